@@ -1,0 +1,1 @@
+// Anchor for libraries made only of archives.

@@ -1,0 +1,27 @@
+#pragma once
+// A typed reference to a field in a record buffer, a group or a variable:
+// address, kind, size and places. Reading and writing convert between the
+// stored form and a Value (texts stay Windows-1252 bytes).
+#include <cstdint>
+
+#include "platform/core/kinds.h"
+#include "platform/core/value.h"
+
+namespace tv {
+
+struct FieldRef {
+  void* addr = nullptr;
+  Kind kind = Kind::None;
+  std::uint8_t places = 0;  // DECIMAL places
+  std::uint8_t digits = 0;  // DECIMAL digits
+  std::uint32_t size = 0;   // bytes
+
+  bool valid() const { return addr != nullptr && kind != Kind::None; }
+  Value Get() const;
+  // Stores with the runtime's assignment rules: texts cut to size (STRING
+  // blank-padded, CSTRING NUL-terminated), decimals rounded to places,
+  // integers take the whole part.
+  void Set(const Value& v) const;
+};
+
+}  // namespace tv

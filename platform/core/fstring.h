@@ -1,0 +1,55 @@
+#pragma once
+// STRING(n) and CSTRING(n) as fixed buffers with the runtime's semantics.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace tv {
+
+// Trailing blanks removed (CLIP).
+inline std::string_view Clip(std::string_view s) {
+  auto n = s.find_last_not_of(' ');
+  return n == std::string_view::npos ? std::string_view{} : s.substr(0, n + 1);
+}
+
+// STRING(N): always N bytes, blank-padded; assignment cuts to N.
+template <std::size_t N>
+struct FString {
+  std::array<char, N> bytes;
+  FString() { bytes.fill(' '); }
+  FString(std::string_view s) { assign(s); }
+  FString& operator=(std::string_view s) { assign(s); return *this; }
+  void assign(std::string_view s) {
+    auto n = std::min(s.size(), N);
+    std::memcpy(bytes.data(), s.data(), n);
+    std::fill(bytes.begin() + n, bytes.end(), ' ');
+  }
+  std::string_view view() const { return {bytes.data(), N}; }
+  std::string_view clipped() const { return Clip(view()); }
+  std::string str() const { return std::string(clipped()); }
+  friend bool operator==(const FString& a, std::string_view b) { return a.clipped() == Clip(b); }
+};
+
+// CSTRING(N): at most N-1 characters and a NUL.
+template <std::size_t N>
+struct CString {
+  static_assert(N >= 1);
+  std::array<char, N> bytes{};
+  CString() = default;
+  CString(std::string_view s) { assign(s); }
+  CString& operator=(std::string_view s) { assign(s); return *this; }
+  void assign(std::string_view s) {
+    auto n = std::min(s.size(), N - 1);
+    std::memcpy(bytes.data(), s.data(), n);
+    std::fill(bytes.begin() + n, bytes.end(), '\0');
+  }
+  std::string_view view() const { return {bytes.data(), ::strnlen(bytes.data(), N)}; }
+  std::string_view clipped() const { return Clip(view()); }
+  std::string str() const { return std::string(view()); }
+  friend bool operator==(const CString& a, std::string_view b) { return a.clipped() == Clip(b); }
+};
+
+}  // namespace tv

@@ -1,0 +1,16 @@
+#pragma once
+// Display pictures: @s, @n (sign, B, _, ~text~ and grouping), @d and @D date
+// forms, @t and @T time forms, @p pattern pictures, @e exponentials.
+#include <string>
+#include <string_view>
+
+#include "platform/core/value.h"
+
+namespace tv {
+
+// FORMAT(value, picture). An empty or unknown picture gives the plain text.
+std::string Format(const Value& value, std::string_view picture);
+// DEFORMAT(text, picture): the value a text in that picture stands for.
+Value Deformat(std::string_view text, std::string_view picture);
+
+}  // namespace tv

@@ -1,0 +1,49 @@
+#pragma once
+// What a page file holds, as the reader hands it on: every consumer of pages
+// (PDF, PNG and PostScript players, the HTML, text and spreadsheet grid, the
+// previewer) implements this interface, and the page-file reader drives it.
+// Coordinates are in the page file's logical units; PageInfo says how many
+// make an inch. Texts arrive as Windows-1252 bytes, exactly as stored.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tv::wmf {
+
+struct PageInfo {
+  std::int32_t width = 0;   // logical units
+  std::int32_t height = 0;
+  std::uint16_t units_per_inch = 1440;
+};
+
+struct Font {
+  std::string_view face;  // "Arial"
+  std::int32_t height = 0;  // logical units, positive = cell height
+  std::int32_t weight = 400;
+  bool italic = false, underline = false, strikeout = false;
+  std::uint8_t charset = 0;
+};
+
+struct Rect { std::int32_t left = 0, top = 0, right = 0, bottom = 0; };
+
+struct Pen { std::uint32_t colour = 0; std::int32_t width = 0; int style = 0; };  // style 5 = none
+struct Brush { std::uint32_t colour = 0xFFFFFF; int style = 0; };                 // style 1 = hollow
+
+enum class TextAlign : std::uint8_t { Left, Right, Centre };
+
+class PageSink {
+ public:
+  virtual ~PageSink() = default;
+  virtual void BeginPage(const PageInfo& page) = 0;
+  // Text drawn at (x, y), the top-left of its cell; colour is 0x00BBGGRR.
+  // A clip rectangle, when given, bounds what is drawn.
+  virtual void Text(std::int32_t x, std::int32_t y, std::string_view text, const Font& font,
+                    std::uint32_t colour, TextAlign align, const Rect* clip) = 0;
+  virtual void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const Pen& pen) = 0;
+  virtual void Rectangle(const Rect& r, const Pen& pen, const Brush& brush) = 0;
+  // A bitmap as stored (a device-independent bitmap with its header).
+  virtual void Image(const Rect& dest, std::span<const std::uint8_t> dib) = 0;
+  virtual void EndPage() = 0;
+};
+
+}  // namespace tv::wmf
