@@ -1,0 +1,25 @@
+# The two commands of the README, and the sanitizer run of CI.
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+TOLVAN = $(BUILD)/bin/tolvan
+
+.PHONY: demo test sanitize bench clean
+
+demo:
+	scripts/setup.sh $(BUILD)
+	$(TOLVAN) demo
+
+test:
+	scripts/setup.sh $(BUILD)
+	cd $(BUILD) && ctest --output-on-failure -j $$(nproc)
+
+sanitize:
+	scripts/setup.sh $(ASAN_BUILD) -DTOLVAN_SANITIZE=ON -DTOLVAN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $$(nproc)
+
+bench:
+	scripts/setup.sh $(BUILD)
+	for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

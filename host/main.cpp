@@ -1,0 +1,62 @@
+// tolvan: plays the system's main program. It prepares the runtime (data
+// folder, INI files, the user's scripted answers), loads the report library,
+// initialises it, runs one procedure by name and ends it again.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "host/library_loader.h"
+#include "host/options.h"
+#include "host/session.h"
+
+namespace {
+
+constexpr const char* kVersion = "tolvan 0.1.0";
+
+int List(const tv::host::ReportLibrary& lib) {
+  std::printf("%-28s %s\n", "REPORT:INIT", "(*ErrorClass,*INIClass)");
+  std::printf("%-28s %s\n", "REPORT:KILL", "()");
+  for (const auto& e : lib.exports().procedures)
+    std::printf("%-28.*s %.*s\n", static_cast<int>(e.name.size()), e.name.data(),
+                static_cast<int>(e.prototype.size()), e.prototype.data());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto opts = tv::host::ParseOptions(argc, argv, error);
+  if (!opts) {
+    std::fprintf(stderr, "tolvan: %s (try tolvan --help)\n", error.c_str());
+    return 1;
+  }
+  if (opts->command == "help") {
+    std::fputs(tv::host::kUsage, stdout);
+    return 0;
+  }
+  if (opts->command == "version") {
+    std::puts(kVersion);
+    return 0;
+  }
+
+  tv::host::Session session(*opts);
+  if (!session.Prepare(error)) {
+    std::fprintf(stderr, "tolvan: %s\n", error.c_str());
+    return 1;
+  }
+  if (opts->command == "demo-data") return session.RebuildDemoData();
+  if (opts->command == "design") return session.Design(opts->args);
+
+  tv::host::ReportLibrary lib(opts->library ? std::filesystem::path(*opts->library)
+                                            : tv::host::DefaultLibraryPath());
+  if (!lib.ok()) {
+    std::fprintf(stderr, "tolvan: %s\n", lib.error().c_str());
+    return 1;
+  }
+  if (opts->command == "list") return List(lib);
+  if (opts->command == "run") return session.Run(lib);
+  if (opts->command == "demo") return session.Demo(lib);
+  std::fprintf(stderr, "tolvan: unknown command %s (try tolvan --help)\n", opts->command.c_str());
+  return 1;
+}

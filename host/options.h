@@ -1,0 +1,22 @@
+#pragma once
+// The host's command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tv::host {
+
+struct Options {
+  std::string command;               // list, run, demo-data, design, help, version
+  std::vector<std::string> args;     // what follows the command
+  std::optional<std::string> data_dir, local_ini, window_ini, library;
+  std::optional<std::string> script, transcript;
+  std::optional<std::string> to, out;  // answer the previewer: --to pdf --out labour.pdf
+};
+
+// Parses argv. On a usage error returns nullopt and sets `error`.
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
+
+extern const char* const kUsage;
+
+}  // namespace tv::host
