@@ -1,0 +1,181 @@
+// Filters and views: expression evaluation alone, and a filtered, joined view
+// over 100,000 estimates (records read per second).
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/core/datetime.h"
+#include "platform/core/decimal.h"
+#include "platform/data/file.h"
+#include "platform/data/view.h"
+#include "platform/expr/expression.h"
+
+namespace {
+
+using namespace tv;
+
+constexpr const char* kQuotes = R"({
+  "file": "QUOTES", "prefix": "QTE", "alias_of": null, "layout": "given", "size": 57,
+  "fields": [
+    {"name": "QuoteID", "type": "LONG", "offset": 0, "size": 4},
+    {"name": "Number", "type": "LONG", "offset": 4, "size": 4},
+    {"name": "Code", "type": "CSTRING", "offset": 8, "size": 11},
+    {"name": "Date", "type": "DATE", "offset": 19, "size": 4},
+    {"name": "CompanyNo", "type": "BYTE", "offset": 23, "size": 1},
+    {"name": "Status", "type": "CSTRING", "offset": 24, "size": 21},
+    {"name": "SellingPrice1", "type": "DECIMAL", "offset": 45, "size": 8, "digits": 15, "places": 2},
+    {"name": "ClientID", "type": "LONG", "offset": 53, "size": 4}
+  ],
+  "keys": [
+    {"name": "QuoteIDKey", "components": [{"field": "QuoteID"}], "unique": true, "primary": true},
+    {"name": "DateKey", "components": [{"field": "Date"}, {"field": "Number"}]}
+  ]
+})";
+
+constexpr const char* kClient = R"({
+  "file": "CLIENT", "prefix": "CLI", "alias_of": null, "layout": "given", "size": 36,
+  "fields": [
+    {"name": "ClientID", "type": "LONG", "offset": 0, "size": 4},
+    {"name": "Code", "type": "CSTRING", "offset": 4, "size": 11},
+    {"name": "Town", "type": "CSTRING", "offset": 15, "size": 21}
+  ],
+  "keys": [{"name": "ClientIDKey", "components": [{"field": "ClientID"}], "unique": true, "primary": true}]
+})";
+
+constexpr int kRows = 100000;
+constexpr int kClients = 1000;
+const char* const kStatus[] = {"Won", "Lost", "Pending", "Incomplete"};
+const char* const kTowns[] = {"Leeds", "York", "Hull", "Bath"};
+
+struct Data {
+  std::filesystem::path dir;
+  std::shared_ptr<data::Database> db;
+  std::array<std::byte, 57> qbuf{};
+  std::array<std::byte, 36> cbuf{};
+  std::unique_ptr<data::File> quotes, clients;
+
+  Data() {
+    dir = std::filesystem::temp_directory_path() / ("tv_expr_bench_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    data::Status st;
+    db = data::Database::Open(dir / "b.db", data::Database::Mode::Create, st);
+    std::string err;
+    quotes = std::make_unique<data::File>(data::LoadSchemaJson(kQuotes, err), std::span<std::byte>(qbuf));
+    clients = std::make_unique<data::File>(data::LoadSchemaJson(kClient, err), std::span<std::byte>(cbuf));
+    quotes->Open(db);
+    clients->Open(db);
+    db->Begin(std::chrono::milliseconds(5000));
+    for (int i = 1; i <= kClients; ++i) {
+      clients->Clear();
+      clients->Field("ClientID").Set(Value(i));
+      clients->Field("Code").Set(Value("C" + std::to_string(i)));
+      clients->Field("Town").Set(Value(kTowns[i % 4]));
+      clients->Insert();
+    }
+    DayNumber base = DateFromYmd(2020, 1, 1);
+    for (int i = 1; i <= kRows; ++i) {
+      quotes->Clear();
+      quotes->Field("QuoteID").Set(Value(i));
+      quotes->Field("Number").Set(Value(i * 7 % kRows));
+      quotes->Field("Code").Set(Value("C" + std::to_string(i % kClients + 1)));
+      quotes->Field("Date").Set(Value(std::int64_t{base + i % 1500}));
+      quotes->Field("CompanyNo").Set(Value(i % 3));
+      quotes->Field("Status").Set(Value(kStatus[i % 4]));
+      quotes->Field("SellingPrice1").Set(Value(Decimal::FromInt(i % 5000)));
+      quotes->Field("ClientID").Set(Value(i % kClients + 1));
+      quotes->Insert();
+    }
+    db->Commit();
+  }
+  ~Data() {
+    clients.reset();
+    quotes.reset();
+    db.reset();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+Data& Shared() {
+  static Data d;
+  return d;
+}
+
+void SetUpView(data::View& v, Data& d, bool ordered) {
+  v.Join(*d.clients, "CLI:ClientIDKey");
+  v.SetFilter("NOT QTE:CompanyNo OR QTE:CompanyNo = '2'", "1 CompanyNoFilter");
+  v.SetFilter("QTE:Status <> 'Lost' AND CLI:Town <> 'Hull'", "6 Query");
+  v.SetFilter("QTE:Date => " + std::to_string(DateFromYmd(2020, 3, 1)) + " AND QTE:Date < " +
+              std::to_string(DateFromYmd(2023, 12, 31) + 1));
+  if (ordered) v.AppendOrder("+UPPER(QTE:Code),-QTE:SellingPrice1");
+}
+
+void BM_FilteredJoinedView(benchmark::State& state) {
+  Data& d = Shared();
+  std::int64_t rows = 0, passed = 0;
+  for (auto _ : state) {
+    data::View v(*d.quotes);
+    SetUpView(v, d, state.range(0) != 0);
+    if (!v.Open()) state.SkipWithError(v.LastError().c_str());
+    while (v.Next()) ++passed;
+    rows += v.Records();
+  }
+  state.counters["records/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+  state.counters["passed"] = static_cast<double>(passed) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FilteredJoinedView)->Arg(0)->Arg(1)->ArgNames({"ordered"})->Unit(benchmark::kMillisecond);
+
+void BM_EvaluateFilter(benchmark::State& state) {
+  std::int32_t company = 2, date = 80000;
+  char status[21] = "Won";
+  expr::BindTable t;
+  FieldRef r;
+  r.addr = &company;
+  r.kind = Kind::Long;
+  r.size = 4;
+  t.Bind("QTE:CompanyNo", r);
+  r.addr = &date;
+  t.Bind("QTE:Date", r);
+  r.addr = status;
+  r.kind = Kind::CString;
+  r.size = sizeof status;
+  t.Bind("QTE:Status", r);
+  expr::Scope s;
+  s.Add(t);
+  auto e = expr::Expression::Compile(
+      "(NOT QTE:CompanyNo OR QTE:CompanyNo = '2') AND QTE:Status <> 'Lost' AND QTE:Date => 79000 AND QTE:Date < 81000", s);
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(e->Holds());
+    ++n;
+  }
+  state.counters["evaluations/s"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EvaluateFilter);
+
+void BM_Compile(benchmark::State& state) {
+  expr::BindTable t;
+  std::int32_t v = 0;
+  FieldRef r;
+  r.addr = &v;
+  r.kind = Kind::Long;
+  r.size = 4;
+  t.Bind("QTE:CompanyNo", r);
+  t.Bind("QTE:Date", r);
+  expr::Scope s;
+  s.Add(t);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        expr::Expression::Compile("NOT QTE:CompanyNo OR QTE:CompanyNo = '2' AND QTE:Date => 79000 AND QTE:Date < 81000", s));
+}
+BENCHMARK(BM_Compile);
+
+}  // namespace
+
+BENCHMARK_MAIN();

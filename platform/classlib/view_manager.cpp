@@ -1,0 +1,95 @@
+#include "platform/classlib/view_manager.h"
+
+#include "platform/classlib/error_class.h"
+
+namespace tv::classlib {
+
+ViewManager::~ViewManager() = default;
+
+void ViewManager::Init(data::View* view, RelationManager* relation) {
+  view_ = view;
+  relation_ = relation;
+}
+
+void ViewManager::AddSortOrder(std::string_view key) { order_key_ = std::string(key); }
+
+void ViewManager::AppendOrder(std::string_view order_text) {
+  if (order_text.find_first_not_of(" \t\r\n") != std::string_view::npos) orders_.emplace_back(order_text);
+}
+
+void ViewManager::AddRange(std::string_view field) { ranges_.push_back(HeldRange{std::string(field), true, {}, {}}); }
+
+void ViewManager::AddRange(std::string_view field, const Value& low, const Value& high) {
+  ranges_.push_back(HeldRange{std::string(field), false, low, high});
+}
+
+void ViewManager::SetFilter(std::string_view text) { SetFilter(text, {}); }
+
+void ViewManager::SetFilter(std::string_view text, std::string_view id) {
+  std::string key(id);
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+    filters_.erase(key);
+  else
+    filters_[key] = std::string(text);
+}
+
+std::string ViewManager::GetFilter(std::string_view id) const {
+  auto it = filters_.find(std::string(id));
+  return it == filters_.end() ? std::string() : it->second;
+}
+
+void ViewManager::ApplyFilter() {
+  if (!view_) return;
+  view_->ClearFilters();
+  for (const auto& [id, text] : filters_) view_->SetFilter(text, id);
+}
+
+void ViewManager::ApplyOrder() {
+  if (!view_) return;
+  view_->ClearOrder();
+  if (!order_key_.empty() && !view_->SetOrderKey(order_key_)) Report(view_->LastError());
+  for (const auto& o : orders_) view_->AppendOrder(o);
+}
+
+void ViewManager::ApplyRange() {
+  if (!view_) return;
+  view_->ClearRanges();
+  for (const auto& r : ranges_) {
+    bool ok;
+    if (r.current) {
+      FieldRef ref = view_->Member(data::View::kPrimary).Field(r.field);
+      ok = ref.valid() && view_->AddRange(r.field, ref.Get());
+    } else {
+      ok = view_->AddRange(r.field, r.low, r.high);
+    }
+    if (!ok) Report("Unknown range field '" + r.field + "'");
+  }
+}
+
+int ViewManager::Open() {
+  if (!view_) return 3;
+  ApplyOrder();
+  ApplyRange();
+  if (!view_->Open()) {
+    Report(view_->LastError());
+    return 3;
+  }
+  return 0;
+}
+
+void ViewManager::Close() {
+  if (view_) view_->Close();
+}
+
+int ViewManager::Next() {
+  if (!view_ || !view_->Next()) return 1;
+  return 0;
+}
+
+void ViewManager::Kill() { Close(); }
+
+void ViewManager::Report(const std::string& message) {
+  if (Errors) Errors->Throw(level::Fatal, message);
+}
+
+}  // namespace tv::classlib

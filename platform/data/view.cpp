@@ -1,0 +1,432 @@
+#include "platform/data/view.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "platform/expr/compare.h"
+#include "platform/expr/text.h"
+
+namespace tv::data {
+
+struct View::Node {
+  File* file = nullptr;
+  int parent = -1;
+  int key = -1;
+  std::vector<FieldRef> link;  // the parent's fields, one per leading key component
+  bool inner = false;
+  bool unique_fetch = false;
+
+  // Cursor over the rows that match the parent's current row.
+  Scan scan;
+  bool single_pending = false;
+  bool any = false;
+  bool null_done = false;
+};
+
+struct View::Compiled {
+  std::vector<expr::Expression> filters;
+  expr::Order order;
+  std::vector<Range> row_ranges;  // checked row by row
+  Scan primary_scan;
+
+  // Rows collected for an order text: the sort key and, per member, the
+  // primary key values to fetch it again (none for a blank outer member).
+  struct Row {
+    std::vector<Value> key;
+    std::vector<std::optional<std::vector<Value>>> members;
+  };
+  std::vector<Row> rows;
+  std::vector<std::size_t> sequence;
+  std::size_t replay = 0;
+  bool sorted = false;
+};
+
+View::View(File& primary) {
+  auto n = std::make_unique<Node>();
+  n->file = &primary;
+  members_.push_back(std::move(n));
+  BindMemberFields(primary);
+}
+
+View::~View() { Close(); }
+
+File& View::Member(int index) const { return *members_.at(static_cast<std::size_t>(index))->file; }
+
+void View::BindMemberFields(File& f) {
+  const Schema& s = f.schema();
+  for (int i = 0; i < static_cast<int>(s.fields.size()); ++i) {
+    const FieldDef& d = s.fields[static_cast<std::size_t>(i)];
+    if (!d.Named() || d.label.empty()) continue;
+    FieldRef r = f.Field(i);
+    if (r.valid()) fields_.Bind(d.label, r);
+  }
+}
+
+int View::Join(File& file, std::string_view key_name, std::vector<std::string> link, bool inner, int parent) {
+  if (parent < 0 || parent >= Members()) {
+    last_error_ = "Join to a member the view does not have";
+    return -1;
+  }
+  int key = file.FindKey(key_name);
+  if (key < 0) {
+    last_error_ = "Unknown key '" + std::string(key_name) + "' of " + file.schema().file;
+    return -1;
+  }
+  const KeyDef& kd = file.schema().keys[static_cast<std::size_t>(key)];
+  File& pf = *members_[static_cast<std::size_t>(parent)]->file;
+  auto n = std::make_unique<Node>();
+  n->file = &file;
+  n->parent = parent;
+  n->key = key;
+  n->inner = inner;
+  if (!link.empty()) {
+    if (link.size() > kd.components.size()) {
+      last_error_ = "More link fields than components of " + kd.label;
+      return -1;
+    }
+    for (const auto& l : link) {
+      FieldRef r = pf.Field(l);
+      if (!r.valid()) {
+        last_error_ = "Unknown link field '" + l + "' of " + pf.schema().file;
+        return -1;
+      }
+      n->link.push_back(r);
+    }
+  } else {
+    // Components matched by name in the parent: DPT:DeptID takes LBR:DeptID.
+    for (const auto& c : kd.components) {
+      const FieldDef& d = file.schema().fields[c.field];
+      int pi = pf.FindField(d.name);
+      if (pi < 0) break;
+      n->link.push_back(pf.Field(pi));
+    }
+    if (n->link.empty()) {
+      last_error_ = "No field of " + pf.schema().file + " links to " + kd.label;
+      return -1;
+    }
+  }
+  n->unique_fetch = kd.unique && n->link.size() == kd.components.size();
+  members_.push_back(std::move(n));
+  BindMemberFields(file);
+  return Members() - 1;
+}
+
+bool View::SetOrderKey(std::string_view key) {
+  if (key.empty()) {
+    order_key_ = -1;
+    return true;
+  }
+  int k = members_[0]->file->FindKey(key);
+  if (k < 0) {
+    last_error_ = "Unknown key '" + std::string(key) + "'";
+    return false;
+  }
+  order_key_ = k;
+  return true;
+}
+
+void View::AppendOrder(std::string_view order_text) {
+  if (order_text.find_first_not_of(" \t\r\n") != std::string_view::npos) order_texts_.emplace_back(order_text);
+}
+
+void View::ClearOrder() {
+  order_key_ = -1;
+  order_texts_.clear();
+}
+
+void View::SetFilter(std::string_view text, std::string_view id) {
+  std::string key(id);
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    filters_.erase(key);
+    return;
+  }
+  filters_[key] = std::string(text);
+}
+
+std::string View::GetFilter(std::string_view id) const {
+  auto it = filters_.find(std::string(id));
+  return it == filters_.end() ? std::string() : it->second;
+}
+
+void View::ClearFilters() { filters_.clear(); }
+
+bool View::AddRange(std::string_view field, Value low, Value high) {
+  File& f = *members_[0]->file;
+  int fi = f.FindField(field);
+  if (fi < 0) {
+    last_error_ = "Unknown range field '" + std::string(field) + "'";
+    return false;
+  }
+  ranges_.push_back(Range{f.Field(fi), fi, std::move(low), std::move(high)});
+  return true;
+}
+
+void View::ClearRanges() { ranges_.clear(); }
+
+void View::Fail(std::string message, std::optional<expr::Error> err) {
+  failed_ = true;
+  last_error_ = std::move(message);
+  last_expr_error_ = std::move(err);
+  if (on_error_) on_error_(last_error_);
+}
+
+bool View::Open() {
+  Close();
+  failed_ = false;
+  last_error_.clear();
+  last_expr_error_.reset();
+  auto c = std::make_unique<Compiled>();
+
+  expr::Scope scope;
+  scope.Add(fields_).Add(expr::ThreadBindings());
+  for (const auto& [id, text] : filters_) {
+    expr::Error err;
+    auto e = expr::Expression::Compile(text, scope, &err);
+    if (!e) {
+      Fail("Invalid filter" + (id.empty() ? std::string() : " \"" + id + "\"") + ": " + err.Describe(), err);
+      return false;
+    }
+    c->filters.push_back(std::move(*e));
+  }
+  for (const auto& text : order_texts_) {
+    expr::Error err;
+    if (!c->order.Append(text, scope, &err)) {
+      Fail("Invalid order: " + err.Describe(), err);
+      return false;
+    }
+  }
+
+  // The read: the order key, narrowed by ranges on its leading components.
+  File& pf = *members_[0]->file;
+  const Schema& s = pf.schema();
+  const KeyDef& key = order_key_ >= 0 ? s.keys[static_cast<std::size_t>(order_key_)] : s.PrimaryKey();
+  ScanSpec spec = ScanSpec::ByKey(key);
+  std::vector<const Range*> by_component(key.components.size(), nullptr);
+  for (const auto& r : ranges_) {
+    bool leading = false;
+    for (std::size_t i = 0; i < key.components.size(); ++i) {
+      if (key.components[i].field == r.component && !by_component[i]) {
+        by_component[i] = &r;
+        leading = true;
+        break;
+      }
+    }
+    if (!leading) c->row_ranges.push_back(r);
+  }
+  std::size_t lead = 0;
+  while (lead < by_component.size() && by_component[lead]) {
+    spec.low.push_back(by_component[lead]->low);
+    spec.high.push_back(by_component[lead]->high);
+    ++lead;
+  }
+  // Ranges on components after a gap narrow nothing in the read: check them per row.
+  for (std::size_t i = lead; i < by_component.size(); ++i)
+    if (by_component[i]) c->row_ranges.push_back(*by_component[i]);
+
+  if (!pf.IsOpen()) {
+    Fail("The file " + s.file + " is not open");
+    return false;
+  }
+  c->primary_scan = pf.OpenScan(spec);
+  if (!c->primary_scan.status().ok()) {
+    Fail("Cannot read " + s.file + ": " + c->primary_scan.status().message);
+    return false;
+  }
+  compiled_ = std::move(c);
+  open_ = true;
+  started_ = false;
+  rows_read_ = 0;
+  if (!compiled_->order.Empty()) return Collect();
+  return true;
+}
+
+void View::Close() {
+  for (auto& m : members_) m->scan = Scan();
+  compiled_.reset();
+  open_ = false;
+  started_ = false;
+}
+
+bool View::StartMember(int k) {
+  Node& n = *members_[static_cast<std::size_t>(k)];
+  n.any = false;
+  n.null_done = false;
+  n.single_pending = false;
+  n.scan = Scan();
+  std::vector<Value> values;
+  values.reserve(n.link.size());
+  for (const auto& r : n.link) values.push_back(r.Get());
+  if (n.unique_fetch) {
+    Status st = n.file->Fetch(n.key, values);
+    n.single_pending = st.ok();
+    if (!st.ok() && st.code != Err::NotFound) {
+      Fail("Cannot read " + n.file->schema().file + ": " + st.message);
+      return false;
+    }
+    return true;
+  }
+  ScanSpec spec = ScanSpec::ByKey(n.file->schema().keys[static_cast<std::size_t>(n.key)]);
+  spec.low = values;
+  spec.high = values;
+  n.scan = n.file->OpenScan(spec);
+  if (!n.scan.status().ok()) {
+    Fail("Cannot read " + n.file->schema().file + ": " + n.scan.status().message);
+    return false;
+  }
+  return true;
+}
+
+bool View::StepMember(int k) {
+  if (failed_) return false;
+  if (k == 0) {
+    bool ok = compiled_->primary_scan.Next();
+    if (!ok && !compiled_->primary_scan.status().ok())
+      Fail("Cannot read " + members_[0]->file->schema().file + ": " + compiled_->primary_scan.status().message);
+    if (ok) ++rows_read_;
+    return ok;
+  }
+  Node& n = *members_[static_cast<std::size_t>(k)];
+  bool got = false;
+  if (n.unique_fetch) {
+    got = n.single_pending;
+    n.single_pending = false;
+  } else {
+    got = n.scan.Next();
+    if (!got && !n.scan.status().ok()) {
+      Fail("Cannot read " + n.file->schema().file + ": " + n.scan.status().message);
+      return false;
+    }
+  }
+  if (got) {
+    n.any = true;
+    return true;
+  }
+  if (!n.any && !n.inner && !n.null_done) {
+    // An outer join without a match still gives its parent's row once.
+    n.null_done = true;
+    n.file->Clear();
+    return true;
+  }
+  return false;
+}
+
+// Nested loops over the members in join order: the deepest member moves
+// first; a member that runs out moves its predecessor on and starts again.
+bool View::NextJoined() {
+  const int count = Members();
+  int k;
+  if (!started_) {
+    started_ = true;
+    if (!StepMember(0)) return false;
+    k = 1;
+  } else {
+    k = count - 1;
+    while (k >= 0 && !StepMember(k)) --k;
+    if (k < 0) return false;
+    ++k;
+  }
+  while (k < count) {
+    if (!StartMember(k)) return false;
+    if (StepMember(k)) {
+      ++k;
+      continue;
+    }
+    if (failed_) return false;
+    --k;
+    while (k >= 0 && !StepMember(k)) --k;
+    if (k < 0) return false;
+    ++k;
+  }
+  return true;
+}
+
+bool View::Passes() {
+  for (const auto& r : compiled_->row_ranges) {
+    Value v = r.ref.Get();
+    if (expr::CompareValues(v, r.low) < 0 || expr::CompareValues(v, r.high) > 0) return false;
+  }
+  for (const auto& f : compiled_->filters) {
+    expr::Error err;
+    if (!f.Holds(&err)) {
+      if (!err.message.empty()) {
+        Fail("Filter failed: " + err.Describe(), err);
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
+bool View::Collect() {
+  auto& c = *compiled_;
+  expr::Error err;
+  while (NextJoined()) {
+    if (!Passes()) {
+      if (failed_) break;
+      continue;
+    }
+    Compiled::Row row;
+    if (!c.order.Key(row.key, &err)) {
+      Fail("Order failed: " + err.Describe(), err);
+      break;
+    }
+    for (const auto& m : members_) {
+      if (m != members_[0] && m->null_done && !m->any) {
+        row.members.emplace_back(std::nullopt);
+        continue;
+      }
+      const KeyDef& pk = m->file->schema().PrimaryKey();
+      std::vector<Value> vals;
+      for (const auto& comp : pk.components) vals.push_back(m->file->Field(comp.field).Get());
+      row.members.emplace_back(std::move(vals));
+    }
+    c.rows.push_back(std::move(row));
+  }
+  for (auto& m : members_) m->scan = Scan();
+  c.primary_scan = Scan();
+  if (failed_) {
+    c.rows.clear();
+    return false;
+  }
+  c.sequence.resize(c.rows.size());
+  std::iota(c.sequence.begin(), c.sequence.end(), 0);
+  // Stable: rows the order texts do not tell apart stay in key order.
+  std::stable_sort(c.sequence.begin(), c.sequence.end(),
+                   [&](std::size_t a, std::size_t b) { return c.order.Compare(c.rows[a].key, c.rows[b].key) < 0; });
+  c.sorted = true;
+  c.replay = 0;
+  return true;
+}
+
+bool View::Next() {
+  if (!open_ || failed_) return false;
+  auto& c = *compiled_;
+  if (c.sorted) {
+    if (c.replay >= c.sequence.size()) return false;
+    const auto& row = c.rows[c.sequence[c.replay++]];
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+      File& f = *members_[i]->file;
+      if (!row.members[i]) {
+        f.Clear();
+        continue;
+      }
+      Status st = f.Fetch(f.schema().PrimaryKeyIndex(), *row.members[i]);
+      if (!st.ok()) {
+        // The record went away since the walk: skip the row rather than show stale data.
+        if (st.code == Err::NotFound) return Next();
+        Fail("Cannot read " + f.schema().file + ": " + st.message);
+        return false;
+      }
+    }
+    return true;
+  }
+  while (NextJoined()) {
+    if (Passes()) return true;
+    if (failed_) return false;
+  }
+  return false;
+}
+
+std::int64_t View::Records() { return members_[0]->file->Records(); }
+
+}  // namespace tv::data

@@ -1,0 +1,126 @@
+#pragma once
+// Views: a primary file walked in a key's order, files joined to it (and to
+// each other) by key, filters held under ids, ranges on key components and
+// orders appended as text.
+//
+// Filters are parsed into expression trees and evaluated here, over the
+// files' record buffers and the thread's bound names; a filter text never
+// becomes SQL. Every non-empty filter (each id's and the view's own) must hold
+// for a row: they are one conjunction of separately parsed trees, so no filter
+// can widen another. A filter or order that does not parse makes the view
+// yield nothing and says why; it never falls back to "no filter".
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/value.h"
+#include "platform/data/file.h"
+#include "platform/expr/bind.h"
+#include "platform/expr/expression.h"
+#include "platform/expr/order.h"
+
+namespace tv::data {
+
+class View {
+ public:
+  static constexpr int kPrimary = 0;
+
+  explicit View(File& primary);
+  ~View();
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  // Joins `file` to an earlier member (`parent`) by `key` of `file`. The key's
+  // leading components take the parent's `link` fields, in order; with no
+  // link fields given, each component takes the parent's field of the same
+  // name. An outer join keeps a row whose file has no match (with that
+  // file's buffer blank); an inner join drops it. A key that is unique and
+  // fully linked fetches one record; otherwise every matching record makes a
+  // row of its own. Answers the member's number, or -1 (and LastError) when
+  // the key or a link field is unknown.
+  int Join(File& file, std::string_view key, std::vector<std::string> link = {}, bool inner = false,
+           int parent = kPrimary);
+
+  // Order: a key of the primary file (empty: its primary key), then the
+  // appended order texts, which decide (the key breaks their ties).
+  bool SetOrderKey(std::string_view key);
+  void AppendOrder(std::string_view order_text);
+  void ClearOrder();
+
+  // One filter per id; setting an id again replaces it, an empty (blank) text
+  // removes it. The empty id is the view's own filter.
+  void SetFilter(std::string_view text, std::string_view id = {});
+  std::string GetFilter(std::string_view id = {}) const;
+  void ClearFilters();
+
+  // Rows whose field lies between low and high, inclusive. A range on the
+  // leading components of the order key narrows the read itself; any other
+  // is checked row by row.
+  bool AddRange(std::string_view field, Value low, Value high);
+  bool AddRange(std::string_view field, Value value) { return AddRange(field, value, value); }
+  void ClearRanges();
+
+  // Compiles the filters and orders and starts the walk. False when a text
+  // is invalid or the read cannot start: the view then yields nothing, and
+  // LastError() (and the error handler) say why.
+  bool Open();
+  void Close();
+  bool IsOpen() const { return open_; }
+  // The next row into the buffers. False at the end, and after any failure.
+  bool Next();
+
+  // Rows of the primary file, for the progress estimate (not the filtered count).
+  std::int64_t Records();
+  std::int64_t RowsRead() const { return rows_read_; }
+
+  // The names filters may use: every named field of every member, by label.
+  const expr::BindTable& Fields() const { return fields_; }
+  File& Member(int index) const;
+  int Members() const { return static_cast<int>(members_.size()); }
+
+  bool Failed() const { return failed_; }
+  const std::string& LastError() const { return last_error_; }
+  const std::optional<expr::Error>& LastExprError() const { return last_expr_error_; }
+  // Called once per failure with the text that a message box should show.
+  void SetErrorHandler(std::function<void(const std::string&)> handler) { on_error_ = std::move(handler); }
+
+ private:
+  struct Node;
+  struct Range {
+    FieldRef ref;
+    int component = -1;  // index in the order key, -1 when not a leading component
+    Value low, high;
+  };
+  struct Compiled;
+
+  void BindMemberFields(File& f);
+  void Fail(std::string message, std::optional<expr::Error> err = std::nullopt);
+  bool StartMember(int k);
+  bool StepMember(int k);
+  bool NextJoined();
+  bool Passes();
+  bool Collect();
+
+  std::vector<std::unique_ptr<Node>> members_;
+  expr::BindTable fields_;
+  int order_key_ = -1;
+  std::vector<std::string> order_texts_;
+  std::map<std::string, std::string> filters_;  // id -> text
+  std::vector<Range> ranges_;
+
+  std::unique_ptr<Compiled> compiled_;
+  bool open_ = false;
+  bool started_ = false;
+  bool failed_ = false;
+  std::int64_t rows_read_ = 0;
+  std::string last_error_;
+  std::optional<expr::Error> last_expr_error_;
+  std::function<void(const std::string&)> on_error_;
+};
+
+}  // namespace tv::data
