@@ -1,0 +1,144 @@
+#pragma once
+// The interaction session of a thread: the virtual clock, the script being
+// played, the transcript of what was asked and answered, the stack of open
+// windows (modal loops nest on one thread), message boxes and pickers.
+// Tests make a session with a script and install it with Session::Scope; the
+// host makes one from --script and --transcript. A thread without an
+// installed session gets a silent default one with no script.
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/codes.h"
+#include "platform/ui/script.h"
+
+namespace tv::ui {
+
+class Window;
+
+struct MessageRecord {
+  std::string text;      // as shown, "|" kept (it starts a line)
+  std::string caption;
+  std::string icon;
+  int buttons = button::Ok;
+  int default_button = 0;
+  int answer = 0;
+  bool scripted = false;  // answered by the script, not by the default button
+};
+
+struct PickRecord {
+  std::string picker;
+  std::string detail;
+  std::optional<std::string> choice;  // nullopt: cancelled
+};
+
+class Transcript {
+ public:
+  // Also writes every line to a file (UTF-8), flushed per line so that a
+  // crashed run still shows what it was asked.
+  bool OpenFile(const std::string& path);
+  void Line(std::string_view text);
+  const std::vector<std::string>& Lines() const { return lines_; }
+  const std::vector<MessageRecord>& Messages() const { return messages_; }
+  const std::vector<PickRecord>& Picks() const { return picks_; }
+  void Add(const MessageRecord& m);
+  void Add(const PickRecord& p);
+
+ private:
+  std::vector<std::string> lines_;
+  std::vector<MessageRecord> messages_;
+  std::vector<PickRecord> picks_;
+  std::ofstream file_;
+};
+
+class Session {
+ public:
+  Session() = default;
+  explicit Session(Script script) : script_(std::move(script)) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The session of the calling thread.
+  static Session& Current();
+  // Installs a session for the calling thread for the scope's life.
+  class Scope {
+   public:
+    explicit Scope(Session& s);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Session* previous_;
+  };
+
+  // Virtual clock in hundredths of a second.
+  std::int64_t Now() const { return now_; }
+  void Advance(std::int64_t hundredths) { now_ += hundredths; }
+
+  Script& GetScript() { return script_; }
+  void SetScript(Script s) { script_ = std::move(s); }
+  Transcript& GetTranscript() { return transcript_; }
+
+  // A message box. The text's "|" starts a new line. Answers the button the
+  // script gave, else the default button (the first button offered when the
+  // default is 0 or not offered).
+  int Message(std::string_view text, std::string_view caption = {}, std::string_view icon = {},
+              int buttons = button::Ok, int default_button = 0);
+  // A picker (design choice, client list, date ...): the script's choice for
+  // it, nullopt when cancelled.
+  std::optional<std::string> Choose(std::string_view picker, std::string_view detail = {});
+  void Beep(std::string_view kind);
+  // Lets other windows run; counted so that callers can show they yield.
+  void Yield() { ++yields_; }
+  int Yields() const { return yields_; }
+  // Records a hand-off the headless run does not perform (a screen capture,
+  // a program start): it shows in the transcript.
+  void Note(std::string_view text);
+
+  Window* Active() const { return stack_.empty() ? nullptr : stack_.back(); }
+  const std::vector<Window*>& OpenWindows() const { return stack_; }
+
+  // A progress bar on standard error for windows that show progress. Only
+  // for people at a terminal: off for scripts, tests and pipes.
+  void SetTerminalProgress(bool on) { terminal_progress_ = on; }
+  bool TerminalProgress() const { return terminal_progress_; }
+  // Closing words: steps the run never reached go into the transcript.
+  void Finish();
+
+ private:
+  friend class Window;
+  void Opened(Window& w);
+  void Closed(Window& w);
+  void Moved(Window& from, Window& to);
+  // Plays the next script step for the window when it belongs to it; answers
+  // true when a step ran (it may have posted events).
+  bool PlayStep(Window& w);
+  void ShowProgress(const Window& w);
+  void EndProgress();
+
+  Script script_;
+  Transcript transcript_;
+  std::vector<Window*> stack_;
+  std::int64_t now_ = 0;
+  std::int64_t next_handle_ = 1;
+  int yields_ = 0;
+  bool terminal_progress_ = false;
+  bool progress_shown_ = false;
+};
+
+// The thread's session, for the callers that only show a message.
+int Message(std::string_view text, std::string_view caption = {}, std::string_view icon = {},
+            int buttons = button::Ok, int default_button = 0);
+
+// The host's session: the script file (may be empty), the transcript file
+// (may be empty), and the terminal progress bar when standard error is a
+// terminal and no script runs. nullptr and *error set when a file is bad.
+std::unique_ptr<Session> MakeHostSession(const std::string& script_path,
+                                         const std::string& transcript_path, std::string* error);
+
+}  // namespace tv::ui
