@@ -1,7 +1,10 @@
 #pragma once
 // Exact fixed-point decimals: a 128-bit mantissa with a scale (places).
-// At least 31 significant digits; results stored into a field with fewer
-// places are rounded half away from zero.
+// At least 31 significant digits (38 fit in the mantissa), at most 30 places;
+// results stored into a field with fewer places are rounded half away from
+// zero. Sums and differences are exact; products keep every place up to 30;
+// quotients carry 20 places (or the operands' places when more), stop early
+// when they come out even, and the last place is rounded half away from zero.
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -49,8 +52,17 @@ class Decimal {
 };
 
 // Packed record form of DECIMAL(digits, places): digits / 2 + 1 bytes.
+// Layout: big-endian BCD, two digits a byte; the first nibble is the sign
+// (0 positive, 0xF negative when written, any non-zero reads as negative);
+// the other nibbles hold the digits at the field's places, right-aligned and
+// zero-filled. Packing rounds half away from zero to `places`; digits beyond
+// the field's capacity are cut from the top.
 std::size_t PackedDecimalSize(int digits);
 void PackDecimal(const Decimal& value, int digits, int places, std::span<std::byte> out);
 Decimal UnpackDecimal(std::span<const std::byte> in, int digits, int places);
+// PDECIMAL: same size, sign in the last nibble (0xC positive, 0xD negative;
+// 0xF reads as positive), digits in the nibbles before it.
+void PackPDecimal(const Decimal& value, int digits, int places, std::span<std::byte> out);
+Decimal UnpackPDecimal(std::span<const std::byte> in, int digits, int places);
 
 }  // namespace tv

@@ -2,6 +2,7 @@
 // STRING(n) and CSTRING(n) as fixed buffers with the runtime's semantics.
 #include <algorithm>
 #include <array>
+#include <compare>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -13,6 +14,14 @@ namespace tv {
 inline std::string_view Clip(std::string_view s) {
   auto n = s.find_last_not_of(' ');
   return n == std::string_view::npos ? std::string_view{} : s.substr(0, n + 1);
+}
+
+// Unsigned byte-wise ordering of two texts already clipped.
+inline std::strong_ordering CompareClipped(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  int c = n ? std::memcmp(a.data(), b.data(), n) : 0;  // memcmp compares as unsigned char
+  if (c != 0) return c < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
+  return a.size() <=> b.size();
 }
 
 // STRING(N): always N bytes, blank-padded; assignment cuts to N.
@@ -31,6 +40,17 @@ struct FString {
   std::string_view clipped() const { return Clip(view()); }
   std::string str() const { return std::string(clipped()); }
   friend bool operator==(const FString& a, std::string_view b) { return a.clipped() == Clip(b); }
+  template <std::size_t M>
+  friend bool operator==(const FString& a, const FString<M>& b) { return a.clipped() == b.clipped(); }
+  // Ordering as the runtime compares texts: byte-wise (unsigned), trailing
+  // blanks ignored.
+  friend std::strong_ordering operator<=>(const FString& a, std::string_view b) {
+    return CompareClipped(a.clipped(), Clip(b));
+  }
+  template <std::size_t M>
+  friend std::strong_ordering operator<=>(const FString& a, const FString<M>& b) {
+    return CompareClipped(a.clipped(), b.clipped());
+  }
 };
 
 // CSTRING(N): at most N-1 characters and a NUL.
@@ -50,6 +70,9 @@ struct CString {
   std::string_view clipped() const { return Clip(view()); }
   std::string str() const { return std::string(view()); }
   friend bool operator==(const CString& a, std::string_view b) { return a.clipped() == Clip(b); }
+  friend std::strong_ordering operator<=>(const CString& a, std::string_view b) {
+    return CompareClipped(a.clipped(), Clip(b));
+  }
 };
 
 }  // namespace tv

@@ -1,0 +1,401 @@
+#include "platform/os/os.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "platform/core/strfun.h"
+
+extern char** environ;
+
+namespace tv::os {
+
+namespace fs = std::filesystem;
+
+std::string NormalizePath(std::string_view path) {
+  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') path.remove_prefix(2);
+  std::string out;
+  out.reserve(path.size());
+  for (char c : path) {
+    if (c == '\\') c = '/';
+    if (c == '/' && !out.empty() && out.back() == '/') continue;
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string JoinPath(std::string_view a, std::string_view b) {
+  std::string x = NormalizePath(a), y = NormalizePath(b);
+  if (x.empty()) return y;
+  if (y.empty()) return x;
+  if (x.back() == '/' && y.front() == '/') return x + y.substr(1);
+  if (x.back() == '/' || y.front() == '/') return x + y;
+  return x + "/" + y;
+}
+
+std::string FolderOf(std::string_view path) {
+  std::string p = NormalizePath(path);
+  auto k = p.rfind('/');
+  return k == std::string::npos ? std::string{} : p.substr(0, k + 1);
+}
+
+std::string NameOf(std::string_view path) {
+  std::string p = NormalizePath(path);
+  auto k = p.rfind('/');
+  return k == std::string::npos ? p : p.substr(k + 1);
+}
+
+std::string ExtensionOf(std::string_view path) {
+  std::string n = NameOf(path);
+  auto k = n.rfind('.');
+  return k == std::string::npos || k == 0 ? std::string{} : n.substr(k);
+}
+
+namespace {
+
+bool ExistsExact(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string Resolve(std::string_view path) {
+  std::string p = NormalizePath(path);
+  if (p.empty() || ExistsExact(p)) return p;
+  // Walk the components from the first, keeping exact matches and looking up
+  // the others case-insensitively in the folder found so far.
+  std::string built;
+  std::size_t i = 0;
+  if (p.front() == '/') {
+    built = "/";
+    i = 1;
+  }
+  while (i <= p.size()) {
+    auto next = p.find('/', i);
+    if (next == std::string::npos) next = p.size();
+    std::string comp = p.substr(i, next - i);
+    bool last = next >= p.size();
+    if (!comp.empty()) {
+      std::string candidate = built + comp;
+      if (!ExistsExact(candidate) && comp != "." && comp != "..") {
+        std::string folder = built.empty() ? "." : built;
+        std::error_code ec;
+        std::string found;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+          std::string name = it->path().filename().string();
+          if (EqualsNoCase(name, comp) && name.size() == comp.size()) {
+            found = name;
+            break;
+          }
+        }
+        if (found.empty()) return p;
+        candidate = built + found;
+      }
+      built = candidate;
+      if (!last) built += "/";
+    } else if (!last) {
+      // "//" was collapsed; nothing to do
+    }
+    if (last) break;
+    i = next + 1;
+  }
+  if (!p.empty() && p.back() == '/' && (built.empty() || built.back() != '/')) built += "/";
+  return built;
+}
+
+bool Exists(std::string_view path) { return ExistsExact(Resolve(path)); }
+
+bool IsRegularFile(std::string_view path) {
+  struct stat st;
+  return ::stat(Resolve(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsFolder(std::string_view path) {
+  struct stat st;
+  return ::stat(Resolve(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool RemoveFile(std::string_view path) {
+  std::string p = Resolve(path);
+  return ::unlink(p.c_str()) == 0;
+}
+
+bool CopyFile(std::string_view from, std::string_view to, bool overwrite) {
+  std::error_code ec;
+  auto opt = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
+  return fs::copy_file(Resolve(from), Resolve(to), opt, ec) && !ec;
+}
+
+bool RenameFile(std::string_view from, std::string_view to) {
+  return ::rename(Resolve(from).c_str(), Resolve(to).c_str()) == 0;
+}
+
+bool MakeFolders(std::string_view path) {
+  std::error_code ec;
+  std::string p = Resolve(path);
+  fs::create_directories(p, ec);
+  return IsFolder(p);
+}
+
+std::optional<std::string> ReadFile(std::string_view path) {
+  std::ifstream in(Resolve(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(ss).str();
+}
+
+bool WriteFileAtomic(std::string_view path, std::string_view contents) {
+  std::string target = Resolve(path);
+  std::string folder = FolderOf(target);
+  std::string name = NameOf(target);
+  std::string tmp = CreateTempFile("." + name + ".", ".part", folder.empty() ? "./" : folder);
+  if (tmp.empty()) return false;
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  bool ok = true;
+  const char* p = contents.data();
+  std::size_t left = contents.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  // Keep the permissions of the file being replaced.
+  struct stat st;
+  if (ok && ::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  else if (ok) ::fchmod(fd, 0644 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+std::string LongPath(std::string_view path) {
+  std::string p = Resolve(path);
+  std::error_code ec;
+  fs::path abs = fs::absolute(p, ec);
+  if (ec) return p;
+  std::string out = abs.lexically_normal().string();
+  if (!p.empty() && p.back() == '/' && (out.empty() || out.back() != '/')) out += '/';
+  return out;
+}
+
+std::string CurrentFolder() {
+  std::error_code ec;
+  auto p = fs::current_path(ec);
+  return ec ? std::string{} : p.string();
+}
+
+bool SetCurrentFolder(std::string_view path) { return ::chdir(Resolve(path).c_str()) == 0; }
+
+namespace {
+std::string WithSlash(std::string s) {
+  if (s.empty() || s.back() != '/') s.push_back('/');
+  return s;
+}
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string{};
+}
+}  // namespace
+
+std::string TempFolder() {
+  std::string t = Env("TMPDIR");
+  if (t.empty() || !IsFolder(t)) t = "/tmp";
+  return WithSlash(t);
+}
+
+std::string HomeFolder() {
+  std::string h = Env("HOME");
+  return WithSlash(h.empty() ? "/tmp" : h);
+}
+
+std::string DocumentsFolder() {
+  std::string d = Env("TOLVAN_DOCUMENTS");
+  if (!d.empty()) return WithSlash(d);
+  d = Env("XDG_DOCUMENTS_DIR");
+  if (d.empty()) {
+    // ~/.config/user-dirs.dirs: XDG_DOCUMENTS_DIR="$HOME/Documents"
+    std::string cfg = Env("XDG_CONFIG_HOME");
+    if (cfg.empty()) cfg = HomeFolder() + ".config";
+    if (auto text = ReadFile(JoinPath(cfg, "user-dirs.dirs"))) {
+      std::istringstream in(*text);
+      std::string line;
+      while (std::getline(in, line)) {
+        if (line.rfind("XDG_DOCUMENTS_DIR=", 0) != 0) continue;
+        std::string v = line.substr(18);
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        if (v.rfind("$HOME", 0) == 0) v = HomeFolder() + v.substr(v.size() > 5 && v[5] == '/' ? 6 : 5);
+        d = v;
+      }
+    }
+  }
+  if (d.empty()) d = HomeFolder() + "Documents";
+  return WithSlash(d);
+}
+
+std::string CreateTempFile(std::string_view prefix, std::string_view extension, std::string_view folder) {
+  std::string dir = folder.empty() ? TempFolder() : WithSlash(NormalizePath(folder));
+  std::string tmpl = dir + NormalizePath(prefix) + "XXXXXX" + std::string(extension);
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  int fd = ::mkstemps(buf.data(), static_cast<int>(extension.size()));
+  if (fd < 0) return {};
+  ::close(fd);
+  return std::string(buf.data());
+}
+
+void SleepMs(int ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+SpawnResult Spawn(std::string_view program, std::span<const std::string> args, bool wait) {
+  SpawnResult r;
+  std::string prog = NormalizePath(program);
+  std::vector<std::string> store;
+  store.reserve(args.size() + 1);
+  store.push_back(prog);
+  for (const auto& a : args) store.push_back(a);
+  std::vector<char*> argv;
+  for (auto& s : store) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = prog.find('/') == std::string::npos
+               ? ::posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv.data(), environ)
+               : ::posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) {
+    r.error = rc;
+    return r;
+  }
+  r.pid = static_cast<int>(pid);
+  if (!wait) {
+    // glibc's posix_spawn reports a failed exec through its return value, so
+    // a started child is running the program.
+    r.started = true;
+    return r;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      r.error = errno;
+      return r;
+    }
+  }
+  // A child that could not exec exits with 127 (older C libraries).
+  r.started = true;
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+int StartProgram(std::string_view program, std::span<const std::string> args) {
+  SpawnResult r = Spawn(program, args, false);
+  return r.started ? r.pid : -4;
+}
+
+namespace {
+struct Desktop {
+  std::mutex mu;
+  DesktopHandler handler;
+  std::vector<DesktopRequest> log;
+};
+Desktop& TheDesktop() {
+  static Desktop d;
+  return d;
+}
+// Records the request; a refused one never reaches the handler.
+bool Hand(DesktopRequest req, bool deliver = true) {
+  auto& d = TheDesktop();
+  DesktopHandler h;
+  {
+    std::lock_guard lock(d.mu);
+    d.log.push_back(req);
+    h = d.handler;
+  }
+  if (!deliver) return false;
+  return h ? h(req) : true;
+}
+}  // namespace
+
+void SetDesktopHandler(DesktopHandler handler) {
+  auto& d = TheDesktop();
+  std::lock_guard lock(d.mu);
+  d.handler = std::move(handler);
+}
+
+bool ShellOpen(std::string_view target) {
+  std::string t(target);
+  // Addresses go as they are; files must exist.
+  bool url = t.find("://") != std::string::npos || t.rfind("mailto:", 0) == 0;
+  if (!url) {
+    t = LongPath(t);
+    if (!IsRegularFile(t)) {
+      Hand({"open-refused", t}, false);
+      return false;
+    }
+  }
+  return Hand({"open", t});
+}
+
+bool ShellPrint(std::string_view path) {
+  std::string p = LongPath(path);
+  std::string ext = Lower(ExtensionOf(p));
+  if (!IsRegularFile(p) || (ext != ".pdf" && ext != ".txt")) {
+    Hand({"print-refused", p}, false);
+    return false;
+  }
+  return Hand({"print", p});
+}
+
+std::vector<DesktopRequest> DesktopLog() {
+  auto& d = TheDesktop();
+  std::lock_guard lock(d.mu);
+  return d.log;
+}
+
+void ClearDesktopLog() {
+  auto& d = TheDesktop();
+  std::lock_guard lock(d.mu);
+  d.log.clear();
+}
+
+bool SystemDesktopHandler(const DesktopRequest& r) {
+  if (r.verb == "open") {
+    std::vector<std::string> a{r.target};
+    return StartProgram("xdg-open", a) > 0;
+  }
+  if (r.verb == "print") {
+    std::vector<std::string> a{"--", r.target};
+    return Spawn("lp", a, true).exit_code == 0;
+  }
+  return false;
+}
+
+std::string RegistryValue(std::string_view, std::string_view) { return {}; }
+int MaximumTouches() { return 0; }
+
+}  // namespace tv::os
