@@ -1,0 +1,46 @@
+#pragma once
+// The dictionary module: its lifecycle entries, the configuration records and
+// the demo database. Include "modules/dictionary/gen/records.h" for the record
+// buffers and the Access:: / Relate:: managers of every file.
+#include <filesystem>
+#include <string>
+
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/registry.h"
+#include "modules/dictionary/tags.h"
+
+namespace tv {
+class INIClass;
+}
+
+namespace tv::dictionary {
+
+// Lifecycle entries, called by the report library's REPORT:INIT and
+// REPORT:KILL with the objects the host handed over (either may be null).
+void Init(classlib::ErrorClass* errors, INIClass* settings);
+void Kill();
+// Attaches the error manager to every file manager of the calling thread.
+void SetErrorsOnAllFiles(classlib::ErrorClass* errors);
+
+struct ModuleState {
+  bool running = false;
+  classlib::ErrorClass* errors = nullptr;
+  INIClass* settings = nullptr;
+};
+const ModuleState& State();
+
+// Reads the configuration records into their buffers: the settings record
+// (TOLVAN), SYCONF, DEFAULTS and the current company's COMPANY row. A missing
+// row leaves its buffer blank. Answers the error level of the first failure.
+int LoadConfiguration();
+
+struct DemoResult {
+  bool ok = false;
+  std::string message;  // why it failed
+};
+// Builds the demo database at `path`, replacing what is there. The file is
+// written beside the target and moved into place only when complete, so a
+// failure leaves the previous database as it was.
+DemoResult CreateDemoDatabase(const std::filesystem::path& path);
+
+}  // namespace tv::dictionary

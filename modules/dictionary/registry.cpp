@@ -1,0 +1,122 @@
+#include "modules/dictionary/registry.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace tv::dictionary {
+namespace {
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+struct Schemas {
+  std::vector<std::shared_ptr<const data::Schema>> list;
+  std::vector<std::string> errors;
+};
+
+const Schemas& AllSchemas() {
+  static const Schemas all = [] {
+    Schemas s;
+    auto files = Files();
+    s.list.resize(files.size());
+    s.errors.resize(files.size());
+    // Real files first, then aliases built from them.
+    for (std::size_t i = 0; i < files.size(); ++i)
+      if (files[i].alias_of.empty()) s.list[i] = data::LoadSchemaJson(files[i].json, s.errors[i]);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (files[i].alias_of.empty()) continue;
+      for (std::size_t b = 0; b < files.size(); ++b)
+        if (SameText(files[b].file, files[i].alias_of) && s.list[b])
+          s.list[i] = data::MakeAlias(*s.list[b], files[i].file, files[i].prefix);
+    }
+    return s;
+  }();
+  return all;
+}
+
+std::mutex g_path_mu;
+std::filesystem::path g_path;
+
+thread_local std::shared_ptr<data::Database> t_db;
+thread_local std::filesystem::path t_db_path;
+
+}  // namespace
+
+const std::shared_ptr<const data::Schema>& SchemaOf(std::size_t index) { return AllSchemas().list.at(index); }
+
+int FindFile(std::string_view name) {
+  auto files = Files();
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (SameText(files[i].file, name) || SameText(files[i].prefix, name)) return static_cast<int>(i);
+  return -1;
+}
+
+classlib::FileManager* FindFileManager(std::string_view name) {
+  int i = FindFile(name);
+  return i < 0 ? nullptr : &Files()[i].access();
+}
+
+classlib::RelationManager* FindRelationManager(std::string_view name) {
+  int i = FindFile(name);
+  return i < 0 ? nullptr : &Files()[i].relate();
+}
+
+FieldRef FindFieldRef(std::string_view label) {
+  auto colon = label.find(':');
+  if (colon == std::string_view::npos || colon == 0) return {};
+  auto* fm = FindFileManager(label.substr(0, colon));
+  if (!fm) return {};
+  return fm->File().Field(label);
+}
+
+void SetDatabasePath(const std::filesystem::path& path) {
+  std::lock_guard lock(g_path_mu);
+  g_path = path;
+}
+
+std::filesystem::path DatabasePath() {
+  std::lock_guard lock(g_path_mu);
+  if (!g_path.empty()) return g_path;
+  // Without a host's choice: the data folder named by the environment, else
+  // "data" under the working folder.
+  const char* dir = std::getenv("TOLVAN_DATA");
+  return std::filesystem::path(dir && *dir ? dir : "data") / kDatabaseFileName;
+}
+
+std::shared_ptr<data::Database> ThreadDatabase(data::Status& status) {
+  auto path = DatabasePath();
+  if (t_db && t_db_path == path) {
+    status = {};
+    return t_db;
+  }
+  auto db = data::Database::Open(path, data::Database::Mode::OpenExisting, status);
+  if (!db) return nullptr;
+  t_db = std::move(db);
+  t_db_path = path;
+  return t_db;
+}
+
+void CloseThreadDatabase() {
+  for (const auto& f : Files()) {
+    auto& fm = f.access();
+    while (fm.Opened()) fm.Close();
+    fm.File().Close();
+  }
+  t_db.reset();
+  t_db_path.clear();
+}
+
+namespace detail {
+classlib::FileManager MakeFile(std::size_t index, std::span<std::byte> buffer) {
+  return classlib::FileManager(Files()[index].file, SchemaOf(index), buffer, &ThreadDatabase);
+}
+}  // namespace detail
+
+}  // namespace tv::dictionary

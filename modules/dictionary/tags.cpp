@@ -1,0 +1,147 @@
+#include "modules/dictionary/tags.h"
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/registry.h"
+
+namespace tv::dictionary {
+namespace {
+
+struct MemorySet {
+  std::set<std::int32_t> ids;
+  std::int32_t last = 0;      // the id NXTTAG_PTRM returned last
+  bool walking = false;
+};
+thread_local std::map<std::int32_t, MemorySet> t_sets;
+
+// The tag file through the thread's manager, by label, so that its layout is
+// the schema's business. Tag functions report nothing to the library: a
+// failure leaves the set as it was.
+struct TagFile {
+  classlib::FileManager* fm = nullptr;
+  int usr = -1, tbl = -1, ptr = -1, text = -1;
+  bool ok() const { return fm && usr >= 0 && tbl >= 0 && ptr >= 0; }
+  data::ScanSpec Range(std::int32_t set) const {
+    data::ScanSpec s;
+    s.order = {data::KeyComponent{static_cast<std::uint16_t>(usr)}, data::KeyComponent{static_cast<std::uint16_t>(tbl)}};
+    s.low = s.high = {Value(ST::GETTAGUSR()), Value(set)};
+    return s;
+  }
+};
+
+TagFile Open() {
+  TagFile t;
+  t.fm = FindFileManager("TAGFILE_");
+  if (!t.fm || t.fm->Connect(false) != classlib::level::Benign) return {};
+  const auto& s = t.fm->Schema();
+  t.usr = s.FindField("Usr");
+  t.tbl = s.FindField("Tbl");
+  t.ptr = s.FindField("Ptr");
+  t.text = s.FindField("Text");
+  return t;
+}
+
+// Keeps the caller's tag-file buffer as it was around our own use of it.
+class SavedBuffer {
+ public:
+  explicit SavedBuffer(std::span<std::byte> b) : buf_(b), copy_(b.begin(), b.end()) {}
+  ~SavedBuffer() { std::memcpy(buf_.data(), copy_.data(), copy_.size()); }
+
+ private:
+  std::span<std::byte> buf_;
+  std::vector<std::byte> copy_;
+};
+
+}  // namespace
+
+std::int32_t ST::GETTAGUSR() { return GLO::NONTHREADED.LoginUserNo; }
+
+void NEWTAG_(std::int32_t set) {
+  auto t = Open();
+  if (!t.ok()) return;
+  t.fm->File().DeleteRange(t.Range(set));
+}
+
+void SetTag_(std::int32_t set, std::int32_t id, std::uint8_t, std::string_view text) {
+  auto t = Open();
+  if (!t.ok()) return;
+  auto& f = t.fm->File();
+  SavedBuffer keep(f.buffer());
+  f.Clear();
+  f.Field(t.usr).Set(Value(ST::GETTAGUSR()));
+  f.Field(t.tbl).Set(Value(set));
+  f.Field(t.ptr).Set(Value(id));
+  if (t.text >= 0) f.Field(t.text).Set(Value(text));
+  f.Insert();
+}
+
+std::int32_t FstTag_(std::int32_t set) {
+  auto t = Open();
+  if (!t.ok()) return 0;
+  auto& f = t.fm->File();
+  SavedBuffer keep(f.buffer());
+  auto scan = f.OpenScan(t.Range(set));
+  if (!scan.Next()) return 0;
+  return static_cast<std::int32_t>(f.Field(t.ptr).Get().ToLong());
+}
+
+std::int32_t CNTTAG_(std::int32_t set) {
+  auto t = Open();
+  if (!t.ok()) return 0;
+  return static_cast<std::int32_t>(t.fm->File().Count(t.Range(set)));
+}
+
+void NEWTAG_PTRM(std::int32_t set) { t_sets.erase(set); }
+
+void SetTag_PtrM(std::int32_t set, std::int32_t id, std::uint8_t, std::string_view) { t_sets[set].ids.insert(id); }
+
+void ClrTag_PtrM(std::int32_t set, std::int32_t id) {
+  auto it = t_sets.find(set);
+  if (it != t_sets.end()) it->second.ids.erase(id);
+}
+
+void RvsTag_PtrM(std::int32_t set, std::int32_t id, std::uint8_t, std::string_view) {
+  auto& s = t_sets[set];
+  if (!s.ids.erase(id)) s.ids.insert(id);
+}
+
+std::uint8_t GetTag_PtrM(std::int32_t set, std::int32_t id) {
+  auto it = t_sets.find(set);
+  return it != t_sets.end() && it->second.ids.count(id) ? 1 : 0;
+}
+
+std::int32_t FstTag_PtrM(std::int32_t set) {
+  auto it = t_sets.find(set);
+  if (it == t_sets.end() || it->second.ids.empty()) return 0;
+  it->second.last = *it->second.ids.begin();
+  it->second.walking = true;
+  return it->second.last;
+}
+
+std::int32_t NXTTAG_PTRM(std::int32_t set) {
+  auto it = t_sets.find(set);
+  if (it == t_sets.end()) return 0;
+  auto& s = it->second;
+  // Without a first call the walk starts at the first id. The id after the
+  // last one returned is found by value, so ids added or removed meanwhile do
+  // not upset the walk.
+  auto next = s.walking ? s.ids.upper_bound(s.last) : s.ids.begin();
+  if (next == s.ids.end()) {
+    s.walking = false;
+    return 0;
+  }
+  s.last = *next;
+  s.walking = true;
+  return s.last;
+}
+
+std::int32_t CNTTAG_PTRM(std::int32_t set) {
+  auto it = t_sets.find(set);
+  return it == t_sets.end() ? 0 : static_cast<std::int32_t>(it->second.ids.size());
+}
+
+}  // namespace tv::dictionary

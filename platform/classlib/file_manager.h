@@ -1,0 +1,116 @@
+#pragma once
+// FileManager: one per data file and thread. It owns the thread's file object
+// (record buffer, schema, connection) and turns driver outcomes into error
+// levels, reporting failures to the error manager with the current procedure's
+// name and the file's name. The Try variants report nothing.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/classlib/error_class.h"
+#include "platform/data/file.h"
+
+namespace tv::classlib {
+
+// A key of a data file, as generated for every key label ("ORD:OrderIDKey" is
+// ORD_OrderIDKey): the file's name and the key's place in the file's schema.
+struct KeyRef {
+  std::string_view file;
+  int index = -1;
+};
+
+// Gives the calling thread's connection, opening it on first use.
+using ConnectFn = std::shared_ptr<data::Database> (*)(data::Status& status);
+
+class FileManager {
+ public:
+  FileManager(std::string_view name, std::shared_ptr<const data::Schema> schema, std::span<std::byte> buffer,
+              ConnectFn connect);
+  FileManager(FileManager&&) = delete;
+  ~FileManager();
+
+  const std::string& Name() const { return name_; }
+  data::File& File() { return *file_; }
+  const data::Schema& Schema() const { return file_->schema(); }
+  std::span<std::byte> Buffer() const { return file_->buffer(); }
+
+  void SetErrors(ErrorClass* errors) { errors_ = errors; }
+  ErrorClass* Errors() const { return errors_; }
+
+  // Open and Close are counted: the file closes when the last opener closes.
+  int Open();
+  int TryOpen();
+  int Close();
+  // Marks the file as used by the caller: opens it if it is not open.
+  int UseFile();
+  bool Opened() const { return opens_ > 0; }
+  // Connects the file object to the thread's database without counting an
+  // opener (for transactions and lookups that do not own the file).
+  int Connect(bool report) { return EnsureOpen(report); }
+
+  // The key's values are taken from the record buffer.
+  int Fetch(KeyRef key);
+  int TryFetch(KeyRef key);
+  // Key walks: SetKey before the first row, SetKeyFrom at the buffer's values.
+  int SetKey(KeyRef key);
+  int SetKeyFrom(KeyRef key);
+  // Next and Previous answer Notify at the end of the file without a message.
+  int Next();
+  int Previous();
+  int TryNext() { return Next(); }
+
+  int PrimeAutoInc();
+  int CancelAutoInc();
+  int Insert();
+  int TryInsert();
+  int Update();
+  int TryUpdate();
+  int Delete();
+  int TryDelete();
+  std::int64_t Records();
+
+  void Clear() { file_->Clear(); }
+  void SetQuickScan(bool on) { quick_scan_ = on; }  // rows are read in batches anyway
+  bool QuickScan() const { return quick_scan_; }
+  // Driver properties read as text: 29508 answers "0" (transactions are on).
+  std::string DriverProperty(int property) const;
+
+  // The last operation's driver outcome (ERRORCODE, ERROR).
+  int LastError() const { return static_cast<int>(last_.code); }
+  const std::string& LastErrorText() const { return last_.message; }
+  // Resolves a key of this file; -1 when the key belongs to another file.
+  int KeyIndex(KeyRef key) const;
+
+ private:
+  int Result(const data::Status& st, bool report, bool end_is_quiet = false);
+  int EnsureOpen(bool report);
+
+  std::string name_;
+  std::unique_ptr<data::File> file_;
+  ConnectFn connect_;
+  ErrorClass* errors_ = nullptr;
+  data::Status last_;
+  int opens_ = 0;
+  bool quick_scan_ = false;
+};
+
+// The calling thread's last file error, as the runtime's ERRORCODE()/ERROR()
+// and FILEERROR() answer it.
+int ErrorCode();
+std::string ErrorText();
+std::string ErrorFile();
+
+// Transactions over files of the calling thread's database: LOGOUT starts one
+// (taking the write lock within `timeout`), COMMIT and ROLLBACK end it. Each
+// answers the error code (0 on success) and sets ErrorCode().
+int Logout(std::chrono::milliseconds timeout, std::initializer_list<FileManager*> files);
+int Commit();
+int Rollback();
+bool InTransaction();
+
+}  // namespace tv::classlib

@@ -1,0 +1,37 @@
+#pragma once
+// RelationManager: a file manager with the files related to it. Opening and
+// closing carry over to the related files; quick scanning can be passed on.
+#include <cstdint>
+#include <vector>
+
+#include "platform/classlib/file_manager.h"
+
+namespace tv::classlib {
+
+class RelationManager {
+ public:
+  explicit RelationManager(FileManager& file) : file_(file) {}
+  RelationManager(RelationManager&&) = delete;
+
+  FileManager& Me() const { return file_; }
+  // Related files are opened and closed with this one.
+  void AddRelation(RelationManager& related);
+  const std::vector<RelationManager*>& Relations() const { return related_; }
+
+  int Open();
+  int Close();
+  void SetErrors(ErrorClass* errors) { file_.SetErrors(errors); }
+  void SetQuickScan(bool on, bool propagate = true);
+
+  // A flag that batched transactions save, clear while they run and restore.
+  std::uint8_t Flag() const { return flag_; }
+  void SetFlag(std::uint8_t v) { flag_ = v; }
+
+ private:
+  FileManager& file_;
+  std::vector<RelationManager*> related_;
+  std::uint8_t flag_ = 1;
+  int depth_ = 0;  // guards against a relation that leads back to this file
+};
+
+}  // namespace tv::classlib

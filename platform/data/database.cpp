@@ -1,0 +1,233 @@
+#include "platform/data/database.h"
+
+#include <sqlite3.h>
+
+#include <set>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "platform/data/schema.h"
+
+namespace tv::data {
+namespace {
+
+std::string_view ColumnType(Storage s) {
+  switch (s) {
+    case Storage::Integer:
+    case Storage::ScaledInt:
+      return "INTEGER NOT NULL DEFAULT 0";
+    case Storage::RealNum:
+      return "REAL NOT NULL DEFAULT 0";
+    case Storage::DecimalText:
+    case Storage::DateText:
+    case Storage::TimeText:
+    case Storage::Text:
+      return "TEXT NOT NULL DEFAULT ''";
+    case Storage::Blob:
+      return "BLOB";
+    case Storage::None:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string_view ErrText(Err e) {
+  switch (e) {
+    case Err::Ok: return "No error";
+    case Err::NoFile: return "File Not Found";
+    case Err::Access: return "Access Denied";
+    case Err::NotAvailable: return "Record Not Available";
+    case Err::NotFound: return "Record Not Found";
+    case Err::NotOpen: return "File Not Open";
+    case Err::DuplicateKey: return "Creates Duplicate Key";
+    case Err::BadSchema: return "Invalid Record Declaration";
+    case Err::Locked: return "File Is Locked";
+    case Err::TxActive: return "Transaction Already Active";
+    case Err::NoTx: return "No Transaction Active";
+    case Err::Corrupt: return "Database Is Damaged";
+    case Err::Driver: return "Database Driver Error";
+  }
+  return "Unknown Error";
+}
+
+std::string QuoteIdent(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string CreateTableSql(const Schema& s) {
+  std::string sql = fmt::format("CREATE TABLE IF NOT EXISTS {} (", QuoteIdent(s.table));
+  bool first = true;
+  for (const auto& f : s.fields)
+    for (const auto& c : f.columns) {
+      if (!first) sql += ", ";
+      first = false;
+      sql += fmt::format("{} {}", QuoteIdent(c), ColumnType(f.storage));
+    }
+  sql += ")";
+  return sql;
+}
+
+std::string CreateIndexSql(const Schema& s, int k) {
+  const auto& key = s.keys[k];
+  std::string cols;
+  for (const auto& c : key.components) {
+    if (!cols.empty()) cols += ", ";
+    cols += QuoteIdent(s.fields[c.field].columns[0]);
+    if (c.nocase) cols += " COLLATE NOCASE";
+    if (c.descending) cols += " DESC";
+  }
+  return fmt::format("CREATE {}INDEX IF NOT EXISTS {} ON {} ({})", key.unique ? "UNIQUE " : "",
+                     QuoteIdent(s.table + "_" + key.name), QuoteIdent(s.table), cols);
+}
+
+Database::~Database() {
+  if (db_) {
+    if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+  }
+}
+
+std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, Mode mode, Status& status) {
+  std::error_code ec;
+  if (mode == Mode::OpenExisting && !std::filesystem::exists(path, ec)) {
+    status = Status::Of(Err::NoFile, fmt::format("the database {} does not exist", path.string()));
+    return nullptr;
+  }
+  std::unique_ptr<Database> d(new Database());  // private constructor
+  d->path_ = path;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(path.c_str(), &d->db_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    status = d->FromSqlite(rc, fmt::format("opening {}", path.string()));
+    return nullptr;
+  }
+  sqlite3_extended_result_codes(d->db_, 1);
+  d->SetBusyTimeout(d->busy_);
+  // Reading the schema is the first thing that touches the file's pages: a
+  // file that is not a database fails here rather than in the middle of a report.
+  rc = sqlite3_exec(d->db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(d->db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(d->db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    status = d->FromSqlite(rc, fmt::format("opening {}", path.string()));
+    return nullptr;
+  }
+  status = {};
+  return d;
+}
+
+void Database::SetBusyTimeout(std::chrono::milliseconds timeout) {
+  busy_ = timeout;
+  sqlite3_busy_timeout(db_, static_cast<int>(timeout.count()));
+}
+
+Status Database::FromSqlite(int rc, std::string_view what) const {
+  if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return {};
+  std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+  if (!what.empty()) msg = fmt::format("{}: {}", what, msg);
+  switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Status::Of(Err::Locked, std::move(msg));
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return Status::Of(Err::Corrupt, std::move(msg));
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+      return Status::Of(Err::Access, std::move(msg));
+    case SQLITE_CONSTRAINT:
+      if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+        return Status::Of(Err::DuplicateKey, std::move(msg));
+      return Status::Of(Err::Driver, std::move(msg));
+    default:
+      return Status::Of(Err::Driver, std::move(msg));
+  }
+}
+
+Status Database::Exec(std::string_view sql) {
+  std::string s(sql);
+  return FromSqlite(sqlite3_exec(db_, s.c_str(), nullptr, nullptr, nullptr));
+}
+
+bool Database::InTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+Status Database::Begin(std::chrono::milliseconds timeout) {
+  if (InTransaction()) return Status::Of(Err::TxActive, "a transaction is already open");
+  auto saved = busy_;
+  SetBusyTimeout(timeout);
+  auto st = Exec("BEGIN IMMEDIATE");
+  SetBusyTimeout(saved);
+  return st;
+}
+
+Status Database::Commit() {
+  if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
+  auto st = Exec("COMMIT");
+  // A commit that fails while another reader holds the file leaves the
+  // transaction open; roll it back so that the thread is not left inside it.
+  if (!st.ok() && InTransaction()) Exec("ROLLBACK");
+  return st;
+}
+
+Status Database::Rollback() {
+  if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
+  return Exec("ROLLBACK");
+}
+
+bool Database::HasTable(std::string_view table) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", -1, &st,
+                         nullptr) != SQLITE_OK)
+    return false;
+  sqlite3_bind_text(st, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  bool found = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_finalize(st);
+  return found;
+}
+
+Status Database::EnsureTable(const Schema& s) {
+  if (HasTable(s.table)) {
+    // The table must hold every column we read and write; a table from an
+    // older layout is reported rather than half-read.
+    std::set<std::string> have;
+    sqlite3_stmt* st = nullptr;
+    std::string sql = fmt::format("PRAGMA table_info({})", QuoteIdent(s.table));
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+    if (rc != SQLITE_OK) return FromSqlite(rc, s.file);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+      for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      have.insert(name);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return FromSqlite(rc, s.file);
+    for (const auto& f : s.fields)
+      for (const auto& c : f.columns) {
+        std::string u = c;
+        for (auto& ch : u) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (!have.count(u))
+          return Status::Of(Err::BadSchema, fmt::format("{}: the table {} has no column {}", s.file, s.table, c));
+      }
+  } else {
+    auto st = Exec(CreateTableSql(s));
+    if (!st.ok()) return Status::Of(st.code, fmt::format("{}: {}", s.file, st.message));
+  }
+  for (std::size_t k = 0; k < s.keys.size(); ++k) {
+    auto st = Exec(CreateIndexSql(s, static_cast<int>(k)));
+    if (!st.ok()) return Status::Of(st.code, fmt::format("{}: {}", s.file, st.message));
+  }
+  return {};
+}
+
+}  // namespace tv::data

@@ -1,0 +1,92 @@
+#pragma once
+// One SQLite connection. Connections are per thread: a transaction belongs to
+// the thread that started it, so two threads never share one. Many processes
+// may open the same file: WAL mode lets readers go on while one writer writes,
+// and a busy timeout makes a writer wait for another instead of failing at once.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tv::data {
+
+class Schema;
+
+// Outcome of a file operation. The numbers are what ERRORCODE() answers.
+enum class Err : int {
+  Ok = 0,
+  NoFile = 2,          // the database file does not exist
+  Access = 5,          // cannot be opened for reading/writing
+  NotAvailable = 33,   // no current record (Next past the end, Update without a fetch)
+  NotFound = 35,       // no record with that key
+  NotOpen = 37,        // the file is not open
+  DuplicateKey = 40,   // a unique key would hold a value twice
+  BadSchema = 47,      // the table in the database does not match the file's schema
+  Locked = 52,         // another process holds the database longer than the timeout
+  TxActive = 56,       // a transaction is already open on this thread
+  NoTx = 91,           // commit or rollback without a transaction
+  Corrupt = 80,        // the file is not a database or is damaged
+  Driver = 90,         // anything else SQLite reported
+};
+
+struct Status {
+  Err code = Err::Ok;
+  std::string message;  // SQLite's text or ours; empty when Ok
+  bool ok() const { return code == Err::Ok; }
+  explicit operator bool() const { return ok(); }
+  static Status Of(Err e, std::string msg = {}) { return {e, std::move(msg)}; }
+};
+
+std::string_view ErrText(Err e);  // "Record Not Found", ...
+
+class Database {
+ public:
+  enum class Mode { OpenExisting, Create };
+  // Opens (or creates) the file. A missing file with OpenExisting, a file that
+  // is not a database, or a damaged one gives null and a Status that says so.
+  static std::unique_ptr<Database> Open(const std::filesystem::path& path, Mode mode, Status& status);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  sqlite3* handle() const { return db_; }
+  const std::filesystem::path& path() const { return path_; }
+
+  // How long a statement waits for another connection's lock.
+  void SetBusyTimeout(std::chrono::milliseconds timeout);
+  std::chrono::milliseconds BusyTimeout() const { return busy_; }
+
+  // Transactions. Begin takes the write lock at once (so a report that
+  // batches its writes learns at the start, not halfway, that it cannot
+  // write), waiting at most `timeout`.
+  Status Begin(std::chrono::milliseconds timeout);
+  Status Commit();
+  Status Rollback();
+  bool InTransaction() const;
+
+  // Creates the file's table and indexes when missing; checks that an
+  // existing table has every column the schema needs.
+  Status EnsureTable(const Schema& schema);
+  bool HasTable(std::string_view table);
+
+  Status Exec(std::string_view sql);
+  // Turns SQLite's last result into our Status.
+  Status FromSqlite(int rc, std::string_view what = {}) const;
+
+ private:
+  Database() = default;
+  sqlite3* db_ = nullptr;
+  std::filesystem::path path_;
+  std::chrono::milliseconds busy_{5000};
+};
+
+// SQL text for a schema's table and its key indexes (also what `EnsureTable` runs).
+std::string CreateTableSql(const Schema& schema);
+std::string CreateIndexSql(const Schema& schema, int key);
+std::string QuoteIdent(std::string_view name);
+
+}  // namespace tv::data

@@ -1,0 +1,896 @@
+#include "platform/data/file.h"
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "platform/core/datetime.h"
+#include "platform/core/decimal.h"
+#include "platform/core/cp1252.h"
+
+static_assert(std::endian::native == std::endian::little, "record buffers are little-endian");
+
+namespace tv::data {
+namespace {
+
+struct StmtDeleter {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+template <typename T>
+T Load(const std::byte* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <typename T>
+void Store(std::byte* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+__int128 Pow10(int n) {
+  __int128 r = 1;
+  while (n-- > 0) r *= 10;
+  return r;
+}
+
+// The value times 10^places, rounded to places.
+__int128 Scaled(const Decimal& d, int places) {
+  Decimal r = d.Round(places);
+  __int128 m = r.Mantissa();
+  int s = r.Places();
+  if (s < places) m *= Pow10(places - s);
+  if (s > places) m /= Pow10(s - places);
+  return m;
+}
+
+// Wide decimals as text that sorts as the number: 'N' or 'P', then 31 digits;
+// a negative number stores the nines' complement of its magnitude so that
+// larger magnitudes sort first.
+std::string DecimalSortText(__int128 m) {
+  bool neg = m < 0;
+  __int128 mag = neg ? -m : m;
+  if (neg) mag = Pow10(31) - 1 - mag;
+  std::string digits(31, '0');
+  for (int i = 30; i >= 0 && mag > 0; --i) {
+    digits[i] = static_cast<char>('0' + static_cast<int>(mag % 10));
+    mag /= 10;
+  }
+  return (neg ? "N" : "P") + digits;
+}
+
+__int128 DecimalFromSortText(std::string_view t) {
+  if (t.size() < 2) return 0;
+  __int128 mag = 0;
+  for (char c : t.substr(1))
+    if (c >= '0' && c <= '9') mag = mag * 10 + (c - '0');
+  return t[0] == 'N' ? -(Pow10(31) - 1 - mag) : mag;
+}
+
+// Packed DATE bytes (day, month, year) straight to ISO and back, so that a
+// stored date is exactly the bytes of the record.
+int DateIso(const std::byte* p, char* out) {
+  auto day = static_cast<unsigned>(p[0]), month = static_cast<unsigned>(p[1]);
+  unsigned year = Load<std::uint16_t>(p + 2);
+  if (day == 0 && month == 0 && year == 0) return 0;
+  return fmt::format_to(out, "{:04}-{:02}-{:02}", year, month, day) - out;
+}
+void DateFromIsoBytes(std::string_view t, std::byte* p) {
+  std::memset(p, 0, 4);
+  unsigned y = 0, m = 0, d = 0;
+  if (t.size() < 10 || std::sscanf(std::string(t).c_str(), "%u-%u-%u", &y, &m, &d) != 3) return;
+  p[0] = static_cast<std::byte>(d);
+  p[1] = static_cast<std::byte>(m);
+  Store<std::uint16_t>(p + 2, static_cast<std::uint16_t>(y));
+}
+// Packed TIME bytes (hundredths, seconds, minutes, hours).
+int TimeIso(const std::byte* p, char* out) {
+  auto h = static_cast<unsigned>(p[3]), mi = static_cast<unsigned>(p[2]), s = static_cast<unsigned>(p[1]),
+       c = static_cast<unsigned>(p[0]);
+  if (h == 0 && mi == 0 && s == 0 && c == 0) return 0;
+  return fmt::format_to(out, "{:02}:{:02}:{:02}.{:02}", h, mi, s, c) - out;
+}
+void TimeFromIsoBytes(std::string_view t, std::byte* p) {
+  std::memset(p, 0, 4);
+  unsigned h = 0, mi = 0, s = 0, c = 0;
+  if (t.empty()) return;
+  if (std::sscanf(std::string(t).c_str(), "%u:%u:%u.%u", &h, &mi, &s, &c) < 2) return;
+  p[0] = static_cast<std::byte>(c);
+  p[1] = static_cast<std::byte>(s);
+  p[2] = static_cast<std::byte>(mi);
+  p[3] = static_cast<std::byte>(h);
+}
+
+std::int64_t LoadInteger(FieldType t, const std::byte* p) {
+  switch (t) {
+    case FieldType::Byte: return static_cast<std::uint8_t>(p[0]);
+    case FieldType::Short: return Load<std::int16_t>(p);
+    case FieldType::UShort: return Load<std::uint16_t>(p);
+    case FieldType::Long: return Load<std::int32_t>(p);
+    case FieldType::ULong: return Load<std::uint32_t>(p);
+    default: return 0;
+  }
+}
+void StoreInteger(FieldType t, std::byte* p, std::int64_t v) {
+  switch (t) {
+    case FieldType::Byte: p[0] = static_cast<std::byte>(v); break;
+    case FieldType::Short: Store(p, static_cast<std::int16_t>(v)); break;
+    case FieldType::UShort: Store(p, static_cast<std::uint16_t>(v)); break;
+    case FieldType::Long: Store(p, static_cast<std::int32_t>(v)); break;
+    case FieldType::ULong: Store(p, static_cast<std::uint32_t>(v)); break;
+    default: break;
+  }
+}
+
+void BindText(sqlite3_stmt* st, int idx, std::string_view cp1252) {
+  // An empty view may have no data pointer, which SQLite would take for NULL.
+  if (cp1252.empty()) {
+    sqlite3_bind_text(st, idx, "", 0, SQLITE_STATIC);
+    return;
+  }
+  bool ascii = true;
+  for (char c : cp1252)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (ascii) {
+    sqlite3_bind_text(st, idx, cp1252.data(), static_cast<int>(cp1252.size()), SQLITE_TRANSIENT);
+  } else {
+    std::string u = Utf8FromCp1252(cp1252);
+    sqlite3_bind_text(st, idx, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+  }
+}
+
+// UTF-8 from the database into a record's bytes, without allocating; a
+// character the code page lacks becomes '?', a malformed byte is taken as it is.
+std::size_t Cp1252Into(std::string_view in, char* out, std::size_t cap) {
+  std::size_t n = 0, i = 0;
+  while (i < in.size() && n < cap) {
+    auto c = static_cast<unsigned char>(in[i]);
+    std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    char32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : len == 4 ? (c & 0x07) : c;
+    bool ok = len != 0 && i + len <= in.size();
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      auto cc = static_cast<unsigned char>(in[i + k]);
+      if ((cc & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (!ok) {
+      out[n++] = static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    int b = Cp1252OfCodePoint(cp);
+    out[n++] = b < 0 ? '?' : static_cast<char>(b);
+    i += len;
+  }
+  return n;
+}
+
+std::string_view TrimRight(std::string_view s) {
+  auto n = s.find_last_not_of(' ');
+  return n == std::string_view::npos ? std::string_view{} : s.substr(0, n + 1);
+}
+
+// Binds one element of a field from its bytes in the buffer.
+void BindElement(sqlite3_stmt* st, int idx, const FieldDef& f, const std::byte* p) {
+  std::uint32_t n = f.ElementSize();
+  switch (f.storage) {
+    case Storage::Integer:
+      sqlite3_bind_int64(st, idx, LoadInteger(f.type, p));
+      break;
+    case Storage::RealNum:
+      sqlite3_bind_double(st, idx, f.type == FieldType::SReal ? Load<float>(p) : Load<double>(p));
+      break;
+    case Storage::ScaledInt: {
+      Decimal d = UnpackDecimal({p, n}, f.digits, f.places);
+      sqlite3_bind_int64(st, idx, static_cast<std::int64_t>(Scaled(d, f.places)));
+      break;
+    }
+    case Storage::DecimalText: {
+      Decimal d = UnpackDecimal({p, n}, f.digits, f.places);
+      std::string t = DecimalSortText(Scaled(d, f.places));
+      sqlite3_bind_text(st, idx, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case Storage::DateText:
+    case Storage::TimeText: {
+      char buf[32];
+      int len = f.storage == Storage::DateText ? DateIso(p, buf) : TimeIso(p, buf);
+      sqlite3_bind_text(st, idx, buf, len, SQLITE_TRANSIENT);
+      break;
+    }
+    case Storage::Text: {
+      auto text = reinterpret_cast<const char*>(p);
+      std::string_view v = f.type == FieldType::CString ? std::string_view(text, ::strnlen(text, n))
+                                                         : TrimRight(std::string_view(text, n));
+      BindText(st, idx, v);
+      break;
+    }
+    case Storage::Blob:
+      sqlite3_bind_blob(st, idx, p, static_cast<int>(n), SQLITE_TRANSIENT);
+      break;
+    case Storage::None:
+      break;
+  }
+}
+
+// Binds a value given by a caller (a range end, a key value) in the column's form.
+void BindValue(sqlite3_stmt* st, int idx, const FieldDef& f, const Value& v) {
+  switch (f.storage) {
+    case Storage::Integer:
+      sqlite3_bind_int64(st, idx, v.ToLong());
+      break;
+    case Storage::RealNum:
+      sqlite3_bind_double(st, idx, v.ToReal());
+      break;
+    case Storage::ScaledInt:
+      sqlite3_bind_int64(st, idx, static_cast<std::int64_t>(Scaled(v.ToDecimal(), f.places)));
+      break;
+    case Storage::DecimalText: {
+      std::string t = DecimalSortText(Scaled(v.ToDecimal(), f.places));
+      sqlite3_bind_text(st, idx, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case Storage::DateText:
+    case Storage::TimeText: {
+      std::byte b[4];
+      char buf[32];
+      int len;
+      if (f.storage == Storage::DateText) {
+        Store(b, PackDate(static_cast<DayNumber>(v.ToLong())));
+        len = DateIso(b, buf);
+      } else {
+        Store(b, PackTime(static_cast<TimeNumber>(v.ToLong())));
+        len = TimeIso(b, buf);
+      }
+      sqlite3_bind_text(st, idx, buf, len, SQLITE_TRANSIENT);
+      break;
+    }
+    case Storage::Text: {
+      std::string s = v.ToString();
+      std::string_view sv = s;
+      if (f.type == FieldType::String) sv = TrimRight(sv);
+      if (sv.size() > f.ElementSize()) sv = sv.substr(0, f.ElementSize());
+      BindText(st, idx, sv);
+      break;
+    }
+    case Storage::Blob: {
+      std::string s = v.ToString();
+      sqlite3_bind_blob(st, idx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case Storage::None:
+      sqlite3_bind_null(st, idx);
+      break;
+  }
+}
+
+// Loads one column into one element of a field.
+void LoadElement(sqlite3_stmt* st, int col, const FieldDef& f, std::byte* p) {
+  std::uint32_t n = f.ElementSize();
+  switch (f.storage) {
+    case Storage::Integer:
+      StoreInteger(f.type, p, sqlite3_column_int64(st, col));
+      break;
+    case Storage::RealNum:
+      if (f.type == FieldType::SReal)
+        Store(p, static_cast<float>(sqlite3_column_double(st, col)));
+      else
+        Store(p, sqlite3_column_double(st, col));
+      break;
+    case Storage::ScaledInt:
+      PackDecimal(Decimal::FromMantissa(sqlite3_column_int64(st, col), f.places), f.digits, f.places, {p, n});
+      break;
+    case Storage::DecimalText: {
+      auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+      std::string_view sv = t ? std::string_view(t, sqlite3_column_bytes(st, col)) : std::string_view{};
+      PackDecimal(Decimal::FromMantissa(DecimalFromSortText(sv), f.places), f.digits, f.places, {p, n});
+      break;
+    }
+    case Storage::DateText:
+    case Storage::TimeText: {
+      auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+      std::string_view sv = t ? std::string_view(t, sqlite3_column_bytes(st, col)) : std::string_view{};
+      if (f.storage == Storage::DateText)
+        DateFromIsoBytes(sv, p);
+      else
+        TimeFromIsoBytes(sv, p);
+      break;
+    }
+    case Storage::Text: {
+      auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+      std::size_t len = t ? static_cast<std::size_t>(sqlite3_column_bytes(st, col)) : 0;
+      auto out = reinterpret_cast<char*>(p);
+      std::size_t cap = f.type == FieldType::CString ? (n > 0 ? n - 1 : 0) : n;
+      bool ascii = true;
+      for (std::size_t i = 0; i < len; ++i)
+        if (static_cast<unsigned char>(t[i]) >= 0x80) {
+          ascii = false;
+          break;
+        }
+      std::size_t w;
+      if (ascii) {
+        w = std::min(len, cap);
+        std::memcpy(out, t, w);
+      } else {
+        w = Cp1252Into({t, len}, out, cap);
+      }
+      std::memset(out + w, f.type == FieldType::CString ? 0 : ' ', n - w);
+      break;
+    }
+    case Storage::Blob: {
+      auto b = static_cast<const std::byte*>(sqlite3_column_blob(st, col));
+      std::size_t len = std::min<std::size_t>(sqlite3_column_bytes(st, col), n);
+      if (len) std::memcpy(p, b, len);
+      std::memset(p + len, 0, n - len);
+      break;
+    }
+    case Storage::None:
+      break;
+  }
+}
+
+std::string ColumnExpr(const Schema& s, const KeyComponent& c) {
+  std::string e = QuoteIdent(s.fields[c.field].columns[0]);
+  if (c.nocase) e += " COLLATE NOCASE";
+  return e;
+}
+
+std::string OrderBy(const Schema& s, const std::vector<KeyComponent>& comps, bool backward) {
+  std::string o;
+  for (const auto& c : comps) {
+    o += ColumnExpr(s, c);
+    o += (c.descending != backward) ? " DESC, " : ", ";
+  }
+  o += backward ? "rowid DESC" : "rowid";
+  return o;
+}
+
+}  // namespace
+
+struct File::StmtCache {
+  std::unordered_map<std::string, StmtPtr> map;
+};
+
+// A key walk: its statement and the position of the row last read, kept as
+// the row's own column values so that a change to the buffer between two
+// calls does not move the walk.
+struct File::Walk {
+  int key = 0;
+  bool backward = false;
+  bool started = false;  // the statement has been stepped from the position
+  StmtPtr stmt;
+  std::vector<sqlite3_value*> pos;  // key column values of the position
+  std::int64_t pos_row = 0;
+  bool inclusive = false;  // the position itself belongs to the walk (SetFrom)
+  bool has_pos = false;    // false: from the start of the order
+  ~Walk() {
+    for (auto* v : pos) sqlite3_value_free(v);
+  }
+  void ClearPos() {
+    for (auto* v : pos) sqlite3_value_free(v);
+    pos.clear();
+  }
+};
+
+ScanSpec ScanSpec::ByKey(const KeyDef& key) {
+  ScanSpec s;
+  s.order = key.components;
+  return s;
+}
+
+File::File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer)
+    : schema_(std::move(schema)), buffer_(buffer), cache_(std::make_unique<StmtCache>()) {
+  select_list_ = "rowid";
+  for (const auto& f : schema_->fields)
+    for (const auto& c : f.columns) select_list_ += ", " + QuoteIdent(c);
+}
+
+File::~File() { Close(); }
+
+Status File::Done(Status s) {
+  last_ = s;
+  return s;
+}
+
+FieldRef File::Field(int index, int element) const {
+  FieldRef r;
+  if (index < 0 || index >= static_cast<int>(schema_->fields.size())) return r;
+  const auto& f = schema_->fields[index];
+  if (element < 0 || element >= f.Elements()) return r;
+  std::uint32_t off = f.offset + f.ElementSize() * static_cast<std::uint32_t>(element);
+  if (off + f.ElementSize() > buffer_.size()) return r;
+  r.addr = buffer_.data() + off;
+  r.kind = KindOf(f.type);
+  r.places = f.places;
+  r.digits = f.digits;
+  r.size = f.ElementSize();
+  return r;
+}
+
+FieldRef File::Field(std::string_view label, int element) const { return Field(FindField(label), element); }
+
+Status File::Open(std::shared_ptr<Database> db) {
+  if (!db) return Done(Status::Of(Err::NotOpen, fmt::format("{}: no database", schema_->file)));
+  if (buffer_.size() < schema_->size)
+    return Done(Status::Of(Err::BadSchema, fmt::format("{}: the record buffer has {} bytes, the file needs {}",
+                                                       schema_->file, buffer_.size(), schema_->size)));
+  if (db_.get() == db.get()) return Done({});
+  Close();
+  auto st = db->EnsureTable(*schema_);
+  if (!st.ok()) return Done(st);
+  db_ = std::move(db);
+  return Done({});
+}
+
+void File::Close() {
+  walk_.reset();
+  cache_->map.clear();
+  db_.reset();
+  current_row_ = 0;
+}
+
+void File::Clear() {
+  std::memset(buffer_.data(), 0, schema_->size);
+  for (const auto& f : schema_->fields)
+    if (f.type == FieldType::String) std::memset(buffer_.data() + f.offset, ' ', f.size);
+}
+
+void File::LoadRow(sqlite3_stmt* st) {
+  current_row_ = sqlite3_column_int64(st, 0);
+  int col = 1;
+  for (const auto& f : schema_->fields) {
+    if (f.storage == Storage::None) continue;
+    std::byte* p = buffer_.data() + f.offset;
+    for (int e = 0; e < f.Elements(); ++e, ++col) LoadElement(st, col, f, p + f.ElementSize() * e);
+  }
+}
+
+// The first row in key order whose first `n` key components equal what
+// `bind` puts into parameters 1..n.
+template <typename Binder>
+Status File::FetchWith(int key, std::size_t n, Binder bind) {
+  if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
+  if (key < 0 || key >= static_cast<int>(schema_->keys.size()))
+    return Done(Status::Of(Err::BadSchema, fmt::format("{}: no such key", schema_->file)));
+  const auto& k = schema_->keys[key];
+  n = std::min(n, k.components.size());
+  std::string sql = fmt::format("SELECT {} FROM {}", select_list_, QuoteIdent(schema_->table));
+  for (std::size_t i = 0; i < n; ++i)
+    sql += fmt::format("{} {} = ?{}", i ? " AND" : " WHERE", ColumnExpr(*schema_, k.components[i]), i + 1);
+  sql += " ORDER BY " + OrderBy(*schema_, k.components, false) + " LIMIT 1";
+  auto& slot = cache_->map[sql];
+  if (!slot) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v3(db_->handle(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    if (rc != SQLITE_OK) {
+      cache_->map.erase(sql);
+      return Done(db_->FromSqlite(rc, schema_->file));
+    }
+    slot.reset(raw);
+  }
+  sqlite3_stmt* st = slot.get();
+  sqlite3_reset(st);
+  for (std::size_t i = 0; i < n; ++i) bind(st, static_cast<int>(i + 1), schema_->fields[k.components[i].field], i);
+  int rc = sqlite3_step(st);
+  Status result;
+  if (rc == SQLITE_ROW)
+    LoadRow(st);
+  else if (rc == SQLITE_DONE)
+    result = Status::Of(Err::NotFound, fmt::format("{}: no record with that {}", schema_->file, k.label));
+  else
+    result = db_->FromSqlite(rc, schema_->file);
+  sqlite3_reset(st);
+  return Done(result);
+}
+
+Status File::Fetch(int key, std::span<const Value> values) {
+  return FetchWith(key, values.size(), [&](sqlite3_stmt* st, int idx, const FieldDef& f, std::size_t i) {
+    BindValue(st, idx, f, values[i]);
+  });
+}
+
+Status File::Fetch(int key) {
+  // Bound straight from the record's bytes: no conversion through a value.
+  return FetchWith(key, std::numeric_limits<std::size_t>::max(),
+                   [&](sqlite3_stmt* st, int idx, const FieldDef& f, std::size_t) {
+                     BindElement(st, idx, f, buffer_.data() + f.offset);
+                   });
+}
+
+Status File::StartWalk(int key, bool from_buffer, bool backward) {
+  if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
+  if (key < 0 || key >= static_cast<int>(schema_->keys.size()))
+    return Done(Status::Of(Err::BadSchema, fmt::format("{}: no such key", schema_->file)));
+  walk_ = std::make_unique<Walk>();
+  walk_->key = key;
+  walk_->backward = backward;
+  if (from_buffer) {
+    // The position is the key's values as they stand in the buffer, made into
+    // column values by binding them to a one-row SELECT.
+    std::string sql = "SELECT ";
+    const auto& comps = schema_->keys[key].components;
+    for (std::size_t i = 0; i < comps.size(); ++i) sql += fmt::format("{}?{}", i ? ", " : "", i + 1);
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db_->handle(), sql.c_str(), -1, &raw, nullptr);
+    if (rc != SQLITE_OK) return Done(db_->FromSqlite(rc, schema_->file));
+    StmtPtr st(raw);
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+      const auto& f = schema_->fields[comps[i].field];
+      BindElement(raw, static_cast<int>(i + 1), f, buffer_.data() + f.offset);
+    }
+    if (sqlite3_step(raw) != SQLITE_ROW) return Done(db_->FromSqlite(sqlite3_errcode(db_->handle()), schema_->file));
+    for (std::size_t i = 0; i < comps.size(); ++i) walk_->pos.push_back(sqlite3_value_dup(sqlite3_column_value(raw, static_cast<int>(i))));
+    walk_->has_pos = true;
+    walk_->inclusive = true;
+  }
+  return Done({});
+}
+
+Status File::Set(int key) { return StartWalk(key, false, false); }
+Status File::SetFrom(int key) { return StartWalk(key, true, false); }
+
+// Prepares the walk's statement from its position in its direction.
+Status File::Step(bool backward) {
+  if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
+  if (!walk_) return Done(Status::Of(Err::NotAvailable, fmt::format("{}: no key walk was set", schema_->file)));
+  Walk& w = *walk_;
+  if (w.started && w.backward != backward) {
+    // Turning round: go on from the row last read, excluding it.
+    w.stmt.reset();
+    w.started = false;
+    w.inclusive = false;
+  }
+  w.backward = backward;
+  if (!w.started) {
+    const auto& comps = schema_->keys[w.key].components;
+    std::string sql = fmt::format("SELECT {} FROM {}", select_list_, QuoteIdent(schema_->table));
+    if (w.has_pos) {
+      // Rows after the position in walk order: the key compared component by
+      // component, rowid breaking ties. The first component's bound on its own
+      // lets SQLite seek in the index instead of reading from its start.
+      auto after = [&](const KeyComponent& c) { return (c.descending != backward) ? "<" : ">"; };
+      std::string where = fmt::format("{} {}= ?1 AND (", ColumnExpr(*schema_, comps[0]), after(comps[0]));
+      std::string eq;
+      for (std::size_t i = 0; i < comps.size(); ++i) {
+        where += fmt::format("({}{} {} ?{}) OR ", eq, ColumnExpr(*schema_, comps[i]), after(comps[i]), i + 1);
+        eq += fmt::format("{} = ?{} AND ", ColumnExpr(*schema_, comps[i]), i + 1);
+      }
+      where += fmt::format("({}rowid {}{} ?{}))", eq, backward ? "<" : ">", w.inclusive ? "=" : "", comps.size() + 1);
+      sql += " WHERE " + where;
+    }
+    sql += " ORDER BY " + OrderBy(*schema_, comps, backward);
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db_->handle(), sql.c_str(), -1, &raw, nullptr);
+    if (rc != SQLITE_OK) return Done(db_->FromSqlite(rc, schema_->file));
+    w.stmt.reset(raw);
+    if (w.has_pos) {
+      for (std::size_t i = 0; i < w.pos.size(); ++i) sqlite3_bind_value(raw, static_cast<int>(i + 1), w.pos[i]);
+      std::int64_t row = w.pos_row;
+      if (w.inclusive) row = backward ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+      sqlite3_bind_int64(raw, static_cast<int>(w.pos.size() + 1), row);
+    }
+    w.started = true;
+  }
+  int rc = sqlite3_step(w.stmt.get());
+  if (rc == SQLITE_DONE) {
+    // Stay at the end: another Next is again past the end, a Previous turns round.
+    return Done(Status::Of(Err::NotAvailable, fmt::format("{}: end of file", schema_->file)));
+  }
+  if (rc != SQLITE_ROW) {
+    auto st = db_->FromSqlite(rc, schema_->file);
+    w.stmt.reset();
+    w.started = false;
+    return Done(st);
+  }
+  LoadRow(w.stmt.get());
+  // Remember where we are, as column values.
+  const auto& comps = schema_->keys[w.key].components;
+  w.ClearPos();
+  for (const auto& c : comps) {
+    int col = 1;
+    for (std::size_t i = 0; i < c.field; ++i) col += static_cast<int>(schema_->fields[i].columns.size());
+    w.pos.push_back(sqlite3_value_dup(sqlite3_column_value(w.stmt.get(), col)));
+  }
+  w.pos_row = current_row_;
+  w.has_pos = true;
+  return Done({});
+}
+
+Status File::Next() { return Step(false); }
+Status File::Previous() { return Step(true); }
+
+Scan File::OpenScan(const ScanSpec& spec) {
+  Scan scan;
+  scan.file_ = this;
+  if (!db_) {
+    scan.status_ = Done(Status::Of(Err::NotOpen, schema_->file));
+    return scan;
+  }
+  std::vector<KeyComponent> order = spec.order.empty() ? schema_->PrimaryKey().components : spec.order;
+  for (const auto& c : order)
+    if (c.field >= schema_->fields.size() || schema_->fields[c.field].columns.empty()) {
+      scan.status_ = Done(Status::Of(Err::BadSchema, fmt::format("{}: a field that cannot order", schema_->file)));
+      return scan;
+    }
+  std::string sql = fmt::format("SELECT {} FROM {}", select_list_, QuoteIdent(schema_->table));
+  sql += RangeWhere(order, spec);
+  sql += " ORDER BY " + OrderBy(*schema_, order, spec.reverse);
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db_->handle(), sql.c_str(), -1, &raw, nullptr);
+  if (rc != SQLITE_OK) {
+    scan.status_ = Done(db_->FromSqlite(rc, schema_->file));
+    return scan;
+  }
+  BindRange(raw, order, spec);
+  scan.stmt_ = raw;
+  return scan;
+}
+
+std::string File::RangeWhere(const std::vector<KeyComponent>& order, const ScanSpec& spec) const {
+  std::string where;
+  int param = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    bool lo = i < spec.low.size(), hi = i < spec.high.size();
+    if (!lo && !hi) break;
+    auto col = ColumnExpr(*schema_, order[i]);
+    if (lo) where += fmt::format("{}{} >= ?{}", where.empty() ? "" : " AND ", col, ++param);
+    if (hi) where += fmt::format("{}{} <= ?{}", where.empty() ? "" : " AND ", col, ++param);
+  }
+  return where.empty() ? where : " WHERE " + where;
+}
+
+void File::BindRange(sqlite3_stmt* st, const std::vector<KeyComponent>& order, const ScanSpec& spec) const {
+  int param = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    bool lo = i < spec.low.size(), hi = i < spec.high.size();
+    if (!lo && !hi) break;
+    const auto& f = schema_->fields[order[i].field];
+    if (lo) BindValue(st, ++param, f, spec.low[i]);
+    if (hi) BindValue(st, ++param, f, spec.high[i]);
+  }
+}
+
+std::int64_t File::Count(const ScanSpec& range, Status* status) {
+  Status st;
+  std::int64_t n = 0;
+  if (!db_) {
+    st = Status::Of(Err::NotOpen, schema_->file);
+  } else {
+    std::string sql = fmt::format("SELECT count(*) FROM {}", QuoteIdent(schema_->table)) + RangeWhere(range.order, range);
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db_->handle(), sql.c_str(), -1, &raw, nullptr);
+    if (rc != SQLITE_OK) {
+      st = db_->FromSqlite(rc, schema_->file);
+    } else {
+      StmtPtr h(raw);
+      BindRange(raw, range.order, range);
+      rc = sqlite3_step(raw);
+      if (rc == SQLITE_ROW)
+        n = sqlite3_column_int64(raw, 0);
+      else
+        st = db_->FromSqlite(rc, schema_->file);
+    }
+  }
+  if (status) *status = st;
+  Done(st);
+  return n;
+}
+
+Status File::DeleteRange(const ScanSpec& range) {
+  if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
+  std::string sql = fmt::format("DELETE FROM {}", QuoteIdent(schema_->table)) + RangeWhere(range.order, range);
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db_->handle(), sql.c_str(), -1, &raw, nullptr);
+  if (rc != SQLITE_OK) return Done(db_->FromSqlite(rc, schema_->file));
+  StmtPtr h(raw);
+  BindRange(raw, range.order, range);
+  rc = sqlite3_step(raw);
+  if (rc != SQLITE_DONE) return Done(db_->FromSqlite(rc, schema_->file));
+  current_row_ = 0;
+  return Done({});
+}
+
+Scan::Scan(Scan&& o) noexcept : file_(o.file_), stmt_(o.stmt_), status_(std::move(o.status_)) {
+  o.stmt_ = nullptr;
+  o.file_ = nullptr;
+}
+Scan& Scan::operator=(Scan&& o) noexcept {
+  if (this != &o) {
+    if (stmt_) sqlite3_finalize(stmt_);
+    file_ = o.file_;
+    stmt_ = o.stmt_;
+    status_ = std::move(o.status_);
+    o.stmt_ = nullptr;
+    o.file_ = nullptr;
+  }
+  return *this;
+}
+Scan::~Scan() {
+  if (stmt_) sqlite3_finalize(stmt_);
+}
+
+bool Scan::Next() {
+  if (!stmt_ || !file_) return false;
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) {
+    file_->LoadRow(stmt_);
+    return true;
+  }
+  if (rc != SQLITE_DONE) status_ = file_->database()->FromSqlite(rc, file_->schema().file);
+  sqlite3_finalize(stmt_);
+  stmt_ = nullptr;
+  return false;
+}
+
+Status File::PrimeAutoNumber() {
+  if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
+  for (const auto& k : schema_->keys) {
+    if (!k.autonumber) continue;
+    // Numbered within the leading components' values, when the key has any.
+    const auto& last = schema_->fields[k.components.back().field];
+    std::string sql = fmt::format("SELECT COALESCE(MAX({}), 0) + 1 FROM {}", QuoteIdent(last.columns[0]),
+                                  QuoteIdent(schema_->table));
+    for (std::size_t i = 0; i + 1 < k.components.size(); ++i)
+      sql += fmt::format("{} {} = ?{}", i ? " AND" : " WHERE", ColumnExpr(*schema_, k.components[i]), i + 1);
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db_->handle(), sql.c_str(), -1, &raw, nullptr);
+    if (rc != SQLITE_OK) return Done(db_->FromSqlite(rc, schema_->file));
+    StmtPtr st(raw);
+    for (std::size_t i = 0; i + 1 < k.components.size(); ++i) {
+      const auto& f = schema_->fields[k.components[i].field];
+      BindElement(raw, static_cast<int>(i + 1), f, buffer_.data() + f.offset);
+    }
+    rc = sqlite3_step(raw);
+    if (rc != SQLITE_ROW) return Done(db_->FromSqlite(rc, schema_->file));
+    StoreInteger(last.type, buffer_.data() + last.offset, sqlite3_column_int64(raw, 0));
+  }
+  return Done({});
+}
+
+Status File::Insert() {
+  if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
+  // The autonumber and the row go in under one write lock, so two writers
+  // never take the same number.
+  bool own_tx = !db_->InTransaction();
+  if (own_tx) {
+    auto st = db_->Begin(db_->BusyTimeout());
+    if (!st.ok()) return Done(st);
+  }
+  auto fail = [&](Status st) {
+    if (own_tx) db_->Rollback();
+    return Done(st);
+  };
+  for (const auto& k : schema_->keys) {
+    if (!k.autonumber) continue;
+    const auto& last = schema_->fields[k.components.back().field];
+    if (LoadInteger(last.type, buffer_.data() + last.offset) != 0) continue;
+    auto st = PrimeAutoNumber();
+    if (!st.ok()) return fail(st);
+    break;
+  }
+  std::string cols, params;
+  int n = 0;
+  for (const auto& f : schema_->fields)
+    for (const auto& c : f.columns) {
+      cols += (n ? ", " : "") + QuoteIdent(c);
+      params += fmt::format("{}?{}", n ? ", " : "", n + 1);
+      ++n;
+    }
+  std::string sql = fmt::format("INSERT INTO {} ({}) VALUES ({})", QuoteIdent(schema_->table), cols, params);
+  auto& slot = cache_->map[sql];
+  if (!slot) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v3(db_->handle(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    if (rc != SQLITE_OK) {
+      cache_->map.erase(sql);
+      return fail(db_->FromSqlite(rc, schema_->file));
+    }
+    slot.reset(raw);
+  }
+  sqlite3_stmt* st = slot.get();
+  sqlite3_reset(st);
+  int idx = 1;
+  for (const auto& f : schema_->fields) {
+    if (f.storage == Storage::None) continue;
+    for (int e = 0; e < f.Elements(); ++e) BindElement(st, idx++, f, buffer_.data() + f.offset + f.ElementSize() * e);
+  }
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) return fail(db_->FromSqlite(rc, schema_->file));
+  current_row_ = sqlite3_last_insert_rowid(db_->handle());
+  if (own_tx) {
+    auto c = db_->Commit();
+    if (!c.ok()) return Done(c);
+  }
+  return Done({});
+}
+
+Status File::Update() {
+  if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
+  if (current_row_ == 0)
+    return Done(Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to update", schema_->file)));
+  std::string sets;
+  int n = 0;
+  for (const auto& f : schema_->fields)
+    for (const auto& c : f.columns) {
+      sets += fmt::format("{}{} = ?{}", n ? ", " : "", QuoteIdent(c), n + 1);
+      ++n;
+    }
+  std::string sql = fmt::format("UPDATE {} SET {} WHERE rowid = ?{}", QuoteIdent(schema_->table), sets, n + 1);
+  auto& slot = cache_->map[sql];
+  if (!slot) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v3(db_->handle(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    if (rc != SQLITE_OK) {
+      cache_->map.erase(sql);
+      return Done(db_->FromSqlite(rc, schema_->file));
+    }
+    slot.reset(raw);
+  }
+  sqlite3_stmt* st = slot.get();
+  sqlite3_reset(st);
+  int idx = 1;
+  for (const auto& f : schema_->fields) {
+    if (f.storage == Storage::None) continue;
+    for (int e = 0; e < f.Elements(); ++e) BindElement(st, idx++, f, buffer_.data() + f.offset + f.ElementSize() * e);
+  }
+  sqlite3_bind_int64(st, idx, current_row_);
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) return Done(db_->FromSqlite(rc, schema_->file));
+  if (sqlite3_changes(db_->handle()) == 0)
+    return Done(Status::Of(Err::NotAvailable, fmt::format("{}: the record was deleted by another user", schema_->file)));
+  return Done({});
+}
+
+Status File::Delete() {
+  if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
+  if (current_row_ == 0)
+    return Done(Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to delete", schema_->file)));
+  std::string sql = fmt::format("DELETE FROM {} WHERE rowid = ?1", QuoteIdent(schema_->table));
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db_->handle(), sql.c_str(), -1, &raw, nullptr);
+  if (rc != SQLITE_OK) return Done(db_->FromSqlite(rc, schema_->file));
+  StmtPtr st(raw);
+  sqlite3_bind_int64(raw, 1, current_row_);
+  rc = sqlite3_step(raw);
+  if (rc != SQLITE_DONE) return Done(db_->FromSqlite(rc, schema_->file));
+  current_row_ = 0;
+  return Done({});
+}
+
+std::int64_t File::Records(Status* status) {
+  Status st;
+  std::int64_t n = 0;
+  if (!db_) {
+    st = Status::Of(Err::NotOpen, schema_->file);
+  } else {
+    std::string sql = fmt::format("SELECT count(*) FROM {}", QuoteIdent(schema_->table));
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db_->handle(), sql.c_str(), -1, &raw, nullptr);
+    if (rc != SQLITE_OK) {
+      st = db_->FromSqlite(rc, schema_->file);
+    } else {
+      StmtPtr h(raw);
+      rc = sqlite3_step(raw);
+      if (rc == SQLITE_ROW)
+        n = sqlite3_column_int64(raw, 0);
+      else
+        st = db_->FromSqlite(rc, schema_->file);
+    }
+  }
+  if (status) *status = st;
+  Done(st);
+  return n;
+}
+
+}  // namespace tv::data

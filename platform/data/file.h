@@ -1,0 +1,153 @@
+#pragma once
+// The per-thread file object: a schema, the record buffer it fills, and the
+// thread's connection. Everything that reads or writes a data file goes through
+// it: fetch by key, key walks from a position, scans over a range, insert,
+// update (the whole buffer, as fetched), delete, counts.
+//
+// Rows are decoded straight into the packed record buffer: one prepared SELECT
+// per walk or scan, stepped row by row. Values reach SQLite only as bound
+// parameters.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/fieldref.h"
+#include "platform/core/value.h"
+#include "platform/data/database.h"
+#include "platform/data/schema.h"
+
+namespace tv::data {
+
+class File;
+
+// An order of rows and an optional range. `order` empty means the primary key.
+// `low` and `high` bound the leading components of the order, inclusive and
+// component by component (low[i] <= value of order[i] <= high[i], compared as
+// the component says: case-insensitive for a nocase component). Give the same
+// value at both ends to fix a component; a missing end leaves that side open.
+// Bounds are values of the field's kind: a day number for a DATE, a Decimal or
+// number for a DECIMAL, a text for STRING.
+struct ScanSpec {
+  std::vector<KeyComponent> order;
+  std::vector<Value> low;
+  std::vector<Value> high;
+  bool reverse = false;  // walk the order from its end
+
+  static ScanSpec ByKey(const KeyDef& key);
+};
+
+// A scan in progress. Each Next() loads one row into the file's buffer and
+// makes it the file's current row (so Update and Delete act on it).
+class Scan {
+ public:
+  Scan() = default;
+  Scan(Scan&&) noexcept;
+  Scan& operator=(Scan&&) noexcept;
+  ~Scan();
+
+  bool Next();                                // false at the end or on an error
+  const Status& status() const { return status_; }  // the error that ended it, if any
+
+ private:
+  friend class File;
+  File* file_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+  Status status_;
+};
+
+class File {
+ public:
+  File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer);
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  const Schema& schema() const { return *schema_; }
+  const std::shared_ptr<const Schema>& schema_ptr() const { return schema_; }
+  std::span<std::byte> buffer() const { return buffer_; }
+
+  // Field by label ("LBR:Code", "code"), element `element` of a dimensioned
+  // field (0-based). Invalid FieldRef when unknown.
+  FieldRef Field(std::string_view label, int element = 0) const;
+  FieldRef Field(int index, int element = 0) const;
+  int FindField(std::string_view label) const { return schema_->FindField(label); }
+  int FindKey(std::string_view name) const { return schema_->FindKey(name); }
+
+  // Opening creates the table and indexes when the database lacks them. The
+  // file keeps the connection alive until it is closed.
+  Status Open(std::shared_ptr<Database> db);
+  void Close();
+  bool IsOpen() const { return db_ != nullptr; }
+  Database* database() const { return db_.get(); }
+  const std::shared_ptr<Database>& shared_database() const { return db_; }
+
+  // Blank record: STRING blanks, everything else zero.
+  void Clear();
+
+  // The first row, in the key's order, whose leading key components equal
+  // `values` (all components when `values` has as many). NotFound leaves the
+  // buffer as it was.
+  Status Fetch(int key, std::span<const Value> values);
+  // The same with the key's values taken from the buffer (the runtime's GET).
+  Status Fetch(int key);
+
+  // Key walks. Set positions before the first row in key order (or after the
+  // last for Previous); SetFrom positions at the key values in the buffer, so
+  // Next gives the first row at or after them and Previous the last row at or
+  // before them. Next and Previous then step from the row last read.
+  Status Set(int key);
+  Status SetFrom(int key);
+  Status Next();
+  Status Previous();
+
+  // A scan must end before its file is closed or destroyed.
+  Scan OpenScan(const ScanSpec& spec);
+
+  // Insert the buffer as a new row. A zero autonumber field gets the next number.
+  Status Insert();
+  // Puts the next autonumber into the buffer (nothing is reserved: a primed
+  // record that is never inserted gives its number back).
+  Status PrimeAutoNumber();
+  // Writes the whole buffer back over the row last fetched, unexposed byte
+  // ranges included. NotAvailable when no row is current.
+  Status Update();
+  Status Delete();
+  std::int64_t Records(Status* status = nullptr);
+  // Rows within a scan's range (its order does not matter here).
+  std::int64_t Count(const ScanSpec& range, Status* status = nullptr);
+  Status DeleteRange(const ScanSpec& range);
+
+  // The row last read (SQLite rowid), 0 when none.
+  std::int64_t CurrentRow() const { return current_row_; }
+
+  // The last operation's outcome, as ERRORCODE()/ERROR() report it.
+  const Status& LastStatus() const { return last_; }
+
+ private:
+  friend class Scan;
+  struct Walk;
+  Status Done(Status s);
+  template <typename Binder>
+  Status FetchWith(int key, std::size_t n, Binder bind);
+  void LoadRow(sqlite3_stmt* stmt);  // column 0 is rowid, then the stored columns
+  Status StartWalk(int key, bool from_buffer, bool backward);
+  Status Step(bool backward);
+  std::string RangeWhere(const std::vector<KeyComponent>& order, const ScanSpec& spec) const;
+  void BindRange(sqlite3_stmt* st, const std::vector<KeyComponent>& order, const ScanSpec& spec) const;
+
+  std::shared_ptr<const Schema> schema_;
+  std::span<std::byte> buffer_;
+  std::shared_ptr<Database> db_;
+  std::int64_t current_row_ = 0;
+  std::unique_ptr<Walk> walk_;
+  Status last_;
+  std::string select_list_;  // "rowid, col, col, ..."
+  struct StmtCache;
+  std::unique_ptr<StmtCache> cache_;  // prepared fetch/insert/update statements
+};
+
+}  // namespace tv::data

@@ -1,0 +1,297 @@
+#!/usr/bin/env python3
+"""Generates record buffers, field tables and file objects from schema files.
+
+For every schema (one JSON file per data file) it writes a header with the
+packed record struct, a static_assert for the record size and every field
+offset, and the declarations of the calling thread's buffer and managers; one
+source file defines them all and embeds the schemas, from which the run time
+builds its field tables and SQL tables. Standard library only: it runs at
+build time on any machine that has python3.
+"""
+import argparse
+import json
+import os
+import re
+import sys
+
+KEYWORDS = set("""alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t char16_t
+char32_t class compl concept const consteval constexpr constinit const_cast continue co_await co_return
+co_yield decltype default delete do double dynamic_cast else enum explicit export extern false float for
+friend goto if inline int long mutable namespace new noexcept not not_eq nullptr operator or or_eq private
+protected public register reinterpret_cast requires return short signed sizeof static static_assert
+static_cast struct switch template this thread_local throw true try typedef typeid typename union unsigned
+using virtual void volatile wchar_t while xor xor_eq NULL TRUE FALSE EOF errno assert offsetof""".split())
+
+FIXED = {"BYTE": 1, "SHORT": 2, "USHORT": 2, "LONG": 4, "ULONG": 4, "SREAL": 4, "REAL": 8, "DATE": 4, "TIME": 4}
+CTYPE = {"BYTE": "std::uint8_t", "SHORT": "std::int16_t", "USHORT": "std::uint16_t", "LONG": "std::int32_t",
+         "ULONG": "std::uint32_t", "SREAL": "float", "REAL": "double"}
+
+
+class SchemaError(Exception):
+    pass
+
+
+def ident(name):
+    s = re.sub(r"[^A-Za-z0-9_]", "_", name)
+    if not s or s[0].isdigit():
+        s = "_" + s
+    if s in KEYWORDS or s.startswith("__"):
+        s = s + "_"
+    return s
+
+
+def file_ident(name):
+    return ident(name.replace("::", "__"))
+
+
+def load(path):
+    with open(path, encoding="utf-8") as f:
+        j = json.load(f)
+    for k in ("file", "prefix"):
+        if not j.get(k):
+            raise SchemaError(f"{path}: no {k}")
+    j["_path"] = path
+    return j
+
+
+def field_type(f, where):
+    t = (f.get("type") or "").upper()
+    dim = int(f.get("dim") or 0)
+    n = dim if dim > 1 else 1
+    size = int(f.get("size") or 0)
+    if t in FIXED:
+        el = FIXED[t]
+        if size and size != el * n:
+            raise SchemaError(f"{where}: {t} takes {el * n} bytes, the field has {size}")
+        size = el * n
+        if t in ("DATE", "TIME"):
+            ctype = "tv::data::PDate" if t == "DATE" else "tv::data::PTime"
+            return (f"std::array<{ctype}, {n}>" if n > 1 else ctype), size
+        ctype = CTYPE[t]
+        return (f"std::array<tv::data::Unaligned<{ctype}>, {n}>" if n > 1 else ctype), size
+    if t == "DECIMAL":
+        digits = int(f.get("digits") or 0)
+        places = int(f.get("places") or 0)
+        if not digits and size:
+            digits = size // n * 2 - 1
+        if not 1 <= digits <= 31 or places > digits:
+            raise SchemaError(f"{where}: DECIMAL({digits},{places})")
+        el = digits // 2 + 1
+        if size and size != el * n:
+            raise SchemaError(f"{where}: DECIMAL({digits}) takes {el * n} bytes, the field has {size}")
+        ctype = f"tv::data::PDecimal<{digits}, {places}>"
+        return (f"std::array<{ctype}, {n}>" if n > 1 else ctype), el * n
+    if t in ("STRING", "CSTRING", "RAW"):
+        if size <= 0 or size % n:
+            raise SchemaError(f"{where}: size {size}")
+        el = size // n
+        ctype = {"STRING": f"tv::FString<{el}>", "CSTRING": f"tv::CString<{el}>",
+                 "RAW": f"std::array<std::byte, {el}>"}[t]
+        return (f"std::array<{ctype}, {n}>" if n > 1 else ctype), size
+    raise SchemaError(f"{where}: unknown type {t!r}")
+
+
+def layout(schema, fields):
+    """Members in offset order: the fields that own their bytes, and padding
+    for bytes no field owns. Overlays (a field over bytes an earlier one
+    owns) stay out of the struct; the field tables still reach them."""
+    size = int(schema.get("size") or 0)
+    if size <= 0:
+        raise SchemaError(f"{schema['file']}: record size {size}")
+    items = []
+    for i, f in enumerate(fields):
+        where = f"{schema['file']}: field {f.get('name') or '(none)'} at {f.get('offset')}"
+        ctype, fsize = field_type(f, where)
+        off = int(f.get("offset") or 0)
+        if off < 0 or off + fsize > size:
+            raise SchemaError(f"{where}: bytes {off}..{off + fsize} lie beyond the record size {size}")
+        items.append((off, -fsize, i, f, ctype, fsize))
+    items.sort(key=lambda x: (x[0], x[1], x[2]))
+    covered = bytearray(size)
+    owned = []
+    for off, _, i, f, ctype, fsize in items:
+        if any(covered[off:off + fsize]):
+            continue
+        covered[off:off + fsize] = b"\x01" * fsize
+        owned.append((off, f, ctype, fsize))
+    members = []
+    used = set()
+    pos = 0
+
+    def unique(name):
+        n, k = name, 2
+        while n.upper() in used:
+            n, k = f"{name}_{k}", k + 1
+        used.add(n.upper())
+        return n
+
+    for off, f, ctype, fsize in owned:
+        if off > pos:
+            members.append((pos, f"std::array<std::byte, {off - pos}>", unique(f"_gap_{pos}"), None))
+        name = f.get("name")
+        members.append((off, ctype, unique(ident(name) if name else f"_raw_{off}"), f))
+        pos = off + fsize
+    if pos < size:
+        members.append((pos, f"std::array<std::byte, {size - pos}>", unique(f"_gap_{pos}"), None))
+    return members
+
+
+def check_keys(schema, fields):
+    names = {(f.get("name") or "").upper() for f in fields if f.get("name")}
+    keys = schema.get("keys") or []
+    if not any(k.get("unique") for k in keys):
+        raise SchemaError(f"{schema['file']}: no unique key")
+    for k in keys:
+        for c in k.get("components") or []:
+            label = (c.get("field") or "").split(":")[-1].upper()
+            if label not in names:
+                raise SchemaError(f"{schema['file']}: key {k.get('name')}: no field {c.get('field')}")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--include", required=True, help="include path of the output folder")
+    ap.add_argument("--namespace", default="tv::dictionary")
+    ap.add_argument("--shared", default="", help="files whose buffer is one for the whole process, comma-separated")
+    ap.add_argument("schemas", nargs="+")
+    a = ap.parse_args()
+
+    schemas = [load(p) for p in sorted(a.schemas)]
+    shared = {x.strip().upper() for x in a.shared.split(",") if x.strip()}
+    by_file = {s["file"].upper(): s for s in schemas}
+    # Aliases take the fields and keys of the file they alias.
+    for s in schemas:
+        if s.get("alias_of"):
+            base = by_file.get(s["alias_of"].upper())
+            if base is None:
+                raise SchemaError(f"{s['file']}: alias of unknown file {s['alias_of']}")
+            if base.get("alias_of"):
+                raise SchemaError(f"{s['file']}: alias of an alias")
+            s["_fields"] = base.get("fields") or []
+            s["_keys"] = base.get("keys") or []
+            s["size"] = base["size"]
+        else:
+            s["_fields"] = s.get("fields") or []
+            s["_keys"] = s.get("keys") or []
+    prefixes = {}
+    for s in schemas:
+        p = s["prefix"].upper()
+        if p in prefixes:
+            raise SchemaError(f"{s['file']} and {prefixes[p]} share the prefix {s['prefix']}")
+        prefixes[p] = s["file"]
+
+    os.makedirs(a.out, exist_ok=True)
+    ns = a.namespace
+    headers = []
+    entries = []
+    for idx, s in enumerate(schemas):
+        fields = s["_fields"]
+        check_keys({"file": s["file"], "keys": s["_keys"]}, fields)
+        members = layout(s, fields)
+        fid = file_ident(s["file"])
+        rec = f"{fid}_Record"
+        buf = ident(s["prefix"])
+        parts = [ident(p) for p in s["file"].split("::")]
+        h = [f"// Generated from {os.path.basename(s['_path'])}. Do not edit.", "#pragma once",
+             "#include <array>", "#include <cstddef>", "#include <cstdint>", "",
+             '#include "platform/data/record_types.h"', '#include "platform/classlib/file_manager.h"',
+             '#include "platform/classlib/relation_manager.h"', "", f"namespace {ns} {{", "",
+             f"// {s['file']} ({s['prefix']}:), {s['size']} bytes, layout {s.get('layout') or 'ours'}"
+             + (f"; alias of {s['alias_of']}" if s.get("alias_of") else ""),
+             ]
+        if s.get("alias_of"):
+            # Same layout as the aliased file: one type, so that buffers assign.
+            base_rec = f"{file_ident(s['alias_of'])}_Record"
+            h.insert(h.index('#include "platform/data/record_types.h"'),
+                     f'#include "{a.include}/{file_ident(s["alias_of"])}.h"')
+            h.append(f"using {rec} = {base_rec};")
+        else:
+            h += ["#pragma pack(push, 1)", f"struct {rec} {{"]
+            for off, ctype, name, f in members:
+                note = f"  // +{off}"
+                if f is not None and f.get("name"):
+                    note += f" {s['prefix']}:{f['name']}"
+                    if f.get("secret"):
+                        note += " (secret)"
+                h.append(f"  {ctype} {name};{note}")
+            h += ["};", "#pragma pack(pop)", f"static_assert(sizeof({rec}) == {s['size']});"]
+            for off, ctype, name, f in members:
+                h.append(f"static_assert(offsetof({rec}, {name}) == {off});")
+        tls = "" if s["file"].upper() in shared else "thread_local "
+        s["_tls"] = tls
+        h += [""]
+        for k_index, k in enumerate(s["_keys"]):
+            h.append(f'inline constexpr tv::classlib::KeyRef {ident(s["prefix"] + "_" + k["name"])}'
+                     f'{{"{s["file"]}", {k_index}}};')
+        if tls:
+            h += ["", "// The calling thread's record buffer and managers.", f"extern thread_local {rec} {buf};"]
+        else:
+            h += ["", "// One record buffer for the whole process; managers per thread.", f"extern {rec} {buf};"]
+        open_ns = " ".join(f"namespace {p} {{" for p in parts[:-1])
+        close_ns = " ".join("}" for _ in parts[:-1])
+        for mgr, cls in (("Access", "tv::classlib::FileManager"), ("Relate", "tv::classlib::RelationManager")):
+            h.append(f"namespace {mgr} {{ {open_ns} extern thread_local {cls} {parts[-1]}; {close_ns} }}")
+        h += ["", f"}}  // namespace {ns}", ""]
+        hname = f"{fid}.h"
+        write_if_changed(os.path.join(a.out, hname), "\n".join(h))
+        headers.append(hname)
+        entries.append((idx, s, rec, buf, parts))
+
+    write_if_changed(os.path.join(a.out, "records.h"), "\n".join(
+        ["// Generated. Do not edit.", "#pragma once"] + [f'#include "{a.include}/{h}"' for h in headers]) + "\n")
+
+    c = ["// Generated. Do not edit.", f'#include "{a.include}/records.h"', '#include "modules/dictionary/registry.h"',
+         "", f"namespace {ns} {{", "namespace {", ""]
+    for idx, s, rec, buf, parts in entries:
+        text = json.dumps({k: v for k, v in s.items() if not k.startswith("_")}, separators=(",", ":"))
+        delim = "tvjs"
+        while f"){delim}\"" in text:
+            delim += "x"
+        c.append(f"constexpr std::string_view kJson{idx} = R\"{delim}({text}){delim}\";")
+    c += ["", "}  // namespace", ""]
+    for idx, s, rec, buf, parts in entries:
+        open_ns = " ".join(f"namespace {p} {{" for p in parts[:-1])
+        close_ns = " ".join("}" for _ in parts[:-1])
+        full = "::".join(parts)
+        c.append(f"{s['_tls']}{rec} {buf};")
+        c.append(f"namespace Access {{ {open_ns} thread_local tv::classlib::FileManager {parts[-1]}"
+                 f"{{detail::MakeFile({idx}, tv::data::BytesOf({buf}))}}; {close_ns} }}")
+        c.append(f"namespace Relate {{ {open_ns} thread_local tv::classlib::RelationManager {parts[-1]}"
+                 f"{{Access::{full}}}; {close_ns} }}")
+    c += ["", "namespace {", ""]
+    for idx, s, rec, buf, parts in entries:
+        full = "::".join(parts)
+        c.append(f"std::span<std::byte> Buffer{idx}() {{ return tv::data::BytesOf({buf}); }}")
+        c.append(f"tv::classlib::FileManager& Access{idx}() {{ return Access::{full}; }}")
+        c.append(f"tv::classlib::RelationManager& Relate{idx}() {{ return Relate::{full}; }}")
+    c += ["", "constexpr FileInfo kFiles[] = {"]
+    for idx, s, rec, buf, parts in entries:
+        alias = s.get("alias_of") or ""
+        c.append(f'    {{"{s["file"]}", "{s["prefix"]}", "{alias}", kJson{idx}, {s["size"]}, '
+                 f"&Buffer{idx}, &Access{idx}, &Relate{idx}}},")
+    c += ["};", "", "}  // namespace", "",
+          "std::span<const FileInfo> Files() { return kFiles; }", "", f"}}  // namespace {ns}", ""]
+    write_if_changed(os.path.join(a.out, "files.cpp"), "\n".join(c))
+    return 0
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(tmp, path)
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except (SchemaError, json.JSONDecodeError, OSError) as e:
+        print(f"gen_records: {e}", file=sys.stderr)
+        sys.exit(1)

@@ -1,0 +1,354 @@
+#include "platform/data/schema.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+namespace tv::data {
+namespace {
+
+struct TypeInfo {
+  FieldType type;
+  std::string_view name;
+  std::uint32_t size;  // 0: sized by the field
+};
+
+constexpr TypeInfo kTypes[] = {
+    {FieldType::Byte, "BYTE", 1},     {FieldType::Short, "SHORT", 2},     {FieldType::UShort, "USHORT", 2},
+    {FieldType::Long, "LONG", 4},     {FieldType::ULong, "ULONG", 4},     {FieldType::SReal, "SREAL", 4},
+    {FieldType::Real, "REAL", 8},     {FieldType::Decimal, "DECIMAL", 0}, {FieldType::Date, "DATE", 4},
+    {FieldType::Time, "TIME", 4},     {FieldType::String, "STRING", 0},   {FieldType::CString, "CSTRING", 0},
+    {FieldType::Raw, "RAW", 0},
+};
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+Storage StorageOf(const FieldDef& f) {
+  switch (f.type) {
+    case FieldType::Byte:
+    case FieldType::Short:
+    case FieldType::UShort:
+    case FieldType::Long:
+    case FieldType::ULong:
+      return Storage::Integer;
+    case FieldType::SReal:
+    case FieldType::Real:
+      return Storage::RealNum;
+    case FieldType::Decimal:
+      return f.digits <= 18 ? Storage::ScaledInt : Storage::DecimalText;
+    case FieldType::Date:
+      return Storage::DateText;
+    case FieldType::Time:
+      return Storage::TimeText;
+    case FieldType::String:
+    case FieldType::CString:
+      return Storage::Text;
+    case FieldType::Raw:
+      return Storage::Blob;
+  }
+  return Storage::Blob;
+}
+
+// Strips "PFX:" when it is this file's prefix. A different prefix gives nullopt.
+bool StripPrefix(std::string_view prefix, std::string_view& label) {
+  auto colon = label.rfind(':');
+  if (colon == std::string_view::npos) return true;
+  // "SSEC::USER"-style labels never reach here as field labels; a field label
+  // has exactly one prefix separator.
+  std::string_view p = label.substr(0, colon);
+  if (Upper(p) != Upper(prefix)) return false;
+  label = label.substr(colon + 1);
+  return true;
+}
+
+}  // namespace
+
+std::string_view FieldTypeName(FieldType t) {
+  for (const auto& ti : kTypes)
+    if (ti.type == t) return ti.name;
+  return "RAW";
+}
+
+bool FieldTypeFromName(std::string_view name, FieldType& out) {
+  std::string u = Upper(name);
+  for (const auto& ti : kTypes)
+    if (ti.name == u) {
+      out = ti.type;
+      return true;
+    }
+  return false;
+}
+
+Kind KindOf(FieldType t) {
+  switch (t) {
+    case FieldType::Byte: return Kind::Byte;
+    case FieldType::Short: return Kind::Short;
+    case FieldType::UShort: return Kind::UShort;
+    case FieldType::Long: return Kind::Long;
+    case FieldType::ULong: return Kind::ULong;
+    case FieldType::SReal: return Kind::SReal;
+    case FieldType::Real: return Kind::Real;
+    case FieldType::Decimal: return Kind::Decimal;
+    case FieldType::Date: return Kind::Date;
+    case FieldType::Time: return Kind::Time;
+    case FieldType::String: return Kind::String;
+    case FieldType::CString: return Kind::CString;
+    case FieldType::Raw: return Kind::Group;
+  }
+  return Kind::None;
+}
+
+int Schema::FindField(std::string_view label) const {
+  if (!StripPrefix(prefix, label)) return -1;
+  auto it = by_name_.find(Upper(label));
+  return it == by_name_.end() ? -1 : it->second;
+}
+
+int Schema::FindKey(std::string_view name) const {
+  if (!StripPrefix(prefix, name)) return -1;
+  auto it = key_by_name_.find(Upper(name));
+  return it == key_by_name_.end() ? -1 : it->second;
+}
+
+std::string Schema::Finish() {
+  if (file.empty()) return "the schema names no file";
+  if (prefix.empty()) return fmt::format("{}: no prefix", file);
+  if (size == 0) return fmt::format("{}: record size 0", file);
+  if (table.empty()) table = alias_of.empty() ? file : alias_of;
+
+  // Drop the byte ranges a previous Finish added, so that Finish can run again.
+  std::erase_if(fields, [](const FieldDef& f) { return f.added; });
+
+  for (auto& f : fields) {
+    std::uint32_t n = f.Elements();
+    std::uint32_t fixed = 0;
+    for (const auto& ti : kTypes)
+      if (ti.type == f.type) fixed = ti.size;
+    if (f.type == FieldType::Decimal) {
+      if (f.digits == 0 && f.size > 0) f.digits = static_cast<std::uint8_t>(f.size / n * 2 - 1);
+      if (f.digits == 0 || f.digits > 31) return fmt::format("{}:{}: DECIMAL needs 1 to 31 digits", prefix, f.name);
+      if (f.places > f.digits) return fmt::format("{}:{}: more places than digits", prefix, f.name);
+      fixed = f.digits / 2 + 1;
+    }
+    if (f.size == 0 && fixed) f.size = fixed * n;
+    if (f.size == 0) return fmt::format("{}:{}: size 0", prefix, f.name);
+    if (f.size % n != 0) return fmt::format("{}:{}: size {} is not a multiple of {} elements", prefix, f.name, f.size, n);
+    if (fixed && f.ElementSize() != fixed)
+      return fmt::format("{}:{}: {} takes {} bytes, the field has {}", prefix, f.name, FieldTypeName(f.type), fixed,
+                         f.ElementSize());
+    if (std::uint64_t{f.offset} + f.size > size)
+      return fmt::format("{}:{}: bytes {}..{} lie beyond the record size {}", prefix, f.name, f.offset,
+                         f.offset + f.size, size);
+    f.label = f.name.empty() ? std::string{} : prefix + ":" + f.name;
+  }
+
+  // A field whose bytes another field already covers is an overlay: it reads
+  // and writes those bytes, but the column belongs to the first field. Bytes no
+  // stored field covers become byte ranges of their own, so that a row always
+  // holds the whole buffer.
+  std::vector<std::size_t> order(fields.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (fields[a].offset != fields[b].offset) return fields[a].offset < fields[b].offset;
+    return fields[a].size > fields[b].size;
+  });
+  std::vector<bool> covered(size, false);
+  for (auto i : order) {
+    auto& f = fields[i];
+    bool overlaps = false;
+    for (std::uint32_t b = f.offset; b < f.offset + f.size; ++b)
+      if (covered[b]) {
+        overlaps = true;
+        break;
+      }
+    f.storage = overlaps ? Storage::None : StorageOf(f);
+    if (!overlaps)
+      for (std::uint32_t b = f.offset; b < f.offset + f.size; ++b) covered[b] = true;
+  }
+  for (std::uint32_t b = 0; b < size;) {
+    if (covered[b]) {
+      ++b;
+      continue;
+    }
+    std::uint32_t e = b;
+    while (e < size && !covered[e]) ++e;
+    FieldDef gap;
+    gap.type = FieldType::Raw;
+    gap.offset = b;
+    gap.size = e - b;
+    gap.added = true;
+    gap.storage = Storage::Blob;
+    fields.push_back(std::move(gap));
+    b = e;
+  }
+
+  // Column names: the field's name, "Name_1".. for the elements of an array,
+  // "_raw_<offset>" for a nameless range; unique regardless of case, as
+  // SQLite compares column names.
+  std::set<std::string> used{"ROWID", "OID", "_ROWID_"};
+  auto unique = [&](std::string want) {
+    std::string name = want;
+    for (int n = 2; used.count(Upper(name)); ++n) name = fmt::format("{}_{}", want, n);
+    used.insert(Upper(name));
+    return name;
+  };
+  by_name_.clear();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    auto& f = fields[i];
+    f.columns.clear();
+    if (f.Named()) by_name_.emplace(Upper(f.name), static_cast<int>(i));
+    if (f.storage == Storage::None) continue;
+    std::string base = f.Named() ? f.name : fmt::format("_raw_{}", f.offset);
+    if (f.Elements() == 1)
+      f.columns.push_back(unique(base));
+    else
+      for (int e = 1; e <= f.Elements(); ++e) f.columns.push_back(unique(fmt::format("{}_{}", base, e)));
+  }
+
+  key_by_name_.clear();
+  primary_ = -1;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    auto& key = keys[k];
+    if (key.components.empty()) return fmt::format("{}:{}: a key needs components", prefix, key.name);
+    for (const auto& c : key.components) {
+      if (c.field >= fields.size()) return fmt::format("{}:{}: component out of range", prefix, key.name);
+      const auto& f = fields[c.field];
+      if (f.storage == Storage::None || f.Elements() != 1)
+        return fmt::format("{}:{}: {} cannot be a key component", prefix, key.name, f.label);
+    }
+    key.label = prefix + ":" + key.name;
+    key_by_name_.emplace(Upper(key.name), static_cast<int>(k));
+    if (key.primary && primary_ < 0) primary_ = static_cast<int>(k);
+  }
+  if (primary_ < 0)
+    for (std::size_t k = 0; k < keys.size(); ++k)
+      if (keys[k].unique) {
+        primary_ = static_cast<int>(k);
+        break;
+      }
+  if (primary_ < 0) return fmt::format("{}: no unique key to serve as primary key", file);
+  for (std::size_t k = 0; k < keys.size(); ++k) keys[k].primary = static_cast<int>(k) == primary_;
+  for (const auto& key : keys)
+    if (key.autonumber) {
+      const auto& f = fields[key.components.back().field];
+      if (f.storage != Storage::Integer)
+        return fmt::format("{}:{}: an autonumber key ends in an integer field", prefix, key.name);
+    }
+  return {};
+}
+
+std::shared_ptr<const Schema> LoadSchemaJson(std::string_view text, std::string& error) {
+  auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    error = "not a JSON object";
+    return nullptr;
+  }
+  auto s = std::make_shared<Schema>();
+  try {
+    auto str = [](const nlohmann::json& o, const char* k) -> std::string {
+      auto it = o.find(k);
+      return it == o.end() || it->is_null() ? std::string{} : it->get<std::string>();
+    };
+    auto num = [](const nlohmann::json& o, const char* k) -> std::int64_t {
+      auto it = o.find(k);
+      return it == o.end() || it->is_null() ? 0 : it->get<std::int64_t>();
+    };
+    auto flag = [](const nlohmann::json& o, const char* k) {
+      auto it = o.find(k);
+      return it != o.end() && !it->is_null() && it->get<bool>();
+    };
+    s->file = str(j, "file");
+    s->prefix = str(j, "prefix");
+    s->alias_of = str(j, "alias_of");
+    s->given_layout = str(j, "layout") == "given";
+    s->size = static_cast<std::uint32_t>(num(j, "size"));
+    if (auto it = j.find("fields"); it != j.end())
+      for (const auto& jf : *it) {
+        FieldDef f;
+        f.name = str(jf, "name");
+        if (!FieldTypeFromName(str(jf, "type"), f.type)) {
+          error = fmt::format("{}: field {}: unknown type \"{}\"", s->file, f.name, str(jf, "type"));
+          return nullptr;
+        }
+        auto offset = num(jf, "offset"), size = num(jf, "size"), digits = num(jf, "digits"),
+             places = num(jf, "places"), dim = num(jf, "dim");
+        if (offset < 0 || size < 0 || digits < 0 || digits > 31 || places < 0 || places > 31 || dim < 0 ||
+            dim > 65535 || offset > 0xFFFFFFF || size > 0xFFFFFFF) {
+          error = fmt::format("{}: field {}: a number out of range", s->file, f.name);
+          return nullptr;
+        }
+        f.offset = static_cast<std::uint32_t>(offset);
+        f.size = static_cast<std::uint32_t>(size);
+        f.digits = static_cast<std::uint8_t>(digits);
+        f.places = static_cast<std::uint8_t>(places);
+        f.dim = static_cast<std::uint16_t>(dim);
+        f.picture = str(jf, "picture");
+        f.prompt = str(jf, "prompt");
+        f.choices = str(jf, "choices");
+        f.secret = flag(jf, "secret");
+        s->fields.push_back(std::move(f));
+      }
+    if (s->size > 0x1000000) {
+      error = fmt::format("{}: record size {} too large", s->file, s->size);
+      return nullptr;
+    }
+    // Keys name their components by label; resolve them before Finish adds
+    // the byte ranges (which only append).
+    std::unordered_map<std::string, int> names;
+    for (std::size_t i = 0; i < s->fields.size(); ++i)
+      if (!s->fields[i].name.empty()) names.emplace(Upper(s->fields[i].name), static_cast<int>(i));
+    if (auto it = j.find("keys"); it != j.end())
+      for (const auto& jk : *it) {
+        KeyDef k;
+        k.name = str(jk, "name");
+        k.unique = flag(jk, "unique");
+        k.primary = flag(jk, "primary");
+        k.autonumber = flag(jk, "autonumber");
+        k.inferred = flag(jk, "inferred");
+        if (auto ic = jk.find("components"); ic != jk.end())
+          for (const auto& jc : *ic) {
+            std::string_view label;
+            std::string owned = str(jc, "field");
+            label = owned;
+            auto colon = label.rfind(':');
+            if (colon != std::string_view::npos) label = label.substr(colon + 1);
+            auto f = names.find(Upper(label));
+            if (f == names.end()) {
+              error = fmt::format("{}: key {}: no field {}", s->file, k.name, owned);
+              return nullptr;
+            }
+            KeyComponent c;
+            c.field = static_cast<std::uint16_t>(f->second);
+            c.descending = flag(jc, "descending");
+            c.nocase = flag(jc, "nocase");
+            k.components.push_back(c);
+          }
+        s->keys.push_back(std::move(k));
+      }
+  } catch (const nlohmann::json::exception& e) {
+    error = fmt::format("{}: {}", s->file.empty() ? std::string("schema") : s->file, e.what());
+    return nullptr;
+  }
+  error = s->Finish();
+  if (!error.empty()) return nullptr;
+  return s;
+}
+
+std::shared_ptr<const Schema> MakeAlias(const Schema& base, std::string_view file, std::string_view prefix) {
+  auto s = std::make_shared<Schema>(base);
+  s->alias_of = base.alias_of.empty() ? base.file : base.alias_of;
+  s->table = base.table;
+  s->file = std::string(file);
+  s->prefix = std::string(prefix);
+  if (!s->Finish().empty()) return nullptr;
+  return s;
+}
+
+}  // namespace tv::data

@@ -1,0 +1,126 @@
+#pragma once
+// The description of one data file: its fields with their byte places in the
+// record buffer, its keys, and how each field is kept in its SQLite column.
+// Schemas come from the dictionary's JSON files (embedded at build time) or,
+// in tests, from JSON written beside the test.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/kinds.h"
+
+namespace tv::data {
+
+enum class FieldType : std::uint8_t {
+  Byte,
+  Short,
+  UShort,
+  Long,
+  ULong,
+  SReal,
+  Real,
+  Decimal,
+  Date,
+  Time,
+  String,
+  CString,
+  Raw,
+};
+
+std::string_view FieldTypeName(FieldType t);          // "LONG", "STRING", ...
+bool FieldTypeFromName(std::string_view name, FieldType& out);
+Kind KindOf(FieldType t);                             // Raw is Kind::Group
+
+// How a field's value sits in its column.
+enum class Storage : std::uint8_t {
+  Integer,      // BYTE..ULONG
+  RealNum,      // SREAL, REAL
+  ScaledInt,    // DECIMAL up to 18 digits: the value times 10^places, exact and sortable
+  DecimalText,  // wider DECIMAL: fixed-width text that sorts as the number does
+  DateText,     // "YYYY-MM-DD", '' for no date
+  TimeText,     // "HH:MM:SS.hh", '' for no time
+  Text,         // STRING (trailing blanks clipped) and CSTRING, UTF-8
+  Blob,         // RAW ranges, kept byte for byte
+  None,         // overlays another field's bytes: not a column of its own
+};
+
+struct FieldDef {
+  std::string name;      // label without prefix; empty for an unnamed byte range
+  std::string label;     // "LBR:Description"; empty for an unnamed byte range
+  FieldType type = FieldType::Raw;
+  std::uint32_t offset = 0;
+  std::uint32_t size = 0;  // whole field, all elements of a dimensioned field
+  std::uint8_t digits = 0;
+  std::uint8_t places = 0;
+  std::uint16_t dim = 0;   // 0 or 1: scalar; n: n elements of size / n bytes
+  std::string picture;
+  std::string prompt;
+  std::string choices;
+  bool secret = false;
+  bool added = false;      // a range the file's layout leaves to no field, kept as a blob
+
+  Storage storage = Storage::None;
+  std::vector<std::string> columns;  // one per element; empty when Storage::None
+
+  std::uint16_t Elements() const { return dim > 1 ? dim : 1; }
+  std::uint32_t ElementSize() const { return size / Elements(); }
+  bool Named() const { return !name.empty(); }
+};
+
+struct KeyComponent {
+  std::uint16_t field = 0;  // index into Schema::fields
+  bool descending = false;
+  bool nocase = false;
+};
+
+struct KeyDef {
+  std::string name;   // "OrderIDKey"
+  std::string label;  // "ORD:OrderIDKey"
+  std::vector<KeyComponent> components;
+  bool unique = false;
+  bool primary = false;
+  bool autonumber = false;
+  bool inferred = false;
+};
+
+class Schema {
+ public:
+  std::string file;    // "LABOUR", "SSEC::USER"
+  std::string prefix;  // "LBR"
+  std::string table;   // SQLite table: the file name, or the aliased file's for an alias
+  std::string alias_of;
+  bool given_layout = false;
+  std::uint32_t size = 0;
+  std::vector<FieldDef> fields;
+  std::vector<KeyDef> keys;
+
+  // Field by label, case-insensitive, with or without the prefix ("LBR:Code",
+  // "lbr:code", "Code"). -1 when unknown. A prefix other than this file's
+  // does not match.
+  int FindField(std::string_view label) const;
+  // Key by name, with or without prefix. -1 when unknown.
+  int FindKey(std::string_view name) const;
+  const KeyDef& PrimaryKey() const { return keys[primary_]; }
+  int PrimaryKeyIndex() const { return primary_; }
+
+  // Checks the layout and derives what the loader leaves open: fills gaps with
+  // unnamed byte ranges, marks overlays, names the columns, builds the lookups.
+  // Returns an empty text or the reason the schema cannot be used.
+  std::string Finish();
+
+ private:
+  std::unordered_map<std::string, int> by_name_;  // upper-case name without prefix
+  std::unordered_map<std::string, int> key_by_name_;
+  int primary_ = 0;
+};
+
+// Parses one schema file. On failure returns null and sets `error`.
+std::shared_ptr<const Schema> LoadSchemaJson(std::string_view json, std::string& error);
+// The schema of an alias: the base file's fields and keys, its own file name
+// and prefix, the base file's table.
+std::shared_ptr<const Schema> MakeAlias(const Schema& base, std::string_view file, std::string_view prefix);
+
+}  // namespace tv::data

@@ -1,0 +1,229 @@
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "demo_fixture.h"
+#include "modules/dictionary/gen/records.h"
+#include "platform/classlib/error_class.h"
+
+namespace tv::dictionary {
+namespace {
+
+using classlib::level::Benign;
+using testing::DemoDb;
+
+TEST(Dictionary, EverySchemaLoadsAndMatchesItsBuffer) {
+  ASSERT_FALSE(Files().empty());
+  for (std::size_t i = 0; i < Files().size(); ++i) {
+    const auto& f = Files()[i];
+    ASSERT_TRUE(SchemaOf(i)) << f.file;
+    EXPECT_EQ(SchemaOf(i)->size, f.size) << f.file;
+    EXPECT_EQ(f.buffer().size(), f.size) << f.file;
+    EXPECT_EQ(FindFile(f.prefix), static_cast<int>(i));
+  }
+  // Aliases read the table of the file they alias, through their own buffer.
+  int alias = FindFile("CLIENTALIAS");
+  ASSERT_GE(alias, 0);
+  EXPECT_EQ(SchemaOf(alias)->table, "CLIENT");
+  EXPECT_NE(Files()[alias].buffer().data(), Files()[FindFile("CLIENT")].buffer().data());
+}
+
+TEST(Dictionary, LabelsFindFieldsInTheThreadsBuffers) {
+  auto ref = FindFieldRef("lbr:description");
+  ASSERT_TRUE(ref.valid());
+  EXPECT_EQ(static_cast<void*>(ref.addr), static_cast<void*>(&LBR.Description));
+  EXPECT_FALSE(FindFieldRef("LBR:NoSuchField").valid());
+  EXPECT_FALSE(FindFieldRef("NOPE:Code").valid());
+  auto company = GlobalField("glo:companyno");
+  ASSERT_TRUE(company.valid());
+  GLO::NONTHREADED.CompanyNo = 2;
+  EXPECT_EQ(company.Get().ToLong(), 2);
+  GLO::NONTHREADED.CompanyNo = 0;
+}
+
+TEST_F(DemoDb, LabourItemsOfBothCompaniesInSequenceOrder) {
+  auto& fm = Access::LABOUR;
+  ASSERT_EQ(fm.Open(), Benign);
+  ASSERT_EQ(fm.SetKey(LBR_SequenceKey), Benign);
+  std::map<int, int> per_company;
+  std::set<int> depts;
+  std::int32_t last = -1;
+  while (fm.Next() == Benign) {
+    EXPECT_GT(LBR.Sequence, last);
+    last = LBR.Sequence;
+    ++per_company[LBR.CompanyNo];
+    depts.insert(LBR.DeptID);
+  }
+  EXPECT_EQ(fm.LastError(), static_cast<int>(data::Err::NotAvailable));
+  EXPECT_GT(per_company[1], 0);
+  EXPECT_GT(per_company[2], 0);
+  EXPECT_GT(per_company[0], 0);
+  // Every labour item's department exists.
+  ASSERT_EQ(Access::DEPT.Open(), Benign);
+  for (int d : depts) {
+    DPT.DeptID = d;
+    EXPECT_EQ(Access::DEPT.TryFetch(DPT_DeptIDKey), Benign) << d;
+  }
+  Access::DEPT.Close();
+  fm.Close();
+}
+
+TEST_F(DemoDb, EveryFileIsATable) {
+  for (std::size_t i = 0; i < Files().size(); ++i) {
+    auto& fm = Files()[i].access();
+    ASSERT_EQ(fm.TryOpen(), Benign) << Files()[i].file << ": " << fm.LastErrorText();
+    fm.Records();
+    EXPECT_EQ(fm.LastError(), 0) << Files()[i].file;
+    fm.Close();
+  }
+}
+
+TEST_F(DemoDb, ConfigurationRecordsLoad) {
+  GLO::NONTHREADED.CompanyNo = 2;
+  EXPECT_EQ(LoadConfiguration(), Benign);
+  EXPECT_EQ(SY.MultiSite, 1);
+  EXPECT_EQ(DEF.Units.str(), "each");
+  EXPECT_EQ(CMPY.Name.str(), "Riverside Press");
+  EXPECT_EQ(INI.DataFolder.str(), std::filesystem::absolute(dir_).string());
+  GLO::NONTHREADED.CompanyNo = 0;
+}
+
+TEST_F(DemoDb, QuietFetchMissesWithoutAMessageAndFetchReportsOne) {
+  classlib::ErrorClass errors;
+  errors.SetSilent(true);
+  SetErrorsOnAllFiles(&errors);
+  errors.SetProcedureName("PrintLabour");
+  ASSERT_EQ(Access::LABOUR.Open(), Benign);
+  LBR.LabourID = 999;
+  EXPECT_NE(Access::LABOUR.TryFetch(LBR_LabourIDKey), Benign);
+  EXPECT_TRUE(errors.History().empty());
+  EXPECT_NE(Access::LABOUR.Fetch(LBR_LabourIDKey), Benign);
+  ASSERT_EQ(errors.History().size(), 1u);
+  EXPECT_EQ(errors.History()[0].procedure, "PrintLabour");
+  EXPECT_EQ(errors.History()[0].file, "LABOUR");
+  LBR.LabourID = 3;
+  EXPECT_EQ(Access::LABOUR.Fetch(LBR_LabourIDKey), Benign);
+  EXPECT_EQ(LBR.Code.str(), "PLATE");
+  // A key of another file is refused, not applied to the wrong columns.
+  EXPECT_NE(Access::LABOUR.TryFetch(DPT_DeptIDKey), Benign);
+  Access::LABOUR.Close();
+  errors.SetProcedureName();
+}
+
+TEST_F(DemoDb, MissingOrDamagedDatabaseIsReportedNotFatal) {
+  classlib::ErrorClass errors;
+  errors.SetSilent(true);
+  SetErrorsOnAllFiles(&errors);
+  CloseThreadDatabase();
+  SetDatabasePath(dir_ / "absent.db");
+  EXPECT_EQ(Access::LABOUR.Open(), classlib::level::Fatal);
+  ASSERT_EQ(errors.History().size(), 1u);
+  EXPECT_NE(errors.History()[0].message.find("absent.db"), std::string::npos) << errors.History()[0].message;
+  {
+    std::ofstream junk(dir_ / "junk.db", std::ios::binary);
+    junk << std::string(4096, '\x5a');
+  }
+  SetDatabasePath(dir_ / "junk.db");
+  EXPECT_EQ(Access::LABOUR.Open(), classlib::level::Fatal);
+  EXPECT_EQ(Access::LABOUR.LastError(), static_cast<int>(data::Err::Corrupt)) << Access::LABOUR.LastErrorText();
+  EXPECT_EQ(errors.History().size(), 2u);
+  SetDatabasePath(path());
+}
+
+TEST_F(DemoDb, InsertInsideARolledBackTransactionLeavesNothing) {
+  ASSERT_EQ(Access::DEPT.Open(), Benign);
+  auto before = Access::DEPT.Records();
+  ASSERT_EQ(classlib::Logout(std::chrono::milliseconds(1000), {&Access::DEPT, &Access::LABOUR}), 0);
+  EXPECT_TRUE(classlib::InTransaction());
+  Access::DEPT.Clear();
+  ASSERT_EQ(Access::DEPT.PrimeAutoInc(), Benign);
+  DPT.Code = "NEW";
+  ASSERT_EQ(Access::DEPT.Insert(), Benign);
+  EXPECT_EQ(Access::DEPT.Records(), before + 1);
+  EXPECT_EQ(classlib::Rollback(), 0);
+  EXPECT_EQ(Access::DEPT.Records(), before);
+  EXPECT_NE(classlib::Commit(), 0);  // nothing left to commit
+  Access::DEPT.Close();
+}
+
+TEST_F(DemoDb, UpdateKeepsBytesNoFieldExposes) {
+  // DEPT's given layout has byte ranges no design binds.
+  const auto& s = Access::DEPT.Schema();
+  const data::FieldDef* hidden = nullptr;
+  for (const auto& f : s.fields)
+    if (!f.Named() && f.size >= 4) hidden = &f;
+  ASSERT_TRUE(hidden);
+  ASSERT_EQ(Access::DEPT.Open(), Benign);
+  DPT.DeptID = 2;
+  ASSERT_EQ(Access::DEPT.Fetch(DPT_DeptIDKey), Benign);
+  auto* raw = Access::DEPT.Buffer().data() + hidden->offset;
+  for (std::uint32_t i = 0; i < hidden->size; ++i) raw[i] = static_cast<std::byte>(0xC0 + i);
+  ASSERT_EQ(Access::DEPT.Update(), Benign);
+  Access::DEPT.Clear();
+  DPT.DeptID = 2;
+  ASSERT_EQ(Access::DEPT.Fetch(DPT_DeptIDKey), Benign);
+  for (std::uint32_t i = 0; i < hidden->size; ++i) EXPECT_EQ(raw[i], static_cast<std::byte>(0xC0 + i));
+  DPT.Name = "Plates";
+  ASSERT_EQ(Access::DEPT.Update(), Benign);
+  Access::DEPT.Clear();
+  DPT.DeptID = 2;
+  ASSERT_EQ(Access::DEPT.Fetch(DPT_DeptIDKey), Benign);
+  EXPECT_EQ(DPT.Name.str(), "Plates");
+  for (std::uint32_t i = 0; i < hidden->size; ++i) EXPECT_EQ(raw[i], static_cast<std::byte>(0xC0 + i));
+  Access::DEPT.Close();
+}
+
+TEST_F(DemoDb, EachThreadHasItsOwnBuffersAndConnection) {
+  std::atomic<int> bad{0};
+  auto worker = [&](int company) {
+    SetErrorsOnAllFiles(nullptr);
+    if (Access::LABOUR.Open() != Benign) {
+      ++bad;
+      return;
+    }
+    for (int round = 0; round < 50; ++round) {
+      Access::LABOUR.SetKey(LBR_SequenceKey);
+      while (Access::LABOUR.Next() == Benign) {
+        // Another thread's walk never shows through this thread's buffer.
+        LBR.Notes = std::to_string(company);
+        std::this_thread::yield();
+        if (LBR.Notes.str() != std::to_string(company)) ++bad;
+      }
+    }
+    Access::LABOUR.Close();
+    CloseThreadDatabase();
+  };
+  std::thread a(worker, 1), b(worker, 2);
+  a.join();
+  b.join();
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_NE(static_cast<void*>(&LBR), nullptr);
+}
+
+TEST_F(DemoDb, RebuildIsDeterministic) {
+  auto dump = [](const std::filesystem::path& p) {
+    data::Status st;
+    std::shared_ptr<data::Database> db = data::Database::Open(p, data::Database::Mode::OpenExisting, st);
+    std::string out;
+    EXPECT_TRUE(db) << st.message;
+    for (std::size_t i = 0; i < Files().size(); ++i) {
+      if (!Files()[i].alias_of.empty()) continue;
+      std::vector<std::byte> buf(Files()[i].size);
+      data::File f(SchemaOf(i), buf);
+      EXPECT_TRUE(f.Open(db).ok());
+      auto scan = f.OpenScan({});
+      while (scan.Next()) out.append(reinterpret_cast<const char*>(buf.data()), buf.size());
+    }
+    return out;
+  };
+  auto other = dir_ / "again.db";
+  ASSERT_TRUE(CreateDemoDatabase(other).ok);
+  EXPECT_EQ(dump(path()), dump(other));
+}
+
+}  // namespace
+}  // namespace tv::dictionary

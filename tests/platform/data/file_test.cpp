@@ -1,0 +1,381 @@
+#include <sqlite3.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "platform/core/datetime.h"
+#include "platform/data/file.h"
+
+namespace tv::data {
+namespace {
+
+using testing::PartSchema;
+using testing::TempDb;
+
+struct Part {
+  std::array<std::byte, 102> buf{};
+  File file;
+  explicit Part(std::shared_ptr<const Schema> s) : file(std::move(s), buf) {}
+  void Set(std::string_view label, const Value& v, int element = 0) {
+    auto r = file.Field(label, element);
+    ASSERT_TRUE(r.valid()) << label;
+    r.Set(v);
+  }
+  Value Get(std::string_view label, int element = 0) const { return file.Field(label, element).Get(); }
+  std::string Code() const { return std::string(Clip(Get("Code").ToString())); }
+  static std::string_view Clip(std::string_view s) {
+    auto n = s.find_last_not_of(' ');
+    return n == std::string_view::npos ? std::string_view{} : s.substr(0, n + 1);
+  }
+  void Add(int id, std::string_view code, int grp = 0, const char* price = "0") {
+    file.Clear();
+    Set("Id", id);
+    Set("Code", code);
+    Set("Grp", grp);
+    Set("Price", Decimal::Parse(price));
+    ASSERT_TRUE(file.Insert().ok()) << file.LastStatus().message;
+  }
+};
+
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    schema_ = PartSchema();
+    ASSERT_TRUE(schema_);
+    db_ = tmp_.Open();
+    ASSERT_TRUE(db_);
+    part_ = std::make_unique<Part>(schema_);
+    ASSERT_TRUE(part_->file.Open(db_).ok());
+  }
+  std::vector<std::string> WalkCodes(const char* key, bool backward = false) {
+    std::vector<std::string> out;
+    auto& f = part_->file;
+    EXPECT_TRUE(f.Set(f.FindKey(key)).ok());
+    while ((backward ? f.Previous() : f.Next()).ok()) out.push_back(part_->Code());
+    EXPECT_EQ(f.LastStatus().code, Err::NotAvailable);
+    return out;
+  }
+  std::vector<int> ScanIds(const ScanSpec& spec) {
+    std::vector<int> out;
+    auto scan = part_->file.OpenScan(spec);
+    while (scan.Next()) out.push_back(static_cast<int>(part_->Get("Id").ToLong()));
+    EXPECT_TRUE(scan.status().ok()) << scan.status().message;
+    return out;
+  }
+  TempDb tmp_;
+  std::shared_ptr<const Schema> schema_;
+  std::shared_ptr<Database> db_;
+  std::unique_ptr<Part> part_;
+};
+
+TEST_F(FileTest, EveryKindRoundTripsByteForByte) {
+  auto& p = *part_;
+  p.file.Clear();
+  p.Set("Id", 7);
+  p.Set("Code", "Caf\xE9 \x80");  // Windows-1252 e-acute and euro sign
+  p.Set("Name", "Ren\xE9");
+  p.Set("Price", Decimal::Parse("-1234.56"));
+  p.Set("Big", Decimal::Parse("123456789012345678901.2345"));
+  p.Set("When", DateFromYmd(2026, 12, 13));
+  p.Set("At", 5030926);  // 13:58:29.25
+  p.Set("Qty", -300);
+  p.Set("Flag", 255);
+  p.Set("Ratio", 0.125);
+  p.Set("Tags", 10, 0);
+  p.Set("Tags", -20, 2);
+  p.Set("Grp", 65535);
+  p.Set("Count", std::int64_t{4000000000});
+  p.Set("Weight", 2.5);
+  // Bytes that no field exposes: the nameless range and the gap.
+  for (int i = 72; i < 80; ++i) p.buf[i] = static_cast<std::byte>(0xA0 + i);
+  ASSERT_TRUE(p.file.Insert().ok()) << p.file.LastStatus().message;
+  auto written = p.buf;
+
+  Part q(schema_);
+  ASSERT_TRUE(q.file.Open(db_).ok());
+  q.file.Clear();
+  std::vector<Value> key{Value(7)};
+  ASSERT_TRUE(q.file.Fetch(0, key).ok()) << q.file.LastStatus().message;
+  EXPECT_EQ(std::memcmp(q.buf.data(), written.data(), written.size()), 0);
+  EXPECT_EQ(q.Get("Big").ToDecimal(), Decimal::Parse("123456789012345678901.2345"));
+}
+
+TEST_F(FileTest, ColumnsAreReadableBySql) {
+  auto& p = *part_;
+  p.file.Clear();
+  p.Set("Id", 1);
+  p.Set("Code", "AB   ");
+  p.Set("Price", Decimal::Parse("12.50"));
+  p.Set("When", DateFromYmd(2026, 1, 2));
+  ASSERT_TRUE(p.file.Insert().ok());
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db_->handle(), "SELECT Code, Price, \"When\", \"At\" FROM PART", -1, &st, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "AB");  // clipped
+  EXPECT_EQ(sqlite3_column_int64(st, 1), 1250);                                   // exact, scaled
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), "2026-01-02");
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), "");
+  sqlite3_finalize(st);
+}
+
+TEST_F(FileTest, KeyOrderHonoursCaseDirectionAndDuplicates) {
+  auto& p = *part_;
+  p.Add(1, "b", 1, "5");
+  p.Add(2, "A", 2, "1");
+  p.Add(3, "a", 1, "9");
+  p.Add(4, "B", 2, "7");
+  p.Add(5, "a", 1, "-2");  // duplicate of 3: rows that tie keep their insertion order
+  EXPECT_EQ(WalkCodes("CodeKey"), (std::vector<std::string>{"A", "a", "a", "b", "B"}));
+  EXPECT_EQ(WalkCodes("CaseKey"), (std::vector<std::string>{"A", "B", "a", "a", "b"}));
+  EXPECT_EQ(WalkCodes("CodeKey", true), (std::vector<std::string>{"B", "b", "a", "a", "A"}));
+  // Grp ascending, Price descending.
+  std::vector<int> ids;
+  ASSERT_TRUE(p.file.Set(p.file.FindKey("GrpPriceKey")).ok());
+  while (p.file.Next().ok()) ids.push_back(static_cast<int>(p.Get("Id").ToLong()));
+  EXPECT_EQ(ids, (std::vector<int>{3, 1, 5, 4, 2}));
+}
+
+TEST_F(FileTest, WalksFromAPositionAndTurnsRound) {
+  auto& p = *part_;
+  for (int i = 1; i <= 6; ++i) p.Add(i, std::string(1, static_cast<char>('A' + i - 1)));  // A..F
+  int key = p.file.FindKey("CodeKey");
+  p.file.Clear();
+  p.Set("Code", "c");  // nocase: positions at C
+  ASSERT_TRUE(p.file.SetFrom(key).ok());
+  ASSERT_TRUE(p.file.Next().ok());
+  EXPECT_EQ(p.Code(), "C");
+  ASSERT_TRUE(p.file.Next().ok());
+  EXPECT_EQ(p.Code(), "D");
+  // Changing the buffer does not move the walk.
+  p.Set("Code", "A");
+  ASSERT_TRUE(p.file.Previous().ok());
+  EXPECT_EQ(p.Code(), "C");
+  ASSERT_TRUE(p.file.Previous().ok());
+  EXPECT_EQ(p.Code(), "B");
+  ASSERT_TRUE(p.file.Next().ok());
+  EXPECT_EQ(p.Code(), "C");
+  // A position between two values, walked backward: the last row before it.
+  p.Set("Code", "Cz");
+  ASSERT_TRUE(p.file.SetFrom(key).ok());
+  ASSERT_TRUE(p.file.Previous().ok());
+  EXPECT_EQ(p.Code(), "C");
+  // Past the end stays past the end.
+  p.Set("Code", "ZZ");
+  ASSERT_TRUE(p.file.SetFrom(key).ok());
+  EXPECT_EQ(p.file.Next().code, Err::NotAvailable);
+  EXPECT_EQ(p.file.Next().code, Err::NotAvailable);
+  ASSERT_TRUE(p.file.Previous().ok());
+  EXPECT_EQ(p.Code(), "F");
+}
+
+TEST_F(FileTest, ScansRangesOnLeadingComponents) {
+  auto& p = *part_;
+  p.Add(1, "A", 1, "5");
+  p.Add(2, "B", 2, "1");
+  p.Add(3, "C", 1, "9");
+  p.Add(4, "D", 2, "7");
+  p.Add(5, "E", 3, "2");
+  const auto& grp = schema_->keys[schema_->FindKey("GrpPriceKey")];
+  struct Case {
+    std::vector<Value> low, high;
+    bool reverse;
+    std::vector<int> ids;
+  };
+  const Case cases[] = {
+      {{}, {}, false, {3, 1, 4, 2, 5}},
+      {{2}, {2}, false, {4, 2}},
+      {{1}, {2}, true, {2, 4, 1, 3}},
+      {{2, Decimal::Parse("1.5")}, {2, Decimal::Parse("100")}, false, {4}},
+      {{4}, {9}, false, {}},
+      {{2}, {}, false, {4, 2, 5}},
+  };
+  for (const auto& c : cases) {
+    ScanSpec spec = ScanSpec::ByKey(grp);
+    spec.low = c.low;
+    spec.high = c.high;
+    spec.reverse = c.reverse;
+    EXPECT_EQ(ScanIds(spec), c.ids);
+  }
+  // A text range compares as the component says: case-insensitively here.
+  ScanSpec byCode = ScanSpec::ByKey(schema_->keys[schema_->FindKey("CodeKey")]);
+  byCode.low = {Value("b")};
+  byCode.high = {Value("c")};
+  EXPECT_EQ(ScanIds(byCode), (std::vector<int>{2, 3}));
+}
+
+TEST_F(FileTest, DateRangesUseDayNumbers) {
+  auto& p = *part_;
+  for (int d = 1; d <= 5; ++d) {
+    p.file.Clear();
+    p.Set("Id", d);
+    p.Set("When", DateFromYmd(2025, 12, 29 + d));  // runs into January
+    ASSERT_TRUE(p.file.Insert().ok());
+  }
+  ScanSpec spec = ScanSpec::ByKey(schema_->keys[schema_->FindKey("WhenKey")]);
+  spec.low = {DateFromYmd(2025, 12, 31)};
+  spec.high = {DateFromYmd(2026, 1, 2)};
+  EXPECT_EQ(ScanIds(spec), (std::vector<int>{2, 3, 4}));
+}
+
+TEST_F(FileTest, UpdateWritesBackUnexposedBytes) {
+  auto& p = *part_;
+  p.file.Clear();
+  p.Set("Id", 1);
+  p.Set("Code", "X");
+  for (int i = 72; i < 80; ++i) p.buf[i] = static_cast<std::byte>(i);
+  ASSERT_TRUE(p.file.Insert().ok());
+  p.file.Clear();
+  std::vector<Value> key{Value(1)};
+  ASSERT_TRUE(p.file.Fetch(0, key).ok());
+  p.Set("Name", "changed");
+  ASSERT_TRUE(p.file.Update().ok()) << p.file.LastStatus().message;
+  p.file.Clear();
+  ASSERT_TRUE(p.file.Fetch(0, key).ok());
+  EXPECT_EQ(p.Get("Name").ToString(), "changed");
+  for (int i = 72; i < 80; ++i) EXPECT_EQ(p.buf[i], static_cast<std::byte>(i)) << i;
+  EXPECT_EQ(p.file.Records(), 1);
+}
+
+TEST_F(FileTest, UpdateAndDeleteNeedACurrentRecord) {
+  auto& p = *part_;
+  EXPECT_EQ(p.file.Update().code, Err::NotAvailable);
+  EXPECT_EQ(p.file.Delete().code, Err::NotAvailable);
+  p.Add(1, "A");
+  ASSERT_TRUE(p.file.Delete().ok());
+  EXPECT_EQ(p.file.Records(), 0);
+  EXPECT_EQ(p.file.Update().code, Err::NotAvailable);
+}
+
+TEST_F(FileTest, UniqueKeysRefuseDuplicatesAndFetchMisses) {
+  auto& p = *part_;
+  p.Add(1, "A");
+  p.file.Clear();
+  p.Set("Id", 1);
+  EXPECT_EQ(p.file.Insert().code, Err::DuplicateKey);
+  EXPECT_EQ(p.file.Records(), 1);
+  p.Set("Code", "kept");
+  std::vector<Value> key{Value(99)};
+  EXPECT_EQ(p.file.Fetch(0, key).code, Err::NotFound);
+  EXPECT_EQ(p.Code(), "kept");  // a miss leaves the buffer alone
+}
+
+TEST_F(FileTest, AutoNumberPrimedNumbersComeBackWhenNotInserted) {
+  auto& p = *part_;
+  p.Add(0, "A");  // zero: numbered on insert
+  EXPECT_EQ(p.Get("Id").ToLong(), 1);
+  p.file.Clear();
+  ASSERT_TRUE(p.file.PrimeAutoNumber().ok());
+  EXPECT_EQ(p.Get("Id").ToLong(), 2);
+  p.file.Clear();  // cancelled: nothing reserved
+  ASSERT_TRUE(p.file.PrimeAutoNumber().ok());
+  EXPECT_EQ(p.Get("Id").ToLong(), 2);
+  ASSERT_TRUE(p.file.Insert().ok());
+  p.Add(0, "C");
+  EXPECT_EQ(p.Get("Id").ToLong(), 3);
+}
+
+TEST_F(FileTest, RollbackUndoesAndCommitKeeps) {
+  auto& p = *part_;
+  p.Add(1, "A");
+  ASSERT_TRUE(db_->Begin(std::chrono::milliseconds(100)).ok());
+  EXPECT_EQ(db_->Begin(std::chrono::milliseconds(100)).code, Err::TxActive);
+  p.Add(2, "B");
+  p.Add(3, "C");
+  p.file.Clear();
+  p.Set("Id", 1);  // fails inside the transaction
+  EXPECT_EQ(p.file.Insert().code, Err::DuplicateKey);
+  EXPECT_TRUE(db_->InTransaction());  // a failed statement does not end the caller's transaction
+  ASSERT_TRUE(db_->Rollback().ok());
+  EXPECT_EQ(p.file.Records(), 1);
+  EXPECT_EQ(db_->Commit().code, Err::NoTx);
+  ASSERT_TRUE(db_->Begin(std::chrono::milliseconds(100)).ok());
+  p.Add(4, "D");
+  ASSERT_TRUE(db_->Commit().ok());
+  EXPECT_EQ(p.file.Records(), 2);
+}
+
+TEST_F(FileTest, AWriterWaitsForAnotherAndReportsALockedDatabase) {
+  Status st;
+  std::shared_ptr<Database> other = Database::Open(tmp_.path(), Database::Mode::OpenExisting, st);
+  ASSERT_TRUE(other) << st.message;
+  ASSERT_TRUE(other->Begin(std::chrono::milliseconds(100)).ok());
+  Part q(schema_);
+  ASSERT_TRUE(q.file.Open(other).ok());
+  q.Add(1, "A");
+
+  db_->SetBusyTimeout(std::chrono::milliseconds(50));
+  EXPECT_EQ(db_->Begin(std::chrono::milliseconds(50)).code, Err::Locked);
+  part_->file.Clear();
+  part_->Set("Id", 2);
+  EXPECT_EQ(part_->file.Insert().code, Err::Locked);
+  // Readers go on while the other writes (WAL): they see the last commit.
+  EXPECT_EQ(part_->file.Records(), 0);
+  ASSERT_TRUE(other->Commit().ok());
+  EXPECT_TRUE(part_->file.Insert().ok());
+  EXPECT_EQ(part_->file.Records(), 2);
+}
+
+TEST(Database, MissingOrCorruptFilesAreClearErrors) {
+  TempDb tmp;
+  Status st;
+  EXPECT_FALSE(Database::Open(tmp.dir() / "none.db", Database::Mode::OpenExisting, st));
+  EXPECT_EQ(st.code, Err::NoFile);
+  {
+    std::ofstream junk(tmp.path(), std::ios::binary);
+    junk << std::string(8192, 'x');
+  }
+  EXPECT_FALSE(Database::Open(tmp.path(), Database::Mode::OpenExisting, st));
+  EXPECT_EQ(st.code, Err::Corrupt) << st.message;
+  EXPECT_FALSE(st.message.empty());
+}
+
+TEST(Database, ATableFromAnotherLayoutIsRefused) {
+  TempDb tmp;
+  auto db = tmp.Open();
+  ASSERT_TRUE(db->Exec("CREATE TABLE PART (Id INTEGER)").ok());
+  std::array<std::byte, 102> buf{};
+  File f(PartSchema(), buf);
+  auto st = f.Open(db);
+  EXPECT_EQ(st.code, Err::BadSchema);
+  EXPECT_NE(st.message.find("PART"), std::string::npos);
+}
+
+TEST(Database, ThreadsUseTheirOwnConnectionsAndBuffers) {
+  TempDb tmp;
+  auto schema = PartSchema();
+  {
+    auto db = tmp.Open();
+    Part p(schema);
+    ASSERT_TRUE(p.file.Open(db).ok());
+    for (int i = 1; i <= 200; ++i) p.Add(i, "C" + std::to_string(i));
+  }
+  std::atomic<int> bad{0};
+  auto worker = [&](int offset) {
+    Status st;
+    std::shared_ptr<Database> db = Database::Open(tmp.path(), Database::Mode::OpenExisting, st);
+    if (!db) {
+      ++bad;
+      return;
+    }
+    Part p(schema);
+    if (!p.file.Open(db).ok()) ++bad;
+    for (int round = 0; round < 20; ++round)
+      for (int i = 1 + offset; i <= 200; i += 2) {
+        std::vector<Value> key{Value(i)};
+        if (!p.file.Fetch(0, key).ok() || p.Get("Id").ToLong() != i || p.Code() != "C" + std::to_string(i)) ++bad;
+      }
+  };
+  std::thread a(worker, 0), b(worker, 1);
+  a.join();
+  b.join();
+  EXPECT_EQ(bad.load(), 0);
+}
+
+}  // namespace
+}  // namespace tv::data
