@@ -1,0 +1,1 @@
+#include "platform/classlib/print_preview.h"

@@ -1,0 +1,125 @@
+#pragma once
+// Rows and columns rebuilt from positioned text: the one piece of layout
+// recovery that the HTML, text and spreadsheet outputs share.
+//
+// Rows: text runs whose tops lie within a third of a line of each other form
+// one row. Columns: the horizontal extents of the runs in rows with more than
+// one run are merged where they overlap, over the whole document, so that a
+// column keeps its place from page to page; a run of a row that stands alone
+// (a title, a page footer) goes to the column where it starts. Header and
+// footer rows are those that repeat at the top and bottom of every page.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gen/page_source.h"
+#include "platform/wmf/page_sink.h"
+
+namespace tv::gen {
+
+struct GridRun {
+  std::int32_t x0 = 0, x1 = 0;   // horizontal extent, logical units
+  std::int32_t top = 0, bottom = 0;
+  std::string text;              // Windows-1252
+  bool bold = false, italic = false, underline = false;
+  wmf::TextAlign align = wmf::TextAlign::Left;
+  std::uint32_t colour = 0;
+  double em = 0;                 // font size in logical units
+  bool symbol = false;           // drawn in a symbol face (check boxes, radio buttons)
+};
+
+struct GridLine {  // a line, or one edge of a rectangle
+  std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct GridFill {  // a filled rectangle
+  wmf::Rect rect;
+  std::uint32_t colour = 0;
+};
+
+struct GridImage {
+  wmf::Rect dest;
+  std::vector<std::uint8_t> dib;
+};
+
+struct GridPage {
+  wmf::PageInfo info;
+  std::vector<GridRun> runs;
+  std::vector<GridLine> lines;
+  std::vector<GridFill> fills;
+  std::vector<wmf::Rect> boxes;  // outlined rectangles, kept whole for their corners
+  std::vector<GridImage> images;
+};
+
+struct GridRow {
+  std::int32_t top = 0, bottom = 0;
+  std::vector<const GridRun*> runs;  // left to right
+};
+
+// Collects each page played into it and hands it on at EndPage.
+class GridCollector final : public wmf::PageSink {
+ public:
+  explicit GridCollector(std::function<void(const GridPage&)> on_page) : on_page_(std::move(on_page)) {}
+  void BeginPage(const wmf::PageInfo& page) override;
+  void Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font, std::uint32_t colour,
+            wmf::TextAlign align, const wmf::Rect* clip) override;
+  void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const wmf::Pen& pen) override;
+  void Rectangle(const wmf::Rect& r, const wmf::Pen& pen, const wmf::Brush& brush) override;
+  void Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) override;
+  void EndPage() override;
+
+ private:
+  std::function<void(const GridPage&)> on_page_;
+  GridPage page_;
+  bool open_ = false;
+};
+
+std::vector<GridRow> BuildRows(const GridPage& page);
+
+class ColumnModel {
+ public:
+  void AddRows(const std::vector<GridRow>& rows);
+  // The column (0-based) of a run; a run left of every column goes to 0.
+  int ColumnOf(const GridRun& run) const;
+  int Count() const { return static_cast<int>(bands_.size()); }
+  const std::vector<std::pair<std::int32_t, std::int32_t>>& bands() const { return bands_; }
+
+ private:
+  void Merge(std::int32_t x0, std::int32_t x1);
+  std::vector<std::pair<std::int32_t, std::int32_t>> bands_;  // sorted, disjoint
+};
+
+class HeaderFooterModel {
+ public:
+  void AddRows(const std::vector<GridRow>& rows);
+  // Leading rows repeated with the same texts at the same places on every
+  // page, and trailing rows at the same places (their texts, such as a page
+  // number, may change). Both 0 for a single page.
+  int HeaderRows() const { return pages_ > 1 ? header_ : 0; }
+  int FooterRows() const { return pages_ > 1 ? footer_ : 0; }
+
+ private:
+  struct RowKey {
+    std::int32_t top = 0;
+    std::vector<std::pair<std::int32_t, std::string>> runs;
+  };
+  static RowKey KeyOf(const GridRow& row, bool with_text);
+  std::vector<RowKey> first_head_, first_foot_;
+  int header_ = 0, footer_ = 0, pages_ = 0;
+};
+
+// Both models over all pages of a source: the first of a grid output's two
+// passes.
+struct GridLayout {
+  ColumnModel columns;
+  HeaderFooterModel header_footer;
+};
+GridLayout AnalyseLayout(const PageSource& pages);
+
+// Plays every page of a source and hands each with its rows to `fn`.
+void ForEachGridPage(const PageSource& pages,
+                     const std::function<void(std::size_t index, const GridPage&, const std::vector<GridRow>&)>& fn);
+
+}  // namespace tv::gen

@@ -1,0 +1,91 @@
+#include "platform/gen/output_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tv::gen {
+namespace {
+constexpr std::size_t kBufferSize = 1 << 18;
+}
+
+OutputFile::OutputFile(std::filesystem::path final_path) : final_(std::move(final_path)) {
+  if (final_.empty()) throw GenError("no output file name given");
+  if (final_.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(final_.parent_path(), ec);
+  }
+  temp_ = final_.string() + ".XXXXXX";
+  fd_ = ::mkstemp(temp_.data());
+  if (fd_ < 0) throw GenError("cannot create " + final_.string() + ": " + std::strerror(errno));
+  // mkstemp makes the file private; an output file is an ordinary document.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd_, 0666 & ~mask);
+  buffer_.reserve(kBufferSize);
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : final_(std::move(other.final_)),
+      temp_(std::move(other.temp_)),
+      fd_(std::exchange(other.fd_, -1)),
+      buffer_(std::move(other.buffer_)),
+      offset_(other.offset_) {}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+  }
+}
+
+void OutputFile::Flush() {
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw GenError("cannot write " + final_.string() + ": " + std::strerror(errno));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+}
+
+void OutputFile::Write(std::string_view bytes) {
+  if (fd_ < 0) throw GenError("output file already closed: " + final_.string());
+  offset_ += bytes.size();
+  if (buffer_.size() + bytes.size() > kBufferSize) {
+    Flush();
+    if (bytes.size() >= kBufferSize) {
+      buffer_.assign(bytes);
+      Flush();
+      return;
+    }
+  }
+  buffer_.append(bytes);
+}
+
+void OutputFile::Commit() {
+  if (fd_ < 0) throw GenError("output file already closed: " + final_.string());
+  Flush();
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0 || ::rename(temp_.c_str(), final_.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    ::unlink(temp_.c_str());
+    throw GenError("cannot write " + final_.string() + ": " + why);
+  }
+}
+
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+  OutputFile f(path);
+  f.Write(bytes);
+  f.Commit();
+}
+
+}  // namespace tv::gen

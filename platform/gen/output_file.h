@@ -1,0 +1,43 @@
+#pragma once
+// A file that appears under its name only when it is complete: it is written
+// under a temporary name in the same folder and renamed on Commit, so a failed
+// or abandoned output never leaves a truncated file that looks finished.
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tv::gen {
+
+class GenError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class OutputFile {
+ public:
+  explicit OutputFile(std::filesystem::path final_path);
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&&) = delete;
+  OutputFile(const OutputFile&) = delete;
+  ~OutputFile();  // an uncommitted file is removed
+
+  void Write(std::string_view bytes);
+  std::uint64_t Offset() const { return offset_; }
+  void Commit();
+  const std::filesystem::path& path() const { return final_; }
+
+ private:
+  void Flush();
+  std::filesystem::path final_;
+  std::string temp_;
+  int fd_ = -1;
+  std::string buffer_;
+  std::uint64_t offset_ = 0;
+};
+
+// Writes a whole small file the same way.
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace tv::gen

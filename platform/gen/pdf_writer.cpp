@@ -1,0 +1,497 @@
+#include "platform/gen/pdf_writer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ctime>
+
+#include "platform/gen/font_metrics.h"
+#include "platform/gen/image.h"
+#include "platform/gen/text_encoding.h"
+
+namespace tv::gen {
+
+struct PdfWriter::Deflater {
+  z_stream zs{};
+  std::string out;
+  explicit Deflater(int level) {
+    if (deflateInit(&zs, level) != Z_OK) throw GenError("zlib could not start");
+  }
+  ~Deflater() { deflateEnd(&zs); }
+  std::string_view Pack(std::string_view in) {
+    deflateReset(&zs);
+    out.resize(deflateBound(&zs, static_cast<uLong>(in.size())));
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    zs.avail_in = static_cast<uInt>(in.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&zs, Z_FINISH) != Z_STREAM_END) throw GenError("zlib could not compress a page");
+    return {out.data(), out.size() - zs.avail_out};
+  }
+};
+
+namespace {
+
+void AppendInt(std::string& s, std::int64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  s.append(buf, r.ptr);
+}
+
+// Two decimals are finer than any printer resolves (1/7200 inch).
+void AppendNum(std::string& s, double v) {
+  std::int64_t r = std::llround(v * 100.0);
+  if (r < 0) {
+    s.push_back('-');
+    r = -r;
+  }
+  AppendInt(s, r / 100);
+  const int frac = static_cast<int>(r % 100);
+  if (frac) {
+    s.push_back('.');
+    s.push_back(static_cast<char>('0' + frac / 10));
+    if (frac % 10) s.push_back(static_cast<char>('0' + frac % 10));
+  }
+}
+
+void AppendColour(std::string& s, std::uint32_t colour) {
+  for (int shift : {0, 8, 16}) {
+    const int c = (colour >> shift) & 0xFF;
+    if (c == 0)
+      s += "0";
+    else if (c == 255)
+      s += "1";
+    else
+      AppendNum(s, c / 255.0);
+    s.push_back(' ');
+  }
+}
+
+void AppendPdfString(std::string& s, std::string_view text) {
+  s.push_back('(');
+  for (unsigned char c : text) {
+    if (c == '(' || c == ')' || c == '\\') {
+      s.push_back('\\');
+      s.push_back(static_cast<char>(c));
+    } else if (c < 32) {
+      s.push_back(' ');  // control bytes draw nothing useful; keep the spacing
+    } else {
+      s.push_back(static_cast<char>(c));
+    }
+  }
+  s.push_back(')');
+}
+
+// Document information as UTF-16 so that every Windows-1252 character survives.
+void AppendTextString(std::string& s, std::string_view cp1252) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  s += "<FEFF";
+  for (unsigned char c : cp1252) {
+    const char32_t cp = Cp1252ToUnicode(c);
+    for (int shift : {12, 8, 4, 0}) s.push_back(hex[(cp >> shift) & 0xF]);
+  }
+  s.push_back('>');
+}
+
+}  // namespace
+
+PdfWriter::PdfWriter(std::filesystem::path path, PdfOptions options)
+    : file_(std::move(path)), options_(options), deflater_(std::make_unique<Deflater>(options.compression_level)) {
+  offsets_.resize(4, 0);  // 1 catalogue, 2 page tree, 3 information
+  file_.Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+  content_.reserve(1 << 16);
+}
+
+PdfWriter::~PdfWriter() = default;
+
+std::uint32_t PdfWriter::NewObject() {
+  offsets_.push_back(0);
+  return static_cast<std::uint32_t>(offsets_.size() - 1);
+}
+
+void PdfWriter::BeginObject(std::uint32_t id) {
+  offsets_[id] = file_.Offset();
+  scratch_.clear();
+  AppendInt(scratch_, id);
+  scratch_ += " 0 obj\n";
+  file_.Write(scratch_);
+}
+
+void PdfWriter::WriteStream(std::uint32_t id, std::string_view dict_extra, std::string_view data, bool compress) {
+  std::string_view body = compress ? deflater_->Pack(data) : data;
+  BeginObject(id);
+  scratch_.clear();
+  scratch_ += "<</Length ";
+  AppendInt(scratch_, static_cast<std::int64_t>(body.size()));
+  if (compress) scratch_ += "/Filter/FlateDecode";
+  scratch_ += dict_extra;
+  scratch_ += ">>stream\n";
+  file_.Write(scratch_);
+  file_.Write(body);
+  file_.Write("\nendstream\nendobj\n");
+}
+
+int PdfWriter::AddBookmark(std::string_view title, int page, int parent) {
+  if (parent >= static_cast<int>(bookmarks_.size())) parent = -1;
+  bookmarks_.push_back({std::string(title), page, parent});
+  return static_cast<int>(bookmarks_.size() - 1);
+}
+
+void PdfWriter::BeginPage(const wmf::PageInfo& page) {
+  if (in_page_) EndPage();
+  in_page_ = true;
+  const double upi = page.units_per_inch ? page.units_per_inch : 1440;
+  scale_ = 72.0 / upi;
+  width_pt_ = page.width > 0 ? page.width * scale_ : options_.default_width;
+  height_pt_ = page.height > 0 ? page.height * scale_ : options_.default_height;
+  content_.clear();
+  fonts_used_ = 0;
+  images_.clear();
+  cur_font_ = -1;
+  cur_size_ = cur_line_width_ = -1;
+  cur_fill_ = cur_stroke_ = -1;
+  cur_dash_ = 0;
+}
+
+void PdfWriter::Num(double v) {
+  AppendNum(content_, v);
+  content_.push_back(' ');
+}
+
+void PdfWriter::SetFill(std::uint32_t colour) {
+  colour &= 0xFFFFFF;
+  if (cur_fill_ == colour) return;
+  cur_fill_ = colour;
+  AppendColour(content_, colour);
+  content_ += "rg\n";
+}
+
+void PdfWriter::SetStroke(const wmf::Pen& pen) {
+  const std::uint32_t colour = pen.colour & 0xFFFFFF;
+  if (cur_stroke_ != colour) {
+    cur_stroke_ = colour;
+    AppendColour(content_, colour);
+    content_ += "RG\n";
+  }
+  // A pen of width 0 is one device pixel wide; PDF's width 0 means the same.
+  const double w = X(pen.width);
+  if (w != cur_line_width_) {
+    cur_line_width_ = w;
+    Num(w);
+    content_ += "w\n";
+  }
+  const int dash = (pen.style >= 1 && pen.style <= 4) ? pen.style : 0;
+  if (dash != cur_dash_) {
+    cur_dash_ = dash;
+    static constexpr const char* kDash[] = {"[]0 d\n", "[3 1]0 d\n", "[1 1]0 d\n", "[3 1 1 1]0 d\n",
+                                            "[3 1 1 1 1 1]0 d\n"};
+    content_ += kDash[dash];
+  }
+}
+
+void PdfWriter::Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font,
+                     std::uint32_t colour, wmf::TextAlign align, const wmf::Rect* clip) {
+  if (!in_page_ || text.empty()) return;
+  const FontMetrics& m = MetricsFor(font);
+  const double em = EmOf(font, m);
+  if (em <= 0) return;
+  double left = x;
+  double width = 0;
+  if (align != wmf::TextAlign::Left || font.underline || font.strikeout) {
+    width = m.TextWidth(text) * em / 1000.0;
+    if (align == wmf::TextAlign::Right) left -= width;
+    if (align == wmf::TextAlign::Centre) left -= width / 2;
+  }
+  const double baseline = y + m.ascent * em / 1000.0;
+  if (clip) {
+    content_ += "q ";
+    Num(X(clip->left));
+    Num(Y(clip->bottom));
+    Num(X(clip->right - clip->left));
+    Num((clip->bottom - clip->top) * scale_);
+    content_ += "re W n\n";
+  }
+  SetFill(colour);
+  content_ += "BT ";
+  const double size = em * scale_;
+  if (cur_font_ != m.index || cur_size_ != size) {
+    cur_font_ = m.index;
+    cur_size_ = size;
+    content_ += "/F";
+    AppendInt(content_, m.index);
+    content_.push_back(' ');
+    Num(size);
+    content_ += "Tf ";
+  }
+  fonts_used_ |= static_cast<std::uint16_t>(1u << m.index);
+  Num(X(left));
+  Num(Y(baseline));
+  content_ += "Td ";
+  AppendPdfString(content_, text);
+  content_ += "Tj ET\n";
+  if (font.underline || font.strikeout) {
+    const double thick = std::max(m.underline_thickness * em / 1000.0 * scale_, 0.3);
+    auto bar = [&](double offset_units) {
+      Num(X(left));
+      Num(Y(baseline + offset_units) - thick / 2);
+      Num(X(width));
+      Num(thick);
+      content_ += "re f\n";
+    };
+    if (font.underline) bar(-m.underline_position * em / 1000.0);
+    if (font.strikeout) bar(-m.ascent * em / 1000.0 * 0.3);
+  }
+  if (clip) {
+    content_ += "Q\n";
+    // Q restores the state saved by q: what we remember may no longer hold.
+    cur_font_ = -1;
+    cur_size_ = cur_line_width_ = -1;
+    cur_fill_ = cur_stroke_ = -1;
+    cur_dash_ = 0;
+  }
+}
+
+void PdfWriter::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const wmf::Pen& pen) {
+  if (!in_page_ || pen.style == 5) return;
+  SetStroke(pen);
+  Num(X(x1));
+  Num(Y(y1));
+  content_ += "m ";
+  Num(X(x2));
+  Num(Y(y2));
+  content_ += "l S\n";
+}
+
+void PdfWriter::Rectangle(const wmf::Rect& r, const wmf::Pen& pen, const wmf::Brush& brush) {
+  if (!in_page_) return;
+  const bool fill = brush.style != 1;
+  const bool stroke = pen.style != 5;
+  if (!fill && !stroke) return;
+  if (fill) SetFill(brush.colour);
+  if (stroke) SetStroke(pen);
+  Num(X(std::min(r.left, r.right)));
+  Num(Y(std::max(r.top, r.bottom)));
+  Num(std::abs(r.right - r.left) * scale_);
+  Num(std::abs(r.bottom - r.top) * scale_);
+  content_ += fill && stroke ? "re B\n" : fill ? "re f\n" : "re S\n";
+}
+
+void PdfWriter::Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) {
+  if (!in_page_) return;
+  auto img = DecodeDib(dib);
+  if (!img) return;  // an unreadable bitmap is left out, never read past its end
+  const std::uint32_t id = NewObject();
+  std::string dict = "/Type/XObject/Subtype/Image/Width ";
+  AppendInt(dict, img->width);
+  dict += "/Height ";
+  AppendInt(dict, img->height);
+  dict += "/ColorSpace/DeviceRGB/BitsPerComponent 8";
+  WriteStream(id, dict,
+              {reinterpret_cast<const char*>(img->rgb.data()), img->rgb.size()}, options_.compress_images);
+  images_.push_back(id);
+  content_ += "q ";
+  Num(std::abs(dest.right - dest.left) * scale_);
+  content_ += "0 0 ";
+  Num(std::abs(dest.bottom - dest.top) * scale_);
+  Num(X(std::min(dest.left, dest.right)));
+  Num(Y(std::max(dest.top, dest.bottom)));
+  content_ += "cm /Im";
+  AppendInt(content_, static_cast<std::int64_t>(images_.size()));
+  content_ += " Do Q\n";
+}
+
+void PdfWriter::EndPage() {
+  if (!in_page_) return;
+  in_page_ = false;
+  const std::uint32_t content_id = NewObject();
+  WriteStream(content_id, "", content_, options_.compress_text);
+  const std::uint32_t page_id = NewObject();
+  page_ids_.push_back(page_id);
+  std::string& s = scratch_;
+  BeginObject(page_id);
+  s.clear();
+  s += "<</Type/Page/Parent 2 0 R/MediaBox[0 0 ";
+  AppendNum(s, width_pt_);
+  s.push_back(' ');
+  AppendNum(s, height_pt_);
+  s += "]/Contents ";
+  AppendInt(s, content_id);
+  s += " 0 R/Resources<</ProcSet[/PDF/Text/ImageC]";
+  if (fonts_used_) {
+    s += "/Font<<";
+    for (int i = 0; i < 12; ++i) {
+      if (!(fonts_used_ & (1u << i))) continue;
+      if (!font_ids_[i]) font_ids_[i] = NewObject();
+      s += "/F";
+      AppendInt(s, i);
+      s.push_back(' ');
+      AppendInt(s, font_ids_[i]);
+      s += " 0 R";
+    }
+    s += ">>";
+  }
+  if (!images_.empty()) {
+    s += "/XObject<<";
+    for (std::size_t i = 0; i < images_.size(); ++i) {
+      s += "/Im";
+      AppendInt(s, static_cast<std::int64_t>(i + 1));
+      s.push_back(' ');
+      AppendInt(s, images_[i]);
+      s += " 0 R";
+    }
+    s += ">>";
+  }
+  s += ">>>>\nendobj\n";
+  file_.Write(s);
+}
+
+void PdfWriter::WriteOutlines(std::uint32_t outlines_id) {
+  const int n = static_cast<int>(bookmarks_.size());
+  std::vector<std::uint32_t> ids(n);
+  for (auto& id : ids) id = NewObject();
+  std::vector<std::vector<int>> children(n + 1);  // index n is the root
+  for (int i = 0; i < n; ++i) children[bookmarks_[i].parent < 0 ? n : bookmarks_[i].parent].push_back(i);
+  auto id_of = [&](int i) { return i == n ? outlines_id : ids[i]; };
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    const auto& b = bookmarks_[i];
+    const auto& siblings = children[b.parent < 0 ? n : b.parent];
+    std::size_t pos = 0;
+    while (siblings[pos] != i) ++pos;
+    s.clear();
+    s += "<</Title ";
+    AppendTextString(s, b.title);
+    s += "/Parent ";
+    AppendInt(s, id_of(b.parent < 0 ? n : b.parent));
+    s += " 0 R";
+    if (pos > 0) {
+      s += "/Prev ";
+      AppendInt(s, ids[siblings[pos - 1]]);
+      s += " 0 R";
+    }
+    if (pos + 1 < siblings.size()) {
+      s += "/Next ";
+      AppendInt(s, ids[siblings[pos + 1]]);
+      s += " 0 R";
+    }
+    if (!children[i].empty()) {
+      s += "/First ";
+      AppendInt(s, ids[children[i].front()]);
+      s += " 0 R/Last ";
+      AppendInt(s, ids[children[i].back()]);
+      s += " 0 R/Count -";
+      AppendInt(s, static_cast<std::int64_t>(children[i].size()));
+    }
+    const int page = std::clamp(b.page, 0, PageCount() - 1);
+    s += "/Dest[";
+    AppendInt(s, page_ids_[page]);
+    s += " 0 R/XYZ null null null]>>\nendobj\n";
+    BeginObject(ids[i]);
+    file_.Write(s);
+  }
+  s.clear();
+  s += "<</Type/Outlines/First ";
+  AppendInt(s, ids[children[n].front()]);
+  s += " 0 R/Last ";
+  AppendInt(s, ids[children[n].back()]);
+  s += " 0 R/Count ";
+  AppendInt(s, static_cast<std::int64_t>(children[n].size()));
+  s += ">>\nendobj\n";
+  BeginObject(outlines_id);
+  file_.Write(s);
+}
+
+void PdfWriter::Finish() {
+  if (finished_) return;
+  if (in_page_) EndPage();
+  if (page_ids_.empty()) throw GenError("no pages to write to " + file_.path().string());
+  std::string s;
+  for (int i = 0; i < 12; ++i) {
+    if (!font_ids_[i]) continue;
+    const FontMetrics& m = MetricsFor(static_cast<FontFamily>(i / 4), (i & 2) != 0, (i & 1) != 0);
+    s.clear();
+    s += "<</Type/Font/Subtype/Type1/BaseFont/";
+    s += m.pdf_base_font;
+    s += "/Encoding/WinAnsiEncoding/FirstChar 32/LastChar 255/Widths[";
+    for (int c = 32; c < 256; ++c) {
+      AppendInt(s, m.widths[c]);
+      s.push_back(c % 16 == 15 ? '\n' : ' ');
+    }
+    s += "]>>\nendobj\n";
+    BeginObject(font_ids_[i]);
+    file_.Write(s);
+  }
+  s.clear();
+  s += "<</Type/Pages/Count ";
+  AppendInt(s, PageCount());
+  s += "/Kids[";
+  for (std::size_t i = 0; i < page_ids_.size(); ++i) {
+    AppendInt(s, page_ids_[i]);
+    s += (i % 8 == 7) ? " 0 R\n" : " 0 R ";
+  }
+  s += "]>>\nendobj\n";
+  BeginObject(2);
+  file_.Write(s);
+
+  std::uint32_t outlines_id = 0;
+  if (!bookmarks_.empty()) {
+    outlines_id = NewObject();
+    WriteOutlines(outlines_id);
+  }
+  s.clear();
+  s += "<</Type/Catalog/Pages 2 0 R";
+  if (outlines_id) {
+    s += "/Outlines ";
+    AppendInt(s, outlines_id);
+    s += " 0 R/PageMode/UseOutlines";
+  }
+  s += ">>\nendobj\n";
+  BeginObject(1);
+  file_.Write(s);
+
+  s.clear();
+  s += "<<";
+  const std::pair<const char*, const std::string*> fields[] = {
+      {"/Title", &info_.title},     {"/Author", &info_.author},   {"/Subject", &info_.subject},
+      {"/Keywords", &info_.keywords}, {"/Creator", &info_.creator}, {"/Producer", &info_.producer}};
+  for (auto& [key, value] : fields) {
+    if (value->empty()) continue;
+    s += key;
+    AppendTextString(s, *value);
+  }
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char date[32];
+  std::strftime(date, sizeof date, "(D:%Y%m%d%H%M%SZ)", &tm);
+  s += "/CreationDate";
+  s += date;
+  s += ">>\nendobj\n";
+  BeginObject(3);
+  file_.Write(s);
+
+  const std::uint64_t xref = file_.Offset();
+  s.clear();
+  s += "xref\n0 ";
+  AppendInt(s, static_cast<std::int64_t>(offsets_.size()));
+  s += "\n0000000000 65535 f \n";
+  file_.Write(s);
+  char entry[21];
+  for (std::size_t i = 1; i < offsets_.size(); ++i) {
+    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offsets_[i]));
+    file_.Write({entry, 20});
+  }
+  s.clear();
+  s += "trailer\n<</Size ";
+  AppendInt(s, static_cast<std::int64_t>(offsets_.size()));
+  s += "/Root 1 0 R/Info 3 0 R>>\nstartxref\n";
+  AppendInt(s, static_cast<std::int64_t>(xref));
+  s += "\n%%EOF\n";
+  file_.Write(s);
+  file_.Commit();
+  finished_ = true;
+}
+
+}  // namespace tv::gen

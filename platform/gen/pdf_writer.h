@@ -1,0 +1,102 @@
+#pragma once
+// A streaming PDF writer for report pages. Each page's content is compressed
+// and written out as soon as the page ends, so memory stays flat however many
+// rows a report has; only a few bytes per page (object offsets) are kept for
+// the cross-reference table.
+//
+// Text uses the PDF standard fonts with WinAnsiEncoding, so the Windows-1252
+// bytes of the page files go into the file unchanged and read back as written;
+// the widths are those of the metric-compatible Liberation faces, declared in
+// each font dictionary so that every viewer spaces text as we measured it.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gen/output_file.h"
+#include "platform/wmf/page_sink.h"
+
+namespace tv::gen {
+
+struct PdfInfo {  // Windows-1252 texts; empty ones are left out
+  std::string title, author, subject, keywords, creator, producer;
+};
+
+struct PdfOptions {
+  bool compress_text = true;
+  bool compress_images = true;
+  int compression_level = 1;  // zlib level: 1 keeps large listings fast
+  // Page size in points for pages whose page file gives none.
+  double default_width = 612, default_height = 792;
+};
+
+class PdfWriter final : public wmf::PageSink {
+ public:
+  PdfWriter(std::filesystem::path path, PdfOptions options = {});
+  ~PdfWriter() override;
+  PdfWriter(const PdfWriter&) = delete;
+  PdfWriter& operator=(const PdfWriter&) = delete;
+
+  void SetInfo(PdfInfo info) { info_ = std::move(info); }
+  // An outline entry pointing at a page (0-based); parent -1 for a top-level
+  // entry, else the index AddBookmark returned for the parent. Entries may
+  // name pages not yet written, but must exist by Finish.
+  int AddBookmark(std::string_view title, int page, int parent = -1);
+  int PageCount() const { return static_cast<int>(page_ids_.size()); }
+
+  // Writes the trailer and gives the file its name. A document without pages
+  // is refused: it would not be a valid PDF.
+  void Finish();
+
+  void BeginPage(const wmf::PageInfo& page) override;
+  void Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font, std::uint32_t colour,
+            wmf::TextAlign align, const wmf::Rect* clip) override;
+  void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const wmf::Pen& pen) override;
+  void Rectangle(const wmf::Rect& r, const wmf::Pen& pen, const wmf::Brush& brush) override;
+  void Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) override;
+  void EndPage() override;
+
+ private:
+  struct Deflater;
+  struct Bookmark {
+    std::string title;
+    int page = 0, parent = -1;
+  };
+  std::uint32_t NewObject();
+  void BeginObject(std::uint32_t id);
+  void WriteStream(std::uint32_t id, std::string_view dict_extra, std::string_view data, bool compress);
+  void SetFill(std::uint32_t colour);
+  void SetStroke(const wmf::Pen& pen);
+  void Num(double v);
+  double X(double units) const { return units * scale_; }
+  double Y(double units) const { return height_pt_ - units * scale_; }
+  void WriteOutlines(std::uint32_t outlines_id);
+
+  OutputFile file_;
+  PdfOptions options_;
+  PdfInfo info_;
+  std::unique_ptr<Deflater> deflater_;
+  std::vector<std::uint64_t> offsets_{0};
+  std::vector<std::uint32_t> page_ids_;
+  std::array<std::uint32_t, 12> font_ids_{};
+  std::vector<Bookmark> bookmarks_;
+  std::string scratch_;
+
+  // The page being written.
+  bool in_page_ = false;
+  double scale_ = 1, width_pt_ = 0, height_pt_ = 0;
+  std::string content_;
+  std::uint16_t fonts_used_ = 0;
+  std::vector<std::uint32_t> images_;
+  // Graphics state as last set on this page, to leave out repeated settings.
+  int cur_font_ = -1;
+  double cur_size_ = -1, cur_line_width_ = -1;
+  std::int64_t cur_fill_ = -1, cur_stroke_ = -1;
+  int cur_dash_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace tv::gen

@@ -1,0 +1,227 @@
+#include "platform/gen/xlsx_generator.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <unistd.h>
+
+#include "platform/gen/grid.h"
+#include "platform/gen/image.h"
+#include "platform/gen/output_file.h"
+#include "platform/gen/text_encoding.h"
+
+namespace tv::gen {
+
+std::optional<ParsedNumber> ParseReportNumber(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  if (s.empty()) return std::nullopt;
+  bool negative = false;
+  if (s.front() == '-') {
+    negative = true;
+    s.remove_prefix(1);
+  } else if (s.back() == '-') {
+    negative = true;
+    s.remove_suffix(1);
+  }
+  if (s.empty()) return std::nullopt;
+  ParsedNumber n;
+  std::string digits;
+  std::size_t point = s.find('.');
+  std::string_view whole = s.substr(0, point);
+  std::string_view frac = point == std::string_view::npos ? std::string_view{} : s.substr(point + 1);
+  if (whole.empty()) return std::nullopt;
+  // Grouping commas must sit every three digits from the point.
+  if (whole.find(',') != std::string_view::npos) {
+    n.grouped = true;
+    std::size_t group = 0;
+    for (std::size_t i = whole.size(); i-- > 0;) {
+      if (whole[i] == ',') {
+        if (group != 3 || i == 0) return std::nullopt;
+        group = 0;
+      } else {
+        if (++group > 3 && n.grouped) return std::nullopt;
+      }
+    }
+  }
+  for (char c : whole) {
+    if (c == ',') continue;
+    if (c < '0' || c > '9') return std::nullopt;
+    digits.push_back(c);
+  }
+  if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
+  if (point != std::string_view::npos) {
+    if (frac.empty()) return std::nullopt;
+    for (char c : frac)
+      if (c < '0' || c > '9') return std::nullopt;
+    digits += '.';
+    digits += frac;
+    n.decimals = static_cast<int>(frac.size());
+  }
+  if (digits.size() > 17) return std::nullopt;  // beyond a double's exact digits: keep the text
+  n.value = std::strtod(digits.c_str(), nullptr);
+  if (negative) n.value = -n.value;
+  return n;
+}
+
+struct SpreadsheetReportGenerator::Book {
+  std::string temp;
+  lxw_workbook* workbook = nullptr;
+  lxw_worksheet* sheet = nullptr;
+  lxw_format* bold = nullptr;
+  std::map<std::pair<int, bool>, lxw_format*> number_formats;  // (decimals, grouped, bold folded in key)
+  std::map<std::pair<int, bool>, lxw_format*> bold_number_formats;
+  std::uint32_t row = 0;
+  std::vector<std::string> image_files;
+  ~Book() {
+    // An unfinished workbook is thrown away with its temporary files.
+    if (workbook) workbook_close(workbook);
+    if (!temp.empty()) ::unlink(temp.c_str());
+    for (const auto& f : image_files) ::unlink(f.c_str());
+  }
+  lxw_format* NumberFormat(const ParsedNumber& n, bool is_bold) {
+    auto& cache = is_bold ? bold_number_formats : number_formats;
+    auto key = std::make_pair(std::min(n.decimals, 10), n.grouped);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    std::string code = n.grouped ? "#,##0" : "0";
+    if (key.first > 0) code += "." + std::string(key.first, '0');
+    lxw_format* f = workbook_add_format(workbook);
+    format_set_num_format(f, code.c_str());
+    if (is_bold) format_set_bold(f);
+    cache[key] = f;
+    return f;
+  }
+};
+
+SpreadsheetReportGenerator::SpreadsheetReportGenerator() = default;
+SpreadsheetReportGenerator::~SpreadsheetReportGenerator() = default;
+
+bool SpreadsheetReportGenerator::SetFileName(std::string_view name) {
+  if (!ReportGenerator::SetFileName(name)) return false;
+  EXCELFILENAME = FileName();
+  if (EXCELFILENAME.empty()) return true;
+  // The folder must be there (or creatable) for the name to be of any use.
+  const auto folder = std::filesystem::path(EXCELFILENAME).parent_path();
+  std::error_code ec;
+  if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return false;
+  }
+  return true;
+}
+
+void SpreadsheetReportGenerator::InitOffice() {
+  if (book_) return;
+  if (target_.empty()) throw GenError("Excel: no output file name");
+  auto book = std::make_unique<Book>();
+  book->temp = target_.string() + ".XXXXXX";
+  const int fd = ::mkstemp(book->temp.data());
+  if (fd < 0) {
+    book->temp.clear();
+    throw GenError("cannot create " + target_.string() + ": " + std::strerror(errno));
+  }
+  ::close(fd);
+  // Rows go out in order, so the writer can keep its memory flat.
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  book->workbook = workbook_new_opt(book->temp.c_str(), &options);
+  if (!book->workbook) throw GenError("cannot create workbook " + target_.string());
+  book->sheet = workbook_add_worksheet(book->workbook, nullptr);
+  book->bold = workbook_add_format(book->workbook);
+  format_set_bold(book->bold);
+  book_ = std::move(book);
+}
+
+void SpreadsheetReportGenerator::ProcessImage(std::string_view image_name) {
+  if (!book_) return;
+  const std::string name(image_name);
+  worksheet_insert_image(book_->sheet, book_->row, 0, name.c_str());
+  ++book_->row;
+}
+
+void SpreadsheetReportGenerator::KillOffice() {
+  if (!book_) return;
+  auto book = std::move(book_);
+  const lxw_error err = workbook_close(book->workbook);
+  book->workbook = nullptr;
+  if (err != LXW_NO_ERROR) throw GenError("cannot write " + target_.string() + ": " + lxw_strerror(err));
+  if (::rename(book->temp.c_str(), target_.c_str()) != 0)
+    throw GenError("cannot write " + target_.string() + ": " + std::strerror(errno));
+  book->temp.clear();
+  EXCELFILENAME = target_.string();
+}
+
+std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageSource& pages,
+                                                                     const std::filesystem::path& file) {
+  target_ = file;
+  if (file.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+  }
+  const GridLayout layout = AnalyseLayout(pages);
+  InitOffice();
+  if (!book_) throw GenError("Excel: the workbook could not be created");
+  Book& book = *book_;
+  // Column widths from the widths the texts took on the page (about 5.25
+  // points to a character of the default font).
+  const auto& bands = layout.columns.bands();
+  const int header = layout.header_footer.HeaderRows(), footer = layout.header_footer.FooterRows();
+  const std::size_t count = pages.PageCount();
+  bool widths_set = false;
+  std::string image_dir;
+  ForEachGridPage(pages, [&](std::size_t n, const GridPage& page, const std::vector<GridRow>& rows) {
+    if (!widths_set) {
+      const double upi = page.info.units_per_inch ? page.info.units_per_inch : 1440;
+      for (std::size_t c = 0; c < bands.size(); ++c) {
+        const double points = (bands[c].second - bands[c].first) * 72.0 / upi;
+        worksheet_set_column(book.sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                             std::max(4.0, points / 5.25 + 1), nullptr);
+      }
+      widths_set = true;
+    }
+    for (const auto& im : page.images) {
+      auto rgb = DecodeDib(im.dib);
+      if (!rgb) continue;
+      std::string name = target_.string() + ".img" + std::to_string(book.image_files.size() + 1) + ".png";
+      WriteFileAtomically(name, EncodePng(*rgb));
+      book.image_files.push_back(name);
+      ProcessImage(name);
+    }
+    const int total = static_cast<int>(rows.size());
+    for (int i = 0; i < total; ++i) {
+      const bool is_header = i < header, is_footer = i >= total - footer && !is_header;
+      if (is_header && (INCLUDEHEADER == kIncludeNever || (INCLUDEHEADER == kIncludeOnce && n != 0))) continue;
+      if (is_footer && (INCLUDEFOOTER == kIncludeNever || (INCLUDEFOOTER == kIncludeOnce && n + 1 != count)))
+        continue;
+      std::map<int, std::vector<const GridRun*>> cells;
+      for (const GridRun* r : rows[i].runs) cells[layout.columns.ColumnOf(*r)].push_back(r);
+      for (const auto& [col, runs] : cells) {
+        std::string text;
+        bool bold = false;
+        for (const GridRun* r : runs) {
+          if (!text.empty()) text += ' ';
+          text += r->text;
+          bold = bold || r->bold;
+        }
+        const auto c = static_cast<lxw_col_t>(col);
+        if (auto num = ParseReportNumber(text)) {
+          worksheet_write_number(book.sheet, book.row, c, num->value, book.NumberFormat(*num, bold));
+        } else {
+          const std::string utf8 = Cp1252ToUtf8(text);
+          worksheet_write_string(book.sheet, book.row, c, utf8.c_str(), bold ? book.bold : nullptr);
+        }
+      }
+      ++book.row;
+    }
+  });
+  KillOffice();
+  return {file};
+}
+
+}  // namespace tv::gen

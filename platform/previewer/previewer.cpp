@@ -1,0 +1,221 @@
+#include "platform/previewer/previewer.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "platform/gen/page_files.h"
+#include "platform/gen/pdf_generator.h"
+#include "platform/ui/session.h"
+#include "platform/wmf/cairo_player.h"
+
+namespace tv::previewer {
+namespace {
+
+struct Handles {
+  std::map<std::uint32_t, PreviewSaveAsTarget*> targets;
+  std::uint32_t next = 1;
+};
+thread_local Handles t_handles;
+thread_local std::vector<std::string> t_actions;
+thread_local PrintHandler t_print;
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+void Note(const std::string& text) { ui::Session::Current().Note("previewer: " + text); }
+
+std::optional<std::string> NextAction() {
+  if (auto a = ui::Session::Current().Choose("RPM_REPORTPREVIEW")) return a;
+  if (!t_actions.empty()) {
+    std::string a = t_actions.front();
+    t_actions.erase(t_actions.begin());
+    return a;
+  }
+  return std::nullopt;
+}
+
+// "marked 1,3" / "page 2" / nothing, after the verb's object. Answers the
+// 1-based pages, or all pages; out-of-range pages are dropped and noted.
+struct Selection {
+  bool all = true, one = false;
+  std::vector<int> pages;
+};
+Selection ParseSelection(std::istringstream& in, std::size_t count) {
+  Selection s;
+  std::string word;
+  if (!(in >> word)) return s;
+  std::string list;
+  std::getline(in, list);
+  s.all = false;
+  s.one = Lower(word) == "page";
+  for (auto& c : list)
+    if (c == ',') c = ' ';
+  std::istringstream nums(list);
+  int n;
+  while (nums >> n) {
+    if (n >= 1 && static_cast<std::size_t>(n) <= count)
+      s.pages.push_back(n);
+    else
+      Note("no page " + std::to_string(n));
+  }
+  if (s.one && s.pages.size() > 1) s.pages.resize(1);
+  return s;
+}
+
+void DefaultPrint(const std::vector<std::filesystem::path>& pages, int copies, std::string_view title) {
+  const char* env = std::getenv("TOLVAN_SPOOL");
+  const std::filesystem::path folder = env && *env ? std::filesystem::path(env)
+                                                   : std::filesystem::temp_directory_path() / "tolvan-spool";
+  std::string stem(title.empty() ? std::string_view("report") : title);
+  for (auto& c : stem)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') c = '_';
+  std::filesystem::path file;
+  for (int n = 1;; ++n) {
+    file = folder / (stem + "-" + std::to_string(n) + ".pdf");
+    if (!std::filesystem::exists(file)) break;
+  }
+  gen::PDFReportGenerator pdf;
+  pdf.SetFileName(file.string());
+  gen::OutputPageFiles(pdf, pages);
+  Note("printed " + std::to_string(pages.size()) + " page(s), " + std::to_string(copies) + " copies, to " +
+       file.string());
+}
+
+}  // namespace
+
+std::uint32_t RegisterSaveAsTarget(PreviewSaveAsTarget& target) {
+  const std::uint32_t h = t_handles.next++;
+  t_handles.targets[h] = &target;
+  return h;
+}
+
+void ReleaseSaveAsTarget(std::uint32_t handle) { t_handles.targets.erase(handle); }
+
+PreviewSaveAsTarget* ResolveSaveAsTarget(std::uint32_t handle) {
+  auto it = t_handles.targets.find(handle);
+  return it == t_handles.targets.end() ? nullptr : it->second;
+}
+
+void SetPreviewActions(std::vector<std::string> actions) { t_actions = std::move(actions); }
+void SetPrintHandler(PrintHandler handler) { t_print = std::move(handler); }
+
+std::uint8_t RPM_REPORTPREVIEW(std::vector<std::string>& queue, PreviewerParams& params, const void*,
+                               std::uint8_t option_a, std::uint8_t option_b, std::uint8_t option_c,
+                               std::string_view translation_file, PreviewerSaveAs& save_as) {
+  const std::string title(params.LSIREPORTTITLE.clipped());
+  params._RPM_PAGECOUNT = static_cast<std::int16_t>(std::min<std::size_t>(queue.size(), 32767));
+  {
+    std::ostringstream s;
+    s << "preview of " << params.LSIPROCEDURENAME.clipped() << ", " << queue.size() << " page(s); options "
+      << int(params.LSIOPTIONS1) << "," << int(params.LSIOPTIONS2) << "," << int(params.LSIOPTIONS3) << ","
+      << int(params.LSIOPTIONS4) << "," << int(params.LSIOPTIONS5) << "," << int(params.LSIOPTIONS6)
+      << "; arguments " << int(option_a) << "," << int(option_b) << "," << int(option_c) << " \""
+      << translation_file << "\"; page text \"" << params.LSISTRINGTEXT.clipped() << "\" \""
+      << params.LSICONNECTORTEXT.clipped() << "\"; save key " << std::int32_t(save_as.TRAPKEYCODE);
+    Note(s.str());
+  }
+  const int copies = std::max<int>(1, std::int16_t(params.LSICOPIES));
+  const int start = std::max<int>(1, std::int16_t(params.LSISTARTPAGE));
+  if (start > 1) Note("would open at page " + std::to_string(start));
+
+  auto files_of = [&](const Selection& sel) {
+    std::vector<std::filesystem::path> files;
+    if (sel.all)
+      for (const auto& q : queue) files.emplace_back(q);
+    else
+      for (int p : sel.pages) files.emplace_back(queue[static_cast<std::size_t>(p - 1)]);
+    return files;
+  };
+
+  while (auto action = NextAction()) {
+    std::istringstream in(*action);
+    std::string verb;
+    in >> verb;
+    verb = Lower(verb);
+    try {
+      if (verb == "close" || verb.empty()) {
+        Note("closed");
+        return 1;
+      }
+      if (verb == "abort") {
+        Note("cancelled");
+        return 2;
+      }
+      if (verb == "print") {
+        const Selection sel = ParseSelection(in, queue.size());
+        const auto files = files_of(sel);
+        if (files.empty()) {
+          Note("nothing to print");
+          continue;
+        }
+        params._RPM_OUTPUTUSED = 1;
+        (t_print ? t_print : PrintHandler(DefaultPrint))(files, copies, title);
+      } else if (verb == "save") {
+        std::string target;
+        in >> target;
+        const Selection sel = ParseSelection(in, queue.size());
+        PreviewSaveAsTarget* out = ResolveSaveAsTarget(static_cast<std::uint32_t>(std::int32_t(save_as.SAVEASREF)));
+        if (!out) {
+          Note("no save-as target for \"" + target + "\"");
+          continue;
+        }
+        std::int32_t id = 0;
+        for (const auto& [n, name] : out->PreviewTargets())
+          if (Lower(name) == Lower(target)) id = n;
+        if (id == 0) {
+          Note("no target named \"" + target + "\"");
+          continue;
+        }
+        out->SetTargetId(id);
+        std::vector<std::string> marked;
+        if (sel.one) {
+          if (sel.pages.empty()) continue;
+          out->SetOnePage(sel.pages.front());
+          out->OutputPreviewPages(queue, nullptr, false);
+          out->SetOnePage(0);
+        } else if (!sel.all) {
+          for (int p : sel.pages) marked.push_back(queue[static_cast<std::size_t>(p - 1)]);
+          out->OutputPreviewPages(queue, &marked, false);
+        } else {
+          out->OutputPreviewPages(queue, nullptr, false);
+        }
+        // The target stays chosen only for this save.
+        out->SetTargetId(0);
+        params._RPM_OUTPUTUSED = 1;
+        Note("saved through " + target);
+      } else if (verb == "png") {
+        std::string folder;
+        std::getline(in >> std::ws, folder);
+        if (folder.empty()) folder = ".";
+        std::filesystem::create_directories(folder);
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+          const auto png = std::filesystem::path(folder) /
+                           ((title.empty() ? std::string("page") : title) + "-" + std::to_string(i + 1) + ".png");
+          wmf::RenderPng(queue[i], png);
+        }
+        Note("wrote " + std::to_string(queue.size()) + " picture(s) to " + folder);
+      } else {
+        Note("unknown action \"" + *action + "\"");
+      }
+    } catch (const std::exception& e) {
+      // A failed output is shown to the user; the preview stays open.
+      ui::Session::Current().Message(std::string("|") + e.what() + "|", "Preview", "Exclamation");
+    }
+  }
+  Note("closed");
+  return 1;
+}
+
+void RPM_CLEANUPFILES(const std::vector<std::string>& queue) {
+  for (const auto& name : queue) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name, ec))) std::filesystem::remove(name, ec);
+  }
+}
+
+}  // namespace tv::previewer

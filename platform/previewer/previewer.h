@@ -1,0 +1,65 @@
+#pragma once
+// The report previewer, headless. It does what a user does in a previewer,
+// as the interaction script (picker "RPM_REPORTPREVIEW") or the host's
+// options say, one action at a time:
+//
+//   print                  print all pages       print marked 1,3   print page 2
+//   save <target>          save through a target by its display name, with
+//                          "marked 1,3" or "page 2" after it for part of the pages
+//   png <folder>           write a PNG picture of every page into the folder
+//   close                  end the preview (answers 1, completed)
+//   abort                  end it cancelled (answers 2); "cancel" is the
+//                          script's own word for a picker left unanswered
+//
+// With no action left the preview ends as "close". Settings of the parameter
+// group that only shape a window (zoom, pop-up texts, colours) are recorded
+// in the transcript, not acted on.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/previewer/groups.h"
+
+namespace tv::previewer {
+
+// What the previewer reaches through SAVEASREF: the report's output selector.
+class PreviewSaveAsTarget {
+ public:
+  virtual ~PreviewSaveAsTarget() = default;
+  // The targets offered: number and display name, as the target queue holds them.
+  virtual std::vector<std::pair<std::int32_t, std::string>> PreviewTargets() const = 0;
+  virtual void SetTargetId(std::int32_t id) = 0;
+  virtual void SetOnePage(std::int32_t page) = 0;
+  // Writes the pages through the chosen target; `marked` (page file names),
+  // when given, limits the output to those pages.
+  virtual void OutputPreviewPages(std::vector<std::string>& pages, const std::vector<std::string>* marked,
+                                  bool close) = 0;
+};
+
+std::uint32_t RegisterSaveAsTarget(PreviewSaveAsTarget& target);
+void ReleaseSaveAsTarget(std::uint32_t handle);
+PreviewSaveAsTarget* ResolveSaveAsTarget(std::uint32_t handle);
+
+// Actions used when the script has none for the previewer (the host's options).
+void SetPreviewActions(std::vector<std::string> actions);
+
+// Printing: the pages (in order), the copies and the report title. The
+// default writes a PDF of the pages to the spool folder ($TOLVAN_SPOOL, else
+// "tolvan-spool" in the temporary folder) and notes it in the transcript.
+using PrintHandler =
+    std::function<void(const std::vector<std::filesystem::path>& pages, int copies, std::string_view title)>;
+void SetPrintHandler(PrintHandler handler);
+
+// Answers 1 completed, 2 cancelled. `report` is the report the pages came
+// from; the headless previewer needs nothing of it.
+std::uint8_t RPM_REPORTPREVIEW(std::vector<std::string>& preview_queue, PreviewerParams& params,
+                               const void* report, std::uint8_t option_a, std::uint8_t option_b,
+                               std::uint8_t option_c, std::string_view translation_file, PreviewerSaveAs& save_as);
+
+// Removes the page files the queue lists (regular files only).
+void RPM_CLEANUPFILES(const std::vector<std::string>& preview_queue);
+
+}  // namespace tv::previewer

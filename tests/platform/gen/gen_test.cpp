@@ -1,0 +1,277 @@
+// Each generator over the three-page fixture, read back as a user would.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "platform/gen/html_generator.h"
+#include "platform/gen/output_file.h"
+#include "platform/gen/pdf_generator.h"
+#include "platform/gen/text_generator.h"
+#include "platform/gen/xlsx_generator.h"
+#include "tests/platform/gen/gen_fixture.h"
+
+namespace tv::gen {
+namespace {
+
+using testing::LabourPages;
+using testing::RunTool;
+using testing::Slurp;
+
+class GeneratorTest : public testing::ScratchDir {
+ protected:
+  std::string PdfText(const std::filesystem::path& f) {
+    return RunTool({"pdftotext", "-enc", "UTF-8", f.string(), "-"}).out;
+  }
+  std::string SheetXml(const std::filesystem::path& f) {
+    return RunTool({"unzip", "-p", f.string(), "xl/worksheets/sheet1.xml"}).out;
+  }
+  RecordedPages pages_ = LabourPages();
+};
+
+TEST_F(GeneratorTest, PdfAllMarkedAndOnePage) {
+  PDFReportGenerator gen;
+  gen.Setup();
+  gen.SetDocumentInfo("Labour report", "Tolvan", "PrintLabour", "Labour report", "", "");
+  struct Case {
+    std::vector<std::size_t> pages;
+    std::vector<const char*> present, absent;
+  };
+  const Case cases[] = {
+      {{0, 1, 2}, {"L001", "L010", "L015"}, {}},
+      {{0, 2}, {"L001", "L015", "Page 1 of 3", "Page 3 of 3"}, {"L006", "Page 2 of 3"}},
+      {{1}, {"L006", "L010"}, {"L005", "L011"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const auto file = dir_ / ("out" + std::to_string(++n));
+    ASSERT_TRUE(gen.SetFileName(file.string()));
+    const auto written = gen.Output(SelectedPages(pages_, c.pages));
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].extension(), ".pdf");
+    EXPECT_EQ(RunTool({"qpdf", "--check", written[0].string()}).status, 0);
+    const auto info = RunTool({"pdfinfo", written[0].string()}).out;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +" + std::to_string(c.pages.size()) + "\n"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Author: +Tolvan\n")));
+    const auto text = PdfText(written[0]);
+    for (auto* s : c.present) EXPECT_NE(text.find(s), std::string::npos) << s;
+    for (auto* s : c.absent) EXPECT_EQ(text.find(s), std::string::npos) << s;
+  }
+}
+
+TEST_F(GeneratorTest, PdfPagesAsParentBookmarks) {
+  PDFReportGenerator gen;
+  gen.SetPagesAsParentBookmark(true);
+  gen.AddBookmark("Guillotine", 2);
+  gen.AddBookmark("Nowhere", 9);  // beyond the document: left out
+  ASSERT_TRUE(gen.SetFileName((dir_ / "bm.pdf").string()));
+  const auto file = gen.Output(pages_).at(0);
+  const auto json = RunTool({"qpdf", "--json", "--json-key=outlines", file.string()}).out;
+  for (auto* t : {"\"Page 1\"", "\"Page 3\"", "\"Guillotine\""}) EXPECT_NE(json.find(t), std::string::npos) << t;
+  EXPECT_EQ(json.find("Nowhere"), std::string::npos);
+}
+
+TEST_F(GeneratorTest, WithoutANameTheAskerAnswersAndABlankAnswerWritesNothing) {
+  PDFReportGenerator gen;
+  ASSERT_TRUE(gen.SetFileName(""));
+  EXPECT_THROW(gen.Output(pages_), GenError);  // nobody to ask
+  std::string asked;
+  SetFileNameAsker([&](const ReportGenerator& g) {
+    asked = g.DisplayName();
+    return (dir_ / "asked").string();
+  });
+  EXPECT_EQ(gen.Output(pages_), std::vector<std::filesystem::path>{dir_ / "asked.pdf"});
+  EXPECT_EQ(asked, "PDF");
+  SetFileNameAsker([](const ReportGenerator&) { return std::string(); });
+  EXPECT_TRUE(gen.Output(pages_).empty());
+  SetFileNameAsker(nullptr);
+}
+
+TEST_F(GeneratorTest, BackslashesSeparateFoldersAndNoPagesIsAnError) {
+  TextReportGenerator gen;
+  ASSERT_TRUE(gen.SetFileName((dir_ / "sub").string() + "\\labour"));
+  EXPECT_EQ(gen.FileName(), (dir_ / "sub" / "labour.txt").string());
+  RecordedPages none;
+  EXPECT_THROW(gen.Output(none), GenError);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "sub" / "labour.txt"));
+}
+
+TEST_F(GeneratorTest, TextLaysRowsOnAGridWithTheConfiguredStrings) {
+  RecordedPages rec;
+  rec.BeginPage({12240, 15840, 1440});
+  rec.Rectangle({720, 700, 4320, 1700}, {0, 0, 0}, {0, 1});
+  rec.Text(1000, 1000, "Boxed", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(5000, 1000, "\xFE", wmf::Font{"Wingdings", 200}, 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(5500, 1000, "\xA8", wmf::Font{"Wingdings", 200}, 0, wmf::TextAlign::Left, nullptr);
+  rec.Rectangle({720, 2000, 2160, 2300}, {0, 0, 5}, {0x999999, 0});
+  rec.EndPage();
+  TextReportGenerator gen;
+  gen.Setup();
+  gen.SetPageLength(0);
+  gen.SetCheckBoxStrings("[X]", "[_]");
+  gen.SetLineStrings("|", "|", "-", "-", "/", "\\", "\\", "/");
+  gen.SetFillStrings(" ", "\xB0", "\xB1", "\xB2", "\xDB");
+  ASSERT_TRUE(gen.SetFileName((dir_ / "box.txt").string()));
+  const auto text = Slurp(gen.Output(rec).at(0));
+  // 720 units is column 8 at sixteen to the inch; 4320 is column 48.
+  const std::string top = "        /" + std::string(39, '-') + "\\\n";
+  EXPECT_NE(text.find(top), std::string::npos) << text;
+  EXPECT_NE(text.find("        |  Boxed"), std::string::npos) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"re(\| +\[X\] +\[_\]\n)re"))) << text;
+  EXPECT_NE(text.find("        \\" + std::string(39, '-') + "/\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\xE2\x96\x92\xE2\x96\x92"), std::string::npos) << text;  // medium shade, UTF-8
+}
+
+TEST_F(GeneratorTest, TextPagesLengthMarginsAndSeparateFiles) {
+  TextReportGenerator gen;
+  gen.SetMargins(2, 1, 0, 0);
+  gen.SetPageLength(30);
+  ASSERT_TRUE(gen.SetFileName((dir_ / "labour.txt").string()));
+  const auto one = Slurp(gen.Output(pages_).at(0));
+  EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 90);
+  EXPECT_NE(one.find("\n          L001"), std::string::npos) << one;  // 2 margin + column 8
+  EXPECT_NE(one.find("Guillotine \xC3\xA9tude 1"), std::string::npos);
+  gen.SetPagesAsSeparateFiles(true);
+  const auto files = gen.Output(SelectedPages(pages_, {0, 2}));
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[1].filename(), "labour_2.txt");
+  EXPECT_NE(Slurp(files[1]).find("L015"), std::string::npos);
+  EXPECT_EQ(Slurp(files[1]).find("L005"), std::string::npos);
+}
+
+TEST_F(GeneratorTest, HtmlPageFilesWithNavigation) {
+  HTMLReportGenerator gen;
+  gen.Setup();
+  gen.SetDocumentName("Corvel Report");
+  gen.SetNavigationTexts("First", "Last", "Next", "Prior", "Select Page", "Page_", "Load Page");
+  gen.SetSubDirectories(true, "_Files", "_Images");
+  gen.SetSingleFile(false);
+  ASSERT_TRUE(gen.SetFileName((dir_ / "labour").string()));
+  const auto files = gen.Output(pages_);
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0], dir_ / "labour.html");
+  EXPECT_EQ(files[2], dir_ / "labour_Files" / "labour_Page_3.html");
+  const auto first = Slurp(files[0]);
+  for (auto* s : {"<title>Corvel Report</title>", ">First<", ">Next<", ">Last<", "Select Page", ">Load Page<",
+                  "href=\"labour_Files/labour_Page_2.html\"", "L001", "Guillotine \xC3\xA9tude 1"})
+    EXPECT_NE(first.find(s), std::string::npos) << s;
+  EXPECT_EQ(first.find(">Prior<"), std::string::npos);  // nothing before the first page
+  const auto third = Slurp(files[2]);
+  EXPECT_NE(third.find("href=\"../labour.html\""), std::string::npos);
+  EXPECT_NE(third.find("href=\"labour_Page_2.html\">Prior<"), std::string::npos);
+  EXPECT_NE(third.find("<td class=\"r\">25.50</td>"), std::string::npos) << third;
+}
+
+TEST_F(GeneratorTest, HtmlSingleFileEscapesAndAnchors) {
+  RecordedPages rec;
+  rec.BeginPage({12240, 15840, 1440});
+  rec.Text(720, 720, "<script>&", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+  rec.EndPage();
+  rec.BeginPage({12240, 15840, 1440});
+  rec.Text(720, 720, "two", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+  rec.EndPage();
+  HTMLReportGenerator gen;
+  gen.SetSingleFile(true);
+  ASSERT_TRUE(gen.SetFileName((dir_ / "one.html").string()));
+  const auto files = gen.Output(rec);
+  ASSERT_EQ(files.size(), 1u);
+  const auto html = Slurp(files[0]);
+  EXPECT_NE(html.find("&lt;script&gt;&amp;"), std::string::npos);
+  EXPECT_NE(html.find("id=\"Page_2\""), std::string::npos);
+  EXPECT_NE(html.find("href=\"#Page_2\">Next<"), std::string::npos);
+}
+
+TEST_F(GeneratorTest, SpreadsheetCellsFromTheLayout) {
+  SpreadsheetReportGenerator gen;
+  gen.Setup();
+  ASSERT_TRUE(gen.SetFileName((dir_ / "Labour_report").string()));
+  EXPECT_EQ(gen.EXCELFILENAME, (dir_ / "Labour_report.xlsx").string());
+  const auto file = gen.Output(pages_).at(0);
+  const auto sheet = SheetXml(file);
+  ASSERT_FALSE(sheet.empty());
+  // Header once (title row 1, heads row 2), then fifteen labour rows, no page footers.
+  EXPECT_NE(sheet.find("<c r=\"A2\""), std::string::npos);
+  EXPECT_NE(sheet.find("<t>Code</t>"), std::string::npos) << sheet.substr(0, 2000);
+  EXPECT_NE(sheet.find("<t>L015</t>"), std::string::npos);
+  EXPECT_EQ(sheet.find("Page 1 of 3"), std::string::npos);
+  auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = sheet.find(what); at != std::string::npos; at = sheet.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<t>Code</t>"), 1u);
+  EXPECT_EQ(count("<t>Labour list</t>"), 1u);
+  // Codes stay texts in column A, rates are numbers in column C, row 17 last.
+  EXPECT_TRUE(std::regex_search(sheet, std::regex(R"re(<c r="A17"[^>]*t="inlineStr"><is><t>L015</t>)re"))) << sheet;
+  EXPECT_TRUE(std::regex_search(sheet, std::regex(R"re(<c r="C3"[^>]*><v>11.5</v>)re"))) << sheet;
+  EXPECT_TRUE(std::regex_search(sheet, std::regex("<c r=\"B3\"[^>]*t=\"inlineStr\"><is><t>Guillotine \xC3\xA9tude 1</t>")));
+  EXPECT_EQ(sheet.find("r=\"A18\""), std::string::npos);
+}
+
+TEST_F(GeneratorTest, SpreadsheetHeaderAndFooterInclusion) {
+  struct Case {
+    std::uint8_t header, footer;
+    std::size_t heads, footers;
+  };
+  const Case cases[] = {{kIncludeOnce, kIncludeNever, 1, 0},
+                        {kIncludeEveryPage, kIncludeOnce, 3, 1},
+                        {kIncludeNever, kIncludeEveryPage, 0, 3}};
+  for (const auto& c : cases) {
+    SpreadsheetReportGenerator gen;
+    gen.INCLUDEHEADER = c.header;
+    gen.INCLUDEFOOTER = c.footer;
+    ASSERT_TRUE(gen.SetFileName((dir_ / "hf.xlsx").string()));
+    const auto sheet = SheetXml(gen.Output(pages_).at(0));
+    auto count = [&](const std::string& what) {
+      std::size_t n = 0;
+      for (auto at = sheet.find(what); at != std::string::npos; at = sheet.find(what, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("<t>Code</t>"), c.heads) << int(c.header);
+    EXPECT_EQ(count(" of 3</t>"), c.footers) << int(c.footer);
+    EXPECT_EQ(count("<t>L0"), 15u);
+  }
+}
+
+// A page that cannot be read half-way through, as a damaged page file.
+class FailingPages final : public PageSource {
+ public:
+  explicit FailingPages(const PageSource& good) : good_(good) {}
+  std::size_t PageCount() const override { return good_.PageCount(); }
+  void PlayPage(std::size_t index, wmf::PageSink& sink) const override {
+    if (index == 2) throw GenError("page 3 is damaged");
+    good_.PlayPage(index, sink);
+  }
+
+ private:
+  const PageSource& good_;
+};
+
+TEST_F(GeneratorTest, AFailedOutputLeavesNoFileBehind) {
+  PDFReportGenerator pdf;
+  SpreadsheetReportGenerator xlsx;
+  TextReportGenerator text;
+  HTMLReportGenerator html;
+  html.SetSubDirectories(true, "_Files", "_Images");
+  ReportGenerator* gens[] = {&pdf, &xlsx, &text, &html};
+  FailingPages failing(pages_);
+  for (ReportGenerator* g : gens) {
+    ASSERT_TRUE(g->SetFileName((dir_ / "broken").string()));
+    EXPECT_THROW(g->Output(failing), GenError) << g->DisplayName();
+    EXPECT_FALSE(std::filesystem::exists(dir_ / ("broken" + std::string(g->Extension())))) << g->DisplayName();
+  }
+  // Nothing under a temporary name either.
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir_))
+    EXPECT_FALSE(e.is_regular_file()) << e.path();
+  // A folder that cannot be made: the error names the file.
+  WriteFileAtomically(dir_ / "plain", "x");
+  ASSERT_TRUE(pdf.SetFileName((dir_ / "plain" / "x.pdf").string()));
+  try {
+    pdf.Output(pages_);
+    ADD_FAILURE() << "no error";
+  } catch (const GenError& e) {
+    EXPECT_NE(std::string(e.what()).find("x.pdf"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace tv::gen

@@ -1,0 +1,103 @@
+#include "platform/gen/grid.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/gen/image.h"
+#include "platform/gen/xlsx_generator.h"
+#include "tests/platform/gen/gen_fixture.h"
+
+namespace tv::gen {
+namespace {
+
+using testing::Arial;
+
+TEST(GridTest, RunsOfOneLineFormOneRowLeftToRight) {
+  RecordedPages rec;
+  rec.BeginPage({12240, 15840, 1440});
+  rec.Text(5000, 1010, "right", Arial(), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(720, 1000, "left", Arial(280, 700), 0, wmf::TextAlign::Left, nullptr);  // larger font, same line
+  rec.Text(720, 1300, "next", Arial(), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(720, 1400, "   ", Arial(), 0, wmf::TextAlign::Left, nullptr);  // blanks make no row
+  rec.EndPage();
+  std::vector<std::vector<std::string>> seen;
+  ForEachGridPage(rec, [&](std::size_t, const GridPage&, const std::vector<GridRow>& rows) {
+    for (const auto& r : rows) {
+      seen.emplace_back();
+      for (const auto* run : r.runs) seen.back().push_back(run->text);
+    }
+  });
+  EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"left", "right"}, {"next"}}));
+}
+
+TEST(GridTest, ColumnsHoldAcrossPagesAndAlignments) {
+  auto pages = testing::LabourPages();
+  const auto layout = AnalyseLayout(pages);
+  // Code, description, rate: the right-aligned head "Rate" shares the
+  // column of the right-aligned rates.
+  ASSERT_EQ(layout.columns.Count(), 3);
+  EXPECT_EQ(layout.header_footer.HeaderRows(), 2);  // title and column heads
+  EXPECT_EQ(layout.header_footer.FooterRows(), 1);  // "Page n of 3"
+  std::vector<int> rate_columns;
+  ForEachGridPage(pages, [&](std::size_t, const GridPage& page, const std::vector<GridRow>&) {
+    for (const auto& run : page.runs)
+      if (run.text == "Rate" || run.text.ends_with(".50")) rate_columns.push_back(layout.columns.ColumnOf(run));
+  });
+  ASSERT_FALSE(rate_columns.empty());
+  for (int c : rate_columns) EXPECT_EQ(c, 2);
+}
+
+TEST(GridTest, OnePageHasNoHeaderOrFooter) {
+  auto pages = testing::LabourPages(1);
+  const auto layout = AnalyseLayout(pages);
+  EXPECT_EQ(layout.header_footer.HeaderRows(), 0);
+  EXPECT_EQ(layout.header_footer.FooterRows(), 0);
+}
+
+TEST(ParseReportNumberTest, NumbersAndTexts) {
+  struct Case {
+    const char* text;
+    bool number;
+    double value;
+    int decimals;
+  };
+  const Case cases[] = {
+      {"12.50", true, 12.5, 2},     {"1,234.567", true, 1234.567, 3}, {"-3", true, -3, 0},
+      {"45.00-", true, -45, 2},     {"0.75", true, 0.75, 2},         {"0", true, 0, 0},
+      {"007", false, 0, 0},         {"L001", false, 0, 0},           {"1,23", false, 0, 0},
+      {"12,345,67", false, 0, 0},   {"+5", false, 0, 0},             {"12.", false, 0, 0},
+      {"", false, 0, 0},            {"-", false, 0, 0},              {"1.2.3", false, 0, 0},
+      {"31/12/2024", false, 0, 0},  {"12345678901234567890", false, 0, 0}};
+  for (const auto& c : cases) {
+    auto n = ParseReportNumber(c.text);
+    EXPECT_EQ(n.has_value(), c.number) << c.text;
+    if (n && c.number) {
+      EXPECT_DOUBLE_EQ(n->value, c.value) << c.text;
+      EXPECT_EQ(n->decimals, c.decimals) << c.text;
+    }
+  }
+}
+
+TEST(DibTest, DecodesPalettedAndRejectsTruncated) {
+  // 3 x 1, 8 bits a pixel, two palette entries (blue, white); row padded to 4.
+  std::vector<std::uint8_t> dib(40 + 8 + 4, 0);
+  dib[0] = 40;
+  dib[4] = 3;
+  dib[8] = 1;
+  dib[12] = 1;
+  dib[14] = 8;
+  dib[32] = 2;
+  dib[40] = 0xFF;                                   // palette 0: blue (B G R 0)
+  dib[44] = dib[45] = dib[46] = 0xFF;               // palette 1: white
+  dib[48] = 0, dib[49] = 1, dib[50] = 7;            // 7 is outside the palette: black
+  auto img = DecodeDib(dib);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->rgb, (std::vector<std::uint8_t>{0, 0, 255, 255, 255, 255, 0, 0, 0}));
+  EXPECT_FALSE(DecodeDib(std::span<const std::uint8_t>(dib.data(), dib.size() - 1)));
+  dib[4] = 0xFF, dib[5] = 0xFF, dib[6] = 0xFF, dib[7] = 0x7F;  // absurd width
+  EXPECT_FALSE(DecodeDib(dib));
+  const std::string png = EncodePng(RgbImage{1, 1, {1, 2, 3}});
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+}  // namespace
+}  // namespace tv::gen

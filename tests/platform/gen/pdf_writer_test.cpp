@@ -1,0 +1,135 @@
+#include "platform/gen/pdf_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "tests/platform/gen/gen_fixture.h"
+
+namespace tv::gen {
+namespace {
+
+using testing::LabourPages;
+using testing::RunTool;
+using testing::Slurp;
+
+class PdfWriterTest : public testing::ScratchDir {};
+
+TEST_F(PdfWriterTest, WritesPagesThatReadBackAndPassTheChecker) {
+  const auto file = dir_ / "labour.pdf";
+  auto pages = LabourPages();
+  {
+    PdfWriter w(file);
+    w.SetInfo({"Labour report", "Tolvan", "PrintLabour", "Labour report", "", ""});
+    for (std::size_t i = 0; i < pages.PageCount(); ++i) pages.PlayPage(i, w);
+    w.Finish();
+  }
+  EXPECT_EQ(RunTool({"qpdf", "--check", file.string()}).status, 0);
+  const auto text = RunTool({"pdftotext", "-enc", "UTF-8", file.string(), "-"});
+  ASSERT_EQ(text.status, 0);
+  for (const char* code : {"L001", "L005", "L006", "L015", "Page 3 of 3", "Guillotine \xC3\xA9tude 7"})
+    EXPECT_NE(text.out.find(code), std::string::npos) << code;
+  const auto info = RunTool({"pdfinfo", file.string()});
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("Pages: +3\n"))) << info.out;
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("Title: +Labour report\n")));
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("Subject: +PrintLabour\n")));
+  // A4 from the page files, not the writer's default Letter.
+  EXPECT_NE(info.out.find("595.3 x 841.9 pts"), std::string::npos) << info.out;
+}
+
+TEST_F(PdfWriterTest, RightAlignedTextEndsAtItsPosition) {
+  const auto file = dir_ / "align.pdf";
+  {
+    PdfWriter w(file);
+    w.BeginPage({12240, 15840, 1440});
+    w.Text(9000, 1440, "1234.50", testing::Arial(), 0, wmf::TextAlign::Right, nullptr);
+    w.Text(6000, 2880, "Centred", testing::Arial(), 0, wmf::TextAlign::Centre, nullptr);
+    w.EndPage();
+    w.Finish();
+  }
+  const auto bbox = RunTool({"pdftotext", "-bbox", file.string(), "-"});
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(bbox.out, m, std::regex(R"re(xMin="([0-9.]+)"[^>]*xMax="([0-9.]+)"[^>]*>1234\.50)re")));
+  EXPECT_NEAR(std::stod(m[2]), 450.0, 0.6);  // 9000 / 20
+  ASSERT_TRUE(std::regex_search(bbox.out, m, std::regex(R"re(xMin="([0-9.]+)"[^>]*xMax="([0-9.]+)"[^>]*>Centred)re")));
+  EXPECT_NEAR((std::stod(m[1]) + std::stod(m[2])) / 2, 300.0, 0.6);
+}
+
+TEST_F(PdfWriterTest, SpecialCharactersAndClippedTextSurvive) {
+  const auto file = dir_ / "escape.pdf";
+  {
+    PdfWriter w(file);
+    w.BeginPage({12240, 15840, 1440});
+    const wmf::Rect clip{720, 720, 6000, 1000};
+    w.Text(720, 720, "(a\\b) \x80 5 \xA3", testing::Arial(), 0x0000FF, wmf::TextAlign::Left, &clip);
+    w.Text(720, 1440, "after clip", testing::Arial(200, 700), 0, wmf::TextAlign::Left, nullptr);
+    w.Rectangle({720, 2000, 3000, 2600}, {0, 20, 0}, {0xEEEEEE, 0});
+    w.EndPage();
+    w.Finish();
+  }
+  EXPECT_EQ(RunTool({"qpdf", "--check", file.string()}).status, 0);
+  const auto text = RunTool({"pdftotext", "-enc", "UTF-8", file.string(), "-"}).out;
+  EXPECT_NE(text.find("(a\\b) \xE2\x82\xAC 5 \xC2\xA3"), std::string::npos) << text;
+  EXPECT_NE(text.find("after clip"), std::string::npos);
+}
+
+TEST_F(PdfWriterTest, BookmarksBecomeTheOutline) {
+  const auto file = dir_ / "outline.pdf";
+  auto pages = LabourPages();
+  {
+    PdfWriter w(file);
+    const int p1 = w.AddBookmark("Page 1", 0);
+    w.AddBookmark("Machines", 0, p1);
+    w.AddBookmark("Page 3", 2);
+    for (std::size_t i = 0; i < pages.PageCount(); ++i) pages.PlayPage(i, w);
+    w.Finish();
+  }
+  EXPECT_EQ(RunTool({"qpdf", "--check", file.string()}).status, 0);
+  const auto json = RunTool({"qpdf", "--json", "--json-key=outlines", file.string()}).out;
+  EXPECT_NE(json.find("\"title\": \"Machines\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"title\": \"Page 3\""), std::string::npos);
+}
+
+TEST_F(PdfWriterTest, AnUnfinishedOrEmptyDocumentLeavesNoFile) {
+  const auto file = dir_ / "none.pdf";
+  {
+    PdfWriter w(file);
+    w.BeginPage({12240, 15840, 1440});
+    w.Text(720, 720, "abandoned", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+    w.EndPage();
+    // destroyed without Finish, as when a later page fails to read
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
+  {
+    PdfWriter w(file);
+    EXPECT_THROW(w.Finish(), GenError);
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
+TEST_F(PdfWriterTest, ImagesFromBitmapsAreEmbedded) {
+  // A 2 x 2 24-bit bitmap, bottom-up rows padded to four bytes.
+  std::vector<std::uint8_t> dib(40 + 2 * 8, 0);
+  dib[0] = 40;
+  dib[4] = 2;
+  dib[8] = 2;
+  dib[12] = 1;
+  dib[14] = 24;
+  dib[40 + 2] = 0xFF;  // bottom-left pixel red
+  const auto file = dir_ / "image.pdf";
+  {
+    PdfWriter w(file);
+    w.BeginPage({12240, 15840, 1440});
+    w.Image({720, 720, 1440, 1440}, dib);
+    w.Image({720, 720, 1440, 1440}, std::span<const std::uint8_t>(dib.data(), 30));  // truncated: left out
+    w.EndPage();
+    w.Finish();
+  }
+  EXPECT_EQ(RunTool({"qpdf", "--check", file.string()}).status, 0);
+  const auto images = RunTool({"pdfimages", "-list", file.string()}).out;
+  EXPECT_NE(images.find("image       2     2  rgb"), std::string::npos) << images;
+}
+
+}  // namespace
+}  // namespace tv::gen
