@@ -1,0 +1,554 @@
+#include "platform/designer/store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "platform/data/schema.h"
+
+namespace tv::designer {
+
+namespace {
+
+using data::Err;
+using data::Status;
+
+// One prepared statement; values go in only as bound parameters.
+class Stmt {
+ public:
+  Stmt(data::Database& db, const char* sql) : db_(db) {
+    rc_ = sqlite3_prepare_v2(db.handle(), sql, -1, &st_, nullptr);
+  }
+  ~Stmt() { sqlite3_finalize(st_); }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+
+  Stmt& Bind(int i, long long v) {
+    if (ok()) rc_ = sqlite3_bind_int64(st_, i, v);
+    return *this;
+  }
+  Stmt& Bind(int i, std::string_view v) {
+    if (ok()) rc_ = sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  // true with a row; false at the end or on an error (see status()).
+  bool Row() {
+    if (!ok()) return false;
+    int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) rc_ = rc;
+    return false;
+  }
+  Status Run() {
+    Row();
+    return status();
+  }
+  int Int(int col) const { return sqlite3_column_int(st_, col); }
+  std::string Text(int col) const {
+    auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st_, col))) : std::string();
+  }
+  Status status() const { return ok() ? Status{} : db_.FromSqlite(rc_); }
+
+ private:
+  bool ok() const { return rc_ == SQLITE_OK; }
+  data::Database& db_;
+  sqlite3_stmt* st_ = nullptr;
+  int rc_ = SQLITE_OK;
+};
+
+// A unit of work that is all or nothing. Inside a caller's transaction it is
+// a savepoint, so a failed import never rolls back the caller's own writes.
+class Work {
+ public:
+  explicit Work(data::Database& db) : db_(db) {
+    nested_ = db.InTransaction();
+    status_ = nested_ ? db.Exec("SAVEPOINT tv_designer") : db.Begin(std::chrono::seconds(10));
+    open_ = status_.ok();
+  }
+  ~Work() {
+    if (open_) Undo();
+  }
+  const Status& status() const { return status_; }
+  Status Commit() {
+    open_ = false;
+    return nested_ ? db_.Exec("RELEASE tv_designer") : db_.Commit();
+  }
+
+ private:
+  void Undo() {
+    if (nested_) {
+      db_.Exec("ROLLBACK TO tv_designer");
+      db_.Exec("RELEASE tv_designer");
+    } else if (db_.InTransaction()) {
+      db_.Rollback();
+    }
+  }
+  data::Database& db_;
+  Status status_;
+  bool nested_ = false;
+  bool open_ = false;
+};
+
+// The three files of the design list as the dictionary describes them; used
+// only to create them in a database that lacks them.
+constexpr std::string_view kListSchemas[] = {
+    R"({"file":"R_TYPES","prefix":"R_T","layout":"ours","size":41,"fields":[
+      {"name":"TypeNumber","type":"LONG","offset":0,"size":4},
+      {"name":"TypeName","type":"STRING","offset":4,"size":32},
+      {"name":"StandardDesign","type":"LONG","offset":36,"size":4},
+      {"name":"NumberOfDetails","type":"BYTE","offset":40,"size":1}],
+     "keys":[{"name":"TypeNumberKey","components":[{"field":"TypeNumber"}],"unique":true,"primary":true,"autonumber":true},
+             {"name":"TypeNameKey","components":[{"field":"TypeName"}],"unique":false}]})",
+    R"({"file":"R_DESIGN","prefix":"R_D","layout":"ours","size":40,"fields":[
+      {"name":"DesignNumber","type":"LONG","offset":0,"size":4},
+      {"name":"TypeNumber","type":"LONG","offset":4,"size":4},
+      {"name":"DesignName","type":"STRING","offset":8,"size":32}],
+     "keys":[{"name":"DesignNumberKey","components":[{"field":"DesignNumber"}],"unique":true,"primary":true,"autonumber":true}]})",
+    R"({"file":"R_STDDES","prefix":"R_S","layout":"ours","size":8,"fields":[
+      {"name":"TypeNr","type":"LONG","offset":0,"size":4},
+      {"name":"StandardDesign","type":"LONG","offset":4,"size":4}],
+     "keys":[{"name":"TypeNumberKey","components":[{"field":"TypeNr"}],"unique":true,"primary":true}]})",
+};
+
+constexpr const char* kContentDdl[] = {
+    "CREATE TABLE IF NOT EXISTS R_DESIGNRPT ("
+    " DesignNumber INTEGER PRIMARY KEY,"
+    " Units TEXT NOT NULL DEFAULT 'inch/1000',"
+    " Paper INTEGER NOT NULL DEFAULT 9,"
+    " Landscape INTEGER NOT NULL DEFAULT 0,"
+    " MarginLeft INTEGER NOT NULL DEFAULT 0, MarginTop INTEGER NOT NULL DEFAULT 0,"
+    " MarginRight INTEGER NOT NULL DEFAULT 0, MarginBottom INTEGER NOT NULL DEFAULT 0,"
+    " FontFace TEXT NOT NULL DEFAULT 'Arial', FontSize INTEGER NOT NULL DEFAULT 10,"
+    " FontStyle INTEGER NOT NULL DEFAULT 400, FontColour INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS R_DESIGNBAND ("
+    " DesignNumber INTEGER NOT NULL, Band INTEGER NOT NULL, Detail INTEGER NOT NULL DEFAULT 0,"
+    " Height INTEGER NOT NULL DEFAULT 0,"
+    " PRIMARY KEY (DesignNumber, Band, Detail))",
+    "CREATE TABLE IF NOT EXISTS R_DESIGNCTRL ("
+    " DesignNumber INTEGER NOT NULL, Band INTEGER NOT NULL, Detail INTEGER NOT NULL DEFAULT 0,"
+    " Sequence INTEGER NOT NULL, Kind INTEGER NOT NULL DEFAULT 2,"
+    " XPos INTEGER NOT NULL DEFAULT 0, YPos INTEGER NOT NULL DEFAULT 0,"
+    " Width INTEGER NOT NULL DEFAULT 0, Height INTEGER NOT NULL DEFAULT 0,"
+    " FontFace TEXT NOT NULL DEFAULT '', FontSize INTEGER NOT NULL DEFAULT 0,"
+    " FontStyle INTEGER NOT NULL DEFAULT 0, FontColour INTEGER NOT NULL DEFAULT 0,"
+    " Background INTEGER NOT NULL DEFAULT -1, Alignment TEXT NOT NULL DEFAULT 'left',"
+    " ControlText TEXT NOT NULL DEFAULT '', Picture TEXT NOT NULL DEFAULT '',"
+    " UseName TEXT NOT NULL DEFAULT '', Special TEXT NOT NULL DEFAULT '',"
+    " PRIMARY KEY (DesignNumber, Band, Detail, Sequence))",
+};
+
+std::string Trimmed(std::string_view s) {
+  auto b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  auto e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+void Report(Status* out, Status s) {
+  if (out) *out = std::move(s);
+}
+
+ReportType TypeFrom(const Stmt& q) { return {q.Int(0), q.Text(1), q.Int(2), q.Int(3)}; }
+DesignRecord DesignFrom(const Stmt& q) { return {q.Int(0), q.Int(1), q.Text(2)}; }
+
+Status WriteContent(data::Database& db, int number, const Design& d) {
+  for (const char* sql : {"DELETE FROM R_DESIGNRPT WHERE DesignNumber = ?",
+                          "DELETE FROM R_DESIGNBAND WHERE DesignNumber = ?",
+                          "DELETE FROM R_DESIGNCTRL WHERE DesignNumber = ?"}) {
+    if (auto st = Stmt(db, sql).Bind(1, number).Run(); !st.ok()) return st;
+  }
+  const auto& r = d.report;
+  {
+    Stmt q(db,
+           "INSERT INTO R_DESIGNRPT (DesignNumber, Units, Paper, Landscape, MarginLeft, MarginTop, MarginRight,"
+           " MarginBottom, FontFace, FontSize, FontStyle, FontColour) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
+    q.Bind(1, number).Bind(2, UnitsName(r.units)).Bind(3, r.paper).Bind(4, r.landscape ? 1 : 0);
+    q.Bind(5, r.margin_left).Bind(6, r.margin_top).Bind(7, r.margin_right).Bind(8, r.margin_bottom);
+    q.Bind(9, r.font.face).Bind(10, r.font.size).Bind(11, r.font.style).Bind(12, r.font.colour);
+    if (auto st = q.Run(); !st.ok()) return st;
+  }
+  for (const auto& b : d.bands) {
+    Stmt q(db, "INSERT INTO R_DESIGNBAND (DesignNumber, Band, Detail, Height) VALUES (?,?,?,?)");
+    if (auto st = q.Bind(1, number).Bind(2, b.band).Bind(3, b.detail).Bind(4, b.height).Run(); !st.ok()) return st;
+  }
+  std::vector<std::pair<std::pair<int, int>, int>> sequence;
+  for (const auto& c : d.controls) {
+    auto key = std::pair{c.band, c.detail};
+    auto it = std::find_if(sequence.begin(), sequence.end(), [&](const auto& e) { return e.first == key; });
+    if (it == sequence.end()) it = sequence.insert(sequence.end(), {key, 0});
+    int seq = ++it->second;
+    Stmt q(db,
+           "INSERT INTO R_DESIGNCTRL (DesignNumber, Band, Detail, Sequence, Kind, XPos, YPos, Width, Height,"
+           " FontFace, FontSize, FontStyle, FontColour, Background, Alignment, ControlText, Picture, UseName,"
+           " Special) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    q.Bind(1, number).Bind(2, c.band).Bind(3, c.detail).Bind(4, seq).Bind(5, c.kind);
+    q.Bind(6, c.x).Bind(7, c.y).Bind(8, c.width).Bind(9, c.height);
+    q.Bind(10, c.font.face).Bind(11, c.font.size).Bind(12, c.font.style).Bind(13, c.font.colour);
+    q.Bind(14, c.background).Bind(15, AlignName(c.align)).Bind(16, c.text).Bind(17, c.picture);
+    q.Bind(18, c.use).Bind(19, c.special);
+    if (auto st = q.Run(); !st.ok()) return st;
+  }
+  return {};
+}
+
+Status SetStandard(data::Database& db, int type_number, int design_number) {
+  if (auto st = Stmt(db, "UPDATE R_TYPES SET StandardDesign = ? WHERE TypeNumber = ?")
+                    .Bind(1, design_number)
+                    .Bind(2, type_number)
+                    .Run();
+      !st.ok())
+    return st;
+  if (auto st = Stmt(db, "DELETE FROM R_STDDES WHERE TypeNr = ?").Bind(1, type_number).Run(); !st.ok()) return st;
+  return Stmt(db, "INSERT INTO R_STDDES (TypeNr, StandardDesign) VALUES (?, ?)")
+      .Bind(1, type_number)
+      .Bind(2, design_number)
+      .Run();
+}
+
+int NextNumber(data::Database& db, const char* sql, Status& st) {
+  Stmt q(db, sql);
+  int n = q.Row() ? q.Int(0) + 1 : 1;
+  st = q.status();
+  return n;
+}
+
+Status ReadFile(const std::filesystem::path& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return Status::Of(Err::NoFile, fmt::format("cannot open {}", file.string()));
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return Status::Of(Err::Access, fmt::format("cannot read {}", file.string()));
+  out = ss.str();
+  return {};
+}
+
+}  // namespace
+
+Status EnsureDesignTables(data::Database& db) {
+  for (auto json : kListSchemas) {
+    std::string error;
+    auto schema = data::LoadSchemaJson(json, error);
+    if (!schema) return Status::Of(Err::BadSchema, error);
+    if (auto st = db.EnsureTable(*schema); !st.ok()) return st;
+  }
+  for (const char* sql : kContentDdl)
+    if (auto st = db.Exec(sql); !st.ok()) return st;
+  return {};
+}
+
+std::optional<ReportType> FindType(data::Database& db, std::string_view name, Status* status) {
+  Stmt q(db,
+         "SELECT TypeNumber, TypeName, StandardDesign, NumberOfDetails FROM R_TYPES"
+         " WHERE TypeName = ? COLLATE NOCASE ORDER BY TypeName = ? DESC, TypeNumber LIMIT 1");
+  auto clipped = Trimmed(name);
+  q.Bind(1, clipped).Bind(2, clipped);
+  std::optional<ReportType> out;
+  if (q.Row()) out = TypeFrom(q);
+  Report(status, q.status());
+  return out;
+}
+
+std::optional<ReportType> FindTypeNumber(data::Database& db, int number, Status* status) {
+  Stmt q(db, "SELECT TypeNumber, TypeName, StandardDesign, NumberOfDetails FROM R_TYPES WHERE TypeNumber = ?");
+  q.Bind(1, number);
+  std::optional<ReportType> out;
+  if (q.Row()) out = TypeFrom(q);
+  Report(status, q.status());
+  return out;
+}
+
+std::optional<DesignRecord> FindDesign(data::Database& db, int number, Status* status) {
+  Stmt q(db, "SELECT DesignNumber, TypeNumber, DesignName FROM R_DESIGN WHERE DesignNumber = ?");
+  q.Bind(1, number);
+  std::optional<DesignRecord> out;
+  if (q.Row()) out = DesignFrom(q);
+  Report(status, q.status());
+  return out;
+}
+
+std::optional<DesignRecord> FindDesignByName(data::Database& db, int type_number, std::string_view name,
+                                             Status* status) {
+  Stmt q(db,
+         "SELECT DesignNumber, TypeNumber, DesignName FROM R_DESIGN WHERE TypeNumber = ?"
+         " AND DesignName = ? COLLATE NOCASE ORDER BY DesignName = ? DESC, DesignNumber LIMIT 1");
+  auto clipped = Trimmed(name);
+  q.Bind(1, type_number).Bind(2, clipped).Bind(3, clipped);
+  std::optional<DesignRecord> out;
+  if (q.Row()) out = DesignFrom(q);
+  Report(status, q.status());
+  return out;
+}
+
+std::optional<int> StandardDesignOf(data::Database& db, int type_number, Status* status) {
+  Stmt q(db, "SELECT StandardDesign FROM R_STDDES WHERE TypeNr = ?");
+  q.Bind(1, type_number);
+  std::optional<int> out;
+  if (q.Row()) out = q.Int(0);
+  Report(status, q.status());
+  return out;
+}
+
+std::vector<DesignRecord> DesignsOfType(data::Database& db, int type_number, Status* status) {
+  Stmt q(db,
+         "SELECT DesignNumber, TypeNumber, DesignName FROM R_DESIGN WHERE TypeNumber = ?"
+         " ORDER BY DesignName COLLATE NOCASE, DesignNumber");
+  q.Bind(1, type_number);
+  std::vector<DesignRecord> out;
+  while (q.Row()) out.push_back(DesignFrom(q));
+  Report(status, q.status());
+  return out;
+}
+
+Status LoadDesign(data::Database& db, int design_number, Design& out) {
+  Status st;
+  auto rec = FindDesign(db, design_number, &st);
+  if (!st.ok()) return st;
+  if (!rec) return Status::Of(Err::NotFound, fmt::format("design {} does not exist", design_number));
+  Design d;
+  d.name = rec->name;
+  if (auto type = FindTypeNumber(db, rec->type_number, &st)) d.type_name = type->name;
+  if (!st.ok()) return st;
+  {
+    Stmt q(db,
+           "SELECT Units, Paper, Landscape, MarginLeft, MarginTop, MarginRight, MarginBottom, FontFace, FontSize,"
+           " FontStyle, FontColour FROM R_DESIGNRPT WHERE DesignNumber = ?");
+    q.Bind(1, design_number);
+    if (q.Row()) {
+      auto units = UnitsFromName(q.Text(0));
+      if (!units)
+        return Status::Of(Err::BadSchema, fmt::format("design {}: unknown units \"{}\"", design_number, q.Text(0)));
+      auto& r = d.report;
+      r.units = *units;
+      r.paper = q.Int(1);
+      r.landscape = q.Int(2) != 0;
+      r.margin_left = q.Int(3);
+      r.margin_top = q.Int(4);
+      r.margin_right = q.Int(5);
+      r.margin_bottom = q.Int(6);
+      r.font = {q.Text(7), q.Int(8), q.Int(9), q.Int(10)};
+    }
+    if (auto s = q.status(); !s.ok()) return s;
+  }
+  {
+    Stmt q(db, "SELECT Band, Detail, Height FROM R_DESIGNBAND WHERE DesignNumber = ? ORDER BY Band, Detail");
+    q.Bind(1, design_number);
+    while (q.Row()) d.bands.push_back({q.Int(0), q.Int(1), q.Int(2)});
+    if (auto s = q.status(); !s.ok()) return s;
+  }
+  {
+    Stmt q(db,
+           "SELECT Band, Detail, Kind, XPos, YPos, Width, Height, FontFace, FontSize, FontStyle, FontColour,"
+           " Background, Alignment, ControlText, Picture, UseName, Special FROM R_DESIGNCTRL"
+           " WHERE DesignNumber = ? ORDER BY Band, Detail, Sequence");
+    q.Bind(1, design_number);
+    while (q.Row()) {
+      Control c;
+      c.band = q.Int(0);
+      c.detail = q.Int(1);
+      c.kind = q.Int(2);
+      c.x = q.Int(3);
+      c.y = q.Int(4);
+      c.width = q.Int(5);
+      c.height = q.Int(6);
+      c.font = {q.Text(7), q.Int(8), q.Int(9), q.Int(10)};
+      c.background = q.Int(11);
+      auto align = AlignFromName(q.Text(12));
+      if (!align)
+        return Status::Of(Err::BadSchema,
+                          fmt::format("design {}: unknown alignment \"{}\"", design_number, q.Text(12)));
+      c.align = *align;
+      c.text = q.Text(13);
+      c.picture = q.Text(14);
+      c.use = q.Text(15);
+      c.special = q.Text(16);
+      d.controls.push_back(std::move(c));
+    }
+    if (auto s = q.status(); !s.ok()) return s;
+  }
+  // A design edited by hand is checked as an imported one is, so that the
+  // reader never hands a report a control it cannot make.
+  Design check = d;
+  if (check.type_name.empty()) check.type_name = "?";  // a design whose type was deleted still reads
+  if (auto fault = Validate(check); !fault.empty())
+    return Status::Of(Err::BadSchema, fmt::format("design {}: {}", design_number, fault));
+  out = std::move(d);
+  return {};
+}
+
+Status SaveDesign(data::Database& db, const Design& d, const SaveOptions& options, int* design_number) {
+  if (auto fault = Validate(d); !fault.empty()) return Status::Of(Err::BadSchema, fault);
+  if (auto st = EnsureDesignTables(db); !st.ok()) return st;
+  Work work(db);
+  if (!work.status().ok()) return work.status();
+
+  Status st;
+  auto type = FindType(db, d.type_name, &st);
+  if (!st.ok()) return st;
+  if (!type) {
+    if (!options.create_type)
+      return Status::Of(Err::NotFound, fmt::format("Report type not found: {}", Trimmed(d.type_name)));
+    type = ReportType{NextNumber(db, "SELECT max(TypeNumber) FROM R_TYPES", st), Trimmed(d.type_name), 0,
+                      options.details ? options.details : std::max(1, d.DetailCount())};
+    if (!st.ok()) return st;
+    st = Stmt(db, "INSERT INTO R_TYPES (TypeNumber, TypeName, StandardDesign, NumberOfDetails) VALUES (?,?,0,?)")
+             .Bind(1, type->number)
+             .Bind(2, type->name)
+             .Bind(3, type->details)
+             .Run();
+    if (!st.ok()) return st;
+  }
+  int number = 0;
+  if (auto existing = FindDesignByName(db, type->number, d.name, &st)) {
+    if (!options.replace)
+      return Status::Of(Err::DuplicateKey, fmt::format("the report type \"{}\" already has a design \"{}\"",
+                                                       type->name, existing->name));
+    number = existing->number;
+  }
+  if (!st.ok()) return st;
+  if (number == 0) {
+    number = NextNumber(db, "SELECT max(DesignNumber) FROM R_DESIGN", st);
+    if (!st.ok()) return st;
+    st = Stmt(db, "INSERT INTO R_DESIGN (DesignNumber, TypeNumber, DesignName) VALUES (?,?,?)")
+             .Bind(1, number)
+             .Bind(2, type->number)
+             .Bind(3, Trimmed(d.name))
+             .Run();
+    if (!st.ok()) return st;
+  }
+  if (st = WriteContent(db, number, d); !st.ok()) return st;
+  if (options.make_standard)
+    if (st = SetStandard(db, type->number, number); !st.ok()) return st;
+  if (st = work.Commit(); !st.ok()) return st;
+  if (design_number) *design_number = number;
+  return {};
+}
+
+Status DeleteDesign(data::Database& db, int design_number) {
+  Work work(db);
+  if (!work.status().ok()) return work.status();
+  for (const char* sql : {"DELETE FROM R_DESIGNRPT WHERE DesignNumber = ?",
+                          "DELETE FROM R_DESIGNBAND WHERE DesignNumber = ?",
+                          "DELETE FROM R_DESIGNCTRL WHERE DesignNumber = ?",
+                          "DELETE FROM R_DESIGN WHERE DesignNumber = ?",
+                          "DELETE FROM R_STDDES WHERE StandardDesign = ?",
+                          "UPDATE R_TYPES SET StandardDesign = 0 WHERE StandardDesign = ?"}) {
+    if (auto st = Stmt(db, sql).Bind(1, design_number).Run(); !st.ok()) return st;
+  }
+  return work.Commit();
+}
+
+Status ExportDesign(data::Database& db, int design_number, const std::filesystem::path& file) {
+  Design d;
+  if (auto st = LoadDesign(db, design_number, d); !st.ok()) return st;
+  auto tmp = file;
+  tmp += ".part";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return Status::Of(Err::Access, fmt::format("cannot write {}", file.string()));
+    out << DesignText(d);
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      std::filesystem::remove(tmp, ec);
+      return Status::Of(Err::Access, fmt::format("cannot write {}", file.string()));
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, file, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    return Status::Of(Err::Access, fmt::format("cannot write {}: {}", file.string(), ec.message()));
+  }
+  return {};
+}
+
+Status ExportDesign(data::Database& db, std::string_view type_name, std::string_view design_name,
+                    const std::filesystem::path& file) {
+  Status st;
+  auto type = FindType(db, type_name, &st);
+  if (!st.ok()) return st;
+  if (!type) return Status::Of(Err::NotFound, fmt::format("Report type not found: {}", Trimmed(type_name)));
+  auto design = FindDesignByName(db, type->number, design_name, &st);
+  if (!st.ok()) return st;
+  if (!design)
+    return Status::Of(Err::NotFound,
+                      fmt::format("the report type \"{}\" has no design \"{}\"", type->name, Trimmed(design_name)));
+  return ExportDesign(db, design->number, file);
+}
+
+Status ImportDesign(data::Database& db, const std::filesystem::path& file, const SaveOptions& options,
+                    int* design_number) {
+  std::string text;
+  if (auto st = ReadFile(file, text); !st.ok()) return st;
+  std::string error;
+  auto d = ParseDesign(text, &error);
+  if (!d) return Status::Of(Err::BadSchema, fmt::format("{}: {}", file.string(), error));
+  return SaveDesign(db, *d, options, design_number);
+}
+
+namespace {
+
+Status InstallTexts(data::Database& db, const std::vector<std::pair<std::string, std::string>>& files,
+                    int* installed) {
+  // Every file is parsed before anything is written: one bad file installs nothing.
+  std::vector<Design> designs;
+  for (const auto& [name, text] : files) {
+    std::string error;
+    auto d = ParseDesign(text, &error);
+    if (!d) return Status::Of(Err::BadSchema, fmt::format("{}: {}", name, error));
+    designs.push_back(std::move(*d));
+  }
+  if (auto st = EnsureDesignTables(db); !st.ok()) return st;
+  Work work(db);
+  if (!work.status().ok()) return work.status();
+  int count = 0;
+  for (const auto& d : designs) {
+    Status st;
+    auto type = FindType(db, d.type_name, &st);
+    if (!st.ok()) return st;
+    // A design the users already keep under that name is theirs: it stays.
+    if (type && FindDesignByName(db, type->number, d.name, &st)) continue;
+    if (!st.ok()) return st;
+    SaveOptions options;
+    options.create_type = true;
+    options.make_standard = !type || type->standard_design == 0 || !FindDesign(db, type->standard_design);
+    if (st = SaveDesign(db, d, options); !st.ok()) return st;
+    ++count;
+  }
+  if (auto st = work.Commit(); !st.ok()) return st;
+  if (installed) *installed = count;
+  return {};
+}
+
+}  // namespace
+
+Status InstallStandardDesigns(data::Database& db, int* installed) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& f : StandardDesignFiles()) files.emplace_back(std::string(f.name), std::string(f.text));
+  return InstallTexts(db, files, installed);
+}
+
+Status InstallDesignsFrom(data::Database& db, const std::filesystem::path& folder, int* installed) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> paths;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    if (e.is_regular_file() && e.path().extension() == ".json") paths.push_back(e.path());
+  if (ec) return Status::Of(Err::NoFile, fmt::format("cannot read {}: {}", folder.string(), ec.message()));
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& p : paths) {
+    std::string text;
+    if (auto st = ReadFile(p, text); !st.ok()) return st;
+    files.emplace_back(p.filename().string(), std::move(text));
+  }
+  return InstallTexts(db, files, installed);
+}
+
+}  // namespace tv::designer

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/platform/designer/fixture.h"
+
+namespace tv::designer {
+namespace {
+
+using testing::SampleDesign;
+using testing::TempDb;
+using testing::TempPath;
+
+int Count(data::Database& db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db.handle(), sql, -1, &st, nullptr), SQLITE_OK) << sql;
+  int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+  sqlite3_finalize(st);
+  return n;
+}
+
+void WriteText(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+SaveOptions Create() {
+  SaveOptions o;
+  o.create_type = true;
+  return o;
+}
+
+TEST(DesignStore, SavedDesignReadsBackWhole) {
+  TempDb t;
+  int number = 0;
+  ASSERT_TRUE(SaveDesign(t.db(), SampleDesign(), Create(), &number).ok());
+  Design back;
+  ASSERT_TRUE(LoadDesign(t.db(), number, back).ok());
+  EXPECT_EQ(back, SampleDesign());
+  // The content is plain rows: a band kind per row, readable with SQL.
+  EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGNCTRL WHERE Band = 7 AND Detail = 3"), 2);
+}
+
+TEST(DesignStore, TypeNamesMatchWithoutRegardToCase) {
+  TempDb t;
+  ASSERT_TRUE(SaveDesign(t.db(), SampleDesign("Change orders"), Create()).ok());
+  auto a = FindType(t.db(), "Change Orders");
+  auto b = FindType(t.db(), "change orders   ");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->number, b->number);
+  EXPECT_FALSE(FindType(t.db(), "Change"));
+}
+
+TEST(DesignStore, RefusalsChangeNothing) {
+  TempDb t;
+  ASSERT_TRUE(SaveDesign(t.db(), SampleDesign(), Create()).ok());
+  const char* rows = "SELECT (SELECT count(*) FROM R_DESIGN) * 1000 + (SELECT count(*) FROM R_DESIGNCTRL)";
+  int before = Count(t.db(), rows);
+
+  auto unknown = SaveDesign(t.db(), SampleDesign("No such type"), {});
+  EXPECT_EQ(unknown.code, data::Err::NotFound);
+  EXPECT_NE(unknown.message.find("Report type not found"), std::string::npos);
+
+  auto twice = SaveDesign(t.db(), SampleDesign("labour LIST", "standard"), {});
+  EXPECT_EQ(twice.code, data::Err::DuplicateKey);
+
+  Design bad = SampleDesign();
+  bad.controls[0].kind = 9;  // a button has no place in a report
+  EXPECT_FALSE(SaveDesign(t.db(), bad, {}).ok());
+  EXPECT_EQ(Count(t.db(), rows), before);
+  EXPECT_FALSE(FindType(t.db(), "No such type"));
+}
+
+TEST(DesignStore, ReplaceKeepsTheNumberAndSwapsTheContent) {
+  TempDb t;
+  int first = 0, second = 0;
+  ASSERT_TRUE(SaveDesign(t.db(), SampleDesign(), Create(), &first).ok());
+  Design smaller = SampleDesign();
+  smaller.controls.resize(2);
+  SaveOptions replace;
+  replace.replace = true;
+  ASSERT_TRUE(SaveDesign(t.db(), smaller, replace, &second).ok());
+  EXPECT_EQ(first, second);
+  Design back;
+  ASSERT_TRUE(LoadDesign(t.db(), first, back).ok());
+  EXPECT_EQ(back.controls.size(), 2u);
+}
+
+TEST(DesignStore, ExportThenImportIntoAnotherDatabaseRoundTrips) {
+  TempDb from, to;
+  int number = 0;
+  SaveOptions o = Create();
+  o.make_standard = true;
+  ASSERT_TRUE(SaveDesign(from.db(), SampleDesign(), o, &number).ok());
+  auto file = TempPath("design", ".json");
+  ASSERT_TRUE(ExportDesign(from.db(), "LABOUR LIST", "Standard", file).ok());
+
+  int imported = 0;
+  auto st = ImportDesign(to.db(), file, Create(), &imported);
+  ASSERT_TRUE(st.ok()) << st.message;
+  Design a, b;
+  ASSERT_TRUE(LoadDesign(from.db(), number, a).ok());
+  ASSERT_TRUE(LoadDesign(to.db(), imported, b).ok());
+  EXPECT_EQ(a, b);
+
+  // And the file itself survives a second trip unchanged.
+  auto again = TempPath("design", ".json");
+  ASSERT_TRUE(ExportDesign(to.db(), imported, again).ok());
+  std::stringstream x, y;
+  x << std::ifstream(file).rdbuf();
+  y << std::ifstream(again).rdbuf();
+  EXPECT_EQ(x.str(), y.str());
+  std::filesystem::remove(file);
+  std::filesystem::remove(again);
+}
+
+TEST(DesignStore, ACorruptImportFileIsRefusedWholeWithItsReason) {
+  TempDb t;
+  ASSERT_TRUE(SaveDesign(t.db(), SampleDesign(), Create()).ok());
+  int before = Count(t.db(), "SELECT count(*) FROM R_DESIGNCTRL");
+  auto file = TempPath("bad", ".json");
+  // The fault is in the last control: nothing before it may have been written.
+  auto j = ToJson(SampleDesign("Labour list", "Second"));
+  j["bands"].back()["controls"].back()["kind"] = "button";
+  WriteText(file, j.dump());
+  auto st = ImportDesign(t.db(), file, {});
+  EXPECT_EQ(st.code, data::Err::BadSchema);
+  EXPECT_NE(st.message.find("unknown control kind"), std::string::npos) << st.message;
+  EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGNCTRL"), before);
+  EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGN"), 1);
+
+  WriteText(file, "not json at all");
+  EXPECT_EQ(ImportDesign(t.db(), file, {}).code, data::Err::BadSchema);
+  std::filesystem::remove(file);
+  EXPECT_EQ(ImportDesign(t.db(), file, {}).code, data::Err::NoFile);
+}
+
+TEST(DesignStore, ImportInsideACallersTransactionLeavesItsWorkAlone) {
+  TempDb t;
+  ASSERT_TRUE(t.db().Begin(std::chrono::seconds(1)).ok());
+  ASSERT_TRUE(SaveDesign(t.db(), SampleDesign(), Create()).ok());
+  // A refused save rolls back only its own savepoint.
+  EXPECT_FALSE(SaveDesign(t.db(), SampleDesign("Nope"), {}).ok());
+  ASSERT_TRUE(t.db().InTransaction());
+  ASSERT_TRUE(t.db().Commit().ok());
+  EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGN"), 1);
+}
+
+TEST(DesignStore, AHandEditedRowThatNoReportCanMakeIsReportedNotRead) {
+  TempDb t;
+  int number = 0;
+  ASSERT_TRUE(SaveDesign(t.db(), SampleDesign(), Create(), &number).ok());
+  ASSERT_TRUE(t.db().Exec("UPDATE R_DESIGNCTRL SET Kind = 99 WHERE Band = 4").ok());
+  Design d;
+  auto st = LoadDesign(t.db(), number, d);
+  EXPECT_EQ(st.code, data::Err::BadSchema);
+  EXPECT_NE(st.message.find("form"), std::string::npos) << st.message;
+  EXPECT_EQ(LoadDesign(t.db(), number + 100, d).code, data::Err::NotFound);
+}
+
+TEST(DesignStore, DeletingTheStandardDesignClearsTheTypesPointer) {
+  TempDb t;
+  SaveOptions o = Create();
+  o.make_standard = true;
+  int number = 0;
+  ASSERT_TRUE(SaveDesign(t.db(), SampleDesign(), o, &number).ok());
+  auto type = FindType(t.db(), "Labour list");
+  ASSERT_TRUE(type);
+  EXPECT_EQ(type->standard_design, number);
+  EXPECT_EQ(StandardDesignOf(t.db(), type->number), number);
+  ASSERT_TRUE(DeleteDesign(t.db(), number).ok());
+  EXPECT_EQ(FindType(t.db(), "Labour list")->standard_design, 0);
+  EXPECT_FALSE(StandardDesignOf(t.db(), type->number));
+  EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGNCTRL"), 0);
+}
+
+// The report types the designed reports of the system ask for.
+const std::set<std::string> kSystemTypes = {
+    "Acknowledgements", "Change orders",   "Delivery notes",   "Detailed quotes",  "Invoices",
+    "Purchase orders",  "Proof notes",     "Proposals",        "Estimates",        "Client reports",
+    "Cost centre list", "Production labels", "Job sheets",     "Labour list",      "Estimate reports",
+    "Machine list",     "Material list",   "Outwork list",     "Parcel labels",    "Stock labels",
+    "Supplier reports", "Timesheets",      "Work sheets"};
+
+TEST(StandardDesigns, EveryTypeGetsAStandardDesignOnce) {
+  TempDb t;
+  int installed = 0;
+  auto st = InstallStandardDesigns(t.db(), &installed);
+  ASSERT_TRUE(st.ok()) << st.message;
+  EXPECT_EQ(installed, static_cast<int>(kSystemTypes.size()));
+  for (const auto& name : kSystemTypes) {
+    auto type = FindType(t.db(), name);
+    ASSERT_TRUE(type) << name;
+    auto standard = StandardDesignOf(t.db(), type->number);
+    ASSERT_TRUE(standard) << name;
+    EXPECT_EQ(*standard, type->standard_design) << name;
+    Design d;
+    ASSERT_TRUE(LoadDesign(t.db(), *standard, d).ok()) << name;
+    EXPECT_FALSE(d.BandControls(band::Header, 0).empty()) << name;
+    EXPECT_GE(d.BandControls(band::Detail, 1).size(), 3u) << name;
+    auto footer = d.BandControls(band::Footer, 0);
+    EXPECT_TRUE(std::any_of(footer.begin(), footer.end(), [](auto c) { return c->special == "page"; })) << name;
+  }
+  // "Change Orders" is the same type: no second one was made.
+  EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_TYPES"), static_cast<int>(kSystemTypes.size()));
+
+  // Installing again adds nothing and keeps what users changed.
+  ASSERT_TRUE(t.db().Exec("UPDATE R_DESIGNCTRL SET ControlText = 'Mine' WHERE Band = 5 AND Sequence = 1").ok());
+  ASSERT_TRUE(InstallStandardDesigns(t.db(), &installed).ok());
+  EXPECT_EQ(installed, 0);
+  EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGNCTRL WHERE ControlText = 'Mine'"),
+            static_cast<int>(kSystemTypes.size()));
+}
+
+// A standard design may only name fields that exist: a misspelt use-name
+// would print as a blank where the users expect data.
+TEST(StandardDesigns, UseNamesAreFieldsOfTheDictionary) {
+  const char* source = std::getenv("TOLVAN_SOURCE_DIR");
+  if (!source) source = DESIGNER_SOURCE_DIR;
+  std::map<std::string, std::set<std::string>> fields;  // upper prefix -> upper names
+  std::map<std::string, std::string> alias_of;
+  std::map<std::string, std::string> prefix_of_file;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(source) / "modules/dictionary/schema")) {
+    if (e.path().extension() != ".json") continue;
+    std::ifstream in(e.path());
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.contains("prefix")) continue;
+    std::string prefix = j["prefix"];
+    for (auto& c : prefix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    prefix_of_file[j["file"]] = prefix;
+    if (j.contains("alias_of") && j["alias_of"].is_string()) alias_of[prefix] = j["alias_of"];
+    for (const auto& f : j.value("fields", nlohmann::json::array())) {
+      if (!f.contains("name") || !f["name"].is_string()) continue;
+      std::string n = f["name"];
+      for (auto& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      fields[prefix].insert(n);
+    }
+  }
+  for (auto [prefix, base] : alias_of) fields[prefix] = fields[prefix_of_file[base]];
+  const std::set<std::string> globals = {"GLO:DATE", "GLO:TIME", "GLO:LOGINUSER"};
+  for (const auto& file : StandardDesignFiles()) {
+    std::string error;
+    auto d = ParseDesign(file.text, &error);
+    ASSERT_TRUE(d) << file.name << ": " << error;
+    for (const auto& c : d->controls) {
+      if (c.use.empty()) continue;
+      std::string use = c.use;
+      for (auto& ch : use) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      if (globals.count(use)) continue;
+      auto colon = use.find(':');
+      ASSERT_NE(colon, std::string::npos) << file.name << ": " << c.use;
+      EXPECT_TRUE(fields[use.substr(0, colon)].count(use.substr(colon + 1))) << file.name << ": " << c.use;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tv::designer
