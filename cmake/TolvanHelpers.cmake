@@ -13,15 +13,14 @@ endfunction()
 
 # tolvan_test(NAME SOURCES... [DEPS ...])
 #   One GoogleTest executable registered with CTest. Tests run with the fonts
-#   pinned by tests/fonts.conf so that measured text is repeatable.
+#   pinned by tests/fonts.conf so that measured text is repeatable
+#   (tests/support/test_env.cpp).
 function(tolvan_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:tolvan_test_env>)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/tests/fonts.conf;TOLVAN_SOURCE_DIR=${CMAKE_SOURCE_DIR};TOLVAN_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # tolvan_bench(NAME SOURCES... [DEPS ...])

@@ -4,15 +4,11 @@
 #include <cstdint>
 
 #include "modules/costing/lifecycle.h"
+#include "modules/dictionary/dictionary.h"
 #include "modules/estimating/lifecycle.h"
 #include "modules/job/lifecycle.h"
 #include "modules/shell/lifecycle.h"
 
-namespace tv::dictionary {
-void Init(ErrorClass* errors, INIClass* settings);
-void Kill();
-void SetErrorsOnAllFiles(ErrorClass* errors);
-}  // namespace tv::dictionary
 
 namespace tv::lib {
 namespace {

@@ -3,11 +3,14 @@
 // that run when the library is loaded into and unloaded from a process, and
 // the lifecycle entries REPORT:INIT and REPORT:KILL that the host calls.
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tv {
 class ErrorClass;
 class INIClass;
+class TranslatorClass;
+class FuzzyClass;
 }  // namespace tv
 
 namespace tv::lib {
@@ -22,6 +25,12 @@ void ReportKill();
 // reads these.
 ErrorClass* LibraryErrors();
 INIClass* LibrarySettings();
+
+// The module's own objects, built by the module set-up at load.
+TranslatorClass& ModuleTranslator();
+FuzzyClass& ModuleFuzzy();
+// Where the platform's list-box extension keeps its saved list formats.
+const std::string& ListFormatStorePath();
 
 // The sibling modules, in the order their lifecycle entries are called.
 struct SiblingModule {

@@ -29,11 +29,18 @@ struct Recorder : tv::lib::LifecycleObserver {
 ErrorClass* FakeErrors() { return reinterpret_cast<ErrorClass*>(0x1000); }
 INIClass* FakeSettings() { return reinterpret_cast<INIClass*>(0x2000); }
 
-#define IN_CHILD(body) EXPECT_EXIT({ body; std::exit(::testing::Test::HasFailure() ? 1 : 0); }, \
-                                   ::testing::ExitedWithCode(0), "")
+template <class Body>
+void InChild(Body body) {
+  EXPECT_EXIT(
+      {
+        body();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 TEST(Lifecycle, InitStartsSiblingsInOrderWithTheArgumentsAsReceived) {
-  IN_CHILD({
+  InChild([] {
     Recorder r;
     tv::lib::SetLifecycleObserver(&r);
     ErrorClass* own = tv::lib::LibraryErrors();
@@ -55,7 +62,7 @@ TEST(Lifecycle, InitStartsSiblingsInOrderWithTheArgumentsAsReceived) {
 }
 
 TEST(Lifecycle, NullArgumentsKeepTheModulesOwnObjects) {
-  IN_CHILD({
+  InChild([] {
     Recorder r;
     tv::lib::SetLifecycleObserver(&r);
     ErrorClass* own = tv::lib::LibraryErrors();
@@ -72,7 +79,7 @@ TEST(Lifecycle, NullArgumentsKeepTheModulesOwnObjects) {
 }
 
 TEST(Lifecycle, SecondInitChangesNothing) {
-  IN_CHILD({
+  InChild([] {
     Recorder r;
     tv::lib::SetLifecycleObserver(&r);
     tv::lib::ReportInit(FakeErrors(), FakeSettings());
@@ -84,7 +91,7 @@ TEST(Lifecycle, SecondInitChangesNothing) {
 }
 
 TEST(Lifecycle, KillEndsSiblingsOnceInTheSameOrderEvenWithoutInit) {
-  IN_CHILD({
+  InChild([] {
     Recorder r;
     tv::lib::SetLifecycleObserver(&r);
     tv::lib::ReportKill();
