@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modules/dictionary/dictionary.h"
+#include "platform/designer/store.h"
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
 
@@ -173,17 +174,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                    {"Standard", Dec(l.rate)}, {"CostRate1", Dec(l.rate)}, {"SellRate1", Dec(l.rate)},
                    {"Method", "Hourly"}});
 
-  // Report types with their standard designs.
-  struct Type {
-    int no;
-    const char* name;
-  };
-  const Type types[] = {{1, "Labour List"}, {2, "Estimate Enquiry"}, {3, "Estimate Analysis"}};
-  for (const auto& t : types) {
-    row("R_TYPES", {{"TypeNumber", t.no}, {"TypeName", t.name}, {"StandardDesign", t.no}, {"NumberOfDetails", 1}});
-    row("R_STDDES", {{"TypeNr", t.no}, {"StandardDesign", t.no}});
-    row("R_DESIGN", {{"DesignNumber", t.no}, {"TypeNumber", t.no}, {"DesignName", fmt::format("{} (standard)", t.name)}});
-  }
+  // Report types and their standard designs are the designer's: one per
+  // designed report of the system, installed below in the same transaction.
 
   row("JOBTYPE", {{"JobTypeID", 1}, {"JobType", "LEAFLET"}, {"Description", "Leaflets and flyers"}});
   row("JOBTYPE", {{"JobTypeID", 2}, {"JobType", "BROCHURE"}, {"Description", "Stitched brochures"}});
@@ -257,8 +249,13 @@ DemoResult CreateDemoDatabase(const std::filesystem::path& path) {
     Writer w(db);
     auto begun = db->Begin(std::chrono::milliseconds(5000));
     bool ok = begun.ok() && w.CreateAll() && Fill(w, std::filesystem::absolute(folder, ec));
+    data::Status designs;
+    if (ok) {
+      designs = designer::InstallStandardDesigns(*db);
+      ok = designs.ok();
+    }
     if (!ok) {
-      result.message = begun.ok() ? w.error() : begun.message;
+      result.message = !begun.ok() ? begun.message : !designs.ok() ? designs.message : w.error();
       db->Rollback();
     } else {
       auto c = db->Commit();

@@ -18,7 +18,10 @@ struct PageInfo {
 
 struct Font {
   std::string_view face;  // "Arial"
-  std::int32_t height = 0;  // logical units, positive = cell height
+  // Logical units. Negative: the em height (what our writer always stores,
+  // -points * units_per_inch / 72); positive: the cell height, ascent plus
+  // descent. FontCache::EmHeight turns either into the em height.
+  std::int32_t height = 0;
   std::int32_t weight = 400;
   bool italic = false, underline = false, strikeout = false;
   std::uint8_t charset = 0;
@@ -35,7 +38,10 @@ class PageSink {
  public:
   virtual ~PageSink() = default;
   virtual void BeginPage(const PageInfo& page) = 0;
-  // Text drawn at (x, y), the top-left of its cell; colour is 0x00BBGGRR.
+  // Text whose cell top is at y; colour is 0x00BBGGRR. x is the reference
+  // point of the alignment, as the text record stores it: the cell's left
+  // edge for Left, its right edge for Right, its centre for Centre (the
+  // engine measured the text and placed the reference accordingly).
   // A clip rectangle, when given, bounds what is drawn.
   virtual void Text(std::int32_t x, std::int32_t y, std::string_view text, const Font& font,
                     std::uint32_t colour, TextAlign align, const Rect* clip) = 0;

@@ -1,0 +1,185 @@
+#include "platform/classlib/report_manager.h"
+
+#include <unistd.h>
+
+#include "platform/classlib/process.h"
+#include "platform/gen/page_files.h"
+#include "platform/gen/report_generator.h"
+#include "platform/report/printer.h"
+#include "platform/ui/codes.h"
+#include "platform/ui/window.h"
+
+namespace tv::classlib {
+
+ReportManager::ReportManager() = default;
+
+ReportManager::~ReportManager() {
+  // A manager destroyed without Kill still leaves no page files behind.
+  engine_.reset();
+  FreePages();
+  std::error_code ec;
+  if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+}
+
+void ReportManager::Init(ProcessClass* process, tv::report::Report* report, PrintPreviewClass* previewer) {
+  process_ = process;
+  Report = report;
+  previewer_ = previewer;
+}
+
+int ReportManager::Ask() {
+  int lvl = WindowManager::Ask();
+  if (!previewed_) {
+    previewed_ = true;
+    AskPreview();
+  }
+  return lvl;
+}
+
+void ReportManager::Finish(int response) {
+  if (finished_) return;
+  finished_ = true;
+  Response = response;
+  if (GetWindow()) GetWindow()->Post(ui::event::CloseWindow);
+}
+
+int ReportManager::TakeWindowEvent() {
+  int lvl = WindowManager::TakeWindowEvent();
+  ui::Window* w = GetWindow();
+  if (!w || lvl != level::Benign || finished_) return lvl;
+  if (w->Current().code != ui::event::Timer || w->Timer() <= 0) return lvl;
+  if (!started_) {
+    started_ = true;
+    if (OpenReport() != level::Benign || (process_ && process_->Start() != level::Benign)) {
+      Finish(response::Cancelled);
+      return lvl;
+    }
+  }
+  if (!process_) {
+    Finish(response::Completed);
+    return lvl;
+  }
+  switch (process_->Run(RecordsPerCycle)) {
+    case ProcessClass::State::More:
+      break;
+    case ProcessClass::State::Done:
+      Response = response::Completed;
+      if (process_->RecordsTaken() == 0) TakeNoRecords();
+      Finish(Response);
+      break;
+    case ProcessClass::State::Failed:
+      Finish(response::Cancelled);
+      break;
+  }
+  return lvl;
+}
+
+int ReportManager::OpenReport() {
+  if (!Report) return level::Fatal;
+  if (ReportOpen()) return level::Benign;
+  try {
+    if (folder_.empty()) {
+      std::string tmpl = (std::filesystem::temp_directory_path() / "tolvan-pages-XXXXXX").string();
+      if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a folder for the pages");
+      folder_ = tmpl;
+    }
+    engine_ = std::make_unique<tv::report::PrintEngine>(*Report, folder_);
+    engine_->Open();
+  } catch (const std::exception& e) {
+    last_error_ = e.what();
+    engine_.reset();
+    return level::Fatal;
+  }
+  return level::Benign;
+}
+
+void ReportManager::TakeNoRecords() { Response = response::Cancelled; }
+
+void ReportManager::SyncQueue() {
+  const auto& pages = engine_->Pages();
+  for (std::size_t i = PreviewQueue.size(); i < pages.size(); ++i) PreviewQueue.push_back(pages[i]);
+}
+
+void ReportManager::Print(int band) {
+  if (!ReportOpen()) throw std::logic_error("PRINT before the report is open");
+  engine_->Print(band);
+  SyncQueue();
+}
+
+void ReportManager::EndPage() {
+  if (!ReportOpen()) return;
+  engine_->EndPage();
+  SyncQueue();
+}
+
+int ReportManager::EndReport() {
+  if (!ReportOpen()) return level::Benign;
+  try {
+    engine_->Close();
+  } catch (const std::exception& e) {
+    last_error_ = e.what();
+    SyncQueue();
+    return level::Fatal;
+  }
+  SyncQueue();
+  return level::Benign;
+}
+
+int ReportManager::PrintReport() {
+  output_files_.clear();
+  if (PreviewQueue.empty()) return level::Benign;
+  try {
+    if (target_) {
+      target_->Setup();
+      output_files_ = gen::OutputPageFiles(*target_, PreviewQueue);
+      return level::Benign;
+    }
+    auto outcome = tv::report::Printer::Default().Print(PreviewQueue, Report ? Report->jobname : std::string());
+    if (!outcome.ok) {
+      last_error_ = outcome.message;
+      return level::Fatal;
+    }
+    output_files_.push_back(outcome.pdf);
+  } catch (const std::exception& e) {
+    last_error_ = e.what();
+    return level::Fatal;
+  }
+  return level::Benign;
+}
+
+int ReportManager::AskPreview() {
+  if (Response == response::Completed) {
+    if (ReportOpen()) EndReport();
+    if (PreviewQueue.empty()) {
+      Response = response::Cancelled;
+    } else if (target_ || SkipPreview) {
+      if (PrintReport() != level::Benign) Response = response::Cancelled;
+    }
+    // Without a target the pages stay in the queue for the previewer the
+    // procedure calls; the procedure frees them after it.
+    if (target_ || SkipPreview) FreePages();
+    return level::Benign;
+  }
+  // Not completed: what was rendered is dropped.
+  engine_.reset();
+  FreePages();
+  return level::Benign;
+}
+
+void ReportManager::FreePages() {
+  std::error_code ec;
+  for (const auto& p : PreviewQueue) std::filesystem::remove(p, ec);
+  PreviewQueue.clear();
+}
+
+int ReportManager::Kill() {
+  if (Dead) return level::Benign;
+  if (ReportOpen()) {
+    // A run that never reached AskPreview: nothing of it is kept.
+    engine_.reset();
+    FreePages();
+  }
+  return WindowManager::Kill();
+}
+
+}  // namespace tv::classlib

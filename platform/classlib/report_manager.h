@@ -1,0 +1,112 @@
+#pragma once
+// ReportManager: the report window. It drives the record process from the
+// window's timer, owns the print engine of the run, keeps the preview queue
+// (the page files rendered so far) and hands the pages on in AskPreview.
+//
+// Call order (on top of WindowManager's):
+//
+//   first timer event (timer above 0)
+//              OpenReport (the engine opens the report), then the process
+//              starts (ApplyFilter, the view opens); a non-zero level of
+//              either ends the run cancelled.
+//   each timer event
+//              the process reads RecordsPerCycle records: ValidateRecord,
+//              and TakeRecord for each record it admits (the procedure's
+//              TakeRecord prints bands through Print).
+//   end of the view
+//              Response := 1; TakeNoRecords when no record was taken (the
+//              base makes the run cancelled, silently); the window closes.
+//   Cancel     Response := 2, the window closes.
+//   window closed
+//              AskPreview, once, whatever the response: a completed run ends
+//              the report and sends its pages to the target, the printer or
+//              the previewer; any other run frees its pages.
+//   Kill       ends the report when still open and removes the page files a
+//              run left behind.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/classlib/window_manager.h"
+#include "platform/report/engine.h"
+#include "platform/report/structure.h"
+
+namespace tv {
+class PrintPreviewClass;
+}
+namespace tv::gen {
+class ReportGenerator;
+}
+
+namespace tv::classlib {
+
+class ProcessClass;
+
+class ReportManager : public WindowManager {
+ public:
+  ReportManager();
+  ~ReportManager() override;
+
+  // --- fields the procedures read and set ---
+  std::vector<std::filesystem::path> PreviewQueue;  // page files, in page order
+  tv::report::Report* Report = nullptr;
+  int SkipPreview = 0;         // 1: completed pages go straight to the printer
+  int ShowOutputProgress = 1;  // kept for the procedures; the headless run shows nothing
+  int RecordsPerCycle = 50;    // records read per timer event
+
+  // Init with a process, a report and a previewer (each may be null: the
+  // batch dispatchers run with neither report nor previewer).
+  void Init(ProcessClass* process, tv::report::Report* report, PrintPreviewClass* previewer);
+  using WindowManager::Init;
+
+  // --- overrides and virtual operations, in slot order ---
+  int Ask() override;
+  int Kill() override;
+  int TakeWindowEvent() override;
+  virtual int AskPreview();
+  virtual int OpenReport();
+  virtual void TakeNoRecords();
+
+  // --- plain operations ---
+  // PRINT(band) and ENDPAGE(report) for the procedure's process.
+  void Print(int band);
+  void EndPage();
+  // Closes the report: open groups end, the last page is written, page counts
+  // filled in. Answers 0, or 3 when the pages cannot be finished.
+  int EndReport();
+  bool ReportOpen() const { return engine_ && engine_->IsOpen(); }
+  tv::report::PrintEngine* Engine() { return engine_.get(); }
+  // The generator PrintReport writes through (null: none).
+  void SetReportTarget(gen::ReportGenerator* generator) { target_ = generator; }
+  gen::ReportGenerator* ReportTarget() const { return target_; }
+  // Writes the pages of the preview queue through the report target (or, with
+  // none, to the default printer). Answers 0, or 3 on failure; the files
+  // written are in OutputFiles.
+  int PrintReport();
+  const std::vector<std::filesystem::path>& OutputFiles() const { return output_files_; }
+  // Removes the page files of the preview queue and empties it.
+  void FreePages();
+  ProcessClass* Process() const { return process_; }
+  PrintPreviewClass* Previewer() const { return previewer_; }
+  // The text of the last failure (OpenReport, EndReport, PrintReport).
+  const std::string& LastError() const { return last_error_; }
+
+ private:
+  void SyncQueue();
+  void Finish(int response);
+
+  ProcessClass* process_ = nullptr;
+  PrintPreviewClass* previewer_ = nullptr;
+  gen::ReportGenerator* target_ = nullptr;
+  std::unique_ptr<tv::report::PrintEngine> engine_;
+  std::filesystem::path folder_;
+  bool started_ = false;
+  bool finished_ = false;
+  bool previewed_ = false;
+  std::vector<std::filesystem::path> output_files_;
+  std::string last_error_;
+};
+
+}  // namespace tv::classlib

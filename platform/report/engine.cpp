@@ -1,0 +1,603 @@
+#include "platform/report/engine.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "platform/core/fstring.h"
+#include "platform/core/picture.h"
+#include "platform/wmf/dib.h"
+#include "platform/wmf/format.h"
+
+namespace tv::report {
+
+namespace {
+constexpr std::size_t kCountWidth = 6;  // room kept for the page count
+}  // namespace
+
+// Everything the engine looks up per band, rebuilt when the structure
+// changes (a design loaded into a shell adds controls after the open).
+struct PrintEngine::Index {
+  std::map<int, std::vector<Control*>> chains;      // detail band -> breaks around it, outermost first
+  std::map<int, std::vector<int>> tallies;          // detail band -> total controls it counts
+  std::map<int, std::vector<int>> group_totals;     // break -> totals reset when it closes
+  std::vector<int> page_totals;                     // totals reset at each page end
+  std::map<int, std::vector<Control*>> footer_refs; // break -> bound footer controls to snapshot
+  std::vector<Control*> headers, footers, forms;
+};
+
+PrintEngine::PrintEngine(Report& report, std::filesystem::path folder, std::string prefix)
+    : report_(report), folder_(std::move(folder)), prefix_(std::move(prefix)) {}
+
+PrintEngine::~PrintEngine() = default;
+
+std::int32_t PrintEngine::T(double units) const {
+  return static_cast<std::int32_t>(std::lround(report_.ToTwips(units)));
+}
+
+void PrintEngine::Open() {
+  auto size = report_.PageSize();
+  page_w_ = static_cast<std::int32_t>(std::lround(size.width * 20));
+  page_h_ = static_cast<std::int32_t>(std::lround(size.height * 20));
+  if (page_w_ <= 0 || page_h_ <= 0 || page_w_ > 32767 || page_h_ > 32767)
+    throw StructureError("report " + report_.name + ": paper size out of range for page files");
+  if (report_.w > 0 && report_.h > 0) {
+    body_x_ = T(report_.x);
+    body_top_ = T(report_.y);
+    body_bottom_ = body_top_ + T(report_.h);
+  } else {
+    // No body given: the page less half an inch all round.
+    body_x_ = 720, body_top_ = 720, body_bottom_ = page_h_ - 720;
+  }
+  if (body_top_ < 0 || body_bottom_ > page_h_ || body_bottom_ <= body_top_ || body_x_ < 0)
+    throw StructureError("report " + report_.name + ": the body does not fit the page");
+  std::filesystem::create_directories(folder_);
+  open_ = true;
+  page_open_ = false;
+  page_no_ = 0;
+  pages_.clear();
+  totals_.clear();
+  breaks_.clear();
+  open_groups_.clear();
+  fixups_.clear();
+  indexed_revision_ = ~std::uint64_t{0};
+}
+
+void PrintEngine::Reindex() {
+  if (index_ && indexed_revision_ == report_.revision) return;
+  auto ix = std::make_unique<Index>();
+  std::vector<Control*> chain;
+  std::vector<std::pair<int, std::vector<Control*>>> total_scopes;  // total no -> breaks around it
+  std::vector<Control*> details_all;
+  std::map<int, std::vector<int>> details_in;  // break -> detail bands inside it
+
+  std::function<void(Control&, Control*)> walk = [&](Control& c, Control* band) {
+    if (c.type == ControlType::Break) {
+      chain.push_back(&c);
+      for (auto& k : c.controls) walk(k, nullptr);
+      chain.pop_back();
+      return;
+    }
+    if (c.IsBand()) {
+      if (chain.empty()) {
+        if (c.type == ControlType::Header) ix->headers.push_back(&c);
+        if (c.type == ControlType::Footer) ix->footers.push_back(&c);
+        if (c.type == ControlType::Form) ix->forms.push_back(&c);
+      }
+      if (c.type == ControlType::Detail) {
+        ix->chains[c.no] = chain;
+        details_all.push_back(&c);
+        for (Control* b : chain) details_in[b->no].push_back(c.no);
+      }
+      if (c.type == ControlType::Footer && !chain.empty()) {
+        for (auto& k : c.controls)
+          if (k.total == TotalKind::None && k.ref.valid()) ix->footer_refs[chain.back()->no].push_back(&k);
+      }
+      for (auto& k : c.controls) walk(k, &c);
+      return;
+    }
+    if (c.total != TotalKind::None) {
+      total_scopes.emplace_back(c.no, chain);
+      // A total in a page footer, or asked to, starts again on each page.
+      if (c.reset == TotalReset::Page) ix->page_totals.push_back(c.no);
+      if (c.reset == TotalReset::Group && !chain.empty()) ix->group_totals[chain.back()->no].push_back(c.no);
+    }
+    (void)band;
+  };
+  for (auto& c : report_.controls) walk(c, nullptr);
+
+  // By default a total counts the details in its scope, except the bands
+  // that hold totals themselves: a total band printed at the end does not
+  // count itself.
+  auto holds_totals = [&](int band) {
+    const Control* b = report_.Find(band);
+    return std::any_of(b->controls.begin(), b->controls.end(),
+                       [](const Control& c) { return c.total != TotalKind::None; });
+  };
+  for (auto& [no, scope] : total_scopes) {
+    const Control* t = report_.Find(no);
+    std::vector<int> bands;
+    if (!t->tally.empty()) {
+      bands = t->tally;
+    } else {
+      std::vector<int> candidates;
+      if (!scope.empty()) candidates = details_in[scope.back()->no];
+      else
+        for (Control* d : details_all) candidates.push_back(d->no);
+      for (int b : candidates)
+        if (!holds_totals(b)) bands.push_back(b);
+    }
+    for (int b : bands) ix->tallies[b].push_back(no);
+  }
+  index_ = std::move(ix);
+  indexed_revision_ = report_.revision;
+}
+
+void PrintEngine::Print(int band_no) {
+  if (!open_) throw std::logic_error("report " + report_.name + ": PRINT before the report is open");
+  Reindex();
+  Control* band = report_.Find(band_no);
+  if (!band || !band->IsBand())
+    throw std::invalid_argument("report " + report_.name + ": " + std::to_string(band_no) + " is not a band");
+  if (band->type == ControlType::Detail) {
+    // A detail outside the breaks (a total band) closes the open groups.
+    auto it = index_->chains.find(band_no);
+    if (it != index_->chains.end()) HandleBreaks(it->second);
+    band = report_.Find(band_no);  // a group band's controls may have been changed; find again
+  }
+  Place(*band);
+  Tally(*band);
+  if (band->type == ControlType::Detail) Snapshot();
+}
+
+void PrintEngine::HandleBreaks(const std::vector<Control*>& all) {
+  // A break without a field never changes: it prints no group header or
+  // footer (a listing without subtotals shows none).
+  std::vector<Control*> chain;
+  std::vector<std::string> values;
+  for (Control* b : all)
+    if (b->ref.valid()) {
+      chain.push_back(b);
+      values.push_back(std::string(Clip(b->ref.Get().ToString())));
+    }
+  std::size_t k = 0;
+  while (k < open_groups_.size() && k < chain.size() && open_groups_[k] == chain[k]->no &&
+         breaks_[chain[k]->no].last == values[k])
+    ++k;
+  while (open_groups_.size() > k) {
+    int no = open_groups_.back();
+    CloseGroup(no);
+    open_groups_.pop_back();
+  }
+  for (std::size_t j = k; j < chain.size(); ++j) {
+    BreakState& s = breaks_[chain[j]->no];
+    s.open = true;
+    s.last = values[j];
+    s.snapshot.clear();
+    open_groups_.push_back(chain[j]->no);
+    Control* brk = report_.Find(chain[j]->no);
+    PrintChildren(*brk, ControlType::Header);
+  }
+}
+
+void PrintEngine::PrintChildren(Control& brk, ControlType kind) {
+  std::vector<int> nos;
+  for (auto& c : brk.controls)
+    if (c.type == kind) nos.push_back(c.no);
+  for (int no : nos)
+    if (Control* b = report_.Find(no)) {
+      Place(*b);
+      Tally(*b);
+    }
+}
+
+void PrintEngine::CloseGroup(int break_no) {
+  BreakState& s = breaks_[break_no];
+  Control* brk = report_.Find(break_no);
+  if (brk) {
+    // The footer shows the group it closes: its bound controls print what
+    // they held at the group's last detail, not the next record's values.
+    override_ = &s.snapshot;
+    PrintChildren(*brk, ControlType::Footer);
+    override_ = nullptr;
+  }
+  auto it = index_->group_totals.find(break_no);
+  if (it != index_->group_totals.end())
+    for (int t : it->second) totals_.erase(t);
+  s.open = false;
+  s.snapshot.clear();
+}
+
+void PrintEngine::Snapshot() {
+  for (int no : open_groups_) {
+    auto it = index_->footer_refs.find(no);
+    if (it == index_->footer_refs.end()) continue;
+    auto& snap = breaks_[no].snapshot;
+    snap.clear();
+    for (Control* c : it->second) snap.emplace_back(c->no, c->ref.Get());
+  }
+}
+
+void PrintEngine::Tally(const Control& band) {
+  auto it = index_->tallies.find(band.no);
+  if (it == index_->tallies.end()) return;
+  for (int no : it->second) {
+    const Control* t = report_.Find(no);
+    if (!t) continue;
+    Accumulator& a = totals_[no];
+    Decimal v = t->ref.valid() ? t->ref.Get().ToDecimal() : Decimal{};
+    if (a.count == 0) a.low = a.high = v;
+    else {
+      if (v < a.low) a.low = v;
+      if (a.high < v) a.high = v;
+    }
+    ++a.count;
+    a.sum = a.sum + v;
+  }
+}
+
+std::int32_t PrintEngine::BandHeight(const Control& band) {
+  std::int32_t height = T(band.h);
+  for (const auto& c : band.controls) {
+    if (c.hidden || c.type != ControlType::Text || !c.resize) continue;
+    Resolved f = Font(c, &band);
+    auto lines = Wrap(Text(c), T(c.w), *f.face, f.em);
+    auto need = T(c.y) + static_cast<std::int32_t>(std::ceil(lines.size() * f.face->CellHeight(f.em)));
+    height = std::max(height, need);
+  }
+  return height;
+}
+
+void PrintEngine::Place(Control& band) {
+  if (band.hidden) return;
+  std::int32_t height = BandHeight(band);
+  if (height <= 0) return;
+  if (!page_open_) StartPage();
+  // A band that does not fit goes to the next page, unless the page has
+  // nothing on it yet: a band taller than the body prints cut rather than
+  // asking for page after page.
+  if (cur_y_ + height > body_bottom_ && body_used_) {
+    FinishPage();
+    StartPage();
+  }
+  DrawBand(band, body_x_ + T(band.x), cur_y_, height);
+  cur_y_ += height;
+  body_used_ = true;
+}
+
+void PrintEngine::StartPage() {
+  ++page_no_;
+  writer_.BeginPage(wmf::PageInfo{page_w_, page_h_, wmf::kUnitsPerInch});
+  page_open_ = true;
+  cur_y_ = body_top_;
+  body_used_ = false;
+  for (Control* f : index_->forms) DrawFixed(*f);
+  for (Control* h : index_->headers) DrawFixed(*h);
+}
+
+void PrintEngine::DrawFixed(const Control& band) {
+  if (band.hidden) return;
+  DrawBand(band, T(band.x), T(band.y), T(band.h));
+}
+
+void PrintEngine::FinishPage() {
+  for (Control* f : index_->footers) DrawFixed(*f);
+  writer_.EndPage();
+  char name[32];
+  std::snprintf(name, sizeof name, "%05d.wmf", page_no_);
+  auto file = folder_ / (prefix_ + name);
+  writer_.Save(file);
+  pages_.push_back(file);
+  page_open_ = false;
+  for (int t : index_->page_totals) totals_.erase(t);
+}
+
+void PrintEngine::EndPage() {
+  if (open_ && page_open_) FinishPage();
+}
+
+void PrintEngine::Close() {
+  if (!open_) return;
+  Reindex();
+  while (!open_groups_.empty()) {
+    CloseGroup(open_groups_.back());
+    open_groups_.pop_back();
+  }
+  if (page_open_) FinishPage();
+  PatchPageCounts();
+  open_ = false;
+}
+
+std::vector<std::filesystem::path> PrintEngine::TakePages() {
+  auto out = std::move(pages_);
+  pages_.clear();
+  return out;
+}
+
+void PrintEngine::PatchPageCounts() {
+  // The count is known only now; the pages already on disk carry blanks of
+  // the same length in its place, which are overwritten byte for byte.
+  for (const CountFixup& f : fixups_) {
+    std::string text = Format(Value(static_cast<std::int64_t>(page_no_)), f.picture);
+    text = std::string(Clip(text));
+    if (text.size() > f.width) text.resize(f.width);
+    std::size_t pad = f.width - text.size();
+    std::size_t before = f.align == Align::Right ? pad : f.align == Align::Centre ? pad / 2 : 0;
+    std::string field = std::string(before, ' ') + text + std::string(pad - before, ' ');
+    std::fstream io(pages_.at(f.page), std::ios::in | std::ios::out | std::ios::binary);
+    io.seekp(static_cast<std::streamoff>(f.offset));
+    io.write(field.data(), static_cast<std::streamsize>(field.size()));
+    if (!io) throw std::runtime_error("cannot write the page count into " + pages_.at(f.page).string());
+  }
+  fixups_.clear();
+}
+
+const wmf::FontFace& PrintEngine::Face(const std::string& name, int weight, bool italic) {
+  bool bold = weight >= 600;
+  for (const auto& s : faces_)
+    if ((s.weight >= 600) == bold && s.italic == italic && s.name == name) return *s.face;
+  const wmf::FontFace& f = wmf::FontCache::Instance().Get(name, weight, italic);
+  faces_.push_back(FaceSlot{name, weight, italic, &f});
+  return f;
+}
+
+PrintEngine::Resolved PrintEngine::Font(const Control& c, const Control* band) {
+  Resolved r;
+  const FontSpec* specs[3] = {&c.font, band ? &band->font : nullptr, &report_.font};
+  r.name = "Arial";
+  double size = 10;
+  bool face_set = false, size_set = false, weight_set = false;
+  bool i_set = false, u_set = false, s_set = false, c_set = false;
+  for (const FontSpec* f : specs) {
+    if (!f) continue;
+    if (!face_set && !f->face.empty()) r.name = f->face, face_set = true;
+    if (!size_set && f->size > 0) size = f->size, size_set = true;
+    if (!weight_set && f->weight > 0) r.weight = f->weight, weight_set = true;
+    if (!i_set && f->italic) r.italic = *f->italic, i_set = true;
+    if (!u_set && f->underline) r.underline = *f->underline, u_set = true;
+    if (!s_set && f->strikeout) r.strikeout = *f->strikeout, s_set = true;
+    if (!c_set && f->colour) r.colour = *f->colour, c_set = true;
+  }
+  r.em = size * 20.0;
+  r.face = &Face(r.name, r.weight, r.italic);
+  return r;
+}
+
+Value PrintEngine::CurrentValue(const Control& c) {
+  if (override_)
+    for (const auto& [no, v] : *override_)
+      if (no == c.no) return v;
+  return c.ref.Get();
+}
+
+std::string PrintEngine::TotalText(const Control& c) {
+  auto it = totals_.find(c.no);
+  Accumulator a = it == totals_.end() ? Accumulator{} : it->second;
+  Value v;
+  switch (c.total) {
+    case TotalKind::Count: v = Value(a.count); break;
+    case TotalKind::Sum: v = Value(a.sum); break;
+    // An empty group averages to 0, not to a division fault.
+    case TotalKind::Average: v = a.count ? Value(a.sum / Decimal::FromInt(a.count)) : Value(0); break;
+    case TotalKind::Minimum: v = Value(a.low); break;
+    case TotalKind::Maximum: v = Value(a.high); break;
+    default: break;
+  }
+  return c.picture.empty() ? v.ToString() : Format(v, c.picture);
+}
+
+std::string PrintEngine::Text(const Control& c) {
+  if (c.special == Special::PageNumber) {
+    Value v(static_cast<std::int64_t>(page_no_));
+    return c.picture.empty() ? v.ToString() : Format(v, c.picture);
+  }
+  if (c.total != TotalKind::None) return TotalText(c);
+  if (!c.ref.valid()) return c.text;
+  Value v = CurrentValue(c);
+  std::string_view picture = c.picture;
+  if (picture.empty()) {
+    if (c.ref.kind == Kind::Date) picture = "@d17";
+    if (c.ref.kind == Kind::Time) picture = "@t7";
+  }
+  return picture.empty() ? v.ToString() : Format(v, picture);
+}
+
+std::string PrintEngine::DisplayText(int no) {
+  const Control* c = report_.Find(no);
+  return c ? Text(*c) : std::string();
+}
+
+int PrintEngine::LineCount(int no) {
+  const Control* c = report_.Find(no);
+  if (!c) return 0;
+  Control* band = report_.Parent(no);
+  Resolved f = Font(*c, band);
+  return static_cast<int>(Wrap(Text(*c), T(c->w), *f.face, f.em).size());
+}
+
+std::vector<std::string_view> PrintEngine::Wrap(std::string_view text, double width, const wmf::FontFace& face,
+                                                double em) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    std::string_view para = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    // Fill the paragraph greedily.
+    while (true) {
+      double w = 0;
+      std::size_t i = 0, last_blank = std::string_view::npos;
+      for (; i < para.size(); ++i) {
+        double a = face.Advance(static_cast<unsigned char>(para[i]), em);
+        if (w + a > width + 1e-6 && i > 0) break;
+        if (para[i] == ' ') last_blank = i;
+        w += a;
+      }
+      if (i == para.size()) {
+        lines.push_back(para);
+        break;
+      }
+      std::size_t cut = i, next = i;
+      if (para[i] == ' ') {
+        cut = i;
+      } else if (last_blank != std::string_view::npos && last_blank > 0) {
+        cut = last_blank;
+        next = last_blank;
+      }
+      std::string_view line = para.substr(0, cut);
+      while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+      lines.push_back(line);
+      para.remove_prefix(next);
+      while (!para.empty() && para.front() == ' ') para.remove_prefix(1);
+      if (para.empty()) break;
+    }
+    if (end == std::string_view::npos) break;
+    start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+  }
+  return lines;
+}
+
+void PrintEngine::DrawBand(const Control& band, std::int32_t ox, std::int32_t oy, std::int32_t height) {
+  if (band.background) {
+    writer_.Rectangle(wmf::Rect{ox, oy, ox + T(band.w), oy + height}, wmf::Pen{0, 0, 5},
+                      wmf::Brush{*band.background, 0});
+  }
+  for (const auto& c : band.controls)
+    if (!c.hidden) DrawControl(c, band, ox, oy);
+}
+
+void PrintEngine::DrawString(const Control& c, const Resolved& f, std::int32_t x, std::int32_t y, std::int32_t w,
+                             std::int32_t h, std::string_view text) {
+  if (text.empty()) return;
+  double width = f.face->Width(text, f.em);
+  bool clip = w > 0 && width > w + 0.5;
+  // Page files hold at most 2048 characters a run; a run that long is far
+  // wider than any page, so what is cut would not show.
+  if (text.size() > wmf::kMaxTextRun) text = text.substr(0, wmf::kMaxTextRun);
+  std::int32_t rx = c.align == Align::Right ? x + w : c.align == Align::Centre ? x + w / 2 : x;
+  wmf::TextAlign a = c.align == Align::Right   ? wmf::TextAlign::Right
+                     : c.align == Align::Centre ? wmf::TextAlign::Centre
+                                                : wmf::TextAlign::Left;
+  wmf::Font font{f.name, -static_cast<std::int32_t>(std::lround(f.em)), f.weight, f.italic, f.underline,
+                 f.strikeout, 0};
+  wmf::Rect r{x, y, x + w, y + std::max<std::int32_t>(h, static_cast<std::int32_t>(f.face->CellHeight(f.em)))};
+  writer_.Text(rx, y, text, font, f.colour, a, clip ? &r : nullptr);
+}
+
+void PrintEngine::DrawControl(const Control& c, const Control& band, std::int32_t ox, std::int32_t oy) {
+  std::int32_t x = ox + T(c.x), y = oy + T(c.y), w = T(c.w), h = T(c.h);
+  if (c.background && c.type != ControlType::Box)
+    writer_.Rectangle(wmf::Rect{x, y, x + w, y + h}, wmf::Pen{0, 0, 5}, wmf::Brush{*c.background, 0});
+  switch (c.type) {
+    case ControlType::String: {
+      Resolved f = Font(c, &band);
+      if (c.special == Special::PageCount) {
+        // Blanks now, the count at Close.
+        std::string blanks(kCountWidth, ' ');
+        DrawString(c, f, x, y, w, h, blanks);
+        fixups_.push_back(CountFixup{static_cast<std::size_t>(page_no_ - 1), writer_.last_text_offset(),
+                                     kCountWidth, c.align, c.picture});
+        return;
+      }
+      std::string text = Text(c);
+      DrawString(c, f, x, y, w, h, Clip(text));
+      return;
+    }
+    case ControlType::Text: {
+      Resolved f = Font(c, &band);
+      std::string text = Text(c);
+      auto lines = Wrap(text, w, *f.face, f.em);
+      double lh = f.face->CellHeight(f.em);
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::int32_t ly = y + static_cast<std::int32_t>(std::lround(i * lh));
+        if (!c.resize && ly >= y + h) break;
+        DrawString(c, f, x, ly, w, static_cast<std::int32_t>(lh), lines[i]);
+      }
+      return;
+    }
+    case ControlType::Box:
+    case ControlType::Line: {
+      Resolved f = Font(c, &band);
+      wmf::Pen pen{f.colour, T(c.pen_width), 0};
+      if (c.type == ControlType::Line) writer_.Line(x, y, x + w, y + h, pen);
+      else
+        writer_.Rectangle(wmf::Rect{x, y, x + w, y + h}, pen,
+                          c.background ? wmf::Brush{*c.background, 0} : wmf::Brush{0xFFFFFF, 1});
+      return;
+    }
+    case ControlType::Check:
+    case ControlType::Radio: {
+      Resolved f = Font(c, &band);
+      auto side = static_cast<std::int32_t>(f.face->CellHeight(f.em) * 0.7);
+      std::int32_t by = y + static_cast<std::int32_t>(f.face->CellHeight(f.em) * 0.15);
+      wmf::Pen pen{f.colour, 0, 0};
+      writer_.Rectangle(wmf::Rect{x, by, x + side, by + side}, pen, wmf::Brush{0xFFFFFF, 1});
+      bool on = false;
+      if (c.ref.valid()) {
+        Value v = CurrentValue(c);
+        on = c.type == ControlType::Check ? v.ToBool() : v.ToLong() == c.value;
+      }  // an unbound check box or radio button prints off
+      if (on) {
+        if (c.type == ControlType::Check) {
+          writer_.Line(x, by, x + side, by + side, pen);
+          writer_.Line(x, by + side, x + side, by, pen);
+        } else {
+          std::int32_t m = side / 4;
+          writer_.Rectangle(wmf::Rect{x + m, by + m, x + side - m, by + side - m}, wmf::Pen{f.colour, 0, 5},
+                            wmf::Brush{f.colour, 0});
+        }
+      }
+      std::int32_t tx = x + side + side / 2;
+      Control caption = c;
+      caption.align = Align::Left;
+      DrawString(caption, f, tx, y, std::max(0, w - (tx - x)), h, Clip(c.text));
+      return;
+    }
+    case ControlType::Image:
+      DrawImage(c, x, y, w, h);
+      return;
+    default:
+      return;
+  }
+}
+
+void PrintEngine::DrawImage(const Control& c, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+  std::string file = c.ref.valid() ? std::string(Clip(CurrentValue(c).ToString())) : c.text;
+  if (file.empty() || w <= 0 || h <= 0) return;
+  auto it = images_.find(file);
+  if (it == images_.end()) {
+    std::vector<std::uint8_t> dib;
+    std::error_code ec;
+    // Only an existing regular file is read; anything else shows nothing.
+    if (std::filesystem::is_regular_file(file, ec)) {
+      cairo_surface_t* s = cairo_image_surface_create_from_png(file.c_str());
+      if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(s);
+        int iw = cairo_image_surface_get_width(s), ih = cairo_image_surface_get_height(s);
+        if (iw > 0 && ih > 0 && iw <= 32767 && ih <= 32767) {
+          auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s));
+          std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(s)) / 4;
+          if (cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32) {
+            dib = wmf::MakeDib(iw, ih, data, stride, true);
+          } else {
+            // No alpha in the file: every pixel is opaque.
+            std::vector<std::uint32_t> opaque(static_cast<std::size_t>(iw) * static_cast<std::size_t>(ih));
+            for (int yy = 0; yy < ih; ++yy)
+              for (int xx = 0; xx < iw; ++xx)
+                opaque[static_cast<std::size_t>(yy * iw + xx)] = data[yy * stride + xx] | 0xFF000000u;
+            dib = wmf::MakeDib(iw, ih, opaque.data(), static_cast<std::size_t>(iw), true);
+          }
+        }
+      }
+      cairo_surface_destroy(s);
+    }
+    if (images_.size() >= 16) images_.clear();
+    it = images_.emplace(file, std::move(dib)).first;
+  }
+  if (!it->second.empty()) writer_.Image(wmf::Rect{x, y, x + w, y + h}, it->second);
+}
+
+}  // namespace tv::report

@@ -1,0 +1,150 @@
+#pragma once
+// The print engine: PRINT of a band binds its controls' values at that
+// moment, lays the band out and starts a new page (form, page header, page
+// footer) when it does not fit; breaks print their group headers and footers
+// when their field changes; totals count, sum and average per group, page or
+// report. Each finished page is written as a page file at once and only its
+// name is kept, so a report of any length runs in the same memory.
+//
+// Text is measured with the cached advance widths of wmf::FontCache, the
+// tables the page players draw with, so a text found to wrap into three lines
+// shows three lines on every output.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/decimal.h"
+#include "platform/report/structure.h"
+#include "platform/wmf/fonts.h"
+#include "platform/wmf/writer.h"
+
+namespace tv::report {
+
+class PrintEngine {
+ public:
+  // Page files go to `folder` as <prefix>00001.wmf, <prefix>00002.wmf, ...
+  PrintEngine(Report& report, std::filesystem::path folder, std::string prefix = "page");
+  ~PrintEngine();
+  PrintEngine(const PrintEngine&) = delete;
+  PrintEngine& operator=(const PrintEngine&) = delete;
+
+  // Takes the page geometry from the report. A report whose body does not fit
+  // its page is a StructureError.
+  void Open();
+  bool IsOpen() const { return open_; }
+  // PRINT(band). Group headers and footers of the breaks around a detail
+  // band print first when their field changed. A hidden band, or one of no
+  // height, prints nothing but is still counted by the totals.
+  void Print(int band);
+  // ENDPAGE: the page in progress is finished (with its footer); the next
+  // band starts a new page. Nothing happens when no page is in progress.
+  void EndPage();
+  // Closes the open groups, finishes the last page and puts the page count
+  // into the pages that show it. A report that printed nothing has no page.
+  void Close();
+
+  // The page files written so far, in order: the preview queue.
+  const std::vector<std::filesystem::path>& Pages() const { return pages_; }
+  // Hands the page files over (the caller removes them when done).
+  std::vector<std::filesystem::path> TakePages();
+  int PageNumber() const { return page_no_; }
+
+  // The number of lines the text of control `no` shows at its width now.
+  int LineCount(int no);
+  // What control `no` would print now.
+  std::string DisplayText(int no);
+
+  // Wraps a Windows-1252 text at `width` (page-file units) as the engine
+  // lays it out: at blanks where it can, inside a word where it must; every
+  // CR LF, LF or CR starts a new line.
+  static std::vector<std::string_view> Wrap(std::string_view text, double width, const wmf::FontFace& face,
+                                            double em);
+
+ private:
+  struct Resolved {
+    const wmf::FontFace* face = nullptr;
+    std::string name;
+    double em = 200;  // page-file units
+    int weight = 400;
+    bool italic = false, underline = false, strikeout = false;
+    std::uint32_t colour = 0;
+  };
+  struct Accumulator {
+    std::int64_t count = 0;
+    Decimal sum, low, high;
+  };
+  struct TotalInfo {
+    int no = 0;
+    int scope = 0;  // enclosing break, 0 for the report
+  };
+  struct BreakState {
+    bool open = false;
+    std::string last;
+    std::vector<std::pair<int, Value>> snapshot;  // footer values of the group's last detail
+  };
+  struct CountFixup {
+    std::size_t page = 0, offset = 0, width = 0;
+    Align align = Align::Left;
+    std::string picture;
+  };
+  struct Index;
+
+  void Reindex();
+  void HandleBreaks(const std::vector<Control*>& chain);
+  void CloseGroup(int break_no);
+  void PrintChildren(Control& brk, ControlType kind);
+  void Place(Control& band);
+  void Tally(const Control& band);
+  void Snapshot();
+  std::int32_t BandHeight(const Control& band);
+  void StartPage();
+  void FinishPage();
+  void DrawFixed(const Control& band);
+  void DrawBand(const Control& band, std::int32_t ox, std::int32_t oy, std::int32_t height);
+  void DrawControl(const Control& c, const Control& band, std::int32_t ox, std::int32_t oy);
+  void DrawString(const Control& c, const Resolved& f, std::int32_t x, std::int32_t y, std::int32_t w,
+                  std::int32_t h, std::string_view text);
+  void DrawImage(const Control& c, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+  Resolved Font(const Control& c, const Control* band);
+  const wmf::FontFace& Face(const std::string& name, int weight, bool italic);
+  Value CurrentValue(const Control& c);
+  std::string Text(const Control& c);
+  std::string TotalText(const Control& c);
+  std::int32_t T(double units) const;
+  void PatchPageCounts();
+
+  Report& report_;
+  std::filesystem::path folder_;
+  std::string prefix_;
+  bool open_ = false;
+  bool page_open_ = false;
+  int page_no_ = 0;
+  std::int32_t page_w_ = 0, page_h_ = 0;
+  std::int32_t body_x_ = 0, body_top_ = 0, body_bottom_ = 0;
+  std::int32_t cur_y_ = 0;
+  bool body_used_ = false;
+  wmf::PageWriter writer_;
+  std::vector<std::filesystem::path> pages_;
+  std::unique_ptr<Index> index_;
+  std::uint64_t indexed_revision_ = ~std::uint64_t{0};
+  std::map<int, Accumulator> totals_;
+  std::map<int, BreakState> breaks_;
+  std::vector<int> open_groups_;
+  const std::vector<std::pair<int, Value>>* override_ = nullptr;
+  std::vector<CountFixup> fixups_;
+  struct FaceSlot {
+    std::string name;
+    int weight;
+    bool italic;
+    const wmf::FontFace* face;
+  };
+  std::vector<FaceSlot> faces_;
+  std::map<std::string, std::vector<std::uint8_t>> images_;
+};
+
+}  // namespace tv::report

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "platform/classlib/report_manager.h"
+#include "platform/report/printer.h"
+#include "platform/ui/codes.h"
+#include "platform/ui/window.h"
+#include "tests/platform/wmf/test_support.h"
+
+namespace tv::classlib {
+namespace {
+
+using wmf::testing::ScratchDir;
+
+constexpr const char* kReport = R"({"kind": "report", "name": "P1$REPORT", "jobname": "Test run",
+  "units": "thousandths", "paper": 9, "at": [1000, 1000, 6000, 9000],
+  "controls": [{"no": 2, "type": "detail", "at": [0, 0, 6000, 300], "controls": [
+    {"no": 10, "type": "string", "at": [0, 0, 3000, 200], "text": "Printed line"}]}]})";
+
+// A report window as a procedure derives it, recording the calls it sees.
+class TestWindow : public ReportManager {
+ public:
+  std::vector<std::string> calls;
+  tv::report::Report report = tv::report::Report::FromJson(kReport);
+  ui::Window window{"progress"};
+  int lines = 3;
+  int init_level = 0;
+  std::vector<std::filesystem::path> pages_at_preview;
+
+  int Init() override {
+    calls.push_back("Init");
+    int lvl = ReportManager::Init();
+    if (lvl) return lvl;
+    SetWindow(window);
+    window.SetTimer(10);
+    ReportManager::Init(nullptr, &report, nullptr);
+    return init_level;
+  }
+  int Ask() override {
+    calls.push_back("Ask");
+    return ReportManager::Ask();
+  }
+  int OpenReport() override {
+    calls.push_back("OpenReport");
+    int lvl = ReportManager::OpenReport();
+    for (int i = 0; lvl == 0 && i < lines; ++i) Print(2);
+    return lvl;
+  }
+  int AskPreview() override {
+    calls.push_back("AskPreview");
+    // As the procedures' frame does: end the report, then look at the pages.
+    if (Response == response::Completed && ReportOpen()) EndReport();
+    pages_at_preview = PreviewQueue;
+    return ReportManager::AskPreview();
+  }
+  int Kill() override {
+    calls.push_back("Kill");
+    return ReportManager::Kill();
+  }
+};
+
+TEST(ReportManager, ARunOpensPrintsPreviewsAndKillsInOrder) {
+  ScratchDir dir;
+  tv::report::Printer::Default().SetSpoolRoot(dir / "spool");
+  TestWindow w;
+  w.SkipPreview = 1;  // straight to the printer
+  int response = w.Run();
+  EXPECT_EQ(response, response::Completed);
+  EXPECT_EQ(w.calls, (std::vector<std::string>{"Init", "Ask", "OpenReport", "AskPreview", "Kill"}));
+  ASSERT_EQ(w.pages_at_preview.size(), 1u);
+  // The pages went to the printer's folder as one PDF and were then removed.
+  EXPECT_FALSE(std::filesystem::exists(w.pages_at_preview[0]));
+  ASSERT_EQ(w.OutputFiles().size(), 1u) << w.LastError();
+  std::string text = wmf::testing::RunProgram({"pdftotext", w.OutputFiles()[0].string(), "-"}, dir.path());
+  EXPECT_NE(text.find("Printed line"), std::string::npos);
+  EXPECT_TRUE(w.PreviewQueue.empty());
+}
+
+TEST(ReportManager, AFatalInitSkipsAskButStillKills) {
+  TestWindow w;
+  w.init_level = 3;
+  w.Run();
+  EXPECT_EQ(w.calls, (std::vector<std::string>{"Init", "Kill"}));
+}
+
+TEST(ReportManager, ACompletedRunWithoutPagesEndsCancelled) {
+  TestWindow w;
+  w.lines = 0;
+  w.SkipPreview = 1;
+  EXPECT_EQ(w.Run(), response::Cancelled);
+  EXPECT_TRUE(w.OutputFiles().empty());
+}
+
+TEST(ReportManager, PagesWaitInTheQueueForThePreviewerUntilFreed) {
+  TestWindow w;
+  w.Run();
+  ASSERT_EQ(w.PreviewQueue.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(w.PreviewQueue[0]));
+  auto page = w.PreviewQueue[0];
+  w.FreePages();
+  EXPECT_FALSE(std::filesystem::exists(page));
+}
+
+TEST(ReportManager, AReportThatCannotOpenCancelsTheRun) {
+  TestWindow w;
+  w.report.paper = 99;  // unknown paper falls back to A4; make the body not fit instead
+  w.report.h = 999999;
+  EXPECT_EQ(w.Run(), response::Cancelled);
+  EXPECT_FALSE(w.LastError().empty());
+  EXPECT_TRUE(w.PreviewQueue.empty());
+}
+
+}  // namespace
+}  // namespace tv::classlib

@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/report/engine.h"
+#include "platform/report/structure.h"
+#include "platform/wmf/cairo_player.h"
+#include "platform/wmf/reader.h"
+#include "tests/platform/wmf/test_support.h"
+
+namespace tv::report {
+namespace {
+
+using wmf::testing::RecordingSink;
+using wmf::testing::ScratchDir;
+
+// A record buffer of the kind a procedure binds controls to.
+struct Row {
+  char dept[4];
+  char code[10];
+  std::int32_t hours = 0;
+  void Set(std::string_view d, std::string_view c, std::int32_t h) {
+    std::memset(dept, ' ', sizeof dept);
+    std::memset(code, ' ', sizeof code);
+    std::memcpy(dept, d.data(), std::min(d.size(), sizeof dept));
+    std::memcpy(code, c.data(), std::min(c.size(), sizeof code));
+    hours = h;
+  }
+};
+
+FieldRef Ref(char (&s)[4]) { return FieldRef{s, Kind::String, 0, 0, 4}; }
+FieldRef Ref(char (&s)[10]) { return FieldRef{s, Kind::String, 0, 0, 10}; }
+FieldRef Ref(std::int32_t& v) { return FieldRef{&v, Kind::Long, 0, 0, 4}; }
+
+// Letter paper in thousandths of an inch; a body two inches high, so that
+// four half-inch details fill a page.
+constexpr const char* kListing = R"({
+  "kind": "report", "name": "LISTING", "units": "thousandths", "paper": 1,
+  "at": [1000, 1000, 6500, 2000], "font": {"face": "Arial", "size": 10},
+  "controls": [
+    {"no": 1, "type": "header", "at": [1000, 500, 6500, 400], "controls": [
+      {"no": 11, "type": "string", "at": [0, 0, 3000, 200], "text": "Labour list"},
+      {"no": 12, "type": "string", "at": [4000, 0, 2500, 200], "special": "pageno", "align": "right"} ]},
+    {"no": 3, "type": "break", "controls": [
+      {"no": 4, "type": "header", "at": [0, 0, 6500, 500], "controls": [
+        {"no": 41, "type": "string", "at": [0, 0, 3000, 200], "use": "DEPT"} ]},
+      {"no": 2, "type": "detail", "at": [0, 0, 6500, 500], "controls": [
+        {"no": 21, "type": "string", "at": [0, 0, 1500, 200], "use": "CODE"},
+        {"no": 22, "type": "string", "at": [2000, 0, 1000, 200], "use": "HOURS", "align": "right"} ]},
+      {"no": 5, "type": "footer", "at": [0, 0, 6500, 500], "controls": [
+        {"no": 51, "type": "string", "at": [0, 0, 1000, 200], "use": "DEPT"},
+        {"no": 52, "type": "string", "at": [1000, 0, 1000, 200], "use": "HOURS", "total": "count", "reset": "group"},
+        {"no": 53, "type": "string", "at": [2000, 0, 1000, 200], "use": "HOURS", "total": "sum", "reset": "group"},
+        {"no": 54, "type": "string", "at": [3000, 0, 1000, 200], "use": "HOURS", "total": "average", "reset": "group"} ]} ]},
+    {"no": 6, "type": "detail", "at": [0, 0, 6500, 500], "controls": [
+      {"no": 61, "type": "string", "at": [0, 0, 1000, 200], "use": "HOURS", "total": "count"},
+      {"no": 62, "type": "string", "at": [2000, 0, 1000, 200], "use": "HOURS", "total": "sum"} ]},
+    {"no": 7, "type": "footer", "at": [1000, 10000, 6500, 300], "controls": [
+      {"no": 71, "type": "string", "at": [0, 0, 2000, 200], "text": "Page end"},
+      {"no": 72, "type": "string", "at": [3000, 0, 1000, 200], "use": "HOURS", "total": "sum", "reset": "page"},
+      {"no": 73, "type": "string", "at": [5000, 0, 1000, 200], "special": "pagecount", "align": "right"} ]},
+    {"no": 8, "type": "form", "at": [0, 0, 8500, 11000], "controls": [
+      {"no": 81, "type": "box", "at": [500, 500, 7500, 10000]} ]} ]})";
+
+struct Fixture {
+  ScratchDir dir;
+  Report report = Report::FromJson(kListing);
+  Row row;
+  Fixture() {
+    for (int no : {21}) report.Find(no)->ref = Ref(row.code);
+    for (int no : {22, 52, 53, 54, 61, 62, 72}) report.Find(no)->ref = Ref(row.hours);
+    for (int no : {41, 51}) report.Find(no)->ref = Ref(row.dept);
+  }
+  // Texts of each page, in drawing order.
+  std::vector<std::vector<std::string>> Texts(const std::vector<std::filesystem::path>& pages) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& p : pages) {
+      RecordingSink sink;
+      wmf::PageFile::Load(p).Play(sink);
+      out.emplace_back();
+      for (const auto& item : sink.items)
+        if (item.what == "text") out.back().push_back(item.text);
+    }
+    return out;
+  }
+};
+
+bool Has(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+TEST(PrintEngine, DetailsFlowAcrossPagesWithFormHeaderAndFooterOnEach) {
+  Fixture f;
+  PrintEngine engine(f.report, f.dir.path());
+  engine.Open();
+  for (int i = 0; i < 10; ++i) {
+    f.row.Set("", "C" + std::to_string(i), i);
+    engine.Print(2);
+  }
+  engine.Close();
+  auto pages = f.Texts(engine.Pages());
+  // Four half-inch details to a two-inch body: 4 + 4 + 2.
+  ASSERT_EQ(pages.size(), 3u);
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    EXPECT_TRUE(Has(pages[p], "Labour list")) << p;
+    EXPECT_TRUE(Has(pages[p], std::to_string(p + 1))) << p;  // page number
+    EXPECT_TRUE(Has(pages[p], "Page end")) << p;
+  }
+  EXPECT_TRUE(Has(pages[0], "C3"));
+  EXPECT_FALSE(Has(pages[0], "C4"));
+  EXPECT_TRUE(Has(pages[1], "C4"));
+  EXPECT_TRUE(Has(pages[2], "C9"));
+  // The page total covers the page's own details: 4+5+6+7 on page 2.
+  EXPECT_TRUE(Has(pages[1], "22"));
+  // The page count went into every page once known.
+  for (const auto& p : pages) EXPECT_TRUE(Has(p, "     3")) << ::testing::PrintToString(p);
+  // The form's box is on every page.
+  for (const auto& file : engine.Pages()) {
+    RecordingSink sink;
+    wmf::PageFile::Load(file).Play(sink);
+    EXPECT_EQ(std::count_if(sink.items.begin(), sink.items.end(), [](auto& i) { return i.what == "rect"; }), 1);
+  }
+}
+
+TEST(PrintEngine, DetailsStandWhereTheLayoutPutsThem) {
+  Fixture f;
+  PrintEngine engine(f.report, f.dir.path());
+  engine.Open();
+  f.row.Set("", "A1", 5);
+  engine.Print(2);
+  f.row.Set("", "A2", 6);
+  engine.Print(2);
+  engine.Close();
+  RecordingSink sink;
+  wmf::PageFile::Load(engine.Pages()[0]).Play(sink);
+  std::vector<std::pair<std::int32_t, std::int32_t>> at;
+  for (const auto& i : sink.items)
+    if (i.what == "text" && (i.text == "A1" || i.text == "A2" || i.text == "5")) at.emplace_back(i.x, i.y);
+  // 1/1000 in is 1.44 page units: body at (1440, 1440), details 720 apart;
+  // the right-aligned hours stand at their control's right edge (3000).
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_EQ(at[0], std::make_pair(1440, 1440));
+  EXPECT_EQ(at[1], std::make_pair(1440 + 4320, 1440));
+  EXPECT_EQ(at[2], std::make_pair(1440, 1440 + 720));
+}
+
+TEST(PrintEngine, GroupBreakPrintsHeadersFootersAndTotalsOfTheGroupItCloses) {
+  Fixture f;
+  f.report.Find(3)->ref = Ref(f.row.dept);  // the break field, set at open
+  // Room for everything on one page.
+  f.report.h = 8000;
+  PrintEngine engine(f.report, f.dir.path());
+  engine.Open();
+  struct In {
+    const char* dept;
+    const char* code;
+    int hours;
+  };
+  for (In in : {In{"ADM", "A1", 2}, In{"ADM", "A2", 4}, In{"PRE", "P1", 7}}) {
+    f.row.Set(in.dept, in.code, in.hours);
+    engine.Print(2);
+  }
+  engine.Print(6);  // the grand total, printed explicitly
+  engine.Close();
+  auto pages = f.Texts(engine.Pages());
+  ASSERT_EQ(pages.size(), 1u);
+  // Page header (title, page number) first, page footer (text, page sum,
+  // page count) last; the flow between them.
+  const auto& all = pages[0];
+  ASSERT_GT(all.size(), 5u);
+  std::vector<std::string> body(all.begin() + 2, all.end() - 3);
+  // Group header, details, footer (the closing group's name, count, sum,
+  // average), the next group likewise, then the grand total; the grand
+  // total band does not count itself.
+  std::vector<std::string> want{"ADM", "A1", "2", "A2", "4", "ADM", "2", "6", "3",
+                                "PRE", "P1", "7", "PRE", "1", "7", "7", "3", "13"};
+  EXPECT_EQ(all[all.size() - 2], "13");  // page total
+  EXPECT_EQ(body, want);
+}
+
+TEST(PrintEngine, ABreakWithoutAFieldPrintsNoGroupBands) {
+  Fixture f;
+  f.report.h = 8000;
+  PrintEngine engine(f.report, f.dir.path());
+  engine.Open();
+  f.row.Set("ADM", "A1", 2);
+  engine.Print(2);
+  engine.Close();
+  auto pages = f.Texts(engine.Pages());
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_FALSE(Has(pages[0], "ADM"));
+}
+
+TEST(PrintEngine, HiddenZeroHeightDetailsStillCountInTotals) {
+  Fixture f;
+  f.report.h = 8000;
+  f.report.Find(3)->ref = Ref(f.row.dept);
+  // The summary form: no detail height, every detail control hidden.
+  f.report.Set(2, prop::Height, 0);
+  for (auto& c : f.report.Find(2)->controls) f.report.Set(c.no, prop::Hide, 1);
+  PrintEngine engine(f.report, f.dir.path());
+  engine.Open();
+  for (int h : {1, 2, 3}) {
+    f.row.Set("ADM", "X" + std::to_string(h), h);
+    engine.Print(2);
+  }
+  engine.Close();
+  auto pages = f.Texts(engine.Pages());
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_FALSE(Has(pages[0], "X1"));
+  EXPECT_TRUE(Has(pages[0], "6"));   // the group's sum
+  EXPECT_TRUE(Has(pages[0], "3"));   // and count
+}
+
+TEST(PrintEngine, EndPageStartsTheNextBandOnANewPageAndNothingPrintsNoPage) {
+  Fixture f;
+  PrintEngine engine(f.report, f.dir.path());
+  engine.Open();
+  engine.EndPage();  // nothing in progress: no page
+  f.row.Set("", "D1", 1);
+  engine.Print(2);
+  engine.EndPage();
+  engine.EndPage();  // twice: still no empty page
+  f.row.Set("", "D2", 1);
+  engine.Print(2);
+  engine.Close();
+  EXPECT_EQ(engine.Pages().size(), 2u);
+
+  Fixture empty;
+  PrintEngine none(empty.report, empty.dir.path());
+  none.Open();
+  none.Close();
+  EXPECT_TRUE(none.Pages().empty());
+}
+
+TEST(PrintEngine, ABandTallerThanTheBodyPrintsOnceCutNotForever) {
+  Fixture f;
+  f.report.Set(2, prop::Height, 5000);
+  PrintEngine engine(f.report, f.dir.path());
+  engine.Open();
+  f.row.Set("", "BIG", 1);
+  engine.Print(2);
+  engine.Print(2);
+  engine.Close();
+  EXPECT_EQ(engine.Pages().size(), 2u);
+}
+
+TEST(PrintEngine, LandscapeLetterPageIsElevenByEightAndAHalf) {
+  Fixture f;
+  f.report.landscape = true;
+  PrintEngine engine(f.report, f.dir.path());
+  engine.Open();
+  f.row.Set("", "L1", 1);
+  engine.Print(2);
+  engine.Close();
+  auto page = wmf::PageFile::Load(engine.Pages()[0]);
+  EXPECT_EQ(page.info().width, 15840);
+  EXPECT_EQ(page.info().height, 12240);
+  auto pdf = f.dir / "landscape.pdf";
+  wmf::RenderPdf(engine.Pages(), pdf);
+  std::string raw = wmf::testing::RunProgram({"pdfinfo", pdf.string()}, f.dir.path());
+  EXPECT_NE(raw.find("792 x 612"), std::string::npos) << raw;
+}
+
+TEST(PrintEngine, PdfShowsTheTextAtItsPlace) {
+  Fixture f;
+  PrintEngine engine(f.report, f.dir.path());
+  engine.Open();
+  f.row.Set("", "WORD1", 42);
+  engine.Print(2);
+  engine.Close();
+  auto pdf = f.dir / "listing.pdf";
+  wmf::RenderPdf(engine.Pages(), pdf);
+  auto words = wmf::testing::PdfWords(pdf, f.dir.path());
+  auto it = std::find_if(words.begin(), words.end(), [](auto& w) { return w.text == "WORD1"; });
+  ASSERT_NE(it, words.end());
+  EXPECT_NEAR(it->x_min, 72, 1.0);  // body left at one inch
+  EXPECT_NEAR(it->y_min, 72, 1.5);  // body top at one inch
+  auto hours = std::find_if(words.begin(), words.end(), [](auto& w) { return w.text == "42"; });
+  ASSERT_NE(hours, words.end());
+  EXPECT_NEAR(hours->x_max, 72 + 216, 1.0);  // right edge of its control, three inches in
+  std::string layout = wmf::testing::RunProgram({"pdftotext", "-layout", pdf.string(), "-"}, f.dir.path());
+  EXPECT_NE(layout.find("WORD1"), std::string::npos);
+}
+
+constexpr const char* kText = R"({"kind": "report", "units": "points", "paper": 9, "at": [36, 36, 500, 700],
+  "controls": [{"no": 1, "type": "detail", "at": [0, 0, 500, 20], "controls": [
+    {"no": 2, "type": "text", "at": [0, 0, 100, 12], "font": {"face": "Arial", "size": 10}, "resize": true}]}]})";
+
+struct WrapCase {
+  const char* text;
+  int lines;
+};
+
+class WrappedText : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(WrappedText, CountsTheLinesItShows) {
+  ScratchDir dir;
+  Report r = Report::FromJson(kText);
+  r.Set(2, prop::Text, GetParam().text);
+  PrintEngine engine(r, dir.path());
+  engine.Open();
+  EXPECT_EQ(engine.LineCount(2), GetParam().lines);
+}
+
+// 100 points of Arial 10: "The quick brown fox " is 89.5 points, so a
+// sentence of nine words takes three lines.
+INSTANTIATE_TEST_SUITE_P(Cases, WrappedText,
+                         ::testing::Values(WrapCase{"", 1}, WrapCase{"short", 1},
+                                           WrapCase{"The quick brown fox jumps over the lazy dog again", 3},
+                                           WrapCase{"one\r\ntwo", 2}, WrapCase{"one\r\n", 2},
+                                           WrapCase{"a\nb\rc", 3},
+                                           WrapCase{"Supercalifragilisticexpialidocious", 2}));
+
+TEST(PrintEngine, AResizingTextGrowsItsBandLineByLine) {
+  ScratchDir dir;
+  Report r = Report::FromJson(kText);
+  r.Set(2, prop::Text, "The quick brown fox jumps over the lazy dog again");
+  PrintEngine engine(r, dir.path());
+  engine.Open();
+  engine.Print(1);
+  engine.Print(1);
+  engine.Close();
+  RecordingSink sink;
+  wmf::PageFile::Load(engine.Pages()[0]).Play(sink);
+  std::vector<std::int32_t> ys;
+  for (const auto& i : sink.items) ys.push_back(i.y);
+  ASSERT_EQ(ys.size(), 6u);
+  // Three lines of 11.5 pt cells (Liberation Sans: 2288/2048 em), then the
+  // second band right below the first band's three lines.
+  EXPECT_EQ(ys[0], 720);
+  EXPECT_EQ(ys[1] - ys[0], 223);
+  EXPECT_EQ(ys[3] - ys[0], 671);
+}
+
+TEST(PrintEngine, WrapBreaksAtBlanksAndInsideLongWords) {
+  const auto& face = wmf::FontCache::Instance().Get("Arial", 400, false);
+  auto lines = PrintEngine::Wrap("aaa bbb ccc", face.Width("aaa bbb", 200) + 1, face, 200);
+  EXPECT_EQ(lines, (std::vector<std::string_view>{"aaa bbb", "ccc"}));
+  lines = PrintEngine::Wrap("abcdef", face.Width("abc", 200) + 1, face, 200);
+  EXPECT_EQ(lines, (std::vector<std::string_view>{"abc", "def"}));
+  // Narrower than one character: one character a line, never an endless loop.
+  lines = PrintEngine::Wrap("abc", 1, face, 200);
+  EXPECT_EQ(lines.size(), 3u);
+}
+
+}  // namespace
+}  // namespace tv::report
