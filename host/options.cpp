@@ -25,6 +25,9 @@ const char* const kUsage =
     "  --transcript FILE         write what was shown and answered\n"
     "  --to pdf|html|text|xlsx|printer|png --out PATH\n"
     "                            answer the previewer: save the pages through that target\n"
+    "                            (xlsx and png: PATH is a folder; printer: the spool folder)\n"
+    "  --user CODE               the logged-in user (default ADM)\n"
+    "  --company N               the current company, 0 for all (default 1)\n"
     "  --help, --version\n"
     "\n"
     "exit codes of run: 0 completed, 2 cancelled, 1 error\n";
@@ -37,6 +40,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       {"--window-ini", &Options::window_ini}, {"--library", &Options::library},
       {"--script", &Options::script},     {"--transcript", &Options::transcript},
       {"--to", &Options::to},             {"--out", &Options::out},
+      {"--user", &Options::user},         {"--company", &Options::company},
   };
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];

@@ -12,6 +12,7 @@ struct Options {
   std::optional<std::string> data_dir, local_ini, window_ini, library;
   std::optional<std::string> script, transcript;
   std::optional<std::string> to, out;  // answer the previewer: --to pdf --out labour.pdf
+  std::optional<std::string> user, company;  // who is logged in, and where
 };
 
 // Parses argv. On a usage error returns nullopt and sets `error`.

@@ -40,7 +40,14 @@ std::optional<designer::DesignRecord> PickDesign(data::Database& db, int type_nu
   auto designs = designer::DesignsOfType(db, type_number, &st);
   std::string detail = st.ok() ? DesignListText(designs) : st.message;
   auto& session = ui::Session::Current();
-  auto choice = session.Choose("SELECTDESIGN", detail);
+  // The list opens on the type's standard design, so a user who just
+  // confirms it prints with that one.
+  std::optional<std::string> preselected;
+  if (auto standard = designer::StandardDesignOf(db, type_number); standard && *standard != 0)
+    preselected = std::to_string(*standard);
+  else if (!designs.empty())
+    preselected = std::to_string(designs.front().number);
+  auto choice = session.Choose("SELECTDESIGN", detail, preselected);
   if (!choice || designs.empty()) return std::nullopt;
   std::string wanted = Trim(*choice);
   // A number picks by design number; a name picks by name. Only the rows

@@ -241,7 +241,8 @@ int Session::Message(std::string_view text, std::string_view caption, std::strin
   return m.answer;
 }
 
-std::optional<std::string> Session::Choose(std::string_view picker, std::string_view detail) {
+std::optional<std::string> Session::Choose(std::string_view picker, std::string_view detail,
+                                           std::optional<std::string> preselected) {
   PickRecord p;
   p.picker = picker;
   p.detail = detail;
@@ -249,6 +250,8 @@ std::optional<std::string> Session::Choose(std::string_view picker, std::string_
     std::string value = st->text;
     script_.Pop();
     if (Upper(value) != "CANCEL") p.choice = Cp1252FromUtf8(value);
+  } else {
+    p.choice = std::move(preselected);
   }
   transcript_.Add(p);
   transcript_.Line("choose " + std::string(picker) + (detail.empty() ? "" : " " + Quoted(Utf8FromCp1252(detail))) +

@@ -90,8 +90,12 @@ class Session {
   int Message(std::string_view text, std::string_view caption = {}, std::string_view icon = {},
               int buttons = button::Ok, int default_button = 0);
   // A picker (design choice, client list, date ...): the script's choice for
-  // it, nullopt when cancelled.
-  std::optional<std::string> Choose(std::string_view picker, std::string_view detail = {});
+  // it, nullopt when cancelled. A list that opens with a row already
+  // highlighted (`preselected`) is confirmed as it stands when the script has
+  // no choice for it, as a message box takes its default button; without one
+  // the picker is cancelled.
+  std::optional<std::string> Choose(std::string_view picker, std::string_view detail = {},
+                                    std::optional<std::string> preselected = std::nullopt);
   void Beep(std::string_view kind);
   // Lets other windows run; counted so that callers can show they yield.
   void Yield() { ++yields_; }

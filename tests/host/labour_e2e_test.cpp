@@ -1,0 +1,123 @@
+// The labour list run through the host as a user runs it, read back from the
+// files it wrote.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "tests/support/run_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tv::testing::RunHost;
+using tv::testing::TempDir;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Output of a read-back program (pdftotext, unzip) given an argument vector.
+std::string Capture(const std::string& program, const fs::path& file, const std::string& extra = {}) {
+  const std::string cmd = program + " '" + file.string() + "' " + extra + " 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
+  std::string out;
+  char buf[4096];
+  while (p && fgets(buf, sizeof buf, p.get())) out += buf;
+  return out;
+}
+
+bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+class LabourThroughHost : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string data() const { return (dir.path() / "data").string(); }
+  tv::testing::HostResult Run(std::vector<std::string> extra) {
+    std::vector<std::string> args{"--data", data(), "--transcript", (dir.path() / "transcript.txt").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunHost(args);
+  }
+  std::string Transcript() const { return Slurp(dir.path() / "transcript.txt"); }
+};
+
+// Company 1 sees its own items and the shared ones (company 0), never company 2's.
+TEST_F(LabourThroughHost, PdfHoldsTheCurrentCompanysItemsOnly) {
+  const fs::path pdf = dir.path() / "labour.pdf";
+  auto r = Run({"--company", "1", "run", "PrintLabour", "--to", "pdf", "--out", pdf.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string text = Capture("pdftotext -layout", pdf, "-");
+  for (const char* code : {"ART", "PROOF", "PLATE", "SM52", "SM74", "GUIL", "PACK", "LAM"})
+    EXPECT_TRUE(Has(text, code)) << code << "\n" << text;
+  for (const char* code : {"DIGI", "WIDE", "FOLD", "STITCH"}) EXPECT_FALSE(Has(text, code)) << code;
+  // Printed in sequence order.
+  EXPECT_LT(text.find("ART"), text.find("PLATE"));
+  EXPECT_LT(text.find("PLATE"), text.find("LAM"));
+  EXPECT_TRUE(Has(Capture("qpdf --check", pdf), "No syntax or stream encoding errors"));
+}
+
+TEST_F(LabourThroughHost, CompanyZeroPrintsEveryItem) {
+  const fs::path txt = dir.path() / "labour.txt";
+  auto r = Run({"--company", "0", "run", "PrintLabour", "--to", "text", "--out", txt.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string text = Slurp(txt);
+  for (const char* code : {"ART", "DIGI", "WIDE", "FOLD", "STITCH", "LAM"}) EXPECT_TRUE(Has(text, code)) << code;
+}
+
+TEST_F(LabourThroughHost, HtmlAndSpreadsheetAreWritten) {
+  const fs::path html = dir.path() / "labour.html";
+  ASSERT_EQ(Run({"run", "PrintLabour", "--to", "html", "--out", html.string()}).exit_code, 0);
+  EXPECT_TRUE(Has(Slurp(html), "Four-colour litho running"));
+
+  const fs::path docs = dir.path() / "docs";
+  fs::create_directories(docs);
+  ASSERT_EQ(Run({"run", "PrintLabour", "--to", "xlsx", "--out", docs.string()}).exit_code, 0);
+  const fs::path xlsx = docs / "Labour_report.xlsx";
+  ASSERT_TRUE(fs::exists(xlsx));
+  const std::string sheet = Capture("unzip -p", xlsx, "xl/worksheets/sheet1.xml");
+  EXPECT_TRUE(Has(sheet, "CTP plate output")) << sheet.substr(0, 400);
+}
+
+TEST_F(LabourThroughHost, CancelledDesignListEndsWithoutOutput) {
+  const fs::path script = dir.path() / "script.txt";
+  std::ofstream(script) << "choose SELECTDESIGN cancel\n";
+  const fs::path pdf = dir.path() / "labour.pdf";
+  auto r = Run({"--script", script.string(), "run", "PrintLabour", "--to", "pdf", "--out", pdf.string()});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_TRUE(Has(Transcript(), "Layout not found/selected")) << Transcript();
+  EXPECT_FALSE(fs::exists(pdf));
+}
+
+TEST_F(LabourThroughHost, WrongArgumentCountIsAOneLineError) {
+  auto r = Run({"run", "PrintLabour", "extra"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(Has(r.err, "PRINTLABOUR takes 0 arguments")) << r.err;
+}
+
+TEST_F(LabourThroughHost, DemoWritesEveryOutputAndSaysWhere) {
+  auto r = Run({"demo"});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const fs::path reports = fs::path(data()) / "reports";
+  for (const char* name : {"labour.pdf", "labour.html", "labour.txt", "Labour_report.xlsx"}) {
+    EXPECT_TRUE(fs::exists(reports / name)) << name;
+    EXPECT_TRUE(Has(r.out, (reports / name).string())) << r.out;
+  }
+}
+
+TEST_F(LabourThroughHost, UnknownUserOrTargetIsRefused) {
+  auto r = Run({"--user", "NOPE", "run", "PrintLabour"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(Has(r.err, "no user NOPE")) << r.err;
+  r = Run({"run", "PrintLabour", "--to", "fax", "--out", "x"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(Has(r.err, "unknown target fax")) << r.err;
+}
+
+}  // namespace
