@@ -1,14 +1,24 @@
+// The library's two kinds of start and end: the module set-up and tear-down
+// that run when the library is loaded into and unloaded from a process, and
+// the lifecycle entries REPORT:INIT and REPORT:KILL that the host calls.
 #include "library/framework/lifecycle.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "modules/costing/lifecycle.h"
 #include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/TOLVAN.h"
 #include "modules/estimating/lifecycle.h"
 #include "modules/job/lifecycle.h"
 #include "modules/shell/lifecycle.h"
-
+#include "platform/classlib/error_class.h"
+#include "platform/classlib/fuzzy.h"
+#include "platform/core/fstring.h"
+#include "platform/ini/iniclass.h"
+#include "platform/ini/translator.h"
 
 namespace tv::lib {
 namespace {
@@ -29,13 +39,8 @@ constexpr std::array<SiblingModule, 5> kSiblings{{
     {"estimating", &tv::estimating::Init, &tv::estimating::Kill},
 }};
 
-}  // namespace
-
-ErrorClass* LibraryErrors() { return library_errors; }
-INIClass* LibrarySettings() { return library_settings; }
-std::span<const SiblingModule> SiblingModules() { return kSiblings; }
-void SetLifecycleObserver(LifecycleObserver* o) { observer = o; }
-
+// The module set-up makes its own objects the library's; the error manager
+// only if no one has given one yet.
 void SetModuleReferences(ErrorClass* errors, INIClass* settings) {
   library_settings = settings;
   if (library_errors == nullptr) library_errors = errors;
@@ -45,6 +50,13 @@ void ClearModuleReferences() {
   library_errors = nullptr;
   library_settings = nullptr;
 }
+
+}  // namespace
+
+ErrorClass* LibraryErrors() { return library_errors; }
+INIClass* LibrarySettings() { return library_settings; }
+std::span<const SiblingModule> SiblingModules() { return kSiblings; }
+void SetLifecycleObserver(LifecycleObserver* o) { observer = o; }
 
 void ReportInit(ErrorClass* errors, INIClass* settings) {
   if (init_done) return;
@@ -68,5 +80,70 @@ void ReportKill() {
     m.kill();
   }
 }
+
+}  // namespace tv::lib
+
+namespace tv::lib {
+namespace {
+
+constexpr const char* kListFormatStore = "listformats.ini";
+constexpr const char* kApplicationIcon = "Tolvan.ico";
+
+// A text object kept for the life of the module, as the component module
+// expects one per loaded library; nothing in the library uses it.
+struct StringTheory {
+  std::string value;
+};
+
+struct ModuleObjects {
+  // Built in this order and destroyed in the reverse.
+  std::unique_ptr<StringTheory> text = std::make_unique<StringTheory>();
+  std::unique_ptr<TranslatorClass> translator = std::make_unique<TranslatorClass>();
+  std::unique_ptr<FuzzyClass> fuzzy = std::make_unique<FuzzyClass>();
+  std::unique_ptr<ErrorClass> errors = std::make_unique<ErrorClass>();
+  std::unique_ptr<INIClass> settings = std::make_unique<INIClass>();
+  std::string list_format_store;
+  std::string application_icon;
+
+  ModuleObjects() {
+    // The error manager reports through the loading thread's error status.
+    static thread_local ErrorStatus loading_thread_status;
+    errors->Init(&loading_thread_status);
+    settings->Init(Clip(dictionary::GLO::WindowINIFile.view()), 0, 0);
+    SetModuleReferences(errors.get(), settings.get());
+    translator->Init();
+    fuzzy->Init();
+    fuzzy->SetOption(FuzzyClass::kCaseInsensitive, 1);
+    fuzzy->SetOption(FuzzyClass::kWholeWord, 0);
+    list_format_store = std::string(Clip(dictionary::INI.DataFolder.view())) + "/" + kListFormatStore;
+    application_icon = kApplicationIcon;
+    // The dictionary module carries no translation tables of its own yet, so
+    // the second initialisation starts from empty ones.
+    translator->Init({}, {}, 0);
+  }
+
+  ~ModuleObjects() {
+    fuzzy->Kill();
+    translator->Kill();
+    settings->Kill();
+    // The error manager is not ended: a host may still hold it through REPORT:INIT.
+    ClearModuleReferences();
+  }
+};
+
+ModuleObjects& Module() {
+  // Built on first use at load (see the constructor function below) and
+  // destroyed at unload with the library's other statics.
+  static ModuleObjects objects;
+  return objects;
+}
+
+__attribute__((constructor)) void ModuleSetUp() { Module(); }
+
+}  // namespace
+
+TranslatorClass& ModuleTranslator() { return *Module().translator; }
+FuzzyClass& ModuleFuzzy() { return *Module().fuzzy; }
+const std::string& ListFormatStorePath() { return Module().list_format_store; }
 
 }  // namespace tv::lib

@@ -8,6 +8,7 @@
 
 #include "library/framework/lifecycle.h"
 #include "modules/costing/lifecycle.h"
+#include "modules/dictionary/registry.h"
 #include "modules/estimating/lifecycle.h"
 
 namespace {
@@ -102,6 +103,22 @@ TEST(Lifecycle, KillEndsSiblingsOnceInTheSameOrderEvenWithoutInit) {
     // Neither entry resets the other's flag: INIT still runs once after KILL.
     tv::lib::ReportInit(nullptr, nullptr);
     EXPECT_EQ(r.calls.size(), 10u);
+  });
+}
+
+TEST(Lifecycle, InitAttachesTheErrorManagerToEveryFileManagerOfTheThread) {
+  InChild([] {
+    tv::lib::ReportInit(FakeErrors(), nullptr);
+    const auto files = tv::dictionary::Files();
+    ASSERT_GT(files.size(), 70u);
+    for (const auto& f : files) EXPECT_EQ(f.access().Errors(), FakeErrors()) << f.file;
+  });
+  InChild([] {
+    // With no error manager from the host the module's own one is attached.
+    ErrorClass* own = tv::lib::LibraryErrors();
+    ASSERT_NE(own, nullptr);
+    tv::lib::ReportInit(nullptr, nullptr);
+    for (const auto& f : tv::dictionary::Files()) EXPECT_EQ(f.access().Errors(), own) << f.file;
   });
 }
 
