@@ -15,38 +15,14 @@
 #include "platform/data/file.h"
 #include "platform/data/view.h"
 #include "platform/expr/expression.h"
+#include "tests/platform/data/sample_files.h"
 
 namespace {
 
 using namespace tv;
 
-constexpr const char* kQuotes = R"({
-  "file": "QUOTES", "prefix": "QTE", "alias_of": null, "layout": "given", "size": 57,
-  "fields": [
-    {"name": "QuoteID", "type": "LONG", "offset": 0, "size": 4},
-    {"name": "Number", "type": "LONG", "offset": 4, "size": 4},
-    {"name": "Code", "type": "CSTRING", "offset": 8, "size": 11},
-    {"name": "Date", "type": "DATE", "offset": 19, "size": 4},
-    {"name": "CompanyNo", "type": "BYTE", "offset": 23, "size": 1},
-    {"name": "Status", "type": "CSTRING", "offset": 24, "size": 21},
-    {"name": "SellingPrice1", "type": "DECIMAL", "offset": 45, "size": 8, "digits": 15, "places": 2},
-    {"name": "ClientID", "type": "LONG", "offset": 53, "size": 4}
-  ],
-  "keys": [
-    {"name": "QuoteIDKey", "components": [{"field": "QuoteID"}], "unique": true, "primary": true},
-    {"name": "DateKey", "components": [{"field": "Date"}, {"field": "Number"}]}
-  ]
-})";
-
-constexpr const char* kClient = R"({
-  "file": "CLIENT", "prefix": "CLI", "alias_of": null, "layout": "given", "size": 36,
-  "fields": [
-    {"name": "ClientID", "type": "LONG", "offset": 0, "size": 4},
-    {"name": "Code", "type": "CSTRING", "offset": 4, "size": 11},
-    {"name": "Town", "type": "CSTRING", "offset": 15, "size": 21}
-  ],
-  "keys": [{"name": "ClientIDKey", "components": [{"field": "ClientID"}], "unique": true, "primary": true}]
-})";
+using data::samples::kClientJson;
+using data::samples::kQuotesJson;
 
 constexpr int kRows = 100000;
 constexpr int kClients = 1000;
@@ -54,21 +30,18 @@ const char* const kStatus[] = {"Won", "Lost", "Pending", "Incomplete"};
 const char* const kTowns[] = {"Leeds", "York", "Hull", "Bath"};
 
 struct Data {
-  std::filesystem::path dir;
+  data::samples::ScratchDir dir{"tv_expr_bench"};
   std::shared_ptr<data::Database> db;
   std::array<std::byte, 57> qbuf{};
   std::array<std::byte, 36> cbuf{};
   std::unique_ptr<data::File> quotes, clients;
 
   Data() {
-    dir = std::filesystem::temp_directory_path() / ("tv_expr_bench_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
     data::Status st;
-    db = data::Database::Open(dir / "b.db", data::Database::Mode::Create, st);
+    db = data::Database::Open(dir.path() / "b.db", data::Database::Mode::Create, st);
     std::string err;
-    quotes = std::make_unique<data::File>(data::LoadSchemaJson(kQuotes, err), std::span<std::byte>(qbuf));
-    clients = std::make_unique<data::File>(data::LoadSchemaJson(kClient, err), std::span<std::byte>(cbuf));
+    quotes = std::make_unique<data::File>(data::LoadSchemaJson(kQuotesJson, err), std::span<std::byte>(qbuf));
+    clients = std::make_unique<data::File>(data::LoadSchemaJson(kClientJson, err), std::span<std::byte>(cbuf));
     quotes->Open(db);
     clients->Open(db);
     db->Begin(std::chrono::milliseconds(5000));
@@ -98,7 +71,6 @@ struct Data {
     clients.reset();
     quotes.reset();
     db.reset();
-    std::filesystem::remove_all(dir);
   }
 };
 

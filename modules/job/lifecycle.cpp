@@ -2,17 +2,11 @@
 
 namespace tv::job {
 namespace {
-ModuleState state;
+modules::ModuleLifecycle lifecycle;
 }
 
-void Init(ErrorClass* errors, INIClass* settings) {
-  state.running = true;
-  state.errors = errors;
-  state.settings = settings;
-}
-
-void Kill() { state.running = false; }
-
-const ModuleState& State() { return state; }
+void Init(ErrorClass* errors, INIClass* settings) { lifecycle.Init(errors, settings); }
+void Kill() { lifecycle.Kill(); }
+const ModuleState& State() { return lifecycle.State(); }
 
 }  // namespace tv::job

@@ -1,10 +1,7 @@
 #pragma once
 // Lifecycle entries of the job module. The report library calls them from
 // REPORT:INIT and REPORT:KILL with the objects the host handed to it.
-namespace tv {
-class ErrorClass;
-class INIClass;
-}  // namespace tv
+#include "modules/module_lifecycle.h"
 
 namespace tv::job {
 
@@ -12,11 +9,7 @@ void Init(ErrorClass* errors, INIClass* settings);
 void Kill();
 
 // What the module was last given, and whether it is running.
-struct ModuleState {
-  bool running = false;
-  ErrorClass* errors = nullptr;
-  INIClass* settings = nullptr;
-};
+using ModuleState = modules::ModuleState;
 const ModuleState& State();
 
 }  // namespace tv::job

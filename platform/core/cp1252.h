@@ -21,6 +21,8 @@ std::u16string Utf16FromCp1252(std::string_view bytes);
 std::string Cp1252FromUtf16(std::u16string_view text, char replacement = '?');
 
 char32_t CodePointOfCp1252(unsigned char byte);
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
 // The byte for a code point, or -1 when the code page has none.
 int Cp1252OfCodePoint(char32_t cp);
 

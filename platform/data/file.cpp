@@ -358,7 +358,40 @@ std::string OrderBy(const Schema& s, const std::vector<KeyComponent>& comps, boo
 
 struct File::StmtCache {
   std::unordered_map<std::string, StmtPtr> map;
+
+  // The statement for `sql`, prepared once and kept, reset for a new run;
+  // nullptr with the SQLite code in `rc` when it does not prepare.
+  sqlite3_stmt* Get(sqlite3* db, const std::string& sql, int& rc) {
+    rc = SQLITE_OK;
+    auto& slot = map[sql];
+    if (!slot) {
+      sqlite3_stmt* raw = nullptr;
+      rc = sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+      if (rc != SQLITE_OK) {
+        map.erase(sql);
+        return nullptr;
+      }
+      slot.reset(raw);
+    }
+    sqlite3_reset(slot.get());
+    return slot.get();
+  }
 };
+
+namespace {
+
+// Binds every stored element of the record buffer from parameter 1 on, in
+// schema order; answers the next free parameter number.
+int BindRecord(sqlite3_stmt* st, const Schema& schema, const std::byte* buffer) {
+  int idx = 1;
+  for (const auto& f : schema.fields) {
+    if (f.storage == Storage::None) continue;
+    for (int e = 0; e < f.Elements(); ++e) BindElement(st, idx++, f, buffer + f.offset + f.ElementSize() * e);
+  }
+  return idx;
+}
+
+}  // namespace
 
 // A key walk: its statement and the position of the row last read, kept as
 // the row's own column values so that a change to the buffer between two
@@ -467,18 +500,9 @@ Status File::FetchWith(int key, std::size_t n, Binder bind) {
   for (std::size_t i = 0; i < n; ++i)
     sql += fmt::format("{} {} = ?{}", i ? " AND" : " WHERE", ColumnExpr(*schema_, k.components[i]), i + 1);
   sql += " ORDER BY " + OrderBy(*schema_, k.components, false) + " LIMIT 1";
-  auto& slot = cache_->map[sql];
-  if (!slot) {
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v3(db_->handle(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-    if (rc != SQLITE_OK) {
-      cache_->map.erase(sql);
-      return Done(db_->FromSqlite(rc, schema_->file));
-    }
-    slot.reset(raw);
-  }
-  sqlite3_stmt* st = slot.get();
-  sqlite3_reset(st);
+  int prepared = SQLITE_OK;
+  sqlite3_stmt* st = cache_->Get(db_->handle(), sql, prepared);
+  if (!st) return Done(db_->FromSqlite(prepared, schema_->file));
   for (std::size_t i = 0; i < n; ++i) bind(st, static_cast<int>(i + 1), schema_->fields[k.components[i].field], i);
   int rc = sqlite3_step(st);
   Status result;
@@ -786,23 +810,10 @@ Status File::Insert() {
       ++n;
     }
   std::string sql = fmt::format("INSERT INTO {} ({}) VALUES ({})", QuoteIdent(schema_->table), cols, params);
-  auto& slot = cache_->map[sql];
-  if (!slot) {
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v3(db_->handle(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-    if (rc != SQLITE_OK) {
-      cache_->map.erase(sql);
-      return fail(db_->FromSqlite(rc, schema_->file));
-    }
-    slot.reset(raw);
-  }
-  sqlite3_stmt* st = slot.get();
-  sqlite3_reset(st);
-  int idx = 1;
-  for (const auto& f : schema_->fields) {
-    if (f.storage == Storage::None) continue;
-    for (int e = 0; e < f.Elements(); ++e) BindElement(st, idx++, f, buffer_.data() + f.offset + f.ElementSize() * e);
-  }
+  int prepared = SQLITE_OK;
+  sqlite3_stmt* st = cache_->Get(db_->handle(), sql, prepared);
+  if (!st) return fail(db_->FromSqlite(prepared, schema_->file));
+  BindRecord(st, *schema_, buffer_.data());
   int rc = sqlite3_step(st);
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return fail(db_->FromSqlite(rc, schema_->file));
@@ -826,23 +837,10 @@ Status File::Update() {
       ++n;
     }
   std::string sql = fmt::format("UPDATE {} SET {} WHERE rowid = ?{}", QuoteIdent(schema_->table), sets, n + 1);
-  auto& slot = cache_->map[sql];
-  if (!slot) {
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v3(db_->handle(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-    if (rc != SQLITE_OK) {
-      cache_->map.erase(sql);
-      return Done(db_->FromSqlite(rc, schema_->file));
-    }
-    slot.reset(raw);
-  }
-  sqlite3_stmt* st = slot.get();
-  sqlite3_reset(st);
-  int idx = 1;
-  for (const auto& f : schema_->fields) {
-    if (f.storage == Storage::None) continue;
-    for (int e = 0; e < f.Elements(); ++e) BindElement(st, idx++, f, buffer_.data() + f.offset + f.ElementSize() * e);
-  }
+  int prepared = SQLITE_OK;
+  sqlite3_stmt* st = cache_->Get(db_->handle(), sql, prepared);
+  if (!st) return Done(db_->FromSqlite(prepared, schema_->file));
+  int idx = BindRecord(st, *schema_, buffer_.data());
   sqlite3_bind_int64(st, idx, current_row_);
   int rc = sqlite3_step(st);
   sqlite3_reset(st);

@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/report/structure.h"
+
 namespace tv::designer {
 
 namespace {
@@ -94,11 +96,19 @@ bool Get(const json& obj, const char* key, T& out, std::string& error, std::stri
   return false;
 }
 
+// Fonts are written as report structures write them: weight and the italic,
+// underline and strikeout flags apart, where the design keeps them in one
+// style number as the runtime's font style property does.
+constexpr int kItalic = 4096, kUnderline = 8192, kStrikeout = 16384, kWeightMask = 0x0FFF;
+
 json FontJson(const Font& f) {
   json j = json::object();
   if (!f.face.empty()) j["face"] = f.face;
   if (f.size) j["size"] = f.size;
-  if (f.style) j["style"] = f.style;
+  if (f.style & kWeightMask) j["weight"] = f.style & kWeightMask;
+  if (f.style & kItalic) j["italic"] = true;
+  if (f.style & kUnderline) j["underline"] = true;
+  if (f.style & kStrikeout) j["strikeout"] = true;
   if (f.colour) j["colour"] = f.colour;
   return j;
 }
@@ -108,21 +118,59 @@ bool FontFrom(const json& j, Font& f, std::string& error, std::string_view where
     error = fmt::format("{}: \"font\" must be an object", where);
     return false;
   }
-  return Get(j, "face", f.face, error, where) && Get(j, "size", f.size, error, where) &&
-         Get(j, "style", f.style, error, where) && Get(j, "colour", f.colour, error, where);
+  int weight = 0;
+  bool italic = false, underline = false, strikeout = false;
+  if (!Get(j, "face", f.face, error, where) || !Get(j, "size", f.size, error, where) ||
+      !Get(j, "weight", weight, error, where) || !Get(j, "italic", italic, error, where) ||
+      !Get(j, "underline", underline, error, where) || !Get(j, "strikeout", strikeout, error, where) ||
+      !Get(j, "colour", f.colour, error, where))
+    return false;
+  if (weight < 0 || weight > kWeightMask) {
+    error = fmt::format("{}: font weight {} is out of range", where, weight);
+    return false;
+  }
+  f.style = weight | (italic ? kItalic : 0) | (underline ? kUnderline : 0) | (strikeout ? kStrikeout : 0);
+  return true;
 }
+
+json At(int x, int y, int w, int h) { return json::array({x, y, w, h}); }
+
+// Reads "at": [x, y, w, h], whole numbers; absent leaves the values alone.
+bool AtFrom(const json& obj, int& x, int& y, int& w, int& h, std::string& error, std::string_view where) {
+  auto it = obj.find("at");
+  if (it == obj.end() || it->is_null()) return true;
+  if (!it->is_array() || it->size() != 4) {
+    error = fmt::format("{}: \"at\" must be [x, y, w, h]", where);
+    return false;
+  }
+  int* out[] = {&x, &y, &w, &h};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const json& v = (*it)[i];
+    if (!v.is_number_integer()) {
+      error = fmt::format("{}: \"at\" has the wrong kind of value", where);
+      return false;
+    }
+    long long n = v.get<long long>();
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
+      error = fmt::format("{}: \"at\" is out of range", where);
+      return false;
+    }
+    *out[i] = static_cast<int>(n);
+  }
+  return true;
+}
+
+// The design's special "page" is the structure's "pageno".
+constexpr std::string_view kPageSpecial = "page", kPageSpecialName = "pageno";
 
 json ControlJson(const Control& c) {
   json j = json::object();
-  j["kind"] = std::string(KindName(c.kind));
-  j["x"] = c.x;
-  j["y"] = c.y;
-  j["width"] = c.width;
-  j["height"] = c.height;
+  j["type"] = std::string(KindName(c.kind));
+  j["at"] = At(c.x, c.y, c.width, c.height);
   if (!c.use.empty()) j["use"] = c.use;
   if (!c.text.empty()) j["text"] = c.text;
   if (!c.picture.empty()) j["picture"] = c.picture;
-  if (!c.special.empty()) j["special"] = c.special;
+  if (!c.special.empty()) j["special"] = c.special == kPageSpecial ? std::string(kPageSpecialName) : c.special;
   if (c.align != Align::Left) j["align"] = std::string(AlignName(c.align));
   if (c.background != -1) j["background"] = c.background;
   if (c.font != Font{}) j["font"] = FontJson(c.font);
@@ -134,20 +182,20 @@ bool ControlFrom(const json& j, Control& c, std::string& error, std::string_view
     error = fmt::format("{}: a control must be an object", where);
     return false;
   }
-  std::string kind_name = "string", align = "left";
-  if (!Get(j, "kind", kind_name, error, where)) return false;
-  auto k = KindFromName(kind_name);
+  std::string type_name = "string", align = "left", special;
+  if (!Get(j, "type", type_name, error, where)) return false;
+  auto k = KindFromName(type_name);
   if (!k) {
-    error = fmt::format("{}: unknown control kind \"{}\"", where, kind_name);
+    error = fmt::format("{}: unknown control type \"{}\"", where, type_name);
     return false;
   }
   c.kind = *k;
-  if (!Get(j, "x", c.x, error, where) || !Get(j, "y", c.y, error, where) ||
-      !Get(j, "width", c.width, error, where) || !Get(j, "height", c.height, error, where) ||
-      !Get(j, "use", c.use, error, where) || !Get(j, "text", c.text, error, where) ||
-      !Get(j, "picture", c.picture, error, where) || !Get(j, "special", c.special, error, where) ||
-      !Get(j, "align", align, error, where) || !Get(j, "background", c.background, error, where))
+  if (!AtFrom(j, c.x, c.y, c.width, c.height, error, where) || !Get(j, "use", c.use, error, where) ||
+      !Get(j, "text", c.text, error, where) || !Get(j, "picture", c.picture, error, where) ||
+      !Get(j, "special", special, error, where) || !Get(j, "align", align, error, where) ||
+      !Get(j, "background", c.background, error, where))
     return false;
+  if (!special.empty()) c.special = special == kPageSpecialName ? std::string(kPageSpecial) : special;
   auto a = AlignFromName(align);
   if (!a) {
     error = fmt::format("{}: unknown alignment \"{}\"", where, align);
@@ -156,6 +204,10 @@ bool ControlFrom(const json& j, Control& c, std::string& error, std::string_view
   c.align = *a;
   if (auto f = j.find("font"); f != j.end() && !FontFrom(*f, c.font, error, where)) return false;
   return true;
+}
+
+bool HasMargins(const ReportSettings& r) {
+  return r.margin_left || r.margin_top || r.margin_right || r.margin_bottom;
 }
 
 }  // namespace
@@ -180,15 +232,17 @@ std::optional<int> KindFromName(std::string_view s) {
 std::string_view UnitsName(Units u) {
   switch (u) {
     case Units::Millimetres: return "mm";
-    case Units::Thousandths: return "inch/1000";
+    case Units::Thousandths: return "thousandths";
     case Units::Points: return "points";
   }
-  return "inch/1000";
+  return "thousandths";
 }
 
 std::optional<Units> UnitsFromName(std::string_view s) {
   for (Units u : {Units::Millimetres, Units::Thousandths, Units::Points})
     if (EqualNoCase(UnitsName(u), s)) return u;
+  // Databases written before the units took the structure's names hold this.
+  if (EqualNoCase(s, "inch/1000")) return Units::Thousandths;
   return std::nullopt;
 }
 
@@ -260,27 +314,49 @@ std::string Validate(const Design& d) {
       return fmt::format("{}: unknown special \"{}\"", where, c.special);
   }
   if (d.report.paper < 0) return "the paper code is negative";
+  // The body is written as the page inside the margins, so the page must be
+  // one the paper table knows and the margins must leave room on it.
+  if (!report::PaperByCode(d.report.paper)) return fmt::format("the paper code {} is not known", d.report.paper);
+  if (HasMargins(d.report)) {
+    auto page = PageInUnits(d.report);
+    if (d.report.margin_left < 0 || d.report.margin_top < 0 || d.report.margin_right < 0 ||
+        d.report.margin_bottom < 0 || d.report.margin_left + d.report.margin_right > page.width ||
+        d.report.margin_top + d.report.margin_bottom > page.height)
+      return "the margins leave no room on the page";
+  }
   return {};
+}
+
+PageExtent PageInUnits(const ReportSettings& s) {
+  report::Report r;
+  r.paper = s.paper;
+  r.landscape = s.landscape;
+  auto page = r.PageSize();  // points
+  double k = 1000.0 / 72.0;
+  if (s.units == Units::Millimetres) k = 25.4 / 72.0;
+  if (s.units == Units::Points) k = 1.0;
+  return {static_cast<int>(page.width * k), static_cast<int>(page.height * k)};
 }
 
 json ToJson(const Design& in) {
   Design d = in;
   Normalise(d);
   json j = json::object();
-  j["type"] = d.type_name;
-  j["name"] = d.name;
-  json r = json::object();
-  r["units"] = std::string(UnitsName(d.report.units));
-  r["paper"] = d.report.paper;
-  r["landscape"] = d.report.landscape;
-  r["margins"] = {{"left", d.report.margin_left},
-                  {"top", d.report.margin_top},
-                  {"right", d.report.margin_right},
-                  {"bottom", d.report.margin_bottom}};
-  r["font"] = FontJson(d.report.font);
-  j["report"] = r;
+  j["kind"] = "report";
+  j["design"] = {{"type", d.type_name}, {"name", d.name}};
+  j["units"] = std::string(UnitsName(d.report.units));
+  j["paper"] = d.report.paper;
+  j["landscape"] = d.report.landscape;
+  if (HasMargins(d.report)) {
+    auto page = PageInUnits(d.report);
+    j["at"] = At(d.report.margin_left, d.report.margin_top,
+                 page.width - d.report.margin_left - d.report.margin_right,
+                 page.height - d.report.margin_top - d.report.margin_bottom);
+  }
+  j["font"] = FontJson(d.report.font);
 
-  // One entry per band that has a size or controls, in reading order.
+  // One band per band that has a size or controls, in reading order; a sized
+  // band stands at the band's corner with its height and no width of its own.
   json bands = json::array();
   std::vector<std::pair<int, int>> seen;
   auto entry = [&](int b, int detail) -> json& {
@@ -288,7 +364,7 @@ json ToJson(const Design& in) {
       if (seen[i] == std::pair{b, detail}) return bands[i];
     seen.emplace_back(b, detail);
     json e = json::object();
-    e["band"] = std::string(BandName(b));
+    e["type"] = std::string(BandName(b));
     if (b == band::Detail) e["detail"] = detail;
     e["controls"] = json::array();
     bands.push_back(std::move(e));
@@ -300,9 +376,9 @@ json ToJson(const Design& in) {
   std::stable_sort(order.begin(), order.end(),
                    [](auto a, auto b) { return ReadingRank(a.first, a.second) < ReadingRank(b.first, b.second); });
   for (auto [b, detail] : order) entry(b, detail);
-  for (const auto& b : d.bands) entry(b.band, b.detail)["height"] = b.height;
+  for (const auto& b : d.bands) entry(b.band, b.detail)["at"] = At(0, 0, 0, b.height);
   for (const auto& c : d.controls) entry(c.band, c.detail)["controls"].push_back(ControlJson(c));
-  j["bands"] = std::move(bands);
+  j["controls"] = std::move(bands);
   return j;
 }
 
@@ -313,49 +389,58 @@ std::optional<Design> FromJson(const json& j, std::string* error_out) {
     return std::nullopt;
   };
   if (!j.is_object()) return fail("a design must be a JSON object");
+  std::string structure_kind = "report";
+  if (!Get(j, "kind", structure_kind, error, "design")) return fail(error);
+  if (structure_kind != "report") return fail("design: \"kind\" is not \"report\"");
   Design d;
-  if (!Get(j, "type", d.type_name, error, "design") || !Get(j, "name", d.name, error, "design")) return fail(error);
-  if (auto r = j.find("report"); r != j.end() && !r->is_null()) {
-    if (!r->is_object()) return fail("\"report\" must be an object");
-    std::string units(UnitsName(d.report.units));
-    if (!Get(*r, "units", units, error, "report") || !Get(*r, "paper", d.report.paper, error, "report") ||
-        !Get(*r, "landscape", d.report.landscape, error, "report"))
+  if (auto id = j.find("design"); id != j.end() && !id->is_null()) {
+    if (!id->is_object()) return fail("\"design\" must be an object");
+    if (!Get(*id, "type", d.type_name, error, "design") || !Get(*id, "name", d.name, error, "design"))
       return fail(error);
-    auto u = UnitsFromName(units);
-    if (!u) return fail(fmt::format("report: unknown units \"{}\"", units));
-    d.report.units = *u;
-    if (auto m = r->find("margins"); m != r->end() && !m->is_null()) {
-      if (!m->is_object()) return fail("report: \"margins\" must be an object");
-      if (!Get(*m, "left", d.report.margin_left, error, "margins") ||
-          !Get(*m, "top", d.report.margin_top, error, "margins") ||
-          !Get(*m, "right", d.report.margin_right, error, "margins") ||
-          !Get(*m, "bottom", d.report.margin_bottom, error, "margins"))
-        return fail(error);
-    }
-    if (auto f = r->find("font"); f != r->end() && !FontFrom(*f, d.report.font, error, "report")) return fail(error);
   }
-  auto bands = j.find("bands");
+  std::string units(UnitsName(d.report.units));
+  if (!Get(j, "units", units, error, "report") || !Get(j, "paper", d.report.paper, error, "report") ||
+      !Get(j, "landscape", d.report.landscape, error, "report"))
+    return fail(error);
+  auto u = UnitsFromName(units);
+  if (!u) return fail(fmt::format("report: unknown units \"{}\"", units));
+  d.report.units = *u;
+  if (j.contains("at")) {
+    if (!report::PaperByCode(d.report.paper))
+      return fail(fmt::format("report: the paper code {} is not known", d.report.paper));
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!AtFrom(j, x, y, w, h, error, "report")) return fail(error);
+    if (w < 0 || h < 0) return fail("report: negative size");
+    auto page = PageInUnits(d.report);
+    d.report.margin_left = x;
+    d.report.margin_top = y;
+    d.report.margin_right = page.width - x - w;
+    d.report.margin_bottom = page.height - y - h;
+  }
+  if (auto f = j.find("font"); f != j.end() && !FontFrom(*f, d.report.font, error, "report")) return fail(error);
+  auto bands = j.find("controls");
   if (bands != j.end() && !bands->is_null()) {
-    if (!bands->is_array()) return fail("\"bands\" must be a list");
+    if (!bands->is_array()) return fail("\"controls\" must be a list of bands");
     for (std::size_t i = 0; i < bands->size(); ++i) {
       const json& b = (*bands)[i];
-      std::string where = fmt::format("band entry {}", i + 1);
+      std::string where = fmt::format("band {}", i + 1);
       if (!b.is_object()) return fail(where + ": must be an object");
       std::string name;
-      if (!Get(b, "band", name, error, where)) return fail(error);
+      if (!Get(b, "type", name, error, where)) return fail(error);
       auto kind = BandFromName(name);
       if (!kind) return fail(fmt::format("{}: unknown band \"{}\"", where, name));
       int detail = *kind == band::Detail ? 1 : 0;
       if (!Get(b, "detail", detail, error, where)) return fail(error);
-      // Checked here as well as in Validate: an entry with neither a height
-      // nor controls leaves nothing behind for Validate to see.
+      // Checked here as well as in Validate: a band with neither a size nor
+      // controls leaves nothing behind for Validate to see.
       if (*kind == band::Detail && (detail < 1 || detail > kMaxDetails))
         return fail(fmt::format("{}: detail number {} is outside 1 to {}", where, detail, kMaxDetails));
       if (*kind != band::Detail && detail != 0)
         return fail(fmt::format("{}: the {} band has a detail number", where, name));
-      if (b.contains("height")) {
+      if (b.contains("at")) {
+        int x = 0, y = 0, w = 0;
         BandSize s{*kind, detail, 0};
-        if (!Get(b, "height", s.height, error, where)) return fail(error);
+        if (!AtFrom(b, x, y, w, s.height, error, where)) return fail(error);
         d.bands.push_back(s);
       }
       auto controls = b.find("controls");

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/core/codes.h"
+
 namespace tv::designer {
 
 // Band kinds, numbered as the design reader is asked for them: 1 opens the
@@ -26,13 +28,14 @@ inline constexpr int Detail = 7;
 
 inline constexpr int kMaxDetails = 12;
 
-// The kinds a design may hold, by the report structure's control type codes.
+// The kinds a design may hold, by the runtime's control type codes, so a
+// stored control becomes a report control of the same number.
 namespace kind {
-inline constexpr int String = 2;  // a fixed text, or a field when it has a use-name
-inline constexpr int Image = 3;   // its file name comes from its field at print time
-inline constexpr int Line = 5;
-inline constexpr int Box = 6;
-inline constexpr int Text = 10;  // a multi-line text, wrapped at its width
+inline constexpr int String = code::ctl::String;  // a fixed text, or a field when it has a use-name
+inline constexpr int Image = code::ctl::Image;    // its file name comes from its field at print time
+inline constexpr int Line = code::ctl::Line;
+inline constexpr int Box = code::ctl::Box;
+inline constexpr int Text = code::ctl::Text;  // a multi-line text, wrapped at its width
 }  // namespace kind
 bool IsDesignKind(int kind);
 std::string_view KindName(int kind);               // "string", "image", ... ; "" when unknown
@@ -40,7 +43,7 @@ std::optional<int> KindFromName(std::string_view);  // case-insensitive; numbers
 
 // Units of positions and sizes, as the report's unit properties say.
 enum class Units { Millimetres, Thousandths, Points };
-std::string_view UnitsName(Units u);  // "mm", "inch/1000", "points"
+std::string_view UnitsName(Units u);  // "mm", "thousandths", "points", as report structures name them
 std::optional<Units> UnitsFromName(std::string_view name);
 
 struct Font {
@@ -106,7 +109,19 @@ struct Design {
 // first fault, naming the control ("control 3 of the header: ...").
 std::string Validate(const Design& d);
 
-// The export file's form. FromJson answers nullopt and the reason in *error
+// The page of the design's paper (landscape applied) in the design's units;
+// the body of the report is this page inside the margins.
+struct PageExtent {
+  int width = 0, height = 0;
+};
+PageExtent PageInUnits(const ReportSettings& s);
+
+// The export file's form: a report structure ("kind": "report", units,
+// paper, landscape, the body "at" the margins, the font, and the bands as
+// its controls, each holding the design's controls of that band) with the
+// design's identity, "design": {"type": ..., "name": ...}. A detail band
+// carries its detail number as "detail"; a sized band carries its height as
+// the last of its "at". FromJson answers nullopt and the reason in *error
 // for a file that is not a design; it never half-fills a design.
 nlohmann::json ToJson(const Design& d);
 std::optional<Design> FromJson(const nlohmann::json& j, std::string* error);

@@ -26,15 +26,6 @@ report::Units UnitsOf(Units u) {
   return report::Units::Thousandths;
 }
 
-double UnitsPerPoint(Units u) {
-  switch (u) {
-    case Units::Millimetres: return 25.4 / 72.0;
-    case Units::Points: return 1.0;
-    case Units::Thousandths: break;
-  }
-  return 1000.0 / 72.0;
-}
-
 }  // namespace
 
 int ReportShell::CreateControl(int band, const Control& c, const ReportSettings&) {
@@ -72,12 +63,11 @@ void ReportShell::ApplySettings(const ReportSettings& s) {
   report_.font = FontOf(s.font);
   // The body is the page inside the design's margins.
   if (s.margin_left || s.margin_top || s.margin_right || s.margin_bottom) {
-    auto page = report_.PageSize();
-    double k = UnitsPerPoint(s.units);
+    auto page = PageInUnits(s);
     report_.x = s.margin_left;
     report_.y = s.margin_top;
-    report_.w = static_cast<std::int32_t>(page.width * k) - s.margin_left - s.margin_right;
-    report_.h = static_cast<std::int32_t>(page.height * k) - s.margin_top - s.margin_bottom;
+    report_.w = page.width - s.margin_left - s.margin_right;
+    report_.h = page.height - s.margin_top - s.margin_bottom;
   }
 }
 

@@ -120,7 +120,7 @@ constexpr std::string_view kListSchemas[] = {
 constexpr const char* kContentDdl[] = {
     "CREATE TABLE IF NOT EXISTS R_DESIGNRPT ("
     " DesignNumber INTEGER PRIMARY KEY,"
-    " Units TEXT NOT NULL DEFAULT 'inch/1000',"
+    " Units TEXT NOT NULL DEFAULT 'thousandths',"
     " Paper INTEGER NOT NULL DEFAULT 9,"
     " Landscape INTEGER NOT NULL DEFAULT 0,"
     " MarginLeft INTEGER NOT NULL DEFAULT 0, MarginTop INTEGER NOT NULL DEFAULT 0,"
@@ -243,34 +243,35 @@ Status EnsureDesignTables(data::Database& db) {
   return {};
 }
 
+// The first row of a lookup made into a record, nullopt when there is none;
+// the statement's fault, if any, goes to *status.
+template <class T, class From>
+std::optional<T> FirstRow(Stmt& q, From from, Status* status) {
+  std::optional<T> out;
+  if (q.Row()) out = from(q);
+  Report(status, q.status());
+  return out;
+}
+
 std::optional<ReportType> FindType(data::Database& db, std::string_view name, Status* status) {
   Stmt q(db,
          "SELECT TypeNumber, TypeName, StandardDesign, NumberOfDetails FROM R_TYPES"
          " WHERE TypeName = ? COLLATE NOCASE ORDER BY TypeName = ? DESC, TypeNumber LIMIT 1");
   auto clipped = Trimmed(name);
   q.Bind(1, clipped).Bind(2, clipped);
-  std::optional<ReportType> out;
-  if (q.Row()) out = TypeFrom(q);
-  Report(status, q.status());
-  return out;
+  return FirstRow<ReportType>(q, TypeFrom, status);
 }
 
 std::optional<ReportType> FindTypeNumber(data::Database& db, int number, Status* status) {
   Stmt q(db, "SELECT TypeNumber, TypeName, StandardDesign, NumberOfDetails FROM R_TYPES WHERE TypeNumber = ?");
   q.Bind(1, number);
-  std::optional<ReportType> out;
-  if (q.Row()) out = TypeFrom(q);
-  Report(status, q.status());
-  return out;
+  return FirstRow<ReportType>(q, TypeFrom, status);
 }
 
 std::optional<DesignRecord> FindDesign(data::Database& db, int number, Status* status) {
   Stmt q(db, "SELECT DesignNumber, TypeNumber, DesignName FROM R_DESIGN WHERE DesignNumber = ?");
   q.Bind(1, number);
-  std::optional<DesignRecord> out;
-  if (q.Row()) out = DesignFrom(q);
-  Report(status, q.status());
-  return out;
+  return FirstRow<DesignRecord>(q, DesignFrom, status);
 }
 
 std::optional<DesignRecord> FindDesignByName(data::Database& db, int type_number, std::string_view name,
@@ -280,10 +281,7 @@ std::optional<DesignRecord> FindDesignByName(data::Database& db, int type_number
          " AND DesignName = ? COLLATE NOCASE ORDER BY DesignName = ? DESC, DesignNumber LIMIT 1");
   auto clipped = Trimmed(name);
   q.Bind(1, type_number).Bind(2, clipped).Bind(3, clipped);
-  std::optional<DesignRecord> out;
-  if (q.Row()) out = DesignFrom(q);
-  Report(status, q.status());
-  return out;
+  return FirstRow<DesignRecord>(q, DesignFrom, status);
 }
 
 std::optional<int> StandardDesignOf(data::Database& db, int type_number, Status* status) {

@@ -65,11 +65,11 @@ void Printer::SetDeviceMode(std::span<const std::uint8_t> m) {
 
 Value Printer::Get(int property) const {
   switch (property) {
-    case printer_prop::Paper: return Value(paper);
-    case printer_prop::Copies: return Value(copies);
-    case printer_prop::PaperSource: return Value(paper_source);
-    case printer_prop::Device: return Value(device);
-    case printer_prop::Port: return Value(port);
+    case code::prop::Paper: return Value(paper);
+    case code::prop::Copies: return Value(copies);
+    case code::prop::PaperSource: return Value(paper_source);
+    case code::prop::PrinterDevice: return Value(device);
+    case code::prop::PrinterPort: return Value(port);
     default: {
       auto it = props_.find(property);
       return it == props_.end() ? Value() : it->second;
@@ -79,11 +79,11 @@ Value Printer::Get(int property) const {
 
 void Printer::Set(int property, const Value& v) {
   switch (property) {
-    case printer_prop::Paper: paper = static_cast<int>(v.ToLong()); return;
-    case printer_prop::Copies: copies = std::max<int>(1, static_cast<int>(v.ToLong())); return;
-    case printer_prop::PaperSource: paper_source = static_cast<int>(v.ToLong()); return;
-    case printer_prop::Device: device = v.ToString().substr(0, 120); return;
-    case printer_prop::Port: port = v.ToString().substr(0, 80); return;
+    case code::prop::Paper: paper = static_cast<int>(v.ToLong()); return;
+    case code::prop::Copies: copies = std::max<int>(1, static_cast<int>(v.ToLong())); return;
+    case code::prop::PaperSource: paper_source = static_cast<int>(v.ToLong()); return;
+    case code::prop::PrinterDevice: device = v.ToString().substr(0, 120); return;
+    case code::prop::PrinterPort: port = v.ToString().substr(0, 80); return;
     default: props_[property] = v; return;
   }
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/codes.h"
 #include "platform/core/value.h"
 
 namespace tv::report {
@@ -20,14 +21,6 @@ namespace tv::report {
 inline constexpr std::size_t kDeviceModeSize = 68;
 using DeviceMode = std::array<std::uint8_t, kDeviceModeSize>;
 
-// Printer properties by number.
-namespace printer_prop {
-inline constexpr int Paper = 31489;
-inline constexpr int Copies = 31493;
-inline constexpr int PaperSource = 31494;
-inline constexpr int Device = 31528;
-inline constexpr int Port = 31529;
-}  // namespace printer_prop
 
 struct PrintOutcome {
   bool ok = false;

@@ -402,8 +402,8 @@ void Report::Destroy(int no) {
 Value Report::Get(int no, int property) const {
   if (no == 0) {
     switch (property) {
-      case prop::Xpos: return Value(x);
-      case prop::Ypos: return Value(y);
+      case prop::XPos: return Value(x);
+      case prop::YPos: return Value(y);
       case prop::Width: return Value(w);
       case prop::Height: return Value(h);
       case prop::Landscape: return Value(landscape ? 1 : 0);
@@ -426,13 +426,13 @@ Value Report::Get(int no, int property) const {
   switch (property) {
     case prop::Text: return Value(c->text);
     case prop::Type: return Value(static_cast<int>(c->type));
-    case prop::Xpos: return Value(c->x);
-    case prop::Ypos: return Value(c->y);
+    case prop::XPos: return Value(c->x);
+    case prop::YPos: return Value(c->y);
     case prop::Width: return Value(c->w);
     case prop::Height: return Value(c->h);
     case prop::Visible: return Value(c->hidden ? 0 : 1);
     case prop::Hide: return Value(c->hidden ? 1 : 0);
-    case prop::FontColour: return Value(static_cast<std::int64_t>(c->font.colour.value_or(0)));
+    case prop::FontColor: return Value(static_cast<std::int64_t>(c->font.colour.value_or(0)));
     case prop::FontStyle: return Value(c->font.weight);
     case prop::FontName: return Value(c->font.face);
     case prop::FontSize: return Value(c->font.size);
@@ -448,8 +448,8 @@ void Report::Set(int no, int property, const Value& v) {
   auto i32 = [&] { return static_cast<std::int32_t>(v.ToLong()); };
   if (no == 0) {
     switch (property) {
-      case prop::Xpos: x = i32(); return;
-      case prop::Ypos: y = i32(); return;
+      case prop::XPos: x = i32(); return;
+      case prop::YPos: y = i32(); return;
       case prop::Width: w = i32(); return;
       case prop::Height: h = i32(); return;
       case prop::Landscape: landscape = v.ToBool(); return;
@@ -467,13 +467,13 @@ void Report::Set(int no, int property, const Value& v) {
   if (!c) return;  // the runtime ignores properties of missing controls
   switch (property) {
     case prop::Text: c->text = v.ToString(); return;
-    case prop::Xpos: c->x = i32(); return;
-    case prop::Ypos: c->y = i32(); return;
+    case prop::XPos: c->x = i32(); return;
+    case prop::YPos: c->y = i32(); return;
     case prop::Width: c->w = std::max(0, i32()); return;
     case prop::Height: c->h = std::max(0, i32()); return;
     case prop::Visible: c->hidden = !v.ToBool(); return;
     case prop::Hide: c->hidden = v.ToBool(); return;
-    case prop::FontColour: c->font.colour = static_cast<std::uint32_t>(v.ToLong()); return;
+    case prop::FontColor: c->font.colour = static_cast<std::uint32_t>(v.ToLong()); return;
     case prop::FontStyle: c->font.weight = i32(); return;
     case prop::FontName: c->font.face = v.ToString(); return;
     case prop::FontSize: c->font.size = v.ToReal(); return;

@@ -36,56 +36,32 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/codes.h"
 #include "platform/core/fieldref.h"
 #include "platform/core/value.h"
 
 namespace tv::report {
 
-// Runtime property numbers.
-namespace prop {
-inline constexpr int Text = 31744;
-inline constexpr int Type = 31745;
-inline constexpr int Xpos = 31746;
-inline constexpr int Ypos = 31747;
-inline constexpr int Width = 31748;
-inline constexpr int Height = 31749;
-inline constexpr int FontColour = 31762;
-inline constexpr int FontStyle = 31763;  // weight; 700 = bold
-inline constexpr int FontName = 31764;
-inline constexpr int FontSize = 31765;
-inline constexpr int Visible = 31911;
-inline constexpr int Hide = 31912;       // 1 hides, the inverse of Visible
-inline constexpr int Background = 31994;
-inline constexpr int Landscape = 31852;
-inline constexpr int Paper = 31489;
-inline constexpr int Copies = 31493;
-inline constexpr int PaperSource = 31494;
-inline constexpr int PrinterDevice = 31528;
-inline constexpr int PrinterPort = 31529;
-inline constexpr int Millimetres = 31772;
-inline constexpr int Thousandths = 31773;
-inline constexpr int Points = 31774;
-inline constexpr int LineCount = 31800;  // of a text control, read only
-inline constexpr int JobName = 31801;
-}  // namespace prop
+// Runtime property numbers: the one table in core.
+namespace prop = ::tv::code::prop;
 
 // The runtime's control type codes for what a report can hold. Bands are
 // 27 to 31; 26 is the report itself.
 enum class ControlType : int {
-  None = 0,
-  String = 2,
-  Image = 3,
-  Line = 4,
-  Box = 5,
-  Text = 17,   // multi-line, wrapped at its width
-  Radio = 11,
-  Check = 12,
-  Report = 26,
-  Header = 27,
-  Footer = 28,
-  Break = 29,
-  Form = 30,
-  Detail = 31,
+  None = code::ctl::None,
+  String = code::ctl::String,
+  Image = code::ctl::Image,
+  Line = code::ctl::Line,
+  Box = code::ctl::Box,
+  Text = code::ctl::Text,  // multi-line, wrapped at its width
+  Radio = code::ctl::Radio,
+  Check = code::ctl::Check,
+  Report = code::ctl::Report,
+  Header = code::ctl::Header,
+  Footer = code::ctl::Footer,
+  Break = code::ctl::Break,
+  Form = code::ctl::Form,
+  Detail = code::ctl::Detail,
 };
 bool IsBand(ControlType t);
 std::string_view TypeName(ControlType t);

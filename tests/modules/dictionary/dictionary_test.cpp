@@ -53,10 +53,14 @@ TEST_F(DemoDb, LabourItemsOfBothCompaniesInSequenceOrder) {
   std::set<int> depts;
   std::int32_t last = -1;
   while (fm.Next() == Benign) {
-    EXPECT_GT(LBR.Sequence, last);
-    last = LBR.Sequence;
-    ++per_company[LBR.CompanyNo];
-    depts.insert(LBR.DeptID);
+    // Copied out first: the record buffer is packed, and the test macros and
+    // containers take their arguments by reference.
+    const std::int32_t sequence = LBR.Sequence;
+    const int company = LBR.CompanyNo, dept = LBR.DeptID;
+    EXPECT_GT(sequence, last);
+    last = sequence;
+    ++per_company[company];
+    depts.insert(dept);
   }
   EXPECT_EQ(fm.LastError(), static_cast<int>(data::Err::NotAvailable));
   EXPECT_GT(per_company[1], 0);

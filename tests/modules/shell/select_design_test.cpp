@@ -65,7 +65,9 @@ TEST_F(SelectDesign, OffersTheTypesDesignsAndTakesTheScriptsAnswer) {
   };
   const Case cases[] = {
       {"Wide", wide_},          {"wide", wide_},  {" Standard ", standard_}, {std::to_string(wide_), wide_},
-      {std::nullopt, 0},        {"cancel", 0},    {"Narrow", 0},             {"0", 0},
+      // No answer confirms the row the list opens on: with no standard
+      // design set, the first of the type's designs by name.
+      {std::nullopt, standard_}, {"cancel", 0},   {"Narrow", 0},             {"0", 0},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     ui::Session session;
@@ -79,6 +81,19 @@ TEST_F(SelectDesign, OffersTheTypesDesignsAndTakesTheScriptsAnswer) {
     EXPECT_NE(offered.detail.find("Wide"), std::string::npos);
     EXPECT_EQ(offered.detail.find(std::to_string(machine_) + "  "), std::string::npos);
   }
+}
+
+TEST_F(SelectDesign, TheListOpensOnTheTypesStandardDesign) {
+  designer::SaveOptions o;
+  o.replace = true;
+  o.make_standard = true;
+  ASSERT_TRUE(designer::SaveDesign(*db_, Named("Labour list", "Wide"), o, &wide_).ok());
+  ui::Session session;
+  auto picked = Pick(std::nullopt, session);
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(picked->number, wide_);
+  ui::Session cancelled;
+  EXPECT_FALSE(Pick("cancel", cancelled));
 }
 
 TEST_F(SelectDesign, ADesignNumberPicksOnlyWithinTheType) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/data/file.h"
+#include "tests/platform/data/sample_files.h"
 
 namespace tv::data::testing {
 
@@ -50,17 +51,8 @@ inline std::shared_ptr<const Schema> PartSchema() {
 // A fresh database file in the test's temporary folder.
 class TempDb {
  public:
-  TempDb() {
-    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("tv_data_") + info->test_suite_name() + "_" + info->name() + "_" +
-            std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  ~TempDb() { std::filesystem::remove_all(dir_); }
-  std::filesystem::path path() const { return dir_ / "test.db"; }
-  const std::filesystem::path& dir() const { return dir_; }
+  std::filesystem::path path() const { return dir_.path() / "test.db"; }
+  const std::filesystem::path& dir() const { return dir_.path(); }
   std::shared_ptr<Database> Open() {
     Status st;
     std::shared_ptr<Database> db = Database::Open(path(), Database::Mode::Create, st);
@@ -69,7 +61,11 @@ class TempDb {
   }
 
  private:
-  std::filesystem::path dir_;
+  static std::string ScratchName() {
+    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string("tv_data_") + info->test_suite_name() + "_" + info->name();
+  }
+  samples::ScratchDir dir_{ScratchName()};
 };
 
 }  // namespace tv::data::testing

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/report/structure.h"
 #include "tests/platform/designer/fixture.h"
 
 namespace tv::designer {
@@ -37,20 +38,31 @@ TEST(DesignJson, RefusesFilesThatAreNotDesigns) {
   const Case cases[] = {
       {"{", "not valid JSON"},
       {"[]", "object"},
-      {R"({"type":"","name":"A"})", "report type name is empty"},
-      {R"({"type":"T","name":"123456789012345678901234567890123"})", "longer than 32"},
-      {R"({"type":"T","name":"A","bands":[{"band":"middle"}]})", "unknown band"},
-      {R"({"type":"T","name":"A","bands":[{"band":"detail","detail":13}]})", "outside 1 to 12"},
-      {R"({"type":"T","name":"A","bands":[{"band":"header","detail":2}]})", "detail number"},
-      {R"({"type":"T","name":"A","bands":[{"band":"header","controls":[{"kind":"button"}]}]})", "unknown control kind"},
-      {R"({"type":"T","name":"A","bands":[{"band":"header","controls":[{"x":"ten"}]}]})", "wrong kind of value"},
-      {R"({"type":"T","name":"A","bands":[{"band":"header","controls":[{"width":-5}]}]})", "negative size"},
-      {R"({"type":"T","name":"A","bands":[{"band":"header","controls":[{"align":"justify"}]}]})", "alignment"},
-      {R"({"type":"T","name":"A","bands":[{"band":"header","controls":[{"special":"total"}]}]})", "special"},
-      {R"({"type":"T","name":"A","report":{"units":"cubits"}})", "units"},
-      {R"({"type":"T","name":"A","bands":[{"band":"footer","height":5},{"band":"footer","height":6}]})",
+      {R"({"design":{"type":"","name":"A"}})", "report type name is empty"},
+      {R"({"design":{"type":"T","name":"123456789012345678901234567890123"}})", "longer than 32"},
+      {R"({"kind":"window","design":{"type":"T","name":"A"}})", "not \"report\""},
+      {R"({"design":{"type":"T","name":"A"},"controls":[{"type":"middle"}]})", "unknown band"},
+      {R"({"design":{"type":"T","name":"A"},"controls":[{"type":"detail","detail":13}]})", "outside 1 to 12"},
+      {R"({"design":{"type":"T","name":"A"},"controls":[{"type":"header","detail":2}]})", "detail number"},
+      {R"({"design":{"type":"T","name":"A"},"controls":[{"type":"header","controls":[{"type":"button"}]}]})",
+       "unknown control type"},
+      {R"({"design":{"type":"T","name":"A"},"controls":[{"type":"header","controls":[{"at":["ten",0,0,0]}]}]})",
+       "wrong kind of value"},
+      {R"({"design":{"type":"T","name":"A"},"controls":[{"type":"header","controls":[{"at":[0,0]}]}]})",
+       "[x, y, w, h]"},
+      {R"({"design":{"type":"T","name":"A"},"controls":[{"type":"header","controls":[{"at":[0,0,-5,0]}]}]})",
+       "negative size"},
+      {R"({"design":{"type":"T","name":"A"},"controls":[{"type":"header","controls":[{"align":"justify"}]}]})",
+       "alignment"},
+      {R"({"design":{"type":"T","name":"A"},"controls":[{"type":"header","controls":[{"special":"total"}]}]})",
+       "special"},
+      {R"({"design":{"type":"T","name":"A"},"units":"cubits"})", "units"},
+      {R"({"design":{"type":"T","name":"A"},"paper":400,"at":[0,0,100,100]})", "paper code 400"},
+      {R"({"design":{"type":"T","name":"A"},"at":[9000,0,9000,100]})", "no room on the page"},
+      {R"({"design":{"type":"T","name":"A"},"controls":[{"type":"footer","at":[0,0,0,5]},{"type":"footer","at":[0,0,0,6]}]})",
        "sized twice"},
-      {R"({"type":"T","name":"A","bands":[{"band":"header","controls":[{"x":99999999999}]}]})", "out of range"},
+      {R"({"design":{"type":"T","name":"A"},"controls":[{"type":"header","controls":[{"at":[99999999999,0,0,0]}]}]})",
+       "out of range"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -60,7 +72,8 @@ TEST(DesignJson, RefusesFilesThatAreNotDesigns) {
 }
 
 TEST(DesignJson, OmittedMembersTakeTheirDefaults) {
-  auto d = ParseDesign(R"({"type":"T","name":"A","bands":[{"band":"detail","controls":[{"use":"X:Y"}]}]})", nullptr);
+  auto d = ParseDesign(R"({"design":{"type":"T","name":"A"},"controls":[{"type":"detail","controls":[{"use":"X:Y"}]}]})",
+                       nullptr);
   ASSERT_TRUE(d);
   ASSERT_EQ(d->controls.size(), 1u);
   EXPECT_EQ(d->controls[0].kind, kind::String);
@@ -68,6 +81,49 @@ TEST(DesignJson, OmittedMembersTakeTheirDefaults) {
   EXPECT_EQ(d->controls[0].background, -1);
   EXPECT_EQ(d->report.paper, 9);
   EXPECT_EQ(d->DetailCount(), 1);
+}
+
+// The export form is a report structure: the report runtime reads a design
+// file as it reads any structure, bands, controls, units and body alike.
+TEST(DesignJson, TheFileIsAReportStructure) {
+  Design d = SampleDesign();
+  auto r = report::Report::FromJson(DesignText(d));
+  EXPECT_EQ(r.units, report::Units::Thousandths);
+  EXPECT_EQ(r.paper, 1);
+  EXPECT_TRUE(r.landscape);
+  auto page = PageInUnits(d.report);
+  EXPECT_EQ(r.x, 250);
+  EXPECT_EQ(r.w, page.width - 250);
+  EXPECT_EQ(r.h, page.height);
+  // Form, header, footer, details 1 and 3: five bands in reading order.
+  ASSERT_EQ(r.controls.size(), 5u);
+  EXPECT_EQ(r.controls[0].type, report::ControlType::Form);
+  EXPECT_EQ(r.controls[1].type, report::ControlType::Header);
+  EXPECT_EQ(r.controls[1].h, 700);
+  ASSERT_EQ(r.controls[1].controls.size(), 2u);
+  EXPECT_EQ(r.controls[1].controls[0].text, "Labour list");
+  EXPECT_EQ(r.controls[1].controls[0].font.weight, 700);
+  EXPECT_EQ(r.controls[2].controls[0].special, report::Special::PageNumber);
+  EXPECT_EQ(r.controls[4].controls[0].type, report::ControlType::Image);
+  EXPECT_EQ(r.controls[4].controls[1].type, report::ControlType::Text);
+}
+
+TEST(DesignJson, FontStyleTravelsAsWeightAndFlags) {
+  Design d = SampleDesign();
+  d.controls[2].font.style = 700 + 4096 + 8192;
+  auto j = ToJson(d);
+  const auto& font = j["controls"][1]["controls"][1]["font"];
+  EXPECT_EQ(font["weight"], 700);
+  EXPECT_EQ(font["italic"], true);
+  EXPECT_EQ(font["underline"], true);
+  auto back = FromJson(j, nullptr);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, d);
+}
+
+TEST(DesignJson, OldDatabaseUnitNamesStillRead) {
+  EXPECT_EQ(UnitsFromName("inch/1000"), Units::Thousandths);
+  EXPECT_EQ(UnitsName(Units::Thousandths), "thousandths");
 }
 
 }  // namespace

@@ -126,11 +126,11 @@ TEST(DesignStore, ACorruptImportFileIsRefusedWholeWithItsReason) {
   auto file = TempPath("bad", ".json");
   // The fault is in the last control: nothing before it may have been written.
   auto j = ToJson(SampleDesign("Labour list", "Second"));
-  j["bands"].back()["controls"].back()["kind"] = "button";
+  j["controls"].back()["controls"].back()["type"] = "button";
   WriteText(file, j.dump());
   auto st = ImportDesign(t.db(), file, {});
   EXPECT_EQ(st.code, data::Err::BadSchema);
-  EXPECT_NE(st.message.find("unknown control kind"), std::string::npos) << st.message;
+  EXPECT_NE(st.message.find("unknown control type"), std::string::npos) << st.message;
   EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGNCTRL"), before);
   EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGN"), 1);
 

@@ -44,11 +44,11 @@ TEST(Printer, DeviceModeSavesAndRestoresTheSettings) {
 
 TEST(Printer, PropertiesByNumber) {
   Printer p;
-  p.Set(printer_prop::Device, "Plotter");
-  p.Set(printer_prop::Copies, 0);  // never fewer than one copy
+  p.Set(code::prop::PrinterDevice, "Plotter");
+  p.Set(code::prop::Copies, 0);  // never fewer than one copy
   p.Set(31524, -1);
-  EXPECT_EQ(p.Get(printer_prop::Device).ToString(), "Plotter");
-  EXPECT_EQ(p.Get(printer_prop::Copies).ToLong(), 1);
+  EXPECT_EQ(p.Get(code::prop::PrinterDevice).ToString(), "Plotter");
+  EXPECT_EQ(p.Get(code::prop::Copies).ToLong(), 1);
   EXPECT_EQ(p.Get(31524).ToLong(), -1);
 }
 

@@ -41,7 +41,7 @@ TEST(ReportStructure, PropertiesByNumber) {
   EXPECT_EQ(r.PageSize().height, 612);
   EXPECT_EQ(r.Get(10, prop::Type).ToLong(), 2);
   EXPECT_EQ(r.Get(2, prop::Type).ToLong(), 31);
-  r.Set(10, prop::Xpos, 7);
+  r.Set(10, prop::XPos, 7);
   EXPECT_EQ(r.Find(10)->x, 7);
   r.Set(10, prop::Visible, 0);
   EXPECT_TRUE(r.Find(10)->hidden);

@@ -15,52 +15,13 @@
 #include "platform/core/decimal.h"
 #include "platform/data/file.h"
 #include "platform/data/view.h"
+#include "tests/platform/data/sample_files.h"
 
 namespace tv::data::viewtest {
 
-inline constexpr const char* kQuotesJson = R"({
-  "file": "QUOTES", "prefix": "QTE", "alias_of": null, "layout": "given", "size": 57,
-  "fields": [
-    {"name": "QuoteID", "type": "LONG", "offset": 0, "size": 4},
-    {"name": "Number", "type": "LONG", "offset": 4, "size": 4},
-    {"name": "Code", "type": "CSTRING", "offset": 8, "size": 11},
-    {"name": "Date", "type": "DATE", "offset": 19, "size": 4},
-    {"name": "CompanyNo", "type": "BYTE", "offset": 23, "size": 1},
-    {"name": "Status", "type": "CSTRING", "offset": 24, "size": 21},
-    {"name": "SellingPrice1", "type": "DECIMAL", "offset": 45, "size": 8, "digits": 15, "places": 2},
-    {"name": "ClientID", "type": "LONG", "offset": 53, "size": 4}
-  ],
-  "keys": [
-    {"name": "QuoteIDKey", "components": [{"field": "QuoteID"}], "unique": true, "primary": true},
-    {"name": "DateKey", "components": [{"field": "Date"}, {"field": "Number"}]},
-    {"name": "ClientKey", "components": [{"field": "ClientID"}]}
-  ]
-})";
-
-inline constexpr const char* kClientJson = R"({
-  "file": "CLIENT", "prefix": "CLI", "alias_of": null, "layout": "given", "size": 36,
-  "fields": [
-    {"name": "ClientID", "type": "LONG", "offset": 0, "size": 4},
-    {"name": "Code", "type": "CSTRING", "offset": 4, "size": 11},
-    {"name": "Town", "type": "CSTRING", "offset": 15, "size": 21}
-  ],
-  "keys": [
-    {"name": "ClientIDKey", "components": [{"field": "ClientID"}], "unique": true, "primary": true}
-  ]
-})";
-
-inline constexpr const char* kSpecJson = R"({
-  "file": "SPECTEXT", "prefix": "SPTXT", "alias_of": null, "layout": "given", "size": 29,
-  "fields": [
-    {"name": "SpecID", "type": "LONG", "offset": 0, "size": 4},
-    {"name": "QuoteID", "type": "LONG", "offset": 4, "size": 4},
-    {"name": "Text", "type": "CSTRING", "offset": 8, "size": 21}
-  ],
-  "keys": [
-    {"name": "SpecIDKey", "components": [{"field": "SpecID"}], "unique": true, "primary": true},
-    {"name": "QuoteIDKey", "components": [{"field": "QuoteID"}, {"field": "SpecID"}]}
-  ]
-})";
+using samples::kClientJson;
+using samples::kQuotesJson;
+using samples::kSpecJson;
 
 inline std::shared_ptr<const Schema> Load(const char* json) {
   std::string err;
@@ -83,13 +44,8 @@ struct QuoteRow {
 class Db {
  public:
   Db() {
-    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("tv_view_") + info->test_suite_name() + "_" + info->name() + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     Status st;
-    db = Database::Open(dir_ / "v.db", Database::Mode::Create, st);
+    db = Database::Open(dir_.path() / "v.db", Database::Mode::Create, st);
     EXPECT_TRUE(db) << st.message;
     quotes = std::make_unique<File>(Load(kQuotesJson), std::span<std::byte>(qte_buf));
     clients = std::make_unique<File>(Load(kClientJson), std::span<std::byte>(cli_buf));
@@ -103,7 +59,6 @@ class Db {
     clients.reset();
     quotes.reset();
     db.reset();
-    std::filesystem::remove_all(dir_);
   }
 
   void AddQuote(const QuoteRow& r) {
@@ -143,7 +98,11 @@ class Db {
   std::unique_ptr<File> quotes, clients, specs;
 
  private:
-  std::filesystem::path dir_;
+  static std::string ScratchName() {
+    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string("tv_view_") + info->test_suite_name() + "_" + info->name();
+  }
+  samples::ScratchDir dir_{ScratchName()};
 };
 
 // The demo rows most tests walk.

@@ -1,0 +1,148 @@
+// The labour list from its entry to a PDF written through the output
+// selector, over 10,000 and 100,000 labour records (1,000,000 with
+// --benchmark_filter=.../1000000 and patience). Reports records per second
+// and the peak resident memory: the peak must stay flat as the rows grow,
+// since pages go to disk as they finish and the PDF writer streams.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/framework/PrintLabour_report.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "platform/classlib/file_manager.h"
+#include "platform/core/resource.h"
+#include "platform/designer/runtime.h"
+#include "platform/designer/store.h"
+#include "platform/gen/report_generator.h"
+#include "platform/ui/script.h"
+#include "platform/ui/session.h"
+
+namespace {
+
+namespace dict = tv::dictionary;
+
+// The peak resident memory since the last ResetPeak (VmHWM), so that the
+// database built before the run does not count; the process's lifetime peak
+// where the kernel does not offer the reset.
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+double PeakMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+void RegisterStructures() {
+  static std::vector<std::string> texts;
+  if (!texts.empty()) return;
+  for (const char* name : {"P1$PROGRESSWINDOW", "P1$REPORT"}) {
+    std::ifstream in(std::string(TOLVAN_SOURCE_DIR) + "/library/resources/" + name + ".json");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    texts.push_back(ss.str());
+    tv::RegisterResource(name, {reinterpret_cast<const unsigned char*>(texts.back().data()), texts.back().size()});
+  }
+}
+
+// A demo database with `rows` labour items of company 1 in place of the demo's.
+struct Database {
+  std::filesystem::path dir;
+  std::shared_ptr<tv::data::Database> db;
+  std::unique_ptr<tv::designer::DatabaseScope> scope;
+  int design = 0;
+
+  explicit Database(int rows) {
+    dir = std::filesystem::temp_directory_path() / ("labour_bench_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    if (!dict::CreateDemoDatabase(dir / "tolvan.db").ok) std::abort();
+    dict::SetDatabasePath(dir / "tolvan.db");
+    tv::data::Status st;
+    db = dict::ThreadDatabase(st);
+    if (!db) std::abort();
+    tv::designer::InstallStandardDesigns(*db);
+    auto type = tv::designer::FindType(*db, "Labour list");
+    auto d = type ? tv::designer::FindDesignByName(*db, type->number, "Standard") : std::nullopt;
+    if (!d) std::abort();
+    design = d->number;
+    scope = std::make_unique<tv::designer::DatabaseScope>(*db);
+
+    db->Exec("DELETE FROM LABOUR");
+    auto& fm = dict::Access::LABOUR;
+    fm.Open();
+    db->Begin(std::chrono::milliseconds(5000));
+    for (int i = 0; i < rows; ++i) {
+      fm.Clear();
+      dict::LBR.LabourID = i + 1;
+      dict::LBR.CompanyNo = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : 1);
+      dict::LBR.DeptID = 1 + i % 6;
+      dict::LBR.Sequence = i + 1;
+      char code[16];
+      std::snprintf(code, sizeof code, "L%07d", i + 1);
+      dict::LBR.Code = code;
+      dict::LBR.Description = "Labour operation for the benchmark listing";
+      dict::LBR.Method = "Hourly";
+      fm.Insert();
+    }
+    db->Commit();
+    fm.Close();
+
+    dict::GLO::LocalINIFile = (dir / "local.ini").string();
+    dict::GLO::MyDocuments = (dir / "docs").string();
+    dict::GLO::NONTHREADED.CompanyNo = 1;
+    dict::GLO::NONTHREADED.LoginUser = "JSR";
+    dict::LoadConfiguration();
+    dict::DEF.Units = "METRIC";
+    tv::gen::SetFileNameAsker([this](const tv::gen::ReportGenerator&) { return (dir / "labour.pdf").string(); });
+  }
+  ~Database() {
+    tv::gen::SetFileNameAsker(nullptr);
+    scope.reset();
+    dict::CloseThreadDatabase();
+    db.reset();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+void BM_LabourListToPdf(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  RegisterStructures();
+  Database data(rows);
+  ResetPeak();
+  for (auto _ : state) {
+    tv::ui::Script script;
+    script.Choose("SELECTDESIGN", std::to_string(data.design));
+    script.Choose("RPM_REPORTPREVIEW", "save PDF");
+    script.Choose("RPM_REPORTPREVIEW", "close");
+    tv::ui::Session session(std::move(script));
+    tv::ui::Session::Scope scope(session);
+    tv::lib::PrintLabour();
+    if (dict::GlobalResponse != 1 || !std::filesystem::exists(data.dir / "labour.pdf"))
+      state.SkipWithError("the labour list did not write its PDF");
+  }
+  state.counters["records_per_s"] =
+      benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["peak_MiB"] = PeakMiB();
+  state.counters["pdf_KiB"] =
+      static_cast<double>(std::filesystem::file_size(data.dir / "labour.pdf")) / 1024.0;
+}
+BENCHMARK(BM_LabourListToPdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LabourListToPdf)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Name("Long/LabourListToPdf");
+
+}  // namespace
+
+BENCHMARK_MAIN();
