@@ -52,8 +52,27 @@ int ReportShell::CreateControl(int band, const Control& c, const ReportSettings&
   return no;
 }
 
-void ReportShell::SizeBand(int band, int height, const ReportSettings&) {
-  if (report::Control* b = report_.Find(band); b && b->IsBand()) b->h = height;
+void ReportShell::SizeBand(int band, int height, const ReportSettings& s) {
+  report::Control* b = report_.Find(band);
+  if (b == nullptr || !b->IsBand()) return;
+  b->h = height;
+  if (!(s.margin_left || s.margin_top || s.margin_right || s.margin_bottom)) return;
+  // Inside the design's margins the page header sits at the top and the page
+  // footer at the bottom; the body, where details flow, is what lies between,
+  // so that no detail is printed over either of them.
+  const int top = report_.y, bottom = report_.y + report_.h;
+  if (b->type == report::ControlType::Header) {
+    b->x = report_.x;
+    b->y = top;
+    b->w = report_.w;
+    report_.y = top + height;
+    report_.h = bottom - report_.y;
+  } else if (b->type == report::ControlType::Footer) {
+    b->x = report_.x;
+    b->y = bottom - height;
+    b->w = report_.w;
+    report_.h = b->y - top;
+  }
 }
 
 void ReportShell::ApplySettings(const ReportSettings& s) {

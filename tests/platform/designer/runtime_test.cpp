@@ -237,5 +237,28 @@ TEST_F(Runtime, ControlsLandInTheShellsBandsWithTheirUseNames) {
   EXPECT_EQ(RDREADTOREPORT(shell, band::Form, 0, 99, created, use), 0);
 }
 
+// Details flow between the page header and the page footer, never over them.
+TEST_F(Runtime, TheBodyLiesBetweenTheHeaderAndTheFooterInsideTheMargins) {
+  auto shell = report::Report::FromJson(R"({"kind": "report", "name": "P1$REPORT", "controls": [
+      {"no": 1, "type": "header"}, {"no": 2, "type": "detail"}, {"no": 3, "type": "footer"},
+      {"no": 4, "type": "form"}, {"no": 5, "type": "detail"}, {"no": 6, "type": "detail"}]})");
+  RDREPORTSTART("Labour list", "Standard");
+  std::int32_t created = 0;
+  FString<32> use;
+  RDREADTOREPORT(shell, band::Begin, 0, 0, created, use);
+  const int page_top = shell.y, page_bottom = shell.y + shell.h;
+  for (auto [kind, band] : {std::pair{band::Header, 1}, std::pair{band::Footer, 3}})
+    while (RDREADTOREPORT(shell, kind, 0, band, created, use)) {
+    }
+  const report::Control* header = shell.Find(1);
+  const report::Control* footer = shell.Find(3);
+  EXPECT_EQ(header->y, page_top);
+  EXPECT_EQ(header->h, 700);
+  EXPECT_EQ(shell.y, page_top + 700);
+  EXPECT_EQ(footer->h, 300);
+  EXPECT_EQ(footer->y + footer->h, page_bottom);
+  EXPECT_EQ(shell.y + shell.h, footer->y);
+}
+
 }  // namespace
 }  // namespace tv::designer
