@@ -1,0 +1,65 @@
+#include "library/framework/design_catalogue.h"
+
+#include <algorithm>
+
+#include "platform/core/strfun.h"
+#include "platform/data/schema.h"
+
+namespace tv::lib {
+
+void DesignFieldQueue::AddCatalogueField(const FieldRef& ref, std::string_view name) {
+  q.Clear();
+  q.buffer.FIELDNAME = name;
+  q.buffer.FIELD = ref;
+  q.Add();
+}
+
+std::size_t DesignFieldQueue::AddFile(const data::Schema& schema, std::span<std::byte> buffer,
+                                      std::initializer_list<std::string_view> excluded) {
+  return AddFile(schema, buffer, std::span<const std::string_view>(excluded.begin(), excluded.size()));
+}
+
+std::size_t DesignFieldQueue::AddFile(const data::Schema& schema, std::span<std::byte> buffer,
+                                      std::span<const std::string_view> excluded) {
+  if (!files_.insert(Upper(schema.file)).second) return 0;
+  // A buffer that does not hold the whole record would give references past
+  // its end: such a file offers nothing.
+  if (buffer.size() < schema.size) return 0;
+  std::set<std::string> skip;
+  for (auto e : excluded) skip.insert(Upper(e));
+  std::size_t added = 0;
+  for (const auto& f : schema.fields) {
+    if (!f.Named() || f.secret || f.type == data::FieldType::Raw) continue;
+    // A dimensioned field has no single label a design could name.
+    if (f.Elements() > 1) continue;
+    std::string label = Upper(f.label.empty() ? schema.prefix + ":" + f.name : f.label);
+    if (skip.count(label)) continue;
+    FieldRef ref;
+    ref.addr = buffer.data() + f.offset;
+    ref.kind = data::KindOf(f.type);
+    ref.places = f.places;
+    ref.digits = f.digits;
+    ref.size = f.size;
+    AddCatalogueField(ref, label);
+    ++added;
+  }
+  return added;
+}
+
+bool DesignFieldQueue::Find(std::string_view name) {
+  std::string wanted = Upper(Clip(name));
+  if (wanted.size() > 50) return false;
+  return q.GetIf([&](const DesignField& e) { return e.FIELDNAME.clipped() == wanted; });
+}
+
+std::optional<FieldRef> DesignFieldQueue::Lookup(std::string_view name) {
+  if (!Find(name)) return std::nullopt;
+  return q.buffer.FIELD;
+}
+
+void DesignFieldQueue::Free() {
+  q.Free();
+  files_.clear();
+}
+
+}  // namespace tv::lib

@@ -1,0 +1,71 @@
+#pragma once
+// The design field queue: the names a user design may print, each with a
+// typed reference to the field in the calling thread's record buffers and
+// globals. A designed report fills it once per call from its catalogue; the
+// design loader looks each created control's use-name up in it.
+//
+// A catalogue is generated from the dictionary's field tables, never written
+// field by field: every named field of a file in record order, except the
+// secrets (passwords, tokens, keys) and the fields the procedure says are
+// not offered. A listing of a file that is already in the queue adds nothing.
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/core/fieldref.h"
+#include "platform/core/fstring.h"
+#include "platform/core/queue.h"
+
+namespace tv::data {
+class Schema;
+}
+
+namespace tv::lib {
+
+struct DesignField {
+  FString<50> FIELDNAME;  // the label as designs use it, upper-cased
+  FieldRef FIELD;
+};
+
+// One image control created from a design, with its use-name; its file name
+// is set from its field each time the report opens.
+struct DesignImage {
+  std::int32_t CTRLNO = 0;
+  FString<32> CTRLFIELD;  // upper-cased
+};
+
+class DesignFieldQueue {
+ public:
+  Queue<DesignField> q;
+
+  // Clears the buffer, sets the name (already upper-cased by the caller; cut
+  // to 50) and the reference, and appends. Entries are never sorted.
+  void AddCatalogueField(const FieldRef& ref, std::string_view name);
+
+  // Appends the catalogued fields of one file: every named field of the
+  // schema in record order, except secrets, unnamed byte ranges and the
+  // labels in `excluded` (compared without case). References point into
+  // `buffer`, the thread's record buffer of that file. A file listed a
+  // second time adds nothing. Answers the number of entries added.
+  std::size_t AddFile(const data::Schema& schema, std::span<std::byte> buffer,
+                      std::initializer_list<std::string_view> excluded = {});
+  std::size_t AddFile(const data::Schema& schema, std::span<std::byte> buffer,
+                      std::span<const std::string_view> excluded);
+
+  // The first entry of that name (any case), into the buffer. False when
+  // the name is not in the catalogue.
+  bool Find(std::string_view name);
+  std::optional<FieldRef> Lookup(std::string_view name);
+
+  std::size_t Records() const { return q.Records(); }
+  void Free();
+
+ private:
+  std::set<std::string> files_;  // files already listed
+};
+
+}  // namespace tv::lib

@@ -1,0 +1,127 @@
+#include "library/framework/design_choice.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/classlib/file_manager.h"
+#include "platform/core/fstring.h"
+#include "platform/core/strfun.h"
+#include "platform/classlib/window_manager.h"
+#include "platform/ini/ini.h"
+#include "platform/ui/session.h"
+
+namespace tv::lib {
+namespace {
+
+FieldRef FieldOf(classlib::FileManager& fm, std::string_view label) {
+  FieldRef f = fm.File().Field(label);
+  return f;
+}
+
+std::int64_t Get(classlib::FileManager& fm, std::string_view label) { return FieldOf(fm, label).Get().ToLong(); }
+void Set(classlib::FileManager& fm, std::string_view label, const Value& v) {
+  FieldRef f = FieldOf(fm, label);
+  if (f.valid()) f.Set(v);
+}
+
+bool FetchBy(classlib::FileManager& fm, std::string_view key) {
+  classlib::KeyRef ref{fm.Name(), fm.Schema().FindKey(key)};
+  return fm.TryFetch(ref) == classlib::level::Benign;
+}
+
+// The report type by name. Users name types in varying case ("Change Orders"
+// and "Change orders" are one type), so a miss of the exact spelling is
+// followed by a walk that ignores case; when that finds nothing either, the
+// buffer is left as the exact look-up left it.
+bool FetchType(classlib::FileManager& types, std::string_view name) {
+  if (FetchBy(types, "TypeNameKey")) return true;
+  std::vector<std::byte> saved(types.Buffer().begin(), types.Buffer().end());
+  std::string wanted = Upper(Clip(name));
+  classlib::KeyRef key{types.Name(), types.Schema().FindKey("TypeNumberKey")};
+  if (types.SetKey(key) == classlib::level::Benign) {
+    while (types.Next() == classlib::level::Benign) {
+      if (Upper(Clip(FieldOf(types, "R_T:TypeName").Get().ToString())) == wanted) return true;
+    }
+  }
+  std::copy(saved.begin(), saved.end(), types.Buffer().begin());
+  return false;
+}
+
+enum class Found { No, OtherType, Yes };
+
+// The design of the number in the buffer: missing, another type's, or one of
+// this type.
+Found FetchDesign(classlib::FileManager& designs, std::int64_t type_number) {
+  if (!FetchBy(designs, "DesignNumberKey")) return Found::No;
+  return Get(designs, "R_D:TypeNumber") == type_number ? Found::Yes : Found::OtherType;
+}
+
+bool Pick(DesignPicker& picker, classlib::FileManager& designs, std::int64_t type_number) {
+  Set(designs, "R_D:TypeNumber", Value(type_number));
+  picker.global_request = classlib::request::Select;
+  picker.global_response = 0;
+  if (picker.select_design) picker.select_design();
+  return picker.global_response == classlib::response::Completed;
+}
+
+}  // namespace
+
+int ChooseDesign(const DesignFiles& files, const DesignChoiceSettings& settings, DesignPicker& picker) {
+  int level = classlib::level::Benign;
+  Set(files.types, "R_T:TypeName", Value(settings.type_name));
+  if (!FetchType(files.types, settings.type_name)) {
+    ui::Message(kReportTypeNotFound);
+    level = classlib::level::Fatal;
+  }
+  const std::int64_t type_number = Get(files.types, "R_T:TypeNumber");
+
+  bool chosen = false;
+  if (settings.way == DesignWay::Pick) {
+    // The request stays at 4 after the list, as the caller's next look-up expects.
+    chosen = Pick(picker, files.designs, type_number);
+  } else {
+    bool done = false;
+    if (Get(files.designs, "R_D:DesignNumber") != 0) {
+      Found f = FetchDesign(files.designs, type_number);
+      // Another type's design (left by an earlier report on this thread) is
+      // not this report's choice: go on as if the buffer held none.
+      if (f == Found::OtherType) {
+        Set(files.designs, "R_D:DesignNumber", Value(0));
+      } else {
+        chosen = f == Found::Yes;
+        done = true;
+      }
+    }
+    if (!done) {
+      if (settings.way == DesignWay::Remembered && (settings.remember_switch != 0 || settings.ignore_switch)) {
+        std::int64_t remembered = GetIniLong(settings.procedure, "LayoutNo", 0, settings.local_ini);
+        Set(files.designs, "R_D:DesignNumber", Value(remembered));
+      }
+      Set(files.standards, "R_S:TypeNr", Value(type_number));
+      if (FetchBy(files.standards, "TypeNumberKey")) {
+        if (Get(files.designs, "R_D:DesignNumber") == 0)
+          Set(files.designs, "R_D:DesignNumber", Value(Get(files.standards, "R_S:StandardDesign")));
+        if (FetchDesign(files.designs, type_number) == Found::Yes) {
+          chosen = true;
+        } else {
+          chosen = Pick(picker, files.designs, type_number);
+          picker.global_request = 0;
+        }
+      }
+    }
+  }
+  if (!chosen) {
+    ui::Message(kLayoutNotFound);
+    level = classlib::level::Fatal;
+  }
+  return level;
+}
+
+bool RememberDesign(classlib::FileManager& designs, const DesignChoiceSettings& settings, int response) {
+  if (settings.way == DesignWay::Standard) return false;
+  if (settings.remember_switch == 0 && !settings.ignore_switch) return false;
+  if (response == classlib::response::Cancelled) return false;
+  return PutIni(settings.procedure, "LayoutNo", Value(Get(designs, "R_D:DesignNumber")), settings.local_ini);
+}
+
+}  // namespace tv::lib

@@ -1,0 +1,84 @@
+#include "library/framework/design_loader.h"
+
+#include "platform/core/strfun.h"
+#include "platform/designer/runtime.h"
+#include "platform/report/structure.h"
+
+namespace tv::lib {
+
+DesignLoader::DesignLoader(report::Report& report, designer::ReportTarget& target, DesignFieldQueue& fields,
+                           Queue<DesignImage>& images, ShellBands bands, std::vector<SpecialName> specials)
+    : report_(report),
+      target_(target),
+      fields_(fields),
+      images_(images),
+      bands_(std::move(bands)),
+      specials_(std::move(specials)) {}
+
+int DesignLoader::Read(int kind, int detail, int band) {
+  ++calls_;
+  return designer::RDREADTOREPORT(target_, kind, detail, band, created, use_name);
+}
+
+void DesignLoader::LoadDesign() {
+  calls_ = 0;
+  // The shell keeps only its bands: whatever a previous design (or the
+  // resource) put into them goes before the new design is read.
+  std::vector<int> doomed;
+  for (int no = report_.FirstControl(), last = report_.LastControl(); no != 0 && no <= last; ++no) {
+    const report::Control* c = report_.Find(no);
+    if (c == nullptr) continue;
+    int t = static_cast<int>(c->type);
+    if (t < 26 || t > 31) doomed.push_back(no);
+  }
+  for (int no : doomed)
+    if (report_.Find(no)) report_.Destroy(no);
+
+  Read(1, 0, 0);
+  auto band = [&](int kind, int detail, int no) {
+    while (Read(kind, detail, no) != 0) BindDesignControl();
+  };
+  band(4, 0, bands_.form);
+  band(5, 0, bands_.header);
+  band(6, 0, bands_.footer);
+  for (std::size_t n = 0; n < bands_.details.size(); ++n) band(7, static_cast<int>(n + 1), bands_.details[n]);
+  created = 0;
+  Read(0, 0, 0);
+}
+
+void DesignLoader::BindDesignControl() {
+  std::string use = Upper(use_name.clipped());
+  const report::Control* c = report_.Find(created);
+  if (c != nullptr && c->type == report::ControlType::Image) {
+    images_.Clear();
+    images_.buffer.CTRLNO = created;
+    images_.buffer.CTRLFIELD = use;
+    images_.Add();
+    return;
+  }
+  if (!use.empty()) {
+    if (auto ref = fields_.Lookup(use)) SetControlUse(created, *ref);
+  }
+  for (const auto& s : specials_) {
+    if (use == s.name) {
+      if (s.control) *s.control = created;
+      break;
+    }
+  }
+}
+
+void DesignLoader::BindImageControls() {
+  for (const auto& img : images_) {
+    if (auto ref = fields_.Lookup(img.CTRLFIELD.clipped())) SetControlText(img.CTRLNO, Clip(ref->Get().ToString()));
+  }
+}
+
+void DesignLoader::SetControlUse(std::int32_t control, const FieldRef& ref) {
+  if (report::Control* c = report_.Find(control)) c->ref = ref;
+}
+
+void DesignLoader::SetControlText(std::int32_t control, std::string_view value) {
+  if (report::Control* c = report_.Find(control)) c->text = std::string(value);
+}
+
+}  // namespace tv::lib

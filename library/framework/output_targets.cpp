@@ -1,0 +1,103 @@
+#include "library/framework/output_targets.h"
+
+#include "modules/component/open_doc.h"
+#include "platform/core/fstring.h"
+#include "platform/os/os.h"
+#include "platform/ui/codes.h"
+#include "platform/ui/session.h"
+
+namespace tv::lib {
+
+bool ExcelAutomation::Init(std::int32_t a, std::int32_t b) {
+  bool started = oiExcel::Init(a, b);
+  TakeSnapshotOfWindowPos();
+  return started;
+}
+
+void ExcelAutomation::Kill() {
+  RestoreSnapshotOfWindowPos();
+  oiExcel::Kill();
+}
+
+void HTMLOutput::Setup() {
+  HTMLReportGenerator::Setup();
+  SetFileName("");
+  SetDocumentName("Corvel Report");
+  SetNavigationTexts("First", "Last", "Next", "Prior", "Select Page", "Page_", "Load Page");
+  SetSubDirectories(true, "_Files", "_Images");
+  SetSingleFile(false);
+}
+
+PDFOutput::PDFOutput(const OutputTexts& texts) : texts_(texts) {
+  PAGEHEIGHT = 792;
+  PAGEWIDTH = 612;
+  PAGETYPE = 1;
+  PAGELANDSCAPE = 0;
+  HYPERLINKBOXED = 0;
+  HYPERLINKBOXCOLOR = 255;
+}
+
+void PDFOutput::Setup() {
+  PDFReportGenerator::Setup();
+  SetFileName("");
+  SetDocumentInfo(texts_.pdf_title, texts_.pdf_author, texts_.pdf_subject, texts_.pdf_keywords, texts_.pdf_creator,
+                  texts_.pdf_producer);
+  SetPagesAsParentBookmark(false);
+  SetScanCopyMode(false);
+  SetTextCompression(true);
+  SetImageCompression(true);
+}
+
+void TextOutput::Setup() {
+  TextReportGenerator::Setup();
+  SetFileName("");
+  SetPagesAsSeparateFiles(false);
+  SetMargins(0, 0, 0, 0);
+  SetPageLength(0);
+  SetCheckBoxStrings("[X]", "[_]");
+  SetRadioButtonStrings("(*)", "(_)");
+  SetLineStrings("|", "|", "-", "-", "/", "\\", "\\", "/");
+  // Light, medium, dark and full shade, as code page 437 numbers them.
+  SetFillStrings(" ", "\xB0", "\xB1", "\xB2", "\xDB");
+  SetOmitGraphics(false);
+}
+
+ExcelOutput::ExcelOutput(const OutputTexts& texts, component::oiExcel& automation, const void* report,
+                         std::string_view (*my_documents)())
+    : texts_(texts), automation_(automation), report_(report), my_documents_(my_documents) {}
+
+void ExcelOutput::Setup() {
+  Report = report_;
+  INCLUDEHEADER = 0;
+  INCLUDEFOOTER = 2;
+  oiExcelRepGen::Setup();
+  std::string folder(Clip(my_documents_ ? my_documents_() : std::string_view{}));
+  std::string name = folder.empty() ? texts_.spreadsheet_stem : folder + "\\" + texts_.spreadsheet_stem;
+  setup_result_ = SetFileName(name);
+}
+
+void ExcelOutput::InitOffice() {
+  Excel = &automation_;
+  if (!automation_.Init(0, 0)) {
+    ui::Message(kExcelInitFailed, kExcelErrorCaption, ui::icon::Exclamation);
+  } else if (!automation_.NewWorkBook()) {
+    ui::Message(kExcelWorkbookFailed, kExcelErrorCaption, ui::icon::Exclamation);
+  } else {
+    automation_.SelectWorksheet(1);
+  }
+  oiExcelRepGen::InitOffice();
+}
+
+void ExcelOutput::KillOffice() {
+  oiExcelRepGen::KillOffice();
+  std::string file(Clip(std::string_view(EXCELFILENAME).substr(0, 255)));
+  if (!file.empty() && os::IsRegularFile(file)) {
+    component::oi_OpenDoc(file);
+  } else {
+    ui::Message(std::string(kExcelMissingFile) + file, kExcelErrorCaption, ui::icon::Exclamation);
+  }
+}
+
+void ExcelOutput::ProcessImage(std::string_view image_name) { oiExcelRepGen::ProcessImage(image_name); }
+
+}  // namespace tv::lib

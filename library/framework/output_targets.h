@@ -1,0 +1,88 @@
+#pragma once
+// The output targets every previewing report offers beside the printer: the
+// spreadsheet, text, PDF and HTML generators, each set up for the procedure
+// in its Setup, and the spreadsheet automation object the spreadsheet output
+// drives. A procedure states only its own texts (OutputTexts); the settings
+// common to every report live here once.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "modules/component/excel.h"
+#include "platform/gen/html_generator.h"
+#include "platform/gen/pdf_generator.h"
+#include "platform/gen/text_generator.h"
+
+namespace tv::lib {
+
+// What differs between procedures.
+struct OutputTexts {
+  // PDF document information: title, author, subject, keywords, creator, producer.
+  std::string pdf_title = "KQ Report";
+  std::string pdf_author = "Tolvan";
+  std::string pdf_subject;
+  std::string pdf_keywords;
+  std::string pdf_creator;
+  std::string pdf_producer;
+  // The spreadsheet's file name in the user's documents folder ("Labour_report").
+  std::string spreadsheet_stem;
+};
+
+class ExcelAutomation : public component::oiExcel {
+ public:
+  bool Init(std::int32_t a = 0, std::int32_t b = 0) override;
+  void Kill() override;
+};
+
+class HTMLOutput : public gen::HTMLReportGenerator {
+ public:
+  void Setup() override;
+};
+
+class PDFOutput : public gen::PDFReportGenerator {
+ public:
+  explicit PDFOutput(const OutputTexts& texts);
+  void Setup() override;
+
+ private:
+  const OutputTexts& texts_;
+};
+
+class TextOutput : public gen::TextReportGenerator {
+ public:
+  TextOutput() { PAGELEN = 72; }
+  void Setup() override;
+};
+
+class ExcelOutput : public component::oiExcelRepGen {
+ public:
+  // `report` is the procedure's report; `my_documents` (GLO:MyDocuments) is
+  // read at Setup time.
+  ExcelOutput(const OutputTexts& texts, component::oiExcel& automation, const void* report,
+              std::string_view (*my_documents)());
+  void Setup() override;
+  // What naming the file answered in the last Setup.
+  bool SetupResult() const { return setup_result_; }
+  void InitOffice() override;
+  void KillOffice() override;
+  void ProcessImage(std::string_view image_name) override;
+
+ private:
+  const OutputTexts& texts_;
+  component::oiExcel& automation_;
+  const void* report_;
+  std::string_view (*my_documents_)();
+  bool setup_result_ = false;
+};
+
+// The messages of the spreadsheet output, exactly as users see them.
+inline constexpr std::string_view kExcelErrorCaption = "Excel Report Error";
+inline constexpr std::string_view kExcelInitFailed =
+    "Sorry, the Excel Report could not be created, an error occured initializing Excel. This usually indicates "
+    "that Excel is damaged and should be repaired or reinstalled.";
+inline constexpr std::string_view kExcelWorkbookFailed =
+    "Sorry, the Excel Report could not be created. An internal Excel error occured when creating a new Workbook.";
+inline constexpr std::string_view kExcelMissingFile =
+    "Sorry, the Excel report could not be opened, the file did not exist: ";
+
+}  // namespace tv::lib

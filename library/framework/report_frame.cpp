@@ -1,0 +1,577 @@
+#include "library/framework/report_frame.h"
+
+#include <functional>
+
+#include "library/framework/filter_ids.h"
+#include "library/framework/frame_services.h"
+#include "library/framework/lifecycle.h"
+#include "library/framework/record_filters.h"
+#include "library/framework/report_colour.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/shell/select_design.h"
+#include "platform/core/layout.h"
+#include "platform/data/view.h"
+#include "platform/core/strfun.h"
+#include "platform/designer/runtime.h"
+#include "platform/expr/bind.h"
+#include "platform/ini/translator.h"
+#include "platform/previewer/previewer.h"
+#include "platform/ui/codes.h"
+#include "platform/ui/session.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+
+// Bound for run-time expressions; nothing in the library assigns it.
+std::int32_t g_tolvan_id_value = 0;
+
+// Runtime-wide print settings the frame saves and puts back (their meaning
+// belongs to the print system; they are kept with the printer's properties).
+inline constexpr int kPrintMode = 31258;
+inline constexpr int kPrintSetting = 31237;
+inline constexpr int kReportPrintProperty = 31532;
+inline constexpr int kPrinterInitProperty = 31524;
+inline constexpr int kPrinterAppliedProperty = 31520;
+inline constexpr int kFlatExtra = 31880;
+
+void TranslateTexts(std::vector<report::Control>& controls, const TranslatorClass& t) {
+  for (auto& c : controls) {
+    if (!c.text.empty() && c.use.empty() && c.type != report::ControlType::Image) c.text = t.TranslateString(c.text);
+    TranslateTexts(c.controls, t);
+  }
+}
+
+std::string_view MyDocuments() { return dict::GLO::MyDocuments.view(); }
+
+// Another paper for the report, keeping its margins: the body and the
+// bands that stand at the foot of the page move with the page's edges, so
+// a layout drawn for A4 still fits on Letter.
+void ChangePaper(report::Report& report, int paper) {
+  if (report.paper == paper) return;
+  auto units = [&](double points) { return static_cast<std::int32_t>(report.FromTwips(points * 20)); };
+  const auto before = report.PageSize();
+  report.paper = paper;
+  const auto after = report.PageSize();
+  const std::int32_t dw = units(after.width) - units(before.width);
+  const std::int32_t dh = units(after.height) - units(before.height);
+  if (report.w > 0 && report.h > 0) {
+    report.w += dw;
+    report.h += dh;
+  }
+  for (auto& band : report.controls) {
+    if (band.type == report::ControlType::Footer) band.y += dh;
+    if (band.type == report::ControlType::Form && band.h > 0) band.h += dh;
+    if ((band.type == report::ControlType::Header || band.type == report::ControlType::Footer ||
+         band.type == report::ControlType::Form) && band.w > 0)
+      band.w += dw;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The frame's objects.
+
+ReportFrame::ReportFrame(FrameSpec spec)
+    : spec_(std::move(spec)),
+      excel_(spec_.output, excel_automation_, &report_, &MyDocuments),
+      pdf_(spec_.output) {
+  highlighter_.ENABLEOSK = 1;
+}
+
+ReportFrame::~ReportFrame() {
+  // The spreadsheet program goes with the call that started it.
+  if (excel_automation_.Started()) excel_automation_.Kill();
+}
+
+classlib::RelationManager* ReportFrame::Primary() const {
+  return spec_.primary_file.empty() ? nullptr : dict::FindRelationManager(spec_.primary_file);
+}
+
+int ReportFrame::Run() {
+  // Both structures come from the library's resources; without them the
+  // procedure cannot run at all.
+  errors_ = LibraryErrors();
+  if (errors_ == nullptr) {
+    own_errors_ = std::make_unique<ErrorClass>();
+    errors_ = own_errors_.get();
+  }
+  progress_ = ui::Window::Load(spec_.progress_window);
+  try {
+    report_.emplace(report::Report::FromResource(spec_.report_structure));
+  } catch (const std::exception& e) {
+    report_.reset();
+    errors_->Throw(lvl::Program, spec_.procedure + ": " + e.what());
+  }
+  if (!progress_) errors_->Throw(lvl::Program, spec_.procedure + ": no window structure " + spec_.progress_window);
+  if (!progress_ || !report_) {
+    dict::GlobalResponse = classlib::response::Cancelled;
+    return dict::GlobalResponse;
+  }
+  params_.Clear();
+  save_as_ = previewer::PreviewerSaveAs{};
+  fields_.Free();
+  images_.Free();
+  target_queue_.Free();
+  toolbar_.Free();
+
+  dict::GlobalResponse = window_.Run();
+
+  fields_.Free();
+  images_.Free();
+  target_queue_.Free();
+  toolbar_.Free();
+  return dict::GlobalResponse;
+}
+
+void ReportFrame::FillFieldCatalogue() {
+  for (const auto& label : spec_.catalogue_fields) {
+    FieldRef ref = dict::GlobalField(label);
+    if (!ref.valid()) ref = dict::FindFieldRef(label);
+    if (ref.valid()) fields_.AddCatalogueField(ref, Upper(label));
+  }
+  for (const auto& cf : spec_.catalogue_files) {
+    int index = dict::FindFile(cf.file);
+    if (index < 0) continue;
+    const auto& info = dict::Files()[static_cast<std::size_t>(index)];
+    const auto& schema = dict::SchemaOf(static_cast<std::size_t>(index));
+    if (!schema) continue;
+    std::vector<std::string_view> excluded(cf.excluded.begin(), cf.excluded.end());
+    fields_.AddFile(*schema, info.buffer(), excluded);
+  }
+}
+
+void ReportFrame::PrintRecord() { window_.Print(spec_.detail_band); }
+
+void ApplyDefaultUnits(report::Report& report, report::Printer& printer, std::string_view units) {
+  if (Upper(Trim(units)) == "METRIC") return;
+  ChangePaper(report, 1);
+  printer.paper = 1;
+  if (!report.landscape) return;
+  const std::int32_t remembered = report.x;
+  report.x = 5;
+  for (int band : {1, 2, 3}) {
+    report::Control* c = report.Find(band);
+    if (!c || c->x <= 0) continue;
+    c->x = remembered > 5 ? 0 : c->x - remembered;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// InitReportManager
+
+void InitReportManager(ReportWindow& window, RecordProcess& process, report::Report* report,
+                       PrintPreviewClass& previewer) {
+  window.classlib::ReportManager::Init(&process, report, &previewer);
+  if (ui::Window* w = window.GetWindow()) {
+    for (int key : {1024, 121, 633, 377, 889, 1056}) w->Alert(key);
+    WinAlertMouseZoom(*w);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// ReportWindow
+
+int ReportWindow::Init() { return f_.InitFrame(); }
+
+int ReportFrame::InitFrame() {
+  ReportWindow& w = window_;
+  ui::Window& progress = *progress_;
+  errors_->SetProcedureName(spec_.procedure);
+  w.Request = dict::GlobalRequest;
+  int level = w.WindowManager::Init();
+  expr::BIND("TolvanIDValue", RefOf(g_tolvan_id_value));
+  if (level != lvl::Benign) return level;
+
+  w.FirstField = 2;
+  w.VCRRequest = &dict::VCRREQUEST;
+  w.Errors = errors_;
+  if (!spec_.company_prefix.empty()) {
+    FieldRef company = dict::FindFieldRef(spec_.company_prefix + ":CompanyNo");
+    if (company.valid()) expr::BIND(spec_.company_prefix + ":CompanyNo", company);
+  }
+  expr::BIND("GLO:CompanyNo", dict::GlobalField("GLO:CompanyNo"));
+  dict::GlobalRequest = 0;
+  dict::GlobalResponse = 0;
+  w.AddItem(ModuleTranslator());
+
+  // Files: the frame's own, then the procedure's.
+  dict::Relate::CURRENCY.Open();
+  dict::Relate::R_DESIGN.Open();
+  dict::Relate::R_STDDES.Open();
+  dict::Relate::R_TYPES.Open();
+  dict::Relate::SYCONF.Open();
+  dict::Access::SSEC::USER.UseFile();
+  dict::Access::R_DESIGN.UseFile();
+  dict::Access::R_STDDES.UseFile();
+  dict::Access::R_TYPES.UseFile();
+  OpenFiles();
+  w.FilesOpened = 1;
+
+  // The current user; the base currency has no field in this system's
+  // configuration, so the currency buffer keeps what it holds.
+  dict::SUser_.User = dict::GLO::NONTHREADED.LoginUser.view();
+  dict::Access::SSEC::USER.TryFetch(dict::SUser__UserKey);
+
+  w.Open(progress);
+  dict::GLO::CurrentProcedure = errors_->GetProcedureName();
+
+  // Cosmetics of the settings record.
+  if (dict::INI.HandCursor != 0) progress.SetProp(5, ui::prop::Cursor, Value("~Hand.cur"));
+  progress.SetProp(3, ui::prop::Flat, 1);
+  if (progress.Prop(5, ui::prop::YPos).ToLong() <= 12) {
+    progress.SetProp(5, ui::prop::Flat, 1);
+    progress.SetProp(5, kFlatExtra, 1);
+    toolbar_.Clear();
+    toolbar_.buffer.TBQ_CONTROLFEQ = 5;
+    toolbar_.Add();
+  }
+  std::int64_t colour = ui::ColorWindow;
+  if (dict::INI.UseWindowColour == 1 && dict::INI.WindowColour > 0) colour = LightenColour(dict::INI.WindowColour, 92);
+  if (EmptyHook(colour)) return level;
+
+  for (int key : {1024, 121, 633, 377, 889, 1056}) progress.Alert(key);
+  WinAlertMouseZoom(progress);
+
+  targets_.AddItem(excel_, 1);
+  targets_.AddItem(text_, 1);
+  targets_.AddItem(pdf_, 1);
+  targets_.AddItem(html_, 1);
+
+  step_.Init(4);
+  classlib::RelationManager* primary = Primary();
+  if (primary) {
+    primary->Open();
+    primary_open_ = 1;
+  }
+  process_.Init(&View(), primary, 4, &thermometer_, spec_.estimate);
+  process_.Errors = errors_;
+  process_.AddSortOrder(spec_.sort_key);
+  process_.AppendOrder(OrderText());
+  process_.SetPercentSink([this](int control, std::string_view text) {
+    if (!progress_) return;
+    progress_->SetProp(control, ui::prop::Text, Value(text));
+    progress_->SetProp(3, ui::prop::Progress, Value(std::int64_t{thermometer_}));
+  });
+  w.AddResponseButton(5, classlib::response::Cancelled);
+  InitReportManager(w, process_, &*report_, previewer_);
+  progress.SetProp(2, ui::prop::Text, Value(""));
+  if (primary) primary->SetQuickScan(true, true);
+  progress.SetTimer(10);
+
+  w.SkipPreview = 0;
+  previewer_.SetINIManager(LibrarySettings());
+  previewer_.AllowUserZoom(true);
+  previewer_.AddTranslator(&ModuleTranslator());
+
+  SetupOutputSelector();
+
+  w.SetAlerts();
+  for (int key : {116, 634, 635}) progress.Alert(key);
+
+  if (!ChooseTheDesign()) level = lvl::Fatal;
+
+  highlighter_.InitStandard();
+  highlighter_.SetTouchKeyboard(false, false);
+  for (std::uint16_t t : {21, 12, 15, 14}) highlighter_.AddExcludedType(t);
+
+  auto& printer = report::Printer::Default();
+  printer.copies = 1;
+  printer.Set(kPrinterInitProperty, Value(-1));
+  saved_device_mode_ = printer.GetDeviceMode();
+  saved_device_ = printer.device;
+
+  FillPreviewerGroup(params_, spec_.previewer, dict::GLO::LocalINIFile.view());
+  if (spec_.printer_memory) ApplyPrinterMemory(params_, dict::GLO::LocalINIFile.view());
+
+  saved_width_ = progress.Prop(0, ui::prop::Width);
+  saved_height_ = progress.Prop(0, ui::prop::Height);
+  saved_timer_ = progress.Timer();
+  progress.SetTimer(0);
+  params_.LSIRPT_DEST = 1;
+  progress.SetTimer(saved_timer_);
+
+  // A run that cannot start reports its own failure; only a run that goes on
+  // can end empty.
+  outcome_ = level == lvl::Benign ? outcome::Empty : outcome::None;
+  // A run that never starts answers "cancelled" to its caller, not "none".
+  if (level != lvl::Benign) w.Response = classlib::response::Cancelled;
+
+  progress.SetProp(0, ui::prop::Width, saved_width_);
+  progress.SetProp(0, ui::prop::Height, saved_height_);
+  progress.Display();
+  return level;
+}
+
+void ReportFrame::SetupOutputSelector() {
+  selector_.TARGETREF = &targets_;
+  selector_.PAGESQUE = &window_;
+  selector_.TARGETQUE = &target_queue_;
+  selector_.DEFAULTTEXT = "";
+  selector_.DEFAULTTEXTEX = "";
+  selector_.DEFAULTTIP = "";
+  selector_.DEFAULTICON = "(DEFAULT)";
+  selector_.PARENTIMGINSTANCE = 0;
+  selector_.ALLOWMARKEDPGS = 1;
+  selector_.SHOWONPREDEST = 0;
+  selector_.HIDEBUTTONTEXT = 0;
+  selector_.ADDITIONALOPS = 0;
+  selector_.INCPRNONEPG = 1;
+  selector_.PRNONEPGNUMBER = 0;
+  selector_.TARGETID = 0;
+  selector_.Errors = errors_;
+  FillSaveAsGroup(save_as_, selector_);
+  selector_.FillTargetList();
+  target_queue_.Sort(By([](const TargetRow& r) { return r.RPMTARGET_TEXT.view(); }));
+}
+
+std::string ReportFrame::OrderText() const {
+  // The view lets appended order texts decide and the key only break their
+  // ties; the records are to come in the key's order first, with the text
+  // breaking ties, so the key's fields lead the text.
+  if (spec_.sort_key.empty() || spec_.order_text.empty()) return spec_.order_text;
+  int index = dict::FindFile(spec_.primary_file);
+  if (index < 0) return spec_.order_text;
+  const auto& schema = dict::SchemaOf(static_cast<std::size_t>(index));
+  int key = schema ? schema->FindKey(spec_.sort_key) : -1;
+  if (key < 0) return spec_.order_text;
+  std::string text;
+  for (const auto& c : schema->keys[static_cast<std::size_t>(key)].components) {
+    const auto& field = schema->fields[c.field];
+    std::string term = c.nocase ? "UPPER(" + field.label + ")" : field.label;
+    text += (c.descending ? "-" : "+") + term + ",";
+  }
+  return text + spec_.order_text;
+}
+
+bool ReportFrame::ChooseTheDesign() {
+  DesignFiles files{dict::Access::R_TYPES, dict::Access::R_DESIGN, dict::Access::R_STDDES};
+  DesignChoiceSettings settings{spec_.procedure, spec_.type_name, spec_.way, dict::INI.RememberDesign,
+                                spec_.remember_ignores_switch, std::string(dict::GLO::LocalINIFile.view())};
+  DesignPicker picker{&shell::SELECTDESIGN, dict::GlobalRequest, dict::GlobalResponse};
+  return ChooseDesign(files, settings, picker) == lvl::Benign;
+}
+
+int ReportWindow::Ask() {
+  if (f_.spec_.tag_set != 0 && dict::FstTag_PtrM(f_.spec_.tag_set) != 0) {
+    f_.tagged_only_ = 1;
+    f_.record_id_ = dict::FindFieldRef(f_.spec_.record_id_field);
+  }
+  return classlib::ReportManager::Ask();
+}
+
+int ReportWindow::TakeEvent() {
+  f_.highlighter_.TakeEvent();
+  int level = classlib::ReportManager::TakeEvent();
+  if (Event() == ui::event::User) vk_VisibleOnDesktop(0, 0, 0, 0, 1);
+  f_.excel_automation_.TakeEvent("", "", 0, 0, 0);
+  return level;
+}
+
+int ReportWindow::TakeWindowEvent() {
+  ui::Window* w = GetWindow();
+  const int event = Event();
+  if (w && event == ui::event::AlertKey) {
+    const int key = w->Keycode();
+    if (key == ui::key::F(5)) {
+      Reset(true);
+    } else if (key == ui::key::Ctrl + ui::key::F(11) || key == ui::key::Ctrl + ui::key::F(12)) {
+      dict::GLO::LastProcedure = f_.errors_->GetProcedureName();
+      SCREENCAPTURE(key == ui::key::Ctrl + ui::key::F(11) ? "ActiveWindow" : "Desktop");
+      w->SetKeycode(0);
+    }
+  }
+  if (event == ui::event::CloseDown) {
+    if (WE::CantCloseNow != 0) {
+      WE::MustClose = 1;
+      return lvl::Notify;
+    }
+    CancelAction = 0;
+    Response = classlib::response::Cancelled;
+  }
+  int level = classlib::ReportManager::TakeWindowEvent();
+  if (event == ui::event::OpenWindow) Post(ui::event::User);
+  return level;
+}
+
+int ReportWindow::OpenReport() { return f_.OpenReportFrame(); }
+
+int ReportFrame::OpenReportFrame() {
+  report_open_ = 0;
+  auto& printer = report::Printer::Default();
+  printer.Set(kPrintMode, Value(3));
+  report::Report& report = *report_;
+
+  // The design and the paper are settled before the print engine opens:
+  // the engine takes its page geometry once, at opening.
+  if (!design_loaded_) {
+    designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(), dict::R_D.DesignNumber);
+    FillFieldCatalogue();
+    LoadTheDesign();
+    design_loaded_ = 1;
+  }
+  if (loader_) loader_->BindImageControls();
+
+  ApplyDefaultUnits(report, printer, dict::DEF.Units.view());
+
+  int level = window_.classlib::ReportManager::OpenReport();
+  if (level != lvl::Benign) {
+    errors_->Throw(lvl::Program, spec_.procedure + ": " + window_.LastError());
+    return lvl::Fatal;
+  }
+  report_open_ = 1;
+  if (report.copies != printer.copies) report.copies = printer.copies;
+  saved_print_setting_ = printer.Get(kPrintSetting);
+  TranslateTexts(report.controls, ModuleTranslator());
+  report.Set(0, kReportPrintProperty, Value(1));
+  return level;
+}
+
+void ReportFrame::LoadTheDesign() {
+  shell_ = std::make_unique<designer::ReportShell>(*report_);
+  loader_ = std::make_unique<DesignLoader>(*report_, *shell_, fields_, images_, spec_.bands);
+  loader_->LoadDesign();
+}
+
+void ReportWindow::TakeNoRecords() {
+  // An empty run is reported by Kill, not here.
+}
+
+int ReportWindow::AskPreview() { return f_.AskPreviewFrame(); }
+
+int ReportFrame::AskPreviewFrame() {
+  ReportWindow& w = window_;
+  if (print_failed_) w.Response = classlib::response::Cancelled;
+  if (w.Response == classlib::response::Completed) {
+    progress_->SetProp(0, ui::prop::Width, Value(-100));
+    progress_->SetProp(0, ui::prop::Height, Value(-100));
+    if (report_open_) w.EndReport();
+    outcome_ = outcome::None;
+    if (w.PreviewQueue.empty()) {
+      outcome_ = outcome::Empty;
+      w.Response = classlib::response::Cancelled;
+    } else if (!SetPreviewerFlags(params_, spec_.previewer)) {
+      auto& printer = report::Printer::Default();
+      if (printer.copies > static_cast<std::int16_t>(params_.LSICOPIES))
+        params_.LSICOPIES = static_cast<std::int16_t>(printer.copies);
+      std::vector<std::string> queue;
+      queue.reserve(w.PreviewQueue.size());
+      for (const auto& p : w.PreviewQueue) queue.push_back(p.string());
+      selector_.ResetFailures();
+      if (selector_.TARGETID != 0) {
+        selector_.OutputPreviewPages(nullptr, false);
+        dict::GlobalResponse = classlib::response::Completed;
+      } else {
+        dict::GlobalResponse = previewer::RPM_REPORTPREVIEW(queue, params_, &*report_, 0, 0, 1,
+                                                            kPreviewerTranslationFile, save_as_);
+      }
+      // An output that could not be written is not a completed run.
+      if (selector_.Failures() != 0) dict::GlobalResponse = classlib::response::Cancelled;
+      w.Response = dict::GlobalResponse;
+      previewer::RPM_CLEANUPFILES(queue);
+      w.PreviewQueue.clear();
+    }
+  } else {
+    if (!w.PreviewQueue.empty() && outcome_ != outcome::Silent) outcome_ = outcome::Cancelled;
+    // A run whose records could not be read has said why; it was not empty.
+    if (process_.View() && process_.View()->Failed()) outcome_ = outcome::None;
+    // The pages of a run that did not complete are removed, not left behind.
+    w.FreePages();
+  }
+  report_open_ = 0;
+  return lvl::Benign;
+}
+
+int ReportWindow::Kill() { return f_.KillFrame(); }
+
+int ReportFrame::KillFrame() {
+  ReportWindow& w = window_;
+  if (w.Dead) return lvl::Benign;
+  dict::GLO::LastProcedure = errors_->GetProcedureName();
+  if (w.FilesOpened) {
+    DesignChoiceSettings settings{spec_.procedure, spec_.type_name, spec_.way, dict::INI.RememberDesign,
+                                  spec_.remember_ignores_switch, std::string(dict::GLO::LocalINIFile.view())};
+    RememberDesign(dict::Access::R_DESIGN, settings, w.Response);
+  }
+  int level = w.classlib::ReportManager::Kill();
+  if (progress_ && progress_->IsOpen()) progress_->Close();
+
+  if (outcome_ == outcome::Empty) {
+    ui::Message(kReportEmpty, kNoticeCaption, ui::icon::Exclamation);
+  } else if (outcome_ == outcome::Cancelled) {
+    ui::Message(kReportCanceled, kNoticeCaption, ui::icon::Exclamation);
+  }
+
+  // The printer as it was before the call.
+  auto& printer = report::Printer::Default();
+  printer.device = saved_device_;
+  printer.Set(kPrinterAppliedProperty, Value(0));
+  printer.SetDeviceMode(saved_device_mode_);
+  printer.device = saved_device_;  // a name longer than the device mode holds
+
+  if (level != lvl::Benign) return level;
+  if (w.FilesOpened) {
+    if (tagged_only_) dict::NEWTAG_PTRM(spec_.tag_set);
+    process_.Close();  // the view's walk ends before its files close
+    CloseFiles();
+    if (primary_open_) {
+      if (auto* primary = Primary()) primary->Close();
+      primary_open_ = 0;
+    }
+    dict::Relate::CURRENCY.Close();
+    dict::Relate::R_DESIGN.Close();
+    dict::Relate::R_STDDES.Close();
+    dict::Relate::R_TYPES.Close();
+    dict::Relate::SYCONF.Close();
+    printer.Set(kPrintSetting, saved_print_setting_);
+    w.FilesOpened = 0;
+  }
+  images_.Free();
+  designer::RDREPORTEND();
+  step_.Kill();
+  errors_->SetProcedureName();
+  if (dict::GLO::NONTHREADED.Unattended == 1 && w.Opened && progress_) progress_->DestroyAll();
+  return lvl::Benign;
+}
+
+// ---------------------------------------------------------------------------
+// RecordProcess
+
+void RecordProcess::ApplyFilter() {
+  if (!f_.spec_.company_prefix.empty())
+    SetFilter(CompanyFilter(f_.spec_.company_prefix, dict::SY.MultiSite, dict::GLO::NONTHREADED.CompanyNo),
+              filter_id::k1CompanyNoFilter);
+  classlib::ProcessClass::ApplyFilter();
+}
+
+int RecordProcess::ValidateRecord() {
+  if (f_.tagged_only_) {
+    const FieldRef& id = f_.record_id_;
+    if (!id.valid() || dict::GetTag_PtrM(f_.spec_.tag_set, static_cast<std::int32_t>(id.Get().ToLong())) == 0)
+      return classlib::record::Filtered;
+  }
+  return classlib::ProcessClass::ValidateRecord();
+}
+
+int RecordProcess::TakeRecord() {
+  int level = classlib::ProcessClass::TakeRecord();
+  if (f_.print_failed_) return lvl::Fatal;
+  try {
+    f_.PrintRecord();
+  } catch (const std::exception& e) {
+    // A band that cannot be printed ends the run: what was printed so far is
+    // not a complete report, so AskPreview treats the run as cancelled.
+    f_.print_failed_ = true;
+    f_.errors_->Throw(lvl::Program, f_.spec_.procedure + ": " + e.what());
+    f_.window_.Response = classlib::response::Cancelled;
+    f_.window_.Post(ui::event::CloseWindow);
+    return lvl::Fatal;
+  }
+  return level;
+}
+
+}  // namespace tv::lib

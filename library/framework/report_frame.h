@@ -1,0 +1,217 @@
+#pragma once
+// The frame every report procedure runs: an entry that builds the call's
+// objects, a report window (ReportWindow, on ReportManager) whose event loop
+// drives a record process (RecordProcess, on ProcessClass) over a view, a
+// progress window, a report structure, the output targets and the
+// previewer. A procedure derives from ReportFrame, states its choices in a
+// FrameSpec and supplies only what is its own (its view, its catalogue, its
+// record step); everything else is here, once.
+//
+// The call's objects are members in their construction order, so they are
+// destroyed in the reverse order when the frame goes.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/framework/control_highlighter.h"
+#include "library/framework/design_catalogue.h"
+#include "library/framework/design_choice.h"
+#include "library/framework/design_loader.h"
+#include "library/framework/output_selector.h"
+#include "library/framework/output_targets.h"
+#include "library/framework/previewer_setup.h"
+#include "platform/classlib/print_preview.h"
+#include "platform/classlib/process.h"
+#include "platform/classlib/report_manager.h"
+#include "platform/classlib/report_target_selector.h"
+#include "platform/classlib/step_class.h"
+#include "platform/core/queue.h"
+#include "platform/designer/report_shell.h"
+#include "platform/previewer/groups.h"
+#include "platform/report/printer.h"
+#include "platform/report/structure.h"
+#include "platform/ui/window.h"
+
+namespace tv::data {
+class View;
+}
+
+namespace tv::lib {
+
+// Run outcome of a report call, read by Kill.
+namespace outcome {
+inline constexpr std::uint8_t None = 0;
+inline constexpr std::uint8_t Empty = 1;
+inline constexpr std::uint8_t Cancelled = 2;
+inline constexpr std::uint8_t Silent = 3;
+}  // namespace outcome
+
+inline constexpr std::string_view kNoticeCaption = "Please note...";
+inline constexpr std::string_view kReportEmpty = "|Report is empty!||Nothing to print or preview.|";
+inline constexpr std::string_view kReportCanceled = "|Report was canceled!|";
+
+// A file of the catalogue and the fields of it that are not offered.
+struct CatalogueFile {
+  std::string file;                   // "LABOUR", "SSEC::USER"
+  std::vector<std::string> excluded;  // labels, any case
+};
+
+// What a report procedure chooses.
+struct FrameSpec {
+  std::string procedure;  // "PrintLabour": error manager, INI sections, previewer group
+  std::string type_name;  // the report type of its designs ("Labour list")
+  DesignWay way = DesignWay::Pick;
+  bool remember_ignores_switch = false;
+  ShellBands bands{4, 1, 3, {2}};  // the shell's form, header, footer and detail bands
+  int detail_band = 2;             // printed once per record by the default record step
+  std::string primary_file;        // "LABOUR": the record process's relation manager
+  std::string company_prefix;      // "LBR": the company filter's file; empty: none
+  std::int32_t tag_set = 0;        // the tagged-only set; 0: none
+  std::string record_id_field;     // "LBR:LabourID": what the tag set holds
+  std::int64_t estimate = 500;
+  std::string sort_key;            // "SequenceKey"
+  std::string order_text;          // "LBR:Code"
+  PreviewerTexts previewer;
+  OutputTexts output;
+  bool printer_memory = false;
+  // The catalogue: the procedure's own globals first ("GLO:Date" ...,
+  // "SUser_:Signature"), then the files in order.
+  std::vector<std::string> catalogue_fields;
+  std::vector<CatalogueFile> catalogue_files;
+  std::string progress_window = "P1$PROGRESSWINDOW";
+  std::string report_structure = "P1$REPORT";
+};
+
+class ReportFrame;
+
+class ReportWindow : public classlib::ReportManager {
+ public:
+  explicit ReportWindow(ReportFrame& frame) : f_(frame) {}
+  // Overrides in the report manager's slot order.
+  int Ask() override;
+  int Init() override;
+  int Kill() override;
+  int TakeEvent() override;
+  int TakeWindowEvent() override;
+  int AskPreview() override;
+  int OpenReport() override;
+  void TakeNoRecords() override;
+  using classlib::ReportManager::Init;
+
+ private:
+  ReportFrame& f_;
+};
+
+class RecordProcess : public classlib::ProcessClass {
+ public:
+  explicit RecordProcess(ReportFrame& frame) : f_(frame) {}
+  // Overrides in the process's slot order.
+  void ApplyFilter() override;
+  int ValidateRecord() override;
+  int TakeRecord() override;
+
+ private:
+  ReportFrame& f_;
+};
+
+// InitReportManager: the report manager's Init with the process, the report
+// and the previewer, then the window's standard alerts.
+void InitReportManager(ReportWindow& window, RecordProcess& process, report::Report* report,
+                       PrintPreviewClass& previewer);
+
+// The defaults' units: anything but "METRIC" (in any case) puts the report
+// and the printer on Letter paper, and a landscape report moves to the
+// left edge with its first three bands (controls 1, 2 and 3) after it.
+void ApplyDefaultUnits(report::Report& report, report::Printer& printer, std::string_view units);
+
+struct ToolbarButton {
+  std::int32_t TBQ_CONTROLFEQ = 0;
+};
+
+class ReportFrame {
+ public:
+  explicit ReportFrame(FrameSpec spec);
+  virtual ~ReportFrame();
+  ReportFrame(const ReportFrame&) = delete;
+  ReportFrame& operator=(const ReportFrame&) = delete;
+
+  // The entry: opens the structures, runs the report window and leaves its
+  // answer in GlobalResponse (also returned).
+  int Run();
+
+  const FrameSpec& Spec() const { return spec_; }
+
+ protected:
+  // --- what a procedure supplies ---
+  // The view over its primary file and joins, built on the thread's files.
+  virtual data::View& View() = 0;
+  // Its own files beyond the frame's, opened in Init and closed in Kill.
+  virtual void OpenFiles() {}
+  virtual void CloseFiles() {}
+  // Appends the catalogue: the spec's globals and files by default.
+  virtual void FillFieldCatalogue();
+  // The record step after the process's own: prints the detail band.
+  virtual void PrintRecord();
+
+  // --- what procedures and tests may read ---
+  friend class ReportWindow;
+  friend class RecordProcess;
+
+  FrameSpec spec_;
+  // Per-call state.
+  std::uint8_t thermometer_ = 0;
+  report::DeviceMode saved_device_mode_{};
+  std::string saved_device_;
+  std::uint8_t tagged_only_ = 0;
+  FieldRef record_id_;  // the field the tag set's ids are compared with
+  std::uint8_t design_loaded_ = 0;
+  std::uint8_t report_open_ = 0;
+  std::uint8_t outcome_ = outcome::None;
+  Value saved_print_setting_;
+  Value saved_width_, saved_height_;
+  int saved_timer_ = 0;
+  Queue<ToolbarButton> toolbar_;
+  DesignFieldQueue fields_;
+  Queue<DesignImage> images_;
+  previewer::PreviewerParams params_{};
+  std::int32_t primary_open_ = 0;
+  bool print_failed_ = false;  // a band could not be printed: the run is not complete
+  std::unique_ptr<ErrorClass> own_errors_;  // when the library has none
+  ErrorClass* errors_ = nullptr;
+
+  // The call's objects, in construction order.
+  ControlHighlighter highlighter_;
+  std::optional<ui::Window> progress_;
+  std::optional<report::Report> report_;
+  ReportWindow window_{*this};
+  RecordProcess process_{*this};
+  classlib::StepLongClass step_;
+  PrintPreviewClass previewer_;
+  ReportTargetSelectorClass targets_;
+  ExcelAutomation excel_automation_;
+  ExcelOutput excel_;
+  TextOutput text_;
+  PDFOutput pdf_;
+  HTMLOutput html_;
+  TargetQueue target_queue_;
+  OutputSelector selector_;
+  previewer::PreviewerSaveAs save_as_{};
+
+ private:
+  int InitFrame();
+  int KillFrame();
+  int OpenReportFrame();
+  int AskPreviewFrame();
+  void SetupOutputSelector();
+  bool ChooseTheDesign();
+  std::string OrderText() const;
+  void LoadTheDesign();
+  classlib::RelationManager* Primary() const;
+  std::unique_ptr<designer::ReportShell> shell_;
+  std::unique_ptr<DesignLoader> loader_;
+};
+
+}  // namespace tv::lib

@@ -1,0 +1,140 @@
+#pragma once
+// Tag set numbers: which kind of record a tag set's ids belong to. The same
+// number names a kind in memory and on disk. Two procedures active at once
+// for one user never share a disk set: the dispatchers walk 91 while the
+// document procedures they call fill 8 and 3.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tv::lib::tagset {
+
+inline constexpr std::int32_t kClients = 1;
+inline constexpr std::int32_t kMaterials = 2;  // materials and stock items (MTL:MaterialID)
+inline constexpr std::int32_t kEstimates = 3;  // QTE:QuoteID
+inline constexpr std::int32_t kJobs = 4;       // ORD:OrderID
+inline constexpr std::int32_t kSuppliers = 5;
+inline constexpr std::int32_t kLabour = 7;
+inline constexpr std::int32_t kInvoices = 8;   // invoice and credit-note headers (HDR:HeaderID)
+inline constexpr std::int32_t kOutcomes = 9;   // estimate outcome codes
+inline constexpr std::int32_t kUsers = 10;
+inline constexpr std::int32_t kOutwork = 11;
+inline constexpr std::int32_t kDepartments = 12;
+inline constexpr std::int32_t kDeliveryNotes = 22;  // HDR:HeaderID
+inline constexpr std::int32_t kLibraryEstimates = 25;
+inline constexpr std::int32_t kDeliveryItems = 26;  // ITM:ItemID
+inline constexpr std::int32_t kPurchaseOrders = 33;
+inline constexpr std::int32_t kCostCentres = 37;
+inline constexpr std::int32_t kSheetBatches = 42;
+inline constexpr std::int32_t kChangeOrders = 49;
+inline constexpr std::int32_t kProposals = 50;
+inline constexpr std::int32_t kJobTypes = 59;
+inline constexpr std::int32_t kProofNotes = 62;
+inline constexpr std::int32_t kContactRecipients = 67;
+inline constexpr std::int32_t kUserRecipients = 68;
+inline constexpr std::int32_t kStockTransactions = 72;  // STA:StockActivityID
+inline constexpr std::int32_t kAttendanceOperators = 89;
+inline constexpr std::int32_t kDispatchWorking = 91;  // the invoice and quotation dispatchers' disk set
+inline constexpr std::int32_t kStockBalances = 94;
+inline constexpr std::int32_t kStockBatchLabels = 105;  // disk only
+
+struct TagSetInfo {
+  std::int32_t number;
+  std::string_view records;
+};
+
+inline constexpr std::array<TagSetInfo, 28> kTagSets{{
+    {kClients, "clients"},
+    {kMaterials, "materials and stock items"},
+    {kEstimates, "estimates"},
+    {kJobs, "jobs"},
+    {kSuppliers, "suppliers"},
+    {kLabour, "labour items"},
+    {kInvoices, "invoice and credit-note headers"},
+    {kOutcomes, "estimate outcome codes"},
+    {kUsers, "users"},
+    {kOutwork, "outwork items"},
+    {kDepartments, "departments"},
+    {kDeliveryNotes, "delivery-note headers"},
+    {kLibraryEstimates, "library estimates"},
+    {kDeliveryItems, "delivery items"},
+    {kPurchaseOrders, "purchase-order headers"},
+    {kCostCentres, "cost centres"},
+    {kSheetBatches, "time-sheet batches"},
+    {kChangeOrders, "change-order headers"},
+    {kProposals, "proposal headers"},
+    {kJobTypes, "job types"},
+    {kProofNotes, "proof-note headers"},
+    {kContactRecipients, "e-mail recipients chosen among contacts"},
+    {kUserRecipients, "e-mail recipients chosen among users"},
+    {kStockTransactions, "stock transactions"},
+    {kAttendanceOperators, "operators of the attendance report"},
+    {kDispatchWorking, "working disk set of the invoice and quotation dispatchers"},
+    {kStockBalances, "stock balances"},
+    {kStockBatchLabels, "stock-batch label rows"},
+}};
+
+// How a procedure that walks a disk tag set copies its selection from memory.
+struct TaggedCopy {
+  std::string_view procedure;
+  std::int32_t memory_set;
+  std::int32_t disk_set;
+  std::string_view orphan_field;  // the tagged file's id field, tested by "5 TagOrphan"
+  bool empty_memory_set;          // the in-memory set is emptied once copied
+  bool keep_disk_rows = false;    // rows stay after Kill until the next run clears them
+};
+
+inline constexpr std::array<TaggedCopy, 27> kTaggedCopies{{
+    {"OutputAcknowledgements", 4, 4, "ORD:OrderID", true},
+    {"OutputChangeOrders", 49, 49, "HDR:HeaderID", true},
+    {"OutputDeliveryNotes", 22, 22, "HDR:HeaderID", false},
+    {"OutputInvoices", 8, 91, "HDR:HeaderID", false},
+    {"OutputPOrders", 33, 33, "HDR:HeaderID", true},
+    {"OutputProofNotes", 62, 62, "HDR:HeaderID", true},
+    {"OutputProposals", 50, 50, "HDR:HeaderID", true},
+    {"OutputQuotes", 3, 91, "QTE:QuoteID", false},
+    {"PrintAcknowledgements", 4, 4, "ORD:OrderID", true},
+    {"PrintAnalyses", 3, 3, "QTE:QuoteID", false, true},
+    {"PrintChangeOrders", 49, 49, "HDR:HeaderID", true},
+    {"PrintCostAnalyses", 4, 4, "ORD:OrderID", true},
+    {"PrintDeliveryNotes", 22, 22, "HDR:HeaderID", false},
+    {"PrintDetailedQuotes", 3, 3, "QTE:QuoteID", false},
+    {"PrintInvoices", 8, 8, "HDR:HeaderID", false},
+    {"PrintJobLabels", 4, 4, "ORD:OrderID", true, true},
+    {"PrintJobSheets", 4, 4, "ORD:OrderID", false},
+    {"PrintLibrary", 25, 25, "QTE:QuoteID", true, true},
+    {"PrintParcelLabels", 26, 26, "ITM:ItemID", false},
+    {"PrintPOrders", 33, 33, "HDR:HeaderID", true},
+    {"PrintProofNotes", 62, 62, "HDR:HeaderID", true},
+    {"PrintProposals", 50, 50, "HDR:HeaderID", true},
+    {"PrintStockBatchLabels", 72, 105, "STA:StockActivityID", false},
+    {"PrintStockBatchReport", 72, 72, "STA:StockActivityID", false, true},
+    {"PrintStockLabels", 2, 2, "MTL:MaterialID", true},
+    {"PrintSummaryQuotes", 3, 3, "QTE:QuoteID", false},
+    {"PrintWorkSheets", 4, 4, "ORD:OrderID", false},
+}};
+
+// The copy rule of a procedure (its name as it names itself), case-insensitive.
+std::optional<TaggedCopy> FindTaggedCopy(std::string_view procedure);
+
+}  // namespace tv::lib::tagset
+
+namespace tv::classlib {
+class ViewManager;
+}
+
+namespace tv::lib::tagset {
+
+// The tagged-document copy, in a window's Init before the window opens: the
+// user's old disk rows of the set go, every id of the in-memory set becomes a
+// disk row (yielding to the event loop every tenth row), the in-memory set is
+// emptied where the rule says so, and the process walks exactly the user's
+// rows through "2 TagRange" and "5 TagOrphan". Answers the rows copied.
+std::int32_t CopyTaggedDocuments(const TaggedCopy& rule, classlib::ViewManager& process);
+
+// In Kill: the disk rows go, except for the procedures that keep them until
+// their next run.
+void ReleaseTaggedDocuments(const TaggedCopy& rule);
+
+}  // namespace tv::lib::tagset

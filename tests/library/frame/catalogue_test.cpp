@@ -1,0 +1,117 @@
+// The design field queue is generated from the dictionary's field tables:
+// record order, no secrets, no excluded fields, one listing per file, and
+// every reference reads the live record buffer.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/framework/design_catalogue.h"
+#include "platform/core/layout.h"
+#include "platform/data/schema.h"
+
+namespace tv::lib {
+namespace {
+
+std::shared_ptr<const data::Schema> LoadSchemaFile(const std::string& file) {
+  const char* src = std::getenv("TOLVAN_SOURCE_DIR");
+  std::string root = src ? src : ".";
+  std::ifstream in(root + "/modules/dictionary/schema/" + file + ".json");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string error;
+  auto s = data::LoadSchemaJson(ss.str(), error);
+  EXPECT_TRUE(s) << file << ": " << error;
+  return s;
+}
+
+TEST(DesignCatalogue, FileInRecordOrderWithoutExcludedFields) {
+  auto labour = LoadSchemaFile("LABOUR");
+  ASSERT_TRUE(labour);
+  std::vector<std::byte> buffer(labour->size);
+  DesignFieldQueue q;
+  std::size_t added = q.AddFile(*labour, buffer, {"LBR:Category", "lbr:companyno"});
+  EXPECT_GT(added, 100u);
+  EXPECT_EQ(q.Records(), added);
+  EXPECT_FALSE(q.Find("LBR:CATEGORY"));
+  EXPECT_FALSE(q.Find("LBR:CompanyNo"));
+  ASSERT_TRUE(q.Find("lbr:code"));  // any case finds it
+  EXPECT_EQ(q.q.buffer.FIELDNAME.clipped(), "LBR:CODE");
+  // Record order: offsets never go back.
+  std::uintptr_t last = 0;
+  for (const auto& e : q.q) {
+    auto at = reinterpret_cast<std::uintptr_t>(e.FIELD.addr);
+    EXPECT_GE(at, last) << e.FIELDNAME.str();
+    last = at;
+  }
+}
+
+TEST(DesignCatalogue, ReferencesReadTheLiveBuffer) {
+  auto labour = LoadSchemaFile("LABOUR");
+  ASSERT_TRUE(labour);
+  std::vector<std::byte> buffer(labour->size);
+  DesignFieldQueue q;
+  q.AddFile(*labour, buffer);
+  auto code = q.Lookup("LBR:Code");
+  ASSERT_TRUE(code);
+  EXPECT_EQ(code->kind, Kind::CString);
+  code->Set(Value("PLATE"));
+  EXPECT_EQ(code->Get().ToString(), "PLATE");
+  int idx = labour->FindField("LBR:Code");
+  ASSERT_GE(idx, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data()) + labour->fields[idx].offset), "PLATE");
+}
+
+TEST(DesignCatalogue, OffersNoSecret) {
+  for (const char* file : {"SYCONF", "SSEC__USER"}) {
+    auto s = LoadSchemaFile(file);
+    ASSERT_TRUE(s);
+    std::vector<std::byte> buffer(s->size);
+    DesignFieldQueue q;
+    q.AddFile(*s, buffer);
+    int secrets = 0;
+    for (const auto& f : s->fields) {
+      if (!f.secret) continue;
+      ++secrets;
+      EXPECT_FALSE(q.Find(f.label)) << f.label << " is secret";
+    }
+    EXPECT_GT(secrets, 0) << file << " has a secret the test means to check";
+  }
+}
+
+TEST(DesignCatalogue, SecondListingOfAFileAddsNothing) {
+  auto dept = LoadSchemaFile("DEPT");
+  ASSERT_TRUE(dept);
+  std::vector<std::byte> buffer(dept->size);
+  DesignFieldQueue q;
+  std::size_t first = q.AddFile(*dept, buffer);
+  EXPECT_GT(first, 0u);
+  EXPECT_EQ(q.AddFile(*dept, buffer), 0u);
+  EXPECT_EQ(q.Records(), first);
+}
+
+TEST(DesignCatalogue, ShortBufferOffersNothing) {
+  auto dept = LoadSchemaFile("DEPT");
+  ASSERT_TRUE(dept);
+  std::vector<std::byte> buffer(dept->size - 1);
+  DesignFieldQueue q;
+  EXPECT_EQ(q.AddFile(*dept, buffer), 0u);
+}
+
+TEST(DesignCatalogue, DuplicateNameFindsTheFirst) {
+  DesignFieldQueue q;
+  std::int32_t a = 1, b = 2;
+  q.AddCatalogueField(RefOf(a), "GLO:X");
+  q.AddCatalogueField(RefOf(b), "GLO:X");
+  auto r = q.Lookup("glo:x");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->addr, &a);
+  // A name longer than the queue's 50 characters is cut when stored.
+  q.AddCatalogueField(RefOf(a), std::string(60, 'A'));
+  EXPECT_EQ(q.q.At(3).FIELDNAME.clipped().size(), 50u);
+}
+
+}  // namespace
+}  // namespace tv::lib

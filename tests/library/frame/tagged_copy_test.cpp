@@ -1,0 +1,86 @@
+// The tagged-document copy over a real tag file: rows per user, the yields,
+// the in-memory set emptied or kept, and the filters the process walks by.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "library/framework/tag_sets.h"
+#include "modules/dictionary/dictionary.h"
+#include "platform/classlib/view_manager.h"
+#include "platform/ui/session.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+
+class TaggedCopyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("frame_tags_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    auto made = dict::CreateDemoDatabase(dir_ / "tolvan.db");
+    ASSERT_TRUE(made.ok) << made.message;
+    dict::SetDatabasePath(dir_ / "tolvan.db");
+    dict::GLO::NONTHREADED.LoginUserNo = 17;
+  }
+  void TearDown() override {
+    dict::NEWTAG_PTRM(4);
+    dict::NEWTAG_PTRM(8);
+    dict::CloseThreadDatabase();
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(TaggedCopyTest, CopiesEveryIdYieldingEveryTenthRow) {
+  for (int id = 1; id <= 25; ++id) dict::SetTag_PtrM(4, id);
+  ui::Session session;
+  ui::Session::Scope scope(session);
+  classlib::ViewManager process;
+  auto rule = tagset::FindTaggedCopy("PrintAcknowledgements");
+  ASSERT_TRUE(rule);
+  EXPECT_EQ(tagset::CopyTaggedDocuments(*rule, process), 25);
+  EXPECT_EQ(session.Yields(), 2);
+  EXPECT_EQ(dict::CNTTAG_(4), 25);
+  EXPECT_EQ(dict::CNTTAG_PTRM(4), 0);  // this procedure empties its in-memory set
+  EXPECT_EQ(process.GetFilter("2 TagRange"), "TF_:Usr=" + std::to_string(dict::ST::GETTAGUSR()) + " AND TF_:Tbl=4");
+  EXPECT_EQ(process.GetFilter("5 TagOrphan"), "ORD:OrderID=TF_:Ptr");
+
+  // Another user sees none of these rows; a second copy replaces them.
+  dict::GLO::NONTHREADED.LoginUserNo = 18;
+  EXPECT_EQ(dict::CNTTAG_(4), 0);
+  dict::GLO::NONTHREADED.LoginUserNo = 17;
+  dict::SetTag_PtrM(4, 3);
+  EXPECT_EQ(tagset::CopyTaggedDocuments(*rule, process), 1);
+  EXPECT_EQ(dict::CNTTAG_(4), 1);
+  tagset::ReleaseTaggedDocuments(*rule);
+  EXPECT_EQ(dict::CNTTAG_(4), 0);
+}
+
+TEST_F(TaggedCopyTest, DispatcherKeepsItsMemorySetAndWalksItsOwnDiskSet) {
+  dict::SetTag_PtrM(8, 5);
+  dict::SetTag_PtrM(8, 9);
+  classlib::ViewManager process;
+  auto rule = tagset::FindTaggedCopy("OutputInvoices");
+  ASSERT_TRUE(rule);
+  EXPECT_EQ(tagset::CopyTaggedDocuments(*rule, process), 2);
+  EXPECT_EQ(dict::CNTTAG_(91), 2);
+  EXPECT_EQ(dict::CNTTAG_(8), 0);
+  EXPECT_EQ(dict::CNTTAG_PTRM(8), 2);
+  tagset::ReleaseTaggedDocuments(*rule);
+  EXPECT_EQ(dict::CNTTAG_(91), 0);
+}
+
+TEST_F(TaggedCopyTest, ProceduresThatKeepTheirRowsKeepThem) {
+  dict::SetTag_PtrM(4, 1);
+  classlib::ViewManager process;
+  auto rule = tagset::FindTaggedCopy("PrintJobLabels");
+  ASSERT_TRUE(rule);
+  tagset::CopyTaggedDocuments(*rule, process);
+  tagset::ReleaseTaggedDocuments(*rule);
+  EXPECT_EQ(dict::CNTTAG_(4), 1);
+}
+
+}  // namespace
+}  // namespace tv::lib

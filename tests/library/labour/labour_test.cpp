@@ -1,0 +1,248 @@
+// The labour list end to end: a user picks the design, the run prints the
+// company's labour items, and the pages go to the previewer or through an
+// output target; the empty, cancelled and failed runs end with their
+// messages; the tag set, the printer and the temporary pages are left as
+// they should be.
+#include <algorithm>
+
+#include "library/framework/frame_services.h"
+#include "platform/ini/ini.h"
+#include "tests/library/labour/labour_fixture.h"
+
+namespace tv::lib::testing {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// Where each code appears in the text (npos when it does not).
+std::vector<std::size_t> Positions(const std::string& text, const Texts& codes) {
+  std::vector<std::size_t> at;
+  for (const auto& c : codes) at.push_back(text.find(c));
+  return at;
+}
+
+int PdfPages(const std::filesystem::path& pdf) {
+  std::string info = Capture("pdfinfo", pdf);
+  auto at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+const Texts kCompany1 = {"ART", "PROOF", "PLATE", "SM52", "SM74", "GUIL", "PACK", "LAM"};
+const Texts kCompany2Only = {"DIGI", "WIDE", "FOLD", "STITCH"};
+
+TEST_F(LabourTest, CompanyFilterPrintsOwnAndSharedItemsToText) {
+  EXPECT_EQ(Run(Pick({"save Text", "close"})), 1);
+  std::string text = ReadText(dir_ / "out.txt");
+  ASSERT_FALSE(text.empty());
+  for (auto at : Positions(text, kCompany1)) EXPECT_NE(at, std::string::npos) << text;
+  for (const auto& c : kCompany2Only) EXPECT_EQ(text.find(c), std::string::npos) << c;
+  // Sequence order: ART (10) before PACK (110) before LAM (120).
+  EXPECT_LT(text.find("ART"), text.find("PACK"));
+  EXPECT_LT(text.find("PACK"), text.find("LAM")) << text;
+  EXPECT_EQ(MessageTexts(), Texts{});
+  // The design is remembered for the next run.
+  EXPECT_EQ(GetIniLong("PrintLabour", "LayoutNo", 0, dict::GLO::LocalINIFile.view()), design_);
+  EXPECT_EQ(PageFolders(), pages_before_);
+}
+
+TEST_F(LabourTest, SingleSiteOrCompanyZeroPrintsEveryItem) {
+  struct Case {
+    std::uint8_t multi_site;
+    std::int32_t company;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 0}}) {
+    dict::SY.MultiSite = c.multi_site;
+    dict::GLO::NONTHREADED.CompanyNo = c.company;
+    std::filesystem::remove(dir_ / "out.txt");
+    EXPECT_EQ(Run(Pick({"save Text", "close"})), 1);
+    std::string text = ReadText(dir_ / "out.txt");
+    for (const auto& codes : {kCompany1, kCompany2Only})
+      for (auto at : Positions(text, codes)) EXPECT_NE(at, std::string::npos);
+  }
+}
+
+TEST_F(LabourTest, TaggedItemsOnlyAndTheTagSetIsEmptiedAfterwards) {
+  dict::SetTag_PtrM(7, 11);  // PACK, sequence 110
+  dict::SetTag_PtrM(7, 3);   // PLATE, sequence 30
+  EXPECT_EQ(Run(Pick({"save Text", "close"})), 1);
+  std::string text = ReadText(dir_ / "out.txt");
+  EXPECT_NE(text.find("PLATE"), std::string::npos);
+  EXPECT_NE(text.find("PACK"), std::string::npos);
+  EXPECT_LT(text.find("PLATE"), text.find("PACK"));
+  for (const auto& c : {"ART", "PROOF", "SM52", "SM74", "GUIL", "LAM", "DIGI"})
+    EXPECT_EQ(text.find(c), std::string::npos) << c;
+  EXPECT_EQ(dict::CNTTAG_PTRM(7), 0);
+}
+
+TEST_F(LabourTest, EmptyRunEndsWithTheEmptyMessageAndNoPreview) {
+  dict::SetTag_PtrM(7, 999);  // no such item: nothing passes
+  EXPECT_EQ(Run(Pick()), 2);
+  auto m = Messages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].text, "|Report is empty!||Nothing to print or preview.|");
+  EXPECT_EQ(m[0].caption, "Please note...");
+  EXPECT_EQ(m[0].icon, "Exclamation");
+  EXPECT_FALSE(Noted("previewer:"));
+  EXPECT_EQ(dict::CNTTAG_PTRM(7), 0);  // a tagged-only run empties its set, empty or not
+  EXPECT_EQ(PageFolders(), pages_before_);
+}
+
+TEST_F(LabourTest, CancelAfterPagesEndsCancelledAndLeavesNoPages) {
+  AddLabour(400);
+  ui::Script s;
+  s.Choose("SELECTDESIGN", std::to_string(design_));
+  s.Window("P1$PROGRESSWINDOW").AfterTimers(4).Press(5);
+  EXPECT_EQ(Run(std::move(s)), 2);
+  EXPECT_EQ(MessageTexts(), Texts{"|Report was canceled!|"});
+  EXPECT_FALSE(Noted("previewer:"));
+  EXPECT_EQ(PageFolders(), pages_before_);
+  // A cancelled run does not remember its design.
+  EXPECT_EQ(GetIniLong("PrintLabour", "LayoutNo", -1, dict::GLO::LocalINIFile.view()), -1);
+}
+
+TEST_F(LabourTest, CancelBeforeAnyPageIsAnEmptyRun) {
+  ui::Script s;
+  s.Choose("SELECTDESIGN", std::to_string(design_));
+  s.Window("P1$PROGRESSWINDOW").Press(5);
+  EXPECT_EQ(Run(std::move(s)), 2);
+  EXPECT_EQ(MessageTexts(), Texts{"|Report is empty!||Nothing to print or preview.|"});
+}
+
+TEST_F(LabourTest, CancelledDesignListIsLayoutNotFound) {
+  ui::Script s;
+  s.Choose("SELECTDESIGN", "cancel");
+  EXPECT_EQ(Run(std::move(s)), 2);
+  EXPECT_EQ(MessageTexts(), Texts{"Layout not found/selected"});
+  EXPECT_FALSE(Noted("previewer:"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.txt"));
+}
+
+TEST_F(LabourTest, MissingReportTypeIsReportTypeNotFound) {
+  ASSERT_TRUE(db_->Exec("DELETE FROM R_TYPES").ok());
+  EXPECT_EQ(Run(Pick({"save Text", "close"})), 2);
+  auto texts = MessageTexts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), "Report type not found");
+  for (const auto& m : Messages()) {
+    EXPECT_EQ(m.caption, "");
+    EXPECT_EQ(m.icon, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.txt"));
+}
+
+TEST_F(LabourTest, ADesignCannotPrintASecret) {
+  // A design that names the configuration's API key: the catalogue does not
+  // offer it, so the control keeps the design's own text.
+  designer::Design d;
+  d.type_name = "Labour list";
+  d.name = "Leaky";
+  for (auto [use, text] : {std::pair{"LBR:Code", ""}, std::pair{"SY:GoogleAPIKey", "(none)"}}) {
+    designer::Control c;
+    c.band = designer::band::Detail;
+    c.detail = 1;
+    c.width = 3000;
+    c.height = 200;
+    c.x = use[0] == 'L' ? 0 : 3500;
+    c.use = use;
+    c.text = text;
+    d.controls.push_back(c);
+  }
+  d.bands.push_back({designer::band::Detail, 1, 250});
+  int leaky = 0;
+  ASSERT_TRUE(designer::SaveDesign(*db_, d, {}, &leaky).ok());
+  dict::SY.GoogleAPIKey = "SECRET-API-KEY";
+  ui::Script s;
+  s.Choose("SELECTDESIGN", std::to_string(leaky));
+  s.Choose("RPM_REPORTPREVIEW", "save Text");
+  s.Choose("RPM_REPORTPREVIEW", "close");
+  EXPECT_EQ(Run(std::move(s)), 1);
+  std::string text = ReadText(dir_ / "out.txt");
+  EXPECT_NE(text.find("PLATE"), std::string::npos);
+  EXPECT_EQ(text.find("SECRET-API-KEY"), std::string::npos);
+  EXPECT_NE(text.find("(none)"), std::string::npos);
+}
+
+TEST_F(LabourTest, PdfIsWrittenAndReadable) {
+  EXPECT_EQ(Run(Pick({"save PDF", "close"})), 1);
+  auto pdf = dir_ / "out.pdf";
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  std::string text = Capture("pdftotext", pdf);
+  for (const auto& c : kCompany1) EXPECT_NE(text.find(c), std::string::npos) << c;
+  std::string info = Capture("pdfinfo", pdf);
+  EXPECT_NE(info.find("Labour report"), std::string::npos) << info;
+}
+
+TEST_F(LabourTest, HtmlAndSpreadsheetOutputs) {
+  EXPECT_EQ(Run(Pick({"save HTML", "save Excel", "close"})), 1);
+  std::string html = ReadText(dir_ / "out.html");
+  EXPECT_NE(html.find("PLATE"), std::string::npos);
+  // The spreadsheet goes to the user's documents folder under the report's name.
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "docs" / "Labour_report.xlsx"));
+}
+
+TEST_F(LabourTest, MarkedPagesAndOnePageThroughThePreviewer) {
+  AddLabour(150);
+  EXPECT_EQ(Run(Pick({"save PDF", "close"})), 1);
+  ASSERT_GE(PdfPages(dir_ / "out.pdf"), 3);
+  std::filesystem::remove(dir_ / "out.pdf");
+  EXPECT_EQ(Run(Pick({"save PDF page 2", "close"})), 1);
+  EXPECT_EQ(PdfPages(dir_ / "out.pdf"), 1);
+  std::filesystem::remove(dir_ / "out.pdf");
+  EXPECT_EQ(Run(Pick({"save PDF marked 1,3", "close"})), 1);
+  EXPECT_EQ(PdfPages(dir_ / "out.pdf"), 2);
+}
+
+TEST_F(LabourTest, PrinterIsAsItWasAfterTheCall) {
+  auto& printer = report::Printer::Default();
+  printer.device = "Office laser";
+  printer.paper = 9;
+  dict::DEF.Units = "inches";  // not metric: report and printer paper become Letter during the run
+  int paper_during = 0;
+  previewer::SetPrintHandler([&](const std::vector<std::filesystem::path>&, int, std::string_view) {
+    paper_during = printer.paper;
+    printer.device = "Changed in the previewer";
+  });
+  EXPECT_EQ(Run(Pick({"print", "close"})), 1);
+  previewer::SetPrintHandler(nullptr);
+  EXPECT_EQ(paper_during, 1);
+  EXPECT_EQ(printer.device, "Office laser");
+  EXPECT_EQ(printer.paper, 9);
+}
+
+TEST_F(LabourTest, KeysResetAndCapture) {
+  ui::Script s;
+  s.Choose("SELECTDESIGN", std::to_string(design_));
+  s.Window("P1$PROGRESSWINDOW").Key(ui::ParseKey("Ctrl+F11")).Key(ui::ParseKey("Ctrl+F12")).Key(ui::ParseKey("F5"));
+  s.Choose("RPM_REPORTPREVIEW", "close");
+  dict::GLO::LastProcedure = "";
+  EXPECT_EQ(Run(std::move(s)), 1);
+  EXPECT_TRUE(Noted("SCREENCAPTURE ActiveWindow"));
+  EXPECT_TRUE(Noted("SCREENCAPTURE Desktop"));
+  EXPECT_EQ(dict::GLO::LastProcedure.view(), "PrintLabour");
+}
+
+TEST_F(LabourTest, PreviewerGetsTheLabourGroup) {
+  EXPECT_EQ(Run(Pick({"close"})), 1);
+  EXPECT_TRUE(Noted("preview of PrintLabour")) << "the previewer was shown";
+  EXPECT_TRUE(Noted("options 16,0,1,128,128,114"));
+  EXPECT_TRUE(Noted("page text \"PageNumber##\""));
+  EXPECT_TRUE(Noted("save key 123"));
+  EXPECT_EQ(PageFolders(), pages_before_);
+}
+
+TEST_F(LabourTest, CloseDownIsRefusedWhileTheGuardIsUp) {
+  AddLabour(200);
+  WE::CantCloseNow = 1;
+  WE::MustClose = 0;
+  ui::Script s;
+  s.Choose("SELECTDESIGN", std::to_string(design_));
+  s.Window("P1$PROGRESSWINDOW").AfterTimers(1).CloseDown();
+  s.Choose("RPM_REPORTPREVIEW", "close");
+  int response = Run(std::move(s));
+  WE::CantCloseNow = 0;
+  EXPECT_EQ(WE::MustClose, 1);
+  EXPECT_EQ(response, 1);  // the run went on to its end
+}
+
+}  // namespace
+}  // namespace tv::lib::testing
