@@ -151,7 +151,7 @@ class ReportFrame {
   // Its own files beyond the frame's, opened in Init and closed in Kill.
   virtual void OpenFiles() {}
   virtual void CloseFiles() {}
-  // Appends the catalogue: the spec's globals and files by default.
+  // Appends the catalogue: by default the globals and files its FrameSpec names.
   virtual void FillFieldCatalogue();
   // The record step after the process's own: prints the detail band.
   virtual void PrintRecord();
