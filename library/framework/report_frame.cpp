@@ -212,10 +212,11 @@ int ReportFrame::InitFrame() {
   OpenFiles();
   w.FilesOpened = 1;
 
-  // The current user; the base currency has no field in this system's
-  // configuration, so the currency buffer keeps what it holds.
+  // The current user and the base currency; neither look-up is required to succeed.
   dict::SUser_.User = dict::GLO::NONTHREADED.LoginUser.view();
   dict::Access::SSEC::USER.TryFetch(dict::SUser__UserKey);
+  dict::CUR.Currency = dict::SY.BaseCurrency.view();
+  dict::Access::CURRENCY.TryFetch(dict::CUR_CurrencyKey);
 
   w.Open(progress);
   dict::GLO::CurrentProcedure = errors_->GetProcedureName();

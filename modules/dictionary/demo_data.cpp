@@ -97,7 +97,7 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
   auto row = [&](std::string_view file, Fields f) { ok = ok && w.Row(file, f); };
 
   row("TOLVAN", {{"RecordID", 1}, {"DataFolder", folder.string()}, {"DocumentsFolder", (folder / "documents").string()}});
-  row("SYCONF", {{"RecordID", 1}, {"MultiSite", 1}, {"Name", "Tolvan Demo Print Group"}, {"Town", "Northgate"},
+  row("SYCONF", {{"RecordID", 1}, {"MultiSite", 1}, {"BaseCurrency", "GBP"}, {"Name", "Tolvan Demo Print Group"}, {"Town", "Northgate"},
                  {"Country", "United Kingdom"}, {"?BaseCurrency", "GBP"}, {"?Currency", "GBP"}});
   row("DEFAULTS", {{"RecordID", 1}, {"Units", "each"}, {"QuoteStyle", "Standard"}, {"StatusDaysBack", 30},
                    {"OrderOverdueAfter", 7}});
