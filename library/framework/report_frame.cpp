@@ -3,12 +3,13 @@
 #include <functional>
 
 #include "library/framework/filter_ids.h"
-#include "library/framework/frame_services.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_filters.h"
 #include "library/framework/report_colour.h"
 #include "modules/dictionary/dictionary.h"
+#include "modules/component/window_services.h"
 #include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/services.h"
 #include "modules/shell/select_design.h"
 #include "platform/core/layout.h"
 #include "platform/data/view.h"
@@ -169,7 +170,7 @@ void InitReportManager(ReportWindow& window, RecordProcess& process, report::Rep
   window.classlib::ReportManager::Init(&process, report, &previewer);
   if (ui::Window* w = window.GetWindow()) {
     for (int key : {1024, 121, 633, 377, 889, 1056}) w->Alert(key);
-    WinAlertMouseZoom(*w);
+    component::WinAlertMouseZoom(*w);
   }
 }
 
@@ -236,7 +237,7 @@ int ReportFrame::InitFrame() {
   if (EmptyHook(colour)) return level;
 
   for (int key : {1024, 121, 633, 377, 889, 1056}) progress.Alert(key);
-  WinAlertMouseZoom(progress);
+  component::WinAlertMouseZoom(progress);
 
   targets_.AddItem(excel_, 1);
   targets_.AddItem(text_, 1);
@@ -368,7 +369,7 @@ int ReportWindow::Ask() {
 int ReportWindow::TakeEvent() {
   f_.highlighter_.TakeEvent();
   int level = classlib::ReportManager::TakeEvent();
-  if (Event() == ui::event::User) vk_VisibleOnDesktop(0, 0, 0, 0, 1);
+  if (Event() == ui::event::User) component::vk_VisibleOnDesktop(0, 0, 0, 0, 1);
   f_.excel_automation_.TakeEvent("", "", 0, 0, 0);
   return level;
 }
@@ -382,13 +383,13 @@ int ReportWindow::TakeWindowEvent() {
       Reset(true);
     } else if (key == ui::key::Ctrl + ui::key::F(11) || key == ui::key::Ctrl + ui::key::F(12)) {
       dict::GLO::LastProcedure = f_.errors_->GetProcedureName();
-      SCREENCAPTURE(key == ui::key::Ctrl + ui::key::F(11) ? "ActiveWindow" : "Desktop");
+      dict::SCREENCAPTURE(key == ui::key::Ctrl + ui::key::F(11) ? "ActiveWindow" : "Desktop");
       w->SetKeycode(0);
     }
   }
   if (event == ui::event::CloseDown) {
-    if (WE::CantCloseNow != 0) {
-      WE::MustClose = 1;
+    if (component::WE::CantCloseNow != 0) {
+      component::WE::MustClose = 1;
       return lvl::Notify;
     }
     CancelAction = 0;

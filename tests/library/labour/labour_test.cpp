@@ -5,7 +5,7 @@
 // they should be.
 #include <algorithm>
 
-#include "library/framework/frame_services.h"
+#include "modules/component/window_services.h"
 #include "platform/ini/ini.h"
 #include "tests/library/labour/labour_fixture.h"
 
@@ -232,15 +232,15 @@ TEST_F(LabourTest, PreviewerGetsTheLabourGroup) {
 
 TEST_F(LabourTest, CloseDownIsRefusedWhileTheGuardIsUp) {
   AddLabour(200);
-  WE::CantCloseNow = 1;
-  WE::MustClose = 0;
+  component::WE::CantCloseNow = 1;
+  component::WE::MustClose = 0;
   ui::Script s;
   s.Choose("SELECTDESIGN", std::to_string(design_));
   s.Window("P1$PROGRESSWINDOW").AfterTimers(1).CloseDown();
   s.Choose("RPM_REPORTPREVIEW", "close");
   int response = Run(std::move(s));
-  WE::CantCloseNow = 0;
-  EXPECT_EQ(WE::MustClose, 1);
+  component::WE::CantCloseNow = 0;
+  EXPECT_EQ(component::WE::MustClose, 1);
   EXPECT_EQ(response, 1);  // the run went on to its end
 }
 

@@ -1,19 +1,14 @@
-#include "library/framework/frame_services.h"
-
-#include <string>
+#include "modules/component/window_services.h"
 
 #include "platform/ui/codes.h"
-#include "platform/ui/session.h"
 #include "platform/ui/window.h"
 
-namespace tv::lib {
+namespace tv::component {
 
 namespace WE {
 std::int32_t CantCloseNow = 0;
 std::int32_t MustClose = 0;
 }  // namespace WE
-
-void SCREENCAPTURE(std::string_view what) { ui::Session::Current().Note("SCREENCAPTURE " + std::string(what)); }
 
 void vk_VisibleOnDesktop(int, int, int, int, int) {
   // Headless windows are always where the user can see them.
@@ -24,4 +19,4 @@ void WinAlertMouseZoom(ui::Window& window) {
   for (int key : {107, 109, 187, 189}) window.Alert(ui::key::Ctrl + key);
 }
 
-}  // namespace tv::lib
+}  // namespace tv::component
