@@ -19,7 +19,8 @@ sanitize:
 
 bench:
 	scripts/setup.sh $(BUILD)
-	for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
+	for b in $(BUILD)/bin/*_bench $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	/usr/bin/python3 bench/yardstick/reportlab_listing.py 100000
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

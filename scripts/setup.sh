@@ -13,6 +13,7 @@ PACKAGES=(
   libxlsxwriter-dev nlohmann-json3-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils unzip
+  python3-reportlab
 )
 
 missing=()
