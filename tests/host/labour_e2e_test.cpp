@@ -85,6 +85,24 @@ TEST_F(LabourThroughHost, HtmlAndSpreadsheetAreWritten) {
   EXPECT_TRUE(Has(sheet, "CTP plate output")) << sheet.substr(0, 400);
 }
 
+TEST_F(LabourThroughHost, PrinterSpoolsOnePdfAndPngDrawsEachPage) {
+  const fs::path spool = dir.path() / "spool";
+  auto r = Run({"run", "PrintLabour", "--to", "printer", "--out", spool.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  int spooled = 0;
+  for (const auto& f : fs::recursive_directory_iterator(spool))
+    if (f.path().extension() == ".pdf") {
+      ++spooled;
+      EXPECT_TRUE(Has(Capture("pdftotext", f.path(), "-"), "Guillotine"));
+    }
+  EXPECT_EQ(spooled, 1);
+
+  const fs::path png = dir.path() / "png";
+  ASSERT_EQ(Run({"run", "PrintLabour", "--to", "png", "--out", png.string()}).exit_code, 0);
+  ASSERT_TRUE(fs::exists(png / "PrintLabour-1.png"));
+  EXPECT_EQ(Slurp(png / "PrintLabour-1.png").substr(1, 3), "PNG");
+}
+
 TEST_F(LabourThroughHost, CancelledDesignListEndsWithoutOutput) {
   const fs::path script = dir.path() / "script.txt";
   std::ofstream(script) << "choose SELECTDESIGN cancel\n";
