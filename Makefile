@@ -20,7 +20,7 @@ sanitize:
 bench:
 	scripts/setup.sh $(BUILD)
 	for b in $(BUILD)/bin/*_bench $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
-	/usr/bin/python3 bench/yardstick/reportlab_listing.py 100000
+	/usr/bin/python3 bench/library/labour_reportlab.py 100000
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,14 +1,28 @@
 // The labour list from its entry to a PDF written through the output
-// selector, over 10,000 and 100,000 labour records (1,000,000 with
-// --benchmark_filter=.../1000000 and patience). Reports records per second
-// and the peak resident memory: the peak must stay flat as the rows grow,
-// since pages go to disk as they finish and the PDF writer streams.
+// selector, over 10,000 and 100,000 labour records (and 1,000,000 with
+// --long). Reports records per second and the peak resident memory of the
+// run: the peak must stay flat as the rows grow, since rows stream from the
+// database in order, pages go to disk as they finish and the PDF writer
+// streams.
+//
+// What is measured is the run alone. The database is built by a child
+// process (fork) before the run, so its inserts and their memory never reach
+// this process; the peak is this process's VmHWM, reset through
+// /proc/self/clear_refs just before the run (the lifetime peak, ru_maxrss,
+// where the kernel cannot reset it). Two-thirds of the records belong to the
+// current company and print; the others are read and filtered out.
+//
+// The yardstick, a listing of the same rows with ReportLab (Debian's
+// python3-reportlab): /usr/bin/python3 bench/library/labour_reportlab.py 100000
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,29 +72,17 @@ void RegisterStructures() {
   }
 }
 
-// A demo database with `rows` labour items of company 1 in place of the demo's.
-struct Database {
-  std::filesystem::path dir;
-  std::shared_ptr<tv::data::Database> db;
-  std::unique_ptr<tv::designer::DatabaseScope> scope;
-  int design = 0;
-
-  explicit Database(int rows) {
-    dir = std::filesystem::temp_directory_path() / ("labour_bench_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    if (!dict::CreateDemoDatabase(dir / "tolvan.db").ok) std::abort();
-    dict::SetDatabasePath(dir / "tolvan.db");
-    tv::data::Status st;
-    db = dict::ThreadDatabase(st);
-    if (!db) std::abort();
-    tv::designer::InstallStandardDesigns(*db);
-    auto type = tv::designer::FindType(*db, "Labour list");
-    auto d = type ? tv::designer::FindDesignByName(*db, type->number, "Standard") : std::nullopt;
-    if (!d) std::abort();
-    design = d->number;
-    scope = std::make_unique<tv::designer::DatabaseScope>(*db);
-
+// The demo database with `rows` labour items of which two in three belong to
+// company 1, in place of the demo's. Runs in a child process.
+void BuildDatabase(const std::filesystem::path& dir, int rows) {
+  if (!dict::CreateDemoDatabase(dir / "tolvan.db").ok) std::abort();
+  dict::SetDatabasePath(dir / "tolvan.db");
+  tv::data::Status st;
+  auto db = dict::ThreadDatabase(st);
+  if (!db) std::abort();
+  tv::designer::InstallStandardDesigns(*db);
+  {
+    tv::designer::DatabaseScope scope(*db);
     db->Exec("DELETE FROM LABOUR");
     auto& fm = dict::Access::LABOUR;
     fm.Open();
@@ -98,8 +100,49 @@ struct Database {
       dict::LBR.Method = "Hourly";
       fm.Insert();
     }
-    db->Commit();
+    if (!db->Commit().ok()) std::abort();
     fm.Close();
+  }
+  db.reset();
+  dict::CloseThreadDatabase();
+}
+
+// Builds the database in a child, so that none of the building counts here.
+bool BuildApart(const std::filesystem::path& dir, int rows) {
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    BuildDatabase(dir, rows);
+    std::_Exit(0);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The database the child built, opened for the run.
+struct Database {
+  std::filesystem::path dir;
+  std::shared_ptr<tv::data::Database> db;
+  std::unique_ptr<tv::designer::DatabaseScope> scope;
+  int design = 0;
+  bool ok = false;
+
+  explicit Database(int rows) {
+    dir = std::filesystem::temp_directory_path() / ("labour_bench_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    if (!BuildApart(dir, rows)) return;
+    dict::SetDatabasePath(dir / "tolvan.db");
+    tv::data::Status st;
+    db = dict::ThreadDatabase(st);
+    if (!db) return;
+    auto type = tv::designer::FindType(*db, "Labour list");
+    auto d = type ? tv::designer::FindDesignByName(*db, type->number, "Standard") : std::nullopt;
+    if (!d) return;
+    design = d->number;
+    scope = std::make_unique<tv::designer::DatabaseScope>(*db);
 
     dict::GLO::LocalINIFile = (dir / "local.ini").string();
     dict::GLO::MyDocuments = (dir / "docs").string();
@@ -108,6 +151,7 @@ struct Database {
     dict::LoadConfiguration();
     dict::DEF.Units = "METRIC";
     tv::gen::SetFileNameAsker([this](const tv::gen::ReportGenerator&) { return (dir / "labour.pdf").string(); });
+    ok = true;
   }
   ~Database() {
     tv::gen::SetFileNameAsker(nullptr);
@@ -122,6 +166,10 @@ void BM_LabourListToPdf(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   RegisterStructures();
   Database data(rows);
+  if (!data.ok) {
+    state.SkipWithError("the benchmark database could not be built");
+    return;
+  }
   ResetPeak();
   for (auto _ : state) {
     tv::ui::Script script;
@@ -140,9 +188,29 @@ void BM_LabourListToPdf(benchmark::State& state) {
   state.counters["pdf_KiB"] =
       static_cast<double>(std::filesystem::file_size(data.dir / "labour.pdf")) / 1024.0;
 }
-BENCHMARK(BM_LabourListToPdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LabourListToPdf)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Name("Long/LabourListToPdf");
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // --long adds the 1,000,000-record run (a minute or so, most of it building the database).
+  bool long_run = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--long") == 0)
+      long_run = true;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  std::vector<int> sizes{10000, 100000};
+  if (long_run) sizes.push_back(1000000);
+  for (int rows : sizes)
+    benchmark::RegisterBenchmark("BM_LabourListToPdf", BM_LabourListToPdf)
+        ->Arg(rows)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

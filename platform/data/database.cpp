@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/data/collation.h"
 #include "platform/data/schema.h"
 
 namespace tv::data {
@@ -117,6 +118,8 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, Mode
   rc = sqlite3_exec(d->db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(d->db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(d->db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  // Scans that sort in SQL compare texts as records do (see collation.h).
+  if (rc == SQLITE_OK) rc = RegisterRecordCollations(d->db_);
   if (rc != SQLITE_OK) {
     status = d->FromSqlite(rc, fmt::format("opening {}", path.string()));
     return nullptr;

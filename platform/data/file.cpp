@@ -12,6 +12,7 @@
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
 #include "platform/core/cp1252.h"
+#include "platform/data/collation.h"
 
 static_assert(std::endian::native == std::endian::little, "record buffers are little-endian");
 
@@ -148,32 +149,6 @@ void BindText(sqlite3_stmt* st, int idx, std::string_view cp1252) {
   }
 }
 
-// UTF-8 from the database into a record's bytes, without allocating; a
-// character the code page lacks becomes '?', a malformed byte is taken as it is.
-std::size_t Cp1252Into(std::string_view in, char* out, std::size_t cap) {
-  std::size_t n = 0, i = 0;
-  while (i < in.size() && n < cap) {
-    auto c = static_cast<unsigned char>(in[i]);
-    std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    char32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : len == 4 ? (c & 0x07) : c;
-    bool ok = len != 0 && i + len <= in.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      auto cc = static_cast<unsigned char>(in[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok) {
-      out[n++] = static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    int b = Cp1252OfCodePoint(cp);
-    out[n++] = b < 0 ? '?' : static_cast<char>(b);
-    i += len;
-  }
-  return n;
-}
-
 std::string_view TrimRight(std::string_view s) {
   auto n = s.find_last_not_of(' ');
   return n == std::string_view::npos ? std::string_view{} : s.substr(0, n + 1);
@@ -273,6 +248,30 @@ void BindValue(sqlite3_stmt* st, int idx, const FieldDef& f, const Value& v) {
   }
 }
 
+// A scaled integer (the value times 10^places) into packed DECIMAL bytes,
+// exactly as PackDecimal writes it, without the 128-bit arithmetic of a
+// Decimal: every DECIMAL column of every row read comes through here.
+void PackScaled(std::int64_t m, int digits, std::span<std::byte> out) {
+  std::size_t size = std::min(PackedDecimalSize(digits), out.size());
+  if (size == 0) return;
+  bool negative = m < 0;
+  std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m);
+  bool any = false;
+  for (std::size_t i = size; i-- > 0;) {
+    // Byte 0 keeps its high nibble for the sign; digits beyond the field are cut from the top.
+    unsigned lo = static_cast<unsigned>(mag % 10);
+    mag /= 10;
+    unsigned hi = 0;
+    if (i > 0) {
+      hi = static_cast<unsigned>(mag % 10);
+      mag /= 10;
+    }
+    any = any || lo != 0 || hi != 0;
+    out[i] = static_cast<std::byte>((hi << 4) | lo);
+  }
+  if (negative && any) out[0] |= std::byte{0xF0};
+}
+
 // Loads one column into one element of a field.
 void LoadElement(sqlite3_stmt* st, int col, const FieldDef& f, std::byte* p) {
   std::uint32_t n = f.ElementSize();
@@ -287,7 +286,7 @@ void LoadElement(sqlite3_stmt* st, int col, const FieldDef& f, std::byte* p) {
         Store(p, sqlite3_column_double(st, col));
       break;
     case Storage::ScaledInt:
-      PackDecimal(Decimal::FromMantissa(sqlite3_column_int64(st, col), f.places), f.digits, f.places, {p, n});
+      PackScaled(sqlite3_column_int64(st, col), f.digits, {p, n});
       break;
     case Storage::DecimalText: {
       auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
@@ -358,6 +357,15 @@ std::string OrderBy(const Schema& s, const std::vector<KeyComponent>& comps, boo
 
 struct File::StmtCache {
   std::unordered_map<std::string, StmtPtr> map;
+  // Fetches by key and number of bound components: a join fetches once per
+  // row, so its statement is found without building its text again.
+  std::unordered_map<std::uint32_t, StmtPtr> fetch;
+  std::string insert_sql, update_sql;  // built on first use
+
+  void Clear() {
+    map.clear();
+    fetch.clear();
+  }
 
   // The statement for `sql`, prepared once and kept, reset for a new run;
   // nullptr with the SQLite code in `rc` when it does not prepare.
@@ -420,6 +428,26 @@ ScanSpec ScanSpec::ByKey(const KeyDef& key) {
   return s;
 }
 
+// Integers and scaled decimals sort as numbers in SQLite, wide decimals are
+// kept as text that sorts as the number, and texts sort with the record
+// collations. A DATE's '' (no date) or a REAL's NaN would not sort as their
+// values do, so those stay with the caller. This assumes the columns hold
+// what the driver wrote: whole numbers within the field's width, texts within
+// its length and, for a CSTRING, without a NUL.
+bool ScanSpec::SortsInSql(const FieldDef& f) {
+  if (f.Elements() != 1 || f.columns.size() != 1) return false;
+  switch (f.storage) {
+    case Storage::Integer:
+    case Storage::ScaledInt:
+    case Storage::DecimalText:
+      return true;
+    case Storage::Text:
+      return f.type == FieldType::String || f.type == FieldType::CString;
+    default:
+      return false;
+  }
+}
+
 File::File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer)
     : schema_(std::move(schema)), buffer_(buffer), cache_(std::make_unique<StmtCache>()) {
   select_list_ = "rowid";
@@ -428,6 +456,12 @@ File::File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer)
 }
 
 File::~File() { Close(); }
+
+void File::Recall(std::span<const std::byte> image, std::int64_t row) {
+  std::memcpy(buffer_.data(), image.data(), std::min<std::size_t>(image.size(), schema_->size));
+  current_row_ = row;
+  Done({});
+}
 
 Status File::Done(Status s) {
   last_ = s;
@@ -466,7 +500,7 @@ Status File::Open(std::shared_ptr<Database> db) {
 
 void File::Close() {
   walk_.reset();
-  cache_->map.clear();
+  cache_->Clear();
   db_.reset();
   current_row_ = 0;
 }
@@ -496,13 +530,19 @@ Status File::FetchWith(int key, std::size_t n, Binder bind) {
     return Done(Status::Of(Err::BadSchema, fmt::format("{}: no such key", schema_->file)));
   const auto& k = schema_->keys[key];
   n = std::min(n, k.components.size());
-  std::string sql = fmt::format("SELECT {} FROM {}", select_list_, QuoteIdent(schema_->table));
-  for (std::size_t i = 0; i < n; ++i)
-    sql += fmt::format("{} {} = ?{}", i ? " AND" : " WHERE", ColumnExpr(*schema_, k.components[i]), i + 1);
-  sql += " ORDER BY " + OrderBy(*schema_, k.components, false) + " LIMIT 1";
-  int prepared = SQLITE_OK;
-  sqlite3_stmt* st = cache_->Get(db_->handle(), sql, prepared);
-  if (!st) return Done(db_->FromSqlite(prepared, schema_->file));
+  auto& slot = cache_->fetch[static_cast<std::uint32_t>(key) << 16 | static_cast<std::uint32_t>(n)];
+  if (!slot) {
+    std::string sql = fmt::format("SELECT {} FROM {}", select_list_, QuoteIdent(schema_->table));
+    for (std::size_t i = 0; i < n; ++i)
+      sql += fmt::format("{} {} = ?{}", i ? " AND" : " WHERE", ColumnExpr(*schema_, k.components[i]), i + 1);
+    sql += " ORDER BY " + OrderBy(*schema_, k.components, false) + " LIMIT 1";
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v3(db_->handle(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    if (rc != SQLITE_OK) return Done(db_->FromSqlite(rc, schema_->file));
+    slot.reset(raw);
+  }
+  sqlite3_stmt* st = slot.get();
+  sqlite3_reset(st);
   for (std::size_t i = 0; i < n; ++i) bind(st, static_cast<int>(i + 1), schema_->fields[k.components[i].field], i);
   int rc = sqlite3_step(st);
   Status result;
@@ -647,7 +687,20 @@ Scan File::OpenScan(const ScanSpec& spec) {
     }
   std::string sql = fmt::format("SELECT {} FROM {}", select_list_, QuoteIdent(schema_->table));
   sql += RangeWhere(order, spec);
-  sql += " ORDER BY " + OrderBy(*schema_, order, spec.reverse);
+  sql += " ORDER BY ";
+  for (const auto& t : spec.sort) {
+    // Column names come from the schema, never from the caller's text.
+    if (t.field >= schema_->fields.size() || !ScanSpec::SortsInSql(schema_->fields[t.field])) {
+      scan.status_ = Done(Status::Of(Err::BadSchema, fmt::format("{}: a field SQL cannot sort", schema_->file)));
+      return scan;
+    }
+    const FieldDef& f = schema_->fields[t.field];
+    sql += QuoteIdent(f.columns[0]);
+    if (f.storage == Storage::Text)
+      sql += fmt::format(" COLLATE {}", t.upper ? kRecordUpperCollation : kRecordTextCollation);
+    sql += t.descending ? " DESC, " : ", ";
+  }
+  sql += OrderBy(*schema_, order, spec.reverse);
   sqlite3_stmt* raw = nullptr;
   int rc = sqlite3_prepare_v2(db_->handle(), sql.c_str(), -1, &raw, nullptr);
   if (rc != SQLITE_OK) {
@@ -801,15 +854,18 @@ Status File::Insert() {
     if (!st.ok()) return fail(st);
     break;
   }
-  std::string cols, params;
-  int n = 0;
-  for (const auto& f : schema_->fields)
-    for (const auto& c : f.columns) {
-      cols += (n ? ", " : "") + QuoteIdent(c);
-      params += fmt::format("{}?{}", n ? ", " : "", n + 1);
-      ++n;
-    }
-  std::string sql = fmt::format("INSERT INTO {} ({}) VALUES ({})", QuoteIdent(schema_->table), cols, params);
+  std::string& sql = cache_->insert_sql;
+  if (sql.empty()) {
+    std::string cols, params;
+    int n = 0;
+    for (const auto& f : schema_->fields)
+      for (const auto& c : f.columns) {
+        cols += (n ? ", " : "") + QuoteIdent(c);
+        params += fmt::format("{}?{}", n ? ", " : "", n + 1);
+        ++n;
+      }
+    sql = fmt::format("INSERT INTO {} ({}) VALUES ({})", QuoteIdent(schema_->table), cols, params);
+  }
   int prepared = SQLITE_OK;
   sqlite3_stmt* st = cache_->Get(db_->handle(), sql, prepared);
   if (!st) return fail(db_->FromSqlite(prepared, schema_->file));
@@ -829,14 +885,17 @@ Status File::Update() {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
   if (current_row_ == 0)
     return Done(Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to update", schema_->file)));
-  std::string sets;
-  int n = 0;
-  for (const auto& f : schema_->fields)
-    for (const auto& c : f.columns) {
-      sets += fmt::format("{}{} = ?{}", n ? ", " : "", QuoteIdent(c), n + 1);
-      ++n;
-    }
-  std::string sql = fmt::format("UPDATE {} SET {} WHERE rowid = ?{}", QuoteIdent(schema_->table), sets, n + 1);
+  std::string& sql = cache_->update_sql;
+  if (sql.empty()) {
+    std::string sets;
+    int n = 0;
+    for (const auto& f : schema_->fields)
+      for (const auto& c : f.columns) {
+        sets += fmt::format("{}{} = ?{}", n ? ", " : "", QuoteIdent(c), n + 1);
+        ++n;
+      }
+    sql = fmt::format("UPDATE {} SET {} WHERE rowid = ?{}", QuoteIdent(schema_->table), sets, n + 1);
+  }
   int prepared = SQLITE_OK;
   sqlite3_stmt* st = cache_->Get(db_->handle(), sql, prepared);
   if (!st) return Done(db_->FromSqlite(prepared, schema_->file));

@@ -32,12 +32,29 @@ class File;
 // Bounds are values of the field's kind: a day number for a DATE, a Decimal or
 // number for a DECIMAL, a text for STRING.
 struct ScanSpec {
+  // A field the rows sort by before `order`, compared as the runtime compares
+  // the field's values (numbers as numbers, texts as the record's bytes with
+  // trailing blanks ignored), upper-cased first when `upper`. Only fields
+  // SortsInSql accepts can be terms.
+  struct SortTerm {
+    std::uint16_t field = 0;  // index into Schema::fields
+    bool descending = false;
+    bool upper = false;
+  };
+
   std::vector<KeyComponent> order;
   std::vector<Value> low;
   std::vector<Value> high;
   bool reverse = false;  // walk the order from its end
+  // Sorted first; `order` (and `reverse`) then only break their ties. The
+  // range still bounds `order`'s components.
+  std::vector<SortTerm> sort;
 
   static ScanSpec ByKey(const KeyDef& key);
+  // Whether SQL sorts the field's column as its values compare in a record:
+  // whole numbers, decimals and texts. Dates, times, reals, raw bytes and
+  // dimensioned fields are left to the caller.
+  static bool SortsInSql(const FieldDef& f);
 };
 
 // A scan in progress. Each Next() loads one row into the file's buffer and
@@ -123,6 +140,10 @@ class File {
 
   // The row last read (SQLite rowid), 0 when none.
   std::int64_t CurrentRow() const { return current_row_; }
+  // Puts back a row read moments ago: `image` (the buffer as it stood after
+  // that read, schema().size bytes) and its row, as if fetched again. For
+  // readers that keep the few rows they read over and over.
+  void Recall(std::span<const std::byte> image, std::int64_t row);
 
   // The last operation's outcome, as ERRORCODE()/ERROR() report it.
   const Status& LastStatus() const { return last_; }

@@ -1,7 +1,10 @@
 #include "platform/data/view.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <numeric>
+#include <unordered_map>
 
 #include "platform/expr/compare.h"
 #include "platform/expr/text.h"
@@ -21,6 +24,17 @@ struct View::Node {
   bool single_pending = false;
   bool any = false;
   bool null_done = false;
+
+  // The records a unique fetch found during this run, by the bytes of the
+  // parent's link fields: a list joins the same few departments or clients
+  // to thousands of rows. Only finds are kept, so a missing record is looked
+  // for again each time and behaves as it always did.
+  struct Found {
+    std::vector<std::byte> image;
+    std::int64_t row = 0;
+  };
+  std::unordered_map<std::string, Found> found;
+  static constexpr std::size_t kMaxFound = 4096;
 };
 
 struct View::Compiled {
@@ -40,6 +54,47 @@ struct View::Compiled {
   std::size_t replay = 0;
   bool sorted = false;
 };
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  std::size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string_view::npos) return {};
+  std::size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+bool IsLabel(std::string_view s) {
+  if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+  for (char c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':')) return false;
+  return true;
+}
+
+// One order term that is a plain field, "[+|-] label" or "[+|-] UPPER(label)";
+// anything else (an expression, a quote, a nested call) answers false.
+bool PlainTerm(std::string_view term, std::string_view& label, bool& descending, bool& upper) {
+  term = Trim(term);
+  descending = upper = false;
+  if (!term.empty() && (term[0] == '+' || term[0] == '-')) {
+    descending = term[0] == '-';
+    term = Trim(term.substr(1));
+  }
+  if (term.size() > 5 && term.back() == ')') {
+    std::size_t open = term.find('(');
+    if (open == std::string_view::npos) return false;
+    std::string_view fn = Trim(term.substr(0, open));
+    if (fn.size() != 5) return false;
+    for (std::size_t i = 0; i < 5; ++i)
+      if (std::toupper(static_cast<unsigned char>(fn[i])) != "UPPER"[i]) return false;
+    upper = true;
+    term = Trim(term.substr(open + 1, term.size() - open - 2));
+  }
+  label = term;
+  return IsLabel(label);
+}
+
+}  // namespace
 
 View::View(File& primary) {
   auto n = std::make_unique<Node>();
@@ -227,6 +282,11 @@ bool View::Open() {
     Fail("The file " + s.file + " is not open");
     return false;
   }
+  // An order of plain fields of the primary file is the scan's own ORDER BY:
+  // rows then stream in order, whatever their number. Other orders are
+  // sorted here, after the walk.
+  bool sql_sort = !c->order.Empty() && SqlSort(scope, spec.sort);
+  if (!sql_sort) spec.sort.clear();
   c->primary_scan = pf.OpenScan(spec);
   if (!c->primary_scan.status().ok()) {
     Fail("Cannot read " + s.file + ": " + c->primary_scan.status().message);
@@ -236,8 +296,40 @@ bool View::Open() {
   open_ = true;
   started_ = false;
   rows_read_ = 0;
-  if (!compiled_->order.Empty()) return Collect();
+  for (auto& m : members_) m->found.clear();
+  if (!compiled_->order.Empty() && !sql_sort) return Collect();
   return true;
+}
+
+bool View::SqlSort(const expr::Scope& scope, std::vector<ScanSpec::SortTerm>& out) const {
+  out.clear();
+  const File& pf = *members_[0]->file;
+  const Schema& s = pf.schema();
+  for (const auto& text : order_texts_) {
+    // Quotes could hide a comma; such a text is never a list of plain fields.
+    if (text.find('\'') != std::string::npos) return false;
+    std::string_view rest = text;
+    while (true) {
+      std::size_t comma = rest.find(',');
+      std::string_view label;
+      ScanSpec::SortTerm t;
+      if (!PlainTerm(rest.substr(0, comma), label, t.descending, t.upper)) return false;
+      // The name must mean this file's field in the order's own scope, not a
+      // bound name or another member's field of the same spelling.
+      auto b = scope.Find(label);
+      if (!b || b != fields_.Find(label) || !b->IsField()) return false;
+      int fi = pf.FindField(label);
+      if (fi < 0) return false;
+      FieldRef r = pf.Field(fi);
+      if (b->Ref().addr != r.addr || b->Ref().kind != r.kind || b->Ref().size != r.size) return false;
+      if (!ScanSpec::SortsInSql(s.fields[static_cast<std::size_t>(fi)])) return false;
+      t.field = static_cast<std::uint16_t>(fi);
+      out.push_back(t);
+      if (comma == std::string_view::npos) break;
+      rest = rest.substr(comma + 1);
+    }
+  }
+  return !out.empty();
 }
 
 void View::Close() {
@@ -253,18 +345,35 @@ bool View::StartMember(int k) {
   n.null_done = false;
   n.single_pending = false;
   n.scan = Scan();
-  std::vector<Value> values;
-  values.reserve(n.link.size());
-  for (const auto& r : n.link) values.push_back(r.Get());
   if (n.unique_fetch) {
+    // The link fields' bytes decide the values bound, so equal bytes find the same record.
+    std::string link_bytes;
+    for (const auto& r : n.link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
+    if (auto hit = n.found.find(link_bytes); hit != n.found.end()) {
+      n.file->Recall(hit->second.image, hit->second.row);
+      n.single_pending = true;
+      return true;
+    }
+    std::vector<Value> values;
+    values.reserve(n.link.size());
+    for (const auto& r : n.link) values.push_back(r.Get());
     Status st = n.file->Fetch(n.key, values);
     n.single_pending = st.ok();
     if (!st.ok() && st.code != Err::NotFound) {
       Fail("Cannot read " + n.file->schema().file + ": " + st.message);
       return false;
     }
+    if (st.ok()) {
+      if (n.found.size() >= Node::kMaxFound) n.found.clear();
+      auto buf = n.file->buffer();
+      n.found[std::move(link_bytes)] =
+          Node::Found{{buf.begin(), buf.begin() + n.file->schema().size}, n.file->CurrentRow()};
+    }
     return true;
   }
+  std::vector<Value> values;
+  values.reserve(n.link.size());
+  for (const auto& r : n.link) values.push_back(r.Get());
   ScanSpec spec = ScanSpec::ByKey(n.file->schema().keys[static_cast<std::size_t>(n.key)]);
   spec.low = values;
   spec.high = values;

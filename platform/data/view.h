@@ -105,6 +105,9 @@ class View {
   bool NextJoined();
   bool Passes();
   bool Collect();
+  // The order texts as the primary scan's sort terms, when every term is a
+  // plain field of the primary file that SQL sorts as its values compare.
+  bool SqlSort(const expr::Scope& scope, std::vector<ScanSpec::SortTerm>& out) const;
 
   std::vector<std::unique_ptr<Node>> members_;
   expr::BindTable fields_;

@@ -1,6 +1,9 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -9,6 +12,7 @@
 
 #include "fixture.h"
 #include "platform/core/datetime.h"
+#include "platform/core/decimal.h"
 #include "platform/data/file.h"
 
 namespace tv::data {
@@ -207,6 +211,59 @@ TEST_F(FileTest, ScansRangesOnLeadingComponents) {
   byCode.low = {Value("b")};
   byCode.high = {Value("c")};
   EXPECT_EQ(ScanIds(byCode), (std::vector<int>{2, 3}));
+}
+
+TEST_F(FileTest, SortTermsOrderBeforeTheKeyAndLeaveTheRangeOnIt) {
+  auto& p = *part_;
+  p.Add(1, "beta", 1, "5");
+  p.Add(2, "Alpha", 2, "1");
+  p.Add(3, "alpha", 1, "9");
+  p.Add(4, "Beta", 2, "-7");
+  p.Add(5, "\xC9clair", 3, "2");  // E-acute
+  p.Add(6, "\x80uro", 3, "3");     // the euro sign: before E-acute in the record, after it in UTF-8
+  const auto& grp = schema_->keys[schema_->FindKey("GrpPriceKey")];
+  const auto code = static_cast<std::uint16_t>(schema_->FindField("Code"));
+  const auto price = static_cast<std::uint16_t>(schema_->FindField("Price"));
+  ScanSpec spec = ScanSpec::ByKey(grp);
+  spec.sort = {{code, false, false}};
+  EXPECT_EQ(ScanIds(spec), (std::vector<int>{2, 4, 3, 1, 6, 5}));  // the record's bytes: upper case first
+  spec.sort = {{code, false, true}};                                 // UPPER: ties keep the key's order
+  EXPECT_EQ(ScanIds(spec), (std::vector<int>{3, 2, 1, 4, 6, 5}));
+  spec.sort = {{price, true, false}};
+  EXPECT_EQ(ScanIds(spec), (std::vector<int>{3, 1, 6, 5, 2, 4}));
+  spec.low = {Value(2)};
+  spec.high = {Value(2)};
+  EXPECT_EQ(ScanIds(spec), (std::vector<int>{2, 4}));
+  // Fields SQL would not sort as their values compare are refused, not guessed at.
+  EXPECT_FALSE(ScanSpec::SortsInSql(schema_->fields[static_cast<std::size_t>(schema_->FindField("When"))]));
+  EXPECT_FALSE(ScanSpec::SortsInSql(schema_->fields[static_cast<std::size_t>(schema_->FindField("Tags"))]));
+  spec.sort = {{static_cast<std::uint16_t>(schema_->FindField("When")), false, false}};
+  auto scan = p.file.OpenScan(spec);
+  EXPECT_FALSE(scan.Next());
+  EXPECT_EQ(scan.status().code, Err::BadSchema);
+}
+
+TEST_F(FileTest, DecimalsReadBackAsTheyArePacked) {
+  auto& p = *part_;
+  const FieldDef& f = schema_->fields[static_cast<std::size_t>(schema_->FindField("Price"))];
+  int id = 0;
+  for (const char* text : {"0", "0.01", "-0.01", "1234567.89", "-1234567.89", "-5", "100"}) {
+    p.Add(++id, "X", 0, text);
+    std::array<std::byte, 5> packed{};
+    PackDecimal(Decimal::Parse(text), f.digits, f.places, packed);
+    p.file.Clear();
+    ASSERT_TRUE(p.file.Fetch(0, std::vector<Value>{Value(id)}).ok());
+    EXPECT_EQ(std::memcmp(p.buf.data() + f.offset, packed.data(), packed.size()), 0) << text;
+  }
+  // A column value wider than the field loses its top digits, and a negative
+  // value left with no digits is a plain zero, as packing a Decimal gives.
+  for (std::int64_t scaled : {std::int64_t{123456789012}, std::int64_t{-100000000000}, INT64_MIN, INT64_MAX}) {
+    ASSERT_TRUE(db_->Exec("UPDATE \"PART\" SET \"PRICE\" = " + std::to_string(scaled) + " WHERE \"ID\" = 1").ok());
+    std::array<std::byte, 5> packed{};
+    PackDecimal(Decimal::FromMantissa(scaled, f.places), f.digits, f.places, packed);
+    ASSERT_TRUE(p.file.Fetch(0, std::vector<Value>{Value(1)}).ok());
+    EXPECT_EQ(std::memcmp(p.buf.data() + f.offset, packed.data(), packed.size()), 0) << scaled;
+  }
 }
 
 TEST_F(FileTest, DateRangesUseDayNumbers) {

@@ -136,6 +136,81 @@ TEST_F(ViewTest, OrderTextsDecideAndNumbersSortAsNumbers) {
   EXPECT_EQ(Walk(v), (Ids{"3", "1", "5", "2", "4"}));
 }
 
+// Orders of plain fields are sorted by the scan's SQL; the same terms in
+// brackets are not plain and are sorted after the walk. Both must agree, ties,
+// case, signs, code page and all.
+TEST_F(ViewTest, OrdersSortedInSqlMatchTheSortAfterTheWalk) {
+  const viewtest::QuoteRow more[] = {
+      {6, 20, "acme", DateFromYmd(2024, 1, 5), 1, "Won", "-20.00", 1},
+      {7, -3, "\x80URO", DateFromYmd(2024, 1, 6), 1, "Won", "0.00", 2},      // euro sign
+      {8, 20, "\xC9CLAIR", DateFromYmd(2024, 1, 7), 1, "Lost", "-0.01", 2},  // E-acute
+      {9, 55, "\xE9clair", DateFromYmd(2024, 1, 8), 1, "Won  ", "300.00", 1},  // e-acute
+      {10, 7, "ACME ", DateFromYmd(2024, 1, 9), 1, "Won", "20.00", 1},
+  };
+  for (const auto& r : more) d.AddQuote(r);
+  struct Case {
+    const char* sql;
+    const char* after_walk;
+  };
+  const Case cases[] = {
+      {"+QTE:Code", "+(QTE:Code)"},
+      {"-QTE:Code", "-(QTE:Code)"},
+      {"+UPPER(QTE:Code),-QTE:Number", "+UPPER((QTE:Code)),-(QTE:Number)"},
+      {"upper( qte:code ), +QTE:SellingPrice1", "UPPER(QTE:Code & ''),+(QTE:SellingPrice1)"},
+      {"-QTE:SellingPrice1,+QTE:Number", "-(QTE:SellingPrice1),+(QTE:Number)"},
+      {"+QTE:Number", "+(QTE:Number)"},
+      {"+UPPER(QTE:Number)", "+UPPER((QTE:Number))"},
+      {"+QTE:Status,-QTE:CompanyNo", "+(QTE:Status),-(QTE:CompanyNo)"},
+  };
+  for (const char* key : {"", "QTE:DateKey", "QTE:ClientKey"}) {
+    for (const auto& c : cases) {
+      View sql(*d.quotes), walk(*d.quotes);
+      ASSERT_TRUE(sql.SetOrderKey(key));
+      ASSERT_TRUE(walk.SetOrderKey(key));
+      sql.AppendOrder(c.sql);
+      walk.AppendOrder(c.after_walk);
+      Ids expected = Walk(walk);
+      ASSERT_EQ(expected.size(), 10u) << c.after_walk;
+      EXPECT_EQ(Walk(sql), expected) << key << " " << c.sql;
+    }
+  }
+  // Sorted in SQL, the rows stream: opening reads none of them ahead.
+  View streamed(*d.quotes), collected(*d.quotes);
+  streamed.AppendOrder("+QTE:Code");
+  collected.AppendOrder("+(QTE:Code)");
+  ASSERT_TRUE(streamed.Open());
+  ASSERT_TRUE(collected.Open());
+  EXPECT_EQ(streamed.RowsRead(), 0);
+  EXPECT_EQ(collected.RowsRead(), 10);
+  // Two order texts add up, and a text that is not all plain fields is sorted
+  // after the walk as a whole.
+  View two(*d.quotes), mixed(*d.quotes);
+  two.AppendOrder("+UPPER(QTE:Code)");
+  two.AppendOrder("-QTE:Number");
+  mixed.AppendOrder("+UPPER(QTE:Code)");
+  mixed.AppendOrder("-(QTE:Number)");
+  EXPECT_EQ(Walk(two), Walk(mixed));
+  // Joined members and filters are untouched by where the sort happens.
+  View joined(*d.quotes), joined_walk(*d.quotes);
+  joined.Join(*d.clients, "CLI:ClientIDKey");
+  joined_walk.Join(*d.clients, "CLI:ClientIDKey");
+  joined.SetFilter("QTE:CompanyNo > 0");
+  joined_walk.SetFilter("QTE:CompanyNo > 0");
+  joined.AppendOrder("-QTE:Code");
+  joined_walk.AppendOrder("-(QTE:Code)");
+  EXPECT_EQ(Walk(joined, "Town"), Walk(joined_walk, "Town"));
+}
+
+// A name bound by the program that happens to read a field is not sorted in
+// SQL by mistake for another; an order on a joined member's field is sorted
+// after the walk.
+TEST_F(ViewTest, OnlyThePrimaryFilesOwnFieldsSortInSql) {
+  View v(*d.quotes);
+  ASSERT_EQ(v.Join(*d.clients, "CLI:ClientIDKey"), 1);
+  v.AppendOrder("-CLI:Town,+QTE:QuoteID");
+  EXPECT_EQ(Walk(v, "Town"), (Ids{"2:York", "5:York", "1:Leeds", "3:Leeds", "4:"}));
+}
+
 TEST_F(ViewTest, InvalidOrderYieldsNothing) {
   View v(*d.quotes);
   v.AppendOrder("+QTE:Number,+QTE:Nothing");
@@ -188,6 +263,42 @@ TEST_F(ViewTest, OneToManyAndNestedJoins) {
   // Ordered views fetch the joined rows again in the new order.
   inner.AppendOrder("-SPTXT:Text");
   EXPECT_EQ(Walk(inner, "Text"), (Ids{"1:second", "3:only", "1:first"}));
+}
+
+// A joined record is kept for the run once found: it must come back right
+// whenever its link value comes back, and a missing one must still drop the
+// row (inner) or blank the buffer (outer).
+TEST_F(ViewTest, JoinedRecordsFoundAgainAsTheLinkChanges) {
+  d.AddClient(3, "GAMMA", "Hull");
+  const viewtest::QuoteRow more[] = {
+      {6, 1, "X", DateFromYmd(2024, 5, 1), 1, "Won", "1.00", 3},
+      {7, 1, "X", DateFromYmd(2024, 5, 2), 1, "Won", "1.00", 9},  // no such client
+      {8, 1, "X", DateFromYmd(2024, 5, 3), 1, "Won", "1.00", 1},
+      {9, 1, "X", DateFromYmd(2024, 5, 4), 1, "Won", "1.00", 3},
+  };
+  for (const auto& r : more) d.AddQuote(r);
+  {
+    View v(*d.quotes);
+    ASSERT_EQ(v.Join(*d.clients, "CLI:ClientIDKey"), 1);
+    EXPECT_EQ(Walk(v, "Town"),
+              (Ids{"1:Leeds", "2:York", "3:Leeds", "4:", "5:York", "6:Hull", "7:", "8:Leeds", "9:Hull"}));
+    // The joined file's current record is the one shown, so an update acts on it.
+    ASSERT_TRUE(v.Open());
+    while (v.Next() && v.Member(0).Field("QuoteID").Get().ToLong() != 8) {
+    }
+    EXPECT_EQ(v.Member(1).Field("Code").Get().ToString().substr(0, 4), "ACME");
+    v.Member(1).Field("Town").Set(Value("Ripon"));
+    ASSERT_TRUE(v.Member(1).Update().ok()) << v.Member(1).LastStatus().message;
+    v.Close();
+    // The next run reads the records afresh.
+    EXPECT_EQ(Walk(v, "Town"),
+              (Ids{"1:Ripon", "2:York", "3:Ripon", "4:", "5:York", "6:Hull", "7:", "8:Ripon", "9:Hull"}));
+  }
+  {
+    View v(*d.quotes);
+    ASSERT_EQ(v.Join(*d.clients, "CLI:ClientIDKey", {}, /*inner=*/true), 1);
+    EXPECT_EQ(Walk(v, "Town"), (Ids{"1:Ripon", "2:York", "3:Ripon", "5:York", "6:Hull", "8:Ripon", "9:Hull"}));
+  }
 }
 
 TEST_F(ViewTest, JoinMistakesAreRefused) {

@@ -1,0 +1,82 @@
+#include "platform/data/collation.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "platform/core/cp1252.h"
+#include "platform/core/fstring.h"
+#include "platform/expr/compare.h"
+#include "platform/expr/text.h"
+
+namespace tv::data {
+
+std::size_t Cp1252Into(std::string_view in, char* out, std::size_t cap) {
+  std::size_t n = 0, i = 0;
+  while (i < in.size() && n < cap) {
+    auto c = static_cast<unsigned char>(in[i]);
+    std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    char32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : len == 4 ? (c & 0x07) : c;
+    bool ok = len != 0 && i + len <= in.size();
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      auto cc = static_cast<unsigned char>(in[i + k]);
+      if ((cc & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (!ok) {
+      out[n++] = static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    int b = Cp1252OfCodePoint(cp);
+    out[n++] = b < 0 ? '?' : static_cast<char>(b);
+    i += len;
+  }
+  return n;
+}
+
+namespace {
+
+bool Ascii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// The record's bytes of a column's text. ASCII is the same in both, so the
+// common case borrows the column's own bytes.
+std::string_view RecordBytes(std::string_view utf8, std::string& scratch) {
+  if (Ascii(utf8)) return utf8;
+  scratch.resize(utf8.size());
+  scratch.resize(Cp1252Into(utf8, scratch.data(), scratch.size()));
+  return scratch;
+}
+
+int CompareRecordTexts(void* upper, int na, const void* pa, int nb, const void* pb) {
+  std::string sa, sb;
+  std::string_view a = RecordBytes({static_cast<const char*>(pa), static_cast<std::size_t>(na)}, sa);
+  std::string_view b = RecordBytes({static_cast<const char*>(pb), static_cast<std::size_t>(nb)}, sb);
+  if (!upper) return expr::CompareTexts(a, b);
+  // UPPER then compare, as an order term UPPER(field) does, without building
+  // the upper-cased texts.
+  a = Clip(a);
+  b = Clip(b);
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    auto x = static_cast<unsigned char>(expr::UpperChar(a[i])), y = static_cast<unsigned char>(expr::UpperChar(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+}  // namespace
+
+int RegisterRecordCollations(sqlite3* db) {
+  static int upper_tag = 1;
+  int rc = sqlite3_create_collation_v2(db, kRecordTextCollation, SQLITE_UTF8, nullptr, CompareRecordTexts, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_collation_v2(db, kRecordUpperCollation, SQLITE_UTF8, &upper_tag, CompareRecordTexts, nullptr);
+  return rc;
+}
+
+}  // namespace tv::data
