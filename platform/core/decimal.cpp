@@ -449,17 +449,27 @@ u128 UnpackNibbles(std::span<const std::byte> in, std::size_t first, std::size_t
 
 }  // namespace
 
-void PackDecimal(const Decimal& value, int digits, int places, std::span<std::byte> out) {
-  std::size_t size = std::min(PackedDecimalSize(digits), out.size());
-  if (size == 0) return;
-  std::memset(out.data(), 0, size);
+namespace {
+
+// Packs the value, rounded to the field's places, into the field's digit
+// nibbles from nibble `first` on, and answers whether the stored value is
+// negative: a negative that rounds away to zero is stored as plain zero.
+bool PackMagnitude(const Decimal& value, int places, std::span<std::byte> field, std::size_t first) {
+  std::memset(field.data(), 0, field.size());
   Decimal r = value.Round(places);
   u128 mag;
   if (!Rescale(Abs(r.Mantissa()), r.Places(), places, mag)) mag = 0;
-  std::size_t nibbles = size * 2;
-  PackNibbles(mag, out, 1, nibbles - 1);
-  if (r.IsNegative() && UnpackNibbles(std::span<const std::byte>(out.data(), size), 1, nibbles - 1) != 0)
-    out[0] |= std::byte{0xF0};
+  const std::size_t count = field.size() * 2 - 1;
+  PackNibbles(mag, field, first, count);
+  return r.IsNegative() && UnpackNibbles(field, first, count) != 0;
+}
+
+}  // namespace
+
+void PackDecimal(const Decimal& value, int digits, int places, std::span<std::byte> out) {
+  std::size_t size = std::min(PackedDecimalSize(digits), out.size());
+  if (size == 0) return;
+  if (PackMagnitude(value, places, out.first(size), 1)) out[0] |= std::byte{0xF0};
 }
 
 Decimal UnpackDecimal(std::span<const std::byte> in, int digits, int places) {
@@ -473,13 +483,7 @@ Decimal UnpackDecimal(std::span<const std::byte> in, int digits, int places) {
 void PackPDecimal(const Decimal& value, int digits, int places, std::span<std::byte> out) {
   std::size_t size = std::min(PackedDecimalSize(digits), out.size());
   if (size == 0) return;
-  std::memset(out.data(), 0, size);
-  Decimal r = value.Round(places);
-  u128 mag;
-  if (!Rescale(Abs(r.Mantissa()), r.Places(), places, mag)) mag = 0;
-  std::size_t nibbles = size * 2;
-  PackNibbles(mag, out, 0, nibbles - 1);
-  bool neg = r.IsNegative() && UnpackNibbles(std::span<const std::byte>(out.data(), size), 0, nibbles - 1) != 0;
+  const bool neg = PackMagnitude(value, places, out.first(size), 0);
   out[size - 1] |= std::byte(neg ? 0x0D : 0x0C);
 }
 
