@@ -926,28 +926,8 @@ Status File::Delete() {
 }
 
 std::int64_t File::Records(Status* status) {
-  Status st;
-  std::int64_t n = 0;
-  if (!db_) {
-    st = Status::Of(Err::NotOpen, schema_->file);
-  } else {
-    std::string sql = fmt::format("SELECT count(*) FROM {}", QuoteIdent(schema_->table));
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db_->handle(), sql.c_str(), -1, &raw, nullptr);
-    if (rc != SQLITE_OK) {
-      st = db_->FromSqlite(rc, schema_->file);
-    } else {
-      StmtPtr h(raw);
-      rc = sqlite3_step(raw);
-      if (rc == SQLITE_ROW)
-        n = sqlite3_column_int64(raw, 0);
-      else
-        st = db_->FromSqlite(rc, schema_->file);
-    }
-  }
-  if (status) *status = st;
-  Done(st);
-  return n;
+  // The whole file is the range with no bounds.
+  return Count(ScanSpec{}, status);
 }
 
 }  // namespace tv::data
