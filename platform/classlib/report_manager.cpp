@@ -15,7 +15,7 @@ ReportManager::ReportManager() = default;
 
 ReportManager::~ReportManager() {
   // A manager destroyed without Kill still leaves no page files behind.
-  engine_.reset();
+  DropEngine();
   FreePages();
   std::error_code ec;
   if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
@@ -31,6 +31,12 @@ int ReportManager::Ask() {
   int lvl = WindowManager::Ask();
   if (!previewed_) {
     previewed_ = true;
+    // Pages still being saved in the background belong to the run: whoever
+    // decides between an empty, a cancelled and a complete run must see them.
+    if (engine_) {
+      engine_->Pages();
+      SyncQueue();
+    }
     AskPreview();
   }
   return lvl;
@@ -96,8 +102,9 @@ int ReportManager::OpenReport() {
 void ReportManager::TakeNoRecords() { Response = response::Cancelled; }
 
 void ReportManager::SyncQueue() {
-  const auto& pages = engine_->Pages();
-  for (std::size_t i = PreviewQueue.size(); i < pages.size(); ++i) PreviewQueue.push_back(pages[i]);
+  // The queue takes the names over rather than copying them: only one list
+  // of a long report's pages is kept.
+  engine_->HandOverPages(PreviewQueue);
 }
 
 void ReportManager::Print(int band) {
@@ -161,9 +168,21 @@ int ReportManager::AskPreview() {
     return level::Benign;
   }
   // Not completed: what was rendered is dropped.
-  engine_.reset();
+  DropEngine();
   FreePages();
   return level::Benign;
+}
+
+void ReportManager::DropEngine() noexcept {
+  if (!engine_) return;
+  // Pages still being written join the queue, so that FreePages removes
+  // them too; a page that could not be written is no loss here.
+  try {
+    engine_->Pages();
+  } catch (const std::exception&) {
+  }
+  engine_->HandOverPages(PreviewQueue);
+  engine_.reset();
 }
 
 void ReportManager::FreePages() {
@@ -176,7 +195,7 @@ int ReportManager::Kill() {
   if (Dead) return level::Benign;
   if (ReportOpen()) {
     // A run that never reached AskPreview: nothing of it is kept.
-    engine_.reset();
+    DropEngine();
     FreePages();
   }
   return WindowManager::Kill();

@@ -95,6 +95,8 @@ class ReportManager : public WindowManager {
 
  private:
   void SyncQueue();
+  // Ends the engine, its pages in the queue.
+  void DropEngine() noexcept;
   void Finish(int response);
 
   ProcessClass* process_ = nullptr;

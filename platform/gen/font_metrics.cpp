@@ -6,6 +6,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -121,14 +122,29 @@ FontFamily FamilyOfFace(std::string_view face) {
 
 const FontMetrics& MetricsFor(FontFamily family, bool bold, bool italic) {
   static std::once_flag once[12];
+  static std::atomic<bool> ready[12];
   static FontMetrics table[12];
   const int i = static_cast<int>(family) * 4 + (bold ? 2 : 0) + (italic ? 1 : 0);
-  std::call_once(once[i], [&] { table[i] = Load(family, bold, italic); });
+  // Asked for every text run: once loaded, a face is one load away.
+  if (!ready[i].load(std::memory_order_acquire)) {
+    std::call_once(once[i], [&] {
+      table[i] = Load(family, bold, italic);
+      ready[i].store(true, std::memory_order_release);
+    });
+  }
   return table[i];
 }
 
 const FontMetrics& MetricsFor(const wmf::Font& font) {
-  return MetricsFor(FamilyOfFace(font.face), font.weight >= 600, font.italic);
+  // Pages name the same face run after run: the last answer is kept per
+  // thread, so the name is not looked at again.
+  thread_local std::string last_face;
+  thread_local FontFamily last_family = FontFamily::Sans;
+  if (last_face.empty() || font.face != last_face) {
+    last_family = FamilyOfFace(font.face);
+    last_face.assign(font.face);
+  }
+  return MetricsFor(last_family, font.weight >= 600, font.italic);
 }
 
 double EmOf(const wmf::Font& font, const FontMetrics& m) {

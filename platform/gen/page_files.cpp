@@ -24,7 +24,7 @@ void PageFileSource::PlayPage(std::size_t index, wmf::PageSink& sink) const {
 
 std::vector<std::filesystem::path> OutputPageFiles(ReportGenerator& generator,
                                                    const std::vector<std::filesystem::path>& files) {
-  return generator.Output(PageFileSource(files));
+  return generator.Output(PageFileSource(std::span<const std::filesystem::path>(files)));
 }
 
 }  // namespace tv::gen

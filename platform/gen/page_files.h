@@ -2,6 +2,7 @@
 // Generators from page files: the pages of a report as the print engine left
 // them in the temporary folder, read (and checked) one at a time.
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,22 @@ namespace tv::gen {
 
 class PageFileSource final : public PageSource {
  public:
-  explicit PageFileSource(std::vector<std::filesystem::path> files) : files_(std::move(files)) {}
+  // Keeps the list given.
+  explicit PageFileSource(std::vector<std::filesystem::path>&& files)
+      : owned_(std::move(files)), files_(owned_) {}
+  // Reads the caller's list, which must outlive the source: the queue of a
+  // long report is not copied for each output.
+  explicit PageFileSource(std::span<const std::filesystem::path> files) : files_(files) {}
+  PageFileSource(const PageFileSource&) = delete;
+  PageFileSource& operator=(const PageFileSource&) = delete;
+
   std::size_t PageCount() const override { return files_.size(); }
   // A damaged or foreign page file throws GenError naming it.
   void PlayPage(std::size_t index, wmf::PageSink& sink) const override;
 
  private:
-  std::vector<std::filesystem::path> files_;
+  std::vector<std::filesystem::path> owned_;
+  std::span<const std::filesystem::path> files_;
 };
 
 // Convenience: a generator's output of the listed page files.

@@ -40,20 +40,27 @@ void AppendInt(std::string& s, std::int64_t v) {
   s.append(buf, r.ptr);
 }
 
-// Two decimals are finer than any printer resolves (1/7200 inch).
-void AppendNum(std::string& s, double v) {
+// Two decimals are finer than any printer resolves (1/7200 inch). Written
+// into a buffer and appended once: a listing page has thousands of numbers.
+char* PutNum(char* p, double v) {
   std::int64_t r = std::llround(v * 100.0);
   if (r < 0) {
-    s.push_back('-');
+    *p++ = '-';
     r = -r;
   }
-  AppendInt(s, r / 100);
+  p = std::to_chars(p, p + 21, r / 100).ptr;
   const int frac = static_cast<int>(r % 100);
   if (frac) {
-    s.push_back('.');
-    s.push_back(static_cast<char>('0' + frac / 10));
-    if (frac % 10) s.push_back(static_cast<char>('0' + frac % 10));
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + frac / 10);
+    if (frac % 10) *p++ = static_cast<char>('0' + frac % 10);
   }
+  return p;
+}
+
+void AppendNum(std::string& s, double v) {
+  char buf[32];
+  s.append(buf, PutNum(buf, v));
 }
 
 void AppendColour(std::string& s, std::uint32_t colour) {
@@ -71,16 +78,21 @@ void AppendColour(std::string& s, std::uint32_t colour) {
 
 void AppendPdfString(std::string& s, std::string_view text) {
   s.push_back('(');
-  for (unsigned char c : text) {
-    if (c == '(' || c == ')' || c == '\\') {
-      s.push_back('\\');
-      s.push_back(static_cast<char>(c));
-    } else if (c < 32) {
+  // Runs of plain characters go in whole; most texts have nothing to escape.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 32 && c != '(' && c != ')' && c != '\\') continue;
+    s.append(text.data() + run, i - run);
+    run = i + 1;
+    if (c < 32) {
       s.push_back(' ');  // control bytes draw nothing useful; keep the spacing
     } else {
+      s.push_back('\\');
       s.push_back(static_cast<char>(c));
     }
   }
+  s.append(text.data() + run, text.size() - run);
   s.push_back(')');
 }
 
@@ -100,18 +112,17 @@ void AppendTextString(std::string& s, std::string_view cp1252) {
 PdfWriter::PdfWriter(std::filesystem::path path, PdfOptions options)
     : file_(std::move(path)), options_(options), deflater_(std::make_unique<Deflater>(options.compression_level)) {
   offsets_.resize(4, 0);  // 1 catalogue, 2 page tree, 3 information
+  next_id_ = 4;
   file_.Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
   content_.reserve(1 << 16);
 }
 
-PdfWriter::~PdfWriter() = default;
+PdfWriter::~PdfWriter() { StopWorker(); }
 
-std::uint32_t PdfWriter::NewObject() {
-  offsets_.push_back(0);
-  return static_cast<std::uint32_t>(offsets_.size() - 1);
-}
+std::uint32_t PdfWriter::NewObject() { return next_id_++; }
 
 void PdfWriter::BeginObject(std::uint32_t id) {
+  if (offsets_.size() <= id) offsets_.resize(id + 1, 0);
   offsets_[id] = file_.Offset();
   scratch_.clear();
   AppendInt(scratch_, id);
@@ -156,8 +167,10 @@ void PdfWriter::BeginPage(const wmf::PageInfo& page) {
 }
 
 void PdfWriter::Num(double v) {
-  AppendNum(content_, v);
-  content_.push_back(' ');
+  char buf[32];
+  char* end = PutNum(buf, v);
+  *end++ = ' ';
+  content_.append(buf, end);
 }
 
 void PdfWriter::SetFill(std::uint32_t colour) {
@@ -282,6 +295,8 @@ void PdfWriter::Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) 
   if (!in_page_) return;
   auto img = DecodeDib(dib);
   if (!img) return;  // an unreadable bitmap is left out, never read past its end
+  // The image goes into the file after the pages before it.
+  Drain();
   const std::uint32_t id = NewObject();
   std::string dict = "/Type/XObject/Subtype/Image/Width ";
   AppendInt(dict, img->width);
@@ -305,19 +320,17 @@ void PdfWriter::Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) 
 void PdfWriter::EndPage() {
   if (!in_page_) return;
   in_page_ = false;
-  const std::uint32_t content_id = NewObject();
-  WriteStream(content_id, "", content_, options_.compress_text);
-  const std::uint32_t page_id = NewObject();
-  page_ids_.push_back(page_id);
-  std::string& s = scratch_;
-  BeginObject(page_id);
-  s.clear();
+  PageJob job;
+  job.content_id = NewObject();
+  job.page_id = NewObject();
+  page_ids_.push_back(job.page_id);
+  std::string& s = job.page_dict;
   s += "<</Type/Page/Parent 2 0 R/MediaBox[0 0 ";
   AppendNum(s, width_pt_);
   s.push_back(' ');
   AppendNum(s, height_pt_);
   s += "]/Contents ";
-  AppendInt(s, content_id);
+  AppendInt(s, job.content_id);
   s += " 0 R/Resources<</ProcSet[/PDF/Text/ImageC]";
   if (fonts_used_) {
     s += "/Font<<";
@@ -344,7 +357,78 @@ void PdfWriter::EndPage() {
     s += ">>";
   }
   s += ">>>>\nendobj\n";
-  file_.Write(s);
+  job.content = std::move(content_);
+  Enqueue(std::move(job));
+}
+
+void PdfWriter::WritePage(PageJob& job) {
+  WriteStream(job.content_id, "", job.content, options_.compress_text);
+  BeginObject(job.page_id);
+  file_.Write(job.page_dict);
+}
+
+void PdfWriter::Enqueue(PageJob job) {
+  std::unique_lock lock(mutex_);
+  // The thread is woken for a few pages at a time (waking it costs about as
+  // much as compressing a page); twice that many waiting keep it busy, more
+  // would only hold memory.
+  wake_caller_.wait(lock, [&] { return jobs_.size() < 2 * kBatch || failure_; });
+  if (failure_) std::rethrow_exception(failure_);
+  jobs_.push_back(std::move(job));
+  if (!spare_.empty()) {
+    content_ = std::move(spare_.back());
+    spare_.pop_back();
+  } else {
+    content_ = std::string();
+    content_.reserve(1 << 16);
+  }
+  if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
+  if (jobs_.size() >= kBatch) wake_worker_.notify_one();
+}
+
+void PdfWriter::WorkerLoop() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    wake_worker_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+    if (jobs_.empty()) return;
+    PageJob job = std::move(jobs_.front());
+    jobs_.pop_front();
+    // After a failure the pages left are dropped: the file is lost anyway.
+    const bool skip = failure_ != nullptr;
+    busy_ = true;
+    lock.unlock();
+    std::exception_ptr failed;
+    if (!skip) {
+      try {
+        WritePage(job);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    }
+    lock.lock();
+    busy_ = false;
+    if (failed && !failure_) failure_ = failed;
+    job.content.clear();
+    if (spare_.size() < 2 * kBatch) spare_.push_back(std::move(job.content));
+    wake_caller_.notify_all();
+  }
+}
+
+void PdfWriter::Drain() {
+  std::unique_lock lock(mutex_);
+  wake_worker_.notify_one();  // for the pages short of a batch
+  wake_caller_.wait(lock, [&] { return jobs_.empty() && !busy_; });
+  if (failure_) std::rethrow_exception(failure_);
+}
+
+void PdfWriter::StopWorker() noexcept {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    jobs_.clear();
+  }
+  wake_worker_.notify_all();
+  if (worker_.joinable()) worker_.join();
 }
 
 void PdfWriter::WriteOutlines(std::uint32_t outlines_id) {
@@ -406,6 +490,8 @@ void PdfWriter::WriteOutlines(std::uint32_t outlines_id) {
 void PdfWriter::Finish() {
   if (finished_) return;
   if (in_page_) EndPage();
+  Drain();
+  StopWorker();
   if (page_ids_.empty()) throw GenError("no pages to write to " + file_.path().string());
   std::string s;
   for (int i = 0; i < 12; ++i) {
@@ -472,6 +558,7 @@ void PdfWriter::Finish() {
   BeginObject(3);
   file_.Write(s);
 
+  offsets_.resize(next_id_, 0);  // every id handed out has been written by now
   const std::uint64_t xref = file_.Offset();
   s.clear();
   s += "xref\n0 ";

@@ -4,16 +4,26 @@
 // rows a report has; only a few bytes per page (object offsets) are kept for
 // the cross-reference table.
 //
+// The compressing and writing of a finished page run on a thread of the
+// writer's own while the caller draws the next pages; at most eight pages
+// wait, and the file's bytes are those of a writer doing it all in order (every
+// other write first waits for the pages before it).
+//
 // Text uses the PDF standard fonts with WinAnsiEncoding, so the Windows-1252
 // bytes of the page files go into the file unchanged and read back as written;
 // the widths are those of the metric-compatible Liberation faces, declared in
 // each font dictionary so that every viewer spaces text as we measured it.
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/gen/output_file.h"
@@ -65,6 +75,20 @@ class PdfWriter final : public wmf::PageSink {
     std::string title;
     int page = 0, parent = -1;
   };
+  // A finished page on its way to the file: its content stream, then the
+  // page object.
+  static constexpr std::size_t kBatch = 4;
+  struct PageJob {
+    std::uint32_t content_id = 0, page_id = 0;
+    std::string content, page_dict;
+  };
+  void Enqueue(PageJob job);
+  void WritePage(PageJob& job);
+  // Waits until every page handed over is in the file; rethrows what writing
+  // one of them threw. Only then may this thread write to the file itself.
+  void Drain();
+  void StopWorker() noexcept;
+  void WorkerLoop();
   std::uint32_t NewObject();
   void BeginObject(std::uint32_t id);
   void WriteStream(std::uint32_t id, std::string_view dict_extra, std::string_view data, bool compress);
@@ -79,7 +103,10 @@ class PdfWriter final : public wmf::PageSink {
   PdfOptions options_;
   PdfInfo info_;
   std::unique_ptr<Deflater> deflater_;
+  // Written by whichever thread writes the file, which Drain keeps to one
+  // at a time; ids are handed out by next_id_ on the caller's thread.
   std::vector<std::uint64_t> offsets_{0};
+  std::uint32_t next_id_ = 1;
   std::vector<std::uint32_t> page_ids_;
   std::array<std::uint32_t, 12> font_ids_{};
   std::vector<Bookmark> bookmarks_;
@@ -97,6 +124,16 @@ class PdfWriter final : public wmf::PageSink {
   std::int64_t cur_fill_ = -1, cur_stroke_ = -1;
   int cur_dash_ = 0;
   bool finished_ = false;
+
+  // The page thread and what it shares with the caller's, under mutex_.
+  std::mutex mutex_;
+  std::condition_variable wake_worker_, wake_caller_;
+  std::deque<PageJob> jobs_;
+  std::vector<std::string> spare_;  // content buffers to reuse
+  bool busy_ = false;               // the worker is writing a page
+  bool stop_ = false;
+  std::exception_ptr failure_;
+  std::thread worker_;
 };
 
 }  // namespace tv::gen

@@ -63,7 +63,8 @@ Selection ParseSelection(std::istringstream& in, std::size_t count) {
     else
       Note("no page " + std::to_string(n));
   }
-  if (s.one && s.pages.size() > 1) s.pages.resize(1);
+  // Erased rather than resized: GCC 12 warns wrongly about resize here.
+  if (s.one && s.pages.size() > 1) s.pages.erase(s.pages.begin() + 1, s.pages.end());
   return s;
 }
 

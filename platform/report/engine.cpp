@@ -4,9 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <set>
+#include <thread>
+#include <utility>
 
 #include "platform/core/fstring.h"
 #include "platform/core/picture.h"
@@ -30,10 +36,111 @@ struct PrintEngine::Index {
   std::vector<Control*> headers, footers, forms;
 };
 
+// Writes finished pages to their files on a thread of its own, in order.
+// Creating thousands of files costs the file system more than laying the
+// pages out; this way the two overlap. The thread is woken for a few pages
+// at a time, since waking it costs about as much as writing a page, and at
+// most twice that many wait, so memory stays flat.
+class PrintEngine::Saver {
+ public:
+  Saver() : thread_([this] { Loop(); }) {}
+  ~Saver() {
+    // The pages handed in are still written: a caller may read them after
+    // the engine has gone, as it could when they were written at once.
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_saver_.notify_all();
+    thread_.join();
+  }
+  Saver(const Saver&) = delete;
+  Saver& operator=(const Saver&) = delete;
+
+  void Save(std::filesystem::path file, const std::vector<std::uint8_t>& bytes) {
+    std::unique_lock lock(mutex_);
+    wake_caller_.wait(lock, [&] { return jobs_.size() < 2 * kBatch; });
+    if (failure_) std::rethrow_exception(failure_);
+    Job job;
+    job.file = std::move(file);
+    if (!spare_.empty()) {
+      job.bytes = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    job.bytes.assign(bytes.begin(), bytes.end());
+    jobs_.push_back(std::move(job));
+    if (jobs_.size() >= kBatch) wake_saver_.notify_one();
+  }
+  // Appends the files written so far to `out`; with `wait`, once all are.
+  void Take(std::vector<std::filesystem::path>& out, bool wait) {
+    std::unique_lock lock(mutex_);
+    if (wait) {
+      wake_saver_.notify_one();  // for the pages short of a batch
+      wake_caller_.wait(lock, [&] { return jobs_.empty() && !busy_; });
+    }
+    for (auto& f : done_) out.push_back(std::move(f));
+    done_.clear();
+    if (wait && failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
+
+ private:
+  static constexpr std::size_t kBatch = 4;
+  struct Job {
+    std::filesystem::path file;
+    std::vector<std::uint8_t> bytes;
+  };
+  void Loop() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_saver_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      // After a failure the pages behind it are not written: the report
+      // stops at the first page it could not keep.
+      const bool skip = failure_ != nullptr;
+      busy_ = true;
+      lock.unlock();
+      std::exception_ptr failed;
+      if (!skip) {
+        try {
+          wmf::PageWriter::SaveBytes(job.file, job.bytes);
+        } catch (...) {
+          failed = std::current_exception();
+        }
+      }
+      lock.lock();
+      busy_ = false;
+      if (failed) failure_ = failed;
+      else if (!skip) done_.push_back(std::move(job.file));
+      if (spare_.size() < 2 * kBatch) spare_.push_back(std::move(job.bytes));
+      wake_caller_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_saver_, wake_caller_;
+  std::deque<Job> jobs_;
+  std::vector<std::filesystem::path> done_;
+  std::vector<std::vector<std::uint8_t>> spare_;
+  bool busy_ = false, stop_ = false;
+  std::exception_ptr failure_;
+  std::thread thread_;  // last: it starts once the rest is ready
+};
+
 PrintEngine::PrintEngine(Report& report, std::filesystem::path folder, std::string prefix)
     : report_(report), folder_(std::move(folder)), prefix_(std::move(prefix)) {}
 
 PrintEngine::~PrintEngine() = default;
+
+void PrintEngine::Collect(bool wait) {
+  if (saver_) saver_->Take(pages_, wait);
+}
+
+const std::vector<std::filesystem::path>& PrintEngine::Pages() {
+  Collect(true);
+  return pages_;
+}
 
 std::int32_t PrintEngine::T(double units) const {
   return static_cast<std::int32_t>(std::lround(report_.ToTwips(units)));
@@ -56,6 +163,7 @@ void PrintEngine::Open() {
   if (body_top_ < 0 || body_bottom_ > page_h_ || body_bottom_ <= body_top_ || body_x_ < 0)
     throw StructureError("report " + report_.name + ": the body does not fit the page");
   std::filesystem::create_directories(folder_);
+  saver_.reset();  // a page of an earlier run still being written is finished first
   open_ = true;
   page_open_ = false;
   page_no_ = 0;
@@ -64,6 +172,7 @@ void PrintEngine::Open() {
   breaks_.clear();
   open_groups_.clear();
   fixups_.clear();
+  count_styles_.clear();
   indexed_revision_ = ~std::uint64_t{0};
 }
 
@@ -287,11 +396,10 @@ void PrintEngine::DrawFixed(const Control& band) {
 void PrintEngine::FinishPage() {
   for (Control* f : index_->footers) DrawFixed(*f);
   writer_.EndPage();
-  char name[32];
-  std::snprintf(name, sizeof name, "%05d.wmf", page_no_);
-  auto file = folder_ / (prefix_ + name);
-  writer_.Save(file);
-  pages_.push_back(file);
+  // The folder is the engine's and a page is listed only once written: no
+  // reader can meet it half-written, so the rename Save does is not needed.
+  if (!saver_) saver_ = std::make_unique<Saver>();
+  saver_->Save(PageFile(page_no_), writer_.bytes());
   page_open_ = false;
   for (int t : index_->page_totals) totals_.erase(t);
 }
@@ -308,40 +416,76 @@ void PrintEngine::Close() {
     open_groups_.pop_back();
   }
   if (page_open_) FinishPage();
+  Collect(true);
   PatchPageCounts();
   open_ = false;
 }
 
 std::vector<std::filesystem::path> PrintEngine::TakePages() {
+  Collect(true);
   auto out = std::move(pages_);
   pages_.clear();
   return out;
 }
 
+void PrintEngine::HandOverPages(std::vector<std::filesystem::path>& queue) {
+  Collect(false);
+  for (auto& p : pages_) queue.push_back(std::move(p));
+  pages_.clear();  // the capacity stays: the next page reuses it
+}
+
+std::filesystem::path PrintEngine::PageFile(int number) const {
+  char name[32];
+  std::snprintf(name, sizeof name, "%05d.wmf", number);
+  return folder_ / (prefix_ + name);
+}
+
 void PrintEngine::PatchPageCounts() {
   // The count is known only now; the pages already on disk carry blanks of
   // the same length in its place, which are overwritten byte for byte.
-  for (const CountFixup& f : fixups_) {
-    std::string text = Format(Value(static_cast<std::int64_t>(page_no_)), f.picture);
+  // The pages may have been handed over already: their names are made again
+  // from the numbers.
+  std::vector<std::string> fields;
+  fields.reserve(count_styles_.size());
+  for (const CountStyle& st : count_styles_) {
+    std::string text = Format(Value(static_cast<std::int64_t>(page_no_)), st.picture);
     text = std::string(Clip(text));
-    if (text.size() > f.width) text.resize(f.width);
-    std::size_t pad = f.width - text.size();
-    std::size_t before = f.align == Align::Right ? pad : f.align == Align::Centre ? pad / 2 : 0;
-    std::string field = std::string(before, ' ') + text + std::string(pad - before, ' ');
-    std::fstream io(pages_.at(f.page), std::ios::in | std::ios::out | std::ios::binary);
-    io.seekp(static_cast<std::streamoff>(f.offset));
-    io.write(field.data(), static_cast<std::streamsize>(field.size()));
-    if (!io) throw std::runtime_error("cannot write the page count into " + pages_.at(f.page).string());
+    if (text.size() > kCountWidth) text.resize(kCountWidth);
+    std::size_t pad = kCountWidth - text.size();
+    std::size_t before = st.align == Align::Right ? pad : st.align == Align::Centre ? pad / 2 : 0;
+    fields.push_back(std::string(before, ' ') + text + std::string(pad - before, ' '));
+  }
+  std::size_t i = 0;
+  while (i < fixups_.size()) {
+    // One opening per page, however many count fields the page shows.
+    const std::uint32_t page = fixups_[i].page;
+    auto file = PageFile(static_cast<int>(page));
+    std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
+    for (; i < fixups_.size() && fixups_[i].page == page; ++i) {
+      const std::string& field = fields[fixups_[i].style];
+      io.seekp(static_cast<std::streamoff>(fixups_[i].offset));
+      io.write(field.data(), static_cast<std::streamsize>(field.size()));
+    }
+    io.close();
+    if (!io) throw std::runtime_error("cannot write the page count into " + file.string());
   }
   fixups_.clear();
 }
 
-const wmf::FontFace& PrintEngine::Face(const std::string& name, int weight, bool italic) {
+const wmf::FontFace& PrintEngine::Face(std::string_view name, int weight, bool italic) {
   bool bold = weight >= 600;
-  for (const auto& s : faces_)
-    if ((s.weight >= 600) == bold && s.italic == italic && s.name == name) return *s.face;
+  auto same = [&](const FaceSlot& s) {
+    return (s.weight >= 600) == bold && s.italic == italic && s.name == name;
+  };
+  if (last_face_ < faces_.size() && same(faces_[last_face_])) return *faces_[last_face_].face;
+  for (std::size_t i = 0; i < faces_.size(); ++i)
+    if (same(faces_[i])) {
+      last_face_ = i;
+      return *faces_[i].face;
+    }
   const wmf::FontFace& f = wmf::FontCache::Instance().Get(name, weight, italic);
-  faces_.push_back(FaceSlot{name, weight, italic, &f});
+  faces_.push_back(FaceSlot{std::string(name), weight, italic, &f});
+  last_face_ = faces_.size() - 1;
   return f;
 }
 
@@ -469,7 +613,7 @@ void PrintEngine::DrawBand(const Control& band, std::int32_t ox, std::int32_t oy
     if (!c.hidden) DrawControl(c, band, ox, oy);
 }
 
-void PrintEngine::DrawString(const Control& c, const Resolved& f, std::int32_t x, std::int32_t y, std::int32_t w,
+void PrintEngine::DrawString(Align align, const Resolved& f, std::int32_t x, std::int32_t y, std::int32_t w,
                              std::int32_t h, std::string_view text) {
   if (text.empty()) return;
   double width = f.face->Width(text, f.em);
@@ -477,10 +621,10 @@ void PrintEngine::DrawString(const Control& c, const Resolved& f, std::int32_t x
   // Page files hold at most 2048 characters a run; a run that long is far
   // wider than any page, so what is cut would not show.
   if (text.size() > wmf::kMaxTextRun) text = text.substr(0, wmf::kMaxTextRun);
-  std::int32_t rx = c.align == Align::Right ? x + w : c.align == Align::Centre ? x + w / 2 : x;
-  wmf::TextAlign a = c.align == Align::Right   ? wmf::TextAlign::Right
-                     : c.align == Align::Centre ? wmf::TextAlign::Centre
-                                                : wmf::TextAlign::Left;
+  std::int32_t rx = align == Align::Right ? x + w : align == Align::Centre ? x + w / 2 : x;
+  wmf::TextAlign a = align == Align::Right   ? wmf::TextAlign::Right
+                     : align == Align::Centre ? wmf::TextAlign::Centre
+                                              : wmf::TextAlign::Left;
   wmf::Font font{f.name, -static_cast<std::int32_t>(std::lround(f.em)), f.weight, f.italic, f.underline,
                  f.strikeout, 0};
   wmf::Rect r{x, y, x + w, y + std::max<std::int32_t>(h, static_cast<std::int32_t>(f.face->CellHeight(f.em)))};
@@ -497,13 +641,18 @@ void PrintEngine::DrawControl(const Control& c, const Control& band, std::int32_
       if (c.special == Special::PageCount) {
         // Blanks now, the count at Close.
         std::string blanks(kCountWidth, ' ');
-        DrawString(c, f, x, y, w, h, blanks);
-        fixups_.push_back(CountFixup{static_cast<std::size_t>(page_no_ - 1), writer_.last_text_offset(),
-                                     kCountWidth, c.align, c.picture});
+        DrawString(c.align, f, x, y, w, h, blanks);
+        std::uint32_t style = 0;
+        while (style < count_styles_.size() &&
+               (count_styles_[style].align != c.align || count_styles_[style].picture != c.picture))
+          ++style;
+        if (style == count_styles_.size()) count_styles_.push_back(CountStyle{c.align, c.picture});
+        fixups_.push_back(CountFixup{static_cast<std::uint32_t>(page_no_),
+                                     static_cast<std::uint32_t>(writer_.last_text_offset()), style});
         return;
       }
       std::string text = Text(c);
-      DrawString(c, f, x, y, w, h, Clip(text));
+      DrawString(c.align, f, x, y, w, h, Clip(text));
       return;
     }
     case ControlType::Text: {
@@ -514,7 +663,7 @@ void PrintEngine::DrawControl(const Control& c, const Control& band, std::int32_
       for (std::size_t i = 0; i < lines.size(); ++i) {
         std::int32_t ly = y + static_cast<std::int32_t>(std::lround(i * lh));
         if (!c.resize && ly >= y + h) break;
-        DrawString(c, f, x, ly, w, static_cast<std::int32_t>(lh), lines[i]);
+        DrawString(c.align, f, x, ly, w, static_cast<std::int32_t>(lh), lines[i]);
       }
       return;
     }
@@ -551,9 +700,7 @@ void PrintEngine::DrawControl(const Control& c, const Control& band, std::int32_
         }
       }
       std::int32_t tx = x + side + side / 2;
-      Control caption = c;
-      caption.align = Align::Left;
-      DrawString(caption, f, tx, y, std::max(0, w - (tx - x)), h, Clip(c.text));
+      DrawString(Align::Left, f, tx, y, std::max(0, w - (tx - x)), h, Clip(c.text));
       return;
     }
     case ControlType::Image:

@@ -4,7 +4,9 @@
 // footer) when it does not fit; breaks print their group headers and footers
 // when their field changes; totals count, sum and average per group, page or
 // report. Each finished page is written as a page file at once and only its
-// name is kept, so a report of any length runs in the same memory.
+// name is kept, so a report of any length runs in the same memory. The
+// writing runs on a thread of the engine's own while the next page is laid
+// out; a page is listed only once its file is complete.
 //
 // Text is measured with the cached advance widths of wmf::FontCache, the
 // tables the page players draw with, so a text found to wrap into three lines
@@ -48,10 +50,18 @@ class PrintEngine {
   // into the pages that show it. A report that printed nothing has no page.
   void Close();
 
-  // The page files written so far, in order: the preview queue.
-  const std::vector<std::filesystem::path>& Pages() const { return pages_; }
+  // The page files written and not yet handed over, in order (waits for
+  // the pages being written).
+  const std::vector<std::filesystem::path>& Pages();
   // Hands the page files over (the caller removes them when done).
   std::vector<std::filesystem::path> TakePages();
+  // Appends the pages written since the last hand-over to `queue` and
+  // forgets them: the owner of the preview queue holds the only list, so a
+  // long report does not keep every name twice. A page still being written
+  // follows in a later hand-over (Close waits for all of them).
+  void HandOverPages(std::vector<std::filesystem::path>& queue);
+  // The file of page `number` (1-based), handed over or not.
+  std::filesystem::path PageFile(int number) const;
   int PageNumber() const { return page_no_; }
 
   // The number of lines the text of control `no` shows at its width now.
@@ -68,7 +78,8 @@ class PrintEngine {
  private:
   struct Resolved {
     const wmf::FontFace* face = nullptr;
-    std::string name;
+    // Into the control's, band's or report's font, which outlive it.
+    std::string_view name;
     double em = 200;  // page-file units
     int weight = 400;
     bool italic = false, underline = false, strikeout = false;
@@ -87,12 +98,23 @@ class PrintEngine {
     std::string last;
     std::vector<std::pair<int, Value>> snapshot;  // footer values of the group's last detail
   };
+  // One page-count field left blank on a page: a few bytes a page, since a
+  // listing of a million rows has one on each of its tens of thousands of
+  // pages. How the count is shown is shared by all fields of one control.
   struct CountFixup {
-    std::size_t page = 0, offset = 0, width = 0;
+    std::uint32_t page = 0;    // 1-based
+    std::uint32_t offset = 0;  // of the blanks in the page file
+    std::uint32_t style = 0;   // index into count_styles_
+  };
+  struct CountStyle {
     Align align = Align::Left;
     std::string picture;
   };
   struct Index;
+  class Saver;
+  // Moves the pages the saver has finished into pages_; with `wait`, after
+  // the saver has finished all of them (rethrowing a failure to write one).
+  void Collect(bool wait);
 
   void Reindex();
   void HandleBreaks(const std::vector<Control*>& chain);
@@ -107,11 +129,11 @@ class PrintEngine {
   void DrawFixed(const Control& band);
   void DrawBand(const Control& band, std::int32_t ox, std::int32_t oy, std::int32_t height);
   void DrawControl(const Control& c, const Control& band, std::int32_t ox, std::int32_t oy);
-  void DrawString(const Control& c, const Resolved& f, std::int32_t x, std::int32_t y, std::int32_t w,
+  void DrawString(Align align, const Resolved& f, std::int32_t x, std::int32_t y, std::int32_t w,
                   std::int32_t h, std::string_view text);
   void DrawImage(const Control& c, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
   Resolved Font(const Control& c, const Control* band);
-  const wmf::FontFace& Face(const std::string& name, int weight, bool italic);
+  const wmf::FontFace& Face(std::string_view name, int weight, bool italic);
   Value CurrentValue(const Control& c);
   std::string Text(const Control& c);
   std::string TotalText(const Control& c);
@@ -130,6 +152,7 @@ class PrintEngine {
   bool body_used_ = false;
   wmf::PageWriter writer_;
   std::vector<std::filesystem::path> pages_;
+  std::unique_ptr<Saver> saver_;
   std::unique_ptr<Index> index_;
   std::uint64_t indexed_revision_ = ~std::uint64_t{0};
   std::map<int, Accumulator> totals_;
@@ -137,6 +160,7 @@ class PrintEngine {
   std::vector<int> open_groups_;
   const std::vector<std::pair<int, Value>>* override_ = nullptr;
   std::vector<CountFixup> fixups_;
+  std::vector<CountStyle> count_styles_;
   struct FaceSlot {
     std::string name;
     int weight;
@@ -144,6 +168,7 @@ class PrintEngine {
     const wmf::FontFace* face;
   };
   std::vector<FaceSlot> faces_;
+  std::size_t last_face_ = 0;  // the slot found last: consecutive controls share a face
   std::map<std::string, std::vector<std::uint8_t>> images_;
 };
 

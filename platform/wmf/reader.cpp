@@ -1,6 +1,10 @@
 #include "platform/wmf/reader.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <variant>
 
 #include "platform/wmf/dib.h"
@@ -51,16 +55,28 @@ void PageFile::Fail(std::size_t offset, std::string_view what) const {
 }
 
 PageFile PageFile::Load(const std::filesystem::path& file) {
-  std::ifstream f(file, std::ios::binary);
-  if (!f) throw PageFileError("page file " + file.string() + ": cannot be opened");
-  f.seekg(0, std::ios::end);
-  auto size = static_cast<std::streamoff>(f.tellg());
-  if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileSize)
+  // Plain reads: a report's pages are read one after another, thousands of them.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw PageFileError("page file " + file.string() + ": cannot be opened");
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size < 0) {
+    ::close(fd);
+    throw PageFileError("page file " + file.string() + ": cannot be read");
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) {
+    ::close(fd);
     throw PageFileError("page file " + file.string() + ": too large to be a page");
-  f.seekg(0);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  f.read(reinterpret_cast<char*>(bytes.data()), size);
-  if (!f) throw PageFileError("page file " + file.string() + ": cannot be read");
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (done != bytes.size()) throw PageFileError("page file " + file.string() + ": cannot be read");
   return Parse(std::move(bytes), file.string());
 }
 

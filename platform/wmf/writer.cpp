@@ -1,6 +1,10 @@
 #include "platform/wmf/writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -71,9 +75,13 @@ void PageWriter::Replace(std::optional<std::uint16_t>& slot, std::uint16_t creat
 }
 
 void PageWriter::SelectFont(const Font& f) {
-  FontKey key{std::string(f.face.substr(0, 31)), f.height, f.weight, f.italic, f.underline, f.strikeout,
-              f.charset};
-  if (font_ && *font_ == key) return;
+  const std::string_view face = f.face.substr(0, 31);
+  // Asked for every text run; most runs keep the font of the one before.
+  if (font_ && font_->face == face && font_->height == f.height && font_->weight == f.weight &&
+      font_->italic == f.italic && font_->underline == f.underline && font_->strikeout == f.strikeout &&
+      font_->charset == f.charset)
+    return;
+  FontKey key{std::string(face), f.height, f.weight, f.italic, f.underline, f.strikeout, f.charset};
   std::size_t face_bytes = key.face.size() + 1;
   auto* p = Record(fn::CreateFont, 18 + face_bytes);
   PutU16(p, static_cast<std::uint16_t>(Coord(f.height)));
@@ -219,6 +227,25 @@ void PageWriter::Save(const std::filesystem::path& file) const {
     }
   }
   std::filesystem::rename(tmp, file);
+}
+
+void PageWriter::SaveBytes(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
+  // A listing writes thousands of pages: one open, write and close each.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  bool ok = fd >= 0;
+  std::size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (!ok) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    throw std::runtime_error("cannot write page file " + file.string());
+  }
 }
 
 }  // namespace tv::wmf

@@ -38,6 +38,11 @@ class PageWriter : public PageSink {
   // Writes the finished page beside the target and renames it into place,
   // so a reader never sees half a page.
   void Save(const std::filesystem::path& file) const;
+  // Writes the bytes of a finished page (a copy of bytes()) straight under
+  // its name, without the rename: for files no reader knows of until this
+  // returns (the print engine lists a page only once it is saved, in a
+  // folder of its own).
+  static void SaveBytes(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
 
  private:
   struct FontKey {

@@ -131,5 +131,56 @@ TEST_F(PdfWriterTest, ImagesFromBitmapsAreEmbedded) {
   EXPECT_NE(images.find("image       2     2  rgb"), std::string::npos) << images;
 }
 
+TEST_F(PdfWriterTest, ManyPagesWithImagesBetweenThemKeepTheirOrder) {
+  // Pages are compressed and written behind the caller's back; an image
+  // drawn on a later page must still land after the pages before it.
+  std::vector<std::uint8_t> dib(40 + 2 * 8, 0);
+  dib[0] = 40;
+  dib[4] = 2;
+  dib[8] = 2;
+  dib[12] = 1;
+  dib[14] = 24;
+  const auto file = dir_ / "many.pdf";
+  constexpr int kPages = 40;
+  {
+    PdfWriter w(file);
+    for (int p = 0; p < kPages; ++p) {
+      w.BeginPage({12240, 15840, 1440});
+      const std::string text = "Page number " + std::to_string(p + 1);
+      w.Text(1440, 1440, text, testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+      if (p % 7 == 3) w.Image({720, 2880, 1440, 3600}, dib);
+      w.EndPage();
+    }
+    EXPECT_EQ(w.PageCount(), kPages);
+    w.Finish();
+  }
+  EXPECT_EQ(RunTool({"qpdf", "--check", file.string()}).status, 0);
+  const auto info = RunTool({"pdfinfo", file.string()});
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("Pages: +40\n"))) << info.out;
+  for (int p : {1, 4, 25, 40}) {
+    const auto text = RunTool({"pdftotext", "-f", std::to_string(p), "-l", std::to_string(p), file.string(), "-"});
+    EXPECT_NE(text.out.find("Page number " + std::to_string(p) + "\n"), std::string::npos) << p << text.out;
+  }
+  const auto images = RunTool({"pdfimages", "-list", file.string()}).out;
+  for (int p : {4, 11, 18, 25, 32, 39})
+    EXPECT_TRUE(std::regex_search(images, std::regex("\\n +" + std::to_string(p) + " +[0-9]+ image +2 +2 +rgb")))
+        << p << images;
+}
+
+TEST_F(PdfWriterTest, AWriterAbandonedAfterManyPagesLeavesNoFile) {
+  const auto file = dir_ / "abandoned.pdf";
+  {
+    PdfWriter w(file);
+    for (int p = 0; p < 25; ++p) {
+      w.BeginPage({12240, 15840, 1440});
+      w.Text(1440, 1440, "x", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+      w.EndPage();
+    }
+    // destroyed without Finish while pages may still be on their way
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
 }  // namespace
 }  // namespace tv::gen

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/report/engine.h"
@@ -120,6 +121,52 @@ TEST(PrintEngine, DetailsFlowAcrossPagesWithFormHeaderAndFooterOnEach) {
     wmf::PageFile::Load(file).Play(sink);
     EXPECT_EQ(std::count_if(sink.items.begin(), sink.items.end(), [](auto& i) { return i.what == "rect"; }), 1);
   }
+}
+
+TEST(PrintEngine, PagesHandedOverDuringTheRunStillGetThePageCount) {
+  Fixture f;
+  PrintEngine engine(f.report, f.dir.path());
+  engine.Open();
+  std::vector<std::filesystem::path> queue;
+  for (int i = 0; i < 50; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "C%d", i);
+    f.row.Set("", code, i);
+    engine.Print(2);
+    engine.HandOverPages(queue);
+  }
+  engine.Close();
+  engine.HandOverPages(queue);
+  // The engine keeps no list of its own once the pages are handed over.
+  EXPECT_TRUE(engine.Pages().empty());
+  // Four details a page: 13 pages, in order, each numbered and counted.
+  ASSERT_EQ(queue.size(), 13u);
+  for (std::size_t i = 0; i < queue.size(); ++i) EXPECT_EQ(queue[i], engine.PageFile(static_cast<int>(i + 1)));
+  auto pages = f.Texts(queue);
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    EXPECT_TRUE(Has(pages[p], std::to_string(p + 1))) << p;
+    EXPECT_TRUE(Has(pages[p], "    13")) << ::testing::PrintToString(pages[p]);
+  }
+  EXPECT_TRUE(Has(pages[12], "C49"));
+}
+
+TEST(PrintEngine, TakePagesWaitsForThePagesBeingWritten) {
+  Fixture f;
+  PrintEngine engine(f.report, f.dir.path());
+  engine.Open();
+  for (int i = 0; i < 40; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "C%d", i);
+    f.row.Set("", code, i);
+    engine.Print(2);
+  }
+  engine.EndPage();
+  // Without Close: every finished page is complete on disk when taken.
+  auto pages = engine.TakePages();
+  ASSERT_EQ(pages.size(), 10u);
+  for (const auto& p : pages) EXPECT_NO_THROW(wmf::PageFile::Load(p)) << p;
+  EXPECT_TRUE(engine.TakePages().empty());
+  engine.Close();
 }
 
 TEST(PrintEngine, DetailsStandWhereTheLayoutPutsThem) {

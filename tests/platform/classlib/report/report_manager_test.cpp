@@ -100,6 +100,27 @@ TEST(ReportManager, PagesWaitInTheQueueForThePreviewerUntilFreed) {
   EXPECT_FALSE(std::filesystem::exists(page));
 }
 
+// A run the user cancels once many pages are out, some perhaps still being
+// written when the window gives them up.
+class CancelledWindow : public TestWindow {
+ public:
+  std::filesystem::path folder;
+  int AskPreview() override {
+    if (Engine()) folder = Engine()->PageFile(1).parent_path();
+    Response = response::Cancelled;
+    return ReportManager::AskPreview();
+  }
+};
+
+TEST(ReportManager, ACancelledRunLeavesNoPageFilesBehind) {
+  CancelledWindow w;
+  w.lines = 400;  // thirty lines a page
+  w.Run();
+  ASSERT_FALSE(w.folder.empty());
+  EXPECT_TRUE(w.PreviewQueue.empty());
+  EXPECT_TRUE(!std::filesystem::exists(w.folder) || std::filesystem::is_empty(w.folder));
+}
+
 TEST(ReportManager, AReportThatCannotOpenCancelsTheRun) {
   TestWindow w;
   w.report.paper = 99;  // unknown paper falls back to A4; make the body not fit instead
