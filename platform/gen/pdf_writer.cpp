@@ -110,14 +110,23 @@ void AppendTextString(std::string& s, std::string_view cp1252) {
 }  // namespace
 
 PdfWriter::PdfWriter(std::filesystem::path path, PdfOptions options)
-    : file_(std::move(path)), options_(options), deflater_(std::make_unique<Deflater>(options.compression_level)) {
+    : file_(std::move(path)),
+      options_(options),
+      deflater_(std::make_unique<Deflater>(options.compression_level)),
+      worker_([this](PageJob& job) { WritePage(job); },
+              [this](PageJob& job, bool) {
+                job.content.clear();
+                if (spare_.size() < 2 * kBatch) spare_.push_back(std::move(job.content));
+              },
+              kBatch) {
   offsets_.resize(4, 0);  // 1 catalogue, 2 page tree, 3 information
   next_id_ = 4;
   file_.Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
   content_.reserve(1 << 16);
 }
 
-PdfWriter::~PdfWriter() { StopWorker(); }
+// After a failure the pages left are dropped: the file is lost anyway.
+PdfWriter::~PdfWriter() { worker_.Stop(true); }
 
 std::uint32_t PdfWriter::NewObject() { return next_id_++; }
 
@@ -368,67 +377,21 @@ void PdfWriter::WritePage(PageJob& job) {
 }
 
 void PdfWriter::Enqueue(PageJob job) {
-  std::unique_lock lock(mutex_);
-  // The thread is woken for a few pages at a time (waking it costs about as
-  // much as compressing a page); twice that many waiting keep it busy, more
-  // would only hold memory.
-  wake_caller_.wait(lock, [&] { return jobs_.size() < 2 * kBatch || failure_; });
-  if (failure_) std::rethrow_exception(failure_);
-  jobs_.push_back(std::move(job));
-  if (!spare_.empty()) {
-    content_ = std::move(spare_.back());
-    spare_.pop_back();
-  } else {
-    content_ = std::string();
-    content_.reserve(1 << 16);
-  }
-  if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
-  if (jobs_.size() >= kBatch) wake_worker_.notify_one();
-}
-
-void PdfWriter::WorkerLoop() {
-  std::unique_lock lock(mutex_);
-  while (true) {
-    wake_worker_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
-    if (jobs_.empty()) return;
-    PageJob job = std::move(jobs_.front());
-    jobs_.pop_front();
-    // After a failure the pages left are dropped: the file is lost anyway.
-    const bool skip = failure_ != nullptr;
-    busy_ = true;
-    lock.unlock();
-    std::exception_ptr failed;
-    if (!skip) {
-      try {
-        WritePage(job);
-      } catch (...) {
-        failed = std::current_exception();
-      }
+  worker_.Push(std::move(job));
+  worker_.Locked([&] {
+    if (!spare_.empty()) {
+      content_ = std::move(spare_.back());
+      spare_.pop_back();
+    } else {
+      content_ = std::string();
+      content_.reserve(1 << 16);
     }
-    lock.lock();
-    busy_ = false;
-    if (failed && !failure_) failure_ = failed;
-    job.content.clear();
-    if (spare_.size() < 2 * kBatch) spare_.push_back(std::move(job.content));
-    wake_caller_.notify_all();
-  }
+  });
 }
 
 void PdfWriter::Drain() {
-  std::unique_lock lock(mutex_);
-  wake_worker_.notify_one();  // for the pages short of a batch
-  wake_caller_.wait(lock, [&] { return jobs_.empty() && !busy_; });
-  if (failure_) std::rethrow_exception(failure_);
-}
-
-void PdfWriter::StopWorker() noexcept {
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-    jobs_.clear();
-  }
-  wake_worker_.notify_all();
-  if (worker_.joinable()) worker_.join();
+  worker_.Drain();
+  if (auto failure = worker_.Failure()) std::rethrow_exception(failure);
 }
 
 void PdfWriter::WriteOutlines(std::uint32_t outlines_id) {
@@ -491,7 +454,7 @@ void PdfWriter::Finish() {
   if (finished_) return;
   if (in_page_) EndPage();
   Drain();
-  StopWorker();
+  worker_.Stop(true);
   if (page_ids_.empty()) throw GenError("no pages to write to " + file_.path().string());
   std::string s;
   for (int i = 0; i < 12; ++i) {

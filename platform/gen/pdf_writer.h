@@ -14,18 +14,14 @@
 // the widths are those of the metric-compatible Liberation faces, declared in
 // each font dictionary so that every viewer spaces text as we measured it.
 #include <array>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "platform/core/ordered_worker.h"
 #include "platform/gen/output_file.h"
 #include "platform/wmf/page_sink.h"
 
@@ -87,8 +83,6 @@ class PdfWriter final : public wmf::PageSink {
   // Waits until every page handed over is in the file; rethrows what writing
   // one of them threw. Only then may this thread write to the file itself.
   void Drain();
-  void StopWorker() noexcept;
-  void WorkerLoop();
   std::uint32_t NewObject();
   void BeginObject(std::uint32_t id);
   void WriteStream(std::uint32_t id, std::string_view dict_extra, std::string_view data, bool compress);
@@ -125,15 +119,10 @@ class PdfWriter final : public wmf::PageSink {
   int cur_dash_ = 0;
   bool finished_ = false;
 
-  // The page thread and what it shares with the caller's, under mutex_.
-  std::mutex mutex_;
-  std::condition_variable wake_worker_, wake_caller_;
-  std::deque<PageJob> jobs_;
-  std::vector<std::string> spare_;  // content buffers to reuse
-  bool busy_ = false;               // the worker is writing a page
-  bool stop_ = false;
-  std::exception_ptr failure_;
-  std::thread worker_;
+  // Content buffers to reuse, kept under the page thread's lock.
+  std::vector<std::string> spare_;
+  // Last: its thread writes to what is above.
+  OrderedWorker<PageJob> worker_;
 };
 
 }  // namespace tv::gen

@@ -4,17 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <set>
-#include <thread>
 #include <utility>
 
 #include "platform/core/fstring.h"
+#include "platform/core/ordered_worker.h"
 #include "platform/core/picture.h"
 #include "platform/wmf/dib.h"
 #include "platform/wmf/format.h"
@@ -38,49 +35,36 @@ struct PrintEngine::Index {
 
 // Writes finished pages to their files on a thread of its own, in order.
 // Creating thousands of files costs the file system more than laying the
-// pages out; this way the two overlap. The thread is woken for a few pages
-// at a time, since waking it costs about as much as writing a page, and at
-// most twice that many wait, so memory stays flat.
+// pages out; this way the two overlap.
 class PrintEngine::Saver {
  public:
-  Saver() : thread_([this] { Loop(); }) {}
-  ~Saver() {
-    // The pages handed in are still written: a caller may read them after
-    // the engine has gone, as it could when they were written at once.
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_saver_.notify_all();
-    thread_.join();
-  }
-  Saver(const Saver&) = delete;
-  Saver& operator=(const Saver&) = delete;
+  // Pages handed in are still written when the saver goes: a caller may read
+  // them after the engine has gone, as it could when they were written at once.
+  Saver() = default;
 
   void Save(std::filesystem::path file, const std::vector<std::uint8_t>& bytes) {
-    std::unique_lock lock(mutex_);
-    wake_caller_.wait(lock, [&] { return jobs_.size() < 2 * kBatch; });
-    if (failure_) std::rethrow_exception(failure_);
     Job job;
     job.file = std::move(file);
-    if (!spare_.empty()) {
-      job.bytes = std::move(spare_.back());
-      spare_.pop_back();
-    }
+    worker_.Locked([&] {
+      if (!spare_.empty()) {
+        job.bytes = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    });
     job.bytes.assign(bytes.begin(), bytes.end());
-    jobs_.push_back(std::move(job));
-    if (jobs_.size() >= kBatch) wake_saver_.notify_one();
+    worker_.Push(std::move(job));
   }
   // Appends the files written so far to `out`; with `wait`, once all are.
   void Take(std::vector<std::filesystem::path>& out, bool wait) {
-    std::unique_lock lock(mutex_);
-    if (wait) {
-      wake_saver_.notify_one();  // for the pages short of a batch
-      wake_caller_.wait(lock, [&] { return jobs_.empty() && !busy_; });
-    }
-    for (auto& f : done_) out.push_back(std::move(f));
-    done_.clear();
-    if (wait && failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    if (wait) worker_.Drain();
+    worker_.Locked([&] {
+      for (auto& f : done_) out.push_back(std::move(f));
+      done_.clear();
+    });
+    // After a failure the pages behind it are not written: the report
+    // stops at the first page it could not keep.
+    if (wait)
+      if (auto failure = worker_.TakeFailure()) std::rethrow_exception(failure);
   }
 
  private:
@@ -89,43 +73,17 @@ class PrintEngine::Saver {
     std::filesystem::path file;
     std::vector<std::uint8_t> bytes;
   };
-  void Loop() {
-    std::unique_lock lock(mutex_);
-    while (true) {
-      wake_saver_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;
-      Job job = std::move(jobs_.front());
-      jobs_.pop_front();
-      // After a failure the pages behind it are not written: the report
-      // stops at the first page it could not keep.
-      const bool skip = failure_ != nullptr;
-      busy_ = true;
-      lock.unlock();
-      std::exception_ptr failed;
-      if (!skip) {
-        try {
-          wmf::PageWriter::SaveBytes(job.file, job.bytes);
-        } catch (...) {
-          failed = std::current_exception();
-        }
-      }
-      lock.lock();
-      busy_ = false;
-      if (failed) failure_ = failed;
-      else if (!skip) done_.push_back(std::move(job.file));
-      if (spare_.size() < 2 * kBatch) spare_.push_back(std::move(job.bytes));
-      wake_caller_.notify_all();
-    }
-  }
 
-  std::mutex mutex_;
-  std::condition_variable wake_saver_, wake_caller_;
-  std::deque<Job> jobs_;
+  // Under the worker's lock.
   std::vector<std::filesystem::path> done_;
   std::vector<std::vector<std::uint8_t>> spare_;
-  bool busy_ = false, stop_ = false;
-  std::exception_ptr failure_;
-  std::thread thread_;  // last: it starts once the rest is ready
+  // Last: its thread fills what is above.
+  OrderedWorker<Job> worker_{[](Job& job) { wmf::PageWriter::SaveBytes(job.file, job.bytes); },
+                             [this](Job& job, bool saved) {
+                               if (saved) done_.push_back(std::move(job.file));
+                               if (spare_.size() < 2 * kBatch) spare_.push_back(std::move(job.bytes));
+                             },
+                             kBatch};
 };
 
 PrintEngine::PrintEngine(Report& report, std::filesystem::path folder, std::string prefix)
