@@ -1,12 +1,14 @@
 #include "platform/designer/report_shell.h"
 
+#include "platform/core/cp1252.h"
+
 namespace tv::designer {
 
 namespace {
 
 report::FontSpec FontOf(const Font& f) {
   report::FontSpec out;
-  out.face = f.face;
+  out.face = Cp1252FromUtf8(f.face);
   out.size = f.size;
   // The design keeps weight and the italic and underline flags in one style
   // number, as the runtime's font style property does.
@@ -40,9 +42,11 @@ int ReportShell::CreateControl(int band, const Control& c, const ReportSettings&
   made->y = c.y;
   made->w = c.width;
   made->h = c.height;
-  made->text = c.text;
+  // A design holds its texts as UTF-8; a report control holds them as the
+  // runtime's code page, like every record text it prints beside them.
+  made->text = Cp1252FromUtf8(c.text);
   made->use = c.use;
-  made->picture = c.picture;
+  made->picture = Cp1252FromUtf8(c.picture);
   made->align = c.align == Align::Centre ? report::Align::Centre
                 : c.align == Align::Left ? report::Align::Left
                                          : report::Align::Right;  // decimal figures line up at the right

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/core/picture.h"
 #include "platform/designer/report_shell.h"
 #include "platform/designer/runtime.h"
 #include "tests/platform/designer/fixture.h"
@@ -258,6 +259,29 @@ TEST_F(Runtime, TheBodyLiesBetweenTheHeaderAndTheFooterInsideTheMargins) {
   EXPECT_EQ(footer->h, 300);
   EXPECT_EQ(footer->y + footer->h, page_bottom);
   EXPECT_EQ(shell.y + shell.h, footer->y);
+}
+
+// Texts typed into a design are UTF-8 in the design; the report prints
+// them in its own code page, once encoded: a pound sign stays one character.
+TEST_F(Runtime, TypedTextsAndPicturesReachTheReportInItsCodePage) {
+  Design d = SampleDesign("Labour list", "Pounds");
+  d.controls[1].text = "Labour list \u00A3 \u20AC \u00E9";
+  d.controls[4].picture = "@n~\u00A3~14.2";
+  SaveOptions o;
+  int number = 0;
+  ASSERT_TRUE(SaveDesign(t.db(), d, o, &number).ok());
+  auto shell = report::Report::FromJson(R"({"kind": "report", "name": "P1$REPORT", "controls": [
+      {"no": 1, "type": "header"}, {"no": 2, "type": "detail"}, {"no": 3, "type": "footer"}]})");
+  RDREPORTSTART("Labour list", "Pounds");
+  std::int32_t created = 0;
+  FString<32> use;
+  RDREADTOREPORT(shell, band::Begin, 0, 0, created, use);
+  ASSERT_TRUE(RDREADTOREPORT(shell, band::Header, 0, 1, created, use));
+  EXPECT_EQ(shell.Find(created)->text, "Labour list \xA3 \x80 \xE9");
+  ASSERT_TRUE(RDREADTOREPORT(shell, band::Detail, 1, 2, created, use));
+  const std::string picture = shell.Find(created)->picture;
+  EXPECT_EQ(picture, "@n~\xA3~14.2");
+  EXPECT_EQ(Format(Value(12.5), picture), "        \xA3" "12.50");
 }
 
 }  // namespace
