@@ -17,28 +17,36 @@ void GridCollector::BeginPage(const wmf::PageInfo& page) {
 void GridCollector::Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font,
                          std::uint32_t colour, wmf::TextAlign align, const wmf::Rect* clip) {
   if (!open_) return;
-  // Blank runs carry no cell; trailing blanks would only widen the extent.
-  auto last = text.find_last_not_of(' ');
-  if (last == std::string_view::npos) return;
-  const std::string_view clipped = text.substr(0, last + 1);
+  // A record may hold line breaks, escapes and other control characters:
+  // they would break a line of the text output or an HTML or spreadsheet
+  // file, so each prints as a blank, as it takes a place on the page.
+  std::string clean(text);
+  for (auto& c : clean)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  // Blank runs carry no cell; the blanks that pad a picture to its width
+  // take a place on the page but are not part of the cell.
+  const auto first = clean.find_first_not_of(' ');
+  if (first == std::string::npos) return;
+  const auto last = clean.find_last_not_of(' ');
   const auto& m = MetricsFor(font);
   const double em = EmOf(font, m);
-  const double width = m.TextWidth(clipped) * em / 1000.0;
+  const double lead = m.TextWidth(std::string_view(clean).substr(0, first)) * em / 1000.0;
+  const double inner = m.TextWidth(std::string_view(clean).substr(first, last + 1 - first)) * em / 1000.0;
+  const double width = m.TextWidth(clean) * em / 1000.0;
   double left = x;
   if (align == wmf::TextAlign::Right) left -= width;
   if (align == wmf::TextAlign::Centre) left -= width / 2;
   GridRun run;
-  run.x0 = static_cast<std::int32_t>(std::lround(left));
-  run.x1 = static_cast<std::int32_t>(std::lround(left + width));
+  run.anchor = x;
+  run.x0 = static_cast<std::int32_t>(std::lround(left + lead));
+  run.x1 = static_cast<std::int32_t>(std::lround(left + lead + inner));
   if (clip) {
-    run.x0 = std::max(run.x0, clip->left);
-    run.x1 = std::min(run.x1, clip->right);
-    if (run.x1 < run.x0) run.x1 = run.x0;
+    run.x0 = std::clamp(run.x0, clip->left, std::max(clip->left, clip->right));
+    run.x1 = std::clamp(run.x1, run.x0, std::max(run.x0, clip->right));
   }
   run.top = y;
   run.bottom = y + static_cast<std::int32_t>(std::lround(em * (m.ascent + m.descent) / 1000.0));
-  const auto first = clipped.find_first_not_of(' ');
-  run.text = std::string(clipped.substr(first));
+  run.text = clean.substr(first, last + 1 - first);
   run.bold = font.weight >= 600;
   run.italic = font.italic;
   run.underline = font.underline;
@@ -100,39 +108,38 @@ std::vector<GridRow> BuildRows(const GridPage& page) {
   return rows;
 }
 
-void ColumnModel::Merge(std::int32_t x0, std::int32_t x1) {
-  // Touching extents stay apart: adjacent cells often abut exactly.
-  auto it = std::lower_bound(bands_.begin(), bands_.end(), x0,
-                             [](const auto& band, std::int32_t v) { return band.second <= v; });
-  auto end = it;
-  while (end != bands_.end() && end->first < x1) {
-    x0 = std::min(x0, end->first);
-    x1 = std::max(x1, end->second);
-    ++end;
-  }
-  it = bands_.erase(it, end);
-  bands_.insert(it, {x0, std::max(x1, x0 + 1)});
+ColumnModel::Key ColumnModel::KeyOf(const GridRun& run) {
+  const int order = run.align == wmf::TextAlign::Right ? 0 : run.align == wmf::TextAlign::Centre ? 1 : 2;
+  return {run.anchor, order};
 }
 
 void ColumnModel::AddRows(const std::vector<GridRow>& rows) {
-  for (const auto& row : rows) {
-    if (row.runs.size() < 2) continue;
-    for (const GridRun* r : row.runs) Merge(r->x0, r->x1);
-  }
-  // A document of single-run rows still needs one column per start.
-  if (bands_.empty()) {
-    for (const auto& row : rows)
-      for (const GridRun* r : row.runs) Merge(r->x0, r->x0 + 1);
-  }
+  for (const auto& row : rows)
+    for (const GridRun* r : row.runs) {
+      const Key key = KeyOf(*r);
+      auto it = std::lower_bound(columns_.begin(), columns_.end(), key);
+      const auto at = it - columns_.begin();
+      if (it == columns_.end() || *it != key) {
+        columns_.insert(it, key);
+        bands_.insert(bands_.begin() + at, {r->x0, std::max(r->x1, r->x0 + 1)});
+      } else {
+        auto& band = bands_[static_cast<std::size_t>(at)];
+        band.first = std::min(band.first, r->x0);
+        band.second = std::max(band.second, r->x1);
+      }
+    }
 }
 
 int ColumnModel::ColumnOf(const GridRun& run) const {
-  if (bands_.empty()) return 0;
-  // The band that holds the run's start; else the last band starting before it.
-  auto it = std::upper_bound(bands_.begin(), bands_.end(), run.x0,
-                             [](std::int32_t v, const auto& band) { return v < band.first; });
-  if (it == bands_.begin()) return 0;
-  return static_cast<int>(std::distance(bands_.begin(), it)) - 1;
+  if (columns_.empty()) return 0;
+  const Key key = KeyOf(run);
+  auto it = std::lower_bound(columns_.begin(), columns_.end(), key);
+  if (it != columns_.end() && *it == key) return static_cast<int>(it - columns_.begin());
+  if (it == columns_.end()) return Count() - 1;
+  if (it == columns_.begin()) return 0;
+  const auto before = std::prev(it);
+  const bool nearer_before = std::int64_t{key.anchor} - before->anchor <= std::int64_t{it->anchor} - key.anchor;
+  return static_cast<int>((nearer_before ? before : it) - columns_.begin());
 }
 
 HeaderFooterModel::RowKey HeaderFooterModel::KeyOf(const GridRow& row, bool with_text) {
@@ -144,7 +151,7 @@ HeaderFooterModel::RowKey HeaderFooterModel::KeyOf(const GridRow& row, bool with
     if (!with_text)
       for (auto& c : text)
         if (c >= '0' && c <= '9') c = '#';
-    key.runs.emplace_back(r->x0, std::move(text));
+    key.runs.emplace_back(r->anchor, std::move(text));
   }
   return key;
 }

@@ -3,11 +3,12 @@
 // recovery that the HTML, text and spreadsheet outputs share.
 //
 // Rows: text runs whose tops lie within a third of a line of each other form
-// one row. Columns: the horizontal extents of the runs in rows with more than
-// one run are merged where they overlap, over the whole document, so that a
-// column keeps its place from page to page; a run of a row that stands alone
-// (a title, a page footer) goes to the column where it starts. Header and
-// footer rows are those that repeat at the top and bottom of every page.
+// one row. Columns: one per place a text is drawn from (its left edge, right
+// edge or centre, as it is aligned), over the whole document, so that a
+// column keeps its place from page to page and each control of a design
+// keeps a cell of its own however close its neighbour stands or however far
+// a text runs past its box. Header and footer rows are those that repeat at
+// the top and bottom of every page.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,9 +21,10 @@
 namespace tv::gen {
 
 struct GridRun {
-  std::int32_t x0 = 0, x1 = 0;   // horizontal extent, logical units
+  std::int32_t x0 = 0, x1 = 0;   // horizontal extent of the printed characters, logical units
+  std::int32_t anchor = 0;       // where the text was drawn from, as `align` says
   std::int32_t top = 0, bottom = 0;
-  std::string text;              // Windows-1252
+  std::string text;              // Windows-1252, without control characters or edge blanks
   bool bold = false, italic = false, underline = false;
   wmf::TextAlign align = wmf::TextAlign::Left;
   std::uint32_t colour = 0;
@@ -81,14 +83,25 @@ std::vector<GridRow> BuildRows(const GridPage& page);
 class ColumnModel {
  public:
   void AddRows(const std::vector<GridRow>& rows);
-  // The column (0-based) of a run; a run left of every column goes to 0.
+  // The column (0-based) of a run; one the model has not seen goes to the
+  // column whose place is nearest.
   int ColumnOf(const GridRun& run) const;
-  int Count() const { return static_cast<int>(bands_.size()); }
+  int Count() const { return static_cast<int>(columns_.size()); }
+  // Each column's horizontal extent: from the leftmost to the rightmost
+  // character printed in it.
   const std::vector<std::pair<std::int32_t, std::int32_t>>& bands() const { return bands_; }
 
  private:
-  void Merge(std::int32_t x0, std::int32_t x1);
-  std::vector<std::pair<std::int32_t, std::int32_t>> bands_;  // sorted, disjoint
+  // Left to right by place; at one place a right-aligned column (which ends
+  // there) before a centred one before a left-aligned one (which starts there).
+  struct Key {
+    std::int32_t anchor = 0;
+    int order = 0;
+    auto operator<=>(const Key&) const = default;
+  };
+  static Key KeyOf(const GridRun& run);
+  std::vector<Key> columns_;  // sorted
+  std::vector<std::pair<std::int32_t, std::int32_t>> bands_;
 };
 
 class HeaderFooterModel {

@@ -166,7 +166,13 @@ std::vector<std::string> TextReportGenerator::RenderPage(const GridPage& page,
       }
       if (utf8.empty()) utf8 = Cp1252ToUtf8(run->text);
       const auto chars = SplitUtf8(utf8);
+      // A right-aligned text ends where its last character ends, so figures
+      // of different widths line up at the right as on the page.
       std::size_t col = col_of(run->x0);
+      if (run->align == wmf::TextAlign::Right) {
+        const std::size_t end = col_of(run->x1);
+        col = end > chars.size() ? end - chars.size() : 0;
+      }
       // Proportional text may run past where the next run starts: keep one
       // blank between runs rather than overwrite.
       if (col < next_free) col = next_free;

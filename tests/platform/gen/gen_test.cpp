@@ -1,7 +1,9 @@
 // Each generator over the three-page fixture, read back as a user would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
+#include <sstream>
 
 #include "platform/gen/html_generator.h"
 #include "platform/gen/output_file.h"
@@ -230,6 +232,135 @@ TEST_F(GeneratorTest, SpreadsheetHeaderAndFooterInclusion) {
     EXPECT_EQ(count(" of 3</t>"), c.footers) << int(c.footer);
     EXPECT_EQ(count("<t>L0"), 15u);
   }
+}
+
+// The labour design as the engine draws it: figures padded to their
+// picture's width and right-aligned in boxes 50 thousandths apart, a record
+// text holding control characters, and a footer whose "Page" text stands
+// between two figure columns.
+RecordedPages PaddedFigurePages() {
+  RecordedPages rec;
+  for (int p = 1; p <= 2; ++p) {
+    rec.BeginPage({11906, 16838, 1440});
+    rec.Text(720, 1200, "Code", testing::Arial(180, 700), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(8732, 1200, "Sell rate", testing::Arial(180, 700), 0, wmf::TextAlign::Right, nullptr);
+    rec.Text(9920, 1200, "Min. charge", testing::Arial(180, 700), 0, wmf::TextAlign::Right, nullptr);
+    for (int r = 0; r < 3; ++r) {
+      const int y = 1600 + r * 300;
+      rec.Text(720, y, r == 1 ? "A\nB\rC\x1B[2J" : "ART", testing::Arial(180), 0, wmf::TextAlign::Left, nullptr);
+      rec.Text(8732, y, "       45.0000", testing::Arial(180), 0, wmf::TextAlign::Right, nullptr);
+      rec.Text(9920, y, "          0.00", testing::Arial(180), 0, wmf::TextAlign::Right, nullptr);
+    }
+    rec.Text(720, 15800, "ADM", testing::Arial(180), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(9100, 15800, "Page", testing::Arial(180), 0, wmf::TextAlign::Right, nullptr);
+    rec.Text(9920, 15800, "  " + std::to_string(p), testing::Arial(180), 0, wmf::TextAlign::Right, nullptr);
+    rec.EndPage();
+  }
+  return rec;
+}
+
+TEST_F(GeneratorTest, EveryControlKeepsItsOwnCellAndNumbersStayNumbers) {
+  const auto pages = PaddedFigurePages();
+  HTMLReportGenerator html;
+  html.SetSingleFile(true);
+  ASSERT_TRUE(html.SetFileName((dir_ / "rates.html").string()));
+  const auto page = Slurp(html.Output(pages).at(0));
+  EXPECT_NE(page.find("<td class=\"r\">45.0000</td>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<td class=\"r\">0.00</td>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<td class=\"r\"><b>Min. charge</b></td>"), std::string::npos) << page;
+  EXPECT_EQ(page.find("45.0000 0.00"), std::string::npos) << page;
+
+  SpreadsheetReportGenerator xlsx;
+  xlsx.INCLUDEFOOTER = kIncludeEveryPage;
+  ASSERT_TRUE(xlsx.SetFileName((dir_ / "rates.xlsx").string()));
+  const auto sheet = SheetXml(xlsx.Output(pages).at(0));
+  // Row 2 is the first rate row: code, sell rate and minimum charge each a
+  // cell (the footer's "Page" has the column between them).
+  EXPECT_TRUE(std::regex_search(sheet, std::regex(R"re(<c r="B2"[^>]*><v>45</v>)re"))) << sheet;
+  EXPECT_TRUE(std::regex_search(sheet, std::regex(R"re(<c r="D2"[^>]*><v>0</v>)re"))) << sheet;
+  EXPECT_EQ(sheet.find("45.0000"), std::string::npos) << sheet;
+
+  TextReportGenerator text;
+  ASSERT_TRUE(text.SetFileName((dir_ / "rates.txt").string()));
+  const auto lines = Slurp(text.Output(pages).at(0));
+  // Right-aligned figures end where their heads end.
+  std::istringstream in(lines);
+  std::string line, head;
+  std::vector<std::string> rates;
+  while (std::getline(in, line)) {
+    if (line.find("Sell rate") != std::string::npos) head = line;
+    if (line.find("45.0000") != std::string::npos) rates.push_back(line);
+  }
+  ASSERT_FALSE(rates.empty());
+  for (const auto& r : rates) {
+    EXPECT_EQ(r.find("45.0000") + 7, head.find("Sell rate") + 9) << head << "\n" << r;
+    EXPECT_EQ(r.size(), head.size()) << head << "\n" << r;
+  }
+}
+
+TEST_F(GeneratorTest, ControlCharactersFromRecordsNeverReachTheFileRaw) {
+  const auto pages = PaddedFigurePages();
+  HTMLReportGenerator html;
+  html.SetSingleFile(true);
+  TextReportGenerator text;
+  SpreadsheetReportGenerator xlsx;
+  ReportGenerator* gens[] = {&html, &text, &xlsx};
+  for (ReportGenerator* g : gens) {
+    ASSERT_TRUE(g->SetFileName((dir_ / "ctl").string()));
+    const auto file = g->Output(pages).at(0);
+    const auto bytes = g == &xlsx ? SheetXml(file) : Slurp(file);
+    EXPECT_EQ(bytes.find('\x1B'), std::string::npos) << g->DisplayName();
+    EXPECT_EQ(bytes.find('\r'), std::string::npos) << g->DisplayName();
+    EXPECT_EQ(bytes.find("_x001B_"), std::string::npos) << g->DisplayName();
+    EXPECT_NE(bytes.find("A B C [2J"), std::string::npos) << g->DisplayName() << bytes;
+  }
+}
+
+TEST_F(GeneratorTest, HtmlRunOwnsItsPageFolder) {
+  HTMLReportGenerator gen;
+  gen.SetSubDirectories(true, "_Files", "_Images");
+  ASSERT_TRUE(gen.SetFileName((dir_ / "labour").string()));
+  gen.Output(LabourPages(4));
+  ASSERT_TRUE(std::filesystem::exists(dir_ / "labour_Files" / "labour_Page_4.html"));
+  // A stray file of the earlier run's folder goes with it.
+  WriteFileAtomically(dir_ / "labour_Files" / "other.html", "company 2");
+  const auto files = gen.Output(LabourPages(2));
+  ASSERT_EQ(files.size(), 2u);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir_))
+    left.push_back(std::filesystem::relative(e.path(), dir_).string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"labour.html", "labour_Files", "labour_Files/labour_Page_2.html"}));
+  // One page: the folder of the earlier run goes and no empty one is made.
+  gen.Output(LabourPages(1));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "labour_Files"));
+
+  // Pages beside the main file: those an earlier, longer run left go.
+  gen.SetSubDirectories(false, "", "");
+  ASSERT_TRUE(gen.SetFileName((dir_ / "flat").string()));
+  gen.Output(LabourPages(3));
+  ASSERT_TRUE(std::filesystem::exists(dir_ / "flat_Page_3.html"));
+  gen.Output(LabourPages(2));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "flat_Page_2.html"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "flat_Page_3.html"));
+}
+
+// Each page links to the first, prior, next and last pages and has a page
+// chooser, but does not list every page: a page of a long report is no
+// larger than the same page of a short one.
+TEST_F(GeneratorTest, HtmlPageSizeDoesNotGrowWithThePageCount) {
+  HTMLReportGenerator gen;
+  gen.SetSubDirectories(true, "_Files", "_Images");
+  ASSERT_TRUE(gen.SetFileName((dir_ / "short").string()));
+  gen.Output(LabourPages(10));
+  ASSERT_TRUE(gen.SetFileName((dir_ / "long").string()));
+  gen.Output(LabourPages(400));
+  const auto short_page = Slurp(dir_ / "short_Files" / "short_Page_2.html");
+  const auto long_page = Slurp(dir_ / "long_Files" / "long_Page_2.html");
+  EXPECT_LE(long_page.size(), short_page.size() + 16);
+  for (auto* s : {">First<", ">Prior<", ">Next<", ">Last<", "Select Page", ">Load Page<", "max=\"400\"",
+                  "href=\"long_Page_400.html\">Last<", "data-before=\"long_Page_\"", "data-first=\"../long.html\""})
+    EXPECT_NE(long_page.find(s), std::string::npos) << s << "\n" << long_page.substr(0, 1500);
 }
 
 // A page that cannot be read half-way through, as a damaged page file.
