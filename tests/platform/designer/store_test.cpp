@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/picture.h"
 #include "tests/platform/designer/fixture.h"
 
 namespace tv::designer {
@@ -256,6 +257,27 @@ TEST(StandardDesigns, UseNamesAreFieldsOfTheDictionary) {
       ASSERT_NE(colon, std::string::npos) << file.name << ": " << c.use;
       EXPECT_TRUE(fields[use.substr(0, colon)].count(use.substr(colon + 1))) << file.name << ": " << c.use;
     }
+  }
+}
+
+// Long listings run to thousands of pages: the page number of every standard
+// design shows them, not the picture's overflow marks.
+TEST(StandardDesigns, PageNumbersOfLongReportsFit) {
+  for (const auto& file : StandardDesignFiles()) {
+    std::string error;
+    auto d = ParseDesign(file.text, &error);
+    ASSERT_TRUE(d) << file.name << ": " << error;
+    int numbers = 0;
+    for (const auto& c : d->controls) {
+      if (c.special != "page") continue;
+      ++numbers;
+      for (int page : {1, 999, 1000, 1905, 99999}) {
+        const std::string shown = Format(Value(page), c.picture);
+        EXPECT_EQ(shown.find('#'), std::string::npos) << file.name << ": page " << page << " as " << c.picture;
+        EXPECT_NE(shown.find(std::to_string(page)), std::string::npos) << file.name << ": " << shown;
+      }
+    }
+    EXPECT_EQ(numbers, 1) << file.name;
   }
 }
 
