@@ -66,7 +66,9 @@ void OutputSelector::SetReportTarget(std::int32_t n) {
   PAGESQUE->SetReportTarget(nullptr);
   if (last_level_ != 0) {
     ++failures_;
-    if (Errors) Errors->Throw(level::Program, g->DisplayName() + ": " + PAGESQUE->LastError());
+    // A generator that has told the user why in its own words is not
+    // repeated in ours.
+    if (Errors && !g->FailureShown()) Errors->Throw(level::Program, g->DisplayName() + ": " + PAGESQUE->LastError());
   }
 }
 

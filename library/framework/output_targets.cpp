@@ -67,6 +67,7 @@ ExcelOutput::ExcelOutput(const OutputTexts& texts, component::oiExcel& automatio
     : texts_(texts), automation_(automation), report_(report), my_documents_(my_documents) {}
 
 void ExcelOutput::Setup() {
+  shown_ = false;
   Report = report_;
   INCLUDEHEADER = 0;
   INCLUDEFOOTER = 2;
@@ -76,25 +77,38 @@ void ExcelOutput::Setup() {
   setup_result_ = SetFileName(name);
 }
 
+void ExcelOutput::Show(std::string_view message) {
+  shown_ = true;
+  ui::Message(message, kExcelErrorCaption, ui::icon::Exclamation);
+}
+
 void ExcelOutput::InitOffice() {
+  shown_ = false;
   Excel = &automation_;
+  bool started = false;
   if (!automation_.Init(0, 0)) {
-    ui::Message(kExcelInitFailed, kExcelErrorCaption, ui::icon::Exclamation);
+    Show(kExcelInitFailed);
   } else if (!automation_.NewWorkBook()) {
-    ui::Message(kExcelWorkbookFailed, kExcelErrorCaption, ui::icon::Exclamation);
+    Show(kExcelWorkbookFailed);
   } else {
     automation_.SelectWorksheet(1);
+    started = true;
   }
   oiExcelRepGen::InitOffice();
+  // The workbook is the file the generator writes: when that file cannot be
+  // made, it is the new workbook that failed.
+  if (started && !WorkbookOpen()) Show(kExcelWorkbookFailed);
 }
 
 void ExcelOutput::KillOffice() {
   oiExcelRepGen::KillOffice();
   std::string file(Clip(std::string_view(EXCELFILENAME).substr(0, 255)));
-  if (!file.empty() && os::IsRegularFile(file)) {
+  // Only this output's file is opened: one an earlier run left under the
+  // same name is not what the user asked for now.
+  if (!file.empty() && Written() && os::IsRegularFile(file)) {
     component::oi_OpenDoc(file);
   } else {
-    ui::Message(std::string(kExcelMissingFile) + file, kExcelErrorCaption, ui::icon::Exclamation);
+    Show(std::string(kExcelMissingFile) + file);
   }
 }
 

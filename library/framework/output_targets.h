@@ -66,13 +66,16 @@ class ExcelOutput : public component::oiExcelRepGen {
   void InitOffice() override;
   void KillOffice() override;
   void ProcessImage(std::string_view image_name) override;
+  bool FailureShown() const override { return shown_; }
 
  private:
+  void Show(std::string_view message);
   const OutputTexts& texts_;
   component::oiExcel& automation_;
   const void* report_;
   std::string_view (*my_documents_)();
   bool setup_result_ = false;
+  bool shown_ = false;  // an "Excel Report Error" message was shown for this output
 };
 
 // The messages of the spreadsheet output, exactly as users see them.

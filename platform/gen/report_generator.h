@@ -32,6 +32,9 @@ class ReportGenerator {
   // empty answer means no file was asked for (the user gave no name). Bad
   // pages or an unwritable file throw GenError and leave no file behind.
   std::vector<std::filesystem::path> Output(const PageSource& pages);
+  // Whether the user has already been told, in the generator's own words,
+  // why its last output failed; the caller then adds no message of its own.
+  virtual bool FailureShown() const { return false; }
 
  protected:
   virtual std::vector<std::filesystem::path> Write(const PageSource& pages, const std::filesystem::path& file) = 0;

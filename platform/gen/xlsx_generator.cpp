@@ -76,7 +76,8 @@ struct SpreadsheetReportGenerator::Book {
   lxw_format* bold = nullptr;
   std::map<std::pair<int, bool>, lxw_format*> number_formats;  // (decimals, grouped, bold folded in key)
   std::map<std::pair<int, bool>, lxw_format*> bold_number_formats;
-  std::uint32_t row = 0;
+  std::uint32_t row = 0;  // on the current sheet
+  bool widths_set = false;
   std::vector<std::string> image_files;
   ~Book() {
     // An unfinished workbook is thrown away with its temporary files.
@@ -116,33 +117,62 @@ bool SpreadsheetReportGenerator::SetFileName(std::string_view name) {
   return true;
 }
 
+void SpreadsheetReportGenerator::Fail(std::string why) {
+  if (failure_.empty()) failure_ = std::move(why);
+  // The unfinished workbook goes with its temporary files.
+  book_.reset();
+}
+
 void SpreadsheetReportGenerator::InitOffice() {
   if (book_) return;
-  if (target_.empty()) throw GenError("Excel: no output file name");
+  written_ = false;
+  if (target_.empty()) {
+    Fail("Excel: no output file name");
+    return;
+  }
   auto book = std::make_unique<Book>();
   book->temp = target_.string() + ".XXXXXX";
   const int fd = ::mkstemp(book->temp.data());
   if (fd < 0) {
     book->temp.clear();
-    throw GenError("cannot create " + target_.string() + ": " + std::strerror(errno));
+    Fail("cannot create " + target_.string() + ": " + std::strerror(errno));
+    return;
   }
   ::close(fd);
   // Rows go out in order, so the writer can keep its memory flat.
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   book->workbook = workbook_new_opt(book->temp.c_str(), &options);
-  if (!book->workbook) throw GenError("cannot create workbook " + target_.string());
+  if (!book->workbook) {
+    Fail("cannot create workbook " + target_.string());
+    return;
+  }
   book->sheet = workbook_add_worksheet(book->workbook, nullptr);
   book->bold = workbook_add_format(book->workbook);
   format_set_bold(book->bold);
+  if (!book->sheet || !book->bold) {
+    Fail("cannot create workbook " + target_.string());
+    return;
+  }
   book_ = std::move(book);
+}
+
+std::uint32_t SpreadsheetReportGenerator::NextRow() {
+  Book& book = *book_;
+  if (book.row >= rows_per_sheet_) {
+    book.sheet = workbook_add_worksheet(book.workbook, nullptr);
+    if (!book.sheet) throw GenError("cannot add a sheet to " + target_.string());
+    book.row = 0;
+    book.widths_set = false;
+  }
+  return book.row++;
 }
 
 void SpreadsheetReportGenerator::ProcessImage(std::string_view image_name) {
   if (!book_) return;
   const std::string name(image_name);
-  worksheet_insert_image(book_->sheet, book_->row, 0, name.c_str());
-  ++book_->row;
+  const lxw_error err = worksheet_insert_image(book_->sheet, NextRow(), 0, name.c_str());
+  if (err != LXW_NO_ERROR) throw GenError("cannot place " + name + " in " + target_.string() + ": " + lxw_strerror(err));
 }
 
 void SpreadsheetReportGenerator::KillOffice() {
@@ -150,77 +180,95 @@ void SpreadsheetReportGenerator::KillOffice() {
   auto book = std::move(book_);
   const lxw_error err = workbook_close(book->workbook);
   book->workbook = nullptr;
-  if (err != LXW_NO_ERROR) throw GenError("cannot write " + target_.string() + ": " + lxw_strerror(err));
-  if (::rename(book->temp.c_str(), target_.c_str()) != 0)
-    throw GenError("cannot write " + target_.string() + ": " + std::strerror(errno));
+  if (err != LXW_NO_ERROR) {
+    Fail("cannot write " + target_.string() + ": " + lxw_strerror(err));
+    return;
+  }
+  if (::rename(book->temp.c_str(), target_.c_str()) != 0) {
+    Fail("cannot write " + target_.string() + ": " + std::strerror(errno));
+    return;
+  }
   book->temp.clear();
-  EXCELFILENAME = target_.string();
+  written_ = true;
 }
 
 std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageSource& pages,
                                                                      const std::filesystem::path& file) {
   target_ = file;
+  EXCELFILENAME = file.string();
+  failure_.clear();
+  written_ = false;
+  book_.reset();
   if (file.has_parent_path()) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
   }
   const GridLayout layout = AnalyseLayout(pages);
   InitOffice();
-  if (!book_) throw GenError("Excel: the workbook could not be created");
-  Book& book = *book_;
   // Column widths from the widths the texts took on the page (about 5.25
-  // points to a character of the default font).
+  // points to a character of the default font), on every sheet.
   const auto& bands = layout.columns.bands();
   const int header = layout.header_footer.HeaderRows(), footer = layout.header_footer.FooterRows();
   const std::size_t count = pages.PageCount();
-  bool widths_set = false;
-  std::string image_dir;
-  ForEachGridPage(pages, [&](std::size_t n, const GridPage& page, const std::vector<GridRow>& rows) {
-    if (!widths_set) {
-      const double upi = page.info.units_per_inch ? page.info.units_per_inch : 1440;
-      for (std::size_t c = 0; c < bands.size(); ++c) {
-        const double points = (bands[c].second - bands[c].first) * 72.0 / upi;
-        worksheet_set_column(book.sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                             std::max(4.0, points / 5.25 + 1), nullptr);
+  double units_per_inch = 1440;
+  auto set_widths = [&](Book& book) {
+    if (book.widths_set) return;
+    for (std::size_t c = 0; c < bands.size(); ++c) {
+      const double points = (bands[c].second - bands[c].first) * 72.0 / units_per_inch;
+      worksheet_set_column(book.sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                           std::max(4.0, points / 5.25 + 1), nullptr);
+    }
+    book.widths_set = true;
+  };
+  auto check = [&](lxw_error err) {
+    if (err != LXW_NO_ERROR) throw GenError("cannot write " + target_.string() + ": " + lxw_strerror(err));
+  };
+  if (book_) try {
+    ForEachGridPage(pages, [&](std::size_t n, const GridPage& page, const std::vector<GridRow>& rows) {
+      Book& book = *book_;
+      if (n == 0 && page.info.units_per_inch) units_per_inch = page.info.units_per_inch;
+      for (const auto& im : page.images) {
+        auto rgb = DecodeDib(im.dib);
+        if (!rgb) continue;
+        std::string name = target_.string() + ".img" + std::to_string(book.image_files.size() + 1) + ".png";
+        WriteFileAtomically(name, EncodePng(*rgb));
+        book.image_files.push_back(name);
+        ProcessImage(name);
+        set_widths(book);
       }
-      widths_set = true;
-    }
-    for (const auto& im : page.images) {
-      auto rgb = DecodeDib(im.dib);
-      if (!rgb) continue;
-      std::string name = target_.string() + ".img" + std::to_string(book.image_files.size() + 1) + ".png";
-      WriteFileAtomically(name, EncodePng(*rgb));
-      book.image_files.push_back(name);
-      ProcessImage(name);
-    }
-    const int total = static_cast<int>(rows.size());
-    for (int i = 0; i < total; ++i) {
-      const bool is_header = i < header, is_footer = i >= total - footer && !is_header;
-      if (is_header && (INCLUDEHEADER == kIncludeNever || (INCLUDEHEADER == kIncludeOnce && n != 0))) continue;
-      if (is_footer && (INCLUDEFOOTER == kIncludeNever || (INCLUDEFOOTER == kIncludeOnce && n + 1 != count)))
-        continue;
-      std::map<int, std::vector<const GridRun*>> cells;
-      for (const GridRun* r : rows[i].runs) cells[layout.columns.ColumnOf(*r)].push_back(r);
-      for (const auto& [col, runs] : cells) {
-        std::string text;
-        bool bold = false;
-        for (const GridRun* r : runs) {
-          if (!text.empty()) text += ' ';
-          text += r->text;
-          bold = bold || r->bold;
-        }
-        const auto c = static_cast<lxw_col_t>(col);
-        if (auto num = ParseReportNumber(text)) {
-          worksheet_write_number(book.sheet, book.row, c, num->value, book.NumberFormat(*num, bold));
-        } else {
-          const std::string utf8 = Cp1252ToUtf8(text);
-          worksheet_write_string(book.sheet, book.row, c, utf8.c_str(), bold ? book.bold : nullptr);
+      const int total = static_cast<int>(rows.size());
+      for (int i = 0; i < total; ++i) {
+        const bool is_header = i < header, is_footer = i >= total - footer && !is_header;
+        if (is_header && (INCLUDEHEADER == kIncludeNever || (INCLUDEHEADER == kIncludeOnce && n != 0))) continue;
+        if (is_footer && (INCLUDEFOOTER == kIncludeNever || (INCLUDEFOOTER == kIncludeOnce && n + 1 != count)))
+          continue;
+        const lxw_row_t row = NextRow();
+        set_widths(book);
+        std::map<int, std::vector<const GridRun*>> cells;
+        for (const GridRun* r : rows[i].runs) cells[layout.columns.ColumnOf(*r)].push_back(r);
+        for (const auto& [col, runs] : cells) {
+          std::string text;
+          bool bold = false;
+          for (const GridRun* r : runs) {
+            if (!text.empty()) text += ' ';
+            text += r->text;
+            bold = bold || r->bold;
+          }
+          const auto c = static_cast<lxw_col_t>(col);
+          if (auto num = ParseReportNumber(text)) {
+            check(worksheet_write_number(book.sheet, row, c, num->value, book.NumberFormat(*num, bold)));
+          } else {
+            const std::string utf8 = Cp1252ToUtf8(text);
+            check(worksheet_write_string(book.sheet, row, c, utf8.c_str(), bold ? book.bold : nullptr));
+          }
         }
       }
-      ++book.row;
-    }
-  });
+    });
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
   KillOffice();
+  if (!written_) throw GenError(failure_.empty() ? "cannot write " + target_.string() : failure_);
   return {file};
 }
 

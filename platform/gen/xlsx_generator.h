@@ -40,10 +40,22 @@ class SpreadsheetReportGenerator : public ReportGenerator {
 
   // Around the writing of the pages: InitOffice opens the workbook,
   // KillOffice completes the file; ProcessImage places a picture file (PNG or
-  // JPEG) at the current row.
+  // JPEG) at the current row. None of them throws: a workbook that cannot be
+  // made or written is left out, nothing is put under its name, and Output
+  // fails with the reason after KillOffice has run, so that a derived kind
+  // can tell the user in its own words.
   virtual void InitOffice();
   virtual void KillOffice();
   virtual void ProcessImage(std::string_view image_name);
+  // Whether InitOffice made the workbook, and whether KillOffice put it
+  // under its name.
+  bool WorkbookOpen() const { return book_ != nullptr; }
+  bool Written() const { return written_; }
+
+  // A sheet holds 1,048,576 rows; the rows after them continue on a further
+  // sheet ("Sheet2", ...), never cut. Fewer rows a sheet may be asked for.
+  static constexpr std::uint32_t kSheetRows = 1048576;
+  void SetRowsPerSheet(std::uint32_t rows) { rows_per_sheet_ = rows < 1 ? 1 : rows > kSheetRows ? kSheetRows : rows; }
 
   SpreadsheetReportGenerator();
   ~SpreadsheetReportGenerator() override;
@@ -53,8 +65,14 @@ class SpreadsheetReportGenerator : public ReportGenerator {
 
  private:
   struct Book;
+  // The row to write next, on a further sheet when this one is full.
+  std::uint32_t NextRow();
+  void Fail(std::string why);
   std::unique_ptr<Book> book_;
   std::filesystem::path target_;
+  std::string failure_;
+  bool written_ = false;
+  std::uint32_t rows_per_sheet_ = kSheetRows;
 };
 
 }  // namespace tv::gen

@@ -103,6 +103,59 @@ TEST_F(LabourThroughHost, PrinterSpoolsOnePdfAndPngDrawsEachPage) {
   EXPECT_EQ(Slurp(png / "PrintLabour-1.png").substr(1, 3), "PNG");
 }
 
+// The standard design's rates are numbers, each in a cell of its own.
+TEST_F(LabourThroughHost, SpreadsheetHasANumericCellPerRate) {
+  const fs::path docs = dir.path() / "docs";
+  ASSERT_EQ(Run({"run", "PrintLabour", "--to", "xlsx", "--out", docs.string()}).exit_code, 0);
+  const std::string sheet = Capture("unzip -p", docs / "Labour_report.xlsx", "xl/worksheets/sheet1.xml");
+  // The row of ART: cost rate and sell rate 45, per and minimum charge 0.
+  const auto at = sheet.find("<t>ART</t>");
+  ASSERT_NE(at, std::string::npos) << sheet;
+  const std::string row = sheet.substr(at, sheet.find("</row>", at) - at);
+  std::size_t numbers = 0;
+  for (auto v = row.find("<v>"); v != std::string::npos; v = row.find("<v>", v + 1)) ++numbers;
+  EXPECT_EQ(numbers, 4u) << row;
+  EXPECT_TRUE(Has(row, "<v>45</v>")) << row;
+  EXPECT_FALSE(Has(row, "45.0000")) << row;
+}
+
+// A spreadsheet that cannot be made says so in the spreadsheet output's own
+// messages, and the run is not reported as completed.
+TEST_F(LabourThroughHost, SpreadsheetFailureShowsTheExcelReportErrorMessages) {
+  std::ofstream(dir.path() / "plain") << "a file, not a folder";
+  const fs::path docs = dir.path() / "plain" / "docs";
+  auto r = Run({"run", "PrintLabour", "--to", "xlsx", "--out", docs.string()});
+  EXPECT_NE(r.exit_code, 0);
+  const std::string t = Transcript();
+  EXPECT_TRUE(Has(t, "caption=\"Excel Report Error\" icon=Exclamation buttons=Ok text=\"Sorry, the Excel Report could "
+                     "not be created. An internal Excel error occured when creating a new Workbook.\""))
+      << t;
+  EXPECT_TRUE(Has(t, "Sorry, the Excel report could not be opened, the file did not exist: ")) << t;
+  EXPECT_FALSE(Has(t, "cannot create")) << t;
+}
+
+// Texts typed into a design print as typed in every output.
+TEST_F(LabourThroughHost, ACaptionWithAPoundSignPrintsOnce) {
+  const fs::path exported = dir.path() / "design.json";
+  ASSERT_EQ(Run({"design", "export", "Labour list", "Standard", exported.string()}).exit_code, 0);
+  std::string design = Slurp(exported);
+  const auto title = design.find("\"Labour list\"", design.find("\"controls\""));
+  ASSERT_NE(title, std::string::npos) << design;
+  design.replace(title, 13, "\"Labour list \xC2\xA3 \xE2\x82\xAC \xC3\xA9\"");
+  std::ofstream(exported, std::ios::binary | std::ios::trunc) << design;
+  auto r = Run({"design", "import", exported.string(), "replace"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string typed = "Labour list \xC2\xA3 \xE2\x82\xAC \xC3\xA9";
+  const fs::path pdf = dir.path() / "l.pdf", txt = dir.path() / "l.txt", html = dir.path() / "l.html";
+  ASSERT_EQ(Run({"run", "PrintLabour", "--to", "pdf", "--out", pdf.string()}).exit_code, 0);
+  ASSERT_EQ(Run({"run", "PrintLabour", "--to", "text", "--out", txt.string()}).exit_code, 0);
+  ASSERT_EQ(Run({"run", "PrintLabour", "--to", "html", "--out", html.string()}).exit_code, 0);
+  EXPECT_TRUE(Has(Capture("pdftotext -enc UTF-8", pdf, "-"), typed));
+  EXPECT_TRUE(Has(Slurp(txt), typed)) << Slurp(txt);
+  EXPECT_TRUE(Has(Slurp(html), typed));
+  EXPECT_FALSE(Has(Slurp(html), "\xC3\x82\xC2\xA3"));  // "Â£"
+}
+
 TEST_F(LabourThroughHost, CancelledDesignListEndsWithoutOutput) {
   const fs::path script = dir.path() / "script.txt";
   std::ofstream(script) << "choose SELECTDESIGN cancel\n";

@@ -363,6 +363,51 @@ TEST_F(GeneratorTest, HtmlPageSizeDoesNotGrowWithThePageCount) {
     EXPECT_NE(long_page.find(s), std::string::npos) << s << "\n" << long_page.substr(0, 1500);
 }
 
+// Rows past a sheet's last row continue on a further sheet, in order;
+// nothing is cut.
+TEST_F(GeneratorTest, SpreadsheetRowsBeyondASheetContinueOnTheNext) {
+  SpreadsheetReportGenerator gen;
+  gen.SetRowsPerSheet(4);
+  ASSERT_TRUE(gen.SetFileName((dir_ / "long.xlsx").string()));
+  const auto file = gen.Output(pages_).at(0);
+  // Title and heads once, then fifteen labour rows: 17 rows, 4 a sheet.
+  std::string all;
+  for (int n = 1; n <= 5; ++n) {
+    const auto sheet = RunTool({"unzip", "-p", file.string(), "xl/worksheets/sheet" + std::to_string(n) + ".xml"}).out;
+    ASSERT_FALSE(sheet.empty()) << n;
+    EXPECT_EQ(sheet.find("r=\"A5\""), std::string::npos) << n;
+    all += sheet;
+  }
+  EXPECT_TRUE(RunTool({"unzip", "-p", file.string(), "xl/worksheets/sheet6.xml"}).out.empty());
+  std::size_t codes = 0;
+  for (auto at = all.find("<t>L0"); at != std::string::npos; at = all.find("<t>L0", at + 1)) ++codes;
+  EXPECT_EQ(codes, 15u);
+  EXPECT_NE(all.find("<t>L015</t>"), std::string::npos);
+  const auto book = RunTool({"unzip", "-p", file.string(), "xl/workbook.xml"}).out;
+  EXPECT_NE(book.find("name=\"Sheet5\""), std::string::npos) << book;
+}
+
+// The spreadsheet kind hears of a workbook that could not be made in its
+// KillOffice, and the output then fails without a file.
+TEST_F(GeneratorTest, SpreadsheetThatCannotBeMadeStillEndsItsOffice) {
+  struct Recording : SpreadsheetReportGenerator {
+    std::vector<std::string> calls;
+    void KillOffice() override {
+      SpreadsheetReportGenerator::KillOffice();
+      calls.push_back(Written() ? "written" : "not written");
+    }
+  } gen;
+  WriteFileAtomically(dir_ / "plain", "x");
+  // Refused, as its folder is a file, but kept as the name asked for.
+  EXPECT_FALSE(gen.SetFileName((dir_ / "plain" / "sheet.xlsx").string()));
+  ASSERT_EQ(gen.FileName(), (dir_ / "plain" / "sheet.xlsx").string());
+  EXPECT_THROW(gen.Output(pages_), GenError);
+  EXPECT_EQ(gen.calls, (std::vector<std::string>{"not written"}));
+  ASSERT_TRUE(gen.SetFileName((dir_ / "fine.xlsx").string()));
+  EXPECT_EQ(gen.Output(pages_).size(), 1u);
+  EXPECT_EQ(gen.calls.back(), "written");
+}
+
 // A page that cannot be read half-way through, as a damaged page file.
 class FailingPages final : public PageSource {
  public:
