@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -101,10 +102,11 @@ bool Session::Prepare(std::string& error) {
     auto& printer = report::Printer::Default();
     printer.copies = copies;
     auto outcome = printer.Print(pages, title);
-    if (outcome.ok)
-      std::fprintf(stderr, "tolvan: printed to %s\n", outcome.pdf.string().c_str());
-    else
+    if (!outcome.ok) {
       std::fprintf(stderr, "tolvan: printing failed: %s\n", outcome.message.c_str());
+      throw std::runtime_error("printing failed: " + outcome.message);
+    }
+    std::fprintf(stderr, "tolvan: printed to %s\n", outcome.pdf.string().c_str());
   });
 
   if (options_.command == "run" || options_.command == "demo") {

@@ -1,9 +1,13 @@
 #include "platform/previewer/previewer.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/gen/page_files.h"
 #include "platform/gen/pdf_generator.h"
@@ -87,6 +91,53 @@ void DefaultPrint(const std::vector<std::filesystem::path>& pages, int copies, s
        file.string());
 }
 
+namespace fs = std::filesystem;
+
+// The pictures of the pages, "<title>-<n>.png", into a folder: drawn into a
+// folder of their own beside it and moved in only when every page is drawn,
+// so a failure leaves no part of a set; pictures of the same title that an
+// earlier, longer run left there go, so the folder holds one set.
+void WritePictures(const std::vector<std::string>& queue, const fs::path& folder, const std::string& title) {
+  std::error_code ec;
+  const auto status = fs::symlink_status(folder, ec);
+  const bool exists = fs::exists(status);
+  if (exists && !fs::is_directory(status)) throw std::runtime_error(folder.string() + " is not a folder");
+  if (folder.has_parent_path()) fs::create_directories(folder.parent_path());
+  std::string staging = (folder.has_filename() ? folder : folder.parent_path()).string() + ".XXXXXX";
+  if (::mkdtemp(staging.data()) == nullptr)
+    throw std::runtime_error("cannot create a folder beside " + folder.string() + ": " + std::strerror(errno));
+  struct Cleanup {
+    fs::path path;
+    ~Cleanup() {
+      std::error_code ec;
+      if (!path.empty()) fs::remove_all(path, ec);
+    }
+  } cleanup{staging};
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    names.push_back(title + "-" + std::to_string(i + 1) + ".png");
+    wmf::RenderPng(queue[i], fs::path(staging) / names.back());
+  }
+  if (!exists) {
+    if (::rename(staging.c_str(), folder.c_str()) != 0)
+      throw std::runtime_error("cannot write " + folder.string() + ": " + std::strerror(errno));
+    cleanup.path.clear();
+    return;
+  }
+  for (const auto& name : names)
+    if (::rename((fs::path(staging) / name).c_str(), (folder / name).c_str()) != 0)
+      throw std::runtime_error("cannot write " + (folder / name).string() + ": " + std::strerror(errno));
+  const std::string head = title + "-";
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (!name.starts_with(head) || !name.ends_with(".png") || name.size() <= head.size() + 4) continue;
+    const std::string_view number(name.data() + head.size(), name.size() - head.size() - 4);
+    if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+    if (e.is_regular_file(ec) && !e.is_symlink(ec)) fs::remove(e.path(), ec);
+  }
+}
+
 }  // namespace
 
 std::uint32_t RegisterSaveAsTarget(PreviewSaveAsTarget& target) {
@@ -133,6 +184,7 @@ std::uint8_t RPM_REPORTPREVIEW(std::vector<std::string>& queue, PreviewerParams&
     return files;
   };
 
+  bool failed = false;  // an output or a print could not be made
   while (auto action = NextAction()) {
     std::istringstream in(*action);
     std::string verb;
@@ -140,8 +192,8 @@ std::uint8_t RPM_REPORTPREVIEW(std::vector<std::string>& queue, PreviewerParams&
     verb = Lower(verb);
     try {
       if (verb == "close" || verb.empty()) {
-        Note("closed");
-        return 1;
+        Note(failed ? "closed after a failed output" : "closed");
+        return failed ? 2 : 1;
       }
       if (verb == "abort") {
         Note("cancelled");
@@ -193,23 +245,20 @@ std::uint8_t RPM_REPORTPREVIEW(std::vector<std::string>& queue, PreviewerParams&
         std::string folder;
         std::getline(in >> std::ws, folder);
         if (folder.empty()) folder = ".";
-        std::filesystem::create_directories(folder);
-        for (std::size_t i = 0; i < queue.size(); ++i) {
-          const auto png = std::filesystem::path(folder) /
-                           ((title.empty() ? std::string("page") : title) + "-" + std::to_string(i + 1) + ".png");
-          wmf::RenderPng(queue[i], png);
-        }
+        WritePictures(queue, folder, title.empty() ? std::string("page") : title);
         Note("wrote " + std::to_string(queue.size()) + " picture(s) to " + folder);
       } else {
         Note("unknown action \"" + *action + "\"");
       }
     } catch (const std::exception& e) {
-      // A failed output is shown to the user; the preview stays open.
+      // A failed output is shown to the user; the preview stays open, but
+      // the run is no longer a completed one.
+      failed = true;
       ui::Session::Current().Message(std::string("|") + e.what() + "|", "Preview", "Exclamation");
     }
   }
-  Note("closed");
-  return 1;
+  Note(failed ? "closed after a failed output" : "closed");
+  return failed ? 2 : 1;
 }
 
 void RPM_CLEANUPFILES(const std::vector<std::string>& queue) {

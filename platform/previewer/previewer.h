@@ -7,7 +7,10 @@
 //   save <target>          save through a target by its display name, with
 //                          "marked 1,3" or "page 2" after it for part of the pages
 //   png <folder>           write a PNG picture of every page into the folder
-//   close                  end the preview (answers 1, completed)
+//                          ("<title>-<n>.png"), all of them or none
+//   close                  end the preview (answers 1, completed; 2 when an
+//                          output or a print failed, as a failed run is not
+//                          a completed one)
 //   abort                  end it cancelled (answers 2); "cancel" is the
 //                          script's own word for a picker left unanswered
 //
@@ -48,7 +51,8 @@ void SetPreviewActions(std::vector<std::string> actions);
 
 // Printing: the pages (in order), the copies and the report title. The
 // default writes a PDF of the pages to the spool folder ($TOLVAN_SPOOL, else
-// "tolvan-spool" in the temporary folder) and notes it in the transcript.
+// "tolvan-spool" in the temporary folder) and notes it in the transcript. A
+// handler that cannot print throws; the previewer shows why.
 using PrintHandler =
     std::function<void(const std::vector<std::filesystem::path>& pages, int copies, std::string_view title)>;
 void SetPrintHandler(PrintHandler handler);

@@ -156,6 +156,22 @@ TEST_F(LabourThroughHost, ACaptionWithAPoundSignPrintsOnce) {
   EXPECT_FALSE(Has(Slurp(html), "\xC3\x82\xC2\xA3"));  // "Â£"
 }
 
+// A printer or picture folder that cannot be used ends the run as failed,
+// with nothing written.
+TEST_F(LabourThroughHost, PrinterAndPictureFailuresAreNotSuccess) {
+  std::ofstream(dir.path() / "plain") << "a file, not a folder";
+  auto r = Run({"run", "PrintLabour", "--to", "printer", "--out", (dir.path() / "plain" / "spool").string()});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_TRUE(Has(r.err, "printing failed")) << r.err;
+  r = Run({"run", "PrintLabour", "--to", "png", "--out", (dir.path() / "plain").string()});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_TRUE(Has(Transcript(), "is not a folder")) << Transcript();
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_TRUE(e.path().filename() == "plain" || e.path().filename() == "data" ||
+                e.path().filename() == "transcript.txt")
+        << e.path();
+}
+
 TEST_F(LabourThroughHost, CancelledDesignListEndsWithoutOutput) {
   const fs::path script = dir.path() / "script.txt";
   std::ofstream(script) << "choose SELECTDESIGN cancel\n";

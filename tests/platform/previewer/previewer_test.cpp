@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 #include "platform/ui/session.h"
 #include "platform/wmf/writer.h"
@@ -188,6 +191,47 @@ TEST_F(PreviewerTest, DefaultPrintSpoolsAPdfAndPicturesArePngs) {
     std::fclose(f);
     EXPECT_EQ(std::string_view(head + 1, 3), "PNG");
   }
+}
+
+// Pictures are all written or none: a page that cannot be drawn leaves no
+// part of a set, and the run is not a completed one.
+TEST_F(PreviewerTest, PicturesAreAWholeSetOrNone) {
+  const auto png = dir_ / "png";
+  std::ofstream(queue_[1], std::ios::binary | std::ios::trunc) << "not a page";
+  ui::Script s;
+  s.Choose("RPM_REPORTPREVIEW", "png " + png.string()).Choose("RPM_REPORTPREVIEW", "close");
+  EXPECT_EQ(Preview(std::move(s)), 2) << ::testing::PrintToString(lines_);
+  EXPECT_FALSE(std::filesystem::exists(png));
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(e.path().extension(), ".wmf") << e.path();  // no folder under a temporary name either
+}
+
+// A folder that already holds pictures gets the new set whole; pictures of
+// an earlier, longer run of the same report go, other files stay.
+TEST_F(PreviewerTest, PicturesReplaceAnEarlierSetInTheFolder) {
+  const auto png = dir_ / "png";
+  std::filesystem::create_directories(png);
+  for (const char* name : {"PrintLabour-4.png", "PrintLabour-1.png", "notes.txt", "Other-9.png"})
+    std::ofstream(png / name) << "old";
+  SetPreviewActions({"png " + png.string(), "close"});
+  EXPECT_EQ(Preview(ui::Script{}), 1) << ::testing::PrintToString(lines_);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(png)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Other-9.png", "PrintLabour-1.png", "PrintLabour-2.png",
+                                             "PrintLabour-3.png", "notes.txt"}));
+  EXPECT_GT(std::filesystem::file_size(png / "PrintLabour-1.png"), 3u);
+}
+
+// A print that cannot be made is shown and the run is not a completed one.
+TEST_F(PreviewerTest, AFailedPrintIsNotACompletedRun) {
+  SetPrintHandler([](const std::vector<std::filesystem::path>&, int, std::string_view) {
+    throw std::runtime_error("printing failed: no paper");
+  });
+  SetPreviewActions({"print", "close"});
+  EXPECT_EQ(Preview(ui::Script{}), 2);
+  const std::string all = ::testing::PrintToString(lines_);
+  EXPECT_NE(all.find("printing failed: no paper"), std::string::npos) << all;
 }
 
 TEST_F(PreviewerTest, HostActionsApplyWhenTheScriptHasNone) {
