@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <unistd.h>
 
 #include "platform/gen/grid.h"
@@ -29,8 +30,19 @@ std::optional<ParsedNumber> ParseReportNumber(std::string_view s) {
     negative = true;
     s.remove_suffix(1);
   }
-  if (s.empty()) return std::nullopt;
   ParsedNumber n;
+  // The currency signs a picture puts before the figures: pound, dollar,
+  // euro, yen.
+  auto is_currency = [](char c) { return c == '\xA3' || c == '$' || c == '\x80' || c == '\xA5'; };
+  if (!s.empty() && is_currency(s.front())) {
+    n.currency = s.front();
+    s.remove_prefix(1);
+    if (!negative && !s.empty() && s.front() == '-') {
+      negative = true;
+      s.remove_prefix(1);
+    }
+  }
+  if (s.empty()) return std::nullopt;
   std::string digits;
   std::size_t point = s.find('.');
   std::string_view whole = s.substr(0, point);
@@ -74,8 +86,8 @@ struct SpreadsheetReportGenerator::Book {
   lxw_workbook* workbook = nullptr;
   lxw_worksheet* sheet = nullptr;
   lxw_format* bold = nullptr;
-  std::map<std::pair<int, bool>, lxw_format*> number_formats;  // (decimals, grouped, bold folded in key)
-  std::map<std::pair<int, bool>, lxw_format*> bold_number_formats;
+  // By decimals, grouping and currency sign.
+  std::map<std::tuple<int, bool, char>, lxw_format*> number_formats, bold_number_formats;
   std::uint32_t row = 0;  // on the current sheet
   bool widths_set = false;
   std::vector<std::string> image_files;
@@ -87,11 +99,12 @@ struct SpreadsheetReportGenerator::Book {
   }
   lxw_format* NumberFormat(const ParsedNumber& n, bool is_bold) {
     auto& cache = is_bold ? bold_number_formats : number_formats;
-    auto key = std::make_pair(std::min(n.decimals, 10), n.grouped);
+    auto key = std::make_tuple(std::min(n.decimals, 10), n.grouped, n.currency);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     std::string code = n.grouped ? "#,##0" : "0";
-    if (key.first > 0) code += "." + std::string(key.first, '0');
+    if (std::get<0>(key) > 0) code += "." + std::string(std::get<0>(key), '0');
+    if (n.currency) code = "\"" + Cp1252ToUtf8(std::string(1, n.currency)) + "\"" + code;
     lxw_format* f = workbook_add_format(workbook);
     format_set_num_format(f, code.c_str());
     if (is_bold) format_set_bold(f);

@@ -408,6 +408,21 @@ TEST_F(GeneratorTest, SpreadsheetThatCannotBeMadeStillEndsItsOffice) {
   EXPECT_EQ(gen.calls.back(), "written");
 }
 
+// Figures a picture gives a currency sign stay numbers, shown with the sign.
+TEST_F(GeneratorTest, SpreadsheetFiguresWithACurrencySignAreNumbers) {
+  RecordedPages rec;
+  rec.BeginPage({12240, 15840, 1440});
+  rec.Text(720, 720, "ART", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(6000, 720, "        \xA3" "12.50", testing::Arial(), 0, wmf::TextAlign::Right, nullptr);
+  rec.EndPage();
+  SpreadsheetReportGenerator gen;
+  ASSERT_TRUE(gen.SetFileName((dir_ / "money.xlsx").string()));
+  const auto file = gen.Output(rec).at(0);
+  EXPECT_TRUE(std::regex_search(SheetXml(file), std::regex(R"re(<c r="B1"[^>]*><v>12.5</v>)re"))) << SheetXml(file);
+  const auto styles = RunTool({"unzip", "-p", file.string(), "xl/styles.xml"}).out;
+  EXPECT_NE(styles.find("formatCode=\"&quot;\xC2\xA3&quot;0.00\""), std::string::npos) << styles;
+}
+
 // A page that cannot be read half-way through, as a damaged page file.
 class FailingPages final : public PageSource {
  public:

@@ -66,7 +66,9 @@ TEST(ParseReportNumberTest, NumbersAndTexts) {
       {"007", false, 0, 0},         {"L001", false, 0, 0},           {"1,23", false, 0, 0},
       {"12,345,67", false, 0, 0},   {"+5", false, 0, 0},             {"12.", false, 0, 0},
       {"", false, 0, 0},            {"-", false, 0, 0},              {"1.2.3", false, 0, 0},
-      {"31/12/2024", false, 0, 0},  {"12345678901234567890", false, 0, 0}};
+      {"31/12/2024", false, 0, 0},  {"12345678901234567890", false, 0, 0},
+      {"\xA3" "12.50", true, 12.5, 2}, {"-$1,000", true, -1000, 0},  {"\x80" "-4.5", true, -4.5, 1},
+      {"\xA3", false, 0, 0},          {"\xA3" "007", false, 0, 0},   {"12\xA3", false, 0, 0}};
   for (const auto& c : cases) {
     auto n = ParseReportNumber(c.text);
     EXPECT_EQ(n.has_value(), c.number) << c.text;
