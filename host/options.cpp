@@ -28,6 +28,8 @@ const char* const kUsage =
     "                            (xlsx and png: PATH is a folder; printer: the spool folder)\n"
     "  --user CODE               the logged-in user (default ADM)\n"
     "  --company N               the current company, 0 for all (default 1)\n"
+    "  --request FIELD=VALUE;... fill the output-request group; an argument written @request\n"
+    "                            passes it: --request 'OUTPUTTO=PDF;STARTING=2026-01-01'\n"
     "  --help, --version\n"
     "\n"
     "exit codes of run: 0 completed, 2 cancelled, 1 error\n";
@@ -41,6 +43,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       {"--script", &Options::script},     {"--transcript", &Options::transcript},
       {"--to", &Options::to},             {"--out", &Options::out},
       {"--user", &Options::user},         {"--company", &Options::company},
+  };
+  // Options that may be given more than once; each use adds one value.
+  const std::pair<std::string_view, std::vector<std::string> Options::*> repeated[] = {
+      {"--request", &Options::requests},
   };
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -65,6 +71,23 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       }
       if (a.size() > name.size() && a.substr(0, name.size()) == name && a[name.size()] == '=') {
         o.*member = std::string(a.substr(name.size() + 1));
+        matched = true;
+        break;
+      }
+    }
+    if (matched) continue;
+    for (const auto& [name, member] : repeated) {
+      if (a == name) {
+        if (i + 1 >= argc) {
+          error = std::string(name) + " needs a value";
+          return std::nullopt;
+        }
+        (o.*member).emplace_back(argv[++i]);
+        matched = true;
+        break;
+      }
+      if (a.size() > name.size() && a.substr(0, name.size()) == name && a[name.size()] == '=') {
+        (o.*member).emplace_back(a.substr(name.size() + 1));
         matched = true;
         break;
       }

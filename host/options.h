@@ -13,6 +13,8 @@ struct Options {
   std::optional<std::string> script, transcript;
   std::optional<std::string> to, out;  // answer the previewer: --to pdf --out labour.pdf
   std::optional<std::string> user, company;  // who is logged in, and where
+  // What the main program leaves behind before it calls a procedure.
+  std::vector<std::string> requests;  // --request FIELD=VALUE;... : the output-request group
 };
 
 // Parses argv. On a usage error returns nullopt and sets `error`.

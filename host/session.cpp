@@ -66,6 +66,7 @@ Session::~Session() {
 }
 
 bool Session::Prepare(std::string& error) {
+  if (!ReadHandOver(error)) return false;
   fs::path dir = options_.data_dir ? fs::path(*options_.data_dir) : DefaultDataDir();
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -125,6 +126,39 @@ bool Session::Prepare(std::string& error) {
     }
   }
   if (options_.command != "demo-data" && !LogIn(error)) return false;
+  return true;
+}
+
+// --request FIELD=VALUE;...: a semicolon inside a value is written \;.
+bool Session::ReadHandOver(std::string& error) {
+  for (const auto& text : options_.requests) {
+    std::string item;
+    auto take = [&]() {
+      if (item.empty()) return true;
+      const auto eq = item.find('=');
+      if (eq == std::string::npos) {
+        error = "--request needs FIELD=VALUE, not " + item;
+        return false;
+      }
+      if (!tv::lib::SetRequestField(request_, item.substr(0, eq), item.substr(eq + 1), error)) {
+        error = "--request: " + error;
+        return false;
+      }
+      item.clear();
+      return true;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == ';') {
+        item += ';';
+        ++i;
+      } else if (text[i] == ';') {
+        if (!take()) return false;
+      } else {
+        item += text[i];
+      }
+    }
+    if (!take()) return false;
+  }
   return true;
 }
 
@@ -195,6 +229,9 @@ int Session::Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vecto
     return 1;
   }
   const auto& table = lib.exports();
+  // The group travels by value: the procedure gets its own copy of the bytes.
+  for (auto& a : args)
+    if (a == "@request") a = tv::lib::RequestBytes(request_);
   table.report_init(&errors_, &settings_);
   dict::GlobalResponse = 0;
   tv::lib::ProcedureCall call{std::move(args), {}};

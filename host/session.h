@@ -9,6 +9,7 @@
 
 #include "host/library_loader.h"
 #include "host/options.h"
+#include "library/output/output_request.h"
 #include "platform/classlib/error_class.h"
 #include "platform/ini/iniclass.h"
 #include "platform/ui/session.h"
@@ -34,9 +35,13 @@ class Session {
   int Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vector<std::string> args,
            std::string* result);
   bool LogIn(std::string& error);
+  // Reads what the main program leaves for the procedure (the output-request
+  // group); checked before anything is opened.
+  bool ReadHandOver(std::string& error);
   void AnswerPreviewer(const std::string& to, const std::string& out);
 
   Options options_;
+  tv::lib::OutputRequest request_;  // passed where an argument is written @request
   std::string data_dir_;
   ErrorClass errors_;   // the host's own error manager
   INIClass settings_;   // and settings manager, handed to REPORT:INIT

@@ -1,0 +1,79 @@
+// What the host leaves for a procedure before it calls it, seen from inside
+// the procedure (the probe library's HostProbe), and the one-line refusal of
+// each bad value.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tv::testing::RunHost;
+using tv::testing::TempDir;
+
+int CountLines(const std::string& s) {
+  int n = 0;
+  for (char c : s) n += c == '\n';
+  return n;
+}
+
+bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+class HostOptions : public ::testing::Test {
+ protected:
+  TempDir dir;
+  fs::path data() const { return dir.path() / "data"; }
+  // Runs the probe library's procedures.
+  tv::testing::HostResult Probe(std::vector<std::string> extra) {
+    std::vector<std::string> args{"--data", data().string(), "--library",
+                                  (tv::testing::BuildBin() / "libtolvan_probe.so").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunHost(args);
+  }
+  // A refusal: exit 1, one line naming the fault, and no data folder made.
+  void ExpectRefused(std::vector<std::string> args, const std::string& says) {
+    SCOPED_TRACE(says);
+    auto r = Probe(std::move(args));
+    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    EXPECT_TRUE(Has(r.err, says)) << r.err;
+    EXPECT_EQ(CountLines(r.err), 1) << r.err;
+    EXPECT_FALSE(fs::exists(data()));
+  }
+};
+
+TEST_F(HostOptions, RequestGroupArrivesAsItsBytes) {
+  auto r = Probe({"--request", "OUTPUTTO=email ;CLIENT_FILTER=ACME", "--request",
+                  "starting=2026-01-31;AUTOMATED=1;DEFAULTLAYOUT=-3;FILENAME=a\\;b.pdf", "run", "HostProbe",
+                  "@request"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "request method=EMAIL client=ACME automated=1 starting=2026-01-31 layout=-3 file=a;b.pdf"))
+      << r.out;
+  // Without @request an argument is its own text.
+  r = Probe({"--request", "OUTPUTTO=PDF", "run", "HostProbe", "x"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "request bytes=1")) << r.out;
+  // No --request: a blank group.
+  r = Probe({"run", "HostProbe", "@request"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "request method= client= automated=0 starting= layout=0 file=\n")) << r.out;
+}
+
+TEST_F(HostOptions, BadRequestIsRefusedBeforeAnythingIsOpened) {
+  const struct {
+    std::string request, says;
+  } cases[] = {
+      {"NOSUCH=1", "no field NOSUCH"},
+      {"OUTPUTTO", "needs FIELD=VALUE"},
+      {"ORIGINATOR=12345678901", "ORIGINATOR holds at most 10"},
+      {"AUTOMATED=2x", "AUTOMATED needs a whole number"},
+      {"STARTING=2026-02-30", "STARTING needs a date as yyyy-mm-dd"},
+      {"THRESHOLD=nan", "THRESHOLD needs a number"},
+  };
+  for (const auto& c : cases) ExpectRefused({"--request", c.request, "run", "HostProbe", "@request"}, c.says);
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// A procedure for the host's tests, built into a library of its own beside
+// the report library: it says what the main program left for it, so a test
+// sees that each host option reaches a procedure.
+#include <string>
+
+#include "library/framework/exports.h"
+#include "library/output/output_request.h"
+#include "modules/dictionary/dictionary.h"
+
+namespace {
+
+namespace dict = tv::dictionary;
+
+std::string Describe(const std::string& group_bytes) {
+  std::string out;
+  if (auto g = tv::lib::RequestFromBytes(group_bytes)) {
+    out += "request method=" + tv::lib::OutputMethod(*g) + " client=" + g->CLIENT_FILTER.str() +
+           " automated=" + std::to_string(g->AUTOMATED) + " starting=" + tv::DateToIso(g->STARTING) +
+           " layout=" + std::to_string(g->DEFAULTLAYOUT) + " file=" + g->FILENAME.str() + "\n";
+  } else {
+    out += "request bytes=" + std::to_string(group_bytes.size()) + "\n";
+  }
+  return out;
+}
+
+const tv::lib::Registration kProbe{"HostProbe", "(STRING)", 1, [](tv::lib::ProcedureCall& call) {
+                                     call.result = Describe(call.args[0]);
+                                     dict::GlobalResponse = 1;
+                                   }};
+
+}  // namespace
