@@ -30,6 +30,8 @@ const char* const kUsage =
     "  --company N               the current company, 0 for all (default 1)\n"
     "  --request FIELD=VALUE;... fill the output-request group; an argument written @request\n"
     "                            passes it: --request 'OUTPUTTO=PDF;STARTING=2026-01-01'\n"
+    "  --tag SET=ID,...          the user has tagged these record ids in tag set SET:\n"
+    "                            --tag 7=3,5 run PrintLabour lists labour items 3 and 5\n"
     "  --help, --version\n"
     "\n"
     "exit codes of run: 0 completed, 2 cancelled, 1 error\n";
@@ -47,6 +49,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   // Options that may be given more than once; each use adds one value.
   const std::pair<std::string_view, std::vector<std::string> Options::*> repeated[] = {
       {"--request", &Options::requests},
+      {"--tag", &Options::tags},
   };
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];

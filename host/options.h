@@ -15,6 +15,7 @@ struct Options {
   std::optional<std::string> user, company;  // who is logged in, and where
   // What the main program leaves behind before it calls a procedure.
   std::vector<std::string> requests;  // --request FIELD=VALUE;... : the output-request group
+  std::vector<std::string> tags;      // --tag SET=ID,... : the user's in-memory tag sets
 };
 
 // Parses argv. On a usage error returns nullopt and sets `error`.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -46,6 +47,12 @@ const Target* FindTarget(std::string_view to) {
   for (const auto& t : kTargets)
     if (t.to == to) return &t;
   return nullptr;
+}
+
+// A whole number of the LONG range, the whole text.
+bool ReadLong(std::string_view text, std::int32_t& out) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return !text.empty() && ec == std::errc{} && p == text.data() + text.size();
 }
 
 // GlobalResponse 1 is a completed run; anything else did not complete.
@@ -126,6 +133,10 @@ bool Session::Prepare(std::string& error) {
     }
   }
   if (options_.command != "demo-data" && !LogIn(error)) return false;
+  // As the main program's tagging leaves them for the user's next report.
+  for (const auto& [set, ids] : tags_) {
+    for (auto id : ids) dict::SetTag_PtrM(set, id);
+  }
   return true;
 }
 
@@ -158,6 +169,29 @@ bool Session::ReadHandOver(std::string& error) {
       }
     }
     if (!take()) return false;
+  }
+  for (const auto& text : options_.tags) {
+    const auto eq = text.find('=');
+    std::int32_t set = 0;
+    if (eq == std::string::npos || !ReadLong(std::string_view(text).substr(0, eq), set) || set <= 0) {
+      error = "--tag needs SET=ID,... with a tag set number, not " + text;
+      return false;
+    }
+    std::vector<std::int32_t> ids;
+    std::string_view rest = std::string_view(text).substr(eq + 1);
+    while (true) {
+      const auto comma = rest.find(',');
+      const auto item = rest.substr(0, comma);
+      std::int32_t id = 0;
+      if (!ReadLong(item, id) || id <= 0) {
+        error = "--tag " + text + ": a record id is a number above 0, not \"" + std::string(item) + "\"";
+        return false;
+      }
+      ids.push_back(id);
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+    tags_.emplace_back(set, std::move(ids));
   }
   return true;
 }

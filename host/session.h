@@ -4,7 +4,9 @@
 // session, the previewer's answers) and the lifecycle it drives around the
 // procedure it calls.
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/library_loader.h"
@@ -42,6 +44,7 @@ class Session {
 
   Options options_;
   tv::lib::OutputRequest request_;  // passed where an argument is written @request
+  std::vector<std::pair<std::int32_t, std::vector<std::int32_t>>> tags_;
   std::string data_dir_;
   ErrorClass errors_;   // the host's own error manager
   INIClass settings_;   // and settings manager, handed to REPORT:INIT

@@ -76,4 +76,21 @@ TEST_F(HostOptions, BadRequestIsRefusedBeforeAnythingIsOpened) {
   for (const auto& c : cases) ExpectRefused({"--request", c.request, "run", "HostProbe", "@request"}, c.says);
 }
 
+TEST_F(HostOptions, TagsAreTheUsersOnEveryThread) {
+  auto r = Probe({"--tag", "7=5,3", "--tag", "7=9", "--tag=1=2", "run", "HostProbe", "x"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "tag 1=2\ntag 7=3,5,9\n")) << r.out;
+}
+
+TEST_F(HostOptions, BadTagIsRefusedBeforeAnythingIsOpened) {
+  const struct {
+    std::string tag, says;
+  } cases[] = {
+      {"7", "--tag needs SET=ID"},       {"x=1", "--tag needs SET=ID"},   {"0=1", "--tag needs SET=ID"},
+      {"7=", "a record id is a number"}, {"7=3,,4", "a record id is a number"}, {"7=-1", "a record id is a number"},
+      {"7=3x", "a record id is a number"}, {"7=99999999999", "a record id is a number"},
+  };
+  for (const auto& c : cases) ExpectRefused({"--tag", c.tag, "run", "HostProbe", "x"}, c.says);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // the report library: it says what the main program left for it, so a test
 // sees that each host option reaches a procedure.
 #include <string>
+#include <thread>
 
 #include "library/framework/exports.h"
 #include "library/output/output_request.h"
@@ -20,6 +21,15 @@ std::string Describe(const std::string& group_bytes) {
   } else {
     out += "request bytes=" + std::to_string(group_bytes.size()) + "\n";
   }
+  // The tags, read on another thread as a report started from a browse would.
+  std::thread([&out] {
+    for (std::int32_t set = 1; set <= 120; ++set) {
+      if (dict::CNTTAG_PTRM(set) == 0) continue;
+      out += "tag " + std::to_string(set) + "=";
+      for (auto id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set)) out += std::to_string(id) + ",";
+      out.back() = '\n';
+    }
+  }).join();
   return out;
 }
 
