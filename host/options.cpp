@@ -32,6 +32,14 @@ const char* const kUsage =
     "                            passes it: --request 'OUTPUTTO=PDF;STARTING=2026-01-01'\n"
     "  --tag SET=ID,...          the user has tagged these record ids in tag set SET:\n"
     "                            --tag 7=3,5 run PrintLabour lists labour items 3 and 5\n"
+    "  --current FILE=ID         the record of FILE (name or prefix) with that record id is\n"
+    "                            the current one: --current LABOUR=3\n"
+    "  --unattended              no window waits for a user, as in a batch run:\n"
+    "                            --unattended run PrintLabour --to pdf --out l.pdf\n"
+    "  --print-mode N            the print destination a batch caller passes (0-255):\n"
+    "                            --print-mode 6\n"
+    "  --handover-query TEXT     a query handed to the next report (up to 1024 characters):\n"
+    "                            --handover-query \"UPPER(SUP:Code) = 'ACME'\"\n"
     "  --help, --version\n"
     "\n"
     "exit codes of run: 0 completed, 2 cancelled, 1 error\n";
@@ -45,11 +53,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       {"--script", &Options::script},     {"--transcript", &Options::transcript},
       {"--to", &Options::to},             {"--out", &Options::out},
       {"--user", &Options::user},         {"--company", &Options::company},
+      {"--print-mode", &Options::print_mode}, {"--handover-query", &Options::handover_query},
+  };
+  const std::pair<std::string_view, bool Options::*> flags[] = {
+      {"--unattended", &Options::unattended},
   };
   // Options that may be given more than once; each use adds one value.
   const std::pair<std::string_view, std::vector<std::string> Options::*> repeated[] = {
       {"--request", &Options::requests},
       {"--tag", &Options::tags},
+      {"--current", &Options::currents},
   };
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -62,6 +75,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       return o;
     }
     bool matched = false;
+    for (const auto& [name, member] : flags)
+      if (a == name) {
+        o.*member = true;
+        matched = true;
+      }
+    if (matched) continue;
     for (const auto& [name, member] : valued) {
       if (a == name) {
         if (i + 1 >= argc) {

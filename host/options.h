@@ -16,6 +16,9 @@ struct Options {
   // What the main program leaves behind before it calls a procedure.
   std::vector<std::string> requests;  // --request FIELD=VALUE;... : the output-request group
   std::vector<std::string> tags;      // --tag SET=ID,... : the user's in-memory tag sets
+  std::vector<std::string> currents;  // --current FILE=ID : records in the thread's buffers
+  std::optional<std::string> print_mode, handover_query;
+  bool unattended = false;  // the process-wide unattended switch, as a batch caller sets it
 };
 
 // Parses argv. On a usage error returns nullopt and sets `error`.

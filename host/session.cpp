@@ -133,10 +133,16 @@ bool Session::Prepare(std::string& error) {
     }
   }
   if (options_.command != "demo-data" && !LogIn(error)) return false;
-  // As the main program's tagging leaves them for the user's next report.
-  for (const auto& [set, ids] : tags_) {
+  if (options_.command != "run" && options_.command != "demo") return true;
+  // What the main program leaves for the procedure it calls: the user's
+  // tags, the current records, the unattended switch, the print destination
+  // and a query to hand over.
+  for (const auto& [set, ids] : tags_)
     for (auto id : ids) dict::SetTag_PtrM(set, id);
-  }
+  if (!FetchCurrent(error)) return false;
+  if (options_.unattended) dict::GLO::NONTHREADED.Unattended = 1;
+  dict::GLO::THREADED.PrintMode = print_mode_;
+  if (options_.handover_query) dict::GLO::THREADED.Query = *options_.handover_query;
   return true;
 }
 
@@ -192,6 +198,71 @@ bool Session::ReadHandOver(std::string& error) {
       rest.remove_prefix(comma + 1);
     }
     tags_.emplace_back(set, std::move(ids));
+  }
+  for (const auto& text : options_.currents) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos) {
+      error = "--current needs FILE=ID, not " + text;
+      return false;
+    }
+    const std::string name = text.substr(0, eq);
+    const int file = dict::FindFile(name);
+    if (file < 0) {
+      error = "--current: no file named " + name;
+      return false;
+    }
+    std::int32_t id = 0;
+    if (!ReadLong(std::string_view(text).substr(eq + 1), id) || id <= 0) {
+      error = "--current " + text + ": a record id is a number above 0";
+      return false;
+    }
+    currents_.push_back({file, id});
+  }
+  if (options_.print_mode) {
+    std::int32_t mode = 0;
+    if (!ReadLong(*options_.print_mode, mode) || mode < 0 || mode > 255) {
+      error = "--print-mode needs a number from 0 to 255, not " + *options_.print_mode;
+      return false;
+    }
+    print_mode_ = static_cast<std::uint8_t>(mode);
+  }
+  if (options_.handover_query) {
+    const auto& q = *options_.handover_query;
+    if (q.size() > sizeof(dict::GLO::THREADED.Query) - 1) {
+      error = "--handover-query holds at most " + std::to_string(sizeof(dict::GLO::THREADED.Query) - 1) +
+              " characters, not " + std::to_string(q.size());
+      return false;
+    }
+    if (q.find('\0') != std::string::npos) {
+      error = "--handover-query cannot hold a NUL character";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Session::FetchCurrent(std::string& error) {
+  for (const auto& c : currents_) {
+    const auto& info = dict::Files()[c.file];
+    const std::string name(info.file);
+    auto& fm = info.access();
+    const auto& schema = fm.Schema();
+    const auto& key = schema.PrimaryKey();
+    if (key.components.size() != 1 || schema.fields[key.components[0].field].storage != data::Storage::Integer) {
+      error = "--current: " + name + " has no record id";
+      return false;
+    }
+    if (fm.Connect(false) != classlib::level::Benign) {
+      error = "--current: cannot open " + name;
+      return false;
+    }
+    const Value id(c.id);
+    const auto st = fm.File().Fetch(schema.PrimaryKeyIndex(), std::span<const Value>(&id, 1));
+    if (!st.ok()) {
+      error = "--current: no " + name + " record with " + schema.fields[key.components[0].field].label + " " +
+              std::to_string(c.id);
+      return false;
+    }
   }
   return true;
 }

@@ -45,6 +45,14 @@ class Session {
   Options options_;
   tv::lib::OutputRequest request_;  // passed where an argument is written @request
   std::vector<std::pair<std::int32_t, std::vector<std::int32_t>>> tags_;
+  struct Current {
+    int file;  // index into the dictionary's files
+    std::int32_t id;
+  };
+  std::vector<Current> currents_;
+  std::uint8_t print_mode_ = 0;
+  // Puts the --current records into the thread's buffers.
+  bool FetchCurrent(std::string& error);
   std::string data_dir_;
   ErrorClass errors_;   // the host's own error manager
   INIClass settings_;   // and settings manager, handed to REPORT:INIT

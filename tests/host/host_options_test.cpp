@@ -93,4 +93,50 @@ TEST_F(HostOptions, BadTagIsRefusedBeforeAnythingIsOpened) {
   for (const auto& c : cases) ExpectRefused({"--tag", c.tag, "run", "HostProbe", "x"}, c.says);
 }
 
+TEST_F(HostOptions, CurrentRecordsSwitchesAndQueryReachTheProcedure) {
+  auto r = Probe({"--current", "labour=3", "--current", "DEPT=2", "--unattended", "--print-mode", "6",
+                  "--handover-query", "UPPER(SUP:Code) = 'ACME'", "run", "HostProbe", "x"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "unattended=1 print-mode=6 query=UPPER(SUP:Code) = 'ACME'\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "current LABOUR=3\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "current DEPT=2\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "labour code=PLATE\n")) << r.out;
+  // By prefix, and the longest query there is room for.
+  r = Probe({"--current", "Lbr=12", "--handover-query", std::string(1024, 'q'), "run", "HostProbe", "x"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "labour code=LAM\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "query=" + std::string(1024, 'q') + "\n")) << r.out;
+  // None of them given: the switches are off.
+  r = Probe({"run", "HostProbe", "x"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "unattended=0 print-mode=0 query=\n")) << r.out;
+  EXPECT_FALSE(Has(r.out, "current LABOUR")) << r.out;
+}
+
+TEST_F(HostOptions, BadCurrentSwitchOrQueryIsRefused) {
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"--current", "LABOUR"}, "--current needs FILE=ID"},
+      {{"--current", "NOSUCHFILE=1"}, "no file named NOSUCHFILE"},
+      {{"--current", "LABOUR=x"}, "a record id is a number"},
+      {{"--current", "LABOUR=0"}, "a record id is a number"},
+      {{"--print-mode", "256"}, "--print-mode needs a number from 0 to 255"},
+      {{"--print-mode", "two"}, "--print-mode needs a number from 0 to 255"},
+      {{"--handover-query", std::string(1025, 'q')}, "--handover-query holds at most 1024"},
+  };
+  for (const auto& c : cases) {
+    auto args = c.args;
+    args.insert(args.end(), {"run", "HostProbe", "x"});
+    ExpectRefused(args, c.says);
+  }
+  // A record that is not there: found only once the database is open.
+  auto r = Probe({"--current", "LABOUR=999", "run", "HostProbe", "x"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(Has(r.err, "no LABOUR record with LBR:LabourID 999")) << r.err;
+  EXPECT_EQ(CountLines(r.err), 1) << r.err;
+  EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
 }  // namespace

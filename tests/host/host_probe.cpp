@@ -21,6 +21,18 @@ std::string Describe(const std::string& group_bytes) {
   } else {
     out += "request bytes=" + std::to_string(group_bytes.size()) + "\n";
   }
+  out += "unattended=" + std::to_string(dict::GLO::NONTHREADED.Unattended) +
+         " print-mode=" + std::to_string(dict::GLO::THREADED.PrintMode) + " query=" +
+         std::string(dict::GLO::THREADED.Query.view()) + "\n";
+  // Current records: every file whose record id in the buffer is set.
+  for (const auto& info : dict::Files()) {
+    const auto& schema = info.access().Schema();
+    const auto& key = schema.PrimaryKey();
+    if (key.components.size() != 1) continue;
+    const auto id = info.access().File().Field(key.components[0].field).Get().ToString();
+    if (id != "0" && !id.empty()) out += "current " + std::string(info.file) + "=" + id + "\n";
+  }
+  out += "labour code=" + dict::FindFieldRef("LBR:Code").Get().ToString() + "\n";
   // The tags, read on another thread as a report started from a browse would.
   std::thread([&out] {
     for (std::int32_t set = 1; set <= 120; ++set) {
