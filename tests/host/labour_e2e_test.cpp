@@ -61,6 +61,8 @@ TEST_F(LabourThroughHost, PdfHoldsTheCurrentCompanysItemsOnly) {
   EXPECT_LT(text.find("ART"), text.find("PLATE"));
   EXPECT_LT(text.find("PLATE"), text.find("LAM"));
   EXPECT_TRUE(Has(Capture("qpdf --check", pdf), "No syntax or stream encoding errors"));
+  // The demo is a metric printer: A4, not Letter.
+  EXPECT_TRUE(Has(Capture("pdfinfo", pdf), "(A4)")) << Capture("pdfinfo", pdf);
 }
 
 TEST_F(LabourThroughHost, CompanyZeroPrintsEveryItem) {

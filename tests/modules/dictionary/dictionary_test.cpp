@@ -90,7 +90,7 @@ TEST_F(DemoDb, ConfigurationRecordsLoad) {
   GLO::NONTHREADED.CompanyNo = 2;
   EXPECT_EQ(LoadConfiguration(), Benign);
   EXPECT_EQ(SY.MultiSite, 1);
-  EXPECT_EQ(DEF.Units.str(), "each");
+  EXPECT_EQ(DEF.Units.str(), "Metric");
   EXPECT_EQ(CMPY.Name.str(), "Riverside Press");
   EXPECT_EQ(INI.DataFolder.str(), std::filesystem::absolute(dir_).string());
   GLO::NONTHREADED.CompanyNo = 0;
