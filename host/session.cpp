@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "host/output_paths.h"
 #include "library/framework/exports.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/SSEC__USER.h"
@@ -75,6 +76,7 @@ Session::~Session() {
 bool Session::Prepare(std::string& error) {
   if (!ReadHandOver(error)) return false;
   fs::path dir = options_.data_dir ? fs::path(*options_.data_dir) : DefaultDataDir();
+  if (!CheckOutputs(dir, error)) return false;
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir)) {
@@ -143,6 +145,45 @@ bool Session::Prepare(std::string& error) {
   if (options_.unattended) dict::GLO::NONTHREADED.Unattended = 1;
   dict::GLO::THREADED.PrintMode = print_mode_;
   if (options_.handover_query) dict::GLO::THREADED.Query = *options_.handover_query;
+  return true;
+}
+
+bool Session::CheckOutputs(const fs::path& data_dir, std::string& error) {
+  const fs::path db = data_dir / dict::kDatabaseFileName;
+  std::vector<fs::path> kept{db, db.string() + "-journal", db.string() + "-wal", db.string() + "-shm",
+                             options_.local_ini ? fs::path(*options_.local_ini) : data_dir / "local.ini",
+                             options_.window_ini ? fs::path(*options_.window_ini) : data_dir / "window.ini",
+                             options_.library ? fs::path(*options_.library) : DefaultLibraryPath()};
+  if (options_.script) kept.emplace_back(*options_.script);
+  std::error_code ec;
+  if (auto self = fs::read_symlink("/proc/self/exe", ec); !ec) kept.push_back(self);
+  if (options_.command == "design" && !options_.args.empty() && options_.args[0] == "import" &&
+      options_.args.size() >= 2)
+    kept.emplace_back(options_.args[1]);
+
+  std::vector<std::string> files;  // checked, and made private before they are written
+  if (options_.transcript) {
+    error = CheckOutputFile("--transcript", *options_.transcript, kept);
+    if (!error.empty()) return false;
+    files.push_back(*options_.transcript);
+    kept.emplace_back(*options_.transcript);  // --out cannot be the transcript as well
+  }
+  if (options_.out && (options_.command == "run" || options_.command == "demo")) {
+    const Target* t = options_.to ? FindTarget(*options_.to) : nullptr;
+    if (t != nullptr && t->folder) {
+      error = CheckOutputFolder("--out", *options_.out, kept);
+    } else {
+      error = CheckOutputFile("--out", *options_.out, kept);
+      files.push_back(*options_.out);
+    }
+    if (!error.empty()) return false;
+  }
+  if (options_.command == "design" && options_.args.size() == 4 && options_.args[0] == "export") {
+    error = CheckOutputFile("design export", options_.args[3], kept);
+    if (!error.empty()) return false;
+    files.push_back(options_.args[3]);
+  }
+  for (const auto& f : files) MakePrivate(f);
   return true;
 }
 
@@ -368,6 +409,7 @@ int Session::Demo(const ReportLibrary& lib) {
   std::error_code ec;
   fs::create_directories(out, ec);
   std::printf("Demo database: %s\n", (fs::path(data_dir_) / dict::kDatabaseFileName).string().c_str());
+  MakePrivate(out);
   const auto& table = lib.exports();
   table.report_init(&errors_, &settings_);
   int failures = 0;
@@ -381,6 +423,7 @@ int Session::Demo(const ReportLibrary& lib) {
         {"xlsx", out},
     };
     for (const auto& [to, path] : runs) {
+      MakePrivate(path);
       AnswerPreviewer(to, path.string());
       const auto before = fs::file_time_type::clock::now();
       dict::GlobalResponse = 0;

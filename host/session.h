@@ -5,6 +5,7 @@
 // procedure it calls.
 #include <memory>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,9 @@ class Session {
   // Reads what the main program leaves for the procedure (the output-request
   // group); checked before anything is opened.
   bool ReadHandOver(std::string& error);
+  // Refuses an output path that would replace what it must not (the
+  // database, a file the run reads, a device, a folder).
+  bool CheckOutputs(const std::filesystem::path& data_dir, std::string& error);
   void AnswerPreviewer(const std::string& to, const std::string& out);
 
   Options options_;
