@@ -42,7 +42,12 @@ const char* const kUsage =
     "                            --handover-query \"UPPER(SUP:Code) = 'ACME'\"\n"
     "  --help, --version\n"
     "\n"
-    "exit codes of run: 0 completed, 2 cancelled, 1 error\n";
+    "exit codes:\n"
+    "  0  completed\n"
+    "  1  refused by the host: a bad option or value, an output path that is not safe,\n"
+    "     a missing user, company, record or library\n"
+    "  2  cancelled by the user (or the report did not complete)\n"
+    "  3  a failure the report library reported; its one line is on standard error\n";
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   Options o;

@@ -1,5 +1,6 @@
 #include "host/session.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "library/framework/exports.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/SSEC__USER.h"
+#include "platform/core/cp1252.h"
 #include "platform/core/regional.h"
 #include "platform/designer/runtime.h"
 #include "platform/designer/store.h"
@@ -56,8 +58,23 @@ bool ReadLong(std::string_view text, std::int32_t& out) {
   return !text.empty() && ec == std::errc{} && p == text.data() + text.size();
 }
 
-// GlobalResponse 1 is a completed run; anything else did not complete.
-int ExitCodeOf(std::int32_t response) { return response == 1 ? 0 : 2; }
+// Exit codes: 0 completed, 1 the host refused (bad option, missing file or
+// record), 2 the user cancelled, 3 the library reported a failure.
+constexpr int kCompleted = 0, kCancelled = 2, kFailed = 3;
+
+// A message box's text as one line of standard error.
+std::string OneLine(std::string_view cp1252) {
+  std::string s = Utf8FromCp1252(cp1252);
+  for (char& c : s)
+    if (c == '|' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  std::string out;
+  for (char c : s)
+    if (!(c == ' ' && (out.empty() || out.back() == ' '))) out += c;
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+bool IsFailureLevel(int lvl) { return lvl == level::Program || lvl == level::Fatal; }
 
 struct DemoReport {
   std::string_view procedure;
@@ -366,6 +383,50 @@ void Session::AnswerPreviewer(const std::string& to, const std::string& out) {
   gen::SetFileNameAsker([file](const gen::ReportGenerator&) { return file; });
 }
 
+Session::Watermark Session::Mark() const {
+  return {errors_.History().size(), ui_ ? ui_->GetTranscript().Messages().size() : 0};
+}
+
+std::string Session::FailureSince(const Watermark& mark) const {
+  std::vector<std::string> failures;
+  // The error manager's own message box shows the error's text: it is the
+  // same failure, counted once.
+  std::vector<std::string> raised;
+  const auto& history = errors_.History();
+  for (std::size_t i = mark.errors; i < history.size(); ++i) {
+    const auto& r = history[i];
+    if (!IsFailureLevel(r.level)) continue;
+    std::string text = r.message;
+    if (!r.file.empty()) text += "|File: " + r.file + "|Error: " + std::to_string(r.code);
+    raised.push_back(text);
+    failures.push_back((r.procedure.empty() ? std::string() : OneLine(r.procedure) + ": ") + OneLine(text));
+  }
+  if (ui_) {
+    const auto& messages = ui_->GetTranscript().Messages();
+    for (std::size_t i = mark.messages; i < messages.size(); ++i) {
+      const auto& m = messages[i];
+      if (m.icon != ui::icon::Hand) continue;
+      if (auto it = std::find(raised.begin(), raised.end(), m.text); it != raised.end()) {
+        raised.erase(it);
+        continue;
+      }
+      failures.push_back((m.caption.empty() ? std::string() : OneLine(m.caption) + ": ") + OneLine(m.text));
+    }
+  }
+  if (failures.empty()) return {};
+  if (failures.size() > 1) failures.front() += " (and " + std::to_string(failures.size() - 1) + " more)";
+  return failures.front();
+}
+
+int Session::Outcome(const Watermark& mark, std::int32_t response) const {
+  const std::string failure = FailureSince(mark);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "tolvan: %s\n", failure.c_str());
+    return kFailed;
+  }
+  return response == 1 ? kCompleted : kCancelled;
+}
+
 int Session::Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vector<std::string> args,
                   std::string* result) {
   if (args.size() != e.argc) {
@@ -378,12 +439,14 @@ int Session::Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vecto
   // The group travels by value: the procedure gets its own copy of the bytes.
   for (auto& a : args)
     if (a == "@request") a = tv::lib::RequestBytes(request_);
+  const Watermark mark = Mark();
   table.report_init(&errors_, &settings_);
   dict::GlobalResponse = 0;
   tv::lib::ProcedureCall call{std::move(args), {}};
   e.call(call);
-  const int rc = ExitCodeOf(dict::GlobalResponse);
+  const std::int32_t response = dict::GlobalResponse;
   table.report_kill();
+  const int rc = Outcome(mark, response);
   if (result) *result = std::move(call.result);
   return rc;
 }
@@ -413,6 +476,7 @@ int Session::Demo(const ReportLibrary& lib) {
   const auto& table = lib.exports();
   table.report_init(&errors_, &settings_);
   int failures = 0;
+  bool failed = false;
   for (const auto& r : kDemoReports) {
     const auto* e = lib.Find(r.procedure);
     if (e == nullptr) continue;
@@ -426,10 +490,13 @@ int Session::Demo(const ReportLibrary& lib) {
       MakePrivate(path);
       AnswerPreviewer(to, path.string());
       const auto before = fs::file_time_type::clock::now();
+      const Watermark mark = Mark();
       dict::GlobalResponse = 0;
       tv::lib::ProcedureCall call{};
       e->call(call);
-      const bool ok = dict::GlobalResponse == 1;
+      const int rc = Outcome(mark, dict::GlobalResponse);
+      const bool ok = rc == kCompleted;
+      failed |= rc == kFailed;
       failures += !ok;
       // A folder target names its own files: show the ones this run wrote.
       fs::path shown = path;
@@ -442,7 +509,7 @@ int Session::Demo(const ReportLibrary& lib) {
   }
   table.report_kill();
   std::printf("Transcripts of what was asked: tolvan --transcript FILE run NAME\n");
-  return failures == 0 ? 0 : 2;
+  return failed ? kFailed : failures == 0 ? kCompleted : kCancelled;
 }
 
 int Session::RebuildDemoData() {

@@ -38,6 +38,17 @@ class Session {
   int Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vector<std::string> args,
            std::string* result);
   bool LogIn(std::string& error);
+  // Where the library's reports stood before a call, and the first failure
+  // it reported since (a message box with the stop icon, or an error at the
+  // error manager's program or fatal level) as one line; "" when none.
+  struct Watermark {
+    std::size_t errors = 0, messages = 0;
+  };
+  Watermark Mark() const;
+  std::string FailureSince(const Watermark& mark) const;
+  // The exit code of a call: 3 when the library reported a failure (also
+  // written to standard error), else 0 when it completed and 2 when not.
+  int Outcome(const Watermark& mark, std::int32_t response) const;
   // Reads what the main program leaves for the procedure (the output-request
   // group); checked before anything is opened.
   bool ReadHandOver(std::string& error);

@@ -139,4 +139,31 @@ TEST_F(HostOptions, BadCurrentSwitchOrQueryIsRefused) {
   EXPECT_TRUE(r.out.empty()) << r.out;
 }
 
+// Exit codes: 0 completed, 2 cancelled, 3 a failure the library reported
+// (also one line on standard error), whatever the procedure answered.
+TEST_F(HostOptions, LibraryFailuresExitThreeWithOneLine) {
+  const struct {
+    std::string how;
+    int code;
+    std::string says;
+  } cases[] = {
+      {"done", 0, ""},
+      {"cancel", 2, ""},
+      {"notice", 0, ""},
+      {"warning", 0, ""},
+      {"user", 0, ""},
+      {"stop", 3, "tolvan: Save: Cannot write the disk is full\n"},
+      {"fatal", 3, "tolvan: HostProbeEnd: Layout not found/selected\n"},
+      {"file", 3, "tolvan: HostProbeEnd: Access Denied File: LABOUR Error: 5\n"},
+      {"silent", 3, "tolvan: HostProbeEnd: quiet failure\n"},
+      {"twice", 3, "tolvan: HostProbeEnd: first (and 1 more)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    auto r = Probe({"run", "HostProbeEnd", c.how});
+    EXPECT_EQ(r.exit_code, c.code) << r.err;
+    EXPECT_EQ(r.err, c.says);
+  }
+}
+
 }  // namespace

@@ -5,8 +5,11 @@
 #include <thread>
 
 #include "library/framework/exports.h"
+#include "library/framework/lifecycle.h"
 #include "library/output/output_request.h"
 #include "modules/dictionary/dictionary.h"
+#include "platform/classlib/error_class.h"
+#include "platform/ui/session.h"
 
 namespace {
 
@@ -49,5 +52,38 @@ const tv::lib::Registration kProbe{"HostProbe", "(STRING)", 1, [](tv::lib::Proce
                                      call.result = Describe(call.args[0]);
                                      dict::GlobalResponse = 1;
                                    }};
+
+// Ends the way its argument says: "stop" a message box with the stop icon,
+// "fatal" and "file" errors through the error manager, "silent" an error the
+// manager shows no box for, "notice" and "warning" boxes that are no failure,
+// "user" a user-level error, "cancel" not completed, anything else completed.
+const tv::lib::Registration kFail{"HostProbeEnd", "(STRING)", 1, [](tv::lib::ProcedureCall& call) {
+                                    namespace ui = tv::ui;
+                                    const std::string& how = call.args[0];
+                                    auto* errors = tv::lib::LibraryErrors();
+                                    dict::GlobalResponse = how == "cancel" ? 2 : 1;
+                                    errors->SetProcedureName("HostProbeEnd");
+                                    if (how == "stop")
+                                      ui::Message("Cannot write|the disk is full", "Save", ui::icon::Hand);
+                                    else if (how == "fatal")
+                                      errors->Throw(tv::level::Fatal, "Layout not found/selected");
+                                    else if (how == "file")
+                                      errors->ThrowFile(tv::level::Program, "LABOUR", 5, "Access Denied");
+                                    else if (how == "silent") {
+                                      errors->SetSilent(true);
+                                      errors->Throw(tv::level::Fatal, "quiet failure");
+                                      errors->SetSilent(false);
+                                    } else if (how == "notice")
+                                      errors->Message("Report is ready");
+                                    else if (how == "warning")
+                                      ui::Message("Report is empty!", "Notice", ui::icon::Exclamation);
+                                    else if (how == "user")
+                                      errors->Throw(tv::level::User, "A user error");
+                                    else if (how == "twice") {
+                                      errors->Throw(tv::level::Fatal, "first");
+                                      errors->Throw(tv::level::Fatal, "second");
+                                    }
+                                    errors->SetProcedureName();
+                                  }};
 
 }  // namespace
