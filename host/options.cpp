@@ -12,7 +12,8 @@ const char* const kUsage =
     "  list                      every exported procedure with its argument list\n"
     "  run NAME [ARG...]         run one procedure (names are not case-sensitive)\n"
     "  demo                      write the demo's reports and say where they are\n"
-    "  demo-data                 rebuild the demo database in the data folder\n"
+    "  demo-data [--force]       rebuild the demo database in the data folder; a database\n"
+    "                            that is not the demo is replaced only with --force\n"
     "  design export TYPE DESIGN FILE | design import FILE\n"
     "                            move a stored design between the database and a JSON file\n"
     "\n"
@@ -62,6 +63,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   };
   const std::pair<std::string_view, bool Options::*> flags[] = {
       {"--unattended", &Options::unattended},
+      {"--force", &Options::force},
   };
   // Options that may be given more than once; each use adds one value.
   const std::pair<std::string_view, std::vector<std::string> Options::*> repeated[] = {

@@ -18,6 +18,7 @@ struct Options {
   std::vector<std::string> tags;      // --tag SET=ID,... : the user's in-memory tag sets
   std::vector<std::string> currents;  // --current FILE=ID : records in the thread's buffers
   std::optional<std::string> print_mode, handover_query;
+  bool force = false;       // demo-data: replace a database that is not the demo
   bool unattended = false;  // the process-wide unattended switch, as a batch caller sets it
 };
 

@@ -336,9 +336,20 @@ bool Session::LogIn(std::string& error) {
       return false;
     }
   }
+  // The configuration includes the current company's record.
+  auto& g = dict::GLO::NONTHREADED;
+  g.CompanyNo = company;
   if (dict::LoadConfiguration() != 0) {
     error = "cannot read the configuration from " + (fs::path(data_dir_) / dict::kDatabaseFileName).string();
     return false;
+  }
+  if (company != 0) {
+    auto* companies = dict::FindFileManager("COMPANY");
+    if (companies == nullptr || companies->File().Field("CompanyNo").Get().ToLong() != company) {
+      error = "no company " + std::to_string(company) + " in " +
+              (fs::path(data_dir_) / dict::kDatabaseFileName).string() + " (--company 0 for all)";
+      return false;
+    }
   }
   auto& users = dict::Access::SSEC::USER;
   if (users.Open() != 0) {
@@ -352,11 +363,9 @@ bool Session::LogIn(std::string& error) {
     error = "no user " + user + " in " + (fs::path(data_dir_) / dict::kDatabaseFileName).string();
     return false;
   }
-  auto& g = dict::GLO::NONTHREADED;
   g.LoginUser = user;
   g.LoginName = dict::SUser_.Fullname.view();
   g.LoginUserNo = dict::SUser_.No;
-  g.CompanyNo = company;
   g.Date = Today();
   g.Time = Clock();
   return true;
@@ -514,6 +523,12 @@ int Session::Demo(const ReportLibrary& lib) {
 
 int Session::RebuildDemoData() {
   const fs::path db = fs::path(data_dir_) / dict::kDatabaseFileName;
+  std::error_code ec;
+  if (fs::exists(db, ec) && !options_.force && !dict::IsDemoDatabase(db)) {
+    std::fprintf(stderr, "tolvan: %s is not the demo database; tolvan demo-data --force replaces it\n",
+                 db.string().c_str());
+    return 1;
+  }
   dict::CloseThreadDatabase();
   auto made = dict::CreateDemoDatabase(db);
   if (!made.ok) {

@@ -124,4 +124,33 @@ TEST_F(HostOutputs, OutputsArePrivate) {
   EXPECT_GT(pages, 0);
 }
 
+// demo-data replaces the demo, and only the demo unless told to.
+TEST_F(HostOutputs, DemoDataReplacesOnlyTheDemo) {
+  ASSERT_EQ(Run({"demo-data"}).exit_code, 0);  // no database yet
+  ASSERT_EQ(Run({"demo-data"}).exit_code, 0);  // the demo again
+  std::ofstream(db(), std::ios::trunc) << "the books of a real printer";
+  auto r = Run({"demo-data"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("is not the demo database; tolvan demo-data --force replaces it"), std::string::npos) << r.err;
+  EXPECT_EQ(CountLines(r.err), 1) << r.err;
+  EXPECT_EQ(Slurp(db()), "the books of a real printer");
+  r = Run({"--force", "demo-data"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Run({"run", "PrintLabour", "--to", "text", "--out", (dir.path() / "l.txt").string()}).exit_code, 0);
+}
+
+TEST_F(HostOutputs, UnknownCompanyIsRefused) {
+  auto r = Run({"--company", "9", "run", "PrintLabour", "--to", "text", "--out", (dir.path() / "l.txt").string()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("no company 9 in"), std::string::npos) << r.err;
+  EXPECT_EQ(CountLines(r.err), 1) << r.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "l.txt"));
+  for (const char* company : {"0", "1", "2"})
+    EXPECT_EQ(Run({"--company", company, "run", "PrintLabour", "--to", "text", "--out",
+                   (dir.path() / "l.txt").string()})
+                  .exit_code,
+              0)
+        << company;
+}
+
 }  // namespace

@@ -231,3 +231,22 @@ TEST_F(DemoDb, RebuildIsDeterministic) {
 
 }  // namespace
 }  // namespace tv::dictionary
+
+namespace tv::dictionary {
+namespace {
+
+using DemoMark = testing::DemoDb;
+
+// Only a database the demo built is known as the demo; looking never creates
+// or changes a file.
+TEST_F(DemoMark, DemoDatabaseIsKnownByItsMark) {
+  EXPECT_TRUE(IsDemoDatabase(path()));
+  EXPECT_FALSE(IsDemoDatabase(dir_ / "missing.db"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "missing.db"));
+  std::ofstream(dir_ / "books.db") << "not a database";
+  EXPECT_FALSE(IsDemoDatabase(dir_ / "books.db"));
+  EXPECT_FALSE(IsDemoDatabase(dir_));
+}
+
+}  // namespace
+}  // namespace tv::dictionary
