@@ -27,6 +27,8 @@ const char* const kUsage =
     "  --to pdf|html|text|xlsx|printer|png --out PATH\n"
     "                            answer the previewer: save the pages through that target\n"
     "                            (xlsx and png: PATH is a folder; printer: the spool folder)\n"
+    "                            never the database, a file the run reads, a device or a\n"
+    "                            folder where a file is wanted; outputs are private (0600)\n"
     "  --user CODE               the logged-in user (default ADM)\n"
     "  --company N               the current company, 0 for all (default 1)\n"
     "  --request FIELD=VALUE;... fill the output-request group; an argument written @request\n"
