@@ -1,5 +1,6 @@
 // Outputs never replace what they must not, and are the user's alone.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,9 @@ TEST_F(HostOutputs, RefusesPathsThatWouldReplaceWhatTheRunUses) {
   fs::create_symlink(db(), d / "link.pdf");
   fs::create_hard_link(db(), d / "hard.pdf");
   ASSERT_EQ(::mkfifo((d / "fifo.pdf").c_str(), 0600), 0);
+  // A reader, so that a host that did open the FIFO would fail the test, not hang it.
+  const int fifo_reader = ::open((d / "fifo.pdf").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fifo_reader, 0);
   fs::create_directory(d / "folder");
   std::ofstream(d / "script.txt") << "";
   std::ofstream(d / "plain.txt") << "x";
@@ -93,8 +97,11 @@ TEST_F(HostOutputs, RefusesPathsThatWouldReplaceWhatTheRunUses) {
     EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(CountLines(r.err), 1) << r.err;
-    EXPECT_EQ(Slurp(db()), before);
+    EXPECT_TRUE(Slurp(db()) == before) << "the database changed";
   }
+  char byte;
+  EXPECT_LE(::read(fifo_reader, &byte, 1), 0);  // nothing was written into the FIFO
+  ::close(fifo_reader);
   EXPECT_TRUE(fs::is_symlink(d / "link.pdf"));
   EXPECT_EQ(Slurp(d / "plain.txt"), "x");
 }
