@@ -124,14 +124,16 @@ bool Session::Prepare(std::string& error) {
   });
   report::Printer::Default().SetSpoolRoot(dir / "printers");
   // The previewer prints through the one printer every report uses.
-  previewer::SetPrintHandler([](const std::vector<fs::path>& pages, int copies, std::string_view title) {
+  previewer::SetPrintHandler([this](const std::vector<fs::path>& pages, int copies, std::string_view title) {
     auto& printer = report::Printer::Default();
     printer.copies = copies;
     auto outcome = printer.Print(pages, title);
-    if (outcome.ok)
+    if (outcome.ok) {
       std::fprintf(stderr, "tolvan: printed to %s\n", outcome.pdf.string().c_str());
-    else
-      std::fprintf(stderr, "tolvan: printing failed: %s\n", outcome.message.c_str());
+    } else {
+      std::fprintf(stderr, "tolvan: printing failed: %s\n", OneLine(outcome.message).c_str());
+      print_failed_ = true;  // already said: the run ends as failed
+    }
   });
 
   if (options_.command == "run" || options_.command == "demo") {
@@ -178,6 +180,10 @@ bool Session::CheckOutputs(const fs::path& data_dir, std::string& error) {
       options_.args.size() >= 2)
     kept.emplace_back(options_.args[1]);
 
+  if (options_.to && FindTarget(*options_.to) == nullptr) {
+    error = "unknown target " + *options_.to + " (pdf, html, text, xlsx, printer or png)";
+    return false;
+  }
   std::vector<std::string> files;  // checked, and made private before they are written
   if (options_.transcript) {
     error = CheckOutputFile("--transcript", *options_.transcript, kept);
@@ -427,10 +433,14 @@ std::string Session::FailureSince(const Watermark& mark) const {
   return failures.front();
 }
 
-int Session::Outcome(const Watermark& mark, std::int32_t response) const {
+int Session::Outcome(const Watermark& mark, std::int32_t response) {
   const std::string failure = FailureSince(mark);
   if (!failure.empty()) {
     std::fprintf(stderr, "tolvan: %s\n", failure.c_str());
+    return kFailed;
+  }
+  if (print_failed_) {
+    print_failed_ = false;
     return kFailed;
   }
   return response == 1 ? kCompleted : kCancelled;

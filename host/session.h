@@ -48,7 +48,8 @@ class Session {
   std::string FailureSince(const Watermark& mark) const;
   // The exit code of a call: 3 when the library reported a failure (also
   // written to standard error), else 0 when it completed and 2 when not.
-  int Outcome(const Watermark& mark, std::int32_t response) const;
+  int Outcome(const Watermark& mark, std::int32_t response);
+  bool print_failed_ = false;  // the printer refused pages since the last outcome
   // Reads what the main program leaves for the procedure (the output-request
   // group); checked before anything is opened.
   bool ReadHandOver(std::string& error);

@@ -131,6 +131,17 @@ TEST_F(HostOutputs, OutputsArePrivate) {
   EXPECT_GT(pages, 0);
 }
 
+// A printer that refuses the pages ends the run as failed, not completed.
+TEST_F(HostOutputs, FailedPrintingExitsThree) {
+  const fs::path spool = dir.path() / "spool";
+  fs::create_directory(spool);
+  std::ofstream(spool / "Tolvan PDF") << "";  // where the printer's folder should be
+  auto r = Run({"run", "PrintLabour", "--to", "printer", "--out", spool.string()});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_NE(r.err.find("printing failed"), std::string::npos) << r.err;
+  EXPECT_EQ(CountLines(r.err), 1) << r.err;
+}
+
 // demo-data replaces the demo, and only the demo unless told to.
 TEST_F(HostOutputs, DemoDataReplacesOnlyTheDemo) {
   ASSERT_EQ(Run({"demo-data"}).exit_code, 0);  // no database yet
