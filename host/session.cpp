@@ -240,6 +240,10 @@ bool Session::ReadHandOver(std::string& error) {
     }
     if (!take()) return false;
   }
+  if (options_.company && (!ReadLong(*options_.company, company_) || company_ < 0)) {
+    error = "--company needs a company number, not " + *options_.company;
+    return false;
+  }
   for (const auto& text : options_.tags) {
     const auto eq = text.find('=');
     std::int32_t set = 0;
@@ -333,15 +337,7 @@ bool Session::FetchCurrent(std::string& error) {
 
 bool Session::LogIn(std::string& error) {
   const std::string user = options_.user.value_or("ADM");
-  int company = 1;
-  if (options_.company) {
-    const auto& c = *options_.company;
-    auto [p, ec] = std::from_chars(c.data(), c.data() + c.size(), company);
-    if (ec != std::errc{} || p != c.data() + c.size() || company < 0) {
-      error = "--company needs a company number, not " + c;
-      return false;
-    }
-  }
+  const std::int32_t company = company_;
   // The configuration includes the current company's record.
   auto& g = dict::GLO::NONTHREADED;
   g.CompanyNo = company;

@@ -67,6 +67,7 @@ class Session {
   };
   std::vector<Current> currents_;
   std::uint8_t print_mode_ = 0;
+  std::int32_t company_ = 1;  // --company: the current company, 0 for all
   // Puts the --current records into the thread's buffers.
   bool FetchCurrent(std::string& error);
   std::string data_dir_;

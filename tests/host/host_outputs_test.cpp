@@ -163,6 +163,14 @@ TEST_F(HostOutputs, UnknownCompanyIsRefused) {
   EXPECT_NE(r.err.find("no company 9 in"), std::string::npos) << r.err;
   EXPECT_EQ(CountLines(r.err), 1) << r.err;
   EXPECT_FALSE(fs::exists(dir.path() / "l.txt"));
+  for (const char* bad : {"x", "-1", "1.5", ""}) {
+    SCOPED_TRACE(bad);
+    TempDir fresh;
+    auto bad_run = RunHost({"--data", (fresh.path() / "d").string(), "--company", bad, "list"});
+    EXPECT_EQ(bad_run.exit_code, 1);
+    EXPECT_NE(bad_run.err.find("--company needs a company number"), std::string::npos) << bad_run.err;
+    EXPECT_FALSE(fs::exists(fresh.path() / "d"));  // refused before the data folder is made
+  }
   for (const char* company : {"0", "1", "2"})
     EXPECT_EQ(Run({"--company", company, "run", "PrintLabour", "--to", "text", "--out",
                    (dir.path() / "l.txt").string()})
