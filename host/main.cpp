@@ -1,6 +1,8 @@
 // tolvan: plays the system's main program. It prepares the runtime (data
 // folder, INI files, the user's scripted answers), loads the report library,
 // initialises it, runs one procedure by name and ends it again.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -25,6 +27,8 @@ int List(const tv::host::ReportLibrary& lib) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Everything the host writes (database, outputs, folders) is the user's alone.
+  ::umask(077);
   std::string error;
   auto opts = tv::host::ParseOptions(argc, argv, error);
   if (!opts) {

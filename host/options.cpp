@@ -12,7 +12,8 @@ const char* const kUsage =
     "  list                      every exported procedure with its argument list\n"
     "  run NAME [ARG...]         run one procedure (names are not case-sensitive)\n"
     "  demo                      write the demo's reports and say where they are\n"
-    "  demo-data                 rebuild the demo database in the data folder\n"
+    "  demo-data [--force]       rebuild the demo database in the data folder; a database\n"
+    "                            that is not the demo is replaced only with --force\n"
     "  design export TYPE DESIGN FILE | design import FILE\n"
     "                            move a stored design between the database and a JSON file\n"
     "\n"
@@ -26,11 +27,30 @@ const char* const kUsage =
     "  --to pdf|html|text|xlsx|printer|png --out PATH\n"
     "                            answer the previewer: save the pages through that target\n"
     "                            (xlsx and png: PATH is a folder; printer: the spool folder)\n"
+    "                            never the database, a file the run reads, a device or a\n"
+    "                            folder where a file is wanted; outputs are private (0600)\n"
     "  --user CODE               the logged-in user (default ADM)\n"
     "  --company N               the current company, 0 for all (default 1)\n"
+    "  --request FIELD=VALUE;... fill the output-request group; an argument written @request\n"
+    "                            passes it: --request 'OUTPUTTO=PDF;STARTING=2026-01-01'\n"
+    "  --tag SET=ID,...          the user has tagged these record ids in tag set SET:\n"
+    "                            --tag 7=3,5 run PrintLabour lists labour items 3 and 5\n"
+    "  --current FILE=ID         the record of FILE (name or prefix) with that record id is\n"
+    "                            the current one: --current LABOUR=3\n"
+    "  --unattended              no window waits for a user, as in a batch run:\n"
+    "                            --unattended run PrintLabour --to pdf --out l.pdf\n"
+    "  --print-mode N            the print destination a batch caller passes (0-255):\n"
+    "                            --print-mode 6\n"
+    "  --handover-query TEXT     a query handed to the next report (up to 1024 characters):\n"
+    "                            --handover-query \"UPPER(SUP:Code) = 'ACME'\"\n"
     "  --help, --version\n"
     "\n"
-    "exit codes of run: 0 completed, 2 cancelled, 1 error\n";
+    "exit codes:\n"
+    "  0  completed\n"
+    "  1  refused by the host: a bad option or value, an output path that is not safe,\n"
+    "     a missing user, company, record or library\n"
+    "  2  cancelled by the user (or the report did not complete)\n"
+    "  3  a failure the report library reported; its one line is on standard error\n";
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   Options o;
@@ -41,6 +61,17 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       {"--script", &Options::script},     {"--transcript", &Options::transcript},
       {"--to", &Options::to},             {"--out", &Options::out},
       {"--user", &Options::user},         {"--company", &Options::company},
+      {"--print-mode", &Options::print_mode}, {"--handover-query", &Options::handover_query},
+  };
+  const std::pair<std::string_view, bool Options::*> flags[] = {
+      {"--unattended", &Options::unattended},
+      {"--force", &Options::force},
+  };
+  // Options that may be given more than once; each use adds one value.
+  const std::pair<std::string_view, std::vector<std::string> Options::*> repeated[] = {
+      {"--request", &Options::requests},
+      {"--tag", &Options::tags},
+      {"--current", &Options::currents},
   };
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -53,6 +84,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       return o;
     }
     bool matched = false;
+    for (const auto& [name, member] : flags)
+      if (a == name) {
+        o.*member = true;
+        matched = true;
+      }
+    if (matched) continue;
     for (const auto& [name, member] : valued) {
       if (a == name) {
         if (i + 1 >= argc) {
@@ -65,6 +102,23 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       }
       if (a.size() > name.size() && a.substr(0, name.size()) == name && a[name.size()] == '=') {
         o.*member = std::string(a.substr(name.size() + 1));
+        matched = true;
+        break;
+      }
+    }
+    if (matched) continue;
+    for (const auto& [name, member] : repeated) {
+      if (a == name) {
+        if (i + 1 >= argc) {
+          error = std::string(name) + " needs a value";
+          return std::nullopt;
+        }
+        (o.*member).emplace_back(argv[++i]);
+        matched = true;
+        break;
+      }
+      if (a.size() > name.size() && a.substr(0, name.size()) == name && a[name.size()] == '=') {
+        (o.*member).emplace_back(a.substr(name.size() + 1));
         matched = true;
         break;
       }

@@ -1,16 +1,20 @@
 #include "host/session.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "host/output_paths.h"
 #include "library/framework/exports.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/SSEC__USER.h"
+#include "platform/core/cp1252.h"
 #include "platform/core/regional.h"
 #include "platform/designer/runtime.h"
 #include "platform/designer/store.h"
@@ -49,8 +53,29 @@ const Target* FindTarget(std::string_view to) {
   return nullptr;
 }
 
-// GlobalResponse 1 is a completed run; anything else did not complete.
-int ExitCodeOf(std::int32_t response) { return response == 1 ? 0 : 2; }
+// A whole number of the LONG range, the whole text.
+bool ReadLong(std::string_view text, std::int32_t& out) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return !text.empty() && ec == std::errc{} && p == text.data() + text.size();
+}
+
+// Exit codes: 0 completed, 1 the host refused (bad option, missing file or
+// record), 2 the user cancelled, 3 the library reported a failure.
+constexpr int kCompleted = 0, kCancelled = 2, kFailed = 3;
+
+// A message box's text as one line of standard error.
+std::string OneLine(std::string_view cp1252) {
+  std::string s = Utf8FromCp1252(cp1252);
+  for (char& c : s)
+    if (c == '|' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  std::string out;
+  for (char c : s)
+    if (!(c == ' ' && (out.empty() || out.back() == ' '))) out += c;
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+bool IsFailureLevel(int lvl) { return lvl == level::Program || lvl == level::Fatal; }
 
 struct DemoReport {
   std::string_view procedure;
@@ -67,7 +92,9 @@ Session::~Session() {
 }
 
 bool Session::Prepare(std::string& error) {
+  if (!ReadHandOver(error)) return false;
   fs::path dir = options_.data_dir ? fs::path(*options_.data_dir) : DefaultDataDir();
+  if (!CheckOutputs(dir, error)) return false;
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir)) {
@@ -98,12 +125,13 @@ bool Session::Prepare(std::string& error) {
   });
   report::Printer::Default().SetSpoolRoot(dir / "printers");
   // The previewer prints through the one printer every report uses.
-  previewer::SetPrintHandler([](const std::vector<fs::path>& pages, int copies, std::string_view title) {
+  previewer::SetPrintHandler([this](const std::vector<fs::path>& pages, int copies, std::string_view title) {
     auto& printer = report::Printer::Default();
     printer.copies = copies;
     auto outcome = printer.Print(pages, title);
     if (!outcome.ok) {
-      std::fprintf(stderr, "tolvan: printing failed: %s\n", outcome.message.c_str());
+      std::fprintf(stderr, "tolvan: printing failed: %s\n", OneLine(outcome.message).c_str());
+      print_failed_ = true;  // already said: the run ends as failed
       throw std::runtime_error("printing failed: " + outcome.message);
     }
     std::fprintf(stderr, "tolvan: printed to %s\n", outcome.pdf.string().c_str());
@@ -127,23 +155,204 @@ bool Session::Prepare(std::string& error) {
     }
   }
   if (options_.command != "demo-data" && !LogIn(error)) return false;
+  if (options_.command != "run" && options_.command != "demo") return true;
+  // What the main program leaves for the procedure it calls: the user's
+  // tags, the current records, the unattended switch, the print destination
+  // and a query to hand over.
+  for (const auto& [set, ids] : tags_)
+    for (auto id : ids) dict::SetTag_PtrM(set, id);
+  if (!FetchCurrent(error)) return false;
+  if (options_.unattended) dict::GLO::NONTHREADED.Unattended = 1;
+  dict::GLO::THREADED.PrintMode = print_mode_;
+  if (options_.handover_query) dict::GLO::THREADED.Query = *options_.handover_query;
+  return true;
+}
+
+bool Session::CheckOutputs(const fs::path& data_dir, std::string& error) {
+  const fs::path db = data_dir / dict::kDatabaseFileName;
+  std::vector<fs::path> kept{db, db.string() + "-journal", db.string() + "-wal", db.string() + "-shm",
+                             options_.local_ini ? fs::path(*options_.local_ini) : data_dir / "local.ini",
+                             options_.window_ini ? fs::path(*options_.window_ini) : data_dir / "window.ini",
+                             options_.library ? fs::path(*options_.library) : DefaultLibraryPath()};
+  if (options_.script) kept.emplace_back(*options_.script);
+  std::error_code ec;
+  if (auto self = fs::read_symlink("/proc/self/exe", ec); !ec) kept.push_back(self);
+  if (options_.command == "design" && !options_.args.empty() && options_.args[0] == "import" &&
+      options_.args.size() >= 2)
+    kept.emplace_back(options_.args[1]);
+
+  if (options_.to && FindTarget(*options_.to) == nullptr) {
+    error = "unknown target " + *options_.to + " (pdf, html, text, xlsx, printer or png)";
+    return false;
+  }
+  std::vector<std::string> files;  // checked, and made private before they are written
+  if (options_.transcript) {
+    error = CheckOutputFile("--transcript", *options_.transcript, kept);
+    if (!error.empty()) return false;
+    files.push_back(*options_.transcript);
+    kept.emplace_back(*options_.transcript);  // --out cannot be the transcript as well
+  }
+  if (options_.out && (options_.command == "run" || options_.command == "demo")) {
+    const Target* t = options_.to ? FindTarget(*options_.to) : nullptr;
+    if (t != nullptr && t->folder) {
+      error = CheckOutputFolder("--out", *options_.out, kept);
+    } else {
+      error = CheckOutputFile("--out", *options_.out, kept);
+      files.push_back(*options_.out);
+    }
+    if (!error.empty()) return false;
+  }
+  if (options_.command == "design" && options_.args.size() == 4 && options_.args[0] == "export") {
+    error = CheckOutputFile("design export", options_.args[3], kept);
+    if (!error.empty()) return false;
+    files.push_back(options_.args[3]);
+  }
+  for (const auto& f : files) MakePrivate(f);
+  return true;
+}
+
+// --request FIELD=VALUE;...: a semicolon inside a value is written \;.
+bool Session::ReadHandOver(std::string& error) {
+  for (const auto& text : options_.requests) {
+    std::string item;
+    auto take = [&]() {
+      if (item.empty()) return true;
+      const auto eq = item.find('=');
+      if (eq == std::string::npos) {
+        error = "--request needs FIELD=VALUE, not " + item;
+        return false;
+      }
+      if (!tv::lib::SetRequestField(request_, item.substr(0, eq), item.substr(eq + 1), error)) {
+        error = "--request: " + error;
+        return false;
+      }
+      item.clear();
+      return true;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == ';') {
+        item += ';';
+        ++i;
+      } else if (text[i] == ';') {
+        if (!take()) return false;
+      } else {
+        item += text[i];
+      }
+    }
+    if (!take()) return false;
+  }
+  if (options_.company && (!ReadLong(*options_.company, company_) || company_ < 0)) {
+    error = "--company needs a company number, not " + *options_.company;
+    return false;
+  }
+  for (const auto& text : options_.tags) {
+    const auto eq = text.find('=');
+    std::int32_t set = 0;
+    if (eq == std::string::npos || !ReadLong(std::string_view(text).substr(0, eq), set) || set <= 0) {
+      error = "--tag needs SET=ID,... with a tag set number, not " + text;
+      return false;
+    }
+    std::vector<std::int32_t> ids;
+    std::string_view rest = std::string_view(text).substr(eq + 1);
+    while (true) {
+      const auto comma = rest.find(',');
+      const auto item = rest.substr(0, comma);
+      std::int32_t id = 0;
+      if (!ReadLong(item, id) || id <= 0) {
+        error = "--tag " + text + ": a record id is a number above 0, not \"" + std::string(item) + "\"";
+        return false;
+      }
+      ids.push_back(id);
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+    tags_.emplace_back(set, std::move(ids));
+  }
+  for (const auto& text : options_.currents) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos) {
+      error = "--current needs FILE=ID, not " + text;
+      return false;
+    }
+    const std::string name = text.substr(0, eq);
+    const int file = dict::FindFile(name);
+    if (file < 0) {
+      error = "--current: no file named " + name;
+      return false;
+    }
+    std::int32_t id = 0;
+    if (!ReadLong(std::string_view(text).substr(eq + 1), id) || id <= 0) {
+      error = "--current " + text + ": a record id is a number above 0";
+      return false;
+    }
+    currents_.push_back({file, id});
+  }
+  if (options_.print_mode) {
+    std::int32_t mode = 0;
+    if (!ReadLong(*options_.print_mode, mode) || mode < 0 || mode > 255) {
+      error = "--print-mode needs a number from 0 to 255, not " + *options_.print_mode;
+      return false;
+    }
+    print_mode_ = static_cast<std::uint8_t>(mode);
+  }
+  if (options_.handover_query) {
+    const auto& q = *options_.handover_query;
+    if (q.size() > sizeof(dict::GLO::THREADED.Query) - 1) {
+      error = "--handover-query holds at most " + std::to_string(sizeof(dict::GLO::THREADED.Query) - 1) +
+              " characters, not " + std::to_string(q.size());
+      return false;
+    }
+    if (q.find('\0') != std::string::npos) {
+      error = "--handover-query cannot hold a NUL character";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Session::FetchCurrent(std::string& error) {
+  for (const auto& c : currents_) {
+    const auto& info = dict::Files()[c.file];
+    const std::string name(info.file);
+    auto& fm = info.access();
+    const auto& schema = fm.Schema();
+    const auto& key = schema.PrimaryKey();
+    if (key.components.size() != 1 || schema.fields[key.components[0].field].storage != data::Storage::Integer) {
+      error = "--current: " + name + " has no record id";
+      return false;
+    }
+    if (fm.Connect(false) != classlib::level::Benign) {
+      error = "--current: cannot open " + name;
+      return false;
+    }
+    const Value id(c.id);
+    const auto st = fm.File().Fetch(schema.PrimaryKeyIndex(), std::span<const Value>(&id, 1));
+    if (!st.ok()) {
+      error = "--current: no " + name + " record with " + schema.fields[key.components[0].field].label + " " +
+              std::to_string(c.id);
+      return false;
+    }
+  }
   return true;
 }
 
 bool Session::LogIn(std::string& error) {
   const std::string user = options_.user.value_or("ADM");
-  int company = 1;
-  if (options_.company) {
-    const auto& c = *options_.company;
-    auto [p, ec] = std::from_chars(c.data(), c.data() + c.size(), company);
-    if (ec != std::errc{} || p != c.data() + c.size() || company < 0) {
-      error = "--company needs a company number, not " + c;
-      return false;
-    }
-  }
+  const std::int32_t company = company_;
+  // The configuration includes the current company's record.
+  auto& g = dict::GLO::NONTHREADED;
+  g.CompanyNo = company;
   if (dict::LoadConfiguration() != 0) {
     error = "cannot read the configuration from " + (fs::path(data_dir_) / dict::kDatabaseFileName).string();
     return false;
+  }
+  if (company != 0) {
+    auto* companies = dict::FindFileManager("COMPANY");
+    if (companies == nullptr || companies->File().Field("CompanyNo").Get().ToLong() != company) {
+      error = "no company " + std::to_string(company) + " in " +
+              (fs::path(data_dir_) / dict::kDatabaseFileName).string() + " (--company 0 for all)";
+      return false;
+    }
   }
   auto& users = dict::Access::SSEC::USER;
   if (users.Open() != 0) {
@@ -157,11 +366,9 @@ bool Session::LogIn(std::string& error) {
     error = "no user " + user + " in " + (fs::path(data_dir_) / dict::kDatabaseFileName).string();
     return false;
   }
-  auto& g = dict::GLO::NONTHREADED;
   g.LoginUser = user;
   g.LoginName = dict::SUser_.Fullname.view();
   g.LoginUserNo = dict::SUser_.No;
-  g.CompanyNo = company;
   g.Date = Today();
   g.Time = Clock();
   return true;
@@ -188,6 +395,54 @@ void Session::AnswerPreviewer(const std::string& to, const std::string& out) {
   gen::SetFileNameAsker([file](const gen::ReportGenerator&) { return file; });
 }
 
+Session::Watermark Session::Mark() const {
+  return {errors_.History().size(), ui_ ? ui_->GetTranscript().Messages().size() : 0};
+}
+
+std::string Session::FailureSince(const Watermark& mark) const {
+  std::vector<std::string> failures;
+  // The error manager's own message box shows the error's text: it is the
+  // same failure, counted once.
+  std::vector<std::string> raised;
+  const auto& history = errors_.History();
+  for (std::size_t i = mark.errors; i < history.size(); ++i) {
+    const auto& r = history[i];
+    if (!IsFailureLevel(r.level)) continue;
+    std::string text = r.message;
+    if (!r.file.empty()) text += "|File: " + r.file + "|Error: " + std::to_string(r.code);
+    raised.push_back(text);
+    failures.push_back((r.procedure.empty() ? std::string() : OneLine(r.procedure) + ": ") + OneLine(text));
+  }
+  if (ui_) {
+    const auto& messages = ui_->GetTranscript().Messages();
+    for (std::size_t i = mark.messages; i < messages.size(); ++i) {
+      const auto& m = messages[i];
+      if (m.icon != ui::icon::Hand) continue;
+      if (auto it = std::find(raised.begin(), raised.end(), m.text); it != raised.end()) {
+        raised.erase(it);
+        continue;
+      }
+      failures.push_back((m.caption.empty() ? std::string() : OneLine(m.caption) + ": ") + OneLine(m.text));
+    }
+  }
+  if (failures.empty()) return {};
+  if (failures.size() > 1) failures.front() += " (and " + std::to_string(failures.size() - 1) + " more)";
+  return failures.front();
+}
+
+int Session::Outcome(const Watermark& mark, std::int32_t response) {
+  const std::string failure = FailureSince(mark);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "tolvan: %s\n", failure.c_str());
+    return kFailed;
+  }
+  if (print_failed_) {
+    print_failed_ = false;
+    return kFailed;
+  }
+  return response == 1 ? kCompleted : kCancelled;
+}
+
 int Session::Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vector<std::string> args,
                   std::string* result) {
   if (args.size() != e.argc) {
@@ -197,12 +452,17 @@ int Session::Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vecto
     return 1;
   }
   const auto& table = lib.exports();
+  // The group travels by value: the procedure gets its own copy of the bytes.
+  for (auto& a : args)
+    if (a == "@request") a = tv::lib::RequestBytes(request_);
+  const Watermark mark = Mark();
   table.report_init(&errors_, &settings_);
   dict::GlobalResponse = 0;
   tv::lib::ProcedureCall call{std::move(args), {}};
   e.call(call);
-  const int rc = ExitCodeOf(dict::GlobalResponse);
+  const std::int32_t response = dict::GlobalResponse;
   table.report_kill();
+  const int rc = Outcome(mark, response);
   if (result) *result = std::move(call.result);
   return rc;
 }
@@ -228,9 +488,11 @@ int Session::Demo(const ReportLibrary& lib) {
   std::error_code ec;
   fs::create_directories(out, ec);
   std::printf("Demo database: %s\n", (fs::path(data_dir_) / dict::kDatabaseFileName).string().c_str());
+  MakePrivate(out);
   const auto& table = lib.exports();
   table.report_init(&errors_, &settings_);
   int failures = 0;
+  bool failed = false;
   for (const auto& r : kDemoReports) {
     const auto* e = lib.Find(r.procedure);
     if (e == nullptr) continue;
@@ -241,12 +503,16 @@ int Session::Demo(const ReportLibrary& lib) {
         {"xlsx", out},
     };
     for (const auto& [to, path] : runs) {
+      MakePrivate(path);
       AnswerPreviewer(to, path.string());
       const auto before = fs::file_time_type::clock::now();
+      const Watermark mark = Mark();
       dict::GlobalResponse = 0;
       tv::lib::ProcedureCall call{};
       e->call(call);
-      const bool ok = dict::GlobalResponse == 1;
+      const int rc = Outcome(mark, dict::GlobalResponse);
+      const bool ok = rc == kCompleted;
+      failed |= rc == kFailed;
       failures += !ok;
       // A folder target names its own files: show the ones this run wrote.
       fs::path shown = path;
@@ -259,11 +525,17 @@ int Session::Demo(const ReportLibrary& lib) {
   }
   table.report_kill();
   std::printf("Transcripts of what was asked: tolvan --transcript FILE run NAME\n");
-  return failures == 0 ? 0 : 2;
+  return failed ? kFailed : failures == 0 ? kCompleted : kCancelled;
 }
 
 int Session::RebuildDemoData() {
   const fs::path db = fs::path(data_dir_) / dict::kDatabaseFileName;
+  std::error_code ec;
+  if (fs::exists(db, ec) && !options_.force && !dict::IsDemoDatabase(db)) {
+    std::fprintf(stderr, "tolvan: %s is not the demo database; tolvan demo-data --force replaces it\n",
+                 db.string().c_str());
+    return 1;
+  }
   dict::CloseThreadDatabase();
   auto made = dict::CreateDemoDatabase(db);
   if (!made.ok) {

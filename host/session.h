@@ -4,11 +4,15 @@
 // session, the previewer's answers) and the lifecycle it drives around the
 // procedure it calls.
 #include <memory>
+#include <cstdint>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/library_loader.h"
 #include "host/options.h"
+#include "library/output/output_request.h"
 #include "platform/classlib/error_class.h"
 #include "platform/ini/iniclass.h"
 #include "platform/ui/session.h"
@@ -34,9 +38,38 @@ class Session {
   int Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vector<std::string> args,
            std::string* result);
   bool LogIn(std::string& error);
+  // Where the library's reports stood before a call, and the first failure
+  // it reported since (a message box with the stop icon, or an error at the
+  // error manager's program or fatal level) as one line; "" when none.
+  struct Watermark {
+    std::size_t errors = 0, messages = 0;
+  };
+  Watermark Mark() const;
+  std::string FailureSince(const Watermark& mark) const;
+  // The exit code of a call: 3 when the library reported a failure (also
+  // written to standard error), else 0 when it completed and 2 when not.
+  int Outcome(const Watermark& mark, std::int32_t response);
+  bool print_failed_ = false;  // the printer refused pages since the last outcome
+  // Reads what the main program leaves for the procedure (the output-request
+  // group); checked before anything is opened.
+  bool ReadHandOver(std::string& error);
+  // Refuses an output path that would replace what it must not (the
+  // database, a file the run reads, a device, a folder).
+  bool CheckOutputs(const std::filesystem::path& data_dir, std::string& error);
   void AnswerPreviewer(const std::string& to, const std::string& out);
 
   Options options_;
+  tv::lib::OutputRequest request_;  // passed where an argument is written @request
+  std::vector<std::pair<std::int32_t, std::vector<std::int32_t>>> tags_;
+  struct Current {
+    int file;  // index into the dictionary's files
+    std::int32_t id;
+  };
+  std::vector<Current> currents_;
+  std::uint8_t print_mode_ = 0;
+  std::int32_t company_ = 1;  // --company: the current company, 0 for all
+  // Puts the --current records into the thread's buffers.
+  bool FetchCurrent(std::string& error);
   std::string data_dir_;
   ErrorClass errors_;   // the host's own error manager
   INIClass settings_;   // and settings manager, handed to REPORT:INIT

@@ -3,6 +3,7 @@
 // something real. Everything is fixed: dates are given, not taken from the
 // clock, so two builds give the same rows.
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 #include <map>
 #include <memory>
@@ -97,9 +98,9 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
   auto row = [&](std::string_view file, Fields f) { ok = ok && w.Row(file, f); };
 
   row("TOLVAN", {{"RecordID", 1}, {"DataFolder", folder.string()}, {"DocumentsFolder", (folder / "documents").string()}});
-  row("SYCONF", {{"RecordID", 1}, {"MultiSite", 1}, {"BaseCurrency", "GBP"}, {"Name", "Tolvan Demo Print Group"}, {"Town", "Northgate"},
+  row("SYCONF", {{"RecordID", 1}, {"MultiSite", 1}, {"BaseCurrency", "GBP"}, {"Name", kDemoGroupName}, {"Town", "Northgate"},
                  {"Country", "United Kingdom"}, {"?BaseCurrency", "GBP"}, {"?Currency", "GBP"}});
-  row("DEFAULTS", {{"RecordID", 1}, {"Units", "each"}, {"QuoteStyle", "Standard"}, {"StatusDaysBack", 30},
+  row("DEFAULTS", {{"RecordID", 1}, {"Units", "Metric"}, {"QuoteStyle", "Standard"}, {"StatusDaysBack", 30},
                    {"OrderOverdueAfter", 7}});
   row("COMPANY", {{"CompanyNo", 1}, {"Name", "Northgate Print"}, {"Town", "Northgate"}, {"Active", 1}});
   row("COMPANY", {{"CompanyNo", 2}, {"Name", "Riverside Press"}, {"Town", "Riverside"}, {"Active", 1}});
@@ -231,6 +232,27 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
 
 }  // namespace
 
+bool IsDemoDatabase(const std::filesystem::path& path) {
+  sqlite3* raw = nullptr;
+  // Read only, and without creating a file that is not there.
+  if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(raw);
+    return false;
+  }
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+  auto text = [&](const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(db.get(), sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      if (const auto* t = sqlite3_column_text(st, 0)) out = reinterpret_cast<const char*>(t);
+    sqlite3_finalize(st);
+    return out;
+  };
+  if (text("PRAGMA application_id") == std::to_string(kDemoApplicationId)) return true;
+  // Demo databases built before they were marked: known by the demo's group name.
+  return text("SELECT Name FROM SYCONF ORDER BY rowid LIMIT 1") == kDemoGroupName;
+}
+
 DemoResult CreateDemoDatabase(const std::filesystem::path& path) {
   DemoResult result;
   std::error_code ec;
@@ -260,7 +282,8 @@ DemoResult CreateDemoDatabase(const std::filesystem::path& path) {
     } else {
       auto c = db->Commit();
       if (!c.ok()) result.message = c.message;
-      ok = c.ok() && db->Exec("PRAGMA wal_checkpoint(TRUNCATE)").ok() && db->Exec("PRAGMA journal_mode=DELETE").ok();
+      ok = c.ok() && db->Exec("PRAGMA application_id=" + std::to_string(kDemoApplicationId)).ok() &&
+           db->Exec("PRAGMA wal_checkpoint(TRUNCATE)").ok() && db->Exec("PRAGMA journal_mode=DELETE").ok();
     }
     if (!ok) {
       if (result.message.empty()) result.message = "the demo database could not be written";

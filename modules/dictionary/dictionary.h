@@ -42,5 +42,10 @@ struct DemoResult {
 // written beside the target and moved into place only when complete, so a
 // failure leaves the previous database as it was.
 DemoResult CreateDemoDatabase(const std::filesystem::path& path);
+// Whether the file is a demo database (marked so when it was built). Opens it
+// read-only; a file that is not there or not a database is not the demo.
+bool IsDemoDatabase(const std::filesystem::path& path);
+inline constexpr int kDemoApplicationId = 0x544C5644;
+inline constexpr const char* kDemoGroupName = "Tolvan Demo Print Group";
 
 }  // namespace tv::dictionary

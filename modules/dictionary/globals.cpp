@@ -54,6 +54,7 @@ FieldRef GlobalField(std::string_view label) {
   if (u == "CURRENTPROCEDURE") return Ref(GLO::CurrentProcedure, Kind::CString);
   if (u == "LASTPROCEDURE") return Ref(GLO::LastProcedure, Kind::CString);
   if (u == "UPDATEFLAG") return Ref(GLO::THREADED.UpdateFlag, Kind::Short);
+  if (u == "PRINTMODE") return Ref(GLO::THREADED.PrintMode, Kind::Byte);
   return {};
 }
 

@@ -37,8 +37,10 @@ static_assert(sizeof(NonThreaded) == 661);
 struct Threaded {
   std::int16_t UpdateFlag;  // +0 1 only around a document's own record update
   std::uint8_t PrintMode;   // +2 the print-destination byte
+  CString<1025> Query;      // +3 a query the caller hands over; the report empties it
 };
-static_assert(sizeof(Threaded) == 3);
+static_assert(offsetof(Threaded, Query) == 3);
+static_assert(sizeof(Threaded) == 1028);
 #pragma pack(pop)
 
 // GLO:Name is GLO::Name.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -16,7 +17,10 @@ struct MemorySet {
   std::int32_t last = 0;      // the id NXTTAG_PTRM returned last
   bool walking = false;
 };
-thread_local std::map<std::int32_t, MemorySet> t_sets;
+// The in-memory sets belong to the module for the life of the process, so a
+// report run on another thread sees what the user tagged; one lock guards them.
+std::mutex g_sets_lock;
+std::map<std::int32_t, MemorySet> g_sets;
 
 // The tag file through the thread's manager, by label, so that its layout is
 // the schema's business. Tag functions report nothing to the library: a
@@ -95,36 +99,47 @@ std::int32_t CNTTAG_(std::int32_t set) {
   return static_cast<std::int32_t>(t.fm->File().Count(t.Range(set)));
 }
 
-void NEWTAG_PTRM(std::int32_t set) { t_sets.erase(set); }
+void NEWTAG_PTRM(std::int32_t set) {
+  std::lock_guard lock(g_sets_lock);
+  g_sets.erase(set);
+}
 
-void SetTag_PtrM(std::int32_t set, std::int32_t id, std::uint8_t, std::string_view) { t_sets[set].ids.insert(id); }
+void SetTag_PtrM(std::int32_t set, std::int32_t id, std::uint8_t, std::string_view) {
+  std::lock_guard lock(g_sets_lock);
+  g_sets[set].ids.insert(id);
+}
 
 void ClrTag_PtrM(std::int32_t set, std::int32_t id) {
-  auto it = t_sets.find(set);
-  if (it != t_sets.end()) it->second.ids.erase(id);
+  std::lock_guard lock(g_sets_lock);
+  auto it = g_sets.find(set);
+  if (it != g_sets.end()) it->second.ids.erase(id);
 }
 
 void RvsTag_PtrM(std::int32_t set, std::int32_t id, std::uint8_t, std::string_view) {
-  auto& s = t_sets[set];
+  std::lock_guard lock(g_sets_lock);
+  auto& s = g_sets[set];
   if (!s.ids.erase(id)) s.ids.insert(id);
 }
 
 std::uint8_t GetTag_PtrM(std::int32_t set, std::int32_t id) {
-  auto it = t_sets.find(set);
-  return it != t_sets.end() && it->second.ids.count(id) ? 1 : 0;
+  std::lock_guard lock(g_sets_lock);
+  auto it = g_sets.find(set);
+  return it != g_sets.end() && it->second.ids.count(id) ? 1 : 0;
 }
 
 std::int32_t FstTag_PtrM(std::int32_t set) {
-  auto it = t_sets.find(set);
-  if (it == t_sets.end() || it->second.ids.empty()) return 0;
+  std::lock_guard lock(g_sets_lock);
+  auto it = g_sets.find(set);
+  if (it == g_sets.end() || it->second.ids.empty()) return 0;
   it->second.last = *it->second.ids.begin();
   it->second.walking = true;
   return it->second.last;
 }
 
 std::int32_t NXTTAG_PTRM(std::int32_t set) {
-  auto it = t_sets.find(set);
-  if (it == t_sets.end()) return 0;
+  std::lock_guard lock(g_sets_lock);
+  auto it = g_sets.find(set);
+  if (it == g_sets.end()) return 0;
   auto& s = it->second;
   // Without a first call the walk starts at the first id. The id after the
   // last one returned is found by value, so ids added or removed meanwhile do
@@ -140,8 +155,9 @@ std::int32_t NXTTAG_PTRM(std::int32_t set) {
 }
 
 std::int32_t CNTTAG_PTRM(std::int32_t set) {
-  auto it = t_sets.find(set);
-  return it == t_sets.end() ? 0 : static_cast<std::int32_t>(it->second.ids.size());
+  std::lock_guard lock(g_sets_lock);
+  auto it = g_sets.find(set);
+  return it == g_sets.end() ? 0 : static_cast<std::int32_t>(it->second.ids.size());
 }
 
 }  // namespace tv::dictionary

@@ -1,6 +1,6 @@
 #pragma once
 // Tag sets: the records a user chose. In memory, a set of LONG ids per tag set
-// number and thread; on disk, rows of TAGFILE_ (user, set, id, text) that a
+// number, one per process and shared by its threads; on disk, rows of TAGFILE_ (user, set, id, text) that a
 // view can join, read back in the order they were written.
 #include <cstdint>
 #include <string_view>
@@ -18,7 +18,8 @@ void SetTag_(std::int32_t set, std::int32_t id, std::uint8_t flag = 0, std::stri
 std::int32_t FstTag_(std::int32_t set);
 std::int32_t CNTTAG_(std::int32_t set);
 
-// In-memory sets of the calling thread. Ids come back in ascending order.
+// In-memory sets of the process (safe from any thread). Ids come back in
+// ascending order.
 void NEWTAG_PTRM(std::int32_t set);
 void SetTag_PtrM(std::int32_t set, std::int32_t id, std::uint8_t flag = 1, std::string_view text = {});
 void ClrTag_PtrM(std::int32_t set, std::int32_t id);

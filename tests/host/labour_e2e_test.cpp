@@ -61,6 +61,8 @@ TEST_F(LabourThroughHost, PdfHoldsTheCurrentCompanysItemsOnly) {
   EXPECT_LT(text.find("ART"), text.find("PLATE"));
   EXPECT_LT(text.find("PLATE"), text.find("LAM"));
   EXPECT_TRUE(Has(Capture("qpdf --check", pdf), "No syntax or stream encoding errors"));
+  // The demo is a metric printer: A4, not Letter.
+  EXPECT_TRUE(Has(Capture("pdfinfo", pdf), "(A4)")) << Capture("pdfinfo", pdf);
 }
 
 TEST_F(LabourThroughHost, CompanyZeroPrintsEveryItem) {
@@ -69,6 +71,16 @@ TEST_F(LabourThroughHost, CompanyZeroPrintsEveryItem) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string text = Slurp(txt);
   for (const char* code : {"ART", "DIGI", "WIDE", "FOLD", "STITCH", "LAM"}) EXPECT_TRUE(Has(text, code)) << code;
+}
+
+// Tagged in the main program's browse: only those items are listed.
+TEST_F(LabourThroughHost, TaggedItemsOnly) {
+  const fs::path txt = dir.path() / "t.txt";
+  auto r = Run({"--tag", "7=3", "run", "PrintLabour", "--to", "text", "--out", txt.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string text = Slurp(txt);
+  EXPECT_TRUE(Has(text, "PLATE")) << text;
+  for (const char* code : {"ART", "PROOF", "SM52", "SM74", "GUIL", "PACK", "LAM"}) EXPECT_FALSE(Has(text, code)) << code;
 }
 
 TEST_F(LabourThroughHost, HtmlAndSpreadsheetAreWritten) {

@@ -90,7 +90,7 @@ TEST_F(DemoDb, ConfigurationRecordsLoad) {
   GLO::NONTHREADED.CompanyNo = 2;
   EXPECT_EQ(LoadConfiguration(), Benign);
   EXPECT_EQ(SY.MultiSite, 1);
-  EXPECT_EQ(DEF.Units.str(), "each");
+  EXPECT_EQ(DEF.Units.str(), "Metric");
   EXPECT_EQ(CMPY.Name.str(), "Riverside Press");
   EXPECT_EQ(INI.DataFolder.str(), std::filesystem::absolute(dir_).string());
   GLO::NONTHREADED.CompanyNo = 0;
@@ -227,6 +227,25 @@ TEST_F(DemoDb, RebuildIsDeterministic) {
   auto other = dir_ / "again.db";
   ASSERT_TRUE(CreateDemoDatabase(other).ok);
   EXPECT_EQ(dump(path()), dump(other));
+}
+
+}  // namespace
+}  // namespace tv::dictionary
+
+namespace tv::dictionary {
+namespace {
+
+using DemoMark = testing::DemoDb;
+
+// Only a database the demo built is known as the demo; looking never creates
+// or changes a file.
+TEST_F(DemoMark, DemoDatabaseIsKnownByItsMark) {
+  EXPECT_TRUE(IsDemoDatabase(path()));
+  EXPECT_FALSE(IsDemoDatabase(dir_ / "missing.db"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "missing.db"));
+  std::ofstream(dir_ / "books.db") << "not a database";
+  EXPECT_FALSE(IsDemoDatabase(dir_ / "books.db"));
+  EXPECT_FALSE(IsDemoDatabase(dir_));
 }
 
 }  // namespace

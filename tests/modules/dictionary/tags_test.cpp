@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "demo_fixture.h"
 
 namespace tv::dictionary {
@@ -27,6 +30,30 @@ TEST(MemoryTags, SetClearReverseAndWalk) {
   NEWTAG_PTRM(7);
   EXPECT_EQ(CNTTAG_PTRM(7), 0);
   EXPECT_EQ(NXTTAG_PTRM(7), 0);
+}
+
+// The user's tags belong to the process: a report on another thread sees
+// them, and threads tagging at once lose nothing.
+TEST(MemoryTags, AreSharedByEveryThread) {
+  NEWTAG_PTRM(7);
+  SetTag_PtrM(7, 3, 1, "");
+  std::vector<int> seen;
+  std::thread reader([&] {
+    for (int id = FstTag_PtrM(7); id != 0; id = NXTTAG_PTRM(7)) seen.push_back(id);
+  });
+  reader.join();
+  EXPECT_EQ(seen, std::vector<int>{3});
+
+  NEWTAG_PTRM(12);
+  std::vector<std::thread> taggers;
+  for (int t = 0; t < 4; ++t)
+    taggers.emplace_back([t] {
+      for (int i = 1; i <= 500; ++i) SetTag_PtrM(12, t * 1000 + i, 1, "");
+    });
+  for (auto& t : taggers) t.join();
+  EXPECT_EQ(CNTTAG_PTRM(12), 2000);
+  NEWTAG_PTRM(7);
+  NEWTAG_PTRM(12);
 }
 
 TEST_F(DemoDb, CopyingTwentyFiveIdsLeavesTwentyFiveRowsInOrder) {

@@ -1,0 +1,169 @@
+// What the host leaves for a procedure before it calls it, seen from inside
+// the procedure (the probe library's HostProbe), and the one-line refusal of
+// each bad value.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tv::testing::RunHost;
+using tv::testing::TempDir;
+
+int CountLines(const std::string& s) {
+  int n = 0;
+  for (char c : s) n += c == '\n';
+  return n;
+}
+
+bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+class HostOptions : public ::testing::Test {
+ protected:
+  TempDir dir;
+  fs::path data() const { return dir.path() / "data"; }
+  // Runs the probe library's procedures.
+  tv::testing::HostResult Probe(std::vector<std::string> extra) {
+    std::vector<std::string> args{"--data", data().string(), "--library",
+                                  (tv::testing::BuildBin() / "libtolvan_probe.so").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunHost(args);
+  }
+  // A refusal: exit 1, one line naming the fault, and no data folder made.
+  void ExpectRefused(std::vector<std::string> args, const std::string& says) {
+    SCOPED_TRACE(says);
+    auto r = Probe(std::move(args));
+    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    EXPECT_TRUE(Has(r.err, says)) << r.err;
+    EXPECT_EQ(CountLines(r.err), 1) << r.err;
+    EXPECT_FALSE(fs::exists(data()));
+  }
+};
+
+TEST_F(HostOptions, RequestGroupArrivesAsItsBytes) {
+  auto r = Probe({"--request", "OUTPUTTO=email ;CLIENT_FILTER=ACME", "--request",
+                  "starting=2026-01-31;AUTOMATED=1;DEFAULTLAYOUT=-3;FILENAME=a\\;b.pdf", "run", "HostProbe",
+                  "@request"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "request method=EMAIL client=ACME automated=1 starting=2026-01-31 layout=-3 file=a;b.pdf"))
+      << r.out;
+  // Without @request an argument is its own text.
+  r = Probe({"--request", "OUTPUTTO=PDF", "run", "HostProbe", "x"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "request bytes=1")) << r.out;
+  // No --request: a blank group.
+  r = Probe({"run", "HostProbe", "@request"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "request method= client= automated=0 starting= layout=0 file=\n")) << r.out;
+}
+
+TEST_F(HostOptions, BadRequestIsRefusedBeforeAnythingIsOpened) {
+  const struct {
+    std::string request, says;
+  } cases[] = {
+      {"NOSUCH=1", "no field NOSUCH"},
+      {"OUTPUTTO", "needs FIELD=VALUE"},
+      {"ORIGINATOR=12345678901", "ORIGINATOR holds at most 10"},
+      {"AUTOMATED=2x", "AUTOMATED needs a whole number"},
+      {"STARTING=2026-02-30", "STARTING needs a date as yyyy-mm-dd"},
+      {"THRESHOLD=nan", "THRESHOLD needs a number"},
+  };
+  for (const auto& c : cases) ExpectRefused({"--request", c.request, "run", "HostProbe", "@request"}, c.says);
+}
+
+TEST_F(HostOptions, TagsAreTheUsersOnEveryThread) {
+  auto r = Probe({"--tag", "7=5,3", "--tag", "7=9", "--tag=1=2", "run", "HostProbe", "x"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "tag 1=2\ntag 7=3,5,9\n")) << r.out;
+}
+
+TEST_F(HostOptions, BadTagIsRefusedBeforeAnythingIsOpened) {
+  const struct {
+    std::string tag, says;
+  } cases[] = {
+      {"7", "--tag needs SET=ID"},       {"x=1", "--tag needs SET=ID"},   {"0=1", "--tag needs SET=ID"},
+      {"7=", "a record id is a number"}, {"7=3,,4", "a record id is a number"}, {"7=-1", "a record id is a number"},
+      {"7=3x", "a record id is a number"}, {"7=99999999999", "a record id is a number"},
+  };
+  for (const auto& c : cases) ExpectRefused({"--tag", c.tag, "run", "HostProbe", "x"}, c.says);
+}
+
+TEST_F(HostOptions, CurrentRecordsSwitchesAndQueryReachTheProcedure) {
+  auto r = Probe({"--current", "labour=3", "--current", "DEPT=2", "--unattended", "--print-mode", "6",
+                  "--handover-query", "UPPER(SUP:Code) = 'ACME'", "run", "HostProbe", "x"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "unattended=1 print-mode=6 query=UPPER(SUP:Code) = 'ACME'\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "current LABOUR=3\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "current DEPT=2\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "labour code=PLATE\n")) << r.out;
+  // By prefix, and the longest query there is room for.
+  r = Probe({"--current", "Lbr=12", "--handover-query", std::string(1024, 'q'), "run", "HostProbe", "x"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "labour code=LAM\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "query=" + std::string(1024, 'q') + "\n")) << r.out;
+  // None of them given: the switches are off.
+  r = Probe({"run", "HostProbe", "x"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "unattended=0 print-mode=0 query=\n")) << r.out;
+  EXPECT_FALSE(Has(r.out, "current LABOUR")) << r.out;
+}
+
+TEST_F(HostOptions, BadCurrentSwitchOrQueryIsRefused) {
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"--current", "LABOUR"}, "--current needs FILE=ID"},
+      {{"--current", "NOSUCHFILE=1"}, "no file named NOSUCHFILE"},
+      {{"--current", "LABOUR=x"}, "a record id is a number"},
+      {{"--current", "LABOUR=0"}, "a record id is a number"},
+      {{"--print-mode", "256"}, "--print-mode needs a number from 0 to 255"},
+      {{"--print-mode", "two"}, "--print-mode needs a number from 0 to 255"},
+      {{"--handover-query", std::string(1025, 'q')}, "--handover-query holds at most 1024"},
+  };
+  for (const auto& c : cases) {
+    auto args = c.args;
+    args.insert(args.end(), {"run", "HostProbe", "x"});
+    ExpectRefused(args, c.says);
+  }
+  // A record that is not there: found only once the database is open.
+  auto r = Probe({"--current", "LABOUR=999", "run", "HostProbe", "x"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(Has(r.err, "no LABOUR record with LBR:LabourID 999")) << r.err;
+  EXPECT_EQ(CountLines(r.err), 1) << r.err;
+  EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+// Exit codes: 0 completed, 2 cancelled, 3 a failure the library reported
+// (also one line on standard error), whatever the procedure answered.
+TEST_F(HostOptions, LibraryFailuresExitThreeWithOneLine) {
+  const struct {
+    std::string how;
+    int code;
+    std::string says;
+  } cases[] = {
+      {"done", 0, ""},
+      {"cancel", 2, ""},
+      {"notice", 0, ""},
+      {"warning", 0, ""},
+      {"user", 0, ""},
+      {"stop", 3, "tolvan: Save: Cannot write the disk is full\n"},
+      {"fatal", 3, "tolvan: HostProbeEnd: Layout not found/selected\n"},
+      {"file", 3, "tolvan: HostProbeEnd: Access Denied File: LABOUR Error: 5\n"},
+      {"silent", 3, "tolvan: HostProbeEnd: quiet failure\n"},
+      {"twice", 3, "tolvan: HostProbeEnd: first (and 1 more)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    auto r = Probe({"run", "HostProbeEnd", c.how});
+    EXPECT_EQ(r.exit_code, c.code) << r.err;
+    EXPECT_EQ(r.err, c.says);
+  }
+}
+
+}  // namespace
