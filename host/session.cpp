@@ -130,8 +130,8 @@ bool Session::Prepare(std::string& error) {
     printer.copies = copies;
     auto outcome = printer.Print(pages, title);
     if (!outcome.ok) {
-      std::fprintf(stderr, "tolvan: printing failed: %s\n", OneLine(outcome.message).c_str());
-      print_failed_ = true;  // already said: the run ends as failed
+      // The previewer reports the failure, and the run ends as failed.
+      print_failed_ = true;
       throw std::runtime_error("printing failed: " + outcome.message);
     }
     std::fprintf(stderr, "tolvan: printed to %s\n", outcome.pdf.string().c_str());
@@ -417,7 +417,7 @@ std::string Session::FailureSince(const Watermark& mark) const {
     const auto& messages = ui_->GetTranscript().Messages();
     for (std::size_t i = mark.messages; i < messages.size(); ++i) {
       const auto& m = messages[i];
-      if (m.icon != ui::icon::Hand) continue;
+      if (m.icon != ui::icon::Hand && !m.failure) continue;
       if (auto it = std::find(raised.begin(), raised.end(), m.text); it != raised.end()) {
         raised.erase(it);
         continue;
@@ -432,12 +432,13 @@ std::string Session::FailureSince(const Watermark& mark) const {
 
 int Session::Outcome(const Watermark& mark, std::int32_t response) {
   const std::string failure = FailureSince(mark);
+  const bool print_failed = std::exchange(print_failed_, false);
   if (!failure.empty()) {
     std::fprintf(stderr, "tolvan: %s\n", failure.c_str());
     return kFailed;
   }
-  if (print_failed_) {
-    print_failed_ = false;
+  if (print_failed) {
+    std::fprintf(stderr, "tolvan: printing failed\n");
     return kFailed;
   }
   return response == 1 ? kCompleted : kCancelled;

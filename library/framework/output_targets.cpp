@@ -79,7 +79,7 @@ void ExcelOutput::Setup() {
 
 void ExcelOutput::Show(std::string_view message) {
   shown_ = true;
-  ui::Message(message, kExcelErrorCaption, ui::icon::Exclamation);
+  ui::Failure(message, kExcelErrorCaption, ui::icon::Exclamation);
 }
 
 void ExcelOutput::InitOffice() {

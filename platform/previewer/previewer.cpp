@@ -254,7 +254,7 @@ std::uint8_t RPM_REPORTPREVIEW(std::vector<std::string>& queue, PreviewerParams&
       // A failed output is shown to the user; the preview stays open, but
       // the run is no longer a completed one.
       failed = true;
-      ui::Session::Current().Message(std::string("|") + e.what() + "|", "Preview", "Exclamation");
+      ui::Session::Current().Failure(std::string("|") + e.what() + "|", "Preview", "Exclamation");
     }
   }
   Note(failed ? "closed after a failed output" : "closed");

@@ -213,6 +213,12 @@ bool Session::PlayStep(Window& w) {
   return true;
 }
 
+int Session::Failure(std::string_view text, std::string_view caption, std::string_view icon) {
+  const int answer = Message(text, caption, icon);
+  transcript_.MarkLastMessageFailure();
+  return answer;
+}
+
 int Session::Message(std::string_view text, std::string_view caption, std::string_view icon, int buttons,
                      int default_button) {
   MessageRecord m;
@@ -311,6 +317,10 @@ void Session::EndProgress() {
 
 int Message(std::string_view text, std::string_view caption, std::string_view icon, int buttons, int default_button) {
   return Session::Current().Message(text, caption, icon, buttons, default_button);
+}
+
+int Failure(std::string_view text, std::string_view caption, std::string_view icon) {
+  return Session::Current().Failure(text, caption, icon);
 }
 
 std::unique_ptr<Session> MakeHostSession(const std::string& script_path, const std::string& transcript_path,

@@ -28,6 +28,7 @@ struct MessageRecord {
   int default_button = 0;
   int answer = 0;
   bool scripted = false;  // answered by the script, not by the default button
+  bool failure = false;   // the message reports a failure of the run (see Failure)
 };
 
 struct PickRecord {
@@ -46,6 +47,9 @@ class Transcript {
   const std::vector<MessageRecord>& Messages() const { return messages_; }
   const std::vector<PickRecord>& Picks() const { return picks_; }
   void Add(const MessageRecord& m);
+  void MarkLastMessageFailure() {
+    if (!messages_.empty()) messages_.back().failure = true;
+  }
   void Add(const PickRecord& p);
 
  private:
@@ -89,6 +93,10 @@ class Session {
   // default is 0 or not offered).
   int Message(std::string_view text, std::string_view caption = {}, std::string_view icon = {},
               int buttons = button::Ok, int default_button = 0);
+  // A message box that reports a failure of the run (an output that could not
+  // be written, ...), whatever its icon: the caller of the procedure learns of
+  // it from the transcript's record, not from the icon.
+  int Failure(std::string_view text, std::string_view caption = {}, std::string_view icon = {});
   // A picker (design choice, client list, date ...): the script's choice for
   // it, nullopt when cancelled. A list that opens with a row already
   // highlighted (`preselected`) is confirmed as it stands when the script has
@@ -138,6 +146,7 @@ class Session {
 // The thread's session, for the callers that only show a message.
 int Message(std::string_view text, std::string_view caption = {}, std::string_view icon = {},
             int buttons = button::Ok, int default_button = 0);
+int Failure(std::string_view text, std::string_view caption = {}, std::string_view icon = {});
 
 // The host's session: the script file (may be empty), the transcript file
 // (may be empty), and the terminal progress bar when standard error is a

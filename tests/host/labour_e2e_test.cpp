@@ -137,7 +137,7 @@ TEST_F(LabourThroughHost, SpreadsheetFailureShowsTheExcelReportErrorMessages) {
   std::ofstream(dir.path() / "plain") << "a file, not a folder";
   const fs::path docs = dir.path() / "plain" / "docs";
   auto r = Run({"run", "PrintLabour", "--to", "xlsx", "--out", docs.string()});
-  EXPECT_NE(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, 3) << r.err;  // a failure, not a cancel
   const std::string t = Transcript();
   EXPECT_TRUE(Has(t, "caption=\"Excel Report Error\" icon=Exclamation buttons=Ok text=\"Sorry, the Excel Report could "
                      "not be created. An internal Excel error occured when creating a new Workbook.\""))
@@ -173,11 +173,12 @@ TEST_F(LabourThroughHost, ACaptionWithAPoundSignPrintsOnce) {
 TEST_F(LabourThroughHost, PrinterAndPictureFailuresAreNotSuccess) {
   std::ofstream(dir.path() / "plain") << "a file, not a folder";
   auto r = Run({"run", "PrintLabour", "--to", "printer", "--out", (dir.path() / "plain" / "spool").string()});
-  EXPECT_NE(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, 3) << r.err;
   EXPECT_TRUE(Has(r.err, "printing failed")) << r.err;
   r = Run({"run", "PrintLabour", "--to", "png", "--out", (dir.path() / "plain").string()});
   EXPECT_NE(r.exit_code, 0);
-  EXPECT_TRUE(Has(Transcript(), "is not a folder")) << Transcript();
+  // The host refuses a picture folder that is a file before the run starts.
+  EXPECT_TRUE(Has(r.err + Transcript(), "folder")) << r.err << Transcript();
   for (const auto& e : fs::directory_iterator(dir.path()))
     EXPECT_TRUE(e.path().filename() == "plain" || e.path().filename() == "data" ||
                 e.path().filename() == "transcript.txt")
