@@ -159,9 +159,51 @@ int PdfWriter::AddBookmark(std::string_view title, int page, int parent) {
   return static_cast<int>(bookmarks_.size() - 1);
 }
 
+void PdfWriter::BeginSizedPage(double width_pt, double height_pt) {
+  if (in_page_) EndPage();
+  BeginPage(wmf::PageInfo{});
+  sized_page_ = true;
+  media_w_ = width_pt > 0 ? width_pt : options_.default_width;
+  media_h_ = height_pt > 0 ? height_pt : options_.default_height;
+  width_pt_ = media_w_;
+  height_pt_ = media_h_;
+}
+
+void PdfWriter::BeginPlacement(const wmf::PageInfo& source, double x, double y, double width, double height) {
+  if (!sized_page_ || placing_) return;
+  placing_ = true;
+  const double upi = source.units_per_inch ? source.units_per_inch : 1440;
+  scale_ = 72.0 / upi;
+  // The placed page is drawn in its own points and scaled into the rectangle.
+  width_pt_ = source.width > 0 ? source.width * scale_ : width;
+  height_pt_ = source.height > 0 ? source.height * scale_ : height;
+  content_ += "q ";
+  Num(width_pt_ > 0 ? width / width_pt_ : 1);
+  content_ += "0 0 ";
+  Num(height_pt_ > 0 ? height / height_pt_ : 1);
+  Num(x);
+  Num(media_h_ - y - height);
+  content_ += "cm\n";
+  cur_font_ = -1;
+  cur_size_ = cur_line_width_ = -1;
+  cur_fill_ = cur_stroke_ = -1;
+  cur_dash_ = 0;
+}
+
+void PdfWriter::EndPlacement() {
+  if (!placing_) return;
+  placing_ = false;
+  content_ += "Q\n";
+  cur_font_ = -1;
+  cur_size_ = cur_line_width_ = -1;
+  cur_fill_ = cur_stroke_ = -1;
+  cur_dash_ = 0;
+}
+
 void PdfWriter::BeginPage(const wmf::PageInfo& page) {
   if (in_page_) EndPage();
   in_page_ = true;
+  sized_page_ = placing_ = false;
   const double upi = page.units_per_inch ? page.units_per_inch : 1440;
   scale_ = 72.0 / upi;
   width_pt_ = page.width > 0 ? page.width * scale_ : options_.default_width;
@@ -329,6 +371,12 @@ void PdfWriter::Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) 
 void PdfWriter::EndPage() {
   if (!in_page_) return;
   in_page_ = false;
+  if (placing_) EndPlacement();
+  if (sized_page_) {
+    width_pt_ = media_w_;
+    height_pt_ = media_h_;
+    sized_page_ = false;
+  }
   PageJob job;
   job.content_id = NewObject();
   job.page_id = NewObject();

@@ -57,6 +57,15 @@ class PdfWriter final : public wmf::PageSink {
   // is refused: it would not be a valid PDF.
   void Finish();
 
+  // Placed pages: a page of a size of its own (points), onto which one or
+  // more page files are drawn, each scaled into a rectangle (points, from
+  // the page's top left). Between BeginPlacement and EndPlacement the sink
+  // calls draw the placed page file, whose BeginPage and EndPage are not
+  // used; PlacedSink below turns a page file's play into exactly that.
+  void BeginSizedPage(double width_pt, double height_pt);
+  void BeginPlacement(const wmf::PageInfo& source, double x, double y, double width, double height);
+  void EndPlacement();
+
   void BeginPage(const wmf::PageInfo& page) override;
   void Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font, std::uint32_t colour,
             wmf::TextAlign align, const wmf::Rect* clip) override;
@@ -118,11 +127,39 @@ class PdfWriter final : public wmf::PageSink {
   std::int64_t cur_fill_ = -1, cur_stroke_ = -1;
   int cur_dash_ = 0;
   bool finished_ = false;
+  // A sized page keeps its own media box whatever is placed on it.
+  bool sized_page_ = false, placing_ = false;
+  double media_w_ = 0, media_h_ = 0;
 
   // Content buffers to reuse, kept under the page thread's lock.
   std::vector<std::string> spare_;
   // Last: its thread writes to what is above.
   OrderedWorker<PageJob> worker_;
+};
+
+// Forwards one page file's drawing onto a placed rectangle of the writer's
+// current sized page.
+class PlacedSink final : public wmf::PageSink {
+ public:
+  PlacedSink(PdfWriter& writer, double x, double y, double width, double height)
+      : writer_(writer), x_(x), y_(y), w_(width), h_(height) {}
+  void BeginPage(const wmf::PageInfo& page) override { writer_.BeginPlacement(page, x_, y_, w_, h_); }
+  void Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font, std::uint32_t colour,
+            wmf::TextAlign align, const wmf::Rect* clip) override {
+    writer_.Text(x, y, text, font, colour, align, clip);
+  }
+  void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const wmf::Pen& pen) override {
+    writer_.Line(x1, y1, x2, y2, pen);
+  }
+  void Rectangle(const wmf::Rect& r, const wmf::Pen& pen, const wmf::Brush& brush) override {
+    writer_.Rectangle(r, pen, brush);
+  }
+  void Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) override { writer_.Image(dest, dib); }
+  void EndPage() override { writer_.EndPlacement(); }
+
+ private:
+  PdfWriter& writer_;
+  double x_, y_, w_, h_;
 };
 
 }  // namespace tv::gen
