@@ -15,6 +15,9 @@ const char* const kUsage =
     "  demo-data                 rebuild the demo database in the data folder\n"
     "  design export TYPE DESIGN FILE | design import FILE\n"
     "                            move a stored design between the database and a JSON file\n"
+    "  pdf OUT PAGE... [--title T] [--split N] [--encrypt OWNER:USER]\n"
+    "      [--bookmark-marker TEXT] [--watermark TEXT]\n"
+    "                            page files into a PDF with the documents' settings\n"
     "\n"
     "options:\n"
     "  --data DIR                data folder (default: $XDG_DATA_HOME/tolvan)\n"
@@ -28,6 +31,7 @@ const char* const kUsage =
     "                            (xlsx and png: PATH is a folder; printer: the spool folder)\n"
     "  --user CODE               the logged-in user (default ADM)\n"
     "  --company N               the current company, 0 for all (default 1)\n"
+    "  --keep-pages DIR          keep the run's page files in DIR (page00001.wmf ...)\n"
     "  --help, --version\n"
     "\n"
     "exit codes of run: 0 completed, 2 cancelled, 1 error\n";
@@ -41,9 +45,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       {"--script", &Options::script},     {"--transcript", &Options::transcript},
       {"--to", &Options::to},             {"--out", &Options::out},
       {"--user", &Options::user},         {"--company", &Options::company},
+      {"--keep-pages", &Options::keep_pages},
   };
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
+    // The pdf command reads its own options.
+    if (!positional.empty() && positional.front() == "pdf") {
+      positional.emplace_back(a);
+      continue;
+    }
     if (a == "--help" || a == "-h") {
       o.command = "help";
       return o;

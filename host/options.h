@@ -7,12 +7,13 @@
 namespace tv::host {
 
 struct Options {
-  std::string command;               // list, run, demo-data, design, help, version
+  std::string command;               // list, run, demo-data, design, pdf, help, version
   std::vector<std::string> args;     // what follows the command
   std::optional<std::string> data_dir, local_ini, window_ini, library;
   std::optional<std::string> script, transcript;
   std::optional<std::string> to, out;  // answer the previewer: --to pdf --out labour.pdf
   std::optional<std::string> user, company;  // who is logged in, and where
+  std::optional<std::string> keep_pages;     // a folder that keeps the run's page files
 };
 
 // Parses argv. On a usage error returns nullopt and sets `error`.

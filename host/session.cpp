@@ -97,6 +97,7 @@ bool Session::Prepare(std::string& error) {
     return dict::ThreadDatabase(st).get();
   });
   report::Printer::Default().SetSpoolRoot(dir / "printers");
+  if (options_.keep_pages) previewer::KeepPagesIn(fs::absolute(*options_.keep_pages, ec).string());
   // The previewer prints through the one printer every report uses.
   previewer::SetPrintHandler([](const std::vector<fs::path>& pages, int copies, std::string_view title) {
     auto& printer = report::Printer::Default();

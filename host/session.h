@@ -28,6 +28,8 @@ class Session {
   int Demo(const ReportLibrary& lib);
   int RebuildDemoData();
   int Design(const std::vector<std::string>& args);
+  // tolvan pdf (host/pdf_command.cpp).
+  int Pdf(const ReportLibrary& lib);
 
  private:
   // Calls one export between REPORT:INIT and REPORT:KILL; returns the exit code.
