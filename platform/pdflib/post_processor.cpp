@@ -555,7 +555,7 @@ int PDFPostProcessor::PlaceOverlay(std::int32_t pattern, std::int32_t /*alignmen
       QPDFPageObjectHelper page(pages[target]);
       // Scaled to fit the page, centred.
       const auto box = page.getMediaBox().getArrayAsRectangle();
-      const auto bbox = forms[source].getKey("/BBox").getArrayAsRectangle();
+      const auto bbox = forms[source].getDict().getKey("/BBox").getArrayAsRectangle();
       const double fw = bbox.urx - bbox.llx, fh = bbox.ury - bbox.lly;
       if (fw <= 0 || fh <= 0) continue;
       const double pw = box.urx - box.llx, ph = box.ury - box.lly;
