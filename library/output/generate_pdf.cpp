@@ -231,14 +231,19 @@ struct PDFWriter::Run {
       }
     }
     const std::string output = out.GetPath();
-    merged_path = os::CreateTempFile("pdf", ".pdf");
-    if (merged_path.empty() || parts.MergeParts(merged_path) != 0) {
-      Failed("cannot merge the parts of " + output);
-      return false;
+    // One part is read as it stands: a copy of it would be the same file.
+    std::string source = parts.FNQ.size() == 1 ? parts.FNQ.front().PDFFILENAME : std::string();
+    if (source.empty()) {
+      merged_path = os::CreateTempFile("pdf", ".pdf");
+      if (merged_path.empty() || parts.MergeParts(merged_path) != 0) {
+        Failed("cannot merge the parts of " + output);
+        return false;
+      }
+      source = merged_path;
     }
     pdflib::PDFPostProcessor pp;
     pp.Init(0);
-    if (pp.Read(false, true, merged_path) != 0) {
+    if (pp.Read(false, true, source) != 0) {
       Failed("cannot read back the merged file of " + output);
       return false;
     }
@@ -271,7 +276,7 @@ struct PDFWriter::Run {
       Failed("cannot write " + output);
       return false;
     }
-    os::RemoveFile(merged_path);
+    if (!merged_path.empty()) os::RemoveFile(merged_path);
     merged_path.clear();
     w.GENFILENAMELIST.push_back(output);
     return true;
