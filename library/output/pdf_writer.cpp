@@ -228,6 +228,7 @@ void PDFWriter::SetSecurity(const SecuritySetting& s) {
 
 void PDFWriter::SetFontEmbedding(bool on, std::vector<EmbedFont> fonts) {
   DOEMBEDDEDFONTS = on ? 1 : 0;
+  DOEMBEDALLOW = on ? 1 : 0;
   EMBEDFONTQ = std::move(fonts);
 }
 

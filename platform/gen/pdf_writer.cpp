@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/gen/font_embedding.h"
 #include "platform/gen/font_metrics.h"
 #include "platform/gen/image.h"
 #include "platform/gen/text_encoding.h"
@@ -290,6 +291,10 @@ void PdfWriter::Text(std::int32_t x, std::int32_t y, std::string_view text, cons
     content_ += "Tf ";
   }
   fonts_used_ |= static_cast<std::uint16_t>(1u << m.index);
+  if (options_.embed_fonts & (1u << m.index)) {
+    auto& codes = codes_used_[m.index];
+    for (unsigned char c : text) codes.set(c < 32 ? 32 : c);  // control bytes are written as blanks
+  }
   Num(X(left));
   Num(Y(baseline));
   content_ += "Td ";
@@ -498,6 +503,61 @@ void PdfWriter::WriteOutlines(std::uint32_t outlines_id) {
   file_.Write(s);
 }
 
+void PdfWriter::WriteEmbeddedFont(int index, std::uint32_t font_id) {
+  const FontMetrics& m = MetricsFor(static_cast<FontFamily>(index / 4), (index & 2) != 0, (index & 1) != 0);
+  const auto& codes = codes_used_[index];
+  const std::string program = TrueTypeSubset(m, codes, options_.embed_whole);
+  const std::uint32_t descriptor_id = NewObject(), file_id = NewObject(), unicode_id = NewObject();
+  const std::string name =
+      (options_.embed_whole ? std::string() : SubsetTag(m, codes) + "+") +
+      (m.postscript_name.empty() ? std::string(m.pdf_base_font) : m.postscript_name);
+  std::string extra = "/Length1 ";
+  AppendInt(extra, static_cast<std::int64_t>(program.size()));
+  WriteStream(file_id, extra, program, true);
+  WriteStream(unicode_id, "", WinAnsiToUnicodeCMap(codes), true);
+  // Flags: 32 a non-symbolic face, plus 1 fixed pitch, 2 serif, 64 italic.
+  int flags = 32;
+  if (m.family == FontFamily::Mono) flags |= 1;
+  if (m.family == FontFamily::Serif) flags |= 2;
+  if (m.italic) flags |= 64;
+  std::string s = "<</Type/FontDescriptor/FontName/" + name + "/Flags ";
+  AppendInt(s, flags);
+  s += "/FontBBox[";
+  for (int k = 0; k < 4; ++k) {
+    AppendInt(s, m.bbox[k]);
+    s.push_back(k < 3 ? ' ' : ']');
+  }
+  s += "/ItalicAngle ";
+  AppendNum(s, m.italic_angle);
+  s += "/Ascent ";
+  AppendInt(s, m.ascent);
+  s += "/Descent -";
+  AppendInt(s, m.descent);
+  s += "/CapHeight ";
+  AppendInt(s, m.cap_height);
+  s += "/StemV ";
+  AppendInt(s, m.bold ? 120 : 80);
+  s += "/FontFile2 ";
+  AppendInt(s, file_id);
+  s += " 0 R>>\nendobj\n";
+  BeginObject(descriptor_id);
+  file_.Write(s);
+  s.clear();
+  s += "<</Type/Font/Subtype/TrueType/BaseFont/" + name +
+       "/Encoding/WinAnsiEncoding/FirstChar 32/LastChar 255/Widths[";
+  for (int c = 32; c < 256; ++c) {
+    AppendInt(s, m.widths[c]);
+    s.push_back(c % 16 == 15 ? '\n' : ' ');
+  }
+  s += "]/FontDescriptor ";
+  AppendInt(s, descriptor_id);
+  s += " 0 R/ToUnicode ";
+  AppendInt(s, unicode_id);
+  s += " 0 R>>\nendobj\n";
+  BeginObject(font_id);
+  file_.Write(s);
+}
+
 void PdfWriter::Finish() {
   if (finished_) return;
   if (in_page_) EndPage();
@@ -507,6 +567,10 @@ void PdfWriter::Finish() {
   std::string s;
   for (int i = 0; i < 12; ++i) {
     if (!font_ids_[i]) continue;
+    if (options_.embed_fonts & (1u << i)) {
+      WriteEmbeddedFont(i, font_ids_[i]);
+      continue;
+    }
     const FontMetrics& m = MetricsFor(static_cast<FontFamily>(i / 4), (i & 2) != 0, (i & 1) != 0);
     s.clear();
     s += "<</Type/Font/Subtype/Type1/BaseFont/";

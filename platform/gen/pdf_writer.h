@@ -14,6 +14,7 @@
 // the widths are those of the metric-compatible Liberation faces, declared in
 // each font dictionary so that every viewer spaces text as we measured it.
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -37,6 +38,12 @@ struct PdfOptions {
   int compression_level = 1;  // zlib level: 1 keeps large listings fast
   // Page size in points for pages whose page file gives none.
   double default_width = 612, default_height = 792;
+  // Faces (bits by FontMetrics::index) written into the file as subsets of
+  // the TrueType files they were measured with, with a ToUnicode map; the
+  // others are named as standard fonts. Whole faces instead of subsets when
+  // embed_whole.
+  std::uint16_t embed_fonts = 0;
+  bool embed_whole = false;
 };
 
 class PdfWriter final : public wmf::PageSink {
@@ -101,6 +108,7 @@ class PdfWriter final : public wmf::PageSink {
   double X(double units) const { return units * scale_; }
   double Y(double units) const { return height_pt_ - units * scale_; }
   void WriteOutlines(std::uint32_t outlines_id);
+  void WriteEmbeddedFont(int index, std::uint32_t font_id);
 
   OutputFile file_;
   PdfOptions options_;
@@ -112,6 +120,8 @@ class PdfWriter final : public wmf::PageSink {
   std::uint32_t next_id_ = 1;
   std::vector<std::uint32_t> page_ids_;
   std::array<std::uint32_t, 12> font_ids_{};
+  // The codes each embedded face shows in the file.
+  std::array<std::bitset<256>, 12> codes_used_{};
   std::vector<Bookmark> bookmarks_;
   std::string scratch_;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gen/font_metrics.h"
 #include "platform/os/os.h"
 
 namespace tv::pdflib {
@@ -21,6 +22,7 @@ int PDFPageDocument::Create(bool use_stored_name, std::string_view name) {
   options_ = {};
   link_analyzer_ = false;
   embed_fonts_.clear();
+  embed_allow_ = embed_force_ = 0;
   PAGEINIT = 0;
   return 0;
 }
@@ -132,6 +134,17 @@ int PDFPageDocument::SetupPage(int landscape, std::int32_t unit, double width, d
 
 bool PDFPageDocument::StartWriter() {
   if (writer_) return true;
+  // Embedding asked for: the faces named (every style of their family), or
+  // every face the pages use when none is named.
+  options_.embed_fonts = 0;
+  options_.embed_whole = false;
+  if (embed_allow_ || embed_force_ || !embed_fonts_.empty()) {
+    if (embed_fonts_.empty()) options_.embed_fonts = 0x0FFF;
+    for (const auto& [face, type] : embed_fonts_) {
+      options_.embed_fonts |= static_cast<std::uint16_t>(0xF << (4 * static_cast<int>(gen::FamilyOfFace(face))));
+      if (type == 2) options_.embed_whole = true;
+    }
+  }
   if (!FILENAME.empty()) {
     target_ = FILENAME;
   } else {

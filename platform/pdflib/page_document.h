@@ -55,7 +55,9 @@ class PDFPageDocument : public PDFLibraryObject {
   int SetEmbeddingOptions(int allow, int force, int third);
   int ClearNoEmbedList();
   // Fonts to embed by face name; type 1 = a subset, 2 = the whole face. The
-  // writer embeds the TrueType faces the pages were measured with.
+  // writer embeds the TrueType faces the pages were measured with: those of
+  // the named faces' families, or every face the pages use when embedding
+  // is allowed and none is named.
   int SetFontEmbedding(std::string_view font, int type);
 
   // Loads a page file as the document's image(s): one image per page file.

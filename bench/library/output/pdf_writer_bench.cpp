@@ -112,6 +112,67 @@ void BM_ThousandPageDocument(benchmark::State& state) {
   fs::remove_all(OutDir());
 }
 
+// The labour list's pages (60 rows of five columns, as the listing prints
+// them) through the writer, with the fonts named (0) or embedded as subsets
+// (1): the price of embedding.
+const std::vector<std::string>& LabourPages() {
+  static const std::vector<std::string> pages = [] {
+    const fs::path dir = fs::temp_directory_path() / "tolvan_pdf_bench" / "labour";
+    fs::create_directories(dir);
+    std::vector<std::string> out;
+    char buf[64];
+    for (int p = 0; p < 100; ++p) {
+      tv::wmf::PageWriter w;
+      w.BeginPage(tv::wmf::PageInfo{11906, 16838, 1440});
+      tv::wmf::Font font;
+      font.face = "Arial";
+      font.height = -160;
+      tv::wmf::Font bold = font;
+      bold.weight = 700;
+      w.Text(720, 600, "Labour list", bold, 0, tv::wmf::TextAlign::Left, nullptr);
+      for (int row = 0; row < 60; ++row) {
+        const int y = 1200 + row * 240, n = p * 60 + row;
+        std::snprintf(buf, sizeof buf, "L%06d", n);
+        w.Text(720, y, buf, font, 0, tv::wmf::TextAlign::Left, nullptr);
+        std::snprintf(buf, sizeof buf, "Labour item %d", n);
+        w.Text(2000, y, buf, font, 0, tv::wmf::TextAlign::Left, nullptr);
+        std::snprintf(buf, sizeof buf, "Department %d", n % 17);
+        w.Text(5200, y, buf, font, 0, tv::wmf::TextAlign::Left, nullptr);
+        std::snprintf(buf, sizeof buf, "%d.%02d", n % 500, n % 100);
+        w.Text(9000, y, buf, font, 0, tv::wmf::TextAlign::Right, nullptr);
+        std::snprintf(buf, sizeof buf, "%d hrs", n % 40);
+        w.Text(10800, y, buf, font, 0, tv::wmf::TextAlign::Right, nullptr);
+      }
+      w.EndPage();
+      out.push_back((dir / ("page" + std::to_string(p) + ".wmf")).string());
+      w.Save(out.back());
+    }
+    // 1,667 pages, as 100,000 rows print: the hundred pages over and over.
+    std::vector<std::string> all;
+    for (int i = 0; i < 1667; ++i) all.push_back(out[i % out.size()]);
+    return all;
+  }();
+  return pages;
+}
+
+void BM_LabourListPages(benchmark::State& state) {
+  const auto& pages = LabourPages();
+  const std::string folder = OutDir().string() + "/";
+  for (auto _ : state) {
+    tv::lib::output::PDFWriter writer;
+    writer.MakeDocumentPDF(false, folder, "labour");
+    writer.ApplyDocumentPreset({"Labour list", "", {}});
+    writer.SetFontEmbedding(state.range(0) != 0);
+    if (writer.GeneratePDF(pages, false, 0, 0) != 1) state.SkipWithError(writer.LastFailure().c_str());
+    state.counters["file_KiB"] = fs::file_size(folder + "labour.pdf") / 1024.0;
+    writer.Reset();
+  }
+  state.counters["pages_per_s"] =
+      benchmark::Counter(double(pages.size()) * state.iterations(), benchmark::Counter::kIsRate);
+  fs::remove_all(OutDir());
+}
+
+BENCHMARK(BM_LabourListPages)->ArgName("embed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DocumentsThroughBarePageWriter)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_DocumentsThroughGeneratePDF)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ThousandPageDocument)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -181,6 +181,21 @@ TEST_F(GeneratePdfTest, FailuresLeaveNoFile) {
   EXPECT_EQ(w.GeneratePDF({}, false, 0, 0), 0);
 }
 
+TEST_F(GeneratePdfTest, FontEmbeddingAsTheSettingsAsk) {
+  for (bool embed : {false, true}) {
+    PDFWriter w;
+    Begin(w, embed ? "embedded" : "named");
+    w.SetFontEmbedding(embed);
+    ASSERT_EQ(w.GeneratePDF(Pages(2), false, 1, 0), 1);
+    const auto pdf = dir / (embed ? "embedded.pdf" : "named.pdf");
+    const std::string fonts = pdftest::RunProgram({"pdffonts", pdf.string()}, dir.path());
+    EXPECT_EQ(fonts.find("TrueType          WinAnsi          yes yes yes") != std::string::npos, embed) << fonts;
+    EXPECT_NE(PdfText(pdf, dir.path()).find("Page 2"), std::string::npos);
+    EXPECT_NE(pdftest::RunProgram({"qpdf", "--check", pdf.string()}, dir.path()).find("No syntax or stream"),
+              std::string::npos);
+  }
+}
+
 TEST_F(GeneratePdfTest, EncryptedOutputNeedsItsPassword) {
   PDFWriter w;
   Begin(w);

@@ -223,3 +223,42 @@ TEST_F(PdfLibTest, OverlayPatternsStampTheirPages) {
 
 }  // namespace
 }  // namespace tv::pdflib
+
+namespace tv::pdflib {
+namespace {
+
+TEST_F(PdfLibTest, EmbeddedFontsAreSubsetsThatReadBack) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int>> fonts;  // empty with allow: every face
+    bool allow;
+    const char* pdffonts;  // what pdffonts shows for the face, nullptr: not embedded
+  } cases[] = {
+      {"none.pdf", {}, false, nullptr},
+      {"all.pdf", {}, true, "TrueType          WinAnsi          yes yes yes"},
+      {"arial.pdf", {{"Arial", 1}}, false, "TrueType          WinAnsi          yes yes yes"},
+      {"courier.pdf", {{"Courier New", 1}}, false, nullptr},
+      {"whole.pdf", {{"Arial", 2}}, false, "TrueType          WinAnsi          yes no  yes"},
+  };
+  const auto page = MakePage(dir / "e.wmf", {"Caf\xE9 cr\xE8me \x80 5"});
+  for (const auto& c : cases) {
+    PDFPageDocument doc;
+    const auto out = dir / c.name;
+    ASSERT_EQ(doc.Create(false, out.string()), 0);
+    ASSERT_EQ(doc.SetEmbeddingOptions(c.allow, 0, 0), 0);
+    for (const auto& [face, type] : c.fonts) ASSERT_EQ(doc.SetFontEmbedding(face, type), 0);
+    ASSERT_EQ(doc.AddImages(page.string()), 0);
+    ASSERT_EQ(doc.NewPage(0, units::Points, 612, 792), 0);
+    ASSERT_EQ(doc.PlaceImage(1, 0, 0, 612, 792), 0);
+    ASSERT_EQ(doc.Write(true, 0, -1), 0);
+    const std::string fonts = pdftest::RunProgram({"pdffonts", out.string()}, dir.path());
+    if (c.pdffonts)
+      EXPECT_NE(fonts.find(c.pdffonts), std::string::npos) << c.name << "\n" << fonts;
+    else
+      EXPECT_NE(fonts.find("Type 1            WinAnsi          no  no  no"), std::string::npos) << c.name << fonts;
+    EXPECT_NE(PdfText(out, dir.path()).find("Café crème € 5"), std::string::npos) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tv::pdflib
