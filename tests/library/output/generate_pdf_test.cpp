@@ -8,6 +8,7 @@
 
 #include "library/output/pdf_writer.h"
 #include "platform/os/os.h"
+#include "platform/pdflib/post_processor.h"
 #include "platform/ui/script.h"
 #include "platform/ui/session.h"
 #include "tests/platform/pdflib/page_fixture.h"
@@ -179,6 +180,25 @@ TEST_F(GeneratePdfTest, FailuresLeaveNoFile) {
   Begin(w, "");
   EXPECT_EQ(w.GeneratePDF(Pages(1), false, 0, 0), 0);  // no file name
   EXPECT_EQ(w.GeneratePDF({}, false, 0, 0), 0);
+}
+
+TEST_F(GeneratePdfTest, RunAfterOpensTheFinishedFile) {
+  os::ClearDesktopLog();
+  PDFWriter w;
+  Begin(w);
+  w.SetRunAfter({true, ""});
+  ASSERT_EQ(w.GeneratePDF(Pages(1), false, 0, 0), 1);
+  const auto log = os::DesktopLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].verb, "open");
+  EXPECT_EQ(log[0].target, (dir / "Q123.pdf").string());
+  // A named program gets the file as its one argument, never a shell line.
+  pdflib::PDFPostProcessor opener;
+  EXPECT_EQ(opener.OpenFile(-1, false, false, (dir / "Q123.pdf").string(), "viewer"), 0);  // opens nothing
+  EXPECT_EQ(opener.OpenFile(1, false, false, (dir / "none.pdf").string(), "true"), -1);   // no such file
+  EXPECT_EQ(opener.OpenFile(1, false, false, (dir / "Q123.pdf").string(), "true"), 0);
+  EXPECT_EQ(os::DesktopLog().size(), 1u);
+  os::ClearDesktopLog();
 }
 
 TEST_F(GeneratePdfTest, FontEmbeddingAsTheSettingsAsk) {
