@@ -178,12 +178,16 @@ void PdfWriter::BeginPlacement(const wmf::PageInfo& source, double x, double y, 
   // The placed page is drawn in its own points and scaled into the rectangle.
   width_pt_ = source.width > 0 ? source.width * scale_ : width;
   height_pt_ = source.height > 0 ? source.height * scale_ : height;
+  place_a_ = width_pt_ > 0 ? width / width_pt_ : 1;
+  place_d_ = height_pt_ > 0 ? height / height_pt_ : 1;
+  place_e_ = x;
+  place_f_ = media_h_ - y - height;
   content_ += "q ";
-  Num(width_pt_ > 0 ? width / width_pt_ : 1);
+  Num(place_a_);
   content_ += "0 0 ";
-  Num(height_pt_ > 0 ? height / height_pt_ : 1);
-  Num(x);
-  Num(media_h_ - y - height);
+  Num(place_d_);
+  Num(place_e_);
+  Num(place_f_);
   content_ += "cm\n";
   cur_font_ = -1;
   cur_size_ = cur_line_width_ = -1;
@@ -194,6 +198,8 @@ void PdfWriter::BeginPlacement(const wmf::PageInfo& source, double x, double y, 
 void PdfWriter::EndPlacement() {
   if (!placing_) return;
   placing_ = false;
+  place_a_ = place_d_ = 1;
+  place_e_ = place_f_ = 0;
   content_ += "Q\n";
   cur_font_ = -1;
   cur_size_ = cur_line_width_ = -1;
@@ -205,6 +211,7 @@ void PdfWriter::BeginPage(const wmf::PageInfo& page) {
   if (in_page_) EndPage();
   in_page_ = true;
   sized_page_ = placing_ = false;
+  links_.clear();
   const double upi = page.units_per_inch ? page.units_per_inch : 1440;
   scale_ = 72.0 / upi;
   width_pt_ = page.width > 0 ? page.width * scale_ : options_.default_width;
@@ -264,12 +271,13 @@ void PdfWriter::Text(std::int32_t x, std::int32_t y, std::string_view text, cons
   if (em <= 0) return;
   double left = x;
   double width = 0;
-  if (align != wmf::TextAlign::Left || font.underline || font.strikeout) {
+  if (align != wmf::TextAlign::Left || font.underline || font.strikeout || options_.link_text) {
     width = m.TextWidth(text) * em / 1000.0;
     if (align == wmf::TextAlign::Right) left -= width;
     if (align == wmf::TextAlign::Centre) left -= width / 2;
   }
   const double baseline = y + m.ascent * em / 1000.0;
+  if (options_.link_text) FindLink(text, left, baseline, width, y, m, em);
   if (clip) {
     content_ += "q ";
     Num(X(clip->left));
@@ -320,6 +328,32 @@ void PdfWriter::Text(std::int32_t x, std::int32_t y, std::string_view text, cons
     cur_fill_ = cur_stroke_ = -1;
     cur_dash_ = 0;
   }
+}
+
+void PdfWriter::FindLink(std::string_view text, double left, double baseline, double width, double top,
+                         const FontMetrics& m, double em) {
+  std::string_view t = text;
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  if (t.empty() || t.find(' ') != std::string_view::npos) return;
+  std::string uri;
+  auto starts = [&](std::string_view p) { return t.size() > p.size() && t.substr(0, p.size()) == p; };
+  if (starts("http://") || starts("https://")) {
+    uri = t;
+  } else if (starts("www.")) {
+    uri = "http://" + std::string(t);
+  } else if (const auto at = t.find('@'); at != std::string_view::npos && at > 0 &&
+                                          t.find('.', at) != std::string_view::npos && t.find('.', at) > at + 1 &&
+                                          t.back() != '.') {
+    uri = "mailto:" + std::string(t);
+  } else {
+    return;
+  }
+  // The run's box in page points, through the placement.
+  const double x0 = X(left), x1 = X(left + width);
+  const double y0 = Y(baseline + m.descent * em / 1000.0), y1 = Y(top);
+  links_.push_back({place_a_ * x0 + place_e_, place_d_ * y0 + place_f_, place_a_ * x1 + place_e_,
+                    place_d_ * y1 + place_f_, std::move(uri)});
 }
 
 void PdfWriter::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const wmf::Pen& pen) {
@@ -418,7 +452,26 @@ void PdfWriter::EndPage() {
     }
     s += ">>";
   }
-  s += ">>>>\nendobj\n";
+  s += ">>";
+  if (!links_.empty()) {
+    s += "/Annots[";
+    for (const auto& l : links_) {
+      s += "<</Type/Annot/Subtype/Link/Border[0 0 0]/Rect[";
+      AppendNum(s, l.left);
+      s.push_back(' ');
+      AppendNum(s, l.bottom);
+      s.push_back(' ');
+      AppendNum(s, l.right);
+      s.push_back(' ');
+      AppendNum(s, l.top);
+      s += "]/A<</S/URI/URI";
+      AppendPdfString(s, l.uri);
+      s += ">>>>";
+    }
+    s += "]";
+    links_.clear();
+  }
+  s += ">>\nendobj\n";
   job.content = std::move(content_);
   Enqueue(std::move(job));
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/core/ordered_worker.h"
+#include "platform/gen/font_metrics.h"
 #include "platform/gen/output_file.h"
 #include "platform/wmf/page_sink.h"
 
@@ -44,6 +45,8 @@ struct PdfOptions {
   // embed_whole.
   std::uint16_t embed_fonts = 0;
   bool embed_whole = false;
+  // Texts that look like a web or mail address become links to it.
+  bool link_text = false;
 };
 
 class PdfWriter final : public wmf::PageSink {
@@ -140,6 +143,16 @@ class PdfWriter final : public wmf::PageSink {
   // A sized page keeps its own media box whatever is placed on it.
   bool sized_page_ = false, placing_ = false;
   double media_w_ = 0, media_h_ = 0;
+  // The placement's scale and offset (points), identity outside one.
+  double place_a_ = 1, place_d_ = 1, place_e_ = 0, place_f_ = 0;
+  // Links found on the page being written: rectangle and address.
+  struct Link {
+    double left, bottom, right, top;
+    std::string uri;
+  };
+  std::vector<Link> links_;
+  void FindLink(std::string_view text, double left, double baseline, double width, double top,
+                const FontMetrics& m, double em);
 
   // Content buffers to reuse, kept under the page thread's lock.
   std::vector<std::string> spare_;

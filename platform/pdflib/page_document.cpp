@@ -138,6 +138,7 @@ bool PDFPageDocument::StartWriter() {
   // every face the pages use when none is named.
   options_.embed_fonts = 0;
   options_.embed_whole = false;
+  options_.link_text = link_analyzer_;
   if (embed_allow_ || embed_force_ || !embed_fonts_.empty()) {
     if (embed_fonts_.empty()) options_.embed_fonts = 0x0FFF;
     for (const auto& [face, type] : embed_fonts_) {

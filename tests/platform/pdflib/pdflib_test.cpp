@@ -262,3 +262,46 @@ TEST_F(PdfLibTest, EmbeddedFontsAreSubsetsThatReadBack) {
 
 }  // namespace
 }  // namespace tv::pdflib
+
+namespace tv::pdflib {
+namespace {
+
+TEST_F(PdfLibTest, LinkAnalyzerTurnsAddressesIntoLinks) {
+  const auto page = MakePage(dir / "l.wmf", {"www.example.invalid", "sales@example.invalid", "https://x.invalid/q?a=(1)",
+                                             "not a link", "a@b", "Total 12.50"});
+  for (bool on : {false, true}) {
+    PDFPageDocument doc;
+    const auto out = dir / (on ? "links.pdf" : "plain.pdf");
+    ASSERT_EQ(doc.Create(false, out.string()), 0);
+    ASSERT_EQ(doc.EnableLinkAnalyzer(on), 0);
+    ASSERT_EQ(doc.AddImages(page.string()), 0);
+    // Placed at half size in the lower right: the links follow the text.
+    ASSERT_EQ(doc.NewPage(0, units::Points, 612, 792), 0);
+    ASSERT_EQ(doc.PlaceImage(1, 306, 396, 306, 396), 0);
+    ASSERT_EQ(doc.Write(true, 0, -1), 0);
+    QPDF q;
+    q.processFile(out.c_str());
+    auto pages = q.getAllPages();
+    auto annots = pages[0].getKey("/Annots");
+    if (!on) {
+      EXPECT_FALSE(annots.isArray());
+      continue;
+    }
+    ASSERT_TRUE(annots.isArray());
+    std::vector<std::string> uris;
+    for (int i = 0; i < annots.getArrayNItems(); ++i) {
+      auto a = annots.getArrayItem(i);
+      uris.push_back(a.getKey("/A").getKey("/URI").getStringValue());
+      const auto r = a.getKey("/Rect").getArrayAsRectangle();
+      EXPECT_GE(r.llx, 306 + 18);  // the text starts half an inch in, at half size
+      EXPECT_LE(r.ury, 396);
+      EXPECT_GT(r.urx, r.llx);
+      EXPECT_GT(r.ury, r.lly);
+    }
+    EXPECT_EQ(uris, (std::vector<std::string>{"http://www.example.invalid", "mailto:sales@example.invalid",
+                                              "https://x.invalid/q?a=(1)"}));
+  }
+}
+
+}  // namespace
+}  // namespace tv::pdflib
