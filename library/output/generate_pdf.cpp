@@ -192,7 +192,8 @@ struct PDFWriter::Run {
     const bool start = index == 1 || per_part == 1 || (per_part > 0 && index % per_part == 1);
     if (start && !StartPart()) return false;
     if (page_doc.AddImages(p.FILENAME) != 0) {
-      Failed("cannot read the page file " + p.FILENAME + ": it is damaged or not a page file");
+      Failed(os::IsRegularFile(p.FILENAME) ? "the page file " + p.FILENAME + " is damaged or not a page file"
+                                           : "there is no page file " + p.FILENAME);
       return false;
     }
     for (int i = 1; i <= page_doc.IMAGECOUNT; ++i) {
