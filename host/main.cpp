@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
   if (opts->command == "list") return List(lib);
   if (opts->command == "run") return session.Run(lib);
   if (opts->command == "demo") return session.Demo(lib);
+  if (opts->command == "pdf") return session.Pdf(lib);
   std::fprintf(stderr, "tolvan: unknown command %s (try tolvan --help)\n", opts->command.c_str());
   return 1;
 }

@@ -16,6 +16,9 @@ const char* const kUsage =
     "                            that is not the demo is replaced only with --force\n"
     "  design export TYPE DESIGN FILE | design import FILE\n"
     "                            move a stored design between the database and a JSON file\n"
+    "  pdf OUT PAGE... [--title T] [--split N] [--encrypt OWNER:USER]\n"
+    "      [--bookmark-marker TEXT] [--watermark TEXT]\n"
+    "                            page files into a PDF with the documents' settings\n"
     "\n"
     "options:\n"
     "  --data DIR                data folder (default: $XDG_DATA_HOME/tolvan)\n"
@@ -43,6 +46,7 @@ const char* const kUsage =
     "                            --print-mode 6\n"
     "  --handover-query TEXT     a query handed to the next report (up to 1024 characters):\n"
     "                            --handover-query \"UPPER(SUP:Code) = 'ACME'\"\n"
+    "  --keep-pages DIR          keep the run's page files in DIR (page00001.wmf ...)\n"
     "  --help, --version\n"
     "\n"
     "exit codes:\n"
@@ -62,6 +66,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       {"--to", &Options::to},             {"--out", &Options::out},
       {"--user", &Options::user},         {"--company", &Options::company},
       {"--print-mode", &Options::print_mode}, {"--handover-query", &Options::handover_query},
+      {"--keep-pages", &Options::keep_pages},
   };
   const std::pair<std::string_view, bool Options::*> flags[] = {
       {"--unattended", &Options::unattended},
@@ -75,6 +80,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   };
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
+    // The pdf command reads its own options.
+    if (!positional.empty() && positional.front() == "pdf") {
+      positional.emplace_back(a);
+      continue;
+    }
     if (a == "--help" || a == "-h") {
       o.command = "help";
       return o;

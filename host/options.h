@@ -7,7 +7,7 @@
 namespace tv::host {
 
 struct Options {
-  std::string command;               // list, run, demo-data, design, help, version
+  std::string command;               // list, run, demo-data, design, pdf, help, version
   std::vector<std::string> args;     // what follows the command
   std::optional<std::string> data_dir, local_ini, window_ini, library;
   std::optional<std::string> script, transcript;
@@ -20,6 +20,7 @@ struct Options {
   std::optional<std::string> print_mode, handover_query;
   bool force = false;       // demo-data: replace a database that is not the demo
   bool unattended = false;  // the process-wide unattended switch, as a batch caller sets it
+  std::optional<std::string> keep_pages;     // a folder that keeps the run's page files
 };
 
 // Parses argv. On a usage error returns nullopt and sets `error`.

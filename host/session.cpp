@@ -124,6 +124,7 @@ bool Session::Prepare(std::string& error) {
     return dict::ThreadDatabase(st).get();
   });
   report::Printer::Default().SetSpoolRoot(dir / "printers");
+  if (options_.keep_pages) previewer::KeepPagesIn(fs::absolute(*options_.keep_pages, ec).string());
   // The previewer prints through the one printer every report uses.
   previewer::SetPrintHandler([this](const std::vector<fs::path>& pages, int copies, std::string_view title) {
     auto& printer = report::Printer::Default();
@@ -207,7 +208,12 @@ bool Session::CheckOutputs(const fs::path& data_dir, std::string& error) {
     if (!error.empty()) return false;
     files.push_back(options_.args[3]);
   }
+  if (options_.keep_pages) {
+    error = CheckOutputFolder("--keep-pages", *options_.keep_pages, kept);
+    if (!error.empty()) return false;
+  }
   for (const auto& f : files) MakePrivate(f);
+  kept_ = std::move(kept);
   return true;
 }
 

@@ -32,6 +32,8 @@ class Session {
   int Demo(const ReportLibrary& lib);
   int RebuildDemoData();
   int Design(const std::vector<std::string>& args);
+  // tolvan pdf (host/pdf_command.cpp).
+  int Pdf(const ReportLibrary& lib);
 
  private:
   // Calls one export between REPORT:INIT and REPORT:KILL; returns the exit code.
@@ -56,6 +58,7 @@ class Session {
   // Refuses an output path that would replace what it must not (the
   // database, a file the run reads, a device, a folder).
   bool CheckOutputs(const std::filesystem::path& data_dir, std::string& error);
+  std::vector<std::filesystem::path> kept_;  // what no output may replace (set by CheckOutputs)
   void AnswerPreviewer(const std::string& to, const std::string& out);
 
   Options options_;

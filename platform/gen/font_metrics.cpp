@@ -93,6 +93,16 @@ FontMetrics Load(FontFamily family, bool bold, bool italic) {
     m.ascent = per_mille(face->ascender);
     m.descent = per_mille(-face->descender);
   }
+  m.file = file;
+  if (const char* ps = FT_Get_Postscript_Name(face)) m.postscript_name = ps;
+  m.bbox[0] = per_mille(face->bbox.xMin);
+  m.bbox[1] = per_mille(face->bbox.yMin);
+  m.bbox[2] = per_mille(face->bbox.xMax);
+  m.bbox[3] = per_mille(face->bbox.yMax);
+  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version >= 2)
+    m.cap_height = per_mille(os2->sCapHeight);
+  if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST)))
+    m.italic_angle = post->italicAngle / 65536.0;
   m.underline_position = per_mille(face->underline_position);
   m.underline_thickness = std::max(1, per_mille(face->underline_thickness));
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);

@@ -4,6 +4,7 @@
 // with them, and the grid outputs use them to know where a text run ends.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/wmf/page_sink.h"
@@ -25,6 +26,12 @@ struct FontMetrics {
   // height is the cell (ascent + descent), as the page files carry it.
   int ascent = 905, descent = 212;
   int underline_position = -106, underline_thickness = 73;
+  // What embedding the face needs: the TrueType file the widths came from,
+  // its PostScript name and its descriptor values (thousandths of an em).
+  std::string file, postscript_name;
+  int bbox[4] = {0, 0, 1000, 1000};
+  int cap_height = 700;
+  double italic_angle = 0;
 
   // Width of a Windows-1252 text in thousandths of an em.
   std::int64_t TextWidth(std::string_view text) const {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/gen/font_embedding.h"
 #include "platform/gen/font_metrics.h"
 #include "platform/gen/image.h"
 #include "platform/gen/text_encoding.h"
@@ -159,9 +160,58 @@ int PdfWriter::AddBookmark(std::string_view title, int page, int parent) {
   return static_cast<int>(bookmarks_.size() - 1);
 }
 
+void PdfWriter::BeginSizedPage(double width_pt, double height_pt) {
+  if (in_page_) EndPage();
+  BeginPage(wmf::PageInfo{});
+  sized_page_ = true;
+  media_w_ = width_pt > 0 ? width_pt : options_.default_width;
+  media_h_ = height_pt > 0 ? height_pt : options_.default_height;
+  width_pt_ = media_w_;
+  height_pt_ = media_h_;
+}
+
+void PdfWriter::BeginPlacement(const wmf::PageInfo& source, double x, double y, double width, double height) {
+  if (!sized_page_ || placing_) return;
+  placing_ = true;
+  const double upi = source.units_per_inch ? source.units_per_inch : 1440;
+  scale_ = 72.0 / upi;
+  // The placed page is drawn in its own points and scaled into the rectangle.
+  width_pt_ = source.width > 0 ? source.width * scale_ : width;
+  height_pt_ = source.height > 0 ? source.height * scale_ : height;
+  place_a_ = width_pt_ > 0 ? width / width_pt_ : 1;
+  place_d_ = height_pt_ > 0 ? height / height_pt_ : 1;
+  place_e_ = x;
+  place_f_ = media_h_ - y - height;
+  content_ += "q ";
+  Num(place_a_);
+  content_ += "0 0 ";
+  Num(place_d_);
+  Num(place_e_);
+  Num(place_f_);
+  content_ += "cm\n";
+  cur_font_ = -1;
+  cur_size_ = cur_line_width_ = -1;
+  cur_fill_ = cur_stroke_ = -1;
+  cur_dash_ = 0;
+}
+
+void PdfWriter::EndPlacement() {
+  if (!placing_) return;
+  placing_ = false;
+  place_a_ = place_d_ = 1;
+  place_e_ = place_f_ = 0;
+  content_ += "Q\n";
+  cur_font_ = -1;
+  cur_size_ = cur_line_width_ = -1;
+  cur_fill_ = cur_stroke_ = -1;
+  cur_dash_ = 0;
+}
+
 void PdfWriter::BeginPage(const wmf::PageInfo& page) {
   if (in_page_) EndPage();
   in_page_ = true;
+  sized_page_ = placing_ = false;
+  links_.clear();
   const double upi = page.units_per_inch ? page.units_per_inch : 1440;
   scale_ = 72.0 / upi;
   width_pt_ = page.width > 0 ? page.width * scale_ : options_.default_width;
@@ -221,12 +271,13 @@ void PdfWriter::Text(std::int32_t x, std::int32_t y, std::string_view text, cons
   if (em <= 0) return;
   double left = x;
   double width = 0;
-  if (align != wmf::TextAlign::Left || font.underline || font.strikeout) {
+  if (align != wmf::TextAlign::Left || font.underline || font.strikeout || options_.link_text) {
     width = m.TextWidth(text) * em / 1000.0;
     if (align == wmf::TextAlign::Right) left -= width;
     if (align == wmf::TextAlign::Centre) left -= width / 2;
   }
   const double baseline = y + m.ascent * em / 1000.0;
+  if (options_.link_text) FindLink(text, left, baseline, width, y, m, em);
   if (clip) {
     content_ += "q ";
     Num(X(clip->left));
@@ -248,6 +299,10 @@ void PdfWriter::Text(std::int32_t x, std::int32_t y, std::string_view text, cons
     content_ += "Tf ";
   }
   fonts_used_ |= static_cast<std::uint16_t>(1u << m.index);
+  if (options_.embed_fonts & (1u << m.index)) {
+    auto& codes = codes_used_[m.index];
+    for (unsigned char c : text) codes.set(c < 32 ? 32 : c);  // control bytes are written as blanks
+  }
   Num(X(left));
   Num(Y(baseline));
   content_ += "Td ";
@@ -273,6 +328,32 @@ void PdfWriter::Text(std::int32_t x, std::int32_t y, std::string_view text, cons
     cur_fill_ = cur_stroke_ = -1;
     cur_dash_ = 0;
   }
+}
+
+void PdfWriter::FindLink(std::string_view text, double left, double baseline, double width, double top,
+                         const FontMetrics& m, double em) {
+  std::string_view t = text;
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  if (t.empty() || t.find(' ') != std::string_view::npos) return;
+  std::string uri;
+  auto starts = [&](std::string_view p) { return t.size() > p.size() && t.substr(0, p.size()) == p; };
+  if (starts("http://") || starts("https://")) {
+    uri = t;
+  } else if (starts("www.")) {
+    uri = "http://" + std::string(t);
+  } else if (const auto at = t.find('@'); at != std::string_view::npos && at > 0 &&
+                                          t.find('.', at) != std::string_view::npos && t.find('.', at) > at + 1 &&
+                                          t.back() != '.') {
+    uri = "mailto:" + std::string(t);
+  } else {
+    return;
+  }
+  // The run's box in page points, through the placement.
+  const double x0 = X(left), x1 = X(left + width);
+  const double y0 = Y(baseline + m.descent * em / 1000.0), y1 = Y(top);
+  links_.push_back({place_a_ * x0 + place_e_, place_d_ * y0 + place_f_, place_a_ * x1 + place_e_,
+                    place_d_ * y1 + place_f_, std::move(uri)});
 }
 
 void PdfWriter::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const wmf::Pen& pen) {
@@ -329,6 +410,12 @@ void PdfWriter::Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) 
 void PdfWriter::EndPage() {
   if (!in_page_) return;
   in_page_ = false;
+  if (placing_) EndPlacement();
+  if (sized_page_) {
+    width_pt_ = media_w_;
+    height_pt_ = media_h_;
+    sized_page_ = false;
+  }
   PageJob job;
   job.content_id = NewObject();
   job.page_id = NewObject();
@@ -365,7 +452,26 @@ void PdfWriter::EndPage() {
     }
     s += ">>";
   }
-  s += ">>>>\nendobj\n";
+  s += ">>";
+  if (!links_.empty()) {
+    s += "/Annots[";
+    for (const auto& l : links_) {
+      s += "<</Type/Annot/Subtype/Link/Border[0 0 0]/Rect[";
+      AppendNum(s, l.left);
+      s.push_back(' ');
+      AppendNum(s, l.bottom);
+      s.push_back(' ');
+      AppendNum(s, l.right);
+      s.push_back(' ');
+      AppendNum(s, l.top);
+      s += "]/A<</S/URI/URI";
+      AppendPdfString(s, l.uri);
+      s += ">>>>";
+    }
+    s += "]";
+    links_.clear();
+  }
+  s += ">>\nendobj\n";
   job.content = std::move(content_);
   Enqueue(std::move(job));
 }
@@ -450,6 +556,61 @@ void PdfWriter::WriteOutlines(std::uint32_t outlines_id) {
   file_.Write(s);
 }
 
+void PdfWriter::WriteEmbeddedFont(int index, std::uint32_t font_id) {
+  const FontMetrics& m = MetricsFor(static_cast<FontFamily>(index / 4), (index & 2) != 0, (index & 1) != 0);
+  const auto& codes = codes_used_[index];
+  const std::string program = TrueTypeSubset(m, codes, options_.embed_whole);
+  const std::uint32_t descriptor_id = NewObject(), file_id = NewObject(), unicode_id = NewObject();
+  const std::string name =
+      (options_.embed_whole ? std::string() : SubsetTag(m, codes) + "+") +
+      (m.postscript_name.empty() ? std::string(m.pdf_base_font) : m.postscript_name);
+  std::string extra = "/Length1 ";
+  AppendInt(extra, static_cast<std::int64_t>(program.size()));
+  WriteStream(file_id, extra, program, true);
+  WriteStream(unicode_id, "", WinAnsiToUnicodeCMap(codes), true);
+  // Flags: 32 a non-symbolic face, plus 1 fixed pitch, 2 serif, 64 italic.
+  int flags = 32;
+  if (m.family == FontFamily::Mono) flags |= 1;
+  if (m.family == FontFamily::Serif) flags |= 2;
+  if (m.italic) flags |= 64;
+  std::string s = "<</Type/FontDescriptor/FontName/" + name + "/Flags ";
+  AppendInt(s, flags);
+  s += "/FontBBox[";
+  for (int k = 0; k < 4; ++k) {
+    AppendInt(s, m.bbox[k]);
+    s.push_back(k < 3 ? ' ' : ']');
+  }
+  s += "/ItalicAngle ";
+  AppendNum(s, m.italic_angle);
+  s += "/Ascent ";
+  AppendInt(s, m.ascent);
+  s += "/Descent -";
+  AppendInt(s, m.descent);
+  s += "/CapHeight ";
+  AppendInt(s, m.cap_height);
+  s += "/StemV ";
+  AppendInt(s, m.bold ? 120 : 80);
+  s += "/FontFile2 ";
+  AppendInt(s, file_id);
+  s += " 0 R>>\nendobj\n";
+  BeginObject(descriptor_id);
+  file_.Write(s);
+  s.clear();
+  s += "<</Type/Font/Subtype/TrueType/BaseFont/" + name +
+       "/Encoding/WinAnsiEncoding/FirstChar 32/LastChar 255/Widths[";
+  for (int c = 32; c < 256; ++c) {
+    AppendInt(s, m.widths[c]);
+    s.push_back(c % 16 == 15 ? '\n' : ' ');
+  }
+  s += "]/FontDescriptor ";
+  AppendInt(s, descriptor_id);
+  s += " 0 R/ToUnicode ";
+  AppendInt(s, unicode_id);
+  s += " 0 R>>\nendobj\n";
+  BeginObject(font_id);
+  file_.Write(s);
+}
+
 void PdfWriter::Finish() {
   if (finished_) return;
   if (in_page_) EndPage();
@@ -459,6 +620,10 @@ void PdfWriter::Finish() {
   std::string s;
   for (int i = 0; i < 12; ++i) {
     if (!font_ids_[i]) continue;
+    if (options_.embed_fonts & (1u << i)) {
+      WriteEmbeddedFont(i, font_ids_[i]);
+      continue;
+    }
     const FontMetrics& m = MetricsFor(static_cast<FontFamily>(i / 4), (i & 2) != 0, (i & 1) != 0);
     s.clear();
     s += "<</Type/Font/Subtype/Type1/BaseFont/";

@@ -14,6 +14,7 @@
 // the widths are those of the metric-compatible Liberation faces, declared in
 // each font dictionary so that every viewer spaces text as we measured it.
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "platform/core/ordered_worker.h"
+#include "platform/gen/font_metrics.h"
 #include "platform/gen/output_file.h"
 #include "platform/wmf/page_sink.h"
 
@@ -37,6 +39,14 @@ struct PdfOptions {
   int compression_level = 1;  // zlib level: 1 keeps large listings fast
   // Page size in points for pages whose page file gives none.
   double default_width = 612, default_height = 792;
+  // Faces (bits by FontMetrics::index) written into the file as subsets of
+  // the TrueType files they were measured with, with a ToUnicode map; the
+  // others are named as standard fonts. Whole faces instead of subsets when
+  // embed_whole.
+  std::uint16_t embed_fonts = 0;
+  bool embed_whole = false;
+  // Texts that look like a web or mail address become links to it.
+  bool link_text = false;
 };
 
 class PdfWriter final : public wmf::PageSink {
@@ -56,6 +66,15 @@ class PdfWriter final : public wmf::PageSink {
   // Writes the trailer and gives the file its name. A document without pages
   // is refused: it would not be a valid PDF.
   void Finish();
+
+  // Placed pages: a page of a size of its own (points), onto which one or
+  // more page files are drawn, each scaled into a rectangle (points, from
+  // the page's top left). Between BeginPlacement and EndPlacement the sink
+  // calls draw the placed page file, whose BeginPage and EndPage are not
+  // used; PlacedSink below turns a page file's play into exactly that.
+  void BeginSizedPage(double width_pt, double height_pt);
+  void BeginPlacement(const wmf::PageInfo& source, double x, double y, double width, double height);
+  void EndPlacement();
 
   void BeginPage(const wmf::PageInfo& page) override;
   void Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font, std::uint32_t colour,
@@ -92,6 +111,7 @@ class PdfWriter final : public wmf::PageSink {
   double X(double units) const { return units * scale_; }
   double Y(double units) const { return height_pt_ - units * scale_; }
   void WriteOutlines(std::uint32_t outlines_id);
+  void WriteEmbeddedFont(int index, std::uint32_t font_id);
 
   OutputFile file_;
   PdfOptions options_;
@@ -103,6 +123,8 @@ class PdfWriter final : public wmf::PageSink {
   std::uint32_t next_id_ = 1;
   std::vector<std::uint32_t> page_ids_;
   std::array<std::uint32_t, 12> font_ids_{};
+  // The codes each embedded face shows in the file.
+  std::array<std::bitset<256>, 12> codes_used_{};
   std::vector<Bookmark> bookmarks_;
   std::string scratch_;
 
@@ -118,11 +140,49 @@ class PdfWriter final : public wmf::PageSink {
   std::int64_t cur_fill_ = -1, cur_stroke_ = -1;
   int cur_dash_ = 0;
   bool finished_ = false;
+  // A sized page keeps its own media box whatever is placed on it.
+  bool sized_page_ = false, placing_ = false;
+  double media_w_ = 0, media_h_ = 0;
+  // The placement's scale and offset (points), identity outside one.
+  double place_a_ = 1, place_d_ = 1, place_e_ = 0, place_f_ = 0;
+  // Links found on the page being written: rectangle and address.
+  struct Link {
+    double left, bottom, right, top;
+    std::string uri;
+  };
+  std::vector<Link> links_;
+  void FindLink(std::string_view text, double left, double baseline, double width, double top,
+                const FontMetrics& m, double em);
 
   // Content buffers to reuse, kept under the page thread's lock.
   std::vector<std::string> spare_;
   // Last: its thread writes to what is above.
   OrderedWorker<PageJob> worker_;
+};
+
+// Forwards one page file's drawing onto a placed rectangle of the writer's
+// current sized page.
+class PlacedSink final : public wmf::PageSink {
+ public:
+  PlacedSink(PdfWriter& writer, double x, double y, double width, double height)
+      : writer_(writer), x_(x), y_(y), w_(width), h_(height) {}
+  void BeginPage(const wmf::PageInfo& page) override { writer_.BeginPlacement(page, x_, y_, w_, h_); }
+  void Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font, std::uint32_t colour,
+            wmf::TextAlign align, const wmf::Rect* clip) override {
+    writer_.Text(x, y, text, font, colour, align, clip);
+  }
+  void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const wmf::Pen& pen) override {
+    writer_.Line(x1, y1, x2, y2, pen);
+  }
+  void Rectangle(const wmf::Rect& r, const wmf::Pen& pen, const wmf::Brush& brush) override {
+    writer_.Rectangle(r, pen, brush);
+  }
+  void Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) override { writer_.Image(dest, dib); }
+  void EndPage() override { writer_.EndPlacement(); }
+
+ private:
+  PdfWriter& writer_;
+  double x_, y_, w_, h_;
 };
 
 }  // namespace tv::gen

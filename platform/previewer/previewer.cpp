@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -261,7 +262,27 @@ std::uint8_t RPM_REPORTPREVIEW(std::vector<std::string>& queue, PreviewerParams&
   return failed ? 2 : 1;
 }
 
+namespace {
+std::string& KeepFolder() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+void KeepPagesIn(std::string folder) { KeepFolder() = std::move(folder); }
+
 void RPM_CLEANUPFILES(const std::vector<std::string>& queue) {
+  if (const auto& keep = KeepFolder(); !keep.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(keep, ec);
+    int n = 0;
+    for (const auto& name : queue) {
+      char file[32];
+      std::snprintf(file, sizeof file, "page%05d.wmf", ++n);
+      std::filesystem::copy_file(name, std::filesystem::path(keep) / file,
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+    }
+  }
   for (const auto& name : queue) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name, ec))) std::filesystem::remove(name, ec);

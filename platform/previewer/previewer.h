@@ -65,5 +65,8 @@ std::uint8_t RPM_REPORTPREVIEW(std::vector<std::string>& preview_queue, Previewe
 
 // Removes the page files the queue lists (regular files only).
 void RPM_CLEANUPFILES(const std::vector<std::string>& preview_queue);
+// With a folder, RPM_CLEANUPFILES first copies the pages there as
+// page00001.wmf, page00002.wmf ... (the host's --keep-pages); empty: off.
+void KeepPagesIn(std::string folder);
 
 }  // namespace tv::previewer

@@ -1,0 +1,91 @@
+// The host's pdf command: page files into a PDF with the documents'
+// settings, through the library's export table. Arguments: output file,
+// page files (one per line), title, pages per file (0 = one file), owner and
+// user password as OWNER:USER (empty = no encryption), bookmark marker,
+// watermark text. Answers the files written, one per line, or "error: "
+// and the reason in one line; a failed run leaves no file of its own.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/framework/exports.h"
+#include "library/output/pdf_writer.h"
+#include "platform/os/os.h"
+
+namespace tv::lib::output {
+namespace {
+
+// Printing and reading aloud stay allowed in an encrypted document; the
+// owner password lifts the rest.
+constexpr std::int32_t kEncryptedPermissions = 4 | 512 | 2048;
+
+std::string MakePdf(const std::vector<std::string>& args) {
+  const std::string& out = args[0];
+  std::vector<std::string> pages;
+  std::istringstream lines(args[1]);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) pages.push_back(line);
+  if (pages.empty()) return "error: no page files";
+  int split = 0;
+  try {
+    split = args[3].empty() ? 0 : std::stoi(args[3]);
+  } catch (const std::exception&) {
+    return "error: the number of pages per file must be a number, not " + args[3];
+  }
+  PDFWriter writer;
+  writer.Begin(os::CurrentFolder(), out);
+  writer.ApplyDocumentPreset({args[2], "", PaperSetting{}});
+  if (!args[4].empty()) {
+    const auto colon = args[4].find(':');
+    const std::string owner = args[4].substr(0, colon);
+    const std::string user = colon == std::string::npos ? "" : args[4].substr(colon + 1);
+    if (owner.empty()) return "error: encryption needs an owner password (OWNER:USER)";
+    writer.SetSecurity({3, kEncryptedPermissions, owner, user});
+  }
+  // The scanner rubs markers out of the page files it reads: the caller's
+  // files are copied first and the copies are read.
+  std::vector<std::string> copies;
+  auto drop_copies = [&] {
+    for (const auto& c : copies) os::RemoveFile(c);
+  };
+  if (!args[5].empty()) {
+    writer.BOOKMARKS->AddItem("", 0, 1);
+    writer.WPAR.AddMarker(PageMarkerScanner::kBookmark, 1, args[5]);
+    for (const auto& p : pages) {
+      copies.push_back(os::CreateTempFile("page", ".wmf"));
+      if (copies.back().empty() || !os::IsRegularFile(p) || !os::CopyFile(p, copies.back())) {
+        drop_copies();
+        return "error: cannot read the page file " + p;
+      }
+    }
+    pages = copies;
+  }
+  if (!args[6].empty()) {
+    PDFWatermarkList::Row mark;
+    mark.DESCRIPTION = "watermark";
+    mark.NAMETEXT = args[6];
+    mark.FONTNAME = "5";  // Helvetica Bold
+    mark.FONTSIZE = 60;
+    mark.ANGLE = 45;
+    mark.COLOR = 0xC0C0C0;
+    mark.OPACITY = 96;
+    mark.ORDERTYPE = 0;
+    writer.WATERMARKS->WMQ.push_back(mark);
+  }
+  const bool ok = writer.GeneratePDF(pages, false, 0, split) == 1;
+  drop_copies();
+  if (!ok) {
+    // A split document is whole or absent.
+    for (const auto& f : writer.GENFILENAMELIST) os::RemoveFile(f);
+    return "error: " + writer.LastFailure();
+  }
+  std::string written;
+  for (const auto& f : writer.GENFILENAMELIST) written += (written.empty() ? "" : "\n") + f;
+  return written;
+}
+
+const Registration kRegistration{"PDF$PAGES", "(STRING,STRING,STRING,LONG,STRING,STRING,STRING),STRING", 7,
+                                 [](ProcedureCall& call) { call.result = MakePdf(call.args); }};
+
+}  // namespace
+}  // namespace tv::lib::output

@@ -1,0 +1,157 @@
+// tolvan pdf: the labour list's kept page files written again through the
+// library's PDF writer, read back with the poppler and qpdf tools.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tv::testing::RunHost;
+using tv::testing::TempDir;
+
+// What a read-back program printed; the arguments are quoted for the shell.
+std::string Capture(const std::vector<std::string>& argv) {
+  std::string cmd;
+  for (const auto& a : argv) cmd += "'" + a + "' ";
+  cmd += "2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
+  std::string out;
+  char buf[4096];
+  while (p && fgets(buf, sizeof buf, p.get())) out += buf;
+  return out;
+}
+
+bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+class PdfCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto r = Host({"run", "PrintLabour", "--keep-pages", (dir.path() / "p").string(), "--to", "pdf", "--out",
+                   (dir.path() / "l.pdf").string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const auto& e : fs::directory_iterator(dir.path() / "p")) pages.push_back(e.path().string());
+    std::sort(pages.begin(), pages.end());
+    ASSERT_FALSE(pages.empty());
+  }
+  tv::testing::HostResult Host(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--data", (dir.path() / "data").string()});
+    return RunHost(args);
+  }
+  tv::testing::HostResult Pdf(const std::string& out, const std::vector<std::string>& page_files,
+                              std::vector<std::string> options = {}) {
+    std::vector<std::string> args{"pdf", (dir.path() / out).string()};
+    args.insert(args.end(), page_files.begin(), page_files.end());
+    args.insert(args.end(), options.begin(), options.end());
+    return Host(args);
+  }
+  std::vector<std::string> Repeat(int n) const { return std::vector<std::string>(n, pages.front()); }
+  std::vector<std::string> PdfsIn(const fs::path& folder) const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().extension() == ".pdf") out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  TempDir dir;
+  std::vector<std::string> pages;
+};
+
+TEST_F(PdfCommand, LabourPagesWithTheDocumentSettings) {
+  auto r = Pdf("doc.pdf", pages, {"--title", "Labour"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto pdf = (dir.path() / "doc.pdf").string();
+  const std::string info = Capture({"pdfinfo", pdf});
+  EXPECT_TRUE(Has(info, "Title:           Labour")) << info;
+  EXPECT_TRUE(Has(info, "Author:          Tolvan")) << info;
+  EXPECT_TRUE(Has(info, "Creator:         PDF-Tools v4.0")) << info;
+  EXPECT_TRUE(Has(info, "PDF version:     1.5")) << info;
+  EXPECT_TRUE(Has(Capture({"qpdf", "--check", pdf}), "No syntax or stream encoding errors")) << pdf;
+  const std::string text = Capture({"pdftotext", "-layout", pdf, "-"});
+  for (const char* code : {"ART", "PROOF", "PLATE", "SM52", "LAM"}) EXPECT_TRUE(Has(text, code)) << code;
+}
+
+TEST_F(PdfCommand, SplitNamesTheFilesByTheirCount) {
+  fs::create_directories(dir.path() / "s");
+  ASSERT_EQ(Pdf("s/doc.pdf", Repeat(25), {"--split", "10"}).exit_code, 0);
+  EXPECT_EQ(PdfsIn(dir.path() / "s"), (std::vector<std::string>{"doc_1.pdf", "doc_2.pdf", "doc_3.pdf"}));
+  const int counts[] = {10, 10, 5};
+  for (int i = 0; i < 3; ++i) {
+    const auto f = dir.path() / "s" / ("doc_" + std::to_string(i + 1) + ".pdf");
+    EXPECT_TRUE(Has(Capture({"pdfinfo", f.string()}), "Pages:           " + std::to_string(counts[i]))) << f;
+  }
+  fs::create_directories(dir.path() / "t");
+  ASSERT_EQ(Pdf("t/doc.pdf", Repeat(120), {"--split", "10"}).exit_code, 0);
+  const auto names = PdfsIn(dir.path() / "t");
+  ASSERT_EQ(names.size(), 12u);
+  EXPECT_EQ(names.front(), "doc_01.pdf");
+  EXPECT_EQ(names.back(), "doc_12.pdf");
+}
+
+TEST_F(PdfCommand, EncryptionNeedsThePassword) {
+  ASSERT_EQ(Pdf("e.pdf", pages, {"--encrypt", "owner:user"}).exit_code, 0);
+  const auto pdf = (dir.path() / "e.pdf").string();
+  EXPECT_TRUE(Has(Capture({"pdfinfo", pdf}), "Incorrect password"));
+  EXPECT_TRUE(Has(Capture({"pdfinfo", "-upw", "user", pdf}), "AES-256"));
+  auto r = Pdf("e2.pdf", pages, {"--encrypt", ":user"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_FALSE(fs::exists(dir.path() / "e2.pdf"));
+}
+
+TEST_F(PdfCommand, BookmarkMarkerMakesAnOutlineEntryAndIsHidden) {
+  ASSERT_EQ(Pdf("m.pdf", pages, {"--bookmark-marker", "Labour "}).exit_code, 0);
+  const auto pdf = (dir.path() / "m.pdf").string();
+  const std::string outlines = Capture({"qpdf", "--json", "--json-key=outlines", pdf});
+  EXPECT_TRUE(Has(outlines, "\"title\": \"list\"")) << outlines;
+  EXPECT_FALSE(Has(Capture({"pdftotext", pdf, "-"}), "Labour list"));
+  // The kept page files themselves are untouched.
+  EXPECT_TRUE(Has(Capture({"pdftotext", (dir.path() / "l.pdf").string(), "-"}), "Labour list"));
+  ASSERT_EQ(Pdf("again.pdf", pages, {"--bookmark-marker", "Labour "}).exit_code, 0);
+  EXPECT_TRUE(Has(Capture({"qpdf", "--json", "--json-key=outlines", (dir.path() / "again.pdf").string()}),
+                  "\"title\": \"list\""));
+}
+
+TEST_F(PdfCommand, DamagedPageOrUnwritableOutputFailsWithoutAFile) {
+  const auto bad = dir.path() / "bad.wmf";
+  std::ofstream(bad) << "this is not a page file";
+  auto r = Pdf("bad.pdf", {pages.front(), bad.string()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_TRUE(Has(r.err, "bad.wmf")) << r.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "bad.pdf"));
+  r = Pdf("missing/out.pdf", pages);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+  // A split run that fails on its last file leaves none of its files.
+  fs::create_directories(dir.path() / "s");
+  auto split = Repeat(4);
+  split.push_back(bad.string());
+  EXPECT_EQ(Pdf("s/doc.pdf", split, {"--split", "2"}).exit_code, 1);
+  EXPECT_TRUE(PdfsIn(dir.path() / "s").empty());
+}
+
+// The writer never replaces the database, nor a page file it reads.
+TEST_F(PdfCommand, RefusesToWriteOverWhatItMustKeep) {
+  const fs::path db = dir.path() / "data" / "tolvan.db";
+  ASSERT_TRUE(fs::exists(db));
+  const auto size = fs::file_size(db);
+  auto r = Pdf("data/tolvan.db", pages);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(fs::file_size(db), size);
+  const fs::path first = pages.front();
+  const auto page_size = fs::file_size(first);
+  r = Host({"pdf", first.string(), pages.front()});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(fs::file_size(first), page_size);
+}
+
+}  // namespace
