@@ -447,11 +447,15 @@ int ReportWindow::AskPreview() { return f_.AskPreviewFrame(); }
 
 int ReportFrame::AskPreviewFrame() {
   ReportWindow& w = window_;
-  if (print_failed_) w.Response = classlib::response::Cancelled;
+  // The last pages are finished first: a page that cannot be written (a full
+  // disk) makes the run a failure, reported by the window, never a shorter
+  // report sent on as complete.
+  if (w.Response == classlib::response::Completed && report_open_ && !print_failed_) w.EndReport();
+  const bool failed = print_failed_ || w.Failed();
+  if (failed) w.Response = classlib::response::Cancelled;
   if (w.Response == classlib::response::Completed) {
     progress_->SetProp(0, ui::prop::Width, Value(-100));
     progress_->SetProp(0, ui::prop::Height, Value(-100));
-    if (report_open_) w.EndReport();
     outcome_ = outcome::None;
     if (w.PreviewQueue.empty()) {
       outcome_ = outcome::Empty;
@@ -481,6 +485,8 @@ int ReportFrame::AskPreviewFrame() {
     if (!w.PreviewQueue.empty() && outcome_ != outcome::Silent) outcome_ = outcome::Cancelled;
     // A run whose records could not be read has said why; it was not empty.
     if (process_.View() && process_.View()->Failed()) outcome_ = outcome::None;
+    // Nor was a run that failed: its failure was reported when it happened.
+    if (failed) outcome_ = outcome::None;
     // The pages of a run that did not complete are removed, not left behind.
     w.FreePages();
   }
@@ -568,7 +574,8 @@ int RecordProcess::TakeRecord() {
     // A band that cannot be printed ends the run: what was printed so far is
     // not a complete report, so AskPreview treats the run as cancelled.
     f_.print_failed_ = true;
-    f_.errors_->Throw(lvl::Program, f_.spec_.procedure + ": " + e.what());
+    // The window has reported what failed inside its engine.
+    if (!f_.window_.Failed()) f_.errors_->Throw(lvl::Program, f_.spec_.procedure + ": " + e.what());
     f_.window_.Response = classlib::response::Cancelled;
     f_.window_.Post(ui::event::CloseWindow);
     return lvl::Fatal;

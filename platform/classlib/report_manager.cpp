@@ -34,7 +34,11 @@ int ReportManager::Ask() {
     // Pages still being saved in the background belong to the run: whoever
     // decides between an empty, a cancelled and a complete run must see them.
     if (engine_) {
-      engine_->Pages();
+      try {
+        engine_->Pages();
+      } catch (const std::exception& e) {
+        EngineFailed(e);
+      }
       SyncQueue();
     }
     AskPreview();
@@ -101,6 +105,17 @@ int ReportManager::OpenReport() {
 
 void ReportManager::TakeNoRecords() { Response = response::Cancelled; }
 
+void ReportManager::EngineFailed(const std::exception& e) {
+  Response = response::Cancelled;
+  if (failed_) return;
+  failed_ = true;
+  last_error_ = e.what();
+  if (Errors) {
+    const std::string name = Errors->GetProcedureName();
+    Errors->Throw(level::Program, name.empty() ? last_error_ : name + ": " + last_error_);
+  }
+}
+
 void ReportManager::SyncQueue() {
   // The queue takes the names over rather than copying them: only one list
   // of a long report's pages is kept.
@@ -109,13 +124,26 @@ void ReportManager::SyncQueue() {
 
 void ReportManager::Print(int band) {
   if (!ReportOpen()) throw std::logic_error("PRINT before the report is open");
-  engine_->Print(band);
+  try {
+    engine_->Print(band);
+  } catch (const std::exception& e) {
+    // The caller learns that PRINT failed; the run is already judged.
+    EngineFailed(e);
+    SyncQueue();
+    throw;
+  }
   SyncQueue();
 }
 
 void ReportManager::EndPage() {
   if (!ReportOpen()) return;
-  engine_->EndPage();
+  try {
+    engine_->EndPage();
+  } catch (const std::exception& e) {
+    EngineFailed(e);
+    SyncQueue();
+    throw;
+  }
   SyncQueue();
 }
 
@@ -124,7 +152,7 @@ int ReportManager::EndReport() {
   try {
     engine_->Close();
   } catch (const std::exception& e) {
-    last_error_ = e.what();
+    EngineFailed(e);
     SyncQueue();
     return level::Fatal;
   }
@@ -155,8 +183,8 @@ int ReportManager::PrintReport() {
 }
 
 int ReportManager::AskPreview() {
-  if (Response == response::Completed) {
-    if (ReportOpen()) EndReport();
+  if (Response == response::Completed && !failed_ && ReportOpen()) EndReport();
+  if (Response == response::Completed && !failed_) {
     if (PreviewQueue.empty()) {
       Response = response::Cancelled;
     } else if (target_ || SkipPreview) {
@@ -167,7 +195,8 @@ int ReportManager::AskPreview() {
     if (target_ || SkipPreview) FreePages();
     return level::Benign;
   }
-  // Not completed: what was rendered is dropped.
+  // Not completed (or failed): what was rendered is dropped.
+  if (failed_) Response = response::Cancelled;
   DropEngine();
   FreePages();
   return level::Benign;

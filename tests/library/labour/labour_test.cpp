@@ -3,7 +3,10 @@
 // output target; the empty, cancelled and failed runs end with their
 // messages; the tag set, the printer and the temporary pages are left as
 // they should be.
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 
 #include "modules/component/window_services.h"
 #include "platform/ini/ini.h"
@@ -242,6 +245,45 @@ TEST_F(LabourTest, CloseDownIsRefusedWhileTheGuardIsUp) {
   component::WE::CantCloseNow = 0;
   EXPECT_EQ(component::WE::MustClose, 1);
   EXPECT_EQ(response, 1);  // the run went on to its end
+}
+
+// No file of the process may grow past a few bytes while the run saves its
+// pages: each page write fails as on a full disk, on the page saver's thread.
+class FullDisk {
+ public:
+  FullDisk() {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = saved_;
+    tight.rlim_cur = 64;
+    ::setrlimit(RLIMIT_FSIZE, &tight);
+  }
+  ~FullDisk() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*old_)(int) = nullptr;
+};
+
+TEST_F(LabourTest, FullDiskWhilePagesAreSavedFailsTheRunAndLeavesNothing) {
+  AddLabour(400);
+  int response = 0;
+  {
+    FullDisk full;
+    response = Run(Pick({"save Text", "close"}));
+  }
+  EXPECT_EQ(response, 2);
+  // One message says what happened; the run is neither empty nor cancelled.
+  auto texts = MessageTexts();
+  ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+  EXPECT_NE(texts[0].find("cannot write page file"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("File too large"), std::string::npos) << texts[0];
+  EXPECT_FALSE(Noted("previewer:"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.txt"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "tmp")) << "no page folder or page is left";
 }
 
 }  // namespace

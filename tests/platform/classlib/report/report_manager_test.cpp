@@ -132,3 +132,70 @@ TEST(ReportManager, AReportThatCannotOpenCancelsTheRun) {
 
 }  // namespace
 }  // namespace tv::classlib
+
+namespace tv::classlib {
+namespace {
+
+// The disk goes away under a run: the page folder is removed once `after`
+// lines are printed, so every page saved from then on fails to be written
+// (as on a full disk), some perhaps on the page saver's thread after the
+// last PRINT.
+class LostDiskWindow : public TestWindow {
+ public:
+  int after = 0;
+  std::filesystem::path folder;
+  int print_failures = 0;
+  int OpenReport() override {
+    calls.push_back("OpenReport");
+    int lvl = ReportManager::OpenReport();
+    if (lvl) return lvl;
+    folder = Engine()->PageFile(1).parent_path();
+    for (int i = 0; i < lines; ++i) {
+      if (i == after) {
+        // The saver may add a page while the folder goes.
+        std::error_code ec;
+        while (std::filesystem::exists(folder)) std::filesystem::remove_all(folder, ec);
+      }
+      try {
+        Print(2);
+      } catch (const std::exception&) {
+        ++print_failures;
+      }
+    }
+    return lvl;
+  }
+};
+
+struct LostDiskCase {
+  int lines, after;
+};
+
+class ReportManagerLostDisk : public ::testing::TestWithParam<LostDiskCase> {};
+
+TEST_P(ReportManagerLostDisk, IsReportedOnceAndEndsTheRunCancelledWithNothingLeft) {
+  ScratchDir dir;
+  tv::report::Printer::Default().SetSpoolRoot(dir / "spool");
+  ErrorClass errors;
+  errors.SetSilent(true);
+  LostDiskWindow w;
+  w.Errors = &errors;
+  w.lines = GetParam().lines;
+  w.after = GetParam().after;
+  w.SkipPreview = 1;
+  EXPECT_EQ(w.Run(), response::Cancelled);
+  EXPECT_TRUE(w.Failed());
+  EXPECT_NE(w.LastError().find("cannot write page file"), std::string::npos) << w.LastError();
+  ASSERT_EQ(errors.History().size(), 1u);
+  EXPECT_EQ(errors.History()[0].level, level::Program);
+  EXPECT_TRUE(w.OutputFiles().empty());
+  EXPECT_TRUE(w.PreviewQueue.empty());
+  EXPECT_FALSE(std::filesystem::exists(w.folder)) << "nothing is left of the run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportManagerLostDisk,
+                         ::testing::Values(LostDiskCase{400, 100},  // early: later PRINTs fail
+                                           LostDiskCase{400, 399},  // the last pages, seen at the end
+                                           LostDiskCase{5, 4}));    // the only page, written at the end
+
+}  // namespace
+}  // namespace tv::classlib
