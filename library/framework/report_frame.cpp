@@ -412,6 +412,13 @@ int ReportFrame::OpenReportFrame() {
   // the engine takes its page geometry once, at opening.
   if (!design_loaded_) {
     designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(), dict::R_D.DesignNumber);
+    // A design that cannot be read (a damaged row, a control out of bounds)
+    // is no design: the run prints nothing rather than a blank report.
+    if (const auto runtime = designer::CurrentRuntime(); !runtime.problem.empty()) {
+      errors_->Throw(lvl::Program, std::string(kLayoutNotFound) + "|" + runtime.problem);
+      outcome_ = outcome::None;
+      return lvl::Fatal;
+    }
     FillFieldCatalogue();
     LoadTheDesign();
     design_loaded_ = 1;
@@ -423,6 +430,7 @@ int ReportFrame::OpenReportFrame() {
   int level = window_.classlib::ReportManager::OpenReport();
   if (level != lvl::Benign) {
     errors_->Throw(lvl::Program, spec_.procedure + ": " + window_.LastError());
+    outcome_ = outcome::None;  // said why; not an empty run
     return lvl::Fatal;
   }
   report_open_ = 1;

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 
 #include "modules/component/window_services.h"
@@ -285,6 +286,50 @@ TEST_F(LabourTest, FullDiskWhilePagesAreSavedFailsTheRunAndLeavesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "out.txt"));
   EXPECT_TRUE(std::filesystem::is_empty(dir_ / "tmp")) << "no page folder or page is left";
 }
+
+// A design damaged with an SQL tool: one row of the standard labour design
+// is changed, and the run must refuse the design rather than print a blank
+// or a plausible but wrong report.
+struct DamageCase {
+  const char* what;
+  const char* assignment;  // SET clause for the design's LBR:Code control
+  const char* reason;      // part of the message that says why
+};
+
+class DamagedDesignTest : public LabourTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedDesignTest, IsLayoutNotFoundAndPrintsNothing) {
+  const auto& c = GetParam();
+  ASSERT_TRUE(db_->Exec("UPDATE R_DESIGNCTRL SET " + std::string(c.assignment) + " WHERE DesignNumber = " +
+                        std::to_string(design_) + " AND UseName = 'LBR:Code'")
+                  .ok());
+  EXPECT_EQ(Run(Pick({"save Text", "close"})), 2);
+  auto texts = MessageTexts();
+  ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+  EXPECT_EQ(texts[0].rfind("Layout not found/selected|", 0), 0u) << texts[0];
+  EXPECT_NE(texts[0].find(c.reason), std::string::npos) << texts[0];
+  EXPECT_FALSE(Noted("previewer:"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.txt"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DamagedDesignTest,
+    ::testing::Values(DamageCase{"alignment", "Alignment = 'diagonal'", "unknown alignment \"diagonal\""},
+                      DamageCase{"negative width", "Width = -5", "negative size"},
+                      DamageCase{"text for a width", "Width = 'wide'", "Width holds \"wide\""},
+                      DamageCase{"real for a position", "XPos = 1.5", "XPos holds"},
+                      DamageCase{"width past an int", "Width = 4294968237", "Width holds"},
+                      DamageCase{"position out of bounds", "XPos = 2000000000", "x position 2000000000"},
+                      DamageCase{"kind", "Kind = 99", "kind 99"},
+                      DamageCase{"font size", "FontSize = 100000", "font size 100000"},
+                      DamageCase{"band", "Band = 3", "band kind 3"}),
+    [](const ::testing::TestParamInfo<DamageCase>& i) {
+      std::string name = i.param.what;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
 
 }  // namespace
 }  // namespace tv::lib::testing
