@@ -2,14 +2,23 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/classlib/process.h"
 #include "platform/gen/page_files.h"
 #include "platform/gen/report_generator.h"
+#include "platform/os/run_files.h"
 #include "platform/report/printer.h"
 #include "platform/ui/codes.h"
 #include "platform/ui/window.h"
 
 namespace tv::classlib {
+
+namespace {
+// A run's page folder: "tolvan-pages-<pid>-XXXXXX" in the temporary folder.
+constexpr std::string_view kPageFolderPrefix = "tolvan-pages";
+}  // namespace
 
 ReportManager::ReportManager() = default;
 
@@ -19,6 +28,7 @@ ReportManager::~ReportManager() {
   FreePages();
   std::error_code ec;
   if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+  os::ForgetRunPath(folder_slot_);
 }
 
 void ReportManager::Init(ProcessClass* process, tv::report::Report* report, PrintPreviewClass* previewer) {
@@ -89,9 +99,16 @@ int ReportManager::OpenReport() {
   if (ReportOpen()) return level::Benign;
   try {
     if (folder_.empty()) {
-      std::string tmpl = (std::filesystem::temp_directory_path() / "tolvan-pages-XXXXXX").string();
-      if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a folder for the pages");
-      folder_ = tmpl;
+      const auto temp = std::filesystem::temp_directory_path();
+      // What runs that were killed outright left behind goes first (a look
+      // through the temporary folder, once a run).
+      os::RemoveLeftRunFolders(temp, kPageFolderPrefix);
+      folder_ = os::MakeRunFolder(temp, kPageFolderPrefix);
+      if (folder_.empty())
+        throw std::runtime_error("cannot make a folder for the pages in " + temp.string() + ": " +
+                                 std::strerror(errno));
+      // SIGINT and SIGTERM remove it too.
+      folder_slot_ = os::RememberRunPath(folder_);
     }
     engine_ = std::make_unique<tv::report::PrintEngine>(*Report, folder_);
     engine_->Open();

@@ -114,6 +114,7 @@ class ReportManager : public WindowManager {
   gen::ReportGenerator* target_ = nullptr;
   std::unique_ptr<tv::report::PrintEngine> engine_;
   std::filesystem::path folder_;
+  int folder_slot_ = -1;  // its slot for removal on SIGINT and SIGTERM
   bool started_ = false;
   bool finished_ = false;
   bool previewed_ = false;
