@@ -243,6 +243,7 @@ int ReportFrame::InitFrame() {
   targets_.AddItem(text_, 1);
   targets_.AddItem(pdf_, 1);
   targets_.AddItem(html_, 1);
+  w.AddItem(targets_);
 
   step_.Init(4);
   classlib::RelationManager* primary = Primary();

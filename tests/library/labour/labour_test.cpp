@@ -10,6 +10,8 @@
 #include <csignal>
 
 #include "modules/component/window_services.h"
+#include "library/framework/report_frame.h"
+#include "platform/data/view.h"
 #include "platform/ini/ini.h"
 #include "tests/library/labour/labour_fixture.h"
 
@@ -330,6 +332,43 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
+
+// A frame of the labour list's kind that looks at its own report window
+// while it prints.
+class ProbeFrame final : public ReportFrame {
+ public:
+  ProbeFrame() : ReportFrame(Spec()) {}
+  bool selector_in_window = false;
+
+ protected:
+  static FrameSpec Spec() {
+    FrameSpec s;
+    s.procedure = "PrintLabour";
+    s.type_name = "Labour list";
+    s.primary_file = "LABOUR";
+    s.sort_key = "SequenceKey";
+    return s;
+  }
+  data::View& View() override {
+    if (!view_) view_ = std::make_unique<data::View>(dict::Access::LABOUR.File());
+    return *view_;
+  }
+  void PrintRecord() override {
+    selector_in_window = window_.HoldsItem(targets_);
+    ReportFrame::PrintRecord();
+  }
+
+ private:
+  std::unique_ptr<data::View> view_;
+};
+
+TEST_F(LabourTest, TheTargetSelectorIsAnItemOfTheReportWindow) {
+  session_ = std::make_unique<ui::Session>(Pick({"close"}));
+  ui::Session::Scope scope(*session_);
+  ProbeFrame frame;
+  frame.Run();
+  EXPECT_TRUE(frame.selector_in_window);
+}
 
 }  // namespace
 }  // namespace tv::lib::testing
