@@ -31,6 +31,8 @@ Slot slots[kSlots];
 std::once_flag installed;
 struct sigaction previous_int, previous_term;
 
+void EmptyFolder(const char* path);
+
 // Removes a folder's entries (one level: page folders hold only files) and
 // the folder, or a file; only calls that are safe in a signal handler.
 void RemoveNow(const char* path) {
@@ -40,6 +42,15 @@ void RemoveNow(const char* path) {
     ::unlink(path);
     return;
   }
+  // Another thread of the run (the page saver) may still add a file while
+  // the folder is emptied: empty it again until it can go.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    EmptyFolder(path);
+    if (::rmdir(path) == 0 || errno == ENOENT) return;
+  }
+}
+
+void EmptyFolder(const char* path) {
   const int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dir < 0) return;
   alignas(8) char buf[4096];
@@ -61,7 +72,6 @@ void RemoveNow(const char* path) {
     }
   }
   ::close(dir);
-  ::rmdir(path);
 }
 
 void OnSignal(int sig) {
