@@ -127,10 +127,8 @@ void ReportManager::EngineFailed(const std::exception& e) {
   if (failed_) return;
   failed_ = true;
   last_error_ = e.what();
-  if (Errors) {
-    const std::string name = Errors->GetProcedureName();
-    Errors->Throw(level::Program, name.empty() ? last_error_ : name + ": " + last_error_);
-  }
+  // The message box is captioned with the procedure's name.
+  if (Errors) Errors->Throw(level::Program, last_error_);
 }
 
 void ReportManager::SyncQueue() {
