@@ -24,15 +24,11 @@ void DesignLoader::LoadDesign() {
   calls_ = 0;
   // The shell keeps only its bands: whatever a previous design (or the
   // resource) put into them goes before the new design is read.
-  std::vector<int> doomed;
-  for (int no = report_.FirstControl(), last = report_.LastControl(); no != 0 && no <= last; ++no) {
-    const report::Control* c = report_.Find(no);
-    if (c == nullptr) continue;
-    int t = static_cast<int>(c->type);
-    if (t < 26 || t > 31) doomed.push_back(no);
-  }
-  for (int no : doomed)
-    if (report_.Find(no)) report_.Destroy(no);
+  // One pass, however many controls the previous design had.
+  report_.DestroyWhere([](const report::Control& c) {
+    const int t = static_cast<int>(c.type);
+    return c.no != 0 && (t < 26 || t > 31);
+  });
 
   Read(1, 0, 0);
   auto band = [&](int kind, int detail, int no) {

@@ -3,6 +3,8 @@
 // the lifecycle entries REPORT:INIT and REPORT:KILL that the host calls.
 #include "library/framework/lifecycle.h"
 
+#include "library/framework/window_frame.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -98,6 +100,8 @@ struct StringTheory {
 struct ModuleObjects {
   // Built in this order and destroyed in the reverse.
   std::unique_ptr<StringTheory> text = std::make_unique<StringTheory>();
+  // The first of the module's two string masks, right after the text object.
+  std::unique_ptr<StringMask> mask = std::make_unique<StringMask>();
   std::unique_ptr<TranslatorClass> translator = std::make_unique<TranslatorClass>();
   std::unique_ptr<FuzzyClass> fuzzy = std::make_unique<FuzzyClass>();
   std::unique_ptr<ErrorClass> errors = std::make_unique<ErrorClass>();
@@ -140,10 +144,20 @@ ModuleObjects& Module() {
 
 __attribute__((constructor)) void ModuleSetUp() { Module(); }
 
+// The second string mask lives in static data and is built by a set-up step
+// of its own; both go at unload.
+StringMask& SecondMask() {
+  static StringMask mask;
+  return mask;
+}
+
+__attribute__((constructor)) void ModuleMaskSetUp() { SecondMask(); }
+
 }  // namespace
 
 TranslatorClass& ModuleTranslator() { return *Module().translator; }
 FuzzyClass& ModuleFuzzy() { return *Module().fuzzy; }
 const std::string& ListFormatStorePath() { return Module().list_format_store; }
+StringMask& ModuleStringMask(int which) { return which == 2 ? SecondMask() : *Module().mask; }
 
 }  // namespace tv::lib

@@ -31,6 +31,10 @@ TranslatorClass& ModuleTranslator();
 FuzzyClass& ModuleFuzzy();
 // Where the platform's list-box extension keeps its saved list formats.
 const std::string& ListFormatStorePath();
+// The module's two process-wide string masks (1 and 2), built at load with
+// the fixed mask text; no procedure calls them, and they keep no state.
+class StringMask;
+StringMask& ModuleStringMask(int which);
 
 // The sibling modules, in the order their lifecycle entries are called.
 struct SiblingModule {

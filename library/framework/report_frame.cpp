@@ -243,6 +243,7 @@ int ReportFrame::InitFrame() {
   targets_.AddItem(text_, 1);
   targets_.AddItem(pdf_, 1);
   targets_.AddItem(html_, 1);
+  w.AddItem(targets_);
 
   step_.Init(4);
   classlib::RelationManager* primary = Primary();
@@ -412,6 +413,13 @@ int ReportFrame::OpenReportFrame() {
   // the engine takes its page geometry once, at opening.
   if (!design_loaded_) {
     designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(), dict::R_D.DesignNumber);
+    // A design that cannot be read (a damaged row, a control out of bounds)
+    // is no design: the run prints nothing rather than a blank report.
+    if (const auto runtime = designer::CurrentRuntime(); !runtime.problem.empty()) {
+      errors_->Throw(lvl::Program, std::string(kLayoutNotFound) + "|" + runtime.problem);
+      outcome_ = outcome::None;
+      return lvl::Fatal;
+    }
     FillFieldCatalogue();
     LoadTheDesign();
     design_loaded_ = 1;
@@ -423,6 +431,7 @@ int ReportFrame::OpenReportFrame() {
   int level = window_.classlib::ReportManager::OpenReport();
   if (level != lvl::Benign) {
     errors_->Throw(lvl::Program, spec_.procedure + ": " + window_.LastError());
+    outcome_ = outcome::None;  // said why; not an empty run
     return lvl::Fatal;
   }
   report_open_ = 1;
@@ -447,11 +456,15 @@ int ReportWindow::AskPreview() { return f_.AskPreviewFrame(); }
 
 int ReportFrame::AskPreviewFrame() {
   ReportWindow& w = window_;
-  if (print_failed_) w.Response = classlib::response::Cancelled;
+  // The last pages are finished first: a page that cannot be written (a full
+  // disk) makes the run a failure, reported by the window, never a shorter
+  // report sent on as complete.
+  if (w.Response == classlib::response::Completed && report_open_ && !print_failed_) w.EndReport();
+  const bool failed = print_failed_ || w.Failed();
+  if (failed) w.Response = classlib::response::Cancelled;
   if (w.Response == classlib::response::Completed) {
     progress_->SetProp(0, ui::prop::Width, Value(-100));
     progress_->SetProp(0, ui::prop::Height, Value(-100));
-    if (report_open_) w.EndReport();
     outcome_ = outcome::None;
     if (w.PreviewQueue.empty()) {
       outcome_ = outcome::Empty;
@@ -481,6 +494,8 @@ int ReportFrame::AskPreviewFrame() {
     if (!w.PreviewQueue.empty() && outcome_ != outcome::Silent) outcome_ = outcome::Cancelled;
     // A run whose records could not be read has said why; it was not empty.
     if (process_.View() && process_.View()->Failed()) outcome_ = outcome::None;
+    // Nor was a run that failed: its failure was reported when it happened.
+    if (failed) outcome_ = outcome::None;
     // The pages of a run that did not complete are removed, not left behind.
     w.FreePages();
   }
@@ -568,7 +583,8 @@ int RecordProcess::TakeRecord() {
     // A band that cannot be printed ends the run: what was printed so far is
     // not a complete report, so AskPreview treats the run as cancelled.
     f_.print_failed_ = true;
-    f_.errors_->Throw(lvl::Program, f_.spec_.procedure + ": " + e.what());
+    // The window has reported what failed inside its engine.
+    if (!f_.window_.Failed()) f_.errors_->Throw(lvl::Program, f_.spec_.procedure + ": " + e.what());
     f_.window_.Response = classlib::response::Cancelled;
     f_.window_.Post(ui::event::CloseWindow);
     return lvl::Fatal;

@@ -2,14 +2,23 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/classlib/process.h"
 #include "platform/gen/page_files.h"
 #include "platform/gen/report_generator.h"
+#include "platform/os/run_files.h"
 #include "platform/report/printer.h"
 #include "platform/ui/codes.h"
 #include "platform/ui/window.h"
 
 namespace tv::classlib {
+
+namespace {
+// A run's page folder: "tolvan-pages-<pid>-XXXXXX" in the temporary folder.
+constexpr std::string_view kPageFolderPrefix = "tolvan-pages";
+}  // namespace
 
 ReportManager::ReportManager() = default;
 
@@ -19,6 +28,7 @@ ReportManager::~ReportManager() {
   FreePages();
   std::error_code ec;
   if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+  os::ForgetRunPath(folder_slot_);
 }
 
 void ReportManager::Init(ProcessClass* process, tv::report::Report* report, PrintPreviewClass* previewer) {
@@ -34,7 +44,11 @@ int ReportManager::Ask() {
     // Pages still being saved in the background belong to the run: whoever
     // decides between an empty, a cancelled and a complete run must see them.
     if (engine_) {
-      engine_->Pages();
+      try {
+        engine_->Pages();
+      } catch (const std::exception& e) {
+        EngineFailed(e);
+      }
       SyncQueue();
     }
     AskPreview();
@@ -85,9 +99,16 @@ int ReportManager::OpenReport() {
   if (ReportOpen()) return level::Benign;
   try {
     if (folder_.empty()) {
-      std::string tmpl = (std::filesystem::temp_directory_path() / "tolvan-pages-XXXXXX").string();
-      if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a folder for the pages");
-      folder_ = tmpl;
+      const auto temp = std::filesystem::temp_directory_path();
+      // What runs that were killed outright left behind goes first (a look
+      // through the temporary folder, once a run).
+      os::RemoveLeftRunFolders(temp, kPageFolderPrefix);
+      folder_ = os::MakeRunFolder(temp, kPageFolderPrefix);
+      if (folder_.empty())
+        throw std::runtime_error("cannot make a folder for the pages in " + temp.string() + ": " +
+                                 std::strerror(errno));
+      // SIGINT and SIGTERM remove it too.
+      folder_slot_ = os::RememberRunPath(folder_);
     }
     engine_ = std::make_unique<tv::report::PrintEngine>(*Report, folder_);
     engine_->Open();
@@ -101,6 +122,15 @@ int ReportManager::OpenReport() {
 
 void ReportManager::TakeNoRecords() { Response = response::Cancelled; }
 
+void ReportManager::EngineFailed(const std::exception& e) {
+  Response = response::Cancelled;
+  if (failed_) return;
+  failed_ = true;
+  last_error_ = e.what();
+  // The message box is captioned with the procedure's name.
+  if (Errors) Errors->Throw(level::Program, last_error_);
+}
+
 void ReportManager::SyncQueue() {
   // The queue takes the names over rather than copying them: only one list
   // of a long report's pages is kept.
@@ -109,13 +139,26 @@ void ReportManager::SyncQueue() {
 
 void ReportManager::Print(int band) {
   if (!ReportOpen()) throw std::logic_error("PRINT before the report is open");
-  engine_->Print(band);
+  try {
+    engine_->Print(band);
+  } catch (const std::exception& e) {
+    // The caller learns that PRINT failed; the run is already judged.
+    EngineFailed(e);
+    SyncQueue();
+    throw;
+  }
   SyncQueue();
 }
 
 void ReportManager::EndPage() {
   if (!ReportOpen()) return;
-  engine_->EndPage();
+  try {
+    engine_->EndPage();
+  } catch (const std::exception& e) {
+    EngineFailed(e);
+    SyncQueue();
+    throw;
+  }
   SyncQueue();
 }
 
@@ -124,7 +167,7 @@ int ReportManager::EndReport() {
   try {
     engine_->Close();
   } catch (const std::exception& e) {
-    last_error_ = e.what();
+    EngineFailed(e);
     SyncQueue();
     return level::Fatal;
   }
@@ -155,8 +198,8 @@ int ReportManager::PrintReport() {
 }
 
 int ReportManager::AskPreview() {
-  if (Response == response::Completed) {
-    if (ReportOpen()) EndReport();
+  if (Response == response::Completed && !failed_ && ReportOpen()) EndReport();
+  if (Response == response::Completed && !failed_) {
     if (PreviewQueue.empty()) {
       Response = response::Cancelled;
     } else if (target_ || SkipPreview) {
@@ -167,7 +210,8 @@ int ReportManager::AskPreview() {
     if (target_ || SkipPreview) FreePages();
     return level::Benign;
   }
-  // Not completed: what was rendered is dropped.
+  // Not completed (or failed): what was rendered is dropped.
+  if (failed_) Response = response::Cancelled;
   DropEngine();
   FreePages();
   return level::Benign;

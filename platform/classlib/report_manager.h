@@ -23,7 +23,13 @@
 //              the previewer; any other run frees its pages.
 //   Kill       ends the report when still open and removes the page files a
 //              run left behind.
+//
+// A failure of the engine (a page file that cannot be written, a full disk,
+// a band that cannot be laid out), whenever it shows, is reported once
+// through Errors at the program level and makes the run not completed: its
+// pages are removed and nothing is sent on (Failed, LastError).
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -92,21 +98,27 @@ class ReportManager : public WindowManager {
   PrintPreviewClass* Previewer() const { return previewer_; }
   // The text of the last failure (OpenReport, EndReport, PrintReport).
   const std::string& LastError() const { return last_error_; }
+  // The engine failed during the run (reported already): the run is not complete.
+  bool Failed() const { return failed_; }
 
  private:
   void SyncQueue();
   // Ends the engine, its pages in the queue.
   void DropEngine() noexcept;
   void Finish(int response);
+  // Records and reports an engine failure (once a run) and makes the run cancelled.
+  void EngineFailed(const std::exception& e);
 
   ProcessClass* process_ = nullptr;
   PrintPreviewClass* previewer_ = nullptr;
   gen::ReportGenerator* target_ = nullptr;
   std::unique_ptr<tv::report::PrintEngine> engine_;
   std::filesystem::path folder_;
+  int folder_slot_ = -1;  // its slot for removal on SIGINT and SIGTERM
   bool started_ = false;
   bool finished_ = false;
   bool previewed_ = false;
+  bool failed_ = false;
   std::vector<std::filesystem::path> output_files_;
   std::string last_error_;
 };

@@ -8,11 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/classlib/window_manager.h"
 #include "platform/gen/report_generator.h"
 
 namespace tv {
 
-class ReportTargetSelectorClass {
+// A window item of the report window that offers it (it has no events of
+// its own headless).
+class ReportTargetSelectorClass : public WindowComponent {
  public:
   std::uint8_t HORIZONTAL = 0;
   std::uint8_t STRETCH = 0;
@@ -21,7 +24,7 @@ class ReportTargetSelectorClass {
   std::uint8_t SELECTEDITEMINDEX = 0;  // 1-based; 0 none
   std::uint8_t DEFAULTITEMINDEX = 0;
 
-  virtual ~ReportTargetSelectorClass() = default;
+  ~ReportTargetSelectorClass() override = default;
 
   // Slots in the class library's order.
   // Registers a generator; `enabled` 0 keeps it out of the list offered.

@@ -1,5 +1,7 @@
 #include "platform/classlib/window_manager.h"
 
+#include <algorithm>
+
 #include "platform/ini/translator.h"
 #include "platform/ui/window.h"
 
@@ -135,6 +137,10 @@ void WindowManager::Update() {
 }
 
 void WindowManager::AddItem(WindowComponent& item) { items_.push_back(&item); }
+
+bool WindowManager::HoldsItem(const WindowComponent& item) const {
+  return std::find(items_.begin(), items_.end(), &item) != items_.end();
+}
 
 void WindowManager::AddItem(TranslatorClass& translator) {
   owned_items_.push_back(std::make_unique<TranslatorItem>(translator));

@@ -123,6 +123,8 @@ class WindowManager {
   void SetWindow(ui::Window& window) { window_ = &window; }
   ui::Window* GetWindow() const { return window_; }
   void AddItem(WindowComponent& item);
+  // Whether the item was added to this window.
+  bool HoldsItem(const WindowComponent& item) const;
   // Window and report texts pass through the translator when the window opens.
   void AddItem(TranslatorClass& translator);
   // Pressing the control ends the window with the response (Cancel: 2).

@@ -66,6 +66,14 @@ DayNumber DateFromYmd(int year, int month, int day) {
   return static_cast<DayNumber>(n);
 }
 
+DayNumber DateFromCalendar(int year, int month, int day) {
+  if (year < 100 || month < 1 || month > 12 || day < 1 || day > 31) return 0;
+  DayNumber n = DateFromYmd(year, month, day);
+  int y, m, d;
+  YmdFromDate(n, y, m, d);
+  return y == year && m == month && d == day ? n : 0;  // 31 February is damage, not 3 March
+}
+
 void YmdFromDate(DayNumber date, int& year, int& month, int& day) {
   if (date < 1 || date > kLastDay) {
     year = month = day = 0;
@@ -163,9 +171,7 @@ DayNumber UnpackDate(std::uint32_t packed) {
   int d = static_cast<int>(packed & 0xFF);
   int m = static_cast<int>((packed >> 8) & 0xFF);
   int y = static_cast<int>(packed >> 16);
-  if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1) return 0;
-  DayNumber n = DateFromYmd(y, m, d);
-  return DayOf(n) == d ? n : 0;  // 31 February is damage, not 3 March
+  return DateFromCalendar(y, m, d);
 }
 
 // Packed TIME: byte 0 hundredths, byte 1 seconds, byte 2 minutes, byte 3
@@ -232,9 +238,7 @@ DayNumber DateFromIso(std::string_view text) {
   if (!ReadInt(s, 4, 4, y) || !Eat(s, '-') || !ReadInt(s, 1, 2, m) || !Eat(s, '-') || !ReadInt(s, 1, 2, d)) return 0;
   // A time part ("2026-12-13 10:00:00" or "T10:00") may follow and is ignored.
   if (!s.empty() && s.front() != ' ' && s.front() != 'T') return 0;
-  if (m < 1 || m > 12 || d < 1 || d > 31) return 0;
-  DayNumber n = DateFromYmd(y, m, d);
-  return MonthOf(n) == m ? n : 0;  // 31 February is not a date
+  return DateFromCalendar(y, m, d);  // 31 February and year 1 are not dates
 }
 
 std::string TimeToIso(TimeNumber time) {

@@ -33,6 +33,11 @@ using TimeNumber = std::int32_t;
 // day of month m, DATE(13,1,y) is 1 January y+1. A year 0-99 is 1900-1999.
 DayNumber DateFromYmd(int year, int month, int day);
 DayNumber MaxDayNumber();  // 31 December 9999
+// A date as the calendar has it, with no two-digit years and no moving on:
+// 0 unless that day exists within the range above. Stored dates (packed
+// record bytes, ISO texts) are read this way, so that year 1 is no date
+// (and prints blank) rather than 1901.
+DayNumber DateFromCalendar(int year, int month, int day);
 void YmdFromDate(DayNumber date, int& year, int& month, int& day);
 int DayOf(DayNumber date);
 int MonthOf(DayNumber date);

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -308,6 +309,13 @@ std::string Group(std::string_view digits, char sep) {
 }
 
 std::string FormatNum(const Value& v, const NumPic& p) {
+  // A REAL beyond what a DECIMAL holds (or no number at all) fits no
+  // picture: it shows the overflow marks, never the 0 it would convert to.
+  if (v.type() == Value::Type::Real) {
+    const double x = v.ToReal();
+    if (!std::isfinite(x) || std::fabs(x) >= 1e36)
+      return std::string(p.width > 0 ? static_cast<std::size_t>(p.width) : 1, '#');
+  }
   Decimal d = v.ToDecimal().Round(p.places);
   const bool zero = d.IsZero();
   if (zero && p.blank_zero) return std::string(p.width > 0 ? static_cast<std::size_t>(p.width) : 0, ' ');

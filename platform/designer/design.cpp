@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <limits>
+#include <tuple>
 #include <type_traits>
 
 #include <fmt/format.h>
@@ -302,6 +303,19 @@ std::string Validate(const Design& d) {
       if (d.bands[k].band == b.band && d.bands[k].detail == b.detail)
         return fmt::format("the {} band is sized twice", Where(b.band, b.detail));
   }
+  auto font_fault = [](const Font& f) -> std::string {
+    if (f.size < 0 || f.size > kMaxFontSize)
+      return fmt::format("the font size {} is outside 0 to {}", f.size, kMaxFontSize);
+    if (f.face.size() > kMaxFontFaceLength)
+      return fmt::format("the font name is longer than {} characters", kMaxFontFaceLength);
+    if (f.style < 0 || (f.style & 0x0FFF) > 1000) return fmt::format("the font style {} is not known", f.style);
+    return {};
+  };
+  if (d.controls.size() > kMaxControls)
+    return fmt::format("the design has {} controls, more than {}", d.controls.size(), kMaxControls);
+  for (const auto& b : d.bands)
+    if (b.height > kMaxExtent)
+      return fmt::format("the {} band's height {} is more than {}", Where(b.band, b.detail), b.height, kMaxExtent);
   std::vector<int> seq(32, 0);
   for (const auto& c : d.controls) {
     if (auto e = band_fault(c.band, c.detail); !e.empty()) return fmt::format("a control: {}", e);
@@ -309,16 +323,28 @@ std::string Validate(const Design& d) {
     auto where = fmt::format("control {} of the {}", n, Where(c.band, c.detail));
     if (!IsDesignKind(c.kind)) return fmt::format("{}: kind {} is not a design control", where, c.kind);
     if (c.width < 0 || c.height < 0) return fmt::format("{}: negative size", where);
+    for (auto [what, v, low] : {std::tuple{"x position", c.x, -kMaxExtent}, std::tuple{"y position", c.y, -kMaxExtent},
+                                std::tuple{"width", c.width, 0}, std::tuple{"height", c.height, 0}})
+      if (v < low || v > kMaxExtent) return fmt::format("{}: the {} {} is outside {} to {}", where, what, v, low, kMaxExtent);
     if (c.use.size() > 32) return fmt::format("{}: the use-name \"{}\" is longer than 32 characters", where, c.use);
+    if (c.text.size() > kMaxTextLength)
+      return fmt::format("{}: the text is longer than {} characters", where, kMaxTextLength);
+    if (c.picture.size() > kMaxPictureLength)
+      return fmt::format("{}: the picture is longer than {} characters", where, kMaxPictureLength);
+    if (auto e = font_fault(c.font); !e.empty()) return fmt::format("{}: {}", where, e);
     if (!c.special.empty() && c.special != "page")
       return fmt::format("{}: unknown special \"{}\"", where, c.special);
   }
+  if (auto e = font_fault(d.report.font); !e.empty()) return fmt::format("the report: {}", e);
   if (d.report.paper < 0) return "the paper code is negative";
   // The body is written as the page inside the margins, so the page must be
   // one the paper table knows and the margins must leave room on it.
   if (!report::PaperByCode(d.report.paper)) return fmt::format("the paper code {} is not known", d.report.paper);
   if (HasMargins(d.report)) {
     auto page = PageInUnits(d.report);
+    const auto& r = d.report;
+    for (int m : {r.margin_left, r.margin_top, r.margin_right, r.margin_bottom})
+      if (m > kMaxExtent) return fmt::format("a margin of {} is more than {}", m, kMaxExtent);
     if (d.report.margin_left < 0 || d.report.margin_top < 0 || d.report.margin_right < 0 ||
         d.report.margin_bottom < 0 || d.report.margin_left + d.report.margin_right > page.width ||
         d.report.margin_top + d.report.margin_bottom > page.height)
@@ -411,6 +437,8 @@ std::optional<Design> FromJson(const json& j, std::string* error_out) {
     int x = 0, y = 0, w = 0, h = 0;
     if (!AtFrom(j, x, y, w, h, error, "report")) return fail(error);
     if (w < 0 || h < 0) return fail("report: negative size");
+    for (int v : {x, y, w, h})
+      if (v < 0 || v > kMaxExtent) return fail(fmt::format("report: \"at\" {} is outside 0 to {}", v, kMaxExtent));
     auto page = PageInUnits(d.report);
     d.report.margin_left = x;
     d.report.margin_top = y;

@@ -103,10 +103,26 @@ struct Design {
   bool operator==(const Design&) const = default;
 };
 
+// What a design may hold. Positions, sizes and band heights stay within
+// kMaxExtent design units either way (100 inches, 100 metres or 1,400 inches),
+// so that any of them turned into page units fits the engine's numbers; fonts
+// are at most kMaxFontSize points; texts, pictures and font names have
+// bounded lengths, and a design a bounded number of controls.
+inline constexpr int kMaxExtent = 100000;
+inline constexpr int kMaxFontSize = 1000;
+inline constexpr std::size_t kMaxControls = 50000;
+inline constexpr std::size_t kMaxTextLength = 8192;
+inline constexpr std::size_t kMaxPictureLength = 64;
+inline constexpr std::size_t kMaxFontFaceLength = 64;
+// An import file larger than this is refused before it is read.
+inline constexpr std::uintmax_t kMaxDesignFileSize = 16u << 20;
+
 // Checks what a reader or the database relies on: known kinds and bands,
 // detail numbers 1..12 on detail bands and 0 elsewhere, sizes not negative,
-// names not empty and within 32 characters. Empty text when sound, else the
-// first fault, naming the control ("control 3 of the header: ...").
+// positions, sizes, fonts and lengths within the bounds above, names not
+// empty and within 32 characters. Empty text when sound, else the first
+// fault, naming the control and the bound passed ("control 3 of the header:
+// the width 200000 is outside 0 to 100000").
 std::string Validate(const Design& d);
 
 // The page of the design's paper (landscape applied) in the design's units;

@@ -10,23 +10,22 @@
 
 namespace tv::designer {
 
+DesignReader::DesignReader(Design d) : design_(std::move(d)) {
+  for (std::size_t i = 0; i < design_.controls.size(); ++i) {
+    const Control& c = design_.controls[i];
+    bands_[{c.band, c.band == band::Detail ? c.detail : 0}].push_back(i);
+  }
+}
+
 const Control* DesignReader::Next(int band, int detail) {
   if (band != band::Detail) detail = 0;
   if (current_ != std::pair{band, detail}) {
     current_ = {band, detail};
     index_ = 0;
   }
-  // Controls are few per band; a scan per call keeps the reader free of
-  // indexes that a reordered design would invalidate.
-  std::size_t seen = 0;
-  for (const auto& c : design_.controls) {
-    if (c.band != band || (band == band::Detail && c.detail != detail)) continue;
-    if (seen++ == index_) {
-      ++index_;
-      return &c;
-    }
-  }
-  return nullptr;
+  auto it = bands_.find(current_);
+  if (it == bands_.end() || index_ >= it->second.size()) return nullptr;
+  return &design_.controls[it->second[index_++]];
 }
 
 std::optional<int> DesignReader::BandHeight(int band, int detail) const {

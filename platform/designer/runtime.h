@@ -17,11 +17,13 @@
 // State is per thread: each thread runs its own report.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/fstring.h"
 #include "platform/designer/design.h"
@@ -50,7 +52,7 @@ class ReportTarget {
 class DesignReader {
  public:
   DesignReader() = default;
-  explicit DesignReader(Design d) : design_(std::move(d)) {}
+  explicit DesignReader(Design d);
   const Design& design() const { return design_; }
 
   // The next control of a band, or nullptr when the band is done. Asking for
@@ -62,6 +64,10 @@ class DesignReader {
 
  private:
   Design design_;
+  // The controls of each band (band kind, detail number) in creation order,
+  // found once: reading a design costs the same per control however many
+  // it has.
+  std::map<std::pair<int, int>, std::vector<std::size_t>> bands_;
   std::pair<int, int> current_{-1, -1};
   std::size_t index_ = 0;
 };

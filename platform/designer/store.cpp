@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -50,6 +51,15 @@ class Stmt {
     return status();
   }
   int Int(int col) const { return sqlite3_column_int(st_, col); }
+  // A stored integer as it is: nullopt for anything else (a text, a real, a
+  // NULL, a number an int cannot hold), which a row edited by hand may hold.
+  std::optional<int> ExactInt(int col) const {
+    if (sqlite3_column_type(st_, col) != SQLITE_INTEGER) return std::nullopt;
+    const sqlite3_int64 v = sqlite3_column_int64(st_, col);
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(v);
+  }
+  const char* Name(int col) const { return sqlite3_column_name(st_, col); }
   std::string Text(int col) const {
     auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
     return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st_, col))) : std::string();
@@ -153,6 +163,15 @@ std::string Trimmed(std::string_view s) {
 
 void Report(Status* out, Status s) {
   if (out) *out = std::move(s);
+}
+
+// The first of the columns [from, to) that does not hold an integer an int
+// can hold, as "Width holds 'wide'"; empty when all do. A damaged row is
+// refused whole rather than read as a plausible control.
+std::string DamagedColumn(const Stmt& q, int from, int to) {
+  for (int col = from; col < to; ++col)
+    if (!q.ExactInt(col)) return fmt::format("{} holds \"{}\"", q.Name(col), q.Text(col).substr(0, 40));
+  return {};
 }
 
 ReportType TypeFrom(const Stmt& q) { return {q.Int(0), q.Text(1), q.Int(2), q.Int(3)}; }
@@ -319,6 +338,10 @@ Status LoadDesign(data::Database& db, int design_number, Design& out) {
            " FontStyle, FontColour FROM R_DESIGNRPT WHERE DesignNumber = ?");
     q.Bind(1, design_number);
     if (q.Row()) {
+      std::string fault = DamagedColumn(q, 1, 7);  // FontFace, column 7, is a text
+      if (fault.empty()) fault = DamagedColumn(q, 8, 11);
+      if (!fault.empty())
+        return Status::Of(Err::BadSchema, fmt::format("design {}: the report row is damaged: {}", design_number, fault));
       auto units = UnitsFromName(q.Text(0));
       if (!units)
         return Status::Of(Err::BadSchema, fmt::format("design {}: unknown units \"{}\"", design_number, q.Text(0)));
@@ -337,7 +360,12 @@ Status LoadDesign(data::Database& db, int design_number, Design& out) {
   {
     Stmt q(db, "SELECT Band, Detail, Height FROM R_DESIGNBAND WHERE DesignNumber = ? ORDER BY Band, Detail");
     q.Bind(1, design_number);
-    while (q.Row()) d.bands.push_back({q.Int(0), q.Int(1), q.Int(2)});
+    while (q.Row()) {
+      if (auto fault = DamagedColumn(q, 0, 3); !fault.empty())
+        return Status::Of(Err::BadSchema,
+                          fmt::format("design {}: band size {} is damaged: {}", design_number, d.bands.size() + 1, fault));
+      d.bands.push_back({q.Int(0), q.Int(1), q.Int(2)});
+    }
     if (auto s = q.status(); !s.ok()) return s;
   }
   {
@@ -347,6 +375,12 @@ Status LoadDesign(data::Database& db, int design_number, Design& out) {
            " WHERE DesignNumber = ? ORDER BY Band, Detail, Sequence");
     q.Bind(1, design_number);
     while (q.Row()) {
+      // Columns 0 to 6 and 8 to 11 are numbers.
+      std::string fault = DamagedColumn(q, 0, 7);
+      if (fault.empty()) fault = DamagedColumn(q, 8, 12);
+      if (!fault.empty())
+        return Status::Of(Err::BadSchema, fmt::format("design {}: control row {} is damaged: {}", design_number,
+                                                      d.controls.size() + 1, fault));
       Control c;
       c.band = q.Int(0);
       c.detail = q.Int(1);
@@ -483,6 +517,11 @@ Status ExportDesign(data::Database& db, std::string_view type_name, std::string_
 
 Status ImportDesign(data::Database& db, const std::filesystem::path& file, const SaveOptions& options,
                     int* design_number) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (!ec && size > kMaxDesignFileSize)
+    return Status::Of(Err::BadSchema, fmt::format("{}: the file has {} bytes, more than {}", file.string(), size,
+                                                  kMaxDesignFileSize));
   std::string text;
   if (auto st = ReadFile(file, text); !st.ok()) return st;
   std::string error;

@@ -20,6 +20,16 @@ namespace tv::report {
 
 namespace {
 constexpr std::size_t kCountWidth = 6;  // room kept for the page count
+
+// Page-file units (twips) beyond this are far off any page. Every position
+// and size is held to it, so that sums of a few of them (a band's place plus
+// a control's place plus its width) never overflow, whatever a design holds.
+constexpr double kFarTwips = 1 << 24;
+
+std::int32_t Saturated(double twips) {
+  if (std::isnan(twips)) return 0;
+  return static_cast<std::int32_t>(std::lround(std::clamp(twips, -kFarTwips, kFarTwips)));
+}
 }  // namespace
 
 // Everything the engine looks up per band, rebuilt when the structure
@@ -100,14 +110,12 @@ const std::vector<std::filesystem::path>& PrintEngine::Pages() {
   return pages_;
 }
 
-std::int32_t PrintEngine::T(double units) const {
-  return static_cast<std::int32_t>(std::lround(report_.ToTwips(units)));
-}
+std::int32_t PrintEngine::T(double units) const { return Saturated(report_.ToTwips(units)); }
 
 void PrintEngine::Open() {
   auto size = report_.PageSize();
-  page_w_ = static_cast<std::int32_t>(std::lround(size.width * 20));
-  page_h_ = static_cast<std::int32_t>(std::lround(size.height * 20));
+  page_w_ = Saturated(size.width * 20);
+  page_h_ = Saturated(size.height * 20);
   if (page_w_ <= 0 || page_h_ <= 0 || page_w_ > 32767 || page_h_ > 32767)
     throw StructureError("report " + report_.name + ": paper size out of range for page files");
   if (report_.w > 0 && report_.h > 0) {
@@ -313,7 +321,7 @@ std::int32_t PrintEngine::BandHeight(const Control& band) {
     if (c.hidden || c.type != ControlType::Text || !c.resize) continue;
     Resolved f = Font(c, &band);
     auto lines = Wrap(Text(c), T(c.w), *f.face, f.em);
-    auto need = T(c.y) + static_cast<std::int32_t>(std::ceil(lines.size() * f.face->CellHeight(f.em)));
+    auto need = T(c.y) + Saturated(std::ceil(static_cast<double>(lines.size()) * f.face->CellHeight(f.em)));
     height = std::max(height, need);
   }
   return height;
@@ -464,7 +472,9 @@ PrintEngine::Resolved PrintEngine::Font(const Control& c, const Control* band) {
     if (!s_set && f->strikeout) r.strikeout = *f->strikeout, s_set = true;
     if (!c_set && f->colour) r.colour = *f->colour, c_set = true;
   }
-  r.em = size * 20.0;
+  // A font has at least one unit of height (a page file keeps no font of
+  // none) and at most what a page file can hold.
+  r.em = std::clamp(size * 20.0, 1.0, 32000.0);
   r.face = &Face(r.name, r.weight, r.italic);
   return r;
 }
@@ -619,7 +629,7 @@ void PrintEngine::DrawControl(const Control& c, const Control& band, std::int32_
       auto lines = Wrap(text, w, *f.face, f.em);
       double lh = f.face->CellHeight(f.em);
       for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::int32_t ly = y + static_cast<std::int32_t>(std::lround(i * lh));
+        std::int32_t ly = y + Saturated(static_cast<double>(i) * lh);
         if (!c.resize && ly >= y + h) break;
         DrawString(c.align, f, x, ly, w, static_cast<std::int32_t>(lh), lines[i]);
       }

@@ -340,8 +340,36 @@ std::string Report::ToJson() const {
   return j.dump(1);
 }
 
+namespace {
+
+void IndexTree(std::vector<Control>& list, ControlIndex& ix) {
+  for (auto& c : list) {
+    if (c.no != 0) {
+      ix.where[c.no] = &c;
+      ix.lowest = ix.lowest == 0 ? c.no : std::min(ix.lowest, c.no);
+      ix.highest = std::max(ix.highest, c.no);
+    }
+    IndexTree(c.controls, ix);
+  }
+}
+
+}  // namespace
+
+ControlIndex& Report::Index() const {
+  if (!index.valid || index.revision != revision) {
+    index.Forget();
+    index.lowest = index.highest = 0;
+    IndexTree(const_cast<std::vector<Control>&>(controls), index);
+    index.revision = revision;
+    index.valid = true;
+  }
+  return index;
+}
+
 Control* Report::Find(int no) {
-  return Walk(controls, [no](const Control& c) { return c.no == no; });
+  auto& ix = Index();
+  auto it = ix.where.find(no);
+  return it == ix.where.end() ? nullptr : it->second;
 }
 const Control* Report::Find(int no) const { return const_cast<Report*>(this)->Find(no); }
 
@@ -351,19 +379,9 @@ Control* Report::Parent(int no) {
   });
 }
 
-int Report::FirstControl() const {
-  std::map<int, bool> seen;
-  int highest = 0;
-  CheckNumbers(controls, seen, highest);
-  return seen.empty() ? 0 : seen.begin()->first;
-}
+int Report::FirstControl() const { return Index().lowest; }
 
-int Report::LastControl() const {
-  std::map<int, bool> seen;
-  int highest = 0;
-  CheckNumbers(controls, seen, highest);
-  return seen.empty() ? 0 : seen.rbegin()->first;
-}
+int Report::LastControl() const { return Index().highest; }
 
 int Report::Create(int band, ControlType type, int no) {
   if (no == 0) no = LastControl() + 1;
@@ -371,17 +389,28 @@ int Report::Create(int band, ControlType type, int no) {
   Control c;
   c.no = no;
   c.type = type;
-  ++revision;
+  std::vector<Control>* list = &controls;
   if (band == 0) {
     if (!report::IsBand(type) && type != ControlType::Break)
       throw StructureError("report structure: only bands stand at the top of a report");
-    controls.push_back(std::move(c));
-    return no;
+  } else {
+    Control* b = Find(band);
+    if (!b || (!b->IsBand() && b->type != ControlType::Break))
+      throw StructureError("report structure: no band " + std::to_string(band));
+    list = &b->controls;
   }
-  Control* b = Find(band);
-  if (!b || (!b->IsBand() && b->type != ControlType::Break))
-    throw StructureError("report structure: no band " + std::to_string(band));
-  b->controls.push_back(std::move(c));
+  ControlIndex& ix = Index();
+  const Control* before = list->data();
+  list->push_back(std::move(c));
+  ++revision;
+  // When the append moved the list, its controls (and what they hold, which
+  // a copying move renews) are found again; appends double a list's room,
+  // so this costs little on the whole.
+  if (list->data() != before) IndexTree(*list, ix);
+  ix.where[no] = &list->back();
+  ix.lowest = ix.lowest == 0 ? no : std::min(ix.lowest, no);
+  ix.highest = std::max(ix.highest, no);
+  ix.revision = revision;
   return no;
 }
 
@@ -397,6 +426,18 @@ void Report::Destroy(int no) {
     return false;
   };
   if (go(controls)) ++revision;
+}
+
+void Report::DestroyWhere(const std::function<bool(const Control&)>& doomed) {
+  std::size_t removed = 0;
+  std::function<void(std::vector<Control>&)> go = [&](std::vector<Control>& list) {
+    const std::size_t n = list.size();
+    list.erase(std::remove_if(list.begin(), list.end(), doomed), list.end());
+    removed += n - list.size();
+    for (auto& c : list) go(c.controls);
+  };
+  go(controls);
+  if (removed) ++revision;
 }
 
 Value Report::Get(int no, int property) const {

@@ -29,11 +29,13 @@
 // A control's "type" is a name or the runtime's type code; "props" keeps
 // properties by number that have no field of their own.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/codes.h"
@@ -119,6 +121,35 @@ class StructureError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Where each control of a report stands, by number, so that finding one
+// costs the same in a design of twenty controls as in one of twenty
+// thousand. It is kept up as controls are created and rebuilt after a
+// control is destroyed; a copy of a report starts without one.
+struct Control;
+class ControlIndex {
+ public:
+  ControlIndex() = default;
+  ControlIndex(const ControlIndex&) {}
+  ControlIndex(ControlIndex&&) noexcept {}
+  ControlIndex& operator=(const ControlIndex&) {
+    Forget();
+    return *this;
+  }
+  ControlIndex& operator=(ControlIndex&&) noexcept {
+    Forget();
+    return *this;
+  }
+  void Forget() {
+    where.clear();
+    valid = false;
+  }
+
+  std::unordered_map<int, Control*> where;
+  int lowest = 0, highest = 0;
+  std::uint64_t revision = 0;
+  bool valid = false;
+};
+
 struct Report {
   std::string name;
   std::string jobname;
@@ -134,6 +165,9 @@ struct Report {
   std::map<int, Value> props;
   // Bumped by Create and Destroy, so that an engine knows to look again.
   std::uint64_t revision = 0;
+  // The tree is changed only through Create and Destroy once controls are
+  // looked up by number.
+  mutable ControlIndex index;
 
   // Parses the JSON form; a malformed structure is a StructureError naming
   // what is wrong, never a half-built report.
@@ -155,6 +189,11 @@ struct Report {
   int Create(int band, ControlType type, int no = 0);
   // Removes a control (and what it holds).
   void Destroy(int no);
+  // Removes every control `doomed` answers true for (and what it holds), in
+  // one pass over the tree.
+  void DestroyWhere(const std::function<bool(const Control&)>& doomed);
+  // The index Find works with, brought up to date.
+  ControlIndex& Index() const;
 
   // Properties by number of control `no`; 0 names the report itself.
   Value Get(int no, int property) const;

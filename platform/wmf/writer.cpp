@@ -233,18 +233,27 @@ void PageWriter::SaveBytes(const std::filesystem::path& file, std::span<const st
   // A listing writes thousands of pages: one open, write and close each.
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   bool ok = fd >= 0;
+  int error = ok ? 0 : errno;
   std::size_t done = 0;
   while (ok && done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+    if (n <= 0) {
+      ok = false;
+      error = n < 0 ? errno : ENOSPC;
+    } else {
+      done += static_cast<std::size_t>(n);
+    }
   }
-  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (fd >= 0 && ::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
   if (!ok) {
     std::error_code ec;
     std::filesystem::remove(file, ec);
-    throw std::runtime_error("cannot write page file " + file.string());
+    // "No space left on device" says what the user can do about it.
+    throw std::runtime_error("cannot write page file " + file.string() + ": " + std::strerror(error));
   }
 }
 

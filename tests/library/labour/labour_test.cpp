@@ -3,9 +3,15 @@
 // output target; the empty, cancelled and failed runs end with their
 // messages; the tag set, the printer and the temporary pages are left as
 // they should be.
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cctype>
+#include <csignal>
 
 #include "modules/component/window_services.h"
+#include "library/framework/report_frame.h"
+#include "platform/data/view.h"
 #include "platform/ini/ini.h"
 #include "tests/library/labour/labour_fixture.h"
 
@@ -242,6 +248,126 @@ TEST_F(LabourTest, CloseDownIsRefusedWhileTheGuardIsUp) {
   component::WE::CantCloseNow = 0;
   EXPECT_EQ(component::WE::MustClose, 1);
   EXPECT_EQ(response, 1);  // the run went on to its end
+}
+
+// No file of the process may grow past a few bytes while the run saves its
+// pages: each page write fails as on a full disk, on the page saver's thread.
+class FullDisk {
+ public:
+  FullDisk() {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = saved_;
+    tight.rlim_cur = 64;
+    ::setrlimit(RLIMIT_FSIZE, &tight);
+  }
+  ~FullDisk() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*old_)(int) = nullptr;
+};
+
+TEST_F(LabourTest, FullDiskWhilePagesAreSavedFailsTheRunAndLeavesNothing) {
+  AddLabour(400);
+  int response = 0;
+  {
+    FullDisk full;
+    response = Run(Pick({"save Text", "close"}));
+  }
+  EXPECT_EQ(response, 2);
+  // One message says what happened; the run is neither empty nor cancelled.
+  auto texts = MessageTexts();
+  ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+  EXPECT_NE(texts[0].find("cannot write page file"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("File too large"), std::string::npos) << texts[0];
+  EXPECT_FALSE(Noted("previewer:"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.txt"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "tmp")) << "no page folder or page is left";
+}
+
+// A design damaged with an SQL tool: one row of the standard labour design
+// is changed, and the run must refuse the design rather than print a blank
+// or a plausible but wrong report.
+struct DamageCase {
+  const char* what;
+  const char* assignment;  // SET clause for the design's LBR:Code control
+  const char* reason;      // part of the message that says why
+};
+
+class DamagedDesignTest : public LabourTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedDesignTest, IsLayoutNotFoundAndPrintsNothing) {
+  const auto& c = GetParam();
+  ASSERT_TRUE(db_->Exec("UPDATE R_DESIGNCTRL SET " + std::string(c.assignment) + " WHERE DesignNumber = " +
+                        std::to_string(design_) + " AND UseName = 'LBR:Code'")
+                  .ok());
+  EXPECT_EQ(Run(Pick({"save Text", "close"})), 2);
+  auto texts = MessageTexts();
+  ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+  EXPECT_EQ(texts[0].rfind("Layout not found/selected|", 0), 0u) << texts[0];
+  EXPECT_NE(texts[0].find(c.reason), std::string::npos) << texts[0];
+  EXPECT_FALSE(Noted("previewer:"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.txt"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DamagedDesignTest,
+    ::testing::Values(DamageCase{"alignment", "Alignment = 'diagonal'", "unknown alignment \"diagonal\""},
+                      DamageCase{"negative width", "Width = -5", "negative size"},
+                      DamageCase{"text for a width", "Width = 'wide'", "Width holds \"wide\""},
+                      DamageCase{"real for a position", "XPos = 1.5", "XPos holds"},
+                      DamageCase{"width past an int", "Width = 4294968237", "Width holds"},
+                      DamageCase{"position out of bounds", "XPos = 2000000000", "x position 2000000000"},
+                      DamageCase{"kind", "Kind = 99", "kind 99"},
+                      DamageCase{"font size", "FontSize = 100000", "font size 100000"},
+                      DamageCase{"band", "Band = 3", "band kind 3"}),
+    [](const ::testing::TestParamInfo<DamageCase>& i) {
+      std::string name = i.param.what;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+// A frame of the labour list's kind that looks at its own report window
+// while it prints.
+class ProbeFrame final : public ReportFrame {
+ public:
+  ProbeFrame() : ReportFrame(Spec()) {}
+  bool selector_in_window = false;
+
+ protected:
+  static FrameSpec Spec() {
+    FrameSpec s;
+    s.procedure = "PrintLabour";
+    s.type_name = "Labour list";
+    s.primary_file = "LABOUR";
+    s.sort_key = "SequenceKey";
+    return s;
+  }
+  data::View& View() override {
+    if (!view_) view_ = std::make_unique<data::View>(dict::Access::LABOUR.File());
+    return *view_;
+  }
+  void PrintRecord() override {
+    selector_in_window = window_.HoldsItem(targets_);
+    ReportFrame::PrintRecord();
+  }
+
+ private:
+  std::unique_ptr<data::View> view_;
+};
+
+TEST_F(LabourTest, TheTargetSelectorIsAnItemOfTheReportWindow) {
+  session_ = std::make_unique<ui::Session>(Pick({"close"}));
+  ui::Session::Scope scope(*session_);
+  ProbeFrame frame;
+  frame.Run();
+  EXPECT_TRUE(frame.selector_in_window);
 }
 
 }  // namespace

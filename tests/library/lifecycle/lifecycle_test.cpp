@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/framework/lifecycle.h"
+#include "library/framework/window_frame.h"
 #include "modules/costing/lifecycle.h"
 #include "modules/dictionary/registry.h"
 #include "modules/estimating/lifecycle.h"
@@ -120,6 +121,22 @@ TEST(Lifecycle, InitAttachesTheErrorManagerToEveryFileManagerOfTheThread) {
     tv::lib::ReportInit(nullptr, nullptr);
     for (const auto& f : tv::dictionary::Files()) EXPECT_EQ(f.access().Errors(), own) << f.file;
   });
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Lifecycle, SetUpBuildsTwoStringMasksWithTheFixedMask) {
+  auto& first = tv::lib::ModuleStringMask(1);
+  auto& second = tv::lib::ModuleStringMask(2);
+  EXPECT_NE(&first, &second);
+  EXPECT_FALSE(first.DEFAULTMASK.clipped().empty());
+  EXPECT_EQ(first.DEFAULTMASK.view(), second.DEFAULTMASK.view());
+  // Applying the default mask twice gives the text back.
+  const std::string masked = second.Apply("Labour list", "", 0, true, true);
+  EXPECT_NE(masked, "Labour list");
+  EXPECT_EQ(first.Apply(masked, "", 0, true, true), "Labour list");
 }
 
 }  // namespace

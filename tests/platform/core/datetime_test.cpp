@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/picture.h"
+#include "platform/core/value.h"
+
 namespace tv {
 namespace {
 
@@ -113,6 +116,15 @@ TEST(IsoText, RoundTripsAndRejects) {
   EXPECT_EQ(DateFromIso("2026-02-30"), 0);
   EXPECT_EQ(DateFromIso(""), 0);
   EXPECT_EQ(DateFromIso("13/12/2026"), 0);
+  // Stored dates outside the calendar the runtime keeps are no date (blank),
+  // never a date of another century.
+  for (const char* outside : {"0001-01-01", "0099-12-31", "1800-12-28", "0000-01-01", "1066-10-14"})
+    EXPECT_EQ(DateFromIso(outside), 0) << outside;
+  EXPECT_EQ(DateFromIso("1800-12-29"), 1);
+  EXPECT_EQ(DateFromIso("9999-12-31"), 2994626);
+  for (std::uint32_t year : {1u, 99u, 1800u, 10000u})
+    EXPECT_EQ(UnpackDate(1u | (1u << 8) | (year << 16)), 0) << year;
+  EXPECT_EQ(Format(Value(static_cast<std::int64_t>(DateFromIso("0001-01-01"))), "@d6"), "");
   EXPECT_EQ(TimeToIso(TimeFromHms(14, 5, 9, 25)), "14:05:09.25");
   EXPECT_EQ(TimeToIso(1), "00:00:00.00");
   EXPECT_EQ(TimeToIso(0), "");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "platform/core/datetime.h"
 #include "platform/core/regional.h"
 
@@ -189,6 +192,33 @@ TEST_F(PictureTest, TimePictures) {
   EXPECT_EQ(Deformat("1705", "@t2").ToLong(), TimeFromHms(17, 5, 0));
   EXPECT_EQ(Deformat("", "@t7").ToLong(), 0);
   EXPECT_EQ(Deformat("25:00", "@t7").ToLong(), 0);
+}
+
+// A value too wide for its picture shows the overflow marks across the
+// width, never its low digits or a rounded, plausible number.
+TEST_F(PictureTest, TooWideForThePictureIsOverflowMarks) {
+  struct Case {
+    Value value;
+    const char* picture;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Value(std::int64_t{1000}), "@n3", "###"},
+      {Value(std::int64_t{INT64_MAX}), "@n-14.2", "##############"},
+      {Value(std::int64_t{INT64_MIN}), "@n-14.2", "##############"},
+      {Value(std::int64_t{INT64_MIN}), "@n_30", "           9223372036854775808"},
+      {Value(1e300), "@n20.2", "####################"},
+      {Value(-1e300), "@n-20.2", "####################"},
+      {Value(1e300), "@n_6", "######"},
+      {Value(std::numeric_limits<double>::infinity()), "@n10.2", "##########"},
+      {Value(std::numeric_limits<double>::quiet_NaN()), "@n10.2", "##########"},
+      {Value(D("99999999.999")), "@n-10.2", "##########"},
+      {Value(D("368547758.07")), "@n10.2", "##########"},
+      {Value(1e300), "@e8.2", "########"},
+      {Value(std::int64_t{123456}), "@p<<#p", "###"},
+      {Value(1e300), "@p<<#p", "###"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Format(c.value, c.picture), c.text) << c.picture << " " << c.value.ToString();
 }
 
 TEST_F(PictureTest, PatternPictures) {

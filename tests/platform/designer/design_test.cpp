@@ -63,6 +63,19 @@ TEST(DesignJson, RefusesFilesThatAreNotDesigns) {
        "sized twice"},
       {R"({"design":{"type":"T","name":"A"},"controls":[{"type":"header","controls":[{"at":[99999999999,0,0,0]}]}]})",
        "out of range"},
+      // Within an int but beyond what a page can hold: bounds say which was passed.
+      {R"({"design":{"type":"T","name":"A"},"controls":[{"type":"header","controls":[{"at":[2147483647,0,10,10]}]}]})",
+       "x position 2147483647 is outside -100000 to 100000"},
+      {R"({"design":{"type":"T","name":"A"},"controls":[{"type":"header","controls":[{"at":[0,-2147483648,10,10]}]}]})",
+       "y position"},
+      {R"({"design":{"type":"T","name":"A"},"controls":[{"type":"header","controls":[{"at":[0,0,100001,10]}]}]})",
+       "width 100001"},
+      {R"({"design":{"type":"T","name":"A"},"controls":[{"type":"header","at":[0,0,0,2000000]}]})",
+       "height 2000000 is more than 100000"},
+      {R"({"design":{"type":"T","name":"A"},"at":[-2147483648,0,2147483647,100]})", "\"at\" -2147483648"},
+      {R"({"design":{"type":"T","name":"A"},"font":{"size":5000}})", "font size 5000 is outside 0 to 1000"},
+      {R"({"design":{"type":"T","name":"A"},"controls":[{"type":"header","controls":[{"font":{"size":-1}}]}]})",
+       "font size -1"},
   };
   for (const auto& c : cases) {
     std::string error;

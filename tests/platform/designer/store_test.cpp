@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -141,6 +142,47 @@ TEST(DesignStore, ACorruptImportFileIsRefusedWholeWithItsReason) {
   EXPECT_EQ(ImportDesign(t.db(), file, {}).code, data::Err::NoFile);
 }
 
+TEST(DesignStore, ImportHasBoundsAndSaysWhichWasPassed) {
+  TempDb t;
+  auto file = TempPath("bounds", ".json");
+  struct Case {
+    const char* what;
+    std::function<void(nlohmann::json&)> change;
+    std::string says;
+  };
+  nlohmann::json control = {{"type", "string"}, {"at", {0, 0, 100, 100}}};
+  const Case cases[] = {
+      {"controls",
+       [&](nlohmann::json& j) {
+         j["controls"] = {{{"type", "detail"}, {"detail", 1}, {"controls", nlohmann::json::array()}}};
+         for (std::size_t i = 0; i <= kMaxControls; ++i) j["controls"][0]["controls"].push_back(control);
+       },
+       "50001 controls, more than 50000"},
+      {"text", [](nlohmann::json& j) { j["controls"].back()["controls"].back()["text"] = std::string(8193, 'x'); },
+       "text is longer than 8192"},
+      {"picture", [](nlohmann::json& j) { j["controls"].back()["controls"].back()["picture"] = "@n" + std::string(70, '9'); },
+       "picture is longer than 64"},
+      {"font name",
+       [](nlohmann::json& j) { j["controls"].back()["controls"].back()["font"] = {{"face", std::string(65, 'F')}}; },
+       "font name is longer than 64"},
+  };
+  for (const auto& c : cases) {
+    auto j = ToJson(SampleDesign("Labour list", "Bounded"));
+    c.change(j);
+    WriteText(file, j.dump());
+    auto st = ImportDesign(t.db(), file, Create());
+    EXPECT_EQ(st.code, data::Err::BadSchema) << c.what;
+    EXPECT_NE(st.message.find(c.says), std::string::npos) << c.what << ": " << st.message;
+  }
+  // A file too large is refused before it is read.
+  std::filesystem::resize_file(file, kMaxDesignFileSize + 1);
+  auto st = ImportDesign(t.db(), file, Create());
+  EXPECT_EQ(st.code, data::Err::BadSchema);
+  EXPECT_NE(st.message.find("more than 16777216"), std::string::npos) << st.message;
+  EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGN"), 0);
+  std::filesystem::remove(file);
+}
+
 TEST(DesignStore, ImportInsideACallersTransactionLeavesItsWorkAlone) {
   TempDb t;
   ASSERT_TRUE(t.db().Begin(std::chrono::seconds(1)).ok());
@@ -162,6 +204,24 @@ TEST(DesignStore, AHandEditedRowThatNoReportCanMakeIsReportedNotRead) {
   EXPECT_EQ(st.code, data::Err::BadSchema);
   EXPECT_NE(st.message.find("form"), std::string::npos) << st.message;
   EXPECT_EQ(LoadDesign(t.db(), number + 100, d).code, data::Err::NotFound);
+
+  // Values an SQL tool may leave that an int would misread: refused, naming the column.
+  struct Case {
+    const char* set;
+    const char* says;
+  };
+  for (const Case& c : {Case{"XPos = 'far'", "XPos holds \"far\""}, Case{"Width = 4294967396", "Width holds"},
+                        Case{"Height = 2.5", "Height holds"}, Case{"FontSize = x'00ff'", "FontSize holds"}}) {
+    ASSERT_TRUE(SaveDesign(t.db(), SampleDesign(), [] {
+                  SaveOptions o = Create();
+                  o.replace = true;
+                  return o;
+                }(), &number).ok());
+    ASSERT_TRUE(t.db().Exec(std::string("UPDATE R_DESIGNCTRL SET ") + c.set + " WHERE Band = 5").ok()) << c.set;
+    st = LoadDesign(t.db(), number, d);
+    EXPECT_EQ(st.code, data::Err::BadSchema) << c.set;
+    EXPECT_NE(st.message.find(c.says), std::string::npos) << c.set << ": " << st.message;
+  }
 }
 
 TEST(DesignStore, DeletingTheStandardDesignClearsTheTypesPointer) {

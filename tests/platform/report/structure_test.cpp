@@ -64,6 +64,34 @@ TEST(ReportStructure, CreateAndDestroyKeepBandsOnly) {
   EXPECT_THROW(r.Create(77, ControlType::String), StructureError);
 }
 
+TEST(ReportStructure, FindsEveryControlByNumberAsTheTreeChanges) {
+  Report r = Report::FromJson(kShell);
+  // Enough controls that each band's list moves several times as it grows.
+  std::vector<int> made;
+  for (int i = 0; i < 300; ++i) made.push_back(r.Create(i % 2 ? 1 : 2, ControlType::String));
+  const int band = r.Create(0, ControlType::Detail);  // a band at the top moves the bands
+  made.push_back(band);
+  for (int i = 0; i < 40; ++i) made.push_back(r.Create(band, ControlType::String, 5000 + i));
+  auto holds = [](Report& rep, int no) { return rep.Find(no) != nullptr && rep.Find(no)->no == no; };
+  for (int no : made) EXPECT_TRUE(holds(r, no)) << no;
+  EXPECT_TRUE(holds(r, 10));
+  EXPECT_EQ(r.FirstControl(), 1);
+  EXPECT_EQ(r.LastControl(), 5039);
+
+  r.Destroy(made[0]);
+  EXPECT_EQ(r.Find(made[0]), nullptr);
+  EXPECT_TRUE(holds(r, made[1]));
+  r.DestroyWhere([](const Control& c) { return c.type == ControlType::String && c.no % 2 == 0; });
+  for (int no : made) EXPECT_EQ(r.Find(no) != nullptr, no != made[0] && (no % 2 != 0 || no == band)) << no;
+
+  // A copy finds its own controls, not the original's.
+  Report copy = r;
+  ASSERT_NE(copy.Find(made[1]), nullptr);
+  EXPECT_NE(copy.Find(made[1]), r.Find(made[1]));
+  copy.Find(made[1])->text = "copy";
+  EXPECT_EQ(r.Find(made[1])->text, "");
+}
+
 TEST(ReportStructure, OpensAShellFromTheResourcesByName) {
   static const std::string text = kShell;
   RegisterResource("TEST$REPORT", {reinterpret_cast<const unsigned char*>(text.data()), text.size()});

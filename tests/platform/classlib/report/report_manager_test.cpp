@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
 #include "platform/classlib/report_manager.h"
 #include "platform/report/printer.h"
 #include "platform/ui/codes.h"
@@ -128,6 +135,119 @@ TEST(ReportManager, AReportThatCannotOpenCancelsTheRun) {
   EXPECT_EQ(w.Run(), response::Cancelled);
   EXPECT_FALSE(w.LastError().empty());
   EXPECT_TRUE(w.PreviewQueue.empty());
+}
+
+}  // namespace
+}  // namespace tv::classlib
+
+namespace tv::classlib {
+namespace {
+
+// The disk goes away under a run: the page folder is removed once `after`
+// lines are printed, so every page saved from then on fails to be written
+// (as on a full disk), some perhaps on the page saver's thread after the
+// last PRINT.
+class LostDiskWindow : public TestWindow {
+ public:
+  int after = 0;
+  std::filesystem::path folder;
+  int print_failures = 0;
+  int OpenReport() override {
+    calls.push_back("OpenReport");
+    int lvl = ReportManager::OpenReport();
+    if (lvl) return lvl;
+    folder = Engine()->PageFile(1).parent_path();
+    for (int i = 0; i < lines; ++i) {
+      if (i == after) {
+        // The saver may add a page while the folder goes.
+        std::error_code ec;
+        while (std::filesystem::exists(folder)) std::filesystem::remove_all(folder, ec);
+      }
+      try {
+        Print(2);
+      } catch (const std::exception&) {
+        ++print_failures;
+      }
+    }
+    return lvl;
+  }
+};
+
+struct LostDiskCase {
+  int lines, after;
+};
+
+class ReportManagerLostDisk : public ::testing::TestWithParam<LostDiskCase> {};
+
+TEST_P(ReportManagerLostDisk, IsReportedOnceAndEndsTheRunCancelledWithNothingLeft) {
+  ScratchDir dir;
+  tv::report::Printer::Default().SetSpoolRoot(dir / "spool");
+  ErrorClass errors;
+  errors.SetSilent(true);
+  LostDiskWindow w;
+  w.Errors = &errors;
+  w.lines = GetParam().lines;
+  w.after = GetParam().after;
+  w.SkipPreview = 1;
+  EXPECT_EQ(w.Run(), response::Cancelled);
+  EXPECT_TRUE(w.Failed());
+  EXPECT_NE(w.LastError().find("cannot write page file"), std::string::npos) << w.LastError();
+  ASSERT_EQ(errors.History().size(), 1u);
+  EXPECT_EQ(errors.History()[0].level, level::Program);
+  EXPECT_TRUE(w.OutputFiles().empty());
+  EXPECT_TRUE(w.PreviewQueue.empty());
+  EXPECT_FALSE(std::filesystem::exists(w.folder)) << "nothing is left of the run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportManagerLostDisk,
+                         ::testing::Values(LostDiskCase{400, 100},  // early: later PRINTs fail
+                                           LostDiskCase{400, 399},  // the last pages, seen at the end
+                                           LostDiskCase{5, 4}));    // the only page, written at the end
+
+}  // namespace
+}  // namespace tv::classlib
+
+namespace tv::classlib {
+namespace {
+
+// A run ended by SIGTERM while its pages are being written leaves no page
+// folder; the page folders of runs killed outright go with the next run.
+class TerminatedWindow : public TestWindow {
+ public:
+  int OpenReport() override {
+    int lvl = ReportManager::OpenReport();
+    for (int i = 0; lvl == 0 && i < 200; ++i) Print(2);
+    ::raise(SIGTERM);
+    return lvl;
+  }
+};
+
+TEST(ReportManager, SigtermLeavesNoPagesAndTheNextRunSweepsKilledRuns) {
+  ScratchDir dir;
+  const std::string tmp = (dir.path() / "tmp").string();
+  std::filesystem::create_directories(tmp);
+  // What a run killed outright (SIGKILL) left: its pid is gone.
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) std::_Exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const auto left = std::filesystem::path(tmp) / ("tolvan-pages-" + std::to_string(gone) + "-Xy12ab");
+  std::filesystem::create_directories(left);
+  std::ofstream(left / "page00001.wmf") << "page";
+
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    TerminatedWindow w;
+    w.Run();
+    std::_Exit(0);  // not reached: SIGTERM ends the run
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 
 }  // namespace

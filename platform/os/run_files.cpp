@@ -1,0 +1,151 @@
+#include "platform/os/run_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+
+namespace tv::os {
+
+namespace {
+
+// Fixed slots, so that the signal handler reads them without taking a lock
+// or touching the heap: a slot's path is written before it is marked in use.
+constexpr int kSlots = 64;
+constexpr std::size_t kPathMax = 1024;
+struct Slot {
+  std::atomic<int> state{0};  // 0 free, 1 being written, 2 in use
+  char path[kPathMax];
+};
+Slot slots[kSlots];
+
+std::once_flag installed;
+struct sigaction previous_int, previous_term;
+
+void EmptyFolder(const char* path);
+
+// Removes a folder's entries (one level: page folders hold only files) and
+// the folder, or a file; only calls that are safe in a signal handler.
+void RemoveNow(const char* path) {
+  struct stat st {};
+  if (::lstat(path, &st) != 0) return;
+  if (!S_ISDIR(st.st_mode)) {
+    ::unlink(path);
+    return;
+  }
+  // Another thread of the run (the page saver) may still add a file while
+  // the folder is emptied: empty it again until it can go.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    EmptyFolder(path);
+    if (::rmdir(path) == 0 || errno == ENOENT) return;
+  }
+}
+
+void EmptyFolder(const char* path) {
+  const int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return;
+  alignas(8) char buf[4096];
+  while (true) {
+    const long n = ::syscall(SYS_getdents64, dir, buf, sizeof buf);
+    if (n <= 0) break;
+    for (long at = 0; at < n;) {
+      struct Entry {
+        std::uint64_t ino;
+        std::int64_t off;
+        unsigned short reclen;
+        unsigned char type;
+        char name[1];
+      };
+      const auto* e = reinterpret_cast<const Entry*>(buf + at);
+      at += e->reclen;
+      if (std::strcmp(e->name, ".") == 0 || std::strcmp(e->name, "..") == 0) continue;
+      ::unlinkat(dir, e->name, 0);
+    }
+  }
+  ::close(dir);
+}
+
+void OnSignal(int sig) {
+  const int saved = errno;
+  for (auto& s : slots)
+    if (s.state.load(std::memory_order_acquire) == 2) RemoveNow(s.path);
+  // Then the signal takes its course, as it would have without us.
+  ::sigaction(sig, sig == SIGINT ? &previous_int : &previous_term, nullptr);
+  errno = saved;
+  ::raise(sig);
+}
+
+void Install() {
+  struct sigaction act {};
+  act.sa_handler = OnSignal;
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = SA_RESETHAND;
+  ::sigaction(SIGINT, nullptr, &previous_int);
+  ::sigaction(SIGTERM, nullptr, &previous_term);
+  // A signal the process ignores stays ignored.
+  if (previous_int.sa_handler != SIG_IGN) ::sigaction(SIGINT, &act, nullptr);
+  if (previous_term.sa_handler != SIG_IGN) ::sigaction(SIGTERM, &act, nullptr);
+}
+
+bool Alive(long pid) {
+  if (pid <= 0 || pid > 0x7fffffffL) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+int RememberRunPath(const std::filesystem::path& path) {
+  const std::string& text = path.native();
+  if (text.empty() || text.size() >= kPathMax) return -1;
+  std::call_once(installed, Install);
+  for (int i = 0; i < kSlots; ++i) {
+    int expected = 0;
+    if (!slots[i].state.compare_exchange_strong(expected, 1)) continue;
+    std::memcpy(slots[i].path, text.c_str(), text.size() + 1);
+    slots[i].state.store(2, std::memory_order_release);
+    return i;
+  }
+  return -1;
+}
+
+void ForgetRunPath(int slot) {
+  if (slot >= 0 && slot < kSlots) slots[slot].state.store(0, std::memory_order_release);
+}
+
+std::filesystem::path MakeRunFolder(const std::filesystem::path& folder, std::string_view prefix) {
+  std::string tmpl = (folder / (std::string(prefix) + "-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+  if (!::mkdtemp(tmpl.data())) return {};
+  return tmpl;
+}
+
+int RemoveLeftRunFolders(const std::filesystem::path& folder, std::string_view prefix) {
+  const std::string lead = std::string(prefix) + "-";
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(lead, 0) != 0) continue;
+    char* end = nullptr;
+    errno = 0;
+    const long pid = std::strtol(name.c_str() + lead.size(), &end, 10);
+    if (errno != 0 || end == name.c_str() + lead.size() || *end != '-') continue;
+    if (pid == ::getpid() || Alive(pid)) continue;
+    struct stat st {};
+    if (::lstat(e.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+    std::error_code rm;
+    std::filesystem::remove_all(e.path(), rm);
+    if (!rm) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace tv::os

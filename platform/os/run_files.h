@@ -1,0 +1,32 @@
+#pragma once
+// The temporary files and folders of a run (its page folder, a file being
+// written before it is renamed into place) are removed when the run ends,
+// also when it is ended by SIGINT or SIGTERM: the handlers installed with the
+// first registration remove every registered path and then let the signal
+// take its course (the handler that was there before, or the default end).
+// A run killed outright cannot do so; the next run removes what it left:
+// folders named with a prefix and the number of a process that no longer
+// exists ("tolvan-pages-4711-..."), owned by this user.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tv::os {
+
+// Registers a path to remove on SIGINT and SIGTERM (a folder with what it
+// holds, or a file). Answers a slot for Forget, -1 when all slots are taken
+// or the path is too long (the path is then only removed by its owner).
+int RememberRunPath(const std::filesystem::path& path);
+// The path's owner has removed or kept it: the signal handlers leave it be.
+void ForgetRunPath(int slot);
+
+// Makes a private folder "<folder>/<prefix>-<pid>-XXXXXX" for this run;
+// empty on failure (errno set).
+std::filesystem::path MakeRunFolder(const std::filesystem::path& folder, std::string_view prefix);
+
+// Removes the entries of `folder` named "<prefix>-<pid>-..." whose process
+// no longer exists, when they are this user's and not links. Answers how
+// many were removed.
+int RemoveLeftRunFolders(const std::filesystem::path& folder, std::string_view prefix);
+
+}  // namespace tv::os
