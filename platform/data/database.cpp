@@ -49,6 +49,7 @@ std::string_view ErrText(Err e) {
     case Err::TxActive: return "Transaction Already Active";
     case Err::NoTx: return "No Transaction Active";
     case Err::Corrupt: return "Database Is Damaged";
+    case Err::BadValue: return "Invalid Field Value";
     case Err::Driver: return "Database Driver Error";
   }
   return "Unknown Error";

@@ -30,6 +30,7 @@ enum class Err : int {
   TxActive = 56,       // a transaction is already open on this thread
   NoTx = 91,           // commit or rollback without a transaction
   Corrupt = 80,        // the file is not a database or is damaged
+  BadValue = 81,       // a stored value its field cannot hold (too wide, not a number, not a date)
   Driver = 90,         // anything else SQLite reported
 };
 
