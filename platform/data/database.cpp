@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <set>
 #include <thread>
 
@@ -98,29 +99,83 @@ Database::~Database() {
   }
 }
 
+namespace {
+
+// The path as an SQLite URI ("file:/a%20b/x.db"), so that options can follow it.
+std::string FileUri(const std::filesystem::path& path) {
+  std::string uri = "file:";
+  for (unsigned char c : std::filesystem::absolute(path).string()) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~')
+      uri.push_back(static_cast<char>(c));
+    else
+      uri += fmt::format("%{:02X}", c);
+  }
+  return uri;
+}
+
+// Whether a failure to read a database is the file system refusing to let
+// SQLite make its shared-memory or journal files (a read-only folder, a read-
+// only file, a full disk), rather than a fault of the database.
+bool CannotMakeSideFiles(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, Mode mode, Status& status) {
   std::error_code ec;
   if (mode == Mode::OpenExisting && !std::filesystem::exists(path, ec)) {
     status = Status::Of(Err::NoFile, fmt::format("the database {} does not exist", path.string()));
     return nullptr;
   }
-  std::unique_ptr<Database> d(new Database());  // private constructor
-  d->path_ = path;
+  auto open = [&](const std::string& name, int flags, int& rc) {
+    std::unique_ptr<Database> d(new Database());  // private constructor
+    d->path_ = path;
+    d->creating_ = mode == Mode::Create;
+    rc = sqlite3_open_v2(name.c_str(), &d->db_, flags, nullptr);
+    if (rc != SQLITE_OK) return d;
+    sqlite3_extended_result_codes(d->db_, 1);
+    d->SetBusyTimeout(d->busy_);
+    // Reading the schema is the first thing that touches the file's pages: a
+    // file that is not a database fails here rather than in the middle of a report.
+    rc = sqlite3_exec(d->db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // The journal mode is the database's own setting, chosen where it is
+    // made; opening a database to read it never changes it.
+    if (rc == SQLITE_OK && mode == Mode::Create)
+      rc = sqlite3_exec(d->db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(d->db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // Scans that sort in SQL compare texts as records do (see collation.h).
+    if (rc == SQLITE_OK) rc = RegisterRecordCollations(d->db_);
+    return d;
+  };
+  int rc = SQLITE_OK;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
-  int rc = sqlite3_open_v2(path.c_str(), &d->db_, flags, nullptr);
-  if (rc != SQLITE_OK) {
-    status = d->FromSqlite(rc, fmt::format("opening {}", path.string()));
-    return nullptr;
+  auto d = open(path.string(), flags, rc);
+  if (rc != SQLITE_OK && mode == Mode::OpenExisting && CannotMakeSideFiles(rc)) {
+    // A database in a folder that cannot be written (or on a full disk) is
+    // still read, as it stands on disk: only without a write-ahead log that
+    // holds changes not yet in the file, which reading it so would miss.
+    auto wal = path;
+    wal += "-wal";
+    if (std::filesystem::file_size(wal, ec) == 0 || ec) {
+      int read_rc = SQLITE_OK;
+      auto ro = open(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                     read_rc);
+      if (read_rc == SQLITE_OK) {
+        status = {};
+        return ro;
+      }
+    }
   }
-  sqlite3_extended_result_codes(d->db_, 1);
-  d->SetBusyTimeout(d->busy_);
-  // Reading the schema is the first thing that touches the file's pages: a
-  // file that is not a database fails here rather than in the middle of a report.
-  rc = sqlite3_exec(d->db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(d->db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(d->db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  // Scans that sort in SQL compare texts as records do (see collation.h).
-  if (rc == SQLITE_OK) rc = RegisterRecordCollations(d->db_);
   if (rc != SQLITE_OK) {
     status = d->FromSqlite(rc, fmt::format("opening {}", path.string()));
     return nullptr;
@@ -128,6 +183,8 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, Mode
   status = {};
   return d;
 }
+
+bool Database::ReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
 
 void Database::SetBusyTimeout(std::chrono::milliseconds timeout) {
   busy_ = timeout;
@@ -223,15 +280,36 @@ Status Database::EnsureTable(const Schema& s) {
         if (!have.count(u))
           return Status::Of(Err::BadSchema, fmt::format("{}: the table {} has no column {}", s.file, s.table, c));
       }
-  } else {
+  } else if (creating_) {
     auto st = Exec(CreateTableSql(s));
     if (!st.ok()) return Status::Of(st.code, fmt::format("{}: {}", s.file, st.message));
+  } else {
+    // A database opened to be used is never given empty tables: a missing
+    // one is a damaged or foreign database, and saying so beats an empty report.
+    return Status::Of(Err::NoFile,
+                      fmt::format("{}: the table {} is missing from the database {}", s.file, s.table, path_.string()));
   }
   for (std::size_t k = 0; k < s.keys.size(); ++k) {
-    auto st = Exec(CreateIndexSql(s, static_cast<int>(k)));
-    if (!st.ok()) return Status::Of(st.code, fmt::format("{}: {}", s.file, st.message));
+    if (creating_) {
+      auto st = Exec(CreateIndexSql(s, static_cast<int>(k)));
+      if (!st.ok()) return Status::Of(st.code, fmt::format("{}: {}", s.file, st.message));
+    } else if (!HasIndex(s.table + "_" + s.keys[k].name)) {
+      return Status::Of(Err::BadSchema, fmt::format("{}: the index {}_{} is missing from the database {}", s.file,
+                                                    s.table, s.keys[k].name, path_.string()));
+    }
   }
   return {};
+}
+
+bool Database::HasIndex(std::string_view name) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=? COLLATE NOCASE", -1, &st,
+                         nullptr) != SQLITE_OK)
+    return false;
+  sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+  bool found = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_finalize(st);
+  return found;
 }
 
 }  // namespace tv::data

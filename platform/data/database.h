@@ -46,6 +46,11 @@ std::string_view ErrText(Err e);  // "Record Not Found", ...
 
 class Database {
  public:
+  // OpenExisting opens a database to use it and never changes its settings
+  // or its schema; a database in a folder that cannot be written (or on a
+  // full disk) is opened read-only as it stands. Create opens or makes a
+  // database to build it: it sets the journal mode, and EnsureTable makes
+  // the tables and indexes it lacks.
   enum class Mode { OpenExisting, Create };
   // Opens (or creates) the file. A missing file with OpenExisting, a file that
   // is not a database, or a damaged one gives null and a Status that says so.
@@ -55,6 +60,8 @@ class Database {
   Database& operator=(const Database&) = delete;
 
   sqlite3* handle() const { return db_; }
+  // Whether writes are refused (a read-only file or folder).
+  bool ReadOnly() const;
   const std::filesystem::path& path() const { return path_; }
 
   // How long a statement waits for another connection's lock.
@@ -69,10 +76,12 @@ class Database {
   Status Rollback();
   bool InTransaction() const;
 
-  // Creates the file's table and indexes when missing; checks that an
-  // existing table has every column the schema needs.
+  // Checks that the file's table has every column the schema needs and an
+  // index for every key. A database opened with Create gets what it lacks;
+  // otherwise a missing table (NoFile) or index (BadSchema) is an error naming it.
   Status EnsureTable(const Schema& schema);
   bool HasTable(std::string_view table);
+  bool HasIndex(std::string_view name);
 
   Status Exec(std::string_view sql);
   // Turns SQLite's last result into our Status.
@@ -83,6 +92,7 @@ class Database {
   sqlite3* db_ = nullptr;
   std::filesystem::path path_;
   std::chrono::milliseconds busy_{5000};
+  bool creating_ = false;  // opened with Mode::Create
 };
 
 // SQL text for a schema's table and its key indexes (also what `EnsureTable` runs).

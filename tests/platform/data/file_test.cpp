@@ -7,6 +7,9 @@
 #include <cstring>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
+#include <cstdio>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -562,6 +565,118 @@ TEST(Database, ATableFromAnotherLayoutIsRefused) {
   auto st = f.Open(db);
   EXPECT_EQ(st.code, Err::BadSchema);
   EXPECT_NE(st.message.find("PART"), std::string::npos);
+}
+
+namespace {
+
+// The bytes of a file, to show that opening and reading changed nothing.
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A database with the PART table and two rows, built and closed.
+void BuildParts(TempDb& tmp, const char* journal_mode = nullptr) {
+  auto db = tmp.Open();
+  ASSERT_TRUE(db);
+  Part p(PartSchema());
+  ASSERT_TRUE(p.file.Open(db).ok());
+  p.Add(1, "A");
+  p.Add(2, "B");
+  p.file.Close();
+  if (journal_mode) ASSERT_TRUE(db->Exec(std::string("PRAGMA journal_mode=") + journal_mode).ok());
+}
+
+// Opens the database to use it and reads every row, as a report does.
+Status ReadParts(const std::filesystem::path& path, int* rows = nullptr) {
+  Status st;
+  std::shared_ptr<Database> db = Database::Open(path, Database::Mode::OpenExisting, st);
+  if (!db) return st;
+  Part p(PartSchema());
+  if (st = p.file.Open(db); !st.ok()) return st;
+  int n = 0;
+  auto scan = p.file.OpenScan(ScanSpec{});
+  while (scan.Next()) ++n;
+  if (rows) *rows = n;
+  return scan.status();
+}
+
+}  // namespace
+
+// A report opens the database and reads it; the file stays as it was, journal
+// mode included, whatever a tool set it to.
+TEST(Database, OpeningToReadChangesNothing) {
+  for (const char* mode : {"DELETE", "WAL", "TRUNCATE"}) {
+    SCOPED_TRACE(mode);
+    TempDb tmp;
+    BuildParts(tmp, mode);
+    const std::string before = FileBytes(tmp.path());
+    int rows = 0;
+    Status st = ReadParts(tmp.path(), &rows);
+    ASSERT_TRUE(st.ok()) << st.message;
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(FileBytes(tmp.path()), before);
+    std::error_code ec;
+    if (std::string_view(mode) != "WAL") EXPECT_FALSE(std::filesystem::exists(tmp.path().string() + "-wal", ec));
+  }
+}
+
+// A missing table or index is an error naming it, and nothing is made in its place.
+TEST(Database, AMissingTableOrIndexIsNamedNotMade) {
+  struct Case {
+    const char* drop;
+    Err code;
+    const char* named;
+  };
+  for (const Case& c : {Case{"DROP TABLE \"PART\"", Err::NoFile, "table PART"},
+                        Case{"DROP INDEX \"PART_CodeKey\"", Err::BadSchema, "index PART_CodeKey"}}) {
+    SCOPED_TRACE(c.drop);
+    TempDb tmp;
+    BuildParts(tmp);
+    ASSERT_TRUE(tmp.Open()->Exec(c.drop).ok());
+    const std::string before = FileBytes(tmp.path());
+    Status st = ReadParts(tmp.path());
+    EXPECT_EQ(st.code, c.code);
+    EXPECT_NE(st.message.find(c.named), std::string::npos) << st.message;
+    EXPECT_NE(st.message.find("missing"), std::string::npos) << st.message;
+    EXPECT_EQ(FileBytes(tmp.path()), before);
+  }
+}
+
+// A database that cannot be written, in a folder that cannot be written, is
+// still read as it stands; writing to it is refused, never half done.
+TEST(Database, AReadOnlyDatabaseInAReadOnlyFolderIsStillRead) {
+  TempDb tmp;
+  BuildParts(tmp);  // write-ahead logged, as the demo database is
+  std::error_code ec;
+  ASSERT_FALSE(std::filesystem::exists(tmp.path().string() + "-shm", ec));
+  namespace fs = std::filesystem;
+  fs::permissions(tmp.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(tmp.dir(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const std::string before = FileBytes(tmp.path());
+  // Permissions do not bind the superuser: the reading is done as nobody then.
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(10);
+        int rows = 0;
+        Status st = ReadParts(tmp.path(), &rows);
+        if (!st.ok()) {
+          std::fprintf(stderr, "%s\n", st.message.c_str());
+          std::_Exit(11);
+        }
+        if (rows != 2) std::_Exit(12);
+        Status open;
+        std::shared_ptr<Database> db = Database::Open(tmp.path(), Database::Mode::OpenExisting, open);
+        Part p(PartSchema());
+        if (!db || !p.file.Open(db).ok()) std::_Exit(13);
+        p.Add(3, "C");
+        if (p.file.LastStatus().code != Err::Access) std::_Exit(14);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  fs::permissions(tmp.dir(), fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_EQ(FileBytes(tmp.path()), before);
 }
 
 TEST(Database, ThreadsUseTheirOwnConnectionsAndBuffers) {
