@@ -8,6 +8,8 @@
 #include <fstream>
 #include <thread>
 #include <unistd.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <cstdio>
 #include <iterator>
 
@@ -676,6 +678,29 @@ TEST(Database, AReadOnlyDatabaseInAReadOnlyFolderIsStillRead) {
       },
       ::testing::ExitedWithCode(0), "");
   fs::permissions(tmp.dir(), fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_EQ(FileBytes(tmp.path()), before);
+}
+
+// A disk that takes no more bytes (here: a file size limit of 0, which fails
+// every write that grows a file as a full disk does) still lets a report read.
+TEST(Database, AFullDiskIsStillRead) {
+  TempDb tmp;
+  BuildParts(tmp);
+  const std::string before = FileBytes(tmp.path());
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none{};
+        if (::setrlimit(RLIMIT_FSIZE, &none) != 0) std::_Exit(10);
+        int rows = 0;
+        Status st = ReadParts(tmp.path(), &rows);
+        if (!st.ok()) {
+          std::fprintf(stderr, "%s\n", st.message.c_str());
+          std::_Exit(11);
+        }
+        std::_Exit(rows == 2 ? 0 : 12);
+      },
+      ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(FileBytes(tmp.path()), before);
 }
 
