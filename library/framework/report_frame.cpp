@@ -260,8 +260,12 @@ int ReportFrame::InitFrame() {
   step_.Init(4);
   classlib::RelationManager* primary = Primary();
   if (primary) {
-    primary->Open();
-    primary_open_ = 1;
+    // A primary file that cannot be opened has said why (a missing table, a
+    // locked or damaged database); the run does not start on it.
+    if (primary->Open() == lvl::Benign)
+      primary_open_ = 1;
+    else
+      level = lvl::Fatal;
   }
   process_.Init(&View(), primary, 4, &thermometer_, spec_.estimate);
   process_.Errors = errors_;
@@ -288,7 +292,7 @@ int ReportFrame::InitFrame() {
   w.SetAlerts();
   for (int key : {116, 634, 635}) progress.Alert(key);
 
-  if (!ChooseTheDesign()) level = lvl::Fatal;
+  if (level == lvl::Benign && !ChooseTheDesign()) level = lvl::Fatal;
 
   highlighter_.InitStandard();
   highlighter_.SetTouchKeyboard(false, false);

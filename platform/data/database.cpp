@@ -51,6 +51,7 @@ std::string_view ErrText(Err e) {
     case Err::NoTx: return "No Transaction Active";
     case Err::Corrupt: return "Database Is Damaged";
     case Err::BadValue: return "Invalid Field Value";
+    case Err::DiskFull: return "Disk Full";
     case Err::Driver: return "Database Driver Error";
   }
   return "Unknown Error";
@@ -177,7 +178,7 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, Mode
     }
   }
   if (rc != SQLITE_OK) {
-    status = d->FromSqlite(rc, fmt::format("opening {}", path.string()));
+    status = d->FromSqlite(rc);
     return nullptr;
   }
   status = {};
@@ -193,27 +194,54 @@ void Database::SetBusyTimeout(std::chrono::milliseconds timeout) {
 
 Status Database::FromSqlite(int rc, std::string_view what) const {
   if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return {};
-  std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-  if (!what.empty()) msg = fmt::format("{}: {}", what, msg);
+  const std::string sqlite_text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+  const std::string db = path_.string();
+  // Each way a database fails gets a text of its own that says what happened
+  // to which file; SQLite's own words stay for the rest.
+  Err code = Err::Driver;
+  std::string msg;
   switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return Status::Of(Err::Locked, std::move(msg));
+      code = Err::Locked;
+      msg = fmt::format("the database {} is locked by another program", db);
+      break;
     case SQLITE_NOTADB:
+      code = Err::Corrupt;
+      msg = fmt::format("{} is not a database", db);
+      break;
     case SQLITE_CORRUPT:
-      return Status::Of(Err::Corrupt, std::move(msg));
+      code = Err::Corrupt;
+      msg = fmt::format("the database {} is damaged", db);
+      break;
+    case SQLITE_READONLY:
+      code = Err::Access;
+      msg = fmt::format("the database {} is read-only", db);
+      break;
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
-    case SQLITE_READONLY:
     case SQLITE_AUTH:
-      return Status::Of(Err::Access, std::move(msg));
+      code = Err::Access;
+      msg = fmt::format("the database {} cannot be opened ({})", db, sqlite_text);
+      break;
+    case SQLITE_FULL:
+      code = Err::DiskFull;
+      msg = fmt::format("the disk holding the database {} is full", db);
+      break;
+    case SQLITE_IOERR:
+      code = Err::Driver;
+      msg = fmt::format("the database {} cannot be read or written ({})", db, sqlite_text);
+      break;
     case SQLITE_CONSTRAINT:
-      if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
-        return Status::Of(Err::DuplicateKey, std::move(msg));
-      return Status::Of(Err::Driver, std::move(msg));
+      if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) code = Err::DuplicateKey;
+      msg = sqlite_text;
+      break;
     default:
-      return Status::Of(Err::Driver, std::move(msg));
+      msg = sqlite_text;
+      break;
   }
+  if (!what.empty()) msg = fmt::format("{}: {}", what, msg);
+  return Status::Of(code, std::move(msg));
 }
 
 Status Database::Exec(std::string_view sql) {
@@ -246,19 +274,37 @@ Status Database::Rollback() {
   return Exec("ROLLBACK");
 }
 
-bool Database::HasTable(std::string_view table) {
+Status Database::Exists(std::string_view type, std::string_view name, bool& found) const {
+  found = false;
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", -1, &st,
-                         nullptr) != SQLITE_OK)
-    return false;
-  sqlite3_bind_text(st, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
-  bool found = sqlite3_step(st) == SQLITE_ROW;
+  int rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type=?1 AND name=?2 COLLATE NOCASE", -1, &st,
+                              nullptr);
+  if (rc != SQLITE_OK) return FromSqlite(rc);
+  sqlite3_bind_text(st, 1, type.data(), static_cast<int>(type.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+  rc = sqlite3_step(st);
+  found = rc == SQLITE_ROW;
+  Status result = rc == SQLITE_ROW || rc == SQLITE_DONE ? Status{} : FromSqlite(rc);
   sqlite3_finalize(st);
-  return found;
+  return result;
+}
+
+bool Database::HasTable(std::string_view table) {
+  bool found = false;
+  return Exists("table", table, found).ok() && found;
+}
+
+bool Database::HasIndex(std::string_view name) {
+  bool found = false;
+  return Exists("index", name, found).ok() && found;
 }
 
 Status Database::EnsureTable(const Schema& s) {
-  if (HasTable(s.table)) {
+  // A database that cannot be read (locked, damaged) says so here, rather
+  // than passing for one without the table.
+  bool has_table = false;
+  if (auto st = Exists("table", s.table, has_table); !st.ok()) return Status::Of(st.code, s.file + ": " + st.message);
+  if (has_table) {
     // The table must hold every column we read and write; a table from an
     // older layout is reported rather than half-read.
     std::set<std::string> have;
@@ -293,23 +339,17 @@ Status Database::EnsureTable(const Schema& s) {
     if (creating_) {
       auto st = Exec(CreateIndexSql(s, static_cast<int>(k)));
       if (!st.ok()) return Status::Of(st.code, fmt::format("{}: {}", s.file, st.message));
-    } else if (!HasIndex(s.table + "_" + s.keys[k].name)) {
+      continue;
+    }
+    bool has_index = false;
+    if (auto st = Exists("index", s.table + "_" + s.keys[k].name, has_index); !st.ok())
+      return Status::Of(st.code, s.file + ": " + st.message);
+    if (!has_index) {
       return Status::Of(Err::BadSchema, fmt::format("{}: the index {}_{} is missing from the database {}", s.file,
                                                     s.table, s.keys[k].name, path_.string()));
     }
   }
   return {};
-}
-
-bool Database::HasIndex(std::string_view name) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=? COLLATE NOCASE", -1, &st,
-                         nullptr) != SQLITE_OK)
-    return false;
-  sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-  bool found = sqlite3_step(st) == SQLITE_ROW;
-  sqlite3_finalize(st);
-  return found;
 }
 
 }  // namespace tv::data

@@ -31,6 +31,7 @@ enum class Err : int {
   NoTx = 91,           // commit or rollback without a transaction
   Corrupt = 80,        // the file is not a database or is damaged
   BadValue = 81,       // a stored value its field cannot hold (too wide, not a number, not a date)
+  DiskFull = 82,       // the disk holding the database takes no more
   Driver = 90,         // anything else SQLite reported
 };
 
@@ -89,6 +90,9 @@ class Database {
 
  private:
   Database() = default;
+  // Whether sqlite_master holds an object of that type and name; an error
+  // when the database cannot be read.
+  Status Exists(std::string_view type, std::string_view name, bool& found) const;
   sqlite3* db_ = nullptr;
   std::filesystem::path path_;
   std::chrono::milliseconds busy_{5000};

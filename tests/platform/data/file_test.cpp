@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <cstdio>
 #include <iterator>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -536,7 +537,10 @@ TEST_F(FileTest, AWriterWaitsForAnotherAndReportsALockedDatabase) {
   EXPECT_EQ(db_->Begin(std::chrono::milliseconds(50)).code, Err::Locked);
   part_->file.Clear();
   part_->Set("Id", 2);
-  EXPECT_EQ(part_->file.Insert().code, Err::Locked);
+  Status locked = part_->file.Insert();
+  EXPECT_EQ(locked.code, Err::Locked);
+  EXPECT_NE(locked.message.find("is locked by another program"), std::string::npos) << locked.message;
+  EXPECT_NE(locked.message.find(tmp_.path().string()), std::string::npos) << locked.message;
   // Readers go on while the other writes (WAL): they see the last commit.
   EXPECT_EQ(part_->file.Records(), 0);
   ASSERT_TRUE(other->Commit().ok());
@@ -555,7 +559,7 @@ TEST(Database, MissingOrCorruptFilesAreClearErrors) {
   }
   EXPECT_FALSE(Database::Open(tmp.path(), Database::Mode::OpenExisting, st));
   EXPECT_EQ(st.code, Err::Corrupt) << st.message;
-  EXPECT_FALSE(st.message.empty());
+  EXPECT_EQ(st.message, tmp.path().string() + " is not a database");
 }
 
 TEST(Database, ATableFromAnotherLayoutIsRefused) {
@@ -674,6 +678,7 @@ TEST(Database, AReadOnlyDatabaseInAReadOnlyFolderIsStillRead) {
         if (!db || !p.file.Open(db).ok()) std::_Exit(13);
         p.Add(3, "C");
         if (p.file.LastStatus().code != Err::Access) std::_Exit(14);
+        if (p.file.LastStatus().message.find("is read-only") == std::string::npos) std::_Exit(15);
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");
@@ -702,6 +707,33 @@ TEST(Database, AFullDiskIsStillRead) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(FileBytes(tmp.path()), before);
+}
+
+// Each way a database fails has its own one-line text naming the database.
+TEST(Database, EachFailureHasItsOwnText) {
+  TempDb tmp;
+  auto db = tmp.Open();
+  const std::string path = tmp.path().string();
+  struct Case {
+    int rc;
+    Err code;
+    std::string text;
+  };
+  const Case cases[] = {
+      {SQLITE_BUSY, Err::Locked, "LABOUR: the database " + path + " is locked by another program"},
+      {SQLITE_READONLY, Err::Access, "LABOUR: the database " + path + " is read-only"},
+      {SQLITE_NOTADB, Err::Corrupt, "LABOUR: " + path + " is not a database"},
+      {SQLITE_CORRUPT, Err::Corrupt, "LABOUR: the database " + path + " is damaged"},
+      {SQLITE_FULL, Err::DiskFull, "LABOUR: the disk holding the database " + path + " is full"},
+  };
+  std::set<std::string> texts;
+  for (const auto& c : cases) {
+    Status st = db->FromSqlite(c.rc, "LABOUR");
+    EXPECT_EQ(st.code, c.code) << c.text;
+    EXPECT_EQ(st.message, c.text);
+    texts.insert(std::string(ErrText(st.code)) + st.message);
+  }
+  EXPECT_EQ(texts.size(), std::size(cases));
 }
 
 TEST(Database, ThreadsUseTheirOwnConnectionsAndBuffers) {
