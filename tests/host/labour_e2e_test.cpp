@@ -235,18 +235,18 @@ TEST_F(LabourThroughHost, ADamagedDatabaseIsSaidForWhatItIs) {
     const char* name;
     const char* sql;  // what a tool did to the database; empty: overwritten with text
     int exit_code;
-    const char* says;  // on standard error (exit 1) or in a message box
+    const char* says;  // on standard error
   };
   const Case cases[] = {
-      {"missing table", "DROP TABLE LABOUR", 2, "the table LABOUR is missing from the database"},
+      {"missing table", "DROP TABLE LABOUR", 3, "the table LABOUR is missing from the database"},
       {"missing configuration table", "DROP TABLE SYCONF", 1, "the table SYCONF is missing from the database"},
-      {"missing index", "DROP INDEX LABOUR_SequenceKey", 2, "the index LABOUR_SequenceKey is missing"},
+      {"missing index", "DROP INDEX LABOUR_SequenceKey", 3, "the index LABOUR_SequenceKey is missing"},
       {"not a database", "", 1, "is not a database"},
-      {"company too wide", "UPDATE LABOUR SET CompanyNo = 257 WHERE Code = 'DIGI'", 2,
+      {"company too wide", "UPDATE LABOUR SET CompanyNo = 257 WHERE Code = 'DIGI'", 3,
        "of LBR:CompanyNo is too wide for BYTE"},
-      {"company not a number", "UPDATE LABOUR SET CompanyNo = 'one' WHERE Code = 'DIGI'", 2,
+      {"company not a number", "UPDATE LABOUR SET CompanyNo = 'one' WHERE Code = 'DIGI'", 3,
        "of LBR:CompanyNo is not a number for BYTE"},
-      {"rate too wide", "UPDATE LABOUR SET CostRate1 = 9223372036854775807 WHERE Code = 'ART'", 2,
+      {"rate too wide", "UPDATE LABOUR SET CostRate1 = 9223372036854775807 WHERE Code = 'ART'", 3,
        "of LBR:CostRate1 is too wide for DECIMAL"},
   };
   for (const auto& c : cases) {
@@ -266,13 +266,15 @@ TEST_F(LabourThroughHost, ADamagedDatabaseIsSaidForWhatItIs) {
     fs::remove(txt);
     auto r = Run({"--company", "1", "run", "PrintLabour", "--to", "text", "--out", txt.string()});
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
-    const std::string said = c.exit_code == 1 ? r.err : Transcript();
+    // A host error (1) or a failure the library reports (3): one line on standard error either way.
+    const std::string said = r.err + Transcript();
     EXPECT_TRUE(Has(said, c.says)) << said;
     EXPECT_FALSE(Has(said, "cannot read the configuration")) << said;
     EXPECT_FALSE(Has(said, "Report is empty")) << said;
     EXPECT_FALSE(Has(said, "is not open")) << said;
     EXPECT_FALSE(fs::exists(txt));
-    if (c.exit_code == 1) EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
 }
 
