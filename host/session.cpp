@@ -349,7 +349,11 @@ bool Session::LogIn(std::string& error) {
   auto& g = dict::GLO::NONTHREADED;
   g.CompanyNo = company;
   if (dict::LoadConfiguration() != 0) {
-    error = "cannot read the configuration from " + (fs::path(data_dir_) / dict::kDatabaseFileName).string();
+    // What went wrong with the database, in its own words: locked, not a
+    // database, a missing table, a value that does not fit.
+    error = classlib::ErrorMessage();
+    if (error.empty())
+      error = "cannot read the configuration from " + (fs::path(data_dir_) / dict::kDatabaseFileName).string();
     return false;
   }
   if (company != 0) {

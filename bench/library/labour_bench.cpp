@@ -12,10 +12,14 @@
 // where the kernel cannot reset it). Two-thirds of the records belong to the
 // current company and print; the others are read and filtered out.
 //
-// The yardstick, a listing of the same rows with ReportLab (Debian's
-// python3-reportlab): /usr/bin/python3 bench/library/labour_reportlab.py 100000
+// The yardstick: the same listing drawn with ReportLab (Debian's
+// python3-reportlab) from the same database, bench/library/labour_yardstick.py,
+// run as a whole process right after the run. The `vs_yardstick` counter is
+// our run's time over the yardstick's (below 1: faster); it is left out when
+// /usr/bin/python3 or ReportLab is missing.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +125,25 @@ bool BuildApart(const std::filesystem::path& dir, int rows) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Seconds the yardstick takes over the database, as a process of its own;
+// negative when it cannot run here.
+double YardstickSeconds(const std::filesystem::path& dir) {
+  std::string script = std::string(TOLVAN_SOURCE_DIR) + "/bench/library/labour_yardstick.py";
+  std::string db = (dir / "tolvan.db").string(), out = (dir / "yardstick.pdf").string();
+  const char* python = "/usr/bin/python3";
+  if (::access(python, X_OK) != 0) return -1;
+  std::vector<char*> argv{const_cast<char*>(python), script.data(), db.data(), out.data(), nullptr};
+  std::fflush(nullptr);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, python, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  std::filesystem::remove(out);
+  return took.count();
+}
+
 // The database the child built, opened for the run.
 struct Database {
   std::filesystem::path dir;
@@ -171,7 +194,9 @@ void BM_LabourListToPdf(benchmark::State& state) {
     return;
   }
   ResetPeak();
+  double ours = 0;
   for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
     tv::ui::Script script;
     script.Choose("SELECTDESIGN", std::to_string(data.design));
     script.Choose("RPM_REPORTPREVIEW", "save PDF");
@@ -181,10 +206,16 @@ void BM_LabourListToPdf(benchmark::State& state) {
     tv::lib::PrintLabour();
     if (dict::GlobalResponse != 1 || !std::filesystem::exists(data.dir / "labour.pdf"))
       state.SkipWithError("the labour list did not write its PDF");
+    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double peak = PeakMiB();
+  if (double yardstick = YardstickSeconds(data.dir); yardstick > 0) {
+    state.counters["yardstick_s"] = yardstick;
+    state.counters["vs_yardstick"] = ours / static_cast<double>(state.iterations()) / yardstick;
   }
   state.counters["records_per_s"] =
       benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["peak_MiB"] = PeakMiB();
+  state.counters["peak_MiB"] = peak;
   state.counters["pdf_KiB"] =
       static_cast<double>(std::filesystem::file_size(data.dir / "labour.pdf")) / 1024.0;
 }

@@ -28,6 +28,7 @@ FrameSpec LabourSpec() {
   s.estimate = 500;
   s.sort_key = "SequenceKey";
   s.order_text = "LBR:Code";
+  s.record_reads = std::vector<std::string>{};  // its steps read nothing beyond the design
   s.previewer.procedure = "PrintLabour";
   s.previewer.page_text = "PageNumber##";
   s.previewer.connector_text = "";

@@ -148,6 +148,19 @@ void ReportFrame::FillFieldCatalogue() {
 
 void ReportFrame::PrintRecord() { window_.Print(spec_.detail_band); }
 
+std::vector<FieldRef> ReportFrame::FieldsTheRunReads() const {
+  std::vector<FieldRef> used;
+  if (report_)
+    for (int no = report_->FirstControl(), last = report_->LastControl(); no != 0 && no <= last; ++no)
+      if (const report::Control* c = report_->Find(no); c && c->ref.valid()) used.push_back(c->ref);
+  if (!spec_.record_id_field.empty())
+    if (FieldRef r = dict::FindFieldRef(spec_.record_id_field); r.valid()) used.push_back(r);
+  if (spec_.record_reads)
+    for (const auto& label : *spec_.record_reads)
+      if (FieldRef r = dict::FindFieldRef(label); r.valid()) used.push_back(r);
+  return used;
+}
+
 void ApplyDefaultUnits(report::Report& report, report::Printer& printer, std::string_view units) {
   if (Upper(Trim(units)) == "METRIC") return;
   ChangePaper(report, 1);
@@ -248,8 +261,12 @@ int ReportFrame::InitFrame() {
   step_.Init(4);
   classlib::RelationManager* primary = Primary();
   if (primary) {
-    primary->Open();
-    primary_open_ = 1;
+    // A primary file that cannot be opened has said why (a missing table, a
+    // locked or damaged database); the run does not start on it.
+    if (primary->Open() == lvl::Benign)
+      primary_open_ = 1;
+    else
+      level = lvl::Fatal;
   }
   process_.Init(&View(), primary, 4, &thermometer_, spec_.estimate);
   process_.Errors = errors_;
@@ -276,7 +293,7 @@ int ReportFrame::InitFrame() {
   w.SetAlerts();
   for (int key : {116, 634, 635}) progress.Alert(key);
 
-  if (!ChooseTheDesign()) level = lvl::Fatal;
+  if (level == lvl::Benign && !ChooseTheDesign()) level = lvl::Fatal;
 
   highlighter_.InitStandard();
   highlighter_.SetTouchKeyboard(false, false);
@@ -559,6 +576,12 @@ int ReportFrame::KillFrame() {
 // RecordProcess
 
 void RecordProcess::ApplyFilter() {
+  if (data::View* view = View()) {
+    if (f_.spec_.record_reads)
+      view->ReadFields(f_.FieldsTheRunReads());
+    else
+      view->ReadWholeRecords();
+  }
   if (!f_.spec_.company_prefix.empty())
     SetFilter(CompanyFilter(f_.spec_.company_prefix, dict::SY.MultiSite, dict::GLO::NONTHREADED.CompanyNo),
               filter_id::k1CompanyNoFilter);

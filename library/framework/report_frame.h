@@ -74,6 +74,11 @@ struct FrameSpec {
   std::int64_t estimate = 500;
   std::string sort_key;            // "SequenceKey"
   std::string order_text;          // "LBR:Code"
+  // What the procedure's own steps (record step, filters of its own, code
+  // around the run) read or write of the view's files beyond its filters,
+  // orders, design and record id. Given (even empty), the view reads only the
+  // columns the run uses; not given, it reads whole records.
+  std::optional<std::vector<std::string>> record_reads;
   PreviewerTexts previewer;
   OutputTexts output;
   bool printer_memory = false;
@@ -155,6 +160,10 @@ class ReportFrame {
   virtual void FillFieldCatalogue();
   // The record step after the process's own: prints the detail band.
   virtual void PrintRecord();
+  // The fields the run reads of the view's files besides the view's own
+  // filters, orders and links: the design's controls, the record id and
+  // `record_reads`.
+  std::vector<FieldRef> FieldsTheRunReads() const;
 
   // --- what procedures and tests may read ---
   friend class ReportWindow;

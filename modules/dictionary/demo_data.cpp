@@ -283,7 +283,7 @@ DemoResult CreateDemoDatabase(const std::filesystem::path& path) {
       auto c = db->Commit();
       if (!c.ok()) result.message = c.message;
       ok = c.ok() && db->Exec("PRAGMA application_id=" + std::to_string(kDemoApplicationId)).ok() &&
-           db->Exec("PRAGMA wal_checkpoint(TRUNCATE)").ok() && db->Exec("PRAGMA journal_mode=DELETE").ok();
+           db->Exec("PRAGMA wal_checkpoint(TRUNCATE)").ok();
     }
     if (!ok) {
       if (result.message.empty()) result.message = "the demo database could not be written";

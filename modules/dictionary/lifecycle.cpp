@@ -25,7 +25,6 @@ void SetErrorsOnAllFiles(classlib::ErrorClass* errors) {
 }
 
 int LoadConfiguration() {
-  int worst = classlib::level::Benign;
   // The first row of each file in its primary key's order is the one in use.
   for (const char* name : {"TOLVAN", "SYCONF", "DEFAULTS"}) {
     auto* fm = FindFileManager(name);
@@ -33,14 +32,19 @@ int LoadConfiguration() {
     fm->Clear();
     int r = fm->Connect(true);
     if (r == classlib::level::Benign) {
-      auto& file = fm->File();
-      auto scan = file.OpenScan(data::ScanSpec{});
-      if (!scan.Next()) {
-        file.Clear();
-        if (!scan.status().ok()) r = classlib::level::Fatal;
+      // Through the file manager, so that a fault is reported and remembered
+      // as the thread's last file error; an empty file is no fault.
+      const classlib::KeyRef primary{fm->Schema().file, fm->Schema().PrimaryKeyIndex()};
+      r = fm->SetKey(primary);
+      if (r == classlib::level::Benign) r = fm->Next();
+      if (r != classlib::level::Benign) {
+        if (fm->LastError() == static_cast<int>(data::Err::NotAvailable)) r = classlib::level::Benign;
+        fm->Clear();
       }
     }
-    worst = std::max(worst, r);
+    // The first fault ends the loading, so that it stays the thread's last
+    // file error for the caller to show.
+    if (r != classlib::level::Benign) return r;
   }
   if (auto* fm = FindFileManager("COMPANY")) {
     fm->Clear();
@@ -51,7 +55,7 @@ int LoadConfiguration() {
       if (fm->TryFetch({fm->Schema().file, key}) != classlib::level::Benign) fm->Clear();
     }
   }
-  return worst;
+  return classlib::level::Benign;
 }
 
 }  // namespace tv::dictionary

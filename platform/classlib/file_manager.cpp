@@ -9,6 +9,7 @@ struct LastError {
   int code = 0;
   std::string text;
   std::string file;
+  std::string message;
 };
 thread_local LastError t_last;
 // The connection the calling thread's open transaction runs on.
@@ -18,6 +19,7 @@ void Remember(const data::Status& st, std::string_view file) {
   t_last.code = static_cast<int>(st.code);
   t_last.text = st.ok() ? std::string{} : std::string(data::ErrText(st.code));
   t_last.file = std::string(file);
+  t_last.message = st.message;
 }
 
 int LevelFor(data::Err e) {
@@ -194,6 +196,7 @@ std::string FileManager::DriverProperty(int property) const {
 int ErrorCode() { return t_last.code; }
 std::string ErrorText() { return t_last.text; }
 std::string ErrorFile() { return t_last.file; }
+std::string ErrorMessage() { return t_last.message; }
 
 int Logout(std::chrono::milliseconds timeout, std::initializer_list<FileManager*> files) {
   if (t_tx && t_tx->InTransaction()) {

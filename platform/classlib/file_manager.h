@@ -104,6 +104,9 @@ class FileManager {
 int ErrorCode();
 std::string ErrorText();
 std::string ErrorFile();
+// What happened, in one line naming the file and the database ("the database
+// ... is locked by another program"); empty after a success.
+std::string ErrorMessage();
 
 // Transactions over files of the calling thread's database: LOGOUT starts one
 // (taking the write lock within `timeout`), COMMIT and ROLLBACK end it. Each

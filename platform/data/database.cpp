@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <set>
 #include <thread>
 
@@ -49,6 +50,8 @@ std::string_view ErrText(Err e) {
     case Err::TxActive: return "Transaction Already Active";
     case Err::NoTx: return "No Transaction Active";
     case Err::Corrupt: return "Database Is Damaged";
+    case Err::BadValue: return "Invalid Field Value";
+    case Err::DiskFull: return "Disk Full";
     case Err::Driver: return "Database Driver Error";
   }
   return "Unknown Error";
@@ -97,36 +100,92 @@ Database::~Database() {
   }
 }
 
+namespace {
+
+// The path as an SQLite URI ("file:/a%20b/x.db"), so that options can follow it.
+std::string FileUri(const std::filesystem::path& path) {
+  std::string uri = "file:";
+  for (unsigned char c : std::filesystem::absolute(path).string()) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~')
+      uri.push_back(static_cast<char>(c));
+    else
+      uri += fmt::format("%{:02X}", c);
+  }
+  return uri;
+}
+
+// Whether a failure to read a database is the file system refusing to let
+// SQLite make its shared-memory or journal files (a read-only folder, a read-
+// only file, a full disk), rather than a fault of the database.
+bool CannotMakeSideFiles(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, Mode mode, Status& status) {
   std::error_code ec;
   if (mode == Mode::OpenExisting && !std::filesystem::exists(path, ec)) {
     status = Status::Of(Err::NoFile, fmt::format("the database {} does not exist", path.string()));
     return nullptr;
   }
-  std::unique_ptr<Database> d(new Database());  // private constructor
-  d->path_ = path;
+  auto open = [&](const std::string& name, int flags, int& rc) {
+    std::unique_ptr<Database> d(new Database());  // private constructor
+    d->path_ = path;
+    d->creating_ = mode == Mode::Create;
+    rc = sqlite3_open_v2(name.c_str(), &d->db_, flags, nullptr);
+    if (rc != SQLITE_OK) return d;
+    sqlite3_extended_result_codes(d->db_, 1);
+    d->SetBusyTimeout(d->busy_);
+    // Reading the schema is the first thing that touches the file's pages: a
+    // file that is not a database fails here rather than in the middle of a report.
+    rc = sqlite3_exec(d->db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // The journal mode is the database's own setting, chosen where it is
+    // made; opening a database to read it never changes it.
+    if (rc == SQLITE_OK && mode == Mode::Create)
+      rc = sqlite3_exec(d->db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(d->db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // Scans that sort in SQL compare texts as records do (see collation.h).
+    if (rc == SQLITE_OK) rc = RegisterRecordCollations(d->db_);
+    return d;
+  };
+  int rc = SQLITE_OK;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
-  int rc = sqlite3_open_v2(path.c_str(), &d->db_, flags, nullptr);
-  if (rc != SQLITE_OK) {
-    status = d->FromSqlite(rc, fmt::format("opening {}", path.string()));
-    return nullptr;
+  auto d = open(path.string(), flags, rc);
+  if (rc != SQLITE_OK && mode == Mode::OpenExisting && CannotMakeSideFiles(rc)) {
+    // A database in a folder that cannot be written (or on a full disk) is
+    // still read, as it stands on disk: only without a write-ahead log that
+    // holds changes not yet in the file, which reading it so would miss.
+    auto wal = path;
+    wal += "-wal";
+    if (std::filesystem::file_size(wal, ec) == 0 || ec) {
+      int read_rc = SQLITE_OK;
+      auto ro = open(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                     read_rc);
+      if (read_rc == SQLITE_OK) {
+        status = {};
+        return ro;
+      }
+    }
   }
-  sqlite3_extended_result_codes(d->db_, 1);
-  d->SetBusyTimeout(d->busy_);
-  // Reading the schema is the first thing that touches the file's pages: a
-  // file that is not a database fails here rather than in the middle of a report.
-  rc = sqlite3_exec(d->db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(d->db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(d->db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  // Scans that sort in SQL compare texts as records do (see collation.h).
-  if (rc == SQLITE_OK) rc = RegisterRecordCollations(d->db_);
   if (rc != SQLITE_OK) {
-    status = d->FromSqlite(rc, fmt::format("opening {}", path.string()));
+    status = d->FromSqlite(rc);
     return nullptr;
   }
   status = {};
   return d;
 }
+
+bool Database::ReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
 
 void Database::SetBusyTimeout(std::chrono::milliseconds timeout) {
   busy_ = timeout;
@@ -135,27 +194,54 @@ void Database::SetBusyTimeout(std::chrono::milliseconds timeout) {
 
 Status Database::FromSqlite(int rc, std::string_view what) const {
   if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return {};
-  std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-  if (!what.empty()) msg = fmt::format("{}: {}", what, msg);
+  const std::string sqlite_text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+  const std::string db = path_.string();
+  // Each way a database fails gets a text of its own that says what happened
+  // to which file; SQLite's own words stay for the rest.
+  Err code = Err::Driver;
+  std::string msg;
   switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return Status::Of(Err::Locked, std::move(msg));
+      code = Err::Locked;
+      msg = fmt::format("the database {} is locked by another program", db);
+      break;
     case SQLITE_NOTADB:
+      code = Err::Corrupt;
+      msg = fmt::format("{} is not a database", db);
+      break;
     case SQLITE_CORRUPT:
-      return Status::Of(Err::Corrupt, std::move(msg));
+      code = Err::Corrupt;
+      msg = fmt::format("the database {} is damaged", db);
+      break;
+    case SQLITE_READONLY:
+      code = Err::Access;
+      msg = fmt::format("the database {} is read-only", db);
+      break;
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
-    case SQLITE_READONLY:
     case SQLITE_AUTH:
-      return Status::Of(Err::Access, std::move(msg));
+      code = Err::Access;
+      msg = fmt::format("the database {} cannot be opened ({})", db, sqlite_text);
+      break;
+    case SQLITE_FULL:
+      code = Err::DiskFull;
+      msg = fmt::format("the disk holding the database {} is full", db);
+      break;
+    case SQLITE_IOERR:
+      code = Err::Driver;
+      msg = fmt::format("the database {} cannot be read or written ({})", db, sqlite_text);
+      break;
     case SQLITE_CONSTRAINT:
-      if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
-        return Status::Of(Err::DuplicateKey, std::move(msg));
-      return Status::Of(Err::Driver, std::move(msg));
+      if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) code = Err::DuplicateKey;
+      msg = sqlite_text;
+      break;
     default:
-      return Status::Of(Err::Driver, std::move(msg));
+      msg = sqlite_text;
+      break;
   }
+  if (!what.empty()) msg = fmt::format("{}: {}", what, msg);
+  return Status::Of(code, std::move(msg));
 }
 
 Status Database::Exec(std::string_view sql) {
@@ -188,19 +274,37 @@ Status Database::Rollback() {
   return Exec("ROLLBACK");
 }
 
-bool Database::HasTable(std::string_view table) {
+Status Database::Exists(std::string_view type, std::string_view name, bool& found) const {
+  found = false;
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", -1, &st,
-                         nullptr) != SQLITE_OK)
-    return false;
-  sqlite3_bind_text(st, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
-  bool found = sqlite3_step(st) == SQLITE_ROW;
+  int rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type=?1 AND name=?2 COLLATE NOCASE", -1, &st,
+                              nullptr);
+  if (rc != SQLITE_OK) return FromSqlite(rc);
+  sqlite3_bind_text(st, 1, type.data(), static_cast<int>(type.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+  rc = sqlite3_step(st);
+  found = rc == SQLITE_ROW;
+  Status result = rc == SQLITE_ROW || rc == SQLITE_DONE ? Status{} : FromSqlite(rc);
   sqlite3_finalize(st);
-  return found;
+  return result;
+}
+
+bool Database::HasTable(std::string_view table) {
+  bool found = false;
+  return Exists("table", table, found).ok() && found;
+}
+
+bool Database::HasIndex(std::string_view name) {
+  bool found = false;
+  return Exists("index", name, found).ok() && found;
 }
 
 Status Database::EnsureTable(const Schema& s) {
-  if (HasTable(s.table)) {
+  // A database that cannot be read (locked, damaged) says so here, rather
+  // than passing for one without the table.
+  bool has_table = false;
+  if (auto st = Exists("table", s.table, has_table); !st.ok()) return Status::Of(st.code, s.file + ": " + st.message);
+  if (has_table) {
     // The table must hold every column we read and write; a table from an
     // older layout is reported rather than half-read.
     std::set<std::string> have;
@@ -222,13 +326,28 @@ Status Database::EnsureTable(const Schema& s) {
         if (!have.count(u))
           return Status::Of(Err::BadSchema, fmt::format("{}: the table {} has no column {}", s.file, s.table, c));
       }
-  } else {
+  } else if (creating_) {
     auto st = Exec(CreateTableSql(s));
     if (!st.ok()) return Status::Of(st.code, fmt::format("{}: {}", s.file, st.message));
+  } else {
+    // A database opened to be used is never given empty tables: a missing
+    // one is a damaged or foreign database, and saying so beats an empty report.
+    return Status::Of(Err::NoFile,
+                      fmt::format("{}: the table {} is missing from the database {}", s.file, s.table, path_.string()));
   }
   for (std::size_t k = 0; k < s.keys.size(); ++k) {
-    auto st = Exec(CreateIndexSql(s, static_cast<int>(k)));
-    if (!st.ok()) return Status::Of(st.code, fmt::format("{}: {}", s.file, st.message));
+    if (creating_) {
+      auto st = Exec(CreateIndexSql(s, static_cast<int>(k)));
+      if (!st.ok()) return Status::Of(st.code, fmt::format("{}: {}", s.file, st.message));
+      continue;
+    }
+    bool has_index = false;
+    if (auto st = Exists("index", s.table + "_" + s.keys[k].name, has_index); !st.ok())
+      return Status::Of(st.code, s.file + ": " + st.message);
+    if (!has_index) {
+      return Status::Of(Err::BadSchema, fmt::format("{}: the index {}_{} is missing from the database {}", s.file,
+                                                    s.table, s.keys[k].name, path_.string()));
+    }
   }
   return {};
 }

@@ -30,6 +30,8 @@ enum class Err : int {
   TxActive = 56,       // a transaction is already open on this thread
   NoTx = 91,           // commit or rollback without a transaction
   Corrupt = 80,        // the file is not a database or is damaged
+  BadValue = 81,       // a stored value its field cannot hold (too wide, not a number, not a date)
+  DiskFull = 82,       // the disk holding the database takes no more
   Driver = 90,         // anything else SQLite reported
 };
 
@@ -45,6 +47,11 @@ std::string_view ErrText(Err e);  // "Record Not Found", ...
 
 class Database {
  public:
+  // OpenExisting opens a database to use it and never changes its settings
+  // or its schema; a database in a folder that cannot be written (or on a
+  // full disk) is opened read-only as it stands. Create opens or makes a
+  // database to build it: it sets the journal mode, and EnsureTable makes
+  // the tables and indexes it lacks.
   enum class Mode { OpenExisting, Create };
   // Opens (or creates) the file. A missing file with OpenExisting, a file that
   // is not a database, or a damaged one gives null and a Status that says so.
@@ -54,6 +61,8 @@ class Database {
   Database& operator=(const Database&) = delete;
 
   sqlite3* handle() const { return db_; }
+  // Whether writes are refused (a read-only file or folder).
+  bool ReadOnly() const;
   const std::filesystem::path& path() const { return path_; }
 
   // How long a statement waits for another connection's lock.
@@ -68,10 +77,12 @@ class Database {
   Status Rollback();
   bool InTransaction() const;
 
-  // Creates the file's table and indexes when missing; checks that an
-  // existing table has every column the schema needs.
+  // Checks that the file's table has every column the schema needs and an
+  // index for every key. A database opened with Create gets what it lacks;
+  // otherwise a missing table (NoFile) or index (BadSchema) is an error naming it.
   Status EnsureTable(const Schema& schema);
   bool HasTable(std::string_view table);
+  bool HasIndex(std::string_view name);
 
   Status Exec(std::string_view sql);
   // Turns SQLite's last result into our Status.
@@ -79,9 +90,13 @@ class Database {
 
  private:
   Database() = default;
+  // Whether sqlite_master holds an object of that type and name; an error
+  // when the database cannot be read.
+  Status Exists(std::string_view type, std::string_view name, bool& found) const;
   sqlite3* db_ = nullptr;
   std::filesystem::path path_;
   std::chrono::milliseconds busy_{5000};
+  bool creating_ = false;  // opened with Mode::Create
 };
 
 // SQL text for a schema's table and its key indexes (also what `EnsureTable` runs).

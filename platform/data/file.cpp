@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <atomic>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -272,36 +274,118 @@ void PackScaled(std::int64_t m, int digits, std::span<std::byte> out) {
   if (negative && any) out[0] |= std::byte{0xF0};
 }
 
-// Loads one column into one element of a field.
-void LoadElement(sqlite3_stmt* st, int col, const FieldDef& f, std::byte* p) {
+// Why a stored value cannot be loaded into its field; None when it can.
+enum class Unfit : std::uint8_t { None, TooWide, NotWhole, NotNumber, NotDate, NotTime };
+
+std::int64_t Pow10i(int n) {
+  std::int64_t r = 1;
+  while (n-- > 0) r *= 10;
+  return r;
+}
+
+bool IntegerFits(FieldType t, std::int64_t v) {
+  switch (t) {
+    case FieldType::Byte: return v >= 0 && v <= 0xFF;
+    case FieldType::Short: return v >= INT16_MIN && v <= INT16_MAX;
+    case FieldType::UShort: return v >= 0 && v <= 0xFFFF;
+    case FieldType::Long: return v >= INT32_MIN && v <= INT32_MAX;
+    case FieldType::ULong: return v >= 0 && v <= 0xFFFFFFFFLL;
+    default: return false;
+  }
+}
+
+bool Digits(std::string_view t) {
+  for (char c : t)
+    if (c < '0' || c > '9') return false;
+  return !t.empty();
+}
+
+// "YYYY-MM-DD" with a month and a day that can be, '' for no date.
+bool DateTextValid(std::string_view t) {
+  if (t.empty()) return true;
+  if (t.size() != 10 || t[4] != '-' || t[7] != '-') return false;
+  if (!Digits(t.substr(0, 4)) || !Digits(t.substr(5, 2)) || !Digits(t.substr(8, 2))) return false;
+  int m = (t[5] - '0') * 10 + (t[6] - '0'), d = (t[8] - '0') * 10 + (t[9] - '0');
+  return m >= 1 && m <= 12 && d >= 1 && d <= 31;
+}
+
+// "HH:MM[:SS[.hh]]", '' for no time.
+bool TimeTextValid(std::string_view t) {
+  if (t.empty()) return true;
+  if (t.size() < 5 || t.size() > 11 || t[2] != ':') return false;
+  unsigned h = 0, mi = 0, sec = 0, c = 0;
+  char tail = 0;
+  int n = std::sscanf(std::string(t).c_str(), "%2u:%2u:%2u.%2u%c", &h, &mi, &sec, &c, &tail);
+  return n >= 2 && n <= 4 && h <= 24 && mi < 60 && sec < 60;
+}
+
+// Loads one column into one element of a field. A NULL loads as the field's
+// empty value. A value the field cannot hold (too wide, a text in a number
+// column, a malformed date) loads nothing and answers why: a record never
+// shows the low digits of a number it cannot hold.
+Unfit LoadElement(sqlite3_stmt* st, int col, const FieldDef& f, std::byte* p) {
   std::uint32_t n = f.ElementSize();
+  const int type = sqlite3_column_type(st, col);
   switch (f.storage) {
-    case Storage::Integer:
-      StoreInteger(f.type, p, sqlite3_column_int64(st, col));
+    case Storage::Integer: {
+      if (type == SQLITE_NULL) {
+        StoreInteger(f.type, p, 0);
+        break;
+      }
+      if (type == SQLITE_FLOAT) return Unfit::NotWhole;
+      if (type != SQLITE_INTEGER) return Unfit::NotNumber;
+      std::int64_t v = sqlite3_column_int64(st, col);
+      if (!IntegerFits(f.type, v)) return Unfit::TooWide;
+      StoreInteger(f.type, p, v);
       break;
-    case Storage::RealNum:
-      if (f.type == FieldType::SReal)
-        Store(p, static_cast<float>(sqlite3_column_double(st, col)));
-      else
-        Store(p, sqlite3_column_double(st, col));
+    }
+    case Storage::RealNum: {
+      if (type != SQLITE_NULL && type != SQLITE_INTEGER && type != SQLITE_FLOAT) return Unfit::NotNumber;
+      double v = sqlite3_column_double(st, col);  // 0 for NULL
+      if (f.type == FieldType::SReal) {
+        if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) return Unfit::TooWide;
+        Store(p, static_cast<float>(v));
+      } else {
+        Store(p, v);
+      }
       break;
-    case Storage::ScaledInt:
-      PackScaled(sqlite3_column_int64(st, col), f.digits, {p, n});
+    }
+    case Storage::ScaledInt: {
+      std::int64_t m = 0;
+      if (type == SQLITE_FLOAT) return Unfit::NotWhole;
+      if (type != SQLITE_NULL && type != SQLITE_INTEGER) return Unfit::NotNumber;
+      if (type == SQLITE_INTEGER) m = sqlite3_column_int64(st, col);
+      const std::int64_t limit = Pow10i(std::min<int>(f.digits, 18));
+      if (m >= limit || m <= -limit) return Unfit::TooWide;
+      PackScaled(m, f.digits, {p, n});
       break;
+    }
     case Storage::DecimalText: {
-      auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-      std::string_view sv = t ? std::string_view(t, sqlite3_column_bytes(st, col)) : std::string_view{};
-      PackDecimal(Decimal::FromMantissa(DecimalFromSortText(sv), f.places), f.digits, f.places, {p, n});
+      __int128 m = 0;
+      if (type != SQLITE_NULL) {
+        if (type != SQLITE_TEXT) return Unfit::NotNumber;
+        auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+        std::string_view sv(t, static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
+        if (sv.size() != 32 || (sv[0] != 'P' && sv[0] != 'N') || !Digits(sv.substr(1))) return Unfit::NotNumber;
+        m = DecimalFromSortText(sv);
+        __int128 limit = Pow10(f.digits);
+        if (m >= limit || m <= -limit) return Unfit::TooWide;
+      }
+      PackDecimal(Decimal::FromMantissa(m, f.places), f.digits, f.places, {p, n});
       break;
     }
     case Storage::DateText:
     case Storage::TimeText: {
+      if (type != SQLITE_NULL && type != SQLITE_TEXT) return f.storage == Storage::DateText ? Unfit::NotDate : Unfit::NotTime;
       auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
       std::string_view sv = t ? std::string_view(t, sqlite3_column_bytes(st, col)) : std::string_view{};
-      if (f.storage == Storage::DateText)
+      if (f.storage == Storage::DateText) {
+        if (!DateTextValid(sv)) return Unfit::NotDate;
         DateFromIsoBytes(sv, p);
-      else
+      } else {
+        if (!TimeTextValid(sv)) return Unfit::NotTime;
         TimeFromIsoBytes(sv, p);
+      }
       break;
     }
     case Storage::Text: {
@@ -318,7 +402,7 @@ void LoadElement(sqlite3_stmt* st, int col, const FieldDef& f, std::byte* p) {
       std::size_t w;
       if (ascii) {
         w = std::min(len, cap);
-        std::memcpy(out, t, w);
+        if (w) std::memcpy(out, t, w);
       } else {
         w = Cp1252Into({t, len}, out, cap);
       }
@@ -327,7 +411,7 @@ void LoadElement(sqlite3_stmt* st, int col, const FieldDef& f, std::byte* p) {
     }
     case Storage::Blob: {
       auto b = static_cast<const std::byte*>(sqlite3_column_blob(st, col));
-      std::size_t len = std::min<std::size_t>(sqlite3_column_bytes(st, col), n);
+      std::size_t len = b ? std::min<std::size_t>(sqlite3_column_bytes(st, col), n) : 0;
       if (len) std::memcpy(p, b, len);
       std::memset(p + len, 0, n - len);
       break;
@@ -335,6 +419,44 @@ void LoadElement(sqlite3_stmt* st, int col, const FieldDef& f, std::byte* p) {
     case Storage::None:
       break;
   }
+  return Unfit::None;
+}
+
+std::string FieldTypeText(const FieldDef& f) {
+  if (f.type == FieldType::Decimal) return fmt::format("DECIMAL({},{})", f.digits, f.places);
+  if (f.type == FieldType::String || f.type == FieldType::CString)
+    return fmt::format("{}({})", FieldTypeName(f.type), f.ElementSize());
+  return std::string(FieldTypeName(f.type));
+}
+
+// The one-line error for a value a field cannot hold: the file, the field,
+// the record and what was stored, never a value made of it.
+Status UnfitStatus(const Schema& s, const FieldDef& f, int element, std::int64_t row, sqlite3_stmt* st, int col,
+                   Unfit why) {
+  std::string label = f.label.empty() ? fmt::format("bytes {}..{}", f.offset, f.offset + f.size - 1) : f.label;
+  if (f.Elements() > 1) label += fmt::format("[{}]", element + 1);
+  std::string stored;
+  switch (sqlite3_column_type(st, col)) {
+    case SQLITE_BLOB: stored = fmt::format("{} bytes", sqlite3_column_bytes(st, col)); break;
+    default: {
+      auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+      stored = t ? std::string(t, std::min(sqlite3_column_bytes(st, col), 40)) : std::string();
+      for (auto& c : stored)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+      break;
+    }
+  }
+  std::string_view why_text;
+  switch (why) {
+    case Unfit::TooWide: why_text = "is too wide for"; break;
+    case Unfit::NotWhole: why_text = "is not a whole number for"; break;
+    case Unfit::NotNumber: why_text = "is not a number for"; break;
+    case Unfit::NotDate: why_text = "is not a date for"; break;
+    case Unfit::NotTime: why_text = "is not a time for"; break;
+    case Unfit::None: break;
+  }
+  return Status::Of(Err::BadValue, fmt::format("{}: record {}: the stored value '{}' of {} {} {}", s.file, row, stored,
+                                               label, why_text, FieldTypeText(f)));
 }
 
 std::string ColumnExpr(const Schema& s, const KeyComponent& c) {
@@ -355,11 +477,32 @@ std::string OrderBy(const Schema& s, const std::vector<KeyComponent>& comps, boo
 
 }  // namespace
 
+class ReadSet {
+ public:
+  std::vector<std::uint16_t> fields;  // stored fields that load, in schema order
+  std::vector<std::uint16_t> unread;  // stored fields left blank
+  std::string select;                 // "rowid, col, ..." of `fields`
+  std::uint64_t serial = 0;           // tells read sets apart in statement caches
+};
+
+namespace {
+
+bool IsBlank(const FieldDef& f, const std::byte* p) {
+  const std::byte fill = f.type == FieldType::String ? std::byte{' '} : std::byte{0};
+  for (std::uint32_t i = 0; i < f.size; ++i)
+    if (p[i] != fill) return false;
+  return true;
+}
+
+void Blank(const FieldDef& f, std::byte* p) { std::memset(p, f.type == FieldType::String ? ' ' : 0, f.size); }
+
+}  // namespace
+
 struct File::StmtCache {
   std::unordered_map<std::string, StmtPtr> map;
-  // Fetches by key and number of bound components: a join fetches once per
-  // row, so its statement is found without building its text again.
-  std::unordered_map<std::uint32_t, StmtPtr> fetch;
+  // Fetches by read set, key and number of bound components: a join fetches
+  // once per row, so its statement is found without building its text again.
+  std::unordered_map<std::uint64_t, StmtPtr> fetch;
   std::string insert_sql, update_sql;  // built on first use
 
   void Clear() {
@@ -457,10 +600,92 @@ File::File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer)
 
 File::~File() { Close(); }
 
-void File::Recall(std::span<const std::byte> image, std::int64_t row) {
+void File::Recall(std::span<const std::byte> image, std::int64_t row, std::shared_ptr<const ReadSet> read) {
   std::memcpy(buffer_.data(), image.data(), std::min<std::size_t>(image.size(), schema_->size));
   current_row_ = row;
+  partial_ = std::move(read);
   Done({});
+}
+
+std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) const {
+  static std::atomic<std::uint64_t> serials{0};
+  std::vector<bool> wanted(schema_->fields.size(), false);
+  for (const auto& c : schema_->PrimaryKey().components) wanted[c.field] = true;
+  const std::byte* base = buffer_.data();
+  for (const auto& r : used) {
+    auto p = static_cast<const std::byte*>(r.addr);
+    if (!r.valid() || p < base || p >= base + schema_->size) continue;
+    const std::size_t from = static_cast<std::size_t>(p - base), to = from + std::max<std::uint32_t>(r.size, 1);
+    for (std::size_t i = 0; i < schema_->fields.size(); ++i) {
+      const auto& f = schema_->fields[i];
+      if (f.offset < to && from < f.offset + f.size) wanted[i] = true;
+    }
+  }
+  auto set = std::make_shared<ReadSet>();
+  set->serial = ++serials;
+  set->select = "rowid";
+  for (std::size_t i = 0; i < schema_->fields.size(); ++i) {
+    const auto& f = schema_->fields[i];
+    if (f.storage == Storage::None) continue;
+    (wanted[i] ? set->fields : set->unread).push_back(static_cast<std::uint16_t>(i));
+    if (wanted[i])
+      for (const auto& c : f.columns) set->select += ", " + QuoteIdent(c);
+  }
+  return set;
+}
+
+void File::BlankUnread(const ReadSet& read) {
+  for (auto i : read.unread) {
+    const auto& f = schema_->fields[i];
+    Blank(f, buffer_.data() + f.offset);
+  }
+}
+
+Status File::Complete() {
+  if (!partial_) return {};
+  if (!db_) return Status::Of(Err::NotOpen, schema_->file);
+  std::shared_ptr<const ReadSet> read = partial_;
+  if (read->unread.empty() || current_row_ == 0) {
+    partial_.reset();
+    return {};
+  }
+  std::string sql = "SELECT rowid";
+  for (auto i : read->unread)
+    for (const auto& c : schema_->fields[i].columns) sql += ", " + QuoteIdent(c);
+  sql += fmt::format(" FROM {} WHERE rowid = ?1", QuoteIdent(schema_->table));
+  int prepared = SQLITE_OK;
+  sqlite3_stmt* st = cache_->Get(db_->handle(), sql, prepared);
+  if (!st) return db_->FromSqlite(prepared, schema_->file);
+  sqlite3_bind_int64(st, 1, current_row_);
+  int rc = sqlite3_step(st);
+  Status result;
+  if (rc == SQLITE_ROW) {
+    // Loaded beside the buffer, so that a field set since the read keeps its value.
+    std::vector<std::byte> row(buffer_.begin(), buffer_.begin() + schema_->size);
+    int col = 1;
+    for (auto i : read->unread) {
+      const auto& f = schema_->fields[i];
+      for (int e = 0; e < f.Elements() && result.ok(); ++e, ++col) {
+        Unfit why = LoadElement(st, col, f, row.data() + f.offset + f.ElementSize() * e);
+        if (why != Unfit::None) result = UnfitStatus(*schema_, f, e, current_row_, st, col, why);
+      }
+      if (!result.ok()) break;
+    }
+    if (result.ok()) {
+      for (auto i : read->unread) {
+        const auto& f = schema_->fields[i];
+        if (IsBlank(f, buffer_.data() + f.offset))
+          std::memcpy(buffer_.data() + f.offset, row.data() + f.offset, f.size);
+      }
+      partial_.reset();
+    }
+  } else if (rc == SQLITE_DONE) {
+    result = Status::Of(Err::NotAvailable, fmt::format("{}: the record was deleted by another user", schema_->file));
+  } else {
+    result = db_->FromSqlite(rc, schema_->file);
+  }
+  sqlite3_reset(st);
+  return result;
 }
 
 Status File::Done(Status s) {
@@ -503,36 +728,63 @@ void File::Close() {
   cache_->Clear();
   db_.reset();
   current_row_ = 0;
+  partial_.reset();
 }
 
 void File::Clear() {
+  partial_.reset();
   std::memset(buffer_.data(), 0, schema_->size);
   for (const auto& f : schema_->fields)
     if (f.type == FieldType::String) std::memset(buffer_.data() + f.offset, ' ', f.size);
 }
 
-void File::LoadRow(sqlite3_stmt* st) {
-  current_row_ = sqlite3_column_int64(st, 0);
+Status File::LoadRow(sqlite3_stmt* st, const std::shared_ptr<const ReadSet>& read) {
+  const std::int64_t row = sqlite3_column_int64(st, 0);
   int col = 1;
-  for (const auto& f : schema_->fields) {
-    if (f.storage == Storage::None) continue;
+  auto load = [&](const FieldDef& f) -> Status {
     std::byte* p = buffer_.data() + f.offset;
-    for (int e = 0; e < f.Elements(); ++e, ++col) LoadElement(st, col, f, p + f.ElementSize() * e);
+    for (int e = 0; e < f.Elements(); ++e, ++col) {
+      Unfit why = LoadElement(st, col, f, p + f.ElementSize() * e);
+      if (why != Unfit::None) return UnfitStatus(*schema_, f, e, row, st, col, why);
+    }
+    return {};
+  };
+  Status result;
+  if (read) {
+    // The unread fields are blanked once; narrowed reads never touch them after.
+    if (partial_ != read) BlankUnread(*read);
+    for (auto i : read->fields)
+      if (result = load(schema_->fields[i]); !result.ok()) break;
+  } else {
+    for (const auto& f : schema_->fields) {
+      if (f.storage == Storage::None) continue;
+      if (result = load(f); !result.ok()) break;
+    }
   }
+  current_row_ = row;
+  partial_ = read;
+  // A row that could not be loaded whole is not the current row: nothing may
+  // write it back, and the buffer is left blank rather than half-loaded.
+  if (!result.ok()) {
+    Clear();
+    current_row_ = 0;
+  }
+  return result;
 }
 
 // The first row in key order whose first `n` key components equal what
 // `bind` puts into parameters 1..n.
 template <typename Binder>
-Status File::FetchWith(int key, std::size_t n, Binder bind) {
+Status File::FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadSet>& read, Binder bind) {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
   if (key < 0 || key >= static_cast<int>(schema_->keys.size()))
     return Done(Status::Of(Err::BadSchema, fmt::format("{}: no such key", schema_->file)));
   const auto& k = schema_->keys[key];
   n = std::min(n, k.components.size());
-  auto& slot = cache_->fetch[static_cast<std::uint32_t>(key) << 16 | static_cast<std::uint32_t>(n)];
+  auto& slot = cache_->fetch[(read ? read->serial : 0) << 32 | static_cast<std::uint64_t>(key) << 16 |
+                             static_cast<std::uint64_t>(n)];
   if (!slot) {
-    std::string sql = fmt::format("SELECT {} FROM {}", select_list_, QuoteIdent(schema_->table));
+    std::string sql = fmt::format("SELECT {} FROM {}", read ? read->select : select_list_, QuoteIdent(schema_->table));
     for (std::size_t i = 0; i < n; ++i)
       sql += fmt::format("{} {} = ?{}", i ? " AND" : " WHERE", ColumnExpr(*schema_, k.components[i]), i + 1);
     sql += " ORDER BY " + OrderBy(*schema_, k.components, false) + " LIMIT 1";
@@ -547,7 +799,7 @@ Status File::FetchWith(int key, std::size_t n, Binder bind) {
   int rc = sqlite3_step(st);
   Status result;
   if (rc == SQLITE_ROW)
-    LoadRow(st);
+    result = LoadRow(st, read);
   else if (rc == SQLITE_DONE)
     result = Status::Of(Err::NotFound, fmt::format("{}: no record with that {}", schema_->file, k.label));
   else
@@ -556,15 +808,17 @@ Status File::FetchWith(int key, std::size_t n, Binder bind) {
   return Done(result);
 }
 
-Status File::Fetch(int key, std::span<const Value> values) {
-  return FetchWith(key, values.size(), [&](sqlite3_stmt* st, int idx, const FieldDef& f, std::size_t i) {
+Status File::Fetch(int key, std::span<const Value> values, const std::shared_ptr<const ReadSet>& read) {
+  return FetchWith(key, values.size(), read, [&](sqlite3_stmt* st, int idx, const FieldDef& f, std::size_t i) {
     BindValue(st, idx, f, values[i]);
   });
 }
 
 Status File::Fetch(int key) {
+  // The key's values come from the buffer: a narrowed row is completed first.
+  if (auto st = Complete(); !st.ok()) return Done(st);
   // Bound straight from the record's bytes: no conversion through a value.
-  return FetchWith(key, std::numeric_limits<std::size_t>::max(),
+  return FetchWith(key, std::numeric_limits<std::size_t>::max(), nullptr,
                    [&](sqlite3_stmt* st, int idx, const FieldDef& f, std::size_t) {
                      BindElement(st, idx, f, buffer_.data() + f.offset);
                    });
@@ -574,6 +828,8 @@ Status File::StartWalk(int key, bool from_buffer, bool backward) {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
   if (key < 0 || key >= static_cast<int>(schema_->keys.size()))
     return Done(Status::Of(Err::BadSchema, fmt::format("{}: no such key", schema_->file)));
+  if (from_buffer)
+    if (auto st = Complete(); !st.ok()) return Done(st);
   walk_ = std::make_unique<Walk>();
   walk_->key = key;
   walk_->backward = backward;
@@ -655,7 +911,11 @@ Status File::Step(bool backward) {
     w.started = false;
     return Done(st);
   }
-  LoadRow(w.stmt.get());
+  if (auto st = LoadRow(w.stmt.get(), nullptr); !st.ok()) {
+    w.stmt.reset();
+    w.started = false;
+    return Done(st);
+  }
   // Remember where we are, as column values.
   const auto& comps = schema_->keys[w.key].components;
   w.ClearPos();
@@ -685,7 +945,8 @@ Scan File::OpenScan(const ScanSpec& spec) {
       scan.status_ = Done(Status::Of(Err::BadSchema, fmt::format("{}: a field that cannot order", schema_->file)));
       return scan;
     }
-  std::string sql = fmt::format("SELECT {} FROM {}", select_list_, QuoteIdent(schema_->table));
+  std::string sql = fmt::format("SELECT {} FROM {}", spec.read ? spec.read->select : select_list_,
+                                QuoteIdent(schema_->table));
   sql += RangeWhere(order, spec);
   sql += " ORDER BY ";
   for (const auto& t : spec.sort) {
@@ -709,6 +970,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
   }
   BindRange(raw, order, spec);
   scan.stmt_ = raw;
+  scan.read_ = spec.read;
   return scan;
 }
 
@@ -776,7 +1038,8 @@ Status File::DeleteRange(const ScanSpec& range) {
   return Done({});
 }
 
-Scan::Scan(Scan&& o) noexcept : file_(o.file_), stmt_(o.stmt_), status_(std::move(o.status_)) {
+Scan::Scan(Scan&& o) noexcept
+    : file_(o.file_), stmt_(o.stmt_), read_(std::move(o.read_)), status_(std::move(o.status_)) {
   o.stmt_ = nullptr;
   o.file_ = nullptr;
 }
@@ -785,6 +1048,7 @@ Scan& Scan::operator=(Scan&& o) noexcept {
     if (stmt_) sqlite3_finalize(stmt_);
     file_ = o.file_;
     stmt_ = o.stmt_;
+    read_ = std::move(o.read_);
     status_ = std::move(o.status_);
     o.stmt_ = nullptr;
     o.file_ = nullptr;
@@ -799,10 +1063,12 @@ bool Scan::Next() {
   if (!stmt_ || !file_) return false;
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) {
-    file_->LoadRow(stmt_);
-    return true;
+    status_ = file_->LoadRow(stmt_, read_);
+    if (status_.ok()) return true;
+    file_->Done(status_);
+  } else if (rc != SQLITE_DONE) {
+    status_ = file_->database()->FromSqlite(rc, file_->schema().file);
   }
-  if (rc != SQLITE_DONE) status_ = file_->database()->FromSqlite(rc, file_->schema().file);
   sqlite3_finalize(stmt_);
   stmt_ = nullptr;
   return false;
@@ -810,6 +1076,7 @@ bool Scan::Next() {
 
 Status File::PrimeAutoNumber() {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
+  if (auto st = Complete(); !st.ok()) return Done(st);
   for (const auto& k : schema_->keys) {
     if (!k.autonumber) continue;
     // Numbered within the leading components' values, when the key has any.
@@ -846,6 +1113,8 @@ Status File::Insert() {
     if (own_tx) db_->Rollback();
     return Done(st);
   };
+  // A narrowed row used as the new record's model is whole first.
+  if (auto st = Complete(); !st.ok()) return fail(st);
   for (const auto& k : schema_->keys) {
     if (!k.autonumber) continue;
     const auto& last = schema_->fields[k.components.back().field];
@@ -885,6 +1154,8 @@ Status File::Update() {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
   if (current_row_ == 0)
     return Done(Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to update", schema_->file)));
+  // What a narrowed read left out is loaded first, so the row is written back as it was fetched.
+  if (auto st = Complete(); !st.ok()) return Done(st);
   std::string& sql = cache_->update_sql;
   if (sql.empty()) {
     std::string sets;

@@ -24,6 +24,13 @@ namespace tv::data {
 
 class File;
 
+// The fields a narrowed read loads (File::ReadSetFor). A row read through one
+// has those fields as stored; every other field of the buffer holds its
+// blank value (STRING blanks, everything else zero) until the row is
+// completed. Anything that writes the row or reads key values from the buffer
+// completes it first, so an update writes back what was stored.
+class ReadSet;
+
 // An order of rows and an optional range. `order` empty means the primary key.
 // `low` and `high` bound the leading components of the order, inclusive and
 // component by component (low[i] <= value of order[i] <= high[i], compared as
@@ -49,6 +56,8 @@ struct ScanSpec {
   // Sorted first; `order` (and `reverse`) then only break their ties. The
   // range still bounds `order`'s components.
   std::vector<SortTerm> sort;
+  // Null: rows load whole. Otherwise only the set's fields load.
+  std::shared_ptr<const ReadSet> read;
 
   static ScanSpec ByKey(const KeyDef& key);
   // Whether SQL sorts the field's column as its values compare in a record:
@@ -73,6 +82,7 @@ class Scan {
   friend class File;
   File* file_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
+  std::shared_ptr<const ReadSet> read_;
   Status status_;
 };
 
@@ -107,8 +117,8 @@ class File {
 
   // The first row, in the key's order, whose leading key components equal
   // `values` (all components when `values` has as many). NotFound leaves the
-  // buffer as it was.
-  Status Fetch(int key, std::span<const Value> values);
+  // buffer as it was. With a read set only its fields load.
+  Status Fetch(int key, std::span<const Value> values, const std::shared_ptr<const ReadSet>& read = nullptr);
   // The same with the key's values taken from the buffer (the runtime's GET).
   Status Fetch(int key);
 
@@ -141,9 +151,19 @@ class File {
   // The row last read (SQLite rowid), 0 when none.
   std::int64_t CurrentRow() const { return current_row_; }
   // Puts back a row read moments ago: `image` (the buffer as it stood after
-  // that read, schema().size bytes) and its row, as if fetched again. For
-  // readers that keep the few rows they read over and over.
-  void Recall(std::span<const std::byte> image, std::int64_t row);
+  // that read, schema().size bytes) and its row, as if fetched again through
+  // `read`. For readers that keep the few rows they read over and over.
+  void Recall(std::span<const std::byte> image, std::int64_t row, std::shared_ptr<const ReadSet> read = nullptr);
+
+  // The read set of the fields whose bytes any of `used` covers (references
+  // into other buffers are ignored), plus the primary key's fields.
+  std::shared_ptr<const ReadSet> ReadSetFor(std::span<const FieldRef> used) const;
+  // Whether the buffer holds a row read through a read set, not yet completed.
+  bool Partial() const { return partial_ != nullptr; }
+  // Loads the fields a narrowed read left blank from the current row, so the
+  // buffer holds the whole record. A field set since the read (no longer
+  // blank) keeps its new value. Nothing to do for a whole row.
+  Status Complete();
 
   // The last operation's outcome, as ERRORCODE()/ERROR() report it.
   const Status& LastStatus() const { return last_; }
@@ -153,8 +173,11 @@ class File {
   struct Walk;
   Status Done(Status s);
   template <typename Binder>
-  Status FetchWith(int key, std::size_t n, Binder bind);
-  void LoadRow(sqlite3_stmt* stmt);  // column 0 is rowid, then the stored columns
+  Status FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadSet>& read, Binder bind);
+  // Column 0 is rowid, then the stored columns of every field, or of the
+  // read set's fields. A value a field cannot hold is an error naming it.
+  Status LoadRow(sqlite3_stmt* stmt, const std::shared_ptr<const ReadSet>& read);
+  void BlankUnread(const ReadSet& read);
   Status StartWalk(int key, bool from_buffer, bool backward);
   Status Step(bool backward);
   std::string RangeWhere(const std::vector<KeyComponent>& order, const ScanSpec& spec) const;
@@ -164,6 +187,7 @@ class File {
   std::span<std::byte> buffer_;
   std::shared_ptr<Database> db_;
   std::int64_t current_row_ = 0;
+  std::shared_ptr<const ReadSet> partial_;  // the read set of the buffer's row; null when whole
   std::unique_ptr<Walk> walk_;
   Status last_;
   std::string select_list_;  // "rowid, col, col, ..."

@@ -18,6 +18,7 @@ struct View::Node {
   std::vector<FieldRef> link;  // the parent's fields, one per leading key component
   bool inner = false;
   bool unique_fetch = false;
+  std::shared_ptr<const ReadSet> read;  // null: whole rows
 
   // Cursor over the rows that match the parent's current row.
   Scan scan;
@@ -218,6 +219,16 @@ bool View::AddRange(std::string_view field, Value low, Value high) {
 
 void View::ClearRanges() { ranges_.clear(); }
 
+void View::ReadFields(std::vector<FieldRef> used) {
+  narrow_ = true;
+  used_ = std::move(used);
+}
+
+void View::ReadWholeRecords() {
+  narrow_ = false;
+  used_.clear();
+}
+
 void View::Fail(std::string message, std::optional<expr::Error> err) {
   failed_ = true;
   last_error_ = std::move(message);
@@ -282,6 +293,20 @@ bool View::Open() {
     Fail("The file " + s.file + " is not open");
     return false;
   }
+  // What the run reads of each member: the caller's fields and every field
+  // the filters, orders, ranges and join links name.
+  for (auto& m : members_) m->read.reset();
+  if (narrow_) {
+    std::vector<FieldRef> used = used_;
+    for (const auto& f : c->filters)
+      for (const auto& r : f.Fields()) used.push_back(r);
+    for (const auto& t : c->order.Terms())
+      for (const auto& r : t.expr.Fields()) used.push_back(r);
+    for (const auto& r : ranges_) used.push_back(r.ref);
+    for (const auto& m : members_) used.insert(used.end(), m->link.begin(), m->link.end());
+    for (auto& m : members_) m->read = m->file->ReadSetFor(used);
+    spec.read = members_[0]->read;
+  }
   // An order of plain fields of the primary file is the scan's own ORDER BY:
   // rows then stream in order, whatever their number. Other orders are
   // sorted here, after the walk.
@@ -333,7 +358,11 @@ bool View::SqlSort(const expr::Scope& scope, std::vector<ScanSpec::SortTerm>& ou
 }
 
 void View::Close() {
-  for (auto& m : members_) m->scan = Scan();
+  for (auto& m : members_) {
+    m->scan = Scan();
+    // The rows the run leaves in the buffers are whole again, as a procedure expects them after a view.
+    if (m->file->Partial() && m->file->IsOpen()) m->file->Complete();
+  }
   compiled_.reset();
   open_ = false;
   started_ = false;
@@ -350,14 +379,14 @@ bool View::StartMember(int k) {
     std::string link_bytes;
     for (const auto& r : n.link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
     if (auto hit = n.found.find(link_bytes); hit != n.found.end()) {
-      n.file->Recall(hit->second.image, hit->second.row);
+      n.file->Recall(hit->second.image, hit->second.row, n.read);
       n.single_pending = true;
       return true;
     }
     std::vector<Value> values;
     values.reserve(n.link.size());
     for (const auto& r : n.link) values.push_back(r.Get());
-    Status st = n.file->Fetch(n.key, values);
+    Status st = n.file->Fetch(n.key, values, n.read);
     n.single_pending = st.ok();
     if (!st.ok() && st.code != Err::NotFound) {
       Fail("Cannot read " + n.file->schema().file + ": " + st.message);
@@ -377,6 +406,7 @@ bool View::StartMember(int k) {
   ScanSpec spec = ScanSpec::ByKey(n.file->schema().keys[static_cast<std::size_t>(n.key)]);
   spec.low = values;
   spec.high = values;
+  spec.read = n.read;
   n.scan = n.file->OpenScan(spec);
   if (!n.scan.status().ok()) {
     Fail("Cannot read " + n.file->schema().file + ": " + n.scan.status().message);
@@ -519,7 +549,7 @@ bool View::Next() {
         f.Clear();
         continue;
       }
-      Status st = f.Fetch(f.schema().PrimaryKeyIndex(), *row.members[i]);
+      Status st = f.Fetch(f.schema().PrimaryKeyIndex(), *row.members[i], members_[i]->read);
       if (!st.ok()) {
         // The record went away since the walk: skip the row rather than show stale data.
         if (st.code == Err::NotFound) return Next();

@@ -65,6 +65,17 @@ class View {
   bool AddRange(std::string_view field, Value value) { return AddRange(field, value, value); }
   void ClearRanges();
 
+  // Narrowed reads: from the next Open each member loads only the fields the
+  // view's filters, orders, ranges and joins read, the fields `used` names
+  // (what the caller reads of the rows: a report's controls, a record step's
+  // fields) and its primary key; the rest of its buffer stays blank. Close
+  // completes the rows left in the buffers, and anything that writes a row
+  // completes it first (File::Complete). Only a caller that knows every field
+  // it reads may narrow. ReadWholeRecords goes back to whole rows.
+  void ReadFields(std::vector<FieldRef> used);
+  void ReadWholeRecords();
+  bool Narrowed() const { return narrow_; }
+
   // Compiles the filters and orders and starts the walk. False when a text
   // is invalid or the read cannot start: the view then yields nothing, and
   // LastError() (and the error handler) say why.
@@ -115,6 +126,8 @@ class View {
   std::vector<std::string> order_texts_;
   std::map<std::string, std::string> filters_;  // id -> text
   std::vector<Range> ranges_;
+  bool narrow_ = false;
+  std::vector<FieldRef> used_;
 
   std::unique_ptr<Compiled> compiled_;
   bool open_ = false;

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/value.h"
 #include "platform/expr/bind.h"
@@ -60,6 +61,8 @@ class Expression {
   std::string Dump() const;
   // The tree with every literal written as ?: the shape alone.
   std::string Shape() const;
+  // The fields the expression reads, as its names are bound now.
+  std::vector<FieldRef> Fields() const;
 
  private:
   Expression(std::shared_ptr<const Node> root, std::string text) : root_(std::move(root)), text_(std::move(text)) {}

@@ -554,6 +554,19 @@ std::string Expression::Dump() const {
   return out;
 }
 
+namespace {
+void CollectFields(const Node& n, std::vector<FieldRef>& out) {
+  if (n.op == Op::Name && n.binding && n.binding->IsField()) out.push_back(n.binding->Ref());
+  for (const auto& k : n.kids) CollectFields(k, out);
+}
+}  // namespace
+
+std::vector<FieldRef> Expression::Fields() const {
+  std::vector<FieldRef> out;
+  CollectFields(*root_, out);
+  return out;
+}
+
 std::string Expression::Shape() const {
   std::string out;
   DumpNode(*root_, true, out);

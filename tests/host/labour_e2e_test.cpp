@@ -2,12 +2,15 @@
 // files it wrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+
+#include <sqlite3.h>
 
 #include "tests/support/run_host.h"
 
@@ -218,6 +221,61 @@ TEST_F(LabourThroughHost, UnknownUserOrTargetIsRefused) {
   r = Run({"run", "PrintLabour", "--to", "fax", "--out", "x"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(Has(r.err, "unknown target fax")) << r.err;
+}
+
+// A database damaged by hand is said for what it is, in one line, and no
+// output is written: never an empty report, never a row that does not fit
+// printed as some other value, never another company's row.
+TEST_F(LabourThroughHost, ADamagedDatabaseIsSaidForWhatItIs) {
+  ASSERT_EQ(Run({"demo-data"}).exit_code, 0);
+  const fs::path db = fs::path(data()) / "tolvan.db";
+  const fs::path pristine = dir.path() / "pristine.db";
+  fs::copy_file(db, pristine);
+  struct Case {
+    const char* name;
+    const char* sql;  // what a tool did to the database; empty: overwritten with text
+    int exit_code;
+    const char* says;  // on standard error
+  };
+  const Case cases[] = {
+      {"missing table", "DROP TABLE LABOUR", 3, "the table LABOUR is missing from the database"},
+      {"missing configuration table", "DROP TABLE SYCONF", 1, "the table SYCONF is missing from the database"},
+      {"missing index", "DROP INDEX LABOUR_SequenceKey", 3, "the index LABOUR_SequenceKey is missing"},
+      {"not a database", "", 1, "is not a database"},
+      {"company too wide", "UPDATE LABOUR SET CompanyNo = 257 WHERE Code = 'DIGI'", 3,
+       "of LBR:CompanyNo is too wide for BYTE"},
+      {"company not a number", "UPDATE LABOUR SET CompanyNo = 'one' WHERE Code = 'DIGI'", 3,
+       "of LBR:CompanyNo is not a number for BYTE"},
+      {"rate too wide", "UPDATE LABOUR SET CostRate1 = 9223372036854775807 WHERE Code = 'ART'", 3,
+       "of LBR:CostRate1 is too wide for DECIMAL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::copy_file(pristine, db, fs::copy_options::overwrite_existing);
+    if (*c.sql) {
+      sqlite3* h = nullptr;
+      ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+      char* err = nullptr;
+      EXPECT_EQ(sqlite3_exec(h, c.sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+      sqlite3_free(err);
+      sqlite3_close(h);
+    } else {
+      std::ofstream(db, std::ios::trunc) << std::string(4096, 'x');
+    }
+    const fs::path txt = dir.path() / "labour.txt";
+    fs::remove(txt);
+    auto r = Run({"--company", "1", "run", "PrintLabour", "--to", "text", "--out", txt.string()});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    // A host error (1) or a failure the library reports (3): one line on standard error either way.
+    const std::string said = r.err + Transcript();
+    EXPECT_TRUE(Has(said, c.says)) << said;
+    EXPECT_FALSE(Has(said, "cannot read the configuration")) << said;
+    EXPECT_FALSE(Has(said, "Report is empty")) << said;
+    EXPECT_FALSE(Has(said, "is not open")) << said;
+    EXPECT_FALSE(fs::exists(txt));
+    EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,12 @@
 #include <cstring>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
+#include <csignal>
+#include <sys/resource.h>
+#include <cstdio>
+#include <iterator>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +76,19 @@ class FileTest : public ::testing::Test {
     while (scan.Next()) out.push_back(static_cast<int>(part_->Get("Id").ToLong()));
     EXPECT_TRUE(scan.status().ok()) << scan.status().message;
     return out;
+  }
+  // The table made again as a tool might make it: the same columns and
+  // indexes, without NOT NULL and defaults.
+  void p_recreate_loose() {
+    part_->file.Close();
+    std::string sql = CreateTableSql(*schema_);
+    for (std::string cut : {" NOT NULL DEFAULT 0", " NOT NULL DEFAULT ''"})
+      for (auto at = sql.find(cut); at != std::string::npos; at = sql.find(cut)) sql.erase(at, cut.size());
+    ASSERT_TRUE(db_->Exec("DROP TABLE \"PART\"").ok());
+    ASSERT_TRUE(db_->Exec(sql).ok()) << sql;
+    for (std::size_t k = 0; k < schema_->keys.size(); ++k)
+      ASSERT_TRUE(db_->Exec(CreateIndexSql(*schema_, static_cast<int>(k))).ok());
+    ASSERT_TRUE(part_->file.Open(db_).ok());
   }
   TempDb tmp_;
   std::shared_ptr<const Schema> schema_;
@@ -255,15 +274,25 @@ TEST_F(FileTest, DecimalsReadBackAsTheyArePacked) {
     ASSERT_TRUE(p.file.Fetch(0, std::vector<Value>{Value(id)}).ok());
     EXPECT_EQ(std::memcmp(p.buf.data() + f.offset, packed.data(), packed.size()), 0) << text;
   }
-  // A column value wider than the field loses its top digits, and a negative
-  // value left with no digits is a plain zero, as packing a Decimal gives.
-  for (std::int64_t scaled : {std::int64_t{123456789012}, std::int64_t{-100000000000}, INT64_MIN, INT64_MAX}) {
+  // A column value wider than the field is an error naming the file, the
+  // field and the record; the buffer never shows its low digits.
+  for (std::int64_t scaled : {std::int64_t{123456789012}, std::int64_t{-100000000000}, INT64_MIN, INT64_MAX,
+                              std::int64_t{1000000000}}) {
     ASSERT_TRUE(db_->Exec("UPDATE \"PART\" SET \"PRICE\" = " + std::to_string(scaled) + " WHERE \"ID\" = 1").ok());
-    std::array<std::byte, 5> packed{};
-    PackDecimal(Decimal::FromMantissa(scaled, f.places), f.digits, f.places, packed);
-    ASSERT_TRUE(p.file.Fetch(0, std::vector<Value>{Value(1)}).ok());
-    EXPECT_EQ(std::memcmp(p.buf.data() + f.offset, packed.data(), packed.size()), 0) << scaled;
+    p.file.Clear();
+    Status st = p.file.Fetch(0, std::vector<Value>{Value(1)});
+    EXPECT_EQ(st.code, Err::BadValue) << scaled;
+    EXPECT_NE(st.message.find("PART"), std::string::npos) << st.message;
+    EXPECT_NE(st.message.find("PRT:Price"), std::string::npos) << st.message;
+    EXPECT_NE(st.message.find("record 1"), std::string::npos) << st.message;
+    EXPECT_NE(st.message.find(std::to_string(scaled)), std::string::npos) << st.message;
+    EXPECT_EQ(p.Get("Price").ToDecimal(), Decimal()) << scaled;
+    EXPECT_EQ(p.file.CurrentRow(), 0);  // nothing to write back over
   }
+  // The widest value the field holds still reads exactly.
+  ASSERT_TRUE(db_->Exec("UPDATE \"PART\" SET \"PRICE\" = -999999999 WHERE \"ID\" = 1").ok());
+  ASSERT_TRUE(p.file.Fetch(0, std::vector<Value>{Value(1)}).ok());
+  EXPECT_EQ(p.Get("Price").ToDecimal(), Decimal::Parse("-9999999.99"));
 }
 
 TEST_F(FileTest, DateRangesUseDayNumbers) {
@@ -297,6 +326,144 @@ TEST_F(FileTest, UpdateWritesBackUnexposedBytes) {
   EXPECT_EQ(p.Get("Name").ToString(), "changed");
   for (int i = 72; i < 80; ++i) EXPECT_EQ(p.buf[i], static_cast<std::byte>(i)) << i;
   EXPECT_EQ(p.file.Records(), 1);
+}
+
+// What any SQL tool may leave in a column: NULLs read as the field's empty
+// value, and values the field cannot hold are errors, never wrapped or cut.
+TEST_F(FileTest, StoredValuesAreExactOrAnError) {
+  // The table as a tool might make it: the same columns without NOT NULL.
+  p_recreate_loose();
+  struct Case {
+    const char* column;
+    const char* sql;  // the stored value, as SQL
+    bool ok;
+    const char* label;  // the field read back (ok) or named by the error
+    Value expected;
+  };
+  const Case cases[] = {
+      {"QTY", "NULL", true, "Qty", Value(0)},
+      {"CODE", "NULL", true, "Code", Value("          ")},
+      {"NAME", "NULL", true, "Name", Value("")},
+      {"PRICE", "NULL", true, "Price", Value(Decimal())},
+      {"BIG", "NULL", true, "Big", Value(Decimal())},
+      {"WHEN", "NULL", true, "When", Value(0)},
+      {"AT", "NULL", true, "At", Value(0)},
+      {"RATIO", "NULL", true, "Ratio", Value(0.0)},
+      {"TAGS_2", "NULL", true, "Tags", Value(0)},
+      {"FLAG", "255", true, "Flag", Value(255)},
+      {"FLAG", "256", false, "PRT:Flag", {}},
+      {"FLAG", "-1", false, "PRT:Flag", {}},
+      {"QTY", "32768", false, "PRT:Qty", {}},
+      {"QTY", "-32768", true, "Qty", Value(-32768)},
+      {"GRP", "65536", false, "PRT:Grp", {}},
+      {"COUNT", "4294967295", true, "Count", Value(std::int64_t{4294967295})},
+      {"COUNT", "4294967296", false, "PRT:Count", {}},
+      {"COUNT", "-1", false, "PRT:Count", {}},
+      {"ID", "9223372036854775807", false, "PRT:Id", {}},
+      {"QTY", "'twelve'", false, "PRT:Qty", {}},
+      {"QTY", "''", false, "PRT:Qty", {}},
+      {"QTY", "2.5", false, "PRT:Qty", {}},
+      {"QTY", "x'01'", false, "PRT:Qty", {}},
+      {"PRICE", "'12.50'", false, "PRT:Price", {}},
+      {"PRICE", "1.5", false, "PRT:Price", {}},
+      {"BIG", "'P9999999999999999999999999999999'", false, "PRT:Big", {}},
+      {"BIG", "'oops'", false, "PRT:Big", {}},
+      {"BIG", "12", false, "PRT:Big", {}},
+      {"RATIO", "'half'", false, "PRT:Ratio", {}},
+      {"RATIO", "7", true, "Ratio", Value(7.0)},
+      {"WEIGHT", "1e300", false, "PRT:Weight", {}},
+      {"WHEN", "'2026-13-01'", false, "PRT:When", {}},
+      {"WHEN", "'soon'", false, "PRT:When", {}},
+      {"WHEN", "20260101", false, "PRT:When", {}},
+      {"AT", "'25:00'", false, "PRT:At", {}},
+      {"TAGS_3", "'x'", false, "PRT:Tags[3]", {}},
+      {"CODE", "12", true, "Code", Value("12        ")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " = " + c.sql);
+    ASSERT_TRUE(db_->Exec("DELETE FROM \"PART\"").ok());
+    part_->Add(1, "A");
+    ASSERT_TRUE(db_->Exec(std::string("UPDATE \"PART\" SET \"") + c.column + "\" = " + c.sql).ok());
+    part_->file.Clear();
+    auto scan = part_->file.OpenScan(ScanSpec{});
+    EXPECT_EQ(scan.Next(), c.ok);
+    const Status st = scan.status();
+    if (c.ok) {
+      ASSERT_TRUE(st.ok()) << st.message;
+      EXPECT_EQ(part_->Get(c.label).ToString(), c.expected.ToString());
+    } else {
+      EXPECT_EQ(st.code, Err::BadValue);
+      EXPECT_NE(st.message.find(c.label), std::string::npos) << st.message;
+      EXPECT_NE(st.message.find("record 1"), std::string::npos) << st.message;
+      EXPECT_EQ(st.message.find('\n'), std::string::npos);
+      EXPECT_EQ(part_->file.CurrentRow(), 0);
+    }
+    // A fetch by key meets the same row the same way.
+    if (std::string_view(c.column) != "ID")
+      EXPECT_EQ(part_->file.Fetch(0, std::vector<Value>{Value(1)}).code, st.code);
+  }
+}
+
+// A narrowed read loads only what its set names; the rest reads blank until
+// the row is completed, and writes complete it first, so nothing stored is lost.
+TEST_F(FileTest, NarrowedReadsLoadTheirFieldsAndWritesCompleteTheRow) {
+  auto& p = *part_;
+  p.file.Clear();
+  p.Set("Id", 1);
+  p.Set("Code", "FIRST");
+  p.Set("Name", "Named");
+  p.Set("Price", Decimal::Parse("12.50"));
+  p.Set("Tags", 7, 1);
+  for (int i = 72; i < 78; ++i) p.buf[i] = static_cast<std::byte>(i);
+  ASSERT_TRUE(p.file.Insert().ok());
+  const auto stored = p.buf;
+  p.Add(2, "SECOND", 0, "3");
+
+  std::vector<FieldRef> used{p.file.Field("CodeHead")};  // an overlay: the field beneath loads
+  auto read = p.file.ReadSetFor(used);
+  ScanSpec spec;
+  spec.read = read;
+  auto scan = p.file.OpenScan(spec);
+  ASSERT_TRUE(scan.Next());
+  EXPECT_TRUE(p.file.Partial());
+  EXPECT_EQ(p.Code(), "FIRST");
+  EXPECT_EQ(p.Get("Id").ToLong(), 1);  // the primary key always loads
+  EXPECT_EQ(p.Get("Name").ToString(), "");
+  EXPECT_EQ(p.Get("Price").ToDecimal(), Decimal());
+  scan = Scan();
+
+  // An update writes back the whole record as stored, with the change.
+  p.Set("Code", "CHANGED");
+  p.Set("Qty", 5);  // a field the read left out, set since
+  ASSERT_TRUE(p.file.Update().ok()) << p.file.LastStatus().message;
+  EXPECT_FALSE(p.file.Partial());
+  p.file.Clear();
+  ASSERT_TRUE(p.file.Fetch(0, std::vector<Value>{Value(1)}).ok());
+  EXPECT_EQ(p.Code(), "CHANGED");
+  EXPECT_EQ(p.Get("Qty").ToLong(), 5);
+  EXPECT_EQ(p.Get("Name").ToString(), "Named");
+  EXPECT_EQ(p.Get("Price").ToDecimal(), Decimal::Parse("12.50"));
+  EXPECT_EQ(p.Get("Tags", 1).ToLong(), 7);
+  for (int i = 72; i < 78; ++i) EXPECT_EQ(p.buf[i], stored[i]) << i;
+
+  // A narrowed fetch, then an insert from it: the new row is the whole record.
+  ASSERT_TRUE(p.file.Fetch(0, std::vector<Value>{Value(2)}, read).ok());
+  EXPECT_TRUE(p.file.Partial());
+  p.Set("Id", 3);
+  ASSERT_TRUE(p.file.Insert().ok()) << p.file.LastStatus().message;
+  p.file.Clear();
+  ASSERT_TRUE(p.file.Fetch(0, std::vector<Value>{Value(3)}).ok());
+  EXPECT_EQ(p.Code(), "SECOND");
+  EXPECT_EQ(p.Get("Price").ToDecimal(), Decimal::Parse("3"));
+
+  // Completing by hand, and a value the narrowed read never touched is not checked by it.
+  ASSERT_TRUE(db_->Exec("UPDATE \"PART\" SET \"QTY\" = 99999 WHERE \"ID\" = 2").ok());
+  ASSERT_TRUE(p.file.Fetch(0, std::vector<Value>{Value(2)}, read).ok());
+  EXPECT_EQ(p.file.Complete().code, Err::BadValue);
+  ASSERT_TRUE(db_->Exec("UPDATE \"PART\" SET \"QTY\" = 9 WHERE \"ID\" = 2").ok());
+  ASSERT_TRUE(p.file.Complete().ok());
+  EXPECT_FALSE(p.file.Partial());
+  EXPECT_EQ(p.Get("Qty").ToLong(), 9);
 }
 
 TEST_F(FileTest, UpdateAndDeleteNeedACurrentRecord) {
@@ -370,7 +537,10 @@ TEST_F(FileTest, AWriterWaitsForAnotherAndReportsALockedDatabase) {
   EXPECT_EQ(db_->Begin(std::chrono::milliseconds(50)).code, Err::Locked);
   part_->file.Clear();
   part_->Set("Id", 2);
-  EXPECT_EQ(part_->file.Insert().code, Err::Locked);
+  Status locked = part_->file.Insert();
+  EXPECT_EQ(locked.code, Err::Locked);
+  EXPECT_NE(locked.message.find("is locked by another program"), std::string::npos) << locked.message;
+  EXPECT_NE(locked.message.find(tmp_.path().string()), std::string::npos) << locked.message;
   // Readers go on while the other writes (WAL): they see the last commit.
   EXPECT_EQ(part_->file.Records(), 0);
   ASSERT_TRUE(other->Commit().ok());
@@ -389,7 +559,7 @@ TEST(Database, MissingOrCorruptFilesAreClearErrors) {
   }
   EXPECT_FALSE(Database::Open(tmp.path(), Database::Mode::OpenExisting, st));
   EXPECT_EQ(st.code, Err::Corrupt) << st.message;
-  EXPECT_FALSE(st.message.empty());
+  EXPECT_EQ(st.message, tmp.path().string() + " is not a database");
 }
 
 TEST(Database, ATableFromAnotherLayoutIsRefused) {
@@ -401,6 +571,169 @@ TEST(Database, ATableFromAnotherLayoutIsRefused) {
   auto st = f.Open(db);
   EXPECT_EQ(st.code, Err::BadSchema);
   EXPECT_NE(st.message.find("PART"), std::string::npos);
+}
+
+namespace {
+
+// The bytes of a file, to show that opening and reading changed nothing.
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A database with the PART table and two rows, built and closed.
+void BuildParts(TempDb& tmp, const char* journal_mode = nullptr) {
+  auto db = tmp.Open();
+  ASSERT_TRUE(db);
+  Part p(PartSchema());
+  ASSERT_TRUE(p.file.Open(db).ok());
+  p.Add(1, "A");
+  p.Add(2, "B");
+  p.file.Close();
+  if (journal_mode) ASSERT_TRUE(db->Exec(std::string("PRAGMA journal_mode=") + journal_mode).ok());
+}
+
+// Opens the database to use it and reads every row, as a report does.
+Status ReadParts(const std::filesystem::path& path, int* rows = nullptr) {
+  Status st;
+  std::shared_ptr<Database> db = Database::Open(path, Database::Mode::OpenExisting, st);
+  if (!db) return st;
+  Part p(PartSchema());
+  if (st = p.file.Open(db); !st.ok()) return st;
+  int n = 0;
+  auto scan = p.file.OpenScan(ScanSpec{});
+  while (scan.Next()) ++n;
+  if (rows) *rows = n;
+  return scan.status();
+}
+
+}  // namespace
+
+// A report opens the database and reads it; the file stays as it was, journal
+// mode included, whatever a tool set it to.
+TEST(Database, OpeningToReadChangesNothing) {
+  for (const char* mode : {"DELETE", "WAL", "TRUNCATE"}) {
+    SCOPED_TRACE(mode);
+    TempDb tmp;
+    BuildParts(tmp, mode);
+    const std::string before = FileBytes(tmp.path());
+    int rows = 0;
+    Status st = ReadParts(tmp.path(), &rows);
+    ASSERT_TRUE(st.ok()) << st.message;
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(FileBytes(tmp.path()), before);
+    std::error_code ec;
+    if (std::string_view(mode) != "WAL") EXPECT_FALSE(std::filesystem::exists(tmp.path().string() + "-wal", ec));
+  }
+}
+
+// A missing table or index is an error naming it, and nothing is made in its place.
+TEST(Database, AMissingTableOrIndexIsNamedNotMade) {
+  struct Case {
+    const char* drop;
+    Err code;
+    const char* named;
+  };
+  for (const Case& c : {Case{"DROP TABLE \"PART\"", Err::NoFile, "table PART"},
+                        Case{"DROP INDEX \"PART_CodeKey\"", Err::BadSchema, "index PART_CodeKey"}}) {
+    SCOPED_TRACE(c.drop);
+    TempDb tmp;
+    BuildParts(tmp);
+    ASSERT_TRUE(tmp.Open()->Exec(c.drop).ok());
+    const std::string before = FileBytes(tmp.path());
+    Status st = ReadParts(tmp.path());
+    EXPECT_EQ(st.code, c.code);
+    EXPECT_NE(st.message.find(c.named), std::string::npos) << st.message;
+    EXPECT_NE(st.message.find("missing"), std::string::npos) << st.message;
+    EXPECT_EQ(FileBytes(tmp.path()), before);
+  }
+}
+
+// A database that cannot be written, in a folder that cannot be written, is
+// still read as it stands; writing to it is refused, never half done.
+TEST(Database, AReadOnlyDatabaseInAReadOnlyFolderIsStillRead) {
+  TempDb tmp;
+  BuildParts(tmp);  // write-ahead logged, as the demo database is
+  std::error_code ec;
+  ASSERT_FALSE(std::filesystem::exists(tmp.path().string() + "-shm", ec));
+  namespace fs = std::filesystem;
+  fs::permissions(tmp.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(tmp.dir(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const std::string before = FileBytes(tmp.path());
+  // Permissions do not bind the superuser: the reading is done as nobody then.
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(10);
+        int rows = 0;
+        Status st = ReadParts(tmp.path(), &rows);
+        if (!st.ok()) {
+          std::fprintf(stderr, "%s\n", st.message.c_str());
+          std::_Exit(11);
+        }
+        if (rows != 2) std::_Exit(12);
+        Status open;
+        std::shared_ptr<Database> db = Database::Open(tmp.path(), Database::Mode::OpenExisting, open);
+        Part p(PartSchema());
+        if (!db || !p.file.Open(db).ok()) std::_Exit(13);
+        p.Add(3, "C");
+        if (p.file.LastStatus().code != Err::Access) std::_Exit(14);
+        if (p.file.LastStatus().message.find("is read-only") == std::string::npos) std::_Exit(15);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  fs::permissions(tmp.dir(), fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_EQ(FileBytes(tmp.path()), before);
+}
+
+// A disk that takes no more bytes (here: a file size limit of 0, which fails
+// every write that grows a file as a full disk does) still lets a report read.
+TEST(Database, AFullDiskIsStillRead) {
+  TempDb tmp;
+  BuildParts(tmp);
+  const std::string before = FileBytes(tmp.path());
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none{};
+        if (::setrlimit(RLIMIT_FSIZE, &none) != 0) std::_Exit(10);
+        int rows = 0;
+        Status st = ReadParts(tmp.path(), &rows);
+        if (!st.ok()) {
+          std::fprintf(stderr, "%s\n", st.message.c_str());
+          std::_Exit(11);
+        }
+        std::_Exit(rows == 2 ? 0 : 12);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(FileBytes(tmp.path()), before);
+}
+
+// Each way a database fails has its own one-line text naming the database.
+TEST(Database, EachFailureHasItsOwnText) {
+  TempDb tmp;
+  auto db = tmp.Open();
+  const std::string path = tmp.path().string();
+  struct Case {
+    int rc;
+    Err code;
+    std::string text;
+  };
+  const Case cases[] = {
+      {SQLITE_BUSY, Err::Locked, "LABOUR: the database " + path + " is locked by another program"},
+      {SQLITE_READONLY, Err::Access, "LABOUR: the database " + path + " is read-only"},
+      {SQLITE_NOTADB, Err::Corrupt, "LABOUR: " + path + " is not a database"},
+      {SQLITE_CORRUPT, Err::Corrupt, "LABOUR: the database " + path + " is damaged"},
+      {SQLITE_FULL, Err::DiskFull, "LABOUR: the disk holding the database " + path + " is full"},
+  };
+  std::set<std::string> texts;
+  for (const auto& c : cases) {
+    Status st = db->FromSqlite(c.rc, "LABOUR");
+    EXPECT_EQ(st.code, c.code) << c.text;
+    EXPECT_EQ(st.message, c.text);
+    texts.insert(std::string(ErrText(st.code)) + st.message);
+  }
+  EXPECT_EQ(texts.size(), std::size(cases));
 }
 
 TEST(Database, ThreadsUseTheirOwnConnectionsAndBuffers) {

@@ -301,6 +301,51 @@ TEST_F(ViewTest, JoinedRecordsFoundAgainAsTheLinkChanges) {
   }
 }
 
+// A narrowed view yields the same rows in the same order as a whole one, with
+// every field its filters, orders, links and caller read; the rest is blank
+// during the run and whole again once the view closes.
+TEST_F(ViewTest, NarrowedReadsGiveTheSameRowsAndFieldsTheRunReads) {
+  auto rows = [&](View& v) {
+    Ids out;
+    if (!v.Open()) return Ids{"error: " + v.LastError()};
+    while (v.Next())
+      out.push_back(v.Member(0).Field("QuoteID").Get().ToString() + ":" + v.Member(0).Field("Code").Get().ToString() +
+                    ":" + v.Member(1).Field("Town").Get().ToString() + ":" + v.Member(2).Field("Text").Get().ToString());
+    v.Close();
+    return out;
+  };
+  auto build = [&](View& v, bool sql_order) {
+    ASSERT_EQ(v.Join(*d.clients, "CLI:ClientIDKey"), 1);
+    ASSERT_EQ(v.Join(*d.specs, "SPTXT:QuoteIDKey", {"QTE:QuoteID"}), 2);
+    v.SetFilter("NOT QTE:CompanyNo OR QTE:CompanyNo = '1' OR CLI:Code = 'BETA'", "1 CompanyNoFilter");
+    v.AppendOrder(sql_order ? "-QTE:SellingPrice1" : "-QTE:SellingPrice1 + 0");
+  };
+  for (bool sql_order : {true, false}) {
+    SCOPED_TRACE(sql_order ? "ordered in SQL" : "ordered after the walk");
+    View whole(*d.quotes);
+    build(whole, sql_order);
+    View narrow(*d.quotes);
+    build(narrow, sql_order);
+    narrow.ReadFields({d.quotes->Field("Code"), d.clients->Field("Town"), d.specs->Field("Text")});
+    Ids expected = rows(whole);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(rows(narrow), expected);
+
+    // During the run only what is read is loaded.
+    ASSERT_TRUE(narrow.Open());
+    ASSERT_TRUE(narrow.Next());
+    EXPECT_TRUE(d.quotes->Partial());
+    EXPECT_EQ(d.quotes->Field("Status").Get().ToString(), "");
+    EXPECT_EQ(d.clients->Field("Code").Get().ToString().empty(), d.clients->Field("Town").Get().ToString().empty());
+    const auto id = d.quotes->Field("QuoteID").Get().ToLong();
+    narrow.Close();
+    EXPECT_FALSE(d.quotes->Partial());
+    EXPECT_FALSE(d.clients->Partial());
+    EXPECT_EQ(d.quotes->Field("QuoteID").Get().ToLong(), id);
+    EXPECT_NE(d.quotes->Field("Status").Get().ToString(), "");
+  }
+}
+
 TEST_F(ViewTest, JoinMistakesAreRefused) {
   View v(*d.quotes);
   EXPECT_EQ(v.Join(*d.clients, "CLI:NoKey"), -1);
