@@ -267,7 +267,7 @@ def main():
                 first = next((name for off, ctype, name, f in members if off == bound), None)
                 if first is None:
                     raise SchemaError(f"{s['file']}: no member begins at the fixed layout's end {bound}")
-                h.append(f"static_assert(offsetof({rec}, {first}) == {bound});")
+                h.append(f'static_assert(offsetof({rec}, {first}) == {bound}, "the fixed layout ends here");')
         h.append(f"inline constexpr std::size_t {fid}_Bound = {bound};")
         tls = "" if s["file"].upper() in shared else "thread_local "
         s["_tls"] = tls

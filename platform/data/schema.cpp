@@ -347,6 +347,9 @@ std::shared_ptr<const Schema> LoadSchemaJson(std::string_view text, std::string&
         g.size = static_cast<std::uint32_t>(size);
         g.picture = str(jg, "picture");
         g.prompt = str(jg, "prompt");
+        // A group is offered only where the file says so: catalogues bind
+        // its members, not the block.
+        g.offered = false;
         if (auto io = jg.find("offered"); io != jg.end() && !io->is_null()) g.offered = io->get<bool>();
         auto at = std::find_if(s->fields.begin(), s->fields.end(),
                                [&](const FieldDef& f) { return !f.group && f.offset >= g.offset; });

@@ -61,7 +61,7 @@ struct FieldDef {
   std::string choices;
   bool secret = false;
   // May a catalogue, a query-wizard field list or a wizard column offer the
-  // field? Never for a secret, an unnamed range or a group without bytes.
+  // field? Never a secret or an unnamed range; a group only where marked.
   bool offered = true;
   bool added = false;      // a range the file's layout leaves to no field, kept as a blob
   // A group names the fields over its bytes as one string; it adds no bytes
