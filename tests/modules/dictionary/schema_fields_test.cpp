@@ -70,6 +70,7 @@ TEST(DictionarySchema, FieldsSitWhereTheFileFormatsPutThem) {
       {"ATT:Output", 2329, T::Byte},           {"ATT:Prompt", 2331, T::Byte},
       {"ATT:UseFullPath", 2337, T::Byte},      {"ORD:StockItemID", 2845, T::Long},
       {"ORD:InvoiceTime", 4626, T::Time},      {"ITM:TenderBid1", 5012, T::Decimal},
+      {"SUser_:VIZLogonDate", 5220, T::Date},  {"SUser_:VIZLogonTime", 5224, T::Time},
   };
   for (const auto& c : cases) {
     const auto* f = FieldOf(c.label);
@@ -77,7 +78,6 @@ TEST(DictionarySchema, FieldsSitWhereTheFileFormatsPutThem) {
     EXPECT_EQ(f->offset, c.offset) << c.label;
     EXPECT_EQ(f->type, c.type) << c.label;
   }
-  EXPECT_EQ(FieldOf("SUser_:VIZLogonTime")->type, T::Date);
 }
 
 TEST(DictionarySchema, StatedTypesAreExactDecimals) {
