@@ -42,13 +42,7 @@ FrameSpec LabourSpec() {
   s.output.pdf_keywords = "Labour report";
   s.output.spreadsheet_stem = "Labour_report";
   s.catalogue_fields = {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SUser_:Signature"};
-  s.catalogue_files = {
-      {"LABOUR", {"LBR:Category", "LBR:CompanyNo"}},
-      {"SYCONF", {}},
-      {"SSEC::USER", {}},
-      {"DEPT", {}},
-      {"CURRENCY", {}},
-  };
+  s.catalogue_files = {"LABOUR", "SYCONF", "SSEC::USER", "DEPT", "CURRENCY"};
   return s;
 }
 

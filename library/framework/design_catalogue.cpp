@@ -14,26 +14,17 @@ void DesignFieldQueue::AddCatalogueField(const FieldRef& ref, std::string_view n
   q.Add();
 }
 
-std::size_t DesignFieldQueue::AddFile(const data::Schema& schema, std::span<std::byte> buffer,
-                                      std::initializer_list<std::string_view> excluded) {
-  return AddFile(schema, buffer, std::span<const std::string_view>(excluded.begin(), excluded.size()));
-}
-
-std::size_t DesignFieldQueue::AddFile(const data::Schema& schema, std::span<std::byte> buffer,
-                                      std::span<const std::string_view> excluded) {
+std::size_t DesignFieldQueue::AddFile(const data::Schema& schema, std::span<std::byte> buffer) {
   if (!files_.insert(Upper(schema.file)).second) return 0;
   // A buffer that does not hold the whole record would give references past
   // its end: such a file offers nothing.
   if (buffer.size() < schema.size) return 0;
-  std::set<std::string> skip;
-  for (auto e : excluded) skip.insert(Upper(e));
   std::size_t added = 0;
   for (const auto& f : schema.fields) {
-    if (!f.Named() || f.secret || f.type == data::FieldType::Raw) continue;
+    if (!f.offered || f.secret || !f.Named() || f.group || f.type == data::FieldType::Raw) continue;
     // A dimensioned field has no single label a design could name.
     if (f.Elements() > 1) continue;
     std::string label = Upper(f.label.empty() ? schema.prefix + ":" + f.name : f.label);
-    if (skip.count(label)) continue;
     FieldRef ref;
     ref.addr = buffer.data() + f.offset;
     ref.kind = data::KindOf(f.type);

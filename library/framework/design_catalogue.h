@@ -5,11 +5,10 @@
 // design loader looks each created control's use-name up in it.
 //
 // A catalogue is generated from the dictionary's field tables, never written
-// field by field: every named field of a file in record order, except the
-// secrets (passwords, tokens, keys) and the fields the procedure says are
-// not offered. A listing of a file that is already in the queue adds nothing.
+// field by field: every field of a file that the dictionary marks offered, in
+// record order (never a secret). A listing of a file that is already in the
+// queue adds nothing.
 #include <cstddef>
-#include <initializer_list>
 #include <optional>
 #include <set>
 #include <span>
@@ -46,15 +45,12 @@ class DesignFieldQueue {
   // to 50) and the reference, and appends. Entries are never sorted.
   void AddCatalogueField(const FieldRef& ref, std::string_view name);
 
-  // Appends the catalogued fields of one file: every named field of the
-  // schema in record order, except secrets, unnamed byte ranges and the
-  // labels in `excluded` (compared without case). References point into
-  // `buffer`, the thread's record buffer of that file. A file listed a
-  // second time adds nothing. Answers the number of entries added.
-  std::size_t AddFile(const data::Schema& schema, std::span<std::byte> buffer,
-                      std::initializer_list<std::string_view> excluded = {});
-  std::size_t AddFile(const data::Schema& schema, std::span<std::byte> buffer,
-                      std::span<const std::string_view> excluded);
+  // Appends the catalogued fields of one file: the fields the schema marks
+  // offered, in record order; groups and dimensioned fields, which no single
+  // control can show, are left out. References point into `buffer`, the
+  // thread's record buffer of that file. A file listed a second time adds
+  // nothing. Answers the number of entries added.
+  std::size_t AddFile(const data::Schema& schema, std::span<std::byte> buffer);
 
   // The first entry of that name (any case), into the buffer. False when
   // the name is not in the catalogue.

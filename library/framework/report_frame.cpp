@@ -135,14 +135,13 @@ void ReportFrame::FillFieldCatalogue() {
     if (!ref.valid()) ref = dict::FindFieldRef(label);
     if (ref.valid()) fields_.AddCatalogueField(ref, Upper(label));
   }
-  for (const auto& cf : spec_.catalogue_files) {
-    int index = dict::FindFile(cf.file);
+  for (const auto& file : spec_.catalogue_files) {
+    int index = dict::FindFile(file);
     if (index < 0) continue;
     const auto& info = dict::Files()[static_cast<std::size_t>(index)];
     const auto& schema = dict::SchemaOf(static_cast<std::size_t>(index));
     if (!schema) continue;
-    std::vector<std::string_view> excluded(cf.excluded.begin(), cf.excluded.end());
-    fields_.AddFile(*schema, info.buffer(), excluded);
+    fields_.AddFile(*schema, info.buffer());
   }
 }
 

@@ -53,12 +53,6 @@ inline constexpr std::string_view kNoticeCaption = "Please note...";
 inline constexpr std::string_view kReportEmpty = "|Report is empty!||Nothing to print or preview.|";
 inline constexpr std::string_view kReportCanceled = "|Report was canceled!|";
 
-// A file of the catalogue and the fields of it that are not offered.
-struct CatalogueFile {
-  std::string file;                   // "LABOUR", "SSEC::USER"
-  std::vector<std::string> excluded;  // labels, any case
-};
-
 // What a report procedure chooses.
 struct FrameSpec {
   std::string procedure;  // "PrintLabour": error manager, INI sections, previewer group
@@ -85,7 +79,7 @@ struct FrameSpec {
   // The catalogue: the procedure's own globals first ("GLO:Date" ...,
   // "SUser_:Signature"), then the files in order.
   std::vector<std::string> catalogue_fields;
-  std::vector<CatalogueFile> catalogue_files;
+  std::vector<std::string> catalogue_files;  // files whose offered fields it lists, in order
   std::string progress_window = "P1$PROGRESSWINDOW";
   std::string report_structure = "P1$REPORT";
 };

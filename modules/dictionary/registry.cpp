@@ -71,9 +71,19 @@ classlib::RelationManager* FindRelationManager(std::string_view name) {
 FieldRef FindFieldRef(std::string_view label) {
   auto colon = label.find(':');
   if (colon == std::string_view::npos || colon == 0) return {};
-  auto* fm = FindFileManager(label.substr(0, colon));
-  if (!fm) return {};
-  return fm->File().Field(label);
+  int index = FindFile(label.substr(0, colon));
+  if (index < 0) return {};
+  auto& fm = Files()[static_cast<std::size_t>(index)].access();
+  FieldRef ref = fm.File().Field(label);
+  if (ref.valid() || !SameText(label.substr(colon + 1), "RECORD")) return ref;
+  // "PFX:RECORD" is the record as one block: the bytes of its fixed layout.
+  const auto& schema = SchemaOf(static_cast<std::size_t>(index));
+  auto buffer = Files()[static_cast<std::size_t>(index)].buffer();
+  if (!schema || buffer.size() < schema->bound) return {};
+  ref.addr = buffer.data();
+  ref.kind = Kind::Group;
+  ref.size = schema->bound;
+  return ref;
 }
 
 void SetDatabasePath(const std::filesystem::path& path) {

@@ -36,7 +36,8 @@ int FindFile(std::string_view file_or_prefix);
 // The calling thread's manager of a file, or null.
 classlib::FileManager* FindFileManager(std::string_view file_or_prefix);
 classlib::RelationManager* FindRelationManager(std::string_view file_or_prefix);
-// A field of the calling thread's buffers by its label ("LBR:Code", "ord:datein").
+// A field of the calling thread's buffers by its label ("LBR:Code", "ord:datein");
+// "SUP:RECORD" is the whole record (its fixed layout) as one block.
 FieldRef FindFieldRef(std::string_view label);
 
 // The database: a file in the data folder. Setting the path closes nothing;

@@ -6,7 +6,7 @@
 // from zero); when a product's mantissa would not fit, low places are
 // rounded off until it does. Quotients carry kDivPlaces (20) places, or the
 // larger places of the operands, whichever is more, and stop early when the
-// division comes out even. A zero divisor gives 0 (DESIGN.md 7).
+// division comes out even. A zero divisor gives 0.
 #include "platform/core/decimal.h"
 
 #include "platform/core/numtext.h"

@@ -3,7 +3,7 @@
 // passed as a string, a record buffer, a file format). Every field type here
 // has alignment 1, so a struct built from them has no padding and its offsets
 // are the sums of the sizes before them; the macros check them against the
-// Parts' tables at compile time. Numbers are little-endian, as in the records.
+// stated layouts at compile time. Numbers are little-endian, as in the records.
 //
 //   struct WebTask {
 //     tv::LeLong task_id;          // 0

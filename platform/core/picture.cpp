@@ -1,7 +1,7 @@
 // FORMAT and DEFORMAT with the runtime's display pictures.
 //
-// Picture forms (the leading "@" may be left out, as the Parts sometimes
-// write "n13.2B"; letters are case-insensitive):
+// Picture forms (the leading "@" may be left out, as report structures
+// sometimes write "n13.2B"; letters are case-insensitive):
 //
 //   @s[n]     text, cut or blank-padded to n characters (no n: as it is).
 //   @n...     numbers:  @n [~cur~|$] [-|(] [0|_|*] width [.places|`places|vplaces]

@@ -1,6 +1,6 @@
 #pragma once
 // The runtime's string functions, on Windows-1252 bytes. Positions are
-// 1-based as in the Parts; out-of-range arguments give what the comment
+// 1-based as in the runtime language; out-of-range arguments give what the comment
 // says, never an exception.
 #include <cstdint>
 #include <initializer_list>

@@ -136,6 +136,38 @@ def layout(schema, fields):
     return members
 
 
+def check_names(schema, fields, groups):
+    """Field and group names are unique regardless of case; groups lie inside
+    the record and add no bytes; fields past the fixed layout ("bound") start
+    at or after it."""
+    seen = set()
+    for f in list(fields) + list(groups):
+        name = f.get("name")
+        if not name:
+            continue
+        if name.upper() in seen:
+            raise SchemaError(f"{schema['file']}: two fields are named {name}")
+        seen.add(name.upper())
+    size = int(schema.get("size") or 0)
+    for g in groups:
+        off, gsize = int(g.get("offset") or 0), int(g.get("size") or 0)
+        if not g.get("name") or off < 0 or gsize < 0 or off + gsize > size:
+            raise SchemaError(f"{schema['file']}: group {g.get('name')} at {off}, {gsize} bytes, "
+                              f"lies outside the record of {size} bytes")
+    bound = schema.get("bound")
+    if bound is not None:
+        bound = int(bound)
+        if not 0 < bound <= size:
+            raise SchemaError(f"{schema['file']}: bound {bound} outside 1..{size}")
+        for f in fields:
+            off = int(f.get("offset") or 0)
+            _, fsize = field_type(f, f"{schema['file']}: field {f.get('name')}")
+            if off < bound < off + fsize:
+                raise SchemaError(f"{schema['file']}: field {f.get('name')} straddles the fixed layout's end {bound}")
+            if f.get("given") and off + fsize > bound:
+                raise SchemaError(f"{schema['file']}: given field {f.get('name')} lies past the fixed layout's end {bound}")
+
+
 def check_keys(schema, fields):
     names = {(f.get("name") or "").upper() for f in fields if f.get("name")}
     keys = schema.get("keys") or []
@@ -170,10 +202,14 @@ def main():
                 raise SchemaError(f"{s['file']}: alias of an alias")
             s["_fields"] = base.get("fields") or []
             s["_keys"] = base.get("keys") or []
+            s["_groups"] = base.get("groups") or []
             s["size"] = base["size"]
+            if base.get("bound") is not None:
+                s["bound"] = base["bound"]
         else:
             s["_fields"] = s.get("fields") or []
             s["_keys"] = s.get("keys") or []
+            s["_groups"] = s.get("groups") or []
     prefixes = {}
     for s in schemas:
         p = s["prefix"].upper()
@@ -188,6 +224,7 @@ def main():
     for idx, s in enumerate(schemas):
         fields = s["_fields"]
         check_keys({"file": s["file"], "keys": s["_keys"]}, fields)
+        check_names(s if not s.get("alias_of") else by_file[s["alias_of"].upper()], fields, s["_groups"])
         members = layout(s, fields)
         fid = file_ident(s["file"])
         rec = f"{fid}_Record"
@@ -214,10 +251,24 @@ def main():
                     note += f" {s['prefix']}:{f['name']}"
                     if f.get("secret"):
                         note += " (secret)"
+                    elif f.get("offered") is False:
+                        note += " (not offered)"
+                    if int(s.get("bound") or s["size"]) <= off:
+                        note += " (extension)"
                 h.append(f"  {ctype} {name};{note}")
             h += ["};", "#pragma pack(pop)", f"static_assert(sizeof({rec}) == {s['size']});"]
             for off, ctype, name, f in members:
                 h.append(f"static_assert(offsetof({rec}, {name}) == {off});")
+        # The fixed layout ends where the first extension member begins; a
+        # block of the file format is the buffer's first Bound bytes.
+        bound = int(s.get("bound") or s["size"])
+        if not s.get("alias_of"):
+            if bound < s["size"]:
+                first = next((name for off, ctype, name, f in members if off == bound), None)
+                if first is None:
+                    raise SchemaError(f"{s['file']}: no member begins at the fixed layout's end {bound}")
+                h.append(f'static_assert(offsetof({rec}, {first}) == {bound}, "the fixed layout ends here");')
+        h.append(f"inline constexpr std::size_t {fid}_Bound = {bound};")
         tls = "" if s["file"].upper() in shared else "thread_local "
         s["_tls"] = tls
         h += [""]

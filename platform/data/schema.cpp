@@ -111,6 +111,13 @@ int Schema::FindField(std::string_view label) const {
   return it == by_name_.end() ? -1 : it->second;
 }
 
+std::vector<int> Schema::OfferedFields() const {
+  std::vector<int> out;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].offered) out.push_back(static_cast<int>(i));
+  return out;
+}
+
 int Schema::FindKey(std::string_view name) const {
   if (!StripPrefix(prefix, name)) return -1;
   auto it = key_by_name_.find(Upper(name));
@@ -126,7 +133,19 @@ std::string Schema::Finish() {
   // Drop the byte ranges a previous Finish added, so that Finish can run again.
   std::erase_if(fields, [](const FieldDef& f) { return f.added; });
 
+  if (bound == 0) bound = size;
+  if (bound > size) return fmt::format("{}: the fixed layout of {} bytes exceeds the record size {}", file, bound, size);
+
   for (auto& f : fields) {
+    if (f.group) {
+      if (f.name.empty()) return fmt::format("{}: a group needs a name", file);
+      if (f.dim > 1 || f.type != FieldType::Raw) return fmt::format("{}:{}: a group is a byte range", prefix, f.name);
+      if (std::uint64_t{f.offset} + f.size > size)
+        return fmt::format("{}:{}: bytes {}..{} lie beyond the record size {}", prefix, f.name, f.offset,
+                           f.offset + f.size, size);
+      f.label = prefix + ":" + f.name;
+      continue;
+    }
     std::uint32_t n = f.Elements();
     std::uint32_t fixed = 0;
     for (const auto& ti : kTypes)
@@ -162,6 +181,10 @@ std::string Schema::Finish() {
   std::vector<bool> covered(size, false);
   for (auto i : order) {
     auto& f = fields[i];
+    if (f.group) {
+      f.storage = Storage::None;
+      continue;
+    }
     bool overlaps = false;
     for (std::uint32_t b = f.offset; b < f.offset + f.size; ++b)
       if (covered[b]) {
@@ -203,7 +226,18 @@ std::string Schema::Finish() {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     auto& f = fields[i];
     f.columns.clear();
-    if (f.Named()) by_name_.emplace(Upper(f.name), static_cast<int>(i));
+    if (f.secret || !f.Named()) f.offered = false;
+    if (f.Named() && !by_name_.emplace(Upper(f.name), static_cast<int>(i)).second)
+      return fmt::format("{}: two fields are named {}", file, f.name);
+    if (f.group) {
+      f.members.clear();
+      for (std::size_t m = 0; m < fields.size(); ++m) {
+        const auto& g = fields[m];
+        if (m != i && !g.group && g.Named() && g.offset >= f.offset && g.offset + g.size <= f.offset + f.size &&
+            g.size > 0)
+          f.members.push_back(static_cast<std::uint16_t>(m));
+      }
+    }
     if (f.storage == Storage::None) continue;
     std::string base = f.Named() ? f.name : fmt::format("_raw_{}", f.offset);
     if (f.Elements() == 1)
@@ -269,6 +303,7 @@ std::shared_ptr<const Schema> LoadSchemaJson(std::string_view text, std::string&
     s->alias_of = str(j, "alias_of");
     s->given_layout = str(j, "layout") == "given";
     s->size = static_cast<std::uint32_t>(num(j, "size"));
+    s->bound = static_cast<std::uint32_t>(num(j, "bound"));
     if (auto it = j.find("fields"); it != j.end())
       for (const auto& jf : *it) {
         FieldDef f;
@@ -293,7 +328,32 @@ std::shared_ptr<const Schema> LoadSchemaJson(std::string_view text, std::string&
         f.prompt = str(jf, "prompt");
         f.choices = str(jf, "choices");
         f.secret = flag(jf, "secret");
+        if (auto io = jf.find("offered"); io != jf.end() && !io->is_null()) f.offered = io->get<bool>();
         s->fields.push_back(std::move(f));
+      }
+    // Groups go ahead of the first field at or after their offset, as a
+    // record declares them.
+    if (auto it = j.find("groups"); it != j.end())
+      for (const auto& jg : *it) {
+        FieldDef g;
+        g.name = str(jg, "name");
+        g.group = true;
+        auto offset = num(jg, "offset"), size = num(jg, "size");
+        if (offset < 0 || size < 0 || offset > 0xFFFFFFF || size > 0xFFFFFFF) {
+          error = fmt::format("{}: group {}: a number out of range", s->file, g.name);
+          return nullptr;
+        }
+        g.offset = static_cast<std::uint32_t>(offset);
+        g.size = static_cast<std::uint32_t>(size);
+        g.picture = str(jg, "picture");
+        g.prompt = str(jg, "prompt");
+        // A group is offered only where the file says so: catalogues bind
+        // its members, not the block.
+        g.offered = false;
+        if (auto io = jg.find("offered"); io != jg.end() && !io->is_null()) g.offered = io->get<bool>();
+        auto at = std::find_if(s->fields.begin(), s->fields.end(),
+                               [&](const FieldDef& f) { return !f.group && f.offset >= g.offset; });
+        s->fields.insert(at, std::move(g));
       }
     if (s->size > 0x1000000) {
       error = fmt::format("{}: record size {} too large", s->file, s->size);

@@ -60,7 +60,14 @@ struct FieldDef {
   std::string prompt;
   std::string choices;
   bool secret = false;
+  // May a catalogue, a query-wizard field list or a wizard column offer the
+  // field? Never a secret or an unnamed range; a group only where marked.
+  bool offered = true;
   bool added = false;      // a range the file's layout leaves to no field, kept as a blob
+  // A group names the fields over its bytes as one string; it adds no bytes
+  // and no column. A group may span no bytes at all (a heading of a list).
+  bool group = false;
+  std::vector<std::uint16_t> members;  // a group's fields, indexes into Schema::fields
 
   Storage storage = Storage::None;
   std::vector<std::string> columns;  // one per element; empty when Storage::None
@@ -93,7 +100,11 @@ class Schema {
   std::string table;   // SQLite table: the file name, or the aliased file's for an alias
   std::string alias_of;
   bool given_layout = false;
-  std::uint32_t size = 0;
+  std::uint32_t size = 0;   // bytes of the record buffer
+  // Bytes of the layout the file format fixes; fields past it extend the
+  // record buffer and the table but never the fixed layout. Equals size when
+  // nothing extends it.
+  std::uint32_t bound = 0;
   std::vector<FieldDef> fields;
   std::vector<KeyDef> keys;
 
@@ -103,6 +114,9 @@ class Schema {
   int FindField(std::string_view label) const;
   // Key by name, with or without prefix. -1 when unknown.
   int FindKey(std::string_view name) const;
+  // The fields a catalogue, a query-wizard field list or a wizard column may
+  // offer, in record order: named, marked offered, never secret.
+  std::vector<int> OfferedFields() const;
   const KeyDef& PrimaryKey() const { return keys[primary_]; }
   int PrimaryKeyIndex() const { return primary_; }
 

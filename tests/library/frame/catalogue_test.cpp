@@ -1,6 +1,6 @@
 // The design field queue is generated from the dictionary's field tables:
-// record order, no secrets, no excluded fields, one listing per file, and
-// every reference reads the live record buffer.
+// record order, only the fields marked offered (never a secret), one listing
+// per file, and every reference reads the live record buffer.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -27,13 +27,18 @@ std::shared_ptr<const data::Schema> LoadSchemaFile(const std::string& file) {
   return s;
 }
 
-TEST(DesignCatalogue, FileInRecordOrderWithoutExcludedFields) {
+TEST(DesignCatalogue, FileInRecordOrderWithOnlyOfferedFields) {
   auto labour = LoadSchemaFile("LABOUR");
   ASSERT_TRUE(labour);
   std::vector<std::byte> buffer(labour->size);
   DesignFieldQueue q;
-  std::size_t added = q.AddFile(*labour, buffer, {"LBR:Category", "lbr:companyno"});
+  std::size_t added = q.AddFile(*labour, buffer);
   EXPECT_GT(added, 100u);
+  for (const char* label : {"LBR:Category", "LBR:CompanyNo"}) {
+    int i = labour->FindField(label);
+    ASSERT_GE(i, 0) << label;
+    EXPECT_FALSE(labour->fields[static_cast<std::size_t>(i)].offered) << label;
+  }
   EXPECT_EQ(q.Records(), added);
   EXPECT_FALSE(q.Find("LBR:CATEGORY"));
   EXPECT_FALSE(q.Find("LBR:CompanyNo"));
@@ -79,6 +84,21 @@ TEST(DesignCatalogue, OffersNoSecret) {
     }
     EXPECT_GT(secrets, 0) << file << " has a secret the test means to check";
   }
+}
+
+// The job record's catalogue is the given layout's labelled fields less the
+// stretches the layout leaves to the dictionary (ids, flags, markups) and
+// the groups: 308 names, none of them in those stretches.
+TEST(DesignCatalogue, JobRecordOffersItsLabelledLayoutOnly) {
+  auto orders = LoadSchemaFile("ORDERS");
+  ASSERT_TRUE(orders);
+  std::vector<std::byte> buffer(orders->size);
+  DesignFieldQueue q;
+  EXPECT_EQ(q.AddFile(*orders, buffer), 308u);
+  for (const char* label : {"ORD:ContactID", "ORD:ProjectID", "ORD:InvoiceTime", "ORD:StockItemID",
+                            "ORD:EstimatedPaperMarkup", "ORD:DAddressGroup", "ORD:CompanyNo"})
+    EXPECT_FALSE(q.Find(label)) << label;
+  for (const char* label : {"ORD:Spec", "ORD:Number", "ORD:Close"}) EXPECT_TRUE(q.Find(label)) << label;
 }
 
 TEST(DesignCatalogue, SecondListingOfAFileAddsNothing) {

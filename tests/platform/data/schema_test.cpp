@@ -69,6 +69,21 @@ TEST(Schema, RejectsBrokenSchemasWithAReason) {
        "no unique key"},
       {R"({"file":"X","prefix":"X","size":4,"fields":[{"name":"A","type":"LONG","offset":"zero","size":4}]})",
        "X"},
+      {R"({"file":"X","prefix":"X","size":4,"bound":8,"fields":[{"name":"A","type":"LONG","offset":0,"size":4}],
+          "keys":[{"name":"K","components":[{"field":"A"}],"unique":true}]})",
+       "exceeds the record size"},
+      {R"({"file":"X","prefix":"X","size":8,"fields":[{"name":"A","type":"LONG","offset":0,"size":4},
+          {"name":"a","type":"LONG","offset":4,"size":4}],
+          "keys":[{"name":"K","components":[{"field":"A"}],"unique":true}]})",
+       "two fields are named"},
+      {R"({"file":"X","prefix":"X","size":4,"fields":[{"name":"A","type":"LONG","offset":0,"size":4}],
+          "groups":[{"name":"G","offset":2,"size":4}],
+          "keys":[{"name":"K","components":[{"field":"A"}],"unique":true}]})",
+       "beyond"},
+      {R"({"file":"X","prefix":"X","size":4,"fields":[{"name":"A","type":"LONG","offset":0,"size":4}],
+          "groups":[{"name":"G","offset":0,"size":4}],
+          "keys":[{"name":"K","components":[{"field":"G"}],"unique":true}]})",
+       "cannot be a key component"},
   };
   for (const auto& c : cases) {
     std::string err;
@@ -76,6 +91,47 @@ TEST(Schema, RejectsBrokenSchemasWithAReason) {
     EXPECT_FALSE(s) << c.json;
     EXPECT_NE(err.find(c.expect), std::string::npos) << err;
   }
+}
+
+// A group reads its members' bytes and is no column; fields past the fixed
+// layout are columns like the others; the offered mark never covers a secret.
+TEST(Schema, GroupsExtensionsAndOfferedMarks) {
+  constexpr const char* kJson = R"({
+    "file": "BOX", "prefix": "BOX", "layout": "given", "size": 20, "bound": 12,
+    "fields": [
+      {"name": "Id", "type": "LONG", "offset": 0, "size": 4},
+      {"name": "Town", "type": "CSTRING", "offset": 4, "size": 5},
+      {"name": "Post", "type": "CSTRING", "offset": 9, "size": 3, "offered": false},
+      {"name": "Extra", "type": "LONG", "offset": 12, "size": 4},
+      {"name": "Token", "type": "CSTRING", "offset": 16, "size": 4, "secret": true, "offered": true}
+    ],
+    "groups": [{"name": "AddressGroup", "offset": 4, "size": 8}, {"name": "Heading", "offset": 12, "size": 0, "offered": true}],
+    "keys": [{"name": "IdKey", "components": [{"field": "Id"}], "unique": true},
+             {"name": "ExtraKey", "components": [{"field": "Extra"}]}]
+  })";
+  std::string err;
+  auto s = LoadSchemaJson(kJson, err);
+  ASSERT_TRUE(s) << err;
+  EXPECT_EQ(s->bound, 12u);
+  EXPECT_EQ(s->size, 20u);
+  int g = s->FindField("BOX:AddressGroup");
+  ASSERT_GE(g, 0);
+  const auto& group = s->fields[static_cast<std::size_t>(g)];
+  EXPECT_TRUE(group.group);
+  EXPECT_EQ(group.storage, Storage::None);
+  EXPECT_TRUE(group.columns.empty());
+  ASSERT_EQ(group.members.size(), 2u);
+  EXPECT_EQ(s->fields[group.members[0]].name, "Town");
+  EXPECT_EQ(s->fields[group.members[1]].name, "Post");
+  // Declared ahead of its first member, as a record declares it.
+  EXPECT_EQ(g + 1, s->FindField("Town"));
+  EXPECT_TRUE(s->fields[static_cast<std::size_t>(s->FindField("Heading"))].members.empty());
+  EXPECT_EQ(s->fields[static_cast<std::size_t>(s->FindField("Extra"))].columns, std::vector<std::string>{"Extra"});
+  std::vector<std::string> offered;
+  for (int i : s->OfferedFields()) offered.push_back(s->fields[static_cast<std::size_t>(i)].name);
+  EXPECT_EQ(offered, (std::vector<std::string>{"Id", "Town", "Heading", "Extra"}));
+  // Without a stated end the whole record is the fixed layout.
+  EXPECT_EQ(PartSchema()->bound, PartSchema()->size);
 }
 
 TEST(Schema, AliasSharesTheTableUnderItsOwnPrefix) {
