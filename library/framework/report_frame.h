@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "library/framework/control_highlighter.h"
+#include "library/framework/criteria.h"
 #include "library/framework/design_catalogue.h"
 #include "library/framework/design_choice.h"
 #include "library/framework/design_loader.h"
@@ -83,6 +84,15 @@ struct FrameSpec {
   std::vector<CatalogueFile> catalogue_files;
   std::string progress_window = "P1$PROGRESSWINDOW";
   std::string report_structure = "P1$REPORT";
+  // The procedure's own resource holding both structures
+  // ("report$PrintQuoteEnquiry_report"); empty: each by its own name.
+  std::string resource;
+  // false: the report structure prints as it is, with no user design.
+  bool user_design = true;
+  // The frame's notices of an empty or cancelled run.
+  bool run_messages = true;
+  // A criteria window (its tables); none for a plain progress window.
+  std::optional<CriteriaSpec> criteria;
 };
 
 class ReportFrame;
@@ -99,7 +109,11 @@ class ReportWindow : public classlib::ReportManager {
   int AskPreview() override;
   int OpenReport() override;
   void TakeNoRecords() override;
+  int TakeAccepted() override;
+  int TakeCloseEvent() override;
+  int Run(int number, int request) override;
   using classlib::ReportManager::Init;
+  using classlib::ReportManager::Run;
 
  private:
   ReportFrame& f_;
@@ -126,6 +140,9 @@ void InitReportManager(ReportWindow& window, RecordProcess& process, report::Rep
 // and the printer on Letter paper, and a landscape report moves to the
 // left edge with its first three bands (controls 1, 2 and 3) after it.
 void ApplyDefaultUnits(report::Report& report, report::Printer& printer, std::string_view units);
+
+// A report structure from a resource that holds several ("structures": [...]).
+report::Report ReportFromResource(std::string_view resource, std::string_view name);
 
 struct ToolbarButton {
   std::int32_t TBQ_CONTROLFEQ = 0;
@@ -155,6 +172,14 @@ class ReportFrame {
   virtual void FillFieldCatalogue();
   // The record step after the process's own: prints the detail band.
   virtual void PrintRecord();
+  // The procedure's own record test, before the frame's (0 keeps the record).
+  virtual int ValidateOwn() { return 0; }
+
+  // --- the criteria window's variables ---
+  // A window variable by label ("LOC:Client"); bound to the window, to the
+  // report's controls and for filter expressions.
+  void AddLocal(std::string label, FieldRef ref);
+  FieldRef Local(std::string_view label) const;
 
   // --- what procedures and tests may read ---
   friend class ReportWindow;
@@ -181,6 +206,11 @@ class ReportFrame {
   bool print_failed_ = false;  // a band could not be printed: the run is not complete
   std::unique_ptr<ErrorClass> own_errors_;  // when the library has none
   ErrorClass* errors_ = nullptr;
+  // Criteria window state.
+  std::vector<std::pair<std::string, FieldRef>> locals_;
+  std::unique_ptr<QueryStep> query_;
+  std::uint8_t paused_ = 0;
+  int paused_timer_ = 0;
 
   // The call's objects, in construction order.
   ControlHighlighter highlighter_;
@@ -210,6 +240,23 @@ class ReportFrame {
   std::string OrderText() const;
   void LoadTheDesign();
   classlib::RelationManager* Primary() const;
+  // The criteria layer (criteria.cpp).
+  void CriteriaInit();
+  void CriteriaAsk();
+  int CriteriaAccepted();
+  void CriteriaApplyFilter();
+  int CriteriaValidate(int verdict);
+  void CriteriaOpenReport();
+  void CriteriaRecord();
+  void CriteriaEnd();
+  int CriteriaRun(int number, int request);
+  void LoadCriteria();
+  void SaveCriteria();
+  void FillSortChoices();
+  const SortRow* ChosenSort() const;
+  void BindReportUses(std::vector<report::Control>& controls);
+  bool LookUp(const LookupRow& row, bool from_entry);
+  std::vector<std::string> sort_rows_;
   std::unique_ptr<designer::ReportShell> shell_;
   std::unique_ptr<DesignLoader> loader_;
 };
