@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "modules/dictionary/query_definitions.h"
+#include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/registry.h"
 #include "platform/classlib/error_class.h"
 #include "platform/classlib/view_manager.h"
@@ -26,6 +27,8 @@ QueryStep::QueryStep(const QuerySpec& spec, std::string procedure, ErrorClass* e
 QueryStep::~QueryStep() = default;
 
 void QueryStep::Start() {
+  // The wizard keeps its settings in the data folder.
+  if (auto folder = Trim(dict::INI.DataFolder.view()); !folder.empty()) qw::SetDataFolder(std::string(folder));
   features_.Clear();
   features_.Assign(qw::QWGETFEATURES());
   settings_file_ = qw::QWGETINIFILENAME(features_);

@@ -477,7 +477,19 @@ bool TC_CHILDQUERY(data::View& child, std::string_view key, std::string_view que
   child.ClearFilters();
   child.ClearRanges();
   if (parent) child.AddScope(*parent);
-  child.SetFilter(link, "link");
+  // A link "CHILD:Field = PARENT:Field" reads only the linked rows, by range;
+  // any other link is a filter over the child's rows.
+  bool ranged = false;
+  if (auto eq = link.find('='); parent && eq != std::string_view::npos && link.find('=', eq + 1) == std::string_view::npos) {
+    const std::string left(Trim(link.substr(0, eq))), right(Trim(link.substr(eq + 1)));
+    const auto colon = left.find(':');
+    auto source = parent->Find(right);
+    data::File& primary = child.Member(data::View::kPrimary);
+    if (source && colon != std::string::npos && EqualsNoCase(left.substr(0, colon), primary.schema().prefix) &&
+        primary.FindField(left.substr(colon + 1)) >= 0)
+      ranged = child.AddRange(left.substr(colon + 1), source->Get());
+  }
+  if (!ranged) child.SetFilter(link, "link");
   child.SetFilter(query, "query", allowed);
   if (!child.Open()) {
     if (error) *error = child.LastError();
