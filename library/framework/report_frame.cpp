@@ -225,6 +225,10 @@ int ReportFrame::InitFrame() {
   dict::Access::R_TYPES.UseFile();
   OpenFiles();
   w.FilesOpened = 1;
+  if (!spec_.transaction_files.empty()) {
+    batch_.emplace(spec_.transaction_files, spec_.procedure, errors_);
+    batch_->Init();
+  }
 
   // The current user and the base currency; neither look-up is required to succeed.
   dict::SUser_.User = dict::GLO::NONTHREADED.LoginUser.view();
@@ -441,6 +445,7 @@ int ReportFrame::OpenReportFrame() {
 
   ApplyDefaultUnits(report, printer, dict::DEF.Units.view());
 
+  if (batch_) batch_->Begin();
   int level = window_.classlib::ReportManager::OpenReport();
   if (level != lvl::Benign) {
     errors_->Throw(lvl::Program, spec_.procedure + ": " + window_.LastError());
@@ -496,6 +501,10 @@ int ReportFrame::AskPreviewFrame() {
     if (w.PreviewQueue.empty()) {
       outcome_ = outcome::Empty;
       w.Response = classlib::response::Cancelled;
+    } else if (batch_ && (batch_->BeforePreview(), batch_->Failed())) {
+      // What the run wrote is not on disk: it did not complete.
+      w.Response = classlib::response::Cancelled;
+      w.FreePages();
     } else if (!SetPreviewerFlags(params_, spec_.previewer)) {
       auto& printer = report::Printer::Default();
       if (printer.copies > static_cast<std::int16_t>(params_.LSICOPIES))
@@ -539,6 +548,7 @@ int ReportFrame::KillFrame() {
                                   spec_.remember_ignores_switch, std::string(dict::GLO::LocalINIFile.view())};
     RememberDesign(dict::Access::R_DESIGN, settings, w.Response);
   }
+  if (batch_) batch_->Kill();
   int level = w.classlib::ReportManager::Kill();
   if (progress_ && progress_->IsOpen()) progress_->Close();
 
@@ -608,6 +618,10 @@ int RecordProcess::TakeRecord() {
   if (f_.print_failed_) return lvl::Fatal;
   try {
     f_.PrintRecord();
+    if (f_.batch_) {
+      f_.batch_->Printed();
+      if (f_.batch_->Failed()) throw std::runtime_error("the run stopped after a failed commit");
+    }
   } catch (const std::exception& e) {
     // A band that cannot be printed ends the run: what was printed so far is
     // not a complete report, so AskPreview treats the run as cancelled.

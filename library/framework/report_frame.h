@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/framework/batch_transaction.h"
 #include "library/framework/control_highlighter.h"
 #include "library/framework/criteria.h"
 #include "library/framework/design_catalogue.h"
@@ -91,6 +92,9 @@ struct FrameSpec {
   bool user_design = true;
   // The frame's notices of an empty or cancelled run.
   bool run_messages = true;
+  // Files read inside batched transactions, the primary file first; empty:
+  // no transaction.
+  std::vector<std::string> transaction_files;
   // A criteria window (its tables); none for a plain progress window.
   std::optional<CriteriaSpec> criteria;
 };
@@ -209,6 +213,7 @@ class ReportFrame {
   // Criteria window state.
   std::vector<std::pair<std::string, FieldRef>> locals_;
   std::unique_ptr<QueryStep> query_;
+  std::optional<BatchTransaction> batch_;
   std::uint8_t paused_ = 0;
   int paused_timer_ = 0;
 
