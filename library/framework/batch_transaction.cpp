@@ -36,6 +36,9 @@ void BatchTransaction::Init() {
 
 void BatchTransaction::Begin() {
   if (idle_ || in_transaction_) return;
+  // A transaction the batch did not open is not the batch's to end: it runs
+  // without one rather than roll back another's writes.
+  if (classlib::InTransaction()) return;
   for (auto* r : relations_)
     if (r) r->SetFlag(0);
   if (classlib::Logout(std::chrono::seconds(1), files_) != 0) {

@@ -82,6 +82,7 @@ TEST_F(BatchTransactionTest, AStartThatFailsLeavesTheRunWithoutATransaction) {
   for (int i = 0; i < 600; ++i) batch.Printed();
   EXPECT_EQ(batch.Starts(), 0);
   EXPECT_FALSE(batch.Open());
+  // The transaction that was there is still open: the batch did not end it.
   EXPECT_EQ(classlib::Rollback(), 0);
   dict::Relate::LABOUR.Close();
 }
