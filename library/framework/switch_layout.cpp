@@ -1,0 +1,49 @@
+#include "library/framework/switch_layout.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "modules/dictionary/gen/records.h"
+
+namespace tv::lib {
+
+namespace dict = tv::dictionary;
+
+namespace {
+
+// Looks a design up into the record; only a design of `type` counts.
+bool LookUp(std::int32_t number, std::int32_t type) {
+  dict::R_D.DesignNumber = number;
+  return dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey) == 0 && dict::R_D.TypeNumber == type;
+}
+
+}  // namespace
+
+std::uint8_t SwitchLayoutTo(std::int32_t wanted, std::int32_t saved_layout, std::int32_t default_layout) {
+  dict::Relate::R_TYPES.Open();
+  dict::Relate::R_STDDES.Open();
+  dict::Relate::R_DESIGN.Open();
+  auto buffer = dict::Access::R_DESIGN.Buffer();
+  const std::vector<std::byte> loaded(buffer.begin(), buffer.end());
+  const std::int32_t current = dict::R_D.DesignNumber;
+  const std::int32_t type = dict::R_D.TypeNumber;
+  std::uint8_t result = 0;
+  if (wanted != current) {
+    if (LookUp(wanted, type)) {
+      result = 1;
+    } else if (saved_layout != 0 && saved_layout != wanted) {
+      if (LookUp(saved_layout, type)) {
+        result = 1;
+      } else if (default_layout != 0 && default_layout != saved_layout && LookUp(default_layout, type)) {
+        result = 1;
+      }
+    }
+  }
+  if (result == 0) std::copy(loaded.begin(), loaded.end(), buffer.begin());
+  dict::Relate::R_DESIGN.Close();
+  dict::Relate::R_STDDES.Close();
+  dict::Relate::R_TYPES.Close();
+  return result;
+}
+
+}  // namespace tv::lib
