@@ -263,22 +263,32 @@ void ReportFrame::CriteriaApplyFilter() {
     own += (own.empty() ? "" : " AND ") + DateRangeFilter(c.range_field, first, last);
   }
   process_.SetFilter(own);
+
+  // The record tests' fields, once per run.
+  refs_.option_field = c.option_field.empty() ? FieldRef{} : dict::FindFieldRef(c.option_field);
+  refs_.boxes.clear();
+  refs_.any_box = false;
+  for (const auto& o : c.options) {
+    FieldRef box = Local(o.use);
+    if (!box.valid()) continue;
+    refs_.boxes.emplace_back(box, o.value);
+    refs_.any_box = refs_.any_box || box.Get().ToLong() != 0;
+  }
+  refs_.job_type_field = c.job_type_field.empty() ? FieldRef{} : dict::FindFieldRef(c.job_type_field);
+  refs_.job_types = c.job_type_set != 0 && refs_.job_type_field.valid() && Local(c.job_type_count).valid() &&
+                    Local(c.job_type_count).Get().ToLong() > 0;
 }
 
 int ReportFrame::CriteriaValidate(int verdict) {
-  const auto& c = *spec_.criteria;
-  if (!c.options.empty()) {
-    bool any = false;
-    for (const auto& o : c.options) any = any || Local(o.use).Get().ToLong() != 0;
-    if (any) {
-      const std::string value = Upper(Trim(dict::FindFieldRef(c.option_field).Get().ToString()));
-      for (const auto& o : c.options)
-        if (value == o.value && Local(o.use).Get().ToLong() == 0) return classlib::record::Filtered;
-    }
+  const auto& r = refs_;
+  if (r.any_box && r.option_field.valid()) {
+    const std::string value = Upper(Trim(r.option_field.Get().ToString()));
+    for (const auto& [box, admits] : r.boxes)
+      if (value == admits && box.Get().ToLong() == 0) return classlib::record::Filtered;
   }
-  if (c.job_type_set && Local(c.job_type_count).Get().ToLong() > 0) {
-    auto id = static_cast<std::int32_t>(dict::FindFieldRef(c.job_type_field).Get().ToLong());
-    if (dict::GetTag_PtrM(c.job_type_set, id) == 0) return classlib::record::Filtered;
+  if (r.job_types) {
+    auto id = static_cast<std::int32_t>(r.job_type_field.Get().ToLong());
+    if (dict::GetTag_PtrM(spec_.criteria->job_type_set, id) == 0) return classlib::record::Filtered;
   }
   if (query_ && process_.View()) return query_->ValidateRecord(verdict, *process_.View());
   return verdict;
@@ -291,6 +301,10 @@ void ReportFrame::CriteriaOpenReport() {
   process_.ClearOrder();
   if (sort) process_.AppendOrder(sort->order);
   const bool subtotals = Local(c.subtotals_use).valid() && Local(c.subtotals_use).Get().ToLong() != 0;
+  // The group label: the chosen sort's field while subtotals are on, else blank.
+  refs_.group_label = Local(c.group_label_use);
+  refs_.label_source = subtotals && sort && !sort->label.empty() ? dict::FindFieldRef(sort->label) : FieldRef{};
+  refs_.label_picture = sort ? sort->picture : std::string();
   if (report::Control* brk = report.Find(c.break_band)) {
     brk->use = subtotals && sort ? sort->group_field : std::string();
     brk->ref = brk->use.empty() ? FieldRef{} : dict::FindFieldRef(brk->use);
@@ -317,18 +331,15 @@ void ReportFrame::CriteriaOpenReport() {
 }
 
 void ReportFrame::CriteriaRecord() {
-  const auto& c = *spec_.criteria;
-  FieldRef label = Local(c.group_label_use);
-  if (!label.valid()) return;
-  const SortRow* sort = ChosenSort();
-  const bool subtotals = Local(c.subtotals_use).Get().ToLong() != 0;
-  if (!subtotals || !sort || sort->label.empty()) {
-    label.Set(Value(""));
+  const auto& r = refs_;
+  if (!r.group_label.valid()) return;
+  if (!r.label_source.valid()) {
+    r.group_label.Set(Value(""));
     return;
   }
-  FieldRef from = dict::FindFieldRef(sort->label);
-  Value v = from.Get();
-  label.Set(Value(sort->picture.empty() ? std::string(Trim(v.ToString())) : std::string(Trim(Format(v, sort->picture)))));
+  const Value v = r.label_source.Get();
+  r.group_label.Set(Value(r.label_picture.empty() ? std::string(Trim(v.ToString()))
+                                                  : std::string(Trim(Format(v, r.label_picture)))));
 }
 
 void ReportFrame::CriteriaEnd() {

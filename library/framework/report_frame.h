@@ -262,6 +262,16 @@ class ReportFrame {
   void BindReportUses(std::vector<report::Control>& controls);
   bool LookUp(const LookupRow& row, bool from_entry);
   std::vector<std::string> sort_rows_;
+  // What the record tests and the record step read, resolved once per run.
+  struct CriteriaRefs {
+    FieldRef option_field;
+    std::vector<std::pair<FieldRef, std::string>> boxes;  // box, the value it admits
+    bool any_box = false;
+    FieldRef job_type_field;
+    bool job_types = false;
+    FieldRef group_label, label_source;
+    std::string label_picture;
+  } refs_;
   std::unique_ptr<designer::ReportShell> shell_;
   std::unique_ptr<DesignLoader> loader_;
 };
