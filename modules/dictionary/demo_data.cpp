@@ -260,6 +260,45 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                    {"OverallCost1", Dec(q.cost1)}, {"SellingPrice1", Dec(q.price1)}, {"SellingPrice2", Dec(q.price2)},
                    {"Status", q.status}, {"TaxCode", q.tax}, {"Depth", Dec(q.depth)}, {"Width", Dec(q.width)},
                    {"Markup", q.markup}, {"Contact", "Sam Buyer"}, {"ContactID", q.client}});
+
+  // Specification tabs: one beyond the thirty slots, one for works papers
+  // only; the leaflet job type uses three of them in an order of its own.
+  struct Tab {
+    int id;
+    int seq;
+    const char* name;
+    const char* prompt;
+    int works, document;
+  };
+  const Tab tabs[] = {{1, 1, "Size", "Size:", 1, 1},         {2, 2, "Paper", "", 1, 1},
+                      {3, 3, "Printing", "Printing:", 1, 1}, {4, 4, "Finishing", "Finishing:", 1, 0},
+                      {5, 31, "Notes", "Notes:", 1, 1}};
+  for (const auto& t : tabs)
+    row("TABS", {{"TabID", t.id}, {"Sequence", t.seq}, {"Name", t.name}, {"Prompt", t.prompt}, {"Works", t.works},
+                 {"Document", t.document}});
+  struct TabLink {
+    int id, tab, seq;
+    const char* name;
+    const char* prompt;
+  };
+  const TabLink links[] = {{1, 3, 1, "Print run", ""}, {2, 1, 2, "Size", "Finished size:"}, {3, 2, 3, "Stock", "Stock:"}};
+  for (const auto& l : links)
+    row("TABLINKS", {{"TabLinkID", l.id}, {"TabID", l.tab}, {"JobTypeID", 1}, {"Sequence", l.seq}, {"Name", l.name},
+                     {"Prompt", l.prompt}});
+  struct TabText {
+    int id, tab, quote;
+    const char* text;
+  };
+  const TabText texts[] = {
+      {1, 1, 1, "A5 (148 x 210 mm)"},
+      {2, 2, 1, ""},
+      {3, 3, 1, "Four colour process both sides on a long run, with a varnish on the cover and a spot colour for the logo"},
+      {4, 4, 1, "Trim, fold to DL and pack in 250s"},
+      {5, 5, 1, "Deliver to the goods entrance"},
+  };
+  for (const auto& t : texts)
+    row("TABTEXT", {{"TabTextID", t.id}, {"TabID", t.tab}, {"QuoteID", t.quote}, {"TextValue", t.text}});
+  row("SPECTEXT", {{"SpecTextID", 1}, {"QuoteID", 1}, {"Size", "A5"}, {"Brief", "Spring offer leaflet"}});
   return ok;
 }
 
