@@ -98,7 +98,7 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
   auto row = [&](std::string_view file, Fields f) { ok = ok && w.Row(file, f); };
 
   row("TOLVAN", {{"RecordID", 1}, {"DataFolder", folder.string()}, {"DocumentsFolder", (folder / "documents").string()}});
-  row("SYCONF", {{"RecordID", 1}, {"MultiSite", 1}, {"BaseCurrency", "GBP"}, {"Name", kDemoGroupName}, {"Town", "Northgate"},
+  row("SYCONF", {{"RecordID", 1}, {"MultiSite", 1}, {"CRM", 1}, {"BaseCurrency", "GBP"}, {"Name", kDemoGroupName}, {"Town", "Northgate"},
                  {"Country", "United Kingdom"}, {"?BaseCurrency", "GBP"}, {"?Currency", "GBP"}});
   row("DEFAULTS", {{"RecordID", 1}, {"Units", "Metric"}, {"QuoteStyle", "Standard"}, {"StatusDaysBack", 30},
                    {"OrderOverdueAfter", 7}});
@@ -259,7 +259,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                    {"Rep", q.rep}, {"Date", Day(2025, q.month, q.day)}, {"Quantity1", q.qty1}, {"Quantity2", q.qty2},
                    {"OverallCost1", Dec(q.cost1)}, {"SellingPrice1", Dec(q.price1)}, {"SellingPrice2", Dec(q.price2)},
                    {"Status", q.status}, {"TaxCode", q.tax}, {"Depth", Dec(q.depth)}, {"Width", Dec(q.width)},
-                   {"Markup", q.markup}, {"Contact", "Sam Buyer"}, {"ContactID", q.client}});
+                   {"Markup", q.markup}, {"Contact", "Sam Buyer"}, {"ContactID", q.client},
+                   {"ActivityID", q.id == 1 ? 1 : 0}, {"ActivityID2", q.id == 1 ? 2 : 0}});
 
   // Specification tabs: one beyond the thirty slots, one for works papers
   // only; the leaflet job type uses three of them in an order of its own.
@@ -298,6 +299,12 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
   };
   for (const auto& t : texts)
     row("TABTEXT", {{"TabTextID", t.id}, {"TabID", t.tab}, {"QuoteID", t.quote}, {"TextValue", t.text}});
+  // Customer-relations activities: estimate 1 carries two, the job one.
+  row("ACTIVITY", {{"ActivityID", 1}, {"ClientID", 1}});
+  row("ACTIVITY", {{"ActivityID", 2}, {"ClientID", 1}});
+  row("ACTIVITY", {{"ActivityID", 3}, {"ClientID", 1}});
+  row("ORDERS", {{"OrderID", 1}, {"Number", 5001}, {"ClientID", 1}, {"CompanyNo", 1}, {"Code", "ACME"},
+                 {"Title", "A5 leaflets, four colour both sides"}, {"ActivityID", 3}, {"JobTypeID", 1}});
   row("SPECTEXT", {{"SpecTextID", 1}, {"QuoteID", 1}, {"Size", "A5"}, {"Brief", "Spring offer leaflet"}});
   return ok;
 }
