@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/datetime.h"
+#include "platform/classlib/view_manager.h"
 #include "platform/expr/names.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/session.h"
@@ -271,6 +272,39 @@ TEST_F(ChildQueryTest, ALabelNotOfferedIsAnErrorAndNoMatch) {
   EXPECT_TRUE(For(1, "SPTXT:Text = 'first'", {"SPTXT:Text"}));
   EXPECT_FALSE(For(1, "SPTXT:Text = ", {}, &error));
   EXPECT_FALSE(error.empty());
+}
+
+// "6 Query" held to the labels offered: another label is an error and no
+// rows, never every row.
+TEST(QueryFilterTest, ALabelNotOfferedYieldsNoRows) {
+  data::viewtest::Db d;
+  data::viewtest::FillStandard(d);
+  data::View view(*d.quotes);
+  classlib::ViewManager process;
+  process.Init(&view);
+  const std::vector<std::string> offered = {"qte:status", "QTE:Number"};
+  struct Case {
+    const char* query;
+    int rows;  // -1: the view refuses
+  };
+  const Case cases[] = {{"QTE:Status = 'Won'", 3}, {"QTE:Code = 'ACME'", -1}, {"QTE:Number > 50 OR QTE:CompanyNo = 0", -1}};
+  for (const auto& c : cases) {
+    process.SetFilter(c.query, "6 Query", offered);
+    process.ApplyFilter();
+    int rows = 0;
+    if (!view.Open()) {
+      rows = -1;
+      EXPECT_NE(view.LastError().find("6 Query"), std::string::npos) << view.LastError();
+    } else {
+      while (view.Next()) ++rows;
+      view.Close();
+    }
+    EXPECT_EQ(rows, c.rows) << c.query;
+  }
+  // Set again without a list, the same text may name any field.
+  process.SetFilter("QTE:Code = 'ACME'", "6 Query");
+  process.ApplyFilter();
+  ASSERT_TRUE(view.Open());
 }
 
 TEST(NamesInTest, QuotedTextsAndFunctionsAreNotNames) {
