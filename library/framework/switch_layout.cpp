@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "library/framework/exports.h"
+#include "library/output/output_request.h"
 #include "modules/dictionary/gen/records.h"
 
 namespace tv::lib {
@@ -47,3 +49,28 @@ std::uint8_t SwitchLayoutTo(std::int32_t wanted, std::int32_t saved_layout, std:
 }
 
 }  // namespace tv::lib
+
+namespace tv::lib {
+
+std::uint8_t SwitchLayout(std::string_view request, std::int32_t wanted) {
+  // The group comes by value: only its two layouts are read, nothing is written back.
+  auto group = RequestFromBytes(request);
+  if (!group) return 0;
+  return SwitchLayoutTo(wanted, group->SAVEDLAYOUT, group->DEFAULTLAYOUT);
+}
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kRegistration{
+    "SwitchLayout", "(STRING,LONG),BYTE", 2, [](tv::lib::ProcedureCall& call) {
+      std::int32_t wanted = 0;
+      try {
+        wanted = static_cast<std::int32_t>(std::stol(call.args[1]));
+      } catch (const std::exception&) {
+        call.result = "0";
+        return;
+      }
+      call.result = std::to_string(tv::lib::SwitchLayout(call.args[0], wanted));
+    }};
+}  // namespace

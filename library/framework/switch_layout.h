@@ -11,9 +11,15 @@
 // put back in the record, so that what the procedure remembers at its end is
 // the design it printed with.
 #include <cstdint>
+#include <string_view>
 
 namespace tv::lib {
 
 std::uint8_t SwitchLayoutTo(std::int32_t wanted, std::int32_t saved_layout, std::int32_t default_layout);
+
+// The exported form: the output-request group by value (its 4337 bytes; any
+// other text answers 0) and the wanted design.
+//   tolvan --request SAVEDLAYOUT=12 run SwitchLayout @request 14
+std::uint8_t SwitchLayout(std::string_view request, std::int32_t wanted);
 
 }  // namespace tv::lib

@@ -99,7 +99,9 @@ TEST_F(EnquiryTest, SeventeenSortsOrderAndGroupTheMonth) {
     EXPECT_EQ(response_, 1) << c.sort;
     EXPECT_EQ(Order(text), c.order) << c.sort << "\n" << text;
     EXPECT_EQ(Count(text, "Records:"), c.groups + 1) << c.sort << "\n" << text;
-    if (*c.label) EXPECT_NE(text.find(c.label), std::string::npos) << c.sort << ": " << c.label;
+    if (*c.label) {
+      EXPECT_NE(text.find(c.label), std::string::npos) << c.sort << ": " << c.label;
+    }
   }
 }
 

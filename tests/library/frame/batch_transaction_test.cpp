@@ -50,7 +50,9 @@ TEST_F(BatchTransactionTest, CommitsEveryFiveHundredAndBeforeThePreview) {
     dict::LBR.Code = "T" + std::to_string(i);
     ASSERT_EQ(dict::Access::LABOUR.Insert(), 0) << i;
     batch.Printed();
-    if (i == 499) EXPECT_EQ(SeenElsewhere(), before) << "nothing committed before record 500";
+    if (i == 499) {
+      EXPECT_EQ(SeenElsewhere(), before) << "nothing committed before record 500";
+    }
     if (i == 500 || i == 1000) {
       EXPECT_EQ(batch.Commits(), i / 500);
       EXPECT_EQ(SeenElsewhere(), before + i);
