@@ -101,9 +101,13 @@ int ReportFrame::Run() {
     own_errors_ = std::make_unique<ErrorClass>();
     errors_ = own_errors_.get();
   }
-  progress_ = ui::Window::Load(spec_.progress_window);
+  progress_ = spec_.resource.empty() ? ui::Window::Load(spec_.progress_window)
+                                     : ui::Window::Load(spec_.resource, spec_.progress_window);
   try {
-    report_.emplace(report::Report::FromResource(spec_.report_structure));
+    if (spec_.resource.empty())
+      report_.emplace(report::Report::FromResource(spec_.report_structure));
+    else
+      report_.emplace(ReportFromResource(spec_.resource, spec_.report_structure));
   } catch (const std::exception& e) {
     report_.reset();
     errors_->Throw(lvl::Program, spec_.procedure + ": " + e.what());
@@ -145,7 +149,10 @@ void ReportFrame::FillFieldCatalogue() {
   }
 }
 
-void ReportFrame::PrintRecord() { window_.Print(spec_.detail_band); }
+void ReportFrame::PrintRecord() {
+  if (spec_.criteria) CriteriaRecord();
+  window_.Print(spec_.detail_band);
+}
 
 std::vector<FieldRef> ReportFrame::FieldsTheRunReads() const {
   std::vector<FieldRef> used;
@@ -208,6 +215,12 @@ int ReportFrame::InitFrame() {
     if (company.valid()) expr::BIND(spec_.company_prefix + ":CompanyNo", company);
   }
   expr::BIND("GLO:CompanyNo", dict::GlobalField("GLO:CompanyNo"));
+  for (const auto& [label, ref] : locals_) expr::BIND(label, ref);
+  if (spec_.criteria && spec_.criteria->query) {
+    // The wizard's fields are loaded before the data files open.
+    query_ = std::make_unique<QueryStep>(*spec_.criteria->query, spec_.procedure, errors_);
+    query_->Start();
+  }
   dict::GlobalRequest = 0;
   dict::GlobalResponse = 0;
   w.AddItem(ModuleTranslator());
@@ -224,6 +237,10 @@ int ReportFrame::InitFrame() {
   dict::Access::R_TYPES.UseFile();
   OpenFiles();
   w.FilesOpened = 1;
+  if (!spec_.transaction_files.empty()) {
+    batch_.emplace(spec_.transaction_files, spec_.procedure, errors_);
+    batch_->Init();
+  }
 
   // The current user and the base currency; neither look-up is required to succeed.
   dict::SUser_.User = dict::GLO::NONTHREADED.LoginUser.view();
@@ -270,7 +287,7 @@ int ReportFrame::InitFrame() {
   process_.Init(&View(), primary, 4, &thermometer_, spec_.estimate);
   process_.Errors = errors_;
   process_.AddSortOrder(spec_.sort_key);
-  process_.AppendOrder(OrderText());
+  if (!spec_.criteria) process_.AppendOrder(OrderText());
   process_.SetPercentSink([this](int control, std::string_view text) {
     if (!progress_) return;
     progress_->SetProp(control, ui::prop::Text, Value(text));
@@ -292,7 +309,7 @@ int ReportFrame::InitFrame() {
   w.SetAlerts();
   for (int key : {116, 634, 635}) progress.Alert(key);
 
-  if (level == lvl::Benign && !ChooseTheDesign()) level = lvl::Fatal;
+  if (level == lvl::Benign && spec_.user_design && !ChooseTheDesign()) level = lvl::Fatal;
 
   highlighter_.InitStandard();
   highlighter_.SetTouchKeyboard(false, false);
@@ -322,6 +339,7 @@ int ReportFrame::InitFrame() {
 
   progress.SetProp(0, ui::prop::Width, saved_width_);
   progress.SetProp(0, ui::prop::Height, saved_height_);
+  if (spec_.criteria && level == lvl::Benign) CriteriaInit();
   progress.Display();
   return level;
 }
@@ -380,6 +398,7 @@ int ReportWindow::Ask() {
     f_.tagged_only_ = 1;
     f_.record_id_ = dict::FindFieldRef(f_.spec_.record_id_field);
   }
+  if (f_.spec_.criteria) f_.CriteriaAsk();
   return classlib::ReportManager::Ask();
 }
 
@@ -404,6 +423,8 @@ int ReportWindow::TakeWindowEvent() {
       w->SetKeycode(0);
     }
   }
+  // A paused criteria window lets its timer pass without a record read.
+  if (event == ui::event::Timer && f_.paused_) return lvl::Benign;
   if (event == ui::event::CloseDown) {
     if (component::WE::CantCloseNow != 0) {
       component::WE::MustClose = 1;
@@ -427,7 +448,11 @@ int ReportFrame::OpenReportFrame() {
 
   // The design and the paper are settled before the print engine opens:
   // the engine takes its page geometry once, at opening.
-  if (!design_loaded_) {
+  if (spec_.criteria) CriteriaOpenReport();
+  if (!spec_.user_design) {
+    if (!design_loaded_) BindReportUses(report.controls);
+    design_loaded_ = 1;
+  } else if (!design_loaded_) {
     designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(), dict::R_D.DesignNumber);
     // A design that cannot be read (a damaged row, a control out of bounds)
     // is no design: the run prints nothing rather than a blank report.
@@ -444,6 +469,7 @@ int ReportFrame::OpenReportFrame() {
 
   ApplyDefaultUnits(report, printer, dict::DEF.Units.view());
 
+  if (batch_) batch_->Begin();
   int level = window_.classlib::ReportManager::OpenReport();
   if (level != lvl::Benign) {
     errors_->Throw(lvl::Program, spec_.procedure + ": " + window_.LastError());
@@ -465,7 +491,25 @@ void ReportFrame::LoadTheDesign() {
 }
 
 void ReportWindow::TakeNoRecords() {
-  // An empty run is reported by Kill, not here.
+  // An empty run is reported by Kill, not here; a criteria window leaves it
+  // to the report manager, which ends the run cancelled.
+  if (f_.spec_.criteria) classlib::ReportManager::TakeNoRecords();
+}
+
+int ReportWindow::TakeAccepted() {
+  if (f_.spec_.criteria) return f_.CriteriaAccepted();
+  return classlib::ReportManager::TakeAccepted();
+}
+
+int ReportWindow::TakeCloseEvent() {
+  int level = classlib::ReportManager::TakeCloseEvent();
+  if (f_.spec_.criteria) f_.SaveCriteria();
+  return level;
+}
+
+int ReportWindow::Run(int number, int request) {
+  if (f_.spec_.criteria) return f_.CriteriaRun(number, request);
+  return classlib::ReportManager::Run(number, request);
 }
 
 int ReportWindow::AskPreview() { return f_.AskPreviewFrame(); }
@@ -475,7 +519,10 @@ int ReportFrame::AskPreviewFrame() {
   // The last pages are finished first: a page that cannot be written (a full
   // disk) makes the run a failure, reported by the window, never a shorter
   // report sent on as complete.
-  if (w.Response == classlib::response::Completed && report_open_ && !print_failed_) w.EndReport();
+  if (w.Response == classlib::response::Completed && report_open_ && !print_failed_) {
+    if (spec_.criteria) CriteriaEnd();
+    w.EndReport();
+  }
   const bool failed = print_failed_ || w.Failed();
   if (failed) w.Response = classlib::response::Cancelled;
   if (w.Response == classlib::response::Completed) {
@@ -485,6 +532,10 @@ int ReportFrame::AskPreviewFrame() {
     if (w.PreviewQueue.empty()) {
       outcome_ = outcome::Empty;
       w.Response = classlib::response::Cancelled;
+    } else if (batch_ && (batch_->BeforePreview(), batch_->Failed())) {
+      // What the run wrote is not on disk: it did not complete.
+      w.Response = classlib::response::Cancelled;
+      w.FreePages();
     } else if (!SetPreviewerFlags(params_, spec_.previewer)) {
       auto& printer = report::Printer::Default();
       if (printer.copies > static_cast<std::int16_t>(params_.LSICOPIES))
@@ -525,15 +576,17 @@ int ReportFrame::KillFrame() {
   ReportWindow& w = window_;
   if (w.Dead) return lvl::Benign;
   dict::GLO::LastProcedure = errors_->GetProcedureName();
-  if (w.FilesOpened) {
+  if (w.FilesOpened && spec_.user_design) {
     DesignChoiceSettings settings{spec_.procedure, spec_.type_name, spec_.way, dict::INI.RememberDesign,
                                   spec_.remember_ignores_switch, std::string(dict::GLO::LocalINIFile.view())};
     RememberDesign(dict::Access::R_DESIGN, settings, w.Response);
   }
+  if (batch_) batch_->Kill();
   int level = w.classlib::ReportManager::Kill();
   if (progress_ && progress_->IsOpen()) progress_->Close();
 
-  if (outcome_ == outcome::Empty) {
+  if (!spec_.run_messages) {
+  } else if (outcome_ == outcome::Empty) {
     ui::Message(kReportEmpty, kNoticeCaption, ui::icon::Exclamation);
   } else if (outcome_ == outcome::Cancelled) {
     ui::Message(kReportCanceled, kNoticeCaption, ui::icon::Exclamation);
@@ -564,7 +617,7 @@ int ReportFrame::KillFrame() {
     w.FilesOpened = 0;
   }
   images_.Free();
-  designer::RDREPORTEND();
+  if (spec_.user_design) designer::RDREPORTEND();
   step_.Kill();
   errors_->SetProcedureName();
   if (dict::GLO::NONTHREADED.Unattended == 1 && w.Opened && progress_) progress_->DestroyAll();
@@ -581,6 +634,7 @@ void RecordProcess::ApplyFilter() {
     else
       view->ReadWholeRecords();
   }
+  if (f_.spec_.criteria) f_.CriteriaApplyFilter();
   if (!f_.spec_.company_prefix.empty())
     SetFilter(CompanyFilter(f_.spec_.company_prefix, dict::SY.MultiSite, dict::GLO::NONTHREADED.CompanyNo),
               filter_id::k1CompanyNoFilter);
@@ -588,6 +642,8 @@ void RecordProcess::ApplyFilter() {
 }
 
 int RecordProcess::ValidateRecord() {
+  if (int own = f_.ValidateOwn(); own != classlib::record::OK) return own;
+  if (f_.spec_.criteria) return f_.CriteriaValidate(classlib::ProcessClass::ValidateRecord());
   if (f_.tagged_only_) {
     const FieldRef& id = f_.record_id_;
     if (!id.valid() || dict::GetTag_PtrM(f_.spec_.tag_set, static_cast<std::int32_t>(id.Get().ToLong())) == 0)
@@ -601,6 +657,10 @@ int RecordProcess::TakeRecord() {
   if (f_.print_failed_) return lvl::Fatal;
   try {
     f_.PrintRecord();
+    if (f_.batch_) {
+      f_.batch_->Printed();
+      if (f_.batch_->Failed()) throw std::runtime_error("the run stopped after a failed commit");
+    }
   } catch (const std::exception& e) {
     // A band that cannot be printed ends the run: what was printed so far is
     // not a complete report, so AskPreview treats the run as cancelled.

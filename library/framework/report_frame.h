@@ -16,7 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "library/framework/batch_transaction.h"
 #include "library/framework/control_highlighter.h"
+#include "library/framework/criteria.h"
 #include "library/framework/design_catalogue.h"
 #include "library/framework/design_choice.h"
 #include "library/framework/design_loader.h"
@@ -82,6 +84,18 @@ struct FrameSpec {
   std::vector<std::string> catalogue_files;  // files whose offered fields it lists, in order
   std::string progress_window = "P1$PROGRESSWINDOW";
   std::string report_structure = "P1$REPORT";
+  // The procedure's own resource holding both structures
+  // ("report$PrintQuoteEnquiry_report"); empty: each by its own name.
+  std::string resource;
+  // false: the report structure prints as it is, with no user design.
+  bool user_design = true;
+  // The frame's notices of an empty or cancelled run.
+  bool run_messages = true;
+  // Files read inside batched transactions, the primary file first; empty:
+  // no transaction.
+  std::vector<std::string> transaction_files;
+  // A criteria window (its tables); none for a plain progress window.
+  std::optional<CriteriaSpec> criteria;
 };
 
 class ReportFrame;
@@ -98,7 +112,11 @@ class ReportWindow : public classlib::ReportManager {
   int AskPreview() override;
   int OpenReport() override;
   void TakeNoRecords() override;
+  int TakeAccepted() override;
+  int TakeCloseEvent() override;
+  int Run(int number, int request) override;
   using classlib::ReportManager::Init;
+  using classlib::ReportManager::Run;
 
  private:
   ReportFrame& f_;
@@ -125,6 +143,9 @@ void InitReportManager(ReportWindow& window, RecordProcess& process, report::Rep
 // and the printer on Letter paper, and a landscape report moves to the
 // left edge with its first three bands (controls 1, 2 and 3) after it.
 void ApplyDefaultUnits(report::Report& report, report::Printer& printer, std::string_view units);
+
+// A report structure from a resource that holds several ("structures": [...]).
+report::Report ReportFromResource(std::string_view resource, std::string_view name);
 
 struct ToolbarButton {
   std::int32_t TBQ_CONTROLFEQ = 0;
@@ -159,6 +180,15 @@ class ReportFrame {
   // `record_reads`.
   std::vector<FieldRef> FieldsTheRunReads() const;
 
+  // The procedure's own record test, before the frame's (0 keeps the record).
+  virtual int ValidateOwn() { return 0; }
+
+  // --- the criteria window's variables ---
+  // A window variable by label ("LOC:Client"); bound to the window, to the
+  // report's controls and for filter expressions.
+  void AddLocal(std::string label, FieldRef ref);
+  FieldRef Local(std::string_view label) const;
+
   // --- what procedures and tests may read ---
   friend class ReportWindow;
   friend class RecordProcess;
@@ -184,6 +214,12 @@ class ReportFrame {
   bool print_failed_ = false;  // a band could not be printed: the run is not complete
   std::unique_ptr<ErrorClass> own_errors_;  // when the library has none
   ErrorClass* errors_ = nullptr;
+  // Criteria window state.
+  std::vector<std::pair<std::string, FieldRef>> locals_;
+  std::unique_ptr<QueryStep> query_;
+  std::optional<BatchTransaction> batch_;
+  std::uint8_t paused_ = 0;
+  int paused_timer_ = 0;
 
   // The call's objects, in construction order.
   ControlHighlighter highlighter_;
@@ -213,6 +249,33 @@ class ReportFrame {
   std::string OrderText() const;
   void LoadTheDesign();
   classlib::RelationManager* Primary() const;
+  // The criteria layer (criteria.cpp).
+  void CriteriaInit();
+  void CriteriaAsk();
+  int CriteriaAccepted();
+  void CriteriaApplyFilter();
+  int CriteriaValidate(int verdict);
+  void CriteriaOpenReport();
+  void CriteriaRecord();
+  void CriteriaEnd();
+  int CriteriaRun(int number, int request);
+  void LoadCriteria();
+  void SaveCriteria();
+  void FillSortChoices();
+  const SortRow* ChosenSort() const;
+  void BindReportUses(std::vector<report::Control>& controls);
+  bool LookUp(const LookupRow& row, bool from_entry);
+  std::vector<std::string> sort_rows_;
+  // What the record tests and the record step read, resolved once per run.
+  struct CriteriaRefs {
+    FieldRef option_field;
+    std::vector<std::pair<FieldRef, std::string>> boxes;  // box, the value it admits
+    bool any_box = false;
+    FieldRef job_type_field;
+    bool job_types = false;
+    FieldRef group_label, label_source;
+    std::string label_picture;
+  } refs_;
   std::unique_ptr<designer::ReportShell> shell_;
   std::unique_ptr<DesignLoader> loader_;
 };

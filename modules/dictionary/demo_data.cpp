@@ -98,7 +98,7 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
   auto row = [&](std::string_view file, Fields f) { ok = ok && w.Row(file, f); };
 
   row("TOLVAN", {{"RecordID", 1}, {"DataFolder", folder.string()}, {"DocumentsFolder", (folder / "documents").string()}});
-  row("SYCONF", {{"RecordID", 1}, {"MultiSite", 1}, {"BaseCurrency", "GBP"}, {"Name", kDemoGroupName}, {"Town", "Northgate"},
+  row("SYCONF", {{"RecordID", 1}, {"MultiSite", 1}, {"CRM", 1}, {"BaseCurrency", "GBP"}, {"Name", kDemoGroupName}, {"Town", "Northgate"},
                  {"Country", "United Kingdom"}, {"?BaseCurrency", "GBP"}, {"?Currency", "GBP"}});
   row("DEFAULTS", {{"RecordID", 1}, {"Units", "Metric"}, {"QuoteStyle", "Standard"}, {"StatusDaysBack", 30},
                    {"OrderOverdueAfter", 7}});
@@ -187,46 +187,125 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
     const char* code;
     const char* name;
     const char* town;
+    const char* county;
+    const char* postcode;
+    const char* country;
     const char* rep;
   };
-  const Client clients[] = {{1, "ACME", "Acme Widgets Ltd", "Northgate", "JSR"},
-                            {2, "BLUE", "Bluebell Florists", "Riverside", "RPR"},
-                            {3, "CAFE", "Caf\xE9 Lumi\xE8re", "Northgate", "JSR"}};
+  const Client clients[] = {
+      {1, "ACME", "Acme Widgets Ltd", "Northgate", "Northshire", "NG1 4AB", "United Kingdom", "JSR"},
+      {2, "BLUE", "Bluebell Florists", "Riverside", "Westshire", "RS2 9QT", "United Kingdom", "RPR"},
+      {3, "CAFE", "Caf\xE9 Lumi\xE8re", "Northgate", "Northshire", "NG3 7LM", "United Kingdom", "JSR"},
+      {4, "DUNE", "Dune Surf Co", "Galway", "Connacht", "H91 X2Y3", "Ireland", "JSR"}};
   for (const auto& c : clients) {
-    row("CLIENT", {{"ClientID", c.id}, {"Code", c.code}, {"Name", c.name}, {"Town", c.town}, {"Rep", c.rep},
+    row("CLIENT", {{"ClientID", c.id}, {"Code", c.code}, {"Name", c.name}, {"Town", c.town}, {"County", c.county},
+                   {"Postcode", c.postcode}, {"Country", c.country}, {"Rep", c.rep},
                    {"ContactID", c.id}, {"Contact", "Sam Buyer"}, {"?CompanyNo", c.id == 2 ? 2 : 1}});
     row("CONTACT", {{"ContactID", c.id}, {"ClientID", c.id}, {"Account", c.code}, {"Firstname", "Sam"},
                     {"Lastname", "Buyer"}, {"Name", "Sam Buyer"}, {"Email", fmt::format("buyer@{}.invalid", c.id)},
                     {"Primary", 1}});
   }
 
+  // Estimates of March 2025 for both companies: every status and a blank
+  // one, one request for quotation, one on the last day of the month and one
+  // on the first of April, so that a month's enquiry has edges to show.
   struct Quote {
     int id;
     int client;
     int company;
+    const char* type;
     const char* title;
     const char* jobtype;
     int jobtypeid;
     const char* est;
     const char* rep;
     int qty1, qty2;
+    const char* cost1;
     const char* price1;
     const char* price2;
-    int day;
+    int month, day;
+    const char* status;
+    const char* tax;
+    const char* depth;
+    const char* width;
+    const char* markup;
   };
   const Quote quotes[] = {
-      {1, 1, 1, "A5 leaflets, four colour both sides", "LEAFLET", 1, "EST", "JSR", 5000, 10000, "420.00", "610.00", 3},
-      {2, 1, 1, "A4 brochure, 16 pages", "BROCHURE", 2, "EST", "JSR", 1000, 2500, "1890.00", "3120.00", 7},
-      {3, 2, 2, "Business cards", "STATIONERY", 3, "RES", "RPR", 500, 1000, "65.00", "89.00", 12},
-      {4, 3, 1, "Menu cards, laminated", "LEAFLET", 1, "EST", "JSR", 250, 500, "145.00", "198.00", 18},
+      {1, 1, 1, "Quote", "A5 leaflets, four colour both sides", "LEAFLET", 1, "EST", "JSR", 5000, 10000, "310.00",
+       "420.00", "610.00", 3, 3, "Won", "S", "210", "148", "STD"},
+      {2, 1, 1, "Quote", "A4 brochure, 16 pages", "BROCHURE", 2, "EST", "JSR", 1000, 2500, "1402.50", "1890.00",
+       "3120.00", 3, 7, "Pending", "S", "297", "210", "STD"},
+      {3, 2, 2, "Quote", "Business cards", "STATIONERY", 3, "RES", "RPR", 500, 1000, "41.00", "65.00", "89.00", 3, 12,
+       "Won", "Z", "55", "85", "TRADE"},
+      {4, 3, 1, "Quote", "Menu cards, laminated", "LEAFLET", 1, "EST", "JSR", 250, 500, "98.00", "145.00", "198.00", 3,
+       18, "Lost", "S", "297", "105", "STD"},
+      {5, 3, 1, "Quote", "Loyalty cards", "STATIONERY", 3, "EST", "JSR", 1000, 0, "60.00", "88.00", "0", 3, 20,
+       "Incomplete", "S", "55", "85", "STD"},
+      {6, 4, 1, "Quote", "Surf school flyers", "LEAFLET", 1, "EST", "JSR", 2000, 4000, "150.00", "215.00", "330.00", 3,
+       24, "", "E", "210", "99", "EXPORT"},
+      {7, 1, 1, "RFQ", "Catalogue, 64 pages (supplier request)", "BROCHURE", 2, "EST", "JSR", 3000, 0, "5200.00",
+       "0", "0", 3, 25, "Pending", "S", "297", "210", "STD"},
+      {8, 1, 1, "Quote", "Year-end price list", "BROCHURE", 2, "EST", "JSR", 500, 1000, "700.00", "980.00", "1400.00",
+       3, 31, "Pending", "S", "297", "210", "STD"},
+      {9, 4, 1, "Quote", "Summer posters", "LEAFLET", 1, "EST", "JSR", 100, 250, "120.00", "175.00", "240.00", 4, 1,
+       "Pending", "E", "594", "420", "EXPORT"},
+      {10, 2, 2, "Quote", "Wedding stationery", "STATIONERY", 3, "RES", "RPR", 150, 300, "210.00", "290.00", "410.00",
+       3, 28, "Lost", "Z", "148", "105", "TRADE"},
   };
   for (const auto& q : quotes)
     row("QUOTES", {{"QuoteID", q.id}, {"Number", 1000 + q.id}, {"ClientID", q.client}, {"CompanyNo", q.company},
-                   {"Code", clients[q.client - 1].code}, {"Name", clients[q.client - 1].name}, {"Title", q.title},
-                   {"JobType", q.jobtype}, {"JobTypeID", q.jobtypeid}, {"Estimator", q.est}, {"Rep", q.rep},
-                   {"Date", Day(2025, 3, q.day)}, {"Quantity1", q.qty1}, {"Quantity2", q.qty2},
-                   {"SellingPrice1", Dec(q.price1)}, {"SellingPrice2", Dec(q.price2)}, {"Status", "Pending"},
-                   {"Contact", "Sam Buyer"}});
+                   {"QuoteType", q.type}, {"Code", clients[q.client - 1].code}, {"Name", clients[q.client - 1].name},
+                   {"Title", q.title}, {"JobType", q.jobtype}, {"JobTypeID", q.jobtypeid}, {"Estimator", q.est},
+                   {"Rep", q.rep}, {"Date", Day(2025, q.month, q.day)}, {"Quantity1", q.qty1}, {"Quantity2", q.qty2},
+                   {"OverallCost1", Dec(q.cost1)}, {"SellingPrice1", Dec(q.price1)}, {"SellingPrice2", Dec(q.price2)},
+                   {"Status", q.status}, {"TaxCode", q.tax}, {"Depth", Dec(q.depth)}, {"Width", Dec(q.width)},
+                   {"Markup", q.markup}, {"Contact", "Sam Buyer"}, {"ContactID", q.client},
+                   {"ActivityID", q.id == 1 ? 1 : 0}, {"ActivityID2", q.id == 1 ? 2 : 0}});
+
+  // Specification tabs: one beyond the thirty slots, one for works papers
+  // only; the leaflet job type uses three of them in an order of its own.
+  struct Tab {
+    int id;
+    int seq;
+    const char* name;
+    const char* prompt;
+    int works, document;
+  };
+  const Tab tabs[] = {{1, 1, "Size", "Size:", 1, 1},         {2, 2, "Paper", "", 1, 1},
+                      {3, 3, "Printing", "Printing:", 1, 1}, {4, 4, "Finishing", "Finishing:", 1, 0},
+                      {5, 31, "Notes", "Notes:", 1, 1}};
+  for (const auto& t : tabs)
+    row("TABS", {{"TabID", t.id}, {"Sequence", t.seq}, {"Name", t.name}, {"Prompt", t.prompt}, {"Works", t.works},
+                 {"Document", t.document}});
+  struct TabLink {
+    int id, tab, seq;
+    const char* name;
+    const char* prompt;
+  };
+  const TabLink links[] = {{1, 3, 1, "Print run", ""}, {2, 1, 2, "Size", "Finished size:"}, {3, 2, 3, "Stock", "Stock:"}};
+  for (const auto& l : links)
+    row("TABLINKS", {{"TabLinkID", l.id}, {"TabID", l.tab}, {"JobTypeID", 1}, {"Sequence", l.seq}, {"Name", l.name},
+                     {"Prompt", l.prompt}});
+  struct TabText {
+    int id, tab, quote;
+    const char* text;
+  };
+  const TabText texts[] = {
+      {1, 1, 1, "A5 (148 x 210 mm)"},
+      {2, 2, 1, ""},
+      {3, 3, 1, "Four colour process both sides on a long run, with a varnish on the cover and a spot colour for the logo"},
+      {4, 4, 1, "Trim, fold to DL and pack in 250s"},
+      {5, 5, 1, "Deliver to the goods entrance"},
+  };
+  for (const auto& t : texts)
+    row("TABTEXT", {{"TabTextID", t.id}, {"TabID", t.tab}, {"QuoteID", t.quote}, {"TextValue", t.text}});
+  // Customer-relations activities: estimate 1 carries two, the job one.
+  row("ACTIVITY", {{"ActivityID", 1}, {"ClientID", 1}});
+  row("ACTIVITY", {{"ActivityID", 2}, {"ClientID", 1}});
+  row("ACTIVITY", {{"ActivityID", 3}, {"ClientID", 1}});
+  row("ORDERS", {{"OrderID", 1}, {"Number", 5001}, {"ClientID", 1}, {"CompanyNo", 1}, {"Code", "ACME"},
+                 {"Title", "A5 leaflets, four colour both sides"}, {"ActivityID", 3}, {"JobTypeID", 1}});
+  row("SPECTEXT", {{"SpecTextID", 1}, {"QuoteID", 1}, {"Size", "A5"}, {"Brief", "Spring offer leaflet"}});
   return ok;
 }
 

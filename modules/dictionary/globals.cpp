@@ -17,7 +17,7 @@ thread_local CString<101> CurrentProcedure;
 thread_local CString<101> LastProcedure;
 thread_local std::int32_t CONNECTION = 0;
 thread_local std::array<CString<1001>, 30> TABSPECS;
-std::array<CString<41>, 30> TABPROMPTS;
+thread_local std::array<CString<41>, 30> TABPROMPTS;
 }  // namespace GLO
 
 thread_local std::int32_t GlobalRequest = 0;

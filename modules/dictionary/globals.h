@@ -56,7 +56,7 @@ extern thread_local CString<101> CurrentProcedure;
 extern thread_local CString<101> LastProcedure;
 extern thread_local std::int32_t CONNECTION;
 extern thread_local std::array<CString<1001>, 30> TABSPECS;
-extern std::array<CString<41>, 30> TABPROMPTS;
+extern thread_local std::array<CString<41>, 30> TABPROMPTS;  // per thread, cleared per call
 }  // namespace GLO
 
 extern thread_local std::int32_t GlobalRequest;

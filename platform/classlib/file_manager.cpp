@@ -198,7 +198,7 @@ std::string ErrorText() { return t_last.text; }
 std::string ErrorFile() { return t_last.file; }
 std::string ErrorMessage() { return t_last.message; }
 
-int Logout(std::chrono::milliseconds timeout, std::initializer_list<FileManager*> files) {
+int Logout(std::chrono::milliseconds timeout, std::span<FileManager* const> files) {
   if (t_tx && t_tx->InTransaction()) {
     Remember(data::Status::Of(data::Err::TxActive, "a transaction is already open"), {});
     return t_last.code;

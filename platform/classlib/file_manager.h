@@ -111,7 +111,10 @@ std::string ErrorMessage();
 // Transactions over files of the calling thread's database: LOGOUT starts one
 // (taking the write lock within `timeout`), COMMIT and ROLLBACK end it. Each
 // answers the error code (0 on success) and sets ErrorCode().
-int Logout(std::chrono::milliseconds timeout, std::initializer_list<FileManager*> files);
+int Logout(std::chrono::milliseconds timeout, std::span<FileManager* const> files);
+inline int Logout(std::chrono::milliseconds timeout, std::initializer_list<FileManager*> files) {
+  return Logout(timeout, std::span<FileManager* const>(files.begin(), files.size()));
+}
 int Commit();
 int Rollback();
 bool InTransaction();

@@ -27,6 +27,7 @@ void ViewManager::SetFilter(std::string_view text) { SetFilter(text, {}); }
 
 void ViewManager::SetFilter(std::string_view text, std::string_view id) {
   std::string key(id);
+  allowed_.erase(key);
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
     filters_.erase(key);
   else
@@ -41,7 +42,18 @@ std::string ViewManager::GetFilter(std::string_view id) const {
 void ViewManager::ApplyFilter() {
   if (!view_) return;
   view_->ClearFilters();
-  for (const auto& [id, text] : filters_) view_->SetFilter(text, id);
+  for (const auto& [id, text] : filters_) {
+    auto a = allowed_.find(id);
+    if (a != allowed_.end())
+      view_->SetFilter(text, id, a->second);
+    else
+      view_->SetFilter(text, id);
+  }
+}
+
+void ViewManager::SetFilter(std::string_view text, std::string_view id, std::vector<std::string> allowed) {
+  SetFilter(text, id);
+  if (!allowed.empty()) allowed_[std::string(id)] = std::move(allowed);
 }
 
 void ViewManager::ApplyOrder() {

@@ -35,6 +35,8 @@ class ViewManager {
   // order then comes from appended texts).
   virtual void AddSortOrder(std::string_view key = {});
   virtual void AppendOrder(std::string_view order_text);
+  // Drops the appended order texts (the key stays).
+  void ClearOrder() { orders_.clear(); }
   // A range on the field's value as it is in the record buffer when the
   // range is applied (one document), or between two values.
   virtual void AddRange(std::string_view field);
@@ -44,6 +46,8 @@ class ViewManager {
   // to remove). All non-blank ones must hold.
   virtual void SetFilter(std::string_view text);
   virtual void SetFilter(std::string_view text, std::string_view id);
+  // A filter held to the labels given (a query the user composed).
+  void SetFilter(std::string_view text, std::string_view id, std::vector<std::string> allowed);
   std::string GetFilter(std::string_view id = {}) const;
 
   // Hands the held filters, order and ranges to the view. Overrides set
@@ -80,6 +84,7 @@ class ViewManager {
   std::vector<std::string> orders_;
   std::vector<HeldRange> ranges_;
   std::map<std::string, std::string> filters_;
+  std::map<std::string, std::vector<std::string>> allowed_;
 };
 
 }  // namespace tv::classlib

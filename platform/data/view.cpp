@@ -192,6 +192,7 @@ void View::ClearOrder() {
 
 void View::SetFilter(std::string_view text, std::string_view id) {
   std::string key(id);
+  allowed_.erase(key);
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
     filters_.erase(key);
     return;
@@ -199,12 +200,26 @@ void View::SetFilter(std::string_view text, std::string_view id) {
   filters_[key] = std::string(text);
 }
 
+void View::SetFilter(std::string_view text, std::string_view id, std::vector<std::string> allowed) {
+  SetFilter(text, id);
+  if (allowed.empty() || !filters_.count(std::string(id))) return;
+  for (auto& label : allowed) label = expr::UpperName(label);
+  allowed_[std::string(id)] = std::move(allowed);
+}
+
+void View::AddScope(const expr::BindTable& table) {
+  if (std::find(scopes_.begin(), scopes_.end(), &table) == scopes_.end()) scopes_.push_back(&table);
+}
+
 std::string View::GetFilter(std::string_view id) const {
   auto it = filters_.find(std::string(id));
   return it == filters_.end() ? std::string() : it->second;
 }
 
-void View::ClearFilters() { filters_.clear(); }
+void View::ClearFilters() {
+  filters_.clear();
+  allowed_.clear();
+}
 
 bool View::AddRange(std::string_view field, Value low, Value high) {
   File& f = *members_[0]->file;
@@ -244,10 +259,24 @@ bool View::Open() {
   auto c = std::make_unique<Compiled>();
 
   expr::Scope scope;
-  scope.Add(fields_).Add(expr::ThreadBindings());
+  scope.Add(fields_);
+  for (const auto* t : scopes_) scope.Add(*t);
+  scope.Add(expr::ThreadBindings());
   for (const auto& [id, text] : filters_) {
     expr::Error err;
-    auto e = expr::Expression::Compile(text, scope, &err);
+    std::optional<expr::Expression> e;
+    if (auto a = allowed_.find(id); a != allowed_.end()) {
+      expr::Scope limited = scope;
+      const auto& labels = a->second;
+      limited.Allow([&labels](std::string_view name) {
+        return std::find(labels.begin(), labels.end(), name) != labels.end();
+      });
+      e = expr::Expression::Compile(text, limited, &err);
+      if (!e && err.message.rfind("Unknown name", 0) == 0)
+        err.message = "Not a field offered to this filter:" + err.message.substr(std::string("Unknown name").size());
+    } else {
+      e = expr::Expression::Compile(text, scope, &err);
+    }
     if (!e) {
       Fail("Invalid filter" + (id.empty() ? std::string() : " \"" + id + "\"") + ": " + err.Describe(), err);
       return false;

@@ -55,6 +55,10 @@ class View {
   // One filter per id; setting an id again replaces it, an empty (blank) text
   // removes it. The empty id is the view's own filter.
   void SetFilter(std::string_view text, std::string_view id = {});
+  // A filter that may name only the labels given (any case): a query a user
+  // composed is held to the fields offered to them. Naming anything else
+  // makes Open fail, so the view yields no rows rather than all.
+  void SetFilter(std::string_view text, std::string_view id, std::vector<std::string> allowed);
   std::string GetFilter(std::string_view id = {}) const;
   void ClearFilters();
 
@@ -89,6 +93,10 @@ class View {
   std::int64_t Records();
   std::int64_t RowsRead() const { return rows_read_; }
 
+  // Further names filters may read after the members' fields (the fields of
+  // a parent view, for a child query). The table must outlive the view's use.
+  void AddScope(const expr::BindTable& table);
+  void ClearScopes() { scopes_.clear(); }
   // The names filters may use: every named field of every member, by label.
   const expr::BindTable& Fields() const { return fields_; }
   File& Member(int index) const;
@@ -125,6 +133,8 @@ class View {
   int order_key_ = -1;
   std::vector<std::string> order_texts_;
   std::map<std::string, std::string> filters_;  // id -> text
+  std::map<std::string, std::vector<std::string>> allowed_;  // id -> upper-case labels it may name
+  std::vector<const expr::BindTable*> scopes_;
   std::vector<Range> ranges_;
   bool narrow_ = false;
   std::vector<FieldRef> used_;

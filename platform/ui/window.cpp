@@ -362,7 +362,8 @@ void Window::Display(int feq) {
     c.screen = Shown(c, v);
     if (c.type == ctl::List || c.type == ctl::DropList || c.type == ctl::DropCombo || c.type == ctl::Combo) {
       // A list shows its variable's row as the selected one.
-      auto want = Clip(v.ToString());
+      const std::string text = v.ToString();  // the view below must not outlive it
+      auto want = Clip(text);
       for (std::size_t i = 0; i < c.rows.size(); ++i)
         if (Clip(c.rows[i]) == want) c.props[{prop::Selected, 0}] = Value(static_cast<std::int64_t>(i + 1));
     }

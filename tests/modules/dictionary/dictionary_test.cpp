@@ -8,6 +8,7 @@
 
 #include "demo_fixture.h"
 #include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/query_definitions.h"
 #include "platform/classlib/error_class.h"
 
 namespace tv::dictionary {
@@ -246,6 +247,85 @@ TEST_F(DemoMark, DemoDatabaseIsKnownByItsMark) {
   std::ofstream(dir_ / "books.db") << "not a database";
   EXPECT_FALSE(IsDemoDatabase(dir_ / "books.db"));
   EXPECT_FALSE(IsDemoDatabase(dir_));
+}
+
+}  // namespace
+}  // namespace tv::dictionary
+
+// Query-wizard definitions made from the schema.
+
+namespace tv::dictionary {
+namespace {
+
+std::vector<std::vector<std::string>> Records(const std::string& text) {
+  std::vector<std::vector<std::string>> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\xAB', start);
+    std::vector<std::string> cells;
+    std::size_t a = start;
+    for (;;) {
+      std::size_t b = text.find('\xA6', a);
+      if (b == std::string::npos || b > end) {
+        cells.push_back(text.substr(a, end - a));
+        break;
+      }
+      cells.push_back(text.substr(a, b - a));
+      a = b + 1;
+    }
+    out.push_back(cells);
+    start = end + 1;
+  }
+  return out;
+}
+
+TEST(QueryDefinitions, CellsFollowTheStorageTypeAndIdsAndSecretsStayOut) {
+  const DefinitionFile files[] = {{"QUOTES", {"QTE:JobTypeID", "QTE:CompanyNo"}}, {"CLIENT", {}}};
+  const std::string text = QueryDefinitions(files);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\xAB');
+  const auto records = Records(text);
+  std::map<std::string, std::vector<std::string>> by_label;
+  for (const auto& r : records) {
+    ASSERT_EQ(r.size(), 10u) << r[0];
+    EXPECT_EQ(r[0], r[2]);
+    EXPECT_EQ(r[1], "0");
+    by_label[r[2]] = r;
+  }
+  auto cells = [&](const char* label) { return by_label.count(label) ? by_label[label] : std::vector<std::string>{}; };
+  struct Case {
+    const char* label;
+    const char* picture;
+    const char* width;
+    const char* kind;
+    const char* control;
+    const char* options;
+  };
+  const Case cases[] = {
+      {"QTE:Title", "@s500", "500", "1", "1", ""},
+      {"QTE:Status", "@s20", "20", "1", "3", "Won|Lost|Pending|Incomplete"},
+      {"QTE:Number", "@n-14", "4", "2", "1", ""},
+      {"QTE:Date", "@d17", "4", "4", "1", ""},
+      {"QTE:Time", "@t7", "4", "5", "1", ""},
+      {"QTE:OverallCost1", "@n14.2B", "13", "2", "1", ""},
+      {"QTE:Printed", "@n3", "1", "2", "1", ""},
+  };
+  for (const auto& c : cases) {
+    auto r = cells(c.label);
+    ASSERT_EQ(r.size(), 10u) << c.label;
+    EXPECT_EQ(r[3], c.picture) << c.label;
+    EXPECT_EQ(r[4], c.width) << c.label;
+    EXPECT_EQ(r[5], c.kind) << c.label;
+    EXPECT_EQ(r[6], c.control) << c.label;
+    EXPECT_EQ(r[8], c.options) << c.label;
+  }
+  for (const char* absent : {"QTE:QuoteID", "QTE:JobTypeID", "QTE:CompanyNo", "CLI:ClientID", "CLI:TransferSecret"})
+    EXPECT_TRUE(cells(absent).empty()) << absent;
+  EXPECT_FALSE(cells("QTE:NoteID").empty());
+  // The CLIENT block follows the QUOTES block.
+  EXPECT_EQ(records.front()[2].rfind("QTE:", 0), 0u);
+  EXPECT_EQ(records.back()[2].rfind("CLI:", 0), 0u);
+  EXPECT_EQ(DefinitionLabels(text).size(), records.size());
 }
 
 }  // namespace

@@ -1,0 +1,226 @@
+// The estimate enquiry: the reference criteria-window report. It states its
+// tables; the frame's criteria layer runs them.
+#include "library/framework/PrintQuoteEnquiry_report.h"
+
+#include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
+#include "library/framework/report_frame.h"
+#include "library/framework/tag_sets.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/query_definitions.h"
+#include "platform/core/layout.h"
+#include "platform/data/view.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+
+// Control numbers of the criteria window.
+enum Feq : int {
+  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar,
+  kClient, kClientLookup, kRep, kRepLookup, kEst, kEstLookup,
+  kPending, kWon, kLost, kIncomplete,
+  kSortList, kSubtotals, kSummary, kResetQuery, kQuery, kJobTypes, kStart,
+};
+
+// The fields the query wizard offers: estimates, their clients and users,
+// then the child files reached through the child query.
+std::string Definitions() {
+  static const std::vector<dict::DefinitionFile> files = {
+      {"QUOTES", {"QTE:JobTypeID", "QTE:ProjectID", "QTE:CompanyNo", "QTE:ClientID", "QTE:ParentID", "QTE:OrderID",
+                  "QTE:OpportunityID", "QTE:CampaignID", "QTE:DomainID"}},
+      {"CLIENT", {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID", "CLI:CompanyNo"}},
+      {"SSEC::USER", {"SUser_:CompanyNo"}},
+      {"QUOTEALIAS", {"QTEA:JobTypeID", "QTEA:ProjectID", "QTEA:CompanyNo", "QTEA:ClientID"}},
+      {"CONTACT", {"CON:ClientID"}},
+      {"WORKINGS", {"QTW:QuoteID"}},
+      {"SECTIONS", {"QTS:QuoteID"}},
+      {"SPECTEXT", {"SPTXT:QuoteID"}},
+  };
+  return dict::QueryDefinitions(files);
+}
+
+CriteriaSpec Criteria() {
+  CriteriaSpec c;
+  c.start_button = kStart;
+  c.options = {{"Won", "LOC:Won", "WON"}, {"Lost", "LOC:Lost", "LOST"}, {"Pending", "LOC:Pending", "PENDING"},
+               {"Incomplete", "LOC:Incomplete", "INCOMPLETE"}};
+  c.option_field = "QTE:Status";
+  const std::string rev = ",+UPPER(QTE:Revision)";
+  c.sorts = {
+      {"Client", "+UPPER(QTE:Code),+QTE:Number" + rev, "QTE:Code", "QTE:Name", ""},
+      {"Number", "+QTE:Number" + rev, "", "", "", false},
+      {"Date", "+QTE:Date,+QTE:Number" + rev, "QTE:Date", "QTE:Date", "@D17"},
+      {"Rep", "+UPPER(QTE:Rep),+QTE:Number" + rev, "QTE:Rep", "QTE:Rep", ""},
+      {"Estimator", "+UPPER(QTE:Estimator),+QTE:Number" + rev, "QTE:Estimator", "QTE:Estimator", ""},
+      {"Contact", "+UPPER(QTE:Contact),+QTE:Number" + rev, "QTE:Contact", "QTE:Contact", ""},
+      {"Job-type", "+UPPER(QTE:JobType),+QTE:Number" + rev, "QTE:JobType", "QTE:JobType", ""},
+      {"Title", "+UPPER(QTE:Title),+QTE:Number" + rev, "QTE:Title", "QTE:Title", ""},
+      {"Status", "+UPPER(QTE:Status),+QTE:Number" + rev, "QTE:Status", "QTE:Status", ""},
+      {"Result-date", "+QTE:ResultDate,+QTE:ResultTime,+QTE:Number" + rev, "QTE:ResultDate", "QTE:ResultDate", "@D18"},
+      {"Price (asc)", "+QTE:SellingPrice1,+QTE:Number" + rev, "QTE:SellingPrice1", "QTE:SellingPrice1", "@n14.2"},
+      {"Price (desc)", "-QTE:SellingPrice1,+QTE:Number" + rev, "QTE:SellingPrice1", "QTE:SellingPrice1", "@n14.2"},
+      {"Markup-profile", "+UPPER(QTE:Markup),+QTE:Date,+QTE:Time,+QTE:Number" + rev, "QTE:Markup", "QTE:Markup", ""},
+      {"Town", "+CLI:Town,+QTE:Number,+QTE:Revision", "CLI:Town", "CLI:Town", ""},
+      {"County", "+CLI:County,+QTE:Number,+QTE:Revision", "CLI:County", "CLI:County", ""},
+      {"Postcode", "+CLI:Postcode,+QTE:Number,+QTE:Revision", "CLI:Postcode", "CLI:Postcode", ""},
+      {"Country", "+CLI:Country,+QTE:Number,+QTE:Revision", "CLI:Country", "CLI:Country", ""},
+  };
+  c.sort_list = kSortList;
+  c.sort_use = "LOC:SortChoice";
+  c.subtotals_box = kSubtotals;
+  c.subtotals_use = "LOC:Subtotals";
+  c.summary_box = kSummary;
+  c.summary_use = "LOC:Summary";
+  c.break_band = 40;
+  c.group_label_use = "LOC:GroupLabel";
+  c.total_band = 50;
+  c.lookups = {
+      {1, kClient, kClientLookup, "LOC:Client", "SELECTCLIENT", "CLIENT", "CodeKey", "CLI:Code", "2-IfFilter",
+       "QTE:Code = LOC:Client"},
+      {2, kRep, kRepLookup, "LOC:Rep", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User", "3-IfFilter",
+       "QTE:Rep = LOC:Rep"},
+      {2, kEst, kEstLookup, "LOC:Est", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User", "4-IfFilter",
+       "QTE:Estimator = LOC:Est"},
+  };
+  c.calendars = {{kStartingCalendar, kStarting, "LOC:Starting"}, {kEndingCalendar, kEnding, "LOC:Ending"}};
+  c.starting_entry = kStarting;
+  c.ending_entry = kEnding;
+  c.range_field = "QTE:Date";
+  c.range_from = "LOC:Starting";
+  c.range_to = "LOC:Ending";
+  c.fixed_filter = "QTE:QuoteType = 'Quote'";
+  c.job_type_button = kJobTypes;
+  c.job_type_set = tagset::kJobTypes;
+  c.job_type_field = "QTE:JobTypeID";
+  c.job_type_count = "LOC:JobTypeTags";
+  QuerySpec q;
+  q.name = "QUOTEQUERY";
+  q.text_size = 4096;
+  q.description_size = 101;
+  q.definitions = Definitions();
+  q.child_prefixes = {"QTEA", "CON", "QTW", "QTS", "SPTXT"};
+  q.child_file = "QUOTEALIAS";
+  q.child_joins = {{"CONTACT", "ContactIDKey", {}}, {"WORKINGS", "QuoteIDKey", {}}, {"SECTIONS", "QuoteIDKey", {}},
+                   {"SPECTEXT", "QuoteIDKey", {}}};
+  q.child_key = "QTEA:QuoteIDKey";
+  q.link = "QTEA:QuoteID = QTE:QuoteID";
+  q.reset_button = kResetQuery;
+  q.query_button = kQuery;
+  c.query = std::move(q);
+  return c;
+}
+
+FrameSpec EnquirySpec() {
+  FrameSpec s;
+  s.procedure = "PrintQuoteEnquiry";
+  s.resource = "report$PrintQuoteEnquiry_report";
+  s.user_design = false;
+  s.run_messages = false;
+  s.detail_band = 2;
+  s.primary_file = "QUOTES";
+  s.company_prefix = "QTE";
+  s.estimate = 50;
+  s.previewer.procedure = "PrintQuoteEnquiry";
+  s.previewer.page_text = "PageNumber##";
+  s.previewer.connector_text = "";
+  s.previewer.col_correction = 500;
+  s.previewer.row_correction = 10;
+  s.previewer.restore_help = "TOLVAN.HLP";
+  s.previewer.options = {18, 0, 1, 132, 128, 115};
+  s.printer_memory = true;
+  s.output.pdf_title = "Estimate enquiry";
+  s.output.pdf_author = "Tolvan";
+  s.output.pdf_subject = "PrintQuoteEnquiry";
+  s.output.pdf_keywords = "Estimate enquiry";
+  s.output.spreadsheet_stem = "Estimate_enquiry";
+  s.criteria = Criteria();
+  return s;
+}
+
+// The window's variables.
+struct Locals {
+  DateField Starting, Ending;
+  CString<11> Client;
+  CString<4> Rep, Est;
+  std::uint8_t Pending = 1, Won = 1, Lost = 1, Incomplete = 1;
+  LeLong JobTypeTags;
+  FString<100> SortChoice;
+  std::uint8_t Subtotals = 1, Summary = 0;
+  CString<101> GroupLabel;
+  CString<101> QueryDescription;
+  DateField PrintDate;
+  TimeField PrintTime;
+};
+
+class QuoteEnquiry final : public ReportFrame {
+ public:
+  QuoteEnquiry() : ReportFrame(EnquirySpec()) {
+    AddLocal("LOC:Starting", RefOf(loc_.Starting));
+    AddLocal("LOC:Ending", RefOf(loc_.Ending));
+    AddLocal("LOC:Client", RefOf(loc_.Client));
+    AddLocal("LOC:Rep", RefOf(loc_.Rep));
+    AddLocal("LOC:Est", RefOf(loc_.Est));
+    AddLocal("LOC:Pending", RefOf(loc_.Pending));
+    AddLocal("LOC:Won", RefOf(loc_.Won));
+    AddLocal("LOC:Lost", RefOf(loc_.Lost));
+    AddLocal("LOC:Incomplete", RefOf(loc_.Incomplete));
+    AddLocal("LOC:JobTypeTags", RefOf(loc_.JobTypeTags));
+    AddLocal("LOC:SortChoice", RefOf(loc_.SortChoice));
+    AddLocal("LOC:Subtotals", RefOf(loc_.Subtotals));
+    AddLocal("LOC:Summary", RefOf(loc_.Summary));
+    AddLocal("LOC:GroupLabel", RefOf(loc_.GroupLabel));
+    AddLocal("LOC:QueryDescription", RefOf(loc_.QueryDescription));
+    AddLocal("LOC:PrintDate", RefOf(loc_.PrintDate));
+    AddLocal("LOC:PrintTime", RefOf(loc_.PrintTime));
+  }
+
+ protected:
+  void OpenFiles() override {
+    dict::Relate::CLIENT.Open();
+    dict::Relate::USERALIAS.Open();
+    for (auto* fm : {&dict::Access::SPECTEXT, &dict::Access::JOBTYPE, &dict::Access::CONTACT, &dict::Access::SECTIONS,
+                     &dict::Access::WORKINGS, &dict::Access::QUOTEALIAS})
+      fm->UseFile();
+  }
+  void CloseFiles() override {
+    dict::Relate::USERALIAS.Close();
+    dict::Relate::CLIENT.Close();
+  }
+
+  data::View& View() override {
+    if (!view_) {
+      view_ = std::make_unique<data::View>(dict::Access::QUOTES.File());
+      view_->Join(dict::Access::CLIENT.File(), "ClientIDKey");
+    }
+    return *view_;
+  }
+
+  void PrintRecord() override {
+    if (query_) loc_.QueryDescription = query_->Description();
+    if (loc_.PrintDate.get() == 0) {
+      loc_.PrintDate = Today();
+      loc_.PrintTime = Clock();
+    }
+    ReportFrame::PrintRecord();
+  }
+
+ private:
+  Locals loc_;
+  std::unique_ptr<data::View> view_;
+};
+
+}  // namespace
+
+void PrintQuoteEnquiry() {
+  QuoteEnquiry frame;
+  frame.Run();
+}
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kRegistration{"PrintQuoteEnquiry", "()", 0,
+                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintQuoteEnquiry(); }};
+}  // namespace

@@ -1,0 +1,70 @@
+#pragma once
+// Batched transactions: a report that reads its files inside a transaction
+// while it prints commits it after every 500 printed records and opens the
+// next, commits before the preview, and commits whatever is still open when
+// it ends. A database that reports transactions off (driver property 29508
+// "1" on the primary file) leaves the whole mechanism idle.
+//
+// Unlike a commit whose result nobody reads, a failed commit here is
+// reported with the procedure's name and marks the run as not completed:
+// what the batch wrote is not on disk, so the report must not say it is.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tv {
+class ErrorClass;
+}
+namespace tv::classlib {
+class FileManager;
+class RelationManager;
+}  // namespace tv::classlib
+
+namespace tv::lib {
+
+class BatchTransaction {
+ public:
+  static constexpr int kBatch = 500;
+  // The files in order, the record process's primary file first.
+  BatchTransaction(std::vector<std::string> files, std::string procedure, ErrorClass* errors, int batch = kBatch);
+
+  // After the files are opened: the idle test and the relation managers' flags.
+  void Init();
+  // BeginTransaction: unless idle or already open.
+  void Begin();
+  // EndTransaction: commit, flags back, counter to 0.
+  void End();
+  // After a record was printed: every `batch` records commit and begin anew.
+  void Printed();
+  // Before a completed run's pages are previewed or sent on.
+  void BeforePreview();
+  // When the procedure ends.
+  void Kill();
+
+  bool Idle() const { return idle_; }
+  bool Open() const { return in_transaction_ != 0; }
+  // A commit failed: the run is not complete.
+  bool Failed() const { return failed_; }
+  int Commits() const { return commits_; }
+  int Starts() const { return starts_; }
+
+ private:
+  void Commit();
+  void RestoreFlags();
+
+  std::vector<std::string> names_;
+  std::string procedure_;
+  ErrorClass* errors_;
+  int batch_;
+  std::vector<classlib::FileManager*> files_;
+  std::vector<classlib::RelationManager*> relations_;
+  std::vector<std::uint8_t> saved_flags_;
+  bool idle_ = true;
+  std::uint8_t in_transaction_ = 0;
+  std::int32_t counter_ = 0;
+  bool failed_ = false;
+  int commits_ = 0;
+  int starts_ = 0;
+};
+
+}  // namespace tv::lib

@@ -1,0 +1,349 @@
+// The criteria layer of the report frame (see criteria.h).
+#include "library/framework/criteria.h"
+
+#include <nlohmann/json.hpp>
+
+#include "library/framework/filter_ids.h"
+#include "library/framework/lifecycle.h"
+#include "library/framework/report_frame.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/services.h"
+#include "modules/shell/select_list.h"
+#include "platform/core/datetime.h"
+#include "platform/core/picture.h"
+#include "platform/core/resource.h"
+#include "platform/core/strfun.h"
+#include "platform/data/view.h"
+#include "platform/expr/bind.h"
+#include "platform/ini/ini.h"
+#include "platform/ini/translator.h"
+#include "platform/ui/codes.h"
+#include "platform/ui/session.h"
+
+namespace tv::lib {
+
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+
+std::int32_t FirstOfMonth(std::int32_t day) { return DateFromYmd(YearOf(day), MonthOf(day), 1); }
+
+std::int32_t LastOfMonth(std::int32_t day) {
+  int y = YearOf(day), m = MonthOf(day) + 1;
+  if (m > 12) {
+    m = 1;
+    ++y;
+  }
+  return DateFromYmd(y, m, 1) - 1;
+}
+
+std::string DateRangeFilter(std::string_view field, std::int32_t first, std::int32_t last) {
+  return std::string(field) + " => " + std::to_string(first) + " AND " + std::string(field) + " < " +
+         std::to_string(static_cast<std::int64_t>(last) + 1);
+}
+
+report::Report ReportFromResource(std::string_view resource, std::string_view name) {
+  std::string_view text = FindResourceText(resource);
+  if (text.empty()) throw report::StructureError("resource \"" + std::string(resource) + "\" not found");
+  auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded()) throw report::StructureError("resource \"" + std::string(resource) + "\" is malformed");
+  if (j.contains("structures")) {
+    for (const auto& s : j["structures"])
+      if (s.value("kind", "") == "report" && EqualsNoCase(s.value("name", ""), name)) {
+        report::Report r = report::Report::FromJson(s.dump());
+        if (r.name.empty()) r.name = name;
+        return r;
+      }
+    throw report::StructureError("report structure \"" + std::string(name) + "\" not in " + std::string(resource));
+  }
+  return report::Report::FromJson(text);
+}
+
+// ---------------------------------------------------------------------------
+
+void ReportFrame::AddLocal(std::string label, FieldRef ref) { locals_.emplace_back(std::move(label), ref); }
+
+FieldRef ReportFrame::Local(std::string_view label) const {
+  for (const auto& [l, r] : locals_)
+    if (EqualsNoCase(l, label)) return r;
+  return {};
+}
+
+void ReportFrame::BindReportUses(std::vector<report::Control>& controls) {
+  for (auto& c : controls) {
+    if (!c.use.empty() && !c.ref.valid()) {
+      FieldRef ref = Local(c.use);
+      if (!ref.valid()) ref = dict::FindFieldRef(c.use);
+      if (!ref.valid()) ref = dict::GlobalField(c.use);
+      c.ref = ref;
+    }
+    BindReportUses(c.controls);
+  }
+}
+
+void ReportFrame::LoadCriteria() {
+  const std::string file(dict::GLO::LocalINIFile.view());
+  for (const auto& o : spec_.criteria->options) {
+    FieldRef ref = Local(o.use);
+    if (ref.valid()) ref.Set(Value(IniTextToLong(GetIni(spec_.procedure, o.key, "1", file))));
+  }
+}
+
+void ReportFrame::SaveCriteria() {
+  const std::string file(dict::GLO::LocalINIFile.view());
+  if (progress_) progress_->Update();
+  for (const auto& o : spec_.criteria->options) {
+    FieldRef ref = Local(o.use);
+    if (ref.valid()) PutIni(spec_.procedure, o.key, Value(ref.Get().ToLong()), file);
+  }
+}
+
+void ReportFrame::FillSortChoices() {
+  sort_rows_.clear();
+  for (const auto& row : spec_.criteria->sorts) sort_rows_.push_back(ModuleTranslator().TranslateString(row.caption));
+}
+
+const SortRow* ReportFrame::ChosenSort() const {
+  const auto& c = *spec_.criteria;
+  if (c.sorts.empty()) return nullptr;
+  std::int64_t pick = progress_ ? progress_->Prop(c.sort_list, ui::prop::Selected).ToLong() : 1;
+  if (pick < 1 || pick > static_cast<std::int64_t>(c.sorts.size())) pick = 1;
+  return &c.sorts[static_cast<std::size_t>(pick - 1)];
+}
+
+void ReportFrame::CriteriaInit() {
+  const auto& c = *spec_.criteria;
+  ui::Window& w = *progress_;
+  for (const auto& [label, ref] : locals_) w.Bind(label, ref);
+  LoadCriteria();
+  FillSortChoices();
+  if (c.sort_list) {
+    w.SetRows(c.sort_list, sort_rows_);
+    w.SetProp(c.sort_list, ui::prop::Selected, 1);
+    if (FieldRef s = Local(c.sort_use); s.valid() && !sort_rows_.empty()) s.Set(Value(sort_rows_.front()));
+  }
+  const DayNumber today = Today();
+  if (FieldRef f = Local(c.range_from); f.valid()) f.Set(Value(std::int64_t{FirstOfMonth(today)}));
+  if (FieldRef t = Local(c.range_to); t.valid()) t.Set(Value(std::int64_t{LastOfMonth(today)}));
+  if (c.summary_box) {
+    const bool subtotals = Local(c.subtotals_use).valid() && Local(c.subtotals_use).Get().ToLong() != 0;
+    if (!subtotals) Local(c.summary_use).Set(Value(0));
+    w.Enable(c.summary_box, subtotals);
+  }
+  // Paused until the start button is pressed.
+  paused_timer_ = w.Timer();
+  w.SetTimer(0);
+  if (c.start_button) w.SetProp(c.start_button, ui::prop::Text, Value(c.start_caption));
+  paused_ = 1;
+  w.Display();
+}
+
+void ReportFrame::CriteriaAsk() {
+  if (query_ && progress_) query_->Prepare(*progress_);
+}
+
+bool ReportFrame::LookUp(const LookupRow& row, bool from_entry) {
+  ui::Window& w = *progress_;
+  FieldRef entry = Local(row.use);
+  if (!entry.valid()) return true;
+  const std::string typed(Trim(entry.Get().ToString()));
+  if (from_entry) {
+    if (typed.empty()) return true;
+    classlib::FileManager* fm = dict::FindFileManager(row.file);
+    int key = fm ? fm->Schema().FindKey(row.key) : -1;
+    FieldRef code = dict::FindFieldRef(row.code);
+    if (fm && key >= 0 && code.valid()) {
+      code.Set(Value(typed));
+      if (fm->TryFetch(classlib::KeyRef{row.file, key}) == 0) return true;
+    }
+  }
+  if (window_.Run(row.number, request::Select) == response::Completed) {
+    entry.Set(dict::FindFieldRef(row.code).Get());
+    w.Display(row.entry);
+    return true;
+  }
+  return !from_entry;
+}
+
+int ReportFrame::CriteriaRun(int number, int request) {
+  window_.WindowManager::Run(number, request);
+  if (window_.Request == request::View) return response::Cancelled;
+  for (const auto& row : spec_.criteria->lookups) {
+    if (row.number != number) continue;
+    dict::GlobalRequest = request;
+    shell::RunSelectList(row.picker);
+    return dict::GlobalResponse;
+  }
+  return response::Cancelled;
+}
+
+int ReportFrame::CriteriaAccepted() {
+  const auto& c = *spec_.criteria;
+  ui::Window& w = *progress_;
+  const int field = window_.Field();
+  if (field == c.start_button && c.start_button) {
+    if (paused_) {
+      w.SetTimer(paused_timer_ > 0 ? paused_timer_ : 10);
+      w.SetProp(field, ui::prop::Text, Value("&Pause"));
+    } else {
+      paused_timer_ = w.Timer();
+      w.SetTimer(0);
+      w.SetProp(field, ui::prop::Text, Value("&Restart"));
+    }
+    paused_ = paused_ ? 0 : 1;
+    return lvl::Benign;
+  }
+  int level = window_.classlib::ReportManager::TakeAccepted();
+  for (const auto& cal : c.calendars) {
+    if (field != cal.button) continue;
+    window_.Update();
+    FieldRef ref = Local(cal.use);
+    // The ending calendar starts no earlier than the first day.
+    DayNumber low = cal.entry == c.ending_entry ? static_cast<DayNumber>(Local(c.range_from).Get().ToLong()) : 0;
+    DayNumber chosen = dict::SELECTDATE("", static_cast<DayNumber>(ref.Get().ToLong()), low);
+    ref.Set(Value(std::int64_t{chosen}));
+    w.Display(cal.entry);
+  }
+  for (const auto& row : c.lookups) {
+    if (field == row.entry) {
+      if (!LookUp(row, true)) {
+        w.Select(row.entry);
+        return lvl::Benign;
+      }
+      window_.Reset();
+    } else if (field == row.button) {
+      window_.Update();
+      LookUp(row, false);
+      window_.Reset(true);
+    }
+  }
+  if (field == c.sort_list && c.sort_list) {
+    if (const SortRow* s = ChosenSort()) {
+      Local(c.subtotals_use).Set(Value(s->subtotal ? 1 : 0));
+      w.Enable(c.subtotals_box, s->subtotal);
+      w.Display(c.subtotals_box);
+      window_.Post(ui::event::Accepted, c.subtotals_box);
+    }
+  }
+  if (field == c.subtotals_box && c.subtotals_box) {
+    w.Update(c.subtotals_box);
+    const bool on = Local(c.subtotals_use).Get().ToLong() != 0;
+    if (!on) Local(c.summary_use).Set(Value(0));
+    w.Enable(c.summary_box, on);
+    window_.Reset();
+  }
+  if (query_ && field == c.query->query_button && field) {
+    if (query_->Query(w)) window_.Reset(true);
+  }
+  if (query_ && field == c.query->reset_button && field) {
+    if (query_->Reset(w)) window_.Reset(true);
+  }
+  if (field == c.job_type_button && c.job_type_button) {
+    window_.Update();
+    dict::GlobalRequest = request::Select;
+    shell::SELECTJOBTYPE(1, 0);
+    window_.Reset();
+    Local(c.job_type_count).Set(Value(std::int64_t{dict::CNTTAG_PTRM(c.job_type_set)}));
+  }
+  return level;
+}
+
+void ReportFrame::CriteriaApplyFilter() {
+  const auto& c = *spec_.criteria;
+  for (const auto& row : c.lookups) {
+    FieldRef entry = Local(row.use);
+    const bool set = entry.valid() && !Trim(entry.Get().ToString()).empty();
+    process_.SetFilter(set ? row.filter : std::string(), row.filter_id);
+  }
+  if (query_) query_->ApplyFilter(process_);
+  std::string own = c.fixed_filter;
+  if (!c.range_field.empty()) {
+    const auto first = static_cast<std::int32_t>(Local(c.range_from).Get().ToLong());
+    const auto last = static_cast<std::int32_t>(Local(c.range_to).Get().ToLong());
+    own += (own.empty() ? "" : " AND ") + DateRangeFilter(c.range_field, first, last);
+  }
+  process_.SetFilter(own);
+
+  // The record tests' fields, once per run.
+  refs_.option_field = c.option_field.empty() ? FieldRef{} : dict::FindFieldRef(c.option_field);
+  refs_.boxes.clear();
+  refs_.any_box = false;
+  for (const auto& o : c.options) {
+    FieldRef box = Local(o.use);
+    if (!box.valid()) continue;
+    refs_.boxes.emplace_back(box, o.value);
+    refs_.any_box = refs_.any_box || box.Get().ToLong() != 0;
+  }
+  refs_.job_type_field = c.job_type_field.empty() ? FieldRef{} : dict::FindFieldRef(c.job_type_field);
+  refs_.job_types = c.job_type_set != 0 && refs_.job_type_field.valid() && Local(c.job_type_count).valid() &&
+                    Local(c.job_type_count).Get().ToLong() > 0;
+}
+
+int ReportFrame::CriteriaValidate(int verdict) {
+  const auto& r = refs_;
+  if (r.any_box && r.option_field.valid()) {
+    const std::string value = Upper(Trim(r.option_field.Get().ToString()));
+    for (const auto& [box, admits] : r.boxes)
+      if (value == admits && box.Get().ToLong() == 0) return classlib::record::Filtered;
+  }
+  if (r.job_types) {
+    auto id = static_cast<std::int32_t>(r.job_type_field.Get().ToLong());
+    if (dict::GetTag_PtrM(spec_.criteria->job_type_set, id) == 0) return classlib::record::Filtered;
+  }
+  if (query_ && process_.View()) return query_->ValidateRecord(verdict, *process_.View());
+  return verdict;
+}
+
+void ReportFrame::CriteriaOpenReport() {
+  const auto& c = *spec_.criteria;
+  report::Report& report = *report_;
+  const SortRow* sort = ChosenSort();
+  process_.ClearOrder();
+  if (sort) process_.AppendOrder(sort->order);
+  const bool subtotals = Local(c.subtotals_use).valid() && Local(c.subtotals_use).Get().ToLong() != 0;
+  // The group label: the chosen sort's field while subtotals are on, else blank.
+  refs_.group_label = Local(c.group_label_use);
+  refs_.label_source = subtotals && sort && !sort->label.empty() ? dict::FindFieldRef(sort->label) : FieldRef{};
+  refs_.label_picture = sort ? sort->picture : std::string();
+  if (report::Control* brk = report.Find(c.break_band)) {
+    brk->use = subtotals && sort ? sort->group_field : std::string();
+    brk->ref = brk->use.empty() ? FieldRef{} : dict::FindFieldRef(brk->use);
+    report.revision++;
+  }
+  if (Local(c.summary_use).valid() && Local(c.summary_use).Get().ToLong() != 0) {
+    if (report::Control* detail = report.Find(spec_.detail_band)) {
+      detail->h = 0;
+      for (auto& ctl : detail->controls) ctl.hidden = true;
+    }
+  }
+  // Money shows the base currency's symbol.
+  const std::string symbol(Trim(dict::CUR.Symbol.view()));
+  if (!symbol.empty()) {
+    std::function<void(std::vector<report::Control>&)> money = [&](std::vector<report::Control>& cs) {
+      for (auto& ctl : cs) {
+        // The structure's money pictures are written with the pound sign.
+        for (const char* pound : {"~\xC2\xA3~", "~\xA3~"}) ctl.picture = ReplaceAll(ctl.picture, pound, "~" + symbol + "~");
+        money(ctl.controls);
+      }
+    };
+    money(report.controls);
+  }
+}
+
+void ReportFrame::CriteriaRecord() {
+  const auto& r = refs_;
+  if (!r.group_label.valid()) return;
+  if (!r.label_source.valid()) {
+    r.group_label.Set(Value(""));
+    return;
+  }
+  const Value v = r.label_source.Get();
+  r.group_label.Set(Value(r.label_picture.empty() ? std::string(Trim(v.ToString()))
+                                                  : std::string(Trim(Format(v, r.label_picture)))));
+}
+
+void ReportFrame::CriteriaEnd() {
+  if (spec_.criteria->total_band) window_.Print(spec_.criteria->total_band);
+}
+
+}  // namespace tv::lib

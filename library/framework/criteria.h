@@ -1,0 +1,101 @@
+#pragma once
+// The criteria layer of the report frame: a progress window that is also the
+// criteria window. It opens paused with its start button captioned "&Print";
+// the user sets the criteria, presses it, and the record process runs on the
+// window's timer. Everything a criteria window holds is a table here: the
+// start button, the options kept in the local INI file, the sort choices with
+// their groups, the look-ups, calendars, the job-type button, the subtotal
+// and summary boxes and the query step. A procedure states its tables and
+// binds its window variables; the frame does the rest, once.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "library/framework/query_step.h"
+
+namespace tv::lib {
+
+// An option box kept in the local INI file (section = the procedure).
+struct CriteriaOption {
+  std::string key;      // "Won": the INI key, default "1"
+  std::string use;      // "LOC:Won": the box's BYTE
+  std::string value;    // "WON": the value of the tested field the box admits
+};
+
+// One sort choice.
+struct SortRow {
+  std::string caption;      // "Client"
+  std::string order;        // appended to the record process's order
+  std::string group_field;  // the break's field; empty: no groups
+  std::string label;        // what the group header shows (a field)
+  std::string picture;      // how it shows it; empty: as text
+  bool subtotal = true;     // may be grouped
+};
+
+// An entry with a look-up list.
+struct LookupRow {
+  int number = 0;          // Run(number, request)
+  int entry = 0;           // the entry control
+  int button = 0;          // the "..." button
+  std::string use;         // "LOC:Client"
+  std::string picker;      // "SELECTCLIENT"
+  std::string file;        // "CLIENT": where the code is looked up
+  std::string key;         // "CodeKey"
+  std::string code;        // "CLI:Code"
+  std::string filter_id;   // "2-IfFilter"
+  std::string filter;      // "QTE:Code = LOC:Client" (names, never values)
+};
+
+struct CalendarRow {
+  int button = 0;
+  int entry = 0;
+  std::string use;  // "LOC:Starting"
+};
+
+struct CriteriaSpec {
+  int start_button = 0;
+  std::string start_caption = "&Print";
+  // Options: a record whose tested field (upper-cased) equals a box's value
+  // is dropped while that box is unchecked; other values pass. With every box
+  // unchecked nothing is dropped.
+  std::vector<CriteriaOption> options;
+  std::string option_field;  // "QTE:Status"
+  // Sorting and totalling.
+  std::vector<SortRow> sorts;
+  int sort_list = 0;
+  std::string sort_use;        // "LOC:SortChoice"
+  int subtotals_box = 0;
+  std::string subtotals_use;   // "LOC:Subtotals"
+  int summary_box = 0;
+  std::string summary_use;     // "LOC:Summary"
+  int break_band = 0;          // the report's break
+  std::string group_label_use; // "LOC:GroupLabel": set per record
+  int total_band = 0;          // printed once at the end; 0: none
+  // Look-ups and calendars.
+  std::vector<LookupRow> lookups;
+  std::vector<CalendarRow> calendars;
+  int starting_entry = 0;      // hands its date to the ending entry's calendar
+  int ending_entry = 0;
+  // The date range: the record process's own filter, field => first day and
+  // < last day + 1, after the fixed condition.
+  std::string range_field;     // "QTE:Date"
+  std::string range_from;      // "LOC:Starting"
+  std::string range_to;        // "LOC:Ending"
+  std::string fixed_filter;    // "QTE:QuoteType = 'Quote'"
+  // Job types tagged through the button.
+  int job_type_button = 0;
+  std::int32_t job_type_set = 0;
+  std::string job_type_field;  // "QTE:JobTypeID"
+  std::string job_type_count;  // "LOC:JobTypeTags"
+  std::optional<QuerySpec> query;
+};
+
+// The first and the last day of the month of `day`.
+std::int32_t FirstOfMonth(std::int32_t day);
+std::int32_t LastOfMonth(std::int32_t day);
+// The range filter for a date field: "F => first AND F < last + 1" with the
+// days as numbers.
+std::string DateRangeFilter(std::string_view field, std::int32_t first, std::int32_t last);
+
+}  // namespace tv::lib

@@ -1,0 +1,100 @@
+#include "library/framework/crm_links.h"
+
+#include <filesystem>
+
+#include "library/framework/exports.h"
+#include "library/framework/lifecycle.h"
+#include "modules/dictionary/gen/records.h"
+#include "platform/classlib/error_class.h"
+#include "platform/core/strfun.h"
+#include "platform/os/os.h"
+
+namespace tv::lib {
+
+namespace dict = tv::dictionary;
+
+namespace {
+
+constexpr std::size_t kLinkPathMax = 512;
+
+std::string Digits(std::int32_t number) { return std::to_string(number); }
+
+void Say(std::string_view procedure, const std::string& text) {
+  if (ErrorClass* errors = LibraryErrors()) errors->Throw(level::Notify, std::string(procedure) + ": " + text);
+}
+
+}  // namespace
+
+std::string OrderDocumentPath(std::string_view folder, std::int32_t number) {
+  return os::JoinPath(os::JoinPath(os::NormalizePath(folder), "orders"), Digits(number) + ".pdf");
+}
+
+std::string QuoteDocumentPath(std::string_view folder, std::int32_t number, std::string_view revision) {
+  return os::JoinPath(os::JoinPath(os::NormalizePath(folder), "quotes"),
+                      Digits(number) + std::string(Clip(revision)) + ".pdf");
+}
+
+bool LinkActivityDocument(std::int32_t activity, const std::string& path, std::string_view procedure) {
+  if (activity == 0) return false;
+  dict::Access::ACTIVITY.Clear();
+  dict::ACT.ActivityID = activity;
+  if (dict::Access::ACTIVITY.TryFetch(dict::ACT_ActivityIDKey) != 0) return false;
+  if (!Trim(dict::ACT.Document.view()).empty()) return false;
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+    Say(procedure, "no document to link: " + path);
+    return false;
+  }
+  if (path.size() > kLinkPathMax || path.size() >= sizeof(dict::ACT.Document.bytes)) {
+    Say(procedure, "the document's path is too long to link: " + path);
+    return false;
+  }
+  dict::ACT.Document = path;
+  if (dict::Access::ACTIVITY.TryUpdate() != 0) return false;
+  dict::Access::CRMLINKS.Clear();
+  if (dict::Access::CRMLINKS.PrimeAutoInc() != 0) return false;
+  dict::CRML.ActivityID = activity;
+  dict::CRML.Document = path;
+  if (dict::Access::CRMLINKS.TryInsert() != 0) {
+    dict::Access::CRMLINKS.CancelAutoInc();
+    return false;
+  }
+  return true;
+}
+
+void OrderPDFCRMLink() {
+  dict::Relate::ACTIVITY.Open();
+  dict::Relate::CRMLINKS.Open();
+  dict::Relate::SYCONF.Open();
+  dict::Relate::ORDERS.Open();
+  LinkActivityDocument(dict::ORD.ActivityID, OrderDocumentPath(dict::INI.DocumentsFolder.view(), dict::ORD.Number),
+                       "OrderPDFCRMLink");
+  dict::Relate::ORDERS.Close();
+  dict::Relate::SYCONF.Close();
+  dict::Relate::CRMLINKS.Close();
+  dict::Relate::ACTIVITY.Close();
+}
+
+void QuotePDFCRMLink() {
+  dict::Relate::QUOTES.Open();
+  dict::Relate::ACTIVITY.Open();
+  dict::Relate::CRMLINKS.Open();
+  dict::Relate::SYCONF.Open();
+  const std::string path =
+      QuoteDocumentPath(dict::INI.DocumentsFolder.view(), dict::QTE.Number, dict::QTE.Revision.view());
+  LinkActivityDocument(dict::QTE.ActivityID, path, "QuotePDFCRMLink");
+  LinkActivityDocument(dict::QTE.ActivityID2, path, "QuotePDFCRMLink");
+  dict::Relate::SYCONF.Close();
+  dict::Relate::CRMLINKS.Close();
+  dict::Relate::ACTIVITY.Close();
+  dict::Relate::QUOTES.Close();
+}
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kOrderLink{"OrderPDFCRMLink", "()", 0,
+                                       [](tv::lib::ProcedureCall&) { tv::lib::OrderPDFCRMLink(); }};
+const tv::lib::Registration kQuoteLink{"QuotePDFCRMLink", "()", 0,
+                                       [](tv::lib::ProcedureCall&) { tv::lib::QuotePDFCRMLink(); }};
+}  // namespace

@@ -1,0 +1,181 @@
+#include "library/framework/query_step.h"
+
+#include <algorithm>
+
+#include "modules/dictionary/query_definitions.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/registry.h"
+#include "platform/classlib/error_class.h"
+#include "platform/classlib/view_manager.h"
+#include "platform/core/strfun.h"
+#include "platform/data/view.h"
+#include "platform/expr/names.h"
+#include "platform/ui/codes.h"
+#include "platform/ui/session.h"
+#include "platform/ui/window.h"
+
+namespace tv::lib {
+
+namespace qw = tv::querywizard;
+namespace dict = tv::dictionary;
+
+inline constexpr std::string_view kQueryFilterId = "6 Query";
+
+QueryStep::QueryStep(const QuerySpec& spec, std::string procedure, ErrorClass* errors)
+    : spec_(spec), procedure_(std::move(procedure)), errors_(errors) {}
+
+QueryStep::~QueryStep() = default;
+
+void QueryStep::Start() {
+  // The wizard keeps its settings in the data folder.
+  if (auto folder = Trim(dict::INI.DataFolder.view()); !folder.empty()) qw::SetDataFolder(std::string(folder));
+  features_.Clear();
+  features_.Assign(qw::QWGETFEATURES());
+  settings_file_ = qw::QWGETINIFILENAME(features_);
+  Load();
+}
+
+void QueryStep::Load() {
+  queue_.Free();
+  if (loader_error_ == 0) {
+    qw::TC_ADDFIELDSQUEUEDATA(queue_, loader_error_, spec_.definitions);
+    const auto& t = features_.DADIDEZEVORE;
+    if (t.TRANENABLED.get() != 0 && t.DISABLEFORQW.get() == 0) {
+      auto& tr = qw::ZEZERARO();
+      for (auto& row : queue_) {
+        if (t.FIELDDESC.get() != 0) row.QWFLDDESC = tr.Translate(row.QWFLDDESC.clipped());
+        if (t.FIELDPICTURE.get() != 0) row.QWFLDPICTURE = tr.Translate(row.QWFLDPICTURE.clipped());
+        if (t.FIELDCHOICES.get() != 0) row.QWFLDOPTIONS = tr.Translate(row.QWFLDOPTIONS.clipped());
+      }
+    }
+    if (loader_error_ != 0) {
+      ui::Message("An error has prevented the Query Wizard from initializing.",
+                  "Query Wizard Error# " + std::to_string(loader_error_), ui::icon::Exclamation);
+      if (errors_) errors_->Throw(0, procedure_ + ": " + qw::ErrorText());
+    }
+  }
+  qw::TC_INITFIELDSQUEUE(queue_, spec_.name);
+  allowed_ = queue_.Labels();
+}
+
+void QueryStep::Prepare(ui::Window& w) {
+  caption_ = w.Caption().substr(0, 100);
+  if (Failed()) {
+    if (spec_.reset_button) w.Enable(spec_.reset_button, false);
+    if (spec_.query_button) w.Enable(spec_.query_button, false);
+  } else if (Trim(text_).empty() && spec_.reset_button) {
+    w.Enable(spec_.reset_button, false);
+  }
+}
+
+void QueryStep::Caption(ui::Window& w) const {
+  const auto d = Trim(description_);
+  w.SetCaption(d.empty() ? caption_ : std::string(Trim(caption_)) + " (" + std::string(d) + ")");
+}
+
+bool QueryStep::Query(ui::Window& w) {
+  w.Update();
+  if (text_.size() != spec_.text_size) text_.resize(spec_.text_size, ' ');
+  qw::TC_QWIZARD(queue_, spec_.name, text_, spec_.text_size, description_, spec_.description_size, flags_, 0,
+                 std::nullopt, spec_.option3, features_);
+  bool reset = false;
+  if (qw::TCQW_Response() != 0) {
+    if (!Trim(text_).empty() && spec_.reset_button) w.Enable(spec_.reset_button, true);
+    reset = true;
+  }
+  Caption(w);
+  return reset;
+}
+
+bool QueryStep::Reset(ui::Window& w) {
+  w.Update();
+  w.SetCaption(caption_);
+  if (spec_.reset_button) w.Enable(spec_.reset_button, false);
+  text_.clear();
+  description_.clear();
+  return true;
+}
+
+bool QueryStep::PreAction(bool ask) {
+  std::uint8_t answer = ask ? qw::TC_QWPREACTION() : qw::preaction::Run;
+  if (answer == qw::preaction::GiveUp) return false;
+  if (answer == qw::preaction::RunExtra) flags_ |= 1;
+  if (answer == qw::preaction::Run || answer == qw::preaction::RunExtra) {
+    text_.resize(spec_.text_size, ' ');
+    qw::TC_QWIZARD(queue_, spec_.name, text_, spec_.text_size, description_, spec_.description_size, flags_, 0,
+                   std::nullopt, std::nullopt, features_);
+  }
+  return true;
+}
+
+std::string QueryStep::Text() const { return std::string(Trim(text_)); }
+
+void QueryStep::SetQuery(std::string text, std::string description) {
+  text_ = std::move(text);
+  description_ = std::move(description);
+}
+
+bool QueryStep::DecideChild() {
+  // The labels the query names decide, not the letters of its text: a value
+  // 'ICON:' names no file.
+  child_query_ = false;
+  auto names = expr::NamesIn(Text());
+  if (!names) return false;
+  for (const auto& n : *names) {
+    auto colon = n.find(':');
+    if (colon == std::string::npos) continue;
+    const std::string prefix = n.substr(0, colon);
+    if (std::any_of(spec_.child_prefixes.begin(), spec_.child_prefixes.end(),
+                    [&](const std::string& p) { return EqualsNoCase(Trim(p), prefix); }))
+      child_query_ = true;
+  }
+  return child_query_;
+}
+
+void QueryStep::ApplyFilter(classlib::ViewManager& process) {
+  child_failed_ = false;
+  const std::string text = Text();
+  if (text.empty()) {
+    child_query_ = false;
+    process.SetFilter("", kQueryFilterId);
+    return;
+  }
+  // A query that does not parse is left to the view, which refuses it by name.
+  if (DecideChild()) {
+    process.SetFilter("", kQueryFilterId);
+    return;
+  }
+  process.SetFilter(text, kQueryFilterId, allowed_);
+}
+
+data::View& QueryStep::ChildView() {
+  if (!child_) {
+    auto* fm = dict::FindFileManager(spec_.child_file);
+    fm->UseFile();
+    child_ = std::make_unique<data::View>(fm->File());
+    for (const auto& j : spec_.child_joins) {
+      auto* jm = dict::FindFileManager(j.file);
+      jm->UseFile();
+      child_->Join(jm->File(), j.key, j.link);
+    }
+  }
+  return *child_;
+}
+
+int QueryStep::ValidateRecord(int verdict, data::View& parent) {
+  if (Text().empty() || !child_query_) return verdict;
+  if (child_failed_) return classlib::record::Filtered;
+  std::string error;
+  std::vector<std::string> allowed = allowed_;
+  if (!qw::TC_CHILDQUERY(ChildView(), spec_.child_key, Text(), spec_.link, &parent.Fields(), allowed, &error)) {
+    if (!error.empty()) {
+      // Said once per run; no record passes a query that cannot be read.
+      child_failed_ = true;
+      if (errors_) errors_->Throw(3, procedure_ + ": " + error);
+    }
+    return classlib::record::Filtered;
+  }
+  return verdict;
+}
+
+}  // namespace tv::lib

@@ -1,0 +1,104 @@
+#pragma once
+// The query step: how a report procedure lets the user narrow its records
+// with the query wizard. Criteria windows run it from their Query and Reset
+// buttons, wizard reports before the report starts; both state what differs
+// as data (a QuerySpec) and share the rest: loading and translating the
+// field queue, the wizard's calls, the "6 Query" filter held to the fields
+// offered, and the child query for fields of files the view does not hold.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/querywizard/querywizard.h"
+
+namespace tv::ui {
+class Window;
+}
+namespace tv::data {
+class View;
+}
+namespace tv::classlib {
+class ViewManager;
+}
+namespace tv {
+class ErrorClass;
+}
+
+namespace tv::lib {
+
+// A file joined into the child view.
+struct ChildJoin {
+  std::string file;    // "CONTACT"
+  std::string key;     // "ContactIDKey"
+  std::vector<std::string> link;  // parent fields, when the names differ
+};
+
+struct QuerySpec {
+  std::string name;                     // "QUOTEQUERY"
+  std::size_t text_size = 4096;
+  std::size_t description_size = 101;  // with its terminator
+  std::uint8_t option3 = 0;             // the wizard's last byte (criteria windows 0)
+  std::string definitions;              // the field definitions text
+  // Fields of these files (by prefix) are reached only through the child query.
+  std::vector<std::string> child_prefixes;  // "QTEA", "CON", ...
+  std::string child_file;                   // "QUOTEALIAS"
+  std::vector<ChildJoin> child_joins;
+  std::string child_key;                    // "QTEA:QuoteIDKey"
+  std::string link;                         // "QTEA:QuoteID = QTE:QuoteID"
+  int reset_button = 0;                     // criteria windows: the buttons
+  int query_button = 0;
+};
+
+class QueryStep {
+ public:
+  QueryStep(const QuerySpec& spec, std::string procedure, ErrorClass* errors);
+  ~QueryStep();
+
+  // Features, the settings file and the field queue: before the files open.
+  void Start();
+  // Criteria windows: the buttons' state when the window opens, and the caption to keep.
+  void Prepare(ui::Window& window);
+  // The buttons; both answer true when the window should be reset.
+  bool Query(ui::Window& window);
+  bool Reset(ui::Window& window);
+  // Wizard reports: the pre-action; false when the report must not run.
+  bool PreAction(bool ask);
+
+  // The filter of the record process: "6 Query" unless the query is a child query.
+  void ApplyFilter(classlib::ViewManager& process);
+  // The record test after the procedure's own and the parent's.
+  int ValidateRecord(int verdict, data::View& parent);
+
+  bool Failed() const { return loader_error_ != 0; }
+  std::string Text() const;
+  const std::string& Description() const { return description_; }
+  bool IsChildQuery() const { return child_query_; }
+  // Sets a query as the wizard would (tests, scripted defaults).
+  void SetQuery(std::string text, std::string description);
+
+ private:
+  void Load();
+  void Caption(ui::Window& window) const;
+  bool DecideChild();
+  data::View& ChildView();
+
+  const QuerySpec& spec_;
+  std::string procedure_;
+  ErrorClass* errors_;
+  querywizard::FieldsQueue queue_;
+  querywizard::Features features_;
+  std::string settings_file_;
+  std::int32_t loader_error_ = 0;
+  std::uint8_t flags_ = 0;
+  std::string text_;
+  std::string description_;
+  std::string caption_;
+  bool child_query_ = false;
+  bool child_failed_ = false;
+  std::vector<std::string> allowed_;
+  std::unique_ptr<data::View> child_;
+};
+
+}  // namespace tv::lib

@@ -1,0 +1,165 @@
+#include "library/framework/tab_spec.h"
+
+#include <string>
+
+#include "library/framework/lifecycle.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "platform/core/strfun.h"
+#include "platform/ini/translator.h"
+
+namespace tv::lib {
+
+namespace dict = tv::dictionary;
+
+namespace {
+
+constexpr std::string_view kLine = "\r\n";
+
+// A column with more appended, cut to what it holds.
+template <std::size_t N>
+void Append(CString<N>& column, std::string_view text) {
+  std::string s(Clip(column.view()));
+  s += text;
+  column = s;
+}
+
+template <std::size_t N>
+void AppendEntry(CString<N>& column, std::string_view text, bool blank_line) {
+  std::string s(Clip(column.view()));
+  s += Clip(text);
+  s += kLine;
+  if (blank_line) s += kLine;
+  column = s;
+}
+
+std::int32_t Number(std::string_view text) {
+  const auto t = Trim(text);
+  return t.empty() ? 0 : static_cast<std::int32_t>(std::stoll(std::string(t)));
+}
+
+class TabWalk {
+ public:
+  TabWalk(const TabSpecRequest& r, bool quote, std::int32_t record)
+      : r_(r), quote_(quote), record_(record) {}
+
+  // One tab, with the link row (or a cleared one) in its buffer.
+  void Process() {
+    dict::Access::TABTEXT.Clear();
+    if (quote_) {
+      if (dict::SPTXT.QuoteID != record_) {
+        dict::SPTXT.QuoteID = record_;
+        dict::Access::SPECTEXT.TryFetch(dict::SPTXT_QuoteIDKey);
+      }
+      dict::TXT.TabID = dict::TAB.TabID;
+      dict::TXT.QuoteID = record_;
+      if (dict::Access::TABTEXT.TryFetch(dict::TXT_QuoteIDTabIDKey) != 0) return;
+    } else {
+      if (dict::SPTXT.OrderID != record_) {
+        dict::SPTXT.OrderID = record_;
+        dict::Access::SPECTEXT.TryFetch(dict::SPTXT_OrderIDKey);
+      }
+      dict::TXT.TabID = dict::TAB.TabID;
+      dict::TXT.OrderID = record_;
+      if (dict::Access::TABTEXT.TryFetch(dict::TXT_OrderIDTabIDKey) != 0) return;
+    }
+    const std::string text(Clip(dict::TXT.TextValue.view()));
+    const std::int32_t n = dict::TAB.Sequence;
+    if (n >= 1 && n <= 30) {
+      dict::GLO::TABSPECS[static_cast<std::size_t>(n - 1)] = text;
+      std::string prompt(Clip(dict::TAB.Prompt.view()));
+      if (prompt.empty()) prompt = std::string(Clip(dict::TAB.Name.view()));
+      dict::GLO::TABPROMPTS[static_cast<std::size_t>(n - 1)] = text.empty() ? std::string() : prompt;
+    }
+    const bool printed = r_.document_mode == 1 ? dict::TAB.Document != 0 : dict::TAB.Works != 0;
+    if (!printed) return;
+    std::string prompt;
+    if (dict::TABL.TabLinkID != 0) {
+      prompt = std::string(Clip(dict::TABL.Prompt.view()));
+      if (prompt.empty()) prompt = std::string(Clip(dict::TABL.Name.view())) + ":";
+    } else {
+      prompt = std::string(Clip(dict::TAB.Prompt.view()));
+      if (prompt.empty()) prompt = std::string(Clip(dict::TAB.Name.view())) + ":";
+    }
+    if (r_.values) AppendEntry(*r_.values, text, r_.blank_line);
+    if (r_.prompts) AppendEntry(*r_.prompts, prompt, r_.blank_line);
+    Pad();
+  }
+
+ private:
+  // The shorter column gains empty lines until both show as many.
+  void Pad() {
+    if (!r_.line_count || !r_.values || !r_.prompts) return;
+    int values = r_.line_count(r_.values_control);
+    int prompts = r_.line_count(r_.prompts_control);
+    for (; values > prompts; ++prompts) Append(*r_.prompts, kLine);
+    for (; prompts > values; ++values) Append(*r_.values, kLine);
+  }
+
+  const TabSpecRequest& r_;
+  bool quote_;
+  std::int32_t record_;
+};
+
+}  // namespace
+
+void AssignTabSpec(const TabSpecRequest& r) {
+  auto& tabs = dict::Access::TABS;
+  auto& links = dict::Access::TABLINKS;
+  const bool opened = tabs.Open() == 0 && dict::Access::TABTEXT.Open() == 0 && links.Open() == 0 &&
+                      dict::Access::SPECTEXT.Open() == 0;
+  if (r.values) *r.values = "";
+  if (r.prompts) *r.prompts = "";
+  tabs.Clear();
+  for (auto& slot : dict::GLO::TABSPECS) slot = "";
+  // The prompts are the thread's and this call's: none is left from the last record.
+  for (auto& slot : dict::GLO::TABPROMPTS) slot = "";
+
+  // The title line, unless the title starts with a control character.
+  if (r.title.empty() || static_cast<unsigned char>(r.title.front()) >= 0x20) {
+    if (r.prompts) AppendEntry(*r.prompts, ModuleTranslator().TranslateString("Title:"), r.blank_line);
+    if (r.values) AppendEntry(*r.values, r.title, r.blank_line);
+  }
+
+  const std::string kind(Clip(r.kind));
+  const bool quote = kind == "QTE";
+  if (opened && (quote || kind == "ORD")) {
+    TabWalk walk(r, quote, Number(r.record_id));
+    bool by_links = false;
+    if (!Trim(r.job_type_id).empty()) {
+      const std::int32_t type = Number(r.job_type_id);
+      links.Clear();
+      dict::TABL.JobTypeID = type;
+      dict::TABL.Sequence = 1;
+      if (links.SetKeyFrom(dict::TABL_JobTypeIDSeqKey) == 0 && links.Next() == 0 && dict::TABL.JobTypeID == type) {
+        by_links = true;
+        links.Clear();
+        dict::TABL.JobTypeID = type;
+        dict::TABL.Sequence = 1;
+        links.SetKeyFrom(dict::TABL_JobTypeIDSeqKey);
+        while (links.Next() == 0 && dict::TABL.JobTypeID == type) {
+          dict::TAB.TabID = dict::TABL.TabID;
+          if (tabs.TryFetch(dict::TAB_TabIDKey) != 0) continue;
+          walk.Process();
+        }
+      }
+    }
+    if (!by_links) {
+      tabs.Clear();
+      dict::TAB.Sequence = 1;
+      tabs.SetKeyFrom(dict::TAB_SequenceKey);
+      while (tabs.Next() == 0) {
+        links.Clear();
+        walk.Process();
+      }
+    }
+  }
+  if (opened) {
+    dict::Access::SPECTEXT.Close();
+    links.Close();
+    dict::Access::TABTEXT.Close();
+    tabs.Close();
+  }
+}
+
+}  // namespace tv::lib

@@ -1,0 +1,96 @@
+#include "modules/dictionary/query_definitions.h"
+
+#include <algorithm>
+
+#include "modules/dictionary/registry.h"
+#include "platform/core/strfun.h"
+
+namespace tv::dictionary {
+namespace {
+
+constexpr char kRecordEnd = '\xAB';
+constexpr char kCellSeparator = '\xA6';
+
+struct Cells {
+  std::string picture;
+  int width = 0;
+  int kind = 1;
+};
+
+bool Rule(const data::FieldDef& f, Cells& c) {
+  using T = data::FieldType;
+  switch (f.type) {
+    case T::CString: c = {"@s" + std::to_string(f.size - 1), static_cast<int>(f.size - 1), 1}; return true;
+    case T::String: c = {"@s" + std::to_string(f.size), static_cast<int>(f.size), 1}; return true;
+    case T::Byte: c = {"@n3", 1, 2}; return true;
+    case T::Short:
+    case T::UShort: c = {"@n-7", 2, 2}; return true;
+    case T::Long:
+    case T::ULong: c = {"@n-14", 4, 2}; return true;
+    case T::Decimal: c = {f.picture.empty() ? "@n-14.2" : f.picture, f.digits, 2}; return true;
+    case T::SReal:
+    case T::Real: c = {f.picture.empty() ? "@n-14.2" : f.picture, 8, 2}; return true;
+    case T::Date: c = {"@d17", 4, 4}; return true;
+    case T::Time: c = {"@t7", 4, 5}; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+std::string QueryDefinitions(std::span<const DefinitionFile> files, std::span<const DefinitionOverride> overrides) {
+  std::string out;
+  for (const auto& df : files) {
+    int index = FindFile(df.file);
+    if (index < 0) continue;
+    const auto& info = Files()[static_cast<std::size_t>(index)];
+    const auto& schema = SchemaOf(static_cast<std::size_t>(index));
+    if (!schema) continue;
+    const std::string prefix(info.prefix);
+    const auto& primary = schema->PrimaryKey();
+    for (std::size_t i = 0; i < schema->fields.size(); ++i) {
+      const auto& f = schema->fields[i];
+      if (!f.Named() || f.secret || f.added || f.Elements() > 1) continue;
+      if (std::any_of(primary.components.begin(), primary.components.end(),
+                      [&](const data::KeyComponent& k) { return k.field == i; }))
+        continue;
+      const std::string label = prefix + ":" + f.name;
+      if (std::any_of(df.leave_out.begin(), df.leave_out.end(),
+                      [&](std::string_view l) { return EqualsNoCase(l, label); }))
+        continue;
+      Cells c;
+      if (!Rule(f, c)) continue;
+      int control = f.choices.empty() ? 1 : 3;
+      std::string options = f.choices;
+      for (const auto& o : overrides) {
+        if (!EqualsNoCase(o.label, label)) continue;
+        if (o.control) control = o.control;
+        if (!o.options.empty()) options = o.options;
+        if (!o.picture.empty()) c.picture = o.picture;
+      }
+      if (control == 1) options.clear();
+      const std::string cells[] = {label, "0", label, c.picture, std::to_string(c.width), std::to_string(c.kind),
+                                   std::to_string(control), "", options, ""};
+      for (int k = 0; k < 10; ++k) out += cells[k] + (k < 9 ? kCellSeparator : kRecordEnd);
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> DefinitionLabels(std::string_view definitions) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < definitions.size()) {
+    std::size_t end = definitions.find(kRecordEnd, start);
+    if (end == std::string_view::npos) end = definitions.size();
+    auto record = definitions.substr(start, end - start);
+    std::size_t a = record.find(kCellSeparator);
+    std::size_t b = a == std::string_view::npos ? a : record.find(kCellSeparator, a + 1);
+    std::size_t c = b == std::string_view::npos ? b : record.find(kCellSeparator, b + 1);
+    if (c != std::string_view::npos) out.emplace_back(record.substr(b + 1, c - b - 1));
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace tv::dictionary

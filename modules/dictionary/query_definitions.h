@@ -1,0 +1,33 @@
+#pragma once
+// Query-wizard field definitions made from the schema: one record per field
+// a procedure offers, file by file in the order its table gives and each
+// file's fields in record order. Record identifiers (the primary key's
+// fields), the links a table leaves out and every secret are not offered;
+// unnamed ranges and arrays are not either. The cells follow the wizard's
+// rules: data kind, width and picture from the storage type, a drop list
+// where the field has choices, a check box where the table says so.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tv::dictionary {
+
+struct DefinitionFile {
+  std::string_view file;                     // "QUOTES", or an alias ("QUOTEALIAS")
+  std::vector<std::string_view> leave_out;   // labels (any case): links to other files
+};
+
+struct DefinitionOverride {
+  std::string_view label;    // "QTE:Printed"
+  int control = 0;           // 2 check box, 3 drop list; 0 keeps the rule's
+  std::string_view options;  // the check box's caption or the choices
+  std::string_view picture;  // empty keeps the rule's
+};
+
+std::string QueryDefinitions(std::span<const DefinitionFile> files, std::span<const DefinitionOverride> overrides = {});
+
+// The labels a definitions text offers, in order.
+std::vector<std::string> DefinitionLabels(std::string_view definitions);
+
+}  // namespace tv::dictionary

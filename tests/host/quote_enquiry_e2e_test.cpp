@@ -1,0 +1,132 @@
+// The estimate enquiry run through the host with a script, read back from
+// the PDF it wrote, the transcript and the local INI file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "tests/support/run_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tv::testing::RunHost;
+using tv::testing::TempDir;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string PdfText(const fs::path& file) {
+  const std::string cmd = "pdftotext -layout '" + file.string() + "' - 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
+  std::string out;
+  char buf[4096];
+  while (p && fgets(buf, sizeof buf, p.get())) out += buf;
+  return out;
+}
+
+bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// March 2025 through the calendar buttons.
+constexpr const char* kMarch =
+    "window *\n"
+    "press 11\nchoose SELECTDATE 2025-03-01\n"
+    "press 13\nchoose SELECTDATE 2025-03-31\n";
+
+class EnquiryThroughHost : public ::testing::Test {
+ protected:
+  TempDir dir;
+  fs::path pdf() const { return dir.path() / "q.pdf"; }
+  tv::testing::HostResult Run(const std::string& steps) {
+    const fs::path script = dir.path() / "script.txt";
+    std::ofstream(script) << kMarch << steps;
+    std::error_code ec;
+    fs::remove(pdf(), ec);
+    return RunHost({"--data", (dir.path() / "data").string(), "--company", "1", "--transcript",
+                    (dir.path() / "transcript.txt").string(), "run", "PrintQuoteEnquiry", "--script",
+                    script.string(), "--to", "pdf", "--out", pdf().string()});
+  }
+  std::string Transcript() const { return Slurp(dir.path() / "transcript.txt"); }
+};
+
+TEST_F(EnquiryThroughHost, MarchByClientWithFootersAndTotal) {
+  auto r = Run("press \"&Print\"\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string text = PdfText(pdf());
+  // Company 1's quotes of March, 31 March included; no RFQ, no April, no company 2.
+  for (const char* title : {"A5 leaflets", "A4 brochure", "Year-end price list", "Menu cards", "Loyalty cards",
+                            "Surf school flyers"})
+    EXPECT_TRUE(Has(text, title)) << title << "\n" << text;
+  for (const char* title : {"Catalogue", "Summer posters", "Business cards", "Wedding"})
+    EXPECT_FALSE(Has(text, title)) << title;
+  EXPECT_FALSE(Has(text, "BLUE"));
+  // Groups labelled with the client's name, a footer each, then the total.
+  EXPECT_TRUE(Has(text, "Acme Widgets Ltd"));
+  EXPECT_EQ(Count(text, "Records:"), 4) << text;
+  EXPECT_TRUE(Has(text, "\xC2\xA3" "2,412.50")) << text;  // ACME's cost
+  EXPECT_TRUE(Has(text, "\xC2\xA3" "3,738.00")) << text;  // the total price
+}
+
+TEST_F(EnquiryThroughHost, SortByNumberHasNoGroupsAndSummaryOnlyFooters) {
+  auto r = Run("pick 24 2\npress \"&Print\"\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string text = PdfText(pdf());
+  EXPECT_EQ(Count(text, "Records:"), 1) << text;
+  EXPECT_FALSE(Has(text, "Acme Widgets Ltd"));
+
+  r = Run("check 26\npress \"&Print\"\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  text = PdfText(pdf());
+  EXPECT_EQ(Count(text, "Records:"), 4) << text;
+  EXPECT_FALSE(Has(text, "A5 leaflets")) << text;
+  EXPECT_TRUE(Has(text, "\xC2\xA3" "3,738.00")) << text;
+}
+
+TEST_F(EnquiryThroughHost, QueryOnAChildFileKeepsTheMatchingClient) {
+  auto r = Run("press 28\nchoose TC_QWIZARD \"CON:Email = buyer@1.invalid\"\npress \"&Print\"\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string text = PdfText(pdf());
+  EXPECT_TRUE(Has(text, "A5 leaflets")) << text;
+  EXPECT_FALSE(Has(text, "Menu cards")) << text;
+  EXPECT_FALSE(Has(text, "Surf school")) << text;
+  EXPECT_TRUE(Has(text, "CON:Email = buyer@1.invalid")) << text;
+}
+
+TEST_F(EnquiryThroughHost, AnUncheckedStatusStaysUncheckedNextRun) {
+  auto r = Run("check 22 0\npress \"&Print\"\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(Has(PdfText(pdf()), "Menu cards"));
+  EXPECT_TRUE(Has(Slurp(dir.path() / "data" / "local.ini"), "Lost=0"));
+  r = Run("press \"&Print\"\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(Has(PdfText(pdf()), "Menu cards"));
+  EXPECT_TRUE(Has(PdfText(pdf()), "Loyalty cards"));
+}
+
+TEST_F(EnquiryThroughHost, UnknownClientOpensTheListAndCancelStartsNothing) {
+  // Closing the window cancels the call: the host answers the cancelled response.
+  auto r = Run("type 14 NOPE\nchoose SELECTCLIENT cancel\nclose\n");
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_TRUE(Has(Transcript(), "choose SELECTCLIENT")) << Transcript();
+  EXPECT_FALSE(fs::exists(pdf()));
+  r = Run("type 14 NOPE\nchoose SELECTCLIENT CAFE\npress \"&Print\"\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string text = PdfText(pdf());
+  EXPECT_TRUE(Has(text, "Menu cards")) << text;
+  EXPECT_FALSE(Has(text, "A5 leaflets")) << text;
+}
+
+}  // namespace

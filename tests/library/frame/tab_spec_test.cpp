@@ -1,0 +1,136 @@
+// Tab texts over the demo database's tabs of estimate 1.
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "library/framework/tab_spec.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "tests/modules/dictionary/demo_fixture.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+
+constexpr const char* kPrinting =
+    "Four colour process both sides on a long run, with a varnish on the cover and a spot colour for the logo";
+
+// Lines a text control shows: every line of the text, wrapped at `width`
+// characters (control 1 is 40 wide, control 2 is 20 wide, others unknown).
+int Shown(const std::string& text, int width) {
+  int lines = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::size_t len = end - start;
+    lines += len == 0 ? 1 : static_cast<int>((len + width - 1) / width);
+    start = end + 2;
+  }
+  return lines;
+}
+
+class TabSpecTest : public dict::testing::DemoDb {
+ protected:
+  TabSpecRequest Request(std::string_view job_type = "", std::uint8_t mode = 1, std::uint8_t blank = 0) {
+    TabSpecRequest r;
+    r.document_mode = mode;
+    r.values = &values_;
+    r.values_control = 1;
+    r.prompts = &prompts_;
+    r.prompts_control = 2;
+    r.blank_line = blank;
+    r.caller = "PDFDetailedQuotes";
+    r.title = "A5 leaflets";
+    r.kind = "QTE";
+    r.record_id = "1";
+    r.job_type_id = job_type;
+    return r;
+  }
+  std::string Values() const { return std::string(values_.view()); }
+  std::string Prompts() const { return std::string(prompts_.view()); }
+  CString<10001> values_;
+  CString<2001> prompts_;
+};
+
+TEST_F(TabSpecTest, ColumnsAndSlotsInSequenceOrder) {
+  dict::GLO::TABPROMPTS[4] = "left from another record";
+  AssignTabSpec(Request());
+  EXPECT_EQ(Prompts(), "Title:\r\nSize:\r\nPaper:\r\nPrinting:\r\nNotes:\r\n");
+  EXPECT_EQ(Values(), std::string("A5 leaflets\r\nA5 (148 x 210 mm)\r\n\r\n") + kPrinting +
+                          "\r\nDeliver to the goods entrance\r\n");
+  struct Slot {
+    int n;
+    const char* text;
+    const char* prompt;
+  };
+  const Slot slots[] = {{1, "A5 (148 x 210 mm)", "Size:"},
+                        {2, "", ""},  // an empty text empties both slots
+                        {3, kPrinting, "Printing:"},
+                        {4, "Trim, fold to DL and pack in 250s", "Finishing:"},  // works-only: slots, not columns
+                        {5, "", ""}};  // cleared per call
+  for (const auto& s : slots) {
+    EXPECT_EQ(dict::GLO::TABSPECS[s.n - 1].view(), s.text) << s.n;
+    EXPECT_EQ(dict::GLO::TABPROMPTS[s.n - 1].view(), s.prompt) << s.n;
+  }
+  // The estimate's fixed texts are in the buffer for the caller's report.
+  EXPECT_EQ(dict::SPTXT.Brief.view(), "Spring offer leaflet");
+}
+
+TEST_F(TabSpecTest, ModesJobTypesAndBlankLines) {
+  struct Case {
+    const char* what;
+    std::string job_type;
+    std::uint8_t mode, blank;
+    std::string prompts;
+  };
+  const Case cases[] = {
+      {"works papers show the works-only tab", "", 0, 0, "Title:\r\nSize:\r\nPaper:\r\nPrinting:\r\nFinishing:\r\nNotes:\r\n"},
+      {"the job type's links decide order and prompts", "1", 1, 0, "Title:\r\nPrint run:\r\nFinished size:\r\nStock:\r\n"},
+      {"a job type without links is as none", "3", 1, 0, "Title:\r\nSize:\r\nPaper:\r\nPrinting:\r\nNotes:\r\n"},
+      {"blank lines after every entry", "1", 1, 1,
+       "Title:\r\n\r\nPrint run:\r\n\r\nFinished size:\r\n\r\nStock:\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    AssignTabSpec(Request(c.job_type, c.mode, c.blank));
+    EXPECT_EQ(Prompts(), c.prompts) << c.what;
+  }
+  // With links the slots still hold the tabs' own prompts.
+  AssignTabSpec(Request("1"));
+  EXPECT_EQ(dict::GLO::TABPROMPTS[2].view(), "Printing:");
+  EXPECT_EQ(dict::GLO::TABPROMPTS[1].view(), "");  // Paper's text is empty
+}
+
+TEST_F(TabSpecTest, AWrappedValueIsPaddedOnThePromptSide) {
+  auto r = Request();
+  r.line_count = [this](std::int32_t control) {
+    if (control == 1) return Shown(Values(), 40);
+    if (control == 2) return Shown(Prompts(), 20);
+    return 0;
+  };
+  AssignTabSpec(r);
+  // The printing text wraps over three lines: two padding lines follow its prompt.
+  EXPECT_EQ(Prompts(), "Title:\r\nSize:\r\nPaper:\r\nPrinting:\r\n\r\n\r\nNotes:\r\n");
+  EXPECT_EQ(Shown(Values(), 40), Shown(Prompts(), 20));
+  // An unknown control counts no lines: nothing is padded.
+  r.values_control = 99;
+  r.prompts_control = 98;
+  AssignTabSpec(r);
+  EXPECT_EQ(Prompts(), "Title:\r\nSize:\r\nPaper:\r\nPrinting:\r\nNotes:\r\n");
+}
+
+TEST_F(TabSpecTest, UnknownKindGivesTheTitleOnlyAndPromptsStayPerThread) {
+  AssignTabSpec(Request());
+  auto r = Request();
+  r.kind = "qte";  // compared as written
+  AssignTabSpec(r);
+  EXPECT_EQ(Prompts(), "Title:\r\n");
+  EXPECT_EQ(dict::GLO::TABPROMPTS[0].view(), "");
+  dict::GLO::TABPROMPTS[0] = "this thread's";
+  std::thread([] { EXPECT_EQ(dict::GLO::TABPROMPTS[0].view(), ""); }).join();
+  EXPECT_EQ(dict::GLO::TABPROMPTS[0].view(), "this thread's");
+}
+
+}  // namespace
+}  // namespace tv::lib
