@@ -217,26 +217,26 @@ TEST_F(Mail, AttachmentsThatAreNotRegularFilesRefuseTheMessage) {
 
 TEST_F(Mail, TheDialogSendsReaddressesOrCancels) {
   struct Case {
-    std::optional<std::string> answer;  // nullopt: the script says nothing
+    std::string script;  // as a script file has it
     bool written;
     std::string to;
   };
   const Case cases[] = {
-      {"send", true, "buyer@1.invalid"},
-      {"send to a@b.invalid", true, "a@b.invalid"},
-      {"cancel", false, ""},
-      {std::nullopt, false, ""},
+      {"choose EMAILDIALOG send\n", true, "buyer@1.invalid"},
+      {"choose EMAILDIALOG \"send to a@b.invalid\"\n", true, "a@b.invalid"},
+      {"choose EMAILDIALOG cancel\n", false, ""},
+      {"# unanswered\n", false, ""},
   };
   for (const auto& c : cases) {
-    ui::Script s;
-    if (c.answer) s.Choose("EMAILDIALOG", *c.answer);
-    Script(std::move(s));
+    auto s = ui::Script::Parse(c.script);
+    ASSERT_TRUE(s) << c.script;
+    Script(std::move(*s));
     fs::remove_all(outbox_);
     send() = EMAILPARAMTYPE{};
     send().TOADDRESS = "buyer@1.invalid";
     send().DIALOG = 1;
     const auto out = EMAILDIALOG(send(), buffer_);
-    ASSERT_EQ(Messages().size(), c.written ? 1u : 0u) << c.answer.value_or("(none)");
+    ASSERT_EQ(Messages().size(), c.written ? 1u : 0u) << c.script;
     EXPECT_EQ(out.status, c.written ? MailStatus::Written : MailStatus::Cancelled);
     if (c.written) {
       EXPECT_EQ(Eml{Slurp(Messages()[0])}.Header("To"), c.to);
