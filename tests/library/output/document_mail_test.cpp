@@ -301,6 +301,28 @@ TEST_F(DocumentMailTest, DocumentAttachmentsAreExistingFilesOfThatDocumentOnly) 
   EXPECT_EQ(QueueNames(), (std::vector<std::string>{"riverside-terms.pdf"}));
 }
 
+TEST_F(DocumentMailTest, PrintingVariantHandsExistingFilesToTheShellOnce) {
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  Script(ui::Script().Answer("Yes"));
+  LoadQuote(1);
+  const auto terms = dir_ / "terms.pdf";
+  std::ofstream(terms) << "t";
+  std::ofstream(dir_ / "local.ini") << "[SelectLetters]\nAttachment1=" << terms.string() << "\nAttachment2="
+                                     << terms.string() << "\nAttachment3=/dev/zero\n";
+  auto doc = Doc("quotations", "PRINT");
+  doc.request.ATTACHMENTS = 1;
+  PrintAttachments(doc);
+  const auto quotes = dir_ / "attachments" / "quotes";
+  EXPECT_EQ(Slurp(dir_ / "outbox" / "shell.txt"),
+            "print\t" + (quotes / "artwork-guide.pdf").string() + "\nprint\t" +
+                (dir_ / "attachments" / "shared" / "paper-samples.pdf").string() + "\nprint\t" + terms.string() + "\n");
+  ASSERT_EQ(session_->GetTranscript().Messages().size(), 1u);
+  EXPECT_EQ(session_->GetTranscript().Messages()[0].text,
+            "Do you want to this output the following attachment?\r\n\r\nartwork-guide.pdf");
+  EXPECT_TRUE(dict::GLO::ATTACHMENTQ.empty());
+}
+
 TEST_F(DocumentMailTest, TemplatesAreCutToTheirNameAndAMissingOneIsSaid) {
   LoadQuote(1);
   dict::LYT.QuoteTemplate = "C:\\Other\\Place\\..\\quote.txt";
