@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "library/framework/lifecycle.h"
+#include "modules/component/file_string.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/HEADER.h"
 #include "modules/dictionary/gen/SSEC__USER.h"
-#include "modules/component/file_string.h"
 #include "modules/shell/payment.h"
 #include "platform/core/strfun.h"
 #include "platform/data/file.h"
@@ -233,7 +233,8 @@ std::string AttachmentPath(const DocumentKind& kind, const AttachmentRecord& r) 
   if (r.linked) return ExistingFile(r.full_path);
   const std::string name = dict::GETFILEPART(r.name, 12);
   if (name.empty() || name == "." || name == "..") return {};
-  const std::string folder = os::JoinPath(Clip(dict::GLO::NONTHREADED.AttachmentsFolder.view()), kind.attachment_folder);
+  const std::string folder =
+      os::JoinPath(Clip(dict::GLO::NONTHREADED.AttachmentsFolder.view()), kind.attachment_folder);
   return ExistingFile(os::JoinPath(folder, name));
 }
 
@@ -245,8 +246,9 @@ void EachDocumentAttachment(const DocumentKind& kind, std::string_view question,
     if (r.name.empty() || !r.output) continue;
     if (r.prompt) {
       ui::Session::Current().Beep("Question");
-      const int answer = ui::Message(Translate(question) + "\r\n\r\n" + r.name, Translate("Add attachment?"),
-                                     ui::icon::Exclamation, ui::button::Yes | ui::button::No, ui::button::Yes);
+      const int answer =
+          ui::Message(Translate(question) + "\r\n\r\n" + r.name, Translate("Add attachment?"),
+                      ui::icon::Exclamation, ui::button::Yes | ui::button::No, ui::button::Yes);
       if (answer != ui::button::Yes) continue;
     }
     const std::string path = AttachmentPath(kind, r);
@@ -269,7 +271,8 @@ void EachStandingAttachment(const DocumentMail& doc, Take take) {
   if (section.empty()) return;
   std::vector<std::string> seen;
   for (int n = 1; n <= 99; ++n) {
-    const std::string value(Clip(GetIni(section, "Attachment" + std::to_string(n), "", dict::GLO::LocalINIFile.view())));
+    const std::string value(
+        Clip(GetIni(section, "Attachment" + std::to_string(n), "", dict::GLO::LocalINIFile.view())));
     if (value.empty()) break;
     const std::string path = ExistingFile(os::NormalizePath(value));
     if (path.empty()) {
@@ -374,7 +377,8 @@ void PrepareEmail(DocumentMail& doc) {
   send.TEMPLATE = "";
   if (LayoutLoaded() && doc.method == "EMAIL") {
     std::string stored;
-    if (doc.supplier_request) stored = Text(kind.request_template.empty() ? "" : "LYT:" + std::string(kind.request_template));
+    if (doc.supplier_request)
+      stored = Text(kind.request_template.empty() ? "" : "LYT:" + std::string(kind.request_template));
     else if (!kind.service_template.empty() && Upper(Text("ORD:OrderType")) == "SERVICE")
       stored = Text("LYT:" + std::string(kind.service_template));
     if (stored.empty() && !kind.email_template.empty() && !doc.supplier_request)
@@ -398,7 +402,8 @@ void OpenEmailDialog(DocumentMail& doc) {
   }
   if (Clip(send.TEMPLATE.view()).empty()) send.TEMPLATE = ExistingFile(doc.request.NOTIFYTEMPLATE.clipped());
   send.OUTPUTTO = "Email";
-  send.DIALOG = doc.request.SENDDIALOG == 1 || Number("CON:EmailDialog") == 1 || Clip(send.TOADDRESS.view()).empty();
+  send.DIALOG =
+      doc.request.SENDDIALOG == 1 || Number("CON:EmailDialog") == 1 || Clip(send.TOADDRESS.view()).empty();
   dict::EMAILDIALOG(send, ThreadEmailBuffer());
 }
 

@@ -20,9 +20,9 @@ namespace tv::lib {
 struct DocumentKind {
   std::string_view name{};  // "quotations"
   // The PDF: documents folder / folder / number [revision] ".pdf".
-  std::string_view pdf_folder{};      // "" when the kind makes no PDF
-  std::string_view number{};          // label of the document number
-  std::string_view revision{};        // label appended to the number, or ""
+  std::string_view pdf_folder{};  // "" when the kind makes no PDF
+  std::string_view number{};      // label of the document number
+  std::string_view revision{};    // label appended to the number, or ""
   // Attachment records: the key, its field, the document id it holds and
   // the sub-folder of the attachments folder for unlinked files.
   std::string_view attachment_key{};     // "QuoteIDKey"
@@ -44,14 +44,14 @@ struct DocumentKind {
   std::string_view rep_fallback{};  // "CLI:Rep" when the document names none
   std::string_view manager{};       // "CLI:Manager"
   std::string_view owner{};         // "HDR:User"; "" with signee_role
-  bool signee_role = false;       // owner by QTE:Signee
+  bool signee_role = false;         // owner by QTE:Signee
   std::string_view estimator{};     // "QTE:Estimator"
   std::string_view domain{};        // label of the domain id, or ""
-  bool assign_from_owner = false; // SEND:ASSIGNFROM := "Owner"
-  bool from_address = false;      // SEND:FROMADDRESS from the request (when allowed)
+  bool assign_from_owner = false;   // SEND:ASSIGNFROM := "Owner"
+  bool from_address = false;        // SEND:FROMADDRESS from the request (when allowed)
   std::string_view from_user{};     // SEND:FROMUSER, or ""
   std::string_view output_to{};     // a fixed SEND:OUTPUTTO ("Email"), or "" for the method
-  bool force_dialog = false;      // no recipient: the request's SENDDIALOG becomes 1
+  bool force_dialog = false;        // no recipient: the request's SENDDIALOG becomes 1
   enum class Payment { None, Prepay, Invoice } payment = Payment::None;
   // Layout-set fields naming the templates (LYT:<field>), "" for none.
   std::string_view email_template{};

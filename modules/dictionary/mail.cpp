@@ -8,12 +8,12 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <mutex>
 #include <random>
 #include <sstream>
-#include <cstring>
 
 #include "modules/dictionary/registry.h"
 #include "platform/core/cp1252.h"
@@ -60,7 +60,8 @@ std::string Join(const std::vector<std::string>& list) {
 
 void AddAll(std::vector<std::string>& to, const std::vector<std::string>& more) {
   for (const auto& a : more)
-    if (std::none_of(to.begin(), to.end(), [&](const std::string& b) { return EqualsNoCase(a, b); })) to.push_back(a);
+    if (std::none_of(to.begin(), to.end(), [&](const std::string& b) { return EqualsNoCase(a, b); }))
+      to.push_back(a);
 }
 
 // A user's e-mail address by user code, read through a buffer of its own so
@@ -157,8 +158,14 @@ std::string FileNameParameter(std::string_view utf8) {
 std::string ContentType(std::string_view name) {
   const std::string ext = Lower(GETFILEPART(name, 8));
   static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-      {".pdf", "application/pdf"}, {".txt", "text/plain"},  {".htm", "text/html"},  {".html", "text/html"},
-      {".png", "image/png"},       {".jpg", "image/jpeg"},  {".jpeg", "image/jpeg"}, {".csv", "text/csv"},
+      {".pdf", "application/pdf"},
+      {".txt", "text/plain"},
+      {".htm", "text/html"},
+      {".html", "text/html"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".csv", "text/csv"},
       {".xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
       {".docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
   };
@@ -260,7 +267,8 @@ std::optional<Composed> Compose(const Message& m, std::string& error) {
   if (LongLines(body)) {
     rest += "Content-Transfer-Encoding: base64\r\n\r\n" + Base64(body, true);
   } else {
-    rest += std::string("Content-Transfer-Encoding: ") + (IsAscii(body) ? "7bit" : "8bit") + "\r\n\r\n" + body;
+    rest +=
+        std::string("Content-Transfer-Encoding: ") + (IsAscii(body) ? "7bit" : "8bit") + "\r\n\r\n" + body;
     if (!body.empty() && body.back() != '\n') rest += "\r\n";
   }
   for (const auto& a : m.attachments) {
@@ -365,7 +373,9 @@ std::string ReadTemplate(std::string_view path, bool& ok) {
 
 }  // namespace
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+bool HasLineBreak(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 bool MailSettings::AllowsSender(std::string_view address) const {
   const std::string a = Lower(TrimmedView(address));
@@ -398,7 +408,8 @@ std::string GETFILEPART(std::string_view path, int part) {
     p.remove_prefix(2);
   }
   const auto slash = p.find_last_of("\\/");
-  const std::string_view folder = slash == std::string_view::npos ? std::string_view{} : p.substr(0, slash + 1);
+  const std::string_view folder =
+      slash == std::string_view::npos ? std::string_view{} : p.substr(0, slash + 1);
   const std::string_view file = slash == std::string_view::npos ? p : p.substr(slash + 1);
   const auto dot = file.find_last_of('.');
   const std::string_view name = dot == std::string_view::npos ? file : file.substr(0, dot);
@@ -418,9 +429,12 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
 
   // Texts that would start a header line of their own are refused whole.
   const std::pair<std::string_view, std::string_view> texts[] = {
-      {"recipient", send.TOADDRESS.view()},           {"copy address", send.CCADDRESS.view()},
-      {"copy address", send.CCOTHERADDRESS.view()},   {"blind copy address", send.BCCADDRESS.view()},
-      {"blind copy address", send.BCCOTHERADDRESS.view()}, {"sender", send.FROMADDRESS.view()},
+      {"recipient", send.TOADDRESS.view()},
+      {"copy address", send.CCADDRESS.view()},
+      {"copy address", send.CCOTHERADDRESS.view()},
+      {"blind copy address", send.BCCADDRESS.view()},
+      {"blind copy address", send.BCCOTHERADDRESS.view()},
+      {"sender", send.FROMADDRESS.view()},
       {"subject", send.SUBJECT.view()},
   };
   for (const auto& [what, text] : texts)
@@ -433,12 +447,14 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
   }
   m.cc = SplitAddresses(send.CCADDRESS.view());
   AddAll(m.cc, SplitAddresses(send.CCOTHERADDRESS.view()));
-  const std::pair<std::uint8_t, std::string_view> copies[] = {
-      {send.CCREP, send.REPUSER.view()}, {send.CCMGR, send.MGRUSER.view()}, {send.CCOWNER, send.OWNERUSER.view()}};
+  const std::pair<std::uint8_t, std::string_view> copies[] = {{send.CCREP, send.REPUSER.view()},
+                                                              {send.CCMGR, send.MGRUSER.view()},
+                                                              {send.CCOWNER, send.OWNERUSER.view()}};
   for (const auto& [wanted, user] : copies) {
     if (wanted != 1) continue;
     const std::string email = UserEmail(user);
-    if (HasLineBreak(email)) return Refuse("The e-mail address of user " + std::string(Clip(user)) + " holds a line break.");
+    if (HasLineBreak(email))
+      return Refuse("The e-mail address of user " + std::string(Clip(user)) + " holds a line break.");
     if (!email.empty()) AddAll(m.cc, {email});
   }
   m.bcc = SplitAddresses(send.BCCADDRESS.view());
@@ -446,7 +462,8 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
 
   // The sender: the group's address, else the owner's, else the logged-in
   // user's; where the settings list senders, only one of those.
-  std::vector<std::string> candidates = {std::string(Clip(send.FROMADDRESS.view())), UserEmail(send.OWNERUSER.view())};
+  std::vector<std::string> candidates = {std::string(Clip(send.FROMADDRESS.view())),
+                                         UserEmail(send.OWNERUSER.view())};
   for (const auto& c : candidates) {
     if (c.empty() || HasLineBreak(c)) continue;
     if (settings.senders.empty() || settings.AllowsSender(c)) {
@@ -513,8 +530,9 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
   auto composed = Compose(m, error);
   if (!composed) return Refuse(error);
   MailOutcome out;
-  auto file = gen::WriteOutboxFile(Stem(m.attachments.empty() ? std::string("mail") : m.attachments.front().name),
-                                   ".eml", composed->stored, &error);
+  auto file =
+      gen::WriteOutboxFile(Stem(m.attachments.empty() ? std::string("mail") : m.attachments.front().name),
+                           ".eml", composed->stored, &error);
   if (!file) return Refuse(error);
   out.file = *file;
   out.status = MailStatus::Written;
@@ -529,17 +547,21 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
       out.status = MailStatus::SendFailed;
     }
   }
-  const char* verb = out.status == MailStatus::Sent ? "sent" : out.status == MailStatus::Written ? "written" : "failed";
-  gen::AppendToOutbox("mail.txt", std::string(verb) + "\t" + out.file.filename().string() + "\t" + recipients +
-                                      (out.error.empty() ? "" : "\t" + out.error) + "\n");
-  if (out.status == MailStatus::SendFailed) ui::Message("|" + out.error + "|", "E-mail not sent", ui::icon::Exclamation);
+  const char* verb = out.status == MailStatus::Sent      ? "sent"
+                     : out.status == MailStatus::Written ? "written"
+                                                         : "failed";
+  gen::AppendToOutbox("mail.txt", std::string(verb) + "\t" + out.file.filename().string() + "\t" +
+                                      recipients + (out.error.empty() ? "" : "\t" + out.error) + "\n");
+  if (out.status == MailStatus::SendFailed)
+    ui::Message("|" + out.error + "|", "E-mail not sent", ui::icon::Exclamation);
   return out;
 }
 
 std::uint8_t SENDSMSTEXT(EMAILPARAMTYPE& send) {
   const std::string mobile(Clip(send.TOADDRESS.view()));
   if (mobile.empty()) return 0;
-  for (std::string_view field : {send.TOADDRESS.view(), send.COUNTRYCODE.view(), send.DISPLAYNAME.view(), send.SUBJECT.view()})
+  for (std::string_view field :
+       {send.TOADDRESS.view(), send.COUNTRYCODE.view(), send.DISPLAYNAME.view(), send.SUBJECT.view()})
     if (HasLineBreak(Clip(field))) return 0;
   bool read = false;
   std::string text = ReadTemplate(send.TEMPLATE.view(), read);
@@ -548,10 +570,14 @@ std::uint8_t SENDSMSTEXT(EMAILPARAMTYPE& send) {
   // \n and \t, a backslash as \\.
   std::string body;
   for (char c : text) {
-    if (c == '\\') body += "\\\\";
-    else if (c == '\n') body += "\\n";
-    else if (c == '\t') body += "\\t";
-    else if (c != '\r') body += c;
+    if (c == '\\')
+      body += "\\\\";
+    else if (c == '\n')
+      body += "\\n";
+    else if (c == '\t')
+      body += "\\t";
+    else if (c != '\r')
+      body += c;
   }
   const std::string line = mobile + "\t" + std::string(Clip(send.COUNTRYCODE.view())) + "\t" +
                            Utf8FromCp1252(Clip(send.DISPLAYNAME.view())) + "\t" +

@@ -35,11 +35,13 @@ extern thread_local Queue<AttachmentRow> ATTACHMENTQ;
 // The module's mail settings. Complete only when all four are given; then
 // messages are sent, else only written.
 struct MailSettings {
-  std::string server;                // smtps://host:465 or smtp://host:587 (STARTTLS required)
+  std::string server;  // smtps://host:465 or smtp://host:587 (STARTTLS required)
   std::string user;
   std::filesystem::path password_file;  // the user's own file, not readable by others
-  std::vector<std::string> senders;  // addresses allowed as From, lower-cased
-  bool Complete() const { return !server.empty() && !user.empty() && !password_file.empty() && !senders.empty(); }
+  std::vector<std::string> senders;     // addresses allowed as From, lower-cased
+  bool Complete() const {
+    return !server.empty() && !user.empty() && !password_file.empty() && !senders.empty();
+  }
   bool AllowsSender(std::string_view address) const;
 };
 // "<data folder>/mail.ini", the data folder being the database's.

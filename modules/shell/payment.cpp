@@ -51,8 +51,9 @@ void PAYMENTURL(PaymentLinkGroup& group) {
     return;
   }
   const std::string base = "https://pay." + provider + ".invalid/";
-  group.PAYMENTURL = base + "pay?account=" + Encoded(Clip(group.ACCOUNT.view())) + "&reference=" + Encoded(reference) +
-                     "&amount=" + amount.Round(2).ToString() + "&currency=" + Encoded(Clip(group.CURRENCY.view()));
+  group.PAYMENTURL = base + "pay?account=" + Encoded(Clip(group.ACCOUNT.view())) +
+                     "&reference=" + Encoded(reference) + "&amount=" + amount.Round(2).ToString() +
+                     "&currency=" + Encoded(Clip(group.CURRENCY.view()));
   group.BUTTONURL = base + "button.png";
 }
 

@@ -9,20 +9,20 @@ namespace tv::shell {
 
 // PAY_P:<name>; handed by reference.
 struct PaymentLinkGroup {
-  CString<4001> DESCRIPTION;  // 0    what the payment is for
-  CString<11> ACCOUNT;        // 4001 the customer's account
-  CString<21> REFERENCE;      // 4012 the invoice number
-  CString<31> GATEWAY;        // 4033 the payment provider
-  CString<4> CURRENCY;        // 4064
-  DecimalField<15, 2> AMOUNT; // 4068 the open balance
-  LeLong COUNTRYID;           // 4076
-  CString<81> TOADDRESS;      // 4080 the payer's e-mail address
-  CString<81> FROMADDRESS;    // 4161 the merchant's
-  CString<1001> BUTTONURL;    // 4242 returned
-  CString<2001> PAYMENTURL;   // 5243 returned; blank when none was made
-  CString<3001> HTML;         // 7244
-  CString<301> FILENAME;      // 10245 a file the link leaves behind (none here)
-  CString<513> ERRORMSG;      // 10546
+  CString<4001> DESCRIPTION;   // 0    what the payment is for
+  CString<11> ACCOUNT;         // 4001 the customer's account
+  CString<21> REFERENCE;       // 4012 the invoice number
+  CString<31> GATEWAY;         // 4033 the payment provider
+  CString<4> CURRENCY;         // 4064
+  DecimalField<15, 2> AMOUNT;  // 4068 the open balance
+  LeLong COUNTRYID;            // 4076
+  CString<81> TOADDRESS;       // 4080 the payer's e-mail address
+  CString<81> FROMADDRESS;     // 4161 the merchant's
+  CString<1001> BUTTONURL;     // 4242 returned
+  CString<2001> PAYMENTURL;    // 5243 returned; blank when none was made
+  CString<3001> HTML;          // 7244
+  CString<301> FILENAME;       // 10245 a file the link leaves behind (none here)
+  CString<513> ERRORMSG;       // 10546
 };
 TV_ASSERT_SIZE(PaymentLinkGroup, 11059);
 TV_ASSERT_OFFSET(PaymentLinkGroup, DESCRIPTION, 0);

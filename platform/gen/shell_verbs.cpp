@@ -166,7 +166,8 @@ bool AppendToOutbox(std::string_view name, std::string_view text, std::string* e
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
     return Fail(error, "the outbox file " + file + " is not the user's own file");
   if ((st.st_mode & 077) != 0) ::fchmod(fd.get(), 0600);
-  if (!WriteAll(fd.get(), text)) return Fail(error, "cannot write the outbox file " + file + ": " + Reason(errno));
+  if (!WriteAll(fd.get(), text))
+    return Fail(error, "cannot write the outbox file " + file + ": " + Reason(errno));
   return true;
 }
 

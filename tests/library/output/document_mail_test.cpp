@@ -1,6 +1,9 @@
 // The document mail routines over the demo data: a quotation prepared and
 // written to the outbox, read back as the recipient would get it; the SMS
 // notice; the payment link; attachments of the document and standing ones.
+#include "library/output/document_mail.h"
+
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,13 +11,10 @@
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "library/output/document_mail.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/gen/shell_verbs.h"
@@ -160,7 +160,8 @@ TEST_F(DocumentMailTest, QuoteIsMailedToItsContactWithTemplateCopiesAndThePdfFir
   EXPECT_NE(eml.find("please find our quotation attached"), std::string::npos);
   // The PDF first; the internal costing is not for output; quote 1003's
   // attachment belongs to another company's quote.
-  EXPECT_EQ(AttachmentNames(eml), (std::vector<std::string>{"1001.pdf", "artwork-guide.pdf", "paper-samples.pdf"}));
+  EXPECT_EQ(AttachmentNames(eml),
+            (std::vector<std::string>{"1001.pdf", "artwork-guide.pdf", "paper-samples.pdf"}));
   ASSERT_EQ(session_->GetTranscript().Messages().size(), 1u);
   EXPECT_EQ(session_->GetTranscript().Messages()[0].text,
             "Do you want to this add the following attachment?\r\n\r\nartwork-guide.pdf");
@@ -247,19 +248,22 @@ TEST_F(DocumentMailTest, StandingAttachmentsOnceEachUpToTheFirstGap) {
   const auto b = dir_ / "prices.pdf";
   std::ofstream(a) << "a";
   std::ofstream(b) << "b";
-  std::ofstream(dir_ / "local.ini") << "[SelectLetters]\nAttachment1=" << a.string() << "\nAttachment2=" << a.string()
-                                     << "\nAttachment3=" << (dir_ / "missing.pdf").string()
-                                     << "\nAttachment4=/dev/zero\nAttachment5=" << b.string()
-                                     << "\nAttachment7=" << b.string() << "x\n"
-                                     << "[TenderOptions]\nAttachment1=" << b.string() << "\n";
+  std::ofstream(dir_ / "local.ini") << "[SelectLetters]\nAttachment1=" << a.string()
+                                    << "\nAttachment2=" << a.string()
+                                    << "\nAttachment3=" << (dir_ / "missing.pdf").string()
+                                    << "\nAttachment4=/dev/zero\nAttachment5=" << b.string()
+                                    << "\nAttachment7=" << b.string() << "x\n"
+                                    << "[TenderOptions]\nAttachment1=" << b.string() << "\n";
   auto doc = Doc("quotations", "EMAIL");
   CollectAttachments(doc);
-  EXPECT_EQ(QueueNames(), (std::vector<std::string>{"artwork-guide.pdf", "paper-samples.pdf"}));  // ATTACHMENTS 0
+  EXPECT_EQ(QueueNames(),
+            (std::vector<std::string>{"artwork-guide.pdf", "paper-samples.pdf"}));  // ATTACHMENTS 0
 
   dict::GLO::ATTACHMENTQ.Free();
   doc.request.ATTACHMENTS = 1;
   CollectAttachments(doc);
-  EXPECT_EQ(QueueNames(), (std::vector<std::string>{"artwork-guide.pdf", "paper-samples.pdf", "terms.pdf", "prices.pdf"}));
+  EXPECT_EQ(QueueNames(),
+            (std::vector<std::string>{"artwork-guide.pdf", "paper-samples.pdf", "terms.pdf", "prices.pdf"}));
 
   // A supplier request reads its own section.
   dict::GLO::ATTACHMENTQ.Free();
@@ -279,7 +283,8 @@ TEST_F(DocumentMailTest, DocumentAttachmentsAreExistingFilesOfThatDocumentOnly) 
   // regular file is not attached.
   auto& att = dict::Access::ATTACHMENTS;
   for (auto [id, name, linked, path] :
-       {std::tuple{10, "../../tolvan.db", 0, ""}, std::tuple{11, "folder", 1, "/tmp"}, std::tuple{12, "zero", 1, "/dev/zero"}}) {
+       {std::tuple{10, "../../tolvan.db", 0, ""}, std::tuple{11, "folder", 1, "/tmp"},
+        std::tuple{12, "zero", 1, "/dev/zero"}}) {
     att.Clear();
     dict::ATT.AttachmentID = id;
     dict::ATT.QuoteID = 1;
@@ -308,15 +313,16 @@ TEST_F(DocumentMailTest, PrintingVariantHandsExistingFilesToTheShellOnce) {
   LoadQuote(1);
   const auto terms = dir_ / "terms.pdf";
   std::ofstream(terms) << "t";
-  std::ofstream(dir_ / "local.ini") << "[SelectLetters]\nAttachment1=" << terms.string() << "\nAttachment2="
-                                     << terms.string() << "\nAttachment3=/dev/zero\n";
+  std::ofstream(dir_ / "local.ini") << "[SelectLetters]\nAttachment1=" << terms.string()
+                                    << "\nAttachment2=" << terms.string() << "\nAttachment3=/dev/zero\n";
   auto doc = Doc("quotations", "PRINT");
   doc.request.ATTACHMENTS = 1;
   PrintAttachments(doc);
   const auto quotes = dir_ / "attachments" / "quotes";
   EXPECT_EQ(Slurp(dir_ / "outbox" / "shell.txt"),
             "print\t" + (quotes / "artwork-guide.pdf").string() + "\nprint\t" +
-                (dir_ / "attachments" / "shared" / "paper-samples.pdf").string() + "\nprint\t" + terms.string() + "\n");
+                (dir_ / "attachments" / "shared" / "paper-samples.pdf").string() + "\nprint\t" +
+                terms.string() + "\n");
   ASSERT_EQ(session_->GetTranscript().Messages().size(), 1u);
   EXPECT_EQ(session_->GetTranscript().Messages()[0].text,
             "Do you want to this output the following attachment?\r\n\r\nartwork-guide.pdf");
@@ -352,7 +358,8 @@ TEST_F(DocumentMailTest, SmsNoticeOfAnAcknowledgement) {
     const char* mobile;
     int result;
   };
-  const Case cases[] = {{1, 0, "07700 900101", 1}, {0, 0, "07700 900101", 0}, {1, 1, "07700 900101", 0}, {1, 0, "", 0}};
+  const Case cases[] = {
+      {1, 0, "07700 900101", 1}, {0, 0, "07700 900101", 0}, {1, 1, "07700 900101", 0}, {1, 0, "", 0}};
   for (const auto& c : cases) {
     fs::remove_all(dir_ / "outbox");
     dict::INI.SMSNotices = static_cast<std::uint8_t>(c.switch_on);
@@ -402,8 +409,9 @@ TEST_F(DocumentMailTest, PaymentLinkOnlyForAnUnpaidInvoice) {
     bool link;
   };
   const Case cases[] = {
-      {"Unpaid", "EMAIL", "STRIPE", true}, {"Paid", "EMAIL", "STRIPE", false}, {"paid", "EMAIL", "STRIPE", false},
-      {"Unpaid", "FAX", "STRIPE", false},  {"Unpaid", "EMAIL", "Other", false}, {"", "EMAIL", "paypal", true},
+      {"Unpaid", "EMAIL", "STRIPE", true}, {"Paid", "EMAIL", "STRIPE", false},
+      {"paid", "EMAIL", "STRIPE", false},  {"Unpaid", "FAX", "STRIPE", false},
+      {"Unpaid", "EMAIL", "Other", false}, {"", "EMAIL", "paypal", true},
   };
   for (const auto& c : cases) {
     dict::HDR.HeaderID = 1;

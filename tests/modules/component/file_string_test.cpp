@@ -1,12 +1,11 @@
+#include "modules/component/file_string.h"
+
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <gtest/gtest.h>
-
-#include "modules/component/file_string.h"
 
 namespace tv::component {
 namespace {
@@ -18,7 +17,8 @@ TEST(ComponentFileString, ReadsRegularFilesOnly) {
   std::string text = "old";
   EXPECT_EQ(vk_File2String((dir / "t.txt").string(), text), 0);
   EXPECT_EQ(text, std::string("a\r\nb\0c", 6));
-  for (const std::string& bad : {(dir / "missing.txt").string(), dir.string(), std::string("/dev/zero"), std::string("  ")}) {
+  for (const std::string& bad :
+       {(dir / "missing.txt").string(), dir.string(), std::string("/dev/zero"), std::string("  ")}) {
     text = "old";
     EXPECT_NE(vk_File2String(bad, text), 0) << bad;
     EXPECT_EQ(text, "") << bad;

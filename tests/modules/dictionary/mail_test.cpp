@@ -1,6 +1,9 @@
 // The mail services: messages written to the outbox as RFC 5322 files, read
 // back here; refusals of unsafe input; the dialog as the script answers it;
 // SMS lines; the buffer filler and the file-name parts.
+#include "modules/dictionary/mail.h"
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -10,11 +13,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "demo_fixture.h"
 #include "modules/dictionary/gen/records.h"
-#include "modules/dictionary/mail.h"
 #include "platform/gen/shell_verbs.h"
 #include "platform/ui/session.h"
 
@@ -34,8 +34,12 @@ std::string DecodeBase64(std::string_view text) {
   unsigned v = 0;
   int bits = 0;
   for (char c : text) {
-    int d = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26 : c >= '0' && c <= '9' ? c - '0' + 52
-          : c == '+' ? 62 : c == '/' ? 63 : -1;
+    int d = c >= 'A' && c <= 'Z'   ? c - 'A'
+            : c >= 'a' && c <= 'z' ? c - 'a' + 26
+            : c >= '0' && c <= '9' ? c - '0' + 52
+            : c == '+'             ? 62
+            : c == '/'             ? 63
+                                   : -1;
     if (d < 0) continue;
     v = (v << 6) | static_cast<unsigned>(d);
     bits += 6;
@@ -305,7 +309,8 @@ TEST_F(Mail, SmsIsOneLineInTheOutbox) {
   EXPECT_EQ(SENDSMSTEXT(send()), 1);
   send().DISPLAYNAME = "Sam\nBuyer";
   EXPECT_EQ(SENDSMSTEXT(send()), 0);
-  EXPECT_EQ(Slurp(outbox_ / "sms.txt"), "07700 900123\t44\tSam Buyer\tSMS Message\tYour job is ready.\\nCollect at\\tdesk\n");
+  EXPECT_EQ(Slurp(outbox_ / "sms.txt"),
+            "07700 900123\t44\tSam Buyer\tSMS Message\tYour job is ready.\\nCollect at\\tdesk\n");
 }
 
 TEST_F(Mail, AssignBuffersTakesTheIdsOfTheLoadedRecords) {

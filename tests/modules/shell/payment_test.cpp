@@ -1,8 +1,8 @@
-#include <string>
+#include "modules/shell/payment.h"
 
 #include <gtest/gtest.h>
 
-#include "modules/shell/payment.h"
+#include <string>
 
 namespace tv::shell {
 namespace {
@@ -16,7 +16,8 @@ TEST(PaymentUrl, SameInvoiceSameLinkInTheReservedDomain) {
   g.AMOUNT = Decimal::Parse("120.5");
   PAYMENTURL(g);
   const std::string first(g.PAYMENTURL.view());
-  EXPECT_EQ(first, "https://pay.stripe.invalid/pay?account=ACME&reference=5001%26x%3D1&amount=120.50&currency=GBP");
+  EXPECT_EQ(first,
+            "https://pay.stripe.invalid/pay?account=ACME&reference=5001%26x%3D1&amount=120.50&currency=GBP");
   EXPECT_EQ(g.BUTTONURL.view(), "https://pay.stripe.invalid/button.png");
   PAYMENTURL(g);
   EXPECT_EQ(g.PAYMENTURL.view(), first);

@@ -1,5 +1,6 @@
 // The outbox: private to the user, never followed through a link, and a file
 // written there is complete or absent.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,8 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/gen/shell_verbs.h"
 
@@ -20,8 +19,8 @@ class Outbox : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("tv_outbox_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(::getpid()));
+           ("tv_outbox_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            "_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     SetOutboxFolder(dir_ / "outbox");
@@ -75,7 +74,8 @@ TEST_F(Outbox, LinksAreNotFollowed) {
 }
 
 TEST_F(Outbox, NamesStayInsideTheOutbox) {
-  for (const char* name : {"../escape.txt", "", ".", "..", "a/b"}) EXPECT_FALSE(AppendToOutbox(name, "x")) << name;
+  for (const char* name : {"../escape.txt", "", ".", "..", "a/b"})
+    EXPECT_FALSE(AppendToOutbox(name, "x")) << name;
   EXPECT_FALSE(fs::exists(dir_ / "escape.txt"));
 }
 
