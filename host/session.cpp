@@ -19,6 +19,7 @@
 #include "platform/designer/runtime.h"
 #include "platform/designer/store.h"
 #include "platform/gen/report_generator.h"
+#include "platform/gen/shell_verbs.h"
 #include "platform/previewer/previewer.h"
 #include "platform/report/printer.h"
 
@@ -125,6 +126,9 @@ bool Session::Prepare(std::string& error) {
   });
   report::Printer::Default().SetSpoolRoot(dir / "printers");
   if (options_.keep_pages) previewer::KeepPagesIn(fs::absolute(*options_.keep_pages, ec).string());
+  // What the run hands to the shell, the mail and the SMS gateway stays with
+  // the user's data, private to the user.
+  gen::SetOutboxFolder(dir / "outbox");
   // The previewer prints through the one printer every report uses.
   previewer::SetPrintHandler([this](const std::vector<fs::path>& pages, int copies, std::string_view title) {
     auto& printer = report::Printer::Default();

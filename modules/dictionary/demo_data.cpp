@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
 #include <system_error>
@@ -93,17 +94,67 @@ class Writer {
 Value Dec(const char* text) { return Value(Decimal::Parse(text)); }
 Value Day(int y, int m, int d) { return Value(static_cast<std::int64_t>(DateFromYmd(y, m, d))); }
 
+// A small file the demo's documents attach or read.
+bool DemoFile(const std::filesystem::path& path, std::string_view contents) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << contents;
+  return static_cast<bool>(out);
+}
+
+// What the documents' mail needs: contacts reachable by e-mail, fax and
+// mobile, a layout set naming templates that exist, the payment provider,
+// and attachments of quotes 1001 and 1003 (the second company's) in an
+// attachments folder: one that asks first, one linked by its full path, one
+// not for output.
+bool FillMail(Writer& w, const std::filesystem::path& folder) {
+  bool ok = true;
+  auto row = [&](std::string_view file, Fields f) { ok = ok && w.Row(file, f); };
+  const auto email = folder / "templates" / "email";
+  const auto sms = folder / "templates" / "sms";
+  const auto attachments = folder / "attachments";
+  const std::pair<std::filesystem::path, std::string_view> files[] = {
+      {email / "quote.txt", "Dear customer,\n\nplease find our quotation attached.\n\nKind regards\n"},
+      {email / "rfq.txt", "Dear supplier,\n\nplease quote for the work described.\n"},
+      {email / "ack.txt", "Thank you for your order.\n"},
+      {email / "notice.txt", "Your order has been received.\n"},
+      {sms / "sms.txt", "Your order is on its way.\n"},
+      {attachments / "quotes" / "artwork-guide.pdf", "%PDF-1.4 artwork guide\n"},
+      {attachments / "quotes" / "internal-costing.txt", "not for customers\n"},
+      {attachments / "quotes" / "riverside-terms.pdf", "%PDF-1.4 Riverside Press terms\n"},
+      {attachments / "shared" / "paper-samples.pdf", "%PDF-1.4 paper samples\n"},
+  };
+  for (const auto& [path, text] : files) ok = ok && DemoFile(path, text);
+
+  row("LAYOUTSET", {{"LayoutSetID", 1}, {"Name", "Standard"}, {"QuoteTemplate", "quote.txt"},
+                    {"?RFQTemplate", "rfq.txt"}, {"AckTemplate", "ack.txt"}, {"AckNoticeTemplate", "notice.txt"},
+                    {"DeliveryNoticeTemplate", "notice.txt"}, {"DeliverySMSTemplate", "sms.txt"},
+                    {"AckSMSTemplate", "sms.txt"}});
+  row("ATTACHMENTS", {{"AttachmentID", 1}, {"QuoteID", 1}, {"FileName", "artwork-guide.pdf"}, {"Output", 1},
+                      {"Prompt", 1}});
+  row("ATTACHMENTS", {{"AttachmentID", 2}, {"QuoteID", 1}, {"FileName", "paper-samples.pdf"}, {"Output", 1},
+                      {"UseFullPath", 1}, {"FullPath", (attachments / "shared" / "paper-samples.pdf").string()}});
+  row("ATTACHMENTS", {{"AttachmentID", 3}, {"QuoteID", 1}, {"FileName", "internal-costing.txt"}, {"Output", 0}});
+  row("ATTACHMENTS", {{"AttachmentID", 4}, {"QuoteID", 3}, {"FileName", "riverside-terms.pdf"}, {"Output", 1}});
+  return ok;
+}
+
 bool Fill(Writer& w, const std::filesystem::path& folder) {
   bool ok = true;
   auto row = [&](std::string_view file, Fields f) { ok = ok && w.Row(file, f); };
 
-  row("TOLVAN", {{"RecordID", 1}, {"DataFolder", folder.string()}, {"DocumentsFolder", (folder / "documents").string()}});
+  row("TOLVAN", {{"RecordID", 1}, {"DataFolder", folder.string()}, {"DocumentsFolder", (folder / "documents").string()},
+                  {"?SMSOn", 1}});
   row("SYCONF", {{"RecordID", 1}, {"MultiSite", 1}, {"CRM", 1}, {"BaseCurrency", "GBP"}, {"Name", kDemoGroupName}, {"Town", "Northgate"},
                  {"Country", "United Kingdom"}, {"?BaseCurrency", "GBP"}, {"?Currency", "GBP"}});
   row("DEFAULTS", {{"RecordID", 1}, {"Units", "Metric"}, {"QuoteStyle", "Standard"}, {"StatusDaysBack", 30},
-                   {"OrderOverdueAfter", 7}});
-  row("COMPANY", {{"CompanyNo", 1}, {"Name", "Northgate Print"}, {"Town", "Northgate"}, {"Active", 1}});
-  row("COMPANY", {{"CompanyNo", 2}, {"Name", "Riverside Press"}, {"Town", "Riverside"}, {"Active", 1}});
+                   {"OrderOverdueAfter", 7}, {"PaymentGateway", "STRIPE"},
+                   {"PaymentSender", "accounts@demo.invalid"}});
+  row("COMPANY", {{"CompanyNo", 1}, {"Name", "Northgate Print"}, {"Town", "Northgate"}, {"Active", 1},
+                  {"Email", "office@northgate.invalid"}});
+  row("COMPANY", {{"CompanyNo", 2}, {"Name", "Riverside Press"}, {"Town", "Riverside"}, {"Active", 1},
+                  {"Email", "office@riverside.invalid"}});
 
   // The pound and euro signs are single Windows-1252 bytes in the buffer.
   row("CURRENCY", {{"CurrencyID", 1}, {"Currency", "GBP"}, {"Symbol", "\xA3"}, {"Description", "Pound sterling"},
@@ -200,9 +251,12 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
   for (const auto& c : clients) {
     row("CLIENT", {{"ClientID", c.id}, {"Code", c.code}, {"Name", c.name}, {"Town", c.town}, {"County", c.county},
                    {"Postcode", c.postcode}, {"Country", c.country}, {"Rep", c.rep},
-                   {"ContactID", c.id}, {"Contact", "Sam Buyer"}, {"?CompanyNo", c.id == 2 ? 2 : 1}});
+                   {"ContactID", c.id}, {"Contact", "Sam Buyer"}, {"?CompanyNo", c.id == 2 ? 2 : 1},
+                   {"Email", fmt::format("office@{}.invalid", c.id)}, {"Fax", fmt::format("+44 1632 96000{}", c.id)},
+                   {"CountryCode", "44"}, {"LayoutSetID", 1}});
     row("CONTACT", {{"ContactID", c.id}, {"ClientID", c.id}, {"Account", c.code}, {"Firstname", "Sam"},
                     {"Lastname", "Buyer"}, {"Name", "Sam Buyer"}, {"Email", fmt::format("buyer@{}.invalid", c.id)},
+                    {"Fax", fmt::format("+44 1632 96010{}", c.id)}, {"Mobile", fmt::format("07700 90010{}", c.id)},
                     {"Primary", 1}});
   }
 
@@ -306,6 +360,7 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
   row("ORDERS", {{"OrderID", 1}, {"Number", 5001}, {"ClientID", 1}, {"CompanyNo", 1}, {"Code", "ACME"},
                  {"Title", "A5 leaflets, four colour both sides"}, {"ActivityID", 3}, {"JobTypeID", 1}});
   row("SPECTEXT", {{"SpecTextID", 1}, {"QuoteID", 1}, {"Size", "A5"}, {"Brief", "Spring offer leaflet"}});
+  ok = ok && FillMail(w, folder);
   return ok;
 }
 

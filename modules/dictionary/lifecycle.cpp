@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/TOLVAN.h"
 
 namespace tv::dictionary {
 namespace {
@@ -45,6 +46,15 @@ int LoadConfiguration() {
     // The first fault ends the loading, so that it stays the thread's last
     // file error for the caller to show.
     if (r != classlib::level::Benign) return r;
+  }
+  // The mail folders lie in the data folder unless the host named others:
+  // e-mail and SMS templates, and the files documents attach.
+  const std::filesystem::path data = Clip(INI.DataFolder.view());
+  if (!data.empty()) {
+    if (GLO::EMAIL.view().empty()) GLO::EMAIL = (data / "templates" / "email").string();
+    if (GLO::SMS.view().empty()) GLO::SMS = (data / "templates" / "sms").string();
+    if (GLO::NONTHREADED.AttachmentsFolder.view().empty())
+      GLO::NONTHREADED.AttachmentsFolder = (data / "attachments").string();
   }
   if (auto* fm = FindFileManager("COMPANY")) {
     fm->Clear();

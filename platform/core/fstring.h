@@ -33,7 +33,7 @@ struct FString {
   FString& operator=(std::string_view s) { assign(s); return *this; }
   void assign(std::string_view s) {
     auto n = std::min(s.size(), N);
-    std::memcpy(bytes.data(), s.data(), n);
+    s.copy(bytes.data(), n);  // not memcpy: an empty view may hold no pointer
     std::fill(bytes.begin() + n, bytes.end(), ' ');
   }
   std::string_view view() const { return {bytes.data(), N}; }
@@ -63,7 +63,7 @@ struct CString {
   CString& operator=(std::string_view s) { assign(s); return *this; }
   void assign(std::string_view s) {
     auto n = std::min(s.size(), N - 1);
-    std::memcpy(bytes.data(), s.data(), n);
+    s.copy(bytes.data(), n);  // not memcpy: an empty view may hold no pointer
     std::fill(bytes.begin() + n, bytes.end(), '\0');
   }
   std::string_view view() const { return {bytes.data(), ::strnlen(bytes.data(), N)}; }

@@ -71,7 +71,7 @@ TEST(ComponentExcelTest, WritesTheWorkbookBetweenInitAndKillOffice) {
 
 TEST(ComponentOpenDocTest, RecordsExistingFilesOnlyInTheOutbox) {
   const auto dir = Scratch("open");
-  gen::SetOutboxPath(dir / "outbox.txt");
+  gen::SetOutboxFolder(dir / "outbox");
   std::ofstream(dir / "report.xlsx") << "x";
   // Tests run without a desktop: nothing is started, the hand-off is recorded.
   ::unsetenv("DISPLAY");
@@ -80,9 +80,9 @@ TEST(ComponentOpenDocTest, RecordsExistingFilesOnlyInTheOutbox) {
   EXPECT_EQ(oi_OpenDoc((dir / "missing.xlsx").string()), -1);
   EXPECT_EQ(oi_OpenDoc(dir.string()), -1);  // a folder is not a document
   EXPECT_TRUE(gen::ShellPrint(dir / "report.xlsx"));
-  EXPECT_EQ(Slurp(dir / "outbox.txt"),
+  EXPECT_EQ(Slurp(dir / "outbox" / "shell.txt"),
             "open\t" + (dir / "report.xlsx").string() + "\nprint\t" + (dir / "report.xlsx").string() + "\n");
-  gen::SetOutboxPath({});
+  gen::SetOutboxFolder({});
   std::filesystem::remove_all(dir);
 }
 

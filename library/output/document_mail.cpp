@@ -1,0 +1,445 @@
+#include "library/output/document_mail.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "library/framework/lifecycle.h"
+#include "modules/component/file_string.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/HEADER.h"
+#include "modules/dictionary/gen/SSEC__USER.h"
+#include "modules/shell/payment.h"
+#include "platform/core/strfun.h"
+#include "platform/data/file.h"
+#include "platform/gen/shell_verbs.h"
+#include "platform/ini/ini.h"
+#include "platform/ini/translator.h"
+#include "platform/os/os.h"
+#include "platform/ui/session.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+using dict::EMAILPARAMTYPE;
+
+// Settings the routines read, by label: the documents folder and the two
+// notice switches of the settings record, the payment provider and its
+// sender address of the defaults, the layout set's id.
+constexpr std::string_view kDocumentsFolder = "INI:DocumentsFolder";
+constexpr std::string_view kNoticesOff = "INI:NoticesOff";
+constexpr std::string_view kSmsOn = "INI:SMSOn";
+constexpr std::string_view kPaymentProvider = "DEF:PaymentGateway";
+constexpr std::string_view kPaymentSender = "DEF:PaymentSender";
+constexpr std::string_view kLayoutSetId = "LYT:LayoutSetID";
+
+// A field's text, clipped; "" for a blank or unknown label.
+std::string Text(std::string_view label) {
+  if (label.empty()) return {};
+  auto ref = dict::FindFieldRef(label);
+  return ref.valid() ? std::string(Clip(ref.Get().ToString())) : std::string();
+}
+
+std::int64_t Number(std::string_view label) {
+  if (label.empty()) return 0;
+  auto ref = dict::FindFieldRef(label);
+  return ref.valid() ? ref.Get().ToLong() : 0;
+}
+
+Value FieldValue(std::string_view label) {
+  auto ref = dict::FindFieldRef(label);
+  return ref.valid() ? ref.Get() : Value();
+}
+
+void SetField(std::string_view label, const Value& v) {
+  auto ref = dict::FindFieldRef(label);
+  if (ref.valid()) ref.Set(v);
+}
+
+int ThreadNumber() {
+  static std::atomic<int> next{1};
+  thread_local const int number = next++;
+  return number;
+}
+
+std::string Translate(std::string_view text) { return ModuleTranslator().TranslateString(text); }
+
+bool LayoutLoaded() { return Number(kLayoutSetId) != 0; }
+
+// A template named in the layout set lies in its template folder: only its
+// name and extension count, so a stored path never reaches outside it. The
+// path when that file exists, else "".
+std::string TemplateIn(std::string_view folder, std::string_view stored) {
+  const std::string name = dict::GETFILEPART(Clip(stored), 12);
+  if (name.empty() || name == "." || name == "..") return {};
+  const std::string path = os::JoinPath(Clip(folder), name);
+  return os::IsRegularFile(path) ? os::Resolve(path) : std::string();
+}
+
+std::string ExistingFile(std::string_view path) {
+  const std::string p(Clip(path));
+  return !p.empty() && os::IsRegularFile(p) ? os::Resolve(p) : std::string();
+}
+
+bool InQueue(std::string_view path) {
+  for (const auto& row : dict::GLO::ATTACHMENTQ)
+    if (row.FullPath.view() == path) return true;
+  return false;
+}
+
+void AddToQueue(std::string_view name, std::string_view path) {
+  auto& q = dict::GLO::ATTACHMENTQ;
+  q.buffer.FileName = name;
+  q.buffer.FullPath = path;
+  q.Add();
+}
+
+// The user record is the logged-in user's.
+void LoadLoginUser() {
+  const std::string login(Clip(dict::GLO::NONTHREADED.LoginUser.view()));
+  if (Text("SUser_:User") == login) return;
+  dict::SUser_.User = login;
+  dict::Access::SSEC::USER.TryFetch(dict::SUser__UserKey);
+}
+
+// The sender by the quotation's signee role.
+std::string SigneeOwner() {
+  const std::string role = Upper(Text("QTE:Signee"));
+  if (role.empty() || role == "ESTIMATOR") return Text("QTE:Estimator");
+  if (role == "REP") return Text("QTE:Rep");
+  if (role == "MANAGER") return Text("CLI:Manager");
+  if (role == "OTHER") return Text("QTE:SignUser");
+  return Text("SUser_:User");
+}
+
+std::string FirstOf(std::string_view label, std::string_view fallback) {
+  std::string v = Text(label);
+  return v.empty() ? Text(fallback) : v;
+}
+
+// Reads the e-mail template into the procedure's buffer; a template that
+// cannot be read is said so and dropped.
+void ReadTemplate(DocumentMail& doc, EMAILPARAMTYPE& send) {
+  doc.template_text.clear();
+  const std::string path(Clip(send.TEMPLATE.view()));
+  if (path.empty()) return;
+  if (component::vk_File2String(path, doc.template_text) != 0) {
+    ui::Session::Current().Beep("Exclamation");
+    ui::Message("WARNING: The email template " + path + " was not found, please check your settings.",
+                "Template not found", ui::icon::Asterisk, ui::button::Ok);
+    send.TEMPLATE = "";
+  }
+}
+
+// The payment link: the shell module makes it from the invoice in the
+// header buffer.
+void PaymentLink(EMAILPARAMTYPE& send, std::string_view from, std::string_view description) {
+  auto pay = std::make_unique<shell::PaymentLinkGroup>();
+  pay->GATEWAY = Text(kPaymentProvider);
+  pay->REFERENCE = Text("HDR:Reference");
+  pay->ACCOUNT = Text("HDR:Code");
+  pay->AMOUNT = Decimal::Parse(FieldValue("HDR:CurrencyBalance").ToString());
+  pay->CURRENCY = Text("HDR:Currency").substr(0, 3);
+  pay->COUNTRYID = static_cast<std::int32_t>(Number("CLI:CountryID"));
+  pay->TOADDRESS = std::string(Clip(send.TOADDRESS.view())).substr(0, 80);
+  pay->FROMADDRESS = from;
+  pay->DESCRIPTION = description;
+  shell::PAYMENTURL(*pay);
+  send.PAYMENTURL = pay->PAYMENTURL.view();
+  send.BUTTONURL = pay->BUTTONURL.view();
+}
+
+std::string Sender() {
+  std::string from = Text("SUser_:Email");
+  return from.empty() ? Text("CMPY:Email") : from;
+}
+
+void InvoicePaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
+  if (doc.method == "FAX" || Upper(Text("HDR:Status")) == "PAID") return;
+  const std::string provider = Upper(Text(kPaymentProvider));
+  if (provider != "STRIPE" && provider != "PAYPAL") return;
+  std::string from = Text(kPaymentSender);
+  if (from.empty()) from = Sender();
+  PaymentLink(send, from, Text("ITM:Description"));
+  if (Clip(send.PAYMENTURL.view()).empty()) {
+    send.BUTTONURL = "";
+    return;
+  }
+  SetField("HDR:ExternalURL", Value(std::string(Clip(send.PAYMENTURL.view()))));
+  dict::Access::HEADER.TryUpdate();
+}
+
+void PrepayPaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
+  const std::string invoice = Text("ORD:InvoiceNo");
+  if (doc.method == "FAX" || Upper(Text("CLI:Payment")) != "PREPAY" || invoice.empty()) return;
+  SetField("HDR:Type", Value("SI"));
+  SetField("HDR:Reference", Value(invoice));
+  if (dict::Access::HEADER.TryFetch(dict::HDR_TypeReferenceKey) != 0) return;
+  if (Text("HDR:Status") == "Paid") return;
+  PaymentLink(send, Sender(), Text("HDR:Description"));
+  const std::string path =
+      os::JoinPath(os::JoinPath(Clip(Text(kDocumentsFolder)), "invoices"), invoice + ".pdf");
+  if (!ExistingFile(path).empty() && !InQueue(ExistingFile(path)))
+    AddToQueue(Translate("Invoice") + "_" + invoice + ".pdf", ExistingFile(path));
+}
+
+// The document's attachment records in key order, from its id to the first
+// record of another document; each with its output and prompt flags.
+struct AttachmentRecord {
+  std::string name;
+  std::string full_path;
+  bool output = false;
+  bool prompt = false;
+  bool linked = false;
+};
+
+std::vector<AttachmentRecord> DocumentAttachments(const DocumentKind& kind) {
+  std::vector<AttachmentRecord> out;
+  const std::int64_t id = Number(kind.document_id);
+  const int index = dict::FindFile("ATTACHMENTS");
+  if (id == 0 || index < 0) return out;
+  data::Status st;
+  auto db = dict::ThreadDatabase(st);
+  if (!db) return out;
+  std::vector<std::byte> buffer(dict::SchemaOf(index)->size);
+  data::File att(dict::SchemaOf(index), buffer);
+  if (!att.Open(db).ok()) return out;
+  const int key = att.FindKey(kind.attachment_key);
+  auto owner = att.Field(kind.attachment_field);
+  if (key >= 0 && owner.valid()) {
+    owner.Set(Value(id));
+    if (att.SetFrom(key).ok()) {
+      while (att.Next().ok() && owner.Get().ToLong() == id) {
+        AttachmentRecord r;
+        r.name = std::string(Clip(att.Field("FileName").Get().ToString()));
+        r.full_path = std::string(Clip(att.Field("FullPath").Get().ToString()));
+        r.output = att.Field("Output").Get().ToLong() == 1;
+        r.prompt = att.Field("Prompt").Get().ToLong() == 1;
+        r.linked = att.Field("UseFullPath").Get().ToLong() == 1;
+        out.push_back(std::move(r));
+      }
+    }
+  }
+  att.Close();
+  return out;
+}
+
+// The file an attachment record names: the stored path when linked, else its
+// plain name in the kind's folder of the attachments folder. "" when that is
+// not an existing regular file.
+std::string AttachmentPath(const DocumentKind& kind, const AttachmentRecord& r) {
+  if (r.linked) return ExistingFile(r.full_path);
+  const std::string name = dict::GETFILEPART(r.name, 12);
+  if (name.empty() || name == "." || name == "..") return {};
+  const std::string folder =
+      os::JoinPath(Clip(dict::GLO::NONTHREADED.AttachmentsFolder.view()), kind.attachment_folder);
+  return ExistingFile(os::JoinPath(folder, name));
+}
+
+// The records to send or print: output flag set, a name, and a yes where the
+// record asks first.
+template <typename Take>
+void EachDocumentAttachment(const DocumentKind& kind, std::string_view question, Take take) {
+  for (const auto& r : DocumentAttachments(kind)) {
+    if (r.name.empty() || !r.output) continue;
+    if (r.prompt) {
+      ui::Session::Current().Beep("Question");
+      const int answer =
+          ui::Message(Translate(question) + "\r\n\r\n" + r.name, Translate("Add attachment?"),
+                      ui::icon::Exclamation, ui::button::Yes | ui::button::No, ui::button::Yes);
+      if (answer != ui::button::Yes) continue;
+    }
+    const std::string path = AttachmentPath(kind, r);
+    if (path.empty()) {
+      ui::Session::Current().Note("attachment " + r.name + " is not a file: not attached");
+      continue;
+    }
+    take(r.name, path);
+  }
+}
+
+// The standing attachments of the kind's INI section, Attachment1 up to the
+// first empty key; each existing file once.
+template <typename Take>
+void EachStandingAttachment(const DocumentMail& doc, Take take) {
+  if (doc.request.ATTACHMENTS != 1) return;
+  const std::string_view section = doc.supplier_request && !doc.kind->request_ini_section.empty()
+                                       ? doc.kind->request_ini_section
+                                       : doc.kind->ini_section;
+  if (section.empty()) return;
+  std::vector<std::string> seen;
+  for (int n = 1; n <= 99; ++n) {
+    const std::string value(
+        Clip(GetIni(section, "Attachment" + std::to_string(n), "", dict::GLO::LocalINIFile.view())));
+    if (value.empty()) break;
+    const std::string path = ExistingFile(os::NormalizePath(value));
+    if (path.empty()) {
+      ui::Session::Current().Note("attachment " + value + " is not a file: not attached");
+      continue;
+    }
+    if (std::find(seen.begin(), seen.end(), path) != seen.end()) continue;
+    seen.push_back(path);
+    take(path);
+  }
+}
+
+}  // namespace
+
+EMAILPARAMTYPE& ThreadSend() {
+  thread_local auto group = std::make_unique<EMAILPARAMTYPE>();
+  return *group;
+}
+
+dict::EMAILBUFFERTYPE& ThreadEmailBuffer() {
+  thread_local dict::EMAILBUFFERTYPE buffer{};
+  return buffer;
+}
+
+EMAILPARAMTYPE& ThreadSmsSend() {
+  thread_local auto group = std::make_unique<EMAILPARAMTYPE>();
+  return *group;
+}
+
+bool MakePDFFileName(DocumentMail& doc) {
+  doc.pdf_name = "";
+  doc.pdf_path = "";
+  std::string path(Clip(doc.request.FILENAME.view()));
+  std::string name;
+  if (!path.empty()) {
+    name = dict::GETFILEPART(path, 12);
+  } else {
+    if (doc.kind->pdf_folder.empty()) return false;
+    // The number in plain digits; a text reference is taken as a number.
+    name = std::to_string(Value(FieldValue(doc.kind->number)).ToLong()) + Text(doc.kind->revision) + ".pdf";
+    path = os::JoinPath(os::JoinPath(Text(kDocumentsFolder), doc.kind->pdf_folder), name);
+  }
+  // A path that does not fit is a failure, never a cut one.
+  if (path.size() >= sizeof doc.pdf_path.bytes || name.size() >= sizeof doc.pdf_name.bytes) return false;
+  doc.pdf_name = name;
+  doc.pdf_path = path;
+  return true;
+}
+
+void PrepareEmail(DocumentMail& doc) {
+  const DocumentKind& kind = *doc.kind;
+  EMAILPARAMTYPE& send = ThreadSend();
+  send = EMAILPARAMTYPE{};
+  LoadLoginUser();
+  const OutputRequest& req = doc.request;
+
+  send.REPUSER = FirstOf(kind.rep, kind.rep_fallback);
+  send.MGRUSER = Text(kind.manager);
+  send.ESTIMATORUSER = Text(kind.estimator);
+  send.CCREP = req.CCREP != 0 ? req.CCREP : static_cast<std::uint8_t>(Number("CLI:CCRep"));
+  send.CCMGR = req.CCMGR != 0 ? req.CCMGR : static_cast<std::uint8_t>(Number("CLI:CCManager"));
+  send.CCOWNER = req.CCOWNER;
+  if (kind.assign_from_owner) send.ASSIGNFROM = "Owner";
+  send.OWNERUSER = kind.signee_role ? SigneeOwner() : Text(kind.owner);
+  if (!kind.from_user.empty()) send.FROMUSER = Text(kind.from_user);
+
+  // Recipient by method.
+  const std::string_view fallback_email = doc.supplier_request ? "SUP:Email" : kind.fallback_email;
+  if (doc.method == "FAX") {
+    send.TOADDRESS = FirstOf("CON:Fax", doc.supplier_request ? "SUP:Fax" : kind.fallback_fax);
+  } else if (doc.method == "EMAIL" || doc.method == "PDF" || kind.notices) {
+    send.TOADDRESS = FirstOf("CON:Email", fallback_email);
+    if (!doc.supplier_request) {
+      send.CCOTHERADDRESS = req.CCOTHERADDRESS.clipped();
+      send.BCCOTHERADDRESS = req.BCCOTHERADDRESS.clipped();
+    }
+  }
+  // A sender address from the request only where the mail settings allow it.
+  if (kind.from_address && !req.EMAILFROMADDRESS.clipped().empty() &&
+      dict::LoadMailSettings().AllowsSender(req.EMAILFROMADDRESS.clipped()))
+    send.FROMADDRESS = req.EMAILFROMADDRESS.clipped();
+
+  // No recipient: the dialog opens so that the user can address it. The
+  // procedure's own copy of the request keeps that for the rest of its run.
+  if (kind.force_dialog && Clip(send.TOADDRESS.view()).empty()) doc.request.SENDDIALOG = 1;
+  send.DIALOG = doc.request.SENDDIALOG;
+  send.OUTPUTTO = kind.output_to.empty() ? std::string_view(doc.method) : kind.output_to;
+  send.COUNTRYCODE = Text("CLI:CountryCode");
+  send.THREADNO = ThreadNumber();
+  send.NOTIFY = 0;
+  send.DOMAINID = static_cast<std::int32_t>(Number(kind.domain));
+  dict::ASSIGNBUFFERS(ThreadEmailBuffer(), 0);
+
+  if (kind.notices) {
+    if (req.EMAILNOTICE == 1) OpenEmailDialog(doc);
+    if (req.SMSNOTICE == 1) PrepareSMS(doc);
+    send.OUTPUTTO = req.OUTPUTTO.clipped();
+    if (doc.method != "EMAIL" && doc.method != "FAX") return;
+  }
+
+  // Template: the layout set's for the kind, else the request's.
+  send.TEMPLATE = "";
+  if (LayoutLoaded() && doc.method == "EMAIL") {
+    std::string stored;
+    if (doc.supplier_request)
+      stored = Text(kind.request_template.empty() ? "" : "LYT:" + std::string(kind.request_template));
+    else if (!kind.service_template.empty() && Upper(Text("ORD:OrderType")) == "SERVICE")
+      stored = Text("LYT:" + std::string(kind.service_template));
+    if (stored.empty() && !kind.email_template.empty() && !doc.supplier_request)
+      stored = Text("LYT:" + std::string(kind.email_template));
+    if (!stored.empty()) send.TEMPLATE = TemplateIn(dict::GLO::EMAIL.view(), stored);
+  }
+  if (Clip(send.TEMPLATE.view()).empty()) send.TEMPLATE = MessageTemplate(req).clipped();
+  ReadTemplate(doc, send);
+
+  if (kind.payment == DocumentKind::Payment::Invoice) InvoicePaymentLink(doc, send);
+  if (kind.payment == DocumentKind::Payment::Prepay) PrepayPaymentLink(doc, send);
+}
+
+void OpenEmailDialog(DocumentMail& doc) {
+  EMAILPARAMTYPE& send = ThreadSend();
+  if (Number(kNoticesOff) == 1 || Text("CON:Email").empty()) return;
+  send.TEMPLATE = "";
+  if (LayoutLoaded() && !doc.kind->notice_template.empty()) {
+    const std::string stored = Text("LYT:" + std::string(doc.kind->notice_template));
+    if (!stored.empty()) send.TEMPLATE = TemplateIn(dict::GLO::EMAIL.view(), stored);
+  }
+  if (Clip(send.TEMPLATE.view()).empty()) send.TEMPLATE = ExistingFile(doc.request.NOTIFYTEMPLATE.clipped());
+  send.OUTPUTTO = "Email";
+  send.DIALOG =
+      doc.request.SENDDIALOG == 1 || Number("CON:EmailDialog") == 1 || Clip(send.TOADDRESS.view()).empty();
+  dict::EMAILDIALOG(send, ThreadEmailBuffer());
+}
+
+void PrepareSMS(DocumentMail& doc) {
+  if (Number(kSmsOn) != 1 || Number("CON:DoNotSMS") == 1) return;
+  EMAILPARAMTYPE& sms = ThreadSmsSend();
+  sms = EMAILPARAMTYPE{};
+  if (LayoutLoaded() && !doc.kind->sms_template.empty()) {
+    const std::string stored = Text("LYT:" + std::string(doc.kind->sms_template));
+    if (!stored.empty()) sms.TEMPLATE = TemplateIn(dict::GLO::SMS.view(), stored);
+  }
+  if (Clip(sms.TEMPLATE.view()).empty()) sms.TEMPLATE = doc.request.SMSTEMPLATE.clipped();
+  sms.FORMAT = "Text";
+  sms.OUTPUTTO = "SMS";
+  sms.COUNTRYCODE = FirstOf("OFF:CountryCode", "CLI:CountryCode");
+  sms.TOADDRESS = Text("CON:Mobile");
+  sms.DISPLAYNAME = Text("CON:Name");
+  sms.SUBJECT = Translate("SMS Message");
+  sms.MESSAGETEXT = "";
+  sms.BROADCAST = 0;
+  sms.DIALOG = 1;
+  doc.sms_result = dict::SENDSMSTEXT(sms);
+}
+
+void CollectAttachments(DocumentMail& doc) {
+  EachDocumentAttachment(*doc.kind, "Do you want to this add the following attachment?",
+                         [](const std::string& name, const std::string& path) { AddToQueue(name, path); });
+  EachStandingAttachment(doc, [](const std::string& path) {
+    if (!InQueue(path)) AddToQueue(dict::GETFILEPART(path, 12), path);
+  });
+}
+
+void PrintAttachments(DocumentMail& doc) {
+  EachDocumentAttachment(*doc.kind, "Do you want to this output the following attachment?",
+                         [](const std::string&, const std::string& path) { gen::ShellPrint(path); });
+  EachStandingAttachment(doc, [](const std::string& path) { gen::ShellPrint(path); });
+}
+
+}  // namespace tv::lib

@@ -1,0 +1,102 @@
+#pragma once
+// The mail routines of every document procedure: the PDF's name, the e-mail
+// (or fax) of the document, the e-mail and SMS notices, and the attachments.
+// They are written once; what differs between quotations, acknowledgements,
+// invoices and the other kinds is a row of the document-kind table, so a new
+// document adds its row, not code. Fields are named by their labels
+// ("QTE:Number"), read from the thread's record buffers.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "library/output/output_request.h"
+#include "modules/dictionary/mail.h"
+#include "platform/core/fstring.h"
+
+namespace tv::lib {
+
+// How a kind of document is named, addressed and attached.
+struct DocumentKind {
+  std::string_view name{};  // "quotations"
+  // The PDF: documents folder / folder / number [revision] ".pdf".
+  std::string_view pdf_folder{};  // "" when the kind makes no PDF
+  std::string_view number{};      // label of the document number
+  std::string_view revision{};    // label appended to the number, or ""
+  // Attachment records: the key, its field, the document id it holds and
+  // the sub-folder of the attachments folder for unlinked files.
+  std::string_view attachment_key{};     // "QuoteIDKey"
+  std::string_view attachment_field{};   // "QuoteID"
+  std::string_view document_id{};        // "QTE:QuoteID"
+  std::string_view attachment_folder{};  // "quotes"
+  // Standing attachments in the local INI file; the second section serves
+  // supplier requests for quotation.
+  std::string_view ini_section{};
+  std::string_view request_ini_section{};
+  bool notices = false;  // PrepareEmail sends the e-mail and SMS notices
+  // Recipient: the contact's address, else this one (supplier requests:
+  // the supplier's). Kinds with notices address every method but fax by
+  // e-mail; the others address only "EMAIL" and "PDF".
+  std::string_view fallback_email{};  // "CLI:Email"
+  std::string_view fallback_fax{};    // "CLI:Fax"
+  // Sender fields.
+  std::string_view rep{};           // "QTE:Rep"
+  std::string_view rep_fallback{};  // "CLI:Rep" when the document names none
+  std::string_view manager{};       // "CLI:Manager"
+  std::string_view owner{};         // "HDR:User"; "" with signee_role
+  bool signee_role = false;         // owner by QTE:Signee
+  std::string_view estimator{};     // "QTE:Estimator"
+  std::string_view domain{};        // label of the domain id, or ""
+  bool assign_from_owner = false;   // SEND:ASSIGNFROM := "Owner"
+  bool from_address = false;        // SEND:FROMADDRESS from the request (when allowed)
+  std::string_view from_user{};     // SEND:FROMUSER, or ""
+  std::string_view output_to{};     // a fixed SEND:OUTPUTTO ("Email"), or "" for the method
+  bool force_dialog = false;        // no recipient: the request's SENDDIALOG becomes 1
+  enum class Payment { None, Prepay, Invoice } payment = Payment::None;
+  // Layout-set fields naming the templates (LYT:<field>), "" for none.
+  std::string_view email_template{};
+  std::string_view request_template{};  // supplier requests
+  std::string_view service_template{};  // jobs of type "SERVICE"
+  std::string_view notice_template{};
+  std::string_view sms_template{};
+};
+
+// Every kind, and one by name ("quotations", "invoices", ...); null when unknown.
+std::span<const DocumentKind> DocumentKinds();
+const DocumentKind* FindDocumentKind(std::string_view name);
+
+// The document procedure's own state the routines work on.
+struct DocumentMail {
+  const DocumentKind* kind = nullptr;
+  OutputRequest request{};  // the procedure's own copy of the group
+  std::string method;       // the current document's output method, upper-cased
+  bool supplier_request = false;
+  CString<257> pdf_name;
+  CString<513> pdf_path;
+  std::string template_text;  // the e-mail template's contents
+  std::uint8_t sms_result = 0;
+};
+
+// The thread's e-mail parameter group and buffer, and the group of the SMS
+// notice (its own, so that the document's fields survive it).
+dictionary::EMAILPARAMTYPE& ThreadSend();
+dictionary::EMAILBUFFERTYPE& ThreadEmailBuffer();
+dictionary::EMAILPARAMTYPE& ThreadSmsSend();
+
+// The PDF's file name and full path: the request's FILENAME when given, else
+// the documents folder, the kind's folder and the document number. False
+// (both blank) when the path would not fit.
+bool MakePDFFileName(DocumentMail& doc);
+// Fills the thread's parameter group and buffer for the current document.
+void PrepareEmail(DocumentMail& doc);
+// The e-mail notice (kinds with notices).
+void OpenEmailDialog(DocumentMail& doc);
+// The SMS notice (kinds with notices); its result is kept in doc.sms_result.
+void PrepareSMS(DocumentMail& doc);
+// Appends the document's attachments and the kind's standing attachments to
+// GLO:ATTACHMENTQ; only existing regular files.
+void CollectAttachments(DocumentMail& doc);
+// The printing variant: hands the same files to the shell's "print" verb.
+void PrintAttachments(DocumentMail& doc);
+
+}  // namespace tv::lib

@@ -1,0 +1,620 @@
+#include "modules/dictionary/mail.h"
+
+#include <curl/curl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
+
+#include "modules/dictionary/registry.h"
+#include "platform/core/cp1252.h"
+#include "platform/core/strfun.h"
+#include "platform/data/file.h"
+#include "platform/gen/shell_verbs.h"
+#include "platform/ini/ini.h"
+#include "platform/ui/session.h"
+
+namespace tv::dictionary {
+namespace fs = std::filesystem;
+
+namespace GLO {
+thread_local Queue<AttachmentRow> ATTACHMENTQ;
+}
+
+namespace {
+
+std::string_view TrimmedView(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// "a@x; b@y, c@z" -> the addresses, blanks dropped.
+std::vector<std::string> SplitAddresses(std::string_view list) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= list.size(); ++i) {
+    if (i == list.size() || list[i] == ';' || list[i] == ',') {
+      auto a = TrimmedView(list.substr(start, i - start));
+      if (!a.empty()) out.emplace_back(a);
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+std::string Join(const std::vector<std::string>& list) {
+  std::string out;
+  for (const auto& a : list) out += (out.empty() ? "" : ", ") + a;
+  return out;
+}
+
+void AddAll(std::vector<std::string>& to, const std::vector<std::string>& more) {
+  for (const auto& a : more)
+    if (std::none_of(to.begin(), to.end(), [&](const std::string& b) { return EqualsNoCase(a, b); }))
+      to.push_back(a);
+}
+
+// A user's e-mail address by user code, read through a buffer of its own so
+// that the thread's user record stays as the caller left it.
+std::string UserEmail(std::string_view code) {
+  code = Clip(code);
+  if (code.empty()) return {};
+  const int index = FindFile("SSEC::USER");
+  if (index < 0 || !SchemaOf(index)) return {};
+  data::Status st;
+  auto db = ThreadDatabase(st);
+  if (!db) return {};
+  std::vector<std::byte> buffer(SchemaOf(index)->size);
+  data::File users(SchemaOf(index), buffer);
+  if (!users.Open(db).ok()) return {};
+  const int key = users.FindKey("UserKey");
+  std::string email;
+  if (key >= 0) {
+    const Value code_value{std::string(code)};
+    if (users.Fetch(key, std::span<const Value>(&code_value, 1)).ok()) {
+      auto ref = users.Field("Email");
+      if (ref.valid()) email = std::string(Clip(ref.Get().ToString()));
+    }
+  }
+  users.Close();
+  return email;
+}
+
+std::string Base64(std::string_view data, bool wrap) {
+  static constexpr char kTable[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve(data.size() * 4 / 3 + data.size() / 57 * 2 + 8);
+  std::size_t line = 0;
+  for (std::size_t i = 0; i < data.size(); i += 3) {
+    const unsigned a = static_cast<unsigned char>(data[i]);
+    const unsigned b = i + 1 < data.size() ? static_cast<unsigned char>(data[i + 1]) : 0;
+    const unsigned c = i + 2 < data.size() ? static_cast<unsigned char>(data[i + 2]) : 0;
+    const unsigned v = (a << 16) | (b << 8) | c;
+    out += kTable[(v >> 18) & 63];
+    out += kTable[(v >> 12) & 63];
+    out += i + 1 < data.size() ? kTable[(v >> 6) & 63] : '=';
+    out += i + 2 < data.size() ? kTable[v & 63] : '=';
+    if (wrap && (line += 4) >= 76) {
+      out += "\r\n";
+      line = 0;
+    }
+  }
+  if (wrap && line) out += "\r\n";
+  return out;
+}
+
+bool IsAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool ValidUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (n < 0 || i + n >= s.size() + (n == 0)) return false;
+    for (int k = 1; k <= n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+// A header value in UTF-8: as it is when plain ASCII, else an encoded word.
+std::string HeaderText(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
+  return "=?UTF-8?B?" + Base64(utf8, false) + "?=";
+}
+
+// A file name for Content-Disposition: quotes and backslashes replaced; a
+// name outside ASCII in the extended form.
+std::string FileNameParameter(std::string_view utf8) {
+  std::string plain;
+  for (char c : utf8) plain += (c == '"' || c == '\\') ? '_' : c;
+  if (IsAscii(plain)) return "filename=\"" + plain + "\"";
+  std::string ext = "filename*=UTF-8''";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (unsigned char c : utf8) {
+    if (std::isalnum(c) || c == '.' || c == '-' || c == '_') {
+      ext += static_cast<char>(c);
+    } else {
+      ext += '%';
+      ext += kHex[c >> 4];
+      ext += kHex[c & 15];
+    }
+  }
+  return ext;
+}
+
+std::string ContentType(std::string_view name) {
+  const std::string ext = Lower(GETFILEPART(name, 8));
+  static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+      {".pdf", "application/pdf"},
+      {".txt", "text/plain"},
+      {".htm", "text/html"},
+      {".html", "text/html"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".csv", "text/csv"},
+      {".xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+      {".docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+  };
+  for (const auto& [e, type] : kTypes)
+    if (ext == e) return std::string(type);
+  return "application/octet-stream";
+}
+
+// Lines ended CR LF, as a message wants them.
+std::string CrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 40);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += "\r\n";
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (text[i] == '\n') {
+      out += "\r\n";
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool LongLines(std::string_view crlf) {
+  std::size_t run = 0;
+  for (char c : crlf) {
+    run = c == '\n' ? 0 : run + 1;
+    if (run > 998) return true;
+  }
+  return false;
+}
+
+std::string RfcDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S %z", &tm);
+  return buf;
+}
+
+std::string Boundary() {
+  static std::mutex m;
+  static std::mt19937_64 rng{std::random_device{}()};
+  std::lock_guard lock(m);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "=_tolvan_%016llx", static_cast<unsigned long long>(rng()));
+  return buf;
+}
+
+// An outbox name made of the first attachment's name: letters, digits, '-'
+// and '_' only.
+std::string Stem(std::string_view name) {
+  std::string stem;
+  for (char c : GETFILEPART(name, 4))
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') stem += c;
+  return stem.empty() ? std::string("mail") : stem.substr(0, 60);
+}
+
+struct Attachment {
+  std::string name;  // UTF-8
+  std::string path;
+};
+
+struct Message {
+  std::string from;
+  std::vector<std::string> to, cc, bcc;
+  std::string fax;      // a fax number: the gateway's, never an SMTP recipient
+  std::string subject;  // UTF-8
+  std::string body;     // UTF-8
+  bool html = false;
+  std::vector<Attachment> attachments;
+};
+
+struct Composed {
+  std::string stored;  // with its Bcc line: the outbox copy
+  std::string wire;    // without: what the server gets
+};
+
+std::optional<Composed> Compose(const Message& m, std::string& error) {
+  std::string head;
+  head += "From: " + m.from + "\r\n";
+  if (!m.to.empty()) head += "To: " + Join(m.to) + "\r\n";
+  if (!m.fax.empty()) head += "X-Fax-Number: " + m.fax + "\r\n";
+  if (!m.cc.empty()) head += "Cc: " + Join(m.cc) + "\r\n";
+  const std::string bcc = m.bcc.empty() ? std::string() : "Bcc: " + Join(m.bcc) + "\r\n";
+  std::string rest;
+  rest += "Subject: " + HeaderText(m.subject) + "\r\n";
+  rest += "Date: " + RfcDate() + "\r\n";
+  const std::string boundary = Boundary();
+  rest += "Message-ID: <" + boundary.substr(9) + "@tolvan.invalid>\r\n";
+  rest += "MIME-Version: 1.0\r\n";
+  rest += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+  rest += "--" + boundary + "\r\n";
+  const std::string body = CrLf(m.body);
+  rest += std::string("Content-Type: ") + (m.html ? "text/html" : "text/plain") + "; charset=utf-8\r\n";
+  if (LongLines(body)) {
+    rest += "Content-Transfer-Encoding: base64\r\n\r\n" + Base64(body, true);
+  } else {
+    rest +=
+        std::string("Content-Transfer-Encoding: ") + (IsAscii(body) ? "7bit" : "8bit") + "\r\n\r\n" + body;
+    if (!body.empty() && body.back() != '\n') rest += "\r\n";
+  }
+  for (const auto& a : m.attachments) {
+    std::ifstream in(a.path, std::ios::binary);
+    std::stringstream data;
+    data << in.rdbuf();
+    if (!in && !in.eof()) {
+      error = "cannot read the attachment " + a.path;
+      return std::nullopt;
+    }
+    rest += "--" + boundary + "\r\n";
+    rest += "Content-Type: " + ContentType(a.name) + "\r\n";
+    rest += "Content-Disposition: attachment; " + FileNameParameter(a.name) + "\r\n";
+    rest += "Content-Transfer-Encoding: base64\r\n\r\n";
+    rest += Base64(data.str(), true);
+  }
+  rest += "--" + boundary + "--\r\n";
+  return Composed{head + bcc + rest, head + rest};
+}
+
+// Sends over SMTP with TLS required. The password is read here from the
+// user's own file and goes nowhere but to the connection.
+bool SendSmtp(const MailSettings& s, const Message& m, const std::string& wire, std::string& error) {
+  struct stat st {};
+  if (::stat(s.password_file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & 077) != 0) {
+    error = "the mail password file must be the user's own file, readable by nobody else";
+    return false;
+  }
+  std::string password;
+  {
+    std::ifstream in(s.password_file);
+    std::getline(in, password);
+  }
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    error = "cannot start the mail transfer";
+    return false;
+  }
+  struct Reader {
+    std::string_view left;
+  } reader{wire};
+  auto read = +[](char* buf, size_t size, size_t n, void* user) -> size_t {
+    auto* r = static_cast<Reader*>(user);
+    const size_t k = std::min(size * n, r->left.size());
+    std::memcpy(buf, r->left.data(), k);
+    r->left.remove_prefix(k);
+    return k;
+  };
+  curl_slist* rcpt = nullptr;
+  for (const auto* list : {&m.to, &m.cc, &m.bcc})
+    for (const auto& a : *list) rcpt = curl_slist_append(rcpt, ("<" + a + ">").c_str());
+  const std::string from = "<" + m.from + ">";
+  curl_easy_setopt(curl, CURLOPT_URL, s.server.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+  curl_easy_setopt(curl, CURLOPT_USERNAME, s.user.c_str());
+  curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+  curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
+  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+  curl_easy_setopt(curl, CURLOPT_READFUNCTION, read);
+  curl_easy_setopt(curl, CURLOPT_READDATA, &reader);
+  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  const CURLcode rc = curl_easy_perform(curl);
+  curl_slist_free_all(rcpt);
+  curl_easy_cleanup(curl);
+  std::fill(password.begin(), password.end(), '\0');
+  if (rc != CURLE_OK) {
+    error = std::string("the mail server did not take the message: ") + curl_easy_strerror(rc);
+    return false;
+  }
+  return true;
+}
+
+MailOutcome Refuse(std::string why) {
+  ui::Message("|" + why + "|", "E-mail not sent", ui::icon::Exclamation);
+  MailOutcome out;
+  out.status = MailStatus::Refused;
+  out.error = std::move(why);
+  return out;
+}
+
+std::string ReadTemplate(std::string_view path, bool& ok) {
+  ok = false;
+  const std::string p(Clip(path));
+  if (p.empty()) return {};
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  if (!in && !in.eof()) return {};
+  ok = true;
+  std::string text = s.str();
+  return ValidUtf8(text) ? text : Utf8FromCp1252(text);
+}
+
+}  // namespace
+
+bool HasLineBreak(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+bool MailSettings::AllowsSender(std::string_view address) const {
+  const std::string a = Lower(TrimmedView(address));
+  return !a.empty() && std::find(senders.begin(), senders.end(), a) != senders.end();
+}
+
+fs::path MailSettingsPath() {
+  const fs::path db = DatabasePath();
+  return (db.has_parent_path() ? db.parent_path() : fs::path(".")) / "mail.ini";
+}
+
+MailSettings LoadMailSettings() {
+  MailSettings s;
+  const std::string file = MailSettingsPath().string();
+  const IniFile ini = IniFile::Load(file);
+  s.server = std::string(TrimmedView(ini.Get("Mail", "Server").value_or("")));
+  s.user = std::string(TrimmedView(ini.Get("Mail", "User").value_or("")));
+  s.password_file = std::string(TrimmedView(ini.Get("Mail", "PasswordFile").value_or("")));
+  for (const auto& a : SplitAddresses(ini.Get("Mail", "Senders").value_or(""))) s.senders.push_back(Lower(a));
+  // Only a mail server reached over TLS is used.
+  if (s.server.rfind("smtps://", 0) != 0 && s.server.rfind("smtp://", 0) != 0) s.server.clear();
+  return s;
+}
+
+std::string GETFILEPART(std::string_view path, int part) {
+  std::string_view p = path;
+  std::string drive;
+  if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
+    drive = std::string(p.substr(0, 2));
+    p.remove_prefix(2);
+  }
+  const auto slash = p.find_last_of("\\/");
+  const std::string_view folder =
+      slash == std::string_view::npos ? std::string_view{} : p.substr(0, slash + 1);
+  const std::string_view file = slash == std::string_view::npos ? p : p.substr(slash + 1);
+  const auto dot = file.find_last_of('.');
+  const std::string_view name = dot == std::string_view::npos ? file : file.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : file.substr(dot);
+  std::string out;
+  if (part & 1) out += drive;
+  if (part & 2) out += folder;
+  if (part & 4) out += name;
+  if (part & 8) out += ext;
+  return out;
+}
+
+MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
+  const MailSettings settings = LoadMailSettings();
+  const std::string method = Upper(Clip(send.OUTPUTTO.view()));
+  Message m;
+
+  // Texts that would start a header line of their own are refused whole.
+  const std::pair<std::string_view, std::string_view> texts[] = {
+      {"recipient", send.TOADDRESS.view()},
+      {"copy address", send.CCADDRESS.view()},
+      {"copy address", send.CCOTHERADDRESS.view()},
+      {"blind copy address", send.BCCADDRESS.view()},
+      {"blind copy address", send.BCCOTHERADDRESS.view()},
+      {"sender", send.FROMADDRESS.view()},
+      {"subject", send.SUBJECT.view()},
+  };
+  for (const auto& [what, text] : texts)
+    if (HasLineBreak(Clip(text))) return Refuse("The " + std::string(what) + " holds a line break.");
+
+  if (method == "FAX") {
+    m.fax = std::string(Clip(send.TOADDRESS.view()));
+  } else {
+    m.to = SplitAddresses(send.TOADDRESS.view());
+  }
+  m.cc = SplitAddresses(send.CCADDRESS.view());
+  AddAll(m.cc, SplitAddresses(send.CCOTHERADDRESS.view()));
+  const std::pair<std::uint8_t, std::string_view> copies[] = {{send.CCREP, send.REPUSER.view()},
+                                                              {send.CCMGR, send.MGRUSER.view()},
+                                                              {send.CCOWNER, send.OWNERUSER.view()}};
+  for (const auto& [wanted, user] : copies) {
+    if (wanted != 1) continue;
+    const std::string email = UserEmail(user);
+    if (HasLineBreak(email))
+      return Refuse("The e-mail address of user " + std::string(Clip(user)) + " holds a line break.");
+    if (!email.empty()) AddAll(m.cc, {email});
+  }
+  m.bcc = SplitAddresses(send.BCCADDRESS.view());
+  AddAll(m.bcc, SplitAddresses(send.BCCOTHERADDRESS.view()));
+
+  // The sender: the group's address, else the owner's, else the logged-in
+  // user's; where the settings list senders, only one of those.
+  std::vector<std::string> candidates = {std::string(Clip(send.FROMADDRESS.view())),
+                                         UserEmail(send.OWNERUSER.view())};
+  for (const auto& c : candidates) {
+    if (c.empty() || HasLineBreak(c)) continue;
+    if (settings.senders.empty() || settings.AllowsSender(c)) {
+      m.from = c;
+      break;
+    }
+  }
+  if (m.from.empty() && !settings.senders.empty()) m.from = settings.senders.front();
+  if (m.from.empty()) m.from = "tolvan@localhost.invalid";
+
+  // Body: the template file, else the message text.
+  bool read = false;
+  std::string body = ReadTemplate(send.TEMPLATE.view(), read);
+  if (read) {
+    const std::string ext = Lower(GETFILEPART(Clip(send.TEMPLATE.view()), 8));
+    m.html = ext == ".htm" || ext == ".html";
+  } else {
+    body = Utf8FromCp1252(Clip(send.MESSAGETEXT.view()));
+  }
+  m.body = std::move(body);
+  m.subject = Utf8FromCp1252(Clip(send.SUBJECT.view()));
+
+  // Attachments: the queue, else the one named in the group. Each must be an
+  // existing regular file: a device or a folder is never read into a message.
+  if (!GLO::ATTACHMENTQ.empty()) {
+    for (const auto& row : GLO::ATTACHMENTQ) {
+      std::string name(Clip(row.FileName.view()));
+      const std::string path(Clip(row.FullPath.view()));
+      if (name.empty()) name = GETFILEPART(path, 12);
+      m.attachments.push_back({Utf8FromCp1252(name), path});
+    }
+  } else if (!Clip(send.ATTACHMENTNAME.view()).empty()) {
+    const std::string path(Clip(send.ATTACHMENTNAME.view()));
+    m.attachments.push_back({Utf8FromCp1252(GETFILEPART(path, 12)), path});
+  }
+  for (const auto& a : m.attachments) {
+    struct stat st {};
+    if (a.path.empty() || ::stat(a.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      return Refuse("The attachment " + a.path + " is not a file.");
+    if (HasLineBreak(a.name)) return Refuse("The attachment name " + a.name + " holds a line break.");
+  }
+  if (m.subject.empty() && !m.attachments.empty()) m.subject = GETFILEPART(m.attachments.front().name, 4);
+
+  // The dialog: the user sends it as it stands, readdresses it, or cancels.
+  if (send.DIALOG == 1) {
+    const std::string shown = Utf8FromCp1252(m.fax.empty() ? Join(m.to) : m.fax) + " | " + m.subject;
+    auto answer = ui::Session::Current().Choose("EMAILDIALOG", Cp1252FromUtf8(shown));
+    if (!answer) return {};
+    const std::string a(TrimmedView(*answer));
+    if (Upper(a).rfind("SEND TO ", 0) == 0) {
+      const std::string to(TrimmedView(a.substr(8)));
+      if (HasLineBreak(to)) return Refuse("The recipient holds a line break.");
+      if (method == "FAX")
+        m.fax = to;
+      else
+        m.to = SplitAddresses(to);
+    } else if (Upper(a) != "SEND") {
+      return {};
+    }
+  }
+  if (m.to.empty() && m.fax.empty()) return Refuse("The message has no recipient.");
+
+  std::string error;
+  auto composed = Compose(m, error);
+  if (!composed) return Refuse(error);
+  MailOutcome out;
+  auto file =
+      gen::WriteOutboxFile(Stem(m.attachments.empty() ? std::string("mail") : m.attachments.front().name),
+                           ".eml", composed->stored, &error);
+  if (!file) return Refuse(error);
+  out.file = *file;
+  out.status = MailStatus::Written;
+  const std::string recipients = m.fax.empty() ? Join(m.to) : "fax " + m.fax;
+  if (m.fax.empty() && settings.Complete()) {
+    if (!settings.AllowsSender(m.from)) {
+      out.status = MailStatus::SendFailed;
+      out.error = "the sender " + m.from + " is not one the mail settings allow";
+    } else if (SendSmtp(settings, m, composed->wire, out.error)) {
+      out.status = MailStatus::Sent;
+    } else {
+      out.status = MailStatus::SendFailed;
+    }
+  }
+  const char* verb = out.status == MailStatus::Sent      ? "sent"
+                     : out.status == MailStatus::Written ? "written"
+                                                         : "failed";
+  gen::AppendToOutbox("mail.txt", std::string(verb) + "\t" + out.file.filename().string() + "\t" +
+                                      recipients + (out.error.empty() ? "" : "\t" + out.error) + "\n");
+  if (out.status == MailStatus::SendFailed)
+    ui::Message("|" + out.error + "|", "E-mail not sent", ui::icon::Exclamation);
+  return out;
+}
+
+std::uint8_t SENDSMSTEXT(EMAILPARAMTYPE& send) {
+  const std::string mobile(Clip(send.TOADDRESS.view()));
+  if (mobile.empty()) return 0;
+  for (std::string_view field :
+       {send.TOADDRESS.view(), send.COUNTRYCODE.view(), send.DISPLAYNAME.view(), send.SUBJECT.view()})
+    if (HasLineBreak(Clip(field))) return 0;
+  bool read = false;
+  std::string text = ReadTemplate(send.TEMPLATE.view(), read);
+  if (!read) text = Utf8FromCp1252(Clip(send.MESSAGETEXT.view()));
+  // One line per message: line breaks and tabs of the text are written as
+  // \n and \t, a backslash as \\.
+  std::string body;
+  for (char c : text) {
+    if (c == '\\')
+      body += "\\\\";
+    else if (c == '\n')
+      body += "\\n";
+    else if (c == '\t')
+      body += "\\t";
+    else if (c != '\r')
+      body += c;
+  }
+  const std::string line = mobile + "\t" + std::string(Clip(send.COUNTRYCODE.view())) + "\t" +
+                           Utf8FromCp1252(Clip(send.DISPLAYNAME.view())) + "\t" +
+                           Utf8FromCp1252(Clip(send.SUBJECT.view())) + "\t" + body + "\n";
+  std::string error;
+  if (!gen::AppendToOutbox("sms.txt", line, &error)) {
+    ui::Message("|" + error + "|", "SMS not sent", ui::icon::Exclamation);
+    return 0;
+  }
+  return 1;
+}
+
+void ASSIGNBUFFERS(EMAILBUFFERTYPE& buffer, std::uint8_t /*mode*/) {
+  struct Slot {
+    std::string_view label;
+    LeLong EMAILBUFFERTYPE::*id;
+    LeUShort EMAILBUFFERTYPE::*state;
+  };
+  static constexpr Slot kSlots[] = {
+      {"QTE:QuoteID", &EMAILBUFFERTYPE::EMAILQUOTEID, &EMAILBUFFERTYPE::EMAILQUOTESTATE},
+      {"ORD:OrderID", &EMAILBUFFERTYPE::EMAILORDERID, &EMAILBUFFERTYPE::EMAILORDERSTATE},
+      {"SPTXT:SpecTextID", &EMAILBUFFERTYPE::EMAILSPECID, &EMAILBUFFERTYPE::EMAILSPECSTATE},
+      {"HDR:HeaderID", &EMAILBUFFERTYPE::EMAILHEADERID, &EMAILBUFFERTYPE::EMAILHEADERSTATE},
+      {"ITM:ItemID", &EMAILBUFFERTYPE::EMAILITEMID, &EMAILBUFFERTYPE::EMAILITEMSTATE},
+      {"CLI:ClientID", &EMAILBUFFERTYPE::EMAILCLIENTID, &EMAILBUFFERTYPE::EMAILCLIENTSTATE},
+      {"SUP:SupplierID", &EMAILBUFFERTYPE::EMAILSUPPLIERID, &EMAILBUFFERTYPE::EMAILSUPPLIERSTATE},
+      {"CON:ContactID", &EMAILBUFFERTYPE::EMAILCONTACTID, &EMAILBUFFERTYPE::EMAILCONTACTSTATE},
+      {"OFF:OfficeID", &EMAILBUFFERTYPE::EMAILOFFICEID, &EMAILBUFFERTYPE::EMAILOFFICESTATE},
+      {"ACT:ActivityID", &EMAILBUFFERTYPE::EMAILACTIVITYID, &EMAILBUFFERTYPE::EMAILACTIVITYSTATE},
+      {"CUR:CurrencyID", &EMAILBUFFERTYPE::EMAILCURRENCYID, &EMAILBUFFERTYPE::EMAILCURRENCYSTATE},
+  };
+  for (const auto& s : kSlots) {
+    auto ref = FindFieldRef(s.label);
+    const std::int64_t id = ref.valid() ? ref.Get().ToLong() : 0;
+    buffer.*s.id = static_cast<std::int32_t>(id);
+    buffer.*s.state = static_cast<std::uint16_t>(id != 0 ? 1 : 0);
+  }
+}
+
+}  // namespace tv::dictionary

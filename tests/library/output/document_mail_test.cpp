@@ -1,0 +1,452 @@
+// The document mail routines over the demo data: a quotation prepared and
+// written to the outbox, read back as the recipient would get it; the SMS
+// notice; the payment link; attachments of the document and standing ones.
+#include "library/output/document_mail.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "platform/gen/shell_verbs.h"
+#include "platform/ui/script.h"
+#include "platform/ui/session.h"
+
+namespace tv::lib {
+namespace {
+namespace fs = std::filesystem;
+namespace dict = tv::dictionary;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Header(const std::string& eml, std::string_view name) {
+  const std::string head = "\r\n" + eml.substr(0, eml.find("\r\n\r\n"));
+  const std::string key = "\r\n" + std::string(name) + ": ";
+  auto at = head.find(key);
+  if (at == std::string::npos) return {};
+  at += key.size();
+  return head.substr(at, head.find("\r\n", at) - at);
+}
+
+std::vector<std::string> AttachmentNames(const std::string& eml) {
+  std::vector<std::string> out;
+  for (auto at = eml.find("filename=\""); at != std::string::npos; at = eml.find("filename=\"", at + 1))
+    out.push_back(eml.substr(at + 10, eml.find('"', at + 10) - at - 10));
+  return out;
+}
+
+class DocumentMailTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("docmail_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    auto made = dict::CreateDemoDatabase(dir_ / "tolvan.db");
+    ASSERT_TRUE(made.ok) << made.message;
+    dict::SetDatabasePath(dir_ / "tolvan.db");
+    dict::GLO::LocalINIFile = (dir_ / "local.ini").string();
+    dict::GLO::EMAIL = "";
+    dict::GLO::SMS = "";
+    dict::GLO::NONTHREADED.AttachmentsFolder = "";
+    dict::GLO::NONTHREADED.CompanyNo = 1;
+    dict::GLO::NONTHREADED.LoginUser = "JSR";
+    ASSERT_EQ(dict::LoadConfiguration(), 0);
+    gen::SetOutboxFolder(dir_ / "outbox");
+    dict::GLO::ATTACHMENTQ.Free();
+    Script({});
+  }
+  void TearDown() override {
+    if (HasFailure() && session_)
+      for (const auto& l : session_->GetTranscript().Lines()) std::fprintf(stderr, "  | %s\n", l.c_str());
+    scope_.reset();
+    dict::GLO::ATTACHMENTQ.Free();
+    gen::SetOutboxFolder({});
+    dict::CloseThreadDatabase();
+    dict::GLO::EMAIL = "";
+    dict::GLO::SMS = "";
+    dict::GLO::NONTHREADED.AttachmentsFolder = "";
+    fs::remove_all(dir_);
+  }
+  void Script(ui::Script s) {
+    scope_.reset();
+    session_ = std::make_unique<ui::Session>(std::move(s));
+    scope_ = std::make_unique<ui::Session::Scope>(*session_);
+  }
+  // The quote, its client, contact and layout set in their buffers, as the
+  // document procedure has them when it mails.
+  void LoadQuote(int id) {
+    dict::QTE.QuoteID = id;
+    ASSERT_EQ(dict::Access::QUOTES.TryFetch(dict::QTE_QuoteIDKey), 0);
+    dict::CLI.ClientID = dict::QTE.ClientID;
+    ASSERT_EQ(dict::Access::CLIENT.TryFetch(dict::CLI_ClientIDKey), 0);
+    dict::CON.ContactID = dict::CLI.ContactID;
+    ASSERT_EQ(dict::Access::CONTACT.TryFetch(dict::CON_ContactIDKey), 0);
+    dict::LYT.LayoutSetID = dict::CLI.LayoutSetID;
+    ASSERT_EQ(dict::Access::LAYOUTSET.TryFetch(dict::LYT_LayoutSetIDKey), 0);
+  }
+  DocumentMail Doc(std::string_view kind, std::string_view method) {
+    DocumentMail doc;
+    doc.kind = FindDocumentKind(kind);
+    doc.request.OUTPUTTO = method;
+    doc.method = OutputMethod(doc.request);
+    return doc;
+  }
+  // The PDF the procedure made, first in the queue.
+  void QueuePdf(DocumentMail& doc) {
+    ASSERT_TRUE(MakePDFFileName(doc));
+    fs::create_directories(fs::path(doc.pdf_path.str()).parent_path());
+    std::ofstream(doc.pdf_path.str()) << "%PDF-1.4 quote\n";
+    dict::GLO::ATTACHMENTQ.buffer.FileName = doc.pdf_name.view();
+    dict::GLO::ATTACHMENTQ.buffer.FullPath = doc.pdf_path.view();
+    dict::GLO::ATTACHMENTQ.Add();
+  }
+  std::vector<fs::path> Messages() const {
+    std::vector<fs::path> out;
+    if (fs::exists(dir_ / "outbox"))
+      for (const auto& e : fs::directory_iterator(dir_ / "outbox"))
+        if (e.path().extension() == ".eml") out.push_back(e.path());
+    return out;
+  }
+  std::vector<std::string> QueueNames() const {
+    std::vector<std::string> out;
+    for (const auto& r : dict::GLO::ATTACHMENTQ) out.emplace_back(r.FileName.view());
+    return out;
+  }
+
+  fs::path dir_;
+  std::unique_ptr<ui::Session> session_;
+  std::unique_ptr<ui::Session::Scope> scope_;
+};
+
+TEST_F(DocumentMailTest, QuoteIsMailedToItsContactWithTemplateCopiesAndThePdfFirst) {
+  Script(ui::Script().Answer("Yes"));  // the attachment that asks first
+  LoadQuote(1);
+  auto doc = Doc("quotations", "Email");
+  doc.request.CCOTHERADDRESS = "sales@demo.invalid";
+  doc.request.BCCOTHERADDRESS = "archive@demo.invalid";
+  QueuePdf(doc);
+  CollectAttachments(doc);
+  PrepareEmail(doc);
+  auto& send = ThreadSend();
+  EXPECT_EQ(send.DIALOG, 0);
+  EXPECT_EQ(send.OWNERUSER.view(), "EST");  // blank signee role: the estimator
+  EXPECT_EQ(send.REPUSER.view(), "JSR");
+  EXPECT_EQ(send.ASSIGNFROM.view(), "Owner");
+  EXPECT_EQ(send.OUTPUTTO.view(), "EMAIL");
+  EXPECT_EQ(ThreadEmailBuffer().EMAILQUOTEID.get(), 1);
+  EXPECT_NE(doc.template_text.find("please find our quotation attached"), std::string::npos);
+
+  const auto out = dict::EMAILDIALOG(send, ThreadEmailBuffer());
+  ASSERT_EQ(out.status, dict::MailStatus::Written) << out.error;
+  const std::string eml = Slurp(out.file);
+  EXPECT_EQ(Header(eml, "To"), "buyer@1.invalid");
+  EXPECT_EQ(Header(eml, "Cc"), "sales@demo.invalid");
+  EXPECT_EQ(Header(eml, "Bcc"), "archive@demo.invalid");
+  EXPECT_NE(eml.find("please find our quotation attached"), std::string::npos);
+  // The PDF first; the internal costing is not for output; quote 1003's
+  // attachment belongs to another company's quote.
+  EXPECT_EQ(AttachmentNames(eml),
+            (std::vector<std::string>{"1001.pdf", "artwork-guide.pdf", "paper-samples.pdf"}));
+  ASSERT_EQ(session_->GetTranscript().Messages().size(), 1u);
+  EXPECT_EQ(session_->GetTranscript().Messages()[0].text,
+            "Do you want to this add the following attachment?\r\n\r\nartwork-guide.pdf");
+  EXPECT_EQ(session_->GetTranscript().Messages()[0].caption, "Add attachment?");
+}
+
+TEST_F(DocumentMailTest, RecipientFallsBackToTheClientAndWithoutOneTheDialogOpens) {
+  LoadQuote(1);
+  dict::CON.Email = "";
+  auto doc = Doc("quotations", "EMAIL");
+  PrepareEmail(doc);
+  EXPECT_EQ(ThreadSend().TOADDRESS.view(), "office@1.invalid");
+  EXPECT_EQ(ThreadSend().DIALOG, 0);
+
+  dict::CLI.Email = "";
+  PrepareEmail(doc);
+  EXPECT_EQ(ThreadSend().TOADDRESS.view(), "");
+  EXPECT_EQ(ThreadSend().DIALOG, 1);
+  EXPECT_EQ(doc.request.SENDDIALOG, 1);
+
+  // Fax goes to the contact's fax number with the fax template.
+  dict::CON.Fax = "";
+  auto fax = Doc("quotations", "fax");
+  PrepareEmail(fax);
+  EXPECT_EQ(ThreadSend().TOADDRESS.view(), "+44 1632 960001");
+  EXPECT_EQ(ThreadSend().CCOTHERADDRESS.view(), "");
+}
+
+TEST_F(DocumentMailTest, ACalleesForcedDialogIsUnseenByItsCaller) {
+  LoadQuote(1);
+  dict::CON.Email = "";
+  dict::CLI.Email = "";
+  OutputRequest caller{};
+  caller.OUTPUTTO = "EMAIL";
+  const std::string passed = RequestBytes(caller);
+  // The procedure takes its own copy of the group off its arguments.
+  auto procedure = [](std::string group) {
+    DocumentMail doc;
+    doc.kind = FindDocumentKind("quotations");
+    doc.request = *RequestFromBytes(group);
+    doc.method = OutputMethod(doc.request);
+    PrepareEmail(doc);
+    return doc.request.SENDDIALOG;
+  };
+  EXPECT_EQ(procedure(passed), 1);
+  EXPECT_EQ(caller.SENDDIALOG, 0);
+  EXPECT_EQ(RequestBytes(caller), passed);
+}
+
+TEST_F(DocumentMailTest, PdfNamesFollowTheDocumentsFolderAndNumber) {
+  LoadQuote(1);
+  const std::string docs = (dir_ / "documents").string();
+  struct Case {
+    std::string folder;
+    std::string revision;
+    std::string filename;
+    std::string want;
+  };
+  const Case cases[] = {
+      {docs, "", "", docs + "/quotes/1001.pdf"},
+      {docs + "\\", "", "", docs + "/quotes/1001.pdf"},
+      {docs + "/", "B", "", docs + "/quotes/1001B.pdf"},
+      {docs, "", "/elsewhere/named.pdf", "/elsewhere/named.pdf"},
+  };
+  for (const auto& c : cases) {
+    dict::INI.DocumentsFolder = c.folder;
+    dict::QTE.Revision = c.revision;
+    auto doc = Doc("quotations", "PDF");
+    doc.request.FILENAME = c.filename;
+    ASSERT_TRUE(MakePDFFileName(doc)) << c.folder;
+    EXPECT_EQ(doc.pdf_path.view(), c.want) << c.folder;
+    EXPECT_EQ(doc.pdf_name.view(), fs::path(c.want).filename().string());
+  }
+  // A path that does not fit fails whole; nothing is cut.
+  auto doc = Doc("quotations", "PDF");
+  doc.request.FILENAME = "/" + std::string(509, 'x') + ".pdf";
+  EXPECT_FALSE(MakePDFFileName(doc));
+  EXPECT_EQ(doc.pdf_path.view(), "");
+}
+
+TEST_F(DocumentMailTest, StandingAttachmentsOnceEachUpToTheFirstGap) {
+  LoadQuote(1);
+  const auto a = dir_ / "terms.pdf";
+  const auto b = dir_ / "prices.pdf";
+  std::ofstream(a) << "a";
+  std::ofstream(b) << "b";
+  std::ofstream(dir_ / "local.ini") << "[SelectLetters]\nAttachment1=" << a.string()
+                                    << "\nAttachment2=" << a.string()
+                                    << "\nAttachment3=" << (dir_ / "missing.pdf").string()
+                                    << "\nAttachment4=/dev/zero\nAttachment5=" << b.string()
+                                    << "\nAttachment7=" << b.string() << "x\n"
+                                    << "[TenderOptions]\nAttachment1=" << b.string() << "\n";
+  auto doc = Doc("quotations", "EMAIL");
+  CollectAttachments(doc);
+  EXPECT_EQ(QueueNames(),
+            (std::vector<std::string>{"artwork-guide.pdf", "paper-samples.pdf"}));  // ATTACHMENTS 0
+
+  dict::GLO::ATTACHMENTQ.Free();
+  doc.request.ATTACHMENTS = 1;
+  CollectAttachments(doc);
+  EXPECT_EQ(QueueNames(),
+            (std::vector<std::string>{"artwork-guide.pdf", "paper-samples.pdf", "terms.pdf", "prices.pdf"}));
+
+  // A supplier request reads its own section.
+  dict::GLO::ATTACHMENTQ.Free();
+  doc.supplier_request = true;
+  CollectAttachments(doc);
+  EXPECT_EQ(QueueNames().back(), "prices.pdf");
+}
+
+TEST_F(DocumentMailTest, DocumentAttachmentsAreExistingFilesOfThatDocumentOnly) {
+  Script(ui::Script().Answer("No"));
+  LoadQuote(1);
+  auto doc = Doc("quotations", "EMAIL");
+  CollectAttachments(doc);
+  EXPECT_EQ(QueueNames(), (std::vector<std::string>{"paper-samples.pdf"}));  // the asking one declined
+
+  // An unlinked name never leaves the kind's folder; a linked path that is no
+  // regular file is not attached.
+  auto& att = dict::Access::ATTACHMENTS;
+  for (auto [id, name, linked, path] :
+       {std::tuple{10, "../../tolvan.db", 0, ""}, std::tuple{11, "folder", 1, "/tmp"},
+        std::tuple{12, "zero", 1, "/dev/zero"}}) {
+    att.Clear();
+    dict::ATT.AttachmentID = id;
+    dict::ATT.QuoteID = 1;
+    dict::ATT.Output = 1;
+    dict::ATT.FileName = name;
+    dict::ATT.UseFullPath = static_cast<std::uint8_t>(linked);
+    dict::ATT.FullPath = path;
+    ASSERT_EQ(att.Insert(), 0);
+  }
+  dict::GLO::ATTACHMENTQ.Free();
+  Script(ui::Script().Answer("Yes"));
+  CollectAttachments(doc);
+  EXPECT_EQ(QueueNames(), (std::vector<std::string>{"artwork-guide.pdf", "paper-samples.pdf"}));
+
+  // Quote 1003 gets its own attachment and none of 1001's.
+  LoadQuote(3);
+  dict::GLO::ATTACHMENTQ.Free();
+  CollectAttachments(doc);
+  EXPECT_EQ(QueueNames(), (std::vector<std::string>{"riverside-terms.pdf"}));
+}
+
+TEST_F(DocumentMailTest, PrintingVariantHandsExistingFilesToTheShellOnce) {
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  Script(ui::Script().Answer("Yes"));
+  LoadQuote(1);
+  const auto terms = dir_ / "terms.pdf";
+  std::ofstream(terms) << "t";
+  std::ofstream(dir_ / "local.ini") << "[SelectLetters]\nAttachment1=" << terms.string()
+                                    << "\nAttachment2=" << terms.string() << "\nAttachment3=/dev/zero\n";
+  auto doc = Doc("quotations", "PRINT");
+  doc.request.ATTACHMENTS = 1;
+  PrintAttachments(doc);
+  const auto quotes = dir_ / "attachments" / "quotes";
+  EXPECT_EQ(Slurp(dir_ / "outbox" / "shell.txt"),
+            "print\t" + (quotes / "artwork-guide.pdf").string() + "\nprint\t" +
+                (dir_ / "attachments" / "shared" / "paper-samples.pdf").string() + "\nprint\t" +
+                terms.string() + "\n");
+  ASSERT_EQ(session_->GetTranscript().Messages().size(), 1u);
+  EXPECT_EQ(session_->GetTranscript().Messages()[0].text,
+            "Do you want to this output the following attachment?\r\n\r\nartwork-guide.pdf");
+  EXPECT_TRUE(dict::GLO::ATTACHMENTQ.empty());
+}
+
+TEST_F(DocumentMailTest, TemplatesAreCutToTheirNameAndAMissingOneIsSaid) {
+  LoadQuote(1);
+  dict::LYT.QuoteTemplate = "C:\\Other\\Place\\..\\quote.txt";
+  auto doc = Doc("quotations", "EMAIL");
+  PrepareEmail(doc);
+  EXPECT_EQ(ThreadSend().TEMPLATE.view(), (dir_ / "templates" / "email" / "quote.txt").string());
+
+  // "PDF" addresses like "EMAIL" but reads no layout-set template; the
+  // request's missing template is said so and dropped.
+  auto pdf = Doc("quotations", "PDF");
+  pdf.request.EMAILTEMPLATE = (dir_ / "missing.txt").string();
+  PrepareEmail(pdf);
+  EXPECT_EQ(ThreadSend().TOADDRESS.view(), "buyer@1.invalid");
+  EXPECT_EQ(ThreadSend().TEMPLATE.view(), "");
+  ASSERT_FALSE(session_->GetTranscript().Messages().empty());
+  const auto& m = session_->GetTranscript().Messages().back();
+  EXPECT_EQ(m.text, "WARNING: The email template " + (dir_ / "missing.txt").string() +
+                        " was not found, please check your settings.");
+  EXPECT_EQ(m.caption, "Template not found");
+}
+
+TEST_F(DocumentMailTest, SmsNoticeOfAnAcknowledgement) {
+  LoadQuote(1);  // client, contact and layout set
+  struct Case {
+    int switch_on;
+    int do_not_sms;
+    const char* mobile;
+    int result;
+  };
+  const Case cases[] = {
+      {1, 0, "07700 900101", 1}, {0, 0, "07700 900101", 0}, {1, 1, "07700 900101", 0}, {1, 0, "", 0}};
+  for (const auto& c : cases) {
+    fs::remove_all(dir_ / "outbox");
+    dict::INI.SMSOn = static_cast<std::int16_t>(c.switch_on);
+    dict::CON.DoNotSMS = static_cast<std::uint8_t>(c.do_not_sms);
+    dict::CON.Mobile = c.mobile;
+    auto doc = Doc("acknowledgements", "EMAIL");
+    doc.request.SMSNOTICE = 1;
+    PrepareEmail(doc);
+    EXPECT_EQ(doc.sms_result, c.result) << c.switch_on << c.do_not_sms << c.mobile;
+    // The SMS has its own group: the document's e-mail fields stay.
+    EXPECT_EQ(ThreadSend().TOADDRESS.view(), "buyer@1.invalid");
+    const auto sms = dir_ / "outbox" / "sms.txt";
+    if (c.result == 1) {
+      EXPECT_EQ(Slurp(sms), "07700 900101\t44\tSam Buyer\tSMS Message\tYour order is on its way.\\n\n");
+    } else {
+      EXPECT_FALSE(fs::exists(sms));
+    }
+  }
+}
+
+TEST_F(DocumentMailTest, SenderAddressOnlyWhenTheMailSettingsAllowIt) {
+  LoadQuote(1);
+  auto doc = Doc("acknowledgements", "EMAIL");
+  doc.request.EMAILFROMADDRESS = "boss@demo.invalid";
+  PrepareEmail(doc);
+  EXPECT_EQ(ThreadSend().FROMADDRESS.view(), "");
+  std::ofstream(dir_ / "mail.ini") << "[Mail]\nSenders=sales@demo.invalid, Boss@demo.invalid\n";
+  PrepareEmail(doc);
+  EXPECT_EQ(ThreadSend().FROMADDRESS.view(), "boss@demo.invalid");
+}
+
+TEST_F(DocumentMailTest, PaymentLinkOnlyForAnUnpaidInvoice) {
+  LoadQuote(1);
+  auto& hdr = dict::Access::HEADER;
+  hdr.Clear();
+  dict::HDR.HeaderID = 1;
+  dict::HDR.Type = "SI";
+  dict::HDR.Reference = "5001";
+  dict::HDR.Code = "ACME";
+  dict::HDR.Currency = "GBP";
+  dict::HDR.CurrencyBalance = Decimal::Parse("120.00");
+  ASSERT_EQ(hdr.Insert(), 0);
+  struct Case {
+    const char* status;
+    const char* method;
+    const char* provider;
+    bool link;
+  };
+  const Case cases[] = {
+      {"Unpaid", "EMAIL", "STRIPE", true}, {"Paid", "EMAIL", "STRIPE", false},
+      {"paid", "EMAIL", "STRIPE", false},  {"Unpaid", "FAX", "STRIPE", false},
+      {"Unpaid", "EMAIL", "Other", false}, {"", "EMAIL", "paypal", true},
+  };
+  for (const auto& c : cases) {
+    dict::HDR.HeaderID = 1;
+    ASSERT_EQ(hdr.TryFetch(dict::HDR_HeaderIDKey), 0);
+    dict::HDR.Status = c.status;
+    dict::HDR.ExternalURL = "";
+    dict::DEF.PaymentGateway = c.provider;
+    auto doc = Doc("invoices", c.method);
+    PrepareEmail(doc);
+    const std::string link(ThreadSend().PAYMENTURL.view());
+    EXPECT_EQ(!link.empty(), c.link) << c.status << c.method << c.provider;
+    if (c.link) {
+      EXPECT_EQ(link.rfind("https://pay.", 0), 0u) << link;
+      EXPECT_NE(link.find("reference=5001"), std::string::npos);
+      // The link is kept on the invoice.
+      dict::HDR.ExternalURL = "";
+      ASSERT_EQ(hdr.TryFetch(dict::HDR_HeaderIDKey), 0);
+      EXPECT_EQ(dict::HDR.ExternalURL.view(), link);
+    }
+  }
+}
+
+TEST_F(DocumentMailTest, EveryKindHasItsFolderSectionAndRecipient) {
+  for (const auto& k : DocumentKinds()) {
+    EXPECT_FALSE(k.attachment_key.empty()) << k.name;
+    EXPECT_FALSE(k.attachment_folder.empty()) << k.name;
+    if (k.pdf_folder.empty()) continue;
+    EXPECT_FALSE(k.number.empty()) << k.name;
+    EXPECT_FALSE(k.ini_section.empty()) << k.name;
+    EXPECT_FALSE(k.fallback_email.empty()) << k.name;
+    EXPECT_FALSE(k.owner.empty() && !k.signee_role) << k.name;
+  }
+  EXPECT_EQ(FindDocumentKind("Purchase Orders")->fallback_email, "SUP:Email");
+  EXPECT_EQ(FindDocumentKind("nothing"), nullptr);
+}
+
+}  // namespace
+}  // namespace tv::lib
