@@ -128,6 +128,68 @@ bool Write(std::string_view path, const Table& table, std::string* error) {
   return true;
 }
 
+Writer::~Writer() {
+  if (file_) std::fclose(file_);
+}
+
+bool Writer::Create(std::string_view path, std::vector<Field> fields, DayNumber updated) {
+  if (file_) Close();
+  error_.clear();
+  count_ = 0;
+  Table header;
+  header.fields = std::move(fields);
+  header.updated = updated;
+  std::string bytes = Encode(header, &error_);
+  if (bytes.empty()) return false;
+  bytes.pop_back();  // the end mark goes on at Close
+  file_ = std::fopen(std::string(path).c_str(), "wb");
+  if (!file_ || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    error_ = "Cannot create the dBase table " + std::string(path);
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    return false;
+  }
+  fields_ = std::move(header.fields);
+  return true;
+}
+
+bool Writer::Append(const std::vector<std::string>& values) {
+  if (!file_) {
+    if (error_.empty()) error_ = "The dBase table is not open";
+    return false;
+  }
+  if (values.size() != fields_.size()) {
+    error_ = "A record has " + std::to_string(values.size()) + " values for " + std::to_string(fields_.size()) +
+             " fields";
+    return false;
+  }
+  std::string rec(1, ' ');
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    std::size_t w = static_cast<std::size_t>(fields_[i].width);
+    std::size_t n = std::min(values[i].size(), w);
+    rec.append(values[i], 0, n);
+    rec.append(w - n, ' ');
+  }
+  if (std::fwrite(rec.data(), 1, rec.size(), file_) != rec.size()) {
+    error_ = "Cannot add a record to the dBase table";
+    return false;
+  }
+  ++count_;
+  return true;
+}
+
+bool Writer::Close() {
+  if (!file_) return false;
+  std::string count(4, '\0');
+  PutLe(count, 0, count_, 4);
+  bool ok = std::fputc(kFileEnd, file_) != EOF && std::fseek(file_, 4, SEEK_SET) == 0 &&
+            std::fwrite(count.data(), 1, 4, file_) == 4;
+  ok = std::fclose(file_) == 0 && ok;
+  file_ = nullptr;
+  if (!ok) error_ = "Cannot finish the dBase table";
+  return ok;
+}
+
 std::optional<Table> Decode(std::string_view in, std::string* error) {
   if (in.size() < 33 || static_cast<unsigned char>(in[0]) != kVersion) {
     Fail(error, "Not a dBase III table");

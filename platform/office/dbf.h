@@ -7,6 +7,7 @@
 // record buffers hold them); the file is written through a temporary file in
 // the same folder, so a failed write leaves any earlier table as it was.
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,30 @@ bool Write(std::string_view path, const Table& table, std::string* error = nullp
 
 // Reads a table written by any dBase III writer; fields of other types than
 // 'C' are read as their text. Values come back without trailing blanks.
+// A table filled one record at a time, for batches too large to rewrite per
+// record: Create writes the header, Append one record each, Close the record
+// count and the end mark. A failure leaves the writer failed with `Error()`.
+class Writer {
+ public:
+  Writer() = default;
+  ~Writer();
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  bool Create(std::string_view path, std::vector<Field> fields, DayNumber updated = 0);
+  bool Append(const std::vector<std::string>& values);
+  bool Close();
+  bool IsOpen() const { return file_ != nullptr; }
+  std::uint32_t Count() const { return count_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::vector<Field> fields_;
+  std::uint32_t count_ = 0;
+  std::string error_;
+};
+
 std::optional<Table> Decode(std::string_view bytes, std::string* error = nullptr);
 std::optional<Table> Read(std::string_view path, std::string* error = nullptr);
 

@@ -134,6 +134,28 @@ TEST_F(DbfTest, AFailedWriteLeavesTheEarlierTable) {
   EXPECT_EQ(Listing(), std::vector<std::string>{"Merge11.dbf"});
 }
 
+TEST_F(DbfTest, WriterAppendsRecordByRecordToTheSameBytes) {
+  Table t = TwoFields();
+  std::string path = dir_ + "/private.dbf";
+  Writer w;
+  ASSERT_TRUE(w.Create(path, t.fields, t.updated)) << w.Error();
+  for (const Record& r : t.records) ASSERT_TRUE(w.Append(r.values)) << w.Error();
+  EXPECT_FALSE(w.Append({"one value"}));
+  EXPECT_NE(w.Error().find("1 values for 2 fields"), std::string::npos);
+  ASSERT_TRUE(w.Close()) << w.Error();
+  // The same bytes as the whole table, but for the deletion flag of record 2.
+  t.records[1].deleted = false;
+  EXPECT_EQ(os::ReadFile(path).value(), Encode(t));
+  Writer empty;
+  ASSERT_TRUE(empty.Create(dir_ + "/empty.dbf", t.fields, t.updated));
+  ASSERT_TRUE(empty.Close());
+  t.records.clear();
+  EXPECT_EQ(os::ReadFile(dir_ + "/empty.dbf").value(), Encode(t));
+  Writer nowhere;
+  EXPECT_FALSE(nowhere.Create(dir_ + "/no/such/folder/x.dbf", t.fields));
+  EXPECT_FALSE(nowhere.Append({"a", "b"}));
+}
+
 TEST(DbfRead, RefusesDamagedTables) {
   std::string good = Encode(TwoFields());
   struct Case {
