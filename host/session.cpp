@@ -109,6 +109,7 @@ bool Session::Prepare(std::string& error) {
   dict::GLO::LocalINIFile = options_.local_ini ? *options_.local_ini : (dir / "local.ini").string();
   dict::GLO::WindowINIFile = options_.window_ini ? *options_.window_ini : (dir / "window.ini").string();
   if (dict::GLO::MyDocuments.view().empty()) dict::GLO::MyDocuments = (dir / "Documents").string();
+  if (dict::GLO::PRINTING.view().empty()) dict::GLO::PRINTING = (dir / "Printing").string();
   settings_.Init(Clip(dict::GLO::WindowINIFile.view()), 0, 0);
 
   const fs::path db = dir / dict::kDatabaseFileName;

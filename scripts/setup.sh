@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlite3-dev
   libcairo2-dev libpango1.0-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-liberation2
   libhpdf-dev zlib1g-dev libqpdf-dev qpdf libssl-dev libcurl4-openssl-dev
-  libxlsxwriter-dev nlohmann-json3-dev libfmt-dev
+  libxlsxwriter-dev nlohmann-json3-dev libfmt-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils unzip
   python3-reportlab

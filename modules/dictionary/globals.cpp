@@ -11,6 +11,7 @@ thread_local Threaded THREADED{};
 CString<261> LocalINIFile;
 CString<261> WindowINIFile;
 CString<261> MyDocuments;
+CString<261> PRINTING;
 CString<261> EMAIL;
 CString<261> SMS;
 thread_local CString<101> CurrentProcedure;
@@ -51,6 +52,7 @@ FieldRef GlobalField(std::string_view label) {
   if (u == "LOCALINIFILE") return Ref(GLO::LocalINIFile, Kind::CString);
   if (u == "WINDOWINIFILE") return Ref(GLO::WindowINIFile, Kind::CString);
   if (u == "MYDOCUMENTS") return Ref(GLO::MyDocuments, Kind::CString);
+  if (u == "PRINTING") return Ref(GLO::PRINTING, Kind::CString);
   if (u == "CURRENTPROCEDURE") return Ref(GLO::CurrentProcedure, Kind::CString);
   if (u == "LASTPROCEDURE") return Ref(GLO::LastProcedure, Kind::CString);
   if (u == "UPDATEFLAG") return Ref(GLO::THREADED.UpdateFlag, Kind::Short);

@@ -50,6 +50,7 @@ extern thread_local Threaded THREADED;
 extern CString<261> LocalINIFile;
 extern CString<261> WindowINIFile;
 extern CString<261> MyDocuments;
+extern CString<261> PRINTING;  // merge documents (quote letters)
 extern CString<261> EMAIL;  // e-mail template folder
 extern CString<261> SMS;    // SMS template folder
 extern thread_local CString<101> CurrentProcedure;
