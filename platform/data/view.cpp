@@ -19,6 +19,7 @@ struct View::Node {
   bool inner = false;
   bool unique_fetch = false;
   std::shared_ptr<const ReadSet> read;  // null: whole rows
+  bool to_one = false;  // only the first matching record joins
 
   // Cursor over the rows that match the parent's current row.
   Scan scan;
@@ -397,6 +398,12 @@ void View::Close() {
   started_ = false;
 }
 
+bool View::JoinToOne(int member) {
+  if (member <= kPrimary || member >= Members()) return false;
+  members_[static_cast<std::size_t>(member)]->to_one = true;
+  return true;
+}
+
 bool View::StartMember(int k) {
   Node& n = *members_[static_cast<std::size_t>(k)];
   n.any = false;
@@ -458,6 +465,8 @@ bool View::StepMember(int k) {
   if (n.unique_fetch) {
     got = n.single_pending;
     n.single_pending = false;
+  } else if (n.to_one && n.any) {
+    got = false;
   } else {
     got = n.scan.Next();
     if (!got && !n.scan.status().ok()) {

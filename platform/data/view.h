@@ -45,6 +45,10 @@ class View {
   // the key or a link field is unknown.
   int Join(File& file, std::string_view key, std::vector<std::string> link = {}, bool inner = false,
            int parent = kPrimary);
+  // Makes a joined member a to-one join: of the records matching its
+  // parent's row only the first in its key's order joins, so a parent row is
+  // never repeated for the member. False for the primary or an unknown member.
+  bool JoinToOne(int member);
 
   // Order: a key of the primary file (empty: its primary key), then the
   // appended order texts, which decide (the key breaks their ties).

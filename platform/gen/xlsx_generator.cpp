@@ -22,6 +22,17 @@ std::optional<ParsedNumber> ParseReportNumber(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   if (s.empty()) return std::nullopt;
+  ParsedNumber n;
+  // A unit the picture writes after the figures.
+  for (std::string_view unit : {std::string_view("%"), std::string_view("hrs")}) {
+    if (s.size() > unit.size() && s.ends_with(unit)) {
+      n.unit = std::string(unit);
+      s.remove_suffix(unit.size());
+      while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+      break;
+    }
+  }
+  if (s.empty()) return std::nullopt;
   bool negative = false;
   if (s.front() == '-') {
     negative = true;
@@ -30,7 +41,6 @@ std::optional<ParsedNumber> ParseReportNumber(std::string_view s) {
     negative = true;
     s.remove_suffix(1);
   }
-  ParsedNumber n;
   // The currency signs a picture puts before the figures: pound, dollar,
   // euro, yen.
   auto is_currency = [](char c) { return c == '\xA3' || c == '$' || c == '\x80' || c == '\xA5'; };
@@ -87,7 +97,7 @@ struct SpreadsheetReportGenerator::Book {
   lxw_worksheet* sheet = nullptr;
   lxw_format* bold = nullptr;
   // By decimals, grouping and currency sign.
-  std::map<std::tuple<int, bool, char>, lxw_format*> number_formats, bold_number_formats;
+  std::map<std::tuple<int, bool, char, std::string>, lxw_format*> number_formats, bold_number_formats;
   std::uint32_t row = 0;  // on the current sheet
   bool widths_set = false;
   std::vector<std::string> image_files;
@@ -99,12 +109,13 @@ struct SpreadsheetReportGenerator::Book {
   }
   lxw_format* NumberFormat(const ParsedNumber& n, bool is_bold) {
     auto& cache = is_bold ? bold_number_formats : number_formats;
-    auto key = std::make_tuple(std::min(n.decimals, 10), n.grouped, n.currency);
+    auto key = std::make_tuple(std::min(n.decimals, 10), n.grouped, n.currency, n.unit);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     std::string code = n.grouped ? "#,##0" : "0";
     if (std::get<0>(key) > 0) code += "." + std::string(std::get<0>(key), '0');
     if (n.currency) code = "\"" + Cp1252ToUtf8(std::string(1, n.currency)) + "\"" + code;
+    if (!n.unit.empty()) code += "\"" + n.unit + "\"";
     lxw_format* f = workbook_add_format(workbook);
     format_set_num_format(f, code.c_str());
     if (is_bold) format_set_bold(f);

@@ -17,7 +17,8 @@ namespace tv::gen {
 enum IncludeRows : std::uint8_t { kIncludeOnce = 0, kIncludeEveryPage = 1, kIncludeNever = 2 };
 
 // A report text as a number: "1,234.50", "-12", "12-" (trailing sign), with
-// a currency sign in front ("\xA3" "12.50", "$3", "-\x80" "4"). Texts with a
+// a currency sign in front ("\xA3" "12.50", "$3", "-\x80" "4"), or a unit
+// after the figures that a picture adds ("12.50%", "9.25hrs"). Texts with a
 // leading zero before another digit ("007"), a plus sign or anything else
 // stay texts: codes must not lose their zeros.
 struct ParsedNumber {
@@ -25,6 +26,7 @@ struct ParsedNumber {
   int decimals = 0;
   bool grouped = false;
   char currency = 0;  // the Windows-1252 currency sign shown before the number, or 0
+  std::string unit;   // "%" or "hrs" shown after the number; the value is the figure as shown
 };
 std::optional<ParsedNumber> ParseReportNumber(std::string_view cp1252);
 

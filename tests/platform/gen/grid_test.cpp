@@ -68,7 +68,10 @@ TEST(ParseReportNumberTest, NumbersAndTexts) {
       {"", false, 0, 0},            {"-", false, 0, 0},              {"1.2.3", false, 0, 0},
       {"31/12/2024", false, 0, 0},  {"12345678901234567890", false, 0, 0},
       {"\xA3" "12.50", true, 12.5, 2}, {"-$1,000", true, -1000, 0},  {"\x80" "-4.5", true, -4.5, 1},
-      {"\xA3", false, 0, 0},          {"\xA3" "007", false, 0, 0},   {"12\xA3", false, 0, 0}};
+      {"\xA3", false, 0, 0},          {"\xA3" "007", false, 0, 0},   {"12\xA3", false, 0, 0},
+      {"12.50%", true, 12.5, 2},       {"-9.25 %", true, -9.25, 2},    {"9.25hrs", true, 9.25, 2},
+      {"\x80" "1,234.00", true, 1234, 2}, {"%", false, 0, 0},          {"hrs", false, 0, 0},
+      {"12%%", false, 0, 0},           {"50 mins", false, 0, 0}};
   for (const auto& c : cases) {
     auto n = ParseReportNumber(c.text);
     EXPECT_EQ(n.has_value(), c.number) << c.text;
@@ -77,6 +80,9 @@ TEST(ParseReportNumberTest, NumbersAndTexts) {
       EXPECT_EQ(n->decimals, c.decimals) << c.text;
     }
   }
+  EXPECT_EQ(ParseReportNumber("12.50%")->unit, "%");
+  EXPECT_EQ(ParseReportNumber("9.25hrs")->unit, "hrs");
+  EXPECT_EQ(ParseReportNumber("12.50")->unit, "");
 }
 
 TEST(DibTest, DecodesPalettedAndRejectsTruncated) {

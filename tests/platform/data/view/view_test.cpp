@@ -265,6 +265,29 @@ TEST_F(ViewTest, OneToManyAndNestedJoins) {
   EXPECT_EQ(Walk(inner, "Text"), (Ids{"1:second", "3:only", "1:first"}));
 }
 
+// A to-one join takes the first matching record only: no parent row repeats,
+// a parent without a match still prints once (outer) or not at all (inner).
+TEST_F(ViewTest, ToOneJoinNeverRepeatsTheParentRow) {
+  struct Case {
+    bool inner;
+    Ids rows;
+  };
+  const Case cases[] = {
+      {false, Ids{"1:first", "2:", "3:only", "4:", "5:"}},
+      {true, Ids{"1:first", "3:only"}},
+  };
+  for (const auto& c : cases) {
+    View v(*d.quotes);
+    int spec = v.Join(*d.specs, "SPTXT:QuoteIDKey", {"QTE:QuoteID"}, c.inner);
+    ASSERT_EQ(spec, 1);
+    EXPECT_TRUE(v.JoinToOne(spec));
+    EXPECT_EQ(Walk(v, "Text"), c.rows) << c.inner;
+  }
+  View v(*d.quotes);
+  EXPECT_FALSE(v.JoinToOne(View::kPrimary));
+  EXPECT_FALSE(v.JoinToOne(3));
+}
+
 // A joined record is kept for the run once found: it must come back right
 // whenever its link value comes back, and a missing one must still drop the
 // row (inner) or blank the buffer (outer).

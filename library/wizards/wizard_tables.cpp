@@ -1,0 +1,129 @@
+#include "library/wizards/wizard_tables.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <set>
+
+#include "platform/core/resource.h"
+
+namespace tv::wizards {
+
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool ToInt(std::string_view s, int& v) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+std::vector<std::string> SplitTabs(std::string_view line) {
+  std::vector<std::string> cells;
+  std::size_t start = 0;
+  for (;;) {
+    auto tab = line.find('\t', start);
+    cells.emplace_back(line.substr(start, tab == std::string_view::npos ? line.npos : tab - start));
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  return cells;
+}
+
+// Loads a resource as a table with the expected header.
+bool LoadTable(const std::string& resource, const std::vector<std::string>& header, DataTable& table,
+               std::string& error) {
+  auto text = FindResourceText(resource);
+  if (text.empty()) {
+    error = "The wizard table " + resource + " is missing";
+    return false;
+  }
+  table = ParseDataTable(text, error);
+  if (!error.empty()) {
+    error = resource + ": " + error;
+    return false;
+  }
+  if (table.header != header) {
+    error = resource + ": unexpected columns";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DataTable ParseDataTable(std::string_view text, std::string& error) {
+  error.clear();
+  DataTable table;
+  std::size_t pos = 0;
+  int line_no = 0;
+  while (pos < text.size()) {
+    auto nl = text.find('\n', pos);
+    auto line = text.substr(pos, nl == std::string_view::npos ? text.npos : nl - pos);
+    pos = nl == std::string_view::npos ? text.size() : nl + 1;
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    auto cells = SplitTabs(line);
+    if (table.header.empty()) {
+      table.header = std::move(cells);
+      continue;
+    }
+    if (cells.size() != table.header.size()) {
+      error = "line " + std::to_string(line_no) + " has " + std::to_string(cells.size()) + " cells, not " +
+              std::to_string(table.header.size());
+      return {};
+    }
+    table.rows.push_back(std::move(cells));
+  }
+  return table;
+}
+
+std::string ControlsResource(std::string_view wizard) { return "WIZ_" + Upper(wizard) + "_CONTROLS"; }
+std::string CatalogueResource(std::string_view wizard) { return "WIZ_" + Upper(wizard) + "_CATALOGUE"; }
+std::string SortsResource(std::string_view wizard) { return "WIZ_" + Upper(wizard) + "_SORTS"; }
+
+WizardTables LoadWizardTables(std::string_view wizard, std::string& error) {
+  error.clear();
+  WizardTables out;
+  DataTable t;
+
+  if (!LoadTable(ControlsResource(wizard), {"FLDEQUATE", "DESC", "TOTAL"}, t, error)) return {};
+  for (auto& r : t.rows) {
+    ControlRow row;
+    if (!ToInt(r[0], row.equate) || !ToInt(r[2], row.total) || (row.total != 0 && row.total != -1)) {
+      error = ControlsResource(wizard) + ": a damaged row for " + r[1];
+      return {};
+    }
+    row.desc = r[1];
+    row.name = Upper(r[1]);
+    out.controls.push_back(std::move(row));
+  }
+
+  if (!LoadTable(CatalogueResource(wizard), {"DESC", "NAME", "ISSTRING", "PICTURE", "SECRET"}, t, error)) return {};
+  std::set<std::string> names;
+  for (auto& r : t.rows) {
+    auto name = Upper(r[1]);
+    if (!names.insert(name).second) {
+      error = CatalogueResource(wizard) + ": " + r[1] + " appears twice";
+      return {};
+    }
+    if (r[4] == "1") {
+      out.withheld.push_back(name);
+      continue;
+    }
+    out.catalogue.push_back({r[0], name, r[2] == "1", r[3]});
+  }
+  std::sort(out.catalogue.begin(), out.catalogue.end(),
+            [](const CatalogueRow& a, const CatalogueRow& b) { return a.name < b.name; });
+
+  if (!LoadTable(SortsResource(wizard), {"KEYDESC", "KEYSORT"}, t, error)) return {};
+  for (auto& r : t.rows) out.sorts.push_back({r[0], Upper(r[1])});
+  return out;
+}
+
+}  // namespace tv::wizards
