@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "platform/data/file.h"
+#include "platform/data/pg/ddl.h"
 #include "platform/data/pg/table.h"
 
 namespace tv::data::pg {
@@ -31,12 +32,18 @@ Status CopyTable(const std::shared_ptr<Database>& from, Connection& to, const st
 }  // namespace
 
 Status CopyToServer(const std::shared_ptr<Database>& from, Connection& to,
-                    std::span<const std::shared_ptr<const Schema>> schemas, std::int64_t* rows) {
+                    std::span<const std::shared_ptr<const Schema>> schemas, bool replace, std::int64_t* rows) {
   std::int64_t copied = 0;
   if (auto st = to.Begin(); !st.ok()) return st;
   std::set<std::string> done;
   for (const auto& s : schemas) {
     if (!s || !done.insert(s->table).second) continue;
+    if (replace) {
+      if (auto st = to.Exec("DROP TABLE IF EXISTS " + Ident(s->table)); !st.ok()) {
+        if (to.Alive()) to.Rollback();
+        return st;
+      }
+    }
     if (auto st = CopyTable(from, to, s, copied); !st.ok()) {
       if (to.Alive()) to.Rollback();
       return st;

@@ -12,9 +12,11 @@
 
 namespace tv::data::pg {
 
-// `schemas` may hold aliases; a table is copied once. Answers the rows copied
-// through `rows` when given.
+// `schemas` may hold aliases; a table is copied once. A table already on the
+// server is an error unless `replace`, which drops it in the same transaction.
+// Answers the rows copied through `rows` when given.
 Status CopyToServer(const std::shared_ptr<Database>& from, Connection& to,
-                    std::span<const std::shared_ptr<const Schema>> schemas, std::int64_t* rows = nullptr);
+                    std::span<const std::shared_ptr<const Schema>> schemas, bool replace = false,
+                    std::int64_t* rows = nullptr);
 
 }  // namespace tv::data::pg

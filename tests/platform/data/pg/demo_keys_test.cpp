@@ -33,7 +33,7 @@ TEST(PgDemo, EveryKeyOfEveryTableWalksAsOnTheEmbeddedDatabase) {
   std::vector<std::shared_ptr<const Schema>> schemas;
   for (std::size_t i = 0; i < dictionary::Files().size(); ++i) schemas.push_back(dictionary::SchemaOf(i));
   std::int64_t copied = 0;
-  st = CopyToServer(db, *conn, schemas, &copied);
+  st = CopyToServer(db, *conn, schemas, false, &copied);
   ASSERT_TRUE(st.ok()) << st.message;
   EXPECT_GT(copied, 100);
 
