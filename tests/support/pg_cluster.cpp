@@ -1,4 +1,4 @@
-#include "tests/platform/data/pg/cluster.h"
+#include "tests/support/pg_cluster.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -13,7 +13,7 @@
 
 #include "platform/data/pg/connection.h"
 
-namespace tv::data::pg::testing {
+namespace tv::testing {
 namespace {
 
 std::string g_unavailable = "the test cluster was not started";
@@ -75,25 +75,30 @@ std::string Tail(const std::filesystem::path& log) {
 
 }  // namespace
 
-const std::string* Cluster::Unavailable() { return g_running ? nullptr : &g_unavailable; }
-std::filesystem::path Cluster::Root() { return g_root; }
+const std::string* PgCluster::Unavailable() { return g_running ? nullptr : &g_unavailable; }
+std::filesystem::path PgCluster::Root() { return g_root; }
 
-std::string Cluster::Url(const std::string& database, const std::string& user) {
+std::string PgCluster::Url(const std::string& database, const std::string& user) {
   return "postgresql://" + user + "@/" + database + "?host=" + g_root.string();
 }
 
-std::string Cluster::FreshDatabase(const std::string& name) {
-  Status st;
-  auto c = Connection::Open(Url("postgres"), st);
-  EXPECT_TRUE(c) << st.message;
-  if (!c) return {};
-  EXPECT_TRUE(c->Exec("DROP DATABASE IF EXISTS \"" + name + "\"").ok());
-  auto made = c->Exec("CREATE DATABASE \"" + name + "\" STRATEGY = FILE_COPY");
-  EXPECT_TRUE(made.ok()) << made.message;
+std::string PgCluster::FreshDatabase(const std::string& name, std::string& error) {
+  data::Status st;
+  auto c = data::pg::Connection::Open(Url("postgres"), st);
+  if (!c) {
+    error = st.message;
+    return {};
+  }
+  if (st = c->Exec("DROP DATABASE IF EXISTS \"" + name + "\""); st.ok())
+    st = c->Exec("CREATE DATABASE \"" + name + "\" STRATEGY = FILE_COPY");
+  if (!st.ok()) {
+    error = st.message;
+    return {};
+  }
   return Url(name);
 }
 
-void Cluster::SetUp() {
+void PgCluster::Start() {
   g_bin = FindBin();
   if (g_bin.empty()) {
     g_unavailable = "no PostgreSQL server programs under /usr/lib/postgresql (install postgresql)";
@@ -123,7 +128,7 @@ void Cluster::SetUp() {
   ::chmod(g_root.c_str(), 0755);
   {
     std::ofstream pw(g_root / "pwfile");
-    pw << Password() << "\n";
+    pw << kPassword << "\n";
   }
   ::chmod((g_root / "pwfile").c_str(), 0644);
   if (g_switch_user) ::chown((g_root / "pwfile").c_str(), g_uid, g_gid);
@@ -153,14 +158,14 @@ void Cluster::SetUp() {
   auto passfile = g_root / "client.pgpass";
   {
     std::ofstream pf(passfile);
-    pf << "*:*:*:tolvan:" << Password() << "\n";
+    pf << "*:*:*:tolvan:" << kPassword << "\n";
   }
   ::chmod(passfile.c_str(), 0600);
   setenv("PGPASSFILE", passfile.c_str(), 1);
   unsetenv("PGPASSWORD");
 }
 
-void Cluster::TearDown() {
+void PgCluster::Stop() {
   if (g_running)
     Run({(g_bin / "pg_ctl").string(), "-D", (g_root / "data").string(), "-m", "immediate", "-w", "stop"});
   g_running = false;
@@ -170,4 +175,4 @@ void Cluster::TearDown() {
   }
 }
 
-}  // namespace tv::data::pg::testing
+}  // namespace tv::testing
