@@ -18,8 +18,10 @@ endfunction()
 #   A dependency that is part of the shared runtime is taken from libtolvan_rt.so,
 #   not linked again as a static copy, and every test shares one precompiled
 #   header of GoogleTest and the standard library (tests/support/test_pch.h).
+#   ONE_PROCESS: the program has its own main and runs as one CTest test (its
+#   tests share what the program sets up once, such as a database server).
 function(tolvan_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "ONE_PROCESS" "" "SOURCES;DEPS" ${ARGN})
   get_property(rt_parts GLOBAL PROPERTY TOLVAN_RT_PARTS)
   set(deps "")
   set(uses_rt OFF)
@@ -47,12 +49,19 @@ function(tolvan_test name)
     list(APPEND deps tolvan_rt)
   endif()
   add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:tolvan_test_env>)
-  target_link_libraries(${name} PRIVATE ${deps} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(NOT ARG_ONE_PROCESS)
+    list(APPEND deps GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${deps} GTest::gtest GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   if(TARGET tolvan_test_pch)
     target_precompile_headers(${name} REUSE_FROM tolvan_test_pch)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(ARG_ONE_PROCESS)
+    add_test(NAME ${name} COMMAND ${name})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # tolvan_bench(NAME SOURCES... [DEPS ...])

@@ -9,6 +9,7 @@
 
 #include "host/library_loader.h"
 #include "host/options.h"
+#include "host/server_database.h"
 #include "host/session.h"
 
 namespace {
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     std::puts(kVersion);
     return 0;
   }
+
+  if (tv::host::UsesServer(*opts)) return tv::host::RunOnServer(*opts);
 
   tv::host::Session session(*opts);
   if (!session.Prepare(error)) {

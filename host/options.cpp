@@ -22,6 +22,8 @@ const char* const kUsage =
     "\n"
     "options:\n"
     "  --data DIR                data folder (default: $XDG_DATA_HOME/tolvan)\n"
+    "  --database FILE|URL       the database: a file (default: DIR/tolvan.db) or a server,\n"
+    "                            --database postgresql://user@host/tolvan (password: ~/.pgpass)\n"
     "  --local-ini FILE          the user's local INI file (default: DIR/local.ini)\n"
     "  --window-ini FILE         the window INI file (default: DIR/window.ini)\n"
     "  --library FILE            the report library (default: libtolvan.so beside tolvan)\n"
@@ -60,7 +62,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   Options o;
   std::vector<std::string> positional;
   const std::pair<std::string_view, std::optional<std::string> Options::*> valued[] = {
-      {"--data", &Options::data_dir},     {"--local-ini", &Options::local_ini},
+      {"--data", &Options::data_dir},     {"--database", &Options::database},     {"--local-ini", &Options::local_ini},
       {"--window-ini", &Options::window_ini}, {"--library", &Options::library},
       {"--script", &Options::script},     {"--transcript", &Options::transcript},
       {"--to", &Options::to},             {"--out", &Options::out},

@@ -10,6 +10,7 @@ struct Options {
   std::string command;               // list, run, demo-data, design, pdf, help, version
   std::vector<std::string> args;     // what follows the command
   std::optional<std::string> data_dir, local_ini, window_ini, library;
+  std::optional<std::string> database;  // a database file, or a server: postgresql://...
   std::optional<std::string> script, transcript;
   std::optional<std::string> to, out;  // answer the previewer: --to pdf --out labour.pdf
   std::optional<std::string> user, company;  // who is logged in, and where

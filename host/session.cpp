@@ -86,6 +86,10 @@ constexpr DemoReport kDemoReports[] = {{"PrintLabour", "labour"}};
 
 }  // namespace
 
+fs::path Session::DatabaseFile(const fs::path& dir) const {
+  return options_.database ? fs::path(*options_.database) : dir / dict::kDatabaseFileName;
+}
+
 Session::Session(Options options) : options_(std::move(options)) {}
 
 Session::~Session() {
@@ -112,8 +116,12 @@ bool Session::Prepare(std::string& error) {
   if (dict::GLO::PRINTING.view().empty()) dict::GLO::PRINTING = (dir / "Printing").string();
   settings_.Init(Clip(dict::GLO::WindowINIFile.view()), 0, 0);
 
-  const fs::path db = dir / dict::kDatabaseFileName;
+  const fs::path db = DatabaseFile(dir);
   if (options_.command != "demo-data" && !fs::exists(db)) {
+    if (options_.database) {
+      error = "the database " + db.string() + " does not exist (tolvan --database FILE demo-data makes the demo there)";
+      return false;
+    }
     auto made = dict::CreateDemoDatabase(db);
     if (!made.ok) {
       error = "cannot create the demo database " + db.string() + ": " + made.message;
@@ -175,7 +183,7 @@ bool Session::Prepare(std::string& error) {
 }
 
 bool Session::CheckOutputs(const fs::path& data_dir, std::string& error) {
-  const fs::path db = data_dir / dict::kDatabaseFileName;
+  const fs::path db = DatabaseFile(data_dir);
   std::vector<fs::path> kept{db, db.string() + "-journal", db.string() + "-wal", db.string() + "-shm",
                              options_.local_ini ? fs::path(*options_.local_ini) : data_dir / "local.ini",
                              options_.window_ini ? fs::path(*options_.window_ini) : data_dir / "window.ini",
@@ -358,14 +366,14 @@ bool Session::LogIn(std::string& error) {
     // database, a missing table, a value that does not fit.
     error = classlib::ErrorMessage();
     if (error.empty())
-      error = "cannot read the configuration from " + (fs::path(data_dir_) / dict::kDatabaseFileName).string();
+      error = "cannot read the configuration from " + DatabaseFile(data_dir_).string();
     return false;
   }
   if (company != 0) {
     auto* companies = dict::FindFileManager("COMPANY");
     if (companies == nullptr || companies->File().Field("CompanyNo").Get().ToLong() != company) {
       error = "no company " + std::to_string(company) + " in " +
-              (fs::path(data_dir_) / dict::kDatabaseFileName).string() + " (--company 0 for all)";
+              DatabaseFile(data_dir_).string() + " (--company 0 for all)";
       return false;
     }
   }
@@ -378,7 +386,7 @@ bool Session::LogIn(std::string& error) {
   const bool found = users.TryFetch(dict::SUser__UserKey) == 0;
   users.Close();
   if (!found) {
-    error = "no user " + user + " in " + (fs::path(data_dir_) / dict::kDatabaseFileName).string();
+    error = "no user " + user + " in " + DatabaseFile(data_dir_).string();
     return false;
   }
   g.LoginUser = user;
@@ -503,7 +511,7 @@ int Session::Demo(const ReportLibrary& lib) {
   const fs::path out = fs::path(data_dir_) / "reports";
   std::error_code ec;
   fs::create_directories(out, ec);
-  std::printf("Demo database: %s\n", (fs::path(data_dir_) / dict::kDatabaseFileName).string().c_str());
+  std::printf("Demo database: %s\n", DatabaseFile(data_dir_).string().c_str());
   MakePrivate(out);
   const auto& table = lib.exports();
   table.report_init(&errors_, &settings_);
@@ -545,7 +553,7 @@ int Session::Demo(const ReportLibrary& lib) {
 }
 
 int Session::RebuildDemoData() {
-  const fs::path db = fs::path(data_dir_) / dict::kDatabaseFileName;
+  const fs::path db = DatabaseFile(data_dir_);
   std::error_code ec;
   if (fs::exists(db, ec) && !options_.force && !dict::IsDemoDatabase(db)) {
     std::fprintf(stderr, "tolvan: %s is not the demo database; tolvan demo-data --force replaces it\n",

@@ -36,6 +36,8 @@ class Session {
   int Pdf(const ReportLibrary& lib);
 
  private:
+  // The database file: --database FILE, or tolvan.db in the data folder `dir`.
+  std::filesystem::path DatabaseFile(const std::filesystem::path& dir) const;
   // Calls one export between REPORT:INIT and REPORT:KILL; returns the exit code.
   int Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vector<std::string> args,
            std::string* result);

@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils unzip
   python3-reportlab
+  postgresql libpq-dev
 )
 
 missing=()

@@ -1,0 +1,335 @@
+#include "platform/data/pg/connection.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+namespace tv::data::pg {
+namespace {
+
+// One line from libpq's text: lines joined, the "FATAL:" and "ERROR:"
+// markers and surrounding blanks dropped.
+std::string OneLine(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t j = text.find('\n', i);
+    if (j == std::string_view::npos) j = text.size();
+    std::string_view line = text.substr(i, j - i);
+    i = j + 1;
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    if (line.empty()) continue;
+    if (!out.empty()) out += "; ";
+    out += line;
+  }
+  for (std::string_view marker : {"FATAL:  ", "ERROR:  "}) {
+    for (std::size_t p; (p = out.find(marker)) != std::string::npos;) out.erase(p, marker.size());
+  }
+  return out;
+}
+
+// Removes every copy of `secret` from `text`.
+void Scrub(std::string& text, std::string_view secret) {
+  if (secret.size() < 1) return;
+  for (std::size_t p; (p = text.find(secret)) != std::string::npos;) text.replace(p, secret.size(), "***");
+}
+
+void ScrubSecrets(std::string& text) {
+  if (const char* pw = std::getenv("PGPASSWORD")) Scrub(text, pw);
+}
+
+bool UrlHasPassword(std::string_view url) {
+  std::string u(url);
+  char* err = nullptr;
+  PQconninfoOption* opts = PQconninfoParse(u.c_str(), &err);
+  if (err) PQfreemem(err);
+  if (!opts) return false;
+  bool has = false;
+  for (auto* o = opts; o->keyword; ++o)
+    if (std::string_view(o->keyword) == "password" && o->val && *o->val) has = true;
+  PQconninfoFree(opts);
+  return has;
+}
+
+Err ErrOfState(std::string_view state) {
+  if (state == "23505") return Err::DuplicateKey;
+  if (state == "42P01") return Err::NoFile;
+  if (state == "42703") return Err::BadSchema;
+  if (state.starts_with("28") || state == "42501") return Err::Access;
+  if (state == "40P01" || state == "55P03" || state == "40001") return Err::Locked;
+  return Err::Driver;
+}
+
+}  // namespace
+
+bool IsServerUrl(std::string_view s) { return s.starts_with("postgresql://") || s.starts_with("postgres://"); }
+
+std::string RedactUrl(std::string_view url) {
+  // scheme://[user[:password]@]host...: the password, if any, goes.
+  std::size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return std::string(url);
+  std::size_t start = scheme + 3;
+  std::size_t end = url.find_first_of("/?", start);
+  std::string_view authority = url.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  std::string out(url.substr(0, start));
+  std::size_t at = authority.rfind('@');
+  if (at != std::string_view::npos) {
+    std::string_view user = authority.substr(0, at);
+    std::size_t colon = user.find(':');
+    out += user.substr(0, colon);
+    if (colon != std::string_view::npos) out += ":***";
+    out += authority.substr(at);
+  } else {
+    out += authority;
+  }
+  if (end != std::string_view::npos) {
+    // A password given as a parameter goes too.
+    std::string rest(url.substr(end));
+    for (std::size_t p = 0; (p = rest.find("password=", p)) != std::string::npos;) {
+      if (p > 0 && rest[p - 1] != '?' && rest[p - 1] != '&') {
+        ++p;
+        continue;
+      }
+      std::size_t v = p + 9, e = rest.find('&', v);
+      rest.replace(v, e == std::string::npos ? std::string::npos : e - v, "***");
+      p = v;
+    }
+    out += rest;
+  }
+  return out;
+}
+
+Result& Result::operator=(Result&& o) noexcept {
+  if (this != &o) {
+    if (r_) PQclear(r_);
+    r_ = o.r_;
+    o.r_ = nullptr;
+  }
+  return *this;
+}
+Result::~Result() {
+  if (r_) PQclear(r_);
+}
+int Result::Rows() const { return r_ ? PQntuples(r_) : 0; }
+int Result::Columns() const { return r_ ? PQnfields(r_) : 0; }
+bool Result::IsNull(int row, int col) const { return PQgetisnull(r_, row, col) != 0; }
+std::string_view Result::Text(int row, int col) const {
+  return {PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col))};
+}
+
+std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& status) {
+  std::unique_ptr<Connection> c(new Connection());
+  c->where_ = RedactUrl(url);
+  if (!IsServerUrl(url)) {
+    status = Status::Of(Err::Access, fmt::format("{} is not a database server address (postgresql://...)", c->where_));
+    return nullptr;
+  }
+  if (UrlHasPassword(url)) {
+    status = Status::Of(Err::Access, fmt::format("the database address {} holds a password: keep it in the password "
+                                                 "file (~/.pgpass) or PGPASSWORD instead",
+                                                 c->where_));
+    return nullptr;
+  }
+  std::string u(url);
+  // The URL may override the timeout; the encoding is ours.
+  const char* keys[] = {"connect_timeout", "dbname", "client_encoding", "application_name", nullptr};
+  const char* values[] = {"10", u.c_str(), "UTF8", "tolvan", nullptr};
+  c->conn_ = PQconnectdbParams(keys, values, 1);
+  if (!c->conn_) {
+    status = Status::Of(Err::Driver, "out of memory connecting to the database server");
+    return nullptr;
+  }
+  if (PQstatus(c->conn_) != CONNECTION_OK) {
+    std::string msg = OneLine(PQerrorMessage(c->conn_));
+    ScrubSecrets(msg);
+    Err code = Err::Driver;
+    if (msg.find("password authentication failed") != std::string::npos ||
+        msg.find("no password supplied") != std::string::npos || msg.find("authentication failed") != std::string::npos)
+      code = Err::Access;
+    else if (msg.find("does not exist") != std::string::npos)
+      code = Err::NoFile;
+    status = Status::Of(code, fmt::format("cannot connect to {}: {}", c->where_, msg));
+    return nullptr;
+  }
+  // Messages come back in one language and without notices on the terminal.
+  PQsetNoticeProcessor(c->conn_, [](void*, const char*) {}, nullptr);
+  if (auto st = c->Exec("SET lc_messages TO 'C'"); !st.ok()) {
+    // Only a superuser may set it; the server's own language will do.
+  }
+  status = {};
+  return c;
+}
+
+Connection::~Connection() {
+  if (conn_) PQfinish(conn_);
+}
+
+bool Connection::Alive() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+
+Status Connection::Lost() const {
+  return Status::Of(Err::Driver, fmt::format("the connection to the database server {} was lost", where_));
+}
+
+Status Connection::FromResult(pg_result* r, std::string_view what) {
+  ExecStatusType s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+  if (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_SINGLE_TUPLE) return {};
+  if (!Alive()) return Lost();
+  std::string msg;
+  std::string state;
+  if (r) {
+    if (const char* p = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)) msg = p;
+    if (const char* p = PQresultErrorField(r, PG_DIAG_SQLSTATE)) state = p;
+  }
+  if (msg.empty()) msg = OneLine(PQerrorMessage(conn_));
+  msg = OneLine(msg);
+  ScrubSecrets(msg);
+  if (state.starts_with("08") || state == "57P01" || state == "57P02" || state == "57P03") return Lost();
+  if (!what.empty()) msg = fmt::format("{}: {}", what, msg);
+  return Status::Of(ErrOfState(state), std::move(msg));
+}
+
+Status Connection::Exec(std::string_view sql) {
+  if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  std::string s(sql);
+  Result r(PQexec(conn_, s.c_str()));
+  return FromResult(r.get());
+}
+
+namespace {
+struct ParamArrays {
+  std::vector<const char*> values;
+  std::vector<int> lengths;
+  explicit ParamArrays(std::span<const Param> params) {
+    for (const auto& p : params) {
+      values.push_back(p.null ? nullptr : p.text.c_str());
+      lengths.push_back(static_cast<int>(p.text.size()));
+    }
+  }
+};
+}  // namespace
+
+Status Connection::Query(std::string_view sql, std::span<const Param> params, Result& out) {
+  if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  std::string s(sql);
+  ParamArrays a(params);
+  out = Result(PQexecParams(conn_, s.c_str(), static_cast<int>(params.size()), nullptr, a.values.data(),
+                            a.lengths.data(), nullptr, 0));
+  return FromResult(out.get());
+}
+
+Status Connection::Prepare(std::string_view sql, int params, std::string& name) {
+  if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  name = fmt::format("tv{}", ++next_statement_);
+  std::string s(sql);
+  Result r(PQprepare(conn_, name.c_str(), s.c_str(), params, nullptr));
+  return FromResult(r.get());
+}
+
+Status Connection::RunPrepared(const std::string& name, std::span<const Param> params, Result& out) {
+  if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  ParamArrays a(params);
+  out = Result(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), a.values.data(),
+                              a.lengths.data(), nullptr, 0));
+  return FromResult(out.get());
+}
+
+Status Connection::StartRows(std::string_view sql, std::span<const Param> params) {
+  if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  std::string s(sql);
+  ParamArrays a(params);
+  if (!PQsendQueryParams(conn_, s.c_str(), static_cast<int>(params.size()), nullptr, a.values.data(),
+                         a.lengths.data(), nullptr, 0)) {
+    if (!Alive()) return Lost();
+    std::string msg = OneLine(PQerrorMessage(conn_));
+    ScrubSecrets(msg);
+    return Status::Of(Err::Driver, msg);
+  }
+  PQsetSingleRowMode(conn_);
+  streaming_ = true;
+  return {};
+}
+
+bool Connection::NextRow(Result& row, Status& status) {
+  status = {};
+  if (!streaming_) return false;
+  Result r(PQgetResult(conn_));
+  if (r.get() && PQresultStatus(r.get()) == PGRES_SINGLE_TUPLE) {
+    row = std::move(r);
+    return true;
+  }
+  // The end (an empty TUPLES_OK), or an error; then the terminating null.
+  if (!r.get()) {
+    streaming_ = false;
+    status = Alive() ? Status{} : Lost();
+    return false;
+  }
+  status = FromResult(r.get());
+  while (pg_result* rest = PQgetResult(conn_)) PQclear(rest);
+  streaming_ = false;
+  if (status.ok() && !Alive()) status = Lost();
+  return false;
+}
+
+void Connection::DropRows() {
+  if (!streaming_) return;
+  if (PGcancel* c = PQgetCancel(conn_)) {
+    char buf[256];
+    PQcancel(c, buf, sizeof buf);
+    PQfreeCancel(c);
+  }
+  while (pg_result* r = PQgetResult(conn_)) PQclear(r);
+  streaming_ = false;
+}
+
+bool Connection::InTransaction() const {
+  auto s = PQtransactionStatus(conn_);
+  return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+Status Connection::Begin() {
+  if (InTransaction()) return Status::Of(Err::TxActive, "a transaction is already open");
+  return Exec("BEGIN");
+}
+Status Connection::Commit() {
+  if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
+  auto st = Exec("COMMIT");
+  if (!st.ok() && Alive() && InTransaction()) Exec("ROLLBACK");
+  return st;
+}
+Status Connection::Rollback() {
+  if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
+  return Exec("ROLLBACK");
+}
+
+bool Connection::HasTable(std::string_view table, Status& status) {
+  Result r;
+  Param p{std::string(table)};
+  status = Query("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename = $1", {&p, 1},
+                 r);
+  return status.ok() && r.Rows() > 0;
+}
+
+bool Connection::HasIndex(std::string_view index, Status& status) {
+  Result r;
+  Param p{std::string(index)};
+  status = Query("SELECT 1 FROM pg_catalog.pg_indexes WHERE schemaname = current_schema() AND indexname = $1", {&p, 1},
+                 r);
+  return status.ok() && r.Rows() > 0;
+}
+
+std::vector<std::string> Connection::TableColumns(std::string_view table, Status& status) {
+  Result r;
+  Param p{std::string(table)};
+  status = Query(
+      "SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = $1",
+      {&p, 1}, r);
+  std::vector<std::string> out;
+  if (!status.ok()) return out;
+  for (int i = 0; i < r.Rows(); ++i) out.emplace_back(r.Text(i, 0));
+  return out;
+}
+
+}  // namespace tv::data::pg

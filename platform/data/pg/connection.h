@@ -1,0 +1,109 @@
+#pragma once
+// A connection to a PostgreSQL server (libpq). One per thread, as with the
+// embedded database: a transaction belongs to the thread that began it.
+//
+// The server is named by a URL ("postgresql://user@host/db", or a local
+// socket: "postgresql://user@/db?host=/run/postgresql"). The password never
+// travels in the URL: libpq takes it from its password file or from the
+// environment, and no message of ours ever holds it.
+//
+// Every value reaches the server as a bound parameter; statement texts are
+// ours, built from schema names only.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/database.h"
+
+struct pg_conn;
+struct pg_result;
+
+namespace tv::data::pg {
+
+// Whether a database setting names a server rather than a file.
+bool IsServerUrl(std::string_view setting);
+// The URL as messages may show it: no password, whatever the URL held.
+std::string RedactUrl(std::string_view url);
+
+// One bound parameter in text form; `null` sends SQL NULL.
+struct Param {
+  std::string text;
+  bool null = false;
+};
+
+// The rows of one statement (or one row, in a streamed walk).
+class Result {
+ public:
+  Result() = default;
+  explicit Result(pg_result* r) : r_(r) {}
+  Result(Result&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
+  Result& operator=(Result&& o) noexcept;
+  ~Result();
+
+  int Rows() const;
+  int Columns() const;
+  bool IsNull(int row, int col) const;
+  std::string_view Text(int row, int col) const;
+  pg_result* get() const { return r_; }
+
+ private:
+  pg_result* r_ = nullptr;
+};
+
+class Connection {
+ public:
+  // Connects; a refused login, an unreachable server, a missing database or
+  // a URL that carries a password give null and a one-line Status naming the
+  // cause (never the password).
+  static std::unique_ptr<Connection> Open(std::string_view url, Status& status);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  const std::string& where() const { return where_; }  // the redacted URL
+
+  // A statement without parameters (DDL, transaction control).
+  Status Exec(std::string_view sql);
+  // A statement with bound parameters; its rows in `out`.
+  Status Query(std::string_view sql, std::span<const Param> params, Result& out);
+  // Prepares `sql` once under a name of its own and answers the name.
+  Status Prepare(std::string_view sql, int params, std::string& name);
+  Status RunPrepared(const std::string& name, std::span<const Param> params, Result& out);
+
+  // A query whose rows come one at a time (nothing else may use the
+  // connection until NextRow answers false). NextRow gives false at the end
+  // or on an error, which `status` then holds.
+  Status StartRows(std::string_view sql, std::span<const Param> params);
+  bool NextRow(Result& row, Status& status);
+  // Ends a streamed query early, dropping its remaining rows.
+  void DropRows();
+
+  Status Begin();
+  Status Commit();
+  Status Rollback();
+  bool InTransaction() const;
+
+  bool HasTable(std::string_view table, Status& status);
+  // Lower-case column names of a table; empty when it has none or is missing.
+  std::vector<std::string> TableColumns(std::string_view table, Status& status);
+  bool HasIndex(std::string_view index, Status& status);
+
+  // Whether the connection still stands (false once the server went away).
+  bool Alive() const;
+
+ private:
+  Connection() = default;
+  Status FromResult(pg_result* r, std::string_view what = {});
+  Status Lost() const;
+
+  pg_conn* conn_ = nullptr;
+  std::string where_;
+  int next_statement_ = 0;
+  bool streaming_ = false;
+};
+
+}  // namespace tv::data::pg

@@ -1,0 +1,317 @@
+// The PostgreSQL driver: connecting, the schema's tables, values both ways
+// and the order of every kind of key, against the embedded database.
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/cp1252.h"
+#include "platform/core/decimal.h"
+#include "platform/data/file.h"
+#include "platform/data/pg/connection.h"
+#include "platform/data/pg/ddl.h"
+#include "platform/data/pg/table.h"
+#include "tests/platform/data/fixture.h"
+#include "tests/platform/data/pg/cluster.h"
+
+namespace tv::data::pg {
+namespace {
+
+using testing::Cluster;
+using tv::data::testing::PartSchema;
+using tv::data::testing::TempDb;
+
+TEST(PgUrl, PasswordsNeverShow) {
+  struct Case {
+    const char* url;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"postgresql://ann@db.example/shop", "postgresql://ann@db.example/shop"},
+      {"postgresql://ann:s3cret@db.example/shop", "postgresql://ann:***@db.example/shop"},
+      {"postgresql://db.example/shop?password=s3cret&sslmode=require",
+       "postgresql://db.example/shop?password=***&sslmode=require"},
+      {"postgres://ann@/shop?host=/run/postgresql", "postgres://ann@/shop?host=/run/postgresql"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RedactUrl(c.url), c.shown) << c.url;
+  EXPECT_TRUE(IsServerUrl("postgresql://x/y"));
+  EXPECT_FALSE(IsServerUrl("/data/tolvan.db"));
+}
+
+TEST(PgUrl, AddressWithAPasswordIsRefusedWithoutShowingIt) {
+  for (const char* url : {"postgresql://ann:s3cret@/shop?host=/nonexistent", "postgresql:///shop?password=s3cret"}) {
+    Status st;
+    auto c = Connection::Open(url, st);
+    EXPECT_FALSE(c);
+    EXPECT_EQ(st.code, Err::Access);
+    EXPECT_EQ(st.message.find("s3cret"), std::string::npos) << st.message;
+    EXPECT_NE(st.message.find("password file"), std::string::npos) << st.message;
+  }
+}
+
+TEST(PgDdl, KeysOrderAsTheEmbeddedDatabase) {
+  auto s = PartSchema();
+  EXPECT_EQ(pg::IndexDdl(*s, s->FindKey("CodeKey")), "CREATE INDEX \"part_codekey\" ON \"part\" ((lower(\"code\")))");
+  EXPECT_EQ(pg::IndexDdl(*s, s->FindKey("GrpPriceKey")),
+            "CREATE INDEX \"part_grppricekey\" ON \"part\" (\"grp\", \"price\" DESC)");
+  EXPECT_EQ(pg::IndexDdl(*s, s->FindKey("IdKey")), "CREATE UNIQUE INDEX \"part_idkey\" ON \"part\" (\"id\")");
+  EXPECT_EQ(pg::OrderBy(*s, s->keys[s->FindKey("GrpPriceKey")].components, true), "\"grp\" DESC, \"price\", rowid DESC");
+  std::string table = pg::TableDdl(*s);
+  EXPECT_NE(table.find("\"price\" NUMERIC(9,2) NOT NULL"), std::string::npos) << table;
+  EXPECT_NE(table.find("\"big\" NUMERIC(25,4) NOT NULL"), std::string::npos) << table;
+  EXPECT_NE(table.find("\"code\" TEXT COLLATE \"C\""), std::string::npos) << table;
+}
+
+// A server connection and a database of the test's own.
+class PgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TV_NEED_CLUSTER();
+    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("t_") + info->test_suite_name() + "_" + info->name();
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    url_ = Cluster::FreshDatabase(name);
+    Status st;
+    conn_ = Connection::Open(url_, st);
+    ASSERT_TRUE(conn_) << st.message;
+  }
+  std::string url_;
+  std::unique_ptr<Connection> conn_;
+};
+
+TEST_F(PgTest, ConnectionFailuresNameTheirCause) {
+  struct Case {
+    const char* what;
+    std::string url;
+    const char* password;  // PGPASSWORD for the attempt, or null
+    Err code;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"wrong password", Cluster::Url("postgres"), "not-the-Pw", Err::Access, "password authentication failed"},
+      {"unknown user", Cluster::Url("postgres", "nobody_here"), nullptr, Err::Access, "nobody_here"},
+      {"missing database", Cluster::Url("no_such_db"), nullptr, Err::NoFile, "no_such_db"},
+      {"no server", "postgresql://tolvan@/postgres?host=/nonexistent/tv&connect_timeout=2", nullptr, Err::Driver,
+       "/nonexistent/tv"},
+  };
+  for (const auto& c : cases) {
+    if (c.password) setenv("PGPASSWORD", c.password, 1);
+    Status st;
+    auto conn = Connection::Open(c.url, st);
+    unsetenv("PGPASSWORD");
+    EXPECT_FALSE(conn) << c.what;
+    EXPECT_EQ(st.code, c.code) << c.what << ": " << st.message;
+    EXPECT_NE(st.message.find(c.says), std::string::npos) << c.what << ": " << st.message;
+    EXPECT_EQ(st.message.find('\n'), std::string::npos) << st.message;
+    EXPECT_EQ(st.message.find(Cluster::Password()), std::string::npos) << st.message;
+    if (c.password) EXPECT_EQ(st.message.find(c.password), std::string::npos) << st.message;
+  }
+}
+
+TEST_F(PgTest, CheckNamesAMissingTableColumnOrIndexAndChangesNothing) {
+  auto s = PartSchema();
+  Table t(*conn_, s);
+  auto st = t.Check();
+  EXPECT_EQ(st.code, Err::NoFile) << st.message;
+  EXPECT_NE(st.message.find("no table part"), std::string::npos) << st.message;
+  Status q;
+  EXPECT_FALSE(conn_->HasTable("part", q));  // checking made nothing
+
+  ASSERT_TRUE(t.Create().ok());
+  EXPECT_TRUE(t.Check().ok());
+  ASSERT_TRUE(conn_->Exec("DROP INDEX part_whenkey").ok());
+  st = t.Check();
+  EXPECT_EQ(st.code, Err::BadSchema);
+  EXPECT_NE(st.message.find("WhenKey"), std::string::npos) << st.message;
+  ASSERT_TRUE(conn_->Exec("ALTER TABLE part DROP COLUMN ratio").ok());
+  st = t.Check();
+  EXPECT_NE(st.message.find("no column ratio"), std::string::npos) << st.message;
+}
+
+// Rows of the sample file with every kind of field, a text order that tells
+// byte order from case-folding and code-page order, negative decimals and
+// empty dates: each walk of each key on the server must give the rows, byte
+// for byte, in the order the embedded database gives them.
+class PgOrderTest : public PgTest {
+ protected:
+  void SetUp() override {
+    PgTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    schema_ = PartSchema();
+    buf_.assign(schema_->size, std::byte{0});
+    db_ = tmp_.Open();
+    file_ = std::make_unique<File>(schema_, buf_);
+    ASSERT_TRUE(file_->Open(db_).ok());
+  }
+
+  void Put(const char* label, const Value& v, int element = 0) {
+    auto r = file_->Field(label, element);
+    ASSERT_TRUE(r.valid()) << label;
+    r.Set(v);
+  }
+
+  // Inserts on the embedded database, then copies the stored row (read back
+  // by id, as a run would see it) to the server under the same row id.
+  void CopyAll(Table& t) {
+    ASSERT_TRUE(file_->Set(schema_->PrimaryKeyIndex()).ok());
+    while (file_->Next().ok()) ASSERT_TRUE(t.Insert(buf_, file_->CurrentRow()).ok());
+    ASSERT_TRUE(t.ContinueRowIds().ok());
+  }
+
+  std::vector<std::vector<std::byte>> WalkFile(int key, bool backward) {
+    std::vector<std::vector<std::byte>> rows;
+    EXPECT_TRUE(file_->Set(key).ok());
+    while ((backward ? file_->Previous() : file_->Next()).ok()) rows.push_back(buf_);
+    return rows;
+  }
+  std::vector<std::vector<std::byte>> WalkServer(Table& t, int key, bool backward) {
+    std::vector<std::vector<std::byte>> rows;
+    std::vector<std::byte> b(schema_->size);
+    auto st = t.Walk(key, backward, b, [&](std::int64_t) {
+      rows.push_back(b);
+      return true;
+    });
+    EXPECT_TRUE(st.ok()) << st.message;
+    return rows;
+  }
+
+  TempDb tmp_;
+  std::shared_ptr<const Schema> schema_;
+  std::vector<std::byte> buf_;
+  std::shared_ptr<Database> db_;
+  std::unique_ptr<File> file_;
+};
+
+TEST_F(PgOrderTest, EveryKeyWalksInTheSameOrderWithTheSameBytes) {
+  const std::vector<std::string> codes = {
+      "abc", "ABC", "Abd", "ab", "", "a b", "zeta", "Zeta", "_under", "[br", "\xE9t\xE9", "\xC9t\xE9",
+      "\x80uro", "\xFFy", "\xE4pfel", "Apfel", "apfel ", "0123", "9", "\x9F" "A", "\xDF" "e", "z"};
+  const std::vector<std::string> prices = {"0", "-1.5", "12.34", "-0.01", "9999999.99", "-9999999.99", "12.34", "3"};
+  std::mt19937 rng(22);
+  for (int i = 0; i < 160; ++i) {
+    file_->Clear();
+    const std::string& code = codes[rng() % codes.size()];
+    Put("Code", code);
+    std::string name = codes[rng() % codes.size()] + "-" + std::to_string(i);
+    Put("Name", name);
+    Put("Price", Decimal::Parse(prices[rng() % prices.size()]));
+    Put("Big", Decimal::Parse(i % 3 ? "-123456789012345678901.2345" : "98765432109876543210.0001"));
+    if (i % 4) Put("When", static_cast<std::int64_t>(80000 + rng() % 20));
+    if (i % 5) Put("At", static_cast<std::int64_t>(1 + (rng() % 5) * 360000));
+    Put("Qty", static_cast<std::int64_t>(static_cast<int>(rng() % 200) - 100));
+    Put("Flag", static_cast<std::int64_t>(rng() % 256));
+    Put("Ratio", i % 7 ? 1.0 / (i + 1) : -2.5e300);
+    Put("Tags", static_cast<std::int64_t>(i), 0);
+    Put("Tags", static_cast<std::int64_t>(-i), 2);
+    Put("Grp", static_cast<std::int64_t>(rng() % 4));
+    Put("Count", static_cast<std::int64_t>(4000000000u - i));
+    Put("Weight", 0.1f * i);
+    // The byte range no field names: kept byte for byte.
+    for (int b = 0; b < 6; ++b) buf_[72 + b] = static_cast<std::byte>((i * 37 + b) & 0xFF);
+    auto st = file_->Insert();
+    ASSERT_TRUE(st.ok()) << st.message;
+  }
+  Table t(*conn_, schema_);
+  ASSERT_TRUE(t.Create().ok());
+  CopyAll(t);
+  for (std::size_t k = 0; k < schema_->keys.size(); ++k)
+    for (bool backward : {false, true}) {
+      auto expected = WalkFile(static_cast<int>(k), backward);
+      auto got = WalkServer(t, static_cast<int>(k), backward);
+      ASSERT_EQ(expected.size(), 160u);
+      ASSERT_EQ(got.size(), expected.size()) << schema_->keys[k].name;
+      for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], expected[i]) << schema_->keys[k].name << (backward ? " backward" : "") << ", row " << i;
+    }
+}
+
+TEST_F(PgOrderTest, ServerNumbersNewRowsPastCopiedOnesAndKeepsUniqueKeys) {
+  Table t(*conn_, schema_);
+  ASSERT_TRUE(t.Create().ok());
+  file_->Clear();
+  Put("Id", 7);
+  ASSERT_TRUE(t.Insert(buf_, 41).ok());
+  ASSERT_TRUE(t.ContinueRowIds().ok());
+  Put("Id", 8);
+  ASSERT_TRUE(t.Insert(buf_).ok());
+  auto dup = t.Insert(buf_);
+  EXPECT_EQ(dup.code, Err::DuplicateKey) << dup.message;
+  std::vector<std::int64_t> ids;
+  std::vector<std::byte> b(schema_->size);
+  ASSERT_TRUE(t.Walk(0, false, b, [&](std::int64_t id) {
+                 ids.push_back(id);
+                 return true;
+               }).ok());
+  EXPECT_EQ(ids, (std::vector<std::int64_t>{41, 42}));
+}
+
+TEST_F(PgOrderTest, AStoredValueItsFieldCannotHoldIsAnErrorNamingFileFieldAndRecord) {
+  Table t(*conn_, schema_);
+  ASSERT_TRUE(t.Create().ok());
+  file_->Clear();
+  ASSERT_TRUE(t.Insert(buf_, 5).ok());
+  struct Case {
+    const char* sql;
+    const char* names;
+  };
+  const Case cases[] = {
+      {"UPDATE part SET qty = 70000", "PRT:Qty"},
+      {"UPDATE part SET flag = -1", "PRT:Flag"},
+      {"UPDATE part SET \"when\" = 'soon'", "PRT:When"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(conn_->Exec("UPDATE part SET qty = 0, flag = 0, \"when\" = ''").ok());
+    ASSERT_TRUE(conn_->Exec(c.sql).ok()) << c.sql;
+    std::vector<std::byte> b(schema_->size);
+    int rows = 0;
+    auto st = t.Walk(0, false, b, [&](std::int64_t) { return ++rows, true; });
+    EXPECT_FALSE(st.ok()) << c.sql;
+    EXPECT_EQ(rows, 0) << c.sql;
+    EXPECT_NE(st.message.find("PART: record 5"), std::string::npos) << st.message;
+    EXPECT_NE(st.message.find(c.names), std::string::npos) << st.message;
+  }
+}
+
+TEST(PgCodec, ANullReadsAsTheFieldsEmptyValue) {
+  auto s = PartSchema();
+  for (const char* label : {"Id", "Code", "Name", "Price", "Big", "When", "At", "Ratio", "Weight"}) {
+    const auto& f = s->fields[s->FindField(label)];
+    std::vector<std::byte> b(f.ElementSize(), std::byte{0x5A});
+    EXPECT_EQ(DecodeElement(f, "", true, b.data()), "") << label;
+    std::vector<std::byte> empty(f.ElementSize(), std::byte{0});
+    if (f.type == FieldType::String) empty.assign(f.ElementSize(), std::byte{' '});
+    if (f.type == FieldType::Decimal) PackDecimal(Decimal(), f.digits, f.places, empty);
+    EXPECT_EQ(b, empty) << label;
+  }
+}
+
+TEST_F(PgOrderTest, ALostConnectionEndsAWalkAsAFailure) {
+  Table t(*conn_, schema_);
+  ASSERT_TRUE(t.Create().ok());
+  ASSERT_TRUE(conn_->Exec("INSERT INTO part (id) SELECT g FROM generate_series(1, 20000) g").ok());
+  Status st;
+  auto killer = Connection::Open(url_, st);
+  ASSERT_TRUE(killer) << st.message;
+  std::vector<std::byte> b(schema_->size);
+  int rows = 0;
+  st = t.Walk(0, false, b, [&](std::int64_t) {
+    if (++rows == 10) {
+      Result r;
+      EXPECT_TRUE(killer
+                      ->Query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                              "AND pid <> pg_backend_pid()",
+                              {}, r)
+                      .ok());
+    }
+    return true;
+  });
+  EXPECT_FALSE(st.ok());
+  EXPECT_LT(rows, 20000);
+  EXPECT_NE(st.message.find("lost"), std::string::npos) << st.message;
+  EXPECT_FALSE(conn_->Alive());
+}
+
+}  // namespace
+}  // namespace tv::data::pg

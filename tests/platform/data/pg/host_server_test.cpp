@@ -1,0 +1,111 @@
+// The host pointed at a database: --database FILE, and --database with a
+// server's URL, where demo-data builds the demo.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/data/pg/connection.h"
+#include "tests/platform/data/pg/cluster.h"
+#include "tests/support/run_host.h"
+
+namespace tv::data::pg {
+namespace {
+
+using testing::Cluster;
+using tv::testing::RunHost;
+using tv::testing::TempDir;
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+int Lines(const std::string& s) {
+  int n = 0;
+  for (char c : s) n += c == '\n';
+  return n;
+}
+
+TEST(PgHost, DemoDataBuildsTheDemoOnTheServerOnceAndReplacesItOnlyWithForce) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_demo");
+  TempDir home;
+  auto r = RunHost({"--data", home.path().string(), "--database", url, "demo-data"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("host_demo"), std::string::npos) << r.out;
+
+  Status st;
+  auto conn = Connection::Open(url, st);
+  ASSERT_TRUE(conn) << st.message;
+  Result rows;
+  ASSERT_TRUE(conn->Query("SELECT count(*) FROM labour", {}, rows).ok());
+  EXPECT_GT(std::stoi(std::string(rows.Text(0, 0))), 0);
+  EXPECT_TRUE(conn->HasTable("centrelinks", st));
+
+  r = RunHost({"--data", home.path().string(), "--database", url, "demo-data"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+
+  r = RunHost({"--data", home.path().string(), "--database", url, "demo-data", "--force"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+TEST(PgHost, AServerThatCannotBeUsedIsOneLineAndWritesNothing) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_refused");
+  struct Case {
+    const char* what;
+    std::string url;
+    std::vector<std::string> env;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"wrong password", url, {"PGPASSWORD=Wrong-Pw-77"}, "password authentication failed"},
+      {"no server", "postgresql://tolvan@/x?host=/nonexistent/tv&connect_timeout=2", {}, "/nonexistent/tv"},
+      {"password in the URL", "postgresql://tolvan:Url-Pw-55@/x?host=/nonexistent/tv", {}, "password file"},
+  };
+  for (const auto& c : cases) {
+    TempDir home;
+    auto r = RunHost({"--data", home.path().string(), "--database", c.url, "demo-data"}, c.env);
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(Lines(r.err), 1) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+    for (const char* secret : {"Wrong-Pw-77", "Url-Pw-55", Cluster::Password()})
+      EXPECT_EQ(r.err.find(secret), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_TRUE(std::filesystem::is_empty(home.path())) << c.what;
+  }
+  Status st;
+  auto conn = Connection::Open(url, st);
+  ASSERT_TRUE(conn);
+  EXPECT_FALSE(conn->HasTable("labour", st));  // the refused runs made nothing
+}
+
+TEST(PgHost, ADatabaseFileGivenByPathIsTheOneReportsRead) {
+  TempDir home, elsewhere;
+  auto db = elsewhere.path() / "shop.db";
+  auto r = RunHost({"--data", home.path().string(), "--database", db.string(), "run", "PrintLabour"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.err;
+  ASSERT_EQ(RunHost({"--data", home.path().string(), "--database", db.string(), "demo-data"}).exit_code, 0);
+  EXPECT_TRUE(std::filesystem::exists(db));
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "tolvan.db"));
+  auto out = home.path() / "labour.txt";
+  r = RunHost({"--data", home.path().string(), "--database", db.string(), "--unattended", "run", "PrintLabour",
+               "--to", "text", "--out", out.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto def = home.path() / "labour-default.txt";
+  r = RunHost({"--data", home.path().string(), "--unattended", "run", "PrintLabour", "--to", "text", "--out",
+               def.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(Slurp(out).empty());
+  EXPECT_EQ(Slurp(out), Slurp(def));
+}
+
+}  // namespace
+}  // namespace tv::data::pg
