@@ -145,7 +145,10 @@ void PgCluster::Start() {
     conf << "\nlisten_addresses = ''\n"
          << "unix_socket_directories = '" << g_root.string() << "'\n"
          << "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n"
-         << "max_connections = 40\nshared_buffers = 32MB\n";
+         << "max_connections = 40\nshared_buffers = 32MB\n"
+         // Building or replacing the demo locks every table and index in one
+         // transaction.
+         << "max_locks_per_transaction = 512\n";
   }
   rc = Run({(g_bin / "pg_ctl").string(), "-D", data.string(), "-l", (g_root / "server.log").string(), "-w", "-t", "60",
             "start"});

@@ -66,7 +66,7 @@ class QuoteMergeTest : public ::testing::Test {
     printing_ = data_ + "/Printing";
     fs::create_directories(printing_);
     fs::create_directories(dir_ + "/docs");
-    gen::SetOutboxPath(dir_ + "/outbox.txt");
+    gen::SetOutboxFolder(dir_ + "/outbox");
     letter_ = printing_ + "/Quote letter.docx";
     WriteLetter();
     columns_ = Columns();
@@ -75,7 +75,7 @@ class QuoteMergeTest : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_EQ(os::CurrentFolder(), folder_);
-    gen::SetOutboxPath({});
+    gen::SetOutboxFolder({});
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }

@@ -83,7 +83,7 @@ class MergeTest : public ::testing::Test {
     dir_ = ::mkdtemp(tmpl);
     fs::create_directories(dir_ + "/printing");
     fs::create_directories(dir_ + "/docs");
-    gen::SetOutboxPath(dir_ + "/outbox.txt");
+    gen::SetOutboxFolder(dir_ + "/outbox");
     letter_ = dir_ + "/printing/Quote letter.docx";
     WriteLetter(letter_);
     table_ = dir_ + "/Merge11.dbf";
@@ -93,7 +93,7 @@ class MergeTest : public ::testing::Test {
     ASSERT_TRUE(dbf::Write(table_, t));
   }
   void TearDown() override {
-    gen::SetOutboxPath({});
+    gen::SetOutboxFolder({});
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -144,7 +144,7 @@ TEST_F(MergeTest, MergesEveryRowIntoItsOwnSectionAndLeavesTheLetter) {
   EXPECT_LT(body.find("1001"), body.find("1002"));
   EXPECT_NE(ReadEntry(merged, "[Content_Types].xml").find("<Types"), std::string::npos);
 
-  EXPECT_EQ(os::ReadFile(dir_ + "/outbox.txt").value_or(""), "open\t" + merged + "\n");
+  EXPECT_EQ(os::ReadFile(gen::OutboxPath().string()).value_or(""), "open\t" + merged + "\n");
   const auto& lines = session.GetTranscript().Lines();
   std::vector<std::string> ops;
   for (const auto& l : lines)
@@ -178,7 +178,7 @@ TEST_F(MergeTest, RefusesDocumentsItWillNotOpen) {
     EXPECT_TRUE(session.GetTranscript().Messages()[0].failure);
   }
   EXPECT_TRUE(fs::is_empty(dir_ + "/docs"));
-  EXPECT_FALSE(fs::exists(dir_ + "/outbox.txt"));
+  EXPECT_FALSE(fs::exists(gen::OutboxPath()));
 }
 
 TEST_F(MergeTest, ATableWithoutRowsMergesNothing) {
