@@ -1,3 +1,5 @@
+#include <cstdlib>
+#include <cstring>
 #include "platform/office/merge.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +49,13 @@ TEST(ReplacePlaceholders, WholeSplitEscapedAndUnknown) {
   for (const Case& c : cases) EXPECT_EQ(ReplacePlaceholders(c.in, values), c.out) << c.in;
 }
 
+// The archive reads its sources when it is closed: the entry gets a copy of
+// its own, freed by the archive.
 void AddEntry(zip_t* z, const char* name, const std::string& data) {
-  zip_source_t* s = zip_source_buffer(z, data.data(), data.size(), 0);
+  void* copy = std::malloc(data.size() ? data.size() : 1);
+  ASSERT_NE(copy, nullptr);
+  std::memcpy(copy, data.data(), data.size());
+  zip_source_t* s = zip_source_buffer(z, copy, data.size(), 1);
   ASSERT_NE(s, nullptr);
   ASSERT_GE(zip_file_add(z, name, s, ZIP_FL_ENC_UTF_8), 0);
 }
