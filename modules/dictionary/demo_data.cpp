@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/demo/demo_writer.h"
 #include "platform/designer/store.h"
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
@@ -20,88 +21,11 @@
 namespace tv::dictionary {
 namespace {
 
-using Fields = std::initializer_list<std::pair<std::string_view, Value>>;
-
-class Writer {
- public:
-  explicit Writer(std::shared_ptr<data::Database> db) : db_(std::move(db)) {}
-
-  // Every file exists as a table, rows or not.
-  bool CreateAll() {
-    for (std::size_t i = 0; i < Files().size(); ++i) {
-      if (!Files()[i].alias_of.empty()) continue;
-      if (!Table(Files()[i].file)) return false;
-    }
-    return true;
-  }
-
-  // A row of `file`. A label starting with '?' may be missing from the schema.
-  bool Row(std::string_view file, Fields fields) {
-    auto* t = Table(file);
-    if (!t) return false;
-    t->file->Clear();
-    for (const auto& [label, value] : fields) {
-      bool optional = !label.empty() && label[0] == '?';
-      auto name = optional ? label.substr(1) : label;
-      auto ref = t->file->Field(name);
-      if (!ref.valid()) {
-        if (optional) continue;
-        return Fail(fmt::format("{} has no field {}", file, name));
-      }
-      ref.Set(value);
-    }
-    auto st = t->file->Insert();
-    if (!st.ok()) return Fail(fmt::format("{}: {}", file, st.message));
-    return true;
-  }
-
-  const std::string& error() const { return error_; }
-
- private:
-  struct Tab {
-    std::vector<std::byte> buf;
-    std::unique_ptr<data::File> file;
-  };
-  Tab* Table(std::string_view name) {
-    auto it = tables_.find(std::string(name));
-    if (it != tables_.end()) return &it->second;
-    int i = FindFile(name);
-    if (i < 0 || !SchemaOf(i)) {
-      Fail(fmt::format("no data file {}", name));
-      return nullptr;
-    }
-    auto& schema = SchemaOf(i);
-    Tab t;
-    t.buf.resize(schema->size);
-    t.file = std::make_unique<data::File>(schema, t.buf);
-    auto st = t.file->Open(db_);
-    if (!st.ok()) {
-      Fail(st.message);
-      return nullptr;
-    }
-    return &tables_.emplace(std::string(name), std::move(t)).first->second;
-  }
-  bool Fail(std::string msg) {
-    if (error_.empty()) error_ = std::move(msg);
-    return false;
-  }
-
-  std::shared_ptr<data::Database> db_;
-  std::map<std::string, Tab> tables_;
-  std::string error_;
-};
-
-Value Dec(const char* text) { return Value(Decimal::Parse(text)); }
-Value Day(int y, int m, int d) { return Value(static_cast<std::int64_t>(DateFromYmd(y, m, d))); }
-
-// A small file the demo's documents attach or read.
-bool DemoFile(const std::filesystem::path& path, std::string_view contents) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << contents;
-  return static_cast<bool>(out);
-}
+using demo::Dec;
+using demo::Day;
+using demo::DemoFile;
+using demo::Fields;
+using Writer = demo::Writer;
 
 // What the documents' mail needs: contacts reachable by e-mail, fax and
 // mobile, a layout set naming templates that exist, the payment provider,
@@ -361,10 +285,27 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                  {"Title", "A5 leaflets, four colour both sides"}, {"ActivityID", 3}, {"JobTypeID", 1}});
   row("SPECTEXT", {{"SpecTextID", 1}, {"QuoteID", 1}, {"Size", "A5"}, {"Brief", "Spring offer leaflet"}});
   ok = ok && FillMail(w, folder);
+  // The families' own rows, each in its file under demo/.
+  for (auto fill : {demo::FillDocuments, demo::FillAcknowledgements, demo::FillDeliveries, demo::FillListings,
+                    demo::FillWizards, demo::FillDispatch})
+    ok = ok && fill(w, folder);
   return ok;
 }
 
 }  // namespace
+
+namespace demo {
+Value Dec(const char* text) { return Value(Decimal::Parse(text)); }
+Value Day(int y, int m, int d) { return Value(static_cast<std::int64_t>(DateFromYmd(y, m, d))); }
+
+bool DemoFile(const std::filesystem::path& path, std::string_view contents) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << contents;
+  return static_cast<bool>(out);
+}
+}  // namespace demo
 
 bool IsDemoDatabase(const std::filesystem::path& path) {
   sqlite3* raw = nullptr;

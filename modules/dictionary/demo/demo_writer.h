@@ -1,0 +1,107 @@
+// The demo database's row writer, shared by the files that fill it: the
+// base company in demo_data.cpp and one file per family of documents and
+// reports under demo/, each adding the rows its own procedures print.
+#pragma once
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "modules/dictionary/dictionary.h"
+
+namespace tv::dictionary::demo {
+
+using Fields = std::initializer_list<std::pair<std::string_view, Value>>;
+
+class Writer {
+ public:
+  explicit Writer(std::shared_ptr<data::Database> db) : db_(std::move(db)) {}
+
+  // Every file exists as a table, rows or not.
+  bool CreateAll() {
+    for (std::size_t i = 0; i < Files().size(); ++i) {
+      if (!Files()[i].alias_of.empty()) continue;
+      if (!Table(Files()[i].file)) return false;
+    }
+    return true;
+  }
+
+  // A row of `file`. A label starting with '?' may be missing from the schema.
+  bool Row(std::string_view file, Fields fields) {
+    auto* t = Table(file);
+    if (!t) return false;
+    t->file->Clear();
+    for (const auto& [label, value] : fields) {
+      bool optional = !label.empty() && label[0] == '?';
+      auto name = optional ? label.substr(1) : label;
+      auto ref = t->file->Field(name);
+      if (!ref.valid()) {
+        if (optional) continue;
+        return Fail(fmt::format("{} has no field {}", file, name));
+      }
+      ref.Set(value);
+    }
+    auto st = t->file->Insert();
+    if (!st.ok()) return Fail(fmt::format("{}: {}", file, st.message));
+    return true;
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  struct Tab {
+    std::vector<std::byte> buf;
+    std::unique_ptr<data::File> file;
+  };
+  Tab* Table(std::string_view name) {
+    auto it = tables_.find(std::string(name));
+    if (it != tables_.end()) return &it->second;
+    int i = FindFile(name);
+    if (i < 0 || !SchemaOf(i)) {
+      Fail(fmt::format("no data file {}", name));
+      return nullptr;
+    }
+    auto& schema = SchemaOf(i);
+    Tab t;
+    t.buf.resize(schema->size);
+    t.file = std::make_unique<data::File>(schema, t.buf);
+    auto st = t.file->Open(db_);
+    if (!st.ok()) {
+      Fail(st.message);
+      return nullptr;
+    }
+    return &tables_.emplace(std::string(name), std::move(t)).first->second;
+  }
+  bool Fail(std::string msg) {
+    if (error_.empty()) error_ = std::move(msg);
+    return false;
+  }
+
+  std::shared_ptr<data::Database> db_;
+  std::map<std::string, Tab> tables_;
+  std::string error_;
+};
+
+Value Dec(const char* text);
+Value Day(int y, int m, int d);
+
+// A small file the demo's documents attach or read.
+bool DemoFile(const std::filesystem::path& path, std::string_view contents);
+
+
+// One family's rows. Each returns false after the writer recorded why.
+bool FillDocuments(Writer& w, const std::filesystem::path& folder);     // quotations and the document frame
+bool FillAcknowledgements(Writer& w, const std::filesystem::path& folder);
+bool FillDeliveries(Writer& w, const std::filesystem::path& folder);
+bool FillListings(Writer& w, const std::filesystem::path& folder);      // master-data listings and enquiries
+bool FillWizards(Writer& w, const std::filesystem::path& folder);
+bool FillDispatch(Writer& w, const std::filesystem::path& folder);      // batch output
+
+}  // namespace tv::dictionary::demo
