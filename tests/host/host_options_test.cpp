@@ -8,20 +8,16 @@
 #include <vector>
 
 #include "tests/support/run_host.h"
+#include "tests/support/read_back.h"
+
+using tv::testing::CountLines;
+using tv::testing::Has;
 
 namespace {
 
 namespace fs = std::filesystem;
 using tv::testing::RunHost;
 using tv::testing::TempDir;
-
-int CountLines(const std::string& s) {
-  int n = 0;
-  for (char c : s) n += c == '\n';
-  return n;
-}
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
 class HostOptions : public ::testing::Test {
  protected:

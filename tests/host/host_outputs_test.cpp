@@ -11,25 +11,16 @@
 #include <vector>
 
 #include "tests/support/run_host.h"
+#include "tests/support/read_back.h"
+
+using tv::testing::Slurp;
+using tv::testing::CountLines;
 
 namespace {
 
 namespace fs = std::filesystem;
 using tv::testing::RunHost;
 using tv::testing::TempDir;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int CountLines(const std::string& s) {
-  int n = 0;
-  for (char c : s) n += c == '\n';
-  return n;
-}
 
 unsigned Mode(const fs::path& p) {
   struct stat st {};

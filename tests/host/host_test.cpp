@@ -2,17 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/run_host.h"
+#include "tests/support/read_back.h"
+
+using tv::testing::CountLines;
 
 namespace {
 
 using tv::testing::RunHost;
 using tv::testing::TempDir;
-
-int CountLines(const std::string& s) {
-  int n = 0;
-  for (char c : s) n += c == '\n';
-  return n;
-}
 
 TEST(Host, HelpAndVersion) {
   auto help = RunHost({"--help"});

@@ -13,31 +13,18 @@
 #include <sqlite3.h>
 
 #include "tests/support/run_host.h"
+#include "tests/support/read_back.h"
+
+using tv::testing::Slurp;
+using tv::testing::Capture;
+using tv::testing::Has;
+using tv::testing::PdfText;
 
 namespace {
 
 namespace fs = std::filesystem;
 using tv::testing::RunHost;
 using tv::testing::TempDir;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Output of a read-back program (pdftotext, unzip) given an argument vector.
-std::string Capture(const std::string& program, const fs::path& file, const std::string& extra = {}) {
-  const std::string cmd = program + " '" + file.string() + "' " + extra + " 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
-  std::string out;
-  char buf[4096];
-  while (p && fgets(buf, sizeof buf, p.get())) out += buf;
-  return out;
-}
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
 class LabourThroughHost : public ::testing::Test {
  protected:
@@ -56,16 +43,16 @@ TEST_F(LabourThroughHost, PdfHoldsTheCurrentCompanysItemsOnly) {
   const fs::path pdf = dir.path() / "labour.pdf";
   auto r = Run({"--company", "1", "run", "PrintLabour", "--to", "pdf", "--out", pdf.string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const std::string text = Capture("pdftotext -layout", pdf, "-");
+  const std::string text = PdfText(pdf);
   for (const char* code : {"ART", "PROOF", "PLATE", "SM52", "SM74", "GUIL", "PACK", "LAM"})
     EXPECT_TRUE(Has(text, code)) << code << "\n" << text;
   for (const char* code : {"DIGI", "WIDE", "FOLD", "STITCH"}) EXPECT_FALSE(Has(text, code)) << code;
   // Printed in sequence order.
   EXPECT_LT(text.find("ART"), text.find("PLATE"));
   EXPECT_LT(text.find("PLATE"), text.find("LAM"));
-  EXPECT_TRUE(Has(Capture("qpdf --check", pdf), "No syntax or stream encoding errors"));
+  EXPECT_TRUE(Has(Capture({"qpdf", "--check", pdf.string()}), "No syntax or stream encoding errors"));
   // The demo is a metric printer: A4, not Letter.
-  EXPECT_TRUE(Has(Capture("pdfinfo", pdf), "(A4)")) << Capture("pdfinfo", pdf);
+  EXPECT_TRUE(Has(Capture({"pdfinfo", pdf.string()}), "(A4)")) << Capture({"pdfinfo", pdf.string()});
 }
 
 TEST_F(LabourThroughHost, CompanyZeroPrintsEveryItem) {
@@ -96,7 +83,7 @@ TEST_F(LabourThroughHost, HtmlAndSpreadsheetAreWritten) {
   ASSERT_EQ(Run({"run", "PrintLabour", "--to", "xlsx", "--out", docs.string()}).exit_code, 0);
   const fs::path xlsx = docs / "Labour_report.xlsx";
   ASSERT_TRUE(fs::exists(xlsx));
-  const std::string sheet = Capture("unzip -p", xlsx, "xl/worksheets/sheet1.xml");
+  const std::string sheet = Capture({"unzip", "-p", xlsx.string(), "xl/worksheets/sheet1.xml"});
   EXPECT_TRUE(Has(sheet, "CTP plate output")) << sheet.substr(0, 400);
 }
 
@@ -108,7 +95,7 @@ TEST_F(LabourThroughHost, PrinterSpoolsOnePdfAndPngDrawsEachPage) {
   for (const auto& f : fs::recursive_directory_iterator(spool))
     if (f.path().extension() == ".pdf") {
       ++spooled;
-      EXPECT_TRUE(Has(Capture("pdftotext", f.path(), "-"), "Guillotine"));
+      EXPECT_TRUE(Has(Capture({"pdftotext", f.path().string(), "-"}), "Guillotine"));
     }
   EXPECT_EQ(spooled, 1);
 
@@ -122,7 +109,7 @@ TEST_F(LabourThroughHost, PrinterSpoolsOnePdfAndPngDrawsEachPage) {
 TEST_F(LabourThroughHost, SpreadsheetHasANumericCellPerRate) {
   const fs::path docs = dir.path() / "docs";
   ASSERT_EQ(Run({"run", "PrintLabour", "--to", "xlsx", "--out", docs.string()}).exit_code, 0);
-  const std::string sheet = Capture("unzip -p", docs / "Labour_report.xlsx", "xl/worksheets/sheet1.xml");
+  const std::string sheet = Capture({"unzip", "-p", (docs / "Labour_report.xlsx").string(), "xl/worksheets/sheet1.xml"});
   // The row of ART: cost rate and sell rate 45, per and minimum charge 0.
   const auto at = sheet.find("<t>ART</t>");
   ASSERT_NE(at, std::string::npos) << sheet;
@@ -165,7 +152,7 @@ TEST_F(LabourThroughHost, ACaptionWithAPoundSignPrintsOnce) {
   ASSERT_EQ(Run({"run", "PrintLabour", "--to", "pdf", "--out", pdf.string()}).exit_code, 0);
   ASSERT_EQ(Run({"run", "PrintLabour", "--to", "text", "--out", txt.string()}).exit_code, 0);
   ASSERT_EQ(Run({"run", "PrintLabour", "--to", "html", "--out", html.string()}).exit_code, 0);
-  EXPECT_TRUE(Has(Capture("pdftotext -enc UTF-8", pdf, "-"), typed));
+  EXPECT_TRUE(Has(PdfText(pdf), typed));
   EXPECT_TRUE(Has(Slurp(txt), typed)) << Slurp(txt);
   EXPECT_TRUE(Has(Slurp(html), typed));
   EXPECT_FALSE(Has(Slurp(html), "\xC3\x82\xC2\xA3"));  // "Â£"

@@ -11,26 +11,16 @@
 #include <vector>
 
 #include "tests/support/run_host.h"
+#include "tests/support/read_back.h"
+
+using tv::testing::Capture;
+using tv::testing::Has;
 
 namespace {
 
 namespace fs = std::filesystem;
 using tv::testing::RunHost;
 using tv::testing::TempDir;
-
-// What a read-back program printed; the arguments are quoted for the shell.
-std::string Capture(const std::vector<std::string>& argv) {
-  std::string cmd;
-  for (const auto& a : argv) cmd += "'" + a + "' ";
-  cmd += "2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
-  std::string out;
-  char buf[4096];
-  while (p && fgets(buf, sizeof buf, p.get())) out += buf;
-  return out;
-}
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
 class PdfCommand : public ::testing::Test {
  protected:

@@ -10,35 +10,18 @@
 #include <string>
 
 #include "tests/support/run_host.h"
+#include "tests/support/read_back.h"
+
+using tv::testing::Slurp;
+using tv::testing::PdfText;
+using tv::testing::Has;
+using tv::testing::Count;
 
 namespace {
 
 namespace fs = std::filesystem;
 using tv::testing::RunHost;
 using tv::testing::TempDir;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string PdfText(const fs::path& file) {
-  const std::string cmd = "pdftotext -layout '" + file.string() + "' - 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
-  std::string out;
-  char buf[4096];
-  while (p && fgets(buf, sizeof buf, p.get())) out += buf;
-  return out;
-}
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 // March 2025 through the calendar buttons.
 constexpr const char* kMarch =

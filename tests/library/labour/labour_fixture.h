@@ -26,29 +26,19 @@
 #include "platform/report/printer.h"
 #include "platform/ui/script.h"
 #include "platform/ui/session.h"
+#include "tests/support/read_back.h"
 
 namespace tv::lib::testing {
 
 namespace dict = tv::dictionary;
 
-inline std::string ReadText(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+inline std::string ReadText(const std::filesystem::path& p) { return tv::testing::Slurp(p); }
 
-// What a poppler tool says about a file we wrote (the path is ours, quoted).
+// What a poppler tool says about a file we wrote.
 inline std::string Capture(const std::string& program, const std::filesystem::path& file) {
-  std::string cmd = program + " '" + file.string() + "'" + (program == "pdftotext" ? " -" : "") + " 2>/dev/null";
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
+  std::vector<std::string> argv{program, file.string()};
+  if (program == "pdftotext") argv.push_back("-");
+  return tv::testing::RunTool(std::move(argv)).out;
 }
 
 // The page-file folders the report windows make in the temporary folder.

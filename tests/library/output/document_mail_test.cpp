@@ -20,18 +20,14 @@
 #include "platform/gen/shell_verbs.h"
 #include "platform/ui/script.h"
 #include "platform/ui/session.h"
+#include "tests/support/read_back.h"
+
+using tv::testing::Slurp;
 
 namespace tv::lib {
 namespace {
 namespace fs = std::filesystem;
 namespace dict = tv::dictionary;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string Header(const std::string& eml, std::string_view name) {
   const std::string head = "\r\n" + eml.substr(0, eml.find("\r\n\r\n"));

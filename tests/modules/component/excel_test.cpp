@@ -9,6 +9,9 @@
 #include "modules/component/open_doc.h"
 #include "platform/gen/page_source.h"
 #include "platform/gen/shell_verbs.h"
+#include "tests/support/read_back.h"
+
+using tv::testing::Slurp;
 
 namespace tv::component {
 namespace {
@@ -18,13 +21,6 @@ std::filesystem::path Scratch(const char* name) {
   std::filesystem::remove_all(d);
   std::filesystem::create_directories(d);
   return d;
-}
-
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // The calls the report's spreadsheet kind makes, in its order.

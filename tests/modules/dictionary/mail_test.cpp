@@ -17,17 +17,13 @@
 #include "modules/dictionary/gen/records.h"
 #include "platform/gen/shell_verbs.h"
 #include "platform/ui/session.h"
+#include "tests/support/read_back.h"
+
+using tv::testing::Slurp;
 
 namespace tv::dictionary {
 namespace {
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string DecodeBase64(std::string_view text) {
   std::string out;

@@ -1,11 +1,7 @@
 #pragma once
 // Shared by the generator tests: a small labour-list-like report of three
-// pages, a way to run the read-back tools with an argument vector, and a
-// scratch folder per test.
+// pages, the read-back tools, and a scratch folder per test.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -15,8 +11,7 @@
 #include <vector>
 
 #include "platform/gen/page_source.h"
-
-extern char** environ;
+#include "tests/support/read_back.h"
 
 namespace tv::gen::testing {
 
@@ -56,47 +51,10 @@ inline RecordedPages LabourPages(int pages = 3) {
   return rec;
 }
 
-inline std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct ToolResult {
-  int status = -1;
-  std::string out;
-};
-
-// Runs a read-back tool with an argument vector and collects its output.
-inline ToolResult RunTool(std::vector<std::string> args) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  ToolResult result;
-  if (rc != 0) {
-    close(fds[0]);
-    return result;
-  }
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) result.out.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+// Files and read-back tools, shared with the other read-back tests.
+using tv::testing::RunTool;
+using tv::testing::Slurp;
+using tv::testing::ToolResult;
 
 class ScratchDir : public ::testing::Test {
  protected:

@@ -9,6 +9,9 @@
 #include "platform/data/pg/connection.h"
 #include "tests/platform/data/pg/cluster.h"
 #include "tests/support/run_host.h"
+#include "tests/support/read_back.h"
+
+using tv::testing::Slurp;
 
 namespace tv::data::pg {
 namespace {
@@ -16,13 +19,6 @@ namespace {
 using testing::Cluster;
 using tv::testing::RunHost;
 using tv::testing::TempDir;
-
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 int Lines(const std::string& s) {
   int n = 0;
