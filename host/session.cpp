@@ -14,6 +14,8 @@
 #include "library/framework/exports.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/SSEC__USER.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/strfun.h"
 #include "platform/core/cp1252.h"
 #include "platform/core/regional.h"
 #include "platform/designer/runtime.h"
@@ -78,13 +80,12 @@ std::string OneLine(std::string_view cp1252) {
 
 bool IsFailureLevel(int lvl) { return lvl == level::Program || lvl == level::Fatal; }
 
-struct DemoReport {
-  std::string_view procedure;
-  std::string_view stem;
-};
-constexpr DemoReport kDemoReports[] = {{"PrintLabour", "labour"}};
-
 }  // namespace
+
+// What tolvan demo runs, in order (Session::DemoReport says what a row holds).
+const Session::DemoReport kDemoReports[] = {
+    {"PrintLabour", "labour"},
+};
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {
   return options_.database ? fs::path(*options_.database) : dir / dict::kDatabaseFileName;
@@ -175,7 +176,7 @@ bool Session::Prepare(std::string& error) {
   // and a query to hand over.
   for (const auto& [set, ids] : tags_)
     for (auto id : ids) dict::SetTag_PtrM(set, id);
-  if (!FetchCurrent(error)) return false;
+  if (!FetchCurrent(currents_, error)) return false;
   if (options_.unattended) dict::GLO::NONTHREADED.Unattended = 1;
   dict::GLO::THREADED.PrintMode = print_mode_;
   if (options_.handover_query) dict::GLO::THREADED.Query = *options_.handover_query;
@@ -231,80 +232,96 @@ bool Session::CheckOutputs(const fs::path& data_dir, std::string& error) {
 }
 
 // --request FIELD=VALUE;...: a semicolon inside a value is written \;.
-bool Session::ReadHandOver(std::string& error) {
-  for (const auto& text : options_.requests) {
-    std::string item;
-    auto take = [&]() {
-      if (item.empty()) return true;
-      const auto eq = item.find('=');
-      if (eq == std::string::npos) {
-        error = "--request needs FIELD=VALUE, not " + item;
-        return false;
-      }
-      if (!tv::lib::SetRequestField(request_, item.substr(0, eq), item.substr(eq + 1), error)) {
-        error = "--request: " + error;
-        return false;
-      }
-      item.clear();
-      return true;
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == ';') {
-        item += ';';
-        ++i;
-      } else if (text[i] == ';') {
-        if (!take()) return false;
-      } else {
-        item += text[i];
-      }
+bool Session::ReadRequest(const std::string& text, tv::lib::OutputRequest& request, std::string& error) {
+  std::string item;
+  auto take = [&]() {
+    if (item.empty()) return true;
+    const auto eq = item.find('=');
+    if (eq == std::string::npos) {
+      error = "--request needs FIELD=VALUE, not " + item;
+      return false;
     }
-    if (!take()) return false;
+    if (!tv::lib::SetRequestField(request, item.substr(0, eq), item.substr(eq + 1), error)) {
+      error = "--request: " + error;
+      return false;
+    }
+    item.clear();
+    return true;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == ';') {
+      item += ';';
+      ++i;
+    } else if (text[i] == ';') {
+      if (!take()) return false;
+    } else {
+      item += text[i];
+    }
   }
+  return take();
+}
+
+// --tag SET=ID,...
+bool Session::ReadTag(const std::string& text, std::pair<std::int32_t, std::vector<std::int32_t>>& tag,
+                      std::string& error) {
+  const auto eq = text.find('=');
+  std::int32_t set = 0;
+  if (eq == std::string::npos || !ReadLong(std::string_view(text).substr(0, eq), set) || set <= 0) {
+    error = "--tag needs SET=ID,... with a tag set number, not " + text;
+    return false;
+  }
+  std::vector<std::int32_t> ids;
+  std::string_view rest = std::string_view(text).substr(eq + 1);
+  while (true) {
+    const auto comma = rest.find(',');
+    const auto item = rest.substr(0, comma);
+    std::int32_t id = 0;
+    if (!ReadLong(item, id) || id <= 0) {
+      error = "--tag " + text + ": a record id is a number above 0, not \"" + std::string(item) + "\"";
+      return false;
+    }
+    ids.push_back(id);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  tag = {set, std::move(ids)};
+  return true;
+}
+
+// --current FILE=ID
+bool Session::ReadCurrent(const std::string& text, Current& current, std::string& error) {
+  const auto eq = text.find('=');
+  if (eq == std::string::npos) {
+    error = "--current needs FILE=ID, not " + text;
+    return false;
+  }
+  const std::string name = text.substr(0, eq);
+  const int file = dict::FindFile(name);
+  if (file < 0) {
+    error = "--current: no file named " + name;
+    return false;
+  }
+  std::int32_t id = 0;
+  if (!ReadLong(std::string_view(text).substr(eq + 1), id) || id <= 0) {
+    error = "--current " + text + ": a record id is a number above 0";
+    return false;
+  }
+  current = {file, id};
+  return true;
+}
+
+bool Session::ReadHandOver(std::string& error) {
+  for (const auto& text : options_.requests)
+    if (!ReadRequest(text, request_, error)) return false;
   if (options_.company && (!ReadLong(*options_.company, company_) || company_ < 0)) {
     error = "--company needs a company number, not " + *options_.company;
     return false;
   }
   for (const auto& text : options_.tags) {
-    const auto eq = text.find('=');
-    std::int32_t set = 0;
-    if (eq == std::string::npos || !ReadLong(std::string_view(text).substr(0, eq), set) || set <= 0) {
-      error = "--tag needs SET=ID,... with a tag set number, not " + text;
-      return false;
-    }
-    std::vector<std::int32_t> ids;
-    std::string_view rest = std::string_view(text).substr(eq + 1);
-    while (true) {
-      const auto comma = rest.find(',');
-      const auto item = rest.substr(0, comma);
-      std::int32_t id = 0;
-      if (!ReadLong(item, id) || id <= 0) {
-        error = "--tag " + text + ": a record id is a number above 0, not \"" + std::string(item) + "\"";
-        return false;
-      }
-      ids.push_back(id);
-      if (comma == std::string_view::npos) break;
-      rest.remove_prefix(comma + 1);
-    }
-    tags_.emplace_back(set, std::move(ids));
+    if (!ReadTag(text, tags_.emplace_back(), error)) return false;
   }
   for (const auto& text : options_.currents) {
-    const auto eq = text.find('=');
-    if (eq == std::string::npos) {
-      error = "--current needs FILE=ID, not " + text;
-      return false;
-    }
-    const std::string name = text.substr(0, eq);
-    const int file = dict::FindFile(name);
-    if (file < 0) {
-      error = "--current: no file named " + name;
-      return false;
-    }
-    std::int32_t id = 0;
-    if (!ReadLong(std::string_view(text).substr(eq + 1), id) || id <= 0) {
-      error = "--current " + text + ": a record id is a number above 0";
-      return false;
-    }
-    currents_.push_back({file, id});
+    if (!ReadCurrent(text, currents_.emplace_back(), error)) return false;
   }
   if (options_.print_mode) {
     std::int32_t mode = 0;
@@ -329,8 +346,8 @@ bool Session::ReadHandOver(std::string& error) {
   return true;
 }
 
-bool Session::FetchCurrent(std::string& error) {
-  for (const auto& c : currents_) {
+bool Session::FetchCurrent(const std::vector<Current>& currents, std::string& error) {
+  for (const auto& c : currents) {
     const auto& info = dict::Files()[c.file];
     const std::string name(info.file);
     auto& fm = info.access();
@@ -507,6 +524,166 @@ int Session::Run(const ReportLibrary& lib) {
   return rc;
 }
 
+// A row of tolvan demo as a library names one: tab-separated, the procedure
+// first, then "--stem NAME", "--current FILE=ID", "--tag SET=ID,..." and
+// "--request FIELD=VALUE;..." in any order; every other item is an argument.
+static bool ReadDemoRow(std::string_view line, Session::DemoReport& row, std::string& error) {
+  std::vector<std::string> items;
+  for (std::size_t from = 0; from <= line.size();) {
+    const auto tab = std::min(line.find('\t', from), line.size());
+    items.emplace_back(line.substr(from, tab - from));
+    from = tab + 1;
+  }
+  row = {items.front(), ""};
+  if (row.procedure.empty()) {
+    error = "a demo row names no procedure";
+    return false;
+  }
+  const std::pair<std::string_view, std::vector<std::string>*> lists[] = {
+      {"--current", &row.currents}, {"--tag", &row.tags}, {"--request", &row.requests}};
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    const std::string& item = items[i];
+    const bool named = item == "--stem" || std::any_of(std::begin(lists), std::end(lists),
+                                                      [&](const auto& l) { return l.first == item; });
+    if (!named) {
+      row.args.push_back(item);
+      continue;
+    }
+    if (i + 1 >= items.size()) {
+      error = "the demo row of " + row.procedure + ": " + item + " needs a value";
+      return false;
+    }
+    const std::string& value = items[++i];
+    if (item == "--stem") row.stem = value;
+    for (const auto& [name, list] : lists)
+      if (name == item) list->push_back(value);
+  }
+  return true;
+}
+
+int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::path& out) {
+  const auto* e = lib.Find(row.procedure);
+  if (e == nullptr) return kCompleted;  // a library without it shows the rest
+  const auto say = [&](const std::string& what) {
+    std::fprintf(stderr, "tolvan: demo %s: %s\n", row.procedure.c_str(), what.c_str());
+    return kFailed;
+  };
+  if (row.args.size() != e->argc)
+    return say("takes " + std::to_string(e->argc) + " arguments, the demo gives " + std::to_string(row.args.size()));
+  // What the main program leaves for this row, over what the command line left for every row.
+  std::string error;
+  tv::lib::OutputRequest request = request_;
+  for (const auto& text : row.requests)
+    if (!ReadRequest(text, request, error)) return say(error);
+  std::vector<std::pair<std::int32_t, std::vector<std::int32_t>>> tags;
+  for (const auto& text : row.tags)
+    if (!ReadTag(text, tags.emplace_back(), error)) return say(error);
+  std::vector<Current> currents;
+  for (const auto& text : row.currents)
+    if (!ReadCurrent(text, currents.emplace_back(), error)) return say(error);
+  std::vector<std::string> args = row.args;
+  for (auto& a : args)
+    if (a == "@request") a = tv::lib::RequestBytes(request);
+  for (const auto& [set, ids] : tags) {
+    dict::NEWTAG_PTRM(set);
+    for (auto id : ids) dict::SetTag_PtrM(set, id);
+  }
+  // The row's tag sets and records are the row's own: the next row finds the command line's again.
+  struct Restore {
+    Session& s;
+    const decltype(tags)& sets;
+    const std::vector<Current>& records;
+    ~Restore() {
+      for (const auto& [set, ids] : sets) {
+        dict::NEWTAG_PTRM(set);
+        for (const auto& [given, given_ids] : s.tags_)
+          if (given == set)
+            for (auto id : given_ids) dict::SetTag_PtrM(set, id);
+      }
+      for (const auto& c : records) dict::Files()[c.file].access().Clear();
+      std::string ignored;
+      FetchCurrent(s.currents_, ignored);
+    }
+  } restore{*this, tags, currents};
+  if (!FetchCurrent(currents, error)) return say(error);
+
+  const std::string name = row.procedure;
+  std::error_code ec;
+  const auto call = [&](int& rc) {
+    const Watermark mark = Mark();
+    dict::GlobalResponse = 0;
+    tv::lib::ProcedureCall c{args, {}};
+    e->call(c);
+    rc = Outcome(mark, dict::GlobalResponse);
+    return std::move(c.result);
+  };
+  const auto show = [&](std::string_view to, const fs::path& path, int rc) {
+    std::printf("%-12s %-5.*s %s%s\n", name.c_str(), static_cast<int>(to.size()), to.data(), path.string().c_str(),
+                rc == kCompleted ? "" : "  (not completed)");
+  };
+  int worst = kCompleted;
+  const auto count = [&](int rc) {
+    if (rc == kFailed || (rc == kCancelled && worst == kCompleted)) worst = rc;
+  };
+
+  if (row.stem.empty()) {
+    // A document: the procedure names its own file and answers where it wrote it;
+    // one that answers nothing is shown by what appeared in the documents folders.
+    previewer::SetPreviewActions({"close"});
+    const auto before = fs::file_time_type::clock::now();
+    int rc = kCompleted;
+    const std::string result = call(rc);
+    count(rc);
+    std::vector<fs::path> shown;
+    for (std::size_t from = 0; from < result.size();) {
+      const auto nl = std::min(result.find('\n', from), result.size());
+      const fs::path p = result.substr(from, nl - from);
+      if (!p.empty() && fs::is_regular_file(p, ec)) shown.push_back(p);
+      from = nl + 1;
+    }
+    if (shown.empty()) {
+      std::vector<fs::path> folders{std::string(Clip(dict::GLO::MyDocuments.view()))};
+      if (const auto f = dict::FindFieldRef("INI:DocumentsFolder"); f.valid())
+        folders.emplace_back(std::string(Clip(f.Get().ToString())));
+      for (const auto& folder : folders) {
+        if (folder.empty() || !fs::is_directory(folder, ec)) continue;
+        for (const auto& f : fs::recursive_directory_iterator(folder, ec))
+          if (f.is_regular_file(ec) && f.last_write_time(ec) >= before &&
+              std::find(shown.begin(), shown.end(), f.path()) == shown.end())
+            shown.push_back(f.path());
+      }
+    }
+    if (shown.empty()) {
+      show("file", "(no file written)", rc == kCompleted ? kCancelled : rc);
+      count(kCancelled);
+    }
+    for (const auto& p : shown) show("file", p, rc);
+    return worst;
+  }
+
+  const std::pair<std::string, fs::path> runs[] = {
+      {"pdf", out / (row.stem + ".pdf")},
+      {"html", out / (row.stem + ".html")},
+      {"text", out / (row.stem + ".txt")},
+      {"xlsx", out},
+  };
+  for (const auto& [to, path] : runs) {
+    MakePrivate(path);
+    AnswerPreviewer(to, path.string());
+    const auto before = fs::file_time_type::clock::now();
+    int rc = kCompleted;
+    call(rc);
+    count(rc);
+    // A folder target names its own files: show the ones this run wrote.
+    fs::path shown = path;
+    if (fs::is_directory(path, ec))
+      for (const auto& f : fs::directory_iterator(path, ec))
+        if (f.is_regular_file(ec) && f.last_write_time(ec) >= before) shown = f.path();
+    show(to, shown, rc);
+  }
+  return worst;
+}
+
 int Session::Demo(const ReportLibrary& lib) {
   const fs::path out = fs::path(data_dir_) / "reports";
   std::error_code ec;
@@ -517,35 +694,28 @@ int Session::Demo(const ReportLibrary& lib) {
   table.report_init(&errors_, &settings_);
   int failures = 0;
   bool failed = false;
-  for (const auto& r : kDemoReports) {
-    const auto* e = lib.Find(r.procedure);
-    if (e == nullptr) continue;
-    const std::pair<std::string, fs::path> runs[] = {
-        {"pdf", out / (std::string(r.stem) + ".pdf")},
-        {"html", out / (std::string(r.stem) + ".html")},
-        {"text", out / (std::string(r.stem) + ".txt")},
-        {"xlsx", out},
-    };
-    for (const auto& [to, path] : runs) {
-      MakePrivate(path);
-      AnswerPreviewer(to, path.string());
-      const auto before = fs::file_time_type::clock::now();
-      const Watermark mark = Mark();
-      dict::GlobalResponse = 0;
-      tv::lib::ProcedureCall call{};
-      e->call(call);
-      const int rc = Outcome(mark, dict::GlobalResponse);
-      const bool ok = rc == kCompleted;
-      failed |= rc == kFailed;
-      failures += !ok;
-      // A folder target names its own files: show the ones this run wrote.
-      fs::path shown = path;
-      if (fs::is_directory(path, ec))
-        for (const auto& f : fs::directory_iterator(path, ec))
-          if (f.is_regular_file(ec) && f.last_write_time(ec) >= before) shown = f.path();
-      std::printf("%-12.*s %-5s %s%s\n", static_cast<int>(r.procedure.size()), r.procedure.data(), to.c_str(),
-                  shown.string().c_str(), ok ? "" : "  (not completed)");
+  std::vector<DemoReport> rows(std::begin(kDemoReports), std::end(kDemoReports));
+  // A library may name rows of its own: one a line, as ReadDemoRow reads them.
+  if (const auto* e = lib.Find("DEMO$ROWS"); e != nullptr && e->argc == 0) {
+    tv::lib::ProcedureCall call{};
+    e->call(call);
+    for (std::size_t from = 0; from < call.result.size();) {
+      const auto nl = std::min(call.result.find('\n', from), call.result.size());
+      const std::string_view line = std::string_view(call.result).substr(from, nl - from);
+      from = nl + 1;
+      if (line.empty()) continue;
+      std::string error;
+      if (!ReadDemoRow(line, rows.emplace_back(), error)) {
+        rows.pop_back();
+        std::fprintf(stderr, "tolvan: %s\n", error.c_str());
+        failed = true;
+      }
     }
+  }
+  for (const auto& r : rows) {
+    const int rc = DemoRow(lib, r, out);
+    failed |= rc == kFailed;
+    failures += rc != kCompleted;
   }
   table.report_kill();
   std::printf("Transcripts of what was asked: tolvan --transcript FILE run NAME\n");

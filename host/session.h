@@ -63,6 +63,26 @@ class Session {
   std::vector<std::filesystem::path> kept_;  // what no output may replace (set by CheckOutputs)
   void AnswerPreviewer(const std::string& to, const std::string& out);
 
+ public:
+  // One row of tolvan demo: a procedure, the arguments it is called with and
+  // what the main program leaves for it (as --current, --tag and --request
+  // give them). A row with a stem is a report: it runs once per file output
+  // and its files are named after the stem. A row without one is a procedure
+  // that writes its own file (a document into the documents folder) and
+  // answers its path: it runs once and the path it wrote is shown.
+  struct DemoReport {
+    std::string procedure;
+    std::string stem;
+    std::vector<std::string> args = {};      // "@request" is the row's output-request group
+    std::vector<std::string> currents = {};  // FILE=ID
+    std::vector<std::string> tags = {};      // SET=ID,...
+    std::vector<std::string> requests = {};  // FIELD=VALUE;...
+  };
+
+ private:
+  // Runs one demo row; counts a row that did not complete in `failures`.
+  int DemoRow(const ReportLibrary& lib, const DemoReport& row, const std::filesystem::path& out);
+
   Options options_;
   tv::lib::OutputRequest request_;  // passed where an argument is written @request
   std::vector<std::pair<std::int32_t, std::vector<std::int32_t>>> tags_;
@@ -71,10 +91,15 @@ class Session {
     std::int32_t id;
   };
   std::vector<Current> currents_;
+  // One --request, --tag or --current text, read into its value.
+  static bool ReadRequest(const std::string& text, tv::lib::OutputRequest& request, std::string& error);
+  static bool ReadTag(const std::string& text, std::pair<std::int32_t, std::vector<std::int32_t>>& tag,
+                      std::string& error);
+  static bool ReadCurrent(const std::string& text, Current& current, std::string& error);
+  // Puts `currents` into the thread's buffers.
+  static bool FetchCurrent(const std::vector<Current>& currents, std::string& error);
   std::uint8_t print_mode_ = 0;
   std::int32_t company_ = 1;  // --company: the current company, 0 for all
-  // Puts the --current records into the thread's buffers.
-  bool FetchCurrent(std::string& error);
   std::string data_dir_;
   ErrorClass errors_;   // the host's own error manager
   INIClass settings_;   // and settings manager, handed to REPORT:INIT

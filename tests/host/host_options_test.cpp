@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,35 @@ TEST_F(HostOptions, LibraryFailuresExitThreeWithOneLine) {
     EXPECT_EQ(r.exit_code, c.code) << r.err;
     EXPECT_EQ(r.err, c.says);
   }
+}
+
+// tolvan demo runs the rows a library names besides the host's own: each row
+// with its own arguments, current records, tag sets and request fields, a
+// document shown at the path it wrote, a bad row said in one line.
+TEST_F(HostOptions, DemoRowsCarryTheirHandOverAndShowTheDocumentsWritten) {
+  auto r = Probe({"--tag", "59=8", "demo"});
+  EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
+  // The host's own row still runs.
+  EXPECT_TRUE(Has(r.out, (data() / "reports" / "labour.pdf").string())) << r.out;
+  const fs::path documents = data() / "documents" / "probe";
+  const fs::path answered = documents / "answered.txt", quiet = documents / "quiet.txt";
+  EXPECT_TRUE(Has(r.out, "HostProbeDocument file  " + answered.string() + "\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "HostProbeQuietDocument file  " + quiet.string() + "\n")) << r.out;
+  std::ifstream in(answered);
+  const std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(Has(seen, "request method=PDF client=ACME")) << seen;
+  EXPECT_TRUE(Has(seen, "current LABOUR=2\n")) << seen;
+  EXPECT_TRUE(Has(seen, "tag 59=1,3\n")) << seen;  // the row's set stands in for the command line's
+  // The next row finds the command line's tags again and none of the row's records.
+  std::ifstream in2(quiet);
+  const std::string plain((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(Has(plain, "request bytes=5")) << plain;
+  EXPECT_TRUE(Has(plain, "tag 59=8\n")) << plain;
+  EXPECT_FALSE(Has(plain, "current LABOUR")) << plain;
+  // Rows that cannot run are said, one line each.
+  EXPECT_TRUE(Has(r.err, "tolvan: demo HostProbe: takes 1 arguments, the demo gives 0\n")) << r.err;
+  EXPECT_TRUE(Has(r.err, "tolvan: demo HostProbe: --current: no file named NOSUCHFILE\n")) << r.err;
+  EXPECT_EQ(CountLines(r.err), 2) << r.err;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // A procedure for the host's tests, built into a library of its own beside
 // the report library: it says what the main program left for it, so a test
 // sees that each host option reaches a procedure.
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -85,5 +87,35 @@ const tv::lib::Registration kFail{"HostProbeEnd", "(STRING)", 1, [](tv::lib::Pro
                                     }
                                     errors->SetProcedureName();
                                   }};
+
+// Documents for tolvan demo: each writes what reached it into a file of the
+// documents folder; HostProbeDocument answers the file's path,
+// HostProbeQuietDocument answers nothing.
+std::string WriteDocument(const std::string& name, const std::string& group_bytes) {
+  const std::filesystem::path folder =
+      std::filesystem::path(dict::FindFieldRef("INI:DocumentsFolder").Get().ToString()) / "probe";
+  std::filesystem::create_directories(folder);
+  const auto path = folder / name;
+  std::ofstream(path) << Describe(group_bytes);
+  dict::GlobalResponse = 1;
+  return path.string();
+}
+
+const tv::lib::Registration kDocument{"HostProbeDocument", "(STRING),STRING", 1, [](tv::lib::ProcedureCall& call) {
+                                        call.result = WriteDocument("answered.txt", call.args[0]);
+                                      }};
+const tv::lib::Registration kQuiet{"HostProbeQuietDocument", "(STRING)", 1, [](tv::lib::ProcedureCall& call) {
+                                     WriteDocument("quiet.txt", call.args[0]);
+                                   }};
+
+// The demo's rows of this library.
+const tv::lib::Registration kDemoRows{
+    "DEMO$ROWS", "(),STRING", 0, [](tv::lib::ProcedureCall& call) {
+      call.result =
+          "HostProbeDocument\t--current\tLABOUR=2\t--tag\t59=3,1\t--request\tOUTPUTTO=PDF;CLIENT_FILTER=ACME\t@request\n"
+          "HostProbeQuietDocument\tplain\n"
+          "HostProbe\n"
+          "HostProbe\t--current\tNOSUCHFILE=1\tx\n";
+    }};
 
 }  // namespace
