@@ -1,6 +1,7 @@
 #include "host/session.h"
 
 #include <algorithm>
+#include <map>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,45 @@ std::string OneLine(std::string_view cp1252) {
 }
 
 bool IsFailureLevel(int lvl) { return lvl == level::Program || lvl == level::Fatal; }
+
+// The regular files of some folders and when each was last written, so that
+// a run shows the files it wrote or rewrote. Compared by file, not against
+// the clock: a file's time comes from a coarser clock than the one a run
+// would read before it starts, and a file written at once could seem older.
+class FolderSnapshot {
+ public:
+  FolderSnapshot(std::vector<fs::path> folders, bool recursive) : folders_(std::move(folders)), recursive_(recursive) {
+    Walk([&](const fs::path& p, fs::file_time_type t) { seen_.emplace(p, t); });
+  }
+  std::vector<fs::path> Changed() const {
+    std::vector<fs::path> out;
+    Walk([&](const fs::path& p, fs::file_time_type t) {
+      const auto it = seen_.find(p);
+      if ((it == seen_.end() || it->second != t) && std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+    });
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+ private:
+  template <typename F>
+  void Walk(F&& f) const {
+    std::error_code ec;
+    for (const auto& folder : folders_) {
+      if (folder.empty() || !fs::is_directory(folder, ec)) continue;
+      const auto visit = [&](const fs::directory_entry& e) {
+        if (e.is_regular_file(ec)) f(e.path(), e.last_write_time(ec));
+      };
+      if (recursive_)
+        for (const auto& e : fs::recursive_directory_iterator(folder, ec)) visit(e);
+      else
+        for (const auto& e : fs::directory_iterator(folder, ec)) visit(e);
+    }
+  }
+  std::vector<fs::path> folders_;
+  bool recursive_;
+  std::map<fs::path, fs::file_time_type> seen_;
+};
 
 }  // namespace
 
@@ -630,7 +670,10 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
     // A document: the procedure names its own file and answers where it wrote it;
     // one that answers nothing is shown by what appeared in the documents folders.
     previewer::SetPreviewActions({"close"});
-    const auto before = fs::file_time_type::clock::now();
+    std::vector<fs::path> folders{std::string(Clip(dict::GLO::MyDocuments.view()))};
+    if (const auto f = dict::FindFieldRef("INI:DocumentsFolder"); f.valid())
+      folders.emplace_back(std::string(Clip(f.Get().ToString())));
+    const FolderSnapshot before(folders, true);
     int rc = kCompleted;
     const std::string result = call(rc);
     count(rc);
@@ -641,18 +684,7 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
       if (!p.empty() && fs::is_regular_file(p, ec)) shown.push_back(p);
       from = nl + 1;
     }
-    if (shown.empty()) {
-      std::vector<fs::path> folders{std::string(Clip(dict::GLO::MyDocuments.view()))};
-      if (const auto f = dict::FindFieldRef("INI:DocumentsFolder"); f.valid())
-        folders.emplace_back(std::string(Clip(f.Get().ToString())));
-      for (const auto& folder : folders) {
-        if (folder.empty() || !fs::is_directory(folder, ec)) continue;
-        for (const auto& f : fs::recursive_directory_iterator(folder, ec))
-          if (f.is_regular_file(ec) && f.last_write_time(ec) >= before &&
-              std::find(shown.begin(), shown.end(), f.path()) == shown.end())
-            shown.push_back(f.path());
-      }
-    }
+    if (shown.empty()) shown = before.Changed();
     if (shown.empty()) {
       show("file", "(no file written)", rc == kCompleted ? kCancelled : rc);
       count(kCancelled);
@@ -670,15 +702,13 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
   for (const auto& [to, path] : runs) {
     MakePrivate(path);
     AnswerPreviewer(to, path.string());
-    const auto before = fs::file_time_type::clock::now();
+    const FolderSnapshot before({path}, false);
     int rc = kCompleted;
     call(rc);
     count(rc);
     // A folder target names its own files: show the ones this run wrote.
     fs::path shown = path;
-    if (fs::is_directory(path, ec))
-      for (const auto& f : fs::directory_iterator(path, ec))
-        if (f.is_regular_file(ec) && f.last_write_time(ec) >= before) shown = f.path();
+    if (const auto written = before.Changed(); !written.empty()) shown = written.back();
     show(to, shown, rc);
   }
   return worst;
