@@ -1,0 +1,50 @@
+#pragma once
+// Quote line items: the priced lines of the estimate in the QUOTES buffer as
+// three parallel multi-line columns for a quotation (descriptions, quantities
+// and prices per quantity), either what the price includes or the optional
+// extras. A line's price includes its sub-lines to any depth; prices are the
+// estimate's own times QTE:CurrencyRate, shown with CUR:Symbol.
+//
+// The descriptions and the prices column are kept level: after each line the
+// shorter of the two gains empty lines until both controls show as many
+// (the print target's LineCount). The quantities column is never padded.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/core/fieldref.h"
+
+namespace tv::lib {
+
+// One column: the caller's STRING or CSTRING variable (RefOf(LOC:...)), which
+// its report control shows, and that control's number. Texts beyond the
+// variable's size are cut off.
+struct LineItemColumn {
+  FieldRef text;
+  std::int32_t control = 0;
+};
+
+struct LineItemColumns {
+  LineItemColumn quantities;    // control accepted, not used
+  LineItemColumn descriptions;  // heading, then one entry per line
+  LineItemColumn prices;        // quantity header (or an empty line), then the prices
+  // The lines a control shows for its current text (the report engine's
+  // LineCount with the caller's report as the target). Null: no padding.
+  std::function<int(std::int32_t control)> line_count;
+};
+
+// QuoteLineItems: appends to the columns (callers empty them first).
+// first_quantity_only 1: one price and one quantity per line.
+// extras 1: the optional extras ("Optional extras:"); otherwise the lines the
+// price includes ("Your price includes:"). Nothing passes: all stay empty.
+void QuoteLineItems(const LineItemColumns& columns, std::uint8_t first_quantity_only, std::uint8_t extras);
+
+// The exported form: (quantities, control, descriptions, control, prices,
+// control, first-quantity flag, extras flag), the three texts by reference
+// (5000, 5000 and 1000 characters). It has no report to count lines on, so
+// the columns are not padded.
+void QuoteLineItems(std::string& quantities, std::int32_t quantities_control, std::string& descriptions,
+                    std::int32_t descriptions_control, std::string& prices, std::int32_t prices_control,
+                    std::uint8_t first_quantity_only, std::uint8_t extras);
+
+}  // namespace tv::lib
