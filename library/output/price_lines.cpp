@@ -1,0 +1,406 @@
+#include "library/output/price_lines.h"
+
+#include <string>
+
+#include "library/framework/lifecycle.h"
+#include "library/framework/quote_line_items.h"
+#include "library/framework/tab_spec.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/registry.h"
+#include "modules/estimating/unit_price.h"
+#include "platform/core/datetime.h"
+#include "platform/core/picture.h"
+#include "platform/core/strfun.h"
+#include "platform/ini/translator.h"
+#include "platform/os/os.h"
+
+namespace tv::lib {
+
+namespace dict = tv::dictionary;
+
+const PriceLineStyle kDetailedQuotePrices{.name = "DetailedQuote"};
+
+namespace {
+
+constexpr std::string_view kLine = "\r\n";
+
+// Files the routine reads, opened for the call.
+class OpenFiles {
+ public:
+  explicit OpenFiles(std::initializer_list<classlib::FileManager*> files) : files_(files) {
+    for (auto* f : files_) f->Open();
+  }
+  ~OpenFiles() {
+    for (auto it = files_.rbegin(); it != files_.rend(); ++it) (*it)->Close();
+  }
+  OpenFiles(const OpenFiles&) = delete;
+  OpenFiles& operator=(const OpenFiles&) = delete;
+
+ private:
+  std::vector<classlib::FileManager*> files_;
+};
+
+std::string Tr(std::string_view text) { return ModuleTranslator().TranslateString(text); }
+
+// Field n (1 to 5) of a numbered family of the QUOTES buffer.
+FieldRef Qte(std::string_view base, int n) { return dict::FindFieldRef("QTE:" + std::string(base) + char('0' + n)); }
+Decimal Dec(const FieldRef& f) { return f.Get().ToDecimal(); }
+
+// A rate of 0 leaves prices in the base currency: an estimate saved without
+// a rate must not print every price as nothing.
+Decimal RateOrOne(const Decimal& rate) { return rate.IsZero() ? Decimal::FromInt(1) : rate; }
+
+// value / 100 x rate + value: the amount with tax, worked out before it is stored.
+Decimal WithTax(const Decimal& value, const Decimal& rate) {
+  return value / Decimal::FromInt(100) * rate + value;
+}
+
+std::string LeftJustified(std::string_view s) { return std::string(Trim(s)); }
+
+// A numeric quantity text is shown grouped ("1000" becomes "1,000").
+template <std::size_t N>
+void GroupNumber(CString<N>& text) {
+  const std::string_view t = Trim(text.view());
+  if (!t.empty() && Numeric(t)) text = Format(Value(Decimal::Parse(t)), "@n8");
+}
+
+bool IsUae() { return Upper(Trim(dict::INI.CountryCode.view())) == "UAE"; }
+
+// The per-unit wording after unit prices: " /1000", " each", " /sq.metre" ...
+std::string UnitLabel() {
+  const std::string_view unit = Trim(dict::QTE.Unit.view());
+  if (!unit.empty() && Numeric(unit)) return " /" + LeftJustified(Format(Value(Decimal::Parse(unit)), "@n_8"));
+  const std::string u = Upper(unit);
+  if (u == "JOB" || u == "EACH") return " " + Tr("each");
+  if (u == "PAD") return " /" + Tr(Clip(dict::QTE.PadText.view()));
+  if (u == "AREA") return " /" + Tr(Upper(Trim(dict::DEF.Units.view())) == "METRIC" ? "sq.metre" : "sq.foot");
+  return {};
+}
+
+void Pictures(bool per_job, PriceLineOutputs& out) {
+  const std::string symbol(Clip(dict::CUR.Symbol.view()));
+  const std::string prefix = symbol.empty() ? std::string("@n") : "@n~" + symbol + "~";
+  const int d = dict::DEF.PriceDecimals;
+  const std::string unit_places = d >= 1 && d <= 4 ? "." + std::to_string(d) : std::string(".5");
+  std::string price_places;
+  if (per_job) price_places = IsUae() ? ".3" : ".2";
+  else if (d == 0) price_places = "";
+  else price_places = d >= 1 && d <= 4 ? "." + std::to_string(d) : std::string(".2");
+  out.PricePicture = prefix + "14" + price_places;
+  out.UnitPricePicture = prefix + "14" + unit_places;
+}
+
+template <std::size_t N>
+void Add(CString<N>& text, std::string_view more) {
+  std::string s(text.view());
+  s += more;
+  text = s;
+}
+
+template <std::size_t N>
+void ClipText(CString<N>& text) {
+  text = std::string(Clip(text.view()));
+}
+
+void Signatory(std::uint8_t rfq, PriceLineOutputs& out) {
+  LoadSignatory(rfq);
+  dict::QTE.Signatory = dict::SUser_.Fullname.view();
+  out.Signature = dict::SUser_.Signature.view();
+  if (dict::SUser_.ShowTitle != 0) {
+    dict::QTE.JobTitle = dict::SUser_.Title.view();
+  } else {
+    dict::QTE.JobTitle = "";
+    dict::SUser_.Title = "";
+  }
+}
+
+void Currency() {
+  dict::CUR.Currency = dict::QTE.Currency.view();
+  dict::Access::CURRENCY.TryFetch(dict::CUR_CurrencyKey);
+  dict::CUR.Currency = std::string(Clip(dict::CUR.Currency.view()));
+  dict::CUR.Symbol = std::string(Clip(dict::CUR.Symbol.view()));
+  dict::CUR.Description = std::string(Clip(dict::CUR.Description.view()));
+  if (dict::CUR.NoSymbol != 0) dict::CUR.Symbol = "";
+}
+
+int QuantityCount() {
+  int count = 0;
+  while (count < 5 && Qte("Quantity", count + 1).Get().ToLong() != 0) ++count;
+  return count;
+}
+
+// Prices of every quantity into the estimate's currency (tax and total like
+// the net, so that the three columns add up), less the origination when it
+// is shown apart.
+void Convert(const PriceLineInputs& in, int count, PriceLineOutputs& out) {
+  const Decimal rate = RateOrOne(dict::QTE.CurrencyRate.get());
+  for (int n = 1; n <= 5; ++n) {
+    // What a quote shows of its own quantities only: nothing is left from
+    // the quote before it.
+    out.SellingPrice[static_cast<std::size_t>(n - 1)] = n <= count ? Dec(Qte("SellingPrice", n)) : Decimal();
+  }
+  for (int n = 1; n <= count; ++n) {
+    for (const char* f : {"UnitPrice", "SellingPrice", "OrigSell", "Tax", "Total"}) {
+      const FieldRef ref = Qte(f, n);
+      ref.Set(Dec(ref) * rate);
+    }
+  }
+  if (in.separate_origination == 0 || count == 0) return;
+  for (int n = 1; n <= count; ++n) Qte("SellingPrice", n).Set(Dec(Qte("SellingPrice", n)) - Dec(Qte("OrigSell", n)));
+  estimating::CALCUNITPRICE(dict::QTE.Unit.view());
+  Decimal euro = dict::QTE.EuroRate.get();
+  euro = (euro.IsZero() ? Decimal::FromInt(1) : euro).Round(4);
+  for (int n = 1; n <= count; ++n) {
+    Qte("EuroSellingPrice", n).Set(Dec(Qte("SellingPrice", n)) * euro);
+    Qte("EuroUnitPrice", n).Set(Dec(Qte("UnitPrice", n)) * euro);
+  }
+}
+
+void OriginationPhrase(const PriceLineInputs& in, PriceLineOutputs& out) {
+  out.OrigPhrase = "";
+  const Decimal orig = dict::QTE.OrigSell1.get();
+  if (Trim(in.orig_caption).empty() || orig.IsZero()) return;
+  std::string phrase(Clip(in.orig_caption));
+  phrase += ' ';
+  phrase += LeftJustified(dict::CUR.Symbol.view());
+  phrase += LeftJustified(Format(Value(orig), IsUae() ? "@n13.3B" : "@n13.2B"));
+  out.OrigPhrase = std::string(Clip(phrase));
+}
+
+void PriceTexts(const PriceLineStyle& style, const PriceLineInputs& in, PriceLineOutputs& out) {
+  const std::string price = out.PricePicture.str(), unit = out.UnitPricePicture.str();
+  const bool include_tax = dict::QTE.IncludeTax == 1 && style.tax_in_unit_prices;
+  const Decimal tax_rate = dict::QTE.TaxRate.get();
+  const int last = in.first_quantity_only != 0 ? 1 : 5;
+  for (int n = 1; n <= last && Qte("Quantity", n).Get().ToLong() != 0; ++n) {
+    const std::string_view sep = n == 1 ? std::string_view{} : kLine;
+    const FieldRef text = Qte("QuantityText", n);
+    const std::string_view t = Trim(text.Get().ToString());
+    if (!t.empty() && Numeric(t)) text.Set(Value(Format(Value(Decimal::Parse(t)), "@n8")));
+    Add(out.Quantities, std::string(sep) + " " + LeftJustified(Clip(text.Get().ToString())));
+    Add(out.Net, std::string(sep) + Format(Value(Dec(Qte("SellingPrice", n))), price));
+    Add(out.Tax, std::string(sep) + Format(Value(Dec(Qte("Tax", n))), price));
+    Add(out.Total, std::string(sep) + Format(Value(Dec(Qte("Total", n))), price));
+    if (include_tax) {
+      for (const char* f : {"UnitPrice", "SellingPrice"}) {
+        const FieldRef ref = Qte(f, n);
+        ref.Set(WithTax(Dec(ref), tax_rate));
+      }
+    }
+    Add(out.UnitPrices, std::string(sep) + Format(Value(Dec(Qte("UnitPrice", n))), unit));
+  }
+  if (!style.run_on || dict::QTE.Runon.get() <= Decimal()) return;
+
+  GroupNumber(dict::QTE.RunonText);
+  Add(out.Quantities, std::string(kLine) + std::string(kLine) + Tr("Run-on:") + " " +
+                          LeftJustified(Clip(dict::QTE.RunonText.view())));
+  Decimal per = dict::QTE.UnitPer1.get();
+  if (per.IsZero()) per = Decimal::FromInt(1);  // as the unit prices count it
+  dict::QTE.UnitRunonPrice = dict::QTE.RunonPrice.get() / dict::QTE.Runon.get() * per;
+  const Decimal rate = RateOrOne(dict::QTE.CurrencyRate.get());
+  if (rate != Decimal::FromInt(1)) {
+    dict::QTE.RunonPrice = dict::QTE.RunonPrice.get() * rate;
+    dict::QTE.UnitRunonPrice = dict::QTE.UnitRunonPrice.get() * rate;
+  }
+  const Decimal runon = dict::QTE.RunonPrice.get();
+  const Decimal runon_tax = runon / Decimal::FromInt(100) * tax_rate;
+  const std::string gap = std::string(kLine) + std::string(kLine);
+  Add(out.Net, gap + Format(Value(runon), price));
+  Add(out.Tax, gap + Format(Value(runon_tax), price));
+  Add(out.Total, gap + Format(Value(runon_tax + runon), price));
+  if (include_tax) {
+    dict::QTE.UnitRunonPrice = WithTax(dict::QTE.UnitRunonPrice.get(), tax_rate);
+    dict::QTE.RunonPrice = WithTax(dict::QTE.RunonPrice.get(), tax_rate);
+  }
+  Add(out.UnitPrices, gap + Format(Value(dict::QTE.UnitRunonPrice.get()), unit));
+}
+
+void Terms() {
+  if (!Trim(dict::CLI.QuoteTerms.view()).empty()) return;
+  const std::string payment = Upper(Trim(dict::CLI.Payment.view()));
+  std::string_view terms = payment == "PREPAY" ? dict::DEF.PrepayTerms.view()
+                           : payment == "COD"  ? dict::DEF.CODTerms.view()
+                                               : dict::DEF.AccountTerms.view();
+  dict::CLI.QuoteTerms = std::string(Clip(terms));
+}
+
+void ImagePath() {
+  const std::string folder = os::JoinPath(Clip(dict::GLO::NONTHREADED.ImagesFolder.view()), "quotes");
+  const std::string_view file = Clip(dict::QTE.ImageFile.view());
+  dict::QTE.ImageFile = file.empty() ? folder + "/" : os::JoinPath(folder, file);
+}
+
+void StampPrinted() {
+  dict::QTE.Printed = 1;
+  dict::QTE.PrintedDate = Today();
+  dict::QTE.PrintedTime = Clock();
+  dict::QTE.PrintedBy = Clip(dict::GLO::NONTHREADED.LoginUser.view());
+  dict::Access::QUOTES.TryUpdate();
+}
+
+void TabTexts(const PriceLineInputs& in) {
+  if (!in.tab_values && !in.tab_prompts) return;
+  const std::string id = std::to_string(static_cast<std::int32_t>(dict::QTE.QuoteID));
+  const std::string type = std::to_string(static_cast<std::int32_t>(dict::QTE.JobTypeID));
+  TabSpecRequest r;
+  r.document_mode = 1;
+  r.values = in.tab_values;
+  r.values_control = in.tab_values_control;
+  r.prompts = in.tab_prompts;
+  r.prompts_control = in.tab_prompts_control;
+  r.blank_line = 0;
+  r.title = Clip(dict::QTE.Title.view());
+  r.kind = "QTE";
+  r.record_id = id;
+  r.job_type_id = type;
+  r.line_count = in.line_count;
+  AssignTabSpec(r);
+}
+
+}  // namespace
+
+std::string SignatoryUser(std::string_view role) {
+  const std::string r = Upper(Trim(role));
+  if (r == "ESTIMATOR") return std::string(Trim(dict::QTE.Estimator.view()));
+  if (r == "MANAGER") return std::string(Trim(dict::CLI.Manager.view()));
+  if (r == "REP") return std::string(Trim(dict::QTE.Rep.view()));
+  return std::string(Trim(dict::QTE.SignUser.view()));
+}
+
+bool LoadSignatory(std::uint8_t request_for_quote) {
+  auto& users = dict::Access::SSEC::USER;
+  const std::string user =
+      request_for_quote == 1 ? std::string(Trim(dict::QTE.Estimator.view())) : SignatoryUser(dict::QTE.Signee.view());
+  if (!user.empty()) {
+    dict::SUser_.User = user;
+    if (users.TryFetch(dict::SUser__UserKey) == 0) return true;
+  }
+  dict::SUser_.User = Clip(dict::GLO::NONTHREADED.LoginUser.view());
+  return users.TryFetch(dict::SUser__UserKey) == 0;
+}
+
+std::vector<std::pair<std::string_view, FieldRef>> PriceLineFields(PriceLineOutputs& out) {
+  std::vector<std::pair<std::string_view, FieldRef>> f = {
+      {"LOC:Signature", RefOf(out.Signature)},
+      {"LOC:SellingPrice", RefOf(out.SellingPrice[0])},
+      {"LOC:SellingPrice1", RefOf(out.SellingPrice[0])},
+      {"LOC:SellingPrice2", RefOf(out.SellingPrice[1])},
+      {"LOC:SellingPrice3", RefOf(out.SellingPrice[2])},
+      {"LOC:SellingPrice4", RefOf(out.SellingPrice[3])},
+      {"LOC:SellingPrice5", RefOf(out.SellingPrice[4])},
+      {"LOC:OrigPhrase", RefOf(out.OrigPhrase)},
+      {"LOC:Quantities", RefOf(out.Quantities)},
+      {"LOC:Net", RefOf(out.Net)},
+      {"LOC:Tax", RefOf(out.Tax)},
+      {"LOC:Total", RefOf(out.Total)},
+      {"LOC:UnitPrices", RefOf(out.UnitPrices)},
+      {"LOC:Prices", RefOf(out.Prices)},
+      {"LOC:SellPrices", RefOf(out.SellPrices)},
+      {"LOC:LineItemQty", RefOf(out.LineItemQty)},
+      {"LOC:LineItemText", RefOf(out.LineItemText)},
+      {"LOC:LineItemPrices", RefOf(out.LineItemPrices)},
+      {"LOC:ExtrasQty", RefOf(out.ExtrasQty)},
+      {"LOC:ExtrasText", RefOf(out.ExtrasText)},
+      {"LOC:ExtrasPrices", RefOf(out.ExtrasPrices)},
+      {"LOC:UnitLabel", RefOf(out.UnitLabel)},
+  };
+  return f;
+}
+
+bool BuildQuotePriceLines(const PriceLineStyle& style, const PriceLineInputs& in, PriceLineOutputs& out) {
+  OpenFiles files{&dict::Access::QUOTES,   &dict::Access::CLIENT,   &dict::Access::CONTACT,
+                  &dict::Access::SSEC::USER, &dict::Access::CURRENCY, &dict::Access::TAXRATES};
+  if (style.stamp_first && in.set_printed == 1) StampPrinted();
+
+  const std::uint8_t rfq = style.supplier_mode && in.request_for_quote == 1 ? 1 : 0;
+  if (rfq && in.supplier_contact != 0) {
+    dict::CON.ContactID = in.supplier_contact;
+    dict::Access::CONTACT.TryFetch(dict::CON_ContactIDKey);
+  }
+  Signatory(rfq, out);
+  Currency();
+  dict::TAX.TaxCode = dict::QTE.TaxCode.view();
+  dict::Access::TAXRATES.TryFetch(dict::TAX_TaxCodeKey);
+
+  out.LineItemQty = "";
+  out.LineItemText = "";
+  out.LineItemPrices = "";
+  if (in.detailed == 1 && dict::QTE.HasLineItems == 1) {
+    LineItemColumns cols;
+    cols.quantities = {RefOf(out.LineItemQty), in.controls.line_item_qty};
+    cols.descriptions = {RefOf(out.LineItemText), in.controls.line_item_text};
+    cols.prices = {RefOf(out.LineItemPrices), in.controls.line_item_prices};
+    cols.line_count = in.line_count;
+    QuoteLineItems(cols, in.first_quantity_only, 0);
+  }
+
+  const int count = QuantityCount();
+  Convert(in, count, out);
+  OriginationPhrase(in, out);
+  const bool per_job = Upper(Trim(dict::QTE.Unit.view())) == "JOB";
+  Pictures(per_job, out);
+  for (auto* t : {&out.Quantities, &out.UnitPrices, &out.SellPrices, &out.Prices, &out.Net, &out.Tax, &out.Total})
+    *t = "";
+  out.UnitLabel = "";
+  if (style.texts_filled) {
+    out.UnitLabel = UnitLabel();
+    PriceTexts(style, in, out);
+    const bool include_tax = dict::QTE.IncludeTax == 1;
+    if (per_job) {
+      dict::QTE.Unit = Tr("each");
+      out.Prices = include_tax ? out.Total.view() : out.Net.view();
+    } else {
+      out.Prices = out.UnitPrices.view();
+    }
+    out.SellPrices = include_tax ? out.Total.view() : out.Net.view();
+    for (auto* t : {&out.Quantities, &out.UnitPrices, &out.SellPrices, &out.Prices, &out.Net, &out.Tax, &out.Total})
+      ClipText(*t);
+  }
+
+  out.ExtrasQty = "";
+  out.ExtrasText = "";
+  out.ExtrasPrices = "";
+  {
+    LineItemColumns cols;
+    cols.quantities = {RefOf(out.ExtrasQty), in.controls.extras_qty};
+    cols.descriptions = {RefOf(out.ExtrasText), in.controls.extras_text};
+    cols.prices = {RefOf(out.ExtrasPrices), in.controls.extras_prices};
+    cols.line_count = in.line_count;
+    QuoteLineItems(cols, in.first_quantity_only, 1);
+  }
+
+  ImagePath();
+  if (in.bind_images) in.bind_images();
+  Terms();
+  if (style.tab_texts) TabTexts(in);
+  return false;
+}
+
+void SumQuoteWorkings() {
+  auto& alias = dict::Access::WORKINGALIAS;
+  OpenFiles files{&dict::Access::QUOTES, &dict::Access::WORKINGS, &alias};
+  const std::int32_t parent = dict::QTW.WorkingID;
+  const std::int32_t quote = dict::QTW.QuoteID;
+  int count = 0;
+  while (count < 5 && Qte("Quantity", count + 1).Get().ToLong() != 0) ++count;
+  if (count == 0 || parent == 0) return;
+  // The sub-lines are the estimate's workings that name this one as parent.
+  alias.Clear();
+  dict::QTWA.QuoteID = quote;
+  dict::QTWA.Sequence = 0;
+  if (alias.SetKeyFrom(dict::QTWA_QuoteIDSequenceKey) != 0) return;
+  while (alias.Next() == 0 && dict::QTWA.QuoteID == quote) {
+    if (dict::QTWA.ParentID != parent || dict::QTWA.WorkingID == parent) continue;
+    if (dict::QTWA.Valid == 0 || dict::QTWA.PrintLine != 0) continue;
+    for (int n = 1; n <= count; ++n) {
+      for (const char* f : {"Cost", "Net", "Tax", "Total"}) {
+        const std::string k = std::string(f) + char('0' + n);
+        const FieldRef mine = dict::FindFieldRef("QTW:" + k);
+        mine.Set(Dec(mine) + Dec(dict::FindFieldRef("QTWA:" + k)));
+      }
+    }
+  }
+}
+
+}  // namespace tv::lib
