@@ -182,6 +182,57 @@ TEST_F(PriceLinesTest, PriceTextsByCase) {
   }
 }
 
+TEST_F(PriceLinesTest, PicturesByDecimalsUnitCountryAndSymbol) {
+  struct Case {
+    int decimals;
+    const char* unit;
+    const char* country;
+    const char* currency;
+    const char* price;
+    const char* unit_price;
+  };
+  const Case cases[] = {
+      {0, "EACH", "", "GBP", "@n~\xA3~14", "@n~\xA3~14.5"},
+      {1, "EACH", "", "GBP", "@n~\xA3~14.1", "@n~\xA3~14.1"},
+      {3, "1000", "", "GBP", "@n~\xA3~14.3", "@n~\xA3~14.3"},
+      {4, "EACH", "", "NOS", "@n14.4", "@n14.4"},
+      {7, "EACH", "", "GBP", "@n~\xA3~14.2", "@n~\xA3~14.5"},  // out of range: two and five
+      {0, "Job", "", "GBP", "@n~\xA3~14.2", "@n~\xA3~14.5"},
+      {0, "JOB", "uae ", "NOS", "@n14.3", "@n14.5"},
+      {2, "EACH", "UAE", "EUR", "@n~\x80~14.2", "@n~\x80~14.2"},  // the country changes per-job prices only
+  };
+  for (const auto& c : cases) {
+    BaseQuote();
+    dict::DEF.PriceDecimals = static_cast<std::int16_t>(c.decimals);
+    dict::INI.CountryCode = c.country;
+    Set("QTE:Unit", c.unit);
+    Set("QTE:Currency", c.currency);
+    Build();
+    EXPECT_EQ(out_.PricePicture.view(), c.price) << c.decimals << " " << c.unit << " " << c.currency;
+    EXPECT_EQ(out_.UnitPricePicture.view(), c.unit_price) << c.decimals << " " << c.unit << " " << c.currency;
+  }
+}
+
+TEST_F(PriceLinesTest, UnitWordingAfterTheUnitPrices) {
+  struct Case {
+    const char* unit;
+    const char* units_setting;
+    const char* label;
+  };
+  const Case cases[] = {{"1000", "METRIC", " /1000"},       {"250", "METRIC", " /250"},
+                        {"each", "METRIC", " each"},        {"Job", "METRIC", " each"},
+                        {"PAD", "METRIC", " /pad of 50"},   {"area", "METRIC", " /sq.metre"},
+                        {"AREA", "IMPERIAL", " /sq.foot"},  {"SHEET", "METRIC", ""}};
+  for (const auto& c : cases) {
+    BaseQuote();
+    Set("QTE:Unit", c.unit);
+    Set("QTE:PadText", "pad of 50");
+    dict::DEF.Units = c.units_setting;
+    Build();
+    EXPECT_EQ(out_.UnitLabel.view(), c.label) << c.unit;
+  }
+}
+
 // The demo's quote 1002: stored in pounds, quoted in euros at 1.16 with 20 % tax.
 TEST_F(PriceLinesTest, EuroQuoteAtItsRateWithTaxAndTotalConverted) {
   dict::Access::QUOTES.Clear();
