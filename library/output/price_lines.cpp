@@ -176,7 +176,8 @@ void PriceTexts(const PriceLineStyle& style, const PriceLineInputs& in, PriceLin
   for (int n = 1; n <= last && Qte("Quantity", n).Get().ToLong() != 0; ++n) {
     const std::string_view sep = n == 1 ? std::string_view{} : kLine;
     const FieldRef text = Qte("QuantityText", n);
-    const std::string_view t = Trim(text.Get().ToString());
+    const std::string stored = text.Get().ToString();
+    const std::string_view t = Trim(stored);
     if (!t.empty() && Numeric(t)) text.Set(Value(Format(Value(Decimal::Parse(t)), "@n8")));
     Add(out.Quantities, std::string(sep) + " " + LeftJustified(Clip(text.Get().ToString())));
     Add(out.Net, std::string(sep) + Format(Value(Dec(Qte("SellingPrice", n))), price));
