@@ -378,6 +378,12 @@ bool BuildQuotePriceLines(const PriceLineStyle& style, const PriceLineInputs& in
   return false;
 }
 
+std::vector<classlib::FileManager*> PriceLineFiles() {
+  return {&dict::Access::QUOTES,    &dict::Access::CLIENT,   &dict::Access::CONTACT,      &dict::Access::SSEC::USER,
+          &dict::Access::CURRENCY,  &dict::Access::TAXRATES, &dict::Access::WORKINGS,     &dict::Access::WORKINGALIAS,
+          &dict::Access::LABOUR,    &dict::Access::MATERIAL, &dict::Access::OUTWORK};
+}
+
 void SumQuoteWorkings() {
   auto& alias = dict::Access::WORKINGALIAS;
   OpenFiles files{&dict::Access::QUOTES, &dict::Access::WORKINGS, &alias};

@@ -25,6 +25,10 @@
 #include "platform/core/fstring.h"
 #include "platform/core/layout.h"
 
+namespace tv::classlib {
+class FileManager;
+}
+
 namespace tv::lib {
 
 // What one family of quotation documents does differently. Later families
@@ -137,6 +141,12 @@ std::string SignatoryUser(std::string_view role);
 // estimator in request-for-quotation mode, else by QTE:Signee; a user that
 // does not exist falls back to GLO:LoginUser. Answers whether a user was found.
 bool LoadSignatory(std::uint8_t request_for_quote);
+
+// The calling thread's files the price lines, the line items and the sums
+// read. Each call opens (and closes again) what is not open yet; a procedure
+// that prices many estimates opens these once for its run, since opening and
+// closing a file costs more than pricing an estimate.
+std::vector<classlib::FileManager*> PriceLineFiles();
 
 // SumQuoteWorkings: adds the cost, net, tax and total of each quantity of the
 // direct sub-lines (valid, not printed as lines of their own) of the working

@@ -428,6 +428,19 @@ TEST_F(PriceLinesTest, StampFirstSavesTheEstimateAsPrinted) {
   dict::Access::QUOTES.Close();
 }
 
+TEST_F(PriceLinesTest, FilesOpenedForTheCallAreClosedAndTheRunsStayOpen) {
+  const auto files = PriceLineFiles();
+  Build();
+  for (auto* f : files) EXPECT_FALSE(f->Opened()) << f->Schema().file;
+  for (auto* f : files) ASSERT_EQ(f->Open(), 0);
+  BaseQuote();
+  Build();
+  for (auto* f : files) {
+    EXPECT_TRUE(f->Opened()) << f->Schema().file;
+    f->Close();
+  }
+}
+
 TEST_F(PriceLinesTest, OutputsAreBoundByName) {
   const auto fields = PriceLineFields(out_);
   auto find = [&](std::string_view name) -> const FieldRef* {
