@@ -40,7 +40,8 @@ struct PriceLineStyle {
   // and the estimate saved before anything else (proposals).
   bool stamp_first = false;
   // After the terms: the estimate's tab texts (AssignTabSpec, document mode,
-  // no blank lines, kind "QTE") into PriceLineInputs::tabs.
+  // no blank lines, kind "QTE") into PriceLineInputs::tab_values and
+  // tab_prompts.
   bool tab_texts = false;
   // The request-for-quotation flag is honoured: the remembered supplier
   // contact is made current again and the estimator signs.

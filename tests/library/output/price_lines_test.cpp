@@ -441,6 +441,22 @@ TEST_F(PriceLinesTest, FilesOpenedForTheCallAreClosedAndTheRunsStayOpen) {
   }
 }
 
+TEST_F(PriceLinesTest, TabTextsForStylesThatPrintThem) {
+  CString<10001> values;
+  CString<2001> prompts;
+  in_.tab_values = &values;
+  in_.tab_prompts = &prompts;
+  Build();  // the detailed quotation prints its tabs itself
+  EXPECT_EQ(prompts.view(), "");
+  PriceLineStyle with_tabs = kDetailedQuotePrices;
+  with_tabs.tab_texts = true;
+  Set("QTE:QuoteID", 1);  // the demo estimate with tab texts
+  Build(with_tabs);
+  EXPECT_EQ(prompts.view().substr(0, 7), "Title:\r");
+  EXPECT_EQ(values.view().substr(0, 13), "A5 leaflets\r\n");
+  EXPECT_NE(prompts.view().find("Size:"), std::string_view::npos);
+}
+
 TEST_F(PriceLinesTest, OutputsAreBoundByName) {
   const auto fields = PriceLineFields(out_);
   auto find = [&](std::string_view name) -> const FieldRef* {
