@@ -41,8 +41,7 @@ FrameSpec LabourSpec() {
   s.output.pdf_subject = "PrintLabour";
   s.output.pdf_keywords = "Labour report";
   s.output.spreadsheet_stem = "Labour_report";
-  s.catalogue_fields = {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SUser_:Signature"};
-  s.catalogue_files = {"LABOUR", "SYCONF", "SSEC::USER", "DEPT", "CURRENCY"};
+  s.catalogue = LabourCatalogue();
   return s;
 }
 
@@ -68,6 +67,13 @@ class LabourList final : public ReportFrame {
 };
 
 }  // namespace
+
+const CatalogueSpec& LabourCatalogue() {
+  static const CatalogueSpec spec{
+      {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SUser_:Signature"},
+      {{"LABOUR", {}}, {"SYCONF", {}}, {"SSEC::USER", {}}, {"DEPT", {}}, {"CURRENCY", {}}}};
+  return spec;
+}
 
 void PrintLabour() {
   LabourList frame;

@@ -14,7 +14,8 @@ void DesignFieldQueue::AddCatalogueField(const FieldRef& ref, std::string_view n
   q.Add();
 }
 
-std::size_t DesignFieldQueue::AddFile(const data::Schema& schema, std::span<std::byte> buffer) {
+std::size_t DesignFieldQueue::AddFile(const data::Schema& schema, std::span<std::byte> buffer,
+                                      std::span<const std::string> only) {
   if (!files_.insert(Upper(schema.file)).second) return 0;
   // A buffer that does not hold the whole record would give references past
   // its end: such a file offers nothing.
@@ -25,6 +26,9 @@ std::size_t DesignFieldQueue::AddFile(const data::Schema& schema, std::span<std:
     // A dimensioned field has no single label a design could name.
     if (f.Elements() > 1) continue;
     std::string label = Upper(f.label.empty() ? schema.prefix + ":" + f.name : f.label);
+    if (!only.empty() && std::none_of(only.begin(), only.end(),
+                                      [&](const std::string& l) { return Upper(Clip(l)) == label; }))
+      continue;
     FieldRef ref;
     ref.addr = buffer.data() + f.offset;
     ref.kind = data::KindOf(f.type);

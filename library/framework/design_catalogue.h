@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/fieldref.h"
 #include "platform/core/fstring.h"
@@ -49,8 +50,10 @@ class DesignFieldQueue {
   // offered, in record order; groups and dimensioned fields, which no single
   // control can show, are left out. References point into `buffer`, the
   // thread's record buffer of that file. A file listed a second time adds
-  // nothing. Answers the number of entries added.
-  std::size_t AddFile(const data::Schema& schema, std::span<std::byte> buffer);
+  // nothing. With `only` given, just the offered fields among those labels
+  // (any case), still in record order. Answers the number of entries added.
+  std::size_t AddFile(const data::Schema& schema, std::span<std::byte> buffer,
+                      std::span<const std::string> only = {});
 
   // The first entry of that name (any case), into the buffer. False when
   // the name is not in the catalogue.

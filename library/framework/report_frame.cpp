@@ -134,19 +134,8 @@ int ReportFrame::Run() {
 }
 
 void ReportFrame::FillFieldCatalogue() {
-  for (const auto& label : spec_.catalogue_fields) {
-    FieldRef ref = dict::GlobalField(label);
-    if (!ref.valid()) ref = dict::FindFieldRef(label);
-    if (ref.valid()) fields_.AddCatalogueField(ref, Upper(label));
-  }
-  for (const auto& file : spec_.catalogue_files) {
-    int index = dict::FindFile(file);
-    if (index < 0) continue;
-    const auto& info = dict::Files()[static_cast<std::size_t>(index)];
-    const auto& schema = dict::SchemaOf(static_cast<std::size_t>(index));
-    if (!schema) continue;
-    fields_.AddFile(*schema, info.buffer());
-  }
+  const auto locals = CatalogueLocals();
+  FillCatalogue(fields_, spec_.catalogue, locals);
 }
 
 void ReportFrame::PrintRecord() {

@@ -20,6 +20,7 @@
 #include "library/framework/control_highlighter.h"
 #include "library/framework/criteria.h"
 #include "library/framework/design_catalogue.h"
+#include "library/framework/record_catalogue.h"
 #include "library/framework/design_choice.h"
 #include "library/framework/design_loader.h"
 #include "library/framework/output_selector.h"
@@ -78,10 +79,9 @@ struct FrameSpec {
   PreviewerTexts previewer;
   OutputTexts output;
   bool printer_memory = false;
-  // The catalogue: the procedure's own globals first ("GLO:Date" ...,
-  // "SUser_:Signature"), then the files in order.
-  std::vector<std::string> catalogue_fields;
-  std::vector<std::string> catalogue_files;  // files whose offered fields it lists, in order
+  // The catalogue: leading rows ("GLO:Date" ..., "SUser_:Signature"), then
+  // the record blocks in order, each from the dictionary's offered marks.
+  CatalogueSpec catalogue;
   std::string progress_window = "P1$PROGRESSWINDOW";
   std::string report_structure = "P1$REPORT";
   // The procedure's own resource holding both structures
@@ -171,8 +171,11 @@ class ReportFrame {
   // Its own files beyond the frame's, opened in Init and closed in Kill.
   virtual void OpenFiles() {}
   virtual void CloseFiles() {}
-  // Appends the catalogue: by default the globals and files its FrameSpec names.
+  // Appends the catalogue: by default the one its FrameSpec names, with the
+  // procedure's own values from CatalogueLocals.
   virtual void FillFieldCatalogue();
+  // The leading rows that name the procedure's own values ("LOC:TabText").
+  virtual std::vector<CatalogueLocal> CatalogueLocals() { return {}; }
   // The record step after the process's own: prints the detail band.
   virtual void PrintRecord();
   // The fields the run reads of the view's files besides the view's own

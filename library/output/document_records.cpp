@@ -1,0 +1,146 @@
+#include "library/output/document_records.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "platform/core/datetime.h"
+#include "platform/core/strfun.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+constexpr int kOk = 0;
+
+std::string LoginInitials() { return std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())); }
+
+bool IsKind(const LineKind& kind) {
+  if (Clip(dict::ITM.Type.view()) != Clip(kind.type)) return false;
+  return !kind.printed_only || dict::ITM.PrintLine != 0;
+}
+
+}  // namespace
+
+bool DocumentHasLines(std::int32_t header_id) {
+  if (header_id == 0) return false;
+  dict::Access::ITEMS.Clear();
+  dict::ITM.HeaderID = header_id;
+  return dict::Access::ITEMS.TryFetch(dict::ITM_HeaderIDKey) == kOk;
+}
+
+std::size_t ForEachDocumentLine(std::int32_t header_id, const LineKind& kind, const std::function<bool()>& line) {
+  std::size_t visited = 0;
+  if (header_id == 0) return 0;
+  auto& items = dict::Access::ITEMS;
+  items.Clear();
+  dict::ITM.HeaderID = header_id;
+  if (items.SetKeyFrom(dict::ITM_HeaderIDItemNoKey) != kOk) return 0;
+  while (items.Next() == kOk && dict::ITM.HeaderID == header_id) {
+    if (!IsKind(kind)) continue;
+    ++visited;
+    if (!line()) break;
+  }
+  return visited;
+}
+
+std::vector<int> DocumentLineNumbers(std::int32_t header_id, const LineKind& kind) {
+  std::vector<int> numbers;
+  ForEachDocumentLine(header_id, kind, [&] {
+    numbers.push_back(dict::ITM.ItemNo);
+    return true;
+  });
+  return numbers;
+}
+
+bool StampPrinted(std::string_view pdf_path) {
+  const std::string path(Clip(pdf_path));
+  if (path.empty() || path.size() >= sizeof dict::HDR.Document) return false;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  const auto saved = dict::HDR;
+  dict::HDR.Document = path;
+  dict::HDR.Printed = 1;
+  dict::HDR.PrintedDate = Today();
+  dict::HDR.PrintedTime = Clock();
+  dict::HDR.PrintedBy = LoginInitials();
+  if (dict::Access::HEADER.TryUpdate() == kOk) return true;
+  dict::HDR = saved;  // not stored: the buffer keeps what the file holds
+  return false;
+}
+
+bool LoadSender() {
+  std::string user(Clip(dict::HDR.User.view()));
+  if (user.empty()) user = LoginInitials();
+  dict::SUser_.User = user;
+  if (dict::Access::SSEC::USER.TryFetch(dict::SUser__UserKey) == kOk) return true;
+  dict::Access::SSEC::USER.Clear();
+  dict::SUser_.User = user;
+  return false;
+}
+
+void RestoreLoginUser() {
+  const std::string login = LoginInitials();
+  if (Clip(dict::SUser_.User.view()) == login) return;
+  dict::SUser_.User = login;
+  if (dict::Access::SSEC::USER.TryFetch(dict::SUser__UserKey) != kOk) {
+    dict::Access::SSEC::USER.Clear();
+    dict::SUser_.User = login;
+  }
+}
+
+Addressee AddresseeOf(std::string_view dtype) {
+  return Clip(dtype) == "Supplier" ? Addressee::Supplier : Addressee::Client;
+}
+
+Addressee LoadAddressee(bool* found) {
+  const Addressee to = AddresseeOf(dict::HDR.DType.view());
+  const std::string code(Clip(dict::HDR.DCode.view()));
+  bool ok = false;
+  if (to == Addressee::Supplier) {
+    dict::Access::CLIENTALIAS.Clear();
+    dict::Access::SUPPLIER.Clear();
+    dict::SUP.Code = code;
+    ok = !code.empty() && dict::Access::SUPPLIER.TryFetch(dict::SUP_CodeKey) == kOk;
+    if (!ok) dict::Access::SUPPLIER.Clear();
+  } else {
+    dict::Access::SUPPLIER.Clear();
+    dict::Access::CLIENTALIAS.Clear();
+    dict::CLIA.Code = code;
+    ok = !code.empty() && dict::Access::CLIENTALIAS.TryFetch(dict::CLIA_CodeKey) == kOk;
+    if (!ok) dict::Access::CLIENTALIAS.Clear();
+  }
+  if (found) *found = ok;
+  return to;
+}
+
+bool LoadDeliveryContact() {
+  const std::int32_t id = dict::HDR.DContactID;
+  dict::Access::CONTACT.Clear();
+  if (id == 0) return false;
+  dict::CON.ContactID = id;
+  if (dict::Access::CONTACT.TryFetch(dict::CON_ContactIDKey) == kOk) return true;
+  dict::Access::CONTACT.Clear();
+  return false;
+}
+
+bool LoadDeliveryPoint() {
+  const std::int32_t id = dict::HDR.OrderPointID;
+  dict::Access::ORDERPOINTS.Clear();
+  if (id == 0) return false;
+  dict::ORDP.OrderPointID = id;
+  if (dict::Access::ORDERPOINTS.TryFetch(dict::ORDP_OrderPointIDKey) == kOk) return true;
+  dict::Access::ORDERPOINTS.Clear();
+  return false;
+}
+
+std::string RecipientAddress(Addressee to, std::string_view method) {
+  const bool fax = Upper(Clip(method)) == "FAX";
+  std::string own(Clip(fax ? dict::CON.Fax.view() : dict::CON.Email.view()));
+  if (!own.empty()) return own;
+  if (to == Addressee::Supplier) return std::string(Clip(fax ? dict::SUP.Fax.view() : dict::SUP.Email.view()));
+  return std::string(Clip(fax ? dict::CLI.Fax.view() : dict::CLI.Email.view()));
+}
+
+}  // namespace tv::lib

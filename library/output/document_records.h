@@ -1,0 +1,82 @@
+#pragma once
+// The records around a header-based document (delivery notes, invoices,
+// purchase orders, proof notes, change orders): its lines of a kind, the
+// printed stamp, the sender, the addressee and the delivery contact and
+// point. Each helper works on the calling thread's record buffers with the
+// document's header in the HEADER buffer, so designs bound to the records'
+// labels print what the helper fetched.
+//
+// Whatever a helper cannot find it leaves cleared, never holding the record
+// of the document before: one customer's contact, address or sender never
+// reaches another's document.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tv::lib {
+
+// Which lines of a document print: those of one `ITM:Type` ("DN" for
+// delivery notes), and with `printed_only` only those whose `ITM:PrintLine`
+// is set.
+struct LineKind {
+  std::string_view type;
+  bool printed_only = true;
+};
+
+inline constexpr LineKind kDeliveryLines{"DN", true};
+
+// Does the document have any line at all, of whatever kind?
+bool DocumentHasLines(std::int32_t header_id);
+
+// Walks the document's lines of the kind in `ITM:HeaderIDItemNoKey` order
+// (line number order); the ITEMS buffer holds each line while `line` runs.
+// `line` answers false to stop the walk. Answers the number of lines visited.
+// The walk ends at the first line of another document.
+std::size_t ForEachDocumentLine(std::int32_t header_id, const LineKind& kind, const std::function<bool()>& line);
+
+// The line numbers (`ITM:ItemNo`) the walk visits, in order.
+std::vector<int> DocumentLineNumbers(std::int32_t header_id, const LineKind& kind);
+
+// The printed stamp of the header in the buffer: `HDR:Document` := the PDF's
+// full path, `HDR:Printed` := 1, `HDR:PrintedDate`/`HDR:PrintedTime` := now,
+// `HDR:PrintedBy` := the logged-in user's initials; the header is updated.
+// Only for a PDF that exists as a regular file and whose path fits the
+// field; otherwise nothing is changed. Answers whether the header was
+// stamped and stored.
+bool StampPrinted(std::string_view pdf_path);
+
+// The sender: `SUser_:User` := `HDR:User`, or the logged-in user's initials
+// when blank, fetched by `SUser_:UserKey`. A sender that is not on file
+// leaves the user record cleared (with the initials). Answers whether found.
+bool LoadSender();
+// Fetches the logged-in user again when the user record holds another (a
+// document fetched its sender), so the caller finds it as it was.
+void RestoreLoginUser();
+
+// Who a delivery goes to: `HDR:DType` exactly "Supplier" (trailing blanks
+// aside, case counts) names a supplier code in `HDR:DCode`, anything else a
+// client code.
+enum class Addressee { Client, Supplier };
+Addressee AddresseeOf(std::string_view dtype);
+
+// Fetches the addressee: `SUPPLIER` by `SUP:CodeKey`, or `CLIENTALIAS` by
+// `CLIA:CodeKey`, from `HDR:DCode`; the other buffer is cleared, and so is
+// this one when the code is not on file. Answers the kind.
+Addressee LoadAddressee(bool* found = nullptr);
+
+// The delivery contact (`HDR:DContactID`) and delivery point
+// (`HDR:OrderPointID`): fetched, or the buffer cleared when the id is 0 or
+// not on file. Answer whether found.
+bool LoadDeliveryContact();
+bool LoadDeliveryPoint();
+
+// Where an e-mail (or, with the method "FAX", a fax) about the document
+// goes: the contact's `CON:Email` (`CON:Fax`), else the addressee's own:
+// `SUP:Email` (`SUP:Fax`) for a supplier, `CLI:Email` (`CLI:Fax`) for a
+// client. Blank when none has one.
+std::string RecipientAddress(Addressee to, std::string_view method);
+
+}  // namespace tv::lib
