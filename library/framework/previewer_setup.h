@@ -15,7 +15,9 @@
 namespace tv::lib {
 
 struct PreviewerTexts {
-  std::string procedure;                // LSIPROCEDURENAME and LSIREPORTTITLE ("PrintLabour")
+  std::string procedure;                // LSIPROCEDURENAME, and LSIREPORTTITLE unless report_title names it
+  std::string report_title;             // LSIREPORTTITLE when it is not the procedure's name ("PrintDetailedQuote")
+  std::int32_t new_palette = 0;         // LSINEWPALETTE
   std::string page_text = "Page ###";   // LSISTRINGTEXT ("PageNumber##" for some)
   std::string connector_text = "of";    // LSICONNECTORTEXT (empty with "PageNumber##")
   std::int16_t col_correction = 0;      // LSICOLCORRECTION (some: 500)
@@ -39,7 +41,8 @@ inline void FillPreviewerGroup(previewer::PreviewerParams& g, const PreviewerTex
   g.LSITIMERCOUNT = 1;
   g.LSIPRINTCOUNT = 1;
   g.LSIPROCEDURENAME = t.procedure;
-  g.LSIREPORTTITLE = t.procedure;
+  g.LSIREPORTTITLE = t.report_title.empty() ? t.procedure : t.report_title;
+  g.LSINEWPALETTE = t.new_palette;
   g.LSIINIFILENAME = local_ini;
   g.LSISTARTPAGE = std::int16_t{1};
   g.LSIPOPFILL = "0";

@@ -226,6 +226,7 @@ int ReportFrame::InitFrame() {
   dict::Access::R_TYPES.UseFile();
   OpenFiles();
   w.FilesOpened = 1;
+  if (int own = InitOwn(); own != lvl::Benign) return own;
   if (!spec_.transaction_files.empty()) {
     batch_.emplace(spec_.transaction_files, spec_.procedure, errors_);
     batch_->Init();
@@ -276,6 +277,7 @@ int ReportFrame::InitFrame() {
   process_.Init(&View(), primary, 4, &thermometer_, spec_.estimate);
   process_.Errors = errors_;
   process_.AddSortOrder(spec_.sort_key);
+  ProcessSetUp();
   if (!spec_.criteria) process_.AppendOrder(OrderText());
   process_.SetPercentSink([this](int control, std::string_view text) {
     if (!progress_) return;
@@ -475,14 +477,21 @@ int ReportFrame::OpenReportFrame() {
 
 void ReportFrame::LoadTheDesign() {
   shell_ = std::make_unique<designer::ReportShell>(*report_);
-  loader_ = std::make_unique<DesignLoader>(*report_, *shell_, fields_, images_, spec_.bands);
+  loader_ = std::make_unique<DesignLoader>(*report_, *shell_, fields_, images_, spec_.bands, special_names_);
   loader_->LoadDesign();
 }
 
-void ReportWindow::TakeNoRecords() {
+void ReportWindow::TakeNoRecords() { f_.TakeNoRecordsStep(); }
+
+void ReportFrame::TakeNoRecordsStep() {
   // An empty run is reported by Kill, not here; a criteria window leaves it
   // to the report manager, which ends the run cancelled.
-  if (f_.spec_.criteria) classlib::ReportManager::TakeNoRecords();
+  if (spec_.criteria) window_.classlib::ReportManager::TakeNoRecords();
+}
+
+void ReportWindow::Open(ui::Window& window) {
+  classlib::ReportManager::Open(window);
+  f_.Opened();
 }
 
 int ReportWindow::TakeAccepted() {
@@ -493,6 +502,7 @@ int ReportWindow::TakeAccepted() {
 int ReportWindow::TakeCloseEvent() {
   int level = classlib::ReportManager::TakeCloseEvent();
   if (f_.spec_.criteria) f_.SaveCriteria();
+  f_.CloseEventOwn();
   return level;
 }
 
@@ -501,7 +511,7 @@ int ReportWindow::Run(int number, int request) {
   return classlib::ReportManager::Run(number, request);
 }
 
-int ReportWindow::AskPreview() { return f_.AskPreviewFrame(); }
+int ReportWindow::AskPreview() { return f_.AskPreviewStep(); }
 
 int ReportFrame::AskPreviewFrame() {
   ReportWindow& w = window_;

@@ -115,7 +115,9 @@ class ReportWindow : public classlib::ReportManager {
   int TakeAccepted() override;
   int TakeCloseEvent() override;
   int Run(int number, int request) override;
+  void Open(ui::Window& window) override;
   using classlib::ReportManager::Init;
+  using classlib::ReportManager::Open;
   using classlib::ReportManager::Run;
 
  private:
@@ -186,6 +188,27 @@ class ReportFrame {
   // The procedure's own record test, before the frame's (0 keeps the record).
   virtual int ValidateOwn() { return 0; }
 
+  // --- the steps a family of procedures (the documents) states its own way ---
+  // After the files are open and before the window opens: a level other
+  // than benign ends Init there (the window never runs; Kill still runs).
+  virtual int InitOwn() { return 0; }
+  // The record process has its view and sort order: ranges and filters of its own.
+  virtual void ProcessSetUp() {}
+  // The window has opened (the report window's Open).
+  virtual void Opened() {}
+  // The design the run starts with; false ends Init at the fatal level.
+  virtual bool ChooseTheDesign();
+  // The end of the run: the pages to their target.
+  virtual int AskPreviewStep() { return AskPreviewFrame(); }
+  // The view delivered no record.
+  virtual void TakeNoRecordsStep();
+  // After the report manager's close event.
+  virtual void CloseEventOwn() {}
+  // Names of the frame's steps the overrides build on.
+  int AskPreviewFrame();
+  void LoadTheDesign();
+  ErrorClass& Errors() { return *errors_; }
+
   // --- the criteria window's variables ---
   // A window variable by label ("LOC:Client"); bound to the window, to the
   // report's controls and for filter expressions.
@@ -246,11 +269,8 @@ class ReportFrame {
   int InitFrame();
   int KillFrame();
   int OpenReportFrame();
-  int AskPreviewFrame();
   void SetupOutputSelector();
-  bool ChooseTheDesign();
   std::string OrderText() const;
-  void LoadTheDesign();
   classlib::RelationManager* Primary() const;
   // The criteria layer (criteria.cpp).
   void CriteriaInit();
@@ -279,8 +299,12 @@ class ReportFrame {
     FieldRef group_label, label_source;
     std::string label_picture;
   } refs_;
+
+ protected:
   std::unique_ptr<designer::ReportShell> shell_;
   std::unique_ptr<DesignLoader> loader_;
+  // Use-names the procedure composes itself, handed to the design loader.
+  std::vector<SpecialName> special_names_;
 };
 
 }  // namespace tv::lib

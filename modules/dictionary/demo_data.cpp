@@ -70,7 +70,7 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
 
   row("TOLVAN", {{"RecordID", 1}, {"DataFolder", folder.string()}, {"DocumentsFolder", (folder / "documents").string()},
                   {"?SMSOn", 1}});
-  row("SYCONF", {{"RecordID", 1}, {"MultiSite", 1}, {"CRM", 1}, {"BaseCurrency", "GBP"}, {"Name", kDemoGroupName}, {"Town", "Northgate"},
+  row("SYCONF", {{"RecordID", 1}, {"MultiSite", 1}, {"CRM", 1}, {"Online", 1}, {"BaseCurrency", "GBP"}, {"Name", kDemoGroupName}, {"Town", "Northgate"},
                  {"Country", "United Kingdom"}, {"?BaseCurrency", "GBP"}, {"?Currency", "GBP"}});
   row("DEFAULTS", {{"RecordID", 1}, {"Units", "Metric"}, {"QuoteStyle", "Standard"}, {"StatusDaysBack", 30},
                    {"OrderOverdueAfter", 7}, {"PaymentGateway", "STRIPE"},
@@ -153,9 +153,11 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
   // Report types and their standard designs are the designer's: one per
   // designed report of the system, installed below in the same transaction.
 
-  row("JOBTYPE", {{"JobTypeID", 1}, {"JobType", "LEAFLET"}, {"Description", "Leaflets and flyers"}});
+  row("JOBTYPE", {{"JobTypeID", 1}, {"JobType", "LEAFLET"}, {"Description", "Leaflets and flyers"},
+                  {"QuoteStyle", "Detailed"}});
   row("JOBTYPE", {{"JobTypeID", 2}, {"JobType", "BROCHURE"}, {"Description", "Stitched brochures"}});
-  row("JOBTYPE", {{"JobTypeID", 3}, {"JobType", "STATIONERY"}, {"Description", "Letterheads and cards"}});
+  row("JOBTYPE", {{"JobTypeID", 3}, {"JobType", "STATIONERY"}, {"Description", "Letterheads and cards"},
+                  {"QuoteStyle", "Detailed"}});
 
   struct Client {
     int id;
@@ -177,7 +179,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                    {"Postcode", c.postcode}, {"Country", c.country}, {"Rep", c.rep},
                    {"ContactID", c.id}, {"Contact", "Sam Buyer"}, {"?CompanyNo", c.id == 2 ? 2 : 1},
                    {"Email", fmt::format("office@{}.invalid", c.id)}, {"Fax", fmt::format("+44 1632 96000{}", c.id)},
-                   {"CountryCode", "44"}, {"LayoutSetID", 1}});
+                   {"CountryCode", "44"}, {"LayoutSetID", 1},
+                   {"QuoteStyle", c.id == 3 ? "Summary" : c.id == 2 ? "JobType" : "Detailed"}, {"WebEnable", 1}});
     row("CONTACT", {{"ContactID", c.id}, {"ClientID", c.id}, {"Account", c.code}, {"Firstname", "Sam"},
                     {"Lastname", "Buyer"}, {"Name", "Sam Buyer"}, {"Email", fmt::format("buyer@{}.invalid", c.id)},
                     {"Fax", fmt::format("+44 1632 96010{}", c.id)}, {"Mobile", fmt::format("07700 90010{}", c.id)},
@@ -238,7 +241,10 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                    {"OverallCost1", Dec(q.cost1)}, {"SellingPrice1", Dec(q.price1)}, {"SellingPrice2", Dec(q.price2)},
                    {"Status", q.status}, {"TaxCode", q.tax}, {"Depth", Dec(q.depth)}, {"Width", Dec(q.width)},
                    {"Markup", q.markup}, {"Contact", "Sam Buyer"}, {"ContactID", q.client},
-                   {"ActivityID", q.id == 1 ? 1 : 0}, {"ActivityID2", q.id == 1 ? 2 : 0}});
+                   {"ActivityID", q.id == 1 ? 1 : 0}, {"ActivityID2", q.id == 1 ? 2 : 0},
+                   {"Revision", q.id == 1 ? "A" : ""}, {"CreatedOn", Day(2025, q.month, q.day)},
+                   {"Currency", q.tax[0] == 'E' ? "EUR" : "GBP"}, {"RespondBy", q.id == 4 ? "Print" : ""},
+                   {"NoSections", q.id == 1 ? 2 : 0}, {"HasLineItems", q.id == 1 ? 1 : 0}});
 
   // Specification tabs: one beyond the thirty slots, one for works papers
   // only; the leaflet job type uses three of them in an order of its own.

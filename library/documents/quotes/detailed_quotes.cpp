@@ -1,0 +1,604 @@
+// The detailed quotation on the document frame: its spec rows, its fetches,
+// its texts and its bands. Everything else is the frame's.
+#include "library/documents/quotes/detailed_quotes.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "library/framework/exports.h"
+#include "library/framework/lifecycle.h"
+#include "library/framework/tab_spec.h"
+#include "library/framework/tag_sets.h"
+#include "library/framework/crm_links.h"
+#include "library/output/document_frame.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/registry.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/picture.h"
+#include "platform/core/strfun.h"
+#include "platform/data/view.h"
+#include "platform/ini/translator.h"
+
+#if __has_include("library/output/price_lines.h")
+#include "library/output/price_lines.h"
+#define TV_HAVE_PRICE_LINES 1
+#endif
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+
+// The shell's bands: page header 1, the twelve details 2 to 13, page footer
+// 14, form 15.
+enum Band : int {
+  kPageHeader = 1,
+  kHeader = 2,
+  kTabText,
+  kSectionHeader,
+  kSectionWorkings,
+  kSectionFooter,
+  kWorkingsHeader,
+  kWorking,
+  kWorkingsFooter,
+  kExtrasHeader,
+  kExtra,
+  kExtrasFooter,
+  kFooter,
+  kPageFooter = 14,
+  kPageForm = 15,
+};
+
+// The catalogue as data: the leading rows, then the files in order (each
+// file's offered fields).
+constexpr std::string_view kLeadingGlobals[] = {"GLO:Date", "GLO:Time", "GLO:LoginUser"};
+constexpr std::string_view kPlacedFirst[] = {"SUser_:Signature", "CON:Name",        "CON:Salutation", "CON:Tel",
+                                             "CON:Fax",          "CON:Email",       "CON:Position",   "CUR:Symbol",
+                                             "CUR:SellRate",     "CUR:Description", "QTE:ImageFile"};
+constexpr std::string_view kSpecTexts[] = {"SPTXT:Size",     "SPTXT:Brief",   "SPTXT:Prepress",  "SPTXT:Proof",
+                                           "SPTXT:Printing", "SPTXT:Finishing", "SPTXT:Materials", "SPTXT:Delivery",
+                                           "SPTXT:Private",  "SPTXT:Special", "SPTXT:Notes",     "SPTXT:Other"};
+constexpr std::string_view kCatalogueFilesBefore[] = {"QUOTES", "SSEC::USER", "CLIENT", "CONTACT", "WORKINGS"};
+constexpr std::string_view kCatalogueFilesAfter[] = {"SECTIONS", "NOTES", "SYCONF", "COMPANY"};
+
+// The layout set's three quotation designs and the job type's.
+constexpr std::string_view kRfqDesign = "LYT:QuoteLayout";
+constexpr std::string_view kDetailedDesign = "LYT:DetailedQuoteLayout2";
+constexpr std::string_view kSupplierDesign = "LYT:RFQLayout";
+
+FrameSpec QuoteFrame(std::string procedure, std::string report_title, DocumentTwin twin) {
+  FrameSpec s;
+  s.procedure = procedure;
+  s.type_name = "Detailed quotes";
+  s.way = DesignWay::Standard;
+  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {}};
+  for (int b = kHeader; b <= kFooter; ++b) s.bands.details.push_back(b);
+  s.detail_band = kHeader;
+  s.resource = "report$DetailedQuotes";
+  s.previewer.procedure = procedure;
+  s.previewer.report_title = std::move(report_title);
+  s.previewer.options = twin == DocumentTwin::Pdf ? std::array<std::uint8_t, 6>{18, 0, 25, 132, 128, 123}
+                                                  : std::array<std::uint8_t, 6>{18, 0, 25, 128, 128, 114};
+  s.printer_memory = twin == DocumentTwin::Printed;
+  s.output.pdf_title = "Quote letter";
+  s.output.pdf_author = "Tolvan";
+  s.output.pdf_subject = procedure;
+  s.output.pdf_keywords = "Quote letter";
+  s.output.spreadsheet_stem = "Quote";
+  return s;
+}
+
+DocumentSpec QuoteDocument(DocumentTwin twin) {
+  const bool pdf = twin == DocumentTwin::Pdf;
+  DocumentSpec d;
+  d.frame = QuoteFrame(pdf ? "PDFDetailedQuotes" : "PrintDetailedQuotes",
+                       pdf ? "PDFDetailedQuotes" : "PrintDetailedQuote", twin);
+  d.twin = twin;
+  d.mail_kind = "quotations";
+  d.view = pdf ? DocumentView::OneRecord : DocumentView::TagSet;
+  d.frame.primary_file = pdf ? "QUOTES" : "TAGFILE_";
+  d.frame.sort_key = pdf ? "QuoteIDKey" : "PtrKey";
+  d.frame.tag_set = pdf ? 0 : tagset::kEstimates;
+  d.id_field = "QTE:QuoteID";
+  d.id_key = "QuoteIDKey";
+  d.own_method = "QTE:RespondBy";
+  d.own_method_elsewhere = pdf ? "Print" : "";
+  d.gate_switch = "DEF:QuoteApproval";
+  d.gate_flag = "QTE:CheckedFlag";
+  d.stamp = {"QTE:Printed", "QTE:PrintedDate", "QTE:PrintedTime", "QTE:PrintedBy", ""};
+  d.design = DocumentDesign::CallersElseStandard;
+  d.web = {"Quote", "Quote"};
+  d.pdf_title_field = "QTE:Title";
+  d.pdf_subject = "Estimate";
+  d.hide_progress = pdf;
+  return d;
+}
+
+bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
+
+}  // namespace
+
+bool IsDetailedQuoteStyle(std::string_view client_style, std::string_view job_type, std::string_view job_type_style,
+                          std::string_view default_style) {
+  const std::string client = Upper(Clip(client_style));
+  if (client == "DETAILED") return true;
+  if (client != "JOBTYPE") return false;
+  if (Clip(job_type).empty()) return Upper(Clip(default_style)) == "DETAILED";
+  const std::string type = Upper(Clip(job_type_style));
+  return type == "CUSTOM" || type == "DETAILED";
+}
+
+namespace {
+
+class DetailedQuote final : public DocumentFrame {
+ public:
+  DetailedQuote(DocumentTwin twin, const OutputRequest& request, DetailedQuoteArgs args)
+      : DocumentFrame(QuoteDocument(twin), request), args_(std::move(args)) {
+    for (auto name : kQuotationSpecialNames) special_names_.push_back({name, SpecialControl(name)});
+  }
+
+ protected:
+  void OpenFiles() override {
+    start_id_ = dict::QTE.QuoteID;
+    for (auto* rm : Files()) rm->Open();
+    if (args_.request_for_quote == 1) supplier_contact_ = dict::CON.ContactID;
+  }
+  void CloseFiles() override {
+    DocumentFrame::CloseFiles();
+    for (auto* rm : Files()) rm->Close();
+  }
+
+  data::View& View() override {
+    if (!view_) {
+      if (doc_.view == DocumentView::OneRecord) {
+        view_ = std::make_unique<data::View>(dict::Access::QUOTES.File());
+        view_->SetOrderKey("QuoteIDKey");
+      } else {
+        view_ = std::make_unique<data::View>(dict::Access::TAGFILE_.File());
+        view_->SetOrderKey("PtrKey");
+        // Only rows whose estimate exists: an inner join.
+        view_->Join(dict::Access::QUOTES.File(), "QuoteIDKey", {"TF_:Ptr"}, true);
+      }
+    }
+    return *view_;
+  }
+
+  void ProcessSetUp() override {
+    if (doc_.view == DocumentView::OneRecord) {
+      // One estimate per call: the one in the buffer at call time.
+      const Value id(std::int64_t{start_id_});
+      process_.AddRange("QTE:QuoteID", id, id);
+    } else {
+      process_.SetFilter("TF_:Usr=" + std::to_string(dict::ST::GETTAGUSR()) +
+                             " AND TF_:Tbl=" + std::to_string(tagset::kEstimates),
+                         "2 TagRange");
+    }
+  }
+
+  bool Qualifies() override {
+    if (Clip(dict::QTE.JobType.view()).empty()) {
+      dict::Access::JOBTYPE.Clear();
+    } else {
+      dict::TYP.JobTypeID = dict::QTE.JobTypeID;
+      Fetch(dict::Access::JOBTYPE, dict::TYP_JobTypeIDKey);
+    }
+    dict::CLI.ClientID = dict::QTE.ClientID;
+    if (!Fetch(dict::Access::CLIENT, dict::CLI_ClientIDKey)) return false;
+    return IsDetailedQuoteStyle(dict::CLI.QuoteStyle.view(), dict::QTE.JobType.view(), dict::TYP.QuoteStyle.view(),
+                                dict::DEF.QuoteStyle.view());
+  }
+
+  bool GateExempt() override {
+    return EqualsNoCase(Clip(dict::QTE.QuoteType.view()), "RFQ") || args_.request_for_quote == 1;
+  }
+
+  void FetchRelated() override {
+    // One estimate's records only: nothing of the previous estimate stays.
+    auto one = [](classlib::FileManager& fm, std::int32_t id, auto set, classlib::KeyRef key) {
+      fm.Clear();
+      if (id == 0) return;
+      set(id);
+      if (!Fetch(fm, key)) fm.Clear();
+    };
+    one(dict::Access::CLIENT, dict::QTE.ClientID, [](std::int32_t v) { dict::CLI.ClientID = v; }, dict::CLI_ClientIDKey);
+    one(dict::Access::CONTACT, args_.request_for_quote == 1 ? supplier_contact_ : dict::QTE.ContactID,
+        [](std::int32_t v) { dict::CON.ContactID = v; }, dict::CON_ContactIDKey);
+    one(dict::Access::JOBTYPE, dict::QTE.JobTypeID, [](std::int32_t v) { dict::TYP.JobTypeID = v; },
+        dict::TYP_JobTypeIDKey);
+    one(dict::Access::OPPORTUNITY, dict::QTE.OpportunityID, [](std::int32_t v) { dict::OPP.OpportunityID = v; },
+        dict::OPP_OpportunityIDKey);
+    one(dict::Access::CAMPAIGN, dict::QTE.CampaignID, [](std::int32_t v) { dict::CAM.CampaignID = v; },
+        dict::CAM_CampaignIDKey);
+    dict::Access::SPECTEXT.Clear();
+    dict::SPTXT.QuoteID = dict::QTE.QuoteID;
+    if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_QuoteIDKey)) dict::Access::SPECTEXT.Clear();
+    // The currency the estimate is quoted in, else the base currency.
+    dict::CUR.Currency = Clip(dict::QTE.Currency.view()).empty() ? dict::SY.BaseCurrency.view() : dict::QTE.Currency.view();
+    if (!Fetch(dict::Access::CURRENCY, dict::CUR_CurrencyKey)) dict::Access::CURRENCY.Clear();
+  }
+
+  DocumentDesignChoice ChooseDocumentDesign() override {
+    // The layout set of the supplier (a request for quotation) or the client.
+    const bool supplier = args_.request_for_quote == 1;
+    std::int32_t set = supplier ? static_cast<std::int32_t>(dict::SUP.LayoutSetID)
+                                : static_cast<std::int32_t>(dict::CLI.LayoutSetID);
+    if (set != 0 && set != dict::LYT.LayoutSetID) {
+      dict::LYT.LayoutSetID = set;
+      // A layout set that is gone is no layout set; the owner's row is not written.
+      if (!Fetch(dict::Access::LAYOUTSET, dict::LYT_LayoutSetIDKey)) set = 0;
+    }
+    if (set == 0) dict::Access::LAYOUTSET.Clear();
+    const std::int32_t loaded = dict::R_D.DesignNumber;
+    auto design = [](std::string_view label) {
+      FieldRef f = dict::FindFieldRef(label);
+      return f.valid() ? static_cast<std::int32_t>(f.Get().ToLong()) : 0;
+    };
+    auto differs = [&](std::int32_t d) { return d != 0 && d != loaded; };
+    if (supplier) {
+      if (std::int32_t d = design(kSupplierDesign); d != 0) return {differs(d) ? d : 0, false};
+      return {differs(request_.SAVEDLAYOUT) ? request_.SAVEDLAYOUT : 0, false};
+    }
+    const std::string client_style = Upper(Clip(dict::CLI.QuoteStyle.view()));
+    if (EqualsNoCase(Clip(dict::QTE.QuoteType.view()), "RFQ") && differs(design(kRfqDesign)))
+      return {design(kRfqDesign), false};
+    const std::int32_t job_design = dict::QTE.JobTypeID != 0 ? static_cast<std::int32_t>(dict::TYP.QuoteLayout) : 0;
+    if (client_style == "JOBTYPE" && Upper(Clip(dict::TYP.QuoteStyle.view())) == "DETAILED" && differs(job_design))
+      return {job_design, false};
+    if (client_style == "DETAILED" && differs(design(kDetailedDesign))) return {design(kDetailedDesign), false};
+    if (set == 0 && job_design == 0 && differs(request_.SAVEDLAYOUT)) return {request_.SAVEDLAYOUT, true};
+    return {};
+  }
+
+  int ComputeTexts() override {
+    tab_text_ = "";
+    tab_prompts_ = "";
+#ifdef TV_HAVE_PRICE_LINES
+    PriceLineInputs in;
+    in.detailed = request_.DETAILED;
+    in.first_quantity_only = args_.first_quantity_only;
+    in.orig_caption = args_.orig_caption;
+    in.separate_origination = args_.separate_origination;
+    in.request_for_quote = args_.request_for_quote;
+    in.supplier_contact = supplier_contact_;
+    in.set_printed = request_.SETPRINTED;
+    in.controls = {line_item_qty_, line_item_text_, line_item_prices_, extras_qty_, extras_text_, extras_prices_};
+    in.line_count = [this](std::int32_t control) { return LineCount(control); };
+    in.bind_images = [this] {
+      if (loader_) loader_->BindImageControls();
+    };
+    return BuildQuotePriceLines(kDetailedQuotePrices, in, prices_) ? 1 : 0;
+#else
+    // Until the shared price lines land: the quantities and prices of the
+    // estimate as stored, one line each.
+    std::string qty, price;
+    const auto& q = dict::QTE;
+    const std::int32_t quantities[] = {q.Quantity1, q.Quantity2, q.Quantity3, q.Quantity4, q.Quantity5};
+    const Decimal prices[] = {q.SellingPrice1, q.SellingPrice2, q.SellingPrice3, q.SellingPrice4, q.SellingPrice5};
+    const std::string symbol(Clip(dict::CUR.Symbol.view()));
+    for (int i = 0; i < 5 && quantities[i] != 0; ++i) {
+      if (i > 0 && args_.first_quantity_only) break;
+      qty += (qty.empty() ? "" : "\r\n") + Format(Value(std::int64_t{quantities[i]}), "@n10");
+      price += (price.empty() ? "" : "\r\n") + symbol + Format(Value(prices[i]), "@n11.2");
+    }
+    quantities_ = qty;
+    prices_text_ = price;
+    return 0;
+#endif
+  }
+
+  void PrintBands() override {
+    window_.Print(kHeader);
+    PrintTabs();
+    PrintSections();
+    window_.Print(kFooter);
+  }
+
+  void FillRow(DocumentRow& row) override {
+    const auto& q = dict::QTE;
+    row.domain_id = q.DomainID;
+    row.date = q.CreatedOn;
+    row.checked = dict::DEF.QuoteApproval == 1 ? q.CheckedFlag : std::uint8_t{1};
+    if (q.ParentID != 0) {
+      row.web_enabled = 0;
+      row.parent_id = q.ParentID;
+      row.web_history = dict::DEF.WebHistoryDate;
+      return;
+    }
+    row.parent_id = q.ClientID;
+    row.web_history = dict::CLI.WebHistory;
+    row.web_enabled = dict::CLI.WebEnable;
+    if (args_.request_for_quote == 1 || EqualsNoCase(Clip(q.Status.view()), "Incomplete") || StockJob())
+      row.web_enabled = 0;
+  }
+
+  bool WebTaskAllowed(const DocumentRow&) override { return args_.request_for_quote == 0; }
+
+  void LinkDocument() override {
+    if (args_.request_for_quote == 0 && (dict::QTE.ActivityID != 0 || dict::QTE.ActivityID2 != 0)) QuotePDFCRMLink();
+  }
+
+  void FillFieldCatalogue() override {
+    auto add = [&](std::string_view label) {
+      FieldRef ref = dict::GlobalField(label);
+      if (!ref.valid()) ref = dict::FindFieldRef(label);
+      if (ref.valid()) fields_.AddCatalogueField(ref, Upper(label));
+    };
+    for (int i = 0; i < 30; ++i) {
+      char n[3] = {static_cast<char>('0' + (i + 1) / 10), static_cast<char>('0' + (i + 1) % 10), 0};
+      fields_.AddCatalogueField(RefOf(dict::GLO::TABSPECS[static_cast<std::size_t>(i)]),
+                                std::string("TAB:TEXTVALUE") + n);
+      fields_.AddCatalogueField(RefOf(dict::GLO::TABPROMPTS[static_cast<std::size_t>(i)]),
+                                std::string("TAB:TEXTPROMPT") + n);
+    }
+    for (auto g : kLeadingGlobals) add(g);
+    AddLocals();
+    for (auto f : kPlacedFirst) add(f);
+    fields_.AddCatalogueField(RefOf(tab_prompts_), "LOC:TABPROMPTS");
+    fields_.AddCatalogueField(RefOf(tab_text_), "LOC:TABTEXT");
+    auto file = [&](std::string_view name) {
+      int index = dict::FindFile(name);
+      if (index < 0) return;
+      const auto& schema = dict::SchemaOf(static_cast<std::size_t>(index));
+      if (schema) fields_.AddFile(*schema, dict::Files()[static_cast<std::size_t>(index)].buffer());
+    };
+    for (auto f : kCatalogueFilesBefore) file(f);
+    for (auto s : kSpecTexts) add(s);
+    add("TXT:TextValue");
+    for (auto f : kCatalogueFilesAfter) file(f);
+  }
+
+ private:
+  static std::vector<classlib::RelationManager*> Files() {
+    return {&dict::Relate::TOLVAN,   &dict::Relate::ACTIVITY,  &dict::Relate::DEFAULTS,  &dict::Relate::TAGFILE_,
+            &dict::Relate::SECTIONS, &dict::Relate::WORKINGS,  &dict::Relate::NOTES,     &dict::Relate::TABS,
+            &dict::Relate::TABLINKS, &dict::Relate::TABTEXT,   &dict::Relate::SPECTEXT,  &dict::Relate::JOBTYPE,
+            &dict::Relate::CLIENT,   &dict::Relate::CONTACT,   &dict::Relate::SUPPLIER,  &dict::Relate::LAYOUTSET,
+            &dict::Relate::ORDERALIAS, &dict::Relate::OPPORTUNITY, &dict::Relate::CAMPAIGN, &dict::Relate::TAXRATES,
+            &dict::Relate::ATTACHMENTS, &dict::Relate::CRMLINKS, &dict::Relate::COMPANY, &dict::Relate::WEBTASK};
+  }
+
+  std::int32_t* SpecialControl(std::string_view name) {
+    if (name == "LOC:TABTEXT") return &tab_text_control_;
+    if (name == "LOC:TABPROMPTS") return &tab_prompts_control_;
+    if (name == "LOC:EXTRASQTY") return &extras_qty_;
+    if (name == "LOC:EXTRASTEXT") return &extras_text_;
+    if (name == "LOC:EXTRASPRICES") return &extras_prices_;
+    if (name == "LOC:LINEITEMTEXT") return &line_item_text_;
+    if (name == "LOC:LINEITEMPRICES") return &line_item_prices_;
+    if (name == "LOC:LINEITEMQTY") return &line_item_qty_;
+    if (name == "LOC:LINEITEMRATE") return &line_item_rate_;
+    return &line_item_per_;
+  }
+
+  int LineCount(std::int32_t control) {
+    if (control == 0 || !report_) return 0;
+    auto* engine = window_.Engine();
+    const report::Control* c = report_->Find(control);
+    if (!engine || !c) return 0;
+    return engine->LineCount(control);
+  }
+
+  void AddLocals() {
+#ifdef TV_HAVE_PRICE_LINES
+    for (auto& [name, ref] : PriceLineFields(prices_)) fields_.AddCatalogueField(ref, Upper(name));
+#else
+    fields_.AddCatalogueField(RefOf(quantities_), "LOC:QUANTITIES");
+    fields_.AddCatalogueField(RefOf(prices_text_), "LOC:PRICES");
+#endif
+  }
+
+  bool StockJob() {
+    if (dict::QTE.OrderID == 0) return false;
+    dict::ORDA.OrderID = dict::QTE.OrderID;
+    if (!Fetch(dict::Access::ORDERALIAS, dict::ORDA_OrderIDKey)) return false;
+    return dict::ORDA.StockItemID != 0 && !Clip(dict::ORDA.StockCode.view()).empty();
+  }
+
+  // The title line, then one line per tab with text for the estimate.
+  void PrintTabs() {
+    TabSpecRequest tabs;
+    tabs.document_mode = 1;
+    tabs.values = &tab_text_;
+    tabs.values_control = tab_text_control_;
+    tabs.prompts = &tab_prompts_;
+    tabs.prompts_control = tab_prompts_control_;
+    tabs.blank_line = 1;
+    tabs.caller = spec_.procedure;
+    const std::string title(Clip(dict::QTE.Title.view()));
+    const std::string id = std::to_string(dict::QTE.QuoteID);
+    const std::string job_type = std::to_string(dict::QTE.JobTypeID);
+    tabs.title = title;
+    tabs.kind = "QTE";
+    tabs.record_id = id;
+    tabs.job_type_id = dict::QTE.JobTypeID != 0 ? std::string_view(job_type) : std::string_view();
+    tabs.line_count = [this](std::int32_t control) { return LineCount(control); };
+    AssignTabSpec(tabs);
+    tab_prompts_ = ModuleTranslator().TranslateString("Title:");
+    tab_text_ = title;
+    window_.Print(kTabText);
+
+    auto line = [&](std::int32_t tab_id, std::string prompt, std::string name) {
+      dict::TAB.TabID = tab_id;
+      if (!Fetch(dict::Access::TABS, dict::TAB_TabIDKey) || dict::TAB.Document != 1) return;
+      dict::TXT.QuoteID = dict::QTE.QuoteID;
+      dict::TXT.TabID = tab_id;
+      if (!Fetch(dict::Access::TABTEXT, dict::TXT_QuoteIDTabIDKey)) return;
+      if (Clip(prompt).empty()) prompt = std::string(Clip(dict::TAB.Prompt.view()));
+      if (Clip(prompt).empty()) prompt = std::string(Clip(name.empty() ? dict::TAB.Name.view() : name)) + ":";
+      tab_prompts_ = Clip(prompt);
+      tab_text_ = Clip(dict::TXT.TextValue.view());
+      window_.Print(kTabText);
+    };
+    // The job type's own tabs in its order, else every tab in sequence.
+    std::vector<std::pair<std::int32_t, std::pair<std::string, std::string>>> list;
+    if (dict::QTE.JobTypeID != 0) {
+      auto& links = dict::Access::TABLINKS;
+      dict::TABL.JobTypeID = dict::QTE.JobTypeID;
+      dict::TABL.Sequence = 0;
+      if (links.SetKeyFrom(dict::TABL_JobTypeIDSeqKey) == lvl::Benign)
+        while (links.Next() == lvl::Benign && dict::TABL.JobTypeID == dict::QTE.JobTypeID)
+          list.push_back({dict::TABL.TabID, {std::string(Clip(dict::TABL.Prompt.view())), std::string(Clip(dict::TABL.Name.view()))}});
+    }
+    if (list.empty()) {
+      auto& t = dict::Access::TABS;
+      dict::TAB.Sequence = 1;
+      if (t.SetKeyFrom(dict::TAB_SequenceKey) == lvl::Benign)
+        while (t.Next() == lvl::Benign) list.push_back({dict::TAB.TabID, {"", ""}});
+    }
+    for (const auto& [tab, texts] : list) line(tab, texts.first, texts.second);
+  }
+
+  bool Printable() const {
+    return dict::QTW.Valid == 1 && dict::QTW.PrintLine == 1;
+  }
+  void Roll() {
+#ifdef TV_HAVE_PRICE_LINES
+    if (dict::QTW.ParentID == 0 && dict::QTW.HasTasks == 1) SumQuoteWorkings();
+#endif
+  }
+
+  void PrintSections() {
+    std::vector<std::int32_t> extras;
+    const std::int32_t quote = dict::QTE.QuoteID;
+    if (dict::QTE.NoSections >= 1) {
+      std::vector<std::int32_t> sections;
+      auto& s = dict::Access::SECTIONS;
+      dict::QTS.QuoteID = quote;
+      dict::QTS.Sequence = 0;
+      if (s.SetKeyFrom(dict::QTS_QuoteIDSeqKey) == lvl::Benign)
+        while (s.Next() == lvl::Benign && dict::QTS.QuoteID == quote) sections.push_back(dict::QTS.SectionID);
+      for (std::int32_t section : sections) {
+        dict::QTS.SectionID = section;
+        if (!Fetch(s, dict::QTS_SectionIDKey)) continue;
+        dict::Access::NOTES.Clear();
+        dict::NTE.ParentType = "QTS";
+        dict::NTE.ParentID = section;
+        dict::NTE.Class = "";
+        if (dict::Access::NOTES.SetKeyFrom(dict::NTE_ParentTypeParentIDClassKey) != lvl::Benign ||
+            dict::Access::NOTES.Next() != lvl::Benign || Clip(dict::NTE.ParentType.view()) != "QTS" ||
+            dict::NTE.ParentID != section)
+          dict::Access::NOTES.Clear();
+        window_.Print(kSectionHeader);
+        for (std::int32_t working : Workings(dict::QTW_SectionIDKey, [&] { dict::QTW.SectionID = section; },
+                                             [&] { return dict::QTW.SectionID == section; })) {
+          if (!FetchWorking(working)) continue;
+          if (dict::QTW.Extra == 1) {
+            extras.push_back(working);
+          } else if (Printable()) {
+            Roll();
+            window_.Print(kSectionWorkings);
+          }
+        }
+        dict::QTS.SectionID = section;
+        Fetch(s, dict::QTS_SectionIDKey);
+        window_.Print(kSectionFooter);
+      }
+    }
+    if (dict::QTE.HasLineItems != 1) return;
+    bool header = false;
+    for (std::int32_t working : Workings(dict::QTW_QuoteIDSequenceKey,
+                                         [&] {
+                                           dict::QTW.QuoteID = quote;
+                                           dict::QTW.Sequence = 0;
+                                         },
+                                         [&] { return dict::QTW.QuoteID == quote; })) {
+      if (!FetchWorking(working) || dict::QTW.SectionID != 0) continue;
+      if (dict::QTW.Extra == 1) {
+        extras.push_back(working);
+      } else if (Printable()) {
+        Roll();
+        if (!header) window_.Print(kWorkingsHeader);
+        header = true;
+        window_.Print(kWorking);
+      }
+    }
+    window_.Print(kWorkingsFooter);
+    bool extras_header = false;
+    for (std::int32_t working : extras) {
+      if (!FetchWorking(working)) continue;
+      if (!extras_header) window_.Print(kExtrasHeader);
+      extras_header = true;
+      window_.Print(kExtra);
+    }
+    if (extras_header) window_.Print(kExtrasFooter);
+  }
+
+  template <class Start, class Same>
+  std::vector<std::int32_t> Workings(classlib::KeyRef key, Start start, Same same) {
+    std::vector<std::int32_t> ids;
+    auto& w = dict::Access::WORKINGS;
+    w.Clear();
+    start();
+    if (w.SetKeyFrom(key) == lvl::Benign)
+      while (w.Next() == lvl::Benign && same()) ids.push_back(dict::QTW.WorkingID);
+    return ids;
+  }
+  bool FetchWorking(std::int32_t id) {
+    dict::QTW.WorkingID = id;
+    return Fetch(dict::Access::WORKINGS, dict::QTW_WorkingIDKey);
+  }
+
+  DetailedQuoteArgs args_;
+  std::int32_t supplier_contact_ = 0;
+  std::int32_t start_id_ = 0;  // the estimate in the buffer at call time
+  std::unique_ptr<data::View> view_;
+  CString<10001> tab_text_;
+  CString<2001> tab_prompts_;
+  std::int32_t tab_text_control_ = 0, tab_prompts_control_ = 0, extras_qty_ = 0, extras_text_ = 0,
+               extras_prices_ = 0, line_item_text_ = 0, line_item_prices_ = 0, line_item_qty_ = 0,
+               line_item_rate_ = 0, line_item_per_ = 0;
+#ifdef TV_HAVE_PRICE_LINES
+  PriceLineOutputs prices_;
+#else
+  CString<301> quantities_, prices_text_;
+#endif
+};
+
+DetailedQuoteArgs ArgsOf(const ProcedureCall& call) {
+  DetailedQuoteArgs a;
+  auto byte = [](const std::string& s) {
+    try {
+      return static_cast<std::uint8_t>(std::stoi(s));
+    } catch (const std::exception&) {
+      return std::uint8_t{0};
+    }
+  };
+  a.first_quantity_only = byte(call.args[1]);
+  a.orig_caption = call.args[2];
+  a.separate_origination = byte(call.args[3]);
+  a.request_for_quote = byte(call.args[4]);
+  return a;
+}
+
+}  // namespace
+
+std::string PDFDetailedQuotes(const OutputRequest& request, const DetailedQuoteArgs& args) {
+  DetailedQuote frame(DocumentTwin::Pdf, request, args);
+  return frame.RunDocument();
+}
+
+void PrintDetailedQuotes(const OutputRequest& request, const DetailedQuoteArgs& args) {
+  DetailedQuote frame(DocumentTwin::Printed, request, args);
+  frame.RunDocument();
+}
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kPdf{
+    "PDFDetailedQuotes", "(STRING,BYTE,STRING,BYTE,BYTE,STRING),STRING", 6, [](tv::lib::ProcedureCall& call) {
+      auto request = tv::lib::RequestFromBytes(call.args[0]);
+      if (!request) return;
+      call.result = tv::lib::PDFDetailedQuotes(*request, tv::lib::ArgsOf(call));
+    }};
+const tv::lib::Registration kPrinted{
+    "PrintDetailedQuotes", "(STRING,BYTE,STRING,BYTE,BYTE,STRING)", 6, [](tv::lib::ProcedureCall& call) {
+      auto request = tv::lib::RequestFromBytes(call.args[0]);
+      if (!request) return;
+      tv::lib::PrintDetailedQuotes(*request, tv::lib::ArgsOf(call));
+    }};
+}  // namespace

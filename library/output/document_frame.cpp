@@ -1,0 +1,484 @@
+#include "library/output/document_frame.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "library/framework/lifecycle.h"
+#include "library/framework/switch_layout.h"
+#include "library/framework/tag_sets.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/mail.h"
+#include "modules/dictionary/registry.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/datetime.h"
+#include "platform/core/strfun.h"
+#include "platform/data/view.h"
+#include "platform/designer/runtime.h"
+#include "platform/os/os.h"
+#include "platform/previewer/previewer.h"
+#include "platform/ui/codes.h"
+#include "platform/ui/session.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+namespace fs = std::filesystem;
+
+inline constexpr std::string_view kHardcopyQuestion = "Do you want to print a hardcopy of this report?";
+inline constexpr std::string_view kHardcopyCaption = "Print hardcopy";
+inline constexpr std::string_view kSendQuestion =
+    "WARNING: Print preview was cancelled, do you want to continue sending anyway?";
+inline constexpr std::string_view kSendCaption = "Confirm send?";
+
+FieldRef Field(std::string_view label) { return label.empty() ? FieldRef{} : dict::FindFieldRef(label); }
+std::string Text(std::string_view label) {
+  FieldRef f = Field(label);
+  return f.valid() ? std::string(Clip(f.Get().ToString())) : std::string();
+}
+std::int64_t Number(std::string_view label) {
+  FieldRef f = Field(label);
+  return f.valid() ? f.Get().ToLong() : 0;
+}
+void Put(std::string_view label, const Value& v) {
+  if (FieldRef f = Field(label); f.valid()) f.Set(v);
+}
+
+bool IsRegularFile(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+// A key of a file by its label within the file ("QuoteIDKey").
+classlib::KeyRef KeyOf(classlib::FileManager& fm, std::string_view key) {
+  return classlib::KeyRef{fm.Name(), fm.Schema().FindKey(key)};
+}
+
+}  // namespace
+
+DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request)
+    : ReportFrame(spec.frame), doc_(std::move(spec)), request_(request) {
+  mail_.kind = FindDocumentKind(doc_.mail_kind);
+  // Documents report nothing of an empty or cancelled run themselves.
+  spec_.run_messages = false;
+  special_names_.clear();
+}
+
+std::string DocumentFrame::RunDocument() {
+  Run();
+  return path_;
+}
+
+std::int32_t DocumentFrame::CurrentId() const { return static_cast<std::int32_t>(Number(doc_.id_field)); }
+
+bool DocumentFrame::FetchDocument(std::int32_t id) {
+  classlib::FileManager* fm = dict::FindFileManager(spec_.primary_file);
+  if (!fm) return false;
+  Put(doc_.id_field, Value(std::int64_t{id}));
+  return fm->TryFetch(KeyOf(*fm, doc_.id_key)) == lvl::Benign;
+}
+
+// ---------------------------------------------------------------------------
+// Init
+
+int DocumentFrame::InitOwn() {
+  mail_.request = request_;
+  as_parent_ = IsOutputMethod(request_, "ASPARENT");
+  mail_.method = OutputMethod(request_);
+  if (!mail_.kind) {
+    Errors().Throw(lvl::Program, spec_.procedure + ": no document kind " + std::string(doc_.mail_kind));
+    return lvl::Fatal;
+  }
+  // An explicit file name names one document: a folder or anything but a
+  // regular file is refused before anything is printed.
+  const std::string given(Clip(request_.FILENAME.view()));
+  if (!given.empty()) {
+    std::error_code ec;
+    if (fs::exists(given, ec) && !fs::is_regular_file(given, ec)) {
+      ui::Message(spec_.procedure + ": FILENAME " + given + " is not a file", "", ui::icon::Hand);
+      return lvl::Fatal;
+    }
+  }
+  if (doc_.view == DocumentView::TagSet) {
+    if (!CopyTags()) return lvl::Fatal;
+  } else {
+    // The PDF path of the document in the buffer: with OVERWRITE 0 an
+    // existing PDF is the answer and nothing runs.
+    if (!MakePDFFileName(mail_)) {
+      ui::Message(spec_.procedure + ": the PDF path of the document does not fit", "", ui::icon::Hand);
+      return lvl::Fatal;
+    }
+    const std::string path(mail_.pdf_path.view());
+    if (doc_.twin == DocumentTwin::Pdf && request_.OVERWRITE == 0 && IsRegularFile(path)) {
+      path_ = path;
+      nothing_run_ = true;
+      return lvl::Notify;
+    }
+  }
+  return lvl::Benign;
+}
+
+bool DocumentFrame::CopyTags() {
+  // The user's tagged documents of this kind's style go into the user's disk
+  // tag set, which the view reads; other tags stay as they are.
+  const std::int32_t set = spec_.tag_set;
+  dict::NEWTAG_(set);
+  for (std::int32_t id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set)) {
+    if (!FetchDocument(id)) continue;
+    if (!Qualifies()) continue;
+    dict::SetTag_(set, id, 0, {});
+  }
+  return true;
+}
+
+void DocumentFrame::Opened() {
+  // The design for a document whose layout set names none.
+  if (doc_.design == DocumentDesign::CallersElseStandard)
+    request_.SAVEDLAYOUT = request_.OTHERLAYOUT != 0 ? request_.OTHERLAYOUT : request_.DEFAULTLAYOUT;
+}
+
+bool DocumentFrame::ChooseTheDesign() {
+  if (doc_.design == DocumentDesign::TwoStageDefault) {
+    // With no design from the caller: DEFAULTLAYOUT when it is a design of
+    // this type, else the standard design, which becomes DEFAULTLAYOUT.
+    if (dict::R_D.DesignNumber == 0 && request_.DEFAULTLAYOUT != 0) dict::R_D.DesignNumber = request_.DEFAULTLAYOUT;
+    const bool ok = ReportFrame::ChooseTheDesign();
+    if (ok) {
+      if (request_.DEFAULTLAYOUT == 0) request_.DEFAULTLAYOUT = dict::R_D.DesignNumber;
+      request_.SAVEDLAYOUT = dict::R_D.DesignNumber;
+    }
+    return ok;
+  }
+  return ReportFrame::ChooseTheDesign();
+}
+
+// ---------------------------------------------------------------------------
+// The record step
+
+int DocumentFrame::ValidateOwn() {
+  if (as_parent_ && !doc_.own_method_elsewhere.empty() &&
+      EqualsNoCase(Text(doc_.own_method), doc_.own_method_elsewhere))
+    return classlib::record::Filtered;
+  return classlib::record::OK;
+}
+
+void DocumentFrame::PrintRecord() {
+  const std::int32_t id = CurrentId();
+  // The document and its records afresh: the view's row may be narrowed or stale.
+  if (!FetchDocument(id)) return;
+
+  std::string method = as_parent_ ? Text(doc_.own_method) : std::string(Clip(request_.OUTPUTTO.view()));
+  if (method.empty()) method = doc_.twin == DocumentTwin::Printed && !as_parent_ ? "PRINT" : "Email";
+  method = Upper(method);
+  mail_.method = method;
+
+  // Approval gate: an unapproved document is neither printed, stamped nor queued.
+  if (!doc_.gate_switch.empty() && Number(doc_.gate_switch) == 1 && !GateExempt() && Number(doc_.gate_flag) == 0)
+    return;
+
+  FetchRelated();
+  mail_.request = request_;
+  if (!MakePDFFileName(mail_)) return;
+
+  // The stamp goes into the buffer now, so that a design may print it; the
+  // record is written only once the PDF was written and kept.
+  if (request_.SETPRINTED == 1) {
+    Put(doc_.stamp.flag, Value(1));
+    Put(doc_.stamp.date, Value(static_cast<std::int64_t>(Today())));
+    Put(doc_.stamp.time, Value(static_cast<std::int64_t>(Clock())));
+    Put(doc_.stamp.by, Value(std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())).substr(0, 3)));
+  }
+
+  const DocumentDesignChoice choice = ChooseDocumentDesign();
+  if (choice.design != 0 && choice.design != dict::R_D.DesignNumber) {
+    bool reload = false;
+    if (choice.direct) {
+      const std::int32_t loaded = dict::R_D.DesignNumber;
+      dict::R_D.DesignNumber = choice.design;
+      reload = dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey) == lvl::Benign &&
+               dict::R_D.TypeNumber == dict::R_T.TypeNumber;
+      if (!reload) {
+        dict::R_D.DesignNumber = loaded;
+        dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey);
+      }
+    } else {
+      reload = SwitchLayoutTo(choice.design, request_.SAVEDLAYOUT, request_.DEFAULTLAYOUT) == 1;
+    }
+    if (reload) ReloadDesign();
+  }
+  if (loader_) loader_->BindImageControls();
+  if (ComputeTexts() != 0) return;
+
+  auto* engine = window_.Engine();
+  const int before = engine ? engine->PageNumber() : 0;
+  PrintBands();
+  window_.EndPage();
+  const int after = engine ? engine->PageNumber() : 0;
+  // A document that printed nothing has no page and no PDF.
+  if (after <= before) return;
+
+  DocumentRow row;
+  row.file_name = std::string(mail_.pdf_name.view());
+  row.path = std::string(mail_.pdf_path.view());
+  row.method = method;
+  row.record_id = id;
+  row.first_page = before + 1;
+  row.pages = after - before;
+  row.pdf_title = Text(doc_.pdf_title_field);
+  if (method == "EMAIL" || method == "FAX") {
+    PrepareEmail(mail_);
+    row.send = ThreadSend();
+    row.buffer = ThreadEmailBuffer();
+  }
+  FillRow(row);
+  rows_.push_back(std::move(row));
+}
+
+void DocumentFrame::ReloadDesign() {
+  images_.Free();
+  designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(), dict::R_D.DesignNumber);
+  FillFieldCatalogue();
+  LoadTheDesign();
+}
+
+void DocumentFrame::TakeNoRecordsStep() {
+  // AskPreview still runs and finds no pages.
+  window_.Response = classlib::response::Completed;
+}
+
+// ---------------------------------------------------------------------------
+// The end of the run
+
+int DocumentFrame::AskPreviewStep() {
+  ReportWindow& w = window_;
+  if (w.Response == classlib::response::Completed && report_open_ && !print_failed_) w.EndReport();
+  const bool failed = print_failed_ || w.Failed();
+  if (failed || w.Response != classlib::response::Completed) {
+    w.Response = classlib::response::Cancelled;
+    w.FreePages();
+    report_open_ = 0;
+    path_.clear();
+    return lvl::Benign;
+  }
+  if (w.PreviewQueue.empty() || rows_.empty()) {
+    // Nothing printed: no PDF, no preview, nothing sent.
+    w.Response = classlib::response::Cancelled;
+    w.FreePages();
+    report_open_ = 0;
+    path_.clear();
+    return lvl::Benign;
+  }
+  SetPreviewerFlags(params_, spec_.previewer);
+  auto& printer = report::Printer::Default();
+  if (printer.copies > static_cast<std::int16_t>(params_.LSICOPIES))
+    params_.LSICOPIES = static_cast<std::int16_t>(printer.copies);
+
+  MakeDocumentPdfs();
+  const bool previewed = Preview(doc_.twin == DocumentTwin::Printed);
+  (void)previewed;
+  Send();
+  AfterOutput();
+
+  std::vector<std::string> queue;
+  for (const auto& p : w.PreviewQueue) queue.push_back(p.string());
+  previewer::RPM_CLEANUPFILES(queue);
+  w.PreviewQueue.clear();
+  report_open_ = 0;
+  // The result names the last document's PDF, when this run wrote and kept it.
+  path_.clear();
+  if (!rows_.empty() && rows_.back().written) path_ = rows_.back().path;
+  return lvl::Benign;
+}
+
+void DocumentFrame::MakeDocumentPdfs() {
+  const report::Report& report = *report_;
+  const std::string documents(Clip(dict::INI.DocumentsFolder.view()));
+  for (auto& row : rows_) {
+    std::vector<std::string> pages;
+    for (int n = row.first_page; n < row.first_page + row.pages; ++n)
+      if (n >= 1 && static_cast<std::size_t>(n) <= window_.PreviewQueue.size())
+        pages.push_back(window_.PreviewQueue[static_cast<std::size_t>(n - 1)].string());
+    std::error_code ec;
+    fs::create_directories(fs::path(row.path).parent_path(), ec);
+    writer_.MakeDocumentPDF(report.landscape, documents, row.path);
+    output::DocumentPreset preset;
+    preset.title = row.pdf_title;
+    preset.subject = std::string(doc_.pdf_subject);
+    preset.paper = output::PaperSetting{static_cast<std::int16_t>(report.paper), 0, 0, 0, report.landscape};
+    writer_.ApplyDocumentPreset(preset);
+    row.written = !pages.empty() && writer_.GeneratePDF(pages, request_.DISPLAYPROGRESS != 0, 0, 0) == 1;
+    if (!row.written) {
+      if (!pages.empty() && !writer_.LastFailure().empty())
+        Errors().Throw(lvl::Program, spec_.procedure + ": " + writer_.LastFailure());
+      row.path.clear();
+    }
+    writer_.Reset();
+  }
+}
+
+bool DocumentFrame::Preview(bool decide_by_method) {
+  // The PDF twin offers a hardcopy; the printed one previews "PRINT" always,
+  // "PDF" on a hardcopy and nothing else.
+  const std::string method = rows_.empty() ? std::string() : rows_.back().method;
+  bool ask = request_.HARDCOPY == 1;
+  bool show = false;
+  if (decide_by_method && method == "PRINT") {
+    show = true;
+  } else if (!decide_by_method || method == "PDF") {
+    if (ask) {
+      ui::Session::Current().Beep("Question");
+      show = ui::Message(kHardcopyQuestion, kHardcopyCaption, ui::icon::Question, ui::button::Yes | ui::button::No,
+                         ui::button::Yes) == ui::button::Yes;
+    }
+  }
+  if (!show) {
+    dict::GlobalResponse = classlib::response::Completed;
+    window_.Response = classlib::response::Completed;
+    return false;
+  }
+  std::vector<std::string> queue;
+  for (const auto& p : window_.PreviewQueue) queue.push_back(p.string());
+  selector_.ResetFailures();
+  if (selector_.TARGETID != 0) {
+    selector_.OutputPreviewPages(nullptr, false);
+    dict::GlobalResponse = classlib::response::Completed;
+  } else {
+    dict::GlobalResponse = previewer::RPM_REPORTPREVIEW(queue, params_, &*report_, 0, 0, 1,
+                                                        kPreviewerTranslationFile, save_as_);
+  }
+  if (selector_.Failures() != 0) dict::GlobalResponse = classlib::response::Cancelled;
+  window_.Response = dict::GlobalResponse;
+  return true;
+}
+
+void DocumentFrame::Send() {
+  const bool printed = doc_.twin == DocumentTwin::Printed;
+  bool any_send = false;
+  for (const auto& row : rows_) any_send |= row.method == "EMAIL" || row.method == "FAX";
+  if (any_send && dict::GlobalResponse != classlib::response::Completed) {
+    ui::Session::Current().Beep("Question");
+    const int answer = ui::Message(kSendQuestion, kSendCaption, ui::icon::Question, ui::button::Yes | ui::button::No,
+                                   ui::button::No);
+    if (answer != ui::button::Yes) {
+      // Only this run's files go.
+      for (auto& row : rows_) {
+        if (row.method != "EMAIL" && row.method != "FAX") continue;
+        if (row.written) {
+          std::error_code ec;
+          fs::remove(row.path, ec);
+        }
+        row.written = false;
+        row.declined = true;
+        row.path.clear();
+      }
+      return;
+    }
+  }
+  for (auto& row : rows_) {
+    if (row.method == "EMAIL" || row.method == "FAX") {
+      if (!row.written || !row.send || !row.buffer) continue;  // a failed row sends nothing
+      dict::GLO::ATTACHMENTQ.Free();
+      dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
+      dict::GLO::ATTACHMENTQ.buffer.FileName = row.file_name;
+      dict::GLO::ATTACHMENTQ.buffer.FullPath = row.path;
+      dict::GLO::ATTACHMENTQ.Add();
+      if (!FetchDocument(row.record_id)) continue;
+      FetchRelated();
+      mail_.request = request_;
+      mail_.method = row.method;
+      if (request_.ATTACHMENTS != 0) CollectAttachments(mail_);
+      if (!IsRegularFile(row.path)) continue;
+      dict::EMAILDIALOG(*row.send, *row.buffer);
+    } else if (printed && row.method != "PDF" && dict::GlobalResponse == classlib::response::Completed) {
+      // The document's attachments go to the printer with it, never without it.
+      if (!FetchDocument(row.record_id)) continue;
+      FetchRelated();
+      mail_.request = request_;
+      PrintAttachments(mail_);
+    }
+  }
+}
+
+void DocumentFrame::AfterOutput() {
+  for (const auto& row : rows_) {
+    if (!row.written || row.declined || !IsRegularFile(row.path)) continue;
+    if (!FetchDocument(row.record_id)) continue;
+    FetchRelated();
+    if (request_.SETPRINTED == 1 && !doc_.stamp.flag.empty()) StampDocument(row);
+    LogWebTask(row);
+    if (dict::SY.CRM == 1) LinkDocument();
+  }
+}
+
+void DocumentFrame::StampDocument(const DocumentRow& row) {
+  classlib::FileManager* fm = dict::FindFileManager(spec_.primary_file);
+  if (!fm) return;
+  Put(doc_.stamp.flag, Value(1));
+  Put(doc_.stamp.date, Value(static_cast<std::int64_t>(Today())));
+  Put(doc_.stamp.time, Value(static_cast<std::int64_t>(Clock())));
+  Put(doc_.stamp.by, Value(std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())).substr(0, 3)));
+  if (!doc_.stamp.path.empty()) Put(doc_.stamp.path, Value(row.path));
+  dict::GLO::THREADED.UpdateFlag = 1;
+  fm->Update();
+  dict::GLO::THREADED.UpdateFlag = 0;
+}
+
+void DocumentFrame::LogWebTask(const DocumentRow& row) {
+  if (doc_.web.type.empty()) return;
+  if (dict::SY.Online != 1 || row.web_enabled != 1 || row.date < row.web_history || row.path.empty() ||
+      dict::GLO::THREADED.UpdateFlag != 0 || row.checked != 1 || !WebTaskAllowed(row))
+    return;
+  WebTaskGroup task{};
+  task.TASKTYPE = doc_.web.type;
+  task.TASKREQUEST = "Document";
+  task.DOMAINID = row.domain_id;
+  task.PARENTID = row.parent_id;
+  task.RECORDID = row.record_id;
+  task.SUBTYPE = doc_.web.subtype;
+  task.DESCRIPTION = row.file_name;
+  task.UPLOADPDF = 1;
+  task.WEBHISTORY = row.web_history;
+  task.CHECKEDFLAG = row.checked;
+  WEBTASK(task);
+}
+
+void DocumentFrame::CloseEventOwn() {
+  // Output routines load other users as signatories: the login user comes back.
+  if (Clip(dict::SUser_.User.view()) != Clip(dict::GLO::NONTHREADED.LoginUser.view())) {
+    dict::SUser_.User = dict::GLO::NONTHREADED.LoginUser.view();
+    dict::Access::SSEC::USER.TryFetch(dict::SUser__UserKey);
+  }
+  dict::GLO::ATTACHMENTQ.Free();
+}
+
+void DocumentFrame::CloseFiles() {
+  if (doc_.view == DocumentView::TagSet) dict::NEWTAG_(spec_.tag_set);
+}
+
+// ---------------------------------------------------------------------------
+// WEBTASK
+
+bool WEBTASK(const WebTaskGroup& task) {
+  auto& fm = dict::Access::WEBTASK;
+  if (fm.Open() != lvl::Benign) return false;
+  fm.Clear();
+  dict::WTSK.TaskType = task.TASKTYPE.view();
+  dict::WTSK.TaskRequest = task.TASKREQUEST.view();
+  dict::WTSK.DomainID = task.DOMAINID;
+  dict::WTSK.ParentID = task.PARENTID;
+  dict::WTSK.RecordID = task.RECORDID;
+  dict::WTSK.SubType = task.SUBTYPE.view();
+  dict::WTSK.Description = task.DESCRIPTION.view();
+  dict::WTSK.UploadPDF = task.UPLOADPDF;
+  dict::WTSK.WebHistory = task.WEBHISTORY;
+  dict::WTSK.CheckedFlag = task.CHECKEDFLAG;
+  fm.PrimeAutoInc();
+  const bool ok = fm.TryInsert() == lvl::Benign;
+  fm.Close();
+  return ok;
+}
+
+}  // namespace tv::lib

@@ -1,0 +1,226 @@
+#pragma once
+// The document pattern: every business document the library sends out
+// (quotation, acknowledgement, delivery note, invoice, purchase order ...)
+// is a designed report whose record step prints one document at a time,
+// each starting on a page of its own, and whose end cuts the run's pages
+// into one PDF per document, then offers a hardcopy, sends the PDFs on and,
+// for every PDF this run wrote and kept, stamps the document as printed,
+// logs the web-portal task and links the PDF to the customer-relations
+// activity.
+//
+// Everything that differs between documents is a DocumentSpec row (data);
+// a kind's own file supplies only its fetches, its texts and its bands
+// through the hooks of DocumentFrame.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/framework/report_frame.h"
+#include "library/output/document_mail.h"
+#include "library/output/output_request.h"
+#include "library/output/pdf_writer.h"
+#include "modules/dictionary/email_params.h"
+
+namespace tv::lib {
+
+// The two procedures of a kind: the PDF one ("PDFDetailedQuotes") returns
+// the PDF's path; the printed one ("PrintDetailedQuotes") previews or prints
+// the pages by the output method and prints the documents' attachments.
+enum class DocumentTwin { Pdf, Printed };
+
+// Which records a run prints: the one document in the primary file's buffer
+// at call time, or the user's tagged documents, copied by the kind's rule
+// into the user's disk tag set of the kind.
+enum class DocumentView { OneRecord, TagSet };
+
+// How the starting design is found.
+enum class DocumentDesign {
+  // The caller's design in the design buffer, else the type's standard one;
+  // SAVEDLAYOUT := OTHERLAYOUT, else DEFAULTLAYOUT.
+  CallersElseStandard,
+  // With no design in the buffer: DEFAULTLAYOUT, else the standard design
+  // (written back to DEFAULTLAYOUT); SAVEDLAYOUT := that design.
+  TwoStageDefault,
+};
+
+// The fields of the document's own record that record its output. Labels;
+// empty for a field the kind does not keep.
+struct DocumentStamp {
+  std::string_view flag, date, time, by, path;
+};
+
+// The web-portal task of a document.
+struct DocumentWebTask {
+  std::string_view type;     // "Quote", "Order"; empty: the kind logs none
+  std::string_view subtype;  // "Quote"
+};
+
+struct DocumentSpec {
+  // What every report procedure states: procedure name, report type,
+  // previewer texts (report title, option bytes), output texts, catalogue,
+  // the resource and its bands.
+  FrameSpec frame;
+  DocumentTwin twin = DocumentTwin::Pdf;
+  // The mail kind of the document (folder and number of its PDF, its
+  // attachments, addressing): a row of DocumentKinds() by name.
+  std::string_view mail_kind;
+  DocumentView view = DocumentView::OneRecord;
+  std::string_view id_field;  // "QTE:QuoteID": the range of the view, the tag set's ids
+  std::string_view id_key;    // "QuoteIDKey"
+  // The document's own output method, used when OUTPUTTO is "ASPARENT"; a
+  // document whose own method is `own_method_elsewhere` belongs to the other
+  // twin and is left out.
+  std::string_view own_method;             // "QTE:RespondBy"
+  std::string_view own_method_elsewhere;   // "Print" (the PDF twin), "" (the printed one)
+  // Approval gate: the switch in DEFAULTS and the document's flag.
+  std::string_view gate_switch;  // "DEF:QuoteApproval"
+  std::string_view gate_flag;    // "QTE:CheckedFlag"
+  DocumentStamp stamp;
+  DocumentDesign design = DocumentDesign::CallersElseStandard;
+  DocumentWebTask web;
+  // The PDF's document information: the title from a field, the subject as given.
+  std::string_view pdf_title_field;  // "QTE:Title"
+  std::string_view pdf_subject;      // "Estimate"
+  // The printed twin's printer memory and progress window are the frame's;
+  // the PDF twin hides its progress window.
+  bool hide_progress = true;
+};
+
+// One row per document printed in this run.
+struct DocumentRow {
+  std::string file_name, path;  // the PDF's name and full path
+  std::string method;           // the document's output method, upper-cased
+  std::int32_t record_id = 0;   // the document's id
+  int first_page = 0;           // 1-based, in the run's pages
+  int pages = 0;                // the pages the document printed
+  std::uint8_t web_enabled = 0;
+  DayNumber web_history = 0;
+  std::int32_t domain_id = 0;
+  std::int32_t parent_id = 0;
+  std::string reference;
+  std::uint8_t has_artwork = 0;
+  std::uint8_t checked = 1;
+  DayNumber date = 0;
+  std::string pdf_title;  // the PDF's title, kept per document
+  // The document's own e-mail groups, filled by PrepareEmail.
+  std::optional<dictionary::EMAILPARAMTYPE> send;
+  std::optional<dictionary::EMAILBUFFERTYPE> buffer;
+  bool written = false;  // this run wrote the PDF and keeps it
+  bool declined = false; // the user declined the sending; the PDF was removed
+};
+
+// The web task group, as WEBTASK takes it (by value, 1307 bytes).
+#pragma pack(push, 1)
+struct WebTaskGroup {
+  CString<51> TASKTYPE;
+  CString<41> TASKREQUEST;
+  std::int32_t TASKDATE = 0;
+  std::int32_t TASKTIME = 0;
+  CString<81> TASKUSER;
+  std::int32_t DOMAINID = 0;
+  std::int32_t PARENTID = 0;
+  std::int32_t RECORDID = 0;
+  std::int32_t WEBID = 0;
+  CString<51> SUBTYPE;
+  CString<513> DESCRIPTION;
+  CString<513> FILENAME;
+  std::uint8_t UPLOADIMAGE = 0;
+  std::uint8_t UPLOADPDF = 0;
+  std::uint8_t UPLOADATTACHMENTS = 0;
+  std::int32_t PRIORITY = 0;
+  CString<20> STATUS;
+  std::uint8_t NOTIFY = 0;
+  std::int32_t WEBHISTORY = 0;
+  std::uint8_t CHECKEDFLAG = 0;
+};
+#pragma pack(pop)
+static_assert(offsetof(WebTaskGroup, DOMAINID) == 181);
+static_assert(offsetof(WebTaskGroup, SUBTYPE) == 197);
+static_assert(offsetof(WebTaskGroup, UPLOADIMAGE) == 1274);
+static_assert(offsetof(WebTaskGroup, WEBHISTORY) == 1302);
+static_assert(sizeof(WebTaskGroup) == 1307);
+
+// What a design choice of one document asks for.
+struct DocumentDesignChoice {
+  std::int32_t design = 0;  // 0: keep the loaded design
+  bool direct = false;      // fetch the design itself rather than through SwitchLayout
+};
+
+class DocumentFrame : public ReportFrame {
+ public:
+  DocumentFrame(DocumentSpec spec, const OutputRequest& request);
+
+  // The entry: runs the report window; answers the path of the last PDF
+  // this run wrote and kept, blank when it wrote none; with OVERWRITE 0 and
+  // the PDF already there, that path and nothing run.
+  std::string RunDocument();
+
+  const DocumentSpec& Document() const { return doc_; }
+  const std::vector<DocumentRow>& Rows() const { return rows_; }
+
+ protected:
+  // --- what a kind supplies ---
+  // Whether the tagged document in the buffer is one of this kind's (the
+  // printed twin's copy rule); the document's record is fetched.
+  virtual bool Qualifies() { return true; }
+  // The document is exempt from the approval gate (a request for quotation).
+  virtual bool GateExempt() { return false; }
+  // Fetches the rows the design shows, before the file name is made.
+  virtual void FetchRelated() {}
+  // The layout set of the document's owner and the design it names.
+  virtual DocumentDesignChoice ChooseDocumentDesign() { return {}; }
+  // Texts computed before the bands print; non-zero ends the document.
+  virtual int ComputeTexts() { return 0; }
+  // Prints the document's bands (the frame ends the page).
+  virtual void PrintBands() = 0;
+  // The kind's web and id fields of the row.
+  virtual void FillRow(DocumentRow& row) = 0;
+  // Whether the kind logs a web task for the row (beyond the common tests).
+  virtual bool WebTaskAllowed(const DocumentRow&) { return true; }
+  // The customer-relations link of the document in the buffer.
+  virtual void LinkDocument() {}
+  // The document in the buffer again (by id), with the records its steps read.
+  virtual bool FetchDocument(std::int32_t id);
+
+  // --- the frame's steps, as the report frame calls them ---
+  int InitOwn() override;
+  void Opened() override;
+  bool ChooseTheDesign() override;
+  int ValidateOwn() override;
+  void PrintRecord() override;
+  int AskPreviewStep() override;
+  void TakeNoRecordsStep() override;
+  void CloseEventOwn() override;
+  void CloseFiles() override;
+
+  // Reads the design now in the design buffer into the report.
+  void ReloadDesign();
+  // The current document's record id.
+  std::int32_t CurrentId() const;
+
+  DocumentSpec doc_;
+  OutputRequest request_;  // the procedure's own copy of the caller's group
+  DocumentMail mail_;
+  bool as_parent_ = false;
+  std::vector<DocumentRow> rows_;
+  output::PDFWriter writer_;
+  std::string path_;  // the procedure's result
+  bool nothing_run_ = false;
+
+ private:
+  bool CopyTags();
+  void MakeDocumentPdfs();
+  bool Preview(bool decide_by_method);
+  void Send();
+  void AfterOutput();
+  void StampDocument(const DocumentRow& row);
+  void LogWebTask(const DocumentRow& row);
+};
+
+// WEBTASK of the dictionary module: records the task for the web portal.
+// Answers whether it was recorded.
+bool WEBTASK(const WebTaskGroup& task);
+
+}  // namespace tv::lib
