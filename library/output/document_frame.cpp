@@ -74,8 +74,13 @@ std::string DocumentFrame::RunDocument() {
 
 std::int32_t DocumentFrame::CurrentId() const { return static_cast<std::int32_t>(Number(doc_.id_field)); }
 
+classlib::FileManager* DocumentFrame::DocumentFile() const {
+  // The file whose id the kind names ("QTE:QuoteID": QUOTES), whatever the view reads.
+  return dict::FindFileManager(doc_.id_field.substr(0, doc_.id_field.find(':')));
+}
+
 bool DocumentFrame::FetchDocument(std::int32_t id) {
-  classlib::FileManager* fm = dict::FindFileManager(spec_.primary_file);
+  classlib::FileManager* fm = DocumentFile();
   if (!fm) return false;
   Put(doc_.id_field, Value(std::int64_t{id}));
   return fm->TryFetch(KeyOf(*fm, doc_.id_key)) == lvl::Benign;
@@ -115,6 +120,8 @@ int DocumentFrame::InitOwn() {
     if (doc_.twin == DocumentTwin::Pdf && request_.OVERWRITE == 0 && IsRegularFile(path)) {
       path_ = path;
       nothing_run_ = true;
+      // The PDF asked for is there: the call is answered, not cancelled.
+      window_.Response = classlib::response::Completed;
       return lvl::Notify;
     }
   }
@@ -124,7 +131,7 @@ int DocumentFrame::InitOwn() {
 bool DocumentFrame::CopyTags() {
   // The user's tagged documents of this kind's style go into the user's disk
   // tag set, which the view reads; other tags stay as they are.
-  const std::int32_t set = spec_.tag_set;
+  const std::int32_t set = doc_.tag_set;
   dict::NEWTAG_(set);
   for (std::int32_t id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set)) {
     if (!FetchDocument(id)) continue;
@@ -414,7 +421,7 @@ void DocumentFrame::AfterOutput() {
 }
 
 void DocumentFrame::StampDocument(const DocumentRow& row) {
-  classlib::FileManager* fm = dict::FindFileManager(spec_.primary_file);
+  classlib::FileManager* fm = DocumentFile();
   if (!fm) return;
   Put(doc_.stamp.flag, Value(1));
   Put(doc_.stamp.date, Value(static_cast<std::int64_t>(Today())));
@@ -455,7 +462,7 @@ void DocumentFrame::CloseEventOwn() {
 }
 
 void DocumentFrame::CloseFiles() {
-  if (doc_.view == DocumentView::TagSet) dict::NEWTAG_(spec_.tag_set);
+  if (doc_.view == DocumentView::TagSet) dict::NEWTAG_(doc_.tag_set);
 }
 
 // ---------------------------------------------------------------------------

@@ -69,6 +69,9 @@ struct DocumentSpec {
   DocumentView view = DocumentView::OneRecord;
   std::string_view id_field;  // "QTE:QuoteID": the range of the view, the tag set's ids
   std::string_view id_key;    // "QuoteIDKey"
+  // The tag set the printed twin reads (in memory) and copies (on disk); the
+  // user's tags in memory stay as they were.
+  std::int32_t tag_set = 0;
   // The document's own output method, used when OUTPUTTO is "ASPARENT"; a
   // document whose own method is `own_method_elsewhere` belongs to the other
   // twin and is left out.
@@ -197,6 +200,8 @@ class DocumentFrame : public ReportFrame {
 
   // Reads the design now in the design buffer into the report.
   void ReloadDesign();
+  // The document's own file (the stamp's, the id's).
+  classlib::FileManager* DocumentFile() const;
   // The current document's record id.
   std::int32_t CurrentId() const;
 

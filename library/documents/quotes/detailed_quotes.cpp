@@ -102,7 +102,7 @@ DocumentSpec QuoteDocument(DocumentTwin twin) {
   d.view = pdf ? DocumentView::OneRecord : DocumentView::TagSet;
   d.frame.primary_file = pdf ? "QUOTES" : "TAGFILE_";
   d.frame.sort_key = pdf ? "QuoteIDKey" : "PtrKey";
-  d.frame.tag_set = pdf ? 0 : tagset::kEstimates;
+  d.tag_set = pdf ? 0 : tagset::kEstimates;
   d.id_field = "QTE:QuoteID";
   d.id_key = "QuoteIDKey";
   d.own_method = "QTE:RespondBy";
