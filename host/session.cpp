@@ -125,6 +125,7 @@ class FolderSnapshot {
 // What tolvan demo runs, in order (Session::DemoReport says what a row holds).
 const Session::DemoReport kDemoReports[] = {
     {"PrintLabour", "labour"},
+    {"PDFDetailedQuotes", "quote", {"@request", "0", "", "0", "0", ""}, {"QUOTES=1"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

@@ -148,6 +148,15 @@ void DocumentFrame::Opened() {
 }
 
 bool DocumentFrame::ChooseTheDesign() {
+  const bool ok = ChooseStartingDesign();
+  // A document without its design is a failure the caller must learn of:
+  // nothing is written, and the run says so in one line.
+  if (!ok)
+    Errors().Throw(lvl::Fatal, spec_.procedure + ": no design of the report type \"" + spec_.type_name + "\"");
+  return ok;
+}
+
+bool DocumentFrame::ChooseStartingDesign() {
   if (doc_.design == DocumentDesign::TwoStageDefault) {
     // With no design from the caller: DEFAULTLAYOUT when it is a design of
     // this type, else the standard design, which becomes DEFAULTLAYOUT.

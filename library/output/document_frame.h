@@ -216,6 +216,7 @@ class DocumentFrame : public ReportFrame {
 
  private:
   bool CopyTags();
+  bool ChooseStartingDesign();
   void MakeDocumentPdfs();
   bool Preview(bool decide_by_method);
   void Send();

@@ -243,7 +243,9 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                    {"Markup", q.markup}, {"Contact", "Sam Buyer"}, {"ContactID", q.client},
                    {"ActivityID", q.id == 1 ? 1 : 0}, {"ActivityID2", q.id == 1 ? 2 : 0},
                    {"Revision", q.id == 1 ? "A" : ""}, {"CreatedOn", Day(2025, q.month, q.day)},
-                   {"Currency", q.tax[0] == 'E' ? "EUR" : "GBP"}, {"RespondBy", q.id == 4 ? "Print" : ""},
+                   {"Currency", q.id == 2 ? "EUR" : "GBP"}, {"RespondBy", q.id == 4 ? "Print" : ""},
+                   {"CurrencyRate", Dec(q.id == 2 ? "1.16" : "1")}, {"TaxRate", Dec(q.tax[0] == 'S' ? "20" : "0")},
+                   {"Tax1", Dec(q.id == 2 ? "378.00" : "0")}, {"?Total1", Dec(q.id == 2 ? "2268.00" : "0")},
                    {"NoSections", q.id == 1 ? 2 : 0}, {"HasLineItems", q.id == 1 ? 1 : 0}});
 
   // Specification tabs: one beyond the thirty slots, one for works papers

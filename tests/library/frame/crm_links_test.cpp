@@ -58,7 +58,7 @@ class CrmLinkTest : public dict::testing::DemoDb {
 };
 
 TEST_F(CrmLinkTest, AnExistingPdfIsLinkedOncePerActivity) {
-  const auto pdf = dir_ / "documents" / "quotes" / "1001.pdf";
+  const auto pdf = dir_ / "documents" / "quotes" / "1001A.pdf";
   Touch(pdf);
   QuotePDFCRMLink();
   EXPECT_EQ(Links(), 2);
@@ -69,7 +69,7 @@ TEST_F(CrmLinkTest, AnExistingPdfIsLinkedOncePerActivity) {
 }
 
 TEST_F(CrmLinkTest, TheSameActivityTwiceGetsOneLink) {
-  Touch(dir_ / "documents" / "quotes" / "1001.pdf");
+  Touch(dir_ / "documents" / "quotes" / "1001A.pdf");
   dict::QTE.ActivityID2 = dict::QTE.ActivityID;
   QuotePDFCRMLink();
   EXPECT_EQ(Links(), 1);
@@ -83,7 +83,7 @@ TEST_F(CrmLinkTest, NoFileOrTooLongAPathLinksNothing) {
   // A folder whose paths do not fit the activity's document.
   const auto deep = dir_ / std::string(120, 'd');
   std::filesystem::create_directories(deep / "quotes");
-  Touch(deep / "quotes" / "1001.pdf");
+  Touch(deep / "quotes" / "1001A.pdf");
   dict::INI.DocumentsFolder = deep.string();
   QuotePDFCRMLink();
   EXPECT_EQ(Links(), 0);

@@ -157,7 +157,7 @@ TEST_F(DocumentMailTest, QuoteIsMailedToItsContactWithTemplateCopiesAndThePdfFir
   // The PDF first; the internal costing is not for output; quote 1003's
   // attachment belongs to another company's quote.
   EXPECT_EQ(AttachmentNames(eml),
-            (std::vector<std::string>{"1001.pdf", "artwork-guide.pdf", "paper-samples.pdf"}));
+            (std::vector<std::string>{"1001A.pdf", "artwork-guide.pdf", "paper-samples.pdf"}));
   ASSERT_EQ(session_->GetTranscript().Messages().size(), 1u);
   EXPECT_EQ(session_->GetTranscript().Messages()[0].text,
             "Do you want to this add the following attachment?\r\n\r\nartwork-guide.pdf");

@@ -313,6 +313,9 @@ TEST(StandardDesigns, UseNamesAreFieldsOfTheDictionary) {
       std::string use = c.use;
       for (auto& ch : use) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       if (globals.count(use)) continue;
+      // A procedure's own texts (the quotation's price and tab columns) are
+      // bound by that procedure's catalogue, not the dictionary.
+      if (use.rfind("LOC:", 0) == 0) continue;
       auto colon = use.find(':');
       ASSERT_NE(colon, std::string::npos) << file.name << ": " << c.use;
       EXPECT_TRUE(fields[use.substr(0, colon)].count(use.substr(colon + 1))) << file.name << ": " << c.use;

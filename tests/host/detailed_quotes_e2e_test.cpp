@@ -1,0 +1,175 @@
+// The detailed quotation through the host on the demo database: the PDF it
+// writes, the stamp, web task and customer-relations links it leaves, the
+// e-mail it hands on, and what it refuses.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/read_back.h"
+#include "tests/support/run_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tv::testing::Has;
+using tv::testing::PdfText;
+using tv::testing::RunHost;
+using tv::testing::TempDir;
+
+class DetailedQuotes : public ::testing::Test {
+ protected:
+  TempDir dir;
+  fs::path data() const { return dir.path() / "data"; }
+  fs::path quotes() const { return data() / "documents" / "quotes"; }
+
+  tv::testing::HostResult Pdf(const std::string& request, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args{"--data", data().string(), "--transcript", (dir.path() / "t.txt").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    for (const auto& a : {"--request", request.c_str(), "run", "PDFDetailedQuotes", "@request", "0", "Origination",
+                          "0", "0", "x"})
+      args.emplace_back(a);
+    return RunHost(args);
+  }
+  // Builds the demo database without running anything.
+  void Demo() { ASSERT_EQ(RunHost({"--data", data().string(), "demo-data", "--force"}).exit_code, 0); }
+
+  long long Sql(const std::string& sql) {
+    sqlite3* db = nullptr;
+    long long v = -1;
+    if (sqlite3_open((data() / "tolvan.db").c_str(), &db) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int64(st, 0);
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return v;
+  }
+  void Exec(const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data() / "tolvan.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+  }
+};
+
+TEST_F(DetailedQuotes, OneEstimateBecomesItsLetterStampedPublishedAndLinked) {
+  auto r = Pdf("OUTPUTTO=PDF;SETPRINTED=1", {"--current", "QUOTES=1"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const fs::path pdf = quotes() / "1001A.pdf";
+  EXPECT_EQ(r.out, pdf.string() + "\n");
+  const std::string text = PdfText(pdf);
+  for (const char* want : {"A5 leaflets, four colour both sides", "Title:", "Printing:", "Finished size:",
+                           "Leaflet, four colour", "Printed on 150gsm silk", "Your price includes:",
+                           "Delivery and packing", "Optional extras:", "Spot UV varnish", "5,000", "10,000",
+                           "\xC2\xA3"})
+    EXPECT_TRUE(Has(text, want)) << want << "\n" << text;
+  // A working that is not a printed line stays off the letter; the extras
+  // are not repeated among the lines.
+  EXPECT_FALSE(Has(text, "Packing in boxes of 250")) << text;
+  EXPECT_EQ(tv::testing::Count(text, "Spot UV varnish"), 1);
+  EXPECT_EQ(Sql("SELECT Printed FROM QUOTES WHERE QuoteID=1"), 1);
+  EXPECT_EQ(Sql("SELECT Printed FROM QUOTES WHERE QuoteID=2"), 0);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK WHERE RecordID=1 AND TaskType='Quote'"), 1);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), 1);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM CRMLINKS"), 2);  // one per activity of the estimate
+
+  // Asked again with OVERWRITE 0: the same path, nothing written or logged again.
+  const auto before = fs::last_write_time(pdf);
+  auto again = Pdf("OUTPUTTO=PDF;SETPRINTED=1", {"--current", "QUOTES=1"});
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(again.out, pdf.string() + "\n");
+  EXPECT_EQ(fs::last_write_time(pdf), before);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), 1);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM CRMLINKS"), 2);
+}
+
+TEST_F(DetailedQuotes, EmailHandsThePdfFirstToTheContact) {
+  auto r = Pdf("OUTPUTTO=EMAIL;ATTACHMENTS=1", {"--current", "QUOTES=1"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<fs::path> mails;
+  for (const auto& e : fs::directory_iterator(data() / "outbox"))
+    if (e.path().extension() == ".eml") mails.push_back(e.path());
+  ASSERT_EQ(mails.size(), 1u);
+  const std::string eml = tv::testing::Slurp(mails.front());
+  EXPECT_TRUE(Has(eml, "To: buyer@1.invalid"));
+  const auto pdf = eml.find("filename=\"1001A.pdf\"");
+  const auto guide = eml.find("filename=\"artwork-guide.pdf\"");
+  ASSERT_NE(pdf, std::string::npos);
+  ASSERT_NE(guide, std::string::npos);
+  EXPECT_LT(pdf, guide);
+  EXPECT_FALSE(Has(eml, "internal-costing.txt"));  // not for output
+}
+
+TEST_F(DetailedQuotes, WhatIsRefusedWritesAndStampsNothing) {
+  Demo();
+  const fs::path folder = dir.path() / "a-folder";
+  fs::create_directories(folder);
+  struct Case {
+    const char* name;
+    std::string request;
+    std::string sql;  // damage done first
+    int exit_code;
+    const char* says;
+  } cases[] = {
+      {"a folder as FILENAME", "OUTPUTTO=PDF;SETPRINTED=1;FILENAME=" + folder.string(), "", 3, "is not a file"},
+      {"no report type", "OUTPUTTO=PDF;SETPRINTED=1", "UPDATE R_TYPES SET TypeName='Gone' WHERE TypeName='Detailed quotes'",
+       3, "no design of the report type"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.sql.empty()) Exec(c.sql);
+    auto r = Pdf(c.request, {"--current", "QUOTES=1"});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(quotes() / "1001A.pdf"));
+    EXPECT_EQ(Sql("SELECT Printed FROM QUOTES WHERE QuoteID=1"), 0);
+  }
+  // An estimate that does not exist is refused by the host before any call.
+  auto r = Pdf("OUTPUTTO=PDF", {"--current", "QUOTES=999"});
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST_F(DetailedQuotes, GateAndOwnMethodLeaveNoFileAndABlankPath) {
+  Demo();
+  Exec("UPDATE DEFAULTS SET QuoteApproval=1");
+  // Estimate 2 is not approved: nothing printed, nothing stamped.
+  auto r = Pdf("OUTPUTTO=PDF;SETPRINTED=1", {"--current", "QUOTES=2"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(fs::exists(quotes() / "1002.pdf"));
+  EXPECT_EQ(Sql("SELECT Printed FROM QUOTES WHERE QuoteID=2"), 0);
+  // Estimate 4 answers "Print": as its parent asks, the PDF twin leaves it.
+  r = Pdf("OUTPUTTO=asParent", {"--current", "QUOTES=4"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(fs::exists(quotes() / "1004.pdf"));
+  // A request for quotation is not gated.
+  r = Pdf("OUTPUTTO=PDF", {"--current", "QUOTES=7"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(quotes() / "1007.pdf"));
+}
+
+TEST_F(DetailedQuotes, PrintedTwinTakesOnlyDetailedStylesOnePdfEach) {
+  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,2,3,4,6", "--request", "OUTPUTTO=PDF",
+                    "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // Estimate 4's client quotes in summary style.
+  EXPECT_FALSE(fs::exists(quotes() / "1004.pdf"));
+  const std::pair<const char*, const char*> letters[] = {
+      {"1001A.pdf", "A5 leaflets"}, {"1002.pdf", "A4 brochure"}, {"1003.pdf", "Business cards"},
+      {"1006.pdf", "Surf school flyers"}};
+  for (const auto& [file, title] : letters) {
+    SCOPED_TRACE(file);
+    const std::string text = PdfText(quotes() / file);
+    EXPECT_TRUE(Has(text, title)) << text;
+    // Only its own estimate: one letter, no other estimate's title.
+    EXPECT_EQ(tv::testing::Count(text, "Estimate:"), 1) << text;
+    for (const auto& [other, other_title] : letters)
+      if (std::string(other) != file) EXPECT_FALSE(Has(text, other_title)) << other_title;
+  }
+}
+
+}  // namespace
