@@ -160,7 +160,16 @@ bool DocumentFrame::ChooseStartingDesign() {
   if (doc_.design == DocumentDesign::TwoStageDefault) {
     // With no design from the caller: DEFAULTLAYOUT when it is a design of
     // this type, else the standard design, which becomes DEFAULTLAYOUT.
-    if (dict::R_D.DesignNumber == 0 && request_.DEFAULTLAYOUT != 0) dict::R_D.DesignNumber = request_.DEFAULTLAYOUT;
+    if (dict::R_D.DesignNumber == 0 && request_.DEFAULTLAYOUT != 0) {
+      // A DEFAULTLAYOUT that is gone, or another type's, leaves the choice
+      // to the standard design.
+      dict::R_T.TypeName = spec_.type_name;
+      const bool type = dict::Access::R_TYPES.TryFetch(dict::R_T_TypeNameKey) == lvl::Benign;
+      dict::R_D.DesignNumber = request_.DEFAULTLAYOUT;
+      if (!type || dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey) != lvl::Benign ||
+          dict::R_D.TypeNumber != dict::R_T.TypeNumber)
+        dict::R_D.DesignNumber = 0;
+    }
     const bool ok = ReportFrame::ChooseTheDesign();
     if (ok) {
       if (request_.DEFAULTLAYOUT == 0) request_.DEFAULTLAYOUT = dict::R_D.DesignNumber;

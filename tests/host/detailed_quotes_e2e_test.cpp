@@ -172,4 +172,22 @@ TEST_F(DetailedQuotes, PrintedTwinTakesOnlyDetailedStylesOnePdfEach) {
   }
 }
 
+TEST_F(DetailedQuotes, EachMailOfARunCarriesOnlyItsOwnDocument) {
+  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,3", "--request",
+                    "OUTPUTTO=EMAIL;ATTACHMENTS=1", "run",
+                    "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> mails;
+  for (const auto& e : fs::directory_iterator(data() / "outbox"))
+    if (e.path().extension() == ".eml") mails.push_back(tv::testing::Slurp(e.path()));
+  ASSERT_EQ(mails.size(), 2u);
+  for (const auto& eml : mails) {
+    const bool acme = Has(eml, "filename=\"1001A.pdf\"");
+    EXPECT_NE(acme, Has(eml, "filename=\"1003.pdf\"")) << eml.substr(0, 2000);
+    EXPECT_TRUE(Has(eml, acme ? "To: buyer@1.invalid" : "To: buyer@2.invalid"));
+    EXPECT_EQ(Has(eml, "artwork-guide.pdf"), acme);
+    EXPECT_EQ(Has(eml, "riverside-terms.pdf"), !acme);
+  }
+}
+
 }  // namespace
