@@ -167,8 +167,11 @@ TEST_F(DetailedQuotes, PrintedTwinTakesOnlyDetailedStylesOnePdfEach) {
     EXPECT_TRUE(Has(text, title)) << text;
     // Only its own estimate: one letter, no other estimate's title.
     EXPECT_EQ(tv::testing::Count(text, "Estimate:"), 1) << text;
-    for (const auto& [other, other_title] : letters)
-      if (std::string(other) != file) EXPECT_FALSE(Has(text, other_title)) << other_title;
+    for (const auto& [other, other_title] : letters) {
+      if (std::string(other) != file) {
+        EXPECT_FALSE(Has(text, other_title)) << other_title;
+      }
+    }
   }
 }
 

@@ -457,7 +457,7 @@ class DetailedQuote final : public DocumentFrame {
   }
   void Roll() {
 #ifdef TV_HAVE_PRICE_LINES
-    if (dict::QTW.ParentID == 0 && dict::QTW.HasTasks == 1) SumQuoteWorkings();
+    if (dict::QTW.ParentID == 0 && dict::QTW.Group == 1) SumQuoteWorkings();
 #endif
   }
 

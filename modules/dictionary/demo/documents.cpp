@@ -37,7 +37,7 @@ bool FillDocuments(Writer& w, const std::filesystem::path& folder) {
   };
   for (const auto& k : workings)
     row("WORKINGS", {{"WorkingID", k.id}, {"QuoteID", 1}, {"SectionID", k.section}, {"Sequence", k.seq},
-                     {"ParentID", k.parent}, {"HasTasks", k.group}, {"PrintLine", k.print}, {"Valid", 1},
+                     {"ParentID", k.parent}, {"Group", k.group}, {"PrintLine", k.print}, {"Valid", 1},
                      {"Extra", k.extra}, {"Description", k.description}, {"Total1", Dec(k.total1)},
                      {"Total2", Dec(k.total2)}, {"Net1", Dec(k.total1)}, {"Net2", Dec(k.total2)}});
   return ok;
