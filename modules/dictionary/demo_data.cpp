@@ -72,7 +72,7 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                   {"?SMSOn", 1}});
   row("SYCONF", {{"RecordID", 1}, {"MultiSite", 1}, {"CRM", 1}, {"Online", 1}, {"BaseCurrency", "GBP"}, {"Name", kDemoGroupName}, {"Town", "Northgate"},
                  {"Country", "United Kingdom"}, {"?BaseCurrency", "GBP"}, {"?Currency", "GBP"}});
-  row("DEFAULTS", {{"RecordID", 1}, {"Units", "Metric"}, {"QuoteStyle", "Standard"}, {"StatusDaysBack", 30},
+  row("DEFAULTS", {{"RecordID", 1}, {"Units", "Metric"}, {"QuoteStyle", "Standard"}, {"StatusDaysBack", 30}, {"PriceDecimals", 2},
                    {"OrderOverdueAfter", 7}, {"PaymentGateway", "STRIPE"},
                    {"PaymentSender", "accounts@demo.invalid"}});
   row("COMPANY", {{"CompanyNo", 1}, {"Name", "Northgate Print"}, {"Town", "Northgate"}, {"Active", 1},
@@ -233,6 +233,12 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
       {10, 2, 2, "Quote", "Wedding stationery", "STATIONERY", 3, "RES", "RPR", 150, 300, "210.00", "290.00", "410.00",
        3, 28, "Lost", "Z", "148", "105", "TRADE"},
   };
+  // Tax at the code's rate ("S" 20 %, others 0 %), and the total with it.
+  auto Taxed = [](const char* price, const char* code, bool total) {
+    const Decimal net = Decimal::Parse(price);
+    const Decimal tax = code[0] == 'S' ? net * Decimal::FromInt(20) / Decimal::FromInt(100) : Decimal();
+    return Value(total ? net + tax : tax);
+  };
   for (const auto& q : quotes)
     row("QUOTES", {{"QuoteID", q.id}, {"Number", 1000 + q.id}, {"ClientID", q.client}, {"CompanyNo", q.company},
                    {"QuoteType", q.type}, {"Code", clients[q.client - 1].code}, {"Name", clients[q.client - 1].name},
@@ -245,8 +251,11 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                    {"Revision", q.id == 1 ? "A" : ""}, {"CreatedOn", Day(2025, q.month, q.day)},
                    {"Currency", q.id == 2 ? "EUR" : "GBP"}, {"RespondBy", q.id == 4 ? "Print" : ""},
                    {"CurrencyRate", Dec(q.id == 2 ? "1.16" : "1")}, {"TaxRate", Dec(q.tax[0] == 'S' ? "20" : "0")},
-                   {"Tax1", Dec(q.id == 2 ? "378.00" : "0")}, {"?Total1", Dec(q.id == 2 ? "2268.00" : "0")},
-                   {"NoSections", q.id == 1 ? 2 : 0}, {"HasLineItems", q.id == 1 ? 1 : 0}});
+                   {"Tax1", Taxed(q.price1, q.tax, false)}, {"Total1", Taxed(q.price1, q.tax, true)},
+                   {"Tax2", Taxed(q.price2, q.tax, false)}, {"Total2", Taxed(q.price2, q.tax, true)},
+                   {"NoSections", q.id == 1 ? 2 : 0}, {"HasLineItems", q.id == 1 ? 1 : 0}, {"?Unit", "JOB"},
+                   {"?QuantityText1", std::to_string(q.qty1)},
+                   {"?QuantityText2", q.qty2 != 0 ? std::to_string(q.qty2) : std::string()}});
 
   // Specification tabs: one beyond the thirty slots, one for works papers
   // only; the leaflet job type uses three of them in an order of its own.

@@ -11,6 +11,10 @@ bool FillDocuments(Writer& w, const std::filesystem::path& folder) {
   bool ok = true;
   auto row = [&](std::string_view file, Fields f) { ok = ok && w.Row(file, f); };
 
+  // Standard rate 20 %, zero-rated and exempt.
+  row("TAXRATES", {{"TaxID", 1}, {"TaxCode", "S"}, {"TaxRate", Dec("20")}, {"SLDescription", "Standard"}});
+  row("TAXRATES", {{"TaxID", 2}, {"TaxCode", "Z"}, {"TaxRate", Dec("0")}, {"SLDescription", "Zero rated"}});
+  row("TAXRATES", {{"TaxID", 3}, {"TaxCode", "E"}, {"TaxRate", Dec("0")}, {"SLDescription", "Exempt"}});
   row("SECTIONS", {{"SectionID", 1}, {"QuoteID", 1}, {"Sequence", 1}, {"Label", "Leaflet, four colour"}});
   row("SECTIONS", {{"SectionID", 2}, {"QuoteID", 1}, {"Sequence", 2}, {"Label", "Finishing"}});
   row("NOTES", {{"NoteID", 1}, {"ParentType", "QTS"}, {"ParentID", 1}, {"SectionID", 1},
