@@ -353,7 +353,7 @@ class DetailedQuote final : public DocumentFrame {
 
  private:
   static std::vector<classlib::RelationManager*> Files() {
-    return {&dict::Relate::TOLVAN,   &dict::Relate::ACTIVITY,  &dict::Relate::DEFAULTS,  &dict::Relate::TAGFILE_,
+    return {&dict::Relate::QUOTES, &dict::Relate::WORKINGALIAS, &dict::Relate::TOLVAN, &dict::Relate::ACTIVITY,  &dict::Relate::DEFAULTS,  &dict::Relate::TAGFILE_,
             &dict::Relate::SECTIONS, &dict::Relate::WORKINGS,  &dict::Relate::NOTES,     &dict::Relate::TABS,
             &dict::Relate::TABLINKS, &dict::Relate::TABTEXT,   &dict::Relate::SPECTEXT,  &dict::Relate::JOBTYPE,
             &dict::Relate::CLIENT,   &dict::Relate::CONTACT,   &dict::Relate::SUPPLIER,  &dict::Relate::LAYOUTSET,
