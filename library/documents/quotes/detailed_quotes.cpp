@@ -8,6 +8,7 @@
 
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"
+#include "library/framework/record_catalogue.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
 #include "library/framework/crm_links.h"
@@ -53,17 +54,39 @@ enum Band : int {
   kPageForm = 15,
 };
 
-// The catalogue as data: the leading rows, then the files in order (each
-// file's offered fields).
-constexpr std::string_view kLeadingGlobals[] = {"GLO:Date", "GLO:Time", "GLO:LoginUser"};
-constexpr std::string_view kPlacedFirst[] = {"SUser_:Signature", "CON:Name",        "CON:Salutation", "CON:Tel",
-                                             "CON:Fax",          "CON:Email",       "CON:Position",   "CUR:Symbol",
-                                             "CUR:SellRate",     "CUR:Description", "QTE:ImageFile"};
-constexpr std::string_view kSpecTexts[] = {"SPTXT:Size",     "SPTXT:Brief",   "SPTXT:Prepress",  "SPTXT:Proof",
-                                           "SPTXT:Printing", "SPTXT:Finishing", "SPTXT:Materials", "SPTXT:Delivery",
-                                           "SPTXT:Private",  "SPTXT:Special", "SPTXT:Notes",     "SPTXT:Other"};
-constexpr std::string_view kCatalogueFilesBefore[] = {"QUOTES", "SSEC::USER", "CLIENT", "CONTACT", "WORKINGS"};
-constexpr std::string_view kCatalogueFilesAfter[] = {"SECTIONS", "NOTES", "SYCONF", "COMPANY"};
+// The catalogue as data: the tab columns and globals, the procedure's
+// price texts, the entries placed first, its tab texts, then the records.
+const CatalogueSpec& QuoteCatalogue() {
+  static const CatalogueSpec spec = [] {
+    CatalogueSpec c;
+    c.leading = TabColumnRows();
+    for (const char* l : {"GLO:Date", "GLO:Time", "GLO:LoginUser", "LOC:OrigPhrase", "LOC:Signature",
+                          "LOC:SellingPrice1", "LOC:SellingPrice2", "LOC:SellingPrice3", "LOC:SellingPrice4",
+                          "LOC:SellingPrice5", "LOC:Quantities", "LOC:UnitPrices", "LOC:Prices", "LOC:Net",
+                          "LOC:Tax", "LOC:Total", "SUser_:Signature", "CON:Name", "CON:Salutation", "CON:Tel",
+                          "CON:Fax", "CON:Email", "CON:Position", "CUR:Symbol", "CUR:SellRate", "CUR:Description",
+                          "QTE:ImageFile", "LOC:TabPrompts", "LOC:TabText", "LOC:LineItemQty", "LOC:LineItemText",
+                          "LOC:LineItemPrices", "LOC:ExtrasQty", "LOC:ExtrasText", "LOC:ExtrasPrices",
+                          "LOC:SellPrices", "LOC:UnitLabel"})
+      c.leading.emplace_back(l);
+    c.blocks = {{"QUOTES", {}},
+                {"SSEC::USER", {}},
+                {"CLIENT", {}},
+                {"CONTACT", {}},
+                {"WORKINGS", {}},
+                {"SPECTEXT",
+                 {"SPTXT:Size", "SPTXT:Brief", "SPTXT:Prepress", "SPTXT:Proof", "SPTXT:Printing", "SPTXT:Finishing",
+                  "SPTXT:Materials", "SPTXT:Delivery", "SPTXT:Private", "SPTXT:Special", "SPTXT:Notes",
+                  "SPTXT:Other"}},
+                {"TABTEXT", {"TXT:TextValue"}},
+                {"SECTIONS", {}},
+                {"NOTES", {}},
+                {"SYCONF", {}},
+                {"COMPANY", {}}};
+    return c;
+  }();
+  return spec;
+}
 
 // The layout set's three quotation designs and the job type's.
 constexpr std::string_view kRfqDesign = "LYT:QuoteLayout";
@@ -89,6 +112,7 @@ FrameSpec QuoteFrame(std::string procedure, std::string report_title, DocumentTw
   s.output.pdf_subject = procedure;
   s.output.pdf_keywords = "Quote letter";
   s.output.spreadsheet_stem = "Quote";
+  s.catalogue = QuoteCatalogue();
   return s;
 }
 
@@ -321,34 +345,15 @@ class DetailedQuote final : public DocumentFrame {
     if (args_.request_for_quote == 0 && (dict::QTE.ActivityID != 0 || dict::QTE.ActivityID2 != 0)) QuotePDFCRMLink();
   }
 
-  void FillFieldCatalogue() override {
-    auto add = [&](std::string_view label) {
-      FieldRef ref = dict::GlobalField(label);
-      if (!ref.valid()) ref = dict::FindFieldRef(label);
-      if (ref.valid()) fields_.AddCatalogueField(ref, Upper(label));
-    };
-    for (int i = 0; i < 30; ++i) {
-      char n[3] = {static_cast<char>('0' + (i + 1) / 10), static_cast<char>('0' + (i + 1) % 10), 0};
-      fields_.AddCatalogueField(RefOf(dict::GLO::TABSPECS[static_cast<std::size_t>(i)]),
-                                std::string("TAB:TEXTVALUE") + n);
-      fields_.AddCatalogueField(RefOf(dict::GLO::TABPROMPTS[static_cast<std::size_t>(i)]),
-                                std::string("TAB:TEXTPROMPT") + n);
-    }
-    for (auto g : kLeadingGlobals) add(g);
-    AddLocals();
-    for (auto f : kPlacedFirst) add(f);
-    fields_.AddCatalogueField(RefOf(tab_prompts_), "LOC:TABPROMPTS");
-    fields_.AddCatalogueField(RefOf(tab_text_), "LOC:TABTEXT");
-    auto file = [&](std::string_view name) {
-      int index = dict::FindFile(name);
-      if (index < 0) return;
-      const auto& schema = dict::SchemaOf(static_cast<std::size_t>(index));
-      if (schema) fields_.AddFile(*schema, dict::Files()[static_cast<std::size_t>(index)].buffer());
-    };
-    for (auto f : kCatalogueFilesBefore) file(f);
-    for (auto s : kSpecTexts) add(s);
-    add("TXT:TextValue");
-    for (auto f : kCatalogueFilesAfter) file(f);
+  std::vector<CatalogueLocal> CatalogueLocals() override {
+    std::vector<CatalogueLocal> locals{{"LOC:TabText", RefOf(tab_text_)}, {"LOC:TabPrompts", RefOf(tab_prompts_)}};
+#ifdef TV_HAVE_PRICE_LINES
+    for (auto& [name, ref] : PriceLineFields(prices_)) locals.push_back({name, ref});
+#else
+    locals.push_back({"LOC:Quantities", RefOf(quantities_)});
+    locals.push_back({"LOC:Prices", RefOf(prices_text_)});
+#endif
+    return locals;
   }
 
  private:
@@ -380,15 +385,6 @@ class DetailedQuote final : public DocumentFrame {
     const report::Control* c = report_->Find(control);
     if (!engine || !c) return 0;
     return engine->LineCount(control);
-  }
-
-  void AddLocals() {
-#ifdef TV_HAVE_PRICE_LINES
-    for (auto& [name, ref] : PriceLineFields(prices_)) fields_.AddCatalogueField(ref, Upper(name));
-#else
-    fields_.AddCatalogueField(RefOf(quantities_), "LOC:QUANTITIES");
-    fields_.AddCatalogueField(RefOf(prices_text_), "LOC:PRICES");
-#endif
   }
 
   bool StockJob() {
