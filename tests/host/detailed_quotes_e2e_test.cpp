@@ -87,7 +87,6 @@ TEST_F(DetailedQuotes, OneEstimateBecomesItsLetterStampedPublishedAndLinked) {
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM CRMLINKS"), 2);
 }
 
-#if __has_include("library/output/price_lines.h")
 // Prices in the estimate's currency: tax and total converted as the net is.
 TEST_F(DetailedQuotes, AnEstimateInEurosShowsItsConvertedPrices) {
   auto r = Pdf("OUTPUTTO=PDF", {"--current", "QUOTES=2"});
@@ -96,7 +95,6 @@ TEST_F(DetailedQuotes, AnEstimateInEurosShowsItsConvertedPrices) {
   for (const char* want : {"\xE2\x82\xAC" "2,192.40", "\xE2\x82\xAC" "438.48", "\xE2\x82\xAC" "2,630.88"})
     EXPECT_TRUE(Has(text, want)) << want << "\n" << text;
 }
-#endif
 
 TEST_F(DetailedQuotes, EmailHandsThePdfFirstToTheContact) {
   auto r = Pdf("OUTPUTTO=EMAIL;ATTACHMENTS=1", {"--current", "QUOTES=1"});

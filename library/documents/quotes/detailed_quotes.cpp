@@ -23,10 +23,7 @@
 #include "platform/data/view.h"
 #include "platform/ini/translator.h"
 
-#if __has_include("library/output/price_lines.h")
 #include "library/output/price_lines.h"
-#define TV_HAVE_PRICE_LINES 1
-#endif
 
 namespace tv::lib {
 namespace {
@@ -280,7 +277,6 @@ class DetailedQuote final : public DocumentFrame {
   int ComputeTexts() override {
     tab_text_ = "";
     tab_prompts_ = "";
-#ifdef TV_HAVE_PRICE_LINES
     PriceLineInputs in;
     in.detailed = request_.DETAILED;
     in.first_quantity_only = args_.first_quantity_only;
@@ -295,23 +291,6 @@ class DetailedQuote final : public DocumentFrame {
       if (loader_) loader_->BindImageControls();
     };
     return BuildQuotePriceLines(kDetailedQuotePrices, in, prices_) ? 1 : 0;
-#else
-    // Until the shared price lines land: the quantities and prices of the
-    // estimate as stored, one line each.
-    std::string qty, price;
-    const auto& q = dict::QTE;
-    const std::int32_t quantities[] = {q.Quantity1, q.Quantity2, q.Quantity3, q.Quantity4, q.Quantity5};
-    const Decimal prices[] = {q.SellingPrice1, q.SellingPrice2, q.SellingPrice3, q.SellingPrice4, q.SellingPrice5};
-    const std::string symbol(Clip(dict::CUR.Symbol.view()));
-    for (int i = 0; i < 5 && quantities[i] != 0; ++i) {
-      if (i > 0 && args_.first_quantity_only) break;
-      qty += (qty.empty() ? "" : "\r\n") + Format(Value(std::int64_t{quantities[i]}), "@n10");
-      price += (price.empty() ? "" : "\r\n") + symbol + Format(Value(prices[i]), "@n11.2");
-    }
-    quantities_ = qty;
-    prices_text_ = price;
-    return 0;
-#endif
   }
 
   void PrintBands() override {
@@ -347,12 +326,7 @@ class DetailedQuote final : public DocumentFrame {
 
   std::vector<CatalogueLocal> CatalogueLocals() override {
     std::vector<CatalogueLocal> locals{{"LOC:TabText", RefOf(tab_text_)}, {"LOC:TabPrompts", RefOf(tab_prompts_)}};
-#ifdef TV_HAVE_PRICE_LINES
     for (auto& [name, ref] : PriceLineFields(prices_)) locals.push_back({name, ref});
-#else
-    locals.push_back({"LOC:Quantities", RefOf(quantities_)});
-    locals.push_back({"LOC:Prices", RefOf(prices_text_)});
-#endif
     return locals;
   }
 
@@ -452,9 +426,7 @@ class DetailedQuote final : public DocumentFrame {
     return dict::QTW.Valid == 1 && dict::QTW.PrintLine == 1;
   }
   void Roll() {
-#ifdef TV_HAVE_PRICE_LINES
     if (dict::QTW.ParentID == 0 && dict::QTW.Group == 1) SumQuoteWorkings();
-#endif
   }
 
   void PrintSections() {
@@ -547,11 +519,7 @@ class DetailedQuote final : public DocumentFrame {
   std::int32_t tab_text_control_ = 0, tab_prompts_control_ = 0, extras_qty_ = 0, extras_text_ = 0,
                extras_prices_ = 0, line_item_text_ = 0, line_item_prices_ = 0, line_item_qty_ = 0,
                line_item_rate_ = 0, line_item_per_ = 0;
-#ifdef TV_HAVE_PRICE_LINES
   PriceLineOutputs prices_;
-#else
-  CString<301> quantities_, prices_text_;
-#endif
 };
 
 DetailedQuoteArgs ArgsOf(const ProcedureCall& call) {
