@@ -263,7 +263,12 @@ void DocumentFrame::PrintRecord() {
 }
 
 void DocumentFrame::ReloadDesign() {
+  // The new design binds afresh: no control number or catalogue row of the
+  // design it replaces survives the reload.
   images_.Free();
+  fields_.q.Free();
+  for (auto& special : special_names_)
+    if (special.control) *special.control = 0;
   designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(), dict::R_D.DesignNumber);
   FillFieldCatalogue();
   LoadTheDesign();
