@@ -1,0 +1,220 @@
+#pragma once
+// The batch dispatchers: at the end of a day the office tags documents of one
+// kind in a browse and outputs them in one run. One dispatcher serves every
+// kind; what differs between kinds is a row of data (DispatchKind): the tag
+// sets, the document file and its key, the related records of the view, the
+// approval gate, the document procedures and their further arguments, the
+// progress window's texts.
+//
+// The dispatcher is a report window without a report: a small progress window
+// walks the user's tags and calls the document's procedure through the
+// library's registration table, by name, once per document. A procedure that
+// is not there (not built into this library) is a one-line error for that
+// document and the batch goes on; so is a PDF procedure that wrote nothing.
+// Stamps and customer-relations links follow a document that was written,
+// never precede it. Documents whose method is "PRINT" are gathered during the
+// walk and printed by one call per printed procedure at its end, so each of
+// them is printed exactly once.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/framework/control_highlighter.h"
+#include "library/framework/exports.h"
+#include "library/framework/tag_sets.h"
+#include "library/output/output_request.h"
+#include "modules/component/any_font.h"
+#include "platform/classlib/process.h"
+#include "platform/classlib/report_manager.h"
+#include "platform/classlib/step_class.h"
+#include "platform/ui/window.h"
+
+namespace tv::data {
+class View;
+}
+
+namespace tv::lib::dispatch {
+
+// A further argument after the group, as the dispatcher takes it and passes it on.
+enum class Arg { Byte, String };
+
+// A record joined into the view: `file` by its `key`, the key's components
+// taking the `link` fields of member `parent` (0 the tag row, 1 the document).
+struct Join {
+  std::string_view file;
+  std::string_view key;
+  std::string_view link;
+  int parent = 1;
+  std::string_view id_key;  // re-read by this key before the document call
+};
+
+struct Prompt {
+  std::string_view caption;  // "Reference:"
+  std::string_view label;    // "HDR:Reference"
+  std::string_view second_label = {};  // a second value beside the first ("QTE:Revision")
+};
+
+struct DispatchKind {
+  std::string_view procedure;  // "OutputInvoices": its tag copy rule, the error manager's name
+  std::string_view title;      // "Output sales-invoices"
+  Prompt prompts[5];
+  std::string_view document_file;  // "HEADER"
+  std::string_view id_field;       // "HDR:HeaderID", the current-record fallback's id
+  std::string_view id_key;         // "HeaderIDKey"
+  std::vector<Join> joins;         // after the document, in the re-read order
+  std::string_view opened[2];      // files opened through their relation managers
+  // The approval gate: the row is skipped when `gate_switch` is 1 and `gate_flag` 0.
+  std::string_view gate_switch;
+  std::string_view gate_flag;
+  std::vector<Arg> args;           // further arguments after the group
+  std::string_view pdf_procedure;  // called for every method but "PRINT"
+  bool pdf_takes_args = true;      // the further arguments go to the PDF procedure too
+  // "PRINT" under this kind: the printed procedure and the in-memory set it
+  // reads; empty: every row goes to the PDF procedure.
+  std::string_view print_procedure;
+  std::int32_t print_set = 0;
+  bool print_takes_args = false;   // the further arguments go to the printed procedure too
+  // The method under "ASPARENT": the first of these fields that is not blank.
+  std::vector<std::string_view> method_fields;
+  std::string_view sort_key = "PtrKey";  // empty: the view's own order
+  std::string_view order_text;           // "+HDR:Reference"
+  bool step_long = true;                 // a StepLongClass (else a plain StepClass)
+  std::int64_t estimate = 10;
+  bool acknowledgement = false;          // the job's printed stamp and its activity link
+};
+
+// The seven kinds of documents and the quotations, by dispatcher name.
+const DispatchKind* FindKind(std::string_view procedure);
+std::span<const DispatchKind> Kinds();
+
+// One call to a document procedure.
+struct DocumentCall {
+  std::string procedure;
+  std::vector<std::string> args;  // the group's bytes first
+  std::string result;
+};
+
+// Calls a procedure of the registration table by name (or a stand-in a test
+// put in its place). False when there is none of that name.
+bool CallProcedure(DocumentCall& call);
+
+// A test's stand-in for a procedure, in place while the object lives.
+class StandIn {
+ public:
+  StandIn(std::string name, std::function<void(ProcedureCall&)> call);
+  ~StandIn();
+  StandIn(const StandIn&) = delete;
+  StandIn& operator=(const StandIn&) = delete;
+
+ private:
+  std::string name_;
+};
+
+class Dispatcher;
+
+class DispatchWindow : public classlib::ReportManager {
+ public:
+  explicit DispatchWindow(Dispatcher& d) : d_(d) {}
+  int Init() override;
+  int Kill() override;
+  int TakeCloseEvent() override;
+  int TakeEvent() override;
+  int TakeWindowEvent() override;
+  int AskPreview() override;
+  int OpenReport() override;
+  void TakeNoRecords() override;
+  using classlib::ReportManager::Init;
+
+ private:
+  Dispatcher& d_;
+};
+
+class DispatchProcess : public classlib::ProcessClass {
+ public:
+  explicit DispatchProcess(Dispatcher& d) : d_(d) {}
+  int TakeRecord() override;
+
+ private:
+  Dispatcher& d_;
+};
+
+class Dispatcher {
+ public:
+  // `args`: the group's bytes, then the further arguments as texts.
+  Dispatcher(const DispatchKind& kind, std::vector<std::string> args);
+  virtual ~Dispatcher();
+  Dispatcher(const Dispatcher&) = delete;
+  Dispatcher& operator=(const Dispatcher&) = delete;
+
+  // Runs the batch; answers (and leaves in GlobalResponse) 1 completed, 2 cancelled.
+  int Run();
+
+  int Failures() const { return failures_; }
+
+ protected:
+  friend class DispatchWindow;
+  friend class DispatchProcess;
+
+  // The record step of one row after the process's own; answers its level.
+  virtual int TakeDocument();
+  // The end of a completed walk, before the window goes: the gathered prints.
+  virtual void EndOfBatch();
+  // When the window closes (completed or not).
+  virtual void Closing() {}
+  // The further arguments as the document procedures take them.
+  std::vector<std::string> Arguments(bool with_args) const;
+  // Calls `procedure` for the document in the buffers; the failure, when
+  // there is one, goes to the error manager naming `document`. Answers the
+  // returned path (blank when none or when it failed) and whether it ran.
+  bool CallDocument(std::string_view procedure, bool with_args, const std::string& document, std::string* path);
+  void Failed(const std::string& text);
+  // The document's name in a message ("invoice INV-0042").
+  virtual std::string DocumentName() const;
+  // A path names a written document.
+  static bool Written(const std::string& path);
+  // Remembers the document for its kind's one printed call.
+  void GatherPrint(std::string_view procedure, std::int32_t set, std::int32_t id);
+  void PrintGathered();
+  // The view's files read again by their own keys.
+  void ReadAgain();
+  std::string Method() const;
+
+  const DispatchKind& kind_;
+  std::vector<std::string> args_;
+  OutputRequest group_{};
+  ErrorClass* errors_ = nullptr;
+  std::unique_ptr<ErrorClass> own_errors_;
+  int failures_ = 0;
+  bool raised_guard_ = false;
+  std::uint8_t thermometer_ = 0;
+  struct Gathered {
+    std::string procedure;
+    std::int32_t set = 0;
+    std::vector<std::int32_t> ids;
+    std::int32_t design = 0;  // the design of its first document, for the printed run
+  };
+  std::vector<Gathered> gathered_;
+  std::optional<tagset::TaggedCopy> rule_;
+
+  // The call's objects, in construction order.
+  ControlHighlighter highlighter_;
+  ui::Window progress_;
+  DispatchWindow window_{*this};
+  DispatchProcess process_{*this};
+  classlib::StepLongClass step_long_;
+  classlib::StepClass step_;
+  component::AnyFont font_;
+  std::unique_ptr<data::View> view_;
+};
+
+// The progress window of a kind, built from its row.
+ui::Window ProgressWindow(const DispatchKind& kind);
+
+// The seven dispatchers' entries: the group's bytes and the further arguments.
+void Output(std::string_view procedure, std::vector<std::string> args);
+
+}  // namespace tv::lib::dispatch

@@ -1,0 +1,187 @@
+// The kinds of documents output in batches: one row each, read by the one
+// dispatcher. The tag sets of a kind are its row in the tag-copy rules
+// (tag_sets.h), found by the dispatcher's name.
+#include <array>
+
+#include "library/framework/exports.h"
+#include "library/output/batch_dispatch.h"
+#include "library/output/output_dispatchers.h"
+#include "platform/core/strfun.h"
+
+namespace tv::lib::dispatch {
+namespace {
+
+// The document's related records, joined by their keys and read again by their ids.
+const Join kContact{"CONTACT", "ContactIDKey", "", 1, "ContactIDKey"};
+const Join kClient{"CLIENT", "ClientIDKey", "", 1, "ClientIDKey"};
+const Join kCurrency{"CURRENCY", "CurrencyKey", "", 1, "CurrencyIDKey"};
+const Join kJobOfHeader{"ORDERS", "NumberKey", "Order", 1, "OrderIDKey"};
+
+const Prompt kReference{"Reference:", "HDR:Reference"};
+const Prompt kClientName{"Client:", "HDR:Name"};
+const Prompt kJobNo{"Job-no:", "HDR:Order"};
+const Prompt kNet{"Net:", "HDR:Net"};
+const Prompt kDetails{"Details:", "HDR:Description"};
+
+DispatchKind Header(std::string_view procedure, std::string_view title, std::array<Prompt, 5> prompts,
+                    std::vector<Join> joins, std::string_view pdf_procedure) {
+  DispatchKind k;
+  k.procedure = procedure;
+  k.title = title;
+  for (int i = 0; i < 5; ++i) k.prompts[i] = prompts[static_cast<std::size_t>(i)];
+  k.document_file = "HEADER";
+  k.id_field = "HDR:HeaderID";
+  k.id_key = "HeaderIDKey";
+  k.joins = std::move(joins);
+  k.opened[0] = "HEADER";
+  k.opened[1] = "TAGFILE_";
+  k.pdf_procedure = pdf_procedure;
+  return k;
+}
+
+std::vector<DispatchKind> MakeKinds() {
+  std::vector<DispatchKind> kinds;
+
+  DispatchKind ack;
+  ack.procedure = "OutputAcknowledgements";
+  ack.title = "Output acknowledgements";
+  ack.prompts[0] = {"Job-no:", "ORD:Number"};
+  ack.prompts[1] = {"Client:", "ORD:Name"};
+  ack.prompts[2] = {"Order-no:", "ORD:OrderNo"};
+  ack.prompts[3] = {"Quantity:", "ORD:Quantity"};
+  ack.prompts[4] = {"Title:", "ORD:Title"};
+  ack.document_file = "ORDERS";
+  ack.id_field = "ORD:OrderID";
+  ack.id_key = "OrderIDKey";
+  ack.joins = {kContact, kClient, kCurrency, {"QUOTES", "QuoteIDKey", "", 1, "QuoteIDKey"},
+               {"SPECTEXT", "OrderIDKey", "", 1, "SpecTextIDKey"}};
+  ack.opened[0] = "ACTIVITY";
+  ack.opened[1] = "TAGFILE_";
+  ack.gate_switch = "DEF:JobApproval";
+  ack.gate_flag = "ORD:CheckedFlag";
+  ack.pdf_procedure = "PDFAcknowledgements";
+  ack.acknowledgement = true;
+  kinds.push_back(std::move(ack));
+
+  kinds.push_back(Header("OutputChangeOrders", "Output change-orders", {kReference, kClientName, kJobNo, kNet, kDetails},
+                         {kJobOfHeader, kCurrency, kContact, kClient}, "PDFChangeOrders"));
+  kinds.push_back(Header("OutputDeliveryNotes", "Output delivery-notes",
+                         {kReference, kClientName, kJobNo, Prompt{"Weight:", "HDR:Weight"}, kDetails},
+                         {kJobOfHeader, kContact, kClient}, "PDFDeliveryNotes"));
+
+  DispatchKind invoices = Header("OutputInvoices", "Output sales-invoices", {kReference, kClientName, kJobNo, kNet, kDetails},
+                                 {kJobOfHeader, kCurrency, kContact, kClient}, "PDFInvoices");
+  invoices.args = {Arg::Byte};
+  invoices.gate_switch = "DEF:InvoiceApproval";
+  invoices.gate_flag = "HDR:CheckedFlag";
+  invoices.print_procedure = "PrintInvoices";
+  invoices.print_set = 8;
+  invoices.method_fields = {"HDR:RespondBy", "CLI:RespondBy"};
+  kinds.push_back(std::move(invoices));
+
+  DispatchKind orders = Header("OutputPOrders", "Output purchase-orders", {kReference, kClientName, kJobNo, kNet, kDetails},
+                               {{"SUPPLIER", "SupplierIDKey", "", 1, "SupplierIDKey"}, kJobOfHeader, kCurrency, kContact},
+                               "PDFPOrders");
+  orders.opened[0] = "CLIENT";
+  orders.gate_switch = "DEF:POrderApproval";
+  orders.gate_flag = "HDR:CheckedFlag";
+  orders.sort_key = "";
+  orders.step_long = false;
+  orders.estimate = 0;
+  kinds.push_back(std::move(orders));
+
+  DispatchKind proofs = Header("OutputProofNotes", "Output proof-notes",
+                               {kReference, kClientName, kJobNo, Prompt{"Order-no:", "ORD:OrderNo"}, kDetails},
+                               {kContact, kClient, kJobOfHeader}, "PDFProofNotes");
+  proofs.args = {Arg::Byte};
+  kinds.push_back(std::move(proofs));
+
+  DispatchKind proposals = Header("OutputProposals", "Output proposals",
+                                  {kReference, kClientName, Prompt{"Subref:", "HDR:Subref"}, kNet, kDetails},
+                                  {kCurrency, kContact, kClient}, "PDFProposals");
+  proposals.opened[0] = "LAYOUTSET";
+  proposals.args = {Arg::Byte, Arg::String, Arg::Byte, Arg::String};
+  proposals.sort_key = "";
+  proposals.order_text = "+HDR:Reference";
+  proposals.step_long = false;
+  kinds.push_back(std::move(proposals));
+
+  DispatchKind quotes;
+  quotes.procedure = "OutputQuotes";
+  quotes.title = "Output quote letters";
+  quotes.prompts[0] = {"Quote-no:", "QTE:Number", "QTE:Revision"};
+  quotes.prompts[1] = {"Client:", "QTE:Name"};
+  quotes.prompts[2] = {"Subref:", "QTE:Subref"};
+  quotes.prompts[3] = {"Quantity:", "QTE:Quantity1"};
+  quotes.prompts[4] = {"Title:", "QTE:Title"};
+  quotes.document_file = "QUOTES";
+  quotes.id_field = "QTE:QuoteID";
+  quotes.id_key = "QuoteIDKey";
+  quotes.joins = {kCurrency, kContact, kClient, {"SPECTEXT", "QuoteIDKey", "", 1, "SpecTextIDKey"},
+                  {"JOBTYPE", "JobTypeIDKey", "", 1, "JobTypeIDKey"}};
+  quotes.opened[0] = "QUOTES";
+  quotes.opened[1] = "TAGFILE_";
+  quotes.gate_switch = "DEF:QuoteApproval";
+  quotes.gate_flag = "QTE:CheckedFlag";
+  quotes.args = {Arg::Byte, Arg::String, Arg::Byte, Arg::Byte, Arg::String};
+  quotes.print_set = 3;
+  quotes.print_takes_args = true;
+  quotes.method_fields = {"QTE:RespondBy"};
+  quotes.order_text = "+QTE:Number,+QTE:Revision";
+  kinds.push_back(std::move(quotes));
+  return kinds;
+}
+
+}  // namespace
+
+std::span<const DispatchKind> Kinds() {
+  static const std::vector<DispatchKind> kinds = MakeKinds();
+  return kinds;
+}
+
+const DispatchKind* FindKind(std::string_view procedure) {
+  for (const DispatchKind& k : Kinds())
+    if (Upper(k.procedure) == Upper(procedure)) return &k;
+  return nullptr;
+}
+
+}  // namespace tv::lib::dispatch
+
+namespace tv::lib {
+
+void OutputAcknowledgements(std::string_view group) { dispatch::Output("OutputAcknowledgements", {std::string(group)}); }
+void OutputChangeOrders(std::string_view group) { dispatch::Output("OutputChangeOrders", {std::string(group)}); }
+void OutputDeliveryNotes(std::string_view group) { dispatch::Output("OutputDeliveryNotes", {std::string(group)}); }
+void OutputInvoices(std::string_view group, std::string_view email_body) {
+  dispatch::Output("OutputInvoices", {std::string(group), std::string(email_body)});
+}
+void OutputPOrders(std::string_view group) { dispatch::Output("OutputPOrders", {std::string(group)}); }
+void OutputProofNotes(std::string_view group, std::string_view email_body) {
+  dispatch::Output("OutputProofNotes", {std::string(group), std::string(email_body)});
+}
+void OutputProposals(std::string_view group, std::string_view a, std::string_view b, std::string_view c,
+                     std::string_view d) {
+  dispatch::Output("OutputProposals", {std::string(group), std::string(a), std::string(b), std::string(c), std::string(d)});
+}
+
+}  // namespace tv::lib
+
+namespace {
+using tv::lib::ProcedureCall;
+using tv::lib::Registration;
+const Registration kAcknowledgements{"OutputAcknowledgements", "(STRING)", 1,
+                                     [](ProcedureCall& c) { tv::lib::OutputAcknowledgements(c.args[0]); }};
+const Registration kChangeOrders{"OutputChangeOrders", "(STRING)", 1,
+                                 [](ProcedureCall& c) { tv::lib::OutputChangeOrders(c.args[0]); }};
+const Registration kDeliveryNotes{"OutputDeliveryNotes", "(STRING)", 1,
+                                  [](ProcedureCall& c) { tv::lib::OutputDeliveryNotes(c.args[0]); }};
+const Registration kInvoices{"OutputInvoices", "(STRING,BYTE)", 2,
+                             [](ProcedureCall& c) { tv::lib::OutputInvoices(c.args[0], c.args[1]); }};
+const Registration kPOrders{"OutputPOrders", "(STRING)", 1,
+                            [](ProcedureCall& c) { tv::lib::OutputPOrders(c.args[0]); }};
+const Registration kProofNotes{"OutputProofNotes", "(STRING,BYTE)", 2,
+                               [](ProcedureCall& c) { tv::lib::OutputProofNotes(c.args[0], c.args[1]); }};
+const Registration kProposals{"OutputProposals", "(STRING,BYTE,STRING,BYTE,STRING)", 5, [](ProcedureCall& c) {
+                                tv::lib::OutputProposals(c.args[0], c.args[1], c.args[2], c.args[3], c.args[4]);
+                              }};
+}  // namespace
