@@ -185,7 +185,8 @@ class QuoteDispatcher : public Dispatcher {
 
   void AddMergeRow() {
     if (!merge_) {
-      word_ = std::make_unique<office::MSWORDCLASS>();
+      // The merged letter goes to the user's documents folder.
+      word_ = std::make_unique<office::MSWORDCLASS>(std::string(Trim(dict::GLO::MyDocuments.view())));
       merge_ = std::make_unique<output::QuoteMerge>(*word_, static_cast<long>(progress_.Handle()),
                                                     std::string(dict::INI.DataFolder.view()),
                                                     std::string(dict::GLO::PRINTING.view()));
@@ -201,6 +202,10 @@ class QuoteDispatcher : public Dispatcher {
 };
 
 }  // namespace
+
+std::unique_ptr<Dispatcher> MakeQuoteDispatcher(const DispatchKind& kind, std::vector<std::string> args) {
+  return std::make_unique<QuoteDispatcher>(kind, std::move(args));
+}
 
 void SettleDefaultDesigns(OutputRequest& group) {
   auto settle = [&](std::string_view type, std::int32_t& layout, std::string_view key) {
@@ -225,11 +230,9 @@ namespace tv::lib {
 
 void OutputQuotes(std::string_view group, std::string_view first_quantity, std::string_view origination_caption,
                   std::string_view separate_origination, std::string_view supplier_request, std::string_view unused) {
-  const dispatch::DispatchKind* kind = dispatch::FindKind("OutputQuotes");
-  dispatch::QuoteDispatcher d(*kind, {std::string(group), std::string(first_quantity), std::string(origination_caption),
-                                      std::string(separate_origination), std::string(supplier_request),
-                                      std::string(unused)});
-  d.Run();
+  dispatch::Output("OutputQuotes", {std::string(group), std::string(first_quantity), std::string(origination_caption),
+                                    std::string(separate_origination), std::string(supplier_request),
+                                    std::string(unused)});
 }
 
 void PDFQuotes(std::string_view group_bytes, std::string_view supplier_request) {

@@ -8,6 +8,7 @@
 
 #include "library/framework/crm_links.h"
 #include "library/framework/lifecycle.h"
+#include "library/output/quote_dispatch.h"
 #include "modules/component/window_services.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -483,11 +484,15 @@ int DispatchProcess::TakeRecord() {
 
 // ---------------------------------------------------------------------------
 
-void Output(std::string_view procedure, std::vector<std::string> args) {
+std::unique_ptr<Dispatcher> MakeDispatcher(std::string_view procedure, std::vector<std::string> args) {
   const DispatchKind* kind = FindKind(procedure);
-  if (!kind) return;
-  Dispatcher d(*kind, std::move(args));
-  d.Run();
+  if (!kind) return nullptr;
+  if (kind->document_file == "QUOTES") return MakeQuoteDispatcher(*kind, std::move(args));
+  return std::make_unique<Dispatcher>(*kind, std::move(args));
+}
+
+void Output(std::string_view procedure, std::vector<std::string> args) {
+  if (auto d = MakeDispatcher(procedure, std::move(args))) d->Run();
 }
 
 }  // namespace tv::lib::dispatch

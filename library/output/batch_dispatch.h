@@ -17,6 +17,7 @@
 // them is printed exactly once.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -213,6 +214,10 @@ class Dispatcher {
 
 // The progress window of a kind, built from its row.
 ui::Window ProgressWindow(const DispatchKind& kind);
+
+// The dispatcher of a kind (the quotes' with their own record step); null
+// for a name that is no dispatcher.
+std::unique_ptr<Dispatcher> MakeDispatcher(std::string_view procedure, std::vector<std::string> args);
 
 // The seven dispatchers' entries: the group's bytes and the further arguments.
 void Output(std::string_view procedure, std::vector<std::string> args);

@@ -4,6 +4,9 @@
 // quote style, and which procedure outputs it.
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 #include <string_view>
 
 #include "library/output/output_request.h"
@@ -40,5 +43,10 @@ std::string_view ProcedureFor(QuoteKind kind, bool printed);
 // file's remembered design, else the type's standard design; a missing
 // report type leaves the caller's number.
 void SettleDefaultDesigns(OutputRequest& group);
+
+class Dispatcher;
+struct DispatchKind;
+// The quotes' dispatcher: the batch with the quote's own record step.
+std::unique_ptr<Dispatcher> MakeQuoteDispatcher(const DispatchKind& kind, std::vector<std::string> args);
 
 }  // namespace tv::lib::dispatch

@@ -3,6 +3,7 @@
 // which order; and what the batch leaves behind (tags, stamps, the guard).
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,12 @@
 #include "library/framework/lifecycle.h"
 #include "library/output/batch_dispatch.h"
 #include "library/output/output_dispatchers.h"
+#include "library/output/quote_dispatch.h"
+#include "platform/core/resource.h"
+#include "platform/gen/shell_verbs.h"
+#include "platform/office/dbf.h"
+#include "platform/ini/ini.h"
+#include "platform/os/os.h"
 #include "modules/component/window_services.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -25,6 +32,22 @@ namespace {
 namespace dict = tv::dictionary;
 namespace fs = std::filesystem;
 
+// The merge columns' table, registered from the source tree: a test links
+// the library's archive, in which nothing pulls the embedded resources in.
+class MergeTable : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const char* src = std::getenv("TOLVAN_SOURCE_DIR");
+    text_ = os::ReadFile(std::string(src ? src : ".") + "/library/resources/MERGE11.tsv").value_or("");
+    ASSERT_FALSE(text_.empty());
+    RegisterResource("MERGE11", {reinterpret_cast<const unsigned char*>(text_.data()), text_.size()});
+  }
+
+ private:
+  std::string text_;
+};
+const auto* const kMergeTable = ::testing::AddGlobalTestEnvironment(new MergeTable);
+
 struct Call {
   std::string procedure;
   std::int32_t id = 0;  // the document in its buffer at the call
@@ -32,6 +55,7 @@ struct Call {
   OutputRequest group{};
   std::int32_t request = 0;
   std::vector<std::int32_t> printed;  // the in-memory set a printed procedure reads
+  std::int32_t design = 0;            // the design left in the design record
 };
 
 class DispatchTest : public ::testing::Test {
@@ -75,6 +99,7 @@ class DispatchTest : public ::testing::Test {
       call.args.assign(c.args.begin() + 1, c.args.end());
       call.group = *RequestFromBytes(c.args[0]);
       call.request = dict::GlobalRequest;
+      call.design = dict::R_D.DesignNumber;
       if (name.rfind("Print", 0) == 0) {
         const int set = name == "PrintInvoices" ? 8 : 3;
         for (auto id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set)) call.printed.push_back(id);
@@ -115,9 +140,9 @@ class DispatchTest : public ::testing::Test {
     ui::Session session;
     session.SetScript(std::move(script));
     ui::Session::Scope scope(session);
-    dispatch::Dispatcher d(*dispatch::FindKind(procedure), std::move(args));
-    const int response = d.Run();
-    failures_ = d.Failures();
+    auto d = dispatch::MakeDispatcher(procedure, std::move(args));
+    const int response = d->Run();
+    failures_ = d->Failures();
     messages_.clear();
     for (const auto& m : session.GetTranscript().Messages()) messages_.push_back(m.caption + "|" + m.text);
     return response;
@@ -354,6 +379,252 @@ TEST_F(DispatchTest, TheProgressWindowShowsTheKindsTexts) {
   EXPECT_EQ(i.Prop(19, ui::prop::Text).ToString(), "0% Completed");
   EXPECT_EQ(i.Prop(20, ui::prop::Text).ToString(), "&Cancel");
   EXPECT_EQ(i.Find(14)->use_name, "HDR:Net");
+}
+
+// ---------------------------------------------------------------------------
+// Quotations.
+
+TEST(QuoteStyleTable, StylesChooseTheLetterAndWhereItsDesignComesFrom) {
+  using dispatch::DesignFrom;
+  using dispatch::QuoteKind;
+  struct Case {
+    std::string client, job_type, type;
+    DesignFrom first, second;
+    QuoteKind kind;
+  };
+  const Case cases[] = {
+      {"JOBTYPE", "DETAILED", "Detailed quotes", DesignFrom::JobType, DesignFrom::OtherLayout, QuoteKind::Detailed},
+      {"jobtype ", "detailed", "Detailed quotes", DesignFrom::JobType, DesignFrom::OtherLayout, QuoteKind::Detailed},
+      {"JOBTYPE", "CUSTOM", "Estimates", DesignFrom::JobType, DesignFrom::DefaultLayout, QuoteKind::Summary},
+      {"JOBTYPE", "", "Estimates", DesignFrom::JobType, DesignFrom::DefaultLayout, QuoteKind::Summary},
+      {"Summary", "DETAILED", "Estimates", DesignFrom::LayoutSummary, DesignFrom::DefaultLayout, QuoteKind::Summary},
+      {"DETAILED", "", "Detailed quotes", DesignFrom::LayoutDetailed, DesignFrom::OtherLayout, QuoteKind::Detailed},
+      {"", "SUMMARY", "Detailed quotes", DesignFrom::LayoutDetailed, DesignFrom::OtherLayout, QuoteKind::Detailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.client + "/" + c.job_type);
+    const auto& row = dispatch::QuoteStyle(c.client, c.job_type);
+    EXPECT_EQ(row.report_type, c.type);
+    EXPECT_EQ(row.first, c.first);
+    EXPECT_EQ(row.second, c.second);
+    EXPECT_EQ(row.kind, c.kind);
+  }
+  EXPECT_EQ(dispatch::ProcedureFor(QuoteKind::Detailed, true), "PrintDetailedQuotes");
+  EXPECT_EQ(dispatch::ProcedureFor(QuoteKind::Summary, false), "PDFSummaryQuotes");
+}
+
+class QuoteDispatchTest : public DispatchTest {
+ protected:
+  void SetUp() override {
+    DispatchTest::SetUp();
+    Stand("PDFDetailedQuotes", "QTE:QuoteID");
+    Stand("PDFSummaryQuotes", "QTE:QuoteID");
+    Stand("PrintDetailedQuotes", "QTE:QuoteID");
+    Stand("PrintSummaryQuotes", "QTE:QuoteID");
+    detailed_standard_ = Standard("Detailed quotes");
+    summary_standard_ = Standard("Estimates");
+    ASSERT_NE(detailed_standard_, 0);
+    ASSERT_NE(summary_standard_, 0);
+    // Client 1 detailed, 3 summary, 4 by job type (leaflets detailed, design 4242).
+    Style(1, "DETAILED");
+    Style(3, "SUMMARY");
+    Style(4, "JOBTYPE");
+    dict::Access::JOBTYPE.Clear();
+    dict::TYP.JobTypeID = 1;
+    ASSERT_EQ(dict::Access::JOBTYPE.TryFetch(dict::TYP_JobTypeIDKey), 0);
+    dict::TYP.QuoteStyle = "DETAILED";
+    dict::TYP.QuoteLayout = detailed_standard_;
+    ASSERT_EQ(dict::Access::JOBTYPE.TryUpdate(), 0);
+  }
+  std::int32_t Standard(std::string_view type) {
+    dict::Access::R_TYPES.Clear();
+    dict::R_T.TypeName = type;
+    if (dict::Access::R_TYPES.TryFetch(dict::R_T_TypeNameKey) != 0) return 0;
+    return dict::R_T.StandardDesign;
+  }
+  void Style(std::int32_t client, std::string_view style) {
+    dict::Access::CLIENT.Clear();
+    dict::CLI.ClientID = client;
+    ASSERT_EQ(dict::Access::CLIENT.TryFetch(dict::CLI_ClientIDKey), 0);
+    dict::CLI.QuoteStyle = style;
+    ASSERT_EQ(dict::Access::CLIENT.TryUpdate(), 0);
+  }
+  void Quote(std::int32_t id, std::string_view respond, std::uint8_t checked = 1) {
+    dict::Access::QUOTES.Clear();
+    dict::QTE.QuoteID = id;
+    ASSERT_EQ(dict::Access::QUOTES.TryFetch(dict::QTE_QuoteIDKey), 0);
+    dict::QTE.RespondBy = respond;
+    dict::QTE.CheckedFlag = checked;
+    ASSERT_EQ(dict::Access::QUOTES.TryUpdate(), 0);
+  }
+  int RunQuotes(std::string group, std::string supplier = "0") {
+    return Run("OutputQuotes", {std::move(group), "1", "Origination  ", "0", supplier, "free"});
+  }
+  std::int32_t detailed_standard_ = 0, summary_standard_ = 0;
+};
+
+TEST_F(QuoteDispatchTest, EachQuoteGoesOutAsItsStyleSaysInNumberOrder) {
+  for (int id : {7, 6, 5, 4, 1}) dict::SetTag_PtrM(3, id);
+  EXPECT_EQ(RunQuotes(Group("PDF")), 1);
+  // 1005 is an incomplete customer quotation: a warning, no output.
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], "Quote status warning|WARNING: The status for quotation number 1005 is currently set to "
+                          "\"Incomplete\", this record has been ignored.");
+  ASSERT_EQ(Ids(), (std::vector<std::int32_t>{1, 4, 6, 7}));
+  const std::vector<std::string> six{"1", "Origination  ", "0", "0", "free"};
+  const std::pair<std::string, std::int32_t> expected[] = {
+      {"PDFDetailedQuotes", detailed_standard_},  // no layout-set design: the standard one
+      {"PDFSummaryQuotes", summary_standard_},
+      {"PDFDetailedQuotes", detailed_standard_},  // the job type's design
+      {"PDFDetailedQuotes", detailed_standard_},  // a request for quotation is not held back
+  };
+  for (std::size_t i = 0; i < calls_.size(); ++i) {
+    SCOPED_TRACE(calls_[i].id);
+    EXPECT_EQ(calls_[i].procedure, expected[i].first);
+    EXPECT_EQ(calls_[i].design, expected[i].second);
+    EXPECT_EQ(calls_[i].args, six);
+    EXPECT_EQ(calls_[i].request, 5);
+  }
+  EXPECT_EQ(dict::CNTTAG_PTRM(3), 5);  // the printed letters read the selection again
+  EXPECT_EQ(dict::CNTTAG_(91), 0);
+}
+
+TEST_F(QuoteDispatchTest, GatesAndTheSupplierRequest) {
+  Quote(4, "", 0);
+  dict::DEF.QuoteApproval = 1;
+  for (int id : {1, 4, 5}) dict::SetTag_PtrM(3, id);
+  Quote(1, "", 1);
+  Quote(5, "", 1);
+  // With the supplier-request flag the incomplete quote goes out; the
+  // unchecked one stays back all the same.
+  EXPECT_EQ(RunQuotes(Group("PDF"), "1"), 1);
+  EXPECT_EQ(Ids(), (std::vector<std::int32_t>{1, 5}));
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(QuoteDispatchTest, TheGroupIsEachQuotesOwnAndPrintedLettersGoInOneCall) {
+  Quote(1, "word");
+  Quote(2, "Print");
+  Quote(4, "");
+  Quote(8, "PRINT");
+  for (int id : {1, 2, 4, 8}) dict::SetTag_PtrM(3, id);
+  OutputRequest g{};
+  g.OUTPUTTO = "AsParent";
+  g.HARDCOPY = 1;
+  g.EMAILNOTICE = 1;
+  g.DISPLAYPROGRESS = 1;
+  g.FILENAME = "/somewhere/letter.docx";
+  EXPECT_EQ(RunQuotes(RequestBytes(g)), 1);
+  ASSERT_EQ(calls_.size(), 3u);
+  // "WORD" under "ASPARENT": a PDF with the letter's settings, no name of its own.
+  EXPECT_EQ(calls_[0].id, 1);
+  EXPECT_EQ(OutputMethod(calls_[0].group), "PDF");
+  EXPECT_EQ(calls_[0].group.HARDCOPY, 0);
+  EXPECT_EQ(calls_[0].group.EMAILNOTICE, 0);
+  EXPECT_EQ(calls_[0].group.DISPLAYPROGRESS, 0);
+  EXPECT_EQ(calls_[0].group.SETPRINTED, 1);
+  EXPECT_EQ(std::string(calls_[0].group.FILENAME.clipped()), "");
+  // The next quote has the caller's group again.
+  EXPECT_EQ(calls_[1].id, 4);
+  EXPECT_EQ(OutputMethod(calls_[1].group), "ASPARENT");
+  EXPECT_EQ(calls_[1].group.HARDCOPY, 1);
+  EXPECT_EQ(std::string(calls_[1].group.FILENAME.clipped()), "/somewhere/letter.docx");
+  // Both printed quotes in one call after the walk, the user's set back afterwards.
+  EXPECT_EQ(calls_[2].procedure, "PrintDetailedQuotes");
+  EXPECT_EQ(calls_[2].printed, (std::vector<std::int32_t>{2, 8}));
+  EXPECT_EQ(dict::CNTTAG_PTRM(3), 4);
+  // No merge: the group never said "WORD".
+  EXPECT_FALSE(fs::exists(dir_ / "Merge11.dbf"));
+}
+
+// "WORD": every quote written as PDF becomes a row of Merge11.dbf in number
+// order, and the rows are merged into the user's letter, which stays as it was.
+TEST_F(QuoteDispatchTest, TheLetterMergeWritesTheTableAndTheMergedLetter) {
+  const fs::path printing = dir_ / "Printing", docs = dir_ / "docs";
+  fs::create_directories(printing);
+  fs::create_directories(docs);
+  gen::SetOutboxFolder((dir_ / "outbox").string());
+  dict::INI.DataFolder = dir_.string();
+  dict::GLO::PRINTING = printing.string();
+  dict::GLO::MyDocuments = docs.string();
+  const std::string letter = (printing / "Quote letter.docx").string();
+  {
+    int err = 0;
+    zip_t* z = zip_open(letter.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    static const std::string body =
+        "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:body><w:p><w:r><w:t>Quote &lt;Number&gt;, sort code &lt;OurBankSort&gt;</w:t></w:r></w:p>"
+        "<w:sectPr/></w:body></w:document>";
+    zip_source_t* s = zip_source_buffer(z, body.data(), body.size(), 0);
+    ASSERT_GE(zip_file_add(z, "word/document.xml", s, ZIP_FL_ENC_UTF_8), 0);
+    ASSERT_EQ(zip_close(z), 0);
+  }
+  const std::string before = os::ReadFile(letter).value();
+  dict::CMPY.BankSort = "123456";
+  for (int id : {4, 2, 1}) dict::SetTag_PtrM(3, id);
+  OutputRequest g{};
+  g.OUTPUTTO = "WORD";
+  g.FILENAME = letter;
+  EXPECT_EQ(RunQuotes(RequestBytes(g)), 1);
+  EXPECT_EQ(Ids(), (std::vector<std::int32_t>{1, 2, 4}));
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  auto table = dbf::Read((dir_ / "Merge11.dbf").string());
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->fields.size(), 122u);
+  ASSERT_EQ(table->records.size(), 3u);
+  EXPECT_EQ(os::ReadFile(letter).value(), before);
+  const fs::path merged = docs / "Quote letter merged.docx";
+  ASSERT_TRUE(fs::exists(merged));
+  int err = 0;
+  zip_t* z = zip_open(merged.c_str(), ZIP_RDONLY, &err);
+  ASSERT_NE(z, nullptr);
+  zip_stat_t st;
+  zip_stat_init(&st);
+  ASSERT_EQ(zip_stat(z, "word/document.xml", 0, &st), 0);
+  std::string text(st.size, '\0');
+  zip_file_t* f = zip_fopen(z, "word/document.xml", 0);
+  zip_fread(f, text.data(), st.size);
+  zip_fclose(f);
+  zip_discard(z);
+  std::size_t at = 0;
+  for (const char* number : {"1001", "1002", "1004"}) {
+    at = text.find(number, at);
+    ASSERT_NE(at, std::string::npos) << number;
+  }
+  EXPECT_NE(text.find("sort code 12-34-56"), std::string::npos);
+  gen::SetOutboxFolder({});
+}
+
+TEST_F(QuoteDispatchTest, PDFQuotesSettlesTheDefaultDesigns) {
+  OutputRequest g{};
+  dispatch::SettleDefaultDesigns(g);
+  EXPECT_EQ(g.DEFAULTLAYOUT, summary_standard_);
+  EXPECT_EQ(g.OTHERLAYOUT, detailed_standard_);
+  // A design that exists stays; the local INI file's remembered one comes
+  // before the standard design.
+  const std::string ini = (dir_ / "local.ini").string();
+  dict::GLO::LocalINIFile = ini;
+  ASSERT_TRUE(PutIni("SelectLetters", "DefaultLayout", Value(std::int64_t{detailed_standard_}), ini));
+  OutputRequest h{};
+  h.OTHERLAYOUT = summary_standard_;
+  dispatch::SettleDefaultDesigns(h);
+  EXPECT_EQ(h.DEFAULTLAYOUT, detailed_standard_);
+  EXPECT_EQ(h.OTHERLAYOUT, summary_standard_);
+  dict::GLO::LocalINIFile = "";
+}
+
+TEST_F(QuoteDispatchTest, PDFQuotesRunsTheQuotesAsPDF) {
+  dict::SetTag_PtrM(3, 3);
+  ui::Session session;
+  ui::Session::Scope scope(session);
+  OutputRequest g{};
+  g.OUTPUTTO = "Print";
+  PDFQuotes(RequestBytes(g), "0");
+  EXPECT_EQ(dict::GlobalResponse, 1);
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(OutputMethod(calls_[0].group), "PDF");
+  EXPECT_EQ(calls_[0].group.DEFAULTLAYOUT, summary_standard_);
 }
 
 }  // namespace
