@@ -179,7 +179,7 @@ std::vector<std::string> Dispatcher::Arguments(bool with_args) const {
 
 void Dispatcher::Failed(const std::string& text) {
   ++failures_;
-  errors_->Throw(lvl::Program, std::string(kind_.procedure) + ": " + text);
+  errors_->Throw(lvl::Program, text);  // captioned with the dispatcher's name
 }
 
 std::string Dispatcher::DocumentName() const {

@@ -234,7 +234,7 @@ TEST_F(DispatchTest, AcknowledgementsPassTheGateAndAreStampedAfterTheirDocument)
   EXPECT_EQ(Ids(), (std::vector<std::int32_t>{11, 13}));
   EXPECT_EQ(failures_, 1);
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_NE(messages_[0].find("Job-no 5013: PDFAcknowledgements wrote no document"), std::string::npos) << messages_[0];
+  EXPECT_EQ(messages_[0], "OutputAcknowledgements|Job-no 5013: PDFAcknowledgements wrote no document");
   std::map<int, int> stamped;
   for (int id : {11, 12, 13}) {
     dict::ORD.OrderID = id;
@@ -309,9 +309,7 @@ TEST_F(DispatchTest, AMissingProcedureOrAFailedDocumentIsOneErrorAndTheBatchGoes
   EXPECT_EQ(Run("OutputChangeOrders", {Group()}), 1);
   EXPECT_EQ(failures_, 3);
   ASSERT_EQ(messages_.size(), 3u);
-  EXPECT_NE(messages_[1].find("OutputChangeOrders: Reference C2: PDFChangeOrders is not available"),
-            std::string::npos)
-      << messages_[1];
+  EXPECT_EQ(messages_[1], "OutputChangeOrders|Reference C2: PDFChangeOrders is not available");
 
   Stand("PDFChangeOrders", "HDR:HeaderID", [&](std::int32_t id) { return id == 2 ? std::string() : written_; });
   for (int id : {1, 2, 3}) dict::SetTag_PtrM(49, id);
