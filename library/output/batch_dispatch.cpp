@@ -334,6 +334,7 @@ int DispatchWindow::Init() {
   auto* document = dict::FindFileManager(kind.document_file);
   if (!document || d.view_->Join(document->File(), kind.id_key, {"Ptr"}, false, 0) < 0) {
     d.errors_->Throw(lvl::Program, std::string(kind.procedure) + ": " + d.view_->LastError());
+    Response = classlib::response::Cancelled;
     return lvl::Fatal;
   }
   for (const Join& j : kind.joins) {
@@ -343,6 +344,7 @@ int DispatchWindow::Init() {
     const int member = fm ? d.view_->Join(fm->File(), j.key, link, false, j.parent) : -1;
     if (member < 0) {
       d.errors_->Throw(lvl::Program, std::string(kind.procedure) + ": " + d.view_->LastError());
+      Response = classlib::response::Cancelled;
       return lvl::Fatal;
     }
     d.view_->JoinToOne(member);
