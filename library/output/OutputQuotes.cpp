@@ -151,6 +151,9 @@ class QuoteDispatcher : public Dispatcher {
     return lvl::Benign;
   }
 
+  // An unattended run of letters shows no window.
+  bool Hidden() const override { return group_.DISPLAYPROGRESS == 0; }
+
   void Closing() override {
     if (!merge_) return;
     std::string filename(Trim(group_.FILENAME.view()));

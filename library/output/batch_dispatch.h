@@ -166,6 +166,8 @@ class Dispatcher {
   virtual void EndOfBatch();
   // When the window closes (completed or not).
   virtual void Closing() {}
+  // The progress window is not shown.
+  virtual bool Hidden() const { return false; }
   // The further arguments as the document procedures take them.
   std::vector<std::string> Arguments(bool with_args) const;
   // Calls `procedure` for the document in the buffers; the failure, when

@@ -56,6 +56,7 @@ struct Call {
   std::int32_t request = 0;
   std::vector<std::int32_t> printed;  // the in-memory set a printed procedure reads
   std::int32_t design = 0;            // the design left in the design record
+  bool window_shown = false;          // the dispatcher's progress window is shown
 };
 
 class DispatchTest : public ::testing::Test {
@@ -100,6 +101,7 @@ class DispatchTest : public ::testing::Test {
       call.group = *RequestFromBytes(c.args[0]);
       call.request = dict::GlobalRequest;
       call.design = dict::R_D.DesignNumber;
+      if (ui::Window* w = ui::CurrentWindow()) call.window_shown = !w->Prop(0, ui::prop::Hide).ToBool();
       if (name.rfind("Print", 0) == 0) {
         const int set = name == "PrintInvoices" ? 8 : 3;
         for (auto id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set)) call.printed.push_back(id);
@@ -204,6 +206,7 @@ TEST_F(DispatchTest, EveryKindCallsItsProcedureOncePerTaggedDocument) {
       EXPECT_EQ(call.args, c.further);
       EXPECT_EQ(OutputMethod(call.group), "PDF");
       EXPECT_EQ(call.request, 5);
+      EXPECT_TRUE(call.window_shown);
     }
     EXPECT_EQ(dict::CNTTAG_PTRM(c.set), c.memory_cleared ? 0 : 3);
     EXPECT_EQ(dict::CNTTAG_(c.disk), 0);
@@ -482,6 +485,7 @@ TEST_F(QuoteDispatchTest, EachQuoteGoesOutAsItsStyleSaysInNumberOrder) {
     EXPECT_EQ(calls_[i].design, expected[i].second);
     EXPECT_EQ(calls_[i].args, six);
     EXPECT_EQ(calls_[i].request, 5);
+    EXPECT_FALSE(calls_[i].window_shown);  // DISPLAYPROGRESS 0
   }
   EXPECT_EQ(dict::CNTTAG_PTRM(3), 5);  // the printed letters read the selection again
   EXPECT_EQ(dict::CNTTAG_(91), 0);
