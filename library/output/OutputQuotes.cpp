@@ -211,20 +211,19 @@ std::unique_ptr<Dispatcher> MakeQuoteDispatcher(const DispatchKind& kind, std::v
 }
 
 void SettleDefaultDesigns(OutputRequest& group) {
-  auto settle = [&](std::string_view type, std::int32_t& layout, std::string_view key) {
-    if (!ReadType(type)) return;  // the caller's design stays
-    if (ReadDesign(layout)) return;
+  // The group is packed: its numbers are read and written by value.
+  auto settle = [&](std::string_view type, std::int32_t layout, std::string_view key) {
+    if (!ReadType(type)) return layout;  // the caller's design stays
+    if (ReadDesign(layout)) return layout;
     const auto remembered =
         static_cast<std::int32_t>(GetIniLong("SelectLetters", key, 0, dict::GLO::LocalINIFile.view()));
-    if (ReadDesign(remembered)) {
-      layout = remembered;
-    } else {
-      layout = dict::R_T.StandardDesign;
-      ReadDesign(layout);
-    }
+    if (ReadDesign(remembered)) return remembered;
+    layout = dict::R_T.StandardDesign;
+    ReadDesign(layout);
+    return layout;
   };
-  settle(kSummaryType, group.DEFAULTLAYOUT, "DefaultLayout");
-  settle(kDetailedType, group.OTHERLAYOUT, "DetailedLayout");
+  group.DEFAULTLAYOUT = settle(kSummaryType, group.DEFAULTLAYOUT, "DefaultLayout");
+  group.OTHERLAYOUT = settle(kDetailedType, group.OTHERLAYOUT, "DetailedLayout");
 }
 
 }  // namespace tv::lib::dispatch

@@ -370,7 +370,7 @@ int DispatchWindow::Init() {
     dict::SetTag_(d.rule_->disk_set, current, 0, std::to_string(current));
 
   Open(progress);
-  if (d.Hidden()) progress.SetProp(0, ui::prop::Hide, 1);
+  if (d.Hidden()) progress.SetProp(0, ui::prop::Hide, Value(std::int64_t{1}));
   dict::GLO::CurrentProcedure = kind.procedure;
   if (dict::INI.HandCursor != 0) progress.SetProp(tail.cancel, ui::prop::Cursor, Value("~Hand.cur"));
   for (int key : {1024, 121, 633, 377, 889, 1056}) progress.Alert(key);

@@ -101,7 +101,7 @@ class DispatchTest : public ::testing::Test {
       call.group = *RequestFromBytes(c.args[0]);
       call.request = dict::GlobalRequest;
       call.design = dict::R_D.DesignNumber;
-      if (ui::Window* w = ui::CurrentWindow()) call.window_shown = !w->Prop(0, ui::prop::Hide).ToBool();
+      if (ui::Window* w = ui::CurrentWindow()) call.window_shown = w->Prop(0, ui::prop::Hide).ToLong() != 1;
       if (name.rfind("Print", 0) == 0) {
         const int set = name == "PrintInvoices" ? 8 : 3;
         for (auto id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set)) call.printed.push_back(id);
@@ -601,8 +601,8 @@ TEST_F(QuoteDispatchTest, TheLetterMergeWritesTheTableAndTheMergedLetter) {
 TEST_F(QuoteDispatchTest, PDFQuotesSettlesTheDefaultDesigns) {
   OutputRequest g{};
   dispatch::SettleDefaultDesigns(g);
-  EXPECT_EQ(g.DEFAULTLAYOUT, summary_standard_);
-  EXPECT_EQ(g.OTHERLAYOUT, detailed_standard_);
+  EXPECT_EQ(std::int32_t{g.DEFAULTLAYOUT}, summary_standard_);
+  EXPECT_EQ(std::int32_t{g.OTHERLAYOUT}, detailed_standard_);
   // A design that exists stays; the local INI file's remembered one comes
   // before the standard design.
   const std::string ini = (dir_ / "local.ini").string();
@@ -611,8 +611,8 @@ TEST_F(QuoteDispatchTest, PDFQuotesSettlesTheDefaultDesigns) {
   OutputRequest h{};
   h.OTHERLAYOUT = summary_standard_;
   dispatch::SettleDefaultDesigns(h);
-  EXPECT_EQ(h.DEFAULTLAYOUT, detailed_standard_);
-  EXPECT_EQ(h.OTHERLAYOUT, summary_standard_);
+  EXPECT_EQ(std::int32_t{h.DEFAULTLAYOUT}, detailed_standard_);
+  EXPECT_EQ(std::int32_t{h.OTHERLAYOUT}, summary_standard_);
   dict::GLO::LocalINIFile = "";
 }
 
@@ -626,7 +626,7 @@ TEST_F(QuoteDispatchTest, PDFQuotesRunsTheQuotesAsPDF) {
   EXPECT_EQ(dict::GlobalResponse, 1);
   ASSERT_EQ(calls_.size(), 1u);
   EXPECT_EQ(OutputMethod(calls_[0].group), "PDF");
-  EXPECT_EQ(calls_[0].group.DEFAULTLAYOUT, summary_standard_);
+  EXPECT_EQ(std::int32_t{calls_[0].group.DEFAULTLAYOUT}, summary_standard_);
 }
 
 }  // namespace
