@@ -57,6 +57,25 @@ TEST_F(DispatchThroughHost, EveryTaggedQuoteIsDispatchedAndTheIncompleteOneWarne
   EXPECT_EQ(said.find("quote 1005:"), std::string::npos) << said;
 }
 
+// PDFQuotes settles the two default designs and runs the letters as PDF:
+// the demo's quotes have no design of their client's, so the detailed
+// standard design carries them to the detailed letter, one PDF each.
+TEST_F(DispatchThroughHost, PDFQuotesWritesADetailedLetterPerQuote) {
+  auto r = RunHost({"--data", data().string(), "--transcript", transcript().string(), "--tag", "3=1,2,5", "run",
+                    "PDFQuotes", "@request", "0"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const fs::path quotes = data() / "documents" / "quotes";
+  int pdfs = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(quotes, ec)) {
+    EXPECT_EQ(Slurp(e.path()).rfind("%PDF", 0), 0u) << e.path();
+    EXPECT_EQ(e.path().filename().string().rfind("1005", 0), std::string::npos) << e.path();
+    ++pdfs;
+  }
+  EXPECT_EQ(pdfs, 2);
+  EXPECT_NE(Slurp(transcript()).find("caption=\"Quote status warning\""), std::string::npos);
+}
+
 TEST_F(DispatchThroughHost, NothingTaggedIsAQuietCompletedRun) {
   auto r = Quotes({"--request", "OUTPUTTO=WORD"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
