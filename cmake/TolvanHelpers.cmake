@@ -9,7 +9,9 @@ set_property(GLOBAL PROPERTY TOLVAN_RT_PARTS "")
 # clean build is the compiler reading the same headers again). A helper local
 # to one source file must therefore not share its name with another file's
 # helper in the same namespace. -DTOLVAN_UNITY=OFF compiles file by file.
-# Generated sources (embedded data) are compiled on their own.
+# Generated sources (embedded data) are compiled on their own. The report
+# library (library/) is not batched: each procedure's file registers itself
+# under the same file-local names.
 option(TOLVAN_UNITY "Compile the libraries in batches of sources" ON)
 set(TOLVAN_UNITY_BATCH 8 CACHE STRING "Sources a unity batch holds")
 function(tolvan_unity_build target)
