@@ -3,9 +3,31 @@
 #   Headers are included from the repository root: #include "platform/core/decimal.h".
 #   The static libraries are linked whole into the shared runtime libtolvan_rt.so.
 set_property(GLOBAL PROPERTY TOLVAN_RT_PARTS "")
+
+# Unity builds: a library's sources are compiled a batch at a time, so the
+# headers they share are read once a batch rather than once a file (most of a
+# clean build is the compiler reading the same headers again). A helper local
+# to one source file must therefore not share its name with another file's
+# helper in the same namespace. -DTOLVAN_UNITY=OFF compiles file by file.
+# Generated sources (embedded data) are compiled on their own. The report
+# library (library/) is not batched: each procedure's file registers itself
+# under the same file-local names.
+option(TOLVAN_UNITY "Compile the libraries in batches of sources" ON)
+set(TOLVAN_UNITY_BATCH 8 CACHE STRING "Sources a unity batch holds")
+function(tolvan_unity_build target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${TOLVAN_UNITY} UNITY_BUILD_BATCH_SIZE ${TOLVAN_UNITY_BATCH})
+  get_target_property(sources ${target} SOURCES)
+  foreach(s ${sources})
+    if(s MATCHES "^${CMAKE_BINARY_DIR}/")
+      set_source_files_properties(${s} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 function(tolvan_platform_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp ${ARG_SOURCES})
+  tolvan_unity_build(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY TOLVAN_RT_PARTS ${name})
@@ -54,6 +76,10 @@ function(tolvan_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${deps} tolvan_test_support GTest::gtest GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  # -pthread as the precompiled header has it: a test whose libraries bring
+  # -pthread (glib, cairo ...) would otherwise differ in _REENTRANT and
+  # compile every header again.
+  target_compile_options(${name} PRIVATE -pthread)
   if(TARGET tolvan_test_pch)
     target_precompile_headers(${name} REUSE_FROM tolvan_test_pch)
   endif()

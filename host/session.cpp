@@ -181,7 +181,7 @@ bool Session::Prepare(std::string& error) {
   // the user's data, private to the user.
   gen::SetOutboxFolder(dir / "outbox");
   // The previewer prints through the one printer every report uses.
-  previewer::SetPrintHandler([this](const std::vector<fs::path>& pages, int copies, std::string_view title) {
+  previewer::SetPrintHandler([this](const wmf::PageList& pages, int copies, std::string_view title) {
     auto& printer = report::Printer::Default();
     printer.copies = copies;
     auto outcome = printer.Print(pages, title);

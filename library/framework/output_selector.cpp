@@ -84,7 +84,7 @@ void OutputSelector::OutputPreviewPages(const std::vector<std::string>* marked, 
   if (TARGETID <= 0 || !TARGETQUE || !PAGESQUE) return;
   if (!TARGETQUE->GetIf([&](const TargetRow& r) { return r.RPMTARGET_QREC == TARGETID; })) return;
   auto& pages = PAGESQUE->PreviewQueue;
-  std::vector<std::filesystem::path> saved;  // the whole page list while a part is written
+  wmf::PageList saved;  // the whole page list while a part is written
   bool part = false;
   if (ALLOWMARKEDPGS && TARGETQUE->buffer.RPMTARGET_PGRANGE && marked != nullptr) {
     if (marked->empty()) return;
@@ -94,14 +94,14 @@ void OutputSelector::OutputPreviewPages(const std::vector<std::string>* marked, 
       // With a number before each name, the name starts four bytes in.
       std::string_view name = m;
       if (LONGINMARKEDQ == 1) name = name.size() > 4 ? name.substr(4) : std::string_view{};
-      pages.emplace_back(std::string(Clip(name)));
+      pages.push_back(Clip(name));
     }
     part = true;
   } else if (ALLOWMARKEDPGS && INCPRNONEPG && PRNONEPGNUMBER > 0) {
     saved = pages;
     pages.clear();
     auto n = static_cast<std::size_t>(PRNONEPGNUMBER);
-    if (n <= saved.size()) pages.push_back(saved[n - 1]);
+    if (n <= saved.size()) pages.push_back(saved.Name(n - 1));
     part = true;
   }
   if (!part || !pages.empty()) SetReportTarget(TARGETID);
@@ -111,7 +111,7 @@ void OutputSelector::OutputPreviewPages(const std::vector<std::string>* marked, 
   }
 }
 
-void OutputSelector::OutputPreviewPages(std::vector<std::string>& /*pages*/, const std::vector<std::string>* marked,
+void OutputSelector::OutputPreviewPages(wmf::PageList& /*pages*/, const std::vector<std::string>* marked,
                                         bool close) {
   // The previewer's list is a copy of the report's preview queue; the
   // report's own queue is the one written.

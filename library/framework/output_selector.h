@@ -110,7 +110,7 @@ class OutputSelector : public ReportTargetSelectorClass, public previewer::Previ
   std::vector<std::pair<std::int32_t, std::string>> PreviewTargets() const override;
   void SetTargetId(std::int32_t id) override { TARGETID = id; }
   void SetOnePage(std::int32_t page) override { PRNONEPGNUMBER = page; }
-  void OutputPreviewPages(std::vector<std::string>& pages, const std::vector<std::string>* marked,
+  void OutputPreviewPages(wmf::PageList& pages, const std::vector<std::string>* marked,
                           bool close) override;
 
  private:

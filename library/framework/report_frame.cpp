@@ -539,9 +539,8 @@ int ReportFrame::AskPreviewFrame() {
       auto& printer = report::Printer::Default();
       if (printer.copies > static_cast<std::int16_t>(params_.LSICOPIES))
         params_.LSICOPIES = static_cast<std::int16_t>(printer.copies);
-      std::vector<std::string> queue;
-      queue.reserve(w.PreviewQueue.size());
-      for (const auto& p : w.PreviewQueue) queue.push_back(p.string());
+      // The previewer's own list of the pages (a number a page).
+      wmf::PageList queue = w.PreviewQueue;
       selector_.ResetFailures();
       if (selector_.TARGETID != 0) {
         selector_.OutputPreviewPages(nullptr, false);

@@ -312,9 +312,7 @@ int DocumentFrame::AskPreviewStep() {
   Send();
   AfterOutput();
 
-  std::vector<std::string> queue;
-  for (const auto& p : w.PreviewQueue) queue.push_back(p.string());
-  previewer::RPM_CLEANUPFILES(queue);
+  previewer::RPM_CLEANUPFILES(w.PreviewQueue);
   w.PreviewQueue.clear();
   report_open_ = 0;
   // The result names the last document's PDF, when this run wrote and kept it.
@@ -369,8 +367,7 @@ bool DocumentFrame::Preview(bool decide_by_method) {
     window_.Response = classlib::response::Completed;
     return false;
   }
-  std::vector<std::string> queue;
-  for (const auto& p : window_.PreviewQueue) queue.push_back(p.string());
+  wmf::PageList queue = window_.PreviewQueue;  // the previewer's own list of the pages
   selector_.ResetFailures();
   if (selector_.TARGETID != 0) {
     selector_.OutputPreviewPages(nullptr, false);

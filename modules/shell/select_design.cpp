@@ -2,16 +2,11 @@
 
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/registry.h"
+#include "modules/shell/select_codes.h"
 #include "platform/core/cp1252.h"
 #include "platform/core/fieldref.h"
 
 namespace tv::shell {
-
-namespace {
-constexpr int kRequestSelect = 4;
-constexpr int kResponseCompleted = 1;
-constexpr int kResponseCancelled = 2;
-}  // namespace
 
 void SELECTDESIGN() {
   using dictionary::GlobalResponse;

@@ -6,15 +6,13 @@
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/registry.h"
 #include "modules/dictionary/tags.h"
+#include "modules/shell/select_codes.h"
 #include "platform/core/strfun.h"
 #include "platform/ui/session.h"
 
 namespace tv::shell {
 namespace {
 
-constexpr int kRequestSelect = 4;
-constexpr int kResponseCompleted = 1;
-constexpr int kResponseCancelled = 2;
 constexpr std::size_t kListedRows = 200;
 
 constexpr SelectList kLists[] = {

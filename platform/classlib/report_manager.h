@@ -56,7 +56,7 @@ class ReportManager : public WindowManager {
   ~ReportManager() override;
 
   // --- fields the procedures read and set ---
-  std::vector<std::filesystem::path> PreviewQueue;  // page files, in page order
+  wmf::PageList PreviewQueue;  // page files, in page order (a number a page)
   tv::report::Report* Report = nullptr;
   int SkipPreview = 0;         // 1: completed pages go straight to the printer
   int ShowOutputProgress = 1;  // kept for the procedures; the headless run shows nothing

@@ -225,7 +225,7 @@ bool Eat(std::string_view& s, char c) {
   s.remove_prefix(1);
   return true;
 }
-std::string_view Trim(std::string_view s) {
+std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\0')) s.remove_suffix(1);
   return s;
@@ -233,7 +233,7 @@ std::string_view Trim(std::string_view s) {
 }  // namespace
 
 DayNumber DateFromIso(std::string_view text) {
-  std::string_view s = Trim(text);
+  std::string_view s = TrimBlanks(text);
   int y, m, d;
   if (!ReadInt(s, 4, 4, y) || !Eat(s, '-') || !ReadInt(s, 1, 2, m) || !Eat(s, '-') || !ReadInt(s, 1, 2, d)) return 0;
   // A time part ("2026-12-13 10:00:00" or "T10:00") may follow and is ignored.
@@ -251,7 +251,7 @@ std::string TimeToIso(TimeNumber time) {
 }
 
 TimeNumber TimeFromIso(std::string_view text) {
-  std::string_view s = Trim(text);
+  std::string_view s = TrimBlanks(text);
   if (s.empty()) return 0;
   int h, m, sec = 0, c = 0;
   if (!ReadInt(s, 1, 2, h) || !Eat(s, ':') || !ReadInt(s, 1, 2, m)) return 0;

@@ -8,10 +8,10 @@
 namespace tv::gen {
 
 void PageFileSource::PlayPage(std::size_t index, wmf::PageSink& sink) const {
-  if (index >= files_.size()) throw GenError("no page " + std::to_string(index + 1));
+  if (index >= pages_.size()) throw GenError("no page " + std::to_string(index + 1));
   wmf::PageFile page = [&] {
     try {
-      return wmf::PageFile::Load(files_[index]);
+      return wmf::PageFile::Load(pages_[index]);
     } catch (const GenError&) {
       throw;
     } catch (const std::exception& e) {
@@ -25,6 +25,10 @@ void PageFileSource::PlayPage(std::size_t index, wmf::PageSink& sink) const {
 std::vector<std::filesystem::path> OutputPageFiles(ReportGenerator& generator,
                                                    const std::vector<std::filesystem::path>& files) {
   return generator.Output(PageFileSource(std::span<const std::filesystem::path>(files)));
+}
+
+std::vector<std::filesystem::path> OutputPageFiles(ReportGenerator& generator, const wmf::PageList& pages) {
+  return generator.Output(PageFileSource(pages));
 }
 
 }  // namespace tv::gen

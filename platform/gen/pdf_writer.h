@@ -49,6 +49,29 @@ struct PdfOptions {
   bool link_text = false;
 };
 
+// A growing array kept in blocks of 4,096: the cross-reference table and the
+// page list of a long document grow by a few bytes a page, never by copying
+// the whole table into one twice its size.
+template <class T>
+class BlockArray {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+  const T& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  void push_back(const T& v) { resize(size_ + 1, v); }
+  void resize(std::size_t n, const T& v) {
+    while (blocks_.size() * kBlock < n) blocks_.push_back(std::make_unique<T[]>(kBlock));
+    for (std::size_t i = size_; i < n; ++i) (*this)[i] = v;
+    size_ = n;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 4096;
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::size_t size_ = 0;
+};
+
 class PdfWriter final : public wmf::PageSink {
  public:
   PdfWriter(std::filesystem::path path, PdfOptions options = {});
@@ -119,9 +142,9 @@ class PdfWriter final : public wmf::PageSink {
   std::unique_ptr<Deflater> deflater_;
   // Written by whichever thread writes the file, which Drain keeps to one
   // at a time; ids are handed out by next_id_ on the caller's thread.
-  std::vector<std::uint64_t> offsets_{0};
+  BlockArray<std::uint64_t> offsets_;
   std::uint32_t next_id_ = 1;
-  std::vector<std::uint32_t> page_ids_;
+  BlockArray<std::uint32_t> page_ids_;
   std::array<std::uint32_t, 12> font_ids_{};
   // The codes each embedded face shows in the file.
   std::array<std::bitset<256>, 12> codes_used_{};

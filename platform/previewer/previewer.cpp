@@ -73,7 +73,7 @@ Selection ParseSelection(std::istringstream& in, std::size_t count) {
   return s;
 }
 
-void DefaultPrint(const std::vector<std::filesystem::path>& pages, int copies, std::string_view title) {
+void DefaultPrint(const wmf::PageList& pages, int copies, std::string_view title) {
   const char* env = std::getenv("TOLVAN_SPOOL");
   const std::filesystem::path folder = env && *env ? std::filesystem::path(env)
                                                    : std::filesystem::temp_directory_path() / "tolvan-spool";
@@ -98,7 +98,7 @@ namespace fs = std::filesystem;
 // folder of their own beside it and moved in only when every page is drawn,
 // so a failure leaves no part of a set; pictures of the same title that an
 // earlier, longer run left there go, so the folder holds one set.
-void WritePictures(const std::vector<std::string>& queue, const fs::path& folder, const std::string& title) {
+void WritePictures(const wmf::PageList& queue, const fs::path& folder, const std::string& title) {
   std::error_code ec;
   const auto status = fs::symlink_status(folder, ec);
   const bool exists = fs::exists(status);
@@ -157,7 +157,7 @@ PreviewSaveAsTarget* ResolveSaveAsTarget(std::uint32_t handle) {
 void SetPreviewActions(std::vector<std::string> actions) { t_actions = std::move(actions); }
 void SetPrintHandler(PrintHandler handler) { t_print = std::move(handler); }
 
-std::uint8_t RPM_REPORTPREVIEW(std::vector<std::string>& queue, PreviewerParams& params, const void*,
+std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& queue, PreviewerParams& params, const void*,
                                std::uint8_t option_a, std::uint8_t option_b, std::uint8_t option_c,
                                std::string_view translation_file, PreviewerSaveAs& save_as) {
   const std::string title(params.LSIREPORTTITLE.clipped());
@@ -177,11 +177,9 @@ std::uint8_t RPM_REPORTPREVIEW(std::vector<std::string>& queue, PreviewerParams&
   if (start > 1) Note("would open at page " + std::to_string(start));
 
   auto files_of = [&](const Selection& sel) {
-    std::vector<std::filesystem::path> files;
-    if (sel.all)
-      for (const auto& q : queue) files.emplace_back(q);
-    else
-      for (int p : sel.pages) files.emplace_back(queue[static_cast<std::size_t>(p - 1)]);
+    if (sel.all) return queue;
+    wmf::PageList files;
+    for (int p : sel.pages) files.push_back(queue.Name(static_cast<std::size_t>(p - 1)));
     return files;
   };
 
@@ -233,7 +231,7 @@ std::uint8_t RPM_REPORTPREVIEW(std::vector<std::string>& queue, PreviewerParams&
           out->OutputPreviewPages(queue, nullptr, false);
           out->SetOnePage(0);
         } else if (!sel.all) {
-          for (int p : sel.pages) marked.push_back(queue[static_cast<std::size_t>(p - 1)]);
+          for (int p : sel.pages) marked.push_back(queue.Name(static_cast<std::size_t>(p - 1)));
           out->OutputPreviewPages(queue, &marked, false);
         } else {
           out->OutputPreviewPages(queue, nullptr, false);
@@ -271,7 +269,7 @@ std::string& KeepFolder() {
 
 void KeepPagesIn(std::string folder) { KeepFolder() = std::move(folder); }
 
-void RPM_CLEANUPFILES(const std::vector<std::string>& queue) {
+void RPM_CLEANUPFILES(const wmf::PageList& queue) {
   if (const auto& keep = KeepFolder(); !keep.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(keep, ec);

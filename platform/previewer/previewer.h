@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/previewer/groups.h"
+#include "platform/wmf/page_list.h"
 
 namespace tv::previewer {
 
@@ -38,8 +39,7 @@ class PreviewSaveAsTarget {
   virtual void SetOnePage(std::int32_t page) = 0;
   // Writes the pages through the chosen target; `marked` (page file names),
   // when given, limits the output to those pages.
-  virtual void OutputPreviewPages(std::vector<std::string>& pages, const std::vector<std::string>* marked,
-                                  bool close) = 0;
+  virtual void OutputPreviewPages(wmf::PageList& pages, const std::vector<std::string>* marked, bool close) = 0;
 };
 
 std::uint32_t RegisterSaveAsTarget(PreviewSaveAsTarget& target);
@@ -53,18 +53,17 @@ void SetPreviewActions(std::vector<std::string> actions);
 // default writes a PDF of the pages to the spool folder ($TOLVAN_SPOOL, else
 // "tolvan-spool" in the temporary folder) and notes it in the transcript. A
 // handler that cannot print throws; the previewer shows why.
-using PrintHandler =
-    std::function<void(const std::vector<std::filesystem::path>& pages, int copies, std::string_view title)>;
+using PrintHandler = std::function<void(const wmf::PageList& pages, int copies, std::string_view title)>;
 void SetPrintHandler(PrintHandler handler);
 
 // Answers 1 completed, 2 cancelled. `report` is the report the pages came
 // from; the headless previewer needs nothing of it.
-std::uint8_t RPM_REPORTPREVIEW(std::vector<std::string>& preview_queue, PreviewerParams& params,
+std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& preview_queue, PreviewerParams& params,
                                const void* report, std::uint8_t option_a, std::uint8_t option_b,
                                std::uint8_t option_c, std::string_view translation_file, PreviewerSaveAs& save_as);
 
 // Removes the page files the queue lists (regular files only).
-void RPM_CLEANUPFILES(const std::vector<std::string>& preview_queue);
+void RPM_CLEANUPFILES(const wmf::PageList& preview_queue);
 // With a folder, RPM_CLEANUPFILES first copies the pages there as
 // page00001.wmf, page00002.wmf ... (the host's --keep-pages); empty: off.
 void KeepPagesIn(std::string folder);

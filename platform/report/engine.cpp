@@ -400,6 +400,13 @@ void PrintEngine::HandOverPages(std::vector<std::filesystem::path>& queue) {
   pages_.clear();  // the capacity stays: the next page reuses it
 }
 
+void PrintEngine::HandOverPages(wmf::PageList& queue) {
+  Collect(false);
+  queue.SetNumbering(folder_, prefix_);
+  for (const auto& p : pages_) queue.push_back(p);
+  pages_.clear();
+}
+
 std::filesystem::path PrintEngine::PageFile(int number) const {
   char name[32];
   std::snprintf(name, sizeof name, "%05d.wmf", number);

@@ -23,6 +23,7 @@
 #include "platform/core/decimal.h"
 #include "platform/report/structure.h"
 #include "platform/wmf/fonts.h"
+#include "platform/wmf/page_list.h"
 #include "platform/wmf/writer.h"
 
 namespace tv::report {
@@ -60,6 +61,8 @@ class PrintEngine {
   // long report does not keep every name twice. A page still being written
   // follows in a later hand-over (Close waits for all of them).
   void HandOverPages(std::vector<std::filesystem::path>& queue);
+  // The same into a page list, which keeps a number a page.
+  void HandOverPages(wmf::PageList& queue);
   // The file of page `number` (1-based), handed over or not.
   std::filesystem::path PageFile(int number) const;
   int PageNumber() const { return page_no_; }

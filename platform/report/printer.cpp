@@ -99,6 +99,10 @@ bool Printer::IsSystemPrinter(std::string_view name) const {
 }
 
 PrintOutcome Printer::Print(std::span<const std::filesystem::path> pages, std::string_view job) {
+  return Print(wmf::PageList(pages), job);
+}
+
+PrintOutcome Printer::Print(const wmf::PageList& pages, std::string_view job) {
   PrintOutcome out;
   if (pages.empty()) {
     out.message = "nothing to print";

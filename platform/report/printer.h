@@ -15,6 +15,7 @@
 
 #include "platform/core/codes.h"
 #include "platform/core/value.h"
+#include "platform/wmf/page_list.h"
 
 namespace tv::report {
 
@@ -61,6 +62,7 @@ class Printer {
   // Renders the pages to one PDF and spools or hands it on. A failure is
   // reported in the outcome; no half-written PDF is left in the spool.
   PrintOutcome Print(std::span<const std::filesystem::path> pages, std::string_view job);
+  PrintOutcome Print(const wmf::PageList& pages, std::string_view job);
 
  private:
   std::map<int, Value> props_;

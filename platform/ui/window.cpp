@@ -12,7 +12,7 @@
 namespace tv::ui {
 namespace {
 
-bool SameLabel(std::string_view a, std::string_view b) { return Upper(Clip(a)) == Upper(Clip(b)); }
+bool LabelsMatch(std::string_view a, std::string_view b) { return Upper(Clip(a)) == Upper(Clip(b)); }
 
 std::string WithoutAmpersand(std::string_view s) {
   std::string out;
@@ -167,7 +167,7 @@ std::optional<Window> Window::FromJson(std::string_view json, std::string_view n
     const nlohmann::json* s = nullptr;
     auto matches = [&](const nlohmann::json& j) {
       return j.is_object() && j.value("kind", "window") == "window" &&
-             (name.empty() || SameLabel(j.value("name", ""), name));
+             (name.empty() || LabelsMatch(j.value("name", ""), name));
     };
     if (doc.is_array() || (doc.is_object() && doc.contains("structures"))) {
       const auto& list = doc.is_array() ? doc : doc["structures"];
@@ -247,7 +247,7 @@ void Window::DestroyAll() {
 
 int Window::FindByName(std::string_view name) const {
   for (const auto& [feq, c] : controls_)
-    if (!c.use_name.empty() && SameLabel(c.use_name, name)) return feq;
+    if (!c.use_name.empty() && LabelsMatch(c.use_name, name)) return feq;
   auto wanted = Upper(WithoutAmpersand(name));
   for (const auto& [feq, c] : controls_) {
     auto it = c.props.find({prop::Text, 0});
@@ -343,7 +343,7 @@ bool Window::Visible(int feq) const {
 int Window::Bind(std::string_view label, FieldRef ref) {
   int n = 0;
   for (auto& [feq, c] : controls_)
-    if (!c.use_name.empty() && SameLabel(c.use_name, label)) {
+    if (!c.use_name.empty() && LabelsMatch(c.use_name, label)) {
       c.use = ref;
       ++n;
     }

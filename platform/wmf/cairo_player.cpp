@@ -71,7 +71,8 @@ void Check(cairo_surface_t* s, const std::filesystem::path& file) {
 
 enum class Vector { Pdf, Ps };
 
-void RenderVector(std::span<const std::filesystem::path> pages, const std::filesystem::path& out, Vector kind) {
+template <class Pages>
+void RenderVector(const Pages& pages, const std::filesystem::path& out, Vector kind) {
   if (pages.empty()) throw std::invalid_argument("no pages to render into " + out.string());
   TempOutput tmp(out);
   {
@@ -211,6 +212,8 @@ void CairoPlayer::EndPage() {
 void RenderPdf(std::span<const std::filesystem::path> pages, const std::filesystem::path& pdf) {
   RenderVector(pages, pdf, Vector::Pdf);
 }
+
+void RenderPdf(const PageList& pages, const std::filesystem::path& pdf) { RenderVector(pages, pdf, Vector::Pdf); }
 
 void RenderPostScript(std::span<const std::filesystem::path> pages, const std::filesystem::path& ps) {
   RenderVector(pages, ps, Vector::Ps);

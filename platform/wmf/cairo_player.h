@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <span>
 
+#include "platform/wmf/page_list.h"
 #include "platform/wmf/page_sink.h"
 
 typedef struct _cairo cairo_t;
@@ -37,6 +38,7 @@ class CairoPlayer : public PageSink {
 // drawn; on any error the output file is not left behind (nor an older one
 // replaced) and the PageFileError or std::runtime_error is passed on.
 void RenderPdf(std::span<const std::filesystem::path> pages, const std::filesystem::path& pdf);
+void RenderPdf(const PageList& pages, const std::filesystem::path& pdf);
 void RenderPostScript(std::span<const std::filesystem::path> pages, const std::filesystem::path& ps);
 void RenderPng(const std::filesystem::path& page, const std::filesystem::path& png, double dpi = 96);
 

@@ -33,7 +33,7 @@ class Recorder : public gen::ReportGenerator {
 
  protected:
   std::vector<std::filesystem::path> Write(const gen::PageSource&, const std::filesystem::path& file) override {
-    outputs.push_back(window_.PreviewQueue);
+    outputs.push_back(window_.PreviewQueue.Paths());
     return {file};
   }
 
@@ -116,18 +116,18 @@ TEST(OutputSelector, MarkedPagesOnlyThenAllPagesAgain) {
   Fixture f;
   f.selector.TARGETID = 3;  // PDF
   std::vector<std::string> marked{"/tmp/p1.wmf", "/tmp/p3.wmf"};
-  std::vector<std::string> all{"/tmp/p1.wmf", "/tmp/p2.wmf", "/tmp/p3.wmf"};
+  wmf::PageList all{"/tmp/p1.wmf", "/tmp/p2.wmf", "/tmp/p3.wmf"};
   f.selector.OutputPreviewPages(all, &marked, false);
   ASSERT_EQ(f.pdf.outputs.size(), 1u);
   EXPECT_EQ(f.pdf.outputs[0], (std::vector<std::filesystem::path>{"/tmp/p1.wmf", "/tmp/p3.wmf"}));
-  EXPECT_EQ(f.window.PreviewQueue, (std::vector<std::filesystem::path>{"/tmp/p1.wmf", "/tmp/p2.wmf", "/tmp/p3.wmf"}));
+  EXPECT_EQ(f.window.PreviewQueue.Paths(), (std::vector<std::filesystem::path>{"/tmp/p1.wmf", "/tmp/p2.wmf", "/tmp/p3.wmf"}));
 }
 
 TEST(OutputSelector, MarkedNamesAfterANumber) {
   Fixture f;
   f.selector.TARGETID = 2;
   f.selector.LONGINMARKEDQ = 1;
-  std::vector<std::string> all;
+  wmf::PageList all;
   std::vector<std::string> marked{std::string("\x02\0\0\0", 4) + "/tmp/p2.wmf"};
   f.selector.OutputPreviewPages(all, &marked, false);
   ASSERT_EQ(f.text.outputs.size(), 1u);
@@ -137,7 +137,8 @@ TEST(OutputSelector, MarkedNamesAfterANumber) {
 TEST(OutputSelector, EmptyMarkedListWritesNothing) {
   Fixture f;
   f.selector.TARGETID = 3;
-  std::vector<std::string> all, marked;
+  wmf::PageList all;
+  std::vector<std::string> marked;
   f.selector.OutputPreviewPages(all, &marked, false);
   EXPECT_TRUE(f.pdf.outputs.empty());
   EXPECT_EQ(f.window.PreviewQueue.size(), 3u);
@@ -147,7 +148,7 @@ TEST(OutputSelector, OnePage) {
   Fixture f;
   f.selector.TARGETID = 3;
   f.selector.PRNONEPGNUMBER = 2;
-  std::vector<std::string> all;
+  wmf::PageList all;
   f.selector.OutputPreviewPages(all, nullptr, false);
   ASSERT_EQ(f.pdf.outputs.size(), 1u);
   EXPECT_EQ(f.pdf.outputs[0], (std::vector<std::filesystem::path>{"/tmp/p2.wmf"}));
@@ -156,7 +157,7 @@ TEST(OutputSelector, OnePage) {
 
 TEST(OutputSelector, AllPagesWithoutChoiceAndNothingWithoutATarget) {
   Fixture f;
-  std::vector<std::string> all;
+  wmf::PageList all;
   f.selector.OutputPreviewPages(all, nullptr, false);  // TARGETID 0
   EXPECT_TRUE(f.pdf.outputs.empty());
   f.selector.TARGETID = 7;  // no such row

@@ -204,7 +204,7 @@ TEST_F(LabourTest, PrinterIsAsItWasAfterTheCall) {
   printer.paper = 9;
   dict::DEF.Units = "inches";  // not metric: report and printer paper become Letter during the run
   int paper_during = 0;
-  previewer::SetPrintHandler([&](const std::vector<std::filesystem::path>&, int, std::string_view) {
+  previewer::SetPrintHandler([&](const wmf::PageList&, int, std::string_view) {
     paper_during = printer.paper;
     printer.device = "Changed in the previewer";
   });

@@ -82,8 +82,7 @@ struct FakeSelector : PreviewSaveAsTarget {
   }
   void SetTargetId(std::int32_t id) override { target = id; }
   void SetOnePage(std::int32_t page) override { one = page; }
-  void OutputPreviewPages(std::vector<std::string>& pages, const std::vector<std::string>* marked,
-                          bool close) override {
+  void OutputPreviewPages(wmf::PageList& pages, const std::vector<std::string>* marked, bool close) override {
     std::string entry = "target " + std::to_string(target) + " pages " + std::to_string(pages.size());
     if (marked) entry += " marked " + std::to_string(marked->size());
     if (one) entry += " one " + std::to_string(one);
@@ -129,7 +128,7 @@ class PreviewerTest : public ::testing::Test {
     return r;
   }
   std::filesystem::path dir_;
-  std::vector<std::string> queue_;
+  wmf::PageList queue_;
   PreviewerParams params_ = LabourParams();
   PreviewerSaveAs save_as_;
   FakeSelector selector_;
@@ -156,7 +155,7 @@ TEST_F(PreviewerTest, SavesThroughTargetsByNameForAllMarkedAndOnePage) {
 
 TEST_F(PreviewerTest, PrintsAllMarkedOrOnePageWithTheGroupsCopies) {
   std::vector<std::string> printed;
-  SetPrintHandler([&](const std::vector<std::filesystem::path>& pages, int copies, std::string_view title) {
+  SetPrintHandler([&](const wmf::PageList& pages, int copies, std::string_view title) {
     std::string e = std::string(title) + " x" + std::to_string(copies) + ":";
     for (const auto& p : pages) e += " " + p.filename().string();
     printed.push_back(e);
@@ -225,7 +224,7 @@ TEST_F(PreviewerTest, PicturesReplaceAnEarlierSetInTheFolder) {
 
 // A print that cannot be made is shown and the run is not a completed one.
 TEST_F(PreviewerTest, AFailedPrintIsNotACompletedRun) {
-  SetPrintHandler([](const std::vector<std::filesystem::path>&, int, std::string_view) {
+  SetPrintHandler([](const wmf::PageList&, int, std::string_view) {
     throw std::runtime_error("printing failed: no paper");
   });
   SetPreviewActions({"print", "close"});
@@ -242,7 +241,7 @@ TEST_F(PreviewerTest, HostActionsApplyWhenTheScriptHasNone) {
 
 TEST_F(PreviewerTest, CleanupRemovesListedFilesOnly) {
   std::filesystem::create_directories(dir_ / "folder");
-  std::vector<std::string> q = queue_;
+  wmf::PageList q = queue_;
   q.push_back((dir_ / "folder").string());
   q.push_back((dir_ / "never-there.wmf").string());
   RPM_CLEANUPFILES(q);

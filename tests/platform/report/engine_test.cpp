@@ -150,6 +150,27 @@ TEST(PrintEngine, PagesHandedOverDuringTheRunStillGetThePageCount) {
   EXPECT_TRUE(Has(pages[12], "C49"));
 }
 
+// The preview queue of a long report keeps a number a page; the names it
+// gives back are the engine's, and the count reaches pages handed over early.
+TEST(PrintEngine, PagesHandedOverIntoAPageListAreTheEnginesFiles) {
+  Fixture f;
+  PrintEngine engine(f.report, f.dir.path());
+  engine.Open();
+  wmf::PageList queue;
+  for (int i = 0; i < 50; ++i) {
+    f.row.Set("", "C" + std::to_string(i), i);
+    engine.Print(2);
+    engine.HandOverPages(queue);
+  }
+  engine.Close();
+  engine.HandOverPages(queue);
+  ASSERT_EQ(queue.size(), 13u);
+  for (std::size_t i = 0; i < queue.size(); ++i) EXPECT_EQ(queue[i], engine.PageFile(static_cast<int>(i + 1)));
+  auto pages = f.Texts(queue.Paths());
+  EXPECT_TRUE(Has(pages[0], "    13"));
+  EXPECT_TRUE(Has(pages[12], "C49"));
+}
+
 TEST(PrintEngine, TakePagesWaitsForThePagesBeingWritten) {
   Fixture f;
   PrintEngine engine(f.report, f.dir.path());

@@ -82,7 +82,7 @@ TEST(Printer, ASystemPrinterThatCannotBeReachedFailsAndLeavesNoFile) {
 
 TEST(Printer, NothingToPrintIsNotASuccess) {
   Printer p;
-  EXPECT_FALSE(p.Print({}, "empty").ok);
+  EXPECT_FALSE(p.Print(wmf::PageList{}, "empty").ok);
 }
 
 }  // namespace

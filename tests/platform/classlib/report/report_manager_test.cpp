@@ -56,7 +56,7 @@ class TestWindow : public ReportManager {
     calls.push_back("AskPreview");
     // As the procedures' frame does: end the report, then look at the pages.
     if (Response == response::Completed && ReportOpen()) EndReport();
-    pages_at_preview = PreviewQueue;
+    pages_at_preview = PreviewQueue.Paths();
     return ReportManager::AskPreview();
   }
   int Kill() override {
