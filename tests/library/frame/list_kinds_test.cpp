@@ -13,6 +13,7 @@
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
 #include "platform/core/codes.h"
+#include "platform/core/strfun.h"
 #include "platform/ini/ini.h"
 #include "platform/data/view.h"
 #include "platform/ui/session.h"
@@ -105,6 +106,20 @@ TEST_F(ListKinds, RowsShowTheirTagMarkWhenFilledAgain) {
   browse_.RefreshRow(sm52);
   EXPECT_EQ(Mark(sm52), "");
   EXPECT_EQ(browse_.Row(sm52).values[code_ - 1].ToString(), "SM52");
+}
+
+// A script picks a row by its number; the browse takes the list's event and
+// the row's record is in the buffers.
+TEST_F(ListKinds, AScriptedPickLoadsTheRowsRecord) {
+  Play("window TestWindow\npick 5 3\nclose\n");
+  browse_.SetSort(1, 1);
+  const std::string third = browse_.Row(3).values[code_ - 1].ToString();
+  dict::Access::LABOUR.Clear();
+  int taken = 0;
+  while (window_.Accept()) taken += browse_.TakeEvent();
+  EXPECT_EQ(taken, 1);
+  EXPECT_EQ(browse_.Selected(), 3);
+  EXPECT_EQ(std::string(Trim(dict::LBR.Code.view())), third);
 }
 
 TEST_F(ListKinds, CheckBoxMarkSetsValueAndIcon) {
