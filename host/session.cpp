@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -16,9 +17,9 @@
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/SSEC__USER.h"
 #include "modules/dictionary/tags.h"
-#include "platform/core/strfun.h"
 #include "platform/core/cp1252.h"
 #include "platform/core/regional.h"
+#include "platform/core/strfun.h"
 #include "platform/designer/runtime.h"
 #include "platform/designer/store.h"
 #include "platform/gen/report_generator.h"
@@ -125,6 +126,9 @@ class FolderSnapshot {
 // What tolvan demo runs, in order (Session::DemoReport says what a row holds).
 const Session::DemoReport kDemoReports[] = {
     {"PrintLabour", "labour"},
+    // Company 1's estimates of March 2025, by client, picked with the calendar buttons.
+    {"PrintQuoteEnquiry", "enquiry", {}, {}, {}, {},
+     "window *\npress 11\nchoose SELECTDATE 2025-03-01\npress 13\nchoose SELECTDATE 2025-03-31\npress \"&Print\"\n"},
     {"PDFDetailedQuotes", "quote", {"@request", "0", "", "0", "0", ""}, {"QUOTES=1"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
 };
 
@@ -566,8 +570,9 @@ int Session::Run(const ReportLibrary& lib) {
 }
 
 // A row of tolvan demo as a library names one: tab-separated, the procedure
-// first, then "--stem NAME", "--current FILE=ID", "--tag SET=ID,..." and
-// "--request FIELD=VALUE;..." in any order; every other item is an argument.
+// first, then "--stem NAME", "--current FILE=ID", "--tag SET=ID,...",
+// "--request FIELD=VALUE;..." and "--script STEPS" (the steps' lines written
+// \n) in any order; every other item is an argument.
 static bool ReadDemoRow(std::string_view line, Session::DemoReport& row, std::string& error) {
   std::vector<std::string> items;
   for (std::size_t from = 0; from <= line.size();) {
@@ -584,7 +589,7 @@ static bool ReadDemoRow(std::string_view line, Session::DemoReport& row, std::st
       {"--current", &row.currents}, {"--tag", &row.tags}, {"--request", &row.requests}};
   for (std::size_t i = 1; i < items.size(); ++i) {
     const std::string& item = items[i];
-    const bool named = item == "--stem" || std::any_of(std::begin(lists), std::end(lists),
+    const bool named = item == "--stem" || item == "--script" || std::any_of(std::begin(lists), std::end(lists),
                                                       [&](const auto& l) { return l.first == item; });
     if (!named) {
       row.args.push_back(item);
@@ -596,6 +601,7 @@ static bool ReadDemoRow(std::string_view line, Session::DemoReport& row, std::st
     }
     const std::string& value = items[++i];
     if (item == "--stem") row.stem = value;
+    if (item == "--script") row.script = value;
     for (const auto& [name, list] : lists)
       if (name == item) list->push_back(value);
   }
@@ -650,7 +656,22 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
 
   const std::string name = row.procedure;
   std::error_code ec;
+  std::optional<ui::Script> script;
+  if (!row.script.empty()) {
+    std::string steps = row.script, why;
+    for (auto at = steps.find("\\n"); at != std::string::npos; at = steps.find("\\n", at)) steps.replace(at, 2, "\n");
+    script = ui::Script::Parse(steps, &why);
+    if (!script) return say("its script: " + why);
+  }
+  struct EndScript {
+    ui::Session* session;
+    bool active;
+    ~EndScript() {
+      if (active && session) session->SetScript({});
+    }
+  } end_script{ui_.get(), script.has_value()};
   const auto call = [&](int& rc) {
+    if (script && ui_) ui_->SetScript(*script);
     const Watermark mark = Mark();
     dict::GlobalResponse = 0;
     tv::lib::ProcedureCall c{args, {}};

@@ -69,7 +69,8 @@ class Session {
   // give them). A row with a stem is a report: it runs once per file output
   // and its files are named after the stem. A row without one is a procedure
   // that writes its own file (a document into the documents folder) and
-  // answers its path: it runs once and the path it wrote is shown.
+  // answers its path: it runs once and the path it wrote is shown. A row's
+  // script answers its windows, as --script does for run.
   struct DemoReport {
     std::string procedure;
     std::string stem;
@@ -77,6 +78,7 @@ class Session {
     std::vector<std::string> currents = {};  // FILE=ID
     std::vector<std::string> tags = {};      // SET=ID,...
     std::vector<std::string> requests = {};  // FIELD=VALUE;...
+    std::string script = {};                 // what the user does, for each run of the row (as --script)
   };
 
  private:

@@ -107,6 +107,25 @@ void BM_ScanRange(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanRange)->Unit(benchmark::kMillisecond);
 
+// A child view's pattern: a small range scan opened again for every parent
+// row, each reading its few rows (here the one row of an id).
+void BM_ScanReopenedPerParent(benchmark::State& state) {
+  auto& f = Shared();
+  ScanSpec spec = ScanSpec::ByKey(f.schema->keys[f.file->FindKey("IdKey")]);
+  std::int64_t scans = 0, rows = 0;
+  int id = 0;
+  for (auto _ : state) {
+    id = id % kRows + 1;
+    spec.low = spec.high = {tv::Value(id)};
+    auto scan = f.file->OpenScan(spec);
+    while (scan.Next()) ++rows;
+    ++scans;
+  }
+  if (rows != scans) state.SkipWithError("a scan did not find its row");
+  state.counters["scans/s"] = benchmark::Counter(static_cast<double>(scans), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ScanReopenedPerParent);
+
 void BM_FetchByPrimaryKey(benchmark::State& state) {
   auto& f = Shared();
   std::int64_t n = 0;

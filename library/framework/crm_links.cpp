@@ -5,6 +5,7 @@
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"
 #include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
 #include "platform/classlib/error_class.h"
 #include "platform/core/strfun.h"
 #include "platform/os/os.h"
@@ -62,39 +63,43 @@ bool LinkActivityDocument(std::int32_t activity, const std::string& path, std::s
   return true;
 }
 
-void OrderPDFCRMLink() {
+int OrderPDFCRMLink() {
   dict::Relate::ACTIVITY.Open();
   dict::Relate::CRMLINKS.Open();
   dict::Relate::SYCONF.Open();
   dict::Relate::ORDERS.Open();
-  LinkActivityDocument(dict::ORD.ActivityID, OrderDocumentPath(dict::INI.DocumentsFolder.view(), dict::ORD.Number),
-                       "OrderPDFCRMLink");
+  const int linked = LinkActivityDocument(
+      dict::ORD.ActivityID, OrderDocumentPath(dict::INI.DocumentsFolder.view(), dict::ORD.Number), "OrderPDFCRMLink");
   dict::Relate::ORDERS.Close();
   dict::Relate::SYCONF.Close();
   dict::Relate::CRMLINKS.Close();
   dict::Relate::ACTIVITY.Close();
+  return linked;
 }
 
-void QuotePDFCRMLink() {
+int QuotePDFCRMLink() {
   dict::Relate::QUOTES.Open();
   dict::Relate::ACTIVITY.Open();
   dict::Relate::CRMLINKS.Open();
   dict::Relate::SYCONF.Open();
   const std::string path =
       QuoteDocumentPath(dict::INI.DocumentsFolder.view(), dict::QTE.Number, dict::QTE.Revision.view());
-  LinkActivityDocument(dict::QTE.ActivityID, path, "QuotePDFCRMLink");
-  LinkActivityDocument(dict::QTE.ActivityID2, path, "QuotePDFCRMLink");
+  int linked = LinkActivityDocument(dict::QTE.ActivityID, path, "QuotePDFCRMLink");
+  linked += LinkActivityDocument(dict::QTE.ActivityID2, path, "QuotePDFCRMLink");
   dict::Relate::SYCONF.Close();
   dict::Relate::CRMLINKS.Close();
   dict::Relate::ACTIVITY.Close();
   dict::Relate::QUOTES.Close();
+  return linked;
 }
 
 }  // namespace tv::lib
 
 namespace {
-const tv::lib::Registration kOrderLink{"OrderPDFCRMLink", "()", 0,
-                                       [](tv::lib::ProcedureCall&) { tv::lib::OrderPDFCRMLink(); }};
-const tv::lib::Registration kQuoteLink{"QuotePDFCRMLink", "()", 0,
-                                       [](tv::lib::ProcedureCall&) { tv::lib::QuotePDFCRMLink(); }};
+const tv::lib::Registration kOrderLink{"OrderPDFCRMLink", "()", 0, [](tv::lib::ProcedureCall&) {
+                                         tv::dictionary::GlobalResponse = tv::lib::OrderPDFCRMLink() > 0 ? 1 : 2;
+                                       }};
+const tv::lib::Registration kQuoteLink{"QuotePDFCRMLink", "()", 0, [](tv::lib::ProcedureCall&) {
+                                         tv::dictionary::GlobalResponse = tv::lib::QuotePDFCRMLink() > 0 ? 1 : 2;
+                                       }};
 }  // namespace

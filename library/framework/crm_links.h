@@ -22,8 +22,9 @@ std::string QuoteDocumentPath(std::string_view documents_folder, std::int32_t nu
 bool LinkActivityDocument(std::int32_t activity, const std::string& path, std::string_view procedure);
 
 // The job in the ORDERS buffer, the estimate in the QUOTES buffer (once for
-// each of its two activities).
-void OrderPDFCRMLink();
-void QuotePDFCRMLink();
+// each of its two activities). Answer the links added; called from the host,
+// a run that added one completes (response 1), one that added none does not (2).
+int OrderPDFCRMLink();
+int QuotePDFCRMLink();
 
 }  // namespace tv::lib

@@ -58,11 +58,15 @@ void SetField(std::string_view label, const Value& v) {
   if (ref.valid()) ref.Set(v);
 }
 
+}  // namespace
+
 int ThreadNumber() {
   static std::atomic<int> next{1};
   thread_local const int number = next++;
   return number;
 }
+
+namespace {
 
 std::string Translate(std::string_view text) { return ModuleTranslator().TranslateString(text); }
 

@@ -61,6 +61,9 @@ struct DocumentKind {
   std::string_view sms_template{};
 };
 
+// The calling thread's number, as the e-mail dialog is told it (SEND:THREADNO).
+int ThreadNumber();
+
 // Every kind, and one by name ("quotations", "invoices", ...); null when unknown.
 std::span<const DocumentKind> DocumentKinds();
 const DocumentKind* FindDocumentKind(std::string_view name);

@@ -498,8 +498,28 @@ void Blank(const FieldDef& f, std::byte* p) { std::memset(p, f.type == FieldType
 
 }  // namespace
 
+// Scan statements by their text, prepared once per connection: a child view
+// opens its scans again for every parent row, and preparing costs more than
+// the few rows each such scan reads. A statement is lent to one scan at a
+// time; a file closed in between (a new generation) takes none back.
+struct ScanStatements {
+  static constexpr std::size_t kIdlePerText = 4;
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>> idle;
+  std::uint64_t generation = 0;
+  ScanStatements() = default;
+  ScanStatements(const ScanStatements&) = delete;
+  ScanStatements& operator=(const ScanStatements&) = delete;
+  ~ScanStatements() { Clear(); }
+  void Clear() {
+    for (auto& [sql, list] : idle)
+      for (auto* st : list) sqlite3_finalize(st);
+    idle.clear();
+  }
+};
+
 struct File::StmtCache {
   std::unordered_map<std::string, StmtPtr> map;
+  std::shared_ptr<ScanStatements> scans = std::make_shared<ScanStatements>();
   // Fetches by read set, key and number of bound components: a join fetches
   // once per row, so its statement is found without building its text again.
   std::unordered_map<std::uint64_t, StmtPtr> fetch;
@@ -508,6 +528,8 @@ struct File::StmtCache {
   void Clear() {
     map.clear();
     fetch.clear();
+    scans->Clear();
+    ++scans->generation;
   }
 
   // The statement for `sql`, prepared once and kept, reset for a new run;
@@ -963,14 +985,23 @@ Scan File::OpenScan(const ScanSpec& spec) {
   }
   sql += OrderBy(*schema_, order, spec.reverse);
   sqlite3_stmt* raw = nullptr;
-  int rc = sqlite3_prepare_v2(db_->handle(), sql.c_str(), -1, &raw, nullptr);
-  if (rc != SQLITE_OK) {
-    scan.status_ = Done(db_->FromSqlite(rc, schema_->file));
-    return scan;
+  auto& pool = *cache_->scans;
+  if (auto it = pool.idle.find(sql); it != pool.idle.end() && !it->second.empty()) {
+    raw = it->second.back();
+    it->second.pop_back();
+  } else {
+    int rc = sqlite3_prepare_v3(db_->handle(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    if (rc != SQLITE_OK) {
+      scan.status_ = Done(db_->FromSqlite(rc, schema_->file));
+      return scan;
+    }
   }
   BindRange(raw, order, spec);
   scan.stmt_ = raw;
   scan.read_ = spec.read;
+  scan.sql_ = std::move(sql);
+  scan.generation_ = pool.generation;
+  scan.pool_ = cache_->scans;
   return scan;
 }
 
@@ -1039,24 +1070,49 @@ Status File::DeleteRange(const ScanSpec& range) {
 }
 
 Scan::Scan(Scan&& o) noexcept
-    : file_(o.file_), stmt_(o.stmt_), read_(std::move(o.read_)), status_(std::move(o.status_)) {
+    : file_(o.file_),
+      stmt_(o.stmt_),
+      read_(std::move(o.read_)),
+      status_(std::move(o.status_)),
+      sql_(std::move(o.sql_)),
+      generation_(o.generation_),
+      pool_(std::move(o.pool_)) {
   o.stmt_ = nullptr;
   o.file_ = nullptr;
 }
 Scan& Scan::operator=(Scan&& o) noexcept {
   if (this != &o) {
-    if (stmt_) sqlite3_finalize(stmt_);
+    Release();
     file_ = o.file_;
     stmt_ = o.stmt_;
     read_ = std::move(o.read_);
     status_ = std::move(o.status_);
+    sql_ = std::move(o.sql_);
+    generation_ = o.generation_;
+    pool_ = std::move(o.pool_);
     o.stmt_ = nullptr;
     o.file_ = nullptr;
   }
   return *this;
 }
-Scan::~Scan() {
-  if (stmt_) sqlite3_finalize(stmt_);
+Scan::~Scan() { Release(); }
+
+void Scan::Release() {
+  if (!stmt_) return;
+  // Reset at once either way: a statement left mid-walk would hold its read snapshot.
+  sqlite3_reset(stmt_);
+  auto pool = pool_.lock();
+  if (pool && pool->generation == generation_) {
+    auto& idle = pool->idle[sql_];
+    if (idle.size() < ScanStatements::kIdlePerText) {
+      sqlite3_clear_bindings(stmt_);
+      idle.emplace_back(stmt_);
+      stmt_ = nullptr;
+      return;
+    }
+  }
+  sqlite3_finalize(stmt_);
+  stmt_ = nullptr;
 }
 
 bool Scan::Next() {
@@ -1069,8 +1125,7 @@ bool Scan::Next() {
   } else if (rc != SQLITE_DONE) {
     status_ = file_->database()->FromSqlite(rc, file_->schema().file);
   }
-  sqlite3_finalize(stmt_);
-  stmt_ = nullptr;
+  Release();
   return false;
 }
 

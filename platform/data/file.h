@@ -30,6 +30,8 @@ class File;
 // completed. Anything that writes the row or reads key values from the buffer
 // completes it first, so an update writes back what was stored.
 class ReadSet;
+// The prepared scan statements a file keeps between scans (file.cpp).
+struct ScanStatements;
 
 // An order of rows and an optional range. `order` empty means the primary key.
 // `low` and `high` bound the leading components of the order, inclusive and
@@ -80,10 +82,16 @@ class Scan {
 
  private:
   friend class File;
+  // Gives the statement back to the file for its next scan of the same text
+  // (or finalizes it when the file has closed since).
+  void Release();
   File* file_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   std::shared_ptr<const ReadSet> read_;
   Status status_;
+  std::string sql_;
+  std::uint64_t generation_ = 0;
+  std::weak_ptr<ScanStatements> pool_;
 };
 
 class File {

@@ -39,6 +39,14 @@ struct View::Node {
   static constexpr std::size_t kMaxFound = 4096;
 };
 
+struct View::CompiledFilter {
+  std::string text;
+  Labels allowed;
+  std::vector<const expr::BindTable*> scopes;
+  std::vector<std::uint64_t> generations;  // of the view's names, each scope and the thread's names
+  expr::Expression expression;
+};
+
 struct View::Compiled {
   std::vector<expr::Expression> filters;
   expr::Order order;
@@ -201,11 +209,17 @@ void View::SetFilter(std::string_view text, std::string_view id) {
   filters_[key] = std::string(text);
 }
 
-void View::SetFilter(std::string_view text, std::string_view id, std::vector<std::string> allowed) {
+void View::SetFilter(std::string_view text, std::string_view id, const std::vector<std::string>& allowed) {
   SetFilter(text, id);
-  if (allowed.empty() || !filters_.count(std::string(id))) return;
-  for (auto& label : allowed) label = expr::UpperName(label);
-  allowed_[std::string(id)] = std::move(allowed);
+  std::string key(id);
+  if (allowed.empty() || !filters_.count(key)) return;
+  auto& given = allowed_given_[key];
+  if (!given.second || given.first != allowed) {
+    auto upper = std::make_shared<std::vector<std::string>>(allowed);
+    for (auto& label : *upper) label = expr::UpperName(label);
+    given = {allowed, std::move(upper)};
+  }
+  allowed_[key] = given.second;
 }
 
 void View::AddScope(const expr::BindTable& table) {
@@ -263,12 +277,23 @@ bool View::Open() {
   scope.Add(fields_);
   for (const auto* t : scopes_) scope.Add(*t);
   scope.Add(expr::ThreadBindings());
+  std::vector<std::uint64_t> generations{fields_.Generation()};
+  for (const auto* t : scopes_) generations.push_back(t->Generation());
+  generations.push_back(expr::ThreadBindings().Generation());
   for (const auto& [id, text] : filters_) {
+    const auto a = allowed_.find(id);
+    const Labels allowed = a == allowed_.end() ? nullptr : a->second;
+    auto& cached = compiled_filters_[id];
+    if (cached && cached->text == text && cached->allowed == allowed && cached->scopes == scopes_ &&
+        cached->generations == generations) {
+      c->filters.push_back(cached->expression);
+      continue;
+    }
     expr::Error err;
     std::optional<expr::Expression> e;
-    if (auto a = allowed_.find(id); a != allowed_.end()) {
+    if (allowed) {
       expr::Scope limited = scope;
-      const auto& labels = a->second;
+      const auto& labels = *allowed;
       limited.Allow([&labels](std::string_view name) {
         return std::find(labels.begin(), labels.end(), name) != labels.end();
       });
@@ -279,9 +304,11 @@ bool View::Open() {
       e = expr::Expression::Compile(text, scope, &err);
     }
     if (!e) {
+      cached.reset();
       Fail("Invalid filter" + (id.empty() ? std::string() : " \"" + id + "\"") + ": " + err.Describe(), err);
       return false;
     }
+    cached.reset(new CompiledFilter{text, allowed, scopes_, generations, *e});
     c->filters.push_back(std::move(*e));
   }
   for (const auto& text : order_texts_) {

@@ -62,7 +62,7 @@ class View {
   // A filter that may name only the labels given (any case): a query a user
   // composed is held to the fields offered to them. Naming anything else
   // makes Open fail, so the view yields no rows rather than all.
-  void SetFilter(std::string_view text, std::string_view id, std::vector<std::string> allowed);
+  void SetFilter(std::string_view text, std::string_view id, const std::vector<std::string>& allowed);
   std::string GetFilter(std::string_view id = {}) const;
   void ClearFilters();
 
@@ -137,7 +137,15 @@ class View {
   int order_key_ = -1;
   std::vector<std::string> order_texts_;
   std::map<std::string, std::string> filters_;  // id -> text
-  std::map<std::string, std::vector<std::string>> allowed_;  // id -> upper-case labels it may name
+  using Labels = std::shared_ptr<const std::vector<std::string>>;
+  std::map<std::string, Labels> allowed_;  // id -> upper-case labels it may name
+  // The last list given per id and its upper-cased form: a caller that sets
+  // the same list again for every open (a child query) does not pay for it.
+  std::map<std::string, std::pair<std::vector<std::string>, Labels>> allowed_given_;
+  // Filters compiled by earlier opens, by id, reused while their text, their
+  // labels and the names they are read against stay the same.
+  struct CompiledFilter;
+  std::map<std::string, std::unique_ptr<CompiledFilter>> compiled_filters_;
   std::vector<const expr::BindTable*> scopes_;
   std::vector<Range> ranges_;
   bool narrow_ = false;

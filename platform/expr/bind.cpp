@@ -1,16 +1,24 @@
 #include "platform/expr/bind.h"
 
+#include <atomic>
+
 #include "platform/expr/text.h"
 
 namespace tv::expr {
 
 BindTable::~BindTable() { Clear(); }
 
+std::uint64_t BindTable::NextGeneration() {
+  static std::atomic<std::uint64_t> counter{0};
+  return ++counter;
+}
+
 void BindTable::Put(std::shared_ptr<Binding> b) {
   auto key = UpperName(b->Name());
   auto it = map_.find(key);
   if (it == map_.end()) {
     map_.emplace(std::move(key), std::move(b));
+    generation_ = NextGeneration();
     return;
   }
   // Retarget in place, so expressions compiled earlier follow the new target.
@@ -33,12 +41,14 @@ bool BindTable::Unbind(std::string_view name) {
   if (it == map_.end()) return false;
   it->second->alive_ = false;
   map_.erase(it);
+  generation_ = NextGeneration();
   return true;
 }
 
 void BindTable::Clear() {
   for (auto& [k, b] : map_) b->alive_ = false;
   map_.clear();
+  generation_ = NextGeneration();
 }
 
 std::shared_ptr<Binding> BindTable::Find(std::string_view name) const {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -56,10 +57,17 @@ class BindTable {
 
   std::shared_ptr<Binding> Find(std::string_view name) const;
   std::size_t Size() const { return map_.size(); }
+  // Changes whenever a name comes or goes (not when one is retargeted): an
+  // expression compiled against the table stays good while it is the same.
+  std::uint64_t Generation() const { return generation_; }
 
  private:
   void Put(std::shared_ptr<Binding> b);
   std::unordered_map<std::string, std::shared_ptr<Binding>> map_;  // key: upper-case name
+  // Drawn from one counter of the process: no two tables, nor two states of
+  // one table, share a generation.
+  static std::uint64_t NextGeneration();
+  std::uint64_t generation_ = NextGeneration();
 };
 
 // The thread's own table, as the runtime keeps one per thread.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -199,6 +200,17 @@ TEST_F(LabourThroughHost, DemoWritesEveryOutputAndSaysWhere) {
     EXPECT_TRUE(fs::exists(reports / name)) << name;
     EXPECT_TRUE(Has(r.out, (reports / name).string())) << r.out;
   }
+  // The estimate enquiry's row answers its window with its own script.
+  for (const char* name : {"enquiry.pdf", "enquiry.html", "enquiry.txt"}) {
+    EXPECT_TRUE(fs::exists(reports / name)) << name;
+    EXPECT_TRUE(Has(r.out, (reports / name).string())) << r.out;
+  }
+  EXPECT_TRUE(Has(r.out, "PrintQuoteEnquiry xlsx  " + reports.string())) << r.out;
+  EXPECT_FALSE(Has(r.out, "not completed")) << r.out;
+  std::ifstream text(reports / "enquiry.txt");
+  const std::string listed((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(Has(listed, "Acme Widgets Ltd")) << listed;
+  EXPECT_TRUE(Has(listed, "Records:")) << listed;
 }
 
 TEST_F(LabourThroughHost, UnknownUserOrTargetIsRefused) {

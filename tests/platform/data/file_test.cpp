@@ -232,6 +232,54 @@ TEST_F(FileTest, ScansRangesOnLeadingComponents) {
   EXPECT_EQ(ScanIds(byCode), (std::vector<int>{2, 3}));
 }
 
+// A scan's statement is kept for the next scan of the same text: a scan
+// opened while another of that text runs gets its own, a scan left mid-walk
+// starts the next one from the first row, new ranges bind afresh, and a file
+// closed and opened again (or gone) takes nothing back from an older scan.
+TEST_F(FileTest, ScanStatementsAreReusedWithoutSharingAWalk) {
+  auto& p = *part_;
+  p.Add(1, "A", 1, "5");
+  p.Add(2, "B", 2, "1");
+  p.Add(3, "C", 1, "9");
+  p.Add(4, "D", 2, "7");
+  ScanSpec spec = ScanSpec::ByKey(schema_->keys[schema_->FindKey("GrpPriceKey")]);
+  spec.low = spec.high = {Value(2)};
+  auto ids = [&](Scan& scan) {
+    std::vector<int> out;
+    while (scan.Next()) out.push_back(static_cast<int>(p.Get("Id").ToLong()));
+    return out;
+  };
+  for (int round = 0; round < 3; ++round) {
+    auto outer = p.file.OpenScan(spec);
+    ASSERT_TRUE(outer.Next());
+    EXPECT_EQ(p.Get("Id").ToLong(), 4);
+    {
+      auto inner = p.file.OpenScan(spec);  // the same text while the first runs
+      EXPECT_EQ(ids(inner), (std::vector<int>{4, 2}));
+    }
+    EXPECT_EQ(ids(outer), (std::vector<int>{2}));
+    // Left after one row: the next scan starts from the first again.
+    auto left = p.file.OpenScan(spec);
+    ASSERT_TRUE(left.Next());
+  }
+  spec.low = spec.high = {Value(1)};
+  EXPECT_EQ(ScanIds(spec), (std::vector<int>{3, 1}));
+  // A scan that outlives a reopening, and one that outlives its file.
+  auto old = p.file.OpenScan(spec);
+  ASSERT_TRUE(old.Next());
+  p.file.Close();
+  ASSERT_TRUE(p.file.Open(db_).ok());
+  old = Scan{};
+  EXPECT_EQ(ScanIds(spec), (std::vector<int>{3, 1}));
+  auto orphan = std::make_unique<Part>(schema_);
+  ASSERT_TRUE(orphan->file.Open(db_).ok());
+  auto survivor = orphan->file.OpenScan(spec);
+  orphan.reset();
+  survivor = Scan{};
+  p.Add(5, "E", 1, "1");  // the database is not held by a lost statement
+  EXPECT_EQ(ScanIds(spec), (std::vector<int>{3, 1, 5}));
+}
+
 TEST_F(FileTest, SortTermsOrderBeforeTheKeyAndLeaveTheRangeOnIt) {
   auto& p = *part_;
   p.Add(1, "beta", 1, "5");

@@ -393,6 +393,53 @@ TEST_F(ViewTest, BoundNamesAreReadAsRowsAreRead) {
   EXPECT_EQ(Walk(v).size(), 1u);  // the error, never every row
 }
 
+// A filter compiled once serves the next opens while its text, its labels
+// and the names around it stay; any change compiles it again.
+TEST_F(ViewTest, FiltersCompiledOnceFollowEveryChange) {
+  View v(*d.quotes);
+  const std::vector<std::string> offered{"qte:status", "QTE:Number"};
+  for (int round = 0; round < 3; ++round) {
+    v.ClearFilters();
+    v.SetFilter("QTE:Status = 'Won'", "6 Query", offered);
+    EXPECT_EQ(Walk(v), (Ids{"1", "3", "5"}));
+  }
+  v.SetFilter("QTE:Status = 'Lost'", "6 Query", offered);
+  EXPECT_EQ(Walk(v), (Ids{"2"}));
+  // Other labels: the same text now names one not offered.
+  v.SetFilter("QTE:Status = 'Lost'", "6 Query", {"QTE:Number"});
+  EXPECT_EQ(Walk(v).front().rfind("error: ", 0), 0u);
+  v.SetFilter("QTE:Status = 'Lost'", "6 Query", offered);
+  EXPECT_EQ(Walk(v), (Ids{"2"}));
+
+  // A name bound after the first open, and one gone since.
+  v.ClearFilters();
+  v.SetFilter("QTE:Number > LOC:Limit");
+  EXPECT_EQ(Walk(v).front().rfind("error: ", 0), 0u);
+  std::int32_t limit = 50;
+  expr::BIND("LOC:Limit", FieldRef{&limit, Kind::Long, 0, 0, 4});
+  EXPECT_EQ(Walk(v), (Ids{"1", "4"}));
+  EXPECT_EQ(Walk(v), (Ids{"1", "4"}));
+  expr::UNBIND("LOC:Limit");
+  EXPECT_EQ(Walk(v).front().rfind("error: ", 0), 0u);
+
+  // A parent's names: the same table with a name added, then another table.
+  expr::BindTable parent, other;
+  std::int32_t number = 10, other_number = 60;
+  parent.Bind("PAR:Number", FieldRef{&number, Kind::Long, 0, 0, 4});
+  other.Bind("PAR:Number", FieldRef{&other_number, Kind::Long, 0, 0, 4});
+  v.ClearFilters();
+  v.AddScope(parent);
+  v.SetFilter("QTE:Number > PAR:Number");
+  EXPECT_EQ(Walk(v), (Ids{"1", "2", "4"}));
+  number = 50;  // read as the rows are read
+  EXPECT_EQ(Walk(v), (Ids{"1", "4"}));
+  parent.Unbind("PAR:Number");
+  EXPECT_EQ(Walk(v).front().rfind("error: ", 0), 0u);
+  v.ClearScopes();
+  v.AddScope(other);
+  EXPECT_EQ(Walk(v), (Ids{"1"}));
+}
+
 TEST_F(ViewTest, CountsThePrimaryFileForProgress) {
   View v(*d.quotes);
   v.SetFilter("QTE:Status = 'Won'");

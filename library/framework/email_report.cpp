@@ -1,0 +1,71 @@
+#include "library/framework/email_report.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "library/framework/exports.h"
+#include "library/framework/lifecycle.h"
+#include "library/output/document_mail.h"
+#include "platform/classlib/error_class.h"
+#include "platform/ui/session.h"
+
+namespace tv::lib {
+
+namespace dict = tv::dictionary;
+
+namespace {
+
+constexpr std::string_view kProcedure = "EmailReport";
+constexpr std::size_t kAttachmentMax = sizeof(dict::EMAILPARAMTYPE::ATTACHMENTNAME) - 1;  // 512
+
+void Say(const std::string& text) {
+  if (ErrorClass* errors = LibraryErrors()) errors->Throw(level::Notify, std::string(kProcedure) + ": " + text);
+}
+
+// The procedure's own groups, one pair per thread (the parameter group is
+// 219,319 bytes: never on a stack).
+struct Groups {
+  dict::EMAILPARAMTYPE send{};
+  dict::EMAILBUFFERTYPE buffer{};
+};
+thread_local std::unique_ptr<Groups> groups;
+
+// Both groups cleared: zero numbers, empty texts.
+Groups& FreshGroups() {
+  groups = std::make_unique<Groups>();
+  return *groups;
+}
+
+}  // namespace
+
+bool EmailReport(std::string_view file, EmailReportCall* seen) {
+  const std::string path(file);
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+    Say("no report to e-mail: " + path);
+    return false;
+  }
+  if (path.size() > kAttachmentMax) {
+    Say("the report's path is too long to attach: " + path);
+    return false;
+  }
+  if (ui::Message("Would you like to email this report as an attachment?", "Email report?", ui::icon::Exclamation,
+                  ui::button::Yes | ui::button::No, ui::button::No) != ui::button::Yes)
+    return false;
+  Groups& g = FreshGroups();
+  g.send.DIALOG = 1;
+  g.send.NOTIFY = 0;
+  g.send.ATTACHMENTNAME = path;
+  g.send.THREADNO = ThreadNumber();
+  auto outcome = dict::EMAILDIALOG(g.send, g.buffer);
+  if (seen != nullptr) *seen = {&g.send, &g.buffer, std::move(outcome)};
+  return true;
+}
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kRegistration{"EmailReport", "(STRING)", 1,
+                                          [](tv::lib::ProcedureCall& call) { tv::lib::EmailReport(call.args[0]); }};
+}  // namespace

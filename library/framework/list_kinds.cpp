@@ -1,0 +1,101 @@
+#include "library/framework/list_kinds.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "modules/dictionary/tags.h"
+#include "platform/core/strfun.h"
+#include "platform/expr/quote.h"
+#include "platform/ui/codes.h"
+#include "platform/ui/window.h"
+
+namespace tv::lib {
+
+namespace dict = tv::dictionary;
+
+void ListBrowse::SetTagMark(std::int32_t tag_set, TagMark form, int column) {
+  tag_set_ = tag_set;
+  form_ = form;
+  mark_column_ = column;
+}
+
+void ListBrowse::SetQueueRecord() {
+  const int needed = form_ == TagMark::CheckBox ? mark_column_ + 1 : mark_column_;
+  if (form_ != TagMark::None && mark_column_ >= 1 && needed <= Columns()) {
+    const bool tagged = dict::GetTag_PtrM(tag_set_, QueueId()) != 0;
+    if (form_ == TagMark::CheckBox) {
+      QueueValue(mark_column_) = Value(static_cast<std::int32_t>(tagged));
+      QueueValue(mark_column_ + 1) = Value(static_cast<std::int32_t>(tagged));
+    } else {
+      QueueValue(mark_column_) = Value(tagged ? "*" : "");
+    }
+  }
+  BrowseClass::SetQueueRecord();
+}
+
+std::uint8_t ListBrowse::SetSort(std::uint8_t order, std::uint8_t force) {
+  const std::uint8_t result = BrowseClass::SetSort(order, force);
+  if (order != last_order) {
+    if (Formats != nullptr) Formats->SelectFormat(kSortOrderFormat, 2);
+    last_order = order;
+  }
+  return result;
+}
+
+void ListBrowse::TakeNewSelection() {
+  bool added = false;
+  int first = 0, count = 0;
+  if (offers_formats && Formats != nullptr && ui::Keycode() == ui::key::Popup) {
+    std::string text = Formats->TakeFormatMenu(1024);
+    if (!text.empty()) {
+      if (Popup().GetItems() > 0) text = "-|" + text;
+      const int before = Popup().GetItems();
+      Popup().AddMenu(text);
+      count = Popup().GetItems() - before;
+      first = before + 1;
+      // The separator takes a number of its own: the manager's entries follow it.
+      const int own_first = before > 0 ? first + 1 : first;
+      Formats->SetMenuRange(own_first, first + count - 1);
+      added = true;
+    }
+  }
+  BrowseClass::TakeNewSelection();
+  if (added) {
+    const int choice = Popup().GetLastNumberSelection();
+    for (int i = 0; i < count; ++i) Popup().DeleteMenu(first);
+    Formats->TakeMenuChoice(choice);
+  }
+}
+
+void ListDrop::ApplyFilter() {
+  std::string filter;
+  const std::string category(Trim(category_.valid() ? category_.Get().ToString() : std::string()));
+  std::string upper = category;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  if (upper == "MATERIAL") {
+    const std::string parent(Clip(parent_.valid() ? parent_.Get().ToString() : std::string()));
+    // The chosen value goes in as a quoted literal: a quote in it stays text.
+    if (parent != "All") filter = "LST:ParentValue = " + expr::Literal(Value(parent));
+  }
+  SetFilter(filter, kParentFilterId);
+  FileDropClass::ApplyFilter();
+}
+
+void ListDrop::Reset(std::uint8_t force) {
+  FileDropClass::Reset(force);
+  if (refresh_) refresh_();
+}
+
+void ListSortHeader::SetSortOrder(std::string_view order_text) {
+  auto* browse = Browse();
+  if (browse == nullptr) return;
+  if (!order_text.empty()) {
+    browse->SetOrderText(order_text);
+    browse->SetLocatorFromSort();
+  } else {
+    browse->RestoreSort();
+    browse->ResetSort(1);
+  }
+}
+
+}  // namespace tv::lib
