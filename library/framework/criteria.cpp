@@ -136,6 +136,7 @@ void ReportFrame::CriteriaInit() {
   if (c.start_button) w.SetProp(c.start_button, ui::prop::Text, Value(c.start_caption));
   paused_ = 1;
   w.Display();
+  CriteriaReady();
 }
 
 void ReportFrame::CriteriaAsk() {

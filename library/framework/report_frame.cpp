@@ -487,6 +487,7 @@ void ReportFrame::TakeNoRecordsStep() {
   // An empty run is reported by Kill, not here; a criteria window leaves it
   // to the report manager, which ends the run cancelled.
   if (spec_.criteria) window_.classlib::ReportManager::TakeNoRecords();
+  NoRecords();
 }
 
 void ReportWindow::Open(ui::Window& window) {
@@ -501,7 +502,7 @@ int ReportWindow::TakeAccepted() {
 
 int ReportWindow::TakeCloseEvent() {
   int level = classlib::ReportManager::TakeCloseEvent();
-  if (f_.spec_.criteria) f_.SaveCriteria();
+  if (f_.spec_.criteria && f_.KeepsCriteria()) f_.SaveCriteria();
   f_.CloseEventOwn();
   return level;
 }
@@ -535,6 +536,9 @@ int ReportFrame::AskPreviewFrame() {
       // What the run wrote is not on disk: it did not complete.
       w.Response = classlib::response::Cancelled;
       w.FreePages();
+    } else if (std::vector<std::string> pages(w.PreviewQueue.begin(), w.PreviewQueue.end()); TakePages(pages)) {
+      previewer::RPM_CLEANUPFILES(pages);
+      w.PreviewQueue.clear();
     } else if (!SetPreviewerFlags(params_, spec_.previewer)) {
       auto& printer = report::Printer::Default();
       if (printer.copies > static_cast<std::int16_t>(params_.LSICOPIES))

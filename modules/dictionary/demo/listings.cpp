@@ -1,12 +1,66 @@
-// Demo rows for the master-data listings and enquiries.
+// Demo rows for the master-data listings and enquiries: April 2025, ids
+// from 13001. Company 2's rows are coded "RS..." and described "RIVERSIDE
+// ONLY", so that a listing of company 1 that shows one has leaked it.
 #include "modules/dictionary/demo/demo_writer.h"
 
 namespace tv::dictionary::demo {
 
-bool FillListings(Writer& w, const std::filesystem::path& folder) {
-  (void)w;
-  (void)folder;
+namespace {
+
+bool Jobs(Writer& w) {
+  struct Job {
+    int id, number, client, company;
+    const char* code;
+    const char* name;
+    const char* title;
+    const char* status;
+    const char* price;
+    const char* approved;
+    int invoice_reqd;
+    int day;
+    const char* rep;
+    const char* owner;
+    int dept;
+    const char* jobtype;
+    int jobtypeid;
+  };
+  // Every status and one that is none of the five; a price of 0 that
+  // shows the approved price, and a job that needs no invoice.
+  const Job jobs[] = {
+      {13001, 998, 1, 1, "ACME", "Acme Widgets Ltd", "Spring catalogue", "Active", "420.00", "420.00", 1, 1, "JSR",
+       "OPR", 3, "BROCHURE", 2},
+      {13002, 999, 1, 1, "ACME", "Acme Widgets Ltd", "Trade show brochure", "Held", "1890.00", "1890.00", 1, 3,
+       "JSR", "EST", 3, "BROCHURE", 2},
+      {13003, 1000, 3, 1, "CAFE", "Caf\xE9 Lumi\xE8re", "Menu cards, laminated", "Complete", "145.00", "145.00", 1,
+       8, "JSR", "OPR", 5, "LEAFLET", 1},
+      {13004, 1001, 3, 1, "CAFE", "Caf\xE9 Lumi\xE8re", "Loyalty cards", "Invoiced", "0.00", "250.00", 1, 15, "JSR",
+       "OPR", 4, "STATIONERY", 3},
+      {13005, 1002, 4, 1, "DUNE", "Dune Surf Co", "Surf school flyers", "Dead", "500.00", "500.00", 0, 22, "JSR",
+       "EST", 4, "LEAFLET", 1},
+      {13006, 1003, 2, 2, "BLUE", "Bluebell Florists", "RIVERSIDE ONLY wedding orders", "Active", "999.99", "999.99",
+       1, 10, "RPR", "ROP", 4, "STATIONERY", 3},
+      {13007, 1004, 4, 1, "DUNE", "Dune Surf Co", "Summer posters", "On hold", "75.50", "75.50", 1, 30, "JSR", "OPR",
+       0, "LEAFLET", 1},
+  };
+  for (const auto& j : jobs)
+    if (!w.Row("ORDERS",
+               {{"OrderID", j.id}, {"Number", j.number}, {"ClientID", j.client}, {"CompanyNo", j.company},
+                {"Code", j.code}, {"Name", j.name}, {"Title", j.title}, {"Status", j.status},
+                {"SellingPrice", Dec(j.price)}, {"ApprovedPrice", Dec(j.approved)}, {"InvoiceReqd", j.invoice_reqd},
+                {"DateIn", Day(2025, 4, j.day)}, {"Required", Day(2025, 5, j.day < 28 ? j.day : 28)},
+                {"Rep", j.rep}, {"Owner", j.owner}, {"DeptID", j.dept}, {"JobType", j.jobtype},
+                {"JobTypeID", j.jobtypeid}, {"OrderNo", j.company == 2 ? "RS-PO-7" : "PO-" + std::to_string(j.number)},
+                {"Quantity", "1,000"}, {"TaxCode", "S"}, {"Contact", "Sam Buyer"}, {"ContactID", j.client},
+                {"Priority", "Normal"}}))
+      return false;
   return true;
+}
+
+}  // namespace
+
+bool FillListings(Writer& w, const std::filesystem::path& folder) {
+  (void)folder;
+  return Jobs(w);
 }
 
 }  // namespace tv::dictionary::demo
