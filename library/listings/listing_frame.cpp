@@ -99,8 +99,10 @@ std::optional<std::string> UnattendedPath(const OutputRequest& group, const Unat
   const std::string root(Clip(documents));
   const std::string given(group.FILENAME.clipped());
   if (given.empty()) {
+    // No colon in a file name: the time is written hh-mm.
     const std::string name = profile.stem + std::string(Trim(Format(Value(std::int64_t{today}), "@D10-"))) + "_" +
-                             std::string(Trim(Format(Value(std::int64_t{clock}), "@T7-"))) + ".pdf";
+                             ReplaceAll(std::string(Trim(Format(Value(std::int64_t{clock}), "@T7-"))), ":", "-") +
+                             ".pdf";
     return os::JoinPath(os::JoinPath(root, profile.folder), name);
   }
   // A caller names a file of the documents folder, never one elsewhere.
