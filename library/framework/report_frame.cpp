@@ -638,6 +638,7 @@ void RecordProcess::ApplyFilter() {
       view->ReadWholeRecords();
   }
   if (f_.spec_.criteria) f_.CriteriaApplyFilter();
+  f_.ApplyOwnFilters();
   if (!f_.spec_.company_prefix.empty())
     SetFilter(CompanyFilter(f_.spec_.company_prefix, dict::SY.MultiSite, dict::GLO::NONTHREADED.CompanyNo),
               filter_id::k1CompanyNoFilter);

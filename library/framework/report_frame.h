@@ -219,6 +219,8 @@ class ReportFrame {
   virtual void NoRecords() {}
   // Whether closing the window keeps the criteria in the local INI file.
   virtual bool KeepsCriteria() const { return true; }
+  // The procedure's own filters, set each time the record process applies them.
+  virtual void ApplyOwnFilters() {}
 
   // --- the criteria window's variables ---
   // A window variable by label ("LOC:Client"); bound to the window, to the

@@ -63,6 +63,33 @@ Decimal GroupRun::RateOf(const GroupTotals& t, std::size_t part, std::size_t who
 }
 
 // ---------------------------------------------------------------------------
+// Designed lists
+
+FrameSpec DesignedList(std::string procedure, std::string type_name, std::string primary_file,
+                       std::string company_prefix, std::vector<std::string> catalogue_files) {
+  FrameSpec s;
+  s.procedure = procedure;
+  s.type_name = std::move(type_name);
+  s.way = DesignWay::Pick;
+  s.bands = ShellBands{4, 1, 3, {2}};
+  s.detail_band = 2;
+  s.primary_file = std::move(primary_file);
+  s.company_prefix = std::move(company_prefix);
+  s.estimate = 500;
+  s.sort_key = "CodeKey";
+  s.previewer.procedure = procedure;
+  s.previewer.page_text = "PageNumber##";
+  s.previewer.connector_text = "";
+  s.previewer.restore_help = "TOLVAN.HLP";
+  s.previewer.options = {16, 0, 1, 128, 128, 114};
+  s.printer_memory = true;
+  s.output.pdf_subject = procedure;
+  s.catalogue_fields = {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SY:CompanyLogo", "SUser_:Signature"};
+  s.catalogue_files = std::move(catalogue_files);
+  return s;
+}
+
+// ---------------------------------------------------------------------------
 // The unattended profile
 
 Value RequestValue(const OutputRequest& group, std::string_view field) {
@@ -123,7 +150,7 @@ std::optional<std::string> UnattendedPath(const OutputRequest& group, const Unat
 // ListingFrame
 
 ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
-    : ReportFrame(std::move(spec.frame)), profile_(std::move(spec.unattended)) {
+    : ReportFrame(std::move(spec.frame)), filters_(std::move(spec.filters)), profile_(std::move(spec.unattended)) {
   if (auto group = RequestFromBytes(request)) request_ = *group;
   unattended_ = profile_.has_value() && request_.AUTOMATED == 1;
 }
@@ -207,6 +234,20 @@ bool ListingFrame::TakePages(const std::vector<std::string>& pages) {
   dict::GlobalResponse = classlib::response::Completed;
   window_.Response = classlib::response::Completed;
   return true;
+}
+
+bool FilterApplies(const ListingFilter& filter, std::string_view value) {
+  const std::string_view v = Clip(value);
+  if (!filter.when.empty()) return v == filter.when;
+  return !v.empty() && v != filter.unless;
+}
+
+void ListingFrame::ApplyOwnFilters() {
+  for (const auto& f : filters_) {
+    const FieldRef ref = Local(f.use);
+    const bool set = ref.valid() && FilterApplies(f, ref.Get().ToString());
+    process_.SetFilter(set ? f.text : std::string(), f.id);
+  }
 }
 
 void ListingFrame::NoRecords() {

@@ -74,10 +74,34 @@ struct UnattendedProfile {
   std::string job_type_field;  // "JOBTYPE_FILTER"
 };
 
+// A filter of the procedure's own, under its id. Its text names fields and
+// window variables only, never a value, so nothing typed or passed can
+// change what it means. It is set when its variable holds a value (other
+// than `unless`), or, with `when` given, exactly when it holds that value;
+// otherwise the id is cleared.
+struct ListingFilter {
+  std::string id;      // "2 CategoryFilter"
+  std::string text;    // "MTL:Category = LOC:Category"
+  std::string use;     // "LOC:Category"
+  std::string unless;  // "Both": this value sets no filter
+  std::string when;    // "1": only this value sets the filter
+};
+
+// Whether a filter is set for the variable's value (trailing blanks ignored).
+bool FilterApplies(const ListingFilter& filter, std::string_view value);
+
 struct ListingSpec {
   FrameSpec frame;
+  std::vector<ListingFilter> filters;
   std::optional<UnattendedProfile> unattended;
 };
+
+// What every designed master-data list shares: a user design of its report
+// type, the standard shells, its own name in the previewer and the INI file,
+// printer memory, the global block and the configuration, current user
+// (and currency) blocks of its catalogue around its own file.
+FrameSpec DesignedList(std::string procedure, std::string type_name, std::string primary_file,
+                       std::string company_prefix, std::vector<std::string> catalogue_files);
 
 // The value of an output-request field (texts clipped, dates as day numbers).
 Value RequestValue(const OutputRequest& group, std::string_view field);
@@ -110,8 +134,10 @@ class ListingFrame : public ReportFrame {
   bool TakePages(const std::vector<std::string>& pages) override;
   void NoRecords() override;
   bool KeepsCriteria() const override { return !unattended_; }
+  void ApplyOwnFilters() override;
 
  private:
+  std::vector<ListingFilter> filters_;
   std::optional<UnattendedProfile> profile_;
   OutputRequest request_{};
   bool unattended_ = false;

@@ -56,11 +56,76 @@ bool Jobs(Writer& w) {
   return true;
 }
 
+// Cost centres, machines and materials of company 1, shared ones
+// (company 0) and company 2's "RS" rows.
+bool MasterFiles(Writer& w) {
+  struct Centre {
+    int id, company;
+    const char* code;
+    const char* description;
+    const char* type;
+    const char* budget;
+  };
+  const Centre centres[] = {{13001, 1, "PRESS", "Press room", "P", "160.00"},
+                            {13002, 0, "FINISH", "Finishing room", "F", "80.00"},
+                            {13003, 2, "RSPRESS", "RIVERSIDE ONLY press", "P", "99.00"}};
+  for (const auto& c : centres)
+    if (!w.Row("CENTRE", {{"CentreID", c.id}, {"CompanyNo", c.company}, {"Code", c.code},
+                          {"Description", c.description}, {"Type", c.type}, {"Nominal", "4000"},
+                          {"Budget", Dec(c.budget)}, {"RunQuantity", Dec("1000.00")},
+                          {"Barcode", std::string("C") + c.code}}))
+      return false;
+
+  struct Machine {
+    int id, company;
+    const char* code;
+    const char* description;
+    const char* type;
+    int colours;
+    const char* rate;
+  };
+  const Machine machines[] = {{13001, 1, "SM52", "Two-colour litho", "Litho", 2, "65.0000"},
+                              {13002, 0, "GUIL", "Guillotine", "Finish", 0, "38.0000"},
+                              {13003, 1, "DIGI", "Digital press", "Digital", 4, "55.0000"},
+                              {13004, 2, "RSWIDE", "RIVERSIDE ONLY wide format", "Digital", 4, "48.0000"}};
+  for (const auto& m : machines)
+    if (!w.Row("MACHINE", {{"MachineID", m.id}, {"CompanyNo", m.company}, {"Code", m.code},
+                           {"Description", m.description}, {"PrintType", m.type}, {"MaxColours", m.colours},
+                           {"RateType", "Hourly"}, {"Rate1", Dec(m.rate)}}))
+      return false;
+
+  struct Material {
+    int id, company;
+    const char* code;
+    const char* description;
+    const char* stock_type;
+    const char* category;
+    const char* type;
+    int stock;
+    int dept;
+  };
+  const Material materials[] = {
+      {13001, 1, "SILK170", "Silk 170gsm SRA2", "Material", "Paper", "Sheet", 1, 3},
+      {13002, 1, "FSC300", "FSC board 300gsm", "Material", "Board", "Sheet", 1, 3},
+      {13003, 1, "VINYL", "Self-adhesive vinyl (non-stock)", "Material", "Media", "Roll", 0, 4},
+      {13004, 1, "BOXA4", "Archive box A4", "Product", "Packaging", "Each", 1, 6},
+      {13005, 0, "INKK", "Process black ink", "Material", "Ink", "Kilo", 1, 3},
+      {13006, 2, "RSSILK", "RIVERSIDE ONLY silk", "Material", "Paper", "Sheet", 1, 3},
+  };
+  for (const auto& m : materials)
+    if (!w.Row("MATERIAL", {{"MaterialID", m.id}, {"CompanyNo", m.company}, {"Code", m.code},
+                            {"Description", m.description}, {"StockType", m.stock_type}, {"Category", m.category},
+                            {"Type", m.type}, {"Stock", m.stock}, {"DeptID", m.dept}, {"Supplier", "PAPERCO"},
+                            {"Depth", Dec("450.0")}, {"Width", Dec("640.0")}, {"Weight", Dec("170.0")}}))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 bool FillListings(Writer& w, const std::filesystem::path& folder) {
   (void)folder;
-  return Jobs(w);
+  return Jobs(w) && MasterFiles(w);
 }
 
 }  // namespace tv::dictionary::demo
