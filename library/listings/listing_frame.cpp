@@ -94,7 +94,7 @@ FrameSpec DesignedList(std::string procedure, std::string type_name, std::string
 
 Value RequestValue(const OutputRequest& group, std::string_view field) {
   const RequestField* f = FindRequestField(field);
-  if (f == nullptr) return Value();
+  if (f == nullptr) return Value(std::string());
   const char* at = reinterpret_cast<const char*>(&group) + f->offset;
   switch (f->type) {
     case RequestFieldType::String:
@@ -117,7 +117,7 @@ Value RequestValue(const OutputRequest& group, std::string_view field) {
       return Value(v);
     }
   }
-  return Value();
+  return Value(std::string());
 }
 
 std::optional<std::string> UnattendedPath(const OutputRequest& group, const UnattendedProfile& profile,
@@ -142,7 +142,7 @@ std::optional<std::string> UnattendedPath(const OutputRequest& group, const Unat
   file = fs::weakly_canonical(file, ec);
   if (ec) return std::nullopt;
   const auto rel = file.lexically_relative(base);
-  if (rel.empty() || rel.native().starts_with("..") || !file.has_filename()) return std::nullopt;
+  if (rel.empty() || rel == "." || rel.native().starts_with("..") || !file.has_filename()) return std::nullopt;
   return file.string();
 }
 

@@ -51,6 +51,12 @@ std::vector<std::string> Words(std::string_view s) {
   return out;
 }
 
+// Whether the code field took the answer whole: "1000x" is no job number and
+// a code longer than its field is no code of the file.
+bool Holds(const FieldRef& code, std::string_view answer) {
+  return EqualsNoCase(Trim(code.Get().ToString()), Trim(answer));
+}
+
 }  // namespace
 
 std::span<const SelectList> SelectLists() { return kLists; }
@@ -96,7 +102,7 @@ int RunSelectList(std::string_view picker, std::string_view variant) {
   if (!tags) {
     fm->Clear();
     code.Set(Value(answer));
-    if (fm->TryFetch(key) != 0) {
+    if (!Holds(code, answer) || fm->TryFetch(key) != 0) {
       std::copy(saved.begin(), saved.end(), file.buffer().begin());
       return GlobalResponse;
     }
@@ -109,7 +115,7 @@ int RunSelectList(std::string_view picker, std::string_view variant) {
   for (const auto& w : Words(answer)) {
     fm->Clear();
     code.Set(Value(w));
-    if (!id.valid() || fm->TryFetch(key) != 0) {
+    if (!id.valid() || !Holds(code, w) || fm->TryFetch(key) != 0) {
       std::copy(saved.begin(), saved.end(), file.buffer().begin());
       ui::Session::Current().Note(std::string(list->picker) + ": no " + w);
       return GlobalResponse;

@@ -121,11 +121,36 @@ bool MasterFiles(Writer& w) {
   return true;
 }
 
+// Suppliers with an office each, a contact and a rep; their last purchase
+// orders fall in January 2025 and January 2026.
+bool Suppliers(Writer& w) {
+  struct Supplier {
+    int id, company;
+    const char* code;
+    const char* name;
+    const char* town;
+    int year;
+  };
+  const Supplier suppliers[] = {{13001, 1, "PAPERCO", "Paper Company Ltd", "Northgate", 2025},
+                                {13002, 0, "INKWORKS", "Ink Works", "Millbrook", 2026},
+                                {13003, 2, "RSPAPER", "RIVERSIDE ONLY paper", "Riverside", 2026}};
+  for (const auto& s : suppliers) {
+    const std::string office = std::string(s.code).substr(0, 6) + "HQ";
+    if (!w.Row("SUPPLIER", {{"SupplierID", s.id}, {"OfficeID", s.id}, {"CompanyNo", s.company}, {"Code", s.code},
+                            {"Name", s.name}, {"Town", s.town}, {"Office", office}, {"Contact", "Pat Seller"},
+                            {"Rep", "JSR"}, {"LastPOrderDate", Day(s.year, 1, 15)}}) ||
+        !w.Row("OFFICE", {{"OfficeID", s.id}, {"SupplierID", s.id}, {"Office", office}, {"Name", s.name},
+                          {"Town", s.town}}))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool FillListings(Writer& w, const std::filesystem::path& folder) {
   (void)folder;
-  return Jobs(w) && MasterFiles(w);
+  return Jobs(w) && MasterFiles(w) && Suppliers(w);
 }
 
 }  // namespace tv::dictionary::demo
