@@ -131,10 +131,12 @@ void ReportFrame::CriteriaInit() {
     w.Enable(c.summary_box, subtotals);
   }
   // Paused until the start button is pressed.
-  paused_timer_ = w.Timer();
-  w.SetTimer(0);
-  if (c.start_button) w.SetProp(c.start_button, ui::prop::Text, Value(c.start_caption));
-  paused_ = 1;
+  if (c.starts_paused) {
+    paused_timer_ = w.Timer();
+    w.SetTimer(0);
+    if (c.start_button) w.SetProp(c.start_button, ui::prop::Text, Value(c.start_caption));
+    paused_ = 1;
+  }
   w.Display();
   CriteriaReady();
 }

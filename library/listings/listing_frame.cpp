@@ -201,7 +201,7 @@ void ListingFrame::CriteriaReady() {
     }
   }
   w.Display();
-  window_.Post(ui::event::Accepted, c.start_button);
+  if (c.starts_paused && c.start_button) window_.Post(ui::event::Accepted, c.start_button);
 }
 
 bool ListingFrame::TakePages(const std::vector<std::string>& pages) {

@@ -146,11 +146,54 @@ bool Suppliers(Writer& w) {
   return true;
 }
 
+// Sales invoices of April 2025: three lines and one (one line not for
+// export), and company 2's.
+bool Invoices(Writer& w) {
+  struct Invoice {
+    int id, company, client, order, job, day;
+    const char* reference;
+    const char* code;
+    const char* name;
+    const char* office;
+  };
+  const Invoice invoices[] = {{13001, 1, 1, 13001, 998, 10, "INV13001", "ACME", "Acme Widgets Ltd", "ACMEHQ"},
+                              {13002, 1, 3, 13003, 1000, 20, "INV13002", "CAFE", "Caf\xE9 Lumi\xE8re", ""},
+                              {13003, 2, 2, 13006, 1003, 12, "RS13003", "BLUE", "Bluebell Florists", ""}};
+  for (const auto& i : invoices)
+    if (!w.Row("HEADER", {{"HeaderID", i.id}, {"Type", "SI"}, {"Reference", i.reference}, {"CompanyNo", i.company},
+                          {"ClientID", i.client}, {"Code", i.code}, {"Name", i.name}, {"Office", i.office},
+                          {"Date", Day(2025, 4, i.day)}, {"Required", Day(2025, 5, i.day)}, {"Status", "Posted"}}))
+      return false;
+  struct Line {
+    int id, header, no, export_;
+    const char* description;
+    const char* net;
+    const char* tax;
+  };
+  const Line lines[] = {{13001, 13001, 1, 1, "Spring catalogue, 5,000", "350.00", "70.00"},
+                        {13002, 13001, 2, 1, "Delivery to two sites", "45.50", "9.10"},
+                        {13003, 13001, 3, 0, "Pro-forma deposit (not exported)", "100.00", "20.00"},
+                        {13004, 13002, 1, 1, "Menu cards, laminated", "145.00", "29.00"},
+                        {13005, 13003, 1, 1, "RIVERSIDE ONLY wedding orders", "999.99", "200.00"}};
+  for (const auto& l : lines) {
+    const auto& i = invoices[l.header - 13001];
+    const Decimal total = Decimal::Parse(l.net) + Decimal::Parse(l.tax);
+    if (!w.Row("ITEMS", {{"ItemID", l.id}, {"HeaderID", l.header}, {"ItemNo", l.no}, {"Type", "SI"},
+                         {"Export", l.export_}, {"CompanyNo", i.company}, {"ClientID", i.client},
+                         {"OrderID", i.order}, {"Order", i.job}, {"OrderNo", "PO-" + std::to_string(i.job)},
+                         {"Reference", i.reference}, {"Office", i.office}, {"Date", Day(2025, 4, i.day)},
+                         {"Quantity", Dec("1")}, {"Description", l.description}, {"Net", Dec(l.net)},
+                         {"Tax", Dec(l.tax)}, {"Total", Value(total)}}))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool FillListings(Writer& w, const std::filesystem::path& folder) {
   (void)folder;
-  return Jobs(w) && MasterFiles(w) && Suppliers(w);
+  return Jobs(w) && MasterFiles(w) && Suppliers(w) && Invoices(w);
 }
 
 }  // namespace tv::dictionary::demo
