@@ -189,11 +189,50 @@ bool Invoices(Writer& w) {
   return true;
 }
 
+// Delivery notes of April 2025: two of company 1 (the first with two lines)
+// and company 2's.
+bool Deliveries(Writer& w) {
+  struct Note {
+    int id, company, client, order, job, day;
+    const char* reference;
+    const char* code;
+  };
+  const Note notes[] = {{13011, 1, 1, 13001, 998, 9, "13011", "ACME"},
+                        {13012, 1, 4, 13007, 1004, 30, "13012", "DUNE"},
+                        {13013, 2, 2, 13006, 1003, 11, "13013", "BLUE"}};
+  for (const auto& n : notes)
+    if (!w.Row("HEADER", {{"HeaderID", n.id}, {"Type", "DN"}, {"Reference", n.reference}, {"CompanyNo", n.company},
+                          {"ClientID", n.client}, {"Code", n.code}, {"Date", Day(2025, 4, n.day)},
+                          {"Status", "Delivered"}}))
+      return false;
+  struct Line {
+    int id, note, no;
+    const char* description;
+    const char* qty;
+    const char* net;
+    const char* balance;
+  };
+  const Line lines[] = {{13011, 13011, 1, "Spring catalogue, first drop", "3000", "252.00", "2000"},
+                        {13012, 13011, 2, "Spring catalogue, samples", "50", "4.20", "0"},
+                        {13013, 13012, 1, "Summer posters", "100", "75.50", "0"},
+                        {13014, 13013, 1, "RIVERSIDE ONLY wedding orders", "150", "999.99", "0"}};
+  for (const auto& l : lines) {
+    const auto& n = notes[l.note - 13011];
+    if (!w.Row("ITEMS", {{"ItemID", l.id}, {"HeaderID", l.note}, {"ItemNo", l.no}, {"Type", "DN"},
+                         {"CompanyNo", n.company}, {"ClientID", n.client}, {"Account", n.code}, {"OrderID", n.order},
+                         {"Order", n.job}, {"OrderNo", "PO-" + std::to_string(n.job)}, {"Reference", n.reference},
+                         {"Date", Day(2025, 4, n.day)}, {"Quantity", Dec(l.qty)}, {"Description", l.description},
+                         {"Net", Dec(l.net)}, {"BalanceQty", Dec(l.balance)}}))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool FillListings(Writer& w, const std::filesystem::path& folder) {
   (void)folder;
-  return Jobs(w) && MasterFiles(w) && Suppliers(w) && Invoices(w);
+  return Jobs(w) && MasterFiles(w) && Suppliers(w) && Invoices(w) && Deliveries(w);
 }
 
 }  // namespace tv::dictionary::demo
