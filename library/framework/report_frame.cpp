@@ -637,7 +637,15 @@ void RecordProcess::ApplyFilter() {
     else
       view->ReadWholeRecords();
   }
-  if (f_.spec_.criteria) f_.CriteriaApplyFilter();
+  if (f_.spec_.criteria) {
+    f_.CriteriaApplyFilter();
+    // A criteria window tags while it waits: the tagged-only mode is
+    // decided when the run starts, not when the window opens.
+    if (f_.spec_.tag_set != 0) {
+      f_.tagged_only_ = dict::FstTag_PtrM(f_.spec_.tag_set) != 0 ? 1 : 0;
+      f_.record_id_ = dict::FindFieldRef(f_.spec_.record_id_field);
+    }
+  }
   f_.ApplyOwnFilters();
   if (!f_.spec_.company_prefix.empty())
     SetFilter(CompanyFilter(f_.spec_.company_prefix, dict::SY.MultiSite, dict::GLO::NONTHREADED.CompanyNo),
@@ -647,12 +655,12 @@ void RecordProcess::ApplyFilter() {
 
 int RecordProcess::ValidateRecord() {
   if (int own = f_.ValidateOwn(); own != classlib::record::OK) return own;
-  if (f_.spec_.criteria) return f_.CriteriaValidate(classlib::ProcessClass::ValidateRecord());
   if (f_.tagged_only_) {
     const FieldRef& id = f_.record_id_;
     if (!id.valid() || dict::GetTag_PtrM(f_.spec_.tag_set, static_cast<std::int32_t>(id.Get().ToLong())) == 0)
       return classlib::record::Filtered;
   }
+  if (f_.spec_.criteria) return f_.CriteriaValidate(classlib::ProcessClass::ValidateRecord());
   return classlib::ProcessClass::ValidateRecord();
 }
 

@@ -221,6 +221,8 @@ class ReportFrame {
   virtual bool KeepsCriteria() const { return true; }
   // The procedure's own filters, set each time the record process applies them.
   virtual void ApplyOwnFilters() {}
+  // A criteria-window control accepted that the frame's tables do not name.
+  virtual void CriteriaButton(int /*field*/) {}
 
   // --- the criteria window's variables ---
   // A window variable by label ("LOC:Client"); bound to the window, to the

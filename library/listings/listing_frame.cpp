@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "library/output/pdf_writer.h"
+#include "modules/estimating/select_table_item.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
@@ -150,7 +151,10 @@ std::optional<std::string> UnattendedPath(const OutputRequest& group, const Unat
 // ListingFrame
 
 ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
-    : ReportFrame(std::move(spec.frame)), filters_(std::move(spec.filters)), profile_(std::move(spec.unattended)) {
+    : ReportFrame(std::move(spec.frame)),
+      filters_(std::move(spec.filters)),
+      table_items_(std::move(spec.table_items)),
+      profile_(std::move(spec.unattended)) {
   if (auto group = RequestFromBytes(request)) request_ = *group;
   unattended_ = profile_.has_value() && request_.AUTOMATED == 1;
 }
@@ -239,7 +243,17 @@ bool ListingFrame::TakePages(const std::vector<std::string>& pages) {
 bool FilterApplies(const ListingFilter& filter, std::string_view value) {
   const std::string_view v = Clip(value);
   if (!filter.when.empty()) return v == filter.when;
-  return !v.empty() && v != filter.unless;
+  return !v.empty() && !(filter.fold ? EqualsNoCase(v, filter.unless) : v == filter.unless);
+}
+
+void ListingFrame::CriteriaButton(int field) {
+  if (!table_items_ || field != table_items_->button) return;
+  window_.Update();
+  // The group starts from the same values on every call.
+  const auto group = estimating::EnquiryTableItems(table_items_->type);
+  dict::GlobalRequest = classlib::request::Select;
+  estimating::SELECTTABLEITEM(estimating::TableItemBytes(group));
+  window_.Reset();
 }
 
 void ListingFrame::ApplyOwnFilters() {

@@ -85,14 +85,23 @@ struct ListingFilter {
   std::string use;     // "LOC:Category"
   std::string unless;  // "Both": this value sets no filter
   std::string when;    // "1": only this value sets the filter
+  bool fold = false;   // `unless` in any letter case
 };
 
 // Whether a filter is set for the variable's value (trailing blanks ignored).
 bool FilterApplies(const ListingFilter& filter, std::string_view value);
 
+// A button that lets the user tag items in the estimating module's item
+// list (labour, materials, outwork), handing it the enquiries' selection group.
+struct TableItemButton {
+  int button = 0;
+  std::string type;  // "L", "M", "O"
+};
+
 struct ListingSpec {
   FrameSpec frame;
   std::vector<ListingFilter> filters;
+  std::optional<TableItemButton> table_items;
   std::optional<UnattendedProfile> unattended;
 };
 
@@ -135,9 +144,11 @@ class ListingFrame : public ReportFrame {
   void NoRecords() override;
   bool KeepsCriteria() const override { return !unattended_; }
   void ApplyOwnFilters() override;
+  void CriteriaButton(int field) override;
 
  private:
   std::vector<ListingFilter> filters_;
+  std::optional<TableItemButton> table_items_;
   std::optional<UnattendedProfile> profile_;
   OutputRequest request_{};
   bool unattended_ = false;

@@ -228,11 +228,72 @@ bool Deliveries(Writer& w) {
   return true;
 }
 
+// Shop-floor entries of April 2025: labour by OPR and EST on time sheets and
+// by shop-floor capture, direct and indirect, one extra, one of 1.333333
+// hours; a material and an outwork entry; attendance; company 2's.
+bool Entries(Writer& w) {
+  struct Entry {
+    int id, company;
+    const char* type;
+    const char* opr;
+    int labour, order, job, dept, day, hour;
+    const char* code;
+    const char* description;
+    const char* method;
+    const char* costing;
+    int extra;
+    const char* hours;
+    const char* overtime;
+    const char* rate;
+    const char* run;
+    const char* cost;
+  };
+  const Entry entries[] = {
+      {13001, 1, "L", "OPR", 5, 13001, 998, 3, 2, 8, "SM74", "Four-colour litho running", "TS", "D", 0, "2.5", "0",
+       "95.0000", "5000", "237.50"},
+      {13002, 1, "L", "OPR", 8, 13002, 999, 5, 3, 9, "GUIL", "Guillotine", "VIZ", "D", 0, "1.333333", "0",
+       "38.0000", "0", "50.67"},
+      {13003, 1, "L", "EST", 1, 13003, 1000, 1, 8, 10, "ART", "Artwork and typesetting", "TS", "I", 0, "0.75",
+       "0", "45.0000", "0", "33.75"},
+      {13004, 1, "L", "EST", 2, 13004, 1001, 1, 15, 14, "PROOF", "PDF proof", "VIZ", "D", 0, "1.5", "0.5",
+       "15.0000", "0", "26.25"},
+      {13005, 1, "L", "OPR", 5, 13001, 998, 3, 2, 11, "SM74", "Extra make-ready (not listed)", "TS", "D", 1, "0.5",
+       "0", "95.0000", "0", "47.50"},
+      {13006, 2, "L", "ROP", 7, 13006, 1003, 4, 10, 9, "WIDE", "RIVERSIDE ONLY wide format", "VIZ", "D", 0, "3.0",
+       "0", "48.0000", "0", "144.00"},
+      {13007, 1, "M", "OPR", 0, 13001, 998, 3, 2, 8, "SILK170", "Silk 170gsm SRA2", "TS", "D", 0, "500", "0",
+       "0.1200", "0", "60.00"},
+      {13008, 1, "O", "EST", 0, 13003, 1000, 5, 9, 9, "LAMIN", "Outwork lamination", "TS", "D", 0, "1", "0",
+       "40.0000", "0", "40.00"},
+      {13009, 1, "A", "OPR", 0, 0, 0, 3, 2, 7, "ATTEND", "Attendance", "VIZ", "I", 0, "8.0", "0", "0", "0", "0"},
+  };
+  for (const auto& e : entries) {
+    const std::int64_t start = (static_cast<std::int64_t>(e.hour) * 3600) * 100 + 1;
+    const Decimal hours = Decimal::Parse(e.hours);
+    const Decimal overtime = Decimal::Parse(e.overtime);
+    if (!w.Row("ENTRIES",
+               {{"EntryID", e.id}, {"CompanyNo", e.company}, {"Type", e.type}, {"Operator", e.opr}, {"User", e.opr},
+                {"LabourID", e.labour}, {"OrderID", e.order}, {"Order", e.job}, {"DeptID", e.dept},
+                {"Date", Day(2025, 4, e.day)}, {"Time", Value(start)}, {"StartDate", Day(2025, 4, e.day)},
+                {"StartTime", Value(start)}, {"EndDate", Day(2025, 4, e.day)},
+                {"EndTime", Value(start + 3600 * 100)}, {"Code", e.code}, {"Description", e.description},
+                {"Method", e.method}, {"CostingType", e.costing}, {"Extra", e.extra},
+                {"Station", e.company == 2 ? "RS-1" : "FLOOR-1"}, {"Status", "Complete"},
+                {"Category", e.dept == 3 ? "LIT" : e.dept == 5 ? "FIN" : e.dept == 1 ? "STU" : "DIG"},
+                {"Quantity", Value(hours + overtime)}, {"StandardQty", Value(hours)},
+                {"OvertimeQty", Value(overtime)}, {"StandardRate", Dec(e.rate)}, {"OvertimeRate", Dec(e.rate)},
+                {"RunQuantity", Dec(e.run)}, {"Cost", Dec(e.cost)},
+                {"Direct", std::string(e.costing) == "D" ? Dec(e.cost) : Dec("0")}}))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool FillListings(Writer& w, const std::filesystem::path& folder) {
   (void)folder;
-  return Jobs(w) && MasterFiles(w) && Suppliers(w) && Invoices(w) && Deliveries(w);
+  return Jobs(w) && MasterFiles(w) && Suppliers(w) && Invoices(w) && Deliveries(w) && Entries(w);
 }
 
 }  // namespace tv::dictionary::demo
