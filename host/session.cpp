@@ -126,6 +126,8 @@ class FolderSnapshot {
 const Session::DemoReport kDemoReports[] = {
     {"PrintLabour", "labour"},
     {"PDFDetailedQuotes", "quote", {"@request", "0", "", "0", "0", ""}, {"QUOTES=1"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
+    {"PrintOrderEnquiry", "", {"@request"}, {}, {},
+     {"AUTOMATED=1;STARTING=2025-04-01;ENDING=2025-04-30;DESCRIPTION=Order enquiry"}},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

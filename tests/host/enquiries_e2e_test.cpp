@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
 
 namespace {
@@ -19,28 +19,16 @@ namespace {
 namespace fs = std::filesystem;
 using tv::testing::RunHost;
 using tv::testing::TempDir;
-
-std::string PdfText(const fs::path& file) {
-  const std::string cmd = "pdftotext -layout '" + file.string() + "' - 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
-  std::string out;
-  char buf[4096];
-  while (p && fgets(buf, sizeof buf, p.get())) out += buf;
-  return out;
-}
+using tv::testing::Count;
+using tv::testing::Has;
+using tv::testing::PdfText;
+using tv::testing::Slurp;
 
 std::string Squeezed(const std::string& text) {
   std::string out;
   for (char c : text)
     if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
   return out;
-}
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 // A number in hundredths as the reports print it, with or without the pound sign.

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
 
 namespace {
@@ -18,13 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 using tv::testing::RunHost;
 using tv::testing::TempDir;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using tv::testing::Count;
+using tv::testing::Has;
+using tv::testing::PdfText;
+using tv::testing::Slurp;
 
 class ListingsThroughHost : public ::testing::Test {
  protected:

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
+#include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
 
 namespace {
@@ -18,22 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using tv::testing::RunHost;
 using tv::testing::TempDir;
-
-std::string PdfText(const fs::path& file) {
-  const std::string cmd = "pdftotext -layout '" + file.string() + "' - 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
-  std::string out;
-  char buf[4096];
-  while (p && fgets(buf, sizeof buf, p.get())) out += buf;
-  return out;
-}
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+using tv::testing::Count;
+using tv::testing::Has;
+using tv::testing::PdfText;
+using tv::testing::Slurp;
 
 // Money in hundredths as the report prints it: "£2,780.50".
 std::string Pounds(long long hundredths) {
