@@ -87,7 +87,8 @@ TEST_F(ListingsThroughHost, EachListShowsItsCompanysRowsInCodeOrder) {
     const char* procedure;
     const char* table;
   };
-  for (const Case& c : {Case{"PrintCostCentres", "CENTRE"}, Case{"PrintMachines", "MACHINE"}}) {
+  for (const Case& c : {Case{"PrintCostCentres", "CENTRE"}, Case{"PrintMachines", "MACHINE"},
+                        Case{"PrintOutwork", "OUTWORK"}}) {
     SCOPED_TRACE(c.procedure);
     const auto all = Codes(std::string("SELECT Code FROM ") + c.table + " ORDER BY Code");
     for (const char* company : {"1", "2"}) {

@@ -104,6 +104,22 @@ bool MasterFiles(Writer& w) {
     int stock;
     int dept;
   };
+  struct Outwork {
+    int id, company;
+    const char* code;
+    const char* description;
+    const char* cost;
+    const char* sell;
+  };
+  const Outwork outwork[] = {{13001, 1, "LAMIN", "Gloss lamination", "40.0000", "52.0000"},
+                             {13002, 0, "FOIL", "Foil blocking", "85.0000", "110.0000"},
+                             {13003, 2, "RSBIND", "RIVERSIDE ONLY binding", "12.0000", "18.0000"}};
+  for (const auto& o : outwork)
+    if (!w.Row("OUTWORK", {{"OutworkID", o.id}, {"CompanyNo", o.company}, {"Code", o.code},
+                           {"Description", o.description}, {"Supplier", "PAPERCO"}, {"Unit", "Sheets"},
+                           {"CostRate1", Dec(o.cost)}, {"SellRate1", Dec(o.sell)}, {"Qty1", 1000}}))
+      return false;
+
   const Material materials[] = {
       {13001, 1, "SILK170", "Silk 170gsm SRA2", "Material", "Paper", "Sheet", 1, 3},
       {13002, 1, "FSC300", "FSC board 300gsm", "Material", "Board", "Sheet", 1, 3},
