@@ -1,6 +1,8 @@
 // The labour enquiry: the shop floor's labour entries of a date range,
 // narrowed by operator, job, entry method, tagged labour items and a query,
 // in thirteen sorts with group totals and averages and a grand total.
+#include "library/listings/PrintLabourEnquiry_report.h"
+
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
@@ -54,6 +56,12 @@ ListingSpec EnquirySpec() {
   s.output.pdf_subject = "PrintLabourEnquiry";
   s.output.pdf_keywords = "PrintLabourEnquiry";
   s.output.spreadsheet_stem = "Labour_enquiry";
+  // Beyond the report's controls, filters and orders, the run reads the group
+  // headers' sources and the tagged id: the view fetches only these columns.
+  s.record_reads = std::vector<std::string>{
+      "ENT:Description", "USRA:Fullname", "ENT:Order",   "ENT:StartDate", "ENT:User", "ENT:Station",
+      "ENT:Category",    "ENT:Status",    "ENT:Quantity", "ENT:CostingType", "ORD:Code", "ORD:Name",
+      "ENT:Method",      "ENT:LabourID",  "ENT:Code",    "ENT:Operator"};
   // Reading runs in read transactions of 500 records, so a long run holds
   // no lock for long and sees one state of the files per batch.
   s.transaction_files = {"ENTRIES", "ORDERS", "DEPT", "LABOUR", "COSTING"};
