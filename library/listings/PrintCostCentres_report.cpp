@@ -16,7 +16,7 @@ ListingSpec CentreSpec() {
   FrameSpec& s = l.frame =
       DesignedList("PrintCostCentres", "Cost centre list", "CENTRE", "CTR", {"SYCONF", "SSEC::USER", "CENTRE"});
   s.way = DesignWay::Remembered;
-  s.catalogue_fields = {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SUser_:Signature"};
+  s.catalogue.leading = {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SUser_:Signature"};
   s.record_reads = std::vector<std::string>{};
   s.previewer.options = {18, 0, 1, 128, 128, 114};
   s.output.pdf_title = "KQ Report";

@@ -16,7 +16,7 @@ ListingSpec OutworkSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame = DesignedList("PrintOutwork", "Outwork list", "OUTWORK", "OW",
                                         {"SSEC::USER", "OUTWORK", "DEPT", "CURRENCY", "SYCONF"});
-  s.catalogue_fields = {"GLO:Date", "GLO:Time", "GLO:LoginUser"};
+  s.catalogue.leading = {"GLO:Date", "GLO:Time", "GLO:LoginUser"};
   s.estimate = 200;
   s.tag_set = tagset::kOutwork;
   s.record_id_field = "OW:OutworkID";

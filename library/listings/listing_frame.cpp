@@ -85,8 +85,8 @@ FrameSpec DesignedList(std::string procedure, std::string type_name, std::string
   s.previewer.options = {16, 0, 1, 128, 128, 114};
   s.printer_memory = true;
   s.output.pdf_subject = procedure;
-  s.catalogue_fields = {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SY:CompanyLogo", "SUser_:Signature"};
-  s.catalogue_files = std::move(catalogue_files);
+  s.catalogue.leading = {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SY:CompanyLogo", "SUser_:Signature"};
+  for (auto& file : catalogue_files) s.catalogue.blocks.push_back({std::move(file), {}});
   return s;
 }
 
