@@ -130,6 +130,8 @@ const Session::DemoReport kDemoReports[] = {
     {"PrintQuoteEnquiry", "enquiry", {}, {}, {}, {},
      "window *\npress 11\nchoose SELECTDATE 2025-03-01\npress 13\nchoose SELECTDATE 2025-03-31\npress \"&Print\"\n"},
     {"PDFDetailedQuotes", "quote", {"@request", "0", "", "0", "0", ""}, {"QUOTES=1"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
+    {"PrintOrderEnquiry", "", {"@request"}, {}, {},
+     {"AUTOMATED=1;STARTING=2025-04-01;ENDING=2025-04-30;DESCRIPTION=Order enquiry"}},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

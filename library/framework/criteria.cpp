@@ -131,11 +131,14 @@ void ReportFrame::CriteriaInit() {
     w.Enable(c.summary_box, subtotals);
   }
   // Paused until the start button is pressed.
-  paused_timer_ = w.Timer();
-  w.SetTimer(0);
-  if (c.start_button) w.SetProp(c.start_button, ui::prop::Text, Value(c.start_caption));
-  paused_ = 1;
+  if (c.starts_paused) {
+    paused_timer_ = w.Timer();
+    w.SetTimer(0);
+    if (c.start_button) w.SetProp(c.start_button, ui::prop::Text, Value(c.start_caption));
+    paused_ = 1;
+  }
   w.Display();
+  CriteriaReady();
 }
 
 void ReportFrame::CriteriaAsk() {
@@ -245,6 +248,7 @@ int ReportFrame::CriteriaAccepted() {
     window_.Reset();
     Local(c.job_type_count).Set(Value(std::int64_t{dict::CNTTAG_PTRM(c.job_type_set)}));
   }
+  if (field != 0) CriteriaButton(field);
   return level;
 }
 
@@ -303,7 +307,11 @@ void ReportFrame::CriteriaOpenReport() {
   const bool subtotals = Local(c.subtotals_use).valid() && Local(c.subtotals_use).Get().ToLong() != 0;
   // The group label: the chosen sort's field while subtotals are on, else blank.
   refs_.group_label = Local(c.group_label_use);
-  refs_.label_source = subtotals && sort && !sort->label.empty() ? dict::FindFieldRef(sort->label) : FieldRef{};
+  refs_.label_source = FieldRef{};
+  if (subtotals && sort && !sort->label.empty()) {
+    refs_.label_source = Local(sort->label);
+    if (!refs_.label_source.valid()) refs_.label_source = dict::FindFieldRef(sort->label);
+  }
   refs_.label_picture = sort ? sort->picture : std::string();
   if (report::Control* brk = report.Find(c.break_band)) {
     brk->use = subtotals && sort ? sort->group_field : std::string();

@@ -56,6 +56,8 @@ struct CalendarRow {
 struct CriteriaSpec {
   int start_button = 0;
   std::string start_caption = "&Print";
+  // false: the window reads as soon as it runs, its criteria still editable.
+  bool starts_paused = true;
   // Options: a record whose tested field (upper-cased) equals a box's value
   // is dropped while that box is unchecked; other values pass. With every box
   // unchecked nothing is dropped.

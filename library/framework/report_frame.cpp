@@ -487,6 +487,7 @@ void ReportFrame::TakeNoRecordsStep() {
   // An empty run is reported by Kill, not here; a criteria window leaves it
   // to the report manager, which ends the run cancelled.
   if (spec_.criteria) window_.classlib::ReportManager::TakeNoRecords();
+  NoRecords();
 }
 
 void ReportWindow::Open(ui::Window& window) {
@@ -501,7 +502,7 @@ int ReportWindow::TakeAccepted() {
 
 int ReportWindow::TakeCloseEvent() {
   int level = classlib::ReportManager::TakeCloseEvent();
-  if (f_.spec_.criteria) f_.SaveCriteria();
+  if (f_.spec_.criteria && f_.KeepsCriteria()) f_.SaveCriteria();
   f_.CloseEventOwn();
   return level;
 }
@@ -535,6 +536,9 @@ int ReportFrame::AskPreviewFrame() {
       // What the run wrote is not on disk: it did not complete.
       w.Response = classlib::response::Cancelled;
       w.FreePages();
+    } else if (std::vector<std::string> pages(w.PreviewQueue.begin(), w.PreviewQueue.end()); TakePages(pages)) {
+      previewer::RPM_CLEANUPFILES(pages);
+      w.PreviewQueue.clear();
     } else if (!SetPreviewerFlags(params_, spec_.previewer)) {
       auto& printer = report::Printer::Default();
       if (printer.copies > static_cast<std::int16_t>(params_.LSICOPIES))
@@ -632,7 +636,16 @@ void RecordProcess::ApplyFilter() {
     else
       view->ReadWholeRecords();
   }
-  if (f_.spec_.criteria) f_.CriteriaApplyFilter();
+  if (f_.spec_.criteria) {
+    f_.CriteriaApplyFilter();
+    // A criteria window tags while it waits: the tagged-only mode is
+    // decided when the run starts, not when the window opens.
+    if (f_.spec_.tag_set != 0) {
+      f_.tagged_only_ = dict::FstTag_PtrM(f_.spec_.tag_set) != 0 ? 1 : 0;
+      f_.record_id_ = dict::FindFieldRef(f_.spec_.record_id_field);
+    }
+  }
+  f_.ApplyOwnFilters();
   if (!f_.spec_.company_prefix.empty())
     SetFilter(CompanyFilter(f_.spec_.company_prefix, dict::SY.MultiSite, dict::GLO::NONTHREADED.CompanyNo),
               filter_id::k1CompanyNoFilter);
@@ -641,12 +654,12 @@ void RecordProcess::ApplyFilter() {
 
 int RecordProcess::ValidateRecord() {
   if (int own = f_.ValidateOwn(); own != classlib::record::OK) return own;
-  if (f_.spec_.criteria) return f_.CriteriaValidate(classlib::ProcessClass::ValidateRecord());
   if (f_.tagged_only_) {
     const FieldRef& id = f_.record_id_;
     if (!id.valid() || dict::GetTag_PtrM(f_.spec_.tag_set, static_cast<std::int32_t>(id.Get().ToLong())) == 0)
       return classlib::record::Filtered;
   }
+  if (f_.spec_.criteria) return f_.CriteriaValidate(classlib::ProcessClass::ValidateRecord());
   return classlib::ProcessClass::ValidateRecord();
 }
 

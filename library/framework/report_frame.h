@@ -209,6 +209,21 @@ class ReportFrame {
   void LoadTheDesign();
   ErrorClass& Errors() { return *errors_; }
 
+  // --- what a listing adds to a criteria window (library/listings) ---
+  // The criteria window is set up and about to ask.
+  virtual void CriteriaReady() {}
+  // The pages of a completed run; true when they were taken here (an
+  // unattended PDF), so that neither a target nor the previewer sees them.
+  virtual bool TakePages(const std::vector<std::string>&) { return false; }
+  // A run that found no record.
+  virtual void NoRecords() {}
+  // Whether closing the window keeps the criteria in the local INI file.
+  virtual bool KeepsCriteria() const { return true; }
+  // The procedure's own filters, set each time the record process applies them.
+  virtual void ApplyOwnFilters() {}
+  // A criteria-window control accepted that the frame's tables do not name.
+  virtual void CriteriaButton(int /*field*/) {}
+
   // --- the criteria window's variables ---
   // A window variable by label ("LOC:Client"); bound to the window, to the
   // report's controls and for filter expressions.

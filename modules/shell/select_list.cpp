@@ -15,11 +15,24 @@ namespace {
 
 constexpr std::size_t kListedRows = 200;
 
+using enum ListMode;
 constexpr SelectList kLists[] = {
-    {"SELECTCLIENT", "CLIENT", "CodeKey", "Code", "Name", 0, ""},
-    {"SELECTUSER", "USERALIAS", "UserKey", "User", "Fullname", 0, ""},
-    {"SELECTJOBTYPE", "JOBTYPE", "JobTypeKey", "JobType", "Description", 59, "JobTypeID"},
+    {"SELECTCLIENT", "CLIENT", "CodeKey", "Code", "Name", 0, "", Pick, ""},
+    {"SELECTUSER", "USERALIAS", "UserKey", "User", "Fullname", 0, "", Pick, ""},
+    {"SELECTJOBTYPE", "JOBTYPE", "JobTypeKey", "JobType", "Description", 59, "JobTypeID", Tag, ""},
+    {"SELECTSUPPLIER", "SUPPLIER", "CodeKey", "Code", "Name", 5, "SupplierID", PickOrTag, ""},
+    {"SELECTOFFICE", "OFFICE", "OfficeKey", "Office", "Name", 0, "", Pick, ""},
+    {"SELECTLISTOPTION", "LISTOPTIONS", "FieldNameKey", "FieldName", "Selection", 0, "", Pick, ""},
+    // The job module's.
+    {"SELECTORDER", "ORDERS", "NumberKey", "Number", "Title", 4, "OrderID", PickOrTag, ""},
+    // The estimating module's item list, by the selection group's type.
+    {"SELECTTABLEITEM", "LABOUR", "LabourIDKey", "LabourID", "Description", 7, "LabourID", Tag, "L"},
+    {"SELECTTABLEITEM", "MATERIAL", "CodeKey", "Code", "Description", 2, "MaterialID", Tag, "M"},
+    {"SELECTTABLEITEM", "OUTWORK", "CodeKey", "Code", "Description", 11, "OutworkID", Tag, "O"},
 };
+
+constexpr std::string_view kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                        "July",    "August",   "September", "October", "November", "December"};
 
 std::vector<std::string> Words(std::string_view s) {
   std::vector<std::string> out;
@@ -36,16 +49,22 @@ std::vector<std::string> Words(std::string_view s) {
   return out;
 }
 
+// Whether the code field took the answer whole: "1000x" is no job number and
+// a code longer than its field is no code of the file.
+bool Holds(const FieldRef& code, std::string_view answer) {
+  return EqualsNoCase(Trim(code.Get().ToString()), Trim(answer));
+}
+
 }  // namespace
 
 std::span<const SelectList> SelectLists() { return kLists; }
 
-int RunSelectList(std::string_view picker) {
+int RunSelectList(std::string_view picker, std::string_view variant) {
   using dictionary::GlobalResponse;
   GlobalResponse = kResponseCancelled;
   const SelectList* list = nullptr;
   for (const auto& l : kLists)
-    if (EqualsNoCase(l.picker, picker)) list = &l;
+    if (EqualsNoCase(l.picker, picker) && EqualsNoCase(l.variant, variant)) list = &l;
   if (!list || dictionary::GlobalRequest != kRequestSelect) return GlobalResponse;
   classlib::FileManager* fm = dictionary::FindFileManager(list->file);
   if (!fm || fm->UseFile() != 0) return GlobalResponse;
@@ -72,10 +91,16 @@ int RunSelectList(std::string_view picker) {
 
   auto choice = ui::Session::Current().Choose(list->picker, offered);
   if (!choice) return GlobalResponse;
-  if (list->tag_set == 0) {
+  std::string answer(Trim(*choice));
+  bool tags = list->mode == ListMode::Tag;
+  if (list->mode != ListMode::Pick && (EqualsNoCase(answer, "tag") || Upper(answer.substr(0, 4)) == "TAG ")) {
+    tags = true;
+    answer = std::string(Trim(std::string_view(answer).substr(3)));
+  }
+  if (!tags) {
     fm->Clear();
-    code.Set(Value(std::string(Trim(*choice))));
-    if (fm->TryFetch(key) != 0) {
+    code.Set(Value(answer));
+    if (!Holds(code, answer) || fm->TryFetch(key) != 0) {
       std::copy(saved.begin(), saved.end(), file.buffer().begin());
       return GlobalResponse;
     }
@@ -85,10 +110,10 @@ int RunSelectList(std::string_view picker) {
   // Tags: every code must name a record, or nothing changes.
   auto id = file.Field(list->id);
   std::vector<std::int32_t> ids;
-  for (const auto& w : Words(*choice)) {
+  for (const auto& w : Words(answer)) {
     fm->Clear();
     code.Set(Value(w));
-    if (!id.valid() || fm->TryFetch(key) != 0) {
+    if (!id.valid() || !Holds(code, w) || fm->TryFetch(key) != 0) {
       std::copy(saved.begin(), saved.end(), file.buffer().begin());
       ui::Session::Current().Note(std::string(list->picker) + ": no " + w);
       return GlobalResponse;
@@ -102,6 +127,13 @@ int RunSelectList(std::string_view picker) {
   return GlobalResponse;
 }
 
+std::string MONTHNAME(std::int32_t month) {
+  return month >= 1 && month <= 12 ? std::string(kMonths[month - 1]) : std::string();
+}
+
+void SELECTSUPPLIER(std::int32_t, std::int32_t) { RunSelectList("SELECTSUPPLIER"); }
+void SELECTOFFICE(std::int32_t) { RunSelectList("SELECTOFFICE"); }
+void SELECTLISTOPTION(std::string_view) { RunSelectList("SELECTLISTOPTION"); }
 void SELECTCLIENT(std::int32_t, std::int32_t) { RunSelectList("SELECTCLIENT"); }
 void SELECTUSER(std::int32_t) { RunSelectList("SELECTUSER"); }
 void SELECTJOBTYPE(std::int32_t, std::int32_t) { RunSelectList("SELECTJOBTYPE"); }

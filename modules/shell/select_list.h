@@ -11,11 +11,23 @@
 //   choose SELECTCLIENT ACME
 //   choose SELECTUSER JSR
 //   choose SELECTJOBTYPE "LEAFLET BROCHURE"     (tags: codes separated by blanks)
+//   choose SELECTSUPPLIER ACME                  (a list that picks or tags: a pick ...)
+//   choose SELECTSUPPLIER "tag ACME,RSPAPER"    (... or tags, after the word "tag")
+//
+// The job and estimating modules' lists (SELECTORDER, SELECTTABLEITEM) are
+// rows of the same table; other modules add theirs the same way.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tv::shell {
+
+enum class ListMode : std::uint8_t {
+  Pick,       // the chosen record in the buffer
+  Tag,        // the chosen records' ids in the tag set (an answer may start with "tag")
+  PickOrTag,  // a pick, or tags when the answer starts with "tag"
+};
 
 struct SelectList {
   std::string_view picker;  // the session's picker name
@@ -23,14 +35,22 @@ struct SelectList {
   std::string_view key;     // the key the answer is looked up by ("CodeKey")
   std::string_view code;    // the key's field the answer fills ("Code")
   std::string_view shown;   // the field shown beside the code in the offered list
-  std::int32_t tag_set = 0; // non-zero: the answer tags records in this in-memory set
+  std::int32_t tag_set = 0; // the in-memory set the tags go to
   std::string_view id;      // the field the tag set holds ("JobTypeID")
+  ListMode mode = ListMode::Pick;
+  std::string_view variant; // one picker, several lists: which one ("L", "M", "O")
 };
 
-// The lists the shell offers.
+// The lists the modules offer.
 std::span<const SelectList> SelectLists();
-// Runs one list by its picker name; answers the response it left.
-int RunSelectList(std::string_view picker);
+// Runs one list by its picker name (and variant); answers the response it left.
+int RunSelectList(std::string_view picker, std::string_view variant = {});
+
+// The month's name ("January" ... "December"); blank outside 1 to 12.
+std::string MONTHNAME(std::int32_t month);
+void SELECTSUPPLIER(std::int32_t a = 0, std::int32_t b = 0);
+void SELECTOFFICE(std::int32_t a = 0);
+void SELECTLISTOPTION(std::string_view field = {});
 
 // The module's entries (their arguments are the callers'; the lists read
 // none of them).

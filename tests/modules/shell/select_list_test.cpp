@@ -3,6 +3,8 @@
 
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/services.h"
+#include "modules/estimating/select_table_item.h"
+#include "modules/job/select_order.h"
 #include "modules/shell/select_list.h"
 #include "platform/core/datetime.h"
 #include "platform/core/strfun.h"
@@ -17,13 +19,14 @@ namespace dict = tv::dictionary;
 class SelectLists : public dict::testing::DemoDb {
  protected:
   // Runs a picker with a scripted answer (nullopt: none) and answers GlobalResponse.
-  int Pick(std::string_view picker, std::optional<std::string> answer, int request = 4) {
+  int Pick(std::string_view picker, std::optional<std::string> answer, int request = 4,
+           std::string_view variant = {}) {
     ui::Script script;
     if (answer) script.Choose(picker, *answer);
     session_.SetScript(std::move(script));
     ui::Session::Scope scope(session_);
     dict::GlobalRequest = request;
-    return RunSelectList(picker);
+    return RunSelectList(picker, variant);
   }
   ui::Session session_;
 };
@@ -44,6 +47,10 @@ TEST_F(SelectLists, AChoiceFillsTheBufferOtherwiseItStays) {
       {"SELECTCLIENT", "ACME", 2, 2, "CLI:Code", "ZZ"},  // not a select request
       {"SELECTUSER", "EST", 4, 1, "USRA:Fullname", "Ed Estimator"},
       {"SELECTUSER", "cancel", 4, 2, "USRA:User", "ZZ"},
+      {"SELECTSUPPLIER", "INKWORKS", 4, 1, "SUP:Name", "Ink Works"},
+      {"SELECTOFFICE", "PAPERCHQ", 4, 1, "OFF:Name", "Paper Company Ltd"},
+      {"SELECTORDER", "1000", 4, 1, "ORD:Title", "Menu cards, laminated"},
+      {"SELECTORDER", "1000x", 4, 2, "ORD:Title", "ZZ"},
   };
   for (const auto& c : cases) {
     FieldRef f = dict::FindFieldRef(c.field);
@@ -70,6 +77,83 @@ TEST_F(SelectLists, JobTypesAreTaggedAllOrNothing) {
   EXPECT_EQ(Pick("SELECTJOBTYPE", "STATIONERY"), 1);
   EXPECT_EQ(dict::CNTTAG_PTRM(59), 1);
   dict::NEWTAG_PTRM(59);
+}
+
+TEST_F(SelectLists, ListsThatPickOrTagTagAfterTheWord) {
+  struct Case {
+    const char* picker;
+    const char* variant;
+    const char* answer;
+    int response;
+    std::int32_t set;
+    std::vector<std::int32_t> tagged;
+  };
+  const Case cases[] = {
+      {"SELECTSUPPLIER", "", "tag PAPERCO,INKWORKS", 1, 5, {13001, 13002}},
+      {"SELECTSUPPLIER", "", "TAG RSPAPER", 1, 5, {13003}},
+      {"SELECTSUPPLIER", "", "tag PAPERCO,NOSUCH", 2, 5, {}},  // all or nothing
+      {"SELECTORDER", "", "tag 998,999", 1, 4, {13001, 13002}},
+      {"SELECTTABLEITEM", "M", "SILK170 FSC300", 1, 2, {13001, 13002}},
+      {"SELECTTABLEITEM", "L", "tag 3 4", 1, 7, {3, 4}},
+      {"SELECTTABLEITEM", "X", "1", 2, 11, {}},  // no such kind of item
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.picker) + " " + c.answer);
+    dict::NEWTAG_PTRM(c.set);
+    EXPECT_EQ(Pick(c.picker, std::string(c.answer), 4, c.variant), c.response);
+    EXPECT_EQ(dict::CNTTAG_PTRM(c.set), static_cast<std::int32_t>(c.tagged.size()));
+    for (auto id : c.tagged) EXPECT_EQ(dict::GetTag_PtrM(c.set, id), 1) << id;
+    dict::NEWTAG_PTRM(c.set);
+  }
+}
+
+TEST_F(SelectLists, TheEnquiriesItemListTakesItsGroupByValue) {
+  struct Case {
+    const char* type;
+    std::int32_t set;
+    std::uint8_t material, labour, outwork;
+    const char* answer;
+    std::int32_t tagged;
+  };
+  const Case cases[] = {{"L", 7, 0, 1, 0, "3", 3}, {"M", 2, 1, 0, 0, "VINYL", 13003}, {"O", 11, 0, 0, 1, "", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const auto group = estimating::EnquiryTableItems(c.type);
+    EXPECT_EQ(group.STOCKTYPE.clipped(), "Material");
+    EXPECT_EQ(group.ENABLESTOCKTYPE, 1);
+    EXPECT_EQ(group.ENABLEDEPT, 1);
+    EXPECT_EQ(group.ENABLETAGGING, 1);
+    EXPECT_EQ(group.ENABLEMATERIAL, c.material);
+    EXPECT_EQ(group.ENABLELABOUR, c.labour);
+    EXPECT_EQ(group.ENABLEOUTWORK, c.outwork);
+    const std::string bytes = estimating::TableItemBytes(group);
+    ASSERT_EQ(bytes.size(), 543u);
+    EXPECT_EQ(bytes.substr(202, 2), std::string(c.type) + '\0');
+    EXPECT_EQ(bytes[542], 1);
+    EXPECT_EQ(estimating::TableItemTagSet(c.type), c.set);
+    dict::NEWTAG_PTRM(c.set);
+    ui::Script script;
+    if (*c.answer) script.Choose("SELECTTABLEITEM", c.answer);
+    session_.SetScript(std::move(script));
+    ui::Session::Scope scope(session_);
+    dict::GlobalRequest = 4;
+    estimating::SELECTTABLEITEM(bytes);
+    EXPECT_EQ(dict::GlobalResponse, c.tagged ? 1 : 2);
+    if (c.tagged) EXPECT_EQ(dict::GetTag_PtrM(c.set, c.tagged), 1);
+    dict::NEWTAG_PTRM(c.set);
+  }
+  // A group of another length lists nothing.
+  dict::GlobalRequest = 4;
+  estimating::SELECTTABLEITEM("L");
+  EXPECT_EQ(dict::GlobalResponse, 2);
+}
+
+TEST(MonthName, TwelveNamesAndBlankOutside) {
+  EXPECT_EQ(MONTHNAME(1), "January");
+  EXPECT_EQ(MONTHNAME(4), "April");
+  EXPECT_EQ(MONTHNAME(12), "December");
+  EXPECT_EQ(MONTHNAME(0), "");
+  EXPECT_EQ(MONTHNAME(13), "");
 }
 
 TEST(SelectDate, ScriptedDateOrTheOneItOpenedOn) {

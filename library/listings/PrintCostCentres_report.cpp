@@ -1,0 +1,55 @@
+// The cost-centre list: every cost centre of the company in code order,
+// through a user design of the report type "Cost centre list", the design
+// remembered between runs.
+#include "library/framework/exports.h"
+#include "library/listings/listing_frame.h"
+#include "modules/dictionary/gen/records.h"
+#include "platform/data/view.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+
+ListingSpec CentreSpec() {
+  ListingSpec l;
+  FrameSpec& s = l.frame =
+      DesignedList("PrintCostCentres", "Cost centre list", "CENTRE", "CTR", {"SYCONF", "SSEC::USER", "CENTRE"});
+  s.way = DesignWay::Remembered;
+  s.catalogue.leading = {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SUser_:Signature"};
+  s.record_reads = std::vector<std::string>{};
+  s.previewer.options = {18, 0, 1, 128, 128, 114};
+  s.output.pdf_title = "KQ Report";
+  s.output.pdf_author = "report";
+  s.output.pdf_keywords = "PrintCostCentres";
+  s.output.spreadsheet_stem = "Centre_report";
+  return l;
+}
+
+class CentreList final : public ListingFrame {
+ public:
+  CentreList() : ListingFrame(CentreSpec(), {}) {}
+
+ protected:
+  data::View& View() override {
+    if (!view_) view_ = std::make_unique<data::View>(dict::Access::CENTRE.File());
+    return *view_;
+  }
+
+ private:
+  std::unique_ptr<data::View> view_;
+};
+
+}  // namespace
+
+void PrintCostCentres() {
+  CentreList frame;
+  frame.Run();
+}
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kRegistration{"PrintCostCentres", "()", 0,
+                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintCostCentres(); }};
+}  // namespace

@@ -1,0 +1,171 @@
+// The delivery enquiry: the delivery-note lines of a date range by client,
+// with each client's count and value and a grand total; narrowed by one job,
+// tagged job types and a query. Unattended it writes one PDF and answers its
+// path; the client it is asked for is a filter of that run, not a tag that
+// would outlive it.
+#include "library/framework/exports.h"
+#include "library/framework/tag_sets.h"
+#include "library/listings/listing_frame.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/query_definitions.h"
+#include "platform/core/layout.h"
+#include "platform/data/view.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+
+enum Feq : int {
+  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kJobRef, kJobLookup,
+  kQuery, kResetQuery, kJobTypes, kStart,
+};
+
+std::string Definitions() {
+  // The files the view holds: a query names nothing it cannot test.
+  static const std::vector<dict::DefinitionFile> files = {
+      {"ORDERS", {"ORD:JobTypeID", "ORD:CompanyNo", "ORD:ClientID", "ORD:QuoteID", "ORD:DeptID"}},
+      {"HEADER", {"HDR:ClientID", "HDR:CompanyNo"}},
+      {"CLIENT", {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID", "CLI:CompanyNo"}},
+      {"ITEMS", {"ITM:HeaderID", "ITM:OrderID", "ITM:ClientID", "ITM:CompanyNo"}},
+  };
+  return dict::QueryDefinitions(files);
+}
+
+ListingSpec EnquirySpec() {
+  ListingSpec l;
+  FrameSpec& s = l.frame;
+  s.procedure = "PrintDeliveryEnquiry";
+  s.resource = "report$PrintDeliveryEnquiry_report";
+  s.user_design = false;
+  s.run_messages = false;
+  s.detail_band = 2;
+  s.primary_file = "ITEMS";
+  s.company_prefix = "ITM";
+  s.estimate = 200;
+  s.sort_key = "TypeKey";
+  s.previewer.procedure = "PrintDeliveryEnquiry";
+  s.previewer.page_text = "PageNumber##";
+  s.previewer.connector_text = "";
+  s.previewer.restore_help = "TOLVAN.HLP";
+  s.previewer.options = {18, 0, 25, 132, 128, 123};
+  s.printer_memory = true;
+  s.output.pdf_title = "KQ Report";
+  s.output.pdf_author = "report";
+  s.output.pdf_subject = "PrintDeliveries";
+  s.output.pdf_keywords = "PrintDeliveries";
+  s.output.spreadsheet_stem = "Deliveries_report";
+  CriteriaSpec c;
+  c.start_button = kStart;
+  // Groups break on the delivery note's client, the field the lines are sorted by.
+  c.sorts = {{"Client", "+HDR:Code,+HDR:Date,+HDR:Reference", "HDR:Code", "", "", true}};
+  c.subtotals_use = "LOC:Subtotal";
+  c.break_band = 40;
+  c.total_band = 50;
+  c.lookups = {{1, kJobRef, kJobLookup, "LOC:JobRef", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number",
+                "3 JobFilter", "ITM:Order = LOC:JobRef OR LOC:JobRef = 0"}};
+  c.calendars = {{kStartingCalendar, kStarting, "LOC:Starting"}, {kEndingCalendar, kEnding, "LOC:Ending"}};
+  c.starting_entry = kStarting;
+  c.ending_entry = kEnding;
+  c.range_field = "ITM:Date";
+  c.range_from = "LOC:Starting";
+  c.range_to = "LOC:Ending";
+  c.fixed_filter = "ITM:Type = LOC:Type";
+  c.job_type_button = kJobTypes;
+  c.job_type_set = tagset::kJobTypes;
+  c.job_type_field = "ORD:JobTypeID";
+  c.job_type_count = "LOC:JobTypeTags";
+  QuerySpec q;
+  q.name = "PRINTDELIVERIES";
+  q.text_size = 4096;
+  q.description_size = 513;
+  q.definitions = Definitions();
+  q.reset_button = kResetQuery;
+  q.query_button = kQuery;
+  c.query = std::move(q);
+  s.criteria = std::move(c);
+  l.filters = {{"2 ClientFilter", "CLI:Code = LOC:Client", "LOC:Client", "", ""}};
+  UnattendedProfile u;
+  u.folder = "reports/deliveries";
+  u.stem = "deliveryenquiry_";
+  u.criteria = {{"STARTING", "LOC:Starting"}, {"ENDING", "LOC:Ending"}, {"CLIENT_FILTER", "LOC:Client"}};
+  l.unattended = std::move(u);
+  return l;
+}
+
+struct Locals {
+  DateField Starting, Ending;
+  LeLong JobRef;
+  CString<11> Client;
+  CString<4> Rep;
+  CString<3> Type;
+  LeLong JobTypeTags;
+  std::uint8_t Subtotal = 1;
+  CString<513> QueryName;
+  DateField PrintDate;
+  TimeField PrintTime;
+};
+
+class DeliveryEnquiry final : public ListingFrame {
+ public:
+  explicit DeliveryEnquiry(std::string_view request) : ListingFrame(EnquirySpec(), request) {
+    loc_.Type = "DN";
+    AddLocal("LOC:Starting", RefOf(loc_.Starting));
+    AddLocal("LOC:Ending", RefOf(loc_.Ending));
+    AddLocal("LOC:JobRef", RefOf(loc_.JobRef));
+    AddLocal("LOC:Client", RefOf(loc_.Client));
+    AddLocal("LOC:Rep", RefOf(loc_.Rep));
+    AddLocal("LOC:Type", RefOf(loc_.Type));
+    AddLocal("LOC:JobTypeTags", RefOf(loc_.JobTypeTags));
+    AddLocal("LOC:Subtotal", RefOf(loc_.Subtotal));
+    AddLocal("LOC:QueryName", RefOf(loc_.QueryName));
+    AddLocal("LOC:PrintDate", RefOf(loc_.PrintDate));
+    AddLocal("LOC:PrintTime", RefOf(loc_.PrintTime));
+  }
+
+ protected:
+  void OpenFiles() override {
+    dict::Relate::CLIENT.Open();
+    for (auto* fm : {&dict::Access::HEADER, &dict::Access::JOBTYPE, &dict::Access::ORDERS, &dict::Access::CONTACT})
+      fm->UseFile();
+  }
+  void CloseFiles() override { dict::Relate::CLIENT.Close(); }
+
+  data::View& View() override {
+    if (!view_) {
+      view_ = std::make_unique<data::View>(dict::Access::ITEMS.File());
+      view_->Join(dict::Access::ORDERS.File(), "OrderIDKey");
+      view_->Join(dict::Access::CLIENT.File(), "ClientIDKey", {}, true);
+      view_->Join(dict::Access::HEADER.File(), "HeaderIDKey", {}, true);
+    }
+    return *view_;
+  }
+
+  void PrintRecord() override {
+    if (query_) loc_.QueryName = query_->Description();
+    if (loc_.PrintDate.get() == 0) {
+      loc_.PrintDate = Today();
+      loc_.PrintTime = Clock();
+    }
+    ReportFrame::PrintRecord();
+  }
+
+ private:
+  Locals loc_;
+  std::unique_ptr<data::View> view_;
+};
+
+}  // namespace
+
+std::string PrintDeliveryEnquiry(std::string_view request) {
+  DeliveryEnquiry frame(request);
+  return frame.RunListing();
+}
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kRegistration{
+    "PrintDeliveryEnquiry", "(STRING),STRING", 1,
+    [](tv::lib::ProcedureCall& call) { call.result = tv::lib::PrintDeliveryEnquiry(call.args.at(0)); }};
+}  // namespace

@@ -1,0 +1,52 @@
+// The machine list: every machine of the company in code order, through a
+// user design of the report type "Machine list" picked on every run.
+#include "library/framework/exports.h"
+#include "library/listings/listing_frame.h"
+#include "modules/dictionary/gen/records.h"
+#include "platform/data/view.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+
+ListingSpec MachineSpec() {
+  ListingSpec l;
+  FrameSpec& s = l.frame = DesignedList("PrintMachines", "Machine list", "MACHINE", "MC",
+                                        {"MACHINE", "SYCONF", "SSEC::USER", "CURRENCY"});
+  s.record_reads = std::vector<std::string>{};
+  s.output.pdf_title = "Machine list";
+  s.output.pdf_author = "Tolvan";
+  s.output.pdf_keywords = "Machine list";
+  s.output.spreadsheet_stem = "Machine_report";
+  return l;
+}
+
+class MachineList final : public ListingFrame {
+ public:
+  MachineList() : ListingFrame(MachineSpec(), {}) {}
+
+ protected:
+  void OpenFiles() override { dict::Access::DEPT.UseFile(); }
+  data::View& View() override {
+    if (!view_) view_ = std::make_unique<data::View>(dict::Access::MACHINE.File());
+    return *view_;
+  }
+
+ private:
+  std::unique_ptr<data::View> view_;
+};
+
+}  // namespace
+
+void PrintMachines() {
+  MachineList frame;
+  frame.Run();
+}
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kRegistration{"PrintMachines", "()", 0,
+                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintMachines(); }};
+}  // namespace

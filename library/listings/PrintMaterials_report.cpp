@@ -1,0 +1,104 @@
+// The material list: the materials of one stock type, category and material
+// type (or stock items only), or the ones tagged in set 2, in code order,
+// through a user design of the report type "Material list". The selection
+// texts reach the filters as bound values, never as filter text.
+#include <charconv>
+
+#include "library/framework/exports.h"
+#include "library/framework/tag_sets.h"
+#include "library/listings/listing_frame.h"
+#include "modules/dictionary/gen/records.h"
+#include "platform/core/layout.h"
+#include "platform/data/view.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+
+ListingSpec MaterialSpec() {
+  ListingSpec l;
+  FrameSpec& s = l.frame = DesignedList("PrintMaterials", "Material list", "MATERIAL", "MTL",
+                                        {"MATERIAL", "SYCONF", "SSEC::USER", "DEPT", "CURRENCY"});
+  s.estimate = 1500;
+  s.tag_set = tagset::kMaterials;
+  s.record_id_field = "MTL:MaterialID";
+  s.run_messages = false;
+  s.output.pdf_title = "Material report";
+  s.output.pdf_author = "Tolvan";
+  s.output.pdf_keywords = "Material report";
+  s.output.spreadsheet_stem = "Material_report";
+  l.filters = {
+      {"2 StockTypeFilter", "MTL:StockType = LOC:StockType", "LOC:StockType", "Both", ""},
+      {"2 CategoryFilter", "MTL:Category = LOC:Category", "LOC:Category", "", ""},
+      {"2 TypeFilter", "MTL:Type = LOC:MaterialType", "LOC:MaterialType", "", ""},
+      {"2 StockFilter", "MTL:Stock = 1", "LOC:StockOnly", "", "1"},
+  };
+  return l;
+}
+
+struct Parameters {
+  CString<21> StockType;
+  CString<21> Category;
+  CString<11> MaterialType;
+  std::uint8_t StockOnly = 0;
+  bool too_long = false;
+};
+
+class MaterialList final : public ListingFrame {
+ public:
+  explicit MaterialList(const Parameters& p) : ListingFrame(MaterialSpec(), {}), p_(p) {
+    AddLocal("LOC:StockType", RefOf(p_.StockType));
+    AddLocal("LOC:Category", RefOf(p_.Category));
+    AddLocal("LOC:MaterialType", RefOf(p_.MaterialType));
+    AddLocal("LOC:StockOnly", RefOf(p_.StockOnly));
+  }
+
+ protected:
+  data::View& View() override {
+    if (!view_) {
+      view_ = std::make_unique<data::View>(dict::Access::MATERIAL.File());
+      view_->Join(dict::Access::DEPT.File(), "DeptIDKey");
+    }
+    return *view_;
+  }
+  void OpenFiles() override { dict::Relate::DEPT.Open(); }
+  void CloseFiles() override { dict::Relate::DEPT.Close(); }
+  // A selection text longer than its field names no material: nothing is
+  // listed, rather than the materials of the text cut short.
+  int ValidateOwn() override { return p_.too_long ? classlib::record::Filtered : classlib::record::OK; }
+
+ private:
+  Parameters p_;
+  std::unique_ptr<data::View> view_;
+};
+
+std::uint8_t ByteArgument(std::string_view text) {
+  unsigned v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  return ec == std::errc{} && p == text.data() + text.size() && v <= 255 ? static_cast<std::uint8_t>(v) : 0;
+}
+
+}  // namespace
+
+void PrintMaterials(std::string_view stock_type, std::string_view category, std::string_view material_type,
+                    std::uint8_t stock_only) {
+  Parameters p;
+  p.StockType = stock_type;
+  p.Category = category;
+  p.MaterialType = material_type;
+  p.StockOnly = stock_only;
+  p.too_long = Clip(stock_type).size() > 20 || Clip(category).size() > 20 ||
+               Clip(material_type).size() > 10;
+  MaterialList frame(p);
+  frame.Run();
+}
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kRegistration{
+    "PrintMaterials", "(STRING,STRING,STRING,BYTE)", 4, [](tv::lib::ProcedureCall& call) {
+      tv::lib::PrintMaterials(call.args[0], call.args[1], call.args[2], tv::lib::ByteArgument(call.args[3]));
+    }};
+}  // namespace

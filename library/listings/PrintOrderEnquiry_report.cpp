@@ -1,0 +1,242 @@
+// The job enquiry: its tables on the listing frame, and its record step.
+#include "library/listings/PrintOrderEnquiry_report.h"
+
+#include "library/framework/exports.h"
+#include "library/framework/tag_sets.h"
+#include "library/listings/listing_frame.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/query_definitions.h"
+#include "platform/core/layout.h"
+#include "platform/data/view.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+
+// Control numbers of the criteria window.
+enum Feq : int {
+  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar,
+  kClient, kClientLookup, kRep, kRepLookup, kOwner, kOwnerLookup,
+  kActive, kHeld, kComplete, kInvoiced, kDead,
+  kQuery, kResetQuery, kSortList, kSubtotals, kSummary, kStart, kJobTypes,
+};
+
+// The fields the query wizard offers; the files after ORDERS are reached
+// through the child query.
+std::string Definitions() {
+  static const std::vector<dict::DefinitionFile> files = {
+      {"CLIENT", {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID", "CLI:CompanyNo"}},
+      {"CONTACT", {"CON:ClientID"}},
+      {"DEPT", {}},
+      {"LAYERS", {"LYR:OrderID"}},
+      {"ORDERITEMS", {"ORDI:OrderID"}},
+      {"ORDERS", {"ORD:JobTypeID", "ORD:CompanyNo", "ORD:ClientID", "ORD:QuoteID", "ORD:DeptID"}},
+      {"SSEC::USER", {"SUser_:CompanyNo"}},
+      {"SPECTEXT", {"SPTXT:OrderID", "SPTXT:QuoteID"}},
+  };
+  return dict::QueryDefinitions(files);
+}
+
+CriteriaSpec Criteria() {
+  CriteriaSpec c;
+  c.start_button = kStart;
+  c.options = {{"Active", "LOC:Active", "ACTIVE"},       {"Held", "LOC:Held", "HELD"},
+               {"Complete", "LOC:Complete", "COMPLETE"}, {"Invoiced", "LOC:Invoiced", "INVOICED"},
+               {"Dead", "LOC:Dead", "DEAD"}};
+  c.option_field = "ORD:Status";
+  c.sorts = {
+      {"Client", "+UPPER(ORD:Name),+UPPER(ORD:Number)", "ORD:Code", "ORD:Name", ""},
+      {"Job-no", "+ORD:Number", "", "", "", false},
+      {"Order-no", "+UPPER(ORD:OrderNo),+ORD:Number", "ORD:OrderNo", "ORD:OrderNo", ""},
+      {"Date", "+ORD:DateIn,+ORD:Number", "ORD:DateIn", "ORD:DateIn", "@D17"},
+      {"Sales-rep", "+UPPER(ORD:Rep),+UPPER(ORD:Name),+ORD:Number", "ORD:Rep", "ORD:Rep", ""},
+      {"Owner", "+UPPER(ORD:Owner),+ORD:Number", "ORD:Owner", "ORD:Owner", ""},
+      {"Contact", "+UPPER(ORD:Contact),+ORD:Number", "ORD:Contact", "ORD:Contact", ""},
+      {"Job-type", "+UPPER(ORD:JobType),+ORD:Number", "ORD:JobType", "ORD:JobType", ""},
+      {"Title", "+UPPER(ORD:Title),+ORD:Number", "ORD:Title", "ORD:Title", ""},
+      {"Status", "+UPPER(ORD:Status),+ORD:Number", "ORD:Status", "ORD:Status", ""},
+      // The department is joined, so its order and its break agree.
+      {"Department", "+DPT:Sequence,+ORD:Required,+ORD:Number", "DPT:Sequence", "DPT:Name", ""},
+      {"Priority", "+UPPER(ORD:Priority),+ORD:Number", "ORD:Priority", "ORD:Priority", ""},
+      {"Office", "+ORD:Office,+ORD:Number", "ORD:Office", "ORD:Office", ""},
+      {"Delivery-Office", "+ORD:DOffice,+ORD:Number", "ORD:DOffice", "ORD:DOffice", ""},
+      {"Town", "+CLI:Town,+ORD:Number", "CLI:Town", "CLI:Town", ""},
+      {"County", "+CLI:County,+ORD:Number", "CLI:County", "CLI:County", ""},
+      {"Postcode", "+CLI:Postcode,+ORD:Number", "CLI:Postcode", "CLI:Postcode", ""},
+      {"Country", "+CLI:Country,+ORD:Number", "CLI:Country", "CLI:Country", ""},
+  };
+  c.sort_list = kSortList;
+  c.sort_use = "LOC:SortBy";
+  c.subtotals_box = kSubtotals;
+  c.subtotals_use = "LOC:Subtotal";
+  c.summary_box = kSummary;
+  c.summary_use = "LOC:Summary";
+  c.break_band = 40;
+  c.group_label_use = "LOC:GroupHeader";
+  c.total_band = 50;
+  c.lookups = {
+      {1, kClient, kClientLookup, "LOC:Client", "SELECTCLIENT", "CLIENT", "CodeKey", "CLI:Code", "2-IfFilter",
+       "ORD:Code = LOC:Client"},
+      {2, kRep, kRepLookup, "LOC:Rep", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User", "3-IfFilter",
+       "ORD:Rep = LOC:Rep"},
+      {3, kOwner, kOwnerLookup, "LOC:Owner", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User", "4-IfFilter",
+       "ORD:Owner = LOC:Owner"},
+  };
+  c.calendars = {{kStartingCalendar, kStarting, "LOC:Starting"}, {kEndingCalendar, kEnding, "LOC:Ending"}};
+  c.starting_entry = kStarting;
+  c.ending_entry = kEnding;
+  c.range_field = "ORD:DateIn";
+  c.range_from = "LOC:Starting";
+  c.range_to = "LOC:Ending";
+  c.job_type_button = kJobTypes;
+  c.job_type_set = tagset::kJobTypes;
+  c.job_type_field = "ORD:JobTypeID";
+  c.job_type_count = "LOC:JobtypeTags";
+  QuerySpec q;
+  q.name = "ORDERQUERY";
+  q.text_size = 4096;
+  q.description_size = 101;
+  q.definitions = Definitions();
+  q.child_prefixes = {"ORDA", "LYR", "ORDI", "CON", "SPTXT"};
+  q.child_file = "ORDERALIAS";
+  q.child_joins = {{"LAYERS", "OrderIDKey", {}}, {"ORDERITEMS", "OrderIDKey", {}}, {"CONTACT", "ContactIDKey", {}},
+                   {"SPECTEXT", "OrderIDKey", {}}};
+  q.child_key = "ORDA:OrderIDKey";
+  q.link = "ORDA:OrderID = ORD:OrderID";
+  q.reset_button = kResetQuery;
+  q.query_button = kQuery;
+  c.query = std::move(q);
+  return c;
+}
+
+ListingSpec EnquirySpec() {
+  ListingSpec l;
+  FrameSpec& s = l.frame;
+  s.procedure = "PrintOrderEnquiry";
+  s.resource = "report$PrintOrderEnquiry_report";
+  s.user_design = false;
+  s.run_messages = false;
+  s.detail_band = 2;
+  s.primary_file = "ORDERS";
+  s.company_prefix = "ORD";
+  s.estimate = 50;
+  s.previewer.procedure = "PrintOrderEnquiry";
+  s.previewer.page_text = "PageNumber##";
+  s.previewer.connector_text = "";
+  s.previewer.col_correction = 500;
+  s.previewer.row_correction = 10;
+  s.previewer.restore_help = "TOLVAN.HLP";
+  s.previewer.options = {18, 0, 1, 132, 128, 115};
+  s.printer_memory = true;
+  s.output.pdf_title = "KQ Report";
+  s.output.pdf_author = "report";
+  s.output.pdf_subject = "PrintOrderEnquiry";
+  s.output.pdf_keywords = "PrintOrderEnquiry";
+  s.output.spreadsheet_stem = "Order_enquiry";
+  s.criteria = Criteria();
+  UnattendedProfile u;
+  u.folder = "reports/orders";
+  u.stem = "orderenquiry_";
+  u.criteria = {{"STARTING", "LOC:Starting"}, {"ENDING", "LOC:Ending"}, {"CLIENT_FILTER", "LOC:Client"}};
+  // One plain listing in the first sort: no groups, no summary, no dead jobs.
+  u.fixed = {{"LOC:Dead", 0}, {"LOC:Subtotal", 0}, {"LOC:Summary", 0}};
+  u.job_type_field = "JOBTYPE_FILTER";
+  l.unattended = std::move(u);
+  return l;
+}
+
+struct Locals {
+  DateField Starting, Ending;
+  CString<11> Client;
+  CString<4> Rep, Owner;
+  std::uint8_t Active = 1, Held = 1, Complete = 1, Invoiced = 1, Dead = 1;
+  FString<20> SortBy;
+  std::uint8_t Subtotal = 1, Summary = 0;
+  LeLong JobtypeTags;
+  CString<101> Query;
+  CString<101> GroupHeader;
+  DateField PrintDate;
+  TimeField PrintTime;
+};
+
+class OrderEnquiry final : public ListingFrame {
+ public:
+  explicit OrderEnquiry(std::string_view request) : ListingFrame(EnquirySpec(), request) {
+    AddLocal("LOC:Starting", RefOf(loc_.Starting));
+    AddLocal("LOC:Ending", RefOf(loc_.Ending));
+    AddLocal("LOC:Client", RefOf(loc_.Client));
+    AddLocal("LOC:Rep", RefOf(loc_.Rep));
+    AddLocal("LOC:Owner", RefOf(loc_.Owner));
+    AddLocal("LOC:Active", RefOf(loc_.Active));
+    AddLocal("LOC:Held", RefOf(loc_.Held));
+    AddLocal("LOC:Complete", RefOf(loc_.Complete));
+    AddLocal("LOC:Invoiced", RefOf(loc_.Invoiced));
+    AddLocal("LOC:Dead", RefOf(loc_.Dead));
+    AddLocal("LOC:SortBy", RefOf(loc_.SortBy));
+    AddLocal("LOC:Subtotal", RefOf(loc_.Subtotal));
+    AddLocal("LOC:Summary", RefOf(loc_.Summary));
+    AddLocal("LOC:JobtypeTags", RefOf(loc_.JobtypeTags));
+    AddLocal("LOC:Query", RefOf(loc_.Query));
+    AddLocal("LOC:GroupHeader", RefOf(loc_.GroupHeader));
+    AddLocal("LOC:PrintDate", RefOf(loc_.PrintDate));
+    AddLocal("LOC:PrintTime", RefOf(loc_.PrintTime));
+  }
+
+ protected:
+  void OpenFiles() override {
+    dict::Relate::CLIENT.Open();
+    dict::Relate::USERALIAS.Open();
+    for (auto* fm : {&dict::Access::SPECTEXT, &dict::Access::JOBTYPE, &dict::Access::ORDERITEMS,
+                     &dict::Access::CONTACT, &dict::Access::LAYERS, &dict::Access::ORDERALIAS, &dict::Access::DEPT})
+      fm->UseFile();
+  }
+  void CloseFiles() override {
+    dict::Relate::USERALIAS.Close();
+    dict::Relate::CLIENT.Close();
+  }
+
+  data::View& View() override {
+    if (!view_) {
+      view_ = std::make_unique<data::View>(dict::Access::ORDERS.File());
+      view_->Join(dict::Access::CLIENT.File(), "ClientIDKey");
+      view_->Join(dict::Access::DEPT.File(), "DeptIDKey");
+    }
+    return *view_;
+  }
+
+  void PrintRecord() override {
+    if (query_) loc_.Query = query_->Description();
+    if (loc_.PrintDate.get() == 0) {
+      loc_.PrintDate = Today();
+      loc_.PrintTime = Clock();
+    }
+    // The price a job is listed at; only the buffer changes.
+    if (dict::ORD.InvoiceReqd == 0) {
+      dict::ORD.SellingPrice = Decimal{};
+      dict::ORD.ApprovedPrice = Decimal{};
+    } else if (Decimal(dict::ORD.SellingPrice).IsZero()) {
+      dict::ORD.SellingPrice = Decimal(dict::ORD.ApprovedPrice);
+    }
+    ReportFrame::PrintRecord();
+  }
+
+ private:
+  Locals loc_;
+  std::unique_ptr<data::View> view_;
+};
+
+}  // namespace
+
+std::string PrintOrderEnquiry(std::string_view request) {
+  OrderEnquiry frame(request);
+  return frame.RunListing();
+}
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kRegistration{
+    "PrintOrderEnquiry", "(STRING),STRING", 1,
+    [](tv::lib::ProcedureCall& call) { call.result = tv::lib::PrintOrderEnquiry(call.args.at(0)); }};
+}  // namespace

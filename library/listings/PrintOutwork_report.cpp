@@ -1,0 +1,57 @@
+// The outwork list: every outwork item of the company (or the ones tagged
+// in set 11) in code order, through a user design of the report type
+// "Outwork list" picked on every run.
+#include "library/framework/exports.h"
+#include "library/framework/tag_sets.h"
+#include "library/listings/listing_frame.h"
+#include "modules/dictionary/gen/records.h"
+#include "platform/data/view.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+
+ListingSpec OutworkSpec() {
+  ListingSpec l;
+  FrameSpec& s = l.frame = DesignedList("PrintOutwork", "Outwork list", "OUTWORK", "OW",
+                                        {"SSEC::USER", "OUTWORK", "DEPT", "CURRENCY", "SYCONF"});
+  s.catalogue.leading = {"GLO:Date", "GLO:Time", "GLO:LoginUser"};
+  s.estimate = 200;
+  s.tag_set = tagset::kOutwork;
+  s.record_id_field = "OW:OutworkID";
+  s.record_reads = std::vector<std::string>{};
+  s.output.pdf_title = "Outwork register";
+  s.output.pdf_author = "Tolvan";
+  s.output.pdf_keywords = "Outwork register";
+  s.output.spreadsheet_stem = "Outwork_report";
+  return l;
+}
+
+class OutworkList final : public ListingFrame {
+ public:
+  OutworkList() : ListingFrame(OutworkSpec(), {}) {}
+
+ protected:
+  data::View& View() override {
+    if (!view_) view_ = std::make_unique<data::View>(dict::Access::OUTWORK.File());
+    return *view_;
+  }
+
+ private:
+  std::unique_ptr<data::View> view_;
+};
+
+}  // namespace
+
+void PrintOutwork() {
+  OutworkList frame;
+  frame.Run();
+}
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kRegistration{"PrintOutwork", "()", 0,
+                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintOutwork(); }};
+}  // namespace

@@ -1,0 +1,276 @@
+#include "library/listings/listing_frame.h"
+
+#include <filesystem>
+
+#include "library/output/pdf_writer.h"
+#include "modules/estimating/select_table_item.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/datetime.h"
+#include "platform/core/picture.h"
+#include "platform/core/strfun.h"
+#include "platform/os/os.h"
+#include "platform/ui/codes.h"
+#include "platform/ui/session.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+
+inline constexpr std::string_view kListingCaption = "Unattended report";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// GroupRun
+
+Decimal Rate(const Decimal& part, const Decimal& whole) {
+  if (whole.IsZero()) return Decimal{};
+  return (part * Decimal::FromInt(100) / whole).Round(2);
+}
+
+GroupRun::GroupRun(std::size_t measures) : measures_(measures) { Start(); }
+
+void GroupRun::Start() {
+  group_ = GroupTotals{0, std::vector<Decimal>(measures_)};
+  run_ = group_;
+}
+
+void GroupRun::Add(std::span<const Decimal> values) {
+  ++group_.count;
+  for (std::size_t i = 0; i < measures_ && i < values.size(); ++i) group_.sums[i] = group_.sums[i] + values[i];
+}
+
+GroupTotals GroupRun::Break() {
+  GroupTotals closing = group_;
+  run_.count += closing.count;
+  for (std::size_t i = 0; i < measures_; ++i) run_.sums[i] = run_.sums[i] + closing.sums[i];
+  group_ = GroupTotals{0, std::vector<Decimal>(measures_)};
+  return closing;
+}
+
+GroupTotals GroupRun::Run() const {
+  GroupTotals t = run_;
+  t.count += group_.count;
+  for (std::size_t i = 0; i < measures_; ++i) t.sums[i] = t.sums[i] + group_.sums[i];
+  return t;
+}
+
+Decimal GroupRun::RateOf(const GroupTotals& t, std::size_t part, std::size_t whole) {
+  if (part >= t.sums.size() || whole >= t.sums.size()) return Decimal{};
+  return Rate(t.sums[part], t.sums[whole]);
+}
+
+// ---------------------------------------------------------------------------
+// Designed lists
+
+FrameSpec DesignedList(std::string procedure, std::string type_name, std::string primary_file,
+                       std::string company_prefix, std::vector<std::string> catalogue_files) {
+  FrameSpec s;
+  s.procedure = procedure;
+  s.type_name = std::move(type_name);
+  s.way = DesignWay::Pick;
+  s.bands = ShellBands{4, 1, 3, {2}};
+  s.detail_band = 2;
+  s.primary_file = std::move(primary_file);
+  s.company_prefix = std::move(company_prefix);
+  s.estimate = 500;
+  s.sort_key = "CodeKey";
+  s.previewer.procedure = procedure;
+  s.previewer.page_text = "PageNumber##";
+  s.previewer.connector_text = "";
+  s.previewer.restore_help = "TOLVAN.HLP";
+  s.previewer.options = {16, 0, 1, 128, 128, 114};
+  s.printer_memory = true;
+  s.output.pdf_subject = procedure;
+  s.catalogue.leading = {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SY:CompanyLogo", "SUser_:Signature"};
+  for (auto& file : catalogue_files) s.catalogue.blocks.push_back({std::move(file), {}});
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// The unattended profile
+
+Value RequestValue(const OutputRequest& group, std::string_view field) {
+  const RequestField* f = FindRequestField(field);
+  if (f == nullptr) return Value(std::string());
+  const char* at = reinterpret_cast<const char*>(&group) + f->offset;
+  switch (f->type) {
+    case RequestFieldType::String:
+      return Value(std::string(Clip(std::string_view(at, f->size))));
+    case RequestFieldType::CString: {
+      std::string_view s(at, f->size);
+      return Value(std::string(Clip(s.substr(0, s.find('\0')))));
+    }
+    case RequestFieldType::Byte:
+      return Value(std::int64_t{*reinterpret_cast<const std::uint8_t*>(at)});
+    case RequestFieldType::Long:
+    case RequestFieldType::Date: {
+      std::int32_t v = 0;
+      std::memcpy(&v, at, sizeof v);
+      return Value(std::int64_t{v});
+    }
+    case RequestFieldType::Real: {
+      double v = 0;
+      std::memcpy(&v, at, sizeof v);
+      return Value(v);
+    }
+  }
+  return Value(std::string());
+}
+
+std::optional<std::string> UnattendedPath(const OutputRequest& group, const UnattendedProfile& profile,
+                                          std::string_view documents, std::int32_t today, std::int32_t clock) {
+  namespace fs = std::filesystem;
+  const std::string root(Clip(documents));
+  const std::string given(group.FILENAME.clipped());
+  if (given.empty()) {
+    // No colon in a file name: the time is written hh-mm.
+    const std::string name = profile.stem + std::string(Trim(Format(Value(std::int64_t{today}), "@D10-"))) + "_" +
+                             ReplaceAll(std::string(Trim(Format(Value(std::int64_t{clock}), "@T7-"))), ":", "-") +
+                             ".pdf";
+    return os::JoinPath(os::JoinPath(root, profile.folder), name);
+  }
+  // A caller names a file of the documents folder, never one elsewhere.
+  if (root.empty()) return std::nullopt;
+  std::error_code ec;
+  const fs::path base = fs::weakly_canonical(fs::path(os::NormalizePath(root)), ec);
+  if (ec) return std::nullopt;
+  fs::path file(os::NormalizePath(given));
+  if (file.is_relative()) file = base / file;
+  file = fs::weakly_canonical(file, ec);
+  if (ec) return std::nullopt;
+  const auto rel = file.lexically_relative(base);
+  if (rel.empty() || rel == "." || rel.native().starts_with("..") || !file.has_filename()) return std::nullopt;
+  return file.string();
+}
+
+// ---------------------------------------------------------------------------
+// ListingFrame
+
+ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
+    : ReportFrame(std::move(spec.frame)),
+      filters_(std::move(spec.filters)),
+      table_items_(std::move(spec.table_items)),
+      profile_(std::move(spec.unattended)) {
+  if (auto group = RequestFromBytes(request)) request_ = *group;
+  unattended_ = profile_.has_value() && request_.AUTOMATED == 1;
+}
+
+ListingFrame::~ListingFrame() {
+  // The print destination the caller had.
+  if (print_mode_saved_) dict::GLO::THREADED.PrintMode = saved_print_mode_;
+}
+
+std::string ListingFrame::RunListing() {
+  path_.clear();
+  Run();
+  if (!unattended_) return {};
+  return path_;
+}
+
+void ListingFrame::CriteriaReady() {
+  if (!unattended_ || !progress_) return;
+  ui::Window& w = *progress_;
+  w.Hide(0);
+  saved_print_mode_ = dict::GLO::THREADED.PrintMode;
+  print_mode_saved_ = 1;
+  dict::GLO::THREADED.PrintMode = 2;  // no printer dialog
+
+  const auto path = UnattendedPath(request_, *profile_, dict::INI.DocumentsFolder.view(), Today(), Clock());
+  if (!path) {
+    ui::Message("The file " + std::string(request_.FILENAME.clipped()) + " is not in the documents folder.",
+                std::string(kListingCaption), ui::icon::Hand);
+    window_.Response = classlib::response::Cancelled;
+    window_.Post(ui::event::CloseWindow);
+    return;
+  }
+  path_ = *path;
+  for (const auto& c : profile_->criteria)
+    if (FieldRef ref = Local(c.use); ref.valid()) ref.Set(RequestValue(request_, c.field));
+  for (const auto& [use, value] : profile_->fixed)
+    if (FieldRef ref = Local(use); ref.valid()) ref.Set(Value(value));
+  const auto& c = *spec_.criteria;
+  if (!profile_->job_type_field.empty() && c.job_type_set != 0) {
+    const std::string code = RequestValue(request_, profile_->job_type_field).ToString();
+    if (!code.empty()) {
+      dict::Access::JOBTYPE.UseFile();
+      dict::TYP.JobType = code;
+      if (dict::Access::JOBTYPE.TryFetch(dict::TYP_JobTypeKey) == 0) {
+        dict::SetTag_PtrM(c.job_type_set, dict::TYP.JobTypeID);
+        Local(c.job_type_count).Set(Value(std::int64_t{dict::CNTTAG_PTRM(c.job_type_set)}));
+      }
+    }
+  }
+  w.Display();
+  if (c.starts_paused && c.start_button) window_.Post(ui::event::Accepted, c.start_button);
+}
+
+bool ListingFrame::TakePages(const std::vector<std::string>& pages) {
+  if (!unattended_) return false;
+  const report::Report& report = *report_;
+  output::PDFWriter writer;
+  writer.MakeDocumentPDF(report.landscape, dict::INI.DocumentsFolder.view(), path_);
+  const auto size = report.PageSize();
+  writer.SetPaper({static_cast<std::int16_t>(report.paper), 0, size.width, size.height, report.landscape});
+  writer.SetCompression({true, true, false, 65535, 75, 65535, 65535});
+  writer.SetAuthor("Tolvan");
+  writer.SetTitle(request_.DESCRIPTION.clipped());
+  writer.SetSubject("Report");
+  writer.SetCreator("PDF-Tools v4.0");
+  writer.SetKeywords("");
+  writer.SetBookmarkInfo({2, 0, 0, 0, 0, 0});
+  writer.EnableLinks(true);
+  writer.SetVersion(21, 1);
+  writer.SetPageLayout(0);
+  writer.SetPageMode(0);
+  writer.SetViewerPreferences(32);
+  writer.SetRunAfter({false, ""});
+  os::MakeFolders(os::FolderOf(path_));
+  if (writer.GeneratePDF(pages, false, 0, 0) != 1) {
+    // The caller gets no path for a PDF that was not written.
+    errors_->Throw(level::Notify, spec_.procedure + ": " + writer.LastFailure());
+    path_.clear();
+  }
+  writer.Reset();
+  dict::GlobalResponse = classlib::response::Completed;
+  window_.Response = classlib::response::Completed;
+  return true;
+}
+
+bool FilterApplies(const ListingFilter& filter, std::string_view value) {
+  const std::string_view v = Clip(value);
+  if (!filter.when.empty()) return v == filter.when;
+  return !v.empty() && !(filter.fold ? EqualsNoCase(v, filter.unless) : v == filter.unless);
+}
+
+void ListingFrame::CriteriaButton(int field) {
+  if (!table_items_ || field != table_items_->button) return;
+  window_.Update();
+  // The group starts from the same values on every call.
+  const auto group = estimating::EnquiryTableItems(table_items_->type);
+  dict::GlobalRequest = classlib::request::Select;
+  estimating::SELECTTABLEITEM(estimating::TableItemBytes(group));
+  window_.Reset();
+}
+
+void ListingFrame::ApplyOwnFilters() {
+  for (const auto& f : filters_) {
+    const FieldRef ref = Local(f.use);
+    const bool set = ref.valid() && FilterApplies(f, ref.Get().ToString());
+    process_.SetFilter(set ? f.text : std::string(), f.id);
+  }
+}
+
+void ListingFrame::NoRecords() {
+  if (!unattended_) return;
+  // Nothing was written under the path, so nothing is removed: a file
+  // already there is the caller's, not this run's.
+  path_.clear();
+  window_.Response = classlib::response::Cancelled;
+  dict::GlobalResponse = classlib::response::Cancelled;
+}
+
+}  // namespace tv::lib

@@ -1,0 +1,160 @@
+#pragma once
+// The listing pattern: a criteria-window report over one view that lists
+// records with sorts, group breaks, subtotals or a summary and a grand
+// total, interactively to any output or, when its caller hands it an
+// unattended output request, hidden and straight into one PDF whose path it
+// returns. A listing procedure is a ListingSpec (its criteria, look-ups,
+// sorts, filters, record tests, query set, unattended profile) plus its own
+// record step; what every listing shares is here.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/framework/report_frame.h"
+#include "library/output/output_request.h"
+#include "platform/core/decimal.h"
+
+namespace tv::lib {
+
+// ---------------------------------------------------------------------------
+// Counts and sums of a run and of its open group, exact to the last digit.
+
+struct GroupTotals {
+  std::int64_t count = 0;
+  std::vector<Decimal> sums;
+};
+
+// part / whole * 100, half away from zero to two places; 0 for a zero whole.
+Decimal Rate(const Decimal& part, const Decimal& whole);
+
+class GroupRun {
+ public:
+  explicit GroupRun(std::size_t measures = 1);
+
+  // A new run: everything to zero.
+  void Start();
+  // One record into the open group: one value per measure (missing ones add 0).
+  void Add(std::span<const Decimal> values);
+  void Add(std::initializer_list<Decimal> values) { Add(std::span<const Decimal>(values.begin(), values.size())); }
+  // A group change: the closing group is folded into the run first, then
+  // handed back as what its footer shows; the next group starts at zero.
+  GroupTotals Break();
+  // The open group.
+  const GroupTotals& Group() const { return group_; }
+  // The run so far, the open group included.
+  GroupTotals Run() const;
+  // Rates of a group's or of the run's totals: sums[part] over sums[whole].
+  static Decimal RateOf(const GroupTotals& t, std::size_t part, std::size_t whole);
+
+ private:
+  std::size_t measures_;
+  GroupTotals group_, run_;
+};
+
+// ---------------------------------------------------------------------------
+// The listing's specification.
+
+// An output-request field that becomes a window variable in an unattended run.
+struct RequestCriterion {
+  std::string field;  // "CLIENT_FILTER"
+  std::string use;    // "LOC:Client"
+};
+
+struct UnattendedProfile {
+  std::string folder;  // "reports\\orders": under the documents folder
+  std::string stem;    // "orderenquiry_": + date + "_" + time + ".pdf"
+  std::vector<RequestCriterion> criteria;
+  // Window variables an unattended run sets whatever the user last chose.
+  std::vector<std::pair<std::string, std::int64_t>> fixed;  // {"LOC:Summary", 0}
+  // A request field holding a job-type code: the job type is tagged in the
+  // criteria's job-type set and counted; a code that names none tags nothing.
+  std::string job_type_field;  // "JOBTYPE_FILTER"
+};
+
+// A filter of the procedure's own, under its id. Its text names fields and
+// window variables only, never a value, so nothing typed or passed can
+// change what it means. It is set when its variable holds a value (other
+// than `unless`), or, with `when` given, exactly when it holds that value;
+// otherwise the id is cleared.
+struct ListingFilter {
+  std::string id;      // "2 CategoryFilter"
+  std::string text;    // "MTL:Category = LOC:Category"
+  std::string use;     // "LOC:Category"
+  std::string unless;  // "Both": this value sets no filter
+  std::string when;    // "1": only this value sets the filter
+  bool fold = false;   // `unless` in any letter case
+};
+
+// Whether a filter is set for the variable's value (trailing blanks ignored).
+bool FilterApplies(const ListingFilter& filter, std::string_view value);
+
+// A button that lets the user tag items in the estimating module's item
+// list (labour, materials, outwork), handing it the enquiries' selection group.
+struct TableItemButton {
+  int button = 0;
+  std::string type;  // "L", "M", "O"
+};
+
+struct ListingSpec {
+  FrameSpec frame;
+  std::vector<ListingFilter> filters;
+  std::optional<TableItemButton> table_items;
+  std::optional<UnattendedProfile> unattended;
+};
+
+// What every designed master-data list shares: a user design of its report
+// type, the standard shells, its own name in the previewer and the INI file,
+// printer memory, the global block and the configuration, current user
+// (and currency) blocks of its catalogue around its own file.
+FrameSpec DesignedList(std::string procedure, std::string type_name, std::string primary_file,
+                       std::string company_prefix, std::vector<std::string> catalogue_files);
+
+// The value of an output-request field (texts clipped, dates as day numbers).
+Value RequestValue(const OutputRequest& group, std::string_view field);
+
+// Where an unattended run writes: FILENAME when given (it must lie inside the
+// documents folder, else nullopt), otherwise the profile's folder and stem
+// with the date and time of the run.
+std::optional<std::string> UnattendedPath(const OutputRequest& group, const UnattendedProfile& profile,
+                                          std::string_view documents, std::int32_t today, std::int32_t clock);
+
+// ---------------------------------------------------------------------------
+
+class ListingFrame : public ReportFrame {
+ public:
+  // `request`: the caller's output-request group as its bytes; any other
+  // text (an interactive call passes "") is a blank group.
+  ListingFrame(ListingSpec spec, std::string_view request);
+  ~ListingFrame() override;
+
+  // The entry: runs the window and answers the path of the PDF an
+  // unattended run wrote; blank when none was written (an interactive run,
+  // an empty run, a failed PDF).
+  std::string RunListing();
+
+  bool Unattended() const { return unattended_; }
+  const OutputRequest& Request() const { return request_; }
+
+ protected:
+  void CriteriaReady() override;
+  bool TakePages(const std::vector<std::string>& pages) override;
+  void NoRecords() override;
+  bool KeepsCriteria() const override { return !unattended_; }
+  void ApplyOwnFilters() override;
+  void CriteriaButton(int field) override;
+
+ private:
+  std::vector<ListingFilter> filters_;
+  std::optional<TableItemButton> table_items_;
+  std::optional<UnattendedProfile> profile_;
+  OutputRequest request_{};
+  bool unattended_ = false;
+  std::string path_;
+  std::uint8_t saved_print_mode_ = 0;
+  std::uint8_t print_mode_saved_ = 0;
+};
+
+}  // namespace tv::lib

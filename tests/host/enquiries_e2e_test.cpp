@@ -1,0 +1,207 @@
+// The invoice, delivery and labour enquiries run through the host on the
+// demo data; their counts and sums are what sqlite3 finds in the same
+// database, and company 2's rows never show for company 1.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/read_back.h"
+#include "tests/support/run_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tv::testing::RunHost;
+using tv::testing::TempDir;
+using tv::testing::Count;
+using tv::testing::Has;
+using tv::testing::PdfText;
+using tv::testing::Slurp;
+
+std::string Squeezed(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+  return out;
+}
+
+// A number in hundredths as the reports print it, with or without the pound sign.
+std::string Money(long long hundredths, bool pounds = true) {
+  const bool negative = hundredths < 0;
+  if (negative) hundredths = -hundredths;
+  std::string whole = std::to_string(hundredths / 100);
+  for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<std::size_t>(i), ",");
+  char cents[4];
+  std::snprintf(cents, sizeof cents, "%02lld", hundredths % 100);
+  return std::string(negative ? "-" : "") + (pounds ? "\xC2\xA3" : "") + whole + "." + cents;
+}
+
+class EnquiriesThroughHost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    ASSERT_EQ(RunHost({"--data", Data().string(), "demo-data"}).exit_code, 0);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static fs::path Data() { return dir_->path() / "data"; }
+
+  // One row of numbers from sqlite3.
+  static std::vector<long long> Row(const std::string& sql) {
+    sqlite3* h = nullptr;
+    std::vector<long long> out;
+    if (sqlite3_open_v2((Data() / "tolvan.db").c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      for (int i = 0; i < sqlite3_column_count(st); ++i) out.push_back(sqlite3_column_int64(st, i));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+  }
+
+  struct Result {
+    int rc;
+    std::string out, err, text;
+  };
+  // Interactive: the April range typed, then the steps; the pages to a PDF.
+  Result Interactive(const std::string& procedure, const std::string& steps, const std::string& company = "1") {
+    const fs::path script = dir_->path() / "s";
+    const fs::path pdf = dir_->path() / "o.pdf";
+    std::ofstream(script) << "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n" << steps;
+    std::error_code ec;
+    fs::remove(pdf, ec);
+    std::vector<std::string> args{"--data", Data().string(), "--company", company, "run", procedure};
+    if (procedure != "PrintLabourEnquiry") args.emplace_back("");
+    args.insert(args.end(), {"--script", script.string(), "--to", "pdf", "--out", pdf.string()});
+    auto r = RunHost(args);
+    return {r.exit_code, r.out, r.err, fs::exists(pdf) ? Squeezed(PdfText(pdf)) : std::string()};
+  }
+  Result Unattended(const std::string& procedure, const std::string& request) {
+    auto r = RunHost({"--data", Data().string(), "run", procedure, "@request", "--request",
+                      "AUTOMATED=1;DESCRIPTION=Enquiry;STARTING=2025-04-01;ENDING=2025-04-30;" + request});
+    std::string text;
+    if (r.out.size() > 1) text = Squeezed(PdfText(r.out.substr(0, r.out.size() - 1)));
+    return {r.exit_code, r.out, r.err, text};
+  }
+
+  static TempDir* dir_;
+};
+TempDir* EnquiriesThroughHost::dir_ = nullptr;
+
+const char* kInvoiceLines =
+    "FROM ITEMS WHERE Type = 'SI' AND Export = 1 AND Date BETWEEN '2025-04-01' AND '2025-04-30' "
+    "AND CompanyNo IN (0, 1)";
+
+TEST_F(EnquiriesThroughHost, InvoiceLinesAndTotalsAgreeWithSqlite) {
+  const auto sums = Row(std::string("SELECT COUNT(*), SUM(Net), SUM(Tax), SUM(Total) ") + kInvoiceLines);
+  ASSERT_EQ(sums.size(), 4u);
+  const std::string totals =
+      "Invoices: " + std::to_string(sums[0]) + " " + Money(sums[1]) + " " + Money(sums[2]) + " " + Money(sums[3]);
+  for (bool unattended : {false, true}) {
+    SCOPED_TRACE(unattended ? "unattended" : "interactive");
+    auto r = unattended ? Unattended("PrintInvoiceEnquiry", "") : Interactive("PrintInvoiceEnquiry", "");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_TRUE(Has(r.text, totals)) << r.text;
+    EXPECT_EQ(Count(r.text, "Invoices:"), 1) << r.text;
+    EXPECT_FALSE(Has(r.text, "RIVERSIDE ONLY"));
+    EXPECT_FALSE(Has(r.text, "not exported"));
+  }
+  // The client identifier and one client.
+  auto r = Interactive("PrintInvoiceEnquiry", "pick LOC:ClientIdentifier 3\ntype LOC:Client CAFE\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.text, "CAFE - Caf\xC3\xA9 Lumi\xC3\xA8re")) << r.text;
+  EXPECT_FALSE(Has(r.text, "Acme")) << r.text;
+  const auto cafe = Row(std::string("SELECT COUNT(*), SUM(Total) ") + kInvoiceLines + " AND ClientID = 3");
+  ASSERT_EQ(cafe.size(), 2u);
+  EXPECT_TRUE(Has(r.text, "Invoices: " + std::to_string(cafe[0]))) << r.text;
+  EXPECT_TRUE(Has(r.text, Money(cafe[1]))) << r.text;
+}
+
+TEST_F(EnquiriesThroughHost, DeliveriesGroupByClientWithCountsAndValues) {
+  const std::string lines =
+      "FROM ITEMS JOIN HEADER ON HEADER.HeaderID = ITEMS.HeaderID WHERE ITEMS.Type = 'DN' AND ITEMS.Date "
+      "BETWEEN '2025-04-01' AND '2025-04-30' AND ITEMS.CompanyNo IN (0, 1)";
+  const auto all = Row("SELECT COUNT(*), SUM(ITEMS.Net) " + lines);
+  const auto acme = Row("SELECT COUNT(*), SUM(ITEMS.Net) " + lines + " AND HEADER.Code = 'ACME'");
+  ASSERT_EQ(all.size(), 2u);
+  ASSERT_EQ(acme.size(), 2u);
+  auto r = Interactive("PrintDeliveryEnquiry", "press Print\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(Count(r.text, "Records:"), 3) << r.text;  // two clients and the total
+  EXPECT_TRUE(Has(r.text, "Records: " + std::to_string(acme[0]) + " " + Money(acme[1]))) << r.text;
+  EXPECT_TRUE(Has(r.text, "Records: " + std::to_string(all[0]) + " " + Money(all[1]))) << r.text;
+  EXPECT_FALSE(Has(r.text, "RIVERSIDE ONLY"));
+
+  // One job only.
+  r = Interactive("PrintDeliveryEnquiry", "type LOC:JobRef 1004\npress Print\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.text, "Summer posters")) << r.text;
+  EXPECT_FALSE(Has(r.text, "Spring catalogue")) << r.text;
+
+  // Unattended for one client: a filter of the run; for a client with no
+  // deliveries: nothing written, no path, answer 2.
+  r = Unattended("PrintDeliveryEnquiry", "CLIENT_FILTER=DUNE");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.text, "Summer posters")) << r.text;
+  EXPECT_FALSE(Has(r.text, "Spring catalogue")) << r.text;
+  EXPECT_TRUE(r.out.find("/reports/deliveries/deliveryenquiry_") != std::string::npos) << r.out;
+  r = Unattended("PrintDeliveryEnquiry", "CLIENT_FILTER=CAFE");
+  EXPECT_EQ(r.rc, 2) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(EnquiriesThroughHost, LabourEntriesSortGroupAndTotalAsSqliteDoes) {
+  const std::string entries =
+      "FROM ENTRIES WHERE Type = 'L' AND Extra = 0 AND Date BETWEEN '2025-04-01' AND '2025-04-30' "
+      "AND CompanyNo IN (0, 1)";
+  // Hours are kept in millionths, money in hundredths.
+  const auto all = Row("SELECT COUNT(*), SUM(StandardQty) / 10000, SUM(Cost) " + entries);
+  ASSERT_EQ(all.size(), 3u);
+  struct Case {
+    const char* steps;
+    const char* where;  // a group whose footer is checked
+    int footers;        // group totals lines and the grand total
+  };
+  const Case cases[] = {
+      {"", "Code = 'SM74'", 5},                                  // by code
+      {"pick LOC:SortBy 2\n", "Operator = 'EST'", 3},            // by operator
+      {"pick LOC:SortBy 13\n", "Method = 'TS'", 3},              // by method
+      {"check LOC:Subtotal 0\n", "1", 1},                        // no groups
+      {"pick LOC:Method 2\n", "Method = 'VIZ'", 3},              // VIZ only, by code
+      {"type LOC:Operator OPR\n", "Operator = 'OPR'", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    auto r = Interactive("PrintLabourEnquiry", std::string(c.steps) + "press Print\n");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(Count(r.text, "Total:"), c.footers) << r.text;
+    const auto group = Row("SELECT COUNT(*), SUM(StandardQty) / 10000, SUM(Cost) " + entries + " AND " + c.where);
+    ASSERT_EQ(group.size(), 3u);
+    EXPECT_TRUE(Has(r.text, Money(group[1], false))) << r.text;
+    EXPECT_TRUE(Has(r.text, Money(group[2]))) << r.text;
+    EXPECT_FALSE(Has(r.text, "RIVERSIDE ONLY"));
+    EXPECT_FALSE(Has(r.text, "not listed"));
+  }
+  // The grand total of the unfiltered run.
+  auto r = Interactive("PrintLabourEnquiry", "press Print\n");
+  EXPECT_TRUE(Has(r.text, Money(all[1], false) + " ")) << r.text;
+  EXPECT_TRUE(Has(r.text, Money(all[2]))) << r.text;
+  // Tagged labour items: only theirs.
+  r = Interactive("PrintLabourEnquiry", "press \"&Labour\"\nchoose SELECTTABLEITEM \"tag 1 2\"\npress Print\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.text, "PDF proof")) << r.text;
+  EXPECT_FALSE(Has(r.text, "Guillotine")) << r.text;
+  // A method typed with a quote is a value: nothing matches it.
+  r = Interactive("PrintLabourEnquiry", "type LOC:Method \"TS' OR 'a'='a\"\npress Print\n");
+  EXPECT_EQ(r.rc, 2) << r.text;
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The designed master-data lists run through the host on the demo data:
+// what each lists, in its order, is what sqlite3 finds in the same database.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/read_back.h"
+#include "tests/support/run_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tv::testing::RunHost;
+using tv::testing::TempDir;
+using tv::testing::Count;
+using tv::testing::Has;
+using tv::testing::PdfText;
+using tv::testing::Slurp;
+
+class ListingsThroughHost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    // The demo database, made once for the suite.
+    ASSERT_EQ(RunHost({"--data", Data().string(), "demo-data"}).exit_code, 0);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static fs::path Data() { return dir_->path() / "data"; }
+
+  // Runs a list to text; answers the exit code and the text.
+  std::pair<int, std::string> Run(std::vector<std::string> args, const std::string& company = "1") {
+    const fs::path out = dir_->path() / "out.txt";
+    std::error_code ec;
+    fs::remove(out, ec);
+    std::vector<std::string> argv{"--data", Data().string(), "--company", company, "run"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    for (const char* a : {"--to", "text", "--out"}) argv.emplace_back(a);
+    argv.push_back(out.string());
+    auto r = RunHost(argv);
+    return {r.exit_code, fs::exists(out) ? Slurp(out) : std::string()};
+  }
+
+  // The codes sqlite3 finds, in code order.
+  static std::vector<std::string> Codes(const std::string& sql) {
+    sqlite3* h = nullptr;
+    std::vector<std::string> out;
+    if (sqlite3_open_v2((Data() / "tolvan.db").c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+  }
+
+  // The codes of `all` that the text lists, in the order it lists them.
+  static std::vector<std::string> Listed(const std::string& text, const std::vector<std::string>& all) {
+    std::vector<std::pair<std::size_t, std::string>> at;
+    std::istringstream lines(text);
+    std::size_t n = 0;
+    for (std::string line; std::getline(lines, line); ++n) {
+      std::istringstream words(line);
+      std::string first;
+      words >> first;
+      for (const auto& code : all)
+        if (first == code) at.emplace_back(n, code);
+    }
+    std::vector<std::string> out;
+    for (const auto& a : at) out.push_back(a.second);
+    return out;
+  }
+
+  static TempDir* dir_;
+};
+TempDir* ListingsThroughHost::dir_ = nullptr;
+
+TEST_F(ListingsThroughHost, EachListShowsItsCompanysRowsInCodeOrder) {
+  struct Case {
+    const char* procedure;
+    const char* table;
+  };
+  for (const Case& c : {Case{"PrintCostCentres", "CENTRE"}, Case{"PrintMachines", "MACHINE"},
+                        Case{"PrintOutwork", "OUTWORK"}}) {
+    SCOPED_TRACE(c.procedure);
+    const auto all = Codes(std::string("SELECT Code FROM ") + c.table + " ORDER BY Code");
+    for (const char* company : {"1", "2"}) {
+      auto [rc, text] = Run({c.procedure}, company);
+      ASSERT_EQ(rc, 0) << text;
+      const auto want = Codes(std::string("SELECT Code FROM ") + c.table + " WHERE CompanyNo IN (0, " + company +
+                              ") ORDER BY Code");
+      ASSERT_FALSE(want.empty());
+      EXPECT_EQ(Listed(text, all), want) << text;
+      EXPECT_EQ(text.find("RIVERSIDE ONLY") != std::string::npos, std::string(company) == "2") << text;
+    }
+  }
+}
+
+TEST_F(ListingsThroughHost, MaterialSelectionsAreValuesNeverFilterText) {
+  struct Case {
+    std::vector<std::string> args;  // stock type, category, material type, stock only
+    const char* where;              // the same selection in SQL
+  };
+  const Case cases[] = {
+      {{"", "", "", "0"}, "1"},
+      {{"Both", "", "", "0"}, "1"},
+      {{"Product", "", "", "0"}, "StockType = 'Product'"},
+      {{"product", "", "", "0"}, "StockType = 'product'"},  // no folding: nothing
+      {{"", "Paper  ", "", "0"}, "Category = 'Paper'"},      // trailing blanks dropped
+      {{"", "", "Sheet", "1"}, "Type = 'Sheet' AND Stock = 1"},
+      {{"", "", "", "1"}, "Stock = 1"},
+      {{"", "", "", "2"}, "1"},                              // only 1 means stock only
+      {{"Material", "Media", "", "0"}, "StockType = 'Material' AND Category = 'Media'"},
+      {{"", "x' OR 'a'='a", "", "0"}, "0"},                 // a value, not a condition
+      {{"", "", "Sheet' OR MTL:Stock = 0 OR MTL:Type = '", "0"}, "0"},
+  };
+  const auto all = Codes("SELECT Code FROM MATERIAL ORDER BY Code");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + "|" + c.args[1] + "|" + c.args[2] + "|" + c.args[3]);
+    std::vector<std::string> args{"PrintMaterials"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto [rc, text] = Run(args);
+    const auto want = Codes(std::string("SELECT Code FROM MATERIAL WHERE CompanyNo IN (0, 1) AND ") + c.where +
+                            " ORDER BY Code");
+    if (want.empty()) {
+      EXPECT_EQ(rc, 2);
+      EXPECT_EQ(text, "");
+    } else {
+      ASSERT_EQ(rc, 0) << text;
+      EXPECT_EQ(Listed(text, all), want) << text;
+    }
+    EXPECT_EQ(text.find("RIVERSIDE ONLY"), std::string::npos);
+  }
+}
+
+TEST_F(ListingsThroughHost, TaggedMaterialsAreListedOnce) {
+  // Tags and filters combine; the tags are gone after the run.
+  auto [rc, text] = Run({"--tag", "2=13001,13003,13006", "PrintMaterials", "", "Paper", "", "0"});
+  ASSERT_EQ(rc, 0) << text;
+  const auto all = Codes("SELECT Code FROM MATERIAL ORDER BY Code");
+  EXPECT_EQ(Listed(text, all), std::vector<std::string>{"SILK170"}) << text;
+}
+
+}  // namespace
