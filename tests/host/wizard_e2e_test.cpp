@@ -1,0 +1,173 @@
+// The job, delivery-point and job-item wizard reports run through the host
+// with a script, read back from the PDF, xlsx, HTML and text they wrote.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tv::testing::RunHost;
+using tv::testing::TempDir;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Command(const std::string& cmd) {
+  std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
+  std::string out;
+  char buf[4096];
+  while (p && fgets(buf, sizeof buf, p.get())) out += buf;
+  return out;
+}
+
+std::string PdfText(const fs::path& file) { return Command("pdftotext -layout '" + file.string() + "' - 2>/dev/null"); }
+
+bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+constexpr const char* kJobsByStatus =
+    "choose URBROWSE \"title Jobs by status; columns ORD:NUMBER,ORD:TITLE,CLI:NAME,ORD:STATUS,ORD:TOTAL; "
+    "sort Job Number key; group ORD:STATUS footer count; total ORD:TOTAL; grand count\"\n"
+    "choose TC_QWIZARD \"ORD:Status <> 'Dead'\"\n";
+
+class WizardThroughHost : public ::testing::Test {
+ protected:
+  TempDir dir;
+  fs::path out(const std::string& ext) const { return dir.path() / ("w." + ext); }
+  tv::testing::HostResult Run(const std::string& procedure, const std::string& steps, const std::string& to = "pdf",
+                              std::vector<std::string> extra = {}, std::vector<std::string> args = {}) {
+    const fs::path script = dir.path() / "script.txt";
+    std::ofstream(script) << steps;
+    std::error_code ec;
+    fs::remove(out(to), ec);
+    std::vector<std::string> argv = {"--data", (dir.path() / "data").string(), "--company", "1", "--transcript",
+                                     (dir.path() / "transcript.txt").string()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.insert(argv.end(), {"run", procedure});
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.insert(argv.end(), {"--script", script.string(), "--to", to, "--out", out(to).string()});
+    return RunHost(argv);
+  }
+  std::string Transcript() const { return Slurp(dir.path() / "transcript.txt"); }
+};
+
+TEST_F(WizardThroughHost, JobsByStatusWithFootersAndGrandTotal) {
+  auto r = Run("PrintOrderWizard", kJobsByStatus);
+  ASSERT_EQ(r.exit_code, 0) << r.err << Transcript();
+  const std::string text = PdfText(out("pdf"));
+  EXPECT_TRUE(Has(text, "Jobs by status")) << text;
+  EXPECT_TRUE(Has(text, "Dead")) << "the query description names the condition\n" << text;
+  for (const char* heading : {"Job-no", "Status", "Total"}) EXPECT_TRUE(Has(text, heading)) << heading << text;
+  // Company 1 and shared jobs; not the dead one, not company 2's.
+  for (const char* title : {"Annual report", "Menu cards", "Surf school posters", "Product brochure",
+                            "Loyalty cards", "Shared letterheads"})
+    EXPECT_TRUE(Has(text, title)) << title << "\n" << text;
+  for (const char* title : {"Cancelled catalogue", "Florist price list", "Wedding stationery"})
+    EXPECT_FALSE(Has(text, title)) << title;
+  // A footer per status (Active, Complete, Held, Invoiced and the blank one).
+  EXPECT_EQ(Count(text, "Count:"), 6) << text;
+  // 1,250.00 + 310.50 + 845.25 + 2,100.00 + 99.99 + 150.00
+  EXPECT_TRUE(Has(text, "4,755.74")) << text;
+  EXPECT_TRUE(Has(text, "Grand total")) << text;
+  // The choice is remembered for the user.
+  EXPECT_TRUE(Has(Slurp(dir.path() / "data" / "Rwizard.ini"), "Jobs by status"));
+}
+
+TEST_F(WizardThroughHost, TheSameRowsInEveryGridOutput) {
+  for (const char* to : {"html", "text"}) {
+    auto r = Run("PrintOrderWizard", kJobsByStatus, to);
+    ASSERT_EQ(r.exit_code, 0) << to << r.err;
+    std::string body = Slurp(out(to));
+    if (std::string(to) == "html") {
+      for (const auto& f : fs::directory_iterator(dir.path()))
+        if (f.is_directory() && f.path().filename().string().find("_Files") != std::string::npos)
+          for (const auto& page : fs::recursive_directory_iterator(f.path()))
+            if (page.is_regular_file()) body += Slurp(page.path());
+    }
+    for (const char* title : {"Annual report", "Shared letterheads", "4,755.74"})
+      EXPECT_TRUE(Has(body, title)) << to << " " << title;
+    EXPECT_FALSE(Has(body, "Florist")) << to;
+  }
+}
+
+TEST_F(WizardThroughHost, SpreadsheetHasTheTotalAsANumber) {
+  auto r = Run("PrintOrderWizard", kJobsByStatus, "xlsx");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string sheet = Command("unzip -p '" + out("xlsx").string() + "' xl/worksheets/sheet1.xml");
+  const std::string strings = Command("unzip -p '" + out("xlsx").string() + "' xl/sharedStrings.xml");
+  EXPECT_TRUE(Has(strings, "Annual report")) << strings;
+  // The job total 1,250.00 is a number cell, not text.
+  EXPECT_TRUE(std::regex_search(sheet, std::regex("<v>1250</v>"))) << sheet;
+}
+
+TEST_F(WizardThroughHost, RefusedOrCancelledChoicesWriteNothing) {
+  struct Case {
+    std::string steps;
+    std::string names;  // what the refusal names; empty for a cancel
+  } cases[] = {
+      {"choose URBROWSE cancel\n", ""},
+      {"choose URBROWSE \"columns ORD:NUMBER\"\nchoose TC_QWIZARD cancel\n", ""},
+      {"choose URBROWSE \"columns CON:WEBPASSWORD\"\n", "CON:WEBPASSWORD"},
+      {"choose URBROWSE \"columns ORD:NOPE\"\n", "ORD:NOPE"},
+  };
+  for (const auto& c : cases) {
+    auto r = Run("PrintOrderWizard", c.steps);
+    EXPECT_EQ(r.exit_code, 2) << c.steps << r.err;
+    EXPECT_FALSE(fs::exists(out("pdf"))) << c.steps;
+    if (!c.names.empty()) EXPECT_TRUE(Has(Transcript(), c.names)) << Transcript();
+  }
+}
+
+TEST_F(WizardThroughHost, DeliveryPointsEachWithTheirOwnJob) {
+  const std::string pick = "choose URBROWSE \"columns ORD:NUMBER,ORDP:NAME,ORDP:QUANTITY\"\n";
+  auto r = Run("PrintOrderpointWizard", pick + "choose TC_QWIZARD \"ORDP:Quantity > 0\"\n", "pdf", {}, {""});
+  ASSERT_EQ(r.exit_code, 0) << r.err << Transcript();
+  std::string text = PdfText(out("pdf"));
+  EXPECT_TRUE(Has(text, "Delivery 1 of job 6101")) << text;
+  EXPECT_TRUE(Has(text, "Delivery 2 of job 6105")) << text;
+  // Each line its own job.
+  EXPECT_TRUE(std::regex_search(text, std::regex("6104\\s+Delivery 1 of job 6104"))) << text;
+  EXPECT_FALSE(Has(text, "6201")) << text;
+
+  // Job mode: the caller's job only, no query wizard.
+  r = Run("PrintOrderpointWizard", pick, "pdf", {"--current", "ORDERS=101"}, {"X"});
+  ASSERT_EQ(r.exit_code, 0) << r.err << Transcript();
+  text = PdfText(out("pdf"));
+  EXPECT_EQ(Count(text, "Delivery "), 2) << text;
+  EXPECT_FALSE(Has(text, "6104")) << text;
+  EXPECT_FALSE(Has(Transcript(), "TC_QWIZARD"));
+}
+
+TEST_F(WizardThroughHost, JobItemsOfOneDeliveryPointOnceEach) {
+  auto r = Run("PrintOrderitemWizard",
+               "choose URBROWSE \"columns ORD:NUMBER,ORDI:CODE,MTL:DESCRIPTION\"\n"
+               "choose TC_QWIZARD \"ORDP:Name = 'Delivery 2 of job 6101'\"\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err << Transcript();
+  const std::string text = PdfText(out("pdf"));
+  // Job 101's items 2 and 4 go to its second point.
+  EXPECT_EQ(Count(text, "6101"), 2) << text;
+  EXPECT_EQ(Count(text, "100gsm uncoated bond"), 1) << text;
+  EXPECT_EQ(Count(text, "130gsm silk coated"), 1) << text;
+  EXPECT_EQ(Count(text, "350gsm folding board"), 0) << text;
+  EXPECT_FALSE(Has(text, "6104")) << text;
+}
+
+}  // namespace
