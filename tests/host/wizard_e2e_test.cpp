@@ -108,14 +108,19 @@ TEST_F(WizardThroughHost, TheSameRowsInEveryGridOutput) {
   }
 }
 
-TEST_F(WizardThroughHost, SpreadsheetHasTheTotalAsANumber) {
+TEST_F(WizardThroughHost, SpreadsheetHasAColumnPerFieldAndTheTotalAsANumber) {
+  // The spreadsheet goes into the documents folder under the wizard's name.
   auto r = Run("PrintOrderWizard", kJobsByStatus, "xlsx");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const std::string sheet = Command("unzip -p '" + out("xlsx").string() + "' xl/worksheets/sheet1.xml");
-  const std::string strings = Command("unzip -p '" + out("xlsx").string() + "' xl/sharedStrings.xml");
-  EXPECT_TRUE(Has(strings, "Annual report")) << strings;
-  // The job total 1,250.00 is a number cell, not text.
-  EXPECT_TRUE(std::regex_search(sheet, std::regex("<v>1250</v>"))) << sheet;
+  const fs::path book = out("xlsx") / "Order_wizard.xlsx";
+  ASSERT_TRUE(fs::exists(book));
+  const std::string sheet = Command("unzip -p '" + book.string() + "' xl/worksheets/sheet1.xml");
+  EXPECT_TRUE(Has(sheet, "Annual report")) << sheet;
+  // The heading "Total" and the job's 1,250.00 share a column; the value is a number.
+  std::smatch heading;
+  ASSERT_TRUE(std::regex_search(sheet, heading, std::regex("<c r=\"([A-Z]+)[0-9]+\"[^>]*><is><t>Total</t>")));
+  EXPECT_TRUE(std::regex_search(sheet, std::regex("<c r=\"" + heading[1].str() + "[0-9]+\"[^>]*><v>1250</v>")))
+      << sheet;
 }
 
 TEST_F(WizardThroughHost, RefusedOrCancelledChoicesWriteNothing) {
@@ -163,7 +168,7 @@ TEST_F(WizardThroughHost, JobItemsOfOneDeliveryPointOnceEach) {
   ASSERT_EQ(r.exit_code, 0) << r.err << Transcript();
   const std::string text = PdfText(out("pdf"));
   // Job 101's items 2 and 4 go to its second point.
-  EXPECT_EQ(Count(text, "6101"), 2) << text;
+  EXPECT_EQ(Count(text, "\n  6101 "), 2) << text;
   EXPECT_EQ(Count(text, "100gsm uncoated bond"), 1) << text;
   EXPECT_EQ(Count(text, "130gsm silk coated"), 1) << text;
   EXPECT_EQ(Count(text, "350gsm folding board"), 0) << text;
