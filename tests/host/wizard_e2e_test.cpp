@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "tests/support/run_host.h"
 
 namespace {
@@ -106,6 +108,33 @@ TEST_F(WizardThroughHost, TheSameRowsInEveryGridOutput) {
       EXPECT_TRUE(Has(body, title)) << to << " " << title;
     EXPECT_FALSE(Has(body, "Florist")) << to;
   }
+}
+
+TEST_F(WizardThroughHost, LetterPagesWhenTheUnitsAreNotMetric) {
+  // A first run makes the demo database; then its units change.
+  ASSERT_EQ(Run("PrintOrderWizard", kJobsByStatus).exit_code, 0);
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path() / "data" / "tolvan.db").c_str(), &h), SQLITE_OK);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(h, "UPDATE DEFAULTS SET Units = 'Imperial'", nullptr, nullptr, &err), SQLITE_OK)
+      << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(h);
+  auto r = Run("PrintOrderWizard", kJobsByStatus);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(Command("pdfinfo '" + out("pdf").string() + "'"), "612 x 792")) << "Letter";
+  const std::string text = PdfText(out("pdf"));
+  EXPECT_TRUE(Has(text, "4,755.74")) << text;
+  EXPECT_TRUE(Has(text, "Page:")) << text;
+
+  // Twenty-five columns: landscape Letter, every heading on the page.
+  r = Run("PrintOrderWizard",
+          "choose URBROWSE \"columns ORD:NUMBER,ORD:CODE,ORD:TITLE,ORD:STATUS,ORD:TOTAL,ORD:REP,ORD:QUANTITY,"
+          "ORD:DATEIN,CLI:NAME,CLI:TOWN,CLI:CODE,CLI:COUNTY,CLI:POSTCODE,CLI:COUNTRY,CUR:CURRENCY,CUR:DESCRIPTION,"
+          "DPT:NAME,DPT:CODE,SPTXT:SIZE,ORDP:NAME,ORDP:TOWN,ORDP:QUANTITY,ORD:ORDERNO,ORD:SUBREF,ORD:JOBTYPE\"\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(Command("pdfinfo '" + out("pdf").string() + "'"), "792 x 612")) << "landscape Letter";
+  EXPECT_TRUE(Has(PdfText(out("pdf")), "Delivery 1 of job 6101"));
 }
 
 TEST_F(WizardThroughHost, SpreadsheetHasAColumnPerFieldAndTheTotalAsANumber) {
