@@ -1,5 +1,7 @@
 // The job report: jobs with the columns, groups and totals chosen in the
 // report wizard, narrowed in the query wizard.
+#include "library/wizards/PrintOrderWizard_report.h"
+
 #include "library/framework/exports.h"
 #include "library/wizards/job_wizards.h"
 

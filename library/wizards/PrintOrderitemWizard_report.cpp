@@ -1,5 +1,7 @@
 // The job-item report: the items of jobs with their job, delivery point,
 // layer and material.
+#include "library/wizards/PrintOrderitemWizard_report.h"
+
 #include "library/framework/exports.h"
 #include "library/wizards/job_wizards.h"
 

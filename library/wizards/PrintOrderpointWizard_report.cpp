@@ -1,6 +1,8 @@
 // The delivery-point report: every delivery point with its job and contact,
 // or (any text in the argument) the points of the job in the caller's
 // record buffer.
+#include "library/wizards/PrintOrderpointWizard_report.h"
+
 #include <string>
 
 #include "library/framework/exports.h"
