@@ -2,17 +2,15 @@
 // with a script, read back from the PDF, xlsx, HTML and text they wrote.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <sqlite3.h>
 
+#include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
 
 namespace {
@@ -21,29 +19,13 @@ namespace fs = std::filesystem;
 using tv::testing::RunHost;
 using tv::testing::TempDir;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using tv::testing::Count;
+using tv::testing::Has;
+using tv::testing::PdfText;
+using tv::testing::Slurp;
 
-std::string Command(const std::string& cmd) {
-  std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
-  std::string out;
-  char buf[4096];
-  while (p && fgets(buf, sizeof buf, p.get())) out += buf;
-  return out;
-}
-
-std::string PdfText(const fs::path& file) { return Command("pdftotext -layout '" + file.string() + "' - 2>/dev/null"); }
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+// Standard output of a tool that reads what the run wrote.
+std::string Tool(std::vector<std::string> argv) { return tv::testing::RunTool(std::move(argv)).out; }
 
 constexpr const char* kJobsByStatus =
     "choose URBROWSE \"title Jobs by status; columns ORD:NUMBER,ORD:TITLE,CLI:NAME,ORD:STATUS,ORD:TOTAL; "
@@ -122,7 +104,7 @@ TEST_F(WizardThroughHost, LetterPagesWhenTheUnitsAreNotMetric) {
   sqlite3_close(h);
   auto r = Run("PrintOrderWizard", kJobsByStatus);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(Has(Command("pdfinfo '" + out("pdf").string() + "'"), "612 x 792")) << "Letter";
+  EXPECT_TRUE(Has(Tool({"pdfinfo", out("pdf").string()}), "612 x 792")) << "Letter";
   const std::string text = PdfText(out("pdf"));
   EXPECT_TRUE(Has(text, "4,755.74")) << text;
   EXPECT_TRUE(Has(text, "Page:")) << text;
@@ -133,7 +115,7 @@ TEST_F(WizardThroughHost, LetterPagesWhenTheUnitsAreNotMetric) {
           "ORD:DATEIN,CLI:NAME,CLI:TOWN,CLI:CODE,CLI:COUNTY,CLI:POSTCODE,CLI:COUNTRY,CUR:CURRENCY,CUR:DESCRIPTION,"
           "DPT:NAME,DPT:CODE,SPTXT:SIZE,ORDP:NAME,ORDP:TOWN,ORDP:QUANTITY,ORD:ORDERNO,ORD:SUBREF,ORD:JOBTYPE\"\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(Has(Command("pdfinfo '" + out("pdf").string() + "'"), "792 x 612")) << "landscape Letter";
+  EXPECT_TRUE(Has(Tool({"pdfinfo", out("pdf").string()}), "792 x 612")) << "landscape Letter";
   EXPECT_TRUE(Has(PdfText(out("pdf")), "Delivery 1 of job 6101"));
 }
 
@@ -143,7 +125,7 @@ TEST_F(WizardThroughHost, SpreadsheetHasAColumnPerFieldAndTheTotalAsANumber) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const fs::path book = out("xlsx") / "Order_wizard.xlsx";
   ASSERT_TRUE(fs::exists(book));
-  const std::string sheet = Command("unzip -p '" + book.string() + "' xl/worksheets/sheet1.xml");
+  const std::string sheet = Tool({"unzip", "-p", book.string(), "xl/worksheets/sheet1.xml"});
   EXPECT_TRUE(Has(sheet, "Annual report")) << sheet;
   // The heading "Total" and the job's 1,250.00 share a column; the value is a number.
   std::smatch heading;
