@@ -90,9 +90,9 @@ void BuildDatabase(const std::filesystem::path& dir, int rows) {
   }
   for (int i = 0; i < rows; ++i) {
     items.Clear();
-    dict::ORDI.OrderItemID = i + 1;
+    dict::ORDI.OrderItemID = tv::Decimal::FromInt(i + 1);
     dict::ORDI.OrderID = 1 + i % 1000;
-    dict::ORDI.ItemNo = i / 1000 + 1;
+    dict::ORDI.ItemNo = static_cast<std::uint16_t>(i / 1000 + 1);
     dict::ORDI.Type = i % 2 ? "Labour" : "Material";
     dict::ORDI.Code = i % 2 ? "PRINT" : "SILK130";
     dict::ORDI.Description = "An item of the benchmark job";

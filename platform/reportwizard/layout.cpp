@@ -136,7 +136,9 @@ void Count(report::Report& r, int band, std::int32_t x, std::int32_t y, std::int
   Control& label = Add(r, band, ControlType::String, x, y, cw, lh, size);
   label.text = "Count:";
   label.font.weight = 700;
-  Control& count = Add(r, band, ControlType::String, x + cw, y, std::max<std::int32_t>(w - cw, 0), lh, size);
+  // The number stands beside its caption, not at the far edge.
+  const std::int32_t nw = std::min<std::int32_t>(std::max<std::int32_t>(w - cw, 0), PictureWidth("@n9", size));
+  Control& count = Add(r, band, ControlType::String, x + cw, y, nw, lh, size);
   count.total = report::TotalKind::Count;
   count.reset = reset;
   count.tally = {detail};
