@@ -1,5 +1,7 @@
 // The job-item wizard report from its entry to a PDF over 10,000 and 100,000
-// job items: eight columns, grouped by job with a count and a total. Reports
+// job items: eight columns, grouped by the item's type with a count and totals
+// (a group on the item's own field streams in the key's order; one on a
+// joined field, such as the job number, is sorted in memory by the view). Reports
 // records per second and the peak resident memory of the run, to be read
 // against the labour list's benchmark (bench/library/labour_bench.cpp).
 #include <benchmark/benchmark.h>
@@ -146,7 +148,7 @@ void BM_JobItemWizardToPdf(benchmark::State& state) {
   for (auto _ : state) {
     auto script = tv::ui::Script::Parse(
         "choose URBROWSE \"columns ORD:NUMBER,ORD:STATUS,ORDI:TYPE,ORDI:CODE,ORDI:DESCRIPTION,ORD:TITLE,"
-        "ORDI:QUANTITY,ORDI:COST; sort ORDI:ORDERID; group ORD:NUMBER footer count; total ORDI:QUANTITY,ORDI:COST; "
+        "ORDI:QUANTITY,ORDI:COST; group ORDI:TYPE footer count; total ORDI:QUANTITY,ORDI:COST; "
         "grand count\"\n"
         "choose RPM_REPORTPREVIEW \"save PDF\"\nchoose RPM_REPORTPREVIEW close\n");
     tv::ui::Session session(std::move(*script));

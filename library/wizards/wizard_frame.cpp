@@ -105,6 +105,11 @@ int WizardFrame::BeforeFiles() {
   features_.Clear();
   features_.Assign(rw::REPWIZGETFEATURES());
   if (!PickWizardFields()) return 4;
+  // The view reads the chosen fields only (and what its filters, orders and
+  // links name), not the whole of every joined record.
+  std::vector<std::string> reads;
+  for (const auto& row : chosen_) reads.emplace_back(row.NAME.clipped());
+  spec_.record_reads = std::move(reads);
   // The chosen order: the group fields lead so each group prints once.
   spec_.sort_key.clear();
   spec_.order_text = sort_order_;
