@@ -154,7 +154,9 @@ int URBROWSE(const Queue<TQRPTFIELD>& fields, std::string_view wizard, const Que
   const std::string section = "Choice " + offer.wizard;
   const std::string key = user.empty() ? std::string("default") : std::string(TrimView(user));
   std::optional<std::string> last;
+  // The user's own last choice, else the one the site keeps for everyone.
   if (auto stored = GetIni(section, key, "", file); !stored.empty()) last = stored;
+  else if (auto site = GetIni(section, "default", "", file); !site.empty()) last = site;
 
   Choice choice;
   std::string error;

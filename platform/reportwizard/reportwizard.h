@@ -9,6 +9,7 @@
 //   URBROWSE            the column picker (browse.h) over the procedure's
 //                       queues; the last accepted choice per wizard and user
 //                       is kept in section "Choice <wizard>" and preselected
+//                       (its key "default" serves a user without one)
 //   URINIT, REPWIZSETPAPERSIZE, URINITCONTROL, URPOST
 //                       the run-time layout on the current target: the chosen
 //                       columns in a new detail band, groups around it, the

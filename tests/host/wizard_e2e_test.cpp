@@ -72,7 +72,14 @@ TEST_F(WizardThroughHost, JobsByStatusWithFootersAndGrandTotal) {
   EXPECT_TRUE(Has(text, "4,755.74")) << text;
   EXPECT_TRUE(Has(text, "Grand total")) << text;
   // The choice is remembered for the user.
-  EXPECT_TRUE(Has(Slurp(dir.path() / "data" / "Rwizard.ini"), "Jobs by status"));
+  const std::string ini = Slurp(dir.path() / "data" / "Rwizard.ini");
+  EXPECT_TRUE(Has(ini, "=title Jobs by status;")) << ini;
+
+  // Offered again next time: a run without a choice takes it.
+  r = Run("PrintOrderWizard", "choose TC_QWIZARD \"ORD:Status <> 'Dead'\"\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(PdfText(out("pdf")), "Jobs by status"));
+  EXPECT_TRUE(Has(Transcript(), "choose URBROWSE")) << "the transcript shows the offer and the choice";
 }
 
 TEST_F(WizardThroughHost, TheSameRowsInEveryGridOutput) {

@@ -41,8 +41,12 @@ const char* kMaterials[][2] = {{"SILK130", "130gsm silk coated"},
 
 }  // namespace
 
-bool FillWizards(Writer& w, const std::filesystem::path& /*folder*/) {
-  bool ok = true;
+bool FillWizards(Writer& w, const std::filesystem::path& folder) {
+  // The report wizard offers this choice to a user who has made none yet.
+  bool ok = DemoFile(folder / "Rwizard.ini",
+                     "[Choice PrintOrderWizard]\r\n"
+                     "default=title Jobs; columns ORD:NUMBER,ORD:TITLE,CLI:NAME,ORD:STATUS,ORD:TOTAL; "
+                     "sort Job Number key; total ORD:TOTAL; grand count\r\n");
   auto row = [&](std::string_view file, Fields fields) { ok = ok && w.Row(file, fields); };
   for (int m = 0; m < 3; ++m)
     row("MATERIAL", {{"MaterialID", 101 + m}, {"CompanyNo", 0}, {"Code", kMaterials[m][0]},
