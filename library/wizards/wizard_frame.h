@@ -30,7 +30,7 @@ namespace tv::lib {
 struct WizardJoin {
   std::string file;               // "CONTACT"
   std::string key;                // "ContactIDKey"
-  std::vector<std::string> link;  // parent fields, when the names differ
+  std::vector<std::string> link = {};  // parent fields, when the names differ
   int parent = -1;                // index into the joins; -1 the primary file
   bool to_one = false;            // only the first matching record joins
 };

@@ -155,7 +155,9 @@ TEST_F(WizardThroughHost, RefusedOrCancelledChoicesWriteNothing) {
     auto r = Run("PrintOrderWizard", c.steps);
     EXPECT_EQ(r.exit_code, 2) << c.steps << r.err;
     EXPECT_FALSE(fs::exists(out("pdf"))) << c.steps;
-    if (!c.names.empty()) EXPECT_TRUE(Has(Transcript(), c.names)) << Transcript();
+    if (!c.names.empty()) {
+      EXPECT_TRUE(Has(Transcript(), c.names)) << Transcript();
+    }
   }
 }
 

@@ -267,7 +267,9 @@ TEST_P(WizardSortsTest, CountsEndsAndFields) {
   ASSERT_EQ(error, "");
   ASSERT_EQ(sorts.size(), c.sorts);
   EXPECT_EQ(sorts.front().caption, c.first);
-  if (c.last) EXPECT_EQ(sorts.back().caption, c.last);
+  if (c.last) {
+    EXPECT_EQ(sorts.back().caption, c.last);
+  }
   std::vector<std::string> unknown;
   for (const auto& s : sorts) {
     EXPECT_EQ(s.expression.find(' '), std::string::npos) << s.caption;

@@ -83,7 +83,9 @@ TEST(WizardLayout, ColumnsFitTheirPageWithoutOverlap) {
     for (std::size_t i = 1; i < detail->controls.size(); ++i) {
       const auto& a = detail->controls[i - 1];
       const auto& b = detail->controls[i];
-      if (a.y == b.y) EXPECT_GE(b.x, a.x + a.w + kGap) << c.columns << " column " << i;
+      if (a.y == b.y) {
+        EXPECT_GE(b.x, a.x + a.w + kGap) << c.columns << " column " << i;
+      }
     }
   }
 }
