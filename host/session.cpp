@@ -132,6 +132,7 @@ const Session::DemoReport kDemoReports[] = {
     {"PDFDetailedQuotes", "quote", {"@request", "0", "", "0", "0", ""}, {"QUOTES=1"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
     {"PrintOrderEnquiry", "", {"@request"}, {}, {},
      {"AUTOMATED=1;STARTING=2025-04-01;ENDING=2025-04-30;DESCRIPTION=Order enquiry"}},
+    {"PrintOrderWizard", "order_wizard"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

@@ -104,6 +104,8 @@ bool QueryStep::PreAction(bool ask) {
     text_.resize(spec_.text_size, ' ');
     qw::TC_QWIZARD(queue_, spec_.name, text_, spec_.text_size, description_, spec_.description_size, flags_, 0,
                    std::nullopt, std::nullopt, features_);
+    asked_ = true;
+    confirmed_ = qw::TCQW_Response() != 0;
   }
   return true;
 }

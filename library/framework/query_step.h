@@ -75,6 +75,10 @@ class QueryStep {
   std::string Text() const;
   const std::string& Description() const { return description_; }
   bool IsChildQuery() const { return child_query_; }
+  // After PreAction: whether the wizard was shown, and whether it was left
+  // with a query confirmed.
+  bool Asked() const { return asked_; }
+  bool Confirmed() const { return confirmed_; }
   // Sets a query as the wizard would (tests, scripted defaults).
   void SetQuery(std::string text, std::string description);
 
@@ -96,6 +100,7 @@ class QueryStep {
   std::string description_;
   std::string caption_;
   bool child_query_ = false;
+  bool asked_ = false, confirmed_ = false;
   bool child_failed_ = false;
   std::vector<std::string> allowed_;
   std::unique_ptr<data::View> child_;

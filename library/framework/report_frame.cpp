@@ -57,22 +57,11 @@ void ChangePaper(report::Report& report, int paper) {
   const auto before = report.PageSize();
   report.paper = paper;
   const auto after = report.PageSize();
-  const std::int32_t dw = units(after.width) - units(before.width);
-  const std::int32_t dh = units(after.height) - units(before.height);
-  if (report.w > 0 && report.h > 0) {
-    report.w += dw;
-    report.h += dh;
-  }
-  for (auto& band : report.controls) {
-    if (band.type == report::ControlType::Footer) band.y += dh;
-    if (band.type == report::ControlType::Form && band.h > 0) band.h += dh;
-    if ((band.type == report::ControlType::Header || band.type == report::ControlType::Footer ||
-         band.type == report::ControlType::Form) && band.w > 0)
-      band.w += dw;
-  }
+  report::MovePageEdges(report, units(after.width) - units(before.width), units(after.height) - units(before.height));
 }
 
 }  // namespace
+
 
 // ---------------------------------------------------------------------------
 // The frame's objects.
@@ -213,6 +202,10 @@ int ReportFrame::InitFrame() {
   dict::GlobalRequest = 0;
   dict::GlobalResponse = 0;
   w.AddItem(ModuleTranslator());
+  if (int own = BeforeFiles(); own != lvl::Benign) {
+    w.Response = classlib::response::Cancelled;
+    return own;
+  }
 
   // Files: the frame's own, then the procedure's.
   dict::Relate::CURRENCY.Open();
@@ -301,6 +294,7 @@ int ReportFrame::InitFrame() {
   for (int key : {116, 634, 635}) progress.Alert(key);
 
   if (level == lvl::Benign && spec_.user_design && !ChooseTheDesign()) level = lvl::Fatal;
+  if (level == lvl::Benign) level = AfterSetup();
 
   highlighter_.InitStandard();
   highlighter_.SetTouchKeyboard(false, false);
@@ -311,6 +305,7 @@ int ReportFrame::InitFrame() {
   printer.Set(kPrinterInitProperty, Value(-1));
   saved_device_mode_ = printer.GetDeviceMode();
   saved_device_ = printer.device;
+  printer_saved_ = true;
 
   FillPreviewerGroup(params_, spec_.previewer, dict::GLO::LocalINIFile.view());
   if (spec_.printer_memory) ApplyPrinterMemory(params_, dict::GLO::LocalINIFile.view());
@@ -459,6 +454,7 @@ int ReportFrame::OpenReportFrame() {
   if (loader_) loader_->BindImageControls();
 
   ApplyDefaultUnits(report, printer, dict::DEF.Units.view());
+  BuildReport();
 
   if (batch_) batch_->Begin();
   int level = window_.classlib::ReportManager::OpenReport();
@@ -521,6 +517,7 @@ int ReportFrame::AskPreviewFrame() {
   // report sent on as complete.
   if (w.Response == classlib::response::Completed && report_open_ && !print_failed_) {
     if (spec_.criteria) CriteriaEnd();
+    EndOfRecords();
     w.EndReport();
   }
   const bool failed = print_failed_ || w.Failed();
@@ -594,12 +591,16 @@ int ReportFrame::KillFrame() {
     ui::Message(kReportCanceled, kNoticeCaption, ui::icon::Exclamation);
   }
 
-  // The printer as it was before the call.
+  // The printer as it was before the call; a call that ended before Init
+  // saved it leaves it untouched rather than writing back a blank device.
   auto& printer = report::Printer::Default();
-  printer.device = saved_device_;
-  printer.Set(kPrinterAppliedProperty, Value(0));
-  printer.SetDeviceMode(saved_device_mode_);
-  printer.device = saved_device_;  // a name longer than the device mode holds
+  if (printer_saved_) {
+    printer.device = saved_device_;
+    printer.Set(kPrinterAppliedProperty, Value(0));
+    printer.SetDeviceMode(saved_device_mode_);
+    printer.device = saved_device_;  // a name longer than the device mode holds
+    printer_saved_ = false;
+  }
 
   if (level != lvl::Benign) return level;
   if (w.FilesOpened) {
@@ -645,7 +646,7 @@ void RecordProcess::ApplyFilter() {
       f_.record_id_ = dict::FindFieldRef(f_.spec_.record_id_field);
     }
   }
-  f_.ApplyOwnFilters();
+  f_.ApplyOwnFilters(*this);
   if (!f_.spec_.company_prefix.empty())
     SetFilter(CompanyFilter(f_.spec_.company_prefix, dict::SY.MultiSite, dict::GLO::NONTHREADED.CompanyNo),
               filter_id::k1CompanyNoFilter);

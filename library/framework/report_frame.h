@@ -219,10 +219,23 @@ class ReportFrame {
   virtual void NoRecords() {}
   // Whether closing the window keeps the criteria in the local INI file.
   virtual bool KeepsCriteria() const { return true; }
-  // The procedure's own filters, set each time the record process applies them.
-  virtual void ApplyOwnFilters() {}
   // A criteria-window control accepted that the frame's tables do not name.
   virtual void CriteriaButton(int /*field*/) {}
+  // --- steps a family of procedures adds to the frame ---
+  // Before any data file opens (a wizard's column choice): a level other
+  // than 0 ends Init with it.
+  virtual int BeforeFiles() { return 0; }
+  // Once the window and its targets are set up (a wizard's query step): a
+  // level other than 0 ends Init with it; Kill closes what was opened.
+  virtual int AfterSetup() { return 0; }
+  // The run-time layout, once the paper is settled and before the print
+  // engine opens.
+  virtual void BuildReport() {}
+  // The procedure's own filters, set each time the record process applies
+  // them, before the company filter.
+  virtual void ApplyOwnFilters(classlib::ProcessClass& /*process*/) {}
+  // After the last record of a completed run, before the report ends.
+  virtual void EndOfRecords() {}
 
   // --- the criteria window's variables ---
   // A window variable by label ("LOC:Client"); bound to the window, to the
@@ -244,6 +257,7 @@ class ReportFrame {
   std::uint8_t design_loaded_ = 0;
   std::uint8_t report_open_ = 0;
   std::uint8_t outcome_ = outcome::None;
+  bool printer_saved_ = false;  // Kill gives back only what Init saved
   Value saved_print_setting_;
   Value saved_width_, saved_height_;
   int saved_timer_ = 0;

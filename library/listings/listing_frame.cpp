@@ -256,7 +256,7 @@ void ListingFrame::CriteriaButton(int field) {
   window_.Reset();
 }
 
-void ListingFrame::ApplyOwnFilters() {
+void ListingFrame::ApplyOwnFilters(classlib::ProcessClass& /*process*/) {
   for (const auto& f : filters_) {
     const FieldRef ref = Local(f.use);
     const bool set = ref.valid() && FilterApplies(f, ref.Get().ToString());

@@ -143,7 +143,7 @@ class ListingFrame : public ReportFrame {
   bool TakePages(const std::vector<std::string>& pages) override;
   void NoRecords() override;
   bool KeepsCriteria() const override { return !unattended_; }
-  void ApplyOwnFilters() override;
+  void ApplyOwnFilters(classlib::ProcessClass& process) override;
   void CriteriaButton(int field) override;
 
  private:

@@ -121,8 +121,23 @@ WizardTables LoadWizardTables(std::string_view wizard, std::string& error) {
   std::sort(out.catalogue.begin(), out.catalogue.end(),
             [](const CatalogueRow& a, const CatalogueRow& b) { return a.name < b.name; });
 
+  out.sorts = LoadSortChoices(wizard, error);
+  if (!error.empty()) return {};
+  return out;
+}
+
+std::vector<SortChoice> LoadSortChoices(std::string_view wizard, std::string& error) {
+  error.clear();
+  DataTable t;
   if (!LoadTable(SortsResource(wizard), {"KEYDESC", "KEYSORT"}, t, error)) return {};
-  for (auto& r : t.rows) out.sorts.push_back({r[0], Upper(r[1])});
+  std::vector<SortChoice> out;
+  for (auto& r : t.rows) {
+    if (r[1].empty()) {
+      error = SortsResource(wizard) + ": the sort order " + r[0] + " has no expression";
+      return {};
+    }
+    out.push_back({r[0], Upper(r[1])});
+  }
   return out;
 }
 

@@ -51,6 +51,10 @@ DataTable ParseDataTable(std::string_view text, std::string& error);
 // the reason.
 WizardTables LoadWizardTables(std::string_view wizard, std::string& error);
 
+// A wizard's sort choices alone (every wizard's are carried, also where its
+// other tables are still to come).
+std::vector<SortChoice> LoadSortChoices(std::string_view wizard, std::string& error);
+
 // The resource names of a wizard's three tables.
 std::string ControlsResource(std::string_view wizard);
 std::string CatalogueResource(std::string_view wizard);

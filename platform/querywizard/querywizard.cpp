@@ -365,7 +365,12 @@ Translator& ZEZERARO() {
 }
 
 std::uint8_t TC_QWPREACTION() {
-  auto choice = ui::Session::Current().Choose("TC_QWPREACTION");
+  // A script that goes straight to its query has answered "run the wizard".
+  auto& session = ui::Session::Current();
+  if (const auto* step = session.GetScript().Peek();
+      step && step->kind == ui::Step::Kind::Choose && EqualsNoCase(step->target, "TC_QWIZARD"))
+    return preaction::Run;
+  auto choice = session.Choose("TC_QWPREACTION");
   long v = 0;
   if (!choice || !ParseUnsigned(Trim(*choice), 255, v) || v < 1 || v > 4) return preaction::Skip;
   return static_cast<std::uint8_t>(v);

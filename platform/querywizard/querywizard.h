@@ -147,7 +147,8 @@ inline constexpr std::uint8_t GiveUp = 3;
 inline constexpr std::uint8_t Skip = 4;
 }  // namespace preaction
 // Asks whether to run the wizard before a wizard report (picker
-// "TC_QWPREACTION": 1, 2, 3 or 4; unanswered 4).
+// "TC_QWPREACTION": 1, 2, 3 or 4; unanswered 4, or 1 when the script's next
+// step is the query itself).
 std::uint8_t TC_QWPREACTION();
 
 // The outcome of turning the user's conditions into a filter.

@@ -551,4 +551,18 @@ double Report::FromTwips(double t) const {
   }
 }
 
+void MovePageEdges(Report& report, std::int32_t dw, std::int32_t dh) {
+  if (report.w > 0 && report.h > 0) {
+    report.w += dw;
+    report.h += dh;
+  }
+  for (auto& band : report.controls) {
+    if (band.type == ControlType::Footer) band.y += dh;
+    if (band.type == ControlType::Form && band.h > 0) band.h += dh;
+    if ((band.type == ControlType::Header || band.type == ControlType::Footer ||
+         band.type == ControlType::Form) && band.w > 0)
+      band.w += dw;
+  }
+}
+
 }  // namespace tv::report

@@ -206,4 +206,9 @@ struct Report {
   double FromTwips(double twips) const;
 };
 
+// The page's right and bottom edges moved by dw and dh (report units): the
+// body, the header, footer and form bands widen, the footers move down.
+// Another paper or orientation is this step with the difference of the sizes.
+void MovePageEdges(Report& report, std::int32_t dw, std::int32_t dh);
+
 }  // namespace tv::report

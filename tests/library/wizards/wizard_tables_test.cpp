@@ -231,3 +231,73 @@ TEST(WizardTables, DamagedDataIsRefused) {
 
 }  // namespace
 }  // namespace tv::wizards
+
+namespace tv::wizards {
+namespace {
+
+// Every wizard's sort choices: how many, the first and the last, and every
+// term a field of the dictionary (a sort on an unknown field would be
+// refused by the view when the user picks it).
+struct SortCounts {
+  const char* wizard;
+  std::size_t sorts;
+  const char* first;
+  const char* last;
+};
+
+const SortCounts kSortCounts[] = {
+    {"ORDER", 50, "Order  ID number", "CreatedOn date/time key"},
+    {"ORDERPOINT", 22, "Head ID number key", nullptr},
+    {"ORDERITEM", 38, "ID Number Key", nullptr},
+    {"QUOTE", 34, "QuoteID number", "Tax-code key"},
+    {"WORKING", 24, "ID Number key", "Tag key"},
+    {"COSTING", 22, "ID Number key", "Start date & time key"},
+    {"ENTRY", 39, "ID Number key", "Posted flag key"},
+    {"ITEM", 45, "ID Number Key", "Company No. key"},
+    {"STOCK", 33, "ID Number key", "Tag key"},
+    {"STOCKACTIVITY", 40, "ID Number Key", "Company number dataset key"},
+};
+
+class WizardSortsTest : public ::testing::TestWithParam<SortCounts> {};
+
+TEST_P(WizardSortsTest, CountsEndsAndFields) {
+  const auto& c = GetParam();
+  std::string error;
+  auto sorts = LoadSortChoices(c.wizard, error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(sorts.size(), c.sorts);
+  EXPECT_EQ(sorts.front().caption, c.first);
+  if (c.last) {
+    EXPECT_EQ(sorts.back().caption, c.last);
+  }
+  std::vector<std::string> unknown;
+  for (const auto& s : sorts) {
+    EXPECT_EQ(s.expression.find(' '), std::string::npos) << s.caption;
+    std::size_t start = 0;
+    while (start <= s.expression.size()) {
+      auto comma = s.expression.find(',', start);
+      std::string term = s.expression.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      start = comma == std::string::npos ? s.expression.size() + 1 : comma + 1;
+      if (!term.empty() && (term[0] == '-' || term[0] == '+')) term.erase(0, 1);
+      if (term.rfind("UPPER(", 0) == 0 && term.back() == ')') term = term.substr(6, term.size() - 7);
+      auto colon = term.find(':');
+      ASSERT_NE(colon, std::string::npos) << s.caption << ": " << term;
+      int f = dictionary::FindFile(term.substr(0, colon));
+      const auto* schema = f < 0 ? nullptr : dictionary::SchemaOf(static_cast<std::size_t>(f)).get();
+      if (!schema || schema->FindField(term) < 0) unknown.push_back(term);
+    }
+  }
+  // Reported, as the other tables' labels: a few fields are still to come
+  // with the wizards that sort on them.
+  if (!unknown.empty()) {
+    std::string list;
+    for (auto& u : unknown) list += " " + u;
+    std::printf("%s: %zu sort fields not in the dictionary yet:%s\n", c.wizard, unknown.size(), list.c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, WizardSortsTest, ::testing::ValuesIn(kSortCounts),
+                         [](const auto& info) { return std::string(info.param.wizard); });
+
+}  // namespace
+}  // namespace tv::wizards

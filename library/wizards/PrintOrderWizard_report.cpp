@@ -1,0 +1,41 @@
+// The job report: jobs with the columns, groups and totals chosen in the
+// report wizard, narrowed in the query wizard.
+#include "library/wizards/PrintOrderWizard_report.h"
+
+#include "library/framework/exports.h"
+#include "library/wizards/job_wizards.h"
+
+namespace tv::lib {
+namespace {
+
+WizardSpec OrderWizardSpec() {
+  WizardSpec w = JobWizardBase("PrintOrderWizard", "Order_wizard");
+  w.tables = "ORDER";
+  w.footer_band = 482;
+  w.footer_line = 483;
+  w.primary_file = "ORDERS";
+  // Each job once: its first delivery point and its specification text join
+  // before the filters, so a job without one prints those columns blank.
+  w.joins = {{"CONTACT", "ContactIDKey"},
+             {"CURRENCY", "CurrencyKey"},
+             {"CLIENT", "ClientIDKey"},
+             {"DEPT", "DeptIDKey"},
+             {"SPECTEXT", "OrderIDKey", {}, -1, true},
+             {"ORDERPOINTS", "OrderIDKey", {}, -1, true}};
+  w.query.definitions = JobQueryDefinitions(true);
+  return w;
+}
+
+}  // namespace
+
+void PrintOrderWizard() {
+  WizardFrame frame(OrderWizardSpec());
+  frame.Run();
+}
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kRegistration{"PrintOrderWizard", "()", 0,
+                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintOrderWizard(); }};
+}  // namespace

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace tv::lib {
+
+void PrintOrderWizard();
+
+}  // namespace tv::lib

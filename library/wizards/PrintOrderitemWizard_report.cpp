@@ -1,0 +1,40 @@
+// The job-item report: the items of jobs with their job, delivery point,
+// layer and material.
+#include "library/wizards/PrintOrderitemWizard_report.h"
+
+#include "library/framework/exports.h"
+#include "library/wizards/job_wizards.h"
+
+namespace tv::lib {
+namespace {
+
+WizardSpec OrderitemWizardSpec() {
+  WizardSpec w = JobWizardBase("PrintOrderitemWizard", "Orderitem_wizard");
+  w.tables = "ORDERITEM";
+  w.footer_band = 496;
+  w.footer_line = 497;
+  w.primary_file = "ORDERITEMS";
+  // An item's own delivery point, not the job's first.
+  w.joins = {{"ORDERS", "OrderIDKey"},
+             {"CONTACT", "ContactIDKey", {}, 0},
+             {"SPECTEXT", "OrderIDKey", {}, 0, true},
+             {"ORDERPOINTS", "OrderPointIDKey"},
+             {"LAYERS", "LayerIDKey"},
+             {"MATERIAL", "MaterialIDKey"}};
+  w.query.definitions = JobItemQueryDefinitions();
+  return w;
+}
+
+}  // namespace
+
+void PrintOrderitemWizard() {
+  WizardFrame frame(OrderitemWizardSpec());
+  frame.Run();
+}
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kRegistration{"PrintOrderitemWizard", "()", 0,
+                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintOrderitemWizard(); }};
+}  // namespace

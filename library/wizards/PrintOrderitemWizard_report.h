@@ -1,0 +1,7 @@
+#pragma once
+
+namespace tv::lib {
+
+void PrintOrderitemWizard();
+
+}  // namespace tv::lib

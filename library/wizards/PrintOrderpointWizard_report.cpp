@@ -1,0 +1,51 @@
+// The delivery-point report: every delivery point with its job and contact,
+// or (any text in the argument) the points of the job in the caller's
+// record buffer.
+#include "library/wizards/PrintOrderpointWizard_report.h"
+
+#include <string>
+
+#include "library/framework/exports.h"
+#include "library/wizards/job_wizards.h"
+#include "modules/dictionary/gen/records.h"
+#include "platform/core/strfun.h"
+
+namespace tv::lib {
+namespace {
+
+WizardSpec OrderpointWizardSpec(bool job_mode) {
+  WizardSpec w = JobWizardBase("PrintOrderpointWizard", "Order_wizard");
+  w.tables = "ORDERPOINT";
+  w.footer_band = 359;
+  w.footer_line = 360;
+  w.primary_file = "ORDERPOINTS";
+  // Each point shows its own job, not whatever job the buffer held.
+  w.joins = {{"ORDERS", "OrderIDKey"}, {"CONTACT", "ContactIDKey"}};
+  w.query.definitions = DeliveryPointQueryDefinitions();
+  // Conditions on the job's document lines ask whether one of them holds.
+  w.query.child_prefixes = {"ITM"};
+  w.query.child_file = "ITEMS";
+  w.query.child_key = "ITM:OrderIDTypeDateKey";
+  w.query.link = "ITM:OrderID = ORDP:OrderID";
+  w.query_mode = job_mode ? QueryMode::None : QueryMode::Always;
+  return w;
+}
+
+}  // namespace
+
+void PrintOrderpointWizard(std::string_view mode) {
+  const bool job_mode = !Trim(mode).empty();
+  // The job is the caller's, read before the view fills the buffer.
+  const std::int32_t job = tv::dictionary::ORD.OrderID;
+  WizardFrame frame(OrderpointWizardSpec(job_mode));
+  if (job_mode) frame.SetJobFilter("2 OrderIDFilter", "ORDP:OrderID = " + std::to_string(job));
+  frame.Run();
+}
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kRegistration{
+    "PrintOrderpointWizard", "(STRING)", 1,
+    [](tv::lib::ProcedureCall& call) { tv::lib::PrintOrderpointWizard(call.args.at(0)); }};
+}  // namespace

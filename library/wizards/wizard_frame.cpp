@@ -1,0 +1,241 @@
+#include "library/wizards/wizard_frame.h"
+
+#include <algorithm>
+
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/registry.h"
+#include "platform/classlib/error_class.h"
+#include "platform/classlib/process.h"
+#include "platform/core/strfun.h"
+#include "platform/data/view.h"
+#include "platform/report/current_target.h"
+#include "platform/report/printer.h"
+#include "platform/ui/codes.h"
+#include "platform/ui/session.h"
+
+namespace tv::lib {
+
+namespace {
+
+namespace dict = tv::dictionary;
+namespace rw = tv::reportwizard;
+namespace lvl = tv::level;
+
+inline constexpr std::string_view kNoRecords = "No Records Found!";
+
+FrameSpec FrameOf(const WizardSpec& w) {
+  FrameSpec s;
+  s.procedure = w.procedure;
+  s.resource = w.resource;
+  s.user_design = false;
+  s.run_messages = false;
+  s.detail_band = kWizardDetail;
+  s.primary_file = w.primary_file;
+  s.company_prefix = w.company_prefix;
+  s.estimate = 0;
+  s.previewer = w.previewer;
+  s.output = w.output;
+  s.printer_memory = true;
+  return s;
+}
+
+// The schema's entry for a label, for its prompt and picture.
+const data::FieldDef* FieldDefOf(std::string_view label) {
+  auto colon = label.find(':');
+  if (colon == std::string_view::npos) return nullptr;
+  int file = dict::FindFile(label.substr(0, colon));
+  if (file < 0) return nullptr;
+  const auto& schema = dict::SchemaOf(static_cast<std::size_t>(file));
+  if (!schema) return nullptr;
+  int field = schema->FindField(label);
+  return field < 0 ? nullptr : &schema->fields[static_cast<std::size_t>(field)];
+}
+
+}  // namespace
+
+WizardFrame::WizardFrame(WizardSpec spec) : ReportFrame(FrameOf(spec)), wspec_(std::move(spec)) {
+  AddLocal("LOC:ReportDesc", RefOf(loc_.ReportDesc));
+  AddLocal("LOC:QueryDesc", RefOf(loc_.QueryDesc));
+  AddLocal("LOC:PrintDate", RefOf(loc_.PrintDate));
+  AddLocal("LOC:PrintTime", RefOf(loc_.PrintTime));
+}
+
+WizardFrame::~WizardFrame() = default;
+
+void WizardFrame::SetJobFilter(std::string id, std::string text) {
+  job_filter_id_ = std::move(id);
+  job_filter_ = std::move(text);
+}
+
+data::View& WizardFrame::View() {
+  if (!view_) {
+    view_ = std::make_unique<data::View>(dict::FindFileManager(wspec_.primary_file)->File());
+    std::vector<int> members;
+    for (const auto& j : wspec_.joins) {
+      auto* fm = dict::FindFileManager(j.file);
+      const int parent = j.parent < 0 ? data::View::kPrimary : members.at(static_cast<std::size_t>(j.parent));
+      const int member = view_->Join(fm->File(), j.key, j.link, false, parent);
+      if (member >= 0 && j.to_one) view_->JoinToOne(member);
+      members.push_back(member);
+    }
+  }
+  return *view_;
+}
+
+void WizardFrame::OpenFiles() {
+  for (const auto& j : wspec_.joins)
+    if (auto* rm = dict::FindRelationManager(j.file)) rm->Open();
+}
+
+void WizardFrame::CloseFiles() {
+  for (auto it = wspec_.joins.rbegin(); it != wspec_.joins.rend(); ++it)
+    if (auto* rm = dict::FindRelationManager(it->file)) rm->Close();
+}
+
+int WizardFrame::BeforeFiles() {
+  std::string error;
+  tables_ = wizards::LoadWizardTables(wspec_.tables, error);
+  if (!error.empty()) {
+    errors_->Throw(lvl::Program, wspec_.procedure + ": " + error);
+    return lvl::Fatal;
+  }
+  // The wizard keeps its settings and remembered choices in the data folder.
+  if (auto folder = Trim(dict::INI.DataFolder.view()); !folder.empty()) rw::SetDataFolder(std::string(folder));
+  features_.Clear();
+  features_.Assign(rw::REPWIZGETFEATURES());
+  if (!PickWizardFields()) return 4;
+  // The view reads the chosen fields only (and what its filters, orders and
+  // links name), not the whole of every joined record.
+  std::vector<std::string> reads;
+  for (const auto& row : chosen_) reads.emplace_back(row.NAME.clipped());
+  spec_.record_reads = std::move(reads);
+  // The chosen order: the group fields lead so each group prints once.
+  spec_.sort_key.clear();
+  spec_.order_text = sort_order_;
+  // The query wizard's fields are loaded before the data files open.
+  query_ = std::make_unique<QueryStep>(wspec_.query, wspec_.procedure, errors_);
+  query_->Start();
+  return lvl::Benign;
+}
+
+bool WizardFrame::PickWizardFields() {
+  // The numbered field list: one row per detail control, headed (when the
+  // catalogue has no row of that name) by the dictionary's prompt.
+  field_list_.Free();
+  for (const auto& c : tables_.controls) {
+    auto& row = field_list_.buffer;
+    row.Reset();
+    row.DESC = c.desc;
+    row.NAME = c.name;
+    row.FLDEQUATE = c.equate;
+    row.TOTAL = c.total;
+    if (const data::FieldDef* def = FieldDefOf(c.desc)) {
+      row.ALTDESC = Trim(def->prompt);
+      row.PICTURE = def->picture;
+    }
+    field_list_.Add();
+  }
+  rw::TranslateFieldList(field_list_, features_);
+  field_list_.Sort(By([](const rw::TQRPTFIELD& r) { return r.DESC.view(); }));
+  // FillWizardFieldCatalogue: the catalogue sorted by name and the sort choices.
+  catalogue_.Free();
+  for (const auto& c : tables_.catalogue) {
+    auto& row = catalogue_.buffer;
+    row = rw::TQRWFIELD{};
+    row.DESC = c.desc;
+    row.NAME = c.name;
+    row.ISSTRING = c.is_string ? 1 : 0;
+    row.PICTURE = c.picture;
+    catalogue_.Add();
+  }
+  catalogue_.Sort(By([](const rw::TQRWFIELD& r) { return r.NAME.view(); }));
+  sort_keys_.Free();
+  for (const auto& s : tables_.sorts) {
+    sort_keys_.buffer.KEYDESC = s.caption;
+    sort_keys_.buffer.KEYSORT = s.expression;
+    sort_keys_.Add();
+  }
+  rw::TranslateCatalogue(catalogue_, features_);
+  rw::TranslateSortKeys(sort_keys_, features_);
+  rw::SetWithheld(tables_.withheld);
+  chosen_.Free();
+  grouping_ = rw::GroupingOptions{};
+  const int answer = rw::URBROWSE(field_list_, wspec_.wizard, catalogue_, sort_order_, sort_keys_, chosen_,
+                                  grouping_, description_, 1, features_, dict::GLO::NONTHREADED.LoginUser.view());
+  loc_.ReportDesc = description_;
+  return answer != 0;
+}
+
+int WizardFrame::AfterSetup() {
+  // A query wizard left without a query ends the call: the user asked for
+  // no report rather than for every record.
+  if (wspec_.query_mode == QueryMode::None) return lvl::Benign;
+  if (!query_->PreAction(wspec_.query_mode == QueryMode::Ask)) return lvl::Fatal;
+  if (query_->Asked() && !query_->Confirmed()) return lvl::Fatal;
+  loc_.QueryDesc = query_->Description();
+  return lvl::Benign;
+}
+
+void WizardFrame::BuildReport() {
+  report::Report& report = *report_;
+  // A structure whose footer carries other numbers takes the wizard's.
+  if (wspec_.footer_band != 482) {
+    if (report::Control* footer = report.Find(482)) {
+      report::Control copy = *footer;
+      report.Destroy(482);
+      const int no = report.Create(0, report::ControlType::Footer, wspec_.footer_band);
+      report::Control* f = report.Find(no);
+      f->x = copy.x, f->y = copy.y, f->w = copy.w, f->h = copy.h;
+      const int line = report.Create(no, report::ControlType::Line, wspec_.footer_line);
+      report::Control* l = report.Find(line);
+      l->w = copy.w;
+      l->font.colour = 0x808080;
+    }
+  }
+  loc_.PrintDate = Today();
+  loc_.PrintTime = Clock();
+  BuildWizardReport();
+}
+
+void WizardFrame::BuildWizardReport() {
+  report::Report& report = *report_;
+  report::TargetScope target(report);
+  const std::int32_t saved_width = report.w;
+  rw::URINIT(grouping_, kHeaderBand, kHeaderLine);
+  rw::REPWIZSETPAPERSIZE(report, kHeaderBand, kWizardDetail, wspec_.footer_band, report.paper);
+  for (const auto& c : tables_.controls) {
+    FieldRef ref = dict::FindFieldRef(c.desc);
+    rw::URINITCONTROL(chosen_, ref, c.desc, &totals_band_, kHeaderBand, grouping_, &work_);
+  }
+  rw::URPOST(chosen_, &totals_band_, report, kHeaderBand, kHeaderLine, kColumnLine, wspec_.footer_band, grouping_);
+  AdjustWizardLayout(saved_width);
+}
+
+void WizardFrame::AdjustWizardLayout(std::int32_t saved_width) {
+  if (report_->w == saved_width) return;
+  for (int c : kRightHeaderItems) rw::URADJUST(c, saved_width, 2);
+  for (int c : kHeaderRules) rw::URADJUST(c, saved_width, 3);
+}
+
+void WizardFrame::ApplyOwnFilters(classlib::ProcessClass& process) {
+  query_->ApplyFilter(process);
+  if (!job_filter_id_.empty()) process.SetFilter(job_filter_, job_filter_id_);
+}
+
+int WizardFrame::ValidateOwn() {
+  return view_ ? query_->ValidateRecord(classlib::record::OK, *view_) : classlib::record::OK;
+}
+
+void WizardFrame::PrintRecord() {
+  ++records_;
+  window_.Print(kWizardDetail);
+}
+
+void WizardFrame::EndOfRecords() {
+  if (records_ != 0 && totals_band_ != 0) window_.Print(totals_band_);
+}
+
+void WizardFrame::TakeNoRecordsStep() { ui::Message(kNoRecords, "", ui::icon::Asterisk); }
+
+}  // namespace tv::lib
