@@ -533,8 +533,8 @@ int ReportFrame::AskPreviewFrame() {
       // What the run wrote is not on disk: it did not complete.
       w.Response = classlib::response::Cancelled;
       w.FreePages();
-    } else if (std::vector<std::string> pages(w.PreviewQueue.begin(), w.PreviewQueue.end()); TakePages(pages)) {
-      previewer::RPM_CLEANUPFILES(pages);
+    } else if (TakePages(w.PreviewQueue)) {
+      previewer::RPM_CLEANUPFILES(w.PreviewQueue);
       w.PreviewQueue.clear();
     } else if (!SetPreviewerFlags(params_, spec_.previewer)) {
       auto& printer = report::Printer::Default();

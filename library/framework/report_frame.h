@@ -214,7 +214,7 @@ class ReportFrame {
   virtual void CriteriaReady() {}
   // The pages of a completed run; true when they were taken here (an
   // unattended PDF), so that neither a target nor the previewer sees them.
-  virtual bool TakePages(const std::vector<std::string>&) { return false; }
+  virtual bool TakePages(const wmf::PageList&) { return false; }
   // A run that found no record.
   virtual void NoRecords() {}
   // Whether closing the window keeps the criteria in the local INI file.

@@ -208,8 +208,9 @@ void ListingFrame::CriteriaReady() {
   if (c.starts_paused && c.start_button) window_.Post(ui::event::Accepted, c.start_button);
 }
 
-bool ListingFrame::TakePages(const std::vector<std::string>& pages) {
+bool ListingFrame::TakePages(const wmf::PageList& page_list) {
   if (!unattended_) return false;
+  const std::vector<std::string> pages(page_list.begin(), page_list.end());
   const report::Report& report = *report_;
   output::PDFWriter writer;
   writer.MakeDocumentPDF(report.landscape, dict::INI.DocumentsFolder.view(), path_);

@@ -140,7 +140,7 @@ class ListingFrame : public ReportFrame {
 
  protected:
   void CriteriaReady() override;
-  bool TakePages(const std::vector<std::string>& pages) override;
+  bool TakePages(const wmf::PageList& pages) override;
   void NoRecords() override;
   bool KeepsCriteria() const override { return !unattended_; }
   void ApplyOwnFilters(classlib::ProcessClass& process) override;
