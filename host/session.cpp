@@ -133,6 +133,7 @@ const Session::DemoReport kDemoReports[] = {
     {"PrintOrderEnquiry", "", {"@request"}, {}, {},
      {"AUTOMATED=1;STARTING=2025-04-01;ENDING=2025-04-30;DESCRIPTION=Order enquiry"}},
     {"PrintOrderWizard", "order_wizard"},
+    {"PDFQuotes", "quotes", {"@request", "0"}, {}, {"3=1,2,5"}, {}},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

@@ -76,7 +76,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                    {"OrderOverdueAfter", 7}, {"PaymentGateway", "STRIPE"},
                    {"PaymentSender", "accounts@demo.invalid"}});
   row("COMPANY", {{"CompanyNo", 1}, {"Name", "Northgate Print"}, {"Town", "Northgate"}, {"Active", 1},
-                  {"Email", "office@northgate.invalid"}});
+                  {"Email", "office@northgate.invalid"}, {"BankName", "Northgate Bank"}, {"BankSort", "123456"},
+                  {"BankAcctNo", "12345678"}, {"BankAcctName", "Northgate Print Ltd"}, {"Currency", "Pounds sterling"}});
   row("COMPANY", {{"CompanyNo", 2}, {"Name", "Riverside Press"}, {"Town", "Riverside"}, {"Active", 1},
                   {"Email", "office@riverside.invalid"}});
 
