@@ -259,9 +259,12 @@ class DetailedQuote final : public DocumentFrame {
       return f.valid() ? static_cast<std::int32_t>(f.Get().ToLong()) : 0;
     };
     auto differs = [&](std::int32_t d) { return d != 0 && d != loaded; };
+    // With nothing named for this estimate, the run's own design: never the
+    // one an earlier estimate's layout set chose for its client.
+    const std::int32_t fallback = request_.SAVEDLAYOUT != 0 ? request_.SAVEDLAYOUT : StartingDesign();
     if (supplier) {
       if (std::int32_t d = design(kSupplierDesign); d != 0) return {differs(d) ? d : 0, false};
-      return {differs(request_.SAVEDLAYOUT) ? request_.SAVEDLAYOUT : 0, false};
+      return {differs(fallback) ? fallback : 0, false};
     }
     const std::string client_style = Upper(Clip(dict::CLI.QuoteStyle.view()));
     if (EqualsNoCase(Clip(dict::QTE.QuoteType.view()), "RFQ") && differs(design(kRfqDesign)))
@@ -271,6 +274,7 @@ class DetailedQuote final : public DocumentFrame {
       return {job_design, false};
     if (client_style == "DETAILED" && differs(design(kDetailedDesign))) return {design(kDetailedDesign), false};
     if (set == 0 && job_design == 0 && differs(request_.SAVEDLAYOUT)) return {request_.SAVEDLAYOUT, true};
+    if (differs(fallback)) return {fallback, false};
     return {};
   }
 
