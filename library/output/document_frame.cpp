@@ -195,6 +195,7 @@ void DocumentFrame::PrintRecord() {
   const std::int32_t id = CurrentId();
   // The document and its records afresh: the view's row may be narrowed or stale.
   if (!FetchDocument(id)) return;
+  ShowProgress();
 
   std::string method = as_parent_ ? Text(doc_.own_method) : std::string(Clip(request_.OUTPUTTO.view()));
   if (method.empty()) method = doc_.twin == DocumentTwin::Printed && !as_parent_ ? "PRINT" : "Email";

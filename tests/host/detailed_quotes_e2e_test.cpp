@@ -263,9 +263,12 @@ TEST_F(DetailedQuotes, GateAndOwnMethodLeaveNoFileAndABlankPath) {
 }
 
 TEST_F(DetailedQuotes, PrintedTwinTakesOnlyDetailedStylesOnePdfEach) {
-  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,2,3,4,6", "--request", "OUTPUTTO=PDF",
+  auto r = RunHost({"--data", data().string(), "--transcript", (dir.path() / "t.txt").string(), "--company", "0",
+                    "--tag", "3=1,2,3,4,6", "--request", "OUTPUTTO=PDF",
                     "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
   ASSERT_EQ(r.exit_code, 0) << r.err;
+  // The printed twin's progress window, under its own title.
+  EXPECT_TRUE(Has(tv::testing::Slurp(dir.path() / "t.txt"), "open P1$PROGRESSWINDOW \"Print detailed quote(s)\""));
   // Estimate 4's client quotes in summary style.
   EXPECT_FALSE(fs::exists(quotes() / "1004.pdf"));
   const std::pair<const char*, const char*> letters[] = {

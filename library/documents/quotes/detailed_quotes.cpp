@@ -104,6 +104,7 @@ FrameSpec QuoteFrame(std::string procedure, std::string report_title, DocumentTw
   s.previewer.options = twin == DocumentTwin::Pdf ? std::array<std::uint8_t, 6>{18, 0, 25, 132, 128, 123}
                                                   : std::array<std::uint8_t, 6>{18, 0, 25, 128, 128, 114};
   s.printer_memory = twin == DocumentTwin::Printed;
+  s.print_destination = twin == DocumentTwin::Printed;
   s.output.pdf_title = "Quote letter";
   s.output.pdf_author = "Tolvan";
   s.output.pdf_subject = procedure;

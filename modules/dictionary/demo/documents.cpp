@@ -89,7 +89,8 @@ bool FillDocuments(Writer& w, const std::filesystem::path& folder) {
   row("CONTACT", {{"ContactID", 23}, {"SupplierID", 23}, {"Account", "CARD"}, {"Firstname", "Sky"},
                   {"Lastname", "Seller"}, {"Name", "Sky Seller"}, {"Email", "sky@23.invalid"}, {"Primary", 1}});
 
-  // Estimate 1021 of the second company; 1001B, the revision of 1001A.
+  // Estimate 1021 of the second company; 1001B, the revision of 1001A; both
+  // of May, outside the month the enquiries show.
   struct Quote {
     int id, number, client, company, contact, parent;
     const char* code;
@@ -111,7 +112,7 @@ bool FillDocuments(Writer& w, const std::filesystem::path& folder) {
     row("QUOTES", {{"QuoteID", q.id}, {"Number", q.number}, {"Revision", q.revision}, {"ParentID", q.parent},
                    {"ClientID", q.client}, {"CompanyNo", q.company}, {"QuoteType", "Quote"}, {"Code", q.code},
                    {"Name", q.name}, {"Title", q.title}, {"Estimator", "EST"}, {"Rep", q.rep},
-                   {"Date", Day(2025, 3, 26)}, {"CreatedOn", Day(2025, 3, 26)}, {"Quantity1", 1000},
+                   {"Date", Day(2025, 5, 12)}, {"CreatedOn", Day(2025, 5, 12)}, {"Quantity1", 1000},
                    {"SellingPrice1", Dec(q.price1)}, {"Status", "Pending"}, {"TaxCode", "S"},
                    {"TaxRate", Dec("20")}, {"Tax1", Dec(q.tax1)}, {"Total1", Dec(q.total1)}, {"Currency", "GBP"},
                    {"CurrencyRate", Dec("1")}, {"Contact", q.contact == 21 ? "Robin Cox" : "Sam Buyer"}, {"ContactID", q.contact}, {"?Unit", "JOB"},
