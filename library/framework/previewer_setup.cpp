@@ -26,6 +26,19 @@ void ApplyPrinterMemory(const previewer::PreviewerParams& g, std::string_view lo
   printer.Set(31520, Value(0));
 }
 
+PrintDestination PrintDestinationOf(std::uint8_t mode) {
+  struct Row {
+    std::uint8_t mode;
+    std::int32_t dest;
+    bool dialog;
+  };
+  static constexpr Row kRows[] = {{1, 2, true},  {2, 2, false}, {3, 3, true}, {4, 3, false},
+                                  {5, 1, true},  {6, 1, false}, {7, 2, false}};
+  for (const auto& r : kRows)
+    if (r.mode == mode) return {r.dest, r.dialog, mode};
+  return {};
+}
+
 bool ScriptedPrinterDialog(std::string_view title) {
   auto choice = ui::Session::Current().Choose(title);
   if (!choice) return false;

@@ -85,6 +85,16 @@ std::string PrinterMemorySection(const previewer::PreviewerParams& g);
 // as it is; zero copies or bin leave those as they are.
 void ApplyPrinterMemory(const previewer::PreviewerParams& g, std::string_view local_ini);
 
+// The print-destination byte of a printed run (GLO:THREADED's print mode):
+// the previewer's destination, whether the printer dialog comes first, and
+// the mode kept (an unknown byte is 0).
+struct PrintDestination {
+  std::int32_t dest = 1;
+  bool dialog = false;
+  std::uint8_t mode = 0;
+};
+PrintDestination PrintDestinationOf(std::uint8_t mode);
+
 // The printer dialog: answers true when the user confirmed, having set the
 // default printer's device, port, copies and paper bin as chosen.
 using PrinterDialog = bool (*)(std::string_view title);

@@ -102,6 +102,11 @@ int ReportFrame::Run() {
     errors_->Throw(lvl::Program, spec_.procedure + ": " + e.what());
   }
   if (!progress_) errors_->Throw(lvl::Program, spec_.procedure + ": no window structure " + spec_.progress_window);
+  // The progress window's fields: the controls that name a record field show it.
+  if (progress_)
+    for (int feq : progress_->Controls())
+      if (const std::string label = progress_->Prop(feq, ui::prop::Use).ToString(); !label.empty())
+        if (FieldRef ref = dict::FindFieldRef(label); ref.valid()) progress_->SetUse(feq, ref);
   if (!progress_ || !report_) {
     dict::GlobalResponse = classlib::response::Cancelled;
     return dict::GlobalResponse;
@@ -315,6 +320,12 @@ int ReportFrame::InitFrame() {
   saved_timer_ = progress.Timer();
   progress.SetTimer(0);
   params_.LSIRPT_DEST = 1;
+  if (spec_.print_destination && level == lvl::Benign) {
+    const PrintDestination d = PrintDestinationOf(dict::GLO::THREADED.PrintMode);
+    dict::GLO::THREADED.PrintMode = d.mode;
+    params_.LSIRPT_DEST = d.dest;
+    if (d.dialog && !ScriptedPrinterDialog("Select Printer")) level = lvl::Program;  // the run does not start
+  }
   progress.SetTimer(saved_timer_);
 
   // A run that cannot start reports its own failure; only a run that goes on

@@ -79,6 +79,10 @@ struct FrameSpec {
   PreviewerTexts previewer;
   OutputTexts output;
   bool printer_memory = false;
+  // The previewer's destination from the thread's print-destination byte,
+  // with the printer dialog first where it asks for one (a cancelled dialog
+  // ends Init); false: the previewer.
+  bool print_destination = false;
   // The catalogue: leading rows ("GLO:Date" ..., "SUser_:Signature"), then
   // the record blocks in order, each from the dictionary's offered marks.
   CatalogueSpec catalogue;
@@ -184,6 +188,11 @@ class ReportFrame {
   // filters, orders and links: the design's controls, the record id and
   // `record_reads`.
   std::vector<FieldRef> FieldsTheRunReads() const;
+
+  // The progress window shows the fields its controls name, as they are now.
+  void ShowProgress() {
+    if (progress_) progress_->Display();
+  }
 
   // The procedure's own record test, before the frame's (0 keeps the record).
   virtual int ValidateOwn() { return 0; }

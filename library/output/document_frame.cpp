@@ -149,6 +149,7 @@ void DocumentFrame::Opened() {
 
 bool DocumentFrame::ChooseTheDesign() {
   const bool ok = ChooseStartingDesign();
+  if (ok) starting_design_ = dict::R_D.DesignNumber;
   // A document without its design is a failure the caller must learn of:
   // nothing is written, and the run says so in one line.
   if (!ok)
@@ -194,6 +195,7 @@ void DocumentFrame::PrintRecord() {
   const std::int32_t id = CurrentId();
   // The document and its records afresh: the view's row may be narrowed or stale.
   if (!FetchDocument(id)) return;
+  ShowProgress();
 
   std::string method = as_parent_ ? Text(doc_.own_method) : std::string(Clip(request_.OUTPUTTO.view()));
   if (method.empty()) method = doc_.twin == DocumentTwin::Printed && !as_parent_ ? "PRINT" : "Email";
@@ -266,7 +268,7 @@ void DocumentFrame::ReloadDesign() {
   // The new design binds afresh: no control number or catalogue row of the
   // design it replaces survives the reload.
   images_.Free();
-  fields_.q.Free();
+  fields_.Free();  // the rows and the record files they came from
   for (auto& special : special_names_)
     if (special.control) *special.control = 0;
   designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(), dict::R_D.DesignNumber);

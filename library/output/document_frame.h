@@ -204,6 +204,8 @@ class DocumentFrame : public ReportFrame {
   classlib::FileManager* DocumentFile() const;
   // The current document's record id.
   std::int32_t CurrentId() const;
+  // The design the run started with (chosen before the first document).
+  std::int32_t StartingDesign() const { return starting_design_; }
 
   DocumentSpec doc_;
   OutputRequest request_;  // the procedure's own copy of the caller's group
@@ -213,6 +215,7 @@ class DocumentFrame : public ReportFrame {
   output::PDFWriter writer_;
   std::string path_;  // the procedure's result
   bool nothing_run_ = false;
+  std::int32_t starting_design_ = 0;
 
  private:
   bool CopyTags();

@@ -152,7 +152,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                    {"Method", "Hourly"}});
 
   // Report types and their standard designs are the designer's: one per
-  // designed report of the system, installed below in the same transaction.
+  // designed report of the system, installed before these rows in the same
+  // transaction.
 
   row("JOBTYPE", {{"JobTypeID", 1}, {"JobType", "LEAFLET"}, {"Description", "Leaflets and flyers"},
                   {"QuoteStyle", "Detailed"}});
@@ -180,7 +181,7 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                    {"Postcode", c.postcode}, {"Country", c.country}, {"Rep", c.rep},
                    {"ContactID", c.id}, {"Contact", "Sam Buyer"}, {"?CompanyNo", c.id == 2 ? 2 : 1},
                    {"Email", fmt::format("office@{}.invalid", c.id)}, {"Fax", fmt::format("+44 1632 96000{}", c.id)},
-                   {"CountryCode", "44"}, {"LayoutSetID", 1},
+                   {"CountryCode", "44"}, {"LayoutSetID", c.id == 1 ? 21 : 1},
                    {"QuoteStyle", c.id == 3 ? "Summary" : c.id == 2 ? "JobType" : "Detailed"}, {"WebEnable", 1}});
     row("CONTACT", {{"ContactID", c.id}, {"ClientID", c.id}, {"Account", c.code}, {"Firstname", "Sam"},
                     {"Lastname", "Buyer"}, {"Name", "Sam Buyer"}, {"Email", fmt::format("buyer@{}.invalid", c.id)},
@@ -363,12 +364,14 @@ DemoResult CreateDemoDatabase(const std::filesystem::path& path) {
     }
     Writer w(db);
     auto begun = db->Begin(std::chrono::milliseconds(5000));
-    bool ok = begun.ok() && w.CreateAll() && Fill(w, std::filesystem::absolute(folder, ec));
+    // The designs first: rows name designs by the numbers they get.
+    bool ok = begun.ok() && w.CreateAll();
     data::Status designs;
     if (ok) {
       designs = designer::InstallStandardDesigns(*db);
       ok = designs.ok();
     }
+    ok = ok && demo::FillDocumentDesigns(w) && Fill(w, std::filesystem::absolute(folder, ec));
     if (!ok) {
       result.message = !begun.ok() ? begun.message : !designs.ok() ? designs.message : w.error();
       db->Rollback();

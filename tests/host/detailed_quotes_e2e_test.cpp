@@ -19,6 +19,24 @@ using tv::testing::PdfText;
 using tv::testing::RunHost;
 using tv::testing::TempDir;
 
+// The letter's heading: the one line naming it among the designs' headings.
+std::string Heading(const std::string& text) {
+  std::string found;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    line.erase(0, line.find_first_not_of(' '));
+    line.erase(line.find_last_not_of(' ') + 1);
+    for (const char* heading : {"Quotation", "Quotation for Acme Widgets", "Riverside Press quotation",
+                                "Request for quotation"})
+      if (line == heading) found += (found.empty() ? "" : "|") + line;
+    at = end + 1;
+  }
+  return found;
+}
+
 class DetailedQuotes : public ::testing::Test {
  protected:
   TempDir dir;
@@ -141,6 +159,89 @@ TEST_F(DetailedQuotes, WhatIsRefusedWritesAndStampsNothing) {
   // An estimate that does not exist is refused by the host before any call.
   auto r = Pdf("OUTPUTTO=PDF", {"--current", "QUOTES=999"});
   EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(fs::exists(quotes()));
+}
+
+// A type without any design left: the frame's one-line refusal, nothing written.
+TEST_F(DetailedQuotes, ATypeWithoutDesignsIsRefused) {
+  Demo();
+  Exec("DELETE FROM R_DESIGN WHERE TypeNumber=(SELECT TypeNumber FROM R_TYPES WHERE TypeName='Detailed quotes')");
+  auto r = Pdf("OUTPUTTO=PDF;SETPRINTED=1", {"--current", "QUOTES=1"});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_TRUE(Has(r.err, "no design of the report type")) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(fs::exists(quotes() / "1001A.pdf"));
+  EXPECT_EQ(Sql("SELECT Printed FROM QUOTES WHERE QuoteID=1"), 0);
+}
+
+// Each estimate in its client's layout-set design; an estimate whose set
+// names none goes back to the run's design, not the one before it.
+TEST_F(DetailedQuotes, EachLetterTakesItsOwnClientsLayoutSetDesign) {
+  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,6,21,22", "--request", "OUTPUTTO=PDF",
+                    "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  struct Case {
+    const char* file;
+    const char* heading;  // the first line of the letter
+  } cases[] = {
+      {"1001A.pdf", "Quotation for Acme Widgets"},  // Acme's own set
+      {"1006.pdf", "Quotation"},                    // the standard set names no design
+      {"1021.pdf", "Riverside Press quotation"},    // the second company's set
+      {"1001B.pdf", "Quotation for Acme Widgets"},  // the revision, Acme's again
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string text = PdfText(quotes() / c.file);
+    EXPECT_EQ(Heading(text), c.heading) << text;
+  }
+  // The second company's letter shows nothing of the first's.
+  const std::string riverside = PdfText(quotes() / "1021.pdf");
+  for (const char* other : {"Acme", "A5 leaflets", "Sam Buyer"}) EXPECT_FALSE(Has(riverside, other)) << other;
+}
+
+TEST_F(DetailedQuotes, ASetThatNamesNoDesignOrIsGoneLeavesTheStandardOne) {
+  Demo();
+  struct Case {
+    const char* name;
+    std::string sql;
+    int quote;
+    const char* file;
+  } cases[] = {
+      {"Acme's slot emptied", "UPDATE LAYOUTSET SET DetailedQuoteLayout2=0 WHERE LayoutSetID=21", 1, "1001A.pdf"},
+      // Never another company's set: the second company's client without its set.
+      {"the second company's set gone", "DELETE FROM LAYOUTSET WHERE LayoutSetID=22", 21, "1021.pdf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec(c.sql);
+    auto r = Pdf("OUTPUTTO=PDF", {"--current", "QUOTES=" + std::to_string(c.quote)});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string text = PdfText(quotes() / c.file);
+    EXPECT_EQ(Heading(text), "Quotation") << text;
+  }
+  // The client's row keeps naming its set: a set that is gone is not written back.
+  EXPECT_EQ(Sql("SELECT LayoutSetID FROM CLIENT WHERE ClientID=21"), 22);
+}
+
+// A request for quotation sent to a supplier: the suppliers' set's design,
+// addressed to the supplier's contact; no web task, no link to the client's
+// activities.
+TEST_F(DetailedQuotes, ASupplierRequestUsesTheSuppliersSetAndContact) {
+  std::vector<std::string> args{"--data", data().string(), "--current", "QUOTES=7", "--current", "SUPPLIER=23",
+                                "--current", "CONTACT=23", "--request", "OUTPUTTO=PDF;SETPRINTED=1", "run",
+                                "PDFDetailedQuotes", "@request", "0", "", "0", "1", "x"};
+  auto r = RunHost(args);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const fs::path pdf = quotes() / "1007.pdf";
+  EXPECT_EQ(r.out, pdf.string() + "\n");
+  const std::string text = PdfText(pdf);
+  EXPECT_EQ(Heading(text), "Request for quotation") << text;
+  EXPECT_TRUE(Has(text, "Sky Seller")) << text;
+  EXPECT_FALSE(Has(text, "Sam Buyer")) << text;
+  EXPECT_EQ(Sql("SELECT Printed FROM QUOTES WHERE QuoteID=7"), 1);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), 0);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM CRMLINKS"), 0);
 }
 
 TEST_F(DetailedQuotes, GateAndOwnMethodLeaveNoFileAndABlankPath) {
@@ -162,9 +263,12 @@ TEST_F(DetailedQuotes, GateAndOwnMethodLeaveNoFileAndABlankPath) {
 }
 
 TEST_F(DetailedQuotes, PrintedTwinTakesOnlyDetailedStylesOnePdfEach) {
-  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,2,3,4,6", "--request", "OUTPUTTO=PDF",
+  auto r = RunHost({"--data", data().string(), "--transcript", (dir.path() / "t.txt").string(), "--company", "0",
+                    "--tag", "3=1,2,3,4,6", "--request", "OUTPUTTO=PDF",
                     "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
   ASSERT_EQ(r.exit_code, 0) << r.err;
+  // The printed twin's progress window, under its own title.
+  EXPECT_TRUE(Has(tv::testing::Slurp(dir.path() / "t.txt"), "open P1$PROGRESSWINDOW \"Print detailed quote(s)\""));
   // Estimate 4's client quotes in summary style.
   EXPECT_FALSE(fs::exists(quotes() / "1004.pdf"));
   const std::pair<const char*, const char*> letters[] = {

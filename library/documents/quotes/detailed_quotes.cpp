@@ -104,6 +104,7 @@ FrameSpec QuoteFrame(std::string procedure, std::string report_title, DocumentTw
   s.previewer.options = twin == DocumentTwin::Pdf ? std::array<std::uint8_t, 6>{18, 0, 25, 132, 128, 123}
                                                   : std::array<std::uint8_t, 6>{18, 0, 25, 128, 128, 114};
   s.printer_memory = twin == DocumentTwin::Printed;
+  s.print_destination = twin == DocumentTwin::Printed;
   s.output.pdf_title = "Quote letter";
   s.output.pdf_author = "Tolvan";
   s.output.pdf_subject = procedure;
@@ -259,9 +260,12 @@ class DetailedQuote final : public DocumentFrame {
       return f.valid() ? static_cast<std::int32_t>(f.Get().ToLong()) : 0;
     };
     auto differs = [&](std::int32_t d) { return d != 0 && d != loaded; };
+    // With nothing named for this estimate, the run's own design: never the
+    // one an earlier estimate's layout set chose for its client.
+    const std::int32_t fallback = request_.SAVEDLAYOUT != 0 ? request_.SAVEDLAYOUT : StartingDesign();
     if (supplier) {
       if (std::int32_t d = design(kSupplierDesign); d != 0) return {differs(d) ? d : 0, false};
-      return {differs(request_.SAVEDLAYOUT) ? request_.SAVEDLAYOUT : 0, false};
+      return {differs(fallback) ? fallback : 0, false};
     }
     const std::string client_style = Upper(Clip(dict::CLI.QuoteStyle.view()));
     if (EqualsNoCase(Clip(dict::QTE.QuoteType.view()), "RFQ") && differs(design(kRfqDesign)))
@@ -271,6 +275,7 @@ class DetailedQuote final : public DocumentFrame {
       return {job_design, false};
     if (client_style == "DETAILED" && differs(design(kDetailedDesign))) return {design(kDetailedDesign), false};
     if (set == 0 && job_design == 0 && differs(request_.SAVEDLAYOUT)) return {request_.SAVEDLAYOUT, true};
+    if (differs(fallback)) return {fallback, false};
     return {};
   }
 

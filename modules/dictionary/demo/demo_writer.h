@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "modules/dictionary/dictionary.h"
+#include "platform/designer/store.h"
 
 namespace tv::dictionary::demo {
 
@@ -51,6 +52,40 @@ class Writer {
     auto st = t->file->Insert();
     if (!st.ok()) return Fail(fmt::format("{}: {}", file, st.message));
     return true;
+  }
+
+  // The number of a design of the database by its type and name, 0 when
+  // there is none. The shipped designs are installed before any row is
+  // written, so that rows can name designs by number (layout-set slots).
+  int Design(std::string_view type, std::string_view name) {
+    data::Status st;
+    auto t = designer::FindType(*db_, type, &st);
+    if (!t) return 0;
+    auto d = designer::FindDesignByName(*db_, t->number, name, &st);
+    return d ? d->number : 0;
+  }
+
+  // A design of the demo beside the shipped ones: `base` of `type` stored
+  // under `name`, with fixed texts replaced. Answers its number, 0 after
+  // recording why it failed.
+  int DesignVariant(std::string_view type, std::string_view base, std::string_view name,
+                    std::initializer_list<std::pair<std::string_view, std::string_view>> texts) {
+    const int from = Design(type, base);
+    designer::Design d;
+    if (from == 0 || !designer::LoadDesign(*db_, from, d).ok()) {
+      Fail(fmt::format("no design {} of {} to copy", base, type));
+      return 0;
+    }
+    d.name = std::string(name);
+    for (auto& c : d.controls)
+      for (const auto& [old_text, new_text] : texts)
+        if (c.text == old_text) c.text = std::string(new_text);
+    int number = 0;
+    if (auto st = designer::SaveDesign(*db_, d, {}, &number); !st.ok()) {
+      Fail(fmt::format("design {}: {}", name, st.message));
+      return 0;
+    }
+    return number;
   }
 
   const std::string& error() const { return error_; }
@@ -95,6 +130,10 @@ Value Day(int y, int m, int d);
 // A small file the demo's documents attach or read.
 bool DemoFile(const std::filesystem::path& path, std::string_view contents);
 
+
+// The families' own designs, stored before any family's rows (their numbers
+// go into layout-set slots).
+bool FillDocumentDesigns(Writer& w);
 
 // One family's rows. Each returns false after the writer recorded why.
 bool FillDocuments(Writer& w, const std::filesystem::path& folder);     // quotations and the document frame

@@ -98,5 +98,24 @@ TEST_F(PrinterMemoryTest, CancelledDialogWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(ini_));
 }
 
+// The print-destination byte: the previewer's destination and whether the
+// printer dialog comes first; any other byte is the previewer, mode 0.
+TEST(PrintDestinationTable, EachModeItsDestinationAndDialog) {
+  struct Case {
+    std::uint8_t mode;
+    std::int32_t dest;
+    bool dialog;
+    std::uint8_t kept;
+  } cases[] = {{1, 2, true, 1},  {2, 2, false, 2}, {3, 3, true, 3},  {4, 3, false, 4}, {5, 1, true, 5},
+               {6, 1, false, 6}, {7, 2, false, 7}, {0, 1, false, 0}, {8, 1, false, 0}, {200, 1, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    const PrintDestination d = PrintDestinationOf(c.mode);
+    EXPECT_EQ(d.dest, c.dest);
+    EXPECT_EQ(d.dialog, c.dialog);
+    EXPECT_EQ(d.mode, c.kept);
+  }
+}
+
 }  // namespace
 }  // namespace tv::lib

@@ -473,11 +473,17 @@ TEST_F(QuoteDispatchTest, EachQuoteGoesOutAsItsStyleSaysInNumberOrder) {
                           "\"Incomplete\", this record has been ignored.");
   ASSERT_EQ(Ids(), (std::vector<std::int32_t>{1, 4, 6, 7}));
   const std::vector<std::string> six{"1", "Origination  ", "0", "0", "free"};
+  // Acme's layout set names a letter of its own.
+  dict::Access::LAYOUTSET.Clear();
+  dict::LYT.LayoutSetID = 21;
+  ASSERT_EQ(dict::Access::LAYOUTSET.TryFetch(dict::LYT_LayoutSetIDKey), 0);
+  const std::int32_t acme_letter = dict::LYT.DetailedQuoteLayout2;
+  ASSERT_NE(acme_letter, 0);
   const std::pair<std::string, std::int32_t> expected[] = {
-      {"PDFDetailedQuotes", detailed_standard_},  // no layout-set design: the standard one
+      {"PDFDetailedQuotes", acme_letter},  // the client's layout-set design
       {"PDFSummaryQuotes", summary_standard_},
-      {"PDFDetailedQuotes", detailed_standard_},  // the job type's design
-      {"PDFDetailedQuotes", detailed_standard_},  // a request for quotation is not held back
+      {"PDFDetailedQuotes", detailed_standard_},  // no layout-set design: the standard one
+      {"PDFDetailedQuotes", acme_letter},  // a request for quotation is not held back
   };
   for (std::size_t i = 0; i < calls_.size(); ++i) {
     SCOPED_TRACE(calls_[i].id);
