@@ -126,6 +126,7 @@ class FolderSnapshot {
 const Session::DemoReport kDemoReports[] = {
     {"PrintLabour", "labour"},
     {"PDFDetailedQuotes", "quote", {"@request", "0", "", "0", "0", ""}, {"QUOTES=1"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
+    {"PDFDeliveryNotes", "delivery", {"@request"}, {"HEADER=7001"}, {}, {"OUTPUTTO=PDF;SETPRINTED=1"}},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {
