@@ -134,6 +134,7 @@ const Session::DemoReport kDemoReports[] = {
      {"AUTOMATED=1;STARTING=2025-04-01;ENDING=2025-04-30;DESCRIPTION=Order enquiry"}},
     {"PrintOrderWizard", "order_wizard"},
     {"PDFQuotes", "quotes", {"@request", "0"}, {}, {"3=1,2,5"}, {}},
+    {"PDFDeliveryNotes", "delivery", {"@request"}, {"HEADER=7001"}, {}, {"OUTPUTTO=PDF;SETPRINTED=1"}},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

@@ -212,7 +212,7 @@ void DocumentFrame::PrintRecord() {
 
   // The stamp goes into the buffer now, so that a design may print it; the
   // record is written only once the PDF was written and kept.
-  if (request_.SETPRINTED == 1) {
+  if (Stamps()) {
     Put(doc_.stamp.flag, Value(1));
     Put(doc_.stamp.date, Value(static_cast<std::int64_t>(Today())));
     Put(doc_.stamp.time, Value(static_cast<std::int64_t>(Clock())));
@@ -263,6 +263,8 @@ void DocumentFrame::PrintRecord() {
   FillRow(row);
   rows_.push_back(std::move(row));
 }
+
+bool DocumentFrame::Stamps() const { return request_.SETPRINTED == 1 || doc_.stamp_always; }
 
 void DocumentFrame::ReloadDesign() {
   // The new design binds afresh: no control number or catalogue row of the
@@ -436,7 +438,7 @@ void DocumentFrame::AfterOutput() {
     if (!row.written || row.declined || !IsRegularFile(row.path)) continue;
     if (!FetchDocument(row.record_id)) continue;
     FetchRelated();
-    if (request_.SETPRINTED == 1 && !doc_.stamp.flag.empty()) StampDocument(row);
+    if (Stamps() && !doc_.stamp.flag.empty()) StampDocument(row);
     LogWebTask(row);
     if (dict::SY.CRM == 1) LinkDocument();
   }

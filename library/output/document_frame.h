@@ -81,6 +81,8 @@ struct DocumentSpec {
   std::string_view gate_switch;  // "DEF:QuoteApproval"
   std::string_view gate_flag;    // "QTE:CheckedFlag"
   DocumentStamp stamp;
+  // Stamp every document written, whatever the request's SETPRINTED says.
+  bool stamp_always = false;
   DocumentDesign design = DocumentDesign::CallersElseStandard;
   DocumentWebTask web;
   // The PDF's document information: the title from a field, the subject as given.
@@ -206,6 +208,8 @@ class DocumentFrame : public ReportFrame {
   std::int32_t CurrentId() const;
   // The design the run started with (chosen before the first document).
   std::int32_t StartingDesign() const { return starting_design_; }
+  // Whether this run stamps the documents it writes.
+  bool Stamps() const;
 
   DocumentSpec doc_;
   OutputRequest request_;  // the procedure's own copy of the caller's group

@@ -1,11 +1,13 @@
 #include "library/output/document_mail.h"
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <memory>
 #include <vector>
 
 #include "library/framework/lifecycle.h"
+#include "library/output/document_records.h"
 #include "modules/component/file_string.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/HEADER.h"
@@ -306,6 +308,20 @@ EMAILPARAMTYPE& ThreadSmsSend() {
   return *group;
 }
 
+std::string DocumentNumberText(std::string_view number) {
+  const std::string text(Trim(number));
+  const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+    return c >= '0' && c <= '9';
+  });
+  // A number in plain digits; a reference that is not a number keeps its own
+  // text, every character a file name could misread made "_".
+  if (digits) return std::to_string(Value(text).ToLong());
+  std::string safe;
+  for (unsigned char c : text)
+    safe += (std::isalnum(c) || c == '-' || c == '_') ? static_cast<char>(c) : '_';
+  return safe.empty() ? std::string("0") : safe;
+}
+
 bool MakePDFFileName(DocumentMail& doc) {
   doc.pdf_name = "";
   doc.pdf_path = "";
@@ -315,8 +331,7 @@ bool MakePDFFileName(DocumentMail& doc) {
     name = dict::GETFILEPART(path, 12);
   } else {
     if (doc.kind->pdf_folder.empty()) return false;
-    // The number in plain digits; a text reference is taken as a number.
-    name = std::to_string(Value(FieldValue(doc.kind->number)).ToLong()) + Text(doc.kind->revision) + ".pdf";
+    name = DocumentNumberText(Text(doc.kind->number)) + Text(doc.kind->revision) + ".pdf";
     path = os::JoinPath(os::JoinPath(Text(kDocumentsFolder), doc.kind->pdf_folder), name);
   }
   // A path that does not fit is a failure, never a cut one.
@@ -346,9 +361,11 @@ void PrepareEmail(DocumentMail& doc) {
   // Recipient by method.
   const std::string_view fallback_email = doc.supplier_request ? "SUP:Email" : kind.fallback_email;
   if (doc.method == "FAX") {
-    send.TOADDRESS = FirstOf("CON:Fax", doc.supplier_request ? "SUP:Fax" : kind.fallback_fax);
+    send.TOADDRESS = kind.addressee_by_dtype ? RecipientAddress(AddresseeOf(Text("HDR:DType")), "FAX")
+                                             : FirstOf("CON:Fax", doc.supplier_request ? "SUP:Fax" : kind.fallback_fax);
   } else if (doc.method == "EMAIL" || doc.method == "PDF" || kind.notices) {
-    send.TOADDRESS = FirstOf("CON:Email", fallback_email);
+    send.TOADDRESS = kind.addressee_by_dtype ? RecipientAddress(AddresseeOf(Text("HDR:DType")), "EMAIL")
+                                             : FirstOf("CON:Email", fallback_email);
     if (!doc.supplier_request) {
       send.CCOTHERADDRESS = req.CCOTHERADDRESS.clipped();
       send.BCCOTHERADDRESS = req.BCCOTHERADDRESS.clipped();

@@ -39,6 +39,9 @@ struct DocumentKind {
   // e-mail; the others address only "EMAIL" and "PDF".
   std::string_view fallback_email{};  // "CLI:Email"
   std::string_view fallback_fax{};    // "CLI:Fax"
+  // The addressee by `HDR:DType` (a supplier's note falls back to the
+  // supplier's address, a client's to the client's): fallbacks unused.
+  bool addressee_by_dtype = false;
   // Sender fields.
   std::string_view rep{};           // "QTE:Rep"
   std::string_view rep_fallback{};  // "CLI:Rep" when the document names none
@@ -85,6 +88,11 @@ struct DocumentMail {
 dictionary::EMAILPARAMTYPE& ThreadSend();
 dictionary::EMAILBUFFERTYPE& ThreadEmailBuffer();
 dictionary::EMAILPARAMTYPE& ThreadSmsSend();
+
+// The name part of a document's PDF for its number: plain digits as a
+// number ("007" is "7"); any other reference its own text with every
+// character but letters, digits, "-" and "_" made "_" ("DN-5", "A_B").
+std::string DocumentNumberText(std::string_view number);
 
 // The PDF's file name and full path: the request's FILENAME when given, else
 // the documents folder, the kind's folder and the document number. False

@@ -79,4 +79,9 @@ bool LoadDeliveryPoint();
 // client. Blank when none has one.
 std::string RecipientAddress(Addressee to, std::string_view method);
 
+// An image file name of a record as a path: a blank name stays blank, a name
+// that is already a full path stays as it is, any other lies in `sub` of the
+// session's images folder.
+std::string ImagePathUnder(std::string_view sub, std::string_view name);
+
 }  // namespace tv::lib

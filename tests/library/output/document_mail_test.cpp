@@ -437,7 +437,8 @@ TEST_F(DocumentMailTest, EveryKindHasItsFolderSectionAndRecipient) {
     if (k.pdf_folder.empty()) continue;
     EXPECT_FALSE(k.number.empty()) << k.name;
     EXPECT_FALSE(k.ini_section.empty()) << k.name;
-    EXPECT_FALSE(k.fallback_email.empty()) << k.name;
+    // Every kind has a recipient to fall back on: its own, or the addressee by HDR:DType.
+    EXPECT_TRUE(!k.fallback_email.empty() || k.addressee_by_dtype) << k.name;
     EXPECT_FALSE(k.owner.empty() && !k.signee_role) << k.name;
   }
   EXPECT_EQ(FindDocumentKind("Purchase Orders")->fallback_email, "SUP:Email");

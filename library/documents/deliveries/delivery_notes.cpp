@@ -1,0 +1,341 @@
+// The delivery note on the document frame: its two spec rows, its fetches,
+// its design choice and its lines. Everything else is the frame's.
+#include "library/documents/deliveries/delivery_notes.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "library/framework/exports.h"
+#include "library/framework/tab_spec.h"
+#include "library/framework/tag_sets.h"
+#include "library/output/delivery_catalogues.h"
+#include "library/output/document_frame.h"
+#include "library/output/document_records.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/registry.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/strfun.h"
+#include "platform/data/view.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+
+// The shell's bands: page header 1, the item line, page footer 4, form 5;
+// the line is band 2 in the PDF shell and 3 in the printed one.
+constexpr int kPageHeader = 1, kPageFooter = 4, kPageForm = 5;
+
+// What differs between the twins beyond the frame's own rows.
+struct DeliveryTwin {
+  DocumentTwin twin;
+  std::string_view procedure, report_title, resource;
+  int line_band;
+  std::array<std::uint8_t, 6> previewer_options;
+  std::string_view mail_kind;
+  // The printed twin reads a line's job and material only for the lines it
+  // prints; the PDF twin for every delivery line.
+  bool look_up_printed_lines_only;
+  // The printed twin sends its mail and notices only to a contact who asked
+  // to be told of deliveries.
+  bool notices_need_contact_flag;
+};
+
+constexpr DeliveryTwin kPdfTwin{DocumentTwin::Pdf,       "PDFDeliveryNotes", "Delivery note",
+                                "report$PDFDeliveryNotes_report", 2, {18, 0, 25, 132, 128, 123},
+                                "delivery notes",        false,  false};
+constexpr DeliveryTwin kPrintedTwin{DocumentTwin::Printed,  "PrintDeliveryNotes", "Delivery note",
+                                    "report$PrintDeliveryNotes_report", 3, {18, 0, 25, 128, 128, 114},
+                                    "printed delivery notes", true, true};
+
+DocumentSpec DeliveryDocument(const DeliveryTwin& t) {
+  const bool pdf = t.twin == DocumentTwin::Pdf;
+  DocumentSpec d;
+  FrameSpec& s = d.frame;
+  s.procedure = std::string(t.procedure);
+  s.type_name = "Delivery notes";
+  s.way = DesignWay::Standard;
+  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {t.line_band}};
+  s.detail_band = t.line_band;
+  s.resource = std::string(t.resource);
+  s.previewer.procedure = s.procedure;
+  s.previewer.report_title = std::string(t.report_title);
+  s.previewer.options = t.previewer_options;
+  s.printer_memory = !pdf;
+  s.output.pdf_title = "Delivery note";
+  s.output.pdf_author = "Tolvan";
+  s.output.pdf_subject = s.procedure;
+  s.output.pdf_keywords = "Delivery note";
+  s.output.spreadsheet_stem = "Deliverynote";
+  s.catalogue = pdf ? PdfDeliveryNoteCatalogue() : PrintedDeliveryNoteCatalogue();
+  s.primary_file = pdf ? "HEADER" : "TAGFILE_";
+  s.sort_key = pdf ? "HeaderIDKey" : "PtrKey";
+  d.twin = t.twin;
+  d.mail_kind = t.mail_kind;
+  d.view = pdf ? DocumentView::OneRecord : DocumentView::TagSet;
+  d.tag_set = pdf ? 0 : tagset::kDeliveryNotes;
+  d.id_field = "HDR:HeaderID";
+  d.id_key = "HeaderIDKey";
+  d.stamp = {"HDR:Printed", "HDR:PrintedDate", "HDR:PrintedTime", "HDR:PrintedBy", "HDR:Document"};
+  d.stamp_always = !pdf;
+  d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
+  d.web = {"Order", "Delivery"};
+  d.pdf_title_field = "HDR:Reference";
+  d.pdf_subject = "Delivery note";
+  d.hide_progress = pdf;
+  return d;
+}
+
+bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
+
+}  // namespace
+
+bool DeliveryNoteNamesJob(const std::int32_t* job_ids, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (job_ids[i] != 0) return true;
+  return false;
+}
+
+std::string_view DeliveryImageFolder(std::string_view order_type) {
+  const std::string_view type = Clip(order_type);
+  if (type == "Service") return "orders";
+  if (type == "Product") return "stock";
+  return {};
+}
+
+namespace {
+
+class DeliveryNote final : public DocumentFrame {
+ public:
+  DeliveryNote(const DeliveryTwin& twin, const OutputRequest& request)
+      : DocumentFrame(DeliveryDocument(twin), request), twin_(twin) {}
+
+ protected:
+  void OpenFiles() override {
+    start_id_ = dict::HDR.HeaderID;
+    for (auto* rm : Files()) rm->Open();
+  }
+  void CloseFiles() override {
+    DocumentFrame::CloseFiles();
+    for (auto* rm : Files()) rm->Close();
+  }
+
+  data::View& View() override {
+    if (!view_) {
+      if (doc_.view == DocumentView::OneRecord) {
+        view_ = std::make_unique<data::View>(dict::Access::HEADER.File());
+        view_->SetOrderKey("HeaderIDKey");
+      } else {
+        view_ = std::make_unique<data::View>(dict::Access::TAGFILE_.File());
+        view_->SetOrderKey("PtrKey");
+        view_->Join(dict::Access::HEADER.File(), "HeaderIDKey", {"TF_:Ptr"}, true);
+      }
+    }
+    return *view_;
+  }
+
+  void ProcessSetUp() override {
+    if (doc_.view == DocumentView::OneRecord) {
+      const Value id(std::int64_t{start_id_});
+      process_.AddRange("HDR:HeaderID", id, id);
+    } else {
+      process_.SetFilter("TF_:Usr=" + std::to_string(dict::ST::GETTAGUSR()) +
+                             " AND TF_:Tbl=" + std::to_string(tagset::kDeliveryNotes),
+                         "2 TagRange");
+    }
+  }
+
+  void FetchRelated() override {
+    // One note's records only: nothing of the note before stays.
+    dict::Access::CLIENT.Clear();
+    if (dict::HDR.ClientID != 0) {
+      dict::CLI.ClientID = dict::HDR.ClientID;
+      if (!Fetch(dict::Access::CLIENT, dict::CLI_ClientIDKey)) dict::Access::CLIENT.Clear();
+    }
+    LoadSender();
+    LoadAddressee();
+    LoadDeliveryContact();
+    LoadDeliveryPoint();
+    dict::Access::CURRENCY.Clear();
+    dict::CUR.Currency = Clip(dict::HDR.Currency.view()).empty() ? dict::SY.BaseCurrency.view() : dict::HDR.Currency.view();
+    if (!Fetch(dict::Access::CURRENCY, dict::CUR_CurrencyKey)) dict::Access::CURRENCY.Clear();
+    // The job buffer holds no other note's job: the note's first delivery
+    // line names the job whose image the header shows.
+    dict::Access::ORDERS.Clear();
+    dict::Access::SPECTEXT.Clear();
+    dict::Access::MATERIAL.Clear();
+    std::int32_t job = 0;
+    ForEachDocumentLine(dict::HDR.HeaderID, LineKind{kDeliveryLines.type, false}, [&] {
+      job = dict::ITM.OrderID;
+      return job == 0;
+    });
+    if (job != 0) FetchJob(job);
+  }
+
+  DocumentDesignChoice ChooseDocumentDesign() override {
+    // The client's layout set; one that is gone is no layout set, and the
+    // client's row is left as it is.
+    std::int32_t set = dict::CLI.LayoutSetID;
+    if (set != 0 && set != dict::LYT.LayoutSetID) {
+      dict::LYT.LayoutSetID = set;
+      if (!Fetch(dict::Access::LAYOUTSET, dict::LYT_LayoutSetIDKey)) set = 0;
+    }
+    if (set == 0) dict::Access::LAYOUTSET.Clear();
+    const std::int32_t loaded = dict::R_D.DesignNumber;
+    const std::int32_t design = set != 0 ? static_cast<std::int32_t>(dict::LYT.DeliveryLayout) : 0;
+    if (design != 0 && design != loaded) return {design, false};
+    if (set != 0) return {};
+    // Without a layout set the note goes back to the run's own design.
+    if (request_.SAVEDLAYOUT != 0 && request_.SAVEDLAYOUT != loaded) return {request_.SAVEDLAYOUT, true};
+    return {};
+  }
+
+  int ComputeTexts() override {
+    // A note without any line is no note.
+    if (!DocumentHasLines(dict::HDR.HeaderID)) return 1;
+    // The printed twin tells only a contact who asked to hear of deliveries.
+    if (twin_.notices_need_contact_flag && dict::CON.DeliveryNotify != 1) {
+      mail_.request.EMAILNOTICE = 0;
+      mail_.request.SMSNOTICE = 0;
+    }
+    return 0;
+  }
+
+  void PrintBands() override {
+    jobs_.clear();
+    last_job_created_ = dict::ORD.CreatedOn;
+    ForEachDocumentLine(dict::HDR.HeaderID, LineKind{kDeliveryLines.type, false}, [&] {
+      const bool prints = dict::ITM.PrintLine != 0;
+      jobs_.push_back(dict::ITM.OrderID);
+      if (prints || !twin_.look_up_printed_lines_only) {
+        // The line's own job and material, never the line's before.
+        const std::int32_t item = dict::ITM.ItemID;
+        if (dict::ITM.OrderID != 0) {
+          FetchJob(dict::ITM.OrderID);
+        } else {
+          dict::Access::ORDERS.Clear();
+          dict::Access::SPECTEXT.Clear();
+        }
+        dict::Access::MATERIAL.Clear();
+        if (dict::ITM.MaterialID != 0) {
+          dict::MTL.MaterialID = dict::ITM.MaterialID;
+          if (!Fetch(dict::Access::MATERIAL, dict::MTL_MaterialIDKey)) dict::Access::MATERIAL.Clear();
+        }
+        dict::Access::TAXRATES.Clear();
+        dict::TAX.TaxCode = dict::ITM.TaxCode.view();
+        if (!Fetch(dict::Access::TAXRATES, dict::TAX_TaxCodeKey)) dict::Access::TAXRATES.Clear();
+        if (dict::ORD.OrderID != 0) {
+          last_job_created_ = dict::ORD.CreatedOn;
+          const std::string_view folder = DeliveryImageFolder(dict::ORD.OrderType.view());
+          if (folder == "orders") dict::ORD.ImageFile = ImagePathUnder(folder, dict::ORD.ImageFile.view());
+          if (folder == "stock") dict::MTL.ImageFile = ImagePathUnder(folder, dict::MTL.ImageFile.view());
+        }
+        if (loader_) loader_->BindImageControls();
+        if (dict::ORD.OrderID != 0) TabTexts();
+        (void)item;
+      }
+      if (prints) window_.Print(twin_.line_band);
+      return true;
+    });
+  }
+
+  void FillRow(DocumentRow& row) override {
+    const auto& h = dict::HDR;
+    row.domain_id = h.DomainID;
+    row.parent_id = h.ParentID;
+    row.web_history = dict::CLI.WebHistory;
+    row.date = last_job_created_;
+    row.checked = 1;
+    const bool stock = dict::ORD.StockItemID != 0 && !Clip(dict::ORD.StockCode.view()).empty();
+    row.web_enabled = stock || Upper(Clip(dict::ORD.Status.view())) == "DEAD" ? 0 : dict::CLI.WebEnable;
+    names_job_[row.record_id] = DeliveryNoteNamesJob(jobs_.data(), jobs_.size());
+  }
+
+  bool WebTaskAllowed(const DocumentRow& row) override {
+    auto it = names_job_.find(row.record_id);
+    return it != names_job_.end() && it->second;
+  }
+
+  std::vector<CatalogueLocal> CatalogueLocals() override {
+    return {{"LOC:TabText", RefOf(tab_text_)}, {"LOC:TabPrompts", RefOf(tab_prompts_)}};
+  }
+
+ private:
+  static std::vector<classlib::RelationManager*> Files() {
+    return {&dict::Relate::HEADER,    &dict::Relate::ITEMS,       &dict::Relate::ORDERS,   &dict::Relate::SPECTEXT,
+            &dict::Relate::MATERIAL,  &dict::Relate::TAXRATES,    &dict::Relate::CLIENT,   &dict::Relate::CLIENTALIAS,
+            &dict::Relate::SUPPLIER,  &dict::Relate::CONTACT,     &dict::Relate::ORDERPOINTS, &dict::Relate::LAYOUTSET,
+            &dict::Relate::CURRENCY,  &dict::Relate::TABS,        &dict::Relate::TABLINKS, &dict::Relate::TABTEXT,
+            &dict::Relate::ATTACHMENTS, &dict::Relate::TAGFILE_,  &dict::Relate::DEFAULTS, &dict::Relate::TOLVAN,
+            &dict::Relate::COMPANY,   &dict::Relate::WEBTASK};
+  }
+
+  void FetchJob(std::int32_t job) {
+    dict::Access::ORDERS.Clear();
+    dict::Access::SPECTEXT.Clear();
+    dict::ORD.OrderID = job;
+    if (!Fetch(dict::Access::ORDERS, dict::ORD_OrderIDKey)) {
+      dict::Access::ORDERS.Clear();
+      return;
+    }
+    dict::SPTXT.OrderID = job;
+    if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey)) dict::Access::SPECTEXT.Clear();
+  }
+
+  void TabTexts() {
+    TabSpecRequest tabs;
+    tabs.document_mode = 1;
+    tabs.values = &tab_text_;
+    tabs.prompts = &tab_prompts_;
+    tabs.blank_line = 1;
+    tabs.caller = spec_.procedure;
+    const std::string id = std::to_string(dict::ORD.OrderID);
+    const std::string job_type = std::to_string(dict::ORD.JobTypeID);
+    tabs.title = Clip(dict::ORD.Title.view());
+    tabs.kind = "ORD";
+    tabs.record_id = id;
+    tabs.job_type_id = dict::ORD.JobTypeID != 0 ? std::string_view(job_type) : std::string_view();
+    AssignTabSpec(tabs);
+  }
+
+  const DeliveryTwin& twin_;
+  std::int32_t start_id_ = 0;
+  std::unique_ptr<data::View> view_;
+  std::vector<std::int32_t> jobs_;
+  std::map<std::int32_t, bool> names_job_;
+  DayNumber last_job_created_ = 0;
+  CString<10001> tab_text_;
+  CString<2001> tab_prompts_;
+};
+
+}  // namespace
+
+std::string PDFDeliveryNotes(const OutputRequest& request) {
+  DeliveryNote frame(kPdfTwin, request);
+  return frame.RunDocument();
+}
+
+void PrintDeliveryNotes(const OutputRequest& request) {
+  DeliveryNote frame(kPrintedTwin, request);
+  frame.RunDocument();
+}
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kPdf{"PDFDeliveryNotes", "(STRING),STRING", 1, [](tv::lib::ProcedureCall& call) {
+                                   auto request = tv::lib::RequestFromBytes(call.args[0]);
+                                   if (!request) return;
+                                   call.result = tv::lib::PDFDeliveryNotes(*request);
+                                 }};
+const tv::lib::Registration kPrinted{"PrintDeliveryNotes", "(STRING)", 1, [](tv::lib::ProcedureCall& call) {
+                                       auto request = tv::lib::RequestFromBytes(call.args[0]);
+                                       if (!request) return;
+                                       tv::lib::PrintDeliveryNotes(*request);
+                                     }};
+}  // namespace
