@@ -133,6 +133,7 @@ const Session::DemoReport kDemoReports[] = {
     {"PrintOrderEnquiry", "", {"@request"}, {}, {},
      {"AUTOMATED=1;STARTING=2025-04-01;ENDING=2025-04-30;DESCRIPTION=Order enquiry"}},
     {"PrintOrderWizard", "order_wizard"},
+    {"PDFAcknowledgements", "acknowledgement", {"@request"}, {"ORDERS=5001"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

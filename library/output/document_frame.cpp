@@ -210,7 +210,7 @@ void DocumentFrame::PrintRecord() {
 
   // The stamp goes into the buffer now, so that a design may print it; the
   // record is written only once the PDF was written and kept.
-  if (request_.SETPRINTED == 1) {
+  if (request_.SETPRINTED == 1 || doc_.stamp_always) {
     Put(doc_.stamp.flag, Value(1));
     Put(doc_.stamp.date, Value(static_cast<std::int64_t>(Today())));
     Put(doc_.stamp.time, Value(static_cast<std::int64_t>(Clock())));
@@ -253,11 +253,17 @@ void DocumentFrame::PrintRecord() {
   row.first_page = before + 1;
   row.pages = after - before;
   row.pdf_title = Text(doc_.pdf_title_field);
-  if (method == "EMAIL" || method == "FAX") {
+  // Kinds with notices send them whatever the method; the queue of files
+  // the mails carry starts empty for every document.
+  dict::GLO::ATTACHMENTQ.Free();
+  if (method == "EMAIL" || method == "FAX" || mail_.kind->notices) {
     PrepareEmail(mail_);
     row.send = ThreadSend();
     row.buffer = ThreadEmailBuffer();
+    for (const auto& a : dict::GLO::ATTACHMENTQ)
+      row.extra_attachments.emplace_back(std::string(Clip(a.FileName.view())), std::string(Clip(a.FullPath.view())));
   }
+  dict::GLO::ATTACHMENTQ.Free();
   FillRow(row);
   rows_.push_back(std::move(row));
 }
@@ -412,6 +418,12 @@ void DocumentFrame::Send() {
       dict::GLO::ATTACHMENTQ.buffer.FileName = row.file_name;
       dict::GLO::ATTACHMENTQ.buffer.FullPath = row.path;
       dict::GLO::ATTACHMENTQ.Add();
+      for (const auto& [name, path] : row.extra_attachments) {
+        dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
+        dict::GLO::ATTACHMENTQ.buffer.FileName = name;
+        dict::GLO::ATTACHMENTQ.buffer.FullPath = path;
+        dict::GLO::ATTACHMENTQ.Add();
+      }
       if (!FetchDocument(row.record_id)) continue;
       FetchRelated();
       mail_.request = request_;
@@ -434,7 +446,7 @@ void DocumentFrame::AfterOutput() {
     if (!row.written || row.declined || !IsRegularFile(row.path)) continue;
     if (!FetchDocument(row.record_id)) continue;
     FetchRelated();
-    if (request_.SETPRINTED == 1 && !doc_.stamp.flag.empty()) StampDocument(row);
+    if ((request_.SETPRINTED == 1 || doc_.stamp_always) && !doc_.stamp.flag.empty()) StampDocument(row);
     LogWebTask(row);
     if (dict::SY.CRM == 1) LinkDocument();
   }
