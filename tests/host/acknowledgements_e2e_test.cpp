@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,31 @@ TEST_F(Acknowledgements, EachMailOfABatchCarriesOnlyItsOwnJobsFiles) {
     EXPECT_EQ(Has(eml, "Invoice_INV-9001.pdf"), prepaid) << eml.substr(0, 1500);
     EXPECT_TRUE(Has(eml, prepaid ? "To: orders@5.invalid" : "To: buyer@1.invalid"));
   }
+}
+
+TEST_F(Acknowledgements, ADeclinedSendLeavesNoPdfNoStampAndABlankPath) {
+  const fs::path script = dir.path() / "script.txt";
+  std::ofstream(script) << "answer Yes\nchoose RPM_REPORTPREVIEW abort\nanswer No\n";
+  auto r = Pdf(5001, "OUTPUTTO=EMAIL;HARDCOPY=1", {"--script", script.string()});
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(Has(tv::testing::Slurp(dir.path() / "t.txt"), "Confirm send?"));
+  EXPECT_FALSE(fs::exists(orders() / "5001.pdf"));
+  EXPECT_TRUE(Mails().empty());
+  EXPECT_EQ(Sql("SELECT AckPrinted FROM ORDERS WHERE OrderID=5001"), 0);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), 0);
+}
+
+TEST_F(Acknowledgements, AFaxedJobsNoticeStillGoesToTheContactsEmail) {
+  auto r = Pdf(5001, "OUTPUTTO=FAX;EMAILNOTICE=1");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  bool notice = false;
+  for (const auto& eml : Mails())
+    if (Has(eml, "Your order has been received.")) {
+      notice = true;
+      EXPECT_TRUE(Has(eml, "To: buyer@1.invalid")) << eml.substr(0, 800);
+    }
+  EXPECT_TRUE(notice);
 }
 
 }  // namespace
