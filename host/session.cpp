@@ -135,6 +135,7 @@ const Session::DemoReport kDemoReports[] = {
     {"PrintOrderWizard", "order_wizard"},
     {"PDFQuotes", "quotes", {"@request", "0"}, {}, {"3=1,2,5"}, {}},
     {"PDFDeliveryNotes", "delivery", {"@request"}, {"HEADER=7001"}, {}, {"OUTPUTTO=PDF;SETPRINTED=1"}},
+    {"PDFAcknowledgements", "acknowledgement", {"@request"}, {"ORDERS=5001"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

@@ -255,11 +255,17 @@ void DocumentFrame::PrintRecord() {
   row.first_page = before + 1;
   row.pages = after - before;
   row.pdf_title = Text(doc_.pdf_title_field);
-  if (method == "EMAIL" || method == "FAX") {
+  // Kinds with notices send them whatever the method; the queue of files
+  // the mails carry starts empty for every document.
+  dict::GLO::ATTACHMENTQ.Free();
+  if (method == "EMAIL" || method == "FAX" || mail_.kind->notices) {
     PrepareEmail(mail_);
     row.send = ThreadSend();
     row.buffer = ThreadEmailBuffer();
+    for (const auto& a : dict::GLO::ATTACHMENTQ)
+      row.extra_attachments.emplace_back(std::string(Clip(a.FileName.view())), std::string(Clip(a.FullPath.view())));
   }
+  dict::GLO::ATTACHMENTQ.Free();
   FillRow(row);
   rows_.push_back(std::move(row));
 }
@@ -416,6 +422,12 @@ void DocumentFrame::Send() {
       dict::GLO::ATTACHMENTQ.buffer.FileName = row.file_name;
       dict::GLO::ATTACHMENTQ.buffer.FullPath = row.path;
       dict::GLO::ATTACHMENTQ.Add();
+      for (const auto& [name, path] : row.extra_attachments) {
+        dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
+        dict::GLO::ATTACHMENTQ.buffer.FileName = name;
+        dict::GLO::ATTACHMENTQ.buffer.FullPath = path;
+        dict::GLO::ATTACHMENTQ.Add();
+      }
       if (!FetchDocument(row.record_id)) continue;
       FetchRelated();
       mail_.request = request_;

@@ -112,6 +112,9 @@ struct DocumentRow {
   // The document's own e-mail groups, filled by PrepareEmail.
   std::optional<dictionary::EMAILPARAMTYPE> send;
   std::optional<dictionary::EMAILBUFFERTYPE> buffer;
+  // Files the document's own mail carries besides its PDF (an invoice of a
+  // prepaying client): queued for this document only, never the next one's.
+  std::vector<std::pair<std::string, std::string>> extra_attachments;
   bool written = false;  // this run wrote the PDF and keeps it
   bool declined = false; // the user declined the sending; the PDF was removed
 };

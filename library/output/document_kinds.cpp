@@ -69,6 +69,7 @@ constexpr std::array kKinds = {
                  .from_address = true,
                  .payment = Payment::Prepay,
                  .email_template = "AckTemplate",
+                 .service_template = "ServiceAckTemplate",
                  .notice_template = "AckNoticeTemplate",
                  .sms_template = "AckSMSTemplate"},
     DocumentKind{.name = "change orders",
@@ -187,6 +188,8 @@ constexpr std::array kKinds = {
 };
 
 }  // namespace
+
+bool PaymentDue(std::string_view status) { return Upper(Clip(status)) != "PAID"; }
 
 std::span<const DocumentKind> DocumentKinds() { return kKinds; }
 

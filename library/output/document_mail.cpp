@@ -163,7 +163,7 @@ std::string Sender() {
 }
 
 void InvoicePaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
-  if (doc.method == "FAX" || Upper(Text("HDR:Status")) == "PAID") return;
+  if (doc.method == "FAX" || !PaymentDue(Text("HDR:Status"))) return;
   const std::string provider = Upper(Text(kPaymentProvider));
   if (provider != "STRIPE" && provider != "PAYPAL") return;
   std::string from = Text(kPaymentSender);
@@ -180,10 +180,13 @@ void InvoicePaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
 void PrepayPaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
   const std::string invoice = Text("ORD:InvoiceNo");
   if (doc.method == "FAX" || Upper(Text("CLI:Payment")) != "PREPAY" || invoice.empty()) return;
+  // The link is made only when a mail carries it: the e-mail notice or the
+  // document's own e-mail.
+  if (doc.request.EMAILNOTICE != 1 && doc.method != "EMAIL") return;
   SetField("HDR:Type", Value("SI"));
   SetField("HDR:Reference", Value(invoice));
   if (dict::Access::HEADER.TryFetch(dict::HDR_TypeReferenceKey) != 0) return;
-  if (Text("HDR:Status") == "Paid") return;
+  if (!PaymentDue(Text("HDR:Status"))) return;
   PaymentLink(send, Sender(), Text("HDR:Description"));
   const std::string path =
       os::JoinPath(os::JoinPath(Clip(Text(kDocumentsFolder)), "invoices"), invoice + ".pdf");
@@ -385,6 +388,9 @@ void PrepareEmail(DocumentMail& doc) {
   send.THREADNO = ThreadNumber();
   send.NOTIFY = 0;
   send.DOMAINID = static_cast<std::int32_t>(Number(kind.domain));
+  // A prepaying client's unpaid invoice: its link and its PDF go with the
+  // notices as well as with the document's own mail.
+  if (kind.payment == DocumentKind::Payment::Prepay) PrepayPaymentLink(doc, send);
   dict::ASSIGNBUFFERS(ThreadEmailBuffer(), 0);
 
   if (kind.notices) {
@@ -410,12 +416,19 @@ void PrepareEmail(DocumentMail& doc) {
   ReadTemplate(doc, send);
 
   if (kind.payment == DocumentKind::Payment::Invoice) InvoicePaymentLink(doc, send);
-  if (kind.payment == DocumentKind::Payment::Prepay) PrepayPaymentLink(doc, send);
 }
 
 void OpenEmailDialog(DocumentMail& doc) {
-  EMAILPARAMTYPE& send = ThreadSend();
   if (Number(kNoticesOff) == 1 || Text("CON:Email").empty()) return;
+  // The notice works on a copy: the document's own mail keeps its recipients,
+  // template and dialog flag. With a fax the notice still goes by e-mail.
+  auto notice = std::make_unique<EMAILPARAMTYPE>(ThreadSend());
+  EMAILPARAMTYPE& send = *notice;
+  if (doc.method == "FAX") {
+    send.TOADDRESS = Text("CON:Email");
+    send.PAYMENTURL = "";
+    send.BUTTONURL = "";
+  }
   send.TEMPLATE = "";
   if (LayoutLoaded() && !doc.kind->notice_template.empty()) {
     const std::string stored = Text("LYT:" + std::string(doc.kind->notice_template));

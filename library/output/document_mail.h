@@ -67,6 +67,10 @@ struct DocumentKind {
 // The calling thread's number, as the e-mail dialog is told it (SEND:THREADNO).
 int ThreadNumber();
 
+// Whether an invoice of this status still asks for payment: "Paid" in any
+// case and with blanks around it is paid.
+bool PaymentDue(std::string_view status);
+
 // Every kind, and one by name ("quotations", "invoices", ...); null when unknown.
 std::span<const DocumentKind> DocumentKinds();
 const DocumentKind* FindDocumentKind(std::string_view name);

@@ -300,8 +300,7 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
   row("ACTIVITY", {{"ActivityID", 1}, {"ClientID", 1}});
   row("ACTIVITY", {{"ActivityID", 2}, {"ClientID", 1}});
   row("ACTIVITY", {{"ActivityID", 3}, {"ClientID", 1}});
-  row("ORDERS", {{"OrderID", 1}, {"Number", 5001}, {"ClientID", 1}, {"CompanyNo", 1}, {"Code", "ACME"},
-                 {"Title", "A5 leaflets, four colour both sides"}, {"ActivityID", 3}, {"JobTypeID", 1}});
+  // The jobs are the acknowledgements' (demo/acknowledgements.cpp).
   row("SPECTEXT", {{"SpecTextID", 1}, {"QuoteID", 1}, {"Size", "A5"}, {"Brief", "Spring offer leaflet"}});
   ok = ok && FillMail(w, folder);
   // The families' own rows, each in its file under demo/.

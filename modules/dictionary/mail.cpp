@@ -483,6 +483,9 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
   } else {
     body = Utf8FromCp1252(Clip(send.MESSAGETEXT.view()));
   }
+  // A payment link the document asked for goes below the text.
+  if (const std::string url(Clip(send.PAYMENTURL.view())); !url.empty() && method != "FAX" && !HasLineBreak(url))
+    body += m.html ? "<p><a href=\"" + url + "\">Pay online</a></p>" : "\r\nPay online: " + url + "\r\n";
   m.body = std::move(body);
   m.subject = Utf8FromCp1252(Clip(send.SUBJECT.view()));
 

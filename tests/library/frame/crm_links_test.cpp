@@ -93,7 +93,7 @@ TEST_F(CrmLinkTest, NoFileOrTooLongAPathLinksNothing) {
 TEST_F(CrmLinkTest, AJobLinksItsOwnPdf) {
   Touch(dir_ / "documents" / "orders" / "5001.pdf");
   dict::Relate::ORDERS.Open();
-  dict::ORD.OrderID = 1;
+  dict::ORD.OrderID = 5001;
   ASSERT_EQ(dict::Access::ORDERS.TryFetch(dict::ORD_OrderIDKey), 0);
   dict::Relate::ORDERS.Close();
   OrderPDFCRMLink();

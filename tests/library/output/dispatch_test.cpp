@@ -252,9 +252,9 @@ TEST_F(DispatchTest, AcknowledgementsPassTheGateAndAreStampedAfterTheirDocument)
 TEST_F(DispatchTest, WithoutTagsTheDocumentInTheBufferIsOutputOrNothing) {
   Stand("PDFAcknowledgements", "ORD:OrderID");
   dict::Access::ORDERS.Clear();
-  dict::ORD.OrderID = 1;
+  dict::ORD.OrderID = 5001;
   EXPECT_EQ(Run("OutputAcknowledgements", {Group()}), 1);
-  EXPECT_EQ(Ids(), std::vector<std::int32_t>{1});
+  EXPECT_EQ(Ids(), std::vector<std::int32_t>{5001});
   calls_.clear();
   dict::Access::ORDERS.Clear();
   EXPECT_EQ(Run("OutputAcknowledgements", {Group()}), 1);

@@ -1,0 +1,392 @@
+// The job acknowledgement on the document frame: its spec rows, its fetches,
+// its design choice and its bands. Everything else is the frame's.
+#include "library/documents/acknowledgements/acknowledgements.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "library/framework/crm_links.h"
+#include "library/framework/exports.h"
+#include "library/framework/lifecycle.h"
+#include "library/framework/record_catalogue.h"
+#include "library/framework/tab_spec.h"
+#include "library/framework/tag_sets.h"
+#include "library/output/document_frame.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/registry.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/strfun.h"
+#include "platform/data/view.h"
+#include "platform/os/os.h"
+
+namespace tv::lib {
+
+std::string AcknowledgementTerms(std::string_view payment, std::string_view prepay_terms, std::string_view cod_terms,
+                                 std::string_view account_terms) {
+  std::string kind = Upper(Clip(payment));
+  kind.erase(0, kind.find_first_not_of(' ') == std::string::npos ? kind.size() : kind.find_first_not_of(' '));
+  if (kind == "PREPAY") return std::string(Clip(prepay_terms));
+  if (kind == "COD") return std::string(Clip(cod_terms));
+  return std::string(Clip(account_terms));
+}
+
+bool IsProductJob(std::string_view order_type) { return Clip(order_type) == "Product"; }
+
+AcknowledgementDesign ChooseAcknowledgementDesign(const AcknowledgementDesignInputs& in) {
+  AcknowledgementDesign out;
+  out.saved = in.product ? in.other_layout : in.default_layout;
+  const std::int32_t wanted =
+      in.layout_set ? (in.product ? in.product_design : in.ack_design) : (in.product ? in.other_layout : in.default_layout);
+  if (wanted != 0 && wanted != in.in_use) out.wanted = wanted;
+  return out;
+}
+
+std::string OrderImagePath(std::string_view images_root, std::string_view image_file) {
+  if (Clip(image_file).empty()) return {};
+  return Lower(os::JoinPath(os::JoinPath(Clip(images_root), "orders"), os::NormalizePath(Clip(image_file))));
+}
+
+std::string MaterialImagePath(std::string_view images_root, std::string_view image_file) {
+  if (Clip(image_file).empty()) return {};
+  return os::JoinPath(os::JoinPath(Clip(images_root), "stock"), os::NormalizePath(Clip(image_file)));
+}
+
+std::string ItemPackType(std::string_view material_pack, std::string_view job_pack) {
+  return std::string(Clip(material_pack).empty() ? Clip(job_pack) : Clip(material_pack));
+}
+
+bool AcknowledgementWebEnabled(std::int32_t stock_item_id, std::string_view stock_code, std::string_view status,
+                               bool client_web_enabled) {
+  if (stock_item_id != 0 && !Clip(stock_code).empty()) return false;
+  if (Clip(status) == "Dead") return false;
+  return client_web_enabled;
+}
+
+namespace {
+
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+
+// The shell: page header 1, the one detail 3, page footer 4, form 5.
+enum Band : int { kPageHeader = 1, kDetail = 3, kPageFooter = 4, kPageForm = 5 };
+
+std::vector<std::string> LeadingRows() {
+  std::vector<std::string> rows{"GLO:Date",    "GLO:Time",     "GLO:LoginUser", "SY:CompanyLogo",
+                                "ORD:ImageFile", "MTL:ImageFile", "SUser_:Signature", "QTE:Number",
+                                "QTE:Revision", "QTE:Date",    "QTE:Estimator", "QTE:Title",
+                                "LOC:TabPrompts", "LOC:TabText"};
+  for (int n = 1; n <= 30; ++n) rows.push_back(std::string(n < 10 ? "TAB:TextValue0" : "TAB:TextValue") + std::to_string(n));
+  rows.emplace_back("CMPY:CompanyLogo");
+  return rows;
+}
+
+// The two twins' catalogues: the same 45 leading rows, then each twin's
+// block order (a file listed again adds nothing).
+const CatalogueSpec& AckCatalogue(DocumentTwin twin) {
+  auto make = [](std::initializer_list<const char*> files) {
+    CatalogueSpec c;
+    c.leading = LeadingRows();
+    for (const char* f : files) c.blocks.push_back({f, {}});
+    return c;
+  };
+  static const CatalogueSpec pdf =
+      make({"ORDERS", "CLIENT", "CONTACT", "SYCONF", "SSEC::USER", "QUOTES", "ORDERITEMS", "CURRENCY", "SPECTEXT",
+            "TABTEXT", "OFFICE", "OFFICEALIAS", "SYCONF", "COMPANY", "PACKAGING"});
+  static const CatalogueSpec printed =
+      make({"SYCONF", "SSEC::USER", "ORDERS", "CONTACT", "CLIENT", "QUOTES", "ORDERITEMS", "CURRENCY", "SPECTEXT",
+            "TABTEXT", "OFFICE", "OFFICEALIAS", "COMPANY", "PACKAGING"});
+  return twin == DocumentTwin::Pdf ? pdf : printed;
+}
+
+DocumentSpec AckDocument(DocumentTwin twin) {
+  const bool pdf = twin == DocumentTwin::Pdf;
+  DocumentSpec d;
+  FrameSpec& s = d.frame;
+  s.procedure = pdf ? "PDFAcknowledgements" : "PrintAcknowledgements";
+  s.type_name = "Acknowledgements";
+  s.way = DesignWay::Standard;
+  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kDetail}};
+  s.detail_band = kDetail;
+  s.resource = "report$Acknowledgements";
+  s.previewer.procedure = s.procedure;
+  s.previewer.report_title = pdf ? "Acknowledgements" : "PrintAcknowledgements";
+  s.previewer.options = {18, 0, 25, 132, 128, 123};
+  s.printer_memory = !pdf;
+  s.output.pdf_title = "Order";
+  s.output.pdf_author = "Tolvan";
+  s.output.pdf_subject = "Order confirmation";
+  s.output.pdf_keywords = "Order";
+  if (!pdf) s.output.spreadsheet_stem = "Acknowledgement";
+  s.catalogue = AckCatalogue(twin);
+  s.primary_file = pdf ? "ORDERS" : "TAGFILE_";
+  s.sort_key = pdf ? "OrderIDKey" : "PtrKey";
+  d.twin = twin;
+  d.mail_kind = "acknowledgements";
+  d.view = pdf ? DocumentView::OneRecord : DocumentView::TagSet;
+  d.tag_set = pdf ? 0 : tagset::kJobs;
+  d.id_field = "ORD:OrderID";
+  d.id_key = "OrderIDKey";
+  d.gate_switch = "DEF:JobApproval";
+  d.gate_flag = "ORD:CheckedFlag";
+  d.stamp = {"ORD:AckPrinted", "", "", "", ""};
+  d.stamp_always = true;
+  d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
+  d.web = {"Order", ""};
+  d.pdf_title_field = "ORD:Title";
+  d.pdf_subject = "Order confirmation";
+  d.hide_progress = pdf;
+  return d;
+}
+
+bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
+
+class Acknowledgement final : public DocumentFrame {
+ public:
+  Acknowledgement(DocumentTwin twin, const OutputRequest& request) : DocumentFrame(AckDocument(twin), request) {
+    special_names_.push_back({"LOC:TABTEXT", &tab_text_control_});
+    special_names_.push_back({"LOC:TABPROMPTS", &tab_prompts_control_});
+  }
+
+ protected:
+  void OpenFiles() override {
+    start_id_ = dict::ORD.OrderID;
+    for (auto* rm : Files()) rm->Open();
+  }
+  void CloseFiles() override {
+    DocumentFrame::CloseFiles();
+    for (auto* rm : Files()) rm->Close();
+  }
+
+  data::View& View() override {
+    if (!view_) {
+      if (doc_.view == DocumentView::OneRecord) {
+        view_ = std::make_unique<data::View>(dict::Access::ORDERS.File());
+        view_->SetOrderKey("OrderIDKey");
+      } else {
+        view_ = std::make_unique<data::View>(dict::Access::TAGFILE_.File());
+        view_->SetOrderKey("PtrKey");
+        view_->Join(dict::Access::ORDERS.File(), "OrderIDKey", {"TF_:Ptr"}, true);
+      }
+    }
+    return *view_;
+  }
+
+  void ProcessSetUp() override {
+    if (doc_.view == DocumentView::OneRecord) {
+      const Value id(std::int64_t{start_id_});
+      process_.AddRange("ORD:OrderID", id, id);
+    } else {
+      process_.SetFilter("TF_:Usr=" + std::to_string(dict::ST::GETTAGUSR()) +
+                             " AND TF_:Tbl=" + std::to_string(tagset::kJobs),
+                         "2 TagRange");
+    }
+  }
+
+  void FetchRelated() override {
+    // One job's records only: nothing of the previous job stays.
+    auto one = [](classlib::FileManager& fm, std::int32_t id, auto set, classlib::KeyRef key) {
+      fm.Clear();
+      if (id == 0) return;
+      set(id);
+      if (!Fetch(fm, key)) fm.Clear();
+    };
+    const auto& o = dict::ORD;
+    one(dict::Access::CLIENT, o.ClientID, [](std::int32_t v) { dict::CLI.ClientID = v; }, dict::CLI_ClientIDKey);
+    one(dict::Access::CONTACT, o.ContactID, [](std::int32_t v) { dict::CON.ContactID = v; }, dict::CON_ContactIDKey);
+    one(dict::Access::QUOTES, o.QuoteID, [](std::int32_t v) { dict::QTE.QuoteID = v; }, dict::QTE_QuoteIDKey);
+    one(dict::Access::OFFICE, o.OfficeID, [](std::int32_t v) { dict::OFF.OfficeID = v; }, dict::OFF_OfficeIDKey);
+    one(dict::Access::OFFICEALIAS, o.DOfficeID, [](std::int32_t v) { dict::OFFA.OfficeID = v; },
+        dict::OFFA_OfficeIDKey);
+    dict::Access::SPECTEXT.Clear();
+    if (o.QuoteID != 0) {
+      dict::SPTXT.QuoteID = o.QuoteID;
+      if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_QuoteIDKey)) dict::Access::SPECTEXT.Clear();
+    }
+    dict::CUR.Currency = Clip(o.Currency.view()).empty() ? dict::SY.BaseCurrency.view() : o.Currency.view();
+    if (!Fetch(dict::Access::CURRENCY, dict::CUR_CurrencyKey)) dict::Access::CURRENCY.Clear();
+    dict::CMPY.CompanyNo = o.CompanyNo;
+    if (!Fetch(dict::Access::COMPANY, dict::CMPY_CompanyNoKey)) dict::Access::COMPANY.Clear();
+    // The terms printed: the client's, else by its payment kind. In the
+    // buffer only; the client record is never written here.
+    if (Clip(dict::CLI.QuoteTerms.view()).empty())
+      dict::CLI.QuoteTerms = AcknowledgementTerms(dict::CLI.Payment.view(), dict::DEF.PrepayTerms.view(),
+                                                  dict::DEF.CODTerms.view(), dict::DEF.AccountTerms.view());
+    // The owner signs: the job's, else the login user. The user stays loaded
+    // for all of the job's bands; the frame brings the login user back.
+    const std::string owner(Clip(o.Owner.view()));
+    dict::SUser_.User = owner.empty() ? Clip(dict::GLO::NONTHREADED.LoginUser.view()) : std::string_view(owner);
+    if (!Fetch(dict::Access::SSEC::USER, dict::SUser__UserKey)) dict::Access::SSEC::USER.Clear();
+    // The job's image, found whatever case it is stored in.
+    const std::string image = OrderImagePath(dict::GLO::NONTHREADED.ImagesFolder.view(), o.ImageFile.view());
+    dict::ORD.ImageFile = image.empty() ? std::string() : os::Resolve(image);
+    dict::Access::ORDERITEMS.Clear();
+    dict::Access::MATERIAL.Clear();
+    dict::Access::PACKAGING.Clear();
+  }
+
+  DocumentDesignChoice ChooseDocumentDesign() override {
+    // A client's layout set that is gone is no layout set: the client is
+    // not written, so neither its terms nor a link reach it.
+    const std::int32_t set = dict::CLI.LayoutSetID;
+    bool have = false;
+    if (set != 0) {
+      if (set == dict::LYT.LayoutSetID) {
+        have = true;
+      } else {
+        dict::LYT.LayoutSetID = set;
+        have = Fetch(dict::Access::LAYOUTSET, dict::LYT_LayoutSetIDKey);
+      }
+    }
+    if (!have) dict::Access::LAYOUTSET.Clear();
+    AcknowledgementDesignInputs in;
+    in.layout_set = have;
+    in.product = IsProductJob(dict::ORD.OrderType.view());
+    in.ack_design = dict::LYT.AckLayout;
+    in.product_design = dict::LYT.ProductAckLayout;
+    in.other_layout = request_.OTHERLAYOUT;
+    in.default_layout = request_.DEFAULTLAYOUT;
+    in.in_use = dict::R_D.DesignNumber;
+    const AcknowledgementDesign d = ChooseAcknowledgementDesign(in);
+    request_.SAVEDLAYOUT = d.saved;
+    return {d.wanted, false};
+  }
+
+  int ComputeTexts() override {
+    tab_text_ = "";
+    tab_prompts_ = "";
+    TabSpecRequest tabs;
+    tabs.document_mode = 1;
+    tabs.values = &tab_text_;
+    tabs.values_control = tab_text_control_;
+    tabs.prompts = &tab_prompts_;
+    tabs.prompts_control = tab_prompts_control_;
+    tabs.blank_line = 1;
+    tabs.caller = spec_.procedure;
+    const std::string title(Clip(dict::ORD.Title.view()));
+    const std::string id = std::to_string(dict::ORD.OrderID);
+    const std::string job_type = std::to_string(dict::ORD.JobTypeID);
+    tabs.title = title;
+    tabs.kind = "ORD";
+    tabs.record_id = id;
+    tabs.job_type_id = dict::ORD.JobTypeID != 0 ? std::string_view(job_type) : std::string_view();
+    tabs.line_count = [this](std::int32_t control) {
+      auto* engine = window_.Engine();
+      return engine && control != 0 ? engine->LineCount(control) : 0;
+    };
+    // The tab columns grow the band to show every tab.
+    if (report_)
+      for (std::int32_t c : {tab_text_control_, tab_prompts_control_})
+        if (auto* control = c != 0 ? report_->Find(c) : nullptr) control->resize = true;
+    AssignTabSpec(tabs);
+    return 0;
+  }
+
+  void PrintBands() override {
+    if (!IsProductJob(dict::ORD.OrderType.view())) {
+      window_.Print(kDetail);
+      return;
+    }
+    // One detail per item; the tabs print with the first only. A product job
+    // without items prints nothing and so gets no PDF.
+    const std::int32_t job = dict::ORD.OrderID;
+    std::vector<std::int32_t> items;
+    auto& it = dict::Access::ORDERITEMS;
+    it.Clear();
+    dict::ORDI.OrderID = job;
+    if (it.SetKeyFrom(dict::ORDI_OrderIDKey) == lvl::Benign)
+      while (it.Next() == lvl::Benign && dict::ORDI.OrderID == job) items.push_back(dict::ORDI.ItemID);
+    bool first = true;
+    for (std::int32_t item : items) {
+      dict::ORDI.ItemID = item;
+      if (!Fetch(it, dict::ORDI_ItemIDKey)) continue;
+      if (Clip(dict::ORDI.Type.view()) == "M") {
+        dict::MTL.MaterialID = dict::ORDI.MaterialID;
+        if (!Fetch(dict::Access::MATERIAL, dict::MTL_MaterialIDKey)) dict::Access::MATERIAL.Clear();
+        const std::string image = MaterialImagePath(dict::GLO::NONTHREADED.ImagesFolder.view(), dict::MTL.ImageFile.view());
+        if (!image.empty()) dict::MTL.ImageFile = os::Resolve(image);
+      } else {
+        dict::Access::MATERIAL.Clear();
+      }
+      const std::string pack = ItemPackType(dict::MTL.SellPackType.view(), dict::ORD.PackType.view());
+      dict::Access::PACKAGING.Clear();
+      if (!pack.empty()) {
+        dict::PKG.PackType = pack;
+        if (!Fetch(dict::Access::PACKAGING, dict::PKG_PackTypeKey)) dict::Access::PACKAGING.Clear();
+      }
+      if (!first) {
+        tab_text_ = "";
+        tab_prompts_ = "";
+      }
+      first = false;
+      if (loader_) loader_->BindImageControls();
+      window_.Print(kDetail);
+    }
+  }
+
+  void FillRow(DocumentRow& row) override {
+    const auto& o = dict::ORD;
+    row.domain_id = o.DomainID;
+    row.parent_id = o.ClientID;
+    row.date = o.CreatedOn;
+    row.web_history = dict::CLI.WebHistory;
+    row.checked = dict::DEF.JobApproval == 1 ? o.CheckedFlag : std::uint8_t{1};
+    row.web_enabled =
+        AcknowledgementWebEnabled(o.StockItemID, o.StockCode.view(), o.Status.view(), dict::CLI.WebEnable == 1) ? 1
+                                                                                                                 : 0;
+  }
+
+  void LinkDocument() override {
+    if (dict::ORD.ActivityID != 0) OrderPDFCRMLink();
+  }
+
+  std::vector<CatalogueLocal> CatalogueLocals() override {
+    return {{"LOC:TabText", RefOf(tab_text_)}, {"LOC:TabPrompts", RefOf(tab_prompts_)}};
+  }
+
+ private:
+  static std::vector<classlib::RelationManager*> Files() {
+    return {&dict::Relate::ORDERS,     &dict::Relate::TOLVAN,     &dict::Relate::DEFAULTS,   &dict::Relate::TAGFILE_,
+            &dict::Relate::CLIENT,     &dict::Relate::CONTACT,    &dict::Relate::QUOTES,     &dict::Relate::SPECTEXT,
+            &dict::Relate::TABS,       &dict::Relate::TABLINKS,   &dict::Relate::TABTEXT,    &dict::Relate::JOBTYPE,
+            &dict::Relate::LAYOUTSET,  &dict::Relate::OFFICE,     &dict::Relate::OFFICEALIAS, &dict::Relate::ORDERITEMS,
+            &dict::Relate::MATERIAL,   &dict::Relate::PACKAGING,  &dict::Relate::HEADER,     &dict::Relate::CURRENCY,
+            &dict::Relate::COMPANY,    &dict::Relate::ATTACHMENTS, &dict::Relate::ACTIVITY,  &dict::Relate::CRMLINKS,
+            &dict::Relate::WEBTASK,    &dict::Relate::SYCONF};
+  }
+
+  std::int32_t start_id_ = 0;
+  std::unique_ptr<data::View> view_;
+  CString<10001> tab_text_;
+  CString<2001> tab_prompts_;
+  std::int32_t tab_text_control_ = 0, tab_prompts_control_ = 0;
+};
+
+}  // namespace
+
+std::string PDFAcknowledgements(const OutputRequest& request) {
+  Acknowledgement frame(DocumentTwin::Pdf, request);
+  return frame.RunDocument();
+}
+
+void PrintAcknowledgements(const OutputRequest& request) {
+  Acknowledgement frame(DocumentTwin::Printed, request);
+  frame.RunDocument();
+}
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kPdf{"PDFAcknowledgements", "(STRING),STRING", 1, [](tv::lib::ProcedureCall& call) {
+                                   auto request = tv::lib::RequestFromBytes(call.args[0]);
+                                   if (!request) return;
+                                   call.result = tv::lib::PDFAcknowledgements(*request);
+                                 }};
+const tv::lib::Registration kPrinted{"PrintAcknowledgements", "(STRING)", 1, [](tv::lib::ProcedureCall& call) {
+                                       auto request = tv::lib::RequestFromBytes(call.args[0]);
+                                       if (!request) return;
+                                       tv::lib::PrintAcknowledgements(*request);
+                                     }};
+}  // namespace
