@@ -19,7 +19,7 @@ class CrmLinkThroughHost : public ::testing::Test {
  protected:
   TempDir dir;
   fs::path data() const { return dir.path() / "data"; }
-  fs::path pdf() const { return data() / "documents" / "quotes" / "1001.pdf"; }
+  fs::path pdf() const { return data() / "documents" / "quotes" / "1001A.pdf"; }
   tv::testing::HostResult Link() {
     return RunHost({"--data", data().string(), "--transcript", (dir.path() / "t.txt").string(), "--current",
                     "QUOTES=1", "run", "QuotePDFCRMLink"});

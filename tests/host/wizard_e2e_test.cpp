@@ -30,7 +30,9 @@ std::string Tool(std::vector<std::string> argv) { return tv::testing::RunTool(st
 constexpr const char* kJobsByStatus =
     "choose URBROWSE \"title Jobs by status; columns ORD:NUMBER,ORD:TITLE,CLI:NAME,ORD:STATUS,ORD:TOTAL; "
     "sort Job Number key; group ORD:STATUS footer count; total ORD:TOTAL; grand count\"\n"
-    "choose TC_QWIZARD \"ORD:Status <> 'Dead'\"\n";
+    // Other families' demo jobs stay out: the numbers span this wizard's jobs of
+    // every company, so the company filter still has company 2's to refuse.
+    "choose TC_QWIZARD \"ORD:Status <> 'Dead' and ORD:Number >= 6101 and ORD:Number <= 6202\"\n";
 
 class WizardThroughHost : public ::testing::Test {
  protected:
@@ -66,8 +68,8 @@ TEST_F(WizardThroughHost, JobsByStatusWithFootersAndGrandTotal) {
     EXPECT_TRUE(Has(text, title)) << title << "\n" << text;
   for (const char* title : {"Cancelled catalogue", "Florist price list", "Wedding stationery"})
     EXPECT_FALSE(Has(text, title)) << title;
-  // A footer per status (Active, Complete, Held, Invoiced and the blank one).
-  EXPECT_EQ(Count(text, "Count:"), 6) << text;
+  // A footer per status (Active, Complete, Held, Invoiced) and the grand count.
+  EXPECT_EQ(Count(text, "Count:"), 5) << text;
   // 1,250.00 + 310.50 + 845.25 + 2,100.00 + 99.99 + 150.00
   EXPECT_TRUE(Has(text, "4,755.74")) << text;
   EXPECT_TRUE(Has(text, "Grand total")) << text;
@@ -76,7 +78,7 @@ TEST_F(WizardThroughHost, JobsByStatusWithFootersAndGrandTotal) {
   EXPECT_TRUE(Has(ini, "=title Jobs by status;")) << ini;
 
   // Offered again next time: a run without a choice takes it.
-  r = Run("PrintOrderWizard", "choose TC_QWIZARD \"ORD:Status <> 'Dead'\"\n");
+  r = Run("PrintOrderWizard", "choose TC_QWIZARD \"ORD:Status <> 'Dead' and ORD:Number >= 6101 and ORD:Number <= 6202\"\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(Has(PdfText(out("pdf")), "Jobs by status"));
   EXPECT_TRUE(Has(Transcript(), "choose URBROWSE")) << "the transcript shows the offer and the choice";
