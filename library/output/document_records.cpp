@@ -50,7 +50,7 @@ std::size_t ForEachDocumentLine(std::int32_t header_id, const LineKind& kind, co
 std::vector<int> DocumentLineNumbers(std::int32_t header_id, const LineKind& kind) {
   std::vector<int> numbers;
   ForEachDocumentLine(header_id, kind, [&] {
-    numbers.push_back(dict::ITM.ItemNo);
+    numbers.push_back(+dict::ITM.ItemNo);
     return true;
   });
   return numbers;

@@ -297,7 +297,7 @@ class Acknowledgement final : public DocumentFrame {
     it.Clear();
     dict::ORDI.OrderID = job;
     if (it.SetKeyFrom(dict::ORDI_OrderIDKey) == lvl::Benign)
-      while (it.Next() == lvl::Benign && dict::ORDI.OrderID == job) items.push_back(dict::ORDI.ItemID);
+      while (it.Next() == lvl::Benign && dict::ORDI.OrderID == job) items.push_back(+dict::ORDI.ItemID);
     bool first = true;
     for (std::int32_t item : items) {
       dict::ORDI.ItemID = item;

@@ -211,7 +211,7 @@ class DeliveryNote final : public DocumentFrame {
     last_job_created_ = dict::ORD.CreatedOn;
     ForEachDocumentLine(dict::HDR.HeaderID, LineKind{kDeliveryLines.type, false}, [&] {
       const bool prints = dict::ITM.PrintLine != 0;
-      jobs_.push_back(dict::ITM.OrderID);
+      jobs_.push_back(+dict::ITM.OrderID);
       if (prints || !twin_.look_up_printed_lines_only) {
         // The line's own job and material, never the line's before.
         const std::int32_t item = dict::ITM.ItemID;

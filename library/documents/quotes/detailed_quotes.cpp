@@ -443,7 +443,7 @@ class DetailedQuote final : public DocumentFrame {
       dict::QTS.QuoteID = quote;
       dict::QTS.Sequence = 0;
       if (s.SetKeyFrom(dict::QTS_QuoteIDSeqKey) == lvl::Benign)
-        while (s.Next() == lvl::Benign && dict::QTS.QuoteID == quote) sections.push_back(dict::QTS.SectionID);
+        while (s.Next() == lvl::Benign && dict::QTS.QuoteID == quote) sections.push_back(+dict::QTS.SectionID);
       for (std::int32_t section : sections) {
         dict::QTS.SectionID = section;
         if (!Fetch(s, dict::QTS_SectionIDKey)) continue;
@@ -507,7 +507,7 @@ class DetailedQuote final : public DocumentFrame {
     w.Clear();
     start();
     if (w.SetKeyFrom(key) == lvl::Benign)
-      while (w.Next() == lvl::Benign && same()) ids.push_back(dict::QTW.WorkingID);
+      while (w.Next() == lvl::Benign && same()) ids.push_back(+dict::QTW.WorkingID);
     return ids;
   }
   bool FetchWorking(std::int32_t id) {

@@ -173,7 +173,8 @@ TEST_F(ListKinds, ThePageAndEveryRecordBeyondIt) {
   EXPECT_EQ(browse_.Rows(), 10);
   std::vector<std::int32_t> ids;
   EXPECT_EQ(browse_.ForEachRecord([&] {
-    ids.push_back(dict::LBR.LabourID);
+    const std::int32_t id = dict::LBR.LabourID;  // a copy: the buffer's field is not aligned
+    ids.push_back(id);
     return true;
   }),
             12);
