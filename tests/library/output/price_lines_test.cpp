@@ -48,7 +48,7 @@ struct PriceCase {
   enum Column { kUnitPrices, kNet, kTotal } prices = kUnitPrices;
   bool sell_is_total = false;
   std::string unit_label = " /1000";
-  std::string phrase;
+  std::string phrase = {};
 };
 
 TEST_F(PriceLinesTest, PriceTextsByCase) {
