@@ -62,6 +62,15 @@ classlib::KeyRef KeyOf(classlib::FileManager& fm, std::string_view key) {
 DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request)
     : ReportFrame(spec.frame), doc_(std::move(spec)), request_(request) {
   mail_.kind = FindDocumentKind(doc_.mail_kind);
+  // The record process walks the document's file by its id key, or the tag
+  // file by its pointer.
+  if (doc_.view == DocumentView::OneRecord) {
+    if (classlib::FileManager* fm = DocumentFile()) spec_.primary_file = fm->Name();
+    spec_.sort_key = std::string(doc_.id_key);
+  } else {
+    spec_.primary_file = "TAGFILE_";
+    spec_.sort_key = "PtrKey";
+  }
   // Documents report nothing of an empty or cancelled run themselves.
   spec_.run_messages = false;
   special_names_.clear();
@@ -87,6 +96,54 @@ bool DocumentFrame::FetchDocument(std::int32_t id) {
 }
 
 // ---------------------------------------------------------------------------
+// Files and view
+
+std::vector<classlib::RelationManager*> DocumentFrame::KindFiles() const {
+  std::vector<classlib::RelationManager*> files;
+  for (std::string_view name : doc_.files)
+    if (classlib::RelationManager* rm = dict::FindRelationManager(name)) files.push_back(rm);
+  return files;
+}
+
+void DocumentFrame::OpenFiles() {
+  start_id_ = CurrentId();
+  for (auto* rm : KindFiles()) rm->Open();
+}
+
+void DocumentFrame::CloseFiles() {
+  if (doc_.view == DocumentView::TagSet) dict::NEWTAG_(doc_.tag_set);
+  for (auto* rm : KindFiles()) rm->Close();
+}
+
+data::View& DocumentFrame::View() {
+  if (!view_) {
+    classlib::FileManager* fm = DocumentFile();
+    if (doc_.view == DocumentView::OneRecord) {
+      view_ = std::make_unique<data::View>(fm->File());
+      view_->SetOrderKey(doc_.id_key);
+    } else {
+      view_ = std::make_unique<data::View>(dict::Access::TAGFILE_.File());
+      view_->SetOrderKey("PtrKey");
+      // Only rows whose document exists: an inner join.
+      view_->Join(fm->File(), doc_.id_key, {"TF_:Ptr"}, true);
+    }
+  }
+  return *view_;
+}
+
+void DocumentFrame::ProcessSetUp() {
+  if (doc_.view == DocumentView::OneRecord) {
+    // One document per call: the one in the buffer at call time.
+    const Value id(std::int64_t{start_id_});
+    process_.AddRange(doc_.id_field, id, id);
+  } else {
+    process_.SetFilter("TF_:Usr=" + std::to_string(dict::ST::GETTAGUSR()) +
+                           " AND TF_:Tbl=" + std::to_string(doc_.tag_set),
+                       "2 TagRange");
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Init
 
 int DocumentFrame::InitOwn() {
@@ -97,6 +154,15 @@ int DocumentFrame::InitOwn() {
     Errors().Throw(lvl::Program, spec_.procedure + ": no document kind " + std::string(doc_.mail_kind));
     return lvl::Fatal;
   }
+  if (!DocumentFile()) {
+    Errors().Throw(lvl::Program, spec_.procedure + ": no document file for " + std::string(doc_.id_field));
+    return lvl::Fatal;
+  }
+  for (std::string_view name : doc_.files)
+    if (!dict::FindRelationManager(name)) {
+      Errors().Throw(lvl::Program, spec_.procedure + ": no file " + std::string(name));
+      return lvl::Fatal;
+    }
   // An explicit file name names one document: a folder or anything but a
   // regular file is refused before anything is printed.
   const std::string given(Clip(request_.FILENAME.view()));
@@ -495,10 +561,6 @@ void DocumentFrame::CloseEventOwn() {
     dict::Access::SSEC::USER.TryFetch(dict::SUser__UserKey);
   }
   dict::GLO::ATTACHMENTQ.Free();
-}
-
-void DocumentFrame::CloseFiles() {
-  if (doc_.view == DocumentView::TagSet) dict::NEWTAG_(doc_.tag_set);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 // a kind's own file supplies only its fetches, its texts and its bands
 // through the hooks of DocumentFrame.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,9 @@ struct DocumentSpec {
   // The tag set the printed twin reads (in memory) and copies (on disk); the
   // user's tags in memory stay as they were.
   std::int32_t tag_set = 0;
+  // The files the kind's steps read besides the frame's own, by name
+  // ("QUOTES", "TABS" ...): opened with the run, closed at its end.
+  std::vector<std::string_view> files;
   // The document's own output method, used when OUTPUTTO is "ASPARENT"; a
   // document whose own method is `own_method_elsewhere` belongs to the other
   // twin and is left out.
@@ -193,6 +197,11 @@ class DocumentFrame : public ReportFrame {
   virtual bool FetchDocument(std::int32_t id);
 
   // --- the frame's steps, as the report frame calls them ---
+  // The kind's files, the view (the one document by range on its id key, or
+  // the user's disk tag set joined to the document's file) and its filter.
+  void OpenFiles() override;
+  data::View& View() override;
+  void ProcessSetUp() override;
   int InitOwn() override;
   void Opened() override;
   bool ChooseTheDesign() override;
@@ -223,6 +232,7 @@ class DocumentFrame : public ReportFrame {
   std::string path_;  // the procedure's result
   bool nothing_run_ = false;
   std::int32_t starting_design_ = 0;
+  std::int32_t start_id_ = 0;  // the document in the buffer at call time
 
  private:
   bool CopyTags();
@@ -233,6 +243,9 @@ class DocumentFrame : public ReportFrame {
   void AfterOutput();
   void StampDocument(const DocumentRow& row);
   void LogWebTask(const DocumentRow& row);
+  std::vector<classlib::RelationManager*> KindFiles() const;
+
+  std::unique_ptr<data::View> view_;
 };
 
 // WEBTASK of the dictionary module: records the task for the web portal.

@@ -9,6 +9,38 @@ namespace {
 
 using Payment = DocumentKind::Payment;
 
+constexpr DocumentKind kDeliveryNotes{.name = "delivery notes",
+                                      .pdf_folder = "deliveries",
+                                      .number = "HDR:Reference",
+                                      .attachment_key = "HeaderIDKey",
+                                      .attachment_field = "HeaderID",
+                                      .document_id = "HDR:HeaderID",
+                                      .attachment_folder = "deliveries",
+                                      .ini_section = "SelectDeliveryNotes",
+                                      .notices = true,
+                                      .addressee_by_dtype = true,
+                                      .rep = "HDR:Rep",
+                                      .manager = "CLI:Manager",
+                                      .owner = "HDR:User",
+                                      .domain = "HDR:DomainID",
+                                      .assign_from_owner = true,
+                                      .from_address = true,
+                                      .from_user = "HDR:User",
+                                      .email_template = "DeliveryTemplate",
+                                      .notice_template = "DeliveryNoticeTemplate",
+                                      .sms_template = "DeliverySMSTemplate"};
+
+// The printed delivery notes address and sign as the PDF ones, with the
+// client's rep as fall-back and the job's domain.
+constexpr DocumentKind PrintedDeliveryNotes() {
+  DocumentKind k = kDeliveryNotes;
+  k.name = "printed delivery notes";
+  k.rep_fallback = "CLI:Rep";
+  k.domain = "ORD:DomainID";
+  k.from_user = {};
+  return k;
+}
+
 constexpr std::array kKinds = {
     DocumentKind{.name = "quotations",
                  .pdf_folder = "quotes",
@@ -88,48 +120,8 @@ constexpr std::array kKinds = {
                  .owner = "HDR:User",
                  .output_to = "Email",
                  .force_dialog = true},
-    DocumentKind{.name = "delivery notes",
-                 .pdf_folder = "deliveries",
-                 .number = "HDR:Reference",
-                 .attachment_key = "HeaderIDKey",
-                 .attachment_field = "HeaderID",
-                 .document_id = "HDR:HeaderID",
-                 .attachment_folder = "deliveries",
-                 .ini_section = "SelectDeliveryNotes",
-                 .notices = true,
-                 .addressee_by_dtype = true,
-                 .rep = "HDR:Rep",
-                 .manager = "CLI:Manager",
-                 .owner = "HDR:User",
-                 .domain = "HDR:DomainID",
-                 .assign_from_owner = true,
-                 .from_address = true,
-                 .from_user = "HDR:User",
-                 .email_template = "DeliveryTemplate",
-                 .notice_template = "DeliveryNoticeTemplate",
-                 .sms_template = "DeliverySMSTemplate"},
-    // The printed delivery notes address and sign as the PDF ones, with the
-    // client's rep as fall-back and the job's domain.
-    DocumentKind{.name = "printed delivery notes",
-                 .pdf_folder = "deliveries",
-                 .number = "HDR:Reference",
-                 .attachment_key = "HeaderIDKey",
-                 .attachment_field = "HeaderID",
-                 .document_id = "HDR:HeaderID",
-                 .attachment_folder = "deliveries",
-                 .ini_section = "SelectDeliveryNotes",
-                 .notices = true,
-                 .addressee_by_dtype = true,
-                 .rep = "HDR:Rep",
-                 .rep_fallback = "CLI:Rep",
-                 .manager = "CLI:Manager",
-                 .owner = "HDR:User",
-                 .domain = "ORD:DomainID",
-                 .assign_from_owner = true,
-                 .from_address = true,
-                 .email_template = "DeliveryTemplate",
-                 .notice_template = "DeliveryNoticeTemplate",
-                 .sms_template = "DeliverySMSTemplate"},
+    kDeliveryNotes,
+    PrintedDeliveryNotes(),
     DocumentKind{.name = "invoices",
                  .pdf_folder = "invoices",
                  .number = "HDR:Reference",

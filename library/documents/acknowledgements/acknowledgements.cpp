@@ -3,7 +3,6 @@
 #include "library/documents/acknowledgements/acknowledgements.h"
 
 #include <array>
-#include <memory>
 #include <vector>
 
 #include "library/framework/crm_links.h"
@@ -19,7 +18,6 @@
 #include "modules/dictionary/registry.h"
 #include "modules/dictionary/tags.h"
 #include "platform/core/strfun.h"
-#include "platform/data/view.h"
 #include "platform/os/os.h"
 
 namespace tv::lib {
@@ -121,14 +119,16 @@ DocumentSpec AckDocument(DocumentTwin twin) {
   s.output.pdf_keywords = "Order";
   if (!pdf) s.output.spreadsheet_stem = "Acknowledgement";
   s.catalogue = AckCatalogue(twin);
-  s.primary_file = pdf ? "ORDERS" : "TAGFILE_";
-  s.sort_key = pdf ? "OrderIDKey" : "PtrKey";
   d.twin = twin;
   d.mail_kind = "acknowledgements";
   d.view = pdf ? DocumentView::OneRecord : DocumentView::TagSet;
   d.tag_set = pdf ? 0 : tagset::kJobs;
   d.id_field = "ORD:OrderID";
   d.id_key = "OrderIDKey";
+  d.files = {"ORDERS", "TOLVAN", "DEFAULTS", "TAGFILE_", "CLIENT", "CONTACT", "QUOTES", "SPECTEXT", "TABS",
+             "TABLINKS", "TABTEXT", "JOBTYPE", "LAYOUTSET", "OFFICE", "OFFICEALIAS", "ORDERITEMS", "MATERIAL",
+             "PACKAGING", "HEADER", "CURRENCY", "COMPANY", "ATTACHMENTS", "ACTIVITY", "CRMLINKS", "WEBTASK",
+             "SYCONF"};
   d.gate_switch = "DEF:JobApproval";
   d.gate_flag = "ORD:CheckedFlag";
   d.stamp = {"ORD:AckPrinted", "", "", "", ""};
@@ -151,40 +151,6 @@ class Acknowledgement final : public DocumentFrame {
   }
 
  protected:
-  void OpenFiles() override {
-    start_id_ = dict::ORD.OrderID;
-    for (auto* rm : Files()) rm->Open();
-  }
-  void CloseFiles() override {
-    DocumentFrame::CloseFiles();
-    for (auto* rm : Files()) rm->Close();
-  }
-
-  data::View& View() override {
-    if (!view_) {
-      if (doc_.view == DocumentView::OneRecord) {
-        view_ = std::make_unique<data::View>(dict::Access::ORDERS.File());
-        view_->SetOrderKey("OrderIDKey");
-      } else {
-        view_ = std::make_unique<data::View>(dict::Access::TAGFILE_.File());
-        view_->SetOrderKey("PtrKey");
-        view_->Join(dict::Access::ORDERS.File(), "OrderIDKey", {"TF_:Ptr"}, true);
-      }
-    }
-    return *view_;
-  }
-
-  void ProcessSetUp() override {
-    if (doc_.view == DocumentView::OneRecord) {
-      const Value id(std::int64_t{start_id_});
-      process_.AddRange("ORD:OrderID", id, id);
-    } else {
-      process_.SetFilter("TF_:Usr=" + std::to_string(dict::ST::GETTAGUSR()) +
-                             " AND TF_:Tbl=" + std::to_string(tagset::kJobs),
-                         "2 TagRange");
-    }
-  }
-
   void FetchRelated() override {
     // One job's records only: nothing of the previous job stays.
     auto one = [](classlib::FileManager& fm, std::int32_t id, auto set, classlib::KeyRef key) {
@@ -347,18 +313,6 @@ class Acknowledgement final : public DocumentFrame {
   }
 
  private:
-  static std::vector<classlib::RelationManager*> Files() {
-    return {&dict::Relate::ORDERS,     &dict::Relate::TOLVAN,     &dict::Relate::DEFAULTS,   &dict::Relate::TAGFILE_,
-            &dict::Relate::CLIENT,     &dict::Relate::CONTACT,    &dict::Relate::QUOTES,     &dict::Relate::SPECTEXT,
-            &dict::Relate::TABS,       &dict::Relate::TABLINKS,   &dict::Relate::TABTEXT,    &dict::Relate::JOBTYPE,
-            &dict::Relate::LAYOUTSET,  &dict::Relate::OFFICE,     &dict::Relate::OFFICEALIAS, &dict::Relate::ORDERITEMS,
-            &dict::Relate::MATERIAL,   &dict::Relate::PACKAGING,  &dict::Relate::HEADER,     &dict::Relate::CURRENCY,
-            &dict::Relate::COMPANY,    &dict::Relate::ATTACHMENTS, &dict::Relate::ACTIVITY,  &dict::Relate::CRMLINKS,
-            &dict::Relate::WEBTASK,    &dict::Relate::SYCONF};
-  }
-
-  std::int32_t start_id_ = 0;
-  std::unique_ptr<data::View> view_;
   CString<10001> tab_text_;
   CString<2001> tab_prompts_;
   std::int32_t tab_text_control_ = 0, tab_prompts_control_ = 0;

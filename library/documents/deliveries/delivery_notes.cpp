@@ -4,7 +4,6 @@
 
 #include <array>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "library/framework/exports.h"
@@ -19,7 +18,6 @@
 #include "modules/dictionary/registry.h"
 #include "modules/dictionary/tags.h"
 #include "platform/core/strfun.h"
-#include "platform/data/view.h"
 
 namespace tv::lib {
 namespace {
@@ -73,14 +71,15 @@ DocumentSpec DeliveryDocument(const DeliveryTwin& t) {
   s.output.pdf_keywords = "Delivery note";
   s.output.spreadsheet_stem = "Deliverynote";
   s.catalogue = pdf ? PdfDeliveryNoteCatalogue() : PrintedDeliveryNoteCatalogue();
-  s.primary_file = pdf ? "HEADER" : "TAGFILE_";
-  s.sort_key = pdf ? "HeaderIDKey" : "PtrKey";
   d.twin = t.twin;
   d.mail_kind = t.mail_kind;
   d.view = pdf ? DocumentView::OneRecord : DocumentView::TagSet;
   d.tag_set = pdf ? 0 : tagset::kDeliveryNotes;
   d.id_field = "HDR:HeaderID";
   d.id_key = "HeaderIDKey";
+  d.files = {"HEADER", "ITEMS", "ORDERS", "SPECTEXT", "MATERIAL", "TAXRATES", "CLIENT", "CLIENTALIAS", "SUPPLIER",
+             "CONTACT", "ORDERPOINTS", "LAYOUTSET", "CURRENCY", "TABS", "TABLINKS", "TABTEXT", "ATTACHMENTS",
+             "TAGFILE_", "DEFAULTS", "TOLVAN", "COMPANY", "WEBTASK"};
   d.stamp = {"HDR:Printed", "HDR:PrintedDate", "HDR:PrintedTime", "HDR:PrintedBy", "HDR:Document"};
   d.stamp_always = !pdf;
   d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
@@ -116,40 +115,6 @@ class DeliveryNote final : public DocumentFrame {
       : DocumentFrame(DeliveryDocument(twin), request), twin_(twin) {}
 
  protected:
-  void OpenFiles() override {
-    start_id_ = dict::HDR.HeaderID;
-    for (auto* rm : Files()) rm->Open();
-  }
-  void CloseFiles() override {
-    DocumentFrame::CloseFiles();
-    for (auto* rm : Files()) rm->Close();
-  }
-
-  data::View& View() override {
-    if (!view_) {
-      if (doc_.view == DocumentView::OneRecord) {
-        view_ = std::make_unique<data::View>(dict::Access::HEADER.File());
-        view_->SetOrderKey("HeaderIDKey");
-      } else {
-        view_ = std::make_unique<data::View>(dict::Access::TAGFILE_.File());
-        view_->SetOrderKey("PtrKey");
-        view_->Join(dict::Access::HEADER.File(), "HeaderIDKey", {"TF_:Ptr"}, true);
-      }
-    }
-    return *view_;
-  }
-
-  void ProcessSetUp() override {
-    if (doc_.view == DocumentView::OneRecord) {
-      const Value id(std::int64_t{start_id_});
-      process_.AddRange("HDR:HeaderID", id, id);
-    } else {
-      process_.SetFilter("TF_:Usr=" + std::to_string(dict::ST::GETTAGUSR()) +
-                             " AND TF_:Tbl=" + std::to_string(tagset::kDeliveryNotes),
-                         "2 TagRange");
-    }
-  }
-
   void FetchRelated() override {
     // One note's records only: nothing of the note before stays.
     dict::Access::CLIENT.Clear();
@@ -266,15 +231,6 @@ class DeliveryNote final : public DocumentFrame {
   }
 
  private:
-  static std::vector<classlib::RelationManager*> Files() {
-    return {&dict::Relate::HEADER,    &dict::Relate::ITEMS,       &dict::Relate::ORDERS,   &dict::Relate::SPECTEXT,
-            &dict::Relate::MATERIAL,  &dict::Relate::TAXRATES,    &dict::Relate::CLIENT,   &dict::Relate::CLIENTALIAS,
-            &dict::Relate::SUPPLIER,  &dict::Relate::CONTACT,     &dict::Relate::ORDERPOINTS, &dict::Relate::LAYOUTSET,
-            &dict::Relate::CURRENCY,  &dict::Relate::TABS,        &dict::Relate::TABLINKS, &dict::Relate::TABTEXT,
-            &dict::Relate::ATTACHMENTS, &dict::Relate::TAGFILE_,  &dict::Relate::DEFAULTS, &dict::Relate::TOLVAN,
-            &dict::Relate::COMPANY,   &dict::Relate::WEBTASK};
-  }
-
   void FetchJob(std::int32_t job) {
     dict::Access::ORDERS.Clear();
     dict::Access::SPECTEXT.Clear();
@@ -304,8 +260,6 @@ class DeliveryNote final : public DocumentFrame {
   }
 
   const DeliveryTwin& twin_;
-  std::int32_t start_id_ = 0;
-  std::unique_ptr<data::View> view_;
   std::vector<std::int32_t> jobs_;
   std::map<std::int32_t, bool> names_job_;
   DayNumber last_job_created_ = 0;

@@ -3,7 +3,6 @@
 #include "library/documents/quotes/detailed_quotes.h"
 
 #include <array>
-#include <memory>
 #include <vector>
 
 #include "library/framework/exports.h"
@@ -20,7 +19,6 @@
 #include "modules/dictionary/tags.h"
 #include "platform/core/picture.h"
 #include "platform/core/strfun.h"
-#include "platform/data/view.h"
 #include "platform/ini/translator.h"
 
 #include "library/output/price_lines.h"
@@ -122,11 +120,12 @@ DocumentSpec QuoteDocument(DocumentTwin twin) {
   d.twin = twin;
   d.mail_kind = "quotations";
   d.view = pdf ? DocumentView::OneRecord : DocumentView::TagSet;
-  d.frame.primary_file = pdf ? "QUOTES" : "TAGFILE_";
-  d.frame.sort_key = pdf ? "QuoteIDKey" : "PtrKey";
   d.tag_set = pdf ? 0 : tagset::kEstimates;
   d.id_field = "QTE:QuoteID";
   d.id_key = "QuoteIDKey";
+  d.files = {"QUOTES", "WORKINGALIAS", "TOLVAN", "ACTIVITY", "DEFAULTS", "TAGFILE_", "SECTIONS", "WORKINGS", "NOTES",
+             "TABS", "TABLINKS", "TABTEXT", "SPECTEXT", "JOBTYPE", "CLIENT", "CONTACT", "SUPPLIER", "LAYOUTSET",
+             "ORDERALIAS", "OPPORTUNITY", "CAMPAIGN", "TAXRATES", "ATTACHMENTS", "CRMLINKS", "COMPANY", "WEBTASK"};
   d.own_method = "QTE:RespondBy";
   d.own_method_elsewhere = pdf ? "Print" : "";
   d.gate_switch = "DEF:QuoteApproval";
@@ -165,40 +164,8 @@ class DetailedQuote final : public DocumentFrame {
 
  protected:
   void OpenFiles() override {
-    start_id_ = dict::QTE.QuoteID;
-    for (auto* rm : Files()) rm->Open();
+    DocumentFrame::OpenFiles();
     if (args_.request_for_quote == 1) supplier_contact_ = dict::CON.ContactID;
-  }
-  void CloseFiles() override {
-    DocumentFrame::CloseFiles();
-    for (auto* rm : Files()) rm->Close();
-  }
-
-  data::View& View() override {
-    if (!view_) {
-      if (doc_.view == DocumentView::OneRecord) {
-        view_ = std::make_unique<data::View>(dict::Access::QUOTES.File());
-        view_->SetOrderKey("QuoteIDKey");
-      } else {
-        view_ = std::make_unique<data::View>(dict::Access::TAGFILE_.File());
-        view_->SetOrderKey("PtrKey");
-        // Only rows whose estimate exists: an inner join.
-        view_->Join(dict::Access::QUOTES.File(), "QuoteIDKey", {"TF_:Ptr"}, true);
-      }
-    }
-    return *view_;
-  }
-
-  void ProcessSetUp() override {
-    if (doc_.view == DocumentView::OneRecord) {
-      // One estimate per call: the one in the buffer at call time.
-      const Value id(std::int64_t{start_id_});
-      process_.AddRange("QTE:QuoteID", id, id);
-    } else {
-      process_.SetFilter("TF_:Usr=" + std::to_string(dict::ST::GETTAGUSR()) +
-                             " AND TF_:Tbl=" + std::to_string(tagset::kEstimates),
-                         "2 TagRange");
-    }
   }
 
   bool Qualifies() override {
@@ -336,15 +303,6 @@ class DetailedQuote final : public DocumentFrame {
   }
 
  private:
-  static std::vector<classlib::RelationManager*> Files() {
-    return {&dict::Relate::QUOTES, &dict::Relate::WORKINGALIAS, &dict::Relate::TOLVAN, &dict::Relate::ACTIVITY,  &dict::Relate::DEFAULTS,  &dict::Relate::TAGFILE_,
-            &dict::Relate::SECTIONS, &dict::Relate::WORKINGS,  &dict::Relate::NOTES,     &dict::Relate::TABS,
-            &dict::Relate::TABLINKS, &dict::Relate::TABTEXT,   &dict::Relate::SPECTEXT,  &dict::Relate::JOBTYPE,
-            &dict::Relate::CLIENT,   &dict::Relate::CONTACT,   &dict::Relate::SUPPLIER,  &dict::Relate::LAYOUTSET,
-            &dict::Relate::ORDERALIAS, &dict::Relate::OPPORTUNITY, &dict::Relate::CAMPAIGN, &dict::Relate::TAXRATES,
-            &dict::Relate::ATTACHMENTS, &dict::Relate::CRMLINKS, &dict::Relate::COMPANY, &dict::Relate::WEBTASK};
-  }
-
   std::int32_t* SpecialControl(std::string_view name) {
     if (name == "LOC:TABTEXT") return &tab_text_control_;
     if (name == "LOC:TABPROMPTS") return &tab_prompts_control_;
@@ -517,8 +475,6 @@ class DetailedQuote final : public DocumentFrame {
 
   DetailedQuoteArgs args_;
   std::int32_t supplier_contact_ = 0;
-  std::int32_t start_id_ = 0;  // the estimate in the buffer at call time
-  std::unique_ptr<data::View> view_;
   CString<10001> tab_text_;
   CString<2001> tab_prompts_;
   std::int32_t tab_text_control_ = 0, tab_prompts_control_ = 0, extras_qty_ = 0, extras_text_ = 0,
