@@ -325,7 +325,11 @@ void MSWORDCLASS::Merge(long first, long last) {
   merged += xml.substr(close);
 
   std::string folder = output_folder_.empty() ? os::DocumentsFolder() : output_folder_;
-  os::MakeFolders(folder);
+  if (!os::MakeFolders(folder)) {
+    Fail("Cannot create the folder " + folder);
+    return;
+  }
+  folder = os::Resolve(folder);  // the folder as it is on disk, in whatever case
   std::string name = os::NameOf(document_);
   name = name.substr(0, name.size() - os::ExtensionOf(name).size());
   std::string target = os::JoinPath(folder, name + " merged.docx");

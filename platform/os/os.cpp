@@ -260,7 +260,9 @@ std::string DocumentsFolder() {
 }
 
 std::string CreateTempFile(std::string_view prefix, std::string_view extension, std::string_view folder) {
-  std::string dir = folder.empty() ? TempFolder() : WithSlash(NormalizePath(folder));
+  // The folder is found as every other file operation finds it, whatever
+  // the case its name is written in.
+  std::string dir = folder.empty() ? TempFolder() : WithSlash(Resolve(folder));
   std::string tmpl = dir + NormalizePath(prefix) + "XXXXXX" + std::string(extension);
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');

@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/gen/shell_verbs.h"
 #include "platform/office/dbf.h"
@@ -210,6 +211,68 @@ TEST_F(MergeTest, ADocumentThatIsNotAZipIsReported) {
   RunSequence(word, fake);
   EXPECT_NE(word.LastError().find("is not a Word document"), std::string::npos) << word.LastError();
   EXPECT_TRUE(fs::is_empty(dir_ + "/docs"));
+}
+
+
+// The documents folder of a new data folder is not there until something is
+// written into it: the merge makes it. A folder that cannot be made is one
+// clear line naming it, and no merged document is claimed.
+TEST(MergeFolder, ADocumentsFolderNotThereYetIsMadeOrNamedAsUnusable) {
+  char tmpl[] = "/tmp/tv_merge_folder_XXXXXX";
+  const std::string dir = ::mkdtemp(tmpl);
+  gen::SetOutboxFolder(dir + "/outbox");
+  fs::create_directories(dir + "/printing");
+  std::ofstream(dir + "/in the way") << "a file, not a folder";
+  fs::create_directories(dir + "/data3/documents");
+  struct Case {
+    std::string folder;
+    bool merges;
+  } cases[] = {
+      {dir + "/data/Documents", true},
+      {dir + "/data2/Documents/", true},
+      {dir + "/data3/Documents", true},  // the folder is there as "documents"
+      {dir + "/in the way/Documents", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    ui::Session session;
+    ui::Session::Scope scope(session);
+    const std::string letter = dir + "/printing/Quote letter.docx";
+    {
+      int err = 0;
+      zip_t* z = zip_open(letter.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+      ASSERT_NE(z, nullptr);
+      AddEntry(z, "word/document.xml",
+               "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+               "main\"><w:body>" + Para(R("Quote &lt;QuoteNo&gt;")) + "</w:body></w:document>");
+      ASSERT_EQ(zip_close(z), 0);
+    }
+    dbf::Table t;
+    t.fields = {{"QUOTENO", 10}};
+    t.records = {{false, {"1001"}}};
+    ASSERT_TRUE(dbf::Write(dir + "/Merge11.dbf", t));
+    MSWORDCLASS word(c.folder);
+    word.Start(7, 22, 1, 1, 1);
+    word.OpenDocument(letter, 0);
+    word.SetDataSource(dir + "/Merge11.dbf");
+    word.InsertMergeField("<QuoteNo>", "QuoteNo", 0, 0, 1, 0, 0);
+    word.FieldsDone(0, 1);
+    word.Merge(1, 999999);
+    word.Finish(0, 1);
+    if (c.merges) {
+      EXPECT_EQ(word.LastError(), "");
+      EXPECT_TRUE(fs::is_regular_file(word.MergedPath())) << word.MergedPath();
+      EXPECT_NE(ReadEntry(word.MergedPath(), "word/document.xml").find(">Quote 1001<"), std::string::npos);
+    } else {
+      EXPECT_EQ(word.MergedPath(), "");
+      EXPECT_EQ(word.LastError().find('\n'), std::string::npos) << word.LastError();
+      EXPECT_NE(word.LastError().find("Cannot create the folder"), std::string::npos) << word.LastError();
+      EXPECT_NE(word.LastError().find("in the way/Documents"), std::string::npos) << word.LastError();
+    }
+  }
+  gen::SetOutboxFolder({});
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace

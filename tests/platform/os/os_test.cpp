@@ -112,6 +112,13 @@ TEST(TempFiles, UniqueAcrossThreads) {
     }
   EXPECT_EQ(all.size(), static_cast<std::size_t>(kThreads * kEach));
   EXPECT_TRUE(CreateTempFile("x", ".tmp", d / "missing").empty());
+  // A folder named in another case than it has on disk is the same folder,
+  // as for every other file operation.
+  fs::create_directories(d / "documents");
+  const std::string in_other_case = CreateTempFile("x", ".tmp", d / "Documents");
+  ASSERT_FALSE(in_other_case.empty());
+  EXPECT_TRUE(IsRegularFile(in_other_case));
+  EXPECT_EQ(FolderOf(in_other_case), (d / "documents") + "/");
 }
 
 TEST(Folders, SpecialFolders) {
