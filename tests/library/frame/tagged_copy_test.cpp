@@ -1,11 +1,17 @@
 // The tagged-document copy over a real tag file: rows per user, the yields,
 // the in-memory set emptied or kept, and the filters the process walks by.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/registry.h"
+#include "platform/classlib/file_manager.h"
 #include "platform/classlib/view_manager.h"
 #include "platform/ui/session.h"
 
@@ -80,6 +86,50 @@ TEST_F(TaggedCopyTest, ProceduresThatKeepTheirRowsKeepThem) {
   tagset::CopyTaggedDocuments(*rule, process);
   tagset::ReleaseTaggedDocuments(*rule);
   EXPECT_EQ(dict::CNTTAG_(4), 1);
+}
+
+// The commits the thread's database makes while `body` runs.
+int CommitsDuring(const std::function<void()>& body) {
+  data::Status st;
+  auto db = dict::ThreadDatabase(st);
+  if (!db) return -1;
+  int commits = 0;
+  sqlite3_commit_hook(db->handle(), [](void* n) {
+    ++*static_cast<int*>(n);
+    return 0;
+  }, &commits);
+  body();
+  sqlite3_commit_hook(db->handle(), nullptr, nullptr);
+  return commits;
+}
+
+// The old rows go and the whole selection comes in as one commit, not one a
+// row; inside a transaction the caller opened, the copy commits nothing of
+// the caller's and its rows stand or fall with the caller's.
+TEST_F(TaggedCopyTest, TheSelectionIsCopiedInOneTransaction) {
+  ui::Session session;
+  ui::Session::Scope scope(session);
+  classlib::ViewManager process;
+  auto rule = tagset::FindTaggedCopy("PrintAcknowledgements");
+  ASSERT_TRUE(rule);
+  dict::Relate::TAGFILE_.Open();
+  for (int id = 1; id <= 300; ++id) dict::SetTag_PtrM(4, id);
+  std::int32_t copied = 0;
+  EXPECT_EQ(CommitsDuring([&] { copied = tagset::CopyTaggedDocuments(*rule, process); }), 1);
+  EXPECT_EQ(copied, 300);
+  EXPECT_EQ(dict::CNTTAG_(4), 300);
+  EXPECT_EQ(session.Yields(), 30);  // the other windows still run meanwhile
+
+  for (int id = 1; id <= 5; ++id) dict::SetTag_PtrM(4, id);
+  classlib::FileManager* tags = &dict::Access::TAGFILE_;
+  ASSERT_EQ(classlib::Logout(std::chrono::seconds(1), {tags}), 0);
+  EXPECT_EQ(CommitsDuring([&] { copied = tagset::CopyTaggedDocuments(*rule, process); }), 0);
+  EXPECT_EQ(copied, 5);
+  EXPECT_TRUE(classlib::InTransaction());
+  ASSERT_EQ(classlib::Rollback(), 0);
+  EXPECT_EQ(dict::CNTTAG_(4), 300);  // the caller's rollback took the copy with it
+  tagset::ReleaseTaggedDocuments(*rule);
+  dict::Relate::TAGFILE_.Close();
 }
 
 }  // namespace
