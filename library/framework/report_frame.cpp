@@ -4,8 +4,10 @@
 
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
+#include "library/framework/progress_appearance.h"
 #include "library/framework/record_filters.h"
 #include "library/framework/report_colour.h"
+#include "library/framework/report_keys.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/component/window_services.h"
 #include "modules/dictionary/gen/records.h"
@@ -249,9 +251,7 @@ int ReportFrame::InitFrame() {
     toolbar_.buffer.TBQ_CONTROLFEQ = 5;
     toolbar_.Add();
   }
-  std::int64_t colour = ui::ColorWindow;
-  if (dict::INI.UseWindowColour == 1 && dict::INI.WindowColour > 0) colour = LightenColour(dict::INI.WindowColour, 92);
-  if (EmptyHook(colour)) return level;
+  if (EmptyHook(ReportWindowColour())) return level;
 
   for (int key : {1024, 121, 633, 377, 889, 1056}) progress.Alert(key);
   component::WinAlertMouseZoom(progress);
@@ -296,7 +296,7 @@ int ReportFrame::InitFrame() {
   SetupOutputSelector();
 
   w.SetAlerts();
-  for (int key : {116, 634, 635}) progress.Alert(key);
+  AlertReportKeys(progress);
 
   if (level == lvl::Benign && spec_.user_design && !ChooseTheDesign()) level = lvl::Fatal;
   if (level == lvl::Benign) level = AfterSetup();
@@ -408,18 +408,8 @@ int ReportWindow::TakeEvent() {
 }
 
 int ReportWindow::TakeWindowEvent() {
-  ui::Window* w = GetWindow();
   const int event = Event();
-  if (w && event == ui::event::AlertKey) {
-    const int key = w->Keycode();
-    if (key == ui::key::F(5)) {
-      Reset(true);
-    } else if (key == ui::key::Ctrl + ui::key::F(11) || key == ui::key::Ctrl + ui::key::F(12)) {
-      dict::GLO::LastProcedure = f_.errors_->GetProcedureName();
-      dict::SCREENCAPTURE(key == ui::key::Ctrl + ui::key::F(11) ? "ActiveWindow" : "Desktop");
-      w->SetKeycode(0);
-    }
-  }
+  TakeReportKey(*this, f_.errors_->GetProcedureName());
   // A paused criteria window lets its timer pass without a record read.
   if (event == ui::event::Timer && f_.paused_) return lvl::Benign;
   if (event == ui::event::CloseDown) {

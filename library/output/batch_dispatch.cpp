@@ -8,6 +8,9 @@
 
 #include "library/framework/crm_links.h"
 #include "library/framework/lifecycle.h"
+#include "library/framework/progress_appearance.h"
+#include "library/framework/report_colour.h"
+#include "library/framework/report_keys.h"
 #include "library/output/quote_dispatch.h"
 #include "modules/component/window_services.h"
 #include "modules/dictionary/dictionary.h"
@@ -67,6 +70,22 @@ int LastValue(const DispatchKind& kind) {
   return n;
 }
 
+// Where the controls stand (dialog units from the top): the title in the
+// header band, the prompts below it, the thermometer and Cancel at the foot.
+constexpr int kTitleTop = 6;
+constexpr int kFirstPromptTop = 30;
+constexpr int kPromptStep = 12;
+constexpr int kFootTop = kFirstPromptTop + 5 * kPromptStep + 6;
+
+}  // namespace
+
+ProgressControls Controls(const DispatchKind& kind) {
+  const Tail t = TailOf(LastValue(kind));
+  return {kPromptBox, kHeaderBox, kTitle, LastValue(kind), t.line, t.thermometer, t.cancel};
+}
+
+namespace {
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -114,16 +133,21 @@ ui::Window ProgressWindow(const DispatchKind& kind) {
   w.Add(kPromptBox, code::ctl::Box);
   w.Add(kHeaderBox, code::ctl::Box);
   w.Add(kImage, code::ctl::Image).props[{ui::prop::Text, 0}] = Value("Printer_32.png");
+  w.SetProp(kPromptBox, ui::prop::YPos, Value(std::int64_t{kFirstPromptTop - 4}));
   w.Add(kTitle, code::ctl::String);
   w.SetProp(kTitle, ui::prop::Text, Value(kind.title));
+  w.SetProp(kTitle, ui::prop::YPos, Value(std::int64_t{kTitleTop}));
   int value = kFirstValue;
   for (int i = 0; i < 5; ++i) {
     const Prompt& p = kind.prompts[i];
+    const Value top(std::int64_t{kFirstPromptTop + i * kPromptStep});
     w.Add(kFirstPrompt + i, code::ctl::Prompt);
     w.SetProp(kFirstPrompt + i, ui::prop::Text, Value(p.caption));
+    w.SetProp(kFirstPrompt + i, ui::prop::YPos, top);
     for (std::string_view label : {p.label, p.second_label}) {
       if (label.empty()) continue;
       w.Add(value, code::ctl::String).use_name = std::string(label);
+      w.SetProp(value, ui::prop::YPos, top);
       if (FieldRef ref = dict::FindFieldRef(label); ref.valid()) w.SetUse(value, ref);
       ++value;
     }
@@ -132,10 +156,12 @@ ui::Window ProgressWindow(const DispatchKind& kind) {
   w.Add(t.line, code::ctl::Line);
   w.Add(t.thermometer, code::ctl::Progress);
   w.Add(t.percent, code::ctl::String);
+  for (int feq : {t.line, t.thermometer, t.percent}) w.SetProp(feq, ui::prop::YPos, Value(std::int64_t{kFootTop}));
   w.SetProp(t.percent, ui::prop::Text, Value("0% Completed"));
   w.Add(t.cancel, code::ctl::Button);
   w.SetProp(t.cancel, ui::prop::Text, Value("&Cancel"));
   w.SetProp(t.cancel, kIconProperty, Value("Cancel.ico"));
+  w.SetProp(t.cancel, ui::prop::YPos, Value(std::int64_t{kFootTop}));
   return w;
 }
 
@@ -372,7 +398,8 @@ int DispatchWindow::Init() {
   Open(progress);
   if (d.Hidden()) progress.SetProp(0, ui::prop::Hide, Value(std::int64_t{1}));
   dict::GLO::CurrentProcedure = kind.procedure;
-  if (dict::INI.HandCursor != 0) progress.SetProp(tail.cancel, ui::prop::Cursor, Value("~Hand.cur"));
+  d.toolbar_ = ApplyProgressAppearance(progress, Controls(kind));
+  if (EmptyHook(ReportWindowColour())) return lvl::Benign;
   for (int key : {1024, 121, 633, 377, 889, 1056}) progress.Alert(key);
   component::WinAlertMouseZoom(progress);
 
@@ -393,7 +420,7 @@ int DispatchWindow::Init() {
   classlib::ReportManager::Init(&d.process_, nullptr, nullptr);
   dict::Relate::TAGFILE_.SetQuickScan(true, true);
   SetAlerts();
-  for (int key : {116, 634, 635}) progress.Alert(key);
+  AlertReportKeys(progress);
   d.highlighter_.InitStandard();
   d.highlighter_.SetTouchKeyboard(false, false);
   for (std::uint16_t t : {21, 12, 15, 14}) d.highlighter_.AddExcludedType(t);
@@ -410,6 +437,7 @@ int DispatchWindow::TakeEvent() {
 
 int DispatchWindow::TakeWindowEvent() {
   const int event = Event();
+  TakeReportKey(*this, d_.kind_.procedure);
   if (event == ui::event::OpenWindow && !d_.raised_guard_) {
     // While the batch runs the application does not close under it.
     ++component::WE::CantCloseNow;

@@ -26,6 +26,7 @@
 
 #include "library/framework/control_highlighter.h"
 #include "library/framework/exports.h"
+#include "library/framework/progress_appearance.h"
 #include "library/framework/tag_sets.h"
 #include "library/output/output_request.h"
 #include "modules/component/any_font.h"
@@ -155,6 +156,8 @@ class Dispatcher {
   int Run();
 
   int Failures() const { return failures_; }
+  // The progress window's controls that zoom with the toolbar.
+  const std::vector<int>& Toolbar() const { return toolbar_; }
 
  protected:
   friend class DispatchWindow;
@@ -202,6 +205,7 @@ class Dispatcher {
   };
   std::vector<Gathered> gathered_;
   std::optional<tagset::TaggedCopy> rule_;
+  std::vector<int> toolbar_;  // the controls zoomed as one with the toolbar
 
   // The call's objects, in construction order.
   ControlHighlighter highlighter_;
@@ -216,6 +220,8 @@ class Dispatcher {
 
 // The progress window of a kind, built from its row.
 ui::Window ProgressWindow(const DispatchKind& kind);
+// The numbers of its boxes, title, last value, line, thermometer and Cancel.
+ProgressControls Controls(const DispatchKind& kind);
 
 // The dispatcher of a kind (the quotes' with their own record step); null
 // for a name that is no dispatcher.

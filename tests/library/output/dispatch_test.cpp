@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "library/framework/lifecycle.h"
+#include "library/framework/progress_appearance.h"
+#include "library/framework/report_colour.h"
 #include "library/output/batch_dispatch.h"
 #include "library/output/output_dispatchers.h"
 #include "library/output/quote_dispatch.h"
@@ -145,8 +148,10 @@ class DispatchTest : public ::testing::Test {
     auto d = dispatch::MakeDispatcher(procedure, std::move(args));
     const int response = d->Run();
     failures_ = d->Failures();
+    toolbar_ = d->Toolbar();
     messages_.clear();
     for (const auto& m : session.GetTranscript().Messages()) messages_.push_back(m.caption + "|" + m.text);
+    lines_ = session.GetTranscript().Lines();
     return response;
   }
 
@@ -162,6 +167,8 @@ class DispatchTest : public ::testing::Test {
   std::vector<std::unique_ptr<dispatch::StandIn>> stand_ins_;
   std::vector<Call> calls_;
   std::vector<std::string> messages_;
+  std::vector<std::string> lines_;
+  std::vector<int> toolbar_;
   int failures_ = 0;
   std::int32_t guard_ = 0;
 };
@@ -380,6 +387,105 @@ TEST_F(DispatchTest, TheProgressWindowShowsTheKindsTexts) {
   EXPECT_EQ(i.Prop(19, ui::prop::Text).ToString(), "0% Completed");
   EXPECT_EQ(i.Prop(20, ui::prop::Text).ToString(), "&Cancel");
   EXPECT_EQ(i.Find(14)->use_name, "HDR:Net");
+}
+
+// The progress window takes its colours from the settings record: the prompt
+// and header boxes plain or shaded towards a lighter colour, the defaults
+// when the settings give none, the title and last value in the header text
+// colour; the title in the header band zooms with the toolbar.
+TEST_F(DispatchTest, TheProgressWindowTakesTheSettingsColours) {
+  namespace ap = appearance;
+  struct Case {
+    const char* name;
+    std::int16_t prompt_shading;
+    std::int32_t prompt, prompt2;
+    std::int16_t header_shading;
+    std::int32_t window, text;
+    // expected: prompt box fill, background, gradient to (-2: none); header
+    // box fill, background (-2: not set), gradient to; text colour
+    std::int64_t p_fill, p_back, p_to, h_fill, h_back, h_to, text_colour;
+  };
+  const Case cases[] = {
+      {"defaults", 0, 0, 0, 0, 0, 0, 0x998877, 0x998877, -2, 0x666666, -1, -2, 0xFFFFFF},
+      {"plain colours", 0, 0x010203, 0x040506, 0, 0x0A0B0C, 0x00FF00, 0x010203, 0x040506, -2, 0x0A0B0C, 0x0A0B0C, -2,
+       0x00FF00},
+      {"second colour missing", 0, 0x010203, 0, 0, 0, 0, 0x010203, 0x010203, -2, 0x666666, -1, -2, 0xFFFFFF},
+      {"shaded", 1, 0x102030, 0, 1, 0x405060, 0x123456, 0x102030, 0x102030, LightenColour(0x102030, 40), 0x405060, -2,
+       LightenColour(0x405060, 40), 0x123456},
+      {"shaded with a second colour", 1, 0x102030, 0x0000FF, 0, 0, 0, 0x102030, 0x0000FF, LightenColour(0x102030, 40),
+       0x666666, -1, -2, 0xFFFFFF},
+  };
+  Header(1, "DN", "D1");
+  const auto saved = dict::INI;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dict::INI.PromptShading = c.prompt_shading;
+    dict::INI.PromptColour = c.prompt;
+    dict::INI.PromptColour2 = c.prompt2;
+    dict::INI.HeaderShading = c.header_shading;
+    dict::INI.WindowColour = c.window;
+    dict::INI.HeaderTextColour = c.text;
+    dict::INI.HandCursor = 1;
+    dict::SetTag_PtrM(22, 1);
+    std::map<std::string, std::int64_t> seen;
+    auto stand = std::make_unique<dispatch::StandIn>("PDFDeliveryNotes", [&](ProcedureCall& call) {
+      ui::Window* w = ui::CurrentWindow();
+      ASSERT_NE(w, nullptr);
+      auto prop = [w](int feq, int p, int index = 0) { return w->HasProp(feq, p, index) ? w->Prop(feq, p, index).ToLong() : -2; };
+      seen["p_fill"] = prop(2, ap::Fill);
+      seen["p_back"] = prop(2, ui::prop::Background);
+      seen["p_to"] = prop(2, ap::GradientTo);
+      seen["p_gradient"] = prop(2, ap::Gradient);
+      seen["h_fill"] = prop(3, ap::Fill);
+      seen["h_back"] = prop(3, ui::prop::Background);
+      seen["h_to"] = prop(3, ap::GradientTo);
+      seen["title"] = prop(5, ap::FontColour, 3);
+      seen["last"] = prop(15, ap::FontColour, 3);
+      seen["title_clear"] = prop(5, ap::Transparent);
+      seen["thermometer_flat"] = prop(18, ui::prop::Flat);
+      seen["cancel_flat"] = prop(20, ui::prop::Flat);
+      seen["hand"] = w->Prop(20, ui::prop::Cursor).ToString() == "~Hand.cur";
+      call.result = written_;
+    });
+    ASSERT_EQ(Run("OutputDeliveryNotes", {Group()}), 1);
+    EXPECT_EQ(seen["p_fill"], c.p_fill);
+    EXPECT_EQ(seen["p_back"], c.p_back);
+    EXPECT_EQ(seen["p_to"], c.p_to);
+    EXPECT_EQ(seen["p_gradient"], c.p_to == -2 ? -2 : 1);
+    EXPECT_EQ(seen["h_fill"], c.h_fill);
+    EXPECT_EQ(seen["h_back"], c.h_back);
+    EXPECT_EQ(seen["h_to"], c.h_to);
+    EXPECT_EQ(seen["title"], c.text_colour);
+    EXPECT_EQ(seen["last"], c.text_colour);
+    EXPECT_EQ(seen["title_clear"], 1);
+    EXPECT_EQ(seen["thermometer_flat"], 1);
+    EXPECT_EQ(seen["cancel_flat"], -2);  // Cancel stands at the foot, not in the header band
+    EXPECT_EQ(seen["hand"], 1);
+    EXPECT_EQ(toolbar_, std::vector<int>{5});
+  }
+  dict::INI = saved;
+}
+
+// F5 and the screen captures work in the batch window as in every report
+// window, the capture naming the dispatcher.
+TEST_F(DispatchTest, TheBatchWindowTakesTheReportKeys) {
+  Stand("PDFDeliveryNotes", "HDR:HeaderID");
+  Header(1, "DN", "D1");
+  dict::SetTag_PtrM(22, 1);
+  dict::GLO::LastProcedure = "";
+  ui::Script script;
+  script.Window("report$OutputDeliveryNotes_report")
+      .Key(ui::ParseKey("Ctrl+F11"))
+      .Key(ui::ParseKey("Ctrl+F12"))
+      .Key(ui::ParseKey("F5"));
+  EXPECT_EQ(Run("OutputDeliveryNotes", {Group()}, script), 1);
+  auto noted = [this](std::string_view what) {
+    return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& l) { return l.find(what) != std::string::npos; });
+  };
+  EXPECT_TRUE(noted("SCREENCAPTURE ActiveWindow"));
+  EXPECT_TRUE(noted("SCREENCAPTURE Desktop"));
+  EXPECT_EQ(dict::GLO::LastProcedure.view(), "OutputDeliveryNotes");
+  EXPECT_EQ(Ids(), std::vector<std::int32_t>{1});
 }
 
 // ---------------------------------------------------------------------------
