@@ -136,6 +136,9 @@ const Session::DemoReport kDemoReports[] = {
     {"PDFQuotes", "quotes", {"@request", "0"}, {}, {"3=1,2,5"}, {}},
     {"PDFDeliveryNotes", "delivery", {"@request"}, {"HEADER=7001"}, {}, {"OUTPUTTO=PDF;SETPRINTED=1"}},
     {"PDFAcknowledgements", "acknowledgement", {"@request"}, {"ORDERS=5001"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
+    // The day's quote letters merged into the letter template picked in the file dialog.
+    {"OutputQuotes", "quote_letters", {"@request", "0", "", "0", "0", ""}, {}, {"3=1,2"}, {"OUTPUTTO=WORD"},
+     "choose FILEDIALOG \"Quote letter.docx\"\n"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

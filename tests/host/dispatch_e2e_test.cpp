@@ -3,7 +3,9 @@
 // called by name, a procedure this library does not hold reported one line
 // per document, the batch going on; an empty batch ends quietly.
 #include <gtest/gtest.h>
+#include <zip.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -74,6 +76,79 @@ TEST_F(DispatchThroughHost, PDFQuotesWritesADetailedLetterPerQuote) {
   }
   EXPECT_EQ(pdfs, 2);
   EXPECT_NE(Slurp(transcript()).find("caption=\"Quote status warning\""), std::string::npos);
+}
+
+// An entry of a zip package ("word/document.xml"); empty when it is not there.
+std::string ZipEntry(const fs::path& package, const char* name) {
+  int err = 0;
+  zip_t* z = zip_open(package.c_str(), ZIP_RDONLY, &err);
+  if (!z) return {};
+  std::string data;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat(z, name, 0, &st) == 0) {
+    if (zip_file_t* f = zip_fopen(z, name, 0)) {
+      data.resize(st.size);
+      if (zip_fread(f, data.data(), st.size) != static_cast<zip_int64_t>(st.size)) data.clear();
+      zip_fclose(f);
+    }
+  }
+  zip_discard(z);
+  return data;
+}
+
+// The values of one column of a dBase table, row by row, without the blanks around them.
+std::vector<std::string> DbfColumn(const std::string& table, std::string_view column) {
+  auto u16 = [&](std::size_t at) { return static_cast<std::size_t>(static_cast<unsigned char>(table[at]) |
+                                                                   static_cast<unsigned char>(table[at + 1]) << 8); };
+  std::vector<std::string> values;
+  if (table.size() < 32) return values;
+  const std::size_t rows = u16(4) | u16(6) << 16, header = u16(8), record = u16(10);
+  std::size_t offset = 1, width = 0;
+  for (std::size_t d = 32; d + 32 <= header && table[d] != '\x0D'; d += 32) {
+    const std::string name = table.substr(d, 11).c_str();
+    width = static_cast<unsigned char>(table[d + 16]);
+    if (name == column) break;
+    offset += width;
+    width = 0;
+  }
+  for (std::size_t r = 0; width != 0 && r < rows && header + (r + 1) * record <= table.size(); ++r) {
+    std::string v = table.substr(header + r * record + offset, width);
+    while (!v.empty() && v.back() == ' ') v.pop_back();
+    v.erase(0, v.find_first_not_of(' ') == std::string::npos ? v.size() : v.find_first_not_of(' '));
+    values.push_back(v);
+  }
+  return values;
+}
+
+// "WORD": the tagged quotes go out as PDFs and each becomes a row of
+// "Merge11.dbf" in the data folder, merged into the user's letter: the
+// merged document holds each quote's number and the bank's sort code; the
+// letter itself is not touched. The documents folder is the data folder's
+// own, found whatever the case of its name.
+TEST_F(DispatchThroughHost, TheWordMethodMergesTheQuotesIntoTheLetter) {
+  ASSERT_EQ(Quotes({}).exit_code, 0);  // the data folder and its letter
+  const fs::path letter = data() / "Printing" / "Quote letter.docx";
+  const std::string before = Slurp(letter);
+  ASSERT_FALSE(before.empty());
+  auto r = Quotes({"--tag", "3=2,1", "--request", "OUTPUTTO=WORD", "--request", "FILENAME=" + letter.string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+
+  const std::string table = Slurp(data() / "Merge11.dbf");
+  ASSERT_GT(table.size(), 32u);
+  EXPECT_EQ(table[0], '\x03');
+  EXPECT_EQ(table.back(), '\x1A');
+  EXPECT_EQ(DbfColumn(table, "NUMBER"), (std::vector<std::string>{"1001", "1002"}));
+  EXPECT_EQ(DbfColumn(table, "OURBANKSRT"), (std::vector<std::string>{"12-34-56", "12-34-56"}));
+
+  const std::string merged = ZipEntry(data() / "documents" / "Quote letter merged.docx", "word/document.xml");
+  ASSERT_FALSE(merged.empty()) << Slurp(transcript());
+  EXPECT_NE(merged.find("1001"), std::string::npos);
+  EXPECT_NE(merged.find("1002"), std::string::npos);
+  EXPECT_LT(merged.find("1001"), merged.find("1002"));
+  EXPECT_NE(merged.find("12-34-56"), std::string::npos);
+  EXPECT_EQ(Slurp(letter), before);
+  EXPECT_EQ(Slurp(transcript()).find("Cannot"), std::string::npos) << Slurp(transcript());
 }
 
 TEST_F(DispatchThroughHost, NothingTaggedIsAQuietCompletedRun) {
