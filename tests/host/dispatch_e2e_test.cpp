@@ -151,6 +151,49 @@ TEST_F(DispatchThroughHost, TheWordMethodMergesTheQuotesIntoTheLetter) {
   EXPECT_EQ(Slurp(transcript()).find("Cannot"), std::string::npos) << Slurp(transcript());
 }
 
+// The other dispatchers from the host with the user's tags and a request:
+// delivery notes are written one PDF each; the invoices go by their own
+// method (the printed one in one call at the end), the proposals in
+// reference order. A document procedure this library does not hold yet is
+// one line for that document, in the order the batch met them.
+TEST_F(DispatchThroughHost, EachDispatcherWalksTheTagsWithTheRequest) {
+  struct Case {
+    std::vector<std::string> args;  // options, then the run
+    std::vector<std::string> lines;  // in this order while the procedures are not in the library
+  };
+  const Case cases[] = {
+      {{"--tag", "8=15003,15001,15002", "--request", "OUTPUTTO=ASPARENT", "run", "OutputInvoices", "@request", "0"},
+       {"Reference 15002: PDFInvoices", "Reference 15003: PDFInvoices", "1 document to print: PrintInvoices"}},
+      {{"--tag", "50=15011,15012,15013", "--request", "OUTPUTTO=PDF", "run", "OutputProposals", "@request", "1",
+        "text", "0", "more"},
+       {"Reference A: PDFProposals", "Reference B: PDFProposals", "Reference C: PDFProposals"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[5]);
+    std::vector<std::string> args{"--data", data().string(), "--transcript", transcript().string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = RunHost(args);
+    const std::string said = Slurp(transcript());
+    if (said.find("is not available") == std::string::npos) {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    std::size_t at = 0;
+    for (const std::string& line : c.lines) {
+      const std::size_t found = said.find(line + " is not available", at);
+      EXPECT_NE(found, std::string::npos) << line << "\n" << said;
+      if (found != std::string::npos) at = found;
+    }
+  }
+
+  auto r = RunHost({"--data", data().string(), "--tag", "22=7002,7001", "--request", "OUTPUTTO=PDF", "run",
+                    "OutputDeliveryNotes", "@request"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  for (const char* note : {"7001.pdf", "7002.pdf"})
+    EXPECT_EQ(Slurp(data() / "documents" / "deliveries" / note).rfind("%PDF", 0), 0u) << note;
+}
+
 TEST_F(DispatchThroughHost, NothingTaggedIsAQuietCompletedRun) {
   auto r = Quotes({"--request", "OUTPUTTO=WORD"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
