@@ -1,10 +1,15 @@
 // Delivery notes to PDF: PrintDeliveryNotes over 1,000 tagged notes of three
 // lines each, every note its own PDF under the documents folder, stamped as
 // printed; and PDFDeliveryNotes called for one note at a time, as the batch
-// dispatcher calls it. Reports notes (PDFs) and lines per second; the one-note
-// call's time is the cost every dispatched note pays once (the design's load
-// and the catalogue's fill among it), to be read against the printed run's
-// time per note.
+// dispatcher calls it. Reports notes (PDFs) and lines per second.
+//
+// The yardstick is the labour list of the same database (5,000 labour
+// records, one PDF of many pages): `vs_labour_pages` is the printed run's
+// PDFs per second over the labour list's pages per second (pdfinfo counts
+// the pages; the counter is left out without it). The one-note call reports
+// what share of it the catalogue's fill and the design's load take
+// (`catalogue_share`, `design_load_share`): what every dispatched note pays
+// again.
 //
 // The database is built by a child process (fork), so that its inserts do
 // not count; the tags live in this process's memory and are set here.
@@ -13,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +28,10 @@
 #include <vector>
 
 #include "library/documents/deliveries/delivery_notes.h"
+#include "library/framework/PrintLabour_report.h"
+#include "library/framework/design_catalogue.h"
+#include "library/framework/record_catalogue.h"
+#include "library/output/delivery_catalogues.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -29,6 +39,9 @@
 #include "platform/core/decimal.h"
 #include "platform/core/resource.h"
 #include "platform/designer/runtime.h"
+#include "platform/designer/store.h"
+#include "platform/gen/report_generator.h"
+#include "platform/ui/script.h"
 #include "platform/ui/session.h"
 
 namespace {
@@ -39,6 +52,7 @@ namespace fs = std::filesystem;
 constexpr int kNotes = 1000;
 constexpr int kLinesPerNote = 3;
 constexpr int kFirstNote = 200000;
+constexpr int kLabourRows = 5000;
 
 // The report structures the notes load, from the source tree (the benchmark
 // links the library's archive, not its embedded data).
@@ -103,7 +117,21 @@ void BuildDatabase(const fs::path& dir) {
       items.Insert();
     }
   }
+  auto& labour = dict::Access::LABOUR;
+  labour.Open();
+  for (int i = 0; i < kLabourRows; ++i) {
+    labour.Clear();
+    dict::LBR.LabourID = 100000 + i;
+    dict::LBR.CompanyNo = 1;
+    dict::LBR.DeptID = 1 + i % 6;
+    dict::LBR.Sequence = i + 1;
+    dict::LBR.Code = "B" + std::to_string(100000 + i);
+    dict::LBR.Description = "Labour operation for the yardstick listing";
+    dict::LBR.Method = "Hourly";
+    labour.Insert();
+  }
   if (!db->Commit().ok()) std::abort();
+  labour.Close();
   items.Close();
   headers.Close();
   db.reset();
@@ -162,6 +190,45 @@ Database& Data() {
   return data;
 }
 
+// The pages of a PDF as pdfinfo counts them; 0 when it cannot.
+int PdfPages(const fs::path& pdf) {
+  const std::string command = "pdfinfo '" + pdf.string() + "' 2>/dev/null";
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return 0;
+  int pages = 0;
+  char line[512];
+  while (std::fgets(line, sizeof line, p))
+    if (std::string_view(line).rfind("Pages:", 0) == 0) pages = std::atoi(line + 6);
+  ::pclose(p);
+  return pages;
+}
+
+// The labour list of the same database to a PDF: pages per second, 0 when
+// it could not be measured.
+double LabourPagesPerSecond(const Database& data) {
+  auto type = tv::designer::FindType(*data.db, "Labour list");
+  auto design = type ? tv::designer::FindDesignByName(*data.db, type->number, "Standard") : std::nullopt;
+  if (!design) return 0;
+  const fs::path pdf = data.dir / "labour.pdf";
+  tv::gen::SetFileNameAsker([pdf](const tv::gen::ReportGenerator&) { return pdf.string(); });
+  dict::GLO::NONTHREADED.CompanyNo = 1;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    tv::ui::Script script;
+    script.Choose("SELECTDESIGN", std::to_string(design->number));
+    script.Choose("RPM_REPORTPREVIEW", "save PDF");
+    script.Choose("RPM_REPORTPREVIEW", "close");
+    tv::ui::Session session(std::move(script));
+    tv::ui::Session::Scope in(session);
+    tv::lib::PrintLabour();
+  }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  dict::GLO::NONTHREADED.CompanyNo = 0;
+  tv::gen::SetFileNameAsker(nullptr);
+  const int pages = dict::GlobalResponse == 1 ? PdfPages(pdf) : 0;
+  return pages > 0 ? pages / took.count() : 0;
+}
+
 tv::lib::OutputRequest PdfRequest() {
   tv::lib::OutputRequest request{};
   request.OUTPUTTO = "PDF";
@@ -195,6 +262,34 @@ void BM_PrintDeliveryNotesToPdf(benchmark::State& state) {
       benchmark::Counter(kNotes * kLinesPerNote, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The printed run's PDFs per second over the labour list's pages per second.
+void BM_PrintedNotesVsLabourPages(benchmark::State& state) {
+  Database& data = Data();
+  if (!data.ok) {
+    state.SkipWithError("the benchmark database could not be built");
+    return;
+  }
+  const auto request = PdfRequest();
+  double notes_s = 0, labour_pages_per_s = 0;
+  for (auto _ : state) {
+    labour_pages_per_s = LabourPagesPerSecond(data);
+    dict::NEWTAG_(tv::lib::tagset::kDeliveryNotes);
+    for (int n = 0; n < kNotes; ++n) dict::SetTag_PtrM(tv::lib::tagset::kDeliveryNotes, kFirstNote + n);
+    const auto start = std::chrono::steady_clock::now();
+    {
+      tv::ui::Session session;
+      tv::ui::Session::Scope in(session);
+      tv::lib::PrintDeliveryNotes(request);
+    }
+    notes_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["notes_per_s"] = kNotes / notes_s;
+  if (labour_pages_per_s > 0) {
+    state.counters["labour_pages_per_s"] = labour_pages_per_s;
+    state.counters["vs_labour_pages"] = kNotes / notes_s / labour_pages_per_s;
+  }
+}
+
 void BM_PDFDeliveryNotesOneNote(benchmark::State& state) {
   Database& data = Data();
   if (!data.ok) {
@@ -213,8 +308,58 @@ void BM_PDFDeliveryNotesOneNote(benchmark::State& state) {
   state.counters["lines_per_s"] = benchmark::Counter(kLinesPerNote, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// What share of one PDFDeliveryNotes call the catalogue's fill and the
+// design's load (read from the store and parsed) take.
+void BM_OneNoteCostShares(benchmark::State& state) {
+  Database& data = Data();
+  if (!data.ok) {
+    state.SkipWithError("the benchmark database could not be built");
+    return;
+  }
+  auto type = tv::designer::FindType(*data.db, "Delivery notes");
+  auto design = type ? tv::designer::FindDesignByName(*data.db, type->number, "Standard") : std::nullopt;
+  if (!design) {
+    state.SkipWithError("no standard delivery-note design");
+    return;
+  }
+  const auto request = PdfRequest();
+  using Clock = std::chrono::steady_clock;
+  std::chrono::duration<double> call{}, fill{}, load{};
+  int n = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    {
+      tv::ui::Session session;
+      tv::ui::Session::Scope in(session);
+      dict::HDR.HeaderID = kFirstNote + n++ % kNotes;
+      if (tv::lib::PDFDeliveryNotes(request).empty()) state.SkipWithError("the note's PDF was not written");
+    }
+    auto t1 = Clock::now();
+    {
+      tv::lib::DesignFieldQueue queue;
+      benchmark::DoNotOptimize(tv::lib::FillCatalogue(queue, tv::lib::PdfDeliveryNoteCatalogue()));
+    }
+    auto t2 = Clock::now();
+    {
+      tv::designer::Design d;
+      if (!tv::designer::LoadDesign(*data.db, design->number, d).ok()) state.SkipWithError("the design did not load");
+      benchmark::DoNotOptimize(d.controls.size());
+    }
+    auto t3 = Clock::now();
+    call += t1 - t0;
+    fill += t2 - t1;
+    load += t3 - t2;
+  }
+  if (call.count() > 0) {
+    state.counters["catalogue_share"] = fill / call;
+    state.counters["design_load_share"] = load / call;
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_PrintDeliveryNotesToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PDFDeliveryNotesOneNote)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_OneNoteCostShares)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_PrintedNotesVsLabourPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();
