@@ -185,10 +185,10 @@ struct Database {
   fs::path Notes() const { return fs::path(std::string(dict::INI.DocumentsFolder.clipped())) / "deliveries"; }
 };
 
-Database& Data() {
-  static Database data;
-  return data;
-}
+// Made in main and gone before the library's own statics are: the thread's
+// database must close while its files still exist.
+Database* g_data = nullptr;
+Database& Data() { return *g_data; }
 
 // The pages of a PDF as pdfinfo counts them; 0 when it cannot.
 int PdfPages(const fs::path& pdf) {
@@ -362,4 +362,15 @@ BENCHMARK(BM_PrintDeliveryNotesToPdf)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_PDFDeliveryNotesOneNote)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_OneNoteCostShares)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_PrintedNotesVsLabourPages)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  {
+    Database data;
+    g_data = &data;
+    benchmark::RunSpecifiedBenchmarks();
+    g_data = nullptr;
+  }
+  benchmark::Shutdown();
+  return 0;
+}
