@@ -136,6 +136,7 @@ const Session::DemoReport kDemoReports[] = {
     {"PDFQuotes", "quotes", {"@request", "0"}, {}, {"3=1,2,5"}, {}},
     {"PDFDeliveryNotes", "delivery", {"@request"}, {"HEADER=7001"}, {}, {"OUTPUTTO=PDF;SETPRINTED=1"}},
     {"PDFAcknowledgements", "acknowledgement", {"@request"}, {"ORDERS=5001"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
+    {"PrintDeliveryNotes", "", {"@request"}, {}, {"22=7001,7002,7006"}, {"OUTPUTTO=PDF"}},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {
