@@ -167,6 +167,10 @@ TEST_F(DeliveryNotes, ThePrintedTwinWritesOnePdfPerTaggedNoteWithOnlyItsLines) {
   EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7001"), "1");
   EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7004"), "0");
   EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7005"), "0");
+  // One web task for the note that names jobs (two of them), none for the
+  // note whose line names no job.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK WHERE RecordID=7001 AND TaskType='Order' AND SubType='Delivery'"), "1");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), "1");
 }
 
 // A design that names secrets shows nothing of them: the catalogue does not

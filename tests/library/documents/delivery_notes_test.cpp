@@ -155,5 +155,50 @@ TEST_F(DeliveryNoteRun, ThePrintedRunKeepsTheUsersTags) {
   EXPECT_EQ(Tagged(), (std::vector<std::int32_t>{7001, 7002, 7004}));
 }
 
+// A note of several pages and a note of one, printed in one run: each PDF
+// takes its own pages of the run, in the order of the notes.
+TEST_F(DeliveryNoteRun, EachPdfTakesItsOwnPagesOfTheRun) {
+  auto& items = dictionary::Access::ITEMS;
+  ASSERT_EQ(items.Open(), 0);
+  constexpr int kLines = 120;
+  for (int l = 0; l < kLines; ++l) {
+    items.Clear();
+    dictionary::ITM.ItemID = 800000 + l;
+    dictionary::ITM.HeaderID = 7001;
+    dictionary::ITM.ItemNo = static_cast<decltype(dictionary::ITM.ItemNo)>(10 + l);
+    dictionary::ITM.Type = "DN";
+    dictionary::ITM.PrintLine = 1;
+    dictionary::ITM.OrderID = 7101;
+    dictionary::ITM.Description = "Extra line " + std::to_string(l + 1) + " of the long note";
+    ASSERT_EQ(items.Insert(), 0);
+  }
+  items.Close();
+  for (std::int32_t id : {7001, 7002}) dictionary::SetTag_PtrM(tagset::kDeliveryNotes, id);
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  {
+    ui::Session session;
+    ui::Session::Scope in(session);
+    PrintDeliveryNotes(request);
+  }
+  auto pages = [](const std::filesystem::path& pdf) {
+    const std::string info = tv::testing::RunTool({"pdfinfo", pdf.string()}).out;
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+  };
+  const auto text = [](const std::filesystem::path& pdf) {
+    return tv::testing::RunTool({"pdftotext", pdf.string(), "-"}).out;
+  };
+  EXPECT_GE(pages(Notes() / "7001.pdf"), 2);
+  EXPECT_EQ(pages(Notes() / "7002.pdf"), 1);
+  const std::string long_note = text(Notes() / "7001.pdf");
+  for (int l : {1, kLines / 2, kLines})
+    EXPECT_TRUE(tv::testing::Has(long_note, "Extra line " + std::to_string(l) + " of the long note")) << l;
+  EXPECT_FALSE(tv::testing::Has(long_note, "Unused paper returned"));
+  const std::string short_note = text(Notes() / "7002.pdf");
+  EXPECT_TRUE(tv::testing::Has(short_note, "Unused paper returned")) << short_note;
+  EXPECT_FALSE(tv::testing::Has(short_note, "of the long note")) << short_note;
+}
+
 }  // namespace
 }  // namespace tv::lib
