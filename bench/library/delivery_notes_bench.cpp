@@ -188,7 +188,19 @@ struct Database {
 // Made in main and gone before the library's own statics are: the thread's
 // database must close while its files still exist.
 Database* g_data = nullptr;
-Database& Data() { return *g_data; }
+
+// The database when it was built, else null with the benchmark skipped.
+Database* Ready(benchmark::State& state) {
+  if (g_data && g_data->ok) return g_data;
+  state.SkipWithError("the benchmark database could not be built");
+  return nullptr;
+}
+
+// The benchmark's notes, tagged by the user as the printed run reads them.
+void TagAllNotes() {
+  dict::NEWTAG_(tv::lib::tagset::kDeliveryNotes);
+  for (int n = 0; n < kNotes; ++n) dict::SetTag_PtrM(tv::lib::tagset::kDeliveryNotes, kFirstNote + n);
+}
 
 // The pages of a PDF as pdfinfo counts them; 0 when it cannot.
 int PdfPages(const fs::path& pdf) {
@@ -237,16 +249,13 @@ tv::lib::OutputRequest PdfRequest() {
 }
 
 void BM_PrintDeliveryNotesToPdf(benchmark::State& state) {
-  Database& data = Data();
-  if (!data.ok) {
-    state.SkipWithError("the benchmark database could not be built");
-    return;
-  }
+  Database* ready = Ready(state);
+  if (!ready) return;
+  Database& data = *ready;
   const auto request = PdfRequest();
   for (auto _ : state) {
     state.PauseTiming();
-    dict::NEWTAG_(tv::lib::tagset::kDeliveryNotes);
-    for (int n = 0; n < kNotes; ++n) dict::SetTag_PtrM(tv::lib::tagset::kDeliveryNotes, kFirstNote + n);
+    TagAllNotes();
     fs::remove_all(data.Notes());
     state.ResumeTiming();
     tv::ui::Session session;
@@ -264,17 +273,14 @@ void BM_PrintDeliveryNotesToPdf(benchmark::State& state) {
 
 // The printed run's PDFs per second over the labour list's pages per second.
 void BM_PrintedNotesVsLabourPages(benchmark::State& state) {
-  Database& data = Data();
-  if (!data.ok) {
-    state.SkipWithError("the benchmark database could not be built");
-    return;
-  }
+  Database* ready = Ready(state);
+  if (!ready) return;
+  Database& data = *ready;
   const auto request = PdfRequest();
   double notes_s = 0, labour_pages_per_s = 0;
   for (auto _ : state) {
     labour_pages_per_s = LabourPagesPerSecond(data);
-    dict::NEWTAG_(tv::lib::tagset::kDeliveryNotes);
-    for (int n = 0; n < kNotes; ++n) dict::SetTag_PtrM(tv::lib::tagset::kDeliveryNotes, kFirstNote + n);
+    TagAllNotes();
     const auto start = std::chrono::steady_clock::now();
     {
       tv::ui::Session session;
@@ -291,11 +297,7 @@ void BM_PrintedNotesVsLabourPages(benchmark::State& state) {
 }
 
 void BM_PDFDeliveryNotesOneNote(benchmark::State& state) {
-  Database& data = Data();
-  if (!data.ok) {
-    state.SkipWithError("the benchmark database could not be built");
-    return;
-  }
+  if (!Ready(state)) return;
   const auto request = PdfRequest();
   int n = 0;
   for (auto _ : state) {
@@ -311,11 +313,9 @@ void BM_PDFDeliveryNotesOneNote(benchmark::State& state) {
 // What share of one PDFDeliveryNotes call the catalogue's fill and the
 // design's load (read from the store and parsed) take.
 void BM_OneNoteCostShares(benchmark::State& state) {
-  Database& data = Data();
-  if (!data.ok) {
-    state.SkipWithError("the benchmark database could not be built");
-    return;
-  }
+  Database* ready = Ready(state);
+  if (!ready) return;
+  Database& data = *ready;
   auto type = tv::designer::FindType(*data.db, "Delivery notes");
   auto design = type ? tv::designer::FindDesignByName(*data.db, type->number, "Standard") : std::nullopt;
   if (!design) {
@@ -358,8 +358,8 @@ void BM_OneNoteCostShares(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PrintDeliveryNotesToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PDFDeliveryNotesOneNote)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PrintDeliveryNotesToPdf)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PDFDeliveryNotesOneNote)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 BENCHMARK(BM_OneNoteCostShares)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_PrintedNotesVsLabourPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv) {

@@ -176,7 +176,6 @@ TEST_F(DeliveryNotes, ThePrintedTwinWritesOnePdfPerTaggedNoteWithOnlyItsLines) {
 // A design that names secrets shows nothing of them: the catalogue does not
 // offer them, so the controls keep their own (empty) text.
 TEST_F(DeliveryNotes, ADesignNamingASecretPrintsNothingOfIt) {
-  ASSERT_EQ(RunHost({"--data", data().string(), "demo-data", "--force"}).exit_code, 0);
   const fs::path exported = dir.path() / "design.json";
   auto r = RunHost({"--data", data().string(), "design", "export", "Delivery notes", "Standard", exported.string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
