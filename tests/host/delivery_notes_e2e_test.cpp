@@ -69,6 +69,12 @@ class DeliveryNotes : public ::testing::Test {
     std::ofstream(p, std::ios::trunc) << lines;
     return p;
   }
+  void Exec(const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data() / "tolvan.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+  }
   static std::string Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
@@ -295,6 +301,34 @@ TEST_F(DeliveryNotes, ThePrintedRunPrintsTheAttachmentsAfterACompletedPreview) {
   EXPECT_TRUE(Has(printed, "packing-list.pdf")) << printed;
   EXPECT_TRUE(Has(printed, "care-instructions.pdf")) << printed;
   EXPECT_FALSE(Has(printed, "7001.pdf")) << printed;
+}
+
+// A send the user declines after a cancelled preview: this run's PDF goes,
+// the path is blank and the note is neither stamped nor published.
+TEST_F(DeliveryNotes, ADeclinedSendLeavesNoPdfNoStampAndABlankPath) {
+  auto r = Run("PDFDeliveryNotes", "OUTPUTTO=EMAIL;HARDCOPY=1;SETPRINTED=1",
+               {"--current", "HEADER=7001", "--script",
+                Script("answer Yes\nchoose RPM_REPORTPREVIEW abort\nanswer No\n").string()});
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(Has(Read(dir.path() / "t.txt"), "Confirm send?"));
+  EXPECT_FALSE(fs::exists(notes() / "7001.pdf"));
+  EXPECT_TRUE(Mails().empty());
+  EXPECT_EQ(Sql("SELECT Printed || '/' || Document FROM HEADER WHERE HeaderID=7001"), "0/");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), "0");
+}
+
+// A layout set that is gone is no layout set: the note prints in the run's
+// design and the client's row is left as it is.
+TEST_F(DeliveryNotes, AMissingLayoutSetIsNoneAndTheClientIsNotWritten) {
+  ASSERT_EQ(Pdf(7001).exit_code, 0);  // makes the database
+  Exec("UPDATE CLIENT SET LayoutSetID=99 WHERE ClientID=77");
+  auto r = Pdf(7006);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string text = PdfText(notes() / "7006.pdf");
+  EXPECT_TRUE(Has(text, "Catalogues, 500 copies")) << text;
+  EXPECT_FALSE(Has(text, "Harbour Books delivery note")) << text;
+  EXPECT_EQ(Sql("SELECT LayoutSetID FROM CLIENT WHERE ClientID=77"), "99");
 }
 
 }  // namespace
