@@ -139,6 +139,7 @@ const Session::DemoReport kDemoReports[] = {
     // The day's quote letters merged into the letter template picked in the file dialog.
     {"OutputQuotes", "quote_letters", {"@request", "0", "", "0", "0", ""}, {}, {"3=1,2"}, {"OUTPUTTO=WORD"},
      "choose FILEDIALOG \"Quote letter.docx\"\n"},
+    {"PrintDeliveryNotes", "", {"@request"}, {}, {"22=7001,7002,7006"}, {"OUTPUTTO=PDF"}},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

@@ -71,7 +71,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
   row("TOLVAN", {{"RecordID", 1}, {"DataFolder", folder.string()}, {"DocumentsFolder", (folder / "documents").string()},
                   {"?SMSOn", 1}});
   row("SYCONF", {{"RecordID", 1}, {"MultiSite", 1}, {"CRM", 1}, {"Online", 1}, {"BaseCurrency", "GBP"}, {"Name", kDemoGroupName}, {"Town", "Northgate"},
-                 {"Country", "United Kingdom"}, {"?BaseCurrency", "GBP"}, {"?Currency", "GBP"}});
+                 {"Country", "United Kingdom"}, {"?BaseCurrency", "GBP"}, {"?Currency", "GBP"},
+                 {"GoogleAPIKey", "demo-google-api-key"}});
   row("DEFAULTS", {{"RecordID", 1}, {"Units", "Metric"}, {"QuoteStyle", "Standard"}, {"StatusDaysBack", 30}, {"PriceDecimals", 2},
                    {"OrderOverdueAfter", 7}, {"PaymentGateway", "STRIPE"},
                    {"PaymentSender", "accounts@demo.invalid"}});

@@ -53,6 +53,28 @@ class DeliveryNotes : public ::testing::Test {
     sqlite3_close(db);
     return v;
   }
+  std::vector<std::string> Mails() {
+    std::vector<std::string> mails;
+    if (!fs::exists(data() / "outbox")) return mails;
+    for (const auto& e : fs::directory_iterator(data() / "outbox"))
+      if (e.path().extension() == ".eml") mails.push_back(Read(e.path()));
+    return mails;
+  }
+  std::string Outbox(const char* name) {
+    const fs::path p = data() / "outbox" / name;
+    return fs::exists(p) ? Read(p) : std::string();
+  }
+  fs::path Script(const std::string& lines) {
+    const fs::path p = dir.path() / "script.txt";
+    std::ofstream(p, std::ios::trunc) << lines;
+    return p;
+  }
+  void Exec(const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data() / "tolvan.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+  }
   static std::string Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
@@ -131,6 +153,10 @@ TEST_F(DeliveryNotes, ACompanyTwoNotePrintsItsOwnClientAndLines) {
   EXPECT_TRUE(Has(text, "Harbour Books")) << text;
   EXPECT_TRUE(Has(text, "Catalogues, 500 copies")) << text;
   EXPECT_FALSE(Has(text, "Acme")) << text;
+  // Its client's layout set names a design of its own; Acme's notes keep the standard one.
+  EXPECT_TRUE(Has(text, "Harbour Books delivery note")) << text;
+  ASSERT_EQ(Pdf(7001).exit_code, 0);
+  EXPECT_FALSE(Has(PdfText(notes() / "7001.pdf"), "Harbour Books delivery note"));
 }
 
 TEST_F(DeliveryNotes, ThePrintedTwinWritesOnePdfPerTaggedNoteWithOnlyItsLines) {
@@ -147,6 +173,162 @@ TEST_F(DeliveryNotes, ThePrintedTwinWritesOnePdfPerTaggedNoteWithOnlyItsLines) {
   EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7001"), "1");
   EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7004"), "0");
   EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7005"), "0");
+  // One web task for the note that names jobs (two of them), none for the
+  // note whose line names no job.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK WHERE RecordID=7001 AND TaskType='Order' AND SubType='Delivery'"), "1");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), "1");
+}
+
+// A design that names secrets shows nothing of them: the catalogue does not
+// offer them, so the controls keep their own (empty) text.
+TEST_F(DeliveryNotes, ADesignNamingASecretPrintsNothingOfIt) {
+  const fs::path exported = dir.path() / "design.json";
+  auto r = RunHost({"--data", data().string(), "design", "export", "Delivery notes", "Standard", exported.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string design = Read(exported);
+  const auto header = design.find("\"header\"");
+  ASSERT_NE(header, std::string::npos) << design;
+  const auto controls = design.find("\"controls\": [", header);
+  ASSERT_NE(controls, std::string::npos) << design;
+  std::string leaky;
+  int y = 0;
+  // The contact's e-mail, which the standard design does not show, proves the added controls print.
+  for (const char* use : {"CON:Email", "CON:WebPassword", "CON:WebResetToken", "SY:GoogleAPIKey", "CLI:TransferSecret",
+                          "SUP:TransferSecret", "CLIA:TransferSecret"}) {
+    leaky += "{\"type\": \"string\", \"at\": [3000, " + std::to_string(y) + ", 2000, 150], \"use\": \"" + use +
+             "\", \"picture\": \"@s60\"},\n";
+    y += 160;
+  }
+  design.insert(controls + std::string("\"controls\": [").size(), "\n" + leaky);
+  std::ofstream(exported, std::ios::binary | std::ios::trunc) << design;
+  r = RunHost({"--data", data().string(), "design", "import", exported.string(), "replace"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+
+  for (auto [header_id, email] : {std::pair{7001, "goodsin@1.invalid"}, std::pair{7002, ""}}) {
+    SCOPED_TRACE(header_id);
+    r = Pdf(header_id);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string text = PdfText(notes() / (std::to_string(header_id) + ".pdf"));
+    EXPECT_TRUE(Has(text, email)) << text;
+    for (const char* secret : {"demo-web-password", "demo-web-reset-token", "demo-google-api-key",
+                               "demo-client-transfer-secret", "demo-supplier-transfer-secret"})
+      EXPECT_FALSE(Has(text, secret)) << secret << "\n" << text;
+  }
+}
+
+// A faxed note goes to the addressee's fax number as a fax, never to an
+// e-mail recipient; a supplier's note to the supplier's number.
+TEST_F(DeliveryNotes, AFaxedNoteGoesToTheSuppliersFaxNumber) {
+  auto r = Pdf(7002, "OUTPUTTO=FAX;SETPRINTED=1");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto mails = Mails();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_TRUE(Has(mails[0], "X-Fax-Number: +44 1632 960300")) << mails[0].substr(0, 1500);
+  EXPECT_FALSE(Has(mails[0], "To: orders@mill.invalid")) << mails[0].substr(0, 1500);
+  EXPECT_TRUE(Has(mails[0], "filename=\"7002.pdf\"")) << mails[0].substr(0, 1500);
+  EXPECT_TRUE(Has(Outbox("mail.txt"), "fax +44 1632 960300")) << Outbox("mail.txt");
+  EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7002"), "1");
+}
+
+// The notices: an e-mail notice to the contact and an SMS to the contact's
+// mobile, besides the note's own output; none where the request asks for none.
+TEST_F(DeliveryNotes, TheNoticesGoToTheNotesContact) {
+  auto r = Pdf(7001, "OUTPUTTO=PDF;EMAILNOTICE=1;SMSNOTICE=1");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto mails = Mails();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_TRUE(Has(mails[0], "To: goodsin@1.invalid")) << mails[0].substr(0, 1500);
+  const std::string sms = Outbox("sms.txt");
+  EXPECT_EQ(tv::testing::Count(sms, "\n"), 1) << sms;
+  EXPECT_TRUE(Has(sms, "07700 900171") || Has(sms, "7700900171")) << sms;
+  EXPECT_TRUE(fs::is_regular_file(notes() / "7001.pdf"));
+
+  fs::remove_all(data() / "outbox");
+  r = Pdf(7001, "OUTPUTTO=PDF");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Mails().empty());
+  EXPECT_EQ(Outbox("sms.txt"), "");
+}
+
+// The printed run tells only a contact who asked to hear of deliveries.
+TEST_F(DeliveryNotes, ThePrintedRunNoticesOnlyAContactWhoAskedForThem) {
+  auto r = Run("PrintDeliveryNotes", "OUTPUTTO=PDF;EMAILNOTICE=1", {"--tag", "22=7001,7005"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto mails = Mails();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_TRUE(Has(mails[0], "To: goodsin@1.invalid")) << mails[0].substr(0, 1500);
+  // Note DN-5's contact has an address but did not ask.
+  EXPECT_FALSE(Has(mails[0], "buyer@1.invalid")) << mails[0].substr(0, 1500);
+}
+
+// The previewer's save-as targets of the PDF note: HTML and text of the
+// same pages, while the note's own PDF is written as ever.
+TEST_F(DeliveryNotes, TheHardcopyPreviewSavesHtmlAndText) {
+  struct Case {
+    const char* to;
+    const char* file;
+  } cases[] = {{"html", "note.html"}, {"text", "note.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    const fs::path out = dir.path() / c.file;
+    auto r = Run("PDFDeliveryNotes", "OUTPUTTO=PDF;HARDCOPY=1;OVERWRITE=1",
+                 {"--current", "HEADER=7001", "--script", Script("answer Yes\n").string(), "--to", c.to, "--out",
+                  out.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_TRUE(fs::is_regular_file(out));
+    const std::string text = Read(out);
+    for (const char* want : {"Delivery note", "Acme Widgets Ltd", "Exhibition banners, 2 x 1 m", "Branded shipping cartons"})
+      EXPECT_TRUE(Has(text, want)) << want << "\n" << text.substr(0, 2000);
+    EXPECT_FALSE(Has(text, "Spare cartons")) << text.substr(0, 2000);
+    EXPECT_TRUE(fs::is_regular_file(notes() / "7001.pdf"));
+  }
+}
+
+// The printed run prints each note's attachments once the preview printed
+// (or went to its target); a preview closed by a cancel prints none.
+TEST_F(DeliveryNotes, ThePrintedRunPrintsTheAttachmentsAfterACompletedPreview) {
+  auto r = Run("PrintDeliveryNotes", "OUTPUTTO=PRINT",
+               {"--tag", "22=7001,7002", "--script", Script("choose RPM_REPORTPREVIEW abort\n").string()});
+  EXPECT_EQ(Outbox("shell.txt"), "") << r.err;
+  // The PDFs exist whatever became of the preview.
+  EXPECT_TRUE(fs::is_regular_file(notes() / "7001.pdf"));
+
+  r = Run("PrintDeliveryNotes", "OUTPUTTO=PRINT",
+          {"--tag", "22=7001,7002", "--script", Script("choose RPM_REPORTPREVIEW close\n").string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string printed = Outbox("shell.txt");
+  EXPECT_EQ(tv::testing::Count(printed, "print\t"), 2) << printed;
+  EXPECT_TRUE(Has(printed, "packing-list.pdf")) << printed;
+  EXPECT_TRUE(Has(printed, "care-instructions.pdf")) << printed;
+  EXPECT_FALSE(Has(printed, "7001.pdf")) << printed;
+}
+
+// A send the user declines after a cancelled preview: this run's PDF goes,
+// the path is blank and the note is neither stamped nor published.
+TEST_F(DeliveryNotes, ADeclinedSendLeavesNoPdfNoStampAndABlankPath) {
+  auto r = Run("PDFDeliveryNotes", "OUTPUTTO=EMAIL;HARDCOPY=1;SETPRINTED=1",
+               {"--current", "HEADER=7001", "--script",
+                Script("answer Yes\nchoose RPM_REPORTPREVIEW abort\nanswer No\n").string()});
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(Has(Read(dir.path() / "t.txt"), "Confirm send?"));
+  EXPECT_FALSE(fs::exists(notes() / "7001.pdf"));
+  EXPECT_TRUE(Mails().empty());
+  EXPECT_EQ(Sql("SELECT Printed || '/' || Document FROM HEADER WHERE HeaderID=7001"), "0/");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), "0");
+}
+
+// A layout set that is gone is no layout set: the note prints in the run's
+// design and the client's row is left as it is.
+TEST_F(DeliveryNotes, AMissingLayoutSetIsNoneAndTheClientIsNotWritten) {
+  ASSERT_EQ(Pdf(7001).exit_code, 0);  // makes the database
+  Exec("UPDATE CLIENT SET LayoutSetID=99 WHERE ClientID=77");
+  auto r = Pdf(7006);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string text = PdfText(notes() / "7006.pdf");
+  EXPECT_TRUE(Has(text, "Catalogues, 500 copies")) << text;
+  EXPECT_FALSE(Has(text, "Harbour Books delivery note")) << text;
+  EXPECT_EQ(Sql("SELECT LayoutSetID FROM CLIENT WHERE ClientID=77"), "99");
 }
 
 }  // namespace

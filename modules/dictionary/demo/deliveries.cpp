@@ -23,8 +23,12 @@ bool FillDeliveries(Writer& w, const std::filesystem::path& folder) {
   };
   for (const auto& [path, text] : files) ok = ok && DemoFile(path, text);
 
-  // A company-2 client whose notes use a layout set of their own.
-  row("LAYOUTSET", {{"LayoutSetID", 70}, {"Name", "Harbour deliveries"}, {"DeliveryLayout", 0},
+  // A company-2 client whose notes use a layout set of their own, which
+  // names a delivery-note design of its own.
+  const int harbour = w.DesignVariant("Delivery notes", "Standard", "Harbour delivery note",
+                                      {{"Delivery note", "Harbour Books delivery note"}});
+  ok = ok && harbour != 0;
+  row("LAYOUTSET", {{"LayoutSetID", 70}, {"Name", "Harbour deliveries"}, {"DeliveryLayout", harbour},
                     {"DeliveryTemplate", "delivery.txt"}, {"DeliveryNoticeTemplate", "delivery-notice.txt"},
                     {"DeliverySMSTemplate", "sms.txt"}});
   row("CLIENT", {{"ClientID", 77}, {"Code", "HARB"}, {"Name", "Harbour Books"}, {"Town", "Riverside"},

@@ -1,11 +1,27 @@
 // The delivery note's rules that need no database: the web-task rule, the
-// image folder of a line's job and the PDF name of a reference.
+// image folder of a line's job and the PDF name of a reference; and the
+// printed run in this process, where the user's tags live.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "library/documents/deliveries/delivery_notes.h"
+#include "library/framework/tag_sets.h"
 #include "library/output/document_mail.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/resource.h"
+#include "platform/designer/runtime.h"
+#include "platform/ui/session.h"
+#include "tests/support/read_back.h"
 
 namespace tv::lib {
 namespace {
@@ -45,6 +61,143 @@ TEST(DocumentPdfName, DigitsAsANumberAnyOtherReferenceAsSafeText) {
       {"A/B", "A_B"},     {"../x", "___x"},  {"N 1", "N_1"},       {"", "0"},
   };
   for (const auto& c : cases) EXPECT_EQ(DocumentNumberText(c.number), c.name) << c.number;
+}
+
+// The demo database, the library's structures registered from the source
+// tree (a test links the library's archive, in which nothing pulls the
+// generated registration in) and the globals the host sets.
+class DeliveryNoteRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterStructures();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("delivery_run_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    auto made = dictionary::CreateDemoDatabase(dir_ / "tolvan.db");
+    ASSERT_TRUE(made.ok) << made.message;
+    dictionary::SetDatabasePath(dir_ / "tolvan.db");
+    data::Status st;
+    db_ = dictionary::ThreadDatabase(st);
+    ASSERT_TRUE(db_) << st.message;
+    scope_ = std::make_unique<designer::DatabaseScope>(*db_);
+    dictionary::GLO::LocalINIFile = (dir_ / "local.ini").string();
+    dictionary::GLO::MyDocuments = (dir_ / "docs").string();
+    dictionary::GLO::NONTHREADED.CompanyNo = 0;
+    dictionary::GLO::NONTHREADED.LoginUser = "JSR";
+    dictionary::LoadConfiguration();
+  }
+  void TearDown() override {
+    dictionary::NEWTAG_PTRM(tagset::kDeliveryNotes);
+    scope_.reset();
+    dictionary::CloseThreadDatabase();
+    db_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  static void RegisterStructures() {
+    static std::vector<std::string> texts;
+    if (!texts.empty()) return;
+    const char* src = std::getenv("TOLVAN_SOURCE_DIR");
+    const std::filesystem::path root = std::filesystem::path(src ? src : ".") / "library" / "resources";
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(root)) files.push_back(e.path());
+    texts.reserve(files.size());
+    for (const auto& path : files) {
+      std::ifstream in(path, std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      texts.push_back(ss.str());
+      RegisterResource(path.stem().string(),
+                       {reinterpret_cast<const unsigned char*>(texts.back().data()), texts.back().size()});
+    }
+  }
+  std::filesystem::path Notes() const {
+    return std::filesystem::path(std::string(dictionary::INI.DocumentsFolder.clipped())) / "deliveries";
+  }
+  std::vector<std::int32_t> Tagged() const {
+    std::vector<std::int32_t> ids;
+    for (std::int32_t id = dictionary::FstTag_PtrM(tagset::kDeliveryNotes); id != 0;
+         id = dictionary::NXTTAG_PTRM(tagset::kDeliveryNotes))
+      ids.push_back(id);
+    return ids;
+  }
+
+  std::filesystem::path dir_;
+  std::shared_ptr<data::Database> db_;
+  std::unique_ptr<designer::DatabaseScope> scope_;
+};
+
+// The user's tags are the user's: the run prints the tagged notes and leaves
+// the tags as they were, also the one of a note that printed nothing.
+TEST_F(DeliveryNoteRun, ThePrintedRunKeepsTheUsersTags) {
+  for (std::int32_t id : {7001, 7002, 7004}) dictionary::SetTag_PtrM(tagset::kDeliveryNotes, id);
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  {
+    ui::Session session;
+    ui::Session::Scope in(session);
+    PrintDeliveryNotes(request);
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(Notes() / "7001.pdf"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(Notes() / "7002.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(Notes() / "7004.pdf"));
+  EXPECT_EQ(Tagged(), (std::vector<std::int32_t>{7001, 7002, 7004}));
+  // A second run over the same tags prints the same notes again, its own only.
+  std::filesystem::remove_all(Notes());
+  {
+    ui::Session session;
+    ui::Session::Scope in(session);
+    PrintDeliveryNotes(request);
+  }
+  EXPECT_TRUE(tv::testing::Has(tv::testing::RunTool({"pdftotext", (Notes() / "7002.pdf").string(), "-"}).out,
+                  "Unused paper returned"));
+  EXPECT_EQ(Tagged(), (std::vector<std::int32_t>{7001, 7002, 7004}));
+}
+
+// A note of several pages and a note of one, printed in one run: each PDF
+// takes its own pages of the run, in the order of the notes.
+TEST_F(DeliveryNoteRun, EachPdfTakesItsOwnPagesOfTheRun) {
+  auto& items = dictionary::Access::ITEMS;
+  ASSERT_EQ(items.Open(), 0);
+  constexpr int kLines = 120;
+  for (int l = 0; l < kLines; ++l) {
+    items.Clear();
+    dictionary::ITM.ItemID = 800000 + l;
+    dictionary::ITM.HeaderID = 7001;
+    dictionary::ITM.ItemNo = static_cast<decltype(dictionary::ITM.ItemNo)>(10 + l);
+    dictionary::ITM.Type = "DN";
+    dictionary::ITM.PrintLine = 1;
+    dictionary::ITM.OrderID = 7101;
+    dictionary::ITM.Description = "Extra line " + std::to_string(l + 1) + " of the long note";
+    ASSERT_EQ(items.Insert(), 0);
+  }
+  items.Close();
+  for (std::int32_t id : {7001, 7002}) dictionary::SetTag_PtrM(tagset::kDeliveryNotes, id);
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  {
+    ui::Session session;
+    ui::Session::Scope in(session);
+    PrintDeliveryNotes(request);
+  }
+  auto pages = [](const std::filesystem::path& pdf) {
+    const std::string info = tv::testing::RunTool({"pdfinfo", pdf.string()}).out;
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+  };
+  const auto text = [](const std::filesystem::path& pdf) {
+    return tv::testing::RunTool({"pdftotext", pdf.string(), "-"}).out;
+  };
+  EXPECT_GE(pages(Notes() / "7001.pdf"), 2);
+  EXPECT_EQ(pages(Notes() / "7002.pdf"), 1);
+  const std::string long_note = text(Notes() / "7001.pdf");
+  for (int l : {1, kLines / 2, kLines})
+    EXPECT_TRUE(tv::testing::Has(long_note, "Extra line " + std::to_string(l) + " of the long note")) << l;
+  EXPECT_FALSE(tv::testing::Has(long_note, "Unused paper returned"));
+  const std::string short_note = text(Notes() / "7002.pdf");
+  EXPECT_TRUE(tv::testing::Has(short_note, "Unused paper returned")) << short_note;
+  EXPECT_FALSE(tv::testing::Has(short_note, "of the long note")) << short_note;
 }
 
 }  // namespace
