@@ -89,6 +89,11 @@ TEST_F(DetailedQuotes, OneEstimateBecomesItsLetterStampedPublishedAndLinked) {
   // are not repeated among the lines.
   EXPECT_FALSE(Has(text, "Packing in boxes of 250")) << text;
   EXPECT_EQ(tv::testing::Count(text, "Spot UV varnish"), 1);
+  // Signed by the estimator the estimate names: his name, title and signature image.
+  EXPECT_TRUE(Has(text, "Ed Estimator")) << text;
+  EXPECT_TRUE(Has(text, "Senior estimator")) << text;
+  const std::string images = tv::testing::Capture({"pdfimages", "-list", pdf.string()});
+  EXPECT_TRUE(Has(images, " 120    36 ")) << images;
   EXPECT_EQ(Sql("SELECT Printed FROM QUOTES WHERE QuoteID=1"), 1);
   EXPECT_EQ(Sql("SELECT Printed FROM QUOTES WHERE QuoteID=2"), 0);
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK WHERE RecordID=1 AND TaskType='Quote'"), 1);
@@ -129,6 +134,12 @@ TEST_F(DetailedQuotes, EmailHandsThePdfFirstToTheContact) {
   ASSERT_NE(guide, std::string::npos);
   EXPECT_LT(pdf, guide);
   EXPECT_FALSE(Has(eml, "internal-costing.txt"));  // not for output
+  // The standing attachments of the letters' INI section follow the estimate's own.
+  const auto terms = eml.find("filename=\"terms-of-business.pdf\"");
+  ASSERT_NE(terms, std::string::npos) << eml.substr(0, 2000);
+  EXPECT_LT(guide, terms);
+  EXPECT_TRUE(Has(eml, "filename=\"paper-price-list.pdf\""));
+  EXPECT_FALSE(Has(eml, "supplier-conditions.pdf"));  // a request for quotation's only
 }
 
 TEST_F(DetailedQuotes, WhatIsRefusedWritesAndStampsNothing) {
