@@ -211,6 +211,41 @@ TEST_F(DetailedQuotes, EachLetterTakesItsOwnClientsLayoutSetDesign) {
   for (const char* other : {"Acme", "A5 leaflets", "Sam Buyer"}) EXPECT_FALSE(Has(riverside, other)) << other;
 }
 
+// Three letters in one run, the middle one over several pages: each PDF
+// holds exactly its own pages, footers included.
+TEST_F(DetailedQuotes, ALetterOverSeveralPagesKeepsItsPagesBetweenItsNeighbours) {
+  Demo();
+  Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70) "
+       "INSERT INTO WORKINGS (WorkingID, QuoteID, SectionID, Sequence, ParentID, PrintLine, Valid, Extra, Description) "
+       "SELECT 600 + i, 6, 0, i, 0, 1, 1, 0, 'Long letter line ' || i FROM n");
+  Exec("UPDATE QUOTES SET HasLineItems=1 WHERE QuoteID=6");
+  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,6,21", "--request", "OUTPUTTO=PDF",
+                    "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto pages = [](const fs::path& pdf) {
+    const std::string info = tv::testing::Capture({"pdfinfo", pdf.string()});
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+  };
+  const std::string first = PdfText(quotes() / "1001A.pdf"), long_one = PdfText(quotes() / "1006.pdf"),
+                    last = PdfText(quotes() / "1021.pdf");
+  EXPECT_EQ(pages(quotes() / "1001A.pdf"), 1);
+  EXPECT_EQ(pages(quotes() / "1021.pdf"), 1);
+  const int long_pages = pages(quotes() / "1006.pdf");
+  EXPECT_GE(long_pages, 2);
+  EXPECT_TRUE(Has(long_one, "Long letter line 1\n")) << long_one;
+  EXPECT_TRUE(Has(long_one, "Long letter line 70")) << long_one;
+  EXPECT_EQ(tv::testing::Count(long_one, "Estimate:"), 1);
+  // Its own number in every page's footer and on its first page, no other's.
+  EXPECT_EQ(tv::testing::Count(long_one, "1006"), long_pages + 1) << long_one;
+  for (const char* other : {"1001", "1021", "A5 leaflets", "Regatta programmes"})
+    EXPECT_FALSE(Has(long_one, other)) << other;
+  for (const auto* text : {&first, &last}) {
+    EXPECT_FALSE(Has(*text, "Long letter line")) << *text;
+    EXPECT_FALSE(Has(*text, "1006")) << *text;
+  }
+}
+
 TEST_F(DetailedQuotes, ASetThatNamesNoDesignOrIsGoneLeavesTheStandardOne) {
   Demo();
   struct Case {
