@@ -89,11 +89,22 @@ TEST_F(DetailedQuotes, OneEstimateBecomesItsLetterStampedPublishedAndLinked) {
   // are not repeated among the lines.
   EXPECT_FALSE(Has(text, "Packing in boxes of 250")) << text;
   EXPECT_EQ(tv::testing::Count(text, "Spot UV varnish"), 1);
+  // A tab text that wraps pushes the next row down instead of running into it.
+  const std::string words = tv::testing::Capture({"pdftotext", "-bbox", pdf.string(), "-"});
+  auto y = [&](const std::string& word, const char* edge) {
+    const auto at = words.find(">" + word + "</word>");
+    if (at == std::string::npos) return -1.0;
+    const auto open = words.rfind("<word", at);
+    const auto attr = words.find(std::string(edge) + "=\"", open);
+    return std::stod(words.substr(attr + std::string(edge).size() + 2));
+  };
+  EXPECT_LE(y("logo", "yMax"), y("Finished", "yMin")) << words;
   // Signed by the estimator the estimate names: his name, title and signature image.
   EXPECT_TRUE(Has(text, "Ed Estimator")) << text;
   EXPECT_TRUE(Has(text, "Senior estimator")) << text;
   const std::string images = tv::testing::Capture({"pdfimages", "-list", pdf.string()});
   EXPECT_TRUE(Has(images, " 120    36 ")) << images;
+  EXPECT_TRUE(Has(images, "  90    64 ")) << images;  // the estimate's picture
   EXPECT_EQ(Sql("SELECT Printed FROM QUOTES WHERE QuoteID=1"), 1);
   EXPECT_EQ(Sql("SELECT Printed FROM QUOTES WHERE QuoteID=2"), 0);
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK WHERE RecordID=1 AND TaskType='Quote'"), 1);
