@@ -350,6 +350,12 @@ void DocumentFrame::ReloadDesign() {
   LoadTheDesign();
 }
 
+void DocumentFrame::GrowWithText(std::initializer_list<std::int32_t> controls) {
+  if (!report_) return;
+  for (std::int32_t c : controls)
+    if (auto* control = c != 0 ? report_->Find(c) : nullptr) control->resize = true;
+}
+
 void DocumentFrame::TakeNoRecordsStep() {
   // AskPreview still runs and finds no pages.
   window_.Response = classlib::response::Completed;

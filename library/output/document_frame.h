@@ -12,6 +12,7 @@
 // a kind's own file supplies only its fetches, its texts and its bands
 // through the hooks of DocumentFrame.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -214,6 +215,9 @@ class DocumentFrame : public ReportFrame {
 
   // Reads the design now in the design buffer into the report.
   void ReloadDesign();
+  // The text controls (by number, 0: none) grow their band to show all of
+  // their lines, whatever the design says.
+  void GrowWithText(std::initializer_list<std::int32_t> controls);
   // The document's own file (the stamp's, the id's).
   classlib::FileManager* DocumentFile() const;
   // The current document's record id.

@@ -89,6 +89,22 @@ TEST_F(DetailedQuotes, OneEstimateBecomesItsLetterStampedPublishedAndLinked) {
   // are not repeated among the lines.
   EXPECT_FALSE(Has(text, "Packing in boxes of 250")) << text;
   EXPECT_EQ(tv::testing::Count(text, "Spot UV varnish"), 1);
+  // A tab text that wraps pushes the next row down instead of running into it.
+  const std::string words = tv::testing::Capture({"pdftotext", "-bbox", pdf.string(), "-"});
+  auto y = [&](const std::string& word, const char* edge) {
+    const auto at = words.find(">" + word + "</word>");
+    if (at == std::string::npos) return -1.0;
+    const auto open = words.rfind("<word", at);
+    const auto attr = words.find(std::string(edge) + "=\"", open);
+    return std::stod(words.substr(attr + std::string(edge).size() + 2));
+  };
+  EXPECT_LE(y("logo", "yMax"), y("Finished", "yMin")) << words;
+  // Signed by the estimator the estimate names: his name, title and signature image.
+  EXPECT_TRUE(Has(text, "Ed Estimator")) << text;
+  EXPECT_TRUE(Has(text, "Senior estimator")) << text;
+  const std::string images = tv::testing::Capture({"pdfimages", "-list", pdf.string()});
+  EXPECT_TRUE(Has(images, " 120    36 ")) << images;
+  EXPECT_TRUE(Has(images, "  90    64 ")) << images;  // the estimate's picture
   EXPECT_EQ(Sql("SELECT Printed FROM QUOTES WHERE QuoteID=1"), 1);
   EXPECT_EQ(Sql("SELECT Printed FROM QUOTES WHERE QuoteID=2"), 0);
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK WHERE RecordID=1 AND TaskType='Quote'"), 1);
@@ -129,6 +145,12 @@ TEST_F(DetailedQuotes, EmailHandsThePdfFirstToTheContact) {
   ASSERT_NE(guide, std::string::npos);
   EXPECT_LT(pdf, guide);
   EXPECT_FALSE(Has(eml, "internal-costing.txt"));  // not for output
+  // The standing attachments of the letters' INI section follow the estimate's own.
+  const auto terms = eml.find("filename=\"terms-of-business.pdf\"");
+  ASSERT_NE(terms, std::string::npos) << eml.substr(0, 2000);
+  EXPECT_LT(guide, terms);
+  EXPECT_TRUE(Has(eml, "filename=\"paper-price-list.pdf\""));
+  EXPECT_FALSE(Has(eml, "supplier-conditions.pdf"));  // a request for quotation's only
 }
 
 TEST_F(DetailedQuotes, WhatIsRefusedWritesAndStampsNothing) {
@@ -198,6 +220,41 @@ TEST_F(DetailedQuotes, EachLetterTakesItsOwnClientsLayoutSetDesign) {
   // The second company's letter shows nothing of the first's.
   const std::string riverside = PdfText(quotes() / "1021.pdf");
   for (const char* other : {"Acme", "A5 leaflets", "Sam Buyer"}) EXPECT_FALSE(Has(riverside, other)) << other;
+}
+
+// Three letters in one run, the middle one over several pages: each PDF
+// holds exactly its own pages, footers included.
+TEST_F(DetailedQuotes, ALetterOverSeveralPagesKeepsItsPagesBetweenItsNeighbours) {
+  Demo();
+  Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70) "
+       "INSERT INTO WORKINGS (WorkingID, QuoteID, SectionID, Sequence, ParentID, PrintLine, Valid, Extra, Description) "
+       "SELECT 600 + i, 6, 0, i, 0, 1, 1, 0, 'Long letter line ' || i FROM n");
+  Exec("UPDATE QUOTES SET HasLineItems=1 WHERE QuoteID=6");
+  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,6,21", "--request", "OUTPUTTO=PDF",
+                    "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto pages = [](const fs::path& pdf) {
+    const std::string info = tv::testing::Capture({"pdfinfo", pdf.string()});
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+  };
+  const std::string first = PdfText(quotes() / "1001A.pdf"), long_one = PdfText(quotes() / "1006.pdf"),
+                    last = PdfText(quotes() / "1021.pdf");
+  EXPECT_EQ(pages(quotes() / "1001A.pdf"), 1);
+  EXPECT_EQ(pages(quotes() / "1021.pdf"), 1);
+  const int long_pages = pages(quotes() / "1006.pdf");
+  EXPECT_GE(long_pages, 2);
+  EXPECT_TRUE(Has(long_one, "Long letter line 1\n")) << long_one;
+  EXPECT_TRUE(Has(long_one, "Long letter line 70")) << long_one;
+  EXPECT_EQ(tv::testing::Count(long_one, "Estimate:"), 1);
+  // Its own number in every page's footer and on its first page, no other's.
+  EXPECT_EQ(tv::testing::Count(long_one, "1006"), long_pages + 1) << long_one;
+  for (const char* other : {"1001", "1021", "A5 leaflets", "Regatta programmes"})
+    EXPECT_FALSE(Has(long_one, other)) << other;
+  for (const auto* text : {&first, &last}) {
+    EXPECT_FALSE(Has(*text, "Long letter line")) << *text;
+    EXPECT_FALSE(Has(*text, "1006")) << *text;
+  }
 }
 
 TEST_F(DetailedQuotes, ASetThatNamesNoDesignOrIsGoneLeavesTheStandardOne) {

@@ -349,6 +349,8 @@ class DetailedQuote final : public DocumentFrame {
     tabs.record_id = id;
     tabs.job_type_id = dict::QTE.JobTypeID != 0 ? std::string_view(job_type) : std::string_view();
     tabs.line_count = [this](std::int32_t control) { return LineCount(control); };
+    // A long tab text wraps: its row grows rather than running into the next.
+    GrowWithText({tab_text_control_, tab_prompts_control_});
     AssignTabSpec(tabs);
     tab_prompts_ = ModuleTranslator().TranslateString("Title:");
     tab_text_ = title;

@@ -88,6 +88,27 @@ class Writer {
     return number;
   }
 
+  // Fields of a row another family wrote (a field this family's documents
+  // need on a shared record): the row of `file` whose `key` holds `value`.
+  bool Change(std::string_view file, std::string_view key, std::string_view key_field, const Value& value,
+              Fields fields) {
+    auto* t = Table(file);
+    if (!t) return false;
+    const int index = t->file->FindKey(key);
+    auto id = t->file->Field(key_field);
+    if (index < 0 || !id.valid()) return Fail(fmt::format("{} has no key {} on {}", file, key, key_field));
+    t->file->Clear();
+    id.Set(value);
+    if (!t->file->Fetch(index).ok()) return Fail(fmt::format("{}: no row {}", file, value.ToString()));
+    for (const auto& [label, v] : fields) {
+      auto ref = t->file->Field(label);
+      if (!ref.valid()) return Fail(fmt::format("{} has no field {}", file, label));
+      ref.Set(v);
+    }
+    auto st = t->file->Update();
+    return st.ok() || Fail(fmt::format("{}: {}", file, st.message));
+  }
+
   const std::string& error() const { return error_; }
 
  private:

@@ -305,15 +305,18 @@ TEST_F(PriceLinesTest, SignatoryByRole) {
     const char* title;
     const char* signature;
   };
+  // The demo's estimator signs with an image whose path the 60-character
+  // text keeps only the start of; the others have no signature.
+  const std::string est = (dir_ / "images" / "signatures" / "est.png").string().substr(0, 60);
   const Case cases[] = {
-      {"Estimator", 0, "SGN", "Ed Estimator", "", ""},
-      {"ESTIMATOR", 0, "SGN", "Ed Estimator", "", ""},  // one resolver, any case
+      {"Estimator", 0, "SGN", "Ed Estimator", "Senior estimator", est.c_str()},
+      {"ESTIMATOR", 0, "SGN", "Ed Estimator", "Senior estimator", est.c_str()},  // one resolver, any case
       {"Rep", 0, "SGN", "Jane Rep", "", ""},
       {"manager", 0, "SGN", "Alex Admin", "", ""},     // the client's manager
       {"", 0, "SGN", "Sam Signer", "Director", "S. Signer"},
       {"Other", 0, "SGN", "Sam Signer", "Director", "S. Signer"},
       {"Other", 0, "ZZZ", "Alex Admin", "", ""},       // no such user: the logged-in one
-      {"Rep", 1, "SGN", "Ed Estimator", "", ""},       // a request for quotation: the estimator
+      {"Rep", 1, "SGN", "Ed Estimator", "Senior estimator", est.c_str()},  // a request for quotation: the estimator
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.signee) + "/" + std::to_string(c.rfq));

@@ -1,0 +1,255 @@
+// The printed detailed quotation over 500 tagged estimates, one PDF each,
+// from its entry to the last PDF written: documents per second, and the
+// same figure for two floors measured in the same run.
+//
+// - The writer floor: the run's own page files, one page a document,
+//   through the document PDF writer alone (what writing a one-page PDF
+//   costs without the report around it). `vs_writer` is our time per
+//   document over the floor's.
+// - The ReportLab yardstick: bench/library/output/invoices_reportlab.py
+//   (Debian's python3-reportlab) writing as many comparable one-page
+//   documents from memory, as a whole process. `vs_reportlab` is our time
+//   per document over its time per document (below 1: faster); it is left
+//   out when /usr/bin/python3 or ReportLab is missing.
+//
+// The estimates are copies of the demo's estimate 1001A (its sections,
+// notes, workings in and outside them, specification tabs), alternating
+// between a client with a layout-set design of its own and one on the
+// standard design, so that the run switches designs as a real batch does.
+// The database is built by a child process before the run.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/documents/quotes/detailed_quotes.h"
+#include "library/output/output_request.h"
+#include "library/output/pdf_writer.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/resource.h"
+#include "platform/designer/runtime.h"
+#include "platform/previewer/previewer.h"
+#include "platform/ui/session.h"
+
+extern char** environ;
+
+namespace {
+
+namespace dict = tv::dictionary;
+namespace fs = std::filesystem;
+
+constexpr int kEstimates = 500;
+constexpr int kFirstId = 1000;      // the copies' estimate ids: 1001 ...
+constexpr int kFirstNumber = 20000;  // and numbers: 20001 ...
+constexpr std::int32_t kEstimateTags = 3;
+
+void RegisterStructures() {
+  static std::string text;
+  if (!text.empty()) return;
+  std::ifstream in(std::string(TOLVAN_SOURCE_DIR) + "/library/resources/report$DetailedQuotes.json");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  text = ss.str();
+  tv::RegisterResource("report$DetailedQuotes", {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+}
+
+// The demo database with kEstimates copies of estimate 1 and its rows.
+bool BuildDatabase(const fs::path& dir) {
+  if (!dict::CreateDemoDatabase(dir / "tolvan.db").ok) return false;
+  sqlite3* db = nullptr;
+  if (sqlite3_open((dir / "tolvan.db").c_str(), &db) != SQLITE_OK) return false;
+  // Each copy renumbers the rows of estimate 1: sections by ten times its
+  // id, workings by a hundred times.
+  std::string sql = "BEGIN;";
+  for (int k = 1; k <= kEstimates; ++k) {
+    const std::string id = std::to_string(kFirstId + k);
+    const std::string client = k % 2 == 1 ? "1" : "4";  // Acme's own letter, Dune's standard one
+    const std::string section = "SectionID+10*" + id, working = "+100*" + id;
+    const auto copy = [&](const char* table, const std::string& where, const std::string& set) {
+      sql += std::string("DROP TABLE IF EXISTS temp.c;CREATE TEMP TABLE c AS SELECT * FROM ") + table + " WHERE " +
+             where + ";UPDATE c SET " + set + ";INSERT INTO " + table + " SELECT * FROM c;";
+    };
+    copy("QUOTES", "QuoteID=1",
+         "QuoteID=" + id + ",Number=" + std::to_string(kFirstNumber + k) + ",Revision='',ClientID=" + client +
+             ",ContactID=" + client);
+    copy("SECTIONS", "QuoteID=1", "QuoteID=" + id + ",SectionID=" + section);
+    copy("NOTES", "ParentType='QTS' AND ParentID IN (SELECT SectionID FROM SECTIONS WHERE QuoteID=1)",
+         "NoteID=NoteID+10*" + id + ",ParentID=ParentID+10*" + id + ",SectionID=" + section);
+    copy("WORKINGS", "QuoteID=1",
+         "QuoteID=" + id + ",WorkingID=WorkingID" + working + ",SectionID=CASE WHEN SectionID=0 THEN 0 ELSE " +
+             section + " END,ParentID=CASE WHEN ParentID=0 THEN 0 ELSE ParentID" + working + " END");
+    copy("TABTEXT", "QuoteID=1", "QuoteID=" + id + ",TabTextID=TabTextID+10*" + id);
+    copy("SPECTEXT", "QuoteID=1", "QuoteID=" + id + ",SpecTextID=" + id);
+  }
+  sql += "COMMIT;";
+  char* error = nullptr;
+  const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+  if (!ok) std::fprintf(stderr, "detailed_quotes_bench: %s\n", error ? error : "?");
+  sqlite3_free(error);
+  sqlite3_close(db);
+  return ok;
+}
+
+// Builds the database in a child, so that none of the building counts here.
+bool BuildApart(const fs::path& dir) {
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) std::_Exit(BuildDatabase(dir) ? 0 : 1);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Seconds the ReportLab yardstick takes for `count` documents, as a process
+// of its own; negative when it cannot run here.
+double ReportLabSeconds(const fs::path& out, int count) {
+  std::string script = std::string(TOLVAN_SOURCE_DIR) + "/bench/library/output/invoices_reportlab.py";
+  std::string n = std::to_string(count), folder = out.string();
+  const char* python = "/usr/bin/python3";
+  if (::access(python, X_OK) != 0) return -1;
+  std::vector<char*> argv{const_cast<char*>(python), script.data(), n.data(), folder.data(), nullptr};
+  std::fflush(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, python, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  fs::remove_all(out);
+  return took.count();
+}
+
+// The database the child built, opened for the run as the host opens it.
+struct Database {
+  fs::path dir;
+  std::shared_ptr<tv::data::Database> db;
+  std::unique_ptr<tv::designer::DatabaseScope> scope;
+  bool ok = false;
+
+  Database() {
+    dir = fs::temp_directory_path() / ("detailed_quotes_bench_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    if (!BuildApart(dir)) return;
+    dict::SetDatabasePath(dir / "tolvan.db");
+    tv::data::Status st;
+    db = dict::ThreadDatabase(st);
+    if (!db) return;
+    scope = std::make_unique<tv::designer::DatabaseScope>(*db);
+    dict::GLO::LocalINIFile = (dir / "local.ini").string();
+    dict::GLO::MyDocuments = (dir / "Documents").string();
+    dict::GLO::NONTHREADED.CompanyNo = 0;
+    if (dict::LoadConfiguration() != 0) return;
+    auto& users = dict::Access::SSEC::USER;
+    if (users.Open() != 0) return;
+    dict::SUser_.User = "EST";
+    const bool found = users.TryFetch(dict::SUser__UserKey) == 0;
+    users.Close();
+    if (!found) return;
+    dict::GLO::NONTHREADED.LoginUser = "EST";
+    dict::GLO::NONTHREADED.LoginUserNo = dict::SUser_.No;
+    ok = true;
+  }
+  ~Database() {
+    scope.reset();
+    dict::CloseThreadDatabase();
+    db.reset();
+    fs::remove_all(dir);
+  }
+  fs::path Quotes() const { return dir / "documents" / "quotes"; }
+};
+
+// One run of the printed twin over the tagged estimates.
+void PrintTagged() {
+  for (int k = 1; k <= kEstimates; ++k) dict::SetTag_PtrM(kEstimateTags, kFirstId + k);
+  tv::lib::OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  tv::ui::Session session;
+  tv::ui::Session::Scope scope(session);
+  tv::lib::PrintDetailedQuotes(request, {});
+  dict::NEWTAG_PTRM(kEstimateTags);
+}
+
+int CountPdfs(const fs::path& folder) {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (e.path().extension() == ".pdf") ++n;
+  return n;
+}
+
+void BM_PrintDetailedQuotes(benchmark::State& state) {
+  RegisterStructures();
+  Database data;
+  if (!data.ok) {
+    state.SkipWithError("the benchmark database could not be built");
+    return;
+  }
+  // A first run keeps its page files for the writer floor (and warms up).
+  const fs::path pages = data.dir / "pages";
+  tv::previewer::KeepPagesIn(pages.string());
+  PrintTagged();
+  tv::previewer::KeepPagesIn("");
+  const int written = CountPdfs(data.Quotes());
+  if (written != kEstimates) {
+    state.SkipWithError(("the run wrote " + std::to_string(written) + " PDFs").c_str());
+    return;
+  }
+  std::vector<std::string> page_files;
+  for (const auto& e : fs::directory_iterator(pages)) page_files.push_back(e.path().string());
+  std::sort(page_files.begin(), page_files.end());
+
+  double ours = 0;
+  for (auto _ : state) {
+    fs::remove_all(data.Quotes());
+    const auto start = std::chrono::steady_clock::now();
+    PrintTagged();
+    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (CountPdfs(data.Quotes()) != kEstimates) state.SkipWithError("a run did not write every PDF");
+  }
+  const double per_document = ours / static_cast<double>(state.iterations()) / kEstimates;
+
+  // The writer floor: kEstimates one-page documents from the run's pages.
+  const fs::path floor_dir = data.dir / "floor";
+  fs::create_directories(floor_dir);
+  const auto start = std::chrono::steady_clock::now();
+  for (int d = 0; d < kEstimates; ++d) {
+    tv::lib::output::PDFWriter writer;
+    writer.MakeDocumentPDF(false, floor_dir.string() + "/", "f" + std::to_string(d));
+    writer.ApplyDocumentPreset({"Quotation", "Estimate", {}});
+    const std::vector<std::string> one{page_files[static_cast<std::size_t>(d) % page_files.size()]};
+    if (writer.GeneratePDF(one, false, 0, 0) != 1) state.SkipWithError(writer.LastFailure().c_str());
+    writer.Reset();
+  }
+  const double floor =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kEstimates;
+
+  state.counters["documents_per_s"] = 1.0 / per_document;
+  state.counters["pages_per_document"] = static_cast<double>(page_files.size()) / kEstimates;
+  state.counters["writer_documents_per_s"] = 1.0 / floor;
+  state.counters["vs_writer"] = per_document / floor;
+  if (const double reportlab = ReportLabSeconds(data.dir / "reportlab", kEstimates); reportlab > 0) {
+    state.counters["reportlab_documents_per_s"] = kEstimates / reportlab;
+    state.counters["vs_reportlab"] = per_document / (reportlab / kEstimates);
+  }
+}
+
+BENCHMARK(BM_PrintDetailedQuotes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
