@@ -136,6 +136,14 @@ const Session::DemoReport kDemoReports[] = {
     {"PDFQuotes", "quotes", {"@request", "0"}, {}, {"3=1,2,5"}, {}},
     {"PDFDeliveryNotes", "delivery", {"@request"}, {"HEADER=7001"}, {}, {"OUTPUTTO=PDF;SETPRINTED=1"}},
     {"PDFAcknowledgements", "acknowledgement", {"@request"}, {"ORDERS=5001"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
+    // April 2025's material and outwork entries, by supplier.
+    {"PrintMaterialEnquiry", "material_enquiry", {}, {}, {}, {},
+     "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},
+    {"PrintOutworkEnquiry", "outwork_enquiry", {}, {}, {}, {},
+     "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},
+    // April 2025's purchase-order lines, by supplier.
+    {"PrintPOEnquiry", "po_enquiry", {}, {}, {}, {},
+     "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

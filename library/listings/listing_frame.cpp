@@ -5,6 +5,7 @@
 
 #include "library/output/pdf_writer.h"
 #include "modules/estimating/select_table_item.h"
+#include "modules/shell/select_list.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/registry.h"
@@ -162,6 +163,8 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       relate_files_(std::move(spec.relate_files)),
       use_files_(std::move(spec.use_files)),
       choices_(std::move(spec.choices)),
+      tag_tests_(std::move(spec.tag_tests)),
+      tag_counts_(tag_tests_.size(), 0),
       query_use_(std::move(spec.query_use)),
       print_date_(std::move(spec.print_date)),
       print_time_(std::move(spec.print_time)) {
@@ -301,7 +304,30 @@ bool FilterApplies(const ListingFilter& filter, std::string_view value) {
   return !v.empty() && !(filter.fold ? EqualsNoCase(v, filter.unless) : v == filter.unless);
 }
 
+int ListingFrame::ValidateOwn() {
+  for (std::size_t i = 0; i < tag_tests_.size(); ++i) {
+    const TagTest& t = tag_tests_[i];
+    const bool active = t.from_close ? tag_counts_[i] != 0 : dict::CNTTAG_PTRM(t.set) != 0;
+    if (!active) continue;
+    const FieldRef id = dict::FindFieldRef(t.id_field);
+    const std::int64_t value = id.valid() ? id.Get().ToLong() : 0;
+    if (value == 0 || dict::GetTag_PtrM(t.set, static_cast<std::int32_t>(value)) == 0)
+      return classlib::record::Filtered;
+  }
+  return RecordTest();
+}
+
 void ListingFrame::CriteriaButton(int field) {
+  for (std::size_t i = 0; i < tag_tests_.size(); ++i) {
+    const TagTest& t = tag_tests_[i];
+    if (t.button == 0 || field != t.button) continue;
+    window_.Update();
+    dict::GlobalRequest = classlib::request::Select;
+    shell::RunSelectList(t.picker);
+    tag_counts_[i] = dict::CNTTAG_PTRM(t.set);
+    window_.Reset();
+    return;
+  }
   if (!table_items_ || field != table_items_->button) return;
   window_.Update();
   // The group starts from the same values on every call.
