@@ -281,7 +281,10 @@ TEST_F(EnquiriesThroughHost, PurchaseOrderLinesAsSqliteDoes) {
         "SELECT COUNT(*), SUM(i.Net) FROM ITEMS i JOIN HEADER h ON h.HeaderID = i.HeaderID WHERE i.Type = 'PO' "
         "AND h.Date BETWEEN '2025-04-01' AND '2025-04-30' AND i.CompanyNo IN (0, 1) AND " + std::string(c.where));
     ASSERT_EQ(sums.size(), 2u);
-    auto r = Interactive("PrintPOEnquiry", std::string(c.steps) + "press Print\n");
+    // The status boxes are remembered from the run before: each run sets them.
+    const std::string boxes =
+        "check LOC:Pending 1\ncheck LOC:Held 1\ncheck LOC:Part 1\ncheck LOC:Delivered 1\ncheck LOC:Invoiced 1\n";
+    auto r = Interactive("PrintPOEnquiry", boxes + c.steps + "press Print\n");
     ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(Count(r.text, "Records:"), c.groups + 1) << r.text;
     EXPECT_TRUE(Has(r.text, "Records: " + std::to_string(sums[0]))) << r.text;
