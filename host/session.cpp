@@ -140,6 +140,14 @@ const Session::DemoReport kDemoReports[] = {
     {"OutputQuotes", "quote_letters", {"@request", "0", "", "0", "0", ""}, {}, {"3=1,2"}, {"OUTPUTTO=WORD"},
      "choose FILEDIALOG \"Quote letter.docx\"\n"},
     {"PrintDeliveryNotes", "", {"@request"}, {}, {"22=7001,7002,7006"}, {"OUTPUTTO=PDF"}},
+    // April 2025's material and outwork entries, by supplier.
+    {"PrintMaterialEnquiry", "material_enquiry", {}, {}, {}, {},
+     "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},
+    {"PrintOutworkEnquiry", "outwork_enquiry", {}, {}, {}, {},
+     "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},
+    // April 2025's purchase-order lines, by supplier.
+    {"PrintPOEnquiry", "po_enquiry", {}, {}, {}, {},
+     "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "library/framework/PrintQuoteEnquiry_report.h"
+#include "library/listings/PrintQuoteEnquiry_report.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/datetime.h"

@@ -351,7 +351,10 @@ void ReportFrame::CriteriaRecord() {
 }
 
 void ReportFrame::CriteriaEnd() {
-  if (spec_.criteria->total_band) window_.Print(spec_.criteria->total_band);
+  const auto& c = *spec_.criteria;
+  if (c.total_with_subtotals && !(Local(c.subtotals_use).valid() && Local(c.subtotals_use).Get().ToLong() != 0))
+    return;
+  if (c.total_band) window_.Print(c.total_band);
 }
 
 }  // namespace tv::lib

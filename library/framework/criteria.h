@@ -74,6 +74,7 @@ struct CriteriaSpec {
   int break_band = 0;          // the report's break
   std::string group_label_use; // "LOC:GroupLabel": set per record
   int total_band = 0;          // printed once at the end; 0: none
+  bool total_with_subtotals = false;  // the total band only when subtotals are on
   // Look-ups and calendars.
   std::vector<LookupRow> lookups;
   std::vector<CalendarRow> calendars;

@@ -33,6 +33,13 @@ void ListBrowse::SetQueueRecord() {
   BrowseClass::SetQueueRecord();
 }
 
+bool ListBrowse::MarkShown(int row) const {
+  if (form_ == TagMark::None || mark_column_ < 1 || mark_column_ > Columns())
+    return dict::GetTag_PtrM(tag_set_, RowId(row)) != 0;
+  const Value& v = Row(row).values[static_cast<std::size_t>(mark_column_ - 1)];
+  return form_ == TagMark::CheckBox ? v.ToLong() != 0 : Trim(v.ToString()) == "*";
+}
+
 std::uint8_t ListBrowse::SetSort(std::uint8_t order, std::uint8_t force) {
   const std::uint8_t result = BrowseClass::SetSort(order, force);
   if (order != last_order) {
@@ -96,6 +103,86 @@ void ListSortHeader::SetSortOrder(std::string_view order_text) {
     browse->RestoreSort();
     browse->ResetSort(1);
   }
+}
+
+// ---------------------------------------------------------------------------
+// TagList
+
+void TagList::Refresh() {
+  const int keep = Selected();
+  ResetQueue(1);
+  Select(keep);
+}
+
+bool TagList::ClearTags() {
+  dict::NEWTAG_PTRM(TagSet());
+  anchor_ = 0;
+  return false;
+}
+
+bool TagList::TagAll() {
+  ForEachRecord([this] {
+    dict::SetTag_PtrM(TagSet(), QueueId());
+    return true;
+  });
+  UpdateViewRecord();
+  return TagListHook();
+}
+
+void TagList::TagClickedRow(int row) {
+  Select(row);
+  if (Selected() == 0) return;
+  UpdateViewRecord();
+  anchor_ = RowId(Selected());
+  dict::NEWTAG_PTRM(TagSet());
+  dict::SetTag_PtrM(TagSet(), anchor_);
+  if (!TagListHook()) Refresh();
+}
+
+void TagList::TagByClick(int row) {
+  if (anchor_ == 0) return TagClickedRow(row);
+  Select(row);
+  if (Selected() == 0) return;
+  UpdateViewRecord();
+  const std::int32_t current = RowId(Selected());
+  // The two ends in the view's order, then everything between them tagged
+  // and everything outside untagged.
+  std::vector<std::int32_t> ids;
+  ForEachRecord([&] {
+    ids.push_back(QueueId());
+    return true;
+  });
+  const auto anchor_at = std::find(ids.begin(), ids.end(), anchor_);
+  const auto current_at = std::find(ids.begin(), ids.end(), current);
+  if (anchor_at == ids.end() || current_at == ids.end()) return TagClickedRow(row);
+  const auto first = std::min(anchor_at, current_at), last = std::max(anchor_at, current_at);
+  for (auto it = ids.begin(); it != ids.end(); ++it) {
+    if (it >= first && it <= last)
+      dict::SetTag_PtrM(TagSet(), *it);
+    else
+      dict::ClrTag_PtrM(TagSet(), *it);
+  }
+  if (!TagListHook()) Refresh();
+}
+
+void TagList::ReverseTags(int row) {
+  Select(row);
+  if (Selected() == 0) return;
+  UpdateViewRecord();
+  dict::RvsTag_PtrM(TagSet(), RowId(Selected()));
+  if (!TagListHook()) RefreshRow(Selected());
+}
+
+int TagList::RefreshTagMarks() {
+  int refilled = 0;
+  for (int r = 1; r <= Rows(); ++r) {
+    const bool tagged = dict::GetTag_PtrM(TagSet(), RowId(r)) != 0;
+    if (MarkShown(r) != tagged) {
+      RefreshRow(r);
+      ++refilled;
+    }
+  }
+  return refilled;
 }
 
 }  // namespace tv::lib

@@ -27,6 +27,8 @@ class ListBrowse : public classlib::BrowseClass {
   // is the next column).
   void SetTagMark(std::int32_t tag_set, TagMark form, int column);
   std::int32_t TagSet() const { return tag_set_; }
+  // Whether a row's mark shows it tagged (as filled; without a mark, as the set holds it).
+  bool MarkShown(int row) const;
   // The window offers list formats (the context menu lists them).
   bool offers_formats = false;
   // The last sort order SetSort put in place.
@@ -44,6 +46,37 @@ class ListBrowse : public classlib::BrowseClass {
   std::int32_t tag_set_ = 0;
   TagMark form_ = TagMark::None;
   int mark_column_ = 0;
+};
+
+// A ListBrowse whose rows the user tags with gestures, each on the list's
+// tag set. A gesture that ends with the list refreshed does so unless
+// TagListHook answers true.
+class TagList : public ListBrowse {
+ public:
+  // Empties the tag set; answers false.
+  bool ClearTags();
+  // Tags every record of the list's view, not only the rows shown; answers
+  // TagListHook's answer (the caller refreshes the list).
+  bool TagAll();
+  // The clicked row becomes the selected row and the anchor: the set holds
+  // only its id.
+  void TagClickedRow(int row);
+  // Tags the rows from the anchor to the clicked row, both included, and
+  // untags every other record of the view; without an anchor, as
+  // TagClickedRow.
+  void TagByClick(int row);
+  // Reverses the clicked row's tag and fills that row again.
+  void ReverseTags(int row);
+  // Rows whose mark no longer agrees with the tag set get it back; answers
+  // the number of rows filled again.
+  int RefreshTagMarks();
+  // The procedure's say after a gesture: true stops the list's refresh.
+  virtual bool TagListHook() { return false; }
+  std::int32_t Anchor() const { return anchor_; }
+
+ private:
+  void Refresh();
+  std::int32_t anchor_ = 0;  // the anchor row's record id; 0: none
 };
 
 // The name of the list format a new sort order switches to.

@@ -6,10 +6,7 @@
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
-#include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
-#include "platform/core/layout.h"
-#include "platform/data/view.h"
 
 namespace tv::lib {
 namespace {
@@ -90,75 +87,22 @@ ListingSpec EnquirySpec() {
   u.stem = "deliveryenquiry_";
   u.criteria = {{"STARTING", "LOC:Starting"}, {"ENDING", "LOC:Ending"}, {"CLIENT_FILTER", "LOC:Client"}};
   l.unattended = std::move(u);
+  l.joins = {{"ORDERS", "OrderIDKey"}, {"CLIENT", "ClientIDKey", {}, true}, {"HEADER", "HeaderIDKey", {}, true}};
+  l.relate_files = {"CLIENT"};
+  l.use_files = {"HEADER", "JOBTYPE", "ORDERS", "CONTACT"};
+  using V = ListingVariable;
+  l.variables = {V::Date("LOC:Starting"),   V::Date("LOC:Ending"),       V::Long("LOC:JobRef"),
+                 V::Text("LOC:Client", 11), V::Text("LOC:Rep", 4),       V::Text("LOC:Type", 3, "DN"),
+                 V::Long("LOC:JobTypeTags"), V::Byte("LOC:Subtotal", "1"), V::Text("LOC:QueryName", 513),
+                 V::Date("LOC:PrintDate"),  V::Time("LOC:PrintTime")};
+  l.query_use = "LOC:QueryName";
   return l;
 }
-
-struct Locals {
-  DateField Starting, Ending;
-  LeLong JobRef;
-  CString<11> Client;
-  CString<4> Rep;
-  CString<3> Type;
-  LeLong JobTypeTags;
-  std::uint8_t Subtotal = 1;
-  CString<513> QueryName;
-  DateField PrintDate;
-  TimeField PrintTime;
-};
-
-class DeliveryEnquiry final : public ListingFrame {
- public:
-  explicit DeliveryEnquiry(std::string_view request) : ListingFrame(EnquirySpec(), request) {
-    loc_.Type = "DN";
-    AddLocal("LOC:Starting", RefOf(loc_.Starting));
-    AddLocal("LOC:Ending", RefOf(loc_.Ending));
-    AddLocal("LOC:JobRef", RefOf(loc_.JobRef));
-    AddLocal("LOC:Client", RefOf(loc_.Client));
-    AddLocal("LOC:Rep", RefOf(loc_.Rep));
-    AddLocal("LOC:Type", RefOf(loc_.Type));
-    AddLocal("LOC:JobTypeTags", RefOf(loc_.JobTypeTags));
-    AddLocal("LOC:Subtotal", RefOf(loc_.Subtotal));
-    AddLocal("LOC:QueryName", RefOf(loc_.QueryName));
-    AddLocal("LOC:PrintDate", RefOf(loc_.PrintDate));
-    AddLocal("LOC:PrintTime", RefOf(loc_.PrintTime));
-  }
-
- protected:
-  void OpenFiles() override {
-    dict::Relate::CLIENT.Open();
-    for (auto* fm : {&dict::Access::HEADER, &dict::Access::JOBTYPE, &dict::Access::ORDERS, &dict::Access::CONTACT})
-      fm->UseFile();
-  }
-  void CloseFiles() override { dict::Relate::CLIENT.Close(); }
-
-  data::View& View() override {
-    if (!view_) {
-      view_ = std::make_unique<data::View>(dict::Access::ITEMS.File());
-      view_->Join(dict::Access::ORDERS.File(), "OrderIDKey");
-      view_->Join(dict::Access::CLIENT.File(), "ClientIDKey", {}, true);
-      view_->Join(dict::Access::HEADER.File(), "HeaderIDKey", {}, true);
-    }
-    return *view_;
-  }
-
-  void PrintRecord() override {
-    if (query_) loc_.QueryName = query_->Description();
-    if (loc_.PrintDate.get() == 0) {
-      loc_.PrintDate = Today();
-      loc_.PrintTime = Clock();
-    }
-    ReportFrame::PrintRecord();
-  }
-
- private:
-  Locals loc_;
-  std::unique_ptr<data::View> view_;
-};
 
 }  // namespace
 
 std::string PrintDeliveryEnquiry(std::string_view request) {
-  DeliveryEnquiry frame(request);
+  ListingFrame frame(EnquirySpec(), request);
   return frame.RunListing();
 }
 

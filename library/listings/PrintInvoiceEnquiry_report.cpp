@@ -4,9 +4,7 @@
 #include "library/framework/exports.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/gen/records.h"
-#include "platform/core/layout.h"
 #include "platform/core/strfun.h"
-#include "platform/data/view.h"
 
 namespace tv::lib {
 namespace {
@@ -58,77 +56,32 @@ ListingSpec EnquirySpec() {
   u.stem = "invoiceenquiry_";
   u.criteria = {{"STARTING", "LOC:Starting"}, {"ENDING", "LOC:Ending"}, {"CLIENT_FILTER", "LOC:Client"}};
   l.unattended = std::move(u);
+  l.joins = {{"HEADER", "HeaderIDKey"}, {"CLIENT", "ClientIDKey"}, {"ORDERS", "OrderIDKey"}};
+  l.relate_files = {"CLIENT", "USERALIAS"};
+  l.use_files = {"OFFICE", "HEADER", "ORDERS", "JOBTYPE"};
+  l.choices = {{kIdentifier, {"Name", "Code", "Both"}}};
+  using V = ListingVariable;
+  l.variables = {V::Date("LOC:Starting"), V::Date("LOC:Ending"), V::Text("LOC:Client", 11), V::Text("LOC:Office", 11),
+                 V::Text("LOC:ClientIdentifier", 21, "Name"), V::Text("LOC:GroupHeader", 101),
+                 V::Date("LOC:PrintDate"), V::Time("LOC:PrintTime")};
   return l;
 }
 
-struct Locals {
-  DateField Starting, Ending;
-  CString<11> Client, Office;
-  CString<21> ClientIdentifier;
-  CString<101> GroupHeader;
-  DateField PrintDate;
-  TimeField PrintTime;
-};
-
+// What the client column shows; only the buffer changes.
 class InvoiceEnquiry final : public ListingFrame {
  public:
-  explicit InvoiceEnquiry(std::string_view request) : ListingFrame(EnquirySpec(), request) {
-    loc_.ClientIdentifier = "Name";
-    AddLocal("LOC:Starting", RefOf(loc_.Starting));
-    AddLocal("LOC:Ending", RefOf(loc_.Ending));
-    AddLocal("LOC:Client", RefOf(loc_.Client));
-    AddLocal("LOC:Office", RefOf(loc_.Office));
-    AddLocal("LOC:ClientIdentifier", RefOf(loc_.ClientIdentifier));
-    AddLocal("LOC:GroupHeader", RefOf(loc_.GroupHeader));
-    AddLocal("LOC:PrintDate", RefOf(loc_.PrintDate));
-    AddLocal("LOC:PrintTime", RefOf(loc_.PrintTime));
-  }
+  explicit InvoiceEnquiry(std::string_view request) : ListingFrame(EnquirySpec(), request) {}
 
  protected:
-  void OpenFiles() override {
-    dict::Relate::CLIENT.Open();
-    dict::Relate::USERALIAS.Open();
-    for (auto* fm : {&dict::Access::OFFICE, &dict::Access::HEADER, &dict::Access::ORDERS, &dict::Access::JOBTYPE})
-      fm->UseFile();
-  }
-  void CloseFiles() override {
-    dict::Relate::USERALIAS.Close();
-    dict::Relate::CLIENT.Close();
-  }
-  void CriteriaReady() override {
-    if (progress_) progress_->SetRows(kIdentifier, {"Name", "Code", "Both"});
-    ListingFrame::CriteriaReady();
-  }
-
-  data::View& View() override {
-    if (!view_) {
-      view_ = std::make_unique<data::View>(dict::Access::ITEMS.File());
-      view_->Join(dict::Access::HEADER.File(), "HeaderIDKey");
-      view_->Join(dict::Access::CLIENT.File(), "ClientIDKey");
-      view_->Join(dict::Access::ORDERS.File(), "OrderIDKey");
-    }
-    return *view_;
-  }
-
-  void PrintRecord() override {
-    if (loc_.PrintDate.get() == 0) {
-      loc_.PrintDate = Today();
-      loc_.PrintTime = Clock();
-    }
-    // What the client column shows; only the buffer changes.
-    const std::string how = Upper(loc_.ClientIdentifier.clipped());
+  void RecordStep() override {
+    const std::string how = Upper(Local("LOC:ClientIdentifier").Get().ToString());
     if (how == "CODE")
       dict::HDR.Name = dict::CLI.Code.clipped();
     else if (how == "BOTH")
       dict::HDR.Name = std::string(dict::CLI.Code.clipped()) + " - " + std::string(dict::CLI.Name.clipped());
     else
       dict::HDR.Name = dict::CLI.Name.clipped();
-    ReportFrame::PrintRecord();
   }
-
- private:
-  Locals loc_;
-  std::unique_ptr<data::View> view_;
 };
 
 }  // namespace

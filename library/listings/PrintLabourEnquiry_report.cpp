@@ -8,8 +8,6 @@
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
-#include "platform/core/layout.h"
-#include "platform/data/view.h"
 
 namespace tv::lib {
 namespace {
@@ -115,87 +113,33 @@ ListingSpec EnquirySpec() {
   s.criteria = std::move(c);
   l.filters = {{"2 MethodFilter", "ENT:Method = LOC:Method", "LOC:Method", "Both", "", true}};
   l.table_items = TableItemButton{kLabour, "L"};
+  // The operator's name for the "Operator" groups: an entry whose operator
+  // is no user still lists.
+  l.joins = {{"ORDERS", "OrderIDKey"}, {"DEPT", "DeptIDKey"}, {"LABOUR", "LabourIDKey"},
+             {"COSTING", "CostingIDKey"}, {"USERALIAS", "UserKey", {"Operator"}}};
+  l.relate_files = {"CLIENT", "USERALIAS"};
+  l.use_files = {"LABOUR", "COSTING", "ORDERS", "DEPT"};
+  l.choices = {{kMethod, {"TS", "VIZ", "Both"}}};
+  using V = ListingVariable;
+  l.variables = {V::Date("LOC:Starting"),         V::Date("LOC:Ending"),          V::Text("LOC:Operator", 4),
+                 V::Long("LOC:JobNumber"),        V::Text("LOC:Method", 21, "Both"), V::Padded("LOC:SortBy", 20),
+                 V::Byte("LOC:Subtotal", "1"),    V::Text("LOC:Query", 255),      V::Text("LOC:GroupHeader", 101),
+                 V::Text("LOC:ClientLabel", 101), V::Text("LOC:Type", 2, "L"),     V::Date("LOC:PrintDate"),
+                 V::Time("LOC:PrintTime")};
+  l.query_use = "LOC:Query";
   return l;
 }
 
-struct Locals {
-  DateField Starting, Ending;
-  CString<4> Operator;
-  LeLong JobNumber;
-  CString<21> Method;
-  FString<20> SortBy;
-  std::uint8_t Subtotal = 1;
-  CString<255> Query;
-  CString<101> GroupHeader;
-  CString<101> ClientLabel;
-  CString<2> Type;
-  DateField PrintDate;
-  TimeField PrintTime;
-};
-
+// The client label the "Client-code" groups show; only the buffer changes.
 class LabourEnquiry final : public ListingFrame {
  public:
-  LabourEnquiry() : ListingFrame(EnquirySpec(), {}) {
-    loc_.Method = "Both";
-    loc_.Type = "L";
-    AddLocal("LOC:Starting", RefOf(loc_.Starting));
-    AddLocal("LOC:Ending", RefOf(loc_.Ending));
-    AddLocal("LOC:Operator", RefOf(loc_.Operator));
-    AddLocal("LOC:JobNumber", RefOf(loc_.JobNumber));
-    AddLocal("LOC:Method", RefOf(loc_.Method));
-    AddLocal("LOC:SortBy", RefOf(loc_.SortBy));
-    AddLocal("LOC:Subtotal", RefOf(loc_.Subtotal));
-    AddLocal("LOC:Query", RefOf(loc_.Query));
-    AddLocal("LOC:GroupHeader", RefOf(loc_.GroupHeader));
-    AddLocal("LOC:ClientLabel", RefOf(loc_.ClientLabel));
-    AddLocal("LOC:Type", RefOf(loc_.Type));
-    AddLocal("LOC:PrintDate", RefOf(loc_.PrintDate));
-    AddLocal("LOC:PrintTime", RefOf(loc_.PrintTime));
-  }
+  LabourEnquiry() : ListingFrame(EnquirySpec(), {}) {}
 
  protected:
-  void OpenFiles() override {
-    dict::Relate::CLIENT.Open();
-    dict::Relate::USERALIAS.Open();
-    for (auto* fm : {&dict::Access::LABOUR, &dict::Access::COSTING, &dict::Access::ORDERS, &dict::Access::DEPT})
-      fm->UseFile();
+  void RecordStep() override {
+    Local("LOC:ClientLabel").Set(Value(std::string(dict::ORD.Code.clipped()) + " - " +
+                                       std::string(dict::ORD.Name.clipped())));
   }
-  void CloseFiles() override {
-    dict::Relate::USERALIAS.Close();
-    dict::Relate::CLIENT.Close();
-  }
-  void CriteriaReady() override {
-    if (progress_) progress_->SetRows(kMethod, {"TS", "VIZ", "Both"});
-    ListingFrame::CriteriaReady();
-  }
-
-  data::View& View() override {
-    if (!view_) {
-      view_ = std::make_unique<data::View>(dict::Access::ENTRIES.File());
-      view_->Join(dict::Access::ORDERS.File(), "OrderIDKey");
-      view_->Join(dict::Access::DEPT.File(), "DeptIDKey");
-      view_->Join(dict::Access::LABOUR.File(), "LabourIDKey");
-      view_->Join(dict::Access::COSTING.File(), "CostingIDKey");
-      // The operator's name for the "Operator" groups: an entry whose
-      // operator is no user still lists.
-      view_->Join(dict::Access::USERALIAS.File(), "UserKey", {"Operator"});
-    }
-    return *view_;
-  }
-
-  void PrintRecord() override {
-    if (query_) loc_.Query = query_->Description();
-    if (loc_.PrintDate.get() == 0) {
-      loc_.PrintDate = Today();
-      loc_.PrintTime = Clock();
-    }
-    loc_.ClientLabel = std::string(dict::ORD.Code.clipped()) + " - " + std::string(dict::ORD.Name.clipped());
-    ReportFrame::PrintRecord();
-  }
-
- private:
-  Locals loc_;
-  std::unique_ptr<data::View> view_;
 };
 
 }  // namespace

@@ -66,7 +66,7 @@ class MaterialList final : public ListingFrame {
   void CloseFiles() override { dict::Relate::DEPT.Close(); }
   // A selection text longer than its field names no material: nothing is
   // listed, rather than the materials of the text cut short.
-  int ValidateOwn() override { return p_.too_long ? classlib::record::Filtered : classlib::record::OK; }
+  int RecordTest() override { return p_.too_long ? classlib::record::Filtered : classlib::record::OK; }
 
  private:
   Parameters p_;

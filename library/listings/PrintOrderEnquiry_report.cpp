@@ -6,8 +6,6 @@
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
-#include "platform/core/layout.h"
-#include "platform/data/view.h"
 
 namespace tv::lib {
 namespace {
@@ -143,87 +141,34 @@ ListingSpec EnquirySpec() {
   u.fixed = {{"LOC:Dead", 0}, {"LOC:Subtotal", 0}, {"LOC:Summary", 0}};
   u.job_type_field = "JOBTYPE_FILTER";
   l.unattended = std::move(u);
+  l.joins = {{"CLIENT", "ClientIDKey"}, {"DEPT", "DeptIDKey"}};
+  l.relate_files = {"CLIENT", "USERALIAS"};
+  l.use_files = {"SPECTEXT", "JOBTYPE", "ORDERITEMS", "CONTACT", "LAYERS", "ORDERALIAS", "DEPT"};
+  using V = ListingVariable;
+  l.variables = {V::Date("LOC:Starting"),      V::Date("LOC:Ending"),         V::Text("LOC:Client", 11),
+                 V::Text("LOC:Rep", 4),        V::Text("LOC:Owner", 4),       V::Byte("LOC:Active", "1"),
+                 V::Byte("LOC:Held", "1"),     V::Byte("LOC:Complete", "1"),  V::Byte("LOC:Invoiced", "1"),
+                 V::Byte("LOC:Dead", "1"),     V::Padded("LOC:SortBy", 20),   V::Byte("LOC:Subtotal", "1"),
+                 V::Byte("LOC:Summary", "0"),  V::Long("LOC:JobtypeTags"),    V::Text("LOC:Query", 101),
+                 V::Text("LOC:GroupHeader", 101), V::Date("LOC:PrintDate"),   V::Time("LOC:PrintTime")};
+  l.query_use = "LOC:Query";
   return l;
 }
 
-struct Locals {
-  DateField Starting, Ending;
-  CString<11> Client;
-  CString<4> Rep, Owner;
-  std::uint8_t Active = 1, Held = 1, Complete = 1, Invoiced = 1, Dead = 1;
-  FString<20> SortBy;
-  std::uint8_t Subtotal = 1, Summary = 0;
-  LeLong JobtypeTags;
-  CString<101> Query;
-  CString<101> GroupHeader;
-  DateField PrintDate;
-  TimeField PrintTime;
-};
-
+// The price a job is listed at; only the buffer changes.
 class OrderEnquiry final : public ListingFrame {
  public:
-  explicit OrderEnquiry(std::string_view request) : ListingFrame(EnquirySpec(), request) {
-    AddLocal("LOC:Starting", RefOf(loc_.Starting));
-    AddLocal("LOC:Ending", RefOf(loc_.Ending));
-    AddLocal("LOC:Client", RefOf(loc_.Client));
-    AddLocal("LOC:Rep", RefOf(loc_.Rep));
-    AddLocal("LOC:Owner", RefOf(loc_.Owner));
-    AddLocal("LOC:Active", RefOf(loc_.Active));
-    AddLocal("LOC:Held", RefOf(loc_.Held));
-    AddLocal("LOC:Complete", RefOf(loc_.Complete));
-    AddLocal("LOC:Invoiced", RefOf(loc_.Invoiced));
-    AddLocal("LOC:Dead", RefOf(loc_.Dead));
-    AddLocal("LOC:SortBy", RefOf(loc_.SortBy));
-    AddLocal("LOC:Subtotal", RefOf(loc_.Subtotal));
-    AddLocal("LOC:Summary", RefOf(loc_.Summary));
-    AddLocal("LOC:JobtypeTags", RefOf(loc_.JobtypeTags));
-    AddLocal("LOC:Query", RefOf(loc_.Query));
-    AddLocal("LOC:GroupHeader", RefOf(loc_.GroupHeader));
-    AddLocal("LOC:PrintDate", RefOf(loc_.PrintDate));
-    AddLocal("LOC:PrintTime", RefOf(loc_.PrintTime));
-  }
+  explicit OrderEnquiry(std::string_view request) : ListingFrame(EnquirySpec(), request) {}
 
  protected:
-  void OpenFiles() override {
-    dict::Relate::CLIENT.Open();
-    dict::Relate::USERALIAS.Open();
-    for (auto* fm : {&dict::Access::SPECTEXT, &dict::Access::JOBTYPE, &dict::Access::ORDERITEMS,
-                     &dict::Access::CONTACT, &dict::Access::LAYERS, &dict::Access::ORDERALIAS, &dict::Access::DEPT})
-      fm->UseFile();
-  }
-  void CloseFiles() override {
-    dict::Relate::USERALIAS.Close();
-    dict::Relate::CLIENT.Close();
-  }
-
-  data::View& View() override {
-    if (!view_) {
-      view_ = std::make_unique<data::View>(dict::Access::ORDERS.File());
-      view_->Join(dict::Access::CLIENT.File(), "ClientIDKey");
-      view_->Join(dict::Access::DEPT.File(), "DeptIDKey");
-    }
-    return *view_;
-  }
-
-  void PrintRecord() override {
-    if (query_) loc_.Query = query_->Description();
-    if (loc_.PrintDate.get() == 0) {
-      loc_.PrintDate = Today();
-      loc_.PrintTime = Clock();
-    }
-    // The price a job is listed at; only the buffer changes.
+  void RecordStep() override {
     if (dict::ORD.InvoiceReqd == 0) {
       dict::ORD.SellingPrice = Decimal{};
       dict::ORD.ApprovedPrice = Decimal{};
     } else if (Decimal(dict::ORD.SellingPrice).IsZero()) {
       dict::ORD.SellingPrice = Decimal(dict::ORD.ApprovedPrice);
     }
-    ReportFrame::PrintRecord();
   }
-
- private:
-  Locals loc_;
-  std::unique_ptr<data::View> view_;
 };
 
 }  // namespace

@@ -1,15 +1,19 @@
 #include "library/listings/listing_frame.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "library/output/pdf_writer.h"
 #include "modules/estimating/select_table_item.h"
+#include "modules/shell/select_list.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/registry.h"
 #include "modules/dictionary/tags.h"
 #include "platform/core/datetime.h"
 #include "platform/core/picture.h"
 #include "platform/core/strfun.h"
+#include "platform/data/view.h"
 #include "platform/os/os.h"
 #include "platform/ui/codes.h"
 #include "platform/ui/session.h"
@@ -154,7 +158,30 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
     : ReportFrame(std::move(spec.frame)),
       filters_(std::move(spec.filters)),
       table_items_(std::move(spec.table_items)),
-      profile_(std::move(spec.unattended)) {
+      profile_(std::move(spec.unattended)),
+      joins_(std::move(spec.joins)),
+      relate_files_(std::move(spec.relate_files)),
+      use_files_(std::move(spec.use_files)),
+      choices_(std::move(spec.choices)),
+      tag_tests_(std::move(spec.tag_tests)),
+      tag_counts_(tag_tests_.size(), 0),
+      query_use_(std::move(spec.query_use)),
+      print_date_(std::move(spec.print_date)),
+      print_time_(std::move(spec.print_time)) {
+  for (auto& v : spec.variables) {
+    auto& block = variables_.emplace_back(std::make_unique<std::byte[]>(v.size));
+    std::memset(block.get(), 0, v.size);
+    const FieldRef ref{block.get(), v.kind, v.places, v.digits, v.size};
+    if (!v.initial.empty()) {
+      if (v.kind == Kind::CString || v.kind == Kind::String)
+        ref.Set(Value(v.initial));
+      else
+        ref.Set(Value(static_cast<std::int64_t>(std::stoll(v.initial))));
+    } else if (v.kind == Kind::String) {
+      ref.Set(Value(std::string()));
+    }
+    AddLocal(std::move(v.label), ref);
+  }
   if (auto group = RequestFromBytes(request)) request_ = *group;
   unattended_ = profile_.has_value() && request_.AUTOMATED == 1;
 }
@@ -171,7 +198,37 @@ std::string ListingFrame::RunListing() {
   return path_;
 }
 
+data::View& ListingFrame::View() {
+  if (!view_) {
+    view_ = std::make_unique<data::View>(dict::FindFileManager(spec_.primary_file)->File());
+    for (const auto& j : joins_)
+      view_->Join(dict::FindFileManager(j.file)->File(), j.key, j.link, j.inner, j.parent);
+  }
+  return *view_;
+}
+
+void ListingFrame::OpenFiles() {
+  for (const auto& f : relate_files_) dict::FindRelationManager(f)->Open();
+  for (const auto& f : use_files_) dict::FindFileManager(f)->UseFile();
+}
+
+void ListingFrame::CloseFiles() {
+  for (auto f = relate_files_.rbegin(); f != relate_files_.rend(); ++f) dict::FindRelationManager(*f)->Close();
+}
+
+void ListingFrame::PrintRecord() {
+  if (query_ && !query_use_.empty()) Local(query_use_).Set(Value(query_->Description()));
+  if (const FieldRef date = Local(print_date_); date.valid() && date.Get().ToLong() == 0) {
+    date.Set(Value(std::int64_t{Today()}));
+    if (const FieldRef time = Local(print_time_); time.valid()) time.Set(Value(std::int64_t{Clock()}));
+  }
+  RecordStep();
+  ReportFrame::PrintRecord();
+}
+
 void ListingFrame::CriteriaReady() {
+  if (progress_)
+    for (const auto& c : choices_) progress_->SetRows(c.control, c.rows);
   if (!unattended_ || !progress_) return;
   ui::Window& w = *progress_;
   w.Hide(0);
@@ -247,7 +304,30 @@ bool FilterApplies(const ListingFilter& filter, std::string_view value) {
   return !v.empty() && !(filter.fold ? EqualsNoCase(v, filter.unless) : v == filter.unless);
 }
 
+int ListingFrame::ValidateOwn() {
+  for (std::size_t i = 0; i < tag_tests_.size(); ++i) {
+    const TagTest& t = tag_tests_[i];
+    const bool active = t.from_close ? tag_counts_[i] != 0 : dict::CNTTAG_PTRM(t.set) != 0;
+    if (!active) continue;
+    const FieldRef id = dict::FindFieldRef(t.id_field);
+    const std::int64_t value = id.valid() ? id.Get().ToLong() : 0;
+    if (value == 0 || dict::GetTag_PtrM(t.set, static_cast<std::int32_t>(value)) == 0)
+      return classlib::record::Filtered;
+  }
+  return RecordTest();
+}
+
 void ListingFrame::CriteriaButton(int field) {
+  for (std::size_t i = 0; i < tag_tests_.size(); ++i) {
+    const TagTest& t = tag_tests_[i];
+    if (t.button == 0 || field != t.button) continue;
+    window_.Update();
+    dict::GlobalRequest = classlib::request::Select;
+    shell::RunSelectList(t.picker);
+    tag_counts_[i] = dict::CNTTAG_PTRM(t.set);
+    window_.Reset();
+    return;
+  }
   if (!table_items_ || field != table_items_->button) return;
   window_.Update();
   // The group starts from the same values on every call.

@@ -7,6 +7,7 @@
 // sorts, filters, record tests, query set, unattended profile) plus its own
 // record step; what every listing shares is here.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -98,11 +99,86 @@ struct TableItemButton {
   std::string type;  // "L", "M", "O"
 };
 
+// A tag set that narrows the run: a record passes when its id field is
+// tagged. The test is active while the set holds any id or, with
+// `from_close`, once the picker its button opens has closed in this call
+// with tags in the set (the count is taken as the picker closes).
+struct TagTest {
+  std::int32_t set = 0;
+  std::string id_field;  // "ORD:OrderID"
+  int button = 0;        // opens the picker in its tagging use; 0: none
+  std::string picker;    // "SELECTSUPPLIER"
+  bool from_close = false;
+};
+
+// A file joined into the listing's view: to an earlier member (`parent`,
+// 0 the primary file) by `key`, outer unless `inner`.
+struct ViewJoin {
+  ViewJoin(std::string file, std::string key, std::vector<std::string> link = {}, bool inner = false, int parent = 0)
+      : file(std::move(file)), key(std::move(key)), link(std::move(link)), inner(inner), parent(parent) {}
+  std::string file;                // "CLIENT"
+  std::string key;                 // "ClientIDKey"
+  std::vector<std::string> link;   // the parent's fields the key takes; empty: same names
+  bool inner = false;
+  int parent = 0;
+};
+
+// A drop list of the criteria window and the rows it offers.
+struct ChoiceRows {
+  int control = 0;
+  std::vector<std::string> rows;
+};
+
+// A window variable the frame holds for the procedure: its label, its type
+// (the field kinds of records) and its value when the window opens.
+struct ListingVariable {
+  std::string label;  // "LOC:Starting"
+  Kind kind = Kind::CString;
+  std::uint32_t size = 0;  // texts and decimals: bytes; others: their own size
+  std::string initial;     // "" leaves it blank or 0
+  std::uint8_t digits = 0, places = 0;
+
+  static ListingVariable Date(std::string label) { return {std::move(label), Kind::Date, 4, {}, 0, 0}; }
+  static ListingVariable Time(std::string label) { return {std::move(label), Kind::Time, 4, {}, 0, 0}; }
+  static ListingVariable Long(std::string label, std::string initial = {}) {
+    return {std::move(label), Kind::Long, 4, std::move(initial), 0, 0};
+  }
+  static ListingVariable Byte(std::string label, std::string initial = {}) {
+    return {std::move(label), Kind::Byte, 1, std::move(initial), 0, 0};
+  }
+  static ListingVariable Text(std::string label, std::uint32_t size, std::string initial = {}) {
+    return {std::move(label), Kind::CString, size, std::move(initial), 0, 0};
+  }
+  static ListingVariable Padded(std::string label, std::uint32_t size, std::string initial = {}) {
+    return {std::move(label), Kind::String, size, std::move(initial), 0, 0};
+  }
+  static ListingVariable Money(std::string label, std::uint8_t digits = 15, std::uint8_t places = 2) {
+    return {std::move(label), Kind::Decimal, static_cast<std::uint32_t>(digits / 2 + 1), {}, digits, places};
+  }
+};
+
 struct ListingSpec {
   FrameSpec frame;
   std::vector<ListingFilter> filters;
   std::optional<TableItemButton> table_items;
   std::optional<UnattendedProfile> unattended;
+  // The view: the frame's primary file, then these joins in order.
+  std::vector<ViewJoin> joins;
+  // Files opened through their relation managers for the run (closed in
+  // the reverse order), and files the run only reads.
+  std::vector<std::string> relate_files;
+  std::vector<std::string> use_files;
+  // Drop lists filled when the window is set up.
+  std::vector<ChoiceRows> choices;
+  // Tag sets that narrow the run.
+  std::vector<TagTest> tag_tests;
+  // Window variables the frame holds (a procedure may bind its own too).
+  std::vector<ListingVariable> variables;
+  // Set for each record before the record step: the query's description,
+  // and the date and time of the run (at its first record).
+  std::string query_use;                 // "LOC:Query"
+  std::string print_date = "LOC:PrintDate";
+  std::string print_time = "LOC:PrintTime";
 };
 
 // What every designed master-data list shares: a user design of its report
@@ -143,6 +219,18 @@ class ListingFrame : public ReportFrame {
   bool TakePages(const wmf::PageList& pages) override;
   void NoRecords() override;
   bool KeepsCriteria() const override { return !unattended_; }
+  // The view the spec's joins describe, the spec's files, its drop lists.
+  data::View& View() override;
+  void OpenFiles() override;
+  void CloseFiles() override;
+  // Query description and run stamp, then the procedure's own step, then
+  // the detail band.
+  void PrintRecord() override;
+  // The procedure's own record step (only the buffers change).
+  virtual void RecordStep() {}
+  // The tag tests, then the procedure's own record test.
+  int ValidateOwn() final;
+  virtual int RecordTest() { return 0; }
   void ApplyOwnFilters(classlib::ProcessClass& process) override;
   void CriteriaButton(int field) override;
 
@@ -155,6 +243,14 @@ class ListingFrame : public ReportFrame {
   std::string path_;
   std::uint8_t saved_print_mode_ = 0;
   std::uint8_t print_mode_saved_ = 0;
+  std::vector<ViewJoin> joins_;
+  std::vector<std::string> relate_files_, use_files_;
+  std::vector<ChoiceRows> choices_;
+  std::vector<TagTest> tag_tests_;
+  std::vector<std::int32_t> tag_counts_;  // per tag test: the count taken as its picker closed
+  std::string query_use_, print_date_, print_time_;
+  std::vector<std::unique_ptr<std::byte[]>> variables_;
+  std::unique_ptr<data::View> view_;
 };
 
 }  // namespace tv::lib

@@ -79,7 +79,11 @@ class EnquiriesThroughHost : public ::testing::Test {
     std::error_code ec;
     fs::remove(pdf, ec);
     std::vector<std::string> args{"--data", Data().string(), "--company", company, "run", procedure};
-    if (procedure != "PrintLabourEnquiry") args.emplace_back("");
+    // The enquiries without parameters take no argument.
+    if (procedure.find("Enquiry") != std::string::npos &&
+        procedure != "PrintLabourEnquiry" && procedure != "PrintMaterialEnquiry" && procedure != "PrintOutworkEnquiry" &&
+        procedure != "PrintPOEnquiry")
+      args.emplace_back("");
     args.insert(args.end(), {"--script", script.string(), "--to", "pdf", "--out", pdf.string()});
     auto r = RunHost(args);
     return {r.exit_code, r.out, r.err, fs::exists(pdf) ? Squeezed(PdfText(pdf)) : std::string()};
@@ -202,6 +206,92 @@ TEST_F(EnquiriesThroughHost, LabourEntriesSortGroupAndTotalAsSqliteDoes) {
   // A method typed with a quote is a value: nothing matches it.
   r = Interactive("PrintLabourEnquiry", "type LOC:Method \"TS' OR 'a'='a\"\npress Print\n");
   EXPECT_EQ(r.rc, 2) << r.text;
+}
+
+// The material and the outwork enquiry: one table, two kinds of entry.
+TEST_F(EnquiriesThroughHost, MaterialAndOutworkEntriesGroupAndTotalAsSqliteDoes) {
+  struct Case {
+    const char* procedure;
+    const char* type;
+    const char* steps;
+    const char* where;  // the entries the run lists
+    int groups;         // group footers; the total follows only with subtotals
+    const char* shown;
+    const char* hidden;
+  };
+  const Case cases[] = {
+      {"PrintMaterialEnquiry", "M", "", "1", 2, "Silk 170gsm", ""},
+      {"PrintMaterialEnquiry", "M", "pick LOC:SortBy 2\n", "1", 2, "Paper Company Ltd", ""},
+      {"PrintMaterialEnquiry", "M", "check LOC:FSCOnly 1\n", "MaterialID = 13002", 1, "FSC board", "Silk 170gsm"},
+      {"PrintMaterialEnquiry", "M", "type LOC:Supplier PAPERCO\n", "Supplier = 'PAPERCO'", 1, "Silk 170gsm",
+       "FSC board"},
+      {"PrintMaterialEnquiry", "M", "check LOC:Subtotal 0\n", "1", 0, "Silk 170gsm", ""},
+      {"PrintOutworkEnquiry", "O", "", "1", 2, "Foil blocking", ""},
+      {"PrintOutworkEnquiry", "O", "pick LOC:SortBy 2\n", "1", 2, "Ink Works", ""},
+      {"PrintOutworkEnquiry", "O", "type LOC:Operator EST\n", "Operator = 'EST'", 1, "Outwork lamination",
+       "Foil blocking"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.procedure) + " " + c.steps);
+    const std::string entries = std::string("FROM ENTRIES WHERE Type = '") + c.type +
+                                "' AND Extra = 0 AND Date BETWEEN '2025-04-01' AND '2025-04-30' "
+                                "AND CompanyNo IN (0, 1) AND " + c.where;
+    const auto sums = Row("SELECT COUNT(*), SUM(StandardQty) / 10000, SUM(Cost) " + entries);
+    ASSERT_EQ(sums.size(), 3u);
+    auto r = Interactive(c.procedure, std::string(c.steps) + "press Print\n");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(Count(r.text, "Records:"), c.groups == 0 ? 0 : c.groups + 1) << r.text;
+    if (c.groups != 0) {
+      EXPECT_TRUE(Has(r.text, "Records: " + std::to_string(sums[0]))) << r.text;
+      EXPECT_TRUE(Has(r.text, Money(sums[1], false))) << r.text;
+      EXPECT_TRUE(Has(r.text, Money(sums[2]))) << r.text;
+    }
+    EXPECT_TRUE(Has(r.text, c.shown)) << r.text;
+    if (*c.hidden) EXPECT_FALSE(Has(r.text, c.hidden)) << r.text;
+    EXPECT_FALSE(Has(r.text, "RIVERSIDE ONLY")) << r.text;
+  }
+  // Company 2 sees its own entries, never company 1's.
+  auto r = Interactive("PrintOutworkEnquiry", "press Print\n", "2");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.text, "RIVERSIDE ONLY")) << r.text;
+  EXPECT_FALSE(Has(r.text, "Outwork lamination")) << r.text;
+}
+
+// Purchase-order lines by the order's date: statuses, item types and owners
+// narrow them; the counts and values are sqlite3's.
+TEST_F(EnquiriesThroughHost, PurchaseOrderLinesAsSqliteDoes) {
+  struct Case {
+    const char* steps;
+    const char* where;
+    int groups;
+    const char* hidden;
+  };
+  const Case cases[] = {
+      {"", "1", 2, "Silk 170gsm for May"},                                       // by date
+      {"pick LOC:SortBy 2\n", "1", 2, "RIVERSIDE"},                             // by supplier
+      {"check LOC:Held 0\n", "i.Status <> 'Held'", 2, "Process black ink"},
+      {"check LOC:Pending 0\ncheck LOC:Held 0\ncheck LOC:Part 0\ncheck LOC:Delivered 0\ncheck LOC:Invoiced 0\n",
+       "i.Status = 'Cancelled'", 1, "Carriage"},
+      {"pick LOC:Subtype 2\n", "i.Subtype = 'O'", 1, "Carriage"},
+      {"type LOC:Owner EST\n", "h.User = 'EST'", 1, "FSC board"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    const auto sums = Row(
+        "SELECT COUNT(*), SUM(i.Net) FROM ITEMS i JOIN HEADER h ON h.HeaderID = i.HeaderID WHERE i.Type = 'PO' "
+        "AND h.Date BETWEEN '2025-04-01' AND '2025-04-30' AND i.CompanyNo IN (0, 1) AND " + std::string(c.where));
+    ASSERT_EQ(sums.size(), 2u);
+    // The status boxes are remembered from the run before: each run sets them.
+    const std::string boxes =
+        "check LOC:Pending 1\ncheck LOC:Held 1\ncheck LOC:Part 1\ncheck LOC:Delivered 1\ncheck LOC:Invoiced 1\n";
+    auto r = Interactive("PrintPOEnquiry", boxes + c.steps + "press Print\n");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(Count(r.text, "Records:"), c.groups + 1) << r.text;
+    EXPECT_TRUE(Has(r.text, "Records: " + std::to_string(sums[0]))) << r.text;
+    EXPECT_TRUE(Has(r.text, Money(sums[1]))) << r.text;
+    EXPECT_FALSE(Has(r.text, c.hidden)) << r.text;
+    EXPECT_FALSE(Has(r.text, "RIVERSIDE ONLY")) << r.text;
+  }
 }
 
 }  // namespace

@@ -132,7 +132,8 @@ bool MasterFiles(Writer& w) {
     if (!w.Row("MATERIAL", {{"MaterialID", m.id}, {"CompanyNo", m.company}, {"Code", m.code},
                             {"Description", m.description}, {"StockType", m.stock_type}, {"Category", m.category},
                             {"Type", m.type}, {"Stock", m.stock}, {"DeptID", m.dept}, {"Supplier", "PAPERCO"},
-                            {"Depth", Dec("450.0")}, {"Width", Dec("640.0")}, {"Weight", Dec("170.0")}}))
+                            {"Depth", Dec("450.0")}, {"Width", Dec("640.0")}, {"Weight", Dec("170.0")},
+                            {"FSCRef", std::string(m.code) == "FSC300" ? "FSC-C013002" : ""}}))
       return false;
   return true;
 }
@@ -205,6 +206,68 @@ bool Invoices(Writer& w) {
   return true;
 }
 
+// Purchase orders of April 2025 to two suppliers, with lines of every
+// status (and one "Cancelled"), and company 2's; one order dated in May.
+bool PurchaseOrders(Writer& w) {
+  struct Order {
+    int id, company, supplier, day, month;
+    const char* reference;
+    const char* code;
+    const char* name;
+    const char* user;
+  };
+  const Order orders[] = {{13021, 1, 13001, 3, 4, "13021", "PAPERCO", "Paper Company Ltd", "EST"},
+                          {13022, 1, 13002, 14, 4, "13022", "INKWORKS", "Ink Works", "OPR"},
+                          {13023, 2, 13003, 9, 4, "13023", "RSPAPER", "RIVERSIDE ONLY paper", "ROP"},
+                          {13024, 1, 13001, 2, 5, "13024", "PAPERCO", "Paper Company Ltd", "EST"}};
+  for (const auto& o : orders)
+    if (!w.Row("HEADER", {{"HeaderID", o.id}, {"Type", "PO"}, {"Reference", o.reference}, {"CompanyNo", o.company},
+                          {"SupplierID", o.supplier}, {"Code", o.code}, {"Name", o.name}, {"User", o.user},
+                          {"Contact", "Pat Seller"}, {"Date", Day(2025, o.month, o.day)},
+                          {"Required", Day(2025, o.month, o.day + 7)}, {"Status", "Open"}}))
+      return false;
+  struct Line {
+    int id, order, job, item;
+    const char* subtype;
+    const char* code;
+    const char* description;
+    const char* status;
+    const char* qty;
+    const char* received;
+    const char* invoiced;
+    const char* rate;
+    const char* net;
+  };
+  const Line lines[] = {
+      {13031, 13021, 998, 13001, "M", "SILK170", "Silk 170gsm SRA2", "Pending", "1000", "0", "0", "0.1200", "120.00"},
+      {13032, 13021, 999, 13001, "O", "LAMIN", "Gloss lamination", "Part", "500", "200", "0", "0.0800", "40.00"},
+      {13033, 13021, 998, 0, "U", "CARR", "Carriage", "Delivered", "1", "1", "0", "15.0000", "15.00"},
+      {13034, 13022, 1001, 13002, "M", "FSC300", "FSC board 300gsm", "Invoiced", "200", "200", "200", "0.4500", "90.00"},
+      {13035, 13022, 1000, 13005, "M", "INKK", "Process black ink", "Held", "2", "0", "0", "22.5000", "45.00"},
+      {13036, 13022, 1000, 0, "U", "SAMPLE", "Sample pack (cancelled)", "Cancelled", "1", "0", "0", "5.0000", "5.00"},
+      {13037, 13023, 1003, 13006, "M", "RSSILK", "RIVERSIDE ONLY silk", "Pending", "100", "0", "0", "0.3000", "30.00"},
+      {13038, 13024, 998, 13001, "M", "SILK170", "Silk 170gsm for May", "Pending", "500", "0", "0", "0.1200", "60.00"},
+  };
+  for (const auto& l : lines) {
+    const auto& o = orders[l.order - 13021];
+    const Decimal balance = Decimal::Parse(l.qty) - Decimal::Parse(l.received);
+    // The jobs' ids: 998 to 1001 are 13001 to 13004, RIVERSIDE's 1003 is 13006.
+    const int order_id = l.job == 1003 ? 13006 : 13001 + (l.job - 998);
+    const std::string subtype = l.subtype;
+    if (!w.Row("ITEMS", {{"ItemID", l.id}, {"HeaderID", l.order}, {"Type", "PO"}, {"CompanyNo", o.company},
+                         {"SupplierID", o.supplier}, {"Subtype", l.subtype}, {"Code", l.code},
+                         {"Description", l.description}, {"Status", l.status}, {"Order", l.job},
+                         {"Reference", o.reference}, {"Date", Day(2025, o.month, o.day)}, {"Quantity", Dec(l.qty)},
+                         {"ReceivedQty", Dec(l.received)}, {"BalanceQty", Value(balance)},
+                         {"InvoiceQty", Dec(l.invoiced)}, {"SellRate", Dec(l.rate)}, {"SellPer", Dec("1")},
+                         {"Net", Dec(l.net)}, {"Nominal", "5000"}, {"Subref", std::string("SR-") + l.code},
+                         {"OrderID", order_id}, {"MaterialID", subtype == "M" ? l.item : 0},
+                         {"OutworkID", subtype == "O" ? l.item : 0}}))
+      return false;
+  }
+  return true;
+}
+
 // Delivery notes of April 2025: two of company 1 (the first with two lines)
 // and company 2's.
 bool Deliveries(Writer& w) {
@@ -246,7 +309,8 @@ bool Deliveries(Writer& w) {
 
 // Shop-floor entries of April 2025: labour by OPR and EST on time sheets and
 // by shop-floor capture, direct and indirect, one extra, one of 1.333333
-// hours; a material and an outwork entry; attendance; company 2's.
+// hours; material and outwork entries with their suppliers and purchase
+// orders; attendance; company 2's.
 bool Entries(Writer& w) {
   struct Entry {
     int id, company;
@@ -282,8 +346,29 @@ bool Entries(Writer& w) {
       {13008, 1, "O", "EST", 0, 13003, 1000, 5, 9, 9, "LAMIN", "Outwork lamination", "TS", "D", 0, "1", "0",
        "40.0000", "0", "40.00"},
       {13009, 1, "A", "OPR", 0, 0, 0, 3, 2, 7, "ATTEND", "Attendance", "VIZ", "I", 0, "8.0", "0", "0", "0", "0"},
+      {13010, 1, "M", "EST", 0, 13004, 1001, 3, 16, 10, "FSC300", "FSC board 300gsm", "TS", "D", 0, "200", "0",
+       "0.4500", "0", "90.00"},
+      {13011, 2, "M", "ROP", 0, 13006, 1003, 4, 10, 10, "RSSILK", "RIVERSIDE ONLY silk", "TS", "D", 0, "100", "0",
+       "0.3000", "0", "30.00"},
+      {13012, 1, "O", "OPR", 0, 13002, 999, 5, 22, 11, "FOIL", "Foil blocking outwork", "TS", "D", 0, "1", "0",
+       "85.0000", "0", "85.00"},
+      {13013, 2, "O", "ROP", 0, 13006, 1003, 4, 11, 11, "RSBIND", "RIVERSIDE ONLY binding", "TS", "D", 0, "1", "0",
+       "12.0000", "0", "12.00"},
   };
+  // What the material and outwork entries bought: the item, its supplier,
+  // the purchase order and the per.
+  struct Supply {
+    int entry, material, outwork;
+    const char* supplier;
+    const char* reference;
+  };
+  const Supply supplies[] = {{13007, 13001, 0, "PAPERCO", "PO13001"}, {13008, 0, 13001, "PAPERCO", "PO13003"},
+                             {13010, 13002, 0, "INKWORKS", "PO13002"}, {13011, 13006, 0, "RSPAPER", "PO13004"},
+                             {13012, 0, 13002, "INKWORKS", "PO13005"}, {13013, 0, 13003, "RSPAPER", "PO13006"}};
   for (const auto& e : entries) {
+    Supply supply{e.id, 0, 0, "", ""};
+    for (const auto& x : supplies)
+      if (x.entry == e.id) supply = x;
     const std::int64_t start = (static_cast<std::int64_t>(e.hour) * 3600) * 100 + 1;
     const Decimal hours = Decimal::Parse(e.hours);
     const Decimal overtime = Decimal::Parse(e.overtime);
@@ -299,7 +384,9 @@ bool Entries(Writer& w) {
                 {"Quantity", Value(hours + overtime)}, {"StandardQty", Value(hours)},
                 {"OvertimeQty", Value(overtime)}, {"StandardRate", Dec(e.rate)}, {"OvertimeRate", Dec(e.rate)},
                 {"RunQuantity", Dec(e.run)}, {"Cost", Dec(e.cost)},
-                {"Direct", std::string(e.costing) == "D" ? Dec(e.cost) : Dec("0")}}))
+                {"Direct", std::string(e.costing) == "D" ? Dec(e.cost) : Dec("0")},
+                {"MaterialID", supply.material}, {"OutworkID", supply.outwork}, {"Supplier", supply.supplier},
+                {"Reference", supply.reference}, {"Per", Dec(supply.supplier[0] != 0 ? "1" : "0")}}))
       return false;
   }
   return true;
@@ -309,7 +396,8 @@ bool Entries(Writer& w) {
 
 bool FillListings(Writer& w, const std::filesystem::path& folder) {
   (void)folder;
-  return Jobs(w) && MasterFiles(w) && Suppliers(w) && Invoices(w) && Deliveries(w) && Entries(w);
+  return Jobs(w) && MasterFiles(w) && Suppliers(w) && Invoices(w) && Deliveries(w) && Entries(w) &&
+         PurchaseOrders(w);
 }
 
 }  // namespace tv::dictionary::demo

@@ -1,7 +1,7 @@
 // The estimate enquiry run as a user runs it, over the demo data's March
 // estimates, read back from its text output: the seventeen sorts with their
 // groups, the job-type button and the status boxes.
-#include "library/framework/PrintQuoteEnquiry_report.h"
+#include "library/listings/PrintQuoteEnquiry_report.h"
 #include "platform/ini/ini.h"
 #include "tests/library/labour/labour_fixture.h"
 

@@ -122,6 +122,86 @@ TEST_F(ListKinds, AScriptedPickLoadsTheRowsRecord) {
   EXPECT_EQ(std::string(Trim(dict::LBR.Code.view())), third);
 }
 
+// The tag gestures over the labour list in sequence order, three rows shown
+// of the view's records.
+TEST_F(ListKinds, TagGesturesTagRowsRangesAndTheWholeView) {
+  TagList b;
+  b.Init(nullptr, 0, view_.get());
+  const int mark = b.AddField("");
+  b.AddField("LBR:Code");
+  b.SetIdField("LBR:LabourID");
+  b.SetTagMark(kSet, TagMark::Star, mark);
+  b.AddOrder("SequenceKey");
+  b.page_rows = 3;
+  b.SetSort(1, 1);
+  ASSERT_EQ(b.Rows(), 3);
+  const auto records = b.ForEachRecord([] { return true; });
+  ASSERT_GT(records, 3);
+  const auto count = [] { return dict::CNTTAG_PTRM(kSet); };
+  const auto tagged = [&](int row) { return dict::GetTag_PtrM(kSet, b.RowId(row)) != 0; };
+
+  // Every record of the view, not only the rows shown.
+  EXPECT_FALSE(b.TagAll());
+  EXPECT_EQ(count(), records);
+  EXPECT_FALSE(b.ClearTags());
+  EXPECT_EQ(count(), 0);
+
+  // A click: that row alone, and it is the anchor.
+  b.TagClickedRow(2);
+  EXPECT_EQ(count(), 1);
+  EXPECT_TRUE(tagged(2));
+  EXPECT_TRUE(b.MarkShown(2));
+  EXPECT_EQ(b.Anchor(), b.RowId(2));
+  // A range from the anchor, either way; outside it nothing stays tagged.
+  b.TagByClick(3);
+  EXPECT_EQ(count(), 2);
+  EXPECT_TRUE(tagged(2) && tagged(3));
+  b.TagByClick(1);
+  EXPECT_EQ(count(), 2);
+  EXPECT_TRUE(tagged(1) && tagged(2));
+  EXPECT_FALSE(tagged(3));
+  EXPECT_FALSE(b.MarkShown(3));
+  b.TagByClick(2);
+  EXPECT_EQ(count(), 1);
+  // Reversing one row's tag, and back.
+  b.ReverseTags(1);
+  EXPECT_TRUE(tagged(1) && b.MarkShown(1));
+  b.ReverseTags(1);
+  EXPECT_FALSE(tagged(1) || b.MarkShown(1));
+  // Tagged behind the list's back: only that row is filled again.
+  dict::SetTag_PtrM(kSet, b.RowId(3));
+  EXPECT_FALSE(b.MarkShown(3));
+  EXPECT_EQ(b.RefreshTagMarks(), 1);
+  EXPECT_TRUE(b.MarkShown(3));
+  EXPECT_EQ(b.RefreshTagMarks(), 0);
+  // Without an anchor a range click is a plain click.
+  b.ClearTags();
+  b.TagByClick(3);
+  EXPECT_EQ(count(), 1);
+  EXPECT_EQ(b.Anchor(), b.RowId(3));
+}
+
+// A hook that answers true keeps the rows as they were filled.
+TEST_F(ListKinds, ATagListHookThatAnswersTrueKeepsTheRows) {
+  struct Hooked : TagList {
+    bool TagListHook() override { return true; }
+  } b;
+  b.Init(nullptr, 0, view_.get());
+  const int mark = b.AddField("");
+  b.AddField("LBR:Code");
+  b.SetIdField("LBR:LabourID");
+  b.SetTagMark(kSet, TagMark::Star, mark);
+  b.AddOrder("SequenceKey");
+  b.SetSort(1, 1);
+  ASSERT_GT(b.Rows(), 1);
+  b.TagClickedRow(1);
+  EXPECT_NE(dict::GetTag_PtrM(kSet, b.RowId(1)), 0);
+  EXPECT_FALSE(b.MarkShown(1));
+  b.ReverseTags(2);
+  EXPECT_FALSE(b.MarkShown(2));
+  EXPECT_TRUE(b.TagAll());
+}
+
 TEST_F(ListKinds, CheckBoxMarkSetsValueAndIcon) {
   ListBrowse b;
   b.Init(nullptr, 0, view_.get());

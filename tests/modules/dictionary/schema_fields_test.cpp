@@ -181,6 +181,35 @@ TEST(DictionarySchema, RecordLabelIsTheWholeFixedLayout) {
   EXPECT_FALSE(FindFieldRef("SUP:RECORDS").valid());
 }
 
+// A one-character flag is a CSTRING of two bytes: its character and the
+// terminator. One byte would hold only the terminator.
+TEST(DictionarySchema, OneCharacterFlagsHoldTheirCharacter) {
+  for (const char* label : {"ENT:CostingType", "LBR:CostingType", "CST:CostingType"}) {
+    const auto* f = FieldOf(label);
+    ASSERT_NE(f, nullptr) << label;
+    EXPECT_EQ(f->type, data::FieldType::CString) << label;
+    EXPECT_EQ(f->size, 2u) << label;
+    const FieldRef ref = FindFieldRef(label);
+    ref.Set(Value(std::string("I")));
+    EXPECT_EQ(ref.Get().ToString(), "I") << label;
+    ref.Set(Value(std::string("Direct")));
+    EXPECT_EQ(ref.Get().ToString(), "D") << label;
+  }
+}
+
+// An entry's supplier is a supplier's code, whole: a shorter field would cut
+// the code and the entry would name no supplier.
+TEST(DictionarySchema, AnEntrysSupplierHoldsAWholeSupplierCode) {
+  const auto* entry = FieldOf("ENT:Supplier");
+  const auto* code = FieldOf("SUP:Code");
+  ASSERT_NE(entry, nullptr);
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(entry->size, code->size);
+  const FieldRef ref = FindFieldRef("ENT:Supplier");
+  ref.Set(Value(std::string("INKWORKSUK")));
+  EXPECT_EQ(ref.Get().ToString(), "INKWORKSUK");
+}
+
 // Fields placed in the stretches a fixed layout leaves unnamed are columns
 // like any other: written, read back exactly and searched by their keys.
 TEST_F(DemoDb, NewFieldsAreStoredAndFoundByTheirKeys) {

@@ -1,15 +1,12 @@
-// The estimate enquiry: the reference criteria-window report. It states its
-// tables; the frame's criteria layer runs them.
-#include "library/framework/PrintQuoteEnquiry_report.h"
+// The estimate enquiry: its tables on the listing frame; it has no record
+// step of its own.
+#include "library/listings/PrintQuoteEnquiry_report.h"
 
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
-#include "library/framework/report_frame.h"
 #include "library/framework/tag_sets.h"
-#include "modules/dictionary/gen/records.h"
+#include "library/listings/listing_frame.h"
 #include "modules/dictionary/query_definitions.h"
-#include "platform/core/layout.h"
-#include "platform/data/view.h"
 
 namespace tv::lib {
 namespace {
@@ -112,8 +109,9 @@ CriteriaSpec Criteria() {
   return c;
 }
 
-FrameSpec EnquirySpec() {
-  FrameSpec s;
+ListingSpec EnquirySpec() {
+  ListingSpec l;
+  FrameSpec& s = l.frame;
   s.procedure = "PrintQuoteEnquiry";
   s.resource = "report$PrintQuoteEnquiry_report";
   s.user_design = false;
@@ -136,85 +134,26 @@ FrameSpec EnquirySpec() {
   s.output.pdf_keywords = "Estimate enquiry";
   s.output.spreadsheet_stem = "Estimate_enquiry";
   s.criteria = Criteria();
-  return s;
+  l.joins = {{"CLIENT", "ClientIDKey"}};
+  l.relate_files = {"CLIENT", "USERALIAS"};
+  l.use_files = {"SPECTEXT", "JOBTYPE", "CONTACT", "SECTIONS", "WORKINGS", "QUOTEALIAS"};
+  using V = ListingVariable;
+  l.variables = {
+      V::Date("LOC:Starting"),          V::Date("LOC:Ending"),           V::Text("LOC:Client", 11),
+      V::Text("LOC:Rep", 4),            V::Text("LOC:Est", 4),           V::Byte("LOC:Pending", "1"),
+      V::Byte("LOC:Won", "1"),          V::Byte("LOC:Lost", "1"),        V::Byte("LOC:Incomplete", "1"),
+      V::Long("LOC:JobTypeTags"),       V::Padded("LOC:SortChoice", 100), V::Byte("LOC:Subtotals", "1"),
+      V::Byte("LOC:Summary", "0"),      V::Text("LOC:GroupLabel", 101),  V::Text("LOC:QueryDescription", 101),
+      V::Date("LOC:PrintDate"),         V::Time("LOC:PrintTime"),
+  };
+  l.query_use = "LOC:QueryDescription";
+  return l;
 }
-
-// The window's variables.
-struct Locals {
-  DateField Starting, Ending;
-  CString<11> Client;
-  CString<4> Rep, Est;
-  std::uint8_t Pending = 1, Won = 1, Lost = 1, Incomplete = 1;
-  LeLong JobTypeTags;
-  FString<100> SortChoice;
-  std::uint8_t Subtotals = 1, Summary = 0;
-  CString<101> GroupLabel;
-  CString<101> QueryDescription;
-  DateField PrintDate;
-  TimeField PrintTime;
-};
-
-class QuoteEnquiry final : public ReportFrame {
- public:
-  QuoteEnquiry() : ReportFrame(EnquirySpec()) {
-    AddLocal("LOC:Starting", RefOf(loc_.Starting));
-    AddLocal("LOC:Ending", RefOf(loc_.Ending));
-    AddLocal("LOC:Client", RefOf(loc_.Client));
-    AddLocal("LOC:Rep", RefOf(loc_.Rep));
-    AddLocal("LOC:Est", RefOf(loc_.Est));
-    AddLocal("LOC:Pending", RefOf(loc_.Pending));
-    AddLocal("LOC:Won", RefOf(loc_.Won));
-    AddLocal("LOC:Lost", RefOf(loc_.Lost));
-    AddLocal("LOC:Incomplete", RefOf(loc_.Incomplete));
-    AddLocal("LOC:JobTypeTags", RefOf(loc_.JobTypeTags));
-    AddLocal("LOC:SortChoice", RefOf(loc_.SortChoice));
-    AddLocal("LOC:Subtotals", RefOf(loc_.Subtotals));
-    AddLocal("LOC:Summary", RefOf(loc_.Summary));
-    AddLocal("LOC:GroupLabel", RefOf(loc_.GroupLabel));
-    AddLocal("LOC:QueryDescription", RefOf(loc_.QueryDescription));
-    AddLocal("LOC:PrintDate", RefOf(loc_.PrintDate));
-    AddLocal("LOC:PrintTime", RefOf(loc_.PrintTime));
-  }
-
- protected:
-  void OpenFiles() override {
-    dict::Relate::CLIENT.Open();
-    dict::Relate::USERALIAS.Open();
-    for (auto* fm : {&dict::Access::SPECTEXT, &dict::Access::JOBTYPE, &dict::Access::CONTACT, &dict::Access::SECTIONS,
-                     &dict::Access::WORKINGS, &dict::Access::QUOTEALIAS})
-      fm->UseFile();
-  }
-  void CloseFiles() override {
-    dict::Relate::USERALIAS.Close();
-    dict::Relate::CLIENT.Close();
-  }
-
-  data::View& View() override {
-    if (!view_) {
-      view_ = std::make_unique<data::View>(dict::Access::QUOTES.File());
-      view_->Join(dict::Access::CLIENT.File(), "ClientIDKey");
-    }
-    return *view_;
-  }
-
-  void PrintRecord() override {
-    if (query_) loc_.QueryDescription = query_->Description();
-    if (loc_.PrintDate.get() == 0) {
-      loc_.PrintDate = Today();
-      loc_.PrintTime = Clock();
-    }
-    ReportFrame::PrintRecord();
-  }
-
- private:
-  Locals loc_;
-  std::unique_ptr<data::View> view_;
-};
 
 }  // namespace
 
 void PrintQuoteEnquiry() {
-  QuoteEnquiry frame;
+  ListingFrame frame(EnquirySpec(), {});
   frame.Run();
 }
 

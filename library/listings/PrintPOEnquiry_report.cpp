@@ -1,0 +1,168 @@
+// The purchase-order enquiry: the lines of purchase orders dated in a range,
+// narrowed by line status, tagged suppliers, the user who placed the order,
+// job, item type, material group and subcategory and a query, in twelve
+// sorts with subtotals of quantities and values and a grand total.
+#include "library/listings/PrintPOEnquiry_report.h"
+
+#include "library/framework/exports.h"
+#include "library/framework/tag_sets.h"
+#include "library/listings/listing_frame.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/query_definitions.h"
+#include "platform/core/strfun.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+
+enum Feq : int {
+  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kOwner, kOwnerLookup, kJobNo, kJobLookup,
+  kSubtype, kSortList, kSubtotals, kSuppliers, kQuery, kResetQuery, kStart, kGroup, kSubcategory,
+};
+
+// The five statuses a box admits; any other status always lists.
+const char* const kStatuses[] = {"Pending", "Held", "Part", "Delivered", "Invoiced"};
+
+ListingSpec EnquirySpec() {
+  ListingSpec l;
+  FrameSpec& s = l.frame;
+  s.procedure = "PrintPOEnquiry";
+  s.resource = "report$PrintPOEnquiry_report";
+  s.user_design = false;
+  s.run_messages = false;
+  s.detail_band = 2;
+  s.primary_file = "ITEMS";
+  s.company_prefix = "ITM";
+  s.estimate = 50;
+  s.sort_key = "TypeKey";
+  s.previewer.procedure = "PrintPOEnquiry";
+  s.previewer.page_text = "PageNumber##";
+  s.previewer.connector_text = "";
+  s.previewer.restore_help = "TOLVAN.HLP";
+  s.previewer.options = {18, 0, 25, 132, 128, 123};
+  s.printer_memory = true;
+  s.output.pdf_title = "KQ Report";
+  s.output.pdf_author = "report";
+  s.output.pdf_subject = "PrintPOEnquiry";
+  s.output.pdf_keywords = "PrintPOEnquiry";
+  s.output.spreadsheet_stem = "POrder_enquiry";
+  CriteriaSpec c;
+  c.start_button = kStart;
+  for (const char* status : kStatuses) c.options.push_back({status, std::string("LOC:") + status, Upper(status)});
+  c.option_field = "ITM:Status";
+  c.sorts = {
+      {"Date", "+HDR:Date,+UPPER(HDR:Reference)", "HDR:Date", "HDR:Date", "@D17"},
+      {"Supplier", "+UPPER(HDR:Code),+UPPER(HDR:Reference)", "HDR:Code", "HDR:Name", ""},
+      {"Owner", "+UPPER(HDR:User),+UPPER(HDR:Reference)", "HDR:User", "USRA:Fullname", ""},
+      {"Contact", "+UPPER(HDR:Contact),+HDR:ReferenceNo", "HDR:Contact", "HDR:Contact", ""},
+      {"Job-no", "+ITM:Order,+ITM:Reference", "ITM:Order", "LOC:JobLabel", ""},
+      {"Status", "+ITM:Status,+UPPER(HDR:Reference)", "ITM:Status", "ITM:Status", ""},
+      {"Required-by date", "+HDR:Required,+HDR:Reference", "HDR:Required", "HDR:Required", "@D18"},
+      {"Reference", "+UPPER(HDR:Reference),+HDR:Date", "HDR:Reference", "HDR:Reference", ""},
+      {"Supp-ref", "+ITM:Subref,+UPPER(ITM:Reference)", "ITM:Subref", "ITM:Subref", ""},
+      {"Balance-qty", "+ITM:BalanceQty,+UPPER(ITM:Reference)", "ITM:BalanceQty", "ITM:BalanceQty", ""},
+      {"Code", "+ITM:Code,+ITM:Reference", "ITM:Code", "ITM:Code", ""},
+      {"Nominal code", "+ITM:Nominal,+ITM:Reference", "ITM:Nominal", "ITM:Nominal", ""},
+  };
+  c.sort_list = kSortList;
+  c.sort_use = "LOC:SortBy";
+  c.subtotals_box = kSubtotals;
+  c.subtotals_use = "LOC:Subtotal";
+  c.break_band = 40;
+  c.group_label_use = "LOC:GroupHeader";
+  c.total_band = 50;
+  c.lookups = {
+      {1, kOwner, kOwnerLookup, "LOC:Owner", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User", "2 OwnerFilter",
+       "HDR:User = LOC:Owner"},
+      {3, kJobNo, kJobLookup, "LOC:JobNo", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number", "2 JobNoFilter",
+       "ITM:Order = LOC:JobNo OR LOC:JobNo = 0"},
+  };
+  c.calendars = {{kStartingCalendar, kStarting, "LOC:Starting"}, {kEndingCalendar, kEnding, "LOC:Ending"}};
+  c.starting_entry = kStarting;
+  c.ending_entry = kEnding;
+  // The purchase order's date decides, not the line's.
+  c.range_field = "HDR:Date";
+  c.range_from = "LOC:Starting";
+  c.range_to = "LOC:Ending";
+  c.fixed_filter = "ITM:Type = 'PO' AND HDR:Type = 'PO'";
+  QuerySpec q;
+  q.name = "PORDERQUERY";
+  q.text_size = 4096;
+  q.description_size = 101;
+  static const std::vector<dict::DefinitionFile> kOffered = {{"ITEMS", {"ITM:CompanyNo", "ITM:ClientID"}}};
+  q.definitions = dict::QueryDefinitions(kOffered);
+  q.reset_button = kResetQuery;
+  q.query_button = kQuery;
+  c.query = std::move(q);
+  s.criteria = std::move(c);
+  l.filters = {
+      {"2 SubtypeFilter", "ITM:Subtype = LOC:Subtype", "LOC:Subtype", "All", "", true},
+      // A group narrows material lines only; a subcategory material and
+      // outwork lines, each by its own item's subcategory.
+      {"2 GroupFilter", "ITM:Subtype <> 'M' OR MTL:Group = LOC:Group", "LOC:Group", "", "", false},
+      {"2 SubcategoryFilter",
+       "(ITM:Subtype <> 'M' AND ITM:Subtype <> 'O') OR (ITM:Subtype = 'M' AND MTL:SubCategory = LOC:Subcategory) "
+       "OR (ITM:Subtype = 'O' AND OW:SubCategory = LOC:Subcategory)",
+       "LOC:Subcategory", "", "", false},
+  };
+  // Suppliers narrow the run once their list has closed with tags in this call.
+  l.tag_tests = {{tagset::kSuppliers, "HDR:SupplierID", kSuppliers, "SELECTSUPPLIER", true}};
+  // A line without its purchase order is left out; the user who placed the
+  // order and the job name the groups.
+  l.joins = {{"HEADER", "HeaderIDKey", {}, true},
+             {"MATERIAL", "MaterialIDKey"},
+             {"OUTWORK", "OutworkIDKey"},
+             {"SUPPLIER", "SupplierIDKey"},
+             {"USERALIAS", "UserKey", {"User"}, false, 1},
+             {"ORDERS", "OrderIDKey"}};
+  l.relate_files = {"CONTACT", "USERALIAS"};
+  l.use_files = {"SSEC::USER", "ORDERS", "LISTOPTIONS", "HEADER", "MATERIAL", "OUTWORK", "SUPPLIER"};
+  l.choices = {{kSubtype, {"M", "O", "U", "All"}}};
+  using V = ListingVariable;
+  l.variables = {V::Date("LOC:Starting"),          V::Date("LOC:Ending"),           V::Text("LOC:Owner", 4),
+                 V::Byte("LOC:Pending", "1"),      V::Byte("LOC:Held", "1"),        V::Byte("LOC:Part", "1"),
+                 V::Byte("LOC:Delivered", "1"),    V::Byte("LOC:Invoiced", "1"),    V::Padded("LOC:SortBy", 20),
+                 V::Byte("LOC:Subtotal", "1"),     V::Long("LOC:JobNo"),            V::Text("LOC:Subtype", 21, "All"),
+                 V::Text("LOC:Group", 26),         V::Text("LOC:Subcategory", 26),  V::Text("LOC:Query", 101),
+                 V::Text("LOC:GroupHeader", 101),  V::Text("LOC:JobLabel", 101),
+                 V::Date("LOC:PrintDate"),         V::Time("LOC:PrintTime")};
+  l.query_use = "LOC:Query";
+  return l;
+}
+
+class POEnquiry final : public ListingFrame {
+ public:
+  POEnquiry() : ListingFrame(EnquirySpec(), {}) {}
+
+ protected:
+  // With every status box cleared, only lines of none of the five statuses list.
+  int RecordTest() override {
+    for (const char* status : kStatuses)
+      if (Local(std::string("LOC:") + status).Get().ToLong() != 0) return classlib::record::OK;
+    const std::string status = Upper(dict::ITM.Status.clipped());
+    for (const char* s : kStatuses)
+      if (status == Upper(s)) return classlib::record::Filtered;
+    return classlib::record::OK;
+  }
+  // The composed group labels; only the window variables change.
+  void RecordStep() override {
+    if (Clip(Local("LOC:Query").Get().ToString()).empty()) Local("LOC:Query").Set(Value("Purchase-order enquiry"));
+    const std::int32_t job = dict::ITM.Order;
+    Local("LOC:JobLabel").Set(Value(std::to_string(job) + " - " + std::string(dict::ORD.Title.clipped())));
+  }
+};
+
+}  // namespace
+
+void PrintPOEnquiry() {
+  POEnquiry frame;
+  frame.Run();
+}
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kRegistration{"PrintPOEnquiry", "()", 0,
+                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintPOEnquiry(); }};
+}  // namespace

@@ -1,0 +1,204 @@
+// The material and the outwork enquiry: the shop floor's material or outwork
+// entries of a date range, narrowed by supplier, operator, tagged items,
+// tagged jobs (and, for materials, FSC materials only) and a query, in nine
+// sorts with a count, quantity and cost per group and for the run. The two
+// differ only in the rows of the table below.
+#include "library/listings/PrintSupplyEnquiries_report.h"
+
+#include "library/framework/exports.h"
+#include "library/framework/tag_sets.h"
+#include "library/listings/listing_frame.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/query_definitions.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+
+enum Feq : int {
+  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kSupplier, kSupplierLookup, kOperator,
+  kOperatorLookup, kFscOnly, kSortList, kSubtotals, kItems, kQuery, kResetQuery, kStart = 24,
+};
+
+struct SupplyEnquiry {
+  const char* procedure;    // "PrintMaterialEnquiry"
+  const char* type;         // the entries' ENT:Type and the table items' type
+  std::int32_t tag_set;     // the tagged items
+  const char* item_id;      // what the tag set holds of an entry
+  const char* query_name;
+  const char* stem;         // the spreadsheet's file stem
+  std::vector<ViewJoin> joins;
+  std::vector<SortRow> sorts;
+  std::vector<std::string> query_files;
+  bool fsc = false;         // the FSC-only box
+};
+
+const SupplyEnquiry& Enquiry(std::string_view type) {
+  const std::string at = ",+ENT:Date,+ENT:Time";
+  // The client label and the job label are composed per record.
+  static const SupplyEnquiry kMaterial{
+      "PrintMaterialEnquiry",
+      "M",
+      tagset::kMaterials,
+      "ENT:MaterialID",
+      "MATERIALQUERY",
+      "Material_enquiry",
+      // The material's supplier, by its code, names the "Supplier" groups.
+      {{"ORDERS", "OrderIDKey"}, {"MATERIAL", "MaterialIDKey"}, {"SUPPLIER", "CodeKey", {"Supplier"}, false, 2},
+       {"COSTING", "CostingIDKey"}, {"DEPT", "DeptIDKey"}},
+      {
+          {"Material", "+UPPER(ENT:Code),+ENT:Date", "ENT:Code", "ENT:Code", ""},
+          {"Supplier", "+UPPER(ENT:Supplier),+ENT:Date", "ENT:Supplier", "SUP:Name", ""},
+          {"Job-no", "+ENT:Order,+ENT:Date", "ENT:Order", "ENT:Order", ""},
+          {"Operator", "+UPPER(ENT:Operator),+ENT:Date", "ENT:Operator", "ENT:Operator", ""},
+          {"Date", "+ENT:Date", "ENT:Date", "ENT:Date", "@D17"},
+          {"Category", "+UPPER(ENT:Category),+ENT:Date", "ENT:Category", "ENT:Category", ""},
+          {"Station", "+UPPER(ENT:Station),+ENT:Date,+UPPER(ENT:Code)", "ENT:Station", "ENT:Station", ""},
+          {"Client-code", "+ORD:Code,+ORD:Number" + at, "ORD:Code", "LOC:ClientLabel", ""},
+          {"Client-name", "+UPPER(ORD:Name),+ORD:Number" + at, "ORD:Name", "ORD:Name", ""},
+      },
+      {"MATERIAL", "ORDERS", "SUPPLIER", "ENTRIES", "COSTING", "DEPT"},
+      true};
+  static const SupplyEnquiry kOutwork{
+      "PrintOutworkEnquiry",
+      "O",
+      tagset::kOutwork,
+      "ENT:OutworkID",
+      "OUTWORKQUERY",
+      "Outwork_enquiry",
+      // The entry's supplier names the "Supplier" groups, the operator's
+      // name the "Operator" groups: an entry with neither still lists.
+      {{"ORDERS", "OrderIDKey"}, {"OUTWORK", "OutworkIDKey"}, {"SUPPLIER", "CodeKey", {"Supplier"}},
+       {"COSTING", "CostingIDKey"}, {"DEPT", "DeptIDKey"}, {"USERALIAS", "UserKey", {"Operator"}}},
+      {
+          {"Code", "+UPPER(ENT:Code)" + at, "ENT:Code", "ENT:Code", ""},
+          {"Supplier", "+UPPER(ENT:Supplier),+ENT:Date", "ENT:Supplier", "SUP:Name", ""},
+          {"Job-no", "+ENT:Order" + at, "ENT:Order", "LOC:JobLabel", ""},
+          {"Operator", "+UPPER(ENT:Operator),+ENT:Date", "ENT:Operator", "USRA:Fullname", ""},
+          {"Date", "+ENT:Date", "ENT:Date", "ENT:Date", "@D17"},
+          {"Subcategory", "+UPPER(ENT:SubCategory)" + at, "ENT:SubCategory", "ENT:SubCategory", ""},
+          {"Station", "+UPPER(ENT:Station)" + at, "ENT:Station", "ENT:Station", ""},
+          {"Client-code", "+UPPER(ORD:Code),+ORD:Number" + at, "ORD:Code", "LOC:ClientLabel", ""},
+          {"Client-name", "+UPPER(ORD:Name),+ORD:Number" + at, "ORD:Name", "ORD:Name", ""},
+      },
+      {"COSTING", "DEPT", "ENTRIES", "MATERIAL", "ORDERS", "SUPPLIER"},
+      false};
+  return type == "M" ? kMaterial : kOutwork;
+}
+
+std::string Definitions(const SupplyEnquiry& e) {
+  std::vector<dict::DefinitionFile> files;
+  for (const auto& f : e.query_files) files.push_back({f, {}});
+  return dict::QueryDefinitions(files);
+}
+
+ListingSpec EnquirySpec(const SupplyEnquiry& e) {
+  ListingSpec l;
+  FrameSpec& s = l.frame;
+  s.procedure = e.procedure;
+  s.resource = std::string("report$") + e.procedure + "_report";
+  s.user_design = false;
+  s.run_messages = false;
+  s.detail_band = 2;
+  s.primary_file = "ENTRIES";
+  s.company_prefix = "ENT";
+  s.tag_set = e.tag_set;
+  s.record_id_field = e.item_id;
+  s.estimate = 500;
+  s.previewer.procedure = e.procedure;
+  s.previewer.page_text = "PageNumber##";
+  s.previewer.connector_text = "";
+  s.previewer.restore_help = "TOLVAN.HLP";
+  s.previewer.options = {18, 0, 1, 128, 128, 114};
+  s.printer_memory = true;
+  s.output.pdf_title = "KQ Report";
+  s.output.pdf_author = "report";
+  s.output.pdf_subject = e.procedure;
+  s.output.pdf_keywords = e.procedure;
+  s.output.spreadsheet_stem = e.stem;
+  s.transaction_files = {"ENTRIES"};
+  for (const auto& j : e.joins) s.transaction_files.push_back(j.file);
+  CriteriaSpec c;
+  c.start_button = kStart;
+  c.sorts = e.sorts;
+  c.sort_list = kSortList;
+  c.sort_use = "LOC:SortBy";
+  c.subtotals_box = kSubtotals;
+  c.subtotals_use = "LOC:Subtotal";
+  c.break_band = 40;
+  c.group_label_use = "LOC:GroupHeader";
+  c.total_band = 50;
+  c.total_with_subtotals = true;
+  c.lookups = {
+      {1, kSupplier, kSupplierLookup, "LOC:Supplier", "SELECTSUPPLIER", "SUPPLIER", "CodeKey", "SUP:Code",
+       "2-IfFilter", "ENT:Supplier = LOC:Supplier"},
+      {2, kOperator, kOperatorLookup, "LOC:Operator", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User",
+       "3-IfFilter", "ENT:Operator = LOC:Operator"},
+  };
+  c.calendars = {{kStartingCalendar, kStarting, "LOC:Starting"}, {kEndingCalendar, kEnding, "LOC:Ending"}};
+  c.starting_entry = kStarting;
+  c.ending_entry = kEnding;
+  c.range_field = "ENT:Date";
+  c.range_from = "LOC:Starting";
+  c.range_to = "LOC:Ending";
+  c.fixed_filter = "ENT:Type = LOC:Type AND ENT:Extra = 0";
+  QuerySpec q;
+  q.name = e.query_name;
+  q.text_size = 4096;
+  q.description_size = 151;
+  q.definitions = Definitions(e);
+  q.reset_button = kResetQuery;
+  q.query_button = kQuery;
+  c.query = std::move(q);
+  s.criteria = std::move(c);
+  l.filters = {{"4-IfFilter", "ENT:Order = LOC:JobNo", "LOC:JobNo", "0", "", false}};
+  if (e.fsc) l.filters.push_back({"3FSCFilter", "MTL:FSCRef <> ''", "LOC:FSCOnly", "", "1", false});
+  l.table_items = TableItemButton{kItems, e.type};
+  // Jobs tagged in the job list narrow the run to their entries.
+  l.tag_tests = {{tagset::kJobs, "ORD:OrderID", 0, "", false}};
+  l.joins = e.joins;
+  l.relate_files = {"CLIENT", "USERALIAS"};
+  for (const auto& j : e.joins) l.use_files.push_back(j.file);
+  using V = ListingVariable;
+  l.variables = {V::Date("LOC:Starting"),           V::Date("LOC:Ending"),          V::Text("LOC:Supplier", 11),
+                 V::Text("LOC:Operator", 4),        V::Byte("LOC:FSCOnly", "0"),    V::Long("LOC:JobNo"),
+                 V::Padded("LOC:SortBy", 20),       V::Byte("LOC:Subtotal", "1"),   V::Text("LOC:Query", 151),
+                 V::Text("LOC:GroupHeader", 101),   V::Text("LOC:ClientLabel", 101), V::Text("LOC:JobLabel", 101),
+                 V::Text("LOC:Type", 2, e.type),    V::Date("LOC:PrintDate"),       V::Time("LOC:PrintTime")};
+  l.query_use = "LOC:Query";
+  return l;
+}
+
+class EntryEnquiry final : public ListingFrame {
+ public:
+  explicit EntryEnquiry(const SupplyEnquiry& e) : ListingFrame(EnquirySpec(e), {}) {}
+
+ protected:
+  // The composed group labels; only the window variables change.
+  void RecordStep() override {
+    Local("LOC:ClientLabel")
+        .Set(Value(std::string(dict::ORD.Code.clipped()) + " - " + std::string(dict::ORD.Name.clipped())));
+    const std::int32_t job = dict::ENT.Order;
+    Local("LOC:JobLabel").Set(Value(std::to_string(job) + " - " + std::string(dict::ORD.Title.clipped())));
+  }
+};
+
+void Run(std::string_view type) {
+  EntryEnquiry frame(Enquiry(type));
+  frame.Run();
+}
+
+}  // namespace
+
+void PrintMaterialEnquiry() { Run("M"); }
+void PrintOutworkEnquiry() { Run("O"); }
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kMaterialRegistration{"PrintMaterialEnquiry", "()", 0,
+                                                  [](tv::lib::ProcedureCall&) { tv::lib::PrintMaterialEnquiry(); }};
+const tv::lib::Registration kOutworkRegistration{"PrintOutworkEnquiry", "()", 0,
+                                                 [](tv::lib::ProcedureCall&) { tv::lib::PrintOutworkEnquiry(); }};
+}  // namespace
