@@ -87,12 +87,32 @@ std::string ControlsResource(std::string_view wizard) { return "WIZ_" + Upper(wi
 std::string CatalogueResource(std::string_view wizard) { return "WIZ_" + Upper(wizard) + "_CATALOGUE"; }
 std::string SortsResource(std::string_view wizard) { return "WIZ_" + Upper(wizard) + "_SORTS"; }
 
-WizardTables LoadWizardTables(std::string_view wizard, std::string& error) {
+std::vector<std::string> CatalogueResources(std::string_view wizard, std::string& error) {
   error.clear();
-  WizardTables out;
-  DataTable t;
+  DataTable parts;
+  if (!LoadTable("WIZ_CATALOGUE_PARTS", {"WIZARD", "PARTS"}, parts, error)) return {};
+  const auto want = Upper(wizard);
+  for (const auto& r : parts.rows) {
+    if (Upper(r[0]) != want) continue;
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+      auto comma = r[1].find(',', start);
+      out.push_back(CatalogueResource(r[1].substr(start, comma == std::string::npos ? comma : comma - start)));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    return out;
+  }
+  return {CatalogueResource(wizard)};
+}
 
+std::vector<ControlRow> LoadControls(std::string_view wizard, std::string& error) {
+  error.clear();
+  DataTable t;
   if (!LoadTable(ControlsResource(wizard), {"FLDEQUATE", "DESC", "TOTAL"}, t, error)) return {};
+  std::vector<ControlRow> out;
+  out.reserve(t.rows.size());
   for (auto& r : t.rows) {
     ControlRow row;
     if (!ToInt(r[0], row.equate) || !ToInt(r[2], row.total) || (row.total != 0 && row.total != -1)) {
@@ -101,26 +121,44 @@ WizardTables LoadWizardTables(std::string_view wizard, std::string& error) {
     }
     row.desc = r[1];
     row.name = Upper(r[1]);
-    out.controls.push_back(std::move(row));
+    out.push_back(std::move(row));
   }
+  return out;
+}
 
-  if (!LoadTable(CatalogueResource(wizard), {"DESC", "NAME", "ISSTRING", "PICTURE", "SECRET"}, t, error)) return {};
+std::vector<CatalogueRow> LoadCatalogue(std::string_view wizard, std::vector<std::string>& withheld,
+                                        std::string& error) {
+  error.clear();
+  withheld.clear();
+  DataTable t;
+  std::vector<CatalogueRow> out;
   std::set<std::string> names;
-  for (auto& r : t.rows) {
-    auto name = Upper(r[1]);
-    if (!names.insert(name).second) {
-      error = CatalogueResource(wizard) + ": " + r[1] + " appears twice";
-      return {};
+  for (const auto& resource : CatalogueResources(wizard, error)) {
+    if (!LoadTable(resource, {"DESC", "NAME", "ISSTRING", "PICTURE", "SECRET"}, t, error)) return {};
+    for (auto& r : t.rows) {
+      auto name = Upper(r[1]);
+      if (!names.insert(name).second) {
+        error = resource + ": " + r[1] + " appears twice";
+        return {};
+      }
+      if (r[4] == "1") {
+        withheld.push_back(name);
+        continue;
+      }
+      out.push_back({r[0], name, r[2] == "1", r[3]});
     }
-    if (r[4] == "1") {
-      out.withheld.push_back(name);
-      continue;
-    }
-    out.catalogue.push_back({r[0], name, r[2] == "1", r[3]});
   }
-  std::sort(out.catalogue.begin(), out.catalogue.end(),
-            [](const CatalogueRow& a, const CatalogueRow& b) { return a.name < b.name; });
+  if (!error.empty()) return {};
+  std::sort(out.begin(), out.end(), [](const CatalogueRow& a, const CatalogueRow& b) { return a.name < b.name; });
+  return out;
+}
 
+WizardTables LoadWizardTables(std::string_view wizard, std::string& error) {
+  WizardTables out;
+  out.controls = LoadControls(wizard, error);
+  if (!error.empty()) return {};
+  out.catalogue = LoadCatalogue(wizard, out.withheld, error);
+  if (!error.empty()) return {};
   out.sorts = LoadSortChoices(wizard, error);
   if (!error.empty()) return {};
   return out;

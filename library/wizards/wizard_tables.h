@@ -51,13 +51,23 @@ DataTable ParseDataTable(std::string_view text, std::string& error);
 // the reason.
 WizardTables LoadWizardTables(std::string_view wizard, std::string& error);
 
-// A wizard's sort choices alone (every wizard's are carried, also where its
-// other tables are still to come).
+// A wizard's numbered field list alone, in control order.
+std::vector<ControlRow> LoadControls(std::string_view wizard, std::string& error);
+// A wizard's column catalogue alone: the offered rows sorted on name, the
+// withheld names in `withheld`.
+std::vector<CatalogueRow> LoadCatalogue(std::string_view wizard, std::vector<std::string>& withheld,
+                                        std::string& error);
+
+// A wizard's sort choices alone.
 std::vector<SortChoice> LoadSortChoices(std::string_view wizard, std::string& error);
 
 // The resource names of a wizard's three tables.
 std::string ControlsResource(std::string_view wizard);
 std::string CatalogueResource(std::string_view wizard);
 std::string SortsResource(std::string_view wizard);
+// The tables a wizard's catalogue is made of, in order: its own, unless the
+// catalogue parts table names others (a list of rows two wizards share is
+// carried once).
+std::vector<std::string> CatalogueResources(std::string_view wizard, std::string& error);
 
 }  // namespace tv::wizards

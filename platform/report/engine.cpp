@@ -248,6 +248,16 @@ void PrintEngine::HandleBreaks(const std::vector<Control*>& all) {
     CloseGroup(no);
     open_groups_.pop_back();
   }
+  // A break marked to start its groups on a new page ends the page in
+  // progress when one of its groups opens (the first group of the report
+  // opens on the page the report starts on).
+  for (std::size_t j = k; j < chain.size(); ++j) {
+    auto it = chain[j]->props.find(prop::PageBefore);
+    if (it != chain[j]->props.end() && it->second.ToBool() && page_open_ && body_used_) {
+      FinishPage();
+      break;
+    }
+  }
   for (std::size_t j = k; j < chain.size(); ++j) {
     BreakState& s = breaks_[chain[j]->no];
     s.open = true;

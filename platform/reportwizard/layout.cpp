@@ -201,6 +201,7 @@ LayoutResult LayOut(report::Report& r, const LayoutSpec& spec) {
     Control* b = r.Find(brk);
     b->use = g.name;
     b->ref = g.ref;
+    if (g.page) b->props[report::prop::PageBefore] = Value(std::int64_t{1});
     if (g.header) {
       const int hb = r.Create(brk, ControlType::Header);
       r.Find(hb)->h = lh + 40;

@@ -9,7 +9,8 @@
 // right of their column, texts at the left; a text longer than a column
 // wraps. When the columns do not fit the body's width the report turns to
 // landscape, then its font steps down to 6 points, then the columns run on
-// in further lines of the detail band.
+// in further lines of the detail band. A group marked "page" starts each of
+// its groups after the first on a new page.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -84,6 +84,18 @@ TEST_F(WizardThroughHost, JobsByStatusWithFootersAndGrandTotal) {
   EXPECT_TRUE(Has(Transcript(), "choose URBROWSE")) << "the transcript shows the offer and the choice";
 }
 
+// "page" on the status group: each of the four statuses on a page of its own.
+TEST_F(WizardThroughHost, APageGroupPutsEachStatusOnItsOwnPage) {
+  const std::string choice =
+      "choose URBROWSE \"title Jobs by status; columns ORD:NUMBER,ORD:TITLE,ORD:STATUS,ORD:TOTAL; "
+      "sort Job Number key; group ORD:STATUS footer page count; total ORD:TOTAL\"\n"
+      "choose TC_QWIZARD \"ORD:Status <> 'Dead' and ORD:Number >= 6101 and ORD:Number <= 6202\"\n";
+  auto r = Run("PrintOrderWizard", choice);
+  ASSERT_EQ(r.exit_code, 0) << r.err << Transcript();
+  EXPECT_TRUE(std::regex_search(Tool({"pdfinfo", out("pdf").string()}), std::regex("Pages:\\s+4\\b")));
+  EXPECT_EQ(Count(PdfText(out("pdf")), "Count:"), 4);
+}
+
 TEST_F(WizardThroughHost, TheSameRowsInEveryGridOutput) {
   for (const char* to : {"html", "text"}) {
     auto r = Run("PrintOrderWizard", kJobsByStatus, to);

@@ -15,19 +15,36 @@ namespace {
 
 struct Counts {
   const char* wizard;
-  std::size_t controls, numeric_controls, catalogue, text_rows, sorts;
+  std::size_t controls, numeric_controls, distinct_controls, catalogue, text_rows, sorts;
   const char* first_name;
   const char* last_name;
   const char* first_sort;
   const char* last_sort;
   int first_equate, last_equate;
+  std::size_t withheld;
 };
 
+// The counts each wizard's tables are known by; the names first and last
+// after the catalogue's sort on name.
 const Counts kCounts[] = {
-    {"ORDER", 467, 221, 737, 281, 50, "CLI:ACCOUNTSREF", "SPTXT:TEXTGROUP", "Order  ID number",
-     "CreatedOn date/time key", 15, 481},
-    {"ORDERPOINT", 344, 205, 214, 99, 22, "CON:ACCOUNT", "ORDP:WEIGHT", "Head ID number key", nullptr, 15, 358},
-    {"ORDERITEM", 481, 301, 949, 0, 38, nullptr, nullptr, "ID Number Key", nullptr, 15, 495},
+    {"ORDER", 467, 221, 467, 737, 281, 50, "CLI:ACCOUNTSREF", "SPTXT:TEXTGROUP", "Order  ID number",
+     "CreatedOn date/time key", 15, 481, 3},
+    {"ORDERPOINT", 344, 205, 344, 214, 99, 22, "CON:ACCOUNT", "ORDP:WEIGHT", "Head ID number key", nullptr, 15, 358,
+     2},
+    {"ORDERITEM", 481, 301, 481, 949, 0, 38, nullptr, nullptr, "ID Number Key", nullptr, 15, 495, 0},
+    {"QUOTE", 473, 317, 473, 925, 309, 34, "CLI:ACCOUNTSREF", "SPTXT:TEXTGROUP", "QuoteID number", "Tax-code key",
+     15, 487, 3},
+    {"WORKING", 355, 222, 355, 1196, 266, 24, "QTE:ADDRESS", "QTW:WEIGHTGROUP", "ID Number key", nullptr, 15, 369,
+     0},
+    {"COSTING", 319, 216, 319, 956, 291, 22, "CST:ACTUALCOST", "OW:WEBENABLE", "ID Number key",
+     "Start date & time key", 15, 333, 0},
+    {"ENTRY", 351, 230, 351, 1083, 0, 39, "CST:ACTUALCOST", "OW:WEBENABLE", "ID Number key", nullptr, 15, 365, 0},
+    // One field has two controls in the invoice-item report.
+    {"ITEM", 367, 197, 366, 764, 247, 45, "HDR:ACTIVITYTYPE", "ORD:WIPCOST", "ID Number Key", nullptr, 15, 381, 0},
+    {"STOCK", 147, 89, 147, 579, 214, 33, "DPT:AUTONUMBER", "SUP:XMLTRANSFERRFQ", "ID Number key", nullptr, 15, 161,
+     0},
+    {"STOCKACTIVITY", 334, 186, 334, 1127, 0, 40, "CLI:ACCOUNTSREF", "STA:WRITEOFFQTY", "ID Number Key", nullptr, 15,
+     348, 1},
 };
 
 class WizardTablesTest : public ::testing::TestWithParam<Counts> {};
@@ -66,13 +83,30 @@ TEST_P(WizardTablesTest, CountsOrderAndNames) {
   EXPECT_EQ(t.controls.back().equate, c.last_equate);
   for (std::size_t i = 0; i < t.controls.size(); ++i) EXPECT_EQ(t.controls[i].equate, c.first_equate + int(i));
   std::set<std::string> names;
-  for (auto& r : t.controls) EXPECT_TRUE(names.insert(r.name).second) << r.name;
+  for (auto& r : t.controls) names.insert(r.name);
+  EXPECT_EQ(names.size(), c.distinct_controls);
+  EXPECT_EQ(t.withheld.size(), c.withheld);
+  // Nothing withheld is offered, and the secrets are withheld wherever their
+  // file is catalogued.
+  for (auto& w : t.withheld) {
+    EXPECT_TRUE(std::none_of(t.catalogue.begin(), t.catalogue.end(), [&](auto& r) { return r.name == w; })) << w;
+  }
+  for (auto& r : t.catalogue) {
+    EXPECT_NE(r.name, "CON:WEBPASSWORD");
+    EXPECT_NE(r.name, "CON:WEBRESETTOKEN");
+    EXPECT_NE(r.name, "CLI:TRANSFERSECRET");
+  }
   std::set<std::string> catalogued;
   for (auto& r : t.catalogue) EXPECT_TRUE(catalogued.insert(r.name).second) << r.name;
 
-  // Sort expressions are stored upper-cased; no row is blank.
+  // Sort expressions are stored upper-cased and never blank; a few stock
+  // orders have no caption.
+  const std::map<std::string, long> blank_captions = {{"STOCK", 1}, {"STOCKACTIVITY", 4}};
+  auto blank = blank_captions.find(c.wizard);
+  EXPECT_EQ(std::count_if(t.sorts.begin(), t.sorts.end(), [](auto& s) { return s.caption.empty(); }),
+            blank == blank_captions.end() ? 0 : blank->second);
   for (auto& s : t.sorts) {
-    EXPECT_FALSE(s.caption.empty());
+    EXPECT_FALSE(s.expression.empty()) << s.caption;
     EXPECT_EQ(s.expression.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << s.expression;
   }
   for (auto& r : t.catalogue) {
@@ -102,11 +136,25 @@ TEST_P(WizardTablesTest, LabelsAgreeWithTheDictionary) {
     return ty == T::Byte || ty == T::Short || ty == T::UShort || ty == T::Long || ty == T::ULong || ty == T::SReal ||
            ty == T::Real || ty == T::Decimal;
   };
-  std::vector<std::string> unknown;
+  // Fields the dictionary still types otherwise than the wizards' tables
+  // (numbers it holds as text, texts it holds as numbers): listed, not failed.
+  static const std::set<std::string> kTypedOtherwise = {
+      "QTW:AUTO",        "QTW:HASTASKS",     "QTW:LEADTIME",      "CST:SCHEDULE",     "STA:NOBOXES",
+      "STA:QUANTITY",    "STA:ORDER",        "STA:ONHANDBF",      "STA:ONHAND",       "STA:ALLOCATEDBF",
+      "STA:AVAILABLEBF", "STA:AVAILABLE",    "STA:ALLOCATED",     "STB:SELLPER",      "STA:CHARGEDELIVERY",
+      "STA:INVOICEREQD", "STA:PRINTLINE",    "STA:RECONCILED",    "STA:CLOSE",        "STA:PURGE",
+      "STA:ITEMREFBARCODE", "STA:PORDER",    "STA:EDITQUANTITY",  "STA:NUMBERFROM",   "STA:NUMBERTO",
+      "STA:DISCOUNTAMT",
+  };
+  std::vector<std::string> unknown, otherwise;
   for (auto& r : t.controls) {
     auto* f = field(r.name);
     if (!f) {
       unknown.push_back(r.desc);
+      continue;
+    }
+    if ((r.total == -1) != numeric(f->type) && kTypedOtherwise.count(r.name)) {
+      otherwise.push_back(r.name);
       continue;
     }
     EXPECT_EQ(r.total, numeric(f->type) ? -1 : 0) << r.desc;
@@ -117,9 +165,22 @@ TEST_P(WizardTablesTest, LabelsAgreeWithTheDictionary) {
       unknown.push_back(r.name);
       continue;
     }
+    // A group row is offered as text whatever its members hold.
+    const bool group = r.name.size() > 5 && r.name.compare(r.name.size() - 5, 5, "GROUP") == 0;
+    if (group && r.is_string) continue;
     bool text = f->type == data::FieldType::String || f->type == data::FieldType::CString ||
                 f->type == data::FieldType::Raw;
+    if (r.is_string != text && kTypedOtherwise.count(r.name)) {
+      otherwise.push_back(r.name);
+      continue;
+    }
     EXPECT_EQ(r.is_string, text) << r.name;
+  }
+  if (!otherwise.empty()) {
+    std::string list;
+    for (auto& u : otherwise) list += " " + u;
+    std::printf("%s: %zu fields the dictionary types otherwise:%s\n", GetParam().wizard, otherwise.size(),
+                list.c_str());
   }
   std::sort(unknown.begin(), unknown.end());
   unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
@@ -165,7 +226,8 @@ TEST(WizardTables, SelectedRowsAsTheCatalogueGivesThem) {
 }
 
 TEST(WizardTables, SecretsAreWithheldEverywhere) {
-  for (const char* wizard : {"ORDER", "ORDERPOINT", "ORDERITEM"}) {
+  for (const auto& c : kCounts) {
+    const char* wizard = c.wizard;
     std::string error;
     auto t = LoadWizardTables(wizard, error);
     ASSERT_EQ(error, "");
@@ -186,6 +248,9 @@ TEST(WizardTables, DamagedMoneyPicturesAreReplaced) {
   const std::pair<const char*, const char*> rows[] = {
       {"ORDER", "ORD:PRESELLPRICE"}, {"ORDER", "CLI:AGED0"},   {"ORDER", "CLI:AGED3"},
       {"ORDER", "CLI:BALANCE"},      {"ORDER", "CLI:BALANCEBF"}, {"ORDERITEM", "ORD:PRESELLPRICE"},
+      {"QUOTE", "QTE:PRESELLPRICE1"}, {"QUOTE", "CLI:AGED2"},     {"WORKING", "QTE:PRESELLPRICE5"},
+      {"COSTING", "ORD:PRESELLPRICE"}, {"ENTRY", "ORD:PRESELLPRICE"}, {"ITEM", "ORD:PRESELLPRICE"},
+      {"STOCKACTIVITY", "ORD:PRESELLPRICE"}, {"STOCKACTIVITY", "CLI:BALANCEBF"},
   };
   for (auto& [wizard, name] : rows) {
     std::string error;
@@ -194,6 +259,53 @@ TEST(WizardTables, DamagedMoneyPicturesAreReplaced) {
     ASSERT_NE(it, t.catalogue.end()) << name;
     EXPECT_EQ(it->picture, "@n14.2B") << wizard << " " << name;
     EXPECT_FALSE(it->is_string);
+  }
+}
+
+// The estimate columns are one list: the estimate and workings wizards offer
+// the same rows; texts shown under a number picture keep their flag.
+TEST(WizardTables, SharedRowsAndFlagsThatDoNotFollowThePicture) {
+  std::string error;
+  auto quote = LoadWizardTables("QUOTE", error);
+  ASSERT_EQ(error, "");
+  auto working = LoadWizardTables("WORKING", error);
+  ASSERT_EQ(error, "");
+  std::map<std::string, CatalogueRow> quoted;
+  for (auto& r : quote.catalogue)
+    if (r.name.rfind("QTE:", 0) == 0) quoted[r.name] = r;
+  std::size_t estimate = 0;
+  for (auto& r : working.catalogue) {
+    if (r.name.rfind("QTE:", 0) != 0) continue;
+    ++estimate;
+    ASSERT_TRUE(quoted.count(r.name)) << r.name;
+    EXPECT_EQ(quoted[r.name].desc, r.desc);
+    EXPECT_EQ(quoted[r.name].picture, r.picture);
+  }
+  EXPECT_EQ(estimate, 529u);
+  EXPECT_EQ(quoted.size(), 529u);
+
+  struct Row {
+    const char* wizard;
+    const char* name;
+    const char* picture;
+    bool is_string;
+  };
+  const Row rows[] = {
+      {"QUOTE", "QTE:PAPERSELLGROUP", "@n13.2", true}, {"QUOTE", "CLI:EMPLOYEES", "@n6", true},
+      {"COSTING", "MTL:CUSTOMUNIT", "@n8", true},      {"COSTING", "ORD:WEBID", "@s10", false},
+      {"ENTRY", "ENT:DUETIME", "@d17", false},         {"ITEM", "ITM:PORDER", "@n_8", true},
+      {"STOCK", "MTL:ROUNDGROUP", "@n3", false},       {"STOCKACTIVITY", "STA:ITEMREFBARCODE", "@n8", true},
+      {"WORKING", "QTS:PADGROUP", nullptr, false},
+  };
+  for (auto& r : rows) {
+    auto t = LoadWizardTables(r.wizard, error);
+    ASSERT_EQ(error, "");
+    auto it = std::find_if(t.catalogue.begin(), t.catalogue.end(), [&](auto& x) { return x.name == r.name; });
+    ASSERT_NE(it, t.catalogue.end()) << r.name;
+    if (r.picture) {
+      EXPECT_EQ(it->picture, r.picture) << r.name;
+    }
+    EXPECT_EQ(it->is_string, r.is_string) << r.name;
   }
 }
 

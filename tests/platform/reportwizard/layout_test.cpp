@@ -12,6 +12,7 @@
 #include "platform/core/fieldref.h"
 #include "platform/core/layout.h"
 #include "platform/report/current_target.h"
+#include "platform/report/engine.h"
 #include "platform/report/structure.h"
 #include "platform/reportwizard/reportwizard.h"
 
@@ -168,6 +169,43 @@ TEST(WizardLayout, GroupsAroundTheDetailWithFootersAndTheTotalsBand) {
 
   auto plain = Shell();
   EXPECT_EQ(LayOut(plain, Columns(2)).totals_band, 0);
+}
+
+// A group marked "page" starts each group after the first on a new page;
+// without it the groups run on down the page.
+TEST(WizardLayout, APageGroupStartsEachGroupOnANewPage) {
+  const auto dir = std::filesystem::temp_directory_path() / ("rw_page_" + std::to_string(::getpid()));
+  struct Case {
+    bool page;
+    int pages;
+  } cases[] = {{false, 1}, {true, 3}};
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto r = Shell();
+    auto s = Columns(2);
+    LayoutGroup g;
+    g.name = "T:F0";
+    g.heading = "Status";
+    g.picture = "@s20";
+    g.ref = RefOf(g_text);
+    g.footer = true;
+    g.page = c.page;
+    s.groups.push_back(g);
+    LayOut(r, s);
+    r.Index();
+    {
+      report::PrintEngine engine(r, dir);
+      engine.Open();
+      for (const char* status : {"Active", "Active", "Held", "Held", "Done"}) {
+        g_text = status;
+        engine.Print(506);
+      }
+      engine.Close();
+      EXPECT_EQ(engine.TakePages().size(), static_cast<std::size_t>(c.pages)) << c.page;
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(WizardLayout, SuppressedDetailStillCounts) {
