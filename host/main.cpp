@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (tv::host::UsesServer(*opts)) return tv::host::RunOnServer(*opts);
+  // Building the demo on a server is the server's own command; every other
+  // command runs in a session against the server as against a file.
+  if (opts->command == "demo-data" && tv::host::UsesServer(*opts)) return tv::host::RunOnServer(*opts);
 
   tv::host::Session session(*opts);
   if (!session.Prepare(error)) {

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "modules/dictionary/dictionary.h"
+#include "platform/designer/store.h"
 #include "platform/data/pg/connection.h"
 #include "platform/data/pg/copy.h"
 #include "platform/data/pg/ddl.h"
@@ -14,7 +16,27 @@ namespace tv::host {
 
 namespace fs = std::filesystem;
 
-bool UsesServer(const Options& o) { return o.database && data::pg::IsServerUrl(*o.database); }
+std::optional<std::string> DatabaseSetting(const fs::path& data_dir) {
+  std::ifstream in(data_dir / "database.url");
+  std::string line;
+  if (!in || !std::getline(in, line)) return std::nullopt;
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.erase(line.begin());
+  if (line.empty()) return std::nullopt;
+  return line;
+}
+
+bool UsesServer(const Options& o) {
+  if (o.database) return data::pg::IsServerUrl(*o.database);
+  if (!o.data_dir) return false;
+  auto setting = DatabaseSetting(*o.data_dir);
+  return setting && data::pg::IsServerUrl(*setting);
+}
+
+std::string ServerUrl(const Options& o) {
+  if (o.database) return *o.database;
+  return o.data_dir ? DatabaseSetting(*o.data_dir).value_or("") : "";
+}
 
 namespace {
 
@@ -25,7 +47,8 @@ int Fail(const std::string& line) {
 
 // The demo is made as a database file in a private folder, then copied to
 // the server in one transaction: the server has all of it or none.
-int DemoOnServer(const Options& o, data::pg::Connection& conn) {
+int DemoOnServer(const Options& o, data::Database& server) {
+  data::pg::Connection& conn = *server.server();
   data::Status st;
   if (!o.force) {
     for (std::size_t i = 0; i < dictionary::Files().size(); ++i) {
@@ -55,7 +78,9 @@ int DemoOnServer(const Options& o, data::pg::Connection& conn) {
   std::vector<std::shared_ptr<const data::Schema>> schemas;
   for (std::size_t i = 0; i < dictionary::Files().size(); ++i) schemas.push_back(dictionary::SchemaOf(i));
   std::int64_t rows = 0;
-  st = data::pg::CopyToServer(db, conn, schemas, o.force, &rows);
+  // The designs' own tables go along, in the same transaction.
+  st = data::pg::CopyToServer(db, conn, schemas, o.force, &rows,
+                              [&] { return designer::CopyDesignContent(*db, server); });
   if (!st.ok()) return Fail("cannot build the demo on " + conn.where() + ": " + st.message);
   std::printf("%s\n", conn.where().c_str());
   return 0;
@@ -65,11 +90,9 @@ int DemoOnServer(const Options& o, data::pg::Connection& conn) {
 
 int RunOnServer(const Options& o) {
   data::Status st;
-  auto conn = data::pg::Connection::Open(*o.database, st);
-  if (!conn) return Fail(st.message);
-  if (o.command == "demo-data") return DemoOnServer(o, *conn);
-  return Fail("only demo-data runs against a database server (" + conn->where() +
-              ") in this build; reports read a database file");
+  auto server = data::Database::Connect(ServerUrl(o), data::Database::Mode::Create, st);
+  if (!server) return Fail(st.message);
+  return DemoOnServer(o, *server);
 }
 
 }  // namespace tv::host

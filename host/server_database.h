@@ -1,12 +1,18 @@
 #pragma once
 // The host against a database server: `--database postgresql://...`.
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "host/options.h"
 
 namespace tv::host {
 
-// Whether --database names a server rather than a database file.
+// The data folder's own database setting: the first line of its file
+// "database.url" (a server's URL or a file's path), when it has one.
+std::optional<std::string> DatabaseSetting(const std::filesystem::path& data_dir);
+// Whether the run's database (--database, else the data folder's setting)
+// is a server rather than a database file.
 bool UsesServer(const Options& o);
 // Runs the command against the server; answers the exit code. demo-data
 // builds the demo there in one server transaction.

@@ -1,5 +1,8 @@
 #include "host/session.h"
 
+#include "host/server_database.h"
+#include "platform/data/pg/connection.h"
+
 #include <algorithm>
 #include <map>
 #include <charconv>
@@ -151,7 +154,10 @@ const Session::DemoReport kDemoReports[] = {
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {
-  return options_.database ? fs::path(*options_.database) : dir / dict::kDatabaseFileName;
+  if (options_.database) return fs::path(*options_.database);
+  // The data folder may name the database of its own: a file or a server.
+  if (auto setting = DatabaseSetting(dir)) return fs::path(*setting);
+  return dir / dict::kDatabaseFileName;
 }
 
 Session::Session(Options options) : options_(std::move(options)) {}
@@ -181,7 +187,15 @@ bool Session::Prepare(std::string& error) {
   settings_.Init(Clip(dict::GLO::WindowINIFile.view()), 0, 0);
 
   const fs::path db = DatabaseFile(dir);
-  if (options_.command != "demo-data" && !fs::exists(db)) {
+  if (data::pg::IsServerUrl(db.string())) {
+    // A server is reached once here, so that a refused login, an unreachable
+    // server or a missing database stops the run before anything is written.
+    data::Status st;
+    if (!data::Database::Connect(db.string(), data::Database::Mode::OpenExisting, st)) {
+      error = st.message;
+      return false;
+    }
+  } else if (options_.command != "demo-data" && !fs::exists(db)) {
     if (options_.database) {
       error = "the database " + db.string() + " does not exist (tolvan --database FILE demo-data makes the demo there)";
       return false;

@@ -96,18 +96,23 @@ std::int64_t WalkEmbedded() {
   return n;
 }
 
+// The same walk through the data layer's file on the server's driver.
 std::int64_t WalkServer(std::string* error = nullptr) {
   Status st;
-  auto conn = pg::Connection::Open(S().url, st);
-  if (!conn) {
+  std::shared_ptr<Database> db = Database::Connect(S().url, Database::Mode::OpenExisting, st);
+  if (!db) {
     if (error) *error = st.message;
     return 0;
   }
-  pg::Table t(*conn, S().schema);
   std::vector<std::byte> buf(S().schema->size);
+  File f(S().schema, buf);
+  if (st = f.Open(db); !st.ok() || !(st = f.Set(S().key)).ok()) {
+    if (error) *error = st.message;
+    return 0;
+  }
   std::int64_t n = 0;
-  st = t.Walk(S().key, false, buf, [&](std::int64_t) { return ++n, true; });
-  if (!st.ok() && error) *error = st.message;
+  while (f.Next().ok()) ++n;
+  if (f.LastStatus().code != Err::NotAvailable && error) *error = f.LastStatus().message;
   return n;
 }
 

@@ -16,7 +16,7 @@ CString<261> EMAIL;
 CString<261> SMS;
 thread_local CString<101> CurrentProcedure;
 thread_local CString<101> LastProcedure;
-thread_local std::int32_t CONNECTION = 0;
+thread_local CString<21> CONNECTION;
 thread_local std::array<CString<1001>, 30> TABSPECS;
 thread_local std::array<CString<41>, 30> TABPROMPTS;
 }  // namespace GLO

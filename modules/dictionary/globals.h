@@ -55,7 +55,8 @@ extern CString<261> EMAIL;  // e-mail template folder
 extern CString<261> SMS;    // SMS template folder
 extern thread_local CString<101> CurrentProcedure;
 extern thread_local CString<101> LastProcedure;
-extern thread_local std::int32_t CONNECTION;
+// The database connection kind: "SQL" on a database server, blank on a database file.
+extern thread_local CString<21> CONNECTION;
 extern thread_local std::array<CString<1001>, 30> TABSPECS;
 extern thread_local std::array<CString<41>, 30> TABPROMPTS;  // per thread, cleared per call
 }  // namespace GLO

@@ -1,5 +1,7 @@
 #include "modules/dictionary/registry.h"
 
+#include "modules/dictionary/globals.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
@@ -106,8 +108,10 @@ std::shared_ptr<data::Database> ThreadDatabase(data::Status& status) {
     status = {};
     return t_db;
   }
-  auto db = data::Database::Open(path, data::Database::Mode::OpenExisting, status);
+  // The setting names a file or, as postgresql://..., a server.
+  auto db = data::Database::OpenSetting(path.string(), data::Database::Mode::OpenExisting, status);
   if (!db) return nullptr;
+  GLO::CONNECTION = db->IsServer() ? "SQL" : "";
   t_db = std::move(db);
   t_db_path = path;
   return t_db;

@@ -9,6 +9,11 @@
 #include <fmt/format.h>
 
 #include "platform/data/collation.h"
+#include "platform/data/driver.h"
+#include "platform/data/pg/connection.h"
+#include "platform/data/pg/ddl.h"
+#include "platform/data/pg/statement.h"
+#include "platform/data/pg/table.h"
 #include "platform/data/schema.h"
 
 namespace tv::data {
@@ -91,6 +96,111 @@ std::string CreateIndexSql(const Schema& s, int k) {
   }
   return fmt::format("CREATE {}INDEX IF NOT EXISTS {} ON {} ({})", key.unique ? "UNIQUE " : "",
                      QuoteIdent(s.table + "_" + key.name), QuoteIdent(s.table), cols);
+}
+
+namespace {
+
+// A prepared SQLite statement.
+class SqliteStmt final : public Stmt {
+ public:
+  SqliteStmt(const Database& db, sqlite3_stmt* st) : db_(db), st_(st) {}
+  ~SqliteStmt() override { sqlite3_finalize(st_); }
+
+  void Bind(int i, const Cell& c) override {
+    switch (c.kind) {
+      case ColumnKind::Null: sqlite3_bind_null(st_, i); break;
+      case ColumnKind::Int: sqlite3_bind_int64(st_, i, c.i); break;
+      case ColumnKind::Real: sqlite3_bind_double(st_, i, c.d); break;
+      case ColumnKind::Text:
+      case ColumnKind::Numeric:
+        // An empty text may have no data pointer, which SQLite would take for NULL.
+        if (c.s.empty())
+          sqlite3_bind_text(st_, i, "", 0, SQLITE_STATIC);
+        else
+          sqlite3_bind_text(st_, i, c.s.data(), static_cast<int>(c.s.size()), SQLITE_TRANSIENT);
+        break;
+      case ColumnKind::Blob: sqlite3_bind_blob(st_, i, c.s.data(), static_cast<int>(c.s.size()), SQLITE_TRANSIENT); break;
+    }
+  }
+  void BindInt(int i, std::int64_t v) override { sqlite3_bind_int64(st_, i, v); }
+  bool Step(Status& status) override {
+    int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    status = rc == SQLITE_DONE ? Status{} : db_.FromSqlite(rc);
+    return false;
+  }
+  void Reset() override { sqlite3_reset(st_); }
+  ColumnView Column(int col) const override {
+    ColumnView v;
+    switch (sqlite3_column_type(st_, col)) {
+      case SQLITE_INTEGER:
+        v.kind = ColumnKind::Int;
+        v.i = sqlite3_column_int64(st_, col);
+        break;
+      case SQLITE_FLOAT:
+        v.kind = ColumnKind::Real;
+        v.d = sqlite3_column_double(st_, col);
+        break;
+      case SQLITE_TEXT: {
+        v.kind = ColumnKind::Text;
+        auto t = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+        v.s = t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(st_, col))) : std::string_view{};
+        break;
+      }
+      case SQLITE_BLOB: {
+        v.kind = ColumnKind::Blob;
+        auto b = static_cast<const char*>(sqlite3_column_blob(st_, col));
+        v.s = b ? std::string_view(b, static_cast<std::size_t>(sqlite3_column_bytes(st_, col))) : std::string_view{};
+        break;
+      }
+      default:
+        break;
+    }
+    return v;
+  }
+  std::int64_t Changes() const override { return sqlite3_changes(db_.handle()); }
+  int Columns() const override { return sqlite3_column_count(st_); }
+  std::string Name(int col) const override {
+    const char* n = sqlite3_column_name(st_, col);
+    return n ? n : "";
+  }
+
+ private:
+  const Database& db_;
+  sqlite3_stmt* st_;
+};
+
+}  // namespace
+
+std::unique_ptr<Stmt> Database::Prepare(const std::string& sql, Status& status, bool keep) {
+  status = {};
+  if (server_) return pg::PrepareStatement(*server_, sql, status, keep);
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, keep ? SQLITE_PREPARE_PERSISTENT : 0, &raw, nullptr);
+  if (rc != SQLITE_OK) {
+    status = FromSqlite(rc);
+    return nullptr;
+  }
+  return std::make_unique<SqliteStmt>(*this, raw);
+}
+
+std::int64_t Database::LastInsertRow() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+
+std::string Database::Where() const { return server_ ? server_->where() : path_.string(); }
+
+std::unique_ptr<Database> Database::Connect(std::string_view url, Mode mode, Status& status) {
+  auto conn = pg::Connection::Open(url, status);
+  if (!conn) return nullptr;
+  std::unique_ptr<Database> d(new Database());
+  d->server_ = std::move(conn);
+  d->creating_ = mode == Mode::Create;
+  status = {};
+  return d;
+}
+
+std::unique_ptr<Database> Database::OpenSetting(std::string_view setting, Mode mode, Status& status) {
+  if (pg::IsServerUrl(setting)) return Connect(setting, mode, status);
+  return Open(std::filesystem::path(std::string(setting)), mode, status);
 }
 
 Database::~Database() {
@@ -189,7 +299,7 @@ bool Database::ReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main")
 
 void Database::SetBusyTimeout(std::chrono::milliseconds timeout) {
   busy_ = timeout;
-  sqlite3_busy_timeout(db_, static_cast<int>(timeout.count()));
+  if (db_) sqlite3_busy_timeout(db_, static_cast<int>(timeout.count()));
 }
 
 Status Database::FromSqlite(int rc, std::string_view what) const {
@@ -245,13 +355,19 @@ Status Database::FromSqlite(int rc, std::string_view what) const {
 }
 
 Status Database::Exec(std::string_view sql) {
+  if (server_) return server_->Exec(sql);
   std::string s(sql);
   return FromSqlite(sqlite3_exec(db_, s.c_str(), nullptr, nullptr, nullptr));
 }
 
-bool Database::InTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+bool Database::InTransaction() const {
+  if (server_) return server_->InTransaction();
+  return db_ && sqlite3_get_autocommit(db_) == 0;
+}
 
 Status Database::Begin(std::chrono::milliseconds timeout) {
+  // The server takes its locks row by row as the transaction writes.
+  if (server_) return server_->Begin();
   if (InTransaction()) return Status::Of(Err::TxActive, "a transaction is already open");
   auto saved = busy_;
   SetBusyTimeout(timeout);
@@ -261,6 +377,7 @@ Status Database::Begin(std::chrono::milliseconds timeout) {
 }
 
 Status Database::Commit() {
+  if (server_) return server_->Commit();
   if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
   auto st = Exec("COMMIT");
   // A commit that fails while another reader holds the file leaves the
@@ -270,6 +387,7 @@ Status Database::Commit() {
 }
 
 Status Database::Rollback() {
+  if (server_) return server_->Rollback();
   if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
   return Exec("ROLLBACK");
 }
@@ -290,16 +408,27 @@ Status Database::Exists(std::string_view type, std::string_view name, bool& foun
 }
 
 bool Database::HasTable(std::string_view table) {
+  Status st;
+  if (server_) return server_->HasTable(pg::Name(table), st);
   bool found = false;
   return Exists("table", table, found).ok() && found;
 }
 
 bool Database::HasIndex(std::string_view name) {
+  Status st;
+  if (server_) return server_->HasIndex(pg::Name(name), st);
   bool found = false;
   return Exists("index", name, found).ok() && found;
 }
 
 Status Database::EnsureTable(const Schema& s) {
+  if (server_) {
+    pg::Table table(*server_, std::shared_ptr<const Schema>(&s, [](const Schema*) {}));
+    auto st = table.Check();
+    if (st.code == Err::NoFile && creating_) return table.Create();
+    if (st.code == Err::NoFile) st.message += " on " + server_->where();
+    return st;
+  }
   // A database that cannot be read (locked, damaged) says so here, rather
   // than passing for one without the table.
   bool has_table = false;

@@ -1,5 +1,9 @@
 #pragma once
-// One SQLite connection. Connections are per thread: a transaction belongs to
+// One database connection: an SQLite file (the embedded default) or a
+// PostgreSQL server (`Connect`). Files, views and transactions work alike on
+// both; statements go through the driver's Stmt (driver.h).
+//
+// An SQLite connection. Connections are per thread: a transaction belongs to
 // the thread that started it, so two threads never share one. Many processes
 // may open the same file: WAL mode lets readers go on while one writer writes,
 // and a busy timeout makes a writer wait for another instead of failing at once.
@@ -15,6 +19,10 @@ struct sqlite3_stmt;
 namespace tv::data {
 
 class Schema;
+class Stmt;
+namespace pg {
+class Connection;
+}
 
 // Outcome of a file operation. The numbers are what ERRORCODE() answers.
 enum class Err : int {
@@ -56,11 +64,25 @@ class Database {
   // Opens (or creates) the file. A missing file with OpenExisting, a file that
   // is not a database, or a damaged one gives null and a Status that says so.
   static std::unique_ptr<Database> Open(const std::filesystem::path& path, Mode mode, Status& status);
+  // A server named by a URL (postgresql://...). With OpenExisting a file's
+  // table must be there (EnsureTable checks it); Create makes what is missing.
+  static std::unique_ptr<Database> Connect(std::string_view url, Mode mode, Status& status);
+  // A database setting: a server URL, or else the path of a file.
+  static std::unique_ptr<Database> OpenSetting(std::string_view setting, Mode mode, Status& status);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  sqlite3* handle() const { return db_; }
+  sqlite3* handle() const { return db_; }  // null on a server
+  bool IsServer() const { return server_ != nullptr; }
+  pg::Connection* server() const { return server_.get(); }
+  // The file's path or the server's URL without any password, for messages.
+  std::string Where() const;
+  // Prepares a statement (driver.h: ?N parameters). `keep`: it is kept and
+  // run again and again, so the server prepares it once.
+  std::unique_ptr<Stmt> Prepare(const std::string& sql, Status& status, bool keep = false);
+  // The id of the row the last INSERT made (the embedded database).
+  std::int64_t LastInsertRow() const;
   // Whether writes are refused (a read-only file or folder).
   bool ReadOnly() const;
   const std::filesystem::path& path() const { return path_; }
@@ -94,6 +116,7 @@ class Database {
   // when the database cannot be read.
   Status Exists(std::string_view type, std::string_view name, bool& found) const;
   sqlite3* db_ = nullptr;
+  std::unique_ptr<pg::Connection> server_;
   std::filesystem::path path_;
   std::chrono::milliseconds busy_{5000};
   bool creating_ = false;  // opened with Mode::Create

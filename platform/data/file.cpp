@@ -1,481 +1,95 @@
 #include "platform/data/file.h"
 
-#include <sqlite3.h>
-
-#include <bit>
-#include <cmath>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
-#include <atomic>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
-#include "platform/core/datetime.h"
-#include "platform/core/decimal.h"
 #include "platform/core/cp1252.h"
 #include "platform/data/collation.h"
-
-static_assert(std::endian::native == std::endian::little, "record buffers are little-endian");
+#include "platform/data/convert.h"
+#include "platform/data/driver.h"
+#include "platform/data/pg/ddl.h"
+#include "platform/expr/text.h"
 
 namespace tv::data {
 namespace {
 
-struct StmtDeleter {
-  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+// Names as both drivers take them: quoted, in lower case (the embedded
+// database matches names without regard to case; the server's unquoted
+// names fold to lower case, so statements written by hand find them).
+std::string Ident(std::string_view name) { return pg::Ident(name); }
 
-template <typename T>
-T Load(const std::byte* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <typename T>
-void Store(std::byte* p, T v) {
-  std::memcpy(p, &v, sizeof v);
+bool TextColumn(const FieldDef& f) {
+  return f.storage == Storage::Text || f.storage == Storage::DateText || f.storage == Storage::TimeText;
 }
 
-__int128 Pow10(int n) {
-  __int128 r = 1;
-  while (n-- > 0) r *= 10;
-  return r;
-}
-
-// The value times 10^places, rounded to places.
-__int128 Scaled(const Decimal& d, int places) {
-  Decimal r = d.Round(places);
-  __int128 m = r.Mantissa();
-  int s = r.Places();
-  if (s < places) m *= Pow10(places - s);
-  if (s > places) m /= Pow10(s - places);
-  return m;
-}
-
-// Wide decimals as text that sorts as the number: 'N' or 'P', then 31 digits;
-// a negative number stores the nines' complement of its magnitude so that
-// larger magnitudes sort first.
-std::string DecimalSortText(__int128 m) {
-  bool neg = m < 0;
-  __int128 mag = neg ? -m : m;
-  if (neg) mag = Pow10(31) - 1 - mag;
-  std::string digits(31, '0');
-  for (int i = 30; i >= 0 && mag > 0; --i) {
-    digits[i] = static_cast<char>('0' + static_cast<int>(mag % 10));
-    mag /= 10;
-  }
-  return (neg ? "N" : "P") + digits;
-}
-
-__int128 DecimalFromSortText(std::string_view t) {
-  if (t.size() < 2) return 0;
-  __int128 mag = 0;
-  for (char c : t.substr(1))
-    if (c >= '0' && c <= '9') mag = mag * 10 + (c - '0');
-  return t[0] == 'N' ? -(Pow10(31) - 1 - mag) : mag;
-}
-
-// Packed DATE bytes (day, month, year) straight to ISO and back, so that a
-// stored date is exactly the bytes of the record.
-int DateIso(const std::byte* p, char* out) {
-  auto day = static_cast<unsigned>(p[0]), month = static_cast<unsigned>(p[1]);
-  unsigned year = Load<std::uint16_t>(p + 2);
-  if (day == 0 && month == 0 && year == 0) return 0;
-  return fmt::format_to(out, "{:04}-{:02}-{:02}", year, month, day) - out;
-}
-void DateFromIsoBytes(std::string_view t, std::byte* p) {
-  std::memset(p, 0, 4);
-  unsigned y = 0, m = 0, d = 0;
-  if (t.size() < 10 || std::sscanf(std::string(t).c_str(), "%u-%u-%u", &y, &m, &d) != 3) return;
-  p[0] = static_cast<std::byte>(d);
-  p[1] = static_cast<std::byte>(m);
-  Store<std::uint16_t>(p + 2, static_cast<std::uint16_t>(y));
-}
-// Packed TIME bytes (hundredths, seconds, minutes, hours).
-int TimeIso(const std::byte* p, char* out) {
-  auto h = static_cast<unsigned>(p[3]), mi = static_cast<unsigned>(p[2]), s = static_cast<unsigned>(p[1]),
-       c = static_cast<unsigned>(p[0]);
-  if (h == 0 && mi == 0 && s == 0 && c == 0) return 0;
-  return fmt::format_to(out, "{:02}:{:02}:{:02}.{:02}", h, mi, s, c) - out;
-}
-void TimeFromIsoBytes(std::string_view t, std::byte* p) {
-  std::memset(p, 0, 4);
-  unsigned h = 0, mi = 0, s = 0, c = 0;
-  if (t.empty()) return;
-  if (std::sscanf(std::string(t).c_str(), "%u:%u:%u.%u", &h, &mi, &s, &c) < 2) return;
-  p[0] = static_cast<std::byte>(c);
-  p[1] = static_cast<std::byte>(s);
-  p[2] = static_cast<std::byte>(mi);
-  p[3] = static_cast<std::byte>(h);
-}
-
-std::int64_t LoadInteger(FieldType t, const std::byte* p) {
-  switch (t) {
-    case FieldType::Byte: return static_cast<std::uint8_t>(p[0]);
-    case FieldType::Short: return Load<std::int16_t>(p);
-    case FieldType::UShort: return Load<std::uint16_t>(p);
-    case FieldType::Long: return Load<std::int32_t>(p);
-    case FieldType::ULong: return Load<std::uint32_t>(p);
-    default: return 0;
-  }
-}
-void StoreInteger(FieldType t, std::byte* p, std::int64_t v) {
-  switch (t) {
-    case FieldType::Byte: p[0] = static_cast<std::byte>(v); break;
-    case FieldType::Short: Store(p, static_cast<std::int16_t>(v)); break;
-    case FieldType::UShort: Store(p, static_cast<std::uint16_t>(v)); break;
-    case FieldType::Long: Store(p, static_cast<std::int32_t>(v)); break;
-    case FieldType::ULong: Store(p, static_cast<std::uint32_t>(v)); break;
-    default: break;
-  }
-}
-
-void BindText(sqlite3_stmt* st, int idx, std::string_view cp1252) {
-  // An empty view may have no data pointer, which SQLite would take for NULL.
-  if (cp1252.empty()) {
-    sqlite3_bind_text(st, idx, "", 0, SQLITE_STATIC);
-    return;
-  }
-  bool ascii = true;
-  for (char c : cp1252)
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  if (ascii) {
-    sqlite3_bind_text(st, idx, cp1252.data(), static_cast<int>(cp1252.size()), SQLITE_TRANSIENT);
-  } else {
-    std::string u = Utf8FromCp1252(cp1252);
-    sqlite3_bind_text(st, idx, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
-  }
-}
-
-std::string_view TrimRight(std::string_view s) {
-  auto n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string_view{} : s.substr(0, n + 1);
-}
-
-// Binds one element of a field from its bytes in the buffer.
-void BindElement(sqlite3_stmt* st, int idx, const FieldDef& f, const std::byte* p) {
-  std::uint32_t n = f.ElementSize();
-  switch (f.storage) {
-    case Storage::Integer:
-      sqlite3_bind_int64(st, idx, LoadInteger(f.type, p));
-      break;
-    case Storage::RealNum:
-      sqlite3_bind_double(st, idx, f.type == FieldType::SReal ? Load<float>(p) : Load<double>(p));
-      break;
-    case Storage::ScaledInt: {
-      Decimal d = UnpackDecimal({p, n}, f.digits, f.places);
-      sqlite3_bind_int64(st, idx, static_cast<std::int64_t>(Scaled(d, f.places)));
-      break;
-    }
-    case Storage::DecimalText: {
-      Decimal d = UnpackDecimal({p, n}, f.digits, f.places);
-      std::string t = DecimalSortText(Scaled(d, f.places));
-      sqlite3_bind_text(st, idx, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-      break;
-    }
-    case Storage::DateText:
-    case Storage::TimeText: {
-      char buf[32];
-      int len = f.storage == Storage::DateText ? DateIso(p, buf) : TimeIso(p, buf);
-      sqlite3_bind_text(st, idx, buf, len, SQLITE_TRANSIENT);
-      break;
-    }
-    case Storage::Text: {
-      auto text = reinterpret_cast<const char*>(p);
-      std::string_view v = f.type == FieldType::CString ? std::string_view(text, ::strnlen(text, n))
-                                                         : TrimRight(std::string_view(text, n));
-      BindText(st, idx, v);
-      break;
-    }
-    case Storage::Blob:
-      sqlite3_bind_blob(st, idx, p, static_cast<int>(n), SQLITE_TRANSIENT);
-      break;
-    case Storage::None:
-      break;
-  }
-}
-
-// Binds a value given by a caller (a range end, a key value) in the column's form.
-void BindValue(sqlite3_stmt* st, int idx, const FieldDef& f, const Value& v) {
-  switch (f.storage) {
-    case Storage::Integer:
-      sqlite3_bind_int64(st, idx, v.ToLong());
-      break;
-    case Storage::RealNum:
-      sqlite3_bind_double(st, idx, v.ToReal());
-      break;
-    case Storage::ScaledInt:
-      sqlite3_bind_int64(st, idx, static_cast<std::int64_t>(Scaled(v.ToDecimal(), f.places)));
-      break;
-    case Storage::DecimalText: {
-      std::string t = DecimalSortText(Scaled(v.ToDecimal(), f.places));
-      sqlite3_bind_text(st, idx, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-      break;
-    }
-    case Storage::DateText:
-    case Storage::TimeText: {
-      std::byte b[4];
-      char buf[32];
-      int len;
-      if (f.storage == Storage::DateText) {
-        Store(b, PackDate(static_cast<DayNumber>(v.ToLong())));
-        len = DateIso(b, buf);
-      } else {
-        Store(b, PackTime(static_cast<TimeNumber>(v.ToLong())));
-        len = TimeIso(b, buf);
-      }
-      sqlite3_bind_text(st, idx, buf, len, SQLITE_TRANSIENT);
-      break;
-    }
-    case Storage::Text: {
-      std::string s = v.ToString();
-      std::string_view sv = s;
-      if (f.type == FieldType::String) sv = TrimRight(sv);
-      if (sv.size() > f.ElementSize()) sv = sv.substr(0, f.ElementSize());
-      BindText(st, idx, sv);
-      break;
-    }
-    case Storage::Blob: {
-      std::string s = v.ToString();
-      sqlite3_bind_blob(st, idx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-      break;
-    }
-    case Storage::None:
-      sqlite3_bind_null(st, idx);
-      break;
-  }
-}
-
-// A scaled integer (the value times 10^places) into packed DECIMAL bytes,
-// exactly as PackDecimal writes it, without the 128-bit arithmetic of a
-// Decimal: every DECIMAL column of every row read comes through here.
-void PackScaled(std::int64_t m, int digits, std::span<std::byte> out) {
-  std::size_t size = std::min(PackedDecimalSize(digits), out.size());
-  if (size == 0) return;
-  bool negative = m < 0;
-  std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m);
-  bool any = false;
-  for (std::size_t i = size; i-- > 0;) {
-    // Byte 0 keeps its high nibble for the sign; digits beyond the field are cut from the top.
-    unsigned lo = static_cast<unsigned>(mag % 10);
-    mag /= 10;
-    unsigned hi = 0;
-    if (i > 0) {
-      hi = static_cast<unsigned>(mag % 10);
-      mag /= 10;
-    }
-    any = any || lo != 0 || hi != 0;
-    out[i] = static_cast<std::byte>((hi << 4) | lo);
-  }
-  if (negative && any) out[0] |= std::byte{0xF0};
-}
-
-// Why a stored value cannot be loaded into its field; None when it can.
-enum class Unfit : std::uint8_t { None, TooWide, NotWhole, NotNumber, NotDate, NotTime };
-
-std::int64_t Pow10i(int n) {
-  std::int64_t r = 1;
-  while (n-- > 0) r *= 10;
-  return r;
-}
-
-bool IntegerFits(FieldType t, std::int64_t v) {
-  switch (t) {
-    case FieldType::Byte: return v >= 0 && v <= 0xFF;
-    case FieldType::Short: return v >= INT16_MIN && v <= INT16_MAX;
-    case FieldType::UShort: return v >= 0 && v <= 0xFFFF;
-    case FieldType::Long: return v >= INT32_MIN && v <= INT32_MAX;
-    case FieldType::ULong: return v >= 0 && v <= 0xFFFFFFFFLL;
-    default: return false;
-  }
-}
-
-bool Digits(std::string_view t) {
-  for (char c : t)
-    if (c < '0' || c > '9') return false;
-  return !t.empty();
-}
-
-// "YYYY-MM-DD" with a month and a day that can be, '' for no date.
-bool DateTextValid(std::string_view t) {
-  if (t.empty()) return true;
-  if (t.size() != 10 || t[4] != '-' || t[7] != '-') return false;
-  if (!Digits(t.substr(0, 4)) || !Digits(t.substr(5, 2)) || !Digits(t.substr(8, 2))) return false;
-  int m = (t[5] - '0') * 10 + (t[6] - '0'), d = (t[8] - '0') * 10 + (t[9] - '0');
-  return m >= 1 && m <= 12 && d >= 1 && d <= 31;
-}
-
-// "HH:MM[:SS[.hh]]", '' for no time.
-bool TimeTextValid(std::string_view t) {
-  if (t.empty()) return true;
-  if (t.size() < 5 || t.size() > 11 || t[2] != ':') return false;
-  unsigned h = 0, mi = 0, sec = 0, c = 0;
-  char tail = 0;
-  int n = std::sscanf(std::string(t).c_str(), "%2u:%2u:%2u.%2u%c", &h, &mi, &sec, &c, &tail);
-  return n >= 2 && n <= 4 && h <= 24 && mi < 60 && sec < 60;
-}
-
-// Loads one column into one element of a field. A NULL loads as the field's
-// empty value. A value the field cannot hold (too wide, a text in a number
-// column, a malformed date) loads nothing and answers why: a record never
-// shows the low digits of a number it cannot hold.
-Unfit LoadElement(sqlite3_stmt* st, int col, const FieldDef& f, std::byte* p) {
-  std::uint32_t n = f.ElementSize();
-  const int type = sqlite3_column_type(st, col);
-  switch (f.storage) {
-    case Storage::Integer: {
-      if (type == SQLITE_NULL) {
-        StoreInteger(f.type, p, 0);
-        break;
-      }
-      if (type == SQLITE_FLOAT) return Unfit::NotWhole;
-      if (type != SQLITE_INTEGER) return Unfit::NotNumber;
-      std::int64_t v = sqlite3_column_int64(st, col);
-      if (!IntegerFits(f.type, v)) return Unfit::TooWide;
-      StoreInteger(f.type, p, v);
-      break;
-    }
-    case Storage::RealNum: {
-      if (type != SQLITE_NULL && type != SQLITE_INTEGER && type != SQLITE_FLOAT) return Unfit::NotNumber;
-      double v = sqlite3_column_double(st, col);  // 0 for NULL
-      if (f.type == FieldType::SReal) {
-        if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) return Unfit::TooWide;
-        Store(p, static_cast<float>(v));
-      } else {
-        Store(p, v);
-      }
-      break;
-    }
-    case Storage::ScaledInt: {
-      std::int64_t m = 0;
-      if (type == SQLITE_FLOAT) return Unfit::NotWhole;
-      if (type != SQLITE_NULL && type != SQLITE_INTEGER) return Unfit::NotNumber;
-      if (type == SQLITE_INTEGER) m = sqlite3_column_int64(st, col);
-      const std::int64_t limit = Pow10i(std::min<int>(f.digits, 18));
-      if (m >= limit || m <= -limit) return Unfit::TooWide;
-      PackScaled(m, f.digits, {p, n});
-      break;
-    }
-    case Storage::DecimalText: {
-      __int128 m = 0;
-      if (type != SQLITE_NULL) {
-        if (type != SQLITE_TEXT) return Unfit::NotNumber;
-        auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-        std::string_view sv(t, static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
-        if (sv.size() != 32 || (sv[0] != 'P' && sv[0] != 'N') || !Digits(sv.substr(1))) return Unfit::NotNumber;
-        m = DecimalFromSortText(sv);
-        __int128 limit = Pow10(f.digits);
-        if (m >= limit || m <= -limit) return Unfit::TooWide;
-      }
-      PackDecimal(Decimal::FromMantissa(m, f.places), f.digits, f.places, {p, n});
-      break;
-    }
-    case Storage::DateText:
-    case Storage::TimeText: {
-      if (type != SQLITE_NULL && type != SQLITE_TEXT) return f.storage == Storage::DateText ? Unfit::NotDate : Unfit::NotTime;
-      auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-      std::string_view sv = t ? std::string_view(t, sqlite3_column_bytes(st, col)) : std::string_view{};
-      if (f.storage == Storage::DateText) {
-        if (!DateTextValid(sv)) return Unfit::NotDate;
-        DateFromIsoBytes(sv, p);
-      } else {
-        if (!TimeTextValid(sv)) return Unfit::NotTime;
-        TimeFromIsoBytes(sv, p);
-      }
-      break;
-    }
-    case Storage::Text: {
-      auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-      std::size_t len = t ? static_cast<std::size_t>(sqlite3_column_bytes(st, col)) : 0;
-      auto out = reinterpret_cast<char*>(p);
-      std::size_t cap = f.type == FieldType::CString ? (n > 0 ? n - 1 : 0) : n;
-      bool ascii = true;
-      for (std::size_t i = 0; i < len; ++i)
-        if (static_cast<unsigned char>(t[i]) >= 0x80) {
-          ascii = false;
-          break;
-        }
-      std::size_t w;
-      if (ascii) {
-        w = std::min(len, cap);
-        if (w) std::memcpy(out, t, w);
-      } else {
-        w = Cp1252Into({t, len}, out, cap);
-      }
-      std::memset(out + w, f.type == FieldType::CString ? 0 : ' ', n - w);
-      break;
-    }
-    case Storage::Blob: {
-      auto b = static_cast<const std::byte*>(sqlite3_column_blob(st, col));
-      std::size_t len = b ? std::min<std::size_t>(sqlite3_column_bytes(st, col), n) : 0;
-      if (len) std::memcpy(p, b, len);
-      std::memset(p + len, 0, n - len);
-      break;
-    }
-    case Storage::None:
-      break;
-  }
-  return Unfit::None;
-}
-
-std::string FieldTypeText(const FieldDef& f) {
-  if (f.type == FieldType::Decimal) return fmt::format("DECIMAL({},{})", f.digits, f.places);
-  if (f.type == FieldType::String || f.type == FieldType::CString)
-    return fmt::format("{}({})", FieldTypeName(f.type), f.ElementSize());
-  return std::string(FieldTypeName(f.type));
-}
-
-// The one-line error for a value a field cannot hold: the file, the field,
-// the record and what was stored, never a value made of it.
-Status UnfitStatus(const Schema& s, const FieldDef& f, int element, std::int64_t row, sqlite3_stmt* st, int col,
-                   Unfit why) {
-  std::string label = f.label.empty() ? fmt::format("bytes {}..{}", f.offset, f.offset + f.size - 1) : f.label;
-  if (f.Elements() > 1) label += fmt::format("[{}]", element + 1);
-  std::string stored;
-  switch (sqlite3_column_type(st, col)) {
-    case SQLITE_BLOB: stored = fmt::format("{} bytes", sqlite3_column_bytes(st, col)); break;
-    default: {
-      auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-      stored = t ? std::string(t, std::min(sqlite3_column_bytes(st, col), 40)) : std::string();
-      for (auto& c : stored)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-      break;
-    }
-  }
-  std::string_view why_text;
-  switch (why) {
-    case Unfit::TooWide: why_text = "is too wide for"; break;
-    case Unfit::NotWhole: why_text = "is not a whole number for"; break;
-    case Unfit::NotNumber: why_text = "is not a number for"; break;
-    case Unfit::NotDate: why_text = "is not a date for"; break;
-    case Unfit::NotTime: why_text = "is not a time for"; break;
-    case Unfit::None: break;
-  }
-  return Status::Of(Err::BadValue, fmt::format("{}: record {}: the stored value '{}' of {} {} {}", s.file, row, stored,
-                                               label, why_text, FieldTypeText(f)));
-}
-
-std::string ColumnExpr(const Schema& s, const KeyComponent& c) {
-  std::string e = QuoteIdent(s.fields[c.field].columns[0]);
+// A key component as rows are compared and ordered by it: a case-insensitive
+// component folds A-Z alone on both drivers.
+std::string KeyExpr(const Database& db, const Schema& s, const KeyComponent& c) {
+  if (db.IsServer()) return pg::KeyTerm(s, c);
+  std::string e = Ident(s.fields[c.field].columns[0]);
   if (c.nocase) e += " COLLATE NOCASE";
   return e;
 }
 
-std::string OrderBy(const Schema& s, const std::vector<KeyComponent>& comps, bool backward) {
+// Parameter `n` as compared with that component.
+std::string KeyParam(const Database& db, const Schema& s, const KeyComponent& c, std::size_t n) {
+  if (db.IsServer() && c.nocase && TextColumn(s.fields[c.field])) return fmt::format("lower(?{}::text)", n);
+  return fmt::format("?{}", n);
+}
+
+std::string OrderBy(const Database& db, const Schema& s, const std::vector<KeyComponent>& comps, bool backward) {
   std::string o;
   for (const auto& c : comps) {
-    o += ColumnExpr(s, c);
+    o += KeyExpr(db, s, c);
     o += (c.descending != backward) ? " DESC, " : ", ";
   }
   o += backward ? "rowid DESC" : "rowid";
   return o;
 }
 
+// A text literal for the server (our own constants only, never a value).
+std::string Literal(std::string_view utf8) {
+  std::string out = "'";
+  for (char c : utf8) {
+    if (c == '\'') out.push_back('\'');
+    out.push_back(c);
+  }
+  return out + "'";
+}
+
+// A text sort term in the runtime's order of texts: the record's
+// Windows-1252 bytes, trailing blanks ignored, upper-cased first when asked.
+std::string TextSortExpr(const Database& db, const FieldDef& f, bool upper) {
+  std::string col = Ident(f.columns[0]);
+  if (!db.IsServer()) return fmt::format("{} COLLATE {}", col, upper ? kRecordUpperCollation : kRecordTextCollation);
+  if (upper) {
+    static const std::string from_to = [] {
+      std::string from, to;
+      for (int b = 1; b < 256; ++b) {
+        char c = static_cast<char>(b), u = expr::UpperChar(c);
+        if (u == c) continue;
+        from += Utf8FromCp1252({&c, 1});
+        to += Utf8FromCp1252({&u, 1});
+      }
+      return Literal(from) + ", " + Literal(to);
+    }();
+    col = fmt::format("translate({}, {})", col, from_to);
+  }
+  return fmt::format("convert_to(rtrim({}, ' '), 'WIN1252')", col);
+}
+
+Status In(const Schema& s, const Status& st) {
+  if (st.ok()) return st;
+  return Status::Of(st.code, fmt::format("{}: {}", s.file, st.message));
+}
+
 }  // namespace
+
 
 class ReadSet {
  public:
@@ -498,31 +112,24 @@ void Blank(const FieldDef& f, std::byte* p) { std::memset(p, f.type == FieldType
 
 }  // namespace
 
+
 // Scan statements by their text, prepared once per connection: a child view
 // opens its scans again for every parent row, and preparing costs more than
 // the few rows each such scan reads. A statement is lent to one scan at a
 // time; a file closed in between (a new generation) takes none back.
 struct ScanStatements {
   static constexpr std::size_t kIdlePerText = 4;
-  std::unordered_map<std::string, std::vector<sqlite3_stmt*>> idle;
+  std::unordered_map<std::string, std::vector<std::unique_ptr<Stmt>>> idle;
   std::uint64_t generation = 0;
-  ScanStatements() = default;
-  ScanStatements(const ScanStatements&) = delete;
-  ScanStatements& operator=(const ScanStatements&) = delete;
-  ~ScanStatements() { Clear(); }
-  void Clear() {
-    for (auto& [sql, list] : idle)
-      for (auto* st : list) sqlite3_finalize(st);
-    idle.clear();
-  }
+  void Clear() { idle.clear(); }
 };
 
 struct File::StmtCache {
-  std::unordered_map<std::string, StmtPtr> map;
+  std::unordered_map<std::string, std::unique_ptr<Stmt>> map;
   std::shared_ptr<ScanStatements> scans = std::make_shared<ScanStatements>();
   // Fetches by read set, key and number of bound components: a join fetches
   // once per row, so its statement is found without building its text again.
-  std::unordered_map<std::uint64_t, StmtPtr> fetch;
+  std::unordered_map<std::uint64_t, std::unique_ptr<Stmt>> fetch;
   std::string insert_sql, update_sql;  // built on first use
 
   void Clear() {
@@ -533,20 +140,18 @@ struct File::StmtCache {
   }
 
   // The statement for `sql`, prepared once and kept, reset for a new run;
-  // nullptr with the SQLite code in `rc` when it does not prepare.
-  sqlite3_stmt* Get(sqlite3* db, const std::string& sql, int& rc) {
-    rc = SQLITE_OK;
+  // nullptr with the error in `status` when it does not prepare.
+  Stmt* Get(Database& db, const std::string& sql, Status& status) {
+    status = {};
     auto& slot = map[sql];
     if (!slot) {
-      sqlite3_stmt* raw = nullptr;
-      rc = sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-      if (rc != SQLITE_OK) {
+      slot = db.Prepare(sql, status, true);
+      if (!slot) {
         map.erase(sql);
         return nullptr;
       }
-      slot.reset(raw);
     }
-    sqlite3_reset(slot.get());
+    slot->Reset();
     return slot.get();
   }
 };
@@ -555,11 +160,12 @@ namespace {
 
 // Binds every stored element of the record buffer from parameter 1 on, in
 // schema order; answers the next free parameter number.
-int BindRecord(sqlite3_stmt* st, const Schema& schema, const std::byte* buffer) {
+int BindRecord(Stmt& st, const Schema& schema, const std::byte* buffer, bool numeric) {
   int idx = 1;
   for (const auto& f : schema.fields) {
     if (f.storage == Storage::None) continue;
-    for (int e = 0; e < f.Elements(); ++e) BindElement(st, idx++, f, buffer + f.offset + f.ElementSize() * e);
+    for (int e = 0; e < f.Elements(); ++e)
+      st.Bind(idx++, EncodeElement(f, buffer + f.offset + f.ElementSize() * e, numeric));
   }
   return idx;
 }
@@ -573,19 +179,13 @@ struct File::Walk {
   int key = 0;
   bool backward = false;
   bool started = false;  // the statement has been stepped from the position
-  StmtPtr stmt;
-  std::vector<sqlite3_value*> pos;  // key column values of the position
+  std::unique_ptr<Stmt> stmt;
+  std::vector<Cell> pos;  // key column values of the position
   std::int64_t pos_row = 0;
   bool inclusive = false;  // the position itself belongs to the walk (SetFrom)
   bool has_pos = false;    // false: from the start of the order
-  ~Walk() {
-    for (auto* v : pos) sqlite3_value_free(v);
-  }
-  void ClearPos() {
-    for (auto* v : pos) sqlite3_value_free(v);
-    pos.clear();
-  }
 };
+
 
 ScanSpec ScanSpec::ByKey(const KeyDef& key) {
   ScanSpec s;
@@ -617,7 +217,7 @@ File::File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer)
     : schema_(std::move(schema)), buffer_(buffer), cache_(std::make_unique<StmtCache>()) {
   select_list_ = "rowid";
   for (const auto& f : schema_->fields)
-    for (const auto& c : f.columns) select_list_ += ", " + QuoteIdent(c);
+    for (const auto& c : f.columns) select_list_ += ", " + Ident(c);
 }
 
 File::~File() { Close(); }
@@ -651,7 +251,7 @@ std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) 
     if (f.storage == Storage::None) continue;
     (wanted[i] ? set->fields : set->unread).push_back(static_cast<std::uint16_t>(i));
     if (wanted[i])
-      for (const auto& c : f.columns) set->select += ", " + QuoteIdent(c);
+      for (const auto& c : f.columns) set->select += ", " + Ident(c);
   }
   return set;
 }
@@ -673,23 +273,24 @@ Status File::Complete() {
   }
   std::string sql = "SELECT rowid";
   for (auto i : read->unread)
-    for (const auto& c : schema_->fields[i].columns) sql += ", " + QuoteIdent(c);
-  sql += fmt::format(" FROM {} WHERE rowid = ?1", QuoteIdent(schema_->table));
-  int prepared = SQLITE_OK;
-  sqlite3_stmt* st = cache_->Get(db_->handle(), sql, prepared);
-  if (!st) return db_->FromSqlite(prepared, schema_->file);
-  sqlite3_bind_int64(st, 1, current_row_);
-  int rc = sqlite3_step(st);
+    for (const auto& c : schema_->fields[i].columns) sql += ", " + Ident(c);
+  sql += fmt::format(" FROM {} WHERE rowid = ?1", Ident(schema_->table));
+  Status prepared;
+  Stmt* st = cache_->Get(*db_, sql, prepared);
+  if (!st) return In(*schema_, prepared);
+  st->BindInt(1, current_row_);
+  Status stepped;
   Status result;
-  if (rc == SQLITE_ROW) {
+  if (st->Step(stepped)) {
     // Loaded beside the buffer, so that a field set since the read keeps its value.
     std::vector<std::byte> row(buffer_.begin(), buffer_.begin() + schema_->size);
     int col = 1;
     for (auto i : read->unread) {
       const auto& f = schema_->fields[i];
       for (int e = 0; e < f.Elements() && result.ok(); ++e, ++col) {
-        Unfit why = LoadElement(st, col, f, row.data() + f.offset + f.ElementSize() * e);
-        if (why != Unfit::None) result = UnfitStatus(*schema_, f, e, current_row_, st, col, why);
+        ColumnView v = st->Column(col);
+        Unfit why = DecodeElement(f, v, row.data() + f.offset + f.ElementSize() * e);
+        if (why != Unfit::None) result = UnfitStatus(*schema_, f, e, current_row_, v, why);
       }
       if (!result.ok()) break;
     }
@@ -701,12 +302,12 @@ Status File::Complete() {
       }
       partial_.reset();
     }
-  } else if (rc == SQLITE_DONE) {
+  } else if (stepped.ok()) {
     result = Status::Of(Err::NotAvailable, fmt::format("{}: the record was deleted by another user", schema_->file));
   } else {
-    result = db_->FromSqlite(rc, schema_->file);
+    result = In(*schema_, stepped);
   }
-  sqlite3_reset(st);
+  st->Reset();
   return result;
 }
 
@@ -714,7 +315,6 @@ Status File::Done(Status s) {
   last_ = s;
   return s;
 }
-
 FieldRef File::Field(int index, int element) const {
   FieldRef r;
   if (index < 0 || index >= static_cast<int>(schema_->fields.size())) return r;
@@ -729,7 +329,6 @@ FieldRef File::Field(int index, int element) const {
   r.size = f.ElementSize();
   return r;
 }
-
 FieldRef File::Field(std::string_view label, int element) const { return Field(FindField(label), element); }
 
 Status File::Open(std::shared_ptr<Database> db) {
@@ -752,7 +351,6 @@ void File::Close() {
   current_row_ = 0;
   partial_.reset();
 }
-
 void File::Clear() {
   partial_.reset();
   std::memset(buffer_.data(), 0, schema_->size);
@@ -760,14 +358,15 @@ void File::Clear() {
     if (f.type == FieldType::String) std::memset(buffer_.data() + f.offset, ' ', f.size);
 }
 
-Status File::LoadRow(sqlite3_stmt* st, const std::shared_ptr<const ReadSet>& read) {
-  const std::int64_t row = sqlite3_column_int64(st, 0);
+Status File::LoadRow(Stmt& st, const std::shared_ptr<const ReadSet>& read) {
+  const std::int64_t row = st.Int(0);
   int col = 1;
   auto load = [&](const FieldDef& f) -> Status {
     std::byte* p = buffer_.data() + f.offset;
     for (int e = 0; e < f.Elements(); ++e, ++col) {
-      Unfit why = LoadElement(st, col, f, p + f.ElementSize() * e);
-      if (why != Unfit::None) return UnfitStatus(*schema_, f, e, row, st, col, why);
+      ColumnView v = st.Column(col);
+      Unfit why = DecodeElement(f, v, p + f.ElementSize() * e);
+      if (why != Unfit::None) return UnfitStatus(*schema_, f, e, row, v, why);
     }
     return {};
   };
@@ -806,33 +405,35 @@ Status File::FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadS
   auto& slot = cache_->fetch[(read ? read->serial : 0) << 32 | static_cast<std::uint64_t>(key) << 16 |
                              static_cast<std::uint64_t>(n)];
   if (!slot) {
-    std::string sql = fmt::format("SELECT {} FROM {}", read ? read->select : select_list_, QuoteIdent(schema_->table));
+    std::string sql = fmt::format("SELECT {} FROM {}", read ? read->select : select_list_, Ident(schema_->table));
     for (std::size_t i = 0; i < n; ++i)
-      sql += fmt::format("{} {} = ?{}", i ? " AND" : " WHERE", ColumnExpr(*schema_, k.components[i]), i + 1);
-    sql += " ORDER BY " + OrderBy(*schema_, k.components, false) + " LIMIT 1";
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v3(db_->handle(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-    if (rc != SQLITE_OK) return Done(db_->FromSqlite(rc, schema_->file));
-    slot.reset(raw);
+      sql += fmt::format("{} {} = {}", i ? " AND" : " WHERE", KeyExpr(*db_, *schema_, k.components[i]),
+                         KeyParam(*db_, *schema_, k.components[i], i + 1));
+    sql += " ORDER BY " + OrderBy(*db_, *schema_, k.components, false) + " LIMIT 1";
+    Status prepared;
+    slot = db_->Prepare(sql, prepared, true);
+    if (!slot) return Done(In(*schema_, prepared));
   }
-  sqlite3_stmt* st = slot.get();
-  sqlite3_reset(st);
-  for (std::size_t i = 0; i < n; ++i) bind(st, static_cast<int>(i + 1), schema_->fields[k.components[i].field], i);
-  int rc = sqlite3_step(st);
+  Stmt& st = *slot;
+  st.Reset();
+  const bool numeric = db_->IsServer();
+  for (std::size_t i = 0; i < n; ++i)
+    st.Bind(static_cast<int>(i + 1), bind(schema_->fields[k.components[i].field], i, numeric));
+  Status stepped;
   Status result;
-  if (rc == SQLITE_ROW)
+  if (st.Step(stepped))
     result = LoadRow(st, read);
-  else if (rc == SQLITE_DONE)
+  else if (stepped.ok())
     result = Status::Of(Err::NotFound, fmt::format("{}: no record with that {}", schema_->file, k.label));
   else
-    result = db_->FromSqlite(rc, schema_->file);
-  sqlite3_reset(st);
+    result = In(*schema_, stepped);
+  st.Reset();
   return Done(result);
 }
 
 Status File::Fetch(int key, std::span<const Value> values, const std::shared_ptr<const ReadSet>& read) {
-  return FetchWith(key, values.size(), read, [&](sqlite3_stmt* st, int idx, const FieldDef& f, std::size_t i) {
-    BindValue(st, idx, f, values[i]);
+  return FetchWith(key, values.size(), read, [&](const FieldDef& f, std::size_t i, bool numeric) {
+    return EncodeValue(f, values[i], numeric);
   });
 }
 
@@ -841,8 +442,8 @@ Status File::Fetch(int key) {
   if (auto st = Complete(); !st.ok()) return Done(st);
   // Bound straight from the record's bytes: no conversion through a value.
   return FetchWith(key, std::numeric_limits<std::size_t>::max(), nullptr,
-                   [&](sqlite3_stmt* st, int idx, const FieldDef& f, std::size_t) {
-                     BindElement(st, idx, f, buffer_.data() + f.offset);
+                   [&](const FieldDef& f, std::size_t, bool numeric) {
+                     return EncodeElement(f, buffer_.data() + f.offset, numeric);
                    });
 }
 
@@ -856,21 +457,12 @@ Status File::StartWalk(int key, bool from_buffer, bool backward) {
   walk_->key = key;
   walk_->backward = backward;
   if (from_buffer) {
-    // The position is the key's values as they stand in the buffer, made into
-    // column values by binding them to a one-row SELECT.
-    std::string sql = "SELECT ";
-    const auto& comps = schema_->keys[key].components;
-    for (std::size_t i = 0; i < comps.size(); ++i) sql += fmt::format("{}?{}", i ? ", " : "", i + 1);
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db_->handle(), sql.c_str(), -1, &raw, nullptr);
-    if (rc != SQLITE_OK) return Done(db_->FromSqlite(rc, schema_->file));
-    StmtPtr st(raw);
-    for (std::size_t i = 0; i < comps.size(); ++i) {
-      const auto& f = schema_->fields[comps[i].field];
-      BindElement(raw, static_cast<int>(i + 1), f, buffer_.data() + f.offset);
+    // The position is the key's values as they stand in the buffer, in the
+    // columns' form.
+    for (const auto& c : schema_->keys[key].components) {
+      const auto& f = schema_->fields[c.field];
+      walk_->pos.push_back(EncodeElement(f, buffer_.data() + f.offset, db_->IsServer()));
     }
-    if (sqlite3_step(raw) != SQLITE_ROW) return Done(db_->FromSqlite(sqlite3_errcode(db_->handle()), schema_->file));
-    for (std::size_t i = 0; i < comps.size(); ++i) walk_->pos.push_back(sqlite3_value_dup(sqlite3_column_value(raw, static_cast<int>(i))));
     walk_->has_pos = true;
     walk_->inclusive = true;
   }
@@ -892,59 +484,58 @@ Status File::Step(bool backward) {
     w.inclusive = false;
   }
   w.backward = backward;
+  const auto& comps = schema_->keys[w.key].components;
   if (!w.started) {
-    const auto& comps = schema_->keys[w.key].components;
-    std::string sql = fmt::format("SELECT {} FROM {}", select_list_, QuoteIdent(schema_->table));
+    std::string sql = fmt::format("SELECT {} FROM {}", select_list_, Ident(schema_->table));
     if (w.has_pos) {
       // Rows after the position in walk order: the key compared component by
       // component, rowid breaking ties. The first component's bound on its own
-      // lets SQLite seek in the index instead of reading from its start.
+      // lets the database seek in the index instead of reading from its start.
       auto after = [&](const KeyComponent& c) { return (c.descending != backward) ? "<" : ">"; };
-      std::string where = fmt::format("{} {}= ?1 AND (", ColumnExpr(*schema_, comps[0]), after(comps[0]));
+      auto term = [&](std::size_t i) { return KeyExpr(*db_, *schema_, comps[i]); };
+      auto param = [&](std::size_t i) { return KeyParam(*db_, *schema_, comps[i], i + 1); };
+      std::string where = fmt::format("{} {}= {} AND (", term(0), after(comps[0]), param(0));
       std::string eq;
       for (std::size_t i = 0; i < comps.size(); ++i) {
-        where += fmt::format("({}{} {} ?{}) OR ", eq, ColumnExpr(*schema_, comps[i]), after(comps[i]), i + 1);
-        eq += fmt::format("{} = ?{} AND ", ColumnExpr(*schema_, comps[i]), i + 1);
+        where += fmt::format("({}{} {} {}) OR ", eq, term(i), after(comps[i]), param(i));
+        eq += fmt::format("{} = {} AND ", term(i), param(i));
       }
       where += fmt::format("({}rowid {}{} ?{}))", eq, backward ? "<" : ">", w.inclusive ? "=" : "", comps.size() + 1);
       sql += " WHERE " + where;
     }
-    sql += " ORDER BY " + OrderBy(*schema_, comps, backward);
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db_->handle(), sql.c_str(), -1, &raw, nullptr);
-    if (rc != SQLITE_OK) return Done(db_->FromSqlite(rc, schema_->file));
-    w.stmt.reset(raw);
+    sql += " ORDER BY " + OrderBy(*db_, *schema_, comps, backward);
+    Status prepared;
+    w.stmt = db_->Prepare(sql, prepared);
+    if (!w.stmt) return Done(In(*schema_, prepared));
     if (w.has_pos) {
-      for (std::size_t i = 0; i < w.pos.size(); ++i) sqlite3_bind_value(raw, static_cast<int>(i + 1), w.pos[i]);
+      for (std::size_t i = 0; i < w.pos.size(); ++i) w.stmt->Bind(static_cast<int>(i + 1), w.pos[i]);
       std::int64_t row = w.pos_row;
       if (w.inclusive) row = backward ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-      sqlite3_bind_int64(raw, static_cast<int>(w.pos.size() + 1), row);
+      w.stmt->BindInt(static_cast<int>(w.pos.size() + 1), row);
     }
     w.started = true;
   }
-  int rc = sqlite3_step(w.stmt.get());
-  if (rc == SQLITE_DONE) {
-    // Stay at the end: another Next is again past the end, a Previous turns round.
-    return Done(Status::Of(Err::NotAvailable, fmt::format("{}: end of file", schema_->file)));
-  }
-  if (rc != SQLITE_ROW) {
-    auto st = db_->FromSqlite(rc, schema_->file);
+  Status stepped;
+  if (!w.stmt->Step(stepped)) {
+    if (stepped.ok()) {
+      // Stay at the end: another Next is again past the end, a Previous turns round.
+      return Done(Status::Of(Err::NotAvailable, fmt::format("{}: end of file", schema_->file)));
+    }
     w.stmt.reset();
     w.started = false;
-    return Done(st);
+    return Done(In(*schema_, stepped));
   }
-  if (auto st = LoadRow(w.stmt.get(), nullptr); !st.ok()) {
+  if (auto st = LoadRow(*w.stmt, nullptr); !st.ok()) {
     w.stmt.reset();
     w.started = false;
     return Done(st);
   }
   // Remember where we are, as column values.
-  const auto& comps = schema_->keys[w.key].components;
-  w.ClearPos();
+  w.pos.clear();
   for (const auto& c : comps) {
     int col = 1;
     for (std::size_t i = 0; i < c.field; ++i) col += static_cast<int>(schema_->fields[i].columns.size());
-    w.pos.push_back(sqlite3_value_dup(sqlite3_column_value(w.stmt.get(), col)));
+    w.pos.push_back(w.stmt->Keep(col));
   }
   w.pos_row = current_row_;
   w.has_pos = true;
@@ -968,7 +559,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
       return scan;
     }
   std::string sql = fmt::format("SELECT {} FROM {}", spec.read ? spec.read->select : select_list_,
-                                QuoteIdent(schema_->table));
+                                Ident(schema_->table));
   sql += RangeWhere(order, spec);
   sql += " ORDER BY ";
   for (const auto& t : spec.sort) {
@@ -978,26 +569,25 @@ Scan File::OpenScan(const ScanSpec& spec) {
       return scan;
     }
     const FieldDef& f = schema_->fields[t.field];
-    sql += QuoteIdent(f.columns[0]);
-    if (f.storage == Storage::Text)
-      sql += fmt::format(" COLLATE {}", t.upper ? kRecordUpperCollation : kRecordTextCollation);
+    sql += f.storage == Storage::Text ? TextSortExpr(*db_, f, t.upper) : Ident(f.columns[0]);
     sql += t.descending ? " DESC, " : ", ";
   }
-  sql += OrderBy(*schema_, order, spec.reverse);
-  sqlite3_stmt* raw = nullptr;
+  sql += OrderBy(*db_, *schema_, order, spec.reverse);
+  std::unique_ptr<Stmt> st;
   auto& pool = *cache_->scans;
   if (auto it = pool.idle.find(sql); it != pool.idle.end() && !it->second.empty()) {
-    raw = it->second.back();
+    st = std::move(it->second.back());
     it->second.pop_back();
   } else {
-    int rc = sqlite3_prepare_v3(db_->handle(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-    if (rc != SQLITE_OK) {
-      scan.status_ = Done(db_->FromSqlite(rc, schema_->file));
+    Status prepared;
+    st = db_->Prepare(sql, prepared, true);
+    if (!st) {
+      scan.status_ = Done(In(*schema_, prepared));
       return scan;
     }
   }
-  BindRange(raw, order, spec);
-  scan.stmt_ = raw;
+  BindRange(*st, order, spec);
+  scan.stmt_ = std::move(st);
   scan.read_ = spec.read;
   scan.sql_ = std::move(sql);
   scan.generation_ = pool.generation;
@@ -1007,25 +597,26 @@ Scan File::OpenScan(const ScanSpec& spec) {
 
 std::string File::RangeWhere(const std::vector<KeyComponent>& order, const ScanSpec& spec) const {
   std::string where;
-  int param = 0;
+  std::size_t param = 0;
   for (std::size_t i = 0; i < order.size(); ++i) {
     bool lo = i < spec.low.size(), hi = i < spec.high.size();
     if (!lo && !hi) break;
-    auto col = ColumnExpr(*schema_, order[i]);
-    if (lo) where += fmt::format("{}{} >= ?{}", where.empty() ? "" : " AND ", col, ++param);
-    if (hi) where += fmt::format("{}{} <= ?{}", where.empty() ? "" : " AND ", col, ++param);
+    auto col = KeyExpr(*db_, *schema_, order[i]);
+    if (lo) where += fmt::format("{}{} >= {}", where.empty() ? "" : " AND ", col, KeyParam(*db_, *schema_, order[i], ++param));
+    if (hi) where += fmt::format("{}{} <= {}", where.empty() ? "" : " AND ", col, KeyParam(*db_, *schema_, order[i], ++param));
   }
   return where.empty() ? where : " WHERE " + where;
 }
 
-void File::BindRange(sqlite3_stmt* st, const std::vector<KeyComponent>& order, const ScanSpec& spec) const {
+void File::BindRange(Stmt& st, const std::vector<KeyComponent>& order, const ScanSpec& spec) const {
   int param = 0;
+  const bool numeric = db_->IsServer();
   for (std::size_t i = 0; i < order.size(); ++i) {
     bool lo = i < spec.low.size(), hi = i < spec.high.size();
     if (!lo && !hi) break;
     const auto& f = schema_->fields[order[i].field];
-    if (lo) BindValue(st, ++param, f, spec.low[i]);
-    if (hi) BindValue(st, ++param, f, spec.high[i]);
+    if (lo) st.Bind(++param, EncodeValue(f, spec.low[i], numeric));
+    if (hi) st.Bind(++param, EncodeValue(f, spec.high[i], numeric));
   }
 }
 
@@ -1035,20 +626,16 @@ std::int64_t File::Count(const ScanSpec& range, Status* status) {
   if (!db_) {
     st = Status::Of(Err::NotOpen, schema_->file);
   } else {
-    std::string sql = fmt::format("SELECT count(*) FROM {}", QuoteIdent(schema_->table)) + RangeWhere(range.order, range);
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db_->handle(), sql.c_str(), -1, &raw, nullptr);
-    if (rc != SQLITE_OK) {
-      st = db_->FromSqlite(rc, schema_->file);
-    } else {
-      StmtPtr h(raw);
-      BindRange(raw, range.order, range);
-      rc = sqlite3_step(raw);
-      if (rc == SQLITE_ROW)
-        n = sqlite3_column_int64(raw, 0);
-      else
-        st = db_->FromSqlite(rc, schema_->file);
+    std::string sql = fmt::format("SELECT count(*) FROM {}", Ident(schema_->table)) + RangeWhere(range.order, range);
+    auto stmt = db_->Prepare(sql, st);
+    if (stmt) {
+      BindRange(*stmt, range.order, range);
+      if (stmt->Step(st))
+        n = stmt->Int(0);
+      else if (st.ok())
+        st = Status::Of(Err::Driver, fmt::format("{}: no count", schema_->file));
     }
+    st = In(*schema_, st);
   }
   if (status) *status = st;
   Done(st);
@@ -1057,40 +644,37 @@ std::int64_t File::Count(const ScanSpec& range, Status* status) {
 
 Status File::DeleteRange(const ScanSpec& range) {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
-  std::string sql = fmt::format("DELETE FROM {}", QuoteIdent(schema_->table)) + RangeWhere(range.order, range);
-  sqlite3_stmt* raw = nullptr;
-  int rc = sqlite3_prepare_v2(db_->handle(), sql.c_str(), -1, &raw, nullptr);
-  if (rc != SQLITE_OK) return Done(db_->FromSqlite(rc, schema_->file));
-  StmtPtr h(raw);
-  BindRange(raw, range.order, range);
-  rc = sqlite3_step(raw);
-  if (rc != SQLITE_DONE) return Done(db_->FromSqlite(rc, schema_->file));
+  std::string sql = fmt::format("DELETE FROM {}", Ident(schema_->table)) + RangeWhere(range.order, range);
+  Status st;
+  auto stmt = db_->Prepare(sql, st);
+  if (!stmt) return Done(In(*schema_, st));
+  BindRange(*stmt, range.order, range);
+  stmt->Step(st);
+  if (!st.ok()) return Done(In(*schema_, st));
   current_row_ = 0;
   return Done({});
 }
 
 Scan::Scan(Scan&& o) noexcept
     : file_(o.file_),
-      stmt_(o.stmt_),
+      stmt_(std::move(o.stmt_)),
       read_(std::move(o.read_)),
       status_(std::move(o.status_)),
       sql_(std::move(o.sql_)),
       generation_(o.generation_),
       pool_(std::move(o.pool_)) {
-  o.stmt_ = nullptr;
   o.file_ = nullptr;
 }
 Scan& Scan::operator=(Scan&& o) noexcept {
   if (this != &o) {
     Release();
     file_ = o.file_;
-    stmt_ = o.stmt_;
+    stmt_ = std::move(o.stmt_);
     read_ = std::move(o.read_);
     status_ = std::move(o.status_);
     sql_ = std::move(o.sql_);
     generation_ = o.generation_;
     pool_ = std::move(o.pool_);
-    o.stmt_ = nullptr;
     o.file_ = nullptr;
   }
   return *this;
@@ -1100,30 +684,27 @@ Scan::~Scan() { Release(); }
 void Scan::Release() {
   if (!stmt_) return;
   // Reset at once either way: a statement left mid-walk would hold its read snapshot.
-  sqlite3_reset(stmt_);
+  stmt_->Reset();
   auto pool = pool_.lock();
   if (pool && pool->generation == generation_) {
     auto& idle = pool->idle[sql_];
     if (idle.size() < ScanStatements::kIdlePerText) {
-      sqlite3_clear_bindings(stmt_);
-      idle.emplace_back(stmt_);
-      stmt_ = nullptr;
+      idle.push_back(std::move(stmt_));
       return;
     }
   }
-  sqlite3_finalize(stmt_);
-  stmt_ = nullptr;
+  stmt_.reset();
 }
 
 bool Scan::Next() {
   if (!stmt_ || !file_) return false;
-  int rc = sqlite3_step(stmt_);
-  if (rc == SQLITE_ROW) {
-    status_ = file_->LoadRow(stmt_, read_);
+  Status stepped;
+  if (stmt_->Step(stepped)) {
+    status_ = file_->LoadRow(*stmt_, read_);
     if (status_.ok()) return true;
     file_->Done(status_);
-  } else if (rc != SQLITE_DONE) {
-    status_ = file_->database()->FromSqlite(rc, file_->schema().file);
+  } else if (!stepped.ok()) {
+    status_ = In(file_->schema(), stepped);
   }
   Release();
   return false;
@@ -1136,21 +717,20 @@ Status File::PrimeAutoNumber() {
     if (!k.autonumber) continue;
     // Numbered within the leading components' values, when the key has any.
     const auto& last = schema_->fields[k.components.back().field];
-    std::string sql = fmt::format("SELECT COALESCE(MAX({}), 0) + 1 FROM {}", QuoteIdent(last.columns[0]),
-                                  QuoteIdent(schema_->table));
+    std::string sql = fmt::format("SELECT COALESCE(MAX({}), 0) + 1 FROM {}", Ident(last.columns[0]),
+                                  Ident(schema_->table));
     for (std::size_t i = 0; i + 1 < k.components.size(); ++i)
-      sql += fmt::format("{} {} = ?{}", i ? " AND" : " WHERE", ColumnExpr(*schema_, k.components[i]), i + 1);
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db_->handle(), sql.c_str(), -1, &raw, nullptr);
-    if (rc != SQLITE_OK) return Done(db_->FromSqlite(rc, schema_->file));
-    StmtPtr st(raw);
+      sql += fmt::format("{} {} = {}", i ? " AND" : " WHERE", KeyExpr(*db_, *schema_, k.components[i]),
+                         KeyParam(*db_, *schema_, k.components[i], i + 1));
+    Status st;
+    auto stmt = db_->Prepare(sql, st);
+    if (!stmt) return Done(In(*schema_, st));
     for (std::size_t i = 0; i + 1 < k.components.size(); ++i) {
       const auto& f = schema_->fields[k.components[i].field];
-      BindElement(raw, static_cast<int>(i + 1), f, buffer_.data() + f.offset);
+      stmt->Bind(static_cast<int>(i + 1), EncodeElement(f, buffer_.data() + f.offset, db_->IsServer()));
     }
-    rc = sqlite3_step(raw);
-    if (rc != SQLITE_ROW) return Done(db_->FromSqlite(rc, schema_->file));
-    StoreInteger(last.type, buffer_.data() + last.offset, sqlite3_column_int64(raw, 0));
+    if (!stmt->Step(st)) return Done(st.ok() ? Status::Of(Err::Driver, schema_->file + ": no number") : In(*schema_, st));
+    StoreInteger(last.type, buffer_.data() + last.offset, stmt->Int(0));
   }
   return Done({});
 }
@@ -1174,6 +754,12 @@ Status File::Insert() {
     if (!k.autonumber) continue;
     const auto& last = schema_->fields[k.components.back().field];
     if (LoadInteger(last.type, buffer_.data() + last.offset) != 0) continue;
+    // The server's writers take the next number one at a time, as the
+    // embedded database's single writer does.
+    if (db_->IsServer())
+      if (auto st = db_->Exec(fmt::format("LOCK TABLE {} IN SHARE ROW EXCLUSIVE MODE", Ident(schema_->table)));
+          !st.ok())
+        return fail(In(*schema_, st));
     auto st = PrimeAutoNumber();
     if (!st.ok()) return fail(st);
     break;
@@ -1184,20 +770,23 @@ Status File::Insert() {
     int n = 0;
     for (const auto& f : schema_->fields)
       for (const auto& c : f.columns) {
-        cols += (n ? ", " : "") + QuoteIdent(c);
+        cols += (n ? ", " : "") + Ident(c);
         params += fmt::format("{}?{}", n ? ", " : "", n + 1);
         ++n;
       }
-    sql = fmt::format("INSERT INTO {} ({}) VALUES ({})", QuoteIdent(schema_->table), cols, params);
+    sql = fmt::format("INSERT INTO {} ({}) VALUES ({})", Ident(schema_->table), cols, params);
+    // The server names the new row's id in its answer.
+    if (db_->IsServer()) sql += " RETURNING rowid";
   }
-  int prepared = SQLITE_OK;
-  sqlite3_stmt* st = cache_->Get(db_->handle(), sql, prepared);
-  if (!st) return fail(db_->FromSqlite(prepared, schema_->file));
-  BindRecord(st, *schema_, buffer_.data());
-  int rc = sqlite3_step(st);
-  sqlite3_reset(st);
-  if (rc != SQLITE_DONE) return fail(db_->FromSqlite(rc, schema_->file));
-  current_row_ = sqlite3_last_insert_rowid(db_->handle());
+  Status st;
+  Stmt* stmt = cache_->Get(*db_, sql, st);
+  if (!stmt) return fail(In(*schema_, st));
+  BindRecord(*stmt, *schema_, buffer_.data(), db_->IsServer());
+  bool row = stmt->Step(st);
+  std::int64_t id = row ? stmt->Int(0) : db_->LastInsertRow();
+  stmt->Reset();
+  if (!st.ok()) return fail(In(*schema_, st));
+  current_row_ = id;
   if (own_tx) {
     auto c = db_->Commit();
     if (!c.ok()) return Done(c);
@@ -1217,20 +806,21 @@ Status File::Update() {
     int n = 0;
     for (const auto& f : schema_->fields)
       for (const auto& c : f.columns) {
-        sets += fmt::format("{}{} = ?{}", n ? ", " : "", QuoteIdent(c), n + 1);
+        sets += fmt::format("{}{} = ?{}", n ? ", " : "", Ident(c), n + 1);
         ++n;
       }
-    sql = fmt::format("UPDATE {} SET {} WHERE rowid = ?{}", QuoteIdent(schema_->table), sets, n + 1);
+    sql = fmt::format("UPDATE {} SET {} WHERE rowid = ?{}", Ident(schema_->table), sets, n + 1);
   }
-  int prepared = SQLITE_OK;
-  sqlite3_stmt* st = cache_->Get(db_->handle(), sql, prepared);
-  if (!st) return Done(db_->FromSqlite(prepared, schema_->file));
-  int idx = BindRecord(st, *schema_, buffer_.data());
-  sqlite3_bind_int64(st, idx, current_row_);
-  int rc = sqlite3_step(st);
-  sqlite3_reset(st);
-  if (rc != SQLITE_DONE) return Done(db_->FromSqlite(rc, schema_->file));
-  if (sqlite3_changes(db_->handle()) == 0)
+  Status st;
+  Stmt* stmt = cache_->Get(*db_, sql, st);
+  if (!stmt) return Done(In(*schema_, st));
+  int idx = BindRecord(*stmt, *schema_, buffer_.data(), db_->IsServer());
+  stmt->BindInt(idx, current_row_);
+  stmt->Step(st);
+  const std::int64_t changed = stmt->Changes();
+  stmt->Reset();
+  if (!st.ok()) return Done(In(*schema_, st));
+  if (changed == 0)
     return Done(Status::Of(Err::NotAvailable, fmt::format("{}: the record was deleted by another user", schema_->file)));
   return Done({});
 }
@@ -1239,14 +829,13 @@ Status File::Delete() {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
   if (current_row_ == 0)
     return Done(Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to delete", schema_->file)));
-  std::string sql = fmt::format("DELETE FROM {} WHERE rowid = ?1", QuoteIdent(schema_->table));
-  sqlite3_stmt* raw = nullptr;
-  int rc = sqlite3_prepare_v2(db_->handle(), sql.c_str(), -1, &raw, nullptr);
-  if (rc != SQLITE_OK) return Done(db_->FromSqlite(rc, schema_->file));
-  StmtPtr st(raw);
-  sqlite3_bind_int64(raw, 1, current_row_);
-  rc = sqlite3_step(raw);
-  if (rc != SQLITE_DONE) return Done(db_->FromSqlite(rc, schema_->file));
+  std::string sql = fmt::format("DELETE FROM {} WHERE rowid = ?1", Ident(schema_->table));
+  Status st;
+  auto stmt = db_->Prepare(sql, st);
+  if (!stmt) return Done(In(*schema_, st));
+  stmt->BindInt(1, current_row_);
+  stmt->Step(st);
+  if (!st.ok()) return Done(In(*schema_, st));
   current_row_ = 0;
   return Done({});
 }

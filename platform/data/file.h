@@ -5,8 +5,8 @@
 // update (the whole buffer, as fetched), delete, counts.
 //
 // Rows are decoded straight into the packed record buffer: one prepared SELECT
-// per walk or scan, stepped row by row. Values reach SQLite only as bound
-// parameters.
+// per walk or scan, stepped row by row. Values reach the database only as
+// bound parameters. The same file works on either driver (driver.h).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +18,7 @@
 #include "platform/core/fieldref.h"
 #include "platform/core/value.h"
 #include "platform/data/database.h"
+#include "platform/data/driver.h"
 #include "platform/data/schema.h"
 
 namespace tv::data {
@@ -86,7 +87,7 @@ class Scan {
   // (or finalizes it when the file has closed since).
   void Release();
   File* file_ = nullptr;
-  sqlite3_stmt* stmt_ = nullptr;
+  std::unique_ptr<Stmt> stmt_;
   std::shared_ptr<const ReadSet> read_;
   Status status_;
   std::string sql_;
@@ -156,7 +157,7 @@ class File {
   std::int64_t Count(const ScanSpec& range, Status* status = nullptr);
   Status DeleteRange(const ScanSpec& range);
 
-  // The row last read (SQLite rowid), 0 when none.
+  // The row last read (its rowid), 0 when none.
   std::int64_t CurrentRow() const { return current_row_; }
   // Puts back a row read moments ago: `image` (the buffer as it stood after
   // that read, schema().size bytes) and its row, as if fetched again through
@@ -184,12 +185,12 @@ class File {
   Status FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadSet>& read, Binder bind);
   // Column 0 is rowid, then the stored columns of every field, or of the
   // read set's fields. A value a field cannot hold is an error naming it.
-  Status LoadRow(sqlite3_stmt* stmt, const std::shared_ptr<const ReadSet>& read);
+  Status LoadRow(Stmt& stmt, const std::shared_ptr<const ReadSet>& read);
   void BlankUnread(const ReadSet& read);
   Status StartWalk(int key, bool from_buffer, bool backward);
   Status Step(bool backward);
   std::string RangeWhere(const std::vector<KeyComponent>& order, const ScanSpec& spec) const;
-  void BindRange(sqlite3_stmt* st, const std::vector<KeyComponent>& order, const ScanSpec& spec) const;
+  void BindRange(Stmt& st, const std::vector<KeyComponent>& order, const ScanSpec& spec) const;
 
   std::shared_ptr<const Schema> schema_;
   std::span<std::byte> buffer_;

@@ -1,7 +1,5 @@
 #include "platform/designer/store.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -11,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/data/driver.h"
 #include "platform/data/schema.h"
 
 namespace tv::designer {
@@ -20,58 +19,60 @@ namespace {
 using data::Err;
 using data::Status;
 
-// One prepared statement; values go in only as bound parameters.
+// One prepared statement; values go in only as bound parameters. It runs on
+// either driver of the database (the file or the server).
 class Stmt {
  public:
-  Stmt(data::Database& db, const char* sql) : db_(db) {
-    rc_ = sqlite3_prepare_v2(db.handle(), sql, -1, &st_, nullptr);
-  }
-  ~Stmt() { sqlite3_finalize(st_); }
+  Stmt(data::Database& db, const std::string& sql) { st_ = db.Prepare(sql, status_); }
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
 
   Stmt& Bind(int i, long long v) {
-    if (ok()) rc_ = sqlite3_bind_int64(st_, i, v);
+    if (ok()) st_->BindInt(i, v);
     return *this;
   }
   Stmt& Bind(int i, std::string_view v) {
-    if (ok()) rc_ = sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    if (ok()) st_->Bind(i, data::Cell{data::ColumnKind::Text, 0, 0, std::string(v)});
     return *this;
   }
   // true with a row; false at the end or on an error (see status()).
-  bool Row() {
-    if (!ok()) return false;
-    int rc = sqlite3_step(st_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) rc_ = rc;
-    return false;
-  }
+  bool Row() { return ok() && st_->Step(status_); }
   Status Run() {
     Row();
     return status();
   }
-  int Int(int col) const { return sqlite3_column_int(st_, col); }
+  int Int(int col) const {
+    auto v = st_->Column(col);
+    return v.kind == data::ColumnKind::Int ? static_cast<int>(v.i) : v.kind == data::ColumnKind::Real ? static_cast<int>(v.d) : 0;
+  }
   // A stored integer as it is: nullopt for anything else (a text, a real, a
   // NULL, a number an int cannot hold), which a row edited by hand may hold.
   std::optional<int> ExactInt(int col) const {
-    if (sqlite3_column_type(st_, col) != SQLITE_INTEGER) return std::nullopt;
-    const sqlite3_int64 v = sqlite3_column_int64(st_, col);
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
-    return static_cast<int>(v);
+    auto v = st_->Column(col);
+    if (v.kind != data::ColumnKind::Int) return std::nullopt;
+    if (v.i < std::numeric_limits<int>::min() || v.i > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(v.i);
   }
-  const char* Name(int col) const { return sqlite3_column_name(st_, col); }
+  std::string Name(int col) const { return st_->Name(col); }
   std::string Text(int col) const {
-    auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
-    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st_, col))) : std::string();
+    auto v = st_->Column(col);
+    if (v.kind == data::ColumnKind::Int) return fmt::format("{}", v.i);
+    if (v.kind == data::ColumnKind::Real) return fmt::format("{}", v.d);
+    return std::string(v.s);
   }
-  Status status() const { return ok() ? Status{} : db_.FromSqlite(rc_); }
+  Status status() const { return status_; }
 
  private:
-  bool ok() const { return rc_ == SQLITE_OK; }
-  data::Database& db_;
-  sqlite3_stmt* st_ = nullptr;
-  int rc_ = SQLITE_OK;
+  bool ok() const { return st_ && status_.ok(); }
+  std::unique_ptr<data::Stmt> st_;
+  Status status_;
 };
+
+// A name compared without regard to case, on either driver.
+std::string Nocase(const data::Database& db, std::string_view column) {
+  return db.IsServer() ? fmt::format("lower({})", column) : fmt::format("{} COLLATE NOCASE", column);
+}
+std::string NocaseParam(const data::Database& db) { return db.IsServer() ? "lower(?::text)" : "?"; }
 
 // A unit of work that is all or nothing. Inside a caller's transaction it is
 // a savepoint, so a failed import never rolls back the caller's own writes.
@@ -262,6 +263,36 @@ Status EnsureDesignTables(data::Database& db) {
   return {};
 }
 
+Status CopyDesignContent(data::Database& from, data::Database& to) {
+  static constexpr const char* kTables[] = {"R_DESIGNRPT", "R_DESIGNBAND", "R_DESIGNCTRL"};
+  for (std::size_t t = 0; t < std::size(kTables); ++t) {
+    if (auto st = to.Exec(fmt::format("DROP TABLE IF EXISTS {}", kTables[t])); !st.ok()) return st;
+    if (auto st = to.Exec(kContentDdl[t]); !st.ok()) return st;
+    Status st;
+    auto rows = from.Prepare(fmt::format("SELECT * FROM {}", kTables[t]), st);
+    if (!rows) return st;
+    std::unique_ptr<data::Stmt> insert;
+    while (rows->Step(st)) {
+      const int n = rows->Columns();
+      if (!insert) {
+        std::string cols, marks;
+        for (int c = 0; c < n; ++c) {
+          cols += (c ? ", " : "") + rows->Name(c);
+          marks += fmt::format("{}?{}", c ? ", " : "", c + 1);
+        }
+        insert = to.Prepare(fmt::format("INSERT INTO {} ({}) VALUES ({})", kTables[t], cols, marks), st, true);
+        if (!insert) return st;
+      }
+      for (int c = 0; c < n; ++c) insert->Bind(c + 1, rows->Keep(c));
+      insert->Reset();
+      insert->Step(st);
+      if (!st.ok()) return st;
+    }
+    if (!st.ok()) return st;
+  }
+  return {};
+}
+
 // The first row of a lookup made into a record, nullopt when there is none;
 // the statement's fault, if any, goes to *status.
 template <class T, class From>
@@ -274,8 +305,9 @@ std::optional<T> FirstRow(Stmt& q, From from, Status* status) {
 
 std::optional<ReportType> FindType(data::Database& db, std::string_view name, Status* status) {
   Stmt q(db,
-         "SELECT TypeNumber, TypeName, StandardDesign, NumberOfDetails FROM R_TYPES"
-         " WHERE TypeName = ? COLLATE NOCASE ORDER BY TypeName = ? DESC, TypeNumber LIMIT 1");
+         fmt::format("SELECT TypeNumber, TypeName, StandardDesign, NumberOfDetails FROM R_TYPES"
+                     " WHERE {} = {} ORDER BY TypeName = ? DESC, TypeNumber LIMIT 1",
+                     Nocase(db, "TypeName"), NocaseParam(db)));
   auto clipped = Trimmed(name);
   q.Bind(1, clipped).Bind(2, clipped);
   return FirstRow<ReportType>(q, TypeFrom, status);
@@ -296,8 +328,9 @@ std::optional<DesignRecord> FindDesign(data::Database& db, int number, Status* s
 std::optional<DesignRecord> FindDesignByName(data::Database& db, int type_number, std::string_view name,
                                              Status* status) {
   Stmt q(db,
-         "SELECT DesignNumber, TypeNumber, DesignName FROM R_DESIGN WHERE TypeNumber = ?"
-         " AND DesignName = ? COLLATE NOCASE ORDER BY DesignName = ? DESC, DesignNumber LIMIT 1");
+         fmt::format("SELECT DesignNumber, TypeNumber, DesignName FROM R_DESIGN WHERE TypeNumber = ?"
+                     " AND {} = {} ORDER BY DesignName = ? DESC, DesignNumber LIMIT 1",
+                     Nocase(db, "DesignName"), NocaseParam(db)));
   auto clipped = Trimmed(name);
   q.Bind(1, type_number).Bind(2, clipped).Bind(3, clipped);
   return FirstRow<DesignRecord>(q, DesignFrom, status);
@@ -314,8 +347,9 @@ std::optional<int> StandardDesignOf(data::Database& db, int type_number, Status*
 
 std::vector<DesignRecord> DesignsOfType(data::Database& db, int type_number, Status* status) {
   Stmt q(db,
-         "SELECT DesignNumber, TypeNumber, DesignName FROM R_DESIGN WHERE TypeNumber = ?"
-         " ORDER BY DesignName COLLATE NOCASE, DesignNumber");
+         fmt::format("SELECT DesignNumber, TypeNumber, DesignName FROM R_DESIGN WHERE TypeNumber = ?"
+                     " ORDER BY {}, DesignNumber",
+                     Nocase(db, "DesignName")));
   q.Bind(1, type_number);
   std::vector<DesignRecord> out;
   while (q.Row()) out.push_back(DesignFrom(q));

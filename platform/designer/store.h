@@ -41,6 +41,9 @@ struct DesignRecord {
 // files when the database has none yet (a fresh test database), with the
 // columns the file driver gives them.
 data::Status EnsureDesignTables(data::Database& db);
+// Copies the designs' own tables (pages, bands, controls) from one database
+// to another, replacing them there.
+data::Status CopyDesignContent(data::Database& from, data::Database& to);
 
 // Report types are found by name without regard to case: procedures ask for
 // "Change Orders" and "Change orders" and mean one type.

@@ -98,7 +98,34 @@ std::string PgCluster::FreshDatabase(const std::string& name, std::string& error
   return Url(name);
 }
 
+namespace {
+bool g_shared = false;  // the cluster belongs to the test run's fixture
+
+void UsePassFile(const std::filesystem::path& passfile) {
+  setenv("PGPASSFILE", passfile.c_str(), 1);
+  unsetenv("PGPASSWORD");
+}
+}  // namespace
+
 void PgCluster::Start() {
+  if (const char* state = std::getenv("TOLVAN_PG_CLUSTER_STATE"); state && *state) {
+    g_shared = true;
+    std::ifstream in(state);
+    std::string line;
+    if (!in || !std::getline(in, line)) {
+      g_unavailable = "the test run's cluster was not started (no " + std::string(state) + ")";
+      return;
+    }
+    if (line.starts_with("unavailable: ")) {
+      g_unavailable = line.substr(13);
+      return;
+    }
+    g_root = line;
+    g_bin = FindBin();
+    g_running = true;
+    UsePassFile(g_root / "client.pgpass");
+    return;
+  }
   g_bin = FindBin();
   if (g_bin.empty()) {
     g_unavailable = "no PostgreSQL server programs under /usr/lib/postgresql (install postgresql)";
@@ -164,11 +191,11 @@ void PgCluster::Start() {
     pf << "*:*:*:tolvan:" << kPassword << "\n";
   }
   ::chmod(passfile.c_str(), 0600);
-  setenv("PGPASSFILE", passfile.c_str(), 1);
-  unsetenv("PGPASSWORD");
+  UsePassFile(passfile);
 }
 
 void PgCluster::Stop() {
+  if (g_shared) return;
   if (g_running)
     Run({(g_bin / "pg_ctl").string(), "-D", (g_root / "data").string(), "-m", "immediate", "-w", "stop"});
   g_running = false;
@@ -176,6 +203,39 @@ void PgCluster::Stop() {
     std::error_code ec;
     std::filesystem::remove_all(g_root, ec);
   }
+}
+
+int PgCluster::StartShared(const std::filesystem::path& state) {
+  unsetenv("TOLVAN_PG_CLUSTER_STATE");
+  Start();
+  std::ofstream out(state);
+  if (g_running)
+    out << g_root.string() << "\n";
+  else
+    out << "unavailable: " << g_unavailable << "\n";
+  // No server programs is a skip, not a failure: the tests say why.
+  return out ? 0 : 1;
+}
+
+int PgCluster::StopShared(const std::filesystem::path& state) {
+  std::ifstream in(state);
+  std::string line;
+  if (in && std::getline(in, line) && !line.starts_with("unavailable: ") && !line.empty()) {
+    g_root = line;
+    g_bin = FindBin();
+    struct stat st {};
+    if (::stat(g_root.c_str(), &st) == 0 && geteuid() == 0 && st.st_uid != 0) {
+      g_uid = st.st_uid;
+      g_gid = st.st_gid;
+      g_switch_user = true;
+    }
+    g_running = true;
+    g_shared = false;
+    Stop();
+  }
+  std::error_code ec;
+  std::filesystem::remove(state, ec);
+  return 0;
 }
 
 }  // namespace tv::testing

@@ -236,6 +236,16 @@ Status Connection::RunPrepared(const std::string& name, std::span<const Param> p
   return FromResult(out.get());
 }
 
+Status Connection::Run(const std::string& sql, const std::string* name, int n, const char* const* values,
+                       const int* lengths, const int* formats, Result& out) {
+  if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  if (name)
+    out = Result(PQexecPrepared(conn_, name->c_str(), n, values, lengths, formats, 0));
+  else
+    out = Result(PQexecParams(conn_, sql.c_str(), n, nullptr, values, lengths, formats, 0));
+  return FromResult(out.get());
+}
+
 Status Connection::StartRows(std::string_view sql, std::span<const Param> params) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
   std::string s(sql);

@@ -73,6 +73,10 @@ class Connection {
   // Prepares `sql` once under a name of its own and answers the name.
   Status Prepare(std::string_view sql, int params, std::string& name);
   Status RunPrepared(const std::string& name, std::span<const Param> params, Result& out);
+  // Runs `sql`, or the statement prepared under `name` when given, with `n`
+  // parameters: texts, or bytes where `formats` says 1.
+  Status Run(const std::string& sql, const std::string* name, int n, const char* const* values, const int* lengths,
+             const int* formats, Result& out);
 
   // A query whose rows come one at a time (nothing else may use the
   // connection until NextRow answers false). NextRow gives false at the end

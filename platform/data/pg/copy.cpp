@@ -32,7 +32,8 @@ Status CopyTable(const std::shared_ptr<Database>& from, Connection& to, const st
 }  // namespace
 
 Status CopyToServer(const std::shared_ptr<Database>& from, Connection& to,
-                    std::span<const std::shared_ptr<const Schema>> schemas, bool replace, std::int64_t* rows) {
+                    std::span<const std::shared_ptr<const Schema>> schemas, bool replace, std::int64_t* rows,
+                    const std::function<Status()>& also) {
   std::int64_t copied = 0;
   if (auto st = to.Begin(); !st.ok()) return st;
   std::set<std::string> done;
@@ -45,6 +46,12 @@ Status CopyToServer(const std::shared_ptr<Database>& from, Connection& to,
       }
     }
     if (auto st = CopyTable(from, to, s, copied); !st.ok()) {
+      if (to.Alive()) to.Rollback();
+      return st;
+    }
+  }
+  if (also) {
+    if (auto st = also(); !st.ok()) {
       if (to.Alive()) to.Rollback();
       return st;
     }

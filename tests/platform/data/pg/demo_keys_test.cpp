@@ -37,36 +37,58 @@ TEST(PgDemo, EveryKeyOfEveryTableWalksAsOnTheEmbeddedDatabase) {
   ASSERT_TRUE(st.ok()) << st.message;
   EXPECT_GT(copied, 100);
 
+  // The server through the data layer's own files, as reports read it.
+  std::shared_ptr<Database> server = Database::Connect(Cluster::Url("demo_keys"), Database::Mode::OpenExisting, st);
+  ASSERT_TRUE(server) << st.message;
+  ASSERT_TRUE(server->IsServer());
+
+  auto rows_of = [](File& f, std::span<std::byte> buf, bool backward) {
+    std::vector<std::vector<std::byte>> rows;
+    while ((backward ? f.Previous() : f.Next()).ok()) rows.emplace_back(buf.begin(), buf.end());
+    return rows;
+  };
   std::size_t walks = 0;
   for (const auto& s : schemas) {
     if (!s->alias_of.empty()) continue;
-    Table table(*conn, s);
-    ASSERT_TRUE(table.Check().ok()) << s->file;
     std::vector<std::byte> buf(s->size), server_buf(s->size);
-    File file(s, buf);
+    File file(s, buf), on_server(s, server_buf);
     ASSERT_TRUE(file.Open(db).ok()) << s->file;
+    ASSERT_TRUE(on_server.Open(server).ok()) << s->file << ": " << on_server.LastStatus().message;
+    EXPECT_EQ(on_server.Records(), file.Records()) << s->file;
     for (std::size_t k = 0; k < s->keys.size(); ++k)
       for (bool backward : {false, true}) {
-        std::vector<std::vector<std::byte>> expected;
         ASSERT_TRUE(file.Set(static_cast<int>(k)).ok());
-        while ((backward ? file.Previous() : file.Next()).ok()) expected.push_back(buf);
-        std::size_t at = 0;
-        bool same = true;
-        st = table.Walk(static_cast<int>(k), backward, server_buf, [&](std::int64_t) {
-          if (at >= expected.size() || expected[at] != server_buf) {
-            ADD_FAILURE() << s->file << " key " << s->keys[k].name << (backward ? " backward" : "") << ": row " << at
-                          << " differs";
-            same = false;
-            return false;
-          }
-          ++at;
-          return true;
-        });
-        ASSERT_TRUE(st.ok()) << st.message;
-        ASSERT_TRUE(same);
-        ASSERT_EQ(at, expected.size()) << s->file << " key " << s->keys[k].name;
+        ASSERT_TRUE(on_server.Set(static_cast<int>(k)).ok());
+        auto expected = rows_of(file, buf, backward);
+        auto got = rows_of(on_server, server_buf, backward);
+        EXPECT_EQ(on_server.LastStatus().code, Err::NotAvailable) << on_server.LastStatus().message;
+        ASSERT_EQ(got.size(), expected.size()) << s->file << " key " << s->keys[k].name;
+        for (std::size_t i = 0; i < got.size(); ++i)
+          ASSERT_TRUE(got[i] == expected[i]) << s->file << " key " << s->keys[k].name << (backward ? " backward" : "")
+                                             << ": row " << i << " differs";
         ++walks;
       }
+    // A scan sorted first by a text field upper-cased (the runtime's order
+    // of texts), then by the primary key.
+    for (std::size_t fi = 0; fi < s->fields.size(); ++fi) {
+      if (s->fields[fi].storage != Storage::Text || !ScanSpec::SortsInSql(s->fields[fi])) continue;
+      for (bool upper : {false, true}) {
+        ScanSpec spec;
+        spec.sort.push_back({static_cast<std::uint16_t>(fi), true, upper});
+        std::vector<std::vector<std::byte>> expected, got;
+        for (auto* f : {&file, &on_server}) {
+          auto scan = f->OpenScan(spec);
+          auto& out = f == &file ? expected : got;
+          auto& b = f == &file ? buf : server_buf;
+          while (scan.Next()) out.emplace_back(b.begin(), b.end());
+          ASSERT_TRUE(scan.status().ok()) << scan.status().message;
+        }
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+          ASSERT_TRUE(got[i] == expected[i]) << s->file << " sorted by " << s->fields[fi].label << ": row " << i;
+      }
+      break;
+    }
   }
   EXPECT_GT(walks, 100u);
   std::filesystem::remove_all(dir);

@@ -227,6 +227,114 @@ TEST_F(PgOrderTest, EveryKeyWalksInTheSameOrderWithTheSameBytes) {
     }
 }
 
+// The data layer's own file on the server: the same records written through
+// it read back, walk, fetch, count and change as on the embedded database.
+TEST_F(PgOrderTest, AFileOnTheServerBehavesAsOnTheEmbeddedDatabase) {
+  Status st;
+  std::shared_ptr<Database> server = Database::Connect(url_, Database::Mode::Create, st);
+  ASSERT_TRUE(server) << st.message;
+  std::vector<std::byte> sbuf(schema_->size);
+  File sfile(schema_, sbuf);
+  ASSERT_TRUE(sfile.Open(server).ok()) << sfile.LastStatus().message;
+  const std::vector<std::string> codes = {"abc", "ABC", "Abd", "", "zeta", "Zeta", "\xE9t\xE9", "\xC9t\xE9",
+                                          "\x80uro", "\xFFy", "Apfel", "apfel ", "9", "\xDF" "e"};
+  const std::vector<std::string> prices = {"0", "-1.5", "12.34", "-0.01", "9999999.99", "-9999999.99"};
+  std::mt19937 rng(7);
+  for (int i = 0; i < 60; ++i) {
+    file_->Clear();
+    Put("Code", codes[rng() % codes.size()]);
+    Put("Name", codes[rng() % codes.size()] + "-" + std::to_string(i));
+    Put("Price", Decimal::Parse(prices[rng() % prices.size()]));
+    Put("Big", Decimal::Parse(i % 3 ? "-123456789012345678901.2345" : "98765432109876543210.0001"));
+    if (i % 4) Put("When", static_cast<std::int64_t>(80000 + rng() % 20));
+    if (i % 5) Put("At", static_cast<std::int64_t>(1 + (rng() % 5) * 360000));
+    Put("Qty", static_cast<std::int64_t>(static_cast<int>(rng() % 200) - 100));
+    Put("Ratio", i % 7 ? 1.0 / (i + 1) : -2.5e300);
+    Put("Tags", static_cast<std::int64_t>(-i), 2);
+    Put("Grp", static_cast<std::int64_t>(rng() % 4));
+    Put("Count", static_cast<std::int64_t>(4000000000u - i));
+    for (int b = 0; b < 6; ++b) buf_[72 + b] = static_cast<std::byte>((i * 37 + b) & 0xFF);
+    sbuf = buf_;
+    ASSERT_TRUE(file_->Insert().ok());
+    auto ins = sfile.Insert();
+    ASSERT_TRUE(ins.ok()) << ins.message;
+    EXPECT_EQ(sfile.CurrentRow(), file_->CurrentRow());
+  }
+  EXPECT_EQ(sfile.Records(), 60);
+  auto walk = [](File& f, std::vector<std::byte>& b, bool backward) {
+    std::vector<std::vector<std::byte>> rows;
+    while ((backward ? f.Previous() : f.Next()).ok()) rows.push_back(b);
+    return rows;
+  };
+  for (std::size_t k = 0; k < schema_->keys.size(); ++k)
+    for (bool backward : {false, true}) {
+      ASSERT_TRUE(file_->Set(static_cast<int>(k)).ok());
+      ASSERT_TRUE(sfile.Set(static_cast<int>(k)).ok());
+      auto expected = walk(*file_, buf_, backward);
+      auto got = walk(sfile, sbuf, backward);
+      ASSERT_EQ(got.size(), expected.size()) << schema_->keys[k].name;
+      for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], expected[i]) << schema_->keys[k].name << (backward ? " backward" : "") << ", row " << i;
+      // From the middle: the key values of a row in the buffer.
+      if (expected.size() < 2) continue;
+      buf_ = sbuf = expected[expected.size() / 2];
+      ASSERT_TRUE(file_->SetFrom(static_cast<int>(k)).ok());
+      ASSERT_TRUE(sfile.SetFrom(static_cast<int>(k)).ok());
+      EXPECT_EQ(walk(sfile, sbuf, false), walk(*file_, buf_, false)) << schema_->keys[k].name;
+    }
+  // Fetch by a case-insensitive key, a range count, an update and a delete.
+  const int code_key = schema_->FindKey("CodeKey");
+  if (code_key >= 0) {
+    std::vector<Value> abc = {Value(std::string("aBc"))};
+    auto a = file_->Fetch(code_key, abc), b = sfile.Fetch(code_key, abc);
+    EXPECT_EQ(a.code, b.code) << b.message;
+    EXPECT_EQ(sbuf, buf_);
+    ScanSpec range = ScanSpec::ByKey(schema_->keys[code_key]);
+    range.low = {Value(std::string("ab"))};
+    range.high = {Value(std::string("zeta"))};
+    EXPECT_EQ(sfile.Count(range), file_->Count(range));
+  }
+  ASSERT_TRUE(sfile.Set(schema_->PrimaryKeyIndex()).ok());
+  ASSERT_TRUE(sfile.Next().ok());
+  auto q = sfile.Field("Qty");
+  q.Set(Value(static_cast<std::int64_t>(77)));
+  ASSERT_TRUE(sfile.Update().ok()) << sfile.LastStatus().message;
+  const std::int64_t row = sfile.CurrentRow();
+  ASSERT_TRUE(sfile.Fetch(schema_->PrimaryKeyIndex()).ok());
+  EXPECT_EQ(sfile.CurrentRow(), row);
+  EXPECT_EQ(sfile.Field("Qty").Get().ToLong(), 77);
+  ASSERT_TRUE(sfile.Delete().ok());
+  EXPECT_EQ(sfile.Records(), 59);
+  // A second row with the same unique key is refused, as on the embedded database.
+  ASSERT_TRUE(sfile.Set(schema_->PrimaryKeyIndex()).ok());
+  ASSERT_TRUE(sfile.Next().ok());
+  EXPECT_EQ(sfile.Insert().code, Err::DuplicateKey);
+}
+
+// A server that went away: the next read is a failure naming it, never an
+// empty answer.
+TEST_F(PgOrderTest, AFileWhoseServerWentAwayFailsItsNextRead) {
+  Status st;
+  std::shared_ptr<Database> server = Database::Connect(url_, Database::Mode::Create, st);
+  ASSERT_TRUE(server) << st.message;
+  std::vector<std::byte> sbuf(schema_->size);
+  File sfile(schema_, sbuf);
+  ASSERT_TRUE(sfile.Open(server).ok());
+  Result r;
+  ASSERT_TRUE(conn_
+                  ->Query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                          "AND pid <> pg_backend_pid()",
+                          {}, r)
+                  .ok());
+  auto scan = sfile.OpenScan(ScanSpec{});
+  EXPECT_FALSE(scan.Next());
+  EXPECT_EQ(scan.status().code, Err::Driver);
+  EXPECT_NE(scan.status().message.find("lost"), std::string::npos) << scan.status().message;
+  std::vector<Value> one = {Value(static_cast<std::int64_t>(1))};
+  auto f = sfile.Fetch(schema_->PrimaryKeyIndex(), one);
+  EXPECT_EQ(f.code, Err::Driver) << f.message;
+}
+
 TEST_F(PgOrderTest, ServerNumbersNewRowsPastCopiedOnesAndKeepsUniqueKeys) {
   Table t(*conn_, schema_);
   ASSERT_TRUE(t.Create().ok());

@@ -103,5 +103,63 @@ TEST(PgHost, ADatabaseFileGivenByPathIsTheOneReportsRead) {
   EXPECT_EQ(Slurp(out), Slurp(def));
 }
 
+// The labour list read from the server prints exactly what it prints from
+// the database file the server's demo was copied from.
+TEST(PgHost, TheLabourListOnTheServerPrintsAsOnTheDatabaseFile) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_labour");
+  TempDir home;
+  ASSERT_EQ(RunHost({"--data", home.path().string(), "demo-data"}).exit_code, 0);
+  auto r = RunHost({"--data", home.path().string(), "--database", url, "demo-data"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::vector<std::vector<std::string>> runs = {
+      {"--company", "0"}, {"--company", "1"}, {"--company", "2"}, {"--tag", "7=3"}};
+  for (const auto& run : runs) {
+    std::string on_file, on_server;
+    for (bool server : {false, true}) {
+      auto out = home.path() / (server ? "server.txt" : "file.txt");
+      std::vector<std::string> args = {"--data", home.path().string()};
+      if (server) args.insert(args.end(), {"--database", url});
+      args.insert(args.end(), run.begin(), run.end());
+      args.insert(args.end(), {"--unattended", "run", "PrintLabour", "--to", "text", "--out", out.string()});
+      auto rr = RunHost(args);
+      ASSERT_EQ(rr.exit_code, 0) << run[0] << " " << run[1] << (server ? " on the server: " : ": ") << rr.err;
+      (server ? on_server : on_file) = Slurp(out);
+    }
+    EXPECT_FALSE(on_file.empty()) << run[0] << " " << run[1];
+    EXPECT_EQ(on_server, on_file) << run[0] << " " << run[1];
+  }
+}
+
+// A database without the report's table, and a server that cannot be
+// reached: one line naming the cause, a failed exit, no output.
+TEST(PgHost, AReportThatCannotReadItsTablesWritesNothing) {
+  TV_NEED_CLUSTER();
+  const std::string empty_db = Cluster::FreshDatabase("host_empty");
+  struct Case {
+    const char* what;
+    std::string url;
+    std::vector<std::string> env;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"missing table", empty_db, {}, "has no table"},
+      {"wrong password", empty_db, {"PGPASSWORD=Wrong-Pw-78"}, "password authentication failed"},
+      {"no server", "postgresql://tolvan@/x?host=/nonexistent/tv&connect_timeout=2", {}, "/nonexistent/tv"},
+  };
+  for (const auto& c : cases) {
+    TempDir home;
+    auto out = home.path() / "report.txt";
+    auto r = RunHost({"--data", home.path().string(), "--database", c.url, "--unattended", "run", "PrintLabour",
+                      "--to", "text", "--out", out.string()},
+                     c.env);
+    EXPECT_NE(r.exit_code, 0) << c.what;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err.find("Wrong-Pw-78"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(Cluster::Password()), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tv::data::pg

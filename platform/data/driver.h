@@ -1,0 +1,66 @@
+#pragma once
+// What a data file needs of a database driver: prepared statements with
+// bound parameters, stepped row by row, and typed column values. The embedded
+// database and the server each implement it; File, View and everything above
+// them only ever speak to a Stmt.
+//
+// Statement texts are written once for both drivers: parameters as ?1, ?2 ...
+// (the server's driver renumbers them), identifiers quoted. Where the two
+// dialects differ (a case-insensitive key term, a record-order sort term,
+// the id of a new row) File asks Database::IsServer().
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/data/database.h"
+
+namespace tv::data {
+
+// A column's kind as a driver reports it. Numeric: an exact decimal the
+// server keeps as NUMERIC, handed over as its text ("-12.50").
+enum class ColumnKind : std::uint8_t { Null, Int, Real, Text, Blob, Numeric };
+
+// One value to bind or one value kept (a walk's position).
+struct Cell {
+  ColumnKind kind = ColumnKind::Null;
+  std::int64_t i = 0;
+  double d = 0;
+  std::string s;  // Text and Numeric: UTF-8; Blob: the bytes
+};
+
+// One column of the current row, valid until the statement steps again.
+struct ColumnView {
+  ColumnKind kind = ColumnKind::Null;
+  std::int64_t i = 0;
+  double d = 0;
+  std::string_view s;  // Text, Numeric: the text; Blob: the bytes
+};
+
+class Stmt {
+ public:
+  virtual ~Stmt() = default;
+  virtual void Bind(int index, const Cell& value) = 0;  // 1-based
+  virtual void BindInt(int index, std::int64_t v) = 0;
+  // Runs the statement at the first call after a reset, then moves to its
+  // next row. Answers true at a row; false at the end (ok status) or on an
+  // error, which it answers in `status`.
+  virtual bool Step(Status& status) = 0;
+  // Back to before the first row; bound values stay.
+  virtual void Reset() = 0;
+  virtual ColumnView Column(int col) const = 0;
+  // The result's columns, after the first step.
+  virtual int Columns() const = 0;
+  virtual std::string Name(int col) const = 0;
+  // Rows an INSERT, UPDATE or DELETE changed.
+  virtual std::int64_t Changes() const = 0;
+
+  std::int64_t Int(int col) const { return Column(col).i; }
+  Cell Keep(int col) const {
+    ColumnView v = Column(col);
+    return Cell{v.kind, v.i, v.d, std::string(v.s)};
+  }
+};
+
+}  // namespace tv::data

@@ -1,0 +1,197 @@
+#include "platform/data/pg/statement.h"
+
+#include <libpq-fe.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "platform/data/convert.h"
+
+namespace tv::data::pg {
+
+std::string ServerParams(std::string_view sql, int& params) {
+  std::string out;
+  out.reserve(sql.size());
+  params = 0;
+  int bare = 0;
+  char quote = 0;
+  for (std::size_t i = 0; i < sql.size(); ++i) {
+    char c = sql[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      out.push_back(c);
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      quote = c;
+      out.push_back(c);
+      continue;
+    }
+    if (c == '?' && (i + 1 >= sql.size() || sql[i + 1] < '0' || sql[i + 1] > '9')) {
+      // A bare ? is the next parameter.
+      out += fmt::format("${}", ++bare);
+      params = std::max(params, bare);
+      continue;
+    }
+    if (c == '?' && i + 1 < sql.size() && sql[i + 1] >= '0' && sql[i + 1] <= '9') {
+      int n = 0;
+      std::size_t j = i + 1;
+      while (j < sql.size() && sql[j] >= '0' && sql[j] <= '9') n = n * 10 + (sql[j++] - '0');
+      params = std::max(params, n);
+      out += fmt::format("${}", n);
+      i = j - 1;
+      continue;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+namespace {
+
+ColumnKind KindOfType(Oid type) {
+  switch (type) {
+    case 20:  // int8
+    case 21:  // int2
+    case 23:  // int4
+    case 26:  // oid
+      return ColumnKind::Int;
+    case 700:  // float4
+    case 701:  // float8
+      return ColumnKind::Real;
+    case 1700:  // numeric
+      return ColumnKind::Numeric;
+    case 17:  // bytea
+      return ColumnKind::Blob;
+    default:
+      return ColumnKind::Text;
+  }
+}
+
+class ServerStmt final : public Stmt {
+ public:
+  ServerStmt(Connection& conn, std::string sql, int params, bool keep)
+      : conn_(conn), sql_(std::move(sql)), keep_(keep), values_(params), null_(params, 1), formats_(params, 0) {}
+
+  void Bind(int i, const Cell& c) override {
+    if (i < 1) return;
+    Grow(i);
+    auto& v = values_[i - 1];
+    null_[i - 1] = 0;
+    formats_[i - 1] = 0;
+    switch (c.kind) {
+      case ColumnKind::Null: null_[i - 1] = 1; break;
+      case ColumnKind::Int: v = fmt::format("{}", c.i); break;
+      case ColumnKind::Real:
+        if (std::isnan(c.d))
+          v = "NaN";
+        else if (std::isinf(c.d))
+          v = c.d > 0 ? "Infinity" : "-Infinity";
+        else
+          v = fmt::format("{}", c.d);
+        break;
+      case ColumnKind::Text:
+      case ColumnKind::Numeric:
+        v = c.s;
+        // A text column holds no NUL; a record's NUL goes as a blank.
+        for (auto& ch : v)
+          if (ch == '\0') ch = ' ';
+        break;
+      case ColumnKind::Blob:
+        v = c.s;
+        formats_[i - 1] = 1;
+        break;
+    }
+  }
+  void BindInt(int i, std::int64_t v) override { Bind(i, Cell{ColumnKind::Int, v, 0, {}}); }
+
+  bool Step(Status& status) override {
+    status = {};
+    if (!ran_) {
+      if (keep_ && name_.empty()) {
+        if (auto st = conn_.Prepare(sql_, static_cast<int>(values_.size()), name_); !st.ok()) {
+          name_.clear();
+          status = st;
+          return false;
+        }
+      }
+      std::vector<const char*> values(values_.size());
+      std::vector<int> lengths(values_.size());
+      for (std::size_t i = 0; i < values_.size(); ++i) {
+        values[i] = null_[i] ? nullptr : values_[i].c_str();
+        lengths[i] = static_cast<int>(values_[i].size());
+      }
+      status = conn_.Run(sql_, keep_ ? &name_ : nullptr, static_cast<int>(values_.size()), values.data(),
+                         lengths.data(), formats_.data(), result_);
+      if (!status.ok()) {
+        result_ = Result();
+        return false;
+      }
+      ran_ = true;
+      row_ = -1;
+      rows_ = result_.Rows();
+      kinds_.clear();
+      for (int c = 0; c < result_.Columns(); ++c) kinds_.push_back(KindOfType(PQftype(result_.get(), c)));
+      scratch_.assign(kinds_.size(), std::string());
+      const char* changed = PQcmdTuples(result_.get());
+      changes_ = changed && *changed ? std::atoll(changed) : 0;
+    }
+    if (++row_ < rows_) return true;
+    // Past the end: the next step runs the statement again, as the embedded
+    // database's statements do.
+    ran_ = false;
+    result_ = Result();
+    return false;
+  }
+
+  void Reset() override {
+    ran_ = false;
+    result_ = Result();
+  }
+
+  ColumnView Column(int col) const override {
+    if (!ran_ || row_ < 0 || row_ >= rows_ || col < 0 || col >= static_cast<int>(kinds_.size())) return {};
+    return ServerColumn(kinds_[col], result_.Text(row_, col), result_.IsNull(row_, col), scratch_[col]);
+  }
+  std::int64_t Changes() const override { return changes_; }
+  int Columns() const override { return static_cast<int>(kinds_.size()); }
+  std::string Name(int col) const override {
+    const char* n = result_.get() ? PQfname(result_.get(), col) : nullptr;
+    return n ? n : "";
+  }
+
+ private:
+  void Grow(int n) {
+    if (static_cast<int>(values_.size()) >= n) return;
+    values_.resize(n);
+    null_.resize(n, 1);
+    formats_.resize(n, 0);
+  }
+
+  Connection& conn_;
+  std::string sql_;
+  bool keep_;
+  std::string name_;  // once prepared on the server
+  std::vector<std::string> values_;
+  std::vector<char> null_;
+  std::vector<int> formats_;
+  Result result_;
+  bool ran_ = false;
+  int row_ = -1, rows_ = 0;
+  std::int64_t changes_ = 0;
+  std::vector<ColumnKind> kinds_;
+  mutable std::vector<std::string> scratch_;
+};
+
+}  // namespace
+
+std::unique_ptr<Stmt> PrepareStatement(Connection& conn, const std::string& sql, Status& status, bool keep) {
+  status = {};
+  int params = 0;
+  std::string text = ServerParams(sql, params);
+  return std::make_unique<ServerStmt>(conn, std::move(text), params, keep);
+}
+
+}  // namespace tv::data::pg

@@ -1,0 +1,19 @@
+#pragma once
+// The server's side of driver.h: a statement written with ?N parameters,
+// run with its values bound (never pasted into its text), its rows read
+// from the result one by one.
+#include <memory>
+#include <string>
+
+#include "platform/data/driver.h"
+#include "platform/data/pg/connection.h"
+
+namespace tv::data::pg {
+
+// `keep`: the server prepares the statement once, under a name of its own.
+std::unique_ptr<Stmt> PrepareStatement(Connection& conn, const std::string& sql, Status& status, bool keep);
+// ?N parameters as the server writes them ($N), outside quoted texts and
+// names; the highest N in `params`.
+std::string ServerParams(std::string_view sql, int& params);
+
+}  // namespace tv::data::pg
