@@ -608,6 +608,9 @@ bool ScanSpec::SortsInSql(const FieldDef& f) {
       return true;
     case Storage::Text:
       return f.type == FieldType::String || f.type == FieldType::CString;
+    case Storage::DateText:
+    case Storage::TimeText:
+      return f.type == FieldType::Date || f.type == FieldType::Time;
     default:
       return false;
   }
@@ -981,6 +984,10 @@ Scan File::OpenScan(const ScanSpec& spec) {
     sql += QuoteIdent(f.columns[0]);
     if (f.storage == Storage::Text)
       sql += fmt::format(" COLLATE {}", t.upper ? kRecordUpperCollation : kRecordTextCollation);
+    else if (f.storage == Storage::DateText)
+      sql += fmt::format(" COLLATE {}", kRecordDateCollation);
+    else if (f.storage == Storage::TimeText)
+      sql += fmt::format(" COLLATE {}", kRecordTimeCollation);
     sql += t.descending ? " DESC, " : ", ";
   }
   sql += OrderBy(*schema_, order, spec.reverse);

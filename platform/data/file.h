@@ -63,7 +63,7 @@ struct ScanSpec {
 
   static ScanSpec ByKey(const KeyDef& key);
   // Whether SQL sorts the field's column as its values compare in a record:
-  // whole numbers, decimals and texts. Dates, times, reals, raw bytes and
+  // whole numbers, decimals, texts, dates and times. Reals, raw bytes and
   // dimensioned fields are left to the caller.
   static bool SortsInSql(const FieldDef& f);
 };

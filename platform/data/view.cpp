@@ -27,10 +27,10 @@ struct View::Node {
   bool any = false;
   bool null_done = false;
 
-  // The records a unique fetch found during this run, by the bytes of the
-  // parent's link fields: a list joins the same few departments or clients
-  // to thousands of rows. Only finds are kept, so a missing record is looked
-  // for again each time and behaves as it always did.
+  // What a unique fetch or a to-one join found during this run, by the bytes
+  // of the parent's link fields: a list joins the same few departments or
+  // clients to thousands of rows, and many rows link to none at all. An
+  // empty image is a record found missing.
   struct Found {
     std::vector<std::byte> image;
     std::int64_t row = 0;
@@ -404,7 +404,10 @@ bool View::SqlSort(const expr::Scope& scope, std::vector<ScanSpec::SortTerm>& ou
       if (fi < 0) return false;
       FieldRef r = pf.Field(fi);
       if (b->Ref().addr != r.addr || b->Ref().kind != r.kind || b->Ref().size != r.size) return false;
-      if (!ScanSpec::SortsInSql(s.fields[static_cast<std::size_t>(fi)])) return false;
+      const FieldDef& fd = s.fields[static_cast<std::size_t>(fi)];
+      if (!ScanSpec::SortsInSql(fd)) return false;
+      // UPPER of a number or a date compares its text, not its value.
+      if (t.upper && fd.storage != Storage::Text) return false;
       t.field = static_cast<std::uint16_t>(fi);
       out.push_back(t);
       if (comma == std::string_view::npos) break;
@@ -437,29 +440,40 @@ bool View::StartMember(int k) {
   n.null_done = false;
   n.single_pending = false;
   n.scan = Scan();
-  if (n.unique_fetch) {
+  if (n.unique_fetch || n.to_one) {
     // The link fields' bytes decide the values bound, so equal bytes find the same record.
     std::string link_bytes;
     for (const auto& r : n.link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
     if (auto hit = n.found.find(link_bytes); hit != n.found.end()) {
-      n.file->Recall(hit->second.image, hit->second.row, n.read);
-      n.single_pending = true;
+      n.single_pending = !hit->second.image.empty();
+      if (n.single_pending) n.file->Recall(hit->second.image, hit->second.row, n.read);
       return true;
     }
     std::vector<Value> values;
     values.reserve(n.link.size());
     for (const auto& r : n.link) values.push_back(r.Get());
-    Status st = n.file->Fetch(n.key, values, n.read);
+    Status st;
+    if (n.unique_fetch) {
+      st = n.file->Fetch(n.key, values, n.read);
+    } else {
+      // The first record in the key's order, from a scan of the parent's matches.
+      ScanSpec spec = ScanSpec::ByKey(n.file->schema().keys[static_cast<std::size_t>(n.key)]);
+      spec.low = values;
+      spec.high = values;
+      spec.read = n.read;
+      Scan scan = n.file->OpenScan(spec);
+      st = scan.Next() ? Status{} : scan.status().ok() ? Status::Of(Err::NotFound, n.file->schema().file) : scan.status();
+    }
     n.single_pending = st.ok();
     if (!st.ok() && st.code != Err::NotFound) {
       Fail("Cannot read " + n.file->schema().file + ": " + st.message);
       return false;
     }
+    if (n.found.size() >= Node::kMaxFound) n.found.clear();
+    Node::Found& kept = n.found[std::move(link_bytes)];
     if (st.ok()) {
-      if (n.found.size() >= Node::kMaxFound) n.found.clear();
       auto buf = n.file->buffer();
-      n.found[std::move(link_bytes)] =
-          Node::Found{{buf.begin(), buf.begin() + n.file->schema().size}, n.file->CurrentRow()};
+      kept = Node::Found{{buf.begin(), buf.begin() + n.file->schema().size}, n.file->CurrentRow()};
     }
     return true;
   }
@@ -489,11 +503,9 @@ bool View::StepMember(int k) {
   }
   Node& n = *members_[static_cast<std::size_t>(k)];
   bool got = false;
-  if (n.unique_fetch) {
+  if (n.unique_fetch || n.to_one) {
     got = n.single_pending;
     n.single_pending = false;
-  } else if (n.to_one && n.any) {
-    got = false;
   } else {
     got = n.scan.Next();
     if (!got && !n.scan.status().ok()) {
