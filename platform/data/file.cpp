@@ -524,6 +524,9 @@ struct File::StmtCache {
   // once per row, so its statement is found without building its text again.
   std::unordered_map<std::uint64_t, StmtPtr> fetch;
   std::string insert_sql, update_sql;  // built on first use
+  // The blank record, made on the first Clear: an outer join clears its
+  // buffer for every row that has no match.
+  std::vector<std::byte> blank;
 
   void Clear() {
     map.clear();
@@ -758,9 +761,13 @@ void File::Close() {
 
 void File::Clear() {
   partial_.reset();
-  std::memset(buffer_.data(), 0, schema_->size);
-  for (const auto& f : schema_->fields)
-    if (f.type == FieldType::String) std::memset(buffer_.data() + f.offset, ' ', f.size);
+  auto& blank = cache_->blank;
+  if (blank.size() != schema_->size) {
+    blank.assign(schema_->size, std::byte{0});
+    for (const auto& f : schema_->fields)
+      if (f.type == FieldType::String) std::memset(blank.data() + f.offset, ' ', f.size);
+  }
+  std::memcpy(buffer_.data(), blank.data(), schema_->size);
 }
 
 Status File::LoadRow(sqlite3_stmt* st, const std::shared_ptr<const ReadSet>& read) {
