@@ -475,6 +475,40 @@ std::string OrderBy(const Schema& s, const std::vector<KeyComponent>& comps, boo
   return o;
 }
 
+bool WholeNumberColumn(const Schema& s, std::uint16_t field) {
+  return field < s.fields.size() && s.fields[field].storage == Storage::Integer && s.fields[field].Elements() == 1 &&
+         s.fields[field].columns.size() == 1;
+}
+
+// A joined file's field as a sort expression over the scanned table's row:
+// the joined record's column, or the blank record's value when no record
+// matches. Empty when the join or the field cannot be sorted in SQL.
+std::string SortJoinColumn(const Schema& scanned, const ScanSpec::SortJoin& join, std::uint16_t field,
+                           const FieldDef*& def) {
+  if (!join.schema || join.link.empty() || join.link.size() != join.key.size()) return {};
+  const Schema& js = *join.schema;
+  if (field >= js.fields.size() || !ScanSpec::SortsInSql(js.fields[field])) return {};
+  const FieldDef& f = js.fields[field];
+  const char* blank = nullptr;
+  switch (f.storage) {
+    case Storage::Integer:
+    case Storage::ScaledInt: blank = "0"; break;
+    case Storage::Text:
+    case Storage::DateText:
+    case Storage::TimeText: blank = "''"; break;
+    default: return {};
+  }
+  std::string where;
+  for (std::size_t i = 0; i < join.link.size(); ++i) {
+    if (!WholeNumberColumn(scanned, join.link[i]) || !WholeNumberColumn(js, join.key[i])) return {};
+    where += fmt::format("{}j.{} = {}.{}", i ? " AND " : "", QuoteIdent(js.fields[join.key[i]].columns[0]),
+                         QuoteIdent(scanned.table), QuoteIdent(scanned.fields[join.link[i]].columns[0]));
+  }
+  def = &f;
+  return fmt::format("COALESCE((SELECT j.{} FROM {} AS j WHERE {} LIMIT 1), {})", QuoteIdent(f.columns[0]),
+                     QuoteIdent(js.table), where, blank);
+}
+
 }  // namespace
 
 class ReadSet {
@@ -983,12 +1017,22 @@ Scan File::OpenScan(const ScanSpec& spec) {
   sql += " ORDER BY ";
   for (const auto& t : spec.sort) {
     // Column names come from the schema, never from the caller's text.
-    if (t.field >= schema_->fields.size() || !ScanSpec::SortsInSql(schema_->fields[t.field])) {
+    std::string column;
+    const FieldDef* fd = nullptr;
+    if (t.join < 0) {
+      if (t.field < schema_->fields.size() && ScanSpec::SortsInSql(schema_->fields[t.field])) {
+        fd = &schema_->fields[t.field];
+        column = QuoteIdent(fd->columns[0]);
+      }
+    } else if (static_cast<std::size_t>(t.join) < spec.joins.size()) {
+      column = SortJoinColumn(*schema_, spec.joins[static_cast<std::size_t>(t.join)], t.field, fd);
+    }
+    if (column.empty()) {
       scan.status_ = Done(Status::Of(Err::BadSchema, fmt::format("{}: a field SQL cannot sort", schema_->file)));
       return scan;
     }
-    const FieldDef& f = schema_->fields[t.field];
-    sql += QuoteIdent(f.columns[0]);
+    const FieldDef& f = *fd;
+    sql += column;
     if (f.storage == Storage::Text)
       sql += fmt::format(" COLLATE {}", t.upper ? kRecordUpperCollation : kRecordTextCollation);
     else if (f.storage == Storage::DateText)

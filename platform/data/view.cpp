@@ -367,8 +367,11 @@ bool View::Open() {
   // An order of plain fields of the primary file is the scan's own ORDER BY:
   // rows then stream in order, whatever their number. Other orders are
   // sorted here, after the walk.
-  bool sql_sort = !c->order.Empty() && SqlSort(scope, spec.sort);
-  if (!sql_sort) spec.sort.clear();
+  bool sql_sort = !c->order.Empty() && SqlSort(scope, spec);
+  if (!sql_sort) {
+    spec.sort.clear();
+    spec.joins.clear();
+  }
   c->primary_scan = pf.OpenScan(spec);
   if (!c->primary_scan.status().ok()) {
     Fail("Cannot read " + s.file + ": " + c->primary_scan.status().message);
@@ -383,10 +386,21 @@ bool View::Open() {
   return true;
 }
 
-bool View::SqlSort(const expr::Scope& scope, std::vector<ScanSpec::SortTerm>& out) const {
+bool View::SqlSort(const expr::Scope& scope, ScanSpec& spec) const {
+  auto& out = spec.sort;
   out.clear();
+  spec.joins.clear();
   const File& pf = *members_[0]->file;
-  const Schema& s = pf.schema();
+  // The primary file's field over the bytes `r` refers to, or -1.
+  auto primary_field = [&pf](const FieldRef& r) {
+    const Schema& s = pf.schema();
+    for (int i = 0; i < static_cast<int>(s.fields.size()); ++i) {
+      FieldRef f = pf.Field(i);
+      if (f.valid() && f.addr == r.addr && f.size == r.size && f.kind == r.kind) return i;
+    }
+    return -1;
+  };
+  std::vector<int> join_of(members_.size(), -1);  // member -> index into spec.joins
   for (const auto& text : order_texts_) {
     // Quotes could hide a comma; such a text is never a list of plain fields.
     if (text.find('\'') != std::string::npos) return false;
@@ -396,19 +410,48 @@ bool View::SqlSort(const expr::Scope& scope, std::vector<ScanSpec::SortTerm>& ou
       std::string_view label;
       ScanSpec::SortTerm t;
       if (!PlainTerm(rest.substr(0, comma), label, t.descending, t.upper)) return false;
-      // The name must mean this file's field in the order's own scope, not a
+      // The name must mean a member's field in the order's own scope, not a
       // bound name or another member's field of the same spelling.
       auto b = scope.Find(label);
       if (!b || b != fields_.Find(label) || !b->IsField()) return false;
-      int fi = pf.FindField(label);
-      if (fi < 0) return false;
-      FieldRef r = pf.Field(fi);
-      if (b->Ref().addr != r.addr || b->Ref().kind != r.kind || b->Ref().size != r.size) return false;
-      const FieldDef& fd = s.fields[static_cast<std::size_t>(fi)];
+      const FieldRef bound = b->Ref();
+      int member = -1, fi = -1;
+      for (std::size_t m = 0; m < members_.size() && member < 0; ++m) {
+        const File& f = *members_[m]->file;
+        int i = f.FindField(label);
+        if (i < 0) continue;
+        FieldRef r = f.Field(i);
+        if (bound.addr == r.addr && bound.kind == r.kind && bound.size == r.size) {
+          member = static_cast<int>(m);
+          fi = i;
+        }
+      }
+      if (member < 0) return false;
+      const Node& n = *members_[static_cast<std::size_t>(member)];
+      const FieldDef& fd = n.file->schema().fields[static_cast<std::size_t>(fi)];
       if (!ScanSpec::SortsInSql(fd)) return false;
       // UPPER of a number or a date compares its text, not its value.
       if (t.upper && fd.storage != Storage::Text) return false;
       t.field = static_cast<std::uint16_t>(fi);
+      if (member != kPrimary) {
+        // One record a row at most, found by the primary row's own fields.
+        if (n.parent != kPrimary || !n.unique_fetch) return false;
+        int& j = join_of[static_cast<std::size_t>(member)];
+        if (j < 0) {
+          const KeyDef& kd = n.file->schema().keys[static_cast<std::size_t>(n.key)];
+          ScanSpec::SortJoin sj;
+          sj.schema = n.file->schema_ptr();
+          for (std::size_t c = 0; c < n.link.size(); ++c) {
+            int lf = primary_field(n.link[c]);
+            if (lf < 0 || kd.components[c].nocase) return false;
+            sj.link.push_back(static_cast<std::uint16_t>(lf));
+            sj.key.push_back(kd.components[c].field);
+          }
+          spec.joins.push_back(std::move(sj));
+          j = static_cast<int>(spec.joins.size()) - 1;
+        }
+        t.join = j;
+      }
       out.push_back(t);
       if (comma == std::string_view::npos) break;
       rest = rest.substr(comma + 1);
