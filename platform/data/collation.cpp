@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/cp1252.h"
+#include "platform/core/datetime.h"
 #include "platform/core/fstring.h"
 #include "platform/expr/compare.h"
 #include "platform/expr/text.h"
@@ -69,6 +71,49 @@ int CompareRecordTexts(void* upper, int na, const void* pa, int nb, const void* 
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+// Up to `width` digits of `t` from `at`; false when there are none.
+bool Number(std::string_view t, std::size_t& at, std::size_t width, unsigned& out) {
+  out = 0;
+  std::size_t start = at;
+  while (at < t.size() && at - start < width && t[at] >= '0' && t[at] <= '9') out = out * 10 + unsigned(t[at++] - '0');
+  return at > start;
+}
+
+// A stored date's day number as the record's field gives it, read the way
+// a row is loaded; 0 for none or a text no record would hold.
+std::int64_t StoredDay(std::string_view t) {
+  std::size_t at = 0;
+  unsigned y = 0, m = 0, d = 0;
+  if (t.size() < 10 || !Number(t, at, 4, y) || at >= t.size() || t[at++] != '-' || !Number(t, at, 2, m) ||
+      at >= t.size() || t[at++] != '-' || !Number(t, at, 2, d))
+    return 0;
+  return UnpackDate((y << 16) | ((m & 0xFF) << 8) | (d & 0xFF));
+}
+
+// A stored time's time number as the record's field gives it (midnight,
+// stored as 24:00, is 1); 0 for none.
+std::int64_t StoredTime(std::string_view t) {
+  std::size_t at = 0;
+  unsigned h = 0, mi = 0, s = 0, c = 0;
+  if (!Number(t, at, 2, h) || at >= t.size() || t[at++] != ':' || !Number(t, at, 2, mi)) return 0;
+  if (at < t.size() && t[at] == ':') {
+    ++at;
+    Number(t, at, 2, s);
+    if (at < t.size() && t[at] == '.') {
+      ++at;
+      Number(t, at, 2, c);
+    }
+  }
+  return UnpackTime(((h & 0xFF) << 24) | ((mi & 0xFF) << 16) | ((s & 0xFF) << 8) | (c & 0xFF));
+}
+
+template <std::int64_t (*Of)(std::string_view)>
+int CompareStored(void*, int na, const void* pa, int nb, const void* pb) {
+  std::int64_t a = Of({static_cast<const char*>(pa), static_cast<std::size_t>(na)});
+  std::int64_t b = Of({static_cast<const char*>(pb), static_cast<std::size_t>(nb)});
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
 }  // namespace
 
 int RegisterRecordCollations(sqlite3* db) {
@@ -76,6 +121,10 @@ int RegisterRecordCollations(sqlite3* db) {
   int rc = sqlite3_create_collation_v2(db, kRecordTextCollation, SQLITE_UTF8, nullptr, CompareRecordTexts, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_create_collation_v2(db, kRecordUpperCollation, SQLITE_UTF8, &upper_tag, CompareRecordTexts, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_collation_v2(db, kRecordDateCollation, SQLITE_UTF8, nullptr, CompareStored<StoredDay>, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_collation_v2(db, kRecordTimeCollation, SQLITE_UTF8, nullptr, CompareStored<StoredTime>, nullptr);
   return rc;
 }
 

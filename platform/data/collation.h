@@ -13,8 +13,13 @@ namespace tv::data {
 
 inline constexpr const char* kRecordTextCollation = "tv_record_text";
 inline constexpr const char* kRecordUpperCollation = "tv_record_upper";
+// Stored dates ("YYYY-MM-DD") and times ("HH:MM[:SS[.hh]]") compared as the
+// day and time numbers a record's field gives ('' is none, the smallest);
+// midnight, stored as 24:00, is the earliest time of a day.
+inline constexpr const char* kRecordDateCollation = "tv_record_date";
+inline constexpr const char* kRecordTimeCollation = "tv_record_time";
 
-// Adds both collations to a connection; answers SQLite's result code.
+// Adds the collations to a connection; answers SQLite's result code.
 int RegisterRecordCollations(sqlite3* db);
 
 // UTF-8 from the database into a record's bytes, without allocating: at most

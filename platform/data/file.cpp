@@ -88,6 +88,40 @@ Status In(const Schema& s, const Status& st) {
   return Status::Of(st.code, fmt::format("{}: {}", s.file, st.message));
 }
 
+bool WholeNumberColumn(const Schema& s, std::uint16_t field) {
+  return field < s.fields.size() && s.fields[field].storage == Storage::Integer && s.fields[field].Elements() == 1 &&
+         s.fields[field].columns.size() == 1;
+}
+
+// A joined file's field as a sort expression over the scanned table's row:
+// the joined record's column, or the blank record's value when no record
+// matches. Empty when the join or the field cannot be sorted in SQL.
+std::string SortJoinColumn(const Schema& scanned, const ScanSpec::SortJoin& join, std::uint16_t field,
+                           const FieldDef*& def) {
+  if (!join.schema || join.link.empty() || join.link.size() != join.key.size()) return {};
+  const Schema& js = *join.schema;
+  if (field >= js.fields.size() || !ScanSpec::SortsInSql(js.fields[field])) return {};
+  const FieldDef& f = js.fields[field];
+  const char* blank = nullptr;
+  switch (f.storage) {
+    case Storage::Integer:
+    case Storage::ScaledInt: blank = "0"; break;
+    case Storage::Text:
+    case Storage::DateText:
+    case Storage::TimeText: blank = "''"; break;
+    default: return {};
+  }
+  std::string where;
+  for (std::size_t i = 0; i < join.link.size(); ++i) {
+    if (!WholeNumberColumn(scanned, join.link[i]) || !WholeNumberColumn(js, join.key[i])) return {};
+    where += fmt::format("{}j.{} = {}.{}", i ? " AND " : "", Ident(js.fields[join.key[i]].columns[0]),
+                         Ident(scanned.table), Ident(scanned.fields[join.link[i]].columns[0]));
+  }
+  def = &f;
+  return fmt::format("COALESCE((SELECT j.{} FROM {} AS j WHERE {} LIMIT 1), {})", Ident(f.columns[0]),
+                     Ident(js.table), where, blank);
+}
+
 }  // namespace
 
 
@@ -131,6 +165,9 @@ struct File::StmtCache {
   // once per row, so its statement is found without building its text again.
   std::unordered_map<std::uint64_t, std::unique_ptr<Stmt>> fetch;
   std::string insert_sql, update_sql;  // built on first use
+  // The blank record, made on the first Clear: an outer join clears its
+  // buffer for every row that has no match.
+  std::vector<std::byte> blank;
 
   void Clear() {
     map.clear();
@@ -208,6 +245,9 @@ bool ScanSpec::SortsInSql(const FieldDef& f) {
       return true;
     case Storage::Text:
       return f.type == FieldType::String || f.type == FieldType::CString;
+    case Storage::DateText:
+    case Storage::TimeText:
+      return f.type == FieldType::Date || f.type == FieldType::Time;
     default:
       return false;
   }
@@ -353,9 +393,13 @@ void File::Close() {
 }
 void File::Clear() {
   partial_.reset();
-  std::memset(buffer_.data(), 0, schema_->size);
-  for (const auto& f : schema_->fields)
-    if (f.type == FieldType::String) std::memset(buffer_.data() + f.offset, ' ', f.size);
+  auto& blank = cache_->blank;
+  if (blank.size() != schema_->size) {
+    blank.assign(schema_->size, std::byte{0});
+    for (const auto& f : schema_->fields)
+      if (f.type == FieldType::String) std::memset(blank.data() + f.offset, ' ', f.size);
+  }
+  std::memcpy(buffer_.data(), blank.data(), schema_->size);
 }
 
 Status File::LoadRow(Stmt& st, const std::shared_ptr<const ReadSet>& read) {
@@ -564,12 +608,38 @@ Scan File::OpenScan(const ScanSpec& spec) {
   sql += " ORDER BY ";
   for (const auto& t : spec.sort) {
     // Column names come from the schema, never from the caller's text.
-    if (t.field >= schema_->fields.size() || !ScanSpec::SortsInSql(schema_->fields[t.field])) {
+    std::string column;
+    const FieldDef* fd = nullptr;
+    if (t.join < 0) {
+      if (t.field < schema_->fields.size() && ScanSpec::SortsInSql(schema_->fields[t.field])) {
+        fd = &schema_->fields[t.field];
+        column = Ident(fd->columns[0]);
+      }
+    } else if (static_cast<std::size_t>(t.join) < spec.joins.size()) {
+      column = SortJoinColumn(*schema_, spec.joins[static_cast<std::size_t>(t.join)], t.field, fd);
+    }
+    if (column.empty()) {
       scan.status_ = Done(Status::Of(Err::BadSchema, fmt::format("{}: a field SQL cannot sort", schema_->file)));
       return scan;
     }
-    const FieldDef& f = schema_->fields[t.field];
-    sql += f.storage == Storage::Text ? TextSortExpr(*db_, f, t.upper) : Ident(f.columns[0]);
+    const FieldDef& f = *fd;
+    if (db_->IsServer()) {
+      // The server sorts the scanned table's own texts and numbers; dates,
+      // times and joined fields stay with the view's sort in memory.
+      if (t.join >= 0 || f.storage == Storage::DateText || f.storage == Storage::TimeText) {
+        scan.status_ = Done(Status::Of(Err::BadSchema, fmt::format("{}: a field SQL cannot sort", schema_->file)));
+        return scan;
+      }
+      sql += f.storage == Storage::Text ? TextSortExpr(*db_, f, t.upper) : column;
+    } else {
+      sql += column;
+      if (f.storage == Storage::Text)
+        sql += fmt::format(" COLLATE {}", t.upper ? kRecordUpperCollation : kRecordTextCollation);
+      else if (f.storage == Storage::DateText)
+        sql += fmt::format(" COLLATE {}", kRecordDateCollation);
+      else if (f.storage == Storage::TimeText)
+        sql += fmt::format(" COLLATE {}", kRecordTimeCollation);
+    }
     sql += t.descending ? " DESC, " : ", ";
   }
   sql += OrderBy(*db_, *schema_, order, spec.reverse);

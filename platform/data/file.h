@@ -47,9 +47,19 @@ struct ScanSpec {
   // trailing blanks ignored), upper-cased first when `upper`. Only fields
   // SortsInSql accepts can be terms.
   struct SortTerm {
-    std::uint16_t field = 0;  // index into Schema::fields
+    std::uint16_t field = 0;  // index into Schema::fields (of the join's file when `join` is set)
     bool descending = false;
     bool upper = false;
+    int join = -1;  // index into `joins`; -1: a field of the scanned file
+  };
+  // A file joined to the scanned one only to sort by its fields: its record
+  // whose `key` fields equal the scanned row's `link` fields (whole numbers,
+  // pairwise), read as a blank record when there is none. The key must be
+  // unique, so a row has one such record at most.
+  struct SortJoin {
+    std::shared_ptr<const Schema> schema;
+    std::vector<std::uint16_t> link;  // fields of the scanned file
+    std::vector<std::uint16_t> key;   // fields of the joined file, one per link field
   };
 
   std::vector<KeyComponent> order;
@@ -59,12 +69,13 @@ struct ScanSpec {
   // Sorted first; `order` (and `reverse`) then only break their ties. The
   // range still bounds `order`'s components.
   std::vector<SortTerm> sort;
+  std::vector<SortJoin> joins;
   // Null: rows load whole. Otherwise only the set's fields load.
   std::shared_ptr<const ReadSet> read;
 
   static ScanSpec ByKey(const KeyDef& key);
   // Whether SQL sorts the field's column as its values compare in a record:
-  // whole numbers, decimals and texts. Dates, times, reals, raw bytes and
+  // whole numbers, decimals, texts, dates and times. Reals, raw bytes and
   // dimensioned fields are left to the caller.
   static bool SortsInSql(const FieldDef& f);
 };

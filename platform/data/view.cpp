@@ -27,10 +27,10 @@ struct View::Node {
   bool any = false;
   bool null_done = false;
 
-  // The records a unique fetch found during this run, by the bytes of the
-  // parent's link fields: a list joins the same few departments or clients
-  // to thousands of rows. Only finds are kept, so a missing record is looked
-  // for again each time and behaves as it always did.
+  // What a unique fetch or a to-one join found during this run, by the bytes
+  // of the parent's link fields: a list joins the same few departments or
+  // clients to thousands of rows, and many rows link to none at all. An
+  // empty image is a record found missing.
   struct Found {
     std::vector<std::byte> image;
     std::int64_t row = 0;
@@ -367,8 +367,11 @@ bool View::Open() {
   // An order of plain fields of the primary file is the scan's own ORDER BY:
   // rows then stream in order, whatever their number. Other orders are
   // sorted here, after the walk.
-  bool sql_sort = !c->order.Empty() && SqlSort(scope, spec.sort);
-  if (!sql_sort) spec.sort.clear();
+  bool sql_sort = !c->order.Empty() && SqlSort(scope, spec);
+  if (!sql_sort) {
+    spec.sort.clear();
+    spec.joins.clear();
+  }
   c->primary_scan = pf.OpenScan(spec);
   if (!c->primary_scan.status().ok()) {
     Fail("Cannot read " + s.file + ": " + c->primary_scan.status().message);
@@ -383,10 +386,21 @@ bool View::Open() {
   return true;
 }
 
-bool View::SqlSort(const expr::Scope& scope, std::vector<ScanSpec::SortTerm>& out) const {
+bool View::SqlSort(const expr::Scope& scope, ScanSpec& spec) const {
+  auto& out = spec.sort;
   out.clear();
+  spec.joins.clear();
   const File& pf = *members_[0]->file;
-  const Schema& s = pf.schema();
+  // The primary file's field over the bytes `r` refers to, or -1.
+  auto primary_field = [&pf](const FieldRef& r) {
+    const Schema& s = pf.schema();
+    for (int i = 0; i < static_cast<int>(s.fields.size()); ++i) {
+      FieldRef f = pf.Field(i);
+      if (f.valid() && f.addr == r.addr && f.size == r.size && f.kind == r.kind) return i;
+    }
+    return -1;
+  };
+  std::vector<int> join_of(members_.size(), -1);  // member -> index into spec.joins
   for (const auto& text : order_texts_) {
     // Quotes could hide a comma; such a text is never a list of plain fields.
     if (text.find('\'') != std::string::npos) return false;
@@ -396,16 +410,52 @@ bool View::SqlSort(const expr::Scope& scope, std::vector<ScanSpec::SortTerm>& ou
       std::string_view label;
       ScanSpec::SortTerm t;
       if (!PlainTerm(rest.substr(0, comma), label, t.descending, t.upper)) return false;
-      // The name must mean this file's field in the order's own scope, not a
+      // The name must mean a member's field in the order's own scope, not a
       // bound name or another member's field of the same spelling.
       auto b = scope.Find(label);
       if (!b || b != fields_.Find(label) || !b->IsField()) return false;
-      int fi = pf.FindField(label);
-      if (fi < 0) return false;
-      FieldRef r = pf.Field(fi);
-      if (b->Ref().addr != r.addr || b->Ref().kind != r.kind || b->Ref().size != r.size) return false;
-      if (!ScanSpec::SortsInSql(s.fields[static_cast<std::size_t>(fi)])) return false;
+      const FieldRef bound = b->Ref();
+      int member = -1, fi = -1;
+      for (std::size_t m = 0; m < members_.size() && member < 0; ++m) {
+        const File& f = *members_[m]->file;
+        int i = f.FindField(label);
+        if (i < 0) continue;
+        FieldRef r = f.Field(i);
+        if (bound.addr == r.addr && bound.kind == r.kind && bound.size == r.size) {
+          member = static_cast<int>(m);
+          fi = i;
+        }
+      }
+      if (member < 0) return false;
+      const Node& n = *members_[static_cast<std::size_t>(member)];
+      const FieldDef& fd = n.file->schema().fields[static_cast<std::size_t>(fi)];
+      if (!ScanSpec::SortsInSql(fd)) return false;
+      // The server sorts the primary file's texts and numbers only.
+      if (pf.database() && pf.database()->IsServer() &&
+          (member != kPrimary || fd.storage == Storage::DateText || fd.storage == Storage::TimeText))
+        return false;
+      // UPPER of a number or a date compares its text, not its value.
+      if (t.upper && fd.storage != Storage::Text) return false;
       t.field = static_cast<std::uint16_t>(fi);
+      if (member != kPrimary) {
+        // One record a row at most, found by the primary row's own fields.
+        if (n.parent != kPrimary || !n.unique_fetch) return false;
+        int& j = join_of[static_cast<std::size_t>(member)];
+        if (j < 0) {
+          const KeyDef& kd = n.file->schema().keys[static_cast<std::size_t>(n.key)];
+          ScanSpec::SortJoin sj;
+          sj.schema = n.file->schema_ptr();
+          for (std::size_t c = 0; c < n.link.size(); ++c) {
+            int lf = primary_field(n.link[c]);
+            if (lf < 0 || kd.components[c].nocase) return false;
+            sj.link.push_back(static_cast<std::uint16_t>(lf));
+            sj.key.push_back(kd.components[c].field);
+          }
+          spec.joins.push_back(std::move(sj));
+          j = static_cast<int>(spec.joins.size()) - 1;
+        }
+        t.join = j;
+      }
       out.push_back(t);
       if (comma == std::string_view::npos) break;
       rest = rest.substr(comma + 1);
@@ -437,29 +487,40 @@ bool View::StartMember(int k) {
   n.null_done = false;
   n.single_pending = false;
   n.scan = Scan();
-  if (n.unique_fetch) {
+  if (n.unique_fetch || n.to_one) {
     // The link fields' bytes decide the values bound, so equal bytes find the same record.
     std::string link_bytes;
     for (const auto& r : n.link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
     if (auto hit = n.found.find(link_bytes); hit != n.found.end()) {
-      n.file->Recall(hit->second.image, hit->second.row, n.read);
-      n.single_pending = true;
+      n.single_pending = !hit->second.image.empty();
+      if (n.single_pending) n.file->Recall(hit->second.image, hit->second.row, n.read);
       return true;
     }
     std::vector<Value> values;
     values.reserve(n.link.size());
     for (const auto& r : n.link) values.push_back(r.Get());
-    Status st = n.file->Fetch(n.key, values, n.read);
+    Status st;
+    if (n.unique_fetch) {
+      st = n.file->Fetch(n.key, values, n.read);
+    } else {
+      // The first record in the key's order, from a scan of the parent's matches.
+      ScanSpec spec = ScanSpec::ByKey(n.file->schema().keys[static_cast<std::size_t>(n.key)]);
+      spec.low = values;
+      spec.high = values;
+      spec.read = n.read;
+      Scan scan = n.file->OpenScan(spec);
+      st = scan.Next() ? Status{} : scan.status().ok() ? Status::Of(Err::NotFound, n.file->schema().file) : scan.status();
+    }
     n.single_pending = st.ok();
     if (!st.ok() && st.code != Err::NotFound) {
       Fail("Cannot read " + n.file->schema().file + ": " + st.message);
       return false;
     }
+    if (n.found.size() >= Node::kMaxFound) n.found.clear();
+    Node::Found& kept = n.found[std::move(link_bytes)];
     if (st.ok()) {
-      if (n.found.size() >= Node::kMaxFound) n.found.clear();
       auto buf = n.file->buffer();
-      n.found[std::move(link_bytes)] =
-          Node::Found{{buf.begin(), buf.begin() + n.file->schema().size}, n.file->CurrentRow()};
+      kept = Node::Found{{buf.begin(), buf.begin() + n.file->schema().size}, n.file->CurrentRow()};
     }
     return true;
   }
@@ -489,11 +550,9 @@ bool View::StepMember(int k) {
   }
   Node& n = *members_[static_cast<std::size_t>(k)];
   bool got = false;
-  if (n.unique_fetch) {
+  if (n.unique_fetch || n.to_one) {
     got = n.single_pending;
     n.single_pending = false;
-  } else if (n.to_one && n.any) {
-    got = false;
   } else {
     got = n.scan.Next();
     if (!got && !n.scan.status().ok()) {

@@ -129,8 +129,9 @@ class View {
   bool Passes();
   bool Collect();
   // The order texts as the primary scan's sort terms, when every term is a
-  // plain field of the primary file that SQL sorts as its values compare.
-  bool SqlSort(const expr::Scope& scope, std::vector<ScanSpec::SortTerm>& out) const;
+  // plain field that SQL sorts as its values compare, of the primary file or
+  // of a file it joins by a unique key on whole numbers (one record a row).
+  bool SqlSort(const expr::Scope& scope, ScanSpec& spec) const;
 
   std::vector<std::unique_ptr<Node>> members_;
   expr::BindTable fields_;

@@ -553,7 +553,11 @@ std::vector<std::string_view> PrintEngine::Wrap(std::string_view text, double wi
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (true) {
-    std::size_t end = text.find_first_of("\r\n", start);
+    // A plain scan: find_first_of looks each character up in the set, which
+    // costs more than the wrapping itself on long blank-padded fields.
+    std::size_t end = start;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    if (end == text.size()) end = std::string_view::npos;
     std::string_view para = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     // Fill the paragraph greedily.
     while (true) {

@@ -302,12 +302,52 @@ TEST_F(FileTest, SortTermsOrderBeforeTheKeyAndLeaveTheRangeOnIt) {
   spec.high = {Value(2)};
   EXPECT_EQ(ScanIds(spec), (std::vector<int>{2, 4}));
   // Fields SQL would not sort as their values compare are refused, not guessed at.
-  EXPECT_FALSE(ScanSpec::SortsInSql(schema_->fields[static_cast<std::size_t>(schema_->FindField("When"))]));
+  EXPECT_FALSE(ScanSpec::SortsInSql(schema_->fields[static_cast<std::size_t>(schema_->FindField("Ratio"))]));
   EXPECT_FALSE(ScanSpec::SortsInSql(schema_->fields[static_cast<std::size_t>(schema_->FindField("Tags"))]));
-  spec.sort = {{static_cast<std::uint16_t>(schema_->FindField("When")), false, false}};
+  spec.sort = {{static_cast<std::uint16_t>(schema_->FindField("Ratio")), false, false}};
   auto scan = p.file.OpenScan(spec);
   EXPECT_FALSE(scan.Next());
   EXPECT_EQ(scan.status().code, Err::BadSchema);
+}
+
+// Dates and times sort in SQL as the day and time numbers their fields give:
+// none first, midnight (stored as 24:00) the earliest time, a time stored in
+// its short form equal to the long one (ties keep the key's order).
+TEST_F(FileTest, DatesAndTimesSortInSqlAsTheirValues) {
+  auto& p = *part_;
+  struct Row {
+    int id;
+    DayNumber when;
+    TimeNumber at;
+  };
+  const Row rows[] = {
+      {1, DateFromYmd(2026, 1, 2), TimeFromHms(10, 30, 0, 0)},
+      {2, DateFromYmd(2025, 12, 31), TimeFromHms(23, 59, 59, 99)},
+      {3, 0, 0},
+      {4, DateFromYmd(999, 5, 1), 1},  // midnight
+      {5, DateFromYmd(2026, 1, 2), TimeFromHms(10, 30, 0, 0)},
+      {6, DateFromYmd(2026, 1, 2), TimeFromHms(9, 5, 0, 0)},
+  };
+  for (const auto& r : rows) {
+    p.file.Clear();
+    p.Set("Id", r.id);
+    p.Set("When", Value(std::int64_t{r.when}));
+    p.Set("At", Value(std::int64_t{r.at}));
+    ASSERT_TRUE(p.file.Insert().ok()) << p.file.LastStatus().message;
+  }
+  // Another writer's short form of 10:30.
+  ASSERT_TRUE(db_->Exec("UPDATE \"PART\" SET \"AT\" = '10:30' WHERE \"ID\" = 5").ok());
+  const auto when = static_cast<std::uint16_t>(schema_->FindField("When"));
+  const auto at = static_cast<std::uint16_t>(schema_->FindField("At"));
+  EXPECT_TRUE(ScanSpec::SortsInSql(schema_->fields[when]));
+  EXPECT_TRUE(ScanSpec::SortsInSql(schema_->fields[at]));
+  ScanSpec spec = ScanSpec::ByKey(schema_->PrimaryKey());
+  spec.sort = {{when, false, false}, {at, false, false}};
+  EXPECT_EQ(ScanIds(spec), (std::vector<int>{3, 4, 2, 6, 1, 5}));
+  spec.sort = {{at, false, false}};
+  EXPECT_EQ(ScanIds(spec), (std::vector<int>{3, 4, 6, 1, 5, 2}));
+  spec.sort = {{at, true, false}, {when, true, false}};
+  EXPECT_EQ(ScanIds(spec), (std::vector<int>{2, 1, 5, 6, 4, 3}));
 }
 
 TEST_F(FileTest, DecimalsReadBackAsTheyArePacked) {

@@ -201,14 +201,63 @@ TEST_F(ViewTest, OrdersSortedInSqlMatchTheSortAfterTheWalk) {
   EXPECT_EQ(Walk(joined, "Town"), Walk(joined_walk, "Town"));
 }
 
-// A name bound by the program that happens to read a field is not sorted in
-// SQL by mistake for another; an order on a joined member's field is sorted
-// after the walk.
-TEST_F(ViewTest, OnlyThePrimaryFilesOwnFieldsSortInSql) {
+// An order on a joined member's field gives the same rows wherever it is
+// sorted.
+TEST_F(ViewTest, JoinedFieldOrdersKeepTheirRows) {
   View v(*d.quotes);
   ASSERT_EQ(v.Join(*d.clients, "CLI:ClientIDKey"), 1);
   v.AppendOrder("-CLI:Town,+QTE:QuoteID");
   EXPECT_EQ(Walk(v, "Town"), (Ids{"2:York", "5:York", "1:Leeds", "3:Leeds", "4:"}));
+}
+
+// Orders on the fields of a file joined by a unique key sort in SQL and
+// stream; they agree with the sort after the walk, a row without its joined
+// record sorting as a blank one, outer or inner, ties in the key's order.
+// Dates and times sort in SQL as well.
+TEST_F(ViewTest, OrdersOnJoinedFieldsSortInSqlAsAfterTheWalk) {
+  d.AddClient(3, "gamma", "hull");
+  const viewtest::QuoteRow more[] = {
+      {6, 20, "X", DateFromYmd(2024, 1, 5), 1, "Won", "1.00", 3},
+      {7, -3, "Y", DateFromYmd(2023, 12, 6), 1, "Won", "2.00", 9},  // no such client
+      {8, 20, "Z", DateFromYmd(2024, 1, 5), 1, "Lost", "3.00", 2},
+  };
+  for (const auto& r : more) d.AddQuote(r);
+  struct Case {
+    const char* sql;
+    const char* after_walk;
+  };
+  const Case cases[] = {
+      {"+CLI:Town", "+(CLI:Town)"},
+      {"-CLI:Town,+QTE:Number", "-(CLI:Town),+(QTE:Number)"},
+      {"+UPPER(CLI:Town),-QTE:QuoteID", "+UPPER((CLI:Town)),-(QTE:QuoteID)"},
+      {"-CLI:ClientID", "-(CLI:ClientID)"},
+      {"+CLI:Code", "+(CLI:Code)"},
+      {"+QTE:Date,-QTE:Number", "+(QTE:Date),-(QTE:Number)"},
+  };
+  for (bool inner : {false, true}) {
+    for (const auto& c : cases) {
+      View sql(*d.quotes), walk(*d.quotes);
+      ASSERT_EQ(sql.Join(*d.clients, "CLI:ClientIDKey", {}, inner), 1);
+      ASSERT_EQ(walk.Join(*d.clients, "CLI:ClientIDKey", {}, inner), 1);
+      sql.AppendOrder(c.sql);
+      walk.AppendOrder(c.after_walk);
+      Ids expected = Walk(walk, "Town");
+      ASSERT_EQ(expected.size(), inner ? 6u : 8u) << c.after_walk;
+      EXPECT_EQ(Walk(sql, "Town"), expected) << inner << " " << c.sql;
+      ASSERT_TRUE(sql.Open());
+      EXPECT_EQ(sql.RowsRead(), 0) << c.sql;
+    }
+  }
+  // A member joined below another member, or by more than one record, is
+  // sorted after the walk, with the same rows.
+  View many(*d.quotes), many_walk(*d.quotes);
+  ASSERT_EQ(many.Join(*d.specs, "SPTXT:QuoteIDKey", {"QTE:QuoteID"}), 1);
+  ASSERT_EQ(many_walk.Join(*d.specs, "SPTXT:QuoteIDKey", {"QTE:QuoteID"}), 1);
+  many.AppendOrder("-SPTXT:Text");
+  many_walk.AppendOrder("-(SPTXT:Text)");
+  ASSERT_TRUE(many.Open());
+  EXPECT_GT(many.RowsRead(), 0);
+  EXPECT_EQ(Walk(many, "Text"), Walk(many_walk, "Text"));
 }
 
 TEST_F(ViewTest, InvalidOrderYieldsNothing) {

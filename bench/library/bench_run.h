@@ -1,0 +1,145 @@
+#pragma once
+// What the library's report benchmarks share: the peak memory of a run, the
+// structures read from the source tree, and the demo database with the
+// benchmark's rows, built in a child process and opened for the run.
+//
+// What is measured is the run alone. The database is built by a child
+// process (fork) before the run, so its inserts and their memory never reach
+// the measuring process; the peak is this process's VmHWM, reset through
+// /proc/self/clear_refs just before the run (the lifetime peak, ru_maxrss,
+// where the kernel cannot reset it).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "platform/core/resource.h"
+#include "platform/designer/runtime.h"
+#include "platform/gen/report_generator.h"
+
+namespace tv::bench {
+
+// The peak resident memory since the last ResetPeak.
+inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+inline double PeakMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+// Registers resources from files of the source tree (a benchmark links the
+// library's archive, not its embedded data): name, path below the tree.
+inline void RegisterSourceResources(std::initializer_list<std::pair<const char*, const char*>> files) {
+  static std::vector<std::unique_ptr<std::string>> texts;
+  if (!texts.empty()) return;
+  for (const auto& [name, path] : files) {
+    std::ifstream in(std::string(TOLVAN_SOURCE_DIR) + "/" + path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    texts.push_back(std::make_unique<std::string>(ss.str()));
+    const std::string& text = *texts.back();
+    tv::RegisterResource(name, {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+  }
+}
+
+// How a benchmark's database is made from the demo's: `prepare` runs first
+// (outside any transaction), then `fill` writes the rows in one transaction.
+struct Rows {
+  std::function<void(tv::data::Database&)> prepare;
+  std::function<void(tv::data::Database&)> fill;
+};
+
+// Builds the database in a child, so that none of the building counts here.
+inline bool BuildApart(const std::filesystem::path& dir, const Rows& rows) {
+  namespace dict = tv::dictionary;
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (!dict::CreateDemoDatabase(dir / "tolvan.db").ok) std::_Exit(1);
+    dict::SetDatabasePath(dir / "tolvan.db");
+    tv::data::Status st;
+    auto db = dict::ThreadDatabase(st);
+    if (!db) std::_Exit(1);
+    if (rows.prepare) rows.prepare(*db);
+    db->Begin(std::chrono::milliseconds(5000));
+    rows.fill(*db);
+    if (!db->Commit().ok()) std::_Exit(1);
+    db.reset();
+    dict::CloseThreadDatabase();
+    std::_Exit(0);
+  }
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The database the child built, opened for the run as company 1's user JSR,
+// with the output file asked for answered by `output` in the scratch folder.
+struct RunDatabase {
+  std::filesystem::path dir;
+  std::filesystem::path output;
+  std::shared_ptr<tv::data::Database> db;
+  std::unique_ptr<tv::designer::DatabaseScope> scope;
+  bool ok = false;
+
+  RunDatabase(const std::string& name, const Rows& rows, const std::string& output_name) {
+    namespace dict = tv::dictionary;
+    dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+    output = dir / output_name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    if (!BuildApart(dir, rows)) return;
+    dict::SetDatabasePath(dir / "tolvan.db");
+    tv::data::Status st;
+    db = dict::ThreadDatabase(st);
+    if (!db) return;
+    scope = std::make_unique<tv::designer::DatabaseScope>(*db);
+    dict::GLO::LocalINIFile = (dir / "local.ini").string();
+    dict::GLO::MyDocuments = (dir / "docs").string();
+    dict::GLO::NONTHREADED.CompanyNo = 1;
+    dict::GLO::NONTHREADED.LoginUser = "JSR";
+    dict::LoadConfiguration();
+    dict::DEF.Units = "METRIC";
+    dict::INI.DataFolder = dir.string();
+    tv::gen::SetFileNameAsker([file = output](const tv::gen::ReportGenerator&) { return file.string(); });
+    ok = true;
+  }
+  ~RunDatabase() {
+    tv::gen::SetFileNameAsker(nullptr);
+    scope.reset();
+    tv::dictionary::CloseThreadDatabase();
+    db.reset();
+    std::filesystem::remove_all(dir);
+  }
+  RunDatabase(const RunDatabase&) = delete;
+  RunDatabase& operator=(const RunDatabase&) = delete;
+};
+
+// A main's end for benchmarks it registered itself.
+inline int RunRegistered(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
+}  // namespace tv::bench
