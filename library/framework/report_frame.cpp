@@ -494,7 +494,22 @@ void ReportWindow::Open(ui::Window& window) {
 
 int ReportWindow::TakeAccepted() {
   if (f_.spec_.criteria) return f_.CriteriaAccepted();
+  if (f_.spec_.pause_button != 0 && Field() == f_.spec_.pause_button) f_.TogglePause(f_.spec_.pause_button);
   return classlib::ReportManager::TakeAccepted();
+}
+
+void ReportFrame::TogglePause(int button) {
+  if (!progress_) return;
+  ui::Window& w = *progress_;
+  if (paused_) {
+    w.SetTimer(paused_timer_ > 0 ? paused_timer_ : 10);
+    w.SetProp(button, ui::prop::Text, Value("&Pause"));
+  } else {
+    paused_timer_ = w.Timer();
+    w.SetTimer(0);
+    w.SetProp(button, ui::prop::Text, Value("&Restart"));
+  }
+  paused_ = paused_ ? 0 : 1;
 }
 
 int ReportWindow::TakeCloseEvent() {

@@ -100,6 +100,9 @@ struct FrameSpec {
   std::vector<std::string> transaction_files;
   // A criteria window (its tables); none for a plain progress window.
   std::optional<CriteriaSpec> criteria;
+  // The progress window's Pause/Restart button; 0: none. Pausing stops the
+  // window's timer, so the record process reads nothing until the restart.
+  int pause_button = 0;
 };
 
 class ReportFrame;
@@ -314,6 +317,9 @@ class ReportFrame {
   void CriteriaInit();
   void CriteriaAsk();
   int CriteriaAccepted();
+  // Pauses the record process (the timer stops, the button reads "&Restart")
+  // or restarts it with the interval it had (the button reads "&Pause").
+  void TogglePause(int button);
   void CriteriaApplyFilter();
   int CriteriaValidate(int verdict);
   void CriteriaOpenReport();

@@ -71,6 +71,7 @@ DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request)
     spec_.primary_file = "TAGFILE_";
     spec_.sort_key = "PtrKey";
   }
+  if (!doc_.reads_file_name) request_.FILENAME = "";
   // Documents report nothing of an empty or cancelled run themselves.
   spec_.run_messages = false;
   special_names_.clear();
@@ -209,8 +210,14 @@ bool DocumentFrame::CopyTags() {
 
 void DocumentFrame::Opened() {
   // The design for a document whose layout set names none.
-  if (doc_.design == DocumentDesign::CallersElseStandard)
-    request_.SAVEDLAYOUT = request_.OTHERLAYOUT != 0 ? request_.OTHERLAYOUT : request_.DEFAULTLAYOUT;
+  if (doc_.design != DocumentDesign::CallersElseStandard) return;
+  if (doc_.saved_design == DocumentSavedDesign::LoadedElseDefault) {
+    const std::int32_t loaded = dict::R_D.DesignNumber;
+    if (request_.DEFAULTLAYOUT == 0) request_.DEFAULTLAYOUT = loaded;
+    request_.SAVEDLAYOUT = loaded > 0 ? loaded : request_.DEFAULTLAYOUT;
+    return;
+  }
+  request_.SAVEDLAYOUT = request_.OTHERLAYOUT != 0 ? request_.OTHERLAYOUT : request_.DEFAULTLAYOUT;
 }
 
 bool DocumentFrame::ChooseTheDesign() {
@@ -225,17 +232,23 @@ bool DocumentFrame::ChooseTheDesign() {
 
 bool DocumentFrame::ChooseStartingDesign() {
   if (doc_.design == DocumentDesign::TwoStageDefault) {
-    // With no design from the caller: DEFAULTLAYOUT when it is a design of
-    // this type, else the standard design, which becomes DEFAULTLAYOUT.
-    if (dict::R_D.DesignNumber == 0 && request_.DEFAULTLAYOUT != 0) {
-      // A DEFAULTLAYOUT that is gone, or another type's, leaves the choice
-      // to the standard design.
+    // First stage, only with no design from the caller: DEFAULTLAYOUT when
+    // it is a design of this type, else the type's own default design, which
+    // becomes DEFAULTLAYOUT. With neither (one gone, or another type's) the
+    // buffer stays empty and the second stage goes on: the remembered
+    // design, then the standard design, then the list.
+    if (dict::R_D.DesignNumber == 0) {
       dict::R_T.TypeName = spec_.type_name;
-      const bool type = dict::Access::R_TYPES.TryFetch(dict::R_T_TypeNameKey) == lvl::Benign;
-      dict::R_D.DesignNumber = request_.DEFAULTLAYOUT;
-      if (!type || dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey) != lvl::Benign ||
-          dict::R_D.TypeNumber != dict::R_T.TypeNumber)
-        dict::R_D.DesignNumber = 0;
+      if (dict::Access::R_TYPES.TryFetch(dict::R_T_TypeNameKey) == lvl::Benign) {
+        auto of_type = [](std::int32_t design) {
+          if (design == 0) return false;
+          dict::R_D.DesignNumber = design;
+          return dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey) == lvl::Benign &&
+                 dict::R_D.TypeNumber == dict::R_T.TypeNumber;
+        };
+        if (!of_type(request_.DEFAULTLAYOUT) && !of_type(dict::R_T.StandardDesign)) dict::R_D.DesignNumber = 0;
+        request_.DEFAULTLAYOUT = dict::R_D.DesignNumber;
+      }
     }
     const bool ok = ReportFrame::ChooseTheDesign();
     if (ok) {
@@ -419,7 +432,7 @@ void DocumentFrame::MakeDocumentPdfs() {
     preset.subject = std::string(doc_.pdf_subject);
     preset.paper = output::PaperSetting{static_cast<std::int16_t>(report.paper), 0, 0, 0, report.landscape};
     writer_.ApplyDocumentPreset(preset);
-    row.written = !pages.empty() && writer_.GeneratePDF(pages, request_.DISPLAYPROGRESS != 0, 0, 0) == 1;
+    row.written = !pages.empty() && writer_.GeneratePDF(pages, doc_.pdf_progress && request_.DISPLAYPROGRESS != 0, 0, 0) == 1;
     if (!row.written) {
       if (!pages.empty() && !writer_.LastFailure().empty())
         Errors().Throw(lvl::Program, spec_.procedure + ": " + writer_.LastFailure());

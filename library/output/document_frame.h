@@ -47,6 +47,13 @@ enum class DocumentDesign {
   TwoStageDefault,
 };
 
+// What SAVEDLAYOUT holds once the window has opened: the design a document
+// falls back to when its owner's layout set names none.
+enum class DocumentSavedDesign {
+  OtherElseDefault,   // OTHERLAYOUT, else DEFAULTLAYOUT
+  LoadedElseDefault,  // the design loaded at Init, else DEFAULTLAYOUT (made the loaded one when 0)
+};
+
 // The fields of the document's own record that record its output. Labels;
 // empty for a field the kind does not keep.
 struct DocumentStamp {
@@ -96,6 +103,12 @@ struct DocumentSpec {
   // The printed twin's printer memory and progress window are the frame's;
   // the PDF twin hides its progress window.
   bool hide_progress = true;
+  DocumentSavedDesign saved_design = DocumentSavedDesign::OtherElseDefault;
+  // Whether the request's FILENAME names the PDF. A twin that prints several
+  // documents ignores it: one path for all of them would keep only the last.
+  bool reads_file_name = true;
+  // Whether the PDF writer shows its progress window when DISPLAYPROGRESS asks.
+  bool pdf_progress = true;
 };
 
 // One row per document printed in this run.
