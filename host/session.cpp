@@ -151,6 +151,9 @@ const Session::DemoReport kDemoReports[] = {
     // April 2025's purchase-order lines, by supplier.
     {"PrintPOEnquiry", "po_enquiry", {}, {}, {}, {},
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},
+    // Two companies' jobs, one of them a product job; paused once and restarted.
+    {"PrintAcknowledgements", "acknowledgements", {"@request"}, {}, {"4=5001,5011"}, {"OUTPUTTO=PDF"},
+     "window P1$PROGRESSWINDOW\npress Pause\npress Restart\n"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {
