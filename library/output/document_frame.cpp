@@ -379,6 +379,8 @@ void DocumentFrame::TakeNoRecordsStep() {
 
 int DocumentFrame::AskPreviewStep() {
   ReportWindow& w = window_;
+  // The run started: the tags it was given are done with.
+  if (doc_.view == DocumentView::TagSet && doc_.untags_after_run) dict::NEWTAG_PTRM(doc_.tag_set);
   if (w.Response == classlib::response::Completed && report_open_ && !print_failed_) w.EndReport();
   const bool failed = print_failed_ || w.Failed();
   if (failed || w.Response != classlib::response::Completed) {

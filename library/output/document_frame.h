@@ -109,6 +109,9 @@ struct DocumentSpec {
   bool reads_file_name = true;
   // Whether the PDF writer shows its progress window when DISPLAYPROGRESS asks.
   bool pdf_progress = true;
+  // Whether a run that started empties the user's in-memory tag set (the
+  // tags were printed); a run that never started keeps them.
+  bool untags_after_run = false;
 };
 
 // One row per document printed in this run.

@@ -148,6 +148,7 @@ DocumentSpec AckDocument(DocumentTwin twin) {
   d.saved_design = DocumentSavedDesign::LoadedElseDefault;
   d.reads_file_name = pdf;
   d.pdf_progress = pdf;
+  d.untags_after_run = !pdf;
   return d;
 }
 
