@@ -210,6 +210,9 @@ class ReportFrame {
   virtual void Opened() {}
   // The design the run starts with; false ends Init at the fatal level.
   virtual bool ChooseTheDesign();
+  // Whether the design list may be offered when no design is found; a run
+  // nobody watches answers "not found" instead.
+  virtual bool OffersDesignList() const { return true; }
   // The end of the run: the pages to their target.
   virtual int AskPreviewStep() { return AskPreviewFrame(); }
   // The view delivered no record.

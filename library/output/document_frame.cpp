@@ -230,6 +230,10 @@ bool DocumentFrame::ChooseTheDesign() {
   return ok;
 }
 
+bool DocumentFrame::OffersDesignList() const {
+  return dict::GLO::NONTHREADED.Unattended != 1 && request_.AUTOMATED != 1;
+}
+
 bool DocumentFrame::ChooseStartingDesign() {
   if (doc_.design == DocumentDesign::TwoStageDefault) {
     // First stage, only with no design from the caller: DEFAULTLAYOUT when

@@ -222,6 +222,8 @@ class DocumentFrame : public ReportFrame {
   int InitOwn() override;
   void Opened() override;
   bool ChooseTheDesign() override;
+  // Not in an unattended run, nor for a caller that asked for an automated one.
+  bool OffersDesignList() const override;
   int ValidateOwn() override;
   void PrintRecord() override;
   int AskPreviewStep() override;

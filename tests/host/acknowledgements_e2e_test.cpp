@@ -357,4 +357,32 @@ TEST_F(Acknowledgements, AServiceJobsMailUsesTheServiceTemplate) {
   }
 }
 
+TEST_F(Acknowledgements, NoDesignListInARunNobodyWatches) {
+  Demo();
+  // Neither the type's default nor its standard design can be read: only a
+  // watched run offers the list.
+  Exec("UPDATE R_TYPES SET StandardDesign=0 WHERE TypeName='Acknowledgements'");
+  Exec("UPDATE R_STDDES SET StandardDesign=987654 WHERE TypeNr=(SELECT TypeNumber FROM R_TYPES "
+       "WHERE TypeName='Acknowledgements')");
+  const long long standard = DesignNo("Standard");
+  struct Case {
+    const char* name;
+    std::string request;
+    std::vector<std::string> extra;
+    bool list;
+  } cases[] = {
+      {"watched", "OUTPUTTO=PDF", Script("choose SELECTDESIGN " + std::to_string(standard) + "\n"), true},
+      {"automated", "OUTPUTTO=PDF;AUTOMATED=1", {}, false},
+      {"unattended", "OUTPUTTO=PDF", {"--unattended"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(orders());
+    auto r = Pdf(5001, c.request, c.extra);
+    EXPECT_EQ(Has(Transcript(), "choose SELECTDESIGN"), c.list) << Transcript();
+    EXPECT_EQ(r.exit_code == 0, c.list) << r.err;
+    EXPECT_EQ(fs::exists(orders() / "5001.pdf"), c.list);
+  }
+}
+
 }  // namespace
