@@ -485,7 +485,7 @@ bool DocumentFrame::Preview(bool decide_by_method) {
 void DocumentFrame::Send() {
   const bool printed = doc_.twin == DocumentTwin::Printed;
   bool any_send = false;
-  for (const auto& row : rows_) any_send |= row.method == "EMAIL" || row.method == "FAX";
+  for (const auto& row : rows_) any_send |= doc_.sends_document && (row.method == "EMAIL" || row.method == "FAX");
   if (any_send && dict::GlobalResponse != classlib::response::Completed) {
     ui::Session::Current().Beep("Question");
     const int answer = ui::Message(kSendQuestion, kSendCaption, ui::icon::Question, ui::button::Yes | ui::button::No,
@@ -507,12 +507,15 @@ void DocumentFrame::Send() {
   }
   for (auto& row : rows_) {
     if (row.method == "EMAIL" || row.method == "FAX") {
+      if (!doc_.sends_document) continue;
       if (!row.written || !row.send || !row.buffer) continue;  // a failed row sends nothing
       dict::GLO::ATTACHMENTQ.Free();
-      dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
-      dict::GLO::ATTACHMENTQ.buffer.FileName = row.file_name;
-      dict::GLO::ATTACHMENTQ.buffer.FullPath = row.path;
-      dict::GLO::ATTACHMENTQ.Add();
+      if (!doc_.pdf_mailed_on_request || row.method == "FAX" || request_.INCLUDEDOC == 1) {
+        dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
+        dict::GLO::ATTACHMENTQ.buffer.FileName = row.file_name;
+        dict::GLO::ATTACHMENTQ.buffer.FullPath = row.path;
+        dict::GLO::ATTACHMENTQ.Add();
+      }
       for (const auto& [name, path] : row.extra_attachments) {
         dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
         dict::GLO::ATTACHMENTQ.buffer.FileName = name;

@@ -112,6 +112,12 @@ struct DocumentSpec {
   // Whether a run that started empties the user's in-memory tag set (the
   // tags were printed); a run that never started keeps them.
   bool untags_after_run = false;
+  // Whether the twin e-mails or faxes the document itself (the printed twin
+  // of a kind may only send its notices).
+  bool sends_document = true;
+  // Whether an e-mail carries the document's PDF only when INCLUDEDOC asks
+  // for it (a fax always carries it).
+  bool pdf_mailed_on_request = false;
 };
 
 // One row per document printed in this run.

@@ -183,16 +183,34 @@ TEST_F(Acknowledgements, ThePrintedTwinWritesOnePdfPerJobWithOnlyItsJob) {
 }
 
 TEST_F(Acknowledgements, EachMailOfABatchCarriesOnlyItsOwnJobsFiles) {
+  // The printed twin sends each job's notice, never the document itself.
   auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "4=5007,5001", "--request",
-                    "OUTPUTTO=EMAIL;INCLUDEDOC=1", "run", "PrintAcknowledgements", "@request"});
+                    "OUTPUTTO=EMAIL;INCLUDEDOC=1;EMAILNOTICE=1", "run", "PrintAcknowledgements", "@request"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const auto mails = Mails();
   ASSERT_EQ(mails.size(), 2u);
   for (const auto& eml : mails) {
-    const bool prepaid = Has(eml, "filename=\"5007.pdf\"");
-    EXPECT_NE(prepaid, Has(eml, "filename=\"5001.pdf\""));
+    const bool prepaid = Has(eml, "To: orders@5.invalid");
+    EXPECT_NE(prepaid, Has(eml, "To: buyer@1.invalid")) << eml.substr(0, 1500);
     EXPECT_EQ(Has(eml, "Invoice_INV-9001.pdf"), prepaid) << eml.substr(0, 1500);
-    EXPECT_TRUE(Has(eml, prepaid ? "To: orders@5.invalid" : "To: buyer@1.invalid"));
+    EXPECT_FALSE(Has(eml, "filename=\"5007.pdf\""));
+    EXPECT_FALSE(Has(eml, "filename=\"5001.pdf\""));
+  }
+  EXPECT_TRUE(fs::exists(orders() / "5007.pdf"));
+  EXPECT_TRUE(fs::exists(orders() / "5001.pdf"));
+}
+
+TEST_F(Acknowledgements, TheMailCarriesThePdfOnlyWhenAskedTo) {
+  for (const int include : {0, 1}) {
+    SCOPED_TRACE(include);
+    fs::remove_all(data() / "outbox");
+    auto r = Pdf(5001, "OUTPUTTO=EMAIL;OVERWRITE=1;INCLUDEDOC=" + std::to_string(include));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(orders() / "5001.pdf"));
+    const auto mails = Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_TRUE(Has(mails[0], "To: buyer@1.invalid")) << mails[0].substr(0, 1500);
+    EXPECT_EQ(Has(mails[0], "filename=\"5001.pdf\""), include == 1) << mails[0].substr(0, 1500);
   }
 }
 

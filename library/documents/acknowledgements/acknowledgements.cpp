@@ -149,6 +149,8 @@ DocumentSpec AckDocument(DocumentTwin twin) {
   d.reads_file_name = pdf;
   d.pdf_progress = pdf;
   d.untags_after_run = !pdf;
+  d.sends_document = pdf;
+  d.pdf_mailed_on_request = true;
   return d;
 }
 
