@@ -666,10 +666,13 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
   std::vector<std::string> args = row.args;
   for (auto& a : args)
     if (a == "@request") a = tv::lib::RequestBytes(request);
-  for (const auto& [set, ids] : tags) {
-    dict::NEWTAG_PTRM(set);
-    for (auto id : ids) dict::SetTag_PtrM(set, id);
-  }
+  const auto tag_row = [&tags] {
+    for (const auto& [set, ids] : tags) {
+      dict::NEWTAG_PTRM(set);
+      for (auto id : ids) dict::SetTag_PtrM(set, id);
+    }
+  };
+  tag_row();
   // The row's tag sets and records are the row's own: the next row finds the command line's again.
   struct Restore {
     Session& s;
@@ -707,6 +710,8 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
   } end_script{ui_.get(), script.has_value()};
   const auto call = [&](int& rc) {
     if (script && ui_) ui_->SetScript(*script);
+    // A procedure that printed its tags is done with them: each target gets the row's again.
+    tag_row();
     const Watermark mark = Mark();
     dict::GlobalResponse = 0;
     tv::lib::ProcedureCall c{args, {}};
