@@ -214,10 +214,10 @@ void DocumentFrame::Opened() {
   if (doc_.saved_design == DocumentSavedDesign::LoadedElseDefault) {
     const std::int32_t loaded = dict::R_D.DesignNumber;
     if (request_.DEFAULTLAYOUT == 0) request_.DEFAULTLAYOUT = loaded;
-    request_.SAVEDLAYOUT = loaded > 0 ? loaded : request_.DEFAULTLAYOUT;
+    request_.SAVEDLAYOUT = loaded > 0 ? loaded : +request_.DEFAULTLAYOUT;
     return;
   }
-  request_.SAVEDLAYOUT = request_.OTHERLAYOUT != 0 ? request_.OTHERLAYOUT : request_.DEFAULTLAYOUT;
+  request_.SAVEDLAYOUT = request_.OTHERLAYOUT != 0 ? +request_.OTHERLAYOUT : +request_.DEFAULTLAYOUT;
 }
 
 bool DocumentFrame::ChooseTheDesign() {
