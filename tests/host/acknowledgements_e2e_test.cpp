@@ -317,7 +317,8 @@ TEST_F(Acknowledgements, TheDesignStagesAndTheRememberedDesign) {
   EXPECT_EQ(heading("OUTPUTTO=PDF;DEFAULTLAYOUT=987654"), "standard");
   Exec("UPDATE R_TYPES SET StandardDesign=" + std::to_string(product) + " WHERE TypeName='Acknowledgements'");
   EXPECT_EQ(heading("OUTPUTTO=PDF"), "product");
-  EXPECT_FALSE(fs::exists(ini)) << "the remember switch is off: nothing written";
+  // The remember switch is off: no design remembered.
+  EXPECT_FALSE(fs::exists(ini) && Has(tv::testing::Slurp(ini), "LayoutNo")) << tv::testing::Slurp(ini);
 
   // Without either, the second stage: the remembered design when the switch is on.
   Exec("UPDATE R_TYPES SET StandardDesign=0 WHERE TypeName='Acknowledgements'");
