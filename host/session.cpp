@@ -151,6 +151,9 @@ const Session::DemoReport kDemoReports[] = {
     // April 2025's purchase-order lines, by supplier.
     {"PrintPOEnquiry", "po_enquiry", {}, {}, {}, {},
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},
+    // Two companies' jobs, one of them a product job; paused once and restarted.
+    {"PrintAcknowledgements", "acknowledgements", {"@request"}, {}, {"4=5001,5011"}, {"OUTPUTTO=PDF"},
+     "window P1$PROGRESSWINDOW\npress Pause\npress Restart\n"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {
@@ -663,10 +666,13 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
   std::vector<std::string> args = row.args;
   for (auto& a : args)
     if (a == "@request") a = tv::lib::RequestBytes(request);
-  for (const auto& [set, ids] : tags) {
-    dict::NEWTAG_PTRM(set);
-    for (auto id : ids) dict::SetTag_PtrM(set, id);
-  }
+  const auto tag_row = [&tags] {
+    for (const auto& [set, ids] : tags) {
+      dict::NEWTAG_PTRM(set);
+      for (auto id : ids) dict::SetTag_PtrM(set, id);
+    }
+  };
+  tag_row();
   // The row's tag sets and records are the row's own: the next row finds the command line's again.
   struct Restore {
     Session& s;
@@ -704,6 +710,8 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
   } end_script{ui_.get(), script.has_value()};
   const auto call = [&](int& rc) {
     if (script && ui_) ui_->SetScript(*script);
+    // A procedure that printed its tags is done with them: each target gets the row's again.
+    tag_row();
     const Watermark mark = Mark();
     dict::GlobalResponse = 0;
     tv::lib::ProcedureCall c{args, {}};

@@ -185,15 +185,7 @@ int ReportFrame::CriteriaAccepted() {
   ui::Window& w = *progress_;
   const int field = window_.Field();
   if (field == c.start_button && c.start_button) {
-    if (paused_) {
-      w.SetTimer(paused_timer_ > 0 ? paused_timer_ : 10);
-      w.SetProp(field, ui::prop::Text, Value("&Pause"));
-    } else {
-      paused_timer_ = w.Timer();
-      w.SetTimer(0);
-      w.SetProp(field, ui::prop::Text, Value("&Restart"));
-    }
-    paused_ = paused_ ? 0 : 1;
+    TogglePause(field);
     return lvl::Benign;
   }
   int level = window_.classlib::ReportManager::TakeAccepted();

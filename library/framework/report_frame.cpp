@@ -386,7 +386,8 @@ bool ReportFrame::ChooseTheDesign() {
   DesignFiles files{dict::Access::R_TYPES, dict::Access::R_DESIGN, dict::Access::R_STDDES};
   DesignChoiceSettings settings{spec_.procedure, spec_.type_name, spec_.way, dict::INI.RememberDesign,
                                 spec_.remember_ignores_switch, std::string(dict::GLO::LocalINIFile.view())};
-  DesignPicker picker{&shell::SELECTDESIGN, dict::GlobalRequest, dict::GlobalResponse};
+  DesignPicker picker{OffersDesignList() ? std::function<void()>(&shell::SELECTDESIGN) : std::function<void()>(),
+                      dict::GlobalRequest, dict::GlobalResponse};
   return ChooseDesign(files, settings, picker) == lvl::Benign;
 }
 
@@ -494,7 +495,22 @@ void ReportWindow::Open(ui::Window& window) {
 
 int ReportWindow::TakeAccepted() {
   if (f_.spec_.criteria) return f_.CriteriaAccepted();
+  if (f_.spec_.pause_button != 0 && Field() == f_.spec_.pause_button) f_.TogglePause(f_.spec_.pause_button);
   return classlib::ReportManager::TakeAccepted();
+}
+
+void ReportFrame::TogglePause(int button) {
+  if (!progress_) return;
+  ui::Window& w = *progress_;
+  if (paused_) {
+    w.SetTimer(paused_timer_ > 0 ? paused_timer_ : 10);
+    w.SetProp(button, ui::prop::Text, Value("&Pause"));
+  } else {
+    paused_timer_ = w.Timer();
+    w.SetTimer(0);
+    w.SetProp(button, ui::prop::Text, Value("&Restart"));
+  }
+  paused_ = paused_ ? 0 : 1;
 }
 
 int ReportWindow::TakeCloseEvent() {

@@ -100,6 +100,9 @@ struct FrameSpec {
   std::vector<std::string> transaction_files;
   // A criteria window (its tables); none for a plain progress window.
   std::optional<CriteriaSpec> criteria;
+  // The progress window's Pause/Restart button; 0: none. Pausing stops the
+  // window's timer, so the record process reads nothing until the restart.
+  int pause_button = 0;
 };
 
 class ReportFrame;
@@ -207,6 +210,9 @@ class ReportFrame {
   virtual void Opened() {}
   // The design the run starts with; false ends Init at the fatal level.
   virtual bool ChooseTheDesign();
+  // Whether the design list may be offered when no design is found; a run
+  // nobody watches answers "not found" instead.
+  virtual bool OffersDesignList() const { return true; }
   // The end of the run: the pages to their target.
   virtual int AskPreviewStep() { return AskPreviewFrame(); }
   // The view delivered no record.
@@ -314,6 +320,9 @@ class ReportFrame {
   void CriteriaInit();
   void CriteriaAsk();
   int CriteriaAccepted();
+  // Pauses the record process (the timer stops, the button reads "&Restart")
+  // or restarts it with the interval it had (the button reads "&Pause").
+  void TogglePause(int button);
   void CriteriaApplyFilter();
   int CriteriaValidate(int verdict);
   void CriteriaOpenReport();

@@ -71,6 +71,7 @@ DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request)
     spec_.primary_file = "TAGFILE_";
     spec_.sort_key = "PtrKey";
   }
+  if (!doc_.reads_file_name) request_.FILENAME = "";
   // Documents report nothing of an empty or cancelled run themselves.
   spec_.run_messages = false;
   special_names_.clear();
@@ -209,8 +210,14 @@ bool DocumentFrame::CopyTags() {
 
 void DocumentFrame::Opened() {
   // The design for a document whose layout set names none.
-  if (doc_.design == DocumentDesign::CallersElseStandard)
-    request_.SAVEDLAYOUT = request_.OTHERLAYOUT != 0 ? request_.OTHERLAYOUT : request_.DEFAULTLAYOUT;
+  if (doc_.design != DocumentDesign::CallersElseStandard) return;
+  if (doc_.saved_design == DocumentSavedDesign::LoadedElseDefault) {
+    const std::int32_t loaded = dict::R_D.DesignNumber;
+    if (request_.DEFAULTLAYOUT == 0) request_.DEFAULTLAYOUT = loaded;
+    request_.SAVEDLAYOUT = loaded > 0 ? loaded : +request_.DEFAULTLAYOUT;
+    return;
+  }
+  request_.SAVEDLAYOUT = request_.OTHERLAYOUT != 0 ? +request_.OTHERLAYOUT : +request_.DEFAULTLAYOUT;
 }
 
 bool DocumentFrame::ChooseTheDesign() {
@@ -223,19 +230,29 @@ bool DocumentFrame::ChooseTheDesign() {
   return ok;
 }
 
+bool DocumentFrame::OffersDesignList() const {
+  return dict::GLO::NONTHREADED.Unattended != 1 && request_.AUTOMATED != 1;
+}
+
 bool DocumentFrame::ChooseStartingDesign() {
   if (doc_.design == DocumentDesign::TwoStageDefault) {
-    // With no design from the caller: DEFAULTLAYOUT when it is a design of
-    // this type, else the standard design, which becomes DEFAULTLAYOUT.
-    if (dict::R_D.DesignNumber == 0 && request_.DEFAULTLAYOUT != 0) {
-      // A DEFAULTLAYOUT that is gone, or another type's, leaves the choice
-      // to the standard design.
+    // First stage, only with no design from the caller: DEFAULTLAYOUT when
+    // it is a design of this type, else the type's own default design, which
+    // becomes DEFAULTLAYOUT. With neither (one gone, or another type's) the
+    // buffer stays empty and the second stage goes on: the remembered
+    // design, then the standard design, then the list.
+    if (dict::R_D.DesignNumber == 0) {
       dict::R_T.TypeName = spec_.type_name;
-      const bool type = dict::Access::R_TYPES.TryFetch(dict::R_T_TypeNameKey) == lvl::Benign;
-      dict::R_D.DesignNumber = request_.DEFAULTLAYOUT;
-      if (!type || dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey) != lvl::Benign ||
-          dict::R_D.TypeNumber != dict::R_T.TypeNumber)
-        dict::R_D.DesignNumber = 0;
+      if (dict::Access::R_TYPES.TryFetch(dict::R_T_TypeNameKey) == lvl::Benign) {
+        auto of_type = [](std::int32_t design) {
+          if (design == 0) return false;
+          dict::R_D.DesignNumber = design;
+          return dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey) == lvl::Benign &&
+                 dict::R_D.TypeNumber == dict::R_T.TypeNumber;
+        };
+        if (!of_type(request_.DEFAULTLAYOUT) && !of_type(dict::R_T.StandardDesign)) dict::R_D.DesignNumber = 0;
+        request_.DEFAULTLAYOUT = dict::R_D.DesignNumber;
+      }
     }
     const bool ok = ReportFrame::ChooseTheDesign();
     if (ok) {
@@ -366,6 +383,8 @@ void DocumentFrame::TakeNoRecordsStep() {
 
 int DocumentFrame::AskPreviewStep() {
   ReportWindow& w = window_;
+  // The run started: the tags it was given are done with.
+  if (doc_.view == DocumentView::TagSet && doc_.untags_after_run) dict::NEWTAG_PTRM(doc_.tag_set);
   if (w.Response == classlib::response::Completed && report_open_ && !print_failed_) w.EndReport();
   const bool failed = print_failed_ || w.Failed();
   if (failed || w.Response != classlib::response::Completed) {
@@ -419,7 +438,7 @@ void DocumentFrame::MakeDocumentPdfs() {
     preset.subject = std::string(doc_.pdf_subject);
     preset.paper = output::PaperSetting{static_cast<std::int16_t>(report.paper), 0, 0, 0, report.landscape};
     writer_.ApplyDocumentPreset(preset);
-    row.written = !pages.empty() && writer_.GeneratePDF(pages, request_.DISPLAYPROGRESS != 0, 0, 0) == 1;
+    row.written = !pages.empty() && writer_.GeneratePDF(pages, doc_.pdf_progress && request_.DISPLAYPROGRESS != 0, 0, 0) == 1;
     if (!row.written) {
       if (!pages.empty() && !writer_.LastFailure().empty())
         Errors().Throw(lvl::Program, spec_.procedure + ": " + writer_.LastFailure());
@@ -466,7 +485,7 @@ bool DocumentFrame::Preview(bool decide_by_method) {
 void DocumentFrame::Send() {
   const bool printed = doc_.twin == DocumentTwin::Printed;
   bool any_send = false;
-  for (const auto& row : rows_) any_send |= row.method == "EMAIL" || row.method == "FAX";
+  for (const auto& row : rows_) any_send |= doc_.sends_document && (row.method == "EMAIL" || row.method == "FAX");
   if (any_send && dict::GlobalResponse != classlib::response::Completed) {
     ui::Session::Current().Beep("Question");
     const int answer = ui::Message(kSendQuestion, kSendCaption, ui::icon::Question, ui::button::Yes | ui::button::No,
@@ -488,12 +507,15 @@ void DocumentFrame::Send() {
   }
   for (auto& row : rows_) {
     if (row.method == "EMAIL" || row.method == "FAX") {
+      if (!doc_.sends_document) continue;
       if (!row.written || !row.send || !row.buffer) continue;  // a failed row sends nothing
       dict::GLO::ATTACHMENTQ.Free();
-      dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
-      dict::GLO::ATTACHMENTQ.buffer.FileName = row.file_name;
-      dict::GLO::ATTACHMENTQ.buffer.FullPath = row.path;
-      dict::GLO::ATTACHMENTQ.Add();
+      if (!doc_.pdf_mailed_on_request || row.method == "FAX" || request_.INCLUDEDOC == 1) {
+        dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
+        dict::GLO::ATTACHMENTQ.buffer.FileName = row.file_name;
+        dict::GLO::ATTACHMENTQ.buffer.FullPath = row.path;
+        dict::GLO::ATTACHMENTQ.Add();
+      }
       for (const auto& [name, path] : row.extra_attachments) {
         dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
         dict::GLO::ATTACHMENTQ.buffer.FileName = name;

@@ -47,6 +47,13 @@ enum class DocumentDesign {
   TwoStageDefault,
 };
 
+// What SAVEDLAYOUT holds once the window has opened: the design a document
+// falls back to when its owner's layout set names none.
+enum class DocumentSavedDesign {
+  OtherElseDefault,   // OTHERLAYOUT, else DEFAULTLAYOUT
+  LoadedElseDefault,  // the design loaded at Init, else DEFAULTLAYOUT (made the loaded one when 0)
+};
+
 // The fields of the document's own record that record its output. Labels;
 // empty for a field the kind does not keep.
 struct DocumentStamp {
@@ -96,6 +103,21 @@ struct DocumentSpec {
   // The printed twin's printer memory and progress window are the frame's;
   // the PDF twin hides its progress window.
   bool hide_progress = true;
+  DocumentSavedDesign saved_design = DocumentSavedDesign::OtherElseDefault;
+  // Whether the request's FILENAME names the PDF. A twin that prints several
+  // documents ignores it: one path for all of them would keep only the last.
+  bool reads_file_name = true;
+  // Whether the PDF writer shows its progress window when DISPLAYPROGRESS asks.
+  bool pdf_progress = true;
+  // Whether a run that started empties the user's in-memory tag set (the
+  // tags were printed); a run that never started keeps them.
+  bool untags_after_run = false;
+  // Whether the twin e-mails or faxes the document itself (the printed twin
+  // of a kind may only send its notices).
+  bool sends_document = true;
+  // Whether an e-mail carries the document's PDF only when INCLUDEDOC asks
+  // for it (a fax always carries it).
+  bool pdf_mailed_on_request = false;
 };
 
 // One row per document printed in this run.
@@ -206,6 +228,8 @@ class DocumentFrame : public ReportFrame {
   int InitOwn() override;
   void Opened() override;
   bool ChooseTheDesign() override;
+  // Not in an unattended run, nor for a caller that asked for an automated one.
+  bool OffersDesignList() const override;
   int ValidateOwn() override;
   void PrintRecord() override;
   int AskPreviewStep() override;

@@ -181,7 +181,7 @@ constexpr std::array kKinds = {
 
 }  // namespace
 
-bool PaymentDue(std::string_view status) { return Upper(Clip(status)) != "PAID"; }
+bool PaymentDue(std::string_view status) { return Upper(Trim(status)) != "PAID"; }
 
 std::span<const DocumentKind> DocumentKinds() { return kKinds; }
 

@@ -60,6 +60,24 @@ class Acknowledgements : public ::testing::Test {
       if (e.path().extension() == ".eml") mails.push_back(tv::testing::Slurp(e.path()));
     return mails;
   }
+  tv::testing::HostResult Printed(const std::string& tags, const std::string& request,
+                                  const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args{"--data", data().string(), "--transcript", (dir.path() / "t.txt").string(),
+                                  "--company", "0", "--tag", "4=" + tags};
+    args.insert(args.end(), extra.begin(), extra.end());
+    for (const auto& a : {"--request", request.c_str(), "run", "PrintAcknowledgements", "@request"}) args.emplace_back(a);
+    return RunHost(args);
+  }
+  std::vector<std::string> Script(const std::string& text) {
+    const fs::path script = dir.path() / "script.txt";
+    std::ofstream(script) << text;
+    return {"--script", script.string()};
+  }
+  std::string Transcript() { return tv::testing::Slurp(dir.path() / "t.txt"); }
+  long long DesignNo(const std::string& name) {
+    return Sql("SELECT d.DesignNumber FROM R_DESIGN d JOIN R_TYPES t ON t.TypeNumber=d.TypeNumber "
+               "WHERE t.TypeName='Acknowledgements' AND d.DesignName='" + name + "'");
+  }
   std::string Sms() {
     const fs::path p = data() / "outbox" / "sms.txt";
     return fs::exists(p) ? tv::testing::Slurp(p) : std::string();
@@ -165,16 +183,34 @@ TEST_F(Acknowledgements, ThePrintedTwinWritesOnePdfPerJobWithOnlyItsJob) {
 }
 
 TEST_F(Acknowledgements, EachMailOfABatchCarriesOnlyItsOwnJobsFiles) {
+  // The printed twin sends each job's notice, never the document itself.
   auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "4=5007,5001", "--request",
-                    "OUTPUTTO=EMAIL;INCLUDEDOC=1", "run", "PrintAcknowledgements", "@request"});
+                    "OUTPUTTO=EMAIL;INCLUDEDOC=1;EMAILNOTICE=1", "run", "PrintAcknowledgements", "@request"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const auto mails = Mails();
   ASSERT_EQ(mails.size(), 2u);
   for (const auto& eml : mails) {
-    const bool prepaid = Has(eml, "filename=\"5007.pdf\"");
-    EXPECT_NE(prepaid, Has(eml, "filename=\"5001.pdf\""));
+    const bool prepaid = Has(eml, "To: orders@5.invalid");
+    EXPECT_NE(prepaid, Has(eml, "To: buyer@1.invalid")) << eml.substr(0, 1500);
     EXPECT_EQ(Has(eml, "Invoice_INV-9001.pdf"), prepaid) << eml.substr(0, 1500);
-    EXPECT_TRUE(Has(eml, prepaid ? "To: orders@5.invalid" : "To: buyer@1.invalid"));
+    EXPECT_FALSE(Has(eml, "filename=\"5007.pdf\""));
+    EXPECT_FALSE(Has(eml, "filename=\"5001.pdf\""));
+  }
+  EXPECT_TRUE(fs::exists(orders() / "5007.pdf"));
+  EXPECT_TRUE(fs::exists(orders() / "5001.pdf"));
+}
+
+TEST_F(Acknowledgements, TheMailCarriesThePdfOnlyWhenAskedTo) {
+  for (const int include : {0, 1}) {
+    SCOPED_TRACE(include);
+    fs::remove_all(data() / "outbox");
+    auto r = Pdf(5001, "OUTPUTTO=EMAIL;OVERWRITE=1;INCLUDEDOC=" + std::to_string(include));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(orders() / "5001.pdf"));
+    const auto mails = Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_TRUE(Has(mails[0], "To: buyer@1.invalid")) << mails[0].substr(0, 1500);
+    EXPECT_EQ(Has(mails[0], "filename=\"5001.pdf\""), include == 1) << mails[0].substr(0, 1500);
   }
 }
 
@@ -201,6 +237,171 @@ TEST_F(Acknowledgements, AFaxedJobsNoticeStillGoesToTheContactsEmail) {
       EXPECT_TRUE(Has(eml, "To: buyer@1.invalid")) << eml.substr(0, 800);
     }
   EXPECT_TRUE(notice);
+}
+
+TEST_F(Acknowledgements, AProductJobIsPrintedInItsLayoutSetsProductDesign) {
+  auto r = Pdf(5011, "OUTPUTTO=PDF");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string product = PdfText(orders() / "5011.pdf");
+  EXPECT_TRUE(Has(product, "Product order confirmation")) << product;
+  EXPECT_EQ(tv::testing::Count(product, "Kit bag labels on 150gsm silk"), 1) << product;
+  // The same set's service job keeps the standard design.
+  r = Pdf(5009, "OUTPUTTO=PDF");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string service = PdfText(orders() / "5009.pdf");
+  EXPECT_TRUE(Has(service, "Order confirmation")) << service;
+  EXPECT_FALSE(Has(service, "Product order confirmation")) << service;
+}
+
+TEST_F(Acknowledgements, PauseStopsTheRunUntilRestartAndCancelStillEndsIt) {
+  struct Case {
+    const char* name;
+    const char* steps;
+    bool printed;
+    const char* shows;
+  } cases[] = {
+      {"pause, restart", "window P1$PROGRESSWINDOW\npress Pause\npress Restart\n", true, "6 \"&Restart\""},
+      // Paused, no timer reads a job: with nothing more to do the user closes the window.
+      {"pause only", "window P1$PROGRESSWINDOW\npress Pause\n", false, "closed by the user"},
+      {"pause, cancel", "window P1$PROGRESSWINDOW\npress Pause\npress Cancel\n", false, "5 \"Cancel\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data());
+    auto r = Printed("5001,5009", "OUTPUTTO=PDF", Script(c.steps));
+    EXPECT_EQ(r.exit_code == 0, c.printed) << r.err;
+    EXPECT_EQ(fs::exists(orders() / "5001.pdf"), c.printed);
+    EXPECT_EQ(fs::exists(orders() / "5009.pdf"), c.printed);
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM ORDERS WHERE AckPrinted=1"), c.printed ? 2 : 0);
+    EXPECT_TRUE(Has(Transcript(), c.shows)) << Transcript();
+  }
+}
+
+TEST_F(Acknowledgements, ThePrintedTwinAsksForThePrinterAsThePrintDestinationSays) {
+  // Mode 1 shows the printer dialog first: cancelled, the run does not start.
+  auto r = Printed("5001", "OUTPUTTO=PDF", {"--print-mode", "1"});
+  EXPECT_NE(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(Transcript(), "choose Select Printer -> cancelled")) << Transcript();
+  EXPECT_FALSE(fs::exists(orders() / "5001.pdf"));
+  EXPECT_EQ(Sql("SELECT AckPrinted FROM ORDERS WHERE OrderID=5001"), 0);
+  // A printer chosen, the run goes on; mode 6 asks nothing.
+  r = Printed("5001", "OUTPUTTO=PDF", [&] {
+    auto a = Script("choose \"Select Printer\" \"Office laser|LPT1:\"\n");
+    a.insert(a.end(), {"--print-mode", "1"});
+    return a;
+  }());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(orders() / "5001.pdf"));
+  fs::remove(orders() / "5001.pdf");
+  r = Printed("5001", "OUTPUTTO=PDF", {"--print-mode", "6"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(Has(Transcript(), "Select Printer")) << Transcript();
+  EXPECT_TRUE(fs::exists(orders() / "5001.pdf"));
+}
+
+TEST_F(Acknowledgements, TheDesignStagesAndTheRememberedDesign) {
+  Demo();
+  const long long standard = DesignNo("Standard"), product = DesignNo("Product");
+  ASSERT_GT(standard, 0);
+  ASSERT_GT(product, 0);
+  const fs::path ini = data() / "local.ini";
+  auto heading = [&](const std::string& request) {
+    fs::remove(orders() / "5001.pdf");
+    auto r = Pdf(5001, request);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string text = PdfText(orders() / "5001.pdf");
+    return Has(text, "Product order confirmation") ? std::string("product") : std::string("standard");
+  };
+  // First stage: DEFAULTLAYOUT, else the type's own default design.
+  EXPECT_EQ(heading("OUTPUTTO=PDF;DEFAULTLAYOUT=" + std::to_string(product)), "product");
+  EXPECT_EQ(heading("OUTPUTTO=PDF;DEFAULTLAYOUT=987654"), "standard");
+  Exec("UPDATE R_TYPES SET StandardDesign=" + std::to_string(product) + " WHERE TypeName='Acknowledgements'");
+  EXPECT_EQ(heading("OUTPUTTO=PDF"), "product");
+  // The remember switch is off: no design remembered.
+  EXPECT_FALSE(fs::exists(ini) && Has(tv::testing::Slurp(ini), "LayoutNo")) << tv::testing::Slurp(ini);
+
+  // Without either, the second stage: the remembered design when the switch is on.
+  Exec("UPDATE R_TYPES SET StandardDesign=0 WHERE TypeName='Acknowledgements'");
+  Exec("UPDATE TOLVAN SET RememberDesign=1");
+  std::ofstream(ini) << "[PDFAcknowledgements]\nLayoutNo=" << product << "\n";
+  EXPECT_EQ(heading("OUTPUTTO=PDF"), "product");
+  EXPECT_TRUE(Has(tv::testing::Slurp(ini), "LayoutNo=" + std::to_string(product)));
+  // No key: the standard design of the type, which the run then remembers.
+  std::ofstream(ini) << "[PDFAcknowledgements]\n";
+  EXPECT_EQ(heading("OUTPUTTO=PDF"), "standard");
+  EXPECT_TRUE(Has(tv::testing::Slurp(ini), "LayoutNo=" + std::to_string(standard))) << tv::testing::Slurp(ini);
+  // The printed twin remembers under its own name.
+  auto r = Printed("5001", "OUTPUTTO=PDF");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(tv::testing::Slurp(ini), "[PrintAcknowledgements]")) << tv::testing::Slurp(ini);
+}
+
+TEST_F(Acknowledgements, FileNameAndProgressAreThePdfTwinsOnly) {
+  const fs::path own = dir.path() / "out" / "ack.pdf";
+  fs::create_directories(own.parent_path());
+  auto r = Pdf(5001, "OUTPUTTO=PDF;DISPLAYPROGRESS=1;FILENAME=" + own.string());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, own.string() + "\n");
+  EXPECT_TRUE(fs::exists(own));
+  EXPECT_TRUE(Has(Transcript(), "PDFRPT41")) << Transcript();
+  fs::remove(own);
+
+  // Several jobs never share one file name, and no progress window shows.
+  r = Printed("5001,5009", "OUTPUTTO=PDF;DISPLAYPROGRESS=1;FILENAME=" + own.string());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(fs::exists(own));
+  EXPECT_TRUE(fs::exists(orders() / "5001.pdf"));
+  EXPECT_TRUE(fs::exists(orders() / "5009.pdf"));
+  EXPECT_FALSE(Has(Transcript(), "PDFRPT41")) << Transcript();
+}
+
+TEST_F(Acknowledgements, AServiceJobsMailUsesTheServiceTemplate) {
+  Demo();
+  struct Case {
+    const char* order_type;
+    bool service;
+  } cases[] = {{"SERVICE", true}, {"Service", true}, {"service  ", true}, {"Services", false}, {"Product", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order_type);
+    fs::remove_all(data() / "outbox");
+    Exec(std::string("UPDATE ORDERS SET OrderType='") + c.order_type + "' WHERE OrderID=5009");
+    Exec("INSERT OR IGNORE INTO ORDERITEMS (ItemID, OrderID, Sequence, Type, Description, PrintLine) "
+         "VALUES (90, 5009, 1, 'L', 'Programme design', 1)");
+    auto r = Pdf(5009, "OUTPUTTO=EMAIL;INCLUDEDOC=1;OVERWRITE=1");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto mails = Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(Has(mails[0], "Thank you for booking your service."), c.service) << mails[0].substr(0, 1500);
+    EXPECT_EQ(Has(mails[0], "Riverside Press thanks you for your order."), !c.service) << mails[0].substr(0, 1500);
+  }
+}
+
+TEST_F(Acknowledgements, NoDesignListInARunNobodyWatches) {
+  Demo();
+  // Neither the type's default nor its standard design can be read: only a
+  // watched run offers the list.
+  Exec("UPDATE R_TYPES SET StandardDesign=0 WHERE TypeName='Acknowledgements'");
+  Exec("UPDATE R_STDDES SET StandardDesign=987654 WHERE TypeNr=(SELECT TypeNumber FROM R_TYPES "
+       "WHERE TypeName='Acknowledgements')");
+  const long long standard = DesignNo("Standard");
+  struct Case {
+    const char* name;
+    std::string request;
+    std::vector<std::string> extra;
+    bool list;
+  } cases[] = {
+      {"watched", "OUTPUTTO=PDF", Script("choose SELECTDESIGN " + std::to_string(standard) + "\n"), true},
+      {"automated", "OUTPUTTO=PDF;AUTOMATED=1", {}, false},
+      {"unattended", "OUTPUTTO=PDF", {"--unattended"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(orders());
+    auto r = Pdf(5001, c.request, c.extra);
+    EXPECT_EQ(Has(Transcript(), "choose SELECTDESIGN"), c.list) << Transcript();
+    EXPECT_EQ(r.exit_code == 0, c.list) << r.err;
+    EXPECT_EQ(fs::exists(orders() / "5001.pdf"), c.list);
+  }
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ namespace lvl = tv::level;
 
 // The shell: page header 1, the one detail 3, page footer 4, form 5.
 enum Band : int { kPageHeader = 1, kDetail = 3, kPageFooter = 4, kPageForm = 5 };
+// The progress window's Pause/Restart button (the printed twin's; the PDF
+// twin's window is hidden).
+constexpr int kPauseButton = 6;
 
 std::vector<std::string> LeadingRows() {
   std::vector<std::string> rows{"GLO:Date",    "GLO:Time",     "GLO:LoginUser", "SY:CompanyLogo",
@@ -105,7 +108,9 @@ DocumentSpec AckDocument(DocumentTwin twin) {
   FrameSpec& s = d.frame;
   s.procedure = pdf ? "PDFAcknowledgements" : "PrintAcknowledgements";
   s.type_name = "Acknowledgements";
-  s.way = DesignWay::Standard;
+  // The design in the buffer, else the remembered one ("LayoutNo" in the
+  // twin's own section), else the type's standard design.
+  s.way = DesignWay::Remembered;
   s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kDetail}};
   s.detail_band = kDetail;
   s.resource = "report$Acknowledgements";
@@ -113,6 +118,8 @@ DocumentSpec AckDocument(DocumentTwin twin) {
   s.previewer.report_title = pdf ? "Acknowledgements" : "PrintAcknowledgements";
   s.previewer.options = {18, 0, 25, 132, 128, 123};
   s.printer_memory = !pdf;
+  s.print_destination = !pdf;
+  s.pause_button = pdf ? 0 : kPauseButton;
   s.output.pdf_title = "Order";
   s.output.pdf_author = "Tolvan";
   s.output.pdf_subject = "Order confirmation";
@@ -138,6 +145,12 @@ DocumentSpec AckDocument(DocumentTwin twin) {
   d.pdf_title_field = "ORD:Title";
   d.pdf_subject = "Order confirmation";
   d.hide_progress = pdf;
+  d.saved_design = DocumentSavedDesign::LoadedElseDefault;
+  d.reads_file_name = pdf;
+  d.pdf_progress = pdf;
+  d.untags_after_run = !pdf;
+  d.sends_document = pdf;
+  d.pdf_mailed_on_request = true;
   return d;
 }
 

@@ -3,7 +3,8 @@
 // its image stored in another case, a product job with three items and one
 // without, an unapproved job, a dead one and a stock job; a prepaying
 // client's jobs whose invoice is unpaid and paid; a job of the second company
-// with its own layout set, and a client whose layout set is gone.
+// with its own layout set (and a product job printed in that set's product
+// design), and a client whose layout set is gone.
 #include "modules/dictionary/demo/demo_writer.h"
 
 namespace tv::dictionary::demo {
@@ -21,10 +22,16 @@ bool FillAcknowledgements(Writer& w, const std::filesystem::path& folder) {
   ok = ok && DemoFile(folder / "documents" / "invoices" / "INV-9001.pdf", "%PDF-1.4 invoice INV-9001\n");
   ok = ok && DemoFile(folder / "documents" / "invoices" / "INV-9002.pdf", "%PDF-1.4 invoice INV-9002\n");
 
-  // The second company's own layout set, with a service template of its own.
+  // The product design: the standard acknowledgement under its own heading.
+  const int product_design = w.DesignVariant("Acknowledgements", "Standard", "Product",
+                                             {{"Order confirmation", "Product order confirmation"}});
+  ok = ok && product_design != 0;
+  // The second company's own layout set, with a service template and a
+  // product design of its own.
   row("LAYOUTSET", {{"LayoutSetID", 2}, {"Name", "Riverside"}, {"AckTemplate", "riverside-ack.txt"},
                     {"ServiceAckTemplate", "service.txt"}, {"AckNoticeTemplate", "notice.txt"},
-                    {"AckSMSTemplate", "sms.txt"}});
+                    {"AckSMSTemplate", "sms.txt"}, {"AckLayout", 0},
+                    {"ProductAckLayout", w.Design("Acknowledgements", "Product")}});
   row("OFFICE", {{"OfficeID", 1}, {"ClientID", 1}, {"Office", "HQ"}, {"Name", "Acme head office"},
                  {"Town", "Northgate"}, {"Country", "United Kingdom"}, {"CountryCode", "44"}});
   row("OFFICE", {{"OfficeID", 2}, {"ClientID", 1}, {"Office", "STORE"}, {"Name", "Acme goods entrance"},
@@ -92,6 +99,7 @@ bool FillAcknowledgements(Writer& w, const std::filesystem::path& folder) {
       {5008, 5, 1, "Service", "Gallery posters", "PP-2", "JSR", 1, "Live", "INV-9002", "180.00"},
       {5009, 6, 2, "SERVICE", "Regatta programmes", "RR-12", "RPR", 1, "Live", "", "560.00"},
       {5010, 7, 1, "Service", "Menus without a layout set", "GL-3", "", 1, "Live", "", "88.00"},
+      {5011, 6, 2, "Product", "Club kit labels", "RR-14", "RPR", 1, "Live", "", "64.00"},
   };
   for (const auto& j : jobs) {
     const Decimal net = Decimal::Parse(j.price);
@@ -111,18 +119,21 @@ bool FillAcknowledgements(Writer& w, const std::filesystem::path& folder) {
                    {"Rep", "JSR"}, {"DomainID", 0}});
   }
   // The product job's items: two materials with images and pack types, one other line.
+  // The second company's product job has one item, printed in its set's
+  // product design.
   struct Item {
-    int id, seq;
+    int id, job, seq;
     const char* type;
     int material;
     const char* description;
     const char* qty;
   };
-  const Item items[] = {{1, 1, "M", 1, "Letterheads on 150gsm silk", "1000"},
-                        {2, 2, "M", 2, "DL envelopes, printed one colour", "1000"},
-                        {3, 3, "L", 0, "Design of the stationery set", "1"}};
+  const Item items[] = {{1, 5002, 1, "M", 1, "Letterheads on 150gsm silk", "1000"},
+                        {2, 5002, 2, "M", 2, "DL envelopes, printed one colour", "1000"},
+                        {3, 5002, 3, "L", 0, "Design of the stationery set", "1"},
+                        {4, 5011, 1, "M", 1, "Kit bag labels on 150gsm silk", "200"}};
   for (const auto& i : items)
-    row("ORDERITEMS", {{"ItemID", i.id}, {"OrderID", 5002}, {"Sequence", i.seq}, {"Type", i.type},
+    row("ORDERITEMS", {{"ItemID", i.id}, {"OrderID", i.job}, {"Sequence", i.seq}, {"Type", i.type},
                        {"MaterialID", i.material}, {"Description", i.description}, {"Quantity", Dec(i.qty)},
                        {"PrintLine", 1}});
   // The service job's specification tabs.

@@ -430,6 +430,61 @@ TEST_F(DocumentMailTest, PaymentLinkOnlyForAnUnpaidInvoice) {
   }
 }
 
+// The acknowledgement of a prepaying client's job: the link to pay the job's
+// invoice, and the invoice's PDF beside it, only while the invoice is unpaid
+// and only when a mail carries them.
+TEST_F(DocumentMailTest, PrepaidJobsLinkAndInvoiceOnlyWhenDueAndMailed) {
+  auto load = [](int job) {
+    dict::ORD.OrderID = job;
+    ASSERT_EQ(dict::Access::ORDERS.TryFetch(dict::ORD_OrderIDKey), 0);
+    dict::CLI.ClientID = dict::ORD.ClientID;
+    ASSERT_EQ(dict::Access::CLIENT.TryFetch(dict::CLI_ClientIDKey), 0);
+    dict::CON.ContactID = dict::ORD.ContactID;
+    ASSERT_EQ(dict::Access::CONTACT.TryFetch(dict::CON_ContactIDKey), 0);
+    dict::LYT.LayoutSetID = dict::CLI.LayoutSetID;
+    ASSERT_EQ(dict::Access::LAYOUTSET.TryFetch(dict::LYT_LayoutSetIDKey), 0);
+  };
+  struct Case {
+    const char* name;
+    const char* payment;
+    const char* invoice;
+    const char* status;
+    const char* method;
+    int notice;
+    bool link;
+  } cases[] = {
+      {"unpaid, e-mailed", "prepay", "INV-9001", "Open", "EMAIL", 0, true},
+      {"payment kind in capitals", "PREPAY", "INV-9001", "Open", "EMAIL", 0, true},
+      {"PDF with the e-mail notice", "Prepay", "INV-9001", "Open", "PDF", 1, true},
+      {"PDF, no mail carries it", "Prepay", "INV-9001", "Open", "PDF", 0, false},
+      {"faxed", "Prepay", "INV-9001", "Open", "FAX", 0, false},
+      {"paid", "Prepay", "INV-9001", "PAID", "EMAIL", 0, false},
+      {"paid, blanks and case", "Prepay", "INV-9001", " paid ", "EMAIL", 0, false},
+      {"on account", "Account", "INV-9001", "Open", "EMAIL", 0, false},
+      {"no invoice number", "Prepay", "", "Open", "EMAIL", 0, false},
+      {"an invoice that is not there", "Prepay", "INV-0000", "Open", "EMAIL", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(5007);
+    dict::HDR.Type = "SI";
+    dict::HDR.Reference = "INV-9001";
+    ASSERT_EQ(dict::Access::HEADER.TryFetch(dict::HDR_TypeReferenceKey), 0);
+    dict::HDR.Status = c.status;
+    ASSERT_EQ(dict::Access::HEADER.TryUpdate(), 0);
+    dict::CLI.Payment = c.payment;
+    dict::ORD.InvoiceNo = c.invoice;
+    dict::GLO::ATTACHMENTQ.Free();
+    auto doc = Doc("acknowledgements", c.method);
+    doc.request.EMAILNOTICE = static_cast<std::uint8_t>(c.notice);
+    PrepareEmail(doc);
+    EXPECT_EQ(!Clip(ThreadSend().PAYMENTURL.view()).empty(), c.link);
+    bool invoice = false;
+    for (const auto& a : dict::GLO::ATTACHMENTQ) invoice |= a.FileName.view() == "Invoice_INV-9001.pdf";
+    EXPECT_EQ(invoice, c.link);
+  }
+}
+
 TEST_F(DocumentMailTest, EveryKindHasItsFolderSectionAndRecipient) {
   for (const auto& k : DocumentKinds()) {
     EXPECT_FALSE(k.attachment_key.empty()) << k.name;
