@@ -5,27 +5,17 @@
 // their ratio (the per-call rate over the printed run's per-job rate), and
 // the peak resident memory of each, as the other report benchmarks do.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
 
+#include "bench/library/bench_run.h"
 #include "library/documents/acknowledgements/acknowledgements.h"
 #include "library/output/output_request.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
-#include "platform/core/resource.h"
-#include "platform/designer/runtime.h"
 #include "platform/ui/script.h"
 #include "platform/ui/session.h"
 
@@ -37,97 +27,32 @@ namespace fs = std::filesystem;
 constexpr int kJobs = 500;
 constexpr int kFirstJob = 100001;
 
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double PeakMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024.0;
-}
+using tv::bench::PeakMiB;
+using tv::bench::ResetPeak;
 
 // The structures from the source tree (the benchmark links the library's
 // archive, not its embedded data).
 void RegisterStructures() {
-  static std::vector<std::string> texts;
-  if (!texts.empty()) return;
-  for (const char* name : {"report$Acknowledgements"}) {
-    std::ifstream in(std::string(TOLVAN_SOURCE_DIR) + "/library/resources/" + name + ".json");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    texts.push_back(ss.str());
-    tv::RegisterResource(name, {reinterpret_cast<const unsigned char*>(texts.back().data()), texts.back().size()});
-  }
+  tv::bench::RegisterSourceResources({{"report$Acknowledgements", "library/resources/report$Acknowledgements.json"}});
 }
 
 // The demo database with the service job 5001 copied kJobs times, tabs and all.
-void BuildDatabase(const fs::path& dir) {
-  if (!dict::CreateDemoDatabase(dir / "tolvan.db").ok) std::abort();
-  dict::SetDatabasePath(dir / "tolvan.db");
-  tv::data::Status st;
-  auto db = dict::ThreadDatabase(st);
-  if (!db) std::abort();
-  db->Begin(std::chrono::milliseconds(5000));
-  db->Exec("CREATE TEMP TABLE one_job AS SELECT * FROM ORDERS WHERE OrderID = 5001");
-  db->Exec("CREATE TEMP TABLE one_tab AS SELECT * FROM TABTEXT WHERE OrderID = 5001");
+void Fill(tv::data::Database& db) {
+  db.Exec("CREATE TEMP TABLE one_job AS SELECT * FROM ORDERS WHERE OrderID = 5001");
+  db.Exec("CREATE TEMP TABLE one_tab AS SELECT * FROM TABTEXT WHERE OrderID = 5001");
   for (int n = 0; n < kJobs; ++n) {
     const std::string id = std::to_string(kFirstJob + n);
-    db->Exec("UPDATE one_job SET OrderID = " + id + ", Number = " + id + ", ActivityID = 0");
-    db->Exec("INSERT INTO ORDERS SELECT * FROM one_job");
-    db->Exec("UPDATE one_tab SET OrderID = " + id + ", TabTextID = TabTextID + 100000");
-    db->Exec("INSERT INTO TABTEXT SELECT * FROM one_tab");
+    db.Exec("UPDATE one_job SET OrderID = " + id + ", Number = " + id + ", ActivityID = 0");
+    db.Exec("INSERT INTO ORDERS SELECT * FROM one_job");
+    db.Exec("UPDATE one_tab SET OrderID = " + id + ", TabTextID = TabTextID + 100000");
+    db.Exec("INSERT INTO TABTEXT SELECT * FROM one_tab");
   }
-  if (!db->Commit().ok()) std::abort();
-  db.reset();
-  dict::CloseThreadDatabase();
 }
 
-bool BuildApart(const fs::path& dir) {
-  std::fflush(nullptr);
-  pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    BuildDatabase(dir);
-    std::_Exit(0);
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-struct Database {
-  fs::path dir;
-  std::shared_ptr<tv::data::Database> db;
-  std::unique_ptr<tv::designer::DatabaseScope> scope;
-  bool ok = false;
-
-  Database() {
-    dir = fs::temp_directory_path() / ("acknowledgements_bench_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    if (!BuildApart(dir)) return;
-    dict::SetDatabasePath(dir / "tolvan.db");
-    tv::data::Status st;
-    db = dict::ThreadDatabase(st);
-    if (!db) return;
-    scope = std::make_unique<tv::designer::DatabaseScope>(*db);
-    dict::GLO::LocalINIFile = (dir / "local.ini").string();
-    dict::GLO::MyDocuments = (dir / "docs").string();
-    dict::GLO::NONTHREADED.CompanyNo = 1;
-    dict::GLO::NONTHREADED.LoginUser = "JSR";
-    dict::LoadConfiguration();
-    dict::DEF.Units = "METRIC";
-    dict::INI.DataFolder = dir.string();
+// The built database, opened for the runs, the documents in its own folder.
+struct Database : tv::bench::RunDatabase {
+  Database() : RunDatabase("acknowledgements_bench", {nullptr, Fill}, "unused.pdf") {
     dict::INI.DocumentsFolder = (dir / "documents").string();
-    ok = true;
-  }
-  ~Database() {
-    scope.reset();
-    dict::CloseThreadDatabase();
-    db.reset();
-    fs::remove_all(dir);
   }
   fs::path Pdf(int job) const { return dir / "documents" / "orders" / (std::to_string(job) + ".pdf"); }
 };

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,8 +92,15 @@ inline bool BuildApart(const std::filesystem::path& dir, const Rows& rows) {
   return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The database the child built, opened for the run as company 1's user JSR,
-// with the output file asked for answered by `output` in the scratch folder.
+// Who a run is made by: the company and the login user.
+struct RunAs {
+  std::int32_t company = 1;
+  const char* user = "JSR";
+};
+
+// The database the child built, opened for the run as `as` says (company 1's
+// user JSR unless told), with the output file asked for answered by `output`
+// in the scratch folder.
 struct RunDatabase {
   std::filesystem::path dir;
   std::filesystem::path output;
@@ -100,7 +108,7 @@ struct RunDatabase {
   std::unique_ptr<tv::designer::DatabaseScope> scope;
   bool ok = false;
 
-  RunDatabase(const std::string& name, const Rows& rows, const std::string& output_name) {
+  RunDatabase(const std::string& name, const Rows& rows, const std::string& output_name, RunAs as = {}) {
     namespace dict = tv::dictionary;
     dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
     output = dir / output_name;
@@ -114,8 +122,8 @@ struct RunDatabase {
     scope = std::make_unique<tv::designer::DatabaseScope>(*db);
     dict::GLO::LocalINIFile = (dir / "local.ini").string();
     dict::GLO::MyDocuments = (dir / "docs").string();
-    dict::GLO::NONTHREADED.CompanyNo = 1;
-    dict::GLO::NONTHREADED.LoginUser = "JSR";
+    dict::GLO::NONTHREADED.CompanyNo = as.company;
+    dict::GLO::NONTHREADED.LoginUser = as.user;
     dict::LoadConfiguration();
     dict::DEF.Units = "METRIC";
     dict::INI.DataFolder = dir.string();

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/library/bench_run.h"
 #include "library/documents/deliveries/delivery_notes.h"
 #include "library/framework/PrintLabour_report.h"
 #include "library/framework/design_catalogue.h"
@@ -75,17 +76,11 @@ void RegisterResources() {
 
 // The demo database with 1,000 more delivery notes for Acme, each with three
 // printed delivery lines over the demo's two delivery jobs.
-void BuildDatabase(const fs::path& dir) {
-  if (!dict::CreateDemoDatabase(dir / "tolvan.db").ok) std::abort();
-  dict::SetDatabasePath(dir / "tolvan.db");
-  tv::data::Status st;
-  auto db = dict::ThreadDatabase(st);
-  if (!db) std::abort();
+void Fill(tv::data::Database&) {
   auto& headers = dict::Access::HEADER;
   auto& items = dict::Access::ITEMS;
   headers.Open();
   items.Open();
-  db->Begin(std::chrono::milliseconds(5000));
   for (int n = 0; n < kNotes; ++n) {
     const int id = kFirstNote + n;
     headers.Clear();
@@ -130,58 +125,14 @@ void BuildDatabase(const fs::path& dir) {
     dict::LBR.Method = "Hourly";
     labour.Insert();
   }
-  if (!db->Commit().ok()) std::abort();
   labour.Close();
   items.Close();
   headers.Close();
-  db.reset();
-  dict::CloseThreadDatabase();
 }
 
-bool BuildApart(const fs::path& dir) {
-  std::fflush(nullptr);
-  pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    BuildDatabase(dir);
-    std::_Exit(0);
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The built database, opened for the runs.
-struct Database {
-  fs::path dir;
-  std::shared_ptr<tv::data::Database> db;
-  std::unique_ptr<tv::designer::DatabaseScope> scope;
-  bool ok = false;
-
-  Database() {
-    RegisterResources();
-    dir = fs::temp_directory_path() / ("delivery_notes_bench_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    if (!BuildApart(dir)) return;
-    dict::SetDatabasePath(dir / "tolvan.db");
-    tv::data::Status st;
-    db = dict::ThreadDatabase(st);
-    if (!db) return;
-    scope = std::make_unique<tv::designer::DatabaseScope>(*db);
-    dict::GLO::LocalINIFile = (dir / "local.ini").string();
-    dict::GLO::MyDocuments = (dir / "docs").string();
-    dict::GLO::NONTHREADED.CompanyNo = 0;
-    dict::GLO::NONTHREADED.LoginUser = "JSR";
-    dict::LoadConfiguration();
-    ok = true;
-  }
-  ~Database() {
-    scope.reset();
-    dict::CloseThreadDatabase();
-    db.reset();
-    fs::remove_all(dir);
-  }
+// The built database, opened for the runs as company 0's user JSR.
+struct Database : tv::bench::RunDatabase {
+  Database() : RunDatabase((RegisterResources(), "delivery_notes_bench"), {nullptr, Fill}, "labour.pdf", {0, "JSR"}) {}
   fs::path Notes() const { return fs::path(std::string(dict::INI.DocumentsFolder.clipped())) / "deliveries"; }
 };
 

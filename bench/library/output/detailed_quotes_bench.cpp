@@ -19,7 +19,6 @@
 // The database is built by a child process before the run.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/library/bench_run.h"
 #include "library/documents/quotes/detailed_quotes.h"
 #include "library/output/output_request.h"
 #include "library/output/pdf_writer.h"
@@ -57,23 +57,14 @@ constexpr int kFirstNumber = 20000;  // and numbers: 20001 ...
 constexpr std::int32_t kEstimateTags = 3;
 
 void RegisterStructures() {
-  static std::string text;
-  if (!text.empty()) return;
-  std::ifstream in(std::string(TOLVAN_SOURCE_DIR) + "/library/resources/report$DetailedQuotes.json");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
-  tv::RegisterResource("report$DetailedQuotes", {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+  tv::bench::RegisterSourceResources({{"report$DetailedQuotes", "library/resources/report$DetailedQuotes.json"}});
 }
 
 // The demo database with kEstimates copies of estimate 1 and its rows.
-bool BuildDatabase(const fs::path& dir) {
-  if (!dict::CreateDemoDatabase(dir / "tolvan.db").ok) return false;
-  sqlite3* db = nullptr;
-  if (sqlite3_open((dir / "tolvan.db").c_str(), &db) != SQLITE_OK) return false;
+void Fill(tv::data::Database& db) {
   // Each copy renumbers the rows of estimate 1: sections by ten times its
   // id, workings by a hundred times.
-  std::string sql = "BEGIN;";
+  std::string sql;
   for (int k = 1; k <= kEstimates; ++k) {
     const std::string id = std::to_string(kFirstId + k);
     const std::string client = k % 2 == 1 ? "1" : "4";  // Acme's own letter, Dune's standard one
@@ -94,24 +85,10 @@ bool BuildDatabase(const fs::path& dir) {
     copy("TABTEXT", "QuoteID=1", "QuoteID=" + id + ",TabTextID=TabTextID+10*" + id);
     copy("SPECTEXT", "QuoteID=1", "QuoteID=" + id + ",SpecTextID=" + id);
   }
-  sql += "COMMIT;";
-  char* error = nullptr;
-  const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
-  if (!ok) std::fprintf(stderr, "detailed_quotes_bench: %s\n", error ? error : "?");
-  sqlite3_free(error);
-  sqlite3_close(db);
-  return ok;
-}
-
-// Builds the database in a child, so that none of the building counts here.
-bool BuildApart(const fs::path& dir) {
-  std::fflush(nullptr);
-  pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) std::_Exit(BuildDatabase(dir) ? 0 : 1);
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (const auto st = db.Exec(sql); !st.ok()) {
+    std::fprintf(stderr, "detailed_quotes_bench: %s\n", st.message.c_str());
+    std::_Exit(1);
+  }
 }
 
 // Seconds the ReportLab yardstick takes for `count` documents, as a process
@@ -133,42 +110,21 @@ double ReportLabSeconds(const fs::path& out, int count) {
   return took.count();
 }
 
-// The database the child built, opened for the run as the host opens it.
-struct Database {
-  fs::path dir;
-  std::shared_ptr<tv::data::Database> db;
-  std::unique_ptr<tv::designer::DatabaseScope> scope;
-  bool ok = false;
-
-  Database() {
-    dir = fs::temp_directory_path() / ("detailed_quotes_bench_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    if (!BuildApart(dir)) return;
-    dict::SetDatabasePath(dir / "tolvan.db");
-    tv::data::Status st;
-    db = dict::ThreadDatabase(st);
-    if (!db) return;
-    scope = std::make_unique<tv::designer::DatabaseScope>(*db);
-    dict::GLO::LocalINIFile = (dir / "local.ini").string();
+// The database the child built, opened for the run as the host opens it:
+// company 0, the estimator EST logged in.
+struct Database : tv::bench::RunDatabase {
+  Database() : RunDatabase("detailed_quotes_bench", {nullptr, Fill}, "unused.pdf", {0, "EST"}) {
+    if (!ok) return;
+    ok = false;
     dict::GLO::MyDocuments = (dir / "Documents").string();
-    dict::GLO::NONTHREADED.CompanyNo = 0;
-    if (dict::LoadConfiguration() != 0) return;
     auto& users = dict::Access::SSEC::USER;
     if (users.Open() != 0) return;
     dict::SUser_.User = "EST";
     const bool found = users.TryFetch(dict::SUser__UserKey) == 0;
     users.Close();
     if (!found) return;
-    dict::GLO::NONTHREADED.LoginUser = "EST";
     dict::GLO::NONTHREADED.LoginUserNo = dict::SUser_.No;
     ok = true;
-  }
-  ~Database() {
-    scope.reset();
-    dict::CloseThreadDatabase();
-    db.reset();
-    fs::remove_all(dir);
   }
   fs::path Quotes() const { return dir / "documents" / "quotes"; }
 };
