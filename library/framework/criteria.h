@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/framework/query_step.h"
@@ -86,6 +87,16 @@ struct CriteriaSpec {
   std::string range_from;      // "LOC:Starting"
   std::string range_to;        // "LOC:Ending"
   std::string fixed_filter;    // "QTE:QuoteType = 'Quote'"
+  // The usual date range: the entries "LOC:Starting" and "LOC:Ending", each
+  // with its calendar button, over `field`.
+  void DateRange(int starting_calendar, int starting, int ending_calendar, int ending, std::string field) {
+    calendars = {{starting_calendar, starting, "LOC:Starting"}, {ending_calendar, ending, "LOC:Ending"}};
+    starting_entry = starting;
+    ending_entry = ending;
+    range_field = std::move(field);
+    range_from = "LOC:Starting";
+    range_to = "LOC:Ending";
+  }
   // Job types tagged through the button.
   int job_type_button = 0;
   std::int32_t job_type_set = 0;

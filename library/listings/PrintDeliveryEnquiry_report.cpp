@@ -61,12 +61,7 @@ ListingSpec EnquirySpec() {
   c.total_band = 50;
   c.lookups = {{1, kJobRef, kJobLookup, "LOC:JobRef", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number",
                 "3 JobFilter", "ITM:Order = LOC:JobRef OR LOC:JobRef = 0"}};
-  c.calendars = {{kStartingCalendar, kStarting, "LOC:Starting"}, {kEndingCalendar, kEnding, "LOC:Ending"}};
-  c.starting_entry = kStarting;
-  c.ending_entry = kEnding;
-  c.range_field = "ITM:Date";
-  c.range_from = "LOC:Starting";
-  c.range_to = "LOC:Ending";
+  c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ITM:Date");
   c.fixed_filter = "ITM:Type = LOC:Type";
   c.job_type_button = kJobTypes;
   c.job_type_set = tagset::kJobTypes;

@@ -95,12 +95,7 @@ ListingSpec EnquirySpec() {
       {2, kJob, kJobLookup, "LOC:JobNumber", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number", "2 JobFilter",
        "ENT:Order = LOC:JobNumber OR LOC:JobNumber = 0"},
   };
-  c.calendars = {{kStartingCalendar, kStarting, "LOC:Starting"}, {kEndingCalendar, kEnding, "LOC:Ending"}};
-  c.starting_entry = kStarting;
-  c.ending_entry = kEnding;
-  c.range_field = "ENT:Date";
-  c.range_from = "LOC:Starting";
-  c.range_to = "LOC:Ending";
+  c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:Date");
   c.fixed_filter = "ENT:Type = LOC:Type AND ENT:Extra = 0";
   QuerySpec q;
   q.name = "LABOURQUERY";

@@ -81,12 +81,7 @@ CriteriaSpec Criteria() {
       {3, kOwner, kOwnerLookup, "LOC:Owner", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User", "4-IfFilter",
        "ORD:Owner = LOC:Owner"},
   };
-  c.calendars = {{kStartingCalendar, kStarting, "LOC:Starting"}, {kEndingCalendar, kEnding, "LOC:Ending"}};
-  c.starting_entry = kStarting;
-  c.ending_entry = kEnding;
-  c.range_field = "ORD:DateIn";
-  c.range_from = "LOC:Starting";
-  c.range_to = "LOC:Ending";
+  c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:DateIn");
   c.job_type_button = kJobTypes;
   c.job_type_set = tagset::kJobTypes;
   c.job_type_field = "ORD:JobTypeID";

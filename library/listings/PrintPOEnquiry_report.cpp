@@ -78,13 +78,8 @@ ListingSpec EnquirySpec() {
       {3, kJobNo, kJobLookup, "LOC:JobNo", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number", "2 JobNoFilter",
        "ITM:Order = LOC:JobNo OR LOC:JobNo = 0"},
   };
-  c.calendars = {{kStartingCalendar, kStarting, "LOC:Starting"}, {kEndingCalendar, kEnding, "LOC:Ending"}};
-  c.starting_entry = kStarting;
-  c.ending_entry = kEnding;
   // The purchase order's date decides, not the line's.
-  c.range_field = "HDR:Date";
-  c.range_from = "LOC:Starting";
-  c.range_to = "LOC:Ending";
+  c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "HDR:Date");
   c.fixed_filter = "ITM:Type = 'PO' AND HDR:Type = 'PO'";
   QuerySpec q;
   q.name = "PORDERQUERY";

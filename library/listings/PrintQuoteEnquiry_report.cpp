@@ -81,12 +81,7 @@ CriteriaSpec Criteria() {
       {2, kEst, kEstLookup, "LOC:Est", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User", "4-IfFilter",
        "QTE:Estimator = LOC:Est"},
   };
-  c.calendars = {{kStartingCalendar, kStarting, "LOC:Starting"}, {kEndingCalendar, kEnding, "LOC:Ending"}};
-  c.starting_entry = kStarting;
-  c.ending_entry = kEnding;
-  c.range_field = "QTE:Date";
-  c.range_from = "LOC:Starting";
-  c.range_to = "LOC:Ending";
+  c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "QTE:Date");
   c.fixed_filter = "QTE:QuoteType = 'Quote'";
   c.job_type_button = kJobTypes;
   c.job_type_set = tagset::kJobTypes;
