@@ -219,7 +219,7 @@ class ListingFrame : public ReportFrame {
   bool TakePages(const wmf::PageList& pages) override;
   void NoRecords() override;
   bool KeepsCriteria() const override { return !unattended_; }
-  // The view the spec's joins describe, the spec's files, its drop lists.
+  // The view the listing's joins describe, the listing's files, its drop lists.
   data::View& View() override;
   void OpenFiles() override;
   void CloseFiles() override;

@@ -5,6 +5,7 @@
 
 #include "library/framework/lifecycle.h"
 #include "library/framework/switch_layout.h"
+#include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -371,6 +372,35 @@ void DocumentFrame::GrowWithText(std::initializer_list<std::int32_t> controls) {
   if (!report_) return;
   for (std::int32_t c : controls)
     if (auto* control = c != 0 ? report_->Find(c) : nullptr) control->resize = true;
+}
+
+int DocumentFrame::LineCount(std::int32_t control) {
+  if (control == 0 || !report_) return 0;
+  auto* engine = window_.Engine();
+  if (!engine || !report_->Find(control)) return 0;
+  return engine->LineCount(control);
+}
+
+void DocumentFrame::AssignDocumentTabs(std::string_view kind, std::int32_t record_id, std::string_view title,
+                                       std::int32_t job_type_id, TabColumns columns) {
+  TabSpecRequest tabs;
+  tabs.document_mode = 1;
+  tabs.values = &columns.values;
+  tabs.values_control = columns.values_control;
+  tabs.prompts = &columns.prompts;
+  tabs.prompts_control = columns.prompts_control;
+  tabs.blank_line = 1;
+  tabs.caller = spec_.procedure;
+  const std::string id = std::to_string(record_id);
+  const std::string job_type = std::to_string(job_type_id);
+  tabs.title = title;
+  tabs.kind = kind;
+  tabs.record_id = id;
+  tabs.job_type_id = job_type_id != 0 ? std::string_view(job_type) : std::string_view();
+  tabs.line_count = [this](std::int32_t control) { return LineCount(control); };
+  // A long tab text wraps: its row grows rather than running into the next.
+  GrowWithText({columns.values_control, columns.prompts_control});
+  AssignTabSpec(tabs);
 }
 
 void DocumentFrame::TakeNoRecordsStep() {

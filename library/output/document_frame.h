@@ -242,6 +242,19 @@ class DocumentFrame : public ReportFrame {
   // The text controls (by number, 0: none) grow their band to show all of
   // their lines, whatever the design says.
   void GrowWithText(std::initializer_list<std::int32_t> controls);
+  // The lines the text control prints in the report; 0 without one.
+  int LineCount(std::int32_t control);
+  // The record's specification tabs, in document mode, into the two tab
+  // columns (a blank line between tabs), which grow with their text: the
+  // record of `kind` ("ORD", "QTE") with its id, title and job type.
+  struct TabColumns {
+    CString<10001>& values;
+    std::int32_t values_control;
+    CString<2001>& prompts;
+    std::int32_t prompts_control;
+  };
+  void AssignDocumentTabs(std::string_view kind, std::int32_t record_id, std::string_view title,
+                          std::int32_t job_type_id, TabColumns columns);
   // The document's own file (the stamp's, the id's).
   classlib::FileManager* DocumentFile() const;
   // The current document's record id.

@@ -1,4 +1,4 @@
-// The job acknowledgement on the document frame: its spec rows, its fetches,
+// The job acknowledgement on the document frame: its DocumentSpec rows, its fetches,
 // its design choice and its bands. Everything else is the frame's.
 #include "library/documents/acknowledgements/acknowledgements.h"
 
@@ -236,30 +236,9 @@ class Acknowledgement final : public DocumentFrame {
   int ComputeTexts() override {
     tab_text_ = "";
     tab_prompts_ = "";
-    TabSpecRequest tabs;
-    tabs.document_mode = 1;
-    tabs.values = &tab_text_;
-    tabs.values_control = tab_text_control_;
-    tabs.prompts = &tab_prompts_;
-    tabs.prompts_control = tab_prompts_control_;
-    tabs.blank_line = 1;
-    tabs.caller = spec_.procedure;
     const std::string title(Clip(dict::ORD.Title.view()));
-    const std::string id = std::to_string(dict::ORD.OrderID);
-    const std::string job_type = std::to_string(dict::ORD.JobTypeID);
-    tabs.title = title;
-    tabs.kind = "ORD";
-    tabs.record_id = id;
-    tabs.job_type_id = dict::ORD.JobTypeID != 0 ? std::string_view(job_type) : std::string_view();
-    tabs.line_count = [this](std::int32_t control) {
-      auto* engine = window_.Engine();
-      return engine && control != 0 ? engine->LineCount(control) : 0;
-    };
-    // The tab columns grow the band to show every tab.
-    if (report_)
-      for (std::int32_t c : {tab_text_control_, tab_prompts_control_})
-        if (auto* control = c != 0 ? report_->Find(c) : nullptr) control->resize = true;
-    AssignTabSpec(tabs);
+    AssignDocumentTabs("ORD", dict::ORD.OrderID, title, dict::ORD.JobTypeID,
+                       {tab_text_, tab_text_control_, tab_prompts_, tab_prompts_control_});
     return 0;
   }
 

@@ -1,4 +1,4 @@
-// The delivery note on the document frame: its two spec rows, its fetches,
+// The delivery note on the document frame: its two DocumentSpec rows, its fetches,
 // its design choice and its lines. Everything else is the frame's.
 #include "library/documents/deliveries/delivery_notes.h"
 

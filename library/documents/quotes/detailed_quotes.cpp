@@ -1,4 +1,4 @@
-// The detailed quotation on the document frame: its spec rows, its fetches,
+// The detailed quotation on the document frame: its DocumentSpec rows, its fetches,
 // its texts and its bands. Everything else is the frame's.
 #include "library/documents/quotes/detailed_quotes.h"
 
@@ -316,14 +316,6 @@ class DetailedQuote final : public DocumentFrame {
     return &line_item_per_;
   }
 
-  int LineCount(std::int32_t control) {
-    if (control == 0 || !report_) return 0;
-    auto* engine = window_.Engine();
-    const report::Control* c = report_->Find(control);
-    if (!engine || !c) return 0;
-    return engine->LineCount(control);
-  }
-
   bool StockJob() {
     if (dict::QTE.OrderID == 0) return false;
     dict::ORDA.OrderID = dict::QTE.OrderID;
@@ -333,25 +325,9 @@ class DetailedQuote final : public DocumentFrame {
 
   // The title line, then one line per tab with text for the estimate.
   void PrintTabs() {
-    TabSpecRequest tabs;
-    tabs.document_mode = 1;
-    tabs.values = &tab_text_;
-    tabs.values_control = tab_text_control_;
-    tabs.prompts = &tab_prompts_;
-    tabs.prompts_control = tab_prompts_control_;
-    tabs.blank_line = 1;
-    tabs.caller = spec_.procedure;
     const std::string title(Clip(dict::QTE.Title.view()));
-    const std::string id = std::to_string(dict::QTE.QuoteID);
-    const std::string job_type = std::to_string(dict::QTE.JobTypeID);
-    tabs.title = title;
-    tabs.kind = "QTE";
-    tabs.record_id = id;
-    tabs.job_type_id = dict::QTE.JobTypeID != 0 ? std::string_view(job_type) : std::string_view();
-    tabs.line_count = [this](std::int32_t control) { return LineCount(control); };
-    // A long tab text wraps: its row grows rather than running into the next.
-    GrowWithText({tab_text_control_, tab_prompts_control_});
-    AssignTabSpec(tabs);
+    AssignDocumentTabs("QTE", dict::QTE.QuoteID, title, dict::QTE.JobTypeID,
+                       {tab_text_, tab_text_control_, tab_prompts_, tab_prompts_control_});
     tab_prompts_ = ModuleTranslator().TranslateString("Title:");
     tab_text_ = title;
     window_.Print(kTabText);
