@@ -154,6 +154,10 @@ const Session::DemoReport kDemoReports[] = {
     // Two companies' jobs, one of them a product job; paused once and restarted.
     {"PrintAcknowledgements", "acknowledgements", {"@request"}, {}, {"4=5001,5011"}, {"OUTPUTTO=PDF"},
      "window P1$PROGRESSWINDOW\npress Pause\npress Restart\n"},
+    // Two library estimates tagged in the host, each with its tab texts.
+    {"PrintLibrary", "library", {}, {}, {"25=13001,13002"}, {}},
+    // The suppliers by sales rep, a group each.
+    {"PrintSupplierReport", "supplier_report", {}, {}, {}, {}, "pick LOC:SortBy 3\npress \"&Print\"\n"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

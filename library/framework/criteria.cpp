@@ -308,6 +308,8 @@ void ReportFrame::CriteriaOpenReport() {
   if (report::Control* brk = report.Find(c.break_band)) {
     brk->use = subtotals && sort ? sort->group_field : std::string();
     brk->ref = brk->use.empty() ? FieldRef{} : dict::FindFieldRef(brk->use);
+    // A group the procedure composes (a month of a date) is a window variable.
+    if (!brk->ref.valid() && !brk->use.empty()) brk->ref = Local(brk->use);
     report.revision++;
   }
   if (Local(c.summary_use).valid() && Local(c.summary_use).Get().ToLong() != 0) {

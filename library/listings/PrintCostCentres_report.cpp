@@ -3,6 +3,7 @@
 // remembered between runs.
 #include "library/framework/exports.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/master_catalogues.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/data/view.h"
 
@@ -14,9 +15,8 @@ namespace dict = tv::dictionary;
 ListingSpec CentreSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      DesignedList("PrintCostCentres", "Cost centre list", "CENTRE", "CTR", {"SYCONF", "SSEC::USER", "CENTRE"});
+      DesignedList("PrintCostCentres", "Cost centre list", "CENTRE", "CTR", CostCentreListCatalogue());
   s.way = DesignWay::Remembered;
-  s.catalogue.leading = {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SUser_:Signature"};
   s.record_reads = std::vector<std::string>{};
   s.previewer.options = {18, 0, 1, 128, 128, 114};
   s.output.pdf_title = "KQ Report";

@@ -2,6 +2,7 @@
 // user design of the report type "Machine list" picked on every run.
 #include "library/framework/exports.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/master_catalogues.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/data/view.h"
 
@@ -12,8 +13,7 @@ namespace dict = tv::dictionary;
 
 ListingSpec MachineSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = DesignedList("PrintMachines", "Machine list", "MACHINE", "MC",
-                                        {"MACHINE", "SYCONF", "SSEC::USER", "CURRENCY"});
+  FrameSpec& s = l.frame = DesignedList("PrintMachines", "Machine list", "MACHINE", "MC", MachineListCatalogue());
   s.record_reads = std::vector<std::string>{};
   s.output.pdf_title = "Machine list";
   s.output.pdf_author = "Tolvan";

@@ -7,6 +7,7 @@
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/master_catalogues.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/layout.h"
 #include "platform/data/view.h"
@@ -18,8 +19,8 @@ namespace dict = tv::dictionary;
 
 ListingSpec MaterialSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = DesignedList("PrintMaterials", "Material list", "MATERIAL", "MTL",
-                                        {"MATERIAL", "SYCONF", "SSEC::USER", "DEPT", "CURRENCY"});
+  FrameSpec& s = l.frame =
+      DesignedList("PrintMaterials", "Material list", "MATERIAL", "MTL", MaterialListCatalogue());
   s.estimate = 1500;
   s.tag_set = tagset::kMaterials;
   s.record_id_field = "MTL:MaterialID";

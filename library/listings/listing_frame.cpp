@@ -94,6 +94,14 @@ FrameSpec DesignedList(std::string procedure, std::string type_name, std::string
   return s;
 }
 
+FrameSpec DesignedList(std::string procedure, std::string type_name, std::string primary_file,
+                       std::string company_prefix, const CatalogueSpec& catalogue) {
+  FrameSpec s = DesignedList(std::move(procedure), std::move(type_name), std::move(primary_file),
+                             std::move(company_prefix), std::vector<std::string>{});
+  s.catalogue = catalogue;
+  return s;
+}
+
 // ---------------------------------------------------------------------------
 // The unattended profile
 

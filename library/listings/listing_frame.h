@@ -187,6 +187,9 @@ struct ListingSpec {
 // (and currency) blocks of its catalogue around its own file.
 FrameSpec DesignedList(std::string procedure, std::string type_name, std::string primary_file,
                        std::string company_prefix, std::vector<std::string> catalogue_files);
+// The same with the report type's whole catalogue (master_catalogues.h).
+FrameSpec DesignedList(std::string procedure, std::string type_name, std::string primary_file,
+                       std::string company_prefix, const CatalogueSpec& catalogue);
 
 // The value of an output-request field (texts clipped, dates as day numbers).
 Value RequestValue(const OutputRequest& group, std::string_view field);

@@ -392,12 +392,75 @@ bool Entries(Writer& w) {
   return true;
 }
 
+// Library estimates for the estimate library report: a leaflet whose job
+// type links its own tabs, one with no job type (every tab), and company
+// 2's. Their tab texts are rows of their own.
+bool LibraryEstimates(Writer& w) {
+  struct Estimate {
+    int id, number, company, jobtypeid;
+    const char* jobtype;
+    const char* title;
+    const char* price;
+  };
+  const Estimate estimates[] = {{13001, 9001, 1, 1, "LEAFLET", "Library: A5 leaflet, 4pp", "180.00"},
+                                {13002, 9002, 1, 0, "", "Library: business cards", "65.00"},
+                                {13003, 9003, 2, 1, "LEAFLET", "RIVERSIDE ONLY library flyer", "99.00"}};
+  for (const auto& e : estimates)
+    if (!w.Row("QUOTES", {{"QuoteID", e.id}, {"Number", e.number}, {"CompanyNo", e.company}, {"QuoteType", "Library"},
+                          {"Title", e.title}, {"JobType", e.jobtype}, {"JobTypeID", e.jobtypeid},
+                          {"Date", Day(2025, 4, 2)}, {"Quantity1", 1000}, {"SellingPrice1", Dec(e.price)},
+                          {"Status", "Pending"}}))
+      return false;
+  struct TabText {
+    int id, tab, quote;
+    const char* text;
+  };
+  const TabText texts[] = {{13001, 1, 13001, "A5 folded to A6"},
+                           {13002, 3, 13001, "Four colour both sides"},
+                           {13003, 2, 13002, "400gsm silk"},
+                           {13004, 1, 13003, "RIVERSIDE ONLY size"}};
+  for (const auto& t : texts)
+    if (!w.Row("TABTEXT", {{"TabTextID", t.id}, {"TabID", t.tab}, {"QuoteID", t.quote}, {"TextValue", t.text}}))
+      return false;
+  return true;
+}
+
+// What the supplier report sorts and groups on: areas, credit limits (500
+// and 1,000, which a text sort would swap), creation months of January and
+// February 2026, one supplier without a rep, and a contact for each (the
+// first named by the supplier, the others found by supplier).
+bool SupplierDetails(Writer& w) {
+  struct Detail {
+    int id;
+    const char* rep;
+    const char* area;
+    const char* county;
+    const char* credit;
+    int created_month, contact;
+    const char* contact_name;
+  };
+  const Detail details[] = {{13001, "JSR", "NORTH", "Northshire", "1000.00", 1, 13001, "Pat Seller"},
+                            {13002, "", "SOUTH", "Southshire", "500.00", 2, 0, "Ink Desk"},
+                            {13003, "RPR", "RIVERSIDE ONLY", "Riverside", "750.00", 1, 0, "RIVERSIDE ONLY desk"}};
+  for (const auto& d : details) {
+    if (!w.Change("SUPPLIER", "SupplierIDKey", "SupplierID", Value(d.id),
+                  {{"Rep", Value(d.rep)}, {"Area", Value(d.area)}, {"County", Value(d.county)},
+                   {"Credit", Dec(d.credit)}, {"CreatedOn", Day(2026, d.created_month, 5 + d.id - 13001)},
+                   {"ContactID", Value(d.contact)}}))
+      return false;
+    if (!w.Row("CONTACT", {{"ContactID", 13001 + (d.id - 13001)}, {"SupplierID", d.id}, {"Firstname", d.contact_name},
+                           {"Email", "sales" + std::to_string(d.id) + "@supplier.invalid"}}))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool FillListings(Writer& w, const std::filesystem::path& folder) {
   (void)folder;
   return Jobs(w) && MasterFiles(w) && Suppliers(w) && Invoices(w) && Deliveries(w) && Entries(w) &&
-         PurchaseOrders(w);
+         PurchaseOrders(w) && LibraryEstimates(w) && SupplierDetails(w);
 }
 
 }  // namespace tv::dictionary::demo

@@ -1,0 +1,120 @@
+// The estimate library report: the library estimates the user tagged (set
+// 25), one detail band each with the estimate's specification tab texts,
+// through a user design of the report type "Estimate reports" remembered
+// per user. The thread's print-destination mode picks the previewer's
+// destination; an empty or cancelled run ends without a notice.
+#include <string>
+
+#include "library/framework/exports.h"
+#include "library/framework/tab_spec.h"
+#include "library/framework/tag_sets.h"
+#include "library/listings/listing_frame.h"
+#include "library/listings/master_catalogues.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/tags.h"
+#include "platform/report/engine.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+
+ListingSpec LibrarySpec() {
+  ListingSpec l;
+  FrameSpec& s = l.frame =
+      DesignedList("PrintLibrary", "Estimate reports", "TAGFILE_", "QTE", EstimateReportsCatalogue());
+  s.way = DesignWay::Remembered;
+  s.sort_key = "PtrKey";
+  s.print_destination = true;
+  s.run_messages = false;
+  s.previewer.page_text = "Page ###";
+  s.previewer.connector_text = "of";
+  s.previewer.col_correction = 500;
+  s.previewer.row_correction = 10;
+  s.previewer.restore_help = "Tolvan.hlp";
+  s.previewer.options = {18, 0, 25, 132, 128, 123};
+  s.output.pdf_title = "Estimate library";
+  s.output.pdf_author = "Tolvan";
+  s.output.pdf_keywords = "Estimate library";
+  s.output.spreadsheet_stem = "Quote_library";
+  // Only tag rows whose estimate exists (the inner join is "5 TagOrphan"),
+  // with the estimate's specification text where it has one.
+  l.joins = {{"QUOTES", "QuoteIDKey", {"TF_:Ptr"}, true}, {"SPECTEXT", "QuoteIDKey", {"QTE:QuoteID"}, false, 1}};
+  l.relate_files = {"QUOTES", "SPECTEXT"};
+  l.use_files = {"TABS", "TABTEXT", "MATERIAL", "LABOUR", "OUTWORK", "VOLUME"};
+  return l;
+}
+
+class LibraryList final : public ListingFrame {
+ public:
+  LibraryList() : ListingFrame(LibrarySpec(), {}) {
+    special_names_ = {{kTabSpecialNames[0], &values_control_}, {kTabSpecialNames[1], &prompts_control_}};
+  }
+
+ protected:
+  int InitOwn() override {
+    // The selection goes to the user's disk set 25, which the view walks.
+    // The in-memory set is kept until the design is settled: a run that
+    // cannot start leaves the user's selection for another try.
+    tagset::TaggedCopy rule = *tagset::FindTaggedCopy(spec_.procedure);
+    rule.empty_memory_set = false;
+    const std::int32_t tagged = dict::CNTTAG_PTRM(rule.memory_set);
+    const std::int32_t copied = tagset::CopyTaggedDocuments(rule, process_);
+    copied_whole_ = copied == tagged;
+    spec_.estimate = copied;
+    return ListingFrame::InitOwn();
+  }
+
+  bool ChooseTheDesign() override {
+    const bool settled = ListingFrame::ChooseTheDesign();
+    if (settled && copied_whole_) dict::NEWTAG_PTRM(tagset::kLibraryEstimates);
+    return settled;
+  }
+
+  void RecordStep() override {
+    tab_text_ = "";
+    tab_prompts_ = "";
+    const std::string id = std::to_string(+dict::QTE.QuoteID);
+    const std::int32_t job_type_id = dict::QTE.JobTypeID;
+    const std::string job_type = job_type_id != 0 ? std::to_string(job_type_id) : std::string();
+    const std::string title(dict::QTE.Title.view());
+    TabSpecRequest tabs;
+    tabs.document_mode = 1;
+    tabs.values = &tab_text_;
+    tabs.values_control = values_control_;
+    tabs.prompts = &tab_prompts_;
+    tabs.prompts_control = prompts_control_;
+    tabs.blank_line = 1;
+    tabs.caller = spec_.procedure;
+    tabs.title = title;
+    tabs.kind = "QTE";
+    tabs.record_id = id;
+    tabs.job_type_id = job_type;
+    tabs.line_count = [this](std::int32_t control) {
+      auto* engine = window_.Engine();
+      if (control == 0 || !engine || !report_ || !report_->Find(control)) return 0;
+      return engine->LineCount(control);
+    };
+    AssignTabSpec(tabs);
+  }
+
+ private:
+  std::int32_t values_control_ = 0, prompts_control_ = 0;
+  CString<10001> tab_text_;
+  CString<2001> tab_prompts_;
+  bool copied_whole_ = false;
+};
+
+}  // namespace
+
+void PrintLibrary() {
+  LibraryList frame;
+  frame.Run();
+}
+
+}  // namespace tv::lib
+
+namespace {
+const tv::lib::Registration kRegistration{"PrintLibrary", "()", 0,
+                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintLibrary(); }};
+}  // namespace

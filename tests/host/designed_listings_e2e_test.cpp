@@ -1,0 +1,242 @@
+// The designed listings run through the host on the demo data: the estimate
+// library report over tagged estimates, and the supplier report in its
+// orders and groups, tagged or narrowed by a handed-over query. What each
+// lists, in its order, is what sqlite3 finds in the same database, and
+// company 2's rows never reach company 1's output.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/read_back.h"
+#include "tests/support/run_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tv::testing::Count;
+using tv::testing::Has;
+using tv::testing::RunHost;
+using tv::testing::Slurp;
+using tv::testing::TempDir;
+
+constexpr const char* kRiverside = "RIVERSIDE ONLY";
+
+class DesignedListingsThroughHost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    ASSERT_EQ(RunHost({"--data", Data().string(), "demo-data"}).exit_code, 0);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static fs::path Data() { return dir_->path() / "data"; }
+
+  struct Run {
+    int rc = -1;
+    std::string text;  // what the run wrote; empty when it wrote nothing
+    std::string err;
+  };
+
+  // One run to text: host options before "run", the procedure, a script.
+  static Run Host(const std::vector<std::string>& options, const std::string& procedure, const std::string& script,
+                  const std::string& company = "1") {
+    const fs::path out = dir_->path() / "out.txt";
+    const fs::path steps = dir_->path() / "script";
+    std::error_code ec;
+    fs::remove(out, ec);
+    std::ofstream(steps) << script;
+    std::vector<std::string> argv{"--data", Data().string(), "--company", company};
+    argv.insert(argv.end(), options.begin(), options.end());
+    for (const std::string& a : {std::string("run"), procedure}) argv.push_back(a);
+    if (!script.empty())
+      for (const std::string& a : {std::string("--script"), steps.string()}) argv.push_back(a);
+    for (const char* a : {"--to", "text", "--out"}) argv.emplace_back(a);
+    argv.push_back(out.string());
+    auto r = RunHost(argv);
+    return {r.exit_code, fs::exists(out) ? Slurp(out) : std::string(), r.err};
+  }
+
+  // The first column sqlite3 finds for `sql`, as text.
+  static std::vector<std::string> Column(const std::string& sql) {
+    sqlite3* h = nullptr;
+    std::vector<std::string> out;
+    if (sqlite3_open_v2((Data() / "tolvan.db").c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        const auto* t = sqlite3_column_text(st, 0);
+        out.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+      }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+  }
+
+  // The words of `all` that start a line of `text`, in the order they stand.
+  static std::vector<std::string> Listed(const std::string& text, const std::vector<std::string>& all) {
+    std::vector<std::string> out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      std::string first;
+      words >> first;
+      for (const auto& w : all)
+        if (first == w) out.push_back(w);
+    }
+    return out;
+  }
+
+  static TempDir* dir_;
+};
+TempDir* DesignedListingsThroughHost::dir_ = nullptr;
+
+// ---------------------------------------------------------------------------
+// The estimate library report
+
+TEST_F(DesignedListingsThroughHost, LibraryPrintsTheCompanysTaggedEstimatesWithTheirTabs) {
+  struct Case {
+    const char* tags;
+    const char* company;
+    const char* ids;  // what sqlite3 is asked for
+    std::vector<const char*> shows, hides;
+  };
+  const Case cases[] = {
+      // 99999 names no estimate: its tag is dropped. Company 2's estimate
+      // stays out of company 1's report however it was tagged.
+      {"25=13003,13002,13001,99999", "1", "13001,13002,13003,99999",
+       {"A5 folded to A6", "Size:"}, {kRiverside, "RIVERSIDE ONLY size"}},
+      {"25=13002", "1", "13002", {}, {"A5 folded to A6", kRiverside}},
+      {"25=13003,13001", "2", "13001,13003", {kRiverside, "RIVERSIDE ONLY size"}, {}},
+  };
+  // Numbers as the design prints them: "9,001".
+  auto grouped = [](std::vector<std::string> numbers) {
+    for (auto& n : numbers)
+      for (int i = static_cast<int>(n.size()) - 3; i > 0; i -= 3) n.insert(static_cast<std::size_t>(i), ",");
+    return numbers;
+  };
+  const auto all = grouped(Column("SELECT Number FROM QUOTES ORDER BY Number"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tags) + " company " + c.company);
+    const Run r = Host({"--tag", c.tags}, "PrintLibrary", "", c.company);
+    ASSERT_EQ(r.rc, 0) << r.err << r.text;
+    // In the order of the tag rows, which is the order of the ids.
+    const auto want = grouped(Column(std::string("SELECT Number FROM QUOTES WHERE QuoteID IN (") + c.ids +
+                                     ") AND CompanyNo IN (0, " + c.company + ") ORDER BY QuoteID"));
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(Listed(r.text, all), want) << r.text;
+    for (const char* s : c.shows) EXPECT_TRUE(Has(r.text, s)) << s << "\n" << r.text;
+    for (const char* s : c.hides) EXPECT_FALSE(Has(r.text, s)) << s << "\n" << r.text;
+  }
+}
+
+TEST_F(DesignedListingsThroughHost, LibraryWithNothingTaggedEndsSilentlyAndWritesNothing) {
+  for (const char* mode : {"0", "8"}) {
+    SCOPED_TRACE(mode);
+    const Run r = Host({"--print-mode", mode}, "PrintLibrary", "");
+    EXPECT_EQ(r.rc, 2) << r.err;
+    EXPECT_EQ(r.text, "");
+    // Neither the empty nor the cancelled notice.
+    EXPECT_FALSE(Has(r.err, "Report is empty")) << r.err;
+    EXPECT_FALSE(Has(r.err, "canceled")) << r.err;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The supplier report
+
+TEST_F(DesignedListingsThroughHost, SupplierOrdersListTheCompanysSuppliersAsSqliteOrdersThem) {
+  struct Case {
+    int pick;
+    const char* order;  // the same order in SQL
+  };
+  const Case cases[] = {
+      {1, "UPPER(Code), UPPER(Name)"},
+      {2, "UPPER(Name)"},
+      {5, "UPPER(Area), UPPER(Name)"},
+      {10, "Credit, UPPER(Name)"},  // by value: 500 before 1,000
+      {15, "LastPOrderDate, UPPER(Name)"},
+      {17, "CreatedOn, UPPER(Name)"},
+  };
+  const auto all = Column("SELECT Code FROM SUPPLIER");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pick);
+    for (const char* company : {"1", "2"}) {
+      const Run r = Host({}, "PrintSupplierReport",
+                         "pick LOC:SortBy " + std::to_string(c.pick) + "\npress Print\n", company);
+      ASSERT_EQ(r.rc, 0) << r.err << r.text;
+      const auto want = Column(std::string("SELECT Code FROM SUPPLIER WHERE CompanyNo IN (0, ") + company +
+                               ") ORDER BY " + c.order);
+      ASSERT_GE(want.size(), 2u);
+      EXPECT_EQ(Listed(r.text, all), want) << r.text;
+      EXPECT_EQ(Has(r.text, kRiverside), std::string(company) == "2") << r.text;
+    }
+  }
+}
+
+TEST_F(DesignedListingsThroughHost, SupplierGroupsShowTheirOwnHeaders) {
+  struct Case {
+    int pick;
+    std::vector<const char*> shows;
+  };
+  const Case cases[] = {
+      {3, {"JSR - Jane Rep", " - "}},     // a supplier without a rep is " - "
+      {17, {"January 2026", "February 2026"}},
+      {5, {"NORTH", "SOUTH"}},
+      {1, {}},                           // no groups: no group text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pick);
+    const Run r = Host({}, "PrintSupplierReport", "pick LOC:SortBy " + std::to_string(c.pick) + "\npress Print\n");
+    ASSERT_EQ(r.rc, 0) << r.err << r.text;
+    for (const char* s : c.shows) EXPECT_TRUE(Has(r.text, s)) << s << "\n" << r.text;
+    EXPECT_FALSE(Has(r.text, kRiverside)) << r.text;
+    if (c.pick == 1) EXPECT_FALSE(Has(r.text, "January") || Has(r.text, "JSR - ")) << r.text;
+  }
+}
+
+TEST_F(DesignedListingsThroughHost, SupplierSelectionsByTagsAndHandedOverQueries) {
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {{"--tag", "5=13002"}, {"INKWORKS"}},
+      // A tagged supplier of company 2 is still not company 1's.
+      {{"--tag", "5=13003,13001"}, {"PAPERCO"}},
+      {{"--handover-query", "UPPER(SUP:Code) = 'PAPERCO'"}, {"PAPERCO"}},
+      // A contact's field: tested supplier by supplier through the child view.
+      {{"--handover-query", "CON:Firstname = 'Ink Desk'"}, {"INKWORKS"}},
+      {{"--handover-query", "OFF:Town = 'Northgate'"}, {"PAPERCO"}},
+      // A value that looks like a file's prefix names no file.
+      {{"--handover-query", "SUP:Name = 'CON: none'"}, {}},
+  };
+  const auto all = Column("SELECT Code FROM SUPPLIER");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options[1]);
+    const Run r = Host(c.options, "PrintSupplierReport", "press Print\n");
+    if (c.want.empty()) {
+      EXPECT_EQ(r.rc, 2) << r.err << r.text;
+      EXPECT_EQ(r.text, "");
+      continue;
+    }
+    ASSERT_EQ(r.rc, 0) << r.err << r.text;
+    EXPECT_EQ(Listed(r.text, all), c.want) << r.text;
+    EXPECT_FALSE(Has(r.text, kRiverside));
+  }
+}
+
+TEST_F(DesignedListingsThroughHost, SupplierQueryThatCannotBeReadWritesNothing) {
+  const Run r = Host({"--handover-query", "SUP:Code = = 'x"}, "PrintSupplierReport", "press Print\n");
+  EXPECT_NE(r.rc, 0);
+  EXPECT_EQ(r.text, "");
+  EXPECT_EQ(Count(r.err, "\n"), 1) << r.err;
+}
+
+}  // namespace
