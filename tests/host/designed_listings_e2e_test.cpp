@@ -136,6 +136,16 @@ TEST_F(DesignedListingsThroughHost, LibraryPrintsTheCompanysTaggedEstimatesWithT
   }
 }
 
+TEST_F(DesignedListingsThroughHost, LibraryKeepsTheUsersSelectionOnDiskUntilItsNextRun) {
+  // Every tag becomes a disk row of set 25, the one naming no estimate too;
+  // the next run replaces them.
+  auto rows = [] { return Column("SELECT Ptr FROM TAGFILE_ WHERE Tbl = 25 ORDER BY Ptr"); };
+  ASSERT_EQ(Host({"--tag", "25=13002,99999"}, "PrintLibrary", "").rc, 0);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"13002", "99999"}));
+  ASSERT_EQ(Host({"--tag", "25=13001"}, "PrintLibrary", "").rc, 0);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"13001"}));
+}
+
 TEST_F(DesignedListingsThroughHost, LibraryWithNothingTaggedEndsSilentlyAndWritesNothing) {
   for (const char* mode : {"0", "8"}) {
     SCOPED_TRACE(mode);
@@ -230,6 +240,22 @@ TEST_F(DesignedListingsThroughHost, SupplierSelectionsByTagsAndHandedOverQueries
     EXPECT_EQ(Listed(r.text, all), c.want) << r.text;
     EXPECT_FALSE(Has(r.text, kRiverside));
   }
+}
+
+TEST_F(DesignedListingsThroughHost, SupplierSetupRemembersAPrinterForTheNextRun) {
+  const fs::path ini = Data() / "local.ini";
+  std::error_code ec;
+  fs::remove(ini, ec);
+  // Cancelled: nothing is written.
+  ASSERT_EQ(Host({}, "PrintSupplierReport", "press Setup\nchoose \"Select Printer\" cancel\npress Print\n").rc, 0);
+  EXPECT_FALSE(Has(Slurp(ini), "PRN_Device"));
+  const Run r = Host({}, "PrintSupplierReport",
+                     "press Setup\nchoose \"Select Printer\" \"Office laser|LPT1:|2|1\"\npress Print\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const std::string text = Slurp(ini);
+  EXPECT_TRUE(Has(text, "[PrintSupplierReport15]")) << text;
+  EXPECT_TRUE(Has(text, "PRN_Device=Office laser")) << text;
+  EXPECT_TRUE(Has(text, "PRN_Port=LPT1:")) << text;
 }
 
 TEST_F(DesignedListingsThroughHost, SupplierQueryThatCannotBeReadWritesNothing) {
