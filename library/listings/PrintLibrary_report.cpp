@@ -3,6 +3,8 @@
 // through a user design of the report type "Estimate reports" remembered
 // per user. The thread's print-destination mode picks the previewer's
 // destination; an empty or cancelled run ends without a notice.
+#include "library/listings/PrintLibrary_report.h"
+
 #include <string>
 
 #include "library/framework/exports.h"
