@@ -473,6 +473,13 @@ int ReportFrame::OpenReportFrame() {
   return level;
 }
 
+int ReportFrame::LineCount(std::int32_t control) {
+  if (control == 0 || !report_) return 0;
+  auto* engine = window_.Engine();
+  if (!engine || !report_->Find(control)) return 0;
+  return engine->LineCount(control);
+}
+
 void ReportFrame::LoadTheDesign() {
   shell_ = std::make_unique<designer::ReportShell>(*report_);
   loader_ = std::make_unique<DesignLoader>(*report_, *shell_, fields_, images_, spec_.bands, special_names_);

@@ -222,6 +222,8 @@ class ReportFrame {
   // Names of the frame's steps the overrides build on.
   int AskPreviewFrame();
   void LoadTheDesign();
+  // The lines the text control prints in the report; 0 without one.
+  int LineCount(std::int32_t control);
   ErrorClass& Errors() { return *errors_; }
 
   // --- what a listing adds to a criteria window (library/listings) ---

@@ -14,7 +14,6 @@
 #include "library/listings/master_catalogues.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
-#include "platform/report/engine.h"
 
 namespace tv::lib {
 namespace {
@@ -92,11 +91,7 @@ class LibraryList final : public ListingFrame {
     tabs.kind = "QTE";
     tabs.record_id = id;
     tabs.job_type_id = job_type;
-    tabs.line_count = [this](std::int32_t control) {
-      auto* engine = window_.Engine();
-      if (control == 0 || !engine || !report_ || !report_->Find(control)) return 0;
-      return engine->LineCount(control);
-    };
+    tabs.line_count = [this](std::int32_t control) { return LineCount(control); };
     AssignTabSpec(tabs);
   }
 

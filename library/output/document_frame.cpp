@@ -374,13 +374,6 @@ void DocumentFrame::GrowWithText(std::initializer_list<std::int32_t> controls) {
     if (auto* control = c != 0 ? report_->Find(c) : nullptr) control->resize = true;
 }
 
-int DocumentFrame::LineCount(std::int32_t control) {
-  if (control == 0 || !report_) return 0;
-  auto* engine = window_.Engine();
-  if (!engine || !report_->Find(control)) return 0;
-  return engine->LineCount(control);
-}
-
 void DocumentFrame::AssignDocumentTabs(std::string_view kind, std::int32_t record_id, std::string_view title,
                                        std::int32_t job_type_id, TabColumns columns) {
   TabSpecRequest tabs;

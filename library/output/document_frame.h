@@ -242,8 +242,6 @@ class DocumentFrame : public ReportFrame {
   // The text controls (by number, 0: none) grow their band to show all of
   // their lines, whatever the design says.
   void GrowWithText(std::initializer_list<std::int32_t> controls);
-  // The lines the text control prints in the report; 0 without one.
-  int LineCount(std::int32_t control);
   // The record's specification tabs, in document mode, into the two tab
   // columns (a blank line between tabs), which grow with their text: the
   // record of `kind` ("ORD", "QTE") with its id, title and job type.
