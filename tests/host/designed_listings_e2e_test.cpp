@@ -192,22 +192,27 @@ TEST_F(DesignedListingsThroughHost, SupplierOrdersListTheCompanysSuppliersAsSqli
 
 TEST_F(DesignedListingsThroughHost, SupplierGroupsShowTheirOwnHeaders) {
   struct Case {
-    int pick;
-    std::vector<const char*> shows;
+    const char* steps;
+    std::vector<const char*> shows, hides;
   };
   const Case cases[] = {
-      {3, {"JSR - Jane Rep", " - "}},     // a supplier without a rep is " - "
-      {17, {"January 2026", "February 2026"}},
-      {5, {"NORTH", "SOUTH"}},
-      {1, {}},                           // no groups: no group text
+      // A supplier without a rep is " - ".
+      {"pick LOC:SortBy 3", {"JSR - Jane Rep", "\n        -  "}, {}},
+      {"pick LOC:SortBy 17", {"January 2026", "February 2026"}, {}},
+      {"pick LOC:SortBy 5", {"NORTH", "SOUTH"}, {}},
+      // No groups: no group text, also with the box turned on by hand.
+      {"pick LOC:SortBy 1", {}, {"January", "JSR - "}},
+      {"check 11", {}, {"January", "JSR - "}},
+      // Groups turned off again.
+      {"pick LOC:SortBy 3\ncheck 11 0", {}, {"JSR - "}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.pick);
-    const Run r = Host({}, "PrintSupplierReport", "pick LOC:SortBy " + std::to_string(c.pick) + "\npress Print\n");
+    SCOPED_TRACE(c.steps);
+    const Run r = Host({}, "PrintSupplierReport", std::string(c.steps) + "\npress Print\n");
     ASSERT_EQ(r.rc, 0) << r.err << r.text;
     for (const char* s : c.shows) EXPECT_TRUE(Has(r.text, s)) << s << "\n" << r.text;
+    for (const char* s : c.hides) EXPECT_FALSE(Has(r.text, s)) << s << "\n" << r.text;
     EXPECT_FALSE(Has(r.text, kRiverside)) << r.text;
-    if (c.pick == 1) EXPECT_FALSE(Has(r.text, "January") || Has(r.text, "JSR - ")) << r.text;
   }
 }
 
