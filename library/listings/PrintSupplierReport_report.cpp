@@ -19,6 +19,8 @@
 #include "platform/core/datetime.h"
 #include "platform/core/strfun.h"
 #include "platform/ini/translator.h"
+#include "platform/ui/codes.h"
+#include "platform/ui/window.h"
 
 namespace tv::lib {
 namespace {
@@ -163,7 +165,14 @@ class SupplierReport final : public ListingFrame {
 
   void CriteriaReady() override {
     ListingFrame::CriteriaReady();
-    if (progress_) Turnover(*progress_);
+    if (!progress_) return;
+    ui::Window& w = *progress_;
+    // The design is chosen before the window is set up: its name is known.
+    w.SetCaption("Supplier report: " + std::string(Trim(dict::R_D.DesignName.view())));
+    if (dict::INI.HandCursor != 0)
+      for (int control : {int{kStartingCalendar}, int{kEndingCalendar}, int{kSetup}, 5, int{kStart}})
+        w.SetProp(control, ui::prop::Cursor, Value("~Hand.cur"));
+    Turnover(w);
   }
 
   void CriteriaButton(int field) override {
