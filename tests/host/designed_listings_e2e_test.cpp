@@ -263,11 +263,16 @@ TEST_F(DesignedListingsThroughHost, SupplierSetupRemembersAPrinterForTheNextRun)
   EXPECT_TRUE(Has(text, "PRN_Port=LPT1:")) << text;
 }
 
+// A query that cannot be read, or that names a secret (the wizard offers
+// none), is one line and writes nothing.
 TEST_F(DesignedListingsThroughHost, SupplierQueryThatCannotBeReadWritesNothing) {
-  const Run r = Host({"--handover-query", "SUP:Code = = 'x"}, "PrintSupplierReport", "press Print\n");
-  EXPECT_NE(r.rc, 0);
-  EXPECT_EQ(r.text, "");
-  EXPECT_EQ(Count(r.err, "\n"), 1) << r.err;
+  for (const char* query : {"SUP:Code = = 'x", "CON:WebPassword = 'x'", "SUP:TransferSecret <> ''"}) {
+    SCOPED_TRACE(query);
+    const Run r = Host({"--handover-query", query}, "PrintSupplierReport", "press Print\n");
+    EXPECT_NE(r.rc, 0);
+    EXPECT_EQ(r.text, "");
+    EXPECT_EQ(Count(r.err, "\n"), 1) << r.err;
+  }
 }
 
 }  // namespace
