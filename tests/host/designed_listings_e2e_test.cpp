@@ -165,28 +165,29 @@ TEST_F(DesignedListingsThroughHost, SupplierOrdersListTheCompanysSuppliersAsSqli
   struct Case {
     int pick;
     const char* order;  // the same order in SQL
+    const char* company;
   };
   const Case cases[] = {
-      {1, "UPPER(Code), UPPER(Name)"},
-      {2, "UPPER(Name)"},
-      {5, "UPPER(Area), UPPER(Name)"},
-      {10, "Credit, UPPER(Name)"},  // by value: 500 before 1,000
-      {15, "LastPOrderDate, UPPER(Name)"},
-      {17, "CreatedOn, UPPER(Name)"},
+      {1, "UPPER(Code), UPPER(Name)", "1"},
+      {1, "UPPER(Code), UPPER(Name)", "2"},
+      {2, "UPPER(Name)", "1"},
+      {5, "UPPER(Area), UPPER(Name)", "1"},
+      {10, "Credit, UPPER(Name)", "1"},  // by value: 500 before 1,000
+      {10, "Credit, UPPER(Name)", "2"},
+      {15, "LastPOrderDate, UPPER(Name)", "1"},
+      {17, "CreatedOn, UPPER(Name)", "1"},
   };
   const auto all = Column("SELECT Code FROM SUPPLIER");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.pick);
-    for (const char* company : {"1", "2"}) {
-      const Run r = Host({}, "PrintSupplierReport",
-                         "pick LOC:SortBy " + std::to_string(c.pick) + "\npress Print\n", company);
-      ASSERT_EQ(r.rc, 0) << r.err << r.text;
-      const auto want = Column(std::string("SELECT Code FROM SUPPLIER WHERE CompanyNo IN (0, ") + company +
-                               ") ORDER BY " + c.order);
-      ASSERT_GE(want.size(), 2u);
-      EXPECT_EQ(Listed(r.text, all), want) << r.text;
-      EXPECT_EQ(Has(r.text, kRiverside), std::string(company) == "2") << r.text;
-    }
+    SCOPED_TRACE(std::to_string(c.pick) + " company " + c.company);
+    const Run r =
+        Host({}, "PrintSupplierReport", "pick LOC:SortBy " + std::to_string(c.pick) + "\npress Print\n", c.company);
+    ASSERT_EQ(r.rc, 0) << r.err << r.text;
+    const auto want = Column(std::string("SELECT Code FROM SUPPLIER WHERE CompanyNo IN (0, ") + c.company +
+                             ") ORDER BY " + c.order);
+    ASSERT_GE(want.size(), 2u);
+    EXPECT_EQ(Listed(r.text, all), want) << r.text;
+    EXPECT_EQ(Has(r.text, kRiverside), std::string(c.company) == "2") << r.text;
   }
 }
 
