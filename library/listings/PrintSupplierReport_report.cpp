@@ -4,6 +4,8 @@
 // caller hands over. Each supplier is printed with its rep, contact and
 // office at hand. The criteria window waits for "&Print"; its printer button
 // remembers a printer for the next run.
+#include "library/listings/PrintSupplierReport_report.h"
+
 #include <string>
 
 #include "library/framework/exports.h"

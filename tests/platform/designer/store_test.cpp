@@ -316,6 +316,8 @@ TEST(StandardDesigns, UseNamesAreFieldsOfTheDictionary) {
       // A procedure's own texts (the quotation's price and tab columns) are
       // bound by that procedure's catalogue, not the dictionary.
       if (use.rfind("LOC:", 0) == 0) continue;
+      // So are the thread's tab slots ("TAB:TextValue01", "TAB:TextPrompt01").
+      if (use.rfind("TAB:TEXTVALUE", 0) == 0 || use.rfind("TAB:TEXTPROMPT", 0) == 0) continue;
       auto colon = use.find(':');
       ASSERT_NE(colon, std::string::npos) << file.name << ": " << c.use;
       EXPECT_TRUE(fields[use.substr(0, colon)].count(use.substr(colon + 1))) << file.name << ": " << c.use;
