@@ -264,6 +264,26 @@ TEST_F(DesignedListingsThroughHost, SupplierSetupRemembersAPrinterForTheNextRun)
   EXPECT_TRUE(Has(text, "PRN_Port=LPT1:")) << text;
 }
 
+// The invoice-date range answers only while the turnover box is on, and it
+// narrows nothing: the same suppliers are listed either way.
+TEST_F(DesignedListingsThroughHost, SupplierDatesFollowTheTurnoverBoxAndFilterNothing) {
+  const fs::path transcript = dir_->path() / "transcript";
+  const auto all = Column("SELECT Code FROM SUPPLIER");
+  std::vector<std::string> first;
+  for (const bool turnover : {false, true}) {
+    SCOPED_TRACE(turnover);
+    const Run r = Host({"--transcript", transcript.string()}, "PrintSupplierReport",
+                       std::string(turnover ? "check 12\n" : "") + "type LOC:Starting 01/01/2031\npress Print\n");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    const std::string shown = Slurp(transcript);
+    EXPECT_EQ(Has(shown, "14: disabled or hidden, ignored"), !turnover) << shown;
+    const auto listed = Listed(r.text, all);
+    EXPECT_FALSE(listed.empty());
+    if (first.empty()) first = listed;
+    EXPECT_EQ(listed, first);
+  }
+}
+
 // A query that cannot be read, or that names a secret (the wizard offers
 // none), is one line and writes nothing.
 TEST_F(DesignedListingsThroughHost, SupplierQueryThatCannotBeReadWritesNothing) {
