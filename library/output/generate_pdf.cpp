@@ -4,6 +4,11 @@
 // parts are merged and finished (information, viewer settings, bookmarks,
 // stamps, annotations, encryption) into the output file.
 //
+// An output file that asks for nothing of the second stage (no bookmarks,
+// stamps, annotations, overlay, protection or signature) is written in one:
+// its pages go straight into the output file, which states its information
+// and viewer settings itself. Its parts would only be read and written again.
+//
 // A file is whole or absent: a page file that cannot be read, a part that
 // cannot be written, read or merged, a requested encryption or signature
 // that fails, or a cancel end the run, and the parts and the merged file of
@@ -15,6 +20,7 @@
 
 #include "library/output/file_name_parts.h"
 #include "library/output/pdf_writer.h"
+#include "platform/gen/pdf_writer.h"
 #include "platform/os/os.h"
 #include "platform/pdflib/page_document.h"
 #include "platform/pdflib/post_processor.h"
@@ -52,6 +58,8 @@ struct PDFWriter::Run {
   pdflib::PDFPageDocument page_doc;
   PDFPartList parts;
   std::string part_path, merged_path;
+  // The output file in progress is written in one stage.
+  bool direct = false;
 
   Run(PDFWriter& writer, const std::vector<std::string>& q) : w(writer), queue(q) {}
   ~Run() { Abandon(); }
@@ -153,6 +161,49 @@ struct PDFWriter::Run {
     }
     return true;
   }
+  // Whether the output file needs the second stage: what only it can add.
+  bool NeedsFinishing() const {
+    return (w.BOOKMARKS && w.BOOKMARKS->Count() > 0) || (w.WATERMARKS && w.WATERMARKS->Count() > 0) ||
+           (w.ANNOTATIONS && w.ANNOTATIONS->Count() > 0) || w.DOOVERLAY || w.VBENABLESECURITY != 0 ||
+           w.DSG.SOURCE != 0;
+  }
+
+  // The output file itself, for a one-stage file: it appears under its name
+  // only when finished.
+  bool StartDirect() {
+    const std::string output = out.GetPath();
+    if (!os::IsFolder(os::FolderOf(output))) {
+      Failed("cannot write " + output);
+      return false;
+    }
+    page_doc.Release();
+    page_doc.Create(false, output);
+    gen::PdfInfo info;
+    info.title = w.TITLE;
+    info.author = w.AUTHOR;
+    info.subject = w.SUBJECT;
+    info.keywords = w.KEYWORDS;
+    info.creator = w.CREATOR;
+    page_doc.SetDocumentInfo(info);
+    // Each setting out of range is left out, as the second stage leaves it.
+    auto in = [](std::int32_t v, std::int32_t top) { return v >= 0 && v <= top ? v : 0; };
+    page_doc.SetViewer(w.VVERSION == 21 ? 21 : 20, in(w.VLAYOUT, 6), in(w.VPAGEMODE, 6),
+                       in(w.VVIEWERPREFS, 63));
+    Configure();
+    return true;
+  }
+
+  bool FinishDirect() {
+    const std::string output = out.GetPath();
+    if (page_doc.Write(true, 0, -1) != 0) {
+      Failed("cannot write " + output);
+      return false;
+    }
+    page_doc.Release();
+    w.GENFILENAMELIST.push_back(output);
+    return true;
+  }
+
   bool StartPart() {
     part_path = os::CreateTempFile("pdf", ".pdf");
     if (part_path.empty()) {
@@ -161,6 +212,11 @@ struct PDFWriter::Run {
     }
     page_doc.Release();
     page_doc.Create(false, part_path);
+    Configure();
+    return true;
+  }
+
+  void Configure() {
     page_doc.SetAnnotationDefaults(255, 0, 0, 0, 0, 0, 0);
     page_doc.SetCompression(w.VBCOMPRESS, w.VBTEXT, w.VBASCII, w.VCOLOR, w.VJPGQUAL, w.VINDEXED, w.VMONO);
     page_doc.EnableLinkAnalyzer(w.VBENABLELINK);
@@ -169,7 +225,6 @@ struct PDFWriter::Run {
       if (w.DOEMPTYEMBEDLIST) page_doc.ClearNoEmbedList();
       for (const auto& f : w.EMBEDFONTQ) page_doc.SetFontEmbedding(f.FONTNAME, f.EMBEDTYPE);
     }
-    return true;
   }
 
   bool EndPart() {
@@ -189,8 +244,13 @@ struct PDFWriter::Run {
   // Page `index` (1-based) of the batch.
   bool AddPage(std::int32_t index) {
     const Page& p = batch[index - 1];
-    const bool start = index == 1 || per_part == 1 || (per_part > 0 && index % per_part == 1);
-    if (start && !StartPart()) return false;
+    if (index == 1) direct = !NeedsFinishing();
+    if (direct) {
+      if (index == 1 && !StartDirect()) return false;
+    } else {
+      const bool start = index == 1 || per_part == 1 || (per_part > 0 && index % per_part == 1);
+      if (start && !StartPart()) return false;
+    }
     if (page_doc.AddImages(p.FILENAME) != 0) {
       Failed(os::IsRegularFile(p.FILENAME) ? "the page file " + p.FILENAME + " is damaged or not a page file"
                                            : "there is no page file " + p.FILENAME);
@@ -204,11 +264,13 @@ struct PDFWriter::Run {
         return false;
       }
     }
+    if (direct) return true;
     const bool end = (per_part > 0 && index % per_part == 0) || index == static_cast<std::int32_t>(batch.size());
     return !end || EndPart();
   }
 
   bool FinishFile() {
+    if (direct) return FinishDirect();
     // Marker placements belong to this file: the writer's own rows stay as
     // they were for the next one.
     PDFBookmarkTree bookmarks = w.BOOKMARKS ? *w.BOOKMARKS : PDFBookmarkTree{};

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -32,21 +34,43 @@ std::string ReadWhole(const std::string& file) {
   return s.str();
 }
 
+// The faces read so far, kept for the process: every document embeds the
+// same few, and a face read once keeps the tables it has parsed. A face is
+// only read from after it is made, which HarfBuzz allows from any thread.
+hb_face_t* CachedFace(const std::string& file) {
+  static std::mutex mutex;
+  static std::map<std::string, Face> faces;
+  std::lock_guard lock(mutex);
+  auto& face = faces[file];
+  if (!face) {
+    Blob blob(hb_blob_create_from_file_or_fail(file.c_str()));
+    if (!blob) {
+      faces.erase(file);
+      throw GenError("cannot read the font " + file);
+    }
+    face.reset(hb_face_create(blob.get(), 0));
+    if (!face || hb_face_get_glyph_count(face.get()) == 0) {
+      faces.erase(file);
+      throw GenError("cannot subset the font " + file);
+    }
+    hb_face_make_immutable(face.get());
+  }
+  return face.get();
+}
+
 }  // namespace
 
 std::string TrueTypeSubset(const FontMetrics& m, const std::bitset<256>& codes, bool whole) {
   if (whole) return ReadWhole(m.file);
-  Blob blob(hb_blob_create_from_file_or_fail(m.file.c_str()));
-  if (!blob) throw GenError("cannot read the font " + m.file);
-  Face face(hb_face_create(blob.get(), 0));
+  hb_face_t* face = CachedFace(m.file);
   Input input(hb_subset_input_create_or_fail());
-  if (!face || !input) throw GenError("cannot subset the font " + m.file);
+  if (!input) throw GenError("cannot subset the font " + m.file);
   // Hinting is for screens at small sizes; a document's text does without.
   hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_NO_HINTING);
   hb_set_t* unicodes = hb_subset_input_unicode_set(input.get());
   for (int c = 32; c < 256; ++c)
     if (codes.test(c)) hb_set_add(unicodes, Cp1252ToUnicode(static_cast<unsigned char>(c)));
-  Face subset(hb_subset_or_fail(face.get(), input.get()));
+  Face subset(hb_subset_or_fail(face, input.get()));
   if (!subset) throw GenError("cannot subset the font " + m.file);
   Blob out(hb_face_reference_blob(subset.get()));
   unsigned int length = 0;

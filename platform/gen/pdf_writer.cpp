@@ -110,6 +110,24 @@ void AppendTextString(std::string& s, std::string_view cp1252) {
 
 }  // namespace
 
+std::string_view PageLayoutName(int code) {
+  static constexpr std::string_view names[] = {"",           "/SinglePage",   "/OneColumn",   "/TwoColumnLeft",
+                                               "/TwoColumnRight", "/TwoPageLeft", "/TwoPageRight"};
+  return code > 0 && code < 7 ? names[code] : std::string_view();
+}
+
+std::string_view PageModeName(int code) {
+  static constexpr std::string_view names[] = {"",           "/UseNone", "/UseOutlines",   "/UseThumbs",
+                                               "/FullScreen", "/UseOC",   "/UseAttachments"};
+  return code > 0 && code < 7 ? names[code] : std::string_view();
+}
+
+std::string_view ViewerPreferenceName(int bit) {
+  static constexpr std::string_view names[] = {"/HideToolbar", "/HideMenubar",  "/HideWindowUI",
+                                               "/FitWindow",   "/CenterWindow", "/DisplayDocTitle"};
+  return bit >= 0 && bit < 6 ? names[bit] : std::string_view();
+}
+
 PdfWriter::PdfWriter(std::filesystem::path path, PdfOptions options)
     : file_(std::move(path)),
       options_(options),
@@ -122,7 +140,10 @@ PdfWriter::PdfWriter(std::filesystem::path path, PdfOptions options)
               kBatch) {
   offsets_.resize(4, 0);  // 1 catalogue, 2 page tree, 3 information
   next_id_ = 4;
-  file_.Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+  scratch_ = "%PDF-1.";
+  AppendInt(scratch_, std::clamp(options_.version_minor, 4, 7));
+  scratch_ += "\n%\xE2\xE3\xCF\xD3\n";
+  file_.Write(scratch_);
   content_.reserve(1 << 16);
 }
 
@@ -483,6 +504,19 @@ void PdfWriter::WritePage(PageJob& job) {
 }
 
 void PdfWriter::Enqueue(PageJob job) {
+  if (page_ids_.size() == 1) {
+    // The first page is written here: a one-page document never starts the
+    // page thread, whose start and stop cost more than writing the page.
+    // A failure shows where the thread's would: at the next Drain.
+    try {
+      WritePage(job);
+    } catch (...) {
+      inline_failure_ = std::current_exception();
+    }
+    job.content.clear();
+    content_ = std::move(job.content);
+    return;
+  }
   worker_.Push(std::move(job));
   worker_.Locked([&] {
     if (!spare_.empty()) {
@@ -496,6 +530,7 @@ void PdfWriter::Enqueue(PageJob job) {
 }
 
 void PdfWriter::Drain() {
+  if (inline_failure_) std::rethrow_exception(inline_failure_);
   worker_.Drain();
   if (auto failure = worker_.Failure()) std::rethrow_exception(failure);
 }
@@ -659,7 +694,26 @@ void PdfWriter::Finish() {
   if (outlines_id) {
     s += "/Outlines ";
     AppendInt(s, outlines_id);
-    s += " 0 R/PageMode/UseOutlines";
+    s += " 0 R";
+  }
+  if (const auto layout = PageLayoutName(options_.page_layout); !layout.empty()) {
+    s += "/PageLayout";
+    s += layout;
+  }
+  if (const auto mode = PageModeName(options_.page_mode); !mode.empty()) {
+    s += "/PageMode";
+    s += mode;
+  } else if (outlines_id) {
+    s += "/PageMode/UseOutlines";
+  }
+  if (options_.viewer_preferences > 0 && options_.viewer_preferences < 64) {
+    s += "/ViewerPreferences<<";
+    for (int bit = 0; bit < 6; ++bit) {
+      if (!(options_.viewer_preferences & (1 << bit))) continue;
+      s += ViewerPreferenceName(bit);
+      s += " true";
+    }
+    s += ">>";
   }
   s += ">>\nendobj\n";
   BeginObject(1);

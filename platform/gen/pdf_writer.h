@@ -15,6 +15,7 @@
 // each font dictionary so that every viewer spaces text as we measured it.
 #include <array>
 #include <bitset>
+#include <exception>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -47,7 +48,18 @@ struct PdfOptions {
   bool embed_whole = false;
   // Texts that look like a web or mail address become links to it.
   bool link_text = false;
+  // The header's version (1.minor) and the catalogue's viewer settings, by
+  // the codes of the finishing stage: page layout 0 to 6 and page mode 0 to
+  // 6 (0: none given), viewer preference flags 0 to 63.
+  int version_minor = 4;
+  int page_layout = 0, page_mode = 0, viewer_preferences = 0;
 };
+
+// The catalogue's names for the codes above ("" for 0 and codes out of range).
+std::string_view PageLayoutName(int code);
+std::string_view PageModeName(int code);
+// The viewer preference of flag bit `bit` (0 to 5).
+std::string_view ViewerPreferenceName(int bit);
 
 // A growing array kept in blocks of 4,096: the cross-reference table and the
 // page list of a long document grow by a few bytes a page, never by copying
@@ -177,6 +189,8 @@ class PdfWriter final : public wmf::PageSink {
   void FindLink(std::string_view text, double left, double baseline, double width, double top,
                 const FontMetrics& m, double em);
 
+  // What writing the first page (on the caller's thread) threw.
+  std::exception_ptr inline_failure_;
   // Content buffers to reuse, kept under the page thread's lock.
   std::vector<std::string> spare_;
   // Last: its thread writes to what is above.

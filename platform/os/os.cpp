@@ -1,5 +1,6 @@
 #include "platform/os/os.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -71,6 +72,24 @@ bool ExistsExact(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0;
 }
 
+// The entry of `folder` named `name` in another case; "" when none. Read
+// with readdir: a documents folder holds thousands of files, and each new
+// file's name is looked up in it.
+std::string FindNoCase(const std::string& folder, const std::string& name) {
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return {};
+  std::string found;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view entry(e->d_name);
+    if (entry.size() == name.size() && EqualsNoCase(entry, name)) {
+      found = entry;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
 }  // namespace
 
 std::string Resolve(std::string_view path) {
@@ -84,6 +103,13 @@ std::string Resolve(std::string_view path) {
     built = "/";
     i = 1;
   }
+  // Mostly the folder is there as written and only the name is new: the
+  // walk starts at the name.
+  if (const auto slash = p.rfind('/', p.size() - 2); slash != std::string::npos && slash > 0 &&
+                                                      p.size() > 1 && ExistsExact(p.substr(0, slash))) {
+    built = p.substr(0, slash + 1);
+    i = slash + 1;
+  }
   while (i <= p.size()) {
     auto next = p.find('/', i);
     if (next == std::string::npos) next = p.size();
@@ -92,16 +118,7 @@ std::string Resolve(std::string_view path) {
     if (!comp.empty()) {
       std::string candidate = built + comp;
       if (!ExistsExact(candidate) && comp != "." && comp != "..") {
-        std::string folder = built.empty() ? "." : built;
-        std::error_code ec;
-        std::string found;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-          std::string name = it->path().filename().string();
-          if (EqualsNoCase(name, comp) && name.size() == comp.size()) {
-            found = name;
-            break;
-          }
-        }
+        const std::string found = FindNoCase(built.empty() ? "." : built, comp);
         if (found.empty()) return p;
         candidate = built + found;
       }

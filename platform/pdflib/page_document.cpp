@@ -20,6 +20,7 @@ int PDFPageDocument::Create(bool use_stored_name, std::string_view name) {
   image_.reset();
   IMAGECOUNT = 0;
   options_ = {};
+  info_ = {};
   link_analyzer_ = false;
   embed_fonts_.clear();
   embed_allow_ = embed_force_ = 0;
@@ -92,6 +93,28 @@ int PDFPageDocument::SetFontEmbedding(std::string_view font, int type) {
   return 0;
 }
 
+int PDFPageDocument::SetDocumentInfo(const gen::PdfInfo& info) {
+  Begin();
+  if (!NeedDocument()) return -1;
+  if (writer_) return Fail();
+  info_ = info;
+  return 0;
+}
+
+int PDFPageDocument::SetViewer(std::int32_t version, std::int32_t layout, std::int32_t mode,
+                               std::int32_t preferences) {
+  Begin();
+  if (!NeedDocument()) return -1;
+  if (writer_ || (version != 20 && version != 21) || layout < 0 || layout > 6 || mode < 0 || mode > 6 ||
+      preferences < 0 || preferences >= 64)
+    return Fail();
+  options_.version_minor = version == 21 ? 5 : 4;
+  options_.page_layout = layout;
+  options_.page_mode = mode;
+  options_.viewer_preferences = preferences;
+  return 0;
+}
+
 int PDFPageDocument::AddImages(std::string_view file) {
   Begin();
   if (!NeedDocument()) return -1;
@@ -154,6 +177,7 @@ bool PDFPageDocument::StartWriter() {
   }
   try {
     writer_ = std::make_unique<gen::PdfWriter>(target_, options_);
+    writer_->SetInfo(info_);
   } catch (const std::exception&) {
     return false;
   }
@@ -197,8 +221,12 @@ int PDFPageDocument::EndPage() {
   Begin();
   if (!NeedDocument()) return -1;
   if (!PAGEINIT || !in_page_) return Fail();
-  writer_->EndPage();
   in_page_ = false;
+  try {
+    writer_->EndPage();
+  } catch (const std::exception&) {
+    return Fail(status::WriteFailed);
+  }
   return 0;
 }
 

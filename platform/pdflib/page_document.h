@@ -60,6 +60,14 @@ class PDFPageDocument : public PDFLibraryObject {
   // is allowed and none is named.
   int SetFontEmbedding(std::string_view font, int type);
 
+  // What the finished file states when it is written as it stands, with no
+  // finishing pass over it: its information texts (Windows-1252; empty ones
+  // left out), version (20: 1.4, 21: 1.5), page layout and page mode codes
+  // (0 to 6, 0 none) and viewer preference flags (0 to 63). Only before the
+  // first page; a code out of range is refused and changes nothing.
+  int SetDocumentInfo(const gen::PdfInfo& info);
+  int SetViewer(std::int32_t version, std::int32_t layout, std::int32_t mode, std::int32_t preferences);
+
   // Loads a page file as the document's image(s): one image per page file.
   int AddImages(std::string_view file);
   std::int32_t ImageId(int i) const;
@@ -82,6 +90,7 @@ class PDFPageDocument : public PDFLibraryObject {
 
   AnnotationAppearance appearance_;
   gen::PdfOptions options_;
+  gen::PdfInfo info_;
   bool link_analyzer_ = false;
   int embed_allow_ = 0, embed_force_ = 0;
   std::vector<std::pair<std::string, int>> embed_fonts_;

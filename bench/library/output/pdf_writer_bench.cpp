@@ -1,7 +1,9 @@
 // The document PDF writer against the bare page writer on the same page
-// files: 1,000 one-page documents each way (the ratio is the price of the
-// two stages, parts then merge and finish on qpdf), and one document of
-// 1,000 pages through the writer.
+// files: 1,000 one-page documents each way, and one document of 1,000 pages
+// through the writer. The documents go through the writer as the documents
+// write them (one stage: the pages straight into the file), through both
+// stages (finish:1, a bookmark row asks for the second: parts, then merge
+// and finish on qpdf), and with their fonts embedded as subsets (embed:1).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -68,6 +70,8 @@ void BM_DocumentsThroughGeneratePDF(benchmark::State& state) {
       tv::lib::output::PDFWriter writer;
       writer.MakeDocumentPDF(false, folder, "q" + std::to_string(d));
       writer.ApplyDocumentPreset({"Quotation", "Quotation " + std::to_string(d), {}});
+      if (state.range(0)) writer.BOOKMARKS->AddItem("unplaced", 0, 1);
+      if (state.range(1)) writer.SetFontEmbedding(true);
       if (writer.GeneratePDF(pages, false, 0, 0) != 1) state.SkipWithError(writer.LastFailure().c_str());
       writer.Reset();
     }
@@ -174,7 +178,14 @@ void BM_LabourListPages(benchmark::State& state) {
 
 BENCHMARK(BM_LabourListPages)->ArgName("embed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DocumentsThroughBarePageWriter)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_DocumentsThroughGeneratePDF)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DocumentsThroughGeneratePDF)
+    ->ArgNames({"finish", "embed"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK(BM_ThousandPageDocument)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -66,19 +66,66 @@ class GeneratePdfTest : public ::testing::Test {
   ScratchDir dir;
 };
 
+// A file that asks for nothing of the second stage is written in one; a
+// bookmark row (here one no marker places) sends it through both. Either way
+// it says the same.
+struct Stages {
+  const char* what;
+  bool finishing;
+};
+constexpr Stages kStages[] = {{"one stage", false}, {"two stages", true}};
+
 TEST_F(GeneratePdfTest, OneDocumentWithTheDocumentSettings) {
-  PDFWriter w;
-  Begin(w);
-  const std::size_t temps = TempPdfs();
-  ASSERT_EQ(w.GeneratePDF(Pages(3), false, 0, 0), 1);
-  ASSERT_EQ(w.GENFILENAMELIST.size(), 1u);
-  EXPECT_EQ(w.GENFILENAMELIST[0], (dir / "Q123.pdf").string());
-  EXPECT_EQ(PdfPages(dir / "Q123.pdf"), 3);
-  const std::string info = pdftest::PdfInfo(dir / "Q123.pdf", dir.path());
-  EXPECT_NE(info.find("Quotation 123"), std::string::npos);
-  EXPECT_NE(info.find("PDF-Tools v4.0"), std::string::npos);
-  EXPECT_NE(info.find("PDF version:     1.5"), std::string::npos);
-  EXPECT_EQ(TempPdfs(), temps);  // parts and merged file are gone
+  for (const auto& stages : kStages) {
+    PDFWriter w;
+    Begin(w);
+    if (stages.finishing) w.BOOKMARKS->AddItem("unplaced", 0, 1);
+    const std::size_t temps = TempPdfs();
+    ASSERT_EQ(w.GeneratePDF(Pages(3), false, 0, 0), 1) << stages.what;
+    ASSERT_EQ(w.GENFILENAMELIST.size(), 1u);
+    EXPECT_EQ(w.GENFILENAMELIST[0], (dir / "Q123.pdf").string());
+    EXPECT_EQ(PdfPages(dir / "Q123.pdf"), 3) << stages.what;
+    const std::string info = pdftest::PdfInfo(dir / "Q123.pdf", dir.path());
+    EXPECT_NE(info.find("Quotation 123"), std::string::npos) << stages.what;
+    EXPECT_NE(info.find("PDF-Tools v4.0"), std::string::npos) << stages.what;
+    EXPECT_NE(info.find("Tolvan"), std::string::npos) << stages.what;
+    EXPECT_NE(info.find("PDF version:     1.5"), std::string::npos) << stages.what;
+    QPDF q;
+    q.processFile((dir / "Q123.pdf").c_str());
+    EXPECT_TRUE(q.getRoot().getKey("/ViewerPreferences").getKey("/DisplayDocTitle").getBoolValue()) << stages.what;
+    EXPECT_FALSE(q.getRoot().hasKey("/PageLayout")) << stages.what;
+    EXPECT_FALSE(q.getRoot().hasKey("/Outlines")) << stages.what;
+    EXPECT_NE(pdftest::RunProgram({"qpdf", "--check", (dir / "Q123.pdf").string()}, dir.path())
+                  .find("No syntax or stream"),
+              std::string::npos)
+        << stages.what;
+    EXPECT_EQ(TempPdfs(), temps) << stages.what;  // parts and merged file are gone
+    EXPECT_EQ(PdfsInDir(), std::vector<std::string>{"Q123.pdf"}) << stages.what;
+    fs::remove(dir / "Q123.pdf");
+  }
+}
+
+// A run that fails leaves the file of that name as it was before.
+TEST_F(GeneratePdfTest, AFailedRunLeavesAnEarlierFileAsItWas) {
+  const auto bad = dir / "bad.wmf";
+  std::ofstream(bad) << "damaged";
+  std::ofstream(dir / "Q123.pdf") << "earlier";
+  for (const auto& stages : kStages) {
+    PDFWriter w;
+    Begin(w);
+    if (stages.finishing) w.BOOKMARKS->AddItem("unplaced", 0, 1);
+    const std::size_t temps = TempPdfs();
+    auto pages = Pages(3);
+    pages.insert(pages.begin() + 2, bad.string());
+    EXPECT_EQ(w.GeneratePDF(pages, false, 0, 0), 0) << stages.what;
+    EXPECT_NE(w.LastFailure().find("bad.wmf"), std::string::npos) << stages.what;
+    EXPECT_EQ(os::ReadFile((dir / "Q123.pdf").string()).value_or(""), "earlier") << stages.what;
+    EXPECT_EQ(PdfsInDir(), std::vector<std::string>{"Q123.pdf"}) << stages.what;
+    EXPECT_EQ(TempPdfs(), temps) << stages.what;
+    std::size_t beside = 0;  // nothing half-written next to it either
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++beside;
+    EXPECT_EQ(beside, 3u + 2u + 1u) << stages.what;  // the pages, tmp and bad.wmf, Q123.pdf
+  }
 }
 
 TEST_F(GeneratePdfTest, SplitFilesAreNumberedByTheFileCount) {
@@ -112,15 +159,20 @@ TEST_F(GeneratePdfTest, SplitFilesAreNumberedByTheFileCount) {
 }
 
 TEST_F(GeneratePdfTest, PartsOfThreePagesMergeInOrder) {
-  PDFWriter w;
-  Begin(w);
-  ASSERT_EQ(w.GeneratePDF(Pages(7), false, 3, 0), 1);
-  const std::string text = PdfText(dir / "Q123.pdf", dir.path());
-  std::size_t at = 0;
-  for (int k = 1; k <= 7; ++k) {
-    const auto found = text.find("Page " + std::to_string(k), at);
-    ASSERT_NE(found, std::string::npos) << k;
-    at = found;
+  for (const auto& stages : kStages) {
+    PDFWriter w;
+    Begin(w);
+    if (stages.finishing) w.BOOKMARKS->AddItem("unplaced", 0, 1);
+    ASSERT_EQ(w.GeneratePDF(Pages(7), false, 3, 0), 1) << stages.what;
+    EXPECT_EQ(PdfPages(dir / "Q123.pdf"), 7) << stages.what;
+    const std::string text = PdfText(dir / "Q123.pdf", dir.path());
+    std::size_t at = 0;
+    for (int k = 1; k <= 7; ++k) {
+      const auto found = text.find("Page " + std::to_string(k), at);
+      ASSERT_NE(found, std::string::npos) << stages.what << " " << k;
+      at = found;
+    }
+    fs::remove(dir / "Q123.pdf");
   }
 }
 

@@ -61,6 +61,17 @@ TEST(Paths, CaseInsensitiveLookup) {
   EXPECT_FALSE(IsRegularFile(d / "HELP"));
   EXPECT_FALSE(Exists(d / "help/missing.hlp"));
   EXPECT_EQ(Resolve(d / "nothere/x"), d / "nothere/x");
+  // The folder as written, or in another case; the name there, in another
+  // case, or new (then the path as written: a new name's folder is found by
+  // whoever makes the file, as CreateTempFile does).
+  const struct {
+    std::string asked, found;
+  } cases[] = {
+      {"Help/Sub/TOLVAN.HLP", "Help/Sub/Tolvan.hlp"}, {"Help/Sub/new.pdf", "Help/Sub/new.pdf"},
+      {"help/sub/New.pdf", "help/sub/New.pdf"},       {"Help/SUB/", "Help/Sub/"},
+      {"Help/Sub/", "Help/Sub/"},                     {"Help/Sub/Tolvan.hlp/x", "Help/Sub/Tolvan.hlp/x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Resolve(d / c.asked), d / c.found) << c.asked;
 }
 
 TEST(Files, CopyRenameRemoveRead) {

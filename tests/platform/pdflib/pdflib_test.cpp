@@ -172,6 +172,44 @@ TEST_F(PdfLibTest, InformationVersionAndViewerSettings) {
   EXPECT_FALSE(q.getRoot().getKey("/ViewerPreferences").hasKey("/FitWindow"));
 }
 
+// The same settings stated by the page document itself, for a file written
+// in one pass with no post-processing.
+TEST_F(PdfLibTest, PageDocumentStatesInformationAndViewerSettings) {
+  const auto out = dir / "direct.pdf";
+  PDFPageDocument doc;
+  ASSERT_EQ(doc.Create(false, out.string()), 0);
+  gen::PdfInfo info;
+  info.title = "Caf\xE9 list";
+  info.author = "Tolvan";
+  EXPECT_EQ(doc.SetDocumentInfo(info), 0);
+  struct Refused {
+    std::int32_t version, layout, mode, preferences;
+  } refused[] = {{22, 0, 0, 0}, {21, 7, 0, 0}, {21, 0, -1, 0}, {21, 0, 0, 64}};
+  for (const auto& r : refused) EXPECT_EQ(doc.SetViewer(r.version, r.layout, r.mode, r.preferences), -1);
+  EXPECT_EQ(doc.SetViewer(21, 2, 2, 32), 0);
+  const auto page = MakePage(dir / "p.wmf", {"Page 1"});
+  ASSERT_EQ(doc.AddImages(page.string()), 0);
+  ASSERT_EQ(doc.NewPage(0, units::Points, 612, 792), 0);
+  ASSERT_EQ(doc.PlaceImage(1, 0, 0, 612, 792), 0);
+  EXPECT_EQ(doc.SetViewer(20, 0, 0, 0), -1);  // the file has begun
+  EXPECT_EQ(doc.SetDocumentInfo({}), -1);
+  ASSERT_EQ(doc.EndPage(), 0);
+  ASSERT_EQ(doc.Write(true, 0, -1), 0);
+  const std::string text = PdfInfo(out, dir.path());
+  EXPECT_NE(text.find("Caf\u00e9 list"), std::string::npos) << text;
+  EXPECT_NE(text.find("Tolvan"), std::string::npos) << text;
+  EXPECT_NE(text.find("PDF version:     1.5"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Keywords"), std::string::npos) << text;  // empty texts are left out
+  QPDF q;
+  q.processFile(out.c_str());
+  EXPECT_EQ(q.getRoot().getKey("/PageLayout").getName(), "/OneColumn");
+  EXPECT_EQ(q.getRoot().getKey("/PageMode").getName(), "/UseOutlines");
+  EXPECT_TRUE(q.getRoot().getKey("/ViewerPreferences").getKey("/DisplayDocTitle").getBoolValue());
+  EXPECT_FALSE(q.getRoot().getKey("/ViewerPreferences").hasKey("/FitWindow"));
+  EXPECT_NE(pdftest::RunProgram({"qpdf", "--check", out.string()}, dir.path()).find("No syntax or stream"),
+            std::string::npos);
+}
+
 TEST_F(PdfLibTest, InsertPagesBounds) {
   const auto a = MakePdf("a.pdf", 2), b = MakePdf("b.pdf", 3);
   PDFPostProcessor target, source;
