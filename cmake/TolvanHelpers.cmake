@@ -9,9 +9,7 @@ set_property(GLOBAL PROPERTY TOLVAN_RT_PARTS "")
 # clean build is the compiler reading the same headers again). A helper local
 # to one source file must therefore not share its name with another file's
 # helper in the same namespace. -DTOLVAN_UNITY=OFF compiles file by file.
-# Generated sources (embedded data) are compiled on their own. The report
-# library (library/) is not batched: each procedure's file registers itself
-# under the same file-local names.
+# Generated sources (embedded data) are compiled on their own.
 option(TOLVAN_UNITY "Compile the libraries in batches of sources" ON)
 set(TOLVAN_UNITY_BATCH 8 CACHE STRING "Sources a unity batch holds")
 function(tolvan_unity_build target)
@@ -21,6 +19,53 @@ function(tolvan_unity_build target)
     if(s MATCHES "^${CMAKE_BINARY_DIR}/")
       set_source_files_properties(${s} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
+  endforeach()
+endfunction()
+
+# The report library's batches. Each procedure's file keeps its window's
+# field numbers, its spec and its registration under file-local names that
+# other procedures' files use too (kRegistration, Feq, EnquirySpec ...), so a
+# batch holds at most one file that registers a procedure (one that declares a
+# `Registration`), filled up with the frames and helpers, whose file-local
+# names differ.
+function(tolvan_unity_build_procedures target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${TOLVAN_UNITY} UNITY_BUILD_MODE GROUP)
+  get_target_property(sources ${target} SOURCES)
+  set(procedures "")
+  set(helpers "")
+  foreach(s ${sources})
+    if(s MATCHES "^${CMAKE_BINARY_DIR}/" OR NOT s MATCHES "\\.cpp$")
+      set_source_files_properties(${s} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      continue()
+    endif()
+    file(STRINGS ${s} registers REGEX "Registration [A-Za-z_0-9]+ *[{(]")
+    if(registers)
+      list(APPEND procedures ${s})
+    else()
+      list(APPEND helpers ${s})
+    endif()
+  endforeach()
+  list(LENGTH procedures np)
+  list(LENGTH helpers nh)
+  # As many batches as procedures (at least enough for the helpers), the
+  # helpers spread over them.
+  math(EXPR batches "(${nh} + ${TOLVAN_UNITY_BATCH} - 2) / (${TOLVAN_UNITY_BATCH} - 1)")
+  if(np GREATER batches)
+    set(batches ${np})
+  endif()
+  if(batches LESS 1)
+    set(batches 1)
+  endif()
+  set(i 0)
+  foreach(s ${procedures})
+    set_source_files_properties(${s} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "batch_${i}")
+    math(EXPR i "${i} + 1")
+  endforeach()
+  set(i 0)
+  foreach(s ${helpers})
+    math(EXPR b "${i} % ${batches}")
+    set_source_files_properties(${s} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "batch_${b}")
+    math(EXPR i "${i} + 1")
   endforeach()
 endfunction()
 
@@ -42,8 +87,11 @@ endfunction()
 #   header of GoogleTest and the standard library (tests/support/test_pch.h).
 #   ONE_PROCESS: the program has its own main and runs as one CTest test (its
 #   tests share what the program sets up once, such as a database server).
+#   The program's sources compile as one unity batch (-DTOLVAN_UNITY=OFF: one
+#   by one), so helpers local to a test file need names of their own within
+#   the program; SEPARATE compiles the program's sources one by one.
 function(tolvan_test name)
-  cmake_parse_arguments(ARG "ONE_PROCESS" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "ONE_PROCESS;SEPARATE" "" "SOURCES;DEPS" ${ARGN})
   get_property(rt_parts GLOBAL PROPERTY TOLVAN_RT_PARTS)
   set(deps "")
   set(uses_rt OFF)
@@ -71,6 +119,13 @@ function(tolvan_test name)
     list(APPEND deps tolvan_rt)
   endif()
   add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:tolvan_test_env>)
+  # A program's test sources compile as one batch: each source would
+  # otherwise load the precompiled header and read the project's headers
+  # again. SEPARATE compiles them one by one (for sources whose file-local
+  # names clash).
+  if(NOT ARG_SEPARATE)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${TOLVAN_UNITY} UNITY_BUILD_BATCH_SIZE 0)
+  endif()
   if(NOT ARG_ONE_PROCESS)
     list(APPEND deps GTest::gtest_main)
   endif()

@@ -190,7 +190,7 @@ class QuoteDispatcher : public Dispatcher {
     if (!merge_) {
       // The merged letter goes to the user's documents folder.
       word_ = std::make_unique<office::MSWORDCLASS>(std::string(Trim(dict::GLO::MyDocuments.view())));
-      merge_ = std::make_unique<output::QuoteMerge>(*word_, static_cast<long>(progress_.Handle()),
+      merge_ = std::make_unique<tv::output::QuoteMerge>(*word_, static_cast<long>(progress_.Handle()),
                                                     std::string(dict::INI.DataFolder.view()),
                                                     std::string(dict::GLO::PRINTING.view()));
     }
@@ -201,7 +201,7 @@ class QuoteDispatcher : public Dispatcher {
   }
 
   std::unique_ptr<office::MSWORDCLASS> word_;
-  std::unique_ptr<output::QuoteMerge> merge_;
+  std::unique_ptr<tv::output::QuoteMerge> merge_;
 };
 
 }  // namespace
