@@ -11,7 +11,7 @@
 namespace tv {
 namespace {
 
-Decimal D(std::string_view s) { return Decimal::Parse(s); }
+Decimal Dec(std::string_view s) { return Decimal::Parse(s); }
 
 class PictureTest : public ::testing::Test {
  protected:
@@ -87,7 +87,7 @@ TEST_F(PictureTest, NumericPictures) {
       {"n_8", "20", "      20"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Format(Value(D(c.value)), c.picture), c.text) << c.picture << " " << c.value;
+    EXPECT_EQ(Format(Value(Dec(c.value)), c.picture), c.text) << c.picture << " " << c.value;
 }
 
 TEST_F(PictureTest, NumericPicturesTakeEveryValueKind) {
@@ -114,11 +114,11 @@ TEST_F(PictureTest, NumericDeformat) {
       {"", "$-1,2a3.5", "-123.5"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Deformat(c.text, c.picture).ToDecimal(), D(c.value)) << c.picture << " " << c.text;
+    EXPECT_EQ(Deformat(c.text, c.picture).ToDecimal(), Dec(c.value)) << c.picture << " " << c.text;
   // Round trip of every numeric picture case above with a sign.
   for (const char* pic : {"@n-14.2", "@n-12.4", "@n~\xA3~-14.2", "@n(12.2)"}) {
     for (const char* v : {"-1234.5", "0", "17.25"}) {
-      EXPECT_EQ(Deformat(Format(Value(D(v)), pic), pic).ToDecimal(), D(v)) << pic << " " << v;
+      EXPECT_EQ(Deformat(Format(Value(Dec(v)), pic), pic).ToDecimal(), Dec(v)) << pic << " " << v;
     }
   }
 }
@@ -128,7 +128,7 @@ TEST_F(PictureTest, StringPictures) {
   EXPECT_EQ(Format(Value("abcdef"), "@s3"), "abc");
   EXPECT_EQ(Format(Value("abc  "), "@s"), "abc  ");
   EXPECT_EQ(Format(Value(""), "@s2"), "  ");
-  EXPECT_EQ(Format(Value(D("12.50")), "@s10"), "12.5      ");
+  EXPECT_EQ(Format(Value(Dec("12.50")), "@s10"), "12.5      ");
   EXPECT_EQ(Format(Value("x"), "@S50@"), std::string("x") + std::string(49, ' '));
   EXPECT_EQ(Deformat("abc ", "@s10").ToString(), "abc ");
 }
@@ -212,8 +212,8 @@ TEST_F(PictureTest, TooWideForThePictureIsOverflowMarks) {
       {Value(1e300), "@n_6", "######"},
       {Value(std::numeric_limits<double>::infinity()), "@n10.2", "##########"},
       {Value(std::numeric_limits<double>::quiet_NaN()), "@n10.2", "##########"},
-      {Value(D("99999999.999")), "@n-10.2", "##########"},
-      {Value(D("368547758.07")), "@n10.2", "##########"},
+      {Value(Dec("99999999.999")), "@n-10.2", "##########"},
+      {Value(Dec("368547758.07")), "@n10.2", "##########"},
       {Value(1e300), "@e8.2", "########"},
       {Value(std::int64_t{123456}), "@p<<#p", "###"},
       {Value(1e300), "@p<<#p", "###"},
@@ -227,7 +227,7 @@ TEST_F(PictureTest, PatternPictures) {
       {"@p<<# daysp", "0", "  0 days"}, {"@pT#p", "5", "T5"},          {"@p<# daysp", "123", "#######"},
       {"@p###-###p", "42", "000-042"},   {"@p<#pB", "0", "  "},
   };
-  for (const auto& c : cases) EXPECT_EQ(Format(Value(D(c.value)), c.picture), c.text) << c.picture << " " << c.value;
+  for (const auto& c : cases) EXPECT_EQ(Format(Value(Dec(c.value)), c.picture), c.text) << c.picture << " " << c.value;
   EXPECT_EQ(Deformat("12 days", "@p<# daysp").ToLong(), 12);
   EXPECT_EQ(Deformat(" 5 days", "@p<# daysp").ToLong(), 5);
 }
@@ -236,7 +236,7 @@ TEST_F(PictureTest, ExponentAndUnknownPictures) {
   EXPECT_EQ(Format(Value(12345.678), "@e12.3"), "   1.235e+04");
   EXPECT_EQ(Format(Value(12345.678), "@e5.3"), "#####");
   EXPECT_DOUBLE_EQ(Deformat("1.235e+04", "@e12.3").ToReal(), 12350.0);
-  EXPECT_EQ(Format(Value(D("12.50")), ""), "12.5");
+  EXPECT_EQ(Format(Value(Dec("12.50")), ""), "12.5");
   EXPECT_EQ(Format(Value("text"), "@x9"), "text");
 }
 
