@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_data.h"
 #include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
 
@@ -24,12 +25,7 @@ using tv::testing::Has;
 using tv::testing::PdfText;
 using tv::testing::Slurp;
 
-std::string Squeezed(const std::string& text) {
-  std::string out;
-  for (char c : text)
-    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
-  return out;
-}
+using tv::testing::Squeezed;
 
 // A number in hundredths as the reports print it, with or without the pound sign.
 std::string Money(long long hundredths, bool pounds = true) {
@@ -46,7 +42,7 @@ class EnquiriesThroughHost : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new TempDir;
-    ASSERT_EQ(RunHost({"--data", Data().string(), "demo-data"}).exit_code, 0);
+    ASSERT_TRUE(tv::testing::CopyDemoData(Data()));
   }
   static void TearDownTestSuite() {
     delete dir_;

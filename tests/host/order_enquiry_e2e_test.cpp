@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/demo_data.h"
 #include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
 
@@ -35,6 +36,7 @@ std::string Pounds(long long hundredths) {
 class OrderEnquiryThroughHost : public ::testing::Test {
  protected:
   TempDir dir;
+  void SetUp() override { ASSERT_TRUE(tv::testing::CopyDemoData(data())); }
   fs::path data() const { return dir.path() / "data"; }
   fs::path pdf() const { return dir.path() / "o.pdf"; }
 
@@ -73,13 +75,7 @@ class OrderEnquiryThroughHost : public ::testing::Test {
   }
 };
 
-// The whole line "Records: 6 ... £2,780.50" with its blanks squeezed.
-std::string Squeezed(const std::string& text) {
-  std::string out;
-  for (char c : text)
-    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
-  return out;
-}
+using tv::testing::Squeezed;
 
 TEST_F(OrderEnquiryThroughHost, AprilByJobNumberAgreesWithSqlite) {
   auto r = Interactive("pick LOC:SortBy 2\n");

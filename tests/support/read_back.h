@@ -34,4 +34,13 @@ int Count(std::string_view text, std::string_view what);
 // Newline-ended lines of `text`.
 int CountLines(std::string_view text);
 
+// `text` with each run of blanks squeezed to one (a PDF's text as pdftotext
+// spaces it out).
+inline std::string Squeezed(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+  return out;
+}
+
 }  // namespace tv::testing

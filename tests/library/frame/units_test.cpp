@@ -7,7 +7,7 @@
 namespace tv::lib {
 namespace {
 
-constexpr const char* kShell = R"({"kind": "report", "units": "thousandths", "paper": 9, "landscape": LAND,
+constexpr const char* kUnitsShell = R"({"kind": "report", "units": "thousandths", "paper": 9, "landscape": LAND,
   "at": [POS, 1000, 6000, 5000],
   "controls": [
     {"no": 1, "type": "header", "at": [B1, 300, 6000, 500]},
@@ -15,7 +15,7 @@ constexpr const char* kShell = R"({"kind": "report", "units": "thousandths", "pa
     {"no": 3, "type": "footer", "at": [B3, 7000, 6000, 250]}]})";
 
 report::Report Shell(bool landscape, int pos, int b1, int b2, int b3) {
-  std::string s = kShell;
+  std::string s = kUnitsShell;
   auto put = [&s](std::string_view key, std::string value) { s.replace(s.find(key), key.size(), value); };
   put("LAND", landscape ? "true" : "false");
   put("POS", std::to_string(pos));
