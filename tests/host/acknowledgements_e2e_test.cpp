@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_data.h"
 #include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
 
@@ -23,6 +24,7 @@ using tv::testing::TempDir;
 class Acknowledgements : public ::testing::Test {
  protected:
   TempDir dir;
+  void SetUp() override { ASSERT_TRUE(tv::testing::CopyDemoData(data())); }
   fs::path data() const { return dir.path() / "data"; }
   fs::path orders() const { return data() / "documents" / "orders"; }
 
@@ -33,7 +35,7 @@ class Acknowledgements : public ::testing::Test {
     for (const auto& a : {"--request", request.c_str(), "run", "PDFAcknowledgements", "@request"}) args.emplace_back(a);
     return RunHost(args);
   }
-  void Demo() { ASSERT_EQ(RunHost({"--data", data().string(), "demo-data", "--force"}).exit_code, 0); }
+  void Demo() { ASSERT_TRUE(tv::testing::CopyDemoData(data())); }
 
   long long Sql(const std::string& sql) {
     sqlite3* db = nullptr;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/demo_data.h"
 #include "tests/support/run_host.h"
 
 namespace {
@@ -18,6 +19,7 @@ using tv::testing::TempDir;
 class CrmLinkThroughHost : public ::testing::Test {
  protected:
   TempDir dir;
+  void SetUp() override { ASSERT_TRUE(tv::testing::CopyDemoData(data())); }
   fs::path data() const { return dir.path() / "data"; }
   fs::path pdf() const { return data() / "documents" / "quotes" / "1001A.pdf"; }
   tv::testing::HostResult Link() {

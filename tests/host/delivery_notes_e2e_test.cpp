@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_data.h"
 #include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
 
@@ -25,6 +26,7 @@ using tv::testing::TempDir;
 class DeliveryNotes : public ::testing::Test {
  protected:
   TempDir dir;
+  void SetUp() override { ASSERT_TRUE(tv::testing::CopyDemoData(data())); }
   fs::path data() const { return dir.path() / "data"; }
   fs::path notes() const { return data() / "documents" / "deliveries"; }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_data.h"
 #include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
 
@@ -40,6 +41,7 @@ std::string Heading(const std::string& text) {
 class DetailedQuotes : public ::testing::Test {
  protected:
   TempDir dir;
+  void SetUp() override { ASSERT_TRUE(tv::testing::CopyDemoData(data())); }
   fs::path data() const { return dir.path() / "data"; }
   fs::path quotes() const { return data() / "documents" / "quotes"; }
 
@@ -52,7 +54,7 @@ class DetailedQuotes : public ::testing::Test {
     return RunHost(args);
   }
   // Builds the demo database without running anything.
-  void Demo() { ASSERT_EQ(RunHost({"--data", data().string(), "demo-data", "--force"}).exit_code, 0); }
+  void Demo() { ASSERT_TRUE(tv::testing::CopyDemoData(data())); }
 
   long long Sql(const std::string& sql) {
     sqlite3* db = nullptr;

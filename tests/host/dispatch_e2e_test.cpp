@@ -11,24 +11,21 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/demo_data.h"
+#include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tv::testing::RunHost;
+using tv::testing::Slurp;
 using tv::testing::TempDir;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class DispatchThroughHost : public ::testing::Test {
  protected:
   TempDir dir;
+  void SetUp() override { ASSERT_TRUE(tv::testing::CopyDemoData(data())); }
   fs::path data() const { return dir.path() / "data"; }
   fs::path transcript() const { return dir.path() / "transcript.txt"; }
   tv::testing::HostResult Quotes(std::vector<std::string> options) {

@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include "tests/support/demo_data.h"
 #include "tests/support/run_host.h"
 #include "tests/support/read_back.h"
 
@@ -30,6 +31,7 @@ using tv::testing::TempDir;
 class LabourThroughHost : public ::testing::Test {
  protected:
   TempDir dir;
+  void SetUp() override { ASSERT_TRUE(tv::testing::CopyDemoData(data())); }
   std::string data() const { return (dir.path() / "data").string(); }
   tv::testing::HostResult Run(std::vector<std::string> extra) {
     std::vector<std::string> args{"--data", data(), "--transcript", (dir.path() / "transcript.txt").string()};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_data.h"
 #include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
 
@@ -27,7 +28,7 @@ class ListingsThroughHost : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new TempDir;
     // The demo database, made once for the suite.
-    ASSERT_EQ(RunHost({"--data", Data().string(), "demo-data"}).exit_code, 0);
+    ASSERT_TRUE(tv::testing::CopyDemoData(Data()));
   }
   static void TearDownTestSuite() {
     delete dir_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_data.h"
 #include "tests/support/run_host.h"
 #include "tests/support/read_back.h"
 
@@ -25,6 +26,7 @@ using tv::testing::TempDir;
 class PdfCommand : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(tv::testing::CopyDemoData(dir.path() / "data"));
     auto r = Host({"run", "PrintLabour", "--keep-pages", (dir.path() / "p").string(), "--to", "pdf", "--out",
                    (dir.path() / "l.pdf").string()});
     ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/demo_data.h"
 #include "tests/support/run_host.h"
 #include "tests/support/read_back.h"
 
@@ -32,6 +33,7 @@ constexpr const char* kMarch =
 class EnquiryThroughHost : public ::testing::Test {
  protected:
   TempDir dir;
+  void SetUp() override { ASSERT_TRUE(tv::testing::CopyDemoData(dir.path() / "data")); }
   fs::path pdf() const { return dir.path() / "q.pdf"; }
   tv::testing::HostResult Run(const std::string& steps) {
     const fs::path script = dir.path() / "script.txt";

@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include "tests/support/demo_data.h"
 #include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
 
@@ -37,6 +38,7 @@ constexpr const char* kJobsByStatus =
 class WizardThroughHost : public ::testing::Test {
  protected:
   TempDir dir;
+  void SetUp() override { ASSERT_TRUE(tv::testing::CopyDemoData(dir.path() / "data")); }
   fs::path out(const std::string& ext) const { return dir.path() / ("w." + ext); }
   tv::testing::HostResult Run(const std::string& procedure, const std::string& steps, const std::string& to = "pdf",
                               std::vector<std::string> extra = {}, std::vector<std::string> args = {}) {

@@ -1,0 +1,166 @@
+#include "tests/support/demo_data.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tv::testing {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDatabase = "tolvan.db";
+
+// What the demo is built from: the host and the libraries it loads. A
+// rebuilt one makes a new template.
+std::string BuildStamp() {
+  std::string stamp;
+  for (const char* name : {"tolvan", "libtolvan.so", "libtolvan_rt.so"}) {
+    struct stat st {};
+    if (::stat((BuildBin() / name).c_str(), &st) == 0)
+      stamp += std::to_string(st.st_size) + "-" + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec) + "-";
+  }
+  return std::to_string(std::hash<std::string>{}(stamp));
+}
+
+// Holds an exclusive lock on a file while it lives: test programs run in
+// parallel, and one of them builds the template while the others wait.
+class FileLock {
+ public:
+  explicit FileLock(const fs::path& p) : fd_(::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The template folder of this build, built on first use; empty on failure.
+fs::path Template() {
+  std::error_code ec;
+  const fs::path root = fs::absolute(BuildBin(), ec).parent_path() / "test-demo";
+  fs::create_directories(root, ec);
+  FileLock lock(root / "lock");
+  const fs::path made = root / BuildStamp();
+  const fs::path data = made / "data";
+  if (fs::exists(made / "complete")) return data;
+  // An older build's template, or a half-built one, goes.
+  for (const auto& e : fs::directory_iterator(root, ec))
+    if (e.is_directory()) fs::remove_all(e.path(), ec);
+  auto r = RunHost({"--data", data.string(), "demo-data"});
+  if (r.exit_code != 0) {
+    ADD_FAILURE() << "tolvan demo-data failed (" << r.exit_code << "): " << r.err;
+    return {};
+  }
+  std::ofstream(made / "complete") << "\n";
+  return data;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+// The demo records its folder in a few text columns (the data and documents
+// folders, attachment and signature paths): they name the copy's folder.
+bool MoveDatabasePaths(const fs::path& db_path, const std::string& from, const std::string& to) {
+  sqlite3* raw = nullptr;
+  if (sqlite3_open_v2(db_path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(raw);
+    return false;
+  }
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+  auto names = [&](const char* sql, const std::string& arg) {
+    std::vector<std::string> out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db.get(), sql, -1, &st, nullptr) == SQLITE_OK &&
+        (arg.empty() || sqlite3_bind_text(st, 1, arg.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK))
+      while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+  };
+  auto quoted = [](const std::string& name) {
+    std::string q = "\"";
+    for (char c : name) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+  };
+  bool ok = sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  for (const auto& table : names("SELECT name FROM sqlite_master WHERE type='table'", "")) {
+    for (const auto& column : names("SELECT name FROM pragma_table_info(?1)", table)) {
+      const std::string sql = "UPDATE " + quoted(table) + " SET " + quoted(column) + " = replace(" + quoted(column) +
+                              ", ?1, ?2) WHERE typeof(" + quoted(column) + ") = 'text' AND instr(" + quoted(column) +
+                              ", ?1) > 0";
+      sqlite3_stmt* st = nullptr;
+      ok = ok && sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
+      if (st != nullptr) {
+        sqlite3_bind_text(st, 1, from.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, to.c_str(), -1, SQLITE_TRANSIENT);
+        ok = ok && sqlite3_step(st) == SQLITE_DONE;
+      }
+      sqlite3_finalize(st);
+    }
+  }
+  ok = ok && sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  // One file, as the demo leaves it.
+  ok = ok && sqlite3_exec(db.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK;
+  return ok;
+}
+
+}  // namespace
+
+bool CopyDemoData(const fs::path& data) {
+  const fs::path from = Template();
+  if (from.empty()) return false;
+  std::error_code ec;
+  fs::create_directories(data, ec);
+  const std::string to = fs::absolute(data, ec).string();
+  for (const char* ext : {"-wal", "-shm"}) fs::remove(data / (std::string(kDatabase) + ext), ec);
+  for (const auto& e : fs::recursive_directory_iterator(from)) {
+    const fs::path target = data / fs::relative(e.path(), from);
+    if (e.is_directory()) {
+      fs::create_directories(target, ec);
+      continue;
+    }
+    if (e.path().filename() == kDatabase) {
+      fs::copy_file(e.path(), target, fs::copy_options::overwrite_existing, ec);
+      if (ec || !MoveDatabasePaths(target, from.string(), to)) {
+        ADD_FAILURE() << "cannot copy the demo database to " << target;
+        return false;
+      }
+      continue;
+    }
+    // The demo's text files (local.ini ...) name files in its folder.
+    std::string text = ReadAll(e.path());
+    ReplaceAll(text, from.string(), to);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) {
+      ADD_FAILURE() << "cannot write " << target;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace tv::testing
