@@ -425,7 +425,7 @@ bool IsListOption(std::string_view field, std::string_view value) {
   fm.UseFile();
   fm.Clear();
   dict::LST.FieldName = std::string(field);
-  if (fm.SetKey(dict::LST_FieldNameKey) != 0) return false;
+  if (fm.SetKeyFrom(dict::LST_FieldNameKey) != 0) return false;
   while (fm.Next() == 0 && Trim(dict::LST.FieldName.view()) == field)
     if (EqualsNoCase(Trim(dict::LST.Selection.view()), Trim(value))) return true;
   return false;

@@ -81,8 +81,9 @@ int RunSelectList(std::string_view picker, std::string_view variant) {
   const auto in_part = [&] { return !within.valid() || Trim(within.Get().ToString()) == part; };
   const auto start = [&] {
     fm->Clear();
-    if (within.valid()) within.Set(Value(part));
-    return fm->SetKey(key);
+    if (!within.valid()) return fm->SetKey(key);
+    within.Set(Value(part));
+    return fm->SetKeyFrom(key);
   };
 
   // What the list offers, for the transcript; the buffer is put back after.

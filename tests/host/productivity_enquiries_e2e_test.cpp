@@ -108,12 +108,12 @@ TEST_F(ProductivityEnquiries, DepartmentsTotalAndTagAsSqliteDoes) {
     const char* hidden;
   };
   const Case cases[] = {
-      {"", "1", 5, "Litho press room", "Attendance booked"},
+      {"", "1", 4, "Litho press room", "Attendance booked"},
       {"pick 21 3\n", "DeptID = 3", 1, "Press wash-up", "Artwork"},                      // a click: LIT only
       {"pick 21 3\nkey Shift\npick 21 5\n", "DeptID IN (3, 4, 5)", 2, "Guillotine", "Artwork"},  // a range
       {"pick 21 3\nkey Ctrl\npick 21 1\n", "DeptID IN (1, 3)", 2, "Artwork", "Guillotine"},      // one more
-      {"pick 21 3\nfocus 21\nkey 520\n", "1", 5, "Artwork", "Paid break"},                      // emptied
-      {"focus 21\nkey Ctrl+A\n", "1", 5, "Artwork", "RIVERSIDE"},                               // all
+      {"pick 21 3\nfocus 21\nkey 520\n", "1", 4, "Artwork", "Paid break"},                      // emptied
+      {"focus 21\nkey Ctrl+A\n", "1", 4, "Artwork", "RIVERSIDE"},                               // all
       {"pick LOC:EntryType 1\n", "Type = 'L'", 4, "Press wash-up", "Silk 170gsm"},
       {"type LOC:Operator EST\n", "Operator = 'EST'", 4, "Artwork", "Guillotine"},
       {"pick 21 6\n", "DeptID = 6", 1, "Despatch check", "Artwork"},                     // no hours
@@ -163,7 +163,7 @@ TEST_F(ProductivityEnquiries, EachFooterShowsItsOwnDepartment) {
 
 TEST_F(ProductivityEnquiries, OperatorsTotalAndFilterAsSqliteDoes) {
   // The operator list is in full-name order of the users that are no group.
-  const auto olly = Row("SELECT COUNT(*) FROM USERALIAS WHERE GroupFlag = 0 AND UPPER(Fullname) <= 'OLLY OPERATOR'");
+  const auto olly = Row("SELECT COUNT(*) FROM \"SSEC::USER\" WHERE GroupFlag = 0 AND UPPER(Fullname) <= 'OLLY OPERATOR'");
   ASSERT_EQ(olly.size(), 1u);
   const std::string pick_olly = "pick 21 " + std::to_string(olly[0]) + "\n";
   struct Case {
@@ -235,7 +235,9 @@ TEST_F(ProductivityEnquiries, JobTypesCountAverageAndSumAsSqliteDoes) {
     EXPECT_TRUE(Has(r.text, Money(f[1]))) << r.text;
     EXPECT_TRUE(Has(r.text, Money(f[2] * 100, false).substr(0, Money(f[2] * 100, false).size() - 3))) << r.text;
     EXPECT_TRUE(Has(r.text, c.shown)) << r.text;
-    if (*c.hidden) EXPECT_FALSE(Has(r.text, c.hidden)) << r.text;
+    if (*c.hidden) {
+      EXPECT_FALSE(Has(r.text, c.hidden)) << r.text;
+    }
     EXPECT_FALSE(Has(r.text, "RIVERSIDE ONLY")) << r.text;
   }
   // By job number: in number order, not as text.
@@ -263,8 +265,8 @@ TEST_F(ProductivityEnquiries, MaterialEnquiryOrdersButtonNarrowsToTheChosenJobs)
     const char* hidden;
   };
   const Case cases[] = {
-      {"press \"&Order(s)\"\nchoose SELECTORDER 998\n", "Order = 998", "Silk 170gsm", "FSC board"},
-      {"press \"&Order(s)\"\nchoose SELECTORDER \"tag 998 1001\"\n", "Order IN (998, 1001)", "FSC board", ""},
+      {"press \"&Order(s)\"\nchoose SELECTORDER 998\n", "\"Order\" = 998", "Silk 170gsm", "FSC board"},
+      {"press \"&Order(s)\"\nchoose SELECTORDER \"tag 998 1001\"\n", "\"Order\" IN (998, 1001)", "FSC board", ""},
       {"press \"&Order(s)\"\nchoose SELECTORDER 998\npress \"&Order(s)\"\nchoose SELECTORDER 99999\n", "1",
        "FSC board", ""},
   };
@@ -279,7 +281,9 @@ TEST_F(ProductivityEnquiries, MaterialEnquiryOrdersButtonNarrowsToTheChosenJobs)
     EXPECT_TRUE(Has(r.text, "Records: " + std::to_string(f[0]) + " ")) << r.text;
     EXPECT_TRUE(Has(r.text, Money(f[1]))) << r.text;
     EXPECT_TRUE(Has(r.text, c.shown)) << r.text;
-    if (*c.hidden) EXPECT_FALSE(Has(r.text, c.hidden)) << r.text;
+    if (*c.hidden) {
+      EXPECT_FALSE(Has(r.text, c.hidden)) << r.text;
+    }
   }
 }
 
