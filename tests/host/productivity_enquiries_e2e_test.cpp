@@ -117,6 +117,8 @@ TEST_F(ProductivityEnquiries, DepartmentsTotalAndTagAsSqliteDoes) {
       {"pick LOC:EntryType 1\n", "Type = 'L'", 4, "Press wash-up", "Silk 170gsm"},
       {"type LOC:Operator EST\n", "Operator = 'EST'", 4, "Artwork", "Guillotine"},
       {"pick 21 6\n", "DeptID = 6", 1, "Despatch check", "Artwork"},                     // no hours
+      // A summary: the same footers and total, no entry's line.
+      {"check LOC:Summary 1\n", "1", 4, "Litho press room", "Press wash-up"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.steps);
