@@ -114,6 +114,8 @@ TEST_F(ProductivityEnquiries, DepartmentsTotalAndTagAsSqliteDoes) {
       {"pick 21 3\nkey Ctrl\npick 21 1\n", "DeptID IN (1, 3)", 2, "Artwork", "Guillotine"},      // one more
       {"pick 21 3\nfocus 21\nkey 520\n", "1", 4, "Artwork", "Paid break"},                      // emptied
       {"focus 21\nkey Ctrl+A\n", "1", 4, "Artwork", "RIVERSIDE"},                               // all
+      {"focus 21\nkey Ctrl+A\npick 21 2\nkey Ctrl+Space\n", "1", 4, "Artwork", "RIVERSIDE"},  // one reversed
+      {"focus 21\nkey Ctrl+A\nkey Ctrl\npick 21 3\n", "DeptID <> 3", 3, "Artwork", "Press wash-up"},
       {"pick LOC:EntryType 1\n", "Type = 'L'", 4, "Press wash-up", "Silk 170gsm"},
       {"type LOC:Operator EST\n", "Operator = 'EST'", 4, "Artwork", "Guillotine"},
       {"pick 21 6\n", "DeptID = 6", 1, "Despatch check", "Artwork"},                     // no hours
