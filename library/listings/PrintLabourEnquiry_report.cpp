@@ -64,13 +64,7 @@ ListingSpec EnquirySpec() {
       {"Client-name", "+UPPER(ORD:Name),+ORD:Number" + at, "ORD:Name", "ORD:Name", ""},
       {"Method", "+ENT:Method,+ENT:StartDate,+ENT:StartTime", "ENT:Method", "ENT:Method", ""},
   };
-  c.sort_list = kSortList;
-  c.sort_use = "LOC:SortBy";
-  c.subtotals_box = kSubtotals;
-  c.subtotals_use = "LOC:Subtotal";
-  c.break_band = 40;
-  c.group_label_use = "LOC:GroupHeader";
-  c.total_band = 50;
+  EnquirySorting(c, kSortList, kSubtotals);
   c.lookups = {
       {1, kOperator, kOperatorLookup, "LOC:Operator", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User",
        "2 OprFilter", "ENT:Operator = LOC:Operator"},

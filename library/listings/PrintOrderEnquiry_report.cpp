@@ -64,15 +64,7 @@ CriteriaSpec Criteria() {
       {"Postcode", "+CLI:Postcode,+ORD:Number", "CLI:Postcode", "CLI:Postcode", ""},
       {"Country", "+CLI:Country,+ORD:Number", "CLI:Country", "CLI:Country", ""},
   };
-  c.sort_list = kSortList;
-  c.sort_use = "LOC:SortBy";
-  c.subtotals_box = kSubtotals;
-  c.subtotals_use = "LOC:Subtotal";
-  c.summary_box = kSummary;
-  c.summary_use = "LOC:Summary";
-  c.break_band = 40;
-  c.group_label_use = "LOC:GroupHeader";
-  c.total_band = 50;
+  EnquirySorting(c, kSortList, kSubtotals, kSummary);
   c.lookups = {
       {1, kClient, kClientLookup, "LOC:Client", "SELECTCLIENT", "CLIENT", "CodeKey", "CLI:Code", "2-IfFilter",
        "ORD:Code = LOC:Client"},

@@ -48,13 +48,7 @@ ListingSpec EnquirySpec() {
       {"Code", "+ITM:Code,+ITM:Reference", "ITM:Code", "ITM:Code", ""},
       {"Nominal code", "+ITM:Nominal,+ITM:Reference", "ITM:Nominal", "ITM:Nominal", ""},
   };
-  c.sort_list = kSortList;
-  c.sort_use = "LOC:SortBy";
-  c.subtotals_box = kSubtotals;
-  c.subtotals_use = "LOC:Subtotal";
-  c.break_band = 40;
-  c.group_label_use = "LOC:GroupHeader";
-  c.total_band = 50;
+  EnquirySorting(c, kSortList, kSubtotals);
   c.lookups = {
       {1, kOwner, kOwnerLookup, "LOC:Owner", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User", "2 OwnerFilter",
        "HDR:User = LOC:Owner"},

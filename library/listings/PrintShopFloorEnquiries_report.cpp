@@ -91,15 +91,7 @@ ListingSpec EnquirySpec(const ShopFloorEnquiry& e) {
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = {e.sort};
-  c.sort_list = kSortList;
-  c.sort_use = "LOC:SortBy";
-  c.subtotals_box = kSubtotals;
-  c.subtotals_use = "LOC:Subtotal";
-  c.summary_box = kSummary;
-  c.summary_use = "LOC:Summary";
-  c.break_band = 40;
-  c.group_label_use = "LOC:GroupHeader";
-  c.total_band = 50;
+  EnquirySorting(c, kSortList, kSubtotals, kSummary);
   if (e.by_department)
     c.lookups = {{1, kOperator, kOperatorLookup, "LOC:Operator", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User",
                   "2 OperatorFilter", "ENT:Operator = LOC:Operator"}};

@@ -106,13 +106,7 @@ ListingSpec EnquirySpec(const SupplyEnquiry& e) {
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = e.sorts;
-  c.sort_list = kSortList;
-  c.sort_use = "LOC:SortBy";
-  c.subtotals_box = kSubtotals;
-  c.subtotals_use = "LOC:Subtotal";
-  c.break_band = 40;
-  c.group_label_use = "LOC:GroupHeader";
-  c.total_band = 50;
+  EnquirySorting(c, kSortList, kSubtotals);
   c.total_with_subtotals = true;
   c.lookups = {
       {1, kSupplier, kSupplierLookup, "LOC:Supplier", "SELECTSUPPLIER", "SUPPLIER", "CodeKey", "SUP:Code",

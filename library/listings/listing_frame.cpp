@@ -145,6 +145,20 @@ QuerySpec EnquiryQuery(std::string name, std::size_t description_size, std::stri
   return q;
 }
 
+void EnquirySorting(CriteriaSpec& c, int sort_list, int subtotals_box, int summary_box) {
+  c.sort_list = sort_list;
+  c.sort_use = "LOC:SortBy";
+  c.subtotals_box = subtotals_box;
+  c.subtotals_use = "LOC:Subtotal";
+  if (summary_box != 0) {
+    c.summary_box = summary_box;
+    c.summary_use = "LOC:Summary";
+  }
+  c.break_band = 40;
+  c.group_label_use = "LOC:GroupHeader";
+  c.total_band = 50;
+}
+
 // ---------------------------------------------------------------------------
 // The unattended profile
 

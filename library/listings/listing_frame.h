@@ -244,6 +244,12 @@ FrameSpec EnquiryFrame(const std::string& procedure, std::string primary_file, s
 QuerySpec EnquiryQuery(std::string name, std::size_t description_size, std::string definitions, int query_button,
                        int reset_button);
 
+// An enquiry's sort list, subtotal box and (when it has one) summary box
+// over its usual variables "LOC:SortBy", "LOC:Subtotal" and "LOC:Summary",
+// its groups in the report's break 40 headed by "LOC:GroupHeader", and the
+// total band 50.
+void EnquirySorting(CriteriaSpec& c, int sort_list, int subtotals_box, int summary_box = 0);
+
 // The value of an output-request field (texts clipped, dates as day numbers).
 Value RequestValue(const OutputRequest& group, std::string_view field);
 

@@ -43,7 +43,7 @@ std::string Money(long long hundredths, bool pounds = true) {
 }
 
 class ProductivityEnquiries : public ::testing::Test {
- protected:
+ public:
   static void SetUpTestSuite() {
     dir_ = new TempDir;
     ASSERT_EQ(RunHost({"--data", Data().string(), "demo-data"}).exit_code, 0);
@@ -98,15 +98,36 @@ const std::string kFigures =
     "SELECT COUNT(*), SUM(Quantity) / 10000.0, SUM(Direct), "
     "CASE WHEN SUM(Quantity) = 0 THEN 0 ELSE SUM(Direct) * 100000000.0 / SUM(Quantity) END ";
 
+// One run: the steps before "Print", the rows sqlite3 counts, the group
+// footers, a text that shows and one that does not.
+struct Case {
+  std::string steps;
+  std::string where;
+  int groups;
+  const char* shown;
+  const char* hidden;
+};
+
+// A shop-floor enquiry's run: its count, hours, direct hours and
+// productivity are sqlite3's figures for the same entries.
+void ExpectShopFloor(ProductivityEnquiries& t, const char* procedure, const Case& c) {
+  SCOPED_TRACE(c.steps);
+  const auto f = t.Row(kFigures + kListedEntries + " AND " + c.where);
+  ASSERT_EQ(f.size(), 4u);
+  auto r = t.Run(procedure, c.steps);
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(Count(r.text, "Records:"), c.groups + 1) << r.text;
+  EXPECT_TRUE(Has(r.text, "Records: " + std::to_string(f[0]) + " ")) << r.text;
+  EXPECT_TRUE(Has(r.text, "Total hours: " + Money(f[1], false))) << r.text;
+  EXPECT_TRUE(Has(r.text, "Direct " + Money(f[2], false))) << r.text;
+  EXPECT_TRUE(Has(r.text, "% Productivity: " + Money(f[3], false) + "%")) << r.text;
+  EXPECT_TRUE(Has(r.text, c.shown)) << r.text;
+  EXPECT_FALSE(Has(r.text, c.hidden)) << r.text;
+  EXPECT_FALSE(Has(r.text, "RIVERSIDE ONLY")) << r.text;
+}
+
 TEST_F(ProductivityEnquiries, DepartmentsTotalAndTagAsSqliteDoes) {
   // The department list in its order: a row number picks a department.
-  struct Case {
-    const char* steps;
-    const char* where;
-    int groups;
-    const char* shown;
-    const char* hidden;
-  };
   const Case cases[] = {
       {"", "1", 4, "Litho press room", "Attendance booked"},
       {"pick 21 3\n", "DeptID = 3", 1, "Press wash-up", "Artwork"},                      // a click: LIT only
@@ -122,21 +143,7 @@ TEST_F(ProductivityEnquiries, DepartmentsTotalAndTagAsSqliteDoes) {
       // A summary: the same footers and total, no entry's line.
       {"check LOC:Summary 1\n", "1", 4, "Litho press room", "Press wash-up"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.steps);
-    const auto f = Row(kFigures + kListedEntries + " AND " + c.where);
-    ASSERT_EQ(f.size(), 4u);
-    auto r = Run("PrintDepartmentEnquiry", c.steps);
-    ASSERT_EQ(r.rc, 0) << r.err;
-    EXPECT_EQ(Count(r.text, "Records:"), c.groups + 1) << r.text;
-    EXPECT_TRUE(Has(r.text, "Records: " + std::to_string(f[0]) + " ")) << r.text;
-    EXPECT_TRUE(Has(r.text, "Total hours: " + Money(f[1], false))) << r.text;
-    EXPECT_TRUE(Has(r.text, "Direct " + Money(f[2], false))) << r.text;
-    EXPECT_TRUE(Has(r.text, "% Productivity: " + Money(f[3], false) + "%")) << r.text;
-    EXPECT_TRUE(Has(r.text, c.shown)) << r.text;
-    EXPECT_FALSE(Has(r.text, c.hidden)) << r.text;
-    EXPECT_FALSE(Has(r.text, "RIVERSIDE ONLY")) << r.text;
-  }
+  for (const auto& c : cases) ExpectShopFloor(*this, "PrintDepartmentEnquiry", c);
   // A department of no hours shows 0.00%, never a failed division.
   auto r = Run("PrintDepartmentEnquiry", "pick 21 6\n");
   EXPECT_TRUE(Has(r.text, "% Productivity: 0.00%")) << r.text;
@@ -170,13 +177,6 @@ TEST_F(ProductivityEnquiries, OperatorsTotalAndFilterAsSqliteDoes) {
   const auto olly = Row("SELECT COUNT(*) FROM \"SSEC::USER\" WHERE GroupFlag = 0 AND UPPER(Fullname) <= 'OLLY OPERATOR'");
   ASSERT_EQ(olly.size(), 1u);
   const std::string pick_olly = "pick 21 " + std::to_string(olly[0]) + "\n";
-  struct Case {
-    std::string steps;
-    const char* where;
-    int groups;
-    const char* shown;
-    const char* hidden;
-  };
   const Case cases[] = {
       {"", "1", 2, "OPR: Olly Operator", "Attendance booked"},
       {pick_olly, "Operator = 'OPR'", 1, "Press wash-up", "Artwork"},
@@ -184,21 +184,7 @@ TEST_F(ProductivityEnquiries, OperatorsTotalAndFilterAsSqliteDoes) {
       {"pick LOC:EntryType 3\n", "Type = 'M'", 2, "Silk 170gsm", "Guillotine"},
       {"check LOC:Subtotal 0\n", "1", 0, "Artwork", "Paid break"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.steps);
-    const auto f = Row(kFigures + kListedEntries + " AND " + c.where);
-    ASSERT_EQ(f.size(), 4u);
-    auto r = Run("PrintOperatorEnquiry", c.steps);
-    ASSERT_EQ(r.rc, 0) << r.err;
-    EXPECT_EQ(Count(r.text, "Records:"), c.groups + 1) << r.text;
-    EXPECT_TRUE(Has(r.text, "Records: " + std::to_string(f[0]) + " ")) << r.text;
-    EXPECT_TRUE(Has(r.text, "Total hours: " + Money(f[1], false))) << r.text;
-    EXPECT_TRUE(Has(r.text, "Direct " + Money(f[2], false))) << r.text;
-    EXPECT_TRUE(Has(r.text, "% Productivity: " + Money(f[3], false) + "%")) << r.text;
-    EXPECT_TRUE(Has(r.text, c.shown)) << r.text;
-    EXPECT_FALSE(Has(r.text, c.hidden)) << r.text;
-    EXPECT_FALSE(Has(r.text, "RIVERSIDE ONLY")) << r.text;
-  }
+  for (const auto& c : cases) ExpectShopFloor(*this, "PrintOperatorEnquiry", c);
   auto r = Run("PrintOperatorEnquiry", "", "2");
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_TRUE(Has(r.text, "RIVERSIDE ONLY")) << r.text;
@@ -208,13 +194,6 @@ TEST_F(ProductivityEnquiries, OperatorsTotalAndFilterAsSqliteDoes) {
 TEST_F(ProductivityEnquiries, JobTypesCountAverageAndSumAsSqliteDoes) {
   const auto leaflet = Row("SELECT COUNT(*) FROM JOBTYPE WHERE UPPER(JobType) <= 'LEAFLET'");
   ASSERT_EQ(leaflet.size(), 1u);
-  struct Case {
-    std::string steps;
-    const char* where;
-    int groups;
-    const char* shown;
-    const char* hidden;
-  };
   const Case cases[] = {
       {"", "1", 3, "Spring catalogue", ""},
       {"pick LOC:SortBy 2\n", "1", 3, "Caf\xC3\xA9 Lumi\xC3\xA8re", ""},

@@ -95,6 +95,21 @@ TEST(EnquiryFrame, SharedTextsWithTheProceduresOwnNames) {
   EXPECT_EQ(q.definitions, "defs");
   EXPECT_EQ(q.query_button, 22);
   EXPECT_EQ(q.reset_button, 23);
+
+  // The sort list and its boxes; no summary box leaves the summary unnamed.
+  for (const int summary : {20, 0}) {
+    CriteriaSpec c;
+    EnquirySorting(c, 18, 19, summary);
+    EXPECT_EQ(c.sort_list, 18);
+    EXPECT_EQ(c.sort_use, "LOC:SortBy");
+    EXPECT_EQ(c.subtotals_box, 19);
+    EXPECT_EQ(c.subtotals_use, "LOC:Subtotal");
+    EXPECT_EQ(c.summary_box, summary);
+    EXPECT_EQ(c.summary_use, summary ? "LOC:Summary" : "");
+    EXPECT_EQ(c.break_band, 40);
+    EXPECT_EQ(c.group_label_use, "LOC:GroupHeader");
+    EXPECT_EQ(c.total_band, 50);
+  }
 }
 
 }  // namespace
