@@ -158,6 +158,15 @@ const Session::DemoReport kDemoReports[] = {
     {"PrintLibrary", "library", {}, {}, {"25=13001,13002"}, {}},
     // The suppliers by sales rep, a group each.
     {"PrintSupplierReport", "supplier_report", {}, {}, {}, {}, "pick LOC:SortBy 3\npress \"&Print\"\n"},
+    // April 2025's jobs of the job type LEAFLET, tagged in the window's list, by client.
+    {"PrintJobTypeEnquiry", "jobtype_enquiry", {}, {}, {}, {},
+     "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick 19 2\npick LOC:SortBy 2\npress \"&Print\"\n"},
+    // April 2025's entries by department, with running productivity.
+    {"PrintDepartmentEnquiry", "department_enquiry", {}, {}, {}, {},
+     "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npress \"&Print\"\n"},
+    // April 2025's labour entries by operator.
+    {"PrintOperatorEnquiry", "operator_enquiry", {}, {}, {}, {},
+     "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:EntryType 1\npress \"&Print\"\n"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

@@ -421,6 +421,7 @@ int ReportWindow::TakeWindowEvent() {
     CancelAction = 0;
     Response = classlib::response::Cancelled;
   }
+  if (event == ui::event::AlertKey && f_.spec_.criteria) f_.CriteriaKey(ui::Keycode());
   int level = classlib::ReportManager::TakeWindowEvent();
   if (event == ui::event::OpenWindow) Post(ui::event::User);
   return level;

@@ -238,6 +238,8 @@ class ReportFrame {
   virtual bool KeepsCriteria() const { return true; }
   // A criteria-window control accepted that the frame's tables do not name.
   virtual void CriteriaButton(int /*field*/) {}
+  // An alerted key pressed on a criteria window.
+  virtual void CriteriaKey(int /*keycode*/) {}
   // --- steps a family of procedures adds to the frame ---
   // Before any data file opens (a wizard's column choice): a level other
   // than 0 ends Init with it.

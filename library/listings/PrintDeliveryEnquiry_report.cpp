@@ -32,26 +32,11 @@ std::string Definitions() {
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
-  s.procedure = "PrintDeliveryEnquiry";
-  s.resource = "report$PrintDeliveryEnquiry_report";
-  s.user_design = false;
-  s.run_messages = false;
-  s.detail_band = 2;
-  s.primary_file = "ITEMS";
-  s.company_prefix = "ITM";
-  s.estimate = 200;
+  s = EnquiryFrame("PrintDeliveryEnquiry", "ITEMS", "ITM", "Deliveries_report", {18, 0, 25, 132, 128, 123}, 200);
   s.sort_key = "TypeKey";
-  s.previewer.procedure = "PrintDeliveryEnquiry";
-  s.previewer.page_text = "PageNumber##";
-  s.previewer.connector_text = "";
-  s.previewer.restore_help = "TOLVAN.HLP";
-  s.previewer.options = {18, 0, 25, 132, 128, 123};
-  s.printer_memory = true;
-  s.output.pdf_title = "KQ Report";
-  s.output.pdf_author = "report";
+  // The PDF names the printer section.
   s.output.pdf_subject = "PrintDeliveries";
   s.output.pdf_keywords = "PrintDeliveries";
-  s.output.spreadsheet_stem = "Deliveries_report";
   CriteriaSpec c;
   c.start_button = kStart;
   // Groups break on the delivery note's client, the field the lines are sorted by.
@@ -67,14 +52,7 @@ ListingSpec EnquirySpec() {
   c.job_type_set = tagset::kJobTypes;
   c.job_type_field = "ORD:JobTypeID";
   c.job_type_count = "LOC:JobTypeTags";
-  QuerySpec q;
-  q.name = "PRINTDELIVERIES";
-  q.text_size = 4096;
-  q.description_size = 513;
-  q.definitions = Definitions();
-  q.reset_button = kResetQuery;
-  q.query_button = kQuery;
-  c.query = std::move(q);
+  c.query = EnquiryQuery("PRINTDELIVERIES", 513, Definitions(), kQuery, kResetQuery);
   s.criteria = std::move(c);
   l.filters = {{"2 ClientFilter", "CLI:Code = LOC:Client", "LOC:Client", "", ""}};
   UnattendedProfile u;

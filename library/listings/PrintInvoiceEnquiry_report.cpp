@@ -16,23 +16,14 @@ enum Feq : int { kStarting = 10, kEnding, kClient, kOffice, kIdentifier };
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
-  s.procedure = "PrintInvoiceEnquiry";
-  s.resource = "report$PrintInvoiceEnquiry_report";
-  s.user_design = false;
-  s.run_messages = false;
-  s.detail_band = 2;
-  s.primary_file = "ITEMS";
-  s.company_prefix = "ITM";
-  s.estimate = 100;
+  s = EnquiryFrame("PrintInvoiceEnquiry", "ITEMS", "ITM", "", {2, 0, 24, 0, 128, 114}, 100);
   s.sort_key = "TypeDateKey";
-  s.previewer.procedure = "PrintInvoiceEnquiry";
+  // Its own page texts, no printer memory.
   s.previewer.page_text = "Page ###of";
   s.previewer.connector_text = "of";
   s.previewer.restore_help = "Tolvan.hlp";
-  s.previewer.options = {2, 0, 24, 0, 128, 114};
+  s.printer_memory = false;
   s.output.pdf_title = "Invoice enquiry";
-  s.output.pdf_author = "report";
-  s.output.pdf_subject = "PrintInvoiceEnquiry";
   s.output.pdf_keywords = "Invoice enquiry";
   CriteriaSpec c;
   c.starts_paused = false;

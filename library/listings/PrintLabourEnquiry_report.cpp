@@ -33,27 +33,9 @@ std::string Definitions() {
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
-  s.procedure = "PrintLabourEnquiry";
-  s.resource = "report$PrintLabourEnquiry_report";
-  s.user_design = false;
-  s.run_messages = false;
-  s.detail_band = 2;
-  s.primary_file = "ENTRIES";
-  s.company_prefix = "ENT";
+  s = EnquiryFrame("PrintLabourEnquiry", "ENTRIES", "ENT", "Labour_enquiry", {18, 0, 1, 128, 128, 114}, 500);
   s.tag_set = tagset::kLabour;
   s.record_id_field = "ENT:LabourID";
-  s.estimate = 500;
-  s.previewer.procedure = "PrintLabourEnquiry";
-  s.previewer.page_text = "PageNumber##";
-  s.previewer.connector_text = "";
-  s.previewer.restore_help = "TOLVAN.HLP";
-  s.previewer.options = {18, 0, 1, 128, 128, 114};
-  s.printer_memory = true;
-  s.output.pdf_title = "KQ Report";
-  s.output.pdf_author = "report";
-  s.output.pdf_subject = "PrintLabourEnquiry";
-  s.output.pdf_keywords = "PrintLabourEnquiry";
-  s.output.spreadsheet_stem = "Labour_enquiry";
   // Beyond the report's controls, filters and orders, the run reads the group
   // headers' sources and the tagged id: the view fetches only these columns.
   s.record_reads = std::vector<std::string>{
@@ -82,13 +64,7 @@ ListingSpec EnquirySpec() {
       {"Client-name", "+UPPER(ORD:Name),+ORD:Number" + at, "ORD:Name", "ORD:Name", ""},
       {"Method", "+ENT:Method,+ENT:StartDate,+ENT:StartTime", "ENT:Method", "ENT:Method", ""},
   };
-  c.sort_list = kSortList;
-  c.sort_use = "LOC:SortBy";
-  c.subtotals_box = kSubtotals;
-  c.subtotals_use = "LOC:Subtotal";
-  c.break_band = 40;
-  c.group_label_use = "LOC:GroupHeader";
-  c.total_band = 50;
+  EnquirySorting(c, kSortList, kSubtotals);
   c.lookups = {
       {1, kOperator, kOperatorLookup, "LOC:Operator", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User",
        "2 OprFilter", "ENT:Operator = LOC:Operator"},
@@ -97,14 +73,7 @@ ListingSpec EnquirySpec() {
   };
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:Date");
   c.fixed_filter = "ENT:Type = LOC:Type AND ENT:Extra = 0";
-  QuerySpec q;
-  q.name = "LABOURQUERY";
-  q.text_size = 4096;
-  q.description_size = 255;
-  q.definitions = Definitions();
-  q.reset_button = kResetQuery;
-  q.query_button = kQuery;
-  c.query = std::move(q);
+  c.query = EnquiryQuery("LABOURQUERY", 255, Definitions(), kQuery, kResetQuery);
   s.criteria = std::move(c);
   l.filters = {{"2 MethodFilter", "ENT:Method = LOC:Method", "LOC:Method", "Both", "", true}};
   l.table_items = TableItemButton{kLabour, "L"};

@@ -64,15 +64,7 @@ CriteriaSpec Criteria() {
       {"Postcode", "+CLI:Postcode,+ORD:Number", "CLI:Postcode", "CLI:Postcode", ""},
       {"Country", "+CLI:Country,+ORD:Number", "CLI:Country", "CLI:Country", ""},
   };
-  c.sort_list = kSortList;
-  c.sort_use = "LOC:SortBy";
-  c.subtotals_box = kSubtotals;
-  c.subtotals_use = "LOC:Subtotal";
-  c.summary_box = kSummary;
-  c.summary_use = "LOC:Summary";
-  c.break_band = 40;
-  c.group_label_use = "LOC:GroupHeader";
-  c.total_band = 50;
+  EnquirySorting(c, kSortList, kSubtotals, kSummary);
   c.lookups = {
       {1, kClient, kClientLookup, "LOC:Client", "SELECTCLIENT", "CLIENT", "CodeKey", "CLI:Code", "2-IfFilter",
        "ORD:Code = LOC:Client"},
@@ -86,19 +78,13 @@ CriteriaSpec Criteria() {
   c.job_type_set = tagset::kJobTypes;
   c.job_type_field = "ORD:JobTypeID";
   c.job_type_count = "LOC:JobtypeTags";
-  QuerySpec q;
-  q.name = "ORDERQUERY";
-  q.text_size = 4096;
-  q.description_size = 101;
-  q.definitions = Definitions();
+  QuerySpec q = EnquiryQuery("ORDERQUERY", 101, Definitions(), kQuery, kResetQuery);
   q.child_prefixes = {"ORDA", "LYR", "ORDI", "CON", "SPTXT"};
   q.child_file = "ORDERALIAS";
   q.child_joins = {{"LAYERS", "OrderIDKey", {}}, {"ORDERITEMS", "OrderIDKey", {}}, {"CONTACT", "ContactIDKey", {}},
                    {"SPECTEXT", "OrderIDKey", {}}};
   q.child_key = "ORDA:OrderIDKey";
   q.link = "ORDA:OrderID = ORD:OrderID";
-  q.reset_button = kResetQuery;
-  q.query_button = kQuery;
   c.query = std::move(q);
   return c;
 }
@@ -106,27 +92,9 @@ CriteriaSpec Criteria() {
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
-  s.procedure = "PrintOrderEnquiry";
-  s.resource = "report$PrintOrderEnquiry_report";
-  s.user_design = false;
-  s.run_messages = false;
-  s.detail_band = 2;
-  s.primary_file = "ORDERS";
-  s.company_prefix = "ORD";
-  s.estimate = 50;
-  s.previewer.procedure = "PrintOrderEnquiry";
-  s.previewer.page_text = "PageNumber##";
-  s.previewer.connector_text = "";
+  s = EnquiryFrame("PrintOrderEnquiry", "ORDERS", "ORD", "Order_enquiry", {18, 0, 1, 132, 128, 115});
   s.previewer.col_correction = 500;
   s.previewer.row_correction = 10;
-  s.previewer.restore_help = "TOLVAN.HLP";
-  s.previewer.options = {18, 0, 1, 132, 128, 115};
-  s.printer_memory = true;
-  s.output.pdf_title = "KQ Report";
-  s.output.pdf_author = "report";
-  s.output.pdf_subject = "PrintOrderEnquiry";
-  s.output.pdf_keywords = "PrintOrderEnquiry";
-  s.output.spreadsheet_stem = "Order_enquiry";
   s.criteria = Criteria();
   UnattendedProfile u;
   u.folder = "reports/orders";

@@ -19,6 +19,7 @@ namespace dict = tv::dictionary;
 enum Feq : int {
   kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kOwner, kOwnerLookup, kJobNo, kJobLookup,
   kSubtype, kSortList, kSubtotals, kSuppliers, kQuery, kResetQuery, kStart, kGroup, kSubcategory,
+  kGroupLookup = 32, kSubcategoryLookup,
 };
 
 // The five statuses a box admits; any other status always lists.
@@ -27,26 +28,8 @@ const char* const kStatuses[] = {"Pending", "Held", "Part", "Delivered", "Invoic
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
-  s.procedure = "PrintPOEnquiry";
-  s.resource = "report$PrintPOEnquiry_report";
-  s.user_design = false;
-  s.run_messages = false;
-  s.detail_band = 2;
-  s.primary_file = "ITEMS";
-  s.company_prefix = "ITM";
-  s.estimate = 50;
+  s = EnquiryFrame("PrintPOEnquiry", "ITEMS", "ITM", "POrder_enquiry", {18, 0, 25, 132, 128, 123});
   s.sort_key = "TypeKey";
-  s.previewer.procedure = "PrintPOEnquiry";
-  s.previewer.page_text = "PageNumber##";
-  s.previewer.connector_text = "";
-  s.previewer.restore_help = "TOLVAN.HLP";
-  s.previewer.options = {18, 0, 25, 132, 128, 123};
-  s.printer_memory = true;
-  s.output.pdf_title = "KQ Report";
-  s.output.pdf_author = "report";
-  s.output.pdf_subject = "PrintPOEnquiry";
-  s.output.pdf_keywords = "PrintPOEnquiry";
-  s.output.spreadsheet_stem = "POrder_enquiry";
   CriteriaSpec c;
   c.start_button = kStart;
   for (const char* status : kStatuses) c.options.push_back({status, std::string("LOC:") + status, Upper(status)});
@@ -65,13 +48,7 @@ ListingSpec EnquirySpec() {
       {"Code", "+ITM:Code,+ITM:Reference", "ITM:Code", "ITM:Code", ""},
       {"Nominal code", "+ITM:Nominal,+ITM:Reference", "ITM:Nominal", "ITM:Nominal", ""},
   };
-  c.sort_list = kSortList;
-  c.sort_use = "LOC:SortBy";
-  c.subtotals_box = kSubtotals;
-  c.subtotals_use = "LOC:Subtotal";
-  c.break_band = 40;
-  c.group_label_use = "LOC:GroupHeader";
-  c.total_band = 50;
+  EnquirySorting(c, kSortList, kSubtotals);
   c.lookups = {
       {1, kOwner, kOwnerLookup, "LOC:Owner", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User", "2 OwnerFilter",
        "HDR:User = LOC:Owner"},
@@ -81,15 +58,8 @@ ListingSpec EnquirySpec() {
   // The purchase order's date decides, not the line's.
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "HDR:Date");
   c.fixed_filter = "ITM:Type = 'PO' AND HDR:Type = 'PO'";
-  QuerySpec q;
-  q.name = "PORDERQUERY";
-  q.text_size = 4096;
-  q.description_size = 101;
   static const std::vector<dict::DefinitionFile> kOffered = {{"ITEMS", {"ITM:CompanyNo", "ITM:ClientID"}}};
-  q.definitions = dict::QueryDefinitions(kOffered);
-  q.reset_button = kResetQuery;
-  q.query_button = kQuery;
-  c.query = std::move(q);
+  c.query = EnquiryQuery("PORDERQUERY", 101, dict::QueryDefinitions(kOffered), kQuery, kResetQuery);
   s.criteria = std::move(c);
   l.filters = {
       {"2 SubtypeFilter", "ITM:Subtype = LOC:Subtype", "LOC:Subtype", "All", "", true},
@@ -102,7 +72,7 @@ ListingSpec EnquirySpec() {
        "LOC:Subcategory", "", "", false},
   };
   // Suppliers narrow the run once their list has closed with tags in this call.
-  l.tag_tests = {{tagset::kSuppliers, "HDR:SupplierID", kSuppliers, "SELECTSUPPLIER", true}};
+  l.tag_tests = {{tagset::kSuppliers, "HDR:SupplierID", kSuppliers, "SELECTSUPPLIER", true, ""}};
   // A line without its purchase order is left out; the user who placed the
   // order and the job name the groups.
   l.joins = {{"HEADER", "HeaderIDKey", {}, true},
@@ -114,6 +84,11 @@ ListingSpec EnquirySpec() {
   l.relate_files = {"CONTACT", "USERALIAS"};
   l.use_files = {"SSEC::USER", "ORDERS", "LISTOPTIONS", "HEADER", "MATERIAL", "OUTWORK", "SUPPLIER"};
   l.choices = {{kSubtype, {"M", "O", "U", "All"}}};
+  // The group and the subcategory are list options: materials' groups, and
+  // materials' or, for outwork lines, outwork's subcategories.
+  l.list_options = {{kGroup, kGroupLookup, "LOC:Group", "MTL:Group", "", "", ""},
+                    {kSubcategory, kSubcategoryLookup, "LOC:Subcategory", "MTL:Subcategory", "LOC:Subtype", "O",
+                     "OW:Subcategory"}};
   using V = ListingVariable;
   l.variables = {V::Date("LOC:Starting"),          V::Date("LOC:Ending"),           V::Text("LOC:Owner", 4),
                  V::Byte("LOC:Pending", "1"),      V::Byte("LOC:Held", "1"),        V::Byte("LOC:Part", "1"),

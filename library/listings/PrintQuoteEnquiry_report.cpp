@@ -87,19 +87,13 @@ CriteriaSpec Criteria() {
   c.job_type_set = tagset::kJobTypes;
   c.job_type_field = "QTE:JobTypeID";
   c.job_type_count = "LOC:JobTypeTags";
-  QuerySpec q;
-  q.name = "QUOTEQUERY";
-  q.text_size = 4096;
-  q.description_size = 101;
-  q.definitions = Definitions();
+  QuerySpec q = EnquiryQuery("QUOTEQUERY", 101, Definitions(), kQuery, kResetQuery);
   q.child_prefixes = {"QTEA", "CON", "QTW", "QTS", "SPTXT"};
   q.child_file = "QUOTEALIAS";
   q.child_joins = {{"CONTACT", "ContactIDKey", {}}, {"WORKINGS", "QuoteIDKey", {}}, {"SECTIONS", "QuoteIDKey", {}},
                    {"SPECTEXT", "QuoteIDKey", {}}};
   q.child_key = "QTEA:QuoteIDKey";
   q.link = "QTEA:QuoteID = QTE:QuoteID";
-  q.reset_button = kResetQuery;
-  q.query_button = kQuery;
   c.query = std::move(q);
   return c;
 }
@@ -107,27 +101,12 @@ CriteriaSpec Criteria() {
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
-  s.procedure = "PrintQuoteEnquiry";
-  s.resource = "report$PrintQuoteEnquiry_report";
-  s.user_design = false;
-  s.run_messages = false;
-  s.detail_band = 2;
-  s.primary_file = "QUOTES";
-  s.company_prefix = "QTE";
-  s.estimate = 50;
-  s.previewer.procedure = "PrintQuoteEnquiry";
-  s.previewer.page_text = "PageNumber##";
-  s.previewer.connector_text = "";
+  s = EnquiryFrame("PrintQuoteEnquiry", "QUOTES", "QTE", "Estimate_enquiry", {18, 0, 1, 132, 128, 115});
   s.previewer.col_correction = 500;
   s.previewer.row_correction = 10;
-  s.previewer.restore_help = "TOLVAN.HLP";
-  s.previewer.options = {18, 0, 1, 132, 128, 115};
-  s.printer_memory = true;
   s.output.pdf_title = "Estimate enquiry";
   s.output.pdf_author = "Tolvan";
-  s.output.pdf_subject = "PrintQuoteEnquiry";
   s.output.pdf_keywords = "Estimate enquiry";
-  s.output.spreadsheet_stem = "Estimate_enquiry";
   s.criteria = Criteria();
   l.joins = {{"CLIENT", "ClientIDKey"}};
   l.relate_files = {"CLIENT", "USERALIAS"};

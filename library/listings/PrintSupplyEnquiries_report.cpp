@@ -18,7 +18,7 @@ namespace dict = tv::dictionary;
 
 enum Feq : int {
   kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kSupplier, kSupplierLookup, kOperator,
-  kOperatorLookup, kFscOnly, kSortList, kSubtotals, kItems, kQuery, kResetQuery, kStart = 24,
+  kOperatorLookup, kFscOnly, kSortList, kSubtotals, kItems, kQuery, kResetQuery, kStart = 24, kOrders,
 };
 
 struct SupplyEnquiry {
@@ -32,6 +32,7 @@ struct SupplyEnquiry {
   std::vector<SortRow> sorts;
   std::vector<std::string> query_files;
   bool fsc = false;         // the FSC-only box
+  bool orders = false;      // the "Order(s)" button
 };
 
 const SupplyEnquiry& Enquiry(std::string_view type) {
@@ -59,6 +60,7 @@ const SupplyEnquiry& Enquiry(std::string_view type) {
           {"Client-name", "+UPPER(ORD:Name),+ORD:Number" + at, "ORD:Name", "ORD:Name", ""},
       },
       {"MATERIAL", "ORDERS", "SUPPLIER", "ENTRIES", "COSTING", "DEPT"},
+      true,
       true};
   static const SupplyEnquiry kOutwork{
       "PrintOutworkEnquiry",
@@ -96,39 +98,15 @@ std::string Definitions(const SupplyEnquiry& e) {
 ListingSpec EnquirySpec(const SupplyEnquiry& e) {
   ListingSpec l;
   FrameSpec& s = l.frame;
-  s.procedure = e.procedure;
-  s.resource = std::string("report$") + e.procedure + "_report";
-  s.user_design = false;
-  s.run_messages = false;
-  s.detail_band = 2;
-  s.primary_file = "ENTRIES";
-  s.company_prefix = "ENT";
+  s = EnquiryFrame(e.procedure, "ENTRIES", "ENT", e.stem, {18, 0, 1, 128, 128, 114}, 500);
   s.tag_set = e.tag_set;
   s.record_id_field = e.item_id;
-  s.estimate = 500;
-  s.previewer.procedure = e.procedure;
-  s.previewer.page_text = "PageNumber##";
-  s.previewer.connector_text = "";
-  s.previewer.restore_help = "TOLVAN.HLP";
-  s.previewer.options = {18, 0, 1, 128, 128, 114};
-  s.printer_memory = true;
-  s.output.pdf_title = "KQ Report";
-  s.output.pdf_author = "report";
-  s.output.pdf_subject = e.procedure;
-  s.output.pdf_keywords = e.procedure;
-  s.output.spreadsheet_stem = e.stem;
   s.transaction_files = {"ENTRIES"};
   for (const auto& j : e.joins) s.transaction_files.push_back(j.file);
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = e.sorts;
-  c.sort_list = kSortList;
-  c.sort_use = "LOC:SortBy";
-  c.subtotals_box = kSubtotals;
-  c.subtotals_use = "LOC:Subtotal";
-  c.break_band = 40;
-  c.group_label_use = "LOC:GroupHeader";
-  c.total_band = 50;
+  EnquirySorting(c, kSortList, kSubtotals);
   c.total_with_subtotals = true;
   c.lookups = {
       {1, kSupplier, kSupplierLookup, "LOC:Supplier", "SELECTSUPPLIER", "SUPPLIER", "CodeKey", "SUP:Code",
@@ -138,20 +116,16 @@ ListingSpec EnquirySpec(const SupplyEnquiry& e) {
   };
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:Date");
   c.fixed_filter = "ENT:Type = LOC:Type AND ENT:Extra = 0";
-  QuerySpec q;
-  q.name = e.query_name;
-  q.text_size = 4096;
-  q.description_size = 151;
-  q.definitions = Definitions(e);
-  q.reset_button = kResetQuery;
-  q.query_button = kQuery;
-  c.query = std::move(q);
+  c.query = EnquiryQuery(e.query_name, 151, Definitions(e), kQuery, kResetQuery);
   s.criteria = std::move(c);
   l.filters = {{"4-IfFilter", "ENT:Order = LOC:JobNo", "LOC:JobNo", "0", "", false}};
   if (e.fsc) l.filters.push_back({"3FSCFilter", "MTL:FSCRef <> ''", "LOC:FSCOnly", "", "1", false});
   l.table_items = TableItemButton{kItems, e.type};
-  // Jobs tagged in the job list narrow the run to their entries.
-  l.tag_tests = {{tagset::kJobs, "ORD:OrderID", 0, "", false}};
+  // Jobs tagged in the job list narrow the run to their entries; the
+  // material enquiry's "Order(s)" button opens that list (a single pick
+  // tags the chosen job).
+  l.tag_tests = {{tagset::kJobs, "ORD:OrderID", e.orders ? kOrders : 0, e.orders ? "SELECTORDER" : "", false,
+                  e.orders ? "ORDERS" : ""}};
   l.joins = e.joins;
   l.relate_files = {"CLIENT", "USERALIAS"};
   for (const auto& j : e.joins) l.use_files.push_back(j.file);

@@ -1,6 +1,7 @@
 #include "library/listings/listing_frame.h"
 
 #include <cstring>
+#include <utility>
 #include <filesystem>
 
 #include "library/output/pdf_writer.h"
@@ -24,6 +25,7 @@ namespace {
 namespace dict = tv::dictionary;
 
 inline constexpr std::string_view kListingCaption = "Unattended report";
+inline constexpr int kBackspace = 8;
 
 }  // namespace
 
@@ -103,6 +105,61 @@ FrameSpec DesignedList(std::string procedure, std::string type_name, std::string
 }
 
 // ---------------------------------------------------------------------------
+// Fixed enquiries
+
+FrameSpec EnquiryFrame(const std::string& procedure, std::string primary_file, std::string company_prefix,
+                       std::string spreadsheet_stem, std::array<std::uint8_t, 6> previewer_options,
+                       std::int64_t estimate) {
+  FrameSpec s;
+  s.procedure = procedure;
+  s.resource = "report$" + procedure + "_report";
+  s.user_design = false;
+  s.run_messages = false;
+  s.detail_band = 2;
+  s.primary_file = std::move(primary_file);
+  s.company_prefix = std::move(company_prefix);
+  s.estimate = estimate;
+  s.previewer.procedure = procedure;
+  s.previewer.page_text = "PageNumber##";
+  s.previewer.connector_text = "";
+  s.previewer.restore_help = "TOLVAN.HLP";
+  s.previewer.options = previewer_options;
+  s.printer_memory = true;
+  s.output.pdf_title = "KQ Report";
+  s.output.pdf_author = "report";
+  s.output.pdf_subject = procedure;
+  s.output.pdf_keywords = procedure;
+  s.output.spreadsheet_stem = std::move(spreadsheet_stem);
+  return s;
+}
+
+QuerySpec EnquiryQuery(std::string name, std::size_t description_size, std::string definitions, int query_button,
+                       int reset_button) {
+  QuerySpec q;
+  q.name = std::move(name);
+  q.text_size = 4096;
+  q.description_size = description_size;
+  q.definitions = std::move(definitions);
+  q.query_button = query_button;
+  q.reset_button = reset_button;
+  return q;
+}
+
+void EnquirySorting(CriteriaSpec& c, int sort_list, int subtotals_box, int summary_box) {
+  c.sort_list = sort_list;
+  c.sort_use = "LOC:SortBy";
+  c.subtotals_box = subtotals_box;
+  c.subtotals_use = "LOC:Subtotal";
+  if (summary_box != 0) {
+    c.summary_box = summary_box;
+    c.summary_use = "LOC:Summary";
+  }
+  c.break_band = 40;
+  c.group_label_use = "LOC:GroupHeader";
+  c.total_band = 50;
+}
+
+// ---------------------------------------------------------------------------
 // The unattended profile
 
 Value RequestValue(const OutputRequest& group, std::string_view field) {
@@ -175,7 +232,9 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       tag_counts_(tag_tests_.size(), 0),
       query_use_(std::move(spec.query_use)),
       print_date_(std::move(spec.print_date)),
-      print_time_(std::move(spec.print_time)) {
+      print_time_(std::move(spec.print_time)),
+      tag_list_(std::move(spec.tag_list)),
+      list_options_(std::move(spec.list_options)) {
   for (auto& v : spec.variables) {
     auto& block = variables_.emplace_back(std::make_unique<std::byte[]>(v.size));
     std::memset(block.get(), 0, v.size);
@@ -195,6 +254,8 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
 }
 
 ListingFrame::~ListingFrame() {
+  tag_browse_.reset();
+  tag_view_.reset();
   // The print destination the caller had.
   if (print_mode_saved_) dict::GLO::THREADED.PrintMode = saved_print_mode_;
 }
@@ -237,6 +298,24 @@ void ListingFrame::PrintRecord() {
 void ListingFrame::CriteriaReady() {
   if (progress_)
     for (const auto& c : choices_) progress_->SetRows(c.control, c.rows);
+  if (tag_list_ && progress_) {
+    // Every call starts with nothing tagged.
+    dict::NEWTAG_PTRM(tag_list_->set);
+    tag_view_ = std::make_unique<data::View>(dict::FindFileManager(tag_list_->file)->File());
+    tag_browse_ = std::make_unique<TagList>();
+    TagList& b = *tag_browse_;
+    b.Init(&*progress_, tag_list_->control, tag_view_.get());
+    const int mark = b.AddField("");
+    for (const auto& column : tag_list_->columns) b.AddField(column);
+    b.SetIdField(tag_list_->id_field);
+    b.SetTagMark(tag_list_->set, TagMark::Star, mark);
+    b.AddOrder(tag_list_->key);
+    if (!tag_list_->filter.empty()) b.SetFilter(tag_list_->filter);
+    b.SetSort(1, 1);
+    for (const int k : {ui::key::Shift, ui::key::Ctrl, ui::key::Ctrl + ui::key::Space, ui::key::Ctrl + kBackspace,
+                        ui::key::Ctrl + 'A'})
+      progress_->Alert(k);
+  }
   if (!unattended_ || !progress_) return;
   ui::Window& w = *progress_;
   w.Hide(0);
@@ -325,13 +404,103 @@ int ListingFrame::ValidateOwn() {
   return RecordTest();
 }
 
+void ListingFrame::CriteriaKey(int keycode) {
+  if (!tag_browse_) return;
+  TagList& b = *tag_browse_;
+  const int row = b.Selected();
+  if (keycode == ui::key::Shift || keycode == ui::key::Ctrl) {
+    armed_modifier_ = keycode;
+  } else if (keycode == ui::key::Ctrl + ui::key::Space) {
+    if (row > 0) b.ReverseTags(row);
+  } else if (keycode == ui::key::Ctrl + kBackspace) {
+    b.ClearTags();
+    b.SetSort(1, 1);
+  } else if (keycode == ui::key::Ctrl + 'A') {
+    if (!b.TagAll()) b.SetSort(1, 1);
+  }
+}
+
+void ListingFrame::CloseEventOwn() {
+  if (tag_list_ && tag_list_->empty_on_close) dict::NEWTAG_PTRM(tag_list_->set);
+}
+
+std::string ListingFrame::OptionField(const ListOptionLookup& row) const {
+  if (!row.switch_use.empty())
+    if (const FieldRef s = Local(row.switch_use); s.valid() && Trim(s.Get().ToString()) == row.switch_value)
+      return row.switch_field_name;
+  return row.field_name;
+}
+
+namespace {
+
+// Whether `value` is one of the list options of `field`.
+bool IsListOption(std::string_view field, std::string_view value) {
+  auto& fm = dict::Access::LISTOPTIONS;
+  fm.UseFile();
+  fm.Clear();
+  dict::LST.FieldName = std::string(field);
+  if (fm.SetKeyFrom(dict::LST_FieldNameKey) != 0) return false;
+  while (fm.Next() == 0 && Trim(dict::LST.FieldName.view()) == field)
+    if (EqualsNoCase(Trim(dict::LST.Selection.view()), Trim(value))) return true;
+  return false;
+}
+
+}  // namespace
+
 void ListingFrame::CriteriaButton(int field) {
+  for (const auto& row : list_options_) {
+    if (field != row.entry && field != row.button) continue;
+    const FieldRef entry = Local(row.use);
+    if (!entry.valid() || !progress_) return;
+    if (field == row.button) window_.Update();
+    const std::string typed(Trim(entry.Get().ToString()));
+    const std::string option_field = OptionField(row);
+    // A blank entry sets no filter; a typed option stands.
+    if (field == row.entry && (typed.empty() || IsListOption(option_field, typed))) return;
+    dict::Access::LISTOPTIONS.UseFile();
+    dict::Access::LISTOPTIONS.Clear();
+    dict::LST.FieldName = option_field;
+    dict::GlobalRequest = classlib::request::Select;
+    shell::SELECTLISTOPTION(option_field);
+    if (dict::GlobalResponse == classlib::response::Completed) {
+      entry.Set(Value(std::string(Trim(dict::LST.Selection.view()))));
+      progress_->Display(row.entry);
+    } else if (field == row.entry) {
+      progress_->Select(row.entry);
+    }
+    window_.Reset(true);
+    return;
+  }
+  if (tag_browse_ && field == tag_list_->control) {
+    TagList& b = *tag_browse_;
+    const int row = static_cast<int>(progress_->Prop(field, ui::prop::Selected).ToLong());
+    const int modifier = std::exchange(armed_modifier_, 0);
+    if (row < 1 || row > b.Rows()) return;
+    if (modifier == ui::key::Shift)
+      b.TagByClick(row);
+    else if (modifier == ui::key::Ctrl)
+      b.ReverseTags(row);
+    else
+      b.TagClickedRow(row);
+    return;
+  }
   for (std::size_t i = 0; i < tag_tests_.size(); ++i) {
     const TagTest& t = tag_tests_[i];
     if (t.button == 0 || field != t.button) continue;
     window_.Update();
     dict::GlobalRequest = classlib::request::Select;
     shell::RunSelectList(t.picker);
+    if (!t.pick_file.empty()) {
+      if (dict::GlobalResponse == classlib::response::Completed) {
+        const FieldRef id = dict::FindFieldRef(t.id_field);
+        const std::int64_t value = id.valid() ? id.Get().ToLong() : 0;
+        if (dict::CNTTAG_PTRM(t.set) == 0 && value != 0) dict::SetTag_PtrM(t.set, static_cast<std::int32_t>(value));
+      } else {
+        dict::NEWTAG_PTRM(t.set);
+        dict::FindFileManager(t.pick_file)->Clear();
+      }
+      dict::GlobalResponse = 0;
+    }
     tag_counts_[i] = dict::CNTTAG_PTRM(t.set);
     window_.Reset();
     return;

@@ -6,6 +6,7 @@
 // returns. A listing procedure is a ListingSpec (its criteria, look-ups,
 // sorts, filters, record tests, query set, unattended profile) plus its own
 // record step; what every listing shares is here.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/framework/list_kinds.h"
 #include "library/framework/report_frame.h"
 #include "library/output/output_request.h"
 #include "platform/core/decimal.h"
@@ -109,6 +111,39 @@ struct TagTest {
   int button = 0;        // opens the picker in its tagging use; 0: none
   std::string picker;    // "SELECTSUPPLIER"
   bool from_close = false;
+  // A pick (no tags) tags the chosen record when the set is still empty; a
+  // list left without a choice empties the set and the file's buffer.
+  std::string pick_file;  // "ORDERS"; empty: the picker only tags
+};
+
+// An entry whose value is one of the list options of a field ("MTL:Group"),
+// with its "..." button: a typed value that is no option of that field opens
+// SELECTLISTOPTION over the field's options, as the button does. The field
+// may follow a window variable ("O" in LOC:Subtype: "OW:Subcategory").
+struct ListOptionLookup {
+  int entry = 0;
+  int button = 0;
+  std::string use;                   // "LOC:Group"
+  std::string field_name;            // "MTL:Group"
+  std::string switch_use;            // "LOC:Subtype"; empty: always field_name
+  std::string switch_value;          // "O"
+  std::string switch_field_name;     // "OW:Subcategory"
+};
+
+// A list of records on the criteria window whose rows the user tags into a
+// tag set (the TagList gestures): a pick is a click, a pick after the Shift
+// or Ctrl key alone is a Shift or Ctrl click, Ctrl+Space reverses the
+// current row, Ctrl+Backspace empties the set and Ctrl+A tags every record.
+// The set is emptied as the window opens; a TagTest on it narrows the run.
+struct TagListSpec {
+  int control = 0;
+  std::string file;                  // "DEPT"
+  std::string key;                   // "SequenceKey"
+  std::string id_field;              // "DPT:DeptID"
+  std::vector<std::string> columns;  // shown after the mark column
+  std::int32_t set = 0;
+  std::string filter;                // "USRA:GroupFlag = 0"; empty: every record
+  bool empty_on_close = false;       // the set is emptied when the window closes too
 };
 
 // A file joined into the listing's view: to an earlier member (`parent`,
@@ -172,6 +207,10 @@ struct ListingSpec {
   std::vector<ChoiceRows> choices;
   // Tag sets that narrow the run.
   std::vector<TagTest> tag_tests;
+  // A tag list on the criteria window.
+  std::optional<TagListSpec> tag_list;
+  // Entries looked up in the list options.
+  std::vector<ListOptionLookup> list_options;
   // Window variables the frame holds (a procedure may bind its own too).
   std::vector<ListingVariable> variables;
   // Set for each record before the record step: the query's description,
@@ -190,6 +229,26 @@ FrameSpec DesignedList(std::string procedure, std::string type_name, std::string
 // The same with the report type's whole catalogue (master_catalogues.h).
 FrameSpec DesignedList(std::string procedure, std::string type_name, std::string primary_file,
                        std::string company_prefix, const CatalogueSpec& catalogue);
+
+// What the fixed enquiries share: their own window and report (the resource
+// "report$<procedure>_report"), no user design, no notice of an empty or
+// cancelled run, the detail band 2, the previewer's "PageNumber##" texts and
+// help file, printer memory, and the PDF texts "KQ Report" by "report" with
+// the procedure as subject and keywords. A spec sets only what differs.
+FrameSpec EnquiryFrame(const std::string& procedure, std::string primary_file, std::string company_prefix,
+                       std::string spreadsheet_stem, std::array<std::uint8_t, 6> previewer_options,
+                       std::int64_t estimate = 50);
+
+// The query step of an enquiry's window: a 4,096-character query text, its
+// description of `description_size` bytes, the Query and Reset buttons.
+QuerySpec EnquiryQuery(std::string name, std::size_t description_size, std::string definitions, int query_button,
+                       int reset_button);
+
+// An enquiry's sort list, subtotal box and (when it has one) summary box
+// over its usual variables "LOC:SortBy", "LOC:Subtotal" and "LOC:Summary",
+// its groups in the report's break 40 headed by "LOC:GroupHeader", and the
+// total band 50.
+void EnquirySorting(CriteriaSpec& c, int sort_list, int subtotals_box, int summary_box = 0);
 
 // The value of an output-request field (texts clipped, dates as day numbers).
 Value RequestValue(const OutputRequest& group, std::string_view field);
@@ -236,6 +295,10 @@ class ListingFrame : public ReportFrame {
   virtual int RecordTest() { return 0; }
   void ApplyOwnFilters(classlib::ProcessClass& process) override;
   void CriteriaButton(int field) override;
+  void CriteriaKey(int keycode) override;
+  void CloseEventOwn() override;
+  // The criteria window's tag list; null when the spec names none.
+  TagList* Tags() { return tag_browse_.get(); }
 
  private:
   std::vector<ListingFilter> filters_;
@@ -254,6 +317,13 @@ class ListingFrame : public ReportFrame {
   std::string query_use_, print_date_, print_time_;
   std::vector<std::unique_ptr<std::byte[]>> variables_;
   std::unique_ptr<data::View> view_;
+  std::optional<TagListSpec> tag_list_;
+  std::vector<ListOptionLookup> list_options_;
+  // The field whose options a look-up offers, by the window's variables.
+  std::string OptionField(const ListOptionLookup& row) const;
+  std::unique_ptr<data::View> tag_view_;
+  std::unique_ptr<TagList> tag_browse_;
+  int armed_modifier_ = 0;  // the Shift or Ctrl key pressed alone: the next pick's
 };
 
 }  // namespace tv::lib

@@ -17,18 +17,18 @@ constexpr std::size_t kListedRows = 200;
 
 using enum ListMode;
 constexpr SelectList kLists[] = {
-    {"SELECTCLIENT", "CLIENT", "CodeKey", "Code", "Name", 0, "", Pick, ""},
-    {"SELECTUSER", "USERALIAS", "UserKey", "User", "Fullname", 0, "", Pick, ""},
-    {"SELECTJOBTYPE", "JOBTYPE", "JobTypeKey", "JobType", "Description", 59, "JobTypeID", Tag, ""},
-    {"SELECTSUPPLIER", "SUPPLIER", "CodeKey", "Code", "Name", 5, "SupplierID", PickOrTag, ""},
-    {"SELECTOFFICE", "OFFICE", "OfficeKey", "Office", "Name", 0, "", Pick, ""},
-    {"SELECTLISTOPTION", "LISTOPTIONS", "FieldNameKey", "FieldName", "Selection", 0, "", Pick, ""},
+    {"SELECTCLIENT", "CLIENT", "CodeKey", "Code", "Name", 0, "", Pick, "", ""},
+    {"SELECTUSER", "USERALIAS", "UserKey", "User", "Fullname", 0, "", Pick, "", ""},
+    {"SELECTJOBTYPE", "JOBTYPE", "JobTypeKey", "JobType", "Description", 59, "JobTypeID", Tag, "", ""},
+    {"SELECTSUPPLIER", "SUPPLIER", "CodeKey", "Code", "Name", 5, "SupplierID", PickOrTag, "", ""},
+    {"SELECTOFFICE", "OFFICE", "OfficeKey", "Office", "Name", 0, "", Pick, "", ""},
+    {"SELECTLISTOPTION", "LISTOPTIONS", "FieldNameKey", "Selection", "Selection", 0, "", Pick, "", "FieldName"},
     // The job module's.
-    {"SELECTORDER", "ORDERS", "NumberKey", "Number", "Title", 4, "OrderID", PickOrTag, ""},
+    {"SELECTORDER", "ORDERS", "NumberKey", "Number", "Title", 4, "OrderID", PickOrTag, "", ""},
     // The estimating module's item list, by the selection group's type.
-    {"SELECTTABLEITEM", "LABOUR", "LabourIDKey", "LabourID", "Description", 7, "LabourID", Tag, "L"},
-    {"SELECTTABLEITEM", "MATERIAL", "CodeKey", "Code", "Description", 2, "MaterialID", Tag, "M"},
-    {"SELECTTABLEITEM", "OUTWORK", "CodeKey", "Code", "Description", 11, "OutworkID", Tag, "O"},
+    {"SELECTTABLEITEM", "LABOUR", "LabourIDKey", "LabourID", "Description", 7, "LabourID", Tag, "L", ""},
+    {"SELECTTABLEITEM", "MATERIAL", "CodeKey", "Code", "Description", 2, "MaterialID", Tag, "M", ""},
+    {"SELECTTABLEITEM", "OUTWORK", "CodeKey", "Code", "Description", 11, "OutworkID", Tag, "O", ""},
 };
 
 constexpr std::string_view kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
@@ -75,14 +75,27 @@ int RunSelectList(std::string_view picker, std::string_view variant) {
   auto code = file.Field(list->code);
   auto shown = file.Field(list->shown);
   if (!code.valid()) return GlobalResponse;
+  // A list of one part of the file: the part the caller named in the buffer.
+  auto within = list->within.empty() ? decltype(code){} : file.Field(list->within);
+  const std::string part = within.valid() ? std::string(Trim(within.Get().ToString())) : std::string();
+  const auto in_part = [&] { return !within.valid() || Trim(within.Get().ToString()) == part; };
+  const auto start = [&] {
+    fm->Clear();
+    if (!within.valid()) return fm->SetKey(key);
+    within.Set(Value(part));
+    return fm->SetKeyFrom(key);
+  };
 
   // What the list offers, for the transcript; the buffer is put back after.
   const std::vector<std::byte> saved(file.buffer().begin(), file.buffer().end());
   std::string offered;
-  fm->Clear();
   std::size_t rows = 0;
-  if (fm->SetKey(key) == 0) {
+  if (start() == 0) {
     while (rows < kListedRows && fm->Next() == 0) {
+      if (!in_part()) {
+        if (within.valid()) break;
+        continue;
+      }
       offered += (rows++ ? "; " : "") + std::string(Trim(code.Get().ToString()));
       if (shown.valid()) offered += " " + std::string(Trim(shown.Get().ToString()));
     }
@@ -96,6 +109,18 @@ int RunSelectList(std::string_view picker, std::string_view variant) {
   if (list->mode != ListMode::Pick && (EqualsNoCase(answer, "tag") || Upper(answer.substr(0, 4)) == "TAG ")) {
     tags = true;
     answer = std::string(Trim(std::string_view(answer).substr(3)));
+  }
+  if (!tags && within.valid()) {
+    // The row of the part whose code is the answer.
+    bool found = false;
+    if (start() == 0)
+      while (!found && fm->Next() == 0 && in_part()) found = EqualsNoCase(Trim(code.Get().ToString()), answer);
+    if (!found) {
+      std::copy(saved.begin(), saved.end(), file.buffer().begin());
+      return GlobalResponse;
+    }
+    GlobalResponse = kResponseCompleted;
+    return GlobalResponse;
   }
   if (!tags) {
     fm->Clear();

@@ -13,6 +13,7 @@
 //   choose SELECTJOBTYPE "LEAFLET BROCHURE"     (tags: codes separated by blanks)
 //   choose SELECTSUPPLIER ACME                  (a list that picks or tags: a pick ...)
 //   choose SELECTSUPPLIER "tag ACME,RSPAPER"    (... or tags, after the word "tag")
+//   choose SELECTLISTOPTION Coated             (the options of the field left in LST:FieldName)
 //
 // The job and estimating modules' lists (SELECTORDER, SELECTTABLEITEM) are
 // rows of the same table; other modules add theirs the same way.
@@ -39,6 +40,10 @@ struct SelectList {
   std::string_view id;      // the field the tag set holds ("JobTypeID")
   ListMode mode = ListMode::Pick;
   std::string_view variant; // one picker, several lists: which one ("L", "M", "O")
+  // A list of one part of its file: the rows whose `within` field holds what
+  // the caller left in the buffer ("FieldName" of a list option: "MTL:Group").
+  // The answer names a row of that part by its `code`.
+  std::string_view within;
 };
 
 // The lists the modules offer.

@@ -1,6 +1,10 @@
 // Demo rows for the master-data listings and enquiries: April 2025, ids
 // from 13001. Company 2's rows are coded "RS..." and described "RIVERSIDE
 // ONLY", so that a listing of company 1 that shows one has leaked it.
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 #include "modules/dictionary/demo/demo_writer.h"
 
 namespace tv::dictionary::demo {
@@ -51,7 +55,7 @@ bool Jobs(Writer& w) {
                 {"Rep", j.rep}, {"Owner", j.owner}, {"DeptID", j.dept}, {"JobType", j.jobtype},
                 {"JobTypeID", j.jobtypeid}, {"OrderNo", j.company == 2 ? "RS-PO-7" : "PO-" + std::to_string(j.number)},
                 {"Quantity", "1,000"}, {"TaxCode", "S"}, {"Contact", "Sam Buyer"}, {"ContactID", j.client},
-                {"Priority", "Normal"}}))
+                {"Priority", "Normal"}, {"QuantityValue", 1000}, {"ToFollow", j.number == 999 ? 250 : 0}}))
       return false;
   return true;
 }
@@ -103,6 +107,8 @@ bool MasterFiles(Writer& w) {
     const char* type;
     int stock;
     int dept;
+    const char* group;
+    const char* subcategory;
   };
   struct Outwork {
     int id, company;
@@ -117,23 +123,41 @@ bool MasterFiles(Writer& w) {
   for (const auto& o : outwork)
     if (!w.Row("OUTWORK", {{"OutworkID", o.id}, {"CompanyNo", o.company}, {"Code", o.code},
                            {"Description", o.description}, {"Supplier", "PAPERCO"}, {"Unit", "Sheets"},
-                           {"CostRate1", Dec(o.cost)}, {"SellRate1", Dec(o.sell)}, {"Qty1", 1000}}))
+                           {"CostRate1", Dec(o.cost)}, {"SellRate1", Dec(o.sell)}, {"Qty1", 1000},
+                           {"SubCategory", o.company == 2 ? "Binding" : "Finishing"}}))
       return false;
 
   const Material materials[] = {
-      {13001, 1, "SILK170", "Silk 170gsm SRA2", "Material", "Paper", "Sheet", 1, 3},
-      {13002, 1, "FSC300", "FSC board 300gsm", "Material", "Board", "Sheet", 1, 3},
-      {13003, 1, "VINYL", "Self-adhesive vinyl (non-stock)", "Material", "Media", "Roll", 0, 4},
-      {13004, 1, "BOXA4", "Archive box A4", "Product", "Packaging", "Each", 1, 6},
-      {13005, 0, "INKK", "Process black ink", "Material", "Ink", "Kilo", 1, 3},
-      {13006, 2, "RSSILK", "RIVERSIDE ONLY silk", "Material", "Paper", "Sheet", 1, 3},
+      {13001, 1, "SILK170", "Silk 170gsm SRA2", "Material", "Paper", "Sheet", 1, 3, "Coated", "Silk"},
+      {13002, 1, "FSC300", "FSC board 300gsm", "Material", "Board", "Sheet", 1, 3, "Board", "FSC"},
+      {13003, 1, "VINYL", "Self-adhesive vinyl (non-stock)", "Material", "Media", "Roll", 0, 4, "Media", ""},
+      {13004, 1, "BOXA4", "Archive box A4", "Product", "Packaging", "Each", 1, 6, "Packaging", ""},
+      {13005, 0, "INKK", "Process black ink", "Material", "Ink", "Kilo", 1, 3, "Ink", ""},
+      {13006, 2, "RSSILK", "RIVERSIDE ONLY silk", "Material", "Paper", "Sheet", 1, 3, "Coated", "Silk"},
   };
   for (const auto& m : materials)
     if (!w.Row("MATERIAL", {{"MaterialID", m.id}, {"CompanyNo", m.company}, {"Code", m.code},
                             {"Description", m.description}, {"StockType", m.stock_type}, {"Category", m.category},
                             {"Type", m.type}, {"Stock", m.stock}, {"DeptID", m.dept}, {"Supplier", "PAPERCO"},
                             {"Depth", Dec("450.0")}, {"Width", Dec("640.0")}, {"Weight", Dec("170.0")},
-                            {"FSCRef", std::string(m.code) == "FSC300" ? "FSC-C013002" : ""}}))
+                            {"FSCRef", std::string(m.code) == "FSC300" ? "FSC-C013002" : ""},
+                            {"Group", m.group}, {"SubCategory", m.subcategory}}))
+      return false;
+  // The list options the purchase-order enquiry's group and subcategory
+  // entries offer.
+  struct Option {
+    int id;
+    const char* field;
+    const char* selection;
+  };
+  const Option options[] = {{13001, "MTL:Group", "Coated"},       {13002, "MTL:Group", "Board"},
+                            {13003, "MTL:Group", "Media"},        {13004, "MTL:Group", "Packaging"},
+                            {13005, "MTL:Group", "Ink"},          {13006, "MTL:Subcategory", "Silk"},
+                            {13007, "MTL:Subcategory", "FSC"},    {13008, "OW:Subcategory", "Finishing"},
+                            {13009, "OW:Subcategory", "Binding"}};
+  for (const auto& o : options)
+    if (!w.Row("LISTOPTIONS", {{"ListOptionID", o.id}, {"ListID", o.id}, {"FieldName", o.field},
+                               {"Selection", o.selection}}))
       return false;
   return true;
 }
@@ -354,7 +378,23 @@ bool Entries(Writer& w) {
        "85.0000", "0", "85.00"},
       {13013, 2, "O", "ROP", 0, 13006, 1003, 4, 11, 11, "RSBIND", "RIVERSIDE ONLY binding", "TS", "D", 0, "1", "0",
        "12.0000", "0", "12.00"},
+      // Indirect hours in the press room, a department whose only entry
+      // books no hours, attendance and a paid break booked as labour (the
+      // department and operator enquiries leave those two out), company 2's.
+      {13014, 1, "L", "OPR", 5, 13001, 998, 3, 3, 9, "SM74", "Press wash-up", "TS", "I", 0, "0.5", "0",
+       "95.0000", "0", "47.50"},
+      {13015, 1, "L", "EST", 2, 13004, 1001, 6, 4, 10, "PROOF", "Despatch check, no hours", "VIZ", "D", 0, "0",
+       "0", "15.0000", "0", "0.00"},
+      {13016, 1, "L", "OPR", 5, 13001, 998, 3, 7, 7, "SM74", "Attendance booked as labour", "TS", "I", 0, "1",
+       "0", "95.0000", "0", "95.00"},
+      {13017, 1, "L", "EST", 1, 13003, 1000, 1, 9, 12, "ART", "Paid break booked as labour", "TS", "I", 0, "0.25",
+       "0", "45.0000", "0", "11.25"},
+      {13018, 2, "L", "ROP", 7, 13006, 1003, 4, 12, 9, "WIDE", "RIVERSIDE ONLY press wash-up", "VIZ", "I", 0, "1.0",
+       "0", "48.0000", "0", "48.00"},
   };
+  // Entries booked as attendance or as a paid break.
+  const int attendance[] = {13016};
+  const int paid_breaks[] = {13017};
   // What the material and outwork entries bought: the item, its supplier,
   // the purchase order and the per.
   struct Supply {
@@ -372,6 +412,12 @@ bool Entries(Writer& w) {
     const std::int64_t start = (static_cast<std::int64_t>(e.hour) * 3600) * 100 + 1;
     const Decimal hours = Decimal::Parse(e.hours);
     const Decimal overtime = Decimal::Parse(e.overtime);
+    // Labour's hours are direct or indirect by its costing type.
+    const bool labour = std::string(e.type) == "L";
+    const Decimal direct = labour && std::string(e.costing) == "D" ? hours + overtime : Decimal{};
+    const Decimal indirect = labour && std::string(e.costing) == "I" ? hours + overtime : Decimal{};
+    const bool is_attendance = std::find(std::begin(attendance), std::end(attendance), e.id) != std::end(attendance);
+    const bool is_paid_break = std::find(std::begin(paid_breaks), std::end(paid_breaks), e.id) != std::end(paid_breaks);
     if (!w.Row("ENTRIES",
                {{"EntryID", e.id}, {"CompanyNo", e.company}, {"Type", e.type}, {"Operator", e.opr}, {"User", e.opr},
                 {"LabourID", e.labour}, {"OrderID", e.order}, {"Order", e.job}, {"DeptID", e.dept},
@@ -384,7 +430,8 @@ bool Entries(Writer& w) {
                 {"Quantity", Value(hours + overtime)}, {"StandardQty", Value(hours)},
                 {"OvertimeQty", Value(overtime)}, {"StandardRate", Dec(e.rate)}, {"OvertimeRate", Dec(e.rate)},
                 {"RunQuantity", Dec(e.run)}, {"Cost", Dec(e.cost)},
-                {"Direct", std::string(e.costing) == "D" ? Dec(e.cost) : Dec("0")},
+                {"Direct", Value(direct)}, {"Indirect", Value(indirect)}, {"IsAttendance", is_attendance ? 1 : 0},
+                {"IsPaidBreak", is_paid_break ? 1 : 0},
                 {"MaterialID", supply.material}, {"OutworkID", supply.outwork}, {"Supplier", supply.supplier},
                 {"Reference", supply.reference}, {"Per", Dec(supply.supplier[0] != 0 ? "1" : "0")}}))
       return false;

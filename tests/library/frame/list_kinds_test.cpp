@@ -328,6 +328,11 @@ TEST_F(ListKinds, TheSortHeaderSortsByColumnAndGivesTheOrderBack) {
 // a quoted literal; "All" and other categories filter nothing.
 TEST_F(ListKinds, TheDropListFiltersMaterialsByTheirParent) {
   ASSERT_EQ(dict::Relate::LISTOPTIONS.Open(), 0);
+  // The demo's own options have no parent: they show only unfiltered.
+  int demo = 0;
+  dict::Access::LISTOPTIONS.Clear();
+  if (dict::Access::LISTOPTIONS.SetKey(dict::LST_FieldNameKey) == 0)
+    while (dict::Access::LISTOPTIONS.Next() == 0) ++demo;
   int id = 0;
   for (const char* parent : {"Paper", "Paper", "Board", "O'Brien"}) {
     dict::Access::LISTOPTIONS.Clear();
@@ -352,8 +357,8 @@ TEST_F(ListKinds, TheDropListFiltersMaterialsByTheirParent) {
   const Case cases[] = {
       {"material", "Paper", "LST:ParentValue = 'Paper'", 2},
       {"MATERIAL", "O'Brien", "LST:ParentValue = 'O''Brien'", 1},
-      {"Material", "All", "", 4},
-      {"Labour", "Paper", "", 4},
+      {"Material", "All", "", 4 + demo},
+      {"Labour", "Paper", "", 4 + demo},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.category) + "/" + c.parent);

@@ -65,6 +65,37 @@ TEST_F(SelectLists, AChoiceFillsTheBufferOtherwiseItStays) {
   EXPECT_NE(picks.front().detail.find("ACME Acme Widgets Ltd"), std::string::npos) << picks.front().detail;
 }
 
+// A list option is one of the options of the field the caller left in the
+// buffer: another field's option is no answer, and the buffer stays.
+TEST_F(SelectLists, ListOptionsOfTheFieldLeftInTheBuffer) {
+  struct Case {
+    const char* field;
+    const char* answer;
+    int response;
+    const char* offered;      // in the list
+    const char* not_offered;  // another field's option
+  };
+  const Case cases[] = {
+      {"OW:Subcategory", "Finishing", 1, "Binding", "Silk"},
+      {"OW:Subcategory", "Silk", 2, "Finishing", "Coated"},
+      {"MTL:Group", "board", 1, "Coated", "Finishing"},
+      {"MTL:Subcategory", "Silk", 1, "FSC", "Board"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.answer);
+    dict::Access::LISTOPTIONS.Clear();
+    dict::LST.FieldName = c.field;
+    dict::LST.Selection = "ZZ";
+    EXPECT_EQ(Pick("SELECTLISTOPTION", std::string(c.answer)), c.response);
+    EXPECT_EQ(Trim(dict::LST.FieldName.view()), c.field);
+    const std::string want = c.response == 1 ? std::string(c.answer) : std::string("ZZ");
+    EXPECT_TRUE(EqualsNoCase(Trim(dict::LST.Selection.view()), want)) << dict::LST.Selection.view();
+    const std::string offered = session_.GetTranscript().Picks().back().detail;
+    EXPECT_NE(offered.find(c.offered), std::string::npos) << offered;
+    EXPECT_EQ(offered.find(c.not_offered), std::string::npos) << offered;
+  }
+}
+
 TEST_F(SelectLists, JobTypesAreTaggedAllOrNothing) {
   dict::NEWTAG_PTRM(59);
   EXPECT_EQ(Pick("SELECTJOBTYPE", "LEAFLET BROCHURE"), 1);
