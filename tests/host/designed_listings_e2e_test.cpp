@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_data.h"
 #include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
 
@@ -30,7 +31,7 @@ class DesignedListingsThroughHost : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new TempDir;
-    ASSERT_EQ(RunHost({"--data", Data().string(), "demo-data"}).exit_code, 0);
+    ASSERT_TRUE(tv::testing::CopyDemoData(Data()));
   }
   static void TearDownTestSuite() {
     delete dir_;

@@ -27,16 +27,7 @@ using tv::testing::Slurp;
 
 using tv::testing::Squeezed;
 
-// A number in hundredths as the reports print it, with or without the pound sign.
-std::string Money(long long hundredths, bool pounds = true) {
-  const bool negative = hundredths < 0;
-  if (negative) hundredths = -hundredths;
-  std::string whole = std::to_string(hundredths / 100);
-  for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<std::size_t>(i), ",");
-  char cents[4];
-  std::snprintf(cents, sizeof cents, "%02lld", hundredths % 100);
-  return std::string(negative ? "-" : "") + (pounds ? "\xC2\xA3" : "") + whole + "." + cents;
-}
+using tv::testing::Money;
 
 class EnquiriesThroughHost : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_data.h"
 #include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
 
@@ -24,29 +25,15 @@ using tv::testing::PdfText;
 using tv::testing::RunHost;
 using tv::testing::TempDir;
 
-std::string Squeezed(const std::string& text) {
-  std::string out;
-  for (char c : text)
-    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
-  return out;
-}
+using tv::testing::Squeezed;
 
-// A number in hundredths as the reports print it, with or without the pound sign.
-std::string Money(long long hundredths, bool pounds = true) {
-  const bool negative = hundredths < 0;
-  if (negative) hundredths = -hundredths;
-  std::string whole = std::to_string(hundredths / 100);
-  for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<std::size_t>(i), ",");
-  char cents[4];
-  std::snprintf(cents, sizeof cents, "%02lld", hundredths % 100);
-  return std::string(negative ? "-" : "") + (pounds ? "\xC2\xA3" : "") + whole + "." + cents;
-}
+using tv::testing::Money;
 
 class ProductivityEnquiries : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
     dir_ = new TempDir;
-    ASSERT_EQ(RunHost({"--data", Data().string(), "demo-data"}).exit_code, 0);
+    ASSERT_TRUE(tv::testing::CopyDemoData(Data()));
   }
   static void TearDownTestSuite() {
     delete dir_;

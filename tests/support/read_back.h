@@ -43,4 +43,15 @@ inline std::string Squeezed(std::string_view text) {
   return out;
 }
 
+// A number in hundredths as the reports print it, with or without the pound sign.
+inline std::string Money(long long hundredths, bool pounds = true) {
+  const bool negative = hundredths < 0;
+  if (negative) hundredths = -hundredths;
+  std::string whole = std::to_string(hundredths / 100);
+  for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<std::size_t>(i), ",");
+  const long long cents = hundredths % 100;
+  return std::string(negative ? "-" : "") + (pounds ? "\xC2\xA3" : "") + whole + "." + (cents < 10 ? "0" : "") +
+         std::to_string(cents);
+}
+
 }  // namespace tv::testing
