@@ -118,8 +118,9 @@ TEST_P(WizardTablesTest, CountsOrderAndNames) {
   }
 }
 
-// Labels the dictionary names agree with the tables on their kind; labels it
-// does not know yet are listed, not failed.
+// Labels the dictionary names agree with the tables on their kind: a number
+// is totalled and offered as a number, a text as a text. Labels it does not
+// know yet are listed, not failed.
 TEST_P(WizardTablesTest, LabelsAgreeWithTheDictionary) {
   std::string error;
   auto t = LoadWizardTables(GetParam().wizard, error);
@@ -137,25 +138,11 @@ TEST_P(WizardTablesTest, LabelsAgreeWithTheDictionary) {
     return ty == T::Byte || ty == T::Short || ty == T::UShort || ty == T::Long || ty == T::ULong || ty == T::SReal ||
            ty == T::Real || ty == T::Decimal;
   };
-  // Fields the dictionary still types otherwise than the wizards' tables
-  // (numbers it holds as text, texts it holds as numbers): listed, not failed.
-  static const std::set<std::string> kTypedOtherwise = {
-      "QTW:AUTO",        "QTW:HASTASKS",     "QTW:LEADTIME",      "CST:SCHEDULE",     "STA:NOBOXES",
-      "STA:QUANTITY",    "STA:ORDER",        "STA:ONHANDBF",      "STA:ONHAND",       "STA:ALLOCATEDBF",
-      "STA:AVAILABLEBF", "STA:AVAILABLE",    "STA:ALLOCATED",     "STB:SELLPER",      "STA:CHARGEDELIVERY",
-      "STA:INVOICEREQD", "STA:PRINTLINE",    "STA:RECONCILED",    "STA:CLOSE",        "STA:PURGE",
-      "STA:ITEMREFBARCODE", "STA:PORDER",    "STA:EDITQUANTITY",  "STA:NUMBERFROM",   "STA:NUMBERTO",
-      "STA:DISCOUNTAMT",
-  };
-  std::vector<std::string> unknown, otherwise;
+  std::vector<std::string> unknown;
   for (auto& r : t.controls) {
     auto* f = field(r.name);
     if (!f) {
       unknown.push_back(r.desc);
-      continue;
-    }
-    if ((r.total == -1) != numeric(f->type) && kTypedOtherwise.count(r.name)) {
-      otherwise.push_back(r.name);
       continue;
     }
     EXPECT_EQ(r.total, numeric(f->type) ? -1 : 0) << r.desc;
@@ -171,17 +158,7 @@ TEST_P(WizardTablesTest, LabelsAgreeWithTheDictionary) {
     if (group && r.is_string) continue;
     bool text = f->type == data::FieldType::String || f->type == data::FieldType::CString ||
                 f->type == data::FieldType::Raw;
-    if (r.is_string != text && kTypedOtherwise.count(r.name)) {
-      otherwise.push_back(r.name);
-      continue;
-    }
     EXPECT_EQ(r.is_string, text) << r.name;
-  }
-  if (!otherwise.empty()) {
-    std::string list;
-    for (auto& u : otherwise) list += " " + u;
-    std::printf("%s: %zu fields the dictionary types otherwise:%s\n", GetParam().wizard, otherwise.size(),
-                list.c_str());
   }
   std::sort(unknown.begin(), unknown.end());
   unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
@@ -439,7 +416,7 @@ const QueryCounts kQueryCounts[] = {
     {"ITEM", 764, 247, 447, 36, 34, 666, 75, 23, "HDR:Notes", nullptr},
     // The supplier's and the clients' transfer secrets are never offered: one
     // text entry fewer than the stock list's 553, three fewer than 1560.
-    {"STOCK", 552, 203, 299, 25, 25, 429, 90, 33, "WOR:Keyword", nullptr},
+    {"STOCK", 552, 202, 300, 25, 25, 429, 90, 33, "WOR:Keyword", nullptr},
     {"STOCKACTIVITY", 1557, 572, 819, 85, 81, 1265, 216, 76, "CLI:ExternalID", nullptr},
 };
 
@@ -509,10 +486,7 @@ TEST_P(QueryDefinitionsTest, KindsAgreeWithTheDictionary) {
     }
     const auto& def = schema->fields[static_cast<std::size_t>(i)];
     const bool group = r.name.size() > 5 && r.name.compare(r.name.size() - 5, 5, "Group") == 0;
-    if (group) {
-      EXPECT_EQ(r.type, 1) << r.name;
-      continue;
-    }
+    if (group && r.type == 1) continue;  // a group row; QTW:Group is a number of its own
     using T = data::FieldType;
     int kind = 2;
     if (def.type == T::String || def.type == T::CString || def.type == T::Raw) kind = 1;
