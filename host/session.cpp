@@ -574,7 +574,19 @@ int Session::Outcome(const Watermark& mark, std::int32_t response) {
     std::fprintf(stderr, "tolvan: printing failed\n");
     return kFailed;
   }
-  return response == 1 ? kCompleted : kCancelled;
+  if (response == 1) return kCompleted;
+  // A refused input ends the run as cancelled; the caller also learns why.
+  if (ui_) {
+    const auto& messages = ui_->GetTranscript().Messages();
+    for (std::size_t i = messages.size(); i > mark.messages; --i) {
+      const auto& m = messages[i - 1];
+      if (!m.refusal) continue;
+      std::fprintf(stderr, "tolvan: %s%s\n", m.caption.empty() ? "" : (OneLine(m.caption) + ": ").c_str(),
+                   OneLine(m.text).c_str());
+      break;
+    }
+  }
+  return kCancelled;
 }
 
 int Session::Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vector<std::string> args,

@@ -39,10 +39,6 @@ class OpenFiles {
   std::vector<classlib::FileManager*> files_;
 };
 
-// A flag the workings keep as a BYTE or as a text ("1").
-bool IsOne(std::int64_t v) { return v == 1; }
-std::int64_t FlagValue(std::string_view text) { return Value(Trim(text)).ToLong(); }
-
 struct Line {
   std::int32_t working = 0;
   std::int32_t parent = 0;
@@ -148,7 +144,7 @@ class LineItems {
     const bool is_sub = dict::QTW.ParentID != 0 && Upper(Trim(dict::QTW.ParentType.view())) != "AUTO";
     if (is_sub) {
       if (dict::QTW.PrintLine != 0) return;  // printed as a line of its own, never summed
-      subs_.push_back({dict::QTW.WorkingID, dict::QTW.ParentID, IsOne(FlagValue(dict::QTW.HasTasks.view())), sells});
+      subs_.push_back({dict::QTW.WorkingID, dict::QTW.ParentID, dict::QTW.HasTasks == 1, sells});
       return;
     }
     // Every line starts from nothing: a line never shows what the line
@@ -163,7 +159,7 @@ class LineItems {
       line.sell[n] = sells[n];
     }
     line.print_line = dict::QTW.PrintLine != 0;
-    line.has_tasks = IsOne(FlagValue(dict::QTW.HasTasks.view()));
+    line.has_tasks = dict::QTW.HasTasks == 1;
     line.extra = extra;
     line.valid = valid;
     lines_.push_back(std::move(line));

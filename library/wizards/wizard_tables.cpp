@@ -86,6 +86,7 @@ DataTable ParseDataTable(std::string_view text, std::string& error) {
 std::string ControlsResource(std::string_view wizard) { return "WIZ_" + Upper(wizard) + "_CONTROLS"; }
 std::string CatalogueResource(std::string_view wizard) { return "WIZ_" + Upper(wizard) + "_CATALOGUE"; }
 std::string SortsResource(std::string_view wizard) { return "WIZ_" + Upper(wizard) + "_SORTS"; }
+std::string QueryResource(std::string_view wizard) { return "WIZ_" + Upper(wizard) + "_QUERY"; }
 
 std::vector<std::string> CatalogueResources(std::string_view wizard, std::string& error) {
   error.clear();
@@ -177,6 +178,56 @@ std::vector<SortChoice> LoadSortChoices(std::string_view wizard, std::string& er
     out.push_back({r[0], Upper(r[1])});
   }
   return out;
+}
+
+namespace {
+constexpr char kRecordEnd = '\xAB';
+constexpr char kCellSeparator = '\xA6';
+}  // namespace
+
+std::vector<QueryFieldRow> LoadQueryFields(std::string_view wizard, std::string& error) {
+  error.clear();
+  DataTable t;
+  const auto resource = QueryResource(wizard);
+  if (!LoadTable(resource, {"NAME", "PICTURE", "SIZE", "TYPE", "CONTROL", "OPTIONS"}, t, error)) return {};
+  std::vector<QueryFieldRow> out;
+  out.reserve(t.rows.size());
+  for (auto& r : t.rows) {
+    QueryFieldRow row;
+    const bool cells_ok = std::none_of(r.begin(), r.end(), [](const std::string& c) {
+      return c.find(kRecordEnd) != std::string::npos || c.find(kCellSeparator) != std::string::npos;
+    });
+    if (!cells_ok || r[0].find(':') == std::string::npos || r[1].empty() || !ToInt(r[2], row.size) ||
+        row.size < 0 || !ToInt(r[3], row.type) || !ToInt(r[4], row.control) ||
+        (row.type != 1 && row.type != 2 && row.type != 4 && row.type != 5) || row.control < 1 || row.control > 3 ||
+        (row.control == 1) != r[5].empty()) {
+      error = resource + ": a damaged row for " + r[0];
+      return {};
+    }
+    row.name = std::move(r[0]);
+    row.picture = std::move(r[1]);
+    row.options = std::move(r[5]);
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+std::string QueryDefinitionsText(const std::vector<QueryFieldRow>& rows) {
+  std::string out;
+  for (const auto& r : rows) {
+    const std::string cells[] = {r.name, "0", r.name, r.picture, std::to_string(r.size), std::to_string(r.type),
+                                 std::to_string(r.control), "", r.options, ""};
+    for (int k = 0; k < 10; ++k) {
+      out += cells[k];
+      out += k < 9 ? kCellSeparator : kRecordEnd;
+    }
+  }
+  return out;
+}
+
+std::string LoadQueryDefinitions(std::string_view wizard, std::string& error) {
+  auto rows = LoadQueryFields(wizard, error);
+  return error.empty() ? QueryDefinitionsText(rows) : std::string();
 }
 
 }  // namespace tv::wizards

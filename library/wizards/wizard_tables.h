@@ -38,6 +38,17 @@ struct WizardTables {
   std::vector<std::string> withheld;    // names of catalogue rows never offered
 };
 
+// A record of a wizard's query-wizard field definitions: a field a condition
+// may name, with the cells the query wizard shows and takes it by.
+struct QueryFieldRow {
+  std::string name;     // the label as written, "QTE:Status"; also the description
+  std::string picture;  // "@s20", "@n12.2B", "@d17"
+  int size = 0;         // characters of a text, digits of a decimal, bytes otherwise
+  int type = 1;         // 1 text or group, 2 number, 4 date, 5 time
+  int control = 1;      // 1 entry field, 2 check box, 3 drop list
+  std::string options;  // a check box's caption or the choices joined by "|"
+};
+
 // One tab-separated data file: header line first. Cells of each row.
 struct DataTable {
   std::vector<std::string> header;
@@ -61,10 +72,20 @@ std::vector<CatalogueRow> LoadCatalogue(std::string_view wizard, std::vector<std
 // A wizard's sort choices alone.
 std::vector<SortChoice> LoadSortChoices(std::string_view wizard, std::string& error);
 
+// A wizard's query-wizard field definitions, in the order offered.
+std::vector<QueryFieldRow> LoadQueryFields(std::string_view wizard, std::string& error);
+// The definitions as the query wizard takes them: per record ten cells
+// (description, "0", label, picture, size, type, control, lookup, options and
+// an empty last cell) separated by 0xA6, each record ended by 0xAB.
+std::string QueryDefinitionsText(const std::vector<QueryFieldRow>& rows);
+// Both in one: the text of a wizard's definitions data file.
+std::string LoadQueryDefinitions(std::string_view wizard, std::string& error);
+
 // The resource names of a wizard's three tables.
 std::string ControlsResource(std::string_view wizard);
 std::string CatalogueResource(std::string_view wizard);
 std::string SortsResource(std::string_view wizard);
+std::string QueryResource(std::string_view wizard);
 // The tables a wizard's catalogue is made of, in order: its own, unless the
 // catalogue parts table names others (a list of rows two wizards share is
 // carried once).

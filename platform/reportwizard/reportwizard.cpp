@@ -163,7 +163,7 @@ int URBROWSE(const Queue<TQRPTFIELD>& fields, std::string_view wizard, const Que
   auto result = Browse(ui::Session::Current(), offer, last, choice, error);
   if (result == BrowseResult::Cancelled) return 0;
   if (result == BrowseResult::Refused) {
-    ui::Session::Current().Message(error, "Report Wizard", "Exclamation");
+    ui::Session::Current().Refusal(error, "Report Wizard", "Exclamation");
     return 0;
   }
   PutIni(section, key, Value(FormatChoice(choice)), file);

@@ -219,6 +219,12 @@ int Session::Failure(std::string_view text, std::string_view caption, std::strin
   return answer;
 }
 
+int Session::Refusal(std::string_view text, std::string_view caption, std::string_view icon) {
+  const int answer = Message(text, caption, icon);
+  transcript_.MarkLastMessageRefusal();
+  return answer;
+}
+
 int Session::Message(std::string_view text, std::string_view caption, std::string_view icon, int buttons,
                      int default_button) {
   MessageRecord m;

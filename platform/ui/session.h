@@ -29,6 +29,7 @@ struct MessageRecord {
   int answer = 0;
   bool scripted = false;  // answered by the script, not by the default button
   bool failure = false;   // the message reports a failure of the run (see Failure)
+  bool refusal = false;   // the message says why the run ends without output (see Refusal)
 };
 
 struct PickRecord {
@@ -49,6 +50,9 @@ class Transcript {
   void Add(const MessageRecord& m);
   void MarkLastMessageFailure() {
     if (!messages_.empty()) messages_.back().failure = true;
+  }
+  void MarkLastMessageRefusal() {
+    if (!messages_.empty()) messages_.back().refusal = true;
   }
   void Add(const PickRecord& p);
 
@@ -97,6 +101,9 @@ class Session {
   // be written, ...), whatever its icon: the caller of the procedure learns of
   // it from the transcript's record, not from the icon.
   int Failure(std::string_view text, std::string_view caption = {}, std::string_view icon = {});
+  // A message box that refuses the user's input, after which the run ends as
+  // cancelled: the caller learns the reason as well as the cancel.
+  int Refusal(std::string_view text, std::string_view caption = {}, std::string_view icon = {});
   // A picker (design choice, client list, date ...): the script's choice for
   // it, nullopt when cancelled. A list that opens with a row already
   // highlighted (`preselected`) is confirmed as it stands when the script has

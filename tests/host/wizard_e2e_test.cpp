@@ -166,6 +166,8 @@ TEST_F(WizardThroughHost, RefusedOrCancelledChoicesWriteNothing) {
       {"choose URBROWSE \"columns ORD:NUMBER\"\nchoose TC_QWIZARD cancel\n", ""},
       {"choose URBROWSE \"columns CON:WEBPASSWORD\"\n", "CON:WEBPASSWORD"},
       {"choose URBROWSE \"columns ORD:NOPE\"\n", "ORD:NOPE"},
+      {"choose URBROWSE \"columns ORD:NUMBER,ORD:TITLE; total ORD:TITLE\"\n", "ORD:TITLE"},
+      {"choose URBROWSE \"title " + std::string(41, 'x') + "; columns ORD:NUMBER\"\n", "40"},
   };
   for (const auto& c : cases) {
     auto r = Run("PrintOrderWizard", c.steps);
@@ -173,6 +175,11 @@ TEST_F(WizardThroughHost, RefusedOrCancelledChoicesWriteNothing) {
     EXPECT_FALSE(fs::exists(out("pdf"))) << c.steps;
     if (!c.names.empty()) {
       EXPECT_TRUE(Has(Transcript(), c.names)) << Transcript();
+      // The caller reads the reason as one line.
+      EXPECT_TRUE(Has(r.err, c.names)) << r.err;
+      EXPECT_EQ(Count(r.err, "\n"), 1) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "") << c.steps;
     }
   }
 }

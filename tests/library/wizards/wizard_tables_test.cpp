@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "modules/dictionary/query_definitions.h"
 #include "modules/dictionary/registry.h"
 
 namespace tv::wizards {
@@ -117,8 +118,9 @@ TEST_P(WizardTablesTest, CountsOrderAndNames) {
   }
 }
 
-// Labels the dictionary names agree with the tables on their kind; labels it
-// does not know yet are listed, not failed.
+// Labels the dictionary names agree with the tables on their kind: a number
+// is totalled and offered as a number, a text as a text. Labels it does not
+// know yet are listed, not failed.
 TEST_P(WizardTablesTest, LabelsAgreeWithTheDictionary) {
   std::string error;
   auto t = LoadWizardTables(GetParam().wizard, error);
@@ -136,25 +138,11 @@ TEST_P(WizardTablesTest, LabelsAgreeWithTheDictionary) {
     return ty == T::Byte || ty == T::Short || ty == T::UShort || ty == T::Long || ty == T::ULong || ty == T::SReal ||
            ty == T::Real || ty == T::Decimal;
   };
-  // Fields the dictionary still types otherwise than the wizards' tables
-  // (numbers it holds as text, texts it holds as numbers): listed, not failed.
-  static const std::set<std::string> kTypedOtherwise = {
-      "QTW:AUTO",        "QTW:HASTASKS",     "QTW:LEADTIME",      "CST:SCHEDULE",     "STA:NOBOXES",
-      "STA:QUANTITY",    "STA:ORDER",        "STA:ONHANDBF",      "STA:ONHAND",       "STA:ALLOCATEDBF",
-      "STA:AVAILABLEBF", "STA:AVAILABLE",    "STA:ALLOCATED",     "STB:SELLPER",      "STA:CHARGEDELIVERY",
-      "STA:INVOICEREQD", "STA:PRINTLINE",    "STA:RECONCILED",    "STA:CLOSE",        "STA:PURGE",
-      "STA:ITEMREFBARCODE", "STA:PORDER",    "STA:EDITQUANTITY",  "STA:NUMBERFROM",   "STA:NUMBERTO",
-      "STA:DISCOUNTAMT",
-  };
-  std::vector<std::string> unknown, otherwise;
+  std::vector<std::string> unknown;
   for (auto& r : t.controls) {
     auto* f = field(r.name);
     if (!f) {
       unknown.push_back(r.desc);
-      continue;
-    }
-    if ((r.total == -1) != numeric(f->type) && kTypedOtherwise.count(r.name)) {
-      otherwise.push_back(r.name);
       continue;
     }
     EXPECT_EQ(r.total, numeric(f->type) ? -1 : 0) << r.desc;
@@ -170,17 +158,7 @@ TEST_P(WizardTablesTest, LabelsAgreeWithTheDictionary) {
     if (group && r.is_string) continue;
     bool text = f->type == data::FieldType::String || f->type == data::FieldType::CString ||
                 f->type == data::FieldType::Raw;
-    if (r.is_string != text && kTypedOtherwise.count(r.name)) {
-      otherwise.push_back(r.name);
-      continue;
-    }
     EXPECT_EQ(r.is_string, text) << r.name;
-  }
-  if (!otherwise.empty()) {
-    std::string list;
-    for (auto& u : otherwise) list += " " + u;
-    std::printf("%s: %zu fields the dictionary types otherwise:%s\n", GetParam().wizard, otherwise.size(),
-                list.c_str());
   }
   std::sort(unknown.begin(), unknown.end());
   unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
@@ -410,6 +388,134 @@ TEST_P(WizardSortsTest, CountsEndsAndFields) {
 
 INSTANTIATE_TEST_SUITE_P(All, WizardSortsTest, ::testing::ValuesIn(kSortCounts),
                          [](const auto& info) { return std::string(info.param.wizard); });
+
+}  // namespace
+}  // namespace tv::wizards
+
+namespace tv::wizards {
+namespace {
+
+// Every wizard's query-wizard field definitions: how many records, how many
+// of each data type and each control, the first and the last label. The
+// byte total of the text is printed, not checked: the replaced money
+// pictures make it shorter than the original text.
+struct QueryCounts {
+  const char* wizard;
+  std::size_t records;
+  std::size_t text, number, date, time;
+  std::size_t entry, check, drop;
+  const char* first;
+  const char* last;
+};
+
+const QueryCounts kQueryCounts[] = {
+    {"QUOTE", 581, 146, 407, 14, 14, 544, 26, 11, "MU:Notes", "SPTXT:Other"},
+    {"WORKING", 184, 43, 137, 2, 2, 164, 14, 6, "QTW:Notes", nullptr},
+    {"COSTING", 363, 104, 233, 14, 12, 333, 19, 11, "CST:Operator", "SPTXT:Other"},
+    {"ENTRY", 109, 46, 49, 8, 6, 94, 13, 2, "ENT:Notes", nullptr},
+    {"ITEM", 764, 247, 447, 36, 34, 666, 75, 23, "HDR:Notes", nullptr},
+    // The supplier's and the clients' transfer secrets are never offered: one
+    // text entry fewer than the stock list's 553, three fewer than 1560.
+    {"STOCK", 552, 202, 300, 25, 25, 429, 90, 33, "WOR:Keyword", nullptr},
+    {"STOCKACTIVITY", 1557, 572, 819, 85, 81, 1265, 216, 76, "CLI:ExternalID", nullptr},
+};
+
+class QueryDefinitionsTest : public ::testing::TestWithParam<QueryCounts> {};
+
+TEST_P(QueryDefinitionsTest, CountsKindsAndText) {
+  const auto& c = GetParam();
+  std::string error;
+  auto rows = LoadQueryFields(c.wizard, error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(rows.size(), c.records);
+  auto count = [&](auto pred) { return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), pred)); };
+  EXPECT_EQ(count([](auto& r) { return r.type == 1; }), c.text);
+  EXPECT_EQ(count([](auto& r) { return r.type == 2; }), c.number);
+  EXPECT_EQ(count([](auto& r) { return r.type == 4; }), c.date);
+  EXPECT_EQ(count([](auto& r) { return r.type == 5; }), c.time);
+  EXPECT_EQ(count([](auto& r) { return r.control == 1; }), c.entry);
+  EXPECT_EQ(count([](auto& r) { return r.control == 2; }), c.check);
+  EXPECT_EQ(count([](auto& r) { return r.control == 3; }), c.drop);
+  EXPECT_EQ(rows.front().name, c.first);
+  if (c.last) {
+    EXPECT_EQ(rows.back().name, c.last);
+  }
+  std::set<std::string> names;
+  for (auto& r : rows) {
+    EXPECT_TRUE(names.insert(r.name).second) << r.name;
+    EXPECT_EQ(r.picture.front(), '@') << r.name;
+    // A check box is a number of one byte; a date or a time four bytes.
+    if (r.control == 2) {
+      EXPECT_EQ(r.type, 2) << r.name;
+      EXPECT_EQ(r.size, 1) << r.name;
+    }
+    if (r.type == 4 || r.type == 5) {
+      EXPECT_EQ(r.size, 4) << r.name;
+    }
+  }
+  for (const char* secret : {"CON:WebPassword", "CON:WebResetToken", "CLI:TransferSecret", "CLIA:TransferSecret",
+                             "SUP:TransferSecret"})
+    EXPECT_FALSE(names.count(secret)) << secret;
+
+  // The text the query wizard takes: ten cells a record, every record closed.
+  auto text = LoadQueryDefinitions(c.wizard, error);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\xAB')), c.records);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\xA6')), c.records * 9);
+  EXPECT_EQ(text.back(), '\xAB');
+  EXPECT_EQ(dictionary::DefinitionLabels(text).size(), c.records);
+  std::printf("%s: query definitions of %zu records, %zu bytes\n", c.wizard, rows.size(), text.size());
+}
+
+// The definitions and the dictionary agree on each field's kind: a text is
+// stored as text, a number as a number, a date as a date. Group rows are
+// offered as text whatever their members hold.
+TEST_P(QueryDefinitionsTest, KindsAgreeWithTheDictionary) {
+  std::string error;
+  auto rows = LoadQueryFields(GetParam().wizard, error);
+  ASSERT_EQ(error, "");
+  std::vector<std::string> unknown;
+  for (auto& r : rows) {
+    auto colon = r.name.find(':');
+    int f = dictionary::FindFile(r.name.substr(0, colon));
+    const auto* schema = f < 0 ? nullptr : dictionary::SchemaOf(static_cast<std::size_t>(f)).get();
+    int i = schema ? schema->FindField(r.name) : -1;
+    if (i < 0) {
+      unknown.push_back(r.name);
+      continue;
+    }
+    const auto& def = schema->fields[static_cast<std::size_t>(i)];
+    const bool group = r.name.size() > 5 && r.name.compare(r.name.size() - 5, 5, "Group") == 0;
+    if (group && r.type == 1) continue;  // a group row; QTW:Group is a number of its own
+    using T = data::FieldType;
+    int kind = 2;
+    if (def.type == T::String || def.type == T::CString || def.type == T::Raw) kind = 1;
+    if (def.type == T::Date) kind = 4;
+    if (def.type == T::Time) kind = 5;
+    EXPECT_EQ(r.type, kind) << r.name;
+  }
+  if (!unknown.empty()) {
+    std::string list;
+    for (auto& u : unknown) list += " " + u;
+    std::printf("%s: %zu query fields not in the dictionary yet:%s\n", GetParam().wizard, unknown.size(),
+                list.c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, QueryDefinitionsTest, ::testing::ValuesIn(kQueryCounts),
+                         [](const auto& info) { return std::string(info.param.wizard); });
+
+TEST(QueryDefinitions, DamagedRowsAreRefused) {
+  std::string error;
+  auto rows = LoadQueryFields("NOSUCHWIZARD", error);
+  EXPECT_NE(error.find("WIZ_NOSUCHWIZARD_QUERY"), std::string::npos) << error;
+  EXPECT_TRUE(rows.empty());
+  // One row made into the text.
+  const std::vector<QueryFieldRow> one = {{"ENT:Status", "@s12", 12, 1, 3, "Active|Paused|Complete|Void"}};
+  EXPECT_EQ(QueryDefinitionsText(one),
+            "ENT:Status\xA6" "0\xA6" "ENT:Status\xA6@s12\xA6" "12\xA6" "1\xA6" "3\xA6\xA6"
+            "Active|Paused|Complete|Void\xA6\xAB");
+}
 
 }  // namespace
 }  // namespace tv::wizards

@@ -87,8 +87,10 @@ TEST(DictionarySchema, StatedTypesAreExactDecimals) {
   };
   const Case cases[] = {
       {"CTR:Budget", 9, 2},    {"CTR:RunQuantity", 15, 2}, {"ENT:Direct", 13, 2}, {"ENT:Wages", 13, 2},
-      {"STB:OnHand", 15, 2},   {"STA:InQty", 13, 2},       {"STA:BalanceQty", 13, 2}, {"STA:CostRate", 13, 4},
-      {"STA:SellPer", 11, 4},  {"STB:CostPer", 11, 4},     {"QTW:Speed1", 11, 2}, {"ORD:EstimatedLabourMarkup", 11, 2},
+      {"STB:OnHand", 11, 2},   {"STA:InQty", 11, 2},       {"STA:BalanceQty", 15, 6}, {"STA:CostRate", 15, 4},
+      {"STA:SellPer", 15, 4},  {"STB:CostPer", 15, 4},     {"QTW:Speed1", 11, 2}, {"ORD:EstimatedLabourMarkup", 11, 2},
+      {"STA:Quantity", 15, 6}, {"STA:Onhand", 13, 2},      {"STA:NumberFrom", 11, 2}, {"STA:PackQty", 9, 0},
+      {"STB:Weight", 15, 5},   {"ENT:SubQuantity", 15, 6}, {"ENT:OvertimeWages1", 13, 2},
   };
   for (const auto& c : cases) {
     const auto* f = FieldOf(c.label);
