@@ -223,6 +223,8 @@ bool Session::Prepare(std::string& error) {
     }
   }
   dict::SetDatabasePath(db);
+  // Settings files are the data folder's, wherever the database is.
+  dict::SetDataFolder(dir);
   designer::SetDatabaseProvider([] {
     data::Status st;
     return dict::ThreadDatabase(st).get();

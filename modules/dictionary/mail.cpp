@@ -382,10 +382,7 @@ bool MailSettings::AllowsSender(std::string_view address) const {
   return !a.empty() && std::find(senders.begin(), senders.end(), a) != senders.end();
 }
 
-fs::path MailSettingsPath() {
-  const fs::path db = DatabasePath();
-  return (db.has_parent_path() ? db.parent_path() : fs::path(".")) / "mail.ini";
-}
+fs::path MailSettingsPath() { return DataFolder() / "mail.ini"; }
 
 MailSettings LoadMailSettings() {
   MailSettings s;

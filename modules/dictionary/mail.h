@@ -44,7 +44,8 @@ struct MailSettings {
   }
   bool AllowsSender(std::string_view address) const;
 };
-// "<data folder>/mail.ini", the data folder being the database's.
+// "<data folder>/mail.ini" (DataFolder(): the host's --data, also when the
+// database is a server).
 std::filesystem::path MailSettingsPath();
 MailSettings LoadMailSettings();
 

@@ -1,6 +1,7 @@
 #include "modules/dictionary/registry.h"
 
 #include "modules/dictionary/globals.h"
+#include "platform/data/pg/connection.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -45,6 +46,7 @@ const Schemas& AllSchemas() {
 
 std::mutex g_path_mu;
 std::filesystem::path g_path;
+std::filesystem::path g_data_folder;
 
 thread_local std::shared_ptr<data::Database> t_db;
 thread_local std::filesystem::path t_db_path;
@@ -100,6 +102,23 @@ std::filesystem::path DatabasePath() {
   // "data" under the working folder.
   const char* dir = std::getenv("TOLVAN_DATA");
   return std::filesystem::path(dir && *dir ? dir : "data") / kDatabaseFileName;
+}
+
+void SetDataFolder(const std::filesystem::path& dir) {
+  std::lock_guard lock(g_path_mu);
+  g_data_folder = dir;
+}
+
+std::filesystem::path DataFolder() {
+  {
+    std::lock_guard lock(g_path_mu);
+    if (!g_data_folder.empty()) return g_data_folder;
+  }
+  // A server's address is no folder.
+  const auto db = DatabasePath();
+  if (!data::pg::IsServerUrl(db.string())) return db.has_parent_path() ? db.parent_path() : std::filesystem::path(".");
+  const char* dir = std::getenv("TOLVAN_DATA");
+  return std::filesystem::path(dir && *dir ? dir : "data");
 }
 
 std::shared_ptr<data::Database> ThreadDatabase(data::Status& status) {

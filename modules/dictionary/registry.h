@@ -44,6 +44,11 @@ FieldRef FindFieldRef(std::string_view label);
 // threads that have a connection keep it until CloseThreadDatabase.
 void SetDatabasePath(const std::filesystem::path& path);
 std::filesystem::path DatabasePath();
+// The data folder (settings such as mail.ini live there). The host sets it;
+// without one it is the database file's folder, or, when the database is a
+// server, the folder named by TOLVAN_DATA, else "data".
+void SetDataFolder(const std::filesystem::path& dir);
+std::filesystem::path DataFolder();
 inline constexpr std::string_view kDatabaseFileName = "tolvan.db";
 // The calling thread's connection, opened on first use. A missing or damaged
 // database gives null and a Status saying so.

@@ -63,6 +63,10 @@ int FileManager::Result(const data::Status& st, bool report, bool end_is_quiet) 
       status->file = name_;
     }
   }
+  // A failure of the database itself (a lost connection to the server, a
+  // damaged file) is no answer about a record: a quiet call reports it too,
+  // so the run ends as a failure instead of reading on with blank records.
+  if (st.code == data::Err::Driver || st.code == data::Err::Corrupt) report = true;
   if (!report || (end_is_quiet && st.code == data::Err::NotAvailable)) return lvl;
   std::string msg = fmt::format("{} ({}) on {}: {}", data::ErrText(st.code), static_cast<int>(st.code), name_,
                                 st.message);
@@ -189,7 +193,14 @@ std::int64_t FileManager::Records() {
 }
 
 std::string FileManager::DriverProperty(int property) const {
-  if (property == 29508) return "0";
+  if (property == 29508) {
+    // "1" on a database server, which keeps each write a transaction of its
+    // own and leaves no batching to the reports; "0" on a database file.
+    std::shared_ptr<data::Database> db = file_->shared_database();
+    data::Status st;
+    if (!db && connect_) db = connect_(st);
+    return db && db->IsServer() ? "1" : "0";
+  }
   return {};
 }
 

@@ -77,7 +77,9 @@ class FileManager {
   void Clear() { file_->Clear(); }
   void SetQuickScan(bool on) { quick_scan_ = on; }  // rows are read in batches anyway
   bool QuickScan() const { return quick_scan_; }
-  // Driver properties read as text: 29508 answers "0" (transactions are on).
+  // Driver properties read as text: 29508 answers "1" on a database server
+  // (an SQL driver: the reports' batched transactions stay idle) and "0" on
+  // a database file (they batch).
   std::string DriverProperty(int property) const;
 
   // The last operation's driver outcome (ERRORCODE, ERROR).

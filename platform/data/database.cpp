@@ -81,6 +81,9 @@ std::string CreateTableSql(const Schema& s) {
       first = false;
       sql += fmt::format("{} {}", QuoteIdent(c), ColumnType(f.storage));
     }
+  for (const auto& f : s.fields)
+    if (!f.sql_name.empty() && f.columns.size() == 1)
+      sql += fmt::format(", {} GENERATED ALWAYS AS ({}) VIRTUAL", QuoteIdent(f.sql_name), QuoteIdent(f.columns[0]));
   sql += ")";
   return sql;
 }

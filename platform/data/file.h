@@ -106,6 +106,16 @@ class Scan {
   std::weak_ptr<ScanStatements> pool_;
 };
 
+// A value bound to an SQL statement set on a file. With a field (an index
+// into the file's schema) the value goes in the form of that field's column,
+// as the rows it is compared with hold it: a DATE's day number as the stored
+// date, a DECIMAL exact, a text cut to the field. Without one it goes as it
+// is: a whole number, a real, a decimal's text or a text.
+struct SqlParam {
+  Value value;
+  int field = -1;
+};
+
 class File {
  public:
   File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer);
@@ -150,6 +160,22 @@ class File {
   Status SetFrom(int key);
   Status Next();
   Status Previous();
+
+  // An SQL statement set on the file: a SELECT over any tables, written with
+  // ?1, ?2 ... for its values, which are bound (`params`, in order) and never
+  // written into its text. It runs at once, so an error (a statement the
+  // server refuses, a lost connection) is answered here and nothing is read.
+  // Its rows then come through Next() into the record buffer, each column
+  // into the field of its name (a trailing "_" ignored: Type_ is the Type
+  // field); a field the statement does not select is blank, and "rowid", when
+  // selected, makes the row the current one. Set, SetFrom and Close end it.
+  Status SetSql(std::string_view sql, std::vector<SqlParam> params = {});
+  bool HasSql() const;
+  // The statement's text as set (for messages and the clipboard), empty when
+  // none was set; SqlShown writes each value in as an SQL literal, for people
+  // to read: it is never run.
+  const std::string& SqlText() const { return sql_text_; }
+  std::string SqlShown() const;
 
   // A scan must end before its file is closed or destroyed.
   Scan OpenScan(const ScanSpec& spec);
@@ -200,6 +226,8 @@ class File {
   void BlankUnread(const ReadSet& read);
   Status StartWalk(int key, bool from_buffer, bool backward);
   Status Step(bool backward);
+  Status StepSql();
+  Status LoadSqlRow(Stmt& st);
   std::string RangeWhere(const std::vector<KeyComponent>& order, const ScanSpec& spec) const;
   void BindRange(Stmt& st, const std::vector<KeyComponent>& order, const ScanSpec& spec) const;
 
@@ -211,6 +239,8 @@ class File {
   std::unique_ptr<Walk> walk_;
   Status last_;
   std::string select_list_;  // "rowid, col, col, ..."
+  std::string sql_text_;     // the statement set on the file, as set
+  std::vector<SqlParam> sql_params_;
   struct StmtCache;
   std::unique_ptr<StmtCache> cache_;  // prepared fetch/insert/update statements
 };

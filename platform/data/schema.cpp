@@ -244,6 +244,11 @@ std::string Schema::Finish() {
       f.columns.push_back(unique(base));
     else
       for (int e = 1; e <= f.Elements(); ++e) f.columns.push_back(unique(fmt::format("{}_{}", base, e)));
+    if (!f.sql_name.empty()) {
+      if (f.Elements() != 1 || used.count(Upper(f.sql_name)))
+        return fmt::format("{}: field {}: the second column name {} is taken", file, f.name, f.sql_name);
+      used.insert(Upper(f.sql_name));
+    }
   }
 
   key_by_name_.clear();
@@ -328,6 +333,7 @@ std::shared_ptr<const Schema> LoadSchemaJson(std::string_view text, std::string&
         f.prompt = str(jf, "prompt");
         f.choices = str(jf, "choices");
         f.secret = flag(jf, "secret");
+        f.sql_name = str(jf, "sql_name");
         if (auto io = jf.find("offered"); io != jf.end() && !io->is_null()) f.offered = io->get<bool>();
         s->fields.push_back(std::move(f));
       }

@@ -71,6 +71,10 @@ struct FieldDef {
 
   Storage storage = Storage::None;
   std::vector<std::string> columns;  // one per element; empty when Storage::None
+  // A second name of a scalar field's column for statements written by hand
+  // ("Type_" for a column "Type"): a column the database computes from the
+  // field's own, never written.
+  std::string sql_name;
 
   std::uint16_t Elements() const { return dim > 1 ? dim : 1; }
   std::uint32_t ElementSize() const { return size / Elements(); }

@@ -191,8 +191,24 @@ Status Connection::FromResult(pg_result* r, std::string_view what) {
   return Status::Of(ErrOfState(state), std::move(msg));
 }
 
+void Connection::Release(std::string name) {
+  if (!name.empty()) released_.push_back(std::move(name));
+}
+
+void Connection::FreeReleased() {
+  if (released_.empty() || streaming_ || !conn_) return;
+  // Not inside a failed transaction, which takes no command until it ends.
+  if (PQtransactionStatus(conn_) == PQTRANS_INERROR || !Alive()) return;
+  std::string sql;
+  for (const auto& n : released_) sql += fmt::format("DEALLOCATE \"{}\";", n);
+  released_.clear();
+  Result r(PQexec(conn_, sql.c_str()));
+  // A statement the server no longer knows is freed all the same.
+}
+
 Status Connection::Exec(std::string_view sql) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  FreeReleased();
   std::string s(sql);
   Result r(PQexec(conn_, s.c_str()));
   return FromResult(r.get());
@@ -213,6 +229,7 @@ struct ParamArrays {
 
 Status Connection::Query(std::string_view sql, std::span<const Param> params, Result& out) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  FreeReleased();
   std::string s(sql);
   ParamArrays a(params);
   out = Result(PQexecParams(conn_, s.c_str(), static_cast<int>(params.size()), nullptr, a.values.data(),
@@ -222,6 +239,7 @@ Status Connection::Query(std::string_view sql, std::span<const Param> params, Re
 
 Status Connection::Prepare(std::string_view sql, int params, std::string& name) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  FreeReleased();
   name = fmt::format("tv{}", ++next_statement_);
   std::string s(sql);
   Result r(PQprepare(conn_, name.c_str(), s.c_str(), params, nullptr));
@@ -230,6 +248,7 @@ Status Connection::Prepare(std::string_view sql, int params, std::string& name) 
 
 Status Connection::RunPrepared(const std::string& name, std::span<const Param> params, Result& out) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  FreeReleased();
   ParamArrays a(params);
   out = Result(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), a.values.data(),
                               a.lengths.data(), nullptr, 0));
@@ -239,6 +258,7 @@ Status Connection::RunPrepared(const std::string& name, std::span<const Param> p
 Status Connection::Run(const std::string& sql, const std::string* name, int n, const char* const* values,
                        const int* lengths, const int* formats, Result& out) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  FreeReleased();
   if (name)
     out = Result(PQexecPrepared(conn_, name->c_str(), n, values, lengths, formats, 0));
   else
@@ -248,6 +268,7 @@ Status Connection::Run(const std::string& sql, const std::string* name, int n, c
 
 Status Connection::StartRows(std::string_view sql, std::span<const Param> params) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  FreeReleased();
   std::string s(sql);
   ParamArrays a(params);
   if (!PQsendQueryParams(conn_, s.c_str(), static_cast<int>(params.size()), nullptr, a.values.data(),

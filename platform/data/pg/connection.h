@@ -73,6 +73,10 @@ class Connection {
   // Prepares `sql` once under a name of its own and answers the name.
   Status Prepare(std::string_view sql, int params, std::string& name);
   Status RunPrepared(const std::string& name, std::span<const Param> params, Result& out);
+  // A statement prepared under `name` is no longer wanted: the server frees
+  // it before the connection's next command (so a long run that opens and
+  // closes files does not grow the server's memory).
+  void Release(std::string name);
   // Runs `sql`, or the statement prepared under `name` when given, with `n`
   // parameters: texts, or bytes where `formats` says 1.
   Status Run(const std::string& sql, const std::string* name, int n, const char* const* values, const int* lengths,
@@ -103,11 +107,14 @@ class Connection {
   Connection() = default;
   Status FromResult(pg_result* r, std::string_view what = {});
   Status Lost() const;
+  // Frees the released statements, when the connection can take a command.
+  void FreeReleased();
 
   pg_conn* conn_ = nullptr;
   std::string where_;
   int next_statement_ = 0;
   bool streaming_ = false;
+  std::vector<std::string> released_;  // prepared statements to free
 };
 
 }  // namespace tv::data::pg

@@ -62,6 +62,13 @@ std::string TableDdl(const Schema& s) {
                                 Ident(s.table));
   for (const auto& f : s.fields)
     for (const auto& c : f.columns) sql += fmt::format(", {} {}", Ident(c), ColumnType(f));
+  // Second names for statements written by hand: computed, never written.
+  for (const auto& f : s.fields)
+    if (!f.sql_name.empty() && f.columns.size() == 1) {
+      std::string type = ColumnType(f);
+      if (auto d = type.find(" NOT NULL DEFAULT"); d != std::string::npos) type.erase(d);
+      sql += fmt::format(", {} {} GENERATED ALWAYS AS ({}) STORED", Ident(f.sql_name), type, Ident(f.columns[0]));
+    }
   sql += ")";
   return sql;
 }

@@ -74,6 +74,9 @@ class ServerStmt final : public Stmt {
  public:
   ServerStmt(Connection& conn, std::string sql, int params, bool keep)
       : conn_(conn), sql_(std::move(sql)), keep_(keep), values_(params), null_(params, 1), formats_(params, 0) {}
+  ~ServerStmt() override { conn_.Release(std::move(name_)); }
+  ServerStmt(const ServerStmt&) = delete;
+  ServerStmt& operator=(const ServerStmt&) = delete;
 
   void Bind(int i, const Cell& c) override {
     if (i < 1) return;

@@ -85,6 +85,11 @@ Table::Table(Connection& conn, std::shared_ptr<const Schema> schema)
     }
 }
 
+Table::~Table() {
+  conn_.Release(std::move(insert_));
+  conn_.Release(std::move(insert_with_id_));
+}
+
 Status Table::Create() {
   if (auto st = conn_.Exec(TableDdl(*schema_)); !st.ok())
     return Status::Of(st.code, fmt::format("{}: {}", schema_->file, st.message));

@@ -26,6 +26,10 @@ std::string DecodeElement(const FieldDef& f, std::string_view text, bool null, s
 class Table {
  public:
   Table(Connection& conn, std::shared_ptr<const Schema> schema);
+  // Frees the statements the table prepared on the server.
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
 
   const Schema& schema() const { return *schema_; }
   const std::string& name() const { return name_; }

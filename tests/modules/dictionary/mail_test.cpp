@@ -121,6 +121,38 @@ class Mail : public testing::DemoDb {
   std::unique_ptr<ui::Session::Scope> scope_;
 };
 
+// The mail settings are the data folder's, also when the database is a
+// server or a file elsewhere.
+TEST(MailSettingsFile, LivesInTheDataFolderWhereverTheDatabaseIs) {
+  const fs::path saved_db = DatabasePath();
+  struct Case {
+    const char* what;
+    fs::path database;
+    fs::path folder;  // the host's data folder; empty: none set
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {"a file, no folder set", "/srv/shop/tolvan.db", {}, "/srv/shop/mail.ini"},
+      {"a file elsewhere", "/srv/elsewhere/shop.db", "/home/ann/data", "/home/ann/data/mail.ini"},
+      {"a server", "postgresql://ann@/shop?host=/run/postgresql", "/home/ann/data", "/home/ann/data/mail.ini"},
+  };
+  for (const auto& c : cases) {
+    SetDatabasePath(c.database);
+    SetDataFolder(c.folder);
+    EXPECT_EQ(MailSettingsPath(), c.expected) << c.what;
+  }
+  // A server and no folder set: the data folder the environment names, never
+  // a folder made of the server's address.
+  SetDatabasePath("postgresql://ann@/shop?host=/run/postgresql");
+  SetDataFolder({});
+  const char* env = std::getenv("TOLVAN_DATA");
+  const std::string kept = env ? env : "";
+  setenv("TOLVAN_DATA", "/var/lib/tolvan", 1);
+  EXPECT_EQ(MailSettingsPath(), fs::path("/var/lib/tolvan/mail.ini"));
+  if (env) setenv("TOLVAN_DATA", kept.c_str(), 1); else unsetenv("TOLVAN_DATA");
+  SetDatabasePath(saved_db);
+}
+
 TEST_F(Mail, MessageHoldsRecipientsCopiesBodyAndAttachmentsInOrder) {
   const auto pdf = File("1001.pdf", std::string("%PDF-1.4\n\x00\xff binary", 19));
   const auto terms = File("terms.txt", "Terms of trade");

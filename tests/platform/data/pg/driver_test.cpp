@@ -255,7 +255,7 @@ TEST_F(PgOrderTest, AFileOnTheServerBehavesAsOnTheEmbeddedDatabase) {
     Put("Count", static_cast<std::int64_t>(4000000000u - i));
     for (int b = 0; b < 6; ++b) buf_[72 + b] = static_cast<std::byte>((i * 37 + b) & 0xFF);
     sbuf = buf_;
-    ASSERT_TRUE(file_->Insert().ok());
+    ASSERT_TRUE(file_->Insert().ok()) << file_->LastStatus().message;
     auto ins = sfile.Insert();
     ASSERT_TRUE(ins.ok()) << ins.message;
     EXPECT_EQ(sfile.CurrentRow(), file_->CurrentRow());

@@ -163,3 +163,49 @@ TEST(PgHost, AReportThatCannotReadItsTablesWritesNothing) {
 
 }  // namespace
 }  // namespace tv::data::pg
+
+namespace tv::data::pg {
+namespace {
+
+// The server goes away in the middle of a run: the server itself ends the
+// run's connection while it reads the fourth labour item (the table is put
+// behind a view of the same name that counts the rows it reads). The run is a failure
+// (exit 3, the cause on standard error), never a shorter list presented as
+// complete, and no output is left behind.
+TEST(PgHost, AConnectionLostInTheMiddleOfARunIsAFailureWithNoOutput) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_lost");
+  TempDir home;
+  ASSERT_EQ(RunHost({"--data", home.path().string(), "--database", url, "demo-data"}).exit_code, 0);
+  auto out = home.path() / "labour.txt";
+  const std::vector<std::string> run = {"--data", home.path().string(), "--database", url, "--unattended",
+                                        "run",    "PrintLabour",        "--to",       "text", "--out", out.string()};
+  auto whole = RunHost(run);
+  ASSERT_EQ(whole.exit_code, 0) << whole.err;
+  ASSERT_TRUE(std::filesystem::exists(out));
+  std::filesystem::remove(out);
+
+  Status st;
+  auto conn = Connection::Open(url, st);
+  ASSERT_TRUE(conn) << st.message;
+  for (const char* sql : {
+           "CREATE SEQUENCE tv_cut_count",
+           "CREATE FUNCTION tv_cut() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN "
+           "IF nextval('tv_cut_count') = 4 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+           "RETURN true; END $$",
+           "ALTER TABLE labour RENAME TO labour_rows",
+           "CREATE VIEW labour AS SELECT * FROM labour_rows WHERE tv_cut()",
+       })
+    ASSERT_TRUE(conn->Exec(sql).ok()) << sql;
+  auto cut = RunHost(run);
+  EXPECT_EQ(cut.exit_code, 3) << cut.err << cut.out;
+  EXPECT_NE(cut.err.find("lost"), std::string::npos) << cut.err;
+  EXPECT_EQ(Lines(cut.err), 1) << cut.err;
+  EXPECT_FALSE(std::filesystem::exists(out)) << Slurp(out);
+  Result r;
+  ASSERT_TRUE(conn->Query("SELECT last_value FROM tv_cut_count", {}, r).ok());
+  EXPECT_EQ(std::stoi(std::string(r.Text(0, 0))), 4);  // the cut happened, once
+}
+
+}  // namespace
+}  // namespace tv::data::pg
