@@ -253,6 +253,81 @@ bool ScanSpec::SortsInSql(const FieldDef& f) {
   }
 }
 
+bool ScanSpec::ComparesInSql(const FieldDef& f, bool /*server*/) {
+  if (!SortsInSql(f)) return false;
+  return f.storage != Storage::TimeText;
+}
+
+namespace {
+
+// A scan's condition as SQL over the scanned table, its values as parameters
+// from `param` on (collected in `values`, in order). Each leaf compares as
+// the runtime compares the field's value: texts as their Windows-1252 bytes
+// with trailing blanks ignored, dates as day numbers ('' the smallest),
+// numbers as numbers. Empty when a leaf names a field that cannot compare.
+bool ConditionSql(const Database& db, const Schema& s, const ScanSpec::Condition& c, int& param, std::string& sql,
+                  std::vector<const Cell*>& values) {
+  using Op = ScanSpec::Condition::Op;
+  switch (c.op) {
+    case Op::And:
+    case Op::Or: {
+      // An AND of nothing holds, an OR of nothing does not.
+      if (c.kids.empty()) {
+        sql += c.op == Op::And ? "1 = 1" : "1 = 0";
+        return true;
+      }
+      sql += '(';
+      for (std::size_t i = 0; i < c.kids.size(); ++i) {
+        if (i) sql += c.op == Op::And ? " AND " : " OR ";
+        if (!ConditionSql(db, s, c.kids[i], param, sql, values)) return false;
+      }
+      sql += ')';
+      return true;
+    }
+    case Op::Not:
+      if (c.kids.size() != 1) return false;
+      sql += "NOT (";
+      if (!ConditionSql(db, s, c.kids[0], param, sql, values)) return false;
+      sql += ')';
+      return true;
+    default: break;
+  }
+  if (c.field >= s.fields.size() || !ScanSpec::ComparesInSql(s.fields[c.field], db.IsServer())) return false;
+  const FieldDef& f = s.fields[c.field];
+  const char* op = "=";
+  switch (c.op) {
+    case Op::Eq: op = "="; break;
+    case Op::Ne: op = "<>"; break;
+    case Op::Lt: op = "<"; break;
+    case Op::Le: op = "<="; break;
+    case Op::Gt: op = ">"; break;
+    case Op::Ge: op = ">="; break;
+    default: return false;
+  }
+  const std::string col = Ident(f.columns[0]);
+  const int n = ++param;
+  values.push_back(&c.value);
+  if (db.IsServer()) {
+    if (f.storage == Storage::Text)
+      sql += fmt::format("convert_to(rtrim({}, ' '), 'WIN1252') {} convert_to(rtrim(?{}::text, ' '), 'WIN1252')", col,
+                         op, n);
+    else if (f.storage == Storage::DateText)
+      sql += fmt::format("{} {} ?{}::text", col, op, n);  // the column's "C" order: ISO dates, '' first
+    else
+      sql += fmt::format("{} {} ?{}", col, op, n);
+  } else {
+    if (f.storage == Storage::Text)
+      sql += fmt::format("{} COLLATE {} {} ?{}", col, kRecordTextCollation, op, n);
+    else if (f.storage == Storage::DateText)
+      sql += fmt::format("{} COLLATE {} {} ?{}", col, kRecordDateCollation, op, n);
+    else
+      sql += fmt::format("{} {} ?{}", col, op, n);
+  }
+  return true;
+}
+
+}  // namespace
+
 File::File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer)
     : schema_(std::move(schema)), buffer_(buffer), cache_(std::make_unique<StmtCache>()) {
   select_list_ = "rowid";
@@ -604,7 +679,24 @@ Scan File::OpenScan(const ScanSpec& spec) {
     }
   std::string sql = fmt::format("SELECT {} FROM {}", spec.read ? spec.read->select : select_list_,
                                 Ident(schema_->table));
-  sql += RangeWhere(order, spec);
+  const std::string range = RangeWhere(order, spec);
+  sql += range;
+  // The condition's parameters follow the range's.
+  int range_params = 0;
+  for (std::size_t i = 0; i < order.size() && (i < spec.low.size() || i < spec.high.size()); ++i)
+    range_params += (i < spec.low.size()) + (i < spec.high.size());
+  std::vector<const Cell*> where_values;
+  if (!spec.where.empty()) {
+    int param = range_params;
+    sql += range.empty() ? " WHERE " : " AND ";
+    for (std::size_t i = 0; i < spec.where.size(); ++i) {
+      if (i) sql += " AND ";
+      if (!ConditionSql(*db_, *schema_, spec.where[i], param, sql, where_values)) {
+        scan.status_ = Done(Status::Of(Err::BadSchema, fmt::format("{}: a condition SQL cannot test", schema_->file)));
+        return scan;
+      }
+    }
+  }
   sql += " ORDER BY ";
   for (const auto& t : spec.sort) {
     // Column names come from the schema, never from the caller's text.
@@ -657,6 +749,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
     }
   }
   BindRange(*st, order, spec);
+  for (const Cell* v : where_values) st->Bind(++range_params, *v);
   scan.stmt_ = std::move(st);
   scan.read_ = spec.read;
   scan.sql_ = std::move(sql);
