@@ -131,6 +131,9 @@ class ReadSet {
   std::vector<std::uint16_t> unread;  // stored fields left blank
   std::string select;                 // "rowid, col, ..." of `fields`
   std::uint64_t serial = 0;           // tells read sets apart in statement caches
+  // The buffer's byte ranges (offset, length) other than the unread fields':
+  // all a recalled row must copy over a row read through the same set.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> kept;
 };
 
 namespace {
@@ -338,7 +341,13 @@ File::File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer)
 File::~File() { Close(); }
 
 void File::Recall(std::span<const std::byte> image, std::int64_t row, std::shared_ptr<const ReadSet> read) {
-  std::memcpy(buffer_.data(), image.data(), std::min<std::size_t>(image.size(), schema_->size));
+  if (read && read == partial_ && image.size() >= schema_->size) {
+    // The buffer holds a row read through the same set: its unread fields
+    // are blank already, so a wide record costs only the fields it reads.
+    for (const auto& [from, length] : read->kept) std::memcpy(buffer_.data() + from, image.data() + from, length);
+  } else {
+    std::memcpy(buffer_.data(), image.data(), std::min<std::size_t>(image.size(), schema_->size));
+  }
   current_row_ = row;
   partial_ = std::move(read);
   Done({});
@@ -367,6 +376,24 @@ std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) 
     (wanted[i] ? set->fields : set->unread).push_back(static_cast<std::uint16_t>(i));
     if (wanted[i])
       for (const auto& c : f.columns) set->select += ", " + Ident(c);
+  }
+  std::vector<char> copied(schema_->size, 1);
+  auto mark = [&](std::uint16_t i, char on) {
+    const auto& f = schema_->fields[i];
+    const std::size_t from = std::min<std::size_t>(f.offset, schema_->size);
+    std::fill(copied.begin() + from, copied.begin() + std::min<std::size_t>(from + f.size, schema_->size), on);
+  };
+  for (auto i : set->unread) mark(i, 0);
+  for (auto i : set->fields) mark(i, 1);
+  for (std::size_t b = 0; b < copied.size();) {
+    if (!copied[b]) {
+      ++b;
+      continue;
+    }
+    std::size_t e = b;
+    while (e < copied.size() && copied[e]) ++e;
+    set->kept.emplace_back(static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(e - b));
+    b = e;
   }
   return set;
 }

@@ -190,6 +190,8 @@ class File {
   // Puts back a row read moments ago: `image` (the buffer as it stood after
   // that read, schema().size bytes) and its row, as if fetched again through
   // `read`. For readers that keep the few rows they read over and over.
+  // Over a row read through the same set only the bytes outside its unread
+  // fields are copied (those are blank in both).
   void Recall(std::span<const std::byte> image, std::int64_t row, std::shared_ptr<const ReadSet> read = nullptr);
 
   // The read set of the fields whose bytes any of `used` covers (references
