@@ -329,6 +329,50 @@ bool ConditionSql(const Database& db, const Schema& s, const ScanSpec::Condition
   return true;
 }
 
+// A stored value a record cannot hold (written by another tool) of a field
+// the condition tests: such a row passes the condition, so that reading it
+// reports the damage as a walk without the condition would, instead of a
+// row left out without a word. Empty when no such test applies.
+std::string DamageSql(const Database& db, const Schema& s, const ScanSpec::Condition& c) {
+  std::vector<std::uint16_t> fields;
+  std::vector<const ScanSpec::Condition*> todo{&c};
+  while (!todo.empty()) {
+    const auto* n = todo.back();
+    todo.pop_back();
+    if (n->kids.empty() && n->op != ScanSpec::Condition::Op::And && n->op != ScanSpec::Condition::Op::Or &&
+        std::find(fields.begin(), fields.end(), n->field) == fields.end())
+      fields.push_back(n->field);
+    for (const auto& k : n->kids) todo.push_back(&k);
+  }
+  std::string out;
+  for (auto fi : fields) {
+    if (fi >= s.fields.size()) continue;
+    const FieldDef& f = s.fields[fi];
+    const std::string col = Ident(f.columns[0]);
+    std::string test;
+    if (f.storage == Storage::Integer) {
+      std::int64_t lo = 0, hi = 0;
+      switch (f.type) {
+        case FieldType::Byte: hi = 0xFF; break;
+        case FieldType::Short: lo = INT16_MIN; hi = INT16_MAX; break;
+        case FieldType::UShort: hi = 0xFFFF; break;
+        case FieldType::Long: lo = INT32_MIN; hi = INT32_MAX; break;
+        case FieldType::ULong: hi = 0xFFFFFFFFLL; break;
+        default: continue;
+      }
+      test = fmt::format("{0} < {1} OR {0} > {2}", col, lo, hi);
+      if (!db.IsServer()) test = fmt::format("typeof({}) <> 'integer' OR ", col) + test;
+    } else if (f.storage == Storage::Text) {
+      test = fmt::format("length({}) > {}", col, f.ElementSize());
+      if (!db.IsServer()) test = fmt::format("typeof({}) <> 'text' OR ", col) + test;
+    } else {
+      continue;
+    }
+    out += (out.empty() ? "" : " OR ") + test;
+  }
+  return out;
+}
+
 }  // namespace
 
 File::File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer)
@@ -718,10 +762,13 @@ Scan File::OpenScan(const ScanSpec& spec) {
     sql += range.empty() ? " WHERE " : " AND ";
     for (std::size_t i = 0; i < spec.where.size(); ++i) {
       if (i) sql += " AND ";
+      const std::string damage = DamageSql(*db_, *schema_, spec.where[i]);
+      if (!damage.empty()) sql += '(';
       if (!ConditionSql(*db_, *schema_, spec.where[i], param, sql, where_values)) {
         scan.status_ = Done(Status::Of(Err::BadSchema, fmt::format("{}: a condition SQL cannot test", schema_->file)));
         return scan;
       }
+      if (!damage.empty()) sql += " OR " + damage + ')';
     }
   }
   sql += " ORDER BY ";

@@ -566,6 +566,7 @@ bool View::Open() {
   // What SQL can decide exactly goes into the primary scan; the rest is
   // checked here, row by row, in the order the filters give.
   pushed_ = 0;
+  std::vector<FieldRef> pushed_fields;
   if (pushdown_) {
     std::vector<std::span<const std::byte>> buffers;
     for (const auto& m : members_) buffers.emplace_back(m->file->buffer());
@@ -588,6 +589,8 @@ bool View::Open() {
       for (auto& part : f.Conjuncts()) {
         if (auto cond = push.Map(part.Root())) {
           ++pushed_;
+          // Still read: a stored value its field cannot hold must fail the read.
+          for (const auto& r : part.Fields()) pushed_fields.push_back(r);
           if (!Pushdown::IsConstant(*cond, true)) spec.where.push_back(std::move(*cond));
         } else
           kept.push_back(std::move(part));
@@ -599,6 +602,7 @@ bool View::Open() {
   for (auto& m : members_) m->read.reset();
   if (narrow_) {
     std::vector<FieldRef> used = used_;
+    used.insert(used.end(), pushed_fields.begin(), pushed_fields.end());
     for (const auto& f : c->filters)
       for (const auto& r : f.Fields()) used.push_back(r);
     for (const auto& t : c->order.Terms())
