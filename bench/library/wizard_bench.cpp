@@ -6,6 +6,8 @@
 // against the labour list's benchmark (bench/library/labour_bench.cpp).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 #include <cstdint>
 #include <filesystem>
 
@@ -63,6 +65,7 @@ void BM_JobItemWizardToPdf(benchmark::State& state) {
       {"WIZ_ORDERITEM_CONTROLS", "library/wizards/data/WIZ_ORDERITEM_CONTROLS.tsv"},
       {"WIZ_ORDERITEM_CATALOGUE", "library/wizards/data/WIZ_ORDERITEM_CATALOGUE.tsv"},
       {"WIZ_ORDERITEM_SORTS", "library/wizards/data/WIZ_ORDERITEM_SORTS.tsv"},
+      {"WIZ_CATALOGUE_PARTS", "library/wizards/data/WIZ_CATALOGUE_PARTS.tsv"},
   });
   tv::bench::RunDatabase data("wizard_bench", JobItems(rows), "items.pdf");
   if (!data.ok) {
@@ -79,8 +82,10 @@ void BM_JobItemWizardToPdf(benchmark::State& state) {
     tv::ui::Session session(std::move(*script));
     tv::ui::Session::Scope in(session);
     tv::lib::PrintOrderitemWizard();
-    if (dict::GlobalResponse != 1 || !std::filesystem::exists(data.output))
+    if (dict::GlobalResponse != 1 || !std::filesystem::exists(data.output)) {
+      for (const auto& line : session.GetTranscript().Lines()) std::fprintf(stderr, "%s\n", line.c_str());
       state.SkipWithError("the wizard did not write its PDF");
+    }
   }
   state.counters["records_per_s"] =
       benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);

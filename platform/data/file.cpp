@@ -132,6 +132,9 @@ class ReadSet {
   std::vector<std::uint16_t> unread;  // stored fields left blank
   std::string select;                 // "rowid, col, ..." of `fields`
   std::uint64_t serial = 0;           // tells read sets apart in statement caches
+  // The buffer's byte ranges (offset, length) other than the unread fields':
+  // all a recalled row must copy over a row read through the same set.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> kept;
 };
 
 namespace {
@@ -268,6 +271,125 @@ bool ScanSpec::SortsInSql(const FieldDef& f) {
   }
 }
 
+bool ScanSpec::ComparesInSql(const FieldDef& f, bool /*server*/) {
+  if (!SortsInSql(f)) return false;
+  return f.storage != Storage::TimeText;
+}
+
+namespace {
+
+// A scan's condition as SQL over the scanned table, its values as parameters
+// from `param` on (collected in `values`, in order). Each leaf compares as
+// the runtime compares the field's value: texts as their Windows-1252 bytes
+// with trailing blanks ignored, dates as day numbers ('' the smallest),
+// numbers as numbers. Empty when a leaf names a field that cannot compare.
+bool ConditionSql(const Database& db, const Schema& s, const ScanSpec::Condition& c, int& param, std::string& sql,
+                  std::vector<const Cell*>& values) {
+  using Op = ScanSpec::Condition::Op;
+  switch (c.op) {
+    case Op::And:
+    case Op::Or: {
+      // An AND of nothing holds, an OR of nothing does not.
+      if (c.kids.empty()) {
+        sql += c.op == Op::And ? "1 = 1" : "1 = 0";
+        return true;
+      }
+      sql += '(';
+      for (std::size_t i = 0; i < c.kids.size(); ++i) {
+        if (i) sql += c.op == Op::And ? " AND " : " OR ";
+        if (!ConditionSql(db, s, c.kids[i], param, sql, values)) return false;
+      }
+      sql += ')';
+      return true;
+    }
+    case Op::Not:
+      if (c.kids.size() != 1) return false;
+      sql += "NOT (";
+      if (!ConditionSql(db, s, c.kids[0], param, sql, values)) return false;
+      sql += ')';
+      return true;
+    default: break;
+  }
+  if (c.field >= s.fields.size() || !ScanSpec::ComparesInSql(s.fields[c.field], db.IsServer())) return false;
+  const FieldDef& f = s.fields[c.field];
+  const char* op = "=";
+  switch (c.op) {
+    case Op::Eq: op = "="; break;
+    case Op::Ne: op = "<>"; break;
+    case Op::Lt: op = "<"; break;
+    case Op::Le: op = "<="; break;
+    case Op::Gt: op = ">"; break;
+    case Op::Ge: op = ">="; break;
+    default: return false;
+  }
+  const std::string col = Ident(f.columns[0]);
+  const int n = ++param;
+  values.push_back(&c.value);
+  if (db.IsServer()) {
+    if (f.storage == Storage::Text)
+      sql += fmt::format("convert_to(rtrim({}, ' '), 'WIN1252') {} convert_to(rtrim(?{}::text, ' '), 'WIN1252')", col,
+                         op, n);
+    else if (f.storage == Storage::DateText)
+      sql += fmt::format("{} {} ?{}::text", col, op, n);  // the column's "C" order: ISO dates, '' first
+    else
+      sql += fmt::format("{} {} ?{}", col, op, n);
+  } else {
+    if (f.storage == Storage::Text)
+      sql += fmt::format("{} COLLATE {} {} ?{}", col, kRecordTextCollation, op, n);
+    else if (f.storage == Storage::DateText)
+      sql += fmt::format("{} COLLATE {} {} ?{}", col, kRecordDateCollation, op, n);
+    else
+      sql += fmt::format("{} {} ?{}", col, op, n);
+  }
+  return true;
+}
+
+// A stored value a record cannot hold (written by another tool) of a field
+// the condition tests: such a row passes the condition, so that reading it
+// reports the damage as a walk without the condition would, instead of a
+// row left out without a word. Empty when no such test applies.
+std::string DamageSql(const Database& db, const Schema& s, const ScanSpec::Condition& c) {
+  std::vector<std::uint16_t> fields;
+  std::vector<const ScanSpec::Condition*> todo{&c};
+  while (!todo.empty()) {
+    const auto* n = todo.back();
+    todo.pop_back();
+    if (n->kids.empty() && n->op != ScanSpec::Condition::Op::And && n->op != ScanSpec::Condition::Op::Or &&
+        std::find(fields.begin(), fields.end(), n->field) == fields.end())
+      fields.push_back(n->field);
+    for (const auto& k : n->kids) todo.push_back(&k);
+  }
+  std::string out;
+  for (auto fi : fields) {
+    if (fi >= s.fields.size()) continue;
+    const FieldDef& f = s.fields[fi];
+    const std::string col = Ident(f.columns[0]);
+    std::string test;
+    if (f.storage == Storage::Integer) {
+      std::int64_t lo = 0, hi = 0;
+      switch (f.type) {
+        case FieldType::Byte: hi = 0xFF; break;
+        case FieldType::Short: lo = INT16_MIN; hi = INT16_MAX; break;
+        case FieldType::UShort: hi = 0xFFFF; break;
+        case FieldType::Long: lo = INT32_MIN; hi = INT32_MAX; break;
+        case FieldType::ULong: hi = 0xFFFFFFFFLL; break;
+        default: continue;
+      }
+      test = fmt::format("{0} < {1} OR {0} > {2}", col, lo, hi);
+      if (!db.IsServer()) test = fmt::format("typeof({}) <> 'integer' OR ", col) + test;
+    } else if (f.storage == Storage::Text) {
+      test = fmt::format("length({}) > {}", col, f.ElementSize());
+      if (!db.IsServer()) test = fmt::format("typeof({}) <> 'text' OR ", col) + test;
+    } else {
+      continue;
+    }
+    out += (out.empty() ? "" : " OR ") + test;
+  }
+  return out;
+}
+
+}  // namespace
+
 File::File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer)
     : schema_(std::move(schema)), buffer_(buffer), cache_(std::make_unique<StmtCache>()) {
   select_list_ = "rowid";
@@ -278,7 +400,13 @@ File::File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer)
 File::~File() { Close(); }
 
 void File::Recall(std::span<const std::byte> image, std::int64_t row, std::shared_ptr<const ReadSet> read) {
-  std::memcpy(buffer_.data(), image.data(), std::min<std::size_t>(image.size(), schema_->size));
+  if (read && read == partial_ && image.size() >= schema_->size) {
+    // The buffer holds a row read through the same set: its unread fields
+    // are blank already, so a wide record costs only the fields it reads.
+    for (const auto& [from, length] : read->kept) std::memcpy(buffer_.data() + from, image.data() + from, length);
+  } else {
+    std::memcpy(buffer_.data(), image.data(), std::min<std::size_t>(image.size(), schema_->size));
+  }
   current_row_ = row;
   partial_ = std::move(read);
   Done({});
@@ -307,6 +435,24 @@ std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) 
     (wanted[i] ? set->fields : set->unread).push_back(static_cast<std::uint16_t>(i));
     if (wanted[i])
       for (const auto& c : f.columns) set->select += ", " + Ident(c);
+  }
+  std::vector<char> copied(schema_->size, 1);
+  auto mark = [&](std::uint16_t i, char on) {
+    const auto& f = schema_->fields[i];
+    const std::size_t from = std::min<std::size_t>(f.offset, schema_->size);
+    std::fill(copied.begin() + from, copied.begin() + std::min<std::size_t>(from + f.size, schema_->size), on);
+  };
+  for (auto i : set->unread) mark(i, 0);
+  for (auto i : set->fields) mark(i, 1);
+  for (std::size_t b = 0; b < copied.size();) {
+    if (!copied[b]) {
+      ++b;
+      continue;
+    }
+    std::size_t e = b;
+    while (e < copied.size() && copied[e]) ++e;
+    set->kept.emplace_back(static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(e - b));
+    b = e;
   }
   return set;
 }
@@ -811,7 +957,27 @@ Scan File::OpenScan(const ScanSpec& spec) {
     }
   std::string sql = fmt::format("SELECT {} FROM {}", spec.read ? spec.read->select : select_list_,
                                 Ident(schema_->table));
-  sql += RangeWhere(order, spec);
+  const std::string range = RangeWhere(order, spec);
+  sql += range;
+  // The condition's parameters follow the range's.
+  int range_params = 0;
+  for (std::size_t i = 0; i < order.size() && (i < spec.low.size() || i < spec.high.size()); ++i)
+    range_params += (i < spec.low.size()) + (i < spec.high.size());
+  std::vector<const Cell*> where_values;
+  if (!spec.where.empty()) {
+    int param = range_params;
+    sql += range.empty() ? " WHERE " : " AND ";
+    for (std::size_t i = 0; i < spec.where.size(); ++i) {
+      if (i) sql += " AND ";
+      const std::string damage = DamageSql(*db_, *schema_, spec.where[i]);
+      if (!damage.empty()) sql += '(';
+      if (!ConditionSql(*db_, *schema_, spec.where[i], param, sql, where_values)) {
+        scan.status_ = Done(Status::Of(Err::BadSchema, fmt::format("{}: a condition SQL cannot test", schema_->file)));
+        return scan;
+      }
+      if (!damage.empty()) sql += " OR " + damage + ')';
+    }
+  }
   sql += " ORDER BY ";
   for (const auto& t : spec.sort) {
     // Column names come from the schema, never from the caller's text.
@@ -864,6 +1030,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
     }
   }
   BindRange(*st, order, spec);
+  for (const Cell* v : where_values) st->Bind(++range_params, *v);
   scan.stmt_ = std::move(st);
   scan.read_ = spec.read;
   scan.sql_ = std::move(sql);

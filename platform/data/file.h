@@ -62,6 +62,18 @@ struct ScanSpec {
     std::vector<std::uint16_t> key;   // fields of the joined file, one per link field
   };
 
+  // A test of the scanned file's own fields that SQL decides exactly as the
+  // runtime compares the field's value with `value` (a literal or a value
+  // bound when the scan opens, always passed as a parameter). Leaves compare
+  // one field; And, Or and Not combine their kids.
+  struct Condition {
+    enum class Op : std::uint8_t { And, Or, Not, Eq, Ne, Lt, Le, Gt, Ge };
+    Op op = Op::And;
+    std::uint16_t field = 0;
+    Cell value;  // in the column's form (EncodeValue), as the driver binds it
+    std::vector<Condition> kids;
+  };
+
   std::vector<KeyComponent> order;
   std::vector<Value> low;
   std::vector<Value> high;
@@ -72,12 +84,17 @@ struct ScanSpec {
   std::vector<SortJoin> joins;
   // Null: rows load whole. Otherwise only the set's fields load.
   std::shared_ptr<const ReadSet> read;
+  // Rows must meet every condition as well as the range.
+  std::vector<Condition> where;
 
   static ScanSpec ByKey(const KeyDef& key);
   // Whether SQL sorts the field's column as its values compare in a record:
   // whole numbers, decimals, texts, dates and times. Reals, raw bytes and
   // dimensioned fields are left to the caller.
   static bool SortsInSql(const FieldDef& f);
+  // Whether a Condition may compare the field: one column of whole numbers,
+  // decimals (wide ones on the server only), texts or dates.
+  static bool ComparesInSql(const FieldDef& f, bool server);
 };
 
 // A scan in progress. Each Next() loads one row into the file's buffer and
@@ -199,6 +216,8 @@ class File {
   // Puts back a row read moments ago: `image` (the buffer as it stood after
   // that read, schema().size bytes) and its row, as if fetched again through
   // `read`. For readers that keep the few rows they read over and over.
+  // Over a row read through the same set only the bytes outside its unread
+  // fields are copied (those are blank in both).
   void Recall(std::span<const std::byte> image, std::int64_t row, std::shared_ptr<const ReadSet> read = nullptr);
 
   // The read set of the fields whose bytes any of `used` covers (references

@@ -4,8 +4,13 @@
 #include <cctype>
 #include <cstring>
 #include <numeric>
+#include <span>
 #include <unordered_map>
 
+#include "platform/core/cp1252.h"
+#include "platform/core/numtext.h"
+#include "platform/data/convert.h"
+#include "platform/expr/ast.h"
 #include "platform/expr/compare.h"
 #include "platform/expr/text.h"
 
@@ -103,6 +108,214 @@ bool PlainTerm(std::string_view term, std::string_view& label, bool& descending,
   label = term;
   return IsLabel(label);
 }
+
+// Filters as conditions of the primary file's scan, where SQL decides them
+// exactly as the runtime would: a field of the primary file compared with a
+// literal or a name bound to something outside the view's records (its value
+// taken when the view opens, and passed as a parameter), and AND, OR and NOT
+// of such comparisons. Anything else (functions, arithmetic, joined files'
+// fields, texts against numbers, reals, times) answers nothing and stays with
+// the view.
+class Pushdown {
+ public:
+  using Condition = ScanSpec::Condition;
+
+  Pushdown(const File& primary, std::vector<std::span<const std::byte>> buffers)
+      : file_(primary), buffers_(std::move(buffers)) {
+    server_ = primary.database() && primary.database()->IsServer();
+    const Schema& s = primary.schema();
+    for (int i = 0; i < static_cast<int>(s.fields.size()); ++i)
+      if (ScanSpec::ComparesInSql(s.fields[static_cast<std::size_t>(i)], server_)) fields_.push_back(i);
+  }
+
+  std::optional<Condition> Map(const expr::Node& n) const {
+    using expr::Op;
+    switch (n.op) {
+      case Op::And:
+      case Op::Or: {
+        if (n.kids.size() != 2) return std::nullopt;
+        auto a = Map(n.kids[0]);
+        if (!a) return std::nullopt;
+        auto b = Map(n.kids[1]);
+        if (!b) return std::nullopt;
+        const bool conj = n.op == Op::And;
+        // TRUE AND x is x, FALSE AND x is FALSE; and the same for OR.
+        if (IsConstant(*a, conj)) return b;
+        if (IsConstant(*b, conj)) return a;
+        if (IsConstant(*a, !conj)) return a;
+        if (IsConstant(*b, !conj)) return b;
+        Condition c;
+        c.op = conj ? Condition::Op::And : Condition::Op::Or;
+        c.kids.push_back(std::move(*a));
+        c.kids.push_back(std::move(*b));
+        return c;
+      }
+      case Op::Not: {
+        if (n.kids.size() != 1) return std::nullopt;
+        auto a = Map(n.kids[0]);
+        if (!a) return std::nullopt;
+        if (IsConstant(*a, true)) return Constant(false);
+        if (IsConstant(*a, false)) return Constant(true);
+        Condition c;
+        c.op = Condition::Op::Not;
+        c.kids.push_back(std::move(*a));
+        return c;
+      }
+      case Op::Name: {
+        // A bare field is true when non-zero; only numbers and dates here
+        // (a text's truth also ignores NULs, which SQL would not).
+        int fi = FieldOf(n);
+        if (fi < 0 || file_.schema().fields[static_cast<std::size_t>(fi)].storage == Storage::Text)
+          return std::nullopt;
+        return Compare(fi, Condition::Op::Ne, Value(std::int64_t{0}));
+      }
+      case Op::Eq:
+      case Op::Ne:
+      case Op::Lt:
+      case Op::Le:
+      case Op::Gt:
+      case Op::Ge: {
+        if (n.kids.size() != 2) return std::nullopt;
+        Condition::Op op = Cmp(n.op);
+        int fi = FieldOf(n.kids[0]);
+        const expr::Node* other = &n.kids[1];
+        if (fi < 0) {
+          fi = FieldOf(n.kids[1]);
+          other = &n.kids[0];
+          op = Flip(op);
+        }
+        if (fi < 0) {
+          // No field at all: two values the run fixes, decided now
+          // ("LOC:JobNumber = 0" of "ENT:Order = LOC:JobNumber OR LOC:JobNumber = 0").
+          auto x = Operand(n.kids[0]), y = Operand(n.kids[1]);
+          if (!x || !y) return std::nullopt;
+          const int r = expr::CompareValues(*x, *y);
+          switch (n.op) {
+            case Op::Eq: return Constant(r == 0);
+            case Op::Ne: return Constant(r != 0);
+            case Op::Lt: return Constant(r < 0);
+            case Op::Le: return Constant(r <= 0);
+            case Op::Gt: return Constant(r > 0);
+            default: return Constant(r >= 0);
+          }
+        }
+        auto v = Operand(*other);
+        if (!v) return std::nullopt;
+        return Compare(fi, op, *v);
+      }
+      default: return std::nullopt;
+    }
+  }
+
+  // TRUE is an AND of nothing, FALSE an OR of nothing.
+  static Condition Constant(bool truth) {
+    Condition c;
+    c.op = truth ? Condition::Op::And : Condition::Op::Or;
+    return c;
+  }
+  static bool IsConstant(const Condition& c, bool truth) {
+    return c.kids.empty() && c.op == (truth ? Condition::Op::And : Condition::Op::Or);
+  }
+
+  // field op value, when the value can be written in the column's form with
+  // nothing lost (otherwise SQL would compare another value).
+  std::optional<Condition> Compare(int fi, Condition::Op op, Value v) const {
+    const FieldDef& f = file_.schema().fields[static_cast<std::size_t>(fi)];
+    Condition c;
+    c.op = op;
+    c.field = static_cast<std::uint16_t>(fi);
+    if (f.storage == Storage::Text) {
+      // Text against text: the Windows-1252 bytes, trailing blanks ignored.
+      if (!v.IsString()) return std::nullopt;
+      const std::string& t = v.Str();
+      if (t.find('\0') != std::string::npos) return std::nullopt;
+      std::string utf8 = Utf8FromCp1252(t);
+      if (Cp1252FromUtf8(utf8) != t) return std::nullopt;
+      c.value = Cell{ColumnKind::Text, 0, 0, std::move(utf8)};
+      return c;
+    }
+    // A number (a date is its day number): a text compares as a number only
+    // when it is blank or numeric, and a real as a double, which SQL would
+    // not reproduce.
+    if (v.IsString()) {
+      if (v.Str().find_first_not_of(' ') != std::string::npos && !IsNumericText(v.Str())) return std::nullopt;
+      v = expr::AsNumber(v);
+    }
+    if (v.type() == Value::Type::Real) return std::nullopt;
+    c.value = EncodeValue(f, v, server_);
+    std::vector<std::byte> tmp(f.size);
+    ColumnView stored{c.value.kind, c.value.i, c.value.d, c.value.s};
+    if (DecodeElement(f, stored, tmp.data()) != Unfit::None) return std::nullopt;
+    FieldRef back = file_.Field(fi);
+    back.addr = tmp.data();
+    if (expr::CompareValues(back.Get(), v) != 0) return std::nullopt;
+    return c;
+  }
+
+ private:
+  static Condition::Op Cmp(expr::Op op) {
+    switch (op) {
+      case expr::Op::Eq: return Condition::Op::Eq;
+      case expr::Op::Ne: return Condition::Op::Ne;
+      case expr::Op::Lt: return Condition::Op::Lt;
+      case expr::Op::Le: return Condition::Op::Le;
+      case expr::Op::Gt: return Condition::Op::Gt;
+      default: return Condition::Op::Ge;
+    }
+  }
+  // a op b as b op' a.
+  static Condition::Op Flip(Condition::Op op) {
+    switch (op) {
+      case Condition::Op::Lt: return Condition::Op::Gt;
+      case Condition::Op::Le: return Condition::Op::Ge;
+      case Condition::Op::Gt: return Condition::Op::Lt;
+      case Condition::Op::Ge: return Condition::Op::Le;
+      default: return op;
+    }
+  }
+
+  bool InRecords(const void* addr) const {
+    auto p = static_cast<const std::byte*>(addr);
+    for (const auto& b : buffers_)
+      if (p >= b.data() && p < b.data() + b.size()) return true;
+    return false;
+  }
+
+  // The primary file's comparable field a name reads, exactly; -1 otherwise.
+  int FieldOf(const expr::Node& n) const {
+    if (n.op != expr::Op::Name || !n.binding || !n.binding->Alive() || !n.binding->IsField()) return -1;
+    const FieldRef& r = n.binding->Ref();
+    for (int i : fields_) {
+      FieldRef f = file_.Field(i);
+      if (f.addr == r.addr && f.size == r.size && f.kind == r.kind) return i;
+    }
+    return -1;
+  }
+
+  // A literal, or a bound name's value now when it reads nothing of the
+  // view's records (a procedure's variable, a parent row's field, a value).
+  std::optional<Value> Operand(const expr::Node& n) const {
+    using expr::Op;
+    switch (n.op) {
+      case Op::Const: return n.constant;
+      case Op::Neg:
+        if (n.kids.size() == 1 && n.kids[0].op == Op::Const && n.kids[0].constant.IsNumber())
+          return expr::Negate(n.kids[0].constant);
+        return std::nullopt;
+      case Op::Name:
+        if (!n.binding || !n.binding->Alive()) return std::nullopt;
+        if (n.binding->IsField() && (!n.binding->Ref().valid() || InRecords(n.binding->Ref().addr)))
+          return std::nullopt;
+        return n.binding->Get();
+      default: return std::nullopt;
+    }
+  }
+
+  const File& file_;
+  std::vector<std::span<const std::byte>> buffers_;
+  bool server_ = false;
+  std::vector<int> fields_;
+};
 
 }  // namespace
 
@@ -350,11 +563,46 @@ bool View::Open() {
     Fail("The file " + s.file + " is not open");
     return false;
   }
+  // What SQL can decide exactly goes into the primary scan; the rest is
+  // checked here, row by row, in the order the filters give.
+  pushed_ = 0;
+  std::vector<FieldRef> pushed_fields;
+  if (pushdown_) {
+    std::vector<std::span<const std::byte>> buffers;
+    for (const auto& m : members_) buffers.emplace_back(m->file->buffer());
+    Pushdown push(pf, std::move(buffers));
+    std::vector<Range> kept_ranges;
+    for (auto& r : c->row_ranges) {
+      auto lo = push.Compare(r.component, ScanSpec::Condition::Op::Ge, r.low);
+      auto hi = lo ? push.Compare(r.component, ScanSpec::Condition::Op::Le, r.high) : std::nullopt;
+      if (!hi) {
+        kept_ranges.push_back(std::move(r));
+        continue;
+      }
+      spec.where.push_back(std::move(*lo));
+      spec.where.push_back(std::move(*hi));
+      pushed_ += 2;
+    }
+    c->row_ranges = std::move(kept_ranges);
+    std::vector<expr::Expression> kept;
+    for (const auto& f : c->filters)
+      for (auto& part : f.Conjuncts()) {
+        if (auto cond = push.Map(part.Root())) {
+          ++pushed_;
+          // Still read: a stored value its field cannot hold must fail the read.
+          for (const auto& r : part.Fields()) pushed_fields.push_back(r);
+          if (!Pushdown::IsConstant(*cond, true)) spec.where.push_back(std::move(*cond));
+        } else
+          kept.push_back(std::move(part));
+      }
+    c->filters = std::move(kept);
+  }
   // What the run reads of each member: the caller's fields and every field
   // the filters, orders, ranges and join links name.
   for (auto& m : members_) m->read.reset();
   if (narrow_) {
     std::vector<FieldRef> used = used_;
+    used.insert(used.end(), pushed_fields.begin(), pushed_fields.end());
     for (const auto& f : c->filters)
       for (const auto& r : f.Fields()) used.push_back(r);
     for (const auto& t : c->order.Terms())

@@ -3,9 +3,10 @@
 // each other) by key, filters held under ids, ranges on key components and
 // orders appended as text.
 //
-// Filters are parsed into expression trees and evaluated here, over the
-// files' record buffers and the thread's bound names; a filter text never
-// becomes SQL. Every non-empty filter (each id's and the view's own) must hold
+// Filters are parsed into expression trees. The parts SQL decides exactly
+// become conditions of the primary file's read with their values bound as
+// parameters (a filter's text never becomes SQL); the rest is evaluated
+// here, over the files' record buffers and the thread's bound names. Every non-empty filter (each id's and the view's own) must hold
 // for a row: they are one conjunction of separately parsed trees, so no filter
 // can widen another. A filter or order that does not parse makes the view
 // yield nothing and says why; it never falls back to "no filter".
@@ -106,6 +107,13 @@ class View {
   File& Member(int index) const;
   int Members() const { return static_cast<int>(members_.size()); }
 
+  // Filters and ranges that SQL decides exactly (a field against a literal or
+  // a bound value, and AND, OR, NOT of those) become conditions of the
+  // primary file's read; the rest is evaluated here. Off: everything is
+  // evaluated here (to compare the two). Conditions pushed by the last Open:
+  void PushFilters(bool on) { pushdown_ = on; }
+  int PushedConditions() const { return pushed_; }
+
   bool Failed() const { return failed_; }
   const std::string& LastError() const { return last_error_; }
   const std::optional<expr::Error>& LastExprError() const { return last_expr_error_; }
@@ -151,6 +159,8 @@ class View {
   std::vector<Range> ranges_;
   bool narrow_ = false;
   std::vector<FieldRef> used_;
+  bool pushdown_ = true;
+  int pushed_ = 0;
 
   std::unique_ptr<Compiled> compiled_;
   bool open_ = false;

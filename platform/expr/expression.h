@@ -63,6 +63,13 @@ class Expression {
   std::string Shape() const;
   // The fields the expression reads, as its names are bound now.
   std::vector<FieldRef> Fields() const;
+  // The parsed tree (ast.h), for readers that translate an expression into
+  // another language, such as a view's filter into a scan's SQL condition.
+  const Node& Root() const { return *root_; }
+  // The operands of the top-level AND chain, each an expression of its own
+  // sharing this tree (the whole when the root is no AND). The whole holds
+  // exactly when each holds, evaluated in order up to the first that fails.
+  std::vector<Expression> Conjuncts() const;
 
  private:
   Expression(std::shared_ptr<const Node> root, std::string text) : root_(std::move(root)), text_(std::move(text)) {}

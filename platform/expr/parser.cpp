@@ -567,6 +567,23 @@ std::vector<FieldRef> Expression::Fields() const {
   return out;
 }
 
+std::vector<Expression> Expression::Conjuncts() const {
+  std::vector<Expression> out;
+  std::vector<const Node*> stack{root_.get()};
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (n->op == Op::And && n->kids.size() == 2) {
+      // Right first, so the left operand comes out first.
+      stack.push_back(&n->kids[1]);
+      stack.push_back(&n->kids[0]);
+      continue;
+    }
+    out.push_back(Expression(std::shared_ptr<const Node>(root_, n), text_));
+  }
+  return out;
+}
+
 std::string Expression::Shape() const {
   std::string out;
   DumpNode(*root_, true, out);

@@ -327,10 +327,18 @@ void PrintEngine::Tally(const Control& band) {
 
 std::int32_t PrintEngine::BandHeight(const Control& band) {
   std::int32_t height = T(band.h);
+  wrapped_band_ = &band;
+  wrapped_.clear();
+  // Reserved: the lines point into the texts, which must not move.
+  wrapped_.reserve(band.controls.size());
   for (const auto& c : band.controls) {
     if (c.hidden || c.type != ControlType::Text || !c.resize) continue;
     Resolved f = Font(c, &band);
-    auto lines = Wrap(Text(c), T(c.w), *f.face, f.em);
+    Wrapped& w = wrapped_.emplace_back();
+    w.control = &c;
+    w.text = Text(c);
+    w.lines = Wrap(w.text, T(c.w), *f.face, f.em);
+    const auto& lines = w.lines;
     auto need = T(c.y) + Saturated(std::ceil(static_cast<double>(lines.size()) * f.face->CellHeight(f.em)));
     height = std::max(height, need);
   }
@@ -340,7 +348,10 @@ std::int32_t PrintEngine::BandHeight(const Control& band) {
 void PrintEngine::Place(Control& band) {
   if (band.hidden) return;
   std::int32_t height = BandHeight(band);
-  if (height <= 0) return;
+  if (height <= 0) {
+    wrapped_band_ = nullptr;
+    return;
+  }
   if (!page_open_) StartPage();
   // A band that does not fit goes to the next page, unless the page has
   // nothing on it yet: a band taller than the body prints cut rather than
@@ -350,11 +361,13 @@ void PrintEngine::Place(Control& band) {
     StartPage();
   }
   DrawBand(band, body_x_ + T(band.x), cur_y_, height);
+  wrapped_band_ = nullptr;
   cur_y_ += height;
   body_used_ = true;
 }
 
 void PrintEngine::StartPage() {
+  wrapped_band_ = nullptr;
   ++page_no_;
   writer_.BeginPage(wmf::PageInfo{page_w_, page_h_, wmf::kUnitsPerInch});
   page_open_ = true;
@@ -370,6 +383,7 @@ void PrintEngine::DrawFixed(const Control& band) {
 }
 
 void PrintEngine::FinishPage() {
+  wrapped_band_ = nullptr;
   for (Control* f : index_->footers) DrawFixed(*f);
   writer_.EndPage();
   // The folder is the engine's and a page is listed only once written: no
@@ -559,12 +573,14 @@ std::vector<std::string_view> PrintEngine::Wrap(std::string_view text, double wi
     while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
     if (end == text.size()) end = std::string_view::npos;
     std::string_view para = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    // Fill the paragraph greedily.
+    // Fill the paragraph greedily. Fields come padded with blanks: a
+    // blank's advance is looked up once.
+    const double blank = face.Advance(' ', em);
     while (true) {
       double w = 0;
       std::size_t i = 0, last_blank = std::string_view::npos;
       for (; i < para.size(); ++i) {
-        double a = face.Advance(static_cast<unsigned char>(para[i]), em);
+        double a = para[i] == ' ' ? blank : face.Advance(static_cast<unsigned char>(para[i]), em);
         if (w + a > width + 1e-6 && i > 0) break;
         if (para[i] == ' ') last_blank = i;
         w += a;
@@ -646,8 +662,17 @@ void PrintEngine::DrawControl(const Control& c, const Control& band, std::int32_
     }
     case ControlType::Text: {
       Resolved f = Font(c, &band);
-      std::string text = Text(c);
-      auto lines = Wrap(text, w, *f.face, f.em);
+      const Wrapped* done = nullptr;
+      if (wrapped_band_ == &band)
+        for (const auto& k : wrapped_)
+          if (k.control == &c) done = &k;
+      std::string text;
+      std::vector<std::string_view> own;
+      if (!done) {
+        text = Text(c);
+        own = Wrap(text, w, *f.face, f.em);
+      }
+      const auto& lines = done ? done->lines : own;
       double lh = f.face->CellHeight(f.em);
       for (std::size_t i = 0; i < lines.size(); ++i) {
         std::int32_t ly = y + Saturated(static_cast<double>(i) * lh);

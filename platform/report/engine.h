@@ -127,6 +127,15 @@ class PrintEngine {
   void Tally(const Control& band);
   void Snapshot();
   std::int32_t BandHeight(const Control& band);
+  // The texts BandHeight wrapped for the band it measured last, for that
+  // band's drawing right after (a page break in between forgets them).
+  struct Wrapped {
+    const Control* control = nullptr;
+    std::string text;
+    std::vector<std::string_view> lines;  // into `text`
+  };
+  const Control* wrapped_band_ = nullptr;
+  std::vector<Wrapped> wrapped_;
   void StartPage();
   void FinishPage();
   void DrawFixed(const Control& band);

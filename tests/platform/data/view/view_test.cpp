@@ -489,12 +489,18 @@ TEST_F(ViewTest, FiltersCompiledOnceFollowEveryChange) {
   EXPECT_EQ(Walk(v), (Ids{"1"}));
 }
 
+// The progress estimate counts the whole primary file; the rows read are
+// those the scan gives: only the matching ones once SQL decides the filter.
 TEST_F(ViewTest, CountsThePrimaryFileForProgress) {
-  View v(*d.quotes);
-  v.SetFilter("QTE:Status = 'Won'");
-  EXPECT_EQ(v.Records(), 5);
-  Walk(v);
-  EXPECT_EQ(v.RowsRead(), 5);
+  for (bool push : {false, true}) {
+    View v(*d.quotes);
+    v.PushFilters(push);
+    v.SetFilter("QTE:Status = 'Won'");
+    EXPECT_EQ(v.Records(), 5);
+    Walk(v);
+    EXPECT_EQ(v.RowsRead(), push ? 3 : 5) << push;
+    EXPECT_EQ(v.PushedConditions(), push ? 1 : 0);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,213 @@
+// Views hand the filters SQL decides exactly to the scan: a table of filters
+// over a file with every kind of field, each walked with and without that,
+// on the embedded database and on the server. The rows and their order must
+// be the same all four ways, and the filters that can go to SQL must go.
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/decimal.h"
+#include "platform/data/file.h"
+#include "platform/data/view.h"
+#include "platform/expr/bind.h"
+#include "tests/platform/data/fixture.h"
+#include "tests/platform/data/pg/cluster.h"
+
+namespace tv::data {
+namespace {
+
+using pg::testing::Cluster;
+using testing::PartSchema;
+using testing::TempDb;
+
+// The same rows written through a File on either driver.
+void Fill(File& f) {
+  const std::vector<std::string> codes = {"abc", "ABC", "Abd", "ab", "", "a b", "zeta", "Zeta", "O'Brien",
+                                          "\xE9t\xE9", "\xC9t\xE9", "\x80uro", "\xFFy", "\xE4pfel", "Apfel",
+                                          "apfel ", "0123", "9", "\xDF" "e", "z"};
+  const std::vector<std::string> prices = {"0", "-1.5", "12.34", "-0.01", "9999999.99", "12.3", "3", "12.35"};
+  std::mt19937 rng(7);
+  auto put = [&f](const char* label, const Value& v) { f.Field(label).Set(v); };
+  for (int i = 1; i <= 150; ++i) {
+    f.Clear();
+    put("Id", static_cast<std::int64_t>(i));
+    put("Code", codes[rng() % codes.size()]);
+    put("Name", i % 6 ? codes[rng() % codes.size()] + "-" + std::to_string(i) : std::string());
+    put("Price", Decimal::Parse(prices[rng() % prices.size()]));
+    put("Big", Decimal::Parse(i % 3 ? "-123456789012345678901.2345" : i % 2 ? "0" : "98765432109876543210.0001"));
+    if (i % 4) put("When", static_cast<std::int64_t>(80000 + rng() % 20));
+    if (i % 5) put("At", static_cast<std::int64_t>(1 + (rng() % 5) * 360000));
+    put("Qty", static_cast<std::int64_t>(static_cast<int>(rng() % 200) - 100));
+    put("Flag", static_cast<std::int64_t>(i % 9 ? rng() % 256 : 0));
+    put("Ratio", i % 7 ? 1.0 / i : -2.5);
+    put("Grp", static_cast<std::int64_t>(rng() % 4));
+    put("Count", static_cast<std::int64_t>(4000000000u - i));
+    auto st = f.Insert();
+    ASSERT_TRUE(st.ok()) << st.message;
+  }
+}
+
+struct Case {
+  const char* filter;
+  int pushed;  // conditions the scan takes
+};
+
+// Texts order by their Windows-1252 bytes, case-sensitive, trailing blanks
+// ignored; decimals exactly; dates as day numbers with no date the smallest.
+const Case kCases[] = {
+    {"PRT:Qty > 10", 1},
+    {"PRT:Qty >= -5 AND PRT:Qty < 50", 2},
+    {"5 < PRT:Qty", 1},
+    {"PRT:Grp = 2 OR PRT:Flag > 200", 1},
+    {"NOT PRT:Grp = 1 AND NOT (PRT:Qty < 0 OR PRT:Qty > 60)", 2},
+    {"PRT:Flag", 1},
+    {"PRT:Count > 3999999950", 1},
+    {"PRT:Code = 'abc'", 1},
+    {"PRT:Code = 'apfel'", 1},
+    {"PRT:Code = 'O''Brien'", 1},
+    {"PRT:Code >= 'Z'", 1},
+    {"PRT:Code < '\xE4' AND PRT:Code > '\x80'", 2},
+    {"PRT:Code > ''", 1},
+    {"PRT:Code >= 'a' AND PRT:Code <= 'b'", 2},
+    {"PRT:Code = 'abcdefghijklmnop'", 1},
+    {"PRT:Name <> '' AND PRT:Name < 'a'", 2},
+    {"PRT:Price > 12.3", 1},
+    {"PRT:Price = 12.34 OR PRT:Price <= -1.5", 1},
+    {"PRT:Price >= '3'", 1},
+    {"PRT:Big > 0", 1},
+    {"PRT:Big = 0 OR PRT:Big < -1", 1},
+    {"PRT:When >= 80010", 1},
+    {"PRT:When = 0", 1},
+    {"PRT:When", 1},
+    {"PRT:When < 80005 OR PRT:When = 0", 1},
+    {"PRT:Qty > LOC:Limit AND PRT:Code <> LOC:Code", 2},
+    // Comparisons of bound values alone are decided when the view opens.
+    {"PRT:Qty = LOC:Limit OR LOC:Limit = 20", 1},
+    {"PRT:Qty = LOC:Limit OR LOC:Limit = 0", 1},
+    {"PRT:Grp = 1 AND LOC:Limit = 0", 2},
+    {"NOT (LOC:Limit < 5) AND PRT:Grp = 3", 2},
+    // Partly or not at all: the rest is evaluated in the process.
+    {"PRT:Grp = 1 AND UPPER(PRT:Code) = 'ABC'", 1},
+    {"PRT:Price < -0.005", 0},
+    {"PRT:Price = ''", 1},
+    {"PRT:At > 1", 0},
+    {"PRT:Ratio > 0", 0},
+    {"PRT:Code = 123", 0},
+    {"PRT:Qty = 'abc'", 0},
+    {"PRT:Qty + 1 > 10", 0},
+    {"PRT:Code", 0},
+    {"PRT:Qty > 0 OR UPPER(PRT:Code) = 'ABC'", 0},
+};
+
+// The rows' bytes in the view's order.
+using Rows = std::vector<std::vector<std::byte>>;
+
+struct Driver {
+  std::shared_ptr<Database> db;
+  std::vector<std::byte> buf;
+  std::unique_ptr<File> file;
+};
+
+Rows Walk(Driver& d, const char* filter, const char* key, const char* order, bool push, int* pushed) {
+  View v(*d.file);
+  v.PushFilters(push);
+  EXPECT_TRUE(v.SetOrderKey(key));
+  if (order) v.AppendOrder(order);
+  v.SetFilter(filter);
+  if (std::string(key) == "CodeKey") v.AddRange("Qty", Value(std::int64_t{-50}), Value(std::int64_t{80}));
+  Rows rows;
+  EXPECT_TRUE(v.Open()) << filter << ": " << v.LastError();
+  while (v.Next()) rows.push_back(d.buf);
+  EXPECT_FALSE(v.Failed()) << filter << ": " << v.LastError();
+  if (pushed) *pushed = v.PushedConditions();
+  return rows;
+}
+
+TEST(FilterPushdown, RowsAndOrderAreTheSameOnBothDriversWithAndWithoutSql) {
+  auto schema = PartSchema();
+  TempDb tmp;
+  std::vector<Driver> drivers(1);
+  drivers[0].db = tmp.Open();
+  std::string no_server;
+  if (auto* why = Cluster::Unavailable()) {
+    no_server = *why;
+  } else {
+    drivers.emplace_back();
+    Status st;
+    drivers[1].db = Database::Connect(Cluster::FreshDatabase("t_filter_pushdown"), Database::Mode::Create, st);
+    ASSERT_TRUE(drivers[1].db) << st.message;
+  }
+  for (auto& d : drivers) {
+    d.buf.assign(schema->size, std::byte{0});
+    d.file = std::make_unique<File>(schema, d.buf);
+    ASSERT_TRUE(d.file->Open(d.db).ok()) << d.file->LastStatus().message;
+    Fill(*d.file);
+    if (HasFatalFailure()) return;
+  }
+  std::int32_t limit = 20;
+  char code[11] = "Zeta      ";
+  expr::BIND("LOC:Limit", FieldRef{&limit, Kind::Long, 0, 0, 4});
+  expr::BIND("LOC:Code", FieldRef{code, Kind::String, 0, 0, 10});
+  struct Walked {
+    const char* key;
+    const char* order;
+  };
+  const Walked walks[] = {{"IdKey", nullptr}, {"CodeKey", nullptr}, {"GrpPriceKey", nullptr}, {"IdKey", "-PRT:Qty"}};
+  for (const auto& c : kCases) {
+    for (const auto& w : walks) {
+      SCOPED_TRACE(std::string(c.filter) + " by " + w.key + (w.order ? std::string(", ") + w.order : ""));
+      const Rows expected = Walk(drivers[0], c.filter, w.key, w.order, false, nullptr);
+      for (std::size_t i = 0; i < drivers.size(); ++i) {
+        int pushed = -1;
+        const char* name = i ? "server" : "embedded";
+        Rows got = Walk(drivers[i], c.filter, w.key, w.order, true, &pushed);
+        // The range on Qty under CodeKey goes to SQL as two more conditions.
+        EXPECT_EQ(pushed, c.pushed + (std::string(w.key) == "CodeKey" ? 2 : 0)) << name;
+        EXPECT_EQ(got, expected) << name;
+        if (i) EXPECT_EQ(Walk(drivers[i], c.filter, w.key, w.order, false, nullptr), expected) << name << ", no SQL";
+      }
+    }
+  }
+  expr::UNBIND("LOC:Limit");
+  expr::UNBIND("LOC:Code");
+  for (auto& d : drivers) d.file.reset();
+  if (!no_server.empty()) GTEST_SKIP() << "embedded database only: " << no_server;
+}
+
+// A bound value is taken when the view opens: opening again reads it again,
+// and the statement text (so the prepared statement) stays the same.
+TEST(FilterPushdown, BoundValuesAreReadAtEachOpen) {
+  auto schema = PartSchema();
+  TempDb tmp;
+  auto db = tmp.Open();
+  std::vector<std::byte> buf(schema->size);
+  File f(schema, buf);
+  ASSERT_TRUE(f.Open(db).ok());
+  Fill(f);
+  std::int32_t limit = 90;
+  expr::BIND("LOC:Limit", FieldRef{&limit, Kind::Long, 0, 0, 4});
+  View v(f);
+  v.SetFilter("PRT:Qty > LOC:Limit");
+  std::vector<int> counts;
+  for (int l : {90, 50, 200}) {
+    limit = l;
+    ASSERT_TRUE(v.Open());
+    EXPECT_EQ(v.PushedConditions(), 1);
+    int n = 0;
+    while (v.Next()) {
+      EXPECT_GT(f.Field("Qty").Get().ToLong(), l);
+      ++n;
+    }
+    counts.push_back(n);
+  }
+  expr::UNBIND("LOC:Limit");
+  EXPECT_LT(counts[0], counts[1]);
+  EXPECT_EQ(counts[2], 0);
+}
+
+}  // namespace
+}  // namespace tv::data
