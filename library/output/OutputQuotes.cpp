@@ -194,7 +194,7 @@ class QuoteDispatcher : public Dispatcher {
                                                     std::string(dict::INI.DataFolder.view()),
                                                     std::string(dict::GLO::PRINTING.view()));
     }
-    merge_->AddRow(output::MergeRow(output::MergeColumns(), [](const std::string& label) -> Value {
+    merge_->AddRow(tv::output::MergeRow(tv::output::MergeColumns(), [](const std::string& label) -> Value {
       FieldRef ref = dict::FindFieldRef(label);
       return ref.valid() ? ref.Get() : Value("");
     }));
