@@ -344,8 +344,8 @@ void DocumentFrame::PrintRecord() {
   dict::GLO::ATTACHMENTQ.Free();
   if (method == "EMAIL" || method == "FAX" || mail_.kind->notices) {
     PrepareEmail(mail_);
-    row.send = ThreadSend();
-    row.buffer = ThreadEmailBuffer();
+    row.send = std::make_unique<dict::EMAILPARAMTYPE>(ThreadSend());
+    row.buffer = std::make_unique<dict::EMAILBUFFERTYPE>(ThreadEmailBuffer());
     for (const auto& a : dict::GLO::ATTACHMENTQ)
       row.extra_attachments.emplace_back(std::string(Clip(a.FileName.view())), std::string(Clip(a.FullPath.view())));
   }

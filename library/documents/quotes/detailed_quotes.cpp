@@ -125,7 +125,10 @@ DocumentSpec QuoteDocument(DocumentTwin twin) {
   d.id_key = "QuoteIDKey";
   d.files = {"QUOTES", "WORKINGALIAS", "TOLVAN", "ACTIVITY", "DEFAULTS", "TAGFILE_", "SECTIONS", "WORKINGS", "NOTES",
              "TABS", "TABLINKS", "TABTEXT", "SPECTEXT", "JOBTYPE", "CLIENT", "CONTACT", "SUPPLIER", "LAYOUTSET",
-             "ORDERALIAS", "OPPORTUNITY", "CAMPAIGN", "TAXRATES", "ATTACHMENTS", "CRMLINKS", "COMPANY", "WEBTASK"};
+             "ORDERALIAS", "OPPORTUNITY", "CAMPAIGN", "TAXRATES", "ATTACHMENTS", "CRMLINKS", "COMPANY", "WEBTASK",
+             // Read by the price lines, the line items and the CRM link for
+             // every estimate: open for the run, not once per estimate.
+             "LABOUR", "MATERIAL", "OUTWORK", "CURRENCY", "SSEC::USER", "ORDERS", "SYCONF"};
   d.own_method = "QTE:RespondBy";
   d.own_method_elsewhere = pdf ? "Print" : "";
   d.gate_switch = "DEF:QuoteApproval";
