@@ -250,6 +250,9 @@ class DetailedQuote final : public DocumentFrame {
   }
 
   int ComputeTexts() override {
+    // The line-item and extras columns grow with their lines, whatever the
+    // design says, so that a long list is never cut at the band's height.
+    GrowWithText({line_item_qty_, line_item_text_, line_item_prices_, extras_qty_, extras_text_, extras_prices_});
     tab_text_ = "";
     tab_prompts_ = "";
     PriceLineInputs in;
