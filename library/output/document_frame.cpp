@@ -357,14 +357,15 @@ void DocumentFrame::PrintRecord() {
 bool DocumentFrame::Stamps() const { return request_.SETPRINTED == 1 || doc_.stamp_always; }
 
 void DocumentFrame::ReloadDesign() {
-  // The new design binds afresh: no control number or catalogue row of the
-  // design it replaces survives the reload.
+  // The new design binds afresh: no control number or image of the design it
+  // replaces survives the reload. The catalogue is the procedure's, not the
+  // design's (the same rows into the same buffers and locals), so it is
+  // filled once per run rather than again for every design.
   images_.Free();
-  fields_.Free();  // the rows and the record files they came from
   for (auto& special : special_names_)
     if (special.control) *special.control = 0;
   designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(), dict::R_D.DesignNumber);
-  FillFieldCatalogue();
+  if (fields_.Records() == 0) FillFieldCatalogue();
   LoadTheDesign();
 }
 
