@@ -44,6 +44,16 @@ std::size_t DesignFieldQueue::AddFile(const data::Schema& schema, std::span<std:
 bool DesignFieldQueue::Find(std::string_view name) {
   std::string wanted = Upper(Clip(name));
   if (wanted.size() > 50) return false;
+  // A design binds each of its controls by name: an index of the catalogue's
+  // some thousand rows instead of a walk through them per control.
+  if (indexed_rows_ != q.Records()) {
+    first_.clear();
+    for (std::size_t pos = 1; pos <= q.Records(); ++pos) first_.emplace(q.At(pos).FIELDNAME.clipped(), pos);
+    indexed_rows_ = q.Records();
+  }
+  if (auto it = first_.find(wanted); it != first_.end() && it->second <= q.Records() &&
+                                     q.At(it->second).FIELDNAME.clipped() == wanted)
+    return q.Get(it->second);
   return q.GetIf([&](const DesignField& e) { return e.FIELDNAME.clipped() == wanted; });
 }
 
@@ -55,6 +65,8 @@ std::optional<FieldRef> DesignFieldQueue::Lookup(std::string_view name) {
 void DesignFieldQueue::Free() {
   q.Free();
   files_.clear();
+  first_.clear();
+  indexed_rows_ = 0;
 }
 
 }  // namespace tv::lib

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/fieldref.h"
@@ -65,6 +66,10 @@ class DesignFieldQueue {
 
  private:
   std::set<std::string> files_;  // files already listed
+  // The first row of each name, made when a look-up finds the queue grown
+  // or shrunk since; a row found there is checked before it is taken.
+  std::unordered_map<std::string, std::size_t> first_;
+  std::size_t indexed_rows_ = 0;
 };
 
 }  // namespace tv::lib

@@ -344,8 +344,8 @@ void DocumentFrame::PrintRecord() {
   dict::GLO::ATTACHMENTQ.Free();
   if (method == "EMAIL" || method == "FAX" || mail_.kind->notices) {
     PrepareEmail(mail_);
-    row.send = ThreadSend();
-    row.buffer = ThreadEmailBuffer();
+    row.send = std::make_unique<dict::EMAILPARAMTYPE>(ThreadSend());
+    row.buffer = std::make_unique<dict::EMAILBUFFERTYPE>(ThreadEmailBuffer());
     for (const auto& a : dict::GLO::ATTACHMENTQ)
       row.extra_attachments.emplace_back(std::string(Clip(a.FileName.view())), std::string(Clip(a.FullPath.view())));
   }
@@ -357,14 +357,15 @@ void DocumentFrame::PrintRecord() {
 bool DocumentFrame::Stamps() const { return request_.SETPRINTED == 1 || doc_.stamp_always; }
 
 void DocumentFrame::ReloadDesign() {
-  // The new design binds afresh: no control number or catalogue row of the
-  // design it replaces survives the reload.
+  // The new design binds afresh: no control number or image of the design it
+  // replaces survives the reload. The catalogue is the procedure's, not the
+  // design's (the same rows into the same buffers and locals), so it is
+  // filled once per run rather than again for every design.
   images_.Free();
-  fields_.Free();  // the rows and the record files they came from
   for (auto& special : special_names_)
     if (special.control) *special.control = 0;
   designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(), dict::R_D.DesignNumber);
-  FillFieldCatalogue();
+  if (fields_.Records() == 0) FillFieldCatalogue();
   LoadTheDesign();
 }
 

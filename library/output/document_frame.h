@@ -136,9 +136,11 @@ struct DocumentRow {
   std::uint8_t checked = 1;
   DayNumber date = 0;
   std::string pdf_title;  // the PDF's title, kept per document
-  // The document's own e-mail groups, filled by PrepareEmail.
-  std::optional<dictionary::EMAILPARAMTYPE> send;
-  std::optional<dictionary::EMAILBUFFERTYPE> buffer;
+  // The document's own e-mail groups, filled by PrepareEmail. Held apart
+  // (the send group alone is some 200 KB): a row is cheap to keep and move
+  // when the document sends nothing.
+  std::unique_ptr<dictionary::EMAILPARAMTYPE> send;
+  std::unique_ptr<dictionary::EMAILBUFFERTYPE> buffer;
   // Files the document's own mail carries besides its PDF (an invoice of a
   // prepaying client): queued for this document only, never the next one's.
   std::vector<std::pair<std::string, std::string>> extra_attachments;

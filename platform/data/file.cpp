@@ -168,6 +168,10 @@ struct File::StmtCache {
   // Fetches by read set, key and number of bound components: a join fetches
   // once per row, so its statement is found without building its text again.
   std::unordered_map<std::uint64_t, std::unique_ptr<Stmt>> fetch;
+  // Key walks by key, direction and kind of start: a document run starts
+  // many short walks (a quote's sections, its workings ...) on the same key.
+  // A file has one walk at a time, so the walk borrows its statement.
+  std::unordered_map<std::uint64_t, std::unique_ptr<Stmt>> walk;
   std::string insert_sql, update_sql;  // built on first use
   // The blank record, made on the first Clear: an outer join clears its
   // buffer for every row that has no match.
@@ -176,6 +180,7 @@ struct File::StmtCache {
   void Clear() {
     map.clear();
     fetch.clear();
+    walk.clear();
     scans->Clear();
     ++scans->generation;
   }
@@ -227,7 +232,7 @@ struct File::Walk {
   int key = 0;
   bool backward = false;
   bool started = false;  // the statement has been stepped from the position
-  std::unique_ptr<Stmt> stmt;
+  Stmt* stmt = nullptr;  // borrowed from the file's statement cache
   std::vector<Cell> pos;  // key column values of the position
   std::int64_t pos_row = 0;
   bool inclusive = false;  // the position itself belongs to the walk (SetFrom)
@@ -546,6 +551,7 @@ Status File::Open(std::shared_ptr<Database> db) {
 }
 
 void File::Close() {
+  if (walk_ && walk_->stmt) walk_->stmt->Reset();
   walk_.reset();
   cache_->Clear();
   db_.reset();
@@ -658,6 +664,8 @@ Status File::StartWalk(int key, bool from_buffer, bool backward) {
     return Done(Status::Of(Err::BadSchema, fmt::format("{}: no such key", schema_->file)));
   if (from_buffer)
     if (auto st = Complete(); !st.ok()) return Done(st);
+  // The walk it replaces gives its statement back, reset (no open read).
+  if (walk_ && walk_->stmt) walk_->stmt->Reset();
   walk_ = std::make_unique<Walk>();
   walk_->key = key;
   walk_->backward = backward;
@@ -876,34 +884,41 @@ Status File::Step(bool backward) {
   Walk& w = *walk_;
   if (w.started && w.backward != backward) {
     // Turning round: go on from the row last read, excluding it.
-    w.stmt.reset();
+    if (w.stmt) w.stmt->Reset();
+    w.stmt = nullptr;
     w.started = false;
     w.inclusive = false;
   }
   w.backward = backward;
   const auto& comps = schema_->keys[w.key].components;
   if (!w.started) {
-    std::string sql = fmt::format("SELECT {} FROM {}", select_list_, Ident(schema_->table));
-    if (w.has_pos) {
-      // Rows after the position in walk order: the key compared component by
-      // component, rowid breaking ties. The first component's bound on its own
-      // lets the database seek in the index instead of reading from its start.
-      auto after = [&](const KeyComponent& c) { return (c.descending != backward) ? "<" : ">"; };
-      auto term = [&](std::size_t i) { return KeyExpr(*db_, *schema_, comps[i]); };
-      auto param = [&](std::size_t i) { return KeyParam(*db_, *schema_, comps[i], i + 1); };
-      std::string where = fmt::format("{} {}= {} AND (", term(0), after(comps[0]), param(0));
-      std::string eq;
-      for (std::size_t i = 0; i < comps.size(); ++i) {
-        where += fmt::format("({}{} {} {}) OR ", eq, term(i), after(comps[i]), param(i));
-        eq += fmt::format("{} = {} AND ", term(i), param(i));
+    auto& slot = cache_->walk[static_cast<std::uint64_t>(w.key) << 3 | (w.has_pos ? 4u : 0u) |
+                              (backward ? 2u : 0u) | (w.inclusive ? 1u : 0u)];
+    if (!slot) {
+      std::string sql = fmt::format("SELECT {} FROM {}", select_list_, Ident(schema_->table));
+      if (w.has_pos) {
+        // Rows after the position in walk order: the key compared component by
+        // component, rowid breaking ties. The first component's bound on its own
+        // lets the database seek in the index instead of reading from its start.
+        auto after = [&](const KeyComponent& c) { return (c.descending != backward) ? "<" : ">"; };
+        auto term = [&](std::size_t i) { return KeyExpr(*db_, *schema_, comps[i]); };
+        auto param = [&](std::size_t i) { return KeyParam(*db_, *schema_, comps[i], i + 1); };
+        std::string where = fmt::format("{} {}= {} AND (", term(0), after(comps[0]), param(0));
+        std::string eq;
+        for (std::size_t i = 0; i < comps.size(); ++i) {
+          where += fmt::format("({}{} {} {}) OR ", eq, term(i), after(comps[i]), param(i));
+          eq += fmt::format("{} = {} AND ", term(i), param(i));
+        }
+        where += fmt::format("({}rowid {}{} ?{}))", eq, backward ? "<" : ">", w.inclusive ? "=" : "", comps.size() + 1);
+        sql += " WHERE " + where;
       }
-      where += fmt::format("({}rowid {}{} ?{}))", eq, backward ? "<" : ">", w.inclusive ? "=" : "", comps.size() + 1);
-      sql += " WHERE " + where;
+      sql += " ORDER BY " + OrderBy(*db_, *schema_, comps, backward);
+      Status prepared;
+      slot = db_->Prepare(sql, prepared, true);
+      if (!slot) return Done(In(*schema_, prepared));
     }
-    sql += " ORDER BY " + OrderBy(*db_, *schema_, comps, backward);
-    Status prepared;
-    w.stmt = db_->Prepare(sql, prepared);
-    if (!w.stmt) return Done(In(*schema_, prepared));
+    w.stmt = slot.get();
+    w.stmt->Reset();
     if (w.has_pos) {
       for (std::size_t i = 0; i < w.pos.size(); ++i) w.stmt->Bind(static_cast<int>(i + 1), w.pos[i]);
       std::int64_t row = w.pos_row;
@@ -918,12 +933,14 @@ Status File::Step(bool backward) {
       // Stay at the end: another Next is again past the end, a Previous turns round.
       return Done(Status::Of(Err::NotAvailable, fmt::format("{}: end of file", schema_->file)));
     }
-    w.stmt.reset();
+    w.stmt->Reset();
+    w.stmt = nullptr;
     w.started = false;
     return Done(In(*schema_, stepped));
   }
   if (auto st = LoadRow(*w.stmt, nullptr); !st.ok()) {
-    w.stmt.reset();
+    w.stmt->Reset();
+    w.stmt = nullptr;
     w.started = false;
     return Done(st);
   }

@@ -123,6 +123,40 @@ TEST_F(DetailedQuotes, OneEstimateBecomesItsLetterStampedPublishedAndLinked) {
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM CRMLINKS"), 2);
 }
 
+// With the detailed prices asked for, the letter's line-item columns list
+// every line item with its price per quantity, a group with its sub-lines
+// added, each price on its item's line; the optional extras likewise, once.
+TEST_F(DetailedQuotes, TheLineItemColumnsPriceEachItemOnItsOwnLine) {
+  auto r = Pdf("OUTPUTTO=PDF;DETAILED=1", {"--current", "QUOTES=1"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string text =
+      tv::testing::Capture({"pdftotext", "-layout", (quotes() / "1001A.pdf").string(), "-"});
+  // The columns come after the sections and the working list: the last line naming the item.
+  auto line_of = [&](const std::string& words) {
+    const auto at = text.rfind(words);
+    if (at == std::string::npos) return std::string();
+    const auto start = text.rfind('\n', at) + 1;
+    return text.substr(start, text.find('\n', at) - start);
+  };
+  const struct {
+    const char* item;
+    const char* first;
+    const char* second;
+  } rows[] = {
+      {"Four colour litho printing both sides", "\xC2\xA3" "260.00", "\xC2\xA3" "410.00"},
+      {"Guillotine to A5", "\xC2\xA3" "38.00", "\xC2\xA3" "52.00"},
+      {"Delivery and packing", "\xC2\xA3" "37.00", "\xC2\xA3" "45.00"},  // 12 + 25, 20 + 25
+      {"Spot UV varnish on the front", "\xC2\xA3" "95.00", "\xC2\xA3" "140.00"},
+      {"Shrink-wrapping in 50s", "\xC2\xA3" "18.00", "\xC2\xA3" "30.00"},
+  };
+  for (const auto& row : rows) {
+    const std::string line = line_of(row.item);
+    EXPECT_TRUE(Has(line, row.first) && Has(line, row.second)) << row.item << "\n" << text;
+  }
+  EXPECT_EQ(tv::testing::Count(text, "Spot UV varnish"), 1) << text;
+  EXPECT_EQ(tv::testing::Count(text, "Optional extras:"), 1) << text;
+}
+
 // Prices in the estimate's currency: tax and total converted as the net is.
 TEST_F(DetailedQuotes, AnEstimateInEurosShowsItsConvertedPrices) {
   auto r = Pdf("OUTPUTTO=PDF", {"--current", "QUOTES=2"});

@@ -19,6 +19,7 @@
 // The database is built by a child process before the run.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +141,16 @@ void PrintTagged() {
   dict::NEWTAG_PTRM(kEstimateTags);
 }
 
+// This thread's time on the CPU and waiting for one (runnable, while other
+// processes ran), in seconds, from /proc/thread-self/schedstat; zeros where
+// the kernel does not keep them.
+std::pair<double, double> ThreadSchedSeconds() {
+  std::ifstream in("/proc/thread-self/schedstat");
+  double on_cpu = 0, runnable = 0;
+  if (!(in >> on_cpu >> runnable)) return {0, 0};
+  return {on_cpu / 1e9, runnable / 1e9};
+}
+
 int CountPdfs(const fs::path& folder) {
   int n = 0;
   std::error_code ec;
@@ -170,11 +181,32 @@ void BM_PrintDetailedQuotes(benchmark::State& state) {
   std::sort(page_files.begin(), page_files.end());
 
   double ours = 0;
+  // Where the wall time goes besides this thread's CPU: the process's CPU
+  // (the page and PDF worker threads too), and how often this thread waited
+  // (voluntary switches) or was put off the CPU by other work (involuntary).
+  double process_cpu = 0, runnable = 0, on_cpu = 0;
+  long waits = 0, preempted = 0;
+  auto cpu_seconds = [](const rusage& u) {
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
   for (auto _ : state) {
     fs::remove_all(data.Quotes());
+    rusage self0{}, thread0{}, self1{}, thread1{};
+    ::getrusage(RUSAGE_SELF, &self0);
+    ::getrusage(RUSAGE_THREAD, &thread0);
+    const auto sched0 = ThreadSchedSeconds();
     const auto start = std::chrono::steady_clock::now();
     PrintTagged();
     ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto sched1 = ThreadSchedSeconds();
+    ::getrusage(RUSAGE_SELF, &self1);
+    ::getrusage(RUSAGE_THREAD, &thread1);
+    on_cpu += sched1.first - sched0.first;
+    runnable += sched1.second - sched0.second;
+    process_cpu += cpu_seconds(self1) - cpu_seconds(self0);
+    waits += thread1.ru_nvcsw - thread0.ru_nvcsw;
+    preempted += thread1.ru_nivcsw - thread0.ru_nivcsw;
     if (CountPdfs(data.Quotes()) != kEstimates) state.SkipWithError("a run did not write every PDF");
   }
   const double per_document = ours / static_cast<double>(state.iterations()) / kEstimates;
@@ -195,6 +227,14 @@ void BM_PrintDetailedQuotes(benchmark::State& state) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kEstimates;
 
   state.counters["documents_per_s"] = 1.0 / per_document;
+  state.counters["process_cpu_per_wall"] = process_cpu / ours;
+  // The run's wall time split: this thread on the CPU, waiting for a CPU
+  // (machine load), and the rest, asleep (its own waits: I/O, workers).
+  state.counters["wall_on_cpu"] = on_cpu / ours;
+  state.counters["wall_runnable"] = runnable / ours;
+  state.counters["wall_asleep"] = std::max(0.0, 1.0 - (on_cpu + runnable) / ours);
+  state.counters["waits_per_document"] = static_cast<double>(waits) / state.iterations() / kEstimates;
+  state.counters["preempted_per_document"] = static_cast<double>(preempted) / state.iterations() / kEstimates;
   state.counters["pages_per_document"] = static_cast<double>(page_files.size()) / kEstimates;
   state.counters["writer_documents_per_s"] = 1.0 / floor;
   state.counters["vs_writer"] = per_document / floor;

@@ -125,7 +125,10 @@ DocumentSpec QuoteDocument(DocumentTwin twin) {
   d.id_key = "QuoteIDKey";
   d.files = {"QUOTES", "WORKINGALIAS", "TOLVAN", "ACTIVITY", "DEFAULTS", "TAGFILE_", "SECTIONS", "WORKINGS", "NOTES",
              "TABS", "TABLINKS", "TABTEXT", "SPECTEXT", "JOBTYPE", "CLIENT", "CONTACT", "SUPPLIER", "LAYOUTSET",
-             "ORDERALIAS", "OPPORTUNITY", "CAMPAIGN", "TAXRATES", "ATTACHMENTS", "CRMLINKS", "COMPANY", "WEBTASK"};
+             "ORDERALIAS", "OPPORTUNITY", "CAMPAIGN", "TAXRATES", "ATTACHMENTS", "CRMLINKS", "COMPANY", "WEBTASK",
+             // Read by the price lines, the line items and the CRM link for
+             // every estimate: open for the run, not once per estimate.
+             "LABOUR", "MATERIAL", "OUTWORK", "CURRENCY", "SSEC::USER", "ORDERS", "SYCONF"};
   d.own_method = "QTE:RespondBy";
   d.own_method_elsewhere = pdf ? "Print" : "";
   d.gate_switch = "DEF:QuoteApproval";
@@ -247,6 +250,9 @@ class DetailedQuote final : public DocumentFrame {
   }
 
   int ComputeTexts() override {
+    // The line-item and extras columns grow with their lines, whatever the
+    // design says, so that a long list is never cut at the band's height.
+    GrowWithText({line_item_qty_, line_item_text_, line_item_prices_, extras_qty_, extras_text_, extras_prices_});
     tab_text_ = "";
     tab_prompts_ = "";
     PriceLineInputs in;
@@ -371,7 +377,7 @@ class DetailedQuote final : public DocumentFrame {
   }
 
   void PrintSections() {
-    std::vector<std::int32_t> extras;
+    std::vector<KeptWorking> extras;
     const std::int32_t quote = dict::QTE.QuoteID;
     if (dict::QTE.NoSections >= 1) {
       std::vector<std::int32_t> sections;
@@ -392,11 +398,11 @@ class DetailedQuote final : public DocumentFrame {
             dict::NTE.ParentID != section)
           dict::Access::NOTES.Clear();
         window_.Print(kSectionHeader);
-        for (std::int32_t working : Workings(dict::QTW_SectionIDKey, [&] { dict::QTW.SectionID = section; },
+        for (KeptWorking& working : Workings(dict::QTW_SectionIDKey, [&] { dict::QTW.SectionID = section; },
                                              [&] { return dict::QTW.SectionID == section; })) {
-          if (!FetchWorking(working)) continue;
+          RecallWorking(working);
           if (dict::QTW.Extra == 1) {
-            extras.push_back(working);
+            extras.push_back(std::move(working));
           } else if (Printable()) {
             Roll();
             window_.Print(kSectionWorkings);
@@ -409,15 +415,16 @@ class DetailedQuote final : public DocumentFrame {
     }
     if (dict::QTE.HasLineItems != 1) return;
     bool header = false;
-    for (std::int32_t working : Workings(dict::QTW_QuoteIDSequenceKey,
+    for (KeptWorking& working : Workings(dict::QTW_QuoteIDSequenceKey,
                                          [&] {
                                            dict::QTW.QuoteID = quote;
                                            dict::QTW.Sequence = 0;
                                          },
                                          [&] { return dict::QTW.QuoteID == quote; })) {
-      if (!FetchWorking(working) || dict::QTW.SectionID != 0) continue;
+      RecallWorking(working);
+      if (dict::QTW.SectionID != 0) continue;
       if (dict::QTW.Extra == 1) {
-        extras.push_back(working);
+        extras.push_back(std::move(working));
       } else if (Printable()) {
         Roll();
         if (!header) window_.Print(kWorkingsHeader);
@@ -427,8 +434,8 @@ class DetailedQuote final : public DocumentFrame {
     }
     window_.Print(kWorkingsFooter);
     bool extras_header = false;
-    for (std::int32_t working : extras) {
-      if (!FetchWorking(working)) continue;
+    for (const KeptWorking& working : extras) {
+      RecallWorking(working);
       if (!extras_header) window_.Print(kExtrasHeader);
       extras_header = true;
       window_.Print(kExtra);
@@ -436,19 +443,28 @@ class DetailedQuote final : public DocumentFrame {
     if (extras_header) window_.Print(kExtrasFooter);
   }
 
+  // A working as the walk read it: the walk ends before any band prints (a
+  // group's roll-up walks the workings itself), and each working is put back
+  // as read rather than fetched again.
+  struct KeptWorking {
+    std::int64_t row = 0;
+    std::vector<std::byte> image;
+  };
   template <class Start, class Same>
-  std::vector<std::int32_t> Workings(classlib::KeyRef key, Start start, Same same) {
-    std::vector<std::int32_t> ids;
+  std::vector<KeptWorking> Workings(classlib::KeyRef key, Start start, Same same) {
+    std::vector<KeptWorking> kept;
     auto& w = dict::Access::WORKINGS;
     w.Clear();
     start();
     if (w.SetKeyFrom(key) == lvl::Benign)
-      while (w.Next() == lvl::Benign && same()) ids.push_back(+dict::QTW.WorkingID);
-    return ids;
+      while (w.Next() == lvl::Benign && same()) {
+        const auto buffer = w.Buffer();
+        kept.push_back({w.File().CurrentRow(), {buffer.begin(), buffer.end()}});
+      }
+    return kept;
   }
-  bool FetchWorking(std::int32_t id) {
-    dict::QTW.WorkingID = id;
-    return Fetch(dict::Access::WORKINGS, dict::QTW_WorkingIDKey);
+  static void RecallWorking(const KeptWorking& working) {
+    dict::Access::WORKINGS.File().Recall(working.image, working.row);
   }
 
   DetailedQuoteArgs args_;

@@ -134,7 +134,11 @@ bool FillDocuments(Writer& w, const std::filesystem::path& folder) {
     row("WORKINGS", {{"WorkingID", k.id}, {"QuoteID", 1}, {"SectionID", k.section}, {"Sequence", k.seq},
                      {"ParentID", k.parent}, {"Group", k.group}, {"PrintLine", k.print}, {"Valid", 1},
                      {"Extra", k.extra}, {"Description", k.description}, {"Total1", Dec(k.total1)},
-                     {"Total2", Dec(k.total2)}, {"Net1", Dec(k.total1)}, {"Net2", Dec(k.total2)}});
+                     {"Total2", Dec(k.total2)}, {"Net1", Dec(k.total1)}, {"Net2", Dec(k.total2)},
+                     // Each working is made for the estimate's two quantities.
+                     {"BaseQuantity1", 5000}, {"BaseQuantity2", 10000},
+                     // A group's line item adds its sub-lines' prices.
+                     {"HasTasks", k.group == 1 ? "1" : ""}});
 
   // Layout sets: Acme's own (its letter), the second company's, the suppliers'.
   struct Set {

@@ -10,6 +10,7 @@
 
 #include "library/framework/design_catalogue.h"
 #include "platform/core/layout.h"
+#include "platform/core/strfun.h"
 #include "platform/data/schema.h"
 
 namespace tv::lib {
@@ -51,6 +52,30 @@ TEST(DesignCatalogue, FileInRecordOrderWithOnlyOfferedFields) {
     EXPECT_GE(at, last) << e.FIELDNAME.str();
     last = at;
   }
+}
+
+// Look-ups by name go through an index of the rows: the first row of a name
+// wins, rows added after a look-up are found, and a freed queue finds nothing.
+TEST(DesignCatalogue, ALookUpFindsTheFirstRowOfANameAsTheQueueGrows) {
+  tv::FString<10> a("first"), b("second"), c("third");
+  DesignFieldQueue q;
+  q.AddCatalogueField(RefOf(a), "LOC:TEXT");
+  EXPECT_FALSE(q.Find("LOC:OTHER"));
+  q.AddCatalogueField(RefOf(b), "LOC:TEXT");
+  q.AddCatalogueField(RefOf(c), "LOC:OTHER");
+  auto text = q.Lookup("loc:text");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(Clip(text->Get().ToString()), "first");
+  auto other = q.Lookup("LOC:Other ");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(Clip(other->Get().ToString()), "third");
+  EXPECT_EQ(q.q.buffer.FIELDNAME.clipped(), "LOC:OTHER");
+  q.Free();
+  EXPECT_FALSE(q.Find("LOC:TEXT"));
+  q.AddCatalogueField(RefOf(b), "LOC:TEXT");
+  text = q.Lookup("LOC:TEXT");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(Clip(text->Get().ToString()), "second");
 }
 
 TEST(DesignCatalogue, ReferencesReadTheLiveBuffer) {

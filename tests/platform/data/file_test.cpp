@@ -197,6 +197,34 @@ TEST_F(FileTest, WalksFromAPositionAndTurnsRound) {
   EXPECT_EQ(p.Code(), "F");
 }
 
+// A file keeps one statement per kind of walk and hands it to the next walk
+// of that kind: a walk started again mid-way begins afresh from its own
+// position and sees rows written since the last one.
+TEST_F(FileTest, AWalkStartedAgainMidWayBeginsAfresh) {
+  auto& p = *part_;
+  for (int i = 1; i <= 6; ++i) p.Add(i, std::string(1, static_cast<char>('A' + i - 1)));  // A..F
+  const int key = p.file.FindKey("CodeKey");
+  auto from = [&](const char* code, int rows) {
+    p.file.Clear();
+    p.Set("Code", code);
+    EXPECT_TRUE(p.file.SetFrom(key).ok());
+    std::string seen;
+    for (int n = 0; n < rows && p.file.Next().ok(); ++n) seen += p.Code();
+    return seen;
+  };
+  EXPECT_EQ(from("A", 2), "AB");
+  EXPECT_EQ(from("D", 9), "DEF");
+  EXPECT_EQ(from("B", 1), "B");
+  p.Add(7, "BB");
+  EXPECT_EQ(from("B", 3), "BBBC");
+  EXPECT_EQ(WalkCodes("CodeKey"), (std::vector<std::string>{"A", "B", "BB", "C", "D", "E", "F"}));
+  EXPECT_EQ(WalkCodes("CodeKey", true), (std::vector<std::string>{"F", "E", "D", "C", "BB", "B", "A"}));
+  // Closed and opened again, the file prepares its walks anew.
+  p.file.Close();
+  ASSERT_TRUE(p.file.Open(db_).ok());
+  EXPECT_EQ(from("E", 9), "EF");
+}
+
 TEST_F(FileTest, ScansRangesOnLeadingComponents) {
   auto& p = *part_;
   p.Add(1, "A", 1, "5");
