@@ -4,7 +4,6 @@
 // lists, in its order, is what sqlite3 finds in the same database, and
 // company 2's rows never reach company 1's output.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,22 +22,11 @@ using tv::testing::Count;
 using tv::testing::Has;
 using tv::testing::RunHost;
 using tv::testing::Slurp;
-using tv::testing::TempDir;
 
 constexpr const char* kRiverside = "RIVERSIDE ONLY";
 
-class DesignedListingsThroughHost : public ::testing::Test {
+class DesignedListingsThroughHost : public tv::testing::DemoSuiteTest {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    ASSERT_TRUE(tv::testing::CopyDemoData(Data()));
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  static fs::path Data() { return dir_->path() / "data"; }
-
   struct Run {
     int rc = -1;
     std::string text;  // what the run wrote; empty when it wrote nothing
@@ -48,8 +36,8 @@ class DesignedListingsThroughHost : public ::testing::Test {
   // One run to text: host options before "run", the procedure, a script.
   static Run Host(const std::vector<std::string>& options, const std::string& procedure, const std::string& script,
                   const std::string& company = "1") {
-    const fs::path out = dir_->path() / "out.txt";
-    const fs::path steps = dir_->path() / "script";
+    const fs::path out = Dir() / "out.txt";
+    const fs::path steps = Dir() / "script";
     std::error_code ec;
     fs::remove(out, ec);
     std::ofstream(steps) << script;
@@ -65,38 +53,8 @@ class DesignedListingsThroughHost : public ::testing::Test {
   }
 
   // The first column sqlite3 finds for `sql`, as text.
-  static std::vector<std::string> Column(const std::string& sql) {
-    sqlite3* h = nullptr;
-    std::vector<std::string> out;
-    if (sqlite3_open_v2((Data() / "tolvan.db").c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        const auto* t = sqlite3_column_text(st, 0);
-        out.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
-      }
-    sqlite3_finalize(st);
-    sqlite3_close(h);
-    return out;
-  }
-
-  // The words of `all` that start a line of `text`, in the order they stand.
-  static std::vector<std::string> Listed(const std::string& text, const std::vector<std::string>& all) {
-    std::vector<std::string> out;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-      std::istringstream words(line);
-      std::string first;
-      words >> first;
-      for (const auto& w : all)
-        if (first == w) out.push_back(w);
-    }
-    return out;
-  }
-
-  static TempDir* dir_;
+  static std::vector<std::string> Column(const std::string& sql) { return tv::testing::SqliteColumn(Data(), sql); }
 };
-TempDir* DesignedListingsThroughHost::dir_ = nullptr;
 
 // ---------------------------------------------------------------------------
 // The estimate library report
@@ -131,7 +89,7 @@ TEST_F(DesignedListingsThroughHost, LibraryPrintsTheCompanysTaggedEstimatesWithT
     const auto want = grouped(Column(std::string("SELECT Number FROM QUOTES WHERE QuoteID IN (") + c.ids +
                                      ") AND CompanyNo IN (0, " + c.company + ") ORDER BY QuoteID"));
     ASSERT_FALSE(want.empty());
-    EXPECT_EQ(Listed(r.text, all), want) << r.text;
+    EXPECT_EQ(tv::testing::LineStarts(r.text, all), want) << r.text;
     for (const char* s : c.shows) EXPECT_TRUE(Has(r.text, s)) << s << "\n" << r.text;
     for (const char* s : c.hides) EXPECT_FALSE(Has(r.text, s)) << s << "\n" << r.text;
   }
@@ -187,7 +145,7 @@ TEST_F(DesignedListingsThroughHost, SupplierOrdersListTheCompanysSuppliersAsSqli
     const auto want = Column(std::string("SELECT Code FROM SUPPLIER WHERE CompanyNo IN (0, ") + c.company +
                              ") ORDER BY " + c.order);
     ASSERT_GE(want.size(), 2u);
-    EXPECT_EQ(Listed(r.text, all), want) << r.text;
+    EXPECT_EQ(tv::testing::LineStarts(r.text, all), want) << r.text;
     EXPECT_EQ(Has(r.text, kRiverside), std::string(c.company) == "2") << r.text;
   }
 }
@@ -244,7 +202,7 @@ TEST_F(DesignedListingsThroughHost, SupplierSelectionsByTagsAndHandedOverQueries
       continue;
     }
     ASSERT_EQ(r.rc, 0) << r.err << r.text;
-    EXPECT_EQ(Listed(r.text, all), c.want) << r.text;
+    EXPECT_EQ(tv::testing::LineStarts(r.text, all), c.want) << r.text;
     EXPECT_FALSE(Has(r.text, kRiverside));
   }
 }
@@ -268,7 +226,7 @@ TEST_F(DesignedListingsThroughHost, SupplierSetupRemembersAPrinterForTheNextRun)
 // The invoice-date range answers only while the turnover box is on, and it
 // narrows nothing: the same suppliers are listed either way.
 TEST_F(DesignedListingsThroughHost, SupplierDatesFollowTheTurnoverBoxAndFilterNothing) {
-  const fs::path transcript = dir_->path() / "transcript";
+  const fs::path transcript = Dir() / "transcript";
   const auto all = Column("SELECT Code FROM SUPPLIER");
   std::vector<std::string> first;
   for (const bool turnover : {false, true}) {
@@ -278,7 +236,7 @@ TEST_F(DesignedListingsThroughHost, SupplierDatesFollowTheTurnoverBoxAndFilterNo
     ASSERT_EQ(r.rc, 0) << r.err;
     const std::string shown = Slurp(transcript);
     EXPECT_EQ(Has(shown, "14: disabled or hidden, ignored"), !turnover) << shown;
-    const auto listed = Listed(r.text, all);
+    const auto listed = tv::testing::LineStarts(r.text, all);
     EXPECT_FALSE(listed.empty());
     if (first.empty()) first = listed;
     EXPECT_EQ(listed, first);

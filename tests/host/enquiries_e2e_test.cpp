@@ -2,7 +2,6 @@
 // demo data; their counts and sums are what sqlite3 finds in the same
 // database, and company 2's rows never show for company 1.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using tv::testing::RunHost;
-using tv::testing::TempDir;
 using tv::testing::Count;
 using tv::testing::Has;
 using tv::testing::PdfText;
@@ -29,29 +27,10 @@ using tv::testing::Squeezed;
 
 using tv::testing::Money;
 
-class EnquiriesThroughHost : public ::testing::Test {
+class EnquiriesThroughHost : public tv::testing::DemoSuiteTest {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    ASSERT_TRUE(tv::testing::CopyDemoData(Data()));
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  static fs::path Data() { return dir_->path() / "data"; }
-
-  // One row of numbers from sqlite3.
   static std::vector<long long> Row(const std::string& sql) {
-    sqlite3* h = nullptr;
-    std::vector<long long> out;
-    if (sqlite3_open_v2((Data() / "tolvan.db").c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      for (int i = 0; i < sqlite3_column_count(st); ++i) out.push_back(sqlite3_column_int64(st, i));
-    sqlite3_finalize(st);
-    sqlite3_close(h);
-    return out;
+    return tv::testing::SqliteRow(Data(), sql);
   }
 
   struct Result {
@@ -60,8 +39,8 @@ class EnquiriesThroughHost : public ::testing::Test {
   };
   // Interactive: the April range typed, then the steps; the pages to a PDF.
   Result Interactive(const std::string& procedure, const std::string& steps, const std::string& company = "1") {
-    const fs::path script = dir_->path() / "s";
-    const fs::path pdf = dir_->path() / "o.pdf";
+    const fs::path script = Dir() / "s";
+    const fs::path pdf = Dir() / "o.pdf";
     std::ofstream(script) << "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n" << steps;
     std::error_code ec;
     fs::remove(pdf, ec);
@@ -82,10 +61,7 @@ class EnquiriesThroughHost : public ::testing::Test {
     if (r.out.size() > 1) text = Squeezed(PdfText(r.out.substr(0, r.out.size() - 1)));
     return {r.exit_code, r.out, r.err, text};
   }
-
-  static TempDir* dir_;
 };
-TempDir* EnquiriesThroughHost::dir_ = nullptr;
 
 const char* kInvoiceLines =
     "FROM ITEMS WHERE Type = 'SI' AND Export = 1 AND Date BETWEEN '2025-04-01' AND '2025-04-30' "

@@ -1,7 +1,6 @@
 // The designed master-data lists run through the host on the demo data:
 // what each lists, in its order, is what sqlite3 finds in the same database.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,28 +16,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using tv::testing::RunHost;
-using tv::testing::TempDir;
 using tv::testing::Count;
 using tv::testing::Has;
 using tv::testing::PdfText;
 using tv::testing::Slurp;
 
-class ListingsThroughHost : public ::testing::Test {
+// The demo database, made once for the suite.
+class ListingsThroughHost : public tv::testing::DemoSuiteTest {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    // The demo database, made once for the suite.
-    ASSERT_TRUE(tv::testing::CopyDemoData(Data()));
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  static fs::path Data() { return dir_->path() / "data"; }
-
   // Runs a list to text; answers the exit code and the text.
   std::pair<int, std::string> Run(std::vector<std::string> args, const std::string& company = "1") {
-    const fs::path out = dir_->path() / "out.txt";
+    const fs::path out = Dir() / "out.txt";
     std::error_code ec;
     fs::remove(out, ec);
     std::vector<std::string> argv{"--data", Data().string(), "--company", company, "run"};
@@ -50,38 +38,8 @@ class ListingsThroughHost : public ::testing::Test {
   }
 
   // The codes sqlite3 finds, in code order.
-  static std::vector<std::string> Codes(const std::string& sql) {
-    sqlite3* h = nullptr;
-    std::vector<std::string> out;
-    if (sqlite3_open_v2((Data() / "tolvan.db").c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-      while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    sqlite3_close(h);
-    return out;
-  }
-
-  // The codes of `all` that the text lists, in the order it lists them.
-  static std::vector<std::string> Listed(const std::string& text, const std::vector<std::string>& all) {
-    std::vector<std::pair<std::size_t, std::string>> at;
-    std::istringstream lines(text);
-    std::size_t n = 0;
-    for (std::string line; std::getline(lines, line); ++n) {
-      std::istringstream words(line);
-      std::string first;
-      words >> first;
-      for (const auto& code : all)
-        if (first == code) at.emplace_back(n, code);
-    }
-    std::vector<std::string> out;
-    for (const auto& a : at) out.push_back(a.second);
-    return out;
-  }
-
-  static TempDir* dir_;
+  static std::vector<std::string> Codes(const std::string& sql) { return tv::testing::SqliteColumn(Data(), sql); }
 };
-TempDir* ListingsThroughHost::dir_ = nullptr;
 
 TEST_F(ListingsThroughHost, EachListShowsItsCompanysRowsInCodeOrder) {
   struct Case {
@@ -98,7 +56,7 @@ TEST_F(ListingsThroughHost, EachListShowsItsCompanysRowsInCodeOrder) {
       const auto want = Codes(std::string("SELECT Code FROM ") + c.table + " WHERE CompanyNo IN (0, " + company +
                               ") ORDER BY Code");
       ASSERT_FALSE(want.empty());
-      EXPECT_EQ(Listed(text, all), want) << text;
+      EXPECT_EQ(tv::testing::LineStarts(text, all), want) << text;
       EXPECT_EQ(text.find("RIVERSIDE ONLY") != std::string::npos, std::string(company) == "2") << text;
     }
   }
@@ -135,7 +93,7 @@ TEST_F(ListingsThroughHost, MaterialSelectionsAreValuesNeverFilterText) {
       EXPECT_EQ(text, "");
     } else {
       ASSERT_EQ(rc, 0) << text;
-      EXPECT_EQ(Listed(text, all), want) << text;
+      EXPECT_EQ(tv::testing::LineStarts(text, all), want) << text;
     }
     EXPECT_EQ(text.find("RIVERSIDE ONLY"), std::string::npos);
   }
@@ -146,7 +104,7 @@ TEST_F(ListingsThroughHost, TaggedMaterialsAreListedOnce) {
   auto [rc, text] = Run({"--tag", "2=13001,13003,13006", "PrintMaterials", "", "Paper", "", "0"});
   ASSERT_EQ(rc, 0) << text;
   const auto all = Codes("SELECT Code FROM MATERIAL ORDER BY Code");
-  EXPECT_EQ(Listed(text, all), std::vector<std::string>{"SILK170"}) << text;
+  EXPECT_EQ(tv::testing::LineStarts(text, all), std::vector<std::string>{"SILK170"}) << text;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // in the same database, the rows tagged in the window's list narrow the run,
 // and company 2's rows never show for company 1.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cmath>
 #include <cstdio>
@@ -23,36 +22,15 @@ using tv::testing::Count;
 using tv::testing::Has;
 using tv::testing::PdfText;
 using tv::testing::RunHost;
-using tv::testing::TempDir;
 
 using tv::testing::Squeezed;
 
 using tv::testing::Money;
 
-class ProductivityEnquiries : public ::testing::Test {
+class ProductivityEnquiries : public tv::testing::DemoSuiteTest {
  public:
-  static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    ASSERT_TRUE(tv::testing::CopyDemoData(Data()));
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  static fs::path Data() { return dir_->path() / "data"; }
-
-  // One row of numbers from sqlite3 (reals rounded to whole numbers).
   static std::vector<long long> Row(const std::string& sql) {
-    sqlite3* h = nullptr;
-    std::vector<long long> out;
-    if (sqlite3_open_v2((Data() / "tolvan.db").c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      for (int i = 0; i < sqlite3_column_count(st); ++i)
-        out.push_back(std::llround(sqlite3_column_double(st, i)));
-    sqlite3_finalize(st);
-    sqlite3_close(h);
-    return out;
+    return tv::testing::SqliteRow(Data(), sql, tv::testing::Reals::kRounded);
   }
 
   struct Result {
@@ -61,8 +39,8 @@ class ProductivityEnquiries : public ::testing::Test {
   };
   // The April range typed, then the steps and "Print"; the pages to a PDF.
   Result Run(const std::string& procedure, const std::string& steps, const std::string& company = "1") {
-    const fs::path script = dir_->path() / "s";
-    const fs::path pdf = dir_->path() / "o.pdf";
+    const fs::path script = Dir() / "s";
+    const fs::path pdf = Dir() / "o.pdf";
     std::ofstream(script) << "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n" << steps << "press Print\n";
     std::error_code ec;
     fs::remove(pdf, ec);
@@ -70,10 +48,7 @@ class ProductivityEnquiries : public ::testing::Test {
                       "--to", "pdf", "--out", pdf.string()});
     return {r.exit_code, r.err, fs::exists(pdf) ? Squeezed(PdfText(pdf)) : std::string()};
   }
-
-  static TempDir* dir_;
 };
-TempDir* ProductivityEnquiries::dir_ = nullptr;
 
 // The entries both shop-floor enquiries list for company 1 in April.
 const std::string kListedEntries =

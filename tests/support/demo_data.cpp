@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -161,6 +162,44 @@ bool CopyDemoData(const fs::path& data) {
     }
   }
   return true;
+}
+
+namespace {
+
+// Runs `sql` read-only on the folder's database, calling `row` for each row.
+template <typename Row>
+void EachRow(const fs::path& data, const std::string& sql, Row&& row) {
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2((data / kDatabase).c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW)
+        if (!row(st)) break;
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+}
+
+}  // namespace
+
+std::vector<std::string> SqliteColumn(const fs::path& data, const std::string& sql) {
+  std::vector<std::string> out;
+  EachRow(data, sql, [&](sqlite3_stmt* st) {
+    const auto* t = sqlite3_column_text(st, 0);
+    out.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+    return true;
+  });
+  return out;
+}
+
+std::vector<long long> SqliteRow(const fs::path& data, const std::string& sql, Reals reals) {
+  std::vector<long long> out;
+  EachRow(data, sql, [&](sqlite3_stmt* st) {
+    for (int i = 0; i < sqlite3_column_count(st); ++i)
+      out.push_back(reals == Reals::kRounded ? std::llround(sqlite3_column_double(st, i)) : sqlite3_column_int64(st, i));
+    return false;
+  });
+  return out;
 }
 
 }  // namespace tv::testing

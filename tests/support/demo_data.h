@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/support/run_host.h"
 
@@ -27,5 +29,32 @@ class DemoDataTest : public ::testing::Test {
 
   TempDir dir;
 };
+
+// One data folder holding the demo for all the tests of a suite, for suites
+// whose runs leave nothing behind that the next test would see.
+class DemoSuiteTest : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    ASSERT_TRUE(CopyDemoData(Data()));
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static std::filesystem::path Dir() { return dir_->path(); }
+  static std::filesystem::path Data() { return Dir() / "data"; }
+
+ private:
+  static inline TempDir* dir_ = nullptr;
+};
+
+// What sqlite3 itself finds in a data folder's database, to check a report
+// against. Column 0 of every row as text (NULL as "").
+std::vector<std::string> SqliteColumn(const std::filesystem::path& data, const std::string& sql);
+// The first row as whole numbers: reals rounded to the nearest, or cut toward
+// zero as sqlite3 casts them.
+enum class Reals { kCut, kRounded };
+std::vector<long long> SqliteRow(const std::filesystem::path& data, const std::string& sql, Reals reals = Reals::kCut);
 
 }  // namespace tv::testing

@@ -66,4 +66,17 @@ int Count(std::string_view text, std::string_view what) {
 
 int CountLines(std::string_view text) { return Count(text, "\n"); }
 
+std::vector<std::string> LineStarts(std::string_view text, const std::vector<std::string>& all) {
+  std::vector<std::string> out;
+  std::istringstream lines{std::string(text)};
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    for (const auto& w : all)
+      if (first == w) out.push_back(w);
+  }
+  return out;
+}
+
 }  // namespace tv::testing

@@ -43,6 +43,10 @@ inline std::string Squeezed(std::string_view text) {
   return out;
 }
 
+// The words of `all` that start a line of `text`, in the order the lines
+// stand (a listing's codes, to compare with the order sqlite3 gives).
+std::vector<std::string> LineStarts(std::string_view text, const std::vector<std::string>& all);
+
 // A number in hundredths as the reports print it, with or without the pound sign.
 inline std::string Money(long long hundredths, bool pounds = true) {
   const bool negative = hundredths < 0;

@@ -739,7 +739,9 @@ TEST(Database, OpeningToReadChangesNothing) {
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(FileBytes(tmp.path()), before);
     std::error_code ec;
-    if (std::string_view(mode) != "WAL") EXPECT_FALSE(std::filesystem::exists(tmp.path().string() + "-wal", ec));
+    if (std::string_view(mode) != "WAL") {
+      EXPECT_FALSE(std::filesystem::exists(tmp.path().string() + "-wal", ec));
+    }
   }
 }
 
