@@ -285,10 +285,11 @@ std::filesystem::path SettingsFile() {
   return g_folder.empty() ? std::filesystem::path(kSettingsFileName) : g_folder / kSettingsFileName;
 }
 
-std::string QWGETFEATURES() {
+std::string QWGETFEATURES() { return FeaturesFrom(SettingsPath()); }
+
+std::string FeaturesFrom(const std::string& file) {
   Features f;
   f.Clear();
-  const std::string file = SettingsPath();
   f.REREDADEVA.REREDADEVANAME = file;
   auto sw = [&](const char* key) { return static_cast<std::int32_t>(GetIniLong("Features", key, 0, file)); };
   auto& t = f.DADIDEZEVORE;

@@ -124,6 +124,9 @@ std::filesystem::path SettingsFile();
 // --- the wizard's calls ---
 // The features as the settings file gives them (switches 0 by default).
 std::string QWGETFEATURES();
+// The [Features] switches of a wizard's settings file, as the features group's
+// text (the query wizard and the report wizard read the same switches).
+std::string FeaturesFrom(const std::string& settings_file);
 // The settings file's name (at most 260 characters).
 std::string QWGETINIFILENAME(Features& features);
 // Loads the definitions text (records ended by 0xAB, ten cells separated by

@@ -64,23 +64,7 @@ std::string SettingsFile() {
   return (std::filesystem::path(g_folder.empty() ? "." : g_folder) / kSettingsFileName).string();
 }
 
-std::string REPWIZGETFEATURES() {
-  Features f;
-  f.Clear();
-  const std::string file = SettingsFile();
-  f.REREDADEVA.REREDADEVANAME = file;
-  auto sw = [&](const char* key) { return static_cast<std::int32_t>(GetIniLong("Features", key, 0, file)); };
-  auto& t = f.DADIDEZEVORE;
-  t.TRANENABLED = sw("TranEnabled");
-  t.FIELDDESC = sw("FieldDesc");
-  t.FIELDPICTURE = sw("FieldPicture");
-  t.FIELDCHOICES = sw("FieldChoices");
-  t.SORTFIELDDESC = sw("SortFieldDesc");
-  t.SORTKEYDESC = sw("SortKeyDesc");
-  t.EXCELFORMAT = sw("ExcelFormat");
-  t.DISABLEFORQW = sw("DisableForQW");
-  return std::string(f.Text());
-}
+std::string REPWIZGETFEATURES() { return querywizard::FeaturesFrom(SettingsFile()); }
 
 std::string Translator::Translate(std::string_view text) const {
   std::string key(TrimView(text));
