@@ -22,7 +22,6 @@ WizardSpec OrderWizardSpec() {
              {"DEPT", "DeptIDKey"},
              {"SPECTEXT", "OrderIDKey", {}, -1, true},
              {"ORDERPOINTS", "OrderIDKey", {}, -1, true}};
-  w.query.definitions = JobQueryDefinitions(true);
   return w;
 }
 

@@ -21,7 +21,6 @@ WizardSpec OrderitemWizardSpec() {
              {"ORDERPOINTS", "OrderPointIDKey"},
              {"LAYERS", "LayerIDKey"},
              {"MATERIAL", "MaterialIDKey"}};
-  w.query.definitions = JobItemQueryDefinitions();
   return w;
 }
 

@@ -21,7 +21,6 @@ WizardSpec OrderpointWizardSpec(bool job_mode) {
   w.primary_file = "ORDERPOINTS";
   // Each point shows its own job, not whatever job the buffer held.
   w.joins = {{"ORDERS", "OrderIDKey"}, {"CONTACT", "ContactIDKey"}};
-  w.query.definitions = DeliveryPointQueryDefinitions();
   // Conditions on the job's document lines ask whether one of them holds.
   w.query.child_prefixes = {"ITM"};
   w.query.child_file = "ITEMS";

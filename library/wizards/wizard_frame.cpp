@@ -100,6 +100,14 @@ int WizardFrame::BeforeFiles() {
     errors_->Throw(lvl::Program, wspec_.procedure + ": " + error);
     return lvl::Fatal;
   }
+  // The query wizard's fields are the wizard's own data file.
+  if (wspec_.query.definitions.empty()) {
+    wspec_.query.definitions = wizards::LoadQueryDefinitions(wspec_.tables, error);
+    if (!error.empty()) {
+      errors_->Throw(lvl::Program, wspec_.procedure + ": " + error);
+      return lvl::Fatal;
+    }
+  }
   // The wizard keeps its settings and remembered choices in the data folder.
   if (auto folder = Trim(dict::INI.DataFolder.view()); !folder.empty()) rw::SetDataFolder(std::string(folder));
   features_.Clear();

@@ -48,7 +48,7 @@ struct WizardSpec {
   std::string primary_file;
   std::string company_prefix = "ORD";  // the company filter's file
   std::vector<WizardJoin> joins;
-  QuerySpec query;
+  QuerySpec query;         // definitions left empty: the data file of `tables`
   QueryMode query_mode = QueryMode::Ask;
   PreviewerTexts previewer;
   OutputTexts output;

@@ -418,6 +418,14 @@ const QueryCounts kQueryCounts[] = {
     // text entry fewer than the stock list's 553, three fewer than 1560.
     {"STOCK", 552, 202, 300, 25, 25, 429, 90, 33, "WOR:Keyword", nullptr},
     {"STOCKACTIVITY", 1557, 572, 819, 85, 81, 1265, 216, 76, "CLI:ExternalID", nullptr},
+    // Jobs: their delivery points, the jobs, the specification texts.
+    {"ORDER", 432, 148, 252, 17, 15, 383, 35, 14, "ORDP:ExternalRef", "SPTXT:Other"},
+    // Delivery points: contacts and document lines, then the job report's
+    // points and jobs; the contact's web password and reset token (two of
+    // 679) are never offered.
+    {"ORDERPOINT", 677, 223, 382, 37, 35, 566, 84, 27, "CON:Notes", "ORD:Close"},
+    // Job items: layers, items, then the job report's points, jobs and texts.
+    {"ORDERITEM", 703, 223, 438, 22, 20, 615, 64, 24, "LYR:SectionID", "SPTXT:Other"},
 };
 
 class QueryDefinitionsTest : public ::testing::TestWithParam<QueryCounts> {};
