@@ -297,7 +297,7 @@ class ListingFrame : public ReportFrame {
   void CriteriaButton(int field) override;
   void CriteriaKey(int keycode) override;
   void CloseEventOwn() override;
-  // The criteria window's tag list; null when the spec names none.
+  // The criteria window's tag list; null when the listing has none.
   TagList* Tags() { return tag_browse_.get(); }
 
  private:
