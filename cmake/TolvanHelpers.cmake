@@ -11,6 +11,7 @@ set_property(GLOBAL PROPERTY TOLVAN_RT_PARTS "")
 # helper in the same namespace. -DTOLVAN_UNITY=OFF compiles file by file.
 # Generated sources (embedded data) are compiled on their own.
 option(TOLVAN_UNITY "Compile the libraries in batches of sources" ON)
+option(TOLVAN_TEST_EACH_CASE "Register every test case with CTest on its own" OFF)
 set(TOLVAN_UNITY_BATCH 8 CACHE STRING "Sources a unity batch holds")
 function(tolvan_unity_build target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${TOLVAN_UNITY} UNITY_BUILD_BATCH_SIZE ${TOLVAN_UNITY_BATCH})
@@ -85,13 +86,18 @@ endfunction()
 #   A dependency that is part of the shared runtime is taken from libtolvan_rt.so,
 #   not linked again as a static copy, and every test shares one precompiled
 #   header of GoogleTest and the standard library (tests/support/test_pch.h).
-#   ONE_PROCESS: the program has its own main and runs as one CTest test (its
-#   tests share what the program sets up once, such as a database server).
+#   The program runs as one CTest test (its cases in one process: starting a
+#   process that loads the runtime costs more than most cases), or as SHARDS
+#   tests that each run a share of its cases (GoogleTest sharding), for a long
+#   program; -DTOLVAN_TEST_EACH_CASE=ON registers every case on its own instead
+#   (`ctest -R Suite.Case`). Pick cases of a program with --gtest_filter.
+#   ONE_PROCESS: the program has its own main and always runs as one CTest test
+#   (its tests share what the program sets up once, such as a database server).
 #   The program's sources compile as one unity batch (-DTOLVAN_UNITY=OFF: one
 #   by one), so helpers local to a test file need names of their own within
 #   the program; SEPARATE compiles the program's sources one by one.
 function(tolvan_test name)
-  cmake_parse_arguments(ARG "ONE_PROCESS;SEPARATE" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "ONE_PROCESS;SEPARATE" "SHARDS" "SOURCES;DEPS" ${ARGN})
   get_property(rt_parts GLOBAL PROPERTY TOLVAN_RT_PARTS)
   set(deps "")
   set(uses_rt OFF)
@@ -140,8 +146,18 @@ function(tolvan_test name)
   endif()
   if(ARG_ONE_PROCESS)
     add_test(NAME ${name} COMMAND ${name})
-  else()
+  elseif(TOLVAN_TEST_EACH_CASE)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  elseif(ARG_SHARDS GREATER 1)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${name}_${i} COMMAND ${name} --gtest_brief=1)
+      # COST: a long program's shards start first, not last behind the short ones.
+      set_tests_properties(${name}_${i} PROPERTIES COST 100
+                           ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   endif()
 endfunction()
 
