@@ -21,69 +21,29 @@ using tv::testing::PdfText;
 using tv::testing::RunHost;
 using tv::testing::TempDir;
 
-class Acknowledgements : public ::testing::Test {
+class Acknowledgements : public tv::testing::DemoRunTest {
  protected:
-  TempDir dir;
-  void SetUp() override { ASSERT_TRUE(tv::testing::CopyDemoData(data())); }
-  fs::path data() const { return dir.path() / "data"; }
   fs::path orders() const { return data() / "documents" / "orders"; }
 
   tv::testing::HostResult Pdf(int job, const std::string& request, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args{"--data", data().string(), "--transcript", (dir.path() / "t.txt").string(),
-                                  "--current", "ORDERS=" + std::to_string(job)};
+    std::vector<std::string> args{"--current", "ORDERS=" + std::to_string(job)};
     args.insert(args.end(), extra.begin(), extra.end());
-    for (const auto& a : {"--request", request.c_str(), "run", "PDFAcknowledgements", "@request"}) args.emplace_back(a);
-    return RunHost(args);
+    return RunRequest("PDFAcknowledgements", request, args);
   }
   void Demo() { ASSERT_TRUE(tv::testing::CopyDemoData(data())); }
-
-  long long Sql(const std::string& sql) {
-    sqlite3* db = nullptr;
-    long long v = -1;
-    if (sqlite3_open((data() / "tolvan.db").c_str(), &db) == SQLITE_OK) {
-      sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        v = sqlite3_column_int64(st, 0);
-      sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return v;
-  }
-  void Exec(const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((data() / "tolvan.db").c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-    sqlite3_close(db);
-  }
-  std::vector<std::string> Mails() {
-    std::vector<std::string> mails;
-    if (!fs::exists(data() / "outbox")) return mails;
-    for (const auto& e : fs::directory_iterator(data() / "outbox"))
-      if (e.path().extension() == ".eml") mails.push_back(tv::testing::Slurp(e.path()));
-    return mails;
-  }
+  long long Sql(const std::string& sql) { return SqlNumber(sql); }
   tv::testing::HostResult Printed(const std::string& tags, const std::string& request,
                                   const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args{"--data", data().string(), "--transcript", (dir.path() / "t.txt").string(),
-                                  "--company", "0", "--tag", "4=" + tags};
+    std::vector<std::string> args{"--company", "0", "--tag", "4=" + tags};
     args.insert(args.end(), extra.begin(), extra.end());
-    for (const auto& a : {"--request", request.c_str(), "run", "PrintAcknowledgements", "@request"}) args.emplace_back(a);
-    return RunHost(args);
+    return RunRequest("PrintAcknowledgements", request, args);
   }
-  std::vector<std::string> Script(const std::string& text) {
-    const fs::path script = dir.path() / "script.txt";
-    std::ofstream(script) << text;
-    return {"--script", script.string()};
-  }
-  std::string Transcript() { return tv::testing::Slurp(dir.path() / "t.txt"); }
+  std::vector<std::string> Script(const std::string& text) { return {"--script", WriteScript(text).string()}; }
   long long DesignNo(const std::string& name) {
     return Sql("SELECT d.DesignNumber FROM R_DESIGN d JOIN R_TYPES t ON t.TypeNumber=d.TypeNumber "
                "WHERE t.TypeName='Acknowledgements' AND d.DesignName='" + name + "'");
   }
-  std::string Sms() {
-    const fs::path p = data() / "outbox" / "sms.txt";
-    return fs::exists(p) ? tv::testing::Slurp(p) : std::string();
-  }
+  std::string Sms() { return Outbox("sms.txt"); }
 };
 
 TEST_F(Acknowledgements, OneJobBecomesItsPdfStampedAndPublished) {

@@ -23,66 +23,20 @@ using tv::testing::PdfText;
 using tv::testing::RunHost;
 using tv::testing::TempDir;
 
-class DeliveryNotes : public ::testing::Test {
+class DeliveryNotes : public tv::testing::DemoRunTest {
  protected:
-  TempDir dir;
-  void SetUp() override { ASSERT_TRUE(tv::testing::CopyDemoData(data())); }
-  fs::path data() const { return dir.path() / "data"; }
   fs::path notes() const { return data() / "documents" / "deliveries"; }
 
   tv::testing::HostResult Run(const std::string& procedure, const std::string& request,
                               const std::vector<std::string>& extra) {
-    std::vector<std::string> args{"--data", data().string(), "--transcript", (dir.path() / "t.txt").string()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    for (const auto& a : {"--request", request.c_str(), "run", procedure.c_str(), "@request"}) args.emplace_back(a);
-    return RunHost(args);
+    return RunRequest(procedure, request, extra);
   }
   tv::testing::HostResult Pdf(int header, const std::string& request = "OUTPUTTO=PDF;SETPRINTED=1") {
     return Run("PDFDeliveryNotes", request, {"--current", "HEADER=" + std::to_string(header)});
   }
-
-  std::string Sql(const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::string v = "?";
-    if (sqlite3_open((data() / "tolvan.db").c_str(), &db) == SQLITE_OK) {
-      sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-        const auto* t = sqlite3_column_text(st, 0);
-        v = t ? reinterpret_cast<const char*>(t) : "";
-      }
-      sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return v;
-  }
-  std::vector<std::string> Mails() {
-    std::vector<std::string> mails;
-    if (!fs::exists(data() / "outbox")) return mails;
-    for (const auto& e : fs::directory_iterator(data() / "outbox"))
-      if (e.path().extension() == ".eml") mails.push_back(Read(e.path()));
-    return mails;
-  }
-  std::string Outbox(const char* name) {
-    const fs::path p = data() / "outbox" / name;
-    return fs::exists(p) ? Read(p) : std::string();
-  }
-  fs::path Script(const std::string& lines) {
-    const fs::path p = dir.path() / "script.txt";
-    std::ofstream(p, std::ios::trunc) << lines;
-    return p;
-  }
-  void Exec(const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((data() / "tolvan.db").c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-    sqlite3_close(db);
-  }
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Sql(const std::string& sql) { return SqlText(sql); }
+  fs::path Script(const std::string& lines) { return WriteScript(lines); }
+  static std::string Read(const fs::path& p) { return tv::testing::Slurp(p); }
 };
 
 TEST_F(DeliveryNotes, OneNoteBecomesItsPdfStampedAndPublished) {

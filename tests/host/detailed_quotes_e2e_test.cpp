@@ -38,42 +38,16 @@ std::string Heading(const std::string& text) {
   return found;
 }
 
-class DetailedQuotes : public ::testing::Test {
+class DetailedQuotes : public tv::testing::DemoRunTest {
  protected:
-  TempDir dir;
-  void SetUp() override { ASSERT_TRUE(tv::testing::CopyDemoData(data())); }
-  fs::path data() const { return dir.path() / "data"; }
   fs::path quotes() const { return data() / "documents" / "quotes"; }
 
   tv::testing::HostResult Pdf(const std::string& request, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args{"--data", data().string(), "--transcript", (dir.path() / "t.txt").string()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    for (const auto& a : {"--request", request.c_str(), "run", "PDFDetailedQuotes", "@request", "0", "Origination",
-                          "0", "0", "x"})
-      args.emplace_back(a);
-    return RunHost(args);
+    return RunRequest("PDFDetailedQuotes", request, extra, {"0", "Origination", "0", "0", "x"});
   }
   // Builds the demo database without running anything.
   void Demo() { ASSERT_TRUE(tv::testing::CopyDemoData(data())); }
-
-  long long Sql(const std::string& sql) {
-    sqlite3* db = nullptr;
-    long long v = -1;
-    if (sqlite3_open((data() / "tolvan.db").c_str(), &db) == SQLITE_OK) {
-      sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        v = sqlite3_column_int64(st, 0);
-      sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return v;
-  }
-  void Exec(const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((data() / "tolvan.db").c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-    sqlite3_close(db);
-  }
+  long long Sql(const std::string& sql) { return SqlNumber(sql); }
 };
 
 TEST_F(DetailedQuotes, OneEstimateBecomesItsLetterStampedPublishedAndLinked) {

@@ -1,5 +1,7 @@
 #include "tests/support/demo_data.h"
 
+#include "tests/support/read_back.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -200,6 +202,54 @@ std::vector<long long> SqliteRow(const fs::path& data, const std::string& sql, R
     return false;
   });
   return out;
+}
+
+HostResult DemoRunTest::RunRequest(const std::string& procedure, const std::string& request,
+                                   const std::vector<std::string>& extra, const std::vector<std::string>& after) {
+  std::vector<std::string> args{"--data", data().string(), "--transcript", (dir.path() / "t.txt").string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  for (const std::string& a : {std::string("--request"), request, std::string("run"), procedure, std::string("@request")})
+    args.push_back(a);
+  args.insert(args.end(), after.begin(), after.end());
+  return RunHost(args);
+}
+
+std::string DemoRunTest::Transcript() const { return Slurp(dir.path() / "t.txt"); }
+
+long long DemoRunTest::SqlNumber(const std::string& sql) const {
+  const auto row = SqliteRow(data(), sql);
+  return row.empty() ? -1 : row[0];
+}
+
+std::string DemoRunTest::SqlText(const std::string& sql) const {
+  const auto column = SqliteColumn(data(), sql);
+  return column.empty() ? "?" : column[0];
+}
+
+void DemoRunTest::Exec(const std::string& sql) const {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((data() / kDatabase).c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  sqlite3_close(db);
+}
+
+std::vector<std::string> DemoRunTest::Mails() const {
+  std::vector<std::string> mails;
+  if (!fs::exists(data() / "outbox")) return mails;
+  for (const auto& e : fs::directory_iterator(data() / "outbox"))
+    if (e.path().extension() == ".eml") mails.push_back(Slurp(e.path()));
+  return mails;
+}
+
+std::string DemoRunTest::Outbox(const std::string& name) const {
+  const fs::path p = data() / "outbox" / name;
+  return fs::exists(p) ? Slurp(p) : std::string();
+}
+
+fs::path DemoRunTest::WriteScript(const std::string& lines) const {
+  const fs::path p = dir.path() / "script.txt";
+  std::ofstream(p, std::ios::trunc) << lines;
+  return p;
 }
 
 }  // namespace tv::testing

@@ -30,6 +30,26 @@ class DemoDataTest : public ::testing::Test {
   TempDir dir;
 };
 
+// A document procedure's end-to-end tests: the demo in the test's own data
+// folder, runs through `--request ... run PROCEDURE @request`, and what a run
+// leaves behind read back (database, outbox, transcript).
+class DemoRunTest : public DemoDataTest {
+ protected:
+  // `tolvan --data D --transcript T EXTRA... --request REQUEST run PROCEDURE @request AFTER...`
+  HostResult RunRequest(const std::string& procedure, const std::string& request,
+                        const std::vector<std::string>& extra = {}, const std::vector<std::string>& after = {});
+  std::string Transcript() const;
+  // The first column of the first row: a number (-1 without a row) or text ("?" without one).
+  long long SqlNumber(const std::string& sql) const;
+  std::string SqlText(const std::string& sql) const;
+  void Exec(const std::string& sql) const;
+  // Every e-mail in the outbox, and one outbox file's text ("" when there is none).
+  std::vector<std::string> Mails() const;
+  std::string Outbox(const std::string& name) const;
+  // A host script of these lines, for --script.
+  std::filesystem::path WriteScript(const std::string& lines) const;
+};
+
 // One data folder holding the demo for all the tests of a suite, for suites
 // whose runs leave nothing behind that the next test would see.
 class DemoSuiteTest : public ::testing::Test {
