@@ -79,6 +79,9 @@ DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request)
 }
 
 std::string DocumentFrame::RunDocument() {
+  // A run that switches designs document by document reads and parses each
+  // design once, not once per document.
+  designer::DesignCacheScope designs;
   Run();
   return path_;
 }
