@@ -327,13 +327,15 @@ bool BuildQuotePriceLines(const PriceLineStyle& style, const PriceLineInputs& in
   out.LineItemQty = "";
   out.LineItemText = "";
   out.LineItemPrices = "";
+  // The lines and the extras read the estimate's workings in one walk.
+  QuoteWorkingRows workings;
   if (in.detailed == 1 && dict::QTE.HasLineItems == 1) {
     LineItemColumns cols;
     cols.quantities = {RefOf(out.LineItemQty), in.controls.line_item_qty};
     cols.descriptions = {RefOf(out.LineItemText), in.controls.line_item_text};
     cols.prices = {RefOf(out.LineItemPrices), in.controls.line_item_prices};
     cols.line_count = in.line_count;
-    QuoteLineItems(cols, in.first_quantity_only, 0);
+    QuoteLineItems(cols, in.first_quantity_only, 0, workings);
   }
 
   const int count = QuantityCount();
@@ -368,7 +370,7 @@ bool BuildQuotePriceLines(const PriceLineStyle& style, const PriceLineInputs& in
     cols.descriptions = {RefOf(out.ExtrasText), in.controls.extras_text};
     cols.prices = {RefOf(out.ExtrasPrices), in.controls.extras_prices};
     cols.line_count = in.line_count;
-    QuoteLineItems(cols, in.first_quantity_only, 1);
+    QuoteLineItems(cols, in.first_quantity_only, 1, workings);
   }
 
   ImagePath();

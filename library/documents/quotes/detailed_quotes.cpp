@@ -380,15 +380,17 @@ class DetailedQuote final : public DocumentFrame {
     std::vector<KeptWorking> extras;
     const std::int32_t quote = dict::QTE.QuoteID;
     if (dict::QTE.NoSections >= 1) {
-      std::vector<std::int32_t> sections;
+      // The estimate's sections as the walk read them, each put back for its
+      // header and again for its footer (its workings walk in between).
+      std::vector<KeptRow> sections;
       auto& s = dict::Access::SECTIONS;
       dict::QTS.QuoteID = quote;
       dict::QTS.Sequence = 0;
       if (s.SetKeyFrom(dict::QTS_QuoteIDSeqKey) == lvl::Benign)
-        while (s.Next() == lvl::Benign && dict::QTS.QuoteID == quote) sections.push_back(+dict::QTS.SectionID);
-      for (std::int32_t section : sections) {
-        dict::QTS.SectionID = section;
-        if (!Fetch(s, dict::QTS_SectionIDKey)) continue;
+        while (s.Next() == lvl::Benign && dict::QTS.QuoteID == quote) sections.push_back(Keep(s));
+      for (const KeptRow& kept : sections) {
+        Recall(s, kept);
+        const std::int32_t section = dict::QTS.SectionID;
         dict::Access::NOTES.Clear();
         dict::NTE.ParentType = "QTS";
         dict::NTE.ParentID = section;
@@ -408,8 +410,7 @@ class DetailedQuote final : public DocumentFrame {
             window_.Print(kSectionWorkings);
           }
         }
-        dict::QTS.SectionID = section;
-        Fetch(s, dict::QTS_SectionIDKey);
+        Recall(s, kept);
         window_.Print(kSectionFooter);
       }
     }
@@ -443,13 +444,19 @@ class DetailedQuote final : public DocumentFrame {
     if (extras_header) window_.Print(kExtrasFooter);
   }
 
-  // A working as the walk read it: the walk ends before any band prints (a
-  // group's roll-up walks the workings itself), and each working is put back
-  // as read rather than fetched again.
-  struct KeptWorking {
+  // A row as a walk read it: the walk ends before any band prints (a
+  // group's roll-up walks the workings itself), and each row is put back as
+  // read rather than fetched again.
+  struct KeptRow {
     std::int64_t row = 0;
     std::vector<std::byte> image;
   };
+  using KeptWorking = KeptRow;
+  static KeptRow Keep(classlib::FileManager& fm) {
+    const auto buffer = fm.Buffer();
+    return {fm.File().CurrentRow(), {buffer.begin(), buffer.end()}};
+  }
+  static void Recall(classlib::FileManager& fm, const KeptRow& kept) { fm.File().Recall(kept.image, kept.row); }
   template <class Start, class Same>
   std::vector<KeptWorking> Workings(classlib::KeyRef key, Start start, Same same) {
     std::vector<KeptWorking> kept;
@@ -457,15 +464,10 @@ class DetailedQuote final : public DocumentFrame {
     w.Clear();
     start();
     if (w.SetKeyFrom(key) == lvl::Benign)
-      while (w.Next() == lvl::Benign && same()) {
-        const auto buffer = w.Buffer();
-        kept.push_back({w.File().CurrentRow(), {buffer.begin(), buffer.end()}});
-      }
+      while (w.Next() == lvl::Benign && same()) kept.push_back(Keep(w));
     return kept;
   }
-  static void RecallWorking(const KeptWorking& working) {
-    dict::Access::WORKINGS.File().Recall(working.image, working.row);
-  }
+  static void RecallWorking(const KeptWorking& working) { Recall(dict::Access::WORKINGS, working); }
 
   DetailedQuoteArgs args_;
   std::int32_t supplier_contact_ = 0;
