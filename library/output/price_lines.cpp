@@ -330,7 +330,8 @@ bool BuildQuotePriceLines(const PriceLineStyle& style, const PriceLineInputs& in
   out.LineItemText = "";
   out.LineItemPrices = "";
   // The lines and the extras read the estimate's workings in one walk.
-  QuoteWorkingRows workings;
+  QuoteWorkingRows own_workings;
+  QuoteWorkingRows& workings = in.workings ? *in.workings : own_workings;
   if (in.detailed == 1 && dict::QTE.HasLineItems == 1) {
     LineItemColumns cols;
     cols.quantities = {RefOf(out.LineItemQty), in.controls.line_item_qty};

@@ -7,6 +7,7 @@
 
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"
+#include "library/framework/quote_line_items.h"
 #include "library/framework/record_catalogue.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
@@ -268,6 +269,10 @@ class DetailedQuote final : public DocumentFrame {
     in.bind_images = [this] {
       if (loader_) loader_->BindImageControls();
     };
+    // The workings the line items walk are the ones the letter's own line
+    // walk reads next: kept for it (this estimate's only).
+    quote_workings_ = {};
+    in.workings = &quote_workings_;
     return BuildQuotePriceLines(kDetailedQuotePrices, in, prices_) ? 1 : 0;
   }
 
@@ -416,12 +421,7 @@ class DetailedQuote final : public DocumentFrame {
     }
     if (dict::QTE.HasLineItems != 1) return;
     bool header = false;
-    for (KeptWorking& working : Workings(dict::QTW_QuoteIDSequenceKey,
-                                         [&] {
-                                           dict::QTW.QuoteID = quote;
-                                           dict::QTW.Sequence = 0;
-                                         },
-                                         [&] { return dict::QTW.QuoteID == quote; })) {
+    for (KeptWorking& working : QuoteWorkings(quote)) {
       RecallWorking(working);
       if (dict::QTW.SectionID != 0) continue;
       if (dict::QTW.Extra == 1) {
@@ -468,6 +468,22 @@ class DetailedQuote final : public DocumentFrame {
     return kept;
   }
   static void RecallWorking(const KeptWorking& working) { Recall(dict::Access::WORKINGS, working); }
+  // The estimate's workings in sequence: as the line items' walk kept them
+  // for this estimate (the buffer put back as that walk left it), else walked.
+  std::vector<KeptWorking> QuoteWorkings(std::int32_t quote) {
+    if (quote_workings_.walked && quote_workings_.quote == quote) {
+      std::vector<KeptWorking> kept;
+      for (const auto& r : quote_workings_.rows) kept.push_back({r.row, r.image});
+      dict::Access::WORKINGS.File().Recall(quote_workings_.end.image, quote_workings_.end.row);
+      return kept;
+    }
+    return Workings(dict::QTW_QuoteIDSequenceKey,
+                    [&] {
+                      dict::QTW.QuoteID = quote;
+                      dict::QTW.Sequence = 0;
+                    },
+                    [&] { return dict::QTW.QuoteID == quote; });
+  }
 
   DetailedQuoteArgs args_;
   std::int32_t supplier_contact_ = 0;
@@ -477,6 +493,7 @@ class DetailedQuote final : public DocumentFrame {
                extras_prices_ = 0, line_item_text_ = 0, line_item_prices_ = 0, line_item_qty_ = 0,
                line_item_rate_ = 0, line_item_per_ = 0;
   PriceLineOutputs prices_;
+  QuoteWorkingRows quote_workings_;
 };
 
 DetailedQuoteArgs ArgsOf(const ProcedureCall& call) {
