@@ -12,6 +12,10 @@
 //   per document over its time per document (below 1: faster); it is left
 //   out when /usr/bin/python3 or ReportLab is missing.
 //
+// Also reported: the process's CPU time per document (every thread) and its
+// peak resident memory over the measured runs. TOLVAN_BENCH_KEEP=<folder>
+// copies the last run's PDFs there, to compare two builds' documents.
+//
 // The estimates are copies of the demo's estimate 1001A (its sections,
 // notes, workings in and outside them, specification tabs), alternating
 // between a client with a layout-set design of its own and one on the
