@@ -120,6 +120,32 @@ class LineItems {
     while (workings.Next() == 0 && dict::QTW.QuoteID == quote) Take();
   }
 
+  // The same from rows a walk kept (walking once when none are kept yet).
+  void Collect(QuoteWorkingRows& kept) {
+    auto& workings = dict::Access::WORKINGS;
+    auto image = [&] {
+      const auto b = workings.Buffer();
+      return QuoteWorkingRows::Row{workings.File().CurrentRow(), {b.begin(), b.end()}};
+    };
+    const std::int32_t quote = dict::QTE.QuoteID;
+    if (!kept.walked || kept.quote != quote) {
+      kept = {};
+      kept.walked = true;
+      kept.quote = quote;
+      workings.Clear();
+      dict::QTW.QuoteID = quote;
+      dict::QTW.Sequence = 0;
+      if (workings.SetKeyFrom(dict::QTW_QuoteIDSequenceKey) == 0)
+        while (workings.Next() == 0 && dict::QTW.QuoteID == quote) kept.rows.push_back(image());
+      kept.end = image();
+    }
+    for (const auto& r : kept.rows) {
+      workings.File().Recall(r.image, r.row);
+      Take();
+    }
+    workings.File().Recall(kept.end.image, kept.end.row);
+  }
+
   void Print() {
     for (Line& line : lines_) {
       if (extras_ ? line.extra == 0 : (line.extra == 1 || !line.valid || !line.print_line)) continue;
@@ -258,6 +284,15 @@ void QuoteLineItems(const LineItemColumns& columns, std::uint8_t first_quantity_
                   &dict::Access::MATERIAL, &dict::Access::OUTWORK,  &dict::Access::CURRENCY};
   LineItems items(columns, first_quantity_only != 0, extras == 1);
   items.Collect();
+  items.Print();
+}
+
+void QuoteLineItems(const LineItemColumns& columns, std::uint8_t first_quantity_only, std::uint8_t extras,
+                    QuoteWorkingRows& kept) {
+  OpenFiles files{&dict::Access::QUOTES,   &dict::Access::WORKINGS, &dict::Access::LABOUR,
+                  &dict::Access::MATERIAL, &dict::Access::OUTWORK,  &dict::Access::CURRENCY};
+  LineItems items(columns, first_quantity_only != 0, extras == 1);
+  items.Collect(kept);
   items.Print();
 }
 

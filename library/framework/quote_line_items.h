@@ -8,9 +8,11 @@
 // The descriptions and the prices column are kept level: after each line the
 // shorter of the two gains empty lines until both controls show as many
 // (the print target's LineCount). The quantities column is never padded.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/fieldref.h"
 
@@ -38,6 +40,24 @@ struct LineItemColumns {
 // extras 1: the optional extras ("Optional extras:"); otherwise the lines the
 // price includes ("Your price includes:"). Nothing passes: all stay empty.
 void QuoteLineItems(const LineItemColumns& columns, std::uint8_t first_quantity_only, std::uint8_t extras);
+
+// The estimate's workings as one walk read them, for a caller that takes both
+// the lines and the extras of one estimate: the second call reads the kept
+// rows instead of walking the file again, and leaves the WORKINGS buffer as
+// the walk left it. Kept for the estimate whose id it holds; another
+// estimate in the QUOTES buffer is walked afresh.
+struct QuoteWorkingRows {
+  struct Row {
+    std::int64_t row = 0;
+    std::vector<std::byte> image;
+  };
+  bool walked = false;
+  std::int32_t quote = 0;
+  std::vector<Row> rows;  // the estimate's, in the walk's order
+  Row end;                // the buffer and its row when the walk ended
+};
+void QuoteLineItems(const LineItemColumns& columns, std::uint8_t first_quantity_only, std::uint8_t extras,
+                    QuoteWorkingRows& kept);
 
 // The exported form: (quantities, control, descriptions, control, prices,
 // control, first-quantity flag, extras flag), the three texts by reference

@@ -1,5 +1,6 @@
 #include "library/output/document_frame.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -79,6 +80,9 @@ DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request)
 }
 
 std::string DocumentFrame::RunDocument() {
+  // A run that switches designs document by document reads and parses each
+  // design once, not once per document.
+  designer::DesignCacheScope designs;
   Run();
   return path_;
 }
@@ -201,10 +205,25 @@ bool DocumentFrame::CopyTags() {
   // tag set, which the view reads; other tags stay as they are.
   const std::int32_t set = doc_.tag_set;
   dict::NEWTAG_(set);
+  // The copies go in as one transaction rather than one each. Inside a
+  // transaction someone else opened, or where none can start, each goes in
+  // on its own.
+  classlib::FileManager* tags = dict::FindFileManager("TAGFILE_");
+  constexpr int kTransactionsOff = 29508;
+  bool batch = tags && !classlib::InTransaction() && tags->DriverProperty(kTransactionsOff) != "1";
+  if (batch && classlib::Logout(std::chrono::seconds(1), {tags}) != 0) {
+    classlib::Rollback();
+    batch = false;
+  }
   for (std::int32_t id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set)) {
     if (!FetchDocument(id)) continue;
     if (!Qualifies()) continue;
     dict::SetTag_(set, id, 0, {});
+  }
+  if (batch && classlib::Commit() != 0) {
+    classlib::Rollback();
+    Errors().Throw(lvl::Fatal, spec_.procedure + ": the tagged documents could not be copied: " + classlib::ErrorText());
+    return false;
   }
   return true;
 }

@@ -24,7 +24,13 @@ int PageMarkerScanner::ScanPage(const std::string& file, std::int32_t page, doub
                                 double& margin_x, double& margin_y) {
   std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
   if (!f) return -1;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  // One read of the whole file, not a character at a time.
+  f.seekg(0, std::ios::end);
+  const std::streamoff size = f.tellg();
+  if (size < 0) return -1;
+  f.seekg(0);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (size > 0 && !f.read(reinterpret_cast<char*>(bytes.data()), size)) return -1;
   std::span<const std::uint8_t> b(bytes);
   if (b.size() < wmf::kPlaceableSize || wmf::GetU32(b, 0) != wmf::kPlaceableKey) return -1;
   const std::int16_t left = wmf::GetS16(b, 6), top = wmf::GetS16(b, 8);

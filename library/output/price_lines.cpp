@@ -1,6 +1,8 @@
 #include "library/output/price_lines.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "library/framework/lifecycle.h"
 #include "library/framework/quote_line_items.h"
@@ -327,13 +329,16 @@ bool BuildQuotePriceLines(const PriceLineStyle& style, const PriceLineInputs& in
   out.LineItemQty = "";
   out.LineItemText = "";
   out.LineItemPrices = "";
+  // The lines and the extras read the estimate's workings in one walk.
+  QuoteWorkingRows own_workings;
+  QuoteWorkingRows& workings = in.workings ? *in.workings : own_workings;
   if (in.detailed == 1 && dict::QTE.HasLineItems == 1) {
     LineItemColumns cols;
     cols.quantities = {RefOf(out.LineItemQty), in.controls.line_item_qty};
     cols.descriptions = {RefOf(out.LineItemText), in.controls.line_item_text};
     cols.prices = {RefOf(out.LineItemPrices), in.controls.line_item_prices};
     cols.line_count = in.line_count;
-    QuoteLineItems(cols, in.first_quantity_only, 0);
+    QuoteLineItems(cols, in.first_quantity_only, 0, workings);
   }
 
   const int count = QuantityCount();
@@ -368,7 +373,7 @@ bool BuildQuotePriceLines(const PriceLineStyle& style, const PriceLineInputs& in
     cols.descriptions = {RefOf(out.ExtrasText), in.controls.extras_text};
     cols.prices = {RefOf(out.ExtrasPrices), in.controls.extras_prices};
     cols.line_count = in.line_count;
-    QuoteLineItems(cols, in.first_quantity_only, 1);
+    QuoteLineItems(cols, in.first_quantity_only, 1, workings);
   }
 
   ImagePath();
@@ -384,6 +389,33 @@ std::vector<classlib::FileManager*> PriceLineFiles() {
           &dict::Access::LABOUR,    &dict::Access::MATERIAL, &dict::Access::OUTWORK};
 }
 
+namespace {
+
+constexpr const char* kSummed[] = {"Cost", "Net", "Tax", "Total"};
+
+// What the roll-up reads of a working through the alias: the walk loads
+// these fields of each row, not the whole record. Made once per thread for
+// its alias buffer.
+std::shared_ptr<const data::ReadSet> SubLineReads(classlib::FileManager& alias) {
+  thread_local std::shared_ptr<const data::Schema> schema;
+  thread_local const std::byte* buffer = nullptr;
+  thread_local std::shared_ptr<const data::ReadSet> read;
+  if (!read || schema != alias.File().schema_ptr() || buffer != alias.Buffer().data()) {
+    std::vector<FieldRef> used;
+    for (const char* f : {"QTWA:QuoteID", "QTWA:Sequence", "QTWA:ParentID", "QTWA:WorkingID", "QTWA:Valid",
+                          "QTWA:PrintLine"})
+      used.push_back(dict::FindFieldRef(f));
+    for (int n = 1; n <= 5; ++n)
+      for (const char* f : kSummed) used.push_back(dict::FindFieldRef(std::string("QTWA:") + f + char('0' + n)));
+    read = alias.File().ReadSetFor(used);
+    schema = alias.File().schema_ptr();
+    buffer = alias.Buffer().data();
+  }
+  return read;
+}
+
+}  // namespace
+
 void SumQuoteWorkings() {
   auto& alias = dict::Access::WORKINGALIAS;
   OpenFiles files{&dict::Access::QUOTES, &dict::Access::WORKINGS, &alias};
@@ -392,21 +424,22 @@ void SumQuoteWorkings() {
   int count = 0;
   while (count < 5 && Qte("Quantity", count + 1).Get().ToLong() != 0) ++count;
   if (count == 0 || parent == 0) return;
+  // Each summed field of the working and of the sub-line, found once.
+  std::vector<std::pair<FieldRef, FieldRef>> summed;
+  for (int n = 1; n <= count; ++n)
+    for (const char* f : kSummed) {
+      const std::string k = std::string(f) + char('0' + n);
+      summed.emplace_back(dict::FindFieldRef("QTW:" + k), dict::FindFieldRef("QTWA:" + k));
+    }
   // The sub-lines are the estimate's workings that name this one as parent.
   alias.Clear();
   dict::QTWA.QuoteID = quote;
   dict::QTWA.Sequence = 0;
-  if (alias.SetKeyFrom(dict::QTWA_QuoteIDSequenceKey) != 0) return;
+  if (alias.SetKeyFrom(dict::QTWA_QuoteIDSequenceKey, SubLineReads(alias)) != 0) return;
   while (alias.Next() == 0 && dict::QTWA.QuoteID == quote) {
     if (dict::QTWA.ParentID != parent || dict::QTWA.WorkingID == parent) continue;
     if (dict::QTWA.Valid == 0 || dict::QTWA.PrintLine != 0) continue;
-    for (int n = 1; n <= count; ++n) {
-      for (const char* f : {"Cost", "Net", "Tax", "Total"}) {
-        const std::string k = std::string(f) + char('0' + n);
-        const FieldRef mine = dict::FindFieldRef("QTW:" + k);
-        mine.Set(Dec(mine) + Dec(dict::FindFieldRef("QTWA:" + k)));
-      }
-    }
+    for (const auto& [mine, sub] : summed) mine.Set(Dec(mine) + Dec(sub));
   }
 }
 

@@ -31,6 +31,8 @@ class FileManager;
 
 namespace tv::lib {
 
+struct QuoteWorkingRows;
+
 // What one family of quotation documents does differently. Later families
 // add rows (and, where they need one, a field with a default that keeps the
 // rows before them as they are).
@@ -92,6 +94,10 @@ struct PriceLineInputs {
   std::int32_t tab_values_control = 0;
   CString<2001>* tab_prompts = nullptr;
   std::int32_t tab_prompts_control = 0;
+  // Where the line items keep the estimate's workings as their walk read
+  // them, for a caller that walks the same workings again (see
+  // QuoteWorkingRows). Null: kept for the call only.
+  QuoteWorkingRows* workings = nullptr;
 };
 
 // The procedure's display variables, bound to its designs by name (see

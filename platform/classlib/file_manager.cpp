@@ -135,10 +135,11 @@ int FileManager::SetKey(KeyRef key) {
   return Result(file_->Set(KeyIndex(key)), true);
 }
 
-int FileManager::SetKeyFrom(KeyRef key) {
+int FileManager::SetKeyFrom(KeyRef key) { return SetKeyFrom(key, nullptr); }
+int FileManager::SetKeyFrom(KeyRef key, std::shared_ptr<const data::ReadSet> read) {
   int r = EnsureOpen(true);
   if (r != level::Benign) return r;
-  return Result(file_->SetFrom(KeyIndex(key)), true);
+  return Result(file_->SetFrom(KeyIndex(key), std::move(read)), true);
 }
 
 int FileManager::Next() { return Result(file_->Next(), true, true); }

@@ -59,6 +59,8 @@ class FileManager {
   // Key walks: SetKey before the first row, SetKeyFrom at the buffer's values.
   int SetKey(KeyRef key);
   int SetKeyFrom(KeyRef key);
+  // A walk whose rows load only the read set's fields (data::File::SetFrom).
+  int SetKeyFrom(KeyRef key, std::shared_ptr<const data::ReadSet> read);
   // Next and Previous answer Notify at the end of the file without a message.
   int Next();
   int Previous();

@@ -251,6 +251,14 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, Mode
     status = Status::Of(Err::NoFile, fmt::format("the database {} does not exist", path.string()));
     return nullptr;
   }
+  // Nothing here reads SQLite's memory statistics, and keeping them takes a
+  // process-wide lock on every allocation of every connection. Set once,
+  // before the library first initialises (refused, harmlessly, after).
+  static const bool no_memory_statistics = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)no_memory_statistics;
   auto open = [&](const std::string& name, int flags, int& rc) {
     std::unique_ptr<Database> d(new Database());  // private constructor
     d->path_ = path;

@@ -237,6 +237,7 @@ struct File::Walk {
   std::int64_t pos_row = 0;
   bool inclusive = false;  // the position itself belongs to the walk (SetFrom)
   bool has_pos = false;    // false: from the start of the order
+  std::shared_ptr<const ReadSet> read;  // null: rows load whole
   // A statement set on the file (SetSql): kept in the file's statement cache.
   Stmt* sql = nullptr;
   bool sql_row = false;   // its first row is read and waits for Next
@@ -658,7 +659,7 @@ Status File::Fetch(int key) {
                    });
 }
 
-Status File::StartWalk(int key, bool from_buffer, bool backward) {
+Status File::StartWalk(int key, bool from_buffer, bool backward, std::shared_ptr<const ReadSet> read) {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
   if (key < 0 || key >= static_cast<int>(schema_->keys.size()))
     return Done(Status::Of(Err::BadSchema, fmt::format("{}: no such key", schema_->file)));
@@ -669,6 +670,13 @@ Status File::StartWalk(int key, bool from_buffer, bool backward) {
   walk_ = std::make_unique<Walk>();
   walk_->key = key;
   walk_->backward = backward;
+  if (read) {
+    const auto& fields = read->fields;
+    bool has_key = true;
+    for (const auto& c : schema_->keys[key].components)
+      has_key = has_key && std::binary_search(fields.begin(), fields.end(), static_cast<std::uint16_t>(c.field));
+    if (has_key) walk_->read = std::move(read);
+  }
   if (from_buffer) {
     // The position is the key's values as they stand in the buffer, in the
     // columns' form.
@@ -869,8 +877,10 @@ Status File::StepSql() {
   return Done({});
 }
 
-Status File::Set(int key) { return StartWalk(key, false, false); }
-Status File::SetFrom(int key) { return StartWalk(key, true, false); }
+Status File::Set(int key, std::shared_ptr<const ReadSet> read) { return StartWalk(key, false, false, std::move(read)); }
+Status File::SetFrom(int key, std::shared_ptr<const ReadSet> read) {
+  return StartWalk(key, true, false, std::move(read));
+}
 
 // Prepares the walk's statement from its position in its direction.
 Status File::Step(bool backward) {
@@ -892,10 +902,11 @@ Status File::Step(bool backward) {
   w.backward = backward;
   const auto& comps = schema_->keys[w.key].components;
   if (!w.started) {
-    auto& slot = cache_->walk[static_cast<std::uint64_t>(w.key) << 3 | (w.has_pos ? 4u : 0u) |
-                              (backward ? 2u : 0u) | (w.inclusive ? 1u : 0u)];
+    auto& slot = cache_->walk[(w.read ? w.read->serial : 0) << 32 | static_cast<std::uint64_t>(w.key) << 3 |
+                              (w.has_pos ? 4u : 0u) | (backward ? 2u : 0u) | (w.inclusive ? 1u : 0u)];
     if (!slot) {
-      std::string sql = fmt::format("SELECT {} FROM {}", select_list_, Ident(schema_->table));
+      std::string sql =
+          fmt::format("SELECT {} FROM {}", w.read ? w.read->select : select_list_, Ident(schema_->table));
       if (w.has_pos) {
         // Rows after the position in walk order: the key compared component by
         // component, rowid breaking ties. The first component's bound on its own
@@ -938,7 +949,7 @@ Status File::Step(bool backward) {
     w.started = false;
     return Done(In(*schema_, stepped));
   }
-  if (auto st = LoadRow(*w.stmt, nullptr); !st.ok()) {
+  if (auto st = LoadRow(*w.stmt, w.read); !st.ok()) {
     w.stmt->Reset();
     w.stmt = nullptr;
     w.started = false;
@@ -948,7 +959,12 @@ Status File::Step(bool backward) {
   w.pos.clear();
   for (const auto& c : comps) {
     int col = 1;
-    for (std::size_t i = 0; i < c.field; ++i) col += static_cast<int>(schema_->fields[i].columns.size());
+    if (w.read) {
+      for (auto i : w.read->fields)
+        if (i < c.field) col += static_cast<int>(schema_->fields[i].columns.size());
+    } else {
+      for (std::size_t i = 0; i < c.field; ++i) col += static_cast<int>(schema_->fields[i].columns.size());
+    }
     w.pos.push_back(w.stmt->Keep(col));
   }
   w.pos_row = current_row_;

@@ -173,8 +173,10 @@ class File {
   // last for Previous); SetFrom positions at the key values in the buffer, so
   // Next gives the first row at or after them and Previous the last row at or
   // before them. Next and Previous then step from the row last read.
-  Status Set(int key);
-  Status SetFrom(int key);
+  // With a read set the walk's rows load only its fields (a set that lacks
+  // one of the key's fields is not used: the walk keeps its place by them).
+  Status Set(int key, std::shared_ptr<const ReadSet> read = nullptr);
+  Status SetFrom(int key, std::shared_ptr<const ReadSet> read = nullptr);
   Status Next();
   Status Previous();
 
@@ -243,7 +245,7 @@ class File {
   // read set's fields. A value a field cannot hold is an error naming it.
   Status LoadRow(Stmt& stmt, const std::shared_ptr<const ReadSet>& read);
   void BlankUnread(const ReadSet& read);
-  Status StartWalk(int key, bool from_buffer, bool backward);
+  Status StartWalk(int key, bool from_buffer, bool backward, std::shared_ptr<const ReadSet> read);
   Status Step(bool backward);
   Status StepSql();
   Status LoadSqlRow(Stmt& st);

@@ -1,7 +1,9 @@
 #include "platform/designer/runtime.h"
 
+#include <map>
 #include <mutex>
 #include <optional>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -10,11 +12,13 @@
 
 namespace tv::designer {
 
-DesignReader::DesignReader(Design d) : design_(std::move(d)) {
-  for (std::size_t i = 0; i < design_.controls.size(); ++i) {
-    const Control& c = design_.controls[i];
-    bands_[{c.band, c.band == band::Detail ? c.detail : 0}].push_back(i);
+DesignReader::DesignReader(Design d) : design_(std::make_shared<const Design>(std::move(d))) {
+  auto bands = std::make_shared<BandIndex>();
+  for (std::size_t i = 0; i < design_->controls.size(); ++i) {
+    const Control& c = design_->controls[i];
+    (*bands)[{c.band, c.band == band::Detail ? c.detail : 0}].push_back(i);
   }
+  bands_ = std::move(bands);
 }
 
 const Control* DesignReader::Next(int band, int detail) {
@@ -23,14 +27,14 @@ const Control* DesignReader::Next(int band, int detail) {
     current_ = {band, detail};
     index_ = 0;
   }
-  auto it = bands_.find(current_);
-  if (it == bands_.end() || index_ >= it->second.size()) return nullptr;
-  return &design_.controls[it->second[index_++]];
+  auto it = bands_->find(current_);
+  if (it == bands_->end() || index_ >= it->second.size()) return nullptr;
+  return &design_->controls[it->second[index_++]];
 }
 
 std::optional<int> DesignReader::BandHeight(int band, int detail) const {
   if (band != band::Detail) detail = 0;
-  for (const auto& b : design_.bands)
+  for (const auto& b : design_->bands)
     if (b.band == band && b.detail == detail) return b.height;
   return std::nullopt;
 }
@@ -50,6 +54,25 @@ struct ThreadRuntime {
   std::pair<int, int> sized{-1, -1};  // the band whose height was last applied
 };
 thread_local ThreadRuntime runtime;
+thread_local DesignCacheScope* cache_scope = nullptr;
+
+}  // namespace
+
+// The designs a scope kept: a reader at its start, the number found.
+struct DesignCacheScope::Kept {
+  struct Entry {
+    DesignReader reader;
+    int number = 0;
+  };
+  // By the database read, the type name, design name and number asked for.
+  std::map<std::tuple<const data::Database*, std::string, std::string, int>, Entry> designs;
+};
+
+DesignCacheScope::DesignCacheScope() : previous_(cache_scope), kept_(std::make_unique<Kept>()) { cache_scope = this; }
+DesignCacheScope::~DesignCacheScope() { cache_scope = previous_; }
+DesignCacheScope::Kept* DesignCacheScope::Current() { return cache_scope ? cache_scope->kept_.get() : nullptr; }
+
+namespace {
 
 void Start(std::string_view type_name, std::string_view design_name, int design_number) {
   runtime = {};
@@ -57,6 +80,16 @@ void Start(std::string_view type_name, std::string_view design_name, int design_
   auto fail = [](std::string why) { runtime.state.problem = std::move(why); };
   data::Database* db = ThreadDatabase();
   if (!db) return fail("no database is open on this thread");
+  DesignCacheScope::Kept* kept = DesignCacheScope::Current();
+  const auto key = std::make_tuple(static_cast<const data::Database*>(db), std::string(type_name),
+                                   std::string(design_name), design_number);
+  if (kept) {
+    if (auto it = kept->designs.find(key); it != kept->designs.end()) {
+      runtime.reader.emplace(it->second.reader);
+      runtime.state.design_number = it->second.number;
+      return;
+    }
+  }
   data::Status st;
   auto type = FindType(*db, type_name, &st);
   if (!st.ok()) return fail(st.message);
@@ -76,6 +109,7 @@ void Start(std::string_view type_name, std::string_view design_name, int design_
   if (st = LoadDesign(*db, rec->number, d); !st.ok()) return fail(st.message);
   runtime.reader.emplace(std::move(d));
   runtime.state.design_number = rec->number;
+  if (kept) kept->designs.emplace(key, DesignCacheScope::Kept::Entry{*runtime.reader, rec->number});
 }
 
 }  // namespace

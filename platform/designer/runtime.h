@@ -53,7 +53,10 @@ class DesignReader {
  public:
   DesignReader() = default;
   explicit DesignReader(Design d);
-  const Design& design() const { return design_; }
+  // A reader of its own over a design another reader already indexed: the
+  // design and its band index are shared, read only; the position is not.
+  DesignReader(const DesignReader& other) = default;
+  const Design& design() const { return *design_; }
 
   // The next control of a band, or nullptr when the band is done. Asking for
   // another band starts that band from its first control.
@@ -63,11 +66,12 @@ class DesignReader {
   void Rewind() { current_ = {-1, -1}, index_ = 0; }
 
  private:
-  Design design_;
+  using BandIndex = std::map<std::pair<int, int>, std::vector<std::size_t>>;
+  std::shared_ptr<const Design> design_ = std::make_shared<const Design>();
   // The controls of each band (band kind, detail number) in creation order,
   // found once: reading a design costs the same per control however many
   // it has.
-  std::map<std::pair<int, int>, std::vector<std::size_t>> bands_;
+  std::shared_ptr<const BandIndex> bands_ = std::make_shared<const BandIndex>();
   std::pair<int, int> current_{-1, -1};
   std::size_t index_ = 0;
 };
@@ -101,6 +105,28 @@ int RDREADTOREPORT(ReportTarget& report, int kind, int detail, int band, std::in
 int RDREADTOREPORT(ReportTarget& report, int kind, int detail, int band, std::int32_t& created,
                    FString<32>& use_name);
 void RDREPORTEND();
+
+// While one is alive on a thread, RDREPORTSTART keeps each design it reads,
+// by the type name, design name and number that chose it, and a later start
+// with the same three takes the kept design instead of reading and parsing
+// it again. For a run that switches between a few designs record by record:
+// the kept designs are the run's, so a design saved after the scope ends is
+// read afresh by the next run. Scopes nest; the innermost one keeps.
+class DesignCacheScope {
+ public:
+  DesignCacheScope();
+  ~DesignCacheScope();
+  DesignCacheScope(const DesignCacheScope&) = delete;
+  DesignCacheScope& operator=(const DesignCacheScope&) = delete;
+
+  struct Kept;
+  // The innermost scope's designs on this thread, null when none is alive.
+  static Kept* Current();
+
+ private:
+  DesignCacheScope* previous_;
+  std::unique_ptr<Kept> kept_;
+};
 
 // What the last RDREPORTSTART found, for the transcript and for tests: the
 // design number (0 when none) and why none was found.

@@ -3,6 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <span>
+#include <vector>
+#include <mutex>
+#include <memory>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -162,12 +166,15 @@ void PdfWriter::BeginObject(std::uint32_t id) {
 }
 
 void PdfWriter::WriteStream(std::uint32_t id, std::string_view dict_extra, std::string_view data, bool compress) {
-  std::string_view body = compress ? deflater_->Pack(data) : data;
+  WriteStreamBody(id, dict_extra, compress ? deflater_->Pack(data) : data, compress);
+}
+
+void PdfWriter::WriteStreamBody(std::uint32_t id, std::string_view dict_extra, std::string_view body, bool packed) {
   BeginObject(id);
   scratch_.clear();
   scratch_ += "<</Length ";
   AppendInt(scratch_, static_cast<std::int64_t>(body.size()));
-  if (compress) scratch_ += "/Filter/FlateDecode";
+  if (packed) scratch_ += "/Filter/FlateDecode";
   scratch_ += dict_extra;
   scratch_ += ">>stream\n";
   file_.Write(scratch_);
@@ -402,20 +409,75 @@ void PdfWriter::Rectangle(const wmf::Rect& r, const wmf::Pen& pen, const wmf::Br
   content_ += fill && stroke ? "re B\n" : fill ? "re f\n" : "re S\n";
 }
 
+namespace {
+
+// A bitmap as it goes into a file: its dictionary entries and its stream's
+// body, packed or not as asked.
+struct EncodedImage {
+  std::vector<std::uint8_t> dib;
+  bool packed = false;
+  int level = 0;
+  std::string dict;
+  std::string body;
+};
+
+// The last few bitmaps written, by their bytes: a run that places the same
+// logo on every document decodes and packs it once. Small bitmaps only, so
+// that what is kept stays small.
+class EncodedImages {
+ public:
+  static constexpr std::size_t kKept = 4, kLargest = 1 << 20;
+  std::shared_ptr<const EncodedImage> Find(std::span<const std::uint8_t> dib, bool packed, int level) {
+    std::lock_guard lock(mutex_);
+    for (const auto& e : kept_)
+      if (e->packed == packed && e->level == level && std::ranges::equal(e->dib, dib)) return e;
+    return nullptr;
+  }
+  void Keep(std::shared_ptr<const EncodedImage> e) {
+    if (e->dib.size() > kLargest) return;
+    std::lock_guard lock(mutex_);
+    if (kept_.size() >= kKept) kept_.erase(kept_.begin());
+    kept_.push_back(std::move(e));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<const EncodedImage>> kept_;
+};
+
+EncodedImages& KeptImages() {
+  static EncodedImages images;
+  return images;
+}
+
+}  // namespace
+
 void PdfWriter::Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) {
   if (!in_page_) return;
-  auto img = DecodeDib(dib);
-  if (!img) return;  // an unreadable bitmap is left out, never read past its end
-  // The image goes into the file after the pages before it.
+  // The image goes into the file after the pages before it, and the page
+  // writer is done with the deflater before the image is packed.
   Drain();
+  const bool packed = options_.compress_images;
+  auto encoded = KeptImages().Find(dib, packed, options_.compression_level);
+  if (!encoded) {
+    auto img = DecodeDib(dib);
+    if (!img) return;  // an unreadable bitmap is left out, never read past its end
+    auto e = std::make_shared<EncodedImage>();
+    e->dib.assign(dib.begin(), dib.end());
+    e->packed = packed;
+    e->level = options_.compression_level;
+    e->dict = "/Type/XObject/Subtype/Image/Width ";
+    AppendInt(e->dict, img->width);
+    e->dict += "/Height ";
+    AppendInt(e->dict, img->height);
+    e->dict += "/ColorSpace/DeviceRGB/BitsPerComponent 8";
+    const std::string_view rgb{reinterpret_cast<const char*>(img->rgb.data()), img->rgb.size()};
+    e->body = packed ? std::string(deflater_->Pack(rgb)) : std::string(rgb);
+    encoded = e;
+    KeptImages().Keep(std::move(e));
+  }
   const std::uint32_t id = NewObject();
-  std::string dict = "/Type/XObject/Subtype/Image/Width ";
-  AppendInt(dict, img->width);
-  dict += "/Height ";
-  AppendInt(dict, img->height);
-  dict += "/ColorSpace/DeviceRGB/BitsPerComponent 8";
-  WriteStream(id, dict,
-              {reinterpret_cast<const char*>(img->rgb.data()), img->rgb.size()}, options_.compress_images);
+  WriteStreamBody(id, encoded->dict, encoded->body, encoded->packed);
   images_.push_back(id);
   content_ += "q ";
   Num(std::abs(dest.right - dest.left) * scale_);

@@ -140,6 +140,8 @@ class PdfWriter final : public wmf::PageSink {
   std::uint32_t NewObject();
   void BeginObject(std::uint32_t id);
   void WriteStream(std::uint32_t id, std::string_view dict_extra, std::string_view data, bool compress);
+  // The same with the body as it goes into the file, already packed when `packed`.
+  void WriteStreamBody(std::uint32_t id, std::string_view dict_extra, std::string_view body, bool packed);
   void SetFill(std::uint32_t colour);
   void SetStroke(const wmf::Pen& pen);
   void Num(double v);

@@ -12,6 +12,10 @@
 //   per document over its time per document (below 1: faster); it is left
 //   out when /usr/bin/python3 or ReportLab is missing.
 //
+// Also reported: the process's CPU time per document (every thread) and its
+// peak resident memory over the measured runs. TOLVAN_BENCH_KEEP=<folder>
+// copies the last run's PDFs there, to compare two builds' documents.
+//
 // The estimates are copies of the demo's estimate 1001A (its sections,
 // notes, workings in and outside them, specification tabs), alternating
 // between a client with a layout-set design of its own and one on the
@@ -83,7 +87,7 @@ void Fill(tv::data::Database& db) {
     copy("WORKINGS", "QuoteID=1",
          "QuoteID=" + id + ",WorkingID=WorkingID" + working + ",SectionID=CASE WHEN SectionID=0 THEN 0 ELSE " +
              section + " END,ParentID=CASE WHEN ParentID=0 THEN 0 ELSE ParentID" + working + " END");
-    copy("TABTEXT", "QuoteID=1", "QuoteID=" + id + ",TabTextID=TabTextID+10*" + id);
+    copy("TABTEXT", "QuoteID=1", "QuoteID=" + id + ",TabTextID=TabTextID+100000+10*" + id);
     copy("SPECTEXT", "QuoteID=1", "QuoteID=" + id + ",SpecTextID=" + id);
   }
   if (const auto st = db.Exec(sql); !st.ok()) {
@@ -190,6 +194,7 @@ void BM_PrintDetailedQuotes(benchmark::State& state) {
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
   };
+  tv::bench::ResetPeak();
   for (auto _ : state) {
     fs::remove_all(data.Quotes());
     rusage self0{}, thread0{}, self1{}, thread1{};
@@ -210,6 +215,15 @@ void BM_PrintDetailedQuotes(benchmark::State& state) {
     if (CountPdfs(data.Quotes()) != kEstimates) state.SkipWithError("a run did not write every PDF");
   }
   const double per_document = ours / static_cast<double>(state.iterations()) / kEstimates;
+  const double peak = tv::bench::PeakMiB();
+  // TOLVAN_BENCH_KEEP names a folder that receives the last run's PDFs, to
+  // compare the documents of two builds.
+  if (const char* keep = std::getenv("TOLVAN_BENCH_KEEP"); keep && *keep) {
+    std::error_code ec;
+    fs::create_directories(keep, ec);
+    fs::copy(data.Quotes(), keep, fs::copy_options::overwrite_existing | fs::copy_options::recursive, ec);
+    if (ec) std::fprintf(stderr, "detailed_quotes_bench: %s: %s\n", keep, ec.message().c_str());
+  }
 
   // The writer floor: kEstimates one-page documents from the run's pages.
   const fs::path floor_dir = data.dir / "floor";
@@ -228,6 +242,8 @@ void BM_PrintDetailedQuotes(benchmark::State& state) {
 
   state.counters["documents_per_s"] = 1.0 / per_document;
   state.counters["process_cpu_per_wall"] = process_cpu / ours;
+  state.counters["cpu_ms_per_document"] = process_cpu * 1000.0 / static_cast<double>(state.iterations()) / kEstimates;
+  state.counters["peak_MiB"] = peak;
   // The run's wall time split: this thread on the CPU, waiting for a CPU
   // (machine load), and the rest, asleep (its own waits: I/O, workers).
   state.counters["wall_on_cpu"] = on_cpu / ours;

@@ -7,6 +7,7 @@
 
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"
+#include "library/framework/quote_line_items.h"
 #include "library/framework/record_catalogue.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
@@ -268,6 +269,10 @@ class DetailedQuote final : public DocumentFrame {
     in.bind_images = [this] {
       if (loader_) loader_->BindImageControls();
     };
+    // The workings the line items walk are the ones the letter's own line
+    // walk reads next: kept for it (this estimate's only).
+    quote_workings_ = {};
+    in.workings = &quote_workings_;
     return BuildQuotePriceLines(kDetailedQuotePrices, in, prices_) ? 1 : 0;
   }
 
@@ -380,15 +385,17 @@ class DetailedQuote final : public DocumentFrame {
     std::vector<KeptWorking> extras;
     const std::int32_t quote = dict::QTE.QuoteID;
     if (dict::QTE.NoSections >= 1) {
-      std::vector<std::int32_t> sections;
+      // The estimate's sections as the walk read them, each put back for its
+      // header and again for its footer (its workings walk in between).
+      std::vector<KeptRow> sections;
       auto& s = dict::Access::SECTIONS;
       dict::QTS.QuoteID = quote;
       dict::QTS.Sequence = 0;
       if (s.SetKeyFrom(dict::QTS_QuoteIDSeqKey) == lvl::Benign)
-        while (s.Next() == lvl::Benign && dict::QTS.QuoteID == quote) sections.push_back(+dict::QTS.SectionID);
-      for (std::int32_t section : sections) {
-        dict::QTS.SectionID = section;
-        if (!Fetch(s, dict::QTS_SectionIDKey)) continue;
+        while (s.Next() == lvl::Benign && dict::QTS.QuoteID == quote) sections.push_back(Keep(s));
+      for (const KeptRow& kept : sections) {
+        Recall(s, kept);
+        const std::int32_t section = dict::QTS.SectionID;
         dict::Access::NOTES.Clear();
         dict::NTE.ParentType = "QTS";
         dict::NTE.ParentID = section;
@@ -408,19 +415,13 @@ class DetailedQuote final : public DocumentFrame {
             window_.Print(kSectionWorkings);
           }
         }
-        dict::QTS.SectionID = section;
-        Fetch(s, dict::QTS_SectionIDKey);
+        Recall(s, kept);
         window_.Print(kSectionFooter);
       }
     }
     if (dict::QTE.HasLineItems != 1) return;
     bool header = false;
-    for (KeptWorking& working : Workings(dict::QTW_QuoteIDSequenceKey,
-                                         [&] {
-                                           dict::QTW.QuoteID = quote;
-                                           dict::QTW.Sequence = 0;
-                                         },
-                                         [&] { return dict::QTW.QuoteID == quote; })) {
+    for (KeptWorking& working : QuoteWorkings(quote)) {
       RecallWorking(working);
       if (dict::QTW.SectionID != 0) continue;
       if (dict::QTW.Extra == 1) {
@@ -443,13 +444,19 @@ class DetailedQuote final : public DocumentFrame {
     if (extras_header) window_.Print(kExtrasFooter);
   }
 
-  // A working as the walk read it: the walk ends before any band prints (a
-  // group's roll-up walks the workings itself), and each working is put back
-  // as read rather than fetched again.
-  struct KeptWorking {
+  // A row as a walk read it: the walk ends before any band prints (a
+  // group's roll-up walks the workings itself), and each row is put back as
+  // read rather than fetched again.
+  struct KeptRow {
     std::int64_t row = 0;
     std::vector<std::byte> image;
   };
+  using KeptWorking = KeptRow;
+  static KeptRow Keep(classlib::FileManager& fm) {
+    const auto buffer = fm.Buffer();
+    return {fm.File().CurrentRow(), {buffer.begin(), buffer.end()}};
+  }
+  static void Recall(classlib::FileManager& fm, const KeptRow& kept) { fm.File().Recall(kept.image, kept.row); }
   template <class Start, class Same>
   std::vector<KeptWorking> Workings(classlib::KeyRef key, Start start, Same same) {
     std::vector<KeptWorking> kept;
@@ -457,14 +464,25 @@ class DetailedQuote final : public DocumentFrame {
     w.Clear();
     start();
     if (w.SetKeyFrom(key) == lvl::Benign)
-      while (w.Next() == lvl::Benign && same()) {
-        const auto buffer = w.Buffer();
-        kept.push_back({w.File().CurrentRow(), {buffer.begin(), buffer.end()}});
-      }
+      while (w.Next() == lvl::Benign && same()) kept.push_back(Keep(w));
     return kept;
   }
-  static void RecallWorking(const KeptWorking& working) {
-    dict::Access::WORKINGS.File().Recall(working.image, working.row);
+  static void RecallWorking(const KeptWorking& working) { Recall(dict::Access::WORKINGS, working); }
+  // The estimate's workings in sequence: as the line items' walk kept them
+  // for this estimate (the buffer put back as that walk left it), else walked.
+  std::vector<KeptWorking> QuoteWorkings(std::int32_t quote) {
+    if (quote_workings_.walked && quote_workings_.quote == quote) {
+      std::vector<KeptWorking> kept;
+      for (const auto& r : quote_workings_.rows) kept.push_back({r.row, r.image});
+      dict::Access::WORKINGS.File().Recall(quote_workings_.end.image, quote_workings_.end.row);
+      return kept;
+    }
+    return Workings(dict::QTW_QuoteIDSequenceKey,
+                    [&] {
+                      dict::QTW.QuoteID = quote;
+                      dict::QTW.Sequence = 0;
+                    },
+                    [&] { return dict::QTW.QuoteID == quote; });
   }
 
   DetailedQuoteArgs args_;
@@ -475,6 +493,7 @@ class DetailedQuote final : public DocumentFrame {
                extras_prices_ = 0, line_item_text_ = 0, line_item_prices_ = 0, line_item_qty_ = 0,
                line_item_rate_ = 0, line_item_per_ = 0;
   PriceLineOutputs prices_;
+  QuoteWorkingRows quote_workings_;
 };
 
 DetailedQuoteArgs ArgsOf(const ProcedureCall& call) {

@@ -582,6 +582,72 @@ TEST_F(FileTest, NarrowedReadsLoadTheirFieldsAndWritesCompleteTheRow) {
   EXPECT_EQ(p.Get("Qty").ToLong(), 9);
 }
 
+// A key walk through a read set: the same rows in the same order, forward,
+// backward and turning round, with only the set's fields loaded; a set that
+// lacks a field of the walk's key is not used. A row read so is completed
+// before it is written back.
+TEST_F(FileTest, NarrowedWalksKeepTheirPlaceAndLoadOnlyTheirFields) {
+  auto& p = *part_;
+  p.Add(1, "b", 1, "5");
+  p.Add(2, "A", 2, "1");
+  p.Add(3, "a", 1, "9");
+  p.Add(4, "B", 2, "7");
+  p.Add(5, "a", 1, "-2");
+  const int grp_price = p.file.FindKey("GrpPriceKey"), code = p.file.FindKey("CodeKey");
+  const std::vector<FieldRef> grp_and_price{p.file.Field("Grp"), p.file.Field("Price")};
+  const auto narrow = p.file.ReadSetFor(grp_and_price);
+  const std::vector<FieldRef> code_only{p.file.Field("Code")};
+  const auto lacks_key = p.file.ReadSetFor(code_only);
+  struct Step {
+    bool backward;
+    int id;
+  };
+  auto walk = [&](const std::shared_ptr<const ReadSet>& read, const std::vector<Step>& steps) {
+    p.file.Clear();
+    p.Set("Grp", 1);
+    p.Set("Price", Decimal::Parse("5"));
+    EXPECT_TRUE(p.file.SetFrom(grp_price, read).ok());
+    std::vector<std::pair<int, std::string>> seen;
+    for (const Step& s : steps) {
+      if (!(s.backward ? p.file.Previous() : p.file.Next()).ok()) break;
+      seen.emplace_back(static_cast<int>(p.Get("Id").ToLong()), p.Code());
+    }
+    return seen;
+  };
+  // Grp ascending, Price descending: 3, 1, 5, 4, 2; from (1, 5) on.
+  const std::vector<Step> steps{{false, 1}, {false, 5}, {false, 4}, {true, 5}, {true, 1}, {true, 3}, {false, 1}};
+  const auto whole = walk(nullptr, steps);
+  ASSERT_EQ(whole.size(), steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(whole[i].first, steps[i].id) << i;
+  const auto narrowed = walk(narrow, steps);
+  ASSERT_EQ(narrowed.size(), whole.size());
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    EXPECT_EQ(narrowed[i].first, whole[i].first) << i;
+    EXPECT_EQ(narrowed[i].second, "") << i;  // not in the set: blank
+  }
+  EXPECT_TRUE(p.file.Partial());
+  EXPECT_EQ(walk(lacks_key, steps), whole);
+
+  // A walk by another key through the narrowed set is not narrowed either.
+  p.file.Clear();
+  p.Set("Code", "b");
+  ASSERT_TRUE(p.file.SetFrom(code, narrow).ok());
+  ASSERT_TRUE(p.file.Next().ok());
+  EXPECT_EQ(p.Code(), "b");
+  EXPECT_FALSE(p.file.Partial());
+
+  // Written back from a narrowed row: the whole record as stored, with the change.
+  walk(narrow, {{false, 1}});
+  ASSERT_EQ(p.Get("Id").ToLong(), 1);
+  p.Set("Qty", 4);
+  ASSERT_TRUE(p.file.Update().ok()) << p.file.LastStatus().message;
+  p.file.Clear();
+  ASSERT_TRUE(p.file.Fetch(0, std::vector<Value>{Value(1)}).ok());
+  EXPECT_EQ(p.Code(), "b");
+  EXPECT_EQ(p.Get("Qty").ToLong(), 4);
+  EXPECT_EQ(p.Get("Price").ToDecimal(), Decimal::Parse("5"));
+}
+
 TEST_F(FileTest, UpdateAndDeleteNeedACurrentRecord) {
   auto& p = *part_;
   EXPECT_EQ(p.file.Update().code, Err::NotAvailable);

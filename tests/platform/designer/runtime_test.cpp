@@ -177,6 +177,57 @@ TEST_F(Runtime, ASwitchRestartsWithoutAnEnd) {
   EXPECT_EQ(Load(after_end).created.size(), 0u);
 }
 
+// Within a run's scope each design is read once; switching back and forth
+// gives each start its own design from its first control, and a design
+// saved after the scope ended is read afresh.
+TEST_F(Runtime, AKeptDesignIsTheOneItsStartChoseAndEndsWithTheScope) {
+  Design compact = SampleDesign("Labour list", "Compact");
+  compact.controls.resize(2);
+  int compact_number = 0;
+  ASSERT_TRUE(SaveDesign(t.db(), compact, {}, &compact_number).ok());
+  const std::vector<std::pair<int, std::string>> whole = [] {
+    RDREPORTSTART("Labour list", "Standard");
+    RecordingReport r;
+    return Load(r).created;
+  }();
+  ASSERT_EQ(whole.size(), 8u);
+  {
+    DesignCacheScope run;
+    struct Case {
+      const char* name;
+      int number;  // asked for by number too, as a document run does
+      int expected;
+      std::size_t controls;
+    };
+    const Case cases[] = {{"Standard", 0, labour, 8},         {"Compact", 0, compact_number, 2},
+                          {"Standard", 0, labour, 8},         {"Compact", compact_number, compact_number, 2},
+                          {"Standard", machine, labour, 8},   {"Compact", 0, compact_number, 2}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      RDREPORTSTART("Labour list", c.name, c.number);
+      EXPECT_EQ(CurrentRuntime().design_number, c.expected);
+      RecordingReport report;
+      const auto loaded = Load(report);
+      ASSERT_EQ(loaded.created.size(), c.controls);
+      if (c.controls == 8) EXPECT_EQ(loaded.created, whole);
+      // A second reading of the same start begins again at its first control.
+      RecordingReport again;
+      EXPECT_EQ(Load(again).created, loaded.created);
+    }
+    // Saved while the scope lives: the run keeps reading what it started with.
+    compact.controls.resize(1);
+    SaveOptions replace;
+    replace.replace = true;
+    ASSERT_TRUE(SaveDesign(t.db(), compact, replace).ok());
+    RDREPORTSTART("Labour list", "Compact");
+    RecordingReport kept;
+    EXPECT_EQ(Load(kept).created.size(), 2u);
+  }
+  RDREPORTSTART("Labour list", "Compact");
+  RecordingReport fresh;
+  EXPECT_EQ(Load(fresh).created.size(), 1u);
+}
+
 TEST_F(Runtime, AControlTheReportCannotMakeIsPassedOver) {
   RDREPORTSTART("Labour list", "Standard");
   RecordingReport report;

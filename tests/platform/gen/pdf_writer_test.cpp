@@ -131,6 +131,46 @@ TEST_F(PdfWriterTest, ImagesFromBitmapsAreEmbedded) {
   EXPECT_NE(images.find("image       2     2  rgb"), std::string::npos) << images;
 }
 
+// A bitmap placed again (one logo on every document of a run) goes into each
+// file as it did the first time; a bitmap that differs in one byte, or is
+// asked for unpacked, is its own.
+TEST_F(PdfWriterTest, ABitmapPlacedAgainIsWrittenAsTheFirstTime) {
+  auto bitmap = [](std::uint8_t red) {
+    std::vector<std::uint8_t> dib(40 + 2 * 8, 0);
+    dib[0] = 40;
+    dib[4] = 2;
+    dib[8] = 2;
+    dib[12] = 1;
+    dib[14] = 24;
+    dib[40 + 2] = red;  // bottom-left pixel
+    return dib;
+  };
+  auto write = [&](const std::string& name, const std::vector<std::uint8_t>& dib, bool packed) {
+    const auto file = dir_ / name;
+    PdfOptions options;
+    options.compress_images = packed;
+    PdfWriter w(file, options);
+    w.BeginPage({12240, 15840, 1440});
+    w.Image({720, 720, 1440, 1440}, dib);
+    w.EndPage();
+    w.Finish();
+    // The file without its creation stamp, which differs from second to second.
+    return std::regex_replace(Slurp(file), std::regex("/CreationDate\\(D:[0-9]+Z?\\)"), "");
+  };
+  const std::string first = write("first.pdf", bitmap(0xFF), true);
+  EXPECT_EQ(write("again.pdf", bitmap(0xFF), true), first);
+  const std::string other = write("other.pdf", bitmap(0x80), true);
+  EXPECT_NE(other, first);
+  EXPECT_EQ(write("unpacked.pdf", bitmap(0xFF), false).find("/FlateDecode/Type/XObject"), std::string::npos);
+  EXPECT_EQ(write("first_again.pdf", bitmap(0xFF), true), first);
+  EXPECT_EQ(write("other_again.pdf", bitmap(0x80), true), other);
+  for (const char* name : {"again.pdf", "other.pdf", "unpacked.pdf"}) {
+    EXPECT_EQ(RunTool({"qpdf", "--check", (dir_ / name).string()}).status, 0) << name;
+    const auto images = RunTool({"pdfimages", "-list", (dir_ / name).string()}).out;
+    EXPECT_NE(images.find("image       2     2  rgb"), std::string::npos) << name << images;
+  }
+}
+
 TEST_F(PdfWriterTest, ManyPagesWithImagesBetweenThemKeepTheirOrder) {
   // Pages are compressed and written behind the caller's back; an image
   // drawn on a later page must still land after the pages before it.
