@@ -101,9 +101,12 @@ class LabourEnquiry final : public ListingFrame {
 
  protected:
   void RecordStep() override {
-    Local("LOC:ClientLabel").Set(Value(std::string(dict::ORD.Code.clipped()) + " - " +
-                                       std::string(dict::ORD.Name.clipped())));
+    if (!client_label_.valid()) client_label_ = Local("LOC:ClientLabel");
+    client_label_.Set(Value(std::string(dict::ORD.Code.clipped()) + " - " + std::string(dict::ORD.Name.clipped())));
   }
+
+ private:
+  FieldRef client_label_;
 };
 
 }  // namespace

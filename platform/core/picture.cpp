@@ -38,6 +38,7 @@
 #include "platform/core/picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -95,7 +96,7 @@ void WalkPattern(const std::string& p, Field field, Lit lit) {
       if (end == i + 1 && end < p.size()) {
         lit("'");  // '' is a quote
       } else {
-        lit(p.substr(i + 1, end - i - 1));
+        lit(std::string_view(p).substr(i + 1, end - i - 1));
       }
       i = end + 1;
       continue;
@@ -107,15 +108,27 @@ void WalkPattern(const std::string& p, Field field, Lit lit) {
       i = j;
       continue;
     }
-    lit(std::string(1, c));
+    lit(std::string_view(&p[i], 1));
     ++i;
   }
 }
 
+// `v` (not negative) in at least `width` digits, zero-filled.
 std::string Num(int v, int width) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", width, v);
-  return buf;
+  if (v < 0) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*d", width, v);
+    return buf;
+  }
+  char digits[16];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v > 0);
+  std::string out(width > n ? static_cast<std::size_t>(width - n) : 0, '0');
+  while (n > 0) out.push_back(digits[--n]);
+  return out;
 }
 
 }  // namespace
@@ -148,7 +161,7 @@ std::string FormatDatePattern(int date, const std::string& pattern) {
           default: break;  // time letters and eras mean nothing in a date
         }
       },
-      [&](const std::string& t) { out += t; });
+      [&](std::string_view t) { out += t; });
   return out;
 }
 
@@ -177,7 +190,7 @@ std::string FormatTimePattern(int time, const std::string& pattern, const Region
           default: break;
         }
       },
-      [&](const std::string& t) { out += t; });
+      [&](std::string_view t) { out += t; });
   return out;
 }
 
@@ -295,6 +308,27 @@ NumPic ParseNum(std::string_view s) {
   }
   if (i < s.size() && (s[i] == 'B' || s[i] == 'b')) p.blank_zero = true;
   return p;
+}
+
+// The parsed form of a number picture. Reports format the same few pictures
+// over and over, so the last ones parsed are kept (per thread); the answer
+// holds until the next call.
+const NumPic& ParsedNum(std::string_view s) {
+  struct Slot {
+    std::string text;
+    NumPic pic;
+  };
+  constexpr std::size_t kSlots = 16;
+  thread_local std::array<Slot, kSlots> slots;
+  thread_local std::size_t used = 0, next = 0;
+  for (std::size_t i = 0; i < used; ++i)
+    if (slots[i].text == s) return slots[i].pic;
+  Slot& slot = slots[next];
+  next = (next + 1) % kSlots;
+  used = std::max(used, next == 0 ? kSlots : next);
+  slot.text.assign(s);
+  slot.pic = ParseNum(s);
+  return slot.pic;
 }
 
 std::string Group(std::string_view digits, char sep) {
@@ -526,7 +560,7 @@ std::string Format(const Value& value, std::string_view picture) {
       s.resize(n, ' ');
       return s;
     }
-    case PicKind::Num: return FormatNum(value, ParseNum(rest));
+    case PicKind::Num: return FormatNum(value, ParsedNum(rest));
     case PicKind::Exp: return FormatExp(value, rest);
     case PicKind::Date: {
       DtPic p = ParseDt(rest);
@@ -614,7 +648,7 @@ DayNumber DeformatDate(std::string_view text, const std::string& pattern) {
         else if (c == 'M') order.push_back('M'), widths.push_back(n <= 2 ? 2 : 0);
         else if (c == 'y') order.push_back('y'), widths.push_back(n <= 2 ? 2 : 4);
       },
-      [](const std::string&) {});
+      [](std::string_view) {});
   std::vector<std::string> tokens;
   std::vector<bool> numeric;
   std::string cur;

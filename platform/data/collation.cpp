@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/core/cp1252.h"
@@ -109,6 +110,8 @@ std::int64_t StoredTime(std::string_view t) {
 
 template <std::int64_t (*Of)(std::string_view)>
 int CompareStored(void*, int na, const void* pa, int nb, const void* pb) {
+  // The same text is the same day or time; sorting meets that often.
+  if (na == nb && std::memcmp(pa, pb, static_cast<std::size_t>(na)) == 0) return 0;
   std::int64_t a = Of({static_cast<const char*>(pa), static_cast<std::size_t>(na)});
   std::int64_t b = Of({static_cast<const char*>(pb), static_cast<std::size_t>(nb)});
   return a < b ? -1 : (a > b ? 1 : 0);
