@@ -56,6 +56,9 @@ std::string_view RecordBytes(std::string_view utf8, std::string& scratch) {
 }
 
 int CompareRecordTexts(void* upper, int na, const void* pa, int nb, const void* pb) {
+  // The same bytes are the same text, upper-cased or not; sorting on a field
+  // with few values meets that most of the time.
+  if (na == nb && std::memcmp(pa, pb, static_cast<std::size_t>(na)) == 0) return 0;
   std::string sa, sb;
   std::string_view a = RecordBytes({static_cast<const char*>(pa), static_cast<std::size_t>(na)}, sa);
   std::string_view b = RecordBytes({static_cast<const char*>(pb), static_cast<std::size_t>(nb)}, sb);
