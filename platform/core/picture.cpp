@@ -331,15 +331,13 @@ const NumPic& ParsedNum(std::string_view s) {
   return slot.pic;
 }
 
-std::string Group(std::string_view digits, char sep) {
-  std::string out;
-  std::size_t n = digits.size();
-  out.reserve(n + n / 3);
+// `digits` into `out`, with `sep` between each group of three from the right.
+void AppendGrouped(std::string& out, std::string_view digits, char sep) {
+  const std::size_t n = digits.size();
   for (std::size_t k = 0; k < n; ++k) {
     if (k > 0 && (n - k) % 3 == 0) out.push_back(sep);
     out.push_back(digits[k]);
   }
-  return out;
 }
 
 std::string FormatNum(const Value& v, const NumPic& p) {
@@ -354,40 +352,54 @@ std::string FormatNum(const Value& v, const NumPic& p) {
   const bool zero = d.IsZero();
   if (zero && p.blank_zero) return std::string(p.width > 0 ? static_cast<std::size_t>(p.width) : 0, ' ');
   const bool neg = d.IsNegative();
-  std::string plain = (neg ? -d : d).ToString();  // "1234.50"
-  std::string whole = plain, frac;
-  if (auto dot = plain.find('.'); dot != std::string::npos) {
-    whole = plain.substr(0, dot);
-    frac = plain.substr(dot + 1);
+  const std::string plain = (neg ? -d : d).ToString();  // "1234.50"
+  std::string_view whole = plain, frac;
+  if (auto dot = whole.find('.'); dot != std::string_view::npos) {
+    frac = whole.substr(dot + 1);
+    whole = whole.substr(0, dot);
   }
-  frac.resize(static_cast<std::size_t>(p.places), '0');
-  std::string number = p.grouping ? Group(whole, p.group_char) : whole;
-  if (p.places > 0) {
+  const auto places = static_cast<std::size_t>(p.places);
+  if (frac.size() > places) frac = frac.substr(0, places);
+  // The digits with their separators, built once.
+  std::string number;
+  number.reserve(whole.size() + whole.size() / 3 + 1 + places);
+  if (p.grouping) AppendGrouped(number, whole, p.group_char);
+  else number.append(whole);
+  if (places > 0) {
     if (p.dec_char) number.push_back(p.dec_char);
-    number += frac;
+    number.append(frac);
+    number.append(places - frac.size(), '0');
   }
-  std::string lead, trail;
+  std::string_view lead, trail;
   if (p.parens) {
     lead = neg ? "(" : "";
     trail = neg ? ")" : " ";
-    if (!neg && p.width < 0) trail.clear();
+    if (!neg && p.width < 0) trail = {};
   } else if (p.lead_minus) {
     lead = neg ? "-" : "";
   } else if (p.trail_minus) {
     trail = neg ? "-" : " ";
-    if (!neg && p.width < 0) trail.clear();
+    if (!neg && p.width < 0) trail = {};
   }
-  std::size_t core = lead.size() + p.pre.size() + number.size() + p.post.size() + trail.size();
-  if (p.width < 0) return lead + p.pre + number + p.post + trail;
-  auto width = static_cast<std::size_t>(p.width);
+  const std::size_t core = lead.size() + p.pre.size() + number.size() + p.post.size() + trail.size();
+  std::string out;
+  if (p.width < 0) {
+    out.reserve(core);
+    out.append(lead).append(p.pre).append(number).append(p.post).append(trail);
+    return out;
+  }
+  const auto width = static_cast<std::size_t>(p.width);
   if (core > width) return std::string(width, '#');
-  std::size_t pad = width - core;
+  const std::size_t pad = width - core;
+  out.reserve(width);
   if (p.fill == '0' || p.fill == '*') {
     // Fill goes between the sign and currency and the digits.
-    std::string filled(pad, p.fill);
-    return lead + p.pre + filled + number + p.post + trail;
+    out.append(lead).append(p.pre).append(pad, p.fill);
+  } else {
+    out.append(pad, ' ').append(lead).append(p.pre);
   }
-  return std::string(pad, ' ') + lead + p.pre + number + p.post + trail;
+  out.append(number).append(p.post).append(trail);
+  return out;
 }
 
 // ---- @e ------------------------------------------------------------------
