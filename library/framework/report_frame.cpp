@@ -149,6 +149,13 @@ std::vector<FieldRef> ReportFrame::FieldsTheRunReads() const {
   if (spec_.record_reads)
     for (const auto& label : *spec_.record_reads)
       if (FieldRef r = dict::FindFieldRef(label); r.valid()) used.push_back(r);
+  // The chosen sort's group field and header source, whichever sort it is:
+  // a listing's own reads need not name every sort's.
+  if (spec_.criteria)
+    if (const SortRow* sort = ChosenSort())
+      for (const std::string* label : {&sort->group_field, &sort->label})
+        if (!label->empty() && !Local(*label).valid())
+          if (FieldRef r = dict::FindFieldRef(*label); r.valid()) used.push_back(r);
   return used;
 }
 

@@ -188,8 +188,8 @@ class ReportFrame {
   // The record step after the process's own: prints the detail band.
   virtual void PrintRecord();
   // The fields the run reads of the view's files besides the view's own
-  // filters, orders and links: the design's controls, the record id and
-  // `record_reads`.
+  // filters, orders and links: the design's controls, the record id,
+  // `record_reads` and the chosen sort's group field and header source.
   std::vector<FieldRef> FieldsTheRunReads() const;
 
   // The progress window shows the fields its controls name, as they are now.

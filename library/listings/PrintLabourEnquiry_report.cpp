@@ -36,12 +36,10 @@ ListingSpec EnquirySpec() {
   s = EnquiryFrame("PrintLabourEnquiry", "ENTRIES", "ENT", "Labour_enquiry", {18, 0, 1, 128, 128, 114}, 500);
   s.tag_set = tagset::kLabour;
   s.record_id_field = "ENT:LabourID";
-  // Beyond the report's controls, filters and orders, the run reads the group
-  // headers' sources and the tagged id: the view fetches only these columns.
-  s.record_reads = std::vector<std::string>{
-      "ENT:Description", "USRA:Fullname", "ENT:Order",   "ENT:StartDate", "ENT:User", "ENT:Station",
-      "ENT:Category",    "ENT:Status",    "ENT:Quantity", "ENT:CostingType", "ORD:Code", "ORD:Name",
-      "ENT:Method",      "ENT:LabourID",  "ENT:Code",    "ENT:Operator"};
+  // Beyond the report's controls, filters, orders and the chosen sort's
+  // group, the run reads the client label's sources and the tagged id: the
+  // view fetches only these columns.
+  s.record_reads = std::vector<std::string>{"ORD:Code", "ORD:Name", "ENT:LabourID"};
   // Reading runs in read transactions of 500 records, so a long run holds
   // no lock for long and sees one state of the files per batch.
   s.transaction_files = {"ENTRIES", "ORDERS", "DEPT", "LABOUR", "COSTING"};
@@ -101,9 +99,12 @@ class LabourEnquiry final : public ListingFrame {
 
  protected:
   void RecordStep() override {
-    Local("LOC:ClientLabel").Set(Value(std::string(dict::ORD.Code.clipped()) + " - " +
-                                       std::string(dict::ORD.Name.clipped())));
+    if (!client_label_.valid()) client_label_ = Local("LOC:ClientLabel");
+    client_label_.Set(Value(std::string(dict::ORD.Code.clipped()) + " - " + std::string(dict::ORD.Name.clipped())));
   }
+
+ private:
+  FieldRef client_label_;
 };
 
 }  // namespace

@@ -286,10 +286,14 @@ void ListingFrame::CloseFiles() {
 }
 
 void ListingFrame::PrintRecord() {
-  if (query_ && !query_use_.empty()) Local(query_use_).Set(Value(query_->Description()));
-  if (const FieldRef date = Local(print_date_); date.valid() && date.Get().ToLong() == 0) {
-    date.Set(Value(std::int64_t{Today()}));
-    if (const FieldRef time = Local(print_time_); time.valid()) time.Set(Value(std::int64_t{Clock()}));
+  // The window's variables are all bound once the procedure is built: look
+  // them up by name once, not for every record.
+  if (!record_refs_) record_refs_ = RecordRefs{Local(query_use_), Local(print_date_), Local(print_time_)};
+  const RecordRefs& refs = *record_refs_;
+  if (query_ && refs.query.valid()) refs.query.Set(Value(query_->Description()));
+  if (refs.date.valid() && refs.date.Get().ToLong() == 0) {
+    refs.date.Set(Value(std::int64_t{Today()}));
+    if (refs.time.valid()) refs.time.Set(Value(std::int64_t{Clock()}));
   }
   RecordStep();
   ReportFrame::PrintRecord();

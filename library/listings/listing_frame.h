@@ -315,6 +315,10 @@ class ListingFrame : public ReportFrame {
   std::vector<TagTest> tag_tests_;
   std::vector<std::int32_t> tag_counts_;  // per tag test: the count taken as its picker closed
   std::string query_use_, print_date_, print_time_;
+  struct RecordRefs {
+    FieldRef query, date, time;
+  };
+  std::optional<RecordRefs> record_refs_;  // the three above, looked up at the first record
   std::vector<std::unique_ptr<std::byte[]>> variables_;
   std::unique_ptr<data::View> view_;
   std::optional<TagListSpec> tag_list_;

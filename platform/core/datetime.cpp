@@ -67,11 +67,13 @@ DayNumber DateFromYmd(int year, int month, int day) {
 }
 
 DayNumber DateFromCalendar(int year, int month, int day) {
-  if (year < 100 || month < 1 || month > 12 || day < 1 || day > 31) return 0;
-  DayNumber n = DateFromYmd(year, month, day);
-  int y, m, d;
-  YmdFromDate(n, y, m, d);
-  return y == year && m == month && d == day ? n : 0;  // 31 February is damage, not 3 March
+  // 31 February is damage, not 3 March.
+  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1) return 0;
+  static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  if (day > kMonthDays[month - 1] + (month == 2 && leap)) return 0;
+  const std::int64_t n = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpoch;
+  return n >= 1 && n <= kLastDay ? static_cast<DayNumber>(n) : 0;
 }
 
 void YmdFromDate(DayNumber date, int& year, int& month, int& day) {

@@ -436,15 +436,42 @@ void PackNibbles(u128 mag, std::span<std::byte> out, std::size_t first, std::siz
 }
 
 u128 UnpackNibbles(std::span<const std::byte> in, std::size_t first, std::size_t count) {
+  // Eighteen digits at a time in 64 bits, then into the 128-bit magnitude.
+  static constexpr std::uint64_t kScale[] = {1ull,
+                                             10ull,
+                                             100ull,
+                                             1000ull,
+                                             10000ull,
+                                             100000ull,
+                                             1000000ull,
+                                             10000000ull,
+                                             100000000ull,
+                                             1000000000ull,
+                                             10000000000ull,
+                                             100000000000ull,
+                                             1000000000000ull,
+                                             10000000000000ull,
+                                             100000000000000ull,
+                                             1000000000000000ull,
+                                             10000000000000000ull,
+                                             100000000000000000ull,
+                                             1000000000000000000ull};
   u128 mag = 0;
+  std::uint64_t part = 0;
+  std::size_t in_part = 0;
   for (std::size_t k = 0; k < count; ++k) {
     std::size_t pos = first + k;
     auto v = std::to_integer<unsigned>(in[pos / 2]);
     unsigned digit = pos % 2 == 0 ? v >> 4 : v & 0x0F;
     if (digit > 9) digit = 0;  // damaged nibble reads as 0
-    mag = mag * 10 + digit;
+    part = part * 10 + digit;
+    if (++in_part == 18) {
+      mag = mag * kScale[18] + part;
+      part = 0;
+      in_part = 0;
+    }
   }
-  return mag;
+  return in_part ? mag * kScale[in_part] + part : mag;
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "platform/core/picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -95,7 +96,7 @@ void WalkPattern(const std::string& p, Field field, Lit lit) {
       if (end == i + 1 && end < p.size()) {
         lit("'");  // '' is a quote
       } else {
-        lit(p.substr(i + 1, end - i - 1));
+        lit(std::string_view(p).substr(i + 1, end - i - 1));
       }
       i = end + 1;
       continue;
@@ -107,15 +108,27 @@ void WalkPattern(const std::string& p, Field field, Lit lit) {
       i = j;
       continue;
     }
-    lit(std::string(1, c));
+    lit(std::string_view(&p[i], 1));
     ++i;
   }
 }
 
+// `v` (not negative) in at least `width` digits, zero-filled.
 std::string Num(int v, int width) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", width, v);
-  return buf;
+  if (v < 0) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*d", width, v);
+    return buf;
+  }
+  char digits[16];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v > 0);
+  std::string out(width > n ? static_cast<std::size_t>(width - n) : 0, '0');
+  while (n > 0) out.push_back(digits[--n]);
+  return out;
 }
 
 }  // namespace
@@ -148,7 +161,7 @@ std::string FormatDatePattern(int date, const std::string& pattern) {
           default: break;  // time letters and eras mean nothing in a date
         }
       },
-      [&](const std::string& t) { out += t; });
+      [&](std::string_view t) { out += t; });
   return out;
 }
 
@@ -177,7 +190,7 @@ std::string FormatTimePattern(int time, const std::string& pattern, const Region
           default: break;
         }
       },
-      [&](const std::string& t) { out += t; });
+      [&](std::string_view t) { out += t; });
   return out;
 }
 
@@ -297,15 +310,34 @@ NumPic ParseNum(std::string_view s) {
   return p;
 }
 
-std::string Group(std::string_view digits, char sep) {
-  std::string out;
-  std::size_t n = digits.size();
-  out.reserve(n + n / 3);
+// The parsed form of a number picture. Reports format the same few pictures
+// over and over, so the last ones parsed are kept (per thread); the answer
+// holds until the next call.
+const NumPic& ParsedNum(std::string_view s) {
+  struct Slot {
+    std::string text;
+    NumPic pic;
+  };
+  constexpr std::size_t kSlots = 16;
+  thread_local std::array<Slot, kSlots> slots;
+  thread_local std::size_t used = 0, next = 0;
+  for (std::size_t i = 0; i < used; ++i)
+    if (slots[i].text == s) return slots[i].pic;
+  Slot& slot = slots[next];
+  next = (next + 1) % kSlots;
+  used = std::max(used, next == 0 ? kSlots : next);
+  slot.text.assign(s);
+  slot.pic = ParseNum(s);
+  return slot.pic;
+}
+
+// `digits` into `out`, with `sep` between each group of three from the right.
+void AppendGrouped(std::string& out, std::string_view digits, char sep) {
+  const std::size_t n = digits.size();
   for (std::size_t k = 0; k < n; ++k) {
     if (k > 0 && (n - k) % 3 == 0) out.push_back(sep);
     out.push_back(digits[k]);
   }
-  return out;
 }
 
 std::string FormatNum(const Value& v, const NumPic& p) {
@@ -320,40 +352,54 @@ std::string FormatNum(const Value& v, const NumPic& p) {
   const bool zero = d.IsZero();
   if (zero && p.blank_zero) return std::string(p.width > 0 ? static_cast<std::size_t>(p.width) : 0, ' ');
   const bool neg = d.IsNegative();
-  std::string plain = (neg ? -d : d).ToString();  // "1234.50"
-  std::string whole = plain, frac;
-  if (auto dot = plain.find('.'); dot != std::string::npos) {
-    whole = plain.substr(0, dot);
-    frac = plain.substr(dot + 1);
+  const std::string plain = (neg ? -d : d).ToString();  // "1234.50"
+  std::string_view whole = plain, frac;
+  if (auto dot = whole.find('.'); dot != std::string_view::npos) {
+    frac = whole.substr(dot + 1);
+    whole = whole.substr(0, dot);
   }
-  frac.resize(static_cast<std::size_t>(p.places), '0');
-  std::string number = p.grouping ? Group(whole, p.group_char) : whole;
-  if (p.places > 0) {
+  const auto places = static_cast<std::size_t>(p.places);
+  if (frac.size() > places) frac = frac.substr(0, places);
+  // The digits with their separators, built once.
+  std::string number;
+  number.reserve(whole.size() + whole.size() / 3 + 1 + places);
+  if (p.grouping) AppendGrouped(number, whole, p.group_char);
+  else number.append(whole);
+  if (places > 0) {
     if (p.dec_char) number.push_back(p.dec_char);
-    number += frac;
+    number.append(frac);
+    number.append(places - frac.size(), '0');
   }
-  std::string lead, trail;
+  std::string_view lead, trail;
   if (p.parens) {
     lead = neg ? "(" : "";
     trail = neg ? ")" : " ";
-    if (!neg && p.width < 0) trail.clear();
+    if (!neg && p.width < 0) trail = {};
   } else if (p.lead_minus) {
     lead = neg ? "-" : "";
   } else if (p.trail_minus) {
     trail = neg ? "-" : " ";
-    if (!neg && p.width < 0) trail.clear();
+    if (!neg && p.width < 0) trail = {};
   }
-  std::size_t core = lead.size() + p.pre.size() + number.size() + p.post.size() + trail.size();
-  if (p.width < 0) return lead + p.pre + number + p.post + trail;
-  auto width = static_cast<std::size_t>(p.width);
+  const std::size_t core = lead.size() + p.pre.size() + number.size() + p.post.size() + trail.size();
+  std::string out;
+  if (p.width < 0) {
+    out.reserve(core);
+    out.append(lead).append(p.pre).append(number).append(p.post).append(trail);
+    return out;
+  }
+  const auto width = static_cast<std::size_t>(p.width);
   if (core > width) return std::string(width, '#');
-  std::size_t pad = width - core;
+  const std::size_t pad = width - core;
+  out.reserve(width);
   if (p.fill == '0' || p.fill == '*') {
     // Fill goes between the sign and currency and the digits.
-    std::string filled(pad, p.fill);
-    return lead + p.pre + filled + number + p.post + trail;
+    out.append(lead).append(p.pre).append(pad, p.fill);
+  } else {
+    out.append(pad, ' ').append(lead).append(p.pre);
   }
-  return std::string(pad, ' ') + lead + p.pre + number + p.post + trail;
+  out.append(number).append(p.post).append(trail);
+  return out;
 }
 
 // ---- @e ------------------------------------------------------------------
@@ -526,7 +572,7 @@ std::string Format(const Value& value, std::string_view picture) {
       s.resize(n, ' ');
       return s;
     }
-    case PicKind::Num: return FormatNum(value, ParseNum(rest));
+    case PicKind::Num: return FormatNum(value, ParsedNum(rest));
     case PicKind::Exp: return FormatExp(value, rest);
     case PicKind::Date: {
       DtPic p = ParseDt(rest);
@@ -614,7 +660,7 @@ DayNumber DeformatDate(std::string_view text, const std::string& pattern) {
         else if (c == 'M') order.push_back('M'), widths.push_back(n <= 2 ? 2 : 0);
         else if (c == 'y') order.push_back('y'), widths.push_back(n <= 2 ? 2 : 4);
       },
-      [](const std::string&) {});
+      [](std::string_view) {});
   std::vector<std::string> tokens;
   std::vector<bool> numeric;
   std::string cur;

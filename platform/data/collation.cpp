@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/core/cp1252.h"
@@ -55,6 +56,9 @@ std::string_view RecordBytes(std::string_view utf8, std::string& scratch) {
 }
 
 int CompareRecordTexts(void* upper, int na, const void* pa, int nb, const void* pb) {
+  // The same bytes are the same text, upper-cased or not; sorting on a field
+  // with few values meets that most of the time.
+  if (na == nb && std::memcmp(pa, pb, static_cast<std::size_t>(na)) == 0) return 0;
   std::string sa, sb;
   std::string_view a = RecordBytes({static_cast<const char*>(pa), static_cast<std::size_t>(na)}, sa);
   std::string_view b = RecordBytes({static_cast<const char*>(pb), static_cast<std::size_t>(nb)}, sb);
@@ -107,8 +111,27 @@ std::int64_t StoredTime(std::string_view t) {
   return UnpackTime(((h & 0xFF) << 24) | ((mi & 0xFF) << 16) | ((s & 0xFF) << 8) | (c & 0xFF));
 }
 
+// A stored date that is surely a day of the calendar the runtime keeps
+// ("YYYY-MM-DD", 1801 to 9999, a day every month has): two such dates are in
+// the order of their texts.
+bool PlainDay(std::string_view t) {
+  if (t.size() != 10 || t[4] != '-' || t[7] != '-') return false;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (t[i] < '0' || t[i] > '9') return false;
+  const int y = (t[0] - '0') * 1000 + (t[1] - '0') * 100 + (t[2] - '0') * 10 + (t[3] - '0');
+  const int m = (t[5] - '0') * 10 + (t[6] - '0'), d = (t[8] - '0') * 10 + (t[9] - '0');
+  return y >= 1801 && m >= 1 && m <= 12 && d >= 1 && d <= 28;
+}
+
 template <std::int64_t (*Of)(std::string_view)>
 int CompareStored(void*, int na, const void* pa, int nb, const void* pb) {
+  // The same text is the same day or time; sorting meets that often.
+  if (na == nb && std::memcmp(pa, pb, static_cast<std::size_t>(na)) == 0) return 0;
+  if constexpr (Of == StoredDay) {
+    const std::string_view a(static_cast<const char*>(pa), static_cast<std::size_t>(na));
+    const std::string_view b(static_cast<const char*>(pb), static_cast<std::size_t>(nb));
+    if (PlainDay(a) && PlainDay(b)) return a < b ? -1 : 1;
+  }
   std::int64_t a = Of({static_cast<const char*>(pa), static_cast<std::size_t>(na)});
   std::int64_t b = Of({static_cast<const char*>(pb), static_cast<std::size_t>(nb)});
   return a < b ? -1 : (a > b ? 1 : 0);

@@ -69,6 +69,32 @@ __int128 DecimalFromSortText(std::string_view t) {
   return t[0] == 'N' ? -(Pow10(31) - 1 - mag) : mag;
 }
 
+// Whether `t` has the shape of `shape`, where 'd' is any digit and any other
+// character stands for itself.
+bool IsoShape(std::string_view t, std::string_view shape) {
+  if (t.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (shape[i] == 'd' ? t[i] < '0' || t[i] > '9' : t[i] != shape[i]) return false;
+  return true;
+}
+unsigned IsoNumber(std::string_view digits) {
+  unsigned v = 0;
+  for (char c : digits) v = v * 10 + static_cast<unsigned>(c - '0');
+  return v;
+}
+// "HH:MM", "HH:MM:SS" or "HH:MM:SS.hh" in digits, the way times are stored;
+// false for anything else, which the general parser reads.
+bool CanonicalTime(std::string_view t, unsigned& h, unsigned& mi, unsigned& s, unsigned& c) {
+  if (!IsoShape(t, std::string_view("dd:dd:dd.dd").substr(0, t.size())) || (t.size() != 5 && t.size() != 8 &&
+                                                                         t.size() != 11))
+    return false;
+  h = IsoNumber(t.substr(0, 2));
+  mi = IsoNumber(t.substr(3, 2));
+  s = t.size() > 5 ? IsoNumber(t.substr(6, 2)) : 0;
+  c = t.size() > 8 ? IsoNumber(t.substr(9, 2)) : 0;
+  return true;
+}
+
 // Packed DATE bytes (day, month, year) straight to ISO and back, so that a
 // stored date is exactly the bytes of the record.
 int DateIso(const std::byte* p, char* out) {
@@ -80,7 +106,15 @@ int DateIso(const std::byte* p, char* out) {
 void DateFromIsoBytes(std::string_view t, std::byte* p) {
   std::memset(p, 0, 4);
   unsigned y = 0, m = 0, d = 0;
-  if (t.size() < 10 || std::sscanf(std::string(t).c_str(), "%u-%u-%u", &y, &m, &d) != 3) return;
+  if (t.size() < 10) return;
+  if (IsoShape(t, "dddd-dd-dd")) {
+    // What a stored date always is: read it without the general parser.
+    y = IsoNumber(t.substr(0, 4));
+    m = IsoNumber(t.substr(5, 2));
+    d = IsoNumber(t.substr(8, 2));
+  } else if (std::sscanf(std::string(t).c_str(), "%u-%u-%u", &y, &m, &d) != 3) {
+    return;
+  }
   p[0] = static_cast<std::byte>(d);
   p[1] = static_cast<std::byte>(m);
   Store<std::uint16_t>(p + 2, static_cast<std::uint16_t>(y));
@@ -96,7 +130,8 @@ void TimeFromIsoBytes(std::string_view t, std::byte* p) {
   std::memset(p, 0, 4);
   unsigned h = 0, mi = 0, s = 0, c = 0;
   if (t.empty()) return;
-  if (std::sscanf(std::string(t).c_str(), "%u:%u:%u.%u", &h, &mi, &s, &c) < 2) return;
+  if (!CanonicalTime(t, h, mi, s, c) && std::sscanf(std::string(t).c_str(), "%u:%u:%u.%u", &h, &mi, &s, &c) < 2)
+    return;
   p[0] = static_cast<std::byte>(c);
   p[1] = static_cast<std::byte>(s);
   p[2] = static_cast<std::byte>(mi);
@@ -195,6 +230,7 @@ bool TimeTextValid(std::string_view t) {
   if (t.empty()) return true;
   if (t.size() < 5 || t.size() > 11 || t[2] != ':') return false;
   unsigned h = 0, mi = 0, sec = 0, c = 0;
+  if (t.size() <= 11 && CanonicalTime(t, h, mi, sec, c)) return h <= 24 && mi < 60 && sec < 60;
   char tail = 0;
   int n = std::sscanf(std::string(t).c_str(), "%2u:%2u:%2u.%2u%c", &h, &mi, &sec, &c, &tail);
   return n >= 2 && n <= 4 && h <= 24 && mi < 60 && sec < 60;

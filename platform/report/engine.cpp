@@ -3,11 +3,15 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "platform/core/fstring.h"
@@ -30,13 +34,41 @@ std::int32_t Saturated(double twips) {
   if (std::isnan(twips)) return 0;
   return static_cast<std::int32_t>(std::lround(std::clamp(twips, -kFarTwips, kFarTwips)));
 }
+// A string control's text straight from its text field, when a string
+// picture (or none) is all that formats it: the field's bytes, cut to the
+// picture's width. The blanks a picture pads with are clipped before
+// drawing anyway. Nullopt when the control needs the general route.
+std::optional<std::string_view> PlainFieldText(const Control& c,
+                                               const std::vector<std::pair<int, Value>>* overrides) {
+  if (c.special != Special::None || c.total != TotalKind::None || !c.ref.valid()) return std::nullopt;
+  if (c.ref.kind != Kind::String && c.ref.kind != Kind::CString) return std::nullopt;
+  if (overrides)
+    for (const auto& o : *overrides)
+      if (o.first == c.no) return std::nullopt;
+  std::string_view picture = c.picture;
+  if (!picture.empty() && picture.front() == '@') picture.remove_prefix(1);
+  std::size_t width = std::string_view::npos;
+  if (!picture.empty()) {
+    if (picture.front() != 's' && picture.front() != 'S') return std::nullopt;
+    picture.remove_prefix(1);
+    if (!picture.empty() && picture.front() >= '0' && picture.front() <= '9') {
+      width = 0;
+      for (std::size_t i = 0; i < picture.size() && picture[i] >= '0' && picture[i] <= '9'; ++i)
+        width = std::min<std::size_t>(width * 10 + static_cast<std::size_t>(picture[i] - '0'), 100000);
+    }
+  }
+  const auto* bytes = static_cast<const char*>(c.ref.addr);
+  const std::size_t size = c.ref.kind == Kind::CString ? ::strnlen(bytes, c.ref.size) : c.ref.size;
+  return std::string_view(bytes, std::min(size, width));
+}
+
 }  // namespace
 
 // Everything the engine looks up per band, rebuilt when the structure
 // changes (a design loaded into a shell adds controls after the open).
 struct PrintEngine::Index {
   std::map<int, std::vector<Control*>> chains;      // detail band -> breaks around it, outermost first
-  std::map<int, std::vector<int>> tallies;          // detail band -> total controls it counts
+  std::map<int, std::vector<Control*>> tallies;     // detail band -> total controls it counts
   std::map<int, std::vector<int>> group_totals;     // break -> totals reset when it closes
   std::vector<int> page_totals;                     // totals reset at each page end
   std::map<int, std::vector<Control*>> footer_refs; // break -> bound footer controls to snapshot
@@ -194,7 +226,7 @@ void PrintEngine::Reindex() {
                        [](const Control& c) { return c.total != TotalKind::None; });
   };
   for (auto& [no, scope] : total_scopes) {
-    const Control* t = report_.Find(no);
+    Control* t = report_.Find(no);
     std::vector<int> bands;
     if (!t->tally.empty()) {
       bands = t->tally;
@@ -206,7 +238,7 @@ void PrintEngine::Reindex() {
       for (int b : candidates)
         if (!holds_totals(b)) bands.push_back(b);
     }
-    for (int b : bands) ix->tallies[b].push_back(no);
+    for (int b : bands) ix->tallies[b].push_back(t);
   }
   index_ = std::move(ix);
   indexed_revision_ = report_.revision;
@@ -310,11 +342,31 @@ void PrintEngine::Snapshot() {
 void PrintEngine::Tally(const Control& band) {
   auto it = index_->tallies.find(band.no);
   if (it == index_->tallies.end()) return;
-  for (int no : it->second) {
-    const Control* t = report_.Find(no);
-    if (!t) continue;
-    Accumulator& a = totals_[no];
-    Decimal v = t->ref.valid() ? t->ref.Get().ToDecimal() : Decimal{};
+  // Totals of one field in several scopes (a group's and the report's) read
+  // the field once.
+  struct Read {
+    FieldRef ref;
+    Decimal value;
+  };
+  std::array<Read, 16> reads;
+  std::size_t read_count = 0;
+  for (const Control* t : it->second) {
+    Accumulator& a = totals_[t->no];
+    Decimal v;
+    if (t->ref.valid()) {
+      const FieldRef& ref = t->ref;
+      std::size_t k = 0;
+      while (k < read_count && !(reads[k].ref.addr == ref.addr && reads[k].ref.kind == ref.kind &&
+                                 reads[k].ref.size == ref.size && reads[k].ref.places == ref.places &&
+                                 reads[k].ref.digits == ref.digits))
+        ++k;
+      if (k < read_count) {
+        v = reads[k].value;
+      } else {
+        v = ref.Get().ToDecimal();
+        if (read_count < reads.size()) reads[read_count++] = Read{ref, v};
+      }
+    }
     if (a.count == 0) a.low = a.high = v;
     else {
       if (v < a.low) a.low = v;
@@ -654,6 +706,10 @@ void PrintEngine::DrawControl(const Control& c, const Control& band, std::int32_
         if (style == count_styles_.size()) count_styles_.push_back(CountStyle{c.align, c.picture});
         fixups_.push_back(CountFixup{static_cast<std::uint32_t>(page_no_),
                                      static_cast<std::uint32_t>(writer_.last_text_offset()), style});
+        return;
+      }
+      if (const auto plain = PlainFieldText(c, override_)) {
+        DrawString(c.align, f, x, y, w, h, Clip(*plain));
         return;
       }
       std::string text = Text(c);

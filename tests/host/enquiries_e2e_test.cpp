@@ -171,6 +171,41 @@ TEST_F(EnquiriesThroughHost, LabourEntriesSortGroupAndTotalAsSqliteDoes) {
   EXPECT_EQ(r.rc, 2) << r.text;
 }
 
+// Groups by the job's client: each group's header is the client of its own
+// entries' jobs, read from the job joined to each entry in turn, and its
+// footer sums that client's entries.
+TEST_F(EnquiriesThroughHost, LabourClientGroupsShowTheirOwnJobsClient) {
+  const std::string entries =
+      "FROM ENTRIES e JOIN ORDERS o ON o.OrderID = e.OrderID WHERE e.Type = 'L' AND e.Extra = 0 "
+      "AND e.Date BETWEEN '2025-04-01' AND '2025-04-30' AND e.CompanyNo IN (0, 1)";
+  for (const char* sort : {"11", "12"}) {
+    SCOPED_TRACE(sort);
+    const auto codes = tv::testing::SqliteColumn(
+        Data(), "SELECT o.Code " + entries + " GROUP BY o.Code ORDER BY UPPER(MIN(" +
+                    (std::string(sort) == "11" ? "o.Code" : "o.Name") + "))");
+    ASSERT_GE(codes.size(), 2u);
+    auto r = Interactive("PrintLabourEnquiry", std::string("pick LOC:SortBy ") + sort + "\npress Print\n");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(Count(r.text, "Total:"), static_cast<int>(codes.size()) + 1) << r.text;
+    std::size_t last = 0;
+    for (const auto& code : codes) {
+      const auto name = tv::testing::SqliteColumn(Data(), "SELECT DISTINCT o.Name " + entries + " AND o.Code = '" +
+                                                              code + "'");
+      ASSERT_EQ(name.size(), 1u) << code;
+      const std::string header = std::string(sort) == "11" ? code + " - " + name[0] : name[0];
+      const auto at = r.text.find(header, last);
+      ASSERT_NE(at, std::string::npos) << header << "\n" << r.text;
+      last = at + header.size();
+      // The footer after the header sums this client's entries only.
+      const auto cost = Row("SELECT SUM(e.Cost) " + entries + " AND o.Code = '" + code + "'");
+      ASSERT_EQ(cost.size(), 1u);
+      const auto footer = r.text.find("Total:", last);
+      ASSERT_NE(footer, std::string::npos);
+      EXPECT_NE(r.text.substr(footer, 200).find(Money(cost[0])), std::string::npos) << header << "\n" << r.text;
+    }
+  }
+}
+
 // The material and the outwork enquiry: one table, two kinds of entry.
 TEST_F(EnquiriesThroughHost, MaterialAndOutworkEntriesGroupAndTotalAsSqliteDoes) {
   struct Case {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/core/picture.h"
 #include "platform/core/value.h"
 
@@ -82,6 +84,30 @@ TEST(Date, PackedFormRoundTrips) {
   // Damaged packed dates read as no date.
   EXPECT_EQ(UnpackDate(31u | (2u << 8) | (2026u << 16)), 0);  // 31 February
   EXPECT_EQ(UnpackDate(1u | (13u << 8) | (2026u << 16)), 0);
+}
+
+TEST(Date, CalendarDatesAreExactlyTheDaysThatExist) {
+  // A stored year, month and day is a day number only when that day exists:
+  // DATE's normalising arithmetic, read back, gives the same three numbers.
+  for (int y : {99, 100, 1799, 1800, 1801, 1900, 1999, 2000, 2023, 2024, 2100, 2400, 9999, 10000})
+    for (int m = 0; m <= 13; ++m)
+      for (int d = 0; d <= 32; ++d) {
+        DayNumber expected = 0;
+        if (y >= 100) {
+          const DayNumber n = DateFromYmd(y, m, d);
+          int yy, mm, dd;
+          YmdFromDate(n, yy, mm, dd);
+          if (yy == y && mm == m && dd == d) expected = n;
+        }
+        const auto packed = static_cast<std::uint32_t>(d) | (static_cast<std::uint32_t>(m) << 8) |
+                            (static_cast<std::uint32_t>(y) << 16);
+        EXPECT_EQ(UnpackDate(packed), expected) << y << "-" << m << "-" << d;
+        if (y <= 9999) {
+          char iso[16];
+          std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", y, m, d);
+          EXPECT_EQ(DateFromIso(iso), expected) << iso;
+        }
+      }
 }
 
 TEST(Time, Numbers) {

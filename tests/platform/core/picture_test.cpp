@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/core/datetime.h"
 #include "platform/core/regional.h"
@@ -121,6 +123,21 @@ TEST_F(PictureTest, NumericDeformat) {
       EXPECT_EQ(Deformat(Format(Value(Dec(v)), pic), pic).ToDecimal(), Dec(v)) << pic << " " << v;
     }
   }
+}
+
+TEST_F(PictureTest, NumericPicturesDoNotDependOnWhatWasFormattedBefore) {
+  // More pictures than a run usually has, in turn, forwards and backwards:
+  // each gives its own text whatever came before it.
+  std::vector<std::string> pictures;
+  for (int k = 0; k < 40; ++k)
+    pictures.push_back("@n" + std::string(k % 2 ? "-" : "") + std::to_string(10 + k % 5) + "." + std::to_string(k % 4));
+  const Value v(Dec("-1234.5678"));
+  std::vector<std::string> first;
+  for (const auto& p : pictures) first.push_back(Format(v, p));
+  for (std::size_t k = pictures.size(); k-- > 0;) EXPECT_EQ(Format(v, pictures[k]), first[k]) << pictures[k];
+  EXPECT_EQ(Format(v, "@n-12.2"), "   -1,234.57");
+  EXPECT_EQ(Format(v, "@n-10.0"), "    -1,235");
+  EXPECT_EQ(Format(v, "@n-12.2"), "   -1,234.57");
 }
 
 TEST_F(PictureTest, StringPictures) {
