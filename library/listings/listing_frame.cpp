@@ -145,17 +145,17 @@ QuerySpec EnquiryQuery(std::string name, std::size_t description_size, std::stri
   return q;
 }
 
-void EnquirySorting(CriteriaSpec& c, int sort_list, int subtotals_box, int summary_box) {
+void EnquirySorting(CriteriaSpec& c, int sort_list, int subtotals_box, int summary_box, const SortingNames& names) {
   c.sort_list = sort_list;
-  c.sort_use = "LOC:SortBy";
+  c.sort_use = names.sort;
   c.subtotals_box = subtotals_box;
-  c.subtotals_use = "LOC:Subtotal";
+  c.subtotals_use = names.subtotal;
   if (summary_box != 0) {
     c.summary_box = summary_box;
-    c.summary_use = "LOC:Summary";
+    c.summary_use = names.summary;
   }
   c.break_band = 40;
-  c.group_label_use = "LOC:GroupHeader";
+  c.group_label_use = names.group_label;
   c.total_band = 50;
 }
 
