@@ -84,11 +84,7 @@ FrameSpec DesignedList(std::string procedure, std::string type_name, std::string
   s.company_prefix = std::move(company_prefix);
   s.estimate = 500;
   s.sort_key = "CodeKey";
-  s.previewer.procedure = procedure;
-  s.previewer.page_text = "PageNumber##";
-  s.previewer.connector_text = "";
-  s.previewer.restore_help = "TOLVAN.HLP";
-  s.previewer.options = {16, 0, 1, 128, 128, 114};
+  s.previewer = NumberedPreviewer(procedure, {16, 0, 1, 128, 128, 114});
   s.printer_memory = true;
   s.output.pdf_subject = procedure;
   s.catalogue.leading = {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SY:CompanyLogo", "SUser_:Signature"};
@@ -119,11 +115,7 @@ FrameSpec EnquiryFrame(const std::string& procedure, std::string primary_file, s
   s.primary_file = std::move(primary_file);
   s.company_prefix = std::move(company_prefix);
   s.estimate = estimate;
-  s.previewer.procedure = procedure;
-  s.previewer.page_text = "PageNumber##";
-  s.previewer.connector_text = "";
-  s.previewer.restore_help = "TOLVAN.HLP";
-  s.previewer.options = previewer_options;
+  s.previewer = NumberedPreviewer(procedure, previewer_options);
   s.printer_memory = true;
   s.output.pdf_title = "KQ Report";
   s.output.pdf_author = "report";
