@@ -29,13 +29,7 @@ FrameSpec LabourSpec() {
   s.sort_key = "SequenceKey";
   s.order_text = "LBR:Code";
   s.record_reads = std::vector<std::string>{};  // its steps read nothing beyond the design
-  s.previewer.procedure = "PrintLabour";
-  s.previewer.page_text = "PageNumber##";
-  s.previewer.connector_text = "";
-  s.previewer.col_correction = 0;
-  s.previewer.row_correction = 0;
-  s.previewer.restore_help = "TOLVAN.HLP";
-  s.previewer.options = {16, 0, 1, 128, 128, 114};
+  s.previewer = NumberedPreviewer("PrintLabour", {16, 0, 1, 128, 128, 114});
   s.output.pdf_title = "Labour report";
   s.output.pdf_author = "Tolvan";
   s.output.pdf_subject = "PrintLabour";

@@ -6,6 +6,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/report_frame.h"
+#include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/services.h"
@@ -35,6 +36,32 @@ std::int32_t LastOfMonth(std::int32_t day) {
     ++y;
   }
   return DateFromYmd(y, m, 1) - 1;
+}
+
+SortRow TextSort(std::string caption, const std::string& field, std::string_view then, std::string label) {
+  std::string order = "+UPPER(" + field + ")," + std::string(then);
+  return {std::move(caption), std::move(order), field, label.empty() ? field : std::move(label), ""};
+}
+
+SortRow ValueSort(std::string caption, const std::string& field, std::string_view then, std::string picture) {
+  return {std::move(caption), "+" + field + "," + std::string(then), field, field, std::move(picture)};
+}
+
+LookupRow ClientLookup(int number, int entry, int button, std::string filter_id, std::string filter) {
+  return {number,   entry,     button,     "LOC:Client",         "SELECTCLIENT",
+          "CLIENT", "CodeKey", "CLI:Code", std::move(filter_id), std::move(filter)};
+}
+
+LookupRow UserLookup(int number, int entry, int button, std::string use, std::string filter_id, std::string filter) {
+  return {number,      entry,     button,      std::move(use),       "SELECTUSER",
+          "USERALIAS", "UserKey", "USRA:User", std::move(filter_id), std::move(filter)};
+}
+
+void CriteriaSpec::JobTypes(int button, std::string field, std::string count) {
+  job_type_button = button;
+  job_type_set = tagset::kJobTypes;
+  job_type_field = std::move(field);
+  job_type_count = std::move(count);
 }
 
 std::string DateRangeFilter(std::string_view field, std::int32_t first, std::int32_t last) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,13 @@ struct SortRow {
   bool subtotal = true;     // may be grouped
 };
 
+// The usual sort choices: ordered on `field`, then on `then` ("+ORD:Number"),
+// grouped on `field`. A text orders with case ignored and its group is headed
+// by `label` (the field itself when empty); a value orders as stored and its
+// header shows it through `picture`.
+SortRow TextSort(std::string caption, const std::string& field, std::string_view then, std::string label = {});
+SortRow ValueSort(std::string caption, const std::string& field, std::string_view then, std::string picture = {});
+
 // An entry with a look-up list.
 struct LookupRow {
   int number = 0;          // Run(number, request)
@@ -47,6 +55,11 @@ struct LookupRow {
   std::string filter_id;   // "2-IfFilter"
   std::string filter;      // "QTE:Code = LOC:Client" (names, never values)
 };
+
+// The usual look-ups: a client's code into "LOC:Client", and a user (rep,
+// owner, estimator, operator) into `use`.
+LookupRow ClientLookup(int number, int entry, int button, std::string filter_id, std::string filter);
+LookupRow UserLookup(int number, int entry, int button, std::string use, std::string filter_id, std::string filter);
 
 struct CalendarRow {
   int button = 0;
@@ -102,6 +115,9 @@ struct CriteriaSpec {
   std::int32_t job_type_set = 0;
   std::string job_type_field;  // "QTE:JobTypeID"
   std::string job_type_count;  // "LOC:JobTypeTags"
+  // The usual job-type button: it tags the job-type set, which narrows on
+  // `field`; `count` holds how many are tagged.
+  void JobTypes(int button, std::string field, std::string count);
   std::optional<QuerySpec> query;
 };
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/previewer/groups.h"
 
@@ -25,6 +26,22 @@ struct PreviewerTexts {
   std::string restore_help = "Tolvan.hlp";  // LSIRESTOREHELP ("TOLVAN.HLP" for some)
   std::array<std::uint8_t, 6> options{18, 0, 25, 132, 128, 123};  // LSIOPTIONS1..6
 };
+
+// The previewer as the plain lists, the enquiries and the job wizards set it
+// up: "PageNumber##" with no connector, the upper-case help file, and their
+// own options and corrections.
+inline PreviewerTexts NumberedPreviewer(std::string procedure, std::array<std::uint8_t, 6> options,
+                                        std::int16_t col_correction = 0, std::uint8_t row_correction = 0) {
+  PreviewerTexts t;
+  t.procedure = std::move(procedure);
+  t.page_text = "PageNumber##";
+  t.connector_text = "";
+  t.col_correction = col_correction;
+  t.row_correction = row_correction;
+  t.restore_help = "TOLVAN.HLP";
+  t.options = options;
+  return t;
+}
 
 // The previewer's translation file.
 inline constexpr std::string_view kPreviewerTranslationFile = ".\\Rpm_trn.ini";

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/querywizard/querywizard.h"
@@ -49,6 +51,21 @@ struct QuerySpec {
   std::string link;                         // "QTEA:QuoteID = QTE:QuoteID"
   int reset_button = 0;                     // criteria windows: the buttons
   int query_button = 0;
+
+  // The usual child query: over the primary file's alias (`alias_file`, its
+  // prefix `alias`), keyed and linked on the id it shares with the primary
+  // file (`parent` "QTE", `id` "QuoteID": "QTEA:QuoteIDKey" and
+  // "QTEA:QuoteID = QTE:QuoteID"), with `joins` reaching the files of
+  // `prefixes` from it.
+  void ChildOf(std::string_view parent, std::string_view id, std::string alias_file, const std::string& alias,
+               std::vector<std::string> prefixes, std::vector<ChildJoin> joins) {
+    child_prefixes = {alias};
+    child_prefixes.insert(child_prefixes.end(), prefixes.begin(), prefixes.end());
+    child_file = std::move(alias_file);
+    child_joins = std::move(joins);
+    child_key = alias + ":" + std::string(id) + "Key";
+    link = alias + ":" + std::string(id) + " = " + std::string(parent) + ":" + std::string(id);
+  }
 };
 
 class QueryStep {

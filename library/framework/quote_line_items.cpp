@@ -23,22 +23,6 @@ namespace {
 constexpr std::string_view kLine = "\r\n";
 constexpr std::string_view kGap = "    ";  // between the cells of one line
 
-// Files opened for the call and closed at its end, whatever path it takes.
-class OpenFiles {
- public:
-  explicit OpenFiles(std::initializer_list<classlib::FileManager*> files) : files_(files) {
-    for (auto* f : files_) f->Open();
-  }
-  ~OpenFiles() {
-    for (auto it = files_.rbegin(); it != files_.rend(); ++it) (*it)->Close();
-  }
-  OpenFiles(const OpenFiles&) = delete;
-  OpenFiles& operator=(const OpenFiles&) = delete;
-
- private:
-  std::vector<classlib::FileManager*> files_;
-};
-
 struct Line {
   std::int32_t working = 0;
   std::int32_t parent = 0;
@@ -280,8 +264,8 @@ class LineItems {
 }  // namespace
 
 void QuoteLineItems(const LineItemColumns& columns, std::uint8_t first_quantity_only, std::uint8_t extras) {
-  OpenFiles files{&dict::Access::QUOTES,   &dict::Access::WORKINGS, &dict::Access::LABOUR,
-                  &dict::Access::MATERIAL, &dict::Access::OUTWORK,  &dict::Access::CURRENCY};
+  classlib::ScopedOpen files{&dict::Access::QUOTES,   &dict::Access::WORKINGS, &dict::Access::LABOUR,
+                             &dict::Access::MATERIAL, &dict::Access::OUTWORK,  &dict::Access::CURRENCY};
   LineItems items(columns, first_quantity_only != 0, extras == 1);
   items.Collect();
   items.Print();

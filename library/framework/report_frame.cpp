@@ -542,6 +542,20 @@ int ReportWindow::Run(int number, int request) {
 
 int ReportWindow::AskPreview() { return f_.AskPreviewStep(); }
 
+void ReportFrame::ShowPages(wmf::PageList& queue) {
+  selector_.ResetFailures();
+  if (selector_.TARGETID != 0) {
+    selector_.OutputPreviewPages(nullptr, false);
+    dict::GlobalResponse = classlib::response::Completed;
+  } else {
+    dict::GlobalResponse =
+        previewer::RPM_REPORTPREVIEW(queue, params_, &*report_, 0, 0, 1, kPreviewerTranslationFile, save_as_);
+  }
+  // An output that could not be written is not a completed run.
+  if (selector_.Failures() != 0) dict::GlobalResponse = classlib::response::Cancelled;
+  window_.Response = dict::GlobalResponse;
+}
+
 int ReportFrame::AskPreviewFrame() {
   ReportWindow& w = window_;
   // The last pages are finished first: a page that cannot be written (a full
@@ -574,17 +588,7 @@ int ReportFrame::AskPreviewFrame() {
         params_.LSICOPIES = static_cast<std::int16_t>(printer.copies);
       // The previewer's own list of the pages (a number a page).
       wmf::PageList queue = w.PreviewQueue;
-      selector_.ResetFailures();
-      if (selector_.TARGETID != 0) {
-        selector_.OutputPreviewPages(nullptr, false);
-        dict::GlobalResponse = classlib::response::Completed;
-      } else {
-        dict::GlobalResponse = previewer::RPM_REPORTPREVIEW(queue, params_, &*report_, 0, 0, 1,
-                                                            kPreviewerTranslationFile, save_as_);
-      }
-      // An output that could not be written is not a completed run.
-      if (selector_.Failures() != 0) dict::GlobalResponse = classlib::response::Cancelled;
-      w.Response = dict::GlobalResponse;
+      ShowPages(queue);
       previewer::RPM_CLEANUPFILES(queue);
       w.PreviewQueue.clear();
     }

@@ -221,6 +221,11 @@ class ReportFrame {
   virtual void CloseEventOwn() {}
   // Names of the frame's steps the overrides build on.
   int AskPreviewFrame();
+  // The pages of a completed run to the target the previewer's selector
+  // names, else through the previewer (`queue` is its own list of them). An
+  // output that could not be written makes the run cancelled; the response
+  // goes to the thread and to the window.
+  void ShowPages(wmf::PageList& queue);
   void LoadTheDesign();
   // The lines the text control prints in the report; 0 without one.
   int LineCount(std::int32_t control);

@@ -48,10 +48,7 @@ ListingSpec EnquirySpec() {
                 "3 JobFilter", "ITM:Order = LOC:JobRef OR LOC:JobRef = 0"}};
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ITM:Date");
   c.fixed_filter = "ITM:Type = LOC:Type";
-  c.job_type_button = kJobTypes;
-  c.job_type_set = tagset::kJobTypes;
-  c.job_type_field = "ORD:JobTypeID";
-  c.job_type_count = "LOC:JobTypeTags";
+  c.JobTypes(kJobTypes, "ORD:JobTypeID", "LOC:JobTypeTags");
   c.query = EnquiryQuery("PRINTDELIVERIES", 513, Definitions(), kQuery, kResetQuery);
   s.criteria = std::move(c);
   l.filters = {{"2 ClientFilter", "CLI:Code = LOC:Client", "LOC:Client", "", ""}};

@@ -30,8 +30,7 @@ ListingSpec EnquirySpec() {
   c.sorts = {{"Date", "+ITM:Date,+ITM:Reference,+CLI:Code", "", "", "", false}};
   c.total_band = 50;
   c.lookups = {
-      {1, kClient, 0, "LOC:Client", "SELECTCLIENT", "CLIENT", "CodeKey", "CLI:Code", "2-IfFilter",
-       "HDR:Code = LOC:Client"},
+      ClientLookup(1, kClient, 0, "2-IfFilter", "HDR:Code = LOC:Client"),
       {2, kOffice, 0, "LOC:Office", "SELECTOFFICE", "OFFICE", "OfficeKey", "OFF:Office", "3-IfFilter",
        "HDR:Office = LOC:Office"},
   };

@@ -35,18 +35,16 @@ ListingSpec EnquirySpec() {
   c.start_button = kStart;
   // Job numbers and invoice dates order as numbers and days, not as text.
   c.sorts = {
-      {"Job-type", "+UPPER(ORD:JobType),+ORD:Number", "ORD:JobType", "ORD:JobType", ""},
-      {"Client", "+UPPER(ORD:Code),+ORD:Number", "ORD:Code", "ORD:Name", ""},
+      TextSort("Job-type", "ORD:JobType", "+ORD:Number"),
+      TextSort("Client", "ORD:Code", "+ORD:Number", "ORD:Name"),
       {"Job-no", "+ORD:Number", "", "", "", false},
-      {"Inv-date", "+ORD:InvoiceDate,+ORD:Number", "ORD:InvoiceDate", "ORD:InvoiceDate", "@D17"},
-      {"Rep", "+UPPER(ORD:Rep),+ORD:Number", "ORD:Rep", "ORD:Rep", ""},
+      ValueSort("Inv-date", "ORD:InvoiceDate", "+ORD:Number", "@D17"),
+      TextSort("Rep", "ORD:Rep", "+ORD:Number"),
   };
   EnquirySorting(c, kSortList, kSubtotals, kSummary);
   c.lookups = {
-      {1, kClient, kClientLookup, "LOC:Client", "SELECTCLIENT", "CLIENT", "CodeKey", "CLI:Code", "2-IfFilter",
-       "ORD:Code = LOC:Client"},
-      {2, kRep, kRepLookup, "LOC:Rep", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User", "3-IfFilter",
-       "ORD:Rep = LOC:Rep"},
+      ClientLookup(1, kClient, kClientLookup, "2-IfFilter", "ORD:Code = LOC:Client"),
+      UserLookup(2, kRep, kRepLookup, "LOC:Rep", "3-IfFilter", "ORD:Rep = LOC:Rep"),
   };
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:DateIn");
   c.query = EnquiryQuery("PRINTJOBTYPEENQUIRY", 151, Definitions(), kQuery, kResetQuery);

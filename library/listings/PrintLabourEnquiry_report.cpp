@@ -45,27 +45,25 @@ ListingSpec EnquirySpec() {
   s.transaction_files = {"ENTRIES", "ORDERS", "DEPT", "LABOUR", "COSTING"};
   CriteriaSpec c;
   c.start_button = kStart;
-  const std::string at = ",+ENT:Date,+ENT:Time";
+  const std::string at = "+ENT:Date,+ENT:Time";
   c.sorts = {
-      {"Code", "+UPPER(ENT:Code)" + at, "ENT:Code", "ENT:Description", ""},
-      {"Operator", "+UPPER(ENT:Operator)" + at, "ENT:Operator", "USRA:Fullname", ""},
-      {"Job-no", "+ENT:Order" + at, "ENT:Order", "ENT:Order", "@n_8"},
-      {"Date", "+ENT:StartDate,+ENT:StartTime", "ENT:StartDate", "ENT:StartDate", "@D17"},
-      {"User", "+UPPER(ENT:User)" + at, "ENT:User", "ENT:User", ""},
-      {"Station", "+UPPER(ENT:Station)" + at, "ENT:Station", "ENT:Station", ""},
-      {"Dept", "+UPPER(ENT:Category)" + at, "ENT:Category", "ENT:Category", ""},
-      {"Status", "+UPPER(ENT:Status)" + at, "ENT:Status", "ENT:Status", ""},
-      {"Total-hrs", "+ENT:Quantity,+UPPER(ENT:Code)" + at, "ENT:Quantity", "ENT:Quantity", "@n_13.2"},
-      {"Direct/Indirect", "+UPPER(ENT:CostingType)" + at + ",+UPPER(ENT:Code)", "ENT:CostingType",
-       "ENT:CostingType", ""},
-      {"Client-code", "+UPPER(ORD:Code),+ORD:Number" + at, "ORD:Code", "LOC:ClientLabel", ""},
-      {"Client-name", "+UPPER(ORD:Name),+ORD:Number" + at, "ORD:Name", "ORD:Name", ""},
-      {"Method", "+ENT:Method,+ENT:StartDate,+ENT:StartTime", "ENT:Method", "ENT:Method", ""},
+      TextSort("Code", "ENT:Code", at, "ENT:Description"),
+      TextSort("Operator", "ENT:Operator", at, "USRA:Fullname"),
+      ValueSort("Job-no", "ENT:Order", at, "@n_8"),
+      ValueSort("Date", "ENT:StartDate", "+ENT:StartTime", "@D17"),
+      TextSort("User", "ENT:User", at),
+      TextSort("Station", "ENT:Station", at),
+      TextSort("Dept", "ENT:Category", at),
+      TextSort("Status", "ENT:Status", at),
+      ValueSort("Total-hrs", "ENT:Quantity", "+UPPER(ENT:Code)," + at, "@n_13.2"),
+      TextSort("Direct/Indirect", "ENT:CostingType", at + ",+UPPER(ENT:Code)"),
+      TextSort("Client-code", "ORD:Code", "+ORD:Number," + at, "LOC:ClientLabel"),
+      TextSort("Client-name", "ORD:Name", "+ORD:Number," + at),
+      ValueSort("Method", "ENT:Method", "+ENT:StartDate,+ENT:StartTime"),
   };
   EnquirySorting(c, kSortList, kSubtotals);
   c.lookups = {
-      {1, kOperator, kOperatorLookup, "LOC:Operator", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User",
-       "2 OprFilter", "ENT:Operator = LOC:Operator"},
+      UserLookup(1, kOperator, kOperatorLookup, "LOC:Operator", "2 OprFilter", "ENT:Operator = LOC:Operator"),
       {2, kJob, kJobLookup, "LOC:JobNumber", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number", "2 JobFilter",
        "ENT:Order = LOC:JobNumber OR LOC:JobNumber = 0"},
   };

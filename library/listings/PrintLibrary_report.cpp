@@ -28,12 +28,8 @@ ListingSpec LibrarySpec() {
   s.sort_key = "PtrKey";
   s.print_destination = true;
   s.run_messages = false;
-  s.previewer.page_text = "Page ###";
-  s.previewer.connector_text = "of";
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
-  s.previewer.restore_help = "Tolvan.hlp";
-  s.previewer.options = {18, 0, 25, 132, 128, 123};
+  // The previewer as the documents set it up, not as the plain lists do.
+  s.previewer = PreviewerTexts{.procedure = "PrintLibrary", .col_correction = 500, .row_correction = 10};
   s.output.pdf_title = "Estimate library";
   s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Estimate library";

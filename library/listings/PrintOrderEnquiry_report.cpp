@@ -46,45 +46,38 @@ CriteriaSpec Criteria() {
   c.sorts = {
       {"Client", "+UPPER(ORD:Name),+UPPER(ORD:Number)", "ORD:Code", "ORD:Name", ""},
       {"Job-no", "+ORD:Number", "", "", "", false},
-      {"Order-no", "+UPPER(ORD:OrderNo),+ORD:Number", "ORD:OrderNo", "ORD:OrderNo", ""},
-      {"Date", "+ORD:DateIn,+ORD:Number", "ORD:DateIn", "ORD:DateIn", "@D17"},
-      {"Sales-rep", "+UPPER(ORD:Rep),+UPPER(ORD:Name),+ORD:Number", "ORD:Rep", "ORD:Rep", ""},
-      {"Owner", "+UPPER(ORD:Owner),+ORD:Number", "ORD:Owner", "ORD:Owner", ""},
-      {"Contact", "+UPPER(ORD:Contact),+ORD:Number", "ORD:Contact", "ORD:Contact", ""},
-      {"Job-type", "+UPPER(ORD:JobType),+ORD:Number", "ORD:JobType", "ORD:JobType", ""},
-      {"Title", "+UPPER(ORD:Title),+ORD:Number", "ORD:Title", "ORD:Title", ""},
-      {"Status", "+UPPER(ORD:Status),+ORD:Number", "ORD:Status", "ORD:Status", ""},
+      TextSort("Order-no", "ORD:OrderNo", "+ORD:Number"),
+      ValueSort("Date", "ORD:DateIn", "+ORD:Number", "@D17"),
+      TextSort("Sales-rep", "ORD:Rep", "+UPPER(ORD:Name),+ORD:Number"),
+      TextSort("Owner", "ORD:Owner", "+ORD:Number"),
+      TextSort("Contact", "ORD:Contact", "+ORD:Number"),
+      TextSort("Job-type", "ORD:JobType", "+ORD:Number"),
+      TextSort("Title", "ORD:Title", "+ORD:Number"),
+      TextSort("Status", "ORD:Status", "+ORD:Number"),
       // The department is joined, so its order and its break agree.
       {"Department", "+DPT:Sequence,+ORD:Required,+ORD:Number", "DPT:Sequence", "DPT:Name", ""},
-      {"Priority", "+UPPER(ORD:Priority),+ORD:Number", "ORD:Priority", "ORD:Priority", ""},
-      {"Office", "+ORD:Office,+ORD:Number", "ORD:Office", "ORD:Office", ""},
-      {"Delivery-Office", "+ORD:DOffice,+ORD:Number", "ORD:DOffice", "ORD:DOffice", ""},
-      {"Town", "+CLI:Town,+ORD:Number", "CLI:Town", "CLI:Town", ""},
-      {"County", "+CLI:County,+ORD:Number", "CLI:County", "CLI:County", ""},
-      {"Postcode", "+CLI:Postcode,+ORD:Number", "CLI:Postcode", "CLI:Postcode", ""},
-      {"Country", "+CLI:Country,+ORD:Number", "CLI:Country", "CLI:Country", ""},
+      TextSort("Priority", "ORD:Priority", "+ORD:Number"),
+      ValueSort("Office", "ORD:Office", "+ORD:Number"),
+      ValueSort("Delivery-Office", "ORD:DOffice", "+ORD:Number"),
+      ValueSort("Town", "CLI:Town", "+ORD:Number"),
+      ValueSort("County", "CLI:County", "+ORD:Number"),
+      ValueSort("Postcode", "CLI:Postcode", "+ORD:Number"),
+      ValueSort("Country", "CLI:Country", "+ORD:Number"),
   };
   EnquirySorting(c, kSortList, kSubtotals, kSummary);
   c.lookups = {
-      {1, kClient, kClientLookup, "LOC:Client", "SELECTCLIENT", "CLIENT", "CodeKey", "CLI:Code", "2-IfFilter",
-       "ORD:Code = LOC:Client"},
-      {2, kRep, kRepLookup, "LOC:Rep", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User", "3-IfFilter",
-       "ORD:Rep = LOC:Rep"},
-      {3, kOwner, kOwnerLookup, "LOC:Owner", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User", "4-IfFilter",
-       "ORD:Owner = LOC:Owner"},
+      ClientLookup(1, kClient, kClientLookup, "2-IfFilter", "ORD:Code = LOC:Client"),
+      UserLookup(2, kRep, kRepLookup, "LOC:Rep", "3-IfFilter", "ORD:Rep = LOC:Rep"),
+      UserLookup(3, kOwner, kOwnerLookup, "LOC:Owner", "4-IfFilter", "ORD:Owner = LOC:Owner"),
   };
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:DateIn");
-  c.job_type_button = kJobTypes;
-  c.job_type_set = tagset::kJobTypes;
-  c.job_type_field = "ORD:JobTypeID";
-  c.job_type_count = "LOC:JobtypeTags";
+  c.JobTypes(kJobTypes, "ORD:JobTypeID", "LOC:JobtypeTags");
   QuerySpec q = EnquiryQuery("ORDERQUERY", 101, Definitions(), kQuery, kResetQuery);
-  q.child_prefixes = {"ORDA", "LYR", "ORDI", "CON", "SPTXT"};
-  q.child_file = "ORDERALIAS";
-  q.child_joins = {{"LAYERS", "OrderIDKey", {}}, {"ORDERITEMS", "OrderIDKey", {}}, {"CONTACT", "ContactIDKey", {}},
-                   {"SPECTEXT", "OrderIDKey", {}}};
-  q.child_key = "ORDA:OrderIDKey";
-  q.link = "ORDA:OrderID = ORD:OrderID";
+  q.ChildOf("ORD", "OrderID", "ORDERALIAS", "ORDA", {"LYR", "ORDI", "CON", "SPTXT"},
+            {{"LAYERS", "OrderIDKey", {}},
+             {"ORDERITEMS", "OrderIDKey", {}},
+             {"CONTACT", "ContactIDKey", {}},
+             {"SPECTEXT", "OrderIDKey", {}}});
   c.query = std::move(q);
   return c;
 }

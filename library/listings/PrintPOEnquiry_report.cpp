@@ -35,23 +35,22 @@ ListingSpec EnquirySpec() {
   for (const char* status : kStatuses) c.options.push_back({status, std::string("LOC:") + status, Upper(status)});
   c.option_field = "ITM:Status";
   c.sorts = {
-      {"Date", "+HDR:Date,+UPPER(HDR:Reference)", "HDR:Date", "HDR:Date", "@D17"},
-      {"Supplier", "+UPPER(HDR:Code),+UPPER(HDR:Reference)", "HDR:Code", "HDR:Name", ""},
-      {"Owner", "+UPPER(HDR:User),+UPPER(HDR:Reference)", "HDR:User", "USRA:Fullname", ""},
-      {"Contact", "+UPPER(HDR:Contact),+HDR:ReferenceNo", "HDR:Contact", "HDR:Contact", ""},
+      ValueSort("Date", "HDR:Date", "+UPPER(HDR:Reference)", "@D17"),
+      TextSort("Supplier", "HDR:Code", "+UPPER(HDR:Reference)", "HDR:Name"),
+      TextSort("Owner", "HDR:User", "+UPPER(HDR:Reference)", "USRA:Fullname"),
+      TextSort("Contact", "HDR:Contact", "+HDR:ReferenceNo"),
       {"Job-no", "+ITM:Order,+ITM:Reference", "ITM:Order", "LOC:JobLabel", ""},
-      {"Status", "+ITM:Status,+UPPER(HDR:Reference)", "ITM:Status", "ITM:Status", ""},
-      {"Required-by date", "+HDR:Required,+HDR:Reference", "HDR:Required", "HDR:Required", "@D18"},
-      {"Reference", "+UPPER(HDR:Reference),+HDR:Date", "HDR:Reference", "HDR:Reference", ""},
-      {"Supp-ref", "+ITM:Subref,+UPPER(ITM:Reference)", "ITM:Subref", "ITM:Subref", ""},
-      {"Balance-qty", "+ITM:BalanceQty,+UPPER(ITM:Reference)", "ITM:BalanceQty", "ITM:BalanceQty", ""},
-      {"Code", "+ITM:Code,+ITM:Reference", "ITM:Code", "ITM:Code", ""},
-      {"Nominal code", "+ITM:Nominal,+ITM:Reference", "ITM:Nominal", "ITM:Nominal", ""},
+      ValueSort("Status", "ITM:Status", "+UPPER(HDR:Reference)"),
+      ValueSort("Required-by date", "HDR:Required", "+HDR:Reference", "@D18"),
+      TextSort("Reference", "HDR:Reference", "+HDR:Date"),
+      ValueSort("Supp-ref", "ITM:Subref", "+UPPER(ITM:Reference)"),
+      ValueSort("Balance-qty", "ITM:BalanceQty", "+UPPER(ITM:Reference)"),
+      ValueSort("Code", "ITM:Code", "+ITM:Reference"),
+      ValueSort("Nominal code", "ITM:Nominal", "+ITM:Reference"),
   };
   EnquirySorting(c, kSortList, kSubtotals);
   c.lookups = {
-      {1, kOwner, kOwnerLookup, "LOC:Owner", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User", "2 OwnerFilter",
-       "HDR:User = LOC:Owner"},
+      UserLookup(1, kOwner, kOwnerLookup, "LOC:Owner", "2 OwnerFilter", "HDR:User = LOC:Owner"),
       {3, kJobNo, kJobLookup, "LOC:JobNo", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number", "2 JobNoFilter",
        "ITM:Order = LOC:JobNo OR LOC:JobNo = 0"},
   };

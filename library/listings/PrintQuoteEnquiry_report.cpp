@@ -44,56 +44,42 @@ CriteriaSpec Criteria() {
   c.options = {{"Won", "LOC:Won", "WON"}, {"Lost", "LOC:Lost", "LOST"}, {"Pending", "LOC:Pending", "PENDING"},
                {"Incomplete", "LOC:Incomplete", "INCOMPLETE"}};
   c.option_field = "QTE:Status";
-  const std::string rev = ",+UPPER(QTE:Revision)";
+  const std::string number = "+QTE:Number,+UPPER(QTE:Revision)";
   c.sorts = {
-      {"Client", "+UPPER(QTE:Code),+QTE:Number" + rev, "QTE:Code", "QTE:Name", ""},
-      {"Number", "+QTE:Number" + rev, "", "", "", false},
-      {"Date", "+QTE:Date,+QTE:Number" + rev, "QTE:Date", "QTE:Date", "@D17"},
-      {"Rep", "+UPPER(QTE:Rep),+QTE:Number" + rev, "QTE:Rep", "QTE:Rep", ""},
-      {"Estimator", "+UPPER(QTE:Estimator),+QTE:Number" + rev, "QTE:Estimator", "QTE:Estimator", ""},
-      {"Contact", "+UPPER(QTE:Contact),+QTE:Number" + rev, "QTE:Contact", "QTE:Contact", ""},
-      {"Job-type", "+UPPER(QTE:JobType),+QTE:Number" + rev, "QTE:JobType", "QTE:JobType", ""},
-      {"Title", "+UPPER(QTE:Title),+QTE:Number" + rev, "QTE:Title", "QTE:Title", ""},
-      {"Status", "+UPPER(QTE:Status),+QTE:Number" + rev, "QTE:Status", "QTE:Status", ""},
-      {"Result-date", "+QTE:ResultDate,+QTE:ResultTime,+QTE:Number" + rev, "QTE:ResultDate", "QTE:ResultDate", "@D18"},
-      {"Price (asc)", "+QTE:SellingPrice1,+QTE:Number" + rev, "QTE:SellingPrice1", "QTE:SellingPrice1", "@n14.2"},
-      {"Price (desc)", "-QTE:SellingPrice1,+QTE:Number" + rev, "QTE:SellingPrice1", "QTE:SellingPrice1", "@n14.2"},
-      {"Markup-profile", "+UPPER(QTE:Markup),+QTE:Date,+QTE:Time,+QTE:Number" + rev, "QTE:Markup", "QTE:Markup", ""},
-      {"Town", "+CLI:Town,+QTE:Number,+QTE:Revision", "CLI:Town", "CLI:Town", ""},
-      {"County", "+CLI:County,+QTE:Number,+QTE:Revision", "CLI:County", "CLI:County", ""},
-      {"Postcode", "+CLI:Postcode,+QTE:Number,+QTE:Revision", "CLI:Postcode", "CLI:Postcode", ""},
-      {"Country", "+CLI:Country,+QTE:Number,+QTE:Revision", "CLI:Country", "CLI:Country", ""},
+      TextSort("Client", "QTE:Code", number, "QTE:Name"),
+      {"Number", number, "", "", "", false},
+      ValueSort("Date", "QTE:Date", number, "@D17"),
+      TextSort("Rep", "QTE:Rep", number),
+      TextSort("Estimator", "QTE:Estimator", number),
+      TextSort("Contact", "QTE:Contact", number),
+      TextSort("Job-type", "QTE:JobType", number),
+      TextSort("Title", "QTE:Title", number),
+      TextSort("Status", "QTE:Status", number),
+      ValueSort("Result-date", "QTE:ResultDate", "+QTE:ResultTime," + number, "@D18"),
+      ValueSort("Price (asc)", "QTE:SellingPrice1", number, "@n14.2"),
+      {"Price (desc)", "-QTE:SellingPrice1," + number, "QTE:SellingPrice1", "QTE:SellingPrice1", "@n14.2"},
+      TextSort("Markup-profile", "QTE:Markup", "+QTE:Date,+QTE:Time," + number),
+      ValueSort("Town", "CLI:Town", "+QTE:Number,+QTE:Revision"),
+      ValueSort("County", "CLI:County", "+QTE:Number,+QTE:Revision"),
+      ValueSort("Postcode", "CLI:Postcode", "+QTE:Number,+QTE:Revision"),
+      ValueSort("Country", "CLI:Country", "+QTE:Number,+QTE:Revision"),
   };
-  c.sort_list = kSortList;
-  c.sort_use = "LOC:SortChoice";
-  c.subtotals_box = kSubtotals;
-  c.subtotals_use = "LOC:Subtotals";
-  c.summary_box = kSummary;
-  c.summary_use = "LOC:Summary";
-  c.break_band = 40;
-  c.group_label_use = "LOC:GroupLabel";
-  c.total_band = 50;
+  EnquirySorting(c, kSortList, kSubtotals, kSummary,
+                 {.sort = "LOC:SortChoice", .subtotal = "LOC:Subtotals", .group_label = "LOC:GroupLabel"});
   c.lookups = {
-      {1, kClient, kClientLookup, "LOC:Client", "SELECTCLIENT", "CLIENT", "CodeKey", "CLI:Code", "2-IfFilter",
-       "QTE:Code = LOC:Client"},
-      {2, kRep, kRepLookup, "LOC:Rep", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User", "3-IfFilter",
-       "QTE:Rep = LOC:Rep"},
-      {2, kEst, kEstLookup, "LOC:Est", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User", "4-IfFilter",
-       "QTE:Estimator = LOC:Est"},
+      ClientLookup(1, kClient, kClientLookup, "2-IfFilter", "QTE:Code = LOC:Client"),
+      UserLookup(2, kRep, kRepLookup, "LOC:Rep", "3-IfFilter", "QTE:Rep = LOC:Rep"),
+      UserLookup(2, kEst, kEstLookup, "LOC:Est", "4-IfFilter", "QTE:Estimator = LOC:Est"),
   };
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "QTE:Date");
   c.fixed_filter = "QTE:QuoteType = 'Quote'";
-  c.job_type_button = kJobTypes;
-  c.job_type_set = tagset::kJobTypes;
-  c.job_type_field = "QTE:JobTypeID";
-  c.job_type_count = "LOC:JobTypeTags";
+  c.JobTypes(kJobTypes, "QTE:JobTypeID", "LOC:JobTypeTags");
   QuerySpec q = EnquiryQuery("QUOTEQUERY", 101, Definitions(), kQuery, kResetQuery);
-  q.child_prefixes = {"QTEA", "CON", "QTW", "QTS", "SPTXT"};
-  q.child_file = "QUOTEALIAS";
-  q.child_joins = {{"CONTACT", "ContactIDKey", {}}, {"WORKINGS", "QuoteIDKey", {}}, {"SECTIONS", "QuoteIDKey", {}},
-                   {"SPECTEXT", "QuoteIDKey", {}}};
-  q.child_key = "QTEA:QuoteIDKey";
-  q.link = "QTEA:QuoteID = QTE:QuoteID";
+  q.ChildOf("QTE", "QuoteID", "QUOTEALIAS", "QTEA", {"CON", "QTW", "QTS", "SPTXT"},
+            {{"CONTACT", "ContactIDKey", {}},
+             {"WORKINGS", "QuoteIDKey", {}},
+             {"SECTIONS", "QuoteIDKey", {}},
+             {"SPECTEXT", "QuoteIDKey", {}}});
   c.query = std::move(q);
   return c;
 }

@@ -93,8 +93,8 @@ ListingSpec EnquirySpec(const ShopFloorEnquiry& e) {
   c.sorts = {e.sort};
   EnquirySorting(c, kSortList, kSubtotals, kSummary);
   if (e.by_department)
-    c.lookups = {{1, kOperator, kOperatorLookup, "LOC:Operator", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User",
-                  "2 OperatorFilter", "ENT:Operator = LOC:Operator"}};
+    c.lookups = {
+        UserLookup(1, kOperator, kOperatorLookup, "LOC:Operator", "2 OperatorFilter", "ENT:Operator = LOC:Operator")};
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:StartDate");
   c.fixed_filter = kListed;
   c.query = EnquiryQuery(e.query_name, 151, Definitions(e), kQuery, kResetQuery);

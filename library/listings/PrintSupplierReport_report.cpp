@@ -98,11 +98,8 @@ CriteriaSpec Criteria() {
   q.text_size = 4096;
   q.description_size = 101;
   q.definitions = Definitions();
-  q.child_prefixes = {"SUPA", "OFF", "CON"};
-  q.child_file = "SUPPLIERALIAS";
-  q.child_joins = {{"OFFICE", "SupplierIDKey", {"SUPA:SupplierID"}}, {"CONTACT", "SupplierIDKey", {"SUPA:SupplierID"}}};
-  q.child_key = "SUPA:SupplierIDKey";
-  q.link = "SUPA:SupplierID = SUP:SupplierID";
+  q.ChildOf("SUP", "SupplierID", "SUPPLIERALIAS", "SUPA", {"OFF", "CON"},
+            {{"OFFICE", "SupplierIDKey", {"SUPA:SupplierID"}}, {"CONTACT", "SupplierIDKey", {"SUPA:SupplierID"}}});
   c.query = std::move(q);
   return c;
 }

@@ -109,10 +109,9 @@ ListingSpec EnquirySpec(const SupplyEnquiry& e) {
   EnquirySorting(c, kSortList, kSubtotals);
   c.total_with_subtotals = true;
   c.lookups = {
-      {1, kSupplier, kSupplierLookup, "LOC:Supplier", "SELECTSUPPLIER", "SUPPLIER", "CodeKey", "SUP:Code",
-       "2-IfFilter", "ENT:Supplier = LOC:Supplier"},
-      {2, kOperator, kOperatorLookup, "LOC:Operator", "SELECTUSER", "USERALIAS", "UserKey", "USRA:User",
-       "3-IfFilter", "ENT:Operator = LOC:Operator"},
+      {1, kSupplier, kSupplierLookup, "LOC:Supplier", "SELECTSUPPLIER", "SUPPLIER", "CodeKey", "SUP:Code", "2-IfFilter",
+       "ENT:Supplier = LOC:Supplier"},
+      UserLookup(2, kOperator, kOperatorLookup, "LOC:Operator", "3-IfFilter", "ENT:Operator = LOC:Operator"),
   };
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:Date");
   c.fixed_filter = "ENT:Type = LOC:Type AND ENT:Extra = 0";

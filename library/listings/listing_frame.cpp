@@ -84,11 +84,7 @@ FrameSpec DesignedList(std::string procedure, std::string type_name, std::string
   s.company_prefix = std::move(company_prefix);
   s.estimate = 500;
   s.sort_key = "CodeKey";
-  s.previewer.procedure = procedure;
-  s.previewer.page_text = "PageNumber##";
-  s.previewer.connector_text = "";
-  s.previewer.restore_help = "TOLVAN.HLP";
-  s.previewer.options = {16, 0, 1, 128, 128, 114};
+  s.previewer = NumberedPreviewer(procedure, {16, 0, 1, 128, 128, 114});
   s.printer_memory = true;
   s.output.pdf_subject = procedure;
   s.catalogue.leading = {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SY:CompanyLogo", "SUser_:Signature"};
@@ -119,11 +115,7 @@ FrameSpec EnquiryFrame(const std::string& procedure, std::string primary_file, s
   s.primary_file = std::move(primary_file);
   s.company_prefix = std::move(company_prefix);
   s.estimate = estimate;
-  s.previewer.procedure = procedure;
-  s.previewer.page_text = "PageNumber##";
-  s.previewer.connector_text = "";
-  s.previewer.restore_help = "TOLVAN.HLP";
-  s.previewer.options = previewer_options;
+  s.previewer = NumberedPreviewer(procedure, previewer_options);
   s.printer_memory = true;
   s.output.pdf_title = "KQ Report";
   s.output.pdf_author = "report";
@@ -145,17 +137,17 @@ QuerySpec EnquiryQuery(std::string name, std::size_t description_size, std::stri
   return q;
 }
 
-void EnquirySorting(CriteriaSpec& c, int sort_list, int subtotals_box, int summary_box) {
+void EnquirySorting(CriteriaSpec& c, int sort_list, int subtotals_box, int summary_box, const SortingNames& names) {
   c.sort_list = sort_list;
-  c.sort_use = "LOC:SortBy";
+  c.sort_use = names.sort;
   c.subtotals_box = subtotals_box;
-  c.subtotals_use = "LOC:Subtotal";
+  c.subtotals_use = names.subtotal;
   if (summary_box != 0) {
     c.summary_box = summary_box;
-    c.summary_use = "LOC:Summary";
+    c.summary_use = names.summary;
   }
   c.break_band = 40;
-  c.group_label_use = "LOC:GroupHeader";
+  c.group_label_use = names.group_label;
   c.total_band = 50;
 }
 

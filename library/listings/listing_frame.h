@@ -244,11 +244,19 @@ FrameSpec EnquiryFrame(const std::string& procedure, std::string primary_file, s
 QuerySpec EnquiryQuery(std::string name, std::size_t description_size, std::string definitions, int query_button,
                        int reset_button);
 
+// The window variables behind an enquiry's sorting; most enquiries use these.
+struct SortingNames {
+  std::string sort = "LOC:SortBy";
+  std::string subtotal = "LOC:Subtotal";
+  std::string summary = "LOC:Summary";
+  std::string group_label = "LOC:GroupHeader";
+};
+
 // An enquiry's sort list, subtotal box and (when it has one) summary box
-// over its usual variables "LOC:SortBy", "LOC:Subtotal" and "LOC:Summary",
-// its groups in the report's break 40 headed by "LOC:GroupHeader", and the
-// total band 50.
-void EnquirySorting(CriteriaSpec& c, int sort_list, int subtotals_box, int summary_box = 0);
+// over its variables, its groups in the report's break 40 headed by the
+// group-label variable, and the total band 50.
+void EnquirySorting(CriteriaSpec& c, int sort_list, int subtotals_box, int summary_box = 0,
+                    const SortingNames& names = {});
 
 // The value of an output-request field (texts clipped, dates as day numbers).
 Value RequestValue(const OutputRequest& group, std::string_view field);

@@ -512,16 +512,7 @@ bool DocumentFrame::Preview(bool decide_by_method) {
     return false;
   }
   wmf::PageList queue = window_.PreviewQueue;  // the previewer's own list of the pages
-  selector_.ResetFailures();
-  if (selector_.TARGETID != 0) {
-    selector_.OutputPreviewPages(nullptr, false);
-    dict::GlobalResponse = classlib::response::Completed;
-  } else {
-    dict::GlobalResponse = previewer::RPM_REPORTPREVIEW(queue, params_, &*report_, 0, 0, 1,
-                                                        kPreviewerTranslationFile, save_as_);
-  }
-  if (selector_.Failures() != 0) dict::GlobalResponse = classlib::response::Cancelled;
-  window_.Response = dict::GlobalResponse;
+  ShowPages(queue);
   return true;
 }
 

@@ -118,6 +118,17 @@ struct DocumentSpec {
   // Whether an e-mail carries the document's PDF only when INCLUDEDOC asks
   // for it (a fax always carries it).
   bool pdf_mailed_on_request = false;
+
+  // The usual twins: the PDF twin writes the one document its request names
+  // and hides its progress window; the printed twin prints the documents
+  // tagged in `printed_tags`.
+  void SetTwin(DocumentTwin t, std::int32_t printed_tags) {
+    twin = t;
+    const bool pdf = t == DocumentTwin::Pdf;
+    view = pdf ? DocumentView::OneRecord : DocumentView::TagSet;
+    tag_set = pdf ? 0 : printed_tags;
+    hide_progress = pdf;
+  }
 };
 
 // One row per document printed in this run.

@@ -9,31 +9,119 @@ namespace {
 
 using Payment = DocumentKind::Payment;
 
-constexpr DocumentKind kDeliveryNotes{.name = "delivery notes",
-                                      .pdf_folder = "deliveries",
-                                      .number = "HDR:Reference",
-                                      .attachment_key = "HeaderIDKey",
-                                      .attachment_field = "HeaderID",
-                                      .document_id = "HDR:HeaderID",
-                                      .attachment_folder = "deliveries",
-                                      .ini_section = "SelectDeliveryNotes",
-                                      .notices = true,
-                                      .addressee_by_dtype = true,
-                                      .rep = "HDR:Rep",
-                                      .manager = "CLI:Manager",
-                                      .owner = "HDR:User",
-                                      .domain = "HDR:DomainID",
-                                      .assign_from_owner = true,
-                                      .from_address = true,
-                                      .from_user = "HDR:User",
-                                      .email_template = "DeliveryTemplate",
-                                      .notice_template = "DeliveryNoticeTemplate",
-                                      .sms_template = "DeliverySMSTemplate"};
+// A kind whose document is a header record: its reference is the number,
+// HeaderIDKey links its attachments, one folder holds both its PDFs and its
+// unlinked attachments, and the header's user owns it.
+constexpr DocumentKind HeaderKind(std::string_view name, std::string_view folder,
+                                  std::string_view ini_section) {
+  return {.name = name,
+          .pdf_folder = folder,
+          .number = "HDR:Reference",
+          .attachment_key = "HeaderIDKey",
+          .attachment_field = "HeaderID",
+          .document_id = "HDR:HeaderID",
+          .attachment_folder = folder,
+          .ini_section = ini_section,
+          .owner = "HDR:User"};
+}
+
+// A kind sent to a client: the client's address when the contact has none,
+// signed by `rep`, else the client's rep, with the client's manager.
+constexpr DocumentKind ToClient(DocumentKind k, std::string_view rep) {
+  k.fallback_email = "CLI:Email";
+  k.fallback_fax = "CLI:Fax";
+  k.rep = rep;
+  k.rep_fallback = "CLI:Rep";
+  k.manager = "CLI:Manager";
+  return k;
+}
+
+constexpr DocumentKind Quotations() {
+  DocumentKind k = ToClient({.name = "quotations",
+                             .pdf_folder = "quotes",
+                             .number = "QTE:Number",
+                             .revision = "QTE:Revision",
+                             .attachment_key = "QuoteIDKey",
+                             .attachment_field = "QuoteID",
+                             .document_id = "QTE:QuoteID",
+                             .attachment_folder = "quotes",
+                             .ini_section = "SelectLetters",
+                             .request_ini_section = "TenderOptions"},
+                            "QTE:Rep");
+  k.signee_role = true;
+  k.estimator = "QTE:Estimator";
+  k.domain = "QTE:DomainID";
+  k.assign_from_owner = true;
+  k.force_dialog = true;
+  k.email_template = "QuoteTemplate";
+  k.request_template = "RFQTemplate";
+  return k;
+}
+
+// Proposals are headers kept with the estimate they propose.
+constexpr DocumentKind Proposals() {
+  DocumentKind k = ToClient(HeaderKind("proposals", "proposals", "SelectProposals"), "HDR:Rep");
+  k.attachment_key = "QuoteIDKey";
+  k.attachment_field = "QuoteID";
+  k.document_id = "QTE:QuoteID";
+  k.attachment_folder = "quotes";
+  k.estimator = "QTE:Estimator";
+  k.domain = "HDR:DomainID";
+  k.force_dialog = true;
+  k.email_template = "QuoteTemplate";
+  return k;
+}
+
+constexpr DocumentKind Acknowledgements() {
+  DocumentKind k = ToClient({.name = "acknowledgements",
+                             .pdf_folder = "orders",
+                             .number = "ORD:Number",
+                             .attachment_key = "OrderIDKey",
+                             .attachment_field = "OrderID",
+                             .document_id = "ORD:OrderID",
+                             .attachment_folder = "orders",
+                             .ini_section = "SelectAcknowledgements",
+                             .notices = true},
+                            "ORD:Rep");
+  k.owner = "ORD:Owner";
+  k.domain = "ORD:DomainID";
+  k.from_address = true;
+  k.payment = Payment::Prepay;
+  k.email_template = "AckTemplate";
+  k.service_template = "ServiceAckTemplate";
+  k.notice_template = "AckNoticeTemplate";
+  k.sms_template = "AckSMSTemplate";
+  return k;
+}
+
+constexpr DocumentKind ChangeOrders() {
+  DocumentKind k = ToClient(HeaderKind("change orders", "changes", "SelectChangeOrders"), "HDR:Rep");
+  k.output_to = "Email";
+  k.force_dialog = true;
+  return k;
+}
+
+// Delivery notes address by the note's type and sign without the client's rep.
+constexpr DocumentKind DeliveryNotes() {
+  DocumentKind k = HeaderKind("delivery notes", "deliveries", "SelectDeliveryNotes");
+  k.notices = true;
+  k.addressee_by_dtype = true;
+  k.rep = "HDR:Rep";
+  k.manager = "CLI:Manager";
+  k.domain = "HDR:DomainID";
+  k.assign_from_owner = true;
+  k.from_address = true;
+  k.from_user = "HDR:User";
+  k.email_template = "DeliveryTemplate";
+  k.notice_template = "DeliveryNoticeTemplate";
+  k.sms_template = "DeliverySMSTemplate";
+  return k;
+}
 
 // The printed delivery notes address and sign as the PDF ones, with the
 // client's rep as fall-back and the job's domain.
 constexpr DocumentKind PrintedDeliveryNotes() {
-  DocumentKind k = kDeliveryNotes;
+  DocumentKind k = DeliveryNotes();
   k.name = "printed delivery notes";
   k.rep_fallback = "CLI:Rep";
   k.domain = "ORD:DomainID";
@@ -41,136 +129,44 @@ constexpr DocumentKind PrintedDeliveryNotes() {
   return k;
 }
 
+constexpr DocumentKind Invoices() {
+  DocumentKind k = ToClient(HeaderKind("invoices", "invoices", "SelectInvoices"), "HDR:Rep");
+  k.domain = "ORD:DomainID";
+  k.assign_from_owner = true;
+  k.force_dialog = true;
+  k.payment = Payment::Invoice;
+  k.email_template = "InvoiceTemplate";
+  return k;
+}
+
+// Purchase orders go to the supplier, unsigned by a rep.
+constexpr DocumentKind PurchaseOrders() {
+  DocumentKind k = HeaderKind("purchase orders", "porders", "SelectPOrders");
+  k.fallback_email = "SUP:Email";
+  k.fallback_fax = "SUP:Fax";
+  k.force_dialog = true;
+  k.email_template = "POrderTemplate";
+  return k;
+}
+
+constexpr DocumentKind ProofNotes() {
+  DocumentKind k = ToClient(HeaderKind("proof notes", "proofs", "SelectProofNotes"), "HDR:Rep");
+  k.domain = "HDR:DomainID";
+  k.force_dialog = true;
+  k.email_template = "ProofTemplate";
+  return k;
+}
+
 constexpr std::array kKinds = {
-    DocumentKind{.name = "quotations",
-                 .pdf_folder = "quotes",
-                 .number = "QTE:Number",
-                 .revision = "QTE:Revision",
-                 .attachment_key = "QuoteIDKey",
-                 .attachment_field = "QuoteID",
-                 .document_id = "QTE:QuoteID",
-                 .attachment_folder = "quotes",
-                 .ini_section = "SelectLetters",
-                 .request_ini_section = "TenderOptions",
-                 .fallback_email = "CLI:Email",
-                 .fallback_fax = "CLI:Fax",
-                 .rep = "QTE:Rep",
-                 .rep_fallback = "CLI:Rep",
-                 .manager = "CLI:Manager",
-                 .signee_role = true,
-                 .estimator = "QTE:Estimator",
-                 .domain = "QTE:DomainID",
-                 .assign_from_owner = true,
-                 .force_dialog = true,
-                 .email_template = "QuoteTemplate",
-                 .request_template = "RFQTemplate"},
-    DocumentKind{.name = "proposals",
-                 .pdf_folder = "proposals",
-                 .number = "HDR:Reference",
-                 .attachment_key = "QuoteIDKey",
-                 .attachment_field = "QuoteID",
-                 .document_id = "QTE:QuoteID",
-                 .attachment_folder = "quotes",
-                 .ini_section = "SelectProposals",
-                 .fallback_email = "CLI:Email",
-                 .fallback_fax = "CLI:Fax",
-                 .rep = "HDR:Rep",
-                 .rep_fallback = "CLI:Rep",
-                 .manager = "CLI:Manager",
-                 .owner = "HDR:User",
-                 .estimator = "QTE:Estimator",
-                 .domain = "HDR:DomainID",
-                 .force_dialog = true,
-                 .email_template = "QuoteTemplate"},
-    DocumentKind{.name = "acknowledgements",
-                 .pdf_folder = "orders",
-                 .number = "ORD:Number",
-                 .attachment_key = "OrderIDKey",
-                 .attachment_field = "OrderID",
-                 .document_id = "ORD:OrderID",
-                 .attachment_folder = "orders",
-                 .ini_section = "SelectAcknowledgements",
-                 .notices = true,
-                 .fallback_email = "CLI:Email",
-                 .fallback_fax = "CLI:Fax",
-                 .rep = "ORD:Rep",
-                 .rep_fallback = "CLI:Rep",
-                 .manager = "CLI:Manager",
-                 .owner = "ORD:Owner",
-                 .domain = "ORD:DomainID",
-                 .from_address = true,
-                 .payment = Payment::Prepay,
-                 .email_template = "AckTemplate",
-                 .service_template = "ServiceAckTemplate",
-                 .notice_template = "AckNoticeTemplate",
-                 .sms_template = "AckSMSTemplate"},
-    DocumentKind{.name = "change orders",
-                 .pdf_folder = "changes",
-                 .number = "HDR:Reference",
-                 .attachment_key = "HeaderIDKey",
-                 .attachment_field = "HeaderID",
-                 .document_id = "HDR:HeaderID",
-                 .attachment_folder = "changes",
-                 .ini_section = "SelectChangeOrders",
-                 .fallback_email = "CLI:Email",
-                 .fallback_fax = "CLI:Fax",
-                 .rep = "HDR:Rep",
-                 .rep_fallback = "CLI:Rep",
-                 .manager = "CLI:Manager",
-                 .owner = "HDR:User",
-                 .output_to = "Email",
-                 .force_dialog = true},
-    kDeliveryNotes,
+    Quotations(),
+    Proposals(),
+    Acknowledgements(),
+    ChangeOrders(),
+    DeliveryNotes(),
     PrintedDeliveryNotes(),
-    DocumentKind{.name = "invoices",
-                 .pdf_folder = "invoices",
-                 .number = "HDR:Reference",
-                 .attachment_key = "HeaderIDKey",
-                 .attachment_field = "HeaderID",
-                 .document_id = "HDR:HeaderID",
-                 .attachment_folder = "invoices",
-                 .ini_section = "SelectInvoices",
-                 .fallback_email = "CLI:Email",
-                 .fallback_fax = "CLI:Fax",
-                 .rep = "HDR:Rep",
-                 .rep_fallback = "CLI:Rep",
-                 .manager = "CLI:Manager",
-                 .owner = "HDR:User",
-                 .domain = "ORD:DomainID",
-                 .assign_from_owner = true,
-                 .force_dialog = true,
-                 .payment = Payment::Invoice,
-                 .email_template = "InvoiceTemplate"},
-    DocumentKind{.name = "purchase orders",
-                 .pdf_folder = "porders",
-                 .number = "HDR:Reference",
-                 .attachment_key = "HeaderIDKey",
-                 .attachment_field = "HeaderID",
-                 .document_id = "HDR:HeaderID",
-                 .attachment_folder = "porders",
-                 .ini_section = "SelectPOrders",
-                 .fallback_email = "SUP:Email",
-                 .fallback_fax = "SUP:Fax",
-                 .owner = "HDR:User",
-                 .force_dialog = true,
-                 .email_template = "POrderTemplate"},
-    DocumentKind{.name = "proof notes",
-                 .pdf_folder = "proofs",
-                 .number = "HDR:Reference",
-                 .attachment_key = "HeaderIDKey",
-                 .attachment_field = "HeaderID",
-                 .document_id = "HDR:HeaderID",
-                 .attachment_folder = "proofs",
-                 .ini_section = "SelectProofNotes",
-                 .fallback_email = "CLI:Email",
-                 .fallback_fax = "CLI:Fax",
-                 .rep = "HDR:Rep",
-                 .rep_fallback = "CLI:Rep",
-                 .manager = "CLI:Manager",
-                 .owner = "HDR:User",
-                 .domain = "HDR:DomainID",
-                 .force_dialog = true,
-                 .email_template = "ProofTemplate"},
+    Invoices(),
+    PurchaseOrders(),
+    ProofNotes(),
     // Job tickets and work sheets make no PDF; they only collect attachments.
     DocumentKind{.name = "job tickets",
                  .attachment_key = "OrderIDKey",

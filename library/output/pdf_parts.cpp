@@ -144,20 +144,23 @@ int PDFWatermarkList::Apply(pdflib::PDFPostProcessor& pp) const {
   int rc = 0;
   auto apply = [&](const Row& r) {
     if (r.PLACETYPE == 5 && r.PAGENO == 0) return;  // only where a marker puts it
-    const std::int32_t page = r.PLACETYPE == 5 ? r.PAGENO : 0;
-    int one;
-    if (r.WMKTYPE == 0) {
-      pdflib::TextStamp s;
-      s.text_mode = r.TEXTMODE;
-      s.colour = r.COLOR;
+    // Where and how either kind of stamp sits on its pages.
+    auto place = [&r](auto& s) {
       s.angle = r.ANGLE;
-      s.page = page;
+      s.page = r.PLACETYPE == 5 ? r.PAGENO : 0;
       s.opacity = r.OPACITY;
       s.y_offset = r.VOFFSET;
       s.x_offset = r.HOFFSET;
       s.alignment = r.ALIGN;
       s.order = r.ORDERTYPE;
       s.place_type = r.PLACETYPE;
+    };
+    int one;
+    if (r.WMKTYPE == 0) {
+      pdflib::TextStamp s;
+      place(s);
+      s.text_mode = r.TEXTMODE;
+      s.colour = r.COLOR;
       s.line_width = r.LINEWIDTH;
       s.font_size = r.FONTSIZE;
       s.text = r.NAMETEXT;
@@ -168,14 +171,7 @@ int PDFWatermarkList::Apply(pdflib::PDFPostProcessor& pp) const {
       s.image_page = r.IMAGEPAGE;
       s.width = r.IMAGEWIDTH;
       s.height = r.IMAGEHEIGHT;
-      s.page = page;
-      s.opacity = r.OPACITY;
-      s.y_offset = r.VOFFSET;
-      s.x_offset = r.HOFFSET;
-      s.alignment = r.ALIGN;
-      s.order = r.ORDERTYPE;
-      s.place_type = r.PLACETYPE;
-      s.angle = r.ANGLE;
+      place(s);
       s.keep_aspect = r.KEEPASPECT != 0;
       s.file = r.NAMETEXT;
       one = pp.AddImageWatermark(s);

@@ -69,30 +69,10 @@ void PDFWriter::Begin(std::string_view folder, std::string_view file) {
 
 void PDFWriter::Init(std::string_view folder, std::string_view file, bool use_temp_folder) {
   if (DONEINIT) return;
-  VBCOMPRESS = VBASCII = VBTEXT = 0;
-  VCOLOR = 0xFFFF;
-  VJPGQUAL = 50;
-  VINDEXED = VMONO = 0xFFFF;
-  VBENABLELINK = VBENABLESECURITY = 0;
-  VSOWNERPW.clear();
-  VSUSERPW.clear();
-  VVERSION = 20;
-  VBCOMPAT = 1;
-  VLAYOUT = VPAGEMODE = VVIEWERPREFS = 0;
-  AUTHOR.clear();
-  CREATOR.clear();
-  SUBJECT.clear();
-  TITLE.clear();
-  KEYWORDS.clear();
-  PERMISSIONS = KEYLENGTH = 0;
-  DORUN = 0;
-  RUNAPPNAME.clear();
+  ClearSettings();
   BOOKMARKS = std::make_unique<PDFBookmarkTree>();
   WATERMARKS = std::make_unique<PDFWatermarkList>();
   ANNOTATIONS = std::make_unique<PDFAnnotationList>();
-  EMBEDFONTQ.clear();
-  OUTFILENAMELIST.clear();
-  GENFILENAMELIST.clear();
   FOLDERNAME = (use_temp_folder || ClipTo(folder, std::string::npos).empty()) ? os::TempFolder()
                                                                               : ClipTo(folder, std::string::npos);
   SetOutputFile(file);
@@ -102,6 +82,15 @@ void PDFWriter::Init(std::string_view folder, std::string_view file, bool use_te
 
 void PDFWriter::Reset() {
   DONEINIT = 0;
+  ClearSettings();
+  WATERMARKS.reset();
+  BOOKMARKS.reset();
+  ANNOTATIONS.reset();
+}
+
+// The document's settings back to their defaults, its queues and file lists
+// emptied: the start of a document and the end of one.
+void PDFWriter::ClearSettings() {
   VBCOMPRESS = VBASCII = VBTEXT = 0;
   VCOLOR = 0xFFFF;
   VJPGQUAL = 50;
@@ -120,10 +109,7 @@ void PDFWriter::Reset() {
   PERMISSIONS = KEYLENGTH = 0;
   DORUN = 0;
   RUNAPPNAME.clear();
-  WATERMARKS.reset();
-  BOOKMARKS.reset();
   EMBEDFONTQ.clear();
-  ANNOTATIONS.reset();
   OUTFILENAMELIST.clear();
   GENFILENAMELIST.clear();
 }

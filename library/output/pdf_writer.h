@@ -164,6 +164,7 @@ class PDFWriter {
 
  private:
   struct Run;
+  void ClearSettings();
   std::string failure_;
 };
 

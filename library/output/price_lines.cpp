@@ -27,22 +27,6 @@ namespace {
 
 constexpr std::string_view kLine = "\r\n";
 
-// Files the routine reads, opened for the call.
-class OpenFiles {
- public:
-  explicit OpenFiles(std::initializer_list<classlib::FileManager*> files) : files_(files) {
-    for (auto* f : files_) f->Open();
-  }
-  ~OpenFiles() {
-    for (auto it = files_.rbegin(); it != files_.rend(); ++it) (*it)->Close();
-  }
-  OpenFiles(const OpenFiles&) = delete;
-  OpenFiles& operator=(const OpenFiles&) = delete;
-
- private:
-  std::vector<classlib::FileManager*> files_;
-};
-
 std::string Tr(std::string_view text) { return ModuleTranslator().TranslateString(text); }
 
 // Field n (1 to 5) of a numbered family of the QUOTES buffer.
@@ -312,8 +296,8 @@ std::vector<std::pair<std::string_view, FieldRef>> PriceLineFields(PriceLineOutp
 }
 
 bool BuildQuotePriceLines(const PriceLineStyle& style, const PriceLineInputs& in, PriceLineOutputs& out) {
-  OpenFiles files{&dict::Access::QUOTES,   &dict::Access::CLIENT,   &dict::Access::CONTACT,
-                  &dict::Access::SSEC::USER, &dict::Access::CURRENCY, &dict::Access::TAXRATES};
+  classlib::ScopedOpen files{&dict::Access::QUOTES,     &dict::Access::CLIENT,   &dict::Access::CONTACT,
+                             &dict::Access::SSEC::USER, &dict::Access::CURRENCY, &dict::Access::TAXRATES};
   if (style.stamp_first && in.set_printed == 1) StampPrinted();
 
   const std::uint8_t rfq = style.supplier_mode && in.request_for_quote == 1 ? 1 : 0;
@@ -418,7 +402,7 @@ std::shared_ptr<const data::ReadSet> SubLineReads(classlib::FileManager& alias) 
 
 void SumQuoteWorkings() {
   auto& alias = dict::Access::WORKINGALIAS;
-  OpenFiles files{&dict::Access::QUOTES, &dict::Access::WORKINGS, &alias};
+  classlib::ScopedOpen files{&dict::Access::QUOTES, &dict::Access::WORKINGS, &alias};
   const std::int32_t parent = dict::QTW.WorkingID;
   const std::int32_t quote = dict::QTW.QuoteID;
   int count = 0;

@@ -6,13 +6,7 @@ WizardSpec JobWizardBase(std::string procedure, std::string stem) {
   WizardSpec w;
   w.procedure = std::move(procedure);
   w.wizard = w.procedure;
-  w.previewer.procedure = "PrintOrderWizard";
-  w.previewer.page_text = "PageNumber##";
-  w.previewer.connector_text = "";
-  w.previewer.col_correction = 500;
-  w.previewer.row_correction = 10;
-  w.previewer.restore_help = "TOLVAN.HLP";
-  w.previewer.options = {16, 0, 1, 132, 128, 115};
+  w.previewer = NumberedPreviewer("PrintOrderWizard", {16, 0, 1, 132, 128, 115}, 500, 10);
   w.output.pdf_title = "KQ Report";
   w.output.pdf_author = "report";
   w.output.pdf_subject = "PrintOrderWizard";

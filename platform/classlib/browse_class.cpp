@@ -274,20 +274,8 @@ void BrowseClass::RefreshRow(int row) {
 }
 
 std::int64_t BrowseClass::ForEachRecord(const std::function<bool()>& step) {
-  std::int64_t visited = 0;
   if (View() == nullptr) return 0;
-  Close();
-  ApplyFilter();
-  if (Open() == 0) {
-    while (Next() == 0) {
-      const int verdict = ValidateRecord();
-      if (verdict == record::OutOfRange) break;
-      if (verdict == record::Filtered) continue;
-      ++visited;
-      if (!step()) break;
-    }
-  }
-  Close();
+  const std::int64_t visited = ReadKept(step);
   const int keep = selected_;
   ResetQueue(1);
   Select(keep);
@@ -328,18 +316,11 @@ void FileDropClass::Reset(std::uint8_t) {
   if (View() == nullptr) return;
   FieldRef ref;
   if (auto b = View()->Fields().Find(shown_)) ref = b->Ref();
-  Close();
-  ApplyFilter();
-  if (Open() == 0) {
-    while (Next() == 0) {
-      const int verdict = ValidateRecord();
-      if (verdict == record::OutOfRange) break;
-      if (verdict == record::Filtered) continue;
-      rows_.push_back(Snapshot(*View()));
-      texts_.emplace_back(Clip(ref.valid() ? ref.Get().ToString() : std::string()));
-    }
-  }
-  Close();
+  ReadKept([&] {
+    rows_.push_back(Snapshot(*View()));
+    texts_.emplace_back(Clip(ref.valid() ? ref.Get().ToString() : std::string()));
+    return true;
+  });
   selected_ = std::min(selected_, Rows());
   if (window_ != nullptr && window_->Has(drop_)) window_->SetRows(drop_, texts_);
 }

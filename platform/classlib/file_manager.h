@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/classlib/error_class.h"
 #include "platform/data/file.h"
@@ -101,6 +102,23 @@ class FileManager {
   data::Status last_;
   int opens_ = 0;
   bool quick_scan_ = false;
+};
+
+// Files opened for a call and closed at its end, last first, whatever path
+// the call takes.
+class ScopedOpen {
+ public:
+  explicit ScopedOpen(std::initializer_list<FileManager*> files) : files_(files) {
+    for (auto* f : files_) f->Open();
+  }
+  ~ScopedOpen() {
+    for (auto it = files_.rbegin(); it != files_.rend(); ++it) (*it)->Close();
+  }
+  ScopedOpen(const ScopedOpen&) = delete;
+  ScopedOpen& operator=(const ScopedOpen&) = delete;
+
+ private:
+  std::vector<FileManager*> files_;
 };
 
 // The calling thread's last file error, as the runtime's ERRORCODE()/ERROR()

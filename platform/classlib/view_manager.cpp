@@ -93,6 +93,23 @@ void ViewManager::Close() {
   if (view_) view_->Close();
 }
 
+std::int64_t ViewManager::ReadKept(const std::function<bool()>& step) {
+  std::int64_t given = 0;
+  Close();
+  ApplyFilter();
+  if (Open() == 0) {
+    while (Next() == 0) {
+      const int verdict = ValidateRecord();
+      if (verdict == record::OutOfRange) break;
+      if (verdict == record::Filtered) continue;
+      ++given;
+      if (!step()) break;
+    }
+  }
+  Close();
+  return given;
+}
+
 int ViewManager::Next() {
   if (!view_ || !view_->Next()) return 1;
   return 0;

@@ -2,6 +2,8 @@
 // ViewManager: the filters, order and ranges of a view, held until the view
 // opens. Filters live here under their ids so that a procedure can set them
 // again before each start (ApplyFilter) and the view gets them all at once.
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -64,6 +66,10 @@ class ViewManager {
   virtual int Next();
   virtual int ValidateRecord() { return record::OK; }
   virtual void Kill();
+  // Reads the view afresh under its filters and closes it again: each record
+  // ValidateRecord keeps goes to `step`, until `step` answers false or a
+  // record lies past the range. Answers how many records `step` was given.
+  std::int64_t ReadKept(const std::function<bool()>& step);
 
   data::View* View() const { return view_; }
   RelationManager* Relation() const { return relation_; }

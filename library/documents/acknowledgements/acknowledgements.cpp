@@ -126,10 +126,8 @@ DocumentSpec AckDocument(DocumentTwin twin) {
   s.output.pdf_keywords = "Order";
   if (!pdf) s.output.spreadsheet_stem = "Acknowledgement";
   s.catalogue = AckCatalogue(twin);
-  d.twin = twin;
+  d.SetTwin(twin, tagset::kJobs);
   d.mail_kind = "acknowledgements";
-  d.view = pdf ? DocumentView::OneRecord : DocumentView::TagSet;
-  d.tag_set = pdf ? 0 : tagset::kJobs;
   d.id_field = "ORD:OrderID";
   d.id_key = "OrderIDKey";
   d.files = {"ORDERS", "TOLVAN", "DEFAULTS", "TAGFILE_", "CLIENT", "CONTACT", "QUOTES", "SPECTEXT", "TABS",
@@ -144,7 +142,6 @@ DocumentSpec AckDocument(DocumentTwin twin) {
   d.web = {"Order", ""};
   d.pdf_title_field = "ORD:Title";
   d.pdf_subject = "Order confirmation";
-  d.hide_progress = pdf;
   d.saved_design = DocumentSavedDesign::LoadedElseDefault;
   d.reads_file_name = pdf;
   d.pdf_progress = pdf;

@@ -71,10 +71,8 @@ DocumentSpec DeliveryDocument(const DeliveryTwin& t) {
   s.output.pdf_keywords = "Delivery note";
   s.output.spreadsheet_stem = "Deliverynote";
   s.catalogue = pdf ? PdfDeliveryNoteCatalogue() : PrintedDeliveryNoteCatalogue();
-  d.twin = t.twin;
+  d.SetTwin(t.twin, tagset::kDeliveryNotes);
   d.mail_kind = t.mail_kind;
-  d.view = pdf ? DocumentView::OneRecord : DocumentView::TagSet;
-  d.tag_set = pdf ? 0 : tagset::kDeliveryNotes;
   d.id_field = "HDR:HeaderID";
   d.id_key = "HeaderIDKey";
   d.files = {"HEADER", "ITEMS", "ORDERS", "SPECTEXT", "MATERIAL", "TAXRATES", "CLIENT", "CLIENTALIAS", "SUPPLIER",
@@ -86,7 +84,6 @@ DocumentSpec DeliveryDocument(const DeliveryTwin& t) {
   d.web = {"Order", "Delivery"};
   d.pdf_title_field = "HDR:Reference";
   d.pdf_subject = "Delivery note";
-  d.hide_progress = pdf;
   return d;
 }
 

@@ -118,10 +118,8 @@ DocumentSpec QuoteDocument(DocumentTwin twin) {
   DocumentSpec d;
   d.frame = QuoteFrame(pdf ? "PDFDetailedQuotes" : "PrintDetailedQuotes",
                        pdf ? "PDFDetailedQuotes" : "PrintDetailedQuote", twin);
-  d.twin = twin;
+  d.SetTwin(twin, tagset::kEstimates);
   d.mail_kind = "quotations";
-  d.view = pdf ? DocumentView::OneRecord : DocumentView::TagSet;
-  d.tag_set = pdf ? 0 : tagset::kEstimates;
   d.id_field = "QTE:QuoteID";
   d.id_key = "QuoteIDKey";
   d.files = {"QUOTES", "WORKINGALIAS", "TOLVAN", "ACTIVITY", "DEFAULTS", "TAGFILE_", "SECTIONS", "WORKINGS", "NOTES",
@@ -139,7 +137,6 @@ DocumentSpec QuoteDocument(DocumentTwin twin) {
   d.web = {"Quote", "Quote"};
   d.pdf_title_field = "QTE:Title";
   d.pdf_subject = "Estimate";
-  d.hide_progress = pdf;
   return d;
 }
 
