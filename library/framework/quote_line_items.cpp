@@ -273,8 +273,8 @@ void QuoteLineItems(const LineItemColumns& columns, std::uint8_t first_quantity_
 
 void QuoteLineItems(const LineItemColumns& columns, std::uint8_t first_quantity_only, std::uint8_t extras,
                     QuoteWorkingRows& kept) {
-  OpenFiles files{&dict::Access::QUOTES,   &dict::Access::WORKINGS, &dict::Access::LABOUR,
-                  &dict::Access::MATERIAL, &dict::Access::OUTWORK,  &dict::Access::CURRENCY};
+  classlib::ScopedOpen files{&dict::Access::QUOTES,   &dict::Access::WORKINGS, &dict::Access::LABOUR,
+                             &dict::Access::MATERIAL, &dict::Access::OUTWORK,  &dict::Access::CURRENCY};
   LineItems items(columns, first_quantity_only != 0, extras == 1);
   items.Collect(kept);
   items.Print();
