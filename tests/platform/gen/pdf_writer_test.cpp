@@ -108,15 +108,21 @@ TEST_F(PdfWriterTest, AnUnfinishedOrEmptyDocumentLeavesNoFile) {
   EXPECT_TRUE(std::filesystem::is_empty(dir_));
 }
 
-TEST_F(PdfWriterTest, ImagesFromBitmapsAreEmbedded) {
-  // A 2 x 2 24-bit bitmap, bottom-up rows padded to four bytes.
+// A 2 x 2 24-bit bitmap, bottom-up rows padded to four bytes, whose
+// bottom-left pixel has this much red.
+std::vector<std::uint8_t> TwoByTwoBitmap(std::uint8_t red) {
   std::vector<std::uint8_t> dib(40 + 2 * 8, 0);
   dib[0] = 40;
   dib[4] = 2;
   dib[8] = 2;
   dib[12] = 1;
   dib[14] = 24;
-  dib[40 + 2] = 0xFF;  // bottom-left pixel red
+  dib[40 + 2] = red;
+  return dib;
+}
+
+TEST_F(PdfWriterTest, ImagesFromBitmapsAreEmbedded) {
+  const auto dib = TwoByTwoBitmap(0xFF);
   const auto file = dir_ / "image.pdf";
   {
     PdfWriter w(file);
@@ -135,16 +141,6 @@ TEST_F(PdfWriterTest, ImagesFromBitmapsAreEmbedded) {
 // file as it did the first time; a bitmap that differs in one byte, or is
 // asked for unpacked, is its own.
 TEST_F(PdfWriterTest, ABitmapPlacedAgainIsWrittenAsTheFirstTime) {
-  auto bitmap = [](std::uint8_t red) {
-    std::vector<std::uint8_t> dib(40 + 2 * 8, 0);
-    dib[0] = 40;
-    dib[4] = 2;
-    dib[8] = 2;
-    dib[12] = 1;
-    dib[14] = 24;
-    dib[40 + 2] = red;  // bottom-left pixel
-    return dib;
-  };
   auto write = [&](const std::string& name, const std::vector<std::uint8_t>& dib, bool packed) {
     const auto file = dir_ / name;
     PdfOptions options;
@@ -157,13 +153,13 @@ TEST_F(PdfWriterTest, ABitmapPlacedAgainIsWrittenAsTheFirstTime) {
     // The file without its creation stamp, which differs from second to second.
     return std::regex_replace(Slurp(file), std::regex("/CreationDate\\(D:[0-9]+Z?\\)"), "");
   };
-  const std::string first = write("first.pdf", bitmap(0xFF), true);
-  EXPECT_EQ(write("again.pdf", bitmap(0xFF), true), first);
-  const std::string other = write("other.pdf", bitmap(0x80), true);
+  const std::string first = write("first.pdf", TwoByTwoBitmap(0xFF), true);
+  EXPECT_EQ(write("again.pdf", TwoByTwoBitmap(0xFF), true), first);
+  const std::string other = write("other.pdf", TwoByTwoBitmap(0x80), true);
   EXPECT_NE(other, first);
-  EXPECT_EQ(write("unpacked.pdf", bitmap(0xFF), false).find("/FlateDecode/Type/XObject"), std::string::npos);
-  EXPECT_EQ(write("first_again.pdf", bitmap(0xFF), true), first);
-  EXPECT_EQ(write("other_again.pdf", bitmap(0x80), true), other);
+  EXPECT_EQ(write("unpacked.pdf", TwoByTwoBitmap(0xFF), false).find("/FlateDecode/Type/XObject"), std::string::npos);
+  EXPECT_EQ(write("first_again.pdf", TwoByTwoBitmap(0xFF), true), first);
+  EXPECT_EQ(write("other_again.pdf", TwoByTwoBitmap(0x80), true), other);
   for (const char* name : {"again.pdf", "other.pdf", "unpacked.pdf"}) {
     EXPECT_EQ(RunTool({"qpdf", "--check", (dir_ / name).string()}).status, 0) << name;
     const auto images = RunTool({"pdfimages", "-list", (dir_ / name).string()}).out;
