@@ -402,8 +402,7 @@ class DetailedQuote final : public DocumentFrame {
             dict::NTE.ParentID != section)
           dict::Access::NOTES.Clear();
         window_.Print(kSectionHeader);
-        for (KeptWorking& working : Workings(dict::QTW_SectionIDKey, [&] { dict::QTW.SectionID = section; },
-                                             [&] { return dict::QTW.SectionID == section; })) {
+        for (KeptWorking& working : SectionWorkings(section)) {
           RecallWorking(working);
           if (dict::QTW.Extra == 1) {
             extras.push_back(std::move(working));
@@ -465,6 +464,39 @@ class DetailedQuote final : public DocumentFrame {
     return kept;
   }
   static void RecallWorking(const KeptWorking& working) { Recall(dict::Access::WORKINGS, working); }
+  // A section's workings in the order of its key. The walk reads each row's
+  // key and id only: a row the line items' walk kept for this estimate is
+  // put back as kept, any other is read whole.
+  std::vector<KeptWorking> SectionWorkings(std::int32_t section) {
+    auto& w = dict::Access::WORKINGS;
+    if (!section_reads_ || section_reads_schema_ != w.File().schema_ptr()) {
+      const FieldRef key[] = {dict::FindFieldRef("QTW:SectionID")};
+      section_reads_ = w.File().ReadSetFor(key);
+      section_reads_schema_ = w.File().schema_ptr();
+    }
+    const bool reuse = quote_workings_.walked && quote_workings_.quote == dict::QTE.QuoteID;
+    std::vector<KeptWorking> kept;
+    w.Clear();
+    dict::QTW.SectionID = section;
+    if (w.SetKeyFrom(dict::QTW_SectionIDKey, section_reads_) == lvl::Benign)
+      while (w.Next() == lvl::Benign && dict::QTW.SectionID == section) {
+        const std::int64_t row = w.File().CurrentRow();
+        const auto* walked = reuse ? FindKept(row) : nullptr;
+        if (walked) {
+          kept.push_back({row, walked->image});
+        } else if (w.File().Complete().ok()) {
+          kept.push_back(Keep(w));
+        }
+      }
+    // Nothing of the row after the section's last stays in the buffer.
+    w.Clear();
+    return kept;
+  }
+  const QuoteWorkingRows::Row* FindKept(std::int64_t row) const {
+    for (const auto& r : quote_workings_.rows)
+      if (r.row == row) return &r;
+    return nullptr;
+  }
   // The estimate's workings in sequence: as the line items' walk kept them
   // for this estimate (the buffer put back as that walk left it), else walked.
   std::vector<KeptWorking> QuoteWorkings(std::int32_t quote) {
@@ -491,6 +523,8 @@ class DetailedQuote final : public DocumentFrame {
                line_item_rate_ = 0, line_item_per_ = 0;
   PriceLineOutputs prices_;
   QuoteWorkingRows quote_workings_;
+  std::shared_ptr<const data::ReadSet> section_reads_;
+  std::shared_ptr<const data::Schema> section_reads_schema_;
 };
 
 DetailedQuoteArgs ArgsOf(const ProcedureCall& call) {
