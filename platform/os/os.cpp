@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -18,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/core/cp1252.h"
 #include "platform/core/strfun.h"
 
 extern char** environ;
@@ -72,10 +75,53 @@ bool ExistsExact(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0;
 }
 
-// The entry of `folder` named `name` in another case; "" when none. Read
-// with readdir: a documents folder holds thousands of files, and each new
-// file's name is looked up in it.
+// The bytes each byte equals when case is ignored, itself first.
+const std::array<std::vector<char>, 256>& CaseClasses() {
+  static const auto classes = [] {
+    std::array<std::vector<char>, 256> c;
+    for (int b = 0; b < 256; ++b) {
+      auto& same = c[static_cast<std::size_t>(b)];
+      same.push_back(static_cast<char>(b));
+      for (int x = 0; x < 256; ++x)
+        if (x != b && UpperCp1252(static_cast<unsigned char>(x)) == UpperCp1252(static_cast<unsigned char>(b)))
+          same.push_back(static_cast<char>(x));
+    }
+    return c;
+  }();
+  return classes;
+}
+
+// The entry of `folder` named `name` in another case; "" when none. A name
+// with few letters is looked for under each of its spellings; any other is
+// read for with readdir (a documents folder holds thousands of files, and
+// each new file's name is looked up in it).
 std::string FindNoCase(const std::string& folder, const std::string& name) {
+  constexpr std::size_t kSpellingsTried = 64;
+  const auto& classes = CaseClasses();
+  std::size_t spellings = 1;
+  for (char c : name) {
+    spellings *= classes[static_cast<unsigned char>(c)].size();
+    if (spellings > kSpellingsTried) break;
+  }
+  if (spellings <= kSpellingsTried) {
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    std::string spelling = name;
+    std::vector<std::size_t> at(name.size(), 0);
+    // Every spelling but the name as written (known missing), in order.
+    for (std::size_t n = 1; n < spellings; ++n) {
+      for (std::size_t i = name.size(); i-- > 0;) {
+        const auto& options = classes[static_cast<unsigned char>(name[i])];
+        if (++at[i] < options.size()) {
+          spelling[i] = options[at[i]];
+          break;
+        }
+        at[i] = 0;
+        spelling[i] = options[0];
+      }
+      if (ExistsExact(base + spelling)) return spelling;
+    }
+    return {};
+  }
   DIR* d = ::opendir(folder.c_str());
   if (!d) return {};
   std::string found;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -72,6 +73,31 @@ TEST(Paths, CaseInsensitiveLookup) {
       {"Help/Sub/", "Help/Sub/"},                     {"Help/Sub/Tolvan.hlp/x", "Help/Sub/Tolvan.hlp/x"},
   };
   for (const auto& c : cases) EXPECT_EQ(Resolve(d / c.asked), d / c.found) << c.asked;
+}
+
+// Short names are found by trying their spellings, long ones by reading
+// the folder: both find the entry in another case, letters and accented
+// letters alike, and nothing where only another name is there.
+TEST(Paths, CaseInsensitiveLookupOfShortAndLongNames) {
+  TempDir d;
+  fs::create_directories(d / "Docs");
+  const std::string docs = d / "Docs";
+  const std::string long_name = "Quotation for the Riverside Printing Company.pdf";
+  for (const char* name : {"20001.Pdf", "\xc9t\xe9.txt", "a b.PDF"}) Touch(docs + "/" + name);
+  Touch(docs + "/" + long_name);
+  const struct {
+    std::string asked, found;
+  } cases[] = {
+      {"20001.pdf", "20001.Pdf"},
+      {"20001.PDF", "20001.Pdf"},
+      {"20002.pdf", "20002.pdf"},
+      {"\xe9T\xc9.TXT", "\xc9t\xe9.txt"},
+      {"A B.pdf", "a b.PDF"},
+      {"A  B.pdf", "A  B.pdf"},
+      {"QUOTATION FOR THE RIVERSIDE PRINTING COMPANY.PDF", long_name},
+      {"Quotation for the Riverside Printing Company.pdg", "Quotation for the Riverside Printing Company.pdg"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Resolve(docs + "/" + c.asked), docs + "/" + c.found) << c.asked;
 }
 
 TEST(Files, CopyRenameRemoveRead) {
