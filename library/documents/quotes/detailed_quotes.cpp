@@ -3,6 +3,7 @@
 #include "library/documents/quotes/detailed_quotes.h"
 
 #include <array>
+#include <deque>
 #include <vector>
 
 #include "library/framework/exports.h"
@@ -379,6 +380,7 @@ class DetailedQuote final : public DocumentFrame {
   }
 
   void PrintSections() {
+    read_rows_.clear();
     std::vector<KeptWorking> extras;
     const std::int32_t quote = dict::QTE.QuoteID;
     if (dict::QTE.NoSections >= 1) {
@@ -402,10 +404,10 @@ class DetailedQuote final : public DocumentFrame {
             dict::NTE.ParentID != section)
           dict::Access::NOTES.Clear();
         window_.Print(kSectionHeader);
-        for (KeptWorking& working : SectionWorkings(section)) {
+        for (KeptWorking working : SectionWorkings(section)) {
           RecallWorking(working);
           if (dict::QTW.Extra == 1) {
-            extras.push_back(std::move(working));
+            extras.push_back(working);
           } else if (Printable()) {
             Roll();
             window_.Print(kSectionWorkings);
@@ -417,11 +419,11 @@ class DetailedQuote final : public DocumentFrame {
     }
     if (dict::QTE.HasLineItems != 1) return;
     bool header = false;
-    for (KeptWorking& working : QuoteWorkings(quote)) {
+    for (KeptWorking working : QuoteWorkings(quote)) {
       RecallWorking(working);
       if (dict::QTW.SectionID != 0) continue;
       if (dict::QTW.Extra == 1) {
-        extras.push_back(std::move(working));
+        extras.push_back(working);
       } else if (Printable()) {
         Roll();
         if (!header) window_.Print(kWorkingsHeader);
@@ -431,7 +433,7 @@ class DetailedQuote final : public DocumentFrame {
     }
     window_.Print(kWorkingsFooter);
     bool extras_header = false;
-    for (const KeptWorking& working : extras) {
+    for (KeptWorking working : extras) {
       RecallWorking(working);
       if (!extras_header) window_.Print(kExtrasHeader);
       extras_header = true;
@@ -443,27 +445,16 @@ class DetailedQuote final : public DocumentFrame {
   // A row as a walk read it: the walk ends before any band prints (a
   // group's roll-up walks the workings itself), and each row is put back as
   // read rather than fetched again.
-  struct KeptRow {
-    std::int64_t row = 0;
-    std::vector<std::byte> image;
-  };
-  using KeptWorking = KeptRow;
+  using KeptRow = QuoteWorkingRows::Row;
   static KeptRow Keep(classlib::FileManager& fm) {
     const auto buffer = fm.Buffer();
     return {fm.File().CurrentRow(), {buffer.begin(), buffer.end()}};
   }
   static void Recall(classlib::FileManager& fm, const KeptRow& kept) { fm.File().Recall(kept.image, kept.row); }
-  template <class Start, class Same>
-  std::vector<KeptWorking> Workings(classlib::KeyRef key, Start start, Same same) {
-    std::vector<KeptWorking> kept;
-    auto& w = dict::Access::WORKINGS;
-    w.Clear();
-    start();
-    if (w.SetKeyFrom(key) == lvl::Benign)
-      while (w.Next() == lvl::Benign && same()) kept.push_back(Keep(w));
-    return kept;
-  }
-  static void RecallWorking(const KeptWorking& working) { Recall(dict::Access::WORKINGS, working); }
+  // A working as kept: by the line items' walk, or read here (read_rows_).
+  using KeptWorking = const KeptRow*;
+  static void RecallWorking(KeptWorking working) { Recall(dict::Access::WORKINGS, *working); }
+  KeptWorking KeepRead() { return &read_rows_.emplace_back(Keep(dict::Access::WORKINGS)); }
   // A section's workings in the order of its key. The walk reads each row's
   // key and id only: a row the line items' walk kept for this estimate is
   // put back as kept, any other is read whole.
@@ -480,19 +471,16 @@ class DetailedQuote final : public DocumentFrame {
     dict::QTW.SectionID = section;
     if (w.SetKeyFrom(dict::QTW_SectionIDKey, section_reads_) == lvl::Benign)
       while (w.Next() == lvl::Benign && dict::QTW.SectionID == section) {
-        const std::int64_t row = w.File().CurrentRow();
-        const auto* walked = reuse ? FindKept(row) : nullptr;
-        if (walked) {
-          kept.push_back({row, walked->image});
-        } else if (w.File().Complete().ok()) {
-          kept.push_back(Keep(w));
-        }
+        if (const KeptRow* walked = reuse ? FindKept(w.File().CurrentRow()) : nullptr)
+          kept.push_back(walked);
+        else if (w.File().Complete().ok())
+          kept.push_back(KeepRead());
       }
     // Nothing of the row after the section's last stays in the buffer.
     w.Clear();
     return kept;
   }
-  const QuoteWorkingRows::Row* FindKept(std::int64_t row) const {
+  const KeptRow* FindKept(std::int64_t row) const {
     for (const auto& r : quote_workings_.rows)
       if (r.row == row) return &r;
     return nullptr;
@@ -500,18 +488,19 @@ class DetailedQuote final : public DocumentFrame {
   // The estimate's workings in sequence: as the line items' walk kept them
   // for this estimate (the buffer put back as that walk left it), else walked.
   std::vector<KeptWorking> QuoteWorkings(std::int32_t quote) {
+    std::vector<KeptWorking> kept;
     if (quote_workings_.walked && quote_workings_.quote == quote) {
-      std::vector<KeptWorking> kept;
-      for (const auto& r : quote_workings_.rows) kept.push_back({r.row, r.image});
+      for (const auto& r : quote_workings_.rows) kept.push_back(&r);
       dict::Access::WORKINGS.File().Recall(quote_workings_.end.image, quote_workings_.end.row);
       return kept;
     }
-    return Workings(dict::QTW_QuoteIDSequenceKey,
-                    [&] {
-                      dict::QTW.QuoteID = quote;
-                      dict::QTW.Sequence = 0;
-                    },
-                    [&] { return dict::QTW.QuoteID == quote; });
+    auto& w = dict::Access::WORKINGS;
+    w.Clear();
+    dict::QTW.QuoteID = quote;
+    dict::QTW.Sequence = 0;
+    if (w.SetKeyFrom(dict::QTW_QuoteIDSequenceKey) == lvl::Benign)
+      while (w.Next() == lvl::Benign && dict::QTW.QuoteID == quote) kept.push_back(KeepRead());
+    return kept;
   }
 
   DetailedQuoteArgs args_;
@@ -523,6 +512,7 @@ class DetailedQuote final : public DocumentFrame {
                line_item_rate_ = 0, line_item_per_ = 0;
   PriceLineOutputs prices_;
   QuoteWorkingRows quote_workings_;
+  std::deque<KeptRow> read_rows_;  // workings read by PrintSections, for this estimate
   std::shared_ptr<const data::ReadSet> section_reads_;
   std::shared_ptr<const data::Schema> section_reads_schema_;
 };
