@@ -22,13 +22,18 @@ void PageMarkerScanner::AddMarker(std::int32_t type, std::int32_t user, std::str
 
 int PageMarkerScanner::ScanPage(const std::string& file, std::int32_t page, double& width, double& height,
                                 double& margin_x, double& margin_y) {
-  std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+  const bool markers = PARSEALL || !WMFMARKQ.empty();
+  // With no markers to look for only the page's size is read, from its head.
+  std::fstream f(file, markers ? std::ios::in | std::ios::out | std::ios::binary : std::ios::in | std::ios::binary);
   if (!f) return -1;
-  // One read of the whole file, not a character at a time.
-  f.seekg(0, std::ios::end);
-  const std::streamoff size = f.tellg();
-  if (size < 0) return -1;
-  f.seekg(0);
+  std::streamoff size = wmf::kPlaceableSize;
+  if (markers) {
+    // One read of the whole file, not a character at a time.
+    f.seekg(0, std::ios::end);
+    size = f.tellg();
+    if (size < 0) return -1;
+    f.seekg(0);
+  }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   if (size > 0 && !f.read(reinterpret_cast<char*>(bytes.data()), size)) return -1;
   std::span<const std::uint8_t> b(bytes);
@@ -40,7 +45,7 @@ int PageMarkerScanner::ScanPage(const std::string& file, std::int32_t page, doub
   if (width == 0) width = (right - left) * 72.0 / scale;
   if (height == 0) height = (bottom - top) * 72.0 / scale;
   margin_x = margin_y = 0;
-  if (!PARSEALL && WMFMARKQ.empty()) return 0;
+  if (!markers) return 0;
 
   bool changed = false;
   std::size_t pos = wmf::kFirstRecord;
