@@ -163,7 +163,8 @@ std::string Resolve(std::string_view path) {
     bool last = next >= p.size();
     if (!comp.empty()) {
       std::string candidate = built + comp;
-      if (!ExistsExact(candidate) && comp != "." && comp != "..") {
+      // The whole path is known missing as written.
+      if ((candidate == p || !ExistsExact(candidate)) && comp != "." && comp != "..") {
         const std::string found = FindNoCase(built.empty() ? "." : built, comp);
         if (found.empty()) return p;
         candidate = built + found;
