@@ -1,8 +1,12 @@
 #include "library/output/document_frame.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+#include <unordered_map>
 
 #include "library/framework/lifecycle.h"
 #include "library/framework/switch_layout.h"
@@ -14,6 +18,7 @@
 #include "modules/dictionary/mail.h"
 #include "modules/dictionary/registry.h"
 #include "modules/dictionary/tags.h"
+#include "platform/core/cp1252.h"
 #include "platform/core/datetime.h"
 #include "platform/core/strfun.h"
 #include "platform/data/view.h"
@@ -465,29 +470,102 @@ int DocumentFrame::AskPreviewStep() {
   return lvl::Benign;
 }
 
+namespace {
+
+// One document's PDF from its pages, written by `writer` as the document
+// preset says. The failure, when it fails, in `failure`.
+bool WriteDocumentPdf(output::PDFWriter& writer, const report::Report& report, const std::string& documents,
+                      const DocumentRow& row, std::string_view subject, const std::vector<std::string>& pages,
+                      bool progress, std::string& failure) {
+  writer.MakeDocumentPDF(report.landscape, documents, row.path);
+  output::DocumentPreset preset;
+  preset.title = row.pdf_title;
+  preset.subject = std::string(subject);
+  preset.paper = output::PaperSetting{static_cast<std::int16_t>(report.paper), 0, 0, 0, report.landscape};
+  writer.ApplyDocumentPreset(preset);
+  const bool written = writer.GeneratePDF(pages, progress, 0, 0) == 1;
+  if (!written) failure = writer.LastFailure();
+  writer.Reset();
+  return written;
+}
+
+// The documents' files, the same file however its name is cased: documents
+// of one file are written in turn, in the run's order, the last one kept.
+std::string SameFileKey(const std::string& path) {
+  std::string key = os::LongPath(path);
+  for (char& c : key) c = static_cast<char>(UpperCp1252(static_cast<unsigned char>(c)));
+  return key;
+}
+
+}  // namespace
+
 void DocumentFrame::MakeDocumentPdfs() {
   const report::Report& report = *report_;
   const std::string documents(Clip(dict::INI.DocumentsFolder.view()));
-  for (auto& row : rows_) {
+  const bool progress = doc_.pdf_progress && request_.DISPLAYPROGRESS != 0;
+  struct Job {
     std::vector<std::string> pages;
+    std::string failure;
+    bool written = false;
+  };
+  std::vector<Job> jobs(rows_.size());
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    const DocumentRow& row = rows_[r];
     for (int n = row.first_page; n < row.first_page + row.pages; ++n)
       if (n >= 1 && static_cast<std::size_t>(n) <= window_.PreviewQueue.size())
-        pages.push_back(window_.PreviewQueue[static_cast<std::size_t>(n - 1)].string());
+        jobs[r].pages.push_back(window_.PreviewQueue[static_cast<std::size_t>(n - 1)].string());
     std::error_code ec;
     fs::create_directories(fs::path(row.path).parent_path(), ec);
-    writer_.MakeDocumentPDF(report.landscape, documents, row.path);
-    output::DocumentPreset preset;
-    preset.title = row.pdf_title;
-    preset.subject = std::string(doc_.pdf_subject);
-    preset.paper = output::PaperSetting{static_cast<std::int16_t>(report.paper), 0, 0, 0, report.landscape};
-    writer_.ApplyDocumentPreset(preset);
-    row.written = !pages.empty() && writer_.GeneratePDF(pages, doc_.pdf_progress && request_.DISPLAYPROGRESS != 0, 0, 0) == 1;
+  }
+  auto write = [&](output::PDFWriter& writer, std::size_t r) {
+    Job& job = jobs[r];
+    if (job.pages.empty()) return;
+    try {
+      job.written = WriteDocumentPdf(writer, report, documents, rows_[r], doc_.pdf_subject, job.pages, progress,
+                                     job.failure);
+    } catch (const std::exception& e) {
+      job.written = false;
+      job.failure = e.what();
+      writer.Reset();
+    }
+  };
+  // Each document's PDF stands alone: without a progress window to show,
+  // several are written at once, one writer each. Documents of the same file
+  // go to one writer, in order.
+  std::vector<std::vector<std::size_t>> files;
+  {
+    std::unordered_map<std::string, std::size_t> file_of;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      if (jobs[r].pages.empty()) continue;
+      auto [it, added] = file_of.try_emplace(SameFileKey(rows_[r].path), files.size());
+      if (added) files.emplace_back();
+      files[it->second].push_back(r);
+    }
+  }
+  const std::size_t workers =
+      progress ? 1 : std::min<std::size_t>({files.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
+  if (workers <= 1) {
+    for (std::size_t r = 0; r < rows_.size(); ++r) write(writer_, r);
+  } else {
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      output::PDFWriter writer;
+      for (std::size_t f; (f = next.fetch_add(1)) < files.size();)
+        for (std::size_t r : files[f]) write(writer, r);
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t t = 1; t < workers; ++t) threads.emplace_back(work);
+    work();
+    for (auto& t : threads) t.join();
+  }
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    DocumentRow& row = rows_[r];
+    row.written = jobs[r].written;
     if (!row.written) {
-      if (!pages.empty() && !writer_.LastFailure().empty())
-        Errors().Throw(lvl::Program, spec_.procedure + ": " + writer_.LastFailure());
+      if (!jobs[r].pages.empty() && !jobs[r].failure.empty())
+        Errors().Throw(lvl::Program, spec_.procedure + ": " + jobs[r].failure);
       row.path.clear();
     }
-    writer_.Reset();
   }
 }
 
