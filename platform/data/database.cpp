@@ -103,6 +103,39 @@ std::string CreateIndexSql(const Schema& s, int k) {
 
 namespace {
 
+// One column's value as a view. The statement's own value is read through
+// the light value accessors: one call to find the column instead of one per
+// accessor. A text reads in the database's UTF-8 as it is stored, so no
+// conversion happens and the view stays valid until the next step.
+ColumnView View(sqlite3_value* value) {
+  ColumnView v;
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+      v.kind = ColumnKind::Int;
+      v.i = sqlite3_value_int64(value);
+      break;
+    case SQLITE_FLOAT:
+      v.kind = ColumnKind::Real;
+      v.d = sqlite3_value_double(value);
+      break;
+    case SQLITE_TEXT: {
+      v.kind = ColumnKind::Text;
+      auto t = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      v.s = t ? std::string_view(t, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view{};
+      break;
+    }
+    case SQLITE_BLOB: {
+      v.kind = ColumnKind::Blob;
+      auto b = static_cast<const char*>(sqlite3_value_blob(value));
+      v.s = b ? std::string_view(b, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view{};
+      break;
+    }
+    default:
+      break;
+  }
+  return v;
+}
+
 // A prepared SQLite statement.
 class SqliteStmt final : public Stmt {
  public:
@@ -133,33 +166,9 @@ class SqliteStmt final : public Stmt {
     return false;
   }
   void Reset() override { sqlite3_reset(st_); }
-  ColumnView Column(int col) const override {
-    ColumnView v;
-    switch (sqlite3_column_type(st_, col)) {
-      case SQLITE_INTEGER:
-        v.kind = ColumnKind::Int;
-        v.i = sqlite3_column_int64(st_, col);
-        break;
-      case SQLITE_FLOAT:
-        v.kind = ColumnKind::Real;
-        v.d = sqlite3_column_double(st_, col);
-        break;
-      case SQLITE_TEXT: {
-        v.kind = ColumnKind::Text;
-        auto t = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
-        v.s = t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(st_, col))) : std::string_view{};
-        break;
-      }
-      case SQLITE_BLOB: {
-        v.kind = ColumnKind::Blob;
-        auto b = static_cast<const char*>(sqlite3_column_blob(st_, col));
-        v.s = b ? std::string_view(b, static_cast<std::size_t>(sqlite3_column_bytes(st_, col))) : std::string_view{};
-        break;
-      }
-      default:
-        break;
-    }
-    return v;
+  ColumnView Column(int col) const override { return View(sqlite3_column_value(st_, col)); }
+  void Row(int first, std::span<ColumnView> out) const override {
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = View(sqlite3_column_value(st_, first + static_cast<int>(i)));
   }
   std::int64_t Changes() const override { return sqlite3_changes(db_.handle()); }
   int Columns() const override { return sqlite3_column_count(st_); }

@@ -50,6 +50,10 @@ class Stmt {
   // Back to before the first row; bound values stay.
   virtual void Reset() = 0;
   virtual ColumnView Column(int col) const = 0;
+  // Columns first, first + 1 ... of the current row, one into each of `out`.
+  virtual void Row(int first, std::span<ColumnView> out) const {
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = Column(first + static_cast<int>(i));
+  }
   // The result's columns, after the first step.
   virtual int Columns() const = 0;
   virtual std::string Name(int col) const = 0;

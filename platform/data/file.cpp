@@ -131,6 +131,7 @@ class ReadSet {
   std::vector<std::uint16_t> fields;  // stored fields that load, in schema order
   std::vector<std::uint16_t> unread;  // stored fields left blank
   std::string select;                 // "rowid, col, ..." of `fields`
+  std::size_t columns = 0;            // the stored elements of `fields`: the columns after rowid
   std::uint64_t serial = 0;           // tells read sets apart in statement caches
   // The buffer's byte ranges (offset, length) other than the unread fields':
   // all a recalled row must copy over a row read through the same set.
@@ -401,6 +402,8 @@ File::File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer)
   select_list_ = "rowid";
   for (const auto& f : schema_->fields)
     for (const auto& c : f.columns) select_list_ += ", " + Ident(c);
+  for (const auto& f : schema_->fields)
+    if (f.storage != Storage::None) stored_columns_ += f.Elements();
 }
 
 File::~File() { Close(); }
@@ -439,6 +442,7 @@ std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) 
     const auto& f = schema_->fields[i];
     if (f.storage == Storage::None) continue;
     (wanted[i] ? set->fields : set->unread).push_back(static_cast<std::uint16_t>(i));
+    if (wanted[i]) set->columns += f.Elements();
     if (wanted[i])
       for (const auto& c : f.columns) set->select += ", " + Ident(c);
   }
@@ -571,13 +575,18 @@ void File::Clear() {
 }
 
 Status File::LoadRow(Stmt& st, const std::shared_ptr<const ReadSet>& read) {
-  const std::int64_t row = st.Int(0);
-  int col = 1;
+  // The row's columns in one call to the driver, then decoded field by field.
+  views_.resize(1 + (read ? read->columns : stored_columns_));
+  st.Row(0, views_);
+  const std::int64_t row = views_[0].i;
+  std::size_t col = 1;
   auto load = [&](const FieldDef& f) -> Status {
     std::byte* p = buffer_.data() + f.offset;
-    for (int e = 0; e < f.Elements(); ++e, ++col) {
-      ColumnView v = st.Column(col);
-      Unfit why = DecodeElement(f, v, p + f.ElementSize() * e);
+    const int elements = f.Elements();
+    const std::uint32_t step = f.ElementSize();
+    for (int e = 0; e < elements; ++e, ++col) {
+      const ColumnView& v = views_[col];
+      Unfit why = DecodeElement(f, v, p + step * static_cast<std::uint32_t>(e));
       if (why != Unfit::None) return UnfitStatus(*schema_, f, e, row, v, why);
     }
     return {};

@@ -260,6 +260,8 @@ class File {
   std::unique_ptr<Walk> walk_;
   Status last_;
   std::string select_list_;  // "rowid, col, col, ..."
+  std::size_t stored_columns_ = 0;  // the stored elements of every field: the columns after rowid
+  std::vector<ColumnView> views_;   // the row being loaded (LoadRow)
   std::string sql_text_;     // the statement set on the file, as set
   std::vector<SqlParam> sql_params_;
   struct StmtCache;
