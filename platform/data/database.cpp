@@ -14,6 +14,7 @@
 #include "platform/data/pg/ddl.h"
 #include "platform/data/pg/statement.h"
 #include "platform/data/pg/table.h"
+#include "platform/data/row_cache.h"
 #include "platform/data/schema.h"
 
 namespace tv::data {
@@ -139,7 +140,9 @@ ColumnView View(sqlite3_value* value) {
 // A prepared SQLite statement.
 class SqliteStmt final : public Stmt {
  public:
-  SqliteStmt(const Database& db, sqlite3_stmt* st) : db_(db), st_(st) {}
+  // `clears`: the cache a run of this statement empties (a write the row
+  // cache's hooks do not follow); null for reads and a file's own row writes.
+  SqliteStmt(const Database& db, sqlite3_stmt* st, RowCache* clears) : db_(db), st_(st), clears_(clears) {}
   ~SqliteStmt() override { sqlite3_finalize(st_); }
 
   void Bind(int i, const Cell& c) override {
@@ -160,6 +163,7 @@ class SqliteStmt final : public Stmt {
   }
   void BindInt(int i, std::int64_t v) override { sqlite3_bind_int64(st_, i, v); }
   bool Step(Status& status) override {
+    if (clears_) clears_->Clear();
     int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     status = rc == SQLITE_DONE ? Status{} : db_.FromSqlite(rc);
@@ -180,11 +184,24 @@ class SqliteStmt final : public Stmt {
  private:
   const Database& db_;
   sqlite3_stmt* st_;
+  RowCache* clears_;
 };
+
+// Whether a statement's text starts with the word ROLLBACK (ROLLBACK TO a
+// savepoint counts as a read to SQLite, and no hook reports it).
+bool IsRollback(std::string_view sql) {
+  std::size_t i = 0;
+  while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+  constexpr std::string_view kWord = "ROLLBACK";
+  if (sql.size() - i < kWord.size()) return false;
+  for (std::size_t k = 0; k < kWord.size(); ++k)
+    if (std::toupper(static_cast<unsigned char>(sql[i + k])) != kWord[k]) return false;
+  return true;
+}
 
 }  // namespace
 
-std::unique_ptr<Stmt> Database::Prepare(const std::string& sql, Status& status, bool keep) {
+std::unique_ptr<Stmt> Database::Prepare(const std::string& sql, Status& status, bool keep, bool row_writes) {
   status = {};
   if (server_) return pg::PrepareStatement(*server_, sql, status, keep);
   sqlite3_stmt* raw = nullptr;
@@ -193,7 +210,8 @@ std::unique_ptr<Stmt> Database::Prepare(const std::string& sql, Status& status, 
     status = FromSqlite(rc);
     return nullptr;
   }
-  return std::make_unique<SqliteStmt>(*this, raw);
+  const bool clears = (!row_writes && !sqlite3_stmt_readonly(raw)) || IsRollback(sql);
+  return std::make_unique<SqliteStmt>(*this, raw, clears ? rows_.get() : nullptr);
 }
 
 std::int64_t Database::LastInsertRow() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
@@ -218,6 +236,11 @@ std::unique_ptr<Database> Database::OpenSetting(std::string_view setting, Mode m
 Database::~Database() {
   if (db_) {
     if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // A statement still unfinalized keeps the connection alive past this
+    // object: nothing may call back into the cache it owns.
+    sqlite3_update_hook(db_, nullptr, nullptr);
+    sqlite3_commit_hook(db_, nullptr, nullptr);
+    sqlite3_rollback_hook(db_, nullptr, nullptr);
     sqlite3_close_v2(db_);
   }
 }
@@ -274,6 +297,8 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, Mode
     d->creating_ = mode == Mode::Create;
     rc = sqlite3_open_v2(name.c_str(), &d->db_, flags, nullptr);
     if (rc != SQLITE_OK) return d;
+    d->rows_ = std::make_unique<RowCache>();
+    d->rows_->Attach(d->db_);
     sqlite3_extended_result_codes(d->db_, 1);
     d->SetBusyTimeout(d->busy_);
     // Reading the schema is the first thing that touches the file's pages: a
@@ -376,8 +401,18 @@ Status Database::FromSqlite(int rc, std::string_view what) const {
 
 Status Database::Exec(std::string_view sql) {
   if (server_) return server_->Exec(sql);
+  // What the text changes is not known here: before and after, in case it
+  // fails halfway or leaves a transaction that is later rolled back.
+  if (rows_) rows_->Clear();
   std::string s(sql);
-  return FromSqlite(sqlite3_exec(db_, s.c_str(), nullptr, nullptr, nullptr));
+  auto st = FromSqlite(sqlite3_exec(db_, s.c_str(), nullptr, nullptr, nullptr));
+  if (rows_) rows_->Clear();
+  return st;
+}
+
+Status Database::ExecTx(const char* sql) {
+  if (server_) return server_->Exec(sql);
+  return FromSqlite(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr));
 }
 
 bool Database::InTransaction() const {
@@ -391,7 +426,7 @@ Status Database::Begin(std::chrono::milliseconds timeout) {
   if (InTransaction()) return Status::Of(Err::TxActive, "a transaction is already open");
   auto saved = busy_;
   SetBusyTimeout(timeout);
-  auto st = Exec("BEGIN IMMEDIATE");
+  auto st = ExecTx("BEGIN IMMEDIATE");
   SetBusyTimeout(saved);
   return st;
 }
@@ -399,17 +434,18 @@ Status Database::Begin(std::chrono::milliseconds timeout) {
 Status Database::Commit() {
   if (server_) return server_->Commit();
   if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
-  auto st = Exec("COMMIT");
+  auto st = ExecTx("COMMIT");
   // A commit that fails while another reader holds the file leaves the
   // transaction open; roll it back so that the thread is not left inside it.
-  if (!st.ok() && InTransaction()) Exec("ROLLBACK");
+  if (!st.ok() && InTransaction()) ExecTx("ROLLBACK");
   return st;
 }
 
 Status Database::Rollback() {
   if (server_) return server_->Rollback();
   if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
-  return Exec("ROLLBACK");
+  // The rollback hook empties the row cache.
+  return ExecTx("ROLLBACK");
 }
 
 Status Database::Exists(std::string_view type, std::string_view name, bool& found) const {

@@ -8,6 +8,7 @@
 // may open the same file: WAL mode lets readers go on while one writer writes,
 // and a busy timeout makes a writer wait for another instead of failing at once.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@ struct sqlite3_stmt;
 
 namespace tv::data {
 
+class RowCache;
 class Schema;
 class Stmt;
 namespace pg {
@@ -79,8 +81,14 @@ class Database {
   // The file's path or the server's URL without any password, for messages.
   std::string Where() const;
   // Prepares a statement (driver.h: ?N parameters). `keep`: it is kept and
-  // run again and again, so the server prepares it once.
-  std::unique_ptr<Stmt> Prepare(const std::string& sql, Status& status, bool keep = false);
+  // run again and again, so the server prepares it once. `row_writes`: the
+  // statement changes only rows of one table, each reported to the row cache
+  // as it changes (a file's own insert, update and delete by row id); any
+  // other statement that writes empties the row cache whenever it runs.
+  std::unique_ptr<Stmt> Prepare(const std::string& sql, Status& status, bool keep = false, bool row_writes = false);
+  // The decoded rows this connection keeps for fetches by key (row_cache.h);
+  // null on a server.
+  RowCache* row_cache() const { return rows_.get(); }
   // The id of the row the last INSERT made (the embedded database).
   std::int64_t LastInsertRow() const;
   // Whether writes are refused (a read-only file or folder).
@@ -106,6 +114,7 @@ class Database {
   bool HasTable(std::string_view table);
   bool HasIndex(std::string_view name);
 
+  // Runs SQL text as it stands; the row cache forgets every row.
   Status Exec(std::string_view sql);
   // Turns SQLite's last result into our Status.
   Status FromSqlite(int rc, std::string_view what = {}) const;
@@ -115,6 +124,9 @@ class Database {
   // Whether sqlite_master holds an object of that type and name; an error
   // when the database cannot be read.
   Status Exists(std::string_view type, std::string_view name, bool& found) const;
+  // Transaction statements, which leave the row cache to its hooks.
+  Status ExecTx(const char* sql);
+  std::unique_ptr<RowCache> rows_;  // declared before db_'s use: the hooks point at it
   sqlite3* db_ = nullptr;
   std::unique_ptr<pg::Connection> server_;
   std::filesystem::path path_;

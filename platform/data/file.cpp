@@ -14,6 +14,7 @@
 #include "platform/data/convert.h"
 #include "platform/data/driver.h"
 #include "platform/data/pg/ddl.h"
+#include "platform/data/row_cache.h"
 #include "platform/expr/text.h"
 
 namespace tv::data {
@@ -169,6 +170,10 @@ struct File::StmtCache {
   // Fetches by read set, key and number of bound components: a join fetches
   // once per row, so its statement is found without building its text again.
   std::unordered_map<std::uint64_t, std::unique_ptr<Stmt>> fetch;
+  // Fetches through the row cache: by key and number of bound components,
+  // the row id alone; and the whole row by its id.
+  std::unordered_map<std::uint64_t, std::unique_ptr<Stmt>> fetch_id;
+  std::unique_ptr<Stmt> by_id;
   // Key walks by key, direction and kind of start: a document run starts
   // many short walks (a quote's sections, its workings ...) on the same key.
   // A file has one walk at a time, so the walk borrows its statement.
@@ -181,6 +186,8 @@ struct File::StmtCache {
   void Clear() {
     map.clear();
     fetch.clear();
+    fetch_id.clear();
+    by_id.reset();
     walk.clear();
     scans->Clear();
     ++scans->generation;
@@ -188,11 +195,11 @@ struct File::StmtCache {
 
   // The statement for `sql`, prepared once and kept, reset for a new run;
   // nullptr with the error in `status` when it does not prepare.
-  Stmt* Get(Database& db, const std::string& sql, Status& status) {
+  Stmt* Get(Database& db, const std::string& sql, Status& status, bool row_writes = false) {
     status = {};
     auto& slot = map[sql];
     if (!slot) {
-      slot = db.Prepare(sql, status, true);
+      slot = db.Prepare(sql, status, true, row_writes);
       if (!slot) {
         map.erase(sql);
         return nullptr;
@@ -404,6 +411,22 @@ File::File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer)
     for (const auto& c : f.columns) select_list_ += ", " + Ident(c);
   for (const auto& f : schema_->fields)
     if (f.storage != Storage::None) stored_columns_ += f.Elements();
+  // The bytes a whole row's load writes: those of the stored fields, merged.
+  std::vector<char> stored(schema_->size, 0);
+  for (const auto& f : schema_->fields)
+    if (f.storage != Storage::None)
+      std::fill(stored.begin() + std::min<std::size_t>(f.offset, schema_->size),
+                stored.begin() + std::min<std::size_t>(std::size_t{f.offset} + f.size, schema_->size), 1);
+  for (std::size_t b = 0; b < stored.size();) {
+    if (!stored[b]) {
+      ++b;
+      continue;
+    }
+    std::size_t e = b;
+    while (e < stored.size() && stored[e]) ++e;
+    stored_ranges_.emplace_back(static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(e - b));
+    b = e;
+  }
 }
 
 File::~File() { Close(); }
@@ -623,6 +646,8 @@ Status File::FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadS
     return Done(Status::Of(Err::BadSchema, fmt::format("{}: no such key", schema_->file)));
   const auto& k = schema_->keys[key];
   n = std::min(n, k.components.size());
+  if (RowCache* rows = read ? nullptr : db_->row_cache(); rows && rows->Enabled())
+    return Done(FetchCached(*rows, key, n, bind));
   auto& slot = cache_->fetch[(read ? read->serial : 0) << 32 | static_cast<std::uint64_t>(key) << 16 |
                              static_cast<std::uint64_t>(n)];
   if (!slot) {
@@ -650,6 +675,69 @@ Status File::FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadS
     result = In(*schema_, stepped);
   st.Reset();
   return Done(result);
+}
+
+// The row cache's fetch: the key's statement finds the row id alone (the
+// index answers it without reading the row); a row kept at the current
+// version is copied, any other is read by its id, decoded and kept. Both
+// statements run in one read transaction, so the row read is the row found.
+template <typename Binder>
+Status File::FetchCached(RowCache& rows, int key, std::size_t n, Binder bind) {
+  const auto& k = schema_->keys[key];
+  auto& slot = cache_->fetch_id[static_cast<std::uint64_t>(key) << 16 | static_cast<std::uint64_t>(n)];
+  if (!slot) {
+    std::string sql = fmt::format("SELECT rowid FROM {}", Ident(schema_->table));
+    for (std::size_t i = 0; i < n; ++i)
+      sql += fmt::format("{} {} = {}", i ? " AND" : " WHERE", KeyExpr(*db_, *schema_, k.components[i]),
+                         KeyParam(*db_, *schema_, k.components[i], i + 1));
+    sql += " ORDER BY " + OrderBy(*db_, *schema_, k.components, false) + " LIMIT 1";
+    Status prepared;
+    slot = db_->Prepare(sql, prepared, true);
+    if (!slot) return In(*schema_, prepared);
+  }
+  Stmt& st = *slot;
+  st.Reset();
+  for (std::size_t i = 0; i < n; ++i)
+    st.Bind(static_cast<int>(i + 1), bind(schema_->fields[k.components[i].field], i, false));
+  Status stepped;
+  if (!st.Step(stepped)) {
+    st.Reset();
+    if (!stepped.ok()) return In(*schema_, stepped);
+    return Status::Of(Err::NotFound, fmt::format("{}: no record with that {}", schema_->file, k.label));
+  }
+  const std::int64_t row = st.Int(0);
+  rows.Sync();
+  Status result;
+  if (const std::byte* image = rows.Find(*schema_, row)) {
+    for (const auto& [from, length] : stored_ranges_) std::memcpy(buffer_.data() + from, image + from, length);
+    current_row_ = row;
+    partial_.reset();
+  } else {
+    if (!cache_->by_id) {
+      Status prepared;
+      cache_->by_id =
+          db_->Prepare(fmt::format("SELECT {} FROM {} WHERE rowid = ?1", select_list_, Ident(schema_->table)),
+                       prepared, true);
+      if (!cache_->by_id) {
+        st.Reset();
+        return In(*schema_, prepared);
+      }
+    }
+    Stmt& whole = *cache_->by_id;
+    whole.Reset();
+    whole.BindInt(1, row);
+    if (whole.Step(stepped)) {
+      result = LoadRow(whole, nullptr);
+      if (result.ok()) rows.Keep(schema_, row, {buffer_.data(), schema_->size});
+    } else if (stepped.ok()) {
+      result = Status::Of(Err::NotFound, fmt::format("{}: no record with that {}", schema_->file, k.label));
+    } else {
+      result = In(*schema_, stepped);
+    }
+    whole.Reset();
+  }
+  st.Reset();
+  return result;
 }
 
 Status File::Fetch(int key, std::span<const Value> values, const std::shared_ptr<const ReadSet>& read) {
@@ -1265,7 +1353,7 @@ Status File::Insert() {
     if (db_->IsServer()) sql += " RETURNING rowid";
   }
   Status st;
-  Stmt* stmt = cache_->Get(*db_, sql, st);
+  Stmt* stmt = cache_->Get(*db_, sql, st, true);
   if (!stmt) return fail(In(*schema_, st));
   BindRecord(*stmt, *schema_, buffer_.data(), db_->IsServer());
   bool row = stmt->Step(st);
@@ -1298,7 +1386,7 @@ Status File::Update() {
     sql = fmt::format("UPDATE {} SET {} WHERE rowid = ?{}", Ident(schema_->table), sets, n + 1);
   }
   Status st;
-  Stmt* stmt = cache_->Get(*db_, sql, st);
+  Stmt* stmt = cache_->Get(*db_, sql, st, true);
   if (!stmt) return Done(In(*schema_, st));
   int idx = BindRecord(*stmt, *schema_, buffer_.data(), db_->IsServer());
   stmt->BindInt(idx, current_row_);
@@ -1317,7 +1405,7 @@ Status File::Delete() {
     return Done(Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to delete", schema_->file)));
   std::string sql = fmt::format("DELETE FROM {} WHERE rowid = ?1", Ident(schema_->table));
   Status st;
-  auto stmt = db_->Prepare(sql, st);
+  auto stmt = db_->Prepare(sql, st, false, true);
   if (!stmt) return Done(In(*schema_, st));
   stmt->BindInt(1, current_row_);
   stmt->Step(st);

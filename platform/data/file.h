@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/fieldref.h"
@@ -24,6 +25,7 @@
 namespace tv::data {
 
 class File;
+class RowCache;
 
 // The fields a narrowed read loads (File::ReadSetFor). A row read through one
 // has those fields as stored; every other field of the buffer holds its
@@ -241,6 +243,8 @@ class File {
   Status Done(Status s);
   template <typename Binder>
   Status FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadSet>& read, Binder bind);
+  template <typename Binder>
+  Status FetchCached(RowCache& rows, int key, std::size_t n, Binder bind);
   // Column 0 is rowid, then the stored columns of every field, or of the
   // read set's fields. A value a field cannot hold is an error naming it.
   Status LoadRow(Stmt& stmt, const std::shared_ptr<const ReadSet>& read);
@@ -262,6 +266,9 @@ class File {
   std::string select_list_;  // "rowid, col, col, ..."
   std::size_t stored_columns_ = 0;  // the stored elements of every field: the columns after rowid
   std::vector<ColumnView> views_;   // the row being loaded (LoadRow)
+  // The buffer's bytes a whole row's load writes (offset, length): all a row
+  // from the row cache copies.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> stored_ranges_;
   std::string sql_text_;     // the statement set on the file, as set
   std::vector<SqlParam> sql_params_;
   struct StmtCache;

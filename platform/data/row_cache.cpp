@@ -1,0 +1,157 @@
+#include "platform/data/row_cache.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+#include "platform/data/schema.h"
+
+namespace tv::data {
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+unsigned DataVersion(sqlite3* db, bool& ok) {
+  unsigned v = 0;
+  ok = sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &v) == SQLITE_OK;
+  return v;
+}
+
+}  // namespace
+
+void RowCache::Attach(sqlite3* db) {
+  db_ = db;
+  sqlite3_update_hook(
+      db,
+      [](void* self, int, const char*, const char* table, sqlite3_int64) {
+        auto* c = static_cast<RowCache*>(self);
+        ++c->reported_;
+        c->TableChanged(table);
+      },
+      this);
+  sqlite3_rollback_hook(db, [](void* self) { static_cast<RowCache*>(self)->Clear(); }, this);
+  sqlite3_commit_hook(
+      db,
+      [](void* self) {
+        static_cast<RowCache*>(self)->Committing();
+        return 0;
+      },
+      this);
+}
+
+void RowCache::SetBudget(std::size_t bytes) {
+  budget_ = bytes;
+  while (bytes_ > budget_ && !lru_.empty()) Drop(std::prev(lru_.end()));
+}
+
+void RowCache::Sync() {
+  if (!db_) return;
+  bool ok = false;
+  const unsigned version = DataVersion(db_, ok);
+  const std::int64_t unreported = sqlite3_total_changes64(db_) - reported_;
+  if (!ok) {
+    Clear();
+    return;
+  }
+  if (!synced_ || version != version_ || unreported != unreported_) {
+    Clear();
+    synced_ = true;
+    version_ = version;
+    unreported_ = unreported;
+  }
+}
+
+// Called as this connection commits, with its write transaction still open:
+// the data version is then that of the transaction's start. A version that
+// moved since the last Sync means another connection wrote before this
+// transaction began. The commit itself moves the version by one; what it
+// wrote the hooks have already made the cache forget.
+void RowCache::Committing() {
+  if (!synced_) return;
+  bool ok = false;
+  const unsigned version = DataVersion(db_, ok);
+  if (!ok || version != version_) {
+    Clear();
+    return;
+  }
+  version_ = version + 1;
+}
+
+RowCache::Table* RowCache::TableOf(const Schema& schema) {
+  for (auto& t : tables_)
+    if (t->schema.get() == &schema) return t.get();
+  return nullptr;
+}
+
+const std::byte* RowCache::Find(const Schema& schema, std::int64_t row) {
+  if (!synced_ || lru_.empty()) return nullptr;
+  Table* t = TableOf(schema);
+  if (!t) return nullptr;
+  auto it = t->rows.find(row);
+  if (it == t->rows.end()) return nullptr;
+  lru_.splice(lru_.begin(), lru_, it->second);
+  return it->second->image.data();
+}
+
+void RowCache::Keep(const std::shared_ptr<const Schema>& schema, std::int64_t row, std::span<const std::byte> image) {
+  // A row worth more than a quarter of the budget would push out most of the rest.
+  if (!synced_ || !schema || image.size() > budget_ / 4) return;
+  Table* t = TableOf(*schema);
+  if (!t) {
+    // Schemas that hold no rows are let go once there are many.
+    if (tables_.size() >= kTables)
+      std::erase_if(tables_, [](const std::unique_ptr<Table>& x) { return x->rows.empty(); });
+    tables_.push_back(std::make_unique<Table>());
+    t = tables_.back().get();
+    t->schema = schema;
+    t->name = Lower(schema->table);
+  }
+  if (auto it = t->rows.find(row); it != t->rows.end()) Drop(it->second);
+  // The least recently used rows make room; the last one's bytes are reused.
+  std::vector<std::byte> bytes;
+  while (!lru_.empty() && bytes_ + image.size() > budget_) {
+    auto last = std::prev(lru_.end());
+    bytes = std::move(last->image);
+    bytes_ -= bytes.size();
+    last->table->rows.erase(last->row);
+    lru_.erase(last);
+  }
+  bytes.assign(image.begin(), image.end());
+  lru_.push_front(Entry{t, row, std::move(bytes)});
+  t->rows.emplace(row, lru_.begin());
+  bytes_ += image.size();
+}
+
+void RowCache::Drop(std::list<Entry>::iterator it) {
+  bytes_ -= it->image.size();
+  it->table->rows.erase(it->row);
+  lru_.erase(it);
+}
+
+void RowCache::TableChanged(const char* table) {
+  if (lru_.empty() || !table) return;
+  for (auto& t : tables_) {
+    if (t->rows.empty() || sqlite3_stricmp(t->name.c_str(), table) != 0) continue;
+    for (auto& [row, it] : t->rows) {
+      bytes_ -= it->image.size();
+      lru_.erase(it);
+    }
+    t->rows.clear();
+  }
+}
+
+void RowCache::Clear() {
+  synced_ = false;
+  if (lru_.empty()) return;
+  lru_.clear();
+  for (auto& t : tables_) t->rows.clear();
+  bytes_ = 0;
+}
+
+}  // namespace tv::data

@@ -1,0 +1,101 @@
+#pragma once
+// Whole rows an embedded-database connection decoded moments ago, kept by
+// table and row id, so that a fetch by key of a row that has not changed
+// since copies its record image instead of reading and decoding every column
+// again. A document run fetches the same estimate, client, contact and
+// currency rows over and over; listings walk their rows and never come here.
+//
+// The cache never answers a row that changed. It is emptied, in part or whole:
+// - per table, for every row this connection inserts, updates or deletes
+//   (SQLite's update hook);
+// - whole, for any other write this connection runs (a statement that is not
+//   one of a file's own row writes: raw SQL, schema changes, bulk deletes,
+//   which the update hook may not report), for every rollback, and when rows
+//   changed without the hook seeing them (a whole-table delete, a table
+//   without row ids);
+// - whole, when the database's data version moved for any reason other than
+//   this connection's own commits (another connection or process wrote).
+// Memory is bounded: the least recently used rows go first.
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+
+namespace tv::data {
+
+class Schema;
+
+class RowCache {
+ public:
+  static constexpr std::size_t kDefaultBudget = std::size_t{4} << 20;
+
+  RowCache() = default;
+  RowCache(const RowCache&) = delete;
+  RowCache& operator=(const RowCache&) = delete;
+
+  // Watches the connection's writes, commits and rollbacks (its update,
+  // commit and rollback hooks).
+  void Attach(sqlite3* db);
+
+  // The bytes of images kept at most; 0 keeps none (and fetches read every row).
+  void SetBudget(std::size_t bytes);
+  std::size_t Budget() const { return budget_; }
+  bool Enabled() const { return budget_ > 0; }
+
+  // Brings the cache up to date with what the connection sees: to be called
+  // while a statement of the connection holds its read transaction open, so
+  // that the data version read is that of the rows the statement reads.
+  void Sync();
+  // The image kept for `row` of the schema's table; null when none is.
+  const std::byte* Find(const Schema& schema, std::int64_t row);
+  // Keeps the image of a whole row just decoded (after a Sync in the same
+  // read transaction).
+  void Keep(const std::shared_ptr<const Schema>& schema, std::int64_t row, std::span<const std::byte> image);
+
+  // Every row of a table (any letter case) is forgotten.
+  void TableChanged(const char* table);
+  // Everything is forgotten.
+  void Clear();
+
+  std::size_t Rows() const { return lru_.size(); }
+  std::size_t Bytes() const { return bytes_; }
+
+ private:
+  static constexpr std::size_t kTables = 64;
+  struct Table;
+  struct Entry {
+    Table* table;
+    std::int64_t row;
+    std::vector<std::byte> image;
+  };
+  // The rows kept of one schema (files of one table may read it through
+  // different schemas; each keeps its own images).
+  struct Table {
+    std::shared_ptr<const Schema> schema;  // held, so that its address names it alone
+    std::string name;                      // the table's name, lower-cased
+    std::unordered_map<std::int64_t, std::list<Entry>::iterator> rows;
+  };
+  Table* TableOf(const Schema& schema);
+  void Drop(std::list<Entry>::iterator it);
+  void Committing();
+
+  sqlite3* db_ = nullptr;
+  std::size_t budget_ = kDefaultBudget;
+  std::size_t bytes_ = 0;
+  std::list<Entry> lru_;  // most recently used first
+  std::vector<std::unique_ptr<Table>> tables_;
+  // What the kept rows are up to date with: the data version and the
+  // connection's changed rows the update hook did not report.
+  bool synced_ = false;
+  unsigned version_ = 0;
+  std::int64_t unreported_ = 0;
+  std::int64_t reported_ = 0;  // rows the update hook reported
+};
+
+}  // namespace tv::data
