@@ -96,6 +96,7 @@ const std::byte* RowCache::Find(const Schema& schema, std::int64_t row) {
   auto it = t->rows.find(row);
   if (it == t->rows.end()) return nullptr;
   lru_.splice(lru_.begin(), lru_, it->second);
+  ++hits_;
   return it->second->image.data();
 }
 

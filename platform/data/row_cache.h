@@ -65,6 +65,8 @@ class RowCache {
 
   std::size_t Rows() const { return lru_.size(); }
   std::size_t Bytes() const { return bytes_; }
+  // Fetches answered from a kept row, since the connection opened.
+  std::uint64_t Hits() const { return hits_; }
 
  private:
   static constexpr std::size_t kTables = 64;
@@ -96,6 +98,7 @@ class RowCache {
   unsigned version_ = 0;
   std::int64_t unreported_ = 0;
   std::int64_t reported_ = 0;  // rows the update hook reported
+  std::uint64_t hits_ = 0;
 };
 
 }  // namespace tv::data
