@@ -171,23 +171,28 @@ std::string_view TrimRight(std::string_view s) {
 // exactly as PackDecimal writes it, without the 128-bit arithmetic of a
 // Decimal: every DECIMAL column of every row read comes through here.
 void PackScaled(std::int64_t m, int digits, std::span<std::byte> out) {
-  std::size_t size = std::min(PackedDecimalSize(digits), out.size());
+  const std::size_t size = std::min(PackedDecimalSize(digits), out.size());
   if (size == 0) return;
-  bool negative = m < 0;
+  const bool negative = m < 0;
   std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m);
   bool any = false;
-  for (std::size_t i = size; i-- > 0;) {
-    // Byte 0 keeps its high nibble for the sign; digits beyond the field are cut from the top.
-    unsigned lo = static_cast<unsigned>(mag % 10);
-    mag /= 10;
-    unsigned hi = 0;
-    if (i > 0) {
-      hi = static_cast<unsigned>(mag % 10);
-      mag /= 10;
+  // Two digits a byte from the last byte up; once the digits run out the
+  // bytes left are zero (most stored amounts are small, many are nought).
+  std::size_t i = size;
+  while (i > 1) {
+    if (mag == 0) {
+      std::memset(out.data() + 1, 0, i - 1);
+      break;
     }
-    any = any || lo != 0 || hi != 0;
-    out[i] = static_cast<std::byte>((hi << 4) | lo);
+    const auto two = static_cast<unsigned>(mag % 100);
+    mag /= 100;
+    out[--i] = static_cast<std::byte>(((two / 10) << 4) | (two % 10));
+    any = any || two != 0;
   }
+  // Byte 0 keeps its high nibble for the sign; digits beyond the field are cut from the top.
+  const auto lo = static_cast<unsigned>(mag % 10);
+  any = any || lo != 0;
+  out[0] = static_cast<std::byte>(lo);
   if (negative && any) out[0] |= std::byte{0xF0};
 }
 

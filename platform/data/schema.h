@@ -77,7 +77,7 @@ struct FieldDef {
   std::string sql_name;
 
   std::uint16_t Elements() const { return dim > 1 ? dim : 1; }
-  std::uint32_t ElementSize() const { return size / Elements(); }
+  std::uint32_t ElementSize() const { return dim > 1 ? size / dim : size; }
   bool Named() const { return !name.empty(); }
 };
 
