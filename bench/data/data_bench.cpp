@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/data/file.h"
+#include "platform/data/row_cache.h"
 
 namespace {
 
@@ -154,6 +155,24 @@ void BM_FetchByCodeFromBuffer(benchmark::State& state) {
   state.counters["fetches/s"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FetchByCodeFromBuffer);
+
+// A document's pattern: the same few rows fetched by key again and again
+// (its estimate, client, contact, currency), answered from the connection's
+// row cache (argument 1) or read and decoded every time (argument 0).
+void BM_FetchRepeatedRows(benchmark::State& state) {
+  auto& f = Shared();
+  f.db->row_cache()->SetBudget(state.range(0) ? RowCache::kDefaultBudget : 0);
+  std::int64_t n = 0;
+  int i = 0;
+  for (auto _ : state) {
+    std::array<tv::Value, 1> key{tv::Value(1 + (i++ % 16) * 997)};
+    benchmark::DoNotOptimize(f.file->Fetch(0, key).ok());
+    ++n;
+  }
+  f.db->row_cache()->SetBudget(RowCache::kDefaultBudget);
+  state.counters["fetches/s"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FetchRepeatedRows)->Arg(0)->Arg(1);
 
 }  // namespace
 
