@@ -75,7 +75,10 @@ class Database {
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  sqlite3* handle() const { return db_; }  // null on a server
+  // The embedded connection, null on a server. Rows it writes are seen by
+  // the row cache's hooks; schema changes and savepoint rollbacks belong in
+  // Exec or Prepare, which the cache watches.
+  sqlite3* handle() const { return db_; }
   bool IsServer() const { return server_ != nullptr; }
   pg::Connection* server() const { return server_.get(); }
   // The file's path or the server's URL without any password, for messages.
