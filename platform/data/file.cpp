@@ -1296,15 +1296,20 @@ Status File::PrimeAutoNumber() {
     for (std::size_t i = 0; i + 1 < k.components.size(); ++i)
       sql += fmt::format("{} {} = {}", i ? " AND" : " WHERE", KeyExpr(*db_, *schema_, k.components[i]),
                          KeyParam(*db_, *schema_, k.components[i], i + 1));
+    // Kept with the file's statements: a run that inserts row after row
+    // numbers each of them.
     Status st;
-    auto stmt = db_->Prepare(sql, st);
+    Stmt* stmt = cache_->Get(*db_, sql, st);
     if (!stmt) return Done(In(*schema_, st));
     for (std::size_t i = 0; i + 1 < k.components.size(); ++i) {
       const auto& f = schema_->fields[k.components[i].field];
       stmt->Bind(static_cast<int>(i + 1), EncodeElement(f, buffer_.data() + f.offset, db_->IsServer()));
     }
-    if (!stmt->Step(st)) return Done(st.ok() ? Status::Of(Err::Driver, schema_->file + ": no number") : In(*schema_, st));
-    StoreInteger(last.type, buffer_.data() + last.offset, stmt->Int(0));
+    const bool stepped = stmt->Step(st);
+    const std::int64_t next = stepped ? stmt->Int(0) : 0;
+    stmt->Reset();  // its read ends here, not at the next number
+    if (!stepped) return Done(st.ok() ? Status::Of(Err::Driver, schema_->file + ": no number") : In(*schema_, st));
+    StoreInteger(last.type, buffer_.data() + last.offset, next);
   }
   return Done({});
 }
