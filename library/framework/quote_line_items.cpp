@@ -117,10 +117,8 @@ class LineItems {
       kept.walked = true;
       kept.quote = quote;
       workings.Clear();
-      dict::QTW.QuoteID = quote;
-      dict::QTW.Sequence = 0;
-      if (workings.SetKeyFrom(dict::QTW_QuoteIDSequenceKey) == 0)
-        while (workings.Next() == 0 && dict::QTW.QuoteID == quote) kept.rows.push_back(image());
+      for (auto rows = EstimateRows(workings, dict::QTW_QuoteIDSequenceKey, quote); rows.Next();)
+        kept.rows.push_back(image());
       kept.end = image();
     }
     for (const auto& r : kept.rows) {
@@ -262,6 +260,18 @@ class LineItems {
 };
 
 }  // namespace
+
+data::Scan EstimateRows(classlib::FileManager& fm, classlib::KeyRef key, std::int32_t quote) {
+  data::File& file = fm.File();
+  const int index = fm.KeyIndex(key);
+  // As a key walk does: the file connects when it is not open (a scan of
+  // an unknown key or an unconnected file reads nothing).
+  if (index < 0 || fm.Connect(true) != 0) return {};
+  data::ScanSpec spec = data::ScanSpec::ByKey(file.schema().keys[static_cast<std::size_t>(index)]);
+  spec.low = {Value(static_cast<std::int64_t>(quote)), Value(std::int64_t{0})};
+  spec.high = {Value(static_cast<std::int64_t>(quote))};
+  return file.OpenScan(spec);
+}
 
 void QuoteLineItems(const LineItemColumns& columns, std::uint8_t first_quantity_only, std::uint8_t extras) {
   classlib::ScopedOpen files{&dict::Access::QUOTES,   &dict::Access::WORKINGS, &dict::Access::LABOUR,

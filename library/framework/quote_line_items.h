@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/classlib/file_manager.h"
 #include "platform/core/fieldref.h"
+#include "platform/data/file.h"
 
 namespace tv::lib {
 
@@ -34,6 +36,12 @@ struct LineItemColumns {
   // LineCount with the caller's report as the target). Null: no padding.
   std::function<int(std::int32_t control)> line_count;
 };
+
+// The rows of one estimate in the order of `key` (an estimate id, then a
+// sequence), from sequence 0 on: loaded into the file's buffer one by one
+// as the scan's Next() reads them. The scan ends at the estimate's last row;
+// no row of the next estimate is read.
+data::Scan EstimateRows(classlib::FileManager& fm, classlib::KeyRef key, std::int32_t quote);
 
 // QuoteLineItems: appends to the columns (callers empty them first).
 // first_quantity_only 1: one price and one quantity per line.

@@ -388,10 +388,7 @@ class DetailedQuote final : public DocumentFrame {
       // header and again for its footer (its workings walk in between).
       std::vector<KeptRow> sections;
       auto& s = dict::Access::SECTIONS;
-      dict::QTS.QuoteID = quote;
-      dict::QTS.Sequence = 0;
-      if (s.SetKeyFrom(dict::QTS_QuoteIDSeqKey) == lvl::Benign)
-        while (s.Next() == lvl::Benign && dict::QTS.QuoteID == quote) sections.push_back(Keep(s));
+      for (auto rows = EstimateRows(s, dict::QTS_QuoteIDSeqKey, quote); rows.Next();) sections.push_back(Keep(s));
       for (const KeptRow& kept : sections) {
         Recall(s, kept);
         const std::int32_t section = dict::QTS.SectionID;
@@ -496,10 +493,7 @@ class DetailedQuote final : public DocumentFrame {
     }
     auto& w = dict::Access::WORKINGS;
     w.Clear();
-    dict::QTW.QuoteID = quote;
-    dict::QTW.Sequence = 0;
-    if (w.SetKeyFrom(dict::QTW_QuoteIDSequenceKey) == lvl::Benign)
-      while (w.Next() == lvl::Benign && dict::QTW.QuoteID == quote) kept.push_back(KeepRead());
+    for (auto rows = EstimateRows(w, dict::QTW_QuoteIDSequenceKey, quote); rows.Next();) kept.push_back(KeepRead());
     return kept;
   }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/core/layout.h"
 #include "tests/library/output/price_lines_fixture.h"
@@ -167,4 +168,24 @@ TEST_F(QuoteLineItemsTest, ExportedFormFillsTheTextsItIsGiven) {
 }
 
 }  // namespace
+// One estimate's rows in key order, and nothing after: the next estimate's
+// first working is not read into the buffer.
+TEST_F(QuoteLineItemsTest, EstimateRowsReadOneEstimateFromSequenceZero) {
+  auto put = [](std::int32_t id, std::int32_t quote, int sequence, const char* description) {
+    Put("QTW", {{"WorkingID", id}, {"QuoteID", quote}, {"Sequence", sequence}, {"Description", description}});
+  };
+  put(9301, 9001, 11, "After the last");
+  put(9302, 9002, 0, "Next estimate's first");
+  put(9303, 9000, 99, "Previous estimate's last");
+  auto& w = dict::Access::WORKINGS;
+  std::vector<std::int32_t> seen;
+  for (auto rows = EstimateRows(w, dict::QTW_QuoteIDSequenceKey, 9001); rows.Next();) seen.push_back(dict::QTW.WorkingID);
+  EXPECT_EQ(seen, (std::vector<std::int32_t>{9201, 9202, 9203, 9204, 9205, 9206, 9207, 9208, 9209, 9210, 9301}));
+  EXPECT_EQ(dict::QTW.QuoteID, 9001);
+  EXPECT_EQ(dict::QTW.WorkingID, 9301);
+  seen.clear();
+  for (auto rows = EstimateRows(w, dict::QTW_QuoteIDSequenceKey, 9003); rows.Next();) seen.push_back(dict::QTW.WorkingID);
+  EXPECT_TRUE(seen.empty());
+}
+
 }  // namespace tv::lib
