@@ -1006,12 +1006,28 @@ Status File::Step(bool backward) {
           fmt::format("SELECT {} FROM {}", w.read ? w.read->select : select_list_, Ident(schema_->table));
       if (w.has_pos) {
         // Rows after the position in walk order: the key compared component by
-        // component, rowid breaking ties. The first component's bound on its own
-        // lets the database seek in the index instead of reading from its start.
+        // component, rowid breaking ties. A bound of its own lets the database
+        // seek in the index instead of reading from its start: the whole key
+        // as one row value where every component runs one way (the embedded
+        // database seeks to the position itself, not only to the first
+        // component's value: a walk from one parent's rows among thousands
+        // of the same kind starts there), else the first component.
         auto after = [&](const KeyComponent& c) { return (c.descending != backward) ? "<" : ">"; };
         auto term = [&](std::size_t i) { return KeyExpr(*db_, *schema_, comps[i]); };
         auto param = [&](std::size_t i) { return KeyParam(*db_, *schema_, comps[i], i + 1); };
-        std::string where = fmt::format("{} {}= {} AND (", term(0), after(comps[0]), param(0));
+        bool one_way = !db_->IsServer() && comps.size() > 1;
+        for (const auto& c : comps) one_way = one_way && c.descending == comps[0].descending;
+        std::string where;
+        if (one_way) {
+          std::string terms, params;
+          for (std::size_t i = 0; i < comps.size(); ++i) {
+            terms += (i ? ", " : "") + term(i);
+            params += (i ? ", " : "") + param(i);
+          }
+          where = fmt::format("({}) {}= ({}) AND (", terms, after(comps[0]), params);
+        } else {
+          where = fmt::format("{} {}= {} AND (", term(0), after(comps[0]), param(0));
+        }
         std::string eq;
         for (std::size_t i = 0; i < comps.size(); ++i) {
           where += fmt::format("({}{} {} {}) OR ", eq, term(i), after(comps[i]), param(i));
@@ -1085,6 +1101,27 @@ Scan File::OpenScan(const ScanSpec& spec) {
       scan.status_ = Done(Status::Of(Err::BadSchema, fmt::format("{}: a field that cannot order", schema_->file)));
       return scan;
     }
+  // A plain range scan (no conditions, sorts or joins) is known by its shape,
+  // which decides its text: a statement it gave back is found again without
+  // the text being built (a wide record's column list is long).
+  std::string shape;
+  if (spec.where.empty() && spec.sort.empty() && spec.joins.empty()) {
+    shape = fmt::format("#{}|{}|{}|{}|", spec.read ? spec.read->serial : 0, spec.low.size(), spec.high.size(),
+                        spec.reverse ? 1 : 0);
+    for (const auto& c : order) shape += fmt::format("{},{},{};", c.field, c.descending ? 1 : 0, c.nocase ? 1 : 0);
+    auto& pool = *cache_->scans;
+    if (auto it = pool.idle.find(shape); it != pool.idle.end() && !it->second.empty()) {
+      std::unique_ptr<Stmt> st = std::move(it->second.back());
+      it->second.pop_back();
+      BindRange(*st, order, spec);
+      scan.stmt_ = std::move(st);
+      scan.read_ = spec.read;
+      scan.sql_ = std::move(shape);
+      scan.generation_ = pool.generation;
+      scan.pool_ = cache_->scans;
+      return scan;
+    }
+  }
   std::string sql = fmt::format("SELECT {} FROM {}", spec.read ? spec.read->select : select_list_,
                                 Ident(schema_->table));
   const std::string range = RangeWhere(order, spec);
@@ -1148,7 +1185,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
   sql += OrderBy(*db_, *schema_, order, spec.reverse);
   std::unique_ptr<Stmt> st;
   auto& pool = *cache_->scans;
-  if (auto it = pool.idle.find(sql); it != pool.idle.end() && !it->second.empty()) {
+  if (auto it = pool.idle.find(shape.empty() ? sql : shape); it != pool.idle.end() && !it->second.empty()) {
     st = std::move(it->second.back());
     it->second.pop_back();
   } else {
@@ -1163,7 +1200,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
   for (const Cell* v : where_values) st->Bind(++range_params, *v);
   scan.stmt_ = std::move(st);
   scan.read_ = spec.read;
-  scan.sql_ = std::move(sql);
+  scan.sql_ = shape.empty() ? std::move(sql) : std::move(shape);
   scan.generation_ = pool.generation;
   scan.pool_ = cache_->scans;
   return scan;

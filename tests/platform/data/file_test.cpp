@@ -425,6 +425,45 @@ TEST_F(FileTest, DateRangesUseDayNumbers) {
   EXPECT_EQ(ScanIds(spec), (std::vector<int>{2, 3, 4}));
 }
 
+// A walk from a position on a key of several parts that all run one way
+// starts at that position (the key's first part alone would reach it too,
+// only later): forward and backward, from a row that is there, one between
+// two rows and one among rows that tie on the whole key.
+TEST_F(FileTest, WalksFromAPositionOnAKeyOfSeveralParts) {
+  auto& p = *part_;
+  const int rows[][2] = {{1, 10}, {1, 20}, {1, 20}, {2, 5}, {2, 5}, {2, 30}, {3, 0}, {3, 40}};
+  for (int i = 0; i < 8; ++i) {
+    p.file.Clear();
+    p.Set("Id", 8 - i);  // row ids run against the ids: the tie breaks by row, not by id
+    p.Set("When", DateFromYmd(2026, 1, rows[7 - i][0]));
+    p.Set("At", rows[7 - i][1] * 100);
+    ASSERT_TRUE(p.file.Insert().ok());
+  }
+  const int key = p.file.FindKey("WhenKey");
+  auto walk = [&](int day, int at, bool backward) {
+    p.file.Clear();
+    p.Set("When", DateFromYmd(2026, 1, day));
+    p.Set("At", at * 100);
+    EXPECT_TRUE(p.file.SetFrom(key).ok());
+    std::vector<int> ids;
+    while ((backward ? p.file.Previous() : p.file.Next()).ok()) ids.push_back(static_cast<int>(p.Get("Id").ToLong()));
+    return ids;
+  };
+  // Key order: ids 1, 3, 2, 5, 4, 6, 7, 8.
+  const struct {
+    int day, at;
+    bool backward;
+    std::vector<int> ids;
+  } cases[] = {
+      {2, 5, false, {5, 4, 6, 7, 8}},        {2, 7, false, {6, 7, 8}},
+      {1, 20, false, {3, 2, 5, 4, 6, 7, 8}}, {3, 41, false, {}},
+      {2, 5, true, {4, 5, 2, 3, 1}},         {2, 29, true, {4, 5, 2, 3, 1}},
+      {1, 0, true, {}},                      {3, 40, true, {8, 7, 6, 4, 5, 2, 3, 1}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(walk(c.day, c.at, c.backward), c.ids) << c.day << " " << c.at << (c.backward ? " backward" : "");
+}
+
 TEST_F(FileTest, UpdateWritesBackUnexposedBytes) {
   auto& p = *part_;
   p.file.Clear();
