@@ -372,13 +372,16 @@ void PrintEngine::Tally(const Control& band) {
         if (read_count < reads.size()) reads[read_count++] = Read{ref, v};
       }
     }
-    if (a.count == 0) a.low = a.high = v;
-    else {
-      if (v < a.low) a.low = v;
-      if (a.high < v) a.high = v;
+    // Only a minimum or maximum shows the extremes.
+    if (t->total == TotalKind::Minimum || t->total == TotalKind::Maximum) {
+      if (a.count == 0) a.low = a.high = v;
+      else {
+        if (v < a.low) a.low = v;
+        if (a.high < v) a.high = v;
+      }
     }
     ++a.count;
-    a.sum = a.sum + v;
+    if (t->total != TotalKind::Count) a.sum = a.sum + v;
   }
 }
 
