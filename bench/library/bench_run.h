@@ -46,6 +46,43 @@ inline double PeakMiB() {
   return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
+// Wall time and the whole process's CPU time (user and system, every
+// thread: the page and PDF threads too) of what runs between Start and Stop,
+// across the iterations. Google Benchmark's own rate counts only the main
+// thread's CPU time; these two count what the run really costs.
+class RunClock {
+ public:
+  void Start() {
+    wall_ = std::chrono::steady_clock::now();
+    cpu_ = ProcessCpuSeconds();
+  }
+  void Stop() {
+    wall_s_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count();
+    cpu_s_ += ProcessCpuSeconds() - cpu_;
+  }
+  double WallSeconds() const { return wall_s_; }
+  double CpuSeconds() const { return cpu_s_; }
+  // `records` a run over the iterations: records per second of wall time and
+  // of process CPU time, and the process CPU time of one run.
+  void Report(benchmark::State& state, double records) const {
+    const double runs = static_cast<double>(state.iterations());
+    if (wall_s_ > 0) state.counters["wall_records_per_s"] = records * runs / wall_s_;
+    if (cpu_s_ > 0) state.counters["process_records_per_s"] = records * runs / cpu_s_;
+    state.counters["process_cpu_s"] = cpu_s_ / runs;
+  }
+
+  static double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point wall_{};
+  double cpu_ = 0, wall_s_ = 0, cpu_s_ = 0;
+};
+
 // Registers resources from files of the source tree (a benchmark links the
 // library's archive, not its embedded data): name, path below the tree.
 inline void RegisterSourceResources(std::initializer_list<std::pair<const char*, const char*>> files) {

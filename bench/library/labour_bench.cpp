@@ -1,9 +1,13 @@
 // The labour list from its entry to a PDF written through the output
-// selector, over 10,000 and 100,000 labour records (and 1,000,000 with
-// --long). Reports records per second and the peak resident memory of the
-// run: the peak must stay flat as the rows grow, since rows stream from the
-// database in order, pages go to disk as they finish and the PDF writer
-// streams.
+// selector, over 10,000, 100,000 and 200,000 labour records (and 1,000,000
+// with --long). Reports records per second and the peak resident memory of
+// the run: the peak must stay flat as the rows grow, since rows stream from
+// the database in order, pages go to disk as they finish and the PDF writer
+// streams. The rate grows with the records (the run's fixed cost spreads
+// thinner), so the labour enquiry's 200,000 entries are read against the
+// 200,000 run. `records_per_s` counts the main thread's CPU time only;
+// `process_records_per_s` the whole process's (the page and PDF threads too)
+// and `wall_records_per_s` the wall time.
 //
 // What is measured is the run alone (bench/library/bench_run.h). Two-thirds
 // of the records belong to the current company and print; the others are
@@ -96,7 +100,9 @@ void BM_LabourListToPdf(benchmark::State& state) {
   }
   tv::bench::ResetPeak();
   double ours = 0;
+  tv::bench::RunClock clock;
   for (auto _ : state) {
+    clock.Start();
     auto start = std::chrono::steady_clock::now();
     tv::ui::Script script;
     script.Choose("SELECTDESIGN", std::to_string(design->number));
@@ -108,7 +114,9 @@ void BM_LabourListToPdf(benchmark::State& state) {
     if (dict::GlobalResponse != 1 || !std::filesystem::exists(data.output))
       state.SkipWithError("the labour list did not write its PDF");
     ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    clock.Stop();
   }
+  clock.Report(state, rows);
   const double peak = tv::bench::PeakMiB();
   if (double yardstick = YardstickSeconds(data.dir); yardstick > 0) {
     state.counters["yardstick_s"] = yardstick;
@@ -133,7 +141,7 @@ int main(int argc, char** argv) {
       argv[kept++] = argv[i];
   }
   argc = kept;
-  std::vector<int> sizes{10000, 100000};
+  std::vector<int> sizes{10000, 100000, 200000};
   if (long_run) sizes.push_back(1000000);
   for (int rows : sizes)
     benchmark::RegisterBenchmark("BM_LabourListToPdf", BM_LabourListToPdf)

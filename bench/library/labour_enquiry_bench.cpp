@@ -3,7 +3,10 @@
 // entries of the current company, the rest filtered out), grouped by code
 // with subtotals. Reports entries per second and the peak resident memory of
 // the run, which must stay flat as the entries grow; read against the labour
-// list's benchmark (bench/library/labour_bench.cpp).
+// list's benchmark (bench/library/labour_bench.cpp) at the same number of
+// records. `records_per_s` counts the main thread's CPU time only;
+// `process_records_per_s` the whole process's (the page and PDF threads too)
+// and `wall_records_per_s` the wall time: compare those.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -71,7 +74,9 @@ void BM_LabourEnquiryToPdf(benchmark::State& state) {
   }
   const auto& pdf = data.output;
   tv::bench::ResetPeak();
+  tv::bench::RunClock clock;
   for (auto _ : state) {
+    clock.Start();
     std::string error;
     auto script = tv::ui::Script::Parse(
         "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npress Print\n"
@@ -82,7 +87,9 @@ void BM_LabourEnquiryToPdf(benchmark::State& state) {
     tv::lib::PrintLabourEnquiry();
     if (dict::GlobalResponse != 1 || !std::filesystem::exists(pdf))
       state.SkipWithError("the labour enquiry did not write its PDF");
+    clock.Stop();
   }
+  clock.Report(state, rows);
   state.counters["records_per_s"] =
       benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_MiB"] = tv::bench::PeakMiB();

@@ -33,6 +33,9 @@ struct SortRow {
   std::string label;        // what the group header shows (a field)
   std::string picture;      // how it shows it; empty: as text
   bool subtotal = true;     // may be grouped
+  // Fields a header the procedure composes (`label` a window variable) is
+  // made of: the run reads them only while this sort is chosen.
+  std::vector<std::string> label_reads;
 };
 
 // The usual sort choices: ordered on `field`, then on `then` ("+ORD:Number"),

@@ -152,10 +152,13 @@ std::vector<FieldRef> ReportFrame::FieldsTheRunReads() const {
   // The chosen sort's group field and header source, whichever sort it is:
   // a listing's own reads need not name every sort's.
   if (spec_.criteria)
-    if (const SortRow* sort = ChosenSort())
+    if (const SortRow* sort = ChosenSort()) {
       for (const std::string* label : {&sort->group_field, &sort->label})
         if (!label->empty() && !Local(*label).valid())
           if (FieldRef r = dict::FindFieldRef(*label); r.valid()) used.push_back(r);
+      for (const auto& label : sort->label_reads)
+        if (FieldRef r = dict::FindFieldRef(label); r.valid()) used.push_back(r);
+    }
   return used;
 }
 

@@ -191,6 +191,8 @@ class ReportFrame {
   // filters, orders and links: the design's controls, the record id,
   // `record_reads` and the chosen sort's group field and header source.
   std::vector<FieldRef> FieldsTheRunReads() const;
+  // The sort the criteria window has chosen; null when it offers none.
+  const SortRow* ChosenSort() const;
 
   // The progress window shows the fields its controls name, as they are now.
   void ShowProgress() {
@@ -341,7 +343,6 @@ class ReportFrame {
   void LoadCriteria();
   void SaveCriteria();
   void FillSortChoices();
-  const SortRow* ChosenSort() const;
   void BindReportUses(std::vector<report::Control>& controls);
   bool LookUp(const LookupRow& row, bool from_entry);
   std::vector<std::string> sort_rows_;

@@ -37,9 +37,9 @@ ListingSpec EnquirySpec() {
   s.tag_set = tagset::kLabour;
   s.record_id_field = "ENT:LabourID";
   // Beyond the report's controls, filters, orders and the chosen sort's
-  // group, the run reads the client label's sources and the tagged id: the
-  // view fetches only these columns.
-  s.record_reads = std::vector<std::string>{"ORD:Code", "ORD:Name", "ENT:LabourID"};
+  // group and header, the run reads the tagged id: the view fetches only
+  // these columns.
+  s.record_reads = std::vector<std::string>{"ENT:LabourID"};
   // Reading runs in read transactions of 500 records, so a long run holds
   // no lock for long and sees one state of the files per batch.
   s.transaction_files = {"ENTRIES", "ORDERS", "DEPT", "LABOUR", "COSTING"};
@@ -87,28 +87,15 @@ ListingSpec EnquirySpec() {
                  V::Text("LOC:ClientLabel", 101), V::Text("LOC:Type", 2, "L"),     V::Date("LOC:PrintDate"),
                  V::Time("LOC:PrintTime")};
   l.query_use = "LOC:Query";
+  // The "Client-code" groups are headed by the job's client: code and name.
+  l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}};
   return l;
 }
-
-// The client label the "Client-code" groups show; only the buffer changes.
-class LabourEnquiry final : public ListingFrame {
- public:
-  LabourEnquiry() : ListingFrame(EnquirySpec(), {}) {}
-
- protected:
-  void RecordStep() override {
-    if (!client_label_.valid()) client_label_ = Local("LOC:ClientLabel");
-    client_label_.Set(Value(std::string(dict::ORD.Code.clipped()) + " - " + std::string(dict::ORD.Name.clipped())));
-  }
-
- private:
-  FieldRef client_label_;
-};
 
 }  // namespace
 
 void PrintLabourEnquiry() {
-  LabourEnquiry frame;
+  ListingFrame frame(EnquirySpec(), {});
   frame.Run();
 }
 

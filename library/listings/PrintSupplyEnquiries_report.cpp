@@ -135,25 +135,13 @@ ListingSpec EnquirySpec(const SupplyEnquiry& e) {
                  V::Text("LOC:GroupHeader", 101),   V::Text("LOC:ClientLabel", 101), V::Text("LOC:JobLabel", 101),
                  V::Text("LOC:Type", 2, e.type),    V::Date("LOC:PrintDate"),       V::Time("LOC:PrintTime")};
   l.query_use = "LOC:Query";
+  // The composed group labels: the job's client, and the job with its title.
+  l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}, {"LOC:JobLabel", {"ENT:Order", "ORD:Title"}}};
   return l;
 }
 
-class EntryEnquiry final : public ListingFrame {
- public:
-  explicit EntryEnquiry(const SupplyEnquiry& e) : ListingFrame(EnquirySpec(e), {}) {}
-
- protected:
-  // The composed group labels; only the window variables change.
-  void RecordStep() override {
-    Local("LOC:ClientLabel")
-        .Set(Value(std::string(dict::ORD.Code.clipped()) + " - " + std::string(dict::ORD.Name.clipped())));
-    const std::int32_t job = dict::ENT.Order;
-    Local("LOC:JobLabel").Set(Value(std::to_string(job) + " - " + std::string(dict::ORD.Title.clipped())));
-  }
-};
-
 void Run(std::string_view type) {
-  EntryEnquiry frame(Enquiry(type));
+  ListingFrame frame(EnquirySpec(Enquiry(type)), {});
   frame.Run();
 }
 

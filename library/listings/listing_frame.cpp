@@ -211,8 +211,22 @@ std::optional<std::string> UnattendedPath(const OutputRequest& group, const Unat
 // ---------------------------------------------------------------------------
 // ListingFrame
 
+namespace {
+
+// The frame's spec with each composed header's fields added to the reads of
+// the sorts it heads.
+FrameSpec WithComposedReads(ListingSpec& spec) {
+  if (spec.frame.criteria)
+    for (auto& sort : spec.frame.criteria->sorts)
+      for (const auto& c : spec.composed)
+        if (sort.label == c.use) sort.label_reads.insert(sort.label_reads.end(), c.parts.begin(), c.parts.end());
+  return std::move(spec.frame);
+}
+
+}  // namespace
+
 ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
-    : ReportFrame(std::move(spec.frame)),
+    : ReportFrame(WithComposedReads(spec)),
       filters_(std::move(spec.filters)),
       table_items_(std::move(spec.table_items)),
       profile_(std::move(spec.unattended)),
@@ -226,7 +240,8 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       print_date_(std::move(spec.print_date)),
       print_time_(std::move(spec.print_time)),
       tag_list_(std::move(spec.tag_list)),
-      list_options_(std::move(spec.list_options)) {
+      list_options_(std::move(spec.list_options)),
+      composed_(std::move(spec.composed)) {
   for (auto& v : spec.variables) {
     auto& block = variables_.emplace_back(std::make_unique<std::byte[]>(v.size));
     std::memset(block.get(), 0, v.size);
@@ -286,6 +301,14 @@ void ListingFrame::PrintRecord() {
   if (refs.date.valid() && refs.date.Get().ToLong() == 0) {
     refs.date.Set(Value(std::int64_t{Today()}));
     if (refs.time.valid()) refs.time.Set(Value(std::int64_t{Clock()}));
+  }
+  for (const auto& c : composing_) {
+    std::string text;
+    for (std::size_t i = 0; i < c.parts.size(); ++i) {
+      if (i) text += *c.separator;
+      text += Clip(c.parts[i].Get().ToString());
+    }
+    c.target.Set(Value(std::move(text)));
   }
   RecordStep();
   ReportFrame::PrintRecord();
@@ -511,6 +534,15 @@ void ListingFrame::CriteriaButton(int field) {
 }
 
 void ListingFrame::ApplyOwnFilters(classlib::ProcessClass& /*process*/) {
+  // Headers the chosen sort does not show are not composed in this run.
+  composing_.clear();
+  const SortRow* sort = spec_.criteria ? ChosenSort() : nullptr;
+  for (const auto& c : composed_) {
+    if (!sort || sort->label != c.use) continue;
+    Composing k{Local(c.use), {}, &c.separator};
+    for (const auto& part : c.parts) k.parts.push_back(dict::FindFieldRef(part));
+    if (k.target.valid()) composing_.push_back(std::move(k));
+  }
   for (const auto& f : filters_) {
     const FieldRef ref = Local(f.use);
     const bool set = ref.valid() && FilterApplies(f, ref.Get().ToString());

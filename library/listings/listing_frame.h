@@ -158,6 +158,16 @@ struct ViewJoin {
   int parent = 0;
 };
 
+// A group header the frame composes for each record from fields of the
+// record ("ORD:Code - ORD:Name"), each clipped, into a window variable that
+// is a sort's label. It is composed, and its fields read, only while that
+// sort is chosen: no other run shows it.
+struct ComposedLabel {
+  std::string use;                 // "LOC:ClientLabel"
+  std::vector<std::string> parts;  // {"ORD:Code", "ORD:Name"}
+  std::string separator = " - ";
+};
+
 // A drop list of the criteria window and the rows it offers.
 struct ChoiceRows {
   int control = 0;
@@ -213,6 +223,8 @@ struct ListingSpec {
   std::vector<ListOptionLookup> list_options;
   // Window variables the frame holds (a procedure may bind its own too).
   std::vector<ListingVariable> variables;
+  // Group headers composed per record.
+  std::vector<ComposedLabel> composed;
   // Set for each record before the record step: the query's description,
   // and the date and time of the run (at its first record).
   std::string query_use;                 // "LOC:Query"
@@ -326,6 +338,14 @@ class ListingFrame : public ReportFrame {
   struct RecordRefs {
     FieldRef query, date, time;
   };
+  std::vector<ComposedLabel> composed_;
+  // The composed headers the chosen sort shows, resolved as a run starts.
+  struct Composing {
+    FieldRef target;
+    std::vector<FieldRef> parts;
+    const std::string* separator = nullptr;
+  };
+  std::vector<Composing> composing_;
   std::optional<RecordRefs> record_refs_;  // the three above, looked up at the first record
   std::vector<std::unique_ptr<std::byte[]>> variables_;
   std::unique_ptr<data::View> view_;

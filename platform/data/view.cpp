@@ -25,6 +25,10 @@ struct View::Node {
   bool unique_fetch = false;
   std::shared_ptr<const ReadSet> read;  // null: whole rows
   bool to_one = false;  // only the first matching record joins
+  // Not read in this run: an outer join that brings one record at most to a
+  // row, of which nothing is read, changes no row, so it is left out of the
+  // walk (its buffer stays blank).
+  bool skipped = false;
 
   // Cursor over the rows that match the parent's current row.
   Scan scan;
@@ -608,9 +612,13 @@ bool View::Open() {
     for (const auto& t : c->order.Terms())
       for (const auto& r : t.expr.Fields()) used.push_back(r);
     for (const auto& r : ranges_) used.push_back(r.ref);
-    for (const auto& m : members_) used.insert(used.end(), m->link.begin(), m->link.end());
+    SkipUnread(used);
+    for (const auto& m : members_)
+      if (!m->skipped) used.insert(used.end(), m->link.begin(), m->link.end());
     for (auto& m : members_) m->read = m->file->ReadSetFor(used);
     spec.read = members_[0]->read;
+  } else {
+    for (auto& m : members_) m->skipped = false;
   }
   // An order of plain fields of the primary file is the scan's own ORDER BY:
   // rows then stream in order, whatever their number. Other orders are
@@ -632,6 +640,29 @@ bool View::Open() {
   for (auto& m : members_) m->found.clear();
   if (!compiled_->order.Empty() && !sql_sort) return Collect();
   return true;
+}
+
+void View::SkipUnread(const std::vector<FieldRef>& used) {
+  // From the last member back, so that a member whose own joins are all
+  // left out may be left out too (their links read its buffer otherwise).
+  for (int k = Members() - 1; k > kPrimary; --k) {
+    Node& n = *members_[static_cast<std::size_t>(k)];
+    n.skipped = false;
+    if (n.inner || !(n.unique_fetch || n.to_one)) continue;
+    bool needed = false;
+    for (std::size_t j = static_cast<std::size_t>(k) + 1; j < members_.size() && !needed; ++j)
+      needed = members_[j]->parent == k && !members_[j]->skipped;
+    const auto buf = n.file->buffer();
+    const auto* lo = buf.data();
+    const auto* hi = lo + buf.size();
+    for (std::size_t i = 0; i < used.size() && !needed; ++i) {
+      const auto* at = static_cast<const std::byte*>(used[i].addr);
+      needed = at >= lo && at < hi;
+    }
+    if (needed) continue;
+    n.skipped = true;
+    n.file->Clear();
+  }
 }
 
 bool View::SqlSort(const expr::Scope& scope, ScanSpec& spec) const {
@@ -734,6 +765,7 @@ bool View::StartMember(int k) {
   n.any = false;
   n.null_done = false;
   n.single_pending = false;
+  if (n.skipped) return true;
   n.scan = Scan();
   if (n.unique_fetch || n.to_one) {
     // The link fields' bytes decide the values bound, so equal bytes find the same record.
@@ -815,7 +847,7 @@ bool View::StepMember(int k) {
   if (!n.any && !n.inner && !n.null_done) {
     // An outer join without a match still gives its parent's row once.
     n.null_done = true;
-    n.file->Clear();
+    if (!n.skipped) n.file->Clear();
     return true;
   }
   return false;

@@ -77,7 +77,10 @@ class View {
   // Narrowed reads: from the next Open each member loads only the fields the
   // view's filters, orders, ranges and joins read, the fields `used` names
   // (what the caller reads of the rows: a report's controls, a record step's
-  // fields) and its primary key; the rest of its buffer stays blank. Close
+  // fields) and its primary key; the rest of its buffer stays blank. An
+  // outer join that gives a row one record at most, of which nothing is
+  // read (nor by the members joined to it), is not read at all: its buffer
+  // stays blank through the run. Close
   // completes the rows left in the buffers, and anything that writes a row
   // completes it first (File::Complete). Only a caller that knows every field
   // it reads may narrow. ReadWholeRecords goes back to whole rows.
@@ -140,6 +143,9 @@ class View {
   // plain field that SQL sorts as its values compare, of the primary file or
   // of a file it joins by a unique key on whole numbers (one record a row).
   bool SqlSort(const expr::Scope& scope, ScanSpec& spec) const;
+  // Marks the members a narrowed run need not read (see Node::skipped),
+  // given every field the run reads but the join links.
+  void SkipUnread(const std::vector<FieldRef>& used);
 
   std::vector<std::unique_ptr<Node>> members_;
   expr::BindTable fields_;

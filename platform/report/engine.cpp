@@ -68,7 +68,8 @@ std::optional<std::string_view> PlainFieldText(const Control& c,
 // changes (a design loaded into a shell adds controls after the open).
 struct PrintEngine::Index {
   std::map<int, std::vector<Control*>> chains;      // detail band -> breaks around it, outermost first
-  std::map<int, std::vector<Control*>> tallies;     // detail band -> total controls it counts
+  // detail band -> total controls it counts, with their running totals
+  std::map<int, std::vector<std::pair<Control*, Accumulator*>>> tallies;
   std::map<int, std::vector<int>> group_totals;     // break -> totals reset when it closes
   std::vector<int> page_totals;                     // totals reset at each page end
   std::map<int, std::vector<Control*>> footer_refs; // break -> bound footer controls to snapshot
@@ -238,7 +239,8 @@ void PrintEngine::Reindex() {
       for (int b : candidates)
         if (!holds_totals(b)) bands.push_back(b);
     }
-    for (int b : bands) ix->tallies[b].push_back(t);
+    // A total's entry stays for the run (groups and pages reset it in place).
+    for (int b : bands) ix->tallies[b].emplace_back(t, &totals_[t->no]);
   }
   index_ = std::move(ix);
   indexed_revision_ = report_.revision;
@@ -264,12 +266,15 @@ void PrintEngine::Print(int band_no) {
 void PrintEngine::HandleBreaks(const std::vector<Control*>& all) {
   // A break without a field never changes: it prints no group header or
   // footer (a listing without subtotals shows none).
-  std::vector<Control*> chain;
-  std::vector<std::string> values;
+  // Kept between records: a listing passes here for every one.
+  std::vector<Control*>& chain = break_chain_;
+  std::vector<std::string>& values = break_values_;
+  chain.clear();
   for (Control* b : all)
     if (b->ref.valid()) {
+      if (values.size() <= chain.size()) values.emplace_back();
+      values[chain.size()].assign(Clip(b->ref.Get().ToString()));
       chain.push_back(b);
-      values.push_back(std::string(Clip(b->ref.Get().ToString())));
     }
   std::size_t k = 0;
   while (k < open_groups_.size() && k < chain.size() && open_groups_[k] == chain[k]->no &&
@@ -324,7 +329,7 @@ void PrintEngine::CloseGroup(int break_no) {
   }
   auto it = index_->group_totals.find(break_no);
   if (it != index_->group_totals.end())
-    for (int t : it->second) totals_.erase(t);
+    for (int t : it->second) totals_[t] = Accumulator{};
   s.open = false;
   s.snapshot.clear();
 }
@@ -350,8 +355,8 @@ void PrintEngine::Tally(const Control& band) {
   };
   std::array<Read, 16> reads;
   std::size_t read_count = 0;
-  for (const Control* t : it->second) {
-    Accumulator& a = totals_[t->no];
+  for (const auto& [t, total] : it->second) {
+    Accumulator& a = *total;
     Decimal v;
     if (t->ref.valid()) {
       const FieldRef& ref = t->ref;
@@ -367,13 +372,16 @@ void PrintEngine::Tally(const Control& band) {
         if (read_count < reads.size()) reads[read_count++] = Read{ref, v};
       }
     }
-    if (a.count == 0) a.low = a.high = v;
-    else {
-      if (v < a.low) a.low = v;
-      if (a.high < v) a.high = v;
+    // Only a minimum or maximum shows the extremes.
+    if (t->total == TotalKind::Minimum || t->total == TotalKind::Maximum) {
+      if (a.count == 0) a.low = a.high = v;
+      else {
+        if (v < a.low) a.low = v;
+        if (a.high < v) a.high = v;
+      }
     }
     ++a.count;
-    a.sum = a.sum + v;
+    if (t->total != TotalKind::Count) a.sum = a.sum + v;
   }
 }
 
@@ -443,7 +451,7 @@ void PrintEngine::FinishPage() {
   if (!saver_) saver_ = std::make_unique<Saver>();
   saver_->Save(PageFile(page_no_), writer_.bytes());
   page_open_ = false;
-  for (int t : index_->page_totals) totals_.erase(t);
+  for (int t : index_->page_totals) totals_[t] = Accumulator{};
 }
 
 void PrintEngine::EndPage() {

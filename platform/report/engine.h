@@ -170,6 +170,8 @@ class PrintEngine {
   std::map<int, Accumulator> totals_;
   std::map<int, BreakState> breaks_;
   std::vector<int> open_groups_;
+  std::vector<Control*> break_chain_;     // HandleBreaks' breaks with a field
+  std::vector<std::string> break_values_;  // and their values, reused
   const std::vector<std::pair<int, Value>>* override_ = nullptr;
   std::vector<CountFixup> fixups_;
   std::vector<CountStyle> count_styles_;

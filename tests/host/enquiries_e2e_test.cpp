@@ -255,6 +255,41 @@ TEST_F(EnquiriesThroughHost, MaterialAndOutworkEntriesGroupAndTotalAsSqliteDoes)
   EXPECT_FALSE(Has(r.text, "Outwork lamination")) << r.text;
 }
 
+// Headers composed from each entry's job: "client code - client name" and
+// "job number - job title", in the order of the groups.
+TEST_F(EnquiriesThroughHost, MaterialAndOutworkComposedHeadersNameEachGroupsJob) {
+  struct Case {
+    const char* procedure;
+    const char* type;
+    const char* sort;
+    const char* header;  // the header's text over ENTRIES e and ORDERS o
+    const char* order;   // the groups' order
+  };
+  const Case cases[] = {
+      {"PrintMaterialEnquiry", "M", "8", "o.Code || ' - ' || o.Name", "MIN(o.Code)"},
+      {"PrintOutworkEnquiry", "O", "3", "e.\"Order\" || ' - ' || o.Title", "MIN(e.\"Order\")"},
+      {"PrintOutworkEnquiry", "O", "8", "o.Code || ' - ' || o.Name", "UPPER(MIN(o.Code))"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.procedure) + " sort " + c.sort);
+    const std::string entries = std::string("FROM ENTRIES e JOIN ORDERS o ON o.OrderID = e.OrderID WHERE e.Type = '") +
+                                c.type +
+                                "' AND e.Extra = 0 AND e.Date BETWEEN '2025-04-01' AND '2025-04-30' "
+                                "AND e.CompanyNo IN (0, 1)";
+    const auto headers = tv::testing::SqliteColumn(
+        Data(), std::string("SELECT ") + c.header + " " + entries + " GROUP BY 1 ORDER BY " + c.order);
+    ASSERT_GE(headers.size(), 1u);
+    auto r = Interactive(c.procedure, std::string("pick LOC:SortBy ") + c.sort + "\npress Print\n");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    std::size_t last = 0;
+    for (const auto& header : headers) {
+      const auto at = r.text.find(header, last);
+      ASSERT_NE(at, std::string::npos) << header << "\n" << r.text;
+      last = at + header.size();
+    }
+  }
+}
+
 // Purchase-order lines by the order's date: statuses, item types and owners
 // narrow them; the counts and values are sqlite3's.
 TEST_F(EnquiriesThroughHost, PurchaseOrderLinesAsSqliteDoes) {

@@ -246,6 +246,42 @@ TEST(PrintEngine, GroupBreakPrintsHeadersFootersAndTotalsOfTheGroupItCloses) {
   EXPECT_EQ(body, want);
 }
 
+// The extremes a group footer shows are its own group's, however the values
+// come, next to the count, sum and average of the same field.
+TEST(PrintEngine, GroupMinimumAndMaximumAreTheClosingGroupsOwn) {
+  Fixture f;
+  f.report.Find(3)->ref = Ref(f.row.dept);
+  f.report.h = 8000;
+  for (auto [no, kind] : {std::pair{55, TotalKind::Minimum}, std::pair{56, TotalKind::Maximum}}) {
+    f.report.Create(5, ControlType::String, no);
+    Control* c = f.report.Find(no);
+    c->w = 1000, c->h = 200;
+    c->total = kind;
+    c->reset = TotalReset::Group;
+    c->ref = Ref(f.row.hours);
+  }
+  PrintEngine engine(f.report, f.dir.path());
+  engine.Open();
+  struct In {
+    const char* dept;
+    int hours;
+  };
+  for (In in : {In{"ADM", 4}, In{"ADM", 2}, In{"ADM", 9}, In{"PRE", 7}}) {
+    f.row.Set(in.dept, "X", in.hours);
+    engine.Print(2);
+  }
+  engine.Close();
+  auto pages = f.Texts(engine.Pages());
+  ASSERT_EQ(pages.size(), 1u);
+  const auto& all = pages[0];
+  ASSERT_GT(all.size(), 5u);
+  std::vector<std::string> body(all.begin() + 2, all.end() - 3);
+  // Each footer: name, count, sum, average, minimum, maximum.
+  std::vector<std::string> want{"ADM", "X", "4", "X", "2", "X", "9", "ADM", "3", "15", "5", "2", "9",
+                                "PRE", "X", "7", "PRE", "1", "7", "7", "7", "7"};
+  EXPECT_EQ(body, want);
+}
+
 TEST(PrintEngine, ABreakWithoutAFieldPrintsNoGroupBands) {
   Fixture f;
   f.report.h = 8000;

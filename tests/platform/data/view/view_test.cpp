@@ -418,6 +418,71 @@ TEST_F(ViewTest, NarrowedReadsGiveTheSameRowsAndFieldsTheRunReads) {
   }
 }
 
+// A narrowed run leaves out an outer join that brings one record at most to
+// a row when nothing reads it: the rows stay the same. Whatever reads the
+// joined file (the caller, a filter, an order, a member joined to it) or
+// lets it drop or repeat rows (an inner or one-to-many join) keeps it.
+TEST_F(ViewTest, UnreadOneRecordJoinsAreLeftOutWithTheSameRows) {
+  d.AddSpec(4, 2, "two");
+  struct Case {
+    const char* name;
+    bool inner = false;
+    const char* filter = "";
+    const char* order = "";
+    bool read_town = false;
+    bool specs_under_clients = false;
+    bool left_out = false;
+  };
+  const Case cases[] = {
+      {"unread outer join", false, "", "", false, false, true},
+      {"unread inner join", true},
+      {"read by the caller", false, "", "", true},
+      {"read by a filter", false, "CLI:Town <> 'York'"},
+      {"read by an order", false, "", "-CLI:Town"},
+      {"read through a member joined to it", false, "", "", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto build = [&](View& v) {
+      ASSERT_EQ(v.Join(*d.clients, "CLI:ClientIDKey", {}, c.inner), 1);
+      // Many texts a row: the one-to-many member still repeats its parent rows.
+      if (c.specs_under_clients)
+        ASSERT_EQ(v.Join(*d.specs, "SPTXT:QuoteIDKey", {"CLI:ClientID"}, false, 1), 2);
+      else
+        ASSERT_EQ(v.Join(*d.specs, "SPTXT:QuoteIDKey", {"QTE:QuoteID"}), 2);
+      v.SetFilter(c.filter);
+      v.AppendOrder(c.order);
+    };
+    auto rows = [&](View& v, bool with_town) {
+      Ids out;
+      if (!v.Open()) return Ids{"error: " + v.LastError()};
+      while (v.Next())
+        out.push_back(v.Member(0).Field("QuoteID").Get().ToString() + ":" + v.Member(2).Field("Text").Get().ToString() +
+                      (with_town ? ":" + v.Member(1).Field("Town").Get().ToString() : std::string()));
+      v.Close();
+      return out;
+    };
+    View whole(*d.quotes);
+    build(whole);
+    View narrow(*d.quotes);
+    build(narrow);
+    std::vector<FieldRef> used{d.quotes->Field("Code"), d.specs->Field("Text")};
+    if (c.read_town) used.push_back(d.clients->Field("Town"));
+    narrow.ReadFields(used);
+    const Ids expected = rows(whole, c.read_town);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(rows(narrow, c.read_town), expected);
+
+    // Whether the client is read shows in its buffer during the run.
+    d.clients->Clear();
+    ASSERT_TRUE(narrow.Open());
+    bool any_client = false;
+    while (narrow.Next()) any_client = any_client || d.clients->Field("ClientID").Get().ToLong() != 0;
+    narrow.Close();
+    EXPECT_EQ(any_client, !c.left_out);
+  }
+}
+
 TEST_F(ViewTest, JoinMistakesAreRefused) {
   View v(*d.quotes);
   EXPECT_EQ(v.Join(*d.clients, "CLI:NoKey"), -1);
