@@ -402,6 +402,22 @@ std::string DamageSql(const Database& db, const Schema& s, const ScanSpec::Condi
   return out;
 }
 
+// The runs of marked bytes in a record's byte mask, as (offset, length).
+std::vector<std::pair<std::uint32_t, std::uint32_t>> Runs(const std::vector<char>& mask) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+  for (std::size_t b = 0; b < mask.size();) {
+    if (!mask[b]) {
+      ++b;
+      continue;
+    }
+    std::size_t e = b;
+    while (e < mask.size() && mask[e]) ++e;
+    runs.emplace_back(static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(e - b));
+    b = e;
+  }
+  return runs;
+}
+
 }  // namespace
 
 File::File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer)
@@ -417,16 +433,7 @@ File::File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer)
     if (f.storage != Storage::None)
       std::fill(stored.begin() + std::min<std::size_t>(f.offset, schema_->size),
                 stored.begin() + std::min<std::size_t>(std::size_t{f.offset} + f.size, schema_->size), 1);
-  for (std::size_t b = 0; b < stored.size();) {
-    if (!stored[b]) {
-      ++b;
-      continue;
-    }
-    std::size_t e = b;
-    while (e < stored.size() && stored[e]) ++e;
-    stored_ranges_.emplace_back(static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(e - b));
-    b = e;
-  }
+  stored_ranges_ = Runs(stored);
 }
 
 File::~File() { Close(); }
@@ -477,16 +484,7 @@ std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) 
   };
   for (auto i : set->unread) mark(i, 0);
   for (auto i : set->fields) mark(i, 1);
-  for (std::size_t b = 0; b < copied.size();) {
-    if (!copied[b]) {
-      ++b;
-      continue;
-    }
-    std::size_t e = b;
-    while (e < copied.size() && copied[e]) ++e;
-    set->kept.emplace_back(static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(e - b));
-    b = e;
-  }
+  set->kept = Runs(copied);
   return set;
 }
 
