@@ -78,6 +78,12 @@ DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request)
     spec_.primary_file = "TAGFILE_";
     spec_.sort_key = "PtrKey";
   }
+  // Each document is fetched afresh before it prints (PrintRecord): the
+  // view's rows need only what picks and orders them and what the record
+  // step tests first (its own method), not whole records of hundreds of fields.
+  std::vector<std::string> reads{std::string(doc_.id_field)};
+  if (!doc_.own_method.empty()) reads.emplace_back(doc_.own_method);
+  spec_.record_reads = std::move(reads);
   if (!doc_.reads_file_name) request_.FILENAME = "";
   // Documents report nothing of an empty or cancelled run themselves.
   spec_.run_messages = false;
