@@ -108,6 +108,9 @@ classlib::FileManager* DocumentFrame::DocumentFile() const {
 bool DocumentFrame::FetchDocument(std::int32_t id) {
   classlib::FileManager* fm = DocumentFile();
   if (!fm) return false;
+  // From a blank record: the view's row, which may be narrowed, is not
+  // completed only to be read over.
+  fm->Clear();
   Put(doc_.id_field, Value(std::int64_t{id}));
   return fm->TryFetch(KeyOf(*fm, doc_.id_key)) == lvl::Benign;
 }
