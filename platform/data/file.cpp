@@ -54,6 +54,17 @@ std::string OrderBy(const Database& db, const Schema& s, const std::vector<KeyCo
   return o;
 }
 
+// The first row in key order whose first `n` components equal parameters
+// 1..n: its `select` columns.
+std::string KeyFetchSql(const Database& db, const Schema& s, std::string_view select, const KeyDef& k,
+                        std::size_t n) {
+  std::string sql = fmt::format("SELECT {} FROM {}", select, Ident(s.table));
+  for (std::size_t i = 0; i < n; ++i)
+    sql += fmt::format("{} {} = {}", i ? " AND" : " WHERE", KeyExpr(db, s, k.components[i]),
+                       KeyParam(db, s, k.components[i], i + 1));
+  return sql + " ORDER BY " + OrderBy(db, s, k.components, false) + " LIMIT 1";
+}
+
 // A text literal for the server (our own constants only, never a value).
 std::string Literal(std::string_view utf8) {
   std::string out = "'";
@@ -649,13 +660,8 @@ Status File::FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadS
   auto& slot = cache_->fetch[(read ? read->serial : 0) << 32 | static_cast<std::uint64_t>(key) << 16 |
                              static_cast<std::uint64_t>(n)];
   if (!slot) {
-    std::string sql = fmt::format("SELECT {} FROM {}", read ? read->select : select_list_, Ident(schema_->table));
-    for (std::size_t i = 0; i < n; ++i)
-      sql += fmt::format("{} {} = {}", i ? " AND" : " WHERE", KeyExpr(*db_, *schema_, k.components[i]),
-                         KeyParam(*db_, *schema_, k.components[i], i + 1));
-    sql += " ORDER BY " + OrderBy(*db_, *schema_, k.components, false) + " LIMIT 1";
     Status prepared;
-    slot = db_->Prepare(sql, prepared, true);
+    slot = db_->Prepare(KeyFetchSql(*db_, *schema_, read ? read->select : select_list_, k, n), prepared, true);
     if (!slot) return Done(In(*schema_, prepared));
   }
   Stmt& st = *slot;
@@ -684,13 +690,8 @@ Status File::FetchCached(RowCache& rows, int key, std::size_t n, Binder bind) {
   const auto& k = schema_->keys[key];
   auto& slot = cache_->fetch_id[static_cast<std::uint64_t>(key) << 16 | static_cast<std::uint64_t>(n)];
   if (!slot) {
-    std::string sql = fmt::format("SELECT rowid FROM {}", Ident(schema_->table));
-    for (std::size_t i = 0; i < n; ++i)
-      sql += fmt::format("{} {} = {}", i ? " AND" : " WHERE", KeyExpr(*db_, *schema_, k.components[i]),
-                         KeyParam(*db_, *schema_, k.components[i], i + 1));
-    sql += " ORDER BY " + OrderBy(*db_, *schema_, k.components, false) + " LIMIT 1";
     Status prepared;
-    slot = db_->Prepare(sql, prepared, true);
+    slot = db_->Prepare(KeyFetchSql(*db_, *schema_, "rowid", k, n), prepared, true);
     if (!slot) return In(*schema_, prepared);
   }
   Stmt& st = *slot;
