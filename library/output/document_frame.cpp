@@ -1,12 +1,10 @@
 #include "library/output/document_frame.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <system_error>
-#include <thread>
-#include <unordered_map>
 
 #include "library/framework/lifecycle.h"
 #include "library/framework/switch_layout.h"
@@ -18,12 +16,10 @@
 #include "modules/dictionary/mail.h"
 #include "modules/dictionary/registry.h"
 #include "modules/dictionary/tags.h"
-#include "platform/core/cp1252.h"
 #include "platform/core/datetime.h"
 #include "platform/core/strfun.h"
 #include "platform/data/view.h"
 #include "platform/designer/runtime.h"
-#include "platform/os/os.h"
 #include "platform/previewer/previewer.h"
 #include "platform/ui/codes.h"
 #include "platform/ui/session.h"
@@ -372,6 +368,10 @@ void DocumentFrame::PrintRecord() {
   row.first_page = before + 1;
   row.pages = after - before;
   row.pdf_title = Text(doc_.pdf_title_field);
+  if (report_) {
+    row.landscape = report_->landscape;
+    row.paper = static_cast<std::int16_t>(report_->paper);
+  }
   // Kinds with notices send them whatever the method; the queue of files
   // the mails carry starts empty for every document.
   dict::GLO::ATTACHMENTQ.Free();
@@ -385,6 +385,42 @@ void DocumentFrame::PrintRecord() {
   dict::GLO::ATTACHMENTQ.Free();
   FillRow(row);
   rows_.push_back(std::move(row));
+  // Without a progress window to show, a document's PDF is written as soon
+  // as its pages are final, while the next documents print.
+  if (!pdfs_ && !PdfProgress())
+    pdfs_ = std::make_unique<DocumentPdfs>(std::string(Clip(dict::INI.DocumentsFolder.view())));
+  QueueFinalPdfs(false);
+}
+
+bool DocumentFrame::PdfProgress() const { return doc_.pdf_progress && request_.DISPLAYPROGRESS != 0; }
+
+void DocumentFrame::QueueFinalPdfs(bool all) {
+  if (!pdfs_) return;
+  const int final_pages = all ? std::numeric_limits<int>::max() : window_.FinalPages();
+  for (; pdfs_queued_ < rows_.size(); ++pdfs_queued_) {
+    const DocumentRow& row = rows_[pdfs_queued_];
+    if (row.first_page + row.pages - 1 > final_pages) break;
+    pdfs_->Add(pdfs_queued_, PdfOf(row));
+  }
+}
+
+DocumentPdf DocumentFrame::PdfOf(const DocumentRow& row) const {
+  DocumentPdf pdf;
+  for (int n = row.first_page; n < row.first_page + row.pages; ++n)
+    if (n >= 1 && static_cast<std::size_t>(n) <= window_.PreviewQueue.size())
+      pdf.pages.push_back(window_.PreviewQueue.Name(static_cast<std::size_t>(n - 1)));
+  pdf.path = row.path;
+  pdf.title = row.pdf_title;
+  pdf.subject = std::string(doc_.pdf_subject);
+  pdf.landscape = row.landscape;
+  pdf.paper = row.paper;
+  return pdf;
+}
+
+void DocumentFrame::DiscardPdfs() {
+  if (pdfs_) pdfs_->Discard();
+  pdfs_.reset();
+  pdfs_queued_ = 0;
 }
 
 bool DocumentFrame::Stamps() const { return request_.SETPRINTED == 1 || doc_.stamp_always; }
@@ -446,6 +482,7 @@ int DocumentFrame::AskPreviewStep() {
   const bool failed = print_failed_ || w.Failed();
   if (failed || w.Response != classlib::response::Completed) {
     w.Response = classlib::response::Cancelled;
+    DiscardPdfs();
     w.FreePages();
     report_open_ = 0;
     path_.clear();
@@ -454,6 +491,7 @@ int DocumentFrame::AskPreviewStep() {
   if (w.PreviewQueue.empty() || rows_.empty()) {
     // Nothing printed: no PDF, no preview, nothing sent.
     w.Response = classlib::response::Cancelled;
+    DiscardPdfs();
     w.FreePages();
     report_open_ = 0;
     path_.clear();
@@ -479,100 +517,35 @@ int DocumentFrame::AskPreviewStep() {
   return lvl::Benign;
 }
 
-namespace {
-
-// One document's PDF from its pages, written by `writer` as the document
-// preset says. The failure, when it fails, in `failure`.
-bool WriteDocumentPdf(output::PDFWriter& writer, const report::Report& report, const std::string& documents,
-                      const DocumentRow& row, std::string_view subject, const std::vector<std::string>& pages,
-                      bool progress, std::string& failure) {
-  writer.MakeDocumentPDF(report.landscape, documents, row.path);
-  output::DocumentPreset preset;
-  preset.title = row.pdf_title;
-  preset.subject = std::string(subject);
-  preset.paper = output::PaperSetting{static_cast<std::int16_t>(report.paper), 0, 0, 0, report.landscape};
-  writer.ApplyDocumentPreset(preset);
-  const bool written = writer.GeneratePDF(pages, progress, 0, 0) == 1;
-  if (!written) failure = writer.LastFailure();
-  writer.Reset();
-  return written;
-}
-
-// The documents' files, the same file however its name is cased: documents
-// of one file are written in turn, in the run's order, the last one kept.
-std::string SameFileKey(const std::string& path) {
-  std::string key = os::LongPath(path);
-  for (char& c : key) c = static_cast<char>(UpperCp1252(static_cast<unsigned char>(c)));
-  return key;
-}
-
-}  // namespace
-
 void DocumentFrame::MakeDocumentPdfs() {
-  const report::Report& report = *report_;
-  const std::string documents(Clip(dict::INI.DocumentsFolder.view()));
-  const bool progress = doc_.pdf_progress && request_.DISPLAYPROGRESS != 0;
-  struct Job {
-    std::vector<std::string> pages;
-    std::string failure;
-    bool written = false;
-  };
-  std::vector<Job> jobs(rows_.size());
-  for (std::size_t r = 0; r < rows_.size(); ++r) {
-    const DocumentRow& row = rows_[r];
-    for (int n = row.first_page; n < row.first_page + row.pages; ++n)
-      if (n >= 1 && static_cast<std::size_t>(n) <= window_.PreviewQueue.size())
-        jobs[r].pages.push_back(window_.PreviewQueue[static_cast<std::size_t>(n - 1)].string());
-    std::error_code ec;
-    fs::create_directories(fs::path(row.path).parent_path(), ec);
-  }
-  auto write = [&](output::PDFWriter& writer, std::size_t r) {
-    Job& job = jobs[r];
-    if (job.pages.empty()) return;
-    try {
-      job.written = WriteDocumentPdf(writer, report, documents, rows_[r], doc_.pdf_subject, job.pages, progress,
-                                     job.failure);
-    } catch (const std::exception& e) {
-      job.written = false;
-      job.failure = e.what();
-      writer.Reset();
-    }
-  };
-  // Each document's PDF stands alone: without a progress window to show,
-  // several are written at once, one writer each. Documents of the same file
-  // go to one writer, in order.
-  std::vector<std::vector<std::size_t>> files;
-  {
-    std::unordered_map<std::string, std::size_t> file_of;
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
-      if (jobs[r].pages.empty()) continue;
-      auto [it, added] = file_of.try_emplace(SameFileKey(rows_[r].path), files.size());
-      if (added) files.emplace_back();
-      files[it->second].push_back(r);
-    }
-  }
-  const std::size_t workers =
-      progress ? 1 : std::min<std::size_t>({files.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
-  if (workers <= 1) {
-    for (std::size_t r = 0; r < rows_.size(); ++r) write(writer_, r);
+  std::vector<DocumentPdfs::Outcome> outcomes(rows_.size());
+  if (pdfs_) {
+    QueueFinalPdfs(true);
+    outcomes = pdfs_->Commit(rows_.size());
+    pdfs_.reset();
+    pdfs_queued_ = 0;
   } else {
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-      output::PDFWriter writer;
-      for (std::size_t f; (f = next.fetch_add(1)) < files.size();)
-        for (std::size_t r : files[f]) write(writer, r);
-    };
-    std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < workers; ++t) threads.emplace_back(work);
-    work();
-    for (auto& t : threads) t.join();
+    // With a progress window, one after the other, the window showing each.
+    const std::string documents(Clip(dict::INI.DocumentsFolder.view()));
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      const DocumentPdf pdf = PdfOf(rows_[r]);
+      if (pdf.pages.empty()) continue;
+      std::error_code ec;
+      fs::create_directories(fs::path(pdf.path).parent_path(), ec);
+      try {
+        outcomes[r].written = WriteDocumentPdf(writer_, documents, pdf, true, outcomes[r].failure);
+      } catch (const std::exception& e) {
+        outcomes[r].written = false;
+        outcomes[r].failure = e.what();
+        writer_.Reset();
+      }
+    }
   }
   for (std::size_t r = 0; r < rows_.size(); ++r) {
     DocumentRow& row = rows_[r];
-    row.written = jobs[r].written;
+    row.written = outcomes[r].written;
     if (!row.written) {
-      if (!jobs[r].pages.empty() && !jobs[r].failure.empty())
-        Errors().Throw(lvl::Program, spec_.procedure + ": " + jobs[r].failure);
+      if (!outcomes[r].failure.empty()) Errors().Throw(lvl::Program, spec_.procedure + ": " + outcomes[r].failure);
       row.path.clear();
     }
   }

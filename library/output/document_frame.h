@@ -21,6 +21,7 @@
 
 #include "library/framework/report_frame.h"
 #include "library/output/document_mail.h"
+#include "library/output/document_pdfs.h"
 #include "library/output/output_request.h"
 #include "library/output/pdf_writer.h"
 #include "modules/dictionary/email_params.h"
@@ -146,7 +147,9 @@ struct DocumentRow {
   std::uint8_t has_artwork = 0;
   std::uint8_t checked = 1;
   DayNumber date = 0;
-  std::string pdf_title;  // the PDF's title, kept per document
+  std::string pdf_title;   // the PDF's title, kept per document
+  bool landscape = false;  // its design's orientation and paper
+  std::int16_t paper = 0;
   // The document's own e-mail groups, filled by PrepareEmail. Held apart
   // (the send group alone is some 200 KB): a row is cheap to keep and move
   // when the document sends nothing.
@@ -290,6 +293,10 @@ class DocumentFrame : public ReportFrame {
   bool CopyTags();
   bool ChooseStartingDesign();
   void MakeDocumentPdfs();
+  bool PdfProgress() const;
+  void QueueFinalPdfs(bool all);
+  DocumentPdf PdfOf(const DocumentRow& row) const;
+  void DiscardPdfs();
   bool Preview(bool decide_by_method);
   void Send();
   void AfterOutput();
@@ -298,6 +305,10 @@ class DocumentFrame : public ReportFrame {
   std::vector<classlib::RelationManager*> KindFiles() const;
 
   std::unique_ptr<data::View> view_;
+  // The PDFs written while the run goes on (none with a progress window):
+  // the rows below `pdfs_queued_` are queued.
+  std::unique_ptr<DocumentPdfs> pdfs_;
+  std::size_t pdfs_queued_ = 0;
 };
 
 // WEBTASK of the dictionary module: records the task for the web portal.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -118,6 +119,14 @@ int ReportManager::OpenReport() {
     return level::Fatal;
   }
   return level::Benign;
+}
+
+int ReportManager::FinalPages() {
+  if (!engine_) return 0;
+  SyncQueue();
+  int pages = static_cast<int>(PreviewQueue.size());
+  if (const int counted = engine_->FirstCountedPage(); counted > 0) pages = std::min(pages, counted - 1);
+  return pages;
 }
 
 void ReportManager::TakeNoRecords() { Response = response::Cancelled; }

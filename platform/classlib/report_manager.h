@@ -84,6 +84,10 @@ class ReportManager : public WindowManager {
   int EndReport();
   bool ReportOpen() const { return engine_ && engine_->IsOpen(); }
   tv::report::PrintEngine* Engine() { return engine_.get(); }
+  // How many of the run's first pages are saved and final (no page count
+  // still to be written into them): the queue's pages 1..n may be read while
+  // the run goes on.
+  int FinalPages();
   // The generator PrintReport writes through (null: none).
   void SetReportTarget(gen::ReportGenerator* generator) { target_ = generator; }
   gen::ReportGenerator* ReportTarget() const { return target_; }

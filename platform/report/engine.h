@@ -66,6 +66,10 @@ class PrintEngine {
   // The file of page `number` (1-based), handed over or not.
   std::filesystem::path PageFile(int number) const;
   int PageNumber() const { return page_no_; }
+  // The first page that still waits for the report's page count (0: none).
+  // The pages before it stay as they are saved; it and those after it change
+  // when the report closes.
+  int FirstCountedPage() const { return fixups_.empty() ? 0 : static_cast<int>(fixups_.front().page); }
 
   // The number of lines the text of control `no` shows at its width now.
   int LineCount(int no);

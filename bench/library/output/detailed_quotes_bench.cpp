@@ -195,24 +195,35 @@ void BM_PrintDetailedQuotes(benchmark::State& state) {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
   };
   tv::bench::ResetPeak();
+  // TOLVAN_BENCH_RUNS=<n> measures n runs and reports the fastest, for
+  // comparing two builds on a machine whose load comes and goes.
+  const int runs = std::max(1, std::getenv("TOLVAN_BENCH_RUNS") ? std::atoi(std::getenv("TOLVAN_BENCH_RUNS")) : 1);
   for (auto _ : state) {
-    fs::remove_all(data.Quotes());
-    rusage self0{}, thread0{}, self1{}, thread1{};
-    ::getrusage(RUSAGE_SELF, &self0);
-    ::getrusage(RUSAGE_THREAD, &thread0);
-    const auto sched0 = ThreadSchedSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    PrintTagged();
-    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const auto sched1 = ThreadSchedSeconds();
-    ::getrusage(RUSAGE_SELF, &self1);
-    ::getrusage(RUSAGE_THREAD, &thread1);
-    on_cpu += sched1.first - sched0.first;
-    runnable += sched1.second - sched0.second;
-    process_cpu += cpu_seconds(self1) - cpu_seconds(self0);
-    waits += thread1.ru_nvcsw - thread0.ru_nvcsw;
-    preempted += thread1.ru_nivcsw - thread0.ru_nivcsw;
-    if (CountPdfs(data.Quotes()) != kEstimates) state.SkipWithError("a run did not write every PDF");
+    double best = 0, best_cpu = 0;
+    for (int run = 0; run < runs; ++run) {
+      fs::remove_all(data.Quotes());
+      rusage self0{}, thread0{}, self1{}, thread1{};
+      ::getrusage(RUSAGE_SELF, &self0);
+      ::getrusage(RUSAGE_THREAD, &thread0);
+      const auto sched0 = ThreadSchedSeconds();
+      const auto start = std::chrono::steady_clock::now();
+      PrintTagged();
+      const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const auto sched1 = ThreadSchedSeconds();
+      ::getrusage(RUSAGE_SELF, &self1);
+      ::getrusage(RUSAGE_THREAD, &thread1);
+      const double cpu = cpu_seconds(self1) - cpu_seconds(self0);
+      if (CountPdfs(data.Quotes()) != kEstimates) state.SkipWithError("a run did not write every PDF");
+      if (run > 0 && took >= best) continue;
+      best = took;
+      best_cpu = cpu;
+      on_cpu = sched1.first - sched0.first;
+      runnable = sched1.second - sched0.second;
+      waits = thread1.ru_nvcsw - thread0.ru_nvcsw;
+      preempted = thread1.ru_nivcsw - thread0.ru_nivcsw;
+    }
+    ours += best;
+    process_cpu += best_cpu;
   }
   const double per_document = ours / static_cast<double>(state.iterations()) / kEstimates;
   const double peak = tv::bench::PeakMiB();

@@ -1,0 +1,202 @@
+#include "library/output/document_pdfs.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/core/cp1252.h"
+#include "platform/os/os.h"
+
+namespace tv::lib {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file's name the same however it is cased.
+std::string SameFileKey(const std::string& path) {
+  std::string key = fs::path(path).lexically_normal().string();
+  for (char& c : key) c = static_cast<char>(UpperCp1252(static_cast<unsigned char>(c)));
+  return key;
+}
+
+void Replace(std::string& text, const std::string& what, const std::string& with) {
+  if (what.empty()) return;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size())
+    text.replace(at, what.size(), with);
+}
+
+}  // namespace
+
+bool WriteDocumentPdf(output::PDFWriter& writer, const std::string& documents, const DocumentPdf& pdf,
+                      bool progress, std::string& failure) {
+  writer.MakeDocumentPDF(pdf.landscape, documents, pdf.path);
+  output::DocumentPreset preset;
+  preset.title = pdf.title;
+  preset.subject = pdf.subject;
+  preset.paper = output::PaperSetting{pdf.paper, 0, 0, 0, pdf.landscape};
+  writer.ApplyDocumentPreset(preset);
+  const bool written = writer.GeneratePDF(pdf.pages, progress, 0, 0) == 1;
+  if (!written) failure = writer.LastFailure();
+  writer.Reset();
+  return written;
+}
+
+DocumentPdfs::DocumentPdfs(std::string documents) : documents_(std::move(documents)) {}
+
+DocumentPdfs::~DocumentPdfs() { Discard(); }
+
+void DocumentPdfs::Add(std::size_t index, DocumentPdf pdf) {
+  auto job = std::make_unique<Job>();
+  job->index = index;
+  job->pdf = std::move(pdf);
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(job.get());
+    jobs_.push_back(std::move(job));
+    if (threads_.empty()) {
+      // The thread that queues them prints the documents: the writers are
+      // the others, up to three.
+      const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+      const unsigned writers = std::min(cores - 1, 3u);
+      try {
+        for (unsigned t = 0; t < writers; ++t) threads_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        // No thread to be had: Commit writes them all.
+      }
+    }
+  }
+  wake_.notify_one();
+}
+
+void DocumentPdfs::Work() {
+  output::PDFWriter writer;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+    }
+    RunOne(writer);
+  }
+}
+
+bool DocumentPdfs::RunOne(output::PDFWriter& writer) {
+  Job* job = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (queue_.empty()) return false;
+    job = queue_.front();
+    queue_.pop_front();
+    ++busy_;
+  }
+  Write(writer, *job);
+  {
+    std::lock_guard lock(mutex_);
+    --busy_;
+  }
+  idle_.notify_all();
+  return true;
+}
+
+void DocumentPdfs::Write(output::PDFWriter& writer, Job& job) {
+  try {
+    // The document's file as the writer finds it on disk (a name in another
+    // case is the same file), and a name of its own beside it to write to.
+    writer.MakeDocumentPDF(job.pdf.landscape, documents_, job.pdf.path);
+    job.final_path = writer.FILENAME;
+    writer.Reset();
+    const fs::path final_path(job.final_path);
+    std::error_code ec;
+    fs::create_directories(final_path.parent_path(), ec);
+    job.staged = os::CreateTempFile("." + final_path.filename().string() + ".", ".part",
+                                    final_path.parent_path().string());
+    if (job.staged.empty()) {
+      job.failure = "cannot write " + job.final_path + ": " + std::strerror(errno);
+      return;
+    }
+    DocumentPdf staged = job.pdf;
+    staged.path = job.staged;
+    job.written = WriteDocumentPdf(writer, documents_, staged, false, job.failure);
+    if (!job.written) Replace(job.failure, job.staged, job.final_path);
+  } catch (const std::exception& e) {
+    job.written = false;
+    job.failure = e.what();
+    Replace(job.failure, job.staged, job.final_path);
+    writer.Reset();
+  }
+  if (!job.written && !job.staged.empty()) {
+    ::unlink(job.staged.c_str());
+    job.staged.clear();
+  }
+}
+
+void DocumentPdfs::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (auto& t : threads_) t.join();
+  threads_.clear();
+}
+
+std::vector<DocumentPdfs::Outcome> DocumentPdfs::Commit(std::size_t count) {
+  {
+    output::PDFWriter writer;
+    while (RunOne(writer)) {
+    }
+  }
+  {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return busy_ == 0; });
+  }
+  Stop();
+  std::sort(jobs_.begin(), jobs_.end(), [](const auto& a, const auto& b) { return a->index < b->index; });
+  std::vector<Outcome> outcomes(count);
+  // The later of two documents of one file goes over the earlier, under the
+  // name the first one found.
+  std::unordered_map<std::string, std::string> names;
+  for (auto& job : jobs_) {
+    if (job->index >= count) continue;
+    Outcome& out = outcomes[job->index];
+    if (!job->written) {
+      out.failure = job->failure;
+      continue;
+    }
+    const std::string& name = names.try_emplace(SameFileKey(job->final_path), job->final_path).first->second;
+    if (::rename(job->staged.c_str(), name.c_str()) != 0) {
+      out.failure = "cannot write " + name + ": " + std::strerror(errno);
+      ::unlink(job->staged.c_str());
+    } else {
+      out.written = true;
+    }
+    job->staged.clear();
+  }
+  jobs_.clear();
+  return outcomes;
+}
+
+void DocumentPdfs::Discard() {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.clear();
+  }
+  {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return busy_ == 0; });
+  }
+  Stop();
+  for (auto& job : jobs_)
+    if (!job->staged.empty()) ::unlink(job->staged.c_str());
+  jobs_.clear();
+}
+
+}  // namespace tv::lib

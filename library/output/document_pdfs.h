@@ -1,0 +1,87 @@
+#pragma once
+// The PDFs of a document run, one a document, written while the run goes on.
+//
+// A document's PDF can be written as soon as its pages are final, so writer
+// threads of their own take them while the next documents print. Each is
+// written under a name of its own beside its file, and takes the document's
+// name only when the run completes: Commit puts them in place in the run's
+// order, so that of two documents of one file (however its name is cased)
+// the later is kept, as if they had been written in turn. A run that does not
+// complete keeps nothing of them (Discard): a PDF already on disk under a
+// document's name is replaced only by a run that completes.
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "library/output/pdf_writer.h"
+
+namespace tv::lib {
+
+// What one document's PDF is made of.
+struct DocumentPdf {
+  std::vector<std::string> pages;  // its page files, in order
+  std::string path;                // its full path
+  std::string title, subject;      // the PDF's title and subject
+  bool landscape = false;          // its design's orientation and paper
+  std::int16_t paper = 0;
+};
+
+// Writes one document's PDF under `path` (else the document's own path)
+// through `writer`, as the document preset says; the failure, when it fails,
+// in `failure`.
+bool WriteDocumentPdf(output::PDFWriter& writer, const std::string& documents, const DocumentPdf& pdf,
+                      bool progress, std::string& failure);
+
+class DocumentPdfs {
+ public:
+  // `documents`: the documents folder (a relative path is taken from it).
+  explicit DocumentPdfs(std::string documents);
+  ~DocumentPdfs();  // discards what was not committed
+  DocumentPdfs(const DocumentPdfs&) = delete;
+  DocumentPdfs& operator=(const DocumentPdfs&) = delete;
+
+  // Queues the PDF of document `index` (the run's row). The first call
+  // starts the writers.
+  void Add(std::size_t index, DocumentPdf pdf);
+
+  struct Outcome {
+    bool written = false;  // the PDF is in place under its name
+    std::string failure;   // why it is not (empty when nothing was queued)
+  };
+  // Waits for every queued PDF (the calling thread writes too) and puts each
+  // under its name in index order. One outcome per index below `count`.
+  std::vector<Outcome> Commit(std::size_t count);
+  // Stops the writers and removes every PDF not committed.
+  void Discard();
+
+ private:
+  struct Job {
+    std::size_t index = 0;
+    DocumentPdf pdf;
+    std::string final_path;  // the document's file as it is named on disk
+    std::string staged;      // where it was written
+    std::string failure;
+    bool written = false;
+  };
+  void Work();
+  bool RunOne(output::PDFWriter& writer);
+  void Write(output::PDFWriter& writer, Job& job);
+  void Stop();
+
+  std::string documents_;
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<Job*> queue_;
+  std::vector<std::unique_ptr<Job>> jobs_;
+  std::size_t busy_ = 0;  // jobs taken, not yet written
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace tv::lib

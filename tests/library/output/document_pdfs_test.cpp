@@ -1,0 +1,110 @@
+// The PDFs of a document run written while it goes on: nothing takes a
+// document's name before the run commits, then each goes in place in the
+// run's order; a run that does not commit leaves the folder as it was.
+#include "library/output/document_pdfs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/platform/pdflib/page_fixture.h"
+
+namespace tv::lib {
+namespace {
+
+namespace fs = std::filesystem;
+using pdftest::MakePage;
+using pdftest::PdfText;
+using pdftest::ScratchDir;
+
+class DocumentPdfsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(docs()); }
+  fs::path docs() const { return dir.path() / "documents"; }
+  DocumentPdf Pdf(const std::string& name, const std::string& text) {
+    DocumentPdf pdf;
+    pdf.pages.push_back(MakePage(dir / (name + "-" + text + ".wmf"), {text}).string());
+    pdf.path = (docs() / name).string();
+    pdf.title = text;
+    pdf.subject = "Estimate";
+    return pdf;
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(docs())) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::string Text(const std::string& name) { return PdfText(docs() / name, dir.path()); }
+  static void Write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
+  static std::string Read(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  ScratchDir dir;
+};
+
+TEST_F(DocumentPdfsTest, CommitPutsEachInPlaceTheLaterOfOneFileKept) {
+  Write(docs() / "q2.pdf", "an earlier letter");
+  DocumentPdfs pdfs(docs().string() + "/");
+  pdfs.Add(0, Pdf("q1.pdf", "First"));
+  pdfs.Add(1, Pdf("q2.pdf", "Second"));
+  // Not before the run commits: the earlier letter is still there.
+  EXPECT_EQ(Read(docs() / "q2.pdf"), "an earlier letter");
+  pdfs.Add(2, Pdf("Q1.pdf", "Third"));  // the same file as q1.pdf, in another case
+  const auto out = pdfs.Commit(4);
+  ASSERT_EQ(out.size(), 4u);
+  for (int i : {0, 1, 2})
+    EXPECT_TRUE(out[static_cast<std::size_t>(i)].written) << out[static_cast<std::size_t>(i)].failure;
+  EXPECT_FALSE(out[3].written);  // nothing was queued for it
+  EXPECT_EQ(out[3].failure, "");
+  // One file under the first spelling, holding the later letter; nothing of
+  // the writing left beside them.
+  EXPECT_EQ(Files(), (std::vector<std::string>{"q1.pdf", "q2.pdf"}));
+  EXPECT_NE(Text("q1.pdf").find("Third"), std::string::npos);
+  EXPECT_EQ(Text("q1.pdf").find("First"), std::string::npos);
+  EXPECT_NE(Text("q2.pdf").find("Second"), std::string::npos);
+}
+
+TEST_F(DocumentPdfsTest, ARunThatDoesNotCommitLeavesTheFolderAsItWas) {
+  Write(docs() / "q1.pdf", "an earlier letter");
+  {
+    DocumentPdfs pdfs(docs().string() + "/");
+    pdfs.Add(0, Pdf("q1.pdf", "First"));
+    pdfs.Add(1, Pdf("q2.pdf", "Second"));
+    pdfs.Discard();
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"q1.pdf"}));
+  EXPECT_EQ(Read(docs() / "q1.pdf"), "an earlier letter");
+  {
+    DocumentPdfs pdfs(docs().string() + "/");  // dropped without a word: the same
+    pdfs.Add(0, Pdf("q3.pdf", "Third"));
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"q1.pdf"}));
+}
+
+TEST_F(DocumentPdfsTest, AFailureNamesTheDocumentsFileAndTheOthersGoIn) {
+  fs::create_directories(docs() / "q2.pdf");  // a folder holds its name
+  DocumentPdfs pdfs(docs().string() + "/");
+  pdfs.Add(0, Pdf("q1.pdf", "First"));
+  pdfs.Add(1, Pdf("q2.pdf", "Second"));
+  DocumentPdf missing = Pdf("q3.pdf", "Third");
+  missing.pages = {(dir.path() / "gone.wmf").string()};
+  pdfs.Add(2, missing);
+  const auto out = pdfs.Commit(3);
+  EXPECT_TRUE(out[0].written);
+  EXPECT_FALSE(out[1].written);
+  EXPECT_EQ(out[1].failure.rfind("cannot write " + (docs() / "q2.pdf").string(), 0), 0u) << out[1].failure;
+  EXPECT_FALSE(out[2].written);
+  EXPECT_NE(out[2].failure, "");
+  EXPECT_EQ(out[2].failure.find(".part"), std::string::npos) << out[2].failure;
+  EXPECT_EQ(Files(), (std::vector<std::string>{"q1.pdf", "q2.pdf"}));
+  EXPECT_TRUE(fs::is_directory(docs() / "q2.pdf"));
+}
+
+}  // namespace
+}  // namespace tv::lib
