@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "library/framework/batch_transaction.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/switch_layout.h"
 #include "library/framework/tab_spec.h"
@@ -225,8 +226,23 @@ bool DocumentFrame::CopyTags() {
     classlib::Rollback();
     batch = false;
   }
+  // A kind that names what Qualifies reads has only that read of each
+  // tagged document, not a record of hundreds of fields.
+  classlib::FileManager* fm = DocumentFile();
+  std::shared_ptr<const data::ReadSet> reads;
+  if (!doc_.qualify_reads.empty()) {
+    std::vector<FieldRef> used{Field(doc_.id_field)};
+    for (std::string_view label : doc_.qualify_reads) used.push_back(Field(label));
+    reads = fm->File().ReadSetFor(used);
+  }
   for (std::int32_t id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set)) {
-    if (!FetchDocument(id)) continue;
+    if (reads) {
+      fm->Clear();
+      const Value key{std::int64_t{id}};
+      if (fm->TryFetch(KeyOf(*fm, doc_.id_key), {&key, 1}, reads) != lvl::Benign) continue;
+    } else if (!FetchDocument(id)) {
+      continue;
+    }
     if (!Qualifies()) continue;
     dict::SetTag_(set, id, 0, {});
   }
@@ -634,6 +650,13 @@ void DocumentFrame::Send() {
 }
 
 void DocumentFrame::AfterOutput() {
+  // The stamps, tasks and links of a run go in a transaction every
+  // kAfterOutputBatch documents rather than one each (none where the
+  // database keeps none, or inside a transaction the caller opened).
+  constexpr int kAfterOutputBatch = 50;
+  BatchTransaction batch({DocumentFile()->Name(), "WEBTASK"}, spec_.procedure, &Errors(), kAfterOutputBatch);
+  batch.Init();
+  batch.Begin();
   for (const auto& row : rows_) {
     if (!row.written || row.declined || !IsRegularFile(row.path)) continue;
     if (!FetchDocument(row.record_id)) continue;
@@ -641,7 +664,9 @@ void DocumentFrame::AfterOutput() {
     if (Stamps() && !doc_.stamp.flag.empty()) StampDocument(row);
     LogWebTask(row);
     if (dict::SY.CRM == 1) LinkDocument();
+    batch.Printed();
   }
+  batch.End();
 }
 
 void DocumentFrame::StampDocument(const DocumentRow& row) {

@@ -82,6 +82,9 @@ struct DocumentSpec {
   // The tag set the printed twin reads (in memory) and copies (on disk); the
   // user's tags in memory stay as they were.
   std::int32_t tag_set = 0;
+  // The document's fields Qualifies reads (with the tag set's view): a tagged
+  // document is tested on these alone. Empty: on the whole record.
+  std::vector<std::string_view> qualify_reads;
   // The files the kind's steps read besides the frame's own, by name
   // ("QUOTES", "TABS" ...): opened with the run, closed at its end.
   std::vector<std::string_view> files;

@@ -129,6 +129,12 @@ int FileManager::TryFetch(KeyRef key) {
   return Result(file_->Fetch(KeyIndex(key)), false);
 }
 
+int FileManager::TryFetch(KeyRef key, std::span<const Value> values, std::shared_ptr<const data::ReadSet> read) {
+  int r = EnsureOpen(false);
+  if (r != level::Benign) return r;
+  return Result(file_->Fetch(KeyIndex(key), values, read), false);
+}
+
 int FileManager::SetKey(KeyRef key) {
   int r = EnsureOpen(true);
   if (r != level::Benign) return r;

@@ -57,6 +57,9 @@ class FileManager {
   // The key's values are taken from the record buffer.
   int Fetch(KeyRef key);
   int TryFetch(KeyRef key);
+  // A fetch by the key values given whose row loads only the read set's
+  // fields (data::File::Fetch); the rest of the buffer is blank.
+  int TryFetch(KeyRef key, std::span<const Value> values, std::shared_ptr<const data::ReadSet> read);
   // Key walks: SetKey before the first row, SetKeyFrom at the buffer's values.
   int SetKey(KeyRef key);
   int SetKeyFrom(KeyRef key);

@@ -332,9 +332,12 @@ TEST_F(DetailedQuotes, GateAndOwnMethodLeaveNoFileAndABlankPath) {
 
 TEST_F(DetailedQuotes, PrintedTwinTakesOnlyDetailedStylesOnePdfEach) {
   auto r = RunHost({"--data", data().string(), "--transcript", (dir.path() / "t.txt").string(), "--company", "0",
-                    "--tag", "3=1,2,3,4,6", "--request", "OUTPUTTO=PDF",
+                    "--tag", "3=1,2,3,4,6", "--request", "OUTPUTTO=PDF;SETPRINTED=1",
                     "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
   ASSERT_EQ(r.exit_code, 0) << r.err;
+  // Each letter written is stamped; the estimate left out is not.
+  EXPECT_EQ(SqlText("SELECT group_concat(QuoteID) FROM (SELECT QuoteID FROM QUOTES WHERE Printed=1 ORDER BY QuoteID)"),
+            "1,2,3,6");
   // The printed twin's progress window, under its own title.
   EXPECT_TRUE(Has(tv::testing::Slurp(dir.path() / "t.txt"), "open P1$PROGRESSWINDOW \"Print detailed quote(s)\""));
   // Estimate 4's client quotes in summary style.

@@ -129,6 +129,7 @@ DocumentSpec QuoteDocument(DocumentTwin twin) {
              // Read by the price lines, the line items and the CRM link for
              // every estimate: open for the run, not once per estimate.
              "LABOUR", "MATERIAL", "OUTWORK", "CURRENCY", "SSEC::USER", "ORDERS", "SYCONF"};
+  d.qualify_reads = {"QTE:ClientID", "QTE:JobType", "QTE:JobTypeID"};
   d.own_method = "QTE:RespondBy";
   d.own_method_elsewhere = pdf ? "Print" : "";
   d.gate_switch = "DEF:QuoteApproval";
