@@ -1,6 +1,7 @@
 #include "library/framework/quote_line_items.h"
 
 #include <array>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,7 +50,13 @@ std::string RightIn(std::string_view text, std::size_t width) {
 
 // Column text as the variable holds it now, without trailing blanks.
 std::string Current(const LineItemColumn& c) {
-  return c.text.valid() ? std::string(Clip(c.text.Get().ToString())) : std::string();
+  const FieldRef& f = c.text;
+  if (!f.valid()) return {};
+  // Read in place: the columns are long and read after every line.
+  const char* p = static_cast<const char*>(f.addr);
+  if (f.kind == Kind::String) return std::string(Clip(std::string_view(p, f.size)));
+  if (f.kind == Kind::CString) return std::string(Clip(std::string_view(p, ::strnlen(p, f.size))));
+  return std::string(Clip(f.Get().ToString()));
 }
 
 void Store(const LineItemColumn& c, const std::string& text) {
@@ -68,13 +75,16 @@ Decimal CurrencyRate() {
   return rate.IsZero() ? Decimal::FromInt(1) : rate;
 }
 
-std::array<Decimal, 5> Workings(std::string_view base) {
-  std::array<Decimal, 5> v{};
-  for (int n = 0; n < 5; ++n)
-    v[static_cast<std::size_t>(n)] = dict::FindFieldRef(std::string("QTW:") + std::string(base) + char('1' + n))
-                                         .Get()
-                                         .ToDecimal();
-  return v;
+// The working's five values of one kind.
+std::array<Decimal, 5> Sells(bool include_tax) {
+  const auto& w = dict::QTW;
+  if (include_tax) return {w.Total1.get(), w.Total2.get(), w.Total3.get(), w.Total4.get(), w.Total5.get()};
+  return {w.Net1.get(), w.Net2.get(), w.Net3.get(), w.Net4.get(), w.Net5.get()};
+}
+std::array<Decimal, 5> BaseQuantities() {
+  const auto& w = dict::QTW;
+  return {w.BaseQuantity1.get(), w.BaseQuantity2.get(), w.BaseQuantity3.get(), w.BaseQuantity4.get(),
+          w.BaseQuantity5.get()};
 }
 
 class LineItems {
@@ -148,7 +158,7 @@ class LineItems {
     std::string description;
     if (!Describe(description)) return;
     const bool include_tax = dict::QTE.IncludeTax != 0;
-    const auto sells = Workings(include_tax ? "Total" : "Net");
+    const auto sells = Sells(include_tax);
     const bool is_sub = dict::QTW.ParentID != 0 && Upper(Trim(dict::QTW.ParentType.view())) != "AUTO";
     if (is_sub) {
       if (dict::QTW.PrintLine != 0) return;  // printed as a line of its own, never summed
@@ -161,7 +171,7 @@ class LineItems {
     line.working = dict::QTW.WorkingID;
     line.parent = dict::QTW.ParentID;
     line.description = std::move(description);
-    const auto base = Workings("BaseQuantity");
+    const auto base = BaseQuantities();
     for (std::size_t n = 0; n < texts_.size(); ++n) {
       line.quantity[n] = base[n];
       line.sell[n] = sells[n];

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tv::dictionary {
@@ -17,6 +19,12 @@ bool SameText(std::string_view a, std::string_view b) {
     if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
       return false;
   return true;
+}
+
+std::string Capitals(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
 }
 
 struct Schemas {
@@ -56,10 +64,19 @@ thread_local std::filesystem::path t_db_path;
 const std::shared_ptr<const data::Schema>& SchemaOf(std::size_t index) { return AllSchemas().list.at(index); }
 
 int FindFile(std::string_view name) {
-  auto files = Files();
-  for (std::size_t i = 0; i < files.size(); ++i)
-    if (SameText(files[i].file, name) || SameText(files[i].prefix, name)) return static_cast<int>(i);
-  return -1;
+  // Every file by its name and its prefix, in capitals; of two files a name
+  // could mean, the first in the table.
+  static const std::unordered_map<std::string, int> index = [] {
+    std::unordered_map<std::string, int> map;
+    auto files = Files();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      map.try_emplace(Capitals(files[i].file), static_cast<int>(i));
+      map.try_emplace(Capitals(files[i].prefix), static_cast<int>(i));
+    }
+    return map;
+  }();
+  const auto it = index.find(Capitals(name));
+  return it == index.end() ? -1 : it->second;
 }
 
 classlib::FileManager* FindFileManager(std::string_view name) {
