@@ -4,6 +4,7 @@
 #include <array>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,8 +13,16 @@ namespace tv {
 
 // Trailing blanks removed (CLIP).
 inline std::string_view Clip(std::string_view s) {
-  auto n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string_view{} : s.substr(0, n + 1);
+  // Blank-padded fields are often mostly blanks: eight at a time from the end.
+  const char* p = s.data();
+  std::size_t n = s.size();
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  for (std::uint64_t w; n >= 8; n -= 8) {
+    std::memcpy(&w, p + n - 8, 8);
+    if (w != kBlanks) break;
+  }
+  while (n > 0 && p[n - 1] == ' ') --n;
+  return n == 0 ? std::string_view{} : std::string_view(p, n);
 }
 
 // Unsigned byte-wise ordering of two texts already clipped.

@@ -46,6 +46,19 @@ TEST(StringFunctions, ClipAndJustify) {
     EXPECT_EQ(Right(c.in), c.right) << '"' << c.in << '"';
     EXPECT_EQ(Center(c.in), c.center) << '"' << c.in << '"';
   }
+  // Long blank tails are dropped eight at a time: every split of text and
+  // blanks around those steps, against the plain rule; a tab or a NUL is no blank.
+  for (std::size_t text = 0; text <= 20; ++text)
+    for (std::size_t blanks = 0; blanks <= 20; ++blanks)
+      for (char last : {'x', '\t', '\0'}) {
+        std::string s(text, ' ');
+        if (text > 0) s[text - 1] = last;
+        if (text > 2) s[0] = 'a';
+        s += std::string(blanks, ' ');
+        const std::size_t end = s.find_last_not_of(' ');
+        EXPECT_EQ(Clip(s), end == std::string::npos ? std::string_view() : std::string_view(s).substr(0, end + 1))
+            << text << " " << blanks;
+      }
   EXPECT_EQ(Left("  abc", 2), "ab");
   EXPECT_EQ(Left("  abc", 6), "abc   ");
   EXPECT_EQ(Right("abc  ", 6), "   abc");
