@@ -619,7 +619,10 @@ int PrintEngine::LineCount(int no) {
   if (!c) return 0;
   Control* band = report_.Parent(no);
   Resolved f = Font(*c, band);
-  return static_cast<int>(Wrap(Text(*c), T(c->w), *f.face, f.em).size());
+  // A field's trailing blanks never make a line of their own: the count is
+  // the clipped text's, without walking a padded field blank by blank.
+  const std::string text = Text(*c);
+  return static_cast<int>(Wrap(Clip(text), T(c->w), *f.face, f.em).size());
 }
 
 std::vector<std::string_view> PrintEngine::Wrap(std::string_view text, double width, const wmf::FontFace& face,

@@ -414,7 +414,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, WrappedText,
                                            WrapCase{"The quick brown fox jumps over the lazy dog again", 3},
                                            WrapCase{"one\r\ntwo", 2}, WrapCase{"one\r\n", 2},
                                            WrapCase{"a\nb\rc", 3},
-                                           WrapCase{"Supercalifragilisticexpialidocious", 2}));
+                                           WrapCase{"Supercalifragilisticexpialidocious", 2},
+                                           // Blank-padded fields count as their text.
+                                           WrapCase{"short                                                  ", 1},
+                                           WrapCase{"The quick brown fox jumps                              "
+                                                    "                                                       ",
+                                                    2},
+                                           WrapCase{"one\r\n                                                 ", 2},
+                                           WrapCase{"                                                       ", 1}));
 
 TEST(PrintEngine, AResizingTextGrowsItsBandLineByLine) {
   ScratchDir dir;
