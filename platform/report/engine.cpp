@@ -628,6 +628,14 @@ int PrintEngine::LineCount(int no) {
 std::vector<std::string_view> PrintEngine::Wrap(std::string_view text, double width, const wmf::FontFace& face,
                                                 double em) {
   std::vector<std::string_view> lines;
+  // A padded field's blanks past what fill one line change nothing: the
+  // line they start on overflows within that many, and the rest are dropped
+  // with it. Long padding is cut to that much before the walk.
+  if (const double blank = face.Advance(' ', em); blank > 0 && width > 0) {
+    const std::size_t text_end = Clip(text).size();
+    const std::size_t enough = static_cast<std::size_t>(width / blank) + 4;
+    if (text.size() - text_end > enough) text = text.substr(0, text_end + enough);
+  }
   std::size_t start = 0;
   while (true) {
     // A plain scan: find_first_of looks each character up in the set, which

@@ -455,5 +455,56 @@ TEST(PrintEngine, WrapBreaksAtBlanksAndInsideLongWords) {
   EXPECT_EQ(lines.size(), 3u);
 }
 
+// The greedy fill, blank by blank over the whole text.
+std::vector<std::string> PlainWrap(std::string_view text, double width, const wmf::FontFace& face, double em) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    std::string_view para = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    while (true) {
+      double w = 0;
+      std::size_t i = 0, last_blank = std::string_view::npos;
+      for (; i < para.size(); ++i) {
+        const double a = face.Advance(static_cast<unsigned char>(para[i]), em);
+        if (w + a > width + 1e-6 && i > 0) break;
+        if (para[i] == ' ') last_blank = i;
+        w += a;
+      }
+      if (i == para.size()) {
+        lines.emplace_back(para);
+        break;
+      }
+      std::size_t cut = i, next = i;
+      if (para[i] != ' ' && last_blank != std::string_view::npos && last_blank > 0) cut = next = last_blank;
+      std::string_view line = para.substr(0, cut);
+      while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+      lines.emplace_back(line);
+      para.remove_prefix(next);
+      while (!para.empty() && para.front() == ' ') para.remove_prefix(1);
+      if (para.empty()) break;
+    }
+    if (end == std::string_view::npos) break;
+    start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+  }
+  return lines;
+}
+
+// Padded fields wrap as they would blank by blank, however long the padding
+// and whatever the width: texts that end inside, at and past a line's end.
+TEST(PrintEngine, WrapOfAPaddedFieldIsThePlainFill) {
+  const auto& face = wmf::FontCache::Instance().Get("Arial", 400, false);
+  const char* texts[] = {"", "short", "The quick brown fox jumps over the lazy dog", "one\r\ntwo\r\n", "x y",
+                         "Supercalifragilisticexpialidocious"};
+  for (const char* text : texts)
+    for (double width : {1.0, 300.0, 1000.0, 2000.0, 5000.0})
+      for (std::size_t blanks : {0, 1, 3, 7, 20, 60, 200, 2000}) {
+        const std::string padded = text + std::string(blanks, ' ');
+        const auto lines = PrintEngine::Wrap(padded, width, face, 200);
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), PlainWrap(padded, width, face, 200))
+            << '"' << text << "\" " << width << " " << blanks;
+      }
+}
+
 }  // namespace
 }  // namespace tv::report
