@@ -400,7 +400,7 @@ std::shared_ptr<const data::ReadSet> SubLineReads(classlib::FileManager& alias) 
 
 }  // namespace
 
-void SumQuoteWorkings() {
+void SumQuoteWorkings(const QuoteWorkingRows* kept) {
   auto& alias = dict::Access::WORKINGALIAS;
   classlib::ScopedOpen files{&dict::Access::QUOTES, &dict::Access::WORKINGS, &alias};
   const std::int32_t parent = dict::QTW.WorkingID;
@@ -416,15 +416,24 @@ void SumQuoteWorkings() {
       summed.emplace_back(dict::FindFieldRef("QTW:" + k), dict::FindFieldRef("QTWA:" + k));
     }
   // The sub-lines are the estimate's workings that name this one as parent.
+  auto add = [&] {
+    if (dict::QTWA.ParentID != parent || dict::QTWA.WorkingID == parent) return;
+    if (dict::QTWA.Valid == 0 || dict::QTWA.PrintLine != 0) return;
+    for (const auto& [mine, sub] : summed) mine.Set(Dec(mine) + Dec(sub));
+  };
+  if (kept && kept->walked && kept->quote == quote &&
+      alias.Buffer().size() == dict::Access::WORKINGS.Buffer().size()) {
+    for (const auto& r : kept->rows) {
+      alias.File().Recall(r.image, r.row);
+      add();
+    }
+    return;
+  }
   alias.Clear();
   dict::QTWA.QuoteID = quote;
   dict::QTWA.Sequence = 0;
   if (alias.SetKeyFrom(dict::QTWA_QuoteIDSequenceKey, SubLineReads(alias)) != 0) return;
-  while (alias.Next() == 0 && dict::QTWA.QuoteID == quote) {
-    if (dict::QTWA.ParentID != parent || dict::QTWA.WorkingID == parent) continue;
-    if (dict::QTWA.Valid == 0 || dict::QTWA.PrintLine != 0) continue;
-    for (const auto& [mine, sub] : summed) mine.Set(Dec(mine) + Dec(sub));
-  }
+  while (alias.Next() == 0 && dict::QTWA.QuoteID == quote) add();
 }
 
 }  // namespace tv::lib

@@ -159,6 +159,8 @@ std::vector<classlib::FileManager*> PriceLineFiles();
 // direct sub-lines (valid, not printed as lines of their own) of the working
 // in the WORKINGS buffer into that working, for the quantities of the
 // estimate in the QUOTES buffer. One level only; nothing is saved.
-void SumQuoteWorkings();
+// With `kept`, the estimate's workings as a walk read them moments ago (for
+// this estimate): the sub-lines are found among those, not read again.
+void SumQuoteWorkings(const QuoteWorkingRows* kept = nullptr);
 
 }  // namespace tv::lib

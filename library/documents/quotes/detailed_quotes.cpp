@@ -377,7 +377,7 @@ class DetailedQuote final : public DocumentFrame {
     return dict::QTW.Valid == 1 && dict::QTW.PrintLine == 1;
   }
   void Roll() {
-    if (dict::QTW.ParentID == 0 && dict::QTW.Group == 1) SumQuoteWorkings();
+    if (dict::QTW.ParentID == 0 && dict::QTW.Group == 1) SumQuoteWorkings(&quote_workings_);
   }
 
   void PrintSections() {

@@ -1,6 +1,7 @@
 // Quotation price lines: the price texts by currency, decimals, unit, tax,
 // run-on and origination; the signatory; terms, image and line items; the
 // sums of a working's sub-lines.
+#include "library/framework/quote_line_items.h"
 #include "library/output/price_lines.h"
 
 #include <gtest/gtest.h>
@@ -496,17 +497,32 @@ TEST_F(SumQuoteWorkingsTest, DirectValidSubLinesAddIntoTheWorkingForTheQuotesQua
   row(9305, 9302, 1, 0, "1000.00");  // a level further down
   row(9306, 9301, 1, 0, "0.75");     // added
   BaseQuote();  // two quantities
-  dict::Access::WORKINGS.Open();
-  dict::Access::WORKINGS.Clear();
-  dict::QTW.WorkingID = 9301;
-  ASSERT_EQ(dict::Access::WORKINGS.TryFetch(dict::QTW_WorkingIDKey), 0);
-  SumQuoteWorkings();
-  for (const char* f : {"Cost", "Net", "Tax", "Total"}) {
-    EXPECT_EQ(Get(std::string("QTW:") + f + "1"), "111") << f;
-    EXPECT_EQ(Get(std::string("QTW:") + f + "2"), "111") << f;
-    EXPECT_EQ(Get(std::string("QTW:") + f + "3"), "100") << f;  // the quote has no third quantity
+  auto& workings = dict::Access::WORKINGS;
+  workings.Open();
+  // The estimate's workings as a walk keeps them, and those of another estimate.
+  QuoteWorkingRows kept, other;
+  kept.walked = other.walked = true;
+  kept.quote = 9001;
+  other.quote = 9002;
+  for (auto rows = EstimateRows(workings, dict::QTW_QuoteIDSequenceKey, 9001); rows.Next();) {
+    const auto b = workings.Buffer();
+    kept.rows.push_back({workings.File().CurrentRow(), {b.begin(), b.end()}});
   }
-  dict::Access::WORKINGS.Close();
+  ASSERT_EQ(kept.rows.size(), 6u);
+  // Read again, found among the kept rows, or (kept for another estimate) read again.
+  for (const QuoteWorkingRows* rows : {static_cast<const QuoteWorkingRows*>(nullptr), &kept, &other}) {
+    SCOPED_TRACE(rows == nullptr ? "read" : rows == &kept ? "kept" : "another's");
+    workings.Clear();
+    dict::QTW.WorkingID = 9301;
+    ASSERT_EQ(workings.TryFetch(dict::QTW_WorkingIDKey), 0);
+    SumQuoteWorkings(rows);
+    for (const char* f : {"Cost", "Net", "Tax", "Total"}) {
+      EXPECT_EQ(Get(std::string("QTW:") + f + "1"), "111") << f;
+      EXPECT_EQ(Get(std::string("QTW:") + f + "2"), "111") << f;
+      EXPECT_EQ(Get(std::string("QTW:") + f + "3"), "100") << f;  // the quote has no third quantity
+    }
+  }
+  workings.Close();
 }
 
 }  // namespace
