@@ -19,6 +19,8 @@
 #include "modules/dictionary/tags.h"
 #include "platform/core/datetime.h"
 #include "platform/core/strfun.h"
+#include "platform/data/database.h"
+#include "platform/data/row_cache.h"
 #include "platform/data/view.h"
 #include "platform/designer/runtime.h"
 #include "platform/previewer/previewer.h"
@@ -128,6 +130,10 @@ void DocumentFrame::OpenFiles() {
 }
 
 void DocumentFrame::CloseFiles() {
+  if (rows_held_) {
+    if (data::RowCache* rows = rows_held_->row_cache()) rows->SetBudget(rows_budget_);
+    rows_held_.reset();
+  }
   if (doc_.view == DocumentView::TagSet) dict::NEWTAG_(doc_.tag_set);
   for (auto* rm : KindFiles()) rm->Close();
 }
@@ -235,6 +241,7 @@ bool DocumentFrame::CopyTags() {
     for (std::string_view label : doc_.qualify_reads) used.push_back(Field(label));
     reads = fm->File().ReadSetFor(used);
   }
+  std::size_t copied = 0;
   for (std::int32_t id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set)) {
     if (reads) {
       fm->Clear();
@@ -245,13 +252,34 @@ bool DocumentFrame::CopyTags() {
     }
     if (!Qualifies()) continue;
     dict::SetTag_(set, id, 0, {});
+    ++copied;
   }
   if (batch && classlib::Commit() != 0) {
     classlib::Rollback();
     Errors().Throw(lvl::Fatal, spec_.procedure + ": the tagged documents could not be copied: " + classlib::ErrorText());
     return false;
   }
+  HoldDocumentRows(copied);
   return true;
+}
+
+void DocumentFrame::HoldDocumentRows(std::size_t documents) {
+  // Each document is read whole to print it and again once its PDF is
+  // written (its stamp, task and link): the connection keeps the run's
+  // documents between the two, up to kMostBytes, rather than reading and
+  // decoding each twice.
+  constexpr std::size_t kMostBytes = std::size_t{32} << 20;
+  classlib::FileManager* fm = DocumentFile();
+  const std::shared_ptr<data::Database>& db = fm->File().shared_database();
+  data::RowCache* rows = db ? db->row_cache() : nullptr;
+  if (!rows || !rows->Enabled() || rows_held_) return;
+  // Room for each document and as much again of the rows read with it
+  // (its client, contact, texts), which come in between.
+  const std::size_t wanted = std::min(kMostBytes, rows->Budget() + documents * 2 * fm->Schema().size);
+  if (wanted <= rows->Budget()) return;
+  rows_held_ = db;
+  rows_budget_ = rows->Budget();
+  rows->SetBudget(wanted);
 }
 
 void DocumentFrame::Opened() {

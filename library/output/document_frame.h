@@ -294,6 +294,7 @@ class DocumentFrame : public ReportFrame {
 
  private:
   bool CopyTags();
+  void HoldDocumentRows(std::size_t documents);
   bool ChooseStartingDesign();
   void MakeDocumentPdfs();
   bool PdfProgress() const;
@@ -312,6 +313,10 @@ class DocumentFrame : public ReportFrame {
   // the rows below `pdfs_queued_` are queued.
   std::unique_ptr<DocumentPdfs> pdfs_;
   std::size_t pdfs_queued_ = 0;
+  // The connection whose row cache holds the run's documents, and the
+  // budget it had before.
+  std::shared_ptr<data::Database> rows_held_;
+  std::size_t rows_budget_ = 0;
 };
 
 // WEBTASK of the dictionary module: records the task for the web portal.

@@ -485,6 +485,21 @@ Status Database::EnsureTable(const Schema& s) {
     if (st.code == Err::NoFile) st.message += " on " + server_->where();
     return st;
   }
+  // A table found whole stays whole until the schema changes: a run that
+  // opens its files again is not made to read the catalogue again.
+  std::int64_t version = -1;
+  if (!creating_) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    if (version != checked_version_) {
+      checked_.clear();
+      checked_version_ = version;
+    }
+    if (version >= 0 && checked_.count(s.file + '\x1f' + s.table)) return {};
+  }
   // A database that cannot be read (locked, damaged) says so here, rather
   // than passing for one without the table.
   bool has_table = false;
@@ -534,6 +549,7 @@ Status Database::EnsureTable(const Schema& s) {
                                                     s.table, s.keys[k].name, path_.string()));
     }
   }
+  if (version >= 0) checked_.insert(s.file + '\x1f' + s.table);
   return {};
 }
 

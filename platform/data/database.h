@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -135,6 +136,10 @@ class Database {
   std::filesystem::path path_;
   std::chrono::milliseconds busy_{5000};
   bool creating_ = false;  // opened with Mode::Create
+  // The tables EnsureTable found whole, and the schema version they were
+  // found at: while it stays, they are not looked at again.
+  std::set<std::string> checked_;
+  std::int64_t checked_version_ = -1;
 };
 
 // SQL text for a schema's table and its key indexes (also what `EnsureTable` runs).

@@ -992,3 +992,33 @@ TEST(Database, ThreadsUseTheirOwnConnectionsAndBuffers) {
 
 }  // namespace
 }  // namespace tv::data
+
+namespace tv::data {
+namespace {
+
+// A table found whole is not looked at again while the schema stays as it
+// was; an index or a column another connection drops is still found missing.
+TEST(Database, TablesAreCheckedAgainOnceTheSchemaChanges) {
+  TempDb tmp;
+  BuildParts(tmp);
+  Status st;
+  std::shared_ptr<Database> db = Database::Open(tmp.path(), Database::Mode::OpenExisting, st);
+  std::shared_ptr<Database> other = Database::Open(tmp.path(), Database::Mode::OpenExisting, st);
+  ASSERT_TRUE(db && other);
+  const auto schema = PartSchema();
+  EXPECT_TRUE(db->EnsureTable(*schema).ok());
+  EXPECT_TRUE(db->EnsureTable(*schema).ok());
+  ASSERT_TRUE(other->Exec("DROP INDEX PART_CodeKey").ok());
+  st = db->EnsureTable(*schema);
+  EXPECT_EQ(st.code, Err::BadSchema);
+  EXPECT_NE(st.message.find("PART_CodeKey"), std::string::npos) << st.message;
+  ASSERT_TRUE(other->Exec(CreateIndexSql(*schema, 1)).ok());
+  EXPECT_TRUE(db->EnsureTable(*schema).ok());
+  ASSERT_TRUE(other->Exec("ALTER TABLE PART DROP COLUMN Weight").ok());
+  st = db->EnsureTable(*schema);
+  EXPECT_EQ(st.code, Err::BadSchema);
+  EXPECT_NE(st.message.find("no column Weight"), std::string::npos) << st.message;
+}
+
+}  // namespace
+}  // namespace tv::data
