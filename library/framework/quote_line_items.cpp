@@ -117,25 +117,27 @@ class LineItems {
   // The same from rows a walk kept (walking once when none are kept yet).
   void Collect(QuoteWorkingRows& kept) {
     auto& workings = dict::Access::WORKINGS;
-    auto image = [&] {
-      const auto b = workings.Buffer();
-      return QuoteWorkingRows::Row{workings.File().CurrentRow(), {b.begin(), b.end()}};
-    };
     const std::int32_t quote = dict::QTE.QuoteID;
     if (!kept.walked || kept.quote != quote) {
+      auto read = std::move(kept.read);
       kept = {};
+      kept.read = std::move(read);
       kept.walked = true;
       kept.quote = quote;
       workings.Clear();
-      for (auto rows = EstimateRows(workings, dict::QTW_QuoteIDSequenceKey, quote); rows.Next();)
+      auto image = [&] {
+        const auto b = workings.Buffer();
+        return QuoteWorkingRows::Row{workings.File().CurrentRow(), {b.begin(), b.end()}, kept.read};
+      };
+      for (auto rows = EstimateRows(workings, dict::QTW_QuoteIDSequenceKey, quote, kept.read); rows.Next();)
         kept.rows.push_back(image());
       kept.end = image();
     }
     for (const auto& r : kept.rows) {
-      workings.File().Recall(r.image, r.row);
+      workings.File().Recall(r.image, r.row, r.read);
       Take();
     }
-    workings.File().Recall(kept.end.image, kept.end.row);
+    workings.File().Recall(kept.end.image, kept.end.row, kept.end.read);
   }
 
   void Print() {
@@ -271,7 +273,8 @@ class LineItems {
 
 }  // namespace
 
-data::Scan EstimateRows(classlib::FileManager& fm, classlib::KeyRef key, std::int32_t quote) {
+data::Scan EstimateRows(classlib::FileManager& fm, classlib::KeyRef key, std::int32_t quote,
+                        std::shared_ptr<const data::ReadSet> read) {
   data::File& file = fm.File();
   const int index = fm.KeyIndex(key);
   // As a key walk does: the file connects when it is not open (a scan of
@@ -280,6 +283,7 @@ data::Scan EstimateRows(classlib::FileManager& fm, classlib::KeyRef key, std::in
   data::ScanSpec spec = data::ScanSpec::ByKey(file.schema().keys[static_cast<std::size_t>(index)]);
   spec.low = {Value(static_cast<std::int64_t>(quote)), Value(std::int64_t{0})};
   spec.high = {Value(static_cast<std::int64_t>(quote))};
+  spec.read = std::move(read);
   return file.OpenScan(spec);
 }
 

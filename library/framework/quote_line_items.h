@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,9 @@ struct LineItemColumns {
 // sequence), from sequence 0 on: loaded into the file's buffer one by one
 // as the scan's Next() reads them. The scan ends at the estimate's last row;
 // no row of the next estimate is read.
-data::Scan EstimateRows(classlib::FileManager& fm, classlib::KeyRef key, std::int32_t quote);
+// With `read`, only the set's fields of each row load.
+data::Scan EstimateRows(classlib::FileManager& fm, classlib::KeyRef key, std::int32_t quote,
+                        std::shared_ptr<const data::ReadSet> read = nullptr);
 
 // QuoteLineItems: appends to the columns (callers empty them first).
 // first_quantity_only 1: one price and one quantity per line.
@@ -58,7 +61,11 @@ struct QuoteWorkingRows {
   struct Row {
     std::int64_t row = 0;
     std::vector<std::byte> image;
+    std::shared_ptr<const data::ReadSet> read;  // the fields the image holds; null: all
   };
+  // The fields the walk loads, set by the caller before the first call:
+  // null, whole rows.
+  std::shared_ptr<const data::ReadSet> read;
   bool walked = false;
   std::int32_t quote = 0;
   std::vector<Row> rows;  // the estimate's, in the walk's order

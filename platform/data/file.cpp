@@ -612,27 +612,32 @@ Status File::LoadRow(Stmt& st, const std::shared_ptr<const ReadSet>& read) {
   st.Row(0, views_);
   const std::int64_t row = views_[0].i;
   std::size_t col = 1;
-  auto load = [&](const FieldDef& f) -> Status {
+  // The first column that does not fit its field, if any: the status is made
+  // only then, not for every field of every row.
+  Status result;
+  auto load = [&](const FieldDef& f) -> bool {
     std::byte* p = buffer_.data() + f.offset;
     const int elements = f.Elements();
     const std::uint32_t step = f.ElementSize();
     for (int e = 0; e < elements; ++e, ++col) {
       const ColumnView& v = views_[col];
-      Unfit why = DecodeElement(f, v, p + step * static_cast<std::uint32_t>(e));
-      if (why != Unfit::None) return UnfitStatus(*schema_, f, e, row, v, why);
+      const Unfit why = DecodeElement(f, v, p + step * static_cast<std::uint32_t>(e));
+      if (why != Unfit::None) {
+        result = UnfitStatus(*schema_, f, e, row, v, why);
+        return false;
+      }
     }
-    return {};
+    return true;
   };
-  Status result;
   if (read) {
     // The unread fields are blanked once; narrowed reads never touch them after.
     if (partial_ != read) BlankUnread(*read);
     for (auto i : read->fields)
-      if (result = load(schema_->fields[i]); !result.ok()) break;
+      if (!load(schema_->fields[i])) break;
   } else {
     for (const auto& f : schema_->fields) {
       if (f.storage == Storage::None) continue;
-      if (result = load(f); !result.ok()) break;
+      if (!load(f)) break;
     }
   }
   current_row_ = row;

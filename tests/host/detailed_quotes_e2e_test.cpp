@@ -393,6 +393,19 @@ TEST_F(DetailedQuotes, ALetterThatCannotBeWrittenLeavesItsNeighboursWritten) {
   EXPECT_TRUE(Has(PdfText(quotes() / "1006.pdf"), "Surf school flyers"));
 }
 
+// The letter reads of its workings whatever its design prints: a design
+// that shows the workings' notes in place of their descriptions prints the notes.
+TEST_F(DetailedQuotes, AWorkingFieldOnlyTheDesignPrintsIsPrinted) {
+  Demo();
+  Exec("UPDATE R_DESIGNCTRL SET UseName='QTW:Notes' WHERE UseName='QTW:Description'");
+  Exec("UPDATE WORKINGS SET Notes='Working note ' || WorkingID WHERE QuoteID=1");
+  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1", "--request", "OUTPUTTO=PDF", "run",
+                    "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string text = PdfText(quotes() / "1001A.pdf");
+  EXPECT_TRUE(Has(text, "Working note ")) << text;
+}
+
 TEST_F(DetailedQuotes, EachMailOfARunCarriesOnlyItsOwnDocument) {
   auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,3", "--request",
                     "OUTPUTTO=EMAIL;ATTACHMENTS=1", "run",

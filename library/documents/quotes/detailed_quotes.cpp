@@ -271,6 +271,7 @@ class DetailedQuote final : public DocumentFrame {
     // The workings the line items walk are the ones the letter's own line
     // walk reads next: kept for it (this estimate's only).
     quote_workings_ = {};
+    quote_workings_.read = WorkingReads();
     in.workings = &quote_workings_;
     return BuildQuotePriceLines(kDetailedQuotePrices, in, prices_) ? 1 : 0;
   }
@@ -448,7 +449,30 @@ class DetailedQuote final : public DocumentFrame {
     const auto buffer = fm.Buffer();
     return {fm.File().CurrentRow(), {buffer.begin(), buffer.end()}};
   }
-  static void Recall(classlib::FileManager& fm, const KeptRow& kept) { fm.File().Recall(kept.image, kept.row); }
+  static void Recall(classlib::FileManager& fm, const KeptRow& kept) {
+    fm.File().Recall(kept.image, kept.row, kept.read);
+  }
+  // What the letter reads of its workings: the fields its design prints,
+  // and those the line items, the sections and the roll-up of a group read.
+  // The walk that keeps them loads these, not every field of every working.
+  // Made again when another design is loaded.
+  std::shared_ptr<const data::ReadSet> WorkingReads() {
+    auto& w = dict::Access::WORKINGS;
+    const std::int32_t design = dict::R_D.DesignNumber;
+    if (working_reads_ && working_reads_design_ == design && working_reads_schema_ == w.File().schema_ptr())
+      return working_reads_;
+    std::vector<FieldRef> used = FieldsTheRunReads();
+    for (const char* f : {"QuoteID", "Sequence", "WorkingID", "ParentID", "ParentType", "SectionID", "Extra", "Valid",
+                          "PrintLine", "HasTasks", "Group", "Type", "LabourID", "MaterialID", "OutworkID",
+                          "Description"})
+      used.push_back(dict::FindFieldRef(std::string("QTW:") + f));
+    for (const char* f : {"Cost", "Net", "Tax", "Total", "BaseQuantity"})
+      for (char n = '1'; n <= '5'; ++n) used.push_back(dict::FindFieldRef(std::string("QTW:") + f + n));
+    working_reads_ = w.File().ReadSetFor(used);
+    working_reads_design_ = design;
+    working_reads_schema_ = w.File().schema_ptr();
+    return working_reads_;
+  }
   // A working as kept: by the line items' walk, or read here (read_rows_).
   using KeptWorking = const KeptRow*;
   static void RecallWorking(KeptWorking working) { Recall(dict::Access::WORKINGS, *working); }
@@ -509,6 +533,9 @@ class DetailedQuote final : public DocumentFrame {
   QuoteWorkingRows quote_workings_;
   std::deque<KeptRow> read_rows_;  // workings read by PrintSections, for this estimate
   std::shared_ptr<const data::ReadSet> section_reads_;
+  std::shared_ptr<const data::ReadSet> working_reads_;
+  std::int32_t working_reads_design_ = 0;
+  std::shared_ptr<const data::Schema> working_reads_schema_;
   std::shared_ptr<const data::Schema> section_reads_schema_;
 };
 

@@ -510,7 +510,8 @@ TEST_F(SumQuoteWorkingsTest, DirectValidSubLinesAddIntoTheWorkingForTheQuotesQua
   }
   ASSERT_EQ(kept.rows.size(), 6u);
   // Read again, found among the kept rows, or (kept for another estimate) read again.
-  for (const QuoteWorkingRows* rows : {static_cast<const QuoteWorkingRows*>(nullptr), &kept, &other}) {
+  const QuoteWorkingRows* const cases[] = {nullptr, &kept, &other};
+  for (const QuoteWorkingRows* rows : cases) {
     SCOPED_TRACE(rows == nullptr ? "read" : rows == &kept ? "kept" : "another's");
     workings.Clear();
     dict::QTW.WorkingID = 9301;
