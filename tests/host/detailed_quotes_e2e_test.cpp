@@ -393,17 +393,21 @@ TEST_F(DetailedQuotes, ALetterThatCannotBeWrittenLeavesItsNeighboursWritten) {
   EXPECT_TRUE(Has(PdfText(quotes() / "1006.pdf"), "Surf school flyers"));
 }
 
-// The letter reads of its workings whatever its design prints: a design
-// that shows the workings' notes in place of their descriptions prints the notes.
-TEST_F(DetailedQuotes, AWorkingFieldOnlyTheDesignPrintsIsPrinted) {
+// The letter reads of its sections and workings whatever its design
+// prints: a design that shows the sections' material and the workings' notes
+// in place of their labels and descriptions prints those.
+TEST_F(DetailedQuotes, FieldsOnlyTheDesignPrintsArePrinted) {
   Demo();
   Exec("UPDATE R_DESIGNCTRL SET UseName='QTW:Notes' WHERE UseName='QTW:Description'");
+  Exec("UPDATE R_DESIGNCTRL SET UseName='QTS:Material' WHERE UseName='QTS:Label'");
   Exec("UPDATE WORKINGS SET Notes='Working note ' || WorkingID WHERE QuoteID=1");
+  Exec("UPDATE SECTIONS SET Material='Stock ' || SectionID WHERE QuoteID=1");
   auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1", "--request", "OUTPUTTO=PDF", "run",
                     "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string text = PdfText(quotes() / "1001A.pdf");
   EXPECT_TRUE(Has(text, "Working note ")) << text;
+  EXPECT_TRUE(Has(text, "Stock ")) << text;
 }
 
 TEST_F(DetailedQuotes, EachMailOfARunCarriesOnlyItsOwnDocument) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <deque>
+#include <map>
 #include <vector>
 
 #include "library/framework/exports.h"
@@ -390,7 +391,9 @@ class DetailedQuote final : public DocumentFrame {
       // header and again for its footer (its workings walk in between).
       std::vector<KeptRow> sections;
       auto& s = dict::Access::SECTIONS;
-      for (auto rows = EstimateRows(s, dict::QTS_QuoteIDSeqKey, quote); rows.Next();) sections.push_back(Keep(s));
+      const auto reads = SectionReads();
+      for (auto rows = EstimateRows(s, dict::QTS_QuoteIDSeqKey, quote, reads); rows.Next();)
+        sections.push_back(Keep(s, reads));
       for (const KeptRow& kept : sections) {
         Recall(s, kept);
         const std::int32_t section = dict::QTS.SectionID;
@@ -445,33 +448,49 @@ class DetailedQuote final : public DocumentFrame {
   // group's roll-up walks the workings itself), and each row is put back as
   // read rather than fetched again.
   using KeptRow = QuoteWorkingRows::Row;
-  static KeptRow Keep(classlib::FileManager& fm) {
+  static KeptRow Keep(classlib::FileManager& fm, std::shared_ptr<const data::ReadSet> read = nullptr) {
     const auto buffer = fm.Buffer();
-    return {fm.File().CurrentRow(), {buffer.begin(), buffer.end()}};
+    return {fm.File().CurrentRow(), {buffer.begin(), buffer.end()}, std::move(read)};
   }
   static void Recall(classlib::FileManager& fm, const KeptRow& kept) {
     fm.File().Recall(kept.image, kept.row, kept.read);
   }
-  // What the letter reads of its workings: the fields its design prints,
-  // and those the line items, the sections and the roll-up of a group read.
-  // The walk that keeps them loads these, not every field of every working.
-  // Made again when another design is loaded.
+  // What the letter reads of its sections and of its workings: the fields
+  // its design prints, and those its own steps read (the line items, the
+  // sections, the roll-up of a group). The walks that keep them load these,
+  // not every field of every row. One set a design: a run that switches
+  // designs reuses each design's, and with it the statements made for it.
+  struct DesignReads {
+    std::shared_ptr<const data::Schema> schema;
+    std::map<std::int32_t, std::shared_ptr<const data::ReadSet>> by_design;
+  };
+  std::shared_ptr<const data::ReadSet> ReadsFor(DesignReads& made, classlib::FileManager& fm,
+                                                std::initializer_list<std::string_view> own) {
+    if (made.schema != fm.File().schema_ptr()) made = {fm.File().schema_ptr(), {}};
+    auto& read = made.by_design[dict::R_D.DesignNumber];
+    if (!read) {
+      std::vector<FieldRef> used = FieldsTheRunReads();
+      for (std::string_view label : own) used.push_back(dict::FindFieldRef(label));
+      read = fm.File().ReadSetFor(used);
+    }
+    return read;
+  }
+  std::shared_ptr<const data::ReadSet> SectionReads() {
+    return ReadsFor(section_rows_, dict::Access::SECTIONS, {"QTS:QuoteID", "QTS:Sequence", "QTS:SectionID"});
+  }
   std::shared_ptr<const data::ReadSet> WorkingReads() {
-    auto& w = dict::Access::WORKINGS;
-    const std::int32_t design = dict::R_D.DesignNumber;
-    if (working_reads_ && working_reads_design_ == design && working_reads_schema_ == w.File().schema_ptr())
-      return working_reads_;
-    std::vector<FieldRef> used = FieldsTheRunReads();
-    for (const char* f : {"QuoteID", "Sequence", "WorkingID", "ParentID", "ParentType", "SectionID", "Extra", "Valid",
-                          "PrintLine", "HasTasks", "Group", "Type", "LabourID", "MaterialID", "OutworkID",
-                          "Description"})
-      used.push_back(dict::FindFieldRef(std::string("QTW:") + f));
-    for (const char* f : {"Cost", "Net", "Tax", "Total", "BaseQuantity"})
-      for (char n = '1'; n <= '5'; ++n) used.push_back(dict::FindFieldRef(std::string("QTW:") + f + n));
-    working_reads_ = w.File().ReadSetFor(used);
-    working_reads_design_ = design;
-    working_reads_schema_ = w.File().schema_ptr();
-    return working_reads_;
+    return ReadsFor(working_rows_, dict::Access::WORKINGS,
+                    {"QTW:QuoteID",     "QTW:Sequence",      "QTW:WorkingID",     "QTW:ParentID",
+                     "QTW:ParentType",  "QTW:SectionID",     "QTW:Extra",         "QTW:Valid",
+                     "QTW:PrintLine",   "QTW:HasTasks",      "QTW:Group",         "QTW:Type",
+                     "QTW:LabourID",    "QTW:MaterialID",    "QTW:OutworkID",     "QTW:Description",
+                     "QTW:Cost1",       "QTW:Cost2",         "QTW:Cost3",         "QTW:Cost4",
+                     "QTW:Cost5",       "QTW:Net1",          "QTW:Net2",          "QTW:Net3",
+                     "QTW:Net4",        "QTW:Net5",          "QTW:Tax1",          "QTW:Tax2",
+                     "QTW:Tax3",        "QTW:Tax4",          "QTW:Tax5",          "QTW:Total1",
+                     "QTW:Total2",      "QTW:Total3",        "QTW:Total4",        "QTW:Total5",
+                     "QTW:BaseQuantity1", "QTW:BaseQuantity2", "QTW:BaseQuantity3", "QTW:BaseQuantity4",
+                     "QTW:BaseQuantity5"});
   }
   // A working as kept: by the line items' walk, or read here (read_rows_).
   using KeptWorking = const KeptRow*;
@@ -533,9 +552,7 @@ class DetailedQuote final : public DocumentFrame {
   QuoteWorkingRows quote_workings_;
   std::deque<KeptRow> read_rows_;  // workings read by PrintSections, for this estimate
   std::shared_ptr<const data::ReadSet> section_reads_;
-  std::shared_ptr<const data::ReadSet> working_reads_;
-  std::int32_t working_reads_design_ = 0;
-  std::shared_ptr<const data::Schema> working_reads_schema_;
+  DesignReads section_rows_, working_rows_;
   std::shared_ptr<const data::Schema> section_reads_schema_;
 };
 
