@@ -12,7 +12,14 @@
 namespace tv::gen {
 namespace {
 constexpr std::size_t kBufferSize = 1 << 18;
+
+// A thread that writes file after file reuses the last one's buffer rather
+// than asking for a quarter of a megabyte of fresh memory each time.
+std::string& SpareBuffer() {
+  thread_local std::string spare;
+  return spare;
 }
+}  // namespace
 
 OutputFile::OutputFile(std::filesystem::path final_path) : final_(std::move(final_path)) {
   if (final_.empty()) throw GenError("no output file name given");
@@ -27,6 +34,8 @@ OutputFile::OutputFile(std::filesystem::path final_path) : final_(std::move(fina
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd_, 0666 & ~mask);
+  buffer_ = std::move(SpareBuffer());
+  buffer_.clear();
   buffer_.reserve(kBufferSize);
 }
 
@@ -42,6 +51,7 @@ OutputFile::~OutputFile() {
     ::close(fd_);
     ::unlink(temp_.c_str());
   }
+  if (buffer_.capacity() >= kBufferSize) SpareBuffer() = std::move(buffer_);
 }
 
 void OutputFile::Flush() {

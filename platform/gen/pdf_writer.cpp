@@ -21,10 +21,25 @@ namespace tv::gen {
 struct PdfWriter::Deflater {
   z_stream zs{};
   std::string out;
-  explicit Deflater(int level) {
+  int level;
+  explicit Deflater(int lvl) : level(lvl) {
     if (deflateInit(&zs, level) != Z_OK) throw GenError("zlib could not start");
   }
   ~Deflater() { deflateEnd(&zs); }
+
+  // zlib's state is a quarter of a megabyte, set up and cleared for every
+  // file: a thread that writes file after file keeps the last one's.
+  static std::unique_ptr<Deflater>& Spare() {
+    thread_local std::unique_ptr<Deflater> spare;
+    return spare;
+  }
+  static std::unique_ptr<Deflater> Take(int level) {
+    if (auto& spare = Spare(); spare && spare->level == level) return std::move(spare);
+    return std::make_unique<Deflater>(level);
+  }
+  static void GiveBack(std::unique_ptr<Deflater> d) {
+    if (d) Spare() = std::move(d);
+  }
   std::string_view Pack(std::string_view in) {
     deflateReset(&zs);
     out.resize(deflateBound(&zs, static_cast<uLong>(in.size())));
@@ -135,7 +150,7 @@ std::string_view ViewerPreferenceName(int bit) {
 PdfWriter::PdfWriter(std::filesystem::path path, PdfOptions options)
     : file_(std::move(path)),
       options_(options),
-      deflater_(std::make_unique<Deflater>(options.compression_level)),
+      deflater_(Deflater::Take(options.compression_level)),
       worker_([this](PageJob& job) { WritePage(job); },
               [this](PageJob& job, bool) {
                 job.content.clear();
@@ -152,7 +167,10 @@ PdfWriter::PdfWriter(std::filesystem::path path, PdfOptions options)
 }
 
 // After a failure the pages left are dropped: the file is lost anyway.
-PdfWriter::~PdfWriter() { worker_.Stop(true); }
+PdfWriter::~PdfWriter() {
+  worker_.Stop(true);
+  Deflater::GiveBack(std::move(deflater_));
+}
 
 std::uint32_t PdfWriter::NewObject() { return next_id_++; }
 
