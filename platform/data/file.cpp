@@ -148,6 +148,13 @@ class ReadSet {
   // The buffer's byte ranges (offset, length) other than the unread fields':
   // all a recalled row must copy over a row read through the same set.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> kept;
+  // The unread fields' bytes as runs of one fill (blanks for STRING, zeros
+  // for the rest): what blanking them writes, a run at a time.
+  struct Fill {
+    std::uint32_t offset, length;
+    std::byte value;
+  };
+  std::vector<Fill> blanks;
 };
 
 namespace {
@@ -158,8 +165,6 @@ bool IsBlank(const FieldDef& f, const std::byte* p) {
     if (p[i] != fill) return false;
   return true;
 }
-
-void Blank(const FieldDef& f, std::byte* p) { std::memset(p, f.type == FieldType::String ? ' ' : 0, f.size); }
 
 }  // namespace
 
@@ -496,14 +501,24 @@ std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) 
   for (auto i : set->unread) mark(i, 0);
   for (auto i : set->fields) mark(i, 1);
   set->kept = Runs(copied);
+  std::vector<ReadSet::Fill> fills;
+  for (auto i : set->unread) {
+    const auto& f = schema_->fields[i];
+    fills.push_back({f.offset, f.size, f.type == FieldType::String ? std::byte{' '} : std::byte{0}});
+  }
+  std::sort(fills.begin(), fills.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
+  for (const auto& f : fills) {
+    auto& runs = set->blanks;
+    if (!runs.empty() && runs.back().value == f.value && runs.back().offset + runs.back().length == f.offset)
+      runs.back().length += f.length;
+    else
+      runs.push_back(f);
+  }
   return set;
 }
 
 void File::BlankUnread(const ReadSet& read) {
-  for (auto i : read.unread) {
-    const auto& f = schema_->fields[i];
-    Blank(f, buffer_.data() + f.offset);
-  }
+  for (const auto& run : read.blanks) std::memset(buffer_.data() + run.offset, std::to_integer<int>(run.value), run.length);
 }
 
 Status File::Complete() {
