@@ -15,6 +15,7 @@
 // Also reported: the process's CPU time per document (every thread) and its
 // peak resident memory over the measured runs. TOLVAN_BENCH_KEEP=<folder>
 // copies the last run's PDFs there, to compare two builds' documents.
+// TOLVAN_BENCH_RUNS=<n> measures n runs and reports the fastest.
 //
 // The estimates are copies of the demo's estimate 1001A (its sections,
 // notes, workings in and outside them, specification tabs), alternating
@@ -195,8 +196,8 @@ void BM_PrintDetailedQuotes(benchmark::State& state) {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
   };
   tv::bench::ResetPeak();
-  // TOLVAN_BENCH_RUNS=<n> measures n runs and reports the fastest, for
-  // comparing two builds on a machine whose load comes and goes.
+  // More than one run: for comparing two builds on a machine whose load
+  // comes and goes.
   const int runs = std::max(1, std::getenv("TOLVAN_BENCH_RUNS") ? std::atoi(std::getenv("TOLVAN_BENCH_RUNS")) : 1);
   for (auto _ : state) {
     double best = 0, best_cpu = 0;
