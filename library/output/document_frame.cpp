@@ -688,7 +688,7 @@ void DocumentFrame::AfterOutput() {
   for (const auto& row : rows_) {
     if (!row.written || row.declined || !IsRegularFile(row.path)) continue;
     if (!FetchDocument(row.record_id)) continue;
-    FetchRelated();
+    if (doc_.related_after_output) FetchRelated();
     if (Stamps() && !doc_.stamp.flag.empty()) StampDocument(row);
     LogWebTask(row);
     if (dict::SY.CRM == 1) LinkDocument();

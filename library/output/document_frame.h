@@ -119,6 +119,9 @@ struct DocumentSpec {
   // Whether the twin e-mails or faxes the document itself (the printed twin
   // of a kind may only send its notices).
   bool sends_document = true;
+  // Whether the steps after the output (stamp, web task, CRM link) read
+  // the document's related records (FetchRelated) or only the document.
+  bool related_after_output = true;
   // Whether an e-mail carries the document's PDF only when INCLUDEDOC asks
   // for it (a fax always carries it).
   bool pdf_mailed_on_request = false;

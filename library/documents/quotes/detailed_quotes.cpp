@@ -140,6 +140,9 @@ DocumentSpec QuoteDocument(DocumentTwin twin) {
   d.web = {"Quote", "Quote"};
   d.pdf_title_field = "QTE:Title";
   d.pdf_subject = "Estimate";
+  // The stamp, the web task (from the document's row) and the CRM link
+  // (the estimate's activities and number) read the estimate alone.
+  d.related_after_output = false;
   return d;
 }
 
