@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -408,6 +409,28 @@ TEST_F(DetailedQuotes, FieldsOnlyTheDesignPrintsArePrinted) {
   const std::string text = PdfText(quotes() / "1001A.pdf");
   EXPECT_TRUE(Has(text, "Working note ")) << text;
   EXPECT_TRUE(Has(text, "Stock ")) << text;
+}
+
+// Each letter's PDF has its own design's paper: a run that switches from a
+// landscape letter to a portrait one keeps each as designed.
+TEST_F(DetailedQuotes, EachLetterHasItsOwnDesignsPaper) {
+  Demo();
+  Exec("UPDATE R_DESIGNRPT SET Landscape=1 WHERE DesignNumber=(SELECT DesignNumber FROM R_DESIGN WHERE "
+       "DesignName='Acme letter')");
+  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,6", "--request", "OUTPUTTO=PDF", "run",
+                    "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto size = [](const fs::path& pdf) {
+    const std::string info = tv::testing::Capture({"pdfinfo", pdf.string()});
+    const auto at = info.find("Page size:");
+    double w = 0, h = 0;
+    if (at != std::string::npos) std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h);
+    return std::pair{w, h};
+  };
+  const auto [acme_w, acme_h] = size(quotes() / "1001A.pdf");
+  const auto [dune_w, dune_h] = size(quotes() / "1006.pdf");
+  EXPECT_GT(acme_w, acme_h);  // Acme's letter, landscape
+  EXPECT_LT(dune_w, dune_h);  // the standard letter, portrait
 }
 
 TEST_F(DetailedQuotes, EachMailOfARunCarriesOnlyItsOwnDocument) {
