@@ -554,9 +554,9 @@ class DetailedQuote final : public DocumentFrame {
   PriceLineOutputs prices_;
   QuoteWorkingRows quote_workings_;
   std::deque<KeptRow> read_rows_;  // workings read by PrintSections, for this estimate
-  std::shared_ptr<const data::ReadSet> section_reads_;
-  DesignReads section_rows_, working_rows_;
+  std::shared_ptr<const data::ReadSet> section_reads_;  // a section's workings by key and id
   std::shared_ptr<const data::Schema> section_reads_schema_;
+  DesignReads section_rows_, working_rows_;  // what the kept sections and workings load
 };
 
 DetailedQuoteArgs ArgsOf(const ProcedureCall& call) {

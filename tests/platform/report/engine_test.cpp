@@ -84,6 +84,19 @@ struct Fixture {
     }
     return out;
   }
+  // The texts of a report of one page; empty (and a failure) for any other.
+  std::vector<std::string> OnePage(PrintEngine& engine) {
+    auto pages = Texts(engine.Pages());
+    if (pages.size() == 1) return pages[0];
+    ADD_FAILURE() << "pages: " << pages.size();
+    return {};
+  }
+  // Its flow between the page header (title, page number) and the page
+  // footer (text, page sum, page count).
+  static std::vector<std::string> Flow(const std::vector<std::string>& page) {
+    if (page.size() <= 5) return {};
+    return {page.begin() + 2, page.end() - 3};
+  }
 };
 
 bool Has(const std::vector<std::string>& v, const std::string& s) {
@@ -230,13 +243,9 @@ TEST(PrintEngine, GroupBreakPrintsHeadersFootersAndTotalsOfTheGroupItCloses) {
   }
   engine.Print(6);  // the grand total, printed explicitly
   engine.Close();
-  auto pages = f.Texts(engine.Pages());
-  ASSERT_EQ(pages.size(), 1u);
-  // Page header (title, page number) first, page footer (text, page sum,
-  // page count) last; the flow between them.
-  const auto& all = pages[0];
+  const auto all = f.OnePage(engine);
   ASSERT_GT(all.size(), 5u);
-  std::vector<std::string> body(all.begin() + 2, all.end() - 3);
+  const auto body = Fixture::Flow(all);
   // Group header, details, footer (the closing group's name, count, sum,
   // average), the next group likewise, then the grand total; the grand
   // total band does not count itself.
@@ -271,11 +280,7 @@ TEST(PrintEngine, GroupMinimumAndMaximumAreTheClosingGroupsOwn) {
     engine.Print(2);
   }
   engine.Close();
-  auto pages = f.Texts(engine.Pages());
-  ASSERT_EQ(pages.size(), 1u);
-  const auto& all = pages[0];
-  ASSERT_GT(all.size(), 5u);
-  std::vector<std::string> body(all.begin() + 2, all.end() - 3);
+  const auto body = Fixture::Flow(f.OnePage(engine));
   // Each footer: name, count, sum, average, minimum, maximum.
   std::vector<std::string> want{"ADM", "X", "4", "X", "2", "X", "9", "ADM", "3", "15", "5", "2", "9",
                                 "PRE", "X", "7", "PRE", "1", "7", "7", "7", "7"};
