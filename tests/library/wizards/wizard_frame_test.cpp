@@ -1,5 +1,7 @@
 // The wizard frame run in the process as the host would: calls that end
-// before the report starts leave the printer and the disk as they were.
+// before the report starts leave the printer and the disk as they were, and
+// what a wizard's spec states (its filters, notices, header numbers and
+// printer memory) holds in a run.
 #include "library/wizards/PrintOrderWizard_report.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // The wizards' tables as the library carries them: the counts, the order after
-// the sort, the names, the types of the fields and the rows never offered.
+// the sort, the names, the types of the fields, the headings and pictures, and
+// the rows never offered.
 #include "library/wizards/wizard_tables.h"
 
 #include <gtest/gtest.h>
