@@ -11,8 +11,6 @@ namespace {
 WizardSpec OrderWizardSpec() {
   WizardSpec w = JobWizardBase("PrintOrderWizard", "Order_wizard");
   w.tables = "ORDER";
-  w.footer_band = 482;
-  w.footer_line = 483;
   w.primary_file = "ORDERS";
   // Each job once: its first delivery point and its specification text join
   // before the filters, so a job without one prints those columns blank.

@@ -11,8 +11,6 @@ namespace {
 WizardSpec OrderitemWizardSpec() {
   WizardSpec w = JobWizardBase("PrintOrderitemWizard", "Orderitem_wizard");
   w.tables = "ORDERITEM";
-  w.footer_band = 496;
-  w.footer_line = 497;
   w.primary_file = "ORDERITEMS";
   // An item's own delivery point, not the job's first.
   w.joins = {{"ORDERS", "OrderIDKey"},

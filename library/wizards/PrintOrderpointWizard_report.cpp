@@ -16,8 +16,6 @@ namespace {
 WizardSpec OrderpointWizardSpec(bool job_mode) {
   WizardSpec w = JobWizardBase("PrintOrderpointWizard", "Order_wizard");
   w.tables = "ORDERPOINT";
-  w.footer_band = 359;
-  w.footer_line = 360;
   w.primary_file = "ORDERPOINTS";
   // Each point shows its own job, not whatever job the buffer held.
   w.joins = {{"ORDERS", "OrderIDKey"}, {"CONTACT", "ContactIDKey"}};

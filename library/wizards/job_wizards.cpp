@@ -6,7 +6,10 @@ WizardSpec JobWizardBase(std::string procedure, std::string stem) {
   WizardSpec w;
   w.procedure = std::move(procedure);
   w.wizard = w.procedure;
-  w.previewer = NumberedPreviewer("PrintOrderWizard", {16, 0, 1, 132, 128, 115}, 500, 10);
+  // The three keep the job report's printer memory under its title.
+  w.title = "PrintOrderWizard";
+  w.company_prefix = "ORD";
+  w.previewer = NumberedPreviewer(w.procedure, {16, 0, 1, 132, 128, 115}, 500, 10);
   w.output.pdf_title = "KQ Report";
   w.output.pdf_author = "report";
   w.output.pdf_subject = "PrintOrderWizard";

@@ -22,19 +22,19 @@ namespace dict = tv::dictionary;
 namespace rw = tv::reportwizard;
 namespace lvl = tv::level;
 
-inline constexpr std::string_view kNoRecords = "No Records Found!";
-
 FrameSpec FrameOf(const WizardSpec& w) {
   FrameSpec s;
   s.procedure = w.procedure;
   s.resource = w.resource;
   s.user_design = false;
-  s.run_messages = false;
+  s.run_messages = w.run_notices;
   s.detail_band = kWizardDetail;
   s.primary_file = w.primary_file;
   s.company_prefix = w.company_prefix;
   s.estimate = 0;
   s.previewer = w.previewer;
+  s.previewer.procedure = w.procedure;
+  s.previewer.report_title = w.title;
   s.output = w.output;
   s.printer_memory = true;
   return s;
@@ -53,6 +53,10 @@ const data::FieldDef* FieldDefOf(std::string_view label) {
 }
 
 }  // namespace
+
+int WizardFooterBand(const std::vector<wizards::ControlRow>& controls) {
+  return controls.empty() ? kFirstFieldControl : controls.back().equate + 1;
+}
 
 WizardFrame::WizardFrame(WizardSpec spec) : ReportFrame(FrameOf(spec)), wspec_(std::move(spec)) {
   AddLocal("LOC:ReportDesc", RefOf(loc_.ReportDesc));
@@ -100,6 +104,7 @@ int WizardFrame::BeforeFiles() {
     errors_->Throw(lvl::Program, wspec_.procedure + ": " + error);
     return lvl::Fatal;
   }
+  footer_band_ = WizardFooterBand(tables_.controls);
   // The query wizard's fields are the wizard's own data file.
   if (wspec_.query.definitions.empty()) {
     wspec_.query.definitions = wizards::LoadQueryDefinitions(wspec_.tables, error);
@@ -176,57 +181,77 @@ bool WizardFrame::PickWizardFields() {
 }
 
 int WizardFrame::AfterSetup() {
-  // A query wizard left without a query ends the call: the user asked for
-  // no report rather than for every record.
+  // A query wizard left without a query ends the call (the user asked for
+  // no report rather than for every record), unless the wizard goes on.
   if (wspec_.query_mode == QueryMode::None) return lvl::Benign;
   if (!query_->PreAction(wspec_.query_mode == QueryMode::Ask)) return lvl::Fatal;
-  if (query_->Asked() && !query_->Confirmed()) return lvl::Fatal;
+  if (query_->Asked() && !query_->Confirmed()) {
+    if (!wspec_.query_cancelled.text.empty())
+      ui::Message(wspec_.query_cancelled.text, wspec_.query_cancelled.caption, wspec_.query_cancelled.icon);
+    if (wspec_.cancelled_query_ends_run) return lvl::Fatal;
+    // Whatever the wizard was left holding is no condition the user gave.
+    query_->SetQuery("", "");
+  }
   loc_.QueryDesc = query_->Description();
   return lvl::Benign;
 }
 
 void WizardFrame::BuildReport() {
-  report::Report& report = *report_;
-  // A structure whose footer carries other numbers takes the wizard's.
-  if (wspec_.footer_band != 482) {
-    if (report::Control* footer = report.Find(482)) {
-      report::Control copy = *footer;
-      report.Destroy(482);
-      const int no = report.Create(0, report::ControlType::Footer, wspec_.footer_band);
-      report::Control* f = report.Find(no);
-      f->x = copy.x, f->y = copy.y, f->w = copy.w, f->h = copy.h;
-      const int line = report.Create(no, report::ControlType::Line, wspec_.footer_line);
-      report::Control* l = report.Find(line);
-      l->w = copy.w;
-      l->font.colour = 0x808080;
-    }
-  }
+  NumberWizardReport();
   loc_.PrintDate = Today();
   loc_.PrintTime = Clock();
   BuildWizardReport();
+}
+
+void WizardFrame::NumberWizardReport() {
+  // The structure the wizards share numbers its header as the defaults do
+  // and its footer after the job report's fields; each wizard's own numbers
+  // are what its adjustment list and the layout calls name. The numbers are
+  // swapped among the structure's own controls, so every control is taken
+  // before any is renumbered.
+  static const WizardHeader kShared{};
+  constexpr int kSharedFooter = 482;
+  const WizardHeader& h = wspec_.header;
+  const std::pair<int, int> numbers[] = {
+      {kShared.report_desc, h.report_desc}, {kShared.page_prompt, h.page_prompt},
+      {kShared.page_number, h.page_number}, {kShared.query_desc, h.query_desc},
+      {kShared.date_stamp, h.date_stamp},   {kShared.date_prompt, h.date_prompt},
+      {kShared.time_stamp, h.time_stamp},   {kShared.time_prompt, h.time_prompt},
+      {kShared.by_prompt, h.by_prompt},     {kShared.user, h.user},
+      {kShared.header_line, h.header_line}, {kShared.column_line, h.column_line},
+      {kSharedFooter, footer_band_},        {kSharedFooter + 1, footer_band_ + 1}};
+  report::Report& report = *report_;
+  std::vector<std::pair<report::Control*, int>> moves;
+  for (const auto& [from, to] : numbers)
+    if (from != to)
+      if (report::Control* c = report.Find(from)) moves.emplace_back(c, to);
+  for (auto& [c, to] : moves) c->no = to;
+  if (!moves.empty()) ++report.revision;
 }
 
 void WizardFrame::BuildWizardReport() {
   report::Report& report = *report_;
   report::TargetScope target(report);
   const std::int32_t saved_width = report.w;
-  rw::URINIT(grouping_, kHeaderBand, kHeaderLine);
-  rw::REPWIZSETPAPERSIZE(report, kHeaderBand, kWizardDetail, wspec_.footer_band, report.paper);
+  const WizardHeader& h = wspec_.header;
+  rw::URINIT(grouping_, kHeaderBand, h.header_line);
+  rw::REPWIZSETPAPERSIZE(report, kHeaderBand, kWizardDetail, footer_band_, report.paper);
   for (const auto& c : tables_.controls) {
     FieldRef ref = dict::FindFieldRef(c.desc);
     rw::URINITCONTROL(chosen_, ref, c.desc, &totals_band_, kHeaderBand, grouping_, &work_);
   }
-  rw::URPOST(chosen_, &totals_band_, report, kHeaderBand, kHeaderLine, kColumnLine, wspec_.footer_band, grouping_);
+  rw::URPOST(chosen_, &totals_band_, report, kHeaderBand, h.header_line, h.column_line, footer_band_, grouping_);
   AdjustWizardLayout(saved_width);
 }
 
 void WizardFrame::AdjustWizardLayout(std::int32_t saved_width) {
   if (report_->w == saved_width) return;
-  for (int c : kRightHeaderItems) rw::URADJUST(c, saved_width, 2);
-  for (int c : kHeaderRules) rw::URADJUST(c, saved_width, 3);
+  for (const WizardAdjust& a : wspec_.adjust) rw::URADJUST(a.control, saved_width, a.mode);
 }
 
 void WizardFrame::ApplyOwnFilters(classlib::ProcessClass& process) {
+  // The view's own filter: no sort order or query replaces it.
+  process.SetFilter(wspec_.base_filter);
   query_->ApplyFilter(process);
   if (!job_filter_id_.empty()) process.SetFilter(job_filter_, job_filter_id_);
 }
@@ -244,6 +269,9 @@ void WizardFrame::EndOfRecords() {
   if (records_ != 0 && totals_band_ != 0) window_.Print(totals_band_);
 }
 
-void WizardFrame::TakeNoRecordsStep() { ui::Message(kNoRecords, "", ui::icon::Asterisk); }
+void WizardFrame::TakeNoRecordsStep() {
+  if (wspec_.run_notices) return ReportFrame::TakeNoRecordsStep();
+  ui::Message(wspec_.no_records.text, wspec_.no_records.caption, wspec_.no_records.icon);
+}
 
 }  // namespace tv::lib

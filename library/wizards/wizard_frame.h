@@ -23,6 +23,7 @@
 #include "platform/core/fstring.h"
 #include "platform/core/layout.h"
 #include "platform/reportwizard/reportwizard.h"
+#include "platform/ui/codes.h"
 
 namespace tv::lib {
 
@@ -38,28 +39,79 @@ struct WizardJoin {
 // When the query wizard shows: after asking (its pre-action), at once, never.
 enum class QueryMode { Ask, Always, None };
 
+// The numbers of the page header's controls. The report structure the
+// wizards share numbers them as these defaults do; a wizard whose header is
+// numbered otherwise (the query description third) states its own, and its
+// adjustment list below names its controls by these numbers.
+struct WizardHeader {
+  int report_desc = 2;
+  int page_prompt = 3;
+  int page_number = 4;
+  int query_desc = 5;
+  int date_stamp = 6;
+  int date_prompt = 7;
+  int time_stamp = 8;
+  int time_prompt = 9;
+  int by_prompt = 10;
+  int user = 11;
+  int header_line = 12;
+  int column_line = 13;
+};
+
+// A header control realigned (URADJUST) when the report wizard changed the
+// report's width: mode 2 keeps a text's distance from the right edge, mode 3
+// stretches a line.
+struct WizardAdjust {
+  int control = 0;
+  std::uint8_t mode = 2;
+};
+
+// A message box: its text, caption and icon.
+struct WizardMessage {
+  std::string text;
+  std::string caption = {};
+  std::string icon = ui::icon::Asterisk;
+};
+
 struct WizardSpec {
-  std::string procedure;   // "PrintOrderWizard": error manager, printer section, previewer title
+  std::string procedure;   // "PrintOrderWizard": error manager, previewer, query name
+  // The previewer's report title, which names the printer-memory section
+  // (the title and "15"); empty: the procedure's name.
+  std::string title;
   std::string wizard;      // the picker's wizard name (its remembered choice)
   std::string tables;      // the data name of its tables: "ORDER"
   std::string resource = "report$Wizard_report";
-  int footer_band = 482;   // the page footer: 15 plus the number of field controls
-  int footer_line = 483;
   std::string primary_file;
-  std::string company_prefix = "ORD";  // the company filter's file
+  std::string company_prefix;  // the company filter's file ("ORD"); empty: none
+  // A filter that holds under every sort order and every query
+  // ("MTL:Stock=1"); it may name a joined file's fields.
+  std::string base_filter;
   std::vector<WizardJoin> joins;
   QuerySpec query;         // definitions left empty: the data file of `tables`
   QueryMode query_mode = QueryMode::Ask;
-  PreviewerTexts previewer;
+  // A user who cancels the query wizard has asked for no report: the call
+  // ends, saying `query_cancelled` when it has a text. false: the run goes
+  // on over every record.
+  bool cancelled_query_ends_run = true;
+  WizardMessage query_cancelled;
+  // A run that found no record says `no_records`; with `run_notices` the
+  // frame's closing notices speak instead ("Please note...": the report is
+  // empty, or was cancelled).
+  WizardMessage no_records{"No Records Found!"};
+  bool run_notices = false;
+  WizardHeader header;
+  std::vector<WizardAdjust> adjust = {{3, 2}, {4, 2}, {6, 2},  {7, 2},  {8, 2},
+                                      {9, 2}, {10, 2}, {11, 2}, {12, 3}, {13, 3}};
+  PreviewerTexts previewer;  // its procedure and title are the two names above
   OutputTexts output;
 };
 
-// URADJUST's two lists: the right-hand header items keep their distance from
-// the right edge, the two rules stretch.
-inline constexpr int kRightHeaderItems[] = {3, 4, 6, 7, 8, 9, 10, 11};
-inline constexpr int kHeaderRules[] = {12, 13};
-inline constexpr int kHeaderBand = 1, kHeaderLine = 12, kColumnLine = 13, kWizardDetail = 506;
+inline constexpr int kHeaderBand = 1, kWizardDetail = 506;
 inline constexpr int kFirstFieldControl = 15;
+
+// The page footer's band: the control after the last field control (its
+// line the one after that).
+int WizardFooterBand(const std::vector<wizards::ControlRow>& controls);
 
 class WizardFrame : public ReportFrame {
  public:
@@ -87,12 +139,14 @@ class WizardFrame : public ReportFrame {
 
   // The routines of the pattern.
   bool PickWizardFields();
+  void NumberWizardReport();
   void BuildWizardReport();
   void AdjustWizardLayout(std::int32_t saved_width);
 
  private:
   WizardSpec wspec_;
   wizards::WizardTables tables_;
+  int footer_band_ = 0;
   reportwizard::Features features_{};
   Queue<reportwizard::TQRPTFIELD> field_list_;
   Queue<reportwizard::TQRPTFIELD> chosen_;

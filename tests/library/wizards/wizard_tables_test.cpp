@@ -1,11 +1,13 @@
 // The wizards' tables as the library carries them: the counts, the order after
-// the sort, the names, the types of the fields and the rows never offered.
+// the sort, the names, the types of the fields, the headings and pictures, and
+// the rows never offered.
 #include "library/wizards/wizard_tables.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "modules/dictionary/query_definitions.h"
@@ -166,6 +168,55 @@ TEST_P(WizardTablesTest, LabelsAgreeWithTheDictionary) {
     std::string list;
     for (auto& u : unknown) list += " " + u;
     std::printf("%s: %zu labels not in the dictionary yet:%s\n", GetParam().wizard, unknown.size(), list.c_str());
+  }
+}
+
+// A heading is the caption the picker and the report show, never a picture;
+// a text column's picture holds its whole field (the dictionary's display
+// picture where it gives one, else every character up to the 255 a picture
+// holds), so that no value is cut short in the report.
+TEST_P(WizardTablesTest, HeadingsAreCaptionsAndTextPicturesHoldTheirField) {
+  static const std::regex kPicture(R"(@?([nN][-_]?(~[^~]*~)?[0-9]+(\.[0-9]+)?(~[^~]*~)?[bB]?|[sSdDtT][0-9]+))");
+  // Pictures the system itself gives narrower than the dictionary holds the
+  // field: the on-stop text's 149 characters of 150, and the stock
+  // activity's user codes and references.
+  static const std::map<std::string, std::string> kNarrowByDesign = {
+      {"CLI:ONSTOPTEXT", "@s149"}, {"STA:CREATEDBY", "@s3"},     {"STA:UPDATEDBY", "@s3"},
+      {"STA:PORDERMETHOD", "@s5"}, {"STA:RECEIVEDBY", "@s10"},   {"STA:TAXCODE", "@s10"},
+      {"STA:STOCKTYPE", "@s20"},   {"STA:DELIVERYREF", "@s20"},  {"STA:NOMINAL", "@s20"},
+      {"STA:INVOICENO", "@s20"},   {"STA:SUPPLIERREF", "@s25"},  {"STA:BATCHREF", "@s25"},
+      {"STA:LOCATIONBARCODE", "@s27"}};
+  auto text_chars = [](const std::string& picture) -> int {
+    if (picture.size() < 3 || picture[0] != '@' || (picture[1] != 's' && picture[1] != 'S')) return -1;
+    int n = 0;
+    for (std::size_t i = 2; i < picture.size(); ++i) {
+      if (picture[i] < '0' || picture[i] > '9') return -1;
+      n = n * 10 + (picture[i] - '0');
+    }
+    return n;
+  };
+  std::string error;
+  auto t = LoadWizardTables(GetParam().wizard, error);
+  ASSERT_EQ(error, "");
+  for (const auto& r : t.catalogue) {
+    EXPECT_FALSE(std::regex_match(r.desc, kPicture)) << r.name << " is headed by a picture: " << r.desc;
+    const int shown = text_chars(r.picture);
+    if (!r.is_string || shown < 0) continue;
+    auto colon = r.name.find(':');
+    int f = dictionary::FindFile(r.name.substr(0, colon));
+    const auto* schema = f < 0 ? nullptr : dictionary::SchemaOf(static_cast<std::size_t>(f)).get();
+    const int i = schema ? schema->FindField(r.name) : -1;
+    if (i < 0) continue;
+    const auto& def = schema->fields[static_cast<std::size_t>(i)];
+    using T = data::FieldType;
+    if ((def.type != T::String && def.type != T::CString) || def.group || def.dim > 1) continue;
+    int holds = text_chars(def.picture);
+    if (holds < 0) holds = std::min<int>(static_cast<int>(def.size) - (def.type == T::CString ? 1 : 0), 255);
+    if (auto narrow = kNarrowByDesign.find(r.name); narrow != kNarrowByDesign.end()) {
+      EXPECT_EQ(r.picture, narrow->second) << r.name;
+      continue;
+    }
+    EXPECT_GE(shown, holds) << r.name << " " << r.picture << " cuts a field of " << holds << " characters";
   }
 }
 
