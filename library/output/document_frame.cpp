@@ -693,7 +693,7 @@ void DocumentFrame::AfterOutput() {
     if (Stamps() && !doc_.stamp.flag.empty()) StampDocument(row);
     if (row.send && mail_.kind && mail_.kind->payment == DocumentKind::Payment::Invoice)
       if (const std::string why = StorePaymentLink(*row.send); !why.empty())
-        Errors().Throw(lvl::Program, spec_.procedure + ": " + why);
+        Errors().Throw(lvl::Program, why);
     LogWebTask(row);
     if (dict::SY.CRM == 1) LinkDocument();
     batch.Printed();
@@ -711,7 +711,7 @@ void DocumentFrame::StampDocument(const DocumentRow& row) {
   // A path the field cannot hold whole would name another file: no stamp then.
   if (!doc_.stamp.path.empty())
     if (auto st = fm->File().PutText(fm->File().FindField(doc_.stamp.path), row.path); !st.ok()) {
-      Errors().Throw(lvl::Program, spec_.procedure + ": " + st.message);
+      Errors().Throw(lvl::Program, st.message);
       return;
     }
   // The stamp's own fields alone: what the run changed in the record for its
