@@ -16,6 +16,14 @@ namespace tv::host {
 
 namespace fs = std::filesystem;
 
+fs::path DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/')
+    return fs::path(xdg) / "tolvan";
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
+    return fs::path(home) / ".local" / "share" / "tolvan";
+  return fs::temp_directory_path() / "tolvan";
+}
+
 std::optional<std::string> DatabaseSetting(const fs::path& data_dir) {
   std::ifstream in(data_dir / "database.url");
   std::string line;
@@ -70,7 +78,15 @@ int DemoOnServer(const Options& o, data::Database& server) {
       fs::remove_all(dir, ec);
     }
   } cleanup{dir};
-  auto made = dictionary::CreateDemoDatabase(dir / dictionary::kDatabaseFileName);
+  // Only the database file is the temporary folder's: the documents,
+  // templates and attachments the server's settings name stay in the data
+  // folder, as they do beside a database file.
+  std::error_code ec;
+  const fs::path data = fs::absolute(o.data_dir ? fs::path(*o.data_dir) : DefaultDataDir(), ec);
+  fs::create_directories(data, ec);
+  if (ec || !fs::is_directory(data))
+    return Fail("cannot use the data folder " + data.string() + ": " + (ec ? ec.message() : "not a folder"));
+  auto made = dictionary::CreateDemoDatabase(dir / dictionary::kDatabaseFileName, data);
   if (!made.ok) return Fail("cannot create the demo database: " + made.message);
   std::shared_ptr<data::Database> db =
       data::Database::Open(dir / dictionary::kDatabaseFileName, data::Database::Mode::OpenExisting, st);

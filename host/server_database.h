@@ -8,6 +8,8 @@
 
 namespace tv::host {
 
+// The data folder when none is given: the user's own.
+std::filesystem::path DefaultDataDir();
 // The data folder's own database setting: the first line of its file
 // "database.url" (a server's URL or a file's path), when it has one.
 std::optional<std::string> DatabaseSetting(const std::filesystem::path& data_dir);

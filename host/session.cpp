@@ -37,13 +37,6 @@ namespace {
 
 namespace dict = tv::dictionary;
 
-fs::path DefaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') return fs::path(xdg) / "tolvan";
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
-    return fs::path(home) / ".local" / "share" / "tolvan";
-  return fs::temp_directory_path() / "tolvan";
-}
-
 // The previewer's target names for the host's --to values.
 struct Target {
   std::string_view to;
@@ -172,7 +165,11 @@ const Session::DemoReport kDemoReports[] = {
 fs::path Session::DatabaseFile(const fs::path& dir) const {
   if (options_.database) return fs::path(*options_.database);
   // The data folder may name the database of its own: a file or a server.
-  if (auto setting = DatabaseSetting(dir)) return fs::path(*setting);
+  // A file's relative path is the data folder's, wherever the run starts.
+  if (auto setting = DatabaseSetting(dir)) {
+    if (data::pg::IsServerUrl(*setting)) return fs::path(*setting);
+    return dir / fs::path(*setting);
+  }
   return dir / dict::kDatabaseFileName;
 }
 
@@ -216,7 +213,14 @@ bool Session::Prepare(std::string& error) {
       error = "the database " + db.string() + " does not exist (tolvan --database FILE demo-data makes the demo there)";
       return false;
     }
-    auto made = dict::CreateDemoDatabase(db);
+    // A configured database that is missing (a share not mounted, a moved
+    // file) is never replaced by a new demo in its place.
+    if (DatabaseSetting(dir)) {
+      error = "the database " + db.string() + " named in " + (dir / "database.url").string() +
+              " does not exist (tolvan demo-data makes the demo there)";
+      return false;
+    }
+    auto made = dict::CreateDemoDatabase(db, dir);
     if (!made.ok) {
       error = "cannot create the demo database " + db.string() + ": " + made.message;
       return false;
@@ -850,7 +854,7 @@ int Session::RebuildDemoData() {
     return 1;
   }
   dict::CloseThreadDatabase();
-  auto made = dict::CreateDemoDatabase(db);
+  auto made = dict::CreateDemoDatabase(db, data_dir_);
   if (!made.ok) {
     std::fprintf(stderr, "tolvan: cannot create the demo database %s: %s\n", db.string().c_str(),
                  made.message.c_str());

@@ -1,6 +1,7 @@
 #include "library/output/document_frame.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <limits>
@@ -690,6 +691,9 @@ void DocumentFrame::AfterOutput() {
     if (!FetchDocument(row.record_id)) continue;
     if (doc_.related_after_output) FetchRelated();
     if (Stamps() && !doc_.stamp.flag.empty()) StampDocument(row);
+    if (row.send && mail_.kind && mail_.kind->payment == DocumentKind::Payment::Invoice)
+      if (const std::string why = StorePaymentLink(*row.send); !why.empty())
+        Errors().Throw(lvl::Program, why);
     LogWebTask(row);
     if (dict::SY.CRM == 1) LinkDocument();
     batch.Printed();
@@ -704,9 +708,18 @@ void DocumentFrame::StampDocument(const DocumentRow& row) {
   Put(doc_.stamp.date, Value(static_cast<std::int64_t>(Today())));
   Put(doc_.stamp.time, Value(static_cast<std::int64_t>(Clock())));
   Put(doc_.stamp.by, Value(std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())).substr(0, 3)));
-  if (!doc_.stamp.path.empty()) Put(doc_.stamp.path, Value(row.path));
+  // A path the field cannot hold whole would name another file: no stamp then.
+  if (!doc_.stamp.path.empty())
+    if (auto st = fm->File().PutText(fm->File().FindField(doc_.stamp.path), row.path); !st.ok()) {
+      Errors().Throw(lvl::Program, st.message);
+      return;
+    }
+  // The stamp's own fields alone: what the run changed in the record for its
+  // pages (image paths, converted amounts) is never saved.
+  const std::array<std::string_view, 5> stamped{doc_.stamp.flag, doc_.stamp.date, doc_.stamp.time,
+                                                doc_.stamp.by, doc_.stamp.path};
   dict::GLO::THREADED.UpdateFlag = 1;
-  fm->Update();
+  fm->UpdateFields(stamped);
   dict::GLO::THREADED.UpdateFlag = 0;
 }
 

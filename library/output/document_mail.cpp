@@ -1,8 +1,9 @@
 #include "library/output/document_mail.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <atomic>
+#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -169,12 +170,7 @@ void InvoicePaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
   std::string from = Text(kPaymentSender);
   if (from.empty()) from = Sender();
   PaymentLink(send, from, Text("ITM:Description"));
-  if (Clip(send.PAYMENTURL.view()).empty()) {
-    send.BUTTONURL = "";
-    return;
-  }
-  SetField("HDR:ExternalURL", Value(std::string(Clip(send.PAYMENTURL.view()))));
-  dict::Access::HEADER.TryUpdate();
+  if (Clip(send.PAYMENTURL.view()).empty()) send.BUTTONURL = "";
 }
 
 void PrepayPaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
@@ -416,6 +412,17 @@ void PrepareEmail(DocumentMail& doc) {
   ReadTemplate(doc, send);
 
   if (kind.payment == DocumentKind::Payment::Invoice) InvoicePaymentLink(doc, send);
+}
+
+std::string StorePaymentLink(const EMAILPARAMTYPE& send) {
+  const std::string link(Clip(send.PAYMENTURL.view()));
+  if (link.empty()) return {};
+  auto& header = dict::Access::HEADER;
+  const std::string_view field = "HDR:ExternalURL";
+  if (auto st = header.File().PutText(header.File().FindField(field), link); !st.ok()) return st.message;
+  const std::array<std::string_view, 1> fields{field};
+  if (header.TryUpdateFields(fields) != 0) return std::string(field) + ": " + header.LastErrorText();
+  return {};
 }
 
 void OpenEmailDialog(DocumentMail& doc) {

@@ -104,6 +104,11 @@ std::string DocumentNumberText(std::string_view number);
 bool MakePDFFileName(DocumentMail& doc);
 // Fills the thread's parameter group and buffer for the current document.
 void PrepareEmail(DocumentMail& doc);
+// An invoice's payment link (SEND:PAYMENTURL), once the invoice's PDF is
+// written, into its header's HDR:ExternalURL alone, whole: a link longer than
+// the field is refused. The header is the current record of HEADER. Empty
+// when stored or when there is no link; else the one-line reason.
+std::string StorePaymentLink(const dictionary::EMAILPARAMTYPE& send);
 // The e-mail notice (kinds with notices).
 void OpenEmailDialog(DocumentMail& doc);
 // The SMS notice (kinds with notices); its result is kept in doc.sms_result.

@@ -1,5 +1,6 @@
 #include "library/output/document_records.h"
 
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -67,7 +68,9 @@ bool StampPrinted(std::string_view pdf_path) {
   dict::HDR.PrintedDate = Today();
   dict::HDR.PrintedTime = Clock();
   dict::HDR.PrintedBy = LoginInitials();
-  if (dict::Access::HEADER.TryUpdate() == kOk) return true;
+  static constexpr std::array<std::string_view, 5> kStamp{"HDR:Document", "HDR:Printed", "HDR:PrintedDate",
+                                                          "HDR:PrintedTime", "HDR:PrintedBy"};
+  if (dict::Access::HEADER.TryUpdateFields(kStamp) == kOk) return true;
   dict::HDR = saved;  // not stored: the buffer keeps what the file holds
   return false;
 }

@@ -1,5 +1,6 @@
 #include "library/output/price_lines.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,7 +224,10 @@ void StampPrinted() {
   dict::QTE.PrintedDate = Today();
   dict::QTE.PrintedTime = Clock();
   dict::QTE.PrintedBy = Clip(dict::GLO::NONTHREADED.LoginUser.view());
-  dict::Access::QUOTES.TryUpdate();
+  // The stamp alone: the image path above is the run's, never the quote's.
+  static constexpr std::array<std::string_view, 4> kStamp{"QTE:Printed", "QTE:PrintedDate", "QTE:PrintedTime",
+                                                          "QTE:PrintedBy"};
+  dict::Access::QUOTES.TryUpdateFields(kStamp);
 }
 
 void TabTexts(const PriceLineInputs& in) {

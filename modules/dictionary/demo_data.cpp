@@ -347,10 +347,14 @@ bool IsDemoDatabase(const std::filesystem::path& path) {
   return text("SELECT Name FROM SYCONF ORDER BY rowid LIMIT 1") == kDemoGroupName;
 }
 
-DemoResult CreateDemoDatabase(const std::filesystem::path& path) {
+DemoResult CreateDemoDatabase(const std::filesystem::path& path, const std::filesystem::path& files) {
   DemoResult result;
   std::error_code ec;
-  auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+  std::filesystem::create_directories(
+      path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path(), ec);
+  auto folder = !files.empty()               ? files
+                : path.parent_path().empty() ? std::filesystem::path(".")
+                                             : path.parent_path();
   std::filesystem::create_directories(folder, ec);
   auto tmp = path;
   tmp += ".building";

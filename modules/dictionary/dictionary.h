@@ -40,8 +40,10 @@ struct DemoResult {
 };
 // Builds the demo database at `path`, replacing what is there. The file is
 // written beside the target and moved into place only when complete, so a
-// failure leaves the previous database as it was.
-DemoResult CreateDemoDatabase(const std::filesystem::path& path);
+// failure leaves the previous database as it was. Its documents, templates
+// and attachments go to `files` (the data folder the database names as its
+// own), by default the folder of `path`.
+DemoResult CreateDemoDatabase(const std::filesystem::path& path, const std::filesystem::path& files = {});
 // Whether the file is a demo database (marked so when it was built). Opens it
 // read-only; a file that is not there or not a database is not the demo.
 bool IsDemoDatabase(const std::filesystem::path& path);

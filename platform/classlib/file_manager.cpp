@@ -180,6 +180,23 @@ int FileManager::TryUpdate() {
   if (r != level::Benign) return r;
   return Result(file_->Update(), false);
 }
+int FileManager::UpdateFields(std::span<const std::string_view> labels) {
+  int r = EnsureOpen(true);
+  if (r != level::Benign) return r;
+  return Result(file_->Update(FieldIndexes(labels)), true);
+}
+int FileManager::TryUpdateFields(std::span<const std::string_view> labels) {
+  int r = EnsureOpen(false);
+  if (r != level::Benign) return r;
+  return Result(file_->Update(FieldIndexes(labels)), false);
+}
+std::vector<int> FileManager::FieldIndexes(std::span<const std::string_view> labels) const {
+  std::vector<int> fields;
+  for (auto label : labels)
+    if (!label.empty())
+      if (int i = file_->FindField(label); i >= 0) fields.push_back(i);
+  return fields;
+}
 int FileManager::Delete() {
   int r = EnsureOpen(true);
   if (r != level::Benign) return r;

@@ -76,6 +76,10 @@ class FileManager {
   int TryInsert();
   int Update();
   int TryUpdate();
+  // Writes back the fields named alone (labels; blank ones are skipped), as a
+  // stamp does: whatever else the run changed in the buffer stays unwritten.
+  int UpdateFields(std::span<const std::string_view> labels);
+  int TryUpdateFields(std::span<const std::string_view> labels);
   int Delete();
   int TryDelete();
   std::int64_t Records();
@@ -96,6 +100,7 @@ class FileManager {
 
  private:
   int Result(const data::Status& st, bool report, bool end_is_quiet = false);
+  std::vector<int> FieldIndexes(std::span<const std::string_view> labels) const;
   int EnsureOpen(bool report);
 
   std::string name_;

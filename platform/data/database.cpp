@@ -20,14 +20,23 @@
 namespace tv::data {
 namespace {
 
-std::string_view ColumnType(Storage s) {
-  switch (s) {
+// A decimal is stored as its value times a power of ten (a whole number, or
+// for wide ones a text that sorts as that number); the declared type names
+// the factor, so that a reader of the table knows 42000 in an INTEGER_X100
+// column is 420.00. Such names keep SQLite's integer (or text) affinity.
+std::string ColumnType(const FieldDef& f) {
+  std::string scale;
+  if ((f.storage == Storage::ScaledInt || f.storage == Storage::DecimalText) && f.places > 0)
+    scale = "_X1" + std::string(f.places, '0');
+  switch (f.storage) {
     case Storage::Integer:
-    case Storage::ScaledInt:
       return "INTEGER NOT NULL DEFAULT 0";
+    case Storage::ScaledInt:
+      return "INTEGER" + scale + " NOT NULL DEFAULT 0";
+    case Storage::DecimalText:
+      return "TEXT" + scale + " NOT NULL DEFAULT ''";
     case Storage::RealNum:
       return "REAL NOT NULL DEFAULT 0";
-    case Storage::DecimalText:
     case Storage::DateText:
     case Storage::TimeText:
     case Storage::Text:
@@ -80,7 +89,7 @@ std::string CreateTableSql(const Schema& s) {
     for (const auto& c : f.columns) {
       if (!first) sql += ", ";
       first = false;
-      sql += fmt::format("{} {}", QuoteIdent(c), ColumnType(f.storage));
+      sql += fmt::format("{} {}", QuoteIdent(c), ColumnType(f));
     }
   for (const auto& f : s.fields)
     if (!f.sql_name.empty() && f.columns.size() == 1)

@@ -194,7 +194,7 @@ struct File::StmtCache {
   // many short walks (a quote's sections, its workings ...) on the same key.
   // A file has one walk at a time, so the walk borrows its statement.
   std::unordered_map<std::uint64_t, std::unique_ptr<Stmt>> walk;
-  std::string insert_sql, update_sql;  // built on first use
+  std::string insert_sql;  // built on first use
   // The blank record, made on the first Clear: an outer join clears its
   // buffer for every row that has no match.
   std::vector<std::byte> blank;
@@ -464,7 +464,27 @@ void File::Recall(std::span<const std::byte> image, std::int64_t row, std::share
   }
   current_row_ = row;
   partial_ = std::move(read);
+  Remember(partial_);
   Done({});
+}
+
+void File::Remember(const std::shared_ptr<const ReadSet>& read) {
+  const std::size_t size = schema_->size;
+  if (read && read == image_read_ && image_.size() == size) {
+    for (const auto& [from, length] : read->kept)
+      std::memcpy(image_.data() + from, buffer_.data() + from, length);
+    return;
+  }
+  if (image_.size() != size) image_.assign(size, std::byte{0});
+  if (read) {
+    std::memcpy(image_.data(), buffer_.data(), size);
+    for (const auto& run : read->blanks)
+      std::memset(image_.data() + run.offset, std::to_integer<int>(run.value), run.length);
+  } else {
+    for (const auto& [from, length] : stored_ranges_)
+      std::memcpy(image_.data() + from, buffer_.data() + from, length);
+  }
+  image_read_ = read;
 }
 
 std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) const {
@@ -553,11 +573,15 @@ Status File::Complete() {
       if (!result.ok()) break;
     }
     if (result.ok()) {
+      if (image_.size() != schema_->size) Remember(read);
       for (auto i : read->unread) {
         const auto& f = schema_->fields[i];
         if (IsBlank(f, buffer_.data() + f.offset))
           std::memcpy(buffer_.data() + f.offset, row.data() + f.offset, f.size);
+        // The image holds the row as stored: a field set since the read is a change.
+        std::memcpy(image_.data() + f.offset, row.data() + f.offset, f.size);
       }
+      image_read_.reset();
       partial_.reset();
     }
   } else if (stepped.ok()) {
@@ -662,6 +686,8 @@ Status File::LoadRow(Stmt& st, const std::shared_ptr<const ReadSet>& read) {
   if (!result.ok()) {
     Clear();
     current_row_ = 0;
+  } else {
+    Remember(read);
   }
   return result;
 }
@@ -731,6 +757,7 @@ Status File::FetchCached(RowCache& rows, int key, std::size_t n, Binder bind) {
     for (const auto& [from, length] : stored_ranges_) std::memcpy(buffer_.data() + from, image + from, length);
     current_row_ = row;
     partial_.reset();
+    Remember(nullptr);
   } else {
     if (!cache_->by_id) {
       Status prepared;
@@ -971,6 +998,7 @@ Status File::LoadSqlRow(Stmt& st) {
     }
   }
   current_row_ = row;
+  Remember(nullptr);
   return {};
 }
 
@@ -1422,6 +1450,7 @@ Status File::Insert() {
   stmt->Reset();
   if (!st.ok()) return fail(In(*schema_, st));
   current_row_ = id;
+  Remember(nullptr);
   if (own_tx) {
     auto c = db_->Commit();
     if (!c.ok()) return Done(c);
@@ -1429,34 +1458,88 @@ Status File::Insert() {
   return Done({});
 }
 
-Status File::Update() {
+Status File::Update() { return WriteFields({}); }
+
+Status File::Update(std::span<const int> fields) {
+  if (fields.empty()) return Done({});
+  return WriteFields(fields);
+}
+
+// `only` empty: every field; else the fields named. Of those, the ones whose
+// bytes differ from the image are written.
+Status File::WriteFields(std::span<const int> only) {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
   if (current_row_ == 0)
     return Done(Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to update", schema_->file)));
-  // What a narrowed read left out is loaded first, so the row is written back as it was fetched.
+  // What a narrowed read left out is loaded first, so that a field set since
+  // the read is told from one that was never read.
   if (auto st = Complete(); !st.ok()) return Done(st);
-  std::string& sql = cache_->update_sql;
-  if (sql.empty()) {
-    std::string sets;
-    int n = 0;
-    for (const auto& f : schema_->fields)
-      for (const auto& c : f.columns) {
-        sets += fmt::format("{}{} = ?{}", n ? ", " : "", Ident(c), n + 1);
-        ++n;
-      }
-    sql = fmt::format("UPDATE {} SET {} WHERE rowid = ?{}", Ident(schema_->table), sets, n + 1);
-  }
+  const bool known = image_.size() == schema_->size;
+  std::vector<int> changed;
+  auto consider = [&](int i) {
+    if (i < 0 || i >= static_cast<int>(schema_->fields.size())) return;
+    const auto& f = schema_->fields[static_cast<std::size_t>(i)];
+    if (f.storage == Storage::None || f.offset + f.size > schema_->size) return;
+    if (std::find(changed.begin(), changed.end(), i) != changed.end()) return;
+    if (!known || std::memcmp(buffer_.data() + f.offset, image_.data() + f.offset, f.size) != 0)
+      changed.push_back(i);
+  };
+  if (only.empty())
+    for (std::size_t i = 0; i < schema_->fields.size(); ++i) consider(static_cast<int>(i));
+  else
+    for (int i : only) consider(i);
+  std::sort(changed.begin(), changed.end());
+  std::string sql;
+  int n = 0;
+  for (int i : changed)
+    for (const auto& c : schema_->fields[static_cast<std::size_t>(i)].columns) {
+      sql += fmt::format("{}{} = ?{}", n ? ", " : "", Ident(c), n + 1);
+      ++n;
+    }
+  // Nothing changed: nothing is written, but a row another user deleted is
+  // still said to be gone.
+  sql = n ? fmt::format("UPDATE {} SET {} WHERE rowid = ?{}", Ident(schema_->table), sql, n + 1)
+          : fmt::format("SELECT 1 FROM {} WHERE rowid = ?1", Ident(schema_->table));
   Status st;
-  Stmt* stmt = cache_->Get(*db_, sql, st, true);
+  Stmt* stmt = cache_->Get(*db_, sql, st, n != 0);
   if (!stmt) return Done(In(*schema_, st));
-  int idx = BindRecord(*stmt, *schema_, buffer_.data(), db_->IsServer());
+  int idx = 1;
+  const bool numeric = db_->IsServer();
+  for (int i : changed) {
+    const auto& f = schema_->fields[static_cast<std::size_t>(i)];
+    for (int e = 0; e < f.Elements(); ++e)
+      stmt->Bind(idx++, EncodeElement(f, buffer_.data() + f.offset + f.ElementSize() * e, numeric));
+  }
   stmt->BindInt(idx, current_row_);
-  stmt->Step(st);
-  const std::int64_t changed = stmt->Changes();
+  const bool row = stmt->Step(st);
+  const std::int64_t found = n ? stmt->Changes() : (row ? 1 : 0);
   stmt->Reset();
   if (!st.ok()) return Done(In(*schema_, st));
-  if (changed == 0)
+  if (found == 0)
     return Done(Status::Of(Err::NotAvailable, fmt::format("{}: the record was deleted by another user", schema_->file)));
+  if (known)
+    for (int i : changed) {
+      const auto& f = schema_->fields[static_cast<std::size_t>(i)];
+      std::memcpy(image_.data() + f.offset, buffer_.data() + f.offset, f.size);
+    }
+  return Done({});
+}
+
+Status File::PutText(int field, std::string_view cp1252) {
+  if (field < 0 || field >= static_cast<int>(schema_->fields.size()))
+    return Done(Status::Of(Err::BadSchema, fmt::format("{}: no such field", schema_->file)));
+  const auto& f = schema_->fields[static_cast<std::size_t>(field)];
+  if (f.type != FieldType::String && f.type != FieldType::CString)
+    return Done(Status::Of(Err::BadSchema, fmt::format("{}: {} is not a text field", schema_->file, f.name)));
+  const std::size_t room = f.type == FieldType::CString ? (f.size ? f.size - 1 : 0) : f.size;
+  if (f.type == FieldType::String) cp1252 = cp1252.substr(0, cp1252.find_last_not_of(' ') + 1);
+  if (cp1252.size() > room || (f.type == FieldType::CString && cp1252.find('\0') != std::string_view::npos))
+    return Done(Status::Of(Err::BadValue,
+                           fmt::format("{} cannot hold a text of {} characters (at most {}): not written",
+                                       f.label, cp1252.size(), room)));
+  auto p = reinterpret_cast<char*>(buffer_.data() + f.offset);
+  std::memcpy(p, cp1252.data(), cp1252.size());
+  std::memset(p + cp1252.size(), f.type == FieldType::CString ? 0 : ' ', f.size - cp1252.size());
   return Done({});
 }
 

@@ -206,9 +206,19 @@ class File {
   // Puts the next autonumber into the buffer (nothing is reserved: a primed
   // record that is never inserted gives its number back).
   Status PrimeAutoNumber();
-  // Writes the whole buffer back over the row last fetched, unexposed byte
-  // ranges included. NotAvailable when no row is current.
+  // Writes back over the row last read the fields whose bytes the run changed
+  // since it read (or last wrote) the row, in one statement, so that what
+  // other clients of the database wrote to the other fields meanwhile, and
+  // what a field could not hold whole when it was read (a longer text, a
+  // character outside the code page), stays as stored. NotAvailable when no
+  // row is current or the row is gone.
   Status Update();
+  // The same for the fields given (indexes into Schema::fields) alone: a
+  // change the run made to any other field of the buffer is not written.
+  Status Update(std::span<const int> fields);
+  // Sets a text field to `cp1252` whole: a text longer than the field holds is
+  // refused with an error naming the field, and the buffer keeps what it had.
+  Status PutText(int field, std::string_view cp1252);
   Status Delete();
   std::int64_t Records(Status* status = nullptr);
   // Rows within a scan's range (its order does not matter here).
@@ -261,6 +271,14 @@ class File {
   std::shared_ptr<Database> db_;
   std::int64_t current_row_ = 0;
   std::shared_ptr<const ReadSet> partial_;  // the read set of the buffer's row; null when whole
+  // The current row as it was read or last written (schema().size bytes):
+  // what an update compares the buffer with to find the fields the run changed.
+  std::vector<std::byte> image_;
+  // The read set whose unread fields the image holds blank (as partial_ does
+  // for the buffer), so that a row read through it copies only the rest.
+  std::shared_ptr<const ReadSet> image_read_;
+  void Remember(const std::shared_ptr<const ReadSet>& read);
+  Status WriteFields(std::span<const int> fields);
   std::unique_ptr<Walk> walk_;
   Status last_;
   std::string select_list_;  // "rowid, col, col, ..."

@@ -67,6 +67,23 @@ TEST_F(DeliveryNotes, WithoutSetPrintedTheHeaderStaysAsItWas) {
   EXPECT_EQ(Sql("SELECT Document FROM HEADER WHERE HeaderID=7001"), "");
 }
 
+// A PDF's path longer than the note's document field: the stamp is refused
+// with one line naming the field, never stored cut (naming another file).
+TEST_F(DeliveryNotes, APathTheStampCannotHoldIsRefusedNotCut) {
+  // The folder fits its own field; the PDF's path in it does not fit the note's.
+  const fs::path folder =
+      data() / std::string(100, 'd') / std::string(250 - data().string().size() - 102, 'e');
+  fs::create_directories(folder);
+  Exec("UPDATE TOLVAN SET DocumentsFolder='" + folder.string() + "'");
+  auto r = Pdf(7001);
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(folder / "deliveries" / "7001.pdf")) << r.out;
+  EXPECT_EQ(tv::testing::CountLines(r.err), 1) << r.err;
+  EXPECT_TRUE(Has(r.err, "HDR:Document")) << r.err;
+  EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7001"), "0");
+  EXPECT_EQ(Sql("SELECT Document FROM HEADER WHERE HeaderID=7001"), "");
+}
+
 TEST_F(DeliveryNotes, ASuppliersNoteIsMailedToTheSupplier) {
   auto r = Pdf(7002, "OUTPUTTO=EMAIL;SETPRINTED=1");
   ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -1,8 +1,11 @@
 // The host as a user meets it: its commands, and its one-line errors.
 #include <gtest/gtest.h>
 
-#include "tests/support/run_host.h"
+#include <filesystem>
+#include <fstream>
+
 #include "tests/support/read_back.h"
+#include "tests/support/run_host.h"
 
 using tv::testing::CountLines;
 
@@ -48,6 +51,44 @@ TEST(Host, ErrorsAreOneLineAndNonZero) {
     EXPECT_EQ(r.exit_code, 1) << c.says;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(CountLines(r.err), 1) << r.err;
+  }
+}
+
+// The data folder's database.url naming a database file: a missing one (a
+// share not mounted) is an error that makes nothing; a relative path is the
+// data folder's, wherever the run starts; demo-data makes the demo there,
+// its files in the data folder.
+TEST(Host, AConfiguredDatabaseThatIsMissingIsAnErrorNotANewDemo) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    bool relative;
+  };
+  for (const Case c : {Case{"absolute", false}, Case{"relative", true}}) {
+    SCOPED_TRACE(c.what);
+    TempDir data;
+    const fs::path db = data.path() / "share_not_mounted" / "shop.db";
+    std::ofstream(data.path() / "database.url")
+        << (c.relative ? "share_not_mounted/shop.db" : db.string()) << "\n";
+    auto r = RunHost({"--data", data.path().string(), "--unattended", "run", "PrintLabour", "--to", "text",
+                      "--out", (data.path() / "labour.txt").string()});
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_EQ(CountLines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(db.string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(db.parent_path()));
+    EXPECT_FALSE(fs::exists(data.path() / "tolvan.db"));
+    EXPECT_FALSE(fs::exists(data.path() / "labour.txt"));
+
+    r = RunHost({"--data", data.path().string(), "demo-data"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(db));
+    EXPECT_FALSE(fs::exists(data.path() / "tolvan.db"));
+    EXPECT_TRUE(fs::is_directory(data.path() / "templates")) << "the demo's files belong to the data folder";
+    EXPECT_FALSE(fs::exists(db.parent_path() / "templates"));
+    r = RunHost({"--data", data.path().string(), "--unattended", "run", "PrintLabour", "--to", "text",
+                 "--out", (data.path() / "labour.txt").string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
   }
 }
 

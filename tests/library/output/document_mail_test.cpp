@@ -422,12 +422,48 @@ TEST_F(DocumentMailTest, PaymentLinkOnlyForAnUnpaidInvoice) {
     if (c.link) {
       EXPECT_EQ(link.rfind("https://pay.", 0), 0u) << link;
       EXPECT_NE(link.find("reference=5001"), std::string::npos);
-      // The link is kept on the invoice.
-      dict::HDR.ExternalURL = "";
-      ASSERT_EQ(hdr.TryFetch(dict::HDR_HeaderIDKey), 0);
-      EXPECT_EQ(dict::HDR.ExternalURL.view(), link);
     }
+    // Preparing the mail stores nothing: the link is kept once the PDF is written.
+    ASSERT_EQ(hdr.TryFetch(dict::HDR_HeaderIDKey), 0);
+    EXPECT_EQ(dict::HDR.ExternalURL.view(), "");
   }
+}
+
+// The link goes into the invoice's own field alone and whole: what else the
+// run changed in the header is not written, and a link longer than the
+// field is refused with a line naming it, the stored link left as it was.
+TEST_F(DocumentMailTest, APaymentLinkIsStoredWholeInItsOwnFieldOnly) {
+  auto& hdr = dict::Access::HEADER;
+  hdr.Clear();
+  dict::HDR.HeaderID = 1;
+  dict::HDR.Description = "As stored";
+  ASSERT_EQ(hdr.Insert(), 0);
+  struct Case {
+    std::size_t length;
+    bool stored;
+  };
+  for (const Case c : {Case{256, true}, Case{40, true}, Case{257, false}, Case{1900, false}}) {
+    dict::HDR.HeaderID = 1;
+    ASSERT_EQ(hdr.TryFetch(dict::HDR_HeaderIDKey), 0);
+    const std::string before(dict::HDR.ExternalURL.view());
+    dict::HDR.Description = "Changed for the pages only";
+    auto send = std::make_unique<dict::EMAILPARAMTYPE>();
+    const std::string link = "https://pay.stripe.invalid/pay?r=" + std::string(c.length - 33, 'x');
+    send->PAYMENTURL = link;
+    const std::string why = StorePaymentLink(*send);
+    EXPECT_EQ(why.empty(), c.stored) << c.length << ": " << why;
+    if (!c.stored) {
+      EXPECT_NE(why.find("HDR:ExternalURL"), std::string::npos) << why;
+      EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+    }
+    hdr.Clear();
+    dict::HDR.HeaderID = 1;
+    ASSERT_EQ(hdr.TryFetch(dict::HDR_HeaderIDKey), 0);
+    EXPECT_EQ(dict::HDR.ExternalURL.view(), c.stored ? link : before) << c.length;
+    EXPECT_EQ(dict::HDR.Description.view(), "As stored");
+  }
+  auto none = std::make_unique<dict::EMAILPARAMTYPE>();
+  EXPECT_EQ(StorePaymentLink(*none), "");
 }
 
 // The acknowledgement of a prepaying client's job: the link to pay the job's

@@ -1,25 +1,26 @@
-#include <sqlite3.h>
-
-#include <array>
-#include <cstdint>
-#include <string>
-#include <vector>
-#include <cstring>
-#include <fstream>
-#include <thread>
-#include <unistd.h>
-#include <csignal>
-#include <sys/resource.h>
-#include <cstdio>
-#include <iterator>
-#include <set>
+#include "platform/data/file.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "fixture.h"
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
-#include "platform/data/file.h"
 
 namespace tv::data {
 namespace {
@@ -685,6 +686,147 @@ TEST_F(FileTest, NarrowedWalksKeepTheirPlaceAndLoadOnlyTheirFields) {
   EXPECT_EQ(p.Code(), "b");
   EXPECT_EQ(p.Get("Qty").ToLong(), 4);
   EXPECT_EQ(p.Get("Price").ToDecimal(), Decimal::Parse("5"));
+}
+
+// The value a column holds as another client reads it (UTF-8 text).
+std::string Stored(const TempDb& tmp, const std::string& column, int id) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(tmp.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = "SELECT " + column + " FROM PART WHERE Id = " + std::to_string(id);
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+  std::string out = "<no row>";
+  if (st && sqlite3_step(st) == SQLITE_ROW)
+    out = sqlite3_column_text(st, 0) ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) : "<null>";
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+// Another client of the database writes between our read and our update:
+// what it wrote to fields this run did not change survives, even where the
+// record could not hold it (a longer text, letters outside the code page).
+TEST_F(FileTest, AnUpdateWritesOnlyTheFieldsTheRunChanged) {
+  auto& p = *part_;
+  struct Case {
+    const char* what;
+    bool narrowed;  // the row read through a read set of Code alone
+    const char* column;
+    std::string theirs;  // UTF-8, as the other client writes it
+  };
+  const Case cases[] = {
+      {"a text longer than the field", false, "Code", "Code written elsewhere, far longer than ten"},
+      {"letters outside the code page", false, "Name",
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBA"},  // Polish city, L-stroke
+      {"a field a narrowed read left out", true, "Name", "Other client"},
+      {"a number", false, "Grp", "77"},
+  };
+  std::int32_t id = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    p.Add(++id, "A");
+    p.file.Clear();
+    const std::vector<Value> key{Value(id)};
+    if (c.narrowed) {
+      const FieldRef used[] = {p.file.Field("Code")};
+      ASSERT_TRUE(p.file.Fetch(0, key, p.file.ReadSetFor(used)).ok());
+    } else {
+      ASSERT_TRUE(p.file.Fetch(0, key).ok());
+    }
+    ASSERT_TRUE(db_->Exec("UPDATE PART SET " + std::string(c.column) + " = '" + c.theirs +
+                          "' WHERE Id = " + std::to_string(id))
+                    .ok());
+    p.Set("Qty", 5);
+    ASSERT_TRUE(p.file.Update().ok()) << p.file.LastStatus().message;
+    EXPECT_EQ(Stored(tmp_, c.column, id), c.theirs);
+    EXPECT_EQ(Stored(tmp_, "Qty", id), "5");
+    // A second update of the same row still writes only what changed since the first.
+    p.Set("Flag", 9);
+    ASSERT_TRUE(p.file.Update().ok());
+    EXPECT_EQ(Stored(tmp_, c.column, id), c.theirs);
+    EXPECT_EQ(Stored(tmp_, "Flag", id), "9");
+  }
+}
+
+// A stamp writes its own fields: what else the run changed in the buffer
+// stays unwritten, and is written by a later whole update only.
+TEST_F(FileTest, AnUpdateOfNamedFieldsWritesThoseAlone) {
+  auto& p = *part_;
+  p.Add(1, "A");
+  p.file.Clear();
+  const std::vector<Value> key{Value(1)};
+  ASSERT_TRUE(p.file.Fetch(0, key).ok());
+  p.Set("Code", "RUN ONLY");
+  p.Set("Flag", 1);
+  p.Set("When", DateFromYmd(2026, 12, 14));
+  const int stamp[] = {p.file.FindField("Flag"), p.file.FindField("When")};
+  ASSERT_TRUE(p.file.Update(stamp).ok()) << p.file.LastStatus().message;
+  EXPECT_EQ(Stored(tmp_, "Code", 1), "A");
+  EXPECT_EQ(Stored(tmp_, "Flag", 1), "1");
+  EXPECT_EQ(Stored(tmp_, "\"When\"", 1), "2026-12-14");
+  ASSERT_TRUE(p.file.Update().ok());
+  EXPECT_EQ(Stored(tmp_, "Code", 1), "RUN ONLY");
+  // A row another user deleted is said to be gone, changed fields or none.
+  ASSERT_TRUE(db_->Exec("DELETE FROM PART WHERE Id = 1").ok());
+  EXPECT_EQ(p.file.Update().code, Err::NotAvailable);
+  EXPECT_EQ(p.file.Update(stamp).code, Err::NotAvailable);
+}
+
+// A text put into a field whole, or refused naming the field: never cut.
+TEST_F(FileTest, AnOverlongTextIsRefusedNamingTheFieldNeverCut) {
+  auto& p = *part_;
+  p.file.Clear();
+  const int name = p.file.FindField("Name"), code = p.file.FindField("Code");
+  struct Case {
+    int field;
+    std::string text;
+    bool fits;
+  };
+  const Case cases[] = {
+      {name, std::string(20, 'n'), true}, {name, std::string(21, 'n'), false},
+      {code, std::string(10, 'c'), true}, {code, std::string(11, 'c'), false},
+      {code, "short     ", true},
+  };
+  for (const auto& c : cases) {
+    auto before = p.buf;
+    Status st = p.file.PutText(c.field, c.text);
+    EXPECT_EQ(st.ok(), c.fits) << c.text;
+    if (c.fits) {
+      EXPECT_EQ(Part::Clip(p.Get(c.field == name ? "Name" : "Code").ToString()), Part::Clip(c.text));
+      continue;
+    }
+    EXPECT_EQ(p.buf, before) << c.text;
+    EXPECT_NE(st.message.find(c.field == name ? "PRT:Name" : "PRT:Code"), std::string::npos) << st.message;
+    EXPECT_EQ(st.message.find('\n'), std::string::npos);
+  }
+}
+
+// A reader of the database file with any SQL tool learns each decimal's
+// scale from the column's declared type, and the values keep their affinity.
+TEST_F(FileTest, DecimalColumnsDeclareTheirScale) {
+  part_->Add(1, "A", 0, "420.00");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(tmp_.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::map<std::string, std::string> declared;
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA table_info(PART)", -1, &st, nullptr), SQLITE_OK);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    declared[reinterpret_cast<const char*>(sqlite3_column_text(st, 1))] =
+        reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+  sqlite3_finalize(st);
+  const std::pair<const char*, const char*> want[] = {{"Price", "INTEGER_X100"},
+                                                      {"Big", "TEXT_X10000"},
+                                                      {"Id", "INTEGER"},
+                                                      {"Ratio", "REAL"},
+                                                      {"Code", "TEXT"}};
+  for (const auto& [column, type] : want) EXPECT_EQ(declared[column], type) << column;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT typeof(Price), Price FROM PART", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "integer");
+  EXPECT_EQ(sqlite3_column_int64(st, 1), 42000);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
 }
 
 TEST_F(FileTest, UpdateAndDeleteNeedACurrentRecord) {

@@ -311,6 +311,44 @@ TEST_F(PgOrderTest, AFileOnTheServerBehavesAsOnTheEmbeddedDatabase) {
   EXPECT_EQ(sfile.Insert().code, Err::DuplicateKey);
 }
 
+// Another client writes to the row between our read and our update: its
+// texts, longer than the fields or with letters outside the code page,
+// survive; our update writes the field we changed, a named-fields update
+// those fields alone.
+TEST_F(PgOrderTest, AnUpdateOnTheServerWritesOnlyWhatTheRunChanged) {
+  Status st;
+  std::shared_ptr<Database> server = Database::Connect(url_, Database::Mode::Create, st);
+  ASSERT_TRUE(server) << st.message;
+  std::vector<std::byte> sbuf(schema_->size);
+  File sfile(schema_, sbuf);
+  ASSERT_TRUE(sfile.Open(server).ok()) << sfile.LastStatus().message;
+  sfile.Clear();
+  sfile.Field("Id").Set(Value(1));
+  sfile.Field("Code").Set(Value(std::string("A")));
+  ASSERT_TRUE(sfile.Insert().ok()) << sfile.LastStatus().message;
+  ASSERT_TRUE(sfile.Fetch(schema_->PrimaryKeyIndex()).ok());
+  const std::string longer = "Code written elsewhere, far longer than ten", foreign =
+                                                                                "\xC5\x81\xC3\xB3"
+                                                                                "d\xC5\xBA";
+  ASSERT_TRUE(
+      conn_->Exec("UPDATE part SET code = '" + longer + "', name = '" + foreign + "' WHERE id = 1").ok());
+  auto stored = [&](const char* column) {
+    Result r;
+    EXPECT_TRUE(conn_->Query(std::string("SELECT ") + column + "::text FROM part WHERE id = 1", {}, r).ok());
+    return r.Rows() == 1 ? std::string(r.Text(0, 0)) : std::string("<no row>");
+  };
+  sfile.Field("Qty").Set(Value(5));
+  sfile.Field("Flag").Set(Value(1));
+  const int only[] = {schema_->FindField("Qty")};
+  ASSERT_TRUE(sfile.Update(only).ok()) << sfile.LastStatus().message;
+  EXPECT_EQ(stored("qty"), "5");
+  EXPECT_EQ(stored("flag"), "0");
+  ASSERT_TRUE(sfile.Update().ok()) << sfile.LastStatus().message;
+  EXPECT_EQ(stored("flag"), "1");
+  EXPECT_EQ(stored("code"), longer);
+  EXPECT_EQ(stored("name"), foreign);
+}
+
 // A server that went away: the next read is a failure naming it, never an
 // empty answer.
 TEST_F(PgOrderTest, AFileWhoseServerWentAwayFailsItsNextRead) {

@@ -1,15 +1,19 @@
 // The host pointed at a database: --database FILE, and --database with a
 // server's URL, where demo-data builds the demo.
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "platform/data/pg/connection.h"
 #include "tests/platform/data/pg/cluster.h"
-#include "tests/support/run_host.h"
 #include "tests/support/read_back.h"
+#include "tests/support/run_host.h"
 
 using tv::testing::Slurp;
 
@@ -129,6 +133,68 @@ TEST(PgHost, TheLabourListOnTheServerPrintsAsOnTheDatabaseFile) {
     EXPECT_FALSE(on_file.empty()) << run[0] << " " << run[1];
     EXPECT_EQ(on_server, on_file) << run[0] << " " << run[1];
   }
+}
+
+// What `tolvan demo` printed and left in the data folder, with the folder's
+// path and the minute a file name records made the same for every run.
+struct DemoOutputs {
+  std::string printed;
+  std::set<std::string> files;
+  std::map<std::string, std::string> texts;  // the text outputs' contents, by file
+};
+
+DemoOutputs Outputs(const tv::testing::HostResult& r, const std::filesystem::path& data) {
+  static const std::regex minute("_[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}");
+  auto same = [&](std::string s) {
+    for (auto at = s.find(data.string()); at != std::string::npos; at = s.find(data.string()))
+      s.replace(at, data.string().size(), "DATA");
+    return std::regex_replace(s, minute, "_MINUTE");
+  };
+  DemoOutputs out;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Demo database:", 0) != 0) out.printed += same(line) + "\n";
+  for (const char* folder : {"documents", "reports"})
+    for (const auto& e : std::filesystem::recursive_directory_iterator(data / folder))
+      if (e.is_regular_file()) {
+        out.files.insert(same(e.path().string()));
+        if (e.path().extension() == ".txt") out.texts[same(e.path().string())] = same(Slurp(e.path()));
+      }
+  return out;
+}
+
+// The demo built on the server keeps its documents, templates and
+// attachments in the data folder, which the server's settings name; the demo
+// then completes there as it does on the database file, with the same outputs.
+TEST(PgHost, TheDemoOnTheServerLivesInTheDataFolderAndCompletesAsOnTheFile) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_home");
+  TempDir on_server, on_file;
+  auto r = RunHost({"--data", on_server.path().string(), "--database", url, "demo-data"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  for (const char* folder : {"templates", "attachments", "documents"})
+    EXPECT_TRUE(std::filesystem::is_directory(on_server.path() / folder)) << folder;
+  Status st;
+  auto conn = Connection::Open(url, st);
+  ASSERT_TRUE(conn) << st.message;
+  Result rows;
+  ASSERT_TRUE(conn->Query("SELECT datafolder, documentsfolder FROM tolvan", {}, rows).ok());
+  ASSERT_EQ(rows.Rows(), 1);
+  EXPECT_EQ(std::string(rows.Text(0, 0)), on_server.path().string());
+  EXPECT_EQ(std::string(rows.Text(0, 1)), (on_server.path() / "documents").string());
+
+  auto server = RunHost({"--data", on_server.path().string(), "--database", url, "demo"});
+  EXPECT_EQ(server.exit_code, 0) << server.err;
+  ASSERT_EQ(RunHost({"--data", on_file.path().string(), "demo-data"}).exit_code, 0);
+  auto file = RunHost({"--data", on_file.path().string(), "demo"});
+  ASSERT_EQ(file.exit_code, 0) << file.err;
+  const DemoOutputs a = Outputs(server, on_server.path()), b = Outputs(file, on_file.path());
+  EXPECT_EQ(a.printed, b.printed);
+  EXPECT_EQ(a.files, b.files);
+  EXPECT_FALSE(b.files.empty());
+  EXPECT_FALSE(b.texts.empty());
+  for (const auto& [name, text] : b.texts)
+    EXPECT_EQ(a.texts.count(name) ? a.texts.at(name) : "?", text) << name;
 }
 
 // A database without the report's table, and a server that cannot be
