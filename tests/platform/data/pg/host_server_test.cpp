@@ -136,7 +136,8 @@ TEST(PgHost, TheLabourListOnTheServerPrintsAsOnTheDatabaseFile) {
 }
 
 // What `tolvan demo` printed and left in the data folder, with the folder's
-// path and the minute a file name records made the same for every run.
+// path and the minute a file name or a page heading records made the same for
+// every run: the two runs may straddle a minute.
 struct DemoOutputs {
   std::string printed;
   std::set<std::string> files;
@@ -145,10 +146,11 @@ struct DemoOutputs {
 
 DemoOutputs Outputs(const tv::testing::HostResult& r, const std::filesystem::path& data) {
   static const std::regex minute("_[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}");
+  static const std::regex clock("Time: +[0-9]{2}:[0-9]{2}");
   auto same = [&](std::string s) {
     for (auto at = s.find(data.string()); at != std::string::npos; at = s.find(data.string()))
       s.replace(at, data.string().size(), "DATA");
-    return std::regex_replace(s, minute, "_MINUTE");
+    return std::regex_replace(std::regex_replace(s, minute, "_MINUTE"), clock, "Time: CLOCK");
   };
   DemoOutputs out;
   std::istringstream lines(r.out);
