@@ -234,6 +234,30 @@ TEST_F(GeneratorTest, SpreadsheetHeaderAndFooterInclusion) {
   }
 }
 
+TEST_F(GeneratorTest, SpreadsheetDatesAreDateCells) {
+  RecordedPages rec;
+  rec.BeginPage({11906, 16838, 1440});
+  rec.Text(720, 1200, "Job", testing::Arial(180, 700), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(3000, 1200, "Date", testing::Arial(180, 700), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(720, 1500, "5001", testing::Arial(180), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(3000, 1500, "31/03/2025", testing::Arial(180), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(720, 1800, "5002", testing::Arial(180), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(3000, 1800, "31/04/2025", testing::Arial(180), 0, wmf::TextAlign::Left, nullptr);
+  rec.EndPage();
+  SpreadsheetReportGenerator xlsx;
+  ASSERT_TRUE(xlsx.SetFileName((dir_ / "dates.xlsx").string()));
+  const auto file = xlsx.Output(rec).at(0);
+  const auto sheet = SheetXml(file);
+  // 31 March 2025 is day 45747 of the spreadsheet's calendar, shown as printed.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(sheet, m, std::regex(R"re(<c r="B2" s="(\d+)"><v>45747</v>)re"))) << sheet;
+  const auto styles = RunTool({"unzip", "-p", file.string(), "xl/styles.xml"}).out;
+  EXPECT_NE(styles.find("formatCode=\"dd/mm/yyyy\""), std::string::npos) << styles;
+  // A day the month does not have stays the text it was.
+  EXPECT_TRUE(std::regex_search(sheet, std::regex(R"re(<c r="B3"[^>]*t="inlineStr"><is><t>31/04/2025</t>)re")))
+      << sheet;
+}
+
 // The labour design as the engine draws it: figures padded to their
 // picture's width and right-aligned in boxes 50 thousandths apart, a record
 // text holding control characters, and a footer whose "Page" text stands

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/regional.h"
 #include "platform/gen/image.h"
 #include "platform/gen/xlsx_generator.h"
 #include "tests/platform/gen/gen_fixture.h"
@@ -83,6 +84,51 @@ TEST(ParseReportNumberTest, NumbersAndTexts) {
   EXPECT_EQ(ParseReportNumber("12.50%")->unit, "%");
   EXPECT_EQ(ParseReportNumber("9.25hrs")->unit, "hrs");
   EXPECT_EQ(ParseReportNumber("12.50")->unit, "");
+}
+
+TEST(ParseReportDateTest, DatesInTheRegionalOrderAndTexts) {
+  const Regional saved = GetRegional();
+  struct Case {
+    const char* short_date;  // the regional pattern
+    const char* text;
+    int year, month, day;    // 0: stays a text
+    const char* format;
+  };
+  const Case cases[] = {
+      {"dd/MM/yyyy", "31/03/2025", 2025, 3, 31, "dd/mm/yyyy"},
+      {"dd/MM/yyyy", " 01/04/2025 ", 2025, 4, 1, "dd/mm/yyyy"},
+      {"dd/MM/yyyy", "1/4/2025", 2025, 4, 1, "d/m/yyyy"},
+      {"dd/MM/yyyy", "29/02/2024", 2024, 2, 29, "dd/mm/yyyy"},
+      {"dd/MM/yyyy", "2025-03-31", 2025, 3, 31, "yyyy-mm-dd"},
+      {"dd.MM.yyyy", "31.03.2025", 2025, 3, 31, "dd.mm.yyyy"},
+      {"MM/dd/yyyy", "03/31/2025", 2025, 3, 31, "mm/dd/yyyy"},
+      {"MM/dd/yyyy", "31/03/2025", 0, 0, 0, ""},  // no 31st month
+      {"dd/MM/yyyy", "29/02/2025", 0, 0, 0, ""},  // not a leap year
+      {"dd/MM/yyyy", "31/04/2025", 0, 0, 0, ""},
+      {"dd/MM/yyyy", "00/04/2025", 0, 0, 0, ""},
+      {"dd/MM/yyyy", "01/04/25", 0, 0, 0, ""},  // a two-digit year may be anything
+      {"dd/MM/yyyy", "01/04-2025", 0, 0, 0, ""},
+      {"dd/MM/yyyy", "01/04/1899", 0, 0, 0, ""},
+      {"dd/MM/yyyy", "1001/4/1", 0, 0, 0, ""},
+      {"dd/MM/yyyy", "12/2025", 0, 0, 0, ""},
+      {"dd/MM/yyyy", "01/04/2025 10:30", 0, 0, 0, ""},
+      {"dd/MM/yyyy", "A1/04/2025", 0, 0, 0, ""},
+      {"dd/MM/yyyy", "1.5", 0, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.short_date) + " " + c.text);
+    Regional r = saved;
+    r.short_date = c.short_date;
+    SetRegional(r);
+    const auto d = ParseReportDate(c.text);
+    ASSERT_EQ(d.has_value(), c.year != 0);
+    if (!d) continue;
+    EXPECT_EQ(d->year, c.year);
+    EXPECT_EQ(d->month, c.month);
+    EXPECT_EQ(d->day, c.day);
+    EXPECT_EQ(d->format, c.format);
+  }
+  SetRegional(saved);
 }
 
 TEST(DibTest, DecodesPalettedAndRejectsTruncated) {
