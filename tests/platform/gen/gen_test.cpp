@@ -258,6 +258,30 @@ TEST_F(GeneratorTest, SpreadsheetDatesAreDateCells) {
       << sheet;
 }
 
+TEST_F(GeneratorTest, SpreadsheetHeaderWithThePageNumberGoesInOnce) {
+  RecordedPages rec;
+  for (int p = 1; p <= 3; ++p) {
+    rec.BeginPage({11906, 16838, 1440});
+    rec.Text(720, 500, "Estimate enquiry", testing::Arial(280, 700), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(8000, 500, "Page:", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(9000, 500, std::to_string(p), testing::Arial(), 0, wmf::TextAlign::Right, nullptr);
+    rec.Text(720, 1000, "Code", testing::Arial(200, 700), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(720, 1400, "Q" + std::to_string(p), testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+    rec.EndPage();
+  }
+  SpreadsheetReportGenerator xlsx;
+  ASSERT_TRUE(xlsx.SetFileName((dir_ / "numbered.xlsx").string()));
+  const auto sheet = SheetXml(xlsx.Output(rec).at(0));
+  auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = sheet.find(what); at != std::string::npos; at = sheet.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<t>Estimate enquiry</t>"), 1u) << sheet;
+  EXPECT_EQ(count("<t>Code</t>"), 1u) << sheet;
+  for (const char* row : {"<t>Q1</t>", "<t>Q2</t>", "<t>Q3</t>"}) EXPECT_EQ(count(row), 1u) << row << sheet;
+}
+
 // The labour design as the engine draws it: figures padded to their
 // picture's width and right-aligned in boxes 50 thousandths apart, a record
 // text holding control characters, and a footer whose "Page" text stands

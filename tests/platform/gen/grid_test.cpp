@@ -47,6 +47,47 @@ TEST(GridTest, ColumnsHoldAcrossPagesAndAlignments) {
   for (int c : rate_columns) EXPECT_EQ(c, 2);
 }
 
+// A listing's page header as the enquiries print it: the run's date and
+// time and the page's own number on its first line, the column heads below.
+RecordedPages NumberedHeaderPages(int pages) {
+  RecordedPages rec;
+  for (int p = 1; p <= pages; ++p) {
+    rec.BeginPage({11906, 16838, 1440});
+    rec.Text(720, 500, "Estimate enquiry", testing::Arial(280, 700), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(6000, 500, "Date:", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(6600, 500, "14/12/2026", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(8000, 500, "Page:", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(9000, 500, std::to_string(p), testing::Arial(), 0, wmf::TextAlign::Right, nullptr);
+    rec.Text(720, 1000, "Code", testing::Arial(200, 700), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(9000, 1000, "Price", testing::Arial(200, 700), 0, wmf::TextAlign::Right, nullptr);
+    // Rows that differ from page to page only in their figures are rows.
+    for (int r = 0; r < 3; ++r) {
+      rec.Text(720, 1400 + r * 300, "X" + std::to_string(p * 100 + r), testing::Arial(), 0, wmf::TextAlign::Left,
+               nullptr);
+      rec.Text(9000, 1400 + r * 300, "12.50", testing::Arial(), 0, wmf::TextAlign::Right, nullptr);
+    }
+    rec.EndPage();
+  }
+  return rec;
+}
+
+TEST(GridTest, AHeaderHoldingThePageNumberIsStillAHeader) {
+  // Page 12's number is also in the date: the date is compared as it is.
+  auto pages = NumberedHeaderPages(14);
+  const auto layout = AnalyseLayout(pages);
+  EXPECT_EQ(layout.header_footer.HeaderRows(), 2);
+  // A header whose date changes from page to page is a row of each page.
+  RecordedPages changing;
+  for (int p = 1; p <= 3; ++p) {
+    changing.BeginPage({11906, 16838, 1440});
+    changing.Text(720, 500, "Printed " + std::to_string(10 + p) + ":00", testing::Arial(), 0, wmf::TextAlign::Left,
+                  nullptr);
+    changing.Text(720, 1000, "Code", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+    changing.EndPage();
+  }
+  EXPECT_EQ(AnalyseLayout(changing).header_footer.HeaderRows(), 0);
+}
+
 TEST(GridTest, OnePageHasNoHeaderOrFooter) {
   auto pages = testing::LabourPages(1);
   const auto layout = AnalyseLayout(pages);
