@@ -627,15 +627,24 @@ int Session::Run(const ReportLibrary& lib) {
     std::fprintf(stderr, "tolvan: no procedure named %s (see tolvan list)\n", options_.args.front().c_str());
     return 1;
   }
-  using tv::lib::OwnFiles;
-  if ((options_.to || options_.out) &&
-      (e->own_files == OwnFiles::Only || (e->own_files == OwnFiles::OrHardcopy && request_.HARDCOPY != 1))) {
-    // Refused before the run: the documents would be written, stamped and
-    // sent under their own names while the file asked for never appeared.
-    std::fprintf(stderr, "tolvan: %s writes each document to a file it names itself: --to and --out %s\n",
-                 options_.args.front().c_str(),
-                 e->own_files == OwnFiles::Only ? "do not apply" : "apply only to a hardcopy (--request HARDCOPY=1)");
-    return 1;
+  // A procedure that writes each document to a file it names itself hands
+  // its pages to the previewer only in some runs; in the others an answer
+  // to the previewer is refused before the run, as the documents would be
+  // written, stamped and sent while the file asked for never appeared.
+  if (options_.to || options_.out) {
+    using tv::lib::OwnFiles;
+    const std::string method = Upper(Clip(request_.OUTPUTTO.view()));
+    const bool hardcopy = request_.HARDCOPY == 1;
+    const char* only = nullptr;
+    if (e->own_files == OwnFiles::Only) only = "do not apply";
+    if (e->own_files == OwnFiles::OrHardcopy && !hardcopy) only = "apply only to its hardcopy (--request HARDCOPY=1)";
+    if (e->own_files == OwnFiles::OrPrinted && method != "PRINT" && !(method == "PDF" && hardcopy))
+      only = "apply only when it prints (--request OUTPUTTO=PRINT, or OUTPUTTO=PDF;HARDCOPY=1)";
+    if (only != nullptr) {
+      std::fprintf(stderr, "tolvan: %s writes each document to a file it names itself: --to and --out %s\n",
+                   options_.args.front().c_str(), only);
+      return 1;
+    }
   }
   std::string result;
   int rc = Call(lib, *e, {options_.args.begin() + 1, options_.args.end()}, &result);

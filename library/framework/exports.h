@@ -31,6 +31,7 @@ enum class OwnFiles : unsigned char {
   None,         // its pages go to the previewer
   Only,         // each document to its own file, never to the previewer
   OrHardcopy,   // as Only, and to the previewer too when the request asks for a hardcopy
+  OrPrinted,    // as Only, and to the previewer when printed (OUTPUTTO=PRINT) or a PDF's hardcopy is asked
 };
 
 struct Export {

@@ -82,6 +82,9 @@ TEST_F(RunReport, AProcedureNamingItsOwnFilesRefusesAFileToSaveTo) {
       // A batch previews each document on its own: one file cannot hold the run.
       {{"--tag", "3=1", "--request", "HARDCOPY=1", "run", "PDFQuotes", "@request", "0", "--to", "pdf", "--out",
         out.string()}},
+      // The printed twin writes its PDFs and previews nothing unless it prints.
+      {{"--current", "QUOTES=1", "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", "", "--to", "pdf",
+        "--out", out.string()}},
   };
   for (const auto& c : cases) {
     std::string traced;
@@ -98,6 +101,14 @@ TEST_F(RunReport, AProcedureNamingItsOwnFilesRefusesAFileToSaveTo) {
     // Refused before the run: no document written, nothing stamped.
     EXPECT_FALSE(fs::exists(data() / "documents" / "quotes" / "1001A.pdf"));
     EXPECT_EQ(SqlText("select Printed from QUOTES where QuoteID = 1"), before);
+  }
+  // Printed, its pages reach the previewer, which saves them as asked.
+  {
+    const auto r = Host({"--request", "OUTPUTTO=PRINT", "--tag", "22=7002", "run", "PrintDeliveryNotes",
+                         "@request", "--to", "pdf", "--out", out.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_TRUE(Has(tv::testing::PdfText(out), "Delivery note"));
+    fs::remove(out);
   }
   // Without the option it runs and names what it wrote.
   const auto r = Host({"--current", "QUOTES=1", "run", "PDFDetailedQuotes", "@request", "0", "", "0", "0", ""});

@@ -331,5 +331,5 @@ const tv::lib::Registration kPrinted{"PrintAcknowledgements", "(STRING)", 1, [](
                                        auto request = tv::lib::RequestFromBytes(call.args[0]);
                                        if (!request) return;
                                        tv::lib::PrintAcknowledgements(*request);
-                                     }};
+                                     }, tv::lib::OwnFiles::OrPrinted};
 }  // namespace

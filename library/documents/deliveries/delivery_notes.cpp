@@ -288,5 +288,5 @@ const tv::lib::Registration kPrinted{"PrintDeliveryNotes", "(STRING)", 1, [](tv:
                                        auto request = tv::lib::RequestFromBytes(call.args[0]);
                                        if (!request) return;
                                        tv::lib::PrintDeliveryNotes(*request);
-                                     }};
+                                     }, tv::lib::OwnFiles::OrPrinted};
 }  // namespace

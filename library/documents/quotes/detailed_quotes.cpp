@@ -601,5 +601,5 @@ const tv::lib::Registration kPrinted{
       auto request = tv::lib::RequestFromBytes(call.args[0]);
       if (!request) return;
       tv::lib::PrintDetailedQuotes(*request, tv::lib::ArgsOf(call));
-    }};
+    }, tv::lib::OwnFiles::OrPrinted};
 }  // namespace
