@@ -68,6 +68,12 @@ TEST_F(RunReport, DemoNamesOnlyFilesItWroteEachOnce) {
   EXPECT_TRUE(seen.count((reports / "Labour_report.xlsx").string())) << r.out;
   // The documents are shown where they were written.
   EXPECT_TRUE(seen.count((data() / "documents" / "quotes" / "1001A.pdf").string())) << r.out;
+  // Run again, the demo writes and names as many files (an order enquiry's
+  // name holds the minute it was written).
+  const auto again = Host({"demo"});
+  EXPECT_EQ(again.exit_code, 0) << again.out << again.err;
+  EXPECT_EQ(tv::testing::CountLines(again.out), tv::testing::CountLines(r.out)) << again.out;
+  EXPECT_FALSE(Has(again.out, "no file written")) << again.out;
 }
 
 TEST_F(RunReport, AProcedureNamingItsOwnFilesRefusesAFileToSaveTo) {
