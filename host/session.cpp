@@ -120,22 +120,24 @@ class FolderSnapshot {
 }  // namespace
 
 // What tolvan demo runs, in order (Session::DemoReport says what a row holds).
+// A procedure that names its own files (the documents) has no stem: it is
+// run once, and shown by the files it wrote.
 const Session::DemoReport kDemoReports[] = {
     {"PrintLabour", "labour"},
     // Company 1's estimates of March 2025, by client, picked with the calendar buttons.
     {"PrintQuoteEnquiry", "enquiry", {}, {}, {}, {},
      "window *\npress 11\nchoose SELECTDATE 2025-03-01\npress 13\nchoose SELECTDATE 2025-03-31\npress \"&Print\"\n"},
-    {"PDFDetailedQuotes", "quote", {"@request", "0", "", "0", "0", ""}, {"QUOTES=1"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
+    {"PDFDetailedQuotes", "", {"@request", "0", "", "0", "0", ""}, {"QUOTES=1"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
     {"PrintOrderEnquiry", "", {"@request"}, {}, {},
      {"AUTOMATED=1;STARTING=2025-04-01;ENDING=2025-04-30;DESCRIPTION=Order enquiry"}},
     {"PrintOrderWizard", "order_wizard"},
-    {"PDFQuotes", "quotes", {"@request", "0"}, {}, {"3=1,2,5"}, {}},
-    {"PDFDeliveryNotes", "delivery", {"@request"}, {"HEADER=7001"}, {}, {"OUTPUTTO=PDF;SETPRINTED=1"}},
-    {"PDFAcknowledgements", "acknowledgement", {"@request"}, {"ORDERS=5001"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
+    {"PDFQuotes", "", {"@request", "0"}, {}, {"3=2,5"}, {"OVERWRITE=1"}},
+    {"PDFDeliveryNotes", "", {"@request"}, {"HEADER=7001"}, {}, {"OUTPUTTO=PDF;SETPRINTED=1"}},
+    {"PDFAcknowledgements", "", {"@request"}, {"ORDERS=5001"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
     // The day's quote letters merged into the letter template picked in the file dialog.
-    {"OutputQuotes", "quote_letters", {"@request", "0", "", "0", "0", ""}, {}, {"3=1,2"}, {"OUTPUTTO=WORD"},
+    {"OutputQuotes", "", {"@request", "0", "", "0", "0", ""}, {}, {"3=1,2"}, {"OUTPUTTO=WORD"},
      "choose FILEDIALOG \"Quote letter.docx\"\n"},
-    {"PrintDeliveryNotes", "", {"@request"}, {}, {"22=7001,7002,7006"}, {"OUTPUTTO=PDF"}},
+    {"PrintDeliveryNotes", "", {"@request"}, {}, {"22=7002,7006"}, {"OUTPUTTO=PDF"}},
     // April 2025's material and outwork entries, by supplier.
     {"PrintMaterialEnquiry", "material_enquiry", {}, {}, {}, {},
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},
@@ -145,7 +147,7 @@ const Session::DemoReport kDemoReports[] = {
     {"PrintPOEnquiry", "po_enquiry", {}, {}, {}, {},
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},
     // Two companies' jobs, one of them a product job; paused once and restarted.
-    {"PrintAcknowledgements", "acknowledgements", {"@request"}, {}, {"4=5001,5011"}, {"OUTPUTTO=PDF"},
+    {"PrintAcknowledgements", "", {"@request"}, {}, {"4=5010,5011"}, {"OUTPUTTO=PDF"},
      "window P1$PROGRESSWINDOW\npress Pause\npress Restart\n"},
     // Two library estimates tagged in the host, each with its tab texts.
     {"PrintLibrary", "library", {}, {}, {"25=13001,13002"}, {}},
@@ -629,6 +631,25 @@ int Session::Run(const ReportLibrary& lib) {
     std::fprintf(stderr, "tolvan: no procedure named %s (see tolvan list)\n", options_.args.front().c_str());
     return 1;
   }
+  // A procedure that writes each document to a file it names itself hands
+  // its pages to the previewer only in some runs; in the others an answer
+  // to the previewer is refused before the run, as the documents would be
+  // written, stamped and sent while the file asked for never appeared.
+  if (options_.to || options_.out) {
+    using tv::lib::OwnFiles;
+    const std::string method = Upper(Clip(request_.OUTPUTTO.view()));
+    const bool hardcopy = request_.HARDCOPY == 1;
+    const char* only = nullptr;
+    if (e->own_files == OwnFiles::Only) only = "do not apply";
+    if (e->own_files == OwnFiles::OrHardcopy && !hardcopy) only = "apply only to its hardcopy (--request HARDCOPY=1)";
+    if (e->own_files == OwnFiles::OrPrinted && method != "PRINT" && !(method == "PDF" && hardcopy))
+      only = "apply only when it prints (--request OUTPUTTO=PRINT, or OUTPUTTO=PDF;HARDCOPY=1)";
+    if (only != nullptr) {
+      std::fprintf(stderr, "tolvan: %s writes each document to a file it names itself: --to and --out %s\n",
+                   options_.args.front().c_str(), only);
+      return 1;
+    }
+  }
   std::string result;
   int rc = Call(lib, *e, {options_.args.begin() + 1, options_.args.end()}, &result);
   if (!result.empty()) std::printf("%s\n", result.c_str());
@@ -774,10 +795,14 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
     for (std::size_t from = 0; from < result.size();) {
       const auto nl = std::min(result.find('\n', from), result.size());
       const fs::path p = result.substr(from, nl - from);
-      if (!p.empty() && fs::is_regular_file(p, ec)) shown.push_back(p);
+      if (!p.empty() && fs::is_regular_file(p, ec) && std::find(shown.begin(), shown.end(), p) == shown.end())
+        shown.push_back(p);
       from = nl + 1;
     }
-    if (shown.empty()) shown = before.Changed();
+    // The answer names the last document; the others of a batch are found
+    // where they were written.
+    for (const auto& p : before.Changed())
+      if (std::find(shown.begin(), shown.end(), p) == shown.end()) shown.push_back(p);
     if (shown.empty()) {
       show("file", "(no file written)", rc == kCompleted ? kCancelled : rc);
       count(kCancelled);
@@ -795,14 +820,23 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
   for (const auto& [to, path] : runs) {
     MakePrivate(path);
     AnswerPreviewer(to, path.string());
-    const FolderSnapshot before({path}, false);
+    const FolderSnapshot before({out}, false);
     int rc = kCompleted;
     call(rc);
     count(rc);
-    // A folder target names its own files: show the ones this run wrote.
-    fs::path shown = path;
-    if (const auto written = before.Changed(); !written.empty()) shown = written.back();
-    show(to, shown, rc);
+    // Only what this run wrote is shown: a file left by an earlier demo, or
+    // a name the target never wrote, is not. The spreadsheet names its own
+    // file in the folder; the other targets' pages beside the main file
+    // belong to it.
+    const auto written = before.Changed();
+    std::vector<fs::path> shown;
+    for (const auto& p : written)
+      if (to == "xlsx" ? p.extension() == ".xlsx" : p == path) shown.push_back(p);
+    if (shown.empty()) {
+      show(to, "(no file written)", rc == kCompleted ? kCancelled : rc);
+      count(kCancelled);
+    }
+    for (const auto& p : shown) show(to, p, rc);
   }
   return worst;
 }

@@ -7,7 +7,9 @@
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"
 #include "library/output/document_mail.h"
+#include "modules/dictionary/globals.h"
 #include "platform/classlib/error_class.h"
+#include "platform/classlib/window_manager.h"
 #include "platform/ui/session.h"
 
 namespace tv::lib {
@@ -66,6 +68,20 @@ bool EmailReport(std::string_view file, EmailReportCall* seen) {
 }  // namespace tv::lib
 
 namespace {
-const tv::lib::Registration kRegistration{"EmailReport", "(STRING)", 1,
-                                          [](tv::lib::ProcedureCall& call) { tv::lib::EmailReport(call.args[0]); }};
+// The caller learns what became of the message: written to the outbox or
+// sent, with the message's file, is a completed run; a declined offer, a
+// refused or unsent message is not.
+const tv::lib::Registration kRegistration{
+    "EmailReport", "(STRING)", 1, [](tv::lib::ProcedureCall& call) {
+      using tv::dictionary::MailStatus;
+      tv::lib::EmailReportCall seen;
+      const bool opened = tv::lib::EmailReport(call.args[0], &seen);
+      const auto status = seen.outcome.status;
+      if (opened && (status == MailStatus::Written || status == MailStatus::Sent)) {
+        tv::dictionary::GlobalResponse = tv::classlib::response::Completed;
+        call.result = (status == MailStatus::Sent ? "sent " : "written ") + seen.outcome.file.string();
+      } else {
+        tv::dictionary::GlobalResponse = tv::classlib::response::Cancelled;
+      }
+    }};
 }  // namespace

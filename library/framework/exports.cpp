@@ -24,13 +24,13 @@ std::deque<std::string>& Names() {
 }  // namespace
 
 Registration::Registration(std::string_view name, std::string_view prototype, std::size_t argc,
-                           ProcedureAdapter call) {
+                           ProcedureAdapter call, OwnFiles own_files) {
   std::string upper(name);
   std::transform(upper.begin(), upper.end(), upper.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   auto& names = Names();
   names.push_back(std::move(upper));
-  Table().push_back(Export{names.back(), prototype, argc, call});
+  Table().push_back(Export{names.back(), prototype, argc, call, own_files});
 }
 
 std::span<const Export> RegisteredProcedures() {

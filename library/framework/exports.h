@@ -24,11 +24,22 @@ struct ProcedureCall {
 
 using ProcedureAdapter = void (*)(ProcedureCall&);
 
+// Whether a procedure writes its documents to files it names itself, so that
+// an answer to the previewer (a file to save the run's pages to) may never
+// be used.
+enum class OwnFiles : unsigned char {
+  None,         // its pages go to the previewer
+  Only,         // each document to its own file, never to the previewer
+  OrHardcopy,   // as Only, and to the previewer too when the request asks for a hardcopy
+  OrPrinted,    // as Only, and to the previewer when printed (OUTPUTTO=PRINT) or a PDF's hardcopy is asked
+};
+
 struct Export {
   std::string_view name;       // upper case: "PRINTLABOUR"
   std::string_view prototype;  // the argument list and result: "(STRING,BYTE),STRING"
   std::size_t argc = 0;        // how many arguments the adapter takes
   ProcedureAdapter call = nullptr;
+  OwnFiles own_files = OwnFiles::None;
 };
 
 using InitEntry = void (*)(ErrorClass* errors, INIClass* settings);
@@ -36,7 +47,7 @@ using KillEntry = void (*)();
 
 // What dlsym("tolvan_exports") yields.
 struct ExportTable {
-  static constexpr int kVersion = 1;
+  static constexpr int kVersion = 2;
   int version = kVersion;
   InitEntry report_init = nullptr;  // REPORT:INIT
   KillEntry report_kill = nullptr;  // REPORT:KILL
@@ -46,7 +57,8 @@ struct ExportTable {
 // Procedures register themselves at load, one static Registration per
 // procedure source file.
 struct Registration {
-  Registration(std::string_view name, std::string_view prototype, std::size_t argc, ProcedureAdapter call);
+  Registration(std::string_view name, std::string_view prototype, std::size_t argc, ProcedureAdapter call,
+               OwnFiles own_files = OwnFiles::None);
 };
 
 std::span<const Export> RegisteredProcedures();

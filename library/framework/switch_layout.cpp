@@ -6,6 +6,8 @@
 #include "library/framework/exports.h"
 #include "library/output/output_request.h"
 #include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "platform/classlib/window_manager.h"
 
 namespace tv::lib {
 
@@ -72,5 +74,7 @@ const tv::lib::Registration kRegistration{
         return;
       }
       call.result = std::to_string(tv::lib::SwitchLayout(call.args[0], wanted));
+      // Either answer completes the call: 0 says the design stayed as it was.
+      tv::dictionary::GlobalResponse = tv::classlib::response::Completed;
     }};
 }  // namespace

@@ -267,7 +267,7 @@ using tv::lib::Registration;
 const Registration kOutputQuotes{"OutputQuotes", "(STRING,BYTE,STRING,BYTE,BYTE,STRING)", 6, [](ProcedureCall& c) {
                                    tv::lib::OutputQuotes(c.args[0], c.args[1], c.args[2], c.args[3], c.args[4],
                                                          c.args[5]);
-                                 }};
+                                 }, tv::lib::OwnFiles::Only};
 const Registration kPDFQuotes{"PDFQuotes", "(STRING,BYTE)", 2,
-                              [](ProcedureCall& c) { tv::lib::PDFQuotes(c.args[0], c.args[1]); }};
+                              [](ProcedureCall& c) { tv::lib::PDFQuotes(c.args[0], c.args[1]); }, tv::lib::OwnFiles::Only};
 }  // namespace

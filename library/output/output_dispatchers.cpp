@@ -170,18 +170,18 @@ namespace {
 using tv::lib::ProcedureCall;
 using tv::lib::Registration;
 const Registration kAcknowledgements{"OutputAcknowledgements", "(STRING)", 1,
-                                     [](ProcedureCall& c) { tv::lib::OutputAcknowledgements(c.args[0]); }};
+                                     [](ProcedureCall& c) { tv::lib::OutputAcknowledgements(c.args[0]); }, tv::lib::OwnFiles::Only};
 const Registration kChangeOrders{"OutputChangeOrders", "(STRING)", 1,
-                                 [](ProcedureCall& c) { tv::lib::OutputChangeOrders(c.args[0]); }};
+                                 [](ProcedureCall& c) { tv::lib::OutputChangeOrders(c.args[0]); }, tv::lib::OwnFiles::Only};
 const Registration kDeliveryNotes{"OutputDeliveryNotes", "(STRING)", 1,
-                                  [](ProcedureCall& c) { tv::lib::OutputDeliveryNotes(c.args[0]); }};
+                                  [](ProcedureCall& c) { tv::lib::OutputDeliveryNotes(c.args[0]); }, tv::lib::OwnFiles::Only};
 const Registration kInvoices{"OutputInvoices", "(STRING,BYTE)", 2,
-                             [](ProcedureCall& c) { tv::lib::OutputInvoices(c.args[0], c.args[1]); }};
+                             [](ProcedureCall& c) { tv::lib::OutputInvoices(c.args[0], c.args[1]); }, tv::lib::OwnFiles::Only};
 const Registration kPOrders{"OutputPOrders", "(STRING)", 1,
-                            [](ProcedureCall& c) { tv::lib::OutputPOrders(c.args[0]); }};
+                            [](ProcedureCall& c) { tv::lib::OutputPOrders(c.args[0]); }, tv::lib::OwnFiles::Only};
 const Registration kProofNotes{"OutputProofNotes", "(STRING,BYTE)", 2,
-                               [](ProcedureCall& c) { tv::lib::OutputProofNotes(c.args[0], c.args[1]); }};
+                               [](ProcedureCall& c) { tv::lib::OutputProofNotes(c.args[0], c.args[1]); }, tv::lib::OwnFiles::Only};
 const Registration kProposals{"OutputProposals", "(STRING,BYTE,STRING,BYTE,STRING)", 5, [](ProcedureCall& c) {
                                 tv::lib::OutputProposals(c.args[0], c.args[1], c.args[2], c.args[3], c.args[4]);
-                              }};
+                              }, tv::lib::OwnFiles::Only};
 }  // namespace

@@ -15,6 +15,7 @@
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/demo/demo_writer.h"
 #include "platform/designer/store.h"
+#include "platform/gen/pdf_writer.h"
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
 
@@ -44,10 +45,10 @@ bool FillMail(Writer& w, const std::filesystem::path& folder) {
       {email / "ack.txt", "Thank you for your order.\n"},
       {email / "notice.txt", "Your order has been received.\n"},
       {sms / "sms.txt", "Your order is on its way.\n"},
-      {attachments / "quotes" / "artwork-guide.pdf", "%PDF-1.4 artwork guide\n"},
+      {attachments / "quotes" / "artwork-guide.pdf", "Artwork guide"},
       {attachments / "quotes" / "internal-costing.txt", "not for customers\n"},
-      {attachments / "quotes" / "riverside-terms.pdf", "%PDF-1.4 Riverside Press terms\n"},
-      {attachments / "shared" / "paper-samples.pdf", "%PDF-1.4 paper samples\n"},
+      {attachments / "quotes" / "riverside-terms.pdf", "Riverside Press terms"},
+      {attachments / "shared" / "paper-samples.pdf", "Paper samples"},
   };
   for (const auto& [path, text] : files) ok = ok && DemoFile(path, text);
 
@@ -320,6 +321,23 @@ Value Day(int y, int m, int d) { return Value(static_cast<std::int64_t>(DateFrom
 bool DemoFile(const std::filesystem::path& path, std::string_view contents) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
+  if (path.extension() == ".pdf") {
+    // Attached to mail and opened by the customer's reader: a whole PDF,
+    // one A4 page headed with the text, never a few bytes every reader
+    // calls damaged.
+    try {
+      gen::PdfWriter pdf(path);
+      pdf.SetInfo({.title = std::string(contents)});
+      pdf.BeginPage({11906, 16838, 1440});
+      pdf.Text(1440, 1440, contents, {.face = "Arial", .height = -16 * 20, .weight = 700}, 0,
+               wmf::TextAlign::Left, nullptr);
+      pdf.EndPage();
+      pdf.Finish();
+    } catch (const std::exception&) {
+      return false;
+    }
+    return true;
+  }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << contents;
   return static_cast<bool>(out);

@@ -142,22 +142,50 @@ int ColumnModel::ColumnOf(const GridRun& run) const {
   return static_cast<int>((nearer_before ? before : it) - columns_.begin());
 }
 
-HeaderFooterModel::RowKey HeaderFooterModel::KeyOf(const GridRow& row, bool with_text) {
+HeaderFooterModel::RowKey HeaderFooterModel::KeyOf(const GridRow& row) {
   RowKey key;
   key.top = row.top;
-  for (const GridRun* r : row.runs) {
-    std::string text = r->text;
-    // A footer's texts may differ only in their numbers ("Page 2 of 5").
-    if (!with_text)
-      for (auto& c : text)
-        if (c >= '0' && c <= '9') c = '#';
-    key.runs.emplace_back(r->anchor, std::move(text));
-  }
+  for (const GridRun* r : row.runs) key.runs.emplace_back(r->anchor, r->text);
   return key;
 }
 
+namespace {
+
+// A text with the page's own number written #, where a page number is
+// printed: a text that is the number alone, or the number after "Page". The
+// header's "Page: 3" is then the same on every page, while a date or a code
+// that happens to hold the number ("14/03/2026", "Q3" on page 3) is compared
+// as it is.
+std::string WithoutPageNumber(const std::string& text, int page) {
+  const std::string number = std::to_string(page);
+  if (text == number) return "#";
+  std::string lower(text);
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::size_t at = lower.find("page"); at != std::string::npos; at = lower.find("page", at + 1)) {
+    std::size_t i = at + 4;
+    while (i < text.size() && (text[i] == ' ' || text[i] == ':')) ++i;
+    std::size_t end = i;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (text.compare(i, end - i, number) == 0 && end - i == number.size())
+      return text.substr(0, i) + "#" + WithoutPageNumber(text.substr(end), page);
+  }
+  return text;
+}
+
+}  // namespace
+
+bool HeaderFooterModel::Repeats(const RowKey& first, const RowKey& row, int page) {
+  if (first.top != row.top || first.runs.size() != row.runs.size()) return false;
+  for (std::size_t i = 0; i < first.runs.size(); ++i) {
+    const auto& [anchor, text] = first.runs[i];
+    if (anchor != row.runs[i].first) return false;
+    if (text != row.runs[i].second && WithoutPageNumber(text, 1) != WithoutPageNumber(row.runs[i].second, page))
+      return false;
+  }
+  return true;
+}
+
 void HeaderFooterModel::AddRows(const std::vector<GridRow>& rows) {
-  auto same = [](const RowKey& a, const RowKey& b) { return a.top == b.top && a.runs == b.runs; };
   // A footer stands apart from the body: only the rows below the last gap
   // taller than a line can be footer rows. Detail rows sit at the same
   // places on every full page and must not be taken for one.
@@ -172,17 +200,17 @@ void HeaderFooterModel::AddRows(const std::vector<GridRow>& rows) {
   if (block == n) block = 0;  // no gap at all: no footer
   ++pages_;
   if (pages_ == 1) {
-    for (const auto& row : rows) first_head_.push_back(KeyOf(row, true));
-    for (int i = 0; i < block; ++i) first_foot_.push_back(KeyOf(rows[n - 1 - i], false));
+    for (const auto& row : rows) first_head_.push_back(KeyOf(row));
+    for (int i = 0; i < block; ++i) first_foot_.push_back(KeyOf(rows[n - 1 - i]));
     header_ = n;
     footer_ = block;
     return;
   }
   int h = 0;
-  while (h < header_ && h < n && same(first_head_[h], KeyOf(rows[h], true))) ++h;
+  while (h < header_ && h < n && Repeats(first_head_[h], KeyOf(rows[h]), pages_)) ++h;
   header_ = h;
   int f = 0;
-  while (f < footer_ && f < block && same(first_foot_[f], KeyOf(rows[n - 1 - f], false))) ++f;
+  while (f < footer_ && f < block && Repeats(first_foot_[f], KeyOf(rows[n - 1 - f]), pages_)) ++f;
   footer_ = f;
   // Only the prefixes still in play are kept.
   first_head_.resize(header_);

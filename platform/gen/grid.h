@@ -107,9 +107,9 @@ class ColumnModel {
 class HeaderFooterModel {
  public:
   void AddRows(const std::vector<GridRow>& rows);
-  // Leading rows repeated with the same texts at the same places on every
-  // page, and trailing rows at the same places (their texts, such as a page
-  // number, may change). Both 0 for a single page.
+  // Leading rows repeated on every page, and trailing rows below a gap
+  // repeated on every page: the same texts at the same places, save for the
+  // page's own number ("Page: 2", "Page 2 of 5"). Both 0 for a single page.
   int HeaderRows() const { return pages_ > 1 ? header_ : 0; }
   int FooterRows() const { return pages_ > 1 ? footer_ : 0; }
 
@@ -118,7 +118,9 @@ class HeaderFooterModel {
     std::int32_t top = 0;
     std::vector<std::pair<std::int32_t, std::string>> runs;
   };
-  static RowKey KeyOf(const GridRow& row, bool with_text);
+  static RowKey KeyOf(const GridRow& row);
+  // Whether a row of page `page` repeats the first page's row.
+  static bool Repeats(const RowKey& first, const RowKey& row, int page);
   std::vector<RowKey> first_head_, first_foot_;
   int header_ = 0, footer_ = 0, pages_ = 0;
 };

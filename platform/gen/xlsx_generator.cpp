@@ -11,6 +11,7 @@
 #include <tuple>
 #include <unistd.h>
 
+#include "platform/core/regional.h"
 #include "platform/gen/grid.h"
 #include "platform/gen/image.h"
 #include "platform/gen/output_file.h"
@@ -91,6 +92,59 @@ std::optional<ParsedNumber> ParseReportNumber(std::string_view s) {
   return n;
 }
 
+std::optional<ParsedDate> ParseReportDate(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  if (s.size() < 8 || s.size() > 10) return std::nullopt;
+  const auto sep_at = s.find_first_of("/-.");
+  if (sep_at == std::string_view::npos) return std::nullopt;
+  const char sep = s[sep_at];
+  std::string_view parts[3];
+  std::size_t from = 0;
+  for (int i = 0; i < 3; ++i) {
+    const auto at = i < 2 ? s.find(sep, from) : s.size();
+    if (at == std::string_view::npos) return std::nullopt;
+    parts[i] = s.substr(from, at - from);
+    if (parts[i].empty() || parts[i].size() > 4) return std::nullopt;
+    for (char c : parts[i])
+      if (c < '0' || c > '9') return std::nullopt;
+    from = at + 1;
+  }
+  auto number = [](std::string_view p) {
+    int n = 0;
+    for (char c : p) n = n * 10 + (c - '0');
+    return n;
+  };
+  // Which part is which: year first, else the regional order of day and month.
+  int y = 0, m = 1, d = 2;
+  if (parts[0].size() == 4) {
+    if (parts[1].size() > 2 || parts[2].size() > 2) return std::nullopt;
+  } else {
+    if (parts[2].size() != 4 || parts[0].size() > 2 || parts[1].size() > 2) return std::nullopt;
+    const std::string& pattern = GetRegional().short_date;
+    const auto day = pattern.find('d'), month = pattern.find('M');
+    const bool month_first = month != std::string::npos && (day == std::string::npos || month < day);
+    y = 2;
+    m = month_first ? 0 : 1;
+    d = month_first ? 1 : 0;
+  }
+  ParsedDate out;
+  out.year = number(parts[y]);
+  out.month = number(parts[m]);
+  out.day = number(parts[d]);
+  // Spreadsheets count days from 1900.
+  if (out.year < 1900 || out.month < 1 || out.month > 12 || out.day < 1) return std::nullopt;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (out.year % 4 == 0 && out.year % 100 != 0) || out.year % 400 == 0;
+  if (out.day > kDays[out.month - 1] + (out.month == 2 && leap ? 1 : 0)) return std::nullopt;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) out.format += sep;
+    const char letter = i == y ? 'y' : i == m ? 'm' : 'd';
+    out.format += std::string(parts[i].size(), letter);
+  }
+  return out;
+}
+
 struct SpreadsheetReportGenerator::Book {
   std::string temp;
   lxw_workbook* workbook = nullptr;
@@ -120,6 +174,16 @@ struct SpreadsheetReportGenerator::Book {
     format_set_num_format(f, code.c_str());
     if (is_bold) format_set_bold(f);
     cache[key] = f;
+    return f;
+  }
+  std::map<std::pair<std::string, bool>, lxw_format*> date_formats;
+  lxw_format* DateFormat(const std::string& code, bool is_bold) {
+    auto& f = date_formats[{code, is_bold}];
+    if (f == nullptr) {
+      f = workbook_add_format(workbook);
+      format_set_num_format(f, code.c_str());
+      if (is_bold) format_set_bold(f);
+    }
     return f;
   }
 };
@@ -281,6 +345,9 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
           const auto c = static_cast<lxw_col_t>(col);
           if (auto num = ParseReportNumber(text)) {
             check(worksheet_write_number(book.sheet, row, c, num->value, book.NumberFormat(*num, bold)));
+          } else if (auto date = ParseReportDate(text)) {
+            lxw_datetime when{date->year, date->month, date->day, 0, 0, 0};
+            check(worksheet_write_datetime(book.sheet, row, c, &when, book.DateFormat(date->format, bold)));
           } else {
             const std::string utf8 = Cp1252ToUtf8(text);
             check(worksheet_write_string(book.sheet, row, c, utf8.c_str(), bold ? book.bold : nullptr));

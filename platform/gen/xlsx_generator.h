@@ -30,6 +30,18 @@ struct ParsedNumber {
 };
 std::optional<ParsedNumber> ParseReportNumber(std::string_view cp1252);
 
+// A report text as a calendar date, so that the sheet holds a date a
+// spreadsheet can sort and count with: day, month and a four-digit year in
+// the order of the regional short date ("31/03/2025" where the day comes
+// first, "03/31/2025" where the month does), or year first ("2025-03-31").
+// `format` is the cell format that shows it as it was printed. A text with a
+// two-digit year, a day the month does not have or anything else stays a text.
+struct ParsedDate {
+  int year = 0, month = 0, day = 0;
+  std::string format;  // "dd/mm/yyyy", "yyyy-mm-dd", "d.m.yyyy" ...
+};
+std::optional<ParsedDate> ParseReportDate(std::string_view cp1252);
+
 class SpreadsheetReportGenerator : public ReportGenerator {
  public:
   std::uint8_t INCLUDEHEADER = kIncludeOnce;

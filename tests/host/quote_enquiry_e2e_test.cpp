@@ -2,12 +2,17 @@
 // the PDF it wrote, the transcript and the local INI file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/demo_data.h"
 #include "tests/support/run_host.h"
@@ -112,6 +117,89 @@ TEST_F(EnquiryThroughHost, UnknownClientOpensTheListAndCancelStartsNothing) {
   const std::string text = PdfText(pdf());
   EXPECT_TRUE(Has(text, "Menu cards")) << text;
   EXPECT_FALSE(Has(text, "A5 leaflets")) << text;
+}
+
+// The spreadsheet and the web page put each column heading over the values
+// of its column, as the PDF and the text show them.
+class EnquiryColumns : public EnquiryThroughHost {
+ protected:
+  tv::testing::HostResult RunTo(const std::string& to, const fs::path& out) {
+    const fs::path script = dir.path() / "script.txt";
+    std::ofstream(script) << kMarch << "press \"&Print\"\n";
+    return RunHost({"--data", (dir.path() / "data").string(), "--company", "1", "run", "PrintQuoteEnquiry",
+                    "--script", script.string(), "--to", to, "--out", out.string()});
+  }
+  // Heading -> the value the first estimate shows under it.
+  static constexpr std::pair<const char*, const char*> kUnder[] = {
+      {"Number", "1001"},   {"Client", "ACME"},  {"Title", "A5 leaflets, four colour both sides"},
+      {"Est", "EST"},       {"Rep", "JSR"},      {"Job-type", "LEAFLET"},
+      {"Cost", "310"},      {"Quantity", "5000"}, {"Price", "420"},
+      {"Tax", "S"},         {"Depth", "210"},    {"Width", "148"},
+      {"Status", "Won"},    {"Date", "45719"}};
+};
+
+TEST_F(EnquiryColumns, EachHeadingStandsOverItsOwnColumn) {
+  const fs::path folder = dir.path() / "sheets";
+  auto r = RunTo("xlsx", folder);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string sheet =
+      tv::testing::RunTool({"unzip", "-p", (folder / "Estimate_enquiry.xlsx").string(), "xl/worksheets/sheet1.xml"})
+          .out;
+  // Each cell's column by its text or value, in the row that holds `marker`.
+  auto columns = [&](const std::string& marker) {
+    std::map<std::string, std::string> at;
+    const std::regex row_re("<row [^>]*>(.*?)</row>");
+    const std::regex cell_re(R"re(<c r="([A-Z]+)\d+"[^>]*>(?:<v>([^<]*)</v>|<is><t>([^<]*)</t></is>))re");
+    for (std::sregex_iterator it(sheet.begin(), sheet.end(), row_re), end; it != end; ++it) {
+      const std::string row = (*it)[1];
+      if (row.find(">" + marker + "<") == std::string::npos) continue;
+      for (std::sregex_iterator c(row.begin(), row.end(), cell_re); c != end; ++c)
+        at[(*c)[2].matched ? (*c)[2].str() : (*c)[3].str()] = (*c)[1];
+      break;
+    }
+    return at;
+  };
+  const auto heads = columns("Quantity"), values = columns("A5 leaflets, four colour both sides");
+  for (const auto& [heading, value] : kUnder) {
+    SCOPED_TRACE(heading);
+    ASSERT_TRUE(heads.count(heading)) << sheet.substr(0, 3000);
+    ASSERT_TRUE(values.count(value)) << sheet.substr(0, 3000);
+    EXPECT_EQ(heads.at(heading), values.at(value));
+  }
+
+  const fs::path html = dir.path() / "e.html";
+  r = RunTo("html", html);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string page = Slurp(html);
+  // The cells of the table row that holds `marker`, by their place in the row.
+  auto cells = [&](const std::string& marker) {
+    std::vector<std::string> out;
+    const std::regex row_re("<tr>(.*?)</tr>");
+    for (std::sregex_iterator it(page.begin(), page.end(), row_re), end; it != end; ++it) {
+      const std::string row = (*it)[1];
+      if (row.find(marker) == std::string::npos) continue;
+      const std::regex cell_re("<td[^>]*>(.*?)</td>");
+      for (std::sregex_iterator c(row.begin(), row.end(), cell_re); c != end; ++c)
+        out.push_back(std::regex_replace((*c)[1].str(), std::regex("</?b>"), ""));
+      break;
+    }
+    return out;
+  };
+  const auto head_row = cells("<b>Quantity</b>"), value_row = cells("A5 leaflets, four colour both sides");
+  const std::pair<const char*, const char*> shown[] = {
+      {"Number", "1,001"}, {"Client", "ACME"},  {"Title", "A5 leaflets, four colour both sides"},
+      {"Est", "EST"},      {"Rep", "JSR"},      {"Job-type", "LEAFLET"},
+      {"Cost", "\xC2\xA3" "310.00"}, {"Quantity", "5,000"}, {"Price", "\xC2\xA3" "420.00"},
+      {"Tax", "S"},        {"Depth", "210.00"}, {"Width", "148.00"},
+      {"Status", "Won"},   {"Date", "03/03/2025"}};
+  for (const auto& [heading, value] : shown) {
+    SCOPED_TRACE(heading);
+    const auto h = std::find(head_row.begin(), head_row.end(), heading);
+    const auto v = std::find(value_row.begin(), value_row.end(), value);
+    ASSERT_NE(h, head_row.end()) << page.substr(0, 4000);
+    ASSERT_NE(v, value_row.end()) << page.substr(0, 4000);
+    EXPECT_EQ(h - head_row.begin(), v - value_row.begin());
+  }
 }
 
 }  // namespace

@@ -326,10 +326,10 @@ const tv::lib::Registration kPdf{"PDFAcknowledgements", "(STRING),STRING", 1, []
                                    auto request = tv::lib::RequestFromBytes(call.args[0]);
                                    if (!request) return;
                                    call.result = tv::lib::PDFAcknowledgements(*request);
-                                 }};
+                                 }, tv::lib::OwnFiles::OrHardcopy};
 const tv::lib::Registration kPrinted{"PrintAcknowledgements", "(STRING)", 1, [](tv::lib::ProcedureCall& call) {
                                        auto request = tv::lib::RequestFromBytes(call.args[0]);
                                        if (!request) return;
                                        tv::lib::PrintAcknowledgements(*request);
-                                     }};
+                                     }, tv::lib::OwnFiles::OrPrinted};
 }  // namespace

@@ -283,10 +283,10 @@ const tv::lib::Registration kPdf{"PDFDeliveryNotes", "(STRING),STRING", 1, [](tv
                                    auto request = tv::lib::RequestFromBytes(call.args[0]);
                                    if (!request) return;
                                    call.result = tv::lib::PDFDeliveryNotes(*request);
-                                 }};
+                                 }, tv::lib::OwnFiles::OrHardcopy};
 const tv::lib::Registration kPrinted{"PrintDeliveryNotes", "(STRING)", 1, [](tv::lib::ProcedureCall& call) {
                                        auto request = tv::lib::RequestFromBytes(call.args[0]);
                                        if (!request) return;
                                        tv::lib::PrintDeliveryNotes(*request);
-                                     }};
+                                     }, tv::lib::OwnFiles::OrPrinted};
 }  // namespace

@@ -595,11 +595,11 @@ const tv::lib::Registration kPdf{
       auto request = tv::lib::RequestFromBytes(call.args[0]);
       if (!request) return;
       call.result = tv::lib::PDFDetailedQuotes(*request, tv::lib::ArgsOf(call));
-    }};
+    }, tv::lib::OwnFiles::OrHardcopy};
 const tv::lib::Registration kPrinted{
     "PrintDetailedQuotes", "(STRING,BYTE,STRING,BYTE,BYTE,STRING)", 6, [](tv::lib::ProcedureCall& call) {
       auto request = tv::lib::RequestFromBytes(call.args[0]);
       if (!request) return;
       tv::lib::PrintDetailedQuotes(*request, tv::lib::ArgsOf(call));
-    }};
+    }, tv::lib::OwnFiles::OrPrinted};
 }  // namespace

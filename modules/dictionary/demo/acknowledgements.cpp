@@ -19,8 +19,8 @@ bool FillAcknowledgements(Writer& w, const std::filesystem::path& folder) {
   ok = ok && DemoFile(images / "stock" / "Silk150.JPG", "not a picture\n");
   ok = ok && DemoFile(email / "service.txt", "Thank you for booking your service.\n");
   ok = ok && DemoFile(email / "riverside-ack.txt", "Riverside Press thanks you for your order.\n");
-  ok = ok && DemoFile(folder / "documents" / "invoices" / "INV-9001.pdf", "%PDF-1.4 invoice INV-9001\n");
-  ok = ok && DemoFile(folder / "documents" / "invoices" / "INV-9002.pdf", "%PDF-1.4 invoice INV-9002\n");
+  ok = ok && DemoFile(folder / "documents" / "invoices" / "INV-9001.pdf", "Invoice INV-9001");
+  ok = ok && DemoFile(folder / "documents" / "invoices" / "INV-9002.pdf", "Invoice INV-9002");
 
   // The product design: the standard acknowledgement under its own heading.
   const int product_design = w.DesignVariant("Acknowledgements", "Standard", "Product",
@@ -142,7 +142,7 @@ bool FillAcknowledgements(Writer& w, const std::filesystem::path& folder) {
   for (const auto& [tab, text] : tabs)
     row("TABTEXT", {{"TabTextID", id++}, {"TabID", tab}, {"OrderID", 5001}, {"TextValue", text}});
   // The attachments the acknowledgement mail carries when asked to.
-  ok = ok && DemoFile(folder / "attachments" / "shared" / "terms-of-trade.pdf", "%PDF-1.4 terms of trade\n");
+  ok = ok && DemoFile(folder / "attachments" / "shared" / "terms-of-trade.pdf", "Terms of trade");
   return ok;
 }
 

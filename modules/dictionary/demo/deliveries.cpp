@@ -18,8 +18,8 @@ bool FillDeliveries(Writer& w, const std::filesystem::path& folder) {
       {images / "stock" / "carton.png", "PNG demo image"},
       {email / "delivery.txt", "Dear customer,\n\nplease find your delivery note attached.\n"},
       {email / "delivery-notice.txt", "Your goods are on their way.\n"},
-      {attachments / "deliveries" / "packing-list.pdf", "%PDF-1.4 packing list\n"},
-      {attachments / "shared" / "care-instructions.pdf", "%PDF-1.4 care instructions\n"},
+      {attachments / "deliveries" / "packing-list.pdf", "Packing list"},
+      {attachments / "shared" / "care-instructions.pdf", "Care instructions"},
   };
   for (const auto& [path, text] : files) ok = ok && DemoFile(path, text);
 

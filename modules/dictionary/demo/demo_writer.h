@@ -148,7 +148,8 @@ class Writer {
 Value Dec(const char* text);
 Value Day(int y, int m, int d);
 
-// A small file the demo's documents attach or read.
+// A small file the demo's documents attach or read; a ".pdf" is a one-page
+// PDF that shows `contents` as its heading and title.
 bool DemoFile(const std::filesystem::path& path, std::string_view contents);
 
 

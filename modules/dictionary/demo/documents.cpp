@@ -79,8 +79,8 @@ bool FillLetterSettings(Writer& w, const std::filesystem::path& folder) {
   const auto letters = folder / "attachments" / "letters";
   const auto terms = letters / "terms-of-business.pdf", prices = letters / "paper-price-list.pdf";
   const auto tender = letters / "supplier-conditions.pdf";
-  if (!DemoFile(terms, "%PDF-1.4 terms of business\n") || !DemoFile(prices, "%PDF-1.4 paper price list\n") ||
-      !DemoFile(tender, "%PDF-1.4 conditions for suppliers\n"))
+  if (!DemoFile(terms, "Terms of business") || !DemoFile(prices, "Paper price list") ||
+      !DemoFile(tender, "Conditions for suppliers"))
     return false;
   const std::string ini = (folder / "local.ini").string();
   const int detailed = w.Design(kQuotes, "Standard"), summary = w.Design("Estimates", "Standard");

@@ -234,6 +234,54 @@ TEST_F(GeneratorTest, SpreadsheetHeaderAndFooterInclusion) {
   }
 }
 
+TEST_F(GeneratorTest, SpreadsheetDatesAreDateCells) {
+  RecordedPages rec;
+  rec.BeginPage({11906, 16838, 1440});
+  rec.Text(720, 1200, "Job", testing::Arial(180, 700), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(3000, 1200, "Date", testing::Arial(180, 700), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(720, 1500, "5001", testing::Arial(180), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(3000, 1500, "31/03/2025", testing::Arial(180), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(720, 1800, "5002", testing::Arial(180), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(3000, 1800, "31/04/2025", testing::Arial(180), 0, wmf::TextAlign::Left, nullptr);
+  rec.EndPage();
+  SpreadsheetReportGenerator xlsx;
+  ASSERT_TRUE(xlsx.SetFileName((dir_ / "dates.xlsx").string()));
+  const auto file = xlsx.Output(rec).at(0);
+  const auto sheet = SheetXml(file);
+  // 31 March 2025 is day 45747 of the spreadsheet's calendar, shown as printed.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(sheet, m, std::regex(R"re(<c r="B2" s="(\d+)"><v>45747</v>)re"))) << sheet;
+  const auto styles = RunTool({"unzip", "-p", file.string(), "xl/styles.xml"}).out;
+  EXPECT_NE(styles.find("formatCode=\"dd/mm/yyyy\""), std::string::npos) << styles;
+  // A day the month does not have stays the text it was.
+  EXPECT_TRUE(std::regex_search(sheet, std::regex(R"re(<c r="B3"[^>]*t="inlineStr"><is><t>31/04/2025</t>)re")))
+      << sheet;
+}
+
+TEST_F(GeneratorTest, SpreadsheetHeaderWithThePageNumberGoesInOnce) {
+  RecordedPages rec;
+  for (int p = 1; p <= 3; ++p) {
+    rec.BeginPage({11906, 16838, 1440});
+    rec.Text(720, 500, "Estimate enquiry", testing::Arial(280, 700), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(8000, 500, "Page:", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(9000, 500, std::to_string(p), testing::Arial(), 0, wmf::TextAlign::Right, nullptr);
+    rec.Text(720, 1000, "Code", testing::Arial(200, 700), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(720, 1400, "Q" + std::to_string(p), testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+    rec.EndPage();
+  }
+  SpreadsheetReportGenerator xlsx;
+  ASSERT_TRUE(xlsx.SetFileName((dir_ / "numbered.xlsx").string()));
+  const auto sheet = SheetXml(xlsx.Output(rec).at(0));
+  auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = sheet.find(what); at != std::string::npos; at = sheet.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<t>Estimate enquiry</t>"), 1u) << sheet;
+  EXPECT_EQ(count("<t>Code</t>"), 1u) << sheet;
+  for (const char* row : {"<t>Q1</t>", "<t>Q2</t>", "<t>Q3</t>"}) EXPECT_EQ(count(row), 1u) << row << sheet;
+}
+
 // The labour design as the engine draws it: figures padded to their
 // picture's width and right-aligned in boxes 50 thousandths apart, a record
 // text holding control characters, and a footer whose "Page" text stands

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/regional.h"
 #include "platform/gen/image.h"
 #include "platform/gen/xlsx_generator.h"
 #include "tests/platform/gen/gen_fixture.h"
@@ -46,6 +47,47 @@ TEST(GridTest, ColumnsHoldAcrossPagesAndAlignments) {
   for (int c : rate_columns) EXPECT_EQ(c, 2);
 }
 
+// A listing's page header as the enquiries print it: the run's date and
+// time and the page's own number on its first line, the column heads below.
+RecordedPages NumberedHeaderPages(int pages) {
+  RecordedPages rec;
+  for (int p = 1; p <= pages; ++p) {
+    rec.BeginPage({11906, 16838, 1440});
+    rec.Text(720, 500, "Estimate enquiry", testing::Arial(280, 700), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(6000, 500, "Date:", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(6600, 500, "14/12/2026", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(8000, 500, "Page:", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(9000, 500, std::to_string(p), testing::Arial(), 0, wmf::TextAlign::Right, nullptr);
+    rec.Text(720, 1000, "Code", testing::Arial(200, 700), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(9000, 1000, "Price", testing::Arial(200, 700), 0, wmf::TextAlign::Right, nullptr);
+    // Rows that differ from page to page only in their figures are rows.
+    for (int r = 0; r < 3; ++r) {
+      rec.Text(720, 1400 + r * 300, "X" + std::to_string(p * 100 + r), testing::Arial(), 0, wmf::TextAlign::Left,
+               nullptr);
+      rec.Text(9000, 1400 + r * 300, "12.50", testing::Arial(), 0, wmf::TextAlign::Right, nullptr);
+    }
+    rec.EndPage();
+  }
+  return rec;
+}
+
+TEST(GridTest, AHeaderHoldingThePageNumberIsStillAHeader) {
+  // Page 12's number is also in the date: the date is compared as it is.
+  auto pages = NumberedHeaderPages(14);
+  const auto layout = AnalyseLayout(pages);
+  EXPECT_EQ(layout.header_footer.HeaderRows(), 2);
+  // A header whose date changes from page to page is a row of each page.
+  RecordedPages changing;
+  for (int p = 1; p <= 3; ++p) {
+    changing.BeginPage({11906, 16838, 1440});
+    changing.Text(720, 500, "Printed " + std::to_string(10 + p) + ":00", testing::Arial(), 0, wmf::TextAlign::Left,
+                  nullptr);
+    changing.Text(720, 1000, "Code", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+    changing.EndPage();
+  }
+  EXPECT_EQ(AnalyseLayout(changing).header_footer.HeaderRows(), 0);
+}
+
 TEST(GridTest, OnePageHasNoHeaderOrFooter) {
   auto pages = testing::LabourPages(1);
   const auto layout = AnalyseLayout(pages);
@@ -83,6 +125,51 @@ TEST(ParseReportNumberTest, NumbersAndTexts) {
   EXPECT_EQ(ParseReportNumber("12.50%")->unit, "%");
   EXPECT_EQ(ParseReportNumber("9.25hrs")->unit, "hrs");
   EXPECT_EQ(ParseReportNumber("12.50")->unit, "");
+}
+
+TEST(ParseReportDateTest, DatesInTheRegionalOrderAndTexts) {
+  const Regional saved = GetRegional();
+  struct Case {
+    const char* short_date;  // the regional pattern
+    const char* text;
+    int year, month, day;    // 0: stays a text
+    const char* format;
+  };
+  const Case cases[] = {
+      {"dd/MM/yyyy", "31/03/2025", 2025, 3, 31, "dd/mm/yyyy"},
+      {"dd/MM/yyyy", " 01/04/2025 ", 2025, 4, 1, "dd/mm/yyyy"},
+      {"dd/MM/yyyy", "1/4/2025", 2025, 4, 1, "d/m/yyyy"},
+      {"dd/MM/yyyy", "29/02/2024", 2024, 2, 29, "dd/mm/yyyy"},
+      {"dd/MM/yyyy", "2025-03-31", 2025, 3, 31, "yyyy-mm-dd"},
+      {"dd.MM.yyyy", "31.03.2025", 2025, 3, 31, "dd.mm.yyyy"},
+      {"MM/dd/yyyy", "03/31/2025", 2025, 3, 31, "mm/dd/yyyy"},
+      {"MM/dd/yyyy", "31/03/2025", 0, 0, 0, ""},  // no 31st month
+      {"dd/MM/yyyy", "29/02/2025", 0, 0, 0, ""},  // not a leap year
+      {"dd/MM/yyyy", "31/04/2025", 0, 0, 0, ""},
+      {"dd/MM/yyyy", "00/04/2025", 0, 0, 0, ""},
+      {"dd/MM/yyyy", "01/04/25", 0, 0, 0, ""},  // a two-digit year may be anything
+      {"dd/MM/yyyy", "01/04-2025", 0, 0, 0, ""},
+      {"dd/MM/yyyy", "01/04/1899", 0, 0, 0, ""},
+      {"dd/MM/yyyy", "1001/4/1", 0, 0, 0, ""},
+      {"dd/MM/yyyy", "12/2025", 0, 0, 0, ""},
+      {"dd/MM/yyyy", "01/04/2025 10:30", 0, 0, 0, ""},
+      {"dd/MM/yyyy", "A1/04/2025", 0, 0, 0, ""},
+      {"dd/MM/yyyy", "1.5", 0, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.short_date) + " " + c.text);
+    Regional r = saved;
+    r.short_date = c.short_date;
+    SetRegional(r);
+    const auto d = ParseReportDate(c.text);
+    ASSERT_EQ(d.has_value(), c.year != 0);
+    if (!d) continue;
+    EXPECT_EQ(d->year, c.year);
+    EXPECT_EQ(d->month, c.month);
+    EXPECT_EQ(d->day, c.day);
+    EXPECT_EQ(d->format, c.format);
+  }
+  SetRegional(saved);
 }
 
 TEST(DibTest, DecodesPalettedAndRejectsTruncated) {
