@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
     std::puts(kVersion);
     return 0;
   }
+  if (!tv::host::ConvertForReports(*opts, error)) {
+    std::fprintf(stderr, "tolvan: %s\n", error.c_str());
+    return 1;
+  }
 
   // Building the demo on a server is the server's own command; every other
   // command runs in a session against the server as against a file.

@@ -22,6 +22,7 @@
 #include "platform/data/file.h"
 #include "platform/gen/shell_verbs.h"
 #include "platform/ini/ini.h"
+#include "platform/os/os.h"
 #include "platform/ui/session.h"
 
 namespace tv::dictionary {
@@ -407,7 +408,7 @@ std::optional<Composed> Compose(const Message& m, std::string& error) {
     if (!body.empty() && body.back() != '\n') rest += "\r\n";
   }
   for (const auto& a : m.attachments) {
-    std::ifstream in(a.path, std::ios::binary);
+    std::ifstream in(os::SystemPath(a.path), std::ios::binary);
     std::stringstream data;
     data << in.rdbuf();
     if (!in && !in.eof()) {
@@ -514,7 +515,7 @@ MailOutcome RefuseAddress(std::string_view what, std::string_view recipients, st
 
 std::string ReadTemplate(std::string_view path, bool& ok) {
   ok = false;
-  const std::string p(Clip(path));
+  const std::string p = os::SystemPath(Clip(path));
   if (p.empty()) return {};
   struct stat st {};
   if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
@@ -675,7 +676,7 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
   }
   for (const auto& a : m.attachments) {
     struct stat st {};
-    if (a.path.empty() || ::stat(a.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (a.path.empty() || ::stat(os::SystemPath(a.path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
       return Refuse(what, "The attachment " + a.path + " is not a file.");
     if (HasLineBreak(a.name)) return Refuse(what, "The attachment name " + a.name + " holds a line break.");
   }
