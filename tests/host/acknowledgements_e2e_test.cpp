@@ -173,6 +173,8 @@ TEST_F(Acknowledgements, TheMailCarriesThePdfOnlyWhenAskedTo) {
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_TRUE(Has(mails[0], "To: buyer@1.invalid")) << mails[0].substr(0, 1500);
     EXPECT_EQ(Has(mails[0], "filename=\"5001.pdf\""), include == 1) << mails[0].substr(0, 1500);
+    // Titled by the document, whether its PDF goes with it or not.
+    EXPECT_TRUE(Has(mails[0], "\r\nSubject: 5001\r\n")) << mails[0].substr(0, 1500);
   }
 }
 
