@@ -313,6 +313,36 @@ TEST_F(DetailedQuotes, ASupplierRequestUsesTheSuppliersSetAndContact) {
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM CRMLINKS"), 0);
 }
 
+// A request for quotation mailed goes to the supplier (its contact, else its
+// own address) with the supplier's standing attachments; the client and the
+// copies the request names for clients never see it.
+TEST_F(DetailedQuotes, ASupplierRequestIsMailedToTheSupplierOnly) {
+  struct Case {
+    const char* contact;
+    const char* to;
+  };
+  const Case cases[] = {{"23", "To: sky@23.invalid\r\n"}, {"72", "To: sales@23.invalid\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.contact);
+    fs::remove_all(data() / "outbox");
+    std::vector<std::string> args{"--data", data().string(), "--current", "QUOTES=7", "--current", "SUPPLIER=23",
+                                  "--current", std::string("CONTACT=") + c.contact, "--request",
+                                  "OUTPUTTO=EMAIL;OVERWRITE=1;ATTACHMENTS=1;CCOTHERADDRESS=office@1.invalid", "run",
+                                  "PDFDetailedQuotes", "@request", "0", "", "0", "1", "x"};
+    auto r = RunHost(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto mails = Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    const std::string& eml = mails.front();
+    const std::string head = eml.substr(0, eml.find("\r\n\r\n"));
+    EXPECT_TRUE(Has(head, c.to)) << head;
+    EXPECT_FALSE(Has(eml, "1.invalid")) << head;  // nothing of the client's
+    EXPECT_TRUE(Has(eml, "filename=\"1007.pdf\""));
+    EXPECT_TRUE(Has(eml, "filename=\"supplier-conditions.pdf\""));
+    EXPECT_FALSE(Has(eml, "terms-of-business.pdf"));  // the letters' to clients
+  }
+}
+
 TEST_F(DetailedQuotes, GateAndOwnMethodLeaveNoFileAndABlankPath) {
   Demo();
   Exec("UPDATE DEFAULTS SET QuoteApproval=1");
