@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,46 @@ TEST_F(DetailedQuotes, ASupplierRequestIsMailedToTheSupplierOnly) {
     EXPECT_TRUE(Has(eml, "filename=\"1007.pdf\""));
     EXPECT_TRUE(Has(eml, "filename=\"supplier-conditions.pdf\""));
     EXPECT_FALSE(Has(eml, "terms-of-business.pdf"));  // the letters' to clients
+  }
+}
+
+// A letter whose mail did not go is a failed run: one line naming the letter
+// and why, exit 3. The letter was written, and its stamp says so and no more.
+TEST_F(DetailedQuotes, AMailNotSentFailsTheRunNamingTheLetter) {
+  struct Case {
+    const char* what;
+    std::string request;
+    std::string sql;       // made before the run
+    std::string settings;  // mail.ini
+    std::string says;
+  };
+  const fs::path password = dir.path() / "mail.secret";
+  const Case cases[] = {
+      {"a cancelled dialog", "OUTPUTTO=EMAIL;SETPRINTED=1;SENDDIALOG=1", "", "", "The e-mail dialog was cancelled."},
+      {"an address with a bracket", "OUTPUTTO=EMAIL;SETPRINTED=1",
+       "UPDATE CONTACT SET Email='buyer@1.invalid>' WHERE ContactID=1", "", "blank or one of"},
+      {"an unreachable server", "OUTPUTTO=EMAIL;SETPRINTED=1", "",
+       "[Mail]\nServer=smtp://127.0.0.1:9\nUser=u\nPasswordFile=" + password.string() +
+           "\nSenders=EST@demo.invalid\n",
+       "the mail server did not take the message"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data());
+    Demo();
+    if (!c.sql.empty()) Exec(c.sql);
+    {
+      std::ofstream(password) << "pw\n";
+      fs::permissions(password, fs::perms::owner_read | fs::perms::owner_write);
+      std::ofstream(data() / "mail.ini") << c.settings;
+    }
+    auto r = Pdf(c.request, {"--current", "QUOTES=1"});
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(Has(r.err, "E-mail not sent: 1001A.pdf: ")) << r.err;
+    EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+    EXPECT_TRUE(fs::exists(quotes() / "1001A.pdf"));
+    EXPECT_EQ(Sql("SELECT Printed FROM QUOTES WHERE QuoteID=1"), 1);
   }
 }
 
