@@ -353,16 +353,19 @@ TEST_F(DetailedQuotes, AMailNotSentFailsTheRunNamingTheLetter) {
     std::string sql;       // made before the run
     std::string settings;  // mail.ini
     std::string says;
+    bool shared_password = false;  // the password file readable by others
+    bool linked_outbox = false;    // the outbox a link to elsewhere
   };
   const fs::path password = dir.path() / "mail.secret";
+  const std::string server = "[Mail]\nServer=smtp://127.0.0.1:9\nUser=u\nPasswordFile=" + password.string() +
+                             "\nSenders=EST@demo.invalid\n";
   const Case cases[] = {
       {"a cancelled dialog", "OUTPUTTO=EMAIL;SETPRINTED=1;SENDDIALOG=1", "", "", "The e-mail dialog was cancelled."},
       {"an address with a bracket", "OUTPUTTO=EMAIL;SETPRINTED=1",
        "UPDATE CONTACT SET Email='buyer@1.invalid>' WHERE ContactID=1", "", "blank or one of"},
-      {"an unreachable server", "OUTPUTTO=EMAIL;SETPRINTED=1", "",
-       "[Mail]\nServer=smtp://127.0.0.1:9\nUser=u\nPasswordFile=" + password.string() +
-           "\nSenders=EST@demo.invalid\n",
-       "the mail server did not take the message"},
+      {"an unreachable server", "OUTPUTTO=EMAIL;SETPRINTED=1", "", server, "the mail server did not take the message"},
+      {"a password file others read", "OUTPUTTO=EMAIL;SETPRINTED=1", "", server, "readable by nobody else", true},
+      {"a linked outbox", "OUTPUTTO=EMAIL;SETPRINTED=1", "", "", "outbox", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -371,8 +374,13 @@ TEST_F(DetailedQuotes, AMailNotSentFailsTheRunNamingTheLetter) {
     if (!c.sql.empty()) Exec(c.sql);
     {
       std::ofstream(password) << "pw\n";
-      fs::permissions(password, fs::perms::owner_read | fs::perms::owner_write);
+      fs::permissions(password, fs::perms::owner_read | fs::perms::owner_write |
+                                    (c.shared_password ? fs::perms::others_read : fs::perms::none));
       std::ofstream(data() / "mail.ini") << c.settings;
+      if (c.linked_outbox) {
+        fs::create_directories(dir.path() / "elsewhere");
+        fs::create_directory_symlink(dir.path() / "elsewhere", data() / "outbox");
+      }
     }
     auto r = Pdf(c.request, {"--current", "QUOTES=1"});
     EXPECT_EQ(r.exit_code, 3) << r.err;
