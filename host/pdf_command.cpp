@@ -11,6 +11,7 @@
 
 #include "host/output_paths.h"
 #include "host/session.h"
+#include "platform/os/os.h"
 #include "platform/core/cp1252.h"
 
 namespace tv::host {
@@ -60,9 +61,9 @@ int Session::Pdf(const ReportLibrary& lib) {
     std::vector<std::filesystem::path> kept = kept_;
     for (std::size_t from = 0, to; from < pages.size(); from = to + 1) {
       to = pages.find('\n', from);
-      kept.emplace_back(Utf8FromCp1252(pages.substr(from, to - from)));
+      kept.emplace_back(os::SystemPath(pages.substr(from, to - from)));
     }
-    if (const std::string refused = CheckOutputFile("pdf", Utf8FromCp1252(out), kept); !refused.empty()) {
+    if (const std::string refused = CheckOutputFile("pdf", os::SystemPath(out), kept); !refused.empty()) {
       std::fprintf(stderr, "tolvan: %s\n", refused.c_str());
       return 1;
     }
@@ -73,7 +74,7 @@ int Session::Pdf(const ReportLibrary& lib) {
   }
   std::string result;
   const int rc = Call(lib, *e, {out, pages, title, split, encrypt, marker, watermark}, &result);
-  result = Utf8FromCp1252(result);
+  result = os::SystemPath(result);
   if (result.rfind("error: ", 0) == 0) {
     std::fprintf(stderr, "tolvan: pdf: %s\n", result.c_str() + 7);
     return 1;

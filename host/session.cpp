@@ -27,6 +27,7 @@
 #include "platform/designer/store.h"
 #include "platform/gen/report_generator.h"
 #include "platform/gen/shell_verbs.h"
+#include "platform/os/os.h"
 #include "platform/previewer/previewer.h"
 #include "platform/report/printer.h"
 
@@ -629,7 +630,7 @@ int Session::Run(const ReportLibrary& lib) {
   std::string result;
   int rc = Call(lib, *e, {options_.args.begin() + 1, options_.args.end()}, &result);
   // The answer is the report's text: the terminal gets it as UTF-8.
-  if (!result.empty()) std::printf("%s\n", Utf8FromCp1252(result).c_str());
+  if (!result.empty()) std::printf("%s\n", os::SystemPath(result).c_str());
   return rc;
 }
 
@@ -767,7 +768,7 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
     const FolderSnapshot before(folders, true);
     int rc = kCompleted;
     // The paths a document answers are the report's text; the system names them in UTF-8.
-    const std::string result = Utf8FromCp1252(call(rc));
+    const std::string result = os::SystemPath(call(rc));
     count(rc);
     std::vector<fs::path> shown;
     for (std::size_t from = 0; from < result.size();) {

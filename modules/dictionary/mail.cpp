@@ -668,11 +668,11 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
       std::string name(Clip(row.FileName.view()));
       const std::string path(Clip(row.FullPath.view()));
       if (name.empty()) name = GETFILEPART(path, 12);
-      m.attachments.push_back({Utf8FromCp1252(name), path});
+      m.attachments.push_back({os::SystemPath(name), path});
     }
   } else if (!Clip(send.ATTACHMENTNAME.view()).empty()) {
     const std::string path(Clip(send.ATTACHMENTNAME.view()));
-    m.attachments.push_back({Utf8FromCp1252(GETFILEPART(path, 12)), path});
+    m.attachments.push_back({os::SystemPath(GETFILEPART(path, 12)), path});
   }
   for (const auto& a : m.attachments) {
     struct stat st {};

@@ -112,6 +112,18 @@ std::optional<std::string> Cp1252ExactlyFromUtf8(std::string_view s, std::string
   return out;
 }
 
+bool IsUtf8BeyondAscii(std::string_view s) {
+  bool beyond = false;
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t cp;
+    const std::size_t n = DecodeUtf8(s, i, cp);
+    if (n == 0) return false;
+    beyond |= n > 1;
+    i += n;
+  }
+  return beyond;
+}
+
 std::u16string Utf16FromCp1252(std::string_view bytes) {
   std::u16string out;
   out.reserve(bytes.size());

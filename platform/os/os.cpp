@@ -29,7 +29,9 @@ namespace tv::os {
 
 namespace fs = std::filesystem;
 
-std::string SystemPath(std::string_view path) { return Utf8FromCp1252(path); }
+std::string SystemPath(std::string_view path) {
+  return IsUtf8BeyondAscii(path) ? std::string(path) : Utf8FromCp1252(path);
+}
 std::string ReportPath(std::string_view system_path) { return Cp1252FromUtf8(system_path); }
 
 std::string NormalizePath(std::string_view path) {

@@ -392,6 +392,19 @@ TEST_F(DetailedQuotes, AMailNotSentFailsTheRunNamingTheLetter) {
   }
 }
 
+// A data folder named beyond ASCII: the letter is written, mailed and shown
+// under the folder's own name.
+TEST_F(DetailedQuotes, ADataFolderNamedBeyondAsciiKeepsItsName) {
+  const fs::path folder = dir.path() / "Caf\xC3\xA9 \xC3\x98" "deg\xC3\xA5rd";
+  auto r = RunHost({"--data", folder.string(), "--current", "QUOTES=1", "--request", "OUTPUTTO=EMAIL;OVERWRITE=1",
+                    "run", "PDFDetailedQuotes", "@request", "0", "", "0", "0", "x"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const fs::path pdf = folder / "documents" / "quotes" / "1001A.pdf";
+  EXPECT_EQ(r.out, pdf.string() + "\n");
+  EXPECT_TRUE(fs::is_regular_file(pdf));
+  EXPECT_TRUE(Has(tv::testing::Slurp(folder / "outbox" / "mail.txt"), "written\t1001A-1.eml\tbuyer@1.invalid"));
+}
+
 TEST_F(DetailedQuotes, GateAndOwnMethodLeaveNoFileAndABlankPath) {
   Demo();
   Exec("UPDATE DEFAULTS SET QuoteApproval=1");
