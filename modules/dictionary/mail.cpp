@@ -115,7 +115,8 @@ std::optional<Address> ReadAddress(std::string_view item, std::string& why) {
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
     for (char c : name)
       if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') {
-        why = "The name of the address \"" + std::string(item) + "\" holds a quote, backslash or control character.";
+        why = "The name of the address \"" + std::string(item) +
+              "\" holds a quote, backslash or control character.";
         return std::nullopt;
       }
     a.name = Utf8FromCp1252(name);
@@ -487,7 +488,8 @@ bool SendSmtp(const MailSettings& s, const Message& m, const std::string& wire, 
 // A message that was not sent is a failure of the run, said once for the
 // document it carries (`what`): the caller learns which and why.
 void SayNotSent(std::string_view what, std::string_view why) {
-  ui::Failure("|" + std::string(what) + ": " + std::string(why) + "|", "E-mail not sent", ui::icon::Exclamation);
+  ui::Failure("|" + std::string(what) + ": " + std::string(why) + "|", "E-mail not sent",
+              ui::icon::Exclamation);
 }
 
 MailOutcome Refuse(std::string_view what, std::string why) {
@@ -632,7 +634,8 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
   // The sender: the group's address, else the owner's, else the logged-in
   // user's; where the settings list senders, only one of those. An address
   // the message could not carry is passed over.
-  const std::string candidates[] = {std::string(Clip(send.FROMADDRESS.view())), UserEmail(send.OWNERUSER.view()),
+  const std::string candidates[] = {std::string(Clip(send.FROMADDRESS.view())),
+                                    UserEmail(send.OWNERUSER.view()),
                                     UserEmail(GLO::NONTHREADED.LoginUser.view())};
   for (const auto& c : candidates) {
     if (c.empty() || HasLineBreak(c)) continue;
@@ -788,9 +791,10 @@ std::uint8_t SENDSMSTEXT(EMAILPARAMTYPE& send) {
   std::string text = ReadTemplate(send.TEMPLATE.view(), read);
   if (!read) text = Utf8FromCp1252(Clip(send.MESSAGETEXT.view()));
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-  const std::string line = mobile + "\t" + country + "\t" + EscapedColumn(Utf8FromCp1252(Clip(send.DISPLAYNAME.view()))) +
-                           "\t" + EscapedColumn(Utf8FromCp1252(Clip(send.SUBJECT.view()))) + "\t" +
-                           EscapedColumn(text) + "\n";
+  const std::string line = mobile + "\t" + country + "\t" +
+                           EscapedColumn(Utf8FromCp1252(Clip(send.DISPLAYNAME.view()))) + "\t" +
+                           EscapedColumn(Utf8FromCp1252(Clip(send.SUBJECT.view()))) + "\t" + EscapedColumn(text) +
+                           "\n";
   std::string error;
   if (!gen::AppendToOutbox("sms.txt", line, &error)) return refuse(error);
   return 1;
