@@ -582,11 +582,14 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
   const MailSettings settings = LoadMailSettings();
   const std::string method = Upper(Clip(send.OUTPUTTO.view()));
   Message m;
-  // What a failure names: the document the message carries, else its subject.
-  std::string what(Clip(GLO::ATTACHMENTQ.empty() ? send.ATTACHMENTNAME.view()
-                                                 : GLO::ATTACHMENTQ.begin()->FileName.view()));
-  what = GETFILEPART(what, 12);
-  if (what.empty()) what = Clip(send.SUBJECT.view());
+  // What a failure names: the document, by the subject its procedure gave
+  // the message, else by the first file it carries (which may be another
+  // attachment when the document's own PDF does not go with it).
+  std::string what(Clip(send.SUBJECT.view()));
+  if (what.empty())
+    what = GETFILEPART(Clip(GLO::ATTACHMENTQ.empty() ? send.ATTACHMENTNAME.view()
+                                                     : GLO::ATTACHMENTQ.begin()->FileName.view()),
+                       12);
   if (what.empty()) what = "The message";
   for (char& c : what)
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';

@@ -385,7 +385,7 @@ TEST_F(DetailedQuotes, AMailNotSentFailsTheRunNamingTheLetter) {
     auto r = Pdf(c.request, {"--current", "QUOTES=1"});
     EXPECT_EQ(r.exit_code, 3) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_TRUE(Has(r.err, "E-mail not sent: 1001A.pdf: ")) << r.err;
+    EXPECT_TRUE(Has(r.err, "E-mail not sent: 1001A: ")) << r.err;
     EXPECT_TRUE(Has(r.err, c.says)) << r.err;
     EXPECT_TRUE(fs::exists(quotes() / "1001A.pdf"));
     EXPECT_EQ(Sql("SELECT Printed FROM QUOTES WHERE QuoteID=1"), 1);

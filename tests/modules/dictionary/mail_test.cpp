@@ -488,15 +488,24 @@ TEST_F(Mail, MessagesNotSentAreFailuresNamingTheirDocument) {
     send().TOADDRESS = "buyer@1.invalid";
     send().FROMADDRESS = "s@demo.invalid";
     send().DIALOG = 1;
-    if (c.status == MailStatus::Refused) send().SUBJECT = "a\nb";
+    if (c.status == MailStatus::Refused) send().CCOTHERADDRESS = "a@b.invalid\nBcc: x@y.invalid";
     const auto out = EMAILDIALOG(send(), buffer_);
     EXPECT_EQ(out.status, c.status) << c.what;
     const auto& shown = session_->GetTranscript().Messages();
     ASSERT_FALSE(shown.empty()) << c.what;
     EXPECT_TRUE(shown.back().failure) << c.what;
     EXPECT_EQ(shown.back().caption, "E-mail not sent") << c.what;
-    EXPECT_NE(shown.back().text.find("1001.pdf"), std::string::npos) << c.what << ": " << shown.back().text;
+    EXPECT_NE(shown.back().text.find("|1001.pdf: "), std::string::npos) << c.what << ": " << shown.back().text;
   }
+  // A subject the procedure gave names the document, whatever goes with it.
+  Script({});
+  GLO::ATTACHMENTQ.Free();
+  Attach(File("Invoice_INV-9001.pdf", "%PDF"));
+  send() = EMAILPARAMTYPE{};
+  send().SUBJECT = "5007";
+  EXPECT_EQ(EMAILDIALOG(send(), buffer_).status, MailStatus::Refused);  // no recipient
+  EXPECT_EQ(session_->GetTranscript().Messages().back().text.rfind("|5007: ", 0), 0u)
+      << session_->GetTranscript().Messages().back().text;
   Settings("");
 }
 
