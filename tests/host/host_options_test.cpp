@@ -99,6 +99,8 @@ TEST_F(HostOptions, TextTheReportsCannotHoldIsRefused) {
       {{"--handover-query", "CLI:Name = '\xE4\xB8\xAD'", "run", "HostProbe", "x"}, "--handover-query"},
       {{"--user", "AD\xC4\x9A", "run", "HostProbe", "x"}, "--user"},
       {{"run", "HostProbe", "Caf\xE9"}, "is not UTF-8 text"},
+      // A value refused later quotes it as it was written.
+      {{"--request", "NOSUCH\xC3\x89=1", "run", "HostProbe", "@request"}, "no field NOSUCH\xC3\x89"},
   };
   for (const auto& c : cases) ExpectRefused(c.args, c.says);
 }
