@@ -11,6 +11,7 @@
 #include "host/options.h"
 #include "host/server_database.h"
 #include "host/session.h"
+#include "platform/os/os.h"
 
 namespace {
 
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
     std::puts(kVersion);
     return 0;
   }
+  if (!tv::host::ConvertForReports(*opts, error)) {
+    std::fprintf(stderr, "tolvan: %s\n", error.c_str());
+    return 1;
+  }
 
   // Building the demo on a server is the server's own command; every other
   // command runs in a session against the server as against a file.
@@ -51,7 +56,8 @@ int main(int argc, char** argv) {
 
   tv::host::Session session(*opts);
   if (!session.Prepare(error)) {
-    std::fprintf(stderr, "tolvan: %s\n", error.c_str());
+    // A refusal may quote a value already converted for the reports.
+    std::fprintf(stderr, "tolvan: %s\n", tv::os::SystemPath(error).c_str());
     return 1;
   }
   if (opts->command == "demo-data") return session.RebuildDemoData();

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/core/cp1252.h"
+
 namespace tv::host {
 
 const char* const kUsage =
@@ -149,6 +151,61 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   o.command = positional.front();
   o.args.assign(positional.begin() + 1, positional.end());
   return o;
+}
+
+namespace {
+
+// One value in Windows-1252, or false with the line that refuses it.
+bool Convert(std::string_view option, std::string& value, std::string& error) {
+  std::string offending;
+  auto converted = Cp1252ExactlyFromUtf8(value, &offending);
+  if (converted) {
+    value = std::move(*converted);
+    return true;
+  }
+  if (offending.empty())
+    error = std::string(option) + ": \"" + value + "\" is not UTF-8 text";
+  else
+    error = std::string(option) + ": \"" + value + "\" holds \"" + offending +
+            "\", which the reports cannot hold (they keep Windows-1252 text)";
+  return false;
+}
+
+}  // namespace
+
+bool ConvertForReports(Options& o, std::string& error) {
+  const std::pair<std::string_view, std::vector<std::string> Options::*> lists[] = {
+      {"--request", &Options::requests}, {"--tag", &Options::tags}, {"--current", &Options::currents}};
+  for (const auto& [name, member] : lists)
+    for (auto& value : o.*member)
+      if (!Convert(name, value, error)) return false;
+  const std::pair<std::string_view, std::optional<std::string> Options::*> single[] = {
+      {"--user", &Options::user}, {"--company", &Options::company}, {"--print-mode", &Options::print_mode},
+      {"--handover-query", &Options::handover_query}};
+  for (const auto& [name, member] : single)
+    if (auto& value = o.*member; value && !Convert(name, *value, error)) return false;
+  if (o.command == "run") {
+    for (std::size_t i = 0; i < o.args.size(); ++i) {
+      const std::string what = i == 0 ? std::string("run: the procedure name")
+                                      : "run: argument " + std::to_string(i) + " of " + o.args.front();
+      if (!Convert(what, o.args[i], error)) return false;
+    }
+  } else if (o.command == "pdf") {
+    // Its options name themselves; the rest are the output file and the pages.
+    bool out_seen = false;
+    for (std::size_t i = 0; i < o.args.size(); ++i) {
+      std::string what;
+      if (i > 0 && o.args[i - 1].size() > 2 && o.args[i - 1].compare(0, 2, "--") == 0)
+        what = "pdf " + o.args[i - 1];
+      else if (o.args[i].size() > 2 && o.args[i].compare(0, 2, "--") == 0)
+        continue;
+      else
+        what = out_seen ? "pdf: the page file" : "pdf: the output file";
+      if (what.rfind("pdf:", 0) == 0) out_seen = true;
+      if (!Convert(what, o.args[i], error)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace tv::host

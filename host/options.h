@@ -27,6 +27,14 @@ struct Options {
 // Parses argv. On a usage error returns nullopt and sets `error`.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 
+// The command line is UTF-8; the reports hold Windows-1252. Every text the
+// host hands to the library (--request, --tag, --current, --user,
+// --handover-query, a procedure's arguments, the pdf command's values and
+// files) is converted here, once. False, with one line naming the option in
+// `error`, when a character has no Windows-1252 form. The host's own files
+// (--data, --out, --script ...) stay as the system names them.
+bool ConvertForReports(Options& options, std::string& error);
+
 extern const char* const kUsage;
 
 }  // namespace tv::host

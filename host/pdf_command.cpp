@@ -11,6 +11,8 @@
 
 #include "host/output_paths.h"
 #include "host/session.h"
+#include "platform/os/os.h"
+#include "platform/core/cp1252.h"
 
 namespace tv::host {
 
@@ -55,12 +57,13 @@ int Session::Pdf(const ReportLibrary& lib) {
   }
   {
     // The writer never replaces what it reads, the database or the host's files.
+    // The names were converted for the library; the checks ask the system.
     std::vector<std::filesystem::path> kept = kept_;
     for (std::size_t from = 0, to; from < pages.size(); from = to + 1) {
       to = pages.find('\n', from);
-      kept.emplace_back(pages.substr(from, to - from));
+      kept.emplace_back(os::SystemPath(pages.substr(from, to - from)));
     }
-    if (const std::string refused = CheckOutputFile("pdf", out, kept); !refused.empty()) {
+    if (const std::string refused = CheckOutputFile("pdf", os::SystemPath(out), kept); !refused.empty()) {
       std::fprintf(stderr, "tolvan: %s\n", refused.c_str());
       return 1;
     }
@@ -71,6 +74,7 @@ int Session::Pdf(const ReportLibrary& lib) {
   }
   std::string result;
   const int rc = Call(lib, *e, {out, pages, title, split, encrypt, marker, watermark}, &result);
+  result = os::SystemPath(result);
   if (result.rfind("error: ", 0) == 0) {
     std::fprintf(stderr, "tolvan: pdf: %s\n", result.c_str() + 7);
     return 1;

@@ -27,6 +27,7 @@
 #include "platform/designer/store.h"
 #include "platform/gen/report_generator.h"
 #include "platform/gen/shell_verbs.h"
+#include "platform/os/os.h"
 #include "platform/previewer/previewer.h"
 #include "platform/report/printer.h"
 
@@ -628,7 +629,8 @@ int Session::Run(const ReportLibrary& lib) {
   }
   const auto* e = lib.Find(options_.args.front());
   if (e == nullptr) {
-    std::fprintf(stderr, "tolvan: no procedure named %s (see tolvan list)\n", options_.args.front().c_str());
+    std::fprintf(stderr, "tolvan: no procedure named %s (see tolvan list)\n",
+                 Utf8FromCp1252(options_.args.front()).c_str());
     return 1;
   }
   // A procedure that writes each document to a file it names itself hands
@@ -652,7 +654,8 @@ int Session::Run(const ReportLibrary& lib) {
   }
   std::string result;
   int rc = Call(lib, *e, {options_.args.begin() + 1, options_.args.end()}, &result);
-  if (!result.empty()) std::printf("%s\n", result.c_str());
+  // The answer is the report's text: the terminal gets it as UTF-8.
+  if (!result.empty()) std::printf("%s\n", os::SystemPath(result).c_str());
   return rc;
 }
 
@@ -789,7 +792,8 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
       folders.emplace_back(std::string(Clip(f.Get().ToString())));
     const FolderSnapshot before(folders, true);
     int rc = kCompleted;
-    const std::string result = call(rc);
+    // The paths a document answers are the report's text; the system names them in UTF-8.
+    const std::string result = os::SystemPath(call(rc));
     count(rc);
     std::vector<fs::path> shown;
     for (std::size_t from = 0; from < result.size();) {

@@ -10,6 +10,7 @@
 #include "modules/dictionary/globals.h"
 #include "platform/classlib/error_class.h"
 #include "platform/classlib/window_manager.h"
+#include "platform/os/os.h"
 #include "platform/ui/session.h"
 
 namespace tv::lib {
@@ -44,7 +45,8 @@ Groups& FreshGroups() {
 bool EmailReport(std::string_view file, EmailReportCall* seen) {
   const std::string path(file);
   std::error_code ec;
-  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+  // The path is the report's text; the system names the file in UTF-8.
+  if (path.empty() || !std::filesystem::is_regular_file(os::SystemPath(path), ec)) {
     Say("no report to e-mail: " + path);
     return false;
   }

@@ -667,6 +667,9 @@ void DocumentFrame::Send() {
       mail_.method = row.method;
       if (request_.ATTACHMENTS != 0) CollectAttachments(mail_);
       if (!IsRegularFile(row.path)) continue;
+      // A message without the document's PDF (an acknowledgement mailed on
+      // request) is still titled by the document, never by another attachment.
+      if (Clip(row.send->SUBJECT.view()).empty()) row.send->SUBJECT = dict::GETFILEPART(row.file_name, 4);
       dict::EMAILDIALOG(*row.send, *row.buffer);
     } else if (printed && row.method != "PDF" && dict::GlobalResponse == classlib::response::Completed) {
       // The document's attachments go to the printer with it, never without it.

@@ -20,11 +20,13 @@ namespace {
 constexpr std::int32_t kEncryptedPermissions = 4 | 512 | 2048;
 
 std::string MakePdf(const std::vector<std::string>& args) {
-  const std::string& out = args[0];
+  // The files are named to the system as it names them; the title, marker
+  // and watermark stay the report's text.
+  const std::string out = os::SystemPath(args[0]);
   std::vector<std::string> pages;
   std::istringstream lines(args[1]);
   for (std::string line; std::getline(lines, line);)
-    if (!line.empty()) pages.push_back(line);
+    if (!line.empty()) pages.push_back(os::SystemPath(line));
   if (pages.empty()) return "error: no page files";
   int split = 0;
   try {
@@ -55,7 +57,7 @@ std::string MakePdf(const std::vector<std::string>& args) {
       copies.push_back(os::CreateTempFile("page", ".wmf"));
       if (copies.back().empty() || !os::IsRegularFile(p) || !os::CopyFile(p, copies.back())) {
         drop_copies();
-        return "error: cannot read the page file " + p;
+        return "error: cannot read the page file " + os::ReportPath(p);
       }
     }
     pages = copies;
@@ -80,7 +82,7 @@ std::string MakePdf(const std::vector<std::string>& args) {
     return "error: " + writer.LastFailure();
   }
   std::string written;
-  for (const auto& f : writer.GENFILENAMELIST) written += (written.empty() ? "" : "\n") + f;
+  for (const auto& f : writer.GENFILENAMELIST) written += (written.empty() ? "" : "\n") + os::ReportPath(f);
   return written;
 }
 

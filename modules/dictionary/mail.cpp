@@ -15,12 +15,14 @@
 #include <random>
 #include <sstream>
 
+#include "modules/dictionary/globals.h"
 #include "modules/dictionary/registry.h"
 #include "platform/core/cp1252.h"
 #include "platform/core/strfun.h"
 #include "platform/data/file.h"
 #include "platform/gen/shell_verbs.h"
 #include "platform/ini/ini.h"
+#include "platform/os/os.h"
 #include "platform/ui/session.h"
 
 namespace tv::dictionary {
@@ -38,12 +40,19 @@ std::string_view TrimmedView(std::string_view s) {
   return s;
 }
 
-// "a@x; b@y, c@z" -> the addresses, blanks dropped.
+bool IsAsciiText(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// "a@x; b@y, c@z" -> the addresses, blanks dropped; a quoted name keeps
+// its commas ("Buyer, Sam" <sam@x>).
 std::vector<std::string> SplitAddresses(std::string_view list) {
   std::vector<std::string> out;
   std::size_t start = 0;
+  bool quoted = false;
   for (std::size_t i = 0; i <= list.size(); ++i) {
-    if (i == list.size() || list[i] == ';' || list[i] == ',') {
+    if (i < list.size() && list[i] == '"') quoted = !quoted;
+    if (i == list.size() || (!quoted && (list[i] == ';' || list[i] == ','))) {
       auto a = TrimmedView(list.substr(start, i - start));
       if (!a.empty()) out.emplace_back(a);
       start = i + 1;
@@ -52,16 +61,83 @@ std::vector<std::string> SplitAddresses(std::string_view list) {
   return out;
 }
 
-std::string Join(const std::vector<std::string>& list) {
+// One recipient or sender: the address a server is given and the name a
+// reader is shown.
+struct Address {
+  std::string name;  // UTF-8; "" when none
+  std::string addr;  // the bare address, ASCII
+};
+
+std::string Join(const std::vector<Address>& list) {
   std::string out;
-  for (const auto& a : list) out += (out.empty() ? "" : ", ") + a;
+  for (const auto& a : list) out += (out.empty() ? "" : ", ") + a.addr;
   return out;
 }
 
-void AddAll(std::vector<std::string>& to, const std::vector<std::string>& more) {
+void AddAll(std::vector<Address>& to, const std::vector<Address>& more) {
   for (const auto& a : more)
-    if (std::none_of(to.begin(), to.end(), [&](const std::string& b) { return EqualsNoCase(a, b); }))
+    if (std::none_of(to.begin(), to.end(), [&](const Address& b) { return EqualsNoCase(a.addr, b.addr); }))
       to.push_back(a);
+}
+
+// Why a bare address cannot go into a header or to a server as it stands, or
+// "" when it can. Only plain ASCII addresses are carried: a local part
+// outside ASCII needs a server extension the message cannot count on, and a
+// blank or bracket would end the address early in every reader.
+std::string AddressFault(std::string_view addr) {
+  const auto at = addr.find('@');
+  if (at == std::string_view::npos || at == 0 || at + 1 == addr.size() ||
+      addr.find('@', at + 1) != std::string_view::npos)
+    return "is not an e-mail address";
+  for (char c : addr) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f || std::string_view(" <>()[],;:\\\"").find(c) != std::string_view::npos)
+      return "holds a blank or one of < > ( ) [ ] , ; : \\ \"";
+  }
+  if (!IsAsciiText(addr.substr(0, at))) return "has letters outside ASCII before the @";
+  if (!IsAsciiText(addr.substr(at + 1))) return "has letters outside ASCII in its domain";
+  return {};
+}
+
+// One item of an address list, "name <address>" or a bare address (in the
+// group's Windows-1252); nullopt with `why` set when it cannot be carried.
+std::optional<Address> ReadAddress(std::string_view item, std::string& why) {
+  Address a;
+  std::string_view bare = item;
+  if (const auto lt = item.find('<'); lt != std::string_view::npos) {
+    std::string_view name = TrimmedView(item.substr(0, lt));
+    bare = item.substr(lt + 1);
+    if (bare.empty() || bare.back() != '>' || name.find('>') != std::string_view::npos) {
+      why = "The address \"" + std::string(item) + "\" is not written name <address>.";
+      return std::nullopt;
+    }
+    bare.remove_suffix(1);
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+    for (char c : name)
+      if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') {
+        why = "The name of the address \"" + std::string(item) +
+              "\" holds a quote, backslash or control character.";
+        return std::nullopt;
+      }
+    a.name = Utf8FromCp1252(name);
+  }
+  if (const std::string fault = AddressFault(bare); !fault.empty()) {
+    why = "The address \"" + std::string(item) + "\" " + fault + ".";
+    return std::nullopt;
+  }
+  a.addr = std::string(bare);
+  return a;
+}
+
+// Every item of a list, or nullopt with `why` for the first that cannot be carried.
+std::optional<std::vector<Address>> ReadAddresses(std::string_view list, std::string& why) {
+  std::vector<Address> out;
+  for (const auto& item : SplitAddresses(list)) {
+    auto a = ReadAddress(item, why);
+    if (!a) return std::nullopt;
+    AddAll(out, {*a});
+  }
+  return out;
 }
 
 // A user's e-mail address by user code, read through a buffer of its own so
@@ -113,10 +189,6 @@ std::string Base64(std::string_view data, bool wrap) {
   return out;
 }
 
-bool IsAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 bool ValidUtf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
@@ -129,10 +201,75 @@ bool ValidUtf8(std::string_view s) {
   return true;
 }
 
-// A header value in UTF-8: as it is when plain ASCII, else an encoded word.
+// A header text in UTF-8 as encoded words: each at most 75 characters, a
+// character's bytes never split between two, blank-separated so that the
+// header can be folded between them.
+std::string EncodedWords(std::string_view utf8) {
+  constexpr std::size_t kBytes = 39;  // 52 base64 characters: a word of 64
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::size_t end = std::min(i + kBytes, utf8.size());
+    while (end < utf8.size() && end > i + 1 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+    if (!out.empty()) out += ' ';
+    out += "=?UTF-8?B?" + Base64(utf8.substr(i, end - i), false) + "?=";
+    i = end;
+  }
+  return out;
+}
+
+bool PlainHeaderText(std::string_view utf8) {
+  return IsAsciiText(utf8) && utf8.find("=?") == std::string_view::npos &&
+         std::none_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+// A header value in UTF-8: as it is when plain ASCII, else encoded words.
 std::string HeaderText(std::string_view utf8) {
-  if (IsAscii(utf8)) return std::string(utf8);
-  return "=?UTF-8?B?" + Base64(utf8, false) + "?=";
+  if (PlainHeaderText(utf8)) return std::string(utf8);
+  return EncodedWords(utf8);
+}
+
+// An address as a header shows it: the name (quoted where its characters
+// would be read as syntax, encoded outside ASCII) and the address.
+std::string HeaderAddress(const Address& a) {
+  if (a.name.empty()) return a.addr;
+  std::string name;
+  if (!PlainHeaderText(a.name)) {
+    name = EncodedWords(a.name);
+  } else if (a.name.find_first_of("()<>[]:;@\\,.\"") != std::string::npos) {
+    name = "\"" + a.name + "\"";
+  } else {
+    name = a.name;
+  }
+  return name + " <" + a.addr + ">";
+}
+
+std::string HeaderAddresses(const std::vector<Address>& list) {
+  std::string out;
+  for (const auto& a : list) out += (out.empty() ? "" : ", ") + HeaderAddress(a);
+  return out;
+}
+
+// "Name: value" as header lines of at most 76 characters where a blank
+// allows it, folded before a blank (which unfolding keeps), each line ended
+// CR LF.
+std::string Header(std::string_view name, std::string_view value) {
+  constexpr std::size_t kLimit = 76;
+  const std::string line = std::string(name) + ": " + std::string(value);
+  std::string out;
+  std::size_t start = 0;
+  std::size_t least = name.size() + 1;  // never fold before the first word
+  while (line.size() - start > kLimit) {
+    std::size_t cut = line.rfind(' ', start + kLimit);
+    if (cut == std::string::npos || cut <= start + least) cut = line.find(' ', start + kLimit + 1);
+    if (cut == std::string::npos) break;
+    out.append(line, start, cut - start);
+    out += "\r\n";
+    start = cut;
+    least = 1;
+  }
+  out.append(line, start, std::string::npos);
+  out += "\r\n";
+  return out;
 }
 
 // A file name for Content-Disposition: quotes and backslashes replaced; a
@@ -140,7 +277,7 @@ std::string HeaderText(std::string_view utf8) {
 std::string FileNameParameter(std::string_view utf8) {
   std::string plain;
   for (char c : utf8) plain += (c == '"' || c == '\\') ? '_' : c;
-  if (IsAscii(plain)) return "filename=\"" + plain + "\"";
+  if (IsAsciiText(plain)) return "filename=\"" + plain + "\"";
   std::string ext = "filename*=UTF-8''";
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (unsigned char c : utf8) {
@@ -233,8 +370,8 @@ struct Attachment {
 };
 
 struct Message {
-  std::string from;
-  std::vector<std::string> to, cc, bcc;
+  Address from;
+  std::vector<Address> to, cc, bcc;
   std::string fax;      // a fax number: the gateway's, never an SMTP recipient
   std::string subject;  // UTF-8
   std::string body;     // UTF-8
@@ -249,13 +386,13 @@ struct Composed {
 
 std::optional<Composed> Compose(const Message& m, std::string& error) {
   std::string head;
-  head += "From: " + m.from + "\r\n";
-  if (!m.to.empty()) head += "To: " + Join(m.to) + "\r\n";
-  if (!m.fax.empty()) head += "X-Fax-Number: " + m.fax + "\r\n";
-  if (!m.cc.empty()) head += "Cc: " + Join(m.cc) + "\r\n";
-  const std::string bcc = m.bcc.empty() ? std::string() : "Bcc: " + Join(m.bcc) + "\r\n";
+  head += Header("From", HeaderAddress(m.from));
+  if (!m.to.empty()) head += Header("To", HeaderAddresses(m.to));
+  if (!m.fax.empty()) head += Header("X-Fax-Number", HeaderText(Utf8FromCp1252(m.fax)));
+  if (!m.cc.empty()) head += Header("Cc", HeaderAddresses(m.cc));
+  const std::string bcc = m.bcc.empty() ? std::string() : Header("Bcc", HeaderAddresses(m.bcc));
   std::string rest;
-  rest += "Subject: " + HeaderText(m.subject) + "\r\n";
+  rest += Header("Subject", HeaderText(m.subject));
   rest += "Date: " + RfcDate() + "\r\n";
   const std::string boundary = Boundary();
   rest += "Message-ID: <" + boundary.substr(9) + "@tolvan.invalid>\r\n";
@@ -268,11 +405,11 @@ std::optional<Composed> Compose(const Message& m, std::string& error) {
     rest += "Content-Transfer-Encoding: base64\r\n\r\n" + Base64(body, true);
   } else {
     rest +=
-        std::string("Content-Transfer-Encoding: ") + (IsAscii(body) ? "7bit" : "8bit") + "\r\n\r\n" + body;
+        std::string("Content-Transfer-Encoding: ") + (IsAsciiText(body) ? "7bit" : "8bit") + "\r\n\r\n" + body;
     if (!body.empty() && body.back() != '\n') rest += "\r\n";
   }
   for (const auto& a : m.attachments) {
-    std::ifstream in(a.path, std::ios::binary);
+    std::ifstream in(os::SystemPath(a.path), std::ios::binary);
     std::stringstream data;
     data << in.rdbuf();
     if (!in && !in.eof()) {
@@ -322,8 +459,8 @@ bool SendSmtp(const MailSettings& s, const Message& m, const std::string& wire, 
   };
   curl_slist* rcpt = nullptr;
   for (const auto* list : {&m.to, &m.cc, &m.bcc})
-    for (const auto& a : *list) rcpt = curl_slist_append(rcpt, ("<" + a + ">").c_str());
-  const std::string from = "<" + m.from + ">";
+    for (const auto& a : *list) rcpt = curl_slist_append(rcpt, ("<" + a.addr + ">").c_str());
+  const std::string from = "<" + m.from.addr + ">";
   curl_easy_setopt(curl, CURLOPT_URL, s.server.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
   curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
@@ -348,17 +485,39 @@ bool SendSmtp(const MailSettings& s, const Message& m, const std::string& wire, 
   return true;
 }
 
-MailOutcome Refuse(std::string why) {
-  ui::Message("|" + why + "|", "E-mail not sent", ui::icon::Exclamation);
+// A message that was not sent is a failure of the run, said once for the
+// document it carries (`what`): the caller learns which and why.
+void SayNotSent(std::string_view what, std::string_view why) {
+  ui::Failure("|" + std::string(what) + ": " + std::string(why) + "|", "E-mail not sent",
+              ui::icon::Exclamation);
+}
+
+MailOutcome Refuse(std::string_view what, std::string why) {
+  SayNotSent(what, why);
   MailOutcome out;
   out.status = MailStatus::Refused;
   out.error = std::move(why);
   return out;
 }
 
+// A field's text for one tab-separated column of the outbox's lists: UTF-8,
+// with no tab or line break to start a column or line of its own.
+std::string Column(std::string_view cp1252) {
+  std::string out = Utf8FromCp1252(cp1252);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  return out;
+}
+
+// An address the message cannot carry refuses it, and the outbox's list says so.
+MailOutcome RefuseAddress(std::string_view what, std::string_view recipients, std::string why) {
+  gen::AppendToOutbox("mail.txt", "refused\t-\t" + Column(recipients) + "\t" + Column(why) + "\n");
+  return Refuse(what, std::move(why));
+}
+
 std::string ReadTemplate(std::string_view path, bool& ok) {
   ok = false;
-  const std::string p(Clip(path));
+  const std::string p = os::SystemPath(Clip(path));
   if (p.empty()) return {};
   struct stat st {};
   if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
@@ -423,6 +582,19 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
   const MailSettings settings = LoadMailSettings();
   const std::string method = Upper(Clip(send.OUTPUTTO.view()));
   Message m;
+  // What a failure names: the document, by the subject its procedure gave
+  // the message, else by the first file it carries (which may be another
+  // attachment when the document's own PDF does not go with it).
+  std::string what(Clip(send.SUBJECT.view()));
+  if (what.empty())
+    what = GETFILEPART(Clip(GLO::ATTACHMENTQ.empty() ? send.ATTACHMENTNAME.view()
+                                                     : GLO::ATTACHMENTQ.begin()->FileName.view()),
+                       12);
+  if (what.empty()) what = "The message";
+  for (char& c : what)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  const std::string given_to(Clip(send.TOADDRESS.view()));
+  std::string why;
 
   // Texts that would start a header line of their own are refused whole.
   const std::pair<std::string_view, std::string_view> texts[] = {
@@ -434,16 +606,21 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
       {"sender", send.FROMADDRESS.view()},
       {"subject", send.SUBJECT.view()},
   };
-  for (const auto& [what, text] : texts)
-    if (HasLineBreak(Clip(text))) return Refuse("The " + std::string(what) + " holds a line break.");
+  for (const auto& [field, text] : texts)
+    if (HasLineBreak(Clip(text))) return Refuse(what, "The " + std::string(field) + " holds a line break.");
 
+  const auto addresses = [&](std::string_view list, std::vector<Address>& into) {
+    auto read = ReadAddresses(list, why);
+    if (read) AddAll(into, *read);
+    return read.has_value();
+  };
   if (method == "FAX") {
-    m.fax = std::string(Clip(send.TOADDRESS.view()));
-  } else {
-    m.to = SplitAddresses(send.TOADDRESS.view());
+    m.fax = given_to;
+  } else if (!addresses(send.TOADDRESS.view(), m.to)) {
+    return RefuseAddress(what, given_to, why);
   }
-  m.cc = SplitAddresses(send.CCADDRESS.view());
-  AddAll(m.cc, SplitAddresses(send.CCOTHERADDRESS.view()));
+  for (std::string_view list : {send.CCADDRESS.view(), send.CCOTHERADDRESS.view()})
+    if (!addresses(list, m.cc)) return RefuseAddress(what, given_to, why);
   const std::pair<std::uint8_t, std::string_view> copies[] = {{send.CCREP, send.REPUSER.view()},
                                                               {send.CCMGR, send.MGRUSER.view()},
                                                               {send.CCOWNER, send.OWNERUSER.view()}};
@@ -451,25 +628,29 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
     if (wanted != 1) continue;
     const std::string email = UserEmail(user);
     if (HasLineBreak(email))
-      return Refuse("The e-mail address of user " + std::string(Clip(user)) + " holds a line break.");
-    if (!email.empty()) AddAll(m.cc, {email});
+      return Refuse(what, "The e-mail address of user " + std::string(Clip(user)) + " holds a line break.");
+    if (!email.empty() && !addresses(email, m.cc)) return RefuseAddress(what, given_to, why);
   }
-  m.bcc = SplitAddresses(send.BCCADDRESS.view());
-  AddAll(m.bcc, SplitAddresses(send.BCCOTHERADDRESS.view()));
+  for (std::string_view list : {send.BCCADDRESS.view(), send.BCCOTHERADDRESS.view()})
+    if (!addresses(list, m.bcc)) return RefuseAddress(what, given_to, why);
 
   // The sender: the group's address, else the owner's, else the logged-in
-  // user's; where the settings list senders, only one of those.
-  std::vector<std::string> candidates = {std::string(Clip(send.FROMADDRESS.view())),
-                                         UserEmail(send.OWNERUSER.view())};
+  // user's; where the settings list senders, only one of those. An address
+  // the message could not carry is passed over.
+  const std::string candidates[] = {std::string(Clip(send.FROMADDRESS.view())),
+                                    UserEmail(send.OWNERUSER.view()),
+                                    UserEmail(GLO::NONTHREADED.LoginUser.view())};
   for (const auto& c : candidates) {
     if (c.empty() || HasLineBreak(c)) continue;
-    if (settings.senders.empty() || settings.AllowsSender(c)) {
-      m.from = c;
+    std::string ignored;
+    auto a = ReadAddress(TrimmedView(c), ignored);
+    if (a && (settings.senders.empty() || settings.AllowsSender(a->addr))) {
+      m.from = *a;
       break;
     }
   }
-  if (m.from.empty() && !settings.senders.empty()) m.from = settings.senders.front();
-  if (m.from.empty()) m.from = "tolvan@localhost.invalid";
+  if (m.from.addr.empty() && !settings.senders.empty()) m.from.addr = settings.senders.front();
+  if (m.from.addr.empty()) m.from.addr = "tolvan@localhost.invalid";
 
   // Body: the template file, else the message text.
   bool read = false;
@@ -493,17 +674,17 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
       std::string name(Clip(row.FileName.view()));
       const std::string path(Clip(row.FullPath.view()));
       if (name.empty()) name = GETFILEPART(path, 12);
-      m.attachments.push_back({Utf8FromCp1252(name), path});
+      m.attachments.push_back({os::SystemPath(name), path});
     }
   } else if (!Clip(send.ATTACHMENTNAME.view()).empty()) {
     const std::string path(Clip(send.ATTACHMENTNAME.view()));
-    m.attachments.push_back({Utf8FromCp1252(GETFILEPART(path, 12)), path});
+    m.attachments.push_back({os::SystemPath(GETFILEPART(path, 12)), path});
   }
   for (const auto& a : m.attachments) {
     struct stat st {};
-    if (a.path.empty() || ::stat(a.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-      return Refuse("The attachment " + a.path + " is not a file.");
-    if (HasLineBreak(a.name)) return Refuse("The attachment name " + a.name + " holds a line break.");
+    if (a.path.empty() || ::stat(os::SystemPath(a.path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      return Refuse(what, "The attachment " + a.path + " is not a file.");
+    if (HasLineBreak(a.name)) return Refuse(what, "The attachment name " + a.name + " holds a line break.");
   }
   if (m.subject.empty() && !m.attachments.empty()) m.subject = GETFILEPART(m.attachments.front().name, 4);
 
@@ -511,36 +692,38 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
   if (send.DIALOG == 1) {
     const std::string shown = Utf8FromCp1252(m.fax.empty() ? Join(m.to) : m.fax) + " | " + m.subject;
     auto answer = ui::Session::Current().Choose("EMAILDIALOG", Cp1252FromUtf8(shown));
-    if (!answer) return {};
-    const std::string a(TrimmedView(*answer));
-    if (Upper(a).rfind("SEND TO ", 0) == 0) {
+    const std::string a(TrimmedView(answer.value_or("")));
+    if (answer && Upper(a).rfind("SEND TO ", 0) == 0) {
       const std::string to(TrimmedView(a.substr(8)));
-      if (HasLineBreak(to)) return Refuse("The recipient holds a line break.");
-      if (method == "FAX")
+      if (HasLineBreak(to)) return Refuse(what, "The recipient holds a line break.");
+      if (method == "FAX") {
         m.fax = to;
-      else
-        m.to = SplitAddresses(to);
-    } else if (Upper(a) != "SEND") {
+      } else {
+        m.to.clear();
+        if (!addresses(to, m.to)) return RefuseAddress(what, to, why);
+      }
+    } else if (!answer || Upper(a) != "SEND") {
+      SayNotSent(what, "The e-mail dialog was cancelled.");
       return {};
     }
   }
-  if (m.to.empty() && m.fax.empty()) return Refuse("The message has no recipient.");
+  if (m.to.empty() && m.fax.empty()) return Refuse(what, "The message has no recipient.");
 
   std::string error;
   auto composed = Compose(m, error);
-  if (!composed) return Refuse(error);
+  if (!composed) return Refuse(what, error);
   MailOutcome out;
   auto file =
       gen::WriteOutboxFile(Stem(m.attachments.empty() ? std::string("mail") : m.attachments.front().name),
                            ".eml", composed->stored, &error);
-  if (!file) return Refuse(error);
+  if (!file) return Refuse(what, error);
   out.file = *file;
   out.status = MailStatus::Written;
-  const std::string recipients = m.fax.empty() ? Join(m.to) : "fax " + m.fax;
+  const std::string recipients = m.fax.empty() ? Join(m.to) : "fax " + Column(m.fax);
   if (m.fax.empty() && settings.Complete()) {
-    if (!settings.AllowsSender(m.from)) {
+    if (!settings.AllowsSender(m.from.addr)) {
       out.status = MailStatus::SendFailed;
-      out.error = "the sender " + m.from + " is not one the mail settings allow";
+      out.error = "the sender " + m.from.addr + " is not one the mail settings allow";
     } else if (SendSmtp(settings, m, composed->wire, out.error)) {
       out.status = MailStatus::Sent;
     } else {
@@ -552,41 +735,71 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
                                                          : "failed";
   gen::AppendToOutbox("mail.txt", std::string(verb) + "\t" + out.file.filename().string() + "\t" +
                                       recipients + (out.error.empty() ? "" : "\t" + out.error) + "\n");
-  if (out.status == MailStatus::SendFailed)
-    ui::Message("|" + out.error + "|", "E-mail not sent", ui::icon::Exclamation);
+  if (out.status == MailStatus::SendFailed) SayNotSent(what, out.error);
   return out;
 }
+
+namespace {
+
+// One line per message: tabs and line breaks of a column are written \t,
+// \n and \r, a backslash as \\, so that no value starts a column or line
+// of its own.
+std::string EscapedColumn(std::string_view utf8) {
+  std::string out;
+  for (char c : utf8) {
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\t')
+      out += "\\t";
+    else
+      out += c;
+  }
+  return out;
+}
+
+// A mobile number as a gateway takes it: digits with the blanks, "+", "-",
+// ".", "/" and brackets people write between them.
+bool IsPhoneNumber(std::string_view text) {
+  bool digit = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (std::string_view(" +-./()").find(c) == std::string_view::npos)
+      return false;
+  }
+  return digit;
+}
+
+}  // namespace
 
 std::uint8_t SENDSMSTEXT(EMAILPARAMTYPE& send) {
   const std::string mobile(Clip(send.TOADDRESS.view()));
   if (mobile.empty()) return 0;
-  for (std::string_view field :
-       {send.TOADDRESS.view(), send.COUNTRYCODE.view(), send.DISPLAYNAME.view(), send.SUBJECT.view()})
-    if (HasLineBreak(Clip(field))) return 0;
+  const std::string who(Clip(send.DISPLAYNAME.view()).empty() ? mobile : Clip(send.DISPLAYNAME.view()));
+  const auto refuse = [&](const std::string& why) -> std::uint8_t {
+    ui::Failure("|SMS to " + who + ": " + why + "|", "SMS not sent", ui::icon::Exclamation);
+    return 0;
+  };
+  if (!IsPhoneNumber(mobile)) return refuse("\"" + mobile + "\" is not a mobile number.");
+  const std::string country(Clip(send.COUNTRYCODE.view()));
+  if (!country.empty() && !IsPhoneNumber(country))
+    return refuse("\"" + country + "\" is not a country code.");
+  for (std::string_view field : {send.DISPLAYNAME.view(), send.SUBJECT.view()})
+    if (HasLineBreak(Clip(field))) return refuse("The name or subject holds a line break.");
   bool read = false;
   std::string text = ReadTemplate(send.TEMPLATE.view(), read);
   if (!read) text = Utf8FromCp1252(Clip(send.MESSAGETEXT.view()));
-  // One line per message: line breaks and tabs of the text are written as
-  // \n and \t, a backslash as \\.
-  std::string body;
-  for (char c : text) {
-    if (c == '\\')
-      body += "\\\\";
-    else if (c == '\n')
-      body += "\\n";
-    else if (c == '\t')
-      body += "\\t";
-    else if (c != '\r')
-      body += c;
-  }
-  const std::string line = mobile + "\t" + std::string(Clip(send.COUNTRYCODE.view())) + "\t" +
-                           Utf8FromCp1252(Clip(send.DISPLAYNAME.view())) + "\t" +
-                           Utf8FromCp1252(Clip(send.SUBJECT.view())) + "\t" + body + "\n";
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  const std::string line = mobile + "\t" + country + "\t" +
+                           EscapedColumn(Utf8FromCp1252(Clip(send.DISPLAYNAME.view()))) + "\t" +
+                           EscapedColumn(Utf8FromCp1252(Clip(send.SUBJECT.view()))) + "\t" + EscapedColumn(text) +
+                           "\n";
   std::string error;
-  if (!gen::AppendToOutbox("sms.txt", line, &error)) {
-    ui::Message("|" + error + "|", "SMS not sent", ui::icon::Exclamation);
-    return 0;
-  }
+  if (!gen::AppendToOutbox("sms.txt", line, &error)) return refuse(error);
   return 1;
 }
 

@@ -58,16 +58,22 @@ struct MailOutcome {
 };
 
 // EMAILDIALOG(parameter group, buffer). To, CC (with the rep's, manager's and
-// owner's copies by user code) and BCC from the group; the body from the
-// template file, else the message text; the attachments of GLO:ATTACHMENTQ,
-// else SEND:ATTACHMENTNAME. A line break in an address, the subject or a
-// name, or an attachment that is not an existing regular file, refuses the
-// message (a one-line message says why) and nothing is written or sent.
+// owner's copies by user code) and BCC from the group, each "address" or
+// "name <address>"; the body from the template file, else the message text;
+// the attachments of GLO:ATTACHMENTQ, else SEND:ATTACHMENTNAME. Names and the
+// subject go into the headers as encoded words. A line break in an address,
+// the subject or a name, an address that is not plain ASCII or holds a blank
+// or bracket (this one also listed in "mail.txt"), or an attachment that is
+// not an existing regular file, refuses the message and nothing is written
+// or sent. Every message not sent (refused, the dialog cancelled, the server
+// not taking it) is a failure of the run, one message naming the document.
 MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& buffer);
 
 // SENDSMSTEXT(parameter group): appends the message for SEND:TOADDRESS to the
-// outbox's "sms.txt". 1 when recorded; 0 without a mobile number, with a line
-// break in a field, or when the outbox cannot be written.
+// outbox's "sms.txt", five tab-separated columns whatever the fields hold.
+// 1 when recorded; 0 without a mobile number, and 0 with a failure of the run
+// said for a mobile or country code that is no number, a line break in the
+// name or subject, or an outbox that cannot be written.
 std::uint8_t SENDSMSTEXT(EMAILPARAMTYPE& send);
 
 // ASSIGNBUFFERS(buffer, 0): the ids of the records now in the thread's

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/dictionary/gen/SYCONF.h"
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/registry.h"
 #include "modules/dictionary/tags.h"
@@ -79,6 +80,16 @@ int RunSelectList(std::string_view picker, std::string_view variant) {
   auto within = list->within.empty() ? decltype(code){} : file.Field(list->within);
   const std::string part = within.valid() ? std::string(Trim(within.Get().ToString())) : std::string();
   const auto in_part = [&] { return !within.valid() || Trim(within.Get().ToString()) == part; };
+  // A file of company data offers what the reports would show: with several
+  // companies and one current, its records and those of no company (0).
+  auto company = file.Field("CompanyNo");
+  const std::int64_t current = dictionary::GLO::NONTHREADED.CompanyNo;
+  const bool by_company = company.valid() && dictionary::SY.MultiSite == 1 && current != 0;
+  const auto in_company = [&] {
+    if (!by_company) return true;
+    const std::int64_t c = company.Get().ToLong();
+    return c == 0 || c == current;
+  };
   const auto start = [&] {
     fm->Clear();
     if (!within.valid()) return fm->SetKey(key);
@@ -96,6 +107,7 @@ int RunSelectList(std::string_view picker, std::string_view variant) {
         if (within.valid()) break;
         continue;
       }
+      if (!in_company()) continue;
       offered += (rows++ ? "; " : "") + std::string(Trim(code.Get().ToString()));
       if (shown.valid()) offered += " " + std::string(Trim(shown.Get().ToString()));
     }
@@ -114,7 +126,8 @@ int RunSelectList(std::string_view picker, std::string_view variant) {
     // The row of the part whose code is the answer.
     bool found = false;
     if (start() == 0)
-      while (!found && fm->Next() == 0 && in_part()) found = EqualsNoCase(Trim(code.Get().ToString()), answer);
+      while (!found && fm->Next() == 0 && in_part())
+        found = in_company() && EqualsNoCase(Trim(code.Get().ToString()), answer);
     if (!found) {
       std::copy(saved.begin(), saved.end(), file.buffer().begin());
       return GlobalResponse;
@@ -125,7 +138,7 @@ int RunSelectList(std::string_view picker, std::string_view variant) {
   if (!tags) {
     fm->Clear();
     code.Set(Value(answer));
-    if (!Holds(code, answer) || fm->TryFetch(key) != 0) {
+    if (!Holds(code, answer) || fm->TryFetch(key) != 0 || !in_company()) {
       std::copy(saved.begin(), saved.end(), file.buffer().begin());
       return GlobalResponse;
     }
@@ -138,7 +151,7 @@ int RunSelectList(std::string_view picker, std::string_view variant) {
   for (const auto& w : Words(answer)) {
     fm->Clear();
     code.Set(Value(w));
-    if (!id.valid() || !Holds(code, w) || fm->TryFetch(key) != 0) {
+    if (!id.valid() || !Holds(code, w) || fm->TryFetch(key) != 0 || !in_company()) {
       std::copy(saved.begin(), saved.end(), file.buffer().begin());
       ui::Session::Current().Note(std::string(list->picker) + ": no " + w);
       return GlobalResponse;

@@ -93,6 +93,37 @@ std::string Cp1252FromUtf8(std::string_view s, char replacement) {
   return out;
 }
 
+std::optional<std::string> Cp1252ExactlyFromUtf8(std::string_view s, std::string* offending) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t cp;
+    const std::size_t n = DecodeUtf8(s, i, cp);
+    const int b = n == 0 ? -1 : Cp1252OfCodePoint(cp);
+    // The five code points the code page leaves undefined stand for bytes
+    // that no other program would read back as that character.
+    if (b < 0 || (cp >= 0x80 && cp < 0xA0)) {
+      if (offending) *offending = n == 0 ? std::string() : std::string(s.substr(i, n));
+      return std::nullopt;
+    }
+    out.push_back(static_cast<char>(b));
+    i += n;
+  }
+  return out;
+}
+
+bool IsUtf8BeyondAscii(std::string_view s) {
+  bool beyond = false;
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t cp;
+    const std::size_t n = DecodeUtf8(s, i, cp);
+    if (n == 0) return false;
+    beyond |= n > 1;
+    i += n;
+  }
+  return beyond;
+}
+
 std::u16string Utf16FromCp1252(std::string_view bytes) {
   std::u16string out;
   out.reserve(bytes.size());

@@ -29,6 +29,11 @@ namespace tv::os {
 
 namespace fs = std::filesystem;
 
+std::string SystemPath(std::string_view path) {
+  return IsUtf8BeyondAscii(path) ? std::string(path) : Utf8FromCp1252(path);
+}
+std::string ReportPath(std::string_view system_path) { return Cp1252FromUtf8(system_path); }
+
 std::string NormalizePath(std::string_view path) {
   if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') path.remove_prefix(2);
   std::string out;

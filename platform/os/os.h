@@ -16,6 +16,16 @@
 
 namespace tv::os {
 
+// A path as the reports hold it (Windows-1252, like every text of a record
+// or group) as the system names it (UTF-8), and a system's name back. Only
+// the calls that reach the system convert; the reports keep their own form.
+// A path the reports were handed in the system's own form (the folders the
+// host names from its command line and environment) is well-formed UTF-8
+// beyond ASCII, which no Windows-1252 name reads as: it goes as it is, so
+// that it is never converted twice.
+std::string SystemPath(std::string_view path);
+std::string ReportPath(std::string_view system_path);
+
 // "\" and "/" to "/", a leading "X:" dropped, runs of separators made one.
 // "C:\Reports\pdf\" -> "/Reports/pdf/", ".\Rpm_trn.ini" -> "./Rpm_trn.ini".
 std::string NormalizePath(std::string_view path);

@@ -107,6 +107,20 @@ TEST_F(Acknowledgements, ThePrepayingClientsNoticeCarriesTheLinkAndTheInvoice) {
   }
 }
 
+// A notice that could not go fails the run with one line saying which and
+// why; sms.txt never takes a mobile that is no number.
+TEST_F(Acknowledgements, ANoticeNotSentFailsTheRun) {
+  Demo();
+  Exec("UPDATE CONTACT SET Mobile='call reception' WHERE ContactID=(SELECT ContactID FROM ORDERS WHERE OrderID=5007)");
+  auto r = Pdf(5007, "OUTPUTTO=PDF;SMSNOTICE=1");
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_TRUE(Has(r.err, "SMS not sent: SMS to ")) << r.err;
+  EXPECT_TRUE(Has(r.err, "\"call reception\" is not a mobile number.")) << r.err;
+  EXPECT_EQ(tv::testing::Count(r.err, "\n"), 1) << r.err;
+  EXPECT_EQ(Sms(), "");
+  EXPECT_TRUE(fs::exists(orders() / "5007.pdf"));
+}
+
 TEST_F(Acknowledgements, RefusedAndGatedJobsLeaveNothing) {
   Demo();
   Exec("UPDATE DEFAULTS SET JobApproval=1");
@@ -173,6 +187,8 @@ TEST_F(Acknowledgements, TheMailCarriesThePdfOnlyWhenAskedTo) {
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_TRUE(Has(mails[0], "To: buyer@1.invalid")) << mails[0].substr(0, 1500);
     EXPECT_EQ(Has(mails[0], "filename=\"5001.pdf\""), include == 1) << mails[0].substr(0, 1500);
+    // Titled by the document, whether its PDF goes with it or not.
+    EXPECT_TRUE(Has(mails[0], "\r\nSubject: 5001\r\n")) << mails[0].substr(0, 1500);
   }
 }
 

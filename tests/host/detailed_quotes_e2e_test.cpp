@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,97 @@ TEST_F(DetailedQuotes, ASupplierRequestUsesTheSuppliersSetAndContact) {
   EXPECT_EQ(Sql("SELECT Printed FROM QUOTES WHERE QuoteID=7"), 1);
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), 0);
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM CRMLINKS"), 0);
+}
+
+// A request for quotation mailed goes to the supplier (its contact, else its
+// own address) with the supplier's standing attachments; the client and the
+// copies the request names for clients never see it.
+TEST_F(DetailedQuotes, ASupplierRequestIsMailedToTheSupplierOnly) {
+  struct Case {
+    const char* contact;
+    const char* to;
+  };
+  const Case cases[] = {{"23", "To: sky@23.invalid\r\n"}, {"72", "To: sales@23.invalid\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.contact);
+    fs::remove_all(data() / "outbox");
+    std::vector<std::string> args{"--data", data().string(), "--current", "QUOTES=7", "--current", "SUPPLIER=23",
+                                  "--current", std::string("CONTACT=") + c.contact, "--request",
+                                  "OUTPUTTO=EMAIL;OVERWRITE=1;ATTACHMENTS=1;CCOTHERADDRESS=office@1.invalid", "run",
+                                  "PDFDetailedQuotes", "@request", "0", "", "0", "1", "x"};
+    auto r = RunHost(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto mails = Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    const std::string& eml = mails.front();
+    const std::string head = eml.substr(0, eml.find("\r\n\r\n"));
+    EXPECT_TRUE(Has(head, c.to)) << head;
+    EXPECT_FALSE(Has(eml, "1.invalid")) << head;  // nothing of the client's
+    EXPECT_TRUE(Has(eml, "filename=\"1007.pdf\""));
+    EXPECT_TRUE(Has(eml, "filename=\"supplier-conditions.pdf\""));
+    EXPECT_FALSE(Has(eml, "terms-of-business.pdf"));  // the letters' to clients
+  }
+}
+
+// A letter whose mail did not go is a failed run: one line naming the letter
+// and why, exit 3. The letter was written, and its stamp says so and no more.
+TEST_F(DetailedQuotes, AMailNotSentFailsTheRunNamingTheLetter) {
+  struct Case {
+    const char* what;
+    std::string request;
+    std::string sql;       // made before the run
+    std::string settings;  // mail.ini
+    std::string says;
+    bool shared_password = false;  // the password file readable by others
+    bool linked_outbox = false;    // the outbox a link to elsewhere
+  };
+  const fs::path password = dir.path() / "mail.secret";
+  const std::string server = "[Mail]\nServer=smtp://127.0.0.1:9\nUser=u\nPasswordFile=" + password.string() +
+                             "\nSenders=EST@demo.invalid\n";
+  const Case cases[] = {
+      {"a cancelled dialog", "OUTPUTTO=EMAIL;SETPRINTED=1;SENDDIALOG=1", "", "", "The e-mail dialog was cancelled."},
+      {"an address with a bracket", "OUTPUTTO=EMAIL;SETPRINTED=1",
+       "UPDATE CONTACT SET Email='buyer@1.invalid>' WHERE ContactID=1", "", "blank or one of"},
+      {"an unreachable server", "OUTPUTTO=EMAIL;SETPRINTED=1", "", server, "the mail server did not take the message"},
+      {"a password file others read", "OUTPUTTO=EMAIL;SETPRINTED=1", "", server, "readable by nobody else", true},
+      {"a linked outbox", "OUTPUTTO=EMAIL;SETPRINTED=1", "", "", "outbox", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data());
+    Demo();
+    if (!c.sql.empty()) Exec(c.sql);
+    {
+      std::ofstream(password) << "pw\n";
+      fs::permissions(password, fs::perms::owner_read | fs::perms::owner_write |
+                                    (c.shared_password ? fs::perms::others_read : fs::perms::none));
+      std::ofstream(data() / "mail.ini") << c.settings;
+      if (c.linked_outbox) {
+        fs::create_directories(dir.path() / "elsewhere");
+        fs::create_directory_symlink(dir.path() / "elsewhere", data() / "outbox");
+      }
+    }
+    auto r = Pdf(c.request, {"--current", "QUOTES=1"});
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(Has(r.err, "E-mail not sent: 1001A: ")) << r.err;
+    EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+    EXPECT_TRUE(fs::exists(quotes() / "1001A.pdf"));
+    EXPECT_EQ(Sql("SELECT Printed FROM QUOTES WHERE QuoteID=1"), 1);
+  }
+}
+
+// A data folder named beyond ASCII: the letter is written, mailed and shown
+// under the folder's own name.
+TEST_F(DetailedQuotes, ADataFolderNamedBeyondAsciiKeepsItsName) {
+  const fs::path folder = dir.path() / "Caf\xC3\xA9 \xC3\x98" "deg\xC3\xA5rd";
+  auto r = RunHost({"--data", folder.string(), "--current", "QUOTES=1", "--request", "OUTPUTTO=EMAIL;OVERWRITE=1",
+                    "run", "PDFDetailedQuotes", "@request", "0", "", "0", "0", "x"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const fs::path pdf = folder / "documents" / "quotes" / "1001A.pdf";
+  EXPECT_EQ(r.out, pdf.string() + "\n");
+  EXPECT_TRUE(fs::is_regular_file(pdf));
+  EXPECT_TRUE(Has(tv::testing::Slurp(folder / "outbox" / "mail.txt"), "written\t1001A-1.eml\tbuyer@1.invalid"));
 }
 
 TEST_F(DetailedQuotes, GateAndOwnMethodLeaveNoFileAndABlankPath) {

@@ -74,6 +74,37 @@ TEST_F(HostOptions, BadRequestIsRefusedBeforeAnythingIsOpened) {
   for (const auto& c : cases) ExpectRefused({"--request", c.request, "run", "HostProbe", "@request"}, c.says);
 }
 
+// The command line is UTF-8, the reports' text Windows-1252: each value is
+// converted once on its way in, and the answer once on its way out.
+TEST_F(HostOptions, TextIsConvertedOnceAtTheCommandLine) {
+  auto r = Probe({"--request", "CLIENT_FILTER=Caf\xC3\xA9 \xE2\x82\xAC", "run", "HostProbe", "@request"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "client=Caf\xC3\xA9 \xE2\x82\xAC automated")) << r.out;
+  // Five letters of which one is outside ASCII: five bytes in the report.
+  r = Probe({"run", "HostProbe", "\xC3\x9C" "bung"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "request bytes=5\n")) << r.out;
+}
+
+// A character the reports cannot hold is refused, naming where it was given;
+// nothing is opened.
+TEST_F(HostOptions, TextTheReportsCannotHoldIsRefused) {
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"--request", "DESCRIPTION=\xC5\x81\xC3\xB3" "d\xC5\xBA", "run", "HostProbe", "@request"},
+       "--request: \"DESCRIPTION=\xC5\x81\xC3\xB3" "d\xC5\xBA\" holds \"\xC5\x81\""},
+      {{"run", "HostProbe", "snow \xE2\x98\x83"}, "run: argument 1 of HostProbe"},
+      {{"--handover-query", "CLI:Name = '\xE4\xB8\xAD'", "run", "HostProbe", "x"}, "--handover-query"},
+      {{"--user", "AD\xC4\x9A", "run", "HostProbe", "x"}, "--user"},
+      {{"run", "HostProbe", "Caf\xE9"}, "is not UTF-8 text"},
+      // A value refused later quotes it as it was written.
+      {{"--request", "NOSUCH\xC3\x89=1", "run", "HostProbe", "@request"}, "no field NOSUCH\xC3\x89"},
+  };
+  for (const auto& c : cases) ExpectRefused(c.args, c.says);
+}
+
 TEST_F(HostOptions, TagsAreTheUsersOnEveryThread) {
   auto r = Probe({"--tag", "7=5,3", "--tag", "7=9", "--tag=1=2", "run", "HostProbe", "x"});
   ASSERT_EQ(r.exit_code, 0) << r.err;

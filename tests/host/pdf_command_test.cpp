@@ -71,6 +71,42 @@ TEST_F(PdfCommand, LabourPagesWithTheDocumentSettings) {
   for (const char* code : {"ART", "PROOF", "PLATE", "SM52", "LAM"}) EXPECT_TRUE(Has(text, code)) << code;
 }
 
+// Titles, watermarks and file names outside ASCII: what Windows-1252 holds
+// arrives as written, in the document and on disk; what it cannot hold is
+// refused with the option named, and nothing is written.
+TEST_F(PdfCommand, TextOutsideAsciiIsWrittenOnceOrRefused) {
+  const std::string name = "\xC3\x9C" "berblick M\xC3\xA4rz.pdf";
+  auto r = Pdf(name, pages, {"--title", "Caf\xC3\xA9 \xC3\x98" "deg\xC3\xA5rd \xE2\x80\x93 5 \xE2\x82\xAC",
+                             "--watermark", "ENTWURF \xC3\x84"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto pdf = dir.path() / name;
+  ASSERT_TRUE(fs::is_regular_file(pdf));
+  EXPECT_EQ(r.out, pdf.string() + "\n");
+  const std::string info = Capture({"pdfinfo", pdf.string()});
+  EXPECT_TRUE(Has(info, "Title:           Caf\xC3\xA9 \xC3\x98" "deg\xC3\xA5rd \xE2\x80\x93 5 \xE2\x82\xAC")) << info;
+  // The watermark is drawn in the standard font's WinAnsi bytes.
+  EXPECT_TRUE(Has(Capture({"qpdf", "--qdf", "--object-streams=disable", pdf.string(), "-"}), "(ENTWURF \xC4)"));
+
+  const struct {
+    std::vector<std::string> options;
+    std::string says;
+  } refused[] = {
+      {{"--title", "\xC5\x81\xC3\xB3" "d\xC5\xBA Caf\xC3\xA9"}, "pdf --title: "},
+      {{"--watermark", "ENTWURF \xC3\x84 \xC5\x81"}, "pdf --watermark: "},
+      {{"--bookmark-marker", "\xE2\x98\x83"}, "pdf --bookmark-marker: "},
+  };
+  for (const auto& c : refused) {
+    r = Pdf("refused.pdf", pages, c.options);
+    EXPECT_EQ(r.exit_code, 1) << c.says;
+    EXPECT_EQ(r.err.rfind("tolvan: " + c.says, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "refused.pdf")) << c.says;
+  }
+  r = Pdf("\xC5\x81\xC3\xB3" "d\xC5\xBA.pdf", pages);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(Has(r.err, "pdf: the output file")) << r.err;
+}
+
 TEST_F(PdfCommand, SplitNamesTheFilesByTheirCount) {
   fs::create_directories(dir.path() / "s");
   ASSERT_EQ(Pdf("s/doc.pdf", Repeat(25), {"--split", "10"}).exit_code, 0);

@@ -167,6 +167,9 @@ class DetailedQuote final : public DocumentFrame {
   DetailedQuote(DocumentTwin twin, const OutputRequest& request, DetailedQuoteArgs args)
       : DocumentFrame(QuoteDocument(twin), request), args_(std::move(args)) {
     for (auto name : kQuotationSpecialNames) special_names_.push_back({name, SpecialControl(name)});
+    // A request for quotation is the supplier's: its address, wording and
+    // standing attachments, never the client's.
+    mail_.supplier_request = args_.request_for_quote == 1;
   }
 
  protected:

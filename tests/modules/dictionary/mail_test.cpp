@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -50,13 +51,18 @@ std::string DecodeBase64(std::string_view text) {
 // A message read back: its headers and its parts.
 struct Eml {
   std::string text;
+  // A header's value as written, its folded lines joined again.
   std::string Header(std::string_view name) const {
     const std::string key = "\r\n" + std::string(name) + ": ";
-    auto head = "\r\n" + text.substr(0, text.find("\r\n\r\n"));
+    auto head = "\r\n" + text.substr(0, text.find("\r\n\r\n")) + "\r\n";
     auto at = head.find(key);
     if (at == std::string::npos) return {};
     at += key.size();
-    return head.substr(at, head.find("\r\n", at) - at);
+    auto end = head.find("\r\n", at);
+    while (end + 2 < head.size() && (head[end + 2] == ' ' || head[end + 2] == '\t')) end = head.find("\r\n", end + 2);
+    std::string value = head.substr(at, end - at);
+    for (auto fold = value.find("\r\n"); fold != std::string::npos; fold = value.find("\r\n")) value.erase(fold, 2);
+    return value;
   }
   // Each attachment's file name and decoded contents, in order.
   std::vector<std::pair<std::string, std::string>> Attachments() const {
@@ -70,6 +76,34 @@ struct Eml {
     return out;
   }
 };
+
+// A header value as a reader shows it: encoded words decoded (the blanks
+// between two of them dropped), UTF-8.
+std::string Decoded(std::string_view value) {
+  std::string out;
+  bool last_encoded = false;
+  std::string pending_blank;
+  while (!value.empty()) {
+    if (value.substr(0, 10) == "=?UTF-8?B?") {
+      const auto end = value.find("?=", 10);
+      if (!last_encoded) out += pending_blank;
+      out += DecodeBase64(value.substr(10, end - 10));
+      value.remove_prefix(end + 2);
+      last_encoded = true;
+      pending_blank.clear();
+    } else if (value.front() == ' ') {
+      pending_blank += ' ';
+      value.remove_prefix(1);
+    } else {
+      out += pending_blank;
+      pending_blank.clear();
+      out += value.front();
+      value.remove_prefix(1);
+      last_encoded = false;
+    }
+  }
+  return out + pending_blank;
+}
 
 class Mail : public testing::DemoDb {
  protected:
@@ -339,6 +373,186 @@ TEST_F(Mail, SmsIsOneLineInTheOutbox) {
   EXPECT_EQ(SENDSMSTEXT(send()), 0);
   EXPECT_EQ(Slurp(outbox_ / "sms.txt"),
             "07700 900123\t44\tSam Buyer\tSMS Message\tYour job is ready.\\nCollect at\\tdesk\n");
+}
+
+// Names and subjects outside ASCII reach every reader as the same letters:
+// encoded words of at most 75 characters on lines of at most 76.
+TEST_F(Mail, NamesAndSubjectsOutsideAsciiAreEncodedWords) {
+  struct Case {
+    const char* what;
+    std::string to;       // the group's Windows-1252
+    std::string subject;  // the group's Windows-1252
+    std::string to_shown;       // UTF-8, decoded
+    std::string subject_shown;  // UTF-8, decoded
+  };
+  const std::string long_subject =
+      "Faltbl\xE4tter f\xFCr Caf\xE9 \xD8" "deg\xE5rd \x96 Angebot 1001, Auflage 5000, zweiseitig, "
+      "gefalzt, mit \x80 Preisen und Lieferung bis M\xE4rz";
+  const Case cases[] = {
+      {"a name outside ASCII", "J\xFCrgen M\xFCller <j@1.invalid>", "Quotation 1001",
+       "J\xC3\xBCrgen M\xC3\xBCller <j@1.invalid>", "Quotation 1001"},
+      {"a name with a comma", "\"Buyer, Sam\" <sam@1.invalid>", "Caf\xE9", "\"Buyer, Sam\" <sam@1.invalid>",
+       "Caf\xC3\xA9"},
+      {"a long subject", "a@1.invalid", long_subject, "a@1.invalid",
+       "Faltbl\xC3\xA4tter f\xC3\xBCr Caf\xC3\xA9 \xC3\x98" "deg\xC3\xA5rd \xE2\x80\x93 Angebot 1001, Auflage 5000, "
+       "zweiseitig, gefalzt, mit \xE2\x82\xAC Preisen und Lieferung bis M\xC3\xA4rz"},
+      {"a subject that looks encoded", "a@1.invalid", "=?UTF-8?B?SGk=?=", "a@1.invalid", "=?UTF-8?B?SGk=?="},
+  };
+  for (const auto& c : cases) {
+    send() = EMAILPARAMTYPE{};
+    send().TOADDRESS = c.to;
+    send().SUBJECT = c.subject;
+    const auto out = EMAILDIALOG(send(), buffer_);
+    ASSERT_EQ(out.status, MailStatus::Written) << c.what << ": " << out.error;
+    const Eml m{Slurp(out.file)};
+    EXPECT_EQ(Decoded(m.Header("To")), c.to_shown) << c.what;
+    EXPECT_EQ(Decoded(m.Header("Subject")), c.subject_shown) << c.what;
+    const std::string head = m.text.substr(0, m.text.find("\r\n\r\n") + 2);
+    for (std::size_t from = 0, to; from < head.size(); from = to + 2) {
+      to = head.find("\r\n", from);
+      const std::string line = head.substr(from, to - from);
+      EXPECT_LE(line.size(), 76u) << c.what << ": " << line;
+      for (char ch : line) EXPECT_LT(static_cast<unsigned char>(ch), 0x80) << c.what << ": " << line;
+      for (auto w = line.find("=?"); w != std::string::npos; w = line.find("=?", w + 2)) {
+        const auto end = line.find("?=", w + 10);
+        if (line.compare(w, 10, "=?UTF-8?B?") == 0) EXPECT_LE(end + 2 - w, 75u) << line;
+      }
+    }
+  }
+}
+
+// An address that a header or a server would misread refuses its message:
+// nothing is written, the outbox's list says why, the run learns of it.
+TEST_F(Mail, AddressesThatCannotBeCarriedRefuseTheMessage) {
+  struct Case {
+    const char* what;
+    void (*set)(EMAILPARAMTYPE&);
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a local part outside ASCII", [](EMAILPARAMTYPE& s) { s.TOADDRESS = "j\xFCrgen@1.invalid"; },
+       "outside ASCII before the @"},
+      {"a blank in the address", [](EMAILPARAMTYPE& s) { s.TOADDRESS = "sam buyer@1.invalid"; }, "blank"},
+      {"a closing bracket", [](EMAILPARAMTYPE& s) { s.TOADDRESS = "sam@1.invalid>"; }, "blank or one of"},
+      {"text after the bracket", [](EMAILPARAMTYPE& s) { s.TOADDRESS = "Sam <sam@1.invalid> x@y.invalid"; },
+       "name <address>"},
+      {"a tab in a copy", [](EMAILPARAMTYPE& s) { s.CCOTHERADDRESS = "c\t@1.invalid"; }, "blank"},
+      {"no @ in a blind copy", [](EMAILPARAMTYPE& s) { s.BCCOTHERADDRESS = "archive"; }, "not an e-mail address"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(outbox_);
+    send() = EMAILPARAMTYPE{};
+    send().TOADDRESS = "a@b.invalid";
+    c.set(send());
+    const auto messages = session_->GetTranscript().Messages().size();
+    const auto out = EMAILDIALOG(send(), buffer_);
+    EXPECT_EQ(out.status, MailStatus::Refused) << c.what;
+    EXPECT_NE(out.error.find(c.why), std::string::npos) << c.what << ": " << out.error;
+    EXPECT_TRUE(Messages().empty()) << c.what;
+    const std::string list = Outcome();
+    EXPECT_EQ(list.rfind("refused\t-\t", 0), 0u) << c.what << ": " << list;
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 1) << c.what;
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\t'), 3) << c.what << ": " << list;
+    ASSERT_GT(session_->GetTranscript().Messages().size(), messages) << c.what;
+    EXPECT_TRUE(session_->GetTranscript().Messages().back().failure) << c.what;
+  }
+}
+
+// Every message that was not sent is a failure of the run, naming the
+// document it carries.
+TEST_F(Mail, MessagesNotSentAreFailuresNamingTheirDocument) {
+  const auto password = File("mail.secret", "pw\n");
+  fs::permissions(password, fs::perms::owner_read | fs::perms::owner_write);
+  struct Case {
+    const char* what;
+    std::string script;
+    std::string settings;
+    MailStatus status;
+  };
+  const Case cases[] = {
+      {"cancelled dialog", "choose EMAILDIALOG cancel\n", "", MailStatus::Cancelled},
+      {"unanswered dialog", "# none\n", "", MailStatus::Cancelled},
+      {"unreachable server", "choose EMAILDIALOG send\n",
+       "[Mail]\nServer=smtp://127.0.0.1:9\nUser=u\nPasswordFile=" + password.string() + "\nSenders=s@demo.invalid\n",
+       MailStatus::SendFailed},
+      {"a line break", "choose EMAILDIALOG send\n", "", MailStatus::Refused},
+  };
+  for (const auto& c : cases) {
+    auto script = ui::Script::Parse(c.script);
+    ASSERT_TRUE(script);
+    Script(std::move(*script));
+    Settings(c.settings);
+    GLO::ATTACHMENTQ.Free();
+    Attach(File("1001.pdf", "%PDF"));
+    send() = EMAILPARAMTYPE{};
+    send().TOADDRESS = "buyer@1.invalid";
+    send().FROMADDRESS = "s@demo.invalid";
+    send().DIALOG = 1;
+    if (c.status == MailStatus::Refused) send().CCOTHERADDRESS = "a@b.invalid\nBcc: x@y.invalid";
+    const auto out = EMAILDIALOG(send(), buffer_);
+    EXPECT_EQ(out.status, c.status) << c.what;
+    const auto& shown = session_->GetTranscript().Messages();
+    ASSERT_FALSE(shown.empty()) << c.what;
+    EXPECT_TRUE(shown.back().failure) << c.what;
+    EXPECT_EQ(shown.back().caption, "E-mail not sent") << c.what;
+    EXPECT_NE(shown.back().text.find("|1001.pdf: "), std::string::npos) << c.what << ": " << shown.back().text;
+  }
+  // A subject the procedure gave names the document, whatever goes with it.
+  Script({});
+  GLO::ATTACHMENTQ.Free();
+  Attach(File("Invoice_INV-9001.pdf", "%PDF"));
+  send() = EMAILPARAMTYPE{};
+  send().SUBJECT = "5007";
+  EXPECT_EQ(EMAILDIALOG(send(), buffer_).status, MailStatus::Refused);  // no recipient
+  EXPECT_EQ(session_->GetTranscript().Messages().back().text.rfind("|5007: ", 0), 0u)
+      << session_->GetTranscript().Messages().back().text;
+  Settings("");
+}
+
+// Without an address of its own, the message is signed by the logged-in user.
+TEST_F(Mail, TheLoggedInUserSignsBeforeTheFallback) {
+  const std::string login(GLO::NONTHREADED.LoginUser.view());
+  GLO::NONTHREADED.LoginUser = "ADM";
+  send().TOADDRESS = "a@b.invalid";
+  const auto out = EMAILDIALOG(send(), buffer_);
+  GLO::NONTHREADED.LoginUser = login;
+  ASSERT_EQ(out.status, MailStatus::Written) << out.error;
+  EXPECT_EQ(Eml{Slurp(out.file)}.Header("From"), "ADM@demo.invalid");
+}
+
+// sms.txt keeps five columns whatever the fields hold; a mobile number must
+// be one.
+TEST_F(Mail, SmsFieldsNeverShiftTheColumns) {
+  struct Case {
+    const char* what;
+    std::string mobile, name;
+    bool recorded;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"a tab in the name", "07700 900123", "Sam\tBuyer", true,
+       "07700 900123\t44\tSam\\tBuyer\tSMS Message\tReady\n"},
+      {"a backslash in the name", "+44 (0)7700-900123", "Sam\\Buyer", true,
+       "+44 (0)7700-900123\t44\tSam\\\\Buyer\tSMS Message\tReady\n"},
+      {"a tab in the mobile", "07700\t900123", "Sam", false, ""},
+      {"a mobile of plain text", "call reception", "Sam", false, ""},
+      {"a line break in the mobile", "07700\r\n900123", "Sam", false, ""},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(outbox_);
+    send() = EMAILPARAMTYPE{};
+    send().TOADDRESS = c.mobile;
+    send().COUNTRYCODE = "44";
+    send().DISPLAYNAME = c.name;
+    send().SUBJECT = "SMS Message";
+    send().MESSAGETEXT = "Ready";
+    EXPECT_EQ(SENDSMSTEXT(send()), c.recorded ? 1 : 0) << c.what;
+    EXPECT_EQ(fs::exists(outbox_ / "sms.txt") ? Slurp(outbox_ / "sms.txt") : "", c.line) << c.what;
+    if (!c.recorded) {
+      ASSERT_FALSE(session_->GetTranscript().Messages().empty()) << c.what;
+      EXPECT_TRUE(session_->GetTranscript().Messages().back().failure) << c.what;
+    }
+  }
 }
 
 TEST_F(Mail, AssignBuffersTakesTheIdsOfTheLoadedRecords) {

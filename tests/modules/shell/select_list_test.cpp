@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
 #include "modules/dictionary/services.h"
 #include "modules/estimating/select_table_item.h"
 #include "modules/job/select_order.h"
@@ -108,6 +109,45 @@ TEST_F(SelectLists, JobTypesAreTaggedAllOrNothing) {
   EXPECT_EQ(Pick("SELECTJOBTYPE", "STATIONERY"), 1);
   EXPECT_EQ(dict::CNTTAG_PTRM(59), 1);
   dict::NEWTAG_PTRM(59);
+}
+
+// With several companies and one current, a list offers and takes only that
+// company's records and those of no company, as the reports show them.
+TEST_F(SelectLists, ListsKeepToTheCurrentCompany) {
+  struct Case {
+    const char* picker;
+    const char* variant;
+    const char* answer;
+    int response;
+    const char* offered;      // in the list
+    const char* not_offered;  // another company's
+  };
+  const Case cases[] = {
+      {"SELECTCLIENT", "", "ACME", 1, "ACME", "BLUE"},
+      {"SELECTCLIENT", "", "HARB", 2, "CAFE", "HARB"},
+      {"SELECTORDER", "", "1003", 2, "1000", "1003"},
+      {"SELECTORDER", "", "tag 1000,1003", 2, "1000", "1003"},
+      {"SELECTTABLEITEM", "L", "tag 1 7", 2, "Artwork", "Wide-format"},
+      {"SELECTTABLEITEM", "L", "tag 1 11", 1, "Packing", "Saddle stitching"},  // company 0: every company's
+      {"SELECTSUPPLIER", "", "RSPAPER", 2, "INKWORKS", "RSPAPER"},
+  };
+  const auto multi_site = dict::SY.MultiSite;
+  const auto company = dict::GLO::NONTHREADED.CompanyNo;
+  dict::SY.MultiSite = 1;
+  dict::GLO::NONTHREADED.CompanyNo = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.picker) + " " + c.answer);
+    EXPECT_EQ(Pick(c.picker, std::string(c.answer), 4, c.variant), c.response);
+    const std::string offered = session_.GetTranscript().Picks().back().detail;
+    EXPECT_NE(offered.find(c.offered), std::string::npos) << offered;
+    EXPECT_EQ(offered.find(c.not_offered), std::string::npos) << offered;
+  }
+  // Company 0 is every company: all are offered.
+  dict::GLO::NONTHREADED.CompanyNo = 0;
+  EXPECT_EQ(Pick("SELECTCLIENT", std::string("HARB")), 1);
+  dict::SY.MultiSite = multi_site;
+  dict::GLO::NONTHREADED.CompanyNo = company;
+  for (std::int32_t set : {4, 5, 7}) dict::NEWTAG_PTRM(set);
 }
 
 TEST_F(SelectLists, ListsThatPickOrTagTagAfterTheWord) {

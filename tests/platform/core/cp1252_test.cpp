@@ -38,5 +38,29 @@ TEST(Cp1252, WhatTheCodePageCannotHold) {
   EXPECT_EQ(Cp1252OfCodePoint(0x0100), -1);
 }
 
+// Where text must be held as given or refused: the first character without a
+// form is named, malformed UTF-8 names none.
+TEST(Cp1252, ExactlyOrNotAtAll) {
+  struct Case {
+    const char* utf8;
+    std::optional<std::string> cp;
+    const char* offending;
+  };
+  const Case cases[] = {
+      {"Caf\xC3\xA9 enquiry", std::string("Caf\xE9 enquiry"), ""},
+      {"\xE2\x82\xAC 5 \xE2\x80\x93 \xC5\xA0", std::string("\x80 5 \x96 \x8A"), ""},
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA Caf\xC3\xA9", std::nullopt, "\xC5\x81"},  // L with stroke
+      {"ok \xF0\x9F\x98\x80", std::nullopt, "\xF0\x9F\x98\x80"},
+      {"\xC2\x81", std::nullopt, "\xC2\x81"},  // a code point the code page leaves undefined
+      {"Caf\xE9", std::nullopt, ""},             // Latin-1, not UTF-8
+      {"", std::string(), ""},
+  };
+  for (const auto& c : cases) {
+    std::string offending = "unset";
+    EXPECT_EQ(Cp1252ExactlyFromUtf8(c.utf8, &offending), c.cp) << c.utf8;
+    if (!c.cp) EXPECT_EQ(offending, c.offending) << c.utf8;
+  }
+}
+
 }  // namespace
 }  // namespace tv

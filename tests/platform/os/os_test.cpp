@@ -52,6 +52,26 @@ TEST(Paths, Normalise) {
   EXPECT_EQ(ExtensionOf(".hidden"), "");
 }
 
+// The reports' paths reach the system in UTF-8, once: their own Windows-1252
+// names are converted, a name already in the system's form goes as it is.
+TEST(Paths, SystemNamesAreUtf8ConvertedOnce) {
+  struct Case {
+    const char* held;
+    const char* system;
+  };
+  const Case cases[] = {
+      {"/data/quotes/1001.pdf", "/data/quotes/1001.pdf"},
+      {"/data/\xDC" "berblick M\xE4rz.pdf", "/data/\xC3\x9C" "berblick M\xC3\xA4rz.pdf"},
+      {"/home/j\xC3\xBCrgen/Caf\xC3\xA9/1001.pdf", "/home/j\xC3\xBCrgen/Caf\xC3\xA9/1001.pdf"},  // the system's already
+      {"/data/\x80 list.pdf", "/data/\xE2\x82\xAC list.pdf"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SystemPath(c.held), c.system) << c.held;
+    EXPECT_EQ(SystemPath(SystemPath(c.held)), c.system) << c.held;
+  }
+  EXPECT_EQ(ReportPath("/data/\xC3\x9C" "berblick.pdf"), "/data/\xDC" "berblick.pdf");
+}
+
 TEST(Paths, CaseInsensitiveLookup) {
   TempDir d;
   fs::create_directories(d / "Help/Sub");
