@@ -20,8 +20,8 @@ WizardSpec OrderWizardSpec() {
              {"CURRENCY", "CurrencyKey"},
              {"CLIENT", "ClientIDKey"},
              {"DEPT", "DeptIDKey"},
-             {"SPECTEXT", "OrderIDKey", {}, -1, true},
-             {"ORDERPOINTS", "OrderIDKey", {}, -1, true}};
+             {.file = "SPECTEXT", .key = "OrderIDKey", .to_one = true},
+             {.file = "ORDERPOINTS", .key = "OrderIDKey", .to_one = true}};
   return w;
 }
 

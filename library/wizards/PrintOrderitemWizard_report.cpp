@@ -14,10 +14,11 @@ WizardSpec OrderitemWizardSpec() {
   w.footer_band = 496;
   w.footer_line = 497;
   w.primary_file = "ORDERITEMS";
-  // An item's own delivery point, not the job's first.
+  // An item's own delivery point, not the job's first; the contact and the
+  // specification are the job's (member 1).
   w.joins = {{"ORDERS", "OrderIDKey"},
-             {"CONTACT", "ContactIDKey", {}, 0},
-             {"SPECTEXT", "OrderIDKey", {}, 0, true},
+             {.file = "CONTACT", .key = "ContactIDKey", .parent = 1},
+             {.file = "SPECTEXT", .key = "OrderIDKey", .parent = 1, .to_one = true},
              {"ORDERPOINTS", "OrderPointIDKey"},
              {"LAYERS", "LayerIDKey"},
              {"MATERIAL", "MaterialIDKey"}};

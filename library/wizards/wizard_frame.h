@@ -26,15 +26,6 @@
 
 namespace tv::lib {
 
-// A file of the view, joined to the primary file or to an earlier join.
-struct WizardJoin {
-  std::string file;               // "CONTACT"
-  std::string key;                // "ContactIDKey"
-  std::vector<std::string> link = {};  // parent fields, when the names differ
-  int parent = -1;                // index into the joins; -1 the primary file
-  bool to_one = false;            // only the first matching record joins
-};
-
 // When the query wizard shows: after asking (its pre-action), at once, never.
 enum class QueryMode { Ask, Always, None };
 
@@ -47,7 +38,7 @@ struct WizardSpec {
   int footer_line = 483;
   std::string primary_file;
   std::string company_prefix = "ORD";  // the company filter's file
-  std::vector<WizardJoin> joins;
+  std::vector<ViewJoin> joins;  // the view: the primary file, then these
   QuerySpec query;         // definitions left empty: the data file of `tables`
   QueryMode query_mode = QueryMode::Ask;
   PreviewerTexts previewer;
@@ -73,7 +64,6 @@ class WizardFrame : public ReportFrame {
   const WizardSpec& Wizard() const { return wspec_; }
 
  protected:
-  data::View& View() override;
   void OpenFiles() override;
   void CloseFiles() override;
   int BeforeFiles() override;
@@ -111,7 +101,6 @@ class WizardFrame : public ReportFrame {
     DateField PrintDate;
     TimeField PrintTime;
   } loc_;
-  std::unique_ptr<data::View> view_;
 };
 
 }  // namespace tv::lib
