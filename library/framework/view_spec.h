@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tv::data {
@@ -20,6 +21,23 @@ namespace tv::lib {
 // earlier members). The key's leading components take the parent's `link`
 // fields in order; with none given, the parent's fields of the same names.
 struct ViewJoin {
+  ViewJoin(std::string file, std::string key, std::vector<std::string> link = {}, bool inner = false,
+           int parent = 0, bool to_one = false)
+      : file(std::move(file)), key(std::move(key)), link(std::move(link)), inner(inner), parent(parent),
+        to_one(to_one) {}
+  // The same join hung on another member: ViewJoin{"CONTACT", "ContactIDKey"}.On(1).
+  ViewJoin On(int member) const {
+    ViewJoin j = *this;
+    j.parent = member;
+    return j;
+  }
+  // The same join keeping only the first matching record.
+  ViewJoin ToOne() const {
+    ViewJoin j = *this;
+    j.to_one = true;
+    return j;
+  }
+
   std::string file;               // "CLIENT"
   std::string key;                // "ClientIDKey"
   std::vector<std::string> link;  // {"TF_:Ptr"}; empty: same names

@@ -50,9 +50,9 @@ enum class Arg { Byte, String };
 // call.
 struct Join : ViewJoin {
   Join(std::string_view file, std::string_view key, std::string_view link, int parent, std::string_view id_key)
-      : ViewJoin{std::string(file), std::string(key), link.empty() ? std::vector<std::string>{}
-                                                                  : std::vector<std::string>{std::string(link)},
-                 false, parent, true},
+      : ViewJoin(std::string(file), std::string(key),
+                 link.empty() ? std::vector<std::string>{} : std::vector<std::string>{std::string(link)}, false,
+                 parent, true),
         id_key(id_key) {}
   std::string id_key;
 };

@@ -20,8 +20,8 @@ WizardSpec OrderWizardSpec() {
              {"CURRENCY", "CurrencyKey"},
              {"CLIENT", "ClientIDKey"},
              {"DEPT", "DeptIDKey"},
-             {.file = "SPECTEXT", .key = "OrderIDKey", .to_one = true},
-             {.file = "ORDERPOINTS", .key = "OrderIDKey", .to_one = true}};
+             ViewJoin{"SPECTEXT", "OrderIDKey"}.ToOne(),
+             ViewJoin{"ORDERPOINTS", "OrderIDKey"}.ToOne()};
   return w;
 }
 

@@ -17,8 +17,8 @@ WizardSpec OrderitemWizardSpec() {
   // An item's own delivery point, not the job's first; the contact and the
   // specification are the job's (member 1).
   w.joins = {{"ORDERS", "OrderIDKey"},
-             {.file = "CONTACT", .key = "ContactIDKey", .parent = 1},
-             {.file = "SPECTEXT", .key = "OrderIDKey", .parent = 1, .to_one = true},
+             ViewJoin{"CONTACT", "ContactIDKey"}.On(1),
+             ViewJoin{"SPECTEXT", "OrderIDKey"}.On(1).ToOne(),
              {"ORDERPOINTS", "OrderPointIDKey"},
              {"LAYERS", "LayerIDKey"},
              {"MATERIAL", "MaterialIDKey"}};
