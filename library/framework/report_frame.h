@@ -4,8 +4,8 @@
 // drives a record process (RecordProcess, on ProcessClass) over a view, a
 // progress window, a report structure, the output targets and the
 // previewer. A procedure derives from ReportFrame, states its choices in a
-// FrameSpec and supplies only what is its own (its view, its catalogue, its
-// record step); everything else is here, once.
+// FrameSpec (its view and its catalogue among them, as data) and supplies
+// only what is its own (its record step); everything else is here, once.
 //
 // The call's objects are members in their construction order, so they are
 // destroyed in the reverse order when the frame goes.

@@ -3,9 +3,11 @@
 // records with sorts, group breaks, subtotals or a summary and a grand
 // total, interactively to any output or, when its caller hands it an
 // unattended output request, hidden and straight into one PDF whose path it
-// returns. A listing procedure is a ListingSpec (its criteria, look-ups,
-// sorts, filters, record tests, query set, unattended profile) plus its own
-// record step; what every listing shares is here.
+// returns. A listing procedure is a ListingSpec (its view, criteria,
+// look-ups, sorts, filters, record tests, query set, unattended profile)
+// plus, when it has one, its own record step; what every listing shares is
+// here: a counting pass before the printing pass where a listing needs its
+// total first, and a step after a completed output for its stamps.
 #include <array>
 #include <cstdint>
 #include <memory>
