@@ -11,10 +11,8 @@
 
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
-#include "library/listings/listing_frame.h"
 
 namespace tv::lib {
-namespace {
 
 ListingSpec LabourSpec() {
   ListingSpec l;
@@ -36,8 +34,6 @@ ListingSpec LabourSpec() {
   s.output.spreadsheet_stem = "Labour_report";
   return l;
 }
-
-}  // namespace
 
 const CatalogueSpec& LabourCatalogue() {
   static const CatalogueSpec spec{

@@ -13,7 +13,7 @@
 namespace tv::lib::testing {
 namespace {
 
-// A labour list that notes what the frame hands its steps.
+// The labour list, noting what the frame hands its steps.
 class PassProbe final : public ListingFrame {
  public:
   explicit PassProbe(bool counting) : ListingFrame(Spec(counting), {}) {}
@@ -25,13 +25,7 @@ class PassProbe final : public ListingFrame {
 
  protected:
   static ListingSpec Spec(bool counting) {
-    ListingSpec l;
-    FrameSpec& s = l.frame = DesignedList("PrintLabour", "Labour list", "LABOUR", "LBR", LabourCatalogue());
-    s.view.joins = {{"DEPT", "DeptIDKey"}};
-    l.relate_files = {"DEPT"};
-    s.tag_set = tagset::kLabour;
-    s.record_id_field = "LBR:LabourID";
-    s.sort_key = "SequenceKey";
+    ListingSpec l = LabourSpec();
     l.counting_pass = counting;
     return l;
   }
