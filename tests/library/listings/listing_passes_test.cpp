@@ -17,6 +17,9 @@ namespace {
 class PassProbe final : public ListingFrame {
  public:
   explicit PassProbe(bool counting) : ListingFrame(Spec(counting), {}) {}
+  // Unattended: hidden, straight into one PDF under the documents folder.
+  PassProbe(std::string_view request, const UnattendedProfile& profile)
+      : ListingFrame(Unattended(profile), request) {}
 
   std::int64_t count_steps = 0;
   std::vector<std::int64_t> total_at_print;  // Counted() as each record printed
@@ -27,6 +30,14 @@ class PassProbe final : public ListingFrame {
   static ListingSpec Spec(bool counting) {
     ListingSpec l = LabourSpec();
     l.counting_pass = counting;
+    return l;
+  }
+  static ListingSpec Unattended(const UnattendedProfile& profile) {
+    ListingSpec l = LabourSpec();
+    CriteriaSpec c;
+    c.starts_paused = false;
+    l.frame.criteria = std::move(c);
+    l.unattended = profile;
     return l;
   }
   void CountStep() override { ++count_steps; }
@@ -127,6 +138,44 @@ TEST_F(ListingPassesTest, TheStepAfterOutputFollowsOnlyACompletedOutput) {
     if (c.after_output && c.preview.size() == 2) {
       EXPECT_TRUE(written_before);
     }
+  }
+}
+
+TEST_F(ListingPassesTest, AnUnattendedRunFollowsItsPdfOnlyWhenItWasWritten) {
+  const std::filesystem::path docs = dir_ / "docs";
+  dict::INI.DocumentsFolder = docs.string();
+  std::filesystem::create_directories(docs / "taken.pdf");  // a folder where the PDF would go
+  const UnattendedProfile profile{"reports", "labour_", {}, {}, ""};
+  struct Case {
+    const char* file;
+    int after_output;
+  };
+  for (const Case c : {Case{"labour.pdf", 1}, Case{"taken.pdf", 0}}) {
+    SCOPED_TRACE(c.file);
+    OutputRequest group{};
+    std::string error;
+    ASSERT_TRUE(SetRequestField(group, "AUTOMATED", "1", error)) << error;
+    ASSERT_TRUE(SetRequestField(group, "FILENAME", c.file, error)) << error;
+    ASSERT_TRUE(SetRequestField(group, "DESCRIPTION", "Labour for the auditors", error)) << error;
+    PassProbe frame(RequestBytes(group), profile);
+    bool written_before = false;
+    frame.on_after_output = [&] { written_before = std::filesystem::is_regular_file(docs / c.file); };
+    session_ = std::make_unique<ui::Session>(Pick({}));
+    ui::Session::Scope scope(*session_);
+    dict::GlobalRequest = 0;
+    const std::string path = frame.RunListing();
+    EXPECT_EQ(frame.after_output, c.after_output);
+    if (!c.after_output) {
+      EXPECT_EQ(path, "");
+      continue;
+    }
+    EXPECT_TRUE(written_before);
+    EXPECT_EQ(path, (docs / c.file).string());
+    // The documents' preset, with the caller's description as the title.
+    const std::string info = Capture("pdfinfo", docs / c.file);
+    EXPECT_NE(info.find("Labour for the auditors"), std::string::npos) << info;
+    EXPECT_NE(info.find("Report"), std::string::npos) << info;
+    EXPECT_NE(info.find("Tolvan"), std::string::npos) << info;
   }
 }
 
