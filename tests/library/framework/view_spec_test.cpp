@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "library/framework/PrintLabour_report.h"
 #include "modules/dictionary/registry.h"
 #include "platform/classlib/file_manager.h"
 #include "platform/data/view.h"
@@ -103,6 +104,22 @@ TEST_F(ViewSpecTest, AToOneJoinNeverRepeatsItsParentRow) {
   EXPECT_EQ(first_point, jobs) << error;
   // The demo data has a job with more than one delivery point.
   EXPECT_GT(every_point, jobs);
+}
+
+TEST_F(ViewSpecTest, AReportWhoseViewCannotBeBuiltSaysSoAndNeverRuns) {
+  ListingSpec l = LabourSpec();
+  l.frame.view.joins = {{"DEPT", "NoSuchKey"}};
+  session_ = std::make_unique<ui::Session>(Pick());
+  ui::Session::Scope scope(*session_);
+  dict::GlobalRequest = 0;
+  ListingFrame frame(std::move(l), {});
+  frame.Run();
+  EXPECT_EQ(dict::GlobalResponse, 2);
+  const auto texts = MessageTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("PrintLabour: DEPT: Unknown key 'NoSuchKey'"), std::string::npos) << texts[0];
+  EXPECT_FALSE(Noted("previewer:"));
+  EXPECT_EQ(PageFolders(), pages_before_);
 }
 
 }  // namespace
