@@ -456,15 +456,21 @@ int ReportWindow::TakeWindowEvent() {
 }
 
 bool ReportFrame::CountingTimer() {
+  // A run that ended in its counting pass reads nothing more while its
+  // window closes: the printing pass never starts.
+  if (counting_ == Counting::Stopped) return true;
   if (counting_ != Counting::Due && counting_ != Counting::Running) return false;
-  if (!progress_ || progress_->Timer() <= 0 || window_.Response == classlib::response::Cancelled) return false;
+  if (!progress_ || progress_->Timer() <= 0) return false;
   auto stop = [this] {
     process_.Reset();
-    counting_ = Counting::Done;
-    window_.Response = classlib::response::Cancelled;
-    window_.Post(ui::event::CloseWindow);
+    counting_ = Counting::Stopped;
+    if (window_.Response != classlib::response::Cancelled) {
+      window_.Response = classlib::response::Cancelled;
+      window_.Post(ui::event::CloseWindow);
+    }
     return true;
   };
+  if (window_.Response == classlib::response::Cancelled) return stop();
   if (counting_ == Counting::Due) {
     counting_ = Counting::Running;
     if (process_.Start() != lvl::Benign) return stop();

@@ -309,7 +309,7 @@ class ReportFrame {
   std::int32_t primary_open_ = 0;
   bool print_failed_ = false;  // a band could not be printed: the run is not complete
   // Where the run's counting pass stands.
-  enum class Counting : std::uint8_t { Off, Due, Running, Done };
+  enum class Counting : std::uint8_t { Off, Due, Running, Done, Stopped };
   Counting counting_ = Counting::Off;
   std::unique_ptr<ErrorClass> own_errors_;  // when the library has none
   ErrorClass* errors_ = nullptr;
