@@ -230,6 +230,8 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       filters_(std::move(spec.filters)),
       table_items_(std::move(spec.table_items)),
       profile_(std::move(spec.unattended)),
+      takes_handed_query_(spec.takes_handed_query),
+      counting_pass_(spec.counting_pass),
       relate_files_(std::move(spec.relate_files)),
       use_files_(std::move(spec.use_files)),
       choices_(std::move(spec.choices)),
@@ -238,11 +240,9 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       query_use_(std::move(spec.query_use)),
       print_date_(std::move(spec.print_date)),
       print_time_(std::move(spec.print_time)),
+      composed_(std::move(spec.composed)),
       tag_list_(std::move(spec.tag_list)),
-      list_options_(std::move(spec.list_options)),
-      composed_(std::move(spec.composed)) {
-  takes_handed_query_ = spec.takes_handed_query;
-  counting_pass_ = spec.counting_pass;
+      list_options_(std::move(spec.list_options)) {
   for (auto& v : spec.variables) {
     auto& block = variables_.emplace_back(std::make_unique<std::byte[]>(v.size));
     std::memset(block.get(), 0, v.size);
