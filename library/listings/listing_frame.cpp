@@ -394,6 +394,9 @@ bool ListingFrame::TakePages(const wmf::PageList& page_list) {
     // The caller gets no path for a PDF that was not written.
     errors_->Throw(level::Notify, spec_.procedure + ": " + writer.LastFailure());
     path_.clear();
+  } else {
+    // The file as written: a name given without an extension gains ".pdf".
+    path_ = writer.FILENAME;
   }
   writer.Reset();
   dict::GlobalResponse = classlib::response::Completed;

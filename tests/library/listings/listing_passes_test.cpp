@@ -141,7 +141,7 @@ TEST_F(ListingPassesTest, TheStepAfterOutputFollowsOnlyACompletedOutput) {
   }
 }
 
-TEST_F(ListingPassesTest, AnUnattendedRunFollowsItsPdfOnlyWhenItWasWritten) {
+TEST_F(ListingPassesTest, AnUnattendedRunAnswersAndFollowsOnlyThePdfItWrote) {
   const std::filesystem::path docs = dir_ / "docs";
   dict::INI.DocumentsFolder = docs.string();
   std::filesystem::create_directories(docs / "taken.pdf");  // a folder where the PDF would go
@@ -149,9 +149,11 @@ TEST_F(ListingPassesTest, AnUnattendedRunFollowsItsPdfOnlyWhenItWasWritten) {
   struct Case {
     const char* file;
     int after_output;
+    const char* written;  // what the caller is answered: the file as written
   };
-  for (const Case c : {Case{"labour.pdf", 1}, Case{"taken.pdf", 0}}) {
+  for (const Case c : {Case{"labour.pdf", 1, "labour.pdf"}, Case{"labour", 1, "labour.pdf"}, Case{"taken.pdf", 0, ""}}) {
     SCOPED_TRACE(c.file);
+    if (*c.written) std::filesystem::remove(docs / c.written);
     OutputRequest group{};
     std::string error;
     ASSERT_TRUE(SetRequestField(group, "AUTOMATED", "1", error)) << error;
@@ -159,7 +161,7 @@ TEST_F(ListingPassesTest, AnUnattendedRunFollowsItsPdfOnlyWhenItWasWritten) {
     ASSERT_TRUE(SetRequestField(group, "DESCRIPTION", "Labour for the auditors", error)) << error;
     PassProbe frame(RequestBytes(group), profile);
     bool written_before = false;
-    frame.on_after_output = [&] { written_before = std::filesystem::is_regular_file(docs / c.file); };
+    frame.on_after_output = [&] { written_before = std::filesystem::is_regular_file(docs / c.written); };
     session_ = std::make_unique<ui::Session>(Pick({}));
     ui::Session::Scope scope(*session_);
     dict::GlobalRequest = 0;
@@ -170,9 +172,9 @@ TEST_F(ListingPassesTest, AnUnattendedRunFollowsItsPdfOnlyWhenItWasWritten) {
       continue;
     }
     EXPECT_TRUE(written_before);
-    EXPECT_EQ(path, (docs / c.file).string());
+    EXPECT_EQ(path, (docs / c.written).string());
     // The documents' preset, with the caller's description as the title.
-    const std::string info = Capture("pdfinfo", docs / c.file);
+    const std::string info = Capture("pdfinfo", docs / c.written);
     EXPECT_NE(info.find("Labour for the auditors"), std::string::npos) << info;
     EXPECT_NE(info.find("Report"), std::string::npos) << info;
     EXPECT_NE(info.find("Tolvan"), std::string::npos) << info;
