@@ -150,26 +150,29 @@ void QueryStep::ApplyFilter(classlib::ViewManager& process) {
   process.SetFilter(text, kQueryFilterId, allowed_);
 }
 
-data::View& QueryStep::ChildView() {
+data::View* QueryStep::ChildView() {
   if (!child_) {
-    auto* fm = dict::FindFileManager(spec_.child_file);
-    fm->UseFile();
-    child_ = std::make_unique<data::View>(fm->File());
-    for (const auto& j : spec_.child_joins) {
-      auto* jm = dict::FindFileManager(j.file);
-      jm->UseFile();
-      child_->Join(jm->File(), j.key, j.link);
-    }
+    if (auto* fm = dict::FindFileManager(spec_.child_view.primary)) fm->UseFile();
+    for (const auto& j : spec_.child_view.joins)
+      if (auto* fm = dict::FindFileManager(j.file)) fm->UseFile();
+    std::string error;
+    child_ = BuildView(spec_.child_view, error);
+    if (!child_ && errors_) errors_->Throw(3, procedure_ + ": " + error);
   }
-  return *child_;
+  return child_.get();
 }
 
 int QueryStep::ValidateRecord(int verdict, data::View& parent) {
   if (Text().empty() || !child_query_) return verdict;
   if (child_failed_) return classlib::record::Filtered;
+  data::View* child = ChildView();
+  if (!child) {
+    child_failed_ = true;
+    return classlib::record::Filtered;
+  }
   std::string error;
   std::vector<std::string> allowed = allowed_;
-  if (!qw::TC_CHILDQUERY(ChildView(), spec_.child_key, Text(), spec_.link, &parent.Fields(), allowed, &error)) {
+  if (!qw::TC_CHILDQUERY(*child, spec_.child_key, Text(), spec_.link, &parent.Fields(), allowed, &error)) {
     if (!error.empty()) {
       // Said once per run; no record passes a query that cannot be read.
       child_failed_ = true;

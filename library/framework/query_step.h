@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/framework/view_spec.h"
 #include "platform/querywizard/querywizard.h"
 
 namespace tv::ui {
@@ -30,13 +31,6 @@ class ErrorClass;
 
 namespace tv::lib {
 
-// A file joined into the child view.
-struct ChildJoin {
-  std::string file;    // "CONTACT"
-  std::string key;     // "ContactIDKey"
-  std::vector<std::string> link;  // parent fields, when the names differ
-};
-
 struct QuerySpec {
   std::string name;                     // "QUOTEQUERY"
   std::size_t text_size = 4096;
@@ -45,8 +39,7 @@ struct QuerySpec {
   std::string definitions;              // the field definitions text
   // Fields of these files (by prefix) are reached only through the child query.
   std::vector<std::string> child_prefixes;  // "QTEA", "CON", ...
-  std::string child_file;                   // "QUOTEALIAS"
-  std::vector<ChildJoin> child_joins;
+  ViewSpec child_view;                      // over "QUOTEALIAS", with its joins
   std::string child_key;                    // "QTEA:QuoteIDKey"
   std::string link;                         // "QTEA:QuoteID = QTE:QuoteID"
   int reset_button = 0;                     // criteria windows: the buttons
@@ -58,11 +51,10 @@ struct QuerySpec {
   // "QTEA:QuoteID = QTE:QuoteID"), with `joins` reaching the files of
   // `prefixes` from it.
   void ChildOf(std::string_view parent, std::string_view id, std::string alias_file, const std::string& alias,
-               std::vector<std::string> prefixes, std::vector<ChildJoin> joins) {
+               std::vector<std::string> prefixes, std::vector<ViewJoin> joins) {
     child_prefixes = {alias};
     child_prefixes.insert(child_prefixes.end(), prefixes.begin(), prefixes.end());
-    child_file = std::move(alias_file);
-    child_joins = std::move(joins);
+    child_view = {std::move(alias_file), std::move(joins), {}};
     child_key = alias + ":" + std::string(id) + "Key";
     link = alias + ":" + std::string(id) + " = " + std::string(parent) + ":" + std::string(id);
   }
@@ -103,7 +95,8 @@ class QueryStep {
   void Load();
   void Caption(ui::Window& window) const;
   bool DecideChild();
-  data::View& ChildView();
+  // Null when it cannot be built (said once per run).
+  data::View* ChildView();
 
   const QuerySpec& spec_;
   std::string procedure_;

@@ -129,6 +129,18 @@ int ReportFrame::Run() {
   return dict::GlobalResponse;
 }
 
+data::View& ReportFrame::View() {
+  if (!described_view_) {
+    ViewSpec v = spec_.view;
+    if (v.primary.empty()) v.primary = spec_.primary_file;
+    described_view_ = BuildView(v, view_error_);
+    // A view that cannot be built is never walked (Init ends at the fatal
+    // level); the record process still needs one to hold until Kill.
+    if (!described_view_) described_view_ = std::make_unique<data::View>(dict::Access::TAGFILE_.File());
+  }
+  return *described_view_;
+}
+
 void ReportFrame::FillFieldCatalogue() {
   const auto locals = CatalogueLocals();
   FillCatalogue(fields_, spec_.catalogue, locals);
@@ -283,6 +295,11 @@ int ReportFrame::InitFrame() {
       level = lvl::Fatal;
   }
   process_.Init(&View(), primary, 4, &thermometer_, spec_.estimate);
+  if (!view_error_.empty()) {
+    errors_->Throw(lvl::Program, spec_.procedure + ": " + view_error_);
+    level = lvl::Fatal;
+  }
+  counting_ = CountsFirst() ? Counting::Due : Counting::Off;
   process_.Errors = errors_;
   process_.AddSortOrder(spec_.sort_key);
   ProcessSetUp();
@@ -423,6 +440,7 @@ int ReportWindow::TakeWindowEvent() {
   TakeReportKey(*this, f_.errors_->GetProcedureName());
   // A paused criteria window lets its timer pass without a record read.
   if (event == ui::event::Timer && f_.paused_) return lvl::Benign;
+  if (event == ui::event::Timer && f_.CountingTimer()) return lvl::Benign;
   if (event == ui::event::CloseDown) {
     if (component::WE::CantCloseNow != 0) {
       component::WE::MustClose = 1;
@@ -435,6 +453,41 @@ int ReportWindow::TakeWindowEvent() {
   int level = classlib::ReportManager::TakeWindowEvent();
   if (event == ui::event::OpenWindow) Post(ui::event::User);
   return level;
+}
+
+bool ReportFrame::CountingTimer() {
+  // A run that ended in its counting pass reads nothing more while its
+  // window closes: the printing pass never starts.
+  if (counting_ == Counting::Stopped) return true;
+  if (counting_ != Counting::Due && counting_ != Counting::Running) return false;
+  if (!progress_ || progress_->Timer() <= 0) return false;
+  auto stop = [this] {
+    process_.Reset();
+    counting_ = Counting::Stopped;
+    if (window_.Response != classlib::response::Cancelled) {
+      window_.Response = classlib::response::Cancelled;
+      window_.Post(ui::event::CloseWindow);
+    }
+    return true;
+  };
+  if (window_.Response == classlib::response::Cancelled) return stop();
+  if (counting_ == Counting::Due) {
+    counting_ = Counting::Running;
+    if (process_.Start() != lvl::Benign) return stop();
+  }
+  switch (process_.Run(window_.RecordsPerCycle)) {
+    case classlib::ProcessClass::State::More:
+      break;
+    case classlib::ProcessClass::State::Done:
+      // The printing pass starts on the next timer event, from the first
+      // record and with the progress back at nought.
+      process_.Reset();
+      counting_ = Counting::Done;
+      break;
+    case classlib::ProcessClass::State::Failed:
+      return stop();
+  }
+  return true;
 }
 
 int ReportWindow::OpenReport() { return f_.OpenReportFrame(); }
@@ -594,6 +647,7 @@ int ReportFrame::AskPreviewFrame() {
       ShowPages(queue);
       previewer::RPM_CLEANUPFILES(queue);
       w.PreviewQueue.clear();
+      if (w.Response == classlib::response::Completed) OutputCompleted();
     }
   } else {
     if (!w.PreviewQueue.empty() && outcome_ != outcome::Silent) outcome_ = outcome::Cancelled;
@@ -705,6 +759,10 @@ int RecordProcess::ValidateRecord() {
 
 int RecordProcess::TakeRecord() {
   int level = classlib::ProcessClass::TakeRecord();
+  if (f_.counting_ == ReportFrame::Counting::Running) {
+    f_.CountRecord();
+    return level;
+  }
   if (f_.print_failed_) return lvl::Fatal;
   try {
     f_.PrintRecord();

@@ -4,8 +4,8 @@
 // drives a record process (RecordProcess, on ProcessClass) over a view, a
 // progress window, a report structure, the output targets and the
 // previewer. A procedure derives from ReportFrame, states its choices in a
-// FrameSpec and supplies only what is its own (its view, its catalogue, its
-// record step); everything else is here, once.
+// FrameSpec (its view and its catalogue among them, as data) and supplies
+// only what is its own (its record step); everything else is here, once.
 //
 // The call's objects are members in their construction order, so they are
 // destroyed in the reverse order when the frame goes.
@@ -26,6 +26,7 @@
 #include "library/framework/output_selector.h"
 #include "library/framework/output_targets.h"
 #include "library/framework/previewer_setup.h"
+#include "library/framework/view_spec.h"
 #include "platform/classlib/print_preview.h"
 #include "platform/classlib/process.h"
 #include "platform/classlib/report_manager.h"
@@ -65,6 +66,9 @@ struct FrameSpec {
   ShellBands bands{4, 1, 3, {2}};  // the shell's form, header, footer and detail bands
   int detail_band = 2;             // printed once per record by the default record step
   std::string primary_file;        // "LABOUR": the record process's relation manager
+  // The view the record process walks: the primary file (unless `view`
+  // names another first file) and its joins, built once per call.
+  ViewSpec view;
   std::string company_prefix;      // "LBR": the company filter's file; empty: none
   std::int32_t tag_set = 0;        // the tagged-only set; 0: none
   std::string record_id_field;     // "LBR:LabourID": what the tag set holds
@@ -175,8 +179,9 @@ class ReportFrame {
 
  protected:
   // --- what a procedure supplies ---
-  // The view over its primary file and joins, built on the thread's files.
-  virtual data::View& View() = 0;
+  // The view over its primary file and joins, built on the thread's files:
+  // by default the one `FrameSpec::view` describes.
+  virtual data::View& View();
   // Its own files beyond the frame's, opened in Init and closed in Kill.
   virtual void OpenFiles() {}
   virtual void CloseFiles() {}
@@ -262,6 +267,16 @@ class ReportFrame {
   virtual void ApplyOwnFilters(classlib::ProcessClass& /*process*/) {}
   // After the last record of a completed run, before the report ends.
   virtual void EndOfRecords() {}
+  // Whether each run first walks its selection without printing: every
+  // record the selection keeps goes to CountRecord; then the printing pass
+  // walks the same selection again from its first record. Cancelling during
+  // the counting pass ends the run.
+  virtual bool CountsFirst() const { return false; }
+  virtual void CountRecord() {}
+  // The pages of a completed run reached their target: the output target
+  // chosen, or the previewer left normally (not aborted). What follows an
+  // output (a printed stamp) belongs here, never before.
+  virtual void OutputCompleted() {}
 
   // --- the criteria window's variables ---
   // A window variable by label ("LOC:Client"); bound to the window, to the
@@ -293,6 +308,9 @@ class ReportFrame {
   previewer::PreviewerParams params_{};
   std::int32_t primary_open_ = 0;
   bool print_failed_ = false;  // a band could not be printed: the run is not complete
+  // Where the run's counting pass stands.
+  enum class Counting : std::uint8_t { Off, Due, Running, Done, Stopped };
+  Counting counting_ = Counting::Off;
   std::unique_ptr<ErrorClass> own_errors_;  // when the library has none
   ErrorClass* errors_ = nullptr;
   // Criteria window state.
@@ -326,6 +344,11 @@ class ReportFrame {
   int OpenReportFrame();
   void SetupOutputSelector();
   std::string OrderText() const;
+  // A timer event of the counting pass; false once the printing pass may run.
+  bool CountingTimer();
+  // The view `spec_.view` describes, and why it could not be built.
+  std::unique_ptr<data::View> described_view_;
+  std::string view_error_;
   classlib::RelationManager* Primary() const;
   // The criteria layer (criteria.cpp).
   void CriteriaInit();

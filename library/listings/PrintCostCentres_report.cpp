@@ -4,13 +4,9 @@
 #include "library/framework/exports.h"
 #include "library/listings/listing_frame.h"
 #include "library/listings/master_catalogues.h"
-#include "modules/dictionary/gen/records.h"
-#include "platform/data/view.h"
 
 namespace tv::lib {
 namespace {
-
-namespace dict = tv::dictionary;
 
 ListingSpec CentreSpec() {
   ListingSpec l;
@@ -26,24 +22,10 @@ ListingSpec CentreSpec() {
   return l;
 }
 
-class CentreList final : public ListingFrame {
- public:
-  CentreList() : ListingFrame(CentreSpec(), {}) {}
-
- protected:
-  data::View& View() override {
-    if (!view_) view_ = std::make_unique<data::View>(dict::Access::CENTRE.File());
-    return *view_;
-  }
-
- private:
-  std::unique_ptr<data::View> view_;
-};
-
 }  // namespace
 
 void PrintCostCentres() {
-  CentreList frame;
+  ListingFrame frame(CentreSpec(), {});
   frame.Run();
 }
 

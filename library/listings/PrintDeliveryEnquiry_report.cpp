@@ -57,7 +57,7 @@ ListingSpec EnquirySpec() {
   u.stem = "deliveryenquiry_";
   u.criteria = {{"STARTING", "LOC:Starting"}, {"ENDING", "LOC:Ending"}, {"CLIENT_FILTER", "LOC:Client"}};
   l.unattended = std::move(u);
-  l.joins = {{"ORDERS", "OrderIDKey"}, {"CLIENT", "ClientIDKey", {}, true}, {"HEADER", "HeaderIDKey", {}, true}};
+  l.frame.view.joins = {{"ORDERS", "OrderIDKey"}, {"CLIENT", "ClientIDKey", {}, true}, {"HEADER", "HeaderIDKey", {}, true}};
   l.relate_files = {"CLIENT"};
   l.use_files = {"HEADER", "JOBTYPE", "ORDERS", "CONTACT"};
   using V = ListingVariable;

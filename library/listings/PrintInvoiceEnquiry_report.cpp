@@ -46,7 +46,7 @@ ListingSpec EnquirySpec() {
   u.stem = "invoiceenquiry_";
   u.criteria = {{"STARTING", "LOC:Starting"}, {"ENDING", "LOC:Ending"}, {"CLIENT_FILTER", "LOC:Client"}};
   l.unattended = std::move(u);
-  l.joins = {{"HEADER", "HeaderIDKey"}, {"CLIENT", "ClientIDKey"}, {"ORDERS", "OrderIDKey"}};
+  l.frame.view.joins = {{"HEADER", "HeaderIDKey"}, {"CLIENT", "ClientIDKey"}, {"ORDERS", "OrderIDKey"}};
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"OFFICE", "HEADER", "ORDERS", "JOBTYPE"};
   l.choices = {{kIdentifier, {"Name", "Code", "Both"}}};

@@ -59,7 +59,7 @@ ListingSpec EnquirySpec() {
                            "",
                            false};
   // The job's job type by its code: a job whose code names none still lists.
-  l.joins = {{"JOBTYPE", "JobTypeKey", {"JobType"}}};
+  l.frame.view.joins = {{"JOBTYPE", "JobTypeKey", {"JobType"}}};
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"JOBTYPE"};
   using V = ListingVariable;

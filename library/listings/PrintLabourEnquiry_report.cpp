@@ -75,7 +75,7 @@ ListingSpec EnquirySpec() {
   l.table_items = TableItemButton{kLabour, "L"};
   // The operator's name for the "Operator" groups: an entry whose operator
   // is no user still lists.
-  l.joins = {{"ORDERS", "OrderIDKey"}, {"DEPT", "DeptIDKey"}, {"LABOUR", "LabourIDKey"},
+  l.frame.view.joins = {{"ORDERS", "OrderIDKey"}, {"DEPT", "DeptIDKey"}, {"LABOUR", "LabourIDKey"},
              {"COSTING", "CostingIDKey"}, {"USERALIAS", "UserKey", {"Operator"}}};
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"LABOUR", "COSTING", "ORDERS", "DEPT"};

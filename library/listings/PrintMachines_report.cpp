@@ -3,13 +3,9 @@
 #include "library/framework/exports.h"
 #include "library/listings/listing_frame.h"
 #include "library/listings/master_catalogues.h"
-#include "modules/dictionary/gen/records.h"
-#include "platform/data/view.h"
 
 namespace tv::lib {
 namespace {
-
-namespace dict = tv::dictionary;
 
 ListingSpec MachineSpec() {
   ListingSpec l;
@@ -19,28 +15,14 @@ ListingSpec MachineSpec() {
   s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Machine list";
   s.output.spreadsheet_stem = "Machine_report";
+  l.use_files = {"DEPT"};
   return l;
 }
-
-class MachineList final : public ListingFrame {
- public:
-  MachineList() : ListingFrame(MachineSpec(), {}) {}
-
- protected:
-  void OpenFiles() override { dict::Access::DEPT.UseFile(); }
-  data::View& View() override {
-    if (!view_) view_ = std::make_unique<data::View>(dict::Access::MACHINE.File());
-    return *view_;
-  }
-
- private:
-  std::unique_ptr<data::View> view_;
-};
 
 }  // namespace
 
 void PrintMachines() {
-  MachineList frame;
+  ListingFrame frame(MachineSpec(), {});
   frame.Run();
 }
 

@@ -35,6 +35,8 @@ ListingSpec MaterialSpec() {
       {"2 TypeFilter", "MTL:Type = LOC:MaterialType", "LOC:MaterialType", "", ""},
       {"2 StockFilter", "MTL:Stock = 1", "LOC:StockOnly", "", "1"},
   };
+  s.view.joins = {{"DEPT", "DeptIDKey"}};
+  l.relate_files = {"DEPT"};
   return l;
 }
 
@@ -56,22 +58,12 @@ class MaterialList final : public ListingFrame {
   }
 
  protected:
-  data::View& View() override {
-    if (!view_) {
-      view_ = std::make_unique<data::View>(dict::Access::MATERIAL.File());
-      view_->Join(dict::Access::DEPT.File(), "DeptIDKey");
-    }
-    return *view_;
-  }
-  void OpenFiles() override { dict::Relate::DEPT.Open(); }
-  void CloseFiles() override { dict::Relate::DEPT.Close(); }
   // A selection text longer than its field names no material: nothing is
   // listed, rather than the materials of the text cut short.
   int RecordTest() override { return p_.too_long ? classlib::record::Filtered : classlib::record::OK; }
 
  private:
   Parameters p_;
-  std::unique_ptr<data::View> view_;
 };
 
 std::uint8_t ByteArgument(std::string_view text) {

@@ -4,13 +4,9 @@
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
-#include "modules/dictionary/gen/records.h"
-#include "platform/data/view.h"
 
 namespace tv::lib {
 namespace {
-
-namespace dict = tv::dictionary;
 
 ListingSpec OutworkSpec() {
   ListingSpec l;
@@ -28,24 +24,10 @@ ListingSpec OutworkSpec() {
   return l;
 }
 
-class OutworkList final : public ListingFrame {
- public:
-  OutworkList() : ListingFrame(OutworkSpec(), {}) {}
-
- protected:
-  data::View& View() override {
-    if (!view_) view_ = std::make_unique<data::View>(dict::Access::OUTWORK.File());
-    return *view_;
-  }
-
- private:
-  std::unique_ptr<data::View> view_;
-};
-
 }  // namespace
 
 void PrintOutwork() {
-  OutworkList frame;
+  ListingFrame frame(OutworkSpec(), {});
   frame.Run();
 }
 

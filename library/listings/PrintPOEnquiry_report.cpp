@@ -74,7 +74,7 @@ ListingSpec EnquirySpec() {
   l.tag_tests = {{tagset::kSuppliers, "HDR:SupplierID", kSuppliers, "SELECTSUPPLIER", true, ""}};
   // A line without its purchase order is left out; the user who placed the
   // order and the job name the groups.
-  l.joins = {{"HEADER", "HeaderIDKey", {}, true},
+  l.frame.view.joins = {{"HEADER", "HeaderIDKey", {}, true},
              {"MATERIAL", "MaterialIDKey"},
              {"OUTWORK", "OutworkIDKey"},
              {"SUPPLIER", "SupplierIDKey"},

@@ -94,7 +94,7 @@ ListingSpec EnquirySpec() {
   s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Estimate enquiry";
   s.criteria = Criteria();
-  l.joins = {{"CLIENT", "ClientIDKey"}};
+  l.frame.view.joins = {{"CLIENT", "ClientIDKey"}};
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"SPECTEXT", "JOBTYPE", "CONTACT", "SECTIONS", "WORKINGS", "QUOTEALIAS"};
   using V = ListingVariable;

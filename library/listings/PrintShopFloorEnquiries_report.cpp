@@ -104,7 +104,7 @@ ListingSpec EnquirySpec(const ShopFloorEnquiry& e) {
     l.filters.push_back({"2 MethodFilter", "ENT:Method = LOC:Method", "LOC:Method", "Both", "", true});
   l.tag_list = e.list;
   l.tag_tests = {{e.list.set, e.id_field, 0, "", false, ""}};
-  l.joins = e.joins;
+  l.frame.view.joins = e.joins;
   l.relate_files = {"CLIENT", "USERALIAS"};
   for (const auto& j : e.joins) l.use_files.push_back(j.file);
   l.choices = {{kEntryType, {"L", "O", "M", "All"}}};

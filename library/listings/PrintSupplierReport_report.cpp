@@ -123,6 +123,7 @@ ListingSpec SupplierSpec() {
   s.output.pdf_keywords = "PrintSupplierReport";
   s.output.spreadsheet_stem = "Supplier_report";
   s.criteria = Criteria();
+  l.takes_handed_query = true;
   l.relate_files = {"CONTACT", "SUPPLIERALIAS", "USERALIAS"};
   l.use_files = {"OFFICE", "SUPPLIER"};
   using V = ListingVariable;
@@ -153,15 +154,6 @@ class SupplierReport final : public ListingFrame {
   SupplierReport() : ListingFrame(SupplierSpec(), {}) {}
 
  protected:
-  int BeforeFiles() override {
-    // A query left by the caller is taken over once: the next call runs
-    // without it unless it is handed over again.
-    const std::string handed(Trim(dict::GLO::THREADED.Query.view()));
-    dict::GLO::THREADED.Query = "";
-    if (query_ && !handed.empty()) query_->SetQuery(handed, "");
-    return ListingFrame::BeforeFiles();
-  }
-
   void CriteriaReady() override {
     ListingFrame::CriteriaReady();
     if (!progress_) return;

@@ -125,7 +125,7 @@ ListingSpec EnquirySpec(const SupplyEnquiry& e) {
   // tags the chosen job).
   l.tag_tests = {{tagset::kJobs, "ORD:OrderID", e.orders ? kOrders : 0, e.orders ? "SELECTORDER" : "", false,
                   e.orders ? "ORDERS" : ""}};
-  l.joins = e.joins;
+  l.frame.view.joins = e.joins;
   l.relate_files = {"CLIENT", "USERALIAS"};
   for (const auto& j : e.joins) l.use_files.push_back(j.file);
   using V = ListingVariable;

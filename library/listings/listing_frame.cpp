@@ -230,7 +230,8 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       filters_(std::move(spec.filters)),
       table_items_(std::move(spec.table_items)),
       profile_(std::move(spec.unattended)),
-      joins_(std::move(spec.joins)),
+      takes_handed_query_(spec.takes_handed_query),
+      counting_pass_(spec.counting_pass),
       relate_files_(std::move(spec.relate_files)),
       use_files_(std::move(spec.use_files)),
       choices_(std::move(spec.choices)),
@@ -239,9 +240,9 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       query_use_(std::move(spec.query_use)),
       print_date_(std::move(spec.print_date)),
       print_time_(std::move(spec.print_time)),
+      composed_(std::move(spec.composed)),
       tag_list_(std::move(spec.tag_list)),
-      list_options_(std::move(spec.list_options)),
-      composed_(std::move(spec.composed)) {
+      list_options_(std::move(spec.list_options)) {
   for (auto& v : spec.variables) {
     auto& block = variables_.emplace_back(std::make_unique<std::byte[]>(v.size));
     std::memset(block.get(), 0, v.size);
@@ -274,13 +275,20 @@ std::string ListingFrame::RunListing() {
   return path_;
 }
 
-data::View& ListingFrame::View() {
-  if (!view_) {
-    view_ = std::make_unique<data::View>(dict::FindFileManager(spec_.primary_file)->File());
-    for (const auto& j : joins_)
-      view_->Join(dict::FindFileManager(j.file)->File(), j.key, j.link, j.inner, j.parent);
+int ListingFrame::BeforeFiles() {
+  counted_ = 0;
+  if (takes_handed_query_) {
+    // Taken once: the next call runs without it unless it is handed over again.
+    const std::string handed(Trim(dict::GLO::THREADED.Query.view()));
+    dict::GLO::THREADED.Query = "";
+    if (query_ && !handed.empty()) query_->SetQuery(handed, "");
   }
-  return *view_;
+  return ReportFrame::BeforeFiles();
+}
+
+void ListingFrame::CountRecord() {
+  ++counted_;
+  CountStep();
 }
 
 void ListingFrame::OpenFiles() {
@@ -378,29 +386,22 @@ bool ListingFrame::TakePages(const wmf::PageList& page_list) {
   output::PDFWriter writer;
   writer.MakeDocumentPDF(report.landscape, dict::INI.DocumentsFolder.view(), path_);
   const auto size = report.PageSize();
-  writer.SetPaper({static_cast<std::int16_t>(report.paper), 0, size.width, size.height, report.landscape});
-  writer.SetCompression({true, true, false, 65535, 75, 65535, 65535});
-  writer.SetAuthor("Tolvan");
-  writer.SetTitle(request_.DESCRIPTION.clipped());
-  writer.SetSubject("Report");
-  writer.SetCreator("PDF-Tools v4.0");
-  writer.SetKeywords("");
-  writer.SetBookmarkInfo({2, 0, 0, 0, 0, 0});
-  writer.EnableLinks(true);
-  writer.SetVersion(21, 1);
-  writer.SetPageLayout(0);
-  writer.SetPageMode(0);
-  writer.SetViewerPreferences(32);
-  writer.SetRunAfter({false, ""});
+  writer.ApplyDocumentPreset({std::string(request_.DESCRIPTION.clipped()), "Report",
+                              {static_cast<std::int16_t>(report.paper), 0, size.width, size.height, report.landscape}});
   os::MakeFolders(os::FolderOf(path_));
-  if (writer.GeneratePDF(pages, false, 0, 0) != 1) {
+  const bool written = writer.GeneratePDF(pages, false, 0, 0) == 1;
+  if (!written) {
     // The caller gets no path for a PDF that was not written.
     errors_->Throw(level::Notify, spec_.procedure + ": " + writer.LastFailure());
     path_.clear();
+  } else {
+    // The file as written: a name given without an extension gains ".pdf".
+    path_ = writer.FILENAME;
   }
   writer.Reset();
   dict::GlobalResponse = classlib::response::Completed;
   window_.Response = classlib::response::Completed;
+  if (written) AfterOutput();
   return true;
 }
 

@@ -3,9 +3,11 @@
 // records with sorts, group breaks, subtotals or a summary and a grand
 // total, interactively to any output or, when its caller hands it an
 // unattended output request, hidden and straight into one PDF whose path it
-// returns. A listing procedure is a ListingSpec (its criteria, look-ups,
-// sorts, filters, record tests, query set, unattended profile) plus its own
-// record step; what every listing shares is here.
+// returns. A listing procedure is a ListingSpec (its view, criteria,
+// look-ups, sorts, filters, record tests, query set, unattended profile)
+// plus, when it has one, its own record step; what every listing shares is
+// here: a counting pass before the printing pass where a listing needs its
+// total first, and a step after a completed output for its stamps.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -146,18 +148,6 @@ struct TagListSpec {
   bool empty_on_close = false;       // the set is emptied when the window closes too
 };
 
-// A file joined into the listing's view: to an earlier member (`parent`,
-// 0 the primary file) by `key`, outer unless `inner`.
-struct ViewJoin {
-  ViewJoin(std::string file, std::string key, std::vector<std::string> link = {}, bool inner = false, int parent = 0)
-      : file(std::move(file)), key(std::move(key)), link(std::move(link)), inner(inner), parent(parent) {}
-  std::string file;                // "CLIENT"
-  std::string key;                 // "ClientIDKey"
-  std::vector<std::string> link;   // the parent's fields the key takes; empty: same names
-  bool inner = false;
-  int parent = 0;
-};
-
 // A group header the frame composes for each record from fields of the
 // record ("ORD:Code - ORD:Name"), each clipped, into a window variable that
 // is a sort's label. It is composed, and its fields read, only while that
@@ -207,8 +197,6 @@ struct ListingSpec {
   std::vector<ListingFilter> filters;
   std::optional<TableItemButton> table_items;
   std::optional<UnattendedProfile> unattended;
-  // The view: the frame's primary file, then these joins in order.
-  std::vector<ViewJoin> joins;
   // Files opened through their relation managers for the run (closed in
   // the reverse order), and files the run only reads.
   std::vector<std::string> relate_files;
@@ -230,6 +218,13 @@ struct ListingSpec {
   std::string query_use;                 // "LOC:Query"
   std::string print_date = "LOC:PrintDate";
   std::string print_time = "LOC:PrintTime";
+  // The query the caller handed over (the thread's query, which is emptied
+  // as it is taken, so the next call runs without it) narrows the run as if
+  // the user had set it in the query wizard.
+  bool takes_handed_query = false;
+  // Each run first counts the records its selection keeps (Counted()), then
+  // prints them: a share of the whole is known before the first group prints.
+  bool counting_pass = false;
 };
 
 // What every designed master-data list shares: a user design of its report
@@ -301,8 +296,7 @@ class ListingFrame : public ReportFrame {
   bool TakePages(const wmf::PageList& pages) override;
   void NoRecords() override;
   bool KeepsCriteria() const override { return !unattended_; }
-  // The view the listing's joins describe, the listing's files, its drop lists.
-  data::View& View() override;
+  // The listing's files.
   void OpenFiles() override;
   void CloseFiles() override;
   // Query description and run stamp, then the procedure's own step, then
@@ -320,6 +314,25 @@ class ListingFrame : public ReportFrame {
   // The criteria window's tag list; null when the listing has none.
   TagList* Tags() { return tag_browse_.get(); }
 
+  // --- the counting pass (ListingSpec::counting_pass) ---
+  // One record the selection keeps, in the counting pass (only the buffers
+  // change; nothing prints).
+  virtual void CountStep() {}
+  // The records the counting pass kept: the run's total before it prints.
+  std::int64_t Counted() const { return counted_; }
+
+  // --- after the output ---
+  // The run's pages reached their target completely (the chosen target, the
+  // previewer left normally, the unattended PDF written): the place for
+  // stamps. An aborted preview, a failed output or a cancelled run never
+  // gets here.
+  virtual void AfterOutput() {}
+
+  int BeforeFiles() override;
+  bool CountsFirst() const final { return counting_pass_; }
+  void CountRecord() final;
+  void OutputCompleted() final { AfterOutput(); }
+
  private:
   std::vector<ListingFilter> filters_;
   std::optional<TableItemButton> table_items_;
@@ -329,7 +342,9 @@ class ListingFrame : public ReportFrame {
   std::string path_;
   std::uint8_t saved_print_mode_ = 0;
   std::uint8_t print_mode_saved_ = 0;
-  std::vector<ViewJoin> joins_;
+  bool takes_handed_query_ = false;
+  bool counting_pass_ = false;
+  std::int64_t counted_ = 0;
   std::vector<std::string> relate_files_, use_files_;
   std::vector<ChoiceRows> choices_;
   std::vector<TagTest> tag_tests_;
@@ -348,7 +363,6 @@ class ListingFrame : public ReportFrame {
   std::vector<Composing> composing_;
   std::optional<RecordRefs> record_refs_;  // the three above, looked up at the first record
   std::vector<std::unique_ptr<std::byte[]>> variables_;
-  std::unique_ptr<data::View> view_;
   std::optional<TagListSpec> tag_list_;
   std::vector<ListOptionLookup> list_options_;
   // The field whose options a look-up offers, by the window's variables.

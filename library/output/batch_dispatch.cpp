@@ -356,24 +356,14 @@ int DispatchWindow::Init() {
 
   // The view: the user's tag rows, each joined to its document and the
   // document to its related records.
-  d.view_ = std::make_unique<data::View>(dict::Access::TAGFILE_.File());
-  auto* document = dict::FindFileManager(kind.document_file);
-  if (!document || d.view_->Join(document->File(), kind.id_key, {"Ptr"}, false, 0) < 0) {
-    d.errors_->Throw(lvl::Program, std::string(kind.procedure) + ": " + d.view_->LastError());
+  ViewSpec view{"TAGFILE_", {{std::string(kind.document_file), std::string(kind.id_key), {"Ptr"}}}, {}};
+  view.joins.insert(view.joins.end(), kind.joins.begin(), kind.joins.end());
+  std::string error;
+  d.view_ = BuildView(view, error);
+  if (!d.view_) {
+    d.errors_->Throw(lvl::Program, std::string(kind.procedure) + ": " + error);
     Response = classlib::response::Cancelled;
     return lvl::Fatal;
-  }
-  for (const Join& j : kind.joins) {
-    auto* fm = dict::FindFileManager(j.file);
-    std::vector<std::string> link;
-    if (!j.link.empty()) link.emplace_back(j.link);
-    const int member = fm ? d.view_->Join(fm->File(), j.key, link, false, j.parent) : -1;
-    if (member < 0) {
-      d.errors_->Throw(lvl::Program, std::string(kind.procedure) + ": " + d.view_->LastError());
-      Response = classlib::response::Cancelled;
-      return lvl::Fatal;
-    }
-    d.view_->JoinToOne(member);
   }
 
   const Tail tail = TailOf(LastValue(kind));

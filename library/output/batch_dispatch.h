@@ -28,6 +28,7 @@
 #include "library/framework/exports.h"
 #include "library/framework/progress_appearance.h"
 #include "library/framework/tag_sets.h"
+#include "library/framework/view_spec.h"
 #include "library/output/output_request.h"
 #include "modules/component/any_font.h"
 #include "platform/classlib/process.h"
@@ -44,14 +45,16 @@ namespace tv::lib::dispatch {
 // A further argument after the group, as the dispatcher takes it and passes it on.
 enum class Arg { Byte, String };
 
-// A record joined into the view: `file` by its `key`, the key's components
-// taking the `link` fields of member `parent` (0 the tag row, 1 the document).
-struct Join {
-  std::string_view file;
-  std::string_view key;
-  std::string_view link;
-  int parent = 1;
-  std::string_view id_key;  // re-read by this key before the document call
+// A related record of the document: a to-one join of the view (member 0
+// the tag row, 1 the document), read again by `id_key` before the document
+// call.
+struct Join : ViewJoin {
+  Join(std::string_view file, std::string_view key, std::string_view link, int parent, std::string_view id_key)
+      : ViewJoin(std::string(file), std::string(key),
+                 link.empty() ? std::vector<std::string>{} : std::vector<std::string>{std::string(link)}, false,
+                 parent, true),
+        id_key(id_key) {}
+  std::string id_key;
 };
 
 struct Prompt {

@@ -71,13 +71,17 @@ DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request)
   mail_.kind = FindDocumentKind(doc_.mail_kind);
   // The record process walks the document's file by its id key, or the tag
   // file by its pointer.
+  classlib::FileManager* document = DocumentFile();
   if (doc_.view == DocumentView::OneRecord) {
-    if (classlib::FileManager* fm = DocumentFile()) spec_.primary_file = fm->Name();
+    if (document) spec_.primary_file = document->Name();
     spec_.sort_key = std::string(doc_.id_key);
   } else {
     spec_.primary_file = "TAGFILE_";
     spec_.sort_key = "PtrKey";
+    // Only rows whose document exists: an inner join.
+    if (document) spec_.view.joins = {{document->Name(), std::string(doc_.id_key), {"TF_:Ptr"}, true}};
   }
+  spec_.view.order_key = spec_.sort_key;
   // Each document is fetched afresh before it prints (PrintRecord): the
   // view's rows need only what picks and orders them and what the record
   // step tests first (its own method), not whole records of hundreds of fields.
@@ -137,22 +141,6 @@ void DocumentFrame::CloseFiles() {
   }
   if (doc_.view == DocumentView::TagSet) dict::NEWTAG_(doc_.tag_set);
   for (auto* rm : KindFiles()) rm->Close();
-}
-
-data::View& DocumentFrame::View() {
-  if (!view_) {
-    classlib::FileManager* fm = DocumentFile();
-    if (doc_.view == DocumentView::OneRecord) {
-      view_ = std::make_unique<data::View>(fm->File());
-      view_->SetOrderKey(doc_.id_key);
-    } else {
-      view_ = std::make_unique<data::View>(dict::Access::TAGFILE_.File());
-      view_->SetOrderKey("PtrKey");
-      // Only rows whose document exists: an inner join.
-      view_->Join(fm->File(), doc_.id_key, {"TF_:Ptr"}, true);
-    }
-  }
-  return *view_;
 }
 
 void DocumentFrame::ProcessSetUp() {

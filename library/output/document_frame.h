@@ -242,10 +242,10 @@ class DocumentFrame : public ReportFrame {
   virtual bool FetchDocument(std::int32_t id);
 
   // --- the frame's steps, as the report frame calls them ---
-  // The kind's files, the view (the one document by range on its id key, or
-  // the user's disk tag set joined to the document's file) and its filter.
+  // The kind's files, then the range and filter of the view the constructor
+  // describes (the one document by its id key, or the user's disk tag set
+  // joined to the document's file).
   void OpenFiles() override;
-  data::View& View() override;
   void ProcessSetUp() override;
   int InitOwn() override;
   void Opened() override;
@@ -311,7 +311,6 @@ class DocumentFrame : public ReportFrame {
   void LogWebTask(const DocumentRow& row);
   std::vector<classlib::RelationManager*> KindFiles() const;
 
-  std::unique_ptr<data::View> view_;
   // The PDFs written while the run goes on (none with a progress window):
   // the rows below `pdfs_queued_` are queued.
   std::unique_ptr<DocumentPdfs> pdfs_;

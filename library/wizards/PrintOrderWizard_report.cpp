@@ -18,8 +18,8 @@ WizardSpec OrderWizardSpec() {
              {"CURRENCY", "CurrencyKey"},
              {"CLIENT", "ClientIDKey"},
              {"DEPT", "DeptIDKey"},
-             {"SPECTEXT", "OrderIDKey", {}, -1, true},
-             {"ORDERPOINTS", "OrderIDKey", {}, -1, true}};
+             ViewJoin{"SPECTEXT", "OrderIDKey"}.ToOne(),
+             ViewJoin{"ORDERPOINTS", "OrderIDKey"}.ToOne()};
   return w;
 }
 

@@ -12,10 +12,11 @@ WizardSpec OrderitemWizardSpec() {
   WizardSpec w = JobWizardBase("PrintOrderitemWizard", "Orderitem_wizard");
   w.tables = "ORDERITEM";
   w.primary_file = "ORDERITEMS";
-  // An item's own delivery point, not the job's first.
+  // An item's own delivery point, not the job's first; the contact and the
+  // specification are the job's (member 1).
   w.joins = {{"ORDERS", "OrderIDKey"},
-             {"CONTACT", "ContactIDKey", {}, 0},
-             {"SPECTEXT", "OrderIDKey", {}, 0, true},
+             ViewJoin{"CONTACT", "ContactIDKey"}.On(1),
+             ViewJoin{"SPECTEXT", "OrderIDKey"}.On(1).ToOne(),
              {"ORDERPOINTS", "OrderPointIDKey"},
              {"LAYERS", "LayerIDKey"},
              {"MATERIAL", "MaterialIDKey"}};

@@ -21,7 +21,7 @@ WizardSpec OrderpointWizardSpec(bool job_mode) {
   w.joins = {{"ORDERS", "OrderIDKey"}, {"CONTACT", "ContactIDKey"}};
   // Conditions on the job's document lines ask whether one of them holds.
   w.query.child_prefixes = {"ITM"};
-  w.query.child_file = "ITEMS";
+  w.query.child_view.primary = "ITEMS";
   w.query.child_key = "ITM:OrderIDTypeDateKey";
   w.query.link = "ITM:OrderID = ORDP:OrderID";
   w.query_mode = job_mode ? QueryMode::None : QueryMode::Always;

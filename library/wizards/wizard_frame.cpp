@@ -30,6 +30,7 @@ FrameSpec FrameOf(const WizardSpec& w) {
   s.run_messages = w.run_notices;
   s.detail_band = kWizardDetail;
   s.primary_file = w.primary_file;
+  s.view.joins = w.joins;
   s.company_prefix = w.company_prefix;
   s.estimate = 0;
   s.previewer = w.previewer;
@@ -70,21 +71,6 @@ WizardFrame::~WizardFrame() = default;
 void WizardFrame::SetJobFilter(std::string id, std::string text) {
   job_filter_id_ = std::move(id);
   job_filter_ = std::move(text);
-}
-
-data::View& WizardFrame::View() {
-  if (!view_) {
-    view_ = std::make_unique<data::View>(dict::FindFileManager(wspec_.primary_file)->File());
-    std::vector<int> members;
-    for (const auto& j : wspec_.joins) {
-      auto* fm = dict::FindFileManager(j.file);
-      const int parent = j.parent < 0 ? data::View::kPrimary : members.at(static_cast<std::size_t>(j.parent));
-      const int member = view_->Join(fm->File(), j.key, j.link, false, parent);
-      if (member >= 0 && j.to_one) view_->JoinToOne(member);
-      members.push_back(member);
-    }
-  }
-  return *view_;
 }
 
 void WizardFrame::OpenFiles() {
@@ -257,7 +243,8 @@ void WizardFrame::ApplyOwnFilters(classlib::ProcessClass& process) {
 }
 
 int WizardFrame::ValidateOwn() {
-  return view_ ? query_->ValidateRecord(classlib::record::OK, *view_) : classlib::record::OK;
+  data::View* view = process_.View();
+  return view ? query_->ValidateRecord(classlib::record::OK, *view) : classlib::record::OK;
 }
 
 void WizardFrame::PrintRecord() {

@@ -27,15 +27,6 @@
 
 namespace tv::lib {
 
-// A file of the view, joined to the primary file or to an earlier join.
-struct WizardJoin {
-  std::string file;               // "CONTACT"
-  std::string key;                // "ContactIDKey"
-  std::vector<std::string> link = {};  // parent fields, when the names differ
-  int parent = -1;                // index into the joins; -1 the primary file
-  bool to_one = false;            // only the first matching record joins
-};
-
 // When the query wizard shows: after asking (its pre-action), at once, never.
 enum class QueryMode { Ask, Always, None };
 
@@ -86,7 +77,7 @@ struct WizardSpec {
   // A filter that holds under every sort order and every query
   // ("MTL:Stock=1"); it may name a joined file's fields.
   std::string base_filter;
-  std::vector<WizardJoin> joins;
+  std::vector<ViewJoin> joins;  // the view: the primary file, then these
   QuerySpec query;         // definitions left empty: the data file of `tables`
   QueryMode query_mode = QueryMode::Ask;
   // A user who cancels the query wizard has asked for no report: the call
@@ -125,7 +116,6 @@ class WizardFrame : public ReportFrame {
   const WizardSpec& Wizard() const { return wspec_; }
 
  protected:
-  data::View& View() override;
   void OpenFiles() override;
   void CloseFiles() override;
   int BeforeFiles() override;
@@ -165,7 +155,6 @@ class WizardFrame : public ReportFrame {
     DateField PrintDate;
     TimeField PrintTime;
   } loc_;
-  std::unique_ptr<data::View> view_;
 };
 
 }  // namespace tv::lib
