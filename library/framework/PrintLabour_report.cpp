@@ -10,7 +10,7 @@
 #include "platform/data/view.h"
 
 namespace tv::lib {
-namespace {
+namespace print_labour {
 
 namespace dict = tv::dictionary;
 
@@ -60,7 +60,7 @@ class LabourList final : public ReportFrame {
   std::unique_ptr<data::View> view_;
 };
 
-}  // namespace
+}  // namespace print_labour
 
 const CatalogueSpec& LabourCatalogue() {
   static const CatalogueSpec spec{
@@ -70,13 +70,12 @@ const CatalogueSpec& LabourCatalogue() {
 }
 
 void PrintLabour() {
-  LabourList frame;
+  print_labour::LabourList frame;
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_labour {
+const Registration kRegistration = Exported<&PrintLabour>("PrintLabour");
+}  // namespace print_labour
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintLabour", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintLabour(); }};
-}  // namespace
+}  // namespace tv::lib

@@ -14,7 +14,7 @@ namespace tv::lib {
 
 namespace dict = tv::dictionary;
 
-namespace {
+namespace email_report {
 
 constexpr std::string_view kProcedure = "EmailReport";
 constexpr std::size_t kAttachmentMax = sizeof(dict::EMAILPARAMTYPE::ATTACHMENTNAME) - 1;  // 512
@@ -37,23 +37,23 @@ Groups& FreshGroups() {
   return *groups;
 }
 
-}  // namespace
+}  // namespace email_report
 
 bool EmailReport(std::string_view file, EmailReportCall* seen) {
   const std::string path(file);
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
-    Say("no report to e-mail: " + path);
+    email_report::Say("no report to e-mail: " + path);
     return false;
   }
-  if (path.size() > kAttachmentMax) {
-    Say("the report's path is too long to attach: " + path);
+  if (path.size() > email_report::kAttachmentMax) {
+    email_report::Say("the report's path is too long to attach: " + path);
     return false;
   }
   if (ui::Message("Would you like to email this report as an attachment?", "Email report?", ui::icon::Exclamation,
                   ui::button::Yes | ui::button::No, ui::button::No) != ui::button::Yes)
     return false;
-  Groups& g = FreshGroups();
+  email_report::Groups& g = email_report::FreshGroups();
   g.send.DIALOG = 1;
   g.send.NOTIFY = 0;
   g.send.ATTACHMENTNAME = path;
@@ -63,9 +63,10 @@ bool EmailReport(std::string_view file, EmailReportCall* seen) {
   return true;
 }
 
-}  // namespace tv::lib
+namespace email_report {
+void Offer(std::string_view file) { EmailReport(file); }
 
-namespace {
-const tv::lib::Registration kRegistration{"EmailReport", "(STRING)", 1,
-                                          [](tv::lib::ProcedureCall& call) { tv::lib::EmailReport(call.args[0]); }};
-}  // namespace
+const Registration kRegistration = Exported<&Offer>("EmailReport");
+}  // namespace email_report
+
+}  // namespace tv::lib

@@ -8,7 +8,7 @@
 #include "platform/data/view.h"
 
 namespace tv::lib {
-namespace {
+namespace print_cost_centres {
 
 namespace dict = tv::dictionary;
 
@@ -40,16 +40,15 @@ class CentreList final : public ListingFrame {
   std::unique_ptr<data::View> view_;
 };
 
-}  // namespace
+}  // namespace print_cost_centres
 
 void PrintCostCentres() {
-  CentreList frame;
+  print_cost_centres::CentreList frame;
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_cost_centres {
+const Registration kRegistration = Exported<&PrintCostCentres>("PrintCostCentres");
+}  // namespace print_cost_centres
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintCostCentres", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintCostCentres(); }};
-}  // namespace
+}  // namespace tv::lib

@@ -9,7 +9,7 @@
 #include "modules/dictionary/query_definitions.h"
 
 namespace tv::lib {
-namespace {
+namespace print_delivery_enquiry {
 
 namespace dict = tv::dictionary;
 
@@ -69,17 +69,15 @@ ListingSpec EnquirySpec() {
   return l;
 }
 
-}  // namespace
+}  // namespace print_delivery_enquiry
 
 std::string PrintDeliveryEnquiry(std::string_view request) {
-  ListingFrame frame(EnquirySpec(), request);
+  ListingFrame frame(print_delivery_enquiry::EnquirySpec(), request);
   return frame.RunListing();
 }
 
-}  // namespace tv::lib
+namespace print_delivery_enquiry {
+const Registration kRegistration = Exported<&PrintDeliveryEnquiry>("PrintDeliveryEnquiry");
+}  // namespace print_delivery_enquiry
 
-namespace {
-const tv::lib::Registration kRegistration{
-    "PrintDeliveryEnquiry", "(STRING),STRING", 1,
-    [](tv::lib::ProcedureCall& call) { call.result = tv::lib::PrintDeliveryEnquiry(call.args.at(0)); }};
-}  // namespace
+}  // namespace tv::lib

@@ -7,7 +7,7 @@
 #include "platform/core/strfun.h"
 
 namespace tv::lib {
-namespace {
+namespace print_invoice_enquiry {
 
 namespace dict = tv::dictionary;
 
@@ -74,17 +74,15 @@ class InvoiceEnquiry final : public ListingFrame {
   }
 };
 
-}  // namespace
+}  // namespace print_invoice_enquiry
 
 std::string PrintInvoiceEnquiry(std::string_view request) {
-  InvoiceEnquiry frame(request);
+  print_invoice_enquiry::InvoiceEnquiry frame(request);
   return frame.RunListing();
 }
 
-}  // namespace tv::lib
+namespace print_invoice_enquiry {
+const Registration kRegistration = Exported<&PrintInvoiceEnquiry>("PrintInvoiceEnquiry");
+}  // namespace print_invoice_enquiry
 
-namespace {
-const tv::lib::Registration kRegistration{
-    "PrintInvoiceEnquiry", "(STRING),STRING", 1,
-    [](tv::lib::ProcedureCall& call) { call.result = tv::lib::PrintInvoiceEnquiry(call.args.at(0)); }};
-}  // namespace
+}  // namespace tv::lib

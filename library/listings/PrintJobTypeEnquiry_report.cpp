@@ -13,7 +13,7 @@
 #include "modules/dictionary/tags.h"
 
 namespace tv::lib {
-namespace {
+namespace print_job_type_enquiry {
 
 namespace dict = tv::dictionary;
 
@@ -98,16 +98,15 @@ class JobTypeEnquiry final : public ListingFrame {
   }
 };
 
-}  // namespace
+}  // namespace print_job_type_enquiry
 
 void PrintJobTypeEnquiry() {
-  JobTypeEnquiry frame;
+  print_job_type_enquiry::JobTypeEnquiry frame;
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_job_type_enquiry {
+const Registration kRegistration = Exported<&PrintJobTypeEnquiry>("PrintJobTypeEnquiry");
+}  // namespace print_job_type_enquiry
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintJobTypeEnquiry", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintJobTypeEnquiry(); }};
-}  // namespace
+}  // namespace tv::lib

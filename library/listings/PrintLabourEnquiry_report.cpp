@@ -10,7 +10,7 @@
 #include "modules/dictionary/query_definitions.h"
 
 namespace tv::lib {
-namespace {
+namespace print_labour_enquiry {
 
 namespace dict = tv::dictionary;
 
@@ -92,16 +92,15 @@ ListingSpec EnquirySpec() {
   return l;
 }
 
-}  // namespace
+}  // namespace print_labour_enquiry
 
 void PrintLabourEnquiry() {
-  ListingFrame frame(EnquirySpec(), {});
+  ListingFrame frame(print_labour_enquiry::EnquirySpec(), {});
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_labour_enquiry {
+const Registration kRegistration = Exported<&PrintLabourEnquiry>("PrintLabourEnquiry");
+}  // namespace print_labour_enquiry
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintLabourEnquiry", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintLabourEnquiry(); }};
-}  // namespace
+}  // namespace tv::lib

@@ -16,7 +16,7 @@
 #include "modules/dictionary/tags.h"
 
 namespace tv::lib {
-namespace {
+namespace print_library {
 
 namespace dict = tv::dictionary;
 
@@ -98,16 +98,15 @@ class LibraryList final : public ListingFrame {
   bool copied_whole_ = false;
 };
 
-}  // namespace
+}  // namespace print_library
 
 void PrintLibrary() {
-  LibraryList frame;
+  print_library::LibraryList frame;
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_library {
+const Registration kRegistration = Exported<&PrintLibrary>("PrintLibrary");
+}  // namespace print_library
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintLibrary", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintLibrary(); }};
-}  // namespace
+}  // namespace tv::lib

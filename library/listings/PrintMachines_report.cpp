@@ -7,7 +7,7 @@
 #include "platform/data/view.h"
 
 namespace tv::lib {
-namespace {
+namespace print_machines {
 
 namespace dict = tv::dictionary;
 
@@ -37,16 +37,15 @@ class MachineList final : public ListingFrame {
   std::unique_ptr<data::View> view_;
 };
 
-}  // namespace
+}  // namespace print_machines
 
 void PrintMachines() {
-  MachineList frame;
+  print_machines::MachineList frame;
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_machines {
+const Registration kRegistration = Exported<&PrintMachines>("PrintMachines");
+}  // namespace print_machines
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintMachines", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintMachines(); }};
-}  // namespace
+}  // namespace tv::lib

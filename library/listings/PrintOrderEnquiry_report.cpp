@@ -8,7 +8,7 @@
 #include "modules/dictionary/query_definitions.h"
 
 namespace tv::lib {
-namespace {
+namespace print_order_enquiry {
 
 namespace dict = tv::dictionary;
 
@@ -127,17 +127,15 @@ class OrderEnquiry final : public ListingFrame {
   }
 };
 
-}  // namespace
+}  // namespace print_order_enquiry
 
 std::string PrintOrderEnquiry(std::string_view request) {
-  OrderEnquiry frame(request);
+  print_order_enquiry::OrderEnquiry frame(request);
   return frame.RunListing();
 }
 
-}  // namespace tv::lib
+namespace print_order_enquiry {
+const Registration kRegistration = Exported<&PrintOrderEnquiry>("PrintOrderEnquiry");
+}  // namespace print_order_enquiry
 
-namespace {
-const tv::lib::Registration kRegistration{
-    "PrintOrderEnquiry", "(STRING),STRING", 1,
-    [](tv::lib::ProcedureCall& call) { call.result = tv::lib::PrintOrderEnquiry(call.args.at(0)); }};
-}  // namespace
+}  // namespace tv::lib

@@ -8,7 +8,7 @@
 #include "platform/data/view.h"
 
 namespace tv::lib {
-namespace {
+namespace print_outwork {
 
 namespace dict = tv::dictionary;
 
@@ -42,16 +42,15 @@ class OutworkList final : public ListingFrame {
   std::unique_ptr<data::View> view_;
 };
 
-}  // namespace
+}  // namespace print_outwork
 
 void PrintOutwork() {
-  OutworkList frame;
+  print_outwork::OutworkList frame;
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_outwork {
+const Registration kRegistration = Exported<&PrintOutwork>("PrintOutwork");
+}  // namespace print_outwork
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintOutwork", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintOutwork(); }};
-}  // namespace
+}  // namespace tv::lib

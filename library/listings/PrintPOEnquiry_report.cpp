@@ -12,7 +12,7 @@
 #include "platform/core/strfun.h"
 
 namespace tv::lib {
-namespace {
+namespace print_po_enquiry {
 
 namespace dict = tv::dictionary;
 
@@ -122,16 +122,15 @@ class POEnquiry final : public ListingFrame {
   }
 };
 
-}  // namespace
+}  // namespace print_po_enquiry
 
 void PrintPOEnquiry() {
-  POEnquiry frame;
+  print_po_enquiry::POEnquiry frame;
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_po_enquiry {
+const Registration kRegistration = Exported<&PrintPOEnquiry>("PrintPOEnquiry");
+}  // namespace print_po_enquiry
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintPOEnquiry", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintPOEnquiry(); }};
-}  // namespace
+}  // namespace tv::lib

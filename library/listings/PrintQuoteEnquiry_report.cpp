@@ -9,7 +9,7 @@
 #include "modules/dictionary/query_definitions.h"
 
 namespace tv::lib {
-namespace {
+namespace print_quote_enquiry {
 
 namespace dict = tv::dictionary;
 
@@ -110,16 +110,15 @@ ListingSpec EnquirySpec() {
   return l;
 }
 
-}  // namespace
+}  // namespace print_quote_enquiry
 
 void PrintQuoteEnquiry() {
-  ListingFrame frame(EnquirySpec(), {});
+  ListingFrame frame(print_quote_enquiry::EnquirySpec(), {});
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_quote_enquiry {
+const Registration kRegistration = Exported<&PrintQuoteEnquiry>("PrintQuoteEnquiry");
+}  // namespace print_quote_enquiry
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintQuoteEnquiry", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintQuoteEnquiry(); }};
-}  // namespace
+}  // namespace tv::lib

@@ -15,7 +15,7 @@
 #include "modules/dictionary/query_definitions.h"
 
 namespace tv::lib {
-namespace {
+namespace print_shop_floor_enquiries {
 
 namespace dict = tv::dictionary;
 
@@ -173,16 +173,14 @@ void Run(bool by_department) {
   frame.Run();
 }
 
-}  // namespace
+}  // namespace print_shop_floor_enquiries
 
-void PrintDepartmentEnquiry() { Run(true); }
-void PrintOperatorEnquiry() { Run(false); }
+void PrintDepartmentEnquiry() { print_shop_floor_enquiries::Run(true); }
+void PrintOperatorEnquiry() { print_shop_floor_enquiries::Run(false); }
+
+namespace print_shop_floor_enquiries {
+const Registration kDepartmentRegistration = Exported<&PrintDepartmentEnquiry>("PrintDepartmentEnquiry");
+const Registration kOperatorRegistration = Exported<&PrintOperatorEnquiry>("PrintOperatorEnquiry");
+}  // namespace print_shop_floor_enquiries
 
 }  // namespace tv::lib
-
-namespace {
-const tv::lib::Registration kDepartmentRegistration{"PrintDepartmentEnquiry", "()", 0,
-                                                    [](tv::lib::ProcedureCall&) { tv::lib::PrintDepartmentEnquiry(); }};
-const tv::lib::Registration kOperatorRegistration{"PrintOperatorEnquiry", "()", 0,
-                                                  [](tv::lib::ProcedureCall&) { tv::lib::PrintOperatorEnquiry(); }};
-}  // namespace

@@ -12,7 +12,7 @@
 #include "modules/dictionary/query_definitions.h"
 
 namespace tv::lib {
-namespace {
+namespace print_supply_enquiries {
 
 namespace dict = tv::dictionary;
 
@@ -145,16 +145,14 @@ void Run(std::string_view type) {
   frame.Run();
 }
 
-}  // namespace
+}  // namespace print_supply_enquiries
 
-void PrintMaterialEnquiry() { Run("M"); }
-void PrintOutworkEnquiry() { Run("O"); }
+void PrintMaterialEnquiry() { print_supply_enquiries::Run("M"); }
+void PrintOutworkEnquiry() { print_supply_enquiries::Run("O"); }
+
+namespace print_supply_enquiries {
+const Registration kMaterialRegistration = Exported<&PrintMaterialEnquiry>("PrintMaterialEnquiry");
+const Registration kOutworkRegistration = Exported<&PrintOutworkEnquiry>("PrintOutworkEnquiry");
+}  // namespace print_supply_enquiries
 
 }  // namespace tv::lib
-
-namespace {
-const tv::lib::Registration kMaterialRegistration{"PrintMaterialEnquiry", "()", 0,
-                                                  [](tv::lib::ProcedureCall&) { tv::lib::PrintMaterialEnquiry(); }};
-const tv::lib::Registration kOutworkRegistration{"PrintOutworkEnquiry", "()", 0,
-                                                 [](tv::lib::ProcedureCall&) { tv::lib::PrintOutworkEnquiry(); }};
-}  // namespace

@@ -734,7 +734,7 @@ TEST_F(QuoteDispatchTest, PDFQuotesRunsTheQuotesAsPDF) {
   ui::Session::Scope scope(session);
   OutputRequest g{};
   g.OUTPUTTO = "Print";
-  PDFQuotes(RequestBytes(g), "0");
+  PDFQuotes(RequestBytes(g), 0);
   EXPECT_EQ(dict::GlobalResponse, 1);
   ASSERT_EQ(calls_.size(), 1u);
   EXPECT_EQ(OutputMethod(calls_[0].group), "PDF");
