@@ -29,7 +29,11 @@ ListingSpec LibrarySpec() {
   s.print_destination = true;
   s.run_messages = false;
   // The previewer as the documents set it up, not as the plain lists do.
-  s.previewer = PreviewerTexts{.procedure = "PrintLibrary", .col_correction = 500, .row_correction = 10};
+  PreviewerTexts previewer;
+  previewer.procedure = "PrintLibrary";
+  previewer.col_correction = 500;
+  previewer.row_correction = 10;
+  s.previewer = previewer;
   s.output.pdf_title = "Estimate library";
   s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Estimate library";

@@ -239,9 +239,9 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       query_use_(std::move(spec.query_use)),
       print_date_(std::move(spec.print_date)),
       print_time_(std::move(spec.print_time)),
+      composed_(std::move(spec.composed)),
       tag_list_(std::move(spec.tag_list)),
-      list_options_(std::move(spec.list_options)),
-      composed_(std::move(spec.composed)) {
+      list_options_(std::move(spec.list_options)) {
   for (auto& v : spec.variables) {
     auto& block = variables_.emplace_back(std::make_unique<std::byte[]>(v.size));
     std::memset(block.get(), 0, v.size);

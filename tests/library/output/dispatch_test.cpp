@@ -200,7 +200,8 @@ TEST_F(DispatchTest, EveryKindCallsItsProcedureOncePerTaggedDocument) {
     Stand(c.procedure, "HDR:HeaderID");
     std::vector<std::int32_t> ids;
     for (int i = 0; i < 3; ++i) {
-      Header(++id, c.type, c.type + std::to_string(id));
+      ++id;
+      Header(id, c.type, c.type + std::to_string(id));
       ids.push_back(id);
       dict::SetTag_PtrM(c.set, id);
     }
