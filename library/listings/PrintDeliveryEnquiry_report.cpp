@@ -4,6 +4,7 @@
 // path; the client it is asked for is a filter of that run, not a tag that
 // would outlive it.
 #include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/query_definitions.h"
@@ -45,13 +46,13 @@ ListingSpec EnquirySpec() {
   c.break_band = 40;
   c.total_band = 50;
   c.lookups = {{1, kJobRef, kJobLookup, "LOC:JobRef", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number",
-                "3 JobFilter", "ITM:Order = LOC:JobRef OR LOC:JobRef = 0"}};
+                filter_id::k3JobFilter, "ITM:Order = LOC:JobRef OR LOC:JobRef = 0"}};
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ITM:Date");
   c.fixed_filter = "ITM:Type = LOC:Type";
   c.JobTypes(kJobTypes, "ORD:JobTypeID", "LOC:JobTypeTags");
   c.query = EnquiryQuery("PRINTDELIVERIES", 513, Definitions(), kQuery, kResetQuery);
   s.criteria = std::move(c);
-  l.filters = {{"2 ClientFilter", "CLI:Code = LOC:Client", "LOC:Client", "", ""}};
+  l.filters = {{filter_id::k2ClientFilter, "CLI:Code = LOC:Client", "LOC:Client", "", ""}};
   UnattendedProfile u;
   u.folder = "reports/deliveries";
   u.stem = "deliveryenquiry_";

@@ -2,6 +2,7 @@
 // range, for one client and office or all, with net, tax and total. It reads
 // as soon as its window runs; unattended it writes one PDF and answers its path.
 #include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/strfun.h"
@@ -30,8 +31,8 @@ ListingSpec EnquirySpec() {
   c.sorts = {{"Date", "+ITM:Date,+ITM:Reference,+CLI:Code", "", "", "", false}};
   c.total_band = 50;
   c.lookups = {
-      ClientLookup(1, kClient, 0, "2-IfFilter", "HDR:Code = LOC:Client"),
-      {2, kOffice, 0, "LOC:Office", "SELECTOFFICE", "OFFICE", "OfficeKey", "OFF:Office", "3-IfFilter",
+      ClientLookup(1, kClient, 0, filter_id::k2IfFilter, "HDR:Code = LOC:Client"),
+      {2, kOffice, 0, "LOC:Office", "SELECTOFFICE", "OFFICE", "OfficeKey", "OFF:Office", filter_id::k3IfFilter,
        "HDR:Office = LOC:Office"},
   };
   c.starting_entry = kStarting;

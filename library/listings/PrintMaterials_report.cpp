@@ -4,6 +4,7 @@
 // texts reach the filters as bound values, never as filter text.
 
 #include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
 #include "library/listings/master_catalogues.h"
@@ -29,10 +30,10 @@ ListingSpec MaterialSpec() {
   s.output.pdf_keywords = "Material report";
   s.output.spreadsheet_stem = "Material_report";
   l.filters = {
-      {"2 StockTypeFilter", "MTL:StockType = LOC:StockType", "LOC:StockType", "Both", ""},
-      {"2 CategoryFilter", "MTL:Category = LOC:Category", "LOC:Category", "", ""},
-      {"2 TypeFilter", "MTL:Type = LOC:MaterialType", "LOC:MaterialType", "", ""},
-      {"2 StockFilter", "MTL:Stock = 1", "LOC:StockOnly", "", "1"},
+      {filter_id::k2StockTypeFilter, "MTL:StockType = LOC:StockType", "LOC:StockType", "Both", ""},
+      {filter_id::k2CategoryFilter, "MTL:Category = LOC:Category", "LOC:Category", "", ""},
+      {filter_id::k2TypeFilter, "MTL:Type = LOC:MaterialType", "LOC:MaterialType", "", ""},
+      {filter_id::k2StockFilter, "MTL:Stock = 1", "LOC:StockOnly", "", "1"},
   };
   return l;
 }

@@ -5,6 +5,7 @@
 // operator); the running direct, indirect and booked hours and the
 // productivity restart with each department (operator), and its footer
 // shows its own values. The two differ only in the rows of the table below.
+#include "library/framework/filter_ids.h"
 #include "library/listings/PrintShopFloorEnquiries_report.h"
 
 #include "library/framework/exports.h"
@@ -94,14 +95,14 @@ ListingSpec EnquirySpec(const ShopFloorEnquiry& e) {
   EnquirySorting(c, kSortList, kSubtotals, kSummary);
   if (e.by_department)
     c.lookups = {
-        UserLookup(1, kOperator, kOperatorLookup, "LOC:Operator", "2 OperatorFilter", "ENT:Operator = LOC:Operator")};
+        UserLookup(1, kOperator, kOperatorLookup, "LOC:Operator", filter_id::k2OperatorFilter, "ENT:Operator = LOC:Operator")};
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:StartDate");
   c.fixed_filter = kListed;
   c.query = EnquiryQuery(e.query_name, 151, Definitions(e), kQuery, kResetQuery);
   s.criteria = std::move(c);
-  l.filters = {{"3 TypeFilter", "ENT:Type = LOC:EntryType", "LOC:EntryType", "All", "", true}};
+  l.filters = {{filter_id::k3TypeFilter, "ENT:Type = LOC:EntryType", "LOC:EntryType", "All", "", true}};
   if (!e.by_department)
-    l.filters.push_back({"2 MethodFilter", "ENT:Method = LOC:Method", "LOC:Method", "Both", "", true});
+    l.filters.push_back({filter_id::k2MethodFilter, "ENT:Method = LOC:Method", "LOC:Method", "Both", "", true});
   l.tag_list = e.list;
   l.tag_tests = {{e.list.set, e.id_field, 0, "", false, ""}};
   l.joins = e.joins;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "library/framework/exports.h"
+#include "library/framework/tag_sets.h"
 #include "library/output/batch_dispatch.h"
 #include "library/output/output_dispatchers.h"
 #include "platform/core/strfun.h"
@@ -75,7 +76,7 @@ std::vector<DispatchKind> MakeKinds() {
   invoices.gate_switch = "DEF:InvoiceApproval";
   invoices.gate_flag = "HDR:CheckedFlag";
   invoices.print_procedure = "PrintInvoices";
-  invoices.print_set = 8;
+  invoices.print_set = tagset::kInvoices;
   invoices.method_fields = {"HDR:RespondBy", "CLI:RespondBy"};
   kinds.push_back(std::move(invoices));
 
@@ -124,7 +125,7 @@ std::vector<DispatchKind> MakeKinds() {
   quotes.gate_switch = "DEF:QuoteApproval";
   quotes.gate_flag = "QTE:CheckedFlag";
   quotes.args = {Arg::Byte, Arg::String, Arg::Byte, Arg::Byte, Arg::String};
-  quotes.print_set = 3;
+  quotes.print_set = tagset::kEstimates;
   quotes.print_takes_args = true;
   quotes.method_fields = {"QTE:RespondBy"};
   quotes.order_text = "+QTE:Number,+QTE:Revision";

@@ -1,6 +1,7 @@
 // The delivery-point report: every delivery point with its job and contact,
 // or (any text in the argument) the points of the job in the caller's
 // record buffer.
+#include "library/framework/filter_ids.h"
 #include "library/wizards/PrintOrderpointWizard_report.h"
 
 #include <string>
@@ -37,7 +38,7 @@ void PrintOrderpointWizard(std::string_view mode) {
   // The job is the caller's, read before the view fills the buffer.
   const std::int32_t job = tv::dictionary::ORD.OrderID;
   WizardFrame frame(print_orderpoint_wizard::OrderpointWizardSpec(job_mode));
-  if (job_mode) frame.SetJobFilter("2 OrderIDFilter", "ORDP:OrderID = " + std::to_string(job));
+  if (job_mode) frame.SetJobFilter(filter_id::k2OrderIDFilter, "ORDP:OrderID = " + std::to_string(job));
   frame.Run();
 }
 
