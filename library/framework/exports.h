@@ -126,6 +126,8 @@ struct Signature<R (*)(A...)> {
   using Args = std::tuple<A...>;
   static constexpr std::size_t kArgc = sizeof...(A);
 };
+template <class R, class... A>
+struct Signature<R (*)(A...) noexcept> : Signature<R (*)(A...)> {};
 
 // A parameter passed by value or by const reference converts its text; one
 // passed by reference (std::string&) is the caller's variable: the procedure
