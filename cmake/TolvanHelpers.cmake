@@ -23,50 +23,26 @@ function(tolvan_unity_build target)
   endforeach()
 endfunction()
 
-# The report library's batches. Each procedure's file keeps its window's
-# field numbers, its spec and its registration under file-local names that
-# other procedures' files use too (kRegistration, Feq, EnquirySpec ...), so a
-# batch holds at most one file that registers a procedure (one that declares a
-# `Registration`), filled up with the frames and helpers, whose file-local
-# names differ.
-function(tolvan_unity_build_procedures target)
+# The report library's batches. Each procedure's file keeps its locals (its
+# window's field numbers, its spec, its registration) in a namespace named
+# after the file, so any files may share a batch. A file's batch follows from
+# its path alone: adding or removing a file changes the one batch it joins or
+# leaves, and every other batch is compiled again only when what it includes
+# changes.
+set(TOLVAN_UNITY_LIBRARY_BATCHES 24 CACHE STRING "Unity batches of the report library")
+function(tolvan_unity_build_stable target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${TOLVAN_UNITY} UNITY_BUILD_MODE GROUP)
   get_target_property(sources ${target} SOURCES)
-  set(procedures "")
-  set(helpers "")
   foreach(s ${sources})
     if(s MATCHES "^${CMAKE_BINARY_DIR}/" OR NOT s MATCHES "\\.cpp$")
       set_source_files_properties(${s} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       continue()
     endif()
-    file(STRINGS ${s} registers REGEX "Registration [A-Za-z_0-9]+ *[{(]")
-    if(registers)
-      list(APPEND procedures ${s})
-    else()
-      list(APPEND helpers ${s})
-    endif()
-  endforeach()
-  list(LENGTH procedures np)
-  list(LENGTH helpers nh)
-  # As many batches as procedures (at least enough for the helpers), the
-  # helpers spread over them.
-  math(EXPR batches "(${nh} + ${TOLVAN_UNITY_BATCH} - 2) / (${TOLVAN_UNITY_BATCH} - 1)")
-  if(np GREATER batches)
-    set(batches ${np})
-  endif()
-  if(batches LESS 1)
-    set(batches 1)
-  endif()
-  set(i 0)
-  foreach(s ${procedures})
-    set_source_files_properties(${s} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "batch_${i}")
-    math(EXPR i "${i} + 1")
-  endforeach()
-  set(i 0)
-  foreach(s ${helpers})
-    math(EXPR b "${i} % ${batches}")
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${s})
+    string(MD5 hash "${rel}")
+    string(SUBSTRING "${hash}" 0 6 head)
+    math(EXPR b "0x${head} % ${TOLVAN_UNITY_LIBRARY_BATCHES}")
     set_source_files_properties(${s} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "batch_${b}")
-    math(EXPR i "${i} + 1")
   endforeach()
 endfunction()
 

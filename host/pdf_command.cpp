@@ -2,10 +2,13 @@
 //                        [--bookmark-marker TEXT] [--watermark TEXT]
 // Page files (kept by run --keep-pages) into a PDF written by the library's
 // PDF writer with the documents' settings.
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -22,7 +25,8 @@ int Session::Pdf(const ReportLibrary& lib) {
     std::fprintf(stderr, "tolvan: the report library has no PDF writer\n");
     return 1;
   }
-  std::string out, pages, title, split, encrypt, marker, watermark;
+  // Without --split the document is one file.
+  std::string out, pages, title, split = "0", encrypt, marker, watermark;
   const std::pair<std::string_view, std::string*> valued[] = {{"--title", &title},
                                                               {"--split", &split},
                                                               {"--encrypt", &encrypt},
@@ -72,6 +76,15 @@ int Session::Pdf(const ReportLibrary& lib) {
     std::fprintf(stderr, "tolvan: pdf: --encrypt needs an owner password (OWNER:USER)\n");
     return 1;
   }
+  {
+    // Read here, where the command line is: the library would refuse it without a word to this command.
+    std::int32_t n = 0;
+    const auto [end, ec] = std::from_chars(split.data(), split.data() + split.size(), n);
+    if (ec != std::errc{} || end != split.data() + split.size()) {
+      std::fprintf(stderr, "tolvan: pdf: --split needs a whole number, not %s\n", split.c_str());
+      return 1;
+    }
+  }
   std::string result;
   const int rc = Call(lib, *e, {out, pages, title, split, encrypt, marker, watermark}, &result);
   result = os::SystemPath(result);
@@ -80,6 +93,10 @@ int Session::Pdf(const ReportLibrary& lib) {
     return 1;
   }
   if (rc == 1) return 1;
+  if (result.empty()) {
+    std::fprintf(stderr, "tolvan: pdf: the report library wrote nothing\n");
+    return 1;
+  }
   std::printf("%s\n", result.c_str());
   return 0;
 }

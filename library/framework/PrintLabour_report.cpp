@@ -47,9 +47,8 @@ void PrintLabour() {
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_labour {
+const Registration kRegistration = Exported<&PrintLabour>("PrintLabour");
+}  // namespace print_labour
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintLabour", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintLabour(); }};
-}  // namespace
+}  // namespace tv::lib

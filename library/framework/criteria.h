@@ -27,6 +27,18 @@ struct CriteriaOption {
 
 // One sort choice.
 struct SortRow {
+  SortRow() = default;
+  // As the sort tables write a row: the leading fields in order, the rest as their defaults.
+  SortRow(std::string caption, std::string order, std::string group_field = {}, std::string label = {},
+          std::string picture = {}, bool subtotal = true, std::vector<std::string> label_reads = {})
+      : caption(std::move(caption)),
+        order(std::move(order)),
+        group_field(std::move(group_field)),
+        label(std::move(label)),
+        picture(std::move(picture)),
+        subtotal(subtotal),
+        label_reads(std::move(label_reads)) {}
+
   std::string caption;      // "Client"
   std::string order;        // appended to the record process's order
   std::string group_field;  // the break's field; empty: no groups

@@ -14,7 +14,7 @@ namespace tv::lib {
 
 namespace dict = tv::dictionary;
 
-namespace {
+namespace crm_links {
 
 constexpr std::size_t kLinkPathMax = 512;
 
@@ -24,15 +24,15 @@ void Say(std::string_view procedure, const std::string& text) {
   if (ErrorClass* errors = LibraryErrors()) errors->Throw(level::Notify, std::string(procedure) + ": " + text);
 }
 
-}  // namespace
+}  // namespace crm_links
 
 std::string OrderDocumentPath(std::string_view folder, std::int32_t number) {
-  return os::JoinPath(os::JoinPath(os::NormalizePath(folder), "orders"), Digits(number) + ".pdf");
+  return os::JoinPath(os::JoinPath(os::NormalizePath(folder), "orders"), crm_links::Digits(number) + ".pdf");
 }
 
 std::string QuoteDocumentPath(std::string_view folder, std::int32_t number, std::string_view revision) {
   return os::JoinPath(os::JoinPath(os::NormalizePath(folder), "quotes"),
-                      Digits(number) + std::string(Clip(revision)) + ".pdf");
+                      crm_links::Digits(number) + std::string(Clip(revision)) + ".pdf");
 }
 
 bool LinkActivityDocument(std::int32_t activity, const std::string& path, std::string_view procedure) {
@@ -43,11 +43,11 @@ bool LinkActivityDocument(std::int32_t activity, const std::string& path, std::s
   if (!Trim(dict::ACT.Document.view()).empty()) return false;
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
-    Say(procedure, "no document to link: " + path);
+    crm_links::Say(procedure, "no document to link: " + path);
     return false;
   }
-  if (path.size() > kLinkPathMax || path.size() >= sizeof(dict::ACT.Document.bytes)) {
-    Say(procedure, "the document's path is too long to link: " + path);
+  if (path.size() > crm_links::kLinkPathMax || path.size() >= sizeof(dict::ACT.Document.bytes)) {
+    crm_links::Say(procedure, "the document's path is too long to link: " + path);
     return false;
   }
   dict::ACT.Document = path;
@@ -93,13 +93,13 @@ int QuotePDFCRMLink() {
   return linked;
 }
 
-}  // namespace tv::lib
+namespace crm_links {
+// The caller reads the outcome from the global response: 1 when a link was made.
+void OrderLink() { dict::GlobalResponse = OrderPDFCRMLink() > 0 ? 1 : 2; }
+void QuoteLink() { dict::GlobalResponse = QuotePDFCRMLink() > 0 ? 1 : 2; }
 
-namespace {
-const tv::lib::Registration kOrderLink{"OrderPDFCRMLink", "()", 0, [](tv::lib::ProcedureCall&) {
-                                         tv::dictionary::GlobalResponse = tv::lib::OrderPDFCRMLink() > 0 ? 1 : 2;
-                                       }};
-const tv::lib::Registration kQuoteLink{"QuotePDFCRMLink", "()", 0, [](tv::lib::ProcedureCall&) {
-                                         tv::dictionary::GlobalResponse = tv::lib::QuotePDFCRMLink() > 0 ? 1 : 2;
-                                       }};
-}  // namespace
+const Registration kOrderLink = Exported<&OrderLink>("OrderPDFCRMLink");
+const Registration kQuoteLink = Exported<&QuoteLink>("QuotePDFCRMLink");
+}  // namespace crm_links
+
+}  // namespace tv::lib

@@ -17,7 +17,7 @@ namespace tv::lib {
 
 namespace dict = tv::dictionary;
 
-namespace {
+namespace email_report {
 
 constexpr std::string_view kProcedure = "EmailReport";
 constexpr std::size_t kAttachmentMax = sizeof(dict::EMAILPARAMTYPE::ATTACHMENTNAME) - 1;  // 512
@@ -40,24 +40,24 @@ Groups& FreshGroups() {
   return *groups;
 }
 
-}  // namespace
+}  // namespace email_report
 
 bool EmailReport(std::string_view file, EmailReportCall* seen) {
   const std::string path(file);
   std::error_code ec;
   // The path is the report's text; the system names the file in UTF-8.
   if (path.empty() || !std::filesystem::is_regular_file(os::SystemPath(path), ec)) {
-    Say("no report to e-mail: " + path);
+    email_report::Say("no report to e-mail: " + path);
     return false;
   }
-  if (path.size() > kAttachmentMax) {
-    Say("the report's path is too long to attach: " + path);
+  if (path.size() > email_report::kAttachmentMax) {
+    email_report::Say("the report's path is too long to attach: " + path);
     return false;
   }
   if (ui::Message("Would you like to email this report as an attachment?", "Email report?", ui::icon::Exclamation,
                   ui::button::Yes | ui::button::No, ui::button::No) != ui::button::Yes)
     return false;
-  Groups& g = FreshGroups();
+  email_report::Groups& g = email_report::FreshGroups();
   g.send.DIALOG = 1;
   g.send.NOTIFY = 0;
   g.send.ATTACHMENTNAME = path;
@@ -67,23 +67,25 @@ bool EmailReport(std::string_view file, EmailReportCall* seen) {
   return true;
 }
 
-}  // namespace tv::lib
-
-namespace {
+namespace email_report {
 // The caller learns what became of the message: written to the outbox or
 // sent, with the message's file, is a completed run; a declined offer, a
-// refused or unsent message is not.
-const tv::lib::Registration kRegistration{
-    "EmailReport", "(STRING)", 1, [](tv::lib::ProcedureCall& call) {
-      using tv::dictionary::MailStatus;
-      tv::lib::EmailReportCall seen;
-      const bool opened = tv::lib::EmailReport(call.args[0], &seen);
-      const auto status = seen.outcome.status;
-      if (opened && (status == MailStatus::Written || status == MailStatus::Sent)) {
-        tv::dictionary::GlobalResponse = tv::classlib::response::Completed;
-        call.result = (status == MailStatus::Sent ? "sent " : "written ") + seen.outcome.file.string();
-      } else {
-        tv::dictionary::GlobalResponse = tv::classlib::response::Cancelled;
-      }
-    }};
-}  // namespace
+// refused or unsent message is not. The answer is the host's to print, not
+// part of the procedure's prototype, so the export is registered by hand.
+void Offer(ProcedureCall& call) {
+  using dict::MailStatus;
+  EmailReportCall seen;
+  const bool opened = EmailReport(call.args[0], &seen);
+  const auto status = seen.outcome.status;
+  if (opened && (status == MailStatus::Written || status == MailStatus::Sent)) {
+    dict::GlobalResponse = classlib::response::Completed;
+    call.result = (status == MailStatus::Sent ? "sent " : "written ") + seen.outcome.file.string();
+  } else {
+    dict::GlobalResponse = classlib::response::Cancelled;
+  }
+}
+
+const Registration kRegistration{"EmailReport", "(STRING)", 1, &Offer};
+}  // namespace email_report
+
+}  // namespace tv::lib

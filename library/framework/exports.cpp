@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <deque>
 #include <string>
 
 #include "library/framework/lifecycle.h"
+#include "platform/ui/codes.h"
+#include "platform/ui/session.h"
 
 namespace tv::lib {
 namespace {
@@ -32,6 +35,37 @@ Registration::Registration(std::string_view name, std::string_view prototype, st
   names.push_back(std::move(upper));
   Table().push_back(Export{names.back(), prototype, argc, call, own_files});
 }
+
+std::optional<std::int64_t> WholeArgument(std::string_view text, std::int64_t lo, std::int64_t hi, std::string& why) {
+  std::int64_t v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || v < lo || v > hi) {
+    why = "needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    return std::nullopt;
+  }
+  return v;
+}
+
+void RefuseArgument(ProcedureAdapter procedure, std::size_t position, std::string_view type, const std::string& text,
+                    const std::string& why) {
+  // The caption names the procedure as its caller called it.
+  std::string_view name;
+  for (const Export& e : Table())
+    if (e.call == procedure) name = e.name;
+  ui::Session::Current().Refusal("Argument " + std::to_string(position) + " (" + std::string(type) + ") " + why +
+                                     ", not \"" + text + "\"",
+                                 name, ui::icon::Exclamation);
+}
+
+namespace export_detail {
+
+std::string_view KeepPrototype(std::string prototype) {
+  // As the names: a deque never moves what it holds.
+  static std::deque<std::string> prototypes;
+  return prototypes.emplace_back(std::move(prototype));
+}
+
+}  // namespace export_detail
 
 std::span<const Export> RegisteredProcedures() {
   auto& t = Table();

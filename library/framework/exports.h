@@ -3,9 +3,14 @@
 // exported names ("PRINTLABOUR") and calls them through a uniform adapter that
 // converts the host's texts into the procedure's own argument kinds.
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -55,11 +60,177 @@ struct ExportTable {
 };
 
 // Procedures register themselves at load, one static Registration per
-// procedure source file.
+// procedure: Exported<&Procedure>("Procedure") in the procedure's file. The
+// constructor that takes a prototype and an adapter is for callers whose
+// arguments are not a C++ signature (test doubles).
 struct Registration {
   Registration(std::string_view name, std::string_view prototype, std::size_t argc, ProcedureAdapter call,
                OwnFiles own_files = OwnFiles::None);
 };
+
+// How the host's texts become a procedure's arguments: one converter per
+// argument type, named as the host's prototypes name it. A converter that
+// cannot hold the text refuses it (nullopt and `why`); the procedure then does
+// not run. A type without a converter does not compile into an export.
+template <class T>
+struct ExportArgument;
+
+// The text as it came: a group passed by value, a name, a file.
+template <>
+struct ExportArgument<std::string_view> {
+  static constexpr std::string_view kType = "STRING";
+  static std::optional<std::string_view> From(const std::string& text, std::string&) { return text; }
+};
+template <>
+struct ExportArgument<std::string> {
+  static constexpr std::string_view kType = "STRING";
+  static std::optional<std::string> From(const std::string& text, std::string&) { return text; }
+};
+
+// A whole number in decimal and nothing else: "300" is not a BYTE and "7x"
+// is not 7.
+std::optional<std::int64_t> WholeArgument(std::string_view text, std::int64_t lo, std::int64_t hi, std::string& why);
+
+template <>
+struct ExportArgument<std::uint8_t> {
+  static constexpr std::string_view kType = "BYTE";
+  static std::optional<std::uint8_t> From(const std::string& text, std::string& why) {
+    auto v = WholeArgument(text, 0, 255, why);
+    if (!v) return std::nullopt;
+    return static_cast<std::uint8_t>(*v);
+  }
+};
+template <>
+struct ExportArgument<std::int32_t> {
+  static constexpr std::string_view kType = "LONG";
+  static std::optional<std::int32_t> From(const std::string& text, std::string& why) {
+    auto v = WholeArgument(text, INT32_MIN, INT32_MAX, why);
+    if (!v) return std::nullopt;
+    return static_cast<std::int32_t>(*v);
+  }
+};
+
+// What a procedure answers, as the host reads it back.
+template <class T>
+struct ExportResult;
+template <>
+struct ExportResult<std::string> {
+  static constexpr std::string_view kType = "STRING";
+  static std::string Text(std::string v) { return v; }
+};
+template <>
+struct ExportResult<std::uint8_t> {
+  static constexpr std::string_view kType = "BYTE";
+  static std::string Text(std::uint8_t v) { return std::to_string(v); }
+};
+
+// Shows why an argument was refused; the run ends without output.
+void RefuseArgument(ProcedureAdapter procedure, std::size_t position, std::string_view type, const std::string& text,
+                    const std::string& why);
+
+namespace export_detail {
+
+template <class F>
+struct Signature;
+template <class R, class... A>
+struct Signature<R (*)(A...)> {
+  using Result = R;
+  using Args = std::tuple<A...>;
+  static constexpr std::size_t kArgc = sizeof...(A);
+};
+template <class R, class... A>
+struct Signature<R (*)(A...) noexcept> : Signature<R (*)(A...)> {};
+
+// A parameter passed by value or by const reference converts its text; one
+// passed by reference (std::string&) is the caller's variable: the procedure
+// fills it and the host reads it back ("*STRING").
+template <class P>
+constexpr bool kByAddress = std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>;
+
+template <class P>
+std::string ParameterType() {
+  if constexpr (kByAddress<P>) {
+    static_assert(std::is_same_v<std::remove_reference_t<P>, std::string>, "only a STRING passes by address");
+    return "*STRING";
+  } else {
+    return std::string(ExportArgument<std::remove_cvref_t<P>>::kType);
+  }
+}
+
+template <class F>
+std::string Prototype() {
+  using S = Signature<F>;
+  std::string p = "(";
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((p += (I == 0 ? "" : ","), p += ParameterType<std::tuple_element_t<I, typename S::Args>>()), ...);
+  }(std::make_index_sequence<S::kArgc>{});
+  p += ")";
+  if constexpr (!std::is_void_v<typename S::Result>) {
+    p += ",";
+    p += ExportResult<typename S::Result>::kType;
+  }
+  return p;
+}
+
+// Converts every argument first, so that a refused one leaves the procedure
+// unrun rather than run on part of its arguments.
+template <class P>
+auto Held(ProcedureAdapter self, std::string& text, std::size_t position, bool& refused) {
+  if constexpr (kByAddress<P>) {
+    return std::ref(text);
+  } else {
+    using T = std::remove_cvref_t<P>;
+    std::optional<T> v;
+    if (!refused) {
+      std::string why;
+      v = ExportArgument<T>::From(text, why);
+      if (!v) {
+        refused = true;
+        RefuseArgument(self, position, ExportArgument<T>::kType, text, why);
+      }
+    }
+    return v;
+  }
+}
+
+template <class P, class H>
+decltype(auto) Pass(H& held) {
+  if constexpr (kByAddress<P>)
+    return held.get();
+  else
+    return std::move(*held);
+}
+
+template <auto Procedure>
+void Adapter(ProcedureCall& call) {
+  using S = Signature<decltype(Procedure)>;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    bool refused = false;
+    // Braced: the arguments convert in order, first to last.
+    std::tuple held{Held<std::tuple_element_t<I, typename S::Args>>(&Adapter<Procedure>, call.args[I], I + 1, refused)...};
+    if (refused) return;
+    if constexpr (std::is_void_v<typename S::Result>) {
+      Procedure(Pass<std::tuple_element_t<I, typename S::Args>>(std::get<I>(held))...);
+    } else {
+      call.result = ExportResult<typename S::Result>::Text(
+          Procedure(Pass<std::tuple_element_t<I, typename S::Args>>(std::get<I>(held))...));
+    }
+  }(std::make_index_sequence<S::kArgc>{});
+}
+
+// The prototype stays for the life of the library: Export holds a view of it.
+std::string_view KeepPrototype(std::string prototype);
+
+}  // namespace export_detail
+
+// Registers a procedure under its name with the prototype and argument count
+// its signature gives, and whether it writes its documents to files of its own.
+template <auto Procedure>
+Registration Exported(std::string_view name, OwnFiles own_files = OwnFiles::None) {
+  using F = decltype(Procedure);
+  return Registration(name, export_detail::KeepPrototype(export_detail::Prototype<F>()),
+                      export_detail::Signature<F>::kArgc, &export_detail::Adapter<Procedure>, own_files);
+}
 
 std::span<const Export> RegisteredProcedures();
 

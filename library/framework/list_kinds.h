@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "library/framework/filter_ids.h"
 #include "platform/classlib/browse_class.h"
 
 namespace tv::lib {
@@ -82,7 +83,7 @@ class TagList : public ListBrowse {
 // The name of the list format a new sort order switches to.
 inline constexpr std::string_view kSortOrderFormat = "SortOrder1";
 // The filter id of ListDrop's parent filter.
-inline constexpr std::string_view kParentFilterId = "2 ParentFilter";
+inline constexpr std::string_view kParentFilterId = filter_id::k2ParentFilter;
 
 class ListDrop : public classlib::FileDropClass {
  public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "library/framework/filter_ids.h"
 #include "modules/dictionary/query_definitions.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/registry.h"
@@ -19,7 +20,7 @@ namespace tv::lib {
 namespace qw = tv::querywizard;
 namespace dict = tv::dictionary;
 
-inline constexpr std::string_view kQueryFilterId = "6 Query";
+inline constexpr std::string_view kQueryFilterId = filter_id::k6Query;
 
 QueryStep::QueryStep(const QuerySpec& spec, std::string procedure, ErrorClass* errors)
     : spec_(spec), procedure_(std::move(procedure)), errors_(errors) {}

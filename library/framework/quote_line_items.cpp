@@ -19,7 +19,7 @@ namespace tv::lib {
 
 namespace dict = tv::dictionary;
 
-namespace {
+namespace quote_line_items {
 
 constexpr std::string_view kLine = "\r\n";
 constexpr std::string_view kGap = "    ";  // between the cells of one line
@@ -271,7 +271,7 @@ class LineItems {
   std::vector<SubLine> subs_;
 };
 
-}  // namespace
+}  // namespace quote_line_items
 
 data::Scan EstimateRows(classlib::FileManager& fm, classlib::KeyRef key, std::int32_t quote,
                         std::shared_ptr<const data::ReadSet> read) {
@@ -290,7 +290,7 @@ data::Scan EstimateRows(classlib::FileManager& fm, classlib::KeyRef key, std::in
 void QuoteLineItems(const LineItemColumns& columns, std::uint8_t first_quantity_only, std::uint8_t extras) {
   classlib::ScopedOpen files{&dict::Access::QUOTES,   &dict::Access::WORKINGS, &dict::Access::LABOUR,
                              &dict::Access::MATERIAL, &dict::Access::OUTWORK,  &dict::Access::CURRENCY};
-  LineItems items(columns, first_quantity_only != 0, extras == 1);
+  quote_line_items::LineItems items(columns, first_quantity_only != 0, extras == 1);
   items.Collect();
   items.Print();
 }
@@ -299,7 +299,7 @@ void QuoteLineItems(const LineItemColumns& columns, std::uint8_t first_quantity_
                     QuoteWorkingRows& kept) {
   classlib::ScopedOpen files{&dict::Access::QUOTES,   &dict::Access::WORKINGS, &dict::Access::LABOUR,
                              &dict::Access::MATERIAL, &dict::Access::OUTWORK,  &dict::Access::CURRENCY};
-  LineItems items(columns, first_quantity_only != 0, extras == 1);
+  quote_line_items::LineItems items(columns, first_quantity_only != 0, extras == 1);
   items.Collect(kept);
   items.Print();
 }
@@ -319,15 +319,11 @@ void QuoteLineItems(std::string& quantities, std::int32_t quantities_control, st
   prices = p.str();
 }
 
-}  // namespace tv::lib
+namespace quote_line_items {
+// The form the host calls: three texts it passes by address, each with its control.
+using HostForm = void(std::string&, std::int32_t, std::string&, std::int32_t, std::string&, std::int32_t,
+                      std::uint8_t, std::uint8_t);
+const Registration kRegistration = Exported<static_cast<HostForm*>(&QuoteLineItems)>("QuoteLineItems");
+}  // namespace quote_line_items
 
-namespace {
-const tv::lib::Registration kRegistration{
-    "QuoteLineItems", "(*STRING,LONG,*STRING,LONG,*STRING,LONG,BYTE,BYTE)", 8, [](tv::lib::ProcedureCall& call) {
-      auto number = [&](std::size_t i) -> std::int32_t {
-        return static_cast<std::int32_t>(tv::Value(tv::Trim(call.args[i])).ToLong());
-      };
-      tv::lib::QuoteLineItems(call.args[0], number(1), call.args[2], number(3), call.args[4], number(5),
-                              static_cast<std::uint8_t>(number(6)), static_cast<std::uint8_t>(number(7)));
-    }};
-}  // namespace
+}  // namespace tv::lib

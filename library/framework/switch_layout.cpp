@@ -13,7 +13,7 @@ namespace tv::lib {
 
 namespace dict = tv::dictionary;
 
-namespace {
+namespace switch_layout {
 
 // Looks a design up into the record; only a design of `type` counts.
 bool LookUp(std::int32_t number, std::int32_t type) {
@@ -21,7 +21,7 @@ bool LookUp(std::int32_t number, std::int32_t type) {
   return dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey) == 0 && dict::R_D.TypeNumber == type;
 }
 
-}  // namespace
+}  // namespace switch_layout
 
 std::uint8_t SwitchLayoutTo(std::int32_t wanted, std::int32_t saved_layout, std::int32_t default_layout) {
   dict::Relate::R_TYPES.Open();
@@ -33,12 +33,12 @@ std::uint8_t SwitchLayoutTo(std::int32_t wanted, std::int32_t saved_layout, std:
   const std::int32_t type = dict::R_D.TypeNumber;
   std::uint8_t result = 0;
   if (wanted != current) {
-    if (LookUp(wanted, type)) {
+    if (switch_layout::LookUp(wanted, type)) {
       result = 1;
     } else if (saved_layout != 0 && saved_layout != wanted) {
-      if (LookUp(saved_layout, type)) {
+      if (switch_layout::LookUp(saved_layout, type)) {
         result = 1;
-      } else if (default_layout != 0 && default_layout != saved_layout && LookUp(default_layout, type)) {
+      } else if (default_layout != 0 && default_layout != saved_layout && switch_layout::LookUp(default_layout, type)) {
         result = 1;
       }
     }
@@ -61,20 +61,14 @@ std::uint8_t SwitchLayout(std::string_view request, std::int32_t wanted) {
   return SwitchLayoutTo(wanted, group->SAVEDLAYOUT, group->DEFAULTLAYOUT);
 }
 
-}  // namespace tv::lib
+namespace switch_layout {
+// Either answer completes the call: 0 says the design stayed as it was.
+std::uint8_t Answer(std::string_view request, std::int32_t wanted) {
+  const std::uint8_t answer = SwitchLayout(request, wanted);
+  dict::GlobalResponse = classlib::response::Completed;
+  return answer;
+}
+const Registration kRegistration = Exported<&Answer>("SwitchLayout");
+}  // namespace switch_layout
 
-namespace {
-const tv::lib::Registration kRegistration{
-    "SwitchLayout", "(STRING,LONG),BYTE", 2, [](tv::lib::ProcedureCall& call) {
-      std::int32_t wanted = 0;
-      try {
-        wanted = static_cast<std::int32_t>(std::stol(call.args[1]));
-      } catch (const std::exception&) {
-        call.result = "0";
-        return;
-      }
-      call.result = std::to_string(tv::lib::SwitchLayout(call.args[0], wanted));
-      // Either answer completes the call: 0 says the design stayed as it was.
-      tv::dictionary::GlobalResponse = tv::classlib::response::Completed;
-    }};
-}  // namespace
+}  // namespace tv::lib

@@ -12,7 +12,7 @@ namespace tv::lib {
 
 namespace dict = tv::dictionary;
 
-namespace {
+namespace tab_spec {
 
 constexpr std::string_view kLine = "\r\n";
 
@@ -101,7 +101,7 @@ class TabWalk {
   std::int32_t record_;
 };
 
-}  // namespace
+}  // namespace tab_spec
 
 void AssignTabSpec(const TabSpecRequest& r) {
   auto& tabs = dict::Access::TABS;
@@ -117,17 +117,17 @@ void AssignTabSpec(const TabSpecRequest& r) {
 
   // The title line, unless the title starts with a control character.
   if (r.title.empty() || static_cast<unsigned char>(r.title.front()) >= 0x20) {
-    if (r.prompts) AppendEntry(*r.prompts, ModuleTranslator().TranslateString("Title:"), r.blank_line);
-    if (r.values) AppendEntry(*r.values, r.title, r.blank_line);
+    if (r.prompts) tab_spec::AppendEntry(*r.prompts, ModuleTranslator().TranslateString("Title:"), r.blank_line);
+    if (r.values) tab_spec::AppendEntry(*r.values, r.title, r.blank_line);
   }
 
   const std::string kind(Clip(r.kind));
   const bool quote = kind == "QTE";
   if (opened && (quote || kind == "ORD")) {
-    TabWalk walk(r, quote, Number(r.record_id));
+    tab_spec::TabWalk walk(r, quote, tab_spec::Number(r.record_id));
     bool by_links = false;
     if (!Trim(r.job_type_id).empty()) {
-      const std::int32_t type = Number(r.job_type_id);
+      const std::int32_t type = tab_spec::Number(r.job_type_id);
       links.Clear();
       dict::TABL.JobTypeID = type;
       dict::TABL.Sequence = 1;

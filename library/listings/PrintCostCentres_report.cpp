@@ -6,7 +6,7 @@
 #include "library/listings/master_catalogues.h"
 
 namespace tv::lib {
-namespace {
+namespace print_cost_centres {
 
 ListingSpec CentreSpec() {
   ListingSpec l;
@@ -22,16 +22,15 @@ ListingSpec CentreSpec() {
   return l;
 }
 
-}  // namespace
+}  // namespace print_cost_centres
 
 void PrintCostCentres() {
-  ListingFrame frame(CentreSpec(), {});
+  ListingFrame frame(print_cost_centres::CentreSpec(), {});
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_cost_centres {
+const Registration kRegistration = Exported<&PrintCostCentres>("PrintCostCentres");
+}  // namespace print_cost_centres
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintCostCentres", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintCostCentres(); }};
-}  // namespace
+}  // namespace tv::lib

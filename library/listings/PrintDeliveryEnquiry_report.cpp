@@ -4,12 +4,13 @@
 // path; the client it is asked for is a filter of that run, not a tag that
 // would outlive it.
 #include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/query_definitions.h"
 
 namespace tv::lib {
-namespace {
+namespace print_delivery_enquiry {
 
 namespace dict = tv::dictionary;
 
@@ -45,13 +46,13 @@ ListingSpec EnquirySpec() {
   c.break_band = 40;
   c.total_band = 50;
   c.lookups = {{1, kJobRef, kJobLookup, "LOC:JobRef", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number",
-                "3 JobFilter", "ITM:Order = LOC:JobRef OR LOC:JobRef = 0"}};
+                filter_id::k3JobFilter, "ITM:Order = LOC:JobRef OR LOC:JobRef = 0"}};
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ITM:Date");
   c.fixed_filter = "ITM:Type = LOC:Type";
   c.JobTypes(kJobTypes, "ORD:JobTypeID", "LOC:JobTypeTags");
   c.query = EnquiryQuery("PRINTDELIVERIES", 513, Definitions(), kQuery, kResetQuery);
   s.criteria = std::move(c);
-  l.filters = {{"2 ClientFilter", "CLI:Code = LOC:Client", "LOC:Client", "", ""}};
+  l.filters = {{filter_id::k2ClientFilter, "CLI:Code = LOC:Client", "LOC:Client", "", ""}};
   UnattendedProfile u;
   u.folder = "reports/deliveries";
   u.stem = "deliveryenquiry_";
@@ -69,17 +70,15 @@ ListingSpec EnquirySpec() {
   return l;
 }
 
-}  // namespace
+}  // namespace print_delivery_enquiry
 
 std::string PrintDeliveryEnquiry(std::string_view request) {
-  ListingFrame frame(EnquirySpec(), request);
+  ListingFrame frame(print_delivery_enquiry::EnquirySpec(), request);
   return frame.RunListing();
 }
 
-}  // namespace tv::lib
+namespace print_delivery_enquiry {
+const Registration kRegistration = Exported<&PrintDeliveryEnquiry>("PrintDeliveryEnquiry");
+}  // namespace print_delivery_enquiry
 
-namespace {
-const tv::lib::Registration kRegistration{
-    "PrintDeliveryEnquiry", "(STRING),STRING", 1,
-    [](tv::lib::ProcedureCall& call) { call.result = tv::lib::PrintDeliveryEnquiry(call.args.at(0)); }};
-}  // namespace
+}  // namespace tv::lib

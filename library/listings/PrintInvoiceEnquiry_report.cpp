@@ -2,12 +2,13 @@
 // range, for one client and office or all, with net, tax and total. It reads
 // as soon as its window runs; unattended it writes one PDF and answers its path.
 #include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/strfun.h"
 
 namespace tv::lib {
-namespace {
+namespace print_invoice_enquiry {
 
 namespace dict = tv::dictionary;
 
@@ -30,8 +31,8 @@ ListingSpec EnquirySpec() {
   c.sorts = {{"Date", "+ITM:Date,+ITM:Reference,+CLI:Code", "", "", "", false}};
   c.total_band = 50;
   c.lookups = {
-      ClientLookup(1, kClient, 0, "2-IfFilter", "HDR:Code = LOC:Client"),
-      {2, kOffice, 0, "LOC:Office", "SELECTOFFICE", "OFFICE", "OfficeKey", "OFF:Office", "3-IfFilter",
+      ClientLookup(1, kClient, 0, filter_id::k2IfFilter, "HDR:Code = LOC:Client"),
+      {2, kOffice, 0, "LOC:Office", "SELECTOFFICE", "OFFICE", "OfficeKey", "OFF:Office", filter_id::k3IfFilter,
        "HDR:Office = LOC:Office"},
   };
   c.starting_entry = kStarting;
@@ -74,17 +75,15 @@ class InvoiceEnquiry final : public ListingFrame {
   }
 };
 
-}  // namespace
+}  // namespace print_invoice_enquiry
 
 std::string PrintInvoiceEnquiry(std::string_view request) {
-  InvoiceEnquiry frame(request);
+  print_invoice_enquiry::InvoiceEnquiry frame(request);
   return frame.RunListing();
 }
 
-}  // namespace tv::lib
+namespace print_invoice_enquiry {
+const Registration kRegistration = Exported<&PrintInvoiceEnquiry>("PrintInvoiceEnquiry");
+}  // namespace print_invoice_enquiry
 
-namespace {
-const tv::lib::Registration kRegistration{
-    "PrintInvoiceEnquiry", "(STRING),STRING", 1,
-    [](tv::lib::ProcedureCall& call) { call.result = tv::lib::PrintInvoiceEnquiry(call.args.at(0)); }};
-}  // namespace
+}  // namespace tv::lib

@@ -3,6 +3,7 @@
 // without jobs that have no job type, in five sorts with a count, an
 // average price and sums of quantity, quantity to follow and price per
 // group and for the run.
+#include "library/framework/filter_ids.h"
 #include "library/listings/PrintJobTypeEnquiry_report.h"
 
 #include "library/framework/exports.h"
@@ -13,7 +14,7 @@
 #include "modules/dictionary/tags.h"
 
 namespace tv::lib {
-namespace {
+namespace print_job_type_enquiry {
 
 namespace dict = tv::dictionary;
 
@@ -43,13 +44,13 @@ ListingSpec EnquirySpec() {
   };
   EnquirySorting(c, kSortList, kSubtotals, kSummary);
   c.lookups = {
-      ClientLookup(1, kClient, kClientLookup, "2-IfFilter", "ORD:Code = LOC:Client"),
-      UserLookup(2, kRep, kRepLookup, "LOC:Rep", "3-IfFilter", "ORD:Rep = LOC:Rep"),
+      ClientLookup(1, kClient, kClientLookup, filter_id::k2IfFilter, "ORD:Code = LOC:Client"),
+      UserLookup(2, kRep, kRepLookup, "LOC:Rep", filter_id::k3IfFilter, "ORD:Rep = LOC:Rep"),
   };
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:DateIn");
   c.query = EnquiryQuery("PRINTJOBTYPEENQUIRY", 151, Definitions(), kQuery, kResetQuery);
   s.criteria = std::move(c);
-  l.filters = {{"4-IfFilter", "ORD:JobType <> ''", "LOC:IncludeNoJobType", "", "0", false}};
+  l.filters = {{filter_id::k4IfFilter, "ORD:JobType <> ''", "LOC:IncludeNoJobType", "", "0", false}};
   l.tag_list = TagListSpec{kList,
                            "JOBTYPE",
                            "JobTypeKey",
@@ -98,16 +99,15 @@ class JobTypeEnquiry final : public ListingFrame {
   }
 };
 
-}  // namespace
+}  // namespace print_job_type_enquiry
 
 void PrintJobTypeEnquiry() {
-  JobTypeEnquiry frame;
+  print_job_type_enquiry::JobTypeEnquiry frame;
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_job_type_enquiry {
+const Registration kRegistration = Exported<&PrintJobTypeEnquiry>("PrintJobTypeEnquiry");
+}  // namespace print_job_type_enquiry
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintJobTypeEnquiry", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintJobTypeEnquiry(); }};
-}  // namespace
+}  // namespace tv::lib

@@ -1,6 +1,7 @@
 // The labour enquiry: the shop floor's labour entries of a date range,
 // narrowed by operator, job, entry method, tagged labour items and a query,
 // in thirteen sorts with group totals and averages and a grand total.
+#include "library/framework/filter_ids.h"
 #include "library/listings/PrintLabourEnquiry_report.h"
 
 #include "library/framework/exports.h"
@@ -10,7 +11,7 @@
 #include "modules/dictionary/query_definitions.h"
 
 namespace tv::lib {
-namespace {
+namespace print_labour_enquiry {
 
 namespace dict = tv::dictionary;
 
@@ -63,15 +64,15 @@ ListingSpec EnquirySpec() {
   };
   EnquirySorting(c, kSortList, kSubtotals);
   c.lookups = {
-      UserLookup(1, kOperator, kOperatorLookup, "LOC:Operator", "2 OprFilter", "ENT:Operator = LOC:Operator"),
-      {2, kJob, kJobLookup, "LOC:JobNumber", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number", "2 JobFilter",
+      UserLookup(1, kOperator, kOperatorLookup, "LOC:Operator", filter_id::k2OprFilter, "ENT:Operator = LOC:Operator"),
+      {2, kJob, kJobLookup, "LOC:JobNumber", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number", filter_id::k2JobFilter,
        "ENT:Order = LOC:JobNumber OR LOC:JobNumber = 0"},
   };
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:Date");
   c.fixed_filter = "ENT:Type = LOC:Type AND ENT:Extra = 0";
   c.query = EnquiryQuery("LABOURQUERY", 255, Definitions(), kQuery, kResetQuery);
   s.criteria = std::move(c);
-  l.filters = {{"2 MethodFilter", "ENT:Method = LOC:Method", "LOC:Method", "Both", "", true}};
+  l.filters = {{filter_id::k2MethodFilter, "ENT:Method = LOC:Method", "LOC:Method", "Both", "", true}};
   l.table_items = TableItemButton{kLabour, "L"};
   // The operator's name for the "Operator" groups: an entry whose operator
   // is no user still lists.
@@ -92,16 +93,15 @@ ListingSpec EnquirySpec() {
   return l;
 }
 
-}  // namespace
+}  // namespace print_labour_enquiry
 
 void PrintLabourEnquiry() {
-  ListingFrame frame(EnquirySpec(), {});
+  ListingFrame frame(print_labour_enquiry::EnquirySpec(), {});
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_labour_enquiry {
+const Registration kRegistration = Exported<&PrintLabourEnquiry>("PrintLabourEnquiry");
+}  // namespace print_labour_enquiry
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintLabourEnquiry", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintLabourEnquiry(); }};
-}  // namespace
+}  // namespace tv::lib

@@ -16,7 +16,7 @@
 #include "modules/dictionary/tags.h"
 
 namespace tv::lib {
-namespace {
+namespace print_library {
 
 namespace dict = tv::dictionary;
 
@@ -29,7 +29,11 @@ ListingSpec LibrarySpec() {
   s.print_destination = true;
   s.run_messages = false;
   // The previewer as the documents set it up, not as the plain lists do.
-  s.previewer = PreviewerTexts{.procedure = "PrintLibrary", .col_correction = 500, .row_correction = 10};
+  PreviewerTexts previewer;
+  previewer.procedure = "PrintLibrary";
+  previewer.col_correction = 500;
+  previewer.row_correction = 10;
+  s.previewer = previewer;
   s.output.pdf_title = "Estimate library";
   s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Estimate library";
@@ -98,16 +102,15 @@ class LibraryList final : public ListingFrame {
   bool copied_whole_ = false;
 };
 
-}  // namespace
+}  // namespace print_library
 
 void PrintLibrary() {
-  LibraryList frame;
+  print_library::LibraryList frame;
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_library {
+const Registration kRegistration = Exported<&PrintLibrary>("PrintLibrary");
+}  // namespace print_library
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintLibrary", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintLibrary(); }};
-}  // namespace
+}  // namespace tv::lib

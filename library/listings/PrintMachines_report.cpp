@@ -5,7 +5,7 @@
 #include "library/listings/master_catalogues.h"
 
 namespace tv::lib {
-namespace {
+namespace print_machines {
 
 ListingSpec MachineSpec() {
   ListingSpec l;
@@ -19,16 +19,15 @@ ListingSpec MachineSpec() {
   return l;
 }
 
-}  // namespace
+}  // namespace print_machines
 
 void PrintMachines() {
-  ListingFrame frame(MachineSpec(), {});
+  ListingFrame frame(print_machines::MachineSpec(), {});
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_machines {
+const Registration kRegistration = Exported<&PrintMachines>("PrintMachines");
+}  // namespace print_machines
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintMachines", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintMachines(); }};
-}  // namespace
+}  // namespace tv::lib

@@ -2,9 +2,9 @@
 // type (or stock items only), or the ones tagged in set 2, in code order,
 // through a user design of the report type "Material list". The selection
 // texts reach the filters as bound values, never as filter text.
-#include <charconv>
 
 #include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
 #include "library/listings/master_catalogues.h"
@@ -13,7 +13,7 @@
 #include "platform/data/view.h"
 
 namespace tv::lib {
-namespace {
+namespace print_materials {
 
 namespace dict = tv::dictionary;
 
@@ -30,10 +30,10 @@ ListingSpec MaterialSpec() {
   s.output.pdf_keywords = "Material report";
   s.output.spreadsheet_stem = "Material_report";
   l.filters = {
-      {"2 StockTypeFilter", "MTL:StockType = LOC:StockType", "LOC:StockType", "Both", ""},
-      {"2 CategoryFilter", "MTL:Category = LOC:Category", "LOC:Category", "", ""},
-      {"2 TypeFilter", "MTL:Type = LOC:MaterialType", "LOC:MaterialType", "", ""},
-      {"2 StockFilter", "MTL:Stock = 1", "LOC:StockOnly", "", "1"},
+      {filter_id::k2StockTypeFilter, "MTL:StockType = LOC:StockType", "LOC:StockType", "Both", ""},
+      {filter_id::k2CategoryFilter, "MTL:Category = LOC:Category", "LOC:Category", "", ""},
+      {filter_id::k2TypeFilter, "MTL:Type = LOC:MaterialType", "LOC:MaterialType", "", ""},
+      {filter_id::k2StockFilter, "MTL:Stock = 1", "LOC:StockOnly", "", "1"},
   };
   s.view.joins = {{"DEPT", "DeptIDKey"}};
   l.relate_files = {"DEPT"};
@@ -66,32 +66,23 @@ class MaterialList final : public ListingFrame {
   Parameters p_;
 };
 
-std::uint8_t ByteArgument(std::string_view text) {
-  unsigned v = 0;
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  return ec == std::errc{} && p == text.data() + text.size() && v <= 255 ? static_cast<std::uint8_t>(v) : 0;
-}
-
-}  // namespace
+}  // namespace print_materials
 
 void PrintMaterials(std::string_view stock_type, std::string_view category, std::string_view material_type,
                     std::uint8_t stock_only) {
-  Parameters p;
+  print_materials::Parameters p;
   p.StockType = stock_type;
   p.Category = category;
   p.MaterialType = material_type;
   p.StockOnly = stock_only;
   p.too_long = Clip(stock_type).size() > 20 || Clip(category).size() > 20 ||
                Clip(material_type).size() > 10;
-  MaterialList frame(p);
+  print_materials::MaterialList frame(p);
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_materials {
+const Registration kRegistration = Exported<&PrintMaterials>("PrintMaterials");
+}  // namespace print_materials
 
-namespace {
-const tv::lib::Registration kRegistration{
-    "PrintMaterials", "(STRING,STRING,STRING,BYTE)", 4, [](tv::lib::ProcedureCall& call) {
-      tv::lib::PrintMaterials(call.args[0], call.args[1], call.args[2], tv::lib::ByteArgument(call.args[3]));
-    }};
-}  // namespace
+}  // namespace tv::lib

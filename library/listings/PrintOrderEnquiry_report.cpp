@@ -1,4 +1,5 @@
 // The job enquiry: its tables on the listing frame, and its record step.
+#include "library/framework/filter_ids.h"
 #include "library/listings/PrintOrderEnquiry_report.h"
 
 #include "library/framework/exports.h"
@@ -8,7 +9,7 @@
 #include "modules/dictionary/query_definitions.h"
 
 namespace tv::lib {
-namespace {
+namespace print_order_enquiry {
 
 namespace dict = tv::dictionary;
 
@@ -66,9 +67,9 @@ CriteriaSpec Criteria() {
   };
   EnquirySorting(c, kSortList, kSubtotals, kSummary);
   c.lookups = {
-      ClientLookup(1, kClient, kClientLookup, "2-IfFilter", "ORD:Code = LOC:Client"),
-      UserLookup(2, kRep, kRepLookup, "LOC:Rep", "3-IfFilter", "ORD:Rep = LOC:Rep"),
-      UserLookup(3, kOwner, kOwnerLookup, "LOC:Owner", "4-IfFilter", "ORD:Owner = LOC:Owner"),
+      ClientLookup(1, kClient, kClientLookup, filter_id::k2IfFilter, "ORD:Code = LOC:Client"),
+      UserLookup(2, kRep, kRepLookup, "LOC:Rep", filter_id::k3IfFilter, "ORD:Rep = LOC:Rep"),
+      UserLookup(3, kOwner, kOwnerLookup, "LOC:Owner", filter_id::k4IfFilter, "ORD:Owner = LOC:Owner"),
   };
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:DateIn");
   c.JobTypes(kJobTypes, "ORD:JobTypeID", "LOC:JobtypeTags");
@@ -127,17 +128,15 @@ class OrderEnquiry final : public ListingFrame {
   }
 };
 
-}  // namespace
+}  // namespace print_order_enquiry
 
 std::string PrintOrderEnquiry(std::string_view request) {
-  OrderEnquiry frame(request);
+  print_order_enquiry::OrderEnquiry frame(request);
   return frame.RunListing();
 }
 
-}  // namespace tv::lib
+namespace print_order_enquiry {
+const Registration kRegistration = Exported<&PrintOrderEnquiry>("PrintOrderEnquiry");
+}  // namespace print_order_enquiry
 
-namespace {
-const tv::lib::Registration kRegistration{
-    "PrintOrderEnquiry", "(STRING),STRING", 1,
-    [](tv::lib::ProcedureCall& call) { call.result = tv::lib::PrintOrderEnquiry(call.args.at(0)); }};
-}  // namespace
+}  // namespace tv::lib

@@ -6,7 +6,7 @@
 #include "library/listings/listing_frame.h"
 
 namespace tv::lib {
-namespace {
+namespace print_outwork {
 
 ListingSpec OutworkSpec() {
   ListingSpec l;
@@ -24,16 +24,15 @@ ListingSpec OutworkSpec() {
   return l;
 }
 
-}  // namespace
+}  // namespace print_outwork
 
 void PrintOutwork() {
-  ListingFrame frame(OutworkSpec(), {});
+  ListingFrame frame(print_outwork::OutworkSpec(), {});
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_outwork {
+const Registration kRegistration = Exported<&PrintOutwork>("PrintOutwork");
+}  // namespace print_outwork
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintOutwork", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintOutwork(); }};
-}  // namespace
+}  // namespace tv::lib

@@ -2,6 +2,7 @@
 // narrowed by line status, tagged suppliers, the user who placed the order,
 // job, item type, material group and subcategory and a query, in twelve
 // sorts with subtotals of quantities and values and a grand total.
+#include "library/framework/filter_ids.h"
 #include "library/listings/PrintPOEnquiry_report.h"
 
 #include "library/framework/exports.h"
@@ -12,7 +13,7 @@
 #include "platform/core/strfun.h"
 
 namespace tv::lib {
-namespace {
+namespace print_po_enquiry {
 
 namespace dict = tv::dictionary;
 
@@ -50,8 +51,8 @@ ListingSpec EnquirySpec() {
   };
   EnquirySorting(c, kSortList, kSubtotals);
   c.lookups = {
-      UserLookup(1, kOwner, kOwnerLookup, "LOC:Owner", "2 OwnerFilter", "HDR:User = LOC:Owner"),
-      {3, kJobNo, kJobLookup, "LOC:JobNo", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number", "2 JobNoFilter",
+      UserLookup(1, kOwner, kOwnerLookup, "LOC:Owner", filter_id::k2OwnerFilter, "HDR:User = LOC:Owner"),
+      {3, kJobNo, kJobLookup, "LOC:JobNo", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number", filter_id::k2JobNoFilter,
        "ITM:Order = LOC:JobNo OR LOC:JobNo = 0"},
   };
   // The purchase order's date decides, not the line's.
@@ -61,11 +62,11 @@ ListingSpec EnquirySpec() {
   c.query = EnquiryQuery("PORDERQUERY", 101, dict::QueryDefinitions(kOffered), kQuery, kResetQuery);
   s.criteria = std::move(c);
   l.filters = {
-      {"2 SubtypeFilter", "ITM:Subtype = LOC:Subtype", "LOC:Subtype", "All", "", true},
+      {filter_id::k2SubtypeFilter, "ITM:Subtype = LOC:Subtype", "LOC:Subtype", "All", "", true},
       // A group narrows material lines only; a subcategory material and
       // outwork lines, each by its own item's subcategory.
-      {"2 GroupFilter", "ITM:Subtype <> 'M' OR MTL:Group = LOC:Group", "LOC:Group", "", "", false},
-      {"2 SubcategoryFilter",
+      {filter_id::k2GroupFilter, "ITM:Subtype <> 'M' OR MTL:Group = LOC:Group", "LOC:Group", "", "", false},
+      {filter_id::k2SubcategoryFilter,
        "(ITM:Subtype <> 'M' AND ITM:Subtype <> 'O') OR (ITM:Subtype = 'M' AND MTL:SubCategory = LOC:Subcategory) "
        "OR (ITM:Subtype = 'O' AND OW:SubCategory = LOC:Subcategory)",
        "LOC:Subcategory", "", "", false},
@@ -122,16 +123,15 @@ class POEnquiry final : public ListingFrame {
   }
 };
 
-}  // namespace
+}  // namespace print_po_enquiry
 
 void PrintPOEnquiry() {
-  POEnquiry frame;
+  print_po_enquiry::POEnquiry frame;
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_po_enquiry {
+const Registration kRegistration = Exported<&PrintPOEnquiry>("PrintPOEnquiry");
+}  // namespace print_po_enquiry
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintPOEnquiry", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintPOEnquiry(); }};
-}  // namespace
+}  // namespace tv::lib

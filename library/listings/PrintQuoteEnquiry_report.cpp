@@ -9,7 +9,7 @@
 #include "modules/dictionary/query_definitions.h"
 
 namespace tv::lib {
-namespace {
+namespace print_quote_enquiry {
 
 namespace dict = tv::dictionary;
 
@@ -67,9 +67,9 @@ CriteriaSpec Criteria() {
   EnquirySorting(c, kSortList, kSubtotals, kSummary,
                  {.sort = "LOC:SortChoice", .subtotal = "LOC:Subtotals", .group_label = "LOC:GroupLabel"});
   c.lookups = {
-      ClientLookup(1, kClient, kClientLookup, "2-IfFilter", "QTE:Code = LOC:Client"),
-      UserLookup(2, kRep, kRepLookup, "LOC:Rep", "3-IfFilter", "QTE:Rep = LOC:Rep"),
-      UserLookup(2, kEst, kEstLookup, "LOC:Est", "4-IfFilter", "QTE:Estimator = LOC:Est"),
+      ClientLookup(1, kClient, kClientLookup, filter_id::k2IfFilter, "QTE:Code = LOC:Client"),
+      UserLookup(2, kRep, kRepLookup, "LOC:Rep", filter_id::k3IfFilter, "QTE:Rep = LOC:Rep"),
+      UserLookup(2, kEst, kEstLookup, "LOC:Est", filter_id::k4IfFilter, "QTE:Estimator = LOC:Est"),
   };
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "QTE:Date");
   c.fixed_filter = "QTE:QuoteType = 'Quote'";
@@ -110,16 +110,15 @@ ListingSpec EnquirySpec() {
   return l;
 }
 
-}  // namespace
+}  // namespace print_quote_enquiry
 
 void PrintQuoteEnquiry() {
-  ListingFrame frame(EnquirySpec(), {});
+  ListingFrame frame(print_quote_enquiry::EnquirySpec(), {});
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_quote_enquiry {
+const Registration kRegistration = Exported<&PrintQuoteEnquiry>("PrintQuoteEnquiry");
+}  // namespace print_quote_enquiry
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintQuoteEnquiry", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintQuoteEnquiry(); }};
-}  // namespace
+}  // namespace tv::lib

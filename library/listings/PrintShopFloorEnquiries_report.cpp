@@ -5,6 +5,7 @@
 // operator); the running direct, indirect and booked hours and the
 // productivity restart with each department (operator), and its footer
 // shows its own values. The two differ only in the rows of the table below.
+#include "library/framework/filter_ids.h"
 #include "library/listings/PrintShopFloorEnquiries_report.h"
 
 #include "library/framework/exports.h"
@@ -15,7 +16,7 @@
 #include "modules/dictionary/query_definitions.h"
 
 namespace tv::lib {
-namespace {
+namespace print_shop_floor_enquiries {
 
 namespace dict = tv::dictionary;
 
@@ -94,14 +95,14 @@ ListingSpec EnquirySpec(const ShopFloorEnquiry& e) {
   EnquirySorting(c, kSortList, kSubtotals, kSummary);
   if (e.by_department)
     c.lookups = {
-        UserLookup(1, kOperator, kOperatorLookup, "LOC:Operator", "2 OperatorFilter", "ENT:Operator = LOC:Operator")};
+        UserLookup(1, kOperator, kOperatorLookup, "LOC:Operator", filter_id::k2OperatorFilter, "ENT:Operator = LOC:Operator")};
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:StartDate");
   c.fixed_filter = kListed;
   c.query = EnquiryQuery(e.query_name, 151, Definitions(e), kQuery, kResetQuery);
   s.criteria = std::move(c);
-  l.filters = {{"3 TypeFilter", "ENT:Type = LOC:EntryType", "LOC:EntryType", "All", "", true}};
+  l.filters = {{filter_id::k3TypeFilter, "ENT:Type = LOC:EntryType", "LOC:EntryType", "All", "", true}};
   if (!e.by_department)
-    l.filters.push_back({"2 MethodFilter", "ENT:Method = LOC:Method", "LOC:Method", "Both", "", true});
+    l.filters.push_back({filter_id::k2MethodFilter, "ENT:Method = LOC:Method", "LOC:Method", "Both", "", true});
   l.tag_list = e.list;
   l.tag_tests = {{e.list.set, e.id_field, 0, "", false, ""}};
   l.frame.view.joins = e.joins;
@@ -173,16 +174,14 @@ void Run(bool by_department) {
   frame.Run();
 }
 
-}  // namespace
+}  // namespace print_shop_floor_enquiries
 
-void PrintDepartmentEnquiry() { Run(true); }
-void PrintOperatorEnquiry() { Run(false); }
+void PrintDepartmentEnquiry() { print_shop_floor_enquiries::Run(true); }
+void PrintOperatorEnquiry() { print_shop_floor_enquiries::Run(false); }
+
+namespace print_shop_floor_enquiries {
+const Registration kDepartmentRegistration = Exported<&PrintDepartmentEnquiry>("PrintDepartmentEnquiry");
+const Registration kOperatorRegistration = Exported<&PrintOperatorEnquiry>("PrintOperatorEnquiry");
+}  // namespace print_shop_floor_enquiries
 
 }  // namespace tv::lib
-
-namespace {
-const tv::lib::Registration kDepartmentRegistration{"PrintDepartmentEnquiry", "()", 0,
-                                                    [](tv::lib::ProcedureCall&) { tv::lib::PrintDepartmentEnquiry(); }};
-const tv::lib::Registration kOperatorRegistration{"PrintOperatorEnquiry", "()", 0,
-                                                  [](tv::lib::ProcedureCall&) { tv::lib::PrintOperatorEnquiry(); }};
-}  // namespace

@@ -25,7 +25,7 @@
 #include "platform/ui/window.h"
 
 namespace tv::lib {
-namespace {
+namespace print_supplier_report {
 
 namespace dict = tv::dictionary;
 
@@ -260,16 +260,15 @@ class SupplierReport final : public ListingFrame {
   FieldRef month_field_;
 };
 
-}  // namespace
+}  // namespace print_supplier_report
 
 void PrintSupplierReport() {
-  SupplierReport frame;
+  print_supplier_report::SupplierReport frame;
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_supplier_report {
+const Registration kRegistration = Exported<&PrintSupplierReport>("PrintSupplierReport");
+}  // namespace print_supplier_report
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintSupplierReport", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintSupplierReport(); }};
-}  // namespace
+}  // namespace tv::lib

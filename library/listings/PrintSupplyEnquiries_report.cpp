@@ -3,6 +3,7 @@
 // tagged jobs (and, for materials, FSC materials only) and a query, in nine
 // sorts with a count, quantity and cost per group and for the run. The two
 // differ only in the rows of the table below.
+#include "library/framework/filter_ids.h"
 #include "library/listings/PrintSupplyEnquiries_report.h"
 
 #include "library/framework/exports.h"
@@ -12,7 +13,7 @@
 #include "modules/dictionary/query_definitions.h"
 
 namespace tv::lib {
-namespace {
+namespace print_supply_enquiries {
 
 namespace dict = tv::dictionary;
 
@@ -109,16 +110,16 @@ ListingSpec EnquirySpec(const SupplyEnquiry& e) {
   EnquirySorting(c, kSortList, kSubtotals);
   c.total_with_subtotals = true;
   c.lookups = {
-      {1, kSupplier, kSupplierLookup, "LOC:Supplier", "SELECTSUPPLIER", "SUPPLIER", "CodeKey", "SUP:Code", "2-IfFilter",
+      {1, kSupplier, kSupplierLookup, "LOC:Supplier", "SELECTSUPPLIER", "SUPPLIER", "CodeKey", "SUP:Code", filter_id::k2IfFilter,
        "ENT:Supplier = LOC:Supplier"},
-      UserLookup(2, kOperator, kOperatorLookup, "LOC:Operator", "3-IfFilter", "ENT:Operator = LOC:Operator"),
+      UserLookup(2, kOperator, kOperatorLookup, "LOC:Operator", filter_id::k3IfFilter, "ENT:Operator = LOC:Operator"),
   };
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:Date");
   c.fixed_filter = "ENT:Type = LOC:Type AND ENT:Extra = 0";
   c.query = EnquiryQuery(e.query_name, 151, Definitions(e), kQuery, kResetQuery);
   s.criteria = std::move(c);
-  l.filters = {{"4-IfFilter", "ENT:Order = LOC:JobNo", "LOC:JobNo", "0", "", false}};
-  if (e.fsc) l.filters.push_back({"3FSCFilter", "MTL:FSCRef <> ''", "LOC:FSCOnly", "", "1", false});
+  l.filters = {{filter_id::k4IfFilter, "ENT:Order = LOC:JobNo", "LOC:JobNo", "0", "", false}};
+  if (e.fsc) l.filters.push_back({filter_id::k3FSCFilter, "MTL:FSCRef <> ''", "LOC:FSCOnly", "", "1", false});
   l.table_items = TableItemButton{kItems, e.type};
   // Jobs tagged in the job list narrow the run to their entries; the
   // material enquiry's "Order(s)" button opens that list (a single pick
@@ -145,16 +146,14 @@ void Run(std::string_view type) {
   frame.Run();
 }
 
-}  // namespace
+}  // namespace print_supply_enquiries
 
-void PrintMaterialEnquiry() { Run("M"); }
-void PrintOutworkEnquiry() { Run("O"); }
+void PrintMaterialEnquiry() { print_supply_enquiries::Run("M"); }
+void PrintOutworkEnquiry() { print_supply_enquiries::Run("O"); }
+
+namespace print_supply_enquiries {
+const Registration kMaterialRegistration = Exported<&PrintMaterialEnquiry>("PrintMaterialEnquiry");
+const Registration kOutworkRegistration = Exported<&PrintOutworkEnquiry>("PrintOutworkEnquiry");
+}  // namespace print_supply_enquiries
 
 }  // namespace tv::lib
-
-namespace {
-const tv::lib::Registration kMaterialRegistration{"PrintMaterialEnquiry", "()", 0,
-                                                  [](tv::lib::ProcedureCall&) { tv::lib::PrintMaterialEnquiry(); }};
-const tv::lib::Registration kOutworkRegistration{"PrintOutworkEnquiry", "()", 0,
-                                                 [](tv::lib::ProcedureCall&) { tv::lib::PrintOutworkEnquiry(); }};
-}  // namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace tv::lib {
-namespace {
+namespace master_catalogues {
 
 std::vector<std::string> Rows(std::initializer_list<const char*> rows) { return {rows.begin(), rows.end()}; }
 
@@ -15,11 +15,11 @@ std::vector<CatalogueBlock> Blocks(std::initializer_list<const char*> files) {
   return blocks;
 }
 
-}  // namespace
+}  // namespace master_catalogues
 
 const CatalogueSpec& CostCentreListCatalogue() {
-  static const CatalogueSpec spec{Rows({"GLO:Date", "GLO:Time", "GLO:LoginUser", "SUser_:Signature"}),
-                                  Blocks({"SYCONF", "SSEC::USER", "CENTRE"})};
+  static const CatalogueSpec spec{master_catalogues::Rows({"GLO:Date", "GLO:Time", "GLO:LoginUser", "SUser_:Signature"}),
+                                  master_catalogues::Blocks({"SYCONF", "SSEC::USER", "CENTRE"})};
   return spec;
 }
 
@@ -29,29 +29,29 @@ const CatalogueSpec& EstimateReportsCatalogue() {
     std::vector<std::string> leading = TabColumnRows();
     for (const char* r : {"SUser_:Signature", "SY:CompanyLogo", "GLO:Date", "GLO:Time", "GLO:LoginUser"})
       leading.emplace_back(r);
-    return CatalogueSpec{std::move(leading), Blocks({"QUOTES", "SYCONF", "SSEC::USER", "CURRENCY", "SPECTEXT"})};
+    return CatalogueSpec{std::move(leading), master_catalogues::Blocks({"QUOTES", "SYCONF", "SSEC::USER", "CURRENCY", "SPECTEXT"})};
   }();
   return spec;
 }
 
 const CatalogueSpec& MachineListCatalogue() {
   static const CatalogueSpec spec{
-      Rows({"GLO:Date", "GLO:Time", "GLO:LoginUser", "SY:CompanyLogo", "SUser_:Signature"}),
-      Blocks({"MACHINE", "SYCONF", "SSEC::USER", "CURRENCY"})};
+      master_catalogues::Rows({"GLO:Date", "GLO:Time", "GLO:LoginUser", "SY:CompanyLogo", "SUser_:Signature"}),
+      master_catalogues::Blocks({"MACHINE", "SYCONF", "SSEC::USER", "CURRENCY"})};
   return spec;
 }
 
 const CatalogueSpec& MaterialListCatalogue() {
   static const CatalogueSpec spec{
-      Rows({"GLO:Date", "GLO:Time", "GLO:LoginUser", "SY:CompanyLogo", "SUser_:Signature"}),
-      Blocks({"MATERIAL", "SYCONF", "SSEC::USER", "DEPT", "CURRENCY"})};
+      master_catalogues::Rows({"GLO:Date", "GLO:Time", "GLO:LoginUser", "SY:CompanyLogo", "SUser_:Signature"}),
+      master_catalogues::Blocks({"MATERIAL", "SYCONF", "SSEC::USER", "DEPT", "CURRENCY"})};
   return spec;
 }
 
 const CatalogueSpec& SupplierReportsCatalogue() {
-  static const CatalogueSpec spec{Rows({"LOC:ReportTitle", "LOC:GroupHeader", "LOC:Net", "LOC:Tax", "LOC:Total",
+  static const CatalogueSpec spec{master_catalogues::Rows({"LOC:ReportTitle", "LOC:GroupHeader", "LOC:Net", "LOC:Tax", "LOC:Total",
                                         "GLO:Date", "GLO:Time", "GLO:LoginUser"}),
-                                  Blocks({"SUPPLIER", "OFFICE", "CONTACT", "CURRENCY", "SSEC::USER", "SYCONF"})};
+                                  master_catalogues::Blocks({"SUPPLIER", "OFFICE", "CONTACT", "CURRENCY", "SSEC::USER", "SYCONF"})};
   return spec;
 }
 

@@ -21,17 +21,18 @@
 #include "platform/ui/session.h"
 
 namespace tv::lib::dispatch {
-namespace {
 
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
+
+namespace output_quotes {
 
 // The arguments after the group.
 constexpr std::size_t kSupplierRequest = 4;
 
 std::string UpperTrim(std::string_view s) { return tv::Upper(Trim(s)); }
 
-}  // namespace
+}  // namespace output_quotes
 
 const std::array<QuoteStyleRow, 4> kQuoteStyles{{
     {"JOBTYPE", "DETAILED", kDetailedType, DesignFrom::JobType, DesignFrom::OtherLayout, QuoteKind::Detailed},
@@ -41,7 +42,7 @@ const std::array<QuoteStyleRow, 4> kQuoteStyles{{
 }};
 
 const QuoteStyleRow& QuoteStyle(std::string_view client_style, std::string_view job_type_style) {
-  const std::string client = UpperTrim(client_style), job = UpperTrim(job_type_style);
+  const std::string client = output_quotes::UpperTrim(client_style), job = output_quotes::UpperTrim(job_type_style);
   for (const QuoteStyleRow& r : kQuoteStyles) {
     if (r.client_style != "*" && r.client_style != client) continue;
     if (!r.job_type_style.empty() && r.job_type_style != "*" && r.job_type_style != job) continue;
@@ -66,7 +67,7 @@ std::string_view ProcedureFor(QuoteKind kind, bool printed) {
   return printed ? "PrintSummaryQuotes" : "PDFSummaryQuotes";
 }
 
-namespace {
+namespace output_quotes {
 
 bool ReadType(std::string_view name) {
   dict::Access::R_TYPES.Clear();
@@ -204,22 +205,22 @@ class QuoteDispatcher : public Dispatcher {
   std::unique_ptr<tv::output::QuoteMerge> merge_;
 };
 
-}  // namespace
+}  // namespace output_quotes
 
 std::unique_ptr<Dispatcher> MakeQuoteDispatcher(const DispatchKind& kind, std::vector<std::string> args) {
-  return std::make_unique<QuoteDispatcher>(kind, std::move(args));
+  return std::make_unique<output_quotes::QuoteDispatcher>(kind, std::move(args));
 }
 
 void SettleDefaultDesigns(OutputRequest& group) {
   // The group is packed: its numbers are read and written by value.
   auto settle = [&](std::string_view type, std::int32_t layout, std::string_view key) {
-    if (!ReadType(type)) return layout;  // the caller's design stays
-    if (ReadDesign(layout)) return layout;
+    if (!output_quotes::ReadType(type)) return layout;  // the caller's design stays
+    if (output_quotes::ReadDesign(layout)) return layout;
     const auto remembered =
         static_cast<std::int32_t>(GetIniLong("SelectLetters", key, 0, dict::GLO::LocalINIFile.view()));
-    if (ReadDesign(remembered)) return remembered;
+    if (output_quotes::ReadDesign(remembered)) return remembered;
     layout = dict::R_T.StandardDesign;
-    ReadDesign(layout);
+    output_quotes::ReadDesign(layout);
     return layout;
   };
   group.DEFAULTLAYOUT = settle(kSummaryType, group.DEFAULTLAYOUT, "DefaultLayout");
@@ -230,18 +231,18 @@ void SettleDefaultDesigns(OutputRequest& group) {
 
 namespace tv::lib {
 
-void OutputQuotes(std::string_view group, std::string_view first_quantity, std::string_view origination_caption,
-                  std::string_view separate_origination, std::string_view supplier_request, std::string_view unused) {
-  dispatch::Output("OutputQuotes", {std::string(group), std::string(first_quantity), std::string(origination_caption),
-                                    std::string(separate_origination), std::string(supplier_request),
+void OutputQuotes(std::string_view group, std::uint8_t first_quantity, std::string_view origination_caption,
+                  std::uint8_t separate_origination, std::uint8_t supplier_request, std::string_view unused) {
+  dispatch::Output("OutputQuotes", {std::string(group), std::to_string(first_quantity), std::string(origination_caption),
+                                    std::to_string(separate_origination), std::to_string(supplier_request),
                                     std::string(unused)});
 }
 
-void PDFQuotes(std::string_view group_bytes, std::string_view supplier_request) {
+void PDFQuotes(std::string_view group_bytes, std::uint8_t supplier_request) {
   namespace dict = tv::dictionary;
   auto group = RequestFromBytes(group_bytes);
   if (!group) {
-    OutputQuotes(group_bytes, "0", "", "0", supplier_request, "");  // says why
+    OutputQuotes(group_bytes, 0, "", 0, supplier_request, "");  // says why
     return;
   }
   for (auto* rm : {&dict::Relate::SUPPLIER, &dict::Relate::R_TYPES, &dict::Relate::R_STDDES, &dict::Relate::R_DESIGN,
@@ -252,22 +253,16 @@ void PDFQuotes(std::string_view group_bytes, std::string_view supplier_request) 
   dict::Access::R_TYPES.Clear();
   dispatch::SettleDefaultDesigns(*group);
   group->OUTPUTTO = "PDF";
-  OutputQuotes(RequestBytes(*group), "0", "", "0", supplier_request, "");
+  OutputQuotes(RequestBytes(*group), 0, "", 0, supplier_request, "");
   for (auto* rm : {&dict::Relate::QUOTES, &dict::Relate::CLIENT, &dict::Relate::JOBTYPE, &dict::Relate::LAYOUTSET,
                    &dict::Relate::COMPANY, &dict::Relate::R_DESIGN, &dict::Relate::R_STDDES, &dict::Relate::R_TYPES,
                    &dict::Relate::SUPPLIER})
     rm->Close();
 }
 
-}  // namespace tv::lib
+namespace output_quotes {
+const Registration kOutputQuotes = Exported<&OutputQuotes>("OutputQuotes", OwnFiles::Only);
+const Registration kPDFQuotes = Exported<&PDFQuotes>("PDFQuotes", OwnFiles::Only);
+}  // namespace output_quotes
 
-namespace {
-using tv::lib::ProcedureCall;
-using tv::lib::Registration;
-const Registration kOutputQuotes{"OutputQuotes", "(STRING,BYTE,STRING,BYTE,BYTE,STRING)", 6, [](ProcedureCall& c) {
-                                   tv::lib::OutputQuotes(c.args[0], c.args[1], c.args[2], c.args[3], c.args[4],
-                                                         c.args[5]);
-                                 }, tv::lib::OwnFiles::Only};
-const Registration kPDFQuotes{"PDFQuotes", "(STRING,BYTE)", 2,
-                              [](ProcedureCall& c) { tv::lib::PDFQuotes(c.args[0], c.args[1]); }, tv::lib::OwnFiles::Only};
-}  // namespace
+}  // namespace tv::lib

@@ -8,7 +8,9 @@
 #include <system_error>
 
 #include "library/framework/batch_transaction.h"
+#include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
+#include "library/framework/record_filters.h"
 #include "library/framework/switch_layout.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
@@ -149,9 +151,7 @@ void DocumentFrame::ProcessSetUp() {
     const Value id(std::int64_t{start_id_});
     process_.AddRange(doc_.id_field, id, id);
   } else {
-    process_.SetFilter("TF_:Usr=" + std::to_string(dict::ST::GETTAGUSR()) +
-                           " AND TF_:Tbl=" + std::to_string(doc_.tag_set),
-                       "2 TagRange");
+    process_.SetFilter(TagRangeFilter(dict::ST::GETTAGUSR(), doc_.tag_set), filter_id::k2TagRange);
   }
 }
 

@@ -4,12 +4,13 @@
 #include <array>
 
 #include "library/framework/exports.h"
+#include "library/framework/tag_sets.h"
 #include "library/output/batch_dispatch.h"
 #include "library/output/output_dispatchers.h"
 #include "platform/core/strfun.h"
 
 namespace tv::lib::dispatch {
-namespace {
+namespace output_dispatchers {
 
 // The document's related records, joined by their keys and read again by their ids.
 const Join kContact{"CONTACT", "ContactIDKey", "", 1, "ContactIDKey"};
@@ -75,7 +76,7 @@ std::vector<DispatchKind> MakeKinds() {
   invoices.gate_switch = "DEF:InvoiceApproval";
   invoices.gate_flag = "HDR:CheckedFlag";
   invoices.print_procedure = "PrintInvoices";
-  invoices.print_set = 8;
+  invoices.print_set = tagset::kInvoices;
   invoices.method_fields = {"HDR:RespondBy", "CLI:RespondBy"};
   kinds.push_back(std::move(invoices));
 
@@ -124,7 +125,7 @@ std::vector<DispatchKind> MakeKinds() {
   quotes.gate_switch = "DEF:QuoteApproval";
   quotes.gate_flag = "QTE:CheckedFlag";
   quotes.args = {Arg::Byte, Arg::String, Arg::Byte, Arg::Byte, Arg::String};
-  quotes.print_set = 3;
+  quotes.print_set = tagset::kEstimates;
   quotes.print_takes_args = true;
   quotes.method_fields = {"QTE:RespondBy"};
   quotes.order_text = "+QTE:Number,+QTE:Revision";
@@ -132,10 +133,10 @@ std::vector<DispatchKind> MakeKinds() {
   return kinds;
 }
 
-}  // namespace
+}  // namespace output_dispatchers
 
 std::span<const DispatchKind> Kinds() {
-  static const std::vector<DispatchKind> kinds = MakeKinds();
+  static const std::vector<DispatchKind> kinds = output_dispatchers::MakeKinds();
   return kinds;
 }
 
@@ -152,36 +153,25 @@ namespace tv::lib {
 void OutputAcknowledgements(std::string_view group) { dispatch::Output("OutputAcknowledgements", {std::string(group)}); }
 void OutputChangeOrders(std::string_view group) { dispatch::Output("OutputChangeOrders", {std::string(group)}); }
 void OutputDeliveryNotes(std::string_view group) { dispatch::Output("OutputDeliveryNotes", {std::string(group)}); }
-void OutputInvoices(std::string_view group, std::string_view email_body) {
-  dispatch::Output("OutputInvoices", {std::string(group), std::string(email_body)});
+void OutputInvoices(std::string_view group, std::uint8_t email_body) {
+  dispatch::Output("OutputInvoices", {std::string(group), std::to_string(email_body)});
 }
 void OutputPOrders(std::string_view group) { dispatch::Output("OutputPOrders", {std::string(group)}); }
-void OutputProofNotes(std::string_view group, std::string_view email_body) {
-  dispatch::Output("OutputProofNotes", {std::string(group), std::string(email_body)});
+void OutputProofNotes(std::string_view group, std::uint8_t email_body) {
+  dispatch::Output("OutputProofNotes", {std::string(group), std::to_string(email_body)});
 }
-void OutputProposals(std::string_view group, std::string_view a, std::string_view b, std::string_view c,
-                     std::string_view d) {
-  dispatch::Output("OutputProposals", {std::string(group), std::string(a), std::string(b), std::string(c), std::string(d)});
+void OutputProposals(std::string_view group, std::uint8_t a, std::string_view b, std::uint8_t c, std::string_view d) {
+  dispatch::Output("OutputProposals", {std::string(group), std::to_string(a), std::string(b), std::to_string(c), std::string(d)});
 }
+
+namespace output_dispatchers {
+const Registration kAcknowledgements = Exported<&OutputAcknowledgements>("OutputAcknowledgements", OwnFiles::Only);
+const Registration kChangeOrders = Exported<&OutputChangeOrders>("OutputChangeOrders", OwnFiles::Only);
+const Registration kDeliveryNotes = Exported<&OutputDeliveryNotes>("OutputDeliveryNotes", OwnFiles::Only);
+const Registration kInvoices = Exported<&OutputInvoices>("OutputInvoices", OwnFiles::Only);
+const Registration kPOrders = Exported<&OutputPOrders>("OutputPOrders", OwnFiles::Only);
+const Registration kProofNotes = Exported<&OutputProofNotes>("OutputProofNotes", OwnFiles::Only);
+const Registration kProposals = Exported<&OutputProposals>("OutputProposals", OwnFiles::Only);
+}  // namespace output_dispatchers
 
 }  // namespace tv::lib
-
-namespace {
-using tv::lib::ProcedureCall;
-using tv::lib::Registration;
-const Registration kAcknowledgements{"OutputAcknowledgements", "(STRING)", 1,
-                                     [](ProcedureCall& c) { tv::lib::OutputAcknowledgements(c.args[0]); }, tv::lib::OwnFiles::Only};
-const Registration kChangeOrders{"OutputChangeOrders", "(STRING)", 1,
-                                 [](ProcedureCall& c) { tv::lib::OutputChangeOrders(c.args[0]); }, tv::lib::OwnFiles::Only};
-const Registration kDeliveryNotes{"OutputDeliveryNotes", "(STRING)", 1,
-                                  [](ProcedureCall& c) { tv::lib::OutputDeliveryNotes(c.args[0]); }, tv::lib::OwnFiles::Only};
-const Registration kInvoices{"OutputInvoices", "(STRING,BYTE)", 2,
-                             [](ProcedureCall& c) { tv::lib::OutputInvoices(c.args[0], c.args[1]); }, tv::lib::OwnFiles::Only};
-const Registration kPOrders{"OutputPOrders", "(STRING)", 1,
-                            [](ProcedureCall& c) { tv::lib::OutputPOrders(c.args[0]); }, tv::lib::OwnFiles::Only};
-const Registration kProofNotes{"OutputProofNotes", "(STRING,BYTE)", 2,
-                               [](ProcedureCall& c) { tv::lib::OutputProofNotes(c.args[0], c.args[1]); }, tv::lib::OwnFiles::Only};
-const Registration kProposals{"OutputProposals", "(STRING,BYTE,STRING,BYTE,STRING)", 5, [](ProcedureCall& c) {
-                                tv::lib::OutputProposals(c.args[0], c.args[1], c.args[2], c.args[3], c.args[4]);
-                              }, tv::lib::OwnFiles::Only};
-}  // namespace

@@ -21,6 +21,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "library/framework/exports.h"
 #include "platform/core/datetime.h"
 #include "platform/core/fstring.h"
 
@@ -324,5 +325,17 @@ inline bool IsOutputMethod(const OutputRequest& group, std::string_view method) 
 inline const FString<512>& MessageTemplate(const OutputRequest& group) {
   return IsOutputMethod(group, "FAX") ? group.FAXTEMPLATE : group.EMAILTEMPLATE;
 }
+
+// A procedure that takes the group is passed its bytes; any other length is
+// refused before the procedure runs.
+template <>
+struct ExportArgument<OutputRequest> {
+  static constexpr std::string_view kType = "STRING";
+  static std::optional<OutputRequest> From(const std::string& text, std::string& why) {
+    auto group = RequestFromBytes(text);
+    if (!group) why = "needs the output request's " + std::to_string(sizeof(OutputRequest)) + " bytes";
+    return group;
+  }
+};
 
 }  // namespace tv::lib

@@ -13,34 +13,30 @@
 #include "platform/os/os.h"
 
 namespace tv::lib::output {
-namespace {
+namespace pdf_pages_export {
 
 // Printing and reading aloud stay allowed in an encrypted document; the
 // owner password lifts the rest.
 constexpr std::int32_t kEncryptedPermissions = 4 | 512 | 2048;
 
-std::string MakePdf(const std::vector<std::string>& args) {
+std::string MakePdf(const std::string& out_text, const std::string& page_list, const std::string& title,
+                    std::int32_t split, const std::string& encrypt, const std::string& marker,
+                    const std::string& watermark) {
   // The files are named to the system as it names them; the title, marker
   // and watermark stay the report's text.
-  const std::string out = os::SystemPath(args[0]);
+  const std::string out = os::SystemPath(out_text);
   std::vector<std::string> pages;
-  std::istringstream lines(args[1]);
+  std::istringstream lines(page_list);
   for (std::string line; std::getline(lines, line);)
     if (!line.empty()) pages.push_back(os::SystemPath(line));
   if (pages.empty()) return "error: no page files";
-  int split = 0;
-  try {
-    split = args[3].empty() ? 0 : std::stoi(args[3]);
-  } catch (const std::exception&) {
-    return "error: the number of pages per file must be a number, not " + args[3];
-  }
   PDFWriter writer;
   writer.Begin(os::CurrentFolder(), out);
-  writer.ApplyDocumentPreset({args[2], "", PaperSetting{}});
-  if (!args[4].empty()) {
-    const auto colon = args[4].find(':');
-    const std::string owner = args[4].substr(0, colon);
-    const std::string user = colon == std::string::npos ? "" : args[4].substr(colon + 1);
+  writer.ApplyDocumentPreset({title, "", PaperSetting{}});
+  if (!encrypt.empty()) {
+    const auto colon = encrypt.find(':');
+    const std::string owner = encrypt.substr(0, colon);
+    const std::string user = colon == std::string::npos ? "" : encrypt.substr(colon + 1);
     if (owner.empty()) return "error: encryption needs an owner password (OWNER:USER)";
     writer.SetSecurity({3, kEncryptedPermissions, owner, user});
   }
@@ -50,9 +46,9 @@ std::string MakePdf(const std::vector<std::string>& args) {
   auto drop_copies = [&] {
     for (const auto& c : copies) os::RemoveFile(c);
   };
-  if (!args[5].empty()) {
+  if (!marker.empty()) {
     writer.BOOKMARKS->AddItem("", 0, 1);
-    writer.WPAR.AddMarker(PageMarkerScanner::kBookmark, 1, args[5]);
+    writer.WPAR.AddMarker(PageMarkerScanner::kBookmark, 1, marker);
     for (const auto& p : pages) {
       copies.push_back(os::CreateTempFile("page", ".wmf"));
       if (copies.back().empty() || !os::IsRegularFile(p) || !os::CopyFile(p, copies.back())) {
@@ -62,10 +58,10 @@ std::string MakePdf(const std::vector<std::string>& args) {
     }
     pages = copies;
   }
-  if (!args[6].empty()) {
+  if (!watermark.empty()) {
     PDFWatermarkList::Row mark;
     mark.DESCRIPTION = "watermark";
-    mark.NAMETEXT = args[6];
+    mark.NAMETEXT = watermark;
     mark.FONTNAME = "5";  // Helvetica Bold
     mark.FONTSIZE = 60;
     mark.ANGLE = 45;
@@ -86,8 +82,7 @@ std::string MakePdf(const std::vector<std::string>& args) {
   return written;
 }
 
-const Registration kRegistration{"PDF$PAGES", "(STRING,STRING,STRING,LONG,STRING,STRING,STRING),STRING", 7,
-                                 [](ProcedureCall& call) { call.result = MakePdf(call.args); }};
+const Registration kRegistration = Exported<&MakePdf>("PDF$PAGES");
 
-}  // namespace
+}  // namespace pdf_pages_export
 }  // namespace tv::lib::output

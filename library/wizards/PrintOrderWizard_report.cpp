@@ -6,7 +6,7 @@
 #include "library/wizards/job_wizards.h"
 
 namespace tv::lib {
-namespace {
+namespace print_order_wizard {
 
 WizardSpec OrderWizardSpec() {
   WizardSpec w = JobWizardBase("PrintOrderWizard", "Order_wizard");
@@ -23,16 +23,15 @@ WizardSpec OrderWizardSpec() {
   return w;
 }
 
-}  // namespace
+}  // namespace print_order_wizard
 
 void PrintOrderWizard() {
-  WizardFrame frame(OrderWizardSpec());
+  WizardFrame frame(print_order_wizard::OrderWizardSpec());
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_order_wizard {
+const Registration kRegistration = Exported<&PrintOrderWizard>("PrintOrderWizard");
+}  // namespace print_order_wizard
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintOrderWizard", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintOrderWizard(); }};
-}  // namespace
+}  // namespace tv::lib

@@ -6,7 +6,7 @@
 #include "library/wizards/job_wizards.h"
 
 namespace tv::lib {
-namespace {
+namespace print_orderitem_wizard {
 
 WizardSpec OrderitemWizardSpec() {
   WizardSpec w = JobWizardBase("PrintOrderitemWizard", "Orderitem_wizard");
@@ -23,16 +23,15 @@ WizardSpec OrderitemWizardSpec() {
   return w;
 }
 
-}  // namespace
+}  // namespace print_orderitem_wizard
 
 void PrintOrderitemWizard() {
-  WizardFrame frame(OrderitemWizardSpec());
+  WizardFrame frame(print_orderitem_wizard::OrderitemWizardSpec());
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_orderitem_wizard {
+const Registration kRegistration = Exported<&PrintOrderitemWizard>("PrintOrderitemWizard");
+}  // namespace print_orderitem_wizard
 
-namespace {
-const tv::lib::Registration kRegistration{"PrintOrderitemWizard", "()", 0,
-                                          [](tv::lib::ProcedureCall&) { tv::lib::PrintOrderitemWizard(); }};
-}  // namespace
+}  // namespace tv::lib

@@ -1,6 +1,7 @@
 // The delivery-point report: every delivery point with its job and contact,
 // or (any text in the argument) the points of the job in the caller's
 // record buffer.
+#include "library/framework/filter_ids.h"
 #include "library/wizards/PrintOrderpointWizard_report.h"
 
 #include <string>
@@ -11,7 +12,7 @@
 #include "platform/core/strfun.h"
 
 namespace tv::lib {
-namespace {
+namespace print_orderpoint_wizard {
 
 WizardSpec OrderpointWizardSpec(bool job_mode) {
   WizardSpec w = JobWizardBase("PrintOrderpointWizard", "Order_wizard");
@@ -28,21 +29,19 @@ WizardSpec OrderpointWizardSpec(bool job_mode) {
   return w;
 }
 
-}  // namespace
+}  // namespace print_orderpoint_wizard
 
 void PrintOrderpointWizard(std::string_view mode) {
   const bool job_mode = !Trim(mode).empty();
   // The job is the caller's, read before the view fills the buffer.
   const std::int32_t job = tv::dictionary::ORD.OrderID;
-  WizardFrame frame(OrderpointWizardSpec(job_mode));
-  if (job_mode) frame.SetJobFilter("2 OrderIDFilter", "ORDP:OrderID = " + std::to_string(job));
+  WizardFrame frame(print_orderpoint_wizard::OrderpointWizardSpec(job_mode));
+  if (job_mode) frame.SetJobFilter(filter_id::k2OrderIDFilter, "ORDP:OrderID = " + std::to_string(job));
   frame.Run();
 }
 
-}  // namespace tv::lib
+namespace print_orderpoint_wizard {
+const Registration kRegistration = Exported<&PrintOrderpointWizard>("PrintOrderpointWizard");
+}  // namespace print_orderpoint_wizard
 
-namespace {
-const tv::lib::Registration kRegistration{
-    "PrintOrderpointWizard", "(STRING)", 1,
-    [](tv::lib::ProcedureCall& call) { tv::lib::PrintOrderpointWizard(call.args.at(0)); }};
-}  // namespace
+}  // namespace tv::lib

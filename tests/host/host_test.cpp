@@ -31,6 +31,95 @@ TEST(Host, ListShowsTheLifecycleEntries) {
   EXPECT_NE(r.out.find("REPORT:KILL"), std::string::npos);
 }
 
+TEST(Host, ListShowsEachProcedureWithItsPrototype) {
+  TempDir data;
+  auto r = RunHost({"--data", data.path().string(), "list"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // What the main program declares for each procedure: a change here breaks its calls.
+  struct Case {
+    std::string_view name, prototype;
+  };
+  const Case cases[] = {
+      {"EMAILREPORT", "(STRING)"},
+      {"ORDERPDFCRMLINK", "()"},
+      {"OUTPUTACKNOWLEDGEMENTS", "(STRING)"},
+      {"OUTPUTCHANGEORDERS", "(STRING)"},
+      {"OUTPUTDELIVERYNOTES", "(STRING)"},
+      {"OUTPUTINVOICES", "(STRING,BYTE)"},
+      {"OUTPUTPORDERS", "(STRING)"},
+      {"OUTPUTPROOFNOTES", "(STRING,BYTE)"},
+      {"OUTPUTPROPOSALS", "(STRING,BYTE,STRING,BYTE,STRING)"},
+      {"OUTPUTQUOTES", "(STRING,BYTE,STRING,BYTE,BYTE,STRING)"},
+      {"PDF$PAGES", "(STRING,STRING,STRING,LONG,STRING,STRING,STRING),STRING"},
+      {"PDFACKNOWLEDGEMENTS", "(STRING),STRING"},
+      {"PDFDELIVERYNOTES", "(STRING),STRING"},
+      {"PDFDETAILEDQUOTES", "(STRING,BYTE,STRING,BYTE,BYTE,STRING),STRING"},
+      {"PDFQUOTES", "(STRING,BYTE)"},
+      {"PRINTACKNOWLEDGEMENTS", "(STRING)"},
+      {"PRINTCOSTCENTRES", "()"},
+      {"PRINTDELIVERYENQUIRY", "(STRING),STRING"},
+      {"PRINTDELIVERYNOTES", "(STRING)"},
+      {"PRINTDEPARTMENTENQUIRY", "()"},
+      {"PRINTDETAILEDQUOTES", "(STRING,BYTE,STRING,BYTE,BYTE,STRING)"},
+      {"PRINTINVOICEENQUIRY", "(STRING),STRING"},
+      {"PRINTJOBTYPEENQUIRY", "()"},
+      {"PRINTLABOUR", "()"},
+      {"PRINTLABOURENQUIRY", "()"},
+      {"PRINTLIBRARY", "()"},
+      {"PRINTMACHINES", "()"},
+      {"PRINTMATERIALENQUIRY", "()"},
+      {"PRINTMATERIALS", "(STRING,STRING,STRING,BYTE)"},
+      {"PRINTOPERATORENQUIRY", "()"},
+      {"PRINTORDERENQUIRY", "(STRING),STRING"},
+      {"PRINTORDERITEMWIZARD", "()"},
+      {"PRINTORDERPOINTWIZARD", "(STRING)"},
+      {"PRINTORDERWIZARD", "()"},
+      {"PRINTOUTWORK", "()"},
+      {"PRINTOUTWORKENQUIRY", "()"},
+      {"PRINTPOENQUIRY", "()"},
+      {"PRINTQUOTEENQUIRY", "()"},
+      {"PRINTSUPPLIERREPORT", "()"},
+      {"QUOTELINEITEMS", "(*STRING,LONG,*STRING,LONG,*STRING,LONG,BYTE,BYTE)"},
+      {"QUOTEPDFCRMLINK", "()"},
+      {"SWITCHLAYOUT", "(STRING,LONG),BYTE"},
+  };
+  for (const auto& c : cases) {
+    // One line a procedure: its name, blanks, its prototype.
+    const auto at = r.out.find("\n" + std::string(c.name) + " ");
+    ASSERT_NE(at, std::string::npos) << c.name;
+    const auto end = r.out.find('\n', at + 1);
+    const std::string line = r.out.substr(at + 1, end - at - 1);
+    EXPECT_EQ(line.substr(line.find_last_of(' ') + 1), c.prototype) << line;
+  }
+}
+
+TEST(Host, ARefusedArgumentIsOneLineAndTheProcedureDoesNotRun) {
+  TempDir data;
+  const std::string d = data.path().string();
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string says;
+  } cases[] = {
+      {{"--data", d, "run", "PrintMaterials", "", "", "", "300"}, 2,
+       "PRINTMATERIALS: Argument 4 (BYTE) needs a whole number from 0 to 255, not \"300\""},
+      {{"--data", d, "run", "PrintMaterials", "", "", "", "7x"}, 2,
+       "PRINTMATERIALS: Argument 4 (BYTE) needs a whole number from 0 to 255, not \"7x\""},
+      {{"--data", d, "run", "SwitchLayout", "@request", "14x"}, 2, "SWITCHLAYOUT: Argument 2 (LONG) needs a whole number"},
+      {{"--data", d, "pdf", (data.path() / "out.pdf").string(), "/etc/hostname", "--split", "2x"}, 1,
+       "pdf: --split needs a whole number, not 2x"},
+  };
+  for (const auto& c : cases) {
+    auto r = RunHost(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(CountLines(r.err), 1) << r.err;
+    EXPECT_EQ(r.out, "") << c.says;
+  }
+  EXPECT_FALSE(std::filesystem::exists(data.path() / "out.pdf"));
+}
+
+
 TEST(Host, ErrorsAreOneLineAndNonZero) {
   TempDir data;
   const std::string d = data.path().string();

@@ -142,7 +142,7 @@ void PrintTagged() {
   request.OUTPUTTO = "PDF";
   tv::ui::Session session;
   tv::ui::Session::Scope scope(session);
-  tv::lib::PrintDetailedQuotes(request, {});
+  tv::lib::PrintDetailedQuotes(request, 0, "", 0, 0, "");
   dict::NEWTAG_PTRM(kEstimateTags);
 }
 

@@ -63,7 +63,7 @@ bool AcknowledgementWebEnabled(std::int32_t stock_item_id, std::string_view stoc
   return client_web_enabled;
 }
 
-namespace {
+namespace acknowledgements {
 
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
@@ -307,29 +307,21 @@ class Acknowledgement final : public DocumentFrame {
   std::int32_t tab_text_control_ = 0, tab_prompts_control_ = 0;
 };
 
-}  // namespace
+}  // namespace acknowledgements
 
 std::string PDFAcknowledgements(const OutputRequest& request) {
-  Acknowledgement frame(DocumentTwin::Pdf, request);
+  acknowledgements::Acknowledgement frame(DocumentTwin::Pdf, request);
   return frame.RunDocument();
 }
 
 void PrintAcknowledgements(const OutputRequest& request) {
-  Acknowledgement frame(DocumentTwin::Printed, request);
+  acknowledgements::Acknowledgement frame(DocumentTwin::Printed, request);
   frame.RunDocument();
 }
 
-}  // namespace tv::lib
+namespace acknowledgements {
+const Registration kPdf = Exported<&PDFAcknowledgements>("PDFAcknowledgements", OwnFiles::OrHardcopy);
+const Registration kPrinted = Exported<&PrintAcknowledgements>("PrintAcknowledgements", OwnFiles::OrPrinted);
+}  // namespace acknowledgements
 
-namespace {
-const tv::lib::Registration kPdf{"PDFAcknowledgements", "(STRING),STRING", 1, [](tv::lib::ProcedureCall& call) {
-                                   auto request = tv::lib::RequestFromBytes(call.args[0]);
-                                   if (!request) return;
-                                   call.result = tv::lib::PDFAcknowledgements(*request);
-                                 }, tv::lib::OwnFiles::OrHardcopy};
-const tv::lib::Registration kPrinted{"PrintAcknowledgements", "(STRING)", 1, [](tv::lib::ProcedureCall& call) {
-                                       auto request = tv::lib::RequestFromBytes(call.args[0]);
-                                       if (!request) return;
-                                       tv::lib::PrintAcknowledgements(*request);
-                                     }, tv::lib::OwnFiles::OrPrinted};
-}  // namespace
+}  // namespace tv::lib

@@ -20,7 +20,7 @@
 #include "platform/core/strfun.h"
 
 namespace tv::lib {
-namespace {
+namespace delivery_notes {
 
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
@@ -89,7 +89,7 @@ DocumentSpec DeliveryDocument(const DeliveryTwin& t) {
 
 bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
 
-}  // namespace
+}  // namespace delivery_notes
 
 bool DeliveryNoteNamesJob(const std::int32_t* job_ids, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i)
@@ -104,7 +104,7 @@ std::string_view DeliveryImageFolder(std::string_view order_type) {
   return {};
 }
 
-namespace {
+namespace delivery_notes {
 
 class DeliveryNote final : public DocumentFrame {
  public:
@@ -264,29 +264,21 @@ class DeliveryNote final : public DocumentFrame {
   CString<2001> tab_prompts_;
 };
 
-}  // namespace
+}  // namespace delivery_notes
 
 std::string PDFDeliveryNotes(const OutputRequest& request) {
-  DeliveryNote frame(kPdfTwin, request);
+  delivery_notes::DeliveryNote frame(delivery_notes::kPdfTwin, request);
   return frame.RunDocument();
 }
 
 void PrintDeliveryNotes(const OutputRequest& request) {
-  DeliveryNote frame(kPrintedTwin, request);
+  delivery_notes::DeliveryNote frame(delivery_notes::kPrintedTwin, request);
   frame.RunDocument();
 }
 
-}  // namespace tv::lib
+namespace delivery_notes {
+const Registration kPdf = Exported<&PDFDeliveryNotes>("PDFDeliveryNotes", OwnFiles::OrHardcopy);
+const Registration kPrinted = Exported<&PrintDeliveryNotes>("PrintDeliveryNotes", OwnFiles::OrPrinted);
+}  // namespace delivery_notes
 
-namespace {
-const tv::lib::Registration kPdf{"PDFDeliveryNotes", "(STRING),STRING", 1, [](tv::lib::ProcedureCall& call) {
-                                   auto request = tv::lib::RequestFromBytes(call.args[0]);
-                                   if (!request) return;
-                                   call.result = tv::lib::PDFDeliveryNotes(*request);
-                                 }, tv::lib::OwnFiles::OrHardcopy};
-const tv::lib::Registration kPrinted{"PrintDeliveryNotes", "(STRING)", 1, [](tv::lib::ProcedureCall& call) {
-                                       auto request = tv::lib::RequestFromBytes(call.args[0]);
-                                       if (!request) return;
-                                       tv::lib::PrintDeliveryNotes(*request);
-                                     }, tv::lib::OwnFiles::OrPrinted};
-}  // namespace
+}  // namespace tv::lib

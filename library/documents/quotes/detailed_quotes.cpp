@@ -27,7 +27,7 @@
 #include "library/output/price_lines.h"
 
 namespace tv::lib {
-namespace {
+namespace detailed_quotes {
 
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
@@ -148,7 +148,7 @@ DocumentSpec QuoteDocument(DocumentTwin twin) {
 
 bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
 
-}  // namespace
+}  // namespace detailed_quotes
 
 bool IsDetailedQuoteStyle(std::string_view client_style, std::string_view job_type, std::string_view job_type_style,
                           std::string_view default_style) {
@@ -160,7 +160,7 @@ bool IsDetailedQuoteStyle(std::string_view client_style, std::string_view job_ty
   return type == "CUSTOM" || type == "DETAILED";
 }
 
-namespace {
+namespace detailed_quotes {
 
 class DetailedQuote final : public DocumentFrame {
  public:
@@ -562,47 +562,38 @@ class DetailedQuote final : public DocumentFrame {
   DesignReads section_rows_, working_rows_;  // what the kept sections and workings load
 };
 
-DetailedQuoteArgs ArgsOf(const ProcedureCall& call) {
+DetailedQuoteArgs ArgsOf(std::uint8_t first_quantity_only, std::string_view orig_caption,
+                         std::uint8_t separate_origination, std::uint8_t request_for_quote) {
   DetailedQuoteArgs a;
-  auto byte = [](const std::string& s) {
-    try {
-      return static_cast<std::uint8_t>(std::stoi(s));
-    } catch (const std::exception&) {
-      return std::uint8_t{0};
-    }
-  };
-  a.first_quantity_only = byte(call.args[1]);
-  a.orig_caption = call.args[2];
-  a.separate_origination = byte(call.args[3]);
-  a.request_for_quote = byte(call.args[4]);
+  a.first_quantity_only = first_quantity_only;
+  a.orig_caption = orig_caption;
+  a.separate_origination = separate_origination;
+  a.request_for_quote = request_for_quote;
   return a;
 }
 
-}  // namespace
+}  // namespace detailed_quotes
 
-std::string PDFDetailedQuotes(const OutputRequest& request, const DetailedQuoteArgs& args) {
-  DetailedQuote frame(DocumentTwin::Pdf, request, args);
+std::string PDFDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only,
+                              std::string_view orig_caption, std::uint8_t separate_origination,
+                              std::uint8_t request_for_quote, std::string_view) {
+  detailed_quotes::DetailedQuote frame(
+      DocumentTwin::Pdf, request,
+      detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination, request_for_quote));
   return frame.RunDocument();
 }
 
-void PrintDetailedQuotes(const OutputRequest& request, const DetailedQuoteArgs& args) {
-  DetailedQuote frame(DocumentTwin::Printed, request, args);
+void PrintDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only, std::string_view orig_caption,
+                         std::uint8_t separate_origination, std::uint8_t request_for_quote, std::string_view) {
+  detailed_quotes::DetailedQuote frame(
+      DocumentTwin::Printed, request,
+      detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination, request_for_quote));
   frame.RunDocument();
 }
 
-}  // namespace tv::lib
+namespace detailed_quotes {
+const Registration kPdf = Exported<&PDFDetailedQuotes>("PDFDetailedQuotes", OwnFiles::OrHardcopy);
+const Registration kPrinted = Exported<&PrintDetailedQuotes>("PrintDetailedQuotes", OwnFiles::OrPrinted);
+}  // namespace detailed_quotes
 
-namespace {
-const tv::lib::Registration kPdf{
-    "PDFDetailedQuotes", "(STRING,BYTE,STRING,BYTE,BYTE,STRING),STRING", 6, [](tv::lib::ProcedureCall& call) {
-      auto request = tv::lib::RequestFromBytes(call.args[0]);
-      if (!request) return;
-      call.result = tv::lib::PDFDetailedQuotes(*request, tv::lib::ArgsOf(call));
-    }, tv::lib::OwnFiles::OrHardcopy};
-const tv::lib::Registration kPrinted{
-    "PrintDetailedQuotes", "(STRING,BYTE,STRING,BYTE,BYTE,STRING)", 6, [](tv::lib::ProcedureCall& call) {
-      auto request = tv::lib::RequestFromBytes(call.args[0]);
-      if (!request) return;
-      tv::lib::PrintDetailedQuotes(*request, tv::lib::ArgsOf(call));
-    }, tv::lib::OwnFiles::OrPrinted};
-}  // namespace
+}  // namespace tv::lib

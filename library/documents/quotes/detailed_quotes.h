@@ -21,8 +21,13 @@ struct DetailedQuoteArgs {
   std::uint8_t request_for_quote = 0;  // 1: a request for quotation to the supplier in the buffer
 };
 
-std::string PDFDetailedQuotes(const OutputRequest& request, const DetailedQuoteArgs& args);
-void PrintDetailedQuotes(const OutputRequest& request, const DetailedQuoteArgs& args);
+// The procedures as the host calls them: the group, then the parameters in
+// the order of DetailedQuoteArgs, and a last text neither reads.
+std::string PDFDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only,
+                              std::string_view orig_caption, std::uint8_t separate_origination,
+                              std::uint8_t request_for_quote, std::string_view unused);
+void PrintDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only, std::string_view orig_caption,
+                         std::uint8_t separate_origination, std::uint8_t request_for_quote, std::string_view unused);
 
 // The copy rule of the printed twin: the estimate's effective quote style is
 // detailed. Reads the client's and the job type's styles from their buffers

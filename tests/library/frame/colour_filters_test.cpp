@@ -2,6 +2,7 @@
 // tag filters, evaluated through the expression engine as a view would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -109,6 +110,15 @@ TEST(FilterIds, AllDistinctAndShaped) {
   }
   EXPECT_EQ(filter_id::k1CompanyNoFilter, "1 CompanyNoFilter");
   EXPECT_EQ(filter_id::k2Clientfilter, "2 Clientfilter");
+}
+
+TEST(FilterIds, TheLibrarysOwnIdsAreNoneOfTheMainProgramsAndKeepTheirText) {
+  // A spec row keeps its id as text: the constant gives the text itself.
+  const std::string kept = filter_id::k2ClientFilter;
+  EXPECT_EQ(kept, "2 ClientFilter");
+  for (const filter_id::Id own :
+       {filter_id::k2ClientFilter, filter_id::k2GroupFilter, filter_id::k2SubcategoryFilter, filter_id::k3JobFilter})
+    EXPECT_EQ(std::find(filter_id::kAll.begin(), filter_id::kAll.end(), own.text), filter_id::kAll.end()) << own.text;
 }
 
 TEST(TagSets, NumbersAndCopyRules) {

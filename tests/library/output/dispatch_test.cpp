@@ -200,7 +200,8 @@ TEST_F(DispatchTest, EveryKindCallsItsProcedureOncePerTaggedDocument) {
     Stand(c.procedure, "HDR:HeaderID");
     std::vector<std::int32_t> ids;
     for (int i = 0; i < 3; ++i) {
-      Header(++id, c.type, c.type + std::to_string(id));
+      ++id;
+      Header(id, c.type, c.type + std::to_string(id));
       ids.push_back(id);
       dict::SetTag_PtrM(c.set, id);
     }
@@ -734,7 +735,7 @@ TEST_F(QuoteDispatchTest, PDFQuotesRunsTheQuotesAsPDF) {
   ui::Session::Scope scope(session);
   OutputRequest g{};
   g.OUTPUTTO = "Print";
-  PDFQuotes(RequestBytes(g), "0");
+  PDFQuotes(RequestBytes(g), 0);
   EXPECT_EQ(dict::GlobalResponse, 1);
   ASSERT_EQ(calls_.size(), 1u);
   EXPECT_EQ(OutputMethod(calls_[0].group), "PDF");

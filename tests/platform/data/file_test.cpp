@@ -315,7 +315,7 @@ TEST_F(FileTest, SortTermsOrderBeforeTheKeyAndLeaveTheRangeOnIt) {
   p.Add(2, "Alpha", 2, "1");
   p.Add(3, "alpha", 1, "9");
   p.Add(4, "Beta", 2, "-7");
-  p.Add(5, "\xC9clair", 3, "2");  // E-acute
+  p.Add(5, "\xC9" "clair", 3, "2");  // E-acute
   p.Add(6, "\x80uro", 3, "3");     // the euro sign: before E-acute in the record, after it in UTF-8
   const auto& grp = schema_->keys[schema_->FindKey("GrpPriceKey")];
   const auto code = static_cast<std::uint16_t>(schema_->FindField("Code"));

@@ -143,8 +143,8 @@ TEST_F(ViewTest, OrdersSortedInSqlMatchTheSortAfterTheWalk) {
   const viewtest::QuoteRow more[] = {
       {6, 20, "acme", DateFromYmd(2024, 1, 5), 1, "Won", "-20.00", 1},
       {7, -3, "\x80URO", DateFromYmd(2024, 1, 6), 1, "Won", "0.00", 2},      // euro sign
-      {8, 20, "\xC9CLAIR", DateFromYmd(2024, 1, 7), 1, "Lost", "-0.01", 2},  // E-acute
-      {9, 55, "\xE9clair", DateFromYmd(2024, 1, 8), 1, "Won  ", "300.00", 1},  // e-acute
+      {8, 20, "\xC9" "CLAIR", DateFromYmd(2024, 1, 7), 1, "Lost", "-0.01", 2},  // E-acute
+      {9, 55, "\xE9" "clair", DateFromYmd(2024, 1, 8), 1, "Won  ", "300.00", 1},  // e-acute
       {10, 7, "ACME ", DateFromYmd(2024, 1, 9), 1, "Won", "20.00", 1},
   };
   for (const auto& r : more) d.AddQuote(r);
