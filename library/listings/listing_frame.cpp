@@ -15,6 +15,7 @@
 #include "platform/core/picture.h"
 #include "platform/core/strfun.h"
 #include "platform/data/view.h"
+#include "platform/os/kept_files.h"
 #include "platform/os/os.h"
 #include "platform/ui/codes.h"
 #include "platform/ui/session.h"
@@ -346,6 +347,14 @@ void ListingFrame::CriteriaReady() {
   if (!path) {
     ui::Message("The file " + std::string(request_.FILENAME.clipped()) + " is not in the documents folder.",
                 std::string(kListingCaption), ui::icon::Hand);
+    window_.Response = classlib::response::Cancelled;
+    window_.Post(ui::event::CloseWindow);
+    return;
+  }
+  // The documents folder may be the data folder: a name there never puts the
+  // listing over the database or a settings file.
+  if (const std::string kept = os::KeptFileRefusal(*path); !kept.empty()) {
+    ui::Message(kept, std::string(kListingCaption), ui::icon::Hand);
     window_.Response = classlib::response::Cancelled;
     window_.Post(ui::event::CloseWindow);
     return;

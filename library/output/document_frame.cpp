@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <unordered_map>
 
 #include "library/framework/batch_transaction.h"
 #include "library/framework/lifecycle.h"
@@ -23,6 +24,7 @@
 #include "platform/data/row_cache.h"
 #include "platform/data/view.h"
 #include "platform/designer/runtime.h"
+#include "platform/os/kept_files.h"
 #include "platform/previewer/previewer.h"
 #include "platform/ui/codes.h"
 #include "platform/ui/session.h"
@@ -194,6 +196,25 @@ int DocumentFrame::InitOwn() {
     if (fs::exists(given, ec) && !fs::is_regular_file(given, ec)) {
       ui::Message(spec_.procedure + ": FILENAME " + given + " is not a file", "", ui::icon::Hand);
       return lvl::Fatal;
+    }
+    if (const std::string kept = os::KeptFileRefusal(fs::absolute(given, ec).string()); !kept.empty()) {
+      ui::Message(spec_.procedure + ": FILENAME " + kept, "", ui::icon::Hand);
+      return lvl::Fatal;
+    }
+    // One file name for several documents would leave one PDF for all of
+    // them, stamped as if each had its own: a batch is refused it.
+    if (doc_.view == DocumentView::TagSet) {
+      int tagged = 0;
+      for (std::int32_t id = dict::FstTag_PtrM(doc_.tag_set); id != 0 && tagged < 2;
+           id = dict::NXTTAG_PTRM(doc_.tag_set))
+        ++tagged;
+      if (tagged > 1) {
+        ui::Message(spec_.procedure + ": FILENAME " + given +
+                        " names one file, and several documents are tagged: leave FILENAME blank so that each "
+                        "has its own",
+                    "", ui::icon::Hand);
+        return lvl::Fatal;
+      }
     }
   }
   if (doc_.view == DocumentView::TagSet) {
@@ -571,9 +592,14 @@ void DocumentFrame::MakeDocumentPdfs() {
   } else {
     // With a progress window, one after the other, the window showing each.
     const std::string documents(Clip(dict::INI.DocumentsFolder.view()));
+    std::unordered_map<std::string, std::string> names;  // as the writers' commit keeps them apart
     for (std::size_t r = 0; r < rows_.size(); ++r) {
       const DocumentPdf pdf = PdfOf(rows_[r]);
       if (pdf.pages.empty()) continue;
+      if (const auto [taken, fresh] = names.try_emplace(SameFileKey(pdf.path), pdf.path); !fresh) {
+        outcomes[r].failure = SharedFileFailure(pdf.path, taken->second);
+        continue;
+      }
       std::error_code ec;
       fs::create_directories(fs::path(pdf.path).parent_path(), ec);
       try {

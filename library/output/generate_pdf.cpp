@@ -21,6 +21,7 @@
 #include "library/output/file_name_parts.h"
 #include "library/output/pdf_writer.h"
 #include "platform/gen/pdf_writer.h"
+#include "platform/os/kept_files.h"
 #include "platform/os/os.h"
 #include "platform/pdflib/page_document.h"
 #include "platform/pdflib/post_processor.h"
@@ -158,6 +159,12 @@ struct PDFWriter::Run {
       char number[16];
       std::snprintf(number, sizeof number, "%0*d", digits, file_counter);
       out.SetName(base + "_" + number);
+    }
+    // A name from a request, a record or the pages themselves never puts a
+    // PDF over a file the run reads or keeps.
+    if (const std::string kept = os::KeptFileRefusal(out.GetPath()); !kept.empty()) {
+      Failed(kept);
+      return false;
     }
     return true;
   }

@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/kept_files.h"
+#include "platform/os/run_files.h"
+
 namespace tv::gen {
 namespace {
 constexpr std::size_t kBufferSize = 1 << 18;
@@ -23,12 +26,14 @@ std::string& SpareBuffer() {
 
 OutputFile::OutputFile(std::filesystem::path final_path) : final_(std::move(final_path)) {
   if (final_.empty()) throw GenError("no output file name given");
+  if (const std::string kept = os::KeptFileRefusal(final_.string()); !kept.empty()) throw GenError(kept);
   if (final_.has_parent_path()) {
     std::error_code ec;
     std::filesystem::create_directories(final_.parent_path(), ec);
+    if (ec && !std::filesystem::is_directory(final_.parent_path()))
+      throw GenError("cannot write " + final_.string() + ": cannot make its folder: " + ec.message());
   }
-  temp_ = final_.string() + ".XXXXXX";
-  fd_ = ::mkstemp(temp_.data());
+  fd_ = os::CreateStagedFile(final_, "", temp_);
   if (fd_ < 0) throw GenError("cannot create " + final_.string() + ": " + std::strerror(errno));
   // mkstemp makes the file private; an output file is an ordinary document.
   const mode_t mask = ::umask(0);

@@ -7,12 +7,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace tv::os {
 
@@ -24,9 +27,15 @@ constexpr int kSlots = 64;
 constexpr std::size_t kPathMax = 1024;
 struct Slot {
   std::atomic<int> state{0};  // 0 free, 1 being written, 2 in use
+  bool staged_folder = false;  // the path is a folder holding staged files
   char path[kPathMax];
 };
 Slot slots[kSlots];
+
+// What a staged file of a run carries in its name.
+constexpr std::string_view kStagedMark = ".~tolvan-";
+// This run's mark, with its number: ".~tolvan-4711-".
+char own_mark[64];
 
 std::once_flag installed;
 struct sigaction previous_int, previous_term;
@@ -74,10 +83,39 @@ void EmptyFolder(const char* path) {
   ::close(dir);
 }
 
+// Removes the entries of a folder whose names carry this run's mark.
+void RemoveOwnStaged(const char* path) {
+  const int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return;
+  alignas(8) char buf[4096];
+  while (true) {
+    const long n = ::syscall(SYS_getdents64, dir, buf, sizeof buf);
+    if (n <= 0) break;
+    for (long at = 0; at < n;) {
+      struct Entry {
+        std::uint64_t ino;
+        std::int64_t off;
+        unsigned short reclen;
+        unsigned char type;
+        char name[1];
+      };
+      const auto* e = reinterpret_cast<const Entry*>(buf + at);
+      at += e->reclen;
+      if (e->name[0] == '.' && std::strstr(e->name, own_mark) != nullptr) ::unlinkat(dir, e->name, 0);
+    }
+  }
+  ::close(dir);
+}
+
 void OnSignal(int sig) {
   const int saved = errno;
-  for (auto& s : slots)
-    if (s.state.load(std::memory_order_acquire) == 2) RemoveNow(s.path);
+  for (auto& s : slots) {
+    if (s.state.load(std::memory_order_acquire) != 2) continue;
+    if (s.staged_folder)
+      RemoveOwnStaged(s.path);
+    else
+      RemoveNow(s.path);
+  }
   // Then the signal takes its course, as it would have without us.
   ::sigaction(sig, sig == SIGINT ? &previous_int : &previous_term, nullptr);
   errno = saved;
@@ -101,21 +139,37 @@ bool Alive(long pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-}  // namespace
-
-int RememberRunPath(const std::filesystem::path& path) {
+int Remember(const std::filesystem::path& path, bool staged_folder) {
   const std::string& text = path.native();
   if (text.empty() || text.size() >= kPathMax) return -1;
   std::call_once(installed, Install);
   for (int i = 0; i < kSlots; ++i) {
     int expected = 0;
     if (!slots[i].state.compare_exchange_strong(expected, 1)) continue;
+    slots[i].staged_folder = staged_folder;
     std::memcpy(slots[i].path, text.c_str(), text.size() + 1);
     slots[i].state.store(2, std::memory_order_release);
     return i;
   }
   return -1;
 }
+
+// The run's number in a staged file's name, or -1 when the name is not one.
+long StagedRun(const std::string& name) {
+  if (name.empty() || name[0] != '.') return -1;
+  const std::size_t at = name.rfind(kStagedMark);
+  if (at == std::string::npos) return -1;
+  const char* digits = name.c_str() + at + kStagedMark.size();
+  char* end = nullptr;
+  errno = 0;
+  const long pid = std::strtol(digits, &end, 10);
+  if (errno != 0 || end == digits || *end != '-' || *digits == '-' || *digits == '+') return -1;
+  return pid;
+}
+
+}  // namespace
+
+int RememberRunPath(const std::filesystem::path& path) { return Remember(path, false); }
 
 void ForgetRunPath(int slot) {
   if (slot >= 0 && slot < kSlots) slots[slot].state.store(0, std::memory_order_release);
@@ -146,6 +200,50 @@ int RemoveLeftRunFolders(const std::filesystem::path& folder, std::string_view p
     if (!rm) ++removed;
   }
   return removed;
+}
+
+int RemoveLeftStagedFiles(const std::filesystem::path& folder) {
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    const long pid = StagedRun(e.path().filename().string());
+    if (pid < 0 || pid == ::getpid() || Alive(pid)) continue;
+    struct stat st {};
+    if (::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+    if (::unlink(e.path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
+int CreateStagedFile(const std::filesystem::path& final_path, std::string_view extension, std::string& path) {
+  namespace fs = std::filesystem;
+  path.clear();
+  const fs::path folder = final_path.has_parent_path() ? final_path.parent_path() : fs::path(".");
+  {
+    // Each folder once a run: what killed runs left there goes, and this
+    // run's staged files there are removed on a signal.
+    static std::mutex mutex;
+    static std::vector<std::string> seen;
+    std::lock_guard lock(mutex);
+    std::error_code ec;
+    const std::string key = fs::absolute(folder, ec).lexically_normal().string();
+    if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
+      seen.push_back(key);
+      if (own_mark[0] == '\0')
+        std::snprintf(own_mark, sizeof own_mark, "%s%ld-", std::string(kStagedMark).c_str(),
+                      static_cast<long>(::getpid()));
+      RemoveLeftStagedFiles(folder);
+      Remember(fs::path(key), true);
+    }
+  }
+  // Of a long name, its start is enough to tell whose file it is: the
+  // staged name must still fit where the final one does.
+  std::string name = "." + final_path.filename().string().substr(0, 100) + std::string(kStagedMark) +
+                     std::to_string(::getpid()) + "-XXXXXX" + std::string(extension);
+  std::string tmpl = (folder / name).string();
+  const int fd = ::mkostemps(tmpl.data(), static_cast<int>(extension.size()), O_CLOEXEC);
+  if (fd >= 0) path = std::move(tmpl);
+  return fd;
 }
 
 }  // namespace tv::os

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gen/font_metrics.h"
+#include "platform/os/kept_files.h"
 #include "platform/os/os.h"
 
 namespace tv::pdflib {
@@ -246,6 +247,10 @@ int PDFPageDocument::Write(bool use_stored_name, std::int32_t /*flags*/, int /*o
   }
   writer_.reset();
   if (out != target_) {
+    if (!os::KeptFileRefusal(out).empty()) {
+      os::RemoveFile(target_);
+      return Fail(status::WriteFailed);
+    }
     if (!os::RenameFile(target_, out) && !(os::CopyFile(target_, out) && os::RemoveFile(target_))) {
       os::RemoveFile(target_);
       os::RemoveFile(out);

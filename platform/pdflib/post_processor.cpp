@@ -6,6 +6,8 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -18,7 +20,9 @@
 #include "platform/core/cp1252.h"
 #include "platform/gen/font_metrics.h"
 #include "platform/gen/pdf_writer.h"
+#include "platform/os/kept_files.h"
 #include "platform/os/os.h"
+#include "platform/os/run_files.h"
 
 namespace tv::pdflib {
 
@@ -744,10 +748,13 @@ int PDFPostProcessor::Write(bool use_stored_name, int open_command, std::int32_t
   if (!NeedDocument()) return -1;
   const std::string out = use_stored_name ? FILENAME : std::string(name);
   if (out.empty()) return Fail();
+  if (!os::KeptFileRefusal(os::LongPath(out)).empty()) return Fail(status::WriteFailed);
   // Written beside the target and renamed: a failed write leaves no file
   // that looks finished, and never half of an encrypted one.
-  const std::string temp = os::CreateTempFile(".pdf", ".tmp", os::FolderOf(os::LongPath(out)));
-  if (temp.empty()) return Fail(status::WriteFailed);
+  std::string temp;
+  const int fd = os::CreateStagedFile(os::LongPath(out), ".tmp", temp);
+  if (fd < 0) return Fail(status::WriteFailed);
+  ::close(fd);
   try {
     QPDFWriter w(doc_->pdf, temp.c_str());
     if (!version_.empty()) w.setMinimumPDFVersion(version_);

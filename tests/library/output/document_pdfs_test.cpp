@@ -48,7 +48,7 @@ class DocumentPdfsTest : public ::testing::Test {
   ScratchDir dir;
 };
 
-TEST_F(DocumentPdfsTest, CommitPutsEachInPlaceTheLaterOfOneFileKept) {
+TEST_F(DocumentPdfsTest, CommitPutsEachInPlaceTheEarlierOfOneFileKept) {
   Write(docs() / "q2.pdf", "an earlier letter");
   DocumentPdfs pdfs(docs().string() + "/");
   pdfs.Add(0, Pdf("q1.pdf", "First"));
@@ -58,15 +58,20 @@ TEST_F(DocumentPdfsTest, CommitPutsEachInPlaceTheLaterOfOneFileKept) {
   pdfs.Add(2, Pdf("Q1.pdf", "Third"));  // the same file as q1.pdf, in another case
   const auto out = pdfs.Commit(4);
   ASSERT_EQ(out.size(), 4u);
-  for (int i : {0, 1, 2})
+  for (int i : {0, 1})
     EXPECT_TRUE(out[static_cast<std::size_t>(i)].written) << out[static_cast<std::size_t>(i)].failure;
+  // The later of one file is not written over the earlier: its record would
+  // be stamped with a PDF that is not its own, or the earlier's with none.
+  EXPECT_FALSE(out[2].written);
+  EXPECT_NE(out[2].failure.find("it is the file of an earlier document of this run"), std::string::npos)
+      << out[2].failure;
   EXPECT_FALSE(out[3].written);  // nothing was queued for it
   EXPECT_EQ(out[3].failure, "");
-  // One file under the first spelling, holding the later letter; nothing of
-  // the writing left beside them.
+  // One file under the first spelling, holding the earlier letter; nothing
+  // of the writing left beside them.
   EXPECT_EQ(Files(), (std::vector<std::string>{"q1.pdf", "q2.pdf"}));
-  EXPECT_NE(Text("q1.pdf").find("Third"), std::string::npos);
-  EXPECT_EQ(Text("q1.pdf").find("First"), std::string::npos);
+  EXPECT_NE(Text("q1.pdf").find("First"), std::string::npos);
+  EXPECT_EQ(Text("q1.pdf").find("Third"), std::string::npos);
   EXPECT_NE(Text("q2.pdf").find("Second"), std::string::npos);
 }
 
