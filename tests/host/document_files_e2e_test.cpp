@@ -1,0 +1,137 @@
+// Where a run's documents go when their names come from a request or a
+// record: never over a file the run keeps, never two documents into one
+// file, and each record stamped with its own file only.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/demo_data.h"
+#include "tests/support/read_back.h"
+#include "tests/support/run_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tv::testing::Has;
+using tv::testing::PdfText;
+using tv::testing::RunHost;
+using tv::testing::Slurp;
+
+class DocumentFiles : public tv::testing::DemoRunTest {
+ protected:
+  fs::path quotes() const { return data() / "documents" / "quotes"; }
+  std::vector<std::string> Files(const fs::path& folder) const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::string Printed() const {
+    return SqlText("SELECT group_concat(QuoteID) FROM (SELECT QuoteID FROM QUOTES WHERE Printed=1 ORDER BY QuoteID)");
+  }
+};
+
+// The request's FILENAME names the file of one document: never the
+// database, its journal, a settings file, the script or the transcript,
+// however it is spelt.
+TEST_F(DocumentFiles, FilenameNeverReplacesAFileTheRunKeeps) {
+  const fs::path script = dir.path() / "script.txt";
+  std::ofstream(script) << "";
+  std::ofstream(data() / "mail.ini") << "[Mail]\n";
+  fs::create_hard_link(data() / "tolvan.db", dir.path() / "other-name.pdf");
+  const struct {
+    std::string filename;
+    fs::path kept;  // the file that must stay as it was (or stay absent)
+  } cases[] = {
+      {(data() / "tolvan.db").string(), data() / "tolvan.db"},
+      {(data() / "documents" / ".." / "tolvan.db").string(), data() / "tolvan.db"},
+      {(dir.path() / "other-name.pdf").string(), data() / "tolvan.db"},
+      {(data() / "tolvan.db-journal").string(), data() / "tolvan.db-journal"},
+      {(data() / "local.ini").string(), data() / "local.ini"},
+      {(data() / "Rwizard.ini").string(), data() / "Rwizard.ini"},
+      {(data() / "mail.ini").string(), data() / "mail.ini"},
+      {script.string(), script},
+      {(dir.path() / "t.txt").string(), dir.path() / "t.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filename);
+    const bool existed = fs::exists(c.kept);
+    const std::string before = existed ? Slurp(c.kept) : std::string();
+    auto r = RunRequest("PDFDetailedQuotes", "OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=1;FILENAME=" + c.filename,
+                        {"--current", "QUOTES=1", "--script", script.string()}, {"0", "", "0", "0", ""});
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_TRUE(Has(r.err, "a file this run uses")) << r.err;
+    EXPECT_EQ(fs::exists(c.kept), existed);
+    // The transcript is written by the run itself, after the refusal.
+    if (existed && c.kept != dir.path() / "t.txt") EXPECT_EQ(Slurp(c.kept), before);
+    EXPECT_EQ(Printed(), "");
+  }
+}
+
+// An unattended listing names its file in the documents folder; when that
+// folder is the data folder, the database is not one of its names.
+TEST_F(DocumentFiles, UnattendedListingNeverReplacesTheDatabase) {
+  Exec("UPDATE TOLVAN SET DocumentsFolder='" + data().string() + "'");
+  const std::string before = Slurp(data() / "tolvan.db");
+  auto r = RunHost({"--data", data().string(), "run", "PrintInvoiceEnquiry", "@request", "--request",
+                    "AUTOMATED=1;DESCRIPTION=Enquiry;STARTING=2025-04-01;ENDING=2025-04-30;FILENAME=tolvan.db"});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_TRUE(Has(r.err, "tolvan.db is a file this run uses")) << r.err;
+  EXPECT_EQ(Slurp(data() / "tolvan.db"), before);
+}
+
+// A batch given one FILENAME: the documents procedure refuses it before
+// anything is printed; the dispatcher writes it for the first document and
+// refuses it to the others. No record is stamped with another's file.
+TEST_F(DocumentFiles, ABatchTakesNoSingleFileName) {
+  const fs::path one = dir.path() / "one.pdf";
+  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,2,6", "--request",
+                    "OUTPUTTO=PDF;SETPRINTED=1;FILENAME=" + one.string(), "run", "PrintDetailedQuotes", "@request",
+                    "0", "", "0", "0", ""});
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_TRUE(Has(r.err, "names one file, and several documents are tagged")) << r.err;
+  EXPECT_FALSE(fs::exists(one));
+  EXPECT_EQ(Printed(), "");
+
+  r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,2,6", "--request",
+               "OUTPUTTO=PDF;SETPRINTED=1;FILENAME=" + one.string(), "run", "OutputQuotes", "@request", "0", "",
+               "0", "0", ""});
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_TRUE(Has(r.err, "quote 1002: FILENAME " + one.string() + " names one file")) << r.err;
+  EXPECT_TRUE(Has(PdfText(one), "A5 leaflets"));
+  EXPECT_EQ(Printed(), "1");
+
+  // One tagged document may be given its own file.
+  fs::remove(one);
+  r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=2", "--request",
+               "OUTPUTTO=PDF;FILENAME=" + one.string(), "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0",
+               ""});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(PdfText(one), "A4 brochure"));
+}
+
+// A revision is cleaned like the number: no character of it makes a folder
+// of the name or leaves the documents folder.
+TEST_F(DocumentFiles, ARevisionIsPartOfTheNameOnly) {
+  const struct {
+    const char* revision;
+    const char* file;
+  } cases[] = {{"/", "1001_.pdf"}, {".", "1001_.pdf"}, {"B", "1001B.pdf"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.revision);
+    fs::remove_all(quotes());
+    Exec(std::string("UPDATE QUOTES SET Revision='") + c.revision + "' WHERE QuoteID=1");
+    auto r = RunRequest("PDFDetailedQuotes", "OUTPUTTO=PDF;OVERWRITE=1", {"--current", "QUOTES=1"},
+                        {"0", "", "0", "0", ""});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, (quotes() / c.file).string() + "\n");
+    EXPECT_EQ(Files(quotes()), std::vector<std::string>{c.file});
+  }
+}
+
+}  // namespace
