@@ -224,14 +224,17 @@ int CreateStagedFile(const std::filesystem::path& final_path, std::string_view e
     // run's staged files there are removed on a signal.
     static std::mutex mutex;
     static std::vector<std::string> seen;
+    static long marked = 0;
     std::lock_guard lock(mutex);
+    // The mark names this process (a forked child stages files of its own).
+    if (marked != static_cast<long>(::getpid())) {
+      marked = static_cast<long>(::getpid());
+      std::snprintf(own_mark, sizeof own_mark, "%s%ld-", std::string(kStagedMark).c_str(), marked);
+    }
     std::error_code ec;
     const std::string key = fs::absolute(folder, ec).lexically_normal().string();
     if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
       seen.push_back(key);
-      if (own_mark[0] == '\0')
-        std::snprintf(own_mark, sizeof own_mark, "%s%ld-", std::string(kStagedMark).c_str(),
-                      static_cast<long>(::getpid()));
       RemoveLeftStagedFiles(folder);
       Remember(fs::path(key), true);
     }
