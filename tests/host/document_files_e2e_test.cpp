@@ -2,8 +2,11 @@
 // record: never over a file the run keeps, never two documents into one
 // file, and each record stamped with its own file only.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -132,6 +135,37 @@ TEST_F(DocumentFiles, ARevisionIsPartOfTheNameOnly) {
     EXPECT_EQ(r.out, (quotes() / c.file).string() + "\n");
     EXPECT_EQ(Files(quotes()), std::vector<std::string>{c.file});
   }
+}
+
+// What a killed run left beside the files it was writing (its documents'
+// staged PDFs, an output's file before its rename) goes with the next run
+// that writes there; another living run's files stay.
+TEST_F(DocumentFiles, TheNextRunRemovesWhatAKilledRunStaged) {
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) std::_Exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone), living = std::to_string(::getpid());
+  const fs::path out = dir.path() / "out";
+  fs::create_directories(quotes());
+  fs::create_directories(out);
+  const fs::path left[] = {quotes() / (".1001A.pdf.~tolvan-" + dead + "-abcdef.part"),
+                           quotes() / (".1002.pdf.~tolvan-" + dead + "-ghijkl.part"),
+                           out / (".l.pdf.~tolvan-" + dead + "-mnopqr")};
+  const fs::path others[] = {quotes() / (".1003.pdf.~tolvan-" + living + "-abcdef.part"),
+                             out / (".l.pdf.~tolvan-" + living + "-stuvwx")};
+  for (const auto& p : left) std::ofstream(p) << "half";
+  for (const auto& p : others) std::ofstream(p) << "being written";
+
+  auto r = RunRequest("PDFDetailedQuotes", "OUTPUTTO=PDF;OVERWRITE=1", {"--current", "QUOTES=1"},
+                      {"0", "", "0", "0", ""});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = RunHost({"--data", data().string(), "run", "PrintLabour", "--to", "pdf", "--out", (out / "l.pdf").string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  for (const auto& p : left) EXPECT_FALSE(fs::exists(p)) << p;
+  for (const auto& p : others) EXPECT_TRUE(fs::exists(p)) << p;
+  EXPECT_TRUE(fs::exists(quotes() / "1001A.pdf"));
+  EXPECT_TRUE(fs::exists(out / "l.pdf"));
 }
 
 }  // namespace
