@@ -386,7 +386,12 @@ void DocumentFrame::PrintRecord() {
 
   FetchRelated();
   mail_.request = request_;
-  if (!MakePDFFileName(mail_)) return;
+  if (!MakePDFFileName(mail_)) {
+    // Not printed, so not written nor stamped: said for the document.
+    Errors().Throw(lvl::Program, spec_.procedure + ": document " + std::to_string(id) +
+                                     ": its PDF path does not fit (the documents folder or the path is longer than its field)");
+    return;
+  }
 
   // The stamp goes into the buffer now, so that a design may print it; the
   // record is written only once the PDF was written and kept.

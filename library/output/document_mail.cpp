@@ -190,8 +190,9 @@ void PrepayPaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
   if (dict::Access::HEADER.TryFetch(dict::HDR_TypeReferenceKey) != 0) return;
   if (!PaymentDue(Text("HDR:Status"))) return;
   PaymentLink(send, Sender(), Text("HDR:Description"));
-  const std::string path =
-      os::JoinPath(os::JoinPath(Clip(Text(kDocumentsFolder)), "invoices"), invoice + ".pdf");
+  const auto documents = WholeDocumentsFolder();
+  if (!documents) return;
+  const std::string path = os::JoinPath(os::JoinPath(*documents, "invoices"), invoice + ".pdf");
   if (!ExistingFile(path).empty() && !InQueue(ExistingFile(path)))
     AddToQueue(Translate("Invoice") + "_" + invoice + ".pdf", ExistingFile(path));
 }
@@ -379,6 +380,12 @@ std::string DocumentNumberText(std::string_view number) {
   return safe.empty() ? std::string("0") : safe;
 }
 
+std::optional<std::string> WholeDocumentsFolder() {
+  const std::string folder(Clip(dict::INI.DocumentsFolder.view()));
+  if (folder.size() + 1 >= sizeof dict::INI.DocumentsFolder.bytes) return std::nullopt;
+  return folder;
+}
+
 bool MakePDFFileName(DocumentMail& doc) {
   doc.pdf_name = "";
   doc.pdf_path = "";
@@ -387,7 +394,7 @@ bool MakePDFFileName(DocumentMail& doc) {
   if (!path.empty()) {
     name = dict::GETFILEPART(path, 12);
   } else {
-    if (doc.kind->pdf_folder.empty()) return false;
+    if (doc.kind->pdf_folder.empty() || !WholeDocumentsFolder()) return false;
     // The revision is a letter, but a record may hold any character there.
     name = DocumentNumberText(Text(doc.kind->number)) + FileNameText(Trim(Text(doc.kind->revision))) + ".pdf";
     path = os::JoinPath(os::JoinPath(Text(kDocumentsFolder), doc.kind->pdf_folder), name);

@@ -137,6 +137,49 @@ TEST_F(DocumentFiles, ARevisionIsPartOfTheNameOnly) {
   }
 }
 
+// A documents folder longer than its field reads back cut, and the cut
+// folder is another one: nothing is written there, each run says so.
+TEST_F(DocumentFiles, ADocumentsFolderLongerThanItsFieldIsRefused) {
+  const fs::path parent = dir.path() / std::string(150, 'c');
+  const fs::path documents = parent / std::string(150, 'd');
+  Exec("UPDATE TOLVAN SET DocumentsFolder='" + documents.string() + "'");
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--current", "QUOTES=1", "--request", "OUTPUTTO=PDF;SETPRINTED=1", "run", "PDFDetailedQuotes", "@request",
+        "0", "", "0", "0", ""},
+       "the PDF path of the document does not fit"},
+      {{"--company", "0", "--tag", "3=1,2", "--request", "OUTPUTTO=PDF;SETPRINTED=1", "run", "PrintDetailedQuotes",
+        "@request", "0", "", "0", "0", ""},
+       "document 1: its PDF path does not fit"},
+      {{"run", "PrintInvoiceEnquiry", "@request", "--request",
+        "AUTOMATED=1;DESCRIPTION=Enquiry;STARTING=2025-04-01;ENDING=2025-04-30"},
+       "fills its field and may have been cut"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::vector<std::string> args{"--data", data().string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = RunHost(args);
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+    EXPECT_FALSE(fs::exists(parent)) << "written under a cut folder";
+    EXPECT_EQ(Printed(), "");
+  }
+}
+
+// The demo names folders under the data folder: one too long for its field
+// is refused, not stored cut.
+TEST(DemoData, AFolderLongerThanItsFieldIsRefused) {
+  tv::testing::TempDir dir;
+  const fs::path data = dir.path() / std::string(130, 'a') / std::string(130, 'b');
+  auto r = RunHost({"--data", data.string(), "demo-data"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(Has(r.err, "does not fit the field")) << r.err;
+  EXPECT_FALSE(fs::exists(data / "tolvan.db"));
+}
+
 // What a killed run left beside the files it was writing (its documents'
 // staged PDFs, an output's file before its rename) goes with the next run
 // that writes there; another living run's files stay.
