@@ -606,7 +606,13 @@ void DocumentFrame::MakeDocumentPdfs() {
         continue;
       }
       std::error_code ec;
-      fs::create_directories(fs::path(pdf.path).parent_path(), ec);
+      const fs::path folder = fs::path(pdf.path).parent_path();
+      fs::create_directories(folder, ec);
+      if (ec && !fs::is_directory(folder)) {
+        outcomes[r].failure =
+            "cannot write " + pdf.path + ": cannot make the folder " + folder.string() + ": " + ec.message();
+        continue;
+      }
       try {
         outcomes[r].written = WriteDocumentPdf(writer_, documents, pdf, true, outcomes[r].failure);
       } catch (const std::exception& e) {

@@ -169,6 +169,31 @@ TEST_F(DocumentFiles, ADocumentsFolderLongerThanItsFieldIsRefused) {
   }
 }
 
+// A document's folder that cannot be made is said with the system's reason,
+// whether the PDFs are written as the run goes or under a progress window.
+TEST_F(DocumentFiles, AFolderThatCannotBeMadeSaysWhy) {
+  const bool root = ::geteuid() == 0;  // permissions do not hold the superuser back
+  for (const char* progress : {"0", "1"}) {
+    SCOPED_TRACE(progress);
+    fs::remove_all(quotes());
+    std::ofstream(quotes()) << "a file where the folder should be";
+    auto r = RunRequest("PDFDetailedQuotes", std::string("OUTPUTTO=PDF;OVERWRITE=1;DISPLAYPROGRESS=") + progress,
+                        {"--current", "QUOTES=1"}, {"0", "", "0", "0", ""});
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_TRUE(Has(r.err, "cannot write " + (quotes() / "1001A.pdf").string() + ": cannot make the folder " +
+                               quotes().string() + ": "))
+        << r.err;
+    fs::remove(quotes());
+    if (root) continue;
+    fs::permissions(data() / "documents", fs::perms::owner_read | fs::perms::owner_exec);
+    r = RunRequest("PDFDetailedQuotes", std::string("OUTPUTTO=PDF;OVERWRITE=1;DISPLAYPROGRESS=") + progress,
+                   {"--current", "QUOTES=1"}, {"0", "", "0", "0", ""});
+    fs::permissions(data() / "documents", fs::perms::owner_all);
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_TRUE(Has(r.err, "cannot make the folder " + quotes().string() + ": Permission denied")) << r.err;
+  }
+}
+
 // The demo names folders under the data folder: one too long for its field
 // is refused, not stored cut.
 TEST(DemoData, AFolderLongerThanItsFieldIsRefused) {
