@@ -209,41 +209,66 @@ int RemoveLeftStagedFiles(const std::filesystem::path& folder) {
     const long pid = StagedRun(e.path().filename().string());
     if (pid < 0 || pid == ::getpid() || Alive(pid)) continue;
     struct stat st {};
-    if (::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
-    if (::unlink(e.path().c_str()) == 0) ++removed;
+    if (::lstat(e.path().c_str(), &st) != 0 || st.st_uid != ::getuid()) continue;
+    if (S_ISREG(st.st_mode)) {
+      if (::unlink(e.path().c_str()) == 0) ++removed;
+    } else if (S_ISDIR(st.st_mode)) {
+      std::error_code rm;
+      std::filesystem::remove_all(e.path(), rm);
+      if (!rm) ++removed;
+    }
   }
   return removed;
 }
 
-int CreateStagedFile(const std::filesystem::path& final_path, std::string_view extension, std::string& path) {
+namespace {
+
+// Each folder once a run: what killed runs left there goes, and this run's
+// staged files there are removed on a signal.
+void PrepareStagingIn(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
-  path.clear();
-  const fs::path folder = final_path.has_parent_path() ? final_path.parent_path() : fs::path(".");
-  {
-    // Each folder once a run: what killed runs left there goes, and this
-    // run's staged files there are removed on a signal.
-    static std::mutex mutex;
-    static std::vector<std::string> seen;
-    static long marked = 0;
-    std::lock_guard lock(mutex);
-    // The mark names this process (a forked child stages files of its own).
-    if (marked != static_cast<long>(::getpid())) {
-      marked = static_cast<long>(::getpid());
-      std::snprintf(own_mark, sizeof own_mark, "%s%ld-", std::string(kStagedMark).c_str(), marked);
-    }
-    std::error_code ec;
-    const std::string key = fs::absolute(folder, ec).lexically_normal().string();
-    if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
-      seen.push_back(key);
-      RemoveLeftStagedFiles(folder);
-      Remember(fs::path(key), true);
-    }
+  static std::mutex mutex;
+  static std::vector<std::string> seen;
+  static long marked = 0;
+  std::lock_guard lock(mutex);
+  // The mark names this process (a forked child stages files of its own).
+  if (marked != static_cast<long>(::getpid())) {
+    marked = static_cast<long>(::getpid());
+    std::snprintf(own_mark, sizeof own_mark, "%s%ld-", std::string(kStagedMark).c_str(), marked);
   }
+  std::error_code ec;
+  const std::string key = fs::absolute(folder, ec).lexically_normal().string();
+  if (std::find(seen.begin(), seen.end(), key) != seen.end()) return;
+  seen.push_back(key);
+  RemoveLeftStagedFiles(folder);
+  Remember(fs::path(key), true);
+}
+
+// A staged name for `final_path`, its random part last but for `extension`.
+std::string StagedTemplate(const std::filesystem::path& final_path, std::string_view extension) {
+  const std::filesystem::path folder = final_path.has_parent_path() ? final_path.parent_path() : ".";
   // Of a long name, its start is enough to tell whose file it is: the
   // staged name must still fit where the final one does.
-  std::string name = "." + final_path.filename().string().substr(0, 100) + std::string(kStagedMark) +
-                     std::to_string(::getpid()) + "-XXXXXX" + std::string(extension);
-  std::string tmpl = (folder / name).string();
+  const std::string name = "." + final_path.filename().string().substr(0, 100) + std::string(kStagedMark) +
+                           std::to_string(::getpid()) + "-XXXXXX" + std::string(extension);
+  return (folder / name).string();
+}
+
+}  // namespace
+
+std::filesystem::path MakeStagedFolder(const std::filesystem::path& final_path, int& slot) {
+  slot = -1;
+  PrepareStagingIn(final_path.has_parent_path() ? final_path.parent_path() : ".");
+  std::string tmpl = StagedTemplate(final_path, "");
+  if (!::mkdtemp(tmpl.data())) return {};
+  slot = RememberRunPath(tmpl);
+  return tmpl;
+}
+
+int CreateStagedFile(const std::filesystem::path& final_path, std::string_view extension, std::string& path) {
+  path.clear();
+  PrepareStagingIn(final_path.has_parent_path() ? final_path.parent_path() : ".");
+  std::string tmpl = StagedTemplate(final_path, extension);
   const int fd = ::mkostemps(tmpl.data(), static_cast<int>(extension.size()), O_CLOEXEC);
   if (fd >= 0) path = std::move(tmpl);
   return fd;

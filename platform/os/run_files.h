@@ -25,8 +25,14 @@ namespace tv::os {
 // staged file's path in `path`.
 int CreateStagedFile(const std::filesystem::path& final_path, std::string_view extension, std::string& path);
 
-// Removes the staged files of `folder` whose run no longer exists, when they
-// are this user's regular files. Answers how many were removed.
+// Makes, private and empty, a staged folder for `final_path` in its folder,
+// registered as the run's (RememberRunPath: `slot`). Empty on failure
+// (errno set).
+std::filesystem::path MakeStagedFolder(const std::filesystem::path& final_path, int& slot);
+
+// Removes the staged files (and staged folders, with what they hold) of
+// `folder` whose run no longer exists, when they are this user's and not
+// links. Answers how many were removed.
 int RemoveLeftStagedFiles(const std::filesystem::path& folder);
 
 // Registers a path to remove on SIGINT and SIGTERM (a folder with what it

@@ -116,6 +116,10 @@ TEST_F(RunFiles, SignalsRemoveTheRunsStagedFiles) {
       std::string out;
       const int fd = CreateStagedFile(dir_ / "out.pdf", "", out);  // beside an --out
       if (fd < 0) std::_Exit(11);
+      int slot = -1;
+      const fs::path pages = MakeStagedFolder(dir_ / "out_Files", slot);  // an output's page folder
+      if (pages.empty() || slot < 0) std::_Exit(12);
+      std::ofstream(pages / "page_1.html") << "half";
       (void)::write(ready[1], "r", 1);
       while (true) ::pause();
     }
@@ -165,6 +169,10 @@ TEST_F(RunFiles, TheNextRunRemovesStagedFilesDeadRunsLeft) {
       {"1001.pdf", false},
   };
   for (const auto& c : cases) std::ofstream(dir_ / c.name) << "x";
+  // A folder staged for an output's pages, with what it holds.
+  const fs::path pages = dir_ / (".out_Files.~tolvan-" + dead + "-stuvwx");
+  fs::create_directories(pages);
+  std::ofstream(pages / "page_1.html") << "half";
   // A link in a dead run's name is neither followed nor removed.
   fs::create_symlink(dir_ / "1001.pdf", dir_ / (".link.~tolvan-" + dead + "-mnopqr"));
   std::string mine;
@@ -172,6 +180,7 @@ TEST_F(RunFiles, TheNextRunRemovesStagedFilesDeadRunsLeft) {
   ASSERT_GE(fd, 0);
   ::close(fd);
   for (const auto& c : cases) EXPECT_EQ(fs::exists(dir_ / c.name), !c.removed) << c.name;
+  EXPECT_FALSE(fs::exists(pages));
   EXPECT_TRUE(fs::is_symlink(dir_ / (".link.~tolvan-" + dead + "-mnopqr")));
   EXPECT_TRUE(fs::exists(mine));
   EXPECT_EQ(fs::path(mine).parent_path(), dir_);
