@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,11 @@ struct Slot {
   char path[kPathMax];
 };
 Slot slots[kSlots];
+
+// Set when a signal ends the run: no thread stages a file after it, so that
+// none is left behind the handler's sweep.
+std::atomic<bool> ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 // What a staged file of a run carries in its name.
 constexpr std::string_view kStagedMark = ".~tolvan-";
@@ -109,11 +115,18 @@ void RemoveOwnStaged(const char* path) {
 
 void OnSignal(int sig) {
   const int saved = errno;
+  ending.store(true);
+  // A thread in the middle of making a staged file finishes it and finds
+  // the run ending (and removes it itself), or is swept below.
+  const timespec settle{0, 20 * 1000 * 1000};
+  ::nanosleep(&settle, nullptr);
   for (auto& s : slots) {
     if (s.state.load(std::memory_order_acquire) != 2) continue;
-    if (s.staged_folder)
+    if (s.staged_folder) {
+      // Twice: a file renamed while the folder is read may be missed once.
       RemoveOwnStaged(s.path);
-    else
+      RemoveOwnStaged(s.path);
+    } else
       RemoveNow(s.path);
   }
   // Then the signal takes its course, as it would have without us.
@@ -260,8 +273,12 @@ std::filesystem::path MakeStagedFolder(const std::filesystem::path& final_path, 
   slot = -1;
   PrepareStagingIn(final_path.has_parent_path() ? final_path.parent_path() : ".");
   std::string tmpl = StagedTemplate(final_path, "");
-  if (!::mkdtemp(tmpl.data())) return {};
+  if (ending.load() || !::mkdtemp(tmpl.data())) return {};
   slot = RememberRunPath(tmpl);
+  if (ending.load()) {
+    ::rmdir(tmpl.c_str());
+    return {};
+  }
   return tmpl;
 }
 
@@ -269,7 +286,17 @@ int CreateStagedFile(const std::filesystem::path& final_path, std::string_view e
   path.clear();
   PrepareStagingIn(final_path.has_parent_path() ? final_path.parent_path() : ".");
   std::string tmpl = StagedTemplate(final_path, extension);
+  if (ending.load()) {
+    errno = EINTR;
+    return -1;
+  }
   const int fd = ::mkostemps(tmpl.data(), static_cast<int>(extension.size()), O_CLOEXEC);
+  if (fd >= 0 && ending.load()) {
+    ::unlink(tmpl.c_str());
+    ::close(fd);
+    errno = EINTR;
+    return -1;
+  }
   if (fd >= 0) path = std::move(tmpl);
   return fd;
 }

@@ -2,6 +2,9 @@
 // record: never over a file the run keeps, never two documents into one
 // file, and each record stamped with its own file only.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,8 @@
 #include "tests/support/demo_data.h"
 #include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
+
+extern char** environ;
 
 namespace {
 
@@ -203,6 +208,57 @@ TEST(DemoData, AFolderLongerThanItsFieldIsRefused) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(Has(r.err, "does not fit the field")) << r.err;
   EXPECT_FALSE(fs::exists(data / "tolvan.db"));
+}
+
+// A batch ended by SIGTERM while its documents are written leaves none of
+// its staged PDFs in the documents folder, and the signal still ends it.
+TEST_F(DocumentFiles, ABatchEndedBySigtermLeavesNoStagedFiles) {
+  std::string sql = "BEGIN; CREATE TEMP TABLE copy AS SELECT * FROM QUOTES WHERE QuoteID=1;";
+  std::string ids;
+  for (int i = 1; i <= 1000; ++i) {
+    sql += "UPDATE copy SET QuoteID=" + std::to_string(100000 + i) + ", Number=" + std::to_string(200000 + i) +
+           "; INSERT INTO QUOTES SELECT * FROM copy;";
+    ids += (ids.empty() ? "" : ",") + std::to_string(100000 + i);
+  }
+  Exec(sql + "COMMIT;");
+  const std::string exe = (tv::testing::BuildBin() / "tolvan").string();
+  std::vector<std::string> args{exe,         "--data", data().string(), "--company", "0", "--tag", "3=" + ids,
+                                "--request", "OUTPUTTO=PDF", "run", "PrintDetailedQuotes", "@request", "0", "", "0",
+                                "0",         ""};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  auto staged = [&] {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(quotes(), ec))
+      if (e.path().filename().string().find(".~tolvan-") != std::string::npos)
+        out.push_back(e.path().filename().string());
+    return out;
+  };
+  // Until the run has staged PDFs (or has ended).
+  int status = 0;
+  bool ended = false;
+  while (staged().empty()) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      ended = true;
+      break;
+    }
+    ::usleep(1000);
+  }
+  ASSERT_FALSE(ended) << "the batch ended before it staged a PDF";
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(staged(), std::vector<std::string>{});
+  EXPECT_EQ(Printed(), "");
 }
 
 // What a killed run left beside the files it was writing (its documents'
