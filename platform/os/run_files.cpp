@@ -24,7 +24,10 @@ namespace {
 
 // Fixed slots, so that the signal handler reads them without taking a lock
 // or touching the heap: a slot's path is written before it is marked in use.
-constexpr int kSlots = 64;
+// The folders holding staged files have the upper half, so that a run
+// writing into many folders never takes the slots of its page folders.
+constexpr int kSlots = 128;
+constexpr int kStagedFolderSlots = kSlots / 2;
 constexpr std::size_t kPathMax = 1024;
 struct Slot {
   std::atomic<int> state{0};  // 0 free, 1 being written, 2 in use
@@ -156,7 +159,9 @@ int Remember(const std::filesystem::path& path, bool staged_folder) {
   const std::string& text = path.native();
   if (text.empty() || text.size() >= kPathMax) return -1;
   std::call_once(installed, Install);
-  for (int i = 0; i < kSlots; ++i) {
+  const int first = staged_folder ? kSlots - kStagedFolderSlots : 0;
+  const int end = staged_folder ? kSlots : kSlots - kStagedFolderSlots;
+  for (int i = first; i < end; ++i) {
     int expected = 0;
     if (!slots[i].state.compare_exchange_strong(expected, 1)) continue;
     slots[i].staged_folder = staged_folder;
