@@ -613,8 +613,9 @@ void DocumentFrame::MakeDocumentPdfs() {
         continue;
       }
       std::error_code ec;
+      // A relative name is the writer's to place (in the documents folder).
       const fs::path folder = fs::path(pdf.path).parent_path();
-      fs::create_directories(folder, ec);
+      if (folder.is_absolute()) fs::create_directories(folder, ec);
       if (ec && !fs::is_directory(folder)) {
         outcomes[r].failure =
             "cannot write " + pdf.path + ": cannot make the folder " + folder.string() + ": " + ec.message();

@@ -81,6 +81,31 @@ TEST_F(DocumentFiles, FilenameNeverReplacesAFileTheRunKeeps) {
   }
 }
 
+// A relative FILENAME is a file of the documents folder: when that folder is
+// the data folder, the settings and the database are not among its names,
+// whichever way the PDF is written.
+TEST_F(DocumentFiles, ARelativeFilenameNeverReplacesAFileTheRunKeeps) {
+  Exec("UPDATE TOLVAN SET DocumentsFolder='" + data().string() + "'");
+  for (const char* progress : {"0", "1"}) {
+    for (const char* name : {"tolvan.db", "local.ini"}) {
+      SCOPED_TRACE(std::string(name) + " progress " + progress);
+      const std::string before = Slurp(data() / name);
+      auto r = RunRequest("PDFDetailedQuotes",
+                          std::string("OUTPUTTO=PDF;OVERWRITE=1;DISPLAYPROGRESS=") + progress + ";FILENAME=" + name,
+                          {"--current", "QUOTES=1"}, {"0", "", "0", "0", ""});
+      EXPECT_EQ(r.exit_code, 3);
+      EXPECT_TRUE(Has(r.err, (data() / name).string() + " is a file this run uses")) << r.err;
+      EXPECT_EQ(Slurp(data() / name), before);
+    }
+    auto r = RunRequest("PDFDetailedQuotes",
+                        std::string("OUTPUTTO=PDF;OVERWRITE=1;DISPLAYPROGRESS=") + progress + ";FILENAME=own.pdf",
+                        {"--current", "QUOTES=1"}, {"0", "", "0", "0", ""});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(Has(PdfText(data() / "own.pdf"), "A5 leaflets"));
+    fs::remove(data() / "own.pdf");
+  }
+}
+
 // An unattended listing names its file in the documents folder; when that
 // folder is the data folder, the database is not one of its names.
 TEST_F(DocumentFiles, UnattendedListingNeverReplacesTheDatabase) {
