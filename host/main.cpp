@@ -3,6 +3,7 @@
 // initialises it, runs one procedure by name and ends it again.
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -31,6 +32,10 @@ int List(const tv::host::ReportLibrary& lib) {
 int main(int argc, char** argv) {
   // Everything the host writes (database, outputs, folders) is the user's alone.
   ::umask(077);
+  // A file grown past the size limit the run was given is a write that fails
+  // ("File too large"), said for the file and cleaned up as any failed write,
+  // not a run ended on the spot with its staged files left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string error;
   auto opts = tv::host::ParseOptions(argc, argv, error);
   if (!opts) {

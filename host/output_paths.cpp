@@ -5,30 +5,16 @@
 
 #include <system_error>
 
+#include "platform/os/kept_files.h"
+
 namespace fs = std::filesystem;
 
 namespace tv::host {
 namespace {
 
-// The path as the system resolves it, as far as it exists.
-fs::path Resolved(const fs::path& p) {
-  std::error_code ec;
-  auto r = fs::weakly_canonical(fs::absolute(p, ec), ec);
-  return ec ? fs::absolute(p).lexically_normal() : r;
-}
-
-// Whether `path` is, or would become, one of the protected files: by name
-// (through links and dot-dots) or as another name of the same file (a hard link).
+// Whether `path` is, or would become, one of the protected files.
 bool IsProtected(const fs::path& path, std::span<const fs::path> protected_files, fs::path& which) {
-  const fs::path mine = Resolved(path);
-  for (const auto& p : protected_files) {
-    std::error_code ec;
-    if (mine == Resolved(p) || fs::equivalent(path, p, ec)) {
-      which = p;
-      return true;
-    }
-  }
-  return false;
+  return os::IsKeptFile(path, protected_files, which);
 }
 
 std::string Quote(const std::string& p) { return "\"" + p + "\""; }

@@ -19,10 +19,12 @@
 #include "library/framework/exports.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/SSEC__USER.h"
+#include "modules/dictionary/mail.h"
 #include "modules/dictionary/tags.h"
 #include "platform/core/cp1252.h"
 #include "platform/core/regional.h"
 #include "platform/core/strfun.h"
+#include "platform/os/kept_files.h"
 #include "platform/designer/runtime.h"
 #include "platform/designer/store.h"
 #include "platform/gen/report_generator.h"
@@ -232,6 +234,10 @@ bool Session::Prepare(std::string& error) {
   dict::SetDatabasePath(db);
   // Settings files are the data folder's, wherever the database is.
   dict::SetDataFolder(dir);
+  // What no output of the library may replace, nor a mail attach: the files
+  // checked above, and the mail password file its settings name.
+  if (const fs::path secret = dict::LoadMailSettings().password_file; !secret.empty()) kept_.push_back(secret);
+  os::SetKeptFiles(kept_);
   designer::SetDatabaseProvider([] {
     data::Status st;
     return dict::ThreadDatabase(st).get();
@@ -291,6 +297,10 @@ bool Session::CheckOutputs(const fs::path& data_dir, std::string& error) {
                              options_.local_ini ? fs::path(*options_.local_ini) : data_dir / "local.ini",
                              options_.window_ini ? fs::path(*options_.window_ini) : data_dir / "window.ini",
                              options_.library ? fs::path(*options_.library) : DefaultLibraryPath()};
+  // The data folder's settings, and the files that hold passwords.
+  for (const char* name : {"mail.ini", "Rwizard.ini", "Qwizard.ini", "database.url"}) kept.push_back(data_dir / name);
+  if (const char* pgpass = std::getenv("PGPASSFILE"); pgpass != nullptr && *pgpass != '\0') kept.emplace_back(pgpass);
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') kept.push_back(fs::path(home) / ".pgpass");
   if (options_.script) kept.emplace_back(*options_.script);
   std::error_code ec;
   if (auto self = fs::read_symlink("/proc/self/exe", ec); !ec) kept.push_back(self);

@@ -101,12 +101,17 @@ void ExcelOutput::InitOffice() {
 }
 
 void ExcelOutput::KillOffice() {
+  const bool was_open = WorkbookOpen();
   oiExcelRepGen::KillOffice();
   std::string file(Clip(std::string_view(EXCELFILENAME).substr(0, 255)));
   // Only this output's file is opened: one an earlier run left under the
   // same name is not what the user asked for now.
   if (!file.empty() && Written() && os::IsRegularFile(file)) {
     component::oi_OpenDoc(file);
+  } else if (was_open && !Failure().empty()) {
+    // The workbook was made and could not be written (a full disk, a size
+    // limit): its cause, not a file that "did not exist".
+    Show(Failure());
   } else {
     Show(std::string(kExcelMissingFile) + file);
   }

@@ -15,6 +15,7 @@
 #include "platform/core/picture.h"
 #include "platform/core/strfun.h"
 #include "platform/data/view.h"
+#include "platform/os/kept_files.h"
 #include "platform/os/os.h"
 #include "platform/ui/codes.h"
 #include "platform/ui/session.h"
@@ -350,10 +351,30 @@ void ListingFrame::CriteriaReady() {
   print_mode_saved_ = 1;
   dict::GLO::THREADED.PrintMode = 2;  // no printer dialog
 
-  const auto path = UnattendedPath(request_, *profile_, dict::INI.DocumentsFolder.view(), Today(), Clock());
+  // A documents folder that fills its field may have been cut on reading:
+  // a cut folder is another folder, never written into.
+  const bool whole = Clip(dict::INI.DocumentsFolder.view()).size() + 1 < sizeof dict::INI.DocumentsFolder.bytes;
+  const auto path = whole ? UnattendedPath(request_, *profile_, dict::INI.DocumentsFolder.view(), Today(), Clock())
+                          : std::nullopt;
+  if (!whole) {
+    ui::Message("The documents folder " + std::string(Clip(dict::INI.DocumentsFolder.view())) +
+                    " fills its field and may have been cut: give a shorter one.",
+                std::string(kListingCaption), ui::icon::Hand);
+    window_.Response = classlib::response::Cancelled;
+    window_.Post(ui::event::CloseWindow);
+    return;
+  }
   if (!path) {
     ui::Message("The file " + std::string(request_.FILENAME.clipped()) + " is not in the documents folder.",
                 std::string(kListingCaption), ui::icon::Hand);
+    window_.Response = classlib::response::Cancelled;
+    window_.Post(ui::event::CloseWindow);
+    return;
+  }
+  // The documents folder may be the data folder: a name there never puts the
+  // listing over the database or a settings file.
+  if (const std::string kept = os::KeptFileRefusal(*path); !kept.empty()) {
+    ui::Message(kept, std::string(kListingCaption), ui::icon::Hand);
     window_.Response = classlib::response::Cancelled;
     window_.Post(ui::event::CloseWindow);
     return;

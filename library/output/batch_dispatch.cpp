@@ -224,6 +224,16 @@ bool Dispatcher::Written(const std::string& path) {
 
 bool Dispatcher::CallDocument(std::string_view procedure, bool with_args, const std::string& document,
                               std::string* path) {
+  // One file name for the documents of a batch would leave one file for all
+  // of them, each stamped as if it had its own: the first takes it, the
+  // others are refused.
+  const std::string named(Trim(group_.FILENAME.view()));
+  if (path && !named.empty() && named_file_written_) {
+    Failed(document + ": FILENAME " + named +
+           " names one file, written for an earlier document of this batch: leave FILENAME blank so that each "
+           "has its own");
+    return false;
+  }
   DocumentCall call{std::string(procedure), Arguments(with_args), {}};
   const std::int32_t response = dict::GlobalResponse;
   const bool found = CallProcedure(call);
@@ -239,6 +249,7 @@ bool Dispatcher::CallDocument(std::string_view procedure, bool with_args, const 
       Failed(document + ": " + std::string(procedure) + " wrote no document");
       return false;
     }
+    if (!named.empty()) named_file_written_ = true;
   }
   return true;
 }

@@ -199,6 +199,8 @@ class Dispatcher {
   std::unique_ptr<ErrorClass> own_errors_;
   int failures_ = 0;
   bool raised_guard_ = false;
+  // The group's FILENAME has been written for a document of this batch.
+  bool named_file_written_ = false;
   std::uint8_t thermometer_ = 0;
   struct Gathered {
     std::string procedure;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <unordered_map>
 
 #include "library/framework/batch_transaction.h"
 #include "library/framework/filter_ids.h"
@@ -26,6 +27,7 @@
 #include "platform/data/row_cache.h"
 #include "platform/data/view.h"
 #include "platform/designer/runtime.h"
+#include "platform/os/kept_files.h"
 #include "platform/previewer/previewer.h"
 #include "platform/ui/codes.h"
 #include "platform/ui/session.h"
@@ -184,6 +186,25 @@ int DocumentFrame::InitOwn() {
       ui::Message(spec_.procedure + ": FILENAME " + given + " is not a file", "", ui::icon::Hand);
       return lvl::Fatal;
     }
+    if (const std::string kept = os::KeptFileRefusal(fs::absolute(given, ec).string()); !kept.empty()) {
+      ui::Message(spec_.procedure + ": FILENAME " + kept, "", ui::icon::Hand);
+      return lvl::Fatal;
+    }
+    // One file name for several documents would leave one PDF for all of
+    // them, stamped as if each had its own: a batch is refused it.
+    if (doc_.view == DocumentView::TagSet) {
+      int tagged = 0;
+      for (std::int32_t id = dict::FstTag_PtrM(doc_.tag_set); id != 0 && tagged < 2;
+           id = dict::NXTTAG_PTRM(doc_.tag_set))
+        ++tagged;
+      if (tagged > 1) {
+        ui::Message(spec_.procedure + ": FILENAME " + given +
+                        " names one file, and several documents are tagged: leave FILENAME blank so that each "
+                        "has its own",
+                    "", ui::icon::Hand);
+        return lvl::Fatal;
+      }
+    }
   }
   if (doc_.view == DocumentView::TagSet) {
     if (!CopyTags()) return lvl::Fatal;
@@ -191,7 +212,11 @@ int DocumentFrame::InitOwn() {
     // The PDF path of the document in the buffer: with OVERWRITE 0 an
     // existing PDF is the answer and nothing runs.
     if (!MakePDFFileName(mail_)) {
-      ui::Message(spec_.procedure + ": the PDF path of the document does not fit", "", ui::icon::Hand);
+      ui::Message(spec_.procedure + ": the PDF path of the document does not fit (" +
+                      (WholeDocumentsFolder() ? "the path is longer than its field"
+                                              : "the documents folder fills its field and may have been cut") +
+                      ")",
+                  "", ui::icon::Hand);
       return lvl::Fatal;
     }
     const std::string path(mail_.pdf_path.view());
@@ -354,7 +379,15 @@ void DocumentFrame::PrintRecord() {
 
   FetchRelated();
   mail_.request = request_;
-  if (!MakePDFFileName(mail_)) return;
+  if (!MakePDFFileName(mail_)) {
+    // Not printed, so not written nor stamped: said for the document.
+    Errors().Throw(lvl::Program,
+                   spec_.procedure + ": document " + std::to_string(id) + ": its PDF path does not fit (" +
+                       (WholeDocumentsFolder() ? "the path is longer than its field"
+                                               : "the documents folder fills its field and may have been cut") +
+                       ")");
+    return;
+  }
 
   // The stamp goes into the buffer now, so that a design may print it; the
   // record is written only once the PDF was written and kept.
@@ -560,11 +593,23 @@ void DocumentFrame::MakeDocumentPdfs() {
   } else {
     // With a progress window, one after the other, the window showing each.
     const std::string documents(Clip(dict::INI.DocumentsFolder.view()));
+    std::unordered_map<std::string, std::string> names;  // as the writers' commit keeps them apart
     for (std::size_t r = 0; r < rows_.size(); ++r) {
       const DocumentPdf pdf = PdfOf(rows_[r]);
       if (pdf.pages.empty()) continue;
+      if (const auto [taken, fresh] = names.try_emplace(SameFileKey(pdf.path), pdf.path); !fresh) {
+        outcomes[r].failure = SharedFileFailure(pdf.path, taken->second);
+        continue;
+      }
       std::error_code ec;
-      fs::create_directories(fs::path(pdf.path).parent_path(), ec);
+      // A relative name is the writer's to place (in the documents folder).
+      const fs::path folder = fs::path(pdf.path).parent_path();
+      if (folder.is_absolute()) fs::create_directories(folder, ec);
+      if (ec && !fs::is_directory(folder)) {
+        outcomes[r].failure =
+            "cannot write " + pdf.path + ": cannot make the folder " + folder.string() + ": " + ec.message();
+        continue;
+      }
       try {
         outcomes[r].written = WriteDocumentPdf(writer_, documents, pdf, true, outcomes[r].failure);
       } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/gen/shell_verbs.h"
 #include "platform/ini/ini.h"
 #include "platform/ini/translator.h"
+#include "platform/os/kept_files.h"
 #include "platform/os/os.h"
 #include "platform/ui/session.h"
 
@@ -184,8 +186,9 @@ void PrepayPaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
   if (dict::Access::HEADER.TryFetch(dict::HDR_TypeReferenceKey) != 0) return;
   if (!PaymentDue(Text("HDR:Status"))) return;
   PaymentLink(send, Sender(), Text("HDR:Description"));
-  const std::string path =
-      os::JoinPath(os::JoinPath(Clip(Text(kDocumentsFolder)), "invoices"), invoice + ".pdf");
+  const auto documents = WholeDocumentsFolder();
+  if (!documents) return;
+  const std::string path = os::JoinPath(os::JoinPath(*documents, "invoices"), invoice + ".pdf");
   if (!ExistingFile(path).empty() && !InQueue(ExistingFile(path)))
     AddToQueue(Translate("Invoice") + "_" + invoice + ".pdf", ExistingFile(path));
 }
@@ -243,6 +246,33 @@ std::string AttachmentPath(const DocumentKind& kind, const AttachmentRecord& r) 
   return ExistingFile(os::JoinPath(folder, name));
 }
 
+// Whether a mail must never carry the file, wherever a row or a setting
+// points: the database and its journals, the settings and password files.
+bool Withheld(const std::string& path, std::string_view name) {
+  std::filesystem::path which;
+  if (!os::IsKeptFile(path, os::KeptFiles(), which)) return false;
+  ui::Session::Current().Note("attachment " + std::string(name) + " is " + which.string() +
+                              ", a file this system keeps: not attached");
+  return true;
+}
+
+// Whether a linked file lies within the attachments folder, through links
+// and dot-dots as the system resolves them.
+bool InAttachmentsFolder(const std::string& path) {
+  const std::string folder(Clip(dict::GLO::NONTHREADED.AttachmentsFolder.view()));
+  if (folder.empty()) return false;
+  std::error_code ec;
+  const std::filesystem::path root = std::filesystem::weakly_canonical(os::NormalizePath(folder), ec);
+  if (ec) return false;
+  const std::filesystem::path file = std::filesystem::weakly_canonical(path, ec);
+  if (ec) return false;
+  auto r = root.begin();
+  auto f = file.begin();
+  for (; r != root.end() && !r->empty(); ++r, ++f)
+    if (f == file.end() || *f != *r) return false;
+  return f != file.end();
+}
+
 // The records to send or print: output flag set, a name, and a yes where the
 // record asks first.
 template <typename Take>
@@ -260,6 +290,19 @@ void EachDocumentAttachment(const DocumentKind& kind, std::string_view question,
     if (path.empty()) {
       ui::Session::Current().Note("attachment " + r.name + " is not a file: not attached");
       continue;
+    }
+    if (Withheld(path, r.name)) continue;
+    // A row may link any file: one outside the attachments folder goes only
+    // when the user says so, and an unattended run answers no.
+    if (r.linked && !InAttachmentsFolder(path)) {
+      const int answer = ui::Message(
+          Translate("The attachment") + " " + r.name + " " + Translate("is not in the attachments folder:") +
+              "\r\n" + path + "\r\n\r\n" + Translate("Send it with this document?"),
+          Translate("Attach file?"), ui::icon::Exclamation, ui::button::Yes | ui::button::No, ui::button::No);
+      if (answer != ui::button::Yes) {
+        ui::Session::Current().Note("attachment " + r.name + " (" + path + ") is outside the attachments folder: not attached");
+        continue;
+      }
     }
     take(r.name, path);
   }
@@ -285,6 +328,7 @@ void EachStandingAttachment(const DocumentMail& doc, Take take) {
       continue;
     }
     if (std::find(seen.begin(), seen.end(), path) != seen.end()) continue;
+    if (Withheld(path, value)) continue;
     seen.push_back(path);
     take(path);
   }
@@ -307,18 +351,35 @@ EMAILPARAMTYPE& ThreadSmsSend() {
   return *group;
 }
 
+namespace {
+
+// A text as part of a file name: every character a file name could misread
+// (a separator, a dot, a blank) made "_".
+std::string FileNameText(std::string_view text) {
+  std::string safe;
+  for (unsigned char c : text)
+    safe += (std::isalnum(c) || c == '-' || c == '_') ? static_cast<char>(c) : '_';
+  return safe;
+}
+
+}  // namespace
+
 std::string DocumentNumberText(std::string_view number) {
   const std::string text(Trim(number));
   const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
     return c >= '0' && c <= '9';
   });
   // A number in plain digits; a reference that is not a number keeps its own
-  // text, every character a file name could misread made "_".
+  // text, cleaned.
   if (digits) return std::to_string(Value(text).ToLong());
-  std::string safe;
-  for (unsigned char c : text)
-    safe += (std::isalnum(c) || c == '-' || c == '_') ? static_cast<char>(c) : '_';
+  const std::string safe = FileNameText(text);
   return safe.empty() ? std::string("0") : safe;
+}
+
+std::optional<std::string> WholeDocumentsFolder() {
+  const std::string folder(Clip(dict::INI.DocumentsFolder.view()));
+  if (folder.size() + 1 >= sizeof dict::INI.DocumentsFolder.bytes) return std::nullopt;
+  return folder;
 }
 
 bool MakePDFFileName(DocumentMail& doc) {
@@ -329,8 +390,9 @@ bool MakePDFFileName(DocumentMail& doc) {
   if (!path.empty()) {
     name = dict::GETFILEPART(path, 12);
   } else {
-    if (doc.kind->pdf_folder.empty()) return false;
-    name = DocumentNumberText(Text(doc.kind->number)) + Text(doc.kind->revision) + ".pdf";
+    if (doc.kind->pdf_folder.empty() || !WholeDocumentsFolder()) return false;
+    // The revision is a letter, but a record may hold any character there.
+    name = DocumentNumberText(Text(doc.kind->number)) + FileNameText(Trim(Text(doc.kind->revision))) + ".pdf";
     path = os::JoinPath(os::JoinPath(Text(kDocumentsFolder), doc.kind->pdf_folder), name);
   }
   // A path that does not fit is a failure, never a cut one.

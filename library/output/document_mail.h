@@ -7,6 +7,7 @@
 // ("QTE:Number"), read from the thread's record buffers.
 #include <cstdint>
 #include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -97,6 +98,10 @@ dictionary::EMAILPARAMTYPE& ThreadSmsSend();
 // number ("007" is "7"); any other reference its own text with every
 // character but letters, digits, "-" and "_" made "_" ("DN-5", "A_B").
 std::string DocumentNumberText(std::string_view number);
+// The documents folder, none when its text fills its field: a folder stored
+// longer than the field reads back cut, and a cut folder is another folder,
+// which no document is written into.
+std::optional<std::string> WholeDocumentsFolder();
 
 // The PDF's file name and full path: the request's FILENAME when given, else
 // the documents folder, the kind's folder and the document number. False

@@ -13,19 +13,14 @@
 #include <utility>
 
 #include "platform/core/cp1252.h"
+#include "platform/os/kept_files.h"
 #include "platform/os/os.h"
+#include "platform/os/run_files.h"
 
 namespace tv::lib {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A file's name the same however it is cased.
-std::string SameFileKey(const std::string& path) {
-  std::string key = fs::path(path).lexically_normal().string();
-  for (char& c : key) c = static_cast<char>(UpperCp1252(static_cast<unsigned char>(c)));
-  return key;
-}
 
 void Replace(std::string& text, const std::string& what, const std::string& with) {
   if (what.empty()) return;
@@ -34,6 +29,17 @@ void Replace(std::string& text, const std::string& what, const std::string& with
 }
 
 }  // namespace
+
+std::string SameFileKey(const std::string& path) {
+  std::string key = fs::path(path).lexically_normal().string();
+  for (char& c : key) c = static_cast<char>(UpperCp1252(static_cast<unsigned char>(c)));
+  return key;
+}
+
+std::string SharedFileFailure(const std::string& path, const std::string& earlier) {
+  return "cannot write " + path + ": it is the file of an earlier document of this run (" + earlier +
+         "), which it would replace";
+}
 
 bool WriteDocumentPdf(output::PDFWriter& writer, const std::string& documents, const DocumentPdf& pdf,
                       bool progress, std::string& failure) {
@@ -114,14 +120,23 @@ void DocumentPdfs::Write(output::PDFWriter& writer, Job& job) {
     job.final_path = writer.FILENAME;
     writer.Reset();
     const fs::path final_path(job.final_path);
+    if (std::string kept = os::KeptFileRefusal(job.final_path); !kept.empty()) {
+      job.failure = std::move(kept);
+      return;
+    }
     std::error_code ec;
     fs::create_directories(final_path.parent_path(), ec);
-    job.staged = os::CreateTempFile("." + final_path.filename().string() + ".", ".part",
-                                    final_path.parent_path().string());
-    if (job.staged.empty()) {
+    if (ec && !fs::is_directory(final_path.parent_path())) {
+      job.failure = "cannot write " + job.final_path + ": cannot make the folder " +
+                    final_path.parent_path().string() + ": " + ec.message();
+      return;
+    }
+    const int fd = os::CreateStagedFile(final_path, ".part", job.staged);
+    if (fd < 0) {
       job.failure = "cannot write " + job.final_path + ": " + std::strerror(errno);
       return;
     }
+    ::close(fd);
     DocumentPdf staged = job.pdf;
     staged.path = job.staged;
     job.written = WriteDocumentPdf(writer, documents_, staged, false, job.failure);
@@ -161,8 +176,9 @@ std::vector<DocumentPdfs::Outcome> DocumentPdfs::Commit(std::size_t count) {
   Stop();
   std::sort(jobs_.begin(), jobs_.end(), [](const auto& a, const auto& b) { return a->index < b->index; });
   std::vector<Outcome> outcomes(count);
-  // The later of two documents of one file goes over the earlier, under the
-  // name the first one found.
+  // Two documents of one file (names cleaned alike, or cased apart) would
+  // leave one PDF for two records: the earlier keeps the file, the later
+  // fails and is not stamped.
   std::unordered_map<std::string, std::string> names;
   for (auto& job : jobs_) {
     if (job->index >= count) continue;
@@ -171,9 +187,15 @@ std::vector<DocumentPdfs::Outcome> DocumentPdfs::Commit(std::size_t count) {
       out.failure = job->failure;
       continue;
     }
-    const std::string& name = names.try_emplace(SameFileKey(job->final_path), job->final_path).first->second;
-    if (::rename(job->staged.c_str(), name.c_str()) != 0) {
-      out.failure = "cannot write " + name + ": " + std::strerror(errno);
+    const auto [taken, fresh] = names.try_emplace(SameFileKey(job->final_path), job->final_path);
+    if (!fresh) {
+      out.failure = SharedFileFailure(job->final_path, taken->second);
+      ::unlink(job->staged.c_str());
+    } else if (std::string kept = os::KeptFileRefusal(job->final_path); !kept.empty()) {
+      out.failure = std::move(kept);
+      ::unlink(job->staged.c_str());
+    } else if (::rename(job->staged.c_str(), job->final_path.c_str()) != 0) {
+      out.failure = "cannot write " + job->final_path + ": " + std::strerror(errno);
       ::unlink(job->staged.c_str());
     } else {
       out.written = true;

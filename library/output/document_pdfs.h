@@ -5,10 +5,11 @@
 // threads of their own take them while the next documents print. Each is
 // written under a name of its own beside its file, and takes the document's
 // name only when the run completes: Commit puts them in place in the run's
-// order, so that of two documents of one file (however its name is cased)
-// the later is kept, as if they had been written in turn. A run that does not
-// complete keeps nothing of them (Discard): a PDF already on disk under a
-// document's name is replaced only by a run that completes.
+// order. Of two documents of one file (however its name is cased) the
+// earlier keeps it and the later fails, so that no record is stamped with a
+// PDF that another record's replaced. A run that does not complete keeps
+// nothing of them (Discard): a PDF already on disk under a document's name
+// is replaced only by a run that completes.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,13 @@ struct DocumentPdf {
   bool landscape = false;          // its design's orientation and paper
   std::int16_t paper = 0;
 };
+
+// A file's name the same however it is cased: two documents of one key
+// would share one file.
+std::string SameFileKey(const std::string& path);
+// Why a document's PDF is not written when an earlier document of the run
+// has its file.
+std::string SharedFileFailure(const std::string& path, const std::string& earlier);
 
 // Writes one document's PDF under `path` (else the document's own path)
 // through `writer`, as the document preset says; the failure, when it fails,

@@ -21,6 +21,7 @@
 #include "library/output/file_name_parts.h"
 #include "library/output/pdf_writer.h"
 #include "platform/gen/pdf_writer.h"
+#include "platform/os/kept_files.h"
 #include "platform/os/os.h"
 #include "platform/pdflib/page_document.h"
 #include "platform/pdflib/post_processor.h"
@@ -32,6 +33,11 @@ namespace tv::lib::output {
 namespace {
 
 constexpr int kStartOfFile = ui::event::User + 41;
+
+// "cannot write FILE", with the system's reason when it gave one.
+std::string WriteFailure(const std::string& file, const std::string& cause) {
+  return "cannot write " + file + (cause.empty() ? std::string() : ": " + cause);
+}
 constexpr int kTextControl = 1, kProgressControl = 2, kStatusControl = 3, kCancelButton = 4;
 
 }  // namespace
@@ -159,6 +165,12 @@ struct PDFWriter::Run {
       std::snprintf(number, sizeof number, "%0*d", digits, file_counter);
       out.SetName(base + "_" + number);
     }
+    // A name from a request, a record or the pages themselves never puts a
+    // PDF over a file the run reads or keeps.
+    if (const std::string kept = os::KeptFileRefusal(out.GetPath()); !kept.empty()) {
+      Failed(kept);
+      return false;
+    }
     return true;
   }
   // Whether the output file needs the second stage: what only it can add.
@@ -196,7 +208,7 @@ struct PDFWriter::Run {
   bool FinishDirect() {
     const std::string output = out.GetPath();
     if (page_doc.Write(true, 0, -1) != 0) {
-      Failed("cannot write " + output);
+      Failed(WriteFailure(output, page_doc.LastCause()));
       return false;
     }
     page_doc.Release();
@@ -229,7 +241,7 @@ struct PDFWriter::Run {
 
   bool EndPart() {
     if (page_doc.Write(true, 0, -1) != 0) {
-      Failed("cannot write the part file " + part_path);
+      Failed(WriteFailure("the part file " + part_path, page_doc.LastCause()));
       return false;
     }
     page_doc.Release();
@@ -260,7 +272,11 @@ struct PDFWriter::Run {
       const double width = p.ISLANDSCAPE ? p.PHEIGHT : p.PWIDTH, height = p.ISLANDSCAPE ? p.PWIDTH : p.PHEIGHT;
       if (page_doc.NewPage(p.ISLANDSCAPE, pdflib::units::Points, p.PWIDTH, p.PHEIGHT) != 0 ||
           page_doc.PlaceImage(i, 0, 0, width, height) != 0 || page_doc.EndPage() != 0) {
-        Failed("cannot place the page file " + p.FILENAME + " on a page");
+        // A write that failed (a full disk) is said as such, for the file.
+        if (!page_doc.LastCause().empty())
+          Failed(WriteFailure(direct ? out.GetPath() : "the part file " + part_path, page_doc.LastCause()));
+        else
+          Failed("cannot place the page file " + p.FILENAME + " on a page");
         return false;
       }
     }
@@ -336,7 +352,7 @@ struct PDFWriter::Run {
     }
     pp.Optimize(true, true, true);
     if (pp.Write(false, -1, 0, false, output) != 0) {
-      Failed("cannot write " + output);
+      Failed(WriteFailure(output, pp.LastCause()));
       return false;
     }
     if (!merged_path.empty()) os::RemoveFile(merged_path);

@@ -4,8 +4,14 @@
 // user password as OWNER:USER (empty = no encryption), bookmark marker,
 // watermark text. Answers the files written, one per line, or "error: "
 // and the reason in one line; a failed run leaves no file of its own.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "library/framework/exports.h"
@@ -19,6 +25,44 @@ namespace pdf_pages_export {
 // owner password lifts the rest.
 constexpr std::int32_t kEncryptedPermissions = 4 | 512 | 2048;
 
+// A page file is a file: a device or a FIFO would be read without end (or
+// wait for ever for a writer), a folder not at all.
+std::string PageFileRefusal(const std::string& page) {
+  struct stat st {};
+  if (::stat(page.c_str(), &st) != 0) return "there is no page file " + page;
+  if (S_ISDIR(st.st_mode)) return "the page file " + page + " is a folder";
+  if (!S_ISREG(st.st_mode)) return "the page file " + page + " is a device, FIFO or socket, not a file";
+  return {};
+}
+
+// A split run's parts replace the previous run's: a part numbered beyond
+// this run's count ("out_7.pdf" after a run of three) would otherwise sit
+// beside them as if it belonged to them.
+void RemoveStaleParts(const std::vector<std::string>& written) {
+  namespace fs = std::filesystem;
+  if (written.empty()) return;
+  const fs::path first(written.front());
+  const std::string stem = first.stem().string();
+  const std::size_t cut = stem.rfind('_');
+  if (cut == std::string::npos) return;
+  const std::string lead = stem.substr(0, cut + 1), extension = first.extension().string();
+  auto is_part = [&](const std::string& name) {
+    if (name.size() <= lead.size() + extension.size() || name.compare(0, lead.size(), lead) != 0 ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+      return false;
+    const std::string number = name.substr(lead.size(), name.size() - lead.size() - extension.size());
+    return std::all_of(number.begin(), number.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+  };
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(first.parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (!is_part(name) || std::find(written.begin(), written.end(), e.path().string()) != written.end()) continue;
+    struct stat st {};
+    if (::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    os::RemoveFile(e.path().string());
+  }
+}
+
 std::string MakePdf(const std::string& out_text, const std::string& page_list, const std::string& title,
                     std::int32_t split, const std::string& encrypt, const std::string& marker,
                     const std::string& watermark) {
@@ -30,6 +74,8 @@ std::string MakePdf(const std::string& out_text, const std::string& page_list, c
   for (std::string line; std::getline(lines, line);)
     if (!line.empty()) pages.push_back(os::SystemPath(line));
   if (pages.empty()) return "error: no page files";
+  for (const auto& p : pages)
+    if (std::string refused = PageFileRefusal(p); !refused.empty()) return "error: " + refused;
   PDFWriter writer;
   writer.Begin(os::CurrentFolder(), out);
   writer.ApplyDocumentPreset({title, "", PaperSetting{}});
@@ -77,6 +123,7 @@ std::string MakePdf(const std::string& out_text, const std::string& page_list, c
     for (const auto& f : writer.GENFILENAMELIST) os::RemoveFile(f);
     return "error: " + writer.LastFailure();
   }
+  if (split > 0) RemoveStaleParts(writer.GENFILENAMELIST);
   std::string written;
   for (const auto& f : writer.GENFILENAMELIST) written += (written.empty() ? "" : "\n") + os::ReportPath(f);
   return written;

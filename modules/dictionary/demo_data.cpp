@@ -69,8 +69,10 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
   bool ok = true;
   auto row = [&](std::string_view file, Fields f) { ok = ok && w.Row(file, f); };
 
-  row("TOLVAN", {{"RecordID", 1}, {"DataFolder", folder.string()}, {"DocumentsFolder", (folder / "documents").string()},
-                  {"?SMSOn", 1}});
+  ok = ok && w.Row("TOLVAN",
+                    {{"RecordID", 1}, {"DataFolder", folder.string()}, {"DocumentsFolder", (folder / "documents").string()},
+                     {"?SMSOn", 1}},
+                    true);
   row("SYCONF", {{"RecordID", 1}, {"MultiSite", 1}, {"CRM", 1}, {"Online", 1}, {"BaseCurrency", "GBP"}, {"Name", kDemoGroupName}, {"Town", "Northgate"},
                  {"Country", "United Kingdom"}, {"?BaseCurrency", "GBP"}, {"?Currency", "GBP"},
                  {"GoogleAPIKey", "demo-google-api-key"}});

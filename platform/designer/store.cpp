@@ -239,13 +239,26 @@ int NextNumber(data::Database& db, const char* sql, Status& st) {
   return n;
 }
 
+// A design file read whole: a regular file of at most kMaxDesignFileSize
+// bytes. Its size is what is read, not what the file system states, so that
+// a device or a file that grows is refused rather than read without end.
 Status ReadFile(const std::filesystem::path& file, std::string& out) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    return Status::Of(Err::Access, fmt::format("{} is not a file (a folder, device or FIFO)", file.string()));
   std::ifstream in(file, std::ios::binary);
   if (!in) return Status::Of(Err::NoFile, fmt::format("cannot open {}", file.string()));
-  std::ostringstream ss;
-  ss << in.rdbuf();
+  out.clear();
+  char chunk[1 << 16];
+  while (in) {
+    in.read(chunk, sizeof chunk);
+    out.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (out.size() > kMaxDesignFileSize)
+      return Status::Of(Err::BadSchema,
+                        fmt::format("{}: the file has more than {} bytes", file.string(), kMaxDesignFileSize));
+  }
   if (in.bad()) return Status::Of(Err::Access, fmt::format("cannot read {}", file.string()));
-  out = ss.str();
   return {};
 }
 

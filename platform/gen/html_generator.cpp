@@ -14,6 +14,7 @@
 #include "platform/gen/image.h"
 #include "platform/gen/output_file.h"
 #include "platform/gen/text_encoding.h"
+#include "platform/os/run_files.h"
 
 namespace tv::gen {
 namespace {
@@ -61,12 +62,14 @@ std::string UrlPath(std::string_view path) {
 
 namespace fs = std::filesystem;
 
-// A name beside `final` that nothing else uses, made as an empty folder.
-fs::path MakeTempFolder(const fs::path& final) {
-  std::string name = final.string() + ".XXXXXX";
-  if (::mkdtemp(name.data()) == nullptr)
-    throw GenError("cannot create a folder beside " + final.string() + ": " + std::strerror(errno));
-  return name;
+// A name beside `final` that nothing else uses, made as an empty folder of
+// this run's (removed on a signal, or by the next run if this one is killed).
+fs::path MakeTempFolder(const fs::path& final, int& slot) {
+  fs::path made = os::MakeStagedFolder(final, slot);
+  if (made.empty())
+    throw GenError("cannot create a folder beside " + final.string() + ": " + std::strerror(errno),
+                   std::strerror(errno));
+  return made;
 }
 
 // A folder of the output's own: filled under a temporary name beside where
@@ -75,10 +78,11 @@ fs::path MakeTempFolder(const fs::path& final) {
 // other rows, or more of them) must never stand beside the new ones.
 class StagedFolder {
  public:
-  explicit StagedFolder(fs::path final) : final_(std::move(final)), temp_(MakeTempFolder(final_)) {}
+  explicit StagedFolder(fs::path final) : final_(std::move(final)), temp_(MakeTempFolder(final_, slot_)) {}
   ~StagedFolder() {
     std::error_code ec;
     if (!temp_.empty()) fs::remove_all(temp_, ec);
+    os::ForgetRunPath(slot_);
   }
   StagedFolder(const StagedFolder&) = delete;
   StagedFolder& operator=(const StagedFolder&) = delete;
@@ -90,18 +94,23 @@ class StagedFolder {
     std::error_code ec;
     const bool empty = fs::is_empty(temp_, ec);
     if (fs::exists(fs::symlink_status(final_, ec))) {
-      const fs::path trash = MakeTempFolder(final_);
+      int trash_slot = -1;
+      const fs::path trash = MakeTempFolder(final_, trash_slot);
       if (::rename(final_.c_str(), (trash / "old").c_str()) != 0) {
         const std::string why = std::strerror(errno);
         fs::remove_all(trash, ec);
-        throw GenError("cannot replace " + final_.string() + ": " + why);
+        os::ForgetRunPath(trash_slot);
+        throw GenError("cannot replace " + final_.string() + ": " + why, why);
       }
       fs::remove_all(trash, ec);
+      os::ForgetRunPath(trash_slot);
     }
     if (empty) return;  // the destructor removes the empty folder
     if (::rename(temp_.c_str(), final_.c_str()) != 0)
-      throw GenError("cannot write " + final_.string() + ": " + std::strerror(errno));
+      throw GenError("cannot write " + final_.string() + ": " + std::strerror(errno), std::strerror(errno));
     temp_.clear();
+    os::ForgetRunPath(slot_);
+    slot_ = -1;
   }
 
   // Moves each file beside the folder's final place (the folder itself goes
@@ -116,7 +125,9 @@ class StagedFolder {
   }
 
  private:
-  fs::path final_, temp_;
+  fs::path final_;
+  int slot_ = -1;
+  fs::path temp_;
 };
 
 // Page and picture files an earlier output of the same name left beside the

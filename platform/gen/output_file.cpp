@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/kept_files.h"
+#include "platform/os/run_files.h"
+
 namespace tv::gen {
 namespace {
 constexpr std::size_t kBufferSize = 1 << 18;
@@ -23,13 +26,16 @@ std::string& SpareBuffer() {
 
 OutputFile::OutputFile(std::filesystem::path final_path) : final_(std::move(final_path)) {
   if (final_.empty()) throw GenError("no output file name given");
+  if (const std::string kept = os::KeptFileRefusal(final_.string()); !kept.empty()) throw GenError(kept, kept);
   if (final_.has_parent_path()) {
     std::error_code ec;
     std::filesystem::create_directories(final_.parent_path(), ec);
+    if (ec && !std::filesystem::is_directory(final_.parent_path()))
+      throw GenError("cannot write " + final_.string() + ": cannot make its folder: " + ec.message(),
+                     "cannot make the folder " + final_.parent_path().string() + ": " + ec.message());
   }
-  temp_ = final_.string() + ".XXXXXX";
-  fd_ = ::mkstemp(temp_.data());
-  if (fd_ < 0) throw GenError("cannot create " + final_.string() + ": " + std::strerror(errno));
+  fd_ = os::CreateStagedFile(final_, "", temp_);
+  if (fd_ < 0) throw GenError("cannot create " + final_.string() + ": " + std::strerror(errno), std::strerror(errno));
   // mkstemp makes the file private; an output file is an ordinary document.
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -60,7 +66,7 @@ void OutputFile::Flush() {
     const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw GenError("cannot write " + final_.string() + ": " + std::strerror(errno));
+      throw GenError("cannot write " + final_.string() + ": " + std::strerror(errno), std::strerror(errno));
     }
     done += static_cast<std::size_t>(n);
   }
@@ -88,7 +94,7 @@ void OutputFile::Commit() {
   if (::close(fd) != 0 || ::rename(temp_.c_str(), final_.c_str()) != 0) {
     const std::string why = std::strerror(errno);
     ::unlink(temp_.c_str());
-    throw GenError("cannot write " + final_.string() + ": " + why);
+    throw GenError("cannot write " + final_.string() + ": " + why, why);
   }
 }
 

@@ -7,12 +7,20 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tv::gen {
 
 class GenError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  // `cause`: the system's reason alone ("No space left on device"), for a
+  // caller that names the file in its own words.
+  GenError(const std::string& what, std::string cause) : std::runtime_error(what), cause_(std::move(cause)) {}
+  const std::string& cause() const { return cause_; }
+
+ private:
+  std::string cause_;
 };
 
 class OutputFile {

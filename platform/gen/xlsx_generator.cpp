@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/core/regional.h"
@@ -16,6 +17,8 @@
 #include "platform/gen/image.h"
 #include "platform/gen/output_file.h"
 #include "platform/gen/text_encoding.h"
+#include "platform/os/kept_files.h"
+#include "platform/os/run_files.h"
 
 namespace tv::gen {
 
@@ -205,6 +208,32 @@ bool SpreadsheetReportGenerator::SetFileName(std::string_view name) {
   return true;
 }
 
+namespace {
+
+// The workbook writer names its own step ("error creating output xlsx
+// file") where the system gave a reason: a full disk or a refused write is
+// said as the system says it.
+std::string WriteFailureCause(const std::string& staged, int cause, const char* writers_own) {
+  switch (cause) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EIO:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return std::strerror(cause);
+    default:
+      break;
+  }
+  const std::string folder = std::filesystem::path(staged).parent_path().string();
+  struct statvfs fs {};
+  if (::statvfs(folder.empty() ? "." : folder.c_str(), &fs) == 0 && fs.f_bavail == 0) return std::strerror(ENOSPC);
+  return writers_own;
+}
+
+}  // namespace
+
 void SpreadsheetReportGenerator::Fail(std::string why) {
   if (failure_.empty()) failure_ = std::move(why);
   // The unfinished workbook goes with its temporary files.
@@ -218,9 +247,12 @@ void SpreadsheetReportGenerator::InitOffice() {
     Fail("Excel: no output file name");
     return;
   }
+  if (const std::string kept = os::KeptFileRefusal(target_.string()); !kept.empty()) {
+    Fail(kept);
+    return;
+  }
   auto book = std::make_unique<Book>();
-  book->temp = target_.string() + ".XXXXXX";
-  const int fd = ::mkstemp(book->temp.data());
+  const int fd = os::CreateStagedFile(target_, "", book->temp);
   if (fd < 0) {
     book->temp.clear();
     Fail("cannot create " + target_.string() + ": " + std::strerror(errno));
@@ -266,10 +298,12 @@ void SpreadsheetReportGenerator::ProcessImage(std::string_view image_name) {
 void SpreadsheetReportGenerator::KillOffice() {
   if (!book_) return;
   auto book = std::move(book_);
+  errno = 0;
   const lxw_error err = workbook_close(book->workbook);
+  const int cause = errno;
   book->workbook = nullptr;
   if (err != LXW_NO_ERROR) {
-    Fail("cannot write " + target_.string() + ": " + lxw_strerror(err));
+    Fail("cannot write " + target_.string() + ": " + WriteFailureCause(book->temp, cause, lxw_strerror(err)));
     return;
   }
   if (::rename(book->temp.c_str(), target_.c_str()) != 0) {

@@ -67,6 +67,8 @@ class SpreadsheetReportGenerator : public ReportGenerator {
   // under its name.
   bool WorkbookOpen() const { return book_ != nullptr; }
   bool Written() const { return written_; }
+  // Why the workbook was not made or written ("" when it was).
+  const std::string& Failure() const { return failure_; }
 
   // A sheet holds 1,048,576 rows; the rows after them continue on a further
   // sheet ("Sheet2", ...), never cut. Fewer rows a sheet may be asked for.

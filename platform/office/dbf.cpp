@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "platform/os/kept_files.h"
 #include "platform/os/os.h"
 
 namespace tv::dbf {
@@ -142,6 +143,10 @@ bool Writer::Create(std::string_view path, std::vector<Field> fields, DayNumber 
   std::string bytes = Encode(header, &error_);
   if (bytes.empty()) return false;
   bytes.pop_back();  // the end mark goes on at Close
+  if (std::string kept = os::KeptFileRefusal(path); !kept.empty()) {
+    error_ = std::move(kept);
+    return false;
+  }
   file_ = std::fopen(std::string(path).c_str(), "wb");
   if (!file_ || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
     error_ = "Cannot create the dBase table " + std::string(path);

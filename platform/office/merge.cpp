@@ -1,16 +1,22 @@
 #include "platform/office/merge.h"
 
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 
 #include "platform/core/cp1252.h"
 #include "platform/gen/shell_verbs.h"
 #include "platform/office/dbf.h"
+#include "platform/os/kept_files.h"
 #include "platform/os/os.h"
+#include "platform/os/run_files.h"
 #include "platform/ui/session.h"
 
 namespace tv::office {
@@ -22,6 +28,40 @@ std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
+}
+
+// The character a numeric reference ("#65", "#x41") stands for, when it is
+// one a document may hold: within Unicode, not a surrogate half, and a
+// character XML allows. Anything else has no character to become.
+std::optional<char32_t> CharacterReference(std::string_view ent) {
+  if (ent.size() < 2 || ent[0] != '#') return std::nullopt;
+  const bool hex = ent[1] == 'x' || ent[1] == 'X';
+  const std::string_view digits = ent.substr(hex ? 2 : 1);
+  if (digits.empty() || digits.size() > 8) return std::nullopt;
+  std::uint32_t cp = 0;
+  for (char c : digits) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    int d = -1;
+    if (std::isdigit(u)) d = c - '0';
+    else if (hex && std::isxdigit(u)) d = std::tolower(u) - 'a' + 10;
+    if (d < 0) return std::nullopt;
+    cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
+    if (cp > 0x10FFFF) return std::nullopt;
+  }
+  if (cp < 0x20 && cp != 0x09 && cp != 0x0A && cp != 0x0D) return std::nullopt;
+  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) return std::nullopt;
+  return static_cast<char32_t>(cp);
+}
+
+// The first numeric reference of `xml` that stands for no character, or "".
+std::string FirstBadReference(std::string_view xml) {
+  for (std::size_t at = xml.find("&#"); at != std::string_view::npos; at = xml.find("&#", at + 2)) {
+    const std::size_t semi = xml.find(';', at);
+    const std::string_view ent =
+        xml.substr(at + 1, semi == std::string_view::npos ? std::string_view::npos : semi - at - 1);
+    if (semi == std::string_view::npos || !CharacterReference(ent)) return std::string(xml.substr(at, 16));
+  }
+  return {};
 }
 
 std::string DecodeXml(std::string_view s) {
@@ -43,17 +83,8 @@ std::string DecodeXml(std::string_view s) {
     else if (ent == "amp") out.push_back('&');
     else if (ent == "quot") out.push_back('"');
     else if (ent == "apos") out.push_back('\'');
-    else if (!ent.empty() && ent[0] == '#') {
-      char32_t cp = 0;
-      bool hex = ent.size() > 1 && (ent[1] == 'x' || ent[1] == 'X');
-      for (char c : ent.substr(hex ? 2 : 1)) {
-        int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                : hex && std::isxdigit(static_cast<unsigned char>(c)) ? (std::tolower(c) - 'a' + 10)
-                                                                        : -1;
-        if (d < 0) break;
-        cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(d);
-      }
-      AppendUtf8(out, cp);
+    else if (auto cp = CharacterReference(ent)) {
+      AppendUtf8(out, *cp);
     } else {
       out.append(s.substr(i, semi - i + 1));
     }
@@ -165,16 +196,34 @@ struct ZipCloser {
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
-std::optional<std::string> ReadEntry(zip_t* z, std::string_view name) {
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat(z, std::string(name).c_str(), 0, &st) != 0) return std::nullopt;
+// A template's body is a few megabytes at most; a body that unpacks to more
+// than this is refused rather than unpacked into memory.
+constexpr std::uint64_t kMostBodyBytes = 64ull << 20;
+
+// An entry read whole, up to `most` bytes: its stated size is not trusted
+// (an archive may state any), only what it unpacks to. `too_large` says why
+// there is nothing.
+std::optional<std::string> ReadEntry(zip_t* z, std::string_view name, std::uint64_t most, bool& too_large) {
+  too_large = false;
   zip_file_t* f = zip_fopen(z, std::string(name).c_str(), 0);
   if (!f) return std::nullopt;
-  std::string data(static_cast<std::size_t>(st.size), '\0');
-  zip_int64_t n = zip_fread(f, data.data(), st.size);
+  std::string data;
+  char chunk[1 << 16];
+  for (;;) {
+    const zip_int64_t n = zip_fread(f, chunk, sizeof chunk);
+    if (n < 0) {
+      zip_fclose(f);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    if (data.size() + static_cast<std::uint64_t>(n) > most) {
+      zip_fclose(f);
+      too_large = true;
+      return std::nullopt;
+    }
+    data.append(chunk, static_cast<std::size_t>(n));
+  }
   zip_fclose(f);
-  if (n < 0 || static_cast<zip_uint64_t>(n) != st.size) return std::nullopt;
   return data;
 }
 
@@ -288,9 +337,20 @@ void MSWORDCLASS::Merge(long first, long last) {
 
   int zerr = 0;
   ZipPtr src(zip_open(document_.c_str(), ZIP_RDONLY, &zerr));
-  auto body = src ? ReadEntry(src.get(), kBody) : std::nullopt;
+  bool too_large = false;
+  auto body = src ? ReadEntry(src.get(), kBody, kMostBodyBytes, too_large) : std::nullopt;
+  if (too_large) {
+    Fail("\"" + document_ + "\": its document body unpacks to more than " +
+         std::to_string(kMostBodyBytes >> 20) + " MB and is not merged");
+    return;
+  }
   if (!body) {
     Fail("\"" + document_ + "\" is not a Word document (.docx) that can be read");
+    return;
+  }
+  if (const std::string bad = FirstBadReference(*body); !bad.empty()) {
+    Fail("\"" + document_ + "\" has a character reference that stands for no character (" + bad +
+         "): it is not merged");
     return;
   }
   std::string_view xml = *body;
@@ -333,9 +393,15 @@ void MSWORDCLASS::Merge(long first, long last) {
   std::string name = os::NameOf(document_);
   name = name.substr(0, name.size() - os::ExtensionOf(name).size());
   std::string target = os::JoinPath(folder, name + " merged.docx");
-  std::string tmp = os::CreateTempFile("." + name + ".", ".part", folder);
-  if (tmp.empty()) {
-    Fail("Cannot write in " + folder);
+  if (const std::string kept = os::KeptFileRefusal(target); !kept.empty()) {
+    Fail(kept);
+    return;
+  }
+  std::string tmp;
+  if (const int fd = os::CreateStagedFile(target, ".part", tmp); fd >= 0) {
+    ::close(fd);
+  } else {
+    Fail("Cannot write in " + folder + ": " + std::strerror(errno));
     return;
   }
   ZipPtr out(zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zerr));

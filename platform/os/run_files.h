@@ -7,11 +7,33 @@
 // A run killed outright cannot do so; the next run removes what it left:
 // folders named with a prefix and the number of a process that no longer
 // exists ("tolvan-pages-4711-..."), owned by this user.
+//
+// A file being written beside its final name (a document's PDF, an output
+// before it is renamed into place) is staged under a hidden name that names
+// the run: ".<name>.~tolvan-<pid>-XXXXXX<extension>". Its folder, not each
+// file, is registered: on SIGINT and SIGTERM the run's staged files in it go;
+// and the first file a run stages in a folder removes those that runs no
+// longer alive left there.
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace tv::os {
+
+// Creates, private and open, a staged file for `final_path` in its folder.
+// Answers the open descriptor (-1 with errno set on failure) and the
+// staged file's path in `path`.
+int CreateStagedFile(const std::filesystem::path& final_path, std::string_view extension, std::string& path);
+
+// Makes, private and empty, a staged folder for `final_path` in its folder,
+// registered as the run's (RememberRunPath: `slot`). Empty on failure
+// (errno set).
+std::filesystem::path MakeStagedFolder(const std::filesystem::path& final_path, int& slot);
+
+// Removes the staged files (and staged folders, with what they hold) of
+// `folder` whose run no longer exists, when they are this user's and not
+// links. Answers how many were removed.
+int RemoveLeftStagedFiles(const std::filesystem::path& folder);
 
 // Registers a path to remove on SIGINT and SIGTERM (a folder with what it
 // holds, or a file). Answers a slot for Forget, -1 when all slots are taken

@@ -1,5 +1,7 @@
 #include "platform/pdflib/library_object.h"
 
+#include "platform/gen/output_file.h"
+
 #include <atomic>
 
 #include "platform/core/cp1252.h"
@@ -56,6 +58,13 @@ int PDFLibraryObject::ToWideText(std::size_t limit, std::string_view text, std::
     return -1;
   }
   return 0;
+}
+
+void PDFLibraryObject::NoteCause(const std::exception& e) {
+  if (const auto* gen = dynamic_cast<const gen::GenError*>(&e); gen && !gen->cause().empty())
+    last_cause_ = gen->cause();
+  else
+    last_cause_ = e.what();
 }
 
 }  // namespace tv::pdflib

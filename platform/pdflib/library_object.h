@@ -7,6 +7,7 @@
 // in LASTERRORCODE (-1 for a failed precondition, else one of the codes
 // below), so that a caller can report the library's own code.
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,9 @@ class PDFLibraryObject {
   std::int32_t CODEPAGE = 0;
 
   std::int32_t LastError() const { return LASTERRORCODE; }
+  // The system's reason for the last failure to write, when it gave one
+  // ("No space left on device"); "" otherwise.
+  const std::string& LastCause() const { return last_cause_; }
   std::int32_t ImageCount() const { return PDFDOC ? IMAGECOUNT : -1; }
 
   // The UTF-16 (big-endian, as PDF text strings hold it) form of a text in
@@ -56,8 +60,11 @@ class PDFLibraryObject {
  protected:
   int Begin() {
     LASTERRORCODE = status::Ok;
+    last_cause_.clear();
     return 0;
   }
+  // Keeps the reason an output's writer gave for failing.
+  void NoteCause(const std::exception& e);
   int Fail(std::int32_t code = status::Precondition) {
     LASTERRORCODE = code;
     return -1;
@@ -68,6 +75,9 @@ class PDFLibraryObject {
     return false;
   }
   static std::int32_t NextHandle();
+
+ private:
+  std::string last_cause_;
 };
 
 }  // namespace tv::pdflib

@@ -1,8 +1,12 @@
 #include "platform/pdflib/page_document.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
 
 #include "platform/gen/font_metrics.h"
+#include "platform/os/kept_files.h"
 #include "platform/os/os.h"
 
 namespace tv::pdflib {
@@ -178,7 +182,8 @@ bool PDFPageDocument::StartWriter() {
   try {
     writer_ = std::make_unique<gen::PdfWriter>(target_, options_);
     writer_->SetInfo(info_);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteCause(e);
     return false;
   }
   return true;
@@ -224,7 +229,8 @@ int PDFPageDocument::EndPage() {
   in_page_ = false;
   try {
     writer_->EndPage();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteCause(e);
     return Fail(status::WriteFailed);
   }
   return 0;
@@ -237,16 +243,23 @@ int PDFPageDocument::Write(bool use_stored_name, std::int32_t /*flags*/, int /*o
   const std::string out = use_stored_name ? FILENAME : std::string(name);
   if (out.empty() || !writer_) return Fail();
   try {
-    if (in_page_) EndPage();
+    if (in_page_ && EndPage() != 0) throw std::runtime_error(LastCause());
     writer_->Finish();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteCause(e);
     writer_.reset();
     os::RemoveFile(target_);
     return Fail(status::WriteFailed);
   }
   writer_.reset();
   if (out != target_) {
+    if (std::string kept = os::KeptFileRefusal(out); !kept.empty()) {
+      NoteCause(std::runtime_error(kept));
+      os::RemoveFile(target_);
+      return Fail(status::WriteFailed);
+    }
     if (!os::RenameFile(target_, out) && !(os::CopyFile(target_, out) && os::RemoveFile(target_))) {
+      NoteCause(std::runtime_error(std::strerror(errno)));
       os::RemoveFile(target_);
       os::RemoveFile(out);
       return Fail(status::WriteFailed);

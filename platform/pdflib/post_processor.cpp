@@ -6,7 +6,12 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <stdexcept>
 #include <functional>
 #include <optional>
 #include <span>
@@ -18,7 +23,9 @@
 #include "platform/core/cp1252.h"
 #include "platform/gen/font_metrics.h"
 #include "platform/gen/pdf_writer.h"
+#include "platform/os/kept_files.h"
 #include "platform/os/os.h"
+#include "platform/os/run_files.h"
 
 namespace tv::pdflib {
 
@@ -744,10 +751,19 @@ int PDFPostProcessor::Write(bool use_stored_name, int open_command, std::int32_t
   if (!NeedDocument()) return -1;
   const std::string out = use_stored_name ? FILENAME : std::string(name);
   if (out.empty()) return Fail();
+  if (std::string kept = os::KeptFileRefusal(os::LongPath(out)); !kept.empty()) {
+    NoteCause(std::runtime_error(kept));
+    return Fail(status::WriteFailed);
+  }
   // Written beside the target and renamed: a failed write leaves no file
   // that looks finished, and never half of an encrypted one.
-  const std::string temp = os::CreateTempFile(".pdf", ".tmp", os::FolderOf(os::LongPath(out)));
-  if (temp.empty()) return Fail(status::WriteFailed);
+  std::string temp;
+  const int fd = os::CreateStagedFile(os::LongPath(out), ".tmp", temp);
+  if (fd < 0) {
+    NoteCause(std::runtime_error(std::strerror(errno)));
+    return Fail(status::WriteFailed);
+  }
+  ::close(fd);
   try {
     QPDFWriter w(doc_->pdf, temp.c_str());
     if (!version_.empty()) w.setMinimumPDFVersion(version_);
@@ -768,11 +784,13 @@ int PDFPostProcessor::Write(bool use_stored_name, int open_command, std::int32_t
                                             (p & 8) != 0, print, true, true);
     }
     w.write();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteCause(e);
     os::RemoveFile(temp);
     return Fail(status::WriteFailed);
   }
   if (!os::RenameFile(temp, out)) {
+    NoteCause(std::runtime_error(std::strerror(errno)));
     os::RemoveFile(temp);
     return Fail(status::WriteFailed);
   }

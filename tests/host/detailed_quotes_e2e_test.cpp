@@ -453,23 +453,30 @@ TEST_F(DetailedQuotes, PrintedTwinTakesOnlyDetailedStylesOnePdfEach) {
 }
 
 // A run writes its letters side by side; two estimates whose letters have
-// one file name (in any case) still write it in the run's order, the later
-// letter over the earlier, and every other letter is written whole.
-TEST_F(DetailedQuotes, LettersOfOneFileNameAreWrittenInTheRunsOrder) {
+// one file name (in any case) do not share it: the earlier keeps the file,
+// the later is reported and not written (nor stamped), and every other
+// letter is written whole.
+TEST_F(DetailedQuotes, LettersOfOneFileNameAreKeptApart) {
   Demo();
   Exec("UPDATE QUOTES SET Number=1001, Revision='a' WHERE QuoteID=3");
-  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,2,3,6", "--request", "OUTPUTTO=PDF",
-                    "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,2,3,6", "--request",
+                    "OUTPUTTO=PDF;SETPRINTED=1", "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_TRUE(Has(r.err, "cannot write " + (quotes() / "1001a.pdf").string() +
+                             ": it is the file of an earlier document of this run"))
+      << r.err;
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(quotes())) files.push_back(e.path().filename().string());
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"1001A.pdf", "1002.pdf", "1006.pdf"}));
   const std::string shared = PdfText(quotes() / "1001A.pdf");
-  EXPECT_TRUE(Has(shared, "Business cards")) << shared;
-  EXPECT_FALSE(Has(shared, "A5 leaflets")) << shared;
+  EXPECT_TRUE(Has(shared, "A5 leaflets")) << shared;
+  EXPECT_FALSE(Has(shared, "Business cards")) << shared;
   EXPECT_TRUE(Has(PdfText(quotes() / "1002.pdf"), "A4 brochure"));
   EXPECT_TRUE(Has(PdfText(quotes() / "1006.pdf"), "Surf school flyers"));
+  // Each record stamped with its own file only.
+  EXPECT_EQ(SqlText("SELECT group_concat(QuoteID) FROM (SELECT QuoteID FROM QUOTES WHERE Printed=1 ORDER BY QuoteID)"),
+            "1,2,6");
 }
 
 // A letter that cannot be written (a folder holds its name) is reported in

@@ -1,6 +1,7 @@
 // Outputs never replace what they must not, and are the user's alone.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +132,37 @@ TEST_F(HostOutputs, FailedPrintingExitsThree) {
   EXPECT_EQ(r.exit_code, 3) << r.err;
   EXPECT_NE(r.err.find("printing failed"), std::string::npos) << r.err;
   EXPECT_EQ(CountLines(r.err), 1) << r.err;
+}
+
+// An output that grows past the size limit the run was given fails as a
+// write does ("File too large"), for its file, and leaves nothing under its
+// name or beside it; the run is not ended by the signal.
+TEST_F(HostOutputs, ASizeLimitIsAFailedWriteThatSaysSo) {
+  ASSERT_EQ(Run({"list"}).exit_code, 0);  // makes the demo database
+  const fs::path out = dir.path() / "out";
+  fs::create_directory(out);
+  const struct {
+    const char* to;
+    fs::path path;    // what --out names
+    fs::path file;    // the file the message names
+  } cases[] = {
+      {"pdf", out / "l.pdf", out / "l.pdf"},
+      {"xlsx", out, out / "Labour_report.xlsx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    // Room for the run's page file (about 2 KB), not for the output.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 3072;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto r = Run({"run", "PrintLabour", "--to", c.to, "--out", c.path.string()});
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_NE(r.err.find("cannot write " + c.file.string() + ": File too large"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(out));
+  }
 }
 
 // demo-data replaces the demo, and only the demo unless told to.

@@ -1,6 +1,7 @@
 // tolvan pdf: the labour list's kept page files written again through the
 // library's PDF writer, read back with the poppler and qpdf tools.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -122,6 +123,46 @@ TEST_F(PdfCommand, SplitNamesTheFilesByTheirCount) {
   ASSERT_EQ(names.size(), 12u);
   EXPECT_EQ(names.front(), "doc_01.pdf");
   EXPECT_EQ(names.back(), "doc_12.pdf");
+}
+
+// A split run's parts replace the last run's: none of a longer run's
+// parts, in any numbering, stays beside them; files of other names stay.
+TEST_F(PdfCommand, SplitLeavesNoPartOfTheLastRun) {
+  const fs::path s = dir.path() / "s";
+  fs::create_directories(s);
+  ASSERT_EQ(Pdf("s/doc.pdf", Repeat(120), {"--split", "10"}).exit_code, 0);
+  ASSERT_EQ(PdfsIn(s).size(), 12u);
+  ASSERT_EQ(Pdf("s/doc.pdf", Repeat(70), {"--split", "10"}).exit_code, 0);
+  EXPECT_EQ(PdfsIn(s), (std::vector<std::string>{"doc_1.pdf", "doc_2.pdf", "doc_3.pdf", "doc_4.pdf", "doc_5.pdf",
+                                                 "doc_6.pdf", "doc_7.pdf"}));
+  std::ofstream(s / "doc.pdf") << "the whole document";
+  std::ofstream(s / "doc_notes.pdf") << "notes";
+  std::ofstream(s / "other_9.pdf") << "another document's part";
+  ASSERT_EQ(Pdf("s/doc.pdf", Repeat(15), {"--split", "10"}).exit_code, 0);
+  EXPECT_EQ(PdfsIn(s), (std::vector<std::string>{"doc.pdf", "doc_1.pdf", "doc_2.pdf", "doc_notes.pdf", "other_9.pdf"}));
+  EXPECT_TRUE(Has(Capture({"pdfinfo", (s / "doc_2.pdf").string()}), "Pages:           5"));
+}
+
+// A page file is a regular file: a device or a FIFO is refused at once,
+// never read (nor waited on).
+TEST_F(PdfCommand, DevicesAndFifosAreNoPageFiles) {
+  const fs::path fifo = dir.path() / "pages.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string page;
+    const char* says;
+  } cases[] = {
+      {fifo.string(), "is a device, FIFO or socket, not a file"},
+      {"/dev/zero", "is a device, FIFO or socket, not a file"},
+      {dir.path().string(), "is a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    auto r = Pdf("d.pdf", {pages.front(), c.page});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(Has(r.err, "the page file " + c.page + " " + c.says)) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "d.pdf"));
+  }
 }
 
 TEST_F(PdfCommand, EncryptionNeedsThePassword) {

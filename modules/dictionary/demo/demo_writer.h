@@ -34,8 +34,17 @@ class Writer {
     return true;
   }
 
+  // Whether a field's text is the whole of what was put in it.
+  static bool FitsWhole(std::string_view held, std::string_view given) {
+    while (!held.empty() && held.back() == ' ') held.remove_suffix(1);
+    while (!given.empty() && given.back() == ' ') given.remove_suffix(1);
+    return held == given;
+  }
+
   // A row of `file`. A label starting with '?' may be missing from the schema.
-  bool Row(std::string_view file, Fields fields) {
+  // `whole_texts`: the row's texts are paths, refused rather than cut when
+  // their fields cannot hold them (a cut folder is another folder).
+  bool Row(std::string_view file, Fields fields, bool whole_texts = false) {
     auto* t = Table(file);
     if (!t) return false;
     t->file->Clear();
@@ -48,6 +57,9 @@ class Writer {
         return Fail(fmt::format("{} has no field {}", file, name));
       }
       ref.Set(value);
+      if (const Value held = ref.Get(); whole_texts && value.IsString() && held.IsString() &&
+                                        !FitsWhole(held.ToString(), value.ToString()))
+        return Fail(fmt::format("{}: \"{}\" does not fit the field {}", file, value.ToString(), name));
     }
     auto st = t->file->Insert();
     if (!st.ok()) return Fail(fmt::format("{}: {}", file, st.message));

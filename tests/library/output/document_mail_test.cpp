@@ -18,6 +18,7 @@
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/gen/shell_verbs.h"
+#include "platform/os/kept_files.h"
 #include "platform/ui/script.h"
 #include "platform/ui/session.h"
 #include "tests/support/read_back.h"
@@ -300,6 +301,57 @@ TEST_F(DocumentMailTest, DocumentAttachmentsAreExistingFilesOfThatDocumentOnly) 
   dict::GLO::ATTACHMENTQ.Free();
   CollectAttachments(doc);
   EXPECT_EQ(QueueNames(), (std::vector<std::string>{"riverside-terms.pdf"}));
+}
+
+// A linked row may name any file: the database, the settings and the
+// password files never go with a mail, and a file outside the attachments
+// folder goes only when the user confirms it.
+TEST_F(DocumentMailTest, LinkedAttachmentsKeepKeptFilesAndAskBeforeLeavingTheFolder) {
+  LoadQuote(1);
+  const fs::path secret = dir_ / "mail.secret";
+  const fs::path outside = dir_ / "outside.pdf";
+  std::ofstream(secret) << "hunter2";
+  std::ofstream(outside) << "o";
+  std::ofstream(dir_ / "local.ini", std::ios::app) << "";
+  fs::create_hard_link(dir_ / "tolvan.db", dir_ / "harmless.pdf");
+  os::SetKeptFiles({dir_ / "tolvan.db", dir_ / "tolvan.db-journal", dir_ / "local.ini", secret});
+  auto& att = dict::Access::ATTACHMENTS;
+  const struct {
+    int id;
+    const char* name;
+    fs::path path;
+  } rows[] = {
+      {20, "db.pdf", dir_ / "tolvan.db"},
+      {21, "via-dots.pdf", dir_ / "attachments" / ".." / "tolvan.db"},
+      {22, "harmless.pdf", dir_ / "harmless.pdf"},  // another name of the database
+      {23, "settings.pdf", dir_ / "local.ini"},
+      {24, "secret.pdf", secret},
+      {25, "outside.pdf", outside},
+  };
+  for (const auto& r : rows) {
+    att.Clear();
+    dict::ATT.AttachmentID = r.id;
+    dict::ATT.QuoteID = 1;
+    dict::ATT.Output = 1;
+    dict::ATT.FileName = r.name;
+    dict::ATT.UseFullPath = 1;
+    dict::ATT.FullPath = r.path.string();
+    ASSERT_EQ(att.Insert(), 0);
+  }
+  auto doc = Doc("quotations", "EMAIL");
+  // Unanswered, as in an unattended run: the file outside is not sent.
+  Script({});
+  CollectAttachments(doc);
+  EXPECT_EQ(QueueNames(), (std::vector<std::string>{"artwork-guide.pdf", "paper-samples.pdf"}));
+  // The user confirms the file outside (after the row that asks first).
+  dict::GLO::ATTACHMENTQ.Free();
+  Script(ui::Script().Answer("Yes").Answer("Yes"));
+  CollectAttachments(doc);
+  EXPECT_EQ(QueueNames(), (std::vector<std::string>{"artwork-guide.pdf", "paper-samples.pdf", "outside.pdf"}));
+  const auto& messages = session_->GetTranscript().Messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_NE(messages.back().text.find(outside.string()), std::string::npos) << messages.back().text;
+  os::SetKeptFiles({});
 }
 
 TEST_F(DocumentMailTest, PrintingVariantHandsExistingFilesToTheShellOnce) {

@@ -4,6 +4,10 @@
 #include "library/output/document_pdfs.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -48,7 +52,7 @@ class DocumentPdfsTest : public ::testing::Test {
   ScratchDir dir;
 };
 
-TEST_F(DocumentPdfsTest, CommitPutsEachInPlaceTheLaterOfOneFileKept) {
+TEST_F(DocumentPdfsTest, CommitPutsEachInPlaceTheEarlierOfOneFileKept) {
   Write(docs() / "q2.pdf", "an earlier letter");
   DocumentPdfs pdfs(docs().string() + "/");
   pdfs.Add(0, Pdf("q1.pdf", "First"));
@@ -58,15 +62,20 @@ TEST_F(DocumentPdfsTest, CommitPutsEachInPlaceTheLaterOfOneFileKept) {
   pdfs.Add(2, Pdf("Q1.pdf", "Third"));  // the same file as q1.pdf, in another case
   const auto out = pdfs.Commit(4);
   ASSERT_EQ(out.size(), 4u);
-  for (int i : {0, 1, 2})
+  for (int i : {0, 1})
     EXPECT_TRUE(out[static_cast<std::size_t>(i)].written) << out[static_cast<std::size_t>(i)].failure;
+  // The later of one file is not written over the earlier: its record would
+  // be stamped with a PDF that is not its own, or the earlier's with none.
+  EXPECT_FALSE(out[2].written);
+  EXPECT_NE(out[2].failure.find("it is the file of an earlier document of this run"), std::string::npos)
+      << out[2].failure;
   EXPECT_FALSE(out[3].written);  // nothing was queued for it
   EXPECT_EQ(out[3].failure, "");
-  // One file under the first spelling, holding the later letter; nothing of
-  // the writing left beside them.
+  // One file under the first spelling, holding the earlier letter; nothing
+  // of the writing left beside them.
   EXPECT_EQ(Files(), (std::vector<std::string>{"q1.pdf", "q2.pdf"}));
-  EXPECT_NE(Text("q1.pdf").find("Third"), std::string::npos);
-  EXPECT_EQ(Text("q1.pdf").find("First"), std::string::npos);
+  EXPECT_NE(Text("q1.pdf").find("First"), std::string::npos);
+  EXPECT_EQ(Text("q1.pdf").find("Third"), std::string::npos);
   EXPECT_NE(Text("q2.pdf").find("Second"), std::string::npos);
 }
 
@@ -104,6 +113,62 @@ TEST_F(DocumentPdfsTest, AFailureNamesTheDocumentsFileAndTheOthersGoIn) {
   EXPECT_EQ(out[2].failure.find(".part"), std::string::npos) << out[2].failure;
   EXPECT_EQ(Files(), (std::vector<std::string>{"q1.pdf", "q2.pdf"}));
   EXPECT_TRUE(fs::is_directory(docs() / "q2.pdf"));
+}
+
+// A folder that cannot be made, and a write the system refuses (a full disk,
+// a size limit), are said with the system's reason for the document's file;
+// nothing of the writing is left.
+TEST_F(DocumentPdfsTest, AWriteThatFailsSaysItsCause) {
+  Write(docs() / "plain", "a file where a folder should be");
+  {
+    DocumentPdfs pdfs(docs().string() + "/");
+    DocumentPdf pdf = Pdf("q1.pdf", "First");
+    pdf.path = (docs() / "plain" / "q1.pdf").string();
+    pdfs.Add(0, pdf);
+    const auto out = pdfs.Commit(1);
+    EXPECT_FALSE(out[0].written);
+    EXPECT_EQ(out[0].failure, "cannot write " + (docs() / "plain" / "q1.pdf").string() + ": cannot make the folder " +
+                                  (docs() / "plain").string() + ": Not a directory");
+  }
+  if (::geteuid() != 0) {
+    const fs::path locked = docs() / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    DocumentPdfs pdfs(docs().string() + "/");
+    DocumentPdf pdf = Pdf("q1.pdf", "First");
+    pdf.path = (locked / "quotes" / "q1.pdf").string();
+    pdfs.Add(0, pdf);
+    const auto out = pdfs.Commit(1);
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_NE(out[0].failure.find("cannot make the folder " + (locked / "quotes").string() + ": Permission denied"),
+              std::string::npos)
+        << out[0].failure;
+  }
+  // A size limit below the PDF's size, in a process of its own.
+  const DocumentPdf pdf = Pdf("q2.pdf", "Second");
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{600, 600};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    DocumentPdfs pdfs(docs().string() + "/");
+    pdfs.Add(0, pdf);
+    const auto out = pdfs.Commit(1);
+    const std::string said = out[0].written ? std::string("written") : out[0].failure;
+    (void)::write(pipe_fds[1], said.data(), said.size());
+    std::_Exit(0);
+  }
+  ::close(pipe_fds[1]);
+  std::string said;
+  char buf[512];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+  ::close(pipe_fds[0]);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  EXPECT_EQ(said, "cannot write " + (docs() / "q2.pdf").string() + ": File too large");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"plain"}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -140,6 +141,41 @@ TEST(DesignStore, ACorruptImportFileIsRefusedWholeWithItsReason) {
   EXPECT_EQ(ImportDesign(t.db(), file, {}).code, data::Err::BadSchema);
   std::filesystem::remove(file);
   EXPECT_EQ(ImportDesign(t.db(), file, {}).code, data::Err::NoFile);
+}
+
+// A design file is a regular file of bounded size: a device, a FIFO or a
+// folder is refused before anything is read (a device would be read without
+// end, a FIFO waited on), and so is a file longer than a design can be.
+TEST(DesignStore, ImportReadsOnlyABoundedRegularFile) {
+  TempDb t;
+  const auto fifo = TempPath("design", ".fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto folder = TempPath("design", ".dir");
+  std::filesystem::create_directory(folder);
+  const auto large = TempPath("design", ".json");
+  {
+    // Spaces are valid JSON around the design: only the size refuses it.
+    std::ofstream out(large);
+    out << ToJson(SampleDesign("Labour list", "Large")).dump();
+    out << std::string(kMaxDesignFileSize, ' ');
+  }
+  const struct {
+    std::filesystem::path file;
+    const char* says;
+  } cases[] = {
+      {"/dev/zero", "is not a file"},
+      {fifo, "is not a file"},
+      {folder, "is not a file"},
+      {large, "more than"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    const auto st = ImportDesign(t.db(), c.file, Create());
+    EXPECT_FALSE(st.ok());
+    EXPECT_NE(st.message.find(c.says), std::string::npos) << st.message;
+  }
+  EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGN"), 0);
+  for (const auto& p : {fifo, folder, large}) std::filesystem::remove(p);
 }
 
 TEST(DesignStore, ImportHasBoundsAndSaysWhichWasPassed) {

@@ -213,6 +213,55 @@ TEST_F(MergeTest, ADocumentThatIsNotAZipIsReported) {
   EXPECT_TRUE(fs::is_empty(dir_ + "/docs"));
 }
 
+// A template holds what a Word document may hold: a character reference
+// that stands for no character (beyond Unicode, a surrogate half, a control
+// character) or a body that unpacks to more than any letter is refused with
+// a line naming the template, and nothing is written; a character beyond
+// the first plane is merged as the character it is.
+TEST_F(MergeTest, HostileTemplatesAreRefusedWhole) {
+  auto write = [&](const std::string& path, const std::string& body) {
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    AddEntry(z, "word/document.xml",
+             "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+             "main\"><w:body>" + body + "</w:body></w:document>");
+    ASSERT_EQ(zip_close(z), 0);
+  };
+  const struct {
+    std::string body;
+    const char* says;
+  } cases[] = {
+      {Para(R("Quote &lt;QuoteNo&gt; &#x110000;")), "stands for no character (&#x110000;"},
+      {Para(R("&#xD800; &lt;QuoteNo&gt;")), "stands for no character"},
+      {Para(R("&#99999999999; &lt;QuoteNo&gt;")), "stands for no character"},
+      {Para(R("&#0; &lt;QuoteNo&gt;")), "stands for no character"},
+      {Para(R("&#x; &lt;QuoteNo&gt;")), "stands for no character"},
+      {Para(R("&lt;QuoteNo&gt;")) + std::string(65u << 20, ' '), "unpacks to more than 64 MB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const std::string path = dir_ + "/printing/Hostile.docx";
+    write(path, c.body);
+    ui::Session session;
+    ui::Session::Scope scope(session);
+    MSWORDCLASS word(dir_ + "/docs");
+    RunSequence(word, path);
+    EXPECT_NE(word.LastError().find("Hostile.docx"), std::string::npos) << word.LastError();
+    EXPECT_NE(word.LastError().find(c.says), std::string::npos) << word.LastError();
+    EXPECT_EQ(word.MergedPath(), "");
+    EXPECT_TRUE(fs::is_empty(dir_ + "/docs"));
+  }
+  const std::string path = dir_ + "/printing/Smile.docx";
+  write(path, Para(R("&lt;QuoteNo&gt; &#x1F600;")));
+  ui::Session session;
+  ui::Session::Scope scope(session);
+  MSWORDCLASS word(dir_ + "/docs");
+  RunSequence(word, path);
+  ASSERT_EQ(word.LastError(), "");
+  const std::string body = ReadEntry(word.MergedPath(), "word/document.xml");
+  EXPECT_NE(body.find("1001 \xF0\x9F\x98\x80"), std::string::npos) << body;
+}
 
 // The documents folder of a new data folder is not there until something is
 // written into it: the merge makes it. A folder that cannot be made is one

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 
@@ -86,6 +89,103 @@ TEST_F(RunFiles, TheNextRunRemovesOnlyWhatDeadRunsLeft) {
   EXPECT_FALSE(fs::exists(dead));
   for (const auto& p : {mine, living, other_prefix, not_a_pid, kept / "data"}) EXPECT_TRUE(fs::exists(p)) << p;
   EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// Files staged beside their final names (thousands in a batch of documents)
+// go when SIGINT or SIGTERM ends the run; the finished files beside them and
+// the files of other runs stay.
+TEST_F(RunFiles, SignalsRemoveTheRunsStagedFiles) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    const fs::path docs = dir_ / ("docs" + std::to_string(sig));
+    fs::create_directories(docs);
+    std::ofstream(docs / "1001.pdf") << "an earlier letter";
+    const fs::path others = docs / ".1002.pdf.~tolvan-1-abcdef.part";  // run 1 is alive
+    std::ofstream(others) << "theirs";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0; i < 200; ++i) {
+        std::string path;
+        const int fd = CreateStagedFile(docs / (std::to_string(2000 + i) + ".pdf"), ".part", path);
+        if (fd < 0) std::_Exit(10);
+        (void)::write(fd, "half", 4);
+        ::close(fd);
+      }
+      std::string out;
+      const int fd = CreateStagedFile(dir_ / "out.pdf", "", out);  // beside an --out
+      if (fd < 0) std::_Exit(11);
+      int slot = -1;
+      const fs::path pages = MakeStagedFolder(dir_ / "out_Files", slot);  // an output's page folder
+      if (pages.empty() || slot < 0) std::_Exit(12);
+      std::ofstream(pages / "page_1.html") << "half";
+      (void)::write(ready[1], "r", 1);
+      while (true) ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(::kill(child, sig), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(docs)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".1002.pdf.~tolvan-1-abcdef.part", "1001.pdf"})) << "signal " << sig;
+    for (const auto& e : fs::directory_iterator(dir_)) EXPECT_NE(e.path().filename(), "out.pdf") << e.path();
+    for (const auto& e : fs::directory_iterator(dir_))
+      EXPECT_EQ(e.path().filename().string().find("~tolvan-"), std::string::npos) << e.path();
+  }
+}
+
+// A run killed outright leaves its staged files: the next run that stages a
+// file in that folder removes them, and only them.
+TEST_F(RunFiles, TheNextRunRemovesStagedFilesDeadRunsLeft) {
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) {
+    std::string path;
+    const int fd = CreateStagedFile(dir_ / "1001.pdf", ".part", path);
+    std::_Exit(fd >= 0 ? 0 : 10);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(gone, &status, 0), gone);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string dead = std::to_string(gone);
+  const struct {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {".1002.pdf.~tolvan-" + dead + "-abcdef.part", true},
+      {".out.pdf.~tolvan-" + dead + "-ghijkl", true},
+      {".1003.pdf.~tolvan-" + std::to_string(::getppid()) + "-abcdef.part", false},  // a living run's
+      {"1004.pdf.~tolvan-" + dead + "-abcdef.part", false},                         // not hidden: a user's file
+      {".1005.pdf.~tolvan-x" + dead + "-abcdef.part", false},
+      {".1006.pdf", false},
+      {"1001.pdf", false},
+  };
+  for (const auto& c : cases) std::ofstream(dir_ / c.name) << "x";
+  // A folder staged for an output's pages, with what it holds.
+  const fs::path pages = dir_ / (".out_Files.~tolvan-" + dead + "-stuvwx");
+  fs::create_directories(pages);
+  std::ofstream(pages / "page_1.html") << "half";
+  // A link in a dead run's name is neither followed nor removed.
+  fs::create_symlink(dir_ / "1001.pdf", dir_ / (".link.~tolvan-" + dead + "-mnopqr"));
+  std::string mine;
+  const int fd = CreateStagedFile(dir_ / "2001.pdf", ".part", mine);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(dir_ / c.name), !c.removed) << c.name;
+  EXPECT_FALSE(fs::exists(pages));
+  EXPECT_TRUE(fs::is_symlink(dir_ / (".link.~tolvan-" + dead + "-mnopqr")));
+  EXPECT_TRUE(fs::exists(mine));
+  EXPECT_EQ(fs::path(mine).parent_path(), dir_);
+  EXPECT_EQ(fs::path(mine).filename().string().rfind(".2001.pdf.~tolvan-" + std::to_string(::getpid()) + "-", 0), 0u)
+      << mine;
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+// The files a run keeps are refused to every writer under any of their
+// names; other files, and a run that keeps none, are left to the writers.
+#include "platform/os/kept_files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace tv::os {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(KeptFiles, RefusedUnderEveryNameOnly) {
+  const fs::path dir = fs::temp_directory_path() / ("kept_files_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub");
+  const fs::path db = dir / "tolvan.db";
+  std::ofstream(db) << "books";
+  std::ofstream(dir / "other.pdf") << "x";
+  fs::create_symlink(db, dir / "link.pdf");
+  fs::create_hard_link(db, dir / "hard.pdf");
+  EXPECT_EQ(KeptFileRefusal(db.string()), "");  // nothing kept yet
+  SetKeptFiles({db, dir / "tolvan.db-journal"});
+  const struct {
+    fs::path path;
+    bool refused;
+  } cases[] = {
+      {db, true},
+      {dir / "sub" / ".." / "tolvan.db", true},
+      {dir / "link.pdf", true},
+      {dir / "hard.pdf", true},
+      {dir / "tolvan.db-journal", true},  // not there yet: by its name
+      {dir / "other.pdf", false},
+      {dir / "new.pdf", false},
+      {dir / "TOLVAN.DB", false},  // another file on a file system that tells case apart
+  };
+  for (const auto& c : cases) {
+    const std::string why = KeptFileRefusal(c.path.string());
+    EXPECT_EQ(!why.empty(), c.refused) << c.path << ": " << why;
+    if (c.refused) {
+      EXPECT_EQ(why.rfind(c.path.string(), 0), 0u) << why;
+      EXPECT_NE(why.find("a file this run uses"), std::string::npos) << why;
+    }
+  }
+  SetKeptFiles({});
+  EXPECT_EQ(KeptFileRefusal(db.string()), "");
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tv::os
