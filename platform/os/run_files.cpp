@@ -68,7 +68,10 @@ void RemoveNow(const char* path) {
   }
 }
 
-void EmptyFolder(const char* path) {
+// Calls `act(dir, name)` for each entry of a folder but "." and "..", with
+// only calls that are safe in a signal handler (no heap, no lock).
+template <class Act>
+void EachEntry(const char* path, Act act) {
   const int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dir < 0) return;
   alignas(8) char buf[4096];
@@ -86,34 +89,21 @@ void EmptyFolder(const char* path) {
       const auto* e = reinterpret_cast<const Entry*>(buf + at);
       at += e->reclen;
       if (std::strcmp(e->name, ".") == 0 || std::strcmp(e->name, "..") == 0) continue;
-      ::unlinkat(dir, e->name, 0);
+      act(dir, e->name);
     }
   }
   ::close(dir);
 }
 
+void EmptyFolder(const char* path) {
+  EachEntry(path, [](int dir, const char* name) { ::unlinkat(dir, name, 0); });
+}
+
 // Removes the entries of a folder whose names carry this run's mark.
 void RemoveOwnStaged(const char* path) {
-  const int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (dir < 0) return;
-  alignas(8) char buf[4096];
-  while (true) {
-    const long n = ::syscall(SYS_getdents64, dir, buf, sizeof buf);
-    if (n <= 0) break;
-    for (long at = 0; at < n;) {
-      struct Entry {
-        std::uint64_t ino;
-        std::int64_t off;
-        unsigned short reclen;
-        unsigned char type;
-        char name[1];
-      };
-      const auto* e = reinterpret_cast<const Entry*>(buf + at);
-      at += e->reclen;
-      if (e->name[0] == '.' && std::strstr(e->name, own_mark) != nullptr) ::unlinkat(dir, e->name, 0);
-    }
-  }
-  ::close(dir);
+  EachEntry(path, [](int dir, const char* name) {
+    if (name[0] == '.' && std::strstr(name, own_mark) != nullptr) ::unlinkat(dir, name, 0);
+  });
 }
 
 void OnSignal(int sig) {
