@@ -546,9 +546,12 @@ int DocumentFrame::AskPreviewStep() {
   if (printer.copies > static_cast<std::int16_t>(params_.LSICOPIES))
     params_.LSICOPIES = static_cast<std::int16_t>(printer.copies);
 
-  MakeDocumentPdfs();
+  // The sending is settled before any PDF takes its document's name: a
+  // document the user declines to send keeps the file it had.
   const bool previewed = Preview(doc_.twin == DocumentTwin::Printed);
   (void)previewed;
+  ConfirmSend();
+  MakeDocumentPdfs();
   Send();
   AfterOutput();
 
@@ -563,9 +566,11 @@ int DocumentFrame::AskPreviewStep() {
 
 void DocumentFrame::MakeDocumentPdfs() {
   std::vector<DocumentPdfs::Outcome> outcomes(rows_.size());
+  std::vector<bool> declined(rows_.size());
+  for (std::size_t r = 0; r < rows_.size(); ++r) declined[r] = rows_[r].declined;
   if (pdfs_) {
     QueueFinalPdfs(true);
-    outcomes = pdfs_->Commit(rows_.size());
+    outcomes = pdfs_->Commit(rows_.size(), declined);
     pdfs_.reset();
     pdfs_queued_ = 0;
   } else {
@@ -573,7 +578,7 @@ void DocumentFrame::MakeDocumentPdfs() {
     const std::string documents(Clip(dict::INI.DocumentsFolder.view()));
     for (std::size_t r = 0; r < rows_.size(); ++r) {
       const DocumentPdf pdf = PdfOf(rows_[r]);
-      if (pdf.pages.empty()) continue;
+      if (pdf.pages.empty() || declined[r]) continue;
       std::error_code ec;
       fs::create_directories(fs::path(pdf.path).parent_path(), ec);
       try {
@@ -620,30 +625,22 @@ bool DocumentFrame::Preview(bool decide_by_method) {
   return true;
 }
 
-void DocumentFrame::Send() {
-  const bool printed = doc_.twin == DocumentTwin::Printed;
+void DocumentFrame::ConfirmSend() {
   bool any_send = false;
   for (const auto& row : rows_) any_send |= doc_.sends_document && (row.method == "EMAIL" || row.method == "FAX");
-  if (any_send && dict::GlobalResponse != classlib::response::Completed) {
-    ui::Session::Current().Beep("Question");
-    const int answer = ui::Message(kSendQuestion, kSendCaption, ui::icon::Question, ui::button::Yes | ui::button::No,
-                                   ui::button::No);
-    if (answer != ui::button::Yes) {
-      // Only this run's files go.
-      for (auto& row : rows_) {
-        if (row.method != "EMAIL" && row.method != "FAX") continue;
-        if (row.written) {
-          std::error_code ec;
-          fs::remove(row.path, ec);
-        }
-        row.written = false;
-        row.declined = true;
-        row.path.clear();
-      }
-      return;
-    }
-  }
+  if (!any_send || dict::GlobalResponse == classlib::response::Completed) return;
+  ui::Session::Current().Beep("Question");
+  const int answer = ui::Message(kSendQuestion, kSendCaption, ui::icon::Question, ui::button::Yes | ui::button::No,
+                                 ui::button::No);
+  if (answer == ui::button::Yes) return;
+  for (auto& row : rows_)
+    if (row.method == "EMAIL" || row.method == "FAX") row.declined = true;
+}
+
+void DocumentFrame::Send() {
+  const bool printed = doc_.twin == DocumentTwin::Printed;
   for (auto& row : rows_) {
+    if (row.declined) continue;
     if (row.method == "EMAIL" || row.method == "FAX") {
       if (!doc_.sends_document) continue;
       if (!row.written || !row.send || !row.buffer) continue;  // a failed row sends nothing

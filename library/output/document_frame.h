@@ -165,7 +165,7 @@ struct DocumentRow {
   // prepaying client): queued for this document only, never the next one's.
   std::vector<std::pair<std::string, std::string>> extra_attachments;
   bool written = false;  // this run wrote the PDF and keeps it
-  bool declined = false; // the user declined the sending; the PDF was removed
+  bool declined = false; // the user declined the sending; the earlier file stays
 };
 
 // The web task group, as WEBTASK takes it (by value, 1307 bytes).
@@ -305,6 +305,9 @@ class DocumentFrame : public ReportFrame {
   DocumentPdf PdfOf(const DocumentRow& row) const;
   void DiscardPdfs();
   bool Preview(bool decide_by_method);
+  // After a preview that did not complete: whether the documents are still
+  // to be sent; declined ones are marked and keep the file they had.
+  void ConfirmSend();
   void Send();
   void AfterOutput();
   void StampDocument(const DocumentRow& row);

@@ -274,6 +274,28 @@ TEST_F(DeliveryNotes, ADeclinedSendLeavesNoPdfNoStampAndABlankPath) {
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), "0");
 }
 
+// The note had a stamped PDF from an earlier run: a declined send of a new
+// run leaves that file as it was, so the stamp still names a document.
+TEST_F(DeliveryNotes, ADeclinedSendKeepsTheEarlierDocument) {
+  ASSERT_EQ(Pdf(7001).exit_code, 0);
+  const fs::path pdf = notes() / "7001.pdf";
+  const std::string earlier = Read(pdf);
+  ASSERT_FALSE(earlier.empty());
+  const std::string stamp = Sql("SELECT Printed || '/' || Document FROM HEADER WHERE HeaderID=7001");
+  ASSERT_EQ(stamp, "1/" + pdf.string());
+  auto r = Run("PDFDeliveryNotes", "OUTPUTTO=EMAIL;HARDCOPY=1;SETPRINTED=1;OVERWRITE=1",
+               {"--current", "HEADER=7001", "--script",
+                Script("answer Yes\nchoose RPM_REPORTPREVIEW abort\nanswer No\n").string()});
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_TRUE(Has(Read(dir.path() / "t.txt"), "Confirm send?"));
+  ASSERT_TRUE(fs::is_regular_file(pdf));
+  EXPECT_EQ(Read(pdf), earlier);
+  EXPECT_EQ(Sql("SELECT Printed || '/' || Document FROM HEADER WHERE HeaderID=7001"), stamp);
+  EXPECT_TRUE(Mails().empty());
+  // Nothing of the declined run is left beside it.
+  for (const auto& e : fs::directory_iterator(notes())) EXPECT_EQ(e.path().extension(), ".pdf") << e.path();
+}
+
 // A layout set that is gone is no layout set: the note prints in the run's
 // design and the client's row is left as it is.
 TEST_F(DeliveryNotes, AMissingLayoutSetIsNoneAndTheClientIsNotWritten) {
