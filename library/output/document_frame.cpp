@@ -682,21 +682,52 @@ void DocumentFrame::AfterOutput() {
   BatchTransaction batch({DocumentFile()->Name(), "WEBTASK"}, spec_.procedure, &Errors(), kAfterOutputBatch);
   batch.Init();
   batch.Begin();
+  // A document whose stamp failed has no task or link either; once the
+  // database stayed locked past the wait, the rest are not tried (each would
+  // wait again) and are reported with it.
+  std::vector<const DocumentRow*> unstamped;
+  std::string cause;
+  bool locked = false;
   for (const auto& row : rows_) {
     if (!row.written || row.declined || !IsRegularFile(row.path)) continue;
+    if (locked) {
+      unstamped.push_back(&row);
+      continue;
+    }
     if (!FetchDocument(row.record_id)) continue;
     if (doc_.related_after_output) FetchRelated();
-    if (Stamps() && !doc_.stamp.flag.empty()) StampDocument(row);
+    if (Stamps() && !doc_.stamp.flag.empty() && !StampDocument(row)) {
+      if (cause.empty()) cause = classlib::ErrorMessage();
+      locked = classlib::ErrorCode() == static_cast<int>(data::Err::Locked);
+      unstamped.push_back(&row);
+      continue;
+    }
     LogWebTask(row);
     if (dict::SY.CRM == 1) LinkDocument();
     batch.Printed();
   }
   batch.End();
+  if (!unstamped.empty()) ReportUnstamped(unstamped, cause);
 }
 
-void DocumentFrame::StampDocument(const DocumentRow& row) {
+void DocumentFrame::ReportUnstamped(const std::vector<const DocumentRow*>& unstamped, const std::string& cause) {
+  // Every PDF left without its stamp goes into the transcript; the failure's
+  // one line names the first and as many more as read well.
+  constexpr std::size_t kNamed = 3;
+  std::string named;
+  for (std::size_t i = 0; i < unstamped.size(); ++i) {
+    ui::Session::Current().Note(spec_.procedure + ": written, not stamped: " + unstamped[i]->path);
+    if (i < kNamed) named += (i ? ", " : "") + unstamped[i]->path;
+  }
+  if (unstamped.size() > kNamed) named += ", ...";
+  Errors().Throw(lvl::Program, unstamped.front()->file_name + " could not be stamped (" +
+                                   cause + "); " + std::to_string(unstamped.size()) + " written document" +
+                                   (unstamped.size() == 1 ? " is" : "s are") + " not stamped: " + named);
+}
+
+bool DocumentFrame::StampDocument(const DocumentRow& row) {
   classlib::FileManager* fm = DocumentFile();
-  if (!fm) return;
+  if (!fm) return false;
   Put(doc_.stamp.flag, Value(1));
   Put(doc_.stamp.date, Value(static_cast<std::int64_t>(Today())));
   Put(doc_.stamp.time, Value(static_cast<std::int64_t>(Clock())));
@@ -705,6 +736,7 @@ void DocumentFrame::StampDocument(const DocumentRow& row) {
   dict::GLO::THREADED.UpdateFlag = 1;
   fm->Update();
   dict::GLO::THREADED.UpdateFlag = 0;
+  return classlib::ErrorCode() == 0;
 }
 
 void DocumentFrame::LogWebTask(const DocumentRow& row) {

@@ -310,7 +310,9 @@ class DocumentFrame : public ReportFrame {
   void ConfirmSend();
   void Send();
   void AfterOutput();
-  void StampDocument(const DocumentRow& row);
+  // Whether the stamp was written.
+  bool StampDocument(const DocumentRow& row);
+  void ReportUnstamped(const std::vector<const DocumentRow*>& unstamped, const std::string& cause);
   void LogWebTask(const DocumentRow& row);
   std::vector<classlib::RelationManager*> KindFiles() const;
 

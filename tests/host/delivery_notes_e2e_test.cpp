@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/demo_data.h"
@@ -294,6 +297,61 @@ TEST_F(DeliveryNotes, ADeclinedSendKeepsTheEarlierDocument) {
   EXPECT_TRUE(Mails().empty());
   // Nothing of the declined run is left beside it.
   for (const auto& e : fs::directory_iterator(notes())) EXPECT_EQ(e.path().extension(), ".pdf") << e.path();
+}
+
+// Another program holds the database's write lock while the note is written.
+// A lock let go within the wait is waited for and the note is stamped; one
+// held longer fails the run, which names the note and its unstamped PDF.
+TEST_F(DeliveryNotes, AStampWaitsForALockAndOneThatCannotBeWrittenFailsTheRun) {
+  struct Case {
+    const char* what;
+    bool released_after_the_pdf;  // else held until the run has ended
+    int exit_code;
+    const char* stamp;
+  };
+  const Case cases[] = {
+      {"let go a second after the PDF", true, 0, "1"},
+      {"held past the wait", false, 3, "0"},
+  };
+  const fs::path pdf = notes() / "7001.pdf";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(pdf);
+    Exec("UPDATE HEADER SET Printed = 0, Document = '' WHERE HeaderID = 7001");
+    const std::string tasks = Sql("SELECT COUNT(*) FROM WEBTASK");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data() / "tolvan.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::atomic<bool> ended{false};
+    std::thread holder([&] {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!ended && std::chrono::steady_clock::now() < until) {
+        if (c.released_after_the_pdf && fs::exists(pdf)) {
+          std::this_thread::sleep_for(std::chrono::seconds(1));
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    auto r = Pdf(7001);
+    ended = true;
+    holder.join();
+    sqlite3_close(other);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(pdf));
+    EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7001"), c.stamp);
+    if (c.exit_code == 0) {
+      EXPECT_EQ(r.err, "");
+      continue;
+    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(Has(r.err, "7001.pdf could not be stamped")) << r.err;
+    EXPECT_TRUE(Has(r.err, "is locked by another program")) << r.err;
+    EXPECT_TRUE(Has(r.err, "not stamped: " + pdf.string())) << r.err;
+    // No task or link for a document that is not stamped.
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), tasks);
+  }
 }
 
 // A layout set that is gone is no layout set: the note prints in the run's
