@@ -164,6 +164,7 @@ TEST_F(WizardThroughHost, RefusedOrCancelledChoicesWriteNothing) {
   } cases[] = {
       {"choose URBROWSE cancel\n", ""},
       {"choose URBROWSE \"columns ORD:NUMBER\"\nchoose TC_QWIZARD cancel\n", ""},
+      {"choose URBROWSE \"columns ORD:NUMBER\"\nchoose TC_QWIZARD \"ORD:Nope = 1\"\n", "ORD:Nope"},
       {"choose URBROWSE \"columns CON:WEBPASSWORD\"\n", "CON:WEBPASSWORD"},
       {"choose URBROWSE \"columns ORD:NOPE\"\n", "ORD:NOPE"},
       {"choose URBROWSE \"columns ORD:NUMBER,ORD:TITLE; total ORD:TITLE\"\n", "ORD:TITLE"},
