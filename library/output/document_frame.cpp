@@ -135,6 +135,7 @@ void DocumentFrame::CloseFiles() {
     rows_held_.reset();
   }
   if (doc_.view == DocumentView::TagSet) dict::NEWTAG_(doc_.tag_set);
+  run_tags_.reset();
   for (auto* rm : KindFiles()) rm->Close();
 }
 
@@ -218,9 +219,11 @@ int DocumentFrame::InitOwn() {
 }
 
 bool DocumentFrame::CopyTags() {
-  // The user's tagged documents of this kind's style go into the user's disk
-  // tag set, which the view reads; other tags stay as they are.
+  // The user's tagged documents of this kind's style go into the run's own
+  // disk tag set, which the view reads; other tags, and another run's copy,
+  // stay as they are.
   const std::int32_t set = doc_.tag_set;
+  if (!run_tags_) run_tags_.emplace();
   dict::NEWTAG_(set);
   // The copies go in as one transaction rather than one each. Inside a
   // transaction someone else opened, or where none can start, each goes in

@@ -25,6 +25,7 @@
 #include "library/output/output_request.h"
 #include "library/output/pdf_writer.h"
 #include "modules/dictionary/email_params.h"
+#include "modules/dictionary/tags.h"
 
 namespace tv::lib {
 
@@ -325,6 +326,8 @@ class DocumentFrame : public ReportFrame {
   // budget it had before.
   std::shared_ptr<data::Database> rows_held_;
   std::size_t rows_budget_ = 0;
+  // The run's own disk tag rows, apart from another run of the same user.
+  std::optional<dictionary::RunTagRows> run_tags_;
 };
 
 // WEBTASK of the dictionary module: records the task for the web portal.

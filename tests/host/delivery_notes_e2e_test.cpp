@@ -4,6 +4,8 @@
 // user's tagged notes.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -352,6 +354,49 @@ TEST_F(DeliveryNotes, AStampWaitsForALockAndOneThatCannotBeWrittenFailsTheRun) {
     // No task or link for a document that is not stamped.
     EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), tasks);
   }
+}
+
+// Another run of the same user holds its copy of the tagged notes on disk
+// (a row of set 22 under the user's number): this run neither empties it
+// nor prints from it, and leaves no row of its own behind. What a killed run
+// of this user on this host left (its claim and its rows) goes too.
+TEST_F(DeliveryNotes, ARunsTagCopyIsItsOwn) {
+  Exec("INSERT INTO TAGFILE_ (TagID, Usr, Tbl, Ptr, Text) VALUES (900, 1, 22, 7005, 'another run')");
+  const pid_t gone = ::fork();  // a process that has ended
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  Exec("INSERT INTO TAGFILE_ (TagID, Usr, Tbl, Ptr, Text) VALUES (950, 1, -1, " + std::to_string(gone) + ", '" +
+       host + "')");
+  Exec("INSERT INTO TAGFILE_ (TagID, Usr, Tbl, Ptr, Text) VALUES (951, -950, 22, 7006, '')");
+  auto r = Run("PrintDeliveryNotes", "OUTPUTTO=PDF;SETPRINTED=1", {"--tag", "22=7001"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7001"), "1");
+  EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7005"), "0");
+  EXPECT_FALSE(fs::exists(notes() / "7005.pdf"));
+  EXPECT_EQ(Sql("SELECT group_concat(TagID || '/' || Usr || '/' || Tbl || '/' || Ptr) FROM TAGFILE_"), "900/1/22/7005");
+}
+
+// Three runs of one user at once, each over its own notes: each prints and
+// stamps all of its own.
+TEST_F(DeliveryNotes, RunsOfOneUserAtOnceEachPrintTheirOwnNotes) {
+  const std::vector<std::string> tags = {"22=7001", "22=7002", "22=7005,7006"};
+  std::vector<tv::testing::HostResult> results(tags.size());
+  std::vector<std::thread> runs;
+  for (std::size_t i = 0; i < tags.size(); ++i)
+    runs.emplace_back([&, i] {
+      results[i] = RunHost({"--data", data().string(), "--tag", tags[i], "--request", "OUTPUTTO=PDF;SETPRINTED=1",
+                            "run", "PrintDeliveryNotes", "@request"});
+    });
+  for (auto& t : runs) t.join();
+  for (std::size_t i = 0; i < tags.size(); ++i) EXPECT_EQ(results[i].exit_code, 0) << tags[i] << ": " << results[i].err;
+  for (const char* id : {"7001", "7002", "7005", "7006"}) {
+    EXPECT_EQ(Sql(std::string("SELECT Printed FROM HEADER WHERE HeaderID=") + id), "1") << id;
+    EXPECT_TRUE(fs::is_regular_file(Sql(std::string("SELECT Document FROM HEADER WHERE HeaderID=") + id))) << id;
+  }
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM TAGFILE_"), "0");
 }
 
 // A layout set that is gone is no layout set: the note prints in the run's
