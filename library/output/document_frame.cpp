@@ -770,6 +770,14 @@ void DocumentFrame::CloseEventOwn() {
   dict::GLO::ATTACHMENTQ.Free();
 }
 
+std::optional<OutputRequest> RequestArgument(std::string_view bytes, std::string_view procedure) {
+  auto group = RequestFromBytes(bytes);
+  if (!group)
+    if (ErrorClass* errors = LibraryErrors())
+      errors->Throw(lvl::Program, std::string(procedure) + ": the call does not carry an output request");
+  return group;
+}
+
 // ---------------------------------------------------------------------------
 // WEBTASK
 

@@ -330,6 +330,11 @@ class DocumentFrame : public ReportFrame {
   std::optional<dictionary::RunTagRows> run_tags_;
 };
 
+// A document procedure's first argument as the output-request group; a text
+// that is not one (a caller that passed a literal in its place) is said as a
+// failure of the call, naming the procedure, and nullopt comes back.
+std::optional<OutputRequest> RequestArgument(std::string_view bytes, std::string_view procedure);
+
 // WEBTASK of the dictionary module: records the task for the web portal.
 // Answers whether it was recorded.
 bool WEBTASK(const WebTaskGroup& task);

@@ -399,6 +399,17 @@ TEST_F(DeliveryNotes, RunsOfOneUserAtOnceEachPrintTheirOwnNotes) {
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM TAGFILE_"), "0");
 }
 
+// A caller that passes a text of its own where the output-request group
+// belongs is told so, in one line naming the procedure; nothing is printed.
+TEST_F(DeliveryNotes, ALiteralInPlaceOfTheRequestIsSaid) {
+  for (const char* procedure : {"PDFDeliveryNotes", "PrintDeliveryNotes"}) {
+    auto r = RunHost({"--data", data().string(), "--tag", "22=7001", "run", procedure, "OUTPUTTO=PDF"});
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_EQ(r.err, "tolvan: " + std::string(procedure) + ": the call does not carry an output request\n");
+    EXPECT_FALSE(fs::exists(notes() / "7001.pdf"));
+  }
+}
+
 // A layout set that is gone is no layout set: the note prints in the run's
 // design and the client's row is left as it is.
 TEST_F(DeliveryNotes, AMissingLayoutSetIsNoneAndTheClientIsNotWritten) {

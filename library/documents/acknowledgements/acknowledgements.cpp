@@ -323,12 +323,12 @@ void PrintAcknowledgements(const OutputRequest& request) {
 
 namespace {
 const tv::lib::Registration kPdf{"PDFAcknowledgements", "(STRING),STRING", 1, [](tv::lib::ProcedureCall& call) {
-                                   auto request = tv::lib::RequestFromBytes(call.args[0]);
+                                   auto request = tv::lib::RequestArgument(call.args[0], "PDFAcknowledgements");
                                    if (!request) return;
                                    call.result = tv::lib::PDFAcknowledgements(*request);
                                  }};
 const tv::lib::Registration kPrinted{"PrintAcknowledgements", "(STRING)", 1, [](tv::lib::ProcedureCall& call) {
-                                       auto request = tv::lib::RequestFromBytes(call.args[0]);
+                                       auto request = tv::lib::RequestArgument(call.args[0], "PrintAcknowledgements");
                                        if (!request) return;
                                        tv::lib::PrintAcknowledgements(*request);
                                      }};

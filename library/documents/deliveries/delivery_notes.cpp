@@ -280,12 +280,12 @@ void PrintDeliveryNotes(const OutputRequest& request) {
 
 namespace {
 const tv::lib::Registration kPdf{"PDFDeliveryNotes", "(STRING),STRING", 1, [](tv::lib::ProcedureCall& call) {
-                                   auto request = tv::lib::RequestFromBytes(call.args[0]);
+                                   auto request = tv::lib::RequestArgument(call.args[0], "PDFDeliveryNotes");
                                    if (!request) return;
                                    call.result = tv::lib::PDFDeliveryNotes(*request);
                                  }};
 const tv::lib::Registration kPrinted{"PrintDeliveryNotes", "(STRING)", 1, [](tv::lib::ProcedureCall& call) {
-                                       auto request = tv::lib::RequestFromBytes(call.args[0]);
+                                       auto request = tv::lib::RequestArgument(call.args[0], "PrintDeliveryNotes");
                                        if (!request) return;
                                        tv::lib::PrintDeliveryNotes(*request);
                                      }};

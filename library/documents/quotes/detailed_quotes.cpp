@@ -592,13 +592,13 @@ void PrintDetailedQuotes(const OutputRequest& request, const DetailedQuoteArgs& 
 namespace {
 const tv::lib::Registration kPdf{
     "PDFDetailedQuotes", "(STRING,BYTE,STRING,BYTE,BYTE,STRING),STRING", 6, [](tv::lib::ProcedureCall& call) {
-      auto request = tv::lib::RequestFromBytes(call.args[0]);
+      auto request = tv::lib::RequestArgument(call.args[0], "PDFDetailedQuotes");
       if (!request) return;
       call.result = tv::lib::PDFDetailedQuotes(*request, tv::lib::ArgsOf(call));
     }};
 const tv::lib::Registration kPrinted{
     "PrintDetailedQuotes", "(STRING,BYTE,STRING,BYTE,BYTE,STRING)", 6, [](tv::lib::ProcedureCall& call) {
-      auto request = tv::lib::RequestFromBytes(call.args[0]);
+      auto request = tv::lib::RequestArgument(call.args[0], "PrintDetailedQuotes");
       if (!request) return;
       tv::lib::PrintDetailedQuotes(*request, tv::lib::ArgsOf(call));
     }};
