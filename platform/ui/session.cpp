@@ -283,6 +283,11 @@ void Session::Beep(std::string_view kind) { transcript_.Line("beep " + std::stri
 
 void Session::Note(std::string_view text) { transcript_.Line("note " + Utf8FromCp1252(text)); }
 
+void Session::Reason(std::string_view text) {
+  transcript_.Line("reason " + Utf8FromCp1252(text));
+  transcript_.AddReason(std::string(text));
+}
+
 void Session::Finish() {
   for (const Step* st = script_.Peek(); st; st = script_.Peek()) {
     transcript_.Line("unused script step at line " + std::to_string(st->line));

@@ -113,6 +113,15 @@ TEST_F(EnquiryThroughHost, RefusedConditionsAndDatesEndTheRunWithTheirReason) {
   }
 }
 
+// Criteria that no estimate meets: the enquiry ends quietly, as it shows no
+// message of its own, and its caller reads why nothing was written.
+TEST_F(EnquiryThroughHost, NoEstimateMeetingTheCriteriaIsSaid) {
+  auto r = Run("type 14 BLUE\npress \"&Print\"\n");  // company 2's client
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_EQ(r.err, "tolvan: PrintQuoteEnquiry: no record meets the criteria\n");
+  EXPECT_FALSE(fs::exists(pdf()));
+}
+
 TEST_F(EnquiryThroughHost, AnUncheckedStatusStaysUncheckedNextRun) {
   auto r = Run("check 22 0\npress \"&Print\"\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
