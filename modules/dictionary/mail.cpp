@@ -393,7 +393,10 @@ MailSettings LoadMailSettings() {
   s.password_file = std::string(TrimmedView(ini.Get("Mail", "PasswordFile").value_or("")));
   for (const auto& a : SplitAddresses(ini.Get("Mail", "Senders").value_or(""))) s.senders.push_back(Lower(a));
   // Only a mail server reached over TLS is used.
-  if (s.server.rfind("smtps://", 0) != 0 && s.server.rfind("smtp://", 0) != 0) s.server.clear();
+  if (s.server.rfind("smtps://", 0) != 0 && s.server.rfind("smtp://", 0) != 0) {
+    if (!s.server.empty()) s.unusable_server = s.server;
+    s.server.clear();
+  }
   return s;
 }
 
@@ -525,6 +528,15 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
     }
   }
   if (m.to.empty() && m.fax.empty()) return Refuse("The message has no recipient.");
+  if (m.fax.empty() && !settings.unusable_server.empty()) {
+    const std::string why = MailSettingsPath().string() + " names the server " + settings.unusable_server +
+                            ": only smtps:// or smtp:// (with STARTTLS) is used";
+    ui::Failure("|" + why + "|", "E-mail not sent", ui::icon::Exclamation);
+    MailOutcome out;
+    out.status = MailStatus::Refused;
+    out.error = why;
+    return out;
+  }
 
   std::string error;
   auto composed = Compose(m, error);
