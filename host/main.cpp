@@ -3,8 +3,10 @@
 // initialises it, runs one procedure by name and ends it again.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -27,9 +29,15 @@ int List(const tv::host::ReportLibrary& lib) {
   return 0;
 }
 
-}  // namespace
+// What was printed must have reached standard output: a listing cut short
+// by a full disk or a closed pipe is not a command that completed.
+int Flushed(int rc) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return rc;
+  std::fprintf(stderr, "tolvan: cannot write to standard output: %s\n", std::strerror(errno));
+  return rc == 0 ? 1 : rc;
+}
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   // Everything the host writes (database, outputs, folders) is the user's alone.
   ::umask(077);
   // A file grown past the size limit the run was given is a write that fails
@@ -81,3 +89,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "tolvan: unknown command %s (try tolvan --help)\n", opts->command.c_str());
   return 1;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return Flushed(Main(argc, argv)); }

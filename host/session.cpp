@@ -548,7 +548,8 @@ void Session::AnswerPreviewer(const std::string& to, const std::string& out) {
 }
 
 Session::Watermark Session::Mark() const {
-  return {errors_.History().size(), ui_ ? ui_->GetTranscript().Messages().size() : 0};
+  return {errors_.History().size(), ui_ ? ui_->GetTranscript().Messages().size() : 0,
+          ui_ ? ui_->GetTranscript().Reasons().size() : 0};
 }
 
 std::string Session::FailureSince(const Watermark& mark) const {
@@ -594,7 +595,8 @@ int Session::Outcome(const Watermark& mark, std::int32_t response) {
     return kFailed;
   }
   if (response == 1) return kCompleted;
-  // A refused input ends the run as cancelled; the caller also learns why.
+  // A refused input ends the run as cancelled; the caller also learns why,
+  // as it does for a run that ended quietly for a reason of its own.
   if (ui_) {
     const auto& messages = ui_->GetTranscript().Messages();
     for (std::size_t i = messages.size(); i > mark.messages; --i) {
@@ -602,8 +604,10 @@ int Session::Outcome(const Watermark& mark, std::int32_t response) {
       if (!m.refusal) continue;
       std::fprintf(stderr, "tolvan: %s%s\n", m.caption.empty() ? "" : (OneLine(m.caption) + ": ").c_str(),
                    OneLine(m.text).c_str());
-      break;
+      return kCancelled;
     }
+    const auto& reasons = ui_->GetTranscript().Reasons();
+    if (reasons.size() > mark.reasons) std::fprintf(stderr, "tolvan: %s\n", OneLine(reasons.back()).c_str());
   }
   return kCancelled;
 }

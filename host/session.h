@@ -46,7 +46,7 @@ class Session {
   // it reported since (a message box with the stop icon, or an error at the
   // error manager's program or fatal level) as one line; "" when none.
   struct Watermark {
-    std::size_t errors = 0, messages = 0;
+    std::size_t errors = 0, messages = 0, reasons = 0;
   };
   Watermark Mark() const;
   std::string FailureSince(const Watermark& mark) const;

@@ -256,6 +256,13 @@ int ReportFrame::CriteriaAccepted() {
   }
   if (query_ && field == c.query->query_button && field) {
     if (query_->Query(w)) window_.Reset(true);
+    // Conditions the wizard refused are not left out of a report that then
+    // runs over more than was asked: the run ends, the refusal said.
+    if (query_->Refused()) {
+      window_.Response = classlib::response::Cancelled;
+      window_.Post(ui::event::CloseWindow);
+      return lvl::Benign;
+    }
   }
   if (query_ && field == c.query->reset_button && field) {
     if (query_->Reset(w)) window_.Reset(true);

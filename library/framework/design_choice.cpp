@@ -64,18 +64,38 @@ bool Pick(DesignPicker& picker, classlib::FileManager& designs, std::int64_t typ
   return picker.global_response == classlib::response::Completed;
 }
 
+// Whether the type's standard design is in the database, the buffers left
+// as they were.
+bool StandardDesignExists(const DesignFiles& files, std::int64_t type_number) {
+  const std::vector<std::byte> designs(files.designs.Buffer().begin(), files.designs.Buffer().end());
+  const std::vector<std::byte> standards(files.standards.Buffer().begin(), files.standards.Buffer().end());
+  Set(files.standards, "R_S:TypeNr", Value(type_number));
+  bool exists = false;
+  if (FetchBy(files.standards, "TypeNumberKey")) {
+    Set(files.designs, "R_D:DesignNumber", Value(Get(files.standards, "R_S:StandardDesign")));
+    exists = FetchDesign(files.designs, type_number) == Found::Yes;
+  }
+  std::copy(designs.begin(), designs.end(), files.designs.Buffer().begin());
+  std::copy(standards.begin(), standards.end(), files.standards.Buffer().begin());
+  return exists;
+}
+
 }  // namespace
 
 int ChooseDesign(const DesignFiles& files, const DesignChoiceSettings& settings, DesignPicker& picker) {
   int level = classlib::level::Benign;
   Set(files.types, "R_T:TypeName", Value(settings.type_name));
+  // A type or design that the database lacks is a failure of the run, which
+  // its caller must learn of; a list the user leaves without a choice is a
+  // cancel.
   if (!FetchType(files.types, settings.type_name)) {
-    ui::Message(kReportTypeNotFound);
+    ui::Failure(kReportTypeNotFound);
     level = classlib::level::Fatal;
   }
   const std::int64_t type_number = Get(files.types, "R_T:TypeNumber");
 
   bool chosen = false;
+  bool missing = false;  // the design to use is not in the database
   if (settings.way == DesignWay::Pick) {
     // The request stays at 4 after the list, as the caller's next look-up expects.
     chosen = Pick(picker, files.designs, type_number);
@@ -89,6 +109,7 @@ int ChooseDesign(const DesignFiles& files, const DesignChoiceSettings& settings,
         Set(files.designs, "R_D:DesignNumber", Value(0));
       } else {
         chosen = f == Found::Yes;
+        missing = !chosen;
         done = true;
       }
     }
@@ -104,14 +125,23 @@ int ChooseDesign(const DesignFiles& files, const DesignChoiceSettings& settings,
         if (FetchDesign(files.designs, type_number) == Found::Yes) {
           chosen = true;
         } else {
+          missing = true;
           chosen = Pick(picker, files.designs, type_number);
           picker.global_request = 0;
         }
+      } else {
+        missing = true;
       }
     }
   }
   if (!chosen) {
-    ui::Message(kLayoutNotFound);
+    // A list left without a choice is the user's cancel only while the
+    // type's standard design, on which it opens, is there.
+    if (settings.way == DesignWay::Pick) missing = !StandardDesignExists(files, type_number);
+    if (missing)
+      ui::Failure(kLayoutNotFound);
+    else
+      ui::Message(kLayoutNotFound);
     level = classlib::level::Fatal;
   }
   return level;

@@ -50,7 +50,9 @@ inline constexpr std::string_view kReportTypeNotFound = "Report type not found";
 inline constexpr std::string_view kLayoutNotFound = "Layout not found/selected";
 
 // Makes the choice. Failures show their message (no caption, no icon) and
-// answer 3; the choice still goes as far as it can after a missing type.
+// answer 3: a type or design the database lacks as a failure of the run, a
+// design list left without a choice as a plain message (a cancel). The
+// choice still goes as far as it can after a missing type.
 // A design already in the buffer (the caller's or the remembered one) is
 // taken only when it belongs to the report type; another type's design is
 // treated as no design at all.

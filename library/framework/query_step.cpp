@@ -80,6 +80,7 @@ bool QueryStep::Query(ui::Window& w) {
   qw::TC_QWIZARD(queue_, spec_.name, text_, spec_.text_size, description_, spec_.description_size, flags_, 0,
                  std::nullopt, spec_.option3, features_);
   bool reset = false;
+  refused_ = qw::TCQW_Refused();
   if (qw::TCQW_Response() != 0) {
     if (!Trim(text_).empty() && spec_.reset_button) w.Enable(spec_.reset_button, true);
     reset = true;
@@ -107,6 +108,7 @@ bool QueryStep::PreAction(bool ask) {
                    std::nullopt, std::nullopt, features_);
     asked_ = true;
     confirmed_ = qw::TCQW_Response() != 0;
+    refused_ = qw::TCQW_Refused();
   }
   return true;
 }

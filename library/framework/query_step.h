@@ -88,6 +88,8 @@ class QueryStep {
   // with a query confirmed.
   bool Asked() const { return asked_; }
   bool Confirmed() const { return confirmed_; }
+  // The wizard last refused the user's conditions: the run must not start.
+  bool Refused() const { return refused_; }
   // Sets a query as the wizard would (tests, scripted defaults).
   void SetQuery(std::string text, std::string description);
 
@@ -110,7 +112,7 @@ class QueryStep {
   std::string description_;
   std::string caption_;
   bool child_query_ = false;
-  bool asked_ = false, confirmed_ = false;
+  bool asked_ = false, confirmed_ = false, refused_ = false;
   bool child_failed_ = false;
   std::vector<std::string> allowed_;
   std::unique_ptr<data::View> child_;

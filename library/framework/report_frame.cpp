@@ -555,7 +555,10 @@ void ReportWindow::TakeNoRecords() { f_.TakeNoRecordsStep(); }
 void ReportFrame::TakeNoRecordsStep() {
   // An empty run is reported by Kill, not here; a criteria window leaves it
   // to the report manager, which ends the run cancelled.
-  if (spec_.criteria) window_.classlib::ReportManager::TakeNoRecords();
+  if (spec_.criteria) {
+    window_.classlib::ReportManager::TakeNoRecords();
+    no_records_ = true;
+  }
   NoRecords();
 }
 
@@ -677,6 +680,9 @@ int ReportFrame::KillFrame() {
   int level = w.classlib::ReportManager::Kill();
   if (progress_ && progress_->IsOpen()) progress_->Close();
 
+  // Criteria that no record meets end the run for a reason its caller must
+  // learn, also where the run shows no message of its own.
+  if (no_records_) ui::Session::Current().Reason(spec_.procedure + ": no record meets the criteria");
   if (!spec_.run_messages) {
   } else if (outcome_ == outcome::Empty) {
     ui::Message(kReportEmpty, kNoticeCaption, ui::icon::Exclamation);

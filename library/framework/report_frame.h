@@ -298,6 +298,7 @@ class ReportFrame {
   std::uint8_t design_loaded_ = 0;
   std::uint8_t report_open_ = 0;
   std::uint8_t outcome_ = outcome::None;
+  bool no_records_ = false;  // a criteria window's run found no record to print
   bool printer_saved_ = false;  // Kill gives back only what Init saved
   Value saved_print_setting_;
   Value saved_width_, saved_height_;

@@ -158,7 +158,8 @@ class QuoteDispatcher : public Dispatcher {
   void Closing() override {
     if (!merge_) return;
     std::string filename(Trim(group_.FILENAME.view()));
-    merge_->Merge(filename);
+    // The letters were the run's output: without them it did not complete.
+    if (!merge_->Merge(filename)) window_.Response = classlib::response::Cancelled;
     merge_.reset();
   }
 

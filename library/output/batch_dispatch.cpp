@@ -391,6 +391,7 @@ int DispatchWindow::Init() {
 
   // The tags: the user's rows of the working set, then the document the
   // caller left in its buffer when nothing was tagged.
+  if (!d.rule_->keep_disk_rows) d.run_tags_.emplace();
   tagset::CopyTaggedDocuments(*d.rule_, d.process_);
   const std::int32_t current = static_cast<std::int32_t>(FieldValue(kind.id_field).ToLong());
   if (dict::FstTag_(d.rule_->disk_set) == 0 && current != 0)
@@ -492,6 +493,7 @@ int DispatchWindow::Kill() {
   if (FilesOpened) {
     d.process_.Close();
     tagset::ReleaseTaggedDocuments(*d.rule_);
+    d.run_tags_.reset();
     for (auto file : d.kind_.opened)
       if (auto* rm = dict::FindRelationManager(file)) rm->Close();
     dict::Relate::TAGFILE_.Close();

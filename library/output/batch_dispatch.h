@@ -30,6 +30,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/framework/view_spec.h"
 #include "library/output/output_request.h"
+#include "modules/dictionary/tags.h"
 #include "modules/component/any_font.h"
 #include "platform/classlib/process.h"
 #include "platform/classlib/report_manager.h"
@@ -210,6 +211,8 @@ class Dispatcher {
   };
   std::vector<Gathered> gathered_;
   std::optional<tagset::TaggedCopy> rule_;
+  // The run's own disk tag rows, apart from another run of the same user.
+  std::optional<dictionary::RunTagRows> run_tags_;
   std::vector<int> toolbar_;  // the controls zoomed as one with the toolbar
 
   // The call's objects, in construction order.

@@ -144,6 +144,7 @@ void DocumentFrame::CloseFiles() {
     rows_held_.reset();
   }
   if (doc_.view == DocumentView::TagSet) dict::NEWTAG_(doc_.tag_set);
+  run_tags_.reset();
   for (auto* rm : KindFiles()) rm->Close();
 }
 
@@ -232,9 +233,11 @@ int DocumentFrame::InitOwn() {
 }
 
 bool DocumentFrame::CopyTags() {
-  // The user's tagged documents of this kind's style go into the user's disk
-  // tag set, which the view reads; other tags stay as they are.
+  // The user's tagged documents of this kind's style go into the run's own
+  // disk tag set, which the view reads; other tags, and another run's copy,
+  // stay as they are.
   const std::int32_t set = doc_.tag_set;
+  if (!run_tags_) run_tags_.emplace();
   dict::NEWTAG_(set);
   // The copies go in as one transaction rather than one each. Inside a
   // transaction someone else opened, or where none can start, each goes in
@@ -568,9 +571,12 @@ int DocumentFrame::AskPreviewStep() {
   if (printer.copies > static_cast<std::int16_t>(params_.LSICOPIES))
     params_.LSICOPIES = static_cast<std::int16_t>(printer.copies);
 
-  MakeDocumentPdfs();
+  // The sending is settled before any PDF takes its document's name: a
+  // document the user declines to send keeps the file it had.
   const bool previewed = Preview(doc_.twin == DocumentTwin::Printed);
   (void)previewed;
+  ConfirmSend();
+  MakeDocumentPdfs();
   Send();
   AfterOutput();
 
@@ -585,9 +591,11 @@ int DocumentFrame::AskPreviewStep() {
 
 void DocumentFrame::MakeDocumentPdfs() {
   std::vector<DocumentPdfs::Outcome> outcomes(rows_.size());
+  std::vector<bool> declined(rows_.size());
+  for (std::size_t r = 0; r < rows_.size(); ++r) declined[r] = rows_[r].declined;
   if (pdfs_) {
     QueueFinalPdfs(true);
-    outcomes = pdfs_->Commit(rows_.size());
+    outcomes = pdfs_->Commit(rows_.size(), declined);
     pdfs_.reset();
     pdfs_queued_ = 0;
   } else {
@@ -596,7 +604,7 @@ void DocumentFrame::MakeDocumentPdfs() {
     std::unordered_map<std::string, std::string> names;  // as the writers' commit keeps them apart
     for (std::size_t r = 0; r < rows_.size(); ++r) {
       const DocumentPdf pdf = PdfOf(rows_[r]);
-      if (pdf.pages.empty()) continue;
+      if (pdf.pages.empty() || declined[r]) continue;
       if (const auto [taken, fresh] = names.try_emplace(SameFileKey(pdf.path), pdf.path); !fresh) {
         outcomes[r].failure = SharedFileFailure(pdf.path, taken->second);
         continue;
@@ -654,30 +662,22 @@ bool DocumentFrame::Preview(bool decide_by_method) {
   return true;
 }
 
-void DocumentFrame::Send() {
-  const bool printed = doc_.twin == DocumentTwin::Printed;
+void DocumentFrame::ConfirmSend() {
   bool any_send = false;
   for (const auto& row : rows_) any_send |= doc_.sends_document && (row.method == "EMAIL" || row.method == "FAX");
-  if (any_send && dict::GlobalResponse != classlib::response::Completed) {
-    ui::Session::Current().Beep("Question");
-    const int answer = ui::Message(kSendQuestion, kSendCaption, ui::icon::Question, ui::button::Yes | ui::button::No,
-                                   ui::button::No);
-    if (answer != ui::button::Yes) {
-      // Only this run's files go.
-      for (auto& row : rows_) {
-        if (row.method != "EMAIL" && row.method != "FAX") continue;
-        if (row.written) {
-          std::error_code ec;
-          fs::remove(row.path, ec);
-        }
-        row.written = false;
-        row.declined = true;
-        row.path.clear();
-      }
-      return;
-    }
-  }
+  if (!any_send || dict::GlobalResponse == classlib::response::Completed) return;
+  ui::Session::Current().Beep("Question");
+  const int answer = ui::Message(kSendQuestion, kSendCaption, ui::icon::Question, ui::button::Yes | ui::button::No,
+                                 ui::button::No);
+  if (answer == ui::button::Yes) return;
+  for (auto& row : rows_)
+    if (row.method == "EMAIL" || row.method == "FAX") row.declined = true;
+}
+
+void DocumentFrame::Send() {
+  const bool printed = doc_.twin == DocumentTwin::Printed;
   for (auto& row : rows_) {
+    if (row.declined) continue;
     if (row.method == "EMAIL" || row.method == "FAX") {
       if (!doc_.sends_document) continue;
       if (!row.written || !row.send || !row.buffer) continue;  // a failed row sends nothing
@@ -722,11 +722,26 @@ void DocumentFrame::AfterOutput() {
   BatchTransaction batch({DocumentFile()->Name(), "WEBTASK"}, spec_.procedure, &Errors(), kAfterOutputBatch);
   batch.Init();
   batch.Begin();
+  // A document whose stamp failed has no task or link either; once the
+  // database stayed locked past the wait, the rest are not tried (each would
+  // wait again) and are reported with it.
+  std::vector<const DocumentRow*> unstamped;
+  std::string cause;
+  bool locked = false;
   for (const auto& row : rows_) {
     if (!row.written || row.declined || !IsRegularFile(row.path)) continue;
+    if (locked) {
+      unstamped.push_back(&row);
+      continue;
+    }
     if (!FetchDocument(row.record_id)) continue;
     if (doc_.related_after_output) FetchRelated();
-    if (Stamps() && !doc_.stamp.flag.empty()) StampDocument(row);
+    if (std::string why; Stamps() && !doc_.stamp.flag.empty() && !StampDocument(row, why)) {
+      if (cause.empty()) cause = why;
+      locked = classlib::ErrorCode() == static_cast<int>(data::Err::Locked);
+      unstamped.push_back(&row);
+      continue;
+    }
     if (row.send && mail_.kind && mail_.kind->payment == DocumentKind::Payment::Invoice)
       if (const std::string why = StorePaymentLink(*row.send); !why.empty())
         Errors().Throw(lvl::Program, why);
@@ -735,11 +750,27 @@ void DocumentFrame::AfterOutput() {
     batch.Printed();
   }
   batch.End();
+  if (!unstamped.empty()) ReportUnstamped(unstamped, cause);
 }
 
-void DocumentFrame::StampDocument(const DocumentRow& row) {
+void DocumentFrame::ReportUnstamped(const std::vector<const DocumentRow*>& unstamped, const std::string& cause) {
+  // Every PDF left without its stamp goes into the transcript; the failure's
+  // one line names the first and as many more as read well.
+  constexpr std::size_t kNamed = 3;
+  std::string named;
+  for (std::size_t i = 0; i < unstamped.size(); ++i) {
+    ui::Session::Current().Note(spec_.procedure + ": written, not stamped: " + unstamped[i]->path);
+    if (i < kNamed) named += (i ? ", " : "") + unstamped[i]->path;
+  }
+  if (unstamped.size() > kNamed) named += ", ...";
+  Errors().Throw(lvl::Program, unstamped.front()->file_name + " could not be stamped (" +
+                                   cause + "); " + std::to_string(unstamped.size()) + " written document" +
+                                   (unstamped.size() == 1 ? " is" : "s are") + " not stamped: " + named);
+}
+
+bool DocumentFrame::StampDocument(const DocumentRow& row, std::string& cause) {
   classlib::FileManager* fm = DocumentFile();
-  if (!fm) return;
+  if (!fm) return false;
   Put(doc_.stamp.flag, Value(1));
   Put(doc_.stamp.date, Value(static_cast<std::int64_t>(Today())));
   Put(doc_.stamp.time, Value(static_cast<std::int64_t>(Clock())));
@@ -747,8 +778,8 @@ void DocumentFrame::StampDocument(const DocumentRow& row) {
   // A path the field cannot hold whole would name another file: no stamp then.
   if (!doc_.stamp.path.empty())
     if (auto st = fm->File().PutText(fm->File().FindField(doc_.stamp.path), row.path); !st.ok()) {
-      Errors().Throw(lvl::Program, st.message);
-      return;
+      cause = st.message;
+      return false;
     }
   // The stamp's own fields alone: what the run changed in the record for its
   // pages (image paths, converted amounts) is never saved.
@@ -757,6 +788,9 @@ void DocumentFrame::StampDocument(const DocumentRow& row) {
   dict::GLO::THREADED.UpdateFlag = 1;
   fm->UpdateFields(stamped);
   dict::GLO::THREADED.UpdateFlag = 0;
+  if (classlib::ErrorCode() == 0) return true;
+  cause = classlib::ErrorMessage();
+  return false;
 }
 
 void DocumentFrame::LogWebTask(const DocumentRow& row) {

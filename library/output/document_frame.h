@@ -25,6 +25,7 @@
 #include "library/output/output_request.h"
 #include "library/output/pdf_writer.h"
 #include "modules/dictionary/email_params.h"
+#include "modules/dictionary/tags.h"
 
 namespace tv::lib {
 
@@ -165,7 +166,7 @@ struct DocumentRow {
   // prepaying client): queued for this document only, never the next one's.
   std::vector<std::pair<std::string, std::string>> extra_attachments;
   bool written = false;  // this run wrote the PDF and keeps it
-  bool declined = false; // the user declined the sending; the PDF was removed
+  bool declined = false; // the user declined the sending; the earlier file stays
 };
 
 // The web task group, as WEBTASK takes it (by value, 1307 bytes).
@@ -305,9 +306,14 @@ class DocumentFrame : public ReportFrame {
   DocumentPdf PdfOf(const DocumentRow& row) const;
   void DiscardPdfs();
   bool Preview(bool decide_by_method);
+  // After a preview that did not complete: whether the documents are still
+  // to be sent; declined ones are marked and keep the file they had.
+  void ConfirmSend();
   void Send();
   void AfterOutput();
-  void StampDocument(const DocumentRow& row);
+  // Whether the stamp was written; if not, `cause` says why.
+  bool StampDocument(const DocumentRow& row, std::string& cause);
+  void ReportUnstamped(const std::vector<const DocumentRow*>& unstamped, const std::string& cause);
   void LogWebTask(const DocumentRow& row);
   std::vector<classlib::RelationManager*> KindFiles() const;
 
@@ -319,7 +325,10 @@ class DocumentFrame : public ReportFrame {
   // budget it had before.
   std::shared_ptr<data::Database> rows_held_;
   std::size_t rows_budget_ = 0;
+  // The run's own disk tag rows, apart from another run of the same user.
+  std::optional<dictionary::RunTagRows> run_tags_;
 };
+
 
 // WEBTASK of the dictionary module: records the task for the web portal.
 // Answers whether it was recorded.

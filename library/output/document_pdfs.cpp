@@ -163,7 +163,7 @@ void DocumentPdfs::Stop() {
   threads_.clear();
 }
 
-std::vector<DocumentPdfs::Outcome> DocumentPdfs::Commit(std::size_t count) {
+std::vector<DocumentPdfs::Outcome> DocumentPdfs::Commit(std::size_t count, const std::vector<bool>& withdrawn) {
   {
     output::PDFWriter writer;
     while (RunOne(writer)) {
@@ -183,6 +183,11 @@ std::vector<DocumentPdfs::Outcome> DocumentPdfs::Commit(std::size_t count) {
   for (auto& job : jobs_) {
     if (job->index >= count) continue;
     Outcome& out = outcomes[job->index];
+    if (job->index < withdrawn.size() && withdrawn[job->index]) {
+      if (!job->staged.empty()) ::unlink(job->staged.c_str());
+      job->staged.clear();
+      continue;
+    }
     if (!job->written) {
       out.failure = job->failure;
       continue;

@@ -64,7 +64,9 @@ class DocumentPdfs {
   };
   // Waits for every queued PDF (the calling thread writes too) and puts each
   // under its name in index order. One outcome per index below `count`.
-  std::vector<Outcome> Commit(std::size_t count);
+  // The documents `withdrawn` marks (by index) are removed instead: the file
+  // of their name stays as it was.
+  std::vector<Outcome> Commit(std::size_t count, const std::vector<bool>& withdrawn = {});
   // Stops the writers and removes every PDF not committed.
   void Discard();
 

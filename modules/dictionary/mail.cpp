@@ -552,7 +552,10 @@ MailSettings LoadMailSettings() {
   s.password_file = std::string(TrimmedView(ini.Get("Mail", "PasswordFile").value_or("")));
   for (const auto& a : SplitAddresses(ini.Get("Mail", "Senders").value_or(""))) s.senders.push_back(Lower(a));
   // Only a mail server reached over TLS is used.
-  if (s.server.rfind("smtps://", 0) != 0 && s.server.rfind("smtp://", 0) != 0) s.server.clear();
+  if (s.server.rfind("smtps://", 0) != 0 && s.server.rfind("smtp://", 0) != 0) {
+    if (!s.server.empty()) s.unusable_server = s.server;
+    s.server.clear();
+  }
   return s;
 }
 
@@ -708,6 +711,9 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
     }
   }
   if (m.to.empty() && m.fax.empty()) return Refuse(what, "The message has no recipient.");
+  if (m.fax.empty() && !settings.unusable_server.empty())
+    return Refuse(what, MailSettingsPath().string() + " names the server " + settings.unusable_server +
+                            ": only smtps:// or smtp:// (with STARTTLS) is used");
 
   std::string error;
   auto composed = Compose(m, error);

@@ -39,6 +39,9 @@ struct MailSettings {
   std::string user;
   std::filesystem::path password_file;  // the user's own file, not readable by others
   std::vector<std::string> senders;     // addresses allowed as From, lower-cased
+  // A server named in another scheme than those two: not used, and no
+  // e-mail goes out (nor is written as if it would) while it stands.
+  std::string unusable_server;
   bool Complete() const {
     return !server.empty() && !user.empty() && !password_file.empty() && !senders.empty();
   }

@@ -1,6 +1,11 @@
 #include "modules/dictionary/tags.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <string>
 #include <map>
 #include <mutex>
 #include <set>
@@ -8,6 +13,7 @@
 
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/registry.h"
+#include "platform/core/strfun.h"
 
 namespace tv::dictionary {
 namespace {
@@ -62,7 +68,89 @@ class SavedBuffer {
 
 }  // namespace
 
-std::int32_t ST::GETTAGUSR() { return GLO::NONTHREADED.LoginUserNo; }
+namespace {
+
+thread_local std::int32_t t_run_key = 0;
+
+std::string HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
+// Every row of one TF_:Usr, all sets.
+data::ScanSpec RowsOf(const TagFile& t, std::int32_t usr) {
+  data::ScanSpec s;
+  s.order = {data::KeyComponent{static_cast<std::uint16_t>(t.usr)}};
+  s.low = s.high = {Value(usr)};
+  return s;
+}
+
+// The claims of this user's runs on this host whose process is gone, with
+// their rows: what a killed run left.
+void RemoveDeadClaims(TagFile& t, const std::string& host) {
+  auto& f = t.fm->File();
+  const int id = f.FindField("TagID");
+  if (id < 0 || t.text < 0) return;
+  data::ScanSpec claims;
+  claims.order = {data::KeyComponent{static_cast<std::uint16_t>(t.usr)},
+                  data::KeyComponent{static_cast<std::uint16_t>(t.tbl)}};
+  claims.low = claims.high = {Value(GLO::NONTHREADED.LoginUserNo), Value(RunTagRows::kRunClaims)};
+  std::vector<std::int32_t> dead;
+  {
+    auto scan = f.OpenScan(claims);
+    while (scan.Next()) {
+      const auto pid = static_cast<pid_t>(f.Field(t.ptr).Get().ToLong());
+      if (Clip(f.Field(t.text).Get().ToString()) != host || pid <= 0) continue;
+      if (::kill(pid, 0) != 0 && errno == ESRCH) dead.push_back(static_cast<std::int32_t>(f.Field(id).Get().ToLong()));
+    }
+  }
+  for (std::int32_t tag : dead) {
+    f.DeleteRange(RowsOf(t, -tag));
+    data::ScanSpec claim;
+    claim.order = {data::KeyComponent{static_cast<std::uint16_t>(id)}};
+    claim.low = claim.high = {Value(tag)};
+    f.DeleteRange(claim);
+  }
+}
+
+}  // namespace
+
+std::int32_t ST::GETTAGUSR() { return t_run_key != 0 ? t_run_key : GLO::NONTHREADED.LoginUserNo; }
+
+RunTagRows::RunTagRows() : previous_(t_run_key) {
+  auto t = Open();
+  if (!t.ok() || t.text < 0) return;
+  auto& f = t.fm->File();
+  SavedBuffer keep(f.buffer());
+  const std::string host = HostName();
+  RemoveDeadClaims(t, host);
+  f.Clear();
+  f.Field(t.usr).Set(Value(GLO::NONTHREADED.LoginUserNo));
+  f.Field(t.tbl).Set(Value(kRunClaims));
+  f.Field(t.ptr).Set(Value(static_cast<std::int64_t>(::getpid())));
+  f.Field(t.text).Set(Value(host));
+  if (!f.Insert().ok()) return;
+  const auto tag = f.Field("TF_:TagID").Get().ToLong();
+  if (tag <= 0) return;
+  key_ = static_cast<std::int32_t>(-tag);
+  t_run_key = key_;
+}
+
+RunTagRows::~RunTagRows() {
+  if (key_ == 0) return;
+  t_run_key = previous_;
+  auto t = Open();
+  if (!t.ok()) return;
+  auto& f = t.fm->File();
+  f.DeleteRange(RowsOf(t, key_));
+  const int id = f.FindField("TagID");
+  if (id < 0) return;
+  data::ScanSpec claim;
+  claim.order = {data::KeyComponent{static_cast<std::uint16_t>(id)}};
+  claim.low = claim.high = {Value(-key_)};
+  f.DeleteRange(claim);
+}
 
 void NEWTAG_(std::int32_t set) {
   auto t = Open();

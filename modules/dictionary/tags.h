@@ -8,11 +8,36 @@
 namespace tv::dictionary {
 
 namespace ST {
-// The current user's tag id: the TF_:Usr of that user's disk rows.
+// The current user's tag id: the TF_:Usr of that user's disk rows (the
+// run's key while a RunTagRows lives on the thread).
 std::int32_t GETTAGUSR();
 }  // namespace ST
 
-// Disk sets of the current user.
+// A run's own disk tag rows. Runs of one user at once (two batches started
+// side by side) would otherwise share the user's rows and each empty the
+// other's set. While a RunTagRows lives on a thread, that thread's disk sets
+// (GETTAGUSR and the calls below) are the run's alone, under a key no user
+// and no other run has: the negative id of a claim row the run writes (its
+// user, set kRunClaims, its process id and host). It ends with the run: its
+// rows and its claim go. A run that was killed leaves them; the next run of
+// the same user on the same host removes the claims of processes gone. A
+// claim that cannot be written leaves the thread on the user's own rows.
+class RunTagRows {
+ public:
+  static constexpr std::int32_t kRunClaims = -1;
+  RunTagRows();
+  ~RunTagRows();
+  RunTagRows(const RunTagRows&) = delete;
+  RunTagRows& operator=(const RunTagRows&) = delete;
+  bool Claimed() const { return key_ != 0; }
+  std::int32_t Key() const { return key_; }
+
+ private:
+  std::int32_t key_ = 0;       // -TF_:TagID of the claim
+  std::int32_t previous_ = 0;  // the thread's key before this run (nested runs)
+};
+
+// Disk sets of the current user (of the run, while it has rows of its own).
 void NEWTAG_(std::int32_t set);
 void SetTag_(std::int32_t set, std::int32_t id, std::uint8_t flag = 0, std::string_view text = {});
 std::int32_t FstTag_(std::int32_t set);

@@ -42,10 +42,13 @@ std::optional<designer::DesignRecord> PickDesign(data::Database& db, int type_nu
   auto& session = ui::Session::Current();
   // The list opens on the type's standard design, so a user who just
   // confirms it prints with that one.
+  // A standard design that is gone is no row of the list to open on.
   std::optional<std::string> preselected;
-  if (auto standard = designer::StandardDesignOf(db, type_number); standard && *standard != 0)
-    preselected = std::to_string(*standard);
-  else if (!designs.empty())
+  const auto standard = designer::StandardDesignOf(db, type_number);
+  if (standard && *standard != 0) {
+    if (std::any_of(designs.begin(), designs.end(), [&](const auto& d) { return d.number == *standard; }))
+      preselected = std::to_string(*standard);
+  } else if (!designs.empty())
     preselected = std::to_string(designs.front().number);
   auto choice = session.Choose("SELECTDESIGN", detail, preselected);
   if (!choice || designs.empty()) return std::nullopt;

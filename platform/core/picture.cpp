@@ -761,6 +761,15 @@ TimeNumber DeformatTime(std::string_view text) {
 
 }  // namespace
 
+bool NotADate(std::string_view text, std::string_view picture) {
+  std::string_view rest;
+  if (KindOf(picture, rest) != PicKind::Date) return false;
+  // Blank, or zeros alone ("0", "00/00/0000"): no date, as meant.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) || c == '0'; }))
+    return false;
+  return Deformat(text, picture).ToLong() == 0;
+}
+
 Value Deformat(std::string_view text, std::string_view picture) {
   std::string_view rest;
   switch (KindOf(picture, rest)) {

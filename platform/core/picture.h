@@ -12,5 +12,9 @@ namespace tv {
 std::string Format(const Value& value, std::string_view picture);
 // DEFORMAT(text, picture): the value a text in that picture stands for.
 Value Deformat(std::string_view text, std::string_view picture);
+// Whether a text typed into a field of a date picture names no date that
+// exists (31/02/2025, 13/13/2025): DEFORMAT would make it "no date", which
+// is not what was typed. A blank text is no date on purpose and is not refused.
+bool NotADate(std::string_view text, std::string_view picture);
 
 }  // namespace tv

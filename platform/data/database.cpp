@@ -151,7 +151,7 @@ class SqliteStmt final : public Stmt {
  public:
   // `clears`: the cache a run of this statement empties (a write the row
   // cache's hooks do not follow); null for reads and a file's own row writes.
-  SqliteStmt(const Database& db, sqlite3_stmt* st, RowCache* clears) : db_(db), st_(st), clears_(clears) {}
+  SqliteStmt(Database& db, sqlite3_stmt* st, RowCache* clears) : db_(db), st_(st), clears_(clears) {}
   ~SqliteStmt() override { sqlite3_finalize(st_); }
 
   void Bind(int i, const Cell& c) override {
@@ -174,6 +174,12 @@ class SqliteStmt final : public Stmt {
   bool Step(Status& status) override {
     if (clears_) clears_->Clear();
     int rc = sqlite3_step(st_);
+    // A write refused at once while another program writes: the walks this
+    // connection left part way are parked, and the write waits its turn.
+    if ((rc & 0xFF) == SQLITE_BUSY && !sqlite3_stmt_readonly(st_) && sqlite3_get_autocommit(db_.handle())) {
+      sqlite3_reset(st_);
+      if (db_.ParkReads()) rc = sqlite3_step(st_);
+    }
     if (rc == SQLITE_ROW) return true;
     status = rc == SQLITE_DONE ? Status{} : db_.FromSqlite(rc);
     return false;
@@ -191,7 +197,7 @@ class SqliteStmt final : public Stmt {
   }
 
  private:
-  const Database& db_;
+  Database& db_;
   sqlite3_stmt* st_;
   RowCache* clears_;
 };
@@ -351,6 +357,23 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, Mode
 
 bool Database::ReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
 
+void Database::AddParking(const void* owner, std::function<void()> park) {
+  RemoveParking(owner);
+  parking_.emplace_back(owner, std::move(park));
+}
+
+void Database::RemoveParking(const void* owner) {
+  std::erase_if(parking_, [owner](const auto& p) { return p.first == owner; });
+}
+
+bool Database::ParkReads() {
+  if (!db_) return false;
+  for (auto& [owner, park] : parking_) park();
+  for (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st))
+    if (sqlite3_stmt_busy(st) && sqlite3_stmt_readonly(st)) return false;
+  return true;
+}
+
 void Database::SetBusyTimeout(std::chrono::milliseconds timeout) {
   busy_ = timeout;
   if (db_) sqlite3_busy_timeout(db_, static_cast<int>(timeout.count()));
@@ -436,6 +459,7 @@ Status Database::Begin(std::chrono::milliseconds timeout) {
   auto saved = busy_;
   SetBusyTimeout(timeout);
   auto st = ExecTx("BEGIN IMMEDIATE");
+  if (st.code == Err::Locked && ParkReads()) st = ExecTx("BEGIN IMMEDIATE");
   SetBusyTimeout(saved);
   return st;
 }

@@ -10,10 +10,13 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -103,6 +106,18 @@ class Database {
   void SetBusyTimeout(std::chrono::milliseconds timeout);
   std::chrono::milliseconds BusyTimeout() const { return busy_; }
 
+  // A key walk stopped part way keeps the connection inside a read of its
+  // own, and a connection inside a read cannot wait for another program's
+  // write lock: it is refused at once. Walks that can let go of their
+  // statement and later pick up after the row they last read register here
+  // (by owner); a write that finds the database busy parks them all and then
+  // waits its busy timeout like any other.
+  void AddParking(const void* owner, std::function<void()> park);
+  void RemoveParking(const void* owner);
+  // Parks every registered walk; whether the connection is then outside any
+  // read (nothing else holds a statement part way).
+  bool ParkReads();
+
   // Transactions. Begin takes the write lock at once (so a report that
   // batches its writes learns at the start, not halfway, that it cannot
   // write), waiting at most `timeout`.
@@ -135,6 +150,7 @@ class Database {
   std::unique_ptr<pg::Connection> server_;
   std::filesystem::path path_;
   std::chrono::milliseconds busy_{5000};
+  std::vector<std::pair<const void*, std::function<void()>>> parking_;
   bool creating_ = false;  // opened with Mode::Create
   // The tables EnsureTable found whole, and the schema version they were
   // found at: while it stays, they are not looked at again.

@@ -623,10 +623,21 @@ Status File::Open(std::shared_ptr<Database> db) {
   auto st = db->EnsureTable(*schema_);
   if (!st.ok()) return Done(st);
   db_ = std::move(db);
+  db_->AddParking(this, [this] { Park(); });
   return Done({});
 }
 
+void File::Park() {
+  // The walk goes on after the row it last read, as when it turns round.
+  if (!walk_ || walk_->sql || !walk_->started || !walk_->stmt) return;
+  walk_->stmt->Reset();
+  walk_->stmt = nullptr;
+  walk_->started = false;
+  walk_->inclusive = false;
+}
+
 void File::Close() {
+  if (db_) db_->RemoveParking(this);
   if (walk_ && walk_->stmt) walk_->stmt->Reset();
   walk_.reset();
   cache_->Clear();

@@ -157,6 +157,9 @@ class File {
   // file keeps the connection alive until it is closed.
   Status Open(std::shared_ptr<Database> db);
   void Close();
+  // A key walk lets go of its statement, so that the connection holds no
+  // read for it; its next step picks up after the row it last read.
+  void Park();
   bool IsOpen() const { return db_ != nullptr; }
   Database* database() const { return db_.get(); }
   const std::shared_ptr<Database>& shared_database() const { return db_; }

@@ -45,10 +45,12 @@ std::optional<std::string> NextAction() {
 }
 
 // "marked 1,3" / "page 2" / nothing, after the verb's object. Answers the
-// 1-based pages, or all pages; out-of-range pages are dropped and noted.
+// 1-based pages, or all pages; pages the report does not have are kept
+// apart in `missing`.
 struct Selection {
   bool all = true, one = false;
   std::vector<int> pages;
+  std::vector<int> missing;
 };
 Selection ParseSelection(std::istringstream& in, std::size_t count) {
   Selection s;
@@ -66,11 +68,22 @@ Selection ParseSelection(std::istringstream& in, std::size_t count) {
     if (n >= 1 && static_cast<std::size_t>(n) <= count)
       s.pages.push_back(n);
     else
-      Note("no page " + std::to_string(n));
+      s.missing.push_back(n);
   }
   // Erased rather than resized: GCC 12 warns wrongly about resize here.
   if (s.one && s.pages.size() > 1) s.pages.erase(s.pages.begin() + 1, s.pages.end());
   return s;
+}
+
+// A selection of pages the report does not have (or of none) prints and
+// saves nothing: it is refused with what the report has, rather than
+// passing for an output that was made.
+bool Refused(const Selection& sel, std::size_t count) {
+  if (sel.all || (!sel.pages.empty() && sel.missing.empty())) return false;
+  const std::string has = "the report has " + std::to_string(count) + " page" + (count == 1 ? "" : "s");
+  std::string text = sel.missing.empty() ? "No page is chosen" : "No page " + std::to_string(sel.missing.front());
+  ui::Session::Current().Refusal(text + ": " + has, "Preview", "Exclamation");
+  return true;
 }
 
 void DefaultPrint(const wmf::PageList& pages, int copies, std::string_view title) {
@@ -200,6 +213,10 @@ std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& queue, PreviewerParams& params, co
       }
       if (verb == "print") {
         const Selection sel = ParseSelection(in, queue.size());
+        if (Refused(sel, queue.size())) {
+          failed = true;
+          continue;
+        }
         const auto files = files_of(sel);
         if (files.empty()) {
           Note("nothing to print");
@@ -211,6 +228,10 @@ std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& queue, PreviewerParams& params, co
         std::string target;
         in >> target;
         const Selection sel = ParseSelection(in, queue.size());
+        if (Refused(sel, queue.size())) {
+          failed = true;
+          continue;
+        }
         PreviewSaveAsTarget* out = ResolveSaveAsTarget(static_cast<std::uint32_t>(std::int32_t(save_as.SAVEASREF)));
         if (!out) {
           Note("no save-as target for \"" + target + "\"");

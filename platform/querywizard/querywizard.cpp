@@ -24,6 +24,7 @@ std::mutex g_folder_mutex;
 std::filesystem::path g_folder;
 
 thread_local std::int32_t t_response = 0;
+thread_local bool t_refused = false;
 thread_local std::string t_error_text;
 
 std::string SettingsPath() { return SettingsFile().string(); }
@@ -429,6 +430,7 @@ void TC_QWIZARD(FieldsQueue& queue, std::string_view query_name, std::string& qu
                 std::uint8_t /*option1*/, std::optional<std::int32_t> /*option2*/,
                 std::optional<std::uint8_t> /*option3*/, Features& /*features*/) {
   t_response = 0;
+  t_refused = false;
   auto& session = ui::Session::Current();
   const std::string name(Trim(query_name));
   auto choice = session.Choose("TC_QWIZARD", name);
@@ -444,21 +446,27 @@ void TC_QWIZARD(FieldsQueue& queue, std::string_view query_name, std::string& qu
     if (!names || std::any_of(names->begin(), names->end(), [&](const std::string& n) {
           return std::find(labels.begin(), labels.end(), n) == labels.end();
         })) {
-      session.Note("query wizard: no usable query kept under " + name);
+      session.Refusal("No usable query is kept under " + name, "Query Wizard", "Exclamation");
+      t_refused = true;
       return;
     }
   } else {
     std::string error;
     auto built = BuildQuery(queue, *choice, &error);
     if (!built) {
-      session.Note("query wizard: " + error);
+      // A condition that cannot stand is said, never dropped: the report
+      // would otherwise run over more records than the user asked for.
+      session.Refusal("The query is refused: " + error, "Query Wizard", "Exclamation");
+      t_refused = true;
       return;
     }
     expression = std::move(built->expression);
     shown = std::move(built->description);
   }
   if (expression.size() > query_size) {
-    session.Note("query wizard: the query is longer than " + std::to_string(query_size) + " characters");
+    session.Refusal("The query is longer than " + std::to_string(query_size) + " characters", "Query Wizard",
+                    "Exclamation");
+    t_refused = true;
     return;
   }
   query = expression;
@@ -473,6 +481,7 @@ void TC_QWIZARD(FieldsQueue& queue, std::string_view query_name, std::string& qu
 }
 
 std::int32_t& TCQW_Response() { return t_response; }
+bool TCQW_Refused() { return t_refused; }
 
 bool TC_CHILDQUERY(data::View& child, std::string_view key, std::string_view query, std::string_view link,
                    const expr::BindTable* parent, const std::vector<std::string>& allowed, std::string* error) {

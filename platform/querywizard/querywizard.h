@@ -171,6 +171,10 @@ void TC_QWIZARD(FieldsQueue& queue, std::string_view query_name, std::string& qu
                 std::optional<std::int32_t> option2, std::optional<std::uint8_t> option3, Features& features);
 // TCQW:Response of the calling thread.
 std::int32_t& TCQW_Response();
+// Whether the thread's last wizard refused what the user gave it (said in a
+// refusal message) rather than being cancelled: the caller's run must not
+// start without the conditions the user asked for.
+bool TCQW_Refused();
 
 // True when a row of the child view linked to the current record satisfies
 // the query. `link` is "CHILD:Field = PARENT:Field" (or any filter text);

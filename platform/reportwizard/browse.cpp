@@ -271,14 +271,20 @@ std::string DescribeOffer(const Offer& offer) {
 BrowseResult Browse(ui::Session& session, const Offer& offer, const std::optional<std::string>& preselected,
                     Choice& choice, std::string& error) {
   error.clear();
-  // A stored choice that no longer fits the offer is not preselected.
+  // A stored choice that no longer fits the offer (or was written to name
+  // what may not be reported) is not preselected; a wizard left without a
+  // choice then says why it offered none.
   std::optional<std::string> pre;
-  if (preselected) {
-    std::string ignored;
-    if (ParseChoice(*preselected, offer, ignored)) pre = preselected;
-  }
+  std::string kept_error;
+  if (preselected && ParseChoice(*preselected, offer, kept_error)) pre = preselected;
   auto answer = session.Choose("URBROWSE", DescribeOffer(offer), pre);
-  if (!answer) return BrowseResult::Cancelled;
+  if (!answer) {
+    if (!pre && preselected) {
+      error = "The choice kept for " + offer.wizard + " is refused: " + kept_error;
+      return BrowseResult::Refused;
+    }
+    return BrowseResult::Cancelled;
+  }
   auto parsed = ParseChoice(*answer, offer, error);
   if (!parsed) return BrowseResult::Refused;
   choice = std::move(*parsed);

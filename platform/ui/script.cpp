@@ -1,6 +1,7 @@
 #include "platform/ui/script.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -284,6 +285,13 @@ std::optional<Script> Script::Parse(std::string_view text, std::string* error) {
 }
 
 std::optional<Script> Script::LoadFile(const std::string& path, std::string* error) {
+  // A folder opens as a stream that reads nothing: it would pass for a
+  // script with no steps, and every window would take its defaults.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    if (error) *error = path + " is a folder, not a script";
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = "cannot read " + path;
@@ -291,6 +299,10 @@ std::optional<Script> Script::LoadFile(const std::string& path, std::string* err
   }
   std::stringstream ss;
   ss << in.rdbuf();
+  if (in.bad()) {
+    if (error) *error = "cannot read " + path;
+    return std::nullopt;
+  }
   std::string e;
   auto s = Parse(ss.str(), &e);
   if (!s && error) *error = path + ": " + e;

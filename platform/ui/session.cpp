@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/core/cp1252.h"
+#include "platform/core/picture.h"
 #include "platform/core/strfun.h"
 #include "platform/ui/window.h"
 
@@ -140,6 +141,13 @@ bool Session::PlayStep(Window& w) {
       if (!feq) break;
       std::string text = Cp1252FromUtf8(step.text);
       transcript_.Line("type " + Describe(w, feq) + " " + Quoted(step.text));
+      // A date that does not exist is refused where it is typed, not taken
+      // as "no date"; with nobody to type it again, the window ends.
+      if (NotADate(text, w.Prop(feq, prop::Picture).ToString())) {
+        Refusal(step.text + " is not a date", w.Caption(), icon::Exclamation);
+        w.Post(event::CloseWindow, 0);
+        break;
+      }
       w.Select(feq);
       w.SetScreenText(feq, text);
       w.Update(feq);
@@ -274,6 +282,11 @@ std::optional<std::string> Session::Choose(std::string_view picker, std::string_
 void Session::Beep(std::string_view kind) { transcript_.Line("beep " + std::string(kind)); }
 
 void Session::Note(std::string_view text) { transcript_.Line("note " + Utf8FromCp1252(text)); }
+
+void Session::Reason(std::string_view text) {
+  transcript_.Line("reason " + Utf8FromCp1252(text));
+  transcript_.AddReason(std::string(text));
+}
 
 void Session::Finish() {
   for (const Step* st = script_.Peek(); st; st = script_.Peek()) {

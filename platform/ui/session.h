@@ -55,8 +55,12 @@ class Transcript {
     if (!messages_.empty()) messages_.back().refusal = true;
   }
   void Add(const PickRecord& p);
+  // Why a run ended without output where no message box said it.
+  void AddReason(std::string text) { reasons_.push_back(std::move(text)); }
+  const std::vector<std::string>& Reasons() const { return reasons_; }
 
  private:
+  std::vector<std::string> reasons_;
   std::vector<std::string> lines_;
   std::vector<MessageRecord> messages_;
   std::vector<PickRecord> picks_;
@@ -118,6 +122,10 @@ class Session {
   // Records a hand-off the headless run does not perform (a screen capture,
   // a program start): it shows in the transcript.
   void Note(std::string_view text);
+  // Says why the run ends without output where the run shows no message of
+  // its own (an enquiry that finds nothing ends quietly): the transcript
+  // keeps it, and the caller reads it as it reads a refusal.
+  void Reason(std::string_view text);
 
   Window* Active() const { return stack_.empty() ? nullptr : stack_.back(); }
   const std::vector<Window*>& OpenWindows() const { return stack_; }

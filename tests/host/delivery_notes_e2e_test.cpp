@@ -4,11 +4,16 @@
 // user's tagged notes.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/demo_data.h"
@@ -289,6 +294,138 @@ TEST_F(DeliveryNotes, ADeclinedSendLeavesNoPdfNoStampAndABlankPath) {
   EXPECT_TRUE(Mails().empty());
   EXPECT_EQ(Sql("SELECT Printed || '/' || Document FROM HEADER WHERE HeaderID=7001"), "0/");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), "0");
+}
+
+// The note had a stamped PDF from an earlier run: a declined send of a new
+// run leaves that file as it was, so the stamp still names a document.
+TEST_F(DeliveryNotes, ADeclinedSendKeepsTheEarlierDocument) {
+  ASSERT_EQ(Pdf(7001).exit_code, 0);
+  const fs::path pdf = notes() / "7001.pdf";
+  const std::string earlier = Read(pdf);
+  ASSERT_FALSE(earlier.empty());
+  const std::string stamp = Sql("SELECT Printed || '/' || Document FROM HEADER WHERE HeaderID=7001");
+  ASSERT_EQ(stamp, "1/" + pdf.string());
+  auto r = Run("PDFDeliveryNotes", "OUTPUTTO=EMAIL;HARDCOPY=1;SETPRINTED=1;OVERWRITE=1",
+               {"--current", "HEADER=7001", "--script",
+                Script("answer Yes\nchoose RPM_REPORTPREVIEW abort\nanswer No\n").string()});
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_TRUE(Has(Read(dir.path() / "t.txt"), "Confirm send?"));
+  ASSERT_TRUE(fs::is_regular_file(pdf));
+  EXPECT_EQ(Read(pdf), earlier);
+  EXPECT_EQ(Sql("SELECT Printed || '/' || Document FROM HEADER WHERE HeaderID=7001"), stamp);
+  EXPECT_TRUE(Mails().empty());
+  // Nothing of the declined run is left beside it.
+  for (const auto& e : fs::directory_iterator(notes())) EXPECT_EQ(e.path().extension(), ".pdf") << e.path();
+}
+
+// Another program holds the database's write lock while the note is written.
+// A lock let go within the wait is waited for and the note is stamped; one
+// held longer fails the run, which names the note and its unstamped PDF.
+TEST_F(DeliveryNotes, AStampWaitsForALockAndOneThatCannotBeWrittenFailsTheRun) {
+  struct Case {
+    const char* what;
+    bool released_after_the_pdf;  // else held until the run has ended
+    int exit_code;
+    const char* stamp;
+  };
+  const Case cases[] = {
+      {"let go a second after the PDF", true, 0, "1"},
+      {"held past the wait", false, 3, "0"},
+  };
+  const fs::path pdf = notes() / "7001.pdf";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(pdf);
+    Exec("UPDATE HEADER SET Printed = 0, Document = '' WHERE HeaderID = 7001");
+    const std::string tasks = Sql("SELECT COUNT(*) FROM WEBTASK");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data() / "tolvan.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::atomic<bool> ended{false};
+    std::thread holder([&] {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!ended && std::chrono::steady_clock::now() < until) {
+        if (c.released_after_the_pdf && fs::exists(pdf)) {
+          std::this_thread::sleep_for(std::chrono::seconds(1));
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    auto r = Pdf(7001);
+    ended = true;
+    holder.join();
+    sqlite3_close(other);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(pdf));
+    EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7001"), c.stamp);
+    if (c.exit_code == 0) {
+      EXPECT_EQ(r.err, "");
+      continue;
+    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(Has(r.err, "7001.pdf could not be stamped")) << r.err;
+    EXPECT_TRUE(Has(r.err, "is locked by another program")) << r.err;
+    EXPECT_TRUE(Has(r.err, "not stamped: " + pdf.string())) << r.err;
+    // No task or link for a document that is not stamped.
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), tasks);
+  }
+}
+
+// Another run of the same user holds its copy of the tagged notes on disk
+// (a row of set 22 under the user's number): this run neither empties it
+// nor prints from it, and leaves no row of its own behind. What a killed run
+// of this user on this host left (its claim and its rows) goes too.
+TEST_F(DeliveryNotes, ARunsTagCopyIsItsOwn) {
+  Exec("INSERT INTO TAGFILE_ (TagID, Usr, Tbl, Ptr, Text) VALUES (900, 1, 22, 7005, 'another run')");
+  const pid_t gone = ::fork();  // a process that has ended
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  Exec("INSERT INTO TAGFILE_ (TagID, Usr, Tbl, Ptr, Text) VALUES (950, 1, -1, " + std::to_string(gone) + ", '" +
+       host + "')");
+  Exec("INSERT INTO TAGFILE_ (TagID, Usr, Tbl, Ptr, Text) VALUES (951, -950, 22, 7006, '')");
+  auto r = Run("PrintDeliveryNotes", "OUTPUTTO=PDF;SETPRINTED=1", {"--tag", "22=7001"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7001"), "1");
+  EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7005"), "0");
+  EXPECT_FALSE(fs::exists(notes() / "7005.pdf"));
+  EXPECT_EQ(Sql("SELECT group_concat(TagID || '/' || Usr || '/' || Tbl || '/' || Ptr) FROM TAGFILE_"), "900/1/22/7005");
+}
+
+// Three runs of one user at once, each over its own notes: each prints and
+// stamps all of its own.
+TEST_F(DeliveryNotes, RunsOfOneUserAtOnceEachPrintTheirOwnNotes) {
+  const std::vector<std::string> tags = {"22=7001", "22=7002", "22=7005,7006"};
+  std::vector<tv::testing::HostResult> results(tags.size());
+  std::vector<std::thread> runs;
+  for (std::size_t i = 0; i < tags.size(); ++i)
+    runs.emplace_back([&, i] {
+      results[i] = RunHost({"--data", data().string(), "--tag", tags[i], "--request", "OUTPUTTO=PDF;SETPRINTED=1",
+                            "run", "PrintDeliveryNotes", "@request"});
+    });
+  for (auto& t : runs) t.join();
+  for (std::size_t i = 0; i < tags.size(); ++i) EXPECT_EQ(results[i].exit_code, 0) << tags[i] << ": " << results[i].err;
+  for (const char* id : {"7001", "7002", "7005", "7006"}) {
+    EXPECT_EQ(Sql(std::string("SELECT Printed FROM HEADER WHERE HeaderID=") + id), "1") << id;
+    EXPECT_TRUE(fs::is_regular_file(Sql(std::string("SELECT Document FROM HEADER WHERE HeaderID=") + id))) << id;
+  }
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM TAGFILE_"), "0");
+}
+
+// A caller that passes a text of its own where the output-request group
+// belongs is told so, in one line naming the procedure; nothing is printed.
+TEST_F(DeliveryNotes, ALiteralInPlaceOfTheRequestIsSaid) {
+  for (const char* procedure : {"PDFDeliveryNotes", "PrintDeliveryNotes"}) {
+    auto r = RunHost({"--data", data().string(), "--tag", "22=7001", "run", procedure, "OUTPUTTO=PDF"});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_EQ(tv::testing::CountLines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("needs the output request"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(notes() / "7001.pdf"));
+  }
 }
 
 // A layout set that is gone is no layout set: the note prints in the run's

@@ -198,6 +198,16 @@ TEST_F(DispatchThroughHost, NothingTaggedIsAQuietCompletedRun) {
   EXPECT_FALSE(fs::exists(data() / "Merge11.dbf"));
 }
 
+// The letters of a merge are the run's output: a file dialog left without a
+// letter ends the run cancelled, and its caller reads why.
+TEST_F(DispatchThroughHost, AMergeWithoutALetterIsNotACompletedRun) {
+  const fs::path script = dir.path() / "script.txt";
+  std::ofstream(script) << "choose FILEDIALOG cancel\n";
+  auto r = Quotes({"--tag", "3=2,1", "--request", "OUTPUTTO=WORD", "--script", script.string()});
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_EQ(r.err, "tolvan: Invalid filename: You must select a filename to use for the mailmerge, please try again.\n");
+}
+
 TEST_F(DispatchThroughHost, CancelEndsTheBatchCancelled) {
   const fs::path script = dir.path() / "script.txt";
   std::ofstream(script) << "window report$OutputQuotes_report\npress \"&Cancel\"\n";

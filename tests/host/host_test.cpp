@@ -1,8 +1,13 @@
 // The host as a user meets it: its commands, and its one-line errors.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
@@ -11,6 +16,7 @@ using tv::testing::CountLines;
 
 namespace {
 
+namespace fs = std::filesystem;
 using tv::testing::RunHost;
 using tv::testing::TempDir;
 
@@ -134,6 +140,7 @@ TEST(Host, ErrorsAreOneLineAndNonZero) {
       {{"--bogus"}, {}, "unknown option --bogus"},
       {{"--data", d, "list"}, {"TOLVAN_LIBRARY=/nonexistent/libtolvan.so"}, "cannot load the report library"},
       {{"--data", d, "list"}, {"TOLVAN_LIBRARY=/etc/hostname"}, "cannot load the report library"},
+      {{"--data", d, "--script", d, "run", "PrintLabour"}, {}, d + " is a folder, not a script"},
   };
   for (const auto& c : cases) {
     auto r = RunHost(c.args, c.env);
@@ -178,6 +185,40 @@ TEST(Host, AConfiguredDatabaseThatIsMissingIsAnErrorNotANewDemo) {
     r = RunHost({"--data", data.path().string(), "--unattended", "run", "PrintLabour", "--to", "text",
                  "--out", (data.path() / "labour.txt").string()});
     EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
+}
+
+// What the host prints must reach standard output: a full disk there is a
+// failure said in one line, not a listing that seemed to complete.
+TEST(Host, AStandardOutputThatTakesNothingFailsTheCommand) {
+  TempDir data;
+  const fs::path err = data.path() / "err.txt";
+  for (const std::vector<std::string>& command : {std::vector<std::string>{"list"}, std::vector<std::string>{"--help"}}) {
+    std::vector<std::string> args{(tv::testing::BuildBin() / "tolvan").string(), "--data",
+                                  (data.path() / "d").string()};
+    args.insert(args.end(), command.begin(), command.end());
+    SCOPED_TRACE(args.back());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int out = ::open("/dev/full", O_WRONLY);
+      const int log = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out < 0 || log < 0) ::_exit(99);
+      ::dup2(out, 1);
+      ::dup2(log, 2);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(98);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string said = tv::testing::Slurp(err);
+    EXPECT_NE(said.find("cannot write to standard output"), std::string::npos) << said;
+    EXPECT_EQ(CountLines(said), 1) << said;
   }
 }
 

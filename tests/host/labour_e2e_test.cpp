@@ -249,6 +249,8 @@ TEST_F(LabourThroughHost, ADamagedDatabaseIsSaidForWhatItIs) {
        "of LBR:CompanyNo is not a number for BYTE"},
       {"rate too wide", "UPDATE LABOUR SET CostRate1 = 9223372036854775807 WHERE Code = 'ART'", 3,
        "of LBR:CostRate1 is too wide for DECIMAL"},
+      {"standard design missing", "DELETE FROM R_DESIGN WHERE DesignNumber = 11", 3, "Layout not found/selected"},
+      {"report type missing", "DELETE FROM R_TYPES WHERE TypeName = 'Labour list'", 3, "Report type not found"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -95,6 +95,38 @@ TEST_F(EnquiryThroughHost, QueryOnAChildFileKeepsTheMatchingClient) {
   EXPECT_TRUE(Has(text, "CON:Email = buyer@1.invalid")) << text;
 }
 
+// What the window refuses (a condition the query wizard cannot take, a date
+// that does not exist) ends the run with its reason; the report never runs
+// over more than was asked for.
+TEST_F(EnquiryThroughHost, RefusedConditionsAndDatesEndTheRunWithTheirReason) {
+  struct Case {
+    const char* steps;
+    const char* says;
+  } cases[] = {
+      {"press 28\nchoose TC_QWIZARD \"QTE:Nuber > 1004\"\npress \"&Print\"\n", "\"QTE:Nuber\" is not a field offered here"},
+      {"press 28\nchoose TC_QWIZARD \"CON:WebPassword = x\"\npress \"&Print\"\n", "\"CON:WebPassword\" is not a field offered here"},
+      {"type 10 31/02/2025\npress \"&Print\"\n", "31/02/2025 is not a date"},
+      {"type 12 13/13/2025\npress \"&Print\"\n", "13/13/2025 is not a date"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    auto r = Run(c.steps);
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_FALSE(fs::exists(pdf()));
+    EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+    EXPECT_EQ(Count(r.err, "\n"), 1) << r.err;
+  }
+}
+
+// Criteria that no estimate meets: the enquiry ends quietly, as it shows no
+// message of its own, and its caller reads why nothing was written.
+TEST_F(EnquiryThroughHost, NoEstimateMeetingTheCriteriaIsSaid) {
+  auto r = Run("type 14 BLUE\npress \"&Print\"\n");  // company 2's client
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_EQ(r.err, "tolvan: PrintQuoteEnquiry: no record meets the criteria\n");
+  EXPECT_FALSE(fs::exists(pdf()));
+}
+
 TEST_F(EnquiryThroughHost, AnUncheckedStatusStaysUncheckedNextRun) {
   auto r = Run("check 22 0\npress \"&Print\"\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;

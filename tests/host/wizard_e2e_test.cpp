@@ -157,6 +157,18 @@ TEST_F(WizardThroughHost, SpreadsheetHasAColumnPerFieldAndTheTotalAsANumber) {
       << sheet;
 }
 
+// A choice planted in the wizard's settings to name a secret is never
+// offered again, and the run that finds it says so rather than ending mute.
+TEST_F(WizardThroughHost, APlantedChoiceNamingASecretIsRefusedAloud) {
+  std::ofstream(dir.path() / "data" / "Rwizard.ini")
+      << "[Choice PrintOrderWizard]\nADM=columns ORD:NUMBER,CON:WEBPASSWORD\n";
+  auto r = Run("PrintOrderWizard", "");
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_FALSE(fs::exists(out("pdf")));
+  EXPECT_EQ(r.err, "tolvan: Report Wizard: The choice kept for PrintOrderWizard is refused: CON:WEBPASSWORD may not be "
+                   "reported\n");
+}
+
 TEST_F(WizardThroughHost, RefusedOrCancelledChoicesWriteNothing) {
   struct Case {
     std::string steps;
@@ -164,6 +176,7 @@ TEST_F(WizardThroughHost, RefusedOrCancelledChoicesWriteNothing) {
   } cases[] = {
       {"choose URBROWSE cancel\n", ""},
       {"choose URBROWSE \"columns ORD:NUMBER\"\nchoose TC_QWIZARD cancel\n", ""},
+      {"choose URBROWSE \"columns ORD:NUMBER\"\nchoose TC_QWIZARD \"ORD:Nope = 1\"\n", "ORD:Nope"},
       {"choose URBROWSE \"columns CON:WEBPASSWORD\"\n", "CON:WEBPASSWORD"},
       {"choose URBROWSE \"columns ORD:NOPE\"\n", "ORD:NOPE"},
       {"choose URBROWSE \"columns ORD:NUMBER,ORD:TITLE; total ORD:TITLE\"\n", "ORD:TITLE"},

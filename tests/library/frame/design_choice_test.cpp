@@ -221,6 +221,43 @@ TEST_F(DesignChoiceTest, CallersDesignThatIsGoneFails) {
   EXPECT_EQ(Messages(), Msgs{"Layout not found/selected"});
 }
 
+// What the database lacks fails the run, whose caller learns of it; a list
+// the user leaves without a choice is only a cancel.
+TEST_F(DesignChoiceTest, WhatTheDatabaseLacksIsAFailureACancelledListIsNot) {
+  struct Case {
+    const char* what;
+    DesignWay way;
+    std::string_view type;
+    std::int64_t in_buffer;  // the caller's design, 0: none
+    int pick;
+    bool standard_gone;  // design 11 deleted (for good: these cases come last)
+    bool failure;
+  };
+  const Case cases[] = {
+      {"list cancelled", DesignWay::Pick, "Labour list", 0, 0, false, false},
+      {"type missing", DesignWay::Pick, "No such list", 0, 12, false, true},
+      {"no standard design", DesignWay::Remembered, "Machine list", 0, 21, false, true},
+      {"caller's design gone", DesignWay::Standard, "Labour list", 77, 12, false, true},
+      {"standard design gone, list cancelled", DesignWay::Standard, "Labour list", 0, 0, true, true},
+      {"standard design gone, list of the pick cancelled", DesignWay::Pick, "Labour list", 0, 0, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t before = session_.GetTranscript().Messages().size();
+    designs.fm->Clear();
+    if (c.in_buffer != 0) {
+      designs.Set("R_D:DesignNumber", Value(c.in_buffer));
+      designs.Set("R_D:TypeNumber", Value(1));
+    }
+    if (c.standard_gone)
+      ASSERT_TRUE(g_db->Exec("DELETE FROM R_DESIGN WHERE DesignNumber = 11").ok());
+    EXPECT_EQ(Choose(c.way, c.type, c.pick), 3);
+    const auto& messages = session_.GetTranscript().Messages();
+    ASSERT_GT(messages.size(), before);
+    EXPECT_EQ(messages[before].failure, c.failure);
+  }
+}
+
 TEST_F(DesignChoiceTest, RememberDesignWritesOnlyForAnUncancelledRun) {
   designs.Set("R_D:DesignNumber", Value(12));
   struct Case {

@@ -189,6 +189,8 @@ TEST_F(QuoteMergeTest, TheFileDialogOpensInThePrintingFolder) {
       EXPECT_EQ(session.GetTranscript().Messages()[0].text,
                 "You must select a filename to use for the mailmerge, please try again.");
       EXPECT_EQ(session.GetTranscript().Messages()[0].caption, "Invalid filename");
+      // The caller learns why the letters were not made.
+      EXPECT_TRUE(session.GetTranscript().Messages()[0].refusal);
     }
   }
 }

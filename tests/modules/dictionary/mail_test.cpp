@@ -359,6 +359,26 @@ TEST_F(Mail, SettingsDecideTheSenderAndWhetherTheMessageGoesOut) {
   EXPECT_NE(out.error.find("readable by nobody else"), std::string::npos);
 }
 
+// A server the settings name in a scheme that is never used is not passed
+// over in silence: no message goes out or is written as if it would, and the
+// failure names the file and the server.
+TEST_F(Mail, AServerOfAnotherSchemeRefusesTheMessageAloud) {
+  for (const char* server : {"http://mail.example.invalid", "ftp://mail.example.invalid", "mail.example.invalid"}) {
+    SCOPED_TRACE(server);
+    Settings(std::string("[Mail]\nServer=") + server + "\nUser=sales\nSenders=sales@demo.invalid\n");
+    send().TOADDRESS = "buyer@1.invalid";
+    const std::size_t before = session_->GetTranscript().Messages().size();
+    const auto out = EMAILDIALOG(send(), buffer_);
+    EXPECT_EQ(out.status, MailStatus::Refused);
+    EXPECT_TRUE(Messages().empty());
+    const auto& said = session_->GetTranscript().Messages();
+    ASSERT_EQ(said.size(), before + 1);
+    EXPECT_TRUE(said.back().failure);
+    EXPECT_NE(said.back().text.find(std::string("names the server ") + server), std::string::npos) << said.back().text;
+    EXPECT_NE(said.back().text.find("mail.ini"), std::string::npos) << said.back().text;
+  }
+}
+
 TEST_F(Mail, SmsIsOneLineInTheOutbox) {
   EXPECT_EQ(SENDSMSTEXT(send()), 0);  // no mobile
   EXPECT_FALSE(fs::exists(outbox_ / "sms.txt"));

@@ -191,6 +191,20 @@ TEST_F(PictureTest, DateBlankAndRegional) {
   EXPECT_EQ(Deformat("Sunday, December 13, 2026", "@D18").ToLong(), d);
 }
 
+TEST_F(PictureTest, ATypedDateThatDoesNotExistIsKnownFromNoDate) {
+  struct Case {
+    const char* text;
+    const char* picture;
+    bool refused;
+  } cases[] = {
+      {"31/02/2025", "@d6", true},   {"13/13/2025", "@d6", true}, {"32/01/2025", "@d17", true},
+      {"soon", "@d6", true},         {"28/02/2025", "@d6", false}, {"29/02/2024", "@d6", false},
+      {"", "@d6", false},            {"  ", "@d6", false},         {"0", "@d6", false},
+      {"00/00/0000", "@d6", false},  {"31/02/2025", "@s10", false}, {"31/02/2025", "@n10", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NotADate(c.text, c.picture), c.refused) << c.text << " " << c.picture;
+}
+
 TEST_F(PictureTest, TimePictures) {
   TimeNumber t = TimeFromHms(17, 5, 9, 0);
   const DateCase cases[] = {

@@ -911,6 +911,59 @@ TEST_F(FileTest, AWriterWaitsForAnotherAndReportsALockedDatabase) {
   EXPECT_EQ(part_->file.Records(), 2);
 }
 
+// A key walk left part way keeps its connection inside a read, and such a
+// connection is refused another's write lock at once. A write beside it
+// parks the walk, waits for the other writer like any write, and the walk
+// goes on after the row it last read.
+TEST_F(FileTest, AWriteBesideAWalkLeftPartWayWaitsForAnotherWriter) {
+  auto& p = *part_;
+  for (int id : {1, 2, 3}) p.Add(id, "A" + std::to_string(id));
+  Part w(schema_);
+  ASSERT_TRUE(w.file.Open(db_).ok());
+  struct Case {
+    const char* what;
+    bool insert;  // else an update of row 3
+    std::vector<std::string> rest;  // what the walk reads after the write
+  };
+  const Case cases[] = {
+      {"update", false, {"A2", "Z"}},
+      {"insert", true, {"A2", "Z", "A4"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(p.file.Set(0).ok());
+    ASSERT_TRUE(p.file.Next().ok());
+    ASSERT_EQ(p.Get("Id").ToLong(), 1);
+
+    Status st;
+    std::shared_ptr<Database> other = Database::Open(tmp_.path(), Database::Mode::OpenExisting, st);
+    ASSERT_TRUE(other) << st.message;
+    ASSERT_TRUE(other->Begin(std::chrono::milliseconds(100)).ok());
+    std::thread letting_go([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_TRUE(other->Commit().ok());
+    });
+    Status written;
+    if (c.insert) {
+      w.file.Clear();
+      w.Set("Id", 4);
+      w.Set("Code", "A4");
+      written = w.file.Insert();
+    } else {
+      std::vector<Value> key{Value(3)};
+      ASSERT_TRUE(w.file.Fetch(0, key).ok());
+      w.Set("Code", "Z");
+      written = w.file.Update();
+    }
+    letting_go.join();
+    EXPECT_TRUE(written.ok()) << written.message;
+
+    std::vector<std::string> rest;
+    while (p.file.Next().ok()) rest.push_back(p.Code());
+    EXPECT_EQ(rest, c.rest);
+  }
+}
+
 TEST(Database, MissingOrCorruptFilesAreClearErrors) {
   TempDb tmp;
   Status st;

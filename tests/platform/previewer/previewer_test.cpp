@@ -125,6 +125,9 @@ class PreviewerTest : public ::testing::Test {
     ui::Session::Scope scope(session);
     const auto r = RPM_REPORTPREVIEW(queue_, params_, nullptr, 0, 0, 1, "./Rpm_trn.ini", save_as_);
     lines_ = session.GetTranscript().Lines();
+    refusals_.clear();
+    for (const auto& m : session.GetTranscript().Messages())
+      if (m.refusal) refusals_.push_back(m.text);
     return r;
   }
   std::filesystem::path dir_;
@@ -133,6 +136,7 @@ class PreviewerTest : public ::testing::Test {
   PreviewerSaveAs save_as_;
   FakeSelector selector_;
   std::vector<std::string> lines_;
+  std::vector<std::string> refusals_;
 };
 
 TEST_F(PreviewerTest, SavesThroughTargetsByNameForAllMarkedAndOnePage) {
@@ -163,12 +167,37 @@ TEST_F(PreviewerTest, PrintsAllMarkedOrOnePageWithTheGroupsCopies) {
   ui::Script s;
   s.Choose("RPM_REPORTPREVIEW", "print")
       .Choose("RPM_REPORTPREVIEW", "print marked 1, 3")
-      .Choose("RPM_REPORTPREVIEW", "print page 2")
-      .Choose("RPM_REPORTPREVIEW", "print page 9");
+      .Choose("RPM_REPORTPREVIEW", "print page 2");
   EXPECT_EQ(Preview(std::move(s)), 1);  // no action left: closed
   EXPECT_EQ(printed, (std::vector<std::string>{"PrintLabour x2: page1.wmf page2.wmf page3.wmf",
                                                "PrintLabour x2: page1.wmf page3.wmf",
                                                "PrintLabour x2: page2.wmf"}));
+}
+
+// Pages the report does not have print and save nothing: the action is
+// refused with what the report has, and the run is not a completed one.
+TEST_F(PreviewerTest, PagesTheReportDoesNotHaveAreRefused) {
+  struct Case {
+    const char* action;
+    const char* says;
+  } cases[] = {
+      {"print page 9", "No page 9: the report has 3 pages"},
+      {"save PDF pages 99", "No page 99: the report has 3 pages"},
+      {"save PDF marked 1, 9", "No page 9: the report has 3 pages"},
+      {"print marked", "No page is chosen: the report has 3 pages"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    int printed = 0;
+    SetPrintHandler([&](const wmf::PageList&, int, std::string_view) { ++printed; });
+    selector_.log.clear();
+    ui::Script s;
+    s.Choose("RPM_REPORTPREVIEW", c.action).Choose("RPM_REPORTPREVIEW", "close");
+    EXPECT_EQ(Preview(std::move(s)), 2);
+    EXPECT_EQ(printed, 0);
+    EXPECT_TRUE(selector_.log.empty()) << ::testing::PrintToString(selector_.log);
+    EXPECT_EQ(refusals_, std::vector<std::string>{c.says});
+  }
 }
 
 TEST_F(PreviewerTest, DefaultPrintSpoolsAPdfAndPicturesArePngs) {

@@ -59,6 +59,9 @@ class WizardTest : public ::testing::Test {
     Features f;
     f.Clear();
     TC_QWIZARD(queue_, "QUOTEQUERY", query_, size, description_, desc, 0, 0, std::nullopt, 0, f);
+    refusals_.clear();
+    for (const auto& m : session.GetTranscript().Messages())
+      if (m.refusal) refusals_.push_back(m.text);
     return TCQW_Response();
   }
 
@@ -66,6 +69,7 @@ class WizardTest : public ::testing::Test {
   FieldsQueue queue_;
   std::string query_ = "untouched";
   std::string description_ = "untouched";
+  std::vector<std::string> refusals_;  // what the last run refused, as said
 };
 
 TEST(FeaturesTest, SwitchesSitAtTheirOffsetsAndDefaultToZero) {
@@ -200,18 +204,30 @@ TEST_F(WizardTest, CancelRefusalAndOverlongQueriesLeaveTheBuffers) {
   struct Case {
     std::optional<std::string> answer;
     std::size_t size;
+    const char* refusal;  // what the refusal says; null for a cancel
   };
   const Case cases[] = {
-      {std::nullopt, 4096},               // no answer: cancelled
-      {"cancel", 4096},
-      {"QTE:Colour = red", 4096},         // refused
-      {"QTE:Number = 1", 10},             // longer than the caller's buffer
-      {"saved", 4096},                    // nothing kept yet
+      {std::nullopt, 4096, nullptr},  // no answer: cancelled
+      {"cancel", 4096, nullptr},
+      {"QTE:Colour = red", 4096, "\"QTE:Colour\" is not a field offered here"},
+      {"QTE:Nuber > 1004", 4096, "\"QTE:Nuber\" is not a field offered here"},
+      {"QTE:Number = 1", 10, "longer than 10 characters"},  // longer than the caller's buffer
+      {"saved", 4096, "No usable query"},                    // nothing kept yet
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Run(c.answer, c.size), 0) << c.answer.value_or("(none)");
+    SCOPED_TRACE(c.answer.value_or("(none)"));
+    EXPECT_EQ(Run(c.answer, c.size), 0);
     EXPECT_EQ(query_, "untouched");
     EXPECT_EQ(description_, "untouched");
+    // A refused query is said and known as refused, so that no report runs
+    // without the conditions; a cancel is neither.
+    EXPECT_EQ(TCQW_Refused(), c.refusal != nullptr);
+    if (c.refusal) {
+      ASSERT_EQ(refusals_.size(), 1u);
+      EXPECT_NE(refusals_[0].find(c.refusal), std::string::npos) << refusals_[0];
+    } else {
+      EXPECT_TRUE(refusals_.empty());
+    }
   }
 }
 

@@ -158,9 +158,14 @@ TEST(BrowseChoice, CancelRefusalAndPreselection) {
     EXPECT_EQ(choice.columns, std::vector<std::string>{"ORD:TITLE"});
   }
   {
-    // A stored choice the offer no longer holds is not preselected: cancelled.
-    ui::Session s;
-    EXPECT_EQ(Browse(s, JobOffer(), std::string("columns ORD:GONE"), choice, error), BrowseResult::Cancelled);
+    // A stored choice the offer no longer holds, or one planted to name a
+    // secret, is not preselected: refused, saying why.
+    for (const char* kept : {"columns ORD:GONE", "columns ORD:NUMBER,CON:WEBPASSWORD"}) {
+      ui::Session s;
+      EXPECT_EQ(Browse(s, JobOffer(), std::string(kept), choice, error), BrowseResult::Refused) << kept;
+      EXPECT_EQ(error.rfind("The choice kept for PrintOrderWizard is refused: ", 0), 0u) << error;
+    }
+    EXPECT_EQ(error, "The choice kept for PrintOrderWizard is refused: CON:WEBPASSWORD may not be reported");
   }
   {
     // Nothing waiting and nothing stored: cancelled.
