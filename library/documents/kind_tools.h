@@ -1,0 +1,81 @@
+#pragma once
+// The small steps every document kind takes on its way to a page: the
+// related records fetched afresh (or cleared, so that nothing of the
+// previous document shows), the owner's layout set, the document's
+// currency, its specification tabs, what the approval gate makes of its
+// checked flag and whether a job's document may go to the web portal.
+// Kinds call these instead of restating them, so that one rule holds for
+// every kind.
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/classlib/file_manager.h"
+#include "platform/core/fstring.h"
+
+namespace tv::lib {
+
+// The record of `fm` whose id is `id`, by `key`, into the buffer; the
+// buffer is cleared first, and again when there is no such record (id 0
+// or gone), so that a design never shows another document's record.
+// Answers whether the record is in the buffer.
+template <class IdField>
+bool FetchOrClear(classlib::FileManager& fm, IdField& id_field, std::int32_t id, classlib::KeyRef key) {
+  fm.Clear();
+  if (id == 0) return false;
+  id_field = id;
+  if (fm.TryFetch(key) == level::Benign) return true;
+  fm.Clear();
+  return false;
+}
+
+// The owner's layout set into its buffer (one already there is not read
+// again); a set that is gone counts as none. Without a set the buffer is
+// cleared, so that no earlier owner's designs are chosen. Answers whether
+// the set is in the buffer. The owner's record is never written.
+bool LoadLayoutSet(std::int32_t set);
+
+// The design a field of the layout set names, by its label
+// ("LYT:DeliveryLayout"); 0 for none or an unknown label.
+std::int32_t LayoutSetDesign(std::string_view label);
+
+// The currency the document is written in, else the company's base
+// currency, into its buffer; cleared when it is not on file. Answers
+// whether it is on file.
+bool LoadDocumentCurrency(std::string_view currency);
+
+// A record's specification tabs, in document mode, into the two tab
+// columns with a blank line between tabs: the record of `kind` ("ORD",
+// "QTE") with its id, title and job type (0: none).
+struct RecordTabs {
+  std::string_view caller;
+  std::string_view kind;
+  std::int32_t record_id = 0;
+  std::string_view title;
+  std::int32_t job_type_id = 0;
+  CString<10001>* values = nullptr;
+  std::int32_t values_control = 0;
+  CString<2001>* prompts = nullptr;
+  std::int32_t prompts_control = 0;
+  // The lines a control shows (the page's); null: no padding.
+  std::function<int(std::int32_t control)> line_count;
+};
+void AssignRecordTabs(const RecordTabs& tabs);
+
+// What the web portal is told of a document's checked flag: the flag
+// itself while the approval switch is on (1), else 1, as nothing waits
+// for approval.
+constexpr std::uint8_t CheckedUnderGate(std::int64_t gate_switch, std::int64_t flag) {
+  return gate_switch == 1 ? static_cast<std::uint8_t>(flag) : std::uint8_t{1};
+}
+// The same by the labels of a kind's gate ("DEF:JobApproval",
+// "ORD:CheckedFlag"); a kind without a gate is always checked.
+std::uint8_t GateChecked(std::string_view gate_switch, std::string_view gate_flag);
+
+// Whether a job's document may go to the web portal: not for a stock
+// item's job, nor for a job whose status is "Dead" (as written: other
+// spellings are other statuses), else as the client is set up.
+bool JobWebEnabled(std::int32_t stock_item_id, std::string_view stock_code, std::string_view status,
+                   std::uint8_t client_web_enable);
+
+}  // namespace tv::lib

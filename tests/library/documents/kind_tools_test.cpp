@@ -1,0 +1,190 @@
+// The steps every document kind shares: the rules on their own, then the
+// fetches on the demo database, where a record that is gone must leave a
+// clear buffer rather than the previous document's.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/documents/kind_tools.h"
+#include "library/framework/tab_spec.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/registry.h"
+#include "platform/core/strfun.h"
+#include "platform/designer/runtime.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+namespace fs = std::filesystem;
+
+TEST(JobWebEnabled, StockJobsAndDeadJobsStayOffThePortal) {
+  struct Case {
+    std::int32_t stock_item;
+    const char* stock_code;
+    const char* status;
+    std::uint8_t client;
+    bool enabled;
+  } cases[] = {
+      {0, "", "Open", 1, true},
+      {0, "", "Open", 0, false},
+      {0, "", "Open", 2, false},      // only 1 enables
+      {0, "", "Dead", 1, false},
+      {0, "", "Dead   ", 1, false},   // a field's trailing blanks
+      {0, "", "DEAD", 1, true},       // "Dead" as written, not any spelling
+      {0, "", "dead", 1, true},
+      {0, "", "Deadline", 1, true},
+      {12, "BOX-A", "Open", 1, false},  // a stock item's job
+      {12, "", "Open", 1, true},        // an item without its code is no stock job
+      {12, "   ", "Open", 1, true},
+      {0, "BOX-A", "Open", 1, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(JobWebEnabled(c.stock_item, c.stock_code, c.status, c.client), c.enabled)
+        << c.stock_item << " '" << c.stock_code << "' '" << c.status << "' " << int(c.client);
+}
+
+TEST(CheckedUnderGate, TheFlagCountsOnlyWhileTheGateIsOn) {
+  struct Case {
+    std::int64_t gate, flag;
+    std::uint8_t checked;
+  } cases[] = {{1, 0, 0}, {1, 1, 1}, {0, 0, 1}, {0, 1, 1}, {2, 0, 1}};
+  for (const auto& c : cases) EXPECT_EQ(CheckedUnderGate(c.gate, c.flag), c.checked) << c.gate << " " << c.flag;
+}
+
+class KindTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kindtools_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    auto made = dict::CreateDemoDatabase(dir_ / "tolvan.db");
+    ASSERT_TRUE(made.ok) << made.message;
+    dict::SetDatabasePath(dir_ / "tolvan.db");
+    data::Status st;
+    db_ = dict::ThreadDatabase(st);
+    ASSERT_TRUE(db_) << st.message;
+    scope_ = std::make_unique<designer::DatabaseScope>(*db_);
+    dict::GLO::LocalINIFile = (dir_ / "local.ini").string();
+    dict::GLO::NONTHREADED.CompanyNo = 1;
+    ASSERT_EQ(dict::LoadConfiguration(), 0);
+    for (auto* fm : Files()) ASSERT_EQ(fm->Open(), level::Benign);
+  }
+  void TearDown() override {
+    for (auto* fm : Files()) fm->Close();
+    scope_.reset();
+    dict::CloseThreadDatabase();
+    db_.reset();
+    fs::remove_all(dir_);
+  }
+
+  static std::vector<classlib::FileManager*> Files() {
+    return {&dict::Access::CLIENT, &dict::Access::LAYOUTSET, &dict::Access::CURRENCY,
+            &dict::Access::TABS,   &dict::Access::TABLINKS,  &dict::Access::TABTEXT};
+  }
+
+  fs::path dir_;
+  std::shared_ptr<data::Database> db_;
+  std::unique_ptr<designer::DatabaseScope> scope_;
+};
+
+TEST_F(KindTools, FetchOrClearLeavesNothingOfTheRecordBefore) {
+  auto& fm = dict::Access::CLIENT;
+  ASSERT_TRUE(FetchOrClear(fm, dict::CLI.ClientID, 21, dict::CLI_ClientIDKey));
+  EXPECT_EQ(Clip(dict::CLI.Name.view()), "Riverside Rowing Club");
+  struct Case {
+    std::int32_t id;
+    bool found;
+  } cases[] = {{0, false}, {987654, false}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(FetchOrClear(fm, dict::CLI.ClientID, 21, dict::CLI_ClientIDKey));
+    EXPECT_EQ(FetchOrClear(fm, dict::CLI.ClientID, c.id, dict::CLI_ClientIDKey), c.found) << c.id;
+    EXPECT_EQ(Clip(dict::CLI.Name.view()), "") << c.id;
+    EXPECT_EQ(+dict::CLI.ClientID, 0) << c.id;
+  }
+}
+
+TEST_F(KindTools, ALayoutSetThatIsGoneIsNone) {
+  ASSERT_TRUE(LoadLayoutSet(22));
+  EXPECT_EQ(Clip(dict::LYT.Name.view()), "Riverside letters");
+  EXPECT_NE(LayoutSetDesign("LYT:DetailedQuoteLayout2"), 0);
+  // Asked again, the set in the buffer is kept.
+  EXPECT_TRUE(LoadLayoutSet(22));
+  EXPECT_FALSE(LoadLayoutSet(987654));
+  EXPECT_EQ(+dict::LYT.LayoutSetID, 0);
+  EXPECT_EQ(LayoutSetDesign("LYT:DetailedQuoteLayout2"), 0);
+  ASSERT_TRUE(LoadLayoutSet(22));
+  EXPECT_FALSE(LoadLayoutSet(0));
+  EXPECT_EQ(Clip(dict::LYT.Name.view()), "");
+  EXPECT_EQ(LayoutSetDesign("LYT:NoSuchField"), 0);
+}
+
+TEST_F(KindTools, TheDocumentsCurrencyElseTheBaseOne) {
+  struct Case {
+    const char* currency;
+    bool found;
+    const char* description;
+  } cases[] = {
+      {"EUR", true, "Euro"},
+      {"", true, "Pound sterling"},      // the base currency
+      {"   ", true, "Pound sterling"},
+      {"XXX", false, ""},                // not on file: nothing of the one before
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(LoadDocumentCurrency("USD"));
+    EXPECT_EQ(LoadDocumentCurrency(c.currency), c.found) << c.currency;
+    EXPECT_EQ(Clip(dict::CUR.Description.view()), c.description) << c.currency;
+  }
+}
+
+TEST_F(KindTools, AKindWithoutAGateIsAlwaysChecked) {
+  dict::DEF.JobApproval = 1;
+  dict::ORD.CheckedFlag = 0;
+  EXPECT_EQ(GateChecked("DEF:JobApproval", "ORD:CheckedFlag"), 0);
+  EXPECT_EQ(GateChecked("", ""), 1);
+  dict::ORD.CheckedFlag = 1;
+  EXPECT_EQ(GateChecked("DEF:JobApproval", "ORD:CheckedFlag"), 1);
+  dict::DEF.JobApproval = 0;
+  dict::ORD.CheckedFlag = 0;
+  EXPECT_EQ(GateChecked("DEF:JobApproval", "ORD:CheckedFlag"), 1);
+}
+
+TEST_F(KindTools, ARecordsTabsAsTheTabRoutineWritesThem) {
+  struct Case {
+    std::int32_t job, job_type;
+    bool any;
+  } cases[] = {{5001, 1, true}, {5001, 0, true}, {5002, 0, false}};
+  for (const auto& c : cases) {
+    CString<10001> values, by_hand_values;
+    CString<2001> prompts, by_hand_prompts;
+    values = "left over";
+    prompts = "left over";
+    AssignRecordTabs({.caller = "KindTools", .kind = "ORD", .record_id = c.job, .title = "Leaflets",
+                      .job_type_id = c.job_type, .values = &values, .prompts = &prompts, .line_count = {}});
+    // The texts the request names are the tool's own: the same request built
+    // here from texts that outlive it gives the same columns.
+    const std::string id = std::to_string(c.job), job_type = std::to_string(c.job_type);
+    TabSpecRequest by_hand;
+    by_hand.values = &by_hand_values;
+    by_hand.prompts = &by_hand_prompts;
+    by_hand.blank_line = 1;
+    by_hand.caller = "KindTools";
+    by_hand.title = "Leaflets";
+    by_hand.kind = "ORD";
+    by_hand.record_id = id;
+    by_hand.job_type_id = c.job_type != 0 ? std::string_view(job_type) : std::string_view();
+    AssignTabSpec(by_hand);
+    EXPECT_EQ(values.view(), by_hand_values.view()) << c.job << " " << c.job_type;
+    EXPECT_EQ(prompts.view(), by_hand_prompts.view()) << c.job << " " << c.job_type;
+    EXPECT_EQ(std::string(values.view()).find("A5 (148 x 210 mm)") != std::string::npos, c.any) << c.job;
+  }
+}
+
+}  // namespace
+}  // namespace tv::lib
