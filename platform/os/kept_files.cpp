@@ -88,11 +88,19 @@ std::string KeptFileRefusal(std::string_view path) {
   fs::path which;
   {
     std::lock_guard lock(kept_mutex);
-    for (const auto& k : kept_ids)
-      if (mine == k.resolved || (exists && k.known && st.st_dev == k.dev && st.st_ino == k.ino)) {
-        which = k.given;
-        break;
+    for (const auto& k : kept_ids) {
+      if (mine != k.resolved && !(exists && k.known && st.st_dev == k.dev && st.st_ino == k.ino)) continue;
+      // A kept file replaced since it was named (a settings file is written
+      // anew under its name) leaves its old inode number free for the next
+      // file made: the same number is the same file only while the kept
+      // name still leads to it.
+      if (mine != k.resolved) {
+        struct stat now {};
+        if (::stat(k.given.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) continue;
       }
+      which = k.given;
+      break;
+    }
   }
   if (which.empty()) return {};
   if (which == fs::path(path)) return std::string(path) + " is a file this run uses: not written";

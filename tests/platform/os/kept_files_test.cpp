@@ -51,5 +51,24 @@ TEST(KeptFiles, RefusedUnderEveryNameOnly) {
   fs::remove_all(dir);
 }
 
+// A kept file written anew under its name (settings are saved so) frees its
+// old file, whose inode number the next file made may take: that file is
+// not the kept one. Here the old file lives on under another name, so that
+// it keeps its number for certain.
+TEST(KeptFiles, AFileThatTookAReplacedKeptFilesPlaceIsNotKept) {
+  const fs::path dir = fs::temp_directory_path() / ("kept_replaced_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path ini = dir / "local.ini", old = dir / "1001A.pdf";
+  std::ofstream(ini) << "[a]";
+  SetKeptFiles({ini});
+  fs::rename(ini, old);
+  std::ofstream(ini) << "[b]";
+  EXPECT_EQ(KeptFileRefusal(old.string()), "");
+  EXPECT_NE(KeptFileRefusal(ini.string()), "");
+  SetKeptFiles({});
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace tv::os
