@@ -415,7 +415,7 @@ bool ListingFrame::TakePages(const wmf::PageList& page_list) {
     // The caller gets no path for a PDF that was not written, and the run
     // fails aloud: a notice alone would end an unattended run as if it had
     // written its file.
-    errors_->Throw(level::Program, spec_.procedure + ": " + writer.LastFailure());
+    errors_->Throw(level::Program, writer.LastFailure());  // captioned with the procedure
     path_.clear();
   } else {
     // The file as written: a name given without an extension gains ".pdf".

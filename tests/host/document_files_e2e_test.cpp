@@ -128,6 +128,7 @@ TEST_F(DocumentFiles, UnattendedListingNeverReplacesTheDatabase) {
                           c.name});
     EXPECT_EQ(r.exit_code, 3) << r.err;
     EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+    EXPECT_EQ(tv::testing::Count(r.err, "\n"), 1) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(Slurp(data() / "tolvan.db"), before);
     EXPECT_EQ(Slurp(data() / "local.ini"), before_ini);
