@@ -412,8 +412,10 @@ bool ListingFrame::TakePages(const wmf::PageList& page_list) {
   os::MakeFolders(os::FolderOf(path_));
   const bool written = writer.GeneratePDF(pages, false, 0, 0) == 1;
   if (!written) {
-    // The caller gets no path for a PDF that was not written.
-    errors_->Throw(level::Notify, spec_.procedure + ": " + writer.LastFailure());
+    // The caller gets no path for a PDF that was not written, and the run
+    // fails aloud: a notice alone would end an unattended run as if it had
+    // written its file.
+    errors_->Throw(level::Program, writer.LastFailure());  // captioned with the procedure
     path_.clear();
   } else {
     // The file as written: a name given without an extension gains ".pdf".

@@ -107,15 +107,32 @@ TEST_F(DocumentFiles, ARelativeFilenameNeverReplacesAFileTheRunKeeps) {
 }
 
 // An unattended listing names its file in the documents folder; when that
-// folder is the data folder, the database is not one of its names.
+// folder is the data folder, the database is not one of its names, in any
+// case the writer resolves to it, and a file not written fails the run.
 TEST_F(DocumentFiles, UnattendedListingNeverReplacesTheDatabase) {
   Exec("UPDATE TOLVAN SET DocumentsFolder='" + data().string() + "'");
   const std::string before = Slurp(data() / "tolvan.db");
-  auto r = RunHost({"--data", data().string(), "run", "PrintInvoiceEnquiry", "@request", "--request",
-                    "AUTOMATED=1;DESCRIPTION=Enquiry;STARTING=2025-04-01;ENDING=2025-04-30;FILENAME=tolvan.db"});
-  EXPECT_NE(r.exit_code, 0);
-  EXPECT_TRUE(Has(r.err, "tolvan.db is a file this run uses")) << r.err;
-  EXPECT_EQ(Slurp(data() / "tolvan.db"), before);
+  const std::string before_ini = Slurp(data() / "local.ini");
+  const struct {
+    const char* name;
+    const char* says;
+  } cases[] = {
+      {"tolvan.db", "tolvan.db is a file this run uses"},
+      {"TOLVAN.DB", "tolvan.db is a file this run uses"},
+      {"Local.ini", "local.ini is a file this run uses"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = RunHost({"--data", data().string(), "run", "PrintInvoiceEnquiry", "@request", "--request",
+                      std::string("AUTOMATED=1;DESCRIPTION=Enquiry;STARTING=2025-04-01;ENDING=2025-04-30;FILENAME=") +
+                          c.name});
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+    EXPECT_EQ(tv::testing::Count(r.err, "\n"), 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Slurp(data() / "tolvan.db"), before);
+    EXPECT_EQ(Slurp(data() / "local.ini"), before_ini);
+  }
 }
 
 // A batch given one FILENAME: the documents procedure refuses it before
