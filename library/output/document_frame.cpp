@@ -45,6 +45,11 @@ inline constexpr std::string_view kSendQuestion =
     "WARNING: Print preview was cancelled, do you want to continue sending anyway?";
 inline constexpr std::string_view kSendCaption = "Confirm send?";
 
+}  // namespace
+
+// Helpers of this file alone, named so that no other file of a batch sees them.
+namespace document_frame {
+
 FieldRef Field(std::string_view label) { return label.empty() ? FieldRef{} : dict::FindFieldRef(label); }
 std::string Text(std::string_view label) {
   FieldRef f = Field(label);
@@ -68,7 +73,7 @@ classlib::KeyRef KeyOf(classlib::FileManager& fm, std::string_view key) {
   return classlib::KeyRef{fm.Name(), fm.Schema().FindKey(key)};
 }
 
-}  // namespace
+}  // namespace document_frame
 
 DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request)
     : ReportFrame(spec.frame), doc_(std::move(spec)), request_(request) {
@@ -106,7 +111,9 @@ std::string DocumentFrame::RunDocument() {
   return path_;
 }
 
-std::int32_t DocumentFrame::CurrentId() const { return static_cast<std::int32_t>(Number(doc_.id_field)); }
+std::int32_t DocumentFrame::CurrentId() const {
+  return static_cast<std::int32_t>(document_frame::Number(doc_.id_field));
+}
 
 classlib::FileManager* DocumentFrame::DocumentFile() const {
   // The file whose id the kind names ("QTE:QuoteID": QUOTES), whatever the view reads.
@@ -119,8 +126,8 @@ bool DocumentFrame::FetchDocument(std::int32_t id) {
   // From a blank record: the view's row, which may be narrowed, is not
   // completed only to be read over.
   fm->Clear();
-  Put(doc_.id_field, Value(std::int64_t{id}));
-  return fm->TryFetch(KeyOf(*fm, doc_.id_key)) == lvl::Benign;
+  document_frame::Put(doc_.id_field, Value(std::int64_t{id}));
+  return fm->TryFetch(document_frame::KeyOf(*fm, doc_.id_key)) == lvl::Benign;
 }
 
 // ---------------------------------------------------------------------------
@@ -221,7 +228,7 @@ int DocumentFrame::InitOwn() {
       return lvl::Fatal;
     }
     const std::string path(mail_.pdf_path.view());
-    if (doc_.twin == DocumentTwin::Pdf && request_.OVERWRITE == 0 && IsRegularFile(path)) {
+    if (doc_.twin == DocumentTwin::Pdf && request_.OVERWRITE == 0 && document_frame::IsRegularFile(path)) {
       path_ = path;
       nothing_run_ = true;
       // The PDF asked for is there: the call is answered, not cancelled.
@@ -254,8 +261,8 @@ bool DocumentFrame::CopyTags() {
   classlib::FileManager* fm = DocumentFile();
   std::shared_ptr<const data::ReadSet> reads;
   if (!doc_.qualify_reads.empty()) {
-    std::vector<FieldRef> used{Field(doc_.id_field)};
-    for (std::string_view label : doc_.qualify_reads) used.push_back(Field(label));
+    std::vector<FieldRef> used{document_frame::Field(doc_.id_field)};
+    for (std::string_view label : doc_.qualify_reads) used.push_back(document_frame::Field(label));
     reads = fm->File().ReadSetFor(used);
   }
   std::size_t copied = 0;
@@ -263,7 +270,7 @@ bool DocumentFrame::CopyTags() {
     if (reads) {
       fm->Clear();
       const Value key{std::int64_t{id}};
-      if (fm->TryFetch(KeyOf(*fm, doc_.id_key), {&key, 1}, reads) != lvl::Benign) continue;
+      if (fm->TryFetch(document_frame::KeyOf(*fm, doc_.id_key), {&key, 1}, reads) != lvl::Benign) continue;
     } else if (!FetchDocument(id)) {
       continue;
     }
@@ -360,7 +367,7 @@ bool DocumentFrame::ChooseStartingDesign() {
 
 int DocumentFrame::ValidateOwn() {
   if (as_parent_ && !doc_.own_method_elsewhere.empty() &&
-      EqualsNoCase(Text(doc_.own_method), doc_.own_method_elsewhere))
+      EqualsNoCase(document_frame::Text(doc_.own_method), doc_.own_method_elsewhere))
     return classlib::record::Filtered;
   return classlib::record::OK;
 }
@@ -371,13 +378,15 @@ void DocumentFrame::PrintRecord() {
   if (!FetchDocument(id)) return;
   ShowProgress();
 
-  std::string method = as_parent_ ? Text(doc_.own_method) : std::string(Clip(request_.OUTPUTTO.view()));
+  std::string method =
+      as_parent_ ? document_frame::Text(doc_.own_method) : std::string(Clip(request_.OUTPUTTO.view()));
   if (method.empty()) method = doc_.twin == DocumentTwin::Printed && !as_parent_ ? "PRINT" : "Email";
   method = Upper(method);
   mail_.method = method;
 
   // Approval gate: an unapproved document is neither printed, stamped nor queued.
-  if (!doc_.gate_switch.empty() && Number(doc_.gate_switch) == 1 && !GateExempt() && Number(doc_.gate_flag) == 0)
+  if (!doc_.gate_switch.empty() && document_frame::Number(doc_.gate_switch) == 1 && !GateExempt() &&
+      document_frame::Number(doc_.gate_flag) == 0)
     return;
 
   FetchRelated();
@@ -395,10 +404,11 @@ void DocumentFrame::PrintRecord() {
   // The stamp goes into the buffer now, so that a design may print it; the
   // record is written only once the PDF was written and kept.
   if (Stamps()) {
-    Put(doc_.stamp.flag, Value(1));
-    Put(doc_.stamp.date, Value(static_cast<std::int64_t>(Today())));
-    Put(doc_.stamp.time, Value(static_cast<std::int64_t>(Clock())));
-    Put(doc_.stamp.by, Value(std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())).substr(0, 3)));
+    document_frame::Put(doc_.stamp.flag, Value(1));
+    document_frame::Put(doc_.stamp.date, Value(static_cast<std::int64_t>(Today())));
+    document_frame::Put(doc_.stamp.time, Value(static_cast<std::int64_t>(Clock())));
+    document_frame::Put(doc_.stamp.by,
+                        Value(std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())).substr(0, 3)));
   }
 
   const DocumentDesignChoice choice = ChooseDocumentDesign();
@@ -436,7 +446,7 @@ void DocumentFrame::PrintRecord() {
   row.record_id = id;
   row.first_page = before + 1;
   row.pages = after - before;
-  row.pdf_title = Text(doc_.pdf_title_field);
+  row.pdf_title = document_frame::Text(doc_.pdf_title_field);
   if (report_) {
     row.landscape = report_->landscape;
     row.paper = static_cast<std::int16_t>(report_->paper);
@@ -699,7 +709,7 @@ void DocumentFrame::Send() {
       mail_.request = request_;
       mail_.method = row.method;
       if (request_.ATTACHMENTS != 0) CollectAttachments(mail_);
-      if (!IsRegularFile(row.path)) continue;
+      if (!document_frame::IsRegularFile(row.path)) continue;
       // A message without the document's PDF (an acknowledgement mailed on
       // request) is still titled by the document, never by another attachment.
       if (Clip(row.send->SUBJECT.view()).empty()) row.send->SUBJECT = dict::GETFILEPART(row.file_name, 4);
@@ -729,7 +739,7 @@ void DocumentFrame::AfterOutput() {
   std::string cause;
   bool locked = false;
   for (const auto& row : rows_) {
-    if (!row.written || row.declined || !IsRegularFile(row.path)) continue;
+    if (!row.written || row.declined || !document_frame::IsRegularFile(row.path)) continue;
     if (locked) {
       unstamped.push_back(&row);
       continue;
@@ -771,10 +781,11 @@ void DocumentFrame::ReportUnstamped(const std::vector<const DocumentRow*>& unsta
 bool DocumentFrame::StampDocument(const DocumentRow& row, std::string& cause) {
   classlib::FileManager* fm = DocumentFile();
   if (!fm) return false;
-  Put(doc_.stamp.flag, Value(1));
-  Put(doc_.stamp.date, Value(static_cast<std::int64_t>(Today())));
-  Put(doc_.stamp.time, Value(static_cast<std::int64_t>(Clock())));
-  Put(doc_.stamp.by, Value(std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())).substr(0, 3)));
+  document_frame::Put(doc_.stamp.flag, Value(1));
+  document_frame::Put(doc_.stamp.date, Value(static_cast<std::int64_t>(Today())));
+  document_frame::Put(doc_.stamp.time, Value(static_cast<std::int64_t>(Clock())));
+  document_frame::Put(doc_.stamp.by,
+                      Value(std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())).substr(0, 3)));
   // A path the field cannot hold whole would name another file: no stamp then.
   if (!doc_.stamp.path.empty())
     if (auto st = fm->File().PutText(fm->File().FindField(doc_.stamp.path), row.path); !st.ok()) {
@@ -819,29 +830,6 @@ void DocumentFrame::CloseEventOwn() {
     dict::Access::SSEC::USER.TryFetch(dict::SUser__UserKey);
   }
   dict::GLO::ATTACHMENTQ.Free();
-}
-
-// ---------------------------------------------------------------------------
-// WEBTASK
-
-bool WEBTASK(const WebTaskGroup& task) {
-  auto& fm = dict::Access::WEBTASK;
-  if (fm.Open() != lvl::Benign) return false;
-  fm.Clear();
-  dict::WTSK.TaskType = task.TASKTYPE.view();
-  dict::WTSK.TaskRequest = task.TASKREQUEST.view();
-  dict::WTSK.DomainID = task.DOMAINID;
-  dict::WTSK.ParentID = task.PARENTID;
-  dict::WTSK.RecordID = task.RECORDID;
-  dict::WTSK.SubType = task.SUBTYPE.view();
-  dict::WTSK.Description = task.DESCRIPTION.view();
-  dict::WTSK.UploadPDF = task.UPLOADPDF;
-  dict::WTSK.WebHistory = task.WEBHISTORY;
-  dict::WTSK.CheckedFlag = task.CHECKEDFLAG;
-  fm.PrimeAutoInc();
-  const bool ok = fm.TryInsert() == lvl::Benign;
-  fm.Close();
-  return ok;
 }
 
 }  // namespace tv::lib

@@ -26,6 +26,7 @@
 #include "library/output/pdf_writer.h"
 #include "modules/dictionary/email_params.h"
 #include "modules/dictionary/tags.h"
+#include "modules/dictionary/webtask.h"
 
 namespace tv::lib {
 
@@ -169,36 +170,9 @@ struct DocumentRow {
   bool declined = false; // the user declined the sending; the earlier file stays
 };
 
-// The web task group, as WEBTASK takes it (by value, 1307 bytes).
-#pragma pack(push, 1)
-struct WebTaskGroup {
-  CString<51> TASKTYPE;
-  CString<41> TASKREQUEST;
-  std::int32_t TASKDATE = 0;
-  std::int32_t TASKTIME = 0;
-  CString<81> TASKUSER;
-  std::int32_t DOMAINID = 0;
-  std::int32_t PARENTID = 0;
-  std::int32_t RECORDID = 0;
-  std::int32_t WEBID = 0;
-  CString<51> SUBTYPE;
-  CString<513> DESCRIPTION;
-  CString<513> FILENAME;
-  std::uint8_t UPLOADIMAGE = 0;
-  std::uint8_t UPLOADPDF = 0;
-  std::uint8_t UPLOADATTACHMENTS = 0;
-  std::int32_t PRIORITY = 0;
-  CString<20> STATUS;
-  std::uint8_t NOTIFY = 0;
-  std::int32_t WEBHISTORY = 0;
-  std::uint8_t CHECKEDFLAG = 0;
-};
-#pragma pack(pop)
-static_assert(offsetof(WebTaskGroup, DOMAINID) == 181);
-static_assert(offsetof(WebTaskGroup, SUBTYPE) == 197);
-static_assert(offsetof(WebTaskGroup, UPLOADIMAGE) == 1274);
-static_assert(offsetof(WebTaskGroup, WEBHISTORY) == 1302);
-static_assert(sizeof(WebTaskGroup) == 1307);
+// The web task group and its recording live in the dictionary module.
+using dictionary::WebTaskGroup;
+using dictionary::WEBTASK;
 
 // What a design choice of one document asks for.
 struct DocumentDesignChoice {
@@ -328,10 +302,5 @@ class DocumentFrame : public ReportFrame {
   // The run's own disk tag rows, apart from another run of the same user.
   std::optional<dictionary::RunTagRows> run_tags_;
 };
-
-
-// WEBTASK of the dictionary module: records the task for the web portal.
-// Answers whether it was recorded.
-bool WEBTASK(const WebTaskGroup& task);
 
 }  // namespace tv::lib
