@@ -11,7 +11,7 @@
 #include "library/framework/record_catalogue.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
-#include "library/output/document_frame.h"
+#include "library/documents/document_frame.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"

@@ -14,7 +14,7 @@
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
 #include "library/framework/crm_links.h"
-#include "library/output/document_frame.h"
+#include "library/documents/document_frame.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
@@ -24,7 +24,7 @@
 #include "platform/core/strfun.h"
 #include "platform/ini/translator.h"
 
-#include "library/output/price_lines.h"
+#include "library/documents/quotes/price_lines.h"
 
 namespace tv::lib {
 namespace detailed_quotes {

@@ -14,7 +14,7 @@
 
 #include "library/documents/deliveries/delivery_notes.h"
 #include "library/framework/tag_sets.h"
-#include "library/output/document_mail.h"
+#include "library/documents/document_mail.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"

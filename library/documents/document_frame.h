@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "library/framework/report_frame.h"
-#include "library/output/document_mail.h"
-#include "library/output/document_pdfs.h"
+#include "library/documents/document_mail.h"
+#include "library/documents/document_pdfs.h"
 #include "library/output/output_request.h"
 #include "library/output/pdf_writer.h"
 #include "modules/dictionary/email_params.h"

@@ -1,4 +1,4 @@
-#include "library/output/document_mail.h"
+#include "library/documents/document_mail.h"
 
 #include <algorithm>
 #include <array>
@@ -8,12 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "library/documents/document_records.h"
 #include "library/framework/lifecycle.h"
-#include "library/output/document_records.h"
 #include "modules/component/file_string.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/HEADER.h"
 #include "modules/dictionary/gen/SSEC__USER.h"
+#include "modules/dictionary/gen/TOLVAN.h"
 #include "modules/shell/payment.h"
 #include "platform/core/strfun.h"
 #include "platform/data/file.h"

@@ -1,4 +1,4 @@
-#include "library/output/document_frame.h"
+#include "library/documents/document_frame.h"
 
 #include <algorithm>
 #include <array>

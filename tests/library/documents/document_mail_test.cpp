@@ -1,7 +1,7 @@
 // The document mail routines over the demo data: a quotation prepared and
 // written to the outbox, read back as the recipient would get it; the SMS
 // notice; the payment link; attachments of the document and standing ones.
-#include "library/output/document_mail.h"
+#include "library/documents/document_mail.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
