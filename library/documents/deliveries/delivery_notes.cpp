@@ -6,12 +6,13 @@
 #include <map>
 #include <vector>
 
-#include "library/framework/exports.h"
-#include "library/framework/tab_spec.h"
-#include "library/framework/tag_sets.h"
 #include "library/documents/deliveries/delivery_catalogues.h"
 #include "library/documents/document_frame.h"
 #include "library/documents/document_records.h"
+#include "library/documents/kind_tools.h"
+#include "library/framework/exports.h"
+#include "library/framework/tab_spec.h"
+#include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
@@ -213,8 +214,10 @@ class DeliveryNote final : public DocumentFrame {
     row.web_history = dict::CLI.WebHistory;
     row.date = last_job_created_;
     row.checked = 1;
-    const bool stock = dict::ORD.StockItemID != 0 && !Clip(dict::ORD.StockCode.view()).empty();
-    row.web_enabled = stock || Upper(Clip(dict::ORD.Status.view())) == "DEAD" ? 0 : dict::CLI.WebEnable;
+    row.web_enabled = JobWebEnabled(dict::ORD.StockItemID, dict::ORD.StockCode.view(), dict::ORD.Status.view(),
+                                    dict::CLI.WebEnable)
+                          ? 1
+                          : 0;
     names_job_[row.record_id] = DeliveryNoteNamesJob(jobs_.data(), jobs_.size());
   }
 
