@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "library/documents/document_fields.h"
 #include "library/framework/batch_transaction.h"
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
@@ -39,41 +40,7 @@ namespace dict = tv::dictionary;
 namespace lvl = tv::level;
 namespace fs = std::filesystem;
 
-inline constexpr std::string_view kHardcopyQuestion = "Do you want to print a hardcopy of this report?";
-inline constexpr std::string_view kHardcopyCaption = "Print hardcopy";
-inline constexpr std::string_view kSendQuestion =
-    "WARNING: Print preview was cancelled, do you want to continue sending anyway?";
-inline constexpr std::string_view kSendCaption = "Confirm send?";
-
 }  // namespace
-
-// Helpers of this file alone, named so that no other file of a batch sees them.
-namespace document_frame {
-
-FieldRef Field(std::string_view label) { return label.empty() ? FieldRef{} : dict::FindFieldRef(label); }
-std::string Text(std::string_view label) {
-  FieldRef f = Field(label);
-  return f.valid() ? std::string(Clip(f.Get().ToString())) : std::string();
-}
-std::int64_t Number(std::string_view label) {
-  FieldRef f = Field(label);
-  return f.valid() ? f.Get().ToLong() : 0;
-}
-void Put(std::string_view label, const Value& v) {
-  if (FieldRef f = Field(label); f.valid()) f.Set(v);
-}
-
-bool IsRegularFile(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(path, ec);
-}
-
-// A key of a file by its label within the file ("QuoteIDKey").
-classlib::KeyRef KeyOf(classlib::FileManager& fm, std::string_view key) {
-  return classlib::KeyRef{fm.Name(), fm.Schema().FindKey(key)};
-}
-
-}  // namespace document_frame
 
 DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request)
     : ReportFrame(spec.frame), doc_(std::move(spec)), request_(request) {
@@ -146,10 +113,7 @@ void DocumentFrame::OpenFiles() {
 }
 
 void DocumentFrame::CloseFiles() {
-  if (rows_held_) {
-    if (data::RowCache* rows = rows_held_->row_cache()) rows->SetBudget(rows_budget_);
-    rows_held_.reset();
-  }
+  rows_hold_.Release();
   if (doc_.view == DocumentView::TagSet) dict::NEWTAG_(doc_.tag_set);
   run_tags_.reset();
   for (auto* rm : KindFiles()) rm->Close();
@@ -237,73 +201,6 @@ int DocumentFrame::InitOwn() {
     }
   }
   return lvl::Benign;
-}
-
-bool DocumentFrame::CopyTags() {
-  // The user's tagged documents of this kind's style go into the run's own
-  // disk tag set, which the view reads; other tags, and another run's copy,
-  // stay as they are.
-  const std::int32_t set = doc_.tag_set;
-  if (!run_tags_) run_tags_.emplace();
-  dict::NEWTAG_(set);
-  // The copies go in as one transaction rather than one each. Inside a
-  // transaction someone else opened, or where none can start, each goes in
-  // on its own.
-  classlib::FileManager* tags = dict::FindFileManager("TAGFILE_");
-  constexpr int kTransactionsOff = 29508;
-  bool batch = tags && !classlib::InTransaction() && tags->DriverProperty(kTransactionsOff) != "1";
-  if (batch && classlib::Logout(std::chrono::seconds(1), {tags}) != 0) {
-    classlib::Rollback();
-    batch = false;
-  }
-  // A kind that names what Qualifies reads has only that read of each
-  // tagged document, not a record of hundreds of fields.
-  classlib::FileManager* fm = DocumentFile();
-  std::shared_ptr<const data::ReadSet> reads;
-  if (!doc_.qualify_reads.empty()) {
-    std::vector<FieldRef> used{document_frame::Field(doc_.id_field)};
-    for (std::string_view label : doc_.qualify_reads) used.push_back(document_frame::Field(label));
-    reads = fm->File().ReadSetFor(used);
-  }
-  std::size_t copied = 0;
-  for (std::int32_t id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set)) {
-    if (reads) {
-      fm->Clear();
-      const Value key{std::int64_t{id}};
-      if (fm->TryFetch(document_frame::KeyOf(*fm, doc_.id_key), {&key, 1}, reads) != lvl::Benign) continue;
-    } else if (!FetchDocument(id)) {
-      continue;
-    }
-    if (!Qualifies()) continue;
-    dict::SetTag_(set, id, 0, {});
-    ++copied;
-  }
-  if (batch && classlib::Commit() != 0) {
-    classlib::Rollback();
-    Errors().Throw(lvl::Fatal, spec_.procedure + ": the tagged documents could not be copied: " + classlib::ErrorText());
-    return false;
-  }
-  HoldDocumentRows(copied);
-  return true;
-}
-
-void DocumentFrame::HoldDocumentRows(std::size_t documents) {
-  // Each document is read whole to print it and again once its PDF is
-  // written (its stamp, task and link): the connection keeps the run's
-  // documents between the two, up to kMostBytes, rather than reading and
-  // decoding each twice.
-  constexpr std::size_t kMostBytes = std::size_t{32} << 20;
-  classlib::FileManager* fm = DocumentFile();
-  const std::shared_ptr<data::Database>& db = fm->File().shared_database();
-  data::RowCache* rows = db ? db->row_cache() : nullptr;
-  if (!rows || !rows->Enabled() || rows_held_) return;
-  // Room for each document and as much again of the rows read with it
-  // (its client, contact, texts), which come in between.
-  const std::size_t wanted = std::min(kMostBytes, rows->Budget() + documents * 2 * fm->Schema().size);
-  if (wanted <= rows->Budget()) return;
-  rows_held_ = db;
-  rows_budget_ = rows->Budget();
-  rows->SetBudget(wanted);
 }
 
 void DocumentFrame::Opened() {
@@ -471,39 +368,6 @@ void DocumentFrame::PrintRecord() {
   QueueFinalPdfs(false);
 }
 
-bool DocumentFrame::PdfProgress() const { return doc_.pdf_progress && request_.DISPLAYPROGRESS != 0; }
-
-void DocumentFrame::QueueFinalPdfs(bool all) {
-  if (!pdfs_) return;
-  const int final_pages = all ? std::numeric_limits<int>::max() : window_.FinalPages();
-  for (; pdfs_queued_ < rows_.size(); ++pdfs_queued_) {
-    const DocumentRow& row = rows_[pdfs_queued_];
-    if (row.first_page + row.pages - 1 > final_pages) break;
-    pdfs_->Add(pdfs_queued_, PdfOf(row));
-  }
-}
-
-DocumentPdf DocumentFrame::PdfOf(const DocumentRow& row) const {
-  DocumentPdf pdf;
-  for (int n = row.first_page; n < row.first_page + row.pages; ++n)
-    if (n >= 1 && static_cast<std::size_t>(n) <= window_.PreviewQueue.size())
-      pdf.pages.push_back(window_.PreviewQueue.Name(static_cast<std::size_t>(n - 1)));
-  pdf.path = row.path;
-  pdf.title = row.pdf_title;
-  pdf.subject = std::string(doc_.pdf_subject);
-  pdf.landscape = row.landscape;
-  pdf.paper = row.paper;
-  return pdf;
-}
-
-void DocumentFrame::DiscardPdfs() {
-  if (pdfs_) pdfs_->Discard();
-  pdfs_.reset();
-  pdfs_queued_ = 0;
-}
-
-bool DocumentFrame::Stamps() const { return request_.SETPRINTED == 1 || doc_.stamp_always; }
-
 void DocumentFrame::ReloadDesign() {
   // The new design binds afresh: no control number or image of the design it
   // replaces survives the reload. The catalogue is the procedure's, not the
@@ -597,230 +461,6 @@ int DocumentFrame::AskPreviewStep() {
   path_.clear();
   if (!rows_.empty() && rows_.back().written) path_ = rows_.back().path;
   return lvl::Benign;
-}
-
-void DocumentFrame::MakeDocumentPdfs() {
-  std::vector<DocumentPdfs::Outcome> outcomes(rows_.size());
-  std::vector<bool> declined(rows_.size());
-  for (std::size_t r = 0; r < rows_.size(); ++r) declined[r] = rows_[r].declined;
-  if (pdfs_) {
-    QueueFinalPdfs(true);
-    outcomes = pdfs_->Commit(rows_.size(), declined);
-    pdfs_.reset();
-    pdfs_queued_ = 0;
-  } else {
-    // With a progress window, one after the other, the window showing each.
-    const std::string documents(Clip(dict::INI.DocumentsFolder.view()));
-    std::unordered_map<std::string, std::string> names;  // as the writers' commit keeps them apart
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
-      const DocumentPdf pdf = PdfOf(rows_[r]);
-      if (pdf.pages.empty() || declined[r]) continue;
-      if (const auto [taken, fresh] = names.try_emplace(SameFileKey(pdf.path), pdf.path); !fresh) {
-        outcomes[r].failure = SharedFileFailure(pdf.path, taken->second);
-        continue;
-      }
-      std::error_code ec;
-      // A relative name is the writer's to place (in the documents folder).
-      const fs::path folder = fs::path(pdf.path).parent_path();
-      if (folder.is_absolute()) fs::create_directories(folder, ec);
-      if (ec && !fs::is_directory(folder)) {
-        outcomes[r].failure =
-            "cannot write " + pdf.path + ": cannot make the folder " + folder.string() + ": " + ec.message();
-        continue;
-      }
-      try {
-        outcomes[r].written = WriteDocumentPdf(writer_, documents, pdf, true, outcomes[r].failure);
-      } catch (const std::exception& e) {
-        outcomes[r].written = false;
-        outcomes[r].failure = e.what();
-        writer_.Reset();
-      }
-    }
-  }
-  for (std::size_t r = 0; r < rows_.size(); ++r) {
-    DocumentRow& row = rows_[r];
-    row.written = outcomes[r].written;
-    if (!row.written) {
-      if (!outcomes[r].failure.empty()) Errors().Throw(lvl::Program, spec_.procedure + ": " + outcomes[r].failure);
-      row.path.clear();
-    }
-  }
-}
-
-bool DocumentFrame::Preview(bool decide_by_method) {
-  // The PDF twin offers a hardcopy; the printed one previews "PRINT" always,
-  // "PDF" on a hardcopy and nothing else.
-  const std::string method = rows_.empty() ? std::string() : rows_.back().method;
-  bool ask = request_.HARDCOPY == 1;
-  bool show = false;
-  if (decide_by_method && method == "PRINT") {
-    show = true;
-  } else if (!decide_by_method || method == "PDF") {
-    if (ask) {
-      ui::Session::Current().Beep("Question");
-      show = ui::Message(kHardcopyQuestion, kHardcopyCaption, ui::icon::Question, ui::button::Yes | ui::button::No,
-                         ui::button::Yes) == ui::button::Yes;
-    }
-  }
-  if (!show) {
-    dict::GlobalResponse = classlib::response::Completed;
-    window_.Response = classlib::response::Completed;
-    return false;
-  }
-  wmf::PageList queue = window_.PreviewQueue;  // the previewer's own list of the pages
-  ShowPages(queue);
-  return true;
-}
-
-void DocumentFrame::ConfirmSend() {
-  bool any_send = false;
-  for (const auto& row : rows_) any_send |= doc_.sends_document && (row.method == "EMAIL" || row.method == "FAX");
-  if (!any_send || dict::GlobalResponse == classlib::response::Completed) return;
-  ui::Session::Current().Beep("Question");
-  const int answer = ui::Message(kSendQuestion, kSendCaption, ui::icon::Question, ui::button::Yes | ui::button::No,
-                                 ui::button::No);
-  if (answer == ui::button::Yes) return;
-  for (auto& row : rows_)
-    if (row.method == "EMAIL" || row.method == "FAX") row.declined = true;
-}
-
-void DocumentFrame::Send() {
-  const bool printed = doc_.twin == DocumentTwin::Printed;
-  for (auto& row : rows_) {
-    if (row.declined) continue;
-    if (row.method == "EMAIL" || row.method == "FAX") {
-      if (!doc_.sends_document) continue;
-      if (!row.written || !row.send || !row.buffer) continue;  // a failed row sends nothing
-      dict::GLO::ATTACHMENTQ.Free();
-      if (!doc_.pdf_mailed_on_request || row.method == "FAX" || request_.INCLUDEDOC == 1) {
-        dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
-        dict::GLO::ATTACHMENTQ.buffer.FileName = row.file_name;
-        dict::GLO::ATTACHMENTQ.buffer.FullPath = row.path;
-        dict::GLO::ATTACHMENTQ.Add();
-      }
-      for (const auto& [name, path] : row.extra_attachments) {
-        dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
-        dict::GLO::ATTACHMENTQ.buffer.FileName = name;
-        dict::GLO::ATTACHMENTQ.buffer.FullPath = path;
-        dict::GLO::ATTACHMENTQ.Add();
-      }
-      if (!FetchDocument(row.record_id)) continue;
-      FetchRelated();
-      mail_.request = request_;
-      mail_.method = row.method;
-      if (request_.ATTACHMENTS != 0) CollectAttachments(mail_);
-      if (!document_frame::IsRegularFile(row.path)) continue;
-      // A message without the document's PDF (an acknowledgement mailed on
-      // request) is still titled by the document, never by another attachment.
-      if (Clip(row.send->SUBJECT.view()).empty()) row.send->SUBJECT = dict::GETFILEPART(row.file_name, 4);
-      dict::EMAILDIALOG(*row.send, *row.buffer);
-    } else if (printed && row.method != "PDF" && dict::GlobalResponse == classlib::response::Completed) {
-      // The document's attachments go to the printer with it, never without it.
-      if (!FetchDocument(row.record_id)) continue;
-      FetchRelated();
-      mail_.request = request_;
-      PrintAttachments(mail_);
-    }
-  }
-}
-
-void DocumentFrame::AfterOutput() {
-  // The stamps, tasks and links of a run go in a transaction every
-  // kAfterOutputBatch documents rather than one each (none where the
-  // database keeps none, or inside a transaction the caller opened).
-  constexpr int kAfterOutputBatch = 50;
-  BatchTransaction batch({DocumentFile()->Name(), "WEBTASK"}, spec_.procedure, &Errors(), kAfterOutputBatch);
-  batch.Init();
-  batch.Begin();
-  // A document whose stamp failed has no task or link either; once the
-  // database stayed locked past the wait, the rest are not tried (each would
-  // wait again) and are reported with it.
-  std::vector<const DocumentRow*> unstamped;
-  std::string cause;
-  bool locked = false;
-  for (const auto& row : rows_) {
-    if (!row.written || row.declined || !document_frame::IsRegularFile(row.path)) continue;
-    if (locked) {
-      unstamped.push_back(&row);
-      continue;
-    }
-    if (!FetchDocument(row.record_id)) continue;
-    if (doc_.related_after_output) FetchRelated();
-    if (std::string why; Stamps() && !doc_.stamp.flag.empty() && !StampDocument(row, why)) {
-      if (cause.empty()) cause = why;
-      locked = classlib::ErrorCode() == static_cast<int>(data::Err::Locked);
-      unstamped.push_back(&row);
-      continue;
-    }
-    if (row.send && mail_.kind && mail_.kind->payment == DocumentKind::Payment::Invoice)
-      if (const std::string why = StorePaymentLink(*row.send); !why.empty())
-        Errors().Throw(lvl::Program, why);
-    LogWebTask(row);
-    if (dict::SY.CRM == 1) LinkDocument();
-    batch.Printed();
-  }
-  batch.End();
-  if (!unstamped.empty()) ReportUnstamped(unstamped, cause);
-}
-
-void DocumentFrame::ReportUnstamped(const std::vector<const DocumentRow*>& unstamped, const std::string& cause) {
-  // Every PDF left without its stamp goes into the transcript; the failure's
-  // one line names the first and as many more as read well.
-  constexpr std::size_t kNamed = 3;
-  std::string named;
-  for (std::size_t i = 0; i < unstamped.size(); ++i) {
-    ui::Session::Current().Note(spec_.procedure + ": written, not stamped: " + unstamped[i]->path);
-    if (i < kNamed) named += (i ? ", " : "") + unstamped[i]->path;
-  }
-  if (unstamped.size() > kNamed) named += ", ...";
-  Errors().Throw(lvl::Program, unstamped.front()->file_name + " could not be stamped (" +
-                                   cause + "); " + std::to_string(unstamped.size()) + " written document" +
-                                   (unstamped.size() == 1 ? " is" : "s are") + " not stamped: " + named);
-}
-
-bool DocumentFrame::StampDocument(const DocumentRow& row, std::string& cause) {
-  classlib::FileManager* fm = DocumentFile();
-  if (!fm) return false;
-  document_frame::Put(doc_.stamp.flag, Value(1));
-  document_frame::Put(doc_.stamp.date, Value(static_cast<std::int64_t>(Today())));
-  document_frame::Put(doc_.stamp.time, Value(static_cast<std::int64_t>(Clock())));
-  document_frame::Put(doc_.stamp.by,
-                      Value(std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())).substr(0, 3)));
-  // A path the field cannot hold whole would name another file: no stamp then.
-  if (!doc_.stamp.path.empty())
-    if (auto st = fm->File().PutText(fm->File().FindField(doc_.stamp.path), row.path); !st.ok()) {
-      cause = st.message;
-      return false;
-    }
-  // The stamp's own fields alone: what the run changed in the record for its
-  // pages (image paths, converted amounts) is never saved.
-  const std::array<std::string_view, 5> stamped{doc_.stamp.flag, doc_.stamp.date, doc_.stamp.time,
-                                                doc_.stamp.by, doc_.stamp.path};
-  dict::GLO::THREADED.UpdateFlag = 1;
-  fm->UpdateFields(stamped);
-  dict::GLO::THREADED.UpdateFlag = 0;
-  if (classlib::ErrorCode() == 0) return true;
-  cause = classlib::ErrorMessage();
-  return false;
-}
-
-void DocumentFrame::LogWebTask(const DocumentRow& row) {
-  if (doc_.web.type.empty()) return;
-  if (dict::SY.Online != 1 || row.web_enabled != 1 || row.date < row.web_history || row.path.empty() ||
-      dict::GLO::THREADED.UpdateFlag != 0 || row.checked != 1 || !WebTaskAllowed(row))
-    return;
-  WebTaskGroup task{};
-  task.TASKTYPE = doc_.web.type;
-  task.TASKREQUEST = "Document";
-  task.DOMAINID = row.domain_id;
-  task.PARENTID = row.parent_id;
-  task.RECORDID = row.record_id;
-  task.SUBTYPE = doc_.web.subtype;
-  task.DESCRIPTION = row.file_name;
-  task.UPLOADPDF = 1;
-  task.WEBHISTORY = row.web_history;
-  task.CHECKEDFLAG = row.checked;
-  WEBTASK(task);
 }
 
 void DocumentFrame::CloseEventOwn() {

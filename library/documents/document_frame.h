@@ -22,6 +22,7 @@
 #include "library/framework/report_frame.h"
 #include "library/documents/document_mail.h"
 #include "library/documents/document_pdfs.h"
+#include "library/documents/document_row_cache.h"
 #include "library/output/output_request.h"
 #include "library/output/pdf_writer.h"
 #include "modules/dictionary/email_params.h"
@@ -272,7 +273,6 @@ class DocumentFrame : public ReportFrame {
 
  private:
   bool CopyTags();
-  void HoldDocumentRows(std::size_t documents);
   bool ChooseStartingDesign();
   void MakeDocumentPdfs();
   bool PdfProgress() const;
@@ -295,10 +295,8 @@ class DocumentFrame : public ReportFrame {
   // the rows below `pdfs_queued_` are queued.
   std::unique_ptr<DocumentPdfs> pdfs_;
   std::size_t pdfs_queued_ = 0;
-  // The connection whose row cache holds the run's documents, and the
-  // budget it had before.
-  std::shared_ptr<data::Database> rows_held_;
-  std::size_t rows_budget_ = 0;
+  // The run's documents kept in the row cache between printing and stamping.
+  RowCacheHold rows_hold_;
   // The run's own disk tag rows, apart from another run of the same user.
   std::optional<dictionary::RunTagRows> run_tags_;
 };
