@@ -309,6 +309,7 @@ void DocumentFrame::PrintRecord() {
   }
 
   const DocumentDesignChoice choice = ChooseDocumentDesign();
+  if (choice.saved) request_.SAVEDLAYOUT = *choice.saved;
   if (choice.design != 0 && choice.design != dict::R_D.DesignNumber) {
     bool reload = false;
     if (choice.direct) {
@@ -325,8 +326,11 @@ void DocumentFrame::PrintRecord() {
     }
     if (reload) ReloadDesign();
   }
-  if (loader_) loader_->BindImageControls();
-  if (ComputeTexts() != 0) return;
+  BindImages();
+  const DocumentTexts texts = ComputeTexts();
+  if (texts.skip) return;
+  if (!texts.email_notice) mail_.request.EMAILNOTICE = 0;
+  if (!texts.sms_notice) mail_.request.SMSNOTICE = 0;
 
   auto* engine = window_.Engine();
   const int before = engine ? engine->PageNumber() : 0;

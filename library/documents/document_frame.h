@@ -179,6 +179,17 @@ using dictionary::WEBTASK;
 struct DocumentDesignChoice {
   std::int32_t design = 0;  // 0: keep the loaded design
   bool direct = false;      // fetch the design itself rather than through SwitchLayout
+  // What the run's saved design becomes before the switch (the frame
+  // writes it); none: as it was.
+  std::optional<std::int32_t> saved = std::nullopt;
+};
+
+// What the texts of one document decide.
+struct DocumentTexts {
+  bool skip = false;  // the document is none: nothing prints
+  // false: this document's notice by e-mail (by SMS) is not sent.
+  bool email_notice = true;
+  bool sms_notice = true;
 };
 
 class DocumentFrame : public ReportFrame {
@@ -204,8 +215,8 @@ class DocumentFrame : public ReportFrame {
   virtual void FetchRelated() {}
   // The layout set of the document's owner and the design it names.
   virtual DocumentDesignChoice ChooseDocumentDesign() { return {}; }
-  // Texts computed before the bands print; non-zero ends the document.
-  virtual int ComputeTexts() { return 0; }
+  // Texts computed before the bands print, and what they decide.
+  virtual DocumentTexts ComputeTexts() { return {}; }
   // Prints the document's bands (the frame ends the page).
   virtual void PrintBands() = 0;
   // The kind's web and id fields of the row.

@@ -226,22 +226,21 @@ class Acknowledgement final : public DocumentFrame {
     in.default_layout = request_.DEFAULTLAYOUT;
     in.in_use = dict::R_D.DesignNumber;
     const AcknowledgementDesign d = ChooseAcknowledgementDesign(in);
-    request_.SAVEDLAYOUT = d.saved;
-    return {d.wanted, false};
+    return {.design = d.wanted, .direct = false, .saved = d.saved};
   }
 
-  int ComputeTexts() override {
+  DocumentTexts ComputeTexts() override {
     tab_text_ = "";
     tab_prompts_ = "";
     const std::string title(Clip(dict::ORD.Title.view()));
     AssignDocumentTabs("ORD", dict::ORD.OrderID, title, dict::ORD.JobTypeID,
                        {tab_text_, tab_text_control_, tab_prompts_, tab_prompts_control_});
-    return 0;
+    return {};
   }
 
   void PrintBands() override {
     if (!IsProductJob(dict::ORD.OrderType.view())) {
-      window_.Print(kDetail);
+      PrintBand(kDetail);
       return;
     }
     // One detail per item; the tabs print with the first only. A product job
@@ -276,8 +275,8 @@ class Acknowledgement final : public DocumentFrame {
         tab_prompts_ = "";
       }
       first = false;
-      if (loader_) loader_->BindImageControls();
-      window_.Print(kDetail);
+      BindImages();
+      PrintBand(kDetail);
     }
   }
 

@@ -158,15 +158,12 @@ class DeliveryNote final : public DocumentFrame {
     return {};
   }
 
-  int ComputeTexts() override {
+  DocumentTexts ComputeTexts() override {
     // A note without any line is no note.
-    if (!DocumentHasLines(dict::HDR.HeaderID)) return 1;
+    if (!DocumentHasLines(dict::HDR.HeaderID)) return {.skip = true};
     // The printed twin tells only a contact who asked to hear of deliveries.
-    if (twin_.notices_need_contact_flag && dict::CON.DeliveryNotify != 1) {
-      mail_.request.EMAILNOTICE = 0;
-      mail_.request.SMSNOTICE = 0;
-    }
-    return 0;
+    const bool notices = !twin_.notices_need_contact_flag || dict::CON.DeliveryNotify == 1;
+    return {.email_notice = notices, .sms_notice = notices};
   }
 
   void PrintBands() override {
@@ -198,11 +195,11 @@ class DeliveryNote final : public DocumentFrame {
           if (folder == "orders") dict::ORD.ImageFile = ImagePathUnder(folder, dict::ORD.ImageFile.view());
           if (folder == "stock") dict::MTL.ImageFile = ImagePathUnder(folder, dict::MTL.ImageFile.view());
         }
-        if (loader_) loader_->BindImageControls();
+        BindImages();
         if (dict::ORD.OrderID != 0) TabTexts();
         (void)item;
       }
-      if (prints) window_.Print(twin_.line_band);
+      if (prints) PrintBand(twin_.line_band);
       return true;
     });
   }

@@ -256,7 +256,7 @@ class DetailedQuote final : public DocumentFrame {
     return {};
   }
 
-  int ComputeTexts() override {
+  DocumentTexts ComputeTexts() override {
     // The line-item and extras columns grow with their lines, whatever the
     // design says, so that a long list is never cut at the band's height.
     GrowWithText({line_item_qty_, line_item_text_, line_item_prices_, extras_qty_, extras_text_, extras_prices_});
@@ -272,22 +272,20 @@ class DetailedQuote final : public DocumentFrame {
     in.set_printed = request_.SETPRINTED;
     in.controls = {line_item_qty_, line_item_text_, line_item_prices_, extras_qty_, extras_text_, extras_prices_};
     in.line_count = [this](std::int32_t control) { return LineCount(control); };
-    in.bind_images = [this] {
-      if (loader_) loader_->BindImageControls();
-    };
+    in.bind_images = [this] { BindImages(); };
     // The workings the line items walk are the ones the letter's own line
     // walk reads next: kept for it (this estimate's only).
     quote_workings_ = {};
     quote_workings_.read = WorkingReads();
     in.workings = &quote_workings_;
-    return BuildQuotePriceLines(kDetailedQuotePrices, in, prices_) ? 1 : 0;
+    return {.skip = BuildQuotePriceLines(kDetailedQuotePrices, in, prices_)};
   }
 
   void PrintBands() override {
-    window_.Print(kHeader);
+    PrintBand(kHeader);
     PrintTabs();
     PrintSections();
-    window_.Print(kFooter);
+    PrintBand(kFooter);
   }
 
   void FillRow(DocumentRow& row) override {
@@ -348,7 +346,7 @@ class DetailedQuote final : public DocumentFrame {
                        {tab_text_, tab_text_control_, tab_prompts_, tab_prompts_control_});
     tab_prompts_ = ModuleTranslator().TranslateString("Title:");
     tab_text_ = title;
-    window_.Print(kTabText);
+    PrintBand(kTabText);
 
     auto line = [&](std::int32_t tab_id, std::string prompt, std::string name) {
       dict::TAB.TabID = tab_id;
@@ -360,7 +358,7 @@ class DetailedQuote final : public DocumentFrame {
       if (Clip(prompt).empty()) prompt = std::string(Clip(name.empty() ? dict::TAB.Name.view() : name)) + ":";
       tab_prompts_ = Clip(prompt);
       tab_text_ = Clip(dict::TXT.TextValue.view());
-      window_.Print(kTabText);
+      PrintBand(kTabText);
     };
     // The job type's own tabs in its order, else every tab in sequence.
     std::vector<std::pair<std::int32_t, std::pair<std::string, std::string>>> list;
@@ -411,18 +409,18 @@ class DetailedQuote final : public DocumentFrame {
             dict::Access::NOTES.Next() != lvl::Benign || Clip(dict::NTE.ParentType.view()) != "QTS" ||
             dict::NTE.ParentID != section)
           dict::Access::NOTES.Clear();
-        window_.Print(kSectionHeader);
+        PrintBand(kSectionHeader);
         for (KeptWorking working : SectionWorkings(section)) {
           RecallWorking(working);
           if (dict::QTW.Extra == 1) {
             extras.push_back(working);
           } else if (Printable()) {
             Roll();
-            window_.Print(kSectionWorkings);
+            PrintBand(kSectionWorkings);
           }
         }
         Recall(s, kept);
-        window_.Print(kSectionFooter);
+        PrintBand(kSectionFooter);
       }
     }
     if (dict::QTE.HasLineItems != 1) return;
@@ -434,20 +432,20 @@ class DetailedQuote final : public DocumentFrame {
         extras.push_back(working);
       } else if (Printable()) {
         Roll();
-        if (!header) window_.Print(kWorkingsHeader);
+        if (!header) PrintBand(kWorkingsHeader);
         header = true;
-        window_.Print(kWorking);
+        PrintBand(kWorking);
       }
     }
-    window_.Print(kWorkingsFooter);
+    PrintBand(kWorkingsFooter);
     bool extras_header = false;
     for (KeptWorking working : extras) {
       RecallWorking(working);
-      if (!extras_header) window_.Print(kExtrasHeader);
+      if (!extras_header) PrintBand(kExtrasHeader);
       extras_header = true;
-      window_.Print(kExtra);
+      PrintBand(kExtra);
     }
-    if (extras_header) window_.Print(kExtrasFooter);
+    if (extras_header) PrintBand(kExtrasFooter);
   }
 
   // A row as a walk read it: the walk ends before any band prints (a
