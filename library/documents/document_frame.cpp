@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "library/documents/document_fields.h"
+#include "library/documents/kind_tools.h"
 #include "library/framework/batch_transaction.h"
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
@@ -393,24 +394,18 @@ void DocumentFrame::GrowWithText(std::initializer_list<std::int32_t> controls) {
 
 void DocumentFrame::AssignDocumentTabs(std::string_view kind, std::int32_t record_id, std::string_view title,
                                        std::int32_t job_type_id, TabColumns columns) {
-  TabSpecRequest tabs;
-  tabs.document_mode = 1;
-  tabs.values = &columns.values;
-  tabs.values_control = columns.values_control;
-  tabs.prompts = &columns.prompts;
-  tabs.prompts_control = columns.prompts_control;
-  tabs.blank_line = 1;
-  tabs.caller = spec_.procedure;
-  const std::string id = std::to_string(record_id);
-  const std::string job_type = std::to_string(job_type_id);
-  tabs.title = title;
-  tabs.kind = kind;
-  tabs.record_id = id;
-  tabs.job_type_id = job_type_id != 0 ? std::string_view(job_type) : std::string_view();
-  tabs.line_count = [this](std::int32_t control) { return LineCount(control); };
   // A long tab text wraps: its row grows rather than running into the next.
   GrowWithText({columns.values_control, columns.prompts_control});
-  AssignTabSpec(tabs);
+  AssignRecordTabs({.caller = spec_.procedure,
+                    .kind = kind,
+                    .record_id = record_id,
+                    .title = title,
+                    .job_type_id = job_type_id,
+                    .values = &columns.values,
+                    .values_control = columns.values_control,
+                    .prompts = &columns.prompts,
+                    .prompts_control = columns.prompts_control,
+                    .line_count = [this](std::int32_t control) { return LineCount(control); }});
 }
 
 void DocumentFrame::TakeNoRecordsStep() {

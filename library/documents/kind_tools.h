@@ -48,17 +48,17 @@ bool LoadDocumentCurrency(std::string_view currency);
 // columns with a blank line between tabs: the record of `kind` ("ORD",
 // "QTE") with its id, title and job type (0: none).
 struct RecordTabs {
-  std::string_view caller;
-  std::string_view kind;
+  std::string_view caller = {};
+  std::string_view kind = {};
   std::int32_t record_id = 0;
-  std::string_view title;
+  std::string_view title = {};
   std::int32_t job_type_id = 0;
   CString<10001>* values = nullptr;
   std::int32_t values_control = 0;
   CString<2001>* prompts = nullptr;
   std::int32_t prompts_control = 0;
   // The lines a control shows (the page's); null: no padding.
-  std::function<int(std::int32_t control)> line_count;
+  std::function<int(std::int32_t control)> line_count = nullptr;
 };
 void AssignRecordTabs(const RecordTabs& tabs);
 

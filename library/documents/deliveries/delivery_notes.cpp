@@ -115,18 +115,12 @@ class DeliveryNote final : public DocumentFrame {
  protected:
   void FetchRelated() override {
     // One note's records only: nothing of the note before stays.
-    dict::Access::CLIENT.Clear();
-    if (dict::HDR.ClientID != 0) {
-      dict::CLI.ClientID = dict::HDR.ClientID;
-      if (!Fetch(dict::Access::CLIENT, dict::CLI_ClientIDKey)) dict::Access::CLIENT.Clear();
-    }
+    FetchOrClear(dict::Access::CLIENT, dict::CLI.ClientID, dict::HDR.ClientID, dict::CLI_ClientIDKey);
     LoadSender();
     LoadAddressee();
     LoadDeliveryContact();
     LoadDeliveryPoint();
-    dict::Access::CURRENCY.Clear();
-    dict::CUR.Currency = Clip(dict::HDR.Currency.view()).empty() ? dict::SY.BaseCurrency.view() : dict::HDR.Currency.view();
-    if (!Fetch(dict::Access::CURRENCY, dict::CUR_CurrencyKey)) dict::Access::CURRENCY.Clear();
+    LoadDocumentCurrency(dict::HDR.Currency.view());
     // The job buffer holds no other note's job: the note's first delivery
     // line names the job whose image the header shows.
     dict::Access::ORDERS.Clear();
@@ -143,12 +137,7 @@ class DeliveryNote final : public DocumentFrame {
   DocumentDesignChoice ChooseDocumentDesign() override {
     // The client's layout set; one that is gone is no layout set, and the
     // client's row is left as it is.
-    std::int32_t set = dict::CLI.LayoutSetID;
-    if (set != 0 && set != dict::LYT.LayoutSetID) {
-      dict::LYT.LayoutSetID = set;
-      if (!Fetch(dict::Access::LAYOUTSET, dict::LYT_LayoutSetIDKey)) set = 0;
-    }
-    if (set == 0) dict::Access::LAYOUTSET.Clear();
+    const std::int32_t set = LoadLayoutSet(dict::CLI.LayoutSetID) ? dict::CLI.LayoutSetID : 0;
     const std::int32_t loaded = dict::R_D.DesignNumber;
     const std::int32_t design = set != 0 ? static_cast<std::int32_t>(dict::LYT.DeliveryLayout) : 0;
     if (design != 0 && design != loaded) return {design, false};
@@ -241,19 +230,13 @@ class DeliveryNote final : public DocumentFrame {
   }
 
   void TabTexts() {
-    TabSpecRequest tabs;
-    tabs.document_mode = 1;
-    tabs.values = &tab_text_;
-    tabs.prompts = &tab_prompts_;
-    tabs.blank_line = 1;
-    tabs.caller = spec_.procedure;
-    const std::string id = std::to_string(dict::ORD.OrderID);
-    const std::string job_type = std::to_string(dict::ORD.JobTypeID);
-    tabs.title = Clip(dict::ORD.Title.view());
-    tabs.kind = "ORD";
-    tabs.record_id = id;
-    tabs.job_type_id = dict::ORD.JobTypeID != 0 ? std::string_view(job_type) : std::string_view();
-    AssignTabSpec(tabs);
+    AssignRecordTabs({.caller = spec_.procedure,
+                      .kind = "ORD",
+                      .record_id = dict::ORD.OrderID,
+                      .title = Clip(dict::ORD.Title.view()),
+                      .job_type_id = dict::ORD.JobTypeID,
+                      .values = &tab_text_,
+                      .prompts = &tab_prompts_});
   }
 
   const DeliveryTwin& twin_;

@@ -15,6 +15,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/framework/crm_links.h"
 #include "library/documents/document_frame.h"
+#include "library/documents/kind_tools.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
@@ -197,45 +198,28 @@ class DetailedQuote final : public DocumentFrame {
 
   void FetchRelated() override {
     // One estimate's records only: nothing of the previous estimate stays.
-    auto one = [](classlib::FileManager& fm, std::int32_t id, auto set, classlib::KeyRef key) {
-      fm.Clear();
-      if (id == 0) return;
-      set(id);
-      if (!Fetch(fm, key)) fm.Clear();
-    };
-    one(dict::Access::CLIENT, dict::QTE.ClientID, [](std::int32_t v) { dict::CLI.ClientID = v; }, dict::CLI_ClientIDKey);
-    one(dict::Access::CONTACT, args_.request_for_quote == 1 ? supplier_contact_ : dict::QTE.ContactID,
-        [](std::int32_t v) { dict::CON.ContactID = v; }, dict::CON_ContactIDKey);
-    one(dict::Access::JOBTYPE, dict::QTE.JobTypeID, [](std::int32_t v) { dict::TYP.JobTypeID = v; },
-        dict::TYP_JobTypeIDKey);
-    one(dict::Access::OPPORTUNITY, dict::QTE.OpportunityID, [](std::int32_t v) { dict::OPP.OpportunityID = v; },
-        dict::OPP_OpportunityIDKey);
-    one(dict::Access::CAMPAIGN, dict::QTE.CampaignID, [](std::int32_t v) { dict::CAM.CampaignID = v; },
-        dict::CAM_CampaignIDKey);
+    FetchOrClear(dict::Access::CLIENT, dict::CLI.ClientID, dict::QTE.ClientID, dict::CLI_ClientIDKey);
+    FetchOrClear(dict::Access::CONTACT, dict::CON.ContactID,
+                 args_.request_for_quote == 1 ? supplier_contact_ : dict::QTE.ContactID, dict::CON_ContactIDKey);
+    FetchOrClear(dict::Access::JOBTYPE, dict::TYP.JobTypeID, dict::QTE.JobTypeID, dict::TYP_JobTypeIDKey);
+    FetchOrClear(dict::Access::OPPORTUNITY, dict::OPP.OpportunityID, dict::QTE.OpportunityID,
+                 dict::OPP_OpportunityIDKey);
+    FetchOrClear(dict::Access::CAMPAIGN, dict::CAM.CampaignID, dict::QTE.CampaignID, dict::CAM_CampaignIDKey);
     dict::Access::SPECTEXT.Clear();
     dict::SPTXT.QuoteID = dict::QTE.QuoteID;
     if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_QuoteIDKey)) dict::Access::SPECTEXT.Clear();
     // The currency the estimate is quoted in, else the base currency.
-    dict::CUR.Currency = Clip(dict::QTE.Currency.view()).empty() ? dict::SY.BaseCurrency.view() : dict::QTE.Currency.view();
-    if (!Fetch(dict::Access::CURRENCY, dict::CUR_CurrencyKey)) dict::Access::CURRENCY.Clear();
+    LoadDocumentCurrency(dict::QTE.Currency.view());
   }
 
   DocumentDesignChoice ChooseDocumentDesign() override {
     // The layout set of the supplier (a request for quotation) or the client.
     const bool supplier = args_.request_for_quote == 1;
-    std::int32_t set = supplier ? static_cast<std::int32_t>(dict::SUP.LayoutSetID)
-                                : static_cast<std::int32_t>(dict::CLI.LayoutSetID);
-    if (set != 0 && set != dict::LYT.LayoutSetID) {
-      dict::LYT.LayoutSetID = set;
-      // A layout set that is gone is no layout set; the owner's row is not written.
-      if (!Fetch(dict::Access::LAYOUTSET, dict::LYT_LayoutSetIDKey)) set = 0;
-    }
-    if (set == 0) dict::Access::LAYOUTSET.Clear();
+    // A layout set that is gone is no layout set; the owner's row is not written.
+    const bool set = LoadLayoutSet(supplier ? static_cast<std::int32_t>(dict::SUP.LayoutSetID)
+                                            : static_cast<std::int32_t>(dict::CLI.LayoutSetID));
     const std::int32_t loaded = dict::R_D.DesignNumber;
-    auto design = [](std::string_view label) {
-      FieldRef f = dict::FindFieldRef(label);
-      return f.valid() ? static_cast<std::int32_t>(f.Get().ToLong()) : 0;
-    };
+    auto design = [](std::string_view label) { return LayoutSetDesign(label); };
     auto differs = [&](std::int32_t d) { return d != 0 && d != loaded; };
     // With nothing named for this estimate, the run's own design: never the
     // one an earlier estimate's layout set chose for its client.
@@ -251,7 +235,7 @@ class DetailedQuote final : public DocumentFrame {
     if (client_style == "JOBTYPE" && Upper(Clip(dict::TYP.QuoteStyle.view())) == "DETAILED" && differs(job_design))
       return {job_design, false};
     if (client_style == "DETAILED" && differs(design(kDetailedDesign))) return {design(kDetailedDesign), false};
-    if (set == 0 && job_design == 0 && differs(request_.SAVEDLAYOUT)) return {request_.SAVEDLAYOUT, true};
+    if (!set && job_design == 0 && differs(request_.SAVEDLAYOUT)) return {request_.SAVEDLAYOUT, true};
     if (differs(fallback)) return {fallback, false};
     return {};
   }
@@ -292,7 +276,7 @@ class DetailedQuote final : public DocumentFrame {
     const auto& q = dict::QTE;
     row.domain_id = q.DomainID;
     row.date = q.CreatedOn;
-    row.checked = dict::DEF.QuoteApproval == 1 ? q.CheckedFlag : std::uint8_t{1};
+    row.checked = GateChecked(doc_.gate_switch, doc_.gate_flag);
     if (q.ParentID != 0) {
       row.web_enabled = 0;
       row.parent_id = q.ParentID;
