@@ -399,7 +399,11 @@ bool MakePDFFileName(DocumentMail& doc) {
     if (doc.kind->pdf_folder.empty() || !WholeDocumentsFolder()) return false;
     // The revision is a letter, but a record may hold any character there.
     name = DocumentNumberText(document_mail::Text(doc.kind->number)) +
-           FileNameText(Trim(document_mail::Text(doc.kind->revision))) + ".pdf";
+           FileNameText(Trim(document_mail::Text(doc.kind->revision)));
+    if (doc.supplier_request && !doc.kind->supplier_suffix.empty())
+      if (const std::string code = document_mail::Text(doc.kind->supplier_suffix); !code.empty())
+        name += "-" + FileNameText(code);
+    name += ".pdf";
     path = os::JoinPath(os::JoinPath(document_mail::Text(kDocumentsFolder), doc.kind->pdf_folder), name);
   }
   // A path that does not fit is a failure, never a cut one.
@@ -476,8 +480,10 @@ void PrepareEmail(DocumentMail& doc) {
           kind.request_template.empty() ? "" : "LYT:" + std::string(kind.request_template));
     else if (!kind.service_template.empty() && Upper(document_mail::Text("ORD:OrderType")) == "SERVICE")
       stored = document_mail::Text("LYT:" + std::string(kind.service_template));
-    if (stored.empty() && !kind.email_template.empty() && !doc.supplier_request)
-      stored = document_mail::Text("LYT:" + std::string(kind.email_template));
+    const std::string_view own =
+        doc.use_alternative && !kind.alternative_template.empty() ? kind.alternative_template : kind.email_template;
+    if (stored.empty() && !own.empty() && !doc.supplier_request)
+      stored = document_mail::Text("LYT:" + std::string(own));
     if (!stored.empty()) send.TEMPLATE = TemplateIn(dict::GLO::EMAIL.view(), stored);
   }
   if (Clip(send.TEMPLATE.view()).empty()) send.TEMPLATE = MessageTemplate(req).clipped();
