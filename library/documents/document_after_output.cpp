@@ -51,7 +51,9 @@ void DocumentFrame::AfterOutput() {
   // kAfterOutputBatch documents rather than one each (none where the
   // database keeps none, or inside a transaction the caller opened).
   constexpr int kAfterOutputBatch = 50;
-  BatchTransaction batch({DocumentFile()->Name(), "WEBTASK"}, spec_.procedure, &Errors(), kAfterOutputBatch);
+  std::vector<std::string> files{DocumentFile()->Name(), "WEBTASK"};
+  files.insert(files.end(), doc_.after_output_files.begin(), doc_.after_output_files.end());
+  BatchTransaction batch(files, spec_.procedure, &Errors(), kAfterOutputBatch);
   batch.Init();
   batch.Begin();
   // A document whose stamp failed has no task or link either; once the
@@ -79,6 +81,7 @@ void DocumentFrame::AfterOutput() {
         Errors().Throw(lvl::Program, why);
     LogWebTask(row);
     if (dict::SY.CRM == 1) LinkDocument();
+    AfterDocument(row);
     batch.Printed();
   }
   batch.End();

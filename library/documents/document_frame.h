@@ -99,6 +99,8 @@ struct DocumentSpec {
   // Approval gate: the switch in DEFAULTS and the document's flag.
   std::string_view gate_switch;  // "DEF:QuoteApproval"
   std::string_view gate_flag;    // "QTE:CheckedFlag"
+  // Files AfterDocument writes besides the document's own.
+  std::vector<std::string> after_output_files;
   DocumentStamp stamp;
   // Stamp every document written, whatever the request's SETPRINTED says.
   bool stamp_always = false;
@@ -225,6 +227,10 @@ class DocumentFrame : public ReportFrame {
   virtual bool WebTaskAllowed(const DocumentRow&) { return true; }
   // The customer-relations link of the document in the buffer.
   virtual void LinkDocument() {}
+  // A step of the kind's own for each document this run wrote and stamped,
+  // after its task and link, in the same batch of writes (its files named in
+  // DocumentSpec::after_output_files).
+  virtual void AfterDocument(const DocumentRow&) {}
   // The document in the buffer again (by id), with the records its steps read.
   virtual bool FetchDocument(std::int32_t id);
 

@@ -1,6 +1,7 @@
 // The delivery note's rules that need no database: the web-task rule, the
-// image folder of a line's job and the PDF name of a reference; and the
-// printed run in this process, where the user's tags live.
+// image folder of a line's job and the PDF name of a reference; the
+// printed run in this process, where the user's tags live; and a trial kind
+// over the note's shell for what the document frame offers every kind.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "library/documents/deliveries/delivery_catalogues.h"
 #include "library/documents/deliveries/delivery_notes.h"
+#include "library/documents/document_frame.h"
 #include "library/framework/tag_sets.h"
 #include "library/documents/document_mail.h"
 #include "modules/dictionary/dictionary.h"
@@ -198,6 +201,75 @@ TEST_F(DeliveryNoteRun, EachPdfTakesItsOwnPagesOfTheRun) {
   const std::string short_note = text(Notes() / "7002.pdf");
   EXPECT_TRUE(tv::testing::Has(short_note, "Unused paper returned")) << short_note;
   EXPECT_FALSE(tv::testing::Has(short_note, "of the long note")) << short_note;
+}
+
+// A trial document kind on the delivery note's PDF shell: one band a
+// document, and a step of its own after each document's output.
+class TrialKind final : public DocumentFrame {
+ public:
+  explicit TrialKind(const OutputRequest& request) : DocumentFrame(Spec(), request) {}
+  std::vector<std::pair<std::int32_t, std::string>> after;  // id, path
+  std::vector<int> printed_flags;                           // the stamp, as the step sees it
+
+ protected:
+  static DocumentSpec Spec() {
+    DocumentSpec d;
+    FrameSpec& s = d.frame;
+    s.procedure = "TrialDocuments";
+    s.type_name = "Delivery notes";
+    s.way = DesignWay::Standard;
+    s.bands = ShellBands{5, 1, 4, {2}};
+    s.detail_band = 2;
+    s.resource = "report$PDFDeliveryNotes_report";
+    s.previewer.procedure = s.procedure;
+    s.previewer.report_title = "Trial";
+    s.output.pdf_title = "Trial";
+    s.catalogue = PdfDeliveryNoteCatalogue();
+    d.SetTwin(DocumentTwin::Pdf, tagset::kDeliveryNotes);
+    d.mail_kind = "delivery notes";
+    d.id_field = "HDR:HeaderID";
+    d.id_key = "HeaderIDKey";
+    d.files = {"HEADER", "ITEMS", "CLIENT", "CONTACT", "LAYOUTSET", "CURRENCY", "ATTACHMENTS", "TAGFILE_",
+               "DEFAULTS", "TOLVAN", "COMPANY", "WEBTASK"};
+    d.stamp = {"HDR:Printed", "HDR:PrintedDate", "HDR:PrintedTime", "HDR:PrintedBy", "HDR:Document"};
+    d.design = DocumentDesign::TwoStageDefault;
+    d.pdf_title_field = "HDR:Reference";
+    return d;
+  }
+  void PrintBands() override { PrintBand(2); }
+  void FillRow(DocumentRow& row) override { row.checked = 1; }
+  void AfterDocument(const DocumentRow& row) override {
+    after.emplace_back(row.record_id, row.path);
+    printed_flags.push_back(dictionary::HDR.Printed);
+  }
+};
+
+// The kind's own step follows each written document, once, with the stamp
+// already in its record; a run that writes nothing takes no step.
+TEST_F(DeliveryNoteRun, AKindsOwnStepFollowsEachWrittenDocument) {
+  dictionary::HDR.HeaderID = 7001;
+  ASSERT_EQ(dictionary::Access::HEADER.Open(), 0);
+  ASSERT_EQ(dictionary::Access::HEADER.TryFetch(dictionary::HDR_HeaderIDKey), 0);
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  request.SETPRINTED = 1;
+  ui::Session session;
+  ui::Session::Scope in(session);
+  TrialKind kind(request);
+  const std::string path = kind.RunDocument();
+  ASSERT_FALSE(path.empty());
+  ASSERT_EQ(kind.after.size(), 1u);
+  EXPECT_EQ(kind.after[0].first, 7001);
+  EXPECT_EQ(kind.after[0].second, path);
+  EXPECT_EQ(kind.printed_flags, (std::vector<int>{1}));
+
+  // The file is there and not to be overwritten: nothing is written, no step.
+  dictionary::HDR.HeaderID = 7001;
+  ASSERT_EQ(dictionary::Access::HEADER.TryFetch(dictionary::HDR_HeaderIDKey), 0);
+  TrialKind again(request);
+  EXPECT_EQ(again.RunDocument(), path);
+  EXPECT_TRUE(again.after.empty());
+  dictionary::Access::HEADER.Close();
 }
 
 }  // namespace
