@@ -231,6 +231,10 @@ class DocumentFrame : public ReportFrame {
   // after its task and link, in the same batch of writes (its files named in
   // DocumentSpec::after_output_files).
   virtual void AfterDocument(const DocumentRow&) {}
+  // The files a document's mail carries besides its PDF, when the request
+  // asks for attachments: by default the document's and the kind's standing
+  // ones.
+  virtual void DocumentAttachments(DocumentMail& mail) { CollectAttachments(mail); }
   // The document in the buffer again (by id), with the records its steps read.
   virtual bool FetchDocument(std::int32_t id);
 

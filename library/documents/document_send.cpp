@@ -115,7 +115,7 @@ void DocumentFrame::Send() {
       FetchRelated();
       mail_.request = request_;
       mail_.method = row.method;
-      if (request_.ATTACHMENTS != 0) CollectAttachments(mail_);
+      if (request_.ATTACHMENTS != 0) DocumentAttachments(mail_);
       if (!document_frame::IsRegularFile(row.path)) continue;
       // A message without the document's PDF (an acknowledgement mailed on
       // request) is still titled by the document, never by another attachment.

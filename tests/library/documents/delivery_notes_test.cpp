@@ -23,6 +23,7 @@
 #include "modules/dictionary/tags.h"
 #include "platform/core/resource.h"
 #include "platform/designer/runtime.h"
+#include "platform/gen/shell_verbs.h"
 #include "platform/ui/session.h"
 #include "tests/support/read_back.h"
 
@@ -242,6 +243,17 @@ class TrialKind final : public DocumentFrame {
     after.emplace_back(row.record_id, row.path);
     printed_flags.push_back(dictionary::HDR.Printed);
   }
+  void DocumentAttachments(DocumentMail&) override {
+    ++attachment_calls;
+    dictionary::GLO::ATTACHMENTQ.buffer = dictionary::AttachmentRow{};
+    dictionary::GLO::ATTACHMENTQ.buffer.FileName = "trial-sheet.txt";
+    dictionary::GLO::ATTACHMENTQ.buffer.FullPath = attachment.string();
+    dictionary::GLO::ATTACHMENTQ.Add();
+  }
+
+ public:
+  std::filesystem::path attachment;
+  int attachment_calls = 0;
 };
 
 // The kind's own step follows each written document, once, with the stamp
@@ -270,6 +282,41 @@ TEST_F(DeliveryNoteRun, AKindsOwnStepFollowsEachWrittenDocument) {
   EXPECT_EQ(again.RunDocument(), path);
   EXPECT_TRUE(again.after.empty());
   dictionary::Access::HEADER.Close();
+}
+
+// A kind that collects its documents' attachments itself has them in the
+// mail of each document, when the request asks for attachments.
+TEST_F(DeliveryNoteRun, AKindsOwnAttachmentsGoWithItsMail) {
+  gen::SetOutboxFolder(dir_ / "outbox");
+  const std::filesystem::path sheet = dir_ / "trial-sheet.txt";
+  std::ofstream(sheet) << "the trial's own sheet\n";
+  for (const int asked : {1, 0}) {
+    std::filesystem::remove_all(dir_ / "outbox");
+    dictionary::HDR.HeaderID = 7001;
+    ASSERT_EQ(dictionary::Access::HEADER.Open(), 0);
+    ASSERT_EQ(dictionary::Access::HEADER.TryFetch(dictionary::HDR_HeaderIDKey), 0);
+    OutputRequest request{};
+    request.OUTPUTTO = "EMAIL";
+    request.ATTACHMENTS = static_cast<std::uint8_t>(asked);
+    request.OVERWRITE = 1;
+    request.SENDDIALOG = 1;
+    auto script = ui::Script::Parse("choose EMAILDIALOG \"send to goods@1.invalid\"\n");
+    ASSERT_TRUE(script);
+    ui::Session session(std::move(*script));
+    ui::Session::Scope in(session);
+    TrialKind kind(request);
+    kind.attachment = sheet;
+    kind.RunDocument();
+    dictionary::Access::HEADER.Close();
+    EXPECT_EQ(kind.attachment_calls, asked);
+    std::string mails;
+    if (std::filesystem::is_directory(dir_ / "outbox"))
+      for (const auto& e : std::filesystem::directory_iterator(dir_ / "outbox"))
+        if (e.path().extension() == ".eml") mails += tv::testing::Slurp(e.path());
+    ASSERT_FALSE(mails.empty()) << asked;
+    EXPECT_EQ(tv::testing::Has(mails, "trial-sheet.txt"), asked == 1) << asked;
+  }
+  gen::SetOutboxFolder({});
 }
 
 }  // namespace
