@@ -17,17 +17,11 @@ namespace tv::lib {
 
 // The record of `fm` whose id is `id`, by `key`, into the buffer; the
 // buffer is cleared first, and again when there is no such record (id 0
-// or gone), so that a design never shows another document's record.
+// or gone), so that a design never shows another document's record. The
+// id goes in by its field's label ("CLI:ClientID"): the record buffers are
+// packed, and a reference to one of their fields would be a misaligned one.
 // Answers whether the record is in the buffer.
-template <class IdField>
-bool FetchOrClear(classlib::FileManager& fm, IdField& id_field, std::int32_t id, classlib::KeyRef key) {
-  fm.Clear();
-  if (id == 0) return false;
-  id_field = id;
-  if (fm.TryFetch(key) == level::Benign) return true;
-  fm.Clear();
-  return false;
-}
+bool FetchOrClear(classlib::FileManager& fm, std::string_view id_field, std::int32_t id, classlib::KeyRef key);
 
 // The owner's layout set into its buffer (one already there is not read
 // again); a set that is gone counts as none. Without a set the buffer is

@@ -159,11 +159,11 @@ class Acknowledgement final : public DocumentFrame {
   void FetchRelated() override {
     // One job's records only: nothing of the previous job stays.
     const auto& o = dict::ORD;
-    FetchOrClear(dict::Access::CLIENT, dict::CLI.ClientID, o.ClientID, dict::CLI_ClientIDKey);
-    FetchOrClear(dict::Access::CONTACT, dict::CON.ContactID, o.ContactID, dict::CON_ContactIDKey);
-    FetchOrClear(dict::Access::QUOTES, dict::QTE.QuoteID, o.QuoteID, dict::QTE_QuoteIDKey);
-    FetchOrClear(dict::Access::OFFICE, dict::OFF.OfficeID, o.OfficeID, dict::OFF_OfficeIDKey);
-    FetchOrClear(dict::Access::OFFICEALIAS, dict::OFFA.OfficeID, o.DOfficeID, dict::OFFA_OfficeIDKey);
+    FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", o.ClientID, dict::CLI_ClientIDKey);
+    FetchOrClear(dict::Access::CONTACT, "CON:ContactID", o.ContactID, dict::CON_ContactIDKey);
+    FetchOrClear(dict::Access::QUOTES, "QTE:QuoteID", o.QuoteID, dict::QTE_QuoteIDKey);
+    FetchOrClear(dict::Access::OFFICE, "OFF:OfficeID", o.OfficeID, dict::OFF_OfficeIDKey);
+    FetchOrClear(dict::Access::OFFICEALIAS, "OFFA:OfficeID", o.DOfficeID, dict::OFFA_OfficeIDKey);
     dict::Access::SPECTEXT.Clear();
     if (o.QuoteID != 0) {
       dict::SPTXT.QuoteID = o.QuoteID;

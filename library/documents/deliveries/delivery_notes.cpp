@@ -115,7 +115,7 @@ class DeliveryNote final : public DocumentFrame {
  protected:
   void FetchRelated() override {
     // One note's records only: nothing of the note before stays.
-    FetchOrClear(dict::Access::CLIENT, dict::CLI.ClientID, dict::HDR.ClientID, dict::CLI_ClientIDKey);
+    FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", dict::HDR.ClientID, dict::CLI_ClientIDKey);
     LoadSender();
     LoadAddressee();
     LoadDeliveryContact();

@@ -198,13 +198,13 @@ class DetailedQuote final : public DocumentFrame {
 
   void FetchRelated() override {
     // One estimate's records only: nothing of the previous estimate stays.
-    FetchOrClear(dict::Access::CLIENT, dict::CLI.ClientID, dict::QTE.ClientID, dict::CLI_ClientIDKey);
-    FetchOrClear(dict::Access::CONTACT, dict::CON.ContactID,
+    FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", dict::QTE.ClientID, dict::CLI_ClientIDKey);
+    FetchOrClear(dict::Access::CONTACT, "CON:ContactID",
                  args_.request_for_quote == 1 ? supplier_contact_ : dict::QTE.ContactID, dict::CON_ContactIDKey);
-    FetchOrClear(dict::Access::JOBTYPE, dict::TYP.JobTypeID, dict::QTE.JobTypeID, dict::TYP_JobTypeIDKey);
-    FetchOrClear(dict::Access::OPPORTUNITY, dict::OPP.OpportunityID, dict::QTE.OpportunityID,
+    FetchOrClear(dict::Access::JOBTYPE, "TYP:JobTypeID", dict::QTE.JobTypeID, dict::TYP_JobTypeIDKey);
+    FetchOrClear(dict::Access::OPPORTUNITY, "OPP:OpportunityID", dict::QTE.OpportunityID,
                  dict::OPP_OpportunityIDKey);
-    FetchOrClear(dict::Access::CAMPAIGN, dict::CAM.CampaignID, dict::QTE.CampaignID, dict::CAM_CampaignIDKey);
+    FetchOrClear(dict::Access::CAMPAIGN, "CAM:CampaignID", dict::QTE.CampaignID, dict::CAM_CampaignIDKey);
     dict::Access::SPECTEXT.Clear();
     dict::SPTXT.QuoteID = dict::QTE.QuoteID;
     if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_QuoteIDKey)) dict::Access::SPECTEXT.Clear();
