@@ -32,7 +32,7 @@
 #include "library/framework/PrintLabour_report.h"
 #include "library/framework/design_catalogue.h"
 #include "library/framework/record_catalogue.h"
-#include "library/output/delivery_catalogues.h"
+#include "library/documents/deliveries/delivery_catalogues.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"

@@ -21,6 +21,17 @@ std::int64_t NumberAt(std::string_view label) {
 
 }  // namespace
 
+bool FetchOrClear(classlib::FileManager& fm, std::string_view id_field, std::int32_t id, classlib::KeyRef key) {
+  fm.Clear();
+  if (id == 0) return false;
+  FieldRef f = dict::FindFieldRef(id_field);
+  if (!f.valid()) return false;
+  f.Set(Value(std::int64_t{id}));
+  if (fm.TryFetch(key) == level::Benign) return true;
+  fm.Clear();
+  return false;
+}
+
 bool LoadLayoutSet(std::int32_t set) {
   bool have = false;
   if (set != 0) {

@@ -17,17 +17,11 @@ namespace tv::lib {
 
 // The record of `fm` whose id is `id`, by `key`, into the buffer; the
 // buffer is cleared first, and again when there is no such record (id 0
-// or gone), so that a design never shows another document's record.
+// or gone), so that a design never shows another document's record. The
+// id goes in by its field's label ("CLI:ClientID"): the record buffers are
+// packed, and a reference to one of their fields would be a misaligned one.
 // Answers whether the record is in the buffer.
-template <class IdField>
-bool FetchOrClear(classlib::FileManager& fm, IdField& id_field, std::int32_t id, classlib::KeyRef key) {
-  fm.Clear();
-  if (id == 0) return false;
-  id_field = id;
-  if (fm.TryFetch(key) == level::Benign) return true;
-  fm.Clear();
-  return false;
-}
+bool FetchOrClear(classlib::FileManager& fm, std::string_view id_field, std::int32_t id, classlib::KeyRef key);
 
 // The owner's layout set into its buffer (one already there is not read
 // again); a set that is gone counts as none. Without a set the buffer is
@@ -48,17 +42,17 @@ bool LoadDocumentCurrency(std::string_view currency);
 // columns with a blank line between tabs: the record of `kind` ("ORD",
 // "QTE") with its id, title and job type (0: none).
 struct RecordTabs {
-  std::string_view caller;
-  std::string_view kind;
+  std::string_view caller = {};
+  std::string_view kind = {};
   std::int32_t record_id = 0;
-  std::string_view title;
+  std::string_view title = {};
   std::int32_t job_type_id = 0;
   CString<10001>* values = nullptr;
   std::int32_t values_control = 0;
   CString<2001>* prompts = nullptr;
   std::int32_t prompts_control = 0;
   // The lines a control shows (the page's); null: no padding.
-  std::function<int(std::int32_t control)> line_count;
+  std::function<int(std::int32_t control)> line_count = nullptr;
 };
 void AssignRecordTabs(const RecordTabs& tabs);
 

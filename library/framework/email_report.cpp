@@ -6,7 +6,7 @@
 
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"
-#include "library/output/document_mail.h"
+#include "library/documents/document_mail.h"
 #include "modules/dictionary/globals.h"
 #include "platform/classlib/error_class.h"
 #include "platform/classlib/window_manager.h"

@@ -198,6 +198,13 @@ class ReportFrame {
   std::vector<FieldRef> FieldsTheRunReads() const;
   // The sort the criteria window has chosen; null when it offers none.
   const SortRow* ChosenSort() const;
+  // What a procedure prints and binds goes through these, not the window
+  // and the loader themselves: one band of the design, and the image
+  // controls bound to the record now in the buffer.
+  void PrintBand(int band) { window_.Print(band); }
+  void BindImages() {
+    if (loader_) loader_->BindImageControls();
+  }
 
   // The progress window shows the fields its controls name, as they are now.
   void ShowProgress() {

@@ -124,6 +124,23 @@ TEST_F(DeliveryNotes, AReferenceThatIsNotANumberNamesItsPdf) {
   EXPECT_TRUE(Has(PdfText(notes() / "DN-5.pdf"), "Banner stands"));
 }
 
+// Only a job whose status reads exactly "Dead" keeps its note off the web
+// portal; a status that merely looks alike in other letter case does not.
+TEST_F(DeliveryNotes, OnlyAJobExactlyDeadKeepsTheNoteOffThePortal) {
+  const struct {
+    const char* status;
+    const char* tasks;
+  } cases[] = {{"Dead", "0"}, {"DEAD", "1"}, {"dead", "1"}, {"Dead  ", "0"}};
+  for (const auto& c : cases) {
+    Exec("DELETE FROM WEBTASK");
+    Exec("UPDATE HEADER SET Printed = 0, Document = '' WHERE HeaderID = 7001");
+    Exec(std::string("UPDATE ORDERS SET Status='") + c.status + "' WHERE OrderID IN (7101, 7102)");
+    auto r = Pdf(7001, "OUTPUTTO=PDF;SETPRINTED=1;OVERWRITE=1");
+    ASSERT_EQ(r.exit_code, 0) << c.status << ": " << r.err;
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK WHERE RecordID=7001"), c.tasks) << c.status;
+  }
+}
+
 TEST_F(DeliveryNotes, ACompanyTwoNotePrintsItsOwnClientAndLines) {
   auto r = Pdf(7006);
   ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -5,13 +5,14 @@
 #include <array>
 #include <vector>
 
+#include "library/documents/document_frame.h"
+#include "library/documents/kind_tools.h"
 #include "library/framework/crm_links.h"
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_catalogue.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
-#include "library/output/document_frame.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
@@ -56,12 +57,6 @@ std::string ItemPackType(std::string_view material_pack, std::string_view job_pa
   return std::string(Clip(material_pack).empty() ? Clip(job_pack) : Clip(material_pack));
 }
 
-bool AcknowledgementWebEnabled(std::int32_t stock_item_id, std::string_view stock_code, std::string_view status,
-                               bool client_web_enabled) {
-  if (stock_item_id != 0 && !Clip(stock_code).empty()) return false;
-  if (Clip(status) == "Dead") return false;
-  return client_web_enabled;
-}
 
 namespace acknowledgements {
 
@@ -163,26 +158,18 @@ class Acknowledgement final : public DocumentFrame {
  protected:
   void FetchRelated() override {
     // One job's records only: nothing of the previous job stays.
-    auto one = [](classlib::FileManager& fm, std::int32_t id, auto set, classlib::KeyRef key) {
-      fm.Clear();
-      if (id == 0) return;
-      set(id);
-      if (!Fetch(fm, key)) fm.Clear();
-    };
     const auto& o = dict::ORD;
-    one(dict::Access::CLIENT, o.ClientID, [](std::int32_t v) { dict::CLI.ClientID = v; }, dict::CLI_ClientIDKey);
-    one(dict::Access::CONTACT, o.ContactID, [](std::int32_t v) { dict::CON.ContactID = v; }, dict::CON_ContactIDKey);
-    one(dict::Access::QUOTES, o.QuoteID, [](std::int32_t v) { dict::QTE.QuoteID = v; }, dict::QTE_QuoteIDKey);
-    one(dict::Access::OFFICE, o.OfficeID, [](std::int32_t v) { dict::OFF.OfficeID = v; }, dict::OFF_OfficeIDKey);
-    one(dict::Access::OFFICEALIAS, o.DOfficeID, [](std::int32_t v) { dict::OFFA.OfficeID = v; },
-        dict::OFFA_OfficeIDKey);
+    FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", o.ClientID, dict::CLI_ClientIDKey);
+    FetchOrClear(dict::Access::CONTACT, "CON:ContactID", o.ContactID, dict::CON_ContactIDKey);
+    FetchOrClear(dict::Access::QUOTES, "QTE:QuoteID", o.QuoteID, dict::QTE_QuoteIDKey);
+    FetchOrClear(dict::Access::OFFICE, "OFF:OfficeID", o.OfficeID, dict::OFF_OfficeIDKey);
+    FetchOrClear(dict::Access::OFFICEALIAS, "OFFA:OfficeID", o.DOfficeID, dict::OFFA_OfficeIDKey);
     dict::Access::SPECTEXT.Clear();
     if (o.QuoteID != 0) {
       dict::SPTXT.QuoteID = o.QuoteID;
       if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_QuoteIDKey)) dict::Access::SPECTEXT.Clear();
     }
-    dict::CUR.Currency = Clip(o.Currency.view()).empty() ? dict::SY.BaseCurrency.view() : o.Currency.view();
-    if (!Fetch(dict::Access::CURRENCY, dict::CUR_CurrencyKey)) dict::Access::CURRENCY.Clear();
+    LoadDocumentCurrency(o.Currency.view());
     dict::CMPY.CompanyNo = o.CompanyNo;
     if (!Fetch(dict::Access::COMPANY, dict::CMPY_CompanyNoKey)) dict::Access::COMPANY.Clear();
     // The terms printed: the client's, else by its payment kind. In the
@@ -206,17 +193,7 @@ class Acknowledgement final : public DocumentFrame {
   DocumentDesignChoice ChooseDocumentDesign() override {
     // A client's layout set that is gone is no layout set: the client is
     // not written, so neither its terms nor a link reach it.
-    const std::int32_t set = dict::CLI.LayoutSetID;
-    bool have = false;
-    if (set != 0) {
-      if (set == dict::LYT.LayoutSetID) {
-        have = true;
-      } else {
-        dict::LYT.LayoutSetID = set;
-        have = Fetch(dict::Access::LAYOUTSET, dict::LYT_LayoutSetIDKey);
-      }
-    }
-    if (!have) dict::Access::LAYOUTSET.Clear();
+    const bool have = LoadLayoutSet(dict::CLI.LayoutSetID);
     AcknowledgementDesignInputs in;
     in.layout_set = have;
     in.product = IsProductJob(dict::ORD.OrderType.view());
@@ -226,22 +203,21 @@ class Acknowledgement final : public DocumentFrame {
     in.default_layout = request_.DEFAULTLAYOUT;
     in.in_use = dict::R_D.DesignNumber;
     const AcknowledgementDesign d = ChooseAcknowledgementDesign(in);
-    request_.SAVEDLAYOUT = d.saved;
-    return {d.wanted, false};
+    return {.design = d.wanted, .direct = false, .saved = d.saved};
   }
 
-  int ComputeTexts() override {
+  DocumentTexts ComputeTexts() override {
     tab_text_ = "";
     tab_prompts_ = "";
     const std::string title(Clip(dict::ORD.Title.view()));
     AssignDocumentTabs("ORD", dict::ORD.OrderID, title, dict::ORD.JobTypeID,
                        {tab_text_, tab_text_control_, tab_prompts_, tab_prompts_control_});
-    return 0;
+    return {};
   }
 
   void PrintBands() override {
     if (!IsProductJob(dict::ORD.OrderType.view())) {
-      window_.Print(kDetail);
+      PrintBand(kDetail);
       return;
     }
     // One detail per item; the tabs print with the first only. A product job
@@ -276,8 +252,8 @@ class Acknowledgement final : public DocumentFrame {
         tab_prompts_ = "";
       }
       first = false;
-      if (loader_) loader_->BindImageControls();
-      window_.Print(kDetail);
+      BindImages();
+      PrintBand(kDetail);
     }
   }
 
@@ -287,10 +263,8 @@ class Acknowledgement final : public DocumentFrame {
     row.parent_id = o.ClientID;
     row.date = o.CreatedOn;
     row.web_history = dict::CLI.WebHistory;
-    row.checked = dict::DEF.JobApproval == 1 ? o.CheckedFlag : std::uint8_t{1};
-    row.web_enabled =
-        AcknowledgementWebEnabled(o.StockItemID, o.StockCode.view(), o.Status.view(), dict::CLI.WebEnable == 1) ? 1
-                                                                                                                 : 0;
+    row.checked = GateChecked(doc_.gate_switch, doc_.gate_flag);
+    row.web_enabled = JobWebEnabled(o.StockItemID, o.StockCode.view(), o.Status.view(), dict::CLI.WebEnable) ? 1 : 0;
   }
 
   void LinkDocument() override {

@@ -51,9 +51,4 @@ std::string MaterialImagePath(std::string_view images_root, std::string_view ima
 // The packaging of an item: the material's selling pack type, else the job's.
 std::string ItemPackType(std::string_view material_pack, std::string_view job_pack);
 
-// Whether the job's PDF goes to the web portal: not for a stock job nor a
-// "Dead" one (exactly that status), else as the client says.
-bool AcknowledgementWebEnabled(std::int32_t stock_item_id, std::string_view stock_code, std::string_view status,
-                               bool client_web_enabled);
-
 }  // namespace tv::lib

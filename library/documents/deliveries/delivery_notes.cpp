@@ -6,12 +6,13 @@
 #include <map>
 #include <vector>
 
+#include "library/documents/deliveries/delivery_catalogues.h"
+#include "library/documents/document_frame.h"
+#include "library/documents/document_records.h"
+#include "library/documents/kind_tools.h"
 #include "library/framework/exports.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
-#include "library/output/delivery_catalogues.h"
-#include "library/output/document_frame.h"
-#include "library/output/document_records.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
@@ -114,18 +115,12 @@ class DeliveryNote final : public DocumentFrame {
  protected:
   void FetchRelated() override {
     // One note's records only: nothing of the note before stays.
-    dict::Access::CLIENT.Clear();
-    if (dict::HDR.ClientID != 0) {
-      dict::CLI.ClientID = dict::HDR.ClientID;
-      if (!Fetch(dict::Access::CLIENT, dict::CLI_ClientIDKey)) dict::Access::CLIENT.Clear();
-    }
+    FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", dict::HDR.ClientID, dict::CLI_ClientIDKey);
     LoadSender();
     LoadAddressee();
     LoadDeliveryContact();
     LoadDeliveryPoint();
-    dict::Access::CURRENCY.Clear();
-    dict::CUR.Currency = Clip(dict::HDR.Currency.view()).empty() ? dict::SY.BaseCurrency.view() : dict::HDR.Currency.view();
-    if (!Fetch(dict::Access::CURRENCY, dict::CUR_CurrencyKey)) dict::Access::CURRENCY.Clear();
+    LoadDocumentCurrency(dict::HDR.Currency.view());
     // The job buffer holds no other note's job: the note's first delivery
     // line names the job whose image the header shows.
     dict::Access::ORDERS.Clear();
@@ -142,12 +137,7 @@ class DeliveryNote final : public DocumentFrame {
   DocumentDesignChoice ChooseDocumentDesign() override {
     // The client's layout set; one that is gone is no layout set, and the
     // client's row is left as it is.
-    std::int32_t set = dict::CLI.LayoutSetID;
-    if (set != 0 && set != dict::LYT.LayoutSetID) {
-      dict::LYT.LayoutSetID = set;
-      if (!Fetch(dict::Access::LAYOUTSET, dict::LYT_LayoutSetIDKey)) set = 0;
-    }
-    if (set == 0) dict::Access::LAYOUTSET.Clear();
+    const std::int32_t set = LoadLayoutSet(dict::CLI.LayoutSetID) ? dict::CLI.LayoutSetID : 0;
     const std::int32_t loaded = dict::R_D.DesignNumber;
     const std::int32_t design = set != 0 ? static_cast<std::int32_t>(dict::LYT.DeliveryLayout) : 0;
     if (design != 0 && design != loaded) return {design, false};
@@ -157,15 +147,12 @@ class DeliveryNote final : public DocumentFrame {
     return {};
   }
 
-  int ComputeTexts() override {
+  DocumentTexts ComputeTexts() override {
     // A note without any line is no note.
-    if (!DocumentHasLines(dict::HDR.HeaderID)) return 1;
+    if (!DocumentHasLines(dict::HDR.HeaderID)) return {.skip = true};
     // The printed twin tells only a contact who asked to hear of deliveries.
-    if (twin_.notices_need_contact_flag && dict::CON.DeliveryNotify != 1) {
-      mail_.request.EMAILNOTICE = 0;
-      mail_.request.SMSNOTICE = 0;
-    }
-    return 0;
+    const bool notices = !twin_.notices_need_contact_flag || dict::CON.DeliveryNotify == 1;
+    return {.email_notice = notices, .sms_notice = notices};
   }
 
   void PrintBands() override {
@@ -197,11 +184,11 @@ class DeliveryNote final : public DocumentFrame {
           if (folder == "orders") dict::ORD.ImageFile = ImagePathUnder(folder, dict::ORD.ImageFile.view());
           if (folder == "stock") dict::MTL.ImageFile = ImagePathUnder(folder, dict::MTL.ImageFile.view());
         }
-        if (loader_) loader_->BindImageControls();
+        BindImages();
         if (dict::ORD.OrderID != 0) TabTexts();
         (void)item;
       }
-      if (prints) window_.Print(twin_.line_band);
+      if (prints) PrintBand(twin_.line_band);
       return true;
     });
   }
@@ -213,8 +200,10 @@ class DeliveryNote final : public DocumentFrame {
     row.web_history = dict::CLI.WebHistory;
     row.date = last_job_created_;
     row.checked = 1;
-    const bool stock = dict::ORD.StockItemID != 0 && !Clip(dict::ORD.StockCode.view()).empty();
-    row.web_enabled = stock || Upper(Clip(dict::ORD.Status.view())) == "DEAD" ? 0 : dict::CLI.WebEnable;
+    row.web_enabled = JobWebEnabled(dict::ORD.StockItemID, dict::ORD.StockCode.view(), dict::ORD.Status.view(),
+                                    dict::CLI.WebEnable)
+                          ? 1
+                          : 0;
     names_job_[row.record_id] = DeliveryNoteNamesJob(jobs_.data(), jobs_.size());
   }
 
@@ -241,19 +230,13 @@ class DeliveryNote final : public DocumentFrame {
   }
 
   void TabTexts() {
-    TabSpecRequest tabs;
-    tabs.document_mode = 1;
-    tabs.values = &tab_text_;
-    tabs.prompts = &tab_prompts_;
-    tabs.blank_line = 1;
-    tabs.caller = spec_.procedure;
-    const std::string id = std::to_string(dict::ORD.OrderID);
-    const std::string job_type = std::to_string(dict::ORD.JobTypeID);
-    tabs.title = Clip(dict::ORD.Title.view());
-    tabs.kind = "ORD";
-    tabs.record_id = id;
-    tabs.job_type_id = dict::ORD.JobTypeID != 0 ? std::string_view(job_type) : std::string_view();
-    AssignTabSpec(tabs);
+    AssignRecordTabs({.caller = spec_.procedure,
+                      .kind = "ORD",
+                      .record_id = dict::ORD.OrderID,
+                      .title = Clip(dict::ORD.Title.view()),
+                      .job_type_id = dict::ORD.JobTypeID,
+                      .values = &tab_text_,
+                      .prompts = &tab_prompts_});
   }
 
   const DeliveryTwin& twin_;

@@ -14,7 +14,8 @@
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
 #include "library/framework/crm_links.h"
-#include "library/output/document_frame.h"
+#include "library/documents/document_frame.h"
+#include "library/documents/kind_tools.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
@@ -24,7 +25,7 @@
 #include "platform/core/strfun.h"
 #include "platform/ini/translator.h"
 
-#include "library/output/price_lines.h"
+#include "library/documents/quotes/price_lines.h"
 
 namespace tv::lib {
 namespace detailed_quotes {
@@ -197,45 +198,28 @@ class DetailedQuote final : public DocumentFrame {
 
   void FetchRelated() override {
     // One estimate's records only: nothing of the previous estimate stays.
-    auto one = [](classlib::FileManager& fm, std::int32_t id, auto set, classlib::KeyRef key) {
-      fm.Clear();
-      if (id == 0) return;
-      set(id);
-      if (!Fetch(fm, key)) fm.Clear();
-    };
-    one(dict::Access::CLIENT, dict::QTE.ClientID, [](std::int32_t v) { dict::CLI.ClientID = v; }, dict::CLI_ClientIDKey);
-    one(dict::Access::CONTACT, args_.request_for_quote == 1 ? supplier_contact_ : dict::QTE.ContactID,
-        [](std::int32_t v) { dict::CON.ContactID = v; }, dict::CON_ContactIDKey);
-    one(dict::Access::JOBTYPE, dict::QTE.JobTypeID, [](std::int32_t v) { dict::TYP.JobTypeID = v; },
-        dict::TYP_JobTypeIDKey);
-    one(dict::Access::OPPORTUNITY, dict::QTE.OpportunityID, [](std::int32_t v) { dict::OPP.OpportunityID = v; },
-        dict::OPP_OpportunityIDKey);
-    one(dict::Access::CAMPAIGN, dict::QTE.CampaignID, [](std::int32_t v) { dict::CAM.CampaignID = v; },
-        dict::CAM_CampaignIDKey);
+    FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", dict::QTE.ClientID, dict::CLI_ClientIDKey);
+    FetchOrClear(dict::Access::CONTACT, "CON:ContactID",
+                 args_.request_for_quote == 1 ? supplier_contact_ : dict::QTE.ContactID, dict::CON_ContactIDKey);
+    FetchOrClear(dict::Access::JOBTYPE, "TYP:JobTypeID", dict::QTE.JobTypeID, dict::TYP_JobTypeIDKey);
+    FetchOrClear(dict::Access::OPPORTUNITY, "OPP:OpportunityID", dict::QTE.OpportunityID,
+                 dict::OPP_OpportunityIDKey);
+    FetchOrClear(dict::Access::CAMPAIGN, "CAM:CampaignID", dict::QTE.CampaignID, dict::CAM_CampaignIDKey);
     dict::Access::SPECTEXT.Clear();
     dict::SPTXT.QuoteID = dict::QTE.QuoteID;
     if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_QuoteIDKey)) dict::Access::SPECTEXT.Clear();
     // The currency the estimate is quoted in, else the base currency.
-    dict::CUR.Currency = Clip(dict::QTE.Currency.view()).empty() ? dict::SY.BaseCurrency.view() : dict::QTE.Currency.view();
-    if (!Fetch(dict::Access::CURRENCY, dict::CUR_CurrencyKey)) dict::Access::CURRENCY.Clear();
+    LoadDocumentCurrency(dict::QTE.Currency.view());
   }
 
   DocumentDesignChoice ChooseDocumentDesign() override {
     // The layout set of the supplier (a request for quotation) or the client.
     const bool supplier = args_.request_for_quote == 1;
-    std::int32_t set = supplier ? static_cast<std::int32_t>(dict::SUP.LayoutSetID)
-                                : static_cast<std::int32_t>(dict::CLI.LayoutSetID);
-    if (set != 0 && set != dict::LYT.LayoutSetID) {
-      dict::LYT.LayoutSetID = set;
-      // A layout set that is gone is no layout set; the owner's row is not written.
-      if (!Fetch(dict::Access::LAYOUTSET, dict::LYT_LayoutSetIDKey)) set = 0;
-    }
-    if (set == 0) dict::Access::LAYOUTSET.Clear();
+    // A layout set that is gone is no layout set; the owner's row is not written.
+    const bool set = LoadLayoutSet(supplier ? static_cast<std::int32_t>(dict::SUP.LayoutSetID)
+                                            : static_cast<std::int32_t>(dict::CLI.LayoutSetID));
     const std::int32_t loaded = dict::R_D.DesignNumber;
-    auto design = [](std::string_view label) {
-      FieldRef f = dict::FindFieldRef(label);
-      return f.valid() ? static_cast<std::int32_t>(f.Get().ToLong()) : 0;
-    };
+    auto design = [](std::string_view label) { return LayoutSetDesign(label); };
     auto differs = [&](std::int32_t d) { return d != 0 && d != loaded; };
     // With nothing named for this estimate, the run's own design: never the
     // one an earlier estimate's layout set chose for its client.
@@ -251,12 +235,12 @@ class DetailedQuote final : public DocumentFrame {
     if (client_style == "JOBTYPE" && Upper(Clip(dict::TYP.QuoteStyle.view())) == "DETAILED" && differs(job_design))
       return {job_design, false};
     if (client_style == "DETAILED" && differs(design(kDetailedDesign))) return {design(kDetailedDesign), false};
-    if (set == 0 && job_design == 0 && differs(request_.SAVEDLAYOUT)) return {request_.SAVEDLAYOUT, true};
+    if (!set && job_design == 0 && differs(request_.SAVEDLAYOUT)) return {request_.SAVEDLAYOUT, true};
     if (differs(fallback)) return {fallback, false};
     return {};
   }
 
-  int ComputeTexts() override {
+  DocumentTexts ComputeTexts() override {
     // The line-item and extras columns grow with their lines, whatever the
     // design says, so that a long list is never cut at the band's height.
     GrowWithText({line_item_qty_, line_item_text_, line_item_prices_, extras_qty_, extras_text_, extras_prices_});
@@ -272,29 +256,27 @@ class DetailedQuote final : public DocumentFrame {
     in.set_printed = request_.SETPRINTED;
     in.controls = {line_item_qty_, line_item_text_, line_item_prices_, extras_qty_, extras_text_, extras_prices_};
     in.line_count = [this](std::int32_t control) { return LineCount(control); };
-    in.bind_images = [this] {
-      if (loader_) loader_->BindImageControls();
-    };
+    in.bind_images = [this] { BindImages(); };
     // The workings the line items walk are the ones the letter's own line
     // walk reads next: kept for it (this estimate's only).
     quote_workings_ = {};
     quote_workings_.read = WorkingReads();
     in.workings = &quote_workings_;
-    return BuildQuotePriceLines(kDetailedQuotePrices, in, prices_) ? 1 : 0;
+    return {.skip = BuildQuotePriceLines(kDetailedQuotePrices, in, prices_)};
   }
 
   void PrintBands() override {
-    window_.Print(kHeader);
+    PrintBand(kHeader);
     PrintTabs();
     PrintSections();
-    window_.Print(kFooter);
+    PrintBand(kFooter);
   }
 
   void FillRow(DocumentRow& row) override {
     const auto& q = dict::QTE;
     row.domain_id = q.DomainID;
     row.date = q.CreatedOn;
-    row.checked = dict::DEF.QuoteApproval == 1 ? q.CheckedFlag : std::uint8_t{1};
+    row.checked = GateChecked(doc_.gate_switch, doc_.gate_flag);
     if (q.ParentID != 0) {
       row.web_enabled = 0;
       row.parent_id = q.ParentID;
@@ -348,7 +330,7 @@ class DetailedQuote final : public DocumentFrame {
                        {tab_text_, tab_text_control_, tab_prompts_, tab_prompts_control_});
     tab_prompts_ = ModuleTranslator().TranslateString("Title:");
     tab_text_ = title;
-    window_.Print(kTabText);
+    PrintBand(kTabText);
 
     auto line = [&](std::int32_t tab_id, std::string prompt, std::string name) {
       dict::TAB.TabID = tab_id;
@@ -360,7 +342,7 @@ class DetailedQuote final : public DocumentFrame {
       if (Clip(prompt).empty()) prompt = std::string(Clip(name.empty() ? dict::TAB.Name.view() : name)) + ":";
       tab_prompts_ = Clip(prompt);
       tab_text_ = Clip(dict::TXT.TextValue.view());
-      window_.Print(kTabText);
+      PrintBand(kTabText);
     };
     // The job type's own tabs in its order, else every tab in sequence.
     std::vector<std::pair<std::int32_t, std::pair<std::string, std::string>>> list;
@@ -411,18 +393,18 @@ class DetailedQuote final : public DocumentFrame {
             dict::Access::NOTES.Next() != lvl::Benign || Clip(dict::NTE.ParentType.view()) != "QTS" ||
             dict::NTE.ParentID != section)
           dict::Access::NOTES.Clear();
-        window_.Print(kSectionHeader);
+        PrintBand(kSectionHeader);
         for (KeptWorking working : SectionWorkings(section)) {
           RecallWorking(working);
           if (dict::QTW.Extra == 1) {
             extras.push_back(working);
           } else if (Printable()) {
             Roll();
-            window_.Print(kSectionWorkings);
+            PrintBand(kSectionWorkings);
           }
         }
         Recall(s, kept);
-        window_.Print(kSectionFooter);
+        PrintBand(kSectionFooter);
       }
     }
     if (dict::QTE.HasLineItems != 1) return;
@@ -434,20 +416,20 @@ class DetailedQuote final : public DocumentFrame {
         extras.push_back(working);
       } else if (Printable()) {
         Roll();
-        if (!header) window_.Print(kWorkingsHeader);
+        if (!header) PrintBand(kWorkingsHeader);
         header = true;
-        window_.Print(kWorking);
+        PrintBand(kWorking);
       }
     }
-    window_.Print(kWorkingsFooter);
+    PrintBand(kWorkingsFooter);
     bool extras_header = false;
     for (KeptWorking working : extras) {
       RecallWorking(working);
-      if (!extras_header) window_.Print(kExtrasHeader);
+      if (!extras_header) PrintBand(kExtrasHeader);
       extras_header = true;
-      window_.Print(kExtra);
+      PrintBand(kExtra);
     }
-    if (extras_header) window_.Print(kExtrasFooter);
+    if (extras_header) PrintBand(kExtrasFooter);
   }
 
   // A row as a walk read it: the walk ends before any band prints (a

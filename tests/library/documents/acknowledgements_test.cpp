@@ -58,17 +58,6 @@ TEST(AcknowledgementRules, ImagesPackagingAndWebPortal) {
   EXPECT_EQ(ItemPackType("BOX250", "SHRINK"), "BOX250");
   EXPECT_EQ(ItemPackType("  ", "SHRINK"), "SHRINK");
   EXPECT_EQ(ItemPackType("", ""), "");
-
-  struct Web {
-    std::int32_t stock;
-    const char* code;
-    const char* status;
-    bool client, want;
-  } web[] = {{0, "", "Live", true, true},     {0, "", "Live", false, false}, {1, "LH-A4", "Live", true, false},
-             {1, "", "Live", true, true},     {0, "LH-A4", "Live", true, true}, {0, "", "Dead", true, false},
-             {0, "", "Dead  ", true, false},  {0, "", "Deadline", true, true}, {0, "", "dead", true, true}};
-  for (const auto& w : web)
-    EXPECT_EQ(AcknowledgementWebEnabled(w.stock, w.code, w.status, w.client), w.want) << w.status << w.code;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The delivery note's rules that need no database: the web-task rule, the
-// image folder of a line's job and the PDF name of a reference; and the
-// printed run in this process, where the user's tags live.
+// image folder of a line's job and the PDF name of a reference; the
+// printed run in this process, where the user's tags live; and a trial kind
+// over the note's shell for what the document frame offers every kind.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,14 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "library/documents/deliveries/delivery_catalogues.h"
 #include "library/documents/deliveries/delivery_notes.h"
+#include "library/documents/document_frame.h"
 #include "library/framework/tag_sets.h"
-#include "library/output/document_mail.h"
+#include "library/documents/document_mail.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
 #include "platform/core/resource.h"
 #include "platform/designer/runtime.h"
+#include "platform/gen/shell_verbs.h"
 #include "platform/ui/session.h"
 #include "tests/support/read_back.h"
 
@@ -198,6 +202,121 @@ TEST_F(DeliveryNoteRun, EachPdfTakesItsOwnPagesOfTheRun) {
   const std::string short_note = text(Notes() / "7002.pdf");
   EXPECT_TRUE(tv::testing::Has(short_note, "Unused paper returned")) << short_note;
   EXPECT_FALSE(tv::testing::Has(short_note, "of the long note")) << short_note;
+}
+
+// A trial document kind on the delivery note's PDF shell: one band a
+// document, and a step of its own after each document's output.
+class TrialKind final : public DocumentFrame {
+ public:
+  explicit TrialKind(const OutputRequest& request) : DocumentFrame(Spec(), request) {}
+  std::vector<std::pair<std::int32_t, std::string>> after;  // id, path
+  std::vector<int> printed_flags;                           // the stamp, as the step sees it
+
+ protected:
+  static DocumentSpec Spec() {
+    DocumentSpec d;
+    FrameSpec& s = d.frame;
+    s.procedure = "TrialDocuments";
+    s.type_name = "Delivery notes";
+    s.way = DesignWay::Standard;
+    s.bands = ShellBands{5, 1, 4, {2}};
+    s.detail_band = 2;
+    s.resource = "report$PDFDeliveryNotes_report";
+    s.previewer.procedure = s.procedure;
+    s.previewer.report_title = "Trial";
+    s.output.pdf_title = "Trial";
+    s.catalogue = PdfDeliveryNoteCatalogue();
+    d.SetTwin(DocumentTwin::Pdf, tagset::kDeliveryNotes);
+    d.mail_kind = "delivery notes";
+    d.id_field = "HDR:HeaderID";
+    d.id_key = "HeaderIDKey";
+    d.files = {"HEADER", "ITEMS", "CLIENT", "CONTACT", "LAYOUTSET", "CURRENCY", "ATTACHMENTS", "TAGFILE_",
+               "DEFAULTS", "TOLVAN", "COMPANY", "WEBTASK"};
+    d.stamp = {"HDR:Printed", "HDR:PrintedDate", "HDR:PrintedTime", "HDR:PrintedBy", "HDR:Document"};
+    d.design = DocumentDesign::TwoStageDefault;
+    d.pdf_title_field = "HDR:Reference";
+    return d;
+  }
+  void PrintBands() override { PrintBand(2); }
+  void FillRow(DocumentRow& row) override { row.checked = 1; }
+  void AfterDocument(const DocumentRow& row) override {
+    after.emplace_back(row.record_id, row.path);
+    printed_flags.push_back(dictionary::HDR.Printed);
+  }
+  void DocumentAttachments(DocumentMail&) override {
+    ++attachment_calls;
+    dictionary::GLO::ATTACHMENTQ.buffer = dictionary::AttachmentRow{};
+    dictionary::GLO::ATTACHMENTQ.buffer.FileName = "trial-sheet.txt";
+    dictionary::GLO::ATTACHMENTQ.buffer.FullPath = attachment.string();
+    dictionary::GLO::ATTACHMENTQ.Add();
+  }
+
+ public:
+  std::filesystem::path attachment;
+  int attachment_calls = 0;
+};
+
+// The kind's own step follows each written document, once, with the stamp
+// already in its record; a run that writes nothing takes no step.
+TEST_F(DeliveryNoteRun, AKindsOwnStepFollowsEachWrittenDocument) {
+  dictionary::HDR.HeaderID = 7001;
+  ASSERT_EQ(dictionary::Access::HEADER.Open(), 0);
+  ASSERT_EQ(dictionary::Access::HEADER.TryFetch(dictionary::HDR_HeaderIDKey), 0);
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  request.SETPRINTED = 1;
+  ui::Session session;
+  ui::Session::Scope in(session);
+  TrialKind kind(request);
+  const std::string path = kind.RunDocument();
+  ASSERT_FALSE(path.empty());
+  ASSERT_EQ(kind.after.size(), 1u);
+  EXPECT_EQ(kind.after[0].first, 7001);
+  EXPECT_EQ(kind.after[0].second, path);
+  EXPECT_EQ(kind.printed_flags, (std::vector<int>{1}));
+
+  // The file is there and not to be overwritten: nothing is written, no step.
+  dictionary::HDR.HeaderID = 7001;
+  ASSERT_EQ(dictionary::Access::HEADER.TryFetch(dictionary::HDR_HeaderIDKey), 0);
+  TrialKind again(request);
+  EXPECT_EQ(again.RunDocument(), path);
+  EXPECT_TRUE(again.after.empty());
+  dictionary::Access::HEADER.Close();
+}
+
+// A kind that collects its documents' attachments itself has them in the
+// mail of each document, when the request asks for attachments.
+TEST_F(DeliveryNoteRun, AKindsOwnAttachmentsGoWithItsMail) {
+  gen::SetOutboxFolder(dir_ / "outbox");
+  const std::filesystem::path sheet = dir_ / "trial-sheet.txt";
+  std::ofstream(sheet) << "the trial's own sheet\n";
+  for (const int asked : {1, 0}) {
+    std::filesystem::remove_all(dir_ / "outbox");
+    dictionary::HDR.HeaderID = 7001;
+    ASSERT_EQ(dictionary::Access::HEADER.Open(), 0);
+    ASSERT_EQ(dictionary::Access::HEADER.TryFetch(dictionary::HDR_HeaderIDKey), 0);
+    OutputRequest request{};
+    request.OUTPUTTO = "EMAIL";
+    request.ATTACHMENTS = static_cast<std::uint8_t>(asked);
+    request.OVERWRITE = 1;
+    request.SENDDIALOG = 1;
+    auto script = ui::Script::Parse("choose EMAILDIALOG \"send to goods@1.invalid\"\n");
+    ASSERT_TRUE(script);
+    ui::Session session(std::move(*script));
+    ui::Session::Scope in(session);
+    TrialKind kind(request);
+    kind.attachment = sheet;
+    kind.RunDocument();
+    dictionary::Access::HEADER.Close();
+    EXPECT_EQ(kind.attachment_calls, asked);
+    std::string mails;
+    if (std::filesystem::is_directory(dir_ / "outbox"))
+      for (const auto& e : std::filesystem::directory_iterator(dir_ / "outbox"))
+        if (e.path().extension() == ".eml") mails += tv::testing::Slurp(e.path());
+    ASSERT_FALSE(mails.empty()) << asked;
+    EXPECT_EQ(tv::testing::Has(mails, "trial-sheet.txt"), asked == 1) << asked;
+  }
+  gen::SetOutboxFolder({});
 }
 
 }  // namespace

@@ -96,15 +96,15 @@ class KindTools : public ::testing::Test {
 
 TEST_F(KindTools, FetchOrClearLeavesNothingOfTheRecordBefore) {
   auto& fm = dict::Access::CLIENT;
-  ASSERT_TRUE(FetchOrClear(fm, dict::CLI.ClientID, 21, dict::CLI_ClientIDKey));
+  ASSERT_TRUE(FetchOrClear(fm, "CLI:ClientID", 21, dict::CLI_ClientIDKey));
   EXPECT_EQ(Clip(dict::CLI.Name.view()), "Riverside Rowing Club");
   struct Case {
     std::int32_t id;
     bool found;
   } cases[] = {{0, false}, {987654, false}};
   for (const auto& c : cases) {
-    ASSERT_TRUE(FetchOrClear(fm, dict::CLI.ClientID, 21, dict::CLI_ClientIDKey));
-    EXPECT_EQ(FetchOrClear(fm, dict::CLI.ClientID, c.id, dict::CLI_ClientIDKey), c.found) << c.id;
+    ASSERT_TRUE(FetchOrClear(fm, "CLI:ClientID", 21, dict::CLI_ClientIDKey));
+    EXPECT_EQ(FetchOrClear(fm, "CLI:ClientID", c.id, dict::CLI_ClientIDKey), c.found) << c.id;
     EXPECT_EQ(Clip(dict::CLI.Name.view()), "") << c.id;
     EXPECT_EQ(+dict::CLI.ClientID, 0) << c.id;
   }

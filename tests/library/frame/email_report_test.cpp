@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "library/output/document_mail.h"
+#include "library/documents/document_mail.h"
 #include "platform/gen/shell_verbs.h"
 #include "platform/ui/session.h"
 #include "tests/modules/dictionary/demo_fixture.h"

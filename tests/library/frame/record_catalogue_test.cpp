@@ -12,7 +12,7 @@
 #include "library/framework/PrintLabour_report.h"
 #include "library/framework/design_catalogue.h"
 #include "library/framework/record_catalogue.h"
-#include "library/output/delivery_catalogues.h"
+#include "library/documents/deliveries/delivery_catalogues.h"
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/registry.h"
 #include "platform/core/layout.h"

@@ -1,4 +1,4 @@
-#include "library/output/document_mail.h"
+#include "library/documents/document_mail.h"
 
 #include <algorithm>
 #include <array>
@@ -8,12 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "library/documents/document_records.h"
 #include "library/framework/lifecycle.h"
-#include "library/output/document_records.h"
 #include "modules/component/file_string.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/HEADER.h"
 #include "modules/dictionary/gen/SSEC__USER.h"
+#include "modules/dictionary/gen/TOLVAN.h"
 #include "modules/shell/payment.h"
 #include "platform/core/strfun.h"
 #include "platform/data/file.h"
@@ -40,6 +41,11 @@ constexpr std::string_view kPaymentProvider = "DEF:PaymentGateway";
 constexpr std::string_view kPaymentSender = "DEF:PaymentSender";
 constexpr std::string_view kLayoutSetId = "LYT:LayoutSetID";
 
+}  // namespace
+
+// Helpers of this file alone, named so that no other file of a batch sees them.
+namespace document_mail {
+
 // A field's text, clipped; "" for a blank or unknown label.
 std::string Text(std::string_view label) {
   if (label.empty()) return {};
@@ -63,7 +69,7 @@ void SetField(std::string_view label, const Value& v) {
   if (ref.valid()) ref.Set(v);
 }
 
-}  // namespace
+}  // namespace document_mail
 
 int ThreadNumber() {
   static std::atomic<int> next{1};
@@ -75,7 +81,7 @@ namespace {
 
 std::string Translate(std::string_view text) { return ModuleTranslator().TranslateString(text); }
 
-bool LayoutLoaded() { return Number(kLayoutSetId) != 0; }
+bool LayoutLoaded() { return document_mail::Number(kLayoutSetId) != 0; }
 
 // A template named in the layout set lies in its template folder: only its
 // name and extension count, so a stored path never reaches outside it. The
@@ -108,24 +114,24 @@ void AddToQueue(std::string_view name, std::string_view path) {
 // The user record is the logged-in user's.
 void LoadLoginUser() {
   const std::string login(Clip(dict::GLO::NONTHREADED.LoginUser.view()));
-  if (Text("SUser_:User") == login) return;
+  if (document_mail::Text("SUser_:User") == login) return;
   dict::SUser_.User = login;
   dict::Access::SSEC::USER.TryFetch(dict::SUser__UserKey);
 }
 
 // The sender by the quotation's signee role.
 std::string SigneeOwner() {
-  const std::string role = Upper(Text("QTE:Signee"));
-  if (role.empty() || role == "ESTIMATOR") return Text("QTE:Estimator");
-  if (role == "REP") return Text("QTE:Rep");
-  if (role == "MANAGER") return Text("CLI:Manager");
-  if (role == "OTHER") return Text("QTE:SignUser");
-  return Text("SUser_:User");
+  const std::string role = Upper(document_mail::Text("QTE:Signee"));
+  if (role.empty() || role == "ESTIMATOR") return document_mail::Text("QTE:Estimator");
+  if (role == "REP") return document_mail::Text("QTE:Rep");
+  if (role == "MANAGER") return document_mail::Text("CLI:Manager");
+  if (role == "OTHER") return document_mail::Text("QTE:SignUser");
+  return document_mail::Text("SUser_:User");
 }
 
 std::string FirstOf(std::string_view label, std::string_view fallback) {
-  std::string v = Text(label);
-  return v.empty() ? Text(fallback) : v;
+  std::string v = document_mail::Text(label);
+  return v.empty() ? document_mail::Text(fallback) : v;
 }
 
 // Reads the e-mail template into the procedure's buffer; a template that
@@ -146,12 +152,12 @@ void ReadTemplate(DocumentMail& doc, EMAILPARAMTYPE& send) {
 // header buffer.
 void PaymentLink(EMAILPARAMTYPE& send, std::string_view from, std::string_view description) {
   auto pay = std::make_unique<shell::PaymentLinkGroup>();
-  pay->GATEWAY = Text(kPaymentProvider);
-  pay->REFERENCE = Text("HDR:Reference");
-  pay->ACCOUNT = Text("HDR:Code");
-  pay->AMOUNT = Decimal::Parse(FieldValue("HDR:CurrencyBalance").ToString());
-  pay->CURRENCY = Text("HDR:Currency").substr(0, 3);
-  pay->COUNTRYID = static_cast<std::int32_t>(Number("CLI:CountryID"));
+  pay->GATEWAY = document_mail::Text(kPaymentProvider);
+  pay->REFERENCE = document_mail::Text("HDR:Reference");
+  pay->ACCOUNT = document_mail::Text("HDR:Code");
+  pay->AMOUNT = Decimal::Parse(document_mail::FieldValue("HDR:CurrencyBalance").ToString());
+  pay->CURRENCY = document_mail::Text("HDR:Currency").substr(0, 3);
+  pay->COUNTRYID = static_cast<std::int32_t>(document_mail::Number("CLI:CountryID"));
   pay->TOADDRESS = std::string(Clip(send.TOADDRESS.view())).substr(0, 80);
   pay->FROMADDRESS = from;
   pay->DESCRIPTION = description;
@@ -161,31 +167,31 @@ void PaymentLink(EMAILPARAMTYPE& send, std::string_view from, std::string_view d
 }
 
 std::string Sender() {
-  std::string from = Text("SUser_:Email");
-  return from.empty() ? Text("CMPY:Email") : from;
+  std::string from = document_mail::Text("SUser_:Email");
+  return from.empty() ? document_mail::Text("CMPY:Email") : from;
 }
 
 void InvoicePaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
-  if (doc.method == "FAX" || !PaymentDue(Text("HDR:Status"))) return;
-  const std::string provider = Upper(Text(kPaymentProvider));
+  if (doc.method == "FAX" || !PaymentDue(document_mail::Text("HDR:Status"))) return;
+  const std::string provider = Upper(document_mail::Text(kPaymentProvider));
   if (provider != "STRIPE" && provider != "PAYPAL") return;
-  std::string from = Text(kPaymentSender);
+  std::string from = document_mail::Text(kPaymentSender);
   if (from.empty()) from = Sender();
-  PaymentLink(send, from, Text("ITM:Description"));
+  PaymentLink(send, from, document_mail::Text("ITM:Description"));
   if (Clip(send.PAYMENTURL.view()).empty()) send.BUTTONURL = "";
 }
 
 void PrepayPaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
-  const std::string invoice = Text("ORD:InvoiceNo");
-  if (doc.method == "FAX" || Upper(Text("CLI:Payment")) != "PREPAY" || invoice.empty()) return;
+  const std::string invoice = document_mail::Text("ORD:InvoiceNo");
+  if (doc.method == "FAX" || Upper(document_mail::Text("CLI:Payment")) != "PREPAY" || invoice.empty()) return;
   // The link is made only when a mail carries it: the e-mail notice or the
   // document's own e-mail.
   if (doc.request.EMAILNOTICE != 1 && doc.method != "EMAIL") return;
-  SetField("HDR:Type", Value("SI"));
-  SetField("HDR:Reference", Value(invoice));
+  document_mail::SetField("HDR:Type", Value("SI"));
+  document_mail::SetField("HDR:Reference", Value(invoice));
   if (dict::Access::HEADER.TryFetch(dict::HDR_TypeReferenceKey) != 0) return;
-  if (!PaymentDue(Text("HDR:Status"))) return;
-  PaymentLink(send, Sender(), Text("HDR:Description"));
+  if (!PaymentDue(document_mail::Text("HDR:Status"))) return;
+  PaymentLink(send, Sender(), document_mail::Text("HDR:Description"));
   const auto documents = WholeDocumentsFolder();
   if (!documents) return;
   const std::string path = os::JoinPath(os::JoinPath(*documents, "invoices"), invoice + ".pdf");
@@ -205,7 +211,7 @@ struct AttachmentRecord {
 
 std::vector<AttachmentRecord> DocumentAttachments(const DocumentKind& kind) {
   std::vector<AttachmentRecord> out;
-  const std::int64_t id = Number(kind.document_id);
+  const std::int64_t id = document_mail::Number(kind.document_id);
   const int index = dict::FindFile("ATTACHMENTS");
   if (id == 0 || index < 0) return out;
   data::Status st;
@@ -392,8 +398,13 @@ bool MakePDFFileName(DocumentMail& doc) {
   } else {
     if (doc.kind->pdf_folder.empty() || !WholeDocumentsFolder()) return false;
     // The revision is a letter, but a record may hold any character there.
-    name = DocumentNumberText(Text(doc.kind->number)) + FileNameText(Trim(Text(doc.kind->revision))) + ".pdf";
-    path = os::JoinPath(os::JoinPath(Text(kDocumentsFolder), doc.kind->pdf_folder), name);
+    name = DocumentNumberText(document_mail::Text(doc.kind->number)) +
+           FileNameText(Trim(document_mail::Text(doc.kind->revision)));
+    if (doc.supplier_request && !doc.kind->supplier_suffix.empty())
+      if (const std::string code = document_mail::Text(doc.kind->supplier_suffix); !code.empty())
+        name += "-" + FileNameText(code);
+    name += ".pdf";
+    path = os::JoinPath(os::JoinPath(document_mail::Text(kDocumentsFolder), doc.kind->pdf_folder), name);
   }
   // A path that does not fit is a failure, never a cut one.
   if (path.size() >= sizeof doc.pdf_path.bytes || name.size() >= sizeof doc.pdf_name.bytes) return false;
@@ -410,23 +421,25 @@ void PrepareEmail(DocumentMail& doc) {
   const OutputRequest& req = doc.request;
 
   send.REPUSER = FirstOf(kind.rep, kind.rep_fallback);
-  send.MGRUSER = Text(kind.manager);
-  send.ESTIMATORUSER = Text(kind.estimator);
-  send.CCREP = req.CCREP != 0 ? req.CCREP : static_cast<std::uint8_t>(Number("CLI:CCRep"));
-  send.CCMGR = req.CCMGR != 0 ? req.CCMGR : static_cast<std::uint8_t>(Number("CLI:CCManager"));
+  send.MGRUSER = document_mail::Text(kind.manager);
+  send.ESTIMATORUSER = document_mail::Text(kind.estimator);
+  send.CCREP = req.CCREP != 0 ? req.CCREP : static_cast<std::uint8_t>(document_mail::Number("CLI:CCRep"));
+  send.CCMGR = req.CCMGR != 0 ? req.CCMGR : static_cast<std::uint8_t>(document_mail::Number("CLI:CCManager"));
   send.CCOWNER = req.CCOWNER;
   if (kind.assign_from_owner) send.ASSIGNFROM = "Owner";
-  send.OWNERUSER = kind.signee_role ? SigneeOwner() : Text(kind.owner);
-  if (!kind.from_user.empty()) send.FROMUSER = Text(kind.from_user);
+  send.OWNERUSER = kind.signee_role ? SigneeOwner() : document_mail::Text(kind.owner);
+  if (!kind.from_user.empty()) send.FROMUSER = document_mail::Text(kind.from_user);
 
   // Recipient by method.
   const std::string_view fallback_email = doc.supplier_request ? "SUP:Email" : kind.fallback_email;
   if (doc.method == "FAX") {
-    send.TOADDRESS = kind.addressee_by_dtype ? RecipientAddress(AddresseeOf(Text("HDR:DType")), "FAX")
-                                             : FirstOf("CON:Fax", doc.supplier_request ? "SUP:Fax" : kind.fallback_fax);
+    send.TOADDRESS = kind.addressee_by_dtype
+                         ? RecipientAddress(AddresseeOf(document_mail::Text("HDR:DType")), "FAX")
+                         : FirstOf("CON:Fax", doc.supplier_request ? "SUP:Fax" : kind.fallback_fax);
   } else if (doc.method == "EMAIL" || doc.method == "PDF" || kind.notices) {
-    send.TOADDRESS = kind.addressee_by_dtype ? RecipientAddress(AddresseeOf(Text("HDR:DType")), "EMAIL")
-                                             : FirstOf("CON:Email", fallback_email);
+    send.TOADDRESS = kind.addressee_by_dtype
+                         ? RecipientAddress(AddresseeOf(document_mail::Text("HDR:DType")), "EMAIL")
+                         : FirstOf("CON:Email", fallback_email);
     if (!doc.supplier_request) {
       send.CCOTHERADDRESS = req.CCOTHERADDRESS.clipped();
       send.BCCOTHERADDRESS = req.BCCOTHERADDRESS.clipped();
@@ -442,10 +455,10 @@ void PrepareEmail(DocumentMail& doc) {
   if (kind.force_dialog && Clip(send.TOADDRESS.view()).empty()) doc.request.SENDDIALOG = 1;
   send.DIALOG = doc.request.SENDDIALOG;
   send.OUTPUTTO = kind.output_to.empty() ? std::string_view(doc.method) : kind.output_to;
-  send.COUNTRYCODE = Text("CLI:CountryCode");
+  send.COUNTRYCODE = document_mail::Text("CLI:CountryCode");
   send.THREADNO = ThreadNumber();
   send.NOTIFY = 0;
-  send.DOMAINID = static_cast<std::int32_t>(Number(kind.domain));
+  send.DOMAINID = static_cast<std::int32_t>(document_mail::Number(kind.domain));
   // A prepaying client's unpaid invoice: its link and its PDF go with the
   // notices as well as with the document's own mail.
   if (kind.payment == DocumentKind::Payment::Prepay) PrepayPaymentLink(doc, send);
@@ -463,11 +476,14 @@ void PrepareEmail(DocumentMail& doc) {
   if (LayoutLoaded() && doc.method == "EMAIL") {
     std::string stored;
     if (doc.supplier_request)
-      stored = Text(kind.request_template.empty() ? "" : "LYT:" + std::string(kind.request_template));
-    else if (!kind.service_template.empty() && Upper(Text("ORD:OrderType")) == "SERVICE")
-      stored = Text("LYT:" + std::string(kind.service_template));
-    if (stored.empty() && !kind.email_template.empty() && !doc.supplier_request)
-      stored = Text("LYT:" + std::string(kind.email_template));
+      stored = document_mail::Text(
+          kind.request_template.empty() ? "" : "LYT:" + std::string(kind.request_template));
+    else if (!kind.service_template.empty() && Upper(document_mail::Text("ORD:OrderType")) == "SERVICE")
+      stored = document_mail::Text("LYT:" + std::string(kind.service_template));
+    const std::string_view own =
+        doc.use_alternative && !kind.alternative_template.empty() ? kind.alternative_template : kind.email_template;
+    if (stored.empty() && !own.empty() && !doc.supplier_request)
+      stored = document_mail::Text("LYT:" + std::string(own));
     if (!stored.empty()) send.TEMPLATE = TemplateIn(dict::GLO::EMAIL.view(), stored);
   }
   if (Clip(send.TEMPLATE.view()).empty()) send.TEMPLATE = MessageTemplate(req).clipped();
@@ -488,42 +504,42 @@ std::string StorePaymentLink(const EMAILPARAMTYPE& send) {
 }
 
 void OpenEmailDialog(DocumentMail& doc) {
-  if (Number(kNoticesOff) == 1 || Text("CON:Email").empty()) return;
+  if (document_mail::Number(kNoticesOff) == 1 || document_mail::Text("CON:Email").empty()) return;
   // The notice works on a copy: the document's own mail keeps its recipients,
   // template and dialog flag. With a fax the notice still goes by e-mail.
   auto notice = std::make_unique<EMAILPARAMTYPE>(ThreadSend());
   EMAILPARAMTYPE& send = *notice;
   if (doc.method == "FAX") {
-    send.TOADDRESS = Text("CON:Email");
+    send.TOADDRESS = document_mail::Text("CON:Email");
     send.PAYMENTURL = "";
     send.BUTTONURL = "";
   }
   send.TEMPLATE = "";
   if (LayoutLoaded() && !doc.kind->notice_template.empty()) {
-    const std::string stored = Text("LYT:" + std::string(doc.kind->notice_template));
+    const std::string stored = document_mail::Text("LYT:" + std::string(doc.kind->notice_template));
     if (!stored.empty()) send.TEMPLATE = TemplateIn(dict::GLO::EMAIL.view(), stored);
   }
   if (Clip(send.TEMPLATE.view()).empty()) send.TEMPLATE = ExistingFile(doc.request.NOTIFYTEMPLATE.clipped());
   send.OUTPUTTO = "Email";
-  send.DIALOG =
-      doc.request.SENDDIALOG == 1 || Number("CON:EmailDialog") == 1 || Clip(send.TOADDRESS.view()).empty();
+  send.DIALOG = doc.request.SENDDIALOG == 1 || document_mail::Number("CON:EmailDialog") == 1 ||
+                Clip(send.TOADDRESS.view()).empty();
   dict::EMAILDIALOG(send, ThreadEmailBuffer());
 }
 
 void PrepareSMS(DocumentMail& doc) {
-  if (Number(kSmsOn) != 1 || Number("CON:DoNotSMS") == 1) return;
+  if (document_mail::Number(kSmsOn) != 1 || document_mail::Number("CON:DoNotSMS") == 1) return;
   EMAILPARAMTYPE& sms = ThreadSmsSend();
   sms = EMAILPARAMTYPE{};
   if (LayoutLoaded() && !doc.kind->sms_template.empty()) {
-    const std::string stored = Text("LYT:" + std::string(doc.kind->sms_template));
+    const std::string stored = document_mail::Text("LYT:" + std::string(doc.kind->sms_template));
     if (!stored.empty()) sms.TEMPLATE = TemplateIn(dict::GLO::SMS.view(), stored);
   }
   if (Clip(sms.TEMPLATE.view()).empty()) sms.TEMPLATE = doc.request.SMSTEMPLATE.clipped();
   sms.FORMAT = "Text";
   sms.OUTPUTTO = "SMS";
   sms.COUNTRYCODE = FirstOf("OFF:CountryCode", "CLI:CountryCode");
-  sms.TOADDRESS = Text("CON:Mobile");
-  sms.DISPLAYNAME = Text("CON:Name");
+  sms.TOADDRESS = document_mail::Text("CON:Mobile");
+  sms.DISPLAYNAME = document_mail::Text("CON:Name");
   sms.SUBJECT = Translate("SMS Message");
   sms.MESSAGETEXT = "";
   sms.BROADCAST = 0;

@@ -20,12 +20,14 @@
 #include <vector>
 
 #include "library/framework/report_frame.h"
-#include "library/output/document_mail.h"
-#include "library/output/document_pdfs.h"
+#include "library/documents/document_mail.h"
+#include "library/documents/document_pdfs.h"
+#include "library/documents/document_row_cache.h"
 #include "library/output/output_request.h"
 #include "library/output/pdf_writer.h"
 #include "modules/dictionary/email_params.h"
 #include "modules/dictionary/tags.h"
+#include "modules/dictionary/webtask.h"
 
 namespace tv::lib {
 
@@ -97,6 +99,8 @@ struct DocumentSpec {
   // Approval gate: the switch in DEFAULTS and the document's flag.
   std::string_view gate_switch;  // "DEF:QuoteApproval"
   std::string_view gate_flag;    // "QTE:CheckedFlag"
+  // Files AfterDocument writes besides the document's own.
+  std::vector<std::string> after_output_files;
   DocumentStamp stamp;
   // Stamp every document written, whatever the request's SETPRINTED says.
   bool stamp_always = false;
@@ -169,41 +173,25 @@ struct DocumentRow {
   bool declined = false; // the user declined the sending; the earlier file stays
 };
 
-// The web task group, as WEBTASK takes it (by value, 1307 bytes).
-#pragma pack(push, 1)
-struct WebTaskGroup {
-  CString<51> TASKTYPE;
-  CString<41> TASKREQUEST;
-  std::int32_t TASKDATE = 0;
-  std::int32_t TASKTIME = 0;
-  CString<81> TASKUSER;
-  std::int32_t DOMAINID = 0;
-  std::int32_t PARENTID = 0;
-  std::int32_t RECORDID = 0;
-  std::int32_t WEBID = 0;
-  CString<51> SUBTYPE;
-  CString<513> DESCRIPTION;
-  CString<513> FILENAME;
-  std::uint8_t UPLOADIMAGE = 0;
-  std::uint8_t UPLOADPDF = 0;
-  std::uint8_t UPLOADATTACHMENTS = 0;
-  std::int32_t PRIORITY = 0;
-  CString<20> STATUS;
-  std::uint8_t NOTIFY = 0;
-  std::int32_t WEBHISTORY = 0;
-  std::uint8_t CHECKEDFLAG = 0;
-};
-#pragma pack(pop)
-static_assert(offsetof(WebTaskGroup, DOMAINID) == 181);
-static_assert(offsetof(WebTaskGroup, SUBTYPE) == 197);
-static_assert(offsetof(WebTaskGroup, UPLOADIMAGE) == 1274);
-static_assert(offsetof(WebTaskGroup, WEBHISTORY) == 1302);
-static_assert(sizeof(WebTaskGroup) == 1307);
+// The web task group and its recording live in the dictionary module.
+using dictionary::WebTaskGroup;
+using dictionary::WEBTASK;
 
 // What a design choice of one document asks for.
 struct DocumentDesignChoice {
   std::int32_t design = 0;  // 0: keep the loaded design
   bool direct = false;      // fetch the design itself rather than through SwitchLayout
+  // What the run's saved design becomes before the switch (the frame
+  // writes it); none: as it was.
+  std::optional<std::int32_t> saved = std::nullopt;
+};
+
+// What the texts of one document decide.
+struct DocumentTexts {
+  bool skip = false;  // the document is none: nothing prints
+  // false: this document's notice by e-mail (by SMS) is not sent.
+  bool email_notice = true;
+  bool sms_notice = true;
 };
 
 class DocumentFrame : public ReportFrame {
@@ -229,8 +217,8 @@ class DocumentFrame : public ReportFrame {
   virtual void FetchRelated() {}
   // The layout set of the document's owner and the design it names.
   virtual DocumentDesignChoice ChooseDocumentDesign() { return {}; }
-  // Texts computed before the bands print; non-zero ends the document.
-  virtual int ComputeTexts() { return 0; }
+  // Texts computed before the bands print, and what they decide.
+  virtual DocumentTexts ComputeTexts() { return {}; }
   // Prints the document's bands (the frame ends the page).
   virtual void PrintBands() = 0;
   // The kind's web and id fields of the row.
@@ -239,6 +227,14 @@ class DocumentFrame : public ReportFrame {
   virtual bool WebTaskAllowed(const DocumentRow&) { return true; }
   // The customer-relations link of the document in the buffer.
   virtual void LinkDocument() {}
+  // A step of the kind's own for each document this run wrote and stamped,
+  // after its task and link, in the same batch of writes (its files named in
+  // DocumentSpec::after_output_files).
+  virtual void AfterDocument(const DocumentRow&) {}
+  // The files a document's mail carries besides its PDF, when the request
+  // asks for attachments: by default the document's and the kind's standing
+  // ones.
+  virtual void DocumentAttachments(DocumentMail& mail) { CollectAttachments(mail); }
   // The document in the buffer again (by id), with the records its steps read.
   virtual bool FetchDocument(std::int32_t id);
 
@@ -298,7 +294,6 @@ class DocumentFrame : public ReportFrame {
 
  private:
   bool CopyTags();
-  void HoldDocumentRows(std::size_t documents);
   bool ChooseStartingDesign();
   void MakeDocumentPdfs();
   bool PdfProgress() const;
@@ -321,17 +316,10 @@ class DocumentFrame : public ReportFrame {
   // the rows below `pdfs_queued_` are queued.
   std::unique_ptr<DocumentPdfs> pdfs_;
   std::size_t pdfs_queued_ = 0;
-  // The connection whose row cache holds the run's documents, and the
-  // budget it had before.
-  std::shared_ptr<data::Database> rows_held_;
-  std::size_t rows_budget_ = 0;
+  // The run's documents kept in the row cache between printing and stamping.
+  RowCacheHold rows_hold_;
   // The run's own disk tag rows, apart from another run of the same user.
   std::optional<dictionary::RunTagRows> run_tags_;
 };
-
-
-// WEBTASK of the dictionary module: records the task for the web portal.
-// Answers whether it was recorded.
-bool WEBTASK(const WebTaskGroup& task);
 
 }  // namespace tv::lib

@@ -10,7 +10,7 @@
 
 #include "library/framework/tag_sets.h"
 #include "library/output/batch_dispatch.h"
-#include "library/output/document_mail.h"
+#include "library/documents/document_mail.h"
 
 namespace tv::lib {
 namespace {

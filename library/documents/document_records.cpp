@@ -1,4 +1,4 @@
-#include "library/output/document_records.h"
+#include "library/documents/document_records.h"
 
 #include <array>
 #include <cctype>

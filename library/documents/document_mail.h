@@ -24,6 +24,9 @@ struct DocumentKind {
   std::string_view pdf_folder{};  // "" when the kind makes no PDF
   std::string_view number{};      // label of the document number
   std::string_view revision{};    // label appended to the number, or ""
+  // A supplier request's PDF takes this label's text after a "-", so that it
+  // never overwrites the client's document of the same number; "" for none.
+  std::string_view supplier_suffix{};
   // Attachment records: the key, its field, the document id it holds and
   // the sub-folder of the attachments folder for unlinked files.
   std::string_view attachment_key{};     // "QuoteIDKey"
@@ -59,6 +62,9 @@ struct DocumentKind {
   enum class Payment { None, Prepay, Invoice } payment = Payment::None;
   // Layout-set fields naming the templates (LYT:<field>), "" for none.
   std::string_view email_template{};
+  // Taken instead of email_template when the document asks for it
+  // (DocumentMail::use_alternative); "" for none.
+  std::string_view alternative_template{};
   std::string_view request_template{};  // supplier requests
   std::string_view service_template{};  // jobs of type "SERVICE"
   std::string_view notice_template{};
@@ -82,6 +88,7 @@ struct DocumentMail {
   OutputRequest request{};  // the procedure's own copy of the group
   std::string method;       // the current document's output method, upper-cased
   bool supplier_request = false;
+  bool use_alternative = false;  // the kind's alternative e-mail template
   CString<257> pdf_name;
   CString<513> pdf_path;
   std::string template_text;  // the e-mail template's contents

@@ -1,7 +1,7 @@
 // The document-kind table of the mail routines: one row per kind of document.
 #include <array>
 
-#include "library/output/document_mail.h"
+#include "library/documents/document_mail.h"
 #include "platform/core/strfun.h"
 
 namespace tv::lib {

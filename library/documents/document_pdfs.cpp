@@ -1,4 +1,4 @@
-#include "library/output/document_pdfs.h"
+#include "library/documents/document_pdfs.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The PDFs of a document run written while it goes on: nothing takes a
 // document's name before the run commits, then each goes in place in the
 // run's order; a run that does not commit leaves the folder as it was.
-#include "library/output/document_pdfs.h"
+#include "library/documents/document_pdfs.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

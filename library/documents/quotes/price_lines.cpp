@@ -1,4 +1,4 @@
-#include "library/output/price_lines.h"
+#include "library/documents/quotes/price_lines.h"
 
 #include <array>
 #include <memory>

@@ -1,7 +1,7 @@
 // The document mail routines over the demo data: a quotation prepared and
 // written to the outbox, read back as the recipient would get it; the SMS
 // notice; the payment link; attachments of the document and standing ones.
-#include "library/output/document_mail.h"
+#include "library/documents/document_mail.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -237,6 +237,70 @@ TEST_F(DocumentMailTest, PdfNamesFollowTheDocumentsFolderAndNumber) {
   doc.request.FILENAME = "/" + std::string(509, 'x') + ".pdf";
   EXPECT_FALSE(MakePDFFileName(doc));
   EXPECT_EQ(doc.pdf_path.view(), "");
+}
+
+// A kind may name a label whose text follows a supplier request's number,
+// so that the supplier's PDF never overwrites the client's of that number;
+// the client's own PDF, and a kind naming none, keep the plain name.
+TEST_F(DocumentMailTest, ASupplierRequestsPdfTakesTheKindsSuffix) {
+  LoadQuote(1);
+  dict::INI.DocumentsFolder = (dir_ / "documents").string();
+  dict::QTE.Revision = "B";
+  DocumentKind trial = *FindDocumentKind("quotations");
+  trial.supplier_suffix = "SUP:Code";
+  struct Case {
+    const DocumentKind* kind;
+    bool supplier;
+    const char* code;
+    const char* name;
+  };
+  const Case cases[] = {
+      {&trial, true, "CARD", "1001B-CARD.pdf"},
+      {&trial, true, "A/B .x", "1001B-A_B__x.pdf"},
+      {&trial, true, "", "1001B.pdf"},
+      {&trial, false, "CARD", "1001B.pdf"},
+      {FindDocumentKind("quotations"), true, "CARD", "1001B.pdf"},
+  };
+  for (const auto& c : cases) {
+    dict::SUP.Code = c.code;
+    DocumentMail doc;
+    doc.kind = c.kind;
+    doc.request.OUTPUTTO = "PDF";
+    doc.method = "PDF";
+    doc.supplier_request = c.supplier;
+    ASSERT_TRUE(MakePDFFileName(doc)) << c.code;
+    EXPECT_EQ(doc.pdf_name.view(), c.name) << c.code << " " << c.supplier;
+    EXPECT_EQ(doc.pdf_path.view(), (dir_ / "documents" / "quotes" / c.name).string());
+  }
+}
+
+// A kind with an alternative template takes it when the document asks for
+// it, its own template otherwise; a kind without one always its own.
+TEST_F(DocumentMailTest, TheAlternativeTemplateOnlyWhenAskedFor) {
+  LoadQuote(1);
+  dict::LYT.QuoteTemplate = "quote.txt";
+  dict::LYT.ProofTemplate = "second.txt";
+  std::ofstream(dir_ / "templates" / "email" / "second.txt") << "The second wording\n";
+  DocumentKind trial = *FindDocumentKind("quotations");
+  trial.alternative_template = "ProofTemplate";
+  struct Case {
+    const DocumentKind* kind;
+    bool alternative;
+    const char* file;
+  } cases[] = {
+      {&trial, true, "second.txt"},
+      {&trial, false, "quote.txt"},
+      {FindDocumentKind("quotations"), true, "quote.txt"},
+  };
+  for (const auto& c : cases) {
+    DocumentMail doc;
+    doc.kind = c.kind;
+    doc.request.OUTPUTTO = "EMAIL";
+    doc.method = OutputMethod(doc.request);
+    doc.use_alternative = c.alternative;
+    PrepareEmail(doc);
+    EXPECT_EQ(ThreadSend().TEMPLATE.view(), (dir_ / "templates" / "email" / c.file).string()) << c.alternative;
+  }
 }
 
 TEST_F(DocumentMailTest, StandingAttachmentsOnceEachUpToTheFirstGap) {

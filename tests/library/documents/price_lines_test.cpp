@@ -2,14 +2,14 @@
 // run-on and origination; the signatory; terms, image and line items; the
 // sums of a working's sub-lines.
 #include "library/framework/quote_line_items.h"
-#include "library/output/price_lines.h"
+#include "library/documents/quotes/price_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "tests/library/output/price_lines_fixture.h"
+#include "tests/library/documents/price_lines_fixture.h"
 
 namespace tv::lib {
 namespace {

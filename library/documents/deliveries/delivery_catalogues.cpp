@@ -1,4 +1,4 @@
-#include "library/output/delivery_catalogues.h"
+#include "library/documents/deliveries/delivery_catalogues.h"
 
 #include <initializer_list>
 #include <string>

@@ -2,7 +2,7 @@
 // order, the printed stamp, the sender, the addressee with its switch, the
 // delivery contact and point, and where mail about it goes. Small rows of
 // our own over the demo database.
-#include "library/output/document_records.h"
+#include "library/documents/document_records.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

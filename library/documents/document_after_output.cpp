@@ -1,0 +1,151 @@
+// The document frame's steps after output: for every PDF this run wrote and
+// kept, the stamp, the web-portal task and the customer-relations link.
+#include "library/documents/document_frame.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <unordered_map>
+
+#include "library/documents/document_fields.h"
+#include "library/framework/batch_transaction.h"
+#include "library/framework/filter_ids.h"
+#include "library/framework/lifecycle.h"
+#include "library/framework/record_filters.h"
+#include "library/framework/switch_layout.h"
+#include "library/framework/tab_spec.h"
+#include "library/framework/tag_sets.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/mail.h"
+#include "modules/dictionary/registry.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/datetime.h"
+#include "platform/core/strfun.h"
+#include "platform/data/database.h"
+#include "platform/data/row_cache.h"
+#include "platform/data/view.h"
+#include "platform/designer/runtime.h"
+#include "platform/os/kept_files.h"
+#include "platform/previewer/previewer.h"
+#include "platform/ui/codes.h"
+#include "platform/ui/session.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+namespace fs = std::filesystem;
+
+}  // namespace
+
+bool DocumentFrame::Stamps() const { return request_.SETPRINTED == 1 || doc_.stamp_always; }
+
+void DocumentFrame::AfterOutput() {
+  // The stamps, tasks and links of a run go in a transaction every
+  // kAfterOutputBatch documents rather than one each (none where the
+  // database keeps none, or inside a transaction the caller opened).
+  constexpr int kAfterOutputBatch = 50;
+  std::vector<std::string> files{DocumentFile()->Name(), "WEBTASK"};
+  files.insert(files.end(), doc_.after_output_files.begin(), doc_.after_output_files.end());
+  BatchTransaction batch(files, spec_.procedure, &Errors(), kAfterOutputBatch);
+  batch.Init();
+  batch.Begin();
+  // A document whose stamp failed has no task or link either; once the
+  // database stayed locked past the wait, the rest are not tried (each would
+  // wait again) and are reported with it.
+  std::vector<const DocumentRow*> unstamped;
+  std::string cause;
+  bool locked = false;
+  for (const auto& row : rows_) {
+    if (!row.written || row.declined || !document_frame::IsRegularFile(row.path)) continue;
+    if (locked) {
+      unstamped.push_back(&row);
+      continue;
+    }
+    if (!FetchDocument(row.record_id)) continue;
+    if (doc_.related_after_output) FetchRelated();
+    if (std::string why; Stamps() && !doc_.stamp.flag.empty() && !StampDocument(row, why)) {
+      if (cause.empty()) cause = why;
+      locked = classlib::ErrorCode() == static_cast<int>(data::Err::Locked);
+      unstamped.push_back(&row);
+      continue;
+    }
+    if (row.send && mail_.kind && mail_.kind->payment == DocumentKind::Payment::Invoice)
+      if (const std::string why = StorePaymentLink(*row.send); !why.empty())
+        Errors().Throw(lvl::Program, why);
+    LogWebTask(row);
+    if (dict::SY.CRM == 1) LinkDocument();
+    AfterDocument(row);
+    batch.Printed();
+  }
+  batch.End();
+  if (!unstamped.empty()) ReportUnstamped(unstamped, cause);
+}
+
+void DocumentFrame::ReportUnstamped(const std::vector<const DocumentRow*>& unstamped, const std::string& cause) {
+  // Every PDF left without its stamp goes into the transcript; the failure's
+  // one line names the first and as many more as read well.
+  constexpr std::size_t kNamed = 3;
+  std::string named;
+  for (std::size_t i = 0; i < unstamped.size(); ++i) {
+    ui::Session::Current().Note(spec_.procedure + ": written, not stamped: " + unstamped[i]->path);
+    if (i < kNamed) named += (i ? ", " : "") + unstamped[i]->path;
+  }
+  if (unstamped.size() > kNamed) named += ", ...";
+  Errors().Throw(lvl::Program, unstamped.front()->file_name + " could not be stamped (" +
+                                   cause + "); " + std::to_string(unstamped.size()) + " written document" +
+                                   (unstamped.size() == 1 ? " is" : "s are") + " not stamped: " + named);
+}
+
+bool DocumentFrame::StampDocument(const DocumentRow& row, std::string& cause) {
+  classlib::FileManager* fm = DocumentFile();
+  if (!fm) return false;
+  document_frame::Put(doc_.stamp.flag, Value(1));
+  document_frame::Put(doc_.stamp.date, Value(static_cast<std::int64_t>(Today())));
+  document_frame::Put(doc_.stamp.time, Value(static_cast<std::int64_t>(Clock())));
+  document_frame::Put(doc_.stamp.by,
+                      Value(std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())).substr(0, 3)));
+  // A path the field cannot hold whole would name another file: no stamp then.
+  if (!doc_.stamp.path.empty())
+    if (auto st = fm->File().PutText(fm->File().FindField(doc_.stamp.path), row.path); !st.ok()) {
+      cause = st.message;
+      return false;
+    }
+  // The stamp's own fields alone: what the run changed in the record for its
+  // pages (image paths, converted amounts) is never saved.
+  const std::array<std::string_view, 5> stamped{doc_.stamp.flag, doc_.stamp.date, doc_.stamp.time,
+                                                doc_.stamp.by, doc_.stamp.path};
+  dict::GLO::THREADED.UpdateFlag = 1;
+  fm->UpdateFields(stamped);
+  dict::GLO::THREADED.UpdateFlag = 0;
+  if (classlib::ErrorCode() == 0) return true;
+  cause = classlib::ErrorMessage();
+  return false;
+}
+
+void DocumentFrame::LogWebTask(const DocumentRow& row) {
+  if (doc_.web.type.empty()) return;
+  if (dict::SY.Online != 1 || row.web_enabled != 1 || row.date < row.web_history || row.path.empty() ||
+      dict::GLO::THREADED.UpdateFlag != 0 || row.checked != 1 || !WebTaskAllowed(row))
+    return;
+  WebTaskGroup task{};
+  task.TASKTYPE = doc_.web.type;
+  task.TASKREQUEST = "Document";
+  task.DOMAINID = row.domain_id;
+  task.PARENTID = row.parent_id;
+  task.RECORDID = row.record_id;
+  task.SUBTYPE = doc_.web.subtype;
+  task.DESCRIPTION = row.file_name;
+  task.UPLOADPDF = 1;
+  task.WEBHISTORY = row.web_history;
+  task.CHECKEDFLAG = row.checked;
+  WEBTASK(task);
+}
+
+}  // namespace tv::lib

@@ -1,0 +1,474 @@
+#include "library/documents/document_frame.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <unordered_map>
+
+#include "library/documents/document_fields.h"
+#include "library/documents/kind_tools.h"
+#include "library/framework/batch_transaction.h"
+#include "library/framework/filter_ids.h"
+#include "library/framework/lifecycle.h"
+#include "library/framework/record_filters.h"
+#include "library/framework/switch_layout.h"
+#include "library/framework/tab_spec.h"
+#include "library/framework/tag_sets.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/mail.h"
+#include "modules/dictionary/registry.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/datetime.h"
+#include "platform/core/strfun.h"
+#include "platform/data/database.h"
+#include "platform/data/row_cache.h"
+#include "platform/data/view.h"
+#include "platform/designer/runtime.h"
+#include "platform/os/kept_files.h"
+#include "platform/previewer/previewer.h"
+#include "platform/ui/codes.h"
+#include "platform/ui/session.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+namespace fs = std::filesystem;
+
+}  // namespace
+
+DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request)
+    : ReportFrame(spec.frame), doc_(std::move(spec)), request_(request) {
+  mail_.kind = FindDocumentKind(doc_.mail_kind);
+  // The record process walks the document's file by its id key, or the tag
+  // file by its pointer.
+  classlib::FileManager* document = DocumentFile();
+  if (doc_.view == DocumentView::OneRecord) {
+    if (document) spec_.primary_file = document->Name();
+    spec_.sort_key = std::string(doc_.id_key);
+  } else {
+    spec_.primary_file = "TAGFILE_";
+    spec_.sort_key = "PtrKey";
+    // Only rows whose document exists: an inner join.
+    if (document) spec_.view.joins = {{document->Name(), std::string(doc_.id_key), {"TF_:Ptr"}, true}};
+  }
+  spec_.view.order_key = spec_.sort_key;
+  // Each document is fetched afresh before it prints (PrintRecord): the
+  // view's rows need only what picks and orders them and what the record
+  // step tests first (its own method), not whole records of hundreds of fields.
+  std::vector<std::string> reads{std::string(doc_.id_field)};
+  if (!doc_.own_method.empty()) reads.emplace_back(doc_.own_method);
+  spec_.record_reads = std::move(reads);
+  if (!doc_.reads_file_name) request_.FILENAME = "";
+  // Documents report nothing of an empty or cancelled run themselves.
+  spec_.run_messages = false;
+  special_names_.clear();
+}
+
+std::string DocumentFrame::RunDocument() {
+  // A run that switches designs document by document reads and parses each
+  // design once, not once per document.
+  designer::DesignCacheScope designs;
+  Run();
+  return path_;
+}
+
+std::int32_t DocumentFrame::CurrentId() const {
+  return static_cast<std::int32_t>(document_frame::Number(doc_.id_field));
+}
+
+classlib::FileManager* DocumentFrame::DocumentFile() const {
+  // The file whose id the kind names ("QTE:QuoteID": QUOTES), whatever the view reads.
+  return dict::FindFileManager(doc_.id_field.substr(0, doc_.id_field.find(':')));
+}
+
+bool DocumentFrame::FetchDocument(std::int32_t id) {
+  classlib::FileManager* fm = DocumentFile();
+  if (!fm) return false;
+  // From a blank record: the view's row, which may be narrowed, is not
+  // completed only to be read over.
+  fm->Clear();
+  document_frame::Put(doc_.id_field, Value(std::int64_t{id}));
+  return fm->TryFetch(document_frame::KeyOf(*fm, doc_.id_key)) == lvl::Benign;
+}
+
+// ---------------------------------------------------------------------------
+// Files and view
+
+std::vector<classlib::RelationManager*> DocumentFrame::KindFiles() const {
+  std::vector<classlib::RelationManager*> files;
+  for (std::string_view name : doc_.files)
+    if (classlib::RelationManager* rm = dict::FindRelationManager(name)) files.push_back(rm);
+  return files;
+}
+
+void DocumentFrame::OpenFiles() {
+  start_id_ = CurrentId();
+  for (auto* rm : KindFiles()) rm->Open();
+}
+
+void DocumentFrame::CloseFiles() {
+  rows_hold_.Release();
+  if (doc_.view == DocumentView::TagSet) dict::NEWTAG_(doc_.tag_set);
+  run_tags_.reset();
+  for (auto* rm : KindFiles()) rm->Close();
+}
+
+void DocumentFrame::ProcessSetUp() {
+  if (doc_.view == DocumentView::OneRecord) {
+    // One document per call: the one in the buffer at call time.
+    const Value id(std::int64_t{start_id_});
+    process_.AddRange(doc_.id_field, id, id);
+  } else {
+    process_.SetFilter(TagRangeFilter(dict::ST::GETTAGUSR(), doc_.tag_set), filter_id::k2TagRange);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Init
+
+int DocumentFrame::InitOwn() {
+  mail_.request = request_;
+  as_parent_ = IsOutputMethod(request_, "ASPARENT");
+  mail_.method = OutputMethod(request_);
+  if (!mail_.kind) {
+    Errors().Throw(lvl::Program, spec_.procedure + ": no document kind " + std::string(doc_.mail_kind));
+    return lvl::Fatal;
+  }
+  if (!DocumentFile()) {
+    Errors().Throw(lvl::Program, spec_.procedure + ": no document file for " + std::string(doc_.id_field));
+    return lvl::Fatal;
+  }
+  for (std::string_view name : doc_.files)
+    if (!dict::FindRelationManager(name)) {
+      Errors().Throw(lvl::Program, spec_.procedure + ": no file " + std::string(name));
+      return lvl::Fatal;
+    }
+  // An explicit file name names one document: a folder or anything but a
+  // regular file is refused before anything is printed.
+  const std::string given(Clip(request_.FILENAME.view()));
+  if (!given.empty()) {
+    std::error_code ec;
+    if (fs::exists(given, ec) && !fs::is_regular_file(given, ec)) {
+      ui::Message(spec_.procedure + ": FILENAME " + given + " is not a file", "", ui::icon::Hand);
+      return lvl::Fatal;
+    }
+    if (const std::string kept = os::KeptFileRefusal(fs::absolute(given, ec).string()); !kept.empty()) {
+      ui::Message(spec_.procedure + ": FILENAME " + kept, "", ui::icon::Hand);
+      return lvl::Fatal;
+    }
+    // One file name for several documents would leave one PDF for all of
+    // them, stamped as if each had its own: a batch is refused it.
+    if (doc_.view == DocumentView::TagSet) {
+      int tagged = 0;
+      for (std::int32_t id = dict::FstTag_PtrM(doc_.tag_set); id != 0 && tagged < 2;
+           id = dict::NXTTAG_PTRM(doc_.tag_set))
+        ++tagged;
+      if (tagged > 1) {
+        ui::Message(spec_.procedure + ": FILENAME " + given +
+                        " names one file, and several documents are tagged: leave FILENAME blank so that each "
+                        "has its own",
+                    "", ui::icon::Hand);
+        return lvl::Fatal;
+      }
+    }
+  }
+  if (doc_.view == DocumentView::TagSet) {
+    if (!CopyTags()) return lvl::Fatal;
+  } else {
+    // The PDF path of the document in the buffer: with OVERWRITE 0 an
+    // existing PDF is the answer and nothing runs.
+    if (!MakePDFFileName(mail_)) {
+      ui::Message(spec_.procedure + ": the PDF path of the document does not fit (" +
+                      (WholeDocumentsFolder() ? "the path is longer than its field"
+                                              : "the documents folder fills its field and may have been cut") +
+                      ")",
+                  "", ui::icon::Hand);
+      return lvl::Fatal;
+    }
+    const std::string path(mail_.pdf_path.view());
+    if (doc_.twin == DocumentTwin::Pdf && request_.OVERWRITE == 0 && document_frame::IsRegularFile(path)) {
+      path_ = path;
+      nothing_run_ = true;
+      // The PDF asked for is there: the call is answered, not cancelled.
+      window_.Response = classlib::response::Completed;
+      return lvl::Notify;
+    }
+  }
+  return lvl::Benign;
+}
+
+void DocumentFrame::Opened() {
+  // The design for a document whose layout set names none.
+  if (doc_.design != DocumentDesign::CallersElseStandard) return;
+  if (doc_.saved_design == DocumentSavedDesign::LoadedElseDefault) {
+    const std::int32_t loaded = dict::R_D.DesignNumber;
+    if (request_.DEFAULTLAYOUT == 0) request_.DEFAULTLAYOUT = loaded;
+    request_.SAVEDLAYOUT = loaded > 0 ? loaded : +request_.DEFAULTLAYOUT;
+    return;
+  }
+  request_.SAVEDLAYOUT = request_.OTHERLAYOUT != 0 ? +request_.OTHERLAYOUT : +request_.DEFAULTLAYOUT;
+}
+
+bool DocumentFrame::ChooseTheDesign() {
+  const bool ok = ChooseStartingDesign();
+  if (ok) starting_design_ = dict::R_D.DesignNumber;
+  // A document without its design is a failure the caller must learn of:
+  // nothing is written, and the run says so in one line.
+  if (!ok)
+    Errors().Throw(lvl::Fatal, spec_.procedure + ": no design of the report type \"" + spec_.type_name + "\"");
+  return ok;
+}
+
+bool DocumentFrame::OffersDesignList() const {
+  return dict::GLO::NONTHREADED.Unattended != 1 && request_.AUTOMATED != 1;
+}
+
+bool DocumentFrame::ChooseStartingDesign() {
+  if (doc_.design == DocumentDesign::TwoStageDefault) {
+    // First stage, only with no design from the caller: DEFAULTLAYOUT when
+    // it is a design of this type, else the type's own default design, which
+    // becomes DEFAULTLAYOUT. With neither (one gone, or another type's) the
+    // buffer stays empty and the second stage goes on: the remembered
+    // design, then the standard design, then the list.
+    if (dict::R_D.DesignNumber == 0) {
+      dict::R_T.TypeName = spec_.type_name;
+      if (dict::Access::R_TYPES.TryFetch(dict::R_T_TypeNameKey) == lvl::Benign) {
+        auto of_type = [](std::int32_t design) {
+          if (design == 0) return false;
+          dict::R_D.DesignNumber = design;
+          return dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey) == lvl::Benign &&
+                 dict::R_D.TypeNumber == dict::R_T.TypeNumber;
+        };
+        if (!of_type(request_.DEFAULTLAYOUT) && !of_type(dict::R_T.StandardDesign)) dict::R_D.DesignNumber = 0;
+        request_.DEFAULTLAYOUT = dict::R_D.DesignNumber;
+      }
+    }
+    const bool ok = ReportFrame::ChooseTheDesign();
+    if (ok) {
+      if (request_.DEFAULTLAYOUT == 0) request_.DEFAULTLAYOUT = dict::R_D.DesignNumber;
+      request_.SAVEDLAYOUT = dict::R_D.DesignNumber;
+    }
+    return ok;
+  }
+  return ReportFrame::ChooseTheDesign();
+}
+
+// ---------------------------------------------------------------------------
+// The record step
+
+int DocumentFrame::ValidateOwn() {
+  if (as_parent_ && !doc_.own_method_elsewhere.empty() &&
+      EqualsNoCase(document_frame::Text(doc_.own_method), doc_.own_method_elsewhere))
+    return classlib::record::Filtered;
+  return classlib::record::OK;
+}
+
+void DocumentFrame::PrintRecord() {
+  const std::int32_t id = CurrentId();
+  // The document and its records afresh: the view's row may be narrowed or stale.
+  if (!FetchDocument(id)) return;
+  ShowProgress();
+
+  std::string method =
+      as_parent_ ? document_frame::Text(doc_.own_method) : std::string(Clip(request_.OUTPUTTO.view()));
+  if (method.empty()) method = doc_.twin == DocumentTwin::Printed && !as_parent_ ? "PRINT" : "Email";
+  method = Upper(method);
+  mail_.method = method;
+
+  // Approval gate: an unapproved document is neither printed, stamped nor queued.
+  if (!doc_.gate_switch.empty() && document_frame::Number(doc_.gate_switch) == 1 && !GateExempt() &&
+      document_frame::Number(doc_.gate_flag) == 0)
+    return;
+
+  FetchRelated();
+  mail_.request = request_;
+  if (!MakePDFFileName(mail_)) {
+    // Not printed, so not written nor stamped: said for the document.
+    Errors().Throw(lvl::Program,
+                   spec_.procedure + ": document " + std::to_string(id) + ": its PDF path does not fit (" +
+                       (WholeDocumentsFolder() ? "the path is longer than its field"
+                                               : "the documents folder fills its field and may have been cut") +
+                       ")");
+    return;
+  }
+
+  // The stamp goes into the buffer now, so that a design may print it; the
+  // record is written only once the PDF was written and kept.
+  if (Stamps()) {
+    document_frame::Put(doc_.stamp.flag, Value(1));
+    document_frame::Put(doc_.stamp.date, Value(static_cast<std::int64_t>(Today())));
+    document_frame::Put(doc_.stamp.time, Value(static_cast<std::int64_t>(Clock())));
+    document_frame::Put(doc_.stamp.by,
+                        Value(std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())).substr(0, 3)));
+  }
+
+  const DocumentDesignChoice choice = ChooseDocumentDesign();
+  if (choice.saved) request_.SAVEDLAYOUT = *choice.saved;
+  if (choice.design != 0 && choice.design != dict::R_D.DesignNumber) {
+    bool reload = false;
+    if (choice.direct) {
+      const std::int32_t loaded = dict::R_D.DesignNumber;
+      dict::R_D.DesignNumber = choice.design;
+      reload = dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey) == lvl::Benign &&
+               dict::R_D.TypeNumber == dict::R_T.TypeNumber;
+      if (!reload) {
+        dict::R_D.DesignNumber = loaded;
+        dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey);
+      }
+    } else {
+      reload = SwitchLayoutTo(choice.design, request_.SAVEDLAYOUT, request_.DEFAULTLAYOUT) == 1;
+    }
+    if (reload) ReloadDesign();
+  }
+  BindImages();
+  const DocumentTexts texts = ComputeTexts();
+  if (texts.skip) return;
+  if (!texts.email_notice) mail_.request.EMAILNOTICE = 0;
+  if (!texts.sms_notice) mail_.request.SMSNOTICE = 0;
+
+  auto* engine = window_.Engine();
+  const int before = engine ? engine->PageNumber() : 0;
+  PrintBands();
+  window_.EndPage();
+  const int after = engine ? engine->PageNumber() : 0;
+  // A document that printed nothing has no page and no PDF.
+  if (after <= before) return;
+
+  DocumentRow row;
+  row.file_name = std::string(mail_.pdf_name.view());
+  row.path = std::string(mail_.pdf_path.view());
+  row.method = method;
+  row.record_id = id;
+  row.first_page = before + 1;
+  row.pages = after - before;
+  row.pdf_title = document_frame::Text(doc_.pdf_title_field);
+  if (report_) {
+    row.landscape = report_->landscape;
+    row.paper = static_cast<std::int16_t>(report_->paper);
+  }
+  // Kinds with notices send them whatever the method; the queue of files
+  // the mails carry starts empty for every document.
+  dict::GLO::ATTACHMENTQ.Free();
+  if (method == "EMAIL" || method == "FAX" || mail_.kind->notices) {
+    PrepareEmail(mail_);
+    row.send = std::make_unique<dict::EMAILPARAMTYPE>(ThreadSend());
+    row.buffer = std::make_unique<dict::EMAILBUFFERTYPE>(ThreadEmailBuffer());
+    for (const auto& a : dict::GLO::ATTACHMENTQ)
+      row.extra_attachments.emplace_back(std::string(Clip(a.FileName.view())), std::string(Clip(a.FullPath.view())));
+  }
+  dict::GLO::ATTACHMENTQ.Free();
+  FillRow(row);
+  rows_.push_back(std::move(row));
+  // Without a progress window to show, a document's PDF is written as soon
+  // as its pages are final, while the next documents print.
+  if (!pdfs_ && !PdfProgress())
+    pdfs_ = std::make_unique<DocumentPdfs>(std::string(Clip(dict::INI.DocumentsFolder.view())));
+  QueueFinalPdfs(false);
+}
+
+void DocumentFrame::ReloadDesign() {
+  // The new design binds afresh: no control number or image of the design it
+  // replaces survives the reload. The catalogue is the procedure's, not the
+  // design's (the same rows into the same buffers and locals), so it is
+  // filled once per run rather than again for every design.
+  images_.Free();
+  for (auto& special : special_names_)
+    if (special.control) *special.control = 0;
+  designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(), dict::R_D.DesignNumber);
+  if (fields_.Records() == 0) FillFieldCatalogue();
+  LoadTheDesign();
+}
+
+void DocumentFrame::GrowWithText(std::initializer_list<std::int32_t> controls) {
+  if (!report_) return;
+  for (std::int32_t c : controls)
+    if (auto* control = c != 0 ? report_->Find(c) : nullptr) control->resize = true;
+}
+
+void DocumentFrame::AssignDocumentTabs(std::string_view kind, std::int32_t record_id, std::string_view title,
+                                       std::int32_t job_type_id, TabColumns columns) {
+  // A long tab text wraps: its row grows rather than running into the next.
+  GrowWithText({columns.values_control, columns.prompts_control});
+  AssignRecordTabs({.caller = spec_.procedure,
+                    .kind = kind,
+                    .record_id = record_id,
+                    .title = title,
+                    .job_type_id = job_type_id,
+                    .values = &columns.values,
+                    .values_control = columns.values_control,
+                    .prompts = &columns.prompts,
+                    .prompts_control = columns.prompts_control,
+                    .line_count = [this](std::int32_t control) { return LineCount(control); }});
+}
+
+void DocumentFrame::TakeNoRecordsStep() {
+  // AskPreview still runs and finds no pages.
+  window_.Response = classlib::response::Completed;
+}
+
+// ---------------------------------------------------------------------------
+// The end of the run
+
+int DocumentFrame::AskPreviewStep() {
+  ReportWindow& w = window_;
+  // The run started: the tags it was given are done with.
+  if (doc_.view == DocumentView::TagSet && doc_.untags_after_run) dict::NEWTAG_PTRM(doc_.tag_set);
+  if (w.Response == classlib::response::Completed && report_open_ && !print_failed_) w.EndReport();
+  const bool failed = print_failed_ || w.Failed();
+  if (failed || w.Response != classlib::response::Completed) {
+    w.Response = classlib::response::Cancelled;
+    DiscardPdfs();
+    w.FreePages();
+    report_open_ = 0;
+    path_.clear();
+    return lvl::Benign;
+  }
+  if (w.PreviewQueue.empty() || rows_.empty()) {
+    // Nothing printed: no PDF, no preview, nothing sent.
+    w.Response = classlib::response::Cancelled;
+    DiscardPdfs();
+    w.FreePages();
+    report_open_ = 0;
+    path_.clear();
+    return lvl::Benign;
+  }
+  SetPreviewerFlags(params_, spec_.previewer);
+  auto& printer = report::Printer::Default();
+  if (printer.copies > static_cast<std::int16_t>(params_.LSICOPIES))
+    params_.LSICOPIES = static_cast<std::int16_t>(printer.copies);
+
+  // The sending is settled before any PDF takes its document's name: a
+  // document the user declines to send keeps the file it had.
+  const bool previewed = Preview(doc_.twin == DocumentTwin::Printed);
+  (void)previewed;
+  ConfirmSend();
+  MakeDocumentPdfs();
+  Send();
+  AfterOutput();
+
+  previewer::RPM_CLEANUPFILES(w.PreviewQueue);
+  w.PreviewQueue.clear();
+  report_open_ = 0;
+  // The result names the last document's PDF, when this run wrote and kept it.
+  path_.clear();
+  if (!rows_.empty() && rows_.back().written) path_ = rows_.back().path;
+  return lvl::Benign;
+}
+
+void DocumentFrame::CloseEventOwn() {
+  // Output routines load other users as signatories: the login user comes back.
+  if (Clip(dict::SUser_.User.view()) != Clip(dict::GLO::NONTHREADED.LoginUser.view())) {
+    dict::SUser_.User = dict::GLO::NONTHREADED.LoginUser.view();
+    dict::Access::SSEC::USER.TryFetch(dict::SUser__UserKey);
+  }
+  dict::GLO::ATTACHMENTQ.Free();
+}
+
+}  // namespace tv::lib

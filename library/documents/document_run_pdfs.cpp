@@ -1,0 +1,126 @@
+// The document frame's PDFs: each document's pages of the run cut into its
+// PDF, written while the run goes on or, with a progress window, at its end.
+#include "library/documents/document_frame.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <unordered_map>
+
+#include "library/documents/document_fields.h"
+#include "library/framework/batch_transaction.h"
+#include "library/framework/filter_ids.h"
+#include "library/framework/lifecycle.h"
+#include "library/framework/record_filters.h"
+#include "library/framework/switch_layout.h"
+#include "library/framework/tab_spec.h"
+#include "library/framework/tag_sets.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/mail.h"
+#include "modules/dictionary/registry.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/datetime.h"
+#include "platform/core/strfun.h"
+#include "platform/data/database.h"
+#include "platform/data/row_cache.h"
+#include "platform/data/view.h"
+#include "platform/designer/runtime.h"
+#include "platform/os/kept_files.h"
+#include "platform/previewer/previewer.h"
+#include "platform/ui/codes.h"
+#include "platform/ui/session.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+namespace fs = std::filesystem;
+
+}  // namespace
+
+bool DocumentFrame::PdfProgress() const { return doc_.pdf_progress && request_.DISPLAYPROGRESS != 0; }
+
+void DocumentFrame::QueueFinalPdfs(bool all) {
+  if (!pdfs_) return;
+  const int final_pages = all ? std::numeric_limits<int>::max() : window_.FinalPages();
+  for (; pdfs_queued_ < rows_.size(); ++pdfs_queued_) {
+    const DocumentRow& row = rows_[pdfs_queued_];
+    if (row.first_page + row.pages - 1 > final_pages) break;
+    pdfs_->Add(pdfs_queued_, PdfOf(row));
+  }
+}
+
+DocumentPdf DocumentFrame::PdfOf(const DocumentRow& row) const {
+  DocumentPdf pdf;
+  for (int n = row.first_page; n < row.first_page + row.pages; ++n)
+    if (n >= 1 && static_cast<std::size_t>(n) <= window_.PreviewQueue.size())
+      pdf.pages.push_back(window_.PreviewQueue.Name(static_cast<std::size_t>(n - 1)));
+  pdf.path = row.path;
+  pdf.title = row.pdf_title;
+  pdf.subject = std::string(doc_.pdf_subject);
+  pdf.landscape = row.landscape;
+  pdf.paper = row.paper;
+  return pdf;
+}
+
+void DocumentFrame::DiscardPdfs() {
+  if (pdfs_) pdfs_->Discard();
+  pdfs_.reset();
+  pdfs_queued_ = 0;
+}
+
+void DocumentFrame::MakeDocumentPdfs() {
+  std::vector<DocumentPdfs::Outcome> outcomes(rows_.size());
+  std::vector<bool> declined(rows_.size());
+  for (std::size_t r = 0; r < rows_.size(); ++r) declined[r] = rows_[r].declined;
+  if (pdfs_) {
+    QueueFinalPdfs(true);
+    outcomes = pdfs_->Commit(rows_.size(), declined);
+    pdfs_.reset();
+    pdfs_queued_ = 0;
+  } else {
+    // With a progress window, one after the other, the window showing each.
+    const std::string documents(Clip(dict::INI.DocumentsFolder.view()));
+    std::unordered_map<std::string, std::string> names;  // as the writers' commit keeps them apart
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      const DocumentPdf pdf = PdfOf(rows_[r]);
+      if (pdf.pages.empty() || declined[r]) continue;
+      if (const auto [taken, fresh] = names.try_emplace(SameFileKey(pdf.path), pdf.path); !fresh) {
+        outcomes[r].failure = SharedFileFailure(pdf.path, taken->second);
+        continue;
+      }
+      std::error_code ec;
+      // A relative name is the writer's to place (in the documents folder).
+      const fs::path folder = fs::path(pdf.path).parent_path();
+      if (folder.is_absolute()) fs::create_directories(folder, ec);
+      if (ec && !fs::is_directory(folder)) {
+        outcomes[r].failure =
+            "cannot write " + pdf.path + ": cannot make the folder " + folder.string() + ": " + ec.message();
+        continue;
+      }
+      try {
+        outcomes[r].written = WriteDocumentPdf(writer_, documents, pdf, true, outcomes[r].failure);
+      } catch (const std::exception& e) {
+        outcomes[r].written = false;
+        outcomes[r].failure = e.what();
+        writer_.Reset();
+      }
+    }
+  }
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    DocumentRow& row = rows_[r];
+    row.written = outcomes[r].written;
+    if (!row.written) {
+      if (!outcomes[r].failure.empty()) Errors().Throw(lvl::Program, spec_.procedure + ": " + outcomes[r].failure);
+      row.path.clear();
+    }
+  }
+}
+
+}  // namespace tv::lib

@@ -1,0 +1,134 @@
+// The document frame's sending: the hardcopy or preview, the confirmation
+// after a cancelled preview, and each document's mail or printed attachments.
+#include "library/documents/document_frame.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <unordered_map>
+
+#include "library/documents/document_fields.h"
+#include "library/framework/batch_transaction.h"
+#include "library/framework/filter_ids.h"
+#include "library/framework/lifecycle.h"
+#include "library/framework/record_filters.h"
+#include "library/framework/switch_layout.h"
+#include "library/framework/tab_spec.h"
+#include "library/framework/tag_sets.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/mail.h"
+#include "modules/dictionary/registry.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/datetime.h"
+#include "platform/core/strfun.h"
+#include "platform/data/database.h"
+#include "platform/data/row_cache.h"
+#include "platform/data/view.h"
+#include "platform/designer/runtime.h"
+#include "platform/os/kept_files.h"
+#include "platform/previewer/previewer.h"
+#include "platform/ui/codes.h"
+#include "platform/ui/session.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+namespace fs = std::filesystem;
+
+}  // namespace
+
+namespace document_send {
+
+inline constexpr std::string_view kHardcopyQuestion = "Do you want to print a hardcopy of this report?";
+inline constexpr std::string_view kHardcopyCaption = "Print hardcopy";
+inline constexpr std::string_view kSendQuestion =
+    "WARNING: Print preview was cancelled, do you want to continue sending anyway?";
+inline constexpr std::string_view kSendCaption = "Confirm send?";
+
+}  // namespace document_send
+
+bool DocumentFrame::Preview(bool decide_by_method) {
+  // The PDF twin offers a hardcopy; the printed one previews "PRINT" always,
+  // "PDF" on a hardcopy and nothing else.
+  const std::string method = rows_.empty() ? std::string() : rows_.back().method;
+  bool ask = request_.HARDCOPY == 1;
+  bool show = false;
+  if (decide_by_method && method == "PRINT") {
+    show = true;
+  } else if (!decide_by_method || method == "PDF") {
+    if (ask) {
+      ui::Session::Current().Beep("Question");
+      show = ui::Message(document_send::kHardcopyQuestion, document_send::kHardcopyCaption, ui::icon::Question, ui::button::Yes | ui::button::No,
+                         ui::button::Yes) == ui::button::Yes;
+    }
+  }
+  if (!show) {
+    dict::GlobalResponse = classlib::response::Completed;
+    window_.Response = classlib::response::Completed;
+    return false;
+  }
+  wmf::PageList queue = window_.PreviewQueue;  // the previewer's own list of the pages
+  ShowPages(queue);
+  return true;
+}
+
+void DocumentFrame::ConfirmSend() {
+  bool any_send = false;
+  for (const auto& row : rows_) any_send |= doc_.sends_document && (row.method == "EMAIL" || row.method == "FAX");
+  if (!any_send || dict::GlobalResponse == classlib::response::Completed) return;
+  ui::Session::Current().Beep("Question");
+  const int answer = ui::Message(document_send::kSendQuestion, document_send::kSendCaption, ui::icon::Question, ui::button::Yes | ui::button::No,
+                                 ui::button::No);
+  if (answer == ui::button::Yes) return;
+  for (auto& row : rows_)
+    if (row.method == "EMAIL" || row.method == "FAX") row.declined = true;
+}
+
+void DocumentFrame::Send() {
+  const bool printed = doc_.twin == DocumentTwin::Printed;
+  for (auto& row : rows_) {
+    if (row.declined) continue;
+    if (row.method == "EMAIL" || row.method == "FAX") {
+      if (!doc_.sends_document) continue;
+      if (!row.written || !row.send || !row.buffer) continue;  // a failed row sends nothing
+      dict::GLO::ATTACHMENTQ.Free();
+      if (!doc_.pdf_mailed_on_request || row.method == "FAX" || request_.INCLUDEDOC == 1) {
+        dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
+        dict::GLO::ATTACHMENTQ.buffer.FileName = row.file_name;
+        dict::GLO::ATTACHMENTQ.buffer.FullPath = row.path;
+        dict::GLO::ATTACHMENTQ.Add();
+      }
+      for (const auto& [name, path] : row.extra_attachments) {
+        dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
+        dict::GLO::ATTACHMENTQ.buffer.FileName = name;
+        dict::GLO::ATTACHMENTQ.buffer.FullPath = path;
+        dict::GLO::ATTACHMENTQ.Add();
+      }
+      if (!FetchDocument(row.record_id)) continue;
+      FetchRelated();
+      mail_.request = request_;
+      mail_.method = row.method;
+      if (request_.ATTACHMENTS != 0) DocumentAttachments(mail_);
+      if (!document_frame::IsRegularFile(row.path)) continue;
+      // A message without the document's PDF (an acknowledgement mailed on
+      // request) is still titled by the document, never by another attachment.
+      if (Clip(row.send->SUBJECT.view()).empty()) row.send->SUBJECT = dict::GETFILEPART(row.file_name, 4);
+      dict::EMAILDIALOG(*row.send, *row.buffer);
+    } else if (printed && row.method != "PDF" && dict::GlobalResponse == classlib::response::Completed) {
+      // The document's attachments go to the printer with it, never without it.
+      if (!FetchDocument(row.record_id)) continue;
+      FetchRelated();
+      mail_.request = request_;
+      PrintAttachments(mail_);
+    }
+  }
+}
+
+}  // namespace tv::lib

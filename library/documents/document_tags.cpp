@@ -1,0 +1,95 @@
+// The document frame's tag copy: the user's tagged documents that qualify
+// become the run's own disk tag set, which the view reads.
+#include "library/documents/document_frame.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <unordered_map>
+
+#include "library/documents/document_fields.h"
+#include "library/framework/batch_transaction.h"
+#include "library/framework/filter_ids.h"
+#include "library/framework/lifecycle.h"
+#include "library/framework/record_filters.h"
+#include "library/framework/switch_layout.h"
+#include "library/framework/tab_spec.h"
+#include "library/framework/tag_sets.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/mail.h"
+#include "modules/dictionary/registry.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/datetime.h"
+#include "platform/core/strfun.h"
+#include "platform/data/database.h"
+#include "platform/data/row_cache.h"
+#include "platform/data/view.h"
+#include "platform/designer/runtime.h"
+#include "platform/os/kept_files.h"
+#include "platform/previewer/previewer.h"
+#include "platform/ui/codes.h"
+#include "platform/ui/session.h"
+
+namespace tv::lib {
+namespace {
+
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+namespace fs = std::filesystem;
+
+}  // namespace
+
+bool DocumentFrame::CopyTags() {
+  // The user's tagged documents of this kind's style go into the run's own
+  // disk tag set, which the view reads; other tags, and another run's copy,
+  // stay as they are.
+  const std::int32_t set = doc_.tag_set;
+  if (!run_tags_) run_tags_.emplace();
+  dict::NEWTAG_(set);
+  // The copies go in as one transaction rather than one each. Inside a
+  // transaction someone else opened, or where none can start, each goes in
+  // on its own.
+  classlib::FileManager* tags = dict::FindFileManager("TAGFILE_");
+  constexpr int kTransactionsOff = 29508;
+  bool batch = tags && !classlib::InTransaction() && tags->DriverProperty(kTransactionsOff) != "1";
+  if (batch && classlib::Logout(std::chrono::seconds(1), {tags}) != 0) {
+    classlib::Rollback();
+    batch = false;
+  }
+  // A kind that names what Qualifies reads has only that read of each
+  // tagged document, not a record of hundreds of fields.
+  classlib::FileManager* fm = DocumentFile();
+  std::shared_ptr<const data::ReadSet> reads;
+  if (!doc_.qualify_reads.empty()) {
+    std::vector<FieldRef> used{document_frame::Field(doc_.id_field)};
+    for (std::string_view label : doc_.qualify_reads) used.push_back(document_frame::Field(label));
+    reads = fm->File().ReadSetFor(used);
+  }
+  std::size_t copied = 0;
+  for (std::int32_t id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set)) {
+    if (reads) {
+      fm->Clear();
+      const Value key{std::int64_t{id}};
+      if (fm->TryFetch(document_frame::KeyOf(*fm, doc_.id_key), {&key, 1}, reads) != lvl::Benign) continue;
+    } else if (!FetchDocument(id)) {
+      continue;
+    }
+    if (!Qualifies()) continue;
+    dict::SetTag_(set, id, 0, {});
+    ++copied;
+  }
+  if (batch && classlib::Commit() != 0) {
+    classlib::Rollback();
+    Errors().Throw(lvl::Fatal, spec_.procedure + ": the tagged documents could not be copied: " + classlib::ErrorText());
+    return false;
+  }
+  rows_hold_.Hold(*fm, copied);
+  return true;
+}
+
+}  // namespace tv::lib
