@@ -503,6 +503,25 @@ TEST_F(DetailedQuotes, ABatchKeepsItsLettersOfOneFileNameApart) {
             "1,6");
 }
 
+// A letter whose web-portal task the database refuses is written and
+// stamped, but the portal never hears of it: the run fails with one line
+// naming it, and the letters beside it keep their tasks.
+TEST_F(DetailedQuotes, ALetterWhoseWebTaskIsRefusedFailsTheRun) {
+  Demo();
+  Exec("CREATE UNIQUE INDEX one_task_a_record ON WEBTASK (RecordID)");
+  Exec("INSERT INTO WEBTASK (TaskID, RecordID, TaskType) VALUES (900, 2, 'Other')");
+  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,2,6", "--request",
+                    "OUTPUTTO=PDF;SETPRINTED=1", "run", "PDFQuotes", "@request", "0"});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_TRUE(Has(r.err, "1002.pdf: its web-portal task could not be recorded")) << r.err;
+  EXPECT_TRUE(Has(r.err, "1 written document has no task: " + (quotes() / "1002.pdf").string())) << r.err;
+  EXPECT_EQ(SqlText("SELECT group_concat(RecordID) FROM (SELECT RecordID FROM WEBTASK WHERE TaskID <> 900 "
+                    "ORDER BY RecordID)"),
+            "1,6");
+  EXPECT_EQ(SqlText("SELECT group_concat(QuoteID) FROM (SELECT QuoteID FROM QUOTES WHERE Printed=1 ORDER BY QuoteID)"),
+            "1,2,6");
+}
+
 // A letter that cannot be written (a folder holds its name) is reported in
 // one line and fails the run; the letters beside it are written whole.
 TEST_F(DetailedQuotes, ALetterThatCannotBeWrittenLeavesItsNeighboursWritten) {
