@@ -59,8 +59,8 @@ void DocumentFrame::AfterOutput() {
   // A document whose stamp failed has no task or link either; once the
   // database stayed locked past the wait, the rest are not tried (each would
   // wait again) and are reported with it.
-  std::vector<const DocumentRow*> unstamped;
-  std::string cause;
+  std::vector<const DocumentRow*> unstamped, untasked;
+  std::string cause, task_cause;
   bool locked = false;
   for (const auto& row : rows_) {
     if (!row.written || row.declined || !document_frame::IsRegularFile(row.path)) continue;
@@ -79,13 +79,30 @@ void DocumentFrame::AfterOutput() {
     if (row.send && mail_.kind && mail_.kind->payment == DocumentKind::Payment::Invoice)
       if (const std::string why = StorePaymentLink(*row.send); !why.empty())
         Errors().Throw(lvl::Program, why);
-    LogWebTask(row);
+    if (std::string why; !LogWebTask(row, why)) {
+      if (task_cause.empty()) task_cause = why;
+      untasked.push_back(&row);
+    }
     if (dict::SY.CRM == 1) LinkDocument();
     AfterDocument(row);
     batch.Printed();
   }
   batch.End();
   if (!unstamped.empty()) ReportUnstamped(unstamped, cause);
+  if (!untasked.empty()) {
+    // The portal never hears of these documents: the run did not do all it
+    // says, and the user learns which to publish again.
+    constexpr std::size_t kNamed = 3;
+    std::string named;
+    for (std::size_t i = 0; i < untasked.size(); ++i) {
+      ui::Session::Current().Note(spec_.procedure + ": written, no web-portal task: " + untasked[i]->path);
+      if (i < kNamed) named += (i ? ", " : "") + untasked[i]->path;
+    }
+    if (untasked.size() > kNamed) named += ", ...";
+    Errors().Throw(lvl::Program, untasked.front()->file_name + ": its web-portal task could not be recorded (" +
+                                     task_cause + "); " + std::to_string(untasked.size()) + " written document" +
+                                     (untasked.size() == 1 ? " has" : "s have") + " no task: " + named);
+  }
 }
 
 void DocumentFrame::ReportUnstamped(const std::vector<const DocumentRow*>& unstamped, const std::string& cause) {
@@ -129,11 +146,11 @@ bool DocumentFrame::StampDocument(const DocumentRow& row, std::string& cause) {
   return false;
 }
 
-void DocumentFrame::LogWebTask(const DocumentRow& row) {
-  if (doc_.web.type.empty()) return;
+bool DocumentFrame::LogWebTask(const DocumentRow& row, std::string& cause) {
+  if (doc_.web.type.empty()) return true;
   if (dict::SY.Online != 1 || row.web_enabled != 1 || row.date < row.web_history || row.path.empty() ||
       dict::GLO::THREADED.UpdateFlag != 0 || row.checked != 1 || !WebTaskAllowed(row))
-    return;
+    return true;
   WebTaskGroup task{};
   task.TASKTYPE = doc_.web.type;
   task.TASKREQUEST = "Document";
@@ -145,7 +162,7 @@ void DocumentFrame::LogWebTask(const DocumentRow& row) {
   task.UPLOADPDF = 1;
   task.WEBHISTORY = row.web_history;
   task.CHECKEDFLAG = row.checked;
-  WEBTASK(task);
+  return WEBTASK(task, &cause);
 }
 
 }  // namespace tv::lib

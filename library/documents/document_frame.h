@@ -309,7 +309,9 @@ class DocumentFrame : public ReportFrame {
   // Whether the stamp was written; if not, `cause` says why.
   bool StampDocument(const DocumentRow& row, std::string& cause);
   void ReportUnstamped(const std::vector<const DocumentRow*>& unstamped, const std::string& cause);
-  void LogWebTask(const DocumentRow& row);
+  // Whether the document's web-portal task was recorded (or it has none); if
+  // not, `cause` says why.
+  bool LogWebTask(const DocumentRow& row, std::string& cause);
   std::vector<classlib::RelationManager*> KindFiles() const;
 
   // The PDFs written while the run goes on (none with a progress window):

@@ -36,9 +36,27 @@ std::string SameFileKey(const std::string& path) {
   return key;
 }
 
-std::string SharedFileFailure(const std::string& path, const std::string& earlier) {
-  return "cannot write " + path + ": it is the file of an earlier document of this run (" + earlier +
-         "), which it would replace";
+std::string SharedFileFailure(const std::string& path, const std::string& earlier, bool batch) {
+  return "cannot write " + path + ": it is the file of an earlier document of this " + (batch ? "batch" : "run") +
+         " (" + earlier + "), which it would replace";
+}
+
+namespace {
+thread_local BatchFileNames* t_batch_files = nullptr;
+}  // namespace
+
+BatchFileNames::BatchFileNames() : outer_(t_batch_files) { t_batch_files = this; }
+
+BatchFileNames::~BatchFileNames() { t_batch_files = outer_; }
+
+const std::string* BatchFileNames::Taken(const std::string& key) {
+  if (!t_batch_files) return nullptr;
+  const auto it = t_batch_files->names_.find(key);
+  return it == t_batch_files->names_.end() ? nullptr : &it->second;
+}
+
+void BatchFileNames::Written(const std::string& key, const std::string& path) {
+  if (t_batch_files) t_batch_files->names_.try_emplace(key, path);
 }
 
 bool WriteDocumentPdf(output::PDFWriter& writer, const std::string& documents, const DocumentPdf& pdf,
@@ -192,9 +210,13 @@ std::vector<DocumentPdfs::Outcome> DocumentPdfs::Commit(std::size_t count, const
       out.failure = job->failure;
       continue;
     }
-    const auto [taken, fresh] = names.try_emplace(SameFileKey(job->final_path), job->final_path);
+    const std::string key = SameFileKey(job->final_path);
+    const auto [taken, fresh] = names.try_emplace(key, job->final_path);
     if (!fresh) {
       out.failure = SharedFileFailure(job->final_path, taken->second);
+      ::unlink(job->staged.c_str());
+    } else if (const std::string* earlier = BatchFileNames::Taken(key)) {
+      out.failure = SharedFileFailure(job->final_path, *earlier, true);
       ::unlink(job->staged.c_str());
     } else if (std::string kept = os::KeptFileRefusal(job->final_path); !kept.empty()) {
       out.failure = std::move(kept);
@@ -204,6 +226,7 @@ std::vector<DocumentPdfs::Outcome> DocumentPdfs::Commit(std::size_t count, const
       ::unlink(job->staged.c_str());
     } else {
       out.written = true;
+      BatchFileNames::Written(key, job->final_path);
     }
     job->staged.clear();
   }

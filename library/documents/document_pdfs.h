@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "library/output/pdf_writer.h"
@@ -37,8 +38,32 @@ struct DocumentPdf {
 // would share one file.
 std::string SameFileKey(const std::string& path);
 // Why a document's PDF is not written when an earlier document of the run
-// has its file.
-std::string SharedFileFailure(const std::string& path, const std::string& earlier);
+// (of the batch, when `batch`) has its file.
+std::string SharedFileFailure(const std::string& path, const std::string& earlier, bool batch = false);
+
+// The files written by the documents of one batch that calls a document
+// procedure once a document: each call is a run of its own, so a run's own
+// check alone would let a later document of the batch replace an earlier
+// one's file, its record stamped with the other's PDF. While one of these
+// lives, on its thread, every run consults and fills it; nested, the inner
+// one holds until it ends.
+class BatchFileNames {
+ public:
+  BatchFileNames();
+  ~BatchFileNames();
+  BatchFileNames(const BatchFileNames&) = delete;
+  BatchFileNames& operator=(const BatchFileNames&) = delete;
+
+  // The file of an earlier document of the batch under `key` (SameFileKey),
+  // or nullptr (also when no batch is active).
+  static const std::string* Taken(const std::string& key);
+  // A document of the batch wrote `path` (under `key`).
+  static void Written(const std::string& key, const std::string& path);
+
+ private:
+  std::unordered_map<std::string, std::string> names_;
+  BatchFileNames* outer_;
+};
 
 // Writes one document's PDF under `path` (else the document's own path)
 // through `writer`, as the document preset says; the failure, when it fails,

@@ -91,8 +91,13 @@ void DocumentFrame::MakeDocumentPdfs() {
     for (std::size_t r = 0; r < rows_.size(); ++r) {
       const DocumentPdf pdf = PdfOf(rows_[r]);
       if (pdf.pages.empty() || declined[r]) continue;
-      if (const auto [taken, fresh] = names.try_emplace(SameFileKey(pdf.path), pdf.path); !fresh) {
+      const std::string key = SameFileKey(pdf.path);
+      if (const auto [taken, fresh] = names.try_emplace(key, pdf.path); !fresh) {
         outcomes[r].failure = SharedFileFailure(pdf.path, taken->second);
+        continue;
+      }
+      if (const std::string* earlier = BatchFileNames::Taken(key)) {
+        outcomes[r].failure = SharedFileFailure(pdf.path, *earlier, true);
         continue;
       }
       std::error_code ec;
@@ -106,6 +111,7 @@ void DocumentFrame::MakeDocumentPdfs() {
       }
       try {
         outcomes[r].written = WriteDocumentPdf(writer_, documents, pdf, true, outcomes[r].failure);
+        if (outcomes[r].written) BatchFileNames::Written(key, pdf.path);
       } catch (const std::exception& e) {
         outcomes[r].written = false;
         outcomes[r].failure = e.what();

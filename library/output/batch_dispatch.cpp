@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "library/documents/document_pdfs.h"
 #include "library/framework/crm_links.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/progress_appearance.h"
@@ -192,6 +193,7 @@ int Dispatcher::Run() {
     return dict::GlobalResponse;
   }
   group_ = *group;
+  BatchFileNames files;  // the batch's documents keep their files apart as one run's do
   window_.RecordsPerCycle = 1;  // one document a timer event: "&Cancel" is heard between documents
   dict::GlobalResponse = window_.Run();
   return dict::GlobalResponse;

@@ -3,12 +3,16 @@
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/classlib/error_class.h"
+#include "platform/classlib/file_manager.h"
 
 namespace tv::dictionary {
 
-bool WEBTASK(const WebTaskGroup& task) {
+bool WEBTASK(const WebTaskGroup& task, std::string* why) {
   auto& fm = Access::WEBTASK;
-  if (fm.Open() != level::Benign) return false;
+  if (fm.Open() != level::Benign) {
+    if (why) *why = classlib::ErrorMessage();
+    return false;
+  }
   fm.Clear();
   WTSK.TaskType = task.TASKTYPE.view();
   WTSK.TaskRequest = task.TASKREQUEST.view();
@@ -22,6 +26,7 @@ bool WEBTASK(const WebTaskGroup& task) {
   WTSK.CheckedFlag = task.CHECKEDFLAG;
   fm.PrimeAutoInc();
   const bool ok = fm.TryInsert() == level::Benign;
+  if (!ok && why) *why = classlib::ErrorMessage();
   fm.Close();
   return ok;
 }

@@ -2,6 +2,7 @@
 // The web-portal task: what a printed document asks the portal to take up.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/core/layout.h"
 
@@ -38,7 +39,8 @@ static_assert(offsetof(WebTaskGroup, UPLOADIMAGE) == 1274);
 static_assert(offsetof(WebTaskGroup, WEBHISTORY) == 1302);
 static_assert(sizeof(WebTaskGroup) == 1307);
 
-// Records the task for the web portal. Answers whether it was recorded.
-bool WEBTASK(const WebTaskGroup& task);
+// Records the task for the web portal. Answers whether it was recorded; if
+// not, `why` (when given) says why.
+bool WEBTASK(const WebTaskGroup& task, std::string* why = nullptr);
 
 }  // namespace tv::dictionary

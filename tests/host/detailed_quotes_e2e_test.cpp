@@ -479,6 +479,49 @@ TEST_F(DetailedQuotes, LettersOfOneFileNameAreKeptApart) {
             "1,2,6");
 }
 
+// The dispatcher runs the letter once a quote: its batch keeps the letters
+// of one file name apart as one run does. The later quote is reported, not
+// written and not stamped; the earlier's letter is its own.
+TEST_F(DetailedQuotes, ABatchKeepsItsLettersOfOneFileNameApart) {
+  Demo();
+  Exec("UPDATE QUOTES SET Number=1001, Revision='a' WHERE QuoteID=3");
+  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,3,6", "--request",
+                    "OUTPUTTO=PDF;SETPRINTED=1", "run", "PDFQuotes", "@request", "0"});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  // The later quote's file is the earlier's as it is named on disk.
+  EXPECT_TRUE(Has(r.err, "cannot write " + (quotes() / "1001A.pdf").string() +
+                             ": it is the file of an earlier document of this batch"))
+      << r.err;
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(quotes())) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"1001A.pdf", "1006.pdf"}));
+  const std::string shared = PdfText(quotes() / "1001A.pdf");
+  EXPECT_TRUE(Has(shared, "A5 leaflets")) << shared;
+  EXPECT_FALSE(Has(shared, "Business cards")) << shared;
+  EXPECT_EQ(SqlText("SELECT group_concat(QuoteID) FROM (SELECT QuoteID FROM QUOTES WHERE Printed=1 ORDER BY QuoteID)"),
+            "1,6");
+}
+
+// A letter whose web-portal task the database refuses is written and
+// stamped, but the portal never hears of it: the run fails with one line
+// naming it, and the letters beside it keep their tasks.
+TEST_F(DetailedQuotes, ALetterWhoseWebTaskIsRefusedFailsTheRun) {
+  Demo();
+  Exec("CREATE UNIQUE INDEX one_task_a_record ON WEBTASK (RecordID)");
+  Exec("INSERT INTO WEBTASK (TaskID, RecordID, TaskType) VALUES (900, 2, 'Other')");
+  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,2,6", "--request",
+                    "OUTPUTTO=PDF;SETPRINTED=1", "run", "PDFQuotes", "@request", "0"});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_TRUE(Has(r.err, "1002.pdf: its web-portal task could not be recorded")) << r.err;
+  EXPECT_TRUE(Has(r.err, "1 written document has no task: " + (quotes() / "1002.pdf").string())) << r.err;
+  EXPECT_EQ(SqlText("SELECT group_concat(RecordID) FROM (SELECT RecordID FROM WEBTASK WHERE TaskID <> 900 "
+                    "ORDER BY RecordID)"),
+            "1,6");
+  EXPECT_EQ(SqlText("SELECT group_concat(QuoteID) FROM (SELECT QuoteID FROM QUOTES WHERE Printed=1 ORDER BY QuoteID)"),
+            "1,2,6");
+}
+
 // A letter that cannot be written (a folder holds its name) is reported in
 // one line and fails the run; the letters beside it are written whole.
 TEST_F(DetailedQuotes, ALetterThatCannotBeWrittenLeavesItsNeighboursWritten) {
