@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace tv::lib::tagset {
@@ -85,35 +86,22 @@ struct TaggedCopy {
   bool keep_disk_rows = false;    // rows stay after Kill until the next run clears them
 };
 
-inline constexpr std::array<TaggedCopy, 27> kTaggedCopies{{
-    {"OutputAcknowledgements", kJobs, kJobs, "ORD:OrderID", true},
-    {"OutputChangeOrders", kChangeOrders, kChangeOrders, "HDR:HeaderID", true},
-    {"OutputDeliveryNotes", kDeliveryNotes, kDeliveryNotes, "HDR:HeaderID", false},
-    {"OutputInvoices", kInvoices, kDispatchWorking, "HDR:HeaderID", false},
-    {"OutputPOrders", kPurchaseOrders, kPurchaseOrders, "HDR:HeaderID", true},
-    {"OutputProofNotes", kProofNotes, kProofNotes, "HDR:HeaderID", true},
-    {"OutputProposals", kProposals, kProposals, "HDR:HeaderID", true},
-    {"OutputQuotes", kEstimates, kDispatchWorking, "QTE:QuoteID", false},
-    {"PrintAcknowledgements", kJobs, kJobs, "ORD:OrderID", true},
+// The rules of the procedures that are not twins of a document kind; the
+// document kinds' rules are derived from their rows (document_kind_rows.h).
+inline constexpr std::array<TaggedCopy, 9> kOtherTaggedCopies{{
     {"PrintAnalyses", kEstimates, kEstimates, "QTE:QuoteID", false, true},
-    {"PrintChangeOrders", kChangeOrders, kChangeOrders, "HDR:HeaderID", true},
     {"PrintCostAnalyses", kJobs, kJobs, "ORD:OrderID", true},
-    {"PrintDeliveryNotes", kDeliveryNotes, kDeliveryNotes, "HDR:HeaderID", false},
-    {"PrintDetailedQuotes", kEstimates, kEstimates, "QTE:QuoteID", false},
-    {"PrintInvoices", kInvoices, kInvoices, "HDR:HeaderID", false},
     {"PrintJobLabels", kJobs, kJobs, "ORD:OrderID", true, true},
-    {"PrintJobSheets", kJobs, kJobs, "ORD:OrderID", false},
     {"PrintLibrary", kLibraryEstimates, kLibraryEstimates, "QTE:QuoteID", true, true},
     {"PrintParcelLabels", kDeliveryItems, kDeliveryItems, "ITM:ItemID", false},
-    {"PrintPOrders", kPurchaseOrders, kPurchaseOrders, "HDR:HeaderID", true},
-    {"PrintProofNotes", kProofNotes, kProofNotes, "HDR:HeaderID", true},
-    {"PrintProposals", kProposals, kProposals, "HDR:HeaderID", true},
     {"PrintStockBatchLabels", kStockTransactions, kStockBatchLabels, "STA:StockActivityID", false},
     {"PrintStockBatchReport", kStockTransactions, kStockTransactions, "STA:StockActivityID", false, true},
     {"PrintStockLabels", kMaterials, kMaterials, "MTL:MaterialID", true},
-    {"PrintSummaryQuotes", kEstimates, kEstimates, "QTE:QuoteID", false},
     {"PrintWorkSheets", kJobs, kJobs, "ORD:OrderID", false},
 }};
+
+// Every procedure's rule: the document kinds' and the others.
+std::span<const TaggedCopy> TaggedCopies();
 
 // The copy rule of a procedure (its name as it names itself), case-insensitive.
 std::optional<TaggedCopy> FindTaggedCopy(std::string_view procedure);
