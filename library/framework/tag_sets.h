@@ -5,8 +5,10 @@
 // document procedures they call fill 8 and 3.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tv::lib::tagset {
@@ -113,6 +115,24 @@ class ViewManager;
 }
 
 namespace tv::lib::tagset {
+
+// What a run asks of the copy beyond its procedure's rule.
+struct TagCopyRun {
+  // Whether a tagged id is copied; the document is not in any buffer yet.
+  // Null: every tagged id.
+  std::function<bool(std::int32_t id)> qualifies;
+  // The run empties the in-memory set itself once it started (a run that
+  // never starts keeps the tags); else the rule says.
+  bool run_empties_memory_set = false;
+  std::string row_text;  // the text of every disk row
+};
+
+// The copy alone: the user's old disk rows of the set go and every tagged id
+// that qualifies becomes a disk row, in one transaction (yielding to the
+// event loop every tenth row). Answers the rows copied, or nullopt when the
+// commit failed (reported with the procedure's name; the in-memory set stays
+// for another try).
+std::optional<std::int32_t> CopyTaggedIds(const TaggedCopy& rule, const TagCopyRun& run);
 
 // The tagged-document copy, in a window's Init before the window opens: the
 // user's old disk rows of the set go, every id of the in-memory set becomes a
