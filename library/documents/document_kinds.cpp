@@ -1,7 +1,11 @@
-// The document-kind table of the mail routines: one row per kind of document.
+// The document kinds: their own rows, their twins' rows, and the mail
+// routines' row of each kind.
 #include <array>
+#include <vector>
 
+#include "library/documents/document_kind_rows.h"
 #include "library/documents/document_mail.h"
+#include "library/framework/tag_sets.h"
 #include "platform/core/strfun.h"
 
 namespace tv::lib {
@@ -175,7 +179,190 @@ constexpr std::array kKinds = {
                  .attachment_folder = "orders"},
 };
 
+constexpr DocumentStamp kHeaderStamp{"HDR:Printed", "HDR:PrintedDate", "HDR:PrintedTime", "HDR:PrintedBy",
+                                    "HDR:Document"};
+
+// A kind whose document is a header record, found by HeaderIDKey.
+constexpr DocumentKindRow HeaderRow(std::string_view kind, std::int32_t tag_set, bool empties_tags,
+                                    std::string_view dispatcher, std::string_view dispatch_pdf) {
+  return {.kind = kind,
+          .document_file = "HEADER",
+          .id_field = "HDR:HeaderID",
+          .id_key = "HeaderIDKey",
+          .tag_set = tag_set,
+          .empties_tags = empties_tags,
+          .dispatcher = dispatcher,
+          .dispatch_disk_set = tag_set,
+          .dispatch_pdf = dispatch_pdf};
+}
+
+constexpr DocumentKindRow Gated(DocumentKindRow r, std::string_view gate_switch, std::string_view gate_flag) {
+  r.gate_switch = gate_switch;
+  r.gate_flag = gate_flag;
+  return r;
+}
+
+constexpr DocumentKindRow InvoiceRow() {
+  DocumentKindRow r = Gated(HeaderRow("invoices", tagset::kInvoices, false, "OutputInvoices", "PDFInvoices"),
+                            "DEF:InvoiceApproval", "HDR:CheckedFlag");
+  r.dispatch_disk_set = tagset::kDispatchWorking;
+  r.dispatch_print = "PrintInvoices";
+  return r;
+}
+
+constexpr DocumentKindRow DeliveryRow() {
+  DocumentKindRow r = HeaderRow("delivery notes", tagset::kDeliveryNotes, false, "OutputDeliveryNotes",
+                                "PDFDeliveryNotes");
+  r.stamp = kHeaderStamp;
+  r.web = {"Order", "Delivery"};
+  r.pdf_title_field = "HDR:Reference";
+  r.pdf_subject = "Delivery note";
+  return r;
+}
+
+constexpr std::array kKindRows = {
+    // The quotation dispatcher walks a disk set of its own: the printed
+    // quotations it calls copy theirs into the estimates' set.
+    DocumentKindRow{.kind = "quotations",
+                    .document_file = "QUOTES",
+                    .id_field = "QTE:QuoteID",
+                    .id_key = "QuoteIDKey",
+                    .gate_switch = "DEF:QuoteApproval",
+                    .gate_flag = "QTE:CheckedFlag",
+                    .tag_set = tagset::kEstimates,
+                    .dispatcher = "OutputQuotes",
+                    .dispatch_disk_set = tagset::kDispatchWorking,
+                    .stamp = {"QTE:Printed", "QTE:PrintedDate", "QTE:PrintedTime", "QTE:PrintedBy", ""},
+                    .web = {"Quote", "Quote"},
+                    .pdf_title_field = "QTE:Title",
+                    .pdf_subject = "Estimate"},
+    HeaderRow("proposals", tagset::kProposals, true, "OutputProposals", "PDFProposals"),
+    DocumentKindRow{.kind = "acknowledgements",
+                    .document_file = "ORDERS",
+                    .id_field = "ORD:OrderID",
+                    .id_key = "OrderIDKey",
+                    .gate_switch = "DEF:JobApproval",
+                    .gate_flag = "ORD:CheckedFlag",
+                    .tag_set = tagset::kJobs,
+                    .empties_tags = true,
+                    .dispatcher = "OutputAcknowledgements",
+                    .dispatch_disk_set = tagset::kJobs,
+                    .dispatch_pdf = "PDFAcknowledgements",
+                    .stamp = {"ORD:AckPrinted", "", "", "", ""},
+                    .web = {"Order", ""},
+                    .pdf_title_field = "ORD:Title",
+                    .pdf_subject = "Order confirmation"},
+    HeaderRow("change orders", tagset::kChangeOrders, true, "OutputChangeOrders", "PDFChangeOrders"),
+    DeliveryRow(),
+    InvoiceRow(),
+    Gated(HeaderRow("purchase orders", tagset::kPurchaseOrders, true, "OutputPOrders", "PDFPOrders"),
+          "DEF:POrderApproval", "HDR:CheckedFlag"),
+    HeaderRow("proof notes", tagset::kProofNotes, true, "OutputProofNotes", "PDFProofNotes"),
+    DocumentKindRow{.kind = "job tickets",
+                    .document_file = "ORDERS",
+                    .id_field = "ORD:OrderID",
+                    .id_key = "OrderIDKey",
+                    .tag_set = tagset::kJobs},
+};
+
+constexpr DocumentTwinRow Pdf(std::string_view procedure, std::string_view kind) {
+  return {.procedure = procedure, .kind = kind, .twin = DocumentTwin::Pdf};
+}
+constexpr DocumentTwinRow Printed(std::string_view procedure, std::string_view kind) {
+  return {.procedure = procedure, .kind = kind, .twin = DocumentTwin::Printed};
+}
+
+constexpr std::array kTwinRows = {
+    Pdf("PDFDetailedQuotes", "quotations"),
+    Printed("PrintDetailedQuotes", "quotations"),
+    Pdf("PDFSummaryQuotes", "quotations"),
+    Printed("PrintSummaryQuotes", "quotations"),
+    Pdf("PDFProposals", "proposals"),
+    Printed("PrintProposals", "proposals"),
+    // Whether or not the request asks for the stamp, a written
+    // acknowledgement is stamped.
+    DocumentTwinRow{.procedure = "PDFAcknowledgements", .kind = "acknowledgements", .stamp_always = true},
+    DocumentTwinRow{.procedure = "PrintAcknowledgements",
+                    .kind = "acknowledgements",
+                    .twin = DocumentTwin::Printed,
+                    .stamp_always = true},
+    Pdf("PDFChangeOrders", "change orders"),
+    Printed("PrintChangeOrders", "change orders"),
+    Pdf("PDFDeliveryNotes", "delivery notes"),
+    // The printed notes address as the PDF ones with other fall-backs, and
+    // are stamped once printed.
+    DocumentTwinRow{.procedure = "PrintDeliveryNotes",
+                    .kind = "delivery notes",
+                    .twin = DocumentTwin::Printed,
+                    .mail_kind = "printed delivery notes",
+                    .stamp_always = true},
+    Pdf("PDFInvoices", "invoices"),
+    Printed("PrintInvoices", "invoices"),
+    Pdf("PDFPOrders", "purchase orders"),
+    Printed("PrintPOrders", "purchase orders"),
+    Pdf("PDFProofNotes", "proof notes"),
+    Printed("PrintProofNotes", "proof notes"),
+    Printed("PrintJobSheets", "job tickets"),
+};
+
+// The tag-copy rules of the kinds' procedures: every printed twin copies its
+// kind's set into the same set on disk; a dispatcher into its own disk set.
+std::vector<tagset::TaggedCopy> MakeTaggedCopies() {
+  std::vector<tagset::TaggedCopy> rules;
+  for (const DocumentTwinRow& t : kTwinRows) {
+    if (t.twin != DocumentTwin::Printed) continue;
+    const DocumentKindRow& k = *FindDocumentKindRow(t.kind);
+    rules.push_back({t.procedure, k.tag_set, k.tag_set, k.id_field, k.empties_tags});
+  }
+  for (const DocumentKindRow& k : kKindRows)
+    if (!k.dispatcher.empty())
+      rules.push_back({k.dispatcher, k.tag_set, k.dispatch_disk_set, k.id_field, k.empties_tags});
+  rules.insert(rules.end(), tagset::kOtherTaggedCopies.begin(), tagset::kOtherTaggedCopies.end());
+  return rules;
+}
+
 }  // namespace
+
+std::span<const DocumentKindRow> DocumentKindRows() { return kKindRows; }
+std::span<const DocumentTwinRow> DocumentTwinRows() { return kTwinRows; }
+
+const DocumentKindRow* FindDocumentKindRow(std::string_view kind) {
+  for (const auto& k : kKindRows)
+    if (EqualsNoCase(k.kind, kind)) return &k;
+  return nullptr;
+}
+
+const DocumentTwinRow* FindDocumentTwinRow(std::string_view procedure) {
+  for (const auto& t : kTwinRows)
+    if (EqualsNoCase(t.procedure, procedure)) return &t;
+  return nullptr;
+}
+
+void ApplyDocumentRows(DocumentSpec& d, std::string_view procedure) {
+  const DocumentTwinRow& t = *FindDocumentTwinRow(procedure);
+  const DocumentKindRow& k = *FindDocumentKindRow(t.kind);
+  d.SetTwin(t.twin, k.tag_set);
+  d.mail_kind = t.mail_kind.empty() ? k.kind : t.mail_kind;
+  d.id_field = k.id_field;
+  d.id_key = k.id_key;
+  d.gate_switch = k.gate_switch;
+  d.gate_flag = k.gate_flag;
+  d.stamp = k.stamp;
+  d.stamp_always = t.stamp_always;
+  d.web = k.web;
+  d.pdf_title_field = k.pdf_title_field;
+  d.pdf_subject = k.pdf_subject;
+  d.untags_after_run = t.twin == DocumentTwin::Printed && k.empties_tags;
+}
+
+namespace tagset {
+
+std::span<const TaggedCopy> TaggedCopies() {
+  static const std::vector<TaggedCopy> rules = MakeTaggedCopies();
+  return rules;
+}
+
+}  // namespace tagset
 
 bool PaymentDue(std::string_view status) { return Upper(Trim(status)) != "PAID"; }
 

@@ -48,19 +48,7 @@ bool DocumentFrame::CopyTags() {
   // The user's tagged documents of this kind's style go into the run's own
   // disk tag set, which the view reads; other tags, and another run's copy,
   // stay as they are.
-  const std::int32_t set = doc_.tag_set;
   if (!run_tags_) run_tags_.emplace();
-  dict::NEWTAG_(set);
-  // The copies go in as one transaction rather than one each. Inside a
-  // transaction someone else opened, or where none can start, each goes in
-  // on its own.
-  classlib::FileManager* tags = dict::FindFileManager("TAGFILE_");
-  constexpr int kTransactionsOff = 29508;
-  bool batch = tags && !classlib::InTransaction() && tags->DriverProperty(kTransactionsOff) != "1";
-  if (batch && classlib::Logout(std::chrono::seconds(1), {tags}) != 0) {
-    classlib::Rollback();
-    batch = false;
-  }
   // A kind that names what Qualifies reads has only that read of each
   // tagged document, not a record of hundreds of fields.
   classlib::FileManager* fm = DocumentFile();
@@ -70,25 +58,22 @@ bool DocumentFrame::CopyTags() {
     for (std::string_view label : doc_.qualify_reads) used.push_back(document_frame::Field(label));
     reads = fm->File().ReadSetFor(used);
   }
-  std::size_t copied = 0;
-  for (std::int32_t id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set)) {
+  const tagset::TaggedCopy rule{spec_.procedure, doc_.tag_set, doc_.tag_set, doc_.id_field, doc_.untags_after_run};
+  tagset::TagCopyRun run;
+  run.qualifies = [&](std::int32_t id) {
     if (reads) {
       fm->Clear();
       const Value key{std::int64_t{id}};
-      if (fm->TryFetch(document_frame::KeyOf(*fm, doc_.id_key), {&key, 1}, reads) != lvl::Benign) continue;
+      if (fm->TryFetch(document_frame::KeyOf(*fm, doc_.id_key), {&key, 1}, reads) != lvl::Benign) return false;
     } else if (!FetchDocument(id)) {
-      continue;
+      return false;
     }
-    if (!Qualifies()) continue;
-    dict::SetTag_(set, id, 0, {});
-    ++copied;
-  }
-  if (batch && classlib::Commit() != 0) {
-    classlib::Rollback();
-    Errors().Throw(lvl::Fatal, spec_.procedure + ": the tagged documents could not be copied: " + classlib::ErrorText());
-    return false;
-  }
-  rows_hold_.Hold(*fm, copied);
+    return Qualifies();
+  };
+  run.run_empties_memory_set = true;
+  const std::optional<std::int32_t> copied = tagset::CopyTaggedIds(rule, run);
+  if (!copied) return false;
+  rows_hold_.Hold(*fm, static_cast<std::size_t>(*copied));
   return true;
 }
 

@@ -58,7 +58,7 @@ std::string TagOrphanFilter(std::string_view id_field) {
 namespace tagset {
 
 std::optional<TaggedCopy> FindTaggedCopy(std::string_view procedure) {
-  for (const auto& c : kTaggedCopies)
+  for (const auto& c : TaggedCopies())
     if (Upper(c.procedure) == Upper(procedure)) return c;
   return std::nullopt;
 }

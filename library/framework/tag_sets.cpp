@@ -16,7 +16,7 @@ namespace tv::lib::tagset {
 
 namespace dict = tv::dictionary;
 
-std::int32_t CopyTaggedDocuments(const TaggedCopy& rule, classlib::ViewManager& process) {
+std::optional<std::int32_t> CopyTaggedIds(const TaggedCopy& rule, const TagCopyRun& run) {
   // The user's old rows go and the new ones come in one transaction: one
   // commit for the whole selection instead of one per row, and a copy that
   // fails leaves no half selection behind.
@@ -26,18 +26,27 @@ std::int32_t CopyTaggedDocuments(const TaggedCopy& rule, classlib::ViewManager& 
   copy.Begin();
   dict::NEWTAG_(rule.disk_set);
   std::int32_t count = 0;
+  std::int32_t seen = 0;
   for (std::int32_t id = dict::FstTag_PtrM(rule.memory_set); id != 0; id = dict::NXTTAG_PTRM(rule.memory_set)) {
-    ++count;
     // A long selection must not freeze the other windows.
-    if (count % 10 == 0) ui::Session::Current().Yield();
-    dict::SetTag_(rule.disk_set, id, 0, dict::TF_.Text.view());
+    if (++seen % 10 == 0) ui::Session::Current().Yield();
+    if (run.qualifies && !run.qualifies(id)) continue;
+    dict::SetTag_(rule.disk_set, id, 0, run.row_text);
+    ++count;
   }
   copy.End();
-  if (copy.Failed()) count = 0;  // reported; the memory set stays for another try
-  else if (rule.empty_memory_set) dict::NEWTAG_PTRM(rule.memory_set);
+  if (copy.Failed()) return std::nullopt;
+  if (rule.empty_memory_set && !run.run_empties_memory_set) dict::NEWTAG_PTRM(rule.memory_set);
+  return count;
+}
+
+std::int32_t CopyTaggedDocuments(const TaggedCopy& rule, classlib::ViewManager& process) {
+  TagCopyRun run;
+  run.row_text = std::string(dict::TF_.Text.view());
+  const std::optional<std::int32_t> count = CopyTaggedIds(rule, run);
   process.SetFilter(TagRangeFilter(dict::ST::GETTAGUSR(), rule.disk_set), filter_id::k2TagRange);
   process.SetFilter(TagOrphanFilter(rule.orphan_field), filter_id::k5TagOrphan);
-  return count;
+  return count.value_or(0);
 }
 
 void ReleaseTaggedDocuments(const TaggedCopy& rule) {

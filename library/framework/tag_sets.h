@@ -5,7 +5,10 @@
 // document procedures they call fill 8 and 3.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace tv::lib::tagset {
@@ -85,35 +88,22 @@ struct TaggedCopy {
   bool keep_disk_rows = false;    // rows stay after Kill until the next run clears them
 };
 
-inline constexpr std::array<TaggedCopy, 27> kTaggedCopies{{
-    {"OutputAcknowledgements", kJobs, kJobs, "ORD:OrderID", true},
-    {"OutputChangeOrders", kChangeOrders, kChangeOrders, "HDR:HeaderID", true},
-    {"OutputDeliveryNotes", kDeliveryNotes, kDeliveryNotes, "HDR:HeaderID", false},
-    {"OutputInvoices", kInvoices, kDispatchWorking, "HDR:HeaderID", false},
-    {"OutputPOrders", kPurchaseOrders, kPurchaseOrders, "HDR:HeaderID", true},
-    {"OutputProofNotes", kProofNotes, kProofNotes, "HDR:HeaderID", true},
-    {"OutputProposals", kProposals, kProposals, "HDR:HeaderID", true},
-    {"OutputQuotes", kEstimates, kDispatchWorking, "QTE:QuoteID", false},
-    {"PrintAcknowledgements", kJobs, kJobs, "ORD:OrderID", true},
+// The rules of the procedures that are not twins of a document kind; the
+// document kinds' rules are derived from their rows (document_kind_rows.h).
+inline constexpr std::array<TaggedCopy, 9> kOtherTaggedCopies{{
     {"PrintAnalyses", kEstimates, kEstimates, "QTE:QuoteID", false, true},
-    {"PrintChangeOrders", kChangeOrders, kChangeOrders, "HDR:HeaderID", true},
     {"PrintCostAnalyses", kJobs, kJobs, "ORD:OrderID", true},
-    {"PrintDeliveryNotes", kDeliveryNotes, kDeliveryNotes, "HDR:HeaderID", false},
-    {"PrintDetailedQuotes", kEstimates, kEstimates, "QTE:QuoteID", false},
-    {"PrintInvoices", kInvoices, kInvoices, "HDR:HeaderID", false},
     {"PrintJobLabels", kJobs, kJobs, "ORD:OrderID", true, true},
-    {"PrintJobSheets", kJobs, kJobs, "ORD:OrderID", false},
     {"PrintLibrary", kLibraryEstimates, kLibraryEstimates, "QTE:QuoteID", true, true},
     {"PrintParcelLabels", kDeliveryItems, kDeliveryItems, "ITM:ItemID", false},
-    {"PrintPOrders", kPurchaseOrders, kPurchaseOrders, "HDR:HeaderID", true},
-    {"PrintProofNotes", kProofNotes, kProofNotes, "HDR:HeaderID", true},
-    {"PrintProposals", kProposals, kProposals, "HDR:HeaderID", true},
     {"PrintStockBatchLabels", kStockTransactions, kStockBatchLabels, "STA:StockActivityID", false},
     {"PrintStockBatchReport", kStockTransactions, kStockTransactions, "STA:StockActivityID", false, true},
     {"PrintStockLabels", kMaterials, kMaterials, "MTL:MaterialID", true},
-    {"PrintSummaryQuotes", kEstimates, kEstimates, "QTE:QuoteID", false},
     {"PrintWorkSheets", kJobs, kJobs, "ORD:OrderID", false},
 }};
+
+// Every procedure's rule: the document kinds' and the others.
+std::span<const TaggedCopy> TaggedCopies();
 
 // The copy rule of a procedure (its name as it names itself), case-insensitive.
 std::optional<TaggedCopy> FindTaggedCopy(std::string_view procedure);
@@ -125,6 +115,24 @@ class ViewManager;
 }
 
 namespace tv::lib::tagset {
+
+// What a run asks of the copy beyond its procedure's rule.
+struct TagCopyRun {
+  // Whether a tagged id is copied; the document is not in any buffer yet.
+  // Null: every tagged id.
+  std::function<bool(std::int32_t id)> qualifies;
+  // The run empties the in-memory set itself once it started (a run that
+  // never starts keeps the tags); else the rule says.
+  bool run_empties_memory_set = false;
+  std::string row_text;  // the text of every disk row
+};
+
+// The copy alone: the user's old disk rows of the set go and every tagged id
+// that qualifies becomes a disk row, in one transaction (yielding to the
+// event loop every tenth row). Answers the rows copied, or nullopt when the
+// commit failed (reported with the procedure's name; the in-memory set stays
+// for another try).
+std::optional<std::int32_t> CopyTaggedIds(const TaggedCopy& rule, const TagCopyRun& run);
 
 // The tagged-document copy, in a window's Init before the window opens: the
 // user's old disk rows of the set go, every id of the in-memory set becomes a

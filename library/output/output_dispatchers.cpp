@@ -1,8 +1,10 @@
 // The kinds of documents output in batches: one row each, read by the one
-// dispatcher. The tag sets of a kind are its row in the tag-copy rules
-// (tag_sets.h), found by the dispatcher's name.
+// dispatcher. The document's file, id, approval gate, tag set and the
+// procedures a row goes to are its kind's row (document_kind_rows.h), found
+// by the dispatcher's name; here only what the dispatcher shows and joins.
 #include <array>
 
+#include "library/documents/document_kind_rows.h"
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
 #include "library/output/batch_dispatch.h"
@@ -25,19 +27,31 @@ const Prompt kNet{"Net:", "HDR:Net"};
 const Prompt kDetails{"Details:", "HDR:Description"};
 
 DispatchKind Header(std::string_view procedure, std::string_view title, std::array<Prompt, 5> prompts,
-                    std::vector<Join> joins, std::string_view pdf_procedure) {
+                    std::vector<Join> joins) {
   DispatchKind k;
   k.procedure = procedure;
   k.title = title;
   for (int i = 0; i < 5; ++i) k.prompts[i] = prompts[static_cast<std::size_t>(i)];
-  k.document_file = "HEADER";
-  k.id_field = "HDR:HeaderID";
-  k.id_key = "HeaderIDKey";
   k.joins = std::move(joins);
   k.opened[0] = "HEADER";
   k.opened[1] = "TAGFILE_";
-  k.pdf_procedure = pdf_procedure;
   return k;
+}
+
+// What the dispatcher takes from its kind's row.
+void TakeKindRow(DispatchKind& k) {
+  const DocumentKindRow* row = nullptr;
+  for (const DocumentKindRow& r : DocumentKindRows())
+    if (Upper(r.dispatcher) == Upper(k.procedure)) row = &r;
+  if (row == nullptr) return;
+  k.document_file = row->document_file;
+  k.id_field = row->id_field;
+  k.id_key = row->id_key;
+  k.gate_switch = row->gate_switch;
+  k.gate_flag = row->gate_flag;
+  k.pdf_procedure = row->dispatch_pdf;
+  k.print_procedure = row->dispatch_print;
+  k.print_set = row->tag_set;
 }
 
 std::vector<DispatchKind> MakeKinds() {
@@ -51,41 +65,28 @@ std::vector<DispatchKind> MakeKinds() {
   ack.prompts[2] = {"Order-no:", "ORD:OrderNo"};
   ack.prompts[3] = {"Quantity:", "ORD:Quantity"};
   ack.prompts[4] = {"Title:", "ORD:Title"};
-  ack.document_file = "ORDERS";
-  ack.id_field = "ORD:OrderID";
-  ack.id_key = "OrderIDKey";
   ack.joins = {kContact, kClient, kCurrency, {"QUOTES", "QuoteIDKey", "", 1, "QuoteIDKey"},
                {"SPECTEXT", "OrderIDKey", "", 1, "SpecTextIDKey"}};
   ack.opened[0] = "ACTIVITY";
   ack.opened[1] = "TAGFILE_";
-  ack.gate_switch = "DEF:JobApproval";
-  ack.gate_flag = "ORD:CheckedFlag";
-  ack.pdf_procedure = "PDFAcknowledgements";
   ack.acknowledgement = true;
   kinds.push_back(std::move(ack));
 
   kinds.push_back(Header("OutputChangeOrders", "Output change-orders", {kReference, kClientName, kJobNo, kNet, kDetails},
-                         {kJobOfHeader, kCurrency, kContact, kClient}, "PDFChangeOrders"));
+                         {kJobOfHeader, kCurrency, kContact, kClient}));
   kinds.push_back(Header("OutputDeliveryNotes", "Output delivery-notes",
                          {kReference, kClientName, kJobNo, Prompt{"Weight:", "HDR:Weight"}, kDetails},
-                         {kJobOfHeader, kContact, kClient}, "PDFDeliveryNotes"));
+                         {kJobOfHeader, kContact, kClient}));
 
   DispatchKind invoices = Header("OutputInvoices", "Output sales-invoices", {kReference, kClientName, kJobNo, kNet, kDetails},
-                                 {kJobOfHeader, kCurrency, kContact, kClient}, "PDFInvoices");
+                                 {kJobOfHeader, kCurrency, kContact, kClient});
   invoices.args = {Arg::Byte};
-  invoices.gate_switch = "DEF:InvoiceApproval";
-  invoices.gate_flag = "HDR:CheckedFlag";
-  invoices.print_procedure = "PrintInvoices";
-  invoices.print_set = tagset::kInvoices;
   invoices.method_fields = {"HDR:RespondBy", "CLI:RespondBy"};
   kinds.push_back(std::move(invoices));
 
   DispatchKind orders = Header("OutputPOrders", "Output purchase-orders", {kReference, kClientName, kJobNo, kNet, kDetails},
-                               {{"SUPPLIER", "SupplierIDKey", "", 1, "SupplierIDKey"}, kJobOfHeader, kCurrency, kContact},
-                               "PDFPOrders");
+                               {{"SUPPLIER", "SupplierIDKey", "", 1, "SupplierIDKey"}, kJobOfHeader, kCurrency, kContact});
   orders.opened[0] = "CLIENT";
-  orders.gate_switch = "DEF:POrderApproval";
-  orders.gate_flag = "HDR:CheckedFlag";
   orders.sort_key = "";
   orders.step_long = false;
   orders.estimate = 0;
@@ -93,13 +94,13 @@ std::vector<DispatchKind> MakeKinds() {
 
   DispatchKind proofs = Header("OutputProofNotes", "Output proof-notes",
                                {kReference, kClientName, kJobNo, Prompt{"Order-no:", "ORD:OrderNo"}, kDetails},
-                               {kContact, kClient, kJobOfHeader}, "PDFProofNotes");
+                               {kContact, kClient, kJobOfHeader});
   proofs.args = {Arg::Byte};
   kinds.push_back(std::move(proofs));
 
   DispatchKind proposals = Header("OutputProposals", "Output proposals",
                                   {kReference, kClientName, Prompt{"Subref:", "HDR:Subref"}, kNet, kDetails},
-                                  {kCurrency, kContact, kClient}, "PDFProposals");
+                                  {kCurrency, kContact, kClient});
   proposals.opened[0] = "LAYOUTSET";
   proposals.args = {Arg::Byte, Arg::String, Arg::Byte, Arg::String};
   proposals.sort_key = "";
@@ -115,21 +116,16 @@ std::vector<DispatchKind> MakeKinds() {
   quotes.prompts[2] = {"Subref:", "QTE:Subref"};
   quotes.prompts[3] = {"Quantity:", "QTE:Quantity1"};
   quotes.prompts[4] = {"Title:", "QTE:Title"};
-  quotes.document_file = "QUOTES";
-  quotes.id_field = "QTE:QuoteID";
-  quotes.id_key = "QuoteIDKey";
   quotes.joins = {kCurrency, kContact, kClient, {"SPECTEXT", "QuoteIDKey", "", 1, "SpecTextIDKey"},
                   {"JOBTYPE", "JobTypeIDKey", "", 1, "JobTypeIDKey"}};
   quotes.opened[0] = "QUOTES";
   quotes.opened[1] = "TAGFILE_";
-  quotes.gate_switch = "DEF:QuoteApproval";
-  quotes.gate_flag = "QTE:CheckedFlag";
   quotes.args = {Arg::Byte, Arg::String, Arg::Byte, Arg::Byte, Arg::String};
-  quotes.print_set = tagset::kEstimates;
   quotes.print_takes_args = true;
   quotes.method_fields = {"QTE:RespondBy"};
   quotes.order_text = "+QTE:Number,+QTE:Revision";
   kinds.push_back(std::move(quotes));
+  for (DispatchKind& k : kinds) TakeKindRow(k);
   return kinds;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/documents/document_frame.h"
+#include "library/documents/document_kind_rows.h"
 #include "library/documents/kind_tools.h"
 #include "library/framework/crm_links.h"
 #include "library/framework/exports.h"
@@ -121,26 +122,15 @@ DocumentSpec AckDocument(DocumentTwin twin) {
   s.output.pdf_keywords = "Order";
   if (!pdf) s.output.spreadsheet_stem = "Acknowledgement";
   s.catalogue = AckCatalogue(twin);
-  d.SetTwin(twin, tagset::kJobs);
-  d.mail_kind = "acknowledgements";
-  d.id_field = "ORD:OrderID";
-  d.id_key = "OrderIDKey";
+  ApplyDocumentRows(d, s.procedure);
   d.files = {"ORDERS", "TOLVAN", "DEFAULTS", "TAGFILE_", "CLIENT", "CONTACT", "QUOTES", "SPECTEXT", "TABS",
              "TABLINKS", "TABTEXT", "JOBTYPE", "LAYOUTSET", "OFFICE", "OFFICEALIAS", "ORDERITEMS", "MATERIAL",
              "PACKAGING", "HEADER", "CURRENCY", "COMPANY", "ATTACHMENTS", "ACTIVITY", "CRMLINKS", "WEBTASK",
              "SYCONF"};
-  d.gate_switch = "DEF:JobApproval";
-  d.gate_flag = "ORD:CheckedFlag";
-  d.stamp = {"ORD:AckPrinted", "", "", "", ""};
-  d.stamp_always = true;
   d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
-  d.web = {"Order", ""};
-  d.pdf_title_field = "ORD:Title";
-  d.pdf_subject = "Order confirmation";
   d.saved_design = DocumentSavedDesign::LoadedElseDefault;
   d.reads_file_name = pdf;
   d.pdf_progress = pdf;
-  d.untags_after_run = !pdf;
   d.sends_document = pdf;
   d.pdf_mailed_on_request = true;
   return d;

@@ -8,6 +8,7 @@
 
 #include "library/documents/deliveries/delivery_catalogues.h"
 #include "library/documents/document_frame.h"
+#include "library/documents/document_kind_rows.h"
 #include "library/documents/document_records.h"
 #include "library/documents/kind_tools.h"
 #include "library/framework/exports.h"
@@ -36,7 +37,6 @@ struct DeliveryTwin {
   std::string_view procedure, report_title, resource;
   int line_band;
   std::array<std::uint8_t, 6> previewer_options;
-  std::string_view mail_kind;
   // The printed twin reads a line's job and material only for the lines it
   // prints; the PDF twin for every delivery line.
   bool look_up_printed_lines_only;
@@ -47,10 +47,10 @@ struct DeliveryTwin {
 
 constexpr DeliveryTwin kPdfTwin{DocumentTwin::Pdf,       "PDFDeliveryNotes", "Delivery note",
                                 "report$PDFDeliveryNotes_report", 2, {18, 0, 25, 132, 128, 123},
-                                "delivery notes",        false,  false};
+                                false,                   false};
 constexpr DeliveryTwin kPrintedTwin{DocumentTwin::Printed,  "PrintDeliveryNotes", "Delivery note",
                                     "report$PrintDeliveryNotes_report", 3, {18, 0, 25, 128, 128, 114},
-                                    "printed delivery notes", true, true};
+                                    true,                   true};
 
 DocumentSpec DeliveryDocument(const DeliveryTwin& t) {
   const bool pdf = t.twin == DocumentTwin::Pdf;
@@ -72,19 +72,11 @@ DocumentSpec DeliveryDocument(const DeliveryTwin& t) {
   s.output.pdf_keywords = "Delivery note";
   s.output.spreadsheet_stem = "Deliverynote";
   s.catalogue = pdf ? PdfDeliveryNoteCatalogue() : PrintedDeliveryNoteCatalogue();
-  d.SetTwin(t.twin, tagset::kDeliveryNotes);
-  d.mail_kind = t.mail_kind;
-  d.id_field = "HDR:HeaderID";
-  d.id_key = "HeaderIDKey";
+  ApplyDocumentRows(d, t.procedure);
   d.files = {"HEADER", "ITEMS", "ORDERS", "SPECTEXT", "MATERIAL", "TAXRATES", "CLIENT", "CLIENTALIAS", "SUPPLIER",
              "CONTACT", "ORDERPOINTS", "LAYOUTSET", "CURRENCY", "TABS", "TABLINKS", "TABTEXT", "ATTACHMENTS",
              "TAGFILE_", "DEFAULTS", "TOLVAN", "COMPANY", "WEBTASK"};
-  d.stamp = {"HDR:Printed", "HDR:PrintedDate", "HDR:PrintedTime", "HDR:PrintedBy", "HDR:Document"};
-  d.stamp_always = !pdf;
   d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
-  d.web = {"Order", "Delivery"};
-  d.pdf_title_field = "HDR:Reference";
-  d.pdf_subject = "Delivery note";
   return d;
 }
 

@@ -15,6 +15,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/framework/crm_links.h"
 #include "library/documents/document_frame.h"
+#include "library/documents/document_kind_rows.h"
 #include "library/documents/kind_tools.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -121,10 +122,7 @@ DocumentSpec QuoteDocument(DocumentTwin twin) {
   DocumentSpec d;
   d.frame = QuoteFrame(pdf ? "PDFDetailedQuotes" : "PrintDetailedQuotes",
                        pdf ? "PDFDetailedQuotes" : "PrintDetailedQuote", twin);
-  d.SetTwin(twin, tagset::kEstimates);
-  d.mail_kind = "quotations";
-  d.id_field = "QTE:QuoteID";
-  d.id_key = "QuoteIDKey";
+  ApplyDocumentRows(d, d.frame.procedure);
   d.files = {"QUOTES", "WORKINGALIAS", "TOLVAN", "ACTIVITY", "DEFAULTS", "TAGFILE_", "SECTIONS", "WORKINGS", "NOTES",
              "TABS", "TABLINKS", "TABTEXT", "SPECTEXT", "JOBTYPE", "CLIENT", "CONTACT", "SUPPLIER", "LAYOUTSET",
              "ORDERALIAS", "OPPORTUNITY", "CAMPAIGN", "TAXRATES", "ATTACHMENTS", "CRMLINKS", "COMPANY", "WEBTASK",
@@ -134,13 +132,7 @@ DocumentSpec QuoteDocument(DocumentTwin twin) {
   d.qualify_reads = {"QTE:ClientID", "QTE:JobType", "QTE:JobTypeID"};
   d.own_method = "QTE:RespondBy";
   d.own_method_elsewhere = pdf ? "Print" : "";
-  d.gate_switch = "DEF:QuoteApproval";
-  d.gate_flag = "QTE:CheckedFlag";
-  d.stamp = {"QTE:Printed", "QTE:PrintedDate", "QTE:PrintedTime", "QTE:PrintedBy", ""};
   d.design = DocumentDesign::CallersElseStandard;
-  d.web = {"Quote", "Quote"};
-  d.pdf_title_field = "QTE:Title";
-  d.pdf_subject = "Estimate";
   // The stamp, the web task (from the document's row) and the CRM link
   // (the estimate's activities and number) read the estimate alone.
   d.related_after_output = false;

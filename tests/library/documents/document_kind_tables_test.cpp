@@ -1,16 +1,19 @@
-// The facts of a document kind are kept in more than one table (the mail
-// rows, the tag-copy rules, the dispatcher rows); these checks hold them to
-// each other, so that a row edited in one table and not the other is caught
-// before a dispatcher walks the wrong tag set or two kinds write one file.
+// The facts of a document kind are its row and its twins' rows; the tag-copy
+// rules, the dispatcher rows and the twins' specs are derived from them.
+// These checks hold the derived tables to the rows and to each other, so
+// that a derivation gone wrong is caught before a dispatcher walks the wrong
+// tag set or two kinds write one file.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 #include <string>
 
+#include "library/documents/document_kind_rows.h"
 #include "library/framework/tag_sets.h"
 #include "library/output/batch_dispatch.h"
 #include "library/documents/document_mail.h"
+#include "platform/core/strfun.h"
 
 namespace tv::lib {
 namespace {
@@ -38,7 +41,7 @@ TEST(DocumentKindTables, EveryDispatcherWalksTheSetOfItsOwnDocuments) {
 TEST(DocumentKindTables, EveryCopiedSetIsANamedSet) {
   std::set<std::int32_t> named;
   for (const auto& s : tagset::kTagSets) named.insert(s.number);
-  for (const auto& rule : tagset::kTaggedCopies) {
+  for (const auto& rule : tagset::TaggedCopies()) {
     EXPECT_TRUE(named.count(rule.memory_set)) << rule.procedure << " reads " << rule.memory_set;
     EXPECT_TRUE(named.count(rule.disk_set)) << rule.procedure << " writes " << rule.disk_set;
   }
@@ -55,6 +58,115 @@ TEST(DocumentKindTables, KindsSharingAFolderNumberTheirPdfsAlike) {
     if (fresh) continue;
     EXPECT_EQ(it->second->number, k.number) << k.name << " and " << it->second->name;
     EXPECT_EQ(it->second->revision, k.revision) << k.name << " and " << it->second->name;
+  }
+}
+
+TEST(DocumentKindTables, EveryProcedureHasOneCopyRule) {
+  std::set<std::string> seen;
+  for (const auto& rule : tagset::TaggedCopies())
+    EXPECT_TRUE(seen.insert(Upper(rule.procedure)).second) << rule.procedure << " has two rules";
+}
+
+TEST(DocumentKindTables, EveryRowNamesItsMailRowAndItsDispatcher) {
+  for (const DocumentKindRow& k : DocumentKindRows()) {
+    SCOPED_TRACE(std::string(k.kind));
+    EXPECT_NE(FindDocumentKind(k.kind), nullptr);
+    EXPECT_EQ(FileOf(k.id_field), FileOf(k.gate_flag.empty() ? k.id_field : k.gate_flag));
+    if (k.dispatcher.empty()) continue;
+    const dispatch::DispatchKind* d = dispatch::FindKind(k.dispatcher);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->document_file, k.document_file);
+    EXPECT_EQ(d->id_field, k.id_field);
+    EXPECT_EQ(d->id_key, k.id_key);
+    EXPECT_EQ(d->gate_switch, k.gate_switch);
+    EXPECT_EQ(d->gate_flag, k.gate_flag);
+    EXPECT_EQ(d->pdf_procedure, k.dispatch_pdf);
+    EXPECT_EQ(d->print_procedure, k.dispatch_print);
+    const auto rule = tagset::FindTaggedCopy(k.dispatcher);
+    ASSERT_TRUE(rule.has_value());
+    EXPECT_EQ(rule->memory_set, k.tag_set);
+    EXPECT_EQ(rule->disk_set, k.dispatch_disk_set);
+  }
+  for (const DocumentTwinRow& t : DocumentTwinRows()) {
+    SCOPED_TRACE(std::string(t.procedure));
+    const DocumentKindRow* k = FindDocumentKindRow(t.kind);
+    ASSERT_NE(k, nullptr);
+    if (!t.mail_kind.empty()) EXPECT_NE(FindDocumentKind(t.mail_kind), nullptr);
+    const auto rule = tagset::FindTaggedCopy(t.procedure);
+    EXPECT_EQ(rule.has_value(), t.twin == DocumentTwin::Printed) << "only a printed twin copies tags";
+    if (!rule) continue;
+    EXPECT_EQ(rule->memory_set, k->tag_set);
+    EXPECT_EQ(rule->disk_set, k->tag_set);
+    EXPECT_EQ(rule->orphan_field, k->id_field);
+    EXPECT_EQ(rule->empty_memory_set, k->empties_tags);
+  }
+}
+
+// The rules the kinds' procedures copied their tags by when the rules were
+// written out by hand: the derivation must give every one of them again.
+TEST(DocumentKindTables, TheDerivedCopyRulesAreTheKindsRules) {
+  struct Want {
+    std::string_view procedure;
+    std::int32_t memory_set, disk_set;
+    std::string_view orphan_field;
+    bool empty_memory_set;
+  };
+  const Want wants[] = {
+      {"OutputAcknowledgements", 4, 4, "ORD:OrderID", true},
+      {"OutputChangeOrders", 49, 49, "HDR:HeaderID", true},
+      {"OutputDeliveryNotes", 22, 22, "HDR:HeaderID", false},
+      {"OutputInvoices", 8, 91, "HDR:HeaderID", false},
+      {"OutputPOrders", 33, 33, "HDR:HeaderID", true},
+      {"OutputProofNotes", 62, 62, "HDR:HeaderID", true},
+      {"OutputProposals", 50, 50, "HDR:HeaderID", true},
+      {"OutputQuotes", 3, 91, "QTE:QuoteID", false},
+      {"PrintAcknowledgements", 4, 4, "ORD:OrderID", true},
+      {"PrintChangeOrders", 49, 49, "HDR:HeaderID", true},
+      {"PrintDeliveryNotes", 22, 22, "HDR:HeaderID", false},
+      {"PrintDetailedQuotes", 3, 3, "QTE:QuoteID", false},
+      {"PrintInvoices", 8, 8, "HDR:HeaderID", false},
+      {"PrintJobSheets", 4, 4, "ORD:OrderID", false},
+      {"PrintPOrders", 33, 33, "HDR:HeaderID", true},
+      {"PrintProofNotes", 62, 62, "HDR:HeaderID", true},
+      {"PrintProposals", 50, 50, "HDR:HeaderID", true},
+      {"PrintSummaryQuotes", 3, 3, "QTE:QuoteID", false},
+  };
+  for (const Want& w : wants) {
+    SCOPED_TRACE(std::string(w.procedure));
+    const auto rule = tagset::FindTaggedCopy(w.procedure);
+    ASSERT_TRUE(rule.has_value());
+    EXPECT_EQ(rule->memory_set, w.memory_set);
+    EXPECT_EQ(rule->disk_set, w.disk_set);
+    EXPECT_EQ(rule->orphan_field, w.orphan_field);
+    EXPECT_EQ(rule->empty_memory_set, w.empty_memory_set);
+    EXPECT_FALSE(rule->keep_disk_rows);
+  }
+}
+
+TEST(DocumentKindTables, ATwinsSpecTakesItsRows) {
+  struct Case {
+    std::string_view procedure;
+    std::string_view mail_kind;
+    std::int32_t tag_set;
+    bool untags_after_run, stamp_always;
+  };
+  const Case cases[] = {
+      {"PDFAcknowledgements", "acknowledgements", 0, false, true},
+      {"PrintAcknowledgements", "acknowledgements", 4, true, true},
+      {"PDFDeliveryNotes", "delivery notes", 0, false, false},
+      {"PrintDeliveryNotes", "printed delivery notes", 22, false, true},
+      {"PDFDetailedQuotes", "quotations", 0, false, false},
+      {"PrintDetailedQuotes", "quotations", 3, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.procedure));
+    DocumentSpec d;
+    ApplyDocumentRows(d, c.procedure);
+    EXPECT_EQ(d.mail_kind, c.mail_kind);
+    EXPECT_EQ(d.tag_set, c.tag_set);
+    EXPECT_EQ(d.untags_after_run, c.untags_after_run);
+    EXPECT_EQ(d.stamp_always, c.stamp_always);
+    EXPECT_EQ(d.view, c.tag_set == 0 ? DocumentView::OneRecord : DocumentView::TagSet);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
@@ -86,6 +87,32 @@ TEST_F(TaggedCopyTest, ProceduresThatKeepTheirRowsKeepThem) {
   tagset::CopyTaggedDocuments(*rule, process);
   tagset::ReleaseTaggedDocuments(*rule);
   EXPECT_EQ(dict::CNTTAG_(4), 1);
+}
+
+// A document run copies only the tagged ids that qualify and leaves the
+// in-memory set for itself to empty once it started; the yields count every
+// tagged id, copied or not, since each costs a fetch.
+TEST_F(TaggedCopyTest, ARunCopiesOnlyWhatQualifiesAndKeepsItsTags) {
+  for (int id = 1; id <= 20; ++id) dict::SetTag_PtrM(4, id);
+  ui::Session session;
+  ui::Session::Scope scope(session);
+  auto rule = tagset::FindTaggedCopy("PrintAcknowledgements");
+  ASSERT_TRUE(rule);
+  ASSERT_TRUE(rule->empty_memory_set);
+  tagset::TagCopyRun run;
+  run.qualifies = [](std::int32_t id) { return id % 4 == 0; };
+  run.run_empties_memory_set = true;
+  EXPECT_EQ(tagset::CopyTaggedIds(*rule, run), std::optional<std::int32_t>(5));
+  EXPECT_EQ(dict::CNTTAG_(4), 5);
+  EXPECT_EQ(dict::CNTTAG_PTRM(4), 20);
+  EXPECT_EQ(session.Yields(), 2);
+
+  // Without the run's own untagging the rule empties the set.
+  run.run_empties_memory_set = false;
+  EXPECT_EQ(tagset::CopyTaggedIds(*rule, run), std::optional<std::int32_t>(5));
+  EXPECT_EQ(dict::CNTTAG_(4), 5);
+  EXPECT_EQ(dict::CNTTAG_PTRM(4), 0);
+  tagset::ReleaseTaggedDocuments(*rule);
 }
 
 // The commits the thread's database makes while `body` runs.

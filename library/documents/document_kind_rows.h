@@ -1,0 +1,56 @@
+#pragma once
+// One row per kind of document and one per twin procedure. The tag-copy rules
+// of the kinds' procedures, the dispatchers' document facts and the shared
+// part of every twin's DocumentSpec are read from these rows, so that a new
+// kind is its procedure file and its rows here and nothing has to be kept in
+// step by hand.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "library/documents/document_frame.h"
+
+namespace tv::lib {
+
+struct DocumentKindRow {
+  std::string_view kind{};  // its mail row (DocumentKinds()) by name
+  std::string_view document_file{}, id_field{}, id_key{};  // "HEADER", "HDR:HeaderID", "HeaderIDKey"
+  // The approval gate: the switch in DEFAULTS and the document's own flag;
+  // empty: the kind has none.
+  std::string_view gate_switch{}, gate_flag{};
+  // The set the printed twins read in memory and copy to disk, and whether
+  // it is emptied once copied.
+  std::int32_t tag_set = 0;
+  bool empties_tags = false;
+  // The batch dispatcher of the kind, empty when it has none; the disk set
+  // it walks (the document procedures it calls must not share it), the PDF
+  // procedure it calls, and the printed one "PRINT" rows go to.
+  std::string_view dispatcher{};
+  std::int32_t dispatch_disk_set = 0;
+  std::string_view dispatch_pdf{}, dispatch_print{};
+  DocumentStamp stamp{};
+  DocumentWebTask web{};
+  std::string_view pdf_title_field{}, pdf_subject{};
+};
+
+// What a twin procedure of a kind states beyond its kind's row.
+struct DocumentTwinRow {
+  std::string_view procedure{};  // "PDFDeliveryNotes"
+  std::string_view kind{};
+  DocumentTwin twin = DocumentTwin::Pdf;
+  std::string_view mail_kind{};  // empty: the kind's own mail row
+  bool stamp_always = false;
+};
+
+std::span<const DocumentKindRow> DocumentKindRows();
+std::span<const DocumentTwinRow> DocumentTwinRows();
+const DocumentKindRow* FindDocumentKindRow(std::string_view kind);
+const DocumentTwinRow* FindDocumentTwinRow(std::string_view procedure);
+
+// Fills what a twin procedure's spec takes from its rows: the twin and its
+// view, the mail kind, the id, the gate, the tag set and its untagging, the
+// stamp, the web task and the PDF's information. The procedure must have a
+// twin row.
+void ApplyDocumentRows(DocumentSpec& spec, std::string_view procedure);
+
+}  // namespace tv::lib
