@@ -193,7 +193,8 @@ int DocumentFrame::InitOwn() {
       return lvl::Fatal;
     }
     const std::string path(mail_.pdf_path.view());
-    if (doc_.twin == DocumentTwin::Pdf && request_.OVERWRITE == 0 && document_frame::IsRegularFile(path)) {
+    if (doc_.twin == DocumentTwin::Pdf && WritesPdfs() && request_.OVERWRITE == 0 &&
+        document_frame::IsRegularFile(path)) {
       path_ = path;
       nothing_run_ = true;
       // The PDF asked for is there: the call is answered, not cancelled.
@@ -259,6 +260,8 @@ bool DocumentFrame::ChooseStartingDesign() {
   }
   return ReportFrame::ChooseTheDesign();
 }
+
+bool DocumentFrame::WritesPdfs() { return !doc_.pdfs_on_request || PdfsRequested(); }
 
 // ---------------------------------------------------------------------------
 // The record step
@@ -368,7 +371,7 @@ void DocumentFrame::PrintRecord() {
   rows_.push_back(std::move(row));
   // Without a progress window to show, a document's PDF is written as soon
   // as its pages are final, while the next documents print.
-  if (!pdfs_ && !PdfProgress())
+  if (WritesPdfs() && !pdfs_ && !PdfProgress())
     pdfs_ = std::make_unique<DocumentPdfs>(std::string(Clip(dict::INI.DocumentsFolder.view())));
   QueueFinalPdfs(false);
 }
@@ -446,10 +449,16 @@ int DocumentFrame::AskPreviewStep() {
 
   // The sending is settled before any PDF takes its document's name: a
   // document the user declines to send keeps the file it had.
-  const bool previewed = Preview(doc_.twin == DocumentTwin::Printed);
-  (void)previewed;
+  Preview(doc_.twin == DocumentTwin::Printed);
+  output_completed_ = dict::GlobalResponse == classlib::response::Completed;
   ConfirmSend();
-  MakeDocumentPdfs();
+  if (WritesPdfs()) {
+    MakeDocumentPdfs();
+  } else {
+    // No PDF of this run names the documents: no task or stamp may point at one.
+    DiscardPdfs();
+    for (auto& row : rows_) row.path.clear();
+  }
   Send();
   AfterOutput();
 

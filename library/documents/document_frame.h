@@ -130,6 +130,13 @@ struct DocumentSpec {
   // Whether an e-mail carries the document's PDF only when INCLUDEDOC asks
   // for it (a fax always carries it).
   bool pdf_mailed_on_request = false;
+  // A printed-only kind (a job ticket, a work sheet) writes its PDFs only
+  // when PdfsRequested() says the request asks for them; its documents still
+  // cut the run's pages.
+  bool pdfs_on_request = false;
+  // Whether the stamp follows a completed preview or target rather than a
+  // written PDF: a printed-only kind's documents may have no PDF to follow.
+  bool stamp_after_completed_output = false;
 
   // The usual twins: the PDF twin writes the one document its request names
   // and hides its progress window; the printed twin prints the documents
@@ -235,6 +242,9 @@ class DocumentFrame : public ReportFrame {
   // asks for attachments: by default the document's and the kind's standing
   // ones.
   virtual void DocumentAttachments(DocumentMail& mail) { CollectAttachments(mail); }
+  // Whether the request asks a printed-only kind for its PDFs (the kind
+  // reads its own option byte).
+  virtual bool PdfsRequested() { return false; }
   // The document in the buffer again (by id), with the records its steps read.
   virtual bool FetchDocument(std::int32_t id);
 
@@ -294,6 +304,8 @@ class DocumentFrame : public ReportFrame {
 
  private:
   bool CopyTags();
+  // Whether this run writes its documents' PDFs.
+  bool WritesPdfs();
   bool ChooseStartingDesign();
   void MakeDocumentPdfs();
   bool PdfProgress() const;
@@ -316,6 +328,8 @@ class DocumentFrame : public ReportFrame {
   // the rows below `pdfs_queued_` are queued.
   std::unique_ptr<DocumentPdfs> pdfs_;
   std::size_t pdfs_queued_ = 0;
+  // Whether the preview or the output target completed.
+  bool output_completed_ = false;
   // The run's documents kept in the row cache between printing and stamping.
   RowCacheHold rows_hold_;
   // The run's own disk tag rows, apart from another run of the same user.

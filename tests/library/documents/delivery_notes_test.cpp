@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -208,11 +209,19 @@ TEST_F(DeliveryNoteRun, EachPdfTakesItsOwnPagesOfTheRun) {
 // document, and a step of its own after each document's output.
 class TrialKind final : public DocumentFrame {
  public:
-  explicit TrialKind(const OutputRequest& request) : DocumentFrame(Spec(), request) {}
+  // `shape` changes the trial's row where a case needs another kind.
+  explicit TrialKind(const OutputRequest& request, const std::function<void(DocumentSpec&)>& shape = {})
+      : DocumentFrame(Spec(shape), request) {}
   std::vector<std::pair<std::int32_t, std::string>> after;  // id, path
   std::vector<int> printed_flags;                           // the stamp, as the step sees it
+  bool pdfs_requested = false;
 
  protected:
+  static DocumentSpec Spec(const std::function<void(DocumentSpec&)>& shape) {
+    DocumentSpec d = Spec();
+    if (shape) shape(d);
+    return d;
+  }
   static DocumentSpec Spec() {
     DocumentSpec d;
     FrameSpec& s = d.frame;
@@ -239,6 +248,7 @@ class TrialKind final : public DocumentFrame {
   }
   void PrintBands() override { PrintBand(2); }
   void FillRow(DocumentRow& row) override { row.checked = 1; }
+  bool PdfsRequested() override { return pdfs_requested; }
   void AfterDocument(const DocumentRow& row) override {
     after.emplace_back(row.record_id, row.path);
     printed_flags.push_back(dictionary::HDR.Printed);
@@ -282,6 +292,44 @@ TEST_F(DeliveryNoteRun, AKindsOwnStepFollowsEachWrittenDocument) {
   EXPECT_EQ(again.RunDocument(), path);
   EXPECT_TRUE(again.after.empty());
   dictionary::Access::HEADER.Close();
+}
+
+// A printed-only kind writes its document's PDF only when the request asks
+// for it; either way the document takes its page of the run, and the stamp
+// follows the completed output, naming a PDF only when one was written.
+TEST_F(DeliveryNoteRun, APrintedOnlyKindWritesItsPdfOnlyWhenAsked) {
+  auto& header = dictionary::Access::HEADER;
+  ASSERT_EQ(header.Open(), 0);
+  for (const bool asked : {false, true}) {
+    std::filesystem::remove_all(Notes());
+    dictionary::HDR.HeaderID = 7001;
+    ASSERT_EQ(header.TryFetch(dictionary::HDR_HeaderIDKey), 0);
+    dictionary::HDR.Printed = 0;
+    dictionary::HDR.Document = "kept.pdf";
+    ASSERT_EQ(header.TryUpdate(), 0);
+    OutputRequest request{};
+    request.OUTPUTTO = "PDF";
+    request.SETPRINTED = 1;
+    ui::Session session;
+    ui::Session::Scope in(session);
+    TrialKind kind(request, [](DocumentSpec& d) {
+      d.pdfs_on_request = true;
+      d.stamp_after_completed_output = true;
+    });
+    kind.pdfs_requested = asked;
+    const std::string path = kind.RunDocument();
+    ASSERT_EQ(kind.Rows().size(), 1u) << asked;
+    EXPECT_EQ(kind.Rows()[0].first_page, 1);
+    EXPECT_EQ(kind.Rows()[0].pages, 1);
+    EXPECT_EQ(std::filesystem::exists(Notes() / "7001.pdf"), asked);
+    EXPECT_EQ(path.empty(), !asked) << path;
+    EXPECT_EQ(kind.after.size(), 1u) << asked;
+    dictionary::HDR.HeaderID = 7001;
+    ASSERT_EQ(header.TryFetch(dictionary::HDR_HeaderIDKey), 0);
+    EXPECT_EQ(dictionary::HDR.Printed, 1) << asked;
+    EXPECT_EQ(std::string(dictionary::HDR.Document.clipped()), asked ? path : "kept.pdf");
+  }
+  header.Close();
 }
 
 // A kind that collects its documents' attachments itself has them in the
