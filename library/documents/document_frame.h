@@ -137,6 +137,9 @@ struct DocumentSpec {
   // Whether the stamp follows a completed preview or target rather than a
   // written PDF: a printed-only kind's documents may have no PDF to follow.
   bool stamp_after_completed_output = false;
+  // Whether the run's documents go out in one e-mail (a run of job tickets)
+  // rather than one each: the first document's message carries them all.
+  bool mail_per_run = false;
 
   // The usual twins: the PDF twin writes the one document its request names
   // and hides its progress window; the printed twin prints the documents
@@ -245,6 +248,9 @@ class DocumentFrame : public ReportFrame {
   // Whether the request asks a printed-only kind for its PDFs (the kind
   // reads its own option byte).
   virtual bool PdfsRequested() { return false; }
+  // Whether a printed run prints each document's attachments with it (a
+  // kind may print them only when its request asks).
+  virtual bool PrintsAttachments() { return true; }
   // The document in the buffer again (by id), with the records its steps read.
   virtual bool FetchDocument(std::int32_t id);
 

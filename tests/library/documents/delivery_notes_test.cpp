@@ -215,6 +215,7 @@ class TrialKind final : public DocumentFrame {
   std::vector<std::pair<std::int32_t, std::string>> after;  // id, path
   std::vector<int> printed_flags;                           // the stamp, as the step sees it
   bool pdfs_requested = false;
+  bool prints_attachments = true;
 
  protected:
   static DocumentSpec Spec(const std::function<void(DocumentSpec&)>& shape) {
@@ -249,6 +250,7 @@ class TrialKind final : public DocumentFrame {
   void PrintBands() override { PrintBand(2); }
   void FillRow(DocumentRow& row) override { row.checked = 1; }
   bool PdfsRequested() override { return pdfs_requested; }
+  bool PrintsAttachments() override { return prints_attachments; }
   void AfterDocument(const DocumentRow& row) override {
     after.emplace_back(row.record_id, row.path);
     printed_flags.push_back(dictionary::HDR.Printed);
@@ -363,6 +365,70 @@ TEST_F(DeliveryNoteRun, AKindsOwnAttachmentsGoWithItsMail) {
         if (e.path().extension() == ".eml") mails += tv::testing::Slurp(e.path());
     ASSERT_FALSE(mails.empty()) << asked;
     EXPECT_EQ(tv::testing::Has(mails, "trial-sheet.txt"), asked == 1) << asked;
+  }
+  gen::SetOutboxFolder({});
+}
+
+// The mails of a printed run over two tagged notes: one each, or one for
+// the run that carries both PDFs.
+TEST_F(DeliveryNoteRun, ARunsDocumentsGoInOneMailWhenTheKindSendsOnePerRun) {
+  gen::SetOutboxFolder(dir_ / "outbox");
+  for (const bool per_run : {false, true}) {
+    std::filesystem::remove_all(dir_ / "outbox");
+    for (std::int32_t id : {7001, 7002}) dictionary::SetTag_PtrM(tagset::kDeliveryNotes, id);
+    OutputRequest request{};
+    request.OUTPUTTO = "EMAIL";
+    request.OVERWRITE = 1;
+    request.SENDDIALOG = 1;
+    std::string choices;
+    for (int m = 0; m < (per_run ? 1 : 2); ++m) choices += "choose EMAILDIALOG \"send to goods@1.invalid\"\n";
+    auto script = ui::Script::Parse(choices);
+    ASSERT_TRUE(script);
+    ui::Session session(std::move(*script));
+    ui::Session::Scope in(session);
+    TrialKind kind(request, [per_run](DocumentSpec& d) {
+      d.SetTwin(DocumentTwin::Printed, tagset::kDeliveryNotes);
+      d.mail_per_run = per_run;
+    });
+    kind.RunDocument();
+    std::vector<std::string> mails;
+    if (std::filesystem::is_directory(dir_ / "outbox"))
+      for (const auto& e : std::filesystem::directory_iterator(dir_ / "outbox"))
+        if (e.path().extension() == ".eml") mails.push_back(tv::testing::Slurp(e.path()));
+    ASSERT_EQ(mails.size(), per_run ? 1u : 2u) << per_run;
+    // Each note's PDF goes once: both in the run's one mail, else one a mail.
+    for (const auto& mail : mails) {
+      const int notes = tv::testing::Has(mail, "7001.pdf") + tv::testing::Has(mail, "7002.pdf");
+      EXPECT_EQ(notes, per_run ? 2 : 1) << mail.substr(0, 2000);
+    }
+    dictionary::NEWTAG_PTRM(tagset::kDeliveryNotes);
+  }
+  gen::SetOutboxFolder({});
+}
+
+// A printed run prints a note's own attachments after the completed preview
+// only when the kind asks for them.
+TEST_F(DeliveryNoteRun, APrintedRunPrintsAttachmentsOnlyWhenTheKindAsks) {
+  gen::SetOutboxFolder(dir_ / "outbox");
+  dictionary::GLO::NONTHREADED.AttachmentsFolder = (dir_ / "attachments").string();
+  std::filesystem::create_directories(dir_ / "attachments" / "deliveries");
+  std::ofstream(dir_ / "attachments" / "deliveries" / "packing-list.pdf") << "%PDF-1.4\n";
+  for (const bool asked : {true, false}) {
+    std::filesystem::remove_all(dir_ / "outbox");
+    dictionary::SetTag_PtrM(tagset::kDeliveryNotes, 7001);
+    OutputRequest request{};
+    request.OUTPUTTO = "PRINT";
+    auto script = ui::Script::Parse("choose RPM_REPORTPREVIEW close\n");
+    ASSERT_TRUE(script);
+    ui::Session session(std::move(*script));
+    ui::Session::Scope in(session);
+    TrialKind kind(request, [](DocumentSpec& d) { d.SetTwin(DocumentTwin::Printed, tagset::kDeliveryNotes); });
+    kind.prints_attachments = asked;
+    kind.RunDocument();
+    const auto shell = dir_ / "outbox" / "shell.txt";
+    const std::string printed = std::filesystem::exists(shell) ? tv::testing::Slurp(shell) : std::string();
+    EXPECT_EQ(tv::testing::Has(printed, "packing-list.pdf"), asked) << printed;
+    dictionary::NEWTAG_PTRM(tagset::kDeliveryNotes);
   }
   gen::SetOutboxFolder({});
 }
