@@ -314,22 +314,7 @@ void DocumentFrame::PrintRecord() {
 
   const DocumentDesignChoice choice = ChooseDocumentDesign();
   if (choice.saved) request_.SAVEDLAYOUT = *choice.saved;
-  if (choice.design != 0 && choice.design != dict::R_D.DesignNumber) {
-    bool reload = false;
-    if (choice.direct) {
-      const std::int32_t loaded = dict::R_D.DesignNumber;
-      dict::R_D.DesignNumber = choice.design;
-      reload = dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey) == lvl::Benign &&
-               dict::R_D.TypeNumber == dict::R_T.TypeNumber;
-      if (!reload) {
-        dict::R_D.DesignNumber = loaded;
-        dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey);
-      }
-    } else {
-      reload = SwitchLayoutTo(choice.design, request_.SAVEDLAYOUT, request_.DEFAULTLAYOUT) == 1;
-    }
-    if (reload) ReloadDesign();
-  }
+  SwitchRecordDesign(choice, request_.SAVEDLAYOUT, request_.DEFAULTLAYOUT);
   BindImages();
   const DocumentTexts texts = ComputeTexts();
   if (texts.skip) return;
@@ -374,19 +359,6 @@ void DocumentFrame::PrintRecord() {
   if (WritesPdfs() && !pdfs_ && !PdfProgress())
     pdfs_ = std::make_unique<DocumentPdfs>(std::string(Clip(dict::INI.DocumentsFolder.view())));
   QueueFinalPdfs(false);
-}
-
-void DocumentFrame::ReloadDesign() {
-  // The new design binds afresh: no control number or image of the design it
-  // replaces survives the reload. The catalogue is the procedure's, not the
-  // design's (the same rows into the same buffers and locals), so it is
-  // filled once per run rather than again for every design.
-  images_.Free();
-  for (auto& special : special_names_)
-    if (special.control) *special.control = 0;
-  designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(), dict::R_D.DesignNumber);
-  if (fields_.Records() == 0) FillFieldCatalogue();
-  LoadTheDesign();
 }
 
 void DocumentFrame::GrowWithText(std::initializer_list<std::int32_t> controls) {

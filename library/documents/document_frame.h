@@ -188,13 +188,7 @@ using dictionary::WebTaskGroup;
 using dictionary::WEBTASK;
 
 // What a design choice of one document asks for.
-struct DocumentDesignChoice {
-  std::int32_t design = 0;  // 0: keep the loaded design
-  bool direct = false;      // fetch the design itself rather than through SwitchLayout
-  // What the run's saved design becomes before the switch (the frame
-  // writes it); none: as it was.
-  std::optional<std::int32_t> saved = std::nullopt;
-};
+using DocumentDesignChoice = RecordDesignChoice;
 
 // What the texts of one document decide.
 struct DocumentTexts {
@@ -272,8 +266,6 @@ class DocumentFrame : public ReportFrame {
   void CloseEventOwn() override;
   void CloseFiles() override;
 
-  // Reads the design now in the design buffer into the report.
-  void ReloadDesign();
   // The text controls (by number, 0: none) grow their band to show all of
   // their lines, whatever the design says.
   void GrowWithText(std::initializer_list<std::int32_t> controls);
