@@ -9,6 +9,7 @@
 #include <limits>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "library/documents/document_fields.h"
 #include "library/framework/batch_transaction.h"
@@ -137,7 +138,19 @@ void DocumentFrame::Send() {
       PrintAttachments(mail_);
     }
   }
-  if (run_mail) dict::EMAILDIALOG(*run_mail->send, *run_mail->buffer);
+  if (!run_mail) return;
+  // The kind's standing files come with every document: the run's one mail
+  // carries each file once.
+  std::vector<dict::AttachmentRow> files;
+  std::unordered_set<std::string> seen;
+  for (const auto& a : dict::GLO::ATTACHMENTQ)
+    if (seen.insert(std::string(Clip(a.FullPath.view()))).second) files.push_back(a);
+  dict::GLO::ATTACHMENTQ.Free();
+  for (const auto& a : files) {
+    dict::GLO::ATTACHMENTQ.buffer = a;
+    dict::GLO::ATTACHMENTQ.Add();
+  }
+  dict::EMAILDIALOG(*run_mail->send, *run_mail->buffer);
 }
 
 }  // namespace tv::lib

@@ -370,9 +370,12 @@ TEST_F(DeliveryNoteRun, AKindsOwnAttachmentsGoWithItsMail) {
 }
 
 // The mails of a printed run over two tagged notes: one each, or one for
-// the run that carries both PDFs.
+// the run that carries both PDFs and the kind's own file once.
 TEST_F(DeliveryNoteRun, ARunsDocumentsGoInOneMailWhenTheKindSendsOnePerRun) {
   gen::SetOutboxFolder(dir_ / "outbox");
+  const std::filesystem::path sheet = dir_ / "trial-sheet.txt";
+  std::ofstream(sheet) << "the trial's own sheet\n";
+  int sheet_mentions = 0;  // in a mail that carries the sheet once
   for (const bool per_run : {false, true}) {
     std::filesystem::remove_all(dir_ / "outbox");
     for (std::int32_t id : {7001, 7002}) dictionary::SetTag_PtrM(tagset::kDeliveryNotes, id);
@@ -380,6 +383,7 @@ TEST_F(DeliveryNoteRun, ARunsDocumentsGoInOneMailWhenTheKindSendsOnePerRun) {
     request.OUTPUTTO = "EMAIL";
     request.OVERWRITE = 1;
     request.SENDDIALOG = 1;
+    request.ATTACHMENTS = 1;
     std::string choices;
     for (int m = 0; m < (per_run ? 1 : 2); ++m) choices += "choose EMAILDIALOG \"send to goods@1.invalid\"\n";
     auto script = ui::Script::Parse(choices);
@@ -390,6 +394,7 @@ TEST_F(DeliveryNoteRun, ARunsDocumentsGoInOneMailWhenTheKindSendsOnePerRun) {
       d.SetTwin(DocumentTwin::Printed, tagset::kDeliveryNotes);
       d.mail_per_run = per_run;
     });
+    kind.attachment = sheet;
     kind.RunDocument();
     std::vector<std::string> mails;
     if (std::filesystem::is_directory(dir_ / "outbox"))
@@ -400,6 +405,10 @@ TEST_F(DeliveryNoteRun, ARunsDocumentsGoInOneMailWhenTheKindSendsOnePerRun) {
     for (const auto& mail : mails) {
       const int notes = tv::testing::Has(mail, "7001.pdf") + tv::testing::Has(mail, "7002.pdf");
       EXPECT_EQ(notes, per_run ? 2 : 1) << mail.substr(0, 2000);
+      const int mentions = tv::testing::Count(mail, "trial-sheet.txt");
+      if (!per_run) sheet_mentions = mentions;
+      EXPECT_GT(mentions, 0);
+      EXPECT_EQ(mentions, sheet_mentions) << mail.substr(0, 2000);
     }
     dictionary::NEWTAG_PTRM(tagset::kDeliveryNotes);
   }
