@@ -63,7 +63,10 @@ void DocumentFrame::AfterOutput() {
   std::string cause, task_cause;
   bool locked = false;
   for (const auto& row : rows_) {
-    if (!row.written || row.declined || !document_frame::IsRegularFile(row.path)) continue;
+    if (row.declined) continue;
+    if (doc_.stamp_after_completed_output ? !output_completed_
+                                          : !row.written || !document_frame::IsRegularFile(row.path))
+      continue;
     if (locked) {
       unstamped.push_back(&row);
       continue;
@@ -129,15 +132,17 @@ bool DocumentFrame::StampDocument(const DocumentRow& row, std::string& cause) {
   document_frame::Put(doc_.stamp.by,
                       Value(std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())).substr(0, 3)));
   // A path the field cannot hold whole would name another file: no stamp then.
-  if (!doc_.stamp.path.empty())
-    if (auto st = fm->File().PutText(fm->File().FindField(doc_.stamp.path), row.path); !st.ok()) {
+  // A document without a PDF of this run keeps the path it had.
+  const std::string_view path_field = row.written ? doc_.stamp.path : std::string_view();
+  if (!path_field.empty())
+    if (auto st = fm->File().PutText(fm->File().FindField(path_field), row.path); !st.ok()) {
       cause = st.message;
       return false;
     }
   // The stamp's own fields alone: what the run changed in the record for its
   // pages (image paths, converted amounts) is never saved.
   const std::array<std::string_view, 5> stamped{doc_.stamp.flag, doc_.stamp.date, doc_.stamp.time,
-                                                doc_.stamp.by, doc_.stamp.path};
+                                                doc_.stamp.by, path_field};
   dict::GLO::THREADED.UpdateFlag = 1;
   fm->UpdateFields(stamped);
   dict::GLO::THREADED.UpdateFlag = 0;

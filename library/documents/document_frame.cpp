@@ -193,7 +193,8 @@ int DocumentFrame::InitOwn() {
       return lvl::Fatal;
     }
     const std::string path(mail_.pdf_path.view());
-    if (doc_.twin == DocumentTwin::Pdf && request_.OVERWRITE == 0 && document_frame::IsRegularFile(path)) {
+    if (doc_.twin == DocumentTwin::Pdf && WritesPdfs() && request_.OVERWRITE == 0 &&
+        document_frame::IsRegularFile(path)) {
       path_ = path;
       nothing_run_ = true;
       // The PDF asked for is there: the call is answered, not cancelled.
@@ -260,6 +261,8 @@ bool DocumentFrame::ChooseStartingDesign() {
   return ReportFrame::ChooseTheDesign();
 }
 
+bool DocumentFrame::WritesPdfs() { return !doc_.pdfs_on_request || PdfsRequested(); }
+
 // ---------------------------------------------------------------------------
 // The record step
 
@@ -311,22 +314,7 @@ void DocumentFrame::PrintRecord() {
 
   const DocumentDesignChoice choice = ChooseDocumentDesign();
   if (choice.saved) request_.SAVEDLAYOUT = *choice.saved;
-  if (choice.design != 0 && choice.design != dict::R_D.DesignNumber) {
-    bool reload = false;
-    if (choice.direct) {
-      const std::int32_t loaded = dict::R_D.DesignNumber;
-      dict::R_D.DesignNumber = choice.design;
-      reload = dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey) == lvl::Benign &&
-               dict::R_D.TypeNumber == dict::R_T.TypeNumber;
-      if (!reload) {
-        dict::R_D.DesignNumber = loaded;
-        dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey);
-      }
-    } else {
-      reload = SwitchLayoutTo(choice.design, request_.SAVEDLAYOUT, request_.DEFAULTLAYOUT) == 1;
-    }
-    if (reload) ReloadDesign();
-  }
+  SwitchRecordDesign(choice, request_.SAVEDLAYOUT, request_.DEFAULTLAYOUT);
   BindImages();
   const DocumentTexts texts = ComputeTexts();
   if (texts.skip) return;
@@ -368,22 +356,9 @@ void DocumentFrame::PrintRecord() {
   rows_.push_back(std::move(row));
   // Without a progress window to show, a document's PDF is written as soon
   // as its pages are final, while the next documents print.
-  if (!pdfs_ && !PdfProgress())
+  if (WritesPdfs() && !pdfs_ && !PdfProgress())
     pdfs_ = std::make_unique<DocumentPdfs>(std::string(Clip(dict::INI.DocumentsFolder.view())));
   QueueFinalPdfs(false);
-}
-
-void DocumentFrame::ReloadDesign() {
-  // The new design binds afresh: no control number or image of the design it
-  // replaces survives the reload. The catalogue is the procedure's, not the
-  // design's (the same rows into the same buffers and locals), so it is
-  // filled once per run rather than again for every design.
-  images_.Free();
-  for (auto& special : special_names_)
-    if (special.control) *special.control = 0;
-  designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(), dict::R_D.DesignNumber);
-  if (fields_.Records() == 0) FillFieldCatalogue();
-  LoadTheDesign();
 }
 
 void DocumentFrame::GrowWithText(std::initializer_list<std::int32_t> controls) {
@@ -446,10 +421,16 @@ int DocumentFrame::AskPreviewStep() {
 
   // The sending is settled before any PDF takes its document's name: a
   // document the user declines to send keeps the file it had.
-  const bool previewed = Preview(doc_.twin == DocumentTwin::Printed);
-  (void)previewed;
+  Preview(doc_.twin == DocumentTwin::Printed);
+  output_completed_ = dict::GlobalResponse == classlib::response::Completed;
   ConfirmSend();
-  MakeDocumentPdfs();
+  if (WritesPdfs()) {
+    MakeDocumentPdfs();
+  } else {
+    // No PDF of this run names the documents: no task or stamp may point at one.
+    DiscardPdfs();
+    for (auto& row : rows_) row.path.clear();
+  }
   Send();
   AfterOutput();
 

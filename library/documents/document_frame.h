@@ -130,6 +130,16 @@ struct DocumentSpec {
   // Whether an e-mail carries the document's PDF only when INCLUDEDOC asks
   // for it (a fax always carries it).
   bool pdf_mailed_on_request = false;
+  // A printed-only kind (a job ticket, a work sheet) writes its PDFs only
+  // when PdfsRequested() says the request asks for them; its documents still
+  // cut the run's pages.
+  bool pdfs_on_request = false;
+  // Whether the stamp follows a completed preview or target rather than a
+  // written PDF: a printed-only kind's documents may have no PDF to follow.
+  bool stamp_after_completed_output = false;
+  // Whether the run's documents go out in one e-mail (a run of job tickets)
+  // rather than one each: the first document's message carries them all.
+  bool mail_per_run = false;
 
   // The usual twins: the PDF twin writes the one document its request names
   // and hides its progress window; the printed twin prints the documents
@@ -178,13 +188,7 @@ using dictionary::WebTaskGroup;
 using dictionary::WEBTASK;
 
 // What a design choice of one document asks for.
-struct DocumentDesignChoice {
-  std::int32_t design = 0;  // 0: keep the loaded design
-  bool direct = false;      // fetch the design itself rather than through SwitchLayout
-  // What the run's saved design becomes before the switch (the frame
-  // writes it); none: as it was.
-  std::optional<std::int32_t> saved = std::nullopt;
-};
+using DocumentDesignChoice = RecordDesignChoice;
 
 // What the texts of one document decide.
 struct DocumentTexts {
@@ -235,6 +239,12 @@ class DocumentFrame : public ReportFrame {
   // asks for attachments: by default the document's and the kind's standing
   // ones.
   virtual void DocumentAttachments(DocumentMail& mail) { CollectAttachments(mail); }
+  // Whether the request asks a printed-only kind for its PDFs (the kind
+  // reads its own option byte).
+  virtual bool PdfsRequested() { return false; }
+  // Whether a printed run prints each document's attachments with it (a
+  // kind may print them only when its request asks).
+  virtual bool PrintsAttachments() { return true; }
   // The document in the buffer again (by id), with the records its steps read.
   virtual bool FetchDocument(std::int32_t id);
 
@@ -256,8 +266,6 @@ class DocumentFrame : public ReportFrame {
   void CloseEventOwn() override;
   void CloseFiles() override;
 
-  // Reads the design now in the design buffer into the report.
-  void ReloadDesign();
   // The text controls (by number, 0: none) grow their band to show all of
   // their lines, whatever the design says.
   void GrowWithText(std::initializer_list<std::int32_t> controls);
@@ -294,6 +302,8 @@ class DocumentFrame : public ReportFrame {
 
  private:
   bool CopyTags();
+  // Whether this run writes its documents' PDFs.
+  bool WritesPdfs();
   bool ChooseStartingDesign();
   void MakeDocumentPdfs();
   bool PdfProgress() const;
@@ -318,6 +328,8 @@ class DocumentFrame : public ReportFrame {
   // the rows below `pdfs_queued_` are queued.
   std::unique_ptr<DocumentPdfs> pdfs_;
   std::size_t pdfs_queued_ = 0;
+  // Whether the preview or the output target completed.
+  bool output_completed_ = false;
   // The run's documents kept in the row cache between printing and stamping.
   RowCacheHold rows_hold_;
   // The run's own disk tag rows, apart from another run of the same user.

@@ -9,6 +9,7 @@
 #include <limits>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "library/documents/document_fields.h"
 #include "library/framework/batch_transaction.h"
@@ -93,12 +94,15 @@ void DocumentFrame::ConfirmSend() {
 
 void DocumentFrame::Send() {
   const bool printed = doc_.twin == DocumentTwin::Printed;
+  // With one mail for the run, the documents' files gather in the queue and
+  // go out with the first document's message once all are in.
+  DocumentRow* run_mail = nullptr;
   for (auto& row : rows_) {
     if (row.declined) continue;
     if (row.method == "EMAIL" || row.method == "FAX") {
       if (!doc_.sends_document) continue;
       if (!row.written || !row.send || !row.buffer) continue;  // a failed row sends nothing
-      dict::GLO::ATTACHMENTQ.Free();
+      if (!run_mail) dict::GLO::ATTACHMENTQ.Free();
       if (!doc_.pdf_mailed_on_request || row.method == "FAX" || request_.INCLUDEDOC == 1) {
         dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
         dict::GLO::ATTACHMENTQ.buffer.FileName = row.file_name;
@@ -120,8 +124,13 @@ void DocumentFrame::Send() {
       // A message without the document's PDF (an acknowledgement mailed on
       // request) is still titled by the document, never by another attachment.
       if (Clip(row.send->SUBJECT.view()).empty()) row.send->SUBJECT = dict::GETFILEPART(row.file_name, 4);
+      if (doc_.mail_per_run) {
+        if (!run_mail) run_mail = &row;
+        continue;
+      }
       dict::EMAILDIALOG(*row.send, *row.buffer);
-    } else if (printed && row.method != "PDF" && dict::GlobalResponse == classlib::response::Completed) {
+    } else if (printed && row.method != "PDF" && dict::GlobalResponse == classlib::response::Completed &&
+               PrintsAttachments()) {
       // The document's attachments go to the printer with it, never without it.
       if (!FetchDocument(row.record_id)) continue;
       FetchRelated();
@@ -129,6 +138,19 @@ void DocumentFrame::Send() {
       PrintAttachments(mail_);
     }
   }
+  if (!run_mail) return;
+  // The kind's standing files come with every document: the run's one mail
+  // carries each file once.
+  std::vector<dict::AttachmentRow> files;
+  std::unordered_set<std::string> seen;
+  for (const auto& a : dict::GLO::ATTACHMENTQ)
+    if (seen.insert(std::string(Clip(a.FullPath.view()))).second) files.push_back(a);
+  dict::GLO::ATTACHMENTQ.Free();
+  for (const auto& a : files) {
+    dict::GLO::ATTACHMENTQ.buffer = a;
+    dict::GLO::ATTACHMENTQ.Add();
+  }
+  dict::EMAILDIALOG(*run_mail->send, *run_mail->buffer);
 }
 
 }  // namespace tv::lib

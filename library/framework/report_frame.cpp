@@ -8,6 +8,7 @@
 #include "library/framework/record_filters.h"
 #include "library/framework/report_colour.h"
 #include "library/framework/report_keys.h"
+#include "library/framework/switch_layout.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/component/window_services.h"
 #include "modules/dictionary/gen/records.h"
@@ -148,7 +149,42 @@ void ReportFrame::FillFieldCatalogue() {
 
 void ReportFrame::PrintRecord() {
   if (spec_.criteria) CriteriaRecord();
+  SwitchRecordDesign(ChooseRecordDesign(), 0, 0);
   window_.Print(spec_.detail_band);
+  if (spec_.page_per_record) window_.EndPage();
+}
+
+bool ReportFrame::SwitchRecordDesign(const RecordDesignChoice& choice, std::int32_t saved_layout,
+                                     std::int32_t default_layout) {
+  if (choice.design == 0 || choice.design == dict::R_D.DesignNumber) return false;
+  bool reload = false;
+  if (choice.direct) {
+    const std::int32_t loaded = dict::R_D.DesignNumber;
+    dict::R_D.DesignNumber = choice.design;
+    reload = dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey) == lvl::Benign &&
+             dict::R_D.TypeNumber == dict::R_T.TypeNumber;
+    if (!reload) {
+      dict::R_D.DesignNumber = loaded;
+      dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey);
+    }
+  } else {
+    reload = SwitchLayoutTo(choice.design, saved_layout, default_layout) == 1;
+  }
+  if (reload) ReloadDesign();
+  return reload;
+}
+
+void ReportFrame::ReloadDesign() {
+  // The new design binds afresh: no control number or image of the design it
+  // replaces survives the reload. The catalogue is the procedure's, not the
+  // design's (the same rows into the same buffers and locals), so it is
+  // filled once per run rather than again for every design.
+  images_.Free();
+  for (auto& special : special_names_)
+    if (special.control) *special.control = 0;
+  designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(), dict::R_D.DesignNumber);
+  if (fields_.Records() == 0) FillFieldCatalogue();
+  LoadTheDesign();
 }
 
 std::vector<FieldRef> ReportFrame::FieldsTheRunReads() const {

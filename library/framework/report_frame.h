@@ -107,6 +107,19 @@ struct FrameSpec {
   // The progress window's Pause/Restart button; 0: none. Pausing stops the
   // window's timer, so the record process reads nothing until the restart.
   int pause_button = 0;
+  // Whether the default record step ends the page after each record (a
+  // sheet per record); false: records follow one another on a page as they
+  // fit (a label sheet).
+  bool page_per_record = false;
+};
+
+// What the design choice of one record asks for.
+struct RecordDesignChoice {
+  std::int32_t design = 0;  // 0: keep the loaded design
+  bool direct = false;      // fetch the design itself rather than through SwitchLayout
+  // What the run's saved design becomes before the switch (a document's
+  // frame writes it); none: as it was.
+  std::optional<std::int32_t> saved = std::nullopt;
 };
 
 class ReportFrame;
@@ -190,8 +203,18 @@ class ReportFrame {
   virtual void FillFieldCatalogue();
   // The leading rows that name the procedure's own values ("LOC:TabText").
   virtual std::vector<CatalogueLocal> CatalogueLocals() { return {}; }
-  // The record step after the process's own: prints the detail band.
+  // The record step after the process's own: prints the detail band with
+  // the design the record chooses, and ends the page when each record has one.
   virtual void PrintRecord();
+  // The design the record in the buffer prints with; by default the loaded one.
+  virtual RecordDesignChoice ChooseRecordDesign() { return {}; }
+  // Switches to the design the choice names (else the saved, else the
+  // default layout, as SwitchLayout does; a direct fetch takes only a design
+  // of the report's type) and reads it into the report; answers whether it did.
+  bool SwitchRecordDesign(const RecordDesignChoice& choice, std::int32_t saved_layout,
+                          std::int32_t default_layout);
+  // Reads the design now in the design buffer into the report.
+  void ReloadDesign();
   // The fields the run reads of the view's files besides the view's own
   // filters, orders and links: the design's controls, the record id,
   // `record_reads` and the chosen sort's group field and header source.

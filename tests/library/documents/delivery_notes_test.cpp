@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -208,11 +209,20 @@ TEST_F(DeliveryNoteRun, EachPdfTakesItsOwnPagesOfTheRun) {
 // document, and a step of its own after each document's output.
 class TrialKind final : public DocumentFrame {
  public:
-  explicit TrialKind(const OutputRequest& request) : DocumentFrame(Spec(), request) {}
+  // `shape` changes the trial's row where a case needs another kind.
+  explicit TrialKind(const OutputRequest& request, const std::function<void(DocumentSpec&)>& shape = {})
+      : DocumentFrame(Spec(shape), request) {}
   std::vector<std::pair<std::int32_t, std::string>> after;  // id, path
   std::vector<int> printed_flags;                           // the stamp, as the step sees it
+  bool pdfs_requested = false;
+  bool prints_attachments = true;
 
  protected:
+  static DocumentSpec Spec(const std::function<void(DocumentSpec&)>& shape) {
+    DocumentSpec d = Spec();
+    if (shape) shape(d);
+    return d;
+  }
   static DocumentSpec Spec() {
     DocumentSpec d;
     FrameSpec& s = d.frame;
@@ -239,6 +249,8 @@ class TrialKind final : public DocumentFrame {
   }
   void PrintBands() override { PrintBand(2); }
   void FillRow(DocumentRow& row) override { row.checked = 1; }
+  bool PdfsRequested() override { return pdfs_requested; }
+  bool PrintsAttachments() override { return prints_attachments; }
   void AfterDocument(const DocumentRow& row) override {
     after.emplace_back(row.record_id, row.path);
     printed_flags.push_back(dictionary::HDR.Printed);
@@ -284,6 +296,44 @@ TEST_F(DeliveryNoteRun, AKindsOwnStepFollowsEachWrittenDocument) {
   dictionary::Access::HEADER.Close();
 }
 
+// A printed-only kind writes its document's PDF only when the request asks
+// for it; either way the document takes its page of the run, and the stamp
+// follows the completed output, naming a PDF only when one was written.
+TEST_F(DeliveryNoteRun, APrintedOnlyKindWritesItsPdfOnlyWhenAsked) {
+  auto& header = dictionary::Access::HEADER;
+  ASSERT_EQ(header.Open(), 0);
+  for (const bool asked : {false, true}) {
+    std::filesystem::remove_all(Notes());
+    dictionary::HDR.HeaderID = 7001;
+    ASSERT_EQ(header.TryFetch(dictionary::HDR_HeaderIDKey), 0);
+    dictionary::HDR.Printed = 0;
+    dictionary::HDR.Document = "kept.pdf";
+    ASSERT_EQ(header.TryUpdate(), 0);
+    OutputRequest request{};
+    request.OUTPUTTO = "PDF";
+    request.SETPRINTED = 1;
+    ui::Session session;
+    ui::Session::Scope in(session);
+    TrialKind kind(request, [](DocumentSpec& d) {
+      d.pdfs_on_request = true;
+      d.stamp_after_completed_output = true;
+    });
+    kind.pdfs_requested = asked;
+    const std::string path = kind.RunDocument();
+    ASSERT_EQ(kind.Rows().size(), 1u) << asked;
+    EXPECT_EQ(kind.Rows()[0].first_page, 1);
+    EXPECT_EQ(kind.Rows()[0].pages, 1);
+    EXPECT_EQ(std::filesystem::exists(Notes() / "7001.pdf"), asked);
+    EXPECT_EQ(path.empty(), !asked) << path;
+    EXPECT_EQ(kind.after.size(), 1u) << asked;
+    dictionary::HDR.HeaderID = 7001;
+    ASSERT_EQ(header.TryFetch(dictionary::HDR_HeaderIDKey), 0);
+    EXPECT_EQ(dictionary::HDR.Printed, 1) << asked;
+    EXPECT_EQ(std::string(dictionary::HDR.Document.clipped()), asked ? path : "kept.pdf");
+  }
+  header.Close();
+}
+
 // A kind that collects its documents' attachments itself has them in the
 // mail of each document, when the request asks for attachments.
 TEST_F(DeliveryNoteRun, AKindsOwnAttachmentsGoWithItsMail) {
@@ -315,6 +365,79 @@ TEST_F(DeliveryNoteRun, AKindsOwnAttachmentsGoWithItsMail) {
         if (e.path().extension() == ".eml") mails += tv::testing::Slurp(e.path());
     ASSERT_FALSE(mails.empty()) << asked;
     EXPECT_EQ(tv::testing::Has(mails, "trial-sheet.txt"), asked == 1) << asked;
+  }
+  gen::SetOutboxFolder({});
+}
+
+// The mails of a printed run over two tagged notes: one each, or one for
+// the run that carries both PDFs and the kind's own file once.
+TEST_F(DeliveryNoteRun, ARunsDocumentsGoInOneMailWhenTheKindSendsOnePerRun) {
+  gen::SetOutboxFolder(dir_ / "outbox");
+  const std::filesystem::path sheet = dir_ / "trial-sheet.txt";
+  std::ofstream(sheet) << "the trial's own sheet\n";
+  int sheet_mentions = 0;  // in a mail that carries the sheet once
+  for (const bool per_run : {false, true}) {
+    std::filesystem::remove_all(dir_ / "outbox");
+    for (std::int32_t id : {7001, 7002}) dictionary::SetTag_PtrM(tagset::kDeliveryNotes, id);
+    OutputRequest request{};
+    request.OUTPUTTO = "EMAIL";
+    request.OVERWRITE = 1;
+    request.SENDDIALOG = 1;
+    request.ATTACHMENTS = 1;
+    std::string choices;
+    for (int m = 0; m < (per_run ? 1 : 2); ++m) choices += "choose EMAILDIALOG \"send to goods@1.invalid\"\n";
+    auto script = ui::Script::Parse(choices);
+    ASSERT_TRUE(script);
+    ui::Session session(std::move(*script));
+    ui::Session::Scope in(session);
+    TrialKind kind(request, [per_run](DocumentSpec& d) {
+      d.SetTwin(DocumentTwin::Printed, tagset::kDeliveryNotes);
+      d.mail_per_run = per_run;
+    });
+    kind.attachment = sheet;
+    kind.RunDocument();
+    std::vector<std::string> mails;
+    if (std::filesystem::is_directory(dir_ / "outbox"))
+      for (const auto& e : std::filesystem::directory_iterator(dir_ / "outbox"))
+        if (e.path().extension() == ".eml") mails.push_back(tv::testing::Slurp(e.path()));
+    ASSERT_EQ(mails.size(), per_run ? 1u : 2u) << per_run;
+    // Each note's PDF goes once: both in the run's one mail, else one a mail.
+    for (const auto& mail : mails) {
+      const int notes = tv::testing::Has(mail, "7001.pdf") + tv::testing::Has(mail, "7002.pdf");
+      EXPECT_EQ(notes, per_run ? 2 : 1) << mail.substr(0, 2000);
+      const int mentions = tv::testing::Count(mail, "trial-sheet.txt");
+      if (!per_run) sheet_mentions = mentions;
+      EXPECT_GT(mentions, 0);
+      EXPECT_EQ(mentions, sheet_mentions) << mail.substr(0, 2000);
+    }
+    dictionary::NEWTAG_PTRM(tagset::kDeliveryNotes);
+  }
+  gen::SetOutboxFolder({});
+}
+
+// A printed run prints a note's own attachments after the completed preview
+// only when the kind asks for them.
+TEST_F(DeliveryNoteRun, APrintedRunPrintsAttachmentsOnlyWhenTheKindAsks) {
+  gen::SetOutboxFolder(dir_ / "outbox");
+  dictionary::GLO::NONTHREADED.AttachmentsFolder = (dir_ / "attachments").string();
+  std::filesystem::create_directories(dir_ / "attachments" / "deliveries");
+  std::ofstream(dir_ / "attachments" / "deliveries" / "packing-list.pdf") << "%PDF-1.4\n";
+  for (const bool asked : {true, false}) {
+    std::filesystem::remove_all(dir_ / "outbox");
+    dictionary::SetTag_PtrM(tagset::kDeliveryNotes, 7001);
+    OutputRequest request{};
+    request.OUTPUTTO = "PRINT";
+    auto script = ui::Script::Parse("choose RPM_REPORTPREVIEW close\n");
+    ASSERT_TRUE(script);
+    ui::Session session(std::move(*script));
+    ui::Session::Scope in(session);
+    TrialKind kind(request, [](DocumentSpec& d) { d.SetTwin(DocumentTwin::Printed, tagset::kDeliveryNotes); });
+    kind.prints_attachments = asked;
+    kind.RunDocument();
+    const auto shell = dir_ / "outbox" / "shell.txt";
+    const std::string printed = std::filesystem::exists(shell) ? tv::testing::Slurp(shell) : std::string();
+    EXPECT_EQ(tv::testing::Has(printed, "packing-list.pdf"), asked) << printed;
+    dictionary::NEWTAG_PTRM(tagset::kDeliveryNotes);
   }
   gen::SetOutboxFolder({});
 }

@@ -370,5 +370,63 @@ TEST_F(LabourTest, TheTargetSelectorIsAnItemOfTheReportWindow) {
   EXPECT_TRUE(frame.selector_in_window);
 }
 
+// A frame of the labour list's kind whose records choose their design:
+// every other record the second one.
+class SwitchingFrame final : public ReportFrame {
+ public:
+  SwitchingFrame(bool page_per_record, std::int32_t first, std::int32_t second)
+      : ReportFrame(Spec(page_per_record)), first_(first), second_(second) {}
+  std::vector<std::int32_t> designs;  // the design each record printed with
+
+ protected:
+  static FrameSpec Spec(bool page_per_record) {
+    FrameSpec s;
+    s.procedure = "PrintLabour";
+    s.type_name = "Labour list";
+    s.primary_file = "LABOUR";
+    s.sort_key = "SequenceKey";
+    s.page_per_record = page_per_record;
+    return s;
+  }
+  data::View& View() override {
+    if (!view_) view_ = std::make_unique<data::View>(dict::Access::LABOUR.File());
+    return *view_;
+  }
+  RecordDesignChoice ChooseRecordDesign() override {
+    return {.design = designs.size() % 2 == 1 ? second_ : first_};
+  }
+  void PrintRecord() override {
+    ReportFrame::PrintRecord();
+    designs.push_back(dict::R_D.DesignNumber);
+  }
+
+ private:
+  std::unique_ptr<data::View> view_;
+  std::int32_t first_, second_;
+};
+
+// Each record prints with the design it chose, on a page of its own or
+// many records a page.
+TEST_F(LabourTest, EachRecordPrintsWithTheDesignItChooses) {
+  designer::Design second;
+  ASSERT_TRUE(designer::LoadDesign(*db_, design_, second).ok());
+  second.name = "Second";
+  int other = 0;
+  ASSERT_TRUE(designer::SaveDesign(*db_, second, {}, &other).ok());
+  ASSERT_NE(other, design_);
+  for (const bool page_per_record : {true, false}) {
+    std::filesystem::remove(dir_ / "out.pdf");
+    session_ = std::make_unique<ui::Session>(Pick({"save PDF", "close"}));
+    ui::Session::Scope scope(*session_);
+    SwitchingFrame frame(page_per_record, design_, other);
+    frame.Run();
+    ASSERT_GE(frame.designs.size(), 4u);
+    for (std::size_t i = 0; i < frame.designs.size(); ++i)
+      EXPECT_EQ(frame.designs[i], i % 2 == 1 ? other : design_) << i;
+    EXPECT_EQ(PdfPages(dir_ / "out.pdf"), page_per_record ? static_cast<int>(frame.designs.size()) : 1)
+        << page_per_record;
+  }
+}
+
 }  // namespace
 }  // namespace tv::lib::testing
