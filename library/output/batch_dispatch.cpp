@@ -378,6 +378,10 @@ int DispatchWindow::Init() {
     Response = classlib::response::Cancelled;
     return lvl::Fatal;
   }
+  // Each document's run writes (its stamp, its task) while the batch walks on:
+  // a walk left open would keep those writes from waiting out another
+  // program's lock.
+  d.view_->ReadAhead(true);
 
   const Tail tail = TailOf(LastValue(kind));
   if (kind.step_long)

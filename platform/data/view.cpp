@@ -638,7 +638,7 @@ bool View::Open() {
   started_ = false;
   rows_read_ = 0;
   for (auto& m : members_) m->found.clear();
-  if (!compiled_->order.Empty() && !sql_sort) return Collect();
+  if ((!compiled_->order.Empty() && !sql_sort) || read_ahead_) return Collect();
   return true;
 }
 

@@ -115,6 +115,11 @@ class View {
   // primary file's read; the rest is evaluated here. Off: everything is
   // evaluated here (to compare the two). Conditions pushed by the last Open:
   void PushFilters(bool on) { pushdown_ = on; }
+  // Reads the whole walk at Open and hands its rows out from memory, so that
+  // no read of the view stays open between rows: a caller that writes
+  // between rows (another program's write lock to wait out) needs that, as a
+  // read left open keeps the database from waiting for the lock.
+  void ReadAhead(bool on) { read_ahead_ = on; }
   int PushedConditions() const { return pushed_; }
 
   bool Failed() const { return failed_; }
@@ -166,6 +171,7 @@ class View {
   bool narrow_ = false;
   std::vector<FieldRef> used_;
   bool pushdown_ = true;
+  bool read_ahead_ = false;
   int pushed_ = 0;
 
   std::unique_ptr<Compiled> compiled_;

@@ -5,10 +5,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/demo_data.h"
@@ -520,6 +523,49 @@ TEST_F(DetailedQuotes, ALetterWhoseWebTaskIsRefusedFailsTheRun) {
             "1,6");
   EXPECT_EQ(SqlText("SELECT group_concat(QuoteID) FROM (SELECT QuoteID FROM QUOTES WHERE Printed=1 ORDER BY QuoteID)"),
             "1,2,6");
+}
+
+// Another program holds the database's write lock for a second while the
+// dispatcher's batch writes its letters: each letter's stamp and task wait
+// for it, and every quote ends stamped with its task.
+TEST_F(DetailedQuotes, ABatchWaitsOutAnotherProgramsLock) {
+  Demo();
+  constexpr int kCopies = 80;
+  const std::string columns = SqlText(
+      "SELECT group_concat(CASE name WHEN 'QuoteID' THEN '1000 + i' WHEN 'Number' THEN '5000 + i' ELSE 'q.' || name "
+      "END) FROM pragma_table_info('QUOTES')");
+  Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kCopies) +
+       ") INSERT INTO QUOTES SELECT " + columns + " FROM n, QUOTES q WHERE q.QuoteID = 1");
+  std::string tags = "3=";
+  for (int i = 1; i <= kCopies; ++i) tags += (i > 1 ? "," : "") + std::to_string(1000 + i);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((data() / "tolvan.db").c_str(), &other), SQLITE_OK);
+  std::atomic<bool> ended{false};
+  std::atomic<bool> held{false};
+  std::thread holder([&] {
+    // From the first letter on disk, for a second.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto written = [&] {
+      std::error_code ec;
+      return fs::is_directory(quotes(), ec) && !fs::is_empty(quotes(), ec);
+    };
+    while (!ended && std::chrono::steady_clock::now() < until && !written())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (ended) return;
+    held = sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", tags, "--request",
+                    "OUTPUTTO=PDF;SETPRINTED=1", "run", "PDFQuotes", "@request", "0"});
+  ended = true;
+  holder.join();
+  sqlite3_close(other);
+  EXPECT_TRUE(held);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(SqlText("SELECT COUNT(*) FROM QUOTES WHERE QuoteID > 1000 AND Printed = 1"), std::to_string(kCopies));
+  EXPECT_EQ(SqlText("SELECT COUNT(DISTINCT RecordID) FROM WEBTASK WHERE RecordID > 1000"), std::to_string(kCopies));
 }
 
 // A letter that cannot be written (a folder holds its name) is reported in
