@@ -16,6 +16,7 @@
 #include "modules/dictionary/registry.h"
 #include "platform/core/strfun.h"
 #include "platform/designer/runtime.h"
+#include "tests/modules/dictionary/demo_fixture.h"
 
 namespace tv::lib {
 namespace {
@@ -57,16 +58,10 @@ TEST(CheckedUnderGate, TheFlagCountsOnlyWhileTheGateIsOn) {
   for (const auto& c : cases) EXPECT_EQ(CheckedUnderGate(c.gate, c.flag), c.checked) << c.gate << " " << c.flag;
 }
 
-class KindTools : public ::testing::Test {
+class KindTools : public dict::testing::DemoDb {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kindtools_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    auto made = dict::CreateDemoDatabase(dir_ / "tolvan.db");
-    ASSERT_TRUE(made.ok) << made.message;
-    dict::SetDatabasePath(dir_ / "tolvan.db");
+    DemoDb::SetUp();
     data::Status st;
     db_ = dict::ThreadDatabase(st);
     ASSERT_TRUE(db_) << st.message;
@@ -79,9 +74,8 @@ class KindTools : public ::testing::Test {
   void TearDown() override {
     for (auto* fm : Files()) fm->Close();
     scope_.reset();
-    dict::CloseThreadDatabase();
     db_.reset();
-    fs::remove_all(dir_);
+    DemoDb::TearDown();
   }
 
   static std::vector<classlib::FileManager*> Files() {
@@ -89,7 +83,6 @@ class KindTools : public ::testing::Test {
             &dict::Access::TABS,   &dict::Access::TABLINKS,  &dict::Access::TABTEXT};
   }
 
-  fs::path dir_;
   std::shared_ptr<data::Database> db_;
   std::unique_ptr<designer::DatabaseScope> scope_;
 };

@@ -146,7 +146,7 @@ class WizardSpecTest : public WizardFrameTest {
 };
 
 // The base filter holds whatever order the user picks, also when it names a
-// joined file; the company filter follows the spec's file, or is absent.
+// joined file; the company filter follows the file the wizard names, or is absent.
 TEST_F(WizardSpecTest, BaseAndCompanyFiltersHoldUnderEverySort) {
   struct Case {
     const char* name;
@@ -221,7 +221,7 @@ TEST_F(WizardSpecTest, NoticesOfAnEmptyRunAndOfACancelledQuery) {
   }
 }
 
-// The header is numbered as the wizard's spec says, the footer follows its
+// The header is numbered as the wizard's `WizardSpec` gives it, the footer follows its
 // last field control, and a changed width moves exactly the listed controls.
 TEST_F(WizardSpecTest, HeaderNumbersFooterAndAdjustments) {
   // Enough columns to turn the page: the width changes.
