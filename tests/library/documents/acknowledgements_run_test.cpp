@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "library/documents/acknowledgements/acknowledgements.h"
+#include "library/documents/acknowledgements/PrintAcknowledgements_report.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
@@ -70,7 +70,7 @@ class PrintedAcknowledgements : public ::testing::Test {
     static std::vector<std::string> texts;
     if (!texts.empty()) return;
     const char* src = std::getenv("TOLVAN_SOURCE_DIR");
-    for (const char* name : {"report$Acknowledgements"}) {
+    for (const char* name : {"report$PrintAcknowledgements_report"}) {
       std::ifstream in(fs::path(src ? src : ".") / "library/resources" / (std::string(name) + ".json"));
       std::stringstream ss;
       ss << in.rdbuf();

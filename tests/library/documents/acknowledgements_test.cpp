@@ -1,5 +1,5 @@
 // The rules the acknowledgement's record step applies to one job, as tables.
-#include "library/documents/acknowledgements/acknowledgements.h"
+#include "library/documents/acknowledgements/PrintAcknowledgements_report.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "library/documents/deliveries/delivery_catalogues.h"
-#include "library/documents/deliveries/delivery_notes.h"
+#include "library/documents/deliveries/PrintDeliveryNotes_report.h"
 #include "library/documents/document_frame.h"
 #include "library/framework/tag_sets.h"
 #include "library/documents/document_mail.h"

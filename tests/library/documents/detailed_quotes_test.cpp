@@ -1,7 +1,7 @@
 // Which tagged estimates the printed detailed quotation takes.
 #include <gtest/gtest.h>
 
-#include "library/documents/quotes/detailed_quotes.h"
+#include "library/documents/quotes/PrintDetailedQuotes_report.h"
 
 namespace tv::lib {
 namespace {

@@ -1,7 +1,7 @@
 // Quotation price lines: the price texts by currency, decimals, unit, tax,
 // run-on and origination; the signatory; terms, image and line items; the
 // sums of a working's sub-lines.
-#include "library/framework/quote_line_items.h"
+#include "library/framework/QuoteLineItems_report.h"
 #include "library/documents/quotes/price_lines.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "library/framework/crm_links.h"
+#include "library/framework/OrderPDFCRMLink_report.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/strfun.h"
 #include "tests/modules/dictionary/demo_fixture.h"

@@ -1,7 +1,7 @@
 // The offer to e-mail a report's file: asked only for a file that exists and
 // fits, No by default, and on Yes the e-mail dialog with fresh groups that
 // name the file, read back from the message the dialog wrote.
-#include "library/framework/email_report.h"
+#include "library/framework/EmailReport_report.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "library/documents/document_mail.h"
+#include "library/framework/lifecycle.h"
 #include "platform/gen/shell_verbs.h"
 #include "platform/ui/session.h"
 #include "tests/modules/dictionary/demo_fixture.h"

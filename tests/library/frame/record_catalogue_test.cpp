@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "library/framework/PrintLabour_report.h"
+#include "library/listings/PrintLabour_report.h"
 #include "library/framework/design_catalogue.h"
 #include "library/framework/record_catalogue.h"
 #include "library/documents/deliveries/delivery_catalogues.h"

@@ -2,7 +2,7 @@
 // one report type and one of another.
 #include <gtest/gtest.h>
 
-#include "library/framework/switch_layout.h"
+#include "library/framework/SwitchLayout_report.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/designer/store.h"
 #include "tests/modules/dictionary/demo_fixture.h"

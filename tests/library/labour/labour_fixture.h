@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "library/framework/PrintLabour_report.h"
+#include "library/listings/PrintLabour_report.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/resource.h"

@@ -7,7 +7,7 @@
 // what a design may print (the catalogue) and how its outputs are named.
 // Only what a listing does per record beyond printing its detail band
 // needs a class of its own, derived from ListingFrame.
-#include "library/framework/PrintLabour_report.h"
+#include "library/listings/PrintLabour_report.h"
 
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"

@@ -1,4 +1,4 @@
-#include "library/framework/quote_line_items.h"
+#include "library/framework/QuoteLineItems_report.h"
 
 #include <array>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The detailed quotation on the document frame: its DocumentSpec rows, its fetches,
 // its texts and its bands. Everything else is the frame's.
-#include "library/documents/quotes/detailed_quotes.h"
+#include "library/documents/quotes/PrintDetailedQuotes_report.h"
 
 #include <array>
 #include <deque>
@@ -9,11 +9,11 @@
 
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"
-#include "library/framework/quote_line_items.h"
+#include "library/framework/QuoteLineItems_report.h"
 #include "library/framework/record_catalogue.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
-#include "library/framework/crm_links.h"
+#include "library/framework/OrderPDFCRMLink_report.h"
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/kind_tools.h"
@@ -29,7 +29,7 @@
 #include "library/documents/quotes/price_lines.h"
 
 namespace tv::lib {
-namespace detailed_quotes {
+namespace print_detailed_quotes {
 
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
@@ -101,7 +101,7 @@ FrameSpec QuoteFrame(std::string procedure, std::string report_title, DocumentTw
   s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {}};
   for (int b = kHeader; b <= kFooter; ++b) s.bands.details.push_back(b);
   s.detail_band = kHeader;
-  s.resource = "report$DetailedQuotes";
+  s.resource = "report$PrintDetailedQuotes_report";
   s.previewer.procedure = procedure;
   s.previewer.report_title = std::move(report_title);
   s.previewer.options = twin == DocumentTwin::Pdf ? std::array<std::uint8_t, 6>{18, 0, 25, 132, 128, 123}
@@ -141,7 +141,7 @@ DocumentSpec QuoteDocument(DocumentTwin twin) {
 
 bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
 
-}  // namespace detailed_quotes
+}  // namespace print_detailed_quotes
 
 bool IsDetailedQuoteStyle(std::string_view client_style, std::string_view job_type, std::string_view job_type_style,
                           std::string_view default_style) {
@@ -153,7 +153,7 @@ bool IsDetailedQuoteStyle(std::string_view client_style, std::string_view job_ty
   return type == "CUSTOM" || type == "DETAILED";
 }
 
-namespace detailed_quotes {
+namespace print_detailed_quotes {
 
 class DetailedQuote final : public DocumentFrame {
  public:
@@ -546,28 +546,28 @@ DetailedQuoteArgs ArgsOf(std::uint8_t first_quantity_only, std::string_view orig
   return a;
 }
 
-}  // namespace detailed_quotes
+}  // namespace print_detailed_quotes
 
 std::string PDFDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only,
                               std::string_view orig_caption, std::uint8_t separate_origination,
                               std::uint8_t request_for_quote, std::string_view) {
-  detailed_quotes::DetailedQuote frame(
+  print_detailed_quotes::DetailedQuote frame(
       DocumentTwin::Pdf, request,
-      detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination, request_for_quote));
+      print_detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination, request_for_quote));
   return frame.RunDocument();
 }
 
 void PrintDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only, std::string_view orig_caption,
                          std::uint8_t separate_origination, std::uint8_t request_for_quote, std::string_view) {
-  detailed_quotes::DetailedQuote frame(
+  print_detailed_quotes::DetailedQuote frame(
       DocumentTwin::Printed, request,
-      detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination, request_for_quote));
+      print_detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination, request_for_quote));
   frame.RunDocument();
 }
 
-namespace detailed_quotes {
+namespace print_detailed_quotes {
 const Registration kPdf = Exported<&PDFDetailedQuotes>("PDFDetailedQuotes", OwnFiles::OrHardcopy);
 const Registration kPrinted = Exported<&PrintDetailedQuotes>("PrintDetailedQuotes", OwnFiles::OrPrinted);
-}  // namespace detailed_quotes
+}  // namespace print_detailed_quotes
 
 }  // namespace tv::lib

@@ -4,6 +4,8 @@
 // user password as OWNER:USER (empty = no encryption), bookmark marker,
 // watermark text. Answers the files written, one per line, or "error: "
 // and the reason in one line; a failed run leaves no file of its own.
+#include "library/output/PDF_PAGES_report.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +21,7 @@
 #include "platform/os/os.h"
 
 namespace tv::lib::output {
-namespace pdf_pages_export {
+namespace pdf_pages {
 
 // Printing and reading aloud stay allowed in an encrypted document; the
 // owner password lifts the rest.
@@ -63,9 +65,11 @@ void RemoveStaleParts(const std::vector<std::string>& written) {
   }
 }
 
-std::string MakePdf(const std::string& out_text, const std::string& page_list, const std::string& title,
-                    std::int32_t split, const std::string& encrypt, const std::string& marker,
-                    const std::string& watermark) {
+}  // namespace pdf_pages
+
+std::string PDF_PAGES(const std::string& out_text, const std::string& page_list, const std::string& title,
+                      std::int32_t split, const std::string& encrypt, const std::string& marker,
+                      const std::string& watermark) {
   // The files are named to the system as it names them; the title, marker
   // and watermark stay the report's text.
   const std::string out = os::SystemPath(out_text);
@@ -75,7 +79,7 @@ std::string MakePdf(const std::string& out_text, const std::string& page_list, c
     if (!line.empty()) pages.push_back(os::SystemPath(line));
   if (pages.empty()) return "error: no page files";
   for (const auto& p : pages)
-    if (std::string refused = PageFileRefusal(p); !refused.empty()) return "error: " + refused;
+    if (std::string refused = pdf_pages::PageFileRefusal(p); !refused.empty()) return "error: " + refused;
   PDFWriter writer;
   writer.Begin(os::CurrentFolder(), out);
   writer.ApplyDocumentPreset({title, "", PaperSetting{}});
@@ -84,7 +88,7 @@ std::string MakePdf(const std::string& out_text, const std::string& page_list, c
     const std::string owner = encrypt.substr(0, colon);
     const std::string user = colon == std::string::npos ? "" : encrypt.substr(colon + 1);
     if (owner.empty()) return "error: encryption needs an owner password (OWNER:USER)";
-    writer.SetSecurity({3, kEncryptedPermissions, owner, user});
+    writer.SetSecurity({3, pdf_pages::kEncryptedPermissions, owner, user});
   }
   // The scanner rubs markers out of the page files it reads: the caller's
   // files are copied first and the copies are read.
@@ -123,13 +127,14 @@ std::string MakePdf(const std::string& out_text, const std::string& page_list, c
     for (const auto& f : writer.GENFILENAMELIST) os::RemoveFile(f);
     return "error: " + writer.LastFailure();
   }
-  if (split > 0) RemoveStaleParts(writer.GENFILENAMELIST);
+  if (split > 0) pdf_pages::RemoveStaleParts(writer.GENFILENAMELIST);
   std::string written;
   for (const auto& f : writer.GENFILENAMELIST) written += (written.empty() ? "" : "\n") + os::ReportPath(f);
   return written;
 }
 
-const Registration kRegistration = Exported<&MakePdf>("PDF$PAGES");
+namespace pdf_pages {
+const Registration kRegistration = Exported<&PDF_PAGES>("PDF$PAGES");
 
-}  // namespace pdf_pages_export
+}  // namespace pdf_pages
 }  // namespace tv::lib::output

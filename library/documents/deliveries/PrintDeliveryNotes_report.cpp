@@ -1,6 +1,6 @@
 // The delivery note on the document frame: its two DocumentSpec rows, its fetches,
 // its design choice and its lines. Everything else is the frame's.
-#include "library/documents/deliveries/delivery_notes.h"
+#include "library/documents/deliveries/PrintDeliveryNotes_report.h"
 
 #include <array>
 #include <map>
@@ -22,7 +22,7 @@
 #include "platform/core/strfun.h"
 
 namespace tv::lib {
-namespace delivery_notes {
+namespace print_delivery_notes {
 
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
@@ -82,7 +82,7 @@ DocumentSpec DeliveryDocument(const DeliveryTwin& t) {
 
 bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
 
-}  // namespace delivery_notes
+}  // namespace print_delivery_notes
 
 bool DeliveryNoteNamesJob(const std::int32_t* job_ids, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i)
@@ -97,7 +97,7 @@ std::string_view DeliveryImageFolder(std::string_view order_type) {
   return {};
 }
 
-namespace delivery_notes {
+namespace print_delivery_notes {
 
 class DeliveryNote final : public DocumentFrame {
  public:
@@ -239,21 +239,21 @@ class DeliveryNote final : public DocumentFrame {
   CString<2001> tab_prompts_;
 };
 
-}  // namespace delivery_notes
+}  // namespace print_delivery_notes
 
 std::string PDFDeliveryNotes(const OutputRequest& request) {
-  delivery_notes::DeliveryNote frame(delivery_notes::kPdfTwin, request);
+  print_delivery_notes::DeliveryNote frame(print_delivery_notes::kPdfTwin, request);
   return frame.RunDocument();
 }
 
 void PrintDeliveryNotes(const OutputRequest& request) {
-  delivery_notes::DeliveryNote frame(delivery_notes::kPrintedTwin, request);
+  print_delivery_notes::DeliveryNote frame(print_delivery_notes::kPrintedTwin, request);
   frame.RunDocument();
 }
 
-namespace delivery_notes {
+namespace print_delivery_notes {
 const Registration kPdf = Exported<&PDFDeliveryNotes>("PDFDeliveryNotes", OwnFiles::OrHardcopy);
 const Registration kPrinted = Exported<&PrintDeliveryNotes>("PrintDeliveryNotes", OwnFiles::OrPrinted);
-}  // namespace delivery_notes
+}  // namespace print_delivery_notes
 
 }  // namespace tv::lib

@@ -1,4 +1,4 @@
-#include "library/framework/email_report.h"
+#include "library/framework/EmailReport_report.h"
 
 #include <filesystem>
 #include <memory>
@@ -6,7 +6,6 @@
 
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"
-#include "library/documents/document_mail.h"
 #include "modules/dictionary/globals.h"
 #include "platform/classlib/error_class.h"
 #include "platform/classlib/window_manager.h"

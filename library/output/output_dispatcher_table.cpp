@@ -8,11 +8,11 @@
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
 #include "library/output/batch_dispatch.h"
-#include "library/output/output_dispatchers.h"
+#include "library/output/output_dispatcher_table.h"
 #include "platform/core/strfun.h"
 
 namespace tv::lib::dispatch {
-namespace output_dispatchers {
+namespace output_dispatcher_table {
 
 // The document's related records, joined by their keys and read again by their ids.
 const Join kContact{"CONTACT", "ContactIDKey", "", 1, "ContactIDKey"};
@@ -129,10 +129,10 @@ std::vector<DispatchKind> MakeKinds() {
   return kinds;
 }
 
-}  // namespace output_dispatchers
+}  // namespace output_dispatcher_table
 
 std::span<const DispatchKind> Kinds() {
-  static const std::vector<DispatchKind> kinds = output_dispatchers::MakeKinds();
+  static const std::vector<DispatchKind> kinds = output_dispatcher_table::MakeKinds();
   return kinds;
 }
 
@@ -160,7 +160,7 @@ void OutputProposals(std::string_view group, std::uint8_t a, std::string_view b,
   dispatch::Output("OutputProposals", {std::string(group), std::to_string(a), std::string(b), std::to_string(c), std::string(d)});
 }
 
-namespace output_dispatchers {
+namespace output_dispatcher_table {
 const Registration kAcknowledgements = Exported<&OutputAcknowledgements>("OutputAcknowledgements", OwnFiles::Only);
 const Registration kChangeOrders = Exported<&OutputChangeOrders>("OutputChangeOrders", OwnFiles::Only);
 const Registration kDeliveryNotes = Exported<&OutputDeliveryNotes>("OutputDeliveryNotes", OwnFiles::Only);
@@ -168,6 +168,6 @@ const Registration kInvoices = Exported<&OutputInvoices>("OutputInvoices", OwnFi
 const Registration kPOrders = Exported<&OutputPOrders>("OutputPOrders", OwnFiles::Only);
 const Registration kProofNotes = Exported<&OutputProofNotes>("OutputProofNotes", OwnFiles::Only);
 const Registration kProposals = Exported<&OutputProposals>("OutputProposals", OwnFiles::Only);
-}  // namespace output_dispatchers
+}  // namespace output_dispatcher_table
 
 }  // namespace tv::lib

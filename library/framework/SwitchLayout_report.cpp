@@ -1,4 +1,4 @@
-#include "library/framework/switch_layout.h"
+#include "library/framework/SwitchLayout_report.h"
 
 #include <algorithm>
 #include <vector>

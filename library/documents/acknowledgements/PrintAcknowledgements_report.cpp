@@ -1,6 +1,6 @@
 // The job acknowledgement on the document frame: its DocumentSpec rows, its fetches,
 // its design choice and its bands. Everything else is the frame's.
-#include "library/documents/acknowledgements/acknowledgements.h"
+#include "library/documents/acknowledgements/PrintAcknowledgements_report.h"
 
 #include <array>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/kind_tools.h"
-#include "library/framework/crm_links.h"
+#include "library/framework/OrderPDFCRMLink_report.h"
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_catalogue.h"
@@ -59,7 +59,7 @@ std::string ItemPackType(std::string_view material_pack, std::string_view job_pa
 }
 
 
-namespace acknowledgements {
+namespace print_acknowledgements {
 
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
@@ -109,7 +109,7 @@ DocumentSpec AckDocument(DocumentTwin twin) {
   s.way = DesignWay::Remembered;
   s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kDetail}};
   s.detail_band = kDetail;
-  s.resource = "report$Acknowledgements";
+  s.resource = "report$PrintAcknowledgements_report";
   s.previewer.procedure = s.procedure;
   s.previewer.report_title = pdf ? "Acknowledgements" : "PrintAcknowledgements";
   s.previewer.options = {18, 0, 25, 132, 128, 123};
@@ -271,21 +271,21 @@ class Acknowledgement final : public DocumentFrame {
   std::int32_t tab_text_control_ = 0, tab_prompts_control_ = 0;
 };
 
-}  // namespace acknowledgements
+}  // namespace print_acknowledgements
 
 std::string PDFAcknowledgements(const OutputRequest& request) {
-  acknowledgements::Acknowledgement frame(DocumentTwin::Pdf, request);
+  print_acknowledgements::Acknowledgement frame(DocumentTwin::Pdf, request);
   return frame.RunDocument();
 }
 
 void PrintAcknowledgements(const OutputRequest& request) {
-  acknowledgements::Acknowledgement frame(DocumentTwin::Printed, request);
+  print_acknowledgements::Acknowledgement frame(DocumentTwin::Printed, request);
   frame.RunDocument();
 }
 
-namespace acknowledgements {
+namespace print_acknowledgements {
 const Registration kPdf = Exported<&PDFAcknowledgements>("PDFAcknowledgements", OwnFiles::OrHardcopy);
 const Registration kPrinted = Exported<&PrintAcknowledgements>("PrintAcknowledgements", OwnFiles::OrPrinted);
-}  // namespace acknowledgements
+}  // namespace print_acknowledgements
 
 }  // namespace tv::lib

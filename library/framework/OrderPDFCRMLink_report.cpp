@@ -1,4 +1,4 @@
-#include "library/framework/crm_links.h"
+#include "library/framework/OrderPDFCRMLink_report.h"
 
 #include <filesystem>
 
@@ -14,7 +14,7 @@ namespace tv::lib {
 
 namespace dict = tv::dictionary;
 
-namespace crm_links {
+namespace order_pdf_crm_link {
 
 constexpr std::size_t kLinkPathMax = 512;
 
@@ -24,15 +24,15 @@ void Say(std::string_view procedure, const std::string& text) {
   if (ErrorClass* errors = LibraryErrors()) errors->Throw(level::Notify, std::string(procedure) + ": " + text);
 }
 
-}  // namespace crm_links
+}  // namespace order_pdf_crm_link
 
 std::string OrderDocumentPath(std::string_view folder, std::int32_t number) {
-  return os::JoinPath(os::JoinPath(os::NormalizePath(folder), "orders"), crm_links::Digits(number) + ".pdf");
+  return os::JoinPath(os::JoinPath(os::NormalizePath(folder), "orders"), order_pdf_crm_link::Digits(number) + ".pdf");
 }
 
 std::string QuoteDocumentPath(std::string_view folder, std::int32_t number, std::string_view revision) {
   return os::JoinPath(os::JoinPath(os::NormalizePath(folder), "quotes"),
-                      crm_links::Digits(number) + std::string(Clip(revision)) + ".pdf");
+                      order_pdf_crm_link::Digits(number) + std::string(Clip(revision)) + ".pdf");
 }
 
 bool LinkActivityDocument(std::int32_t activity, const std::string& path, std::string_view procedure) {
@@ -43,11 +43,11 @@ bool LinkActivityDocument(std::int32_t activity, const std::string& path, std::s
   if (!Trim(dict::ACT.Document.view()).empty()) return false;
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
-    crm_links::Say(procedure, "no document to link: " + path);
+    order_pdf_crm_link::Say(procedure, "no document to link: " + path);
     return false;
   }
-  if (path.size() > crm_links::kLinkPathMax || path.size() >= sizeof(dict::ACT.Document.bytes)) {
-    crm_links::Say(procedure, "the document's path is too long to link: " + path);
+  if (path.size() > order_pdf_crm_link::kLinkPathMax || path.size() >= sizeof(dict::ACT.Document.bytes)) {
+    order_pdf_crm_link::Say(procedure, "the document's path is too long to link: " + path);
     return false;
   }
   dict::ACT.Document = path;
@@ -93,13 +93,13 @@ int QuotePDFCRMLink() {
   return linked;
 }
 
-namespace crm_links {
+namespace order_pdf_crm_link {
 // The caller reads the outcome from the global response: 1 when a link was made.
 void OrderLink() { dict::GlobalResponse = OrderPDFCRMLink() > 0 ? 1 : 2; }
 void QuoteLink() { dict::GlobalResponse = QuotePDFCRMLink() > 0 ? 1 : 2; }
 
 const Registration kOrderLink = Exported<&OrderLink>("OrderPDFCRMLink");
 const Registration kQuoteLink = Exported<&QuoteLink>("QuotePDFCRMLink");
-}  // namespace crm_links
+}  // namespace order_pdf_crm_link
 
 }  // namespace tv::lib
