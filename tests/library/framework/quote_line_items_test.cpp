@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/layout.h"
-#include "tests/library/documents/price_lines_fixture.h"
+#include "tests/library/documents/quotes/price_lines_fixture.h"
 
 namespace tv::lib {
 namespace {

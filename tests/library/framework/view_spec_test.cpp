@@ -11,7 +11,7 @@
 #include "modules/dictionary/registry.h"
 #include "platform/classlib/file_manager.h"
 #include "platform/data/view.h"
-#include "tests/library/labour/labour_fixture.h"
+#include "tests/library/listings/labour_fixture.h"
 
 namespace tv::lib::testing {
 namespace {

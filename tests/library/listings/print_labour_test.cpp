@@ -13,7 +13,7 @@
 #include "library/framework/report_frame.h"
 #include "platform/data/view.h"
 #include "platform/ini/ini.h"
-#include "tests/library/labour/labour_fixture.h"
+#include "tests/library/listings/labour_fixture.h"
 
 namespace tv::lib::testing {
 namespace {

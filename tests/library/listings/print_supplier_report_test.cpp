@@ -4,7 +4,7 @@
 #include <sqlite3.h>
 
 #include "library/listings/PrintSupplierReport_report.h"
-#include "tests/library/labour/labour_fixture.h"
+#include "tests/library/listings/labour_fixture.h"
 
 namespace tv::lib::testing {
 namespace {

@@ -3,7 +3,7 @@
 // groups, the job-type button and the status boxes.
 #include "library/listings/PrintQuoteEnquiry_report.h"
 #include "platform/ini/ini.h"
-#include "tests/library/labour/labour_fixture.h"
+#include "tests/library/listings/labour_fixture.h"
 
 namespace tv::lib::testing {
 namespace {

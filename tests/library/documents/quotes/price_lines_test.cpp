@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/library/documents/price_lines_fixture.h"
+#include "tests/library/documents/quotes/price_lines_fixture.h"
 
 namespace tv::lib {
 namespace {
