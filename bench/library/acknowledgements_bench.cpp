@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench/library/bench_run.h"
-#include "library/documents/acknowledgements/acknowledgements.h"
+#include "library/documents/acknowledgements/PrintAcknowledgements_report.h"
 #include "library/output/output_request.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -33,7 +33,8 @@ using tv::bench::ResetPeak;
 // The structures from the source tree (the benchmark links the library's
 // archive, not its embedded data).
 void RegisterStructures() {
-  tv::bench::RegisterSourceResources({{"report$Acknowledgements", "library/resources/report$Acknowledgements.json"}});
+  tv::bench::RegisterSourceResources(
+      {{"report$PrintAcknowledgements_report", "library/resources/report$PrintAcknowledgements_report.json"}});
 }
 
 // The demo database with the service job 5001 copied kJobs times, tabs and all.

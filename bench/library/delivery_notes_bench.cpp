@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "bench/library/bench_run.h"
-#include "library/documents/deliveries/delivery_notes.h"
-#include "library/framework/PrintLabour_report.h"
+#include "library/documents/deliveries/PrintDeliveryNotes_report.h"
+#include "library/listings/PrintLabour_report.h"
 #include "library/framework/design_catalogue.h"
 #include "library/framework/record_catalogue.h"
 #include "library/documents/deliveries/delivery_catalogues.h"

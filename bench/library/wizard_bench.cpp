@@ -61,7 +61,7 @@ tv::bench::Rows JobItems(int rows) {
 void BM_JobItemWizardToPdf(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   tv::bench::RegisterSourceResources({
-      {"report$Wizard_report", "library/resources/report$Wizard_report.json"},
+      {"report$WizardFrame", "library/resources/report$WizardFrame.json"},
       {"WIZ_ORDERITEM_CONTROLS", "library/wizards/data/WIZ_ORDERITEM_CONTROLS.tsv"},
       {"WIZ_ORDERITEM_CATALOGUE", "library/wizards/data/WIZ_ORDERITEM_CATALOGUE.tsv"},
       {"WIZ_ORDERITEM_SORTS", "library/wizards/data/WIZ_ORDERITEM_SORTS.tsv"},

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <memory>
@@ -70,12 +69,6 @@ void SetField(std::string_view label, const Value& v) {
 }
 
 }  // namespace document_mail
-
-int ThreadNumber() {
-  static std::atomic<int> next{1};
-  thread_local const int number = next++;
-  return number;
-}
 
 namespace {
 

@@ -71,9 +71,6 @@ struct DocumentKind {
   std::string_view sms_template{};
 };
 
-// The calling thread's number, as the e-mail dialog is told it (SEND:THREADNO).
-int ThreadNumber();
-
 // Whether an invoice of this status still asks for payment: "Paid" in any
 // case and with blanks around it is paid.
 bool PaymentDue(std::string_view status);

@@ -6,6 +6,7 @@
 #include "library/framework/window_frame.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -159,5 +160,11 @@ TranslatorClass& ModuleTranslator() { return *Module().translator; }
 FuzzyClass& ModuleFuzzy() { return *Module().fuzzy; }
 const std::string& ListFormatStorePath() { return Module().list_format_store; }
 StringMask& ModuleStringMask(int which) { return which == 2 ? SecondMask() : *Module().mask; }
+
+int ThreadNumber() {
+  static std::atomic<int> next{1};
+  thread_local const int number = next++;
+  return number;
+}
 
 }  // namespace tv::lib

@@ -36,6 +36,10 @@ const std::string& ListFormatStorePath();
 class StringMask;
 StringMask& ModuleStringMask(int which);
 
+// The calling thread's number, as an e-mail dialog is told it (SEND:THREADNO):
+// each thread gets the next from 1 when it first asks, and keeps it.
+int ThreadNumber();
+
 // The sibling modules, in the order their lifecycle entries are called.
 struct SiblingModule {
   std::string_view name;

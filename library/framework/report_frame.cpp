@@ -8,7 +8,7 @@
 #include "library/framework/record_filters.h"
 #include "library/framework/report_colour.h"
 #include "library/framework/report_keys.h"
-#include "library/framework/switch_layout.h"
+#include "library/framework/SwitchLayout_report.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/component/window_services.h"
 #include "modules/dictionary/gen/records.h"

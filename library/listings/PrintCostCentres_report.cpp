@@ -1,6 +1,8 @@
 // The cost-centre list: every cost centre of the company in code order,
 // through a user design of the report type "Cost centre list", the design
 // remembered between runs.
+#include "library/listings/PrintCostCentres_report.h"
+
 #include "library/framework/exports.h"
 #include "library/listings/listing_frame.h"
 #include "library/listings/master_catalogues.h"

@@ -3,6 +3,8 @@
 // tagged job types and a query. Unattended it writes one PDF and answers its
 // path; the client it is asked for is a filter of that run, not a tag that
 // would outlive it.
+#include "library/listings/PrintDeliveryEnquiry_report.h"
+
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"

@@ -1,6 +1,8 @@
 // The invoice enquiry: the exported lines of sales invoices dated in a
 // range, for one client and office or all, with net, tax and total. It reads
 // as soon as its window runs; unattended it writes one PDF and answers its path.
+#include "library/listings/PrintInvoiceEnquiry_report.h"
+
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
 #include "library/listings/listing_frame.h"

@@ -1,5 +1,7 @@
 // The machine list: every machine of the company in code order, through a
 // user design of the report type "Machine list" picked on every run.
+#include "library/listings/PrintMachines_report.h"
+
 #include "library/framework/exports.h"
 #include "library/listings/listing_frame.h"
 #include "library/listings/master_catalogues.h"

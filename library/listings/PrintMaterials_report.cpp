@@ -2,6 +2,7 @@
 // type (or stock items only), or the ones tagged in set 2, in code order,
 // through a user design of the report type "Material list". The selection
 // texts reach the filters as bound values, never as filter text.
+#include "library/listings/PrintMaterials_report.h"
 
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"

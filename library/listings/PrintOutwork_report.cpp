@@ -1,6 +1,8 @@
 // The outwork list: every outwork item of the company (or the ones tagged
 // in set 11) in code order, through a user design of the report type
 // "Outwork list" picked on every run.
+#include "library/listings/PrintOutwork_report.h"
+
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"

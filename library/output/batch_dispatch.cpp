@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "library/documents/document_pdfs.h"
-#include "library/framework/crm_links.h"
+#include "library/framework/OrderPDFCRMLink_report.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/progress_appearance.h"
 #include "library/framework/report_colour.h"

@@ -71,7 +71,8 @@ struct WizardSpec {
   std::string title;
   std::string wizard;      // the picker's wizard name (its remembered choice)
   std::string tables;      // the data name of its tables: "ORDER"
-  std::string resource = "report$Wizard_report";
+  // The engine's progress window and report shell, which every wizard shares.
+  std::string resource = "report$WizardFrame";
   std::string primary_file;
   std::string company_prefix;  // the company filter's file ("ORD"); empty: none
   // A filter that holds under every sort order and every query

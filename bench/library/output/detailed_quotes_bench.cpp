@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "bench/library/bench_run.h"
-#include "library/documents/quotes/detailed_quotes.h"
+#include "library/documents/quotes/PrintDetailedQuotes_report.h"
 #include "library/output/output_request.h"
 #include "library/output/pdf_writer.h"
 #include "modules/dictionary/dictionary.h"
@@ -63,7 +63,8 @@ constexpr int kFirstNumber = 20000;  // and numbers: 20001 ...
 constexpr std::int32_t kEstimateTags = 3;
 
 void RegisterStructures() {
-  tv::bench::RegisterSourceResources({{"report$DetailedQuotes", "library/resources/report$DetailedQuotes.json"}});
+  tv::bench::RegisterSourceResources(
+      {{"report$PrintDetailedQuotes_report", "library/resources/report$PrintDetailedQuotes_report.json"}});
 }
 
 // The demo database with kEstimates copies of estimate 1 and its rows.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "library/framework/lifecycle.h"
-#include "library/framework/quote_line_items.h"
+#include "library/framework/QuoteLineItems_report.h"
 #include "library/framework/tab_spec.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"

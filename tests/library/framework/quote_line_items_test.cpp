@@ -1,6 +1,6 @@
 // Quote line items over estimate 9001's workings: sub-lines summed to any
 // depth, the columns kept level by the lines their controls show.
-#include "library/framework/quote_line_items.h"
+#include "library/framework/QuoteLineItems_report.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/layout.h"
-#include "tests/library/documents/price_lines_fixture.h"
+#include "tests/library/documents/quotes/price_lines_fixture.h"
 
 namespace tv::lib {
 namespace {

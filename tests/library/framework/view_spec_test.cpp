@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "library/framework/PrintLabour_report.h"
+#include "library/listings/PrintLabour_report.h"
 #include "modules/dictionary/registry.h"
 #include "platform/classlib/file_manager.h"
 #include "platform/data/view.h"
-#include "tests/library/labour/labour_fixture.h"
+#include "tests/library/listings/labour_fixture.h"
 
 namespace tv::lib::testing {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
-#include "tests/library/labour/labour_fixture.h"
+#include "tests/library/listings/labour_fixture.h"
 
 namespace tv::lib::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include "library/listings/PrintLibrary_report.h"
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/tags.h"
-#include "tests/library/labour/labour_fixture.h"
+#include "tests/library/listings/labour_fixture.h"
 
 namespace tv::lib::testing {
 namespace {

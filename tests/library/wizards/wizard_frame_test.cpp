@@ -14,7 +14,7 @@
 #include "library/wizards/job_wizards.h"
 #include "library/wizards/wizard_frame.h"
 #include "modules/dictionary/registry.h"
-#include "tests/library/labour/labour_fixture.h"
+#include "tests/library/listings/labour_fixture.h"
 
 namespace tv::lib::testing {
 namespace {

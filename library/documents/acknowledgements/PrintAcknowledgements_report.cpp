@@ -1,0 +1,291 @@
+// The job acknowledgement on the document frame: its DocumentSpec rows, its fetches,
+// its design choice and its bands. Everything else is the frame's.
+#include "library/documents/acknowledgements/PrintAcknowledgements_report.h"
+
+#include <array>
+#include <vector>
+
+#include "library/documents/document_frame.h"
+#include "library/documents/document_kind_rows.h"
+#include "library/documents/kind_tools.h"
+#include "library/framework/OrderPDFCRMLink_report.h"
+#include "library/framework/exports.h"
+#include "library/framework/lifecycle.h"
+#include "library/framework/record_catalogue.h"
+#include "library/framework/tab_spec.h"
+#include "library/framework/tag_sets.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/registry.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/strfun.h"
+#include "platform/os/os.h"
+
+namespace tv::lib {
+
+std::string AcknowledgementTerms(std::string_view payment, std::string_view prepay_terms, std::string_view cod_terms,
+                                 std::string_view account_terms) {
+  std::string kind = Upper(Clip(payment));
+  kind.erase(0, kind.find_first_not_of(' ') == std::string::npos ? kind.size() : kind.find_first_not_of(' '));
+  if (kind == "PREPAY") return std::string(Clip(prepay_terms));
+  if (kind == "COD") return std::string(Clip(cod_terms));
+  return std::string(Clip(account_terms));
+}
+
+bool IsProductJob(std::string_view order_type) { return Clip(order_type) == "Product"; }
+
+AcknowledgementDesign ChooseAcknowledgementDesign(const AcknowledgementDesignInputs& in) {
+  AcknowledgementDesign out;
+  out.saved = in.product ? in.other_layout : in.default_layout;
+  const std::int32_t wanted =
+      in.layout_set ? (in.product ? in.product_design : in.ack_design) : (in.product ? in.other_layout : in.default_layout);
+  if (wanted != 0 && wanted != in.in_use) out.wanted = wanted;
+  return out;
+}
+
+std::string OrderImagePath(std::string_view images_root, std::string_view image_file) {
+  if (Clip(image_file).empty()) return {};
+  return Lower(os::JoinPath(os::JoinPath(Clip(images_root), "orders"), os::NormalizePath(Clip(image_file))));
+}
+
+std::string MaterialImagePath(std::string_view images_root, std::string_view image_file) {
+  if (Clip(image_file).empty()) return {};
+  return os::JoinPath(os::JoinPath(Clip(images_root), "stock"), os::NormalizePath(Clip(image_file)));
+}
+
+std::string ItemPackType(std::string_view material_pack, std::string_view job_pack) {
+  return std::string(Clip(material_pack).empty() ? Clip(job_pack) : Clip(material_pack));
+}
+
+
+namespace print_acknowledgements {
+
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+
+// The shell: page header 1, the one detail 3, page footer 4, form 5.
+enum Band : int { kPageHeader = 1, kDetail = 3, kPageFooter = 4, kPageForm = 5 };
+// The progress window's Pause/Restart button (the printed twin's; the PDF
+// twin's window is hidden).
+constexpr int kPauseButton = 6;
+
+std::vector<std::string> LeadingRows() {
+  std::vector<std::string> rows{"GLO:Date",    "GLO:Time",     "GLO:LoginUser", "SY:CompanyLogo",
+                                "ORD:ImageFile", "MTL:ImageFile", "SUser_:Signature", "QTE:Number",
+                                "QTE:Revision", "QTE:Date",    "QTE:Estimator", "QTE:Title",
+                                "LOC:TabPrompts", "LOC:TabText"};
+  for (int n = 1; n <= 30; ++n) rows.push_back(std::string(n < 10 ? "TAB:TextValue0" : "TAB:TextValue") + std::to_string(n));
+  rows.emplace_back("CMPY:CompanyLogo");
+  return rows;
+}
+
+// The two twins' catalogues: the same 45 leading rows, then each twin's
+// block order (a file listed again adds nothing).
+const CatalogueSpec& AckCatalogue(DocumentTwin twin) {
+  auto make = [](std::initializer_list<const char*> files) {
+    CatalogueSpec c;
+    c.leading = LeadingRows();
+    for (const char* f : files) c.blocks.push_back({f, {}});
+    return c;
+  };
+  static const CatalogueSpec pdf =
+      make({"ORDERS", "CLIENT", "CONTACT", "SYCONF", "SSEC::USER", "QUOTES", "ORDERITEMS", "CURRENCY", "SPECTEXT",
+            "TABTEXT", "OFFICE", "OFFICEALIAS", "SYCONF", "COMPANY", "PACKAGING"});
+  static const CatalogueSpec printed =
+      make({"SYCONF", "SSEC::USER", "ORDERS", "CONTACT", "CLIENT", "QUOTES", "ORDERITEMS", "CURRENCY", "SPECTEXT",
+            "TABTEXT", "OFFICE", "OFFICEALIAS", "COMPANY", "PACKAGING"});
+  return twin == DocumentTwin::Pdf ? pdf : printed;
+}
+
+DocumentSpec AckDocument(DocumentTwin twin) {
+  const bool pdf = twin == DocumentTwin::Pdf;
+  DocumentSpec d;
+  FrameSpec& s = d.frame;
+  s.procedure = pdf ? "PDFAcknowledgements" : "PrintAcknowledgements";
+  s.type_name = "Acknowledgements";
+  // The design in the buffer, else the remembered one ("LayoutNo" in the
+  // twin's own section), else the type's standard design.
+  s.way = DesignWay::Remembered;
+  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kDetail}};
+  s.detail_band = kDetail;
+  s.resource = "report$PrintAcknowledgements_report";
+  s.previewer.procedure = s.procedure;
+  s.previewer.report_title = pdf ? "Acknowledgements" : "PrintAcknowledgements";
+  s.previewer.options = {18, 0, 25, 132, 128, 123};
+  s.printer_memory = !pdf;
+  s.print_destination = !pdf;
+  s.pause_button = pdf ? 0 : kPauseButton;
+  s.output.pdf_title = "Order";
+  s.output.pdf_author = "Tolvan";
+  s.output.pdf_subject = "Order confirmation";
+  s.output.pdf_keywords = "Order";
+  if (!pdf) s.output.spreadsheet_stem = "Acknowledgement";
+  s.catalogue = AckCatalogue(twin);
+  ApplyDocumentRows(d, s.procedure);
+  d.files = {"ORDERS", "TOLVAN", "DEFAULTS", "TAGFILE_", "CLIENT", "CONTACT", "QUOTES", "SPECTEXT", "TABS",
+             "TABLINKS", "TABTEXT", "JOBTYPE", "LAYOUTSET", "OFFICE", "OFFICEALIAS", "ORDERITEMS", "MATERIAL",
+             "PACKAGING", "HEADER", "CURRENCY", "COMPANY", "ATTACHMENTS", "ACTIVITY", "CRMLINKS", "WEBTASK",
+             "SYCONF"};
+  d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
+  d.saved_design = DocumentSavedDesign::LoadedElseDefault;
+  d.reads_file_name = pdf;
+  d.pdf_progress = pdf;
+  d.sends_document = pdf;
+  d.pdf_mailed_on_request = true;
+  return d;
+}
+
+bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
+
+class Acknowledgement final : public DocumentFrame {
+ public:
+  Acknowledgement(DocumentTwin twin, const OutputRequest& request) : DocumentFrame(AckDocument(twin), request) {
+    special_names_.push_back({"LOC:TABTEXT", &tab_text_control_});
+    special_names_.push_back({"LOC:TABPROMPTS", &tab_prompts_control_});
+  }
+
+ protected:
+  void FetchRelated() override {
+    // One job's records only: nothing of the previous job stays.
+    const auto& o = dict::ORD;
+    FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", o.ClientID, dict::CLI_ClientIDKey);
+    FetchOrClear(dict::Access::CONTACT, "CON:ContactID", o.ContactID, dict::CON_ContactIDKey);
+    FetchOrClear(dict::Access::QUOTES, "QTE:QuoteID", o.QuoteID, dict::QTE_QuoteIDKey);
+    FetchOrClear(dict::Access::OFFICE, "OFF:OfficeID", o.OfficeID, dict::OFF_OfficeIDKey);
+    FetchOrClear(dict::Access::OFFICEALIAS, "OFFA:OfficeID", o.DOfficeID, dict::OFFA_OfficeIDKey);
+    dict::Access::SPECTEXT.Clear();
+    if (o.QuoteID != 0) {
+      dict::SPTXT.QuoteID = o.QuoteID;
+      if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_QuoteIDKey)) dict::Access::SPECTEXT.Clear();
+    }
+    LoadDocumentCurrency(o.Currency.view());
+    dict::CMPY.CompanyNo = o.CompanyNo;
+    if (!Fetch(dict::Access::COMPANY, dict::CMPY_CompanyNoKey)) dict::Access::COMPANY.Clear();
+    // The terms printed: the client's, else by its payment kind. In the
+    // buffer only; the client record is never written here.
+    if (Clip(dict::CLI.QuoteTerms.view()).empty())
+      dict::CLI.QuoteTerms = AcknowledgementTerms(dict::CLI.Payment.view(), dict::DEF.PrepayTerms.view(),
+                                                  dict::DEF.CODTerms.view(), dict::DEF.AccountTerms.view());
+    // The owner signs: the job's, else the login user. The user stays loaded
+    // for all of the job's bands; the frame brings the login user back.
+    const std::string owner(Clip(o.Owner.view()));
+    dict::SUser_.User = owner.empty() ? Clip(dict::GLO::NONTHREADED.LoginUser.view()) : std::string_view(owner);
+    if (!Fetch(dict::Access::SSEC::USER, dict::SUser__UserKey)) dict::Access::SSEC::USER.Clear();
+    // The job's image, found whatever case it is stored in.
+    const std::string image = OrderImagePath(dict::GLO::NONTHREADED.ImagesFolder.view(), o.ImageFile.view());
+    dict::ORD.ImageFile = image.empty() ? std::string() : os::Resolve(image);
+    dict::Access::ORDERITEMS.Clear();
+    dict::Access::MATERIAL.Clear();
+    dict::Access::PACKAGING.Clear();
+  }
+
+  DocumentDesignChoice ChooseDocumentDesign() override {
+    // A client's layout set that is gone is no layout set: the client is
+    // not written, so neither its terms nor a link reach it.
+    const bool have = LoadLayoutSet(dict::CLI.LayoutSetID);
+    AcknowledgementDesignInputs in;
+    in.layout_set = have;
+    in.product = IsProductJob(dict::ORD.OrderType.view());
+    in.ack_design = dict::LYT.AckLayout;
+    in.product_design = dict::LYT.ProductAckLayout;
+    in.other_layout = request_.OTHERLAYOUT;
+    in.default_layout = request_.DEFAULTLAYOUT;
+    in.in_use = dict::R_D.DesignNumber;
+    const AcknowledgementDesign d = ChooseAcknowledgementDesign(in);
+    return {.design = d.wanted, .direct = false, .saved = d.saved};
+  }
+
+  DocumentTexts ComputeTexts() override {
+    tab_text_ = "";
+    tab_prompts_ = "";
+    const std::string title(Clip(dict::ORD.Title.view()));
+    AssignDocumentTabs("ORD", dict::ORD.OrderID, title, dict::ORD.JobTypeID,
+                       {tab_text_, tab_text_control_, tab_prompts_, tab_prompts_control_});
+    return {};
+  }
+
+  void PrintBands() override {
+    if (!IsProductJob(dict::ORD.OrderType.view())) {
+      PrintBand(kDetail);
+      return;
+    }
+    // One detail per item; the tabs print with the first only. A product job
+    // without items prints nothing and so gets no PDF.
+    const std::int32_t job = dict::ORD.OrderID;
+    std::vector<std::int32_t> items;
+    auto& it = dict::Access::ORDERITEMS;
+    it.Clear();
+    dict::ORDI.OrderID = job;
+    if (it.SetKeyFrom(dict::ORDI_OrderIDKey) == lvl::Benign)
+      while (it.Next() == lvl::Benign && dict::ORDI.OrderID == job) items.push_back(+dict::ORDI.ItemID);
+    bool first = true;
+    for (std::int32_t item : items) {
+      dict::ORDI.ItemID = item;
+      if (!Fetch(it, dict::ORDI_ItemIDKey)) continue;
+      if (Clip(dict::ORDI.Type.view()) == "M") {
+        dict::MTL.MaterialID = dict::ORDI.MaterialID;
+        if (!Fetch(dict::Access::MATERIAL, dict::MTL_MaterialIDKey)) dict::Access::MATERIAL.Clear();
+        const std::string image = MaterialImagePath(dict::GLO::NONTHREADED.ImagesFolder.view(), dict::MTL.ImageFile.view());
+        if (!image.empty()) dict::MTL.ImageFile = os::Resolve(image);
+      } else {
+        dict::Access::MATERIAL.Clear();
+      }
+      const std::string pack = ItemPackType(dict::MTL.SellPackType.view(), dict::ORD.PackType.view());
+      dict::Access::PACKAGING.Clear();
+      if (!pack.empty()) {
+        dict::PKG.PackType = pack;
+        if (!Fetch(dict::Access::PACKAGING, dict::PKG_PackTypeKey)) dict::Access::PACKAGING.Clear();
+      }
+      if (!first) {
+        tab_text_ = "";
+        tab_prompts_ = "";
+      }
+      first = false;
+      BindImages();
+      PrintBand(kDetail);
+    }
+  }
+
+  void FillRow(DocumentRow& row) override {
+    const auto& o = dict::ORD;
+    row.domain_id = o.DomainID;
+    row.parent_id = o.ClientID;
+    row.date = o.CreatedOn;
+    row.web_history = dict::CLI.WebHistory;
+    row.checked = GateChecked(doc_.gate_switch, doc_.gate_flag);
+    row.web_enabled = JobWebEnabled(o.StockItemID, o.StockCode.view(), o.Status.view(), dict::CLI.WebEnable) ? 1 : 0;
+  }
+
+  void LinkDocument() override {
+    if (dict::ORD.ActivityID != 0) OrderPDFCRMLink();
+  }
+
+  std::vector<CatalogueLocal> CatalogueLocals() override {
+    return {{"LOC:TabText", RefOf(tab_text_)}, {"LOC:TabPrompts", RefOf(tab_prompts_)}};
+  }
+
+ private:
+  CString<10001> tab_text_;
+  CString<2001> tab_prompts_;
+  std::int32_t tab_text_control_ = 0, tab_prompts_control_ = 0;
+};
+
+}  // namespace print_acknowledgements
+
+std::string PDFAcknowledgements(const OutputRequest& request) {
+  print_acknowledgements::Acknowledgement frame(DocumentTwin::Pdf, request);
+  return frame.RunDocument();
+}
+
+void PrintAcknowledgements(const OutputRequest& request) {
+  print_acknowledgements::Acknowledgement frame(DocumentTwin::Printed, request);
+  frame.RunDocument();
+}
+
+namespace print_acknowledgements {
+const Registration kPdf = Exported<&PDFAcknowledgements>("PDFAcknowledgements", OwnFiles::OrHardcopy);
+const Registration kPrinted = Exported<&PrintAcknowledgements>("PrintAcknowledgements", OwnFiles::OrPrinted);
+}  // namespace print_acknowledgements
+
+}  // namespace tv::lib

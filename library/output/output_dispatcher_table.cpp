@@ -1,0 +1,173 @@
+// The kinds of documents output in batches: one row each, read by the one
+// dispatcher. The document's file, id, approval gate, tag set and the
+// procedures a row goes to are its kind's row (document_kind_rows.h), found
+// by the dispatcher's name; here only what the dispatcher shows and joins.
+#include <array>
+
+#include "library/documents/document_kind_rows.h"
+#include "library/framework/exports.h"
+#include "library/framework/tag_sets.h"
+#include "library/output/batch_dispatch.h"
+#include "library/output/output_dispatcher_table.h"
+#include "platform/core/strfun.h"
+
+namespace tv::lib::dispatch {
+namespace output_dispatcher_table {
+
+// The document's related records, joined by their keys and read again by their ids.
+const Join kContact{"CONTACT", "ContactIDKey", "", 1, "ContactIDKey"};
+const Join kClient{"CLIENT", "ClientIDKey", "", 1, "ClientIDKey"};
+const Join kCurrency{"CURRENCY", "CurrencyKey", "", 1, "CurrencyIDKey"};
+const Join kJobOfHeader{"ORDERS", "NumberKey", "Order", 1, "OrderIDKey"};
+
+const Prompt kReference{"Reference:", "HDR:Reference"};
+const Prompt kClientName{"Client:", "HDR:Name"};
+const Prompt kJobNo{"Job-no:", "HDR:Order"};
+const Prompt kNet{"Net:", "HDR:Net"};
+const Prompt kDetails{"Details:", "HDR:Description"};
+
+DispatchKind Header(std::string_view procedure, std::string_view title, std::array<Prompt, 5> prompts,
+                    std::vector<Join> joins) {
+  DispatchKind k;
+  k.procedure = procedure;
+  k.title = title;
+  for (int i = 0; i < 5; ++i) k.prompts[i] = prompts[static_cast<std::size_t>(i)];
+  k.joins = std::move(joins);
+  k.opened[0] = "HEADER";
+  k.opened[1] = "TAGFILE_";
+  return k;
+}
+
+// What the dispatcher takes from its kind's row.
+void TakeKindRow(DispatchKind& k) {
+  const DocumentKindRow* row = nullptr;
+  for (const DocumentKindRow& r : DocumentKindRows())
+    if (Upper(r.dispatcher) == Upper(k.procedure)) row = &r;
+  if (row == nullptr) return;
+  k.document_file = row->document_file;
+  k.id_field = row->id_field;
+  k.id_key = row->id_key;
+  k.gate_switch = row->gate_switch;
+  k.gate_flag = row->gate_flag;
+  k.pdf_procedure = row->dispatch_pdf;
+  k.print_procedure = row->dispatch_print;
+  k.print_set = row->tag_set;
+}
+
+std::vector<DispatchKind> MakeKinds() {
+  std::vector<DispatchKind> kinds;
+
+  DispatchKind ack;
+  ack.procedure = "OutputAcknowledgements";
+  ack.title = "Output acknowledgements";
+  ack.prompts[0] = {"Job-no:", "ORD:Number"};
+  ack.prompts[1] = {"Client:", "ORD:Name"};
+  ack.prompts[2] = {"Order-no:", "ORD:OrderNo"};
+  ack.prompts[3] = {"Quantity:", "ORD:Quantity"};
+  ack.prompts[4] = {"Title:", "ORD:Title"};
+  ack.joins = {kContact, kClient, kCurrency, {"QUOTES", "QuoteIDKey", "", 1, "QuoteIDKey"},
+               {"SPECTEXT", "OrderIDKey", "", 1, "SpecTextIDKey"}};
+  ack.opened[0] = "ACTIVITY";
+  ack.opened[1] = "TAGFILE_";
+  ack.acknowledgement = true;
+  kinds.push_back(std::move(ack));
+
+  kinds.push_back(Header("OutputChangeOrders", "Output change-orders", {kReference, kClientName, kJobNo, kNet, kDetails},
+                         {kJobOfHeader, kCurrency, kContact, kClient}));
+  kinds.push_back(Header("OutputDeliveryNotes", "Output delivery-notes",
+                         {kReference, kClientName, kJobNo, Prompt{"Weight:", "HDR:Weight"}, kDetails},
+                         {kJobOfHeader, kContact, kClient}));
+
+  DispatchKind invoices = Header("OutputInvoices", "Output sales-invoices", {kReference, kClientName, kJobNo, kNet, kDetails},
+                                 {kJobOfHeader, kCurrency, kContact, kClient});
+  invoices.args = {Arg::Byte};
+  invoices.method_fields = {"HDR:RespondBy", "CLI:RespondBy"};
+  kinds.push_back(std::move(invoices));
+
+  DispatchKind orders = Header("OutputPOrders", "Output purchase-orders", {kReference, kClientName, kJobNo, kNet, kDetails},
+                               {{"SUPPLIER", "SupplierIDKey", "", 1, "SupplierIDKey"}, kJobOfHeader, kCurrency, kContact});
+  orders.opened[0] = "CLIENT";
+  orders.sort_key = "";
+  orders.step_long = false;
+  orders.estimate = 0;
+  kinds.push_back(std::move(orders));
+
+  DispatchKind proofs = Header("OutputProofNotes", "Output proof-notes",
+                               {kReference, kClientName, kJobNo, Prompt{"Order-no:", "ORD:OrderNo"}, kDetails},
+                               {kContact, kClient, kJobOfHeader});
+  proofs.args = {Arg::Byte};
+  kinds.push_back(std::move(proofs));
+
+  DispatchKind proposals = Header("OutputProposals", "Output proposals",
+                                  {kReference, kClientName, Prompt{"Subref:", "HDR:Subref"}, kNet, kDetails},
+                                  {kCurrency, kContact, kClient});
+  proposals.opened[0] = "LAYOUTSET";
+  proposals.args = {Arg::Byte, Arg::String, Arg::Byte, Arg::String};
+  proposals.sort_key = "";
+  proposals.order_text = "+HDR:Reference";
+  proposals.step_long = false;
+  kinds.push_back(std::move(proposals));
+
+  DispatchKind quotes;
+  quotes.procedure = "OutputQuotes";
+  quotes.title = "Output quote letters";
+  quotes.prompts[0] = {"Quote-no:", "QTE:Number", "QTE:Revision"};
+  quotes.prompts[1] = {"Client:", "QTE:Name"};
+  quotes.prompts[2] = {"Subref:", "QTE:Subref"};
+  quotes.prompts[3] = {"Quantity:", "QTE:Quantity1"};
+  quotes.prompts[4] = {"Title:", "QTE:Title"};
+  quotes.joins = {kCurrency, kContact, kClient, {"SPECTEXT", "QuoteIDKey", "", 1, "SpecTextIDKey"},
+                  {"JOBTYPE", "JobTypeIDKey", "", 1, "JobTypeIDKey"}};
+  quotes.opened[0] = "QUOTES";
+  quotes.opened[1] = "TAGFILE_";
+  quotes.args = {Arg::Byte, Arg::String, Arg::Byte, Arg::Byte, Arg::String};
+  quotes.print_takes_args = true;
+  quotes.method_fields = {"QTE:RespondBy"};
+  quotes.order_text = "+QTE:Number,+QTE:Revision";
+  kinds.push_back(std::move(quotes));
+  for (DispatchKind& k : kinds) TakeKindRow(k);
+  return kinds;
+}
+
+}  // namespace output_dispatcher_table
+
+std::span<const DispatchKind> Kinds() {
+  static const std::vector<DispatchKind> kinds = output_dispatcher_table::MakeKinds();
+  return kinds;
+}
+
+const DispatchKind* FindKind(std::string_view procedure) {
+  for (const DispatchKind& k : Kinds())
+    if (Upper(k.procedure) == Upper(procedure)) return &k;
+  return nullptr;
+}
+
+}  // namespace tv::lib::dispatch
+
+namespace tv::lib {
+
+void OutputAcknowledgements(std::string_view group) { dispatch::Output("OutputAcknowledgements", {std::string(group)}); }
+void OutputChangeOrders(std::string_view group) { dispatch::Output("OutputChangeOrders", {std::string(group)}); }
+void OutputDeliveryNotes(std::string_view group) { dispatch::Output("OutputDeliveryNotes", {std::string(group)}); }
+void OutputInvoices(std::string_view group, std::uint8_t email_body) {
+  dispatch::Output("OutputInvoices", {std::string(group), std::to_string(email_body)});
+}
+void OutputPOrders(std::string_view group) { dispatch::Output("OutputPOrders", {std::string(group)}); }
+void OutputProofNotes(std::string_view group, std::uint8_t email_body) {
+  dispatch::Output("OutputProofNotes", {std::string(group), std::to_string(email_body)});
+}
+void OutputProposals(std::string_view group, std::uint8_t a, std::string_view b, std::uint8_t c, std::string_view d) {
+  dispatch::Output("OutputProposals", {std::string(group), std::to_string(a), std::string(b), std::to_string(c), std::string(d)});
+}
+
+namespace output_dispatcher_table {
+const Registration kAcknowledgements = Exported<&OutputAcknowledgements>("OutputAcknowledgements", OwnFiles::Only);
+const Registration kChangeOrders = Exported<&OutputChangeOrders>("OutputChangeOrders", OwnFiles::Only);
+const Registration kDeliveryNotes = Exported<&OutputDeliveryNotes>("OutputDeliveryNotes", OwnFiles::Only);
+const Registration kInvoices = Exported<&OutputInvoices>("OutputInvoices", OwnFiles::Only);
+const Registration kPOrders = Exported<&OutputPOrders>("OutputPOrders", OwnFiles::Only);
+const Registration kProofNotes = Exported<&OutputProofNotes>("OutputProofNotes", OwnFiles::Only);
+const Registration kProposals = Exported<&OutputProposals>("OutputProposals", OwnFiles::Only);
+}  // namespace output_dispatcher_table
+
+}  // namespace tv::lib

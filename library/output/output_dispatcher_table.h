@@ -1,0 +1,21 @@
+#pragma once
+// The exported batch dispatchers, rows of one table, one per kind of
+// document (the quotations' own, with its record step, is OutputQuotes). Each
+// takes the output-request group (its 4337 bytes) and the further arguments
+// it passes on to its document procedure (a BYTE as its decimal text); the
+// outcome is left in GlobalResponse (1 completed, also when nothing was
+// tagged; 2 cancelled).
+#include <cstdint>
+#include <string_view>
+
+namespace tv::lib {
+
+void OutputAcknowledgements(std::string_view group);
+void OutputChangeOrders(std::string_view group);
+void OutputDeliveryNotes(std::string_view group);
+void OutputInvoices(std::string_view group, std::uint8_t email_body);
+void OutputPOrders(std::string_view group);
+void OutputProofNotes(std::string_view group, std::uint8_t email_body);
+void OutputProposals(std::string_view group, std::uint8_t a, std::string_view b, std::uint8_t c, std::string_view d);
+
+}  // namespace tv::lib

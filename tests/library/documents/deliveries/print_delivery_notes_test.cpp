@@ -1,0 +1,446 @@
+// The delivery note's rules that need no database: the web-task rule, the
+// image folder of a line's job and the PDF name of a reference; the
+// printed run in this process, where the user's tags live; and a trial kind
+// over the note's shell for what the document frame offers every kind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/documents/deliveries/delivery_catalogues.h"
+#include "library/documents/deliveries/PrintDeliveryNotes_report.h"
+#include "library/documents/document_frame.h"
+#include "library/framework/tag_sets.h"
+#include "library/documents/document_mail.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/resource.h"
+#include "platform/designer/runtime.h"
+#include "platform/gen/shell_verbs.h"
+#include "platform/ui/session.h"
+#include "tests/support/read_back.h"
+
+namespace tv::lib {
+namespace {
+
+TEST(DeliveryNoteWebTask, OnlyANoteThatNamesAJob) {
+  struct Case {
+    std::vector<std::int32_t> jobs;
+    bool task;
+  } cases[] = {
+      {{}, false},            // no delivery line
+      {{0}, false},           // a line without a job
+      {{0, 0}, false},
+      {{7101}, true},
+      {{0, 7102}, true},      // one job among lines without
+      {{7101, 7101, 7102}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DeliveryNoteNamesJob(c.jobs.data(), c.jobs.size()), c.task);
+}
+
+TEST(DeliveryNoteImages, FolderByTheJobsType) {
+  struct Case {
+    const char* type;
+    const char* folder;
+  } cases[] = {
+      {"Service", "orders"}, {"Service  ", "orders"}, {"Product", "stock"},
+      {"SERVICE", ""},       {"Stock", ""},           {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DeliveryImageFolder(c.type), c.folder) << c.type;
+}
+
+TEST(DocumentPdfName, DigitsAsANumberAnyOtherReferenceAsSafeText) {
+  struct Case {
+    const char* number;
+    const char* name;
+  } cases[] = {
+      {"7001", "7001"},   {"007", "7"},      {" 42 ", "42"},       {"DN-5", "DN-5"},
+      {"A/B", "A_B"},     {"../x", "___x"},  {"N 1", "N_1"},       {"", "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DocumentNumberText(c.number), c.name) << c.number;
+}
+
+// The demo database, the library's structures registered from the source
+// tree (a test links the library's archive, in which nothing pulls the
+// generated registration in) and the globals the host sets.
+class DeliveryNoteRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterStructures();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("delivery_run_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    auto made = dictionary::CreateDemoDatabase(dir_ / "tolvan.db");
+    ASSERT_TRUE(made.ok) << made.message;
+    dictionary::SetDatabasePath(dir_ / "tolvan.db");
+    data::Status st;
+    db_ = dictionary::ThreadDatabase(st);
+    ASSERT_TRUE(db_) << st.message;
+    scope_ = std::make_unique<designer::DatabaseScope>(*db_);
+    dictionary::GLO::LocalINIFile = (dir_ / "local.ini").string();
+    dictionary::GLO::MyDocuments = (dir_ / "docs").string();
+    dictionary::GLO::NONTHREADED.CompanyNo = 0;
+    dictionary::GLO::NONTHREADED.LoginUser = "JSR";
+    dictionary::LoadConfiguration();
+  }
+  void TearDown() override {
+    dictionary::NEWTAG_PTRM(tagset::kDeliveryNotes);
+    scope_.reset();
+    dictionary::CloseThreadDatabase();
+    db_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  static void RegisterStructures() {
+    static std::vector<std::string> texts;
+    if (!texts.empty()) return;
+    const char* src = std::getenv("TOLVAN_SOURCE_DIR");
+    const std::filesystem::path root = std::filesystem::path(src ? src : ".") / "library" / "resources";
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(root)) files.push_back(e.path());
+    texts.reserve(files.size());
+    for (const auto& path : files) {
+      std::ifstream in(path, std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      texts.push_back(ss.str());
+      RegisterResource(path.stem().string(),
+                       {reinterpret_cast<const unsigned char*>(texts.back().data()), texts.back().size()});
+    }
+  }
+  std::filesystem::path Notes() const {
+    return std::filesystem::path(std::string(dictionary::INI.DocumentsFolder.clipped())) / "deliveries";
+  }
+  std::vector<std::int32_t> Tagged() const {
+    std::vector<std::int32_t> ids;
+    for (std::int32_t id = dictionary::FstTag_PtrM(tagset::kDeliveryNotes); id != 0;
+         id = dictionary::NXTTAG_PTRM(tagset::kDeliveryNotes))
+      ids.push_back(id);
+    return ids;
+  }
+
+  std::filesystem::path dir_;
+  std::shared_ptr<data::Database> db_;
+  std::unique_ptr<designer::DatabaseScope> scope_;
+};
+
+// The user's tags are the user's: the run prints the tagged notes and leaves
+// the tags as they were, also the one of a note that printed nothing.
+TEST_F(DeliveryNoteRun, ThePrintedRunKeepsTheUsersTags) {
+  for (std::int32_t id : {7001, 7002, 7004}) dictionary::SetTag_PtrM(tagset::kDeliveryNotes, id);
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  {
+    ui::Session session;
+    ui::Session::Scope in(session);
+    PrintDeliveryNotes(request);
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(Notes() / "7001.pdf"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(Notes() / "7002.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(Notes() / "7004.pdf"));
+  EXPECT_EQ(Tagged(), (std::vector<std::int32_t>{7001, 7002, 7004}));
+  // A second run over the same tags prints the same notes again, its own only.
+  std::filesystem::remove_all(Notes());
+  {
+    ui::Session session;
+    ui::Session::Scope in(session);
+    PrintDeliveryNotes(request);
+  }
+  EXPECT_TRUE(tv::testing::Has(tv::testing::RunTool({"pdftotext", (Notes() / "7002.pdf").string(), "-"}).out,
+                  "Unused paper returned"));
+  EXPECT_EQ(Tagged(), (std::vector<std::int32_t>{7001, 7002, 7004}));
+}
+
+// A note of several pages and a note of one, printed in one run: each PDF
+// takes its own pages of the run, in the order of the notes.
+TEST_F(DeliveryNoteRun, EachPdfTakesItsOwnPagesOfTheRun) {
+  auto& items = dictionary::Access::ITEMS;
+  ASSERT_EQ(items.Open(), 0);
+  constexpr int kLines = 120;
+  for (int l = 0; l < kLines; ++l) {
+    items.Clear();
+    dictionary::ITM.ItemID = 800000 + l;
+    dictionary::ITM.HeaderID = 7001;
+    dictionary::ITM.ItemNo = static_cast<decltype(dictionary::ITM.ItemNo)>(10 + l);
+    dictionary::ITM.Type = "DN";
+    dictionary::ITM.PrintLine = 1;
+    dictionary::ITM.OrderID = 7101;
+    dictionary::ITM.Description = "Extra line " + std::to_string(l + 1) + " of the long note";
+    ASSERT_EQ(items.Insert(), 0);
+  }
+  items.Close();
+  for (std::int32_t id : {7001, 7002}) dictionary::SetTag_PtrM(tagset::kDeliveryNotes, id);
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  {
+    ui::Session session;
+    ui::Session::Scope in(session);
+    PrintDeliveryNotes(request);
+  }
+  auto pages = [](const std::filesystem::path& pdf) {
+    const std::string info = tv::testing::RunTool({"pdfinfo", pdf.string()}).out;
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+  };
+  const auto text = [](const std::filesystem::path& pdf) {
+    return tv::testing::RunTool({"pdftotext", pdf.string(), "-"}).out;
+  };
+  EXPECT_GE(pages(Notes() / "7001.pdf"), 2);
+  EXPECT_EQ(pages(Notes() / "7002.pdf"), 1);
+  const std::string long_note = text(Notes() / "7001.pdf");
+  for (int l : {1, kLines / 2, kLines})
+    EXPECT_TRUE(tv::testing::Has(long_note, "Extra line " + std::to_string(l) + " of the long note")) << l;
+  EXPECT_FALSE(tv::testing::Has(long_note, "Unused paper returned"));
+  const std::string short_note = text(Notes() / "7002.pdf");
+  EXPECT_TRUE(tv::testing::Has(short_note, "Unused paper returned")) << short_note;
+  EXPECT_FALSE(tv::testing::Has(short_note, "of the long note")) << short_note;
+}
+
+// A trial document kind on the delivery note's PDF shell: one band a
+// document, and a step of its own after each document's output.
+class TrialKind final : public DocumentFrame {
+ public:
+  // `shape` changes the trial's row where a case needs another kind.
+  explicit TrialKind(const OutputRequest& request, const std::function<void(DocumentSpec&)>& shape = {})
+      : DocumentFrame(Spec(shape), request) {}
+  std::vector<std::pair<std::int32_t, std::string>> after;  // id, path
+  std::vector<int> printed_flags;                           // the stamp, as the step sees it
+  bool pdfs_requested = false;
+  bool prints_attachments = true;
+
+ protected:
+  static DocumentSpec Spec(const std::function<void(DocumentSpec&)>& shape) {
+    DocumentSpec d = Spec();
+    if (shape) shape(d);
+    return d;
+  }
+  static DocumentSpec Spec() {
+    DocumentSpec d;
+    FrameSpec& s = d.frame;
+    s.procedure = "TrialDocuments";
+    s.type_name = "Delivery notes";
+    s.way = DesignWay::Standard;
+    s.bands = ShellBands{5, 1, 4, {2}};
+    s.detail_band = 2;
+    s.resource = "report$PDFDeliveryNotes_report";
+    s.previewer.procedure = s.procedure;
+    s.previewer.report_title = "Trial";
+    s.output.pdf_title = "Trial";
+    s.catalogue = PdfDeliveryNoteCatalogue();
+    d.SetTwin(DocumentTwin::Pdf, tagset::kDeliveryNotes);
+    d.mail_kind = "delivery notes";
+    d.id_field = "HDR:HeaderID";
+    d.id_key = "HeaderIDKey";
+    d.files = {"HEADER", "ITEMS", "CLIENT", "CONTACT", "LAYOUTSET", "CURRENCY", "ATTACHMENTS", "TAGFILE_",
+               "DEFAULTS", "TOLVAN", "COMPANY", "WEBTASK"};
+    d.stamp = {"HDR:Printed", "HDR:PrintedDate", "HDR:PrintedTime", "HDR:PrintedBy", "HDR:Document"};
+    d.design = DocumentDesign::TwoStageDefault;
+    d.pdf_title_field = "HDR:Reference";
+    return d;
+  }
+  void PrintBands() override { PrintBand(2); }
+  void FillRow(DocumentRow& row) override { row.checked = 1; }
+  bool PdfsRequested() override { return pdfs_requested; }
+  bool PrintsAttachments() override { return prints_attachments; }
+  void AfterDocument(const DocumentRow& row) override {
+    after.emplace_back(row.record_id, row.path);
+    printed_flags.push_back(dictionary::HDR.Printed);
+  }
+  void DocumentAttachments(DocumentMail&) override {
+    ++attachment_calls;
+    dictionary::GLO::ATTACHMENTQ.buffer = dictionary::AttachmentRow{};
+    dictionary::GLO::ATTACHMENTQ.buffer.FileName = "trial-sheet.txt";
+    dictionary::GLO::ATTACHMENTQ.buffer.FullPath = attachment.string();
+    dictionary::GLO::ATTACHMENTQ.Add();
+  }
+
+ public:
+  std::filesystem::path attachment;
+  int attachment_calls = 0;
+};
+
+// The kind's own step follows each written document, once, with the stamp
+// already in its record; a run that writes nothing takes no step.
+TEST_F(DeliveryNoteRun, AKindsOwnStepFollowsEachWrittenDocument) {
+  dictionary::HDR.HeaderID = 7001;
+  ASSERT_EQ(dictionary::Access::HEADER.Open(), 0);
+  ASSERT_EQ(dictionary::Access::HEADER.TryFetch(dictionary::HDR_HeaderIDKey), 0);
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  request.SETPRINTED = 1;
+  ui::Session session;
+  ui::Session::Scope in(session);
+  TrialKind kind(request);
+  const std::string path = kind.RunDocument();
+  ASSERT_FALSE(path.empty());
+  ASSERT_EQ(kind.after.size(), 1u);
+  EXPECT_EQ(kind.after[0].first, 7001);
+  EXPECT_EQ(kind.after[0].second, path);
+  EXPECT_EQ(kind.printed_flags, (std::vector<int>{1}));
+
+  // The file is there and not to be overwritten: nothing is written, no step.
+  dictionary::HDR.HeaderID = 7001;
+  ASSERT_EQ(dictionary::Access::HEADER.TryFetch(dictionary::HDR_HeaderIDKey), 0);
+  TrialKind again(request);
+  EXPECT_EQ(again.RunDocument(), path);
+  EXPECT_TRUE(again.after.empty());
+  dictionary::Access::HEADER.Close();
+}
+
+// A printed-only kind writes its document's PDF only when the request asks
+// for it; either way the document takes its page of the run, and the stamp
+// follows the completed output, naming a PDF only when one was written.
+TEST_F(DeliveryNoteRun, APrintedOnlyKindWritesItsPdfOnlyWhenAsked) {
+  auto& header = dictionary::Access::HEADER;
+  ASSERT_EQ(header.Open(), 0);
+  for (const bool asked : {false, true}) {
+    std::filesystem::remove_all(Notes());
+    dictionary::HDR.HeaderID = 7001;
+    ASSERT_EQ(header.TryFetch(dictionary::HDR_HeaderIDKey), 0);
+    dictionary::HDR.Printed = 0;
+    dictionary::HDR.Document = "kept.pdf";
+    ASSERT_EQ(header.TryUpdate(), 0);
+    OutputRequest request{};
+    request.OUTPUTTO = "PDF";
+    request.SETPRINTED = 1;
+    ui::Session session;
+    ui::Session::Scope in(session);
+    TrialKind kind(request, [](DocumentSpec& d) {
+      d.pdfs_on_request = true;
+      d.stamp_after_completed_output = true;
+    });
+    kind.pdfs_requested = asked;
+    const std::string path = kind.RunDocument();
+    ASSERT_EQ(kind.Rows().size(), 1u) << asked;
+    EXPECT_EQ(kind.Rows()[0].first_page, 1);
+    EXPECT_EQ(kind.Rows()[0].pages, 1);
+    EXPECT_EQ(std::filesystem::exists(Notes() / "7001.pdf"), asked);
+    EXPECT_EQ(path.empty(), !asked) << path;
+    EXPECT_EQ(kind.after.size(), 1u) << asked;
+    dictionary::HDR.HeaderID = 7001;
+    ASSERT_EQ(header.TryFetch(dictionary::HDR_HeaderIDKey), 0);
+    EXPECT_EQ(dictionary::HDR.Printed, 1) << asked;
+    EXPECT_EQ(std::string(dictionary::HDR.Document.clipped()), asked ? path : "kept.pdf");
+  }
+  header.Close();
+}
+
+// A kind that collects its documents' attachments itself has them in the
+// mail of each document, when the request asks for attachments.
+TEST_F(DeliveryNoteRun, AKindsOwnAttachmentsGoWithItsMail) {
+  gen::SetOutboxFolder(dir_ / "outbox");
+  const std::filesystem::path sheet = dir_ / "trial-sheet.txt";
+  std::ofstream(sheet) << "the trial's own sheet\n";
+  for (const int asked : {1, 0}) {
+    std::filesystem::remove_all(dir_ / "outbox");
+    dictionary::HDR.HeaderID = 7001;
+    ASSERT_EQ(dictionary::Access::HEADER.Open(), 0);
+    ASSERT_EQ(dictionary::Access::HEADER.TryFetch(dictionary::HDR_HeaderIDKey), 0);
+    OutputRequest request{};
+    request.OUTPUTTO = "EMAIL";
+    request.ATTACHMENTS = static_cast<std::uint8_t>(asked);
+    request.OVERWRITE = 1;
+    request.SENDDIALOG = 1;
+    auto script = ui::Script::Parse("choose EMAILDIALOG \"send to goods@1.invalid\"\n");
+    ASSERT_TRUE(script);
+    ui::Session session(std::move(*script));
+    ui::Session::Scope in(session);
+    TrialKind kind(request);
+    kind.attachment = sheet;
+    kind.RunDocument();
+    dictionary::Access::HEADER.Close();
+    EXPECT_EQ(kind.attachment_calls, asked);
+    std::string mails;
+    if (std::filesystem::is_directory(dir_ / "outbox"))
+      for (const auto& e : std::filesystem::directory_iterator(dir_ / "outbox"))
+        if (e.path().extension() == ".eml") mails += tv::testing::Slurp(e.path());
+    ASSERT_FALSE(mails.empty()) << asked;
+    EXPECT_EQ(tv::testing::Has(mails, "trial-sheet.txt"), asked == 1) << asked;
+  }
+  gen::SetOutboxFolder({});
+}
+
+// The mails of a printed run over two tagged notes: one each, or one for
+// the run that carries both PDFs and the kind's own file once.
+TEST_F(DeliveryNoteRun, ARunsDocumentsGoInOneMailWhenTheKindSendsOnePerRun) {
+  gen::SetOutboxFolder(dir_ / "outbox");
+  const std::filesystem::path sheet = dir_ / "trial-sheet.txt";
+  std::ofstream(sheet) << "the trial's own sheet\n";
+  int sheet_mentions = 0;  // in a mail that carries the sheet once
+  for (const bool per_run : {false, true}) {
+    std::filesystem::remove_all(dir_ / "outbox");
+    for (std::int32_t id : {7001, 7002}) dictionary::SetTag_PtrM(tagset::kDeliveryNotes, id);
+    OutputRequest request{};
+    request.OUTPUTTO = "EMAIL";
+    request.OVERWRITE = 1;
+    request.SENDDIALOG = 1;
+    request.ATTACHMENTS = 1;
+    std::string choices;
+    for (int m = 0; m < (per_run ? 1 : 2); ++m) choices += "choose EMAILDIALOG \"send to goods@1.invalid\"\n";
+    auto script = ui::Script::Parse(choices);
+    ASSERT_TRUE(script);
+    ui::Session session(std::move(*script));
+    ui::Session::Scope in(session);
+    TrialKind kind(request, [per_run](DocumentSpec& d) {
+      d.SetTwin(DocumentTwin::Printed, tagset::kDeliveryNotes);
+      d.mail_per_run = per_run;
+    });
+    kind.attachment = sheet;
+    kind.RunDocument();
+    std::vector<std::string> mails;
+    if (std::filesystem::is_directory(dir_ / "outbox"))
+      for (const auto& e : std::filesystem::directory_iterator(dir_ / "outbox"))
+        if (e.path().extension() == ".eml") mails.push_back(tv::testing::Slurp(e.path()));
+    ASSERT_EQ(mails.size(), per_run ? 1u : 2u) << per_run;
+    // Each note's PDF goes once: both in the run's one mail, else one a mail.
+    for (const auto& mail : mails) {
+      const int notes = tv::testing::Has(mail, "7001.pdf") + tv::testing::Has(mail, "7002.pdf");
+      EXPECT_EQ(notes, per_run ? 2 : 1) << mail.substr(0, 2000);
+      const int mentions = tv::testing::Count(mail, "trial-sheet.txt");
+      if (!per_run) sheet_mentions = mentions;
+      EXPECT_GT(mentions, 0);
+      EXPECT_EQ(mentions, sheet_mentions) << mail.substr(0, 2000);
+    }
+    dictionary::NEWTAG_PTRM(tagset::kDeliveryNotes);
+  }
+  gen::SetOutboxFolder({});
+}
+
+// A printed run prints a note's own attachments after the completed preview
+// only when the kind asks for them.
+TEST_F(DeliveryNoteRun, APrintedRunPrintsAttachmentsOnlyWhenTheKindAsks) {
+  gen::SetOutboxFolder(dir_ / "outbox");
+  dictionary::GLO::NONTHREADED.AttachmentsFolder = (dir_ / "attachments").string();
+  std::filesystem::create_directories(dir_ / "attachments" / "deliveries");
+  std::ofstream(dir_ / "attachments" / "deliveries" / "packing-list.pdf") << "%PDF-1.4\n";
+  for (const bool asked : {true, false}) {
+    std::filesystem::remove_all(dir_ / "outbox");
+    dictionary::SetTag_PtrM(tagset::kDeliveryNotes, 7001);
+    OutputRequest request{};
+    request.OUTPUTTO = "PRINT";
+    auto script = ui::Script::Parse("choose RPM_REPORTPREVIEW close\n");
+    ASSERT_TRUE(script);
+    ui::Session session(std::move(*script));
+    ui::Session::Scope in(session);
+    TrialKind kind(request, [](DocumentSpec& d) { d.SetTwin(DocumentTwin::Printed, tagset::kDeliveryNotes); });
+    kind.prints_attachments = asked;
+    kind.RunDocument();
+    const auto shell = dir_ / "outbox" / "shell.txt";
+    const std::string printed = std::filesystem::exists(shell) ? tv::testing::Slurp(shell) : std::string();
+    EXPECT_EQ(tv::testing::Has(printed, "packing-list.pdf"), asked) << printed;
+    dictionary::NEWTAG_PTRM(tagset::kDeliveryNotes);
+  }
+  gen::SetOutboxFolder({});
+}
+
+}  // namespace
+}  // namespace tv::lib
