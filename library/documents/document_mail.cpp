@@ -281,13 +281,14 @@ bool InAttachmentsFolder(const std::string& path) {
 // The records to send or print: output flag set, a name, and a yes where the
 // record asks first.
 template <typename Take>
-void EachDocumentAttachment(const DocumentKind& kind, std::string_view question, Take take) {
+void EachDocumentAttachment(const DocumentKind& kind, std::string_view question, std::string_view caption,
+                            Take take) {
   for (const auto& r : DocumentAttachments(kind)) {
     if (r.name.empty() || !r.output) continue;
     if (r.prompt) {
       ui::Session::Current().Beep("Question");
       const int answer =
-          ui::Message(Translate(question) + "\r\n\r\n" + r.name, Translate("Add attachment?"),
+          ui::Message(Translate(question) + "\r\n\r\n" + r.name, Translate(caption),
                       ui::icon::Exclamation, ui::button::Yes | ui::button::No, ui::button::Yes);
       if (answer != ui::button::Yes) continue;
     }
@@ -550,7 +551,7 @@ void PrepareSMS(DocumentMail& doc) {
 }
 
 void CollectAttachments(DocumentMail& doc) {
-  EachDocumentAttachment(*doc.kind, "Do you want to this add the following attachment?",
+  EachDocumentAttachment(*doc.kind, "Do you want to this add the following attachment?", "Add attachment?",
                          [](const std::string& name, const std::string& path) { AddToQueue(name, path); });
   EachStandingAttachment(doc, [](const std::string& path) {
     if (!InQueue(path)) AddToQueue(dict::GETFILEPART(path, 12), path);
@@ -558,7 +559,7 @@ void CollectAttachments(DocumentMail& doc) {
 }
 
 void PrintAttachments(DocumentMail& doc) {
-  EachDocumentAttachment(*doc.kind, "Do you want to this output the following attachment?",
+  EachDocumentAttachment(*doc.kind, doc.kind->print_question, doc.kind->print_caption,
                          [](const std::string&, const std::string& path) { gen::ShellPrint(path); });
   EachStandingAttachment(doc, [](const std::string& path) { gen::ShellPrint(path); });
 }
