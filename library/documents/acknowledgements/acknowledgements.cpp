@@ -296,7 +296,8 @@ void PrintAcknowledgements(const OutputRequest& request) {
 
 namespace acknowledgements {
 const Registration kPdf = Exported<&PDFAcknowledgements>("PDFAcknowledgements", OwnFiles::OrHardcopy);
-const Registration kPrinted = Exported<&PrintAcknowledgements>("PrintAcknowledgements", OwnFiles::OrPrinted);
+// Its pages always reach the previewer, which may save them where asked.
+const Registration kPrinted = Exported<&PrintAcknowledgements>("PrintAcknowledgements");
 }  // namespace acknowledgements
 
 }  // namespace tv::lib

@@ -271,7 +271,8 @@ void PrintDeliveryNotes(const OutputRequest& request) {
 
 namespace delivery_notes {
 const Registration kPdf = Exported<&PDFDeliveryNotes>("PDFDeliveryNotes", OwnFiles::OrHardcopy);
-const Registration kPrinted = Exported<&PrintDeliveryNotes>("PrintDeliveryNotes", OwnFiles::OrPrinted);
+// Its pages always reach the previewer, which may save them where asked.
+const Registration kPrinted = Exported<&PrintDeliveryNotes>("PrintDeliveryNotes");
 }  // namespace delivery_notes
 
 }  // namespace tv::lib
