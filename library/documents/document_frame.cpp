@@ -345,7 +345,7 @@ void DocumentFrame::PrintRecord() {
   // Kinds with notices send them whatever the method; the queue of files
   // the mails carry starts empty for every document.
   dict::GLO::ATTACHMENTQ.Free();
-  if (method == "EMAIL" || method == "FAX" || mail_.kind->notices) {
+  if (texts.prepares_mail && (method == "EMAIL" || method == "FAX" || mail_.kind->notices)) {
     PrepareEmail(mail_);
     row.send = std::make_unique<dict::EMAILPARAMTYPE>(ThreadSend());
     row.buffer = std::make_unique<dict::EMAILBUFFERTYPE>(ThreadEmailBuffer());

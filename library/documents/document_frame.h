@@ -207,6 +207,9 @@ struct DocumentTexts {
   // false: this document's notice by e-mail (by SMS) is not sent.
   bool email_notice = true;
   bool sms_notice = true;
+  // false: nothing of this document's mail is prepared, its notices
+  // included (a printed note whose contact hears of nothing).
+  bool prepares_mail = true;
 };
 
 class DocumentFrame : public ReportFrame {

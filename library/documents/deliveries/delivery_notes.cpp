@@ -158,9 +158,14 @@ class DeliveryNote final : public DocumentFrame {
   DocumentTexts ComputeTexts() override {
     // A note without any line is no note.
     if (!DocumentHasLines(dict::HDR.HeaderID)) return {.skip = true};
-    // The printed twin tells only a contact who asked to hear of deliveries.
+    // The printed twin tells only a contact who asked to hear of deliveries,
+    // and prepares its mail only for the notices it sends: it never mails
+    // the note itself.
     const bool notices = !twin_.notices_need_contact_flag || dict::CON.DeliveryNotify == 1;
-    return {.email_notice = notices, .sms_notice = notices};
+    const bool asked = request_.EMAILNOTICE == 1 || request_.SMSNOTICE == 1;
+    return {.email_notice = notices,
+            .sms_notice = notices,
+            .prepares_mail = !twin_.notices_need_contact_flag || (notices && asked)};
   }
 
   void PrintBands() override {

@@ -446,8 +446,8 @@ TEST_F(DeliveryNoteRun, APrintedRunPrintsAttachmentsOnlyWhenTheKindAsks) {
 }
 
 // The printed notes: the previewer always shows them, whatever the method,
-// asks for no hardcopy and mails no note; once the preview completed each
-// note's attachments print. The PDF beside is titled as a delivery note, and
+// asks for no hardcopy and mails no note (nor reads a template for it); once
+// the preview completed each note's attachments print. The PDF beside is titled as a delivery note, and
 // the previewer's option bytes are the notes' own.
 TEST_F(DeliveryNoteRun, ThePrintedNotesAlwaysPreviewAndPrintTheirAttachments) {
   gen::SetOutboxFolder(dir_ / "outbox");
@@ -468,6 +468,8 @@ TEST_F(DeliveryNoteRun, ThePrintedNotesAlwaysPreviewAndPrintTheirAttachments) {
     request.OUTPUTTO = c.method;
     request.HARDCOPY = 1;
     request.SENDDIALOG = 1;
+    request.EMAILTEMPLATE = (dir_ / "no-such-template.txt").string();
+    request.FAXTEMPLATE = (dir_ / "no-such-template.txt").string();
     auto script = ui::Script::Parse(std::string("choose RPM_REPORTPREVIEW ") + c.preview + "\n");
     ASSERT_TRUE(script);
     ui::Session session(std::move(*script));
@@ -477,7 +479,10 @@ TEST_F(DeliveryNoteRun, ThePrintedNotesAlwaysPreviewAndPrintTheirAttachments) {
     for (const auto& l : session.GetTranscript().Lines()) transcript += l + "\n";
     EXPECT_TRUE(tv::testing::Has(transcript, "preview of PrintDeliveryNotes, 1 page(s); options 18,0,25,132,128,123"))
         << transcript;
-    for (const auto& m : session.GetTranscript().Messages()) EXPECT_NE(m.caption, "Print hardcopy");
+    for (const auto& m : session.GetTranscript().Messages()) {
+      EXPECT_NE(m.caption, "Print hardcopy");
+      EXPECT_NE(m.caption, "Template not found");
+    }
     EXPECT_FALSE(tv::testing::Has(transcript, "EMAILDIALOG")) << transcript;
     const auto shell = dir_ / "outbox" / "shell.txt";
     const std::string printed = std::filesystem::exists(shell) ? tv::testing::Slurp(shell) : std::string();
