@@ -37,8 +37,9 @@ struct DeliveryTwin {
   std::string_view procedure, report_title, resource;
   int line_band;
   std::array<std::uint8_t, 6> previewer_options;
-  // The printed twin reads a line's job and material only for the lines it
-  // prints; the PDF twin for every delivery line.
+  // The printed twin reads a line's material and images only for the lines
+  // it prints; the PDF twin for every delivery line. Both read every line's
+  // job, tax rate and tab texts.
   bool look_up_printed_lines_only;
   // The printed twin sends its mail and notices only to a contact who asked
   // to be told of deliveries.
