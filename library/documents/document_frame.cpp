@@ -336,7 +336,8 @@ void DocumentFrame::PrintRecord() {
   row.record_id = id;
   row.first_page = before + 1;
   row.pages = after - before;
-  row.pdf_title = document_frame::Text(doc_.pdf_title_field);
+  row.pdf_title = doc_.pdf_title_field.empty() ? std::string(doc_.pdf_title)
+                                                : document_frame::Text(doc_.pdf_title_field);
   if (report_) {
     row.landscape = report_->landscape;
     row.paper = static_cast<std::int16_t>(report_->paper);
@@ -344,7 +345,7 @@ void DocumentFrame::PrintRecord() {
   // Kinds with notices send them whatever the method; the queue of files
   // the mails carry starts empty for every document.
   dict::GLO::ATTACHMENTQ.Free();
-  if (method == "EMAIL" || method == "FAX" || mail_.kind->notices) {
+  if (texts.prepares_mail && (method == "EMAIL" || method == "FAX" || mail_.kind->notices)) {
     PrepareEmail(mail_);
     row.send = std::make_unique<dict::EMAILPARAMTYPE>(ThreadSend());
     row.buffer = std::make_unique<dict::EMAILBUFFERTYPE>(ThreadEmailBuffer());

@@ -106,8 +106,10 @@ struct DocumentSpec {
   bool stamp_always = false;
   DocumentDesign design = DocumentDesign::CallersElseStandard;
   DocumentWebTask web;
-  // The PDF's document information: the title from a field, the subject as given.
+  // The PDF's document information: the title from a field (else the text
+  // given), the subject as given.
   std::string_view pdf_title_field;  // "QTE:Title"
+  std::string_view pdf_title;        // "Delivery note", with no title field
   std::string_view pdf_subject;      // "Estimate"
   // The printed twin's printer memory and progress window are the frame's;
   // the PDF twin hides its progress window.
@@ -124,6 +126,15 @@ struct DocumentSpec {
   // Whether the twin e-mails or faxes the document itself (the printed twin
   // of a kind may only send its notices).
   bool sends_document = true;
+  // Whether the pages are previewed whatever the output method, with no
+  // hardcopy question, and each document's attachments printed after a
+  // completed preview; else the method decides (the printed twin previews
+  // "PRINT" and offers "PDF" a hardcopy, the PDF twin offers one).
+  bool always_previews = false;
+  // Whether a sent document carries its own attachment records whatever the
+  // request's ATTACHMENTS says (which then governs the standing list alone);
+  // else ATTACHMENTS 0 sends neither.
+  bool own_attachments_always = false;
   // Whether the steps after the output (stamp, web task, CRM link) read
   // the document's related records (FetchRelated) or only the document.
   bool related_after_output = true;
@@ -196,6 +207,9 @@ struct DocumentTexts {
   // false: this document's notice by e-mail (by SMS) is not sent.
   bool email_notice = true;
   bool sms_notice = true;
+  // false: nothing of this document's mail is prepared, its notices
+  // included (a printed note whose contact hears of nothing).
+  bool prepares_mail = true;
 };
 
 class DocumentFrame : public ReportFrame {

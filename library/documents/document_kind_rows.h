@@ -30,7 +30,10 @@ struct DocumentKindRow {
   std::string_view dispatch_pdf{}, dispatch_print{};
   DocumentStamp stamp{};
   DocumentWebTask web{};
-  std::string_view pdf_title_field{}, pdf_subject{};
+  std::string_view pdf_title_field{}, pdf_title{}, pdf_subject{};
+  // A sent document carries its own attachment records whatever ATTACHMENTS
+  // says; that flag governs only the standing list.
+  bool own_attachments_always = false;
 };
 
 // What a twin procedure of a kind states beyond its kind's row.
@@ -40,6 +43,9 @@ struct DocumentTwinRow {
   DocumentTwin twin = DocumentTwin::Pdf;
   std::string_view mail_kind{};  // empty: the kind's own mail row
   bool stamp_always = false;
+  // The pages are previewed whatever the output method, with no hardcopy
+  // question; the attachments print after a completed preview.
+  bool always_previews = false;
 };
 
 std::span<const DocumentKindRow> DocumentKindRows();
@@ -49,8 +55,8 @@ const DocumentTwinRow* FindDocumentTwinRow(std::string_view procedure);
 
 // Fills what a twin procedure's spec takes from its rows: the twin and its
 // view, the mail kind, the id, the gate, the tag set and its untagging, the
-// stamp, the web task and the PDF's information. The procedure must have a
-// twin row.
+// stamp, the web task, the PDF's information, the attachment rule and the
+// preview rule. The procedure must have a twin row.
 void ApplyDocumentRows(DocumentSpec& spec, std::string_view procedure);
 
 }  // namespace tv::lib

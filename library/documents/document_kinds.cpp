@@ -85,6 +85,8 @@ constexpr DocumentKind Acknowledgements() {
                              .document_id = "ORD:OrderID",
                              .attachment_folder = "orders",
                              .ini_section = "SelectAcknowledgements",
+                             .print_question = "Do you want to this print the following attachment?",
+                             .print_caption = "Print attachment?",
                              .notices = true},
                             "ORD:Rep");
   k.owner = "ORD:Owner";
@@ -215,8 +217,9 @@ constexpr DocumentKindRow DeliveryRow() {
                                 "PDFDeliveryNotes");
   r.stamp = kHeaderStamp;
   r.web = {"Order", "Delivery"};
-  r.pdf_title_field = "HDR:Reference";
+  r.pdf_title = "Delivery note";
   r.pdf_subject = "Delivery note";
+  r.own_attachments_always = true;
   return r;
 }
 
@@ -249,9 +252,10 @@ constexpr std::array kKindRows = {
                     .dispatch_disk_set = tagset::kJobs,
                     .dispatch_pdf = "PDFAcknowledgements",
                     .stamp = {"ORD:AckPrinted", "", "", "", ""},
-                    .web = {"Order", ""},
+                    .web = {"Order", "Order"},
                     .pdf_title_field = "ORD:Title",
-                    .pdf_subject = "Order confirmation"},
+                    .pdf_subject = "Order confirmation",
+                    .own_attachments_always = true},
     HeaderRow("change orders", tagset::kChangeOrders, true, "OutputChangeOrders", "PDFChangeOrders"),
     DeliveryRow(),
     InvoiceRow(),
@@ -285,7 +289,8 @@ constexpr std::array kTwinRows = {
     DocumentTwinRow{.procedure = "PrintAcknowledgements",
                     .kind = "acknowledgements",
                     .twin = DocumentTwin::Printed,
-                    .stamp_always = true},
+                    .stamp_always = true,
+                    .always_previews = true},
     Pdf("PDFChangeOrders", "change orders"),
     Printed("PrintChangeOrders", "change orders"),
     Pdf("PDFDeliveryNotes", "delivery notes"),
@@ -295,7 +300,8 @@ constexpr std::array kTwinRows = {
                     .kind = "delivery notes",
                     .twin = DocumentTwin::Printed,
                     .mail_kind = "printed delivery notes",
-                    .stamp_always = true},
+                    .stamp_always = true,
+                    .always_previews = true},
     Pdf("PDFInvoices", "invoices"),
     Printed("PrintInvoices", "invoices"),
     Pdf("PDFPOrders", "purchase orders"),
@@ -351,7 +357,10 @@ void ApplyDocumentRows(DocumentSpec& d, std::string_view procedure) {
   d.stamp_always = t.stamp_always;
   d.web = k.web;
   d.pdf_title_field = k.pdf_title_field;
+  d.pdf_title = k.pdf_title;
   d.pdf_subject = k.pdf_subject;
+  d.own_attachments_always = k.own_attachments_always;
+  d.always_previews = t.always_previews;
   d.untags_after_run = t.twin == DocumentTwin::Printed && k.empties_tags;
 }
 

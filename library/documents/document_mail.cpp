@@ -174,17 +174,16 @@ void InvoicePaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
   if (Clip(send.PAYMENTURL.view()).empty()) send.BUTTONURL = "";
 }
 
-void PrepayPaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
+// `from` is the sender as the record step left the user record: the
+// document's owner, who asks for the payment.
+void PrepayPaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send, std::string_view from) {
   const std::string invoice = document_mail::Text("ORD:InvoiceNo");
   if (doc.method == "FAX" || Upper(document_mail::Text("CLI:Payment")) != "PREPAY" || invoice.empty()) return;
-  // The link is made only when a mail carries it: the e-mail notice or the
-  // document's own e-mail.
-  if (doc.request.EMAILNOTICE != 1 && doc.method != "EMAIL") return;
   document_mail::SetField("HDR:Type", Value("SI"));
   document_mail::SetField("HDR:Reference", Value(invoice));
   if (dict::Access::HEADER.TryFetch(dict::HDR_TypeReferenceKey) != 0) return;
   if (!PaymentDue(document_mail::Text("HDR:Status"))) return;
-  PaymentLink(send, Sender(), document_mail::Text("HDR:Description"));
+  PaymentLink(send, from, document_mail::Text("HDR:Description"));
   const auto documents = WholeDocumentsFolder();
   if (!documents) return;
   const std::string path = os::JoinPath(os::JoinPath(*documents, "invoices"), invoice + ".pdf");
@@ -275,13 +274,14 @@ bool InAttachmentsFolder(const std::string& path) {
 // The records to send or print: output flag set, a name, and a yes where the
 // record asks first.
 template <typename Take>
-void EachDocumentAttachment(const DocumentKind& kind, std::string_view question, Take take) {
+void EachDocumentAttachment(const DocumentKind& kind, std::string_view question, std::string_view caption,
+                            Take take) {
   for (const auto& r : DocumentAttachments(kind)) {
     if (r.name.empty() || !r.output) continue;
     if (r.prompt) {
       ui::Session::Current().Beep("Question");
       const int answer =
-          ui::Message(Translate(question) + "\r\n\r\n" + r.name, Translate("Add attachment?"),
+          ui::Message(Translate(question) + "\r\n\r\n" + r.name, Translate(caption),
                       ui::icon::Exclamation, ui::button::Yes | ui::button::No, ui::button::Yes);
       if (answer != ui::button::Yes) continue;
     }
@@ -410,6 +410,9 @@ void PrepareEmail(DocumentMail& doc) {
   const DocumentKind& kind = *doc.kind;
   EMAILPARAMTYPE& send = ThreadSend();
   send = EMAILPARAMTYPE{};
+  // A payment link is asked for from the document's owner, whom the record
+  // step loaded; the dialogs then work as the logged-in user.
+  const std::string owner_sender = kind.payment == DocumentKind::Payment::Prepay ? Sender() : std::string();
   LoadLoginUser();
   const OutputRequest& req = doc.request;
 
@@ -454,7 +457,7 @@ void PrepareEmail(DocumentMail& doc) {
   send.DOMAINID = static_cast<std::int32_t>(document_mail::Number(kind.domain));
   // A prepaying client's unpaid invoice: its link and its PDF go with the
   // notices as well as with the document's own mail.
-  if (kind.payment == DocumentKind::Payment::Prepay) PrepayPaymentLink(doc, send);
+  if (kind.payment == DocumentKind::Payment::Prepay) PrepayPaymentLink(doc, send, owner_sender);
   dict::ASSIGNBUFFERS(ThreadEmailBuffer(), 0);
 
   if (kind.notices) {
@@ -541,7 +544,7 @@ void PrepareSMS(DocumentMail& doc) {
 }
 
 void CollectAttachments(DocumentMail& doc) {
-  EachDocumentAttachment(*doc.kind, "Do you want to this add the following attachment?",
+  EachDocumentAttachment(*doc.kind, "Do you want to this add the following attachment?", "Add attachment?",
                          [](const std::string& name, const std::string& path) { AddToQueue(name, path); });
   EachStandingAttachment(doc, [](const std::string& path) {
     if (!InQueue(path)) AddToQueue(dict::GETFILEPART(path, 12), path);
@@ -549,7 +552,7 @@ void CollectAttachments(DocumentMail& doc) {
 }
 
 void PrintAttachments(DocumentMail& doc) {
-  EachDocumentAttachment(*doc.kind, "Do you want to this output the following attachment?",
+  EachDocumentAttachment(*doc.kind, doc.kind->print_question, doc.kind->print_caption,
                          [](const std::string&, const std::string& path) { gen::ShellPrint(path); });
   EachStandingAttachment(doc, [](const std::string& path) { gen::ShellPrint(path); });
 }

@@ -37,6 +37,10 @@ struct DocumentKind {
   // supplier requests for quotation.
   std::string_view ini_section{};
   std::string_view request_ini_section{};
+  // The question before printing an attachment that asks first, and its
+  // caption.
+  std::string_view print_question = "Do you want to this output the following attachment?";
+  std::string_view print_caption = "Add attachment?";
   bool notices = false;  // PrepareEmail sends the e-mail and SMS notices
   // Recipient: the contact's address, else this one (supplier requests:
   // the supplier's). Kinds with notices address every method but fax by

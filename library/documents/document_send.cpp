@@ -57,11 +57,14 @@ inline constexpr std::string_view kSendCaption = "Confirm send?";
 
 bool DocumentFrame::Preview(bool decide_by_method) {
   // The PDF twin offers a hardcopy; the printed one previews "PRINT" always,
-  // "PDF" on a hardcopy and nothing else.
+  // "PDF" on a hardcopy and nothing else, unless its kind previews whatever
+  // the method.
   const std::string method = rows_.empty() ? std::string() : rows_.back().method;
   bool ask = request_.HARDCOPY == 1;
   bool show = false;
-  if (decide_by_method && method == "PRINT") {
+  if (doc_.always_previews) {
+    show = true;
+  } else if (decide_by_method && method == "PRINT") {
     show = true;
   } else if (!decide_by_method || method == "PDF") {
     if (ask) {
@@ -99,7 +102,8 @@ void DocumentFrame::Send() {
   DocumentRow* run_mail = nullptr;
   for (auto& row : rows_) {
     if (row.declined) continue;
-    if (row.method == "EMAIL" || row.method == "FAX") {
+    // A kind that always previews prints its attachments whatever the method.
+    if (!doc_.always_previews && (row.method == "EMAIL" || row.method == "FAX")) {
       if (!doc_.sends_document) continue;
       if (!row.written || !row.send || !row.buffer) continue;  // a failed row sends nothing
       if (!run_mail) dict::GLO::ATTACHMENTQ.Free();
@@ -119,7 +123,7 @@ void DocumentFrame::Send() {
       FetchRelated();
       mail_.request = request_;
       mail_.method = row.method;
-      if (request_.ATTACHMENTS != 0) DocumentAttachments(mail_);
+      if (doc_.own_attachments_always || request_.ATTACHMENTS != 0) DocumentAttachments(mail_);
       if (!document_frame::IsRegularFile(row.path)) continue;
       // A message without the document's PDF (an acknowledgement mailed on
       // request) is still titled by the document, never by another attachment.
@@ -129,8 +133,8 @@ void DocumentFrame::Send() {
         continue;
       }
       dict::EMAILDIALOG(*row.send, *row.buffer);
-    } else if (printed && row.method != "PDF" && dict::GlobalResponse == classlib::response::Completed &&
-               PrintsAttachments()) {
+    } else if (printed && (doc_.always_previews || row.method != "PDF") &&
+               dict::GlobalResponse == classlib::response::Completed && PrintsAttachments()) {
       // The document's attachments go to the printer with it, never without it.
       if (!FetchDocument(row.record_id)) continue;
       FetchRelated();

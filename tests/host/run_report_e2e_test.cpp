@@ -116,6 +116,14 @@ TEST_F(RunReport, AProcedureNamingItsOwnFilesRefusesAFileToSaveTo) {
     EXPECT_TRUE(Has(tv::testing::PdfText(out), "Delivery note"));
     fs::remove(out);
   }
+  // A printed acknowledgement is previewed whatever the method: saved as asked.
+  {
+    const auto r = Host({"--request", "OUTPUTTO=EMAIL", "--tag", "4=5001", "run", "PrintAcknowledgements",
+                         "@request", "--to", "pdf", "--out", out.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_TRUE(Has(tv::testing::PdfText(out), "A5 leaflets")) << tv::testing::PdfText(out);
+    fs::remove(out);
+  }
   // Without the option it runs and names what it wrote.
   const auto r = Host({"--current", "QUOTES=1", "run", "PDFDetailedQuotes", "@request", "0", "", "0", "0", ""});
   EXPECT_EQ(r.exit_code, 0) << r.err;

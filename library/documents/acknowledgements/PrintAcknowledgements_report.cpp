@@ -113,14 +113,25 @@ DocumentSpec AckDocument(DocumentTwin twin) {
   s.previewer.procedure = s.procedure;
   s.previewer.report_title = pdf ? "Acknowledgements" : "PrintAcknowledgements";
   s.previewer.options = {18, 0, 25, 132, 128, 123};
+  s.previewer.col_correction = 500;
+  s.previewer.row_correction = 10;
   s.printer_memory = !pdf;
   s.print_destination = !pdf;
   s.pause_button = pdf ? 0 : kPauseButton;
-  s.output.pdf_title = "Order";
-  s.output.pdf_author = "Tolvan";
-  s.output.pdf_subject = "Order confirmation";
-  s.output.pdf_keywords = "Order";
-  if (!pdf) s.output.spreadsheet_stem = "Acknowledgement";
+  // The previewer's PDF target: the PDF twin's own texts, the printed twin's
+  // those of a plain report under its procedure's name.
+  if (pdf) {
+    s.output.pdf_title = "Order acknowledgement";
+    s.output.pdf_author = "Tolvan";
+    s.output.pdf_subject = "Report";
+    s.output.pdf_keywords = "Order acknowledgement";
+  } else {
+    s.output.pdf_title = "KQ Report";
+    s.output.pdf_author = "report";
+    s.output.pdf_subject = s.procedure;
+    s.output.pdf_keywords = s.procedure;
+    s.output.spreadsheet_stem = "Acknowledgement";
+  }
   s.catalogue = AckCatalogue(twin);
   ApplyDocumentRows(d, s.procedure);
   d.files = {"ORDERS", "TOLVAN", "DEFAULTS", "TAGFILE_", "CLIENT", "CONTACT", "QUOTES", "SPECTEXT", "TABS",
@@ -285,7 +296,8 @@ void PrintAcknowledgements(const OutputRequest& request) {
 
 namespace print_acknowledgements {
 const Registration kPdf = Exported<&PDFAcknowledgements>("PDFAcknowledgements", OwnFiles::OrHardcopy);
-const Registration kPrinted = Exported<&PrintAcknowledgements>("PrintAcknowledgements", OwnFiles::OrPrinted);
+// Its pages always reach the previewer, which may save them where asked.
+const Registration kPrinted = Exported<&PrintAcknowledgements>("PrintAcknowledgements");
 }  // namespace print_acknowledgements
 
 }  // namespace tv::lib

@@ -37,19 +37,21 @@ struct DeliveryTwin {
   std::string_view procedure, report_title, resource;
   int line_band;
   std::array<std::uint8_t, 6> previewer_options;
-  // The printed twin reads a line's job and material only for the lines it
-  // prints; the PDF twin for every delivery line.
+  // The printed twin reads a line's material and images only for the lines
+  // it prints; the PDF twin for every delivery line. Both read every line's
+  // job, tax rate and tab texts.
   bool look_up_printed_lines_only;
   // The printed twin sends its mail and notices only to a contact who asked
   // to be told of deliveries.
   bool notices_need_contact_flag;
 };
 
-constexpr DeliveryTwin kPdfTwin{DocumentTwin::Pdf,       "PDFDeliveryNotes", "Delivery note",
+constexpr DeliveryTwin kPdfTwin{DocumentTwin::Pdf,       "PDFDeliveryNotes", "DeliveryNotes",
                                 "report$PDFDeliveryNotes_report", 2, {18, 0, 25, 132, 128, 123},
                                 false,                   false};
-constexpr DeliveryTwin kPrintedTwin{DocumentTwin::Printed,  "PrintDeliveryNotes", "Delivery note",
-                                    "report$PrintDeliveryNotes_report", 3, {18, 0, 25, 128, 128, 114},
+// The report title names the printer memory's section ("PrintDeliveryNotes15").
+constexpr DeliveryTwin kPrintedTwin{DocumentTwin::Printed,  "PrintDeliveryNotes", "PrintDeliveryNotes",
+                                    "report$PrintDeliveryNotes_report", 3, {18, 0, 25, 132, 128, 123},
                                     true,                   true};
 
 DocumentSpec DeliveryDocument(const DeliveryTwin& t) {
@@ -58,18 +60,31 @@ DocumentSpec DeliveryDocument(const DeliveryTwin& t) {
   FrameSpec& s = d.frame;
   s.procedure = std::string(t.procedure);
   s.type_name = "Delivery notes";
-  s.way = DesignWay::Standard;
+  // Each twin remembers its design ("LayoutNo") in its own section.
+  s.way = DesignWay::Remembered;
   s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {t.line_band}};
   s.detail_band = t.line_band;
   s.resource = std::string(t.resource);
   s.previewer.procedure = s.procedure;
   s.previewer.report_title = std::string(t.report_title);
   s.previewer.options = t.previewer_options;
+  s.previewer.col_correction = 500;
+  s.previewer.row_correction = 10;
   s.printer_memory = !pdf;
-  s.output.pdf_title = "Delivery note";
-  s.output.pdf_author = "Tolvan";
-  s.output.pdf_subject = s.procedure;
-  s.output.pdf_keywords = "Delivery note";
+  s.print_destination = !pdf;
+  // The previewer's PDF target: the PDF twin's own texts, the printed twin's
+  // those of a plain report under its procedure's name.
+  if (pdf) {
+    s.output.pdf_title = "Delivery note";
+    s.output.pdf_author = "Tolvan";
+    s.output.pdf_subject = "Report";
+    s.output.pdf_keywords = "Delivery note";
+  } else {
+    s.output.pdf_title = "KQ Report";
+    s.output.pdf_author = "report";
+    s.output.pdf_subject = s.procedure;
+    s.output.pdf_keywords = s.procedure;
+  }
   s.output.spreadsheet_stem = "Deliverynote";
   s.catalogue = pdf ? PdfDeliveryNoteCatalogue() : PrintedDeliveryNoteCatalogue();
   ApplyDocumentRows(d, t.procedure);
@@ -77,6 +92,8 @@ DocumentSpec DeliveryDocument(const DeliveryTwin& t) {
              "CONTACT", "ORDERPOINTS", "LAYOUTSET", "CURRENCY", "TABS", "TABLINKS", "TABTEXT", "ATTACHMENTS",
              "TAGFILE_", "DEFAULTS", "TOLVAN", "COMPANY", "WEBTASK"};
   d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
+  // The printed notes send only their notices, never the note itself.
+  d.sends_document = pdf;
   return d;
 }
 
@@ -142,9 +159,14 @@ class DeliveryNote final : public DocumentFrame {
   DocumentTexts ComputeTexts() override {
     // A note without any line is no note.
     if (!DocumentHasLines(dict::HDR.HeaderID)) return {.skip = true};
-    // The printed twin tells only a contact who asked to hear of deliveries.
+    // The printed twin tells only a contact who asked to hear of deliveries,
+    // and prepares its mail only for the notices it sends: it never mails
+    // the note itself.
     const bool notices = !twin_.notices_need_contact_flag || dict::CON.DeliveryNotify == 1;
-    return {.email_notice = notices, .sms_notice = notices};
+    const bool asked = request_.EMAILNOTICE == 1 || request_.SMSNOTICE == 1;
+    return {.email_notice = notices,
+            .sms_notice = notices,
+            .prepares_mail = !twin_.notices_need_contact_flag || (notices && asked)};
   }
 
   void PrintBands() override {
@@ -152,34 +174,36 @@ class DeliveryNote final : public DocumentFrame {
     last_job_created_ = dict::ORD.CreatedOn;
     ForEachDocumentLine(dict::HDR.HeaderID, LineKind{kDeliveryLines.type, false}, [&] {
       const bool prints = dict::ITM.PrintLine != 0;
+      const bool looks_up = prints || !twin_.look_up_printed_lines_only;
       jobs_.push_back(+dict::ITM.OrderID);
-      if (prints || !twin_.look_up_printed_lines_only) {
-        // The line's own job and material, never the line's before.
-        const std::int32_t item = dict::ITM.ItemID;
-        if (dict::ITM.OrderID != 0) {
-          FetchJob(dict::ITM.OrderID);
-        } else {
-          dict::Access::ORDERS.Clear();
-          dict::Access::SPECTEXT.Clear();
-        }
+      // The line's own job, tax rate and tab texts, never the line's before:
+      // a line without a job has none of them.
+      if (dict::ITM.OrderID != 0) {
+        FetchJob(dict::ITM.OrderID);
+      } else {
+        dict::Access::ORDERS.Clear();
+        dict::Access::SPECTEXT.Clear();
+      }
+      if (looks_up) {
         dict::Access::MATERIAL.Clear();
         if (dict::ITM.MaterialID != 0) {
           dict::MTL.MaterialID = dict::ITM.MaterialID;
           if (!Fetch(dict::Access::MATERIAL, dict::MTL_MaterialIDKey)) dict::Access::MATERIAL.Clear();
         }
-        dict::Access::TAXRATES.Clear();
-        dict::TAX.TaxCode = dict::ITM.TaxCode.view();
-        if (!Fetch(dict::Access::TAXRATES, dict::TAX_TaxCodeKey)) dict::Access::TAXRATES.Clear();
+      }
+      dict::Access::TAXRATES.Clear();
+      dict::TAX.TaxCode = dict::ITM.TaxCode.view();
+      if (!Fetch(dict::Access::TAXRATES, dict::TAX_TaxCodeKey)) dict::Access::TAXRATES.Clear();
+      if (dict::ORD.OrderID != 0) last_job_created_ = dict::ORD.CreatedOn;
+      if (looks_up) {
         if (dict::ORD.OrderID != 0) {
-          last_job_created_ = dict::ORD.CreatedOn;
           const std::string_view folder = DeliveryImageFolder(dict::ORD.OrderType.view());
           if (folder == "orders") dict::ORD.ImageFile = ImagePathUnder(folder, dict::ORD.ImageFile.view());
           if (folder == "stock") dict::MTL.ImageFile = ImagePathUnder(folder, dict::MTL.ImageFile.view());
         }
         BindImages();
-        if (dict::ORD.OrderID != 0) TabTexts();
-        (void)item;
       }
+      TabTexts();
       if (prints) PrintBand(twin_.line_band);
       return true;
     });
@@ -253,7 +277,8 @@ void PrintDeliveryNotes(const OutputRequest& request) {
 
 namespace print_delivery_notes {
 const Registration kPdf = Exported<&PDFDeliveryNotes>("PDFDeliveryNotes", OwnFiles::OrHardcopy);
-const Registration kPrinted = Exported<&PrintDeliveryNotes>("PrintDeliveryNotes", OwnFiles::OrPrinted);
+// Its pages always reach the previewer, which may save them where asked.
+const Registration kPrinted = Exported<&PrintDeliveryNotes>("PrintDeliveryNotes");
 }  // namespace print_delivery_notes
 
 }  // namespace tv::lib

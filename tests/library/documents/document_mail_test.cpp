@@ -583,9 +583,10 @@ TEST_F(DocumentMailTest, APaymentLinkIsStoredWholeInItsOwnFieldOnly) {
 }
 
 // The acknowledgement of a prepaying client's job: the link to pay the job's
-// invoice, and the invoice's PDF beside it, only while the invoice is unpaid
-// and only when a mail carries them.
-TEST_F(DocumentMailTest, PrepaidJobsLinkAndInvoiceOnlyWhenDueAndMailed) {
+// invoice, and the invoice's PDF beside it, only while the invoice is unpaid,
+// whatever the method but fax and whether or not a notice goes. The link is
+// asked for from the job's owner; the logged-in user is back afterwards.
+TEST_F(DocumentMailTest, PrepaidJobsLinkAndInvoiceOnlyWhenDue) {
   auto load = [](int job) {
     dict::ORD.OrderID = job;
     ASSERT_EQ(dict::Access::ORDERS.TryFetch(dict::ORD_OrderIDKey), 0);
@@ -608,7 +609,8 @@ TEST_F(DocumentMailTest, PrepaidJobsLinkAndInvoiceOnlyWhenDueAndMailed) {
       {"unpaid, e-mailed", "prepay", "INV-9001", "Open", "EMAIL", 0, true},
       {"payment kind in capitals", "PREPAY", "INV-9001", "Open", "EMAIL", 0, true},
       {"PDF with the e-mail notice", "Prepay", "INV-9001", "Open", "PDF", 1, true},
-      {"PDF, no mail carries it", "Prepay", "INV-9001", "Open", "PDF", 0, false},
+      {"PDF without a notice", "Prepay", "INV-9001", "Open", "PDF", 0, true},
+      {"printed", "Prepay", "INV-9001", "Open", "PRINT", 0, true},
       {"faxed", "Prepay", "INV-9001", "Open", "FAX", 0, false},
       {"paid", "Prepay", "INV-9001", "PAID", "EMAIL", 0, false},
       {"paid, blanks and case", "Prepay", "INV-9001", " paid ", "EMAIL", 0, false},
@@ -629,8 +631,17 @@ TEST_F(DocumentMailTest, PrepaidJobsLinkAndInvoiceOnlyWhenDueAndMailed) {
     dict::GLO::ATTACHMENTQ.Free();
     auto doc = Doc("acknowledgements", c.method);
     doc.request.EMAILNOTICE = static_cast<std::uint8_t>(c.notice);
+    // The record step signs with the job's owner.
+    dict::SUser_.User = "EST";
+    ASSERT_EQ(dict::Access::SSEC::USER.TryFetch(dict::SUser__UserKey), 0);
+    Script({});
     PrepareEmail(doc);
     EXPECT_EQ(!Clip(ThreadSend().PAYMENTURL.view()).empty(), c.link);
+    std::string asked;
+    for (const auto& l : session_->GetTranscript().Lines())
+      if (l.find("PAYMENTURL") != std::string::npos) asked += l;
+    EXPECT_EQ(asked.find("PAYMENTURL INV-9001 from EST@demo.invalid") != std::string::npos, c.link) << asked;
+    EXPECT_EQ(std::string(dict::SUser_.User.view()).substr(0, 3), "JSR");
     bool invoice = false;
     for (const auto& a : dict::GLO::ATTACHMENTQ) invoice |= a.FileName.view() == "Invoice_INV-9001.pdf";
     EXPECT_EQ(invoice, c.link);

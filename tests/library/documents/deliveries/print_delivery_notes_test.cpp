@@ -24,7 +24,10 @@
 #include "modules/dictionary/tags.h"
 #include "platform/core/resource.h"
 #include "platform/designer/runtime.h"
+#include "platform/designer/store.h"
 #include "platform/gen/shell_verbs.h"
+#include "platform/ini/ini.h"
+#include "platform/ui/script.h"
 #include "platform/ui/session.h"
 #include "tests/support/read_back.h"
 
@@ -440,6 +443,209 @@ TEST_F(DeliveryNoteRun, APrintedRunPrintsAttachmentsOnlyWhenTheKindAsks) {
     dictionary::NEWTAG_PTRM(tagset::kDeliveryNotes);
   }
   gen::SetOutboxFolder({});
+}
+
+// The printed notes: the previewer always shows them, whatever the method,
+// asks for no hardcopy and mails no note (nor reads a template for it); once
+// the preview completed each note's attachments print. The PDF beside is titled as a delivery note, and
+// the previewer's option bytes are the notes' own.
+TEST_F(DeliveryNoteRun, ThePrintedNotesAlwaysPreviewAndPrintTheirAttachments) {
+  gen::SetOutboxFolder(dir_ / "outbox");
+  dictionary::GLO::NONTHREADED.AttachmentsFolder = (dir_ / "attachments").string();
+  std::filesystem::create_directories(dir_ / "attachments" / "deliveries");
+  std::ofstream(dir_ / "attachments" / "deliveries" / "packing-list.pdf") << "%PDF-1.4\n";
+  struct Case {
+    const char* method;
+    const char* preview;
+    bool printed;
+  } cases[] = {{"PRINT", "close", true}, {"PDF", "close", true}, {"EMAIL", "close", true},
+               {"FAX", "close", true},   {"EMAIL", "abort", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.preview);
+    std::filesystem::remove_all(dir_ / "outbox");
+    dictionary::SetTag_PtrM(tagset::kDeliveryNotes, 7001);
+    OutputRequest request{};
+    request.OUTPUTTO = c.method;
+    request.HARDCOPY = 1;
+    request.SENDDIALOG = 1;
+    request.EMAILTEMPLATE = (dir_ / "no-such-template.txt").string();
+    request.FAXTEMPLATE = (dir_ / "no-such-template.txt").string();
+    auto script = ui::Script::Parse(std::string("choose RPM_REPORTPREVIEW ") + c.preview + "\n");
+    ASSERT_TRUE(script);
+    ui::Session session(std::move(*script));
+    ui::Session::Scope in(session);
+    PrintDeliveryNotes(request);
+    std::string transcript;
+    for (const auto& l : session.GetTranscript().Lines()) transcript += l + "\n";
+    EXPECT_TRUE(tv::testing::Has(transcript, "preview of PrintDeliveryNotes, 1 page(s); options 18,0,25,132,128,123"))
+        << transcript;
+    for (const auto& m : session.GetTranscript().Messages()) {
+      EXPECT_NE(m.caption, "Print hardcopy");
+      EXPECT_NE(m.caption, "Template not found");
+    }
+    EXPECT_FALSE(tv::testing::Has(transcript, "EMAILDIALOG")) << transcript;
+    const auto shell = dir_ / "outbox" / "shell.txt";
+    const std::string printed = std::filesystem::exists(shell) ? tv::testing::Slurp(shell) : std::string();
+    EXPECT_EQ(tv::testing::Has(printed, "packing-list.pdf"), c.printed) << printed;
+    const std::string info = tv::testing::RunTool({"pdfinfo", (Notes() / "7001.pdf").string()}).out;
+    EXPECT_TRUE(tv::testing::Has(info, "Delivery note\n")) << info;
+    EXPECT_FALSE(tv::testing::Has(info, "7001\n")) << info;
+    dictionary::NEWTAG_PTRM(tagset::kDeliveryNotes);
+  }
+  dictionary::GLO::NONTHREADED.AttachmentsFolder = "";
+  gen::SetOutboxFolder({});
+}
+
+// The PDF note mails its own attachments whatever ATTACHMENTS says; that
+// flag governs the standing list alone.
+TEST_F(DeliveryNoteRun, ANoteMailsItsOwnAttachmentsWhateverAttachmentsSays) {
+  gen::SetOutboxFolder(dir_ / "outbox");
+  dictionary::GLO::NONTHREADED.AttachmentsFolder = (dir_ / "attachments").string();
+  std::filesystem::create_directories(dir_ / "attachments" / "deliveries");
+  std::ofstream(dir_ / "attachments" / "deliveries" / "packing-list.pdf") << "%PDF-1.4\n";
+  std::ofstream(dir_ / "care-card.pdf") << "%PDF-1.4\n";
+  PutIni("SelectDeliveryNotes", "Attachment1", Value((dir_ / "care-card.pdf").string()),
+         dictionary::GLO::LocalINIFile.view());
+  for (const int asked : {0, 1}) {
+    SCOPED_TRACE(asked);
+    std::filesystem::remove_all(dir_ / "outbox");
+    dictionary::HDR.HeaderID = 7001;
+    OutputRequest request{};
+    request.OUTPUTTO = "EMAIL";
+    request.OVERWRITE = 1;
+    request.SENDDIALOG = 1;
+    request.ATTACHMENTS = static_cast<std::uint8_t>(asked);
+    auto script = ui::Script::Parse("choose EMAILDIALOG \"send to goods@1.invalid\"\n");
+    ASSERT_TRUE(script);
+    ui::Session session(std::move(*script));
+    ui::Session::Scope in(session);
+    ASSERT_FALSE(PDFDeliveryNotes(request).empty());
+    std::string mails;
+    if (std::filesystem::is_directory(dir_ / "outbox"))
+      for (const auto& e : std::filesystem::directory_iterator(dir_ / "outbox"))
+        if (e.path().extension() == ".eml") mails += tv::testing::Slurp(e.path());
+    ASSERT_FALSE(mails.empty());
+    EXPECT_TRUE(tv::testing::Has(mails, "7001.pdf"));
+    EXPECT_TRUE(tv::testing::Has(mails, "packing-list.pdf"));
+    EXPECT_EQ(tv::testing::Has(mails, "care-card.pdf"), asked == 1);
+  }
+  dictionary::GLO::NONTHREADED.AttachmentsFolder = "";
+  gen::SetOutboxFolder({});
+}
+
+// The printed notes' own settings: the print destination (modes 1, 3 and 5
+// ask for the printer first, and a cancelled dialog starts no run), the
+// printer memory of their section "PrintDeliveryNotes15", and each twin's
+// remembered design in its own section.
+TEST_F(DeliveryNoteRun, ThePrintedNotesKeepTheirPrinterAndDesignInTheirOwnSections) {
+  const std::string ini(dictionary::GLO::LocalINIFile.view());
+  const auto spool = dir_ / "spool";
+  std::filesystem::create_directories(spool);
+  ::setenv("TOLVAN_SPOOL", spool.string().c_str(), 1);
+  PutIni("PrintDeliveryNotes15", "PRN_Device", Value("Dispatch printer"), ini);
+  PutIni("PrintDeliveryNotes15", "PRN_Port", Value("LPT2"), ini);
+  PutIni("PrintDeliveryNotes15", "PRN_Copy", Value(std::int64_t{3}), ini);
+  dictionary::INI.RememberDesign = 1;
+  auto run = [&](std::uint8_t mode, const std::string& steps) {
+    std::filesystem::remove_all(Notes());
+    dictionary::SetTag_PtrM(tagset::kDeliveryNotes, 7002);
+    dictionary::GLO::THREADED.PrintMode = mode;
+    dictionary::R_D = {};
+    auto script = ui::Script::Parse(steps);
+    EXPECT_TRUE(script) << steps;
+    ui::Session session(std::move(*script));
+    ui::Session::Scope in(session);
+    OutputRequest request{};
+    request.OUTPUTTO = "PRINT";
+    PrintDeliveryNotes(request);
+    dictionary::NEWTAG_PTRM(tagset::kDeliveryNotes);
+    dictionary::GLO::THREADED.PrintMode = 0;
+    std::string transcript;
+    for (const auto& l : session.GetTranscript().Lines()) transcript += l + "\n";
+    return transcript;
+  };
+  // The dialog left without a printer: nothing runs.
+  for (const std::uint8_t mode : {1, 3, 5}) {
+    SCOPED_TRACE(mode);
+    run(mode, "");
+    EXPECT_EQ(dictionary::GlobalResponse, 2);
+    EXPECT_FALSE(std::filesystem::exists(Notes() / "7002.pdf"));
+  }
+  // Mode 2 asks nothing; the remembered printer prints its three copies.
+  std::string t = run(2, "choose RPM_REPORTPREVIEW print\nchoose RPM_REPORTPREVIEW close\n");
+  EXPECT_TRUE(std::filesystem::exists(Notes() / "7002.pdf"));
+  EXPECT_TRUE(tv::testing::Has(t, "printed 1 page(s), 3 copies")) << t;
+  const std::int64_t printed_design = GetIniLong("PrintDeliveryNotes", "LayoutNo", 0, ini);
+  EXPECT_NE(printed_design, 0);
+  // The PDF twin remembers its design in its own section.
+  dictionary::R_D = {};
+  dictionary::HDR.HeaderID = 7002;
+  {
+    ui::Session session;
+    ui::Session::Scope in(session);
+    OutputRequest request{};
+    request.OUTPUTTO = "PDF";
+    request.OVERWRITE = 1;
+    EXPECT_FALSE(PDFDeliveryNotes(request).empty());
+  }
+  EXPECT_NE(GetIniLong("PDFDeliveryNotes", "LayoutNo", 0, ini), 0);
+  // A remembered design that is gone: the list is offered, and without a
+  // pick the run does not start.
+  PutIni("PrintDeliveryNotes", "LayoutNo", Value(std::int64_t{999999}), ini);
+  t = run(0, "choose SELECTDESIGN cancel\n");
+  EXPECT_TRUE(tv::testing::Has(t, "choose SELECTDESIGN")) << t;
+  EXPECT_TRUE(tv::testing::Has(t, "Layout not found/selected")) << t;
+  EXPECT_FALSE(std::filesystem::exists(Notes() / "7002.pdf"));
+  ::unsetenv("TOLVAN_SPOOL");
+}
+
+// Every delivery line sets the tab texts of its own job: a line without a
+// job shows none, never the line's before.
+TEST_F(DeliveryNoteRun, EachLineShowsItsOwnJobsTabTexts) {
+  auto& items = dictionary::Access::ITEMS;
+  ASSERT_EQ(items.Open(), 0);
+  items.Clear();
+  dictionary::ITM.ItemID = 70052;
+  dictionary::ITM.HeaderID = 7005;
+  dictionary::ITM.ItemNo = 2;
+  dictionary::ITM.Type = "DN";
+  dictionary::ITM.PrintLine = 1;
+  dictionary::ITM.Description = "Loose pallets returned";
+  ASSERT_EQ(items.Insert(), 0);
+  items.Close();
+  designer::Design d;
+  d.type_name = "Delivery notes";
+  d.name = "Lines with tabs";
+  for (auto [use, x] : {std::pair{"ITM:Description", 0}, std::pair{"LOC:TabText", 4000}}) {
+    designer::Control c;
+    c.band = designer::band::Detail;
+    c.detail = 1;
+    c.width = 3800;
+    c.height = 200;
+    c.x = x;
+    c.use = use;
+    d.controls.push_back(c);
+  }
+  d.bands.push_back({designer::band::Detail, 1, 400});
+  int design = 0;
+  ASSERT_TRUE(designer::SaveDesign(*db_, d, {}, &design).ok());
+  dictionary::R_D = {};
+  dictionary::R_D.DesignNumber = design;
+  dictionary::HDR.HeaderID = 7005;
+  std::string pdf;
+  {
+    ui::Session session;
+    ui::Session::Scope in(session);
+    OutputRequest request{};
+    request.OUTPUTTO = "PDF";
+    request.OVERWRITE = 1;
+    pdf = PDFDeliveryNotes(request);
+  }
+  dictionary::R_D = {};
+  ASSERT_FALSE(pdf.empty());
+  const std::string text = tv::testing::RunTool({"pdftotext", pdf, "-"}).out;
+  EXPECT_TRUE(tv::testing::Has(text, "Loose pallets returned")) << text;
+  EXPECT_EQ(tv::testing::Count(text, "Exhibition banners"), 1) << text;
 }
 
 }  // namespace
