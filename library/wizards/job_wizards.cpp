@@ -8,8 +8,8 @@ WizardSpec JobWizardBase(std::string procedure, std::string stem) {
   w.wizard = w.procedure;
   // The three keep the job report's printer memory under its title.
   w.title = "PrintOrderWizard";
-  // Whatever the query wizard was left holding, cancelled or not, is the
-  // query: leaving it narrows nothing, it never ends the call.
+  // Leaving the query wizard asks for no narrowing, not for no report: the
+  // report runs with the query as the wizard left it.
   w.cancelled_query_ends_run = false;
   w.previewer = NumberedPreviewer(w.procedure, {16, 0, 1, 132, 128, 115}, 500, 10);
   w.output.pdf_title = "KQ Report";

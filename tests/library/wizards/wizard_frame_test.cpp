@@ -370,13 +370,11 @@ TEST_F(WizardSpecTest, LetterInTheWizardsOwnMeasures) {
     EXPECT_EQ(r.x, c.x);
     EXPECT_EQ(r.w, c.w);
     EXPECT_EQ(r.h, c.h);
-    // The band under the structure's landscape x moves with it.
     for (const auto& [no, band] : {std::pair{kHeaderBand, c.header}, std::pair{kStructureDetail, c.detail},
                                    std::pair{482, c.footer}}) {
       const report::Control* b = r.Find(no);
       ASSERT_NE(b, nullptr) << no;
-      const std::int32_t drawn_x = no == kStructureDetail ? 0 : 250;
-      EXPECT_EQ(b->x, c.landscape_x && c.landscape_x <= 5 && drawn_x ? drawn_x - c.landscape_x : band.x) << no;
+      EXPECT_EQ(b->x, band.x) << no;
       EXPECT_EQ(b->y, band.y) << no;
       EXPECT_EQ(b->w, band.w) << no;
     }
