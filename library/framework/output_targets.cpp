@@ -79,7 +79,7 @@ void ExcelOutput::Setup() {
 
 void ExcelOutput::Show(std::string_view message) {
   shown_ = true;
-  ui::Failure(message, kExcelErrorCaption, ui::icon::Exclamation);
+  ui::Failure(message, kExcelErrorCaption, texts_.spreadsheet_icon);
 }
 
 void ExcelOutput::InitOffice() {

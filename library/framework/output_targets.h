@@ -26,6 +26,8 @@ struct OutputTexts {
   std::string pdf_producer;
   // The spreadsheet's file name in the user's documents folder ("Labour_report").
   std::string spreadsheet_stem;
+  // The icon of the spreadsheet output's "Excel Report Error" messages.
+  std::string spreadsheet_icon = "Exclamation";
 };
 
 class ExcelAutomation : public component::oiExcel {

@@ -555,7 +555,7 @@ int ReportFrame::OpenReportFrame() {
   }
   if (loader_) loader_->BindImageControls();
 
-  ApplyDefaultUnits(report, printer, dict::DEF.Units.view());
+  ApplyUnits(report, printer, dict::DEF.Units.view());
   BuildReport();
 
   if (batch_) batch_->Begin();

@@ -289,6 +289,11 @@ class ReportFrame {
   // Once the window and its targets are set up (a wizard's query step): a
   // level other than 0 ends Init with it; Kill closes what was opened.
   virtual int AfterSetup() { return 0; }
+  // The paper the defaults' units ask for, before the layout is built: the
+  // frame's Letter step unless the family measures its own.
+  virtual void ApplyUnits(report::Report& report, report::Printer& printer, std::string_view units) {
+    ApplyDefaultUnits(report, printer, units);
+  }
   // The run-time layout, once the paper is settled and before the print
   // engine opens.
   virtual void BuildReport() {}

@@ -12,6 +12,7 @@ WizardSpec OrderWizardSpec() {
   WizardSpec w = JobWizardBase("PrintOrderWizard", "Order_wizard");
   w.tables = "ORDER";
   w.primary_file = "ORDERS";
+  w.company_prefix = "ORD";
   // Each job once: its first delivery point and its specification text join
   // before the filters, so a job without one prints those columns blank.
   w.joins = {{"CONTACT", "ContactIDKey"},

@@ -12,6 +12,19 @@ WizardSpec OrderitemWizardSpec() {
   WizardSpec w = JobWizardBase("PrintOrderitemWizard", "Orderitem_wizard");
   w.tables = "ORDERITEM";
   w.primary_file = "ORDERITEMS";
+  // Its own notices warn, and its header names the report in navy and the
+  // query in maroon.
+  w.no_records.icon = ui::icon::Exclamation;
+  w.output.spreadsheet_icon = ui::icon::Exclamation;
+  report::FontSpec title;
+  title.size = 11;
+  title.weight = 700;
+  title.italic = true;
+  title.colour = 0x800000;  // navy, as 0x00BBGGRR
+  w.report_desc_font = title;
+  report::FontSpec query;
+  query.colour = 0x000080;  // maroon
+  w.query_desc_font = query;
   // An item's own delivery point, not the job's first; the contact and the
   // specification are the job's (member 1).
   w.joins = {{"ORDERS", "OrderIDKey"},

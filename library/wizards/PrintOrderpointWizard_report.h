@@ -7,4 +7,10 @@ namespace tv::lib {
 // text: the points of the job in the thread's ORDERS buffer.
 void PrintOrderpointWizard(std::string_view mode);
 
+struct WizardSpec;
+// The procedure's wizard, as its run uses it.
+namespace print_orderpoint_wizard {
+WizardSpec OrderpointWizardSpec(bool job_mode);
+}  // namespace print_orderpoint_wizard
+
 }  // namespace tv::lib

@@ -1,7 +1,9 @@
 #pragma once
 // What the job, delivery-point and job-item wizard reports share: the
-// previewer's and the outputs' texts, the printer memory and the company
-// filter on the job (the three print under the job report's names).
+// previewer's and the outputs' texts, the printer memory under the job
+// report's title and the query wizard's settings. The company filter is the
+// job report's alone: delivery points and job items are read for every
+// company.
 #include <string>
 
 #include "library/wizards/wizard_frame.h"

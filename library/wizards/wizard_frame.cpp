@@ -1,6 +1,7 @@
 #include "library/wizards/wizard_frame.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -54,6 +55,26 @@ const data::FieldDef* FieldDefOf(std::string_view label) {
 }
 
 }  // namespace
+
+std::string WizardCaption(std::string_view label, std::string_view prompt) {
+  // The prompt as a window shows it, without its accelerator marks.
+  std::string out;
+  for (std::size_t i = 0; i < prompt.size(); ++i) {
+    if (prompt[i] == '&' && i + 1 < prompt.size()) ++i;
+    out += prompt[i];
+  }
+  out = std::string(Trim(out));
+  if (!out.empty()) return out;
+  // Else the name's own words: "EstimatedPaperMarkup" "Estimated Paper Markup".
+  const auto colon = label.find(':');
+  const std::string_view name = colon == std::string_view::npos ? label : label.substr(colon + 1);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (i > 0 && std::isupper(c) && std::islower(static_cast<unsigned char>(name[i - 1]))) out += ' ';
+    out += name[i];
+  }
+  return out;
+}
 
 int WizardFooterBand(const std::vector<wizards::ControlRow>& controls) {
   return controls.empty() ? kFirstFieldControl : controls.back().equate + 1;
@@ -120,7 +141,7 @@ int WizardFrame::BeforeFiles() {
 
 bool WizardFrame::PickWizardFields() {
   // The numbered field list: one row per detail control, headed (when the
-  // catalogue has no row of that name) by the dictionary's prompt.
+  // catalogue has no row of that name) by a caption, never by its label.
   field_list_.Free();
   for (const auto& c : tables_.controls) {
     auto& row = field_list_.buffer;
@@ -129,10 +150,9 @@ bool WizardFrame::PickWizardFields() {
     row.NAME = c.name;
     row.FLDEQUATE = c.equate;
     row.TOTAL = c.total;
-    if (const data::FieldDef* def = FieldDefOf(c.desc)) {
-      row.ALTDESC = Trim(def->prompt);
-      row.PICTURE = def->picture;
-    }
+    const data::FieldDef* def = FieldDefOf(c.desc);
+    row.ALTDESC = WizardCaption(c.desc, def ? std::string_view(def->prompt) : std::string_view());
+    if (def) row.PICTURE = def->picture;
     field_list_.Add();
   }
   rw::TranslateFieldList(field_list_, features_);
@@ -167,23 +187,60 @@ bool WizardFrame::PickWizardFields() {
 }
 
 int WizardFrame::AfterSetup() {
-  // A query wizard left without a query ends the call (the user asked for
-  // no report rather than for every record), unless the wizard goes on.
+  // A query wizard left without a query ends the call where the wizard
+  // says so (the user asked for no report rather than for every record);
+  // otherwise the run goes on with the query as the wizard left it.
   if (wspec_.query_mode == QueryMode::None) return lvl::Benign;
   if (!query_->PreAction(wspec_.query_mode == QueryMode::Ask)) return lvl::Fatal;
+  // Conditions the wizard could not take were said and are no query: the
+  // run would otherwise read more records than the user asked for.
+  if (query_->Refused()) return lvl::Fatal;
   if (query_->Asked() && !query_->Confirmed()) {
     if (!wspec_.query_cancelled.text.empty())
       ui::Message(wspec_.query_cancelled.text, wspec_.query_cancelled.caption, wspec_.query_cancelled.icon);
     if (wspec_.cancelled_query_ends_run) return lvl::Fatal;
-    // Whatever the wizard was left holding is no condition the user gave.
-    query_->SetQuery("", "");
   }
   loc_.QueryDesc = query_->Description();
   return lvl::Benign;
 }
 
-void WizardFrame::BuildReport() {
+void WizardFrame::ApplyUnits(report::Report& report, report::Printer& printer, std::string_view units) {
+  // Numbered first: the Letter step names the wizard's own footer.
   NumberWizardReport();
+  if (Upper(Trim(units)) == "METRIC") return;
+  // Letter, in the measures the wizards' A4 structure is drawn for: a
+  // portrait page 230 wider and 660 shorter, a landscape one 660 narrower
+  // and 230 taller; a landscape report moves to the paper's left edge.
+  report.paper = 1;
+  printer.paper = 1;
+  report::Control* header = report.Find(kHeaderBand);
+  report::Control* detail = report.Find(kStructureDetail);
+  report::Control* footer = report.Find(footer_band_);
+  if (!report.landscape) {
+    report.h -= 660;
+    report.w += 230;
+    for (report::Control* band : {header, detail, footer})
+      if (band) band->w += 230;
+    if (footer) footer->y -= 660;
+    return;
+  }
+  const std::int32_t was_x = report.x;
+  report.x = 5;
+  report.w -= 660;
+  report.h += 230;
+  for (report::Control* band : {header, detail, footer})
+    if (band) band->w -= 660;
+  if (footer) footer->y += 230;
+  for (report::Control* band : {header, detail, footer})
+    if (band && band->x > 0) band->x = was_x > 5 ? 0 : band->x - was_x;
+}
+
+void WizardFrame::BuildReport() {
+  const WizardHeader& h = wspec_.header;
+  if (report::Control* c = wspec_.report_desc_font ? report_->Find(h.report_desc) : nullptr)
+    c->font = *wspec_.report_desc_font;
+  if (report::Control* c = wspec_.query_desc_font ? report_->Find(h.query_desc) : nullptr)
+    c->font = *wspec_.query_desc_font;
   loc_.PrintDate = Today();
   loc_.PrintTime = Clock();
   BuildWizardReport();

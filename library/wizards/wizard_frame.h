@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/framework/query_step.h"
@@ -22,6 +23,7 @@
 #include "library/wizards/wizard_tables.h"
 #include "platform/core/fstring.h"
 #include "platform/core/layout.h"
+#include "platform/report/structure.h"
 #include "platform/reportwizard/reportwizard.h"
 #include "platform/ui/codes.h"
 
@@ -83,7 +85,7 @@ struct WizardSpec {
   QueryMode query_mode = QueryMode::Ask;
   // A user who cancels the query wizard has asked for no report: the call
   // ends, saying `query_cancelled` when it has a text. false: the run goes
-  // on over every record.
+  // on with the query text as the wizard left it (blank: every record).
   bool cancelled_query_ends_run = true;
   WizardMessage query_cancelled;
   // A run that found no record says `no_records`; with `run_notices` the
@@ -92,14 +94,24 @@ struct WizardSpec {
   WizardMessage no_records{"No Records Found!"};
   bool run_notices = false;
   WizardHeader header;
+  // The report and query descriptions' fonts where the wizard's header has
+  // its own; none: the shared structure's.
+  std::optional<report::FontSpec> report_desc_font, query_desc_font;
   std::vector<WizardAdjust> adjust = {{3, 2}, {4, 2}, {6, 2},  {7, 2},  {8, 2},
                                       {9, 2}, {10, 2}, {11, 2}, {12, 3}, {13, 3}};
   PreviewerTexts previewer;  // its procedure and title are the two names above
   OutputTexts output;
 };
 
-inline constexpr int kHeaderBand = 1, kWizardDetail = 506;
+// The page header, the structure's detail band of field controls (never
+// printed) and the run-time detail band.
+inline constexpr int kHeaderBand = 1, kStructureDetail = 14, kWizardDetail = 506;
 inline constexpr int kFirstFieldControl = 15;
+
+// The heading of a field the catalogue has no row for: the field's prompt
+// without its accelerator marks, else the words of its name
+// ("ORD:EstimatedPaperMarkup" "Estimated Paper Markup").
+std::string WizardCaption(std::string_view label, std::string_view prompt);
 
 // The page footer's band: the control after the last field control (its
 // line the one after that).
@@ -121,6 +133,7 @@ class WizardFrame : public ReportFrame {
   void CloseFiles() override;
   int BeforeFiles() override;
   int AfterSetup() override;
+  void ApplyUnits(report::Report& report, report::Printer& printer, std::string_view units) override;
   void BuildReport() override;
   void ApplyOwnFilters(classlib::ProcessClass& process) override;
   int ValidateOwn() override;

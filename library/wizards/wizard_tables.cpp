@@ -5,6 +5,7 @@
 #include <charconv>
 #include <set>
 
+#include "platform/core/cp1252.h"
 #include "platform/core/resource.h"
 
 namespace tv::wizards {
@@ -77,6 +78,21 @@ DataTable ParseDataTable(std::string_view text, std::string& error) {
       error = "line " + std::to_string(line_no) + " has " + std::to_string(cells.size()) + " cells, not " +
               std::to_string(table.header.size());
       return {};
+    }
+    // The data files are written in UTF-8 (a currency text such as the pound
+    // sign in a picture); the report and the query wizard hold their texts
+    // in Windows-1252. A character the code page has no form for would print
+    // as another: the table is refused.
+    for (auto& cell : cells) {
+      std::string offending;
+      auto held = Cp1252ExactlyFromUtf8(cell, &offending);
+      if (!held) {
+        error = "line " + std::to_string(line_no) + " holds " +
+                (offending.empty() ? std::string("bytes that are not UTF-8") : "\"" + offending + "\"") +
+                ", which a report cannot print";
+        return {};
+      }
+      cell = std::move(*held);
     }
     table.rows.push_back(std::move(cells));
   }

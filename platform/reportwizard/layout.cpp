@@ -231,6 +231,18 @@ LayoutResult LayOut(report::Report& r, const LayoutSpec& spec) {
     line->x = 0;
     line->w = avail;
   }
+  // The rules frame the body on every page: as wide as the body, whatever
+  // width the design drew them for and whichever way the page turned.
+  if (Control* line = r.Find(spec.header_line); line && line->type == ControlType::Line) {
+    line->x = 0;
+    line->w = avail;
+  }
+  if (Control* footer = spec.footer_band ? r.Find(spec.footer_band) : nullptr)
+    for (auto& c : footer->controls)
+      if (c.type == ControlType::Line) {
+        c.x = 0;
+        c.w = avail;
+      }
   header = r.Find(spec.header_band);
   const std::int32_t grown = line_y + 60 - header->h;
   if (grown > 0) {

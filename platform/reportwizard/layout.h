@@ -10,7 +10,8 @@
 // wraps. When the columns do not fit the body's width the report turns to
 // landscape, then its font steps down to 6 points, then the columns run on
 // in further lines of the detail band. A group marked "page" starts each of
-// its groups after the first on a new page.
+// its groups after the first on a new page. The header's two rules and the
+// page footer's rules run the body's width, in portrait and landscape alike.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ struct LayoutSpec {
   std::vector<LayoutGroup> groups;  // outermost first
   bool grand = false, grand_count = false, suppress = false;
   int header_band = 1, header_line = 12, column_line = 13, detail_band = 506;
+  int footer_band = 0;  // the page footer, whose rules span the body; 0: none
 };
 
 struct LayoutResult {

@@ -217,9 +217,10 @@ void URINITCONTROL(Queue<TQRPTFIELD>& /*chosen*/, FieldRef field, std::string_vi
 }
 
 void URPOST(Queue<TQRPTFIELD>& chosen, std::int32_t* totals_band, report::Report& report, int header_band,
-            int header_line, int column_line, int /*footer_band*/, GroupingOptions& grouping) {
+            int header_line, int column_line, int footer_band, GroupingOptions& grouping) {
   LayoutSpec spec;
   spec.header_band = header_band;
+  spec.footer_band = footer_band;
   spec.header_line = header_line;
   spec.column_line = column_line;
   spec.detail_band = t_build.detail_band;
@@ -269,8 +270,14 @@ void URADJUST(int control, std::int32_t saved_width, std::uint8_t mode) {
   report::Control* c = r->Find(control);
   if (!c) return;
   const std::int32_t delta = r->w - saved_width;
-  if (mode == 2) c->x += delta;
-  else if (mode == 3) c->w += delta;
+  if (mode == 2) {
+    c->x += delta;
+  } else if (mode == 3) {
+    // A rule the layout already drew to the body's right edge stays there,
+    // and no rule runs past it.
+    const std::int32_t edge = std::max<std::int32_t>(r->w - c->x, 0);
+    c->w = c->x + c->w >= r->w ? edge : std::clamp<std::int32_t>(c->w + delta, 0, edge);
+  }
 }
 
 }  // namespace tv::reportwizard

@@ -160,7 +160,9 @@ void URINITCONTROL(Queue<TQRPTFIELD>& chosen, FieldRef field, std::string_view l
                    int header_band, GroupingOptions& grouping, std::int32_t* work);
 void URPOST(Queue<TQRPTFIELD>& chosen, std::int32_t* totals_band, report::Report& report, int header_band,
             int header_line, int column_line, int footer_band, GroupingOptions& grouping);
-// Mode 2 keeps the control's distance from the right edge, mode 3 stretches it.
+// Mode 2 keeps the control's distance from the right edge; mode 3 stretches
+// a rule as far, never past the body's right edge, and keeps one that
+// reaches that edge reaching it.
 void URADJUST(int control, std::int32_t saved_width, std::uint8_t mode);
 
 }  // namespace tv::reportwizard

@@ -175,7 +175,6 @@ TEST_F(WizardThroughHost, RefusedOrCancelledChoicesWriteNothing) {
     std::string names;  // what the refusal names; empty for a cancel
   } cases[] = {
       {"choose URBROWSE cancel\n", ""},
-      {"choose URBROWSE \"columns ORD:NUMBER\"\nchoose TC_QWIZARD cancel\n", ""},
       {"choose URBROWSE \"columns ORD:NUMBER\"\nchoose TC_QWIZARD \"ORD:Nope = 1\"\n", "ORD:Nope"},
       {"choose URBROWSE \"columns CON:WEBPASSWORD\"\n", "CON:WEBPASSWORD"},
       {"choose URBROWSE \"columns ORD:NOPE\"\n", "ORD:NOPE"},
@@ -197,6 +196,35 @@ TEST_F(WizardThroughHost, RefusedOrCancelledChoicesWriteNothing) {
   }
 }
 
+// Leaving the query wizard without a query runs the report: the query is
+// what the wizard left (nothing), the job report still reads the current
+// company's jobs only, the delivery points and job items every company's;
+// each names its own procedure to the previewer.
+TEST_F(WizardThroughHost, ACancelledQueryRunsEachReportOverItsRecords) {
+  struct Case {
+    const char* procedure;
+    std::vector<std::string> args;
+    const char* columns;
+    bool other_company;  // company 2's job 6201 is listed
+  } cases[] = {
+      {"PrintOrderWizard", {}, "ORD:NUMBER,ORD:TITLE", false},
+      {"PrintOrderpointWizard", {""}, "ORD:NUMBER,ORDP:NAME", true},
+      {"PrintOrderitemWizard", {}, "ORD:NUMBER,ORDI:CODE", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    auto r = Run(c.procedure,
+                 std::string("choose URBROWSE \"columns ") + c.columns + "\"\nchoose TC_QWIZARD cancel\n", "pdf",
+                 {}, c.args);
+    ASSERT_EQ(r.exit_code, 0) << r.err << Transcript();
+    const std::string text = PdfText(out("pdf"));
+    EXPECT_TRUE(Has(text, "6101")) << text;
+    EXPECT_TRUE(Has(text, "6106")) << "no condition of the query's own: " << text;
+    EXPECT_EQ(Has(text, "6201"), c.other_company) << text;
+    EXPECT_TRUE(Has(Transcript(), std::string("preview of ") + c.procedure + ",")) << Transcript();
+  }
+}
+
 TEST_F(WizardThroughHost, DeliveryPointsEachWithTheirOwnJob) {
   const std::string pick = "choose URBROWSE \"columns ORD:NUMBER,ORDP:NAME,ORDP:QUANTITY\"\n";
   auto r = Run("PrintOrderpointWizard", pick + "choose TC_QWIZARD \"ORDP:Quantity > 0\"\n", "pdf", {}, {""});
@@ -206,7 +234,8 @@ TEST_F(WizardThroughHost, DeliveryPointsEachWithTheirOwnJob) {
   EXPECT_TRUE(Has(text, "Delivery 2 of job 6105")) << text;
   // Each line its own job.
   EXPECT_TRUE(std::regex_search(text, std::regex("6104\\s+Delivery 1 of job 6104"))) << text;
-  EXPECT_FALSE(Has(text, "6201")) << text;
+  // Every company's points: the report has no company filter.
+  EXPECT_TRUE(Has(text, "6201")) << text;
 
   // Job mode: the caller's job only, no query wizard.
   r = Run("PrintOrderpointWizard", pick, "pdf", {"--current", "ORDERS=101"}, {"X"});

@@ -3,14 +3,19 @@
 // what a wizard's spec states (its filters, notices, header numbers and
 // printer memory) holds in a run.
 #include "library/wizards/PrintOrderWizard_report.h"
+#include "library/wizards/PrintOrderitemWizard_report.h"
+#include "library/wizards/PrintOrderpointWizard_report.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <set>
 #include <tuple>
 
+#include "library/framework/output_targets.h"
 #include "library/wizards/job_wizards.h"
 #include "library/wizards/wizard_frame.h"
 #include "modules/dictionary/registry.h"
@@ -40,7 +45,7 @@ TEST_F(WizardFrameTest, EarlyEndsLeaveThePrinterAndWriteNothing) {
       {"secret column", {{"URBROWSE", "columns CON:WEBPASSWORD"}}, "CON:WEBPASSWORD"},
       {"unknown column", {{"URBROWSE", "columns ORD:NOPE"}}, "ORD:NOPE"},
       {"text totalled", {{"URBROWSE", "columns ORD:TITLE; total ORD:TITLE"}}, "ORD:TITLE"},
-      {"query cancelled", {{"URBROWSE", "columns ORD:NUMBER"}, {"TC_QWIZARD", "cancel"}}, ""},
+      {"query refused", {{"URBROWSE", "columns ORD:NUMBER"}, {"TC_QWIZARD", "ORD:Nope = 1"}}, "ORD:Nope"},
       {"pre-action gives up", {{"URBROWSE", "columns ORD:NUMBER"}, {"TC_QWPREACTION", "3"}}, ""},
   };
   auto& printer = report::Printer::Default();
@@ -89,15 +94,32 @@ class ProbeWizard : public WizardFrame {
   std::vector<int> footers;                                   // the footer bands' numbers
   std::int32_t footer_line_w = 0;                             // the width of the footer's line
   std::string device;  // the printer while the report was built
+  // The page as the units left it, before the layout: the body, the bands
+  // (header, structure's detail, footer) and the paper.
+  report::Report before_layout;
+  std::int32_t body_w = 0;  // the body's width after the layout
+  int printer_paper = 0;    // the printer's paper while the report was built
+  // A structure drawn in landscape at this x (0: as the resource has it).
+  std::int32_t landscape_x = 0;
 
  protected:
+  void ApplyUnits(report::Report& report, report::Printer& printer, std::string_view units) override {
+    if (landscape_x) {
+      report.landscape = true;
+      report.x = landscape_x;
+    }
+    WizardFrame::ApplyUnits(report, printer, units);
+  }
   void PrintRecord() override {
     printed.emplace_back(dict::FindFieldRef("ORD:Number").Get().ToLong(),
                          dict::FindFieldRef("CLI:Town").Get().ToString());
     WizardFrame::PrintRecord();
   }
   void BuildReport() override {
+    before_layout = *report_;
+    printer_paper = report::Printer::Default().paper;
     WizardFrame::BuildReport();
+    body_w = report_->w;
     for (const auto& c : report_->controls) {
       if (c.type == report::ControlType::Footer) {
         footers.push_back(c.no);
@@ -123,11 +145,12 @@ constexpr const char* kLiveJobs = "ORD:Status <> 'Dead' and ORD:Number >= 6101 a
 
 class WizardSpecTest : public WizardFrameTest {
  protected:
-  std::unique_ptr<ProbeWizard> RunProbe(WizardSpec spec, ui::Script script) {
+  std::unique_ptr<ProbeWizard> RunProbe(WizardSpec spec, ui::Script script, std::int32_t landscape_x = 0) {
     session_ = std::make_unique<ui::Session>(std::move(script));
     ui::Session::Scope scope(*session_);
     dict::GlobalRequest = 0;
     auto probe = std::make_unique<ProbeWizard>(std::move(spec));
+    probe->landscape_x = landscape_x;
     probe->Run();
     return probe;
   }
@@ -193,7 +216,11 @@ TEST_F(WizardSpecTest, NoticesOfAnEmptyRunAndOfACancelledQuery) {
       {"the closing pair", [](WizardSpec& w) { w.run_notices = true; }, "ORD:Number = 1", 2,
        {{std::string(kReportEmpty), std::string(kNoticeCaption), ui::icon::Exclamation}}, 0},
       {"a cancelled query ends the run with its message",
-       [](WizardSpec& w) { w.query_cancelled = {"No query, no report.", "Jobs", ui::icon::Hand}; }, "cancel", 2,
+       [](WizardSpec& w) {
+         w.cancelled_query_ends_run = true;
+         w.query_cancelled = {"No query, no report.", "Jobs", ui::icon::Hand};
+       },
+       "cancel", 2,
        {{"No query, no report.", "Jobs", ui::icon::Hand}}, 0},
       {"a cancelled query lets the run go on over every record",
        [](WizardSpec& w) { w.cancelled_query_ends_run = false; }, "cancel", 1, {}, 7},
@@ -266,8 +293,9 @@ TEST_F(WizardSpecTest, HeaderNumbersFooterAndAdjustments) {
     EXPECT_EQ(ch.at(costing_no).x, jh.at(job_no).x) << role;
     EXPECT_EQ(ch.at(costing_no).w, jh.at(job_no).w) << role;
   }
-  // Only the list that names the footer's line stretches it with the page.
-  EXPECT_GT(costing->footer_line_w, job->footer_line_w);
+  // The footer's rule spans the body whether or not the list names it.
+  EXPECT_EQ(job->footer_line_w, job->body_w);
+  EXPECT_EQ(costing->footer_line_w, costing->body_w);
 }
 
 // Every job wizard's footer comes after its last field control.
@@ -305,6 +333,160 @@ TEST_F(WizardSpecTest, PrinterMemoryUnderTheTitle) {
     EXPECT_EQ(probe->device, c.device);
     EXPECT_EQ(report::Printer::Default().device, "Office laser") << "given back after the run";
   }
+}
+
+
+// The paper the defaults' units ask for: metric keeps the A4 structure as
+// drawn; any other units put report and printer on Letter with the
+// structure's own measures, a portrait page 230 wider and 660 shorter, a
+// landscape one 660 narrower and 230 taller and moved to the left edge.
+TEST_F(WizardSpecTest, LetterInTheWizardsOwnMeasures) {
+  struct Band {
+    std::int32_t x, y, w;
+  };
+  struct Case {
+    const char* name;
+    const char* units;
+    std::int32_t landscape_x;  // 0: the portrait structure
+    int paper;
+    std::int32_t x, w, h;
+    Band header, detail, footer;
+  } cases[] = {
+      {"metric", "Metric", 0, 9, 250, 8250, 10550, {250, 200, 8250}, {0, 0, 8250}, {250, 11250, 8250}},
+      {"portrait", "inches", 0, 1, 250, 8480, 9890, {250, 200, 8480}, {0, 0, 8480}, {250, 10590, 8480}},
+      {"landscape beyond 5", "", 250, 1, 5, 7590, 10780, {0, 200, 7590}, {0, 0, 7590}, {0, 11480, 7590}},
+      {"landscape within 5", "IMPERIAL", 4, 1, 5, 7590, 10780, {246, 200, 7590}, {0, 0, 7590}, {246, 11480, 7590}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dict::DEF.Units = c.units;
+    report::Printer::Default().paper = 9;
+    ui::Script s = Choose(kNumberAndTown, kLiveJobs);
+    s.Choose("RPM_REPORTPREVIEW", "close");
+    auto probe = RunProbe(JobsAndClients(), std::move(s), c.landscape_x);
+    const report::Report& r = probe->before_layout;
+    EXPECT_EQ(r.paper, c.paper);
+    EXPECT_EQ(probe->printer_paper, c.paper);
+    EXPECT_EQ(r.x, c.x);
+    EXPECT_EQ(r.w, c.w);
+    EXPECT_EQ(r.h, c.h);
+    for (const auto& [no, band] : {std::pair{kHeaderBand, c.header}, std::pair{kStructureDetail, c.detail},
+                                   std::pair{482, c.footer}}) {
+      const report::Control* b = r.Find(no);
+      ASSERT_NE(b, nullptr) << no;
+      EXPECT_EQ(b->x, band.x) << no;
+      EXPECT_EQ(b->y, band.y) << no;
+      EXPECT_EQ(b->w, band.w) << no;
+    }
+  }
+}
+
+// What each of the three job wizards says of its own: the company filter is
+// the job report's alone, a run that finds nothing warns in the job-item
+// report and informs in the other two, the job-item header has its own
+// fonts.
+TEST_F(WizardSpecTest, EachJobWizardsCompanyNoticesAndHeader) {
+  struct Case {
+    const char* name;
+    std::function<WizardSpec()> spec;
+    const char* columns;
+    bool other_company;  // company 2's job 6201 is read
+    const char* no_records_icon;
+    double title_size;
+    std::optional<bool> title_italic;
+    std::optional<std::uint32_t> title_colour, query_colour;
+  } cases[] = {
+      {"jobs", print_order_wizard::OrderWizardSpec, "columns ORD:NUMBER", false, ui::icon::Asterisk, 12,
+       std::nullopt, std::nullopt, std::nullopt},
+      {"delivery points", [] { return print_orderpoint_wizard::OrderpointWizardSpec(false); },
+       "columns ORD:NUMBER,ORDP:NAME", true, ui::icon::Asterisk, 12, std::nullopt, std::nullopt, std::nullopt},
+      {"job items", print_orderitem_wizard::OrderitemWizardSpec, "columns ORD:NUMBER,ORDI:CODE", true,
+       ui::icon::Exclamation, 11, true, 0x800000u, 0x000080u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Script s = Choose(c.columns, "ORD:Number = 6201");
+    s.Choose("RPM_REPORTPREVIEW", "close");
+    auto probe = RunProbe(c.spec(), std::move(s));
+    EXPECT_EQ(!probe->printed.empty(), c.other_company);
+    for (const auto& [job, town] : probe->printed) EXPECT_EQ(job, 6201);
+    const WizardHeader h;
+    ASSERT_TRUE(probe->header.count(h.report_desc) && probe->header.count(h.query_desc));
+    const report::FontSpec& title = probe->header.at(h.report_desc).font;
+    EXPECT_EQ(title.size, c.title_size);
+    EXPECT_EQ(title.weight, 700);
+    EXPECT_EQ(title.italic, c.title_italic);
+    EXPECT_EQ(title.colour, c.title_colour);
+    EXPECT_EQ(probe->header.at(h.query_desc).font.colour, c.query_colour);
+
+    s = Choose(c.columns, "ORD:Number = 1");
+    probe = RunProbe(c.spec(), std::move(s));
+    const auto shown = Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "No Records Found!");
+    EXPECT_EQ(shown[0].caption, "");
+    EXPECT_EQ(shown[0].icon, c.no_records_icon);
+  }
+}
+
+// The spreadsheet output's failures: the job report and the delivery points
+// inform, the job-item report warns; each names its own file.
+TEST_F(WizardSpecTest, SpreadsheetFailuresCarryEachWizardsIcon) {
+  struct Case {
+    const char* name;
+    WizardSpec spec;
+    const char* icon;
+    const char* file;
+  } cases[] = {
+      {"jobs", print_order_wizard::OrderWizardSpec(), ui::icon::Asterisk, "Order_wizard"},
+      {"delivery points", print_orderpoint_wizard::OrderpointWizardSpec(false), ui::icon::Asterisk,
+       "Order_wizard"},
+      {"job items", print_orderitem_wizard::OrderitemWizardSpec(), ui::icon::Exclamation, "Orderitem_wizard"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    session_ = std::make_unique<ui::Session>(ui::Script{});
+    ui::Session::Scope scope(*session_);
+    component::oiExcel automation;
+    // A documents folder that is not there: the workbook cannot be made.
+    ExcelOutput excel(c.spec.output, automation, nullptr,
+                      [] { return std::string_view("/nonexistent-wizard-docs/none"); });
+    excel.Setup();
+    excel.InitOffice();
+    excel.KillOffice();
+    const auto shown = Messages();
+    ASSERT_FALSE(shown.empty());
+    for (const auto& m : shown) {
+      EXPECT_EQ(m.caption, kExcelErrorCaption);
+      EXPECT_EQ(m.icon, c.icon) << m.text;
+    }
+    EXPECT_NE(shown.back().text.find(c.file), std::string::npos) << shown.back().text;
+  }
+}
+
+// A field the catalogue has no row for is headed by a caption: its prompt
+// without accelerator marks, else the words of its name; never its label.
+TEST(WizardCaption, PromptElseTheNamesWords) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"CON:Name", "", "Name"},
+      {"ORD:EstimatedPaperMarkup", "", "Estimated Paper Markup"},
+      {"ORDI:ItemID", "", "Item ID"},
+      {"ORD:IgnoreExtras", "Ignore e&xtra costs", "Ignore extra costs"},
+      {"CLI:TypeClient", "Client?", "Client?"},
+      {"ORD:Flag", " Bed && breakfast ", "Bed & breakfast"},
+      {"SPTXT:Prepress", "   ", "Prepress"},
+  };
+  for (const auto& [label, prompt, caption] : cases) EXPECT_EQ(WizardCaption(label, prompt), caption) << label;
+}
+
+TEST_F(WizardSpecTest, FieldsWithoutACatalogueRowAreHeadedByCaptions) {
+  ui::Script s = Choose("columns ORD:NUMBER,CON:NAME,ORD:ESTIMATEDPAPERMARKUP,ORD:IGNOREEXTRAS", kLiveJobs);
+  s.Choose("RPM_REPORTPREVIEW", "close");
+  auto probe = RunProbe(print_orderitem_wizard::OrderitemWizardSpec(), std::move(s));
+  std::set<std::string> headings;
+  for (const auto& [no, c] : probe->header)
+    if (no > 13 && !c.text.empty()) headings.insert(c.text);
+  EXPECT_EQ(headings, (std::set<std::string>{"Job-no", "Name", "Estimated Paper Markup", "Ignore extra costs"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <tuple>
 
 #include "modules/dictionary/query_definitions.h"
 #include "modules/dictionary/registry.h"
@@ -273,21 +274,40 @@ TEST(WizardTables, SecretsAreWithheldEverywhere) {
   EXPECT_EQ(withheld, (std::set<std::string>{"CON:WEBPASSWORD", "CON:WEBRESETTOKEN", "CLI:TRANSFERSECRET"}));
 }
 
+// The money rows whose picture came damaged take a money picture: the job
+// report's (its catalogue and its query fields alike) with the pound sign in
+// front, as its other money columns print; the other wizards the plain one.
 TEST(WizardTables, DamagedMoneyPicturesAreReplaced) {
-  const std::pair<const char*, const char*> rows[] = {
-      {"ORDER", "ORD:PRESELLPRICE"}, {"ORDER", "CLI:AGED0"},   {"ORDER", "CLI:AGED3"},
-      {"ORDER", "CLI:BALANCE"},      {"ORDER", "CLI:BALANCEBF"}, {"ORDERITEM", "ORD:PRESELLPRICE"},
-      {"QUOTE", "QTE:PRESELLPRICE1"}, {"QUOTE", "CLI:AGED2"},     {"WORKING", "QTE:PRESELLPRICE5"},
-      {"COSTING", "ORD:PRESELLPRICE"}, {"ENTRY", "ORD:PRESELLPRICE"}, {"ITEM", "ORD:PRESELLPRICE"},
-      {"STOCKACTIVITY", "ORD:PRESELLPRICE"}, {"STOCKACTIVITY", "CLI:BALANCEBF"},
+  constexpr const char* kPound = "@n~\xA3~14.2B";
+  const std::tuple<const char*, const char*, const char*> rows[] = {
+      {"ORDER", "ORD:PRESELLPRICE", kPound},      {"ORDER", "CLI:AGED0", kPound},
+      {"ORDER", "CLI:AGED1", kPound},             {"ORDER", "CLI:AGED2", kPound},
+      {"ORDER", "CLI:AGED3", kPound},             {"ORDER", "CLI:BALANCE", kPound},
+      {"ORDER", "CLI:BALANCEBF", kPound},         {"ORDERITEM", "ORD:PRESELLPRICE", "@n14.2B"},
+      {"QUOTE", "QTE:PRESELLPRICE1", "@n14.2B"},  {"QUOTE", "CLI:AGED2", "@n14.2B"},
+      {"WORKING", "QTE:PRESELLPRICE5", "@n14.2B"}, {"COSTING", "ORD:PRESELLPRICE", "@n14.2B"},
+      {"ENTRY", "ORD:PRESELLPRICE", "@n14.2B"},   {"ITEM", "ORD:PRESELLPRICE", "@n14.2B"},
+      {"STOCKACTIVITY", "ORD:PRESELLPRICE", "@n14.2B"}, {"STOCKACTIVITY", "CLI:BALANCEBF", "@n14.2B"},
   };
-  for (auto& [wizard, name] : rows) {
+  for (auto& [wizard, name, picture] : rows) {
     std::string error;
     auto t = LoadWizardTables(wizard, error);
+    ASSERT_EQ(error, "");
     auto it = std::find_if(t.catalogue.begin(), t.catalogue.end(), [&](auto& r) { return r.name == name; });
     ASSERT_NE(it, t.catalogue.end()) << name;
-    EXPECT_EQ(it->picture, "@n14.2B") << wizard << " " << name;
+    EXPECT_EQ(it->picture, picture) << wizard << " " << name;
     EXPECT_FALSE(it->is_string);
+  }
+  // The query fields of the job report and of the delivery points (which
+  // offer the job report's) carry the job report's picture, and keep the size.
+  for (const char* wizard : {"ORDER", "ORDERPOINT"}) {
+    std::string error;
+    auto fields = LoadQueryFields(wizard, error);
+    ASSERT_EQ(error, "");
+    auto it = std::find_if(fields.begin(), fields.end(), [](auto& r) { return r.name == "ORD:PresellPrice"; });
+    ASSERT_NE(it, fields.end()) << wizard;
+    EXPECT_EQ(it->picture, kPound) << wizard;
+    EXPECT_EQ(it->size, 13) << wizard;
   }
 }
 
@@ -338,12 +358,16 @@ TEST(WizardTables, SharedRowsAndFlagsThatDoNotFollowThePicture) {
   }
 }
 
-TEST(WizardTables, TheScheduleSortOrdersBySchedule) {
+// The schedule-flag choice orders as the job's sequence choice does, by the
+// item's place in the job: the system offers the two under their own names.
+TEST(WizardTables, TheScheduleFlagSortIsTheSequenceOrder) {
   std::string error;
   auto t = LoadWizardTables("ORDERITEM", error);
   ASSERT_EQ(t.sorts.size(), 38u);
+  EXPECT_EQ(t.sorts[23].caption, "Order & sequence key");
   EXPECT_EQ(t.sorts[28].caption, "OrderID & schedule flag key");
-  EXPECT_EQ(t.sorts[28].expression, "ORDI:ORDERID,ORDI:SCHEDULEDON,ORDI:SCHEDULEDAT");
+  EXPECT_EQ(t.sorts[28].expression, "ORDI:ORDERID,ORDI:SEQUENCE,UPPER(ORDI:CODE)");
+  EXPECT_EQ(t.sorts[28].expression, t.sorts[23].expression);
 }
 
 TEST(WizardTables, DamagedDataIsRefused) {
@@ -357,6 +381,11 @@ TEST(WizardTables, DamagedDataIsRefused) {
       {"A\tB\r\n1\t2\r\n\r\n", 1, true},
       {"A\tB\n1\t2\t3\n", 0, false},
       {"A\tB\n1\n", 0, false},
+      // UTF-8 becomes the report's code page; what it cannot hold, or bytes
+      // that are not UTF-8, refuse the table.
+      {"A\tB\n@n~\xC2\xA3~14.2B\t2\n", 1, true},
+      {"A\tB\n\xE2\x86\x92\t2\n", 0, false},
+      {"A\tB\n\xA3\t2\n", 0, false},
   };
   for (auto& c : cases) {
     std::string error;
@@ -364,6 +393,8 @@ TEST(WizardTables, DamagedDataIsRefused) {
     EXPECT_EQ(error.empty(), c.ok) << c.text;
     EXPECT_EQ(t.rows.size(), c.rows) << c.text;
   }
+  std::string converted;
+  EXPECT_EQ(ParseDataTable("A\tB\n@n~\xC2\xA3~14.2B\t2\n", converted).rows.at(0).at(0), "@n~\xA3~14.2B");
   std::string error;
   auto t = LoadWizardTables("NOSUCHWIZARD", error);
   EXPECT_NE(error.find("WIZ_NOSUCHWIZARD_CONTROLS"), std::string::npos) << error;

@@ -32,7 +32,8 @@ report::Report Shell() {
         {"no": 3, "type": "string", "at": [6698, 52, 427, 177], "text": "Page:"},
         {"no": 12, "type": "line", "at": [104, 427, 7300, 0]},
         {"no": 13, "type": "line", "at": [104, 31, 7300, 0]}]},
-      {"no": 482, "type": "footer", "at": [250, 11250, 8250, 400], "controls": []}]})");
+      {"no": 482, "type": "footer", "at": [250, 11250, 8250, 400], "controls": [
+        {"no": 483, "type": "line", "at": [0, 0, 8250, 0]}]}]})");
 }
 
 std::int32_t g_number = 0;
@@ -214,6 +215,36 @@ TEST(WizardLayout, SuppressedDetailStillCounts) {
   s.suppress = true;
   LayOut(r, s);
   EXPECT_TRUE(r.Find(506)->hidden);
+}
+
+// The header's two rules and the footer's run the body's width, whichever
+// way the page turned; the header's realignment after the turn takes them no
+// further, so no rule runs off the paper.
+TEST(WizardLayout, RulesRunTheBodysWidthInPortraitAndLandscape) {
+  struct Case {
+    int columns;
+    bool landscape;
+    bool footer_named;  // the footer band is given to the layout
+  } cases[] = {{2, false, true}, {8, true, true}, {8, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.columns);
+    auto r = Shell();
+    report::TargetScope target(r);
+    const std::int32_t saved = r.w;
+    auto spec = Columns(c.columns);
+    spec.footer_band = c.footer_named ? 482 : 0;
+    ASSERT_EQ(LayOut(r, spec).landscape, c.landscape);
+    for (int line : {12, 13}) URADJUST(line, saved, 3);
+    for (int line : {12, 13}) {
+      EXPECT_EQ(r.Find(line)->x, 0) << line;
+      EXPECT_EQ(r.Find(line)->w, r.w) << line;
+    }
+    const Control* footer = r.Find(483);
+    EXPECT_EQ(footer->w, c.footer_named ? r.w : 8250);
+    URADJUST(483, saved, 3);
+    EXPECT_EQ(footer->w, r.w) << "stretched as far as the body, never past it";
+    EXPECT_LE(r.x + r.w, PageWidth(r));
+  }
 }
 
 TEST(WizardAdjust, RightItemsKeepTheirDistanceRulesStretch) {
