@@ -354,11 +354,29 @@ void DocumentFrame::PrintRecord() {
   dict::GLO::ATTACHMENTQ.Free();
   FillRow(row);
   rows_.push_back(std::move(row));
+  KeepPrintedBuffers();
   // Without a progress window to show, a document's PDF is written as soon
   // as its pages are final, while the next documents print.
   if (WritesPdfs() && !pdfs_ && !PdfProgress())
     pdfs_ = std::make_unique<DocumentPdfs>(std::string(Clip(dict::INI.DocumentsFolder.view())));
   QueueFinalPdfs(false);
+}
+
+void DocumentFrame::KeepPrintedBuffers() {
+  if (doc_.twin != DocumentTwin::Pdf) return;
+  printed_.clear();
+  for (std::string_view name : doc_.printed_buffers) {
+    classlib::FileManager* fm = dict::FindFileManager(name);
+    if (!fm) continue;
+    const auto buffer = fm->Buffer();
+    printed_.push_back({fm, {buffer.begin(), buffer.end()}, fm->File().CurrentRow()});
+  }
+}
+
+void DocumentFrame::ReturnPrintedBuffers() {
+  // The steps after the output read the documents again as stored.
+  for (const PrintedBuffer& kept : printed_) kept.file->File().Recall(kept.image, kept.row);
+  printed_.clear();
 }
 
 void DocumentFrame::GrowWithText(std::initializer_list<std::int32_t> controls) {
@@ -433,6 +451,7 @@ int DocumentFrame::AskPreviewStep() {
   }
   Send();
   AfterOutput();
+  ReturnPrintedBuffers();
 
   previewer::RPM_CLEANUPFILES(w.PreviewQueue);
   w.PreviewQueue.clear();

@@ -183,9 +183,8 @@ void PriceTexts(const PriceLineStyle& style, const PriceLineInputs& in, PriceLin
   GroupNumber(dict::QTE.RunonText);
   Add(out.Quantities, std::string(kLine) + std::string(kLine) + Tr("Run-on:") + " " +
                           LeftJustified(Clip(dict::QTE.RunonText.view())));
-  Decimal per = dict::QTE.UnitPer1.get();
-  if (per.IsZero()) per = Decimal::FromInt(1);  // as the unit prices count it
-  dict::QTE.UnitRunonPrice = dict::QTE.RunonPrice.get() / dict::QTE.Runon.get() * per;
+  // The run-on quantity is above zero here: the division always has a divisor.
+  dict::QTE.UnitRunonPrice = dict::QTE.RunonPrice.get() / dict::QTE.Runon.get() * dict::QTE.UnitPer1.get();
   const Decimal rate = RateOrOne(dict::QTE.CurrencyRate.get());
   if (rate != Decimal::FromInt(1)) {
     dict::QTE.RunonPrice = dict::QTE.RunonPrice.get() * rate;

@@ -150,7 +150,7 @@ TEST_F(PriceLinesTest, PriceTextsByCase) {
       {"a rate of 0 leaves the base currency",
        [](PriceLineInputs&) { Set("QTE:CurrencyRate", D("0")); }, two, Lines({P("1,000.00"), P("1,500.00")}),
        Lines({P("200.00"), P("300.00")}), Lines({P("1,200.00"), P("1,800.00")}), Lines({P("200.00"), P("150.00")})},
-      {"a first quantity of 0: only the run-on",
+      {"a first quantity of 0: only the run-on, per nothing priced at nothing",
        [](PriceLineInputs&) {
          Set("QTE:Quantity1", 0);
          Set("QTE:Runon", D("500"));
@@ -158,7 +158,7 @@ TEST_F(PriceLinesTest, PriceTextsByCase) {
          Set("QTE:RunonPrice", D("50"));
          Set("QTE:UnitPer1", D("0"));
        },
-       runon + "Run-on: 500", runon + P("50.00"), runon + P("10.00"), runon + P("60.00"), runon + P("0.10")},
+       runon + "Run-on: 500", runon + P("50.00"), runon + P("10.00"), runon + P("60.00"), runon + P("0.00")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -711,6 +711,43 @@ TEST_F(QuoteDispatchTest, TheLetterMergeWritesTheTableAndTheMergedLetter) {
   gen::SetOutboxFolder({});
 }
 
+// The customer-relations link follows a quote whose first activity
+// reference is set; a second reference alone links nothing.
+TEST_F(QuoteDispatchTest, TheLinkFollowsTheFirstActivityReferenceAlone) {
+  dict::SY.CRM = 1;
+  // The letter the link names.
+  const std::string documents = dict::INI.DocumentsFolder.str();
+  dict::INI.DocumentsFolder = (dir_ / "documents").string();
+  fs::create_directories(dir_ / "documents" / "quotes");
+  std::ofstream(dir_ / "documents" / "quotes" / "1001A.pdf") << "%PDF-1.4\n";
+  ASSERT_EQ(dict::Relate::CRMLINKS.Open(), 0);
+  auto links = [] { return dict::Access::CRMLINKS.File().Records(); };
+  const struct {
+    const char* name;
+    std::int32_t first, second;
+    std::int64_t links;
+  } cases[] = {
+      {"the second reference alone", 0, 2, 0},
+      {"both references", 1, 2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::int64_t before = links();
+    dict::Access::QUOTES.Clear();
+    dict::QTE.QuoteID = 1;
+    ASSERT_EQ(dict::Access::QUOTES.TryFetch(dict::QTE_QuoteIDKey), 0);
+    dict::QTE.ActivityID = c.first;
+    dict::QTE.ActivityID2 = c.second;
+    ASSERT_EQ(dict::Access::QUOTES.TryUpdate(), 0);
+    dict::SetTag_PtrM(3, 1);
+    EXPECT_EQ(RunQuotes(Group("PDF")), 1);
+    EXPECT_EQ(links() - before, c.links);
+    dict::NEWTAG_PTRM(3);
+  }
+  dict::Relate::CRMLINKS.Close();
+  dict::INI.DocumentsFolder = documents;
+}
+
 TEST_F(QuoteDispatchTest, PDFQuotesSettlesTheDefaultDesigns) {
   OutputRequest g{};
   dispatch::SettleDefaultDesigns(g);
