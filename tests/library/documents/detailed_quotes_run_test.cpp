@@ -1,6 +1,7 @@
 // The detailed quotation run in the process on the demo database: which
 // design each letter of a run takes, what the PDF twin leaves in the
-// buffers for its caller, and the roll-up of a working's sub-lines.
+// buffers for its caller, the roll-up of a working's sub-lines, and a
+// cancel in the PDF writer's window.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -264,6 +265,29 @@ TEST_F(DetailedQuoteRun, AWorkingWithSubLinesShowsTheirSum) {
     for (std::string l; std::getline(lines, l);)
       if (tv::testing::Has(l, "Delivery and packing")) line = l;
     EXPECT_TRUE(tv::testing::Has(line, c.total)) << line << "\n" << text;
+  }
+}
+
+// Cancelled in the PDF writer's window: no PDF, no path, no message of a
+// failure, and the run ends as cancelled.
+TEST_F(DetailedQuoteRun, ACancelInTheWritersWindowEndsTheRunCancelled) {
+  Current(1);
+  ui::Script script;
+  script.Window("PDFRPT41").AfterTimers(1).Press(4).Answer("Yes");
+  Play(std::move(script));
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  request.DISPLAYPROGRESS = 1;
+  const std::string path = PDFDetailedQuotes(request, 0, "", 0, 0, "");
+  EXPECT_EQ(path, "");
+  EXPECT_EQ(dict::GlobalResponse, 2);
+  EXPECT_FALSE(fs::exists(Letters() / "1001A.pdf"));
+  const auto& messages = session_->GetTranscript().Messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back().caption, "Cancel PDF?");
+  for (const auto& m : messages) {
+    EXPECT_NE(m.icon, std::string(ui::icon::Hand)) << m.text;
+    EXPECT_FALSE(m.failure) << m.text;
   }
 }
 
