@@ -61,8 +61,8 @@ const CatalogueSpec& QuoteCatalogue() {
     CatalogueSpec c;
     c.leading = TabColumnRows();
     for (const char* l : {"GLO:Date", "GLO:Time", "GLO:LoginUser", "LOC:OrigPhrase", "LOC:Signature",
-                          "LOC:SellingPrice1", "LOC:SellingPrice2", "LOC:SellingPrice3", "LOC:SellingPrice4",
-                          "LOC:SellingPrice5", "LOC:Quantities", "LOC:UnitPrices", "LOC:Prices", "LOC:Net",
+                          "LOC:SellingPrice[1]", "LOC:SellingPrice[2]", "LOC:SellingPrice[3]", "LOC:SellingPrice[4]",
+                          "LOC:SellingPrice[5]", "LOC:Quantities", "LOC:UnitPrices", "LOC:Prices", "LOC:Net",
                           "LOC:Tax", "LOC:Total", "SUser_:Signature", "CON:Name", "CON:Salutation", "CON:Tel",
                           "CON:Fax", "CON:Email", "CON:Position", "CUR:Symbol", "CUR:SellRate", "CUR:Description",
                           "QTE:ImageFile", "LOC:TabPrompts", "LOC:TabText", "LOC:LineItemQty", "LOC:LineItemText",
@@ -108,10 +108,19 @@ FrameSpec QuoteFrame(std::string procedure, std::string report_title, DocumentTw
                                                   : std::array<std::uint8_t, 6>{18, 0, 25, 128, 128, 114};
   s.printer_memory = twin == DocumentTwin::Printed;
   s.print_destination = twin == DocumentTwin::Printed;
-  s.output.pdf_title = "Quote letter";
+  // The shared structure's progress window is the printed twin's; the PDF
+  // twin's has a title of its own.
+  if (twin == DocumentTwin::Pdf) s.progress_caption = "Progress...";
+  if (twin == DocumentTwin::Pdf) {
+    s.output.pdf_title = "Quote letter";
+    s.output.pdf_subject = procedure;
+    s.output.pdf_keywords = "Quote letter";
+  } else {
+    s.output.pdf_title = "Estimate letter";
+    s.output.pdf_subject = "PrintLetters";
+    s.output.pdf_keywords = "Estimate letter";
+  }
   s.output.pdf_author = "Tolvan";
-  s.output.pdf_subject = procedure;
-  s.output.pdf_keywords = "Quote letter";
   s.output.spreadsheet_stem = "Quote";
   s.catalogue = QuoteCatalogue();
   return s;
@@ -572,6 +581,11 @@ void PrintDetailedQuotes(const OutputRequest& request, std::uint8_t first_quanti
       DocumentTwin::Printed, request,
       detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination, request_for_quote));
   frame.RunDocument();
+}
+
+FrameSpec DetailedQuoteFrame(bool pdf) {
+  const detailed_quotes::DetailedQuote frame(pdf ? DocumentTwin::Pdf : DocumentTwin::Printed, OutputRequest{}, {});
+  return frame.Spec();
 }
 
 namespace detailed_quotes {

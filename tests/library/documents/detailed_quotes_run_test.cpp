@@ -1,7 +1,8 @@
 // The detailed quotation run in the process on the demo database: which
 // design each letter of a run takes, what the PDF twin leaves in the
-// buffers for its caller, the roll-up of a working's sub-lines, and a
-// cancel in the PDF writer's window.
+// buffers for its caller, the roll-up of a working's sub-lines, the
+// names a design binds, each twin's own texts, and a cancel in the PDF
+// writer's window.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "library/documents/quotes/detailed_quotes.h"
+#include "library/framework/report_frame.h"
 #include "library/output/merge_columns.h"
 #include "library/output/output_dispatchers.h"
 #include "library/output/output_request.h"
@@ -266,6 +268,54 @@ TEST_F(DetailedQuoteRun, AWorkingWithSubLinesShowsTheirSum) {
       if (tv::testing::Has(l, "Delivery and packing")) line = l;
     EXPECT_TRUE(tv::testing::Has(line, c.total)) << line << "\n" << text;
   }
+}
+
+// A design binds the unconverted selling prices by their use-names,
+// brackets included.
+TEST_F(DetailedQuoteRun, TheSellingPricesBindByTheirBracketedNames) {
+  AddToLetters(1, "LOC:SellingPrice[1]", "@n12.2");
+  Current(2);  // 1890.00 stored, quoted in euros at 1.16
+  Play();
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  PDFDetailedQuotes(request, 0, "", 0, 0, "");
+  const std::string text = Text("1002.pdf");
+  EXPECT_TRUE(tv::testing::Has(text, "1,890.00")) << text;
+}
+
+// Each twin's own texts: the PDF twin's hidden progress window and its PDF
+// information, the printed twin's; only the printed twin offers a spreadsheet.
+TEST_F(DetailedQuoteRun, EachTwinHasItsOwnTextsAndTargets) {
+  const struct {
+    bool pdf;
+    const char* caption;
+    const char* title;
+    const char* subject;
+    const char* keywords;
+    bool spreadsheet;
+  } cases[] = {
+      {true, "Progress...", "Quote letter", "PDFDetailedQuotes", "Quote letter", false},
+      {false, "", "Estimate letter", "PrintLetters", "Estimate letter", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pdf ? "PDF" : "printed");
+    const FrameSpec s = DetailedQuoteFrame(c.pdf);
+    EXPECT_EQ(s.progress_caption, c.caption);
+    EXPECT_EQ(s.output.pdf_title, c.title);
+    EXPECT_EQ(s.output.pdf_author, "Tolvan");
+    EXPECT_EQ(s.output.pdf_subject, c.subject);
+    EXPECT_EQ(s.output.pdf_keywords, c.keywords);
+    EXPECT_EQ(s.spreadsheet_target, c.spreadsheet);
+  }
+  // The PDF twin opens its window under its own title.
+  Current(1);
+  Play();
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  PDFDetailedQuotes(request, 0, "", 0, 0, "");
+  std::string lines;
+  for (const auto& l : session_->GetTranscript().Lines()) lines += l + "\n";
+  EXPECT_TRUE(tv::testing::Has(lines, "open P1$PROGRESSWINDOW \"Progress...\"")) << lines;
 }
 
 // Cancelled in the PDF writer's window: no PDF, no path, no message of a

@@ -470,8 +470,10 @@ TEST_F(PriceLinesTest, OutputsAreBoundByName) {
   };
   ASSERT_NE(find("LOC:Net"), nullptr);
   EXPECT_EQ(find("LOC:Net")->addr, static_cast<void*>(&out_.Net));
-  EXPECT_EQ(find("LOC:SellingPrice3")->addr, static_cast<void*>(&out_.SellingPrice[2]));
-  EXPECT_EQ(find("LOC:SellingPrice3")->places, 2);
+  // The unconverted selling prices by their use-names, brackets included.
+  ASSERT_NE(find("LOC:SellingPrice[3]"), nullptr);
+  EXPECT_EQ(find("LOC:SellingPrice[3]")->addr, static_cast<void*>(&out_.SellingPrice[2]));
+  EXPECT_EQ(find("LOC:SellingPrice[3]")->places, 2);
   EXPECT_EQ(find("LOC:LineItemText")->kind, Kind::String);
   EXPECT_EQ(find("LOC:LineItemText")->size, 5000u);
   for (const char* name : {"LOC:Signature", "LOC:OrigPhrase", "LOC:Quantities", "LOC:Tax", "LOC:Total",

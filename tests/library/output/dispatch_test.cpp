@@ -384,10 +384,14 @@ TEST_F(DispatchTest, TheProgressWindowShowsTheKindsTexts) {
   EXPECT_EQ(w.Find(12)->use_name, "QTE:Revision");
   EXPECT_EQ(w.Prop(20, ui::prop::Text).ToString(), "0% Completed");
   EXPECT_EQ(w.Prop(21, ui::prop::Text).ToString(), "&Cancel");
+  // The last control hosts the word processor of the letter merge.
+  ASSERT_NE(w.Find(22), nullptr);
+  EXPECT_EQ(w.Find(22)->use_name, "?SMWORD");
   const ui::Window i = dispatch::ProgressWindow(*dispatch::FindKind("OutputInvoices"));
   EXPECT_EQ(i.Prop(19, ui::prop::Text).ToString(), "0% Completed");
   EXPECT_EQ(i.Prop(20, ui::prop::Text).ToString(), "&Cancel");
   EXPECT_EQ(i.Find(14)->use_name, "HDR:Net");
+  EXPECT_EQ(i.Find(21), nullptr);
 }
 
 // The progress window takes its colours from the settings record: the prompt
