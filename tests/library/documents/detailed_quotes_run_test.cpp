@@ -270,6 +270,36 @@ TEST_F(DetailedQuoteRun, AWorkingWithSubLinesShowsTheirSum) {
   }
 }
 
+// The letter is linked to the estimate's activities when its first
+// activity reference is set; a second reference alone links nothing.
+TEST_F(DetailedQuoteRun, TheLetterIsLinkedByTheFirstActivityReferenceAlone) {
+  const struct {
+    const char* name;
+    int first, second;
+    std::int64_t links;
+  } cases[] = {
+      {"the second reference alone", 0, 2, 0},
+      {"both references", 1, 2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sql("DELETE FROM CRMLINKS");
+    Sql("UPDATE ACTIVITY SET Document=''");
+    Sql("UPDATE QUOTES SET ActivityID=" + std::to_string(c.first) + ", ActivityID2=" + std::to_string(c.second) +
+        " WHERE QuoteID=1");
+    fs::remove_all(Letters());
+    Current(1);
+    Play();
+    OutputRequest request{};
+    request.OUTPUTTO = "PDF";
+    ASSERT_EQ(PDFDetailedQuotes(request, 0, "", 0, 0, ""), (Letters() / "1001A.pdf").string());
+    data::Status st;
+    auto count = db_->Prepare("SELECT COUNT(*) FROM CRMLINKS", st);
+    ASSERT_TRUE(count && count->Step(st)) << st.message;
+    EXPECT_EQ(count->Column(0).i, c.links);
+  }
+}
+
 // A design binds the unconverted selling prices by their use-names,
 // brackets included.
 TEST_F(DetailedQuoteRun, TheSellingPricesBindByTheirBracketedNames) {
