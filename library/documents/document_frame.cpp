@@ -68,6 +68,8 @@ DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request)
   if (!doc_.reads_file_name) request_.FILENAME = "";
   // Documents report nothing of an empty or cancelled run themselves.
   spec_.run_messages = false;
+  // The PDF twin writes its PDFs itself: its previewer offers no spreadsheet.
+  if (doc_.twin == DocumentTwin::Pdf) spec_.spreadsheet_target = false;
   special_names_.clear();
 }
 
@@ -235,9 +237,11 @@ bool DocumentFrame::ChooseStartingDesign() {
   if (doc_.design == DocumentDesign::TwoStageDefault) {
     // First stage, only with no design from the caller: DEFAULTLAYOUT when
     // it is a design of this type, else the type's own default design, which
-    // becomes DEFAULTLAYOUT. With neither (one gone, or another type's) the
-    // buffer stays empty and the second stage goes on: the remembered
-    // design, then the standard design, then the list.
+    // becomes DEFAULTLAYOUT. A default design the type names but the
+    // database lacks is no design to offer a list for: the run ends with
+    // "Layout not found/selected". With no default design (or another
+    // type's) the buffer stays empty and the second stage goes on: the
+    // remembered design, then the standard design, then the list.
     if (dict::R_D.DesignNumber == 0) {
       dict::R_T.TypeName = spec_.type_name;
       if (dict::Access::R_TYPES.TryFetch(dict::R_T_TypeNameKey) == lvl::Benign) {
@@ -247,7 +251,12 @@ bool DocumentFrame::ChooseStartingDesign() {
           return dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey) == lvl::Benign &&
                  dict::R_D.TypeNumber == dict::R_T.TypeNumber;
         };
-        if (!of_type(request_.DEFAULTLAYOUT) && !of_type(dict::R_T.StandardDesign)) dict::R_D.DesignNumber = 0;
+        if (!of_type(request_.DEFAULTLAYOUT) && !of_type(dict::R_T.StandardDesign)) {
+          const std::int32_t named = dict::R_T.StandardDesign;
+          dict::R_D.DesignNumber = named;
+          const bool gone = named != 0 && dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey) != lvl::Benign;
+          dict::R_D.DesignNumber = gone ? named : 0;
+        }
         request_.DEFAULTLAYOUT = dict::R_D.DesignNumber;
       }
     }
@@ -355,11 +364,29 @@ void DocumentFrame::PrintRecord() {
   dict::GLO::ATTACHMENTQ.Free();
   FillRow(row);
   rows_.push_back(std::move(row));
+  KeepPrintedBuffers();
   // Without a progress window to show, a document's PDF is written as soon
   // as its pages are final, while the next documents print.
   if (WritesPdfs() && !pdfs_ && !PdfProgress())
     pdfs_ = std::make_unique<DocumentPdfs>(std::string(Clip(dict::INI.DocumentsFolder.view())));
   QueueFinalPdfs(false);
+}
+
+void DocumentFrame::KeepPrintedBuffers() {
+  if (doc_.twin != DocumentTwin::Pdf) return;
+  printed_.clear();
+  for (std::string_view name : doc_.printed_buffers) {
+    classlib::FileManager* fm = dict::FindFileManager(name);
+    if (!fm) continue;
+    const auto buffer = fm->Buffer();
+    printed_.push_back({fm, {buffer.begin(), buffer.end()}, fm->File().CurrentRow()});
+  }
+}
+
+void DocumentFrame::ReturnPrintedBuffers() {
+  // The steps after the output read the documents again as stored.
+  for (const PrintedBuffer& kept : printed_) kept.file->File().Recall(kept.image, kept.row);
+  printed_.clear();
 }
 
 void DocumentFrame::GrowWithText(std::initializer_list<std::int32_t> controls) {
@@ -434,6 +461,7 @@ int DocumentFrame::AskPreviewStep() {
   }
   Send();
   AfterOutput();
+  ReturnPrintedBuffers();
 
   previewer::RPM_CLEANUPFILES(w.PreviewQueue);
   w.PreviewQueue.clear();

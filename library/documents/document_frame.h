@@ -151,6 +151,11 @@ struct DocumentSpec {
   // Whether the run's documents go out in one e-mail (a run of job tickets)
   // rather than one each: the first document's message carries them all.
   bool mail_per_run = false;
+  // The files ("QUOTES", "CONTACT" ...) whose buffers the PDF twin hands
+  // back as its last document printed them (converted prices, signatory,
+  // formatted quantities), not as stored: its caller reads them after the
+  // call.
+  std::vector<std::string_view> printed_buffers;
 
   // The usual twins: the PDF twin writes the one document its request names
   // and hides its progress window; the printed twin prints the documents
@@ -330,6 +335,10 @@ class DocumentFrame : public ReportFrame {
   void ConfirmSend();
   void Send();
   void AfterOutput();
+  // The buffers of DocumentSpec::printed_buffers as the last document
+  // printed them, and putting them back once the run's output is done.
+  void KeepPrintedBuffers();
+  void ReturnPrintedBuffers();
   // Whether the stamp was written; if not, `cause` says why.
   bool StampDocument(const DocumentRow& row, std::string& cause);
   void ReportUnstamped(const std::vector<const DocumentRow*>& unstamped, const std::string& cause);
@@ -346,6 +355,12 @@ class DocumentFrame : public ReportFrame {
   bool output_completed_ = false;
   // The run's documents kept in the row cache between printing and stamping.
   RowCacheHold rows_hold_;
+  struct PrintedBuffer {
+    classlib::FileManager* file = nullptr;
+    std::vector<std::byte> image;
+    std::int64_t row = 0;
+  };
+  std::vector<PrintedBuffer> printed_;
   // The run's own disk tag rows, apart from another run of the same user.
   std::optional<dictionary::RunTagRows> run_tags_;
 };

@@ -482,7 +482,10 @@ void PrepareEmail(DocumentMail& doc) {
       stored = document_mail::Text("LYT:" + std::string(own));
     if (!stored.empty()) send.TEMPLATE = TemplateIn(dict::GLO::EMAIL.view(), stored);
   }
-  if (Clip(send.TEMPLATE.view()).empty()) send.TEMPLATE = MessageTemplate(req).clipped();
+  // The request's template for the document's own method: under "ASPARENT"
+  // a document that goes by fax takes the fax template.
+  if (Clip(send.TEMPLATE.view()).empty())
+    send.TEMPLATE = (doc.method == "FAX" ? req.FAXTEMPLATE : req.EMAILTEMPLATE).clipped();
   ReadTemplate(doc, send);
 
   if (kind.payment == DocumentKind::Payment::Invoice) InvoicePaymentLink(doc, send);

@@ -60,7 +60,7 @@ void BatchFileNames::Written(const std::string& key, const std::string& path) {
 }
 
 bool WriteDocumentPdf(output::PDFWriter& writer, const std::string& documents, const DocumentPdf& pdf,
-                      bool progress, std::string& failure) {
+                      bool progress, std::string& failure, bool* cancelled) {
   writer.MakeDocumentPDF(pdf.landscape, documents, pdf.path);
   output::DocumentPreset preset;
   preset.title = pdf.title;
@@ -68,7 +68,10 @@ bool WriteDocumentPdf(output::PDFWriter& writer, const std::string& documents, c
   preset.paper = output::PaperSetting{pdf.paper, 0, 0, 0, pdf.landscape};
   writer.ApplyDocumentPreset(preset);
   const bool written = writer.GeneratePDF(pdf.pages, progress, 0, 0) == 1;
-  if (!written) failure = writer.LastFailure();
+  const bool user_cancelled = !written && writer.Cancelled();
+  if (cancelled) *cancelled = user_cancelled;
+  // A cancel is the user's answer, not a failure to report.
+  if (!written && !user_cancelled) failure = writer.LastFailure();
   writer.Reset();
   return written;
 }

@@ -67,9 +67,10 @@ class BatchFileNames {
 
 // Writes one document's PDF under `path` (else the document's own path)
 // through `writer`, as the document preset says; the failure, when it fails,
-// in `failure`.
+// in `failure`. A run the user cancelled in the progress window is no
+// failure: `failure` stays empty and `cancelled` (when given) says so.
 bool WriteDocumentPdf(output::PDFWriter& writer, const std::string& documents, const DocumentPdf& pdf,
-                      bool progress, std::string& failure);
+                      bool progress, std::string& failure, bool* cancelled = nullptr);
 
 class DocumentPdfs {
  public:

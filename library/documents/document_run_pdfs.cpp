@@ -88,7 +88,8 @@ void DocumentFrame::MakeDocumentPdfs() {
     // With a progress window, one after the other, the window showing each.
     const std::string documents(Clip(dict::INI.DocumentsFolder.view()));
     std::unordered_map<std::string, std::string> names;  // as the writers' commit keeps them apart
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
+    bool cancelled = false;
+    for (std::size_t r = 0; r < rows_.size() && !cancelled; ++r) {
       const DocumentPdf pdf = PdfOf(rows_[r]);
       if (pdf.pages.empty() || declined[r]) continue;
       const std::string key = SameFileKey(pdf.path);
@@ -110,13 +111,19 @@ void DocumentFrame::MakeDocumentPdfs() {
         continue;
       }
       try {
-        outcomes[r].written = WriteDocumentPdf(writer_, documents, pdf, true, outcomes[r].failure);
+        outcomes[r].written = WriteDocumentPdf(writer_, documents, pdf, true, outcomes[r].failure, &cancelled);
         if (outcomes[r].written) BatchFileNames::Written(key, pdf.path);
       } catch (const std::exception& e) {
         outcomes[r].written = false;
         outcomes[r].failure = e.what();
         writer_.Reset();
       }
+    }
+    // The user stopped the PDFs: the run ends cancelled, the documents not
+    // yet written stay unwritten, and nothing of it is a failure.
+    if (cancelled) {
+      dict::GlobalResponse = classlib::response::Cancelled;
+      window_.Response = classlib::response::Cancelled;
     }
   }
   for (std::size_t r = 0; r < rows_.size(); ++r) {

@@ -105,6 +105,7 @@ int ReportFrame::Run() {
     errors_->Throw(lvl::Program, spec_.procedure + ": " + e.what());
   }
   if (!progress_) errors_->Throw(lvl::Program, spec_.procedure + ": no window structure " + spec_.progress_window);
+  if (progress_ && !spec_.progress_caption.empty()) progress_->SetCaption(spec_.progress_caption);
   // The progress window's fields: the controls that name a record field show it.
   if (progress_)
     for (int feq : progress_->Controls())
@@ -314,7 +315,7 @@ int ReportFrame::InitFrame() {
   for (int key : {1024, 121, 633, 377, 889, 1056}) progress.Alert(key);
   component::WinAlertMouseZoom(progress);
 
-  targets_.AddItem(excel_, 1);
+  if (spec_.spreadsheet_target) targets_.AddItem(excel_, 1);
   targets_.AddItem(text_, 1);
   targets_.AddItem(pdf_, 1);
   targets_.AddItem(html_, 1);

@@ -91,7 +91,12 @@ struct FrameSpec {
   // the record blocks in order, each from the dictionary's offered marks.
   CatalogueSpec catalogue;
   std::string progress_window = "P1$PROGRESSWINDOW";
+  // The progress window's title when the procedure's own differs from the
+  // structure's; empty: the structure's.
+  std::string progress_caption;
   std::string report_structure = "P1$REPORT";
+  // A spreadsheet among the output targets (a PDF procedure has none).
+  bool spreadsheet_target = true;
   // The procedure's own resource holding both structures
   // ("report$PrintQuoteEnquiry_report"); empty: each by its own name.
   std::string resource;

@@ -148,7 +148,7 @@ class QuoteDispatcher : public Dispatcher {
     const bool called = CallDocument(ProcedureFor(kind, false), true, document, &path);
     group_ = saved;
     if (!called || !Written(path)) return lvl::Benign;
-    if (dict::SY.CRM == 1 && (dict::QTE.ActivityID != 0 || dict::QTE.ActivityID2 != 0)) QuotePDFCRMLink();
+    if (dict::SY.CRM == 1 && dict::QTE.ActivityID != 0) QuotePDFCRMLink();
     if (OutputMethod(group_) == "WORD") AddMergeRow();
     return lvl::Benign;
   }
@@ -197,6 +197,12 @@ class QuoteDispatcher : public Dispatcher {
                                                     std::string(dict::INI.DataFolder.view()),
                                                     std::string(dict::GLO::PRINTING.view()));
     }
+    // The estimate as its letter printed it; its client as stored.
+    const std::int32_t client = dict::QTE.ClientID;
+    dict::Access::CLIENT.Clear();
+    dict::CLI.ClientID = client;
+    if (client == 0 || dict::Access::CLIENT.TryFetch(dict::CLI_ClientIDKey) != lvl::Benign)
+      dict::Access::CLIENT.Clear();
     merge_->AddRow(tv::output::MergeRow(tv::output::MergeColumns(), [](const std::string& label) -> Value {
       FieldRef ref = dict::FindFieldRef(label);
       return ref.valid() ? ref.Get() : Value("");

@@ -163,6 +163,7 @@ ui::Window ProgressWindow(const DispatchKind& kind) {
   w.SetProp(t.cancel, ui::prop::Text, Value("&Cancel"));
   w.SetProp(t.cancel, kIconProperty, Value("Cancel.ico"));
   w.SetProp(t.cancel, ui::prop::YPos, Value(std::int64_t{kFootTop}));
+  if (!kind.word_control.empty()) w.Add(t.cancel + 1, code::ctl::Ole).use_name = std::string(kind.word_control);
   return w;
 }
 

@@ -91,6 +91,9 @@ struct DispatchKind {
   bool step_long = true;                 // a StepLongClass (else a plain StepClass)
   std::int64_t estimate = 10;
   bool acknowledgement = false;          // the job's printed stamp and its activity link
+  // The use-name of a last control after "&Cancel" that hosts the word
+  // processor of a letter merge ("?SMWORD"); empty: none.
+  std::string_view word_control;
 };
 
 // The seven kinds of documents and the quotations, by dispatcher name.

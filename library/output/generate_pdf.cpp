@@ -415,12 +415,16 @@ struct PDFWriter::Run {
         if (ui::Message("Do you wish to Cancel the PDF Generation?", "Cancel PDF?", ui::icon::Exclamation,
                         ui::button::Yes | ui::button::No, ui::button::No) == ui::button::Yes) {
           Failed("cancelled");
+          w.cancelled_ = true;
           break;
         }
       }
     }
     // A window closed before the last file was done is a cancel.
-    if (!done && success) Failed("cancelled");
+    if (!done && success) {
+      Failed("cancelled");
+      w.cancelled_ = true;
+    }
     window->Close();
     if (caller) caller->SetTimer(caller_timer);
   }
@@ -429,6 +433,7 @@ struct PDFWriter::Run {
 std::uint8_t PDFWriter::GeneratePDF(const std::vector<std::string>& page_queue, bool show_progress,
                                     std::int32_t pages_per_part, std::int32_t pages_per_file) {
   failure_.clear();
+  cancelled_ = false;
   if (page_queue.empty()) {
     failure_ = "no pages";
     return 0;

@@ -124,6 +124,7 @@ std::vector<DispatchKind> MakeKinds() {
   quotes.print_takes_args = true;
   quotes.method_fields = {"QTE:RespondBy"};
   quotes.order_text = "+QTE:Number,+QTE:Revision";
+  quotes.word_control = "?SMWORD";
   kinds.push_back(std::move(quotes));
   for (DispatchKind& k : kinds) TakeKindRow(k);
   return kinds;

@@ -161,11 +161,15 @@ class PDFWriter {
   std::string GetOutFileName(std::int32_t n) const;
   // Why the last run failed, in one line; empty after a success.
   const std::string& LastFailure() const { return failure_; }
+  // Whether the last run ended on the user's cancel in its progress window:
+  // no file, and nothing failed.
+  bool Cancelled() const { return cancelled_; }
 
  private:
   struct Run;
   void ClearSettings();
   std::string failure_;
+  bool cancelled_ = false;
 };
 
 }  // namespace tv::lib::output

@@ -35,6 +35,7 @@ inline constexpr int Footer = 28;
 inline constexpr int Break = 29;
 inline constexpr int Form = 30;
 inline constexpr int Detail = 31;
+inline constexpr int Ole = 32;  // hosts an automation object (a word processor)
 inline constexpr int DropList = 33;
 inline constexpr int DropCombo = 34;
 inline constexpr int Progress = 35;

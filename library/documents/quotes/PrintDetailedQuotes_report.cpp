@@ -61,8 +61,8 @@ const CatalogueSpec& QuoteCatalogue() {
     CatalogueSpec c;
     c.leading = TabColumnRows();
     for (const char* l : {"GLO:Date", "GLO:Time", "GLO:LoginUser", "LOC:OrigPhrase", "LOC:Signature",
-                          "LOC:SellingPrice1", "LOC:SellingPrice2", "LOC:SellingPrice3", "LOC:SellingPrice4",
-                          "LOC:SellingPrice5", "LOC:Quantities", "LOC:UnitPrices", "LOC:Prices", "LOC:Net",
+                          "LOC:SellingPrice[1]", "LOC:SellingPrice[2]", "LOC:SellingPrice[3]", "LOC:SellingPrice[4]",
+                          "LOC:SellingPrice[5]", "LOC:Quantities", "LOC:UnitPrices", "LOC:Prices", "LOC:Net",
                           "LOC:Tax", "LOC:Total", "SUser_:Signature", "CON:Name", "CON:Salutation", "CON:Tel",
                           "CON:Fax", "CON:Email", "CON:Position", "CUR:Symbol", "CUR:SellRate", "CUR:Description",
                           "QTE:ImageFile", "LOC:TabPrompts", "LOC:TabText", "LOC:LineItemQty", "LOC:LineItemText",
@@ -108,10 +108,19 @@ FrameSpec QuoteFrame(std::string procedure, std::string report_title, DocumentTw
                                                   : std::array<std::uint8_t, 6>{18, 0, 25, 128, 128, 114};
   s.printer_memory = twin == DocumentTwin::Printed;
   s.print_destination = twin == DocumentTwin::Printed;
-  s.output.pdf_title = "Quote letter";
+  // The shared structure's progress window is the printed twin's; the PDF
+  // twin's has a title of its own.
+  if (twin == DocumentTwin::Pdf) s.progress_caption = "Progress...";
+  if (twin == DocumentTwin::Pdf) {
+    s.output.pdf_title = "Quote letter";
+    s.output.pdf_subject = procedure;
+    s.output.pdf_keywords = "Quote letter";
+  } else {
+    s.output.pdf_title = "Estimate letter";
+    s.output.pdf_subject = "PrintLetters";
+    s.output.pdf_keywords = "Estimate letter";
+  }
   s.output.pdf_author = "Tolvan";
-  s.output.pdf_subject = procedure;
-  s.output.pdf_keywords = "Quote letter";
   s.output.spreadsheet_stem = "Quote";
   s.catalogue = QuoteCatalogue();
   return s;
@@ -136,6 +145,9 @@ DocumentSpec QuoteDocument(DocumentTwin twin) {
   // The stamp, the web task (from the document's row) and the CRM link
   // (the estimate's activities and number) read the estimate alone.
   d.related_after_output = false;
+  // The quotation batch's letter merge reads the estimate, its contact,
+  // currency and specification as the letter printed them.
+  d.printed_buffers = {"QUOTES", "CONTACT", "CURRENCY", "SPECTEXT", "CLIENT"};
   return d;
 }
 
@@ -221,14 +233,20 @@ class DetailedQuote final : public DocumentFrame {
       return {differs(fallback) ? fallback : 0, false};
     }
     const std::string client_style = Upper(Clip(dict::CLI.QuoteStyle.view()));
-    if (EqualsNoCase(Clip(dict::QTE.QuoteType.view()), "RFQ") && differs(design(kRfqDesign)))
-      return {design(kRfqDesign), false};
+    // The designs this estimate names, by the first rule whose design is
+    // not the loaded one: an estimate whose own design is loaded already
+    // keeps it (the next rule may still name another).
+    const std::int32_t by_rfq = EqualsNoCase(Clip(dict::QTE.QuoteType.view()), "RFQ") ? design(kRfqDesign) : 0;
     const std::int32_t job_design = dict::QTE.JobTypeID != 0 ? static_cast<std::int32_t>(dict::TYP.QuoteLayout) : 0;
-    if (client_style == "JOBTYPE" && Upper(Clip(dict::TYP.QuoteStyle.view())) == "DETAILED" && differs(job_design))
-      return {job_design, false};
-    if (client_style == "DETAILED" && differs(design(kDetailedDesign))) return {design(kDetailedDesign), false};
+    const std::int32_t by_job_type =
+        client_style == "JOBTYPE" && Upper(Clip(dict::TYP.QuoteStyle.view())) == "DETAILED" ? job_design : 0;
+    const std::int32_t by_style = client_style == "DETAILED" ? design(kDetailedDesign) : 0;
+    for (std::int32_t d : {by_rfq, by_job_type, by_style})
+      if (differs(d)) return {d, false};
     if (!set && job_design == 0 && differs(request_.SAVEDLAYOUT)) return {request_.SAVEDLAYOUT, true};
-    if (differs(fallback)) return {fallback, false};
+    // An estimate that names no design of its own never prints in the one
+    // an earlier estimate's client named: it takes the run's own.
+    if (by_rfq == 0 && by_job_type == 0 && by_style == 0 && differs(fallback)) return {fallback, false};
     return {};
   }
 
@@ -285,7 +303,7 @@ class DetailedQuote final : public DocumentFrame {
   bool WebTaskAllowed(const DocumentRow&) override { return args_.request_for_quote == 0; }
 
   void LinkDocument() override {
-    if (args_.request_for_quote == 0 && (dict::QTE.ActivityID != 0 || dict::QTE.ActivityID2 != 0)) QuotePDFCRMLink();
+    if (args_.request_for_quote == 0 && dict::QTE.ActivityID != 0) QuotePDFCRMLink();
   }
 
   std::vector<CatalogueLocal> CatalogueLocals() override {
@@ -359,7 +377,7 @@ class DetailedQuote final : public DocumentFrame {
     return dict::QTW.Valid == 1 && dict::QTW.PrintLine == 1;
   }
   void Roll() {
-    if (dict::QTW.ParentID == 0 && dict::QTW.Group == 1) SumQuoteWorkings(&quote_workings_);
+    if (dict::QTW.ParentID == 0 && dict::QTW.HasTasks == 1) SumQuoteWorkings(&quote_workings_);
   }
 
   void PrintSections() {
@@ -563,6 +581,11 @@ void PrintDetailedQuotes(const OutputRequest& request, std::uint8_t first_quanti
       DocumentTwin::Printed, request,
       print_detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination, request_for_quote));
   frame.RunDocument();
+}
+
+FrameSpec DetailedQuoteFrame(bool pdf) {
+  const print_detailed_quotes::DetailedQuote frame(pdf ? DocumentTwin::Pdf : DocumentTwin::Printed, OutputRequest{}, {});
+  return frame.Spec();
 }
 
 namespace print_detailed_quotes {

@@ -29,6 +29,11 @@ std::string PDFDetailedQuotes(const OutputRequest& request, std::uint8_t first_q
 void PrintDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only, std::string_view orig_caption,
                          std::uint8_t separate_origination, std::uint8_t request_for_quote, std::string_view unused);
 
+struct FrameSpec;
+// The report frame of each twin as its run sets it up (its texts, targets
+// and progress window), for tests.
+FrameSpec DetailedQuoteFrame(bool pdf);
+
 // The copy rule of the printed twin: the estimate's effective quote style is
 // detailed. Reads the client's and the job type's styles from their buffers
 // and the defaults' style.

@@ -183,9 +183,8 @@ void PriceTexts(const PriceLineStyle& style, const PriceLineInputs& in, PriceLin
   GroupNumber(dict::QTE.RunonText);
   Add(out.Quantities, std::string(kLine) + std::string(kLine) + Tr("Run-on:") + " " +
                           LeftJustified(Clip(dict::QTE.RunonText.view())));
-  Decimal per = dict::QTE.UnitPer1.get();
-  if (per.IsZero()) per = Decimal::FromInt(1);  // as the unit prices count it
-  dict::QTE.UnitRunonPrice = dict::QTE.RunonPrice.get() / dict::QTE.Runon.get() * per;
+  // The run-on quantity is above zero here: the division always has a divisor.
+  dict::QTE.UnitRunonPrice = dict::QTE.RunonPrice.get() / dict::QTE.Runon.get() * dict::QTE.UnitPer1.get();
   const Decimal rate = RateOrOne(dict::QTE.CurrencyRate.get());
   if (rate != Decimal::FromInt(1)) {
     dict::QTE.RunonPrice = dict::QTE.RunonPrice.get() * rate;
@@ -275,11 +274,11 @@ std::vector<std::pair<std::string_view, FieldRef>> PriceLineFields(PriceLineOutp
   std::vector<std::pair<std::string_view, FieldRef>> f = {
       {"LOC:Signature", RefOf(out.Signature)},
       {"LOC:SellingPrice", RefOf(out.SellingPrice[0])},
-      {"LOC:SellingPrice1", RefOf(out.SellingPrice[0])},
-      {"LOC:SellingPrice2", RefOf(out.SellingPrice[1])},
-      {"LOC:SellingPrice3", RefOf(out.SellingPrice[2])},
-      {"LOC:SellingPrice4", RefOf(out.SellingPrice[3])},
-      {"LOC:SellingPrice5", RefOf(out.SellingPrice[4])},
+      {"LOC:SellingPrice[1]", RefOf(out.SellingPrice[0])},
+      {"LOC:SellingPrice[2]", RefOf(out.SellingPrice[1])},
+      {"LOC:SellingPrice[3]", RefOf(out.SellingPrice[2])},
+      {"LOC:SellingPrice[4]", RefOf(out.SellingPrice[3])},
+      {"LOC:SellingPrice[5]", RefOf(out.SellingPrice[4])},
       {"LOC:OrigPhrase", RefOf(out.OrigPhrase)},
       {"LOC:Quantities", RefOf(out.Quantities)},
       {"LOC:Net", RefOf(out.Net)},

@@ -126,7 +126,7 @@ struct PriceLineOutputs {
 };
 
 // The bindable names of the outputs ("LOC:Net", "LOC:SellingPrice" for the
-// first entry, "LOC:SellingPrice1" to "LOC:SellingPrice5" for each, ...),
+// first entry, "LOC:SellingPrice[1]" to "LOC:SellingPrice[5]" for each, ...),
 // as the procedure's field catalogue adds them.
 std::vector<std::pair<std::string_view, FieldRef>> PriceLineFields(PriceLineOutputs& out);
 

@@ -462,6 +462,36 @@ TEST_F(DocumentMailTest, TemplatesAreCutToTheirNameAndAMissingOneIsSaid) {
   EXPECT_EQ(m.caption, "Template not found");
 }
 
+// Without a layout-set template the request's own serves, chosen by the
+// document's method: under "ASPARENT" a quote that goes by fax is faxed with
+// the fax template, one that goes by e-mail mailed with the e-mail template.
+TEST_F(DocumentMailTest, TheRequestsTemplateFollowsTheDocumentsOwnMethod) {
+  const fs::path email = dir_ / "request-email.txt", fax = dir_ / "request-fax.txt";
+  std::ofstream(email) << "mail\n";
+  std::ofstream(fax) << "fax\n";
+  const struct {
+    const char* outputto;
+    const char* method;
+    fs::path want;
+  } cases[] = {
+      {"ASPARENT", "FAX", fax},
+      {"ASPARENT", "EMAIL", email},
+      {"FAX", "FAX", fax},
+      {"EMAIL", "EMAIL", email},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.outputto) + "/" + c.method);
+    LoadQuote(1);
+    dict::Access::LAYOUTSET.Clear();  // no layout set: no template of its own
+    auto doc = Doc("quotations", c.outputto);
+    doc.method = c.method;
+    doc.request.EMAILTEMPLATE = email.string();
+    doc.request.FAXTEMPLATE = fax.string();
+    PrepareEmail(doc);
+    EXPECT_EQ(ThreadSend().TEMPLATE.view(), c.want.string());
+  }
+}
+
 TEST_F(DocumentMailTest, SmsNoticeOfAnAcknowledgement) {
   LoadQuote(1);  // client, contact and layout set
   struct Case {

@@ -385,10 +385,14 @@ TEST_F(DispatchTest, TheProgressWindowShowsTheKindsTexts) {
   EXPECT_EQ(w.Find(12)->use_name, "QTE:Revision");
   EXPECT_EQ(w.Prop(20, ui::prop::Text).ToString(), "0% Completed");
   EXPECT_EQ(w.Prop(21, ui::prop::Text).ToString(), "&Cancel");
+  // The last control hosts the word processor of the letter merge.
+  ASSERT_NE(w.Find(22), nullptr);
+  EXPECT_EQ(w.Find(22)->use_name, "?SMWORD");
   const ui::Window i = dispatch::ProgressWindow(*dispatch::FindKind("OutputInvoices"));
   EXPECT_EQ(i.Prop(19, ui::prop::Text).ToString(), "0% Completed");
   EXPECT_EQ(i.Prop(20, ui::prop::Text).ToString(), "&Cancel");
   EXPECT_EQ(i.Find(14)->use_name, "HDR:Net");
+  EXPECT_EQ(i.Find(21), nullptr);
 }
 
 // The progress window takes its colours from the settings record: the prompt
@@ -710,6 +714,43 @@ TEST_F(QuoteDispatchTest, TheLetterMergeWritesTheTableAndTheMergedLetter) {
   }
   EXPECT_NE(text.find("sort code 12-34-56"), std::string::npos);
   gen::SetOutboxFolder({});
+}
+
+// The customer-relations link follows a quote whose first activity
+// reference is set; a second reference alone links nothing.
+TEST_F(QuoteDispatchTest, TheLinkFollowsTheFirstActivityReferenceAlone) {
+  dict::SY.CRM = 1;
+  // The letter the link names.
+  const std::string documents = dict::INI.DocumentsFolder.str();
+  dict::INI.DocumentsFolder = (dir_ / "documents").string();
+  fs::create_directories(dir_ / "documents" / "quotes");
+  std::ofstream(dir_ / "documents" / "quotes" / "1001A.pdf") << "%PDF-1.4\n";
+  ASSERT_EQ(dict::Relate::CRMLINKS.Open(), 0);
+  auto links = [] { return dict::Access::CRMLINKS.File().Records(); };
+  const struct {
+    const char* name;
+    std::int32_t first, second;
+    std::int64_t links;
+  } cases[] = {
+      {"the second reference alone", 0, 2, 0},
+      {"both references", 1, 2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::int64_t before = links();
+    dict::Access::QUOTES.Clear();
+    dict::QTE.QuoteID = 1;
+    ASSERT_EQ(dict::Access::QUOTES.TryFetch(dict::QTE_QuoteIDKey), 0);
+    dict::QTE.ActivityID = c.first;
+    dict::QTE.ActivityID2 = c.second;
+    ASSERT_EQ(dict::Access::QUOTES.TryUpdate(), 0);
+    dict::SetTag_PtrM(3, 1);
+    EXPECT_EQ(RunQuotes(Group("PDF")), 1);
+    EXPECT_EQ(links() - before, c.links);
+    dict::NEWTAG_PTRM(3);
+  }
+  dict::Relate::CRMLINKS.Close();
+  dict::INI.DocumentsFolder = documents;
 }
 
 TEST_F(QuoteDispatchTest, PDFQuotesSettlesTheDefaultDesigns) {

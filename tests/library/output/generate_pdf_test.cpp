@@ -320,6 +320,7 @@ TEST_F(GeneratePdfWindowTest, CancelDuringTheSecondFileKeepsTheFirst) {
   Begin(w);
   const std::size_t temps = TempPdfs();
   EXPECT_EQ(w.GeneratePDF(Pages(6), true, 0, 3), 0);
+  EXPECT_TRUE(w.Cancelled());  // the user's answer, not a failure
   EXPECT_EQ(PdfsInDir(), std::vector<std::string>{"Q123_1.pdf"});
   EXPECT_EQ(TempPdfs(), temps);
   ASSERT_FALSE(session_->GetTranscript().Messages().empty());
@@ -333,6 +334,7 @@ TEST_F(GeneratePdfWindowTest, CancelAnsweredNoCarriesOn) {
   PDFWriter w;
   Begin(w);
   EXPECT_EQ(w.GeneratePDF(Pages(3), true, 0, 0), 1);
+  EXPECT_FALSE(w.Cancelled());
   EXPECT_EQ(PdfPages(dir / "Q123.pdf"), 3);
 }
 

@@ -288,5 +288,30 @@ TEST_F(PrintedAcknowledgements, ThePdfTwinMailsTheJobsAttachmentsAndLogsAnOrderT
   EXPECT_EQ(found, 2);
 }
 
+// A default design the report type names but the database lacks ends the
+// PDF twin with "Layout not found/selected": no list of designs is offered
+// and nothing is written.
+TEST_F(PrintedAcknowledgements, ADefaultDesignThatIsGoneOpensNoPicker) {
+  ASSERT_TRUE(db_->Exec("UPDATE R_TYPES SET StandardDesign=987654 WHERE TypeName='Acknowledgements'").ok());
+  auto& jobs = dict::Access::ORDERS;
+  ASSERT_EQ(jobs.Open(), 0);
+  jobs.Clear();
+  dict::ORD.OrderID = 5001;
+  ASSERT_EQ(jobs.TryFetch(dict::ORD_OrderIDKey), 0);
+  session_ = std::make_unique<ui::Session>();
+  {
+    ui::Session::Scope in(*session_);
+    OutputRequest request{};
+    request.OUTPUTTO = "PDF";
+    PDFAcknowledgements(request);
+  }
+  jobs.Close();
+  EXPECT_NE(dict::GlobalResponse, 1);
+  EXPECT_FALSE(Written(5001));
+  const std::string t = Transcript();
+  EXPECT_TRUE(t.find("Layout not found/selected") != std::string::npos) << t;
+  EXPECT_EQ(t.find("SELECTDESIGN"), std::string::npos) << t;
+}
+
 }  // namespace
 }  // namespace tv::lib

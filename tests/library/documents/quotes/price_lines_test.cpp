@@ -150,7 +150,7 @@ TEST_F(PriceLinesTest, PriceTextsByCase) {
       {"a rate of 0 leaves the base currency",
        [](PriceLineInputs&) { Set("QTE:CurrencyRate", D("0")); }, two, Lines({P("1,000.00"), P("1,500.00")}),
        Lines({P("200.00"), P("300.00")}), Lines({P("1,200.00"), P("1,800.00")}), Lines({P("200.00"), P("150.00")})},
-      {"a first quantity of 0: only the run-on",
+      {"a first quantity of 0: only the run-on, per nothing priced at nothing",
        [](PriceLineInputs&) {
          Set("QTE:Quantity1", 0);
          Set("QTE:Runon", D("500"));
@@ -158,7 +158,7 @@ TEST_F(PriceLinesTest, PriceTextsByCase) {
          Set("QTE:RunonPrice", D("50"));
          Set("QTE:UnitPer1", D("0"));
        },
-       runon + "Run-on: 500", runon + P("50.00"), runon + P("10.00"), runon + P("60.00"), runon + P("0.10")},
+       runon + "Run-on: 500", runon + P("50.00"), runon + P("10.00"), runon + P("60.00"), runon + P("0.00")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -470,8 +470,10 @@ TEST_F(PriceLinesTest, OutputsAreBoundByName) {
   };
   ASSERT_NE(find("LOC:Net"), nullptr);
   EXPECT_EQ(find("LOC:Net")->addr, static_cast<void*>(&out_.Net));
-  EXPECT_EQ(find("LOC:SellingPrice3")->addr, static_cast<void*>(&out_.SellingPrice[2]));
-  EXPECT_EQ(find("LOC:SellingPrice3")->places, 2);
+  // The unconverted selling prices by their use-names, brackets included.
+  ASSERT_NE(find("LOC:SellingPrice[3]"), nullptr);
+  EXPECT_EQ(find("LOC:SellingPrice[3]")->addr, static_cast<void*>(&out_.SellingPrice[2]));
+  EXPECT_EQ(find("LOC:SellingPrice[3]")->places, 2);
   EXPECT_EQ(find("LOC:LineItemText")->kind, Kind::String);
   EXPECT_EQ(find("LOC:LineItemText")->size, 5000u);
   for (const char* name : {"LOC:Signature", "LOC:OrigPhrase", "LOC:Quantities", "LOC:Tax", "LOC:Total",
