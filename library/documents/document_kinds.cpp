@@ -72,7 +72,7 @@ constexpr DocumentKind Proposals() {
   k.estimator = "QTE:Estimator";
   k.domain = "HDR:DomainID";
   k.force_dialog = true;
-  k.email_template = "QuoteTemplate";
+  k.email_template = "ProposalTemplate";
   return k;
 }
 
@@ -102,6 +102,7 @@ constexpr DocumentKind ChangeOrders() {
   DocumentKind k = ToClient(HeaderKind("change orders", "changes", "SelectChangeOrders"), "HDR:Rep");
   k.output_to = "Email";
   k.force_dialog = true;
+  k.email_template = "ChangeOrderTemplate";
   return k;
 }
 
@@ -140,16 +141,20 @@ constexpr DocumentKind Invoices() {
   k.force_dialog = true;
   k.payment = Payment::Invoice;
   k.email_template = "InvoiceTemplate";
+  k.alternative_template = "AltInvoiceTemplate";
   return k;
 }
 
-// Purchase orders go to the supplier, unsigned by a rep.
+// Purchase orders go to the supplier, unsigned by a rep; one raised for a
+// client's job is worded for that client.
 constexpr DocumentKind PurchaseOrders() {
   DocumentKind k = HeaderKind("purchase orders", "porders", "SelectPOrders");
   k.fallback_email = "SUP:Email";
   k.fallback_fax = "SUP:Fax";
   k.force_dialog = true;
   k.email_template = "POrderTemplate";
+  k.client_subtype = "HDR:SubType";
+  k.client_template = "ClientPOrderTemplate";
   return k;
 }
 
@@ -158,6 +163,7 @@ constexpr DocumentKind ProofNotes() {
   k.domain = "HDR:DomainID";
   k.force_dialog = true;
   k.email_template = "ProofTemplate";
+  k.alternative_template = "AltProofTemplate";
   return k;
 }
 
