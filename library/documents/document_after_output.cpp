@@ -36,13 +36,9 @@
 #include "platform/ui/session.h"
 
 namespace tv::lib {
-namespace {
 
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
-namespace fs = std::filesystem;
-
-}  // namespace
 
 bool DocumentFrame::Stamps() const { return request_.SETPRINTED == 1 || doc_.stamp_always; }
 

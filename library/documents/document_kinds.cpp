@@ -219,6 +219,8 @@ constexpr DocumentKindRow InvoiceRow() {
 constexpr DocumentKindRow DeliveryRow() {
   DocumentKindRow r = HeaderRow("delivery notes", tagset::kDeliveryNotes, false, "OutputDeliveryNotes",
                                 "PDFDeliveryNotes");
+  r.domain_field = "HDR:DomainID";
+  r.parent_field = "HDR:ParentID";
   r.stamp = kHeaderStamp;
   r.web = {"Order", "Delivery"};
   r.pdf_title_field = "HDR:Reference";
@@ -235,6 +237,9 @@ constexpr std::array kKindRows = {
                     .id_key = "QuoteIDKey",
                     .gate_switch = "DEF:QuoteApproval",
                     .gate_flag = "QTE:CheckedFlag",
+                    .domain_field = "QTE:DomainID",
+                    .parent_field = "QTE:ClientID",
+                    .date_field = "QTE:CreatedOn",
                     .tag_set = tagset::kEstimates,
                     .dispatcher = "OutputQuotes",
                     .dispatch_disk_set = tagset::kDispatchWorking,
@@ -249,6 +254,9 @@ constexpr std::array kKindRows = {
                     .id_key = "OrderIDKey",
                     .gate_switch = "DEF:JobApproval",
                     .gate_flag = "ORD:CheckedFlag",
+                    .domain_field = "ORD:DomainID",
+                    .parent_field = "ORD:ClientID",
+                    .date_field = "ORD:CreatedOn",
                     .tag_set = tagset::kJobs,
                     .empties_tags = true,
                     .dispatcher = "OutputAcknowledgements",
@@ -353,6 +361,9 @@ void ApplyDocumentRows(DocumentSpec& d, std::string_view procedure) {
   d.id_key = k.id_key;
   d.gate_switch = k.gate_switch;
   d.gate_flag = k.gate_flag;
+  d.domain_field = k.domain_field;
+  d.parent_field = k.parent_field;
+  d.date_field = k.date_field;
   d.stamp = k.stamp;
   d.stamp_always = t.stamp_always;
   d.web = k.web;

@@ -198,14 +198,17 @@ TEST(DocumentKindTables, ATwinsSpecTakesItsRows) {
     std::string_view mail_kind;
     std::int32_t tag_set;
     bool untags_after_run, stamp_always;
+    // The row's domain, owner and date; a delivery note's date is its
+    // latest job's, which the kind finds itself.
+    std::string_view domain, parent, date;
   };
   const Case cases[] = {
-      {"PDFAcknowledgements", "acknowledgements", 0, false, true},
-      {"PrintAcknowledgements", "acknowledgements", 4, true, true},
-      {"PDFDeliveryNotes", "delivery notes", 0, false, false},
-      {"PrintDeliveryNotes", "printed delivery notes", 22, false, true},
-      {"PDFDetailedQuotes", "quotations", 0, false, false},
-      {"PrintDetailedQuotes", "quotations", 3, false, false},
+      {"PDFAcknowledgements", "acknowledgements", 0, false, true, "ORD:DomainID", "ORD:ClientID", "ORD:CreatedOn"},
+      {"PrintAcknowledgements", "acknowledgements", 4, true, true, "ORD:DomainID", "ORD:ClientID", "ORD:CreatedOn"},
+      {"PDFDeliveryNotes", "delivery notes", 0, false, false, "HDR:DomainID", "HDR:ParentID", ""},
+      {"PrintDeliveryNotes", "printed delivery notes", 22, false, true, "HDR:DomainID", "HDR:ParentID", ""},
+      {"PDFDetailedQuotes", "quotations", 0, false, false, "QTE:DomainID", "QTE:ClientID", "QTE:CreatedOn"},
+      {"PrintDetailedQuotes", "quotations", 3, false, false, "QTE:DomainID", "QTE:ClientID", "QTE:CreatedOn"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.procedure));
@@ -215,6 +218,9 @@ TEST(DocumentKindTables, ATwinsSpecTakesItsRows) {
     EXPECT_EQ(d.tag_set, c.tag_set);
     EXPECT_EQ(d.untags_after_run, c.untags_after_run);
     EXPECT_EQ(d.stamp_always, c.stamp_always);
+    EXPECT_EQ(d.domain_field, c.domain);
+    EXPECT_EQ(d.parent_field, c.parent);
+    EXPECT_EQ(d.date_field, c.date);
     EXPECT_EQ(d.view, c.tag_set == 0 ? DocumentView::OneRecord : DocumentView::TagSet);
   }
 }
