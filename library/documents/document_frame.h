@@ -325,7 +325,11 @@ class DocumentFrame : public ReportFrame {
   void AfterOutput();
   // Whether the stamp was written; if not, `cause` says why.
   bool StampDocument(const DocumentRow& row, std::string& cause);
-  void ReportUnstamped(const std::vector<const DocumentRow*>& unstamped, const std::string& cause);
+  // The written documents a step after output left undone: each in the
+  // transcript ("written, <undone>: <path>"), and one failure line, `failure`
+  // then how many are left so (`one` or `many` before the names).
+  void ReportUndone(const std::vector<const DocumentRow*>& rows, std::string_view undone, const std::string& failure,
+                    std::string_view one, std::string_view many);
   // Whether the document's web-portal task was recorded (or it has none); if
   // not, `cause` says why.
   bool LogWebTask(const DocumentRow& row, std::string& cause);
