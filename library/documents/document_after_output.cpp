@@ -36,13 +36,9 @@
 #include "platform/ui/session.h"
 
 namespace tv::lib {
-namespace {
 
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
-namespace fs = std::filesystem;
-
-}  // namespace
 
 bool DocumentFrame::Stamps() const { return request_.SETPRINTED == 1 || doc_.stamp_always; }
 
@@ -91,36 +87,30 @@ void DocumentFrame::AfterOutput() {
     batch.Printed();
   }
   batch.End();
-  if (!unstamped.empty()) ReportUnstamped(unstamped, cause);
-  if (!untasked.empty()) {
-    // The portal never hears of these documents: the run did not do all it
-    // says, and the user learns which to publish again.
-    constexpr std::size_t kNamed = 3;
-    std::string named;
-    for (std::size_t i = 0; i < untasked.size(); ++i) {
-      ui::Session::Current().Note(spec_.procedure + ": written, no web-portal task: " + untasked[i]->path);
-      if (i < kNamed) named += (i ? ", " : "") + untasked[i]->path;
-    }
-    if (untasked.size() > kNamed) named += ", ...";
-    Errors().Throw(lvl::Program, untasked.front()->file_name + ": its web-portal task could not be recorded (" +
-                                     task_cause + "); " + std::to_string(untasked.size()) + " written document" +
-                                     (untasked.size() == 1 ? " has" : "s have") + " no task: " + named);
-  }
+  if (!unstamped.empty())
+    ReportUndone(unstamped, "not stamped", unstamped.front()->file_name + " could not be stamped (" + cause + ")",
+                 " is not stamped: ", "s are not stamped: ");
+  // The portal never hears of these documents: the run did not do all it
+  // says, and the user learns which to publish again.
+  if (!untasked.empty())
+    ReportUndone(untasked, "no web-portal task",
+                 untasked.front()->file_name + ": its web-portal task could not be recorded (" + task_cause + ")",
+                 " has no task: ", "s have no task: ");
 }
 
-void DocumentFrame::ReportUnstamped(const std::vector<const DocumentRow*>& unstamped, const std::string& cause) {
-  // Every PDF left without its stamp goes into the transcript; the failure's
-  // one line names the first and as many more as read well.
+void DocumentFrame::ReportUndone(const std::vector<const DocumentRow*>& rows, std::string_view undone,
+                                 const std::string& failure, std::string_view one, std::string_view many) {
+  // Every one goes into the transcript; the failure's one line names the
+  // first and as many more as read well.
   constexpr std::size_t kNamed = 3;
   std::string named;
-  for (std::size_t i = 0; i < unstamped.size(); ++i) {
-    ui::Session::Current().Note(spec_.procedure + ": written, not stamped: " + unstamped[i]->path);
-    if (i < kNamed) named += (i ? ", " : "") + unstamped[i]->path;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ui::Session::Current().Note(spec_.procedure + ": written, " + std::string(undone) + ": " + rows[i]->path);
+    if (i < kNamed) named += (i ? ", " : "") + rows[i]->path;
   }
-  if (unstamped.size() > kNamed) named += ", ...";
-  Errors().Throw(lvl::Program, unstamped.front()->file_name + " could not be stamped (" +
-                                   cause + "); " + std::to_string(unstamped.size()) + " written document" +
-                                   (unstamped.size() == 1 ? " is" : "s are") + " not stamped: " + named);
+  if (rows.size() > kNamed) named += ", ...";
+  Errors().Throw(lvl::Program, failure + "; " + std::to_string(rows.size()) + " written document" +
+                                   std::string(rows.size() == 1 ? one : many) + named);
 }
 
 bool DocumentFrame::StampDocument(const DocumentRow& row, std::string& cause) {

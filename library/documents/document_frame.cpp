@@ -35,13 +35,10 @@
 #include "platform/ui/session.h"
 
 namespace tv::lib {
-namespace {
 
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
 namespace fs = std::filesystem;
-
-}  // namespace
 
 DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request)
     : ReportFrame(spec.frame), doc_(std::move(spec)), request_(request) {
@@ -362,6 +359,11 @@ void DocumentFrame::PrintRecord() {
       row.extra_attachments.emplace_back(std::string(Clip(a.FileName.view())), std::string(Clip(a.FullPath.view())));
   }
   dict::GLO::ATTACHMENTQ.Free();
+  row.domain_id = static_cast<std::int32_t>(document_frame::Number(doc_.domain_field));
+  row.parent_id = static_cast<std::int32_t>(document_frame::Number(doc_.parent_field));
+  row.date = static_cast<DayNumber>(document_frame::Number(doc_.date_field));
+  row.web_history = dict::CLI.WebHistory;
+  row.checked = GateChecked(doc_.gate_switch, doc_.gate_flag);
   FillRow(row);
   rows_.push_back(std::move(row));
   KeepPrintedBuffers();
@@ -425,16 +427,9 @@ int DocumentFrame::AskPreviewStep() {
   if (doc_.view == DocumentView::TagSet && doc_.untags_after_run) dict::NEWTAG_PTRM(doc_.tag_set);
   if (w.Response == classlib::response::Completed && report_open_ && !print_failed_) w.EndReport();
   const bool failed = print_failed_ || w.Failed();
-  if (failed || w.Response != classlib::response::Completed) {
-    w.Response = classlib::response::Cancelled;
-    DiscardPdfs();
-    w.FreePages();
-    report_open_ = 0;
-    path_.clear();
-    return lvl::Benign;
-  }
-  if (w.PreviewQueue.empty() || rows_.empty()) {
-    // Nothing printed: no PDF, no preview, nothing sent.
+  // A failed or cancelled run, or one that printed nothing: no PDF, no
+  // preview, nothing sent.
+  if (failed || w.Response != classlib::response::Completed || w.PreviewQueue.empty() || rows_.empty()) {
     w.Response = classlib::response::Cancelled;
     DiscardPdfs();
     w.FreePages();

@@ -99,6 +99,11 @@ struct DocumentSpec {
   // Approval gate: the switch in DEFAULTS and the document's flag.
   std::string_view gate_switch;  // "DEF:QuoteApproval"
   std::string_view gate_flag;    // "QTE:CheckedFlag"
+  // The row's domain, owner and date, read from the document; "" leaves
+  // them to FillRow.
+  std::string_view domain_field;  // "QTE:DomainID"
+  std::string_view parent_field;  // "QTE:ClientID"
+  std::string_view date_field;    // "QTE:CreatedOn"
   // Files AfterDocument writes besides the document's own.
   std::vector<std::string> after_output_files;
   DocumentStamp stamp;
@@ -244,7 +249,9 @@ class DocumentFrame : public ReportFrame {
   virtual DocumentTexts ComputeTexts() { return {}; }
   // Prints the document's bands (the frame ends the page).
   virtual void PrintBands() = 0;
-  // The kind's web and id fields of the row.
+  // What the kind decides of the row beyond what its fields give (the
+  // frame has set the domain, owner and date, the client's web history and
+  // the gate's checked flag): whether it is web-enabled, an owner of its own.
   virtual void FillRow(DocumentRow& row) = 0;
   // Whether the kind logs a web task for the row (beyond the common tests).
   virtual bool WebTaskAllowed(const DocumentRow&) { return true; }
@@ -341,7 +348,11 @@ class DocumentFrame : public ReportFrame {
   void ReturnPrintedBuffers();
   // Whether the stamp was written; if not, `cause` says why.
   bool StampDocument(const DocumentRow& row, std::string& cause);
-  void ReportUnstamped(const std::vector<const DocumentRow*>& unstamped, const std::string& cause);
+  // The written documents a step after output left undone: each in the
+  // transcript ("written, <undone>: <path>"), and one failure line, `failure`
+  // then how many are left so (`one` or `many` before the names).
+  void ReportUndone(const std::vector<const DocumentRow*>& rows, std::string_view undone, const std::string& failure,
+                    std::string_view one, std::string_view many);
   // Whether the document's web-portal task was recorded (or it has none); if
   // not, `cause` says why.
   bool LogWebTask(const DocumentRow& row, std::string& cause);

@@ -18,6 +18,8 @@ struct DocumentKindRow {
   // The approval gate: the switch in DEFAULTS and the document's own flag;
   // empty: the kind has none.
   std::string_view gate_switch{}, gate_flag{};
+  // The document's domain, owner and date, for its web task and link.
+  std::string_view domain_field{}, parent_field{}, date_field{};
   // The set the printed twins read in memory and copy to disk, and whether
   // it is emptied once copied.
   std::int32_t tag_set = 0;

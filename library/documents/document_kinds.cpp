@@ -72,7 +72,7 @@ constexpr DocumentKind Proposals() {
   k.estimator = "QTE:Estimator";
   k.domain = "HDR:DomainID";
   k.force_dialog = true;
-  k.email_template = "QuoteTemplate";
+  k.email_template = "ProposalTemplate";
   return k;
 }
 
@@ -104,6 +104,7 @@ constexpr DocumentKind ChangeOrders() {
   DocumentKind k = ToClient(HeaderKind("change orders", "changes", "SelectChangeOrders"), "HDR:Rep");
   k.output_to = "Email";
   k.force_dialog = true;
+  k.email_template = "ChangeOrderTemplate";
   return k;
 }
 
@@ -142,16 +143,20 @@ constexpr DocumentKind Invoices() {
   k.force_dialog = true;
   k.payment = Payment::Invoice;
   k.email_template = "InvoiceTemplate";
+  k.alternative_template = "AltInvoiceTemplate";
   return k;
 }
 
-// Purchase orders go to the supplier, unsigned by a rep.
+// Purchase orders go to the supplier, unsigned by a rep; one raised for a
+// client's job is worded for that client.
 constexpr DocumentKind PurchaseOrders() {
   DocumentKind k = HeaderKind("purchase orders", "porders", "SelectPOrders");
   k.fallback_email = "SUP:Email";
   k.fallback_fax = "SUP:Fax";
   k.force_dialog = true;
   k.email_template = "POrderTemplate";
+  k.client_subtype = "HDR:SubType";
+  k.client_template = "ClientPOrderTemplate";
   return k;
 }
 
@@ -160,6 +165,7 @@ constexpr DocumentKind ProofNotes() {
   k.domain = "HDR:DomainID";
   k.force_dialog = true;
   k.email_template = "ProofTemplate";
+  k.alternative_template = "AltProofTemplate";
   return k;
 }
 
@@ -215,6 +221,8 @@ constexpr DocumentKindRow InvoiceRow() {
 constexpr DocumentKindRow DeliveryRow() {
   DocumentKindRow r = HeaderRow("delivery notes", tagset::kDeliveryNotes, false, "OutputDeliveryNotes",
                                 "PDFDeliveryNotes");
+  r.domain_field = "HDR:DomainID";
+  r.parent_field = "HDR:ParentID";
   r.stamp = kHeaderStamp;
   r.web = {"Order", "Delivery"};
   r.pdf_title = "Delivery note";
@@ -232,6 +240,9 @@ constexpr std::array kKindRows = {
                     .id_key = "QuoteIDKey",
                     .gate_switch = "DEF:QuoteApproval",
                     .gate_flag = "QTE:CheckedFlag",
+                    .domain_field = "QTE:DomainID",
+                    .parent_field = "QTE:ClientID",
+                    .date_field = "QTE:CreatedOn",
                     .tag_set = tagset::kEstimates,
                     .dispatcher = "OutputQuotes",
                     .dispatch_disk_set = tagset::kDispatchWorking,
@@ -246,6 +257,9 @@ constexpr std::array kKindRows = {
                     .id_key = "OrderIDKey",
                     .gate_switch = "DEF:JobApproval",
                     .gate_flag = "ORD:CheckedFlag",
+                    .domain_field = "ORD:DomainID",
+                    .parent_field = "ORD:ClientID",
+                    .date_field = "ORD:CreatedOn",
                     .tag_set = tagset::kJobs,
                     .empties_tags = true,
                     .dispatcher = "OutputAcknowledgements",
@@ -353,6 +367,9 @@ void ApplyDocumentRows(DocumentSpec& d, std::string_view procedure) {
   d.id_key = k.id_key;
   d.gate_switch = k.gate_switch;
   d.gate_flag = k.gate_flag;
+  d.domain_field = k.domain_field;
+  d.parent_field = k.parent_field;
+  d.date_field = k.date_field;
   d.stamp = k.stamp;
   d.stamp_always = t.stamp_always;
   d.web = k.web;

@@ -76,6 +76,11 @@ std::string Translate(std::string_view text) { return ModuleTranslator().Transla
 
 bool LayoutLoaded() { return document_mail::Number(kLayoutSetId) != 0; }
 
+// The text of a layout-set field by its name ("QuoteTemplate"); "" for none.
+std::string LayoutText(std::string_view field) {
+  return field.empty() ? std::string() : document_mail::Text("LYT:" + std::string(field));
+}
+
 // A template named in the layout set lies in its template folder: only its
 // name and extension count, so a stored path never reaches outside it. The
 // path when that file exists, else "".
@@ -467,25 +472,30 @@ void PrepareEmail(DocumentMail& doc) {
     if (doc.method != "EMAIL" && doc.method != "FAX") return;
   }
 
-  // Template: the layout set's for the kind, else the request's.
+  // Template: the layout set's for the kind, else the request's. A field
+  // left blank gives way to the kind's own template; a named file that is
+  // missing leaves the request's.
+  const bool for_client = !kind.client_subtype.empty() && document_mail::Text(kind.client_subtype) == "CLI";
   send.TEMPLATE = "";
   if (LayoutLoaded() && doc.method == "EMAIL") {
     std::string stored;
     if (doc.supplier_request)
-      stored = document_mail::Text(
-          kind.request_template.empty() ? "" : "LYT:" + std::string(kind.request_template));
+      stored = LayoutText(kind.request_template);
     else if (!kind.service_template.empty() && Upper(document_mail::Text("ORD:OrderType")) == "SERVICE")
-      stored = document_mail::Text("LYT:" + std::string(kind.service_template));
-    const std::string_view own =
-        doc.use_alternative && !kind.alternative_template.empty() ? kind.alternative_template : kind.email_template;
-    if (stored.empty() && !own.empty() && !doc.supplier_request)
-      stored = document_mail::Text("LYT:" + std::string(own));
+      stored = LayoutText(kind.service_template);
+    else if (for_client)
+      stored = LayoutText(kind.client_template);
+    if (stored.empty() && doc.use_alternative) stored = LayoutText(kind.alternative_template);
+    if (stored.empty()) stored = LayoutText(kind.email_template);
     if (!stored.empty()) send.TEMPLATE = TemplateIn(dict::GLO::EMAIL.view(), stored);
   }
   // The request's template for the document's own method: under "ASPARENT"
-  // a document that goes by fax takes the fax template.
+  // a document that goes by fax takes the fax template; a client's e-mailed
+  // document takes the request's other template first.
   if (Clip(send.TEMPLATE.view()).empty())
-    send.TEMPLATE = (doc.method == "FAX" ? req.FAXTEMPLATE : req.EMAILTEMPLATE).clipped();
+    send.TEMPLATE = for_client && doc.method == "EMAIL" && !req.OTHERTEMPLATE.clipped().empty()
+                        ? req.OTHERTEMPLATE.clipped()
+                        : (doc.method == "FAX" ? req.FAXTEMPLATE : req.EMAILTEMPLATE).clipped();
   ReadTemplate(doc, send);
 
   if (kind.payment == DocumentKind::Payment::Invoice) InvoicePaymentLink(doc, send);
@@ -515,7 +525,7 @@ void OpenEmailDialog(DocumentMail& doc) {
   }
   send.TEMPLATE = "";
   if (LayoutLoaded() && !doc.kind->notice_template.empty()) {
-    const std::string stored = document_mail::Text("LYT:" + std::string(doc.kind->notice_template));
+    const std::string stored = LayoutText(doc.kind->notice_template);
     if (!stored.empty()) send.TEMPLATE = TemplateIn(dict::GLO::EMAIL.view(), stored);
   }
   if (Clip(send.TEMPLATE.view()).empty()) send.TEMPLATE = ExistingFile(doc.request.NOTIFYTEMPLATE.clipped());
@@ -530,7 +540,7 @@ void PrepareSMS(DocumentMail& doc) {
   EMAILPARAMTYPE& sms = ThreadSmsSend();
   sms = EMAILPARAMTYPE{};
   if (LayoutLoaded() && !doc.kind->sms_template.empty()) {
-    const std::string stored = document_mail::Text("LYT:" + std::string(doc.kind->sms_template));
+    const std::string stored = LayoutText(doc.kind->sms_template);
     if (!stored.empty()) sms.TEMPLATE = TemplateIn(dict::GLO::SMS.view(), stored);
   }
   if (Clip(sms.TEMPLATE.view()).empty()) sms.TEMPLATE = doc.request.SMSTEMPLATE.clipped();

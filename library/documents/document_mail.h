@@ -64,13 +64,19 @@ struct DocumentKind {
   std::string_view output_to{};     // a fixed SEND:OUTPUTTO ("Email"), or "" for the method
   bool force_dialog = false;        // no recipient: the request's SENDDIALOG becomes 1
   enum class Payment { None, Prepay, Invoice } payment = Payment::None;
-  // Layout-set fields naming the templates (LYT:<field>), "" for none.
+  // Layout-set fields naming the templates (LYT:<field>), "" for none. A
+  // field the set leaves blank gives way to email_template.
   std::string_view email_template{};
   // Taken instead of email_template when the document asks for it
   // (DocumentMail::use_alternative); "" for none.
   std::string_view alternative_template{};
   std::string_view request_template{};  // supplier requests
   std::string_view service_template{};  // jobs of type "SERVICE"
+  // A document raised for a client (this label reads "CLI") takes
+  // client_template, and without one from the layout set the request's
+  // OTHERTEMPLATE before its EMAILTEMPLATE; "" for none.
+  std::string_view client_subtype{};   // "HDR:SubType"
+  std::string_view client_template{};
   std::string_view notice_template{};
   std::string_view sms_template{};
 };

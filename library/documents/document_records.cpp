@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "library/documents/kind_tools.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/datetime.h"
@@ -121,23 +122,12 @@ Addressee LoadAddressee(bool* found) {
 }
 
 bool LoadDeliveryContact() {
-  const std::int32_t id = dict::HDR.DContactID;
-  dict::Access::CONTACT.Clear();
-  if (id == 0) return false;
-  dict::CON.ContactID = id;
-  if (dict::Access::CONTACT.TryFetch(dict::CON_ContactIDKey) == kOk) return true;
-  dict::Access::CONTACT.Clear();
-  return false;
+  return FetchOrClear(dict::Access::CONTACT, "CON:ContactID", dict::HDR.DContactID, dict::CON_ContactIDKey);
 }
 
 bool LoadDeliveryPoint() {
-  const std::int32_t id = dict::HDR.OrderPointID;
-  dict::Access::ORDERPOINTS.Clear();
-  if (id == 0) return false;
-  dict::ORDP.OrderPointID = id;
-  if (dict::Access::ORDERPOINTS.TryFetch(dict::ORDP_OrderPointIDKey) == kOk) return true;
-  dict::Access::ORDERPOINTS.Clear();
-  return false;
+  return FetchOrClear(dict::Access::ORDERPOINTS, "ORDP:OrderPointID", dict::HDR.OrderPointID,
+                      dict::ORDP_OrderPointIDKey);
 }
 
 std::string RecipientAddress(Addressee to, std::string_view method) {

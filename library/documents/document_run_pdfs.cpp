@@ -36,13 +36,10 @@
 #include "platform/ui/session.h"
 
 namespace tv::lib {
-namespace {
 
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
 namespace fs = std::filesystem;
-
-}  // namespace
 
 bool DocumentFrame::PdfProgress() const { return doc_.pdf_progress && request_.DISPLAYPROGRESS != 0; }
 

@@ -37,13 +37,8 @@
 #include "platform/ui/session.h"
 
 namespace tv::lib {
-namespace {
 
 namespace dict = tv::dictionary;
-namespace lvl = tv::level;
-namespace fs = std::filesystem;
-
-}  // namespace
 
 namespace document_send {
 

@@ -36,13 +36,8 @@
 #include "platform/ui/session.h"
 
 namespace tv::lib {
-namespace {
 
-namespace dict = tv::dictionary;
 namespace lvl = tv::level;
-namespace fs = std::filesystem;
-
-}  // namespace
 
 bool DocumentFrame::CopyTags() {
   // The user's tagged documents of this kind's style go into the run's own

@@ -67,7 +67,7 @@ void AssignRecordTabs(const RecordTabs& t) {
   tabs.values_control = t.values_control;
   tabs.prompts = t.prompts;
   tabs.prompts_control = t.prompts_control;
-  tabs.blank_line = 1;
+  tabs.blank_line = t.blank_line ? 1 : 0;
   tabs.caller = t.caller;
   // The request holds views: the texts live until the tabs are assigned.
   const std::string id = std::to_string(t.record_id);
@@ -75,7 +75,7 @@ void AssignRecordTabs(const RecordTabs& t) {
   tabs.title = t.title;
   tabs.kind = t.kind;
   tabs.record_id = id;
-  tabs.job_type_id = t.job_type_id != 0 ? std::string_view(job_type) : std::string_view();
+  tabs.job_type_id = t.job_type_id != 0 || t.links_of_type_zero ? std::string_view(job_type) : std::string_view();
   tabs.line_count = t.line_count;
   AssignTabSpec(tabs);
 }

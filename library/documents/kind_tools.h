@@ -39,7 +39,7 @@ std::int32_t LayoutSetDesign(std::string_view label);
 bool LoadDocumentCurrency(std::string_view currency);
 
 // A record's specification tabs, in document mode, into the two tab
-// columns with a blank line between tabs: the record of `kind` ("ORD",
+// columns: the record of `kind` ("ORD",
 // "QTE") with its id, title and job type (0: none).
 struct RecordTabs {
   std::string_view caller = {};
@@ -53,6 +53,10 @@ struct RecordTabs {
   std::int32_t prompts_control = 0;
   // The lines a control shows (the page's); null: no padding.
   std::function<int(std::int32_t control)> line_count = nullptr;
+  // A blank line after every tab; and whether a job type of 0 is looked up
+  // by its links like any other rather than taken as none.
+  bool blank_line = true;
+  bool links_of_type_zero = false;
 };
 void AssignRecordTabs(const RecordTabs& tabs);
 

@@ -26,16 +26,23 @@ const Prompt kJobNo{"Job-no:", "HDR:Order"};
 const Prompt kNet{"Net:", "HDR:Net"};
 const Prompt kDetails{"Details:", "HDR:Description"};
 
-DispatchKind Header(std::string_view procedure, std::string_view title, std::array<Prompt, 5> prompts,
-                    std::vector<Join> joins) {
+// A dispatcher's window and joins; `opened` is kept open beside the tag
+// file for the whole batch.
+DispatchKind Kind(std::string_view procedure, std::string_view title, std::array<Prompt, 5> prompts,
+                  std::vector<Join> joins, std::string_view opened) {
   DispatchKind k;
   k.procedure = procedure;
   k.title = title;
   for (int i = 0; i < 5; ++i) k.prompts[i] = prompts[static_cast<std::size_t>(i)];
   k.joins = std::move(joins);
-  k.opened[0] = "HEADER";
+  k.opened[0] = opened;
   k.opened[1] = "TAGFILE_";
   return k;
+}
+
+DispatchKind Header(std::string_view procedure, std::string_view title, std::array<Prompt, 5> prompts,
+                    std::vector<Join> joins) {
+  return Kind(procedure, title, prompts, std::move(joins), "HEADER");
 }
 
 // What the dispatcher takes from its kind's row.
@@ -57,18 +64,13 @@ void TakeKindRow(DispatchKind& k) {
 std::vector<DispatchKind> MakeKinds() {
   std::vector<DispatchKind> kinds;
 
-  DispatchKind ack;
-  ack.procedure = "OutputAcknowledgements";
-  ack.title = "Output acknowledgements";
-  ack.prompts[0] = {"Job-no:", "ORD:Number"};
-  ack.prompts[1] = {"Client:", "ORD:Name"};
-  ack.prompts[2] = {"Order-no:", "ORD:OrderNo"};
-  ack.prompts[3] = {"Quantity:", "ORD:Quantity"};
-  ack.prompts[4] = {"Title:", "ORD:Title"};
-  ack.joins = {kContact, kClient, kCurrency, {"QUOTES", "QuoteIDKey", "", 1, "QuoteIDKey"},
-               {"SPECTEXT", "OrderIDKey", "", 1, "SpecTextIDKey"}};
-  ack.opened[0] = "ACTIVITY";
-  ack.opened[1] = "TAGFILE_";
+  DispatchKind ack = Kind("OutputAcknowledgements", "Output acknowledgements",
+                          {Prompt{"Job-no:", "ORD:Number"}, Prompt{"Client:", "ORD:Name"},
+                           Prompt{"Order-no:", "ORD:OrderNo"}, Prompt{"Quantity:", "ORD:Quantity"},
+                           Prompt{"Title:", "ORD:Title"}},
+                          {kContact, kClient, kCurrency, {"QUOTES", "QuoteIDKey", "", 1, "QuoteIDKey"},
+                           {"SPECTEXT", "OrderIDKey", "", 1, "SpecTextIDKey"}},
+                          "ACTIVITY");
   ack.acknowledgement = true;
   kinds.push_back(std::move(ack));
 
@@ -108,18 +110,13 @@ std::vector<DispatchKind> MakeKinds() {
   proposals.step_long = false;
   kinds.push_back(std::move(proposals));
 
-  DispatchKind quotes;
-  quotes.procedure = "OutputQuotes";
-  quotes.title = "Output quote letters";
-  quotes.prompts[0] = {"Quote-no:", "QTE:Number", "QTE:Revision"};
-  quotes.prompts[1] = {"Client:", "QTE:Name"};
-  quotes.prompts[2] = {"Subref:", "QTE:Subref"};
-  quotes.prompts[3] = {"Quantity:", "QTE:Quantity1"};
-  quotes.prompts[4] = {"Title:", "QTE:Title"};
-  quotes.joins = {kCurrency, kContact, kClient, {"SPECTEXT", "QuoteIDKey", "", 1, "SpecTextIDKey"},
-                  {"JOBTYPE", "JobTypeIDKey", "", 1, "JobTypeIDKey"}};
-  quotes.opened[0] = "QUOTES";
-  quotes.opened[1] = "TAGFILE_";
+  DispatchKind quotes = Kind("OutputQuotes", "Output quote letters",
+                             {Prompt{"Quote-no:", "QTE:Number", "QTE:Revision"}, Prompt{"Client:", "QTE:Name"},
+                              Prompt{"Subref:", "QTE:Subref"}, Prompt{"Quantity:", "QTE:Quantity1"},
+                              Prompt{"Title:", "QTE:Title"}},
+                             {kCurrency, kContact, kClient, {"SPECTEXT", "QuoteIDKey", "", 1, "SpecTextIDKey"},
+                              {"JOBTYPE", "JobTypeIDKey", "", 1, "JobTypeIDKey"}},
+                             "QUOTES");
   quotes.args = {Arg::Byte, Arg::String, Arg::Byte, Arg::Byte, Arg::String};
   quotes.print_takes_args = true;
   quotes.method_fields = {"QTE:RespondBy"};

@@ -260,11 +260,6 @@ class Acknowledgement final : public DocumentFrame {
 
   void FillRow(DocumentRow& row) override {
     const auto& o = dict::ORD;
-    row.domain_id = o.DomainID;
-    row.parent_id = o.ClientID;
-    row.date = o.CreatedOn;
-    row.web_history = dict::CLI.WebHistory;
-    row.checked = GateChecked(doc_.gate_switch, doc_.gate_flag);
     row.web_enabled = JobWebEnabled(o.StockItemID, o.StockCode.view(), o.Status.view(), dict::CLI.WebEnable) ? 1 : 0;
   }
 

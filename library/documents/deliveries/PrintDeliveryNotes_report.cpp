@@ -210,12 +210,7 @@ class DeliveryNote final : public DocumentFrame {
   }
 
   void FillRow(DocumentRow& row) override {
-    const auto& h = dict::HDR;
-    row.domain_id = h.DomainID;
-    row.parent_id = h.ParentID;
-    row.web_history = dict::CLI.WebHistory;
     row.date = last_job_created_;
-    row.checked = 1;
     row.web_enabled = JobWebEnabled(dict::ORD.StockItemID, dict::ORD.StockCode.view(), dict::ORD.Status.view(),
                                     dict::CLI.WebEnable)
                           ? 1

@@ -284,17 +284,12 @@ class DetailedQuote final : public DocumentFrame {
 
   void FillRow(DocumentRow& row) override {
     const auto& q = dict::QTE;
-    row.domain_id = q.DomainID;
-    row.date = q.CreatedOn;
-    row.checked = GateChecked(doc_.gate_switch, doc_.gate_flag);
     if (q.ParentID != 0) {
       row.web_enabled = 0;
       row.parent_id = q.ParentID;
       row.web_history = dict::DEF.WebHistoryDate;
       return;
     }
-    row.parent_id = q.ClientID;
-    row.web_history = dict::CLI.WebHistory;
     row.web_enabled = dict::CLI.WebEnable;
     if (args_.request_for_quote == 1 || EqualsNoCase(Clip(q.Status.view()), "Incomplete") || StockJob())
       row.web_enabled = 0;

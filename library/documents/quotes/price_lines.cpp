@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "library/documents/kind_tools.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/QuoteLineItems_report.h"
-#include "library/framework/tab_spec.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/registry.h"
@@ -231,21 +231,17 @@ void StampPrinted() {
 
 void TabTexts(const PriceLineInputs& in) {
   if (!in.tab_values && !in.tab_prompts) return;
-  const std::string id = std::to_string(static_cast<std::int32_t>(dict::QTE.QuoteID));
-  const std::string type = std::to_string(static_cast<std::int32_t>(dict::QTE.JobTypeID));
-  TabSpecRequest r;
-  r.document_mode = 1;
-  r.values = in.tab_values;
-  r.values_control = in.tab_values_control;
-  r.prompts = in.tab_prompts;
-  r.prompts_control = in.tab_prompts_control;
-  r.blank_line = 0;
-  r.title = Clip(dict::QTE.Title.view());
-  r.kind = "QTE";
-  r.record_id = id;
-  r.job_type_id = type;
-  r.line_count = in.line_count;
-  AssignTabSpec(r);
+  AssignRecordTabs({.kind = "QTE",
+                    .record_id = dict::QTE.QuoteID,
+                    .title = Clip(dict::QTE.Title.view()),
+                    .job_type_id = dict::QTE.JobTypeID,
+                    .values = in.tab_values,
+                    .values_control = in.tab_values_control,
+                    .prompts = in.tab_prompts,
+                    .prompts_control = in.tab_prompts_control,
+                    .line_count = in.line_count,
+                    .blank_line = false,
+                    .links_of_type_zero = true});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/output/batch_dispatch.h"
 #include "library/documents/document_mail.h"
+#include "modules/dictionary/registry.h"
 #include "platform/core/strfun.h"
 
 namespace tv::lib {
@@ -143,20 +144,71 @@ TEST(DocumentKindTables, TheDerivedCopyRulesAreTheKindsRules) {
   }
 }
 
+// Each kind's mail row names the layout-set templates its e-mail takes, and
+// each one is a text field of the layout set: a name the set lacks would
+// read blank and quietly send the request's template instead.
+TEST(DocumentKindTables, EveryMailRowNamesItsLayoutSetTemplates) {
+  struct Case {
+    std::string_view kind;
+    std::string_view email, alternative, request, service, client, notice, sms;
+  };
+  const Case cases[] = {
+      {"quotations", "QuoteTemplate", "", "RFQTemplate", "", "", "", ""},
+      {"proposals", "ProposalTemplate", "", "", "", "", "", ""},
+      {"acknowledgements", "AckTemplate", "", "", "ServiceAckTemplate", "", "AckNoticeTemplate", "AckSMSTemplate"},
+      {"change orders", "ChangeOrderTemplate", "", "", "", "", "", ""},
+      {"delivery notes", "DeliveryTemplate", "", "", "", "", "DeliveryNoticeTemplate", "DeliverySMSTemplate"},
+      {"printed delivery notes", "DeliveryTemplate", "", "", "", "", "DeliveryNoticeTemplate",
+       "DeliverySMSTemplate"},
+      {"invoices", "InvoiceTemplate", "AltInvoiceTemplate", "", "", "", "", ""},
+      {"purchase orders", "POrderTemplate", "", "", "", "ClientPOrderTemplate", "", ""},
+      {"proof notes", "ProofTemplate", "AltProofTemplate", "", "", "", "", ""},
+      {"job tickets", "", "", "", "", "", "", ""},
+  };
+  const int file = dictionary::FindFile("LAYOUTSET");
+  ASSERT_GE(file, 0);
+  const data::Schema& layout_set = *dictionary::SchemaOf(static_cast<std::size_t>(file));
+  std::set<std::string_view> checked;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind));
+    const DocumentKind* k = FindDocumentKind(c.kind);
+    ASSERT_NE(k, nullptr);
+    checked.insert(k->name);
+    EXPECT_EQ(k->email_template, c.email);
+    EXPECT_EQ(k->alternative_template, c.alternative);
+    EXPECT_EQ(k->request_template, c.request);
+    EXPECT_EQ(k->service_template, c.service);
+    EXPECT_EQ(k->client_template, c.client);
+    EXPECT_EQ(k->client_subtype, c.client.empty() ? "" : "HDR:SubType");
+    EXPECT_EQ(k->notice_template, c.notice);
+    EXPECT_EQ(k->sms_template, c.sms);
+    for (std::string_view field : {c.email, c.alternative, c.request, c.service, c.client, c.notice, c.sms}) {
+      if (field.empty()) continue;
+      const int f = layout_set.FindField("LYT:" + std::string(field));
+      ASSERT_GE(f, 0) << field;
+      EXPECT_EQ(layout_set.fields[static_cast<std::size_t>(f)].type, data::FieldType::CString) << field;
+    }
+  }
+  for (const DocumentKind& k : DocumentKinds()) EXPECT_TRUE(checked.count(k.name)) << k.name << " is not in the table";
+}
+
 TEST(DocumentKindTables, ATwinsSpecTakesItsRows) {
   struct Case {
     std::string_view procedure;
     std::string_view mail_kind;
     std::int32_t tag_set;
     bool untags_after_run, stamp_always;
+    // The row's domain, owner and date; a delivery note's date is its
+    // latest job's, which the kind finds itself.
+    std::string_view domain, parent, date;
   };
   const Case cases[] = {
-      {"PDFAcknowledgements", "acknowledgements", 0, false, true},
-      {"PrintAcknowledgements", "acknowledgements", 4, true, true},
-      {"PDFDeliveryNotes", "delivery notes", 0, false, false},
-      {"PrintDeliveryNotes", "printed delivery notes", 22, false, true},
-      {"PDFDetailedQuotes", "quotations", 0, false, false},
-      {"PrintDetailedQuotes", "quotations", 3, false, false},
+      {"PDFAcknowledgements", "acknowledgements", 0, false, true, "ORD:DomainID", "ORD:ClientID", "ORD:CreatedOn"},
+      {"PrintAcknowledgements", "acknowledgements", 4, true, true, "ORD:DomainID", "ORD:ClientID", "ORD:CreatedOn"},
+      {"PDFDeliveryNotes", "delivery notes", 0, false, false, "HDR:DomainID", "HDR:ParentID", ""},
+      {"PrintDeliveryNotes", "printed delivery notes", 22, false, true, "HDR:DomainID", "HDR:ParentID", ""},
+      {"PDFDetailedQuotes", "quotations", 0, false, false, "QTE:DomainID", "QTE:ClientID", "QTE:CreatedOn"},
+      {"PrintDetailedQuotes", "quotations", 3, false, false, "QTE:DomainID", "QTE:ClientID", "QTE:CreatedOn"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.procedure));
@@ -166,6 +218,9 @@ TEST(DocumentKindTables, ATwinsSpecTakesItsRows) {
     EXPECT_EQ(d.tag_set, c.tag_set);
     EXPECT_EQ(d.untags_after_run, c.untags_after_run);
     EXPECT_EQ(d.stamp_always, c.stamp_always);
+    EXPECT_EQ(d.domain_field, c.domain);
+    EXPECT_EQ(d.parent_field, c.parent);
+    EXPECT_EQ(d.date_field, c.date);
     EXPECT_EQ(d.view, c.tag_set == 0 ? DocumentView::OneRecord : DocumentView::TagSet);
   }
 }

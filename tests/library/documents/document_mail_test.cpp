@@ -303,6 +303,76 @@ TEST_F(DocumentMailTest, TheAlternativeTemplateOnlyWhenAskedFor) {
   }
 }
 
+// Which template a kind's e-mail takes: the layout set's field for the case
+// (a supplier request's, a client's order's, the alternative asked for),
+// else the kind's own field when that one is blank, else the request's
+// (a client's order its OTHERTEMPLATE first). A named file that is missing
+// never falls back to another field of the set.
+TEST_F(DocumentMailTest, EachKindTakesTheTemplateItsCaseNames) {
+  LoadQuote(1);
+  const fs::path email = dir_ / "templates" / "email";
+  for (const char* name : {"po.txt", "client-po.txt", "inv.txt", "alt.txt", "proposal.txt", "change.txt"})
+    std::ofstream(email / name) << name << "\n";
+  std::ofstream(dir_ / "request.txt") << "request\n";
+  std::ofstream(dir_ / "other.txt") << "other\n";
+  const char* kFields[] = {"QuoteTemplate",     "RFQTemplate",          "POrderTemplate",   "ClientPOrderTemplate",
+                           "InvoiceTemplate",   "AltInvoiceTemplate",   "ProposalTemplate", "ChangeOrderTemplate"};
+  struct Case {
+    const char* what;
+    const char* kind;
+    std::vector<std::pair<const char*, const char*>> layout;  // fields left out are blank
+    const char* subtype = "";
+    bool supplier = false, alternative = false;
+    const char* other = "";
+    std::string want;
+  };
+  const std::string request = (dir_ / "request.txt").string();
+  const std::string other = (dir_ / "other.txt").string();
+  auto in_set = [&](const char* name) { return (email / name).string(); };
+  const Case cases[] = {
+      {"client's order", "purchase orders", {{"POrderTemplate", "po.txt"}, {"ClientPOrderTemplate", "client-po.txt"}},
+       "CLI", false, false, "other.txt", in_set("client-po.txt")},
+      {"client's order, no client template", "purchase orders", {{"POrderTemplate", "po.txt"}}, "CLI", false, false,
+       "other.txt", in_set("po.txt")},
+      {"supplier's own order", "purchase orders",
+       {{"POrderTemplate", "po.txt"}, {"ClientPOrderTemplate", "client-po.txt"}}, "SUP", false, false, "other.txt",
+       in_set("po.txt")},
+      {"client's order, none in the set", "purchase orders", {}, "CLI", false, false, "other.txt", other},
+      {"client's order, missing file", "purchase orders", {{"ClientPOrderTemplate", "gone.txt"}}, "CLI", false, false,
+       "other.txt", other},
+      {"client's order, no other template", "purchase orders", {}, "CLI", false, false, "", request},
+      {"supplier's order, none in the set", "purchase orders", {}, "", false, false, "other.txt", request},
+      {"alternative asked for", "invoices", {{"InvoiceTemplate", "inv.txt"}, {"AltInvoiceTemplate", "alt.txt"}}, "",
+       false, true, "", in_set("alt.txt")},
+      {"alternative asked for, blank", "invoices", {{"InvoiceTemplate", "inv.txt"}}, "", false, true, "",
+       in_set("inv.txt")},
+      {"alternative not asked for", "invoices", {{"InvoiceTemplate", "inv.txt"}, {"AltInvoiceTemplate", "alt.txt"}},
+       "", false, false, "", in_set("inv.txt")},
+      {"supplier request", "quotations", {{"QuoteTemplate", "quote.txt"}, {"RFQTemplate", "rfq.txt"}}, "", true,
+       false, "", in_set("rfq.txt")},
+      {"supplier request, no request template", "quotations", {{"QuoteTemplate", "quote.txt"}}, "", true, false, "",
+       in_set("quote.txt")},
+      {"proposal", "proposals", {{"QuoteTemplate", "quote.txt"}, {"ProposalTemplate", "proposal.txt"}}, "", false,
+       false, "", in_set("proposal.txt")},
+      {"proposal, none in the set", "proposals", {{"QuoteTemplate", "quote.txt"}}, "", false, false, "", request},
+      {"change order", "change orders", {{"ChangeOrderTemplate", "change.txt"}}, "", false, false, "",
+       in_set("change.txt")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* f : kFields) dict::FindFieldRef(std::string("LYT:") + f).Set(Value(""));
+    for (const auto& [field, value] : c.layout) dict::FindFieldRef(std::string("LYT:") + field).Set(Value(value));
+    dict::HDR.SubType = c.subtype;
+    auto doc = Doc(c.kind, "EMAIL");
+    doc.supplier_request = c.supplier;
+    doc.use_alternative = c.alternative;
+    doc.request.EMAILTEMPLATE = request;
+    doc.request.OTHERTEMPLATE = *c.other ? other : "";
+    PrepareEmail(doc);
+    EXPECT_EQ(ThreadSend().TEMPLATE.view(), c.want);
+  }
+}
+
 TEST_F(DocumentMailTest, StandingAttachmentsOnceEachUpToTheFirstGap) {
   LoadQuote(1);
   const auto a = dir_ / "terms.pdf";
