@@ -196,7 +196,11 @@ int Dispatcher::Run() {
   group_ = *group;
   BatchFileNames files;  // the batch's documents keep their files apart as one run's do
   window_.RecordsPerCycle = 1;  // one document a timer event: "&Cancel" is heard between documents
-  dict::GlobalResponse = window_.Run();
+  std::int32_t response = window_.Run();
+  // A document whose PDF the user stopped was left out on purpose: the batch
+  // went on, but it did not output everything it was given.
+  if (document_cancelled_ && response == classlib::response::Completed) response = classlib::response::Cancelled;
+  dict::GlobalResponse = response;
   return dict::GlobalResponse;
 }
 
@@ -239,7 +243,14 @@ bool Dispatcher::CallDocument(std::string_view procedure, bool with_args, const 
   }
   DocumentCall call{std::string(procedure), Arguments(with_args), {}};
   const std::int32_t response = dict::GlobalResponse;
+  const std::size_t errors_before = errors_->History().size();
   const bool found = CallProcedure(call);
+  const std::int32_t answered = dict::GlobalResponse;
+  bool raised = false;
+  for (std::size_t i = errors_before; i < errors_->History().size(); ++i) {
+    const int level = errors_->History()[i].level;
+    raised = raised || level == lvl::Program || level == lvl::Fatal;
+  }
   dict::GlobalRequest = 0;
   dict::GlobalResponse = response;
   if (!found) {
@@ -249,6 +260,12 @@ bool Dispatcher::CallDocument(std::string_view procedure, bool with_args, const 
   if (path) {
     *path = std::string(Trim(call.result));
     if (path->empty()) {
+      // The user's cancel (in the procedure's windows or its PDF writer's)
+      // is an answer, not a failure: nothing to report for the document.
+      if (answered == classlib::response::Cancelled && !raised) {
+        document_cancelled_ = true;
+        return false;
+      }
       Failed(document + ": " + std::string(procedure) + " wrote no document");
       return false;
     }

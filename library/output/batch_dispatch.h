@@ -205,6 +205,8 @@ class Dispatcher {
   bool raised_guard_ = false;
   // The group's FILENAME has been written for a document of this batch.
   bool named_file_written_ = false;
+  // A document procedure of this batch was cancelled by the user.
+  bool document_cancelled_ = false;
   std::uint8_t thermometer_ = 0;
   struct Gathered {
     std::string procedure;

@@ -330,6 +330,39 @@ TEST_F(DispatchTest, AMissingProcedureOrAFailedDocumentIsOneErrorAndTheBatchGoes
   EXPECT_EQ(failures_, 1);
 }
 
+// A document the user stopped (its procedure ends cancelled with no file and
+// no error) is no failure of the batch: nothing is said, the batch goes on,
+// and the run ends cancelled, as it did not output all it was given. A
+// procedure that failed as well still counts as a failure.
+TEST_F(DispatchTest, ADocumentTheUserCancelledIsNoFailureAndTheRunEndsCancelled) {
+  const struct {
+    const char* name;
+    bool raises;
+    int response, failures;
+    std::size_t messages;
+  } cases[] = {
+      {"cancelled", false, 2, 0, 0},
+      {"cancelled after its own failure", true, 1, 1, 2},
+  };
+  for (int id : {1, 2, 3}) Header(id, "CO", "C" + std::to_string(id));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    stand_ins_.clear();
+    calls_.clear();
+    Stand("PDFChangeOrders", "HDR:HeaderID", [&](std::int32_t id) {
+      if (id != 2) return written_;
+      if (c.raises) LibraryErrors()->Throw(level::Program, "PDFChangeOrders: the PDF could not be written");
+      dict::GlobalResponse = classlib::response::Cancelled;
+      return std::string();
+    });
+    for (int id : {1, 2, 3}) dict::SetTag_PtrM(49, id);
+    EXPECT_EQ(Run("OutputChangeOrders", {Group()}), c.response);
+    EXPECT_EQ(Ids(), (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(failures_, c.failures);
+    EXPECT_EQ(messages_.size(), c.messages);
+  }
+}
+
 TEST_F(DispatchTest, CancelStopsTheBatchAndLeavesNoDiskRows) {
   Stand("PDFProofNotes", "HDR:HeaderID");
   for (int id = 1; id <= 6; ++id) {
