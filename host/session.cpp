@@ -564,7 +564,10 @@ std::string Session::FailureSince(const Watermark& mark) const {
     std::string text = r.message;
     if (!r.file.empty()) text += "|File: " + r.file + "|Error: " + std::to_string(r.code);
     raised.push_back(text);
-    failures.push_back((r.procedure.empty() ? std::string() : OneLine(r.procedure) + ": ") + OneLine(text));
+    // A frame's message already names its procedure; the line says it once.
+    const std::string named = OneLine(r.procedure) + ": ";
+    const bool names_itself = !r.procedure.empty() && OneLine(text).rfind(named, 0) == 0;
+    failures.push_back((r.procedure.empty() || names_itself ? std::string() : named) + OneLine(text));
   }
   if (ui_) {
     const auto& messages = ui_->GetTranscript().Messages();

@@ -235,6 +235,10 @@ std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& queue, PreviewerParams& params, co
         PreviewSaveAsTarget* out = ResolveSaveAsTarget(static_cast<std::uint32_t>(std::int32_t(save_as.SAVEASREF)));
         if (!out) {
           Note("no save-as target for \"" + target + "\"");
+          // Nothing was saved: the output asked for was not made, and the
+          // caller learns why.
+          ui::Session::Current().Reason("the preview cannot be saved as " + target);
+          failed = true;
           continue;
         }
         std::int32_t id = 0;
@@ -242,6 +246,8 @@ std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& queue, PreviewerParams& params, co
           if (Lower(name) == Lower(target)) id = n;
         if (id == 0) {
           Note("no target named \"" + target + "\"");
+          ui::Session::Current().Reason("the preview cannot be saved as " + target + ": the report offers no such target");
+          failed = true;
           continue;
         }
         out->SetTargetId(id);

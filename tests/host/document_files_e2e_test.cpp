@@ -230,6 +230,8 @@ TEST_F(DocumentFiles, AFolderThatCannotBeMadeSaysWhy) {
     EXPECT_TRUE(Has(r.err, "cannot write " + (quotes() / "1001A.pdf").string() + ": cannot make the folder " +
                                quotes().string() + ": "))
         << r.err;
+    // The line names the procedure once.
+    EXPECT_TRUE(Has(r.err, "tolvan: PDFDetailedQuotes: cannot write")) << r.err;
     fs::remove(quotes());
     if (root) continue;
     fs::permissions(data() / "documents", fs::perms::owner_read | fs::perms::owner_exec);

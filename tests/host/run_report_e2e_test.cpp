@@ -124,6 +124,17 @@ TEST_F(RunReport, AProcedureNamingItsOwnFilesRefusesAFileToSaveTo) {
     EXPECT_TRUE(Has(tv::testing::PdfText(out), "A5 leaflets")) << tv::testing::PdfText(out);
     fs::remove(out);
   }
+  // A PDF twin's hardcopy offers no spreadsheet: asked for one, the run says
+  // so and does not end as a success.
+  {
+    const fs::path sheet = dir.path() / "q.xlsx";
+    const auto r = Host({"--request", "OUTPUTTO=PDF;HARDCOPY=1;OVERWRITE=1", "--current", "QUOTES=1", "run",
+                         "PDFDetailedQuotes", "@request", "0", "", "0", "0", "", "--to", "xlsx", "--out",
+                         sheet.string()});
+    EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
+    EXPECT_TRUE(Has(r.err, "cannot be saved as Excel")) << r.err;
+    EXPECT_FALSE(fs::exists(sheet));
+  }
   // Without the option it runs and names what it wrote.
   const auto r = Host({"--current", "QUOTES=1", "run", "PDFDetailedQuotes", "@request", "0", "", "0", "0", ""});
   EXPECT_EQ(r.exit_code, 0) << r.err;

@@ -144,7 +144,6 @@ TEST_F(PreviewerTest, SavesThroughTargetsByNameForAllMarkedAndOnePage) {
   s.Choose("RPM_REPORTPREVIEW", "save pdf")
       .Choose("RPM_REPORTPREVIEW", "save HTML marked 1,3")
       .Choose("RPM_REPORTPREVIEW", "save Text page 2")
-      .Choose("RPM_REPORTPREVIEW", "save Word")
       .Choose("RPM_REPORTPREVIEW", "close");
   EXPECT_EQ(Preview(std::move(s)), 1);
   EXPECT_EQ(selector_.log, (std::vector<std::string>{"target 3 pages 3", "target 4 pages 3 marked 2",
@@ -152,6 +151,15 @@ TEST_F(PreviewerTest, SavesThroughTargetsByNameForAllMarkedAndOnePage) {
   EXPECT_EQ(selector_.target, 0);  // chosen for one save only
   EXPECT_EQ(params_._RPM_OUTPUTUSED, 1);
   EXPECT_EQ(std::int16_t(params_._RPM_PAGECOUNT), 3);
+}
+
+// A save through a target the report does not offer makes nothing: the
+// preview ends as not completed, and says why.
+TEST_F(PreviewerTest, ASaveThroughATargetTheReportLacksIsNotACompletedRun) {
+  ui::Script s;
+  s.Choose("RPM_REPORTPREVIEW", "save Word").Choose("RPM_REPORTPREVIEW", "close");
+  EXPECT_EQ(Preview(std::move(s)), 2);
+  EXPECT_TRUE(selector_.log.empty());
   bool noted = false;
   for (const auto& l : lines_) noted = noted || l.find("no target named \"Word\"") != std::string::npos;
   EXPECT_TRUE(noted);
