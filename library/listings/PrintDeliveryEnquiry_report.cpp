@@ -1,8 +1,8 @@
 // The delivery enquiry: the delivery-note lines of a date range by client,
 // with each client's count and value and a grand total; narrowed by one job,
-// tagged job types and a query. Unattended it writes one PDF and answers its
-// path; the client it is asked for is a filter of that run, not a tag that
-// would outlive it.
+// tagged clients, tagged job types and a query. Unattended it writes one PDF
+// and answers its path; the client it is asked for is a filter of that run,
+// not a tag that would outlive it.
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
@@ -16,7 +16,7 @@ namespace dict = tv::dictionary;
 
 enum Feq : int {
   kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kJobRef, kJobLookup,
-  kQuery, kResetQuery, kJobTypes, kStart,
+  kQuery, kResetQuery, kJobTypes, kStart, kClients,
 };
 
 std::string Definitions() {
@@ -53,11 +53,14 @@ ListingSpec EnquirySpec() {
   c.query = EnquiryQuery("PRINTDELIVERIES", 513, Definitions(), kQuery, kResetQuery);
   s.criteria = std::move(c);
   l.filters = {{filter_id::k2ClientFilter, "CLI:Code = LOC:Client", "LOC:Client", "", ""}};
+  // Clients tagged in the client list, now or earlier in the process, narrow the run.
+  l.tag_tests = {{tagset::kClients, "CLI:ClientID", kClients, "SELECTCLIENT", false, ""}};
   UnattendedProfile u;
   u.folder = "reports/deliveries";
   u.stem = "deliveryenquiry_";
   u.criteria = {{"STARTING", "LOC:Starting"}, {"ENDING", "LOC:Ending"}, {"CLIENT_FILTER", "LOC:Client"}};
   l.unattended = std::move(u);
+  l.ends_today = true;
   l.frame.view.joins = {{"ORDERS", "OrderIDKey"}, {"CLIENT", "ClientIDKey", {}, true}, {"HEADER", "HeaderIDKey", {}, true}};
   l.relate_files = {"CLIENT"};
   l.use_files = {"HEADER", "JOBTYPE", "ORDERS", "CONTACT"};

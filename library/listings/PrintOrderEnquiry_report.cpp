@@ -98,6 +98,7 @@ ListingSpec EnquirySpec() {
   u.fixed = {{"LOC:Dead", 0}, {"LOC:Subtotal", 0}, {"LOC:Summary", 0}};
   u.job_type_field = "JOBTYPE_FILTER";
   l.unattended = std::move(u);
+  l.ends_today = true;
   l.frame.view.joins = {{"CLIENT", "ClientIDKey"}, {"DEPT", "DeptIDKey"}};
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"SPECTEXT", "JOBTYPE", "ORDERITEMS", "CONTACT", "LAYERS", "ORDERALIAS", "DEPT"};

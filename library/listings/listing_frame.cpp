@@ -25,7 +25,6 @@ namespace {
 
 namespace dict = tv::dictionary;
 
-inline constexpr std::string_view kListingCaption = "Unattended report";
 inline constexpr int kBackspace = 8;
 
 }  // namespace
@@ -215,24 +214,28 @@ std::optional<std::string> UnattendedPath(const OutputRequest& group, const Unat
 namespace {
 
 // The frame's spec with each composed header's fields added to the reads of
-// the sorts it heads.
-FrameSpec WithComposedReads(ListingSpec& spec) {
-  if (spec.frame.criteria)
+// the sorts it heads, and without the total band an unattended run leaves out.
+FrameSpec PreparedFrame(ListingSpec& spec, std::string_view request) {
+  if (spec.frame.criteria) {
     for (auto& sort : spec.frame.criteria->sorts)
       for (const auto& c : spec.composed)
         if (sort.label == c.use) sort.label_reads.insert(sort.label_reads.end(), c.parts.begin(), c.parts.end());
+    if (spec.interactive_total && spec.unattended)
+      if (auto group = RequestFromBytes(request); group && group->AUTOMATED == 1) spec.frame.criteria->total_band = 0;
+  }
   return std::move(spec.frame);
 }
 
 }  // namespace
 
 ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
-    : ReportFrame(WithComposedReads(spec)),
+    : ReportFrame(PreparedFrame(spec, request)),
       filters_(std::move(spec.filters)),
       table_items_(std::move(spec.table_items)),
       profile_(std::move(spec.unattended)),
       takes_handed_query_(spec.takes_handed_query),
       counting_pass_(spec.counting_pass),
+      ends_today_(spec.ends_today),
       relate_files_(std::move(spec.relate_files)),
       use_files_(std::move(spec.use_files)),
       choices_(std::move(spec.choices)),
@@ -324,6 +327,8 @@ void ListingFrame::PrintRecord() {
 }
 
 void ListingFrame::CriteriaReady() {
+  if (ends_today_ && spec_.criteria)
+    if (FieldRef t = Local(spec_.criteria->range_to); t.valid()) t.Set(Value(std::int64_t{Today()}));
   if (progress_)
     for (const auto& c : choices_) progress_->SetRows(c.control, c.rows);
   if (tag_list_ && progress_) {
@@ -356,27 +361,27 @@ void ListingFrame::CriteriaReady() {
   const bool whole = Clip(dict::INI.DocumentsFolder.view()).size() + 1 < sizeof dict::INI.DocumentsFolder.bytes;
   const auto path = whole ? UnattendedPath(request_, *profile_, dict::INI.DocumentsFolder.view(), Today(), Clock())
                           : std::nullopt;
-  if (!whole) {
-    ui::Message("The documents folder " + std::string(Clip(dict::INI.DocumentsFolder.view())) +
-                    " fills its field and may have been cut: give a shorter one.",
-                std::string(kListingCaption), ui::icon::Hand);
+  // A hidden window has nobody to answer a box: the caller learns why the
+  // run ends without a file from one line, and the run ends as cancelled.
+  auto refuse = [&](const std::string& why) {
+    ui::Session::Current().Reason(spec_.procedure + ": " + why);
     window_.Response = classlib::response::Cancelled;
     window_.Post(ui::event::CloseWindow);
+  };
+  if (!whole) {
+    refuse("the documents folder " + std::string(Clip(dict::INI.DocumentsFolder.view())) +
+           " fills its field and may have been cut: give a shorter one.");
     return;
   }
   if (!path) {
-    ui::Message("The file " + std::string(request_.FILENAME.clipped()) + " is not in the documents folder.",
-                std::string(kListingCaption), ui::icon::Hand);
-    window_.Response = classlib::response::Cancelled;
-    window_.Post(ui::event::CloseWindow);
+    refuse("the file " + std::string(request_.FILENAME.clipped()) + " is not in the documents folder.");
     return;
   }
-  // The documents folder may be the data folder: a name there never puts the
-  // listing over the database or a settings file.
-  if (const std::string kept = os::KeptFileRefusal(*path); !kept.empty()) {
-    ui::Message(kept, std::string(kListingCaption), ui::icon::Hand);
-    window_.Response = classlib::response::Cancelled;
-    window_.Post(ui::event::CloseWindow);
+  // The documents folder may be the data folder: a name there, in any letter
+  // case the writer would resolve it to, never puts the listing over the
+  // database or a settings file.
+  if (const std::string kept = os::KeptFileRefusal(os::Resolve(*path)); !kept.empty()) {
+    refuse(kept);
     return;
   }
   path_ = *path;

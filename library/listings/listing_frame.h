@@ -222,6 +222,12 @@ struct ListingSpec {
   // as it is taken, so the next call runs without it) narrows the run as if
   // the user had set it in the query wizard.
   bool takes_handed_query = false;
+  // The total band prints in an interactive run only: an unattended run's
+  // reader gets the group totals alone.
+  bool interactive_total = false;
+  // The range's default end is today rather than the month's last day: a
+  // listing of what has happened so far.
+  bool ends_today = false;
   // Each run first counts the records its selection keeps (Counted()), then
   // prints them: a share of the whole is known before the first group prints.
   bool counting_pass = false;
@@ -344,6 +350,7 @@ class ListingFrame : public ReportFrame {
   std::uint8_t print_mode_saved_ = 0;
   bool takes_handed_query_ = false;
   bool counting_pass_ = false;
+  bool ends_today_ = false;
   std::int64_t counted_ = 0;
   std::vector<std::string> relate_files_, use_files_;
   std::vector<ChoiceRows> choices_;
