@@ -1,5 +1,6 @@
 #include "library/listings/listing_frame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <filesystem>
@@ -239,6 +240,7 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       relate_files_(std::move(spec.relate_files)),
       use_files_(std::move(spec.use_files)),
       choices_(std::move(spec.choices)),
+      enabling_(std::move(spec.enabling)),
       tag_tests_(std::move(spec.tag_tests)),
       tag_counts_(tag_tests_.size(), 0),
       query_use_(std::move(spec.query_use)),
@@ -331,6 +333,7 @@ void ListingFrame::CriteriaReady() {
     if (FieldRef t = Local(spec_.criteria->range_to); t.valid()) t.Set(Value(std::int64_t{Today()}));
   if (progress_)
     for (const auto& c : choices_) progress_->SetRows(c.control, c.rows);
+  for (const auto& choice : enabling_) ApplyChoice(choice);
   if (tag_list_ && progress_) {
     // Every call starts with nothing tagged.
     dict::NEWTAG_PTRM(tag_list_->set);
@@ -495,7 +498,29 @@ bool IsListOption(std::string_view field, std::string_view value) {
 
 }  // namespace
 
+void ListingFrame::ApplyChoice(const EnablingChoice& choice) {
+  if (!progress_) return;
+  for (const auto& [control, use] : choice.entries)
+    if (FieldRef entry = Local(use); entry.valid()) {
+      entry.Set(Value(std::string()));
+      progress_->Display(control);
+    }
+  const FieldRef value = Local(choice.use);
+  const std::string chosen = value.valid() ? Upper(Trim(value.Get().ToString())) : std::string();
+  const std::vector<int>* on = nullptr;
+  for (const auto& [v, controls] : choice.enables)
+    if (v == chosen) on = &controls;
+  for (const int control : choice.controls)
+    progress_->Enable(control, on && std::find(on->begin(), on->end(), control) != on->end());
+}
+
 void ListingFrame::CriteriaButton(int field) {
+  for (const auto& choice : enabling_)
+    if (field == choice.control) {
+      window_.Update();
+      ApplyChoice(choice);
+      return;
+    }
   for (const auto& row : list_options_) {
     if (field != row.entry && field != row.button) continue;
     const FieldRef entry = Local(row.use);

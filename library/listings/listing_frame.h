@@ -158,6 +158,18 @@ struct ComposedLabel {
   std::string separator = " - ";
 };
 
+// A choice that decides which entries of the window apply: whenever the
+// window opens or the choice is accepted, the entries it governs are
+// cleared, then enabled for the values that use them and disabled for the
+// others, so that no value typed under another choice narrows the run.
+struct EnablingChoice {
+  int control = 0;
+  std::string use;                                         // "LOC:Subtype"
+  std::vector<std::pair<int, std::string>> entries;        // {kGroup, "LOC:Group"}: cleared
+  std::vector<int> controls;                               // every control it governs
+  std::vector<std::pair<std::string, std::vector<int>>> enables;  // {"M", {kGroup, ...}}: upper-cased values
+};
+
 // A drop list of the criteria window and the rows it offers.
 struct ChoiceRows {
   int control = 0;
@@ -209,6 +221,8 @@ struct ListingSpec {
   std::optional<TagListSpec> tag_list;
   // Entries looked up in the list options.
   std::vector<ListOptionLookup> list_options;
+  // Choices that enable and clear the entries they govern.
+  std::vector<EnablingChoice> enabling;
   // Window variables the frame holds (a procedure may bind its own too).
   std::vector<ListingVariable> variables;
   // Group headers composed per record.
@@ -354,6 +368,8 @@ class ListingFrame : public ReportFrame {
   std::int64_t counted_ = 0;
   std::vector<std::string> relate_files_, use_files_;
   std::vector<ChoiceRows> choices_;
+  std::vector<EnablingChoice> enabling_;
+  void ApplyChoice(const EnablingChoice& choice);
   std::vector<TagTest> tag_tests_;
   std::vector<std::int32_t> tag_counts_;  // per tag test: the count taken as its picker closed
   std::string query_use_, print_date_, print_time_;

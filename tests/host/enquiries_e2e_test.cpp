@@ -391,6 +391,15 @@ TEST_F(EnquiriesThroughHost, PurchaseOrderLinesAsSqliteDoes) {
     EXPECT_FALSE(Has(r.text, c.hidden)) << r.text;
     EXPECT_FALSE(Has(r.text, "RIVERSIDE ONLY")) << r.text;
   }
+  // The "Job-no" and "Nominal code" groups are headed by the number or code
+  // and the job's title or the nominal account's text.
+  const std::pair<const char*, const char*> headed[] = {{"pick LOC:SortBy 5\n", "998 - Spring catalogue"},
+                                                        {"pick LOC:SortBy 12\n", "5000 - Purchases"}};
+  for (const auto& [steps, heading] : headed) {
+    auto r = Interactive("PrintPOEnquiry", std::string(steps) + "press Print\n");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_TRUE(Has(r.text, heading)) << r.text;
+  }
 }
 
 }  // namespace

@@ -304,8 +304,15 @@ TEST_F(ProductivityEnquiries, PurchaseOrderGroupAndSubcategoryFromTheListOptions
     const char* where;
   };
   const Case cases[] = {
-      {"press 32\nchoose SELECTLISTOPTION Board\n", "i.Subtype <> 'M' OR m.\"Group\" = 'Board'"},
-      {"type LOC:Group Coated\n", "i.Subtype <> 'M' OR m.\"Group\" = 'Coated'"},
+      {"pick LOC:Subtype 1\npress 32\nchoose SELECTLISTOPTION Board\n", "i.Subtype = 'M' AND m.\"Group\" = 'Board'"},
+      {"pick LOC:Subtype 1\ntype LOC:Group Coated\n", "i.Subtype = 'M' AND m.\"Group\" = 'Coated'"},
+      // Another item type clears the group: it narrows no line of "All" or "O".
+      {"pick LOC:Subtype 1\ntype LOC:Group Coated\npick LOC:Subtype 4\n", "1"},
+      {"pick LOC:Subtype 1\ntype LOC:Group Coated\npick LOC:Subtype 2\n", "i.Subtype = 'O'"},
+      // Under "All" and "U" the group and the subcategory are shut: nothing
+      // typed there takes.
+      {"type LOC:Group Coated\n", "1"},
+      {"pick LOC:Subtype 3\ntype LOC:Subcategory Silk\n", "i.Subtype = 'U'"},
       {"pick LOC:Subtype 1\npress 33\nchoose SELECTLISTOPTION Silk\n", "i.Subtype = 'M' AND m.SubCategory = 'Silk'"},
       // Outwork lines offer outwork's subcategories: "Silk" is none of them.
       {"pick LOC:Subtype 2\npress 33\nchoose SELECTLISTOPTION Silk\n", "i.Subtype = 'O'"},
