@@ -124,7 +124,7 @@ bool MasterFiles(Writer& w) {
     if (!w.Row("OUTWORK", {{"OutworkID", o.id}, {"CompanyNo", o.company}, {"Code", o.code},
                            {"Description", o.description}, {"Supplier", "PAPERCO"}, {"Unit", "Sheets"},
                            {"CostRate1", Dec(o.cost)}, {"SellRate1", Dec(o.sell)}, {"Qty1", 1000},
-                           {"SubCategory", o.company == 2 ? "Binding" : "Finishing"}}))
+                           {"SubCategory", o.company == 2 ? "Binding" : "Finishing"}, {"DeptID", 5}}))
       return false;
 
   const Material materials[] = {
