@@ -276,8 +276,14 @@ ListingFrame::~ListingFrame() {
 
 std::string ListingFrame::RunListing() {
   path_.clear();
+  // An interactive run answers the name an unattended one would have
+  // written to, taken as it starts; it writes nothing there itself.
+  std::string named;
+  if (profile_ && !unattended_ && request_.FILENAME.clipped().empty() &&
+      Clip(dict::INI.DocumentsFolder.view()).size() + 1 < sizeof dict::INI.DocumentsFolder.bytes)
+    named = UnattendedPath(request_, *profile_, dict::INI.DocumentsFolder.view(), Today(), Clock()).value_or("");
   Run();
-  if (!unattended_) return {};
+  if (!unattended_) return named;
   return path_;
 }
 

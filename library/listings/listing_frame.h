@@ -304,8 +304,10 @@ class ListingFrame : public ReportFrame {
   ~ListingFrame() override;
 
   // The entry: runs the window and answers the path of the PDF an
-  // unattended run wrote; blank when none was written (an interactive run,
-  // an empty run, a failed PDF).
+  // unattended run wrote; blank when none was written (an empty run, a
+  // failed PDF). An interactive run of a listing that can run unattended
+  // answers the name such a run would have generated (blank when the
+  // caller named the file), under which nothing is written.
   std::string RunListing();
 
   bool Unattended() const { return unattended_; }

@@ -191,6 +191,34 @@ TEST_F(EnquiriesThroughHost, JobAndDeliveryRangesEndTodayByDefault) {
   }
 }
 
+// An interactive run of an enquiry that can run unattended answers the
+// name such a run would generate, and writes nothing there; a caller that
+// names the file gets a blank answer.
+TEST_F(EnquiriesThroughHost, InteractiveRunsAnswerTheGeneratedName) {
+  const std::pair<const char*, const char*> cases[] = {{"PrintOrderEnquiry", "/reports/orders/orderenquiry_"},
+                                                       {"PrintInvoiceEnquiry", "/reports/invoices/invoiceenquiry_"},
+                                                       {"PrintDeliveryEnquiry", "/reports/deliveries/deliveryenquiry_"}};
+  for (const auto& [procedure, stem] : cases) {
+    SCOPED_TRACE(procedure);
+    for (const bool named : {false, true}) {
+      const fs::path script = Dir() / "s";
+      std::ofstream(script) << "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npress Print\n";
+      std::vector<std::string> args{"--data", Data().string(), "run", procedure, "@request", "--script",
+                                    script.string(), "--to", "pdf", "--out", (Dir() / "o.pdf").string()};
+      if (named) args.insert(args.end(), {"--request", "FILENAME=mine.pdf"});
+      auto r = RunHost(args);
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      if (named) {
+        EXPECT_EQ(r.out, "");
+        continue;
+      }
+      ASSERT_TRUE(Has(r.out, stem)) << r.out;
+      EXPECT_TRUE(r.out.ends_with(".pdf\n")) << r.out;
+      EXPECT_FALSE(fs::exists(r.out.substr(0, r.out.size() - 1))) << r.out;
+    }
+  }
+}
+
 TEST_F(EnquiriesThroughHost, LabourEntriesSortGroupAndTotalAsSqliteDoes) {
   const std::string entries =
       "FROM ENTRIES WHERE Type = 'L' AND Extra = 0 AND Date BETWEEN '2025-04-01' AND '2025-04-30' "
