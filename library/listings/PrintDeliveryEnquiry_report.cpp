@@ -45,8 +45,7 @@ ListingSpec EnquirySpec() {
   c.subtotals_use = "LOC:Subtotal";
   c.break_band = 40;
   c.total_band = 50;
-  c.lookups = {{1, kJobRef, kJobLookup, "LOC:JobRef", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number",
-                filter_id::k3JobFilter, "ITM:Order = LOC:JobRef OR LOC:JobRef = 0"}};
+  c.lookups = {JobLookup(1, kJobRef, kJobLookup, "LOC:JobRef", filter_id::k3JobFilter, "ITM:Order")};
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ITM:Date");
   c.fixed_filter = "ITM:Type = LOC:Type";
   c.JobTypes(kJobTypes, "ORD:JobTypeID", "LOC:JobTypeTags");
@@ -55,11 +54,7 @@ ListingSpec EnquirySpec() {
   l.filters = {{filter_id::k2ClientFilter, "CLI:Code = LOC:Client", "LOC:Client", "", ""}};
   // Clients tagged in the client list, now or earlier in the process, narrow the run.
   l.tag_tests = {{tagset::kClients, "CLI:ClientID", kClients, "SELECTCLIENT", false, ""}};
-  UnattendedProfile u;
-  u.folder = "reports/deliveries";
-  u.stem = "deliveryenquiry_";
-  u.criteria = {{"STARTING", "LOC:Starting"}, {"ENDING", "LOC:Ending"}, {"CLIENT_FILTER", "LOC:Client"}};
-  l.unattended = std::move(u);
+  l.unattended = EnquiryProfile("reports/deliveries", "deliveryenquiry_");
   l.ends_today = true;
   l.frame.view.joins = {{"ORDERS", "OrderIDKey"}, {"CLIENT", "ClientIDKey", {}, true}, {"HEADER", "HeaderIDKey", {}, true}};
   l.relate_files = {"CLIENT"};

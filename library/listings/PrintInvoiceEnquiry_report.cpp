@@ -47,10 +47,7 @@ ListingSpec EnquirySpec() {
   c.range_to = "LOC:Ending";
   c.fixed_filter = "ITM:Type = 'SI' AND ITM:Export = 1";
   s.criteria = std::move(c);
-  UnattendedProfile u;
-  u.folder = "reports/invoices";
-  u.stem = "invoiceenquiry_";
-  u.criteria = {{"STARTING", "LOC:Starting"}, {"ENDING", "LOC:Ending"}, {"CLIENT_FILTER", "LOC:Client"}};
+  UnattendedProfile u = EnquiryProfile("reports/invoices", "invoiceenquiry_");
   u.fixed = {{"LOC:ReportTotal", 0}};
   l.unattended = std::move(u);
   l.interactive_total = true;

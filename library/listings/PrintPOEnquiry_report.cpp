@@ -52,8 +52,7 @@ ListingSpec EnquirySpec() {
   EnquirySorting(c, kSortList, kSubtotals);
   c.lookups = {
       UserLookup(1, kOwner, kOwnerLookup, "LOC:Owner", filter_id::k2OwnerFilter, "HDR:User = LOC:Owner"),
-      {3, kJobNo, kJobLookup, "LOC:JobNo", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number", filter_id::k2JobNoFilter,
-       "ITM:Order = LOC:JobNo OR LOC:JobNo = 0"},
+      JobLookup(3, kJobNo, kJobLookup, "LOC:JobNo", filter_id::k2JobNoFilter, "ITM:Order"),
   };
   // The purchase order's date decides, not the line's.
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "HDR:Date");

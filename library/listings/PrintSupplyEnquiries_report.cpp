@@ -123,8 +123,7 @@ ListingSpec EnquirySpec(const SupplyEnquiry& e) {
       UserLookup(2, kOperator, kOperatorLookup, "LOC:Operator", filter_id::k3IfFilter, "ENT:Operator = LOC:Operator"),
   };
   if (e.job_entry)
-    c.lookups.push_back({3, kJobNo, kJobLookup, "LOC:JobNo", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number",
-                         filter_id::k4IfFilter, "ENT:Order = LOC:JobNo OR LOC:JobNo = 0"});
+    c.lookups.push_back(JobLookup(3, kJobNo, kJobLookup, "LOC:JobNo", filter_id::k4IfFilter, "ENT:Order"));
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:Date");
   c.fixed_filter = "ENT:Type = LOC:Type AND ENT:Extra = 0";
   c.query = EnquiryQuery(e.query_name, 151, Definitions(e), kQuery, kResetQuery);

@@ -155,6 +155,20 @@ void EnquirySorting(CriteriaSpec& c, int sort_list, int subtotals_box, int summa
 // ---------------------------------------------------------------------------
 // The unattended profile
 
+UnattendedProfile EnquiryProfile(std::string folder, std::string stem) {
+  UnattendedProfile u;
+  u.folder = std::move(folder);
+  u.stem = std::move(stem);
+  u.criteria = {{"STARTING", "LOC:Starting"}, {"ENDING", "LOC:Ending"}, {"CLIENT_FILTER", "LOC:Client"}};
+  return u;
+}
+
+LookupRow JobLookup(int number, int entry, int button, const std::string& use, std::string filter_id,
+                    const std::string& field) {
+  return {number, entry, button, use, "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number", std::move(filter_id),
+          field + " = " + use + " OR " + use + " = 0"};
+}
+
 Value RequestValue(const OutputRequest& group, std::string_view field) {
   const RequestField* f = FindRequestField(field);
   if (f == nullptr) return Value(std::string());

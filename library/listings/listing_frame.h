@@ -288,6 +288,16 @@ void EnquirySorting(CriteriaSpec& c, int sort_list, int subtotals_box, int summa
 // The value of an output-request field (texts clipped, dates as day numbers).
 Value RequestValue(const OutputRequest& group, std::string_view field);
 
+// The unattended profile of the dated enquiries: a PDF in `folder` named
+// `stem` + date and time, the range from STARTING and ENDING, the client
+// from CLIENT_FILTER.
+UnattendedProfile EnquiryProfile(std::string folder, std::string stem);
+
+// The job-number entry of an enquiry with its look-up in the job list: a
+// job's number narrows the run to `field` equal to it, 0 lists every job.
+LookupRow JobLookup(int number, int entry, int button, const std::string& use, std::string filter_id,
+                    const std::string& field);
+
 // Where an unattended run writes: FILENAME when given (it must lie inside the
 // documents folder, else nullopt), otherwise the profile's folder and stem
 // with the date and time of the run.
