@@ -160,7 +160,13 @@ TEST_F(ProductivityEnquiries, OperatorsTotalAndFilterAsSqliteDoes) {
       {"check LOC:Subtotal 0\n", "1", 0, "Artwork", "Paid break"},
   };
   for (const auto& c : cases) ExpectShopFloor(*this, "PrintOperatorEnquiry", c);
-  auto r = Run("PrintOperatorEnquiry", "", "2");
+  // The operator heads each group under "User" and "Name"; the entries'
+  // quantities are no column of theirs.
+  auto r = Run("PrintOperatorEnquiry", "");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.text, "User Name\n\nDate Time Method")) << r.text;
+  EXPECT_FALSE(Has(r.text, "Hours")) << r.text;
+  r = Run("PrintOperatorEnquiry", "", "2");
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_TRUE(Has(r.text, "RIVERSIDE ONLY")) << r.text;
   EXPECT_FALSE(Has(r.text, "Olly Operator")) << r.text;
