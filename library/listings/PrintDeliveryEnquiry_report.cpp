@@ -1,8 +1,8 @@
 // The delivery enquiry: the delivery-note lines of a date range by client,
 // with each client's count and value and a grand total; narrowed by one job,
-// tagged job types and a query. Unattended it writes one PDF and answers its
-// path; the client it is asked for is a filter of that run, not a tag that
-// would outlive it.
+// tagged clients, tagged job types and a query. Unattended it writes one PDF
+// and answers its path; the client it is asked for is a filter of that run,
+// not a tag that would outlive it.
 #include "library/listings/PrintDeliveryEnquiry_report.h"
 
 #include "library/framework/exports.h"
@@ -18,7 +18,7 @@ namespace dict = tv::dictionary;
 
 enum Feq : int {
   kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kJobRef, kJobLookup,
-  kQuery, kResetQuery, kJobTypes, kStart,
+  kQuery, kResetQuery, kJobTypes, kStart, kClients,
 };
 
 std::string Definitions() {
@@ -47,19 +47,17 @@ ListingSpec EnquirySpec() {
   c.subtotals_use = "LOC:Subtotal";
   c.break_band = 40;
   c.total_band = 50;
-  c.lookups = {{1, kJobRef, kJobLookup, "LOC:JobRef", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number",
-                filter_id::k3JobFilter, "ITM:Order = LOC:JobRef OR LOC:JobRef = 0"}};
+  c.lookups = {JobLookup(1, kJobRef, kJobLookup, "LOC:JobRef", filter_id::k3JobFilter, "ITM:Order")};
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ITM:Date");
   c.fixed_filter = "ITM:Type = LOC:Type";
   c.JobTypes(kJobTypes, "ORD:JobTypeID", "LOC:JobTypeTags");
   c.query = EnquiryQuery("PRINTDELIVERIES", 513, Definitions(), kQuery, kResetQuery);
   s.criteria = std::move(c);
   l.filters = {{filter_id::k2ClientFilter, "CLI:Code = LOC:Client", "LOC:Client", "", ""}};
-  UnattendedProfile u;
-  u.folder = "reports/deliveries";
-  u.stem = "deliveryenquiry_";
-  u.criteria = {{"STARTING", "LOC:Starting"}, {"ENDING", "LOC:Ending"}, {"CLIENT_FILTER", "LOC:Client"}};
-  l.unattended = std::move(u);
+  // Clients tagged in the client list, now or earlier in the process, narrow the run.
+  l.tag_tests = {{tagset::kClients, "CLI:ClientID", kClients, "SELECTCLIENT", false, ""}};
+  l.unattended = EnquiryProfile("reports/deliveries", "deliveryenquiry_");
+  l.ends_today = true;
   l.frame.view.joins = {{"ORDERS", "OrderIDKey"}, {"CLIENT", "ClientIDKey", {}, true}, {"HEADER", "HeaderIDKey", {}, true}};
   l.relate_files = {"CLIENT"};
   l.use_files = {"HEADER", "JOBTYPE", "ORDERS", "CONTACT"};

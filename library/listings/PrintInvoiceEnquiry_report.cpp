@@ -30,7 +30,12 @@ ListingSpec EnquirySpec() {
   s.output.pdf_keywords = "Invoice enquiry";
   CriteriaSpec c;
   c.starts_paused = false;
-  c.sorts = {{"Date", "+ITM:Date,+ITM:Reference,+CLI:Code", "", "", "", false}};
+  // One group over the whole run: it breaks on a flag that never changes,
+  // so its header prints before the first line and its total after the last.
+  c.sorts = {{"Date", "+ITM:Date,+ITM:Reference,+CLI:Code", "LOC:ReportTotal", "", "", true}};
+  c.subtotals_use = "LOC:Subtotal";
+  c.break_band = 40;
+  c.group_label_use = "LOC:GroupHeader";
   c.total_band = 50;
   c.lookups = {
       ClientLookup(1, kClient, 0, filter_id::k2IfFilter, "HDR:Code = LOC:Client"),
@@ -44,11 +49,10 @@ ListingSpec EnquirySpec() {
   c.range_to = "LOC:Ending";
   c.fixed_filter = "ITM:Type = 'SI' AND ITM:Export = 1";
   s.criteria = std::move(c);
-  UnattendedProfile u;
-  u.folder = "reports/invoices";
-  u.stem = "invoiceenquiry_";
-  u.criteria = {{"STARTING", "LOC:Starting"}, {"ENDING", "LOC:Ending"}, {"CLIENT_FILTER", "LOC:Client"}};
+  UnattendedProfile u = EnquiryProfile("reports/invoices", "invoiceenquiry_");
+  u.fixed = {{"LOC:ReportTotal", 0}};
   l.unattended = std::move(u);
+  l.interactive_total = true;
   l.frame.view.joins = {{"HEADER", "HeaderIDKey"}, {"CLIENT", "ClientIDKey"}, {"ORDERS", "OrderIDKey"}};
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"OFFICE", "HEADER", "ORDERS", "JOBTYPE"};
@@ -56,6 +60,7 @@ ListingSpec EnquirySpec() {
   using V = ListingVariable;
   l.variables = {V::Date("LOC:Starting"), V::Date("LOC:Ending"), V::Text("LOC:Client", 11), V::Text("LOC:Office", 11),
                  V::Text("LOC:ClientIdentifier", 21, "Name"), V::Text("LOC:GroupHeader", 101),
+                 V::Byte("LOC:ReportTotal", "1"), V::Byte("LOC:Subtotal", "1"),
                  V::Date("LOC:PrintDate"), V::Time("LOC:PrintTime")};
   return l;
 }

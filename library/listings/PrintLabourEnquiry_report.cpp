@@ -65,8 +65,7 @@ ListingSpec EnquirySpec() {
   EnquirySorting(c, kSortList, kSubtotals);
   c.lookups = {
       UserLookup(1, kOperator, kOperatorLookup, "LOC:Operator", filter_id::k2OprFilter, "ENT:Operator = LOC:Operator"),
-      {2, kJob, kJobLookup, "LOC:JobNumber", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number", filter_id::k2JobFilter,
-       "ENT:Order = LOC:JobNumber OR LOC:JobNumber = 0"},
+      JobLookup(2, kJob, kJobLookup, "LOC:JobNumber", filter_id::k2JobFilter, "ENT:Order"),
   };
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:Date");
   c.fixed_filter = "ENT:Type = LOC:Type AND ENT:Extra = 0";

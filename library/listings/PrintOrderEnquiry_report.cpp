@@ -90,14 +90,12 @@ ListingSpec EnquirySpec() {
   s.previewer.col_correction = 500;
   s.previewer.row_correction = 10;
   s.criteria = Criteria();
-  UnattendedProfile u;
-  u.folder = "reports/orders";
-  u.stem = "orderenquiry_";
-  u.criteria = {{"STARTING", "LOC:Starting"}, {"ENDING", "LOC:Ending"}, {"CLIENT_FILTER", "LOC:Client"}};
+  UnattendedProfile u = EnquiryProfile("reports/orders", "orderenquiry_");
   // One plain listing in the first sort: no groups, no summary, no dead jobs.
   u.fixed = {{"LOC:Dead", 0}, {"LOC:Subtotal", 0}, {"LOC:Summary", 0}};
   u.job_type_field = "JOBTYPE_FILTER";
   l.unattended = std::move(u);
+  l.ends_today = true;
   l.frame.view.joins = {{"CLIENT", "ClientIDKey"}, {"DEPT", "DeptIDKey"}};
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"SPECTEXT", "JOBTYPE", "ORDERITEMS", "CONTACT", "LAYERS", "ORDERALIAS", "DEPT"};

@@ -1,6 +1,6 @@
 // The outwork list: every outwork item of the company (or the ones tagged
-// in set 11) in code order, through a user design of the report type
-// "Outwork list" picked on every run.
+// in set 11) in code order with its department, through a user design of
+// the report type "Outwork list" picked on every run.
 #include "library/listings/PrintOutwork_report.h"
 
 #include "library/framework/exports.h"
@@ -23,6 +23,10 @@ ListingSpec OutworkSpec() {
   s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Outwork register";
   s.output.spreadsheet_stem = "Outwork_report";
+  // Each item with its department, so that a design's department fields
+  // show the item's own.
+  s.view.joins = {{"DEPT", "DeptIDKey"}};
+  l.relate_files = {"DEPT"};
   return l;
 }
 

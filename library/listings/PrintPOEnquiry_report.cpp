@@ -47,13 +47,12 @@ ListingSpec EnquirySpec() {
       ValueSort("Supp-ref", "ITM:Subref", "+UPPER(ITM:Reference)"),
       ValueSort("Balance-qty", "ITM:BalanceQty", "+UPPER(ITM:Reference)"),
       ValueSort("Code", "ITM:Code", "+ITM:Reference"),
-      ValueSort("Nominal code", "ITM:Nominal", "+ITM:Reference"),
+      {"Nominal code", "+ITM:Nominal,+ITM:Reference", "ITM:Nominal", "LOC:NominalLabel", ""},
   };
   EnquirySorting(c, kSortList, kSubtotals);
   c.lookups = {
       UserLookup(1, kOwner, kOwnerLookup, "LOC:Owner", filter_id::k2OwnerFilter, "HDR:User = LOC:Owner"),
-      {3, kJobNo, kJobLookup, "LOC:JobNo", "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number", filter_id::k2JobNoFilter,
-       "ITM:Order = LOC:JobNo OR LOC:JobNo = 0"},
+      JobLookup(3, kJobNo, kJobLookup, "LOC:JobNo", filter_id::k2JobNoFilter, "ITM:Order"),
   };
   // The purchase order's date decides, not the line's.
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "HDR:Date");
@@ -80,10 +79,22 @@ ListingSpec EnquirySpec() {
              {"OUTWORK", "OutworkIDKey"},
              {"SUPPLIER", "SupplierIDKey"},
              {"USERALIAS", "UserKey", {"User"}, false, 1},
-             {"ORDERS", "OrderIDKey"}};
+             {"ORDERS", "OrderIDKey"},
+             ViewJoin{"NOMINAL", "CodeKey", {"Nominal"}}.ToOne()};
+  // The "Job-no" and "Nominal code" groups are headed by the job's title and
+  // the nominal account's text beside the number or code.
+  l.composed = {{"LOC:JobLabel", {"ITM:Order", "ORD:Title"}}, {"LOC:NominalLabel", {"ITM:Nominal", "NOM:Description"}}};
   l.relate_files = {"CONTACT", "USERALIAS"};
-  l.use_files = {"SSEC::USER", "ORDERS", "LISTOPTIONS", "HEADER", "MATERIAL", "OUTWORK", "SUPPLIER"};
+  l.use_files = {"SSEC::USER", "ORDERS", "LISTOPTIONS", "HEADER", "MATERIAL", "OUTWORK", "SUPPLIER", "NOMINAL"};
   l.choices = {{kSubtype, {"M", "O", "U", "All"}}};
+  // The group applies to material lines, the subcategory to material and
+  // outwork lines: each is open only under an item type it applies to.
+  l.enabling = {{kSubtype,
+                 "LOC:Subtype",
+                 {{kGroup, "LOC:Group"}, {kSubcategory, "LOC:Subcategory"}},
+                 {kGroup, kGroupLookup, kSubcategory, kSubcategoryLookup},
+                 {{"M", {kGroup, kGroupLookup, kSubcategory, kSubcategoryLookup}},
+                  {"O", {kSubcategory, kSubcategoryLookup}}}}};
   // The group and the subcategory are list options: materials' groups, and
   // materials' or, for outwork lines, outwork's subcategories.
   l.list_options = {{kGroup, kGroupLookup, "LOC:Group", "MTL:Group", "", "", ""},
@@ -95,7 +106,7 @@ ListingSpec EnquirySpec() {
                  V::Byte("LOC:Delivered", "1"),    V::Byte("LOC:Invoiced", "1"),    V::Padded("LOC:SortBy", 20),
                  V::Byte("LOC:Subtotal", "1"),     V::Long("LOC:JobNo"),            V::Text("LOC:Subtype", 21, "All"),
                  V::Text("LOC:Group", 26),         V::Text("LOC:Subcategory", 26),  V::Text("LOC:Query", 101),
-                 V::Text("LOC:GroupHeader", 101),  V::Text("LOC:JobLabel", 101),
+                 V::Text("LOC:GroupHeader", 101),  V::Text("LOC:JobLabel", 101),   V::Text("LOC:NominalLabel", 101),
                  V::Date("LOC:PrintDate"),         V::Time("LOC:PrintTime")};
   l.query_use = "LOC:Query";
   return l;
@@ -115,11 +126,9 @@ class POEnquiry final : public ListingFrame {
       if (status == Upper(s)) return classlib::record::Filtered;
     return classlib::record::OK;
   }
-  // The composed group labels; only the window variables change.
+  // The title line without a query; only the window variable changes.
   void RecordStep() override {
     if (Clip(Local("LOC:Query").Get().ToString()).empty()) Local("LOC:Query").Set(Value("Purchase-order enquiry"));
-    const std::int32_t job = dict::ITM.Order;
-    Local("LOC:JobLabel").Set(Value(std::to_string(job) + " - " + std::string(dict::ORD.Title.clipped())));
   }
 };
 

@@ -2,11 +2,18 @@
 // step of its own.
 #include "library/listings/PrintQuoteEnquiry_report.h"
 
+#include <filesystem>
+#include <string>
+
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
+#include "platform/core/strfun.h"
+#include "platform/os/kept_files.h"
+#include "platform/os/os.h"
 
 namespace tv::lib {
 namespace print_quote_enquiry {
@@ -110,9 +117,30 @@ ListingSpec EnquirySpec() {
   return l;
 }
 
+// A PDF left under the data folder's fixed name for this enquiry would pass
+// for a run's output: each call removes it as it readies its own PDF target,
+// which names no file of its own. Only that file goes: never a file a link
+// there points at, nor anything outside the data folder or that it keeps.
+void RemoveLastReleasesPdf() {
+  namespace fs = std::filesystem;
+  const std::string folder(Clip(dict::INI.DataFolder.view()));
+  if (folder.empty()) return;
+  std::error_code ec;
+  const fs::path base = fs::canonical(fs::path(os::NormalizePath(folder)), ec);
+  if (ec) return;
+  const fs::path named(os::Resolve((base / "Reports" / "pdf" / "QuoteEnquiry.pdf").string()));
+  if (!fs::is_regular_file(fs::symlink_status(named, ec))) return;
+  const fs::path file = fs::canonical(named, ec);
+  if (ec) return;
+  const fs::path rel = file.lexically_relative(base);
+  if (rel.empty() || rel.native().starts_with("..") || !os::KeptFileRefusal(file.string()).empty()) return;
+  fs::remove(file, ec);
+}
+
 }  // namespace print_quote_enquiry
 
 void PrintQuoteEnquiry() {
+  print_quote_enquiry::RemoveLastReleasesPdf();
   ListingFrame frame(print_quote_enquiry::EnquirySpec(), {});
   frame.Run();
 }

@@ -4,7 +4,10 @@
 // and a query. Entries come department by department (operator by
 // operator); the running direct, indirect and booked hours and the
 // productivity restart with each department (operator), and its footer
-// shows its own values. The two differ only in the rows of the table below.
+// shows its own values. Hours are the labour entries' time: a material or
+// outwork entry's quantity counts sheets, litres or jobs, so it is totalled
+// in a quantity column of its own and never counts as hours. The two differ
+// only in the rows of the table below.
 #include "library/framework/filter_ids.h"
 #include "library/listings/PrintShopFloorEnquiries_report.h"
 
@@ -48,9 +51,10 @@ const ShopFloorEnquiry& Enquiry(bool by_department) {
       "PrintDepartmentEnquiry",
       "DEPARTMENTQUERY",
       "Department_enquiry",
-      // The department's entries in the list's order; groups break on the
-      // department whose running values they show.
-      {"Dept", "+DPT:Sequence,+ENT:DeptID,+ENT:Type,+ENT:StartDate,+ENT:StartTime", "ENT:DeptID", "DPT:Name", ""},
+      // The entries by department, type and date, as the department key
+      // orders them (start date and time settle the order within a day);
+      // groups break on the department whose running values they show.
+      {"Dept", "+ENT:DeptID,+ENT:Type,+ENT:Date,+ENT:StartDate,+ENT:StartTime", "ENT:DeptID", "DPT:Name", ""},
       {{"ORDERS", "OrderIDKey"}, {"DEPT", "DeptIDKey"}, {"COSTING", "CostingIDKey"}, {"LABOUR", "LabourIDKey"},
        {"MATERIAL", "MaterialIDKey"}, {"OUTWORK", "OutworkIDKey"}},
       {kList, "DEPT", "SequenceKey", "DPT:DeptID",
@@ -125,6 +129,8 @@ ListingSpec EnquirySpec(const ShopFloorEnquiry& e) {
                  V::Money("LOC:Direct", 11),
                  V::Money("LOC:Indirect", 11),
                  V::Money("LOC:Hours", 13),
+                 V::Money("LOC:LabourHours", 13, 6),
+                 V::Money("LOC:ItemQuantity", 13, 6),
                  V::Money("LOC:Productivity", 9),
                  V::Money("LOC:TotalDirect", 13),
                  V::Money("LOC:TotalIndirect", 13),
@@ -134,7 +140,7 @@ ListingSpec EnquirySpec(const ShopFloorEnquiry& e) {
   l.query_use = "LOC:Query";
   // Beyond the report's controls, filters and orders, the run reads the
   // running values' sources and the groups' keys and headings.
-  s.record_reads = std::vector<std::string>{"ENT:Direct", "ENT:Indirect", "ENT:Quantity", "ENT:DeptID",
+  s.record_reads = std::vector<std::string>{"ENT:Direct", "ENT:Indirect", "ENT:Quantity", "ENT:Type", "ENT:DeptID",
                                             "USRA:User",  "USRA:Fullname", "USRA:No",    "DPT:DeptID",
                                             "DPT:Name"};
   return l;
@@ -150,7 +156,11 @@ class ShopFloor final : public ListingFrame {
   void RecordStep() override {
     const std::int32_t dept = dict::ENT.DeptID;
     const std::string key = by_department_ ? std::to_string(dept) : std::string(dict::ENT.Operator.clipped());
-    run_.Take(key, dict::ENT.Direct.get(), dict::ENT.Indirect.get(), dict::ENT.Quantity.get());
+    const bool labour = dict::ENT.Type.clipped() == "L";
+    const Decimal quantity = dict::ENT.Quantity.get();
+    Local("LOC:LabourHours").Set(Value(labour ? quantity : Decimal{}));
+    Local("LOC:ItemQuantity").Set(Value(labour ? Decimal{} : quantity));
+    run_.Take(key, dict::ENT.Direct.get(), dict::ENT.Indirect.get(), labour ? quantity : Decimal{});
     Local("LOC:Direct").Set(Value(run_.Direct()));
     Local("LOC:Indirect").Set(Value(run_.Indirect()));
     Local("LOC:Hours").Set(Value(run_.Hours()));

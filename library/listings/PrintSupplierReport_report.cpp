@@ -35,15 +35,20 @@ enum Feq : int {
   kSetup, kStart = 30, kOptions = 40, kRange = 42,
 };
 
-// The fields a handed-over query may name: the supplier, and through the
-// child query its alias, offices and contacts, and the currencies.
+// The fields a handed-over query may name: the supplier, its contacts and
+// offices (tested through the child query), the currencies, a keyword and
+// the design files. The child view's alias is the query's means, not a
+// field offered.
 std::string Definitions() {
   static const std::vector<dict::DefinitionFile> files = {
       {"CONTACT", {"CON:ClientID", "CON:SupplierID"}},
       {"CURRENCY", {}},
+      {"KEYWORDLINKS", {"WOR:MaterialID", "WOR:ClientID"}},
       {"OFFICE", {"OFF:SupplierID", "OFF:ClientID"}},
+      {"R_DESIGN", {}},
+      {"R_STDDES", {}},
+      {"R_TYPES", {}},
       {"SUPPLIER", {"SUP:CompanyNo", "SUP:OfficeID", "SUP:ContactID"}},
-      {"SUPPLIERALIAS", {"SUPA:CompanyNo", "SUPA:OfficeID", "SUPA:ContactID"}},
   };
   return dict::QueryDefinitions(files);
 }

@@ -19,7 +19,8 @@ namespace dict = tv::dictionary;
 
 enum Feq : int {
   kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kSupplier, kSupplierLookup, kOperator,
-  kOperatorLookup, kFscOnly, kSortList, kSubtotals, kItems, kQuery, kResetQuery, kStart = 24, kOrders,
+  kOperatorLookup, kFscOnly, kSortList, kSubtotals, kItems, kQuery, kResetQuery, kStart = 24, kOrders, kJobNo,
+  kJobLookup,
 };
 
 struct SupplyEnquiry {
@@ -33,7 +34,9 @@ struct SupplyEnquiry {
   std::vector<SortRow> sorts;
   std::vector<std::string> query_files;
   bool fsc = false;         // the FSC-only box
-  bool orders = false;      // the "Order(s)" button
+  bool orders = false;      // the "Order(s)" button: tagged jobs narrow the run
+  bool job_entry = false;   // a job-number entry with its look-up
+  bool total_always = false;  // the total band also without subtotals
 };
 
 const SupplyEnquiry& Enquiry(std::string_view type) {
@@ -62,7 +65,9 @@ const SupplyEnquiry& Enquiry(std::string_view type) {
       },
       {"MATERIAL", "ORDERS", "SUPPLIER", "ENTRIES", "COSTING", "DEPT"},
       true,
-      true};
+      true,
+      false,
+      false};
   static const SupplyEnquiry kOutwork{
       "PrintOutworkEnquiry",
       "O",
@@ -86,7 +91,10 @@ const SupplyEnquiry& Enquiry(std::string_view type) {
           {"Client-name", "+UPPER(ORD:Name),+ORD:Number" + at, "ORD:Name", "ORD:Name", ""},
       },
       {"COSTING", "DEPT", "ENTRIES", "MATERIAL", "ORDERS", "SUPPLIER"},
-      false};
+      false,
+      false,
+      true,
+      true};
   return type == "M" ? kMaterial : kOutwork;
 }
 
@@ -108,24 +116,25 @@ ListingSpec EnquirySpec(const SupplyEnquiry& e) {
   c.start_button = kStart;
   c.sorts = e.sorts;
   EnquirySorting(c, kSortList, kSubtotals);
-  c.total_with_subtotals = true;
+  c.total_with_subtotals = !e.total_always;
   c.lookups = {
       {1, kSupplier, kSupplierLookup, "LOC:Supplier", "SELECTSUPPLIER", "SUPPLIER", "CodeKey", "SUP:Code", filter_id::k2IfFilter,
        "ENT:Supplier = LOC:Supplier"},
       UserLookup(2, kOperator, kOperatorLookup, "LOC:Operator", filter_id::k3IfFilter, "ENT:Operator = LOC:Operator"),
   };
+  if (e.job_entry)
+    c.lookups.push_back(JobLookup(3, kJobNo, kJobLookup, "LOC:JobNo", filter_id::k4IfFilter, "ENT:Order"));
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:Date");
   c.fixed_filter = "ENT:Type = LOC:Type AND ENT:Extra = 0";
   c.query = EnquiryQuery(e.query_name, 151, Definitions(e), kQuery, kResetQuery);
   s.criteria = std::move(c);
-  l.filters = {{filter_id::k4IfFilter, "ENT:Order = LOC:JobNo", "LOC:JobNo", "0", "", false}};
+  if (!e.job_entry) l.filters = {{filter_id::k4IfFilter, "ENT:Order = LOC:JobNo", "LOC:JobNo", "0", "", false}};
   if (e.fsc) l.filters.push_back({filter_id::k3FSCFilter, "MTL:FSCRef <> ''", "LOC:FSCOnly", "", "1", false});
   l.table_items = TableItemButton{kItems, e.type};
-  // Jobs tagged in the job list narrow the run to their entries; the
-  // material enquiry's "Order(s)" button opens that list (a single pick
-  // tags the chosen job).
-  l.tag_tests = {{tagset::kJobs, "ORD:OrderID", e.orders ? kOrders : 0, e.orders ? "SELECTORDER" : "", false,
-                  e.orders ? "ORDERS" : ""}};
+  // Jobs tagged in the job list through the material enquiry's "Order(s)"
+  // button narrow its run to their entries (a single pick tags the chosen
+  // job); jobs tagged elsewhere do not narrow the outwork enquiry.
+  if (e.orders) l.tag_tests = {{tagset::kJobs, "ORD:OrderID", kOrders, "SELECTORDER", false, "ORDERS"}};
   l.frame.view.joins = e.joins;
   l.relate_files = {"CLIENT", "USERALIAS"};
   for (const auto& j : e.joins) l.use_files.push_back(j.file);

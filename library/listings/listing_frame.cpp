@@ -1,5 +1,6 @@
 #include "library/listings/listing_frame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <filesystem>
@@ -25,7 +26,6 @@ namespace {
 
 namespace dict = tv::dictionary;
 
-inline constexpr std::string_view kListingCaption = "Unattended report";
 inline constexpr int kBackspace = 8;
 
 }  // namespace
@@ -155,6 +155,20 @@ void EnquirySorting(CriteriaSpec& c, int sort_list, int subtotals_box, int summa
 // ---------------------------------------------------------------------------
 // The unattended profile
 
+UnattendedProfile EnquiryProfile(std::string folder, std::string stem) {
+  UnattendedProfile u;
+  u.folder = std::move(folder);
+  u.stem = std::move(stem);
+  u.criteria = {{"STARTING", "LOC:Starting"}, {"ENDING", "LOC:Ending"}, {"CLIENT_FILTER", "LOC:Client"}};
+  return u;
+}
+
+LookupRow JobLookup(int number, int entry, int button, const std::string& use, std::string filter_id,
+                    const std::string& field) {
+  return {number, entry, button, use, "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number", std::move(filter_id),
+          field + " = " + use + " OR " + use + " = 0"};
+}
+
 Value RequestValue(const OutputRequest& group, std::string_view field) {
   const RequestField* f = FindRequestField(field);
   if (f == nullptr) return Value(std::string());
@@ -215,27 +229,32 @@ std::optional<std::string> UnattendedPath(const OutputRequest& group, const Unat
 namespace {
 
 // The frame's spec with each composed header's fields added to the reads of
-// the sorts it heads.
-FrameSpec WithComposedReads(ListingSpec& spec) {
-  if (spec.frame.criteria)
+// the sorts it heads, and without the total band an unattended run leaves out.
+FrameSpec PreparedFrame(ListingSpec& spec, std::string_view request) {
+  if (spec.frame.criteria) {
     for (auto& sort : spec.frame.criteria->sorts)
       for (const auto& c : spec.composed)
         if (sort.label == c.use) sort.label_reads.insert(sort.label_reads.end(), c.parts.begin(), c.parts.end());
+    if (spec.interactive_total && spec.unattended)
+      if (auto group = RequestFromBytes(request); group && group->AUTOMATED == 1) spec.frame.criteria->total_band = 0;
+  }
   return std::move(spec.frame);
 }
 
 }  // namespace
 
 ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
-    : ReportFrame(WithComposedReads(spec)),
+    : ReportFrame(PreparedFrame(spec, request)),
       filters_(std::move(spec.filters)),
       table_items_(std::move(spec.table_items)),
       profile_(std::move(spec.unattended)),
       takes_handed_query_(spec.takes_handed_query),
       counting_pass_(spec.counting_pass),
+      ends_today_(spec.ends_today),
       relate_files_(std::move(spec.relate_files)),
       use_files_(std::move(spec.use_files)),
       choices_(std::move(spec.choices)),
+      enabling_(std::move(spec.enabling)),
       tag_tests_(std::move(spec.tag_tests)),
       tag_counts_(tag_tests_.size(), 0),
       query_use_(std::move(spec.query_use)),
@@ -271,8 +290,14 @@ ListingFrame::~ListingFrame() {
 
 std::string ListingFrame::RunListing() {
   path_.clear();
+  // An interactive run answers the name an unattended one would have
+  // written to, taken as it starts; it writes nothing there itself.
+  std::string named;
+  if (profile_ && !unattended_ && request_.FILENAME.clipped().empty() &&
+      Clip(dict::INI.DocumentsFolder.view()).size() + 1 < sizeof dict::INI.DocumentsFolder.bytes)
+    named = UnattendedPath(request_, *profile_, dict::INI.DocumentsFolder.view(), Today(), Clock()).value_or("");
   Run();
-  if (!unattended_) return {};
+  if (!unattended_) return named;
   return path_;
 }
 
@@ -324,8 +349,11 @@ void ListingFrame::PrintRecord() {
 }
 
 void ListingFrame::CriteriaReady() {
+  if (ends_today_ && spec_.criteria)
+    if (FieldRef t = Local(spec_.criteria->range_to); t.valid()) t.Set(Value(std::int64_t{Today()}));
   if (progress_)
     for (const auto& c : choices_) progress_->SetRows(c.control, c.rows);
+  for (const auto& choice : enabling_) ApplyChoice(choice);
   if (tag_list_ && progress_) {
     // Every call starts with nothing tagged.
     dict::NEWTAG_PTRM(tag_list_->set);
@@ -356,27 +384,27 @@ void ListingFrame::CriteriaReady() {
   const bool whole = Clip(dict::INI.DocumentsFolder.view()).size() + 1 < sizeof dict::INI.DocumentsFolder.bytes;
   const auto path = whole ? UnattendedPath(request_, *profile_, dict::INI.DocumentsFolder.view(), Today(), Clock())
                           : std::nullopt;
-  if (!whole) {
-    ui::Message("The documents folder " + std::string(Clip(dict::INI.DocumentsFolder.view())) +
-                    " fills its field and may have been cut: give a shorter one.",
-                std::string(kListingCaption), ui::icon::Hand);
+  // A hidden window has nobody to answer a box: the caller learns why the
+  // run ends without a file from one line, and the run ends as cancelled.
+  auto refuse = [&](const std::string& why) {
+    ui::Session::Current().Reason(spec_.procedure + ": " + why);
     window_.Response = classlib::response::Cancelled;
     window_.Post(ui::event::CloseWindow);
+  };
+  if (!whole) {
+    refuse("the documents folder " + std::string(Clip(dict::INI.DocumentsFolder.view())) +
+           " fills its field and may have been cut: give a shorter one.");
     return;
   }
   if (!path) {
-    ui::Message("The file " + std::string(request_.FILENAME.clipped()) + " is not in the documents folder.",
-                std::string(kListingCaption), ui::icon::Hand);
-    window_.Response = classlib::response::Cancelled;
-    window_.Post(ui::event::CloseWindow);
+    refuse("the file " + std::string(request_.FILENAME.clipped()) + " is not in the documents folder.");
     return;
   }
-  // The documents folder may be the data folder: a name there never puts the
-  // listing over the database or a settings file.
-  if (const std::string kept = os::KeptFileRefusal(*path); !kept.empty()) {
-    ui::Message(kept, std::string(kListingCaption), ui::icon::Hand);
-    window_.Response = classlib::response::Cancelled;
-    window_.Post(ui::event::CloseWindow);
+  // The documents folder may be the data folder: a name there, in any letter
+  // case the writer would resolve it to, never puts the listing over the
+  // database or a settings file.
+  if (const std::string kept = os::KeptFileRefusal(os::Resolve(*path)); !kept.empty()) {
+    refuse(kept);
     return;
   }
   path_ = *path;
@@ -490,7 +518,29 @@ bool IsListOption(std::string_view field, std::string_view value) {
 
 }  // namespace
 
+void ListingFrame::ApplyChoice(const EnablingChoice& choice) {
+  if (!progress_) return;
+  for (const auto& [control, use] : choice.entries)
+    if (FieldRef entry = Local(use); entry.valid()) {
+      entry.Set(Value(std::string()));
+      progress_->Display(control);
+    }
+  const FieldRef value = Local(choice.use);
+  const std::string chosen = value.valid() ? Upper(Trim(value.Get().ToString())) : std::string();
+  const std::vector<int>* on = nullptr;
+  for (const auto& [v, controls] : choice.enables)
+    if (v == chosen) on = &controls;
+  for (const int control : choice.controls)
+    progress_->Enable(control, on && std::find(on->begin(), on->end(), control) != on->end());
+}
+
 void ListingFrame::CriteriaButton(int field) {
+  for (const auto& choice : enabling_)
+    if (field == choice.control) {
+      window_.Update();
+      ApplyChoice(choice);
+      return;
+    }
   for (const auto& row : list_options_) {
     if (field != row.entry && field != row.button) continue;
     const FieldRef entry = Local(row.use);

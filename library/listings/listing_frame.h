@@ -158,6 +158,18 @@ struct ComposedLabel {
   std::string separator = " - ";
 };
 
+// A choice that decides which entries of the window apply: whenever the
+// window opens or the choice is accepted, the entries it governs are
+// cleared, then enabled for the values that use them and disabled for the
+// others, so that no value typed under another choice narrows the run.
+struct EnablingChoice {
+  int control = 0;
+  std::string use;                                         // "LOC:Subtype"
+  std::vector<std::pair<int, std::string>> entries;        // {kGroup, "LOC:Group"}: cleared
+  std::vector<int> controls;                               // every control it governs
+  std::vector<std::pair<std::string, std::vector<int>>> enables;  // {"M", {kGroup, ...}}: upper-cased values
+};
+
 // A drop list of the criteria window and the rows it offers.
 struct ChoiceRows {
   int control = 0;
@@ -209,6 +221,8 @@ struct ListingSpec {
   std::optional<TagListSpec> tag_list;
   // Entries looked up in the list options.
   std::vector<ListOptionLookup> list_options;
+  // Choices that enable and clear the entries they govern.
+  std::vector<EnablingChoice> enabling;
   // Window variables the frame holds (a procedure may bind its own too).
   std::vector<ListingVariable> variables;
   // Group headers composed per record.
@@ -222,6 +236,12 @@ struct ListingSpec {
   // as it is taken, so the next call runs without it) narrows the run as if
   // the user had set it in the query wizard.
   bool takes_handed_query = false;
+  // The total band prints in an interactive run only: an unattended run's
+  // reader gets the group totals alone.
+  bool interactive_total = false;
+  // The range's default end is today rather than the month's last day: a
+  // listing of what has happened so far.
+  bool ends_today = false;
   // Each run first counts the records its selection keeps (Counted()), then
   // prints them: a share of the whole is known before the first group prints.
   bool counting_pass = false;
@@ -268,6 +288,16 @@ void EnquirySorting(CriteriaSpec& c, int sort_list, int subtotals_box, int summa
 // The value of an output-request field (texts clipped, dates as day numbers).
 Value RequestValue(const OutputRequest& group, std::string_view field);
 
+// The unattended profile of the dated enquiries: a PDF in `folder` named
+// `stem` + date and time, the range from STARTING and ENDING, the client
+// from CLIENT_FILTER.
+UnattendedProfile EnquiryProfile(std::string folder, std::string stem);
+
+// The job-number entry of an enquiry with its look-up in the job list: a
+// job's number narrows the run to `field` equal to it, 0 lists every job.
+LookupRow JobLookup(int number, int entry, int button, const std::string& use, std::string filter_id,
+                    const std::string& field);
+
 // Where an unattended run writes: FILENAME when given (it must lie inside the
 // documents folder, else nullopt), otherwise the profile's folder and stem
 // with the date and time of the run.
@@ -284,8 +314,10 @@ class ListingFrame : public ReportFrame {
   ~ListingFrame() override;
 
   // The entry: runs the window and answers the path of the PDF an
-  // unattended run wrote; blank when none was written (an interactive run,
-  // an empty run, a failed PDF).
+  // unattended run wrote; blank when none was written (an empty run, a
+  // failed PDF). An interactive run of a listing that can run unattended
+  // answers the name such a run would have generated (blank when the
+  // caller named the file), under which nothing is written.
   std::string RunListing();
 
   bool Unattended() const { return unattended_; }
@@ -344,9 +376,12 @@ class ListingFrame : public ReportFrame {
   std::uint8_t print_mode_saved_ = 0;
   bool takes_handed_query_ = false;
   bool counting_pass_ = false;
+  bool ends_today_ = false;
   std::int64_t counted_ = 0;
   std::vector<std::string> relate_files_, use_files_;
   std::vector<ChoiceRows> choices_;
+  std::vector<EnablingChoice> enabling_;
+  void ApplyChoice(const EnablingChoice& choice);
   std::vector<TagTest> tag_tests_;
   std::vector<std::int32_t> tag_counts_;  // per tag test: the count taken as its picker closed
   std::string query_use_, print_date_, print_time_;

@@ -18,7 +18,7 @@ constexpr std::size_t kListedRows = 200;
 
 using enum ListMode;
 constexpr SelectList kLists[] = {
-    {"SELECTCLIENT", "CLIENT", "CodeKey", "Code", "Name", 0, "", Pick, "", ""},
+    {"SELECTCLIENT", "CLIENT", "CodeKey", "Code", "Name", 1, "ClientID", PickOrTag, "", ""},
     {"SELECTUSER", "USERALIAS", "UserKey", "User", "Fullname", 0, "", Pick, "", ""},
     {"SELECTJOBTYPE", "JOBTYPE", "JobTypeKey", "JobType", "Description", 59, "JobTypeID", Tag, "", ""},
     {"SELECTSUPPLIER", "SUPPLIER", "CodeKey", "Code", "Name", 5, "SupplierID", PickOrTag, "", ""},

@@ -13,6 +13,7 @@
 //   choose SELECTJOBTYPE "LEAFLET BROCHURE"     (tags: codes separated by blanks)
 //   choose SELECTSUPPLIER ACME                  (a list that picks or tags: a pick ...)
 //   choose SELECTSUPPLIER "tag ACME,RSPAPER"    (... or tags, after the word "tag")
+//   choose SELECTCLIENT "tag ACME,DUNE"         (the client list tags too)
 //   choose SELECTLISTOPTION Coated             (the options of the field left in LST:FieldName)
 //
 // The job and estimating modules' lists (SELECTORDER, SELECTTABLEITEM) are

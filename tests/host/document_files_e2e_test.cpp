@@ -126,7 +126,7 @@ TEST_F(DocumentFiles, UnattendedListingNeverReplacesTheDatabase) {
     auto r = RunHost({"--data", data().string(), "run", "PrintInvoiceEnquiry", "@request", "--request",
                       std::string("AUTOMATED=1;DESCRIPTION=Enquiry;STARTING=2025-04-01;ENDING=2025-04-30;FILENAME=") +
                           c.name});
-    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_EQ(r.exit_code, 2) << r.err;  // refused before it runs
     EXPECT_TRUE(Has(r.err, c.says)) << r.err;
     EXPECT_EQ(tv::testing::Count(r.err, "\n"), 1) << r.err;
     EXPECT_EQ(r.out, "");
@@ -193,6 +193,7 @@ TEST_F(DocumentFiles, ADocumentsFolderLongerThanItsFieldIsRefused) {
   const struct {
     std::vector<std::string> args;
     const char* says;
+    int exit_code = 3;  // a document run fails; an unattended listing is refused before it runs
   } cases[] = {
       {{"--current", "QUOTES=1", "--request", "OUTPUTTO=PDF;SETPRINTED=1", "run", "PDFDetailedQuotes", "@request",
         "0", "", "0", "0", ""},
@@ -202,14 +203,14 @@ TEST_F(DocumentFiles, ADocumentsFolderLongerThanItsFieldIsRefused) {
        "document 1: its PDF path does not fit"},
       {{"run", "PrintInvoiceEnquiry", "@request", "--request",
         "AUTOMATED=1;DESCRIPTION=Enquiry;STARTING=2025-04-01;ENDING=2025-04-30"},
-       "fills its field and may have been cut"},
+       "fills its field and may have been cut", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
     std::vector<std::string> args{"--data", data().string()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     auto r = RunHost(args);
-    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     EXPECT_TRUE(Has(r.err, c.says)) << r.err;
     EXPECT_FALSE(fs::exists(parent)) << "written under a cut folder";
     EXPECT_EQ(Printed(), "");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -76,8 +77,10 @@ TEST_F(EnquiriesThroughHost, InvoiceLinesAndTotalsAgreeWithSqlite) {
     SCOPED_TRACE(unattended ? "unattended" : "interactive");
     auto r = unattended ? Unattended("PrintInvoiceEnquiry", "") : Interactive("PrintInvoiceEnquiry", "");
     ASSERT_EQ(r.rc, 0) << r.err;
-    EXPECT_TRUE(Has(r.text, totals)) << r.text;
-    EXPECT_EQ(Count(r.text, "Invoices:"), 1) << r.text;
+    // The run is one group: its total always prints; the report total
+    // under it, with the same figures, only for a user at the window.
+    EXPECT_EQ(Count(r.text, totals), unattended ? 1 : 2) << r.text;
+    EXPECT_EQ(Count(r.text, "Invoices:"), unattended ? 1 : 2) << r.text;
     EXPECT_FALSE(Has(r.text, "RIVERSIDE ONLY"));
     EXPECT_FALSE(Has(r.text, "not exported"));
   }
@@ -123,6 +126,97 @@ TEST_F(EnquiriesThroughHost, DeliveriesGroupByClientWithCountsAndValues) {
   r = Unattended("PrintDeliveryEnquiry", "CLIENT_FILTER=CAFE");
   EXPECT_EQ(r.rc, 2) << r.err;
   EXPECT_EQ(r.out, "");
+}
+
+// Clients tagged in set 1, through the "&Clients" button or earlier in the
+// process, narrow the deliveries to their lines; no tag lists every client.
+TEST_F(EnquiriesThroughHost, DeliveriesOfTaggedClientsOnly) {
+  const std::string lines =
+      "FROM ITEMS JOIN HEADER ON HEADER.HeaderID = ITEMS.HeaderID JOIN CLIENT ON CLIENT.ClientID = ITEMS.ClientID "
+      "WHERE ITEMS.Type = 'DN' AND ITEMS.Date BETWEEN '2025-04-01' AND '2025-04-30' AND ITEMS.CompanyNo IN (0, 1)";
+  struct Case {
+    std::vector<std::string> tags;  // host options that tag before the call
+    const char* steps;
+    const char* where;
+    const char* shown;
+    const char* hidden;
+  };
+  const Case cases[] = {
+      {{"--tag", "1=1"}, "", "CLIENT.Code = 'ACME'", "Spring catalogue", "Summer posters"},
+      {{}, "press \"&Clients\"\nchoose SELECTCLIENT \"tag DUNE\"\n", "CLIENT.Code = 'DUNE'", "Summer posters",
+       "Spring catalogue"},
+      {{}, "press \"&Clients\"\nchoose SELECTCLIENT \"tag ACME,DUNE\"\n", "1", "Summer posters", ""},
+      {{}, "", "1", "Spring catalogue", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    const auto f = Row(std::string("SELECT COUNT(*), SUM(ITEMS.Net) ") + lines + " AND " + c.where);
+    ASSERT_EQ(f.size(), 2u);
+    const fs::path script = Dir() / "s";
+    const fs::path pdf = Dir() / "o.pdf";
+    std::ofstream(script) << "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n" << c.steps << "press Print\n";
+    std::error_code ec;
+    fs::remove(pdf, ec);
+    std::vector<std::string> args{"--data", Data().string()};
+    args.insert(args.end(), c.tags.begin(), c.tags.end());
+    args.insert(args.end(), {"run", "PrintDeliveryEnquiry", "", "--script", script.string(), "--to", "pdf", "--out",
+                             pdf.string()});
+    auto r = RunHost(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string text = Squeezed(PdfText(pdf));
+    EXPECT_TRUE(Has(text, "Records: " + std::to_string(f[0]) + " " + Money(f[1]))) << text;
+    EXPECT_TRUE(Has(text, c.shown)) << text;
+    if (*c.hidden) EXPECT_FALSE(Has(text, c.hidden)) << text;
+  }
+}
+
+// The job and delivery enquiries list up to today unless told otherwise:
+// the range's end starts as today, not as the month's last day.
+TEST_F(EnquiriesThroughHost, JobAndDeliveryRangesEndTodayByDefault) {
+  const std::time_t now = std::time(nullptr);
+  char today[16];
+  std::strftime(today, sizeof today, "%d/%m/%Y", std::localtime(&now));
+  for (const char* procedure : {"PrintDeliveryEnquiry", "PrintOrderEnquiry"}) {
+    SCOPED_TRACE(procedure);
+    const fs::path script = Dir() / "s";
+    const fs::path pdf = Dir() / "o.pdf";
+    std::ofstream(script) << "type LOC:Starting 01/01/2025\npress Print\n";
+    std::error_code ec;
+    fs::remove(pdf, ec);
+    auto r = RunHost({"--data", Data().string(), "run", procedure, "", "--script", script.string(), "--to", "pdf",
+                      "--out", pdf.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string text = Squeezed(PdfText(pdf));
+    EXPECT_TRUE(Has(text, std::string("Ending: ") + today)) << text;
+  }
+}
+
+// An interactive run of an enquiry that can run unattended answers the
+// name such a run would generate, and writes nothing there; a caller that
+// names the file gets a blank answer.
+TEST_F(EnquiriesThroughHost, InteractiveRunsAnswerTheGeneratedName) {
+  const std::pair<const char*, const char*> cases[] = {{"PrintOrderEnquiry", "/reports/orders/orderenquiry_"},
+                                                       {"PrintInvoiceEnquiry", "/reports/invoices/invoiceenquiry_"},
+                                                       {"PrintDeliveryEnquiry", "/reports/deliveries/deliveryenquiry_"}};
+  for (const auto& [procedure, stem] : cases) {
+    SCOPED_TRACE(procedure);
+    for (const bool named : {false, true}) {
+      const fs::path script = Dir() / "s";
+      std::ofstream(script) << "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npress Print\n";
+      std::vector<std::string> args{"--data", Data().string(), "run", procedure, "@request", "--script",
+                                    script.string(), "--to", "pdf", "--out", (Dir() / "o.pdf").string()};
+      if (named) args.insert(args.end(), {"--request", "FILENAME=mine.pdf"});
+      auto r = RunHost(args);
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      if (named) {
+        EXPECT_EQ(r.out, "");
+        continue;
+      }
+      ASSERT_TRUE(Has(r.out, stem)) << r.out;
+      EXPECT_TRUE(r.out.ends_with(".pdf\n")) << r.out;
+      EXPECT_FALSE(fs::exists(r.out.substr(0, r.out.size() - 1))) << r.out;
+    }
+  }
 }
 
 TEST_F(EnquiriesThroughHost, LabourEntriesSortGroupAndTotalAsSqliteDoes) {
@@ -324,6 +418,15 @@ TEST_F(EnquiriesThroughHost, PurchaseOrderLinesAsSqliteDoes) {
     EXPECT_TRUE(Has(r.text, Money(sums[1]))) << r.text;
     EXPECT_FALSE(Has(r.text, c.hidden)) << r.text;
     EXPECT_FALSE(Has(r.text, "RIVERSIDE ONLY")) << r.text;
+  }
+  // The "Job-no" and "Nominal code" groups are headed by the number or code
+  // and the job's title or the nominal account's text.
+  const std::pair<const char*, const char*> headed[] = {{"pick LOC:SortBy 5\n", "998 - Spring catalogue"},
+                                                        {"pick LOC:SortBy 12\n", "5000 - Purchases"}};
+  for (const auto& [steps, heading] : headed) {
+    auto r = Interactive("PrintPOEnquiry", std::string(steps) + "press Print\n");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_TRUE(Has(r.text, heading)) << r.text;
   }
 }
 

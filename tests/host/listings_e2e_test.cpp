@@ -62,6 +62,24 @@ TEST_F(ListingsThroughHost, EachListShowsItsCompanysRowsInCodeOrder) {
   }
 }
 
+// Each outwork item prints with its own department's name.
+TEST_F(ListingsThroughHost, OutworkItemsShowTheirDepartment) {
+  const auto rows = tv::testing::SqliteColumn(
+      Data(), "SELECT o.Code || ' ' || d.Name FROM OUTWORK o JOIN DEPT d ON d.DeptID = o.DeptID "
+              "WHERE o.CompanyNo IN (0, 1) ORDER BY o.Code");
+  ASSERT_FALSE(rows.empty());
+  auto [rc, text] = Run({"PrintOutwork"});
+  ASSERT_EQ(rc, 0) << text;
+  EXPECT_TRUE(Has(text, "Department")) << text;
+  for (const auto& row : rows) {
+    const std::string code = row.substr(0, row.find(' '));
+    const std::string dept = row.substr(row.find(' ') + 1);
+    const auto line = text.find(code);
+    ASSERT_NE(line, std::string::npos) << text;
+    EXPECT_NE(text.substr(line, text.find('\n', line) - line).find(dept), std::string::npos) << text;
+  }
+}
+
 TEST_F(ListingsThroughHost, MaterialSelectionsAreValuesNeverFilterText) {
   struct Case {
     std::vector<std::string> args;  // stock type, category, material type, stock only

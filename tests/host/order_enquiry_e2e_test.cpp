@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -206,14 +208,23 @@ TEST_F(OrderEnquiryThroughHost, UnattendedEmptyAndFailedRunsAnswerNoPath) {
   EXPECT_EQ(r.out, "") << r.err;
   EXPECT_FALSE(fs::exists(data() / "documents" / "plain" / "out.pdf"));
 
-  // A file outside the documents folder is refused before anything runs.
-  r = Unattended("STARTING=2025-04-01;ENDING=2025-04-30;FILENAME=" + (dir.path() / "elsewhere.pdf").string());
-  EXPECT_NE(r.exit_code, 0);
-  EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(Has(r.err, "not in the documents folder")) << r.err;
+  // A file outside the documents folder is refused before anything runs:
+  // the hidden window shows no box, the caller reads one line and a cancel.
+  const fs::path transcript = dir.path() / "transcript";
+  for (const std::string given : {(dir.path() / "elsewhere.pdf").string(), std::string("../escape.pdf")}) {
+    SCOPED_TRACE(given);
+    r = RunHost({"--data", data().string(), "--transcript", transcript.string(), "run", "PrintOrderEnquiry",
+                 "@request", "--request",
+                 "AUTOMATED=1;DESCRIPTION=Jobs;STARTING=2025-04-01;ENDING=2025-04-30;FILENAME=" + given});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(Has(r.err, "PrintOrderEnquiry: the file " + given + " is not in the documents folder")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    std::ifstream in(transcript);
+    const std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(Has(shown, "message ")) << shown;
+  }
   EXPECT_FALSE(fs::exists(dir.path() / "elsewhere.pdf"));
-  r = Unattended("STARTING=2025-04-01;ENDING=2025-04-30;FILENAME=../escape.pdf");
-  EXPECT_NE(r.exit_code, 0);
   EXPECT_FALSE(fs::exists(data() / "escape.pdf"));
 }
 

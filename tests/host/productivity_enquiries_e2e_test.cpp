@@ -54,11 +54,15 @@ class ProductivityEnquiries : public tv::testing::DemoSuiteTest {
 const std::string kListedEntries =
     "FROM ENTRIES WHERE Type IN ('L', 'M', 'O') AND Extra = 0 AND IsAttendance = 0 AND IsPaidBreak = 0 "
     "AND IsUnPaidBreak = 0 AND StartDate BETWEEN '2025-04-01' AND '2025-04-30' AND CompanyNo IN (0, 1)";
-// Count, hours (in hundredths), direct hours and productivity (in hundredths
-// of a percent): direct over hours, 0 for no hours.
+// Count, hours (in hundredths), direct hours, productivity (in hundredths
+// of a percent) and the material and outwork quantity (in hundredths): the
+// hours are the labour entries' time alone, the productivity direct over
+// those hours, 0 for no hours.
+const std::string kHours = "SUM(CASE WHEN Type = 'L' THEN Quantity ELSE 0 END)";
 const std::string kFigures =
-    "SELECT COUNT(*), SUM(Quantity) / 10000.0, SUM(Direct), "
-    "CASE WHEN SUM(Quantity) = 0 THEN 0 ELSE SUM(Direct) * 100000000.0 / SUM(Quantity) END ";
+    "SELECT COUNT(*), " + kHours + " / 10000.0, SUM(Direct), CASE WHEN " + kHours +
+    " = 0 THEN 0 ELSE SUM(Direct) * 100000000.0 / " + kHours +
+    " END, SUM(CASE WHEN Type = 'L' THEN 0 ELSE Quantity END) / 10000.0 ";
 
 // One run: the steps before "Print", the rows sqlite3 counts, the group
 // footers, a text that shows and one that does not.
@@ -72,15 +76,24 @@ struct Case {
 
 // A shop-floor enquiry's run: its count, hours, direct hours and
 // productivity are sqlite3's figures for the same entries.
+// The department enquiry's footers count no records; the operator
+// enquiry's do, and say their material and outwork quantity.
 void ExpectShopFloor(ProductivityEnquiries& t, const char* procedure, const Case& c) {
   SCOPED_TRACE(c.steps);
+  const bool counted = std::string(procedure) == "PrintOperatorEnquiry";
   const auto f = t.Row(kFigures + kListedEntries + " AND " + c.where);
-  ASSERT_EQ(f.size(), 4u);
+  ASSERT_EQ(f.size(), 5u);
   auto r = t.Run(procedure, c.steps);
   ASSERT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(Count(r.text, "Records:"), c.groups + 1) << r.text;
-  EXPECT_TRUE(Has(r.text, "Records: " + std::to_string(f[0]) + " ")) << r.text;
-  EXPECT_TRUE(Has(r.text, "Total hours: " + Money(f[1], false))) << r.text;
+  EXPECT_EQ(Count(r.text, "Total hours:"), c.groups + 1) << r.text;
+  if (counted) {
+    EXPECT_EQ(Count(r.text, "Records:"), c.groups + 1) << r.text;
+    EXPECT_TRUE(Has(r.text, "Records: " + std::to_string(f[0]) + " ")) << r.text;
+    EXPECT_TRUE(Has(r.text, "Total hours: " + Money(f[1], false) + " Quantity: " + Money(f[4], false))) << r.text;
+  } else {
+    EXPECT_EQ(Count(r.text, "Records:"), 0) << r.text;
+    EXPECT_TRUE(Has(r.text, "Total hours: " + Money(f[1], false) + " " + Money(f[4], false))) << r.text;
+  }
   EXPECT_TRUE(Has(r.text, "Direct " + Money(f[2], false))) << r.text;
   EXPECT_TRUE(Has(r.text, "% Productivity: " + Money(f[3], false) + "%")) << r.text;
   EXPECT_TRUE(Has(r.text, c.shown)) << r.text;
@@ -125,11 +138,11 @@ TEST_F(ProductivityEnquiries, EachFooterShowsItsOwnDepartment) {
   for (int dept : {1, 3, 5, 6}) {
     SCOPED_TRACE(dept);
     const auto f = Row(kFigures + kListedEntries + " AND DeptID = " + std::to_string(dept));
-    ASSERT_EQ(f.size(), 4u);
+    ASSERT_EQ(f.size(), 5u);
     auto r = Run("PrintDepartmentEnquiry", "");
     ASSERT_EQ(r.rc, 0) << r.err;
-    const std::string footer = "Total hours: " + Money(f[1], false);
-    EXPECT_TRUE(Has(r.text, "Records: " + std::to_string(f[0]) + " " + footer)) << r.text;
+    const std::string footer = "Total hours: " + Money(f[1], false) + " " + Money(f[4], false);
+    EXPECT_TRUE(Has(r.text, footer)) << r.text;
     EXPECT_TRUE(Has(r.text, "% Productivity: " + Money(f[3], false) + "%")) << r.text;
   }
 }
@@ -147,7 +160,13 @@ TEST_F(ProductivityEnquiries, OperatorsTotalAndFilterAsSqliteDoes) {
       {"check LOC:Subtotal 0\n", "1", 0, "Artwork", "Paid break"},
   };
   for (const auto& c : cases) ExpectShopFloor(*this, "PrintOperatorEnquiry", c);
-  auto r = Run("PrintOperatorEnquiry", "", "2");
+  // The operator heads each group under "User" and "Name"; the entries'
+  // quantities are no column of theirs.
+  auto r = Run("PrintOperatorEnquiry", "");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.text, "User Name\n\nDate Time Method")) << r.text;
+  EXPECT_FALSE(Has(r.text, "Hours")) << r.text;
+  r = Run("PrintOperatorEnquiry", "", "2");
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_TRUE(Has(r.text, "RIVERSIDE ONLY")) << r.text;
   EXPECT_FALSE(Has(r.text, "Olly Operator")) << r.text;
@@ -236,6 +255,52 @@ TEST_F(ProductivityEnquiries, MaterialEnquiryOrdersButtonNarrowsToTheChosenJobs)
 
 namespace {
 
+// The outwork enquiry: the total prints with or without subtotals, its job
+// number narrows the run, and jobs tagged elsewhere do not.
+TEST_F(ProductivityEnquiries, OutworkTotalsJobNumberAndNoJobTags) {
+  const auto job999 = Row("SELECT OrderID FROM ORDERS WHERE Number = 999");
+  ASSERT_EQ(job999.size(), 1u);
+  struct Case {
+    std::vector<std::string> tags;
+    const char* steps;
+    const char* where;
+    int records;  // "Records:" lines: group footers and the total
+    const char* shown;
+    const char* hidden;
+  };
+  const Case cases[] = {
+      {{}, "check LOC:Subtotal 0\n", "1", 1, "Foil blocking", ""},
+      {{"--tag", "4=" + std::to_string(job999[0])}, "", "1", 3, "Outwork lamination", ""},
+      {{}, "type LOC:JobNo 1000\n", "\"Order\" = 1000", 2, "Outwork lamination", "Foil blocking"},
+      {{}, "type LOC:JobNo 999\ncheck LOC:Subtotal 0\n", "\"Order\" = 999", 1, "Foil blocking",
+       "Outwork lamination"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    const auto f = Row(
+        "SELECT COUNT(*), SUM(Cost) FROM ENTRIES WHERE Type = 'O' AND Extra = 0 AND Date BETWEEN '2025-04-01' AND "
+        "'2025-04-30' AND CompanyNo IN (0, 1) AND " + std::string(c.where));
+    ASSERT_EQ(f.size(), 2u);
+    const fs::path script = Dir() / "s";
+    const fs::path pdf = Dir() / "o.pdf";
+    std::ofstream(script) << "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n" << c.steps << "press Print\n";
+    std::error_code ec;
+    fs::remove(pdf, ec);
+    std::vector<std::string> args{"--data", Data().string()};
+    args.insert(args.end(), c.tags.begin(), c.tags.end());
+    args.insert(args.end(), {"run", "PrintOutworkEnquiry", "--script", script.string(), "--to", "pdf", "--out",
+                             pdf.string()});
+    auto r = RunHost(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string text = Squeezed(PdfText(pdf));
+    EXPECT_EQ(Count(text, "Records:"), c.records) << text;
+    EXPECT_TRUE(Has(text, "Records: " + std::to_string(f[0]) + " ")) << text;
+    EXPECT_TRUE(Has(text, Money(f[1]))) << text;
+    EXPECT_TRUE(Has(text, c.shown)) << text;
+    if (*c.hidden) EXPECT_FALSE(Has(text, c.hidden)) << text;
+  }
+}
+
 // The purchase-order enquiry's group and subcategory are list options: the
 // "..." buttons offer the field's options, a typed option stands, and an
 // answer that is no option of the field leaves the entry as it was.
@@ -245,8 +310,15 @@ TEST_F(ProductivityEnquiries, PurchaseOrderGroupAndSubcategoryFromTheListOptions
     const char* where;
   };
   const Case cases[] = {
-      {"press 32\nchoose SELECTLISTOPTION Board\n", "i.Subtype <> 'M' OR m.\"Group\" = 'Board'"},
-      {"type LOC:Group Coated\n", "i.Subtype <> 'M' OR m.\"Group\" = 'Coated'"},
+      {"pick LOC:Subtype 1\npress 32\nchoose SELECTLISTOPTION Board\n", "i.Subtype = 'M' AND m.\"Group\" = 'Board'"},
+      {"pick LOC:Subtype 1\ntype LOC:Group Coated\n", "i.Subtype = 'M' AND m.\"Group\" = 'Coated'"},
+      // Another item type clears the group: it narrows no line of "All" or "O".
+      {"pick LOC:Subtype 1\ntype LOC:Group Coated\npick LOC:Subtype 4\n", "1"},
+      {"pick LOC:Subtype 1\ntype LOC:Group Coated\npick LOC:Subtype 2\n", "i.Subtype = 'O'"},
+      // Under "All" and "U" the group and the subcategory are shut: nothing
+      // typed there takes.
+      {"type LOC:Group Coated\n", "1"},
+      {"pick LOC:Subtype 3\ntype LOC:Subcategory Silk\n", "i.Subtype = 'U'"},
       {"pick LOC:Subtype 1\npress 33\nchoose SELECTLISTOPTION Silk\n", "i.Subtype = 'M' AND m.SubCategory = 'Silk'"},
       // Outwork lines offer outwork's subcategories: "Silk" is none of them.
       {"pick LOC:Subtype 2\npress 33\nchoose SELECTLISTOPTION Silk\n", "i.Subtype = 'O'"},

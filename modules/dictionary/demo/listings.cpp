@@ -124,7 +124,7 @@ bool MasterFiles(Writer& w) {
     if (!w.Row("OUTWORK", {{"OutworkID", o.id}, {"CompanyNo", o.company}, {"Code", o.code},
                            {"Description", o.description}, {"Supplier", "PAPERCO"}, {"Unit", "Sheets"},
                            {"CostRate1", Dec(o.cost)}, {"SellRate1", Dec(o.sell)}, {"Qty1", 1000},
-                           {"SubCategory", o.company == 2 ? "Binding" : "Finishing"}}))
+                           {"SubCategory", o.company == 2 ? "Binding" : "Finishing"}, {"DeptID", 5}}))
       return false;
 
   const Material materials[] = {
@@ -159,7 +159,9 @@ bool MasterFiles(Writer& w) {
     if (!w.Row("LISTOPTIONS", {{"ListOptionID", o.id}, {"ListID", o.id}, {"FieldName", o.field},
                                {"Selection", o.selection}}))
       return false;
-  return true;
+  // The nominal account the purchase-order lines are booked to.
+  return w.Row("NOMINAL", {{"NominalID", 13001}, {"Code", "5000"}, {"Group", "Cost of sales"},
+                           {"Class", "Direct costs"}, {"Description", "Purchases"}});
 }
 
 // Suppliers with an office each, a contact and a rep; their last purchase

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "library/listings/PrintSupplierReport_report.h"
+#include "modules/dictionary/query_definitions.h"
 #include "tests/library/listings/labour_fixture.h"
 
 namespace tv::lib::testing {
@@ -61,6 +62,19 @@ std::vector<std::string> Listed(const std::string& text, const std::vector<std::
       if (first == c) out.push_back(c);
   }
   return out;
+}
+
+// The query may name the contacts, currencies, the keyword, offices, the
+// design files and the supplier, file by file in that order; never the
+// child view's alias.
+TEST(SupplierReportQuery, OffersItsFilesInOrder) {
+  std::vector<std::string> prefixes;
+  for (const auto& label : dictionary::DefinitionLabels(print_supplier_report::Definitions())) {
+    const std::string prefix = label.substr(0, label.find(':'));
+    if (prefixes.empty() || prefixes.back() != prefix) prefixes.push_back(prefix);
+    if (prefix == "WOR") EXPECT_EQ(label, "WOR:Keyword");
+  }
+  EXPECT_EQ(prefixes, (std::vector<std::string>{"CON", "CUR", "WOR", "OFF", "R_D", "R_S", "R_T", "SUP"}));
 }
 
 TEST_F(SupplierReportTest, SeventeenOrdersAsSqliteOrdersThem) {
