@@ -1,11 +1,11 @@
 #pragma once
 // The running values of the shop-floor enquiries that group entries by
 // department or by operator: direct, indirect and booked hours and the
-// productivity (direct hours as a percentage of the hours). They restart
-// whenever the department or operator changes, the closing group is folded
-// into the run first, and the run's productivity is its total direct hours
-// over its total hours, not an average of the groups' percentages. No hours
-// give a productivity of 0.
+// productivity (direct hours as a percentage of the hours), each held to
+// two places. They restart whenever the department or operator changes, the
+// closing group is folded into the run first, and the run's productivity is
+// its total direct hours over its total hours, not an average of the
+// groups' percentages. No hours give a productivity of 0.
 #include <string>
 #include <string_view>
 
@@ -28,7 +28,11 @@ class ProductivityRun {
     if (fresh && started_) run_.Break();
     started_ = true;
     key_ = std::string(key);
-    run_.Add({direct, indirect, hours});
+    // The running values are held to two places, as the footer prints them:
+    // a run of 1.333333 hours is 1.33, so 1.33 direct hours of it are 100%,
+    // not the 99.75% that the places no footer shows would make of them.
+    const auto& open = run_.Group().sums;
+    run_.Add({Held(open[kDirect], direct), Held(open[kIndirect], indirect), Held(open[kHours], hours)});
     return fresh;
   }
   // The open group's running values.
@@ -41,6 +45,9 @@ class ProductivityRun {
   static Decimal ProductivityOf(const GroupTotals& t) { return GroupRun::RateOf(t, kDirect, kHours); }
 
  private:
+  // What an entry adds to a running value held to two places.
+  static Decimal Held(const Decimal& running, const Decimal& value) { return (running + value).Round(2) - running; }
+
   GroupRun run_{3};
   std::string key_;
   bool started_ = false;

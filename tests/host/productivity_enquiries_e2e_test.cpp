@@ -55,14 +55,22 @@ const std::string kListedEntries =
     "FROM ENTRIES WHERE Type IN ('L', 'M', 'O') AND Extra = 0 AND IsAttendance = 0 AND IsPaidBreak = 0 "
     "AND IsUnPaidBreak = 0 AND StartDate BETWEEN '2025-04-01' AND '2025-04-30' AND CompanyNo IN (0, 1)";
 // Count, hours (in hundredths), direct hours, productivity (in hundredths
-// of a percent) and the material and outwork quantity (in hundredths): the
-// hours are the labour entries' time alone, the productivity direct over
-// those hours, 0 for no hours.
-const std::string kHours = "SUM(CASE WHEN Type = 'L' THEN Quantity ELSE 0 END)";
-const std::string kFigures =
-    "SELECT COUNT(*), " + kHours + " / 10000.0, SUM(Direct), CASE WHEN " + kHours +
-    " = 0 THEN 0 ELSE SUM(Direct) * 100000000.0 / " + kHours +
-    " END, SUM(CASE WHEN Type = 'L' THEN 0 ELSE Quantity END) / 10000.0 ";
+// of a percent) and the material and outwork quantity (in hundredths) of
+// the entries `where` picks: the hours are the labour entries' time alone,
+// the productivity direct over those hours, 0 for no hours. The enquiry
+// holds each group's running hours to two places, so the productivity's
+// hours are the groups' (the entries' `group` key) rounded hours, summed:
+// the demo books at most one entry of finer hours in a group, so rounding
+// the group's sum is rounding as it runs.
+std::string Figures(const std::string& group, const std::string& where) {
+  const std::string labour = "CASE WHEN Type = 'L' THEN Quantity ELSE 0 END";
+  const std::string held = "SUM(CASE WHEN first = 1 THEN ROUND(grouped / 10000.0) ELSE 0 END)";
+  return "SELECT COUNT(*), SUM(" + labour + ") / 10000.0, SUM(Direct), CASE WHEN " + held +
+         " = 0 THEN 0 ELSE SUM(Direct) * 10000.0 / " + held +
+         " END, SUM(CASE WHEN Type = 'L' THEN 0 ELSE Quantity END) / 10000.0 FROM (SELECT *, SUM(" + labour +
+         ") OVER (PARTITION BY " + group + ") AS grouped, ROW_NUMBER() OVER (PARTITION BY " + group +
+         ") AS first " + kListedEntries + " AND " + where + ")";
+}
 
 // One run: the steps before "Print", the rows sqlite3 counts, the group
 // footers, a text that shows and one that does not.
@@ -81,7 +89,7 @@ struct Case {
 void ExpectShopFloor(ProductivityEnquiries& t, const char* procedure, const Case& c) {
   SCOPED_TRACE(c.steps);
   const bool counted = std::string(procedure) == "PrintOperatorEnquiry";
-  const auto f = t.Row(kFigures + kListedEntries + " AND " + c.where);
+  const auto f = t.Row(Figures(counted ? "Operator" : "DeptID", c.where));
   ASSERT_EQ(f.size(), 5u);
   auto r = t.Run(procedure, c.steps);
   ASSERT_EQ(r.rc, 0) << r.err;
@@ -137,7 +145,7 @@ TEST_F(ProductivityEnquiries, DepartmentsTotalAndTagAsSqliteDoes) {
 TEST_F(ProductivityEnquiries, EachFooterShowsItsOwnDepartment) {
   for (int dept : {1, 3, 5, 6}) {
     SCOPED_TRACE(dept);
-    const auto f = Row(kFigures + kListedEntries + " AND DeptID = " + std::to_string(dept));
+    const auto f = Row(Figures("DeptID", "DeptID = " + std::to_string(dept)));
     ASSERT_EQ(f.size(), 5u);
     auto r = Run("PrintDepartmentEnquiry", "");
     ASSERT_EQ(r.rc, 0) << r.err;

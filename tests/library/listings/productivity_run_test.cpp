@@ -26,9 +26,12 @@ TEST(ProductivityRun, RestartsWithEachGroupAndShowsItsOwnValues) {
       // Department A: direct 2 and 3 of hours 4 and 6.
       {"A", "2", "0", "4", true, "2", "4", "50.00"},
       {"A", "3", "0", "6", false, "5", "10", "50.00"},
-      // Department B starts from its own entry, not A's.
-      {"B", "1.333333", "0", "1.333333", true, "1.333333", "1.333333", "100.00"},
-      {"B", "0", "0.5", "0.5", false, "1.333333", "1.833333", "72.73"},
+      // Department B starts from its own entry, not A's. Its hours are held
+      // to two places as they run: 1h20m booked direct twice is 2.66 hours,
+      // all of them direct.
+      {"B", "1.33", "0", "1.333333", true, "1.33", "1.33", "100.00"},
+      {"B", "1.33", "0", "1.333333", false, "2.66", "2.66", "100.00"},
+      {"B", "0", "0.5", "0.5", false, "2.66", "3.16", "84.18"},
       // C books no hours at all: 0, not a failed division.
       {"C", "0", "0", "0", true, "0", "0", "0"},
       // A again after another group is a new group.
@@ -44,11 +47,11 @@ TEST(ProductivityRun, RestartsWithEachGroupAndShowsItsOwnValues) {
   }
   // The run: total direct over total hours, not an average of the groups'.
   const GroupTotals total = run.Total();
-  EXPECT_EQ(total.count, 6);
-  EXPECT_EQ(total.sums[ProductivityRun::kDirect], D("7.333333"));
+  EXPECT_EQ(total.count, 7);
+  EXPECT_EQ(total.sums[ProductivityRun::kDirect], D("8.66"));
   EXPECT_EQ(total.sums[ProductivityRun::kIndirect], D("0.5"));
-  EXPECT_EQ(total.sums[ProductivityRun::kHours], D("14.833333"));
-  EXPECT_EQ(ProductivityRun::ProductivityOf(total), D("49.44"));
+  EXPECT_EQ(total.sums[ProductivityRun::kHours], D("16.16"));
+  EXPECT_EQ(ProductivityRun::ProductivityOf(total), D("53.59"));
 
   run.Start();
   EXPECT_EQ(run.Total().count, 0);
