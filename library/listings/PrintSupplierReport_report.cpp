@@ -240,8 +240,10 @@ class SupplierReport final : public ListingFrame {
     if (month_field_.valid()) {
       const auto day = static_cast<DayNumber>(month_field_.Get().ToLong());
       if (day > 0) {
-        month = std::int64_t{YearOf(day)} * 100 + MonthOf(day);
-        text = shell::MONTHNAME(MonthOf(day)) + " " + std::to_string(YearOf(day));
+        // A group is a run of suppliers whose date falls in the same month;
+        // only the created dates, which span years, are headed with theirs.
+        month = MonthOf(day);
+        text = caption_ == "Created-date" ? shell::MONTHNAME(day, 1) : shell::MONTHNAME(day);
       }
     } else if (caption_ == "Sales-rep") {
       text = std::string(Trim(dict::USRA.User.view())) + " - " + std::string(Trim(dict::USRA.Fullname.view()));

@@ -8,8 +8,11 @@
 #include "modules/dictionary/registry.h"
 #include "modules/dictionary/tags.h"
 #include "modules/shell/select_codes.h"
+#include "platform/core/datetime.h"
 #include "platform/core/strfun.h"
 #include "platform/ui/session.h"
+
+#include "platform/core/datetime.h"
 
 namespace tv::shell {
 namespace {
@@ -165,8 +168,13 @@ int RunSelectList(std::string_view picker, std::string_view variant) {
   return GlobalResponse;
 }
 
-std::string MONTHNAME(std::int32_t month) {
-  return month >= 1 && month <= 12 ? std::string(kMonths[month - 1]) : std::string();
+std::string MONTHNAME(std::int32_t date, std::uint8_t flag) {
+  if (date <= 0) return {};
+  const int month = MonthOf(date);
+  if (month < 1 || month > 12) return {};
+  std::string name(kMonths[month - 1]);
+  if (flag == 1) name += " " + std::to_string(YearOf(date));
+  return name;
 }
 
 void SELECTSUPPLIER(std::int32_t, std::int32_t) { RunSelectList("SELECTSUPPLIER"); }

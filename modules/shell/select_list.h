@@ -52,8 +52,10 @@ std::span<const SelectList> SelectLists();
 // Runs one list by its picker name (and variant); answers the response it left.
 int RunSelectList(std::string_view picker, std::string_view variant = {});
 
-// The month's name ("January" ... "December"); blank outside 1 to 12.
-std::string MONTHNAME(std::int32_t month);
+// The name of the date's month ("January" ... "December"); with the flag 1
+// followed by its year ("April 2025"), for lists whose dates span years.
+// Blank for no date.
+std::string MONTHNAME(std::int32_t date, std::uint8_t flag = 0);
 void SELECTSUPPLIER(std::int32_t a = 0, std::int32_t b = 0);
 void SELECTOFFICE(std::int32_t a = 0);
 void SELECTLISTOPTION(std::string_view field = {});

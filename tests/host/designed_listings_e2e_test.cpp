@@ -158,7 +158,10 @@ TEST_F(DesignedListingsThroughHost, SupplierGroupsShowTheirOwnHeaders) {
   const Case cases[] = {
       // A supplier without a rep is " - ".
       {"pick LOC:SortBy 3", {"JSR - Jane Rep", "\n        -  "}, {}},
+      // Created dates span years: their months are headed with the year;
+      // the last order's month by its name alone.
       {"pick LOC:SortBy 17", {"January 2026", "February 2026"}, {}},
+      {"pick LOC:SortBy 15", {"January"}, {"January 2025", "January 2026"}},
       {"pick LOC:SortBy 5", {"NORTH", "SOUTH"}, {}},
       // No groups: no group text, also with the box turned on by hand.
       {"pick LOC:SortBy 1", {}, {"January", "JSR - "}},

@@ -219,12 +219,13 @@ TEST_F(SelectLists, TheEnquiriesItemListTakesItsGroupByValue) {
   EXPECT_EQ(dict::GlobalResponse, 2);
 }
 
-TEST(MonthName, TwelveNamesAndBlankOutside) {
-  EXPECT_EQ(MONTHNAME(1), "January");
-  EXPECT_EQ(MONTHNAME(4), "April");
-  EXPECT_EQ(MONTHNAME(12), "December");
+TEST(MonthName, TheDatesMonthWithItsYearOnFlagOne) {
+  EXPECT_EQ(MONTHNAME(DateFromYmd(2025, 1, 31)), "January");
+  EXPECT_EQ(MONTHNAME(DateFromYmd(2025, 4, 1)), "April");
+  EXPECT_EQ(MONTHNAME(DateFromYmd(2024, 12, 31)), "December");
+  EXPECT_EQ(MONTHNAME(DateFromYmd(2024, 12, 31), 1), "December 2024");
   EXPECT_EQ(MONTHNAME(0), "");
-  EXPECT_EQ(MONTHNAME(13), "");
+  EXPECT_EQ(MONTHNAME(0, 1), "");
 }
 
 TEST(SelectDate, ScriptedDateOrTheOneItOpenedOn) {
