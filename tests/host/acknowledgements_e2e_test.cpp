@@ -158,6 +158,30 @@ TEST_F(Acknowledgements, ThePrintedTwinWritesOnePdfPerJobWithOnlyItsJob) {
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM ORDERS WHERE AckPrinted=1"), 2);
 }
 
+// Each twin titles its PDF with its own text, never with the job's title.
+TEST_F(Acknowledgements, EachTwinTitlesItsPdfWithItsOwnText) {
+  struct Case {
+    const char* procedure;
+    const char* title;
+  } cases[] = {{"PDFAcknowledgements", "Order"}, {"PrintAcknowledgements", "Order confirmation"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    fs::remove_all(orders());
+    auto r = std::string(c.procedure) == "PDFAcknowledgements" ? Pdf(5001, "OUTPUTTO=PDF;OVERWRITE=1")
+                                                                : Printed("5001", "OUTPUTTO=PDF");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string info = tv::testing::Capture({"pdfinfo", (orders() / "5001.pdf").string()});
+    auto field = [&info](const std::string& name) {
+      auto at = info.find(name + ":");
+      if (at == std::string::npos) return std::string();
+      at = info.find_first_not_of(' ', at + name.size() + 1);
+      return info.substr(at, info.find('\n', at) - at);
+    };
+    EXPECT_EQ(field("Title"), c.title) << info;
+    EXPECT_EQ(field("Subject"), "Order confirmation") << info;
+  }
+}
+
 TEST_F(Acknowledgements, EachMailOfABatchCarriesOnlyItsOwnJobsFiles) {
   // The printed twin sends each job's notice, never the document itself.
   auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "4=5007,5001", "--request",
