@@ -97,13 +97,23 @@ TEST_F(Acknowledgements, ThePrepayingClientsNoticeCarriesTheLinkAndTheInvoice) {
   EXPECT_EQ(notices, 1);
   EXPECT_EQ(tv::testing::Count(Sms(), "\n"), 1) << Sms();
 
-  // The paid invoice ("PAID") gets no link and no invoice.
-  fs::remove_all(data() / "outbox");
-  r = Pdf(5008, "OUTPUTTO=EMAIL;INCLUDEDOC=1;EMAILNOTICE=1");
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  for (const auto& eml : Mails()) {
-    EXPECT_FALSE(Has(eml, "pay.stripe.invalid"));
-    EXPECT_FALSE(Has(eml, "INV-9002"));
+  // An invoice marked "Paid" gets no link and no invoice; the status in
+  // capitals is not that mark, and the invoice still goes.
+  for (const char* status : {"Paid", "PAID"}) {
+    SCOPED_TRACE(status);
+    const bool paid = std::string(status) == "Paid";
+    Exec(std::string("UPDATE HEADER SET Status='") + status + "' WHERE HeaderID=9002");
+    fs::remove_all(data() / "outbox");
+    r = Pdf(5008, "OUTPUTTO=EMAIL;INCLUDEDOC=1;EMAILNOTICE=1;OVERWRITE=1");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto sent = Mails();
+    ASSERT_FALSE(sent.empty());
+    for (const auto& eml : sent) {
+      if (paid) {
+        EXPECT_FALSE(Has(eml, "pay.stripe.invalid"));
+      }
+      EXPECT_EQ(Has(eml, "Invoice_INV-9002.pdf"), !paid) << eml.substr(0, 1500);
+    }
   }
 }
 
