@@ -144,8 +144,9 @@ bool DocumentFrame::StampDocument(const DocumentRow& row, std::string& cause) {
 bool DocumentFrame::LogWebTask(const DocumentRow& row, std::string& cause) {
   if (doc_.web.type.empty()) return true;
   if (dict::SY.Online != 1 || row.web_enabled != 1 || row.date < row.web_history || row.path.empty() ||
-      dict::GLO::THREADED.UpdateFlag != 0 || row.checked != 1 || !WebTaskAllowed(row))
+      dict::GLO::THREADED.UpdateFlag != 0 || row.checked != 1)
     return true;
+  const int tasks = WebTasks(row);
   WebTaskGroup task{};
   task.TASKTYPE = doc_.web.type;
   task.TASKREQUEST = "Document";
@@ -157,7 +158,9 @@ bool DocumentFrame::LogWebTask(const DocumentRow& row, std::string& cause) {
   task.UPLOADPDF = 1;
   task.WEBHISTORY = row.web_history;
   task.CHECKEDFLAG = row.checked;
-  return WEBTASK(task, &cause);
+  for (int i = 0; i < tasks; ++i)
+    if (!WEBTASK(task, &cause)) return false;
+  return true;
 }
 
 }  // namespace tv::lib

@@ -253,8 +253,10 @@ class DocumentFrame : public ReportFrame {
   // frame has set the domain, owner and date, the client's web history and
   // the gate's checked flag): whether it is web-enabled, an owner of its own.
   virtual void FillRow(DocumentRow& row) = 0;
-  // Whether the kind logs a web task for the row (beyond the common tests).
-  virtual bool WebTaskAllowed(const DocumentRow&) { return true; }
+  // How many web tasks, all alike, the kind logs for a written document that
+  // passed the common tests: one by default, none to log none. Asked after
+  // the document is fetched again, so the kind may read its records.
+  virtual int WebTasks(const DocumentRow&) { return 1; }
   // The customer-relations link of the document in the buffer.
   virtual void LinkDocument() {}
   // A step of the kind's own for each document this run wrote and stamped,

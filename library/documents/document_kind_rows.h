@@ -48,6 +48,8 @@ struct DocumentTwinRow {
   // The pages are previewed whatever the output method, with no hardcopy
   // question; the attachments print after a completed preview.
   bool always_previews = false;
+  // The PDF's title when the twin has one of its own; empty: its kind's.
+  std::string_view pdf_title{};
 };
 
 std::span<const DocumentKindRow> DocumentKindRows();

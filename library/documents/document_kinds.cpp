@@ -267,7 +267,6 @@ constexpr std::array kKindRows = {
                     .dispatch_pdf = "PDFAcknowledgements",
                     .stamp = {"ORD:AckPrinted", "", "", "", ""},
                     .web = {"Order", "Order"},
-                    .pdf_title_field = "ORD:Title",
                     .pdf_subject = "Order confirmation",
                     .own_attachments_always = true},
     HeaderRow("change orders", tagset::kChangeOrders, true, "OutputChangeOrders", "PDFChangeOrders"),
@@ -299,12 +298,15 @@ constexpr std::array kTwinRows = {
     Printed("PrintProposals", "proposals"),
     // Whether or not the request asks for the stamp, a written
     // acknowledgement is stamped.
-    DocumentTwinRow{.procedure = "PDFAcknowledgements", .kind = "acknowledgements", .stamp_always = true},
+    // Each twin titles its PDFs with a text of its own, not the job's title.
+    DocumentTwinRow{
+        .procedure = "PDFAcknowledgements", .kind = "acknowledgements", .stamp_always = true, .pdf_title = "Order"},
     DocumentTwinRow{.procedure = "PrintAcknowledgements",
                     .kind = "acknowledgements",
                     .twin = DocumentTwin::Printed,
                     .stamp_always = true,
-                    .always_previews = true},
+                    .always_previews = true,
+                    .pdf_title = "Order confirmation"},
     Pdf("PDFChangeOrders", "change orders"),
     Printed("PrintChangeOrders", "change orders"),
     Pdf("PDFDeliveryNotes", "delivery notes"),
@@ -373,8 +375,8 @@ void ApplyDocumentRows(DocumentSpec& d, std::string_view procedure) {
   d.stamp = k.stamp;
   d.stamp_always = t.stamp_always;
   d.web = k.web;
-  d.pdf_title_field = k.pdf_title_field;
-  d.pdf_title = k.pdf_title;
+  d.pdf_title_field = t.pdf_title.empty() ? k.pdf_title_field : std::string_view();
+  d.pdf_title = t.pdf_title.empty() ? k.pdf_title : t.pdf_title;
   d.pdf_subject = k.pdf_subject;
   d.own_attachments_always = k.own_attachments_always;
   d.always_previews = t.always_previews;

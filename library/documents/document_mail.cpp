@@ -187,7 +187,9 @@ void PrepayPaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send, std::string_view
   document_mail::SetField("HDR:Type", Value("SI"));
   document_mail::SetField("HDR:Reference", Value(invoice));
   if (dict::Access::HEADER.TryFetch(dict::HDR_TypeReferenceKey) != 0) return;
-  if (!PaymentDue(document_mail::Text("HDR:Status"))) return;
+  // Only the status as the accounts write it settles a prepaid job: unlike an
+  // invoice's own link, "PAID" or "paid" still asks for the payment.
+  if (document_mail::Text("HDR:Status") == "Paid") return;
   PaymentLink(send, from, document_mail::Text("HDR:Description"));
   const auto documents = WholeDocumentsFolder();
   if (!documents) return;

@@ -49,6 +49,19 @@ std::size_t ForEachDocumentLine(std::int32_t header_id, const LineKind& kind, co
   return visited;
 }
 
+std::vector<std::int32_t> DocumentItemJobs(std::int32_t header_id) {
+  std::vector<std::int32_t> jobs;
+  if (header_id == 0) return jobs;
+  auto& items = dict::Access::ITEMS;
+  const auto saved = dict::ITM;
+  items.Clear();
+  dict::ITM.HeaderID = header_id;
+  if (items.SetKeyFrom(dict::ITM_HeaderIDItemNoKey) == kOk)
+    while (items.Next() == kOk && dict::ITM.HeaderID == header_id) jobs.push_back(dict::ITM.OrderID);
+  dict::ITM = saved;
+  return jobs;
+}
+
 std::vector<int> DocumentLineNumbers(std::int32_t header_id, const LineKind& kind) {
   std::vector<int> numbers;
   ForEachDocumentLine(header_id, kind, [&] {

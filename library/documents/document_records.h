@@ -37,6 +37,11 @@ bool DocumentHasLines(std::int32_t header_id);
 // The walk ends at the first line of another document.
 std::size_t ForEachDocumentLine(std::int32_t header_id, const LineKind& kind, const std::function<bool()>& line);
 
+// The job ids (`ITM:OrderID`) of all the document's items, whatever their
+// kind, in line number order; 0 for an item without a job. The ITEMS buffer
+// is left as it was.
+std::vector<std::int32_t> DocumentItemJobs(std::int32_t header_id);
+
 // The line numbers (`ITM:ItemNo`) the walk visits, in order.
 std::vector<int> DocumentLineNumbers(std::int32_t header_id, const LineKind& kind);
 

@@ -97,13 +97,23 @@ TEST_F(Acknowledgements, ThePrepayingClientsNoticeCarriesTheLinkAndTheInvoice) {
   EXPECT_EQ(notices, 1);
   EXPECT_EQ(tv::testing::Count(Sms(), "\n"), 1) << Sms();
 
-  // The paid invoice ("PAID") gets no link and no invoice.
-  fs::remove_all(data() / "outbox");
-  r = Pdf(5008, "OUTPUTTO=EMAIL;INCLUDEDOC=1;EMAILNOTICE=1");
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  for (const auto& eml : Mails()) {
-    EXPECT_FALSE(Has(eml, "pay.stripe.invalid"));
-    EXPECT_FALSE(Has(eml, "INV-9002"));
+  // An invoice marked "Paid" gets no link and no invoice; the status in
+  // capitals is not that mark, and the invoice still goes.
+  for (const char* status : {"Paid", "PAID"}) {
+    SCOPED_TRACE(status);
+    const bool paid = std::string(status) == "Paid";
+    Exec(std::string("UPDATE HEADER SET Status='") + status + "' WHERE HeaderID=9002");
+    fs::remove_all(data() / "outbox");
+    r = Pdf(5008, "OUTPUTTO=EMAIL;INCLUDEDOC=1;EMAILNOTICE=1;OVERWRITE=1");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto sent = Mails();
+    ASSERT_FALSE(sent.empty());
+    for (const auto& eml : sent) {
+      if (paid) {
+        EXPECT_FALSE(Has(eml, "pay.stripe.invalid"));
+      }
+      EXPECT_EQ(Has(eml, "Invoice_INV-9002.pdf"), !paid) << eml.substr(0, 1500);
+    }
   }
 }
 
@@ -156,6 +166,30 @@ TEST_F(Acknowledgements, ThePrintedTwinWritesOnePdfPerJobWithOnlyItsJob) {
   EXPECT_TRUE(Has(riverside, "Regatta programmes")) << riverside;
   EXPECT_FALSE(Has(riverside, "A5 leaflets")) << riverside;
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM ORDERS WHERE AckPrinted=1"), 2);
+}
+
+// Each twin titles its PDF with its own text, never with the job's title.
+TEST_F(Acknowledgements, EachTwinTitlesItsPdfWithItsOwnText) {
+  struct Case {
+    const char* procedure;
+    const char* title;
+  } cases[] = {{"PDFAcknowledgements", "Order"}, {"PrintAcknowledgements", "Order confirmation"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    fs::remove_all(orders());
+    auto r = std::string(c.procedure) == "PDFAcknowledgements" ? Pdf(5001, "OUTPUTTO=PDF;OVERWRITE=1")
+                                                                : Printed("5001", "OUTPUTTO=PDF");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string info = tv::testing::Capture({"pdfinfo", (orders() / "5001.pdf").string()});
+    auto field = [&info](const std::string& name) {
+      auto at = info.find(name + ":");
+      if (at == std::string::npos) return std::string();
+      at = info.find_first_not_of(' ', at + name.size() + 1);
+      return info.substr(at, info.find('\n', at) - at);
+    };
+    EXPECT_EQ(field("Title"), c.title) << info;
+    EXPECT_EQ(field("Subject"), "Order confirmation") << info;
+  }
 }
 
 TEST_F(Acknowledgements, EachMailOfABatchCarriesOnlyItsOwnJobsFiles) {

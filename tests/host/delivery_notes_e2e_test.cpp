@@ -59,9 +59,9 @@ TEST_F(DeliveryNotes, OneNoteBecomesItsPdfStampedAndPublished) {
   EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7001"), "1");
   EXPECT_EQ(Sql("SELECT Document FROM HEADER WHERE HeaderID=7001"), pdf.string());
   EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7005"), "0");
-  // One web task for the note, not one per job.
-  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK WHERE TaskType='Order' AND SubType='Delivery' AND RecordID=7001"), "1");
-  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), "1");
+  // One web task for each of the note's two jobs, each the note's.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK WHERE TaskType='Order' AND SubType='Delivery' AND RecordID=7001"), "2");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), "2");
 }
 
 TEST_F(DeliveryNotes, WithoutSetPrintedTheHeaderStaysAsItWas) {
@@ -130,7 +130,7 @@ TEST_F(DeliveryNotes, OnlyAJobExactlyDeadKeepsTheNoteOffThePortal) {
   const struct {
     const char* status;
     const char* tasks;
-  } cases[] = {{"Dead", "0"}, {"DEAD", "1"}, {"dead", "1"}, {"Dead  ", "0"}};
+  } cases[] = {{"Dead", "0"}, {"DEAD", "2"}, {"dead", "2"}, {"Dead  ", "0"}};
   for (const auto& c : cases) {
     Exec("DELETE FROM WEBTASK");
     Exec("UPDATE HEADER SET Printed = 0, Document = '' WHERE HeaderID = 7001");
@@ -139,6 +139,45 @@ TEST_F(DeliveryNotes, OnlyAJobExactlyDeadKeepsTheNoteOffThePortal) {
     ASSERT_EQ(r.exit_code, 0) << c.status << ": " << r.err;
     EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK WHERE RecordID=7001"), c.tasks) << c.status;
   }
+}
+
+// Note 7001's items name job 7101 twice (a delivery line and an invoice
+// line) and job 7102 twice (a printed line and one not printed), 7102 on its
+// last delivery line. Each twin logs one task for every distinct job on the
+// note, each only once the note's PDF is written: none for a job the portal
+// may not show, and none at all when the note's own row may not be shown.
+TEST_F(DeliveryNotes, ANoteLogsOneTaskForEachJobOnIt) {
+  struct Case {
+    const char* what;
+    const char* change;
+    const char* tasks;
+  } cases[] = {
+      {"as it is", "", "2"},
+      {"an item without a job", "INSERT INTO ITEMS (ItemID, HeaderID, ItemNo, Type, PrintLine, OrderID, Description) "
+                                "VALUES (70015, 7001, 5, 'DN', 1, 0, 'Pallet')", "2"},
+      {"a third job on an item", "INSERT INTO ITEMS (ItemID, HeaderID, ItemNo, Type, PrintLine, OrderID, Description) "
+                                 "VALUES (70016, 7001, 6, 'CN', 1, 7103, 'Catalogue sample')", "3"},
+      {"an earlier job dead", "UPDATE ORDERS SET Status='Dead' WHERE OrderID=7101", "1"},
+      {"an earlier job a stock job", "UPDATE ORDERS SET StockItemID=5, StockCode='ST-1' WHERE OrderID=7101", "1"},
+      {"the last delivery line's job dead", "UPDATE ORDERS SET Status='Dead' WHERE OrderID=7102", "0"},
+      {"the client off the portal", "UPDATE CLIENT SET WebEnable=0 WHERE ClientID=1", "0"},
+  };
+  for (const char* procedure : {"PDFDeliveryNotes", "PrintDeliveryNotes"})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(procedure) + ": " + c.what);
+      ASSERT_TRUE(tv::testing::CopyDemoData(data()));
+      fs::remove_all(notes());
+      if (*c.change) Exec(c.change);
+      auto r = std::string(procedure) == "PDFDeliveryNotes"
+                   ? Pdf(7001)
+                   : Run(procedure, "OUTPUTTO=PDF", {"--tag", "22=7001"});
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      ASSERT_TRUE(fs::is_regular_file(notes() / "7001.pdf"));
+      EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK WHERE RecordID=7001 AND TaskType='Order' AND SubType='Delivery' "
+                    "AND Description='7001.pdf'"),
+                c.tasks);
+      EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), c.tasks);
+    }
 }
 
 TEST_F(DeliveryNotes, ACompanyTwoNotePrintsItsOwnClientAndLines) {
@@ -168,10 +207,10 @@ TEST_F(DeliveryNotes, ThePrintedTwinWritesOnePdfPerTaggedNoteWithOnlyItsLines) {
   EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7001"), "1");
   EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7004"), "0");
   EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7005"), "0");
-  // One web task for the note that names jobs (two of them), none for the
-  // note whose line names no job.
-  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK WHERE RecordID=7001 AND TaskType='Order' AND SubType='Delivery'"), "1");
-  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), "1");
+  // A web task for each job of the note that names two, none for the note
+  // whose line names no job.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK WHERE RecordID=7001 AND TaskType='Order' AND SubType='Delivery'"), "2");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), "2");
 }
 
 // A design that names secrets shows nothing of them: the catalogue does not

@@ -3,7 +3,7 @@
 #include "library/documents/deliveries/PrintDeliveryNotes_report.h"
 
 #include <array>
-#include <map>
+#include <set>
 #include <vector>
 
 #include "library/documents/deliveries/delivery_catalogues.h"
@@ -101,10 +101,13 @@ bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch
 
 }  // namespace print_delivery_notes
 
-bool DeliveryNoteNamesJob(const std::int32_t* job_ids, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i)
-    if (job_ids[i] != 0) return true;
-  return false;
+int DeliveryNoteWebTasks(const std::vector<std::int32_t>& item_jobs,
+                         const std::function<bool(std::int32_t)>& on_portal) {
+  std::set<std::int32_t> seen;
+  int tasks = 0;
+  for (std::int32_t job : item_jobs)
+    if (job != 0 && seen.insert(job).second && on_portal(job)) ++tasks;
+  return tasks;
 }
 
 std::string_view DeliveryImageFolder(std::string_view order_type) {
@@ -170,12 +173,10 @@ class DeliveryNote final : public DocumentFrame {
   }
 
   void PrintBands() override {
-    jobs_.clear();
     last_job_created_ = dict::ORD.CreatedOn;
     ForEachDocumentLine(dict::HDR.HeaderID, LineKind{kDeliveryLines.type, false}, [&] {
       const bool prints = dict::ITM.PrintLine != 0;
       const bool looks_up = prints || !twin_.look_up_printed_lines_only;
-      jobs_.push_back(+dict::ITM.OrderID);
       // The line's own job, tax rate and tab texts, never the line's before:
       // a line without a job has none of them.
       if (dict::ITM.OrderID != 0) {
@@ -215,12 +216,21 @@ class DeliveryNote final : public DocumentFrame {
                                     dict::CLI.WebEnable)
                           ? 1
                           : 0;
-    names_job_[row.record_id] = DeliveryNoteNamesJob(jobs_.data(), jobs_.size());
   }
 
-  bool WebTaskAllowed(const DocumentRow& row) override {
-    auto it = names_job_.find(row.record_id);
-    return it != names_job_.end() && it->second;
+  // One task for each job the note's items name, each job judged by the
+  // rule that keeps the note's row off the portal, with the note's client.
+  int WebTasks(const DocumentRow& row) override {
+    const auto saved = dict::ORD;
+    const int tasks = DeliveryNoteWebTasks(DocumentItemJobs(row.record_id), [](std::int32_t job) {
+      dict::Access::ORDERS.Clear();
+      dict::ORD.OrderID = job;
+      if (!Fetch(dict::Access::ORDERS, dict::ORD_OrderIDKey)) dict::Access::ORDERS.Clear();
+      return JobWebEnabled(dict::ORD.StockItemID, dict::ORD.StockCode.view(), dict::ORD.Status.view(),
+                           dict::CLI.WebEnable);
+    });
+    dict::ORD = saved;
+    return tasks;
   }
 
   std::vector<CatalogueLocal> CatalogueLocals() override {
@@ -251,8 +261,6 @@ class DeliveryNote final : public DocumentFrame {
   }
 
   const DeliveryTwin& twin_;
-  std::vector<std::int32_t> jobs_;
-  std::map<std::int32_t, bool> names_job_;
   DayNumber last_job_created_ = 0;
   CString<10001> tab_text_;
   CString<2001> tab_prompts_;

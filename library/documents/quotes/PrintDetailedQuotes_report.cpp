@@ -295,7 +295,7 @@ class DetailedQuote final : public DocumentFrame {
       row.web_enabled = 0;
   }
 
-  bool WebTaskAllowed(const DocumentRow&) override { return args_.request_for_quote == 0; }
+  int WebTasks(const DocumentRow&) override { return args_.request_for_quote == 0 ? 1 : 0; }
 
   void LinkDocument() override {
     if (args_.request_for_quote == 0 && dict::QTE.ActivityID != 0) QuotePDFCRMLink();

@@ -683,9 +683,10 @@ TEST_F(DocumentMailTest, APaymentLinkIsStoredWholeInItsOwnFieldOnly) {
 }
 
 // The acknowledgement of a prepaying client's job: the link to pay the job's
-// invoice, and the invoice's PDF beside it, only while the invoice is unpaid,
-// whatever the method but fax and whether or not a notice goes. The link is
-// asked for from the job's owner; the logged-in user is back afterwards.
+// invoice, and the invoice's PDF beside it, only while the invoice's status
+// is not exactly "Paid", whatever the method but fax and whether or not a
+// notice goes. The link is asked for from the job's owner; the logged-in user
+// is back afterwards.
 TEST_F(DocumentMailTest, PrepaidJobsLinkAndInvoiceOnlyWhenDue) {
   auto load = [](int job) {
     dict::ORD.OrderID = job;
@@ -712,8 +713,11 @@ TEST_F(DocumentMailTest, PrepaidJobsLinkAndInvoiceOnlyWhenDue) {
       {"PDF without a notice", "Prepay", "INV-9001", "Open", "PDF", 0, true},
       {"printed", "Prepay", "INV-9001", "Open", "PRINT", 0, true},
       {"faxed", "Prepay", "INV-9001", "Open", "FAX", 0, false},
-      {"paid", "Prepay", "INV-9001", "PAID", "EMAIL", 0, false},
-      {"paid, blanks and case", "Prepay", "INV-9001", " paid ", "EMAIL", 0, false},
+      {"paid", "Prepay", "INV-9001", "Paid", "EMAIL", 0, false},
+      {"paid, trailing blanks", "Prepay", "INV-9001", "Paid  ", "EMAIL", 0, false},
+      {"paid in capitals is not paid", "Prepay", "INV-9001", "PAID", "EMAIL", 0, true},
+      {"paid in small letters is not paid", "Prepay", "INV-9001", "paid", "EMAIL", 0, true},
+      {"paid after a blank is not paid", "Prepay", "INV-9001", " Paid", "EMAIL", 0, true},
       {"on account", "Account", "INV-9001", "Open", "EMAIL", 0, false},
       {"no invoice number", "Prepay", "", "Open", "EMAIL", 0, false},
       {"an invoice that is not there", "Prepay", "INV-0000", "Open", "EMAIL", 0, false},

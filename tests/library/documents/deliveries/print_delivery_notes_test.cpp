@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,19 +35,33 @@
 namespace tv::lib {
 namespace {
 
-TEST(DeliveryNoteWebTask, OnlyANoteThatNamesAJob) {
+// One task for each distinct job the items name, none for a job the portal
+// may not show; how many items name a job does not count.
+TEST(DeliveryNoteWebTask, OnePerDistinctJobThePortalMayShow) {
   struct Case {
     std::vector<std::int32_t> jobs;
-    bool task;
+    int tasks;
   } cases[] = {
-      {{}, false},            // no delivery line
-      {{0}, false},           // a line without a job
-      {{0, 0}, false},
-      {{7101}, true},
-      {{0, 7102}, true},      // one job among lines without
-      {{7101, 7101, 7102}, true},
+      {{}, 0},                     // no item
+      {{0}, 0},                    // an item without a job
+      {{0, 0}, 0},
+      {{7101}, 1},
+      {{0, 7102}, 1},              // one job among items without
+      {{7101, 7101, 7102}, 2},     // a job twice is one task
+      {{7101, 7102, 7101, 7103}, 3},
+      {{7101, 7666, 7102}, 2},     // the portal may not show 7666
+      {{7666, 7666}, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(DeliveryNoteNamesJob(c.jobs.data(), c.jobs.size()), c.task);
+  for (const auto& c : cases) {
+    std::vector<std::int32_t> asked;
+    const int tasks = DeliveryNoteWebTasks(c.jobs, [&asked](std::int32_t job) {
+      asked.push_back(job);
+      return job != 7666;
+    });
+    EXPECT_EQ(tasks, c.tasks) << ::testing::PrintToString(c.jobs);
+    // Each job is judged once.
+    EXPECT_EQ(std::set<std::int32_t>(asked.begin(), asked.end()).size(), asked.size());
+  }
 }
 
 TEST(DeliveryNoteImages, FolderByTheJobsType) {
