@@ -57,7 +57,7 @@ std::vector<std::int32_t> DocumentItemJobs(std::int32_t header_id) {
   items.Clear();
   dict::ITM.HeaderID = header_id;
   if (items.SetKeyFrom(dict::ITM_HeaderIDItemNoKey) == kOk)
-    while (items.Next() == kOk && dict::ITM.HeaderID == header_id) jobs.push_back(dict::ITM.OrderID);
+    while (items.Next() == kOk && dict::ITM.HeaderID == header_id) jobs.push_back(+dict::ITM.OrderID);
   dict::ITM = saved;
   return jobs;
 }
