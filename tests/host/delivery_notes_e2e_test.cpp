@@ -157,8 +157,10 @@ TEST_F(DeliveryNotes, ANoteLogsOneTaskForEachJobOnIt) {
                                 "VALUES (70015, 7001, 5, 'DN', 1, 0, 'Pallet')", "2"},
       {"a third job on an item", "INSERT INTO ITEMS (ItemID, HeaderID, ItemNo, Type, PrintLine, OrderID, Description) "
                                  "VALUES (70016, 7001, 6, 'CN', 1, 7103, 'Catalogue sample')", "3"},
-      {"an earlier job dead", "UPDATE ORDERS SET Status='Dead' WHERE OrderID=7101", "1"},
-      {"an earlier job a stock job", "UPDATE ORDERS SET StockItemID=5, StockCode='ST-1' WHERE OrderID=7101", "1"},
+      // The note's own rule, judged on its last delivery line's job, gates
+      // all of its tasks.
+      {"an earlier job dead", "UPDATE ORDERS SET Status='Dead' WHERE OrderID=7101", "2"},
+      {"an earlier job a stock job", "UPDATE ORDERS SET StockItemID=5, StockCode='ST-1' WHERE OrderID=7101", "2"},
       {"the last delivery line's job dead", "UPDATE ORDERS SET Status='Dead' WHERE OrderID=7102", "0"},
       {"the client off the portal", "UPDATE CLIENT SET WebEnable=0 WHERE ClientID=1", "0"},
   };

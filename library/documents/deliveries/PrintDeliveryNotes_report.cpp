@@ -101,13 +101,10 @@ bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch
 
 }  // namespace print_delivery_notes
 
-int DeliveryNoteWebTasks(const std::vector<std::int32_t>& item_jobs,
-                         const std::function<bool(std::int32_t)>& on_portal) {
-  std::set<std::int32_t> seen;
-  int tasks = 0;
-  for (std::int32_t job : item_jobs)
-    if (job != 0 && seen.insert(job).second && on_portal(job)) ++tasks;
-  return tasks;
+int DeliveryNoteWebTasks(const std::vector<std::int32_t>& item_jobs) {
+  std::set<std::int32_t> jobs(item_jobs.begin(), item_jobs.end());
+  jobs.erase(0);
+  return static_cast<int>(jobs.size());
 }
 
 std::string_view DeliveryImageFolder(std::string_view order_type) {
@@ -218,20 +215,9 @@ class DeliveryNote final : public DocumentFrame {
                           : 0;
   }
 
-  // One task for each job the note's items name, each job judged by the
-  // rule that keeps the note's row off the portal, with the note's client.
-  int WebTasks(const DocumentRow& row) override {
-    const auto saved = dict::ORD;
-    const int tasks = DeliveryNoteWebTasks(DocumentItemJobs(row.record_id), [](std::int32_t job) {
-      dict::Access::ORDERS.Clear();
-      dict::ORD.OrderID = job;
-      if (!Fetch(dict::Access::ORDERS, dict::ORD_OrderIDKey)) dict::Access::ORDERS.Clear();
-      return JobWebEnabled(dict::ORD.StockItemID, dict::ORD.StockCode.view(), dict::ORD.Status.view(),
-                           dict::CLI.WebEnable);
-    });
-    dict::ORD = saved;
-    return tasks;
-  }
+  // A note the portal may show (its row's flag) has a task for each job its
+  // items name.
+  int WebTasks(const DocumentRow& row) override { return DeliveryNoteWebTasks(DocumentItemJobs(row.record_id)); }
 
   std::vector<CatalogueLocal> CatalogueLocals() override {
     return {{"LOC:TabText", RefOf(tab_text_)}, {"LOC:TabPrompts", RefOf(tab_prompts_)}};

@@ -6,7 +6,6 @@
 // the HEADER buffer, the PDF's path returned) and PrintDeliveryNotes (the
 // user's tagged notes, previewed or printed, a PDF each).
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +17,9 @@ namespace tv::lib {
 std::string PDFDeliveryNotes(const OutputRequest& request);
 void PrintDeliveryNotes(const OutputRequest& request);
 
-// The web-portal tasks of a note: one for each distinct job its items name
-// (job id 0 names none), none for a job the portal may not show. Answers how
-// many.
-int DeliveryNoteWebTasks(const std::vector<std::int32_t>& item_jobs,
-                         const std::function<bool(std::int32_t)>& on_portal);
+// The web-portal tasks of a note the portal may show: one for each distinct
+// job its items name (job id 0 names none). Answers how many.
+int DeliveryNoteWebTasks(const std::vector<std::int32_t>& item_jobs);
 
 // The images of a delivery line: a job of type "Service" shows its own image
 // from the images folder's "orders", a job of type "Product" its material's

@@ -35,9 +35,9 @@
 namespace tv::lib {
 namespace {
 
-// One task for each distinct job the items name, none for a job the portal
-// may not show; how many items name a job does not count.
-TEST(DeliveryNoteWebTask, OnePerDistinctJobThePortalMayShow) {
+// One task for each distinct job the items name; how many items name a job
+// does not count.
+TEST(DeliveryNoteWebTask, OnePerDistinctJob) {
   struct Case {
     std::vector<std::int32_t> jobs;
     int tasks;
@@ -49,19 +49,8 @@ TEST(DeliveryNoteWebTask, OnePerDistinctJobThePortalMayShow) {
       {{0, 7102}, 1},              // one job among items without
       {{7101, 7101, 7102}, 2},     // a job twice is one task
       {{7101, 7102, 7101, 7103}, 3},
-      {{7101, 7666, 7102}, 2},     // the portal may not show 7666
-      {{7666, 7666}, 0},
   };
-  for (const auto& c : cases) {
-    std::vector<std::int32_t> asked;
-    const int tasks = DeliveryNoteWebTasks(c.jobs, [&asked](std::int32_t job) {
-      asked.push_back(job);
-      return job != 7666;
-    });
-    EXPECT_EQ(tasks, c.tasks) << ::testing::PrintToString(c.jobs);
-    // Each job is judged once.
-    EXPECT_EQ(std::set<std::int32_t>(asked.begin(), asked.end()).size(), asked.size());
-  }
+  for (const auto& c : cases) EXPECT_EQ(DeliveryNoteWebTasks(c.jobs), c.tasks) << ::testing::PrintToString(c.jobs);
 }
 
 TEST(DeliveryNoteImages, FolderByTheJobsType) {
