@@ -1,0 +1,82 @@
+#include "tests/support/library_demo.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/registry.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/resource.h"
+
+namespace tv::testing {
+
+namespace dict = tv::dictionary;
+namespace fs = std::filesystem;
+
+void LibraryDemoTest::SetUp() {
+  dir_ = fs::temp_directory_path() / (settings_.prefix + "_" + std::to_string(::getpid()) + "_" +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+  auto made = dict::CreateDemoDatabase(dir_ / "tolvan.db");
+  ASSERT_TRUE(made.ok) << made.message;
+  dict::SetDatabasePath(dir_ / "tolvan.db");
+  if (settings_.open_database) {
+    data::Status st;
+    db_ = dict::ThreadDatabase(st);
+    ASSERT_TRUE(db_) << st.message;
+    scope_ = std::make_unique<designer::DatabaseScope>(*db_);
+  }
+  if (settings_.configure) {
+    dict::GLO::LocalINIFile = (dir_ / "local.ini").string();
+    dict::GLO::MyDocuments = (dir_ / "docs").string();
+    dict::GLO::NONTHREADED.CompanyNo = settings_.company;
+    dict::GLO::NONTHREADED.LoginUser = settings_.user;
+    ASSERT_EQ(dict::LoadConfiguration(), 0);
+    dict::R_D = {};
+  }
+  for (auto set : settings_.tag_sets) dict::NEWTAG_PTRM(set);
+}
+
+void LibraryDemoTest::TearDown() {
+  if (HasFailure() && session_)
+    for (const auto& l : session_->GetTranscript().Lines()) std::fprintf(stderr, "  | %s\n", l.c_str());
+  for (auto set : settings_.tag_sets) dict::NEWTAG_PTRM(set);
+  scope_.reset();
+  dict::CloseThreadDatabase();
+  db_.reset();
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+void LibraryDemoTest::RegisterLibraryResources(std::initializer_list<const char*> names) {
+  // Kept for the program's life: a registered resource is not copied.
+  static std::vector<std::string> texts;
+  if (!texts.empty()) return;
+  const char* src = std::getenv("TOLVAN_SOURCE_DIR");
+  const fs::path root = fs::path(src ? src : ".") / "library" / "resources";
+  std::vector<fs::path> files;
+  if (names.size() == 0) {
+    for (const auto& e : fs::directory_iterator(root)) files.push_back(e.path());
+  } else {
+    for (const char* name : names) files.push_back(root / (std::string(name) + ".json"));
+  }
+  // The texts must not move once registered.
+  texts.reserve(files.size());
+  for (const auto& path : files) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    texts.push_back(ss.str());
+    if (names.size() != 0) ASSERT_FALSE(texts.back().empty()) << path;
+    RegisterResource(path.stem().string(),
+                     {reinterpret_cast<const unsigned char*>(texts.back().data()), texts.back().size()});
+  }
+}
+
+}  // namespace tv::testing
