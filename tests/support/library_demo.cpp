@@ -18,14 +18,25 @@ namespace tv::testing {
 namespace dict = tv::dictionary;
 namespace fs = std::filesystem;
 
-void LibraryDemoTest::SetUp() {
-  dir_ = fs::temp_directory_path() / (settings_.prefix + "_" + std::to_string(::getpid()) + "_" +
+void DemoDatabaseTest::SetUp() {
+  dir_ = fs::temp_directory_path() / (prefix_ + "_" + std::to_string(::getpid()) + "_" +
                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::remove_all(dir_);
   fs::create_directories(dir_);
-  auto made = dict::CreateDemoDatabase(dir_ / "tolvan.db");
+  auto made = dict::CreateDemoDatabase(database());
   ASSERT_TRUE(made.ok) << made.message;
-  dict::SetDatabasePath(dir_ / "tolvan.db");
+  dict::SetDatabasePath(database());
+}
+
+void DemoDatabaseTest::TearDown() {
+  dict::CloseThreadDatabase();
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+void LibraryDemoTest::SetUp() {
+  DemoDatabaseTest::SetUp();
+  if (HasFatalFailure()) return;
   if (settings_.open_database) {
     data::Status st;
     db_ = dict::ThreadDatabase(st);
@@ -50,8 +61,7 @@ void LibraryDemoTest::TearDown() {
   scope_.reset();
   dict::CloseThreadDatabase();
   db_.reset();
-  std::error_code ec;
-  fs::remove_all(dir_, ec);
+  DemoDatabaseTest::TearDown();
 }
 
 void LibraryDemoTest::RegisterLibraryResources(std::initializer_list<const char*> names) {

@@ -1,9 +1,8 @@
 #pragma once
-// The demo database for tests that drive the library in the process: a
-// folder of the test's own in the temporary folder holding the demo
-// database, made the thread's database, and the globals the host sets
-// before it runs a procedure. What a fixture needs beyond that it sets
-// before or after calling SetUp, and undoes before calling TearDown.
+// The demo database for tests that drive the dictionary or the library in
+// the process, and the globals the host sets before it runs a procedure.
+// What a fixture needs beyond that it sets before or after calling SetUp,
+// and undoes before calling TearDown.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,12 +18,28 @@
 
 namespace tv::testing {
 
-class LibraryDemoTest : public ::testing::Test {
+// The demo database alone: a folder of the test's own,
+// <temporary folder>/<prefix>_<process>_<test>, so that programs running at
+// the same time never share one, holding the demo database, made the
+// thread's database (opened on first use). The folder goes after the test.
+class DemoDatabaseTest : public ::testing::Test {
+ protected:
+  explicit DemoDatabaseTest(std::string prefix) : prefix_(std::move(prefix)) {}
+  void SetUp() override;
+  void TearDown() override;
+  std::filesystem::path database() const { return dir_ / "tolvan.db"; }
+
+  std::filesystem::path dir_;
+
+ private:
+  std::string prefix_;
+};
+
+// The demo database with the host's set-up for running a procedure.
+class LibraryDemoTest : public DemoDatabaseTest {
  protected:
   struct Settings {
-    // The folder: <temporary folder>/<prefix>_<process>_<test>, so that
-    // programs and cases running at the same time never share one.
-    std::string prefix = "demo";
+    std::string prefix = "demo";  // the folder's name begins so
     // The thread's database held open for the test (db_) with the designs
     // read from it (scope_).
     bool open_database = true;
@@ -39,7 +54,7 @@ class LibraryDemoTest : public ::testing::Test {
     std::vector<std::int32_t> tag_sets;
   };
 
-  explicit LibraryDemoTest(Settings settings) : settings_(std::move(settings)) {}
+  explicit LibraryDemoTest(Settings settings) : DemoDatabaseTest(settings.prefix), settings_(std::move(settings)) {}
 
   void SetUp() override;
   // Shows what the user was shown when the test failed, empties the tag sets
@@ -51,7 +66,6 @@ class LibraryDemoTest : public ::testing::Test {
   // the ones named, or every one when none is named. Once per program.
   static void RegisterLibraryResources(std::initializer_list<const char*> names = {});
 
-  std::filesystem::path dir_;
   std::shared_ptr<data::Database> db_;
   std::unique_ptr<designer::DatabaseScope> scope_;
   std::unique_ptr<ui::Session> session_;
