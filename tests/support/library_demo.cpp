@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "modules/dictionary/dictionary.h"
@@ -65,9 +66,9 @@ void LibraryDemoTest::TearDown() {
 }
 
 void LibraryDemoTest::RegisterLibraryResources(std::initializer_list<const char*> names) {
-  // Kept for the program's life: a registered resource is not copied.
-  static std::vector<std::string> texts;
-  if (!texts.empty()) return;
+  // Kept for the program's life, by name: a registered resource is not
+  // copied, and a map's texts stay where they are as others join.
+  static std::map<std::string, std::string> texts;
   const char* src = std::getenv("TOLVAN_SOURCE_DIR");
   const fs::path root = fs::path(src ? src : ".") / "library" / "resources";
   std::vector<fs::path> files;
@@ -76,16 +77,15 @@ void LibraryDemoTest::RegisterLibraryResources(std::initializer_list<const char*
   } else {
     for (const char* name : names) files.push_back(root / (std::string(name) + ".json"));
   }
-  // The texts must not move once registered.
-  texts.reserve(files.size());
   for (const auto& path : files) {
+    const std::string name = path.stem().string();
+    if (texts.contains(name)) continue;
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    texts.push_back(ss.str());
-    if (names.size() != 0) ASSERT_FALSE(texts.back().empty()) << path;
-    RegisterResource(path.stem().string(),
-                     {reinterpret_cast<const unsigned char*>(texts.back().data()), texts.back().size()});
+    const std::string& text = texts.emplace(name, ss.str()).first->second;
+    if (names.size() != 0) ASSERT_FALSE(text.empty()) << path;
+    RegisterResource(name, {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
   }
 }
 

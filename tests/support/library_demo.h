@@ -63,7 +63,7 @@ class LibraryDemoTest : public DemoDatabaseTest {
 
   // Registers the library's resources from the source tree (a test links the
   // library's archive, in which nothing pulls the generated registration in):
-  // the ones named, or every one when none is named. Once per program.
+  // the ones named, or every one when none is named; each once a program.
   static void RegisterLibraryResources(std::initializer_list<const char*> names = {});
 
   std::shared_ptr<data::Database> db_;
