@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,8 +21,11 @@ namespace dict = tv::dictionary;
 namespace fs = std::filesystem;
 
 void DemoDatabaseTest::SetUp() {
-  dir_ = fs::temp_directory_path() / (prefix_ + "_" + std::to_string(::getpid()) + "_" +
-                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  // A parameterised case's name holds a slash: one folder for it, not a
+  // folder inside another that would stay behind.
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  dir_ = fs::temp_directory_path() / (prefix_ + "_" + std::to_string(::getpid()) + "_" + name);
   fs::remove_all(dir_);
   fs::create_directories(dir_);
   auto made = dict::CreateDemoDatabase(database());
