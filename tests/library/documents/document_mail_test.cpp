@@ -4,7 +4,6 @@
 #include "library/documents/document_mail.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "platform/os/kept_files.h"
 #include "platform/ui/script.h"
 #include "platform/ui/session.h"
+#include "tests/support/library_demo.h"
 #include "tests/support/read_back.h"
 
 using tv::testing::Slurp;
@@ -46,43 +46,32 @@ std::vector<std::string> AttachmentNames(const std::string& eml) {
   return out;
 }
 
-class DocumentMailTest : public ::testing::Test {
+class DocumentMailTest : public tv::testing::LibraryDemoTest {
  protected:
+  DocumentMailTest() : LibraryDemoTest({.prefix = "docmail", .open_database = false}) {}
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("docmail_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    auto made = dict::CreateDemoDatabase(dir_ / "tolvan.db");
-    ASSERT_TRUE(made.ok) << made.message;
-    dict::SetDatabasePath(dir_ / "tolvan.db");
-    dict::GLO::LocalINIFile = (dir_ / "local.ini").string();
     dict::GLO::EMAIL = "";
     dict::GLO::SMS = "";
     dict::GLO::NONTHREADED.AttachmentsFolder = "";
-    dict::GLO::NONTHREADED.CompanyNo = 1;
-    dict::GLO::NONTHREADED.LoginUser = "JSR";
-    ASSERT_EQ(dict::LoadConfiguration(), 0);
+    LibraryDemoTest::SetUp();
+    if (HasFatalFailure()) return;
     gen::SetOutboxFolder(dir_ / "outbox");
     dict::GLO::ATTACHMENTQ.Free();
     Script({});
   }
   void TearDown() override {
-    if (HasFailure() && session_)
-      for (const auto& l : session_->GetTranscript().Lines()) std::fprintf(stderr, "  | %s\n", l.c_str());
-    scope_.reset();
+    session_in_.reset();
     dict::GLO::ATTACHMENTQ.Free();
     gen::SetOutboxFolder({});
-    dict::CloseThreadDatabase();
+    LibraryDemoTest::TearDown();
     dict::GLO::EMAIL = "";
     dict::GLO::SMS = "";
     dict::GLO::NONTHREADED.AttachmentsFolder = "";
-    fs::remove_all(dir_);
   }
   void Script(ui::Script s) {
-    scope_.reset();
+    session_in_.reset();
     session_ = std::make_unique<ui::Session>(std::move(s));
-    scope_ = std::make_unique<ui::Session::Scope>(*session_);
+    session_in_ = std::make_unique<ui::Session::Scope>(*session_);
   }
   // The quote, its client, contact and layout set in their buffers, as the
   // document procedure has them when it mails.
@@ -125,9 +114,7 @@ class DocumentMailTest : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_;
-  std::unique_ptr<ui::Session> session_;
-  std::unique_ptr<ui::Session::Scope> scope_;
+  std::unique_ptr<ui::Session::Scope> session_in_;
 };
 
 TEST_F(DocumentMailTest, QuoteIsMailedToItsContactWithTemplateCopiesAndThePdfFirst) {

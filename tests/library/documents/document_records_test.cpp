@@ -5,7 +5,6 @@
 #include "library/documents/document_records.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/datetime.h"
+#include "tests/support/library_demo.h"
 
 namespace tv::lib {
 namespace {
@@ -27,16 +27,12 @@ constexpr std::int32_t kNote = 90001;   // a delivery note with mixed lines
 constexpr std::int32_t kOther = 90002;  // the next document: its lines never join the note's
 constexpr std::int32_t kEmpty = 90003;  // a note without lines
 
-class DocumentRecordsTest : public ::testing::Test {
+class DocumentRecordsTest : public tv::testing::LibraryDemoTest {
  protected:
+  DocumentRecordsTest() : LibraryDemoTest({.prefix = "docrecords", .open_database = false, .configure = false}) {}
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("docrecords_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    auto made = dict::CreateDemoDatabase(dir_ / "tolvan.db");
-    ASSERT_TRUE(made.ok) << made.message;
-    dict::SetDatabasePath(dir_ / "tolvan.db");
+    LibraryDemoTest::SetUp();
+    if (HasFatalFailure()) return;
     dict::GLO::NONTHREADED.LoginUser = "ZZL";
     for (auto* fm : Files()) ASSERT_EQ(fm->Open(), 0);
 
@@ -62,8 +58,7 @@ class DocumentRecordsTest : public ::testing::Test {
   }
   void TearDown() override {
     for (auto* fm : Files()) fm->Close();
-    dict::CloseThreadDatabase();
-    fs::remove_all(dir_);
+    LibraryDemoTest::TearDown();
   }
   static std::vector<classlib::FileManager*> Files() {
     return {&dict::Access::HEADER,   &dict::Access::ITEMS,       &dict::Access::CONTACT,
@@ -139,7 +134,6 @@ class DocumentRecordsTest : public ::testing::Test {
     ASSERT_EQ(dict::Access::HEADER.TryFetch(dict::HDR_HeaderIDKey), 0) << id;
   }
 
-  fs::path dir_;
 };
 
 TEST_F(DocumentRecordsTest, LinesOfAKindComeInLineOrderAndStopAtTheNextDocument) {

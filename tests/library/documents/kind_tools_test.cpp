@@ -16,7 +16,7 @@
 #include "modules/dictionary/registry.h"
 #include "platform/core/strfun.h"
 #include "platform/designer/runtime.h"
-#include "tests/modules/dictionary/demo_fixture.h"
+#include "tests/support/library_demo.h"
 
 namespace tv::lib {
 namespace {
@@ -58,14 +58,12 @@ TEST(CheckedUnderGate, TheFlagCountsOnlyWhileTheGateIsOn) {
   for (const auto& c : cases) EXPECT_EQ(CheckedUnderGate(c.gate, c.flag), c.checked) << c.gate << " " << c.flag;
 }
 
-class KindTools : public dict::testing::DemoDb {
+class KindTools : public tv::testing::LibraryDemoTest {
  protected:
+  KindTools() : LibraryDemoTest({.prefix = "kind_tools", .configure = false}) {}
   void SetUp() override {
-    DemoDb::SetUp();
-    data::Status st;
-    db_ = dict::ThreadDatabase(st);
-    ASSERT_TRUE(db_) << st.message;
-    scope_ = std::make_unique<designer::DatabaseScope>(*db_);
+    LibraryDemoTest::SetUp();
+    if (HasFatalFailure()) return;
     dict::GLO::LocalINIFile = (dir_ / "local.ini").string();
     dict::GLO::NONTHREADED.CompanyNo = 1;
     ASSERT_EQ(dict::LoadConfiguration(), 0);
@@ -73,18 +71,13 @@ class KindTools : public dict::testing::DemoDb {
   }
   void TearDown() override {
     for (auto* fm : Files()) fm->Close();
-    scope_.reset();
-    db_.reset();
-    DemoDb::TearDown();
+    LibraryDemoTest::TearDown();
   }
 
   static std::vector<classlib::FileManager*> Files() {
     return {&dict::Access::CLIENT, &dict::Access::LAYOUTSET, &dict::Access::CURRENCY,
             &dict::Access::TABS,   &dict::Access::TABLINKS,  &dict::Access::TABTEXT};
   }
-
-  std::shared_ptr<data::Database> db_;
-  std::unique_ptr<designer::DatabaseScope> scope_;
 };
 
 TEST_F(KindTools, FetchOrClearLeavesNothingOfTheRecordBefore) {

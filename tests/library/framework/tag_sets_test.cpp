@@ -15,29 +15,21 @@
 #include "platform/classlib/file_manager.h"
 #include "platform/classlib/view_manager.h"
 #include "platform/ui/session.h"
+#include "tests/support/library_demo.h"
 
 namespace tv::lib {
 namespace {
 
 namespace dict = tv::dictionary;
 
-class TaggedCopyTest : public ::testing::Test {
+class TaggedCopyTest : public tv::testing::LibraryDemoTest {
  protected:
+  TaggedCopyTest()
+      : LibraryDemoTest({.prefix = "frame_tags", .open_database = false, .configure = false, .tag_sets = {4, 8}}) {}
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("frame_tags_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    auto made = dict::CreateDemoDatabase(dir_ / "tolvan.db");
-    ASSERT_TRUE(made.ok) << made.message;
-    dict::SetDatabasePath(dir_ / "tolvan.db");
+    LibraryDemoTest::SetUp();
     dict::GLO::NONTHREADED.LoginUserNo = 17;
   }
-  void TearDown() override {
-    dict::NEWTAG_PTRM(4);
-    dict::NEWTAG_PTRM(8);
-    dict::CloseThreadDatabase();
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path dir_;
 };
 
 TEST_F(TaggedCopyTest, CopiesEveryIdYieldingEveryTenthRow) {

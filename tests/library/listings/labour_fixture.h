@@ -1,8 +1,7 @@
 #pragma once
-// A small database in a temporary folder (the demo data with the standard
-// designs), the library's structures registered, the globals a host sets,
-// and an interaction session; each test scripts what the user does and
-// runs the labour list as the host would.
+// The demo database with the standard designs, the library's structures
+// registered, the globals a host sets, and an interaction session; each
+// test scripts what the user does and runs the labour list as the host would.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,6 +25,7 @@
 #include "platform/report/printer.h"
 #include "platform/ui/script.h"
 #include "platform/ui/session.h"
+#include "tests/support/library_demo.h"
 #include "tests/support/read_back.h"
 
 namespace tv::lib::testing {
@@ -49,27 +49,22 @@ inline int PageFolders() {
   return n;
 }
 
-class LabourTest : public ::testing::Test {
+class LabourTest : public tv::testing::LibraryDemoTest {
  protected:
+  LabourTest() : LibraryDemoTest({.prefix = "labour", .tag_sets = {7}}) {}
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("labour_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
+    RegisterLibraryResources({"P1$PROGRESSWINDOW", "P1$REPORT"});
+    dict::GLO::NONTHREADED.Unattended = 0;
+    LibraryDemoTest::SetUp();
+    if (HasFatalFailure()) return;
     std::filesystem::create_directories(dir_ / "docs");
     std::filesystem::create_directories(dir_ / "tmp");
     // Page folders go to a temporary folder of this test's own, so that what
     // other tests running at the same time leave there is not counted here.
     saved_tmpdir_ = std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
     ::setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
-    RegisterStructures();
+    tmpdir_moved_ = true;
 
-    auto made = dict::CreateDemoDatabase(dir_ / "tolvan.db");
-    ASSERT_TRUE(made.ok) << made.message;
-    dict::SetDatabasePath(dir_ / "tolvan.db");
-    data::Status st;
-    db_ = dict::ThreadDatabase(st);
-    ASSERT_TRUE(db_) << st.message;
     int installed = 0;
     ASSERT_TRUE(designer::InstallStandardDesigns(*db_, &installed).ok());
     auto type = designer::FindType(*db_, "Labour list");
@@ -78,21 +73,13 @@ class LabourTest : public ::testing::Test {
     auto design = designer::FindDesignByName(*db_, type->number, "Standard");
     ASSERT_TRUE(design) << "the standard labour list design is installed";
     design_ = design->number;
-    db_scope_ = std::make_unique<designer::DatabaseScope>(*db_);
 
-    dict::GLO::LocalINIFile = (dir_ / "local.ini").string();
-    dict::GLO::MyDocuments = (dir_ / "docs").string();
-    dict::GLO::NONTHREADED.CompanyNo = 1;
-    dict::GLO::NONTHREADED.LoginUser = "JSR";
-    dict::GLO::NONTHREADED.Unattended = 0;
-    dict::LoadConfiguration();
     dict::SY.MultiSite = 1;
     dict::DEF.Units = "METRIC";
     dict::INI.RememberDesign = 1;
-    dict::R_D = {};
-    dict::NEWTAG_PTRM(7);
 
     printer_before_ = report::Printer::Default().GetDeviceMode();
+    printer_saved_ = true;
     gen::SetFileNameAsker([this](const gen::ReportGenerator& g) {
       return (dir_ / ("out" + std::string(g.Extension()))).string();
     });
@@ -100,35 +87,18 @@ class LabourTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    // What the user was shown, when a test failed.
-    if (HasFailure() && session_)
-      for (const auto& l : session_->GetTranscript().Lines()) std::fprintf(stderr, "  | %s\n", l.c_str());
     gen::SetFileNameAsker(nullptr);
-    db_scope_.reset();
-    dict::CloseThreadDatabase();
-    db_.reset();
-    dict::NEWTAG_PTRM(7);
-    report::Printer::Default().SetDeviceMode(printer_before_);
-    if (saved_tmpdir_)
-      ::setenv("TMPDIR", saved_tmpdir_->c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-    std::filesystem::remove_all(dir_);
-  }
-  std::optional<std::string> saved_tmpdir_;
-
-  static void RegisterStructures() {
-    // Kept for the process's life: resources are not copied.
-    static std::vector<std::string> texts;
-    if (!texts.empty()) return;
-    const char* src = std::getenv("TOLVAN_SOURCE_DIR");
-    std::filesystem::path root = src ? src : ".";
-    for (const char* name : {"P1$PROGRESSWINDOW", "P1$REPORT"}) {
-      texts.push_back(ReadText(root / "library/resources" / (std::string(name) + ".json")));
-      ASSERT_FALSE(texts.back().empty()) << name;
-      RegisterResource(name, {reinterpret_cast<const unsigned char*>(texts.back().data()), texts.back().size()});
+    LibraryDemoTest::TearDown();
+    if (printer_saved_) report::Printer::Default().SetDeviceMode(printer_before_);
+    if (tmpdir_moved_) {
+      if (saved_tmpdir_)
+        ::setenv("TMPDIR", saved_tmpdir_->c_str(), 1);
+      else
+        ::unsetenv("TMPDIR");
     }
   }
+  std::optional<std::string> saved_tmpdir_;
+  bool tmpdir_moved_ = false;
 
   // Runs the labour list with the script; answers GlobalResponse.
   int Run(ui::Script script) {
@@ -176,11 +146,8 @@ class LabourTest : public ::testing::Test {
     fm.Close();
   }
 
-  std::filesystem::path dir_;
-  std::shared_ptr<data::Database> db_;
-  std::unique_ptr<designer::DatabaseScope> db_scope_;
-  std::unique_ptr<ui::Session> session_;
   report::DeviceMode printer_before_{};
+  bool printer_saved_ = false;
   int type_number_ = 0;
   int design_ = 0;
   int pages_before_ = 0;

@@ -12,14 +12,7 @@ class EnquiryTest : public LabourTest {
  protected:
   void SetUp() override {
     LabourTest::SetUp();
-    static std::string text;
-    if (text.empty()) {
-      const char* src = std::getenv("TOLVAN_SOURCE_DIR");
-      text = ReadText(std::filesystem::path(src ? src : ".") / "library/resources/report$PrintQuoteEnquiry_report.json");
-      ASSERT_FALSE(text.empty());
-      RegisterResource("report$PrintQuoteEnquiry_report",
-                       {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
-    }
+    RegisterLibraryResources({"report$PrintQuoteEnquiry_report"});
     dict::INI.DataFolder = dir_.string();
     dict::NEWTAG_PTRM(59);
   }

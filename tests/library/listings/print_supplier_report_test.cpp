@@ -14,14 +14,7 @@ class SupplierReportTest : public LabourTest {
  protected:
   void SetUp() override {
     LabourTest::SetUp();
-    static std::string text;
-    if (text.empty()) {
-      const char* src = std::getenv("TOLVAN_SOURCE_DIR");
-      text = ReadText(std::filesystem::path(src ? src : ".") / "library/resources/report$PrintSupplierReport_report.json");
-      ASSERT_FALSE(text.empty());
-      RegisterResource("report$PrintSupplierReport_report",
-                       {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
-    }
+    RegisterLibraryResources({"report$PrintSupplierReport_report"});
   }
   // The order picked, "&Print", and the text target.
   std::string Run(int pick) {

@@ -2,7 +2,6 @@
 // each document call: which procedure, which document, which arguments, in
 // which order; and what the batch leaves behind (tags, stamps, the guard).
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -29,6 +28,7 @@
 #include "modules/dictionary/gen/records.h"
 #include "platform/ui/script.h"
 #include "platform/ui/session.h"
+#include "tests/support/library_demo.h"
 
 namespace tv::lib {
 namespace {
@@ -63,14 +63,16 @@ struct Call {
   bool window_shown = false;          // the dispatcher's progress window is shown
 };
 
-class DispatchTest : public ::testing::Test {
+class DispatchTest : public tv::testing::LibraryDemoTest {
  protected:
+  DispatchTest()
+      : LibraryDemoTest({.prefix = "dispatch",
+                         .open_database = false,
+                         .configure = false,
+                         .tag_sets = {3, 4, 8, 22, 33, 49, 50, 62}}) {}
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("dispatch_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    auto made = dict::CreateDemoDatabase(dir_ / "tolvan.db");
-    ASSERT_TRUE(made.ok) << made.message;
-    dict::SetDatabasePath(dir_ / "tolvan.db");
+    LibraryDemoTest::SetUp();
+    if (HasFatalFailure()) return;
     dict::GLO::NONTHREADED.LoginUserNo = 17;
     dict::GLO::NONTHREADED.LoginUser = "JSR";
     written_ = (dir_ / "written.pdf").string();
@@ -84,13 +86,10 @@ class DispatchTest : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_EQ(component::WE::CantCloseNow, guard_);
-    for (int set : {3, 4, 8, 22, 33, 49, 50, 62}) dict::NEWTAG_PTRM(set);
     dict::Access::ORDERS.Clear();
     dict::Access::HEADER.Clear();
     dict::Access::QUOTES.Clear();
-    dict::CloseThreadDatabase();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    LibraryDemoTest::TearDown();
   }
 
   // A stand-in that records its call and answers `answer(id)` (a PDF
@@ -163,7 +162,6 @@ class DispatchTest : public ::testing::Test {
     return RequestBytes(g);
   }
 
-  fs::path dir_;
   std::string written_;
   std::vector<std::unique_ptr<dispatch::StandIn>> stand_ins_;
   std::vector<Call> calls_;

@@ -5,7 +5,6 @@
 // the attachments printed or mailed, the previewer's PDF target and the
 // web-portal task.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +26,7 @@
 #include "platform/ini/ini.h"
 #include "platform/ui/script.h"
 #include "platform/ui/session.h"
+#include "tests/support/library_demo.h"
 #include "tests/support/read_back.h"
 
 namespace tv::lib {
@@ -37,56 +37,20 @@ namespace fs = std::filesystem;
 
 constexpr std::int32_t kJobs = 4;  // the job tag set
 
-class PrintedAcknowledgements : public ::testing::Test {
+class PrintedAcknowledgements : public tv::testing::LibraryDemoTest {
  protected:
+  PrintedAcknowledgements() : LibraryDemoTest({.prefix = "ackrun", .tag_sets = {kJobs}}) {}
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("ackrun_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    RegisterStructures();
-    auto made = dict::CreateDemoDatabase(dir_ / "tolvan.db");
-    ASSERT_TRUE(made.ok) << made.message;
-    dict::SetDatabasePath(dir_ / "tolvan.db");
-    data::Status st;
-    db_ = dict::ThreadDatabase(st);
-    ASSERT_TRUE(db_) << st.message;
-    scope_ = std::make_unique<designer::DatabaseScope>(*db_);
-    dict::GLO::LocalINIFile = (dir_ / "local.ini").string();
-    dict::GLO::MyDocuments = (dir_ / "docs").string();
-    dict::GLO::NONTHREADED.CompanyNo = 1;
-    dict::GLO::NONTHREADED.LoginUser = "JSR";
+    RegisterLibraryResources({"report$PrintAcknowledgements_report"});
     dict::GLO::THREADED.PrintMode = 0;
-    ASSERT_EQ(dict::LoadConfiguration(), 0);
-    dict::R_D = {};
-    dict::NEWTAG_PTRM(kJobs);
+    LibraryDemoTest::SetUp();
   }
   void TearDown() override {
-    if (HasFailure() && session_)
-      for (const auto& l : session_->GetTranscript().Lines()) std::fprintf(stderr, "  | %s\n", l.c_str());
-    dict::NEWTAG_PTRM(kJobs);
     dict::GLO::THREADED.PrintMode = 0;
     dict::GLO::NONTHREADED.AttachmentsFolder = "";
     gen::SetOutboxFolder({});
     gen::SetFileNameAsker(nullptr);
-    scope_.reset();
-    dict::CloseThreadDatabase();
-    db_.reset();
-    fs::remove_all(dir_);
-  }
-
-  static void RegisterStructures() {
-    static std::vector<std::string> texts;
-    if (!texts.empty()) return;
-    const char* src = std::getenv("TOLVAN_SOURCE_DIR");
-    for (const char* name : {"report$PrintAcknowledgements_report"}) {
-      std::ifstream in(fs::path(src ? src : ".") / "library/resources" / (std::string(name) + ".json"));
-      std::stringstream ss;
-      ss << in.rdbuf();
-      texts.push_back(ss.str());
-      ASSERT_FALSE(texts.back().empty()) << name;
-      RegisterResource(name, {reinterpret_cast<const unsigned char*>(texts.back().data()), texts.back().size()});
-    }
+    LibraryDemoTest::TearDown();
   }
 
   // Tags the jobs and runs the printed twin to PDF with the script.
@@ -143,10 +107,6 @@ class PrintedAcknowledgements : public ::testing::Test {
     return all;
   }
 
-  fs::path dir_;
-  std::shared_ptr<data::Database> db_;
-  std::unique_ptr<designer::DatabaseScope> scope_;
-  std::unique_ptr<ui::Session> session_;
 };
 
 TEST_F(PrintedAcknowledgements, PauseHoldsTheJobsUntilRestart) {

@@ -3,7 +3,6 @@
 // printed run in this process, where the user's tags live; and a trial kind
 // over the note's shell for what the document frame offers every kind.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +29,7 @@
 #include "platform/ini/ini.h"
 #include "platform/ui/script.h"
 #include "platform/ui/session.h"
+#include "tests/support/library_demo.h"
 #include "tests/support/read_back.h"
 
 namespace tv::lib {
@@ -75,54 +75,15 @@ TEST(DocumentPdfName, DigitsAsANumberAnyOtherReferenceAsSafeText) {
   for (const auto& c : cases) EXPECT_EQ(DocumentNumberText(c.number), c.name) << c.number;
 }
 
-// The demo database, the library's structures registered from the source
-// tree (a test links the library's archive, in which nothing pulls the
-// generated registration in) and the globals the host sets.
-class DeliveryNoteRun : public ::testing::Test {
+// The demo database, the library's structures registered and the globals
+// the host sets.
+class DeliveryNoteRun : public tv::testing::LibraryDemoTest {
  protected:
+  DeliveryNoteRun()
+      : LibraryDemoTest({.prefix = "delivery_run", .company = 0, .tag_sets = {tagset::kDeliveryNotes}}) {}
   void SetUp() override {
-    RegisterStructures();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("delivery_run_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    auto made = dictionary::CreateDemoDatabase(dir_ / "tolvan.db");
-    ASSERT_TRUE(made.ok) << made.message;
-    dictionary::SetDatabasePath(dir_ / "tolvan.db");
-    data::Status st;
-    db_ = dictionary::ThreadDatabase(st);
-    ASSERT_TRUE(db_) << st.message;
-    scope_ = std::make_unique<designer::DatabaseScope>(*db_);
-    dictionary::GLO::LocalINIFile = (dir_ / "local.ini").string();
-    dictionary::GLO::MyDocuments = (dir_ / "docs").string();
-    dictionary::GLO::NONTHREADED.CompanyNo = 0;
-    dictionary::GLO::NONTHREADED.LoginUser = "JSR";
-    dictionary::LoadConfiguration();
-  }
-  void TearDown() override {
-    dictionary::NEWTAG_PTRM(tagset::kDeliveryNotes);
-    scope_.reset();
-    dictionary::CloseThreadDatabase();
-    db_.reset();
-    std::filesystem::remove_all(dir_);
-  }
-  static void RegisterStructures() {
-    static std::vector<std::string> texts;
-    if (!texts.empty()) return;
-    const char* src = std::getenv("TOLVAN_SOURCE_DIR");
-    const std::filesystem::path root = std::filesystem::path(src ? src : ".") / "library" / "resources";
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(root)) files.push_back(e.path());
-    texts.reserve(files.size());
-    for (const auto& path : files) {
-      std::ifstream in(path, std::ios::binary);
-      std::stringstream ss;
-      ss << in.rdbuf();
-      texts.push_back(ss.str());
-      RegisterResource(path.stem().string(),
-                       {reinterpret_cast<const unsigned char*>(texts.back().data()), texts.back().size()});
-    }
+    RegisterLibraryResources();
+    LibraryDemoTest::SetUp();
   }
   std::filesystem::path Notes() const {
     return std::filesystem::path(std::string(dictionary::INI.DocumentsFolder.clipped())) / "deliveries";
@@ -134,10 +95,6 @@ class DeliveryNoteRun : public ::testing::Test {
       ids.push_back(id);
     return ids;
   }
-
-  std::filesystem::path dir_;
-  std::shared_ptr<data::Database> db_;
-  std::unique_ptr<designer::DatabaseScope> scope_;
 };
 
 // The user's tags are the user's: the run prints the tagged notes and leaves

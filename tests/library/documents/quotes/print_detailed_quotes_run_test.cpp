@@ -4,7 +4,6 @@
 // names a design binds, each twin's own texts, and a cancel in the PDF
 // writer's window.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +28,7 @@
 #include "platform/designer/store.h"
 #include "platform/ui/script.h"
 #include "platform/ui/session.h"
+#include "tests/support/library_demo.h"
 #include "tests/support/read_back.h"
 
 namespace tv::lib {
@@ -53,57 +53,17 @@ std::string Heading(const std::string& text) {
   return found;
 }
 
-class DetailedQuoteRun : public ::testing::Test {
+class DetailedQuoteRun : public tv::testing::LibraryDemoTest {
  protected:
+  DetailedQuoteRun() : LibraryDemoTest({.prefix = "quote_run", .company = 0, .tag_sets = {kQuotes}}) {}
   void SetUp() override {
-    RegisterStructures();
-    dir_ = fs::temp_directory_path() / ("quote_run_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    auto made = dict::CreateDemoDatabase(dir_ / "tolvan.db");
-    ASSERT_TRUE(made.ok) << made.message;
-    dict::SetDatabasePath(dir_ / "tolvan.db");
-    data::Status st;
-    db_ = dict::ThreadDatabase(st);
-    ASSERT_TRUE(db_) << st.message;
-    scope_ = std::make_unique<designer::DatabaseScope>(*db_);
-    dict::GLO::LocalINIFile = (dir_ / "local.ini").string();
-    dict::GLO::MyDocuments = (dir_ / "docs").string();
-    dict::GLO::NONTHREADED.CompanyNo = 0;
-    dict::GLO::NONTHREADED.LoginUser = "JSR";
+    RegisterLibraryResources();
     dict::GLO::THREADED.PrintMode = 0;
-    ASSERT_EQ(dict::LoadConfiguration(), 0);
-    dict::R_D = {};
-    dict::NEWTAG_PTRM(kQuotes);
+    LibraryDemoTest::SetUp();
   }
   void TearDown() override {
-    if (HasFailure() && session_)
-      for (const auto& l : session_->GetTranscript().Lines()) std::fprintf(stderr, "  | %s\n", l.c_str());
-    dict::NEWTAG_PTRM(kQuotes);
     session_in_.reset();
-    session_.reset();
-    scope_.reset();
-    dict::CloseThreadDatabase();
-    db_.reset();
-    fs::remove_all(dir_);
-  }
-  static void RegisterStructures() {
-    static std::vector<std::string> texts;
-    if (!texts.empty()) return;
-    const char* src = std::getenv("TOLVAN_SOURCE_DIR");
-    const fs::path root = fs::path(src ? src : ".") / "library" / "resources";
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(root)) files.push_back(e.path());
-    texts.reserve(files.size());
-    for (const auto& path : files) {
-      std::ifstream in(path, std::ios::binary);
-      std::stringstream ss;
-      ss << in.rdbuf();
-      texts.push_back(ss.str());
-      RegisterResource(path.stem().string(),
-                       {reinterpret_cast<const unsigned char*>(texts.back().data()), texts.back().size()});
-    }
+    LibraryDemoTest::TearDown();
   }
   void Play(ui::Script script = {}) {
     session_in_.reset();
@@ -143,10 +103,6 @@ class DetailedQuoteRun : public ::testing::Test {
     }
   }
 
-  fs::path dir_;
-  std::shared_ptr<data::Database> db_;
-  std::unique_ptr<designer::DatabaseScope> scope_;
-  std::unique_ptr<ui::Session> session_;
   std::unique_ptr<ui::Session::Scope> session_in_;
 };
 
