@@ -398,18 +398,18 @@ void DocumentFrame::GrowWithText(std::initializer_list<std::int32_t> controls) {
 }
 
 void DocumentFrame::AssignDocumentTabs(std::string_view kind, std::int32_t record_id, std::string_view title,
-                                       std::int32_t job_type_id, TabColumns columns) {
+                                       std::int32_t job_type_id) {
   // A long tab text wraps: its row grows rather than running into the next.
-  GrowWithText({columns.values_control, columns.prompts_control});
+  GrowWithText({tabs_.values_control, tabs_.prompts_control});
   AssignRecordTabs({.caller = spec_.procedure,
                     .kind = kind,
                     .record_id = record_id,
                     .title = title,
                     .job_type_id = job_type_id,
-                    .values = &columns.values,
-                    .values_control = columns.values_control,
-                    .prompts = &columns.prompts,
-                    .prompts_control = columns.prompts_control,
+                    .values = &tabs_.values,
+                    .values_control = tabs_.values_control,
+                    .prompts = &tabs_.prompts,
+                    .prompts_control = tabs_.prompts_control,
                     .line_count = [this](std::int32_t control) { return LineCount(control); }});
 }
 

@@ -300,14 +300,25 @@ class DocumentFrame : public ReportFrame {
   // The record's specification tabs, in document mode, into the two tab
   // columns (a blank line between tabs), which grow with their text: the
   // record of `kind` ("ORD", "QTE") with its id, title and job type.
+  // A kind that prints tabs keeps the two columns in `tabs_`, which the
+  // designs print as LOC:TabText and LOC:TabPrompts (controls LOC:TABTEXT,
+  // LOC:TABPROMPTS).
   struct TabColumns {
-    CString<10001>& values;
-    std::int32_t values_control;
-    CString<2001>& prompts;
-    std::int32_t prompts_control;
+    CString<10001> values;
+    std::int32_t values_control = 0;
+    CString<2001> prompts;
+    std::int32_t prompts_control = 0;
+    void Clear() {
+      values = "";
+      prompts = "";
+    }
+    std::vector<CatalogueLocal> Locals() {
+      return {{"LOC:TabText", RefOf(values)}, {"LOC:TabPrompts", RefOf(prompts)}};
+    }
   };
+  TabColumns tabs_;
   void AssignDocumentTabs(std::string_view kind, std::int32_t record_id, std::string_view title,
-                          std::int32_t job_type_id, TabColumns columns);
+                          std::int32_t job_type_id);
   // The document's own file (the stamp's, the id's).
   classlib::FileManager* DocumentFile() const;
   // The current document's record id.

@@ -152,8 +152,8 @@ bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch
 class Acknowledgement final : public DocumentFrame {
  public:
   Acknowledgement(DocumentTwin twin, const OutputRequest& request) : DocumentFrame(AckDocument(twin), request) {
-    special_names_.push_back({"LOC:TABTEXT", &tab_text_control_});
-    special_names_.push_back({"LOC:TABPROMPTS", &tab_prompts_control_});
+    special_names_.push_back({"LOC:TABTEXT", &tabs_.values_control});
+    special_names_.push_back({"LOC:TABPROMPTS", &tabs_.prompts_control});
   }
 
  protected:
@@ -208,11 +208,9 @@ class Acknowledgement final : public DocumentFrame {
   }
 
   DocumentTexts ComputeTexts() override {
-    tab_text_ = "";
-    tab_prompts_ = "";
+    tabs_.Clear();
     const std::string title(Clip(dict::ORD.Title.view()));
-    AssignDocumentTabs("ORD", dict::ORD.OrderID, title, dict::ORD.JobTypeID,
-                       {tab_text_, tab_text_control_, tab_prompts_, tab_prompts_control_});
+    AssignDocumentTabs("ORD", dict::ORD.OrderID, title, dict::ORD.JobTypeID);
     return {};
   }
 
@@ -248,10 +246,7 @@ class Acknowledgement final : public DocumentFrame {
         dict::PKG.PackType = pack;
         if (!Fetch(dict::Access::PACKAGING, dict::PKG_PackTypeKey)) dict::Access::PACKAGING.Clear();
       }
-      if (!first) {
-        tab_text_ = "";
-        tab_prompts_ = "";
-      }
+      if (!first) tabs_.Clear();
       first = false;
       BindImages();
       PrintBand(kDetail);
@@ -267,14 +262,7 @@ class Acknowledgement final : public DocumentFrame {
     if (dict::ORD.ActivityID != 0) OrderPDFCRMLink();
   }
 
-  std::vector<CatalogueLocal> CatalogueLocals() override {
-    return {{"LOC:TabText", RefOf(tab_text_)}, {"LOC:TabPrompts", RefOf(tab_prompts_)}};
-  }
-
- private:
-  CString<10001> tab_text_;
-  CString<2001> tab_prompts_;
-  std::int32_t tab_text_control_ = 0, tab_prompts_control_ = 0;
+  std::vector<CatalogueLocal> CatalogueLocals() override { return tabs_.Locals(); }
 };
 
 }  // namespace print_acknowledgements

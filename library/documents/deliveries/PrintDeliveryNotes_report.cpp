@@ -219,9 +219,7 @@ class DeliveryNote final : public DocumentFrame {
   // items name.
   int WebTasks(const DocumentRow& row) override { return DeliveryNoteWebTasks(DocumentItemJobs(row.record_id)); }
 
-  std::vector<CatalogueLocal> CatalogueLocals() override {
-    return {{"LOC:TabText", RefOf(tab_text_)}, {"LOC:TabPrompts", RefOf(tab_prompts_)}};
-  }
+  std::vector<CatalogueLocal> CatalogueLocals() override { return tabs_.Locals(); }
 
  private:
   void FetchJob(std::int32_t job) {
@@ -242,14 +240,12 @@ class DeliveryNote final : public DocumentFrame {
                       .record_id = dict::ORD.OrderID,
                       .title = Clip(dict::ORD.Title.view()),
                       .job_type_id = dict::ORD.JobTypeID,
-                      .values = &tab_text_,
-                      .prompts = &tab_prompts_});
+                      .values = &tabs_.values,
+                      .prompts = &tabs_.prompts});
   }
 
   const DeliveryTwin& twin_;
   DayNumber last_job_created_ = 0;
-  CString<10001> tab_text_;
-  CString<2001> tab_prompts_;
 };
 
 }  // namespace print_delivery_notes

@@ -254,8 +254,7 @@ class DetailedQuote final : public DocumentFrame {
     // The line-item and extras columns grow with their lines, whatever the
     // design says, so that a long list is never cut at the band's height.
     GrowWithText({line_item_qty_, line_item_text_, line_item_prices_, extras_qty_, extras_text_, extras_prices_});
-    tab_text_ = "";
-    tab_prompts_ = "";
+    tabs_.Clear();
     PriceLineInputs in;
     in.detailed = request_.DETAILED;
     in.first_quantity_only = args_.first_quantity_only;
@@ -302,15 +301,15 @@ class DetailedQuote final : public DocumentFrame {
   }
 
   std::vector<CatalogueLocal> CatalogueLocals() override {
-    std::vector<CatalogueLocal> locals{{"LOC:TabText", RefOf(tab_text_)}, {"LOC:TabPrompts", RefOf(tab_prompts_)}};
+    std::vector<CatalogueLocal> locals = tabs_.Locals();
     for (auto& [name, ref] : PriceLineFields(prices_)) locals.push_back({name, ref});
     return locals;
   }
 
  private:
   std::int32_t* SpecialControl(std::string_view name) {
-    if (name == "LOC:TABTEXT") return &tab_text_control_;
-    if (name == "LOC:TABPROMPTS") return &tab_prompts_control_;
+    if (name == "LOC:TABTEXT") return &tabs_.values_control;
+    if (name == "LOC:TABPROMPTS") return &tabs_.prompts_control;
     if (name == "LOC:EXTRASQTY") return &extras_qty_;
     if (name == "LOC:EXTRASTEXT") return &extras_text_;
     if (name == "LOC:EXTRASPRICES") return &extras_prices_;
@@ -331,10 +330,9 @@ class DetailedQuote final : public DocumentFrame {
   // The title line, then one line per tab with text for the estimate.
   void PrintTabs() {
     const std::string title(Clip(dict::QTE.Title.view()));
-    AssignDocumentTabs("QTE", dict::QTE.QuoteID, title, dict::QTE.JobTypeID,
-                       {tab_text_, tab_text_control_, tab_prompts_, tab_prompts_control_});
-    tab_prompts_ = ModuleTranslator().TranslateString("Title:");
-    tab_text_ = title;
+    AssignDocumentTabs("QTE", dict::QTE.QuoteID, title, dict::QTE.JobTypeID);
+    tabs_.prompts = ModuleTranslator().TranslateString("Title:");
+    tabs_.values = title;
     PrintBand(kTabText);
 
     auto line = [&](std::int32_t tab_id, std::string prompt, std::string name) {
@@ -345,8 +343,8 @@ class DetailedQuote final : public DocumentFrame {
       if (!Fetch(dict::Access::TABTEXT, dict::TXT_QuoteIDTabIDKey)) return;
       if (Clip(prompt).empty()) prompt = std::string(Clip(dict::TAB.Prompt.view()));
       if (Clip(prompt).empty()) prompt = std::string(Clip(name.empty() ? dict::TAB.Name.view() : name)) + ":";
-      tab_prompts_ = Clip(prompt);
-      tab_text_ = Clip(dict::TXT.TextValue.view());
+      tabs_.prompts = Clip(prompt);
+      tabs_.values = Clip(dict::TXT.TextValue.view());
       PrintBand(kTabText);
     };
     // The job type's own tabs in its order, else every tab in sequence.
@@ -536,9 +534,7 @@ class DetailedQuote final : public DocumentFrame {
 
   DetailedQuoteArgs args_;
   std::int32_t supplier_contact_ = 0;
-  CString<10001> tab_text_;
-  CString<2001> tab_prompts_;
-  std::int32_t tab_text_control_ = 0, tab_prompts_control_ = 0, extras_qty_ = 0, extras_text_ = 0,
+  std::int32_t extras_qty_ = 0, extras_text_ = 0,
                extras_prices_ = 0, line_item_text_ = 0, line_item_prices_ = 0, line_item_qty_ = 0,
                line_item_rate_ = 0, line_item_per_ = 0;
   PriceLineOutputs prices_;
