@@ -397,8 +397,14 @@ std::string DocumentNumberText(std::string_view number) {
 
 std::optional<std::string> WholeDocumentsFolder() {
   const std::string folder(Clip(dict::INI.DocumentsFolder.view()));
-  if (folder.size() + 1 >= sizeof dict::INI.DocumentsFolder.bytes) return std::nullopt;
+  if (folder.empty() || folder.size() + 1 >= sizeof dict::INI.DocumentsFolder.bytes) return std::nullopt;
   return folder;
+}
+
+std::string DocumentPathFault() {
+  if (WholeDocumentsFolder()) return "the path is longer than its field";
+  if (Clip(dict::INI.DocumentsFolder.view()).empty()) return "no documents folder is set";
+  return "the documents folder fills its field and may have been cut";
 }
 
 bool MakePDFFileName(DocumentMail& doc) {

@@ -114,8 +114,12 @@ dictionary::EMAILPARAMTYPE& ThreadSmsSend();
 std::string DocumentNumberText(std::string_view number);
 // The documents folder, none when its text fills its field: a folder stored
 // longer than the field reads back cut, and a cut folder is another folder,
-// which no document is written into.
+// which no document is written into. None as well when it is blank: a
+// document would land wherever the program happened to run.
 std::optional<std::string> WholeDocumentsFolder();
+// Why MakePDFFileName found no path for the document: no documents folder,
+// a folder that may have been cut, or a path too long for its field.
+std::string DocumentPathFault();
 
 // The PDF's file name and full path: the request's FILENAME when given, else
 // the documents folder, the kind's folder and the document number. False

@@ -205,6 +205,11 @@ class Invoice final : public DocumentFrame {
       return !own_line;
     });
     if (!own_line) return {.skip = true};
+    // A stamped invoice names its PDF whole: a path HDR:Document cannot hold
+    // is refused before anything is written, rather than stored cut.
+    if (refusal_.empty() && Stamps() &&
+        std::string_view(mail_.pdf_path.view()).size() >= sizeof dict::HDR.Document)
+      refusal_ = "its PDF path " + std::string(mail_.pdf_path.view()) + " is longer than HDR:Document holds";
     // Every line's amounts must fit before the first is printed: the
     // invoice is issued whole or not at all.
     if (refusal_.empty())
