@@ -165,6 +165,8 @@ const Session::DemoReport kDemoReports[] = {
     // April 2025's labour entries by operator.
     {"PrintOperatorEnquiry", "operator_enquiry", {}, {}, {}, {},
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:EntryType 1\npress \"&Print\"\n"},
+    // An invoice, one in euros and a credit note in their client's designs, a PDF each.
+    {"PrintInvoices", "", {"@request"}, {}, {"8=101,102,103"}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {
