@@ -215,6 +215,12 @@ constexpr DocumentKindRow InvoiceRow() {
                             "DEF:InvoiceApproval", "HDR:CheckedFlag");
   r.dispatch_disk_set = tagset::kDispatchWorking;
   r.dispatch_print = "PrintInvoices";
+  r.domain_field = "HDR:DomainID";
+  r.parent_field = "HDR:ParentID";
+  r.stamp = kHeaderStamp;
+  r.web = {"Order", "Invoice"};
+  r.pdf_title = "Invoice";
+  r.pdf_subject = "Invoice";
   return r;
 }
 

@@ -169,14 +169,27 @@ std::string Sender() {
   return from.empty() ? document_mail::Text("CMPY:Email") : from;
 }
 
-void InvoicePaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
-  if (doc.method == "FAX" || !PaymentDue(document_mail::Text("HDR:Status"))) return;
+// Whether the invoice in the header buffer asks to be paid through a link:
+// not paid, an amount still due (a credit note or a settled balance asks for
+// nothing) and a provider that makes links.
+bool InvoiceAsksPayment() {
+  if (!PaymentDue(document_mail::Text("HDR:Status"))) return false;
+  if (Decimal::Parse(document_mail::FieldValue("HDR:CurrencyBalance").ToString()) <= Decimal()) return false;
   const std::string provider = Upper(document_mail::Text(kPaymentProvider));
-  if (provider != "STRIPE" && provider != "PAYPAL") return;
+  return provider == "STRIPE" || provider == "PAYPAL";
+}
+
+void InvoicePaymentLink(EMAILPARAMTYPE& send, std::string_view description) {
+  if (!InvoiceAsksPayment()) return;
   std::string from = document_mail::Text(kPaymentSender);
   if (from.empty()) from = Sender();
-  PaymentLink(send, from, document_mail::Text("ITM:Description"));
+  PaymentLink(send, from, description);
   if (Clip(send.PAYMENTURL.view()).empty()) send.BUTTONURL = "";
+}
+
+void InvoicePaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
+  if (doc.method == "FAX") return;
+  InvoicePaymentLink(send, document_mail::Text("ITM:Description"));
 }
 
 // `from` is the sender as the record step left the user record: the
@@ -503,8 +516,17 @@ void PrepareEmail(DocumentMail& doc) {
   if (kind.payment == DocumentKind::Payment::Invoice) InvoicePaymentLink(doc, send);
 }
 
-std::string StorePaymentLink(const EMAILPARAMTYPE& send) {
-  const std::string link(Clip(send.PAYMENTURL.view()));
+std::string InvoicePaymentLink(std::string_view to, std::string_view description) {
+  auto send = std::make_unique<EMAILPARAMTYPE>();
+  send->TOADDRESS = to;
+  InvoicePaymentLink(*send, description);
+  return std::string(Clip(send->PAYMENTURL.view()));
+}
+
+std::string StorePaymentLink(const EMAILPARAMTYPE& send) { return StorePaymentLink(Clip(send.PAYMENTURL.view())); }
+
+std::string StorePaymentLink(std::string_view payment_link) {
+  const std::string link(Clip(payment_link));
   if (link.empty()) return {};
   auto& header = dict::Access::HEADER;
   const std::string_view field = "HDR:ExternalURL";

@@ -128,6 +128,12 @@ void PrepareEmail(DocumentMail& doc);
 // the field is refused. The header is the current record of HEADER. Empty
 // when stored or when there is no link; else the one-line reason.
 std::string StorePaymentLink(const dictionary::EMAILPARAMTYPE& send);
+std::string StorePaymentLink(std::string_view link);
+// The payment link of the invoice in the HEADER buffer for the payer at
+// `to`, paying for `description`; blank when the invoice asks for no payment
+// (paid, nothing or less due, no provider that makes links) or no link came.
+// Nothing is stored.
+std::string InvoicePaymentLink(std::string_view to, std::string_view description);
 // The e-mail notice (kinds with notices).
 void OpenEmailDialog(DocumentMail& doc);
 // The SMS notice (kinds with notices); its result is kept in doc.sms_result.
