@@ -79,6 +79,12 @@ const Costing kCosting[] = {
      "28.50"},
     {17005, 108, 4, 6, 0, 0, 1, 1, 5, 600, "DIGI", "RIVERSIDE ONLY digital running", "Print", "Labour", "3.00",
      "165.00", "3.50", "192.50"},
+    // Entered the same day as the make-ready, an hour before it.
+    {17006, 101, 3, 5, 0, 0, 4, 4, 4, 540, "SM74", "Four-colour litho running", "Print", "Labour", "1.50",
+     "142.50", "1.75", "166.25"},
+    // The earliest entry, on the second job.
+    {17007, 102, 2, 3, 0, 0, 2, 2, 1, 480, "PLATE", "CTP plate output", "Print", "Labour", "4", "50.00", "5",
+     "62.50"},
 };
 
 }  // namespace
