@@ -175,6 +175,7 @@ bool FillAcknowledgements(Writer& w, const std::filesystem::path& folder);
 bool FillDeliveries(Writer& w, const std::filesystem::path& folder);
 bool FillListings(Writer& w, const std::filesystem::path& folder);      // master-data listings and enquiries
 bool FillWizards(Writer& w, const std::filesystem::path& folder);
+bool FillEstimateWizards(Writer& w, const std::filesystem::path& folder);  // estimates, workings, costing
 bool FillDispatch(Writer& w, const std::filesystem::path& folder);      // batch output
 bool FillInvoices(Writer& w, const std::filesystem::path& folder);      // sales invoices and credit notes
 
