@@ -105,6 +105,8 @@ constexpr DocumentKind ChangeOrders() {
   k.output_to = "Email";
   k.force_dialog = true;
   k.email_template = "ChangeOrderTemplate";
+  k.print_question = "Do you want to output the following attachment?";
+  k.print_caption = "Print attachment?";
   return k;
 }
 
@@ -237,6 +239,15 @@ constexpr DocumentKindRow DeliveryRow() {
   return r;
 }
 
+// A change order's stamp records its PDF; it has no web task.
+constexpr DocumentKindRow ChangeOrderRow() {
+  DocumentKindRow r = HeaderRow("change orders", tagset::kChangeOrders, true, "OutputChangeOrders", "PDFChangeOrders");
+  r.stamp = kHeaderStamp;
+  r.pdf_title = "Change order";
+  r.pdf_subject = "Change order";
+  return r;
+}
+
 constexpr std::array kKindRows = {
     // The quotation dispatcher walks a disk set of its own: the printed
     // quotations it calls copy theirs into the estimates' set.
@@ -275,7 +286,7 @@ constexpr std::array kKindRows = {
                     .web = {"Order", "Order"},
                     .pdf_subject = "Order confirmation",
                     .own_attachments_always = true},
-    HeaderRow("change orders", tagset::kChangeOrders, true, "OutputChangeOrders", "PDFChangeOrders"),
+    ChangeOrderRow(),
     DeliveryRow(),
     InvoiceRow(),
     Gated(HeaderRow("purchase orders", tagset::kPurchaseOrders, true, "OutputPOrders", "PDFPOrders"),
@@ -314,7 +325,13 @@ constexpr std::array kTwinRows = {
                     .always_previews = true,
                     .pdf_title = "Order confirmation"},
     Pdf("PDFChangeOrders", "change orders"),
-    Printed("PrintChangeOrders", "change orders"),
+    // Printed change orders are previewed (or go to the target chosen
+    // there) whatever the method, and stamped whatever the request says.
+    DocumentTwinRow{.procedure = "PrintChangeOrders",
+                    .kind = "change orders",
+                    .twin = DocumentTwin::Printed,
+                    .stamp_always = true,
+                    .always_previews = true},
     Pdf("PDFDeliveryNotes", "delivery notes"),
     // The printed notes address as the PDF ones with other fall-backs, and
     // are stamped once printed.

@@ -24,9 +24,12 @@ namespace tv::lib {
 struct LineKind {
   std::string_view type;
   bool printed_only = true;
+  bool any_type = false;  // every line of the document, whatever its type
 };
 
 inline constexpr LineKind kDeliveryLines{"DN", true};
+// Every line, printed or not, of whatever type (a change order's items).
+inline constexpr LineKind kEveryLine{"", false, true};
 
 // Does the document have any line at all, of whatever kind?
 bool DocumentHasLines(std::int32_t header_id);

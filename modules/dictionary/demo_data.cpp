@@ -312,7 +312,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillWizards,
                     demo::FillDispatch,
                     demo::FillInvoices,
-                    demo::FillEstimateWizards})
+                    demo::FillEstimateWizards,
+                    demo::FillChangeOrders})
     ok = ok && fill(w, folder);
   return ok;
 }

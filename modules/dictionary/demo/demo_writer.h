@@ -178,5 +178,6 @@ bool FillWizards(Writer& w, const std::filesystem::path& folder);
 bool FillEstimateWizards(Writer& w, const std::filesystem::path& folder);  // estimates, workings, costing
 bool FillDispatch(Writer& w, const std::filesystem::path& folder);      // batch output
 bool FillInvoices(Writer& w, const std::filesystem::path& folder);      // sales invoices and credit notes
+bool FillChangeOrders(Writer& w, const std::filesystem::path& folder);
 
 }  // namespace tv::dictionary::demo
