@@ -184,11 +184,7 @@ int DocumentFrame::InitOwn() {
     // The PDF path of the document in the buffer: with OVERWRITE 0 an
     // existing PDF is the answer and nothing runs.
     if (!MakePDFFileName(mail_)) {
-      ui::Message(spec_.procedure + ": the PDF path of the document does not fit (" +
-                      (WholeDocumentsFolder() ? "the path is longer than its field"
-                                              : "the documents folder fills its field and may have been cut") +
-                      ")",
-                  "", ui::icon::Hand);
+      ui::Message(spec_.procedure + ": " + PdfPathRefusal("the PDF path of the document"), "", ui::icon::Hand);
       return lvl::Fatal;
     }
     const std::string path(mail_.pdf_path.view());
@@ -301,10 +297,7 @@ void DocumentFrame::PrintRecord() {
   if (!MakePDFFileName(mail_)) {
     // Not printed, so not written nor stamped: said for the document.
     Errors().Throw(lvl::Program,
-                   spec_.procedure + ": document " + std::to_string(id) + ": its PDF path does not fit (" +
-                       (WholeDocumentsFolder() ? "the path is longer than its field"
-                                               : "the documents folder fills its field and may have been cut") +
-                       ")");
+                   spec_.procedure + ": document " + std::to_string(id) + ": " + PdfPathRefusal("its PDF path"));
     return;
   }
 

@@ -267,6 +267,9 @@ class DocumentFrame : public ReportFrame {
   // asks for attachments: by default the document's and the kind's standing
   // ones.
   virtual void DocumentAttachments(DocumentMail& mail) { CollectAttachments(mail); }
+  // The files a printed run prints with each document after a completed
+  // preview: by default the document's and the kind's standing ones.
+  virtual void PrintDocumentAttachments(DocumentMail& mail) { PrintAttachments(mail); }
   // Whether the request asks a printed-only kind for its PDFs (the kind
   // reads its own option byte).
   virtual bool PdfsRequested() { return false; }
