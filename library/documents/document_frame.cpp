@@ -200,8 +200,10 @@ int DocumentFrame::InitOwn() {
   return lvl::Benign;
 }
 
-void DocumentFrame::Opened() {
-  // The design for a document whose layout set names none.
+void DocumentFrame::SettleSavedDesign() {
+  // The design for a document whose layout set names none. Settled once the
+  // run's design is chosen: the window opens before the choice, and the
+  // design buffer then still holds whatever the thread ran last.
   if (doc_.design != DocumentDesign::CallersElseStandard) return;
   if (doc_.saved_design == DocumentSavedDesign::LoadedElseDefault) {
     const std::int32_t loaded = dict::R_D.DesignNumber;
@@ -215,6 +217,7 @@ void DocumentFrame::Opened() {
 bool DocumentFrame::ChooseTheDesign() {
   const bool ok = ChooseStartingDesign();
   if (ok) starting_design_ = dict::R_D.DesignNumber;
+  if (ok) SettleSavedDesign();
   // A document without its design is a failure the caller must learn of:
   // nothing is written, and the run says so in one line.
   if (!ok)

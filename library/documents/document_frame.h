@@ -286,7 +286,6 @@ class DocumentFrame : public ReportFrame {
   void OpenFiles() override;
   void ProcessSetUp() override;
   int InitOwn() override;
-  void Opened() override;
   bool ChooseTheDesign() override;
   // Not in an unattended run, nor for a caller that asked for an automated one.
   bool OffersDesignList() const override;
@@ -347,6 +346,9 @@ class DocumentFrame : public ReportFrame {
   // Whether this run writes its documents' PDFs.
   bool WritesPdfs();
   bool ChooseStartingDesign();
+  // SAVEDLAYOUT (and a blank DEFAULTLAYOUT, for a kind whose saved design
+  // is the loaded one) once the run's design is chosen.
+  void SettleSavedDesign();
   void MakeDocumentPdfs();
   bool PdfProgress() const;
   void QueueFinalPdfs(bool all);

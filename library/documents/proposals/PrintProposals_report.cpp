@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
+#include "library/documents/design_rules.h"
 #include "library/documents/document_records.h"
 #include "library/documents/kind_tools.h"
 #include "library/documents/quotes/price_lines.h"
@@ -23,20 +25,6 @@
 #include "platform/core/strfun.h"
 
 namespace tv::lib {
-
-ProposalDesign ChooseProposalDesign(const ProposalDesignInputs& in) {
-  ProposalDesign out;
-  std::int32_t wanted = in.run_design;
-  if (in.layout_set) {
-    // A set's design that is gone falls back on the default layout, which
-    // is the run's own design when the caller named none.
-    const std::int32_t fallback = in.default_layout != 0 ? in.default_layout : in.run_design;
-    out.saved = fallback;
-    wanted = in.set_design != 0 ? in.set_design : fallback;
-  }
-  if (wanted != 0 && wanted != in.in_use) out.wanted = wanted;
-  return out;
-}
 
 namespace print_proposals {
 
@@ -171,12 +159,16 @@ class Proposal final : public DocumentFrame {
     // A client's layout set that is gone is no layout set; the client is
     // not written.
     const bool set = LoadLayoutSet(dict::CLI.LayoutSetID);
-    const ProposalDesign d = ChooseProposalDesign({.layout_set = set,
-                                                   .set_design = set ? LayoutSetDesign("LYT:ProposalLayout") : 0,
-                                                   .default_layout = request_.DEFAULTLAYOUT,
-                                                   .run_design = StartingDesign(),
-                                                   .in_use = dict::R_D.DesignNumber});
-    return {.design = d.wanted, .direct = false, .saved = d.saved};
+    std::optional<std::int32_t> saved;
+    // A set's design that is gone falls back on the default layout.
+    if (set) {
+      saved = request_.DEFAULTLAYOUT;
+      request_.SAVEDLAYOUT = *saved;
+    }
+    DesignFacts facts;
+    facts.layout_set = set;
+    const std::int32_t design = RuleDesign("proposals", facts, request_);
+    return {.design = design != dict::R_D.DesignNumber ? design : 0, .direct = false, .saved = saved};
   }
 
   DocumentTexts ComputeTexts() override {

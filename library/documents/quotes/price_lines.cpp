@@ -229,9 +229,8 @@ Decimal PerUnit(const Decimal& value, const Decimal& divisor, const Decimal& per
 // run-on's lines. The run-on's tax is worked out on its price before tax,
 // never on a price that already holds it.
 void PerUnitPriceTexts(const PriceLineInputs& in, PriceLineOutputs& out) {
-  const Decimal rate = RateOrOne(dict::QTE.CurrencyRate.get());
-  dict::QTE.RunonPrice = dict::QTE.RunonPrice.get() * rate;
-  dict::QTE.UnitRunonPrice = dict::QTE.UnitRunonPrice.get() * rate;
+  static constexpr std::string_view kRunon[] = {"QTE:RunonPrice", "QTE:UnitRunonPrice"};
+  ConvertAmounts(kRunon, RateOrOne(dict::QTE.CurrencyRate.get()));
   const Decimal unit_runon_net = dict::QTE.UnitRunonPrice.get();
   const bool taxed = TaxOnFile();
   const Decimal tax_rate = dict::TAX.TaxRate.get();
