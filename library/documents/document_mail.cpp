@@ -221,9 +221,8 @@ struct AttachmentRecord {
   bool linked = false;
 };
 
-std::vector<AttachmentRecord> DocumentAttachments(const DocumentKind& kind) {
+std::vector<AttachmentRecord> DocumentAttachments(const DocumentKind& kind, std::int64_t id) {
   std::vector<AttachmentRecord> out;
-  const std::int64_t id = document_mail::Number(kind.document_id);
   const int index = dict::FindFile("ATTACHMENTS");
   if (id == 0 || index < 0) return out;
   data::Status st;
@@ -294,9 +293,9 @@ bool InAttachmentsFolder(const std::string& path) {
 // The records to send or print: output flag set, a name, and a yes where the
 // record asks first.
 template <typename Take>
-void EachDocumentAttachment(const DocumentKind& kind, std::string_view question, std::string_view caption,
-                            Take take) {
-  for (const auto& r : DocumentAttachments(kind)) {
+void EachDocumentAttachment(const DocumentKind& kind, std::int64_t id, std::string_view question,
+                            std::string_view caption, Take take) {
+  for (const auto& r : DocumentAttachments(kind, id)) {
     if (r.name.empty() || !r.output) continue;
     if (r.prompt) {
       ui::Session::Current().Beep("Question");
@@ -395,6 +394,14 @@ std::string DocumentNumberText(std::string_view number) {
   return safe.empty() ? std::string("0") : safe;
 }
 
+std::string PdfPathRefusal(std::string_view path) {
+  const auto folder = WholeDocumentsFolder();
+  if (folder && folder->empty()) return "no documents folder is set, so the PDF has no place";
+  return std::string(path) + " does not fit (" +
+         (folder ? "the path is longer than its field" : "the documents folder fills its field and may have been cut") +
+         ")";
+}
+
 std::optional<std::string> WholeDocumentsFolder() {
   const std::string folder(Clip(dict::INI.DocumentsFolder.view()));
   if (folder.size() + 1 >= sizeof dict::INI.DocumentsFolder.bytes) return std::nullopt;
@@ -409,7 +416,10 @@ bool MakePDFFileName(DocumentMail& doc) {
   if (!path.empty()) {
     name = dict::GETFILEPART(path, 12);
   } else {
-    if (doc.kind->pdf_folder.empty() || !WholeDocumentsFolder()) return false;
+    // A blank documents folder would put the kind's folder wherever the
+    // program happens to run: no path at all.
+    const auto folder = WholeDocumentsFolder();
+    if (doc.kind->pdf_folder.empty() || !folder || folder->empty()) return false;
     // The revision is a letter, but a record may hold any character there.
     name = DocumentNumberText(document_mail::Text(doc.kind->number)) +
            FileNameText(Trim(document_mail::Text(doc.kind->revision)));
@@ -581,16 +591,27 @@ void PrepareSMS(DocumentMail& doc) {
 }
 
 void CollectAttachments(DocumentMail& doc) {
-  EachDocumentAttachment(*doc.kind, "Do you want to this add the following attachment?", "Add attachment?",
-                         [](const std::string& name, const std::string& path) { AddToQueue(name, path); });
+  const std::int64_t id = document_mail::Number(doc.kind->document_id);
+  CollectAttachments(doc, std::span<const std::int64_t>(&id, 1));
+}
+
+void CollectAttachments(DocumentMail& doc, std::span<const std::int64_t> documents) {
+  for (const std::int64_t id : documents)
+    EachDocumentAttachment(*doc.kind, id, "Do you want to this add the following attachment?", "Add attachment?",
+                           [](const std::string& name, const std::string& path) { AddToQueue(name, path); });
   EachStandingAttachment(doc, [](const std::string& path) {
     if (!InQueue(path)) AddToQueue(dict::GETFILEPART(path, 12), path);
   });
 }
 
 void PrintAttachments(DocumentMail& doc) {
-  EachDocumentAttachment(*doc.kind, doc.kind->print_question, doc.kind->print_caption,
+  EachDocumentAttachment(*doc.kind, document_mail::Number(doc.kind->document_id), doc.kind->print_question,
+                         doc.kind->print_caption,
                          [](const std::string&, const std::string& path) { gen::ShellPrint(path); });
+  PrintStandingAttachments(doc);
+}
+
+void PrintStandingAttachments(DocumentMail& doc) {
   EachStandingAttachment(doc, [](const std::string& path) { gen::ShellPrint(path); });
 }
 

@@ -117,6 +117,9 @@ std::string DocumentNumberText(std::string_view number);
 // which no document is written into.
 std::optional<std::string> WholeDocumentsFolder();
 
+// Why MakePDFFileName found no path, as one line; `path` names the path
+// that does not fit ("its PDF path").
+std::string PdfPathRefusal(std::string_view path);
 // The PDF's file name and full path: the request's FILENAME when given, else
 // the documents folder, the kind's folder and the document number. False
 // (both blank) when the path would not fit.
@@ -141,7 +144,13 @@ void PrepareSMS(DocumentMail& doc);
 // Appends the document's attachments and the kind's standing attachments to
 // GLO:ATTACHMENTQ; only existing regular files.
 void CollectAttachments(DocumentMail& doc);
+// The same for a document made of others (a proposal's estimates): the
+// attachment records of each of `documents` (ids of the kind's attachment
+// key) in turn, then the standing ones.
+void CollectAttachments(DocumentMail& doc, std::span<const std::int64_t> documents);
 // The printing variant: hands the same files to the shell's "print" verb.
 void PrintAttachments(DocumentMail& doc);
+// Prints the kind's standing attachments alone.
+void PrintStandingAttachments(DocumentMail& doc);
 
 }  // namespace tv::lib

@@ -62,6 +62,20 @@ std::vector<std::int32_t> DocumentItemJobs(std::int32_t header_id) {
   return jobs;
 }
 
+std::vector<DocumentItem> DocumentItems(std::int32_t header_id) {
+  std::vector<DocumentItem> out;
+  if (header_id == 0) return out;
+  auto& items = dict::Access::ITEMS;
+  const auto saved = dict::ITM;
+  items.Clear();
+  dict::ITM.HeaderID = header_id;
+  if (items.SetKeyFrom(dict::ITM_HeaderIDItemNoKey) == kOk)
+    while (items.Next() == kOk && dict::ITM.HeaderID == header_id)
+      out.push_back({+dict::ITM.ItemID, +dict::ITM.OrderID, +dict::ITM.QuoteID});
+  dict::ITM = saved;
+  return out;
+}
+
 std::vector<int> DocumentLineNumbers(std::int32_t header_id, const LineKind& kind) {
   std::vector<int> numbers;
   ForEachDocumentLine(header_id, kind, [&] {

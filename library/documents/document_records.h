@@ -45,6 +45,14 @@ std::size_t ForEachDocumentLine(std::int32_t header_id, const LineKind& kind, co
 // is left as it was.
 std::vector<std::int32_t> DocumentItemJobs(std::int32_t header_id);
 
+// Every item of the document, whatever its kind, in line number order: its
+// id, its job (`ITM:OrderID`) and its estimate (`ITM:QuoteID`), 0 for none.
+// The ITEMS buffer is left as it was.
+struct DocumentItem {
+  std::int32_t item = 0, job = 0, quote = 0;
+};
+std::vector<DocumentItem> DocumentItems(std::int32_t header_id);
+
 // The line numbers (`ITM:ItemNo`) the walk visits, in order.
 std::vector<int> DocumentLineNumbers(std::int32_t header_id, const LineKind& kind);
 

@@ -313,7 +313,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillDispatch,
                     demo::FillInvoices,
                     demo::FillEstimateWizards,
-                    demo::FillChangeOrders})
+                    demo::FillChangeOrders,
+                    demo::FillProposals})
     ok = ok && fill(w, folder);
   return ok;
 }

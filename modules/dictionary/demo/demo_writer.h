@@ -179,5 +179,6 @@ bool FillEstimateWizards(Writer& w, const std::filesystem::path& folder);  // es
 bool FillDispatch(Writer& w, const std::filesystem::path& folder);      // batch output
 bool FillInvoices(Writer& w, const std::filesystem::path& folder);      // sales invoices and credit notes
 bool FillChangeOrders(Writer& w, const std::filesystem::path& folder);
+bool FillProposals(Writer& w, const std::filesystem::path& folder);     // proposal letters
 
 }  // namespace tv::dictionary::demo
