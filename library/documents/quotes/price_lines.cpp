@@ -127,12 +127,15 @@ void Convert(const PriceLineInputs& in, int count, PriceLineOutputs& out) {
     // the quote before it.
     out.SellingPrice[static_cast<std::size_t>(n - 1)] = n <= count ? Dec(Qte("SellingPrice", n)) : Decimal();
   }
+  std::vector<std::string> labels;
   for (int n = 1; n <= count; ++n) {
-    for (const char* f : {"UnitPrice", "SellingPrice", "OrigSell", "Tax", "Total"}) {
-      const FieldRef ref = Qte(f, n);
-      ref.Set(Dec(ref) * rate);
-    }
+    for (const char* f : {"UnitPrice", "SellingPrice", "OrigSell", "Tax", "Total"})
+      labels.push_back("QTE:" + std::string(f) + char('0' + n));
   }
+  // A quotation is never refused: an amount its field cannot hold leaves
+  // the prices as estimated rather than printing a figure cut short.
+  const std::vector<std::string_view> fields(labels.begin(), labels.end());
+  ConvertAmounts(fields, rate);
   if (in.separate_origination == 0 || count == 0) return;
   for (int n = 1; n <= count; ++n) Qte("SellingPrice", n).Set(Dec(Qte("SellingPrice", n)) - Dec(Qte("OrigSell", n)));
   estimating::CALCUNITPRICE(dict::QTE.Unit.view());
@@ -187,8 +190,8 @@ void PriceTexts(const PriceLineStyle& style, const PriceLineInputs& in, PriceLin
   dict::QTE.UnitRunonPrice = dict::QTE.RunonPrice.get() / dict::QTE.Runon.get() * dict::QTE.UnitPer1.get();
   const Decimal rate = RateOrOne(dict::QTE.CurrencyRate.get());
   if (rate != Decimal::FromInt(1)) {
-    dict::QTE.RunonPrice = dict::QTE.RunonPrice.get() * rate;
-    dict::QTE.UnitRunonPrice = dict::QTE.UnitRunonPrice.get() * rate;
+    static constexpr std::string_view kRunon[] = {"QTE:RunonPrice", "QTE:UnitRunonPrice"};
+    ConvertAmounts(kRunon, rate);
   }
   const Decimal runon = dict::QTE.RunonPrice.get();
   const Decimal runon_tax = runon / Decimal::FromInt(100) * tax_rate;
