@@ -314,7 +314,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillInvoices,
                     demo::FillEstimateWizards,
                     demo::FillChangeOrders,
-                    demo::FillProposals})
+                    demo::FillProposals,
+                    demo::FillPurchaseOrders})
     ok = ok && fill(w, folder);
   return ok;
 }

@@ -180,5 +180,6 @@ bool FillDispatch(Writer& w, const std::filesystem::path& folder);      // batch
 bool FillInvoices(Writer& w, const std::filesystem::path& folder);      // sales invoices and credit notes
 bool FillChangeOrders(Writer& w, const std::filesystem::path& folder);
 bool FillProposals(Writer& w, const std::filesystem::path& folder);     // proposal letters
+bool FillPurchaseOrders(Writer& w, const std::filesystem::path& folder);  // purchase orders, requisition
 
 }  // namespace tv::dictionary::demo
