@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "library/documents/document_records.h"
+#include "library/documents/kind_tools.h"
 #include "library/framework/lifecycle.h"
 #include "modules/component/file_string.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/HEADER.h"
+#include "modules/dictionary/gen/CONTACTALIAS.h"
 #include "modules/dictionary/gen/SSEC__USER.h"
+#include "modules/dictionary/gen/USERALIAS.h"
 #include "modules/dictionary/gen/TOLVAN.h"
 #include "modules/shell/payment.h"
+#include "modules/shell/select_list.h"
 #include "platform/core/strfun.h"
 #include "platform/data/file.h"
 #include "platform/gen/shell_verbs.h"
@@ -613,6 +617,58 @@ void PrintAttachments(DocumentMail& doc) {
 
 void PrintStandingAttachments(DocumentMail& doc) {
   EachStandingAttachment(doc, [](const std::string& path) { gen::ShellPrint(path); });
+}
+
+}  // namespace tv::lib
+
+namespace tv::lib {
+
+namespace {
+
+// Appends one chosen recipient's address to the To list; an address the
+// list cannot hold whole is left out with a line naming it, since a cut
+// address would mail someone else.
+void AppendRecipient(dict::EMAILPARAMTYPE& send, std::string_view address) {
+  const std::string_view clean = Clip(address);
+  if (clean.empty()) return;
+  std::string to(Clip(send.TOADDRESS.view()));
+  const std::size_t room = sizeof(send.TOADDRESS.bytes) - 1;
+  const std::size_t wanted = to.size() + (to.empty() ? 0 : 1) + clean.size();
+  if (wanted > room) {
+    ui::Session::Current().Failure("Recipient " + std::string(clean) + " left out: the To list holds " +
+                                       std::to_string(room) + " characters",
+                                   "E-mail recipients");
+    return;
+  }
+  if (!to.empty()) to += ';';
+  to += clean;
+  send.TOADDRESS = to;
+}
+
+// Every member of an in-memory tag set, fetched by `key` through its id
+// field, gives the address in `email`; the window is let run every tenth.
+void AppendTagged(dict::EMAILPARAMTYPE& send, std::int32_t set, classlib::FileManager& fm,
+                  std::string_view id_field, classlib::KeyRef key, std::string_view email) {
+  if (fm.UseFile() != 0) return;
+  int handled = 0;
+  for (std::int32_t id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set)) {
+    if (FetchOrClear(fm, id_field, id, key)) AppendRecipient(send, document_mail::Text(email));
+    if (++handled % 10 == 0) ui::Session::Current().Yield();
+  }
+}
+
+}  // namespace
+
+void CollectRecipients(dict::EMAILPARAMTYPE& send) {
+  send.TOADDRESS = "";
+  dict::GLO::ATTACHMENTQ.Free();
+  shell::SELECTRECIPIENTS("Email", 0, 1, 1, 1);
+  AppendTagged(send, kRecipientContacts, dict::Access::CONTACTALIAS, "CONA:ContactID", dict::CONA_ContactIDKey,
+               "CONA:Email");
+  // A user number is a SHORT: the set holds it as it was tagged.
+  AppendTagged(send, kRecipientUsers, dict::Access::USERALIAS, "USRA:No", dict::USRA_NoKey, "USRA:Email");
+  dict::NEWTAG_PTRM(kRecipientContacts);
+  dict::NEWTAG_PTRM(kRecipientUsers);
 }
 
 }  // namespace tv::lib

@@ -153,4 +153,16 @@ void PrintAttachments(DocumentMail& doc);
 // Prints the kind's standing attachments alone.
 void PrintStandingAttachments(DocumentMail& doc);
 
+// The in-memory tag sets the recipient chooser leaves its choice in.
+inline constexpr std::int32_t kRecipientContacts = 67;
+inline constexpr std::int32_t kRecipientUsers = 68;
+// A run that mails its documents to recipients the user chooses (job
+// tickets, work sheets): empties SEND:TOADDRESS and GLO:ATTACHMENTQ, lets
+// the user choose, and writes the chosen contacts' addresses, then the
+// users', joined by ";" into SEND:TOADDRESS. Nobody chosen leaves it blank;
+// a blank address adds nothing; an address the field's 1,024 characters
+// cannot hold whole is left out with a line naming it. Both sets are
+// emptied after.
+void CollectRecipients(dictionary::EMAILPARAMTYPE& send);
+
 }  // namespace tv::lib
