@@ -176,5 +176,6 @@ bool FillDeliveries(Writer& w, const std::filesystem::path& folder);
 bool FillListings(Writer& w, const std::filesystem::path& folder);      // master-data listings and enquiries
 bool FillWizards(Writer& w, const std::filesystem::path& folder);
 bool FillDispatch(Writer& w, const std::filesystem::path& folder);      // batch output
+bool FillWorks(Writer& w, const std::filesystem::path& folder);         // work sheets, work-to list, labels
 
 }  // namespace tv::dictionary::demo
