@@ -172,6 +172,8 @@ const Session::DemoReport kDemoReports[] = {
     // April 2025's labour entries by operator.
     {"PrintOperatorEnquiry", "operator_enquiry", {}, {}, {}, {},
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:EntryType 1\npress \"&Print\"\n"},
+    // The active jobs' sections by press, with each press's lines and hours.
+    {"PrintWorkToList", "work_to_list"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

@@ -315,7 +315,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillEstimateWizards,
                     demo::FillChangeOrders,
                     demo::FillProposals,
-                    demo::FillPurchaseOrders})
+                    demo::FillPurchaseOrders,
+                    demo::FillWorks})
     ok = ok && fill(w, folder);
   return ok;
 }

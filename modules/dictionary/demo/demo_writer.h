@@ -181,5 +181,6 @@ bool FillInvoices(Writer& w, const std::filesystem::path& folder);      // sales
 bool FillChangeOrders(Writer& w, const std::filesystem::path& folder);
 bool FillProposals(Writer& w, const std::filesystem::path& folder);     // proposal letters
 bool FillPurchaseOrders(Writer& w, const std::filesystem::path& folder);  // purchase orders, requisition
+bool FillWorks(Writer& w, const std::filesystem::path& folder);         // work sheets, work-to list, labels
 
 }  // namespace tv::dictionary::demo
