@@ -271,6 +271,9 @@ class DocumentFrame : public ReportFrame {
   // asks for attachments: by default the document's and the kind's standing
   // ones.
   virtual void DocumentAttachments(DocumentMail& mail) { CollectAttachments(mail); }
+  // The files a printed run prints with each document after a completed
+  // preview: by default the document's and the kind's standing ones.
+  virtual void PrintDocumentAttachments(DocumentMail& mail) { PrintAttachments(mail); }
   // Whether the request asks a printed-only kind for its PDFs (the kind
   // reads its own option byte).
   virtual bool PdfsRequested() { return false; }
@@ -287,7 +290,6 @@ class DocumentFrame : public ReportFrame {
   void OpenFiles() override;
   void ProcessSetUp() override;
   int InitOwn() override;
-  void Opened() override;
   bool ChooseTheDesign() override;
   // Not in an unattended run, nor for a caller that asked for an automated one.
   bool OffersDesignList() const override;
@@ -348,6 +350,9 @@ class DocumentFrame : public ReportFrame {
   // Whether this run writes its documents' PDFs.
   bool WritesPdfs();
   bool ChooseStartingDesign();
+  // SAVEDLAYOUT (and a blank DEFAULTLAYOUT, for a kind whose saved design
+  // is the loaded one) once the run's design is chosen.
+  void SettleSavedDesign();
   void MakeDocumentPdfs();
   bool PdfProgress() const;
   void QueueFinalPdfs(bool all);

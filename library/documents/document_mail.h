@@ -114,13 +114,12 @@ dictionary::EMAILPARAMTYPE& ThreadSmsSend();
 std::string DocumentNumberText(std::string_view number);
 // The documents folder, none when its text fills its field: a folder stored
 // longer than the field reads back cut, and a cut folder is another folder,
-// which no document is written into. None as well when it is blank: a
-// document would land wherever the program happened to run.
+// which no document is written into.
 std::optional<std::string> WholeDocumentsFolder();
-// Why MakePDFFileName found no path for the document: no documents folder,
-// a folder that may have been cut, or a path too long for its field.
-std::string DocumentPathFault();
 
+// Why MakePDFFileName found no path, as one line; `path` names the path
+// that does not fit ("its PDF path").
+std::string PdfPathRefusal(std::string_view path);
 // The PDF's file name and full path: the request's FILENAME when given, else
 // the documents folder, the kind's folder and the document number. False
 // (both blank) when the path would not fit.
@@ -145,7 +144,25 @@ void PrepareSMS(DocumentMail& doc);
 // Appends the document's attachments and the kind's standing attachments to
 // GLO:ATTACHMENTQ; only existing regular files.
 void CollectAttachments(DocumentMail& doc);
+// The same for a document made of others (a proposal's estimates): the
+// attachment records of each of `documents` (ids of the kind's attachment
+// key) in turn, then the standing ones.
+void CollectAttachments(DocumentMail& doc, std::span<const std::int64_t> documents);
 // The printing variant: hands the same files to the shell's "print" verb.
 void PrintAttachments(DocumentMail& doc);
+// Prints the kind's standing attachments alone.
+void PrintStandingAttachments(DocumentMail& doc);
+
+// The in-memory tag sets the recipient chooser leaves its choice in.
+inline constexpr std::int32_t kRecipientContacts = 67;
+inline constexpr std::int32_t kRecipientUsers = 68;
+// A run that mails its documents to recipients the user chooses (job
+// tickets, work sheets): empties SEND:TOADDRESS and GLO:ATTACHMENTQ, lets
+// the user choose, and writes the chosen contacts' addresses, then the
+// users', joined by ";" into SEND:TOADDRESS. Nobody chosen leaves it blank;
+// a blank address adds nothing; an address the field's 1,024 characters
+// cannot hold whole is left out with a line naming it. Both sets are
+// emptied after.
+void CollectRecipients(dictionary::EMAILPARAMTYPE& send);
 
 }  // namespace tv::lib

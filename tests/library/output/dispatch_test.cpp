@@ -316,7 +316,10 @@ TEST_F(DispatchTest, AMissingProcedureOrAFailedDocumentIsOneErrorAndTheBatchGoes
     Header(id, "CO", "C" + std::to_string(id));
     dict::SetTag_PtrM(49, id);
   }
-  EXPECT_EQ(Run("OutputChangeOrders", {Group()}), 1);
+  {
+    const dispatch::StandIn missing("PDFChangeOrders", nullptr);
+    EXPECT_EQ(Run("OutputChangeOrders", {Group()}), 1);
+  }
   EXPECT_EQ(failures_, 3);
   ASSERT_EQ(messages_.size(), 3u);
   EXPECT_EQ(messages_[1], "OutputChangeOrders|Reference C2: PDFChangeOrders is not available");
