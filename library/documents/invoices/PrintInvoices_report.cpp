@@ -99,6 +99,8 @@ DocumentSpec InvoiceDocument(const InvoiceTwin& t) {
   d.saved_design = pdf ? DocumentSavedDesign::OtherElseDefault : DocumentSavedDesign::LoadedElseDefault;
   // The steps after output need the invoice as stored and its row alone.
   d.related_after_output = false;
+  // A file name from the request names the one invoice of the PDF twin.
+  d.reads_file_name = pdf;
   return d;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -157,13 +158,14 @@ class InvoiceRun : public tv::testing::LibraryDemoTest {
 
   // PDFInvoices on the invoice, as its caller has it in the buffer; what
   // the user was shown goes into said_.
-  std::string Pdf(std::int32_t id, OutputRequest request, const std::string& script = "") {
+  std::string Pdf(std::int32_t id, OutputRequest request, const std::string& script = "",
+                  std::uint8_t alternative_template = 0) {
     Stored(id);
     auto parsed = ui::Script::Parse(script);
     EXPECT_TRUE(parsed);
     ui::Session session(std::move(*parsed));
     ui::Session::Scope in(session);
-    const std::string path = PDFInvoices(request, 0);
+    const std::string path = PDFInvoices(request, alternative_template);
     Said(session);
     return path;
   }
@@ -376,6 +378,23 @@ TEST_F(InvoiceRun, AnEmailedInvoicesAttachments) {
     EXPECT_TRUE(Has(mails[0], "buyer@1.invalid"));
     for (const char* name : c.carried) EXPECT_TRUE(Has(mails[0], std::string("filename=\"") + name)) << name;
     for (const char* name : c.not_carried) EXPECT_FALSE(Has(mails[0], name)) << name;
+  }
+  // The caller's flag 1 takes the layout set's alternative invoice template.
+  std::ofstream(dir_ / "templates" / "email" / "invoice-alt.htm") << "<p>The other wording.</p>\n";
+  auto& sets = dict::Access::LAYOUTSET;
+  ASSERT_EQ(sets.Open(), 0);
+  dict::LYT.LayoutSetID = 21;
+  ASSERT_EQ(sets.TryFetch(dict::LYT_LayoutSetIDKey), 0);
+  dict::LYT.AltInvoiceTemplate = "invoice-alt.htm";
+  ASSERT_EQ(sets.Update(), 0);
+  sets.Close();
+  for (const std::uint8_t alternative : {0, 1}) {
+    fs::remove_all(dir_ / "outbox");
+    ASSERT_FALSE(Pdf(101, Request("EMAIL"), "choose EMAILDIALOG \"send\"\n", alternative).empty()) << said_;
+    const auto mails = Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(Has(mails[0], "The other wording."), alternative == 1);
+    EXPECT_EQ(Has(mails[0], "please find your invoice attached"), alternative == 0);
   }
   // A paid invoice's mail asks for no payment.
   fs::remove_all(dir_ / "outbox");
