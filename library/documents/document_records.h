@@ -19,8 +19,8 @@
 namespace tv::lib {
 
 // Which lines of a document print: those of one `ITM:Type` ("DN" for
-// delivery notes), and with `printed_only` only those whose `ITM:PrintLine`
-// is set.
+// delivery notes; "" for every line whatever its type), and with
+// `printed_only` only those whose `ITM:PrintLine` is set.
 struct LineKind {
   std::string_view type;
   bool printed_only = true;
