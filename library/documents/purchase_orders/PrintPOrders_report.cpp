@@ -203,7 +203,7 @@ class POrder final : public DocumentFrame {
     if (!rate_) {
       fault = "no exchange rate for " + std::string(Clip(h.Currency.view()));
     } else {
-      ForEachDocumentLine(h.HeaderID, LineKind{"", false}, [&] {
+      ForEachDocumentLine(h.HeaderID, kEveryLine, [&] {
         fault = ConvertAmounts(kPOrderLineAmounts, *rate_);
         return fault.empty();
       });
@@ -221,7 +221,7 @@ class POrder final : public DocumentFrame {
   }
 
   void PrintBands() override {
-    ForEachDocumentLine(dict::HDR.HeaderID, LineKind{"", false}, [&] {
+    ForEachDocumentLine(dict::HDR.HeaderID, kEveryLine, [&] {
       const auto& i = dict::ITM;
       FetchOrClear(dict::Access::NOTES, "NTE:ItemID", i.ItemID, dict::NTE_ItemIDKey);
       FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", i.MaterialID, dict::MTL_MaterialIDKey);
