@@ -174,6 +174,12 @@ const Session::DemoReport kDemoReports[] = {
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:EntryType 1\npress \"&Print\"\n"},
     // The active jobs' sections by press, with each press's lines and hours.
     {"PrintWorkToList", "work_to_list"},
+    // Three purchase orders tagged in the host, one in euros for a client's job.
+    {"PrintPOrders", "", {"@request"}, {}, {"33=201,202,203"}, {"OUTPUTTO=PDF"}},
+    // March 2025's material lines of active jobs, by job.
+    {"PrintRequisition", "requisition", {}, {}, {}, {},
+     "window *\npress 11\nchoose SELECTDATE 2025-03-01\npress 13\nchoose SELECTDATE 2025-03-31\npick 22 3\n"
+     "press \"&Print\"\n"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {
