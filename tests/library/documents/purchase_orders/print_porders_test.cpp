@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -124,13 +125,14 @@ class POrderRun : public tv::testing::LibraryDemoTest {
     return tv::testing::RunTool({"pdftotext", "-layout", (Orders() / name).string(), "-"}).out;
   }
   // The PDF twin for one header, as a dispatcher or the host calls it.
-  std::string Pdf(std::int32_t header, const char* method, const char* script = "") {
+  std::string Pdf(std::int32_t header, const char* method, const char* script = "", bool hardcopy = false) {
     dict::HDR.HeaderID = header;
     EXPECT_EQ(dict::Access::HEADER.TryFetch(dict::HDR_HeaderIDKey), 0) << header;
     OutputRequest request{};
     request.OUTPUTTO = method;
     request.OVERWRITE = 1;
     request.SETPRINTED = 1;
+    request.HARDCOPY = hardcopy ? 1 : 0;
     auto parsed = ui::Script::Parse(script);
     EXPECT_TRUE(parsed);
     ui::Session session(std::move(*parsed));
@@ -202,6 +204,23 @@ TEST_F(POrderRun, MailGoesToTheContactElseTheSupplier) {
   const std::string mail = Mails();
   EXPECT_TRUE(tv::testing::Has(mail, "orders@paperco.invalid")) << mail;
   EXPECT_TRUE(tv::testing::Has(mail, "3001.pdf")) << mail;
+}
+
+// An order is stamped and sent only once its PDF was written and kept: not
+// when the user declines the sending after a cancelled preview, nor when
+// the PDF cannot be written; the answer then names no file.
+TEST_F(POrderRun, NothingIsSentOrStampedWithoutItsPdf) {
+  EXPECT_EQ(Pdf(201, "EMAIL", "answer Yes\nchoose RPM_REPORTPREVIEW abort\nanswer No\n", true), "");
+  EXPECT_FALSE(std::filesystem::exists(Orders() / "3001.pdf"));
+  EXPECT_EQ(Mails(), "");
+  EXPECT_EQ(Stored("SELECT Printed FROM HEADER WHERE HeaderID = 201"), "0");
+  // The orders' folder is a file: no PDF can be written there.
+  std::filesystem::remove_all(Orders());
+  std::ofstream(Orders()) << "not a folder\n";
+  EXPECT_EQ(Pdf(201, "EMAIL"), "");
+  EXPECT_EQ(Mails(), "");
+  EXPECT_EQ(Stored("SELECT Printed FROM HEADER WHERE HeaderID = 201"), "0");
+  std::filesystem::remove(Orders());
 }
 
 // The printed run: one PDF per approved order, nothing of one order's
