@@ -176,6 +176,12 @@ const Session::DemoReport kDemoReports[] = {
     {"PrintWorkToList", "work_to_list"},
     // An invoice, one in euros and a credit note in their client's designs, a PDF each.
     {"PrintInvoices", "", {"@request"}, {}, {"8=101,102,103"}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
+    // Three purchase orders tagged in the host, one in euros for a client's job.
+    {"PrintPOrders", "", {"@request"}, {}, {"33=201,202,203"}, {"OUTPUTTO=PDF"}},
+    // March 2025's material lines of active jobs, by job.
+    {"PrintRequisition", "requisition", {}, {}, {}, {},
+     "window *\npress 11\nchoose SELECTDATE 2025-03-01\npress 13\nchoose SELECTDATE 2025-03-31\npick 22 3\n"
+     "press \"&Print\"\n"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

@@ -259,6 +259,15 @@ constexpr DocumentKindRow ChangeOrderRow() {
   return r;
 }
 
+constexpr DocumentKindRow POrderRow() {
+  DocumentKindRow r = Gated(HeaderRow("purchase orders", tagset::kPurchaseOrders, true, "OutputPOrders", "PDFPOrders"),
+                            "DEF:POrderApproval", "HDR:CheckedFlag");
+  r.stamp = kHeaderStamp;
+  r.pdf_title = "Purchase order";
+  r.pdf_subject = "Purchase order";
+  return r;
+}
+
 constexpr std::array kKindRows = {
     // The quotation dispatcher walks a disk set of its own: the printed
     // quotations it calls copy theirs into the estimates' set.
@@ -300,8 +309,7 @@ constexpr std::array kKindRows = {
     ChangeOrderRow(),
     DeliveryRow(),
     InvoiceRow(),
-    Gated(HeaderRow("purchase orders", tagset::kPurchaseOrders, true, "OutputPOrders", "PDFPOrders"),
-          "DEF:POrderApproval", "HDR:CheckedFlag"),
+    POrderRow(),
     HeaderRow("proof notes", tagset::kProofNotes, true, "OutputProofNotes", "PDFProofNotes"),
     DocumentKindRow{.kind = "job tickets",
                     .document_file = "ORDERS",
@@ -358,7 +366,12 @@ constexpr std::array kTwinRows = {
     Pdf("PDFInvoices", "invoices"),
     Printed("PrintInvoices", "invoices"),
     Pdf("PDFPOrders", "purchase orders"),
-    Printed("PrintPOrders", "purchase orders"),
+    // The printed orders are previewed whatever the method; each order's
+    // attachments print after a completed preview.
+    DocumentTwinRow{.procedure = "PrintPOrders",
+                    .kind = "purchase orders",
+                    .twin = DocumentTwin::Printed,
+                    .always_previews = true},
     Pdf("PDFProofNotes", "proof notes"),
     Printed("PrintProofNotes", "proof notes"),
     Printed("PrintJobSheets", "job tickets"),
