@@ -164,6 +164,9 @@ constexpr DocumentKind ProofNotes() {
   DocumentKind k = ToClient(HeaderKind("proof notes", "proofs", "SelectProofNotes"), "HDR:Rep");
   k.domain = "HDR:DomainID";
   k.force_dialog = true;
+  k.from_address = true;
+  k.print_question = "Do you want to output the following attachment?";
+  k.print_caption = "Print attachment?";
   k.email_template = "ProofTemplate";
   k.alternative_template = "AltProofTemplate";
   return k;
@@ -231,6 +234,17 @@ constexpr DocumentKindRow DeliveryRow() {
   return r;
 }
 
+// A proof header is stamped once its note's PDF is written.
+constexpr DocumentKindRow ProofNoteRow() {
+  DocumentKindRow r = HeaderRow("proof notes", tagset::kProofNotes, true, "OutputProofNotes", "PDFProofNotes");
+  r.domain_field = "HDR:DomainID";
+  r.parent_field = "HDR:ClientID";
+  r.stamp = kHeaderStamp;
+  r.pdf_title = "Proof note";
+  r.pdf_subject = "Proof note";
+  return r;
+}
+
 constexpr std::array kKindRows = {
     // The quotation dispatcher walks a disk set of its own: the printed
     // quotations it calls copy theirs into the estimates' set.
@@ -274,7 +288,7 @@ constexpr std::array kKindRows = {
     InvoiceRow(),
     Gated(HeaderRow("purchase orders", tagset::kPurchaseOrders, true, "OutputPOrders", "PDFPOrders"),
           "DEF:POrderApproval", "HDR:CheckedFlag"),
-    HeaderRow("proof notes", tagset::kProofNotes, true, "OutputProofNotes", "PDFProofNotes"),
+    ProofNoteRow(),
     DocumentKindRow{.kind = "job tickets",
                     .document_file = "ORDERS",
                     .id_field = "ORD:OrderID",
@@ -323,7 +337,13 @@ constexpr std::array kTwinRows = {
     Pdf("PDFPOrders", "purchase orders"),
     Printed("PrintPOrders", "purchase orders"),
     Pdf("PDFProofNotes", "proof notes"),
-    Printed("PrintProofNotes", "proof notes"),
+    // The printed notes are previewed whatever the method and stamped once
+    // written, whatever the request's SETPRINTED says.
+    DocumentTwinRow{.procedure = "PrintProofNotes",
+                    .kind = "proof notes",
+                    .twin = DocumentTwin::Printed,
+                    .stamp_always = true,
+                    .always_previews = true},
     Printed("PrintJobSheets", "job tickets"),
 };
 
