@@ -102,7 +102,7 @@ void DocumentFrame::Send() {
       if (!FetchDocument(row.record_id)) continue;
       FetchRelated();
       mail_.request = request_;
-      PrintAttachments(mail_);
+      PrintDocumentAttachments(mail_);
     }
   if (!doc_.sends_document) return;
   // With one mail for the run, the documents' files gather in the queue and
