@@ -61,6 +61,8 @@ struct PriceLineStyle {
 
 // The detailed quotation, printed and as PDF.
 extern const PriceLineStyle kDetailedQuotePrices;
+// The summary quotation letter, printed and as PDF: the same steps.
+extern const PriceLineStyle kSummaryQuotePrices;
 
 // Control numbers of the design's special text controls (0: not in the
 // design), remembered by the design loader.

@@ -177,5 +177,6 @@ bool FillListings(Writer& w, const std::filesystem::path& folder);      // maste
 bool FillWizards(Writer& w, const std::filesystem::path& folder);
 bool FillDispatch(Writer& w, const std::filesystem::path& folder);      // batch output
 bool FillChangeOrders(Writer& w, const std::filesystem::path& folder);
+bool FillSummaryQuotes(Writer& w, const std::filesystem::path& folder);
 
 }  // namespace tv::dictionary::demo
