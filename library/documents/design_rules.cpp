@@ -32,6 +32,12 @@ constexpr std::array kRules = {
     // the supplier's set's design for those.
     DesignRule{.rules = "supplier requests", .from = DesignFrom::LayoutSupplier},
     DesignRule{.rules = "supplier requests", .from = DesignFrom::SavedLayout},
+    // A proposal whose client has a layout set: the set's proposal design,
+    // else the default layout (the kind makes that the saved design first,
+    // for a set's design that is gone). Without a set: the saved design.
+    DesignRule{.rules = "proposals", .layout_set = LayoutSetIs::Present, .from = DesignFrom::LayoutProposal},
+    DesignRule{.rules = "proposals", .layout_set = LayoutSetIs::Present, .from = DesignFrom::DefaultLayout},
+    DesignRule{.rules = "proposals", .from = DesignFrom::SavedLayout},
 };
 
 bool Matches(std::string_view wanted, std::string_view fact) {

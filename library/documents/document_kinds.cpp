@@ -219,6 +219,23 @@ constexpr DocumentKindRow InvoiceRow() {
                             "DEF:InvoiceApproval", "HDR:CheckedFlag");
   r.dispatch_disk_set = tagset::kDispatchWorking;
   r.dispatch_print = "PrintInvoices";
+  r.domain_field = "HDR:DomainID";
+  r.parent_field = "HDR:ParentID";
+  r.stamp = kHeaderStamp;
+  r.web = {"Order", "Invoice"};
+  r.pdf_title = "Invoice";
+  r.pdf_subject = "Invoice";
+  return r;
+}
+
+// A proposal's header is stamped once its PDF is written; its estimates
+// by the kind's own step after it.
+constexpr DocumentKindRow ProposalRow() {
+  DocumentKindRow r = HeaderRow("proposals", tagset::kProposals, true, "OutputProposals", "PDFProposals");
+  r.domain_field = "HDR:DomainID";
+  r.stamp = kHeaderStamp;
+  r.pdf_title = "Quote proposal";
+  r.pdf_subject = "Quote proposal";
   return r;
 }
 
@@ -263,7 +280,7 @@ constexpr std::array kKindRows = {
                     .web = {"Quote", "Quote"},
                     .pdf_title_field = "QTE:Title",
                     .pdf_subject = "Estimate"},
-    HeaderRow("proposals", tagset::kProposals, true, "OutputProposals", "PDFProposals"),
+    ProposalRow(),
     DocumentKindRow{.kind = "acknowledgements",
                     .document_file = "ORDERS",
                     .id_field = "ORD:OrderID",
@@ -308,7 +325,10 @@ constexpr std::array kTwinRows = {
     Pdf("PDFSummaryQuotes", "quotations"),
     Printed("PrintSummaryQuotes", "quotations"),
     Pdf("PDFProposals", "proposals"),
-    Printed("PrintProposals", "proposals"),
+    // The printed proposals always reach the previewer; the request's
+    // method plays no part in them.
+    DocumentTwinRow{
+        .procedure = "PrintProposals", .kind = "proposals", .twin = DocumentTwin::Printed, .always_previews = true},
     // Whether or not the request asks for the stamp, a written
     // acknowledgement is stamped.
     // Each twin titles its PDFs with a text of its own, not the job's title.

@@ -62,6 +62,7 @@ std::int32_t DesignOf(DesignFrom from, const OutputRequest& group) {
     case DesignFrom::LayoutRfq: return dict::LYT.QuoteLayout;
     case DesignFrom::LayoutSupplier: return dict::LYT.RFQLayout;
     case DesignFrom::SavedLayout: return group.SAVEDLAYOUT;
+    case DesignFrom::LayoutProposal: return dict::LYT.ProposalLayout;
   }
   return 0;
 }

@@ -19,8 +19,8 @@ inline constexpr std::string_view kSummaryType = "Estimates";
 enum class QuoteKind { Detailed, Summary };
 // Where a design number comes from: the job type's quote design, the layout
 // set's summary or detailed quote design, its design for estimates of type
-// "RFQ" and its design for requests to a supplier, or the group's defaults
-// and the run's saved design.
+// "RFQ", its design for requests to a supplier and its proposal design, or
+// the group's defaults and the run's saved design.
 enum class DesignFrom {
   JobType,
   LayoutSummary,
@@ -30,6 +30,7 @@ enum class DesignFrom {
   LayoutRfq,
   LayoutSupplier,
   SavedLayout,
+  LayoutProposal,
 };
 
 struct QuoteStyleRow {

@@ -191,7 +191,7 @@ TEST_F(DispatchTest, EveryKindCallsItsProcedureOncePerTaggedDocument) {
       {"OutputProofNotes", "PDFProofNotes", "PRF", 62, 62, true, {"1"}},
       {"OutputProposals", "PDFProposals", "PRP", 50, 50, true, {"1", caption + "  ", "0", "rest "}},
   };
-  std::int32_t id = 100;
+  std::int32_t id = 16100;  // ids no demo header holds
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dispatcher);
     calls_.clear();
