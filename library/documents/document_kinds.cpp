@@ -59,6 +59,8 @@ constexpr DocumentKind Quotations() {
   k.force_dialog = true;
   k.email_template = "QuoteTemplate";
   k.request_template = "RFQTemplate";
+  // A request for quotation never takes the client's letter's file.
+  k.supplier_suffix = "SUP:Code";
   return k;
 }
 

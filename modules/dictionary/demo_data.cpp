@@ -314,6 +314,7 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillInvoices,
                     demo::FillEstimateWizards,
                     demo::FillChangeOrders,
+                    demo::FillSummaryQuotes,
                     demo::FillProposals,
                     demo::FillPurchaseOrders,
                     demo::FillWorks,

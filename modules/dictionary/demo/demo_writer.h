@@ -179,6 +179,7 @@ bool FillEstimateWizards(Writer& w, const std::filesystem::path& folder);  // es
 bool FillDispatch(Writer& w, const std::filesystem::path& folder);      // batch output
 bool FillInvoices(Writer& w, const std::filesystem::path& folder);      // sales invoices and credit notes
 bool FillChangeOrders(Writer& w, const std::filesystem::path& folder);
+bool FillSummaryQuotes(Writer& w, const std::filesystem::path& folder);
 bool FillProposals(Writer& w, const std::filesystem::path& folder);     // proposal letters
 bool FillPurchaseOrders(Writer& w, const std::filesystem::path& folder);  // purchase orders, requisition
 bool FillWorks(Writer& w, const std::filesystem::path& folder);         // work sheets, work-to list, labels
