@@ -151,8 +151,37 @@ void ReportFrame::FillFieldCatalogue() {
 void ReportFrame::PrintRecord() {
   if (spec_.criteria) CriteriaRecord();
   SwitchRecordDesign(ChooseRecordDesign(), 0, 0);
-  window_.Print(spec_.detail_band);
+  PrintRecordBands();
   if (spec_.page_per_record) window_.EndPage();
+}
+
+void ReportFrame::PrintBandTimes(int band, std::int32_t times) {
+  for (std::int32_t i = 0; i < times; ++i) window_.Print(band);
+}
+
+namespace {
+// The visible controls of the bands below, hidden; each one's address kept
+// so that exactly these are shown again.
+void HideVisible(std::vector<report::Control>& controls, std::vector<report::Control*>& hidden) {
+  for (auto& c : controls) {
+    if (c.IsBand() || c.type == report::ControlType::Break) {
+      HideVisible(c.controls, hidden);
+    } else if (!c.hidden) {
+      c.hidden = true;
+      hidden.push_back(&c);
+    }
+  }
+}
+}  // namespace
+
+void ReportFrame::PrintBlankLabels(std::int32_t count) {
+  if (count <= 0 || !report_) return;
+  // Only what was visible is hidden and shown again: a control the design
+  // keeps hidden stays hidden on the labels that follow.
+  std::vector<report::Control*> hidden;
+  HideVisible(report_->controls, hidden);
+  PrintBandTimes(spec_.detail_band, count);
+  for (auto* c : hidden) c->hidden = false;
 }
 
 bool ReportFrame::SwitchRecordDesign(const RecordDesignChoice& choice, std::int32_t saved_layout,
@@ -461,6 +490,7 @@ int ReportWindow::Ask() {
     f_.record_id_ = dict::FindFieldRef(f_.spec_.record_id_field);
   }
   if (f_.spec_.criteria) f_.CriteriaAsk();
+  f_.RunStarts();
   return classlib::ReportManager::Ask();
 }
 
@@ -571,6 +601,7 @@ int ReportFrame::OpenReportFrame() {
   saved_print_setting_ = printer.Get(kPrintSetting);
   TranslateTexts(report.controls, ModuleTranslator());
   report.Set(0, kReportPrintProperty, Value(1));
+  if (first_label_ > 1) PrintBlankLabels(first_label_ - 1);
   return level;
 }
 

@@ -21,6 +21,28 @@ bool WorksJobs(Writer& w) {
                   {{"Active", j.active}, {"CheckedFlag", j.checked}, {"Priority", j.priority},
                    {"Movable", j.movable}, {"RequiredAt", Value(std::int64_t{10 * 360000 + 1})}}))
       return false;
+  // Job 998 is boxed and has a picture; job 999 has neither.
+  return w.Change("ORDERS", "OrderIDKey", "OrderID", Value(std::int64_t{13001}),
+                  {{"PackType", "BOX250"}, {"ImageFile", "spring.png"}});
+}
+
+// Job 998's primary delivery point and notes on two of its sections.
+bool WorksRelated(Writer& w) {
+  if (!w.Row("ORDERPOINTS", {{"OrderPointID", 24001}, {"OrderID", 13001}, {"Primary", 1}, {"ContactID", 1},
+                             {"Name", "Acme goods entrance"}, {"Town", "Northgate"}, {"Quantity", 1000}}))
+    return false;
+  if (!w.Row("ORDERPOINTS", {{"OrderPointID", 24002}, {"OrderID", 13001}, {"Primary", 0}, {"ContactID", 1},
+                             {"Name", "Acme showroom"}, {"Town", "Riverside"}, {"Quantity", 50}}))
+    return false;
+  struct Note {
+    int id, section;
+    const char* text;
+  };
+  const Note notes[] = {{24001, 24001, "Cover: check the varnish"}, {24002, 24002, "Text: collate before binding"}};
+  for (const auto& n : notes)
+    if (!w.Row("NOTES", {{"NoteID", n.id}, {"ParentType", "ORD"}, {"ParentID", 13001}, {"LayerID", n.section},
+                         {"SectionID", n.section}, {"Notes", n.text}}))
+      return false;
   return true;
 }
 
@@ -58,6 +80,6 @@ bool WorksSections(Writer& w) {
 
 }  // namespace
 
-bool FillWorks(Writer& w, const std::filesystem::path& /*folder*/) { return WorksJobs(w) && WorksSections(w); }
+bool FillWorks(Writer& w, const std::filesystem::path& /*folder*/) { return WorksJobs(w) && WorksSections(w) && WorksRelated(w); }
 
 }  // namespace tv::dictionary::demo

@@ -1,0 +1,13 @@
+#pragma once
+// What the label designs can show: each label procedure's leading rows and
+// the job records' blocks the work sheet binds too, in the same order.
+#include "library/framework/record_catalogue.h"
+
+namespace tv::lib {
+
+// The job labels: the session, the label text, the job's image, logo,
+// signature, tab columns and the section's note, then the job, the user,
+// the specification texts, the delivery point, the packaging and the section.
+const CatalogueSpec& JobLabelsCatalogue();
+
+}  // namespace tv::lib
