@@ -72,6 +72,7 @@ void ChangePaper(report::Report& report, int paper) {
 ReportFrame::ReportFrame(FrameSpec spec)
     : spec_(std::move(spec)),
       excel_(spec_.output, excel_automation_, &report_, &MyDocuments),
+      word_(spec_.output, word_automation_, &report_, &MyDocuments),
       pdf_(spec_.output) {
   highlighter_.ENABLEOSK = 1;
 }
@@ -79,6 +80,7 @@ ReportFrame::ReportFrame(FrameSpec spec)
 ReportFrame::~ReportFrame() {
   // The spreadsheet program goes with the call that started it.
   if (excel_automation_.Started()) excel_automation_.Kill();
+  if (word_automation_.Started()) word_automation_.Kill();
 }
 
 classlib::RelationManager* ReportFrame::Primary() const {
@@ -345,6 +347,7 @@ int ReportFrame::InitFrame() {
   component::WinAlertMouseZoom(progress);
 
   if (spec_.spreadsheet_target) targets_.AddItem(excel_, 1);
+  if (spec_.word_target) targets_.AddItem(word_, 1);
   targets_.AddItem(text_, 1);
   targets_.AddItem(pdf_, 1);
   targets_.AddItem(html_, 1);
@@ -499,6 +502,7 @@ int ReportWindow::TakeEvent() {
   int level = classlib::ReportManager::TakeEvent();
   if (Event() == ui::event::User) component::vk_VisibleOnDesktop(0, 0, 0, 0, 1);
   f_.excel_automation_.TakeEvent("", "", 0, 0, 0);
+  if (f_.spec_.word_target) f_.word_automation_.TakeEvent("", "", 0, 0, 0);
   return level;
 }
 

@@ -97,6 +97,9 @@ struct FrameSpec {
   std::string report_structure = "P1$REPORT";
   // A spreadsheet among the output targets (a PDF procedure has none).
   bool spreadsheet_target = true;
+  // The editable word-processor document among them, after the spreadsheet
+  // and under its name.
+  bool word_target = false;
   // The procedure's own resource holding both structures
   // ("report$PrintQuoteEnquiry_report"); empty: each by its own name.
   std::string resource;
@@ -385,6 +388,8 @@ class ReportFrame {
   ReportTargetSelectorClass targets_;
   ExcelAutomation excel_automation_;
   ExcelOutput excel_;
+  WordOutput word_;
+  WordAutomation word_automation_;
   TextOutput text_;
   PDFOutput pdf_;
   HTMLOutput html_;

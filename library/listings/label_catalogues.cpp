@@ -10,4 +10,19 @@ const CatalogueSpec& JobLabelsCatalogue() {
   return spec;
 }
 
+const CatalogueSpec& ParcelLabelsCatalogue() {
+  static const CatalogueSpec spec{
+      {"LOC:LabelText", "LOC:LabelNo", "LOC:LabelQty", "LOC:TabPrompts", "LOC:TabText", "LOC:Numbering",
+       "LOC:NumberFrom", "LOC:NumberTo", "LOC:Quantity", "SY:CompanyLogo", "ORD:ImageFile", "SUser_:Signature",
+       "GLO:Date", "GLO:Time"},
+      {{"ITEMS", {}},
+       {"ORDERS", {}},
+       {"SYCONF", {}},
+       {"SSEC::USER", {}},
+       {"HEADER", {}},
+       {"SPECTEXT", {}},
+       {"PACKAGING", {}}}};
+  return spec;
+}
+
 }  // namespace tv::lib

@@ -10,4 +10,10 @@ namespace tv::lib {
 // the specification texts, the delivery point, the packaging and the section.
 const CatalogueSpec& JobLabelsCatalogue();
 
+// The parcel labels: the series' own values, the logo, the job's image, the
+// signature and the session, then the delivery item, the job, the
+// configuration, the user, the delivery header, the specification texts and
+// the packaging.
+const CatalogueSpec& ParcelLabelsCatalogue();
+
 }  // namespace tv::lib
