@@ -176,5 +176,6 @@ bool FillDeliveries(Writer& w, const std::filesystem::path& folder);
 bool FillListings(Writer& w, const std::filesystem::path& folder);      // master-data listings and enquiries
 bool FillWizards(Writer& w, const std::filesystem::path& folder);
 bool FillDispatch(Writer& w, const std::filesystem::path& folder);      // batch output
+bool FillStockSales(Writer& w, const std::filesystem::path& folder);    // stock and sales reports
 
 }  // namespace tv::dictionary::demo
