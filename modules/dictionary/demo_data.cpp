@@ -318,7 +318,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillProposals,
                     demo::FillPurchaseOrders,
                     demo::FillWorks,
-                    demo::FillTickets})
+                    demo::FillTickets,
+                    demo::FillStockSales})
     ok = ok && fill(w, folder);
   return ok;
 }

@@ -184,5 +184,6 @@ bool FillProposals(Writer& w, const std::filesystem::path& folder);     // propo
 bool FillPurchaseOrders(Writer& w, const std::filesystem::path& folder);  // purchase orders, requisition
 bool FillWorks(Writer& w, const std::filesystem::path& folder);         // work sheets, work-to list, labels
 bool FillTickets(Writer& w, const std::filesystem::path& folder);       // job tickets, proof notes
+bool FillStockSales(Writer& w, const std::filesystem::path& folder);    // stock and sales reports
 
 }  // namespace tv::dictionary::demo
