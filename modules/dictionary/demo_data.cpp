@@ -316,7 +316,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillChangeOrders,
                     demo::FillProposals,
                     demo::FillPurchaseOrders,
-                    demo::FillWorks})
+                    demo::FillWorks,
+                    demo::FillStockSales})
     ok = ok && fill(w, folder);
   return ok;
 }
