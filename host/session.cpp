@@ -146,6 +146,8 @@ const Session::DemoReport kDemoReports[] = {
     {"OutputQuotes", "", {"@request", "0", "", "0", "0", ""}, {}, {"3=1,2"}, {"OUTPUTTO=WORD"},
      "choose FILEDIALOG \"Quote letter.docx\"\n"},
     {"PrintDeliveryNotes", "", {"@request"}, {}, {"22=7002,7006"}, {"OUTPUTTO=PDF"}},
+    // Three proposals of several estimates, Acme's in its own design.
+    {"PrintProposals", "", {"@request", "0", "", "0", ""}, {}, {"50=501,502,503"}, {}},
     // April 2025's material and outwork entries, by supplier.
     {"PrintMaterialEnquiry", "material_enquiry", {}, {}, {}, {},
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},
@@ -170,6 +172,8 @@ const Session::DemoReport kDemoReports[] = {
     // April 2025's labour entries by operator.
     {"PrintOperatorEnquiry", "operator_enquiry", {}, {}, {}, {},
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:EntryType 1\npress \"&Print\"\n"},
+    // The active jobs' sections by press, with each press's lines and hours.
+    {"PrintWorkToList", "work_to_list"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

@@ -184,11 +184,7 @@ int DocumentFrame::InitOwn() {
     // The PDF path of the document in the buffer: with OVERWRITE 0 an
     // existing PDF is the answer and nothing runs.
     if (!MakePDFFileName(mail_)) {
-      ui::Message(spec_.procedure + ": the PDF path of the document does not fit (" +
-                      (WholeDocumentsFolder() ? "the path is longer than its field"
-                                              : "the documents folder fills its field and may have been cut") +
-                      ")",
-                  "", ui::icon::Hand);
+      ui::Message(spec_.procedure + ": " + PdfPathRefusal("the PDF path of the document"), "", ui::icon::Hand);
       return lvl::Fatal;
     }
     const std::string path(mail_.pdf_path.view());
@@ -204,8 +200,10 @@ int DocumentFrame::InitOwn() {
   return lvl::Benign;
 }
 
-void DocumentFrame::Opened() {
-  // The design for a document whose layout set names none.
+void DocumentFrame::SettleSavedDesign() {
+  // The design for a document whose layout set names none. Settled once the
+  // run's design is chosen: the window opens before the choice, and the
+  // design buffer then still holds whatever the thread ran last.
   if (doc_.design != DocumentDesign::CallersElseStandard) return;
   if (doc_.saved_design == DocumentSavedDesign::LoadedElseDefault) {
     const std::int32_t loaded = dict::R_D.DesignNumber;
@@ -219,6 +217,7 @@ void DocumentFrame::Opened() {
 bool DocumentFrame::ChooseTheDesign() {
   const bool ok = ChooseStartingDesign();
   if (ok) starting_design_ = dict::R_D.DesignNumber;
+  if (ok) SettleSavedDesign();
   // A document without its design is a failure the caller must learn of:
   // nothing is written, and the run says so in one line.
   if (!ok)
@@ -276,6 +275,9 @@ int DocumentFrame::ValidateOwn() {
   if (as_parent_ && !doc_.own_method_elsewhere.empty() &&
       EqualsNoCase(document_frame::Text(doc_.own_method), doc_.own_method_elsewhere))
     return classlib::record::Filtered;
+  if (as_parent_ && !doc_.own_method_here.empty() &&
+      !EqualsNoCase(document_frame::Text(doc_.own_method), doc_.own_method_here))
+    return classlib::record::Filtered;
   return classlib::record::OK;
 }
 
@@ -301,10 +303,7 @@ void DocumentFrame::PrintRecord() {
   if (!MakePDFFileName(mail_)) {
     // Not printed, so not written nor stamped: said for the document.
     Errors().Throw(lvl::Program,
-                   spec_.procedure + ": document " + std::to_string(id) + ": its PDF path does not fit (" +
-                       (WholeDocumentsFolder() ? "the path is longer than its field"
-                                               : "the documents folder fills its field and may have been cut") +
-                       ")");
+                   spec_.procedure + ": document " + std::to_string(id) + ": " + PdfPathRefusal("its PDF path"));
     return;
   }
 

@@ -96,6 +96,10 @@ struct DocumentSpec {
   // twin and is left out.
   std::string_view own_method;             // "QTE:RespondBy"
   std::string_view own_method_elsewhere;   // "Print" (the PDF twin), "" (the printed one)
+  // The other way round: a document whose own method is anything but this
+  // belongs to the other twin ("Print": a printed twin that prints only
+  // what goes on paper); "" keeps every document.
+  std::string_view own_method_here;
   // Approval gate: the switch in DEFAULTS and the document's flag.
   std::string_view gate_switch;  // "DEF:QuoteApproval"
   std::string_view gate_flag;    // "QTE:CheckedFlag"
@@ -267,6 +271,9 @@ class DocumentFrame : public ReportFrame {
   // asks for attachments: by default the document's and the kind's standing
   // ones.
   virtual void DocumentAttachments(DocumentMail& mail) { CollectAttachments(mail); }
+  // The files a printed run prints with each document after a completed
+  // preview: by default the document's and the kind's standing ones.
+  virtual void PrintDocumentAttachments(DocumentMail& mail) { PrintAttachments(mail); }
   // Whether the request asks a printed-only kind for its PDFs (the kind
   // reads its own option byte).
   virtual bool PdfsRequested() { return false; }
@@ -283,7 +290,6 @@ class DocumentFrame : public ReportFrame {
   void OpenFiles() override;
   void ProcessSetUp() override;
   int InitOwn() override;
-  void Opened() override;
   bool ChooseTheDesign() override;
   // Not in an unattended run, nor for a caller that asked for an automated one.
   bool OffersDesignList() const override;
@@ -344,6 +350,9 @@ class DocumentFrame : public ReportFrame {
   // Whether this run writes its documents' PDFs.
   bool WritesPdfs();
   bool ChooseStartingDesign();
+  // SAVEDLAYOUT (and a blank DEFAULTLAYOUT, for a kind whose saved design
+  // is the loaded one) once the run's design is chosen.
+  void SettleSavedDesign();
   void MakeDocumentPdfs();
   bool PdfProgress() const;
   void QueueFinalPdfs(bool all);

@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "library/documents/document_records.h"
+#include "library/documents/kind_tools.h"
 #include "library/framework/lifecycle.h"
 #include "modules/component/file_string.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/HEADER.h"
+#include "modules/dictionary/gen/CONTACTALIAS.h"
 #include "modules/dictionary/gen/SSEC__USER.h"
+#include "modules/dictionary/gen/USERALIAS.h"
 #include "modules/dictionary/gen/TOLVAN.h"
 #include "modules/shell/payment.h"
+#include "modules/shell/select_list.h"
 #include "platform/core/strfun.h"
 #include "platform/data/file.h"
 #include "platform/gen/shell_verbs.h"
@@ -169,14 +173,27 @@ std::string Sender() {
   return from.empty() ? document_mail::Text("CMPY:Email") : from;
 }
 
-void InvoicePaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
-  if (doc.method == "FAX" || !PaymentDue(document_mail::Text("HDR:Status"))) return;
+// Whether the invoice in the header buffer asks to be paid through a link:
+// not paid, an amount still due (a credit note or a settled balance asks for
+// nothing) and a provider that makes links.
+bool InvoiceAsksPayment() {
+  if (!PaymentDue(document_mail::Text("HDR:Status"))) return false;
+  if (Decimal::Parse(document_mail::FieldValue("HDR:CurrencyBalance").ToString()) <= Decimal()) return false;
   const std::string provider = Upper(document_mail::Text(kPaymentProvider));
-  if (provider != "STRIPE" && provider != "PAYPAL") return;
+  return provider == "STRIPE" || provider == "PAYPAL";
+}
+
+void InvoicePaymentLink(EMAILPARAMTYPE& send, std::string_view description) {
+  if (!InvoiceAsksPayment()) return;
   std::string from = document_mail::Text(kPaymentSender);
   if (from.empty()) from = Sender();
-  PaymentLink(send, from, document_mail::Text("ITM:Description"));
+  PaymentLink(send, from, description);
   if (Clip(send.PAYMENTURL.view()).empty()) send.BUTTONURL = "";
+}
+
+void InvoicePaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
+  if (doc.method == "FAX") return;
+  InvoicePaymentLink(send, document_mail::Text("ITM:Description"));
 }
 
 // `from` is the sender as the record step left the user record: the
@@ -208,9 +225,8 @@ struct AttachmentRecord {
   bool linked = false;
 };
 
-std::vector<AttachmentRecord> DocumentAttachments(const DocumentKind& kind) {
+std::vector<AttachmentRecord> DocumentAttachments(const DocumentKind& kind, std::int64_t id) {
   std::vector<AttachmentRecord> out;
-  const std::int64_t id = document_mail::Number(kind.document_id);
   const int index = dict::FindFile("ATTACHMENTS");
   if (id == 0 || index < 0) return out;
   data::Status st;
@@ -281,9 +297,9 @@ bool InAttachmentsFolder(const std::string& path) {
 // The records to send or print: output flag set, a name, and a yes where the
 // record asks first.
 template <typename Take>
-void EachDocumentAttachment(const DocumentKind& kind, std::string_view question, std::string_view caption,
-                            Take take) {
-  for (const auto& r : DocumentAttachments(kind)) {
+void EachDocumentAttachment(const DocumentKind& kind, std::int64_t id, std::string_view question,
+                            std::string_view caption, Take take) {
+  for (const auto& r : DocumentAttachments(kind, id)) {
     if (r.name.empty() || !r.output) continue;
     if (r.prompt) {
       ui::Session::Current().Beep("Question");
@@ -382,6 +398,14 @@ std::string DocumentNumberText(std::string_view number) {
   return safe.empty() ? std::string("0") : safe;
 }
 
+std::string PdfPathRefusal(std::string_view path) {
+  const auto folder = WholeDocumentsFolder();
+  if (folder && folder->empty()) return "no documents folder is set, so the PDF has no place";
+  return std::string(path) + " does not fit (" +
+         (folder ? "the path is longer than its field" : "the documents folder fills its field and may have been cut") +
+         ")";
+}
+
 std::optional<std::string> WholeDocumentsFolder() {
   const std::string folder(Clip(dict::INI.DocumentsFolder.view()));
   if (folder.size() + 1 >= sizeof dict::INI.DocumentsFolder.bytes) return std::nullopt;
@@ -396,7 +420,10 @@ bool MakePDFFileName(DocumentMail& doc) {
   if (!path.empty()) {
     name = dict::GETFILEPART(path, 12);
   } else {
-    if (doc.kind->pdf_folder.empty() || !WholeDocumentsFolder()) return false;
+    // A blank documents folder would put the kind's folder wherever the
+    // program happens to run: no path at all.
+    const auto folder = WholeDocumentsFolder();
+    if (doc.kind->pdf_folder.empty() || !folder || folder->empty()) return false;
     // The revision is a letter, but a record may hold any character there.
     name = DocumentNumberText(document_mail::Text(doc.kind->number)) +
            FileNameText(Trim(document_mail::Text(doc.kind->revision)));
@@ -503,8 +530,17 @@ void PrepareEmail(DocumentMail& doc) {
   if (kind.payment == DocumentKind::Payment::Invoice) InvoicePaymentLink(doc, send);
 }
 
-std::string StorePaymentLink(const EMAILPARAMTYPE& send) {
-  const std::string link(Clip(send.PAYMENTURL.view()));
+std::string InvoicePaymentLink(std::string_view to, std::string_view description) {
+  auto send = std::make_unique<EMAILPARAMTYPE>();
+  send->TOADDRESS = to;
+  InvoicePaymentLink(*send, description);
+  return std::string(Clip(send->PAYMENTURL.view()));
+}
+
+std::string StorePaymentLink(const EMAILPARAMTYPE& send) { return StorePaymentLink(Clip(send.PAYMENTURL.view())); }
+
+std::string StorePaymentLink(std::string_view payment_link) {
+  const std::string link(Clip(payment_link));
   if (link.empty()) return {};
   auto& header = dict::Access::HEADER;
   const std::string_view field = "HDR:ExternalURL";
@@ -559,17 +595,80 @@ void PrepareSMS(DocumentMail& doc) {
 }
 
 void CollectAttachments(DocumentMail& doc) {
-  EachDocumentAttachment(*doc.kind, "Do you want to this add the following attachment?", "Add attachment?",
-                         [](const std::string& name, const std::string& path) { AddToQueue(name, path); });
+  const std::int64_t id = document_mail::Number(doc.kind->document_id);
+  CollectAttachments(doc, std::span<const std::int64_t>(&id, 1));
+}
+
+void CollectAttachments(DocumentMail& doc, std::span<const std::int64_t> documents) {
+  for (const std::int64_t id : documents)
+    EachDocumentAttachment(*doc.kind, id, "Do you want to this add the following attachment?", "Add attachment?",
+                           [](const std::string& name, const std::string& path) { AddToQueue(name, path); });
   EachStandingAttachment(doc, [](const std::string& path) {
     if (!InQueue(path)) AddToQueue(dict::GETFILEPART(path, 12), path);
   });
 }
 
 void PrintAttachments(DocumentMail& doc) {
-  EachDocumentAttachment(*doc.kind, doc.kind->print_question, doc.kind->print_caption,
+  EachDocumentAttachment(*doc.kind, document_mail::Number(doc.kind->document_id), doc.kind->print_question,
+                         doc.kind->print_caption,
                          [](const std::string&, const std::string& path) { gen::ShellPrint(path); });
+  PrintStandingAttachments(doc);
+}
+
+void PrintStandingAttachments(DocumentMail& doc) {
   EachStandingAttachment(doc, [](const std::string& path) { gen::ShellPrint(path); });
+}
+
+}  // namespace tv::lib
+
+namespace tv::lib {
+
+namespace {
+
+// Appends one chosen recipient's address to the To list; an address the
+// list cannot hold whole is left out with a line naming it, since a cut
+// address would mail someone else.
+void AppendRecipient(dict::EMAILPARAMTYPE& send, std::string_view address) {
+  const std::string_view clean = Clip(address);
+  if (clean.empty()) return;
+  std::string to(Clip(send.TOADDRESS.view()));
+  const std::size_t room = sizeof(send.TOADDRESS.bytes) - 1;
+  const std::size_t wanted = to.size() + (to.empty() ? 0 : 1) + clean.size();
+  if (wanted > room) {
+    ui::Session::Current().Failure("Recipient " + std::string(clean) + " left out: the To list holds " +
+                                       std::to_string(room) + " characters",
+                                   "E-mail recipients");
+    return;
+  }
+  if (!to.empty()) to += ';';
+  to += clean;
+  send.TOADDRESS = to;
+}
+
+// Every member of an in-memory tag set, fetched by `key` through its id
+// field, gives the address in `email`; the window is let run every tenth.
+void AppendTagged(dict::EMAILPARAMTYPE& send, std::int32_t set, classlib::FileManager& fm,
+                  std::string_view id_field, classlib::KeyRef key, std::string_view email) {
+  if (fm.UseFile() != 0) return;
+  int handled = 0;
+  for (std::int32_t id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set)) {
+    if (FetchOrClear(fm, id_field, id, key)) AppendRecipient(send, document_mail::Text(email));
+    if (++handled % 10 == 0) ui::Session::Current().Yield();
+  }
+}
+
+}  // namespace
+
+void CollectRecipients(dict::EMAILPARAMTYPE& send) {
+  send.TOADDRESS = "";
+  dict::GLO::ATTACHMENTQ.Free();
+  shell::SELECTRECIPIENTS("Email", 0, 1, 1, 1);
+  AppendTagged(send, kRecipientContacts, dict::Access::CONTACTALIAS, "CONA:ContactID", dict::CONA_ContactIDKey,
+               "CONA:Email");
+  // A user number is a SHORT: the set holds it as it was tagged.
+  AppendTagged(send, kRecipientUsers, dict::Access::USERALIAS, "USRA:No", dict::USRA_NoKey, "USRA:Email");
+  dict::NEWTAG_PTRM(kRecipientContacts);
+  dict::NEWTAG_PTRM(kRecipientUsers);
 }
 
 }  // namespace tv::lib

@@ -21,7 +21,7 @@ constexpr int kOk = 0;
 std::string LoginInitials() { return std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())); }
 
 bool IsKind(const LineKind& kind) {
-  if (Clip(dict::ITM.Type.view()) != Clip(kind.type)) return false;
+  if (!kind.any_type && !kind.type.empty() && Clip(dict::ITM.Type.view()) != Clip(kind.type)) return false;
   return !kind.printed_only || dict::ITM.PrintLine != 0;
 }
 
@@ -60,6 +60,20 @@ std::vector<std::int32_t> DocumentItemJobs(std::int32_t header_id) {
     while (items.Next() == kOk && dict::ITM.HeaderID == header_id) jobs.push_back(+dict::ITM.OrderID);
   dict::ITM = saved;
   return jobs;
+}
+
+std::vector<DocumentItem> DocumentItems(std::int32_t header_id) {
+  std::vector<DocumentItem> out;
+  if (header_id == 0) return out;
+  auto& items = dict::Access::ITEMS;
+  const auto saved = dict::ITM;
+  items.Clear();
+  dict::ITM.HeaderID = header_id;
+  if (items.SetKeyFrom(dict::ITM_HeaderIDItemNoKey) == kOk)
+    while (items.Next() == kOk && dict::ITM.HeaderID == header_id)
+      out.push_back({+dict::ITM.ItemID, +dict::ITM.OrderID, +dict::ITM.QuoteID});
+  dict::ITM = saved;
+  return out;
 }
 
 std::vector<int> DocumentLineNumbers(std::int32_t header_id, const LineKind& kind) {

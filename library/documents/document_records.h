@@ -19,14 +19,17 @@
 namespace tv::lib {
 
 // Which lines of a document print: those of one `ITM:Type` ("DN" for
-// delivery notes), and with `printed_only` only those whose `ITM:PrintLine`
-// is set.
+// delivery notes; "" for lines of every type, as an invoice bills them all),
+// and with `printed_only` only those whose `ITM:PrintLine` is set.
 struct LineKind {
   std::string_view type;
   bool printed_only = true;
+  bool any_type = false;  // every line of the document, whatever its type
 };
 
 inline constexpr LineKind kDeliveryLines{"DN", true};
+// Every line, printed or not, of whatever type (a change order's items).
+inline constexpr LineKind kEveryLine{"", false, true};
 
 // Does the document have any line at all, of whatever kind?
 bool DocumentHasLines(std::int32_t header_id);
@@ -41,6 +44,14 @@ std::size_t ForEachDocumentLine(std::int32_t header_id, const LineKind& kind, co
 // kind, in line number order; 0 for an item without a job. The ITEMS buffer
 // is left as it was.
 std::vector<std::int32_t> DocumentItemJobs(std::int32_t header_id);
+
+// Every item of the document, whatever its kind, in line number order: its
+// id, its job (`ITM:OrderID`) and its estimate (`ITM:QuoteID`), 0 for none.
+// The ITEMS buffer is left as it was.
+struct DocumentItem {
+  std::int32_t item = 0, job = 0, quote = 0;
+};
+std::vector<DocumentItem> DocumentItems(std::int32_t header_id);
 
 // The line numbers (`ITM:ItemNo`) the walk visits, in order.
 std::vector<int> DocumentLineNumbers(std::int32_t header_id, const LineKind& kind);

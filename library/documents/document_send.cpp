@@ -134,7 +134,7 @@ void DocumentFrame::Send() {
       if (!FetchDocument(row.record_id)) continue;
       FetchRelated();
       mail_.request = request_;
-      PrintAttachments(mail_);
+      PrintDocumentAttachments(mail_);
     }
   }
   if (!run_mail) return;

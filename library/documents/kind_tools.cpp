@@ -1,6 +1,7 @@
 #include "library/documents/kind_tools.h"
 
 #include <string>
+#include <vector>
 
 #include "library/framework/tab_spec.h"
 #include "modules/dictionary/dictionary.h"
@@ -19,7 +20,64 @@ std::int64_t NumberAt(std::string_view label) {
   return f.valid() ? f.Get().ToLong() : 0;
 }
 
+// Whether `amount`, already at the field's places, fits the field.
+bool Fits(const FieldRef& f, const Decimal& amount) {
+  switch (f.kind) {
+    case Kind::Decimal:
+    case Kind::PDecimal: {
+      // A packed field holds its digits at its places; more would be cut
+      // from the top when packed.
+      const std::size_t digits = f.digits ? f.digits : (f.size ? f.size * 2 - 1 : 0);
+      __int128 limit = 1;
+      for (std::size_t i = 0; i < digits; ++i) limit *= 10;
+      const __int128 m = amount.Mantissa();
+      return (m < 0 ? -m : m) < limit;
+    }
+    case Kind::Byte: return amount >= Decimal() && amount <= Decimal::FromInt(255);
+    case Kind::Short: return amount >= Decimal::FromInt(-32768) && amount <= Decimal::FromInt(32767);
+    case Kind::UShort: return amount >= Decimal() && amount <= Decimal::FromInt(65535);
+    case Kind::Long: return amount >= Decimal::FromInt(INT32_MIN) && amount <= Decimal::FromInt(INT32_MAX);
+    case Kind::ULong: return amount >= Decimal() && amount <= Decimal::FromInt(UINT32_MAX);
+    case Kind::SReal:
+    case Kind::Real: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
+
+std::string ConvertAmounts(std::span<const std::string_view> fields, const Decimal& rate) {
+  // Worked out in full before anything is stored, so that a field that
+  // cannot hold its amount leaves every field as it was.
+  std::vector<std::pair<FieldRef, Decimal>> converted;
+  converted.reserve(fields.size());
+  for (const std::string_view label : fields) {
+    const FieldRef f = dict::FindFieldRef(label);
+    if (!f.valid()) return std::string(label) + " is no field to convert";
+    const bool packed = f.kind == Kind::Decimal || f.kind == Kind::PDecimal;
+    const bool real = f.kind == Kind::Real || f.kind == Kind::SReal;
+    const Decimal product = f.Get().ToDecimal() * rate;
+    const Decimal amount = real ? product : product.Round(packed ? f.places : 0);
+    if (!Fits(f, amount)) return std::string(label) + " cannot hold " + amount.ToString();
+    converted.emplace_back(f, amount);
+  }
+  for (const auto& [f, amount] : converted) f.Set(Value(amount));
+  return {};
+}
+
+std::string_view JobImageFolder(std::string_view order_type) {
+  const std::string_view type = Clip(order_type);
+  if (type == "Service") return "orders";
+  if (type == "Product") return "stock";
+  return {};
+}
+
+std::optional<Decimal> DocumentRate(const Decimal& stored_rate, std::string_view currency) {
+  if (!stored_rate.IsZero()) return stored_rate;
+  const std::string_view code = Clip(currency);
+  if (code.empty() || Upper(code) == Upper(Clip(dict::SY.BaseCurrency.view()))) return Decimal::FromInt(1);
+  return std::nullopt;
+}
 
 bool FetchOrClear(classlib::FileManager& fm, std::string_view id_field, std::int32_t id, classlib::KeyRef key) {
   fm.Clear();

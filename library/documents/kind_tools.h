@@ -8,9 +8,13 @@
 // every kind.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/classlib/file_manager.h"
+#include "platform/core/decimal.h"
 #include "platform/core/fstring.h"
 
 namespace tv::lib {
@@ -75,5 +79,25 @@ std::uint8_t GateChecked(std::string_view gate_switch, std::string_view gate_fla
 // spellings are other statuses), else as the client is set up.
 bool JobWebEnabled(std::int32_t stock_item_id, std::string_view stock_code, std::string_view status,
                    std::uint8_t client_web_enable);
+
+// Where the image a job's line shows lies under the images folder: a job of
+// type "Service" shows its own image ("orders"), one of type "Product" its
+// material's ("stock"); any other type shows none of the folders ("").
+std::string_view JobImageFolder(std::string_view order_type);
+
+// Amounts into the document's currency: every field named by its label
+// ("HDR:Net") := field x rate, rounded half away from zero to the field's
+// places, in the buffers only. A converted amount the field cannot hold
+// changes nothing at all: the answer is then one line naming the field and
+// the amount, and the caller fails that document with it (a cut amount
+// would print a wrong figure as if it were right). A label that names no
+// field fails the same way. Empty answer: every field was converted.
+std::string ConvertAmounts(std::span<const std::string_view> fields, const Decimal& rate);
+
+// The rate a document's amounts are multiplied by. A stored rate of 0 means
+// "not set": harmless for a blank currency or the company's base currency
+// (rate 1), but for any other currency the document cannot be written, as
+// every amount would print as nothing (nullopt).
+std::optional<Decimal> DocumentRate(const Decimal& stored_rate, std::string_view currency);
 
 }  // namespace tv::lib

@@ -59,6 +59,10 @@ std::int32_t DesignOf(DesignFrom from, const OutputRequest& group) {
     case DesignFrom::LayoutDetailed: return dict::LYT.DetailedQuoteLayout2;
     case DesignFrom::OtherLayout: return group.OTHERLAYOUT;
     case DesignFrom::DefaultLayout: return group.DEFAULTLAYOUT;
+    case DesignFrom::LayoutRfq: return dict::LYT.QuoteLayout;
+    case DesignFrom::LayoutSupplier: return dict::LYT.RFQLayout;
+    case DesignFrom::SavedLayout: return group.SAVEDLAYOUT;
+    case DesignFrom::LayoutProposal: return dict::LYT.ProposalLayout;
   }
   return 0;
 }

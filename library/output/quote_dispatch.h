@@ -18,8 +18,20 @@ inline constexpr std::string_view kSummaryType = "Estimates";
 
 enum class QuoteKind { Detailed, Summary };
 // Where a design number comes from: the job type's quote design, the layout
-// set's summary or detailed quote design, or the group's two defaults.
-enum class DesignFrom { JobType, LayoutSummary, LayoutDetailed, OtherLayout, DefaultLayout };
+// set's summary or detailed quote design, its design for estimates of type
+// "RFQ", its design for requests to a supplier and its proposal design, or
+// the group's defaults and the run's saved design.
+enum class DesignFrom {
+  JobType,
+  LayoutSummary,
+  LayoutDetailed,
+  OtherLayout,
+  DefaultLayout,
+  LayoutRfq,
+  LayoutSupplier,
+  SavedLayout,
+  LayoutProposal,
+};
 
 struct QuoteStyleRow {
   std::string_view client_style;    // upper case; "*": any other

@@ -309,8 +309,15 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
   ok = ok && FillMail(w, folder);
   // The families' own rows, each in its file under demo/.
   for (auto fill : {demo::FillDocuments, demo::FillAcknowledgements, demo::FillDeliveries, demo::FillListings,
-                    demo::FillWizards, demo::FillEstimateWizards, demo::FillStockWizards,
-                    demo::FillDispatch})
+                    demo::FillWizards,
+                    demo::FillDispatch,
+                    demo::FillInvoices,
+                    demo::FillEstimateWizards,
+                    demo::FillStockWizards,
+                    demo::FillChangeOrders,
+                    demo::FillProposals,
+                    demo::FillPurchaseOrders,
+                    demo::FillWorks})
     ok = ok && fill(w, folder);
   return ok;
 }

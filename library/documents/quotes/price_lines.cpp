@@ -23,6 +23,12 @@ namespace tv::lib {
 namespace dict = tv::dictionary;
 
 const PriceLineStyle kDetailedQuotePrices{.name = "DetailedQuote"};
+const PriceLineStyle kProposalPrices{.name = "Proposal",
+                                     .tab_texts = true,
+                                     .supplier_mode = false,
+                                     .per_unit_columns = true,
+                                     .job_worded_each = false,
+                                     .origination_uae_exact = true};
 
 namespace {
 
@@ -55,11 +61,11 @@ void GroupNumber(CString<N>& text) {
 bool IsUae() { return Upper(Trim(dict::INI.CountryCode.view())) == "UAE"; }
 
 // The per-unit wording after unit prices: " /1000", " each", " /sq.metre" ...
-std::string UnitLabel() {
+std::string UnitLabel(const PriceLineStyle& style) {
   const std::string_view unit = Trim(dict::QTE.Unit.view());
   if (!unit.empty() && Numeric(unit)) return " /" + LeftJustified(Format(Value(Decimal::Parse(unit)), "@n_8"));
   const std::string u = Upper(unit);
-  if (u == "JOB" || u == "EACH") return " " + Tr("each");
+  if ((u == "JOB" && style.job_worded_each) || u == "EACH") return " " + Tr("each");
   if (u == "PAD") return " /" + Tr(Clip(dict::QTE.PadText.view()));
   if (u == "AREA") return " /" + Tr(Upper(Trim(dict::DEF.Units.view())) == "METRIC" ? "sq.metre" : "sq.foot");
   return {};
@@ -127,12 +133,15 @@ void Convert(const PriceLineInputs& in, int count, PriceLineOutputs& out) {
     // the quote before it.
     out.SellingPrice[static_cast<std::size_t>(n - 1)] = n <= count ? Dec(Qte("SellingPrice", n)) : Decimal();
   }
+  std::vector<std::string> labels;
   for (int n = 1; n <= count; ++n) {
-    for (const char* f : {"UnitPrice", "SellingPrice", "OrigSell", "Tax", "Total"}) {
-      const FieldRef ref = Qte(f, n);
-      ref.Set(Dec(ref) * rate);
-    }
+    for (const char* f : {"UnitPrice", "SellingPrice", "OrigSell", "Tax", "Total"})
+      labels.push_back("QTE:" + std::string(f) + char('0' + n));
   }
+  // A quotation is never refused: an amount its field cannot hold leaves
+  // the prices as estimated rather than printing a figure cut short.
+  const std::vector<std::string_view> fields(labels.begin(), labels.end());
+  ConvertAmounts(fields, rate);
   if (in.separate_origination == 0 || count == 0) return;
   for (int n = 1; n <= count; ++n) Qte("SellingPrice", n).Set(Dec(Qte("SellingPrice", n)) - Dec(Qte("OrigSell", n)));
   estimating::CALCUNITPRICE(dict::QTE.Unit.view());
@@ -144,14 +153,15 @@ void Convert(const PriceLineInputs& in, int count, PriceLineOutputs& out) {
   }
 }
 
-void OriginationPhrase(const PriceLineInputs& in, PriceLineOutputs& out) {
+void OriginationPhrase(const PriceLineStyle& style, const PriceLineInputs& in, PriceLineOutputs& out) {
   out.OrigPhrase = "";
   const Decimal orig = dict::QTE.OrigSell1.get();
   if (Trim(in.orig_caption).empty() || orig.IsZero()) return;
   std::string phrase(Clip(in.orig_caption));
   phrase += ' ';
   phrase += LeftJustified(dict::CUR.Symbol.view());
-  phrase += LeftJustified(Format(Value(orig), IsUae() ? "@n13.3B" : "@n13.2B"));
+  const bool uae = style.origination_uae_exact ? Clip(dict::INI.CountryCode.view()) == "uae" : IsUae();
+  phrase += LeftJustified(Format(Value(orig), uae ? "@n13.3B" : "@n13.2B"));
   out.OrigPhrase = std::string(Clip(phrase));
 }
 
@@ -187,8 +197,8 @@ void PriceTexts(const PriceLineStyle& style, const PriceLineInputs& in, PriceLin
   dict::QTE.UnitRunonPrice = dict::QTE.RunonPrice.get() / dict::QTE.Runon.get() * dict::QTE.UnitPer1.get();
   const Decimal rate = RateOrOne(dict::QTE.CurrencyRate.get());
   if (rate != Decimal::FromInt(1)) {
-    dict::QTE.RunonPrice = dict::QTE.RunonPrice.get() * rate;
-    dict::QTE.UnitRunonPrice = dict::QTE.UnitRunonPrice.get() * rate;
+    static constexpr std::string_view kRunon[] = {"QTE:RunonPrice", "QTE:UnitRunonPrice"};
+    ConvertAmounts(kRunon, rate);
   }
   const Decimal runon = dict::QTE.RunonPrice.get();
   const Decimal runon_tax = runon / Decimal::FromInt(100) * tax_rate;
@@ -201,6 +211,72 @@ void PriceTexts(const PriceLineStyle& style, const PriceLineInputs& in, PriceLin
     dict::QTE.RunonPrice = WithTax(dict::QTE.RunonPrice.get(), tax_rate);
   }
   Add(out.UnitPrices, gap + Format(Value(dict::QTE.UnitRunonPrice.get()), unit));
+}
+
+// Tax goes into a per-unit letter's prices only at a rate on file, and
+// only for an estimate whose first quantity carries tax.
+bool TaxOnFile() {
+  return dict::QTE.IncludeTax == 1 && dict::TAX.TaxID != 0 && dict::QTE.Tax1.get() > Decimal();
+}
+
+// value / divisor x per; a quantity priced per no units costs nothing per unit.
+Decimal PerUnit(const Decimal& value, const Decimal& divisor, const Decimal& per) {
+  return divisor.IsZero() ? Decimal() : value / divisor * per;
+}
+
+// The per-unit columns: the run-on first into the estimate's currency, the
+// prices with tax where it is on file, then one line per quantity and the
+// run-on's lines. The run-on's tax is worked out on its price before tax,
+// never on a price that already holds it.
+void PerUnitPriceTexts(const PriceLineInputs& in, PriceLineOutputs& out) {
+  static constexpr std::string_view kRunon[] = {"QTE:RunonPrice", "QTE:UnitRunonPrice"};
+  ConvertAmounts(kRunon, RateOrOne(dict::QTE.CurrencyRate.get()));
+  const Decimal unit_runon_net = dict::QTE.UnitRunonPrice.get();
+  const bool taxed = TaxOnFile();
+  const Decimal tax_rate = dict::TAX.TaxRate.get();
+  if (taxed) {
+    dict::QTE.RunonPrice = WithTax(dict::QTE.RunonPrice.get(), tax_rate);
+    dict::QTE.UnitRunonPrice = WithTax(dict::QTE.UnitRunonPrice.get(), tax_rate);
+    for (int n = 1; n <= 5 && Qte("Quantity", n).Get().ToLong() != 0; ++n)
+      for (const char* f : {"SellingPrice", "UnitPrice"}) {
+        const FieldRef ref = Qte(f, n);
+        ref.Set(WithTax(Dec(ref), tax_rate));
+      }
+  }
+  const std::string price = out.PricePicture.str(), unit = out.UnitPricePicture.str();
+  const std::string wording(out.UnitLabel.view());
+  const bool per_job = Upper(Trim(dict::QTE.Unit.view())) == "JOB";
+  const int last = in.first_quantity_only != 0 ? 1 : 5;
+  for (int n = 1; n <= last && Qte("Quantity", n).Get().ToLong() != 0; ++n) {
+    const std::string sep = n == 1 ? std::string() : std::string(kLine);
+    Add(out.UnitPrices, sep + Format(Value(Dec(Qte("UnitPrice", n))), unit));
+    if (per_job) {
+      Add(out.Prices, sep + Format(Value(Dec(Qte("SellingPrice", n))), price) + wording);
+      Add(out.Tax, sep + Format(Value(Dec(Qte("Tax", n))), price));
+      Add(out.Total, sep + Format(Value(Dec(Qte("Total", n))), price));
+    } else {
+      const Decimal divisor = Dec(Qte("UnitQuantity", n)), per = Dec(Qte("UnitPer", n));
+      Add(out.Prices, sep + Format(Value(Dec(Qte("UnitPrice", n))), price) + wording);
+      Add(out.Tax, sep + Format(Value(PerUnit(Dec(Qte("Tax", n)), divisor, per)), price));
+      Add(out.Total, sep + Format(Value(PerUnit(Dec(Qte("Total", n)), divisor, per)), price));
+    }
+    const FieldRef text = Qte("QuantityText", n);
+    const std::string stored = text.Get().ToString();
+    if (const std::string_view t = Trim(stored); !t.empty() && Numeric(t))
+      text.Set(Value(Format(Value(Decimal::Parse(t)), "@n8")));
+    Add(out.Quantities, (n == 1 ? std::string(" ") : std::string(kLine) + " ") +
+                            LeftJustified(Clip(text.Get().ToString())));
+  }
+  const Decimal runon = dict::QTE.Runon.get();
+  if (runon.IsZero()) return;
+  const std::string gap = std::string(kLine) + std::string(kLine);
+  GroupNumber(dict::QTE.RunonText);
+  if (per_job) Add(out.UnitPrices, gap + Format(Value(dict::QTE.RunonPrice.get() / runon), unit));
+  Add(out.Prices, gap + Format(Value(dict::QTE.UnitRunonPrice.get()), price) + wording);
+  const Decimal runon_tax = unit_runon_net * dict::QTE.TaxRate.get() / Decimal::FromInt(100);
+  Add(out.Tax, gap + Format(Value(runon_tax), price));
+  Add(out.Total, gap + Format(Value(runon_tax + unit_runon_net), price));
+  Add(out.Quantities, gap + Tr("Run-on:") + " " + LeftJustified(Clip(dict::QTE.RunonText.view())));
 }
 
 void Terms() {
@@ -307,7 +383,8 @@ bool BuildQuotePriceLines(const PriceLineStyle& style, const PriceLineInputs& in
   Signatory(rfq, out);
   Currency();
   dict::TAX.TaxCode = dict::QTE.TaxCode.view();
-  dict::Access::TAXRATES.TryFetch(dict::TAX_TaxCodeKey);
+  // A code not on file leaves no earlier estimate's rate behind.
+  if (dict::Access::TAXRATES.TryFetch(dict::TAX_TaxCodeKey) != 0) dict::Access::TAXRATES.Clear();
 
   out.LineItemQty = "";
   out.LineItemText = "";
@@ -326,14 +403,18 @@ bool BuildQuotePriceLines(const PriceLineStyle& style, const PriceLineInputs& in
 
   const int count = QuantityCount();
   Convert(in, count, out);
-  OriginationPhrase(in, out);
+  OriginationPhrase(style, in, out);
   const bool per_job = Upper(Trim(dict::QTE.Unit.view())) == "JOB";
   Pictures(per_job, out);
   for (auto* t : {&out.Quantities, &out.UnitPrices, &out.SellPrices, &out.Prices, &out.Net, &out.Tax, &out.Total})
     *t = "";
   out.UnitLabel = "";
-  if (style.texts_filled) {
-    out.UnitLabel = UnitLabel();
+  if (style.texts_filled && style.per_unit_columns) {
+    out.UnitLabel = UnitLabel(style);
+    PerUnitPriceTexts(in, out);
+    for (auto* t : {&out.Quantities, &out.Prices, &out.UnitPrices}) ClipText(*t);
+  } else if (style.texts_filled) {
+    out.UnitLabel = UnitLabel(style);
     PriceTexts(style, in, out);
     const bool include_tax = dict::QTE.IncludeTax == 1;
     if (per_job) {

@@ -57,10 +57,25 @@ struct PriceLineStyle {
   // QTE:IncludeTax 1 adds the tax to the unit and selling prices (and the
   // run-on prices) after the net line is formatted.
   bool tax_in_unit_prices = true;
+  // The columns a letter of several estimates prints, one block each: the
+  // price column is the unit price with its unit's wording (a job's is its
+  // selling price), tax and total per unit for units other than a job, the
+  // run-on at its stored unit price. No net column; tax goes into the
+  // prices (before they are formatted) only when the estimate's tax code is
+  // on file and its first quantity carries tax, at that code's rate.
+  bool per_unit_columns = false;
+  // A job is worded " each" after its prices; off: a job has no wording.
+  bool job_worded_each = true;
+  // The origination shows three places for the country code "uae" written
+  // so alone; off: in any case, as the per-job prices.
+  bool origination_uae_exact = false;
 };
 
 // The detailed quotation, printed and as PDF.
 extern const PriceLineStyle kDetailedQuotePrices;
+// The proposal letter: one block of per-unit columns per estimate, the
+// estimates stamped once their letter is written (never first).
+extern const PriceLineStyle kProposalPrices;
 
 // Control numbers of the design's special text controls (0: not in the
 // design), remembered by the design loader.

@@ -58,6 +58,67 @@ TEST(CheckedUnderGate, TheFlagCountsOnlyWhileTheGateIsOn) {
   for (const auto& c : cases) EXPECT_EQ(CheckedUnderGate(c.gate, c.flag), c.checked) << c.gate << " " << c.flag;
 }
 
+// Amounts in the buffers into the document's currency, rounded half away
+// from zero at the field's places; one amount its field cannot hold leaves
+// every field as it was and names itself.
+TEST(ConvertAmounts, HalfAwayFromZeroAndAnOverflowChangesNothing) {
+  struct Case {
+    const char* net;     // HDR:Net, DECIMAL(15,2)
+    const char* extras;  // HDR:Extras, DECIMAL(11,2)
+    const char* rate;
+    const char* want_net;
+    const char* want_extras;
+    const char* error;  // start of the answer; "" when converted
+  } cases[] = {
+      {"100.00", "2.00", "1.5", "150.00", "3.00", ""},
+      {"145.00", "0.00", "1.16", "168.20", "0.00", ""},
+      {"0.05", "-0.05", "2.5", "0.13", "-0.13", ""},  // 0.125 both ways from zero
+      {"0.01", "0.01", "0.333333", "0.00", "0.00", ""},
+      {"-96.00", "10.00", "1", "-96.00", "10.00", ""},
+      {"12.34", "5.00", "0", "0.00", "0.00", ""},
+      {"1.00", "999999999.99", "1", "1.00", "999999999.99", ""},  // just fits
+      {"1.00", "500000000.00", "2", "1.00", "500000000.00", "HDR:Extras cannot hold 1000000000.00"},
+      {"1.00", "-500000000.00", "2", "1.00", "-500000000.00", "HDR:Extras cannot hold -1000000000.00"},
+  };
+  static constexpr std::string_view kFields[] = {"HDR:Net", "HDR:Extras"};
+  for (const auto& c : cases) {
+    dict::HDR.Net = Decimal::Parse(c.net);
+    dict::HDR.Extras = Decimal::Parse(c.extras);
+    const std::string error = ConvertAmounts(kFields, Decimal::Parse(c.rate));
+    EXPECT_EQ(error, c.error) << c.net << " x " << c.rate;
+    EXPECT_EQ(dict::HDR.Net.get(), Decimal::Parse(c.want_net)) << c.net << " x " << c.rate;
+    EXPECT_EQ(dict::HDR.Extras.get(), Decimal::Parse(c.want_extras)) << c.extras << " x " << c.rate;
+  }
+}
+
+TEST(ConvertAmounts, ALabelThatNamesNoFieldFailsNamed) {
+  dict::HDR.Net = Decimal::Parse("10.00");
+  static constexpr std::string_view kFields[] = {"HDR:Net", "HDR:NoSuchAmount"};
+  EXPECT_EQ(ConvertAmounts(kFields, Decimal::Parse("2")), "HDR:NoSuchAmount is no field to convert");
+  EXPECT_EQ(dict::HDR.Net.get(), Decimal::Parse("10.00"));
+}
+
+TEST(DocumentRate, ARateOfZeroIsOneOnlyInTheBaseCurrency) {
+  dict::SY.BaseCurrency = "GBP";
+  struct Case {
+    const char* rate;
+    const char* currency;
+    const char* want;  // nullptr: the document cannot be written
+  } cases[] = {
+      {"0", "", "1"},          {"0", "   ", "1"},       {"0", "GBP", "1"},  {"0", "gbp  ", "1"},
+      {"0", "EUR", nullptr},   {"1.16", "EUR", "1.16"}, {"2", "", "2"},     {"0.5", "GBP", "0.5"},
+  };
+  for (const auto& c : cases) {
+    const auto rate = DocumentRate(Decimal::Parse(c.rate), c.currency);
+    if (c.want == nullptr) {
+      EXPECT_FALSE(rate.has_value()) << c.rate << " " << c.currency;
+    } else {
+      ASSERT_TRUE(rate.has_value()) << c.rate << " " << c.currency;
+      EXPECT_EQ(*rate, Decimal::Parse(c.want)) << c.rate << " " << c.currency;
+    }
+  }
+}
+
 class KindTools : public tv::testing::LibraryDemoTest {
  protected:
   KindTools() : LibraryDemoTest({.prefix = "kind_tools", .configure = false}) {}
