@@ -7,38 +7,38 @@
 
 namespace tv::dictionary::demo {
 
-namespace {
+namespace stock_rows {
 
 struct Contact {
   int id, client;
   const char* first;
   const char* last;
 };
-const Contact kContacts[] = {{18001, 1, "Nora", "Ledger"},
-                             {18002, 3, "Omar", "Tills"},
-                             {18003, 4, "Pia", "Coupon"},
-                             {18004, 2, "Quinn", "Riverside"}};
+const Contact kContacts[] = {{43001, 1, "Nora", "Ledger"},
+                             {43002, 3, "Omar", "Tills"},
+                             {43003, 4, "Pia", "Coupon"},
+                             {43004, 2, "Quinn", "Riverside"}};
 
 struct Document {
   int id, company, client, contact, day;
   const char* type;
   const char* reference;
 };
-const Document kDocuments[] = {{18001, 1, 1, 18001, 10, "SI", "INV18001"},
-                               {18002, 1, 3, 18002, 12, "SI", "INV18002"},
-                               {18003, 1, 4, 18003, 14, "SC", "CRN18003"},
-                               {18004, 2, 2, 18004, 16, "SI", "RS18004"}};
+const Document kDocuments[] = {{43001, 1, 1, 43001, 10, "SI", "INV43001"},
+                               {43002, 1, 3, 43002, 12, "SI", "INV43002"},
+                               {43003, 1, 4, 43003, 14, "SC", "CRN43003"},
+                               {43004, 2, 2, 43004, 16, "SI", "RS43004"}};
 
 struct Item {
   int id, document, no, job;
   const char* description;
   const char* net;
 };
-const Item kItems[] = {{18001, 18001, 1, 101, "Annual report printing", "1000.00"},
-                       {18002, 18001, 2, 101, "Annual report delivery", "50.00"},
-                       {18003, 18002, 1, 102, "Menu cards", "310.50"},
-                       {18004, 18003, 1, 0, "Credit for damaged vouchers", "-40.00"},
-                       {18005, 18004, 1, 108, "RIVERSIDE ONLY price lists", "420.00"}};
+const Item kItems[] = {{43001, 43001, 1, 101, "Annual report printing", "1000.00"},
+                       {43002, 43001, 2, 101, "Annual report delivery", "50.00"},
+                       {43003, 43002, 1, 102, "Menu cards", "310.50"},
+                       {43004, 43003, 1, 0, "Credit for damaged vouchers", "-40.00"},
+                       {43005, 43004, 1, 108, "RIVERSIDE ONLY price lists", "420.00"}};
 
 struct Entry {
   int id, company, job, costing, dept, labour, material, outwork, day;
@@ -51,11 +51,11 @@ struct Entry {
 // Booked to the wizard jobs' costing lines (demo/estimate_wizards.cpp), and
 // one material entry without a costing line.
 const Entry kEntries[] = {
-    {18001, 1, 101, 17001, 3, 4, 0, 0, 4, "L", "SM52", "Make-ready for the annual report", "Complete", "162.50"},
-    {18002, 1, 101, 0, 3, 0, 18001, 0, 5, "M", "ST-SILK90", "Silk issued without a costing line", "Pending",
+    {43001, 1, 101, 17001, 3, 4, 0, 0, 4, "L", "SM52", "Make-ready for the annual report", "Complete", "162.50"},
+    {43002, 1, 101, 0, 3, 0, 43001, 0, 5, "M", "ST-SILK90", "Silk issued without a costing line", "Pending",
      "112.50"},
-    {18003, 1, 101, 17003, 5, 0, 0, 13001, 6, "O", "LAMIN", "Lamination came back", "Complete", "44.00"},
-    {18004, 2, 108, 17005, 4, 6, 0, 0, 5, "L", "DIGI", "RIVERSIDE ONLY digital running", "Complete", "192.50"},
+    {43003, 1, 101, 17003, 5, 0, 0, 13001, 6, "O", "LAMIN", "Lamination came back", "Complete", "44.00"},
+    {43004, 2, 108, 17005, 4, 6, 0, 0, 5, "L", "DIGI", "RIVERSIDE ONLY digital running", "Complete", "192.50"},
 };
 
 struct Material {
@@ -66,22 +66,22 @@ struct Material {
   const char* average_cost;
 };
 const Material kMaterials[] = {
-    {18001, 1, 1, 73, 3, "ST-SILK90", "Silk 90gsm SRA1", "7500", "0.0450"},
-    {18002, 1, 1, 73, 4, "ST-BOND80", "Bond 80gsm A4", "19990", "0.0120"},
-    {18003, 1, 1, 23, 3, "ST-BOARD", "Board 350gsm SRA2", "380", "0.2100"},
-    {18004, 1, 1, 23, 6, "ST-ENV-DL", "DL envelopes", "5000", "0.0300"},
-    {18005, 1, 1, 73, 3, "ST-INK-C", "Process cyan ink", "12", "9.5000"},
-    {18006, 1, 1, 23, 5, "ST-FOIL", "Gold foil roll", "4", "38.0000"},
+    {43001, 1, 1, 73, 3, "ST-SILK90", "Silk 90gsm SRA1", "7500", "0.0450"},
+    {43002, 1, 1, 73, 4, "ST-BOND80", "Bond 80gsm A4", "19990", "0.0120"},
+    {43003, 1, 1, 23, 3, "ST-BOARD", "Board 350gsm SRA2", "380", "0.2100"},
+    {43004, 1, 1, 23, 6, "ST-ENV-DL", "DL envelopes", "5000", "0.0300"},
+    {43005, 1, 1, 73, 3, "ST-INK-C", "Process cyan ink", "12", "9.5000"},
+    {43006, 1, 1, 23, 5, "ST-FOIL", "Gold foil roll", "4", "38.0000"},
     // Bought for each job: never on a stock report, whatever its keywords.
-    {18007, 1, 0, 73, 4, "NS-VINYL", "Banner vinyl (bought per job)", "0", "0"},
-    {18008, 1, 0, 23, 4, "NS-CANVAS", "Recycled canvas (bought per job)", "0", "0"},
-    {18009, 2, 1, 73, 4, "RS-STOCK", "RIVERSIDE ONLY recycled card", "300", "0.1500"},
+    {43007, 1, 0, 73, 4, "NS-VINYL", "Banner vinyl (bought per job)", "0", "0"},
+    {43008, 1, 0, 23, 4, "NS-CANVAS", "Recycled canvas (bought per job)", "0", "0"},
+    {43009, 2, 1, 73, 4, "RS-STOCK", "RIVERSIDE ONLY recycled card", "300", "0.1500"},
 };
 
 // Keywords and owners on some materials; a material may have several.
-const std::pair<int, const char*> kKeywords[] = {{18001, "recycled"}, {18001, "coated"},  {18003, "recycled"},
-                                                 {18006, "premium"},  {18008, "recycled"}, {18009, "recycled"}};
-const std::pair<int, int> kOwners[] = {{18004, 1}, {18006, 3}};
+const std::pair<int, const char*> kKeywords[] = {{43001, "recycled"}, {43001, "coated"},  {43003, "recycled"},
+                                                 {43006, "premium"},  {43008, "recycled"}, {43009, "recycled"}};
+const std::pair<int, int> kOwners[] = {{43004, 1}, {43006, 3}};
 
 struct Activity {
   int id, company, material, balance, job, client, office, supplier, day;
@@ -92,18 +92,19 @@ struct Activity {
 // Receipts, issues to jobs and an adjustment; one transaction of a
 // material that is not stock, and company 2's receipt.
 const Activity kActivity[] = {
-    {18001, 1, 18001, 18001, 0, 0, 0, 73, 2, "REC", "GRN-18001", "10000"},
-    {18002, 1, 18001, 18001, 101, 1, 1, 0, 4, "ISS", "JOB-6101", "-2500"},
-    {18003, 1, 18003, 18003, 0, 0, 0, 23, 3, "REC", "GRN-18003", "500"},
-    {18004, 1, 18003, 18003, 102, 3, 0, 0, 5, "ISS", "JOB-6102", "-120"},
-    {18005, 1, 18002, 18002, 0, 0, 0, 0, 6, "ADJ", "COUNT-JUNE", "-10"},
-    {18006, 1, 18007, 0, 101, 1, 0, 73, 4, "ISS", "JOB-6101", "5"},
-    {18007, 2, 18009, 18009, 0, 0, 0, 73, 3, "REC", "RS-GRN-18007", "300"},
+    {43001, 1, 43001, 43001, 0, 0, 0, 73, 2, "REC", "GRN-43001", "10000"},
+    {43002, 1, 43001, 43001, 101, 1, 1, 0, 4, "ISS", "JOB-6101", "-2500"},
+    {43003, 1, 43003, 43003, 0, 0, 0, 23, 3, "REC", "GRN-43003", "500"},
+    {43004, 1, 43003, 43003, 102, 3, 0, 0, 5, "ISS", "JOB-6102", "-120"},
+    {43005, 1, 43002, 43002, 0, 0, 0, 0, 6, "ADJ", "COUNT-JUNE", "-10"},
+    {43006, 1, 43007, 0, 101, 1, 0, 73, 4, "ISS", "JOB-6101", "5"},
+    {43007, 2, 43009, 43009, 0, 0, 0, 73, 3, "REC", "RS-GRN-43007", "300"},
 };
 
-}  // namespace
+}  // namespace stock_rows
 
 bool FillStockWizards(Writer& w, const std::filesystem::path& /*folder*/) {
+  using namespace stock_rows;
   bool ok = true;
   auto row = [&](std::string_view file, Fields fields) { ok = ok && w.Row(file, fields); };
   for (const auto& c : kContacts)
@@ -117,14 +118,14 @@ bool FillStockWizards(Writer& w, const std::filesystem::path& /*folder*/) {
         net = net + Decimal::Parse(i.net);
         tax = tax + Decimal::Parse(i.net) * rate / hundred;
       }
-    const Contact& contact = kContacts[d.contact - 18001];
+    const Contact& contact = kContacts[d.contact - 43001];
     row("HEADER", {{"HeaderID", d.id}, {"Type", d.type}, {"Reference", d.reference}, {"CompanyNo", d.company},
                    {"ClientID", d.client}, {"ContactID", d.contact},
                    {"Contact", fmt::format("{} {}", contact.first, contact.last)}, {"Date", Day(2025, 6, d.day)},
                    {"Status", "Posted"}, {"Net", Value(net)}, {"Tax", Value(tax)}, {"Total", Value(net + tax)}});
   }
   for (const auto& i : kItems) {
-    const Document& d = kDocuments[i.document - 18001];
+    const Document& d = kDocuments[i.document - 43001];
     const Decimal net = Decimal::Parse(i.net), tax = net * rate / hundred;
     row("ITEMS", {{"ItemID", i.id}, {"HeaderID", i.document}, {"ItemNo", i.no}, {"Type", d.type},
                   {"CompanyNo", d.company}, {"ClientID", d.client}, {"OrderID", i.job}, {"Reference", d.reference},
@@ -145,10 +146,10 @@ bool FillStockWizards(Writer& w, const std::filesystem::path& /*folder*/) {
       row("STOCKBALANCE", {{"StockBalanceID", m.id}, {"MaterialID", m.id}, {"Warehouse", "MAIN"},
                            {"OnHand", Dec(m.on_hand)}, {"Available", Dec(m.on_hand)}});
   }
-  int link = 18001;
+  int link = 43001;
   for (const auto& [material, keyword] : kKeywords)
     row("KEYWORDLINKS", {{"KeywordLinkID", link++}, {"MaterialID", material}, {"Keyword", keyword}});
-  int owner = 18001;
+  int owner = 43001;
   for (const auto& [material, client] : kOwners)
     row("OWNERS", {{"OwnerID", owner++}, {"MaterialID", material}, {"ClientID", client}});
   for (const auto& a : kActivity)
