@@ -313,6 +313,7 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillDispatch,
                     demo::FillInvoices,
                     demo::FillEstimateWizards,
+                    demo::FillStockWizards,
                     demo::FillChangeOrders,
                     demo::FillSummaryQuotes,
                     demo::FillProposals,
