@@ -7,6 +7,8 @@
 
 #include "library/listings/PrintRequisition_report.h"
 #include "modules/dictionary/query_definitions.h"
+#include "platform/core/datetime.h"
+#include "platform/core/decimal.h"
 #include "tests/library/listings/labour_fixture.h"
 
 namespace tv::lib::testing {
@@ -122,6 +124,36 @@ TEST_F(RequisitionTest, WindowFiltersNarrowTheRun) {
     steps.push_back("pick 22 3");
     EXPECT_EQ(Order(Run(steps)), c.order) << steps.front();
   }
+}
+
+// Jobs follow their ids as numbers: a job of id 9000 comes before 13001,
+// as its number 900 comes before 998.
+TEST_F(RequisitionTest, JobsSortByTheirIdsAsNumbers) {
+  auto& jobs = dict::Access::ORDERS;
+  auto& items = dict::Access::ORDERITEMS;
+  ASSERT_EQ(jobs.Open(), 0);
+  ASSERT_EQ(items.Open(), 0);
+  jobs.Clear();
+  dict::ORD.OrderID = 9000;
+  dict::ORD.Number = 900;
+  dict::ORD.Status = "Active";
+  dict::ORD.Owner = "OPR";
+  ASSERT_EQ(jobs.TryInsert(), 0);
+  items.Clear();
+  dict::ORDI.ItemID = 18090;
+  dict::ORDI.OrderID = 9000;
+  dict::ORDI.Type = "M";
+  dict::ORDI.MaterialID = 101;
+  dict::ORDI.Code = "SILK130";
+  dict::ORDI.Date = DateFromYmd(2025, 3, 20);
+  dict::ORDI.Quantity = Decimal::Parse("1234");
+  ASSERT_EQ(items.TryInsert(), 0);
+  items.Close();
+  jobs.Close();
+  const std::string text = Run({"pick 22 3"});
+  const auto first = text.find("1,234.00");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_LT(first, text.find("3,500.00")) << text;
 }
 
 TEST_F(RequisitionTest, EmptyRangeAnswersCancelledWithoutAMessage) {
