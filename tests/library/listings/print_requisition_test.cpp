@@ -178,6 +178,22 @@ TEST(RequisitionDefinitions, FourBlocksOfTenCells) {
     if (prefixes.empty() || prefixes.back() != p) prefixes.push_back(p);
   }
   EXPECT_EQ(prefixes, (std::vector<std::string>{"MTL", "ORDI", "ORD", "SUP"}));
+  // Materials with their seven groups, the job sheet's job items, jobs with
+  // their two groups, suppliers but for their transfer secret.
+  std::map<std::string, int> counts;
+  for (const auto& l : labels) ++counts[l.substr(0, l.find(':'))];
+  EXPECT_EQ(counts["MTL"], 368);
+  EXPECT_EQ(counts["ORDI"], 119);
+  EXPECT_EQ(counts["ORD"], 310);
+  EXPECT_EQ(counts["SUP"], 179);
+  // A group comes just ahead of its first member.
+  for (const auto& [group, member] : std::vector<std::pair<std::string, std::string>>{
+           {"ORD:DAddressGroup", "ORD:DName"}, {"ORD:UserGroup", "ORD:UserRef1"}}) {
+    const auto at = std::find(labels.begin(), labels.end(), group);
+    ASSERT_NE(at, labels.end()) << group;
+    ASSERT_NE(at + 1, labels.end());
+    EXPECT_EQ(*(at + 1), member) << group;
+  }
   // No secret is offered, and no label twice.
   EXPECT_EQ(std::find(labels.begin(), labels.end(), "SUP:TransferSecret"), labels.end());
   auto sorted = labels;
@@ -193,7 +209,8 @@ TEST(RequisitionDefinitions, FourBlocksOfTenCells) {
                         {"ORD:Status", "3", "Active|Held|Complete|Invoiced|Dead"},
                         {"SUP:IsPallet", "2", "Package is pallet"},
                         {"SUP:RespondBy", "3", "Email|Fax|Print"},
-                        {"MTL:Code", "1", ""}};
+                        {"MTL:Code", "1", ""},
+                        {"MTL:StockType", "3", "Material|Product"}};
   std::size_t start = 0;
   std::map<std::string, std::vector<std::string>> by_label;
   while (start < text.size()) {
@@ -209,6 +226,12 @@ TEST(RequisitionDefinitions, FourBlocksOfTenCells) {
     by_label[parts[2]] = parts;
     start = end + 1;
   }
+  // Pictures and widths the types do not tell.
+  EXPECT_EQ(by_label["ORD:UserGroup"][3], "@s255");
+  EXPECT_EQ(by_label["ORD:UserGroup"][4], "358");
+  EXPECT_EQ(by_label["ORD:DAddressGroup"][4], "607");
+  EXPECT_EQ(by_label["ORDI:Sequence"][3], "@n_6");
+  EXPECT_EQ(by_label["MTL:Notes"][3], "@s255");
   for (const auto& c : cells) {
     ASSERT_TRUE(by_label.count(c.label)) << c.label;
     EXPECT_EQ(by_label[c.label][6], c.control) << c.label;
