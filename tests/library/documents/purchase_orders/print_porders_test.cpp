@@ -17,6 +17,7 @@
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
 #include "platform/core/decimal.h"
+#include "platform/designer/store.h"
 #include "platform/gen/shell_verbs.h"
 #include "platform/ui/script.h"
 #include "platform/ui/session.h"
@@ -280,6 +281,55 @@ TEST_F(POrderRun, EachOrderPrintsInItsOwnersDesign) {
   const std::string next = Text("3001.pdf");
   EXPECT_TRUE(tv::testing::Has(next, "Purchase order")) << next;
   EXPECT_FALSE(tv::testing::Has(next, "to a finisher")) << next;
+}
+
+// The printed twin shows the supplier's fax where the order's contact has
+// none (FINISHCO's contact has neither fax nor e-mail); the PDF twin shows
+// the contact as it is.
+TEST_F(POrderRun, OnlyThePrintedOrderFillsTheContactFromTheSupplier) {
+  auto type = designer::FindType(*db_, "Purchase orders");
+  ASSERT_TRUE(type);
+  auto standard = designer::FindDesignByName(*db_, type->number, "Standard");
+  ASSERT_TRUE(standard);
+  designer::Design d;
+  ASSERT_TRUE(designer::LoadDesign(*db_, standard->number, d).ok());
+  d.name = "With the contact's fax";
+  designer::Control fax;
+  fax.band = designer::band::Detail;
+  fax.detail = 2;
+  fax.x = 5300;
+  fax.y = 420;
+  fax.width = 1900;
+  fax.height = 200;
+  fax.use = "CON:Fax";
+  fax.picture = "@s25";
+  d.controls.push_back(fax);
+  int number = 0;
+  ASSERT_TRUE(designer::SaveDesign(*db_, d, {}, &number).ok());
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  request.OVERWRITE = 1;
+  request.OTHERLAYOUT = number;
+  request.DEFAULTLAYOUT = number;
+  dict::HDR.HeaderID = 202;
+  ASSERT_EQ(dict::Access::HEADER.TryFetch(dict::HDR_HeaderIDKey), 0);
+  {
+    ui::Session session;
+    ui::Session::Scope in(session);
+    PDFPOrders(request);
+  }
+  EXPECT_FALSE(tv::testing::Has(Text("3002.pdf"), "01632 960123")) << Text("3002.pdf");
+  std::filesystem::remove_all(Orders());
+  dict::SetTag_PtrM(tagset::kPurchaseOrders, 202);
+  {
+    ui::Session session;
+    ui::Session::Scope in(session);
+    PrintPOrders(request);
+  }
+  const std::string printed = Text("3002.pdf");
+  EXPECT_TRUE(tv::testing::Has(printed, "01632 960123")) << printed;
+  // Its totals, in euros, as the PDF twin's.
+  EXPECT_TRUE(tv::testing::Has(printed, "276.00")) << printed;
 }
 
 // A line whose job is gone shows no job, estimate or specification of the
