@@ -174,6 +174,10 @@ const Session::DemoReport kDemoReports[] = {
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:EntryType 1\npress \"&Print\"\n"},
     // The active jobs' sections by press, with each press's lines and hours.
     {"PrintWorkToList", "work_to_list"},
+    // Three jobs' tickets, a PDF each, with their item lines and delivery points.
+    {"PrintJobSheets", "job_tickets", {"@request", "0", "0", "1", "0", "1", "1"}, {}, {"4=5001,9102,9103"}, {}},
+    // Three clients' proof notes, Acme's in its own design.
+    {"PrintProofNotes", "proof_notes", {"@request", "0"}, {}, {"62=301,302,303"}, {}},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {
