@@ -174,6 +174,10 @@ const Session::DemoReport kDemoReports[] = {
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:EntryType 1\npress \"&Print\"\n"},
     // The active jobs' sections by press, with each press's lines and hours.
     {"PrintWorkToList", "work_to_list"},
+    // Two clients' change orders, each its own PDF in the client's currency.
+    {"PrintChangeOrders", "", {"@request"}, {}, {"49=401,402"}, {"SETPRINTED=1"}},
+    // Cafe's summary letter in euros, with its run-on and its terms.
+    {"PDFSummaryQuotes", "", {"@request", "0", "", "0", "0", ""}, {"QUOTES=20001"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {
