@@ -105,6 +105,22 @@ TEST_F(ChangeOrders, ThePrintedRunWritesEachItsOwnAndPrintsFilesWhenAsked) {
   EXPECT_EQ(tv::testing::Count(shell, "change-order-terms.pdf"), 2) << shell;
 }
 
+// Each change order shows its own job's picture and each item its own
+// material's: 5001's job and its laminated cover, 5002's menu, and nothing
+// at all for 5003, whose job and items have none (neither the job before
+// nor its material may show there).
+TEST_F(ChangeOrders, EachShowsItsOwnPictures) {
+  auto r = Printed("401,402,403", "SETPRINTED=0");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto images = [&](const char* pdf) {
+    const std::string list = tv::testing::RunTool({"pdfimages", "-list", (changes() / pdf).string()}).out;
+    return tv::testing::CountLines(list) - 2;  // less the two heading lines
+  };
+  EXPECT_EQ(images("5001.pdf"), 2);
+  EXPECT_EQ(images("5002.pdf"), 1);
+  EXPECT_EQ(images("5003.pdf"), 0);
+}
+
 // E-mailed: the PDF first, then its files, to the contact; asked again with
 // OVERWRITE 0 the same path comes back and nothing is written or sent.
 TEST_F(ChangeOrders, MailedToTheContactAndNotWrittenTwice) {
