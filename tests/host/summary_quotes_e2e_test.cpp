@@ -93,4 +93,22 @@ TEST_F(SummaryQuotes, ThePrintedRunMailsEachSummaryLetterToItsOwnClient) {
   EXPECT_EQ(bluebell, 1);
 }
 
+// Cafe's letter is its own: the next estimate of the run, whose client's
+// set names no summary letter, goes back to the run's design. A set that is
+// gone is no set, and the client keeps naming it (nothing is written).
+TEST_F(SummaryQuotes, EachEstimateTakesItsOwnClientsDesign) {
+  auto r = RunRequest("PrintSummaryQuotes", "OUTPUTTO=PDF", {"--tag", "3=20001,20002"}, {"0", "", "0", "0", ""});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has(PdfText(quotes() / "2101A.pdf"), "Quotation for Cafe Lumiere"));
+  const std::string bluebell = PdfText(quotes() / "2102.pdf");
+  EXPECT_TRUE(Has(bluebell, "Quotation")) << bluebell;
+  EXPECT_FALSE(Has(bluebell, "Cafe Lumiere")) << bluebell;
+
+  Exec("DELETE FROM LAYOUTSET WHERE LayoutSetID = 2101");
+  r = Pdf({"QUOTES=20001"}, "OUTPUTTO=PDF;OVERWRITE=1", {"0", "", "0", "0", ""});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(Has(PdfText(quotes() / "2101A.pdf"), "Quotation for Cafe Lumiere"));
+  EXPECT_EQ(SqlText("SELECT LayoutSetID FROM CLIENT WHERE ClientID=3"), "2101");
+}
+
 }  // namespace
