@@ -314,7 +314,17 @@ void WizardFrame::EndOfRecords() {
 }
 
 int WizardFrame::AskPreviewStep() {
+  const bool completed = window_.Response == classlib::response::Completed;
   const int level = AskPreviewFrame();
+  // The closing notices name what the user did: a run stopped before its
+  // first page was cancelled, not empty; so was one whose previewer was left
+  // cancelled. A run that failed has said why and is neither.
+  if (wspec_.run_notices && !print_failed_ && !window_.Failed()) {
+    if (!completed && outcome_ == outcome::Empty) outcome_ = outcome::Cancelled;
+    if (completed && outcome_ == outcome::None && window_.Response == classlib::response::Cancelled &&
+        selector_.Failures() == 0)
+      outcome_ = outcome::Cancelled;
+  }
   if (wspec_.progress_size_restored && progress_) {
     progress_->SetProp(0, ui::prop::Width, saved_width_);
     progress_->SetProp(0, ui::prop::Height, saved_height_);
