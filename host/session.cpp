@@ -191,6 +191,10 @@ const Session::DemoReport kDemoReports[] = {
     {"PrintJobSheets", "job_tickets", {"@request", "0", "0", "1", "0", "1", "1"}, {}, {"4=5001,9102,9103"}, {}},
     // Three clients' proof notes, Acme's in its own design.
     {"PrintProofNotes", "proof_notes", {"@request", "0"}, {}, {"62=301,302,303"}, {}},
+    // Two clients' change orders, each its own PDF in the client's currency.
+    {"PrintChangeOrders", "", {"@request"}, {}, {"49=401,402"}, {"SETPRINTED=1"}},
+    // Cafe's summary letter in euros, with its run-on and its terms.
+    {"PDFSummaryQuotes", "", {"@request", "0", "", "0", "0", ""}, {"QUOTES=20001"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {
