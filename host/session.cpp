@@ -179,6 +179,10 @@ const Session::DemoReport kDemoReports[] = {
     {"PrintJobLabels", "job_labels", {"3", "FRAGILE", "4", "0"}, {}, {"4=13001,13002"}, {}},
     // Three delivery items: each one's pallet labels, then its box labels, in its client's designs.
     {"PrintParcelLabels", "parcel_labels", {"", "Handle with care", "1", "1", "1"}, {}, {"26=24001,24002,24003"}, {}},
+    // Three jobs' tickets, a PDF each, with their item lines and delivery points.
+    {"PrintJobSheets", "job_tickets", {"@request", "0", "0", "1", "0", "1", "1"}, {}, {"4=5001,9102,9103"}, {}},
+    // Three clients' proof notes, Acme's in its own design.
+    {"PrintProofNotes", "proof_notes", {"@request", "0"}, {}, {"62=301,302,303"}, {}},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

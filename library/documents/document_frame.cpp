@@ -290,7 +290,7 @@ void DocumentFrame::PrintRecord() {
   std::string method =
       as_parent_ ? document_frame::Text(doc_.own_method) : std::string(Clip(request_.OUTPUTTO.view()));
   if (method.empty()) method = doc_.twin == DocumentTwin::Printed && !as_parent_ ? "PRINT" : "Email";
-  method = Upper(method);
+  method = DocumentMethod(Upper(method));
   mail_.method = method;
 
   // Approval gate: an unapproved document is neither printed, stamped nor queued.
@@ -350,8 +350,8 @@ void DocumentFrame::PrintRecord() {
   // Kinds with notices send them whatever the method; the queue of files
   // the mails carry starts empty for every document.
   dict::GLO::ATTACHMENTQ.Free();
-  if (texts.prepares_mail && (method == "EMAIL" || method == "FAX" || mail_.kind->notices)) {
-    PrepareEmail(mail_);
+  if (texts.prepares_mail && (method == "EMAIL" || method == "FAX" || mail_.kind->notices) &&
+      PrepareDocumentMail()) {
     row.send = std::make_unique<dict::EMAILPARAMTYPE>(ThreadSend());
     row.buffer = std::make_unique<dict::EMAILBUFFERTYPE>(ThreadEmailBuffer());
     for (const auto& a : dict::GLO::ATTACHMENTQ)

@@ -277,6 +277,19 @@ class DocumentFrame : public ReportFrame {
   // Whether the request asks a printed-only kind for its PDFs (the kind
   // reads its own option byte).
   virtual bool PdfsRequested() { return false; }
+  // The document's output method, as the request gives it upper-cased: a
+  // kind whose own options decide that its documents are mailed ("EMAIL")
+  // says so here.
+  virtual std::string DocumentMethod(std::string method) { return method; }
+  // The document's mail, prepared into the thread's groups once its pages
+  // are printed (by default the kind's mail row's); the files the hook puts
+  // in GLO:ATTACHMENTQ go with this document's mail only. Answers whether
+  // the document keeps a mail of its own (a run mailed as one message
+  // keeps the first document's).
+  virtual bool PrepareDocumentMail() {
+    PrepareEmail(mail_);
+    return true;
+  }
   // Whether a printed run prints each document's attachments with it (a
   // kind may print them only when its request asks).
   virtual bool PrintsAttachments() { return true; }

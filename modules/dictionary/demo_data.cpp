@@ -316,7 +316,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillChangeOrders,
                     demo::FillProposals,
                     demo::FillPurchaseOrders,
-                    demo::FillWorks})
+                    demo::FillWorks,
+                    demo::FillTickets})
     ok = ok && fill(w, folder);
   return ok;
 }

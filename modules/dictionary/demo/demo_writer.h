@@ -182,5 +182,6 @@ bool FillChangeOrders(Writer& w, const std::filesystem::path& folder);
 bool FillProposals(Writer& w, const std::filesystem::path& folder);     // proposal letters
 bool FillPurchaseOrders(Writer& w, const std::filesystem::path& folder);  // purchase orders, requisition
 bool FillWorks(Writer& w, const std::filesystem::path& folder);         // work sheets, work-to list, labels
+bool FillTickets(Writer& w, const std::filesystem::path& folder);       // job tickets, proof notes
 
 }  // namespace tv::dictionary::demo
