@@ -11,8 +11,7 @@
 
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
-#include "library/listings/chosen_column.h"
-#include "library/listings/listing_frame.h"
+#include "library/listings/estimate_listings.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/picture.h"
@@ -30,96 +29,40 @@ WinRates WinRatesOf(std::int64_t estimates, std::int64_t won, std::int64_t pendi
 namespace print_win_rate {
 
 namespace dict = tv::dictionary;
-
-enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kClient, kClientLookup, kRep, kRepLookup, kEst,
-  kEstLookup, kJobType, kJobTypeLookup, kWonOnly, kSortList, kSubtotals, kStart = 30,
-};
+using namespace estimate_listings;
 
 // Measures of the group run: won, pending, lost, price, profit.
 enum Measure : std::size_t { kWon, kPending, kLost, kPrice, kProfit, kMeasures };
 
-std::vector<SortRow> Sorts() {
-  return {
-      SortRow{"Client", "+UPPER(QTE:Code),+QTE:Number", "QTE:Code", "QTE:Name"},
-      SortRow{"Number", "+QTE:Number,+UPPER(QTE:Revision)", "", "", "", false},
-      SortRow{"Date", "+QTE:Date,+QTE:Number,+UPPER(QTE:Revision)", "QTE:Date", "QTE:Date", "@D17"},
-      SortRow{"Rep", "+UPPER(QTE:Rep),+QTE:Number,+UPPER(QTE:Revision)", "QTE:Rep", "QTE:Rep"},
-      SortRow{"A/C Manager", "+UPPER(CLI:Manager),+QTE:Number,+UPPER(QTE:Revision)", "CLI:Manager", "CLI:Manager"},
-      SortRow{"Estimator", "+UPPER(QTE:Estimator),+QTE:Number", "QTE:Estimator", "QTE:Estimator"},
-      SortRow{"Job-type", "+UPPER(QTE:JobType),+QTE:Number", "QTE:JobType", "QTE:JobType"},
-      SortRow{"Title", "+UPPER(QTE:Title),+QTE:Number", "QTE:Title", "QTE:Title"},
-      SortRow{"Status", "+UPPER(QTE:Status),+QTE:Number,+UPPER(QTE:Revision)", "QTE:Status", "QTE:Status"},
-      SortRow{"Result-date", "+QTE:ResultDate,+QTE:ResultTime,+QTE:Number,+UPPER(QTE:Revision)", "QTE:ResultDate",
-              "QTE:ResultDate", "@D18"},
-  };
-}
-
-ListingFilter Named(filter_id::Id id, const char* text, const char* use, const char* when = "") {
-  ListingFilter f;
-  f.id = std::string(id);
-  f.text = text;
-  f.use = use;
-  f.when = when;
-  return f;
-}
-
 ListingSpec WinRateSpec() {
-  ListingSpec l;
-  FrameSpec& s = l.frame = EnquiryFrame("PrintWinRate", "QUOTES", "QTE", "Winrate_analysis", {18, 0, 1, 132, 128, 115});
-  s.sort_key.clear();
+  ListingSpec l = Spec("PrintWinRate", "Winrate_analysis", {18, 0, 1, 132, 128, 115}, Sorts("", true));
+  FrameSpec& s = l.frame;
   s.previewer.report_title = "PrintHitRate";
   s.output.pdf_title = "Estimate win-rate";
-  s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Estimate win-rate";
-  s.view.joins = {{"CLIENT", "ClientIDKey", {"QTE:ClientID"}}};
-  CriteriaSpec c;
-  c.start_button = kStart;
-  c.sorts = Sorts();
-  EnquirySorting(c, kSortList, kSubtotals);
-  c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "QTE:Date");
-  c.fixed_filter = "QTE:QuoteType = 'Quote' AND QTE:Status <> 'Incomplete'";
-  // Typed codes are compared as the variables they are, never as filter text.
-  c.lookups = {
-      ClientLookup(1, kClient, kClientLookup, std::string(filter_id::k2Clientfilter), "QTE:Code = LOC:Client"),
-      UserLookup(2, kRep, kRepLookup, "LOC:Rep", std::string(filter_id::k2RepFilter), "QTE:Rep = LOC:Rep"),
-      UserLookup(2, kEst, kEstLookup, "LOC:Est", std::string(filter_id::k2EstFilter), "QTE:Estimator = LOC:Est"),
-      {4, kJobType, kJobTypeLookup, "LOC:JobType", "SELECTJOBTYPE", "JOBTYPE", "JobTypeKey", "TYP:JobType",
-       std::string(filter_id::k2JobTypeFilter), "QTE:JobType = LOC:JobType"},
-  };
-  s.criteria = std::move(c);
-  l.filters = {Named(filter_id::k2StatusFilter, "QTE:Status = 'Won'", "LOC:WonOnly", "1")};
-  l.relate_files = {"CLIENT", "USERALIAS"};
-  l.use_files = {"JOBTYPE", "ORDERS"};
+  s.criteria->fixed_filter = "QTE:QuoteType = 'Quote' AND QTE:Status <> 'Incomplete'";
+  ListingFilter won;
+  won.id = std::string(filter_id::k2StatusFilter);
+  won.text = "QTE:Status = 'Won'";
+  won.use = "LOC:WonOnly";
+  won.when = "1";
+  l.filters = {won};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),          V::Date("LOC:Ending"),
-                 V::Text("LOC:Client", 11),        V::Text("LOC:Rep", 4),
-                 V::Text("LOC:Est", 4),            V::Text("LOC:JobType", 21),
-                 V::Byte("LOC:WonOnly", "0"),      V::Padded("LOC:SortBy", 21),
-                 V::Byte("LOC:Subtotal", "1"),     V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:Number", 13),        V::Money("LOC:WinRate", 9),
-                 V::Money("LOC:PendingRate", 9),   V::Money("LOC:LostRate", 9),
-                 V::Money("LOC:ProfitRate", 15),   V::Money("LOC:WinRateTotal", 9),
+  for (auto v : {V::Byte("LOC:WonOnly", "0"), V::Money("LOC:WinRate", 9), V::Money("LOC:PendingRate", 9),
+                 V::Money("LOC:LostRate", 9), V::Money("LOC:ProfitRate", 15), V::Money("LOC:WinRateTotal", 9),
                  V::Money("LOC:PendingRateTotal", 9), V::Money("LOC:LostRateTotal", 9),
-                 V::Money("LOC:TotalProfitRate", 15), V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
+                 V::Money("LOC:TotalProfitRate", 15)})
+    l.variables.push_back(std::move(v));
   return l;
 }
 
-class WinRate final : public ListingFrame {
+class WinRate final : public EstimateListing {
  public:
-  WinRate() : ListingFrame(WinRateSpec(), {}) {}
+  WinRate()
+      : EstimateListing(WinRateSpec(), kMeasures,
+                        {"QTE:OverallCost", "QTE:Profit", "QTE:ProfitRate", "QTE:SellingPrice", "QTE:Quantity"}) {}
 
  protected:
-  void BuildReport() override {
-    run_.Start();
-    const SortRow* sort = ChosenSort();
-    subtotals_ = Local("LOC:Subtotal").Get().ToLong() != 0 && sort && !sort->group_field.empty();
-    group_field_ = subtotals_ ? dict::FindFieldRef(sort->group_field) : FieldRef{};
-    started_ = false;
-    previous_.clear();
-  }
-
   int RecordTest() override {
     // The job made from the estimate, unless it is in hand already.
     if (dict::QTE.OrderID == 0) {
@@ -134,44 +77,23 @@ class WinRate final : public ListingFrame {
     return Clip(dict::QTE.Revision.view()).empty() ? 0 : classlib::record::Filtered;
   }
 
-  void RecordStep() override {
-    chosen_.Apply();
-    Local("LOC:Number")
-        .Set(Value(std::to_string(+dict::QTE.Number) + std::string(Clip(dict::QTE.Revision.view()))));
+  std::vector<Decimal> Figures() override {
     const std::string status(Clip(dict::QTE.Status.view()));
     const bool no_revision = Clip(dict::QTE.Revision.view()).empty();
     const Decimal one = Decimal::FromInt(1), none{};
-    const Decimal won = status == "Won" && dict::ORD.QuoteID == dict::QTE.QuoteID ? one : none;
-    const Decimal pending = status == "Pending" && no_revision ? one : none;
-    const Decimal lost = status == "Lost" && no_revision ? one : none;
-    // A new group starts at zero; the footer closing the old one has
-    // printed by now, with the old group's figures.
-    const std::string value = group_field_.valid() ? group_field_.Get().ToString() : std::string();
-    if (started_ && subtotals_ && value != previous_) run_.Break();
-    run_.Add({won, pending, lost, Decimal(dict::QTE.SellingPrice1), Decimal(dict::QTE.Profit1)});
-    ShowGroup();
-    Show(run_.Run(), "LOC:WinRateTotal", "LOC:PendingRateTotal", "LOC:LostRateTotal", "LOC:TotalProfitRate");
-    previous_ = value;
-    started_ = true;
+    return {status == "Won" && dict::ORD.QuoteID == dict::QTE.QuoteID ? one : none,
+            status == "Pending" && no_revision ? one : none, status == "Lost" && no_revision ? one : none,
+            Decimal(dict::QTE.SellingPrice1), Decimal(dict::QTE.Profit1)};
   }
 
- private:
-  void ShowGroup() { Show(run_.Group(), "LOC:WinRate", "LOC:PendingRate", "LOC:LostRate", "LOC:ProfitRate"); }
-  void Show(const GroupTotals& t, const char* won, const char* pending, const char* lost, const char* profit) {
-    auto n = [&](Measure m) { return t.sums[m].Truncate(0).ToInt(); };
+  void ShowRates(const GroupTotals& t, bool run) override {
+    auto n = [&](Measure m) { return t.sums[m].ToInt(); };
     const WinRates r = WinRatesOf(t.count, n(kWon), n(kPending), n(kLost), t.sums[kPrice], t.sums[kProfit]);
-    Local(won).Set(Value(r.won));
-    Local(pending).Set(Value(r.pending));
-    Local(lost).Set(Value(r.lost));
-    Local(profit).Set(Value(r.profit));
+    Local(run ? "LOC:WinRateTotal" : "LOC:WinRate").Set(Value(r.won));
+    Local(run ? "LOC:PendingRateTotal" : "LOC:PendingRate").Set(Value(r.pending));
+    Local(run ? "LOC:LostRateTotal" : "LOC:LostRate").Set(Value(r.lost));
+    Local(run ? "LOC:TotalProfitRate" : "LOC:ProfitRate").Set(Value(r.profit));
   }
-
-  ChosenColumn chosen_{"QTE:JobIndex", {"QTE:OverallCost", "QTE:Profit", "QTE:ProfitRate", "QTE:SellingPrice",
-                                        "QTE:Quantity"}};
-  GroupRun run_{kMeasures};
-  bool subtotals_ = false, started_ = false;
-  FieldRef group_field_;
-  std::string previous_;
 };
 
 }  // namespace print_win_rate

@@ -228,6 +228,13 @@ bool Estimates(Writer& w) {
                 {"ProfitRate1", Value(rate(e.profit1, e.price1))}, {"OverallCost2", Dec(e.cost2)},
                 {"Profit2", Dec(e.profit2)}, {"SellingPrice2", Dec(e.price2)},
                 {"ProfitRate2", Value(rate(e.profit2, e.price2))},
+                // Value added: half the price; contribution: the profit and 10.00.
+                {"VaddedTotal1", Value(Decimal::Parse(e.price1) / Decimal::FromInt(2))},
+                {"VaddedRate1", Value(rate("50", "100"))},
+                {"ContTotal1", Value(Decimal::Parse(e.profit1) + Decimal::FromInt(10))},
+                {"ContRate1", Value(rate((Decimal::Parse(e.profit1) + Decimal::FromInt(10)).ToString().c_str(), e.price1))},
+                {"VaddedTotal2", Value(Decimal::Parse(e.price2) / Decimal::FromInt(2))},
+                {"ContTotal2", Value(Decimal::Parse(e.profit2) + Decimal::FromInt(10))},
                 {"ResultDate", e.status[0] == 'P' || e.status[0] == 'I' ? Value(std::int64_t{0}) : Day(2025, 4, e.day + 5)},
                 {"FollowupDate", Day(2025, 4, e.day + 7)}, {"FollowupBy", e.rep}}))
       return false;
