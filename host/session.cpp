@@ -195,6 +195,9 @@ const Session::DemoReport kDemoReports[] = {
     {"PrintChangeOrders", "", {"@request"}, {}, {"49=401,402"}, {"SETPRINTED=1"}},
     // Cafe's summary letter in euros, with its run-on and its terms.
     {"PDFSummaryQuotes", "", {"@request", "0", "", "0", "0", ""}, {"QUOTES=20001"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
+    // April's stock-issue batch of three lines over two items, tagged in the
+    // host; its header is stamped once the output completed.
+    {"PrintStockBatchReport", "stock_batch", {"SI"}, {}, {"72=14001,14002,14003"}, {}, "press \"&Print\"\n"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {
