@@ -317,7 +317,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillProposals,
                     demo::FillPurchaseOrders,
                     demo::FillWorks,
-                    demo::FillStockSales})
+                    demo::FillStockSales,
+                    demo::FillCosting})
     ok = ok && fill(w, folder);
   return ok;
 }

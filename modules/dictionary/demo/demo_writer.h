@@ -183,5 +183,6 @@ bool FillProposals(Writer& w, const std::filesystem::path& folder);     // propo
 bool FillPurchaseOrders(Writer& w, const std::filesystem::path& folder);  // purchase orders, requisition
 bool FillWorks(Writer& w, const std::filesystem::path& folder);         // work sheets, work-to list, labels
 bool FillStockSales(Writer& w, const std::filesystem::path& folder);    // stock and sales reports
+bool FillCosting(Writer& w, const std::filesystem::path& folder);       // costing analyses
 
 }  // namespace tv::dictionary::demo
