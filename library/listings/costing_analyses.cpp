@@ -63,14 +63,13 @@ void EntryCosts::Add() {
 
 void RatedGroups::Start() {
   run_.Start();
-  shown_ = {};
   key_.clear();
   started_ = false;
 }
 
 bool RatedGroups::Take(std::string_view key, std::span<const Decimal> values) {
   const bool fresh = started_ && key != key_;
-  if (fresh) shown_ = run_.Break();
+  if (fresh) run_.Break();
   started_ = true;
   key_ = std::string(key);
   run_.Add(values);

@@ -58,29 +58,25 @@ struct EntryCosts {
 };
 
 // Running totals of groups whose footers print rates of their sums. The
-// report engine prints a group's footer as the next group's first record
-// prints, so the footer's rates must then be the closed group's: Take
-// answers whether the record opened a new group, and Shown() is what the
-// footer about to print shows (the closed group until the run's end, when
-// Finish makes it the last group's).
+// report engine prints a group's footer before the record step of the next
+// group's first record, so the rates a footer shows are those the variables
+// held after the group's last record: after each record, Group() is the open
+// group. A new key starts a new group; the run's totals go on.
 class RatedGroups {
  public:
   explicit RatedGroups(std::size_t measures) : run_(measures) {}
   void Start();
-  // One record of group `key` (one group for the whole run when grouping is
-  // off: pass the same key). Answers true when it opened a new group after another.
+  // One record of group `key` (pass one key throughout for no groups).
+  // Answers true when it opened a new group after another.
   bool Take(std::string_view key, std::span<const Decimal> values);
   bool Take(std::string_view key, std::initializer_list<Decimal> values) {
     return Take(key, std::span<const Decimal>(values.begin(), values.size()));
   }
-  // The last group is about to close (the total band prints next).
-  void Finish() { shown_ = run_.Group(); }
-  const GroupTotals& Shown() const { return shown_; }
+  const GroupTotals& Group() const { return run_.Group(); }
   GroupTotals Run() const { return run_.Run(); }
 
  private:
   GroupRun run_;
-  GroupTotals shown_;
   std::string key_;
   bool started_ = false;
 };

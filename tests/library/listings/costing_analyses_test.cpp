@@ -34,23 +34,23 @@ TEST(JobValueOrder, OrdersOnTheValueTheListPrints) {
   EXPECT_EQ(kJobValueOrder, "CHOOSE(ORD:SellingPrice > 0, ORD:SellingPrice, ORD:ApprovedPrice)");
 }
 
-// The footer of a closed group prints as the next group's first record
-// arrives: what it shows then is the closed group's, and after Finish the
-// last group's; the run's rates are rates of the run's totals.
-TEST(RatedGroups, TheFooterShowsTheClosedGroupAndTheRunItsOwnTotals) {
+// A new key closes the open group; the run's rates are rates of the run's
+// totals, not averages of the groups' rates.
+TEST(RatedGroups, EachGroupItsOwnTotalsAndTheRunAllOfThem) {
   RatedGroups g(2);
   g.Start();
   EXPECT_FALSE(g.Take("A", {D("10"), D("100")}));
   EXPECT_FALSE(g.Take("A", {D("30"), D("100")}));
+  EXPECT_EQ(g.Group().count, 2);
+  EXPECT_EQ(GroupRun::RateOf(g.Group(), 0, 1), D("20.00"));
   EXPECT_TRUE(g.Take("B", {D("1"), D("300")}));
-  EXPECT_EQ(g.Shown().count, 2);
-  EXPECT_EQ(GroupRun::RateOf(g.Shown(), 0, 1), D("20.00"));
-  g.Finish();
-  EXPECT_EQ(g.Shown().count, 1);
-  EXPECT_EQ(GroupRun::RateOf(g.Shown(), 0, 1), D("0.33"));
+  EXPECT_EQ(g.Group().count, 1);
+  EXPECT_EQ(GroupRun::RateOf(g.Group(), 0, 1), D("0.33"));
   // 41 / 500, not the average of 20% and 0.33%.
   EXPECT_EQ(GroupRun::RateOf(g.Run(), 0, 1), D("8.20"));
   EXPECT_EQ(g.Run().count, 3);
+  g.Start();
+  EXPECT_EQ(g.Run().count, 0);
 }
 
 }  // namespace
