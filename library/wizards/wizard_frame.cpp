@@ -171,7 +171,9 @@ bool WizardFrame::PickWizardFields() {
   catalogue_.Sort(By([](const rw::TQRWFIELD& r) { return r.NAME.view(); }));
   sort_keys_.Free();
   for (const auto& s : tables_.sorts) {
-    sort_keys_.buffer.KEYDESC = s.caption;
+    // A sort order without a caption is offered under its expression, not
+    // as a blank line the user cannot tell from another.
+    sort_keys_.buffer.KEYDESC = Trim(s.caption).empty() ? s.expression : s.caption;
     sort_keys_.buffer.KEYSORT = s.expression;
     sort_keys_.Add();
   }

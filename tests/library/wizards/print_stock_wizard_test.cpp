@@ -62,6 +62,22 @@ TEST_F(StockWizardTest, OnlyStockMaterialsUnderEverySort) {
   EXPECT_TRUE(probe->printed.empty());
 }
 
+// A sort order the table gives no caption is offered under its expression,
+// and can be picked by it.
+TEST_F(StockWizardTest, AnUncaptionedSortShowsItsExpression) {
+  std::string error;
+  const auto sorts = wizards::LoadSortChoices("STOCK", error);
+  ASSERT_EQ(error, "");
+  std::size_t blank = 0;
+  for (std::size_t n = 1; n <= sorts.size(); ++n)
+    if (sorts[n - 1].caption.find_first_not_of(' ') == std::string::npos) blank = n;
+  ASSERT_NE(blank, 0u);
+  auto probe = RunProbe(StockWizardSpec(), {"MTL:Code"}, std::string(kStockColumns) + "; sort MTL:CLIENTID,UPPER(MTL:CODE)",
+                        "MTL:Code >= 'ST-'");
+  EXPECT_TRUE(Noted("#" + std::to_string(blank) + " MTL:CLIENTID,UPPER(MTL:CODE)"));
+  EXPECT_EQ(probe->Column(0).size(), 6u);
+}
+
 // An empty run says "No Records Found!" with the exclamation icon, and
 // nothing after it; the previewer gets no corrections and no two- or
 // four-up pages.
