@@ -114,11 +114,17 @@ int WizardFrame::BeforeFiles() {
   footer_band_ = WizardFooterBand(tables_.controls);
   // The query wizard's fields are the wizard's own data file.
   if (wspec_.query.definitions.empty()) {
-    wspec_.query.definitions = wizards::LoadQueryDefinitions(wspec_.tables, error);
+    auto rows = wizards::LoadQueryFields(wspec_.tables, error);
     if (!error.empty()) {
       errors_->Throw(lvl::Program, wspec_.procedure + ": " + error);
       return lvl::Fatal;
     }
+    std::erase_if(rows, [&](const wizards::QueryFieldRow& r) {
+      const std::string_view prefix = std::string_view(r.name).substr(0, r.name.find(':'));
+      return std::any_of(wspec_.query_files_not_offered.begin(), wspec_.query_files_not_offered.end(),
+                         [&](const std::string& p) { return EqualsNoCase(p, prefix); });
+    });
+    wspec_.query.definitions = wizards::QueryDefinitionsText(rows);
   }
   // The wizard keeps its settings and remembered choices in the data folder.
   if (auto folder = Trim(dict::INI.DataFolder.view()); !folder.empty()) rw::SetDataFolder(std::string(folder));

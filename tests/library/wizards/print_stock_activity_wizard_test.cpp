@@ -45,6 +45,17 @@ TEST_F(StockActivityWizardTest, StockTransactionsWithTheirBalance) {
   dict::GLO::NONTHREADED.CompanyNo = 1;
 }
 
+// The client alias's fields are not offered: a condition on one is refused
+// by the query wizard, saying which, and nothing runs.
+TEST_F(StockActivityWizardTest, ClientAliasConditionsAreRefused) {
+  auto probe = RunProbe(StockActivityWizardSpec(), {}, kActivityColumns, "CLIA:Name = 'Acme'", false);
+  EXPECT_TRUE(probe->printed.empty());
+  const auto shown = MessageTexts();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("CLIA:Name"), std::string::npos) << shown[0];
+  EXPECT_EQ(dict::GlobalResponse, 2);
+}
+
 TEST_F(StockActivityWizardTest, NoRecordsInforms) {
   RunProbe(StockActivityWizardSpec(), {}, kActivityColumns, "STA:Reference = 'NONE'", false);
   const auto shown = Messages();
