@@ -48,7 +48,8 @@ struct Target {
 };
 constexpr Target kTargets[] = {
     {"pdf", "save PDF", false},  {"html", "save HTML", false}, {"text", "save Text", false},
-    {"xlsx", "save Excel", true}, {"printer", "print", true},  {"png", "png", true},
+    {"xlsx", "save Excel", true}, {"docx", "save Word", true}, {"printer", "print", true},
+    {"png", "png", true},
 };
 
 const Target* FindTarget(std::string_view to) {
@@ -179,6 +180,18 @@ const Session::DemoReport kDemoReports[] = {
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:EntryType 1\npress \"&Print\"\n"},
     // The active jobs' sections by press, with each press's lines and hours.
     {"PrintWorkToList", "work_to_list"},
+    // An invoice, one in euros and a credit note in their client's designs, a PDF each.
+    {"PrintInvoices", "", {"@request"}, {}, {"8=101,102,103"}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
+    // Three purchase orders tagged in the host, one in euros for a client's job.
+    {"PrintPOrders", "", {"@request"}, {}, {"33=201,202,203"}, {"OUTPUTTO=PDF"}},
+    // March 2025's material lines of active jobs, by job.
+    {"PrintRequisition", "requisition", {}, {}, {}, {},
+     "window *\npress 11\nchoose SELECTDATE 2025-03-01\npress 13\nchoose SELECTDATE 2025-03-31\npick 22 3\n"
+     "press \"&Print\"\n"},
+    // Three labels of each of two tagged jobs, the sheet starting at its fourth position.
+    {"PrintJobLabels", "job_labels", {"3", "FRAGILE", "4", "0"}, {}, {"4=13001,13002"}, {}},
+    // Three delivery items: each one's pallet labels, then its box labels, in its client's designs.
+    {"PrintParcelLabels", "parcel_labels", {"", "Handle with care", "1", "1", "1"}, {}, {"26=24001,24002,24003"}, {}},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {
@@ -281,7 +294,7 @@ bool Session::Prepare(std::string& error) {
     if (options_.to) {
       const Target* t = FindTarget(*options_.to);
       if (t == nullptr) {
-        error = "unknown target " + *options_.to + " (pdf, html, text, xlsx, printer or png)";
+        error = "unknown target " + *options_.to + " (pdf, html, text, xlsx, docx, printer or png)";
         return false;
       }
       if (!options_.out && t->to != "printer") {
@@ -323,7 +336,7 @@ bool Session::CheckOutputs(const fs::path& data_dir, std::string& error) {
     kept.emplace_back(options_.args[1]);
 
   if (options_.to && FindTarget(*options_.to) == nullptr) {
-    error = "unknown target " + *options_.to + " (pdf, html, text, xlsx, printer or png)";
+    error = "unknown target " + *options_.to + " (pdf, html, text, xlsx, docx, printer or png)";
     return false;
   }
   std::vector<std::string> files;  // checked, and made private before they are written
@@ -554,9 +567,9 @@ void Session::AnswerPreviewer(const std::string& to, const std::string& out) {
   actions.emplace_back("close");
   previewer::SetPreviewActions(std::move(actions));
   // The save dialog of the file targets is answered with --out; the
-  // spreadsheet is named by the report in the documents folder, so --out
-  // names that folder.
-  if (t->folder && t->to == "xlsx") dict::GLO::MyDocuments = out;
+  // spreadsheet and the editable document are named by the report in the
+  // documents folder, so --out names that folder.
+  if (t->folder && (t->to == "xlsx" || t->to == "docx")) dict::GLO::MyDocuments = out;
   const std::string file = out;
   gen::SetFileNameAsker([file](const gen::ReportGenerator&) { return file; });
 }

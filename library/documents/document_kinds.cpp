@@ -59,6 +59,8 @@ constexpr DocumentKind Quotations() {
   k.force_dialog = true;
   k.email_template = "QuoteTemplate";
   k.request_template = "RFQTemplate";
+  // A request for quotation never takes the client's letter's file.
+  k.supplier_suffix = "SUP:Code";
   return k;
 }
 
@@ -166,6 +168,9 @@ constexpr DocumentKind ProofNotes() {
   DocumentKind k = ToClient(HeaderKind("proof notes", "proofs", "SelectProofNotes"), "HDR:Rep");
   k.domain = "HDR:DomainID";
   k.force_dialog = true;
+  k.from_address = true;
+  k.print_question = "Do you want to output the following attachment?";
+  k.print_caption = "Print attachment?";
   k.email_template = "ProofTemplate";
   k.alternative_template = "AltProofTemplate";
   return k;
@@ -250,12 +255,32 @@ constexpr DocumentKindRow DeliveryRow() {
   return r;
 }
 
+// A proof header is stamped once its note's PDF is written.
+constexpr DocumentKindRow ProofNoteRow() {
+  DocumentKindRow r = HeaderRow("proof notes", tagset::kProofNotes, true, "OutputProofNotes", "PDFProofNotes");
+  r.domain_field = "HDR:DomainID";
+  r.parent_field = "HDR:ClientID";
+  r.stamp = kHeaderStamp;
+  r.pdf_title = "Proof note";
+  r.pdf_subject = "Proof note";
+  return r;
+}
+
 // A change order's stamp records its PDF; it has no web task.
 constexpr DocumentKindRow ChangeOrderRow() {
   DocumentKindRow r = HeaderRow("change orders", tagset::kChangeOrders, true, "OutputChangeOrders", "PDFChangeOrders");
   r.stamp = kHeaderStamp;
   r.pdf_title = "Change order";
   r.pdf_subject = "Change order";
+  return r;
+}
+
+constexpr DocumentKindRow POrderRow() {
+  DocumentKindRow r = Gated(HeaderRow("purchase orders", tagset::kPurchaseOrders, true, "OutputPOrders", "PDFPOrders"),
+                            "DEF:POrderApproval", "HDR:CheckedFlag");
+  r.stamp = kHeaderStamp;
+  r.pdf_title = "Purchase order";
+  r.pdf_subject = "Purchase order";
   return r;
 }
 
@@ -300,9 +325,8 @@ constexpr std::array kKindRows = {
     ChangeOrderRow(),
     DeliveryRow(),
     InvoiceRow(),
-    Gated(HeaderRow("purchase orders", tagset::kPurchaseOrders, true, "OutputPOrders", "PDFPOrders"),
-          "DEF:POrderApproval", "HDR:CheckedFlag"),
-    HeaderRow("proof notes", tagset::kProofNotes, true, "OutputProofNotes", "PDFProofNotes"),
+    POrderRow(),
+    ProofNoteRow(),
     DocumentKindRow{.kind = "job tickets",
                     .document_file = "ORDERS",
                     .id_field = "ORD:OrderID",
@@ -358,9 +382,20 @@ constexpr std::array kTwinRows = {
     Pdf("PDFInvoices", "invoices"),
     Printed("PrintInvoices", "invoices"),
     Pdf("PDFPOrders", "purchase orders"),
-    Printed("PrintPOrders", "purchase orders"),
+    // The printed orders are previewed whatever the method; each order's
+    // attachments print after a completed preview.
+    DocumentTwinRow{.procedure = "PrintPOrders",
+                    .kind = "purchase orders",
+                    .twin = DocumentTwin::Printed,
+                    .always_previews = true},
     Pdf("PDFProofNotes", "proof notes"),
-    Printed("PrintProofNotes", "proof notes"),
+    // The printed notes are previewed whatever the method and stamped once
+    // written, whatever the request's SETPRINTED says.
+    DocumentTwinRow{.procedure = "PrintProofNotes",
+                    .kind = "proof notes",
+                    .twin = DocumentTwin::Printed,
+                    .stamp_always = true,
+                    .always_previews = true},
     Printed("PrintJobSheets", "job tickets"),
 };
 

@@ -315,9 +315,12 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillEstimateWizards,
                     demo::FillStockWizards,
                     demo::FillChangeOrders,
+                    demo::FillSummaryQuotes,
                     demo::FillProposals,
                     demo::FillPurchaseOrders,
-                    demo::FillWorks})
+                    demo::FillWorks,
+                    demo::FillTickets,
+                    demo::FillStockSales})
     ok = ok && fill(w, folder);
   return ok;
 }

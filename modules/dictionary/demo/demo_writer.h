@@ -180,8 +180,11 @@ bool FillStockWizards(Writer& w, const std::filesystem::path& folder);  // entri
 bool FillDispatch(Writer& w, const std::filesystem::path& folder);      // batch output
 bool FillInvoices(Writer& w, const std::filesystem::path& folder);      // sales invoices and credit notes
 bool FillChangeOrders(Writer& w, const std::filesystem::path& folder);
+bool FillSummaryQuotes(Writer& w, const std::filesystem::path& folder);
 bool FillProposals(Writer& w, const std::filesystem::path& folder);     // proposal letters
 bool FillPurchaseOrders(Writer& w, const std::filesystem::path& folder);  // purchase orders, requisition
 bool FillWorks(Writer& w, const std::filesystem::path& folder);         // work sheets, work-to list, labels
+bool FillTickets(Writer& w, const std::filesystem::path& folder);       // job tickets, proof notes
+bool FillStockSales(Writer& w, const std::filesystem::path& folder);    // stock and sales reports
 
 }  // namespace tv::dictionary::demo
