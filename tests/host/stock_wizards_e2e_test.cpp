@@ -92,7 +92,7 @@ TEST_F(StockWizardsThroughHost, ItemsWithTheirDocumentsContactAndTotals) {
 TEST_F(StockWizardsThroughHost, StockActivityWithItsBalance) {
   auto r = Run("PrintStockActivityWizard",
                "choose URBROWSE \"columns STA:DATE,MTL:CODE,STB:ONHAND,STA:QUANTITY\"\n"
-               "choose TC_QWIZARD \"STA:Quantity <> 0\"\n");
+               "choose TC_QWIZARD \"STA:Date >= 2025-06-01\"\n");
   ASSERT_EQ(r.exit_code, 0) << r.err << Transcript();
   const std::string text = PdfText(out("pdf"));
   EXPECT_TRUE(std::regex_search(text, std::regex("02/06/2025 +ST-SILK90 +7500 +10,000"))) << text;

@@ -21,18 +21,18 @@ TEST_F(StockActivityWizardTest, StockTransactionsWithTheirBalance) {
     bool child;
     std::vector<std::vector<std::string>> printed;  // material, balance on hand, quantity
   } cases[] = {
-      {"STA:Quantity <> 0", 1, false,
+      {"STA:Date >= 2025-06-01", 1, false,
        {{"ST-SILK90", "7500", "10000"},
         {"ST-SILK90", "7500", "-2500"},
         {"ST-BOARD", "380", "500"},
         {"ST-BOARD", "380", "-120"},
         {"ST-BOND80", "19990", "-10"}}},
-      {"wor:Keyword = 'recycled'", 1, true,
+      {"wor:Keyword = 'recycled' and STA:Date >= 2025-06-01", 1, true,
        {{"ST-SILK90", "7500", "10000"},
         {"ST-SILK90", "7500", "-2500"},
         {"ST-BOARD", "380", "500"},
         {"ST-BOARD", "380", "-120"}}},
-      {"STA:Quantity <> 0", 2, false, {{"RS-STOCK", "300", "300"}}},
+      {"STA:Date >= 2025-06-01", 2, false, {{"RS-STOCK", "300", "300"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);

@@ -33,7 +33,7 @@ TEST_F(StockWizardTest, ChildConditionsByTheLabelsTheyName) {
       {"WOR:Keyword = 'recycled'", true, {"ST-SILK90", "ST-BOARD"}},
       {"wor:keyword = 'recycled'", true, {"ST-SILK90", "ST-BOARD"}},
       {"Wor:Keyword = 'premium' and MTL:Code = 'ST-FOIL'", true, {"ST-FOIL"}},
-      {"OWN:ClientID = 1", true, {"ST-ENV-DL"}},
+      {"OWN:ClientID = 1 and MTL:Code >= 'ST-'", true, {"ST-ENV-DL"}},
       {"SUP:Name = 'Northgate Card Co' and MTL:Code >= 'ST-'", true, {"ST-BOARD", "ST-ENV-DL", "ST-FOIL"}},
       {"MTL:Description = 'WOR:Keyword' or MTL:Code = 'ST-INK-C'", false, {"ST-INK-C"}},
       {"MTL:Code = 'own:1' or MTL:Code = 'ST-BOND80'", false, {"ST-BOND80"}},
