@@ -140,6 +140,11 @@ const Session::DemoReport kDemoReports[] = {
      "choose URBROWSE \"title Job costing; columns CST:ORDER,CST:CODE,DPT:NAME,CST:ESTIMATEDCOST,CST:ACTUALCOST,"
      "CST:COSTVARIANCE; group CST:CATEGORY footer; total CST:ACTUALCOST; grand; sort #16\"\n"
      "choose TC_QWIZARD cancel\n"},
+    // The stock materials with the keyword "recycled", asked of each material's keywords.
+    {"PrintStockWizard", "stock_wizard", {}, {}, {}, {},
+     "choose URBROWSE \"title Recycled stock; columns MTL:CODE,MTL:DESCRIPTION,SUP:NAME,MTL:ONHAND,"
+     "MTL:AVERAGECOST; total MTL:ONHAND; grand\"\n"
+     "choose TC_QWIZARD \"WOR:Keyword = 'recycled'\"\n"},
     {"PDFQuotes", "", {"@request", "0"}, {}, {"3=2,5"}, {"OVERWRITE=1"}},
     {"PDFDeliveryNotes", "", {"@request"}, {"HEADER=7001"}, {}, {"OUTPUTTO=PDF;SETPRINTED=1"}},
     {"PDFAcknowledgements", "", {"@request"}, {"ORDERS=5001"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
