@@ -175,6 +175,9 @@ class InvoiceRun : public tv::testing::LibraryDemoTest {
     ui::Session::Scope in(session);
     PrintInvoices(request);
     Said(session);
+    tags_after_.clear();
+    for (std::int32_t id = dict::FstTag_PtrM(tagset::kInvoices); id != 0; id = dict::NXTTAG_PTRM(tagset::kInvoices))
+      tags_after_.push_back(id);
     dict::NEWTAG_PTRM(tagset::kInvoices);
   }
   void Said(ui::Session& session) {
@@ -197,6 +200,7 @@ class InvoiceRun : public tv::testing::LibraryDemoTest {
   }
 
   std::string said_;
+  std::vector<std::int32_t> tags_after_;  // the user's tags as a printed run left them
 };
 
 OutputRequest Request(std::string_view method, std::uint8_t set_printed = 0) {
@@ -215,6 +219,9 @@ TEST_F(InvoiceRun, EachInvoiceTakesItsOwnPagesOfTheRun) {
   constexpr int kLines = 300 * 34;
   for (int l = 1; l <= kLines; ++l) Line(900000 + l, 108, 100 + l, 1, "Long line " + std::to_string(l));
   Printed({105, 101, 107, 108}, Request("PDF", 1));
+  // The user's tags stay as they were, the one of the invoice that printed nothing too.
+  std::sort(tags_after_.begin(), tags_after_.end());
+  EXPECT_EQ(tags_after_, (std::vector<std::int32_t>{101, 105, 107, 108}));
   EXPECT_FALSE(fs::exists(Invoices() / "1238.pdf"));
   EXPECT_EQ(Stored(105).Printed, 0);
   EXPECT_EQ(Pages(Invoices() / "1234.pdf"), 1);
