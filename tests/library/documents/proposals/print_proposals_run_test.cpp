@@ -177,6 +177,18 @@ TEST_F(ProposalRun, EachPrintedProposalIsItsOwnPdfInItsClientsDesign) {
   }
 }
 
+// The design the run leaves (and remembers) is the one it chose, never the
+// design the last proposal's layout set switched to.
+TEST_F(ProposalRun, TheRunLeavesTheDesignItChose) {
+  dict::R_D = {};
+  dict::SetTag_PtrM(kProposals, 501);
+  Play("choose RPM_REPORTPREVIEW close\n");
+  PrintProposals(OutputRequest{}, 0, "", 0, "");
+  EXPECT_EQ(Heading(Text("7001.pdf")), "Proposal for Acme Widgets");
+  EXPECT_EQ(std::to_string(dict::R_D.DesignNumber),
+            One("SELECT StandardDesign FROM R_TYPES WHERE TypeName='Proposals'"));
+}
+
 // The stamps follow the written PDF: a proposal whose sending was declined
 // after a cancelled preview has no PDF, no stamp and answers no path; the
 // stamp writes the stamp's fields alone, never the converted prices.
