@@ -134,6 +134,11 @@ const Session::DemoReport kDemoReports[] = {
     {"PrintOrderEnquiry", "", {"@request"}, {}, {},
      {"AUTOMATED=1;STARTING=2025-04-01;ENDING=2025-04-30;DESCRIPTION=Order enquiry"}},
     {"PrintOrderWizard", "order_wizard"},
+    // The current company's job costing lines by category, estimated against actual.
+    {"PrintCostingWizard", "costing_wizard", {}, {}, {}, {},
+     "choose URBROWSE \"title Job costing; columns CST:ORDER,CST:CODE,DPT:NAME,CST:ESTIMATEDCOST,CST:ACTUALCOST,"
+     "CST:COSTVARIANCE; group CST:CATEGORY footer; total CST:ACTUALCOST; grand; sort #16\"\n"
+     "choose TC_QWIZARD cancel\n"},
     {"PDFQuotes", "", {"@request", "0"}, {}, {"3=2,5"}, {"OVERWRITE=1"}},
     {"PDFDeliveryNotes", "", {"@request"}, {"HEADER=7001"}, {}, {"OUTPUTTO=PDF;SETPRINTED=1"}},
     {"PDFAcknowledgements", "", {"@request"}, {"ORDERS=5001"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
@@ -167,6 +172,8 @@ const Session::DemoReport kDemoReports[] = {
     // April 2025's labour entries by operator.
     {"PrintOperatorEnquiry", "operator_enquiry", {}, {}, {}, {},
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:EntryType 1\npress \"&Print\"\n"},
+    // The active jobs' sections by press, with each press's lines and hours.
+    {"PrintWorkToList", "work_to_list"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

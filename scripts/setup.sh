@@ -12,7 +12,7 @@ PACKAGES=(
   libhpdf-dev zlib1g-dev libqpdf-dev qpdf libssl-dev libcurl4-openssl-dev
   libxlsxwriter-dev nlohmann-json3-dev libfmt-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils unzip
+  poppler-utils unzip zbar-tools
   python3-reportlab
   postgresql libpq-dev
 )

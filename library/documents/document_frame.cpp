@@ -275,6 +275,9 @@ int DocumentFrame::ValidateOwn() {
   if (as_parent_ && !doc_.own_method_elsewhere.empty() &&
       EqualsNoCase(document_frame::Text(doc_.own_method), doc_.own_method_elsewhere))
     return classlib::record::Filtered;
+  if (as_parent_ && !doc_.own_method_here.empty() &&
+      !EqualsNoCase(document_frame::Text(doc_.own_method), doc_.own_method_here))
+    return classlib::record::Filtered;
   return classlib::record::OK;
 }
 

@@ -96,6 +96,10 @@ struct DocumentSpec {
   // twin and is left out.
   std::string_view own_method;             // "QTE:RespondBy"
   std::string_view own_method_elsewhere;   // "Print" (the PDF twin), "" (the printed one)
+  // The other way round: a document whose own method is anything but this
+  // belongs to the other twin ("Print": a printed twin that prints only
+  // what goes on paper); "" keeps every document.
+  std::string_view own_method_here;
   // Approval gate: the switch in DEFAULTS and the document's flag.
   std::string_view gate_switch;  // "DEF:QuoteApproval"
   std::string_view gate_flag;    // "QTE:CheckedFlag"

@@ -105,6 +105,8 @@ constexpr DocumentKind ChangeOrders() {
   k.output_to = "Email";
   k.force_dialog = true;
   k.email_template = "ChangeOrderTemplate";
+  k.print_question = "Do you want to output the following attachment?";
+  k.print_caption = "Print attachment?";
   return k;
 }
 
@@ -215,6 +217,12 @@ constexpr DocumentKindRow InvoiceRow() {
                             "DEF:InvoiceApproval", "HDR:CheckedFlag");
   r.dispatch_disk_set = tagset::kDispatchWorking;
   r.dispatch_print = "PrintInvoices";
+  r.domain_field = "HDR:DomainID";
+  r.parent_field = "HDR:ParentID";
+  r.stamp = kHeaderStamp;
+  r.web = {"Order", "Invoice"};
+  r.pdf_title = "Invoice";
+  r.pdf_subject = "Invoice";
   return r;
 }
 
@@ -239,6 +247,15 @@ constexpr DocumentKindRow DeliveryRow() {
   r.pdf_title = "Delivery note";
   r.pdf_subject = "Delivery note";
   r.own_attachments_always = true;
+  return r;
+}
+
+// A change order's stamp records its PDF; it has no web task.
+constexpr DocumentKindRow ChangeOrderRow() {
+  DocumentKindRow r = HeaderRow("change orders", tagset::kChangeOrders, true, "OutputChangeOrders", "PDFChangeOrders");
+  r.stamp = kHeaderStamp;
+  r.pdf_title = "Change order";
+  r.pdf_subject = "Change order";
   return r;
 }
 
@@ -280,7 +297,7 @@ constexpr std::array kKindRows = {
                     .web = {"Order", "Order"},
                     .pdf_subject = "Order confirmation",
                     .own_attachments_always = true},
-    HeaderRow("change orders", tagset::kChangeOrders, true, "OutputChangeOrders", "PDFChangeOrders"),
+    ChangeOrderRow(),
     DeliveryRow(),
     InvoiceRow(),
     Gated(HeaderRow("purchase orders", tagset::kPurchaseOrders, true, "OutputPOrders", "PDFPOrders"),
@@ -322,7 +339,13 @@ constexpr std::array kTwinRows = {
                     .always_previews = true,
                     .pdf_title = "Order confirmation"},
     Pdf("PDFChangeOrders", "change orders"),
-    Printed("PrintChangeOrders", "change orders"),
+    // Printed change orders are previewed (or go to the target chosen
+    // there) whatever the method, and stamped whatever the request says.
+    DocumentTwinRow{.procedure = "PrintChangeOrders",
+                    .kind = "change orders",
+                    .twin = DocumentTwin::Printed,
+                    .stamp_always = true,
+                    .always_previews = true},
     Pdf("PDFDeliveryNotes", "delivery notes"),
     // The printed notes address as the PDF ones with other fall-backs, and
     // are stamped once printed.

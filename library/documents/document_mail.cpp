@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "library/documents/document_records.h"
+#include "library/documents/kind_tools.h"
 #include "library/framework/lifecycle.h"
 #include "modules/component/file_string.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/HEADER.h"
+#include "modules/dictionary/gen/CONTACTALIAS.h"
 #include "modules/dictionary/gen/SSEC__USER.h"
+#include "modules/dictionary/gen/USERALIAS.h"
 #include "modules/dictionary/gen/TOLVAN.h"
 #include "modules/shell/payment.h"
+#include "modules/shell/select_list.h"
 #include "platform/core/strfun.h"
 #include "platform/data/file.h"
 #include "platform/gen/shell_verbs.h"
@@ -169,14 +173,27 @@ std::string Sender() {
   return from.empty() ? document_mail::Text("CMPY:Email") : from;
 }
 
-void InvoicePaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
-  if (doc.method == "FAX" || !PaymentDue(document_mail::Text("HDR:Status"))) return;
+// Whether the invoice in the header buffer asks to be paid through a link:
+// not paid, an amount still due (a credit note or a settled balance asks for
+// nothing) and a provider that makes links.
+bool InvoiceAsksPayment() {
+  if (!PaymentDue(document_mail::Text("HDR:Status"))) return false;
+  if (Decimal::Parse(document_mail::FieldValue("HDR:CurrencyBalance").ToString()) <= Decimal()) return false;
   const std::string provider = Upper(document_mail::Text(kPaymentProvider));
-  if (provider != "STRIPE" && provider != "PAYPAL") return;
+  return provider == "STRIPE" || provider == "PAYPAL";
+}
+
+void InvoicePaymentLink(EMAILPARAMTYPE& send, std::string_view description) {
+  if (!InvoiceAsksPayment()) return;
   std::string from = document_mail::Text(kPaymentSender);
   if (from.empty()) from = Sender();
-  PaymentLink(send, from, document_mail::Text("ITM:Description"));
+  PaymentLink(send, from, description);
   if (Clip(send.PAYMENTURL.view()).empty()) send.BUTTONURL = "";
+}
+
+void InvoicePaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
+  if (doc.method == "FAX") return;
+  InvoicePaymentLink(send, document_mail::Text("ITM:Description"));
 }
 
 // `from` is the sender as the record step left the user record: the
@@ -513,8 +530,17 @@ void PrepareEmail(DocumentMail& doc) {
   if (kind.payment == DocumentKind::Payment::Invoice) InvoicePaymentLink(doc, send);
 }
 
-std::string StorePaymentLink(const EMAILPARAMTYPE& send) {
-  const std::string link(Clip(send.PAYMENTURL.view()));
+std::string InvoicePaymentLink(std::string_view to, std::string_view description) {
+  auto send = std::make_unique<EMAILPARAMTYPE>();
+  send->TOADDRESS = to;
+  InvoicePaymentLink(*send, description);
+  return std::string(Clip(send->PAYMENTURL.view()));
+}
+
+std::string StorePaymentLink(const EMAILPARAMTYPE& send) { return StorePaymentLink(Clip(send.PAYMENTURL.view())); }
+
+std::string StorePaymentLink(std::string_view payment_link) {
+  const std::string link(Clip(payment_link));
   if (link.empty()) return {};
   auto& header = dict::Access::HEADER;
   const std::string_view field = "HDR:ExternalURL";
@@ -591,6 +617,58 @@ void PrintAttachments(DocumentMail& doc) {
 
 void PrintStandingAttachments(DocumentMail& doc) {
   EachStandingAttachment(doc, [](const std::string& path) { gen::ShellPrint(path); });
+}
+
+}  // namespace tv::lib
+
+namespace tv::lib {
+
+namespace {
+
+// Appends one chosen recipient's address to the To list; an address the
+// list cannot hold whole is left out with a line naming it, since a cut
+// address would mail someone else.
+void AppendRecipient(dict::EMAILPARAMTYPE& send, std::string_view address) {
+  const std::string_view clean = Clip(address);
+  if (clean.empty()) return;
+  std::string to(Clip(send.TOADDRESS.view()));
+  const std::size_t room = sizeof(send.TOADDRESS.bytes) - 1;
+  const std::size_t wanted = to.size() + (to.empty() ? 0 : 1) + clean.size();
+  if (wanted > room) {
+    ui::Session::Current().Failure("Recipient " + std::string(clean) + " left out: the To list holds " +
+                                       std::to_string(room) + " characters",
+                                   "E-mail recipients");
+    return;
+  }
+  if (!to.empty()) to += ';';
+  to += clean;
+  send.TOADDRESS = to;
+}
+
+// Every member of an in-memory tag set, fetched by `key` through its id
+// field, gives the address in `email`; the window is let run every tenth.
+void AppendTagged(dict::EMAILPARAMTYPE& send, std::int32_t set, classlib::FileManager& fm,
+                  std::string_view id_field, classlib::KeyRef key, std::string_view email) {
+  if (fm.UseFile() != 0) return;
+  int handled = 0;
+  for (std::int32_t id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set)) {
+    if (FetchOrClear(fm, id_field, id, key)) AppendRecipient(send, document_mail::Text(email));
+    if (++handled % 10 == 0) ui::Session::Current().Yield();
+  }
+}
+
+}  // namespace
+
+void CollectRecipients(dict::EMAILPARAMTYPE& send) {
+  send.TOADDRESS = "";
+  dict::GLO::ATTACHMENTQ.Free();
+  shell::SELECTRECIPIENTS("Email", 0, 1, 1, 1);
+  AppendTagged(send, kRecipientContacts, dict::Access::CONTACTALIAS, "CONA:ContactID", dict::CONA_ContactIDKey,
+               "CONA:Email");
+  // A user number is a SHORT: the set holds it as it was tagged.
+  AppendTagged(send, kRecipientUsers, dict::Access::USERALIAS, "USRA:No", dict::USRA_NoKey, "USRA:Email");
+  dict::NEWTAG_PTRM(kRecipientContacts);
+  dict::NEWTAG_PTRM(kRecipientUsers);
 }
 
 }  // namespace tv::lib

@@ -131,6 +131,12 @@ void PrepareEmail(DocumentMail& doc);
 // the field is refused. The header is the current record of HEADER. Empty
 // when stored or when there is no link; else the one-line reason.
 std::string StorePaymentLink(const dictionary::EMAILPARAMTYPE& send);
+std::string StorePaymentLink(std::string_view link);
+// The payment link of the invoice in the HEADER buffer for the payer at
+// `to`, paying for `description`; blank when the invoice asks for no payment
+// (paid, nothing or less due, no provider that makes links) or no link came.
+// Nothing is stored.
+std::string InvoicePaymentLink(std::string_view to, std::string_view description);
 // The e-mail notice (kinds with notices).
 void OpenEmailDialog(DocumentMail& doc);
 // The SMS notice (kinds with notices); its result is kept in doc.sms_result.
@@ -146,5 +152,17 @@ void CollectAttachments(DocumentMail& doc, std::span<const std::int64_t> documen
 void PrintAttachments(DocumentMail& doc);
 // Prints the kind's standing attachments alone.
 void PrintStandingAttachments(DocumentMail& doc);
+
+// The in-memory tag sets the recipient chooser leaves its choice in.
+inline constexpr std::int32_t kRecipientContacts = 67;
+inline constexpr std::int32_t kRecipientUsers = 68;
+// A run that mails its documents to recipients the user chooses (job
+// tickets, work sheets): empties SEND:TOADDRESS and GLO:ATTACHMENTQ, lets
+// the user choose, and writes the chosen contacts' addresses, then the
+// users', joined by ";" into SEND:TOADDRESS. Nobody chosen leaves it blank;
+// a blank address adds nothing; an address the field's 1,024 characters
+// cannot hold whole is left out with a line naming it. Both sets are
+// emptied after.
+void CollectRecipients(dictionary::EMAILPARAMTYPE& send);
 
 }  // namespace tv::lib

@@ -21,7 +21,7 @@ constexpr int kOk = 0;
 std::string LoginInitials() { return std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())); }
 
 bool IsKind(const LineKind& kind) {
-  if (Clip(dict::ITM.Type.view()) != Clip(kind.type)) return false;
+  if (!kind.any_type && !kind.type.empty() && Clip(dict::ITM.Type.view()) != Clip(kind.type)) return false;
   return !kind.printed_only || dict::ITM.PrintLine != 0;
 }
 

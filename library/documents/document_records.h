@@ -19,14 +19,17 @@
 namespace tv::lib {
 
 // Which lines of a document print: those of one `ITM:Type` ("DN" for
-// delivery notes), and with `printed_only` only those whose `ITM:PrintLine`
-// is set.
+// delivery notes; "" for lines of every type, as an invoice bills them all),
+// and with `printed_only` only those whose `ITM:PrintLine` is set.
 struct LineKind {
   std::string_view type;
   bool printed_only = true;
+  bool any_type = false;  // every line of the document, whatever its type
 };
 
 inline constexpr LineKind kDeliveryLines{"DN", true};
+// Every line, printed or not, of whatever type (a change order's items).
+inline constexpr LineKind kEveryLine{"", false, true};
 
 // Does the document have any line at all, of whatever kind?
 bool DocumentHasLines(std::int32_t header_id);

@@ -65,6 +65,13 @@ std::string ConvertAmounts(std::span<const std::string_view> fields, const Decim
   return {};
 }
 
+std::string_view JobImageFolder(std::string_view order_type) {
+  const std::string_view type = Clip(order_type);
+  if (type == "Service") return "orders";
+  if (type == "Product") return "stock";
+  return {};
+}
+
 std::optional<Decimal> DocumentRate(const Decimal& stored_rate, std::string_view currency) {
   if (!stored_rate.IsZero()) return stored_rate;
   const std::string_view code = Clip(currency);

@@ -80,6 +80,11 @@ std::uint8_t GateChecked(std::string_view gate_switch, std::string_view gate_fla
 bool JobWebEnabled(std::int32_t stock_item_id, std::string_view stock_code, std::string_view status,
                    std::uint8_t client_web_enable);
 
+// Where the image a job's line shows lies under the images folder: a job of
+// type "Service" shows its own image ("orders"), one of type "Product" its
+// material's ("stock"); any other type shows none of the folders ("").
+std::string_view JobImageFolder(std::string_view order_type);
+
 // Amounts into the document's currency: every field named by its label
 // ("HDR:Net") := field x rate, rounded half away from zero to the field's
 // places, in the buffers only. A converted amount the field cannot hold

@@ -120,6 +120,16 @@ void QueryStep::SetQuery(std::string text, std::string description) {
   description_ = std::move(description);
 }
 
+std::string QueryStep::Refusal(std::string_view text) const {
+  expr::Error error;
+  const auto names = expr::NamesIn(text, &error);
+  if (!names) return error.message.empty() ? std::string("it cannot be read") : error.message;
+  for (const auto& n : *names)
+    if (std::find(allowed_.begin(), allowed_.end(), n) == allowed_.end())
+      return "it names " + n + ", which is not one of the report's query fields";
+  return {};
+}
+
 bool QueryStep::DecideChild() {
   // The labels the query names decide, not the letters of its text: a value
   // 'ICON:' names no file.

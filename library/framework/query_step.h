@@ -92,6 +92,10 @@ class QueryStep {
   bool Refused() const { return refused_; }
   // Sets a query as the wizard would (tests, scripted defaults).
   void SetQuery(std::string text, std::string description);
+  // Why a query text from outside the wizard (one its caller hands over)
+  // cannot be used: it does not parse, or it names a field the procedure
+  // does not offer. Empty when it can.
+  std::string Refusal(std::string_view text) const;
 
  private:
   void Load();

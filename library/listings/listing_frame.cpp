@@ -307,7 +307,16 @@ int ListingFrame::BeforeFiles() {
     // Taken once: the next call runs without it unless it is handed over again.
     const std::string handed(Trim(dict::GLO::THREADED.Query.view()));
     dict::GLO::THREADED.Query = "";
-    if (query_ && !handed.empty()) query_->SetQuery(handed, "");
+    if (query_ && !handed.empty()) {
+      // Checked before anything is read or written: a query that cannot
+      // select what its caller meant would run the report over other records.
+      if (const std::string why = query_->Refusal(handed); !why.empty()) {
+        ui::Session::Current().Refusal("The query handed to this report cannot be used: " + why + ".",
+                                       spec_.procedure, "Exclamation");
+        return level::Cancel;
+      }
+      query_->SetQuery(handed, "");
+    }
   }
   return ReportFrame::BeforeFiles();
 }

@@ -107,7 +107,11 @@ bool CallProcedure(DocumentCall& call) {
   std::function<void(ProcedureCall&)> stand_in;
   {
     std::lock_guard lock(StandInLock());
-    if (auto it = StandIns().find(name); it != StandIns().end()) stand_in = it->second;
+    if (auto it = StandIns().find(name); it != StandIns().end()) {
+      // A stand-in without a call stands for a procedure that is missing.
+      if (!it->second) return false;
+      stand_in = it->second;
+    }
   }
   ProcedureCall pc{call.args, {}};
   if (stand_in) {

@@ -111,7 +111,8 @@ struct DocumentCall {
 // put in its place). False when there is none of that name.
 bool CallProcedure(DocumentCall& call);
 
-// A test's stand-in for a procedure, in place while the object lives.
+// A test's stand-in for a procedure, in place while the object lives; one
+// without a call makes the procedure missing.
 class StandIn {
  public:
   StandIn(std::string name, std::function<void(ProcedureCall&)> call);

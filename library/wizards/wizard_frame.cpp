@@ -313,6 +313,16 @@ void WizardFrame::EndOfRecords() {
   if (records_ != 0 && totals_band_ != 0) window_.Print(totals_band_);
 }
 
+int WizardFrame::AskPreviewStep() {
+  const int level = AskPreviewFrame();
+  if (wspec_.progress_size_restored && progress_) {
+    progress_->SetProp(0, ui::prop::Width, saved_width_);
+    progress_->SetProp(0, ui::prop::Height, saved_height_);
+    progress_->Display();
+  }
+  return level;
+}
+
 void WizardFrame::TakeNoRecordsStep() {
   if (wspec_.run_notices) return ReportFrame::TakeNoRecordsStep();
   ui::Message(wspec_.no_records.text, wspec_.no_records.caption, wspec_.no_records.icon);

@@ -93,6 +93,10 @@ struct WizardSpec {
   // empty, or was cancelled).
   WizardMessage no_records{"No Records Found!"};
   bool run_notices = false;
+  // Whether the progress window, shrunk out of sight while the pages go to
+  // their target, gets its size back afterwards; false: it stays shrunk
+  // until the window closes.
+  bool progress_size_restored = false;
   WizardHeader header;
   // The report and query descriptions' fonts where the wizard's header has
   // its own; none: the shared structure's.
@@ -140,6 +144,7 @@ class WizardFrame : public ReportFrame {
   void PrintRecord() override;
   void EndOfRecords() override;
   void TakeNoRecordsStep() override;
+  int AskPreviewStep() override;
 
   // The routines of the pattern.
   bool PickWizardFields();

@@ -309,7 +309,14 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
   ok = ok && FillMail(w, folder);
   // The families' own rows, each in its file under demo/.
   for (auto fill : {demo::FillDocuments, demo::FillAcknowledgements, demo::FillDeliveries, demo::FillListings,
-                    demo::FillWizards, demo::FillDispatch, demo::FillProposals})
+                    demo::FillWizards,
+                    demo::FillDispatch,
+                    demo::FillInvoices,
+                    demo::FillEstimateWizards,
+                    demo::FillChangeOrders,
+                    demo::FillProposals,
+                    demo::FillPurchaseOrders,
+                    demo::FillWorks})
     ok = ok && fill(w, folder);
   return ok;
 }

@@ -16,6 +16,8 @@
 //   choose SELECTCLIENT "tag ACME,DUNE"         (the client list tags too)
 //   choose SELECTLISTOPTION Coated             (the options of the field left in LST:FieldName)
 //
+//   choose SELECTRECIPIENTS "contacts 1 4; users 3"   (the recipient chooser: a part per list)
+//
 // The job and estimating modules' lists (SELECTORDER, SELECTTABLEITEM) are
 // rows of the same table; other modules add theirs the same way.
 #include <cstdint>
@@ -65,5 +67,13 @@ void SELECTLISTOPTION(std::string_view field = {});
 void SELECTCLIENT(std::int32_t a = 0, std::int32_t b = 0);
 void SELECTUSER(std::int32_t a = 0);
 void SELECTJOBTYPE(std::int32_t a = 1, std::int32_t b = 0);
+
+// The dictionary module's recipient chooser (the kind, "Email", and its
+// option bytes only shape what a window would show). Leaves the chosen
+// contacts' ids in the in-memory tag set 67 and the chosen users' numbers in
+// 68, each in ascending order. No answer, a list it does not know or a code
+// that names no record chooses nobody: both sets are left empty.
+void SELECTRECIPIENTS(std::string_view kind, std::uint8_t a = 0, std::uint8_t b = 1, std::uint8_t c = 1,
+                      std::uint8_t d = 1);
 
 }  // namespace tv::shell

@@ -15,6 +15,7 @@
 #include "platform/gen/font_metrics.h"
 #include "platform/gen/image.h"
 #include "platform/gen/text_encoding.h"
+#include "platform/wmf/fonts.h"
 
 namespace tv::gen {
 
@@ -311,7 +312,8 @@ void PdfWriter::SetStroke(const wmf::Pen& pen) {
 
 void PdfWriter::Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font,
                      std::uint32_t colour, wmf::TextAlign align, const wmf::Rect* clip) {
-  if (!in_page_ || text.empty()) return;
+  // A barcode's bars are on the page already; its text is for text outputs.
+  if (!in_page_ || text.empty() || wmf::IsCode39Face(font.face)) return;
   const FontMetrics& m = MetricsFor(font);
   const double em = EmOf(font, m);
   if (em <= 0) return;

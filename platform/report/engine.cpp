@@ -17,7 +17,9 @@
 #include "platform/core/fstring.h"
 #include "platform/core/ordered_worker.h"
 #include "platform/core/picture.h"
+#include "platform/report/code39.h"
 #include "platform/wmf/dib.h"
+#include "platform/wmf/fonts.h"
 #include "platform/wmf/format.h"
 
 namespace tv::report {
@@ -692,6 +694,7 @@ void PrintEngine::DrawBand(const Control& band, std::int32_t ox, std::int32_t oy
 void PrintEngine::DrawString(Align align, const Resolved& f, std::int32_t x, std::int32_t y, std::int32_t w,
                              std::int32_t h, std::string_view text) {
   if (text.empty()) return;
+  if (wmf::IsCode39Face(f.name) && DrawBarcode(align, f, x, y, w, h, text)) return;
   double width = f.face->Width(text, f.em);
   bool clip = w > 0 && width > w + 0.5;
   // Page files hold at most 2048 characters a run; a run that long is far
@@ -705,6 +708,39 @@ void PrintEngine::DrawString(Align align, const Resolved& f, std::int32_t x, std
                  f.strikeout, 0};
   wmf::Rect r{x, y, x + w, y + std::max<std::int32_t>(h, static_cast<std::int32_t>(f.face->CellHeight(f.em)))};
   writer_.Text(rx, y, text, font, f.colour, a, clip ? &r : nullptr);
+}
+
+bool PrintEngine::DrawBarcode(Align align, const Resolved& f, std::int32_t x, std::int32_t y, std::int32_t w,
+                              std::int32_t h, std::string_view text) {
+  const auto code = Code39(text);
+  // A text the font has no glyph for prints as the text it is: bars for
+  // part of it would scan as another number.
+  if (!code) {
+    Resolved plain = f;
+    plain.name = "Arial";
+    plain.face = &Face(plain.name, plain.weight, plain.italic);
+    DrawString(align, plain, x, y, w, h, text);
+    return true;
+  }
+  // A narrow bar as the font draws it at its size (a glyph of sixteen
+  // modules is about an em and a third wide), narrower only where the
+  // control would otherwise cut the code.
+  double narrow = f.em / 12.0;
+  if (w > 0 && narrow * code->modules > w) narrow = static_cast<double>(w) / code->modules;
+  const double width = narrow * code->modules;
+  const double left = align == Align::Right ? x + w - width : align == Align::Centre ? x + (w - width) / 2 : x;
+  const std::int32_t bottom = y + std::max<std::int32_t>(h, static_cast<std::int32_t>(f.face->CellHeight(f.em)));
+  for (const auto& bar : code->bars) {
+    const auto l = static_cast<std::int32_t>(std::lround(left + bar.start * narrow));
+    const auto r = static_cast<std::int32_t>(std::lround(left + (bar.start + bar.width) * narrow));
+    writer_.Rectangle(wmf::Rect{l, y, std::max(r, l + 1), bottom}, wmf::Pen{0, 0, 5}, wmf::Brush{f.colour, 0});
+  }
+  // The text itself, for the outputs that show text; the players draw the
+  // bars alone.
+  wmf::Font font{f.name, -static_cast<std::int32_t>(std::lround(f.em)), f.weight, f.italic, false, false, 0};
+  const std::string_view kept = text.substr(0, std::min(text.size(), wmf::kMaxTextRun));
+  writer_.Text(static_cast<std::int32_t>(std::lround(left)), y, kept, font, f.colour, wmf::TextAlign::Left, nullptr);
+  return true;
 }
 
 void PrintEngine::DrawControl(const Control& c, const Control& band, std::int32_t ox, std::int32_t oy) {

@@ -147,6 +147,9 @@ class PrintEngine {
   void DrawControl(const Control& c, const Control& band, std::int32_t ox, std::int32_t oy);
   void DrawString(Align align, const Resolved& f, std::int32_t x, std::int32_t y, std::int32_t w,
                   std::int32_t h, std::string_view text);
+  // A text in a Code 39 font: its bars, and the text kept for text outputs.
+  bool DrawBarcode(Align align, const Resolved& f, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                   std::string_view text);
   void DrawImage(const Control& c, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
   Resolved Font(const Control& c, const Control* band);
   const wmf::FontFace& Face(std::string_view name, int weight, bool italic);

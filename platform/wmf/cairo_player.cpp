@@ -123,6 +123,8 @@ double CairoPlayer::PenWidth(const Pen& pen) const {
 
 void CairoPlayer::Text(std::int32_t x, std::int32_t y, std::string_view text, const Font& font,
                        std::uint32_t colour, TextAlign align, const Rect* clip) {
+  // A barcode's bars are on the page already; its text is for text outputs.
+  if (IsCode39Face(font.face)) return;
   const FontFace& face = FontCache::Instance().Get(font.face, font.weight, font.italic);
   double em = face.EmHeight(font.height);
   double width = face.Width(text, em);

@@ -22,6 +22,14 @@ constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 
                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 }  // namespace
 
+bool IsCode39Face(std::string_view face) {
+  std::string lower;
+  for (char c : face) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (std::string_view name : {"3 of 9", "code39", "code 39"})
+    if (lower.find(name) != std::string::npos) return true;
+  return false;
+}
+
 char32_t Cp1252ToUnicode(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : c; }
 
 std::string Cp1252ToUtf8(std::string_view text) {

@@ -50,6 +50,12 @@ char32_t Cp1252ToUnicode(unsigned char c);
 // Windows-1252 text as UTF-8 (for shaping libraries and text exports).
 std::string Cp1252ToUtf8(std::string_view text);
 
+// Whether a face is a Code 39 barcode font ("3 of 9 Barcode", "Code39",
+// "Free 3 of 9", "CODE 39", any case). The print engine draws such a text as
+// bars and keeps the text itself in the page file for the outputs that show
+// text; the players that draw pages draw the bars alone.
+bool IsCode39Face(std::string_view face);
+
 class FontCache {
  public:
   // The process-wide cache. Faces are created once and never change, so a

@@ -107,12 +107,7 @@ int DeliveryNoteWebTasks(const std::vector<std::int32_t>& item_jobs) {
   return static_cast<int>(jobs.size());
 }
 
-std::string_view DeliveryImageFolder(std::string_view order_type) {
-  const std::string_view type = Clip(order_type);
-  if (type == "Service") return "orders";
-  if (type == "Product") return "stock";
-  return {};
-}
+std::string_view DeliveryImageFolder(std::string_view order_type) { return JobImageFolder(order_type); }
 
 namespace print_delivery_notes {
 

@@ -175,7 +175,12 @@ bool FillAcknowledgements(Writer& w, const std::filesystem::path& folder);
 bool FillDeliveries(Writer& w, const std::filesystem::path& folder);
 bool FillListings(Writer& w, const std::filesystem::path& folder);      // master-data listings and enquiries
 bool FillWizards(Writer& w, const std::filesystem::path& folder);
+bool FillEstimateWizards(Writer& w, const std::filesystem::path& folder);  // estimates, workings, costing
 bool FillDispatch(Writer& w, const std::filesystem::path& folder);      // batch output
+bool FillInvoices(Writer& w, const std::filesystem::path& folder);      // sales invoices and credit notes
+bool FillChangeOrders(Writer& w, const std::filesystem::path& folder);
 bool FillProposals(Writer& w, const std::filesystem::path& folder);     // proposal letters
+bool FillPurchaseOrders(Writer& w, const std::filesystem::path& folder);  // purchase orders, requisition
+bool FillWorks(Writer& w, const std::filesystem::path& folder);         // work sheets, work-to list, labels
 
 }  // namespace tv::dictionary::demo

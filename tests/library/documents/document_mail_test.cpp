@@ -739,6 +739,68 @@ TEST_F(DocumentMailTest, PrepaidJobsLinkAndInvoiceOnlyWhenDue) {
   }
 }
 
+// The chosen recipients become one To list: contacts first, then users,
+// each set in its order, joined by ";" alone; a blank address adds nothing;
+// the sets are emptied after, and the attachment queue is the run's own.
+TEST_F(DocumentMailTest, ChosenRecipientsMakeOneToList) {
+  // Contact 4 has no address.
+  dict::CON.ContactID = 4;
+  ASSERT_EQ(dict::Access::CONTACT.TryFetch(dict::CON_ContactIDKey), 0);
+  dict::CON.Email = "";
+  ASSERT_EQ(dict::Access::CONTACT.TryUpdate(), 0);
+  struct Case {
+    std::optional<std::string> answer;
+    std::string to;
+  };
+  const Case cases[] = {
+      {"contacts 1; users 3", "buyer@1.invalid;EST@demo.invalid"},
+      {"users 3 2; contacts 2", "buyer@2.invalid;JSR@demo.invalid;EST@demo.invalid"},
+      {"contacts 4 1", "buyer@1.invalid"},
+      {"contacts 4", ""},
+      {std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer.value_or("(none)"));
+    ui::Script script;
+    if (c.answer) script.Choose("SELECTRECIPIENTS", *c.answer);
+    Script(std::move(script));
+    auto& send = ThreadSend();
+    send.TOADDRESS = "earlier@run.invalid";
+    dict::GLO::ATTACHMENTQ.buffer.FileName = "old.pdf";
+    dict::GLO::ATTACHMENTQ.Add();
+    CollectRecipients(send);
+    EXPECT_EQ(std::string(send.TOADDRESS.view()), c.to);
+    EXPECT_EQ(dict::GLO::ATTACHMENTQ.Records(), 0u);
+    EXPECT_EQ(dict::CNTTAG_PTRM(kRecipientContacts), 0);
+    EXPECT_EQ(dict::CNTTAG_PTRM(kRecipientUsers), 0);
+  }
+}
+
+// The To list holds 1,024 characters: an address that would not fit whole
+// is left out and said, never cut into another address.
+TEST_F(DocumentMailTest, AnAddressTheToListCannotHoldIsLeftOutAndSaid) {
+  std::string answer = "contacts";
+  for (int i = 0; i < 13; ++i) {
+    dict::Access::CONTACT.Clear();
+    dict::CON.ContactID = 900 + i;
+    dict::CON.Email = std::string(70, static_cast<char>('a' + i)) + "@x.invalid";
+    ASSERT_EQ(dict::Access::CONTACT.TryInsert(), 0);
+    answer += " " + std::to_string(900 + i);
+  }
+  ui::Script script;
+  script.Choose("SELECTRECIPIENTS", answer);
+  Script(std::move(script));
+  auto& send = ThreadSend();
+  CollectRecipients(send);
+  const std::string to(send.TOADDRESS.view());
+  EXPECT_EQ(to.size(), 12u * 80 + 11);  // twelve addresses and their separators
+  EXPECT_EQ(to.find(std::string(70, 'm')), std::string::npos);
+  const auto& messages = session_->GetTranscript().Messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_TRUE(messages.back().failure);
+  EXPECT_NE(messages.back().text.find(std::string(70, 'm') + "@x.invalid"), std::string::npos);
+}
+
 TEST_F(DocumentMailTest, EveryKindHasItsFolderSectionAndRecipient) {
   for (const auto& k : DocumentKinds()) {
     EXPECT_FALSE(k.attachment_key.empty()) << k.name;

@@ -146,6 +146,7 @@ TEST_F(DocumentRecordsTest, LinesOfAKindComeInLineOrderAndStopAtTheNextDocument)
       {kNote, kDeliveryLines, {1, 3, 5}},       // not the "SI" line, not the unprinted one
       {kNote, {"DN", false}, {1, 3, 4, 5}},     // every "DN" line
       {kNote, {"SI", true}, {2}},               // another kind of the same document
+      {kNote, kEveryLine, {1, 2, 3, 4, 5}},     // every line of the document
       {kOther, kDeliveryLines, {1}},            // the kind is compared as stored
       {kEmpty, kDeliveryLines, {}},             // no lines at all
       {0, kDeliveryLines, {}},                  // no document

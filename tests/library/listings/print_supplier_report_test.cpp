@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "library/listings/PrintSupplierReport_report.h"
+#include "modules/dictionary/globals.h"
 #include "modules/dictionary/query_definitions.h"
 #include "tests/library/listings/labour_fixture.h"
 
@@ -85,6 +86,34 @@ TEST_F(SupplierReportTest, SeventeenOrdersAsSqliteOrdersThem) {
     ASSERT_GE(want.size(), 2u);
     EXPECT_EQ(Listed(text, all), want) << text;
     EXPECT_EQ(text.find("RIVERSIDE ONLY"), std::string::npos) << text;
+  }
+}
+
+// A query its caller hands over narrows the run when it names the report's
+// query fields; one that does not parse or names a field the report does not
+// offer is refused with a line saying why, and nothing is printed.
+TEST_F(SupplierReportTest, AHandedOverQueryIsHeldToTheReportsQueryFields) {
+  struct Case {
+    const char* query;
+    std::vector<std::string> listed;  // empty: refused
+    const char* why;
+  };
+  const Case cases[] = {
+      {"UPPER(SUP:Code) = 'MILL'", {"MILL"}, ""},
+      {"SUP:Nothing = 1", {}, "SUP:NOTHING, which is not one of the report's query fields"},
+      {"ORD:Number = 1", {}, "ORD:NUMBER, which is not one of the report's query fields"},
+      {"SUP:Code = (", {}, "cannot be used"},
+  };
+  const auto all = Codes("SELECT Code FROM SUPPLIER");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    dict::GLO::THREADED.Query = c.query;
+    const std::string text = Run(1);
+    EXPECT_EQ(Listed(text, all), c.listed) << text;
+    EXPECT_EQ(dict::GlobalResponse, c.listed.empty() ? 2 : 1);
+    EXPECT_EQ(Noted(c.why), true);
+    // Taken once: the next call runs without it.
+    EXPECT_EQ(std::string(Trim(dict::GLO::THREADED.Query.view())), "");
   }
 }
 

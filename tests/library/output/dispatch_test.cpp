@@ -191,7 +191,7 @@ TEST_F(DispatchTest, EveryKindCallsItsProcedureOncePerTaggedDocument) {
       {"OutputProofNotes", "PDFProofNotes", "PRF", 62, 62, true, {"1"}},
       {"OutputProposals", "PDFProposals", "PRP", 50, 50, true, {"1", caption + "  ", "0", "rest "}},
   };
-  std::int32_t id = 100;
+  std::int32_t id = 16100;  // ids no demo header holds
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dispatcher);
     calls_.clear();
@@ -316,7 +316,10 @@ TEST_F(DispatchTest, AMissingProcedureOrAFailedDocumentIsOneErrorAndTheBatchGoes
     Header(id, "CO", "C" + std::to_string(id));
     dict::SetTag_PtrM(49, id);
   }
-  EXPECT_EQ(Run("OutputChangeOrders", {Group()}), 1);
+  {
+    const dispatch::StandIn missing("PDFChangeOrders", nullptr);
+    EXPECT_EQ(Run("OutputChangeOrders", {Group()}), 1);
+  }
   EXPECT_EQ(failures_, 3);
   ASSERT_EQ(messages_.size(), 3u);
   EXPECT_EQ(messages_[1], "OutputChangeOrders|Reference C2: PDFChangeOrders is not available");

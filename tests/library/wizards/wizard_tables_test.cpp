@@ -471,6 +471,27 @@ TEST_P(WizardSortsTest, CountsEndsAndFields) {
 INSTANTIATE_TEST_SUITE_P(All, WizardSortsTest, ::testing::ValuesIn(kSortCounts),
                          [](const auto& info) { return std::string(info.param.wizard); });
 
+// The costing sorts named after the start date and time order by the
+// entry's date and time: after their leading fields, or alone.
+TEST(WizardSorts, CostingStartDateAndTimeSortsByTheEntry) {
+  std::string error;
+  auto sorts = LoadSortChoices("COSTING", error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(sorts.size(), 22u);
+  const std::pair<std::size_t, const char*> cases[] = {
+      {16, "CST:ORDERID,CST:ENTRYDATE,CST:ENTRYTIME"},
+      {18, "CST:DEPTID,CST:ENTRYDATE,CST:ENTRYTIME"},
+      {19, "UPPER(CST:OPERATOR),CST:ENTRYDATE,CST:ENTRYTIME"},
+      {20, "CST:MACHINEID,CST:ENTRYDATE,CST:ENTRYTIME"},
+      {21, "CST:PARENTID,CST:ENTRYDATE,CST:ENTRYTIME"},
+      {22, "CST:ENTRYDATE,CST:ENTRYTIME"},
+  };
+  for (const auto& [n, expression] : cases) EXPECT_EQ(sorts[n - 1].expression, expression) << sorts[n - 1].caption;
+  for (const auto& s : sorts)
+    if (s.caption.find("date/time") == std::string::npos && s.caption.find("date & time") == std::string::npos)
+      EXPECT_EQ(s.expression.find("ENTRYDATE"), std::string::npos) << s.caption;
+}
+
 }  // namespace
 }  // namespace tv::wizards
 

@@ -178,6 +178,51 @@ TEST_F(SelectLists, ListsThatPickOrTagTagAfterTheWord) {
   }
 }
 
+// The recipient chooser: one answer, a part per list, into tag sets 67
+// (contacts) and 68 (users); anything it cannot take whole chooses nobody,
+// and an earlier choice never stands.
+TEST_F(SelectLists, RecipientsFillTheContactAndUserSets) {
+  struct Case {
+    std::optional<std::string> answer;
+    std::vector<std::int32_t> contacts;
+    std::vector<std::int32_t> users;
+  };
+  const Case cases[] = {
+      {"contacts 1; users 3", {1}, {3}},
+      {"users 3 1; contacts 4 2", {2, 4}, {1, 3}},
+      {"CONTACTS 1", {1}, {}},
+      {"users 2;", {}, {2}},
+      {"", {}, {}},
+      {std::nullopt, {}, {}},            // no answer: nobody
+      {"contacts 1; users 99", {}, {}},  // no user 99: nobody
+      {"contacts 1; clients 2", {}, {}},  // no such list
+      {"contacts 1x", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer.value_or("(none)"));
+    dict::NEWTAG_PTRM(67);
+    dict::NEWTAG_PTRM(68);
+    dict::SetTag_PtrM(67, 3);  // an earlier run's choice
+    dict::SetTag_PtrM(68, 5);
+    ui::Script script;
+    if (c.answer) script.Choose("SELECTRECIPIENTS", *c.answer);
+    session_.SetScript(std::move(script));
+    ui::Session::Scope scope(session_);
+    SELECTRECIPIENTS("Email", 0, 1, 1, 1);
+    std::vector<std::int32_t> contacts, users;
+    for (auto id = dict::FstTag_PtrM(67); id != 0; id = dict::NXTTAG_PTRM(67)) contacts.push_back(id);
+    for (auto id = dict::FstTag_PtrM(68); id != 0; id = dict::NXTTAG_PTRM(68)) users.push_back(id);
+    EXPECT_EQ(contacts, c.contacts);
+    EXPECT_EQ(users, c.users);
+  }
+  // The offered list names both lists' rows.
+  const std::string offered = session_.GetTranscript().Picks().back().detail;
+  EXPECT_NE(offered.find("1 Sam Buyer"), std::string::npos) << offered;
+  EXPECT_NE(offered.find("3 Ed Estimator"), std::string::npos) << offered;
+  dict::NEWTAG_PTRM(67);
+  dict::NEWTAG_PTRM(68);
+}
+
 TEST_F(SelectLists, TheEnquiriesItemListTakesItsGroupByValue) {
   struct Case {
     const char* type;

@@ -1,0 +1,185 @@
+// The change order on the document frame: its two DocumentSpec rows, its
+// fetches and its item lines. Everything else is the frame's.
+#include "library/documents/changes/PrintChangeOrders_report.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "library/documents/document_frame.h"
+#include "library/documents/document_kind_rows.h"
+#include "library/documents/document_records.h"
+#include "library/documents/kind_tools.h"
+#include "library/framework/exports.h"
+#include "library/framework/record_catalogue.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/registry.h"
+#include "platform/core/strfun.h"
+
+namespace tv::lib {
+namespace print_change_orders {
+
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+
+// The shell's bands, the same in both twins: page header 1 (its tab-text
+// placeholder 2 goes with the design), the item line 3, page footer 4, form 5.
+constexpr int kPageHeader = 1, kItemLine = 3, kPageFooter = 4, kPageForm = 5;
+
+DocumentSpec ChangeOrderDocument(DocumentTwin twin) {
+  const bool pdf = twin == DocumentTwin::Pdf;
+  DocumentSpec d;
+  FrameSpec& s = d.frame;
+  s.procedure = pdf ? "PDFChangeOrders" : "PrintChangeOrders";
+  s.type_name = "Change orders";
+  // Each twin remembers its design ("LayoutNo") in its own section.
+  s.way = DesignWay::Remembered;
+  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kItemLine}};
+  s.detail_band = kItemLine;
+  s.resource = "report$PrintChangeOrders_report";
+  s.previewer.procedure = s.procedure;
+  // The previewer's title names the printer memory's section ("PrintChangeOrders15").
+  s.previewer.report_title = pdf ? "ChangeOrders" : "PrintChangeOrders";
+  s.previewer.options = {18, 0, 25, 132, 128, 123};
+  s.previewer.col_correction = 500;
+  s.previewer.row_correction = 10;
+  s.printer_memory = !pdf;
+  s.print_destination = !pdf;
+  if (pdf) {
+    s.output.pdf_title = "Change order";
+    s.output.pdf_author = "Tolvan";
+    s.output.pdf_subject = "Report";
+    s.output.pdf_keywords = "Change order";
+  } else {
+    s.output.pdf_title = "KQ Report";
+    s.output.pdf_author = "report";
+    s.output.pdf_subject = s.procedure;
+    s.output.pdf_keywords = s.procedure;
+    s.output.spreadsheet_stem = "Change-order";
+  }
+  s.catalogue = pdf ? PdfChangeOrderCatalogue() : PrintedChangeOrderCatalogue();
+  ApplyDocumentRows(d, s.procedure);
+  d.files = {"HEADER", "ITEMS",    "ORDERS",   "SPECTEXT",  "MATERIAL", "TAXRATES", "CLIENT",  "CONTACT",
+             "CURRENCY", "LAYOUTSET", "TABS",   "TABLINKS",  "TABTEXT",  "ATTACHMENTS", "TAGFILE_", "DEFAULTS",
+             "TOLVAN",   "COMPANY",  "SYCONF",  "SSEC::USER"};
+  // The PDF twin starts from the request's default design; both keep the
+  // one design for every change order of the run.
+  d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
+  return d;
+}
+
+bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
+
+// Every item of the document, printed or not, whatever its type: an item
+// that prints no line still names a job whose tabs and pictures the next
+// line must not show.
+constexpr const LineKind& kAllItems = kEveryLine;
+
+class ChangeOrder final : public DocumentFrame {
+ public:
+  ChangeOrder(DocumentTwin twin, const OutputRequest& request) : DocumentFrame(ChangeOrderDocument(twin), request) {
+    special_names_.push_back({"LOC:TABTEXT", &tabs_.values_control});
+    special_names_.push_back({"LOC:TABPROMPTS", &tabs_.prompts_control});
+  }
+
+ protected:
+  void FetchRelated() override {
+    // One change order's records only: nothing of the one before stays.
+    FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", dict::HDR.ClientID, dict::CLI_ClientIDKey);
+    FetchOrClear(dict::Access::CONTACT, "CON:ContactID", dict::HDR.ContactID, dict::CON_ContactIDKey);
+    LoadSender();
+    LoadDocumentCurrency(dict::HDR.Currency.view());
+    // The page header shows the change order's own job: its first item's.
+    std::int32_t job = 0;
+    ForEachDocumentLine(dict::HDR.HeaderID, kAllItems, [&] {
+      job = dict::ITM.OrderID;
+      return job == 0;
+    });
+    FetchJob(job);
+    dict::Access::MATERIAL.Clear();
+  }
+
+  DocumentTexts ComputeTexts() override {
+    // A change order without any item is no change order.
+    if (!DocumentHasLines(dict::HDR.HeaderID)) return {.skip = true};
+    // The amounts print in the client's currency; the stored header keeps
+    // its base amounts (the frame's stamp re-reads the header).
+    const std::optional<Decimal> rate = DocumentRate(dict::HDR.CurrencyRate.get(), dict::HDR.Currency.view());
+    std::string failure;
+    if (!rate)
+      failure = "no exchange rate for " + std::string(Clip(dict::HDR.Currency.view()));
+    else if (*rate != Decimal::FromInt(1))
+      failure = ConvertAmounts(kChangeOrderAmounts, *rate);
+    if (!failure.empty()) {
+      Errors().Throw(lvl::Program, spec_.procedure + ": change order " +
+                                       std::string(Clip(dict::HDR.Reference.view())) + ": " + failure);
+      return {.skip = true};
+    }
+    return {};
+  }
+
+  void PrintBands() override {
+    ForEachDocumentLine(dict::HDR.HeaderID, kAllItems, [&] {
+      // The item's own job, material and tax rate, never the item's before.
+      FetchJob(dict::ITM.OrderID);
+      dict::Access::MATERIAL.Clear();
+      if (dict::ITM.MaterialID != 0) {
+        dict::MTL.MaterialID = dict::ITM.MaterialID;
+        if (Fetch(dict::Access::MATERIAL, dict::MTL_MaterialIDKey))
+          dict::MTL.ImageFile = ImagePathUnder("stock", dict::MTL.ImageFile.view());
+        else
+          dict::Access::MATERIAL.Clear();
+      }
+      BindImages();
+      dict::Access::TAXRATES.Clear();
+      dict::TAX.TaxCode = dict::ITM.TaxCode.view();
+      if (!Fetch(dict::Access::TAXRATES, dict::TAX_TaxCodeKey)) dict::Access::TAXRATES.Clear();
+      AssignDocumentTabs("ORD", dict::ORD.OrderID, Clip(dict::ORD.Title.view()), dict::ORD.JobTypeID);
+      if (dict::ITM.PrintLine != 0) PrintBand(kItemLine);
+      return true;
+    });
+  }
+
+  void FillRow(DocumentRow& row) override { row.web_enabled = 0; }
+  int WebTasks(const DocumentRow&) override { return 0; }
+
+  // The printed run prints a change order's files, its own and the standing
+  // ones, only when the request asks for attachments.
+  bool PrintsAttachments() override { return request_.ATTACHMENTS == 1; }
+
+  std::vector<CatalogueLocal> CatalogueLocals() override { return tabs_.Locals(); }
+
+ private:
+  // The job with its specification, its pictures as full paths; cleared
+  // when it is none or gone.
+  void FetchJob(std::int32_t job) {
+    dict::Access::SPECTEXT.Clear();
+    if (!FetchOrClear(dict::Access::ORDERS, "ORD:OrderID", job, dict::ORD_OrderIDKey)) return;
+    dict::ORD.ImageFile = ImagePathUnder("orders", dict::ORD.ImageFile.view());
+    dict::ORD.ProofFile = ImagePathUnder("proofs", dict::ORD.ProofFile.view());
+    dict::SPTXT.OrderID = job;
+    if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey)) dict::Access::SPECTEXT.Clear();
+  }
+};
+
+}  // namespace print_change_orders
+
+std::string PDFChangeOrders(const OutputRequest& request) {
+  print_change_orders::ChangeOrder frame(DocumentTwin::Pdf, request);
+  return frame.RunDocument();
+}
+
+void PrintChangeOrders(const OutputRequest& request) {
+  print_change_orders::ChangeOrder frame(DocumentTwin::Printed, request);
+  frame.RunDocument();
+}
+
+namespace print_change_orders {
+const Registration kPdf = Exported<&PDFChangeOrders>("PDFChangeOrders", OwnFiles::OrHardcopy);
+// Its pages always reach the previewer, which may save them where asked.
+const Registration kPrinted = Exported<&PrintChangeOrders>("PrintChangeOrders");
+}  // namespace print_change_orders
+
+}  // namespace tv::lib

@@ -1,0 +1,323 @@
+// Sales invoices and credit notes on the document frame: their two
+// DocumentSpec rows, their fetches, the conversion into the invoice's
+// currency, the choice between the invoice and the credit-note design, the
+// payment link and the lines. Everything else is the frame's.
+#include "library/documents/invoices/PrintInvoices_report.h"
+
+#include <array>
+#include <map>
+#include <vector>
+
+#include "library/documents/document_frame.h"
+#include "library/documents/document_kind_rows.h"
+#include "library/documents/document_mail.h"
+#include "library/documents/document_records.h"
+#include "library/documents/kind_tools.h"
+#include "library/framework/design_loader.h"
+#include "library/framework/exports.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/registry.h"
+#include "platform/core/strfun.h"
+
+namespace tv::lib {
+namespace print_invoices {
+
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+
+// The shell's bands: page header 1, the invoice line 3 (the design's detail
+// band 1 is read into it), page footer 4, form 5.
+constexpr int kPageHeader = 1, kLine = 3, kPageFooter = 4, kPageForm = 5;
+
+// Every line of an invoice is billed, whatever its type.
+constexpr LineKind kInvoiceLines{"", false};
+
+// What differs between the twins beyond the frame's own rows.
+struct InvoiceTwin {
+  DocumentTwin twin;
+  std::string_view procedure, report_title;
+  // Under "ASPARENT" the printed twin takes the invoices that go on paper,
+  // the PDF twin all the others.
+  std::string_view own_method_elsewhere, own_method_here;
+  // Which lines print: the printed twin those whose ITM:PrintLine is 1, the
+  // PDF twin those whose flag is set at all.
+  bool prints_line_one_only;
+  // The printed twin shows the client's fax and e-mail for a contact who has none.
+  bool contact_from_client;
+  // The printed twin asks for every unpaid invoice's payment link, so that
+  // the paper shows it; the PDF twin asks with an e-mailed invoice's mail.
+  bool asks_payment_link;
+};
+
+constexpr InvoiceTwin kPdfTwin{DocumentTwin::Pdf, "PDFInvoices", "Invoices", "Print", "", false, false, false};
+// The report title names the printer memory's section ("PrintInvoices15").
+constexpr InvoiceTwin kPrintedTwin{
+    DocumentTwin::Printed, "PrintInvoices", "PrintInvoices", "", "Print", true, true, true};
+
+DocumentSpec InvoiceDocument(const InvoiceTwin& t) {
+  const bool pdf = t.twin == DocumentTwin::Pdf;
+  DocumentSpec d;
+  FrameSpec& s = d.frame;
+  s.procedure = std::string(t.procedure);
+  s.type_name = "Invoices";
+  // Each twin remembers its design ("LayoutNo") in its own section.
+  s.way = DesignWay::Remembered;
+  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kLine}};
+  s.detail_band = kLine;
+  // Both twins read the printed twin's report structures.
+  s.resource = "report$PrintInvoices_report";
+  s.previewer.procedure = s.procedure;
+  s.previewer.report_title = std::string(t.report_title);
+  s.previewer.options = {18, 0, 25, 132, 128, 123};
+  s.previewer.col_correction = 500;
+  s.previewer.row_correction = 10;
+  s.printer_memory = !pdf;
+  s.print_destination = !pdf;
+  if (pdf) {
+    s.output.pdf_title = "Invoice";
+    s.output.pdf_author = "Tolvan";
+    s.output.pdf_subject = "Report";
+    s.output.pdf_keywords = "Invoice";
+  } else {
+    s.output.pdf_title = "KQ Report";
+    s.output.pdf_author = "report";
+    s.output.pdf_subject = s.procedure;
+    s.output.pdf_keywords = s.procedure;
+  }
+  s.output.spreadsheet_stem = "Invoice";
+  s.catalogue = InvoiceCatalogue();
+  ApplyDocumentRows(d, t.procedure);
+  d.files = {"HEADER", "ITEMS",    "ORDERS",      "SPECTEXT", "MATERIAL",    "TAXRATES", "CLIENT",
+             "CONTACT", "OFFICE",  "OFFICEALIAS", "LAYOUTSET", "CURRENCY",   "TABS",     "TABLINKS",
+             "TABTEXT", "ATTACHMENTS", "TAGFILE_", "DEFAULTS", "TOLVAN",     "COMPANY",  "WEBTASK"};
+  d.own_method = "HDR:RespondBy";
+  d.own_method_elsewhere = t.own_method_elsewhere;
+  d.own_method_here = t.own_method_here;
+  d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
+  d.saved_design = pdf ? DocumentSavedDesign::OtherElseDefault : DocumentSavedDesign::LoadedElseDefault;
+  // The steps after output need the invoice as stored and its row alone.
+  d.related_after_output = false;
+  return d;
+}
+
+bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
+
+std::string InvoiceName() {
+  const std::string number(Clip(dict::HDR.Reference.view()));
+  return "invoice " + (number.empty() ? std::to_string(+dict::HDR.HeaderID) : number);
+}
+
+}  // namespace print_invoices
+
+const CatalogueSpec& InvoiceCatalogue() {
+  static const CatalogueSpec spec = [] {
+    CatalogueSpec c;
+    c.leading = TabColumnRows();
+    for (const char* label : {"GLO:Date", "GLO:Time", "SY:CompanyLogo", "ORD:ImageFile", "SUser_:Signature",
+                              "MTL:ImageFile", "LOC:TabPrompts", "LOC:TabText", "CMPY:CompanyLogo"})
+      c.leading.emplace_back(label);
+    for (const char* file : {"HEADER", "ITEMS", "ORDERS", "CLIENT", "CONTACT", "SSEC::USER", "MATERIAL", "TAXRATES",
+                             "OFFICE", "OFFICEALIAS", "CURRENCY", "SPECTEXT", "TABTEXT", "SYCONF", "COMPANY"})
+      c.blocks.push_back({file, {}});
+    return c;
+  }();
+  return spec;
+}
+
+InvoiceDesign ChooseInvoiceDesign(const InvoiceDesignInputs& in) {
+  InvoiceDesign d;
+  d.credit_note = in.converted_net < Decimal();
+  d.saved = d.credit_note ? in.other_layout : in.default_layout;
+  if (in.has_layout_set) d.design = d.credit_note ? in.set_credit_design : in.set_invoice_design;
+  if (d.design == 0) d.design = d.saved;
+  if (d.design == 0) d.design = in.starting_design;
+  if (d.saved == 0) d.saved = in.starting_design;
+  return d;
+}
+
+namespace print_invoices {
+
+class Invoice final : public DocumentFrame {
+ public:
+  Invoice(const InvoiceTwin& twin, const OutputRequest& request, std::uint8_t alternative_template = 0)
+      : DocumentFrame(InvoiceDocument(twin), request), twin_(twin) {
+    mail_.use_alternative = alternative_template == 1;
+    special_names_ = {{kTabSpecialNames[0], &tabs_.values_control}, {kTabSpecialNames[1], &tabs_.prompts_control}};
+  }
+
+ protected:
+  void FetchRelated() override {
+    refusal_.clear();
+    // One invoice's records only: nothing of the invoice before stays.
+    FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", dict::HDR.ClientID, dict::CLI_ClientIDKey);
+    FetchOrClear(dict::Access::OFFICE, "OFF:OfficeID", dict::HDR.OfficeID, dict::OFF_OfficeIDKey);
+    FetchOrClear(dict::Access::OFFICEALIAS, "OFFA:OfficeID", dict::HDR.DOfficeID, dict::OFFA_OfficeIDKey);
+    FetchOrClear(dict::Access::CONTACT, "CON:ContactID", dict::HDR.ContactID, dict::CON_ContactIDKey);
+    if (twin_.contact_from_client) {
+      if (Clip(dict::CON.Fax.view()).empty()) dict::CON.Fax = dict::CLI.Fax.view();
+      if (Clip(dict::CON.Email.view()).empty()) dict::CON.Email = dict::CLI.Email.view();
+    }
+    LoadDocumentCurrency(dict::HDR.Currency.view());
+    LoadSender();
+    // The header shows the invoice's first job and its image.
+    dict::Access::MATERIAL.Clear();
+    std::int32_t job = 0;
+    ForEachDocumentLine(dict::HDR.HeaderID, kInvoiceLines, [&] {
+      job = dict::ITM.OrderID;
+      return job == 0;
+    });
+    FetchJob(job);
+    dict::ORD.ImageFile = ImagePathUnder("orders", dict::ORD.ImageFile.view());
+
+    // Every amount the invoice prints, in its own currency, in the buffers
+    // only. An invoice whose amounts cannot be shown rightly is not issued.
+    const auto rate = DocumentRate(dict::HDR.CurrencyRate.get(), dict::HDR.Currency.view());
+    if (!rate) {
+      refusal_ = "its currency " + std::string(Clip(dict::HDR.Currency.view())) +
+                 " has no exchange rate (HDR:CurrencyRate is 0)";
+      return;
+    }
+    rate_ = *rate;
+    if (std::string why = ConvertAmounts(kInvoiceHeaderAmounts, rate_); !why.empty()) refusal_ = std::move(why);
+  }
+
+  DocumentDesignChoice ChooseDocumentDesign() override {
+    // A layout set that is gone is none; the client's row is left as it is.
+    const bool has_set = LoadLayoutSet(dict::CLI.LayoutSetID);
+    const InvoiceDesign d = ChooseInvoiceDesign({.converted_net = dict::HDR.Net.get(),
+                                                 .has_layout_set = has_set,
+                                                 .set_invoice_design = has_set ? +dict::LYT.InvoiceLayout : 0,
+                                                 .set_credit_design = has_set ? +dict::LYT.InvoiceLayout2 : 0,
+                                                 .default_layout = request_.DEFAULTLAYOUT,
+                                                 .other_layout = request_.OTHERLAYOUT,
+                                                 .starting_design = StartingDesign()});
+    return {d.design, false, d.saved};
+  }
+
+  DocumentTexts ComputeTexts() override {
+    // An invoice without a line of its own (every line summed into another)
+    // is none: skipped without a word, as an unapproved one.
+    bool own_line = false;
+    ForEachDocumentLine(dict::HDR.HeaderID, kInvoiceLines, [&] {
+      own_line = dict::ITM.SummaryID == 0;
+      return !own_line;
+    });
+    if (!own_line) return {.skip = true};
+    // Every line's amounts must fit before the first is printed: the
+    // invoice is issued whole or not at all.
+    if (refusal_.empty())
+      ForEachDocumentLine(dict::HDR.HeaderID, kInvoiceLines, [&] {
+        refusal_ = ConvertAmounts(kInvoiceLineAmounts, rate_);
+        if (!refusal_.empty()) refusal_ = "line " + std::to_string(+dict::ITM.ItemNo) + ": " + refusal_;
+        return refusal_.empty();
+      });
+    if (!refusal_.empty()) {
+      Errors().Throw(lvl::Program, spec_.procedure + ": " + InvoiceName() + " is not issued: " + refusal_);
+      return {.skip = true};
+    }
+    if (twin_.asks_payment_link) {
+      // Asked of the provider now, so that the paper shows it; stored only
+      // once the invoice's PDF is written.
+      const std::string link = InvoicePaymentLink(dict::CON.Email.view(), Clip(dict::HDR.Description.view()));
+      if (!link.empty()) {
+        links_[+dict::HDR.HeaderID] = link;
+        if (link.size() < sizeof dict::HDR.ExternalURL) dict::HDR.ExternalURL = link;
+      }
+    }
+    return {};
+  }
+
+  void PrintBands() override {
+    last_job_created_ = dict::ORD.CreatedOn;
+    ForEachDocumentLine(dict::HDR.HeaderID, kInvoiceLines, [&] {
+      // The line's own job, material, tax rate and tab texts, never the
+      // line's before: a line without a job has none of them.
+      FetchJob(dict::ITM.OrderID);
+      dict::Access::MATERIAL.Clear();
+      if (dict::ITM.MaterialID != 0) {
+        dict::MTL.MaterialID = dict::ITM.MaterialID;
+        if (!Fetch(dict::Access::MATERIAL, dict::MTL_MaterialIDKey)) dict::Access::MATERIAL.Clear();
+      }
+      dict::Access::TAXRATES.Clear();
+      dict::TAX.TaxCode = dict::ITM.TaxCode.view();
+      if (!Fetch(dict::Access::TAXRATES, dict::TAX_TaxCodeKey)) dict::Access::TAXRATES.Clear();
+      if (dict::ORD.OrderID != 0) {
+        last_job_created_ = dict::ORD.CreatedOn;
+        const std::string_view folder = JobImageFolder(dict::ORD.OrderType.view());
+        if (folder == "orders") dict::ORD.ImageFile = ImagePathUnder(folder, dict::ORD.ImageFile.view());
+        if (folder == "stock") dict::MTL.ImageFile = ImagePathUnder(folder, dict::MTL.ImageFile.view());
+      }
+      BindImages();
+      // Checked to fit before the invoice began.
+      ConvertAmounts(kInvoiceLineAmounts, rate_);
+      AssignDocumentTabs("ORD", dict::ORD.OrderID, Clip(dict::ORD.Title.view()), dict::ORD.JobTypeID);
+      const bool prints = twin_.prints_line_one_only ? dict::ITM.PrintLine == 1 : dict::ITM.PrintLine != 0;
+      if (prints) PrintBand(kLine);
+      return true;
+    });
+    // The invoice's mail describes its payment by its first line.
+    ForEachDocumentLine(dict::HDR.HeaderID, kInvoiceLines, [] { return false; });
+  }
+
+  void FillRow(DocumentRow& row) override {
+    row.date = last_job_created_;
+    row.web_enabled = JobWebEnabled(dict::ORD.StockItemID, dict::ORD.StockCode.view(), dict::ORD.Status.view(),
+                                    dict::CLI.WebEnable)
+                          ? 1
+                          : 0;
+  }
+
+  void AfterDocument(const DocumentRow& row) override {
+    const auto link = links_.find(row.record_id);
+    if (link == links_.end()) return;
+    if (const std::string why = StorePaymentLink(link->second); !why.empty())
+      Errors().Throw(lvl::Program, spec_.procedure + ": " + InvoiceName() + ": its payment link is not stored (" +
+                                       why + ")");
+  }
+
+  std::vector<CatalogueLocal> CatalogueLocals() override { return tabs_.Locals(); }
+
+ private:
+  void FetchJob(std::int32_t job) {
+    dict::Access::ORDERS.Clear();
+    dict::Access::SPECTEXT.Clear();
+    if (job == 0) return;
+    dict::ORD.OrderID = job;
+    if (!Fetch(dict::Access::ORDERS, dict::ORD_OrderIDKey)) {
+      dict::Access::ORDERS.Clear();
+      return;
+    }
+    dict::SPTXT.OrderID = job;
+    if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey)) dict::Access::SPECTEXT.Clear();
+  }
+
+  const InvoiceTwin& twin_;
+  Decimal rate_ = Decimal::FromInt(1);
+  // Why the invoice in hand cannot be issued; empty when it can.
+  std::string refusal_;
+  DayNumber last_job_created_ = 0;
+  // The payment links the printed twin asked for, by invoice, until stored.
+  std::map<std::int32_t, std::string> links_;
+};
+
+}  // namespace print_invoices
+
+std::string PDFInvoices(const OutputRequest& request, std::uint8_t alternative_template) {
+  print_invoices::Invoice frame(print_invoices::kPdfTwin, request, alternative_template);
+  return frame.RunDocument();
+}
+
+void PrintInvoices(const OutputRequest& request) {
+  print_invoices::Invoice frame(print_invoices::kPrintedTwin, request);
+  frame.RunDocument();
+}
+
+namespace print_invoices {
+const Registration kPdf = Exported<&PDFInvoices>("PDFInvoices", OwnFiles::OrHardcopy);
+// Its pages always reach the previewer, which may save them where asked.
+const Registration kPrinted = Exported<&PrintInvoices>("PrintInvoices");
+}  // namespace print_invoices
+
+}  // namespace tv::lib

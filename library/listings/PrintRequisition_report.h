@@ -1,0 +1,19 @@
+#pragma once
+// The material requisition: material lines of active jobs in a date range,
+// in six sorts with subtotals and a grand total. The answer (1 completed, 2
+// cancelled or empty) is left in GlobalResponse.
+#include <string>
+#include <vector>
+
+#include "library/framework/criteria.h"
+
+namespace tv::lib {
+
+void PrintRequisition();
+
+// The six sorts, in the order the window offers them.
+std::vector<SortRow> RequisitionSorts();
+// The query wizard's fields: materials, job items, jobs and suppliers.
+std::string RequisitionDefinitions();
+
+}  // namespace tv::lib

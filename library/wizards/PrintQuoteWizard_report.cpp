@@ -1,0 +1,54 @@
+// The estimate report: estimates of the current company with their five
+// quantity blocks, client, contact, currency, specification texts and
+// mark-up, in the columns, groups and totals chosen in the report wizard and
+// narrowed in the query wizard.
+#include "library/wizards/PrintQuoteWizard_report.h"
+
+#include "library/framework/exports.h"
+#include "library/wizards/wizard_frame.h"
+
+namespace tv::lib {
+namespace print_quote_wizard {
+
+WizardSpec QuoteWizardSpec() {
+  WizardSpec w;
+  w.procedure = "PrintQuoteWizard";
+  w.wizard = w.procedure;
+  w.tables = "QUOTE";
+  w.primary_file = "QUOTES";
+  w.company_prefix = "QTE";
+  // The mark-up columns and conditions are the estimate's own mark-up: a
+  // code without a row leaves them blank rather than showing another's.
+  w.joins = {{"CURRENCY", "CurrencyKey"},
+             {"CONTACT", "ContactIDKey"},
+             {"CLIENT", "ClientIDKey"},
+             ViewJoin{"SPECTEXT", "QuoteIDKey"}.ToOne(),
+             ViewJoin{"MARKUP", "MarkupKey", {"QTE:Markup"}}.ToOne()};
+  // Leaving the query wizard asks for no narrowing: the report runs with
+  // the query as the wizard left it.
+  w.cancelled_query_ends_run = false;
+  w.no_records.icon = ui::icon::Exclamation;
+  w.previewer = NumberedPreviewer(w.procedure, {16, 0, 1, 132, 128, 115}, 500, 10);
+  w.output.pdf_title = "KQ Report";
+  w.output.pdf_author = "report";
+  w.output.pdf_subject = w.procedure;
+  w.output.pdf_keywords = w.procedure;
+  w.output.spreadsheet_stem = "Quote_wizard";
+  w.query.name = w.procedure;
+  w.query.text_size = 4096;
+  w.query.description_size = 151;
+  return w;
+}
+
+}  // namespace print_quote_wizard
+
+void PrintQuoteWizard() {
+  WizardFrame frame(print_quote_wizard::QuoteWizardSpec());
+  frame.Run();
+}
+
+namespace print_quote_wizard {
+const Registration kRegistration = Exported<&PrintQuoteWizard>("PrintQuoteWizard");
+}  // namespace print_quote_wizard
+
+}  // namespace tv::lib

@@ -1,0 +1,55 @@
+// The estimate-workings report: the calculation lines of estimates with
+// their section and their estimate's client, contact, currency and
+// specification texts.
+#include "library/wizards/PrintWorkingWizard_report.h"
+
+#include "library/framework/exports.h"
+#include "library/wizards/wizard_frame.h"
+
+namespace tv::lib {
+namespace print_working_wizard {
+
+WizardSpec WorkingWizardSpec() {
+  WizardSpec w;
+  w.procedure = "PrintWorkingWizard";
+  w.wizard = w.procedure;
+  w.tables = "WORKING";
+  w.primary_file = "WORKINGS";
+  // A working belongs to its estimate's company; one whose estimate is gone
+  // reads a blank estimate, company 0, and shows under every company.
+  w.company_prefix = "QTE";
+  // The estimate's own client, contact, currency and first specification
+  // text (member 2), so each working appears once.
+  w.joins = {{"SECTIONS", "SectionIDKey"},
+             {"QUOTES", "QuoteIDKey"},
+             ViewJoin{"CURRENCY", "CurrencyKey"}.On(2),
+             ViewJoin{"CONTACT", "ContactIDKey"}.On(2),
+             ViewJoin{"CLIENT", "ClientIDKey"}.On(2),
+             ViewJoin{"SPECTEXT", "QuoteIDKey"}.On(2).ToOne()};
+  w.cancelled_query_ends_run = false;
+  w.no_records.icon = ui::icon::Exclamation;
+  w.previewer = NumberedPreviewer(w.procedure, {16, 0, 1, 132, 128, 115}, 500, 10);
+  // Its documents carry the job report's subject, as the job wizards' do.
+  w.output.pdf_title = "KQ Report";
+  w.output.pdf_author = "report";
+  w.output.pdf_subject = "PrintOrderWizard";
+  w.output.pdf_keywords = "PrintOrderWizard";
+  w.output.spreadsheet_stem = "Working_wizard";
+  w.query.name = w.procedure;
+  w.query.text_size = 4096;
+  w.query.description_size = 151;
+  return w;
+}
+
+}  // namespace print_working_wizard
+
+void PrintWorkingWizard() {
+  WizardFrame frame(print_working_wizard::WorkingWizardSpec());
+  frame.Run();
+}
+
+namespace print_working_wizard {
+const Registration kRegistration = Exported<&PrintWorkingWizard>("PrintWorkingWizard");
+}  // namespace print_working_wizard
+
+}  // namespace tv::lib
