@@ -262,6 +262,27 @@ TEST_F(ProposalRun, TheMailCarriesEveryEstimatesAttachmentsOnce) {
   }
 }
 
+// FILENAME names the PDF twin's one proposal; the printed twin names each
+// of its proposals itself, whatever the request says.
+TEST_F(ProposalRun, OnlyThePdfTwinTakesTheRequestsFileName) {
+  const fs::path offer = dir_ / "Offer.pdf";
+  Current(501);
+  Play();
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  request.FILENAME = offer.string();
+  EXPECT_EQ(PDFProposals(request, 0, "", 0, ""), offer.string());
+  EXPECT_TRUE(fs::exists(offer));
+  EXPECT_FALSE(fs::exists(Letters() / "7001.pdf"));
+
+  for (auto id : {501, 502}) dict::SetTag_PtrM(kProposals, id);
+  Play("choose RPM_REPORTPREVIEW close\n");
+  PrintProposals(request, 0, "", 0, "");
+  EXPECT_EQ(dict::GlobalResponse, 1) << Transcript();
+  EXPECT_TRUE(fs::exists(Letters() / "7001.pdf"));
+  EXPECT_TRUE(fs::exists(Letters() / "7002.pdf"));
+}
+
 // With no documents folder the PDF has no place: nothing is written or
 // stamped, and the run says why.
 TEST_F(ProposalRun, ABlankDocumentsFolderWritesNothing) {
