@@ -176,6 +176,23 @@ constexpr DocumentKind ProofNotes() {
   return k;
 }
 
+constexpr DocumentKind JobTickets() {
+  DocumentKind k = ToClient({.name = "job tickets",
+                             .pdf_folder = "jobsheets",
+                             .number = "ORD:Number",
+                             .attachment_key = "OrderIDKey",
+                             .attachment_field = "OrderID",
+                             .document_id = "ORD:OrderID",
+                             .attachment_folder = "orders",
+                             .ini_section = "SelectJobSheets",
+                             .print_question = "Do you want to this print the following attachment?",
+                             .print_caption = "Print attachment?"},
+                            "ORD:Rep");
+  k.owner = "ORD:Owner";
+  k.output_to = "Email";
+  return k;
+}
+
 constexpr std::array kKinds = {
     Quotations(),
     Proposals(),
@@ -186,12 +203,9 @@ constexpr std::array kKinds = {
     Invoices(),
     PurchaseOrders(),
     ProofNotes(),
-    // Job tickets and work sheets make no PDF; they only collect attachments.
-    DocumentKind{.name = "job tickets",
-                 .attachment_key = "OrderIDKey",
-                 .attachment_field = "OrderID",
-                 .document_id = "ORD:OrderID",
-                 .attachment_folder = "orders"},
+    // Job tickets make a PDF per job on request, mailed to the recipients
+    // the user chooses.
+    JobTickets(),
 };
 
 constexpr DocumentStamp kHeaderStamp{"HDR:Printed", "HDR:PrintedDate", "HDR:PrintedTime", "HDR:PrintedBy",
@@ -327,11 +341,19 @@ constexpr std::array kKindRows = {
     InvoiceRow(),
     POrderRow(),
     ProofNoteRow(),
+    // A job is stamped once its ticket was output, whatever SETPRINTED says;
+    // each PDF is titled by its own job.
     DocumentKindRow{.kind = "job tickets",
                     .document_file = "ORDERS",
                     .id_field = "ORD:OrderID",
                     .id_key = "OrderIDKey",
-                    .tag_set = tagset::kJobs},
+                    .gate_switch = "DEF:JobApproval",
+                    .gate_flag = "ORD:CheckedFlag",
+                    .parent_field = "ORD:ClientID",
+                    .tag_set = tagset::kJobs,
+                    .stamp = {"ORD:Printed", "", "", "", ""},
+                    .pdf_title_field = "ORD:Title",
+                    .pdf_subject = "Job tickets"},
 };
 
 constexpr DocumentTwinRow Pdf(std::string_view procedure, std::string_view kind) {
@@ -396,7 +418,11 @@ constexpr std::array kTwinRows = {
                     .twin = DocumentTwin::Printed,
                     .stamp_always = true,
                     .always_previews = true},
-    Printed("PrintJobSheets", "job tickets"),
+    DocumentTwinRow{.procedure = "PrintJobSheets",
+                    .kind = "job tickets",
+                    .twin = DocumentTwin::Printed,
+                    .stamp_always = true,
+                    .always_previews = true},
 };
 
 // The tag-copy rules of the kinds' procedures: every printed twin copies its

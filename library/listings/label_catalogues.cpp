@@ -25,4 +25,11 @@ const CatalogueSpec& ParcelLabelsCatalogue() {
   return spec;
 }
 
+const CatalogueSpec& StockLabelsCatalogue() {
+  static const CatalogueSpec spec{
+      {"GLO:LoginUser"},
+      {{"MATERIAL", {}}, {"STOCKBALANCE", {}}, {"WAREHOUSE", {}}, {"SUPPLIER", {}}, {"PACKAGING", {}}}};
+  return spec;
+}
+
 }  // namespace tv::lib

@@ -16,4 +16,8 @@ const CatalogueSpec& JobLabelsCatalogue();
 // the packaging.
 const CatalogueSpec& ParcelLabelsCatalogue();
 
+// The stock labels: the user's code, then the material, the balance, its
+// warehouse, the material's supplier and its selling packaging.
+const CatalogueSpec& StockLabelsCatalogue();
+
 }  // namespace tv::lib

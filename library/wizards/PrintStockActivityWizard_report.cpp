@@ -30,6 +30,8 @@ WizardSpec StockActivityWizardSpec() {
   w.output.spreadsheet_icon = ui::icon::Asterisk;
   // Keywords and owners belong to the material: a condition on them holds
   // when one of the transaction's material's does.
+  // The client alias's fields are listed, but no link to them is known.
+  w.query_files_not_offered = {"CLIA"};
   w.query.ChildOf("STA", "MaterialID", "MATERIALALIAS", "MTLA", {"WOR", "OWN"},
                   {{"KEYWORDLINKS", "MaterialIDKey", {"MTLA:MaterialID"}},
                    {"OWNERS", "MaterialIDKey", {"MTLA:MaterialID"}}});

@@ -320,7 +320,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillPurchaseOrders,
                     demo::FillWorks,
                     demo::FillTickets,
-                    demo::FillStockSales})
+                    demo::FillStockSales,
+                    demo::FillCosting})
     ok = ok && fill(w, folder);
   return ok;
 }

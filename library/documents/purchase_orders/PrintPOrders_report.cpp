@@ -25,7 +25,14 @@ POrderDesign ChoosePOrderDesign(const POrderDesignInputs& in) {
   // The caller's design for this kind of order is the fall-back of a
   // design that cannot be fetched.
   out.saved = in.client ? in.other_layout : in.default_layout;
-  const std::int32_t wanted = in.layout_set && in.set_design != 0 ? in.set_design : out.saved;
+  std::int32_t wanted = in.layout_set && in.set_design != 0 ? in.set_design : out.saved;
+  // With neither, the order prints in the run's own design, never in the
+  // design another supplier's or client's layout set chose for an earlier
+  // order of the run.
+  if (wanted == 0) {
+    wanted = in.run_design;
+    out.direct = true;
+  }
   if (wanted != 0 && wanted != in.in_use) out.wanted = wanted;
   return out;
 }
@@ -186,8 +193,9 @@ class POrder final : public DocumentFrame {
     in.default_layout = request_.DEFAULTLAYOUT;
     in.other_layout = request_.OTHERLAYOUT;
     in.in_use = dict::R_D.DesignNumber;
+    in.run_design = StartingDesign();
     const POrderDesign d = ChoosePOrderDesign(in);
-    return {.design = d.wanted, .direct = false, .saved = d.saved};
+    return {.design = d.wanted, .direct = d.direct, .saved = d.saved};
   }
 
   DocumentTexts ComputeTexts() override {

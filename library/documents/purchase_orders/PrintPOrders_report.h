@@ -25,10 +25,12 @@ struct POrderDesignInputs {
   std::int32_t default_layout = 0; // DEFAULTLAYOUT
   std::int32_t other_layout = 0;   // OTHERLAYOUT
   std::int32_t in_use = 0;         // R_D:DesignNumber
+  std::int32_t run_design = 0;     // the design the run started with
 };
 struct POrderDesign {
   std::int32_t wanted = 0;  // 0: keep the design in use
   std::int32_t saved = 0;   // SAVEDLAYOUT
+  bool direct = false;      // the run's own design, fetched as it is
 };
 POrderDesign ChoosePOrderDesign(const POrderDesignInputs& in);
 

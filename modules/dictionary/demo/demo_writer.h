@@ -186,5 +186,6 @@ bool FillPurchaseOrders(Writer& w, const std::filesystem::path& folder);  // pur
 bool FillWorks(Writer& w, const std::filesystem::path& folder);         // work sheets, work-to list, labels
 bool FillTickets(Writer& w, const std::filesystem::path& folder);       // job tickets, proof notes
 bool FillStockSales(Writer& w, const std::filesystem::path& folder);    // stock and sales reports
+bool FillCosting(Writer& w, const std::filesystem::path& folder);       // costing analyses
 
 }  // namespace tv::dictionary::demo

@@ -75,7 +75,7 @@ const Material kMaterials[] = {
     // Bought for each job: never on a stock report, whatever its keywords.
     {43007, 1, 0, 73, 4, "NS-VINYL", "Banner vinyl (bought per job)", "0", "0"},
     {43008, 1, 0, 23, 4, "NS-CANVAS", "Recycled canvas (bought per job)", "0", "0"},
-    {43009, 2, 1, 73, 4, "RS-STOCK", "RIVERSIDE ONLY recycled card", "300", "0.1500"},
+    {43009, 2, 1, 73, 4, "RS-CARD", "RIVERSIDE ONLY recycled card", "300", "0.1500"},
 };
 
 // Keywords and owners on some materials; a material may have several.

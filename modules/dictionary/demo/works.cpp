@@ -130,10 +130,41 @@ bool WorksParcels(Writer& w) {
   return true;
 }
 
+// Stock: silk 170 (sold in boxes of 250) with batches in two warehouses
+// and one in a third, board 300 with a batch in no warehouse.
+bool WorksStock(Writer& w) {
+  if (!w.Change("MATERIAL", "MaterialIDKey", "MaterialID", Value(std::int64_t{13001}), {{"SellPackType", "BOX250"}}))
+    return false;
+  struct House {
+    int id;
+    const char* code;
+    const char* name;
+  };
+  const House houses[] = {{24001, "MAIN", "Main store"}, {24002, "DOCK", "Dock store"}, {24003, "ANNEX", "Annex"}};
+  for (const auto& h : houses)
+    if (!w.Row("WAREHOUSE", {{"WarehouseID", h.id}, {"Warehouse", h.code}, {"Name", h.name}, {"Town", "Northgate"}}))
+      return false;
+  struct Balance {
+    int id, material;
+    const char* warehouse;
+    const char* batch;
+    const char* on_hand;
+  };
+  const Balance balances[] = {{24001, 13001, "MAIN", "B-1001", "1200.00"},
+                              {24002, 13001, "DOCK", "B-1002", "300.00"},
+                              {24003, 13001, "ANNEX", "B-1003", "50.00"},
+                              {24004, 13002, "", "B-2001", "75.00"}};
+  for (const auto& b : balances)
+    if (!w.Row("STOCKBALANCE", {{"StockBalanceID", b.id}, {"MaterialID", b.material}, {"Warehouse", b.warehouse},
+                                {"BatchRef", b.batch}, {"OnHand", Dec(b.on_hand)}, {"Description", "Demo batch"}}))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 bool FillWorks(Writer& w, const std::filesystem::path& /*folder*/) {
-  return WorksJobs(w) && WorksSections(w) && WorksRelated(w) && WorksParcels(w);
+  return WorksJobs(w) && WorksSections(w) && WorksRelated(w) && WorksParcels(w) && WorksStock(w);
 }
 
 }  // namespace tv::dictionary::demo

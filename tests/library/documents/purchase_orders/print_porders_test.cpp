@@ -16,6 +16,8 @@
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
+#include "platform/core/decimal.h"
+#include "platform/designer/store.h"
 #include "platform/gen/shell_verbs.h"
 #include "platform/ui/script.h"
 #include "platform/ui/session.h"
@@ -32,26 +34,31 @@ TEST(POrderDesignTable, OwnersSetElseTheCallersDesignForTheKindOfOrder) {
     bool set, client;
     std::int32_t set_design, default_layout, other_layout, in_use;
     std::int32_t wanted, saved;
+    bool direct;
   } cases[] = {
       // A layout set naming a design: that design, unless it is loaded.
-      {true, false, 30, 10, 20, 5, 30, 10},
-      {true, true, 31, 10, 20, 5, 31, 20},
-      {true, false, 30, 10, 20, 30, 0, 10},
+      {true, false, 30, 10, 20, 5, 30, 10, false},
+      {true, true, 31, 10, 20, 5, 31, 20, false},
+      {true, false, 30, 10, 20, 30, 0, 10, false},
       // A layout set naming none: the caller's design for the kind of order.
-      {true, false, 0, 10, 20, 5, 10, 10},
-      {true, true, 0, 10, 20, 5, 20, 20},
-      {true, true, 0, 10, 0, 5, 0, 0},
+      {true, false, 0, 10, 20, 5, 10, 10, false},
+      {true, true, 0, 10, 20, 5, 20, 20, false},
       // No layout set: the caller's design for the kind of order.
-      {false, false, 0, 10, 20, 5, 10, 10},
-      {false, false, 0, 0, 20, 5, 0, 0},
-      {false, true, 0, 10, 20, 5, 20, 20},
-      {false, true, 0, 10, 0, 5, 0, 0},
-      {false, true, 0, 10, 20, 20, 0, 20},
+      {false, false, 0, 10, 20, 5, 10, 10, false},
+      {false, true, 0, 10, 20, 5, 20, 20, false},
+      {false, true, 0, 10, 20, 20, 0, 20, false},
+      // Neither: the run's own design (1), fetched as it is.
+      {true, true, 0, 10, 0, 5, 1, 0, true},
+      {false, false, 0, 0, 20, 5, 1, 0, true},
+      {false, true, 0, 10, 0, 5, 1, 0, true},
+      {false, true, 0, 10, 0, 1, 0, 0, true},
   };
   for (const auto& c : cases) {
-    const POrderDesign d = ChoosePOrderDesign({c.set, c.client, c.set_design, c.default_layout, c.other_layout, c.in_use});
+    const POrderDesign d =
+        ChoosePOrderDesign({c.set, c.client, c.set_design, c.default_layout, c.other_layout, c.in_use, 1});
     EXPECT_EQ(d.wanted, c.wanted) << c.set << c.client << " " << c.set_design << "/" << c.in_use;
     EXPECT_EQ(d.saved, c.saved) << c.set << c.client;
+    EXPECT_EQ(d.direct, c.direct) << c.set << c.client;
   }
 }
 
@@ -177,6 +184,8 @@ TEST_F(POrderRun, OnePdfPerOrderInItsSuppliersWordsAndItsCurrency) {
   for (const char* shown : {"Paper Company Ltd", "130gsm silk", "605.00", "Deliver to the goods entrance"})
     EXPECT_TRUE(tv::testing::Has(first, shown)) << shown << "\n" << first;
   EXPECT_EQ(Stored("SELECT Document FROM HEADER WHERE HeaderID = 201"), path);
+  // The lines are the design's second detail; its first and third never print.
+  EXPECT_FALSE(tv::testing::Has(first, "End of order")) << first;
   // Euros at 1.15: the order prints 230.00, the database keeps 200.00.
   Pdf(202, "PDF");
   const std::string second = Text("3002.pdf");
@@ -240,6 +249,87 @@ TEST_F(POrderRun, ThePrintedRunKeepsEachOrdersPdf) {
   EXPECT_EQ(Stored("SELECT LayoutSetID FROM SUPPLIER WHERE SupplierID = 18002"), riverside);
   EXPECT_EQ(riverside, "98");
   EXPECT_EQ(dict::CNTTAG_PTRM(tagset::kPurchaseOrders), 0);
+}
+
+// Each order in the design its owner's layout set names: FINISHCO's own
+// design for its order, and the run's design again for PAPERCO's next,
+// which has no layout set.
+TEST_F(POrderRun, EachOrderPrintsInItsOwnersDesign) {
+  auto& header = dict::Access::HEADER;
+  header.Clear();
+  dict::HDR.HeaderID = 200;
+  dict::HDR.Type = "PO";
+  dict::HDR.Reference = "3000";
+  dict::HDR.SupplierID = 18001;
+  dict::HDR.CheckedFlag = 1;
+  dict::HDR.CurrencyRate = Decimal::Parse("1");
+  ASSERT_EQ(header.TryInsert(), 0);
+  auto& items = dict::Access::ITEMS;
+  ASSERT_EQ(items.Open(), 0);
+  items.Clear();
+  dict::ITM.ItemID = 18098;
+  dict::ITM.HeaderID = 200;
+  dict::ITM.ItemNo = 1;
+  dict::ITM.Type = "PO";
+  dict::ITM.PrintLine = 1;
+  dict::ITM.OutworkID = 18002;
+  dict::ITM.Code = "CLICK";
+  ASSERT_EQ(items.TryInsert(), 0);
+  items.Close();
+  Printed({200, 201});
+  EXPECT_TRUE(tv::testing::Has(Text("3000.pdf"), "Purchase order to a finisher")) << Text("3000.pdf");
+  const std::string next = Text("3001.pdf");
+  EXPECT_TRUE(tv::testing::Has(next, "Purchase order")) << next;
+  EXPECT_FALSE(tv::testing::Has(next, "to a finisher")) << next;
+}
+
+// The printed twin shows the supplier's fax where the order's contact has
+// none (FINISHCO's contact has neither fax nor e-mail); the PDF twin shows
+// the contact as it is.
+TEST_F(POrderRun, OnlyThePrintedOrderFillsTheContactFromTheSupplier) {
+  auto type = designer::FindType(*db_, "Purchase orders");
+  ASSERT_TRUE(type);
+  auto standard = designer::FindDesignByName(*db_, type->number, "Standard");
+  ASSERT_TRUE(standard);
+  designer::Design d;
+  ASSERT_TRUE(designer::LoadDesign(*db_, standard->number, d).ok());
+  d.name = "With the contact's fax";
+  designer::Control fax;
+  fax.band = designer::band::Detail;
+  fax.detail = 2;
+  fax.x = 5300;
+  fax.y = 420;
+  fax.width = 1900;
+  fax.height = 200;
+  fax.use = "CON:Fax";
+  fax.picture = "@s25";
+  d.controls.push_back(fax);
+  int number = 0;
+  ASSERT_TRUE(designer::SaveDesign(*db_, d, {}, &number).ok());
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  request.OVERWRITE = 1;
+  request.OTHERLAYOUT = number;
+  request.DEFAULTLAYOUT = number;
+  dict::HDR.HeaderID = 202;
+  ASSERT_EQ(dict::Access::HEADER.TryFetch(dict::HDR_HeaderIDKey), 0);
+  {
+    ui::Session session;
+    ui::Session::Scope in(session);
+    PDFPOrders(request);
+  }
+  EXPECT_FALSE(tv::testing::Has(Text("3002.pdf"), "01632 960123")) << Text("3002.pdf");
+  std::filesystem::remove_all(Orders());
+  dict::SetTag_PtrM(tagset::kPurchaseOrders, 202);
+  {
+    ui::Session session;
+    ui::Session::Scope in(session);
+    PrintPOrders(request);
+  }
+  const std::string printed = Text("3002.pdf");
+  EXPECT_TRUE(tv::testing::Has(printed, "01632 960123")) << printed;
+  // Its totals, in euros, as the PDF twin's.
+  EXPECT_TRUE(tv::testing::Has(printed, "276.00")) << printed;
 }
 
 // A line whose job is gone shows no job, estimate or specification of the
