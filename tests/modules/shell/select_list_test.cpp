@@ -111,6 +111,18 @@ TEST_F(SelectLists, JobTypesAreTaggedAllOrNothing) {
   dict::NEWTAG_PTRM(59);
 }
 
+TEST_F(SelectLists, OutcomeCodesAreTaggedInTheirSet) {
+  dict::NEWTAG_PTRM(9);
+  EXPECT_EQ(Pick("VIEWRESULTS", "PRICE DELIVERY"), 1);
+  EXPECT_EQ(dict::CNTTAG_PTRM(9), 2);
+  EXPECT_EQ(dict::GetTag_PtrM(9, 14001), 1);
+  EXPECT_EQ(dict::GetTag_PtrM(9, 14002), 1);
+  EXPECT_EQ(dict::GetTag_PtrM(9, 14003), 0);
+  EXPECT_EQ(Pick("VIEWRESULTS", "NOSUCH"), 2);
+  EXPECT_EQ(dict::CNTTAG_PTRM(9), 2);  // unchanged
+  dict::NEWTAG_PTRM(9);
+}
+
 // With several companies and one current, a list offers and takes only that
 // company's records and those of no company, as the reports show them.
 TEST_F(SelectLists, ListsKeepToTheCurrentCompany) {
