@@ -175,6 +175,8 @@ const Session::DemoReport kDemoReports[] = {
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:EntryType 1\npress \"&Print\"\n"},
     // The active jobs' sections by press, with each press's lines and hours.
     {"PrintWorkToList", "work_to_list"},
+    // Three jobs' work sheets, a PDF each, with their delivery points.
+    {"PrintWorkSheets", "work_sheets", {"@request", "", "0", "0", "1", "0", "1"}, {}, {"4=13001,13002,13003"}, {}},
     // Three labels of each of two tagged jobs, the sheet starting at its fourth position.
     {"PrintJobLabels", "job_labels", {"3", "FRAGILE", "4", "0"}, {}, {"4=13001,13002"}, {}},
     // Three delivery items: each one's pallet labels, then its box labels, in its client's designs.
