@@ -159,6 +159,22 @@ bool WorksStock(Writer& w) {
     if (!w.Row("STOCKBALANCE", {{"StockBalanceID", b.id}, {"MaterialID", b.material}, {"Warehouse", b.warehouse},
                                 {"BatchRef", b.batch}, {"OnHand", Dec(b.on_hand)}, {"Description", "Demo batch"}}))
       return false;
+  // Stock transactions: two issues of silk batches to job 998, a receipt of
+  // board from the paper company.
+  struct Activity {
+    int id, balance, material, job, supplier;
+    const char* batch;
+    const char* quantity;
+  };
+  const Activity activities[] = {{24001, 24001, 13001, 13001, 0, "B-1001", "500.00"},
+                                 {24002, 24002, 13001, 13001, 0, "B-1002", "250.00"},
+                                 {24003, 24004, 13002, 0, 13001, "B-2001", "75.00"}};
+  for (const auto& a : activities)
+    if (!w.Row("STOCKACTIVITY", {{"StockActivityID", a.id}, {"StockBalanceID", a.balance},
+                                 {"MaterialID", a.material}, {"OrderID", a.job}, {"SupplierID", a.supplier},
+                                 {"BatchRef", a.batch}, {"Quantity", Dec(a.quantity)},
+                                 {"Description", "Demo stock movement"}}))
+      return false;
   return true;
 }
 
