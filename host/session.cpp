@@ -140,6 +140,11 @@ const Session::DemoReport kDemoReports[] = {
      "choose URBROWSE \"title Job costing; columns CST:ORDER,CST:CODE,DPT:NAME,CST:ESTIMATEDCOST,CST:ACTUALCOST,"
      "CST:COSTVARIANCE; group CST:CATEGORY footer; total CST:ACTUALCOST; grand; sort #16\"\n"
      "choose TC_QWIZARD cancel\n"},
+    // The stock materials with the keyword "recycled", asked of each material's keywords.
+    {"PrintStockWizard", "stock_wizard", {}, {}, {}, {},
+     "choose URBROWSE \"title Recycled stock; columns MTL:CODE,MTL:DESCRIPTION,SUP:NAME,MTL:ONHAND,"
+     "MTL:AVERAGECOST; total MTL:ONHAND; grand\"\n"
+     "choose TC_QWIZARD \"WOR:Keyword = 'recycled'\"\n"},
     {"PDFQuotes", "", {"@request", "0"}, {}, {"3=2,5"}, {"OVERWRITE=1"}},
     {"PDFDeliveryNotes", "", {"@request"}, {"HEADER=7001"}, {}, {"OUTPUTTO=PDF;SETPRINTED=1"}},
     {"PDFAcknowledgements", "", {"@request"}, {"ORDERS=5001"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
@@ -177,6 +182,14 @@ const Session::DemoReport kDemoReports[] = {
     {"PrintWorkToList", "work_to_list"},
     // Three jobs' work sheets, a PDF each, with their delivery points.
     {"PrintWorkSheets", "work_sheets", {"@request", "", "0", "0", "1", "0", "1"}, {}, {"4=13001,13002,13003"}, {}},
+    // An invoice, one in euros and a credit note in their client's designs, a PDF each.
+    {"PrintInvoices", "", {"@request"}, {}, {"8=101,102,103"}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
+    // Three purchase orders tagged in the host, one in euros for a client's job.
+    {"PrintPOrders", "", {"@request"}, {}, {"33=201,202,203"}, {"OUTPUTTO=PDF"}},
+    // March 2025's material lines of active jobs, by job.
+    {"PrintRequisition", "requisition", {}, {}, {}, {},
+     "window *\npress 11\nchoose SELECTDATE 2025-03-01\npress 13\nchoose SELECTDATE 2025-03-31\npick 22 3\n"
+     "press \"&Print\"\n"},
     // Three labels of each of two tagged jobs, the sheet starting at its fourth position.
     {"PrintJobLabels", "job_labels", {"3", "FRAGILE", "4", "0"}, {}, {"4=13001,13002"}, {}},
     // Three delivery items: each one's pallet labels, then its box labels, in its client's designs.
@@ -185,6 +198,13 @@ const Session::DemoReport kDemoReports[] = {
     {"PrintJobSheets", "job_tickets", {"@request", "0", "0", "1", "0", "1", "1"}, {}, {"4=5001,9102,9103"}, {}},
     // Three clients' proof notes, Acme's in its own design.
     {"PrintProofNotes", "proof_notes", {"@request", "0"}, {}, {"62=301,302,303"}, {}},
+    // Two clients' change orders, each its own PDF in the client's currency.
+    {"PrintChangeOrders", "", {"@request"}, {}, {"49=401,402"}, {"SETPRINTED=1"}},
+    // Cafe's summary letter in euros, with its run-on and its terms.
+    {"PDFSummaryQuotes", "", {"@request", "0", "", "0", "0", ""}, {"QUOTES=20001"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
+    // April's stock-issue batch of three lines over two items, tagged in the
+    // host; its header is stamped once the output completed.
+    {"PrintStockBatchReport", "stock_batch", {"SI"}, {}, {"72=14001,14002,14003"}, {}, "press \"&Print\"\n"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

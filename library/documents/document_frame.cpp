@@ -211,6 +211,10 @@ void DocumentFrame::SettleSavedDesign() {
     request_.SAVEDLAYOUT = loaded > 0 ? loaded : +request_.DEFAULTLAYOUT;
     return;
   }
+  if (doc_.saved_design == DocumentSavedDesign::Default) {
+    request_.SAVEDLAYOUT = request_.DEFAULTLAYOUT;
+    return;
+  }
   request_.SAVEDLAYOUT = request_.OTHERLAYOUT != 0 ? +request_.OTHERLAYOUT : +request_.DEFAULTLAYOUT;
 }
 
@@ -394,6 +398,16 @@ void DocumentFrame::GrowWithText(std::initializer_list<std::int32_t> controls) {
   if (!report_) return;
   for (std::int32_t c : controls)
     if (auto* control = c != 0 ? report_->Find(c) : nullptr) control->resize = true;
+}
+
+void DocumentFrame::GrowWithText(std::initializer_list<std::string_view> uses) {
+  if (!report_) return;
+  for (int no = report_->FirstControl(), last = report_->LastControl(); no != 0 && no <= last; ++no) {
+    report::Control* c = report_->Find(no);
+    if (!c || c->type != report::ControlType::Text) continue;
+    for (std::string_view use : uses)
+      if (EqualsNoCase(Trim(c->use), use)) c->resize = true;
+  }
 }
 
 void DocumentFrame::AssignDocumentTabs(std::string_view kind, std::int32_t record_id, std::string_view title,

@@ -56,6 +56,7 @@ enum class DocumentDesign {
 enum class DocumentSavedDesign {
   OtherElseDefault,   // OTHERLAYOUT, else DEFAULTLAYOUT
   LoadedElseDefault,  // the design loaded at Init, else DEFAULTLAYOUT (made the loaded one when 0)
+  Default,            // DEFAULTLAYOUT: OTHERLAYOUT names another kind's design (a summary quotation's)
 };
 
 // The fields of the document's own record that record its output. Labels;
@@ -316,6 +317,9 @@ class DocumentFrame : public ReportFrame {
   // The text controls (by number, 0: none) grow their band to show all of
   // their lines, whatever the design says.
   void GrowWithText(std::initializer_list<std::int32_t> controls);
+  // The same for the design's text controls bound to these names (any case):
+  // a column of one line per quantity, a terms text.
+  void GrowWithText(std::initializer_list<std::string_view> uses);
   // The record's specification tabs, in document mode, into the two tab
   // columns (a blank line between tabs), which grow with their text: the
   // record of `kind` ("ORD", "QTE") with its id, title and job type.

@@ -59,6 +59,8 @@ constexpr DocumentKind Quotations() {
   k.force_dialog = true;
   k.email_template = "QuoteTemplate";
   k.request_template = "RFQTemplate";
+  // A request for quotation never takes the client's letter's file.
+  k.supplier_suffix = "SUP:Code";
   return k;
 }
 
@@ -305,6 +307,15 @@ constexpr DocumentKindRow ChangeOrderRow() {
   return r;
 }
 
+constexpr DocumentKindRow POrderRow() {
+  DocumentKindRow r = Gated(HeaderRow("purchase orders", tagset::kPurchaseOrders, true, "OutputPOrders", "PDFPOrders"),
+                            "DEF:POrderApproval", "HDR:CheckedFlag");
+  r.stamp = kHeaderStamp;
+  r.pdf_title = "Purchase order";
+  r.pdf_subject = "Purchase order";
+  return r;
+}
+
 constexpr std::array kKindRows = {
     // The quotation dispatcher walks a disk set of its own: the printed
     // quotations it calls copy theirs into the estimates' set.
@@ -346,8 +357,7 @@ constexpr std::array kKindRows = {
     ChangeOrderRow(),
     DeliveryRow(),
     InvoiceRow(),
-    Gated(HeaderRow("purchase orders", tagset::kPurchaseOrders, true, "OutputPOrders", "PDFPOrders"),
-          "DEF:POrderApproval", "HDR:CheckedFlag"),
+    POrderRow(),
     ProofNoteRow(),
     // A job is stamped once its ticket was output, whatever SETPRINTED says;
     // each PDF is titled by its own job.
@@ -425,7 +435,12 @@ constexpr std::array kTwinRows = {
     Pdf("PDFInvoices", "invoices"),
     Printed("PrintInvoices", "invoices"),
     Pdf("PDFPOrders", "purchase orders"),
-    Printed("PrintPOrders", "purchase orders"),
+    // The printed orders are previewed whatever the method; each order's
+    // attachments print after a completed preview.
+    DocumentTwinRow{.procedure = "PrintPOrders",
+                    .kind = "purchase orders",
+                    .twin = DocumentTwin::Printed,
+                    .always_previews = true},
     Pdf("PDFProofNotes", "proof notes"),
     // The printed notes are previewed whatever the method and stamped once
     // written, whatever the request's SETPRINTED says.

@@ -112,7 +112,7 @@ void ReportFrame::LoadCriteria() {
   const std::string file(dict::GLO::LocalINIFile.view());
   for (const auto& o : spec_.criteria->options) {
     FieldRef ref = Local(o.use);
-    if (ref.valid()) ref.Set(Value(IniTextToLong(GetIni(spec_.procedure, o.key, "1", file))));
+    if (ref.valid()) ref.Set(Value(IniTextToLong(GetIni(spec_.procedure, o.key, o.initial, file))));
   }
 }
 

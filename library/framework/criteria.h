@@ -23,6 +23,7 @@ struct CriteriaOption {
   std::string key;      // "Won": the INI key, default "1"
   std::string use;      // "LOC:Won": the box's BYTE
   std::string value;    // "WON": the value of the tested field the box admits
+  std::string initial = "1";  // the box's value when the INI file has none
 };
 
 // One sort choice.

@@ -46,6 +46,16 @@ std::optional<std::int64_t> WholeArgument(std::string_view text, std::int64_t lo
   return v;
 }
 
+std::optional<double> ExportArgument<double>::From(const std::string& text, std::string& why) {
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) {
+    why = "needs a number";
+    return std::nullopt;
+  }
+  return v;
+}
+
 void RefuseArgument(ProcedureAdapter procedure, std::size_t position, std::string_view type, const std::string& text,
                     const std::string& why) {
   // The caption names the procedure as its caller called it.

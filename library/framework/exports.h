@@ -119,6 +119,13 @@ struct ExportArgument<std::int32_t> {
   }
 };
 
+// A number with or without decimals ("15", "-7.5") and nothing else.
+template <>
+struct ExportArgument<double> {
+  static constexpr std::string_view kType = "REAL";
+  static std::optional<double> From(const std::string& text, std::string& why);
+};
+
 // What a procedure answers, as the host reads it back.
 template <class T>
 struct ExportResult;

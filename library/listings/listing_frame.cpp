@@ -1,11 +1,13 @@
 #include "library/listings/listing_frame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 #include <filesystem>
 
 #include "library/output/pdf_writer.h"
+#include "platform/classlib/file_manager.h"
 #include "modules/estimating/select_table_item.h"
 #include "modules/shell/select_list.h"
 #include "modules/dictionary/dictionary.h"
@@ -463,6 +465,26 @@ bool ListingFrame::TakePages(const wmf::PageList& page_list) {
   window_.Response = classlib::response::Completed;
   if (written) AfterOutput();
   return true;
+}
+
+bool ListingFrame::WriteTogether(const std::vector<std::string>& files, const std::function<std::string()>& writes) {
+  std::vector<classlib::FileManager*> managers;
+  for (const auto& f : files)
+    if (auto* fm = dict::FindFileManager(f)) managers.push_back(fm);
+  // Inside a caller's transaction the writes are the caller's to commit.
+  const bool own = !classlib::InTransaction();
+  if (own && classlib::Logout(std::chrono::seconds(1), managers) != 0) {
+    const std::string why = classlib::ErrorMessage();
+    classlib::Rollback();
+    errors_->Throw(level::Program, spec_.procedure + ": nothing was written: " + why);
+    return false;
+  }
+  std::string why = writes();
+  if (why.empty() && own && classlib::Commit() != 0) why = "the changes could not be committed: " + classlib::ErrorText();
+  if (why.empty()) return true;
+  if (own) classlib::Rollback();
+  errors_->Throw(level::Program, spec_.procedure + ": " + why + "; nothing was written.");
+  return false;
 }
 
 bool FilterApplies(const ListingFilter& filter, std::string_view value) {

@@ -10,6 +10,7 @@
 // total first, and a step after a completed output for its stamps.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -359,6 +360,13 @@ class ListingFrame : public ReportFrame {
   // stamps. An aborted preview, a failed output or a cancelled run never
   // gets here.
   virtual void AfterOutput() {}
+
+  // Writes that stand or fall together (a run's stamps, its turnover): one
+  // transaction over `files`, committed when `writes` answers no reason and
+  // rolled back otherwise or when the commit fails. A failure is reported
+  // under the procedure's name, saying that nothing was written; answers
+  // whether the writes are on disk.
+  bool WriteTogether(const std::vector<std::string>& files, const std::function<std::string()>& writes);
 
   int BeforeFiles() override;
   bool CountsFirst() const final { return counting_pass_; }

@@ -98,7 +98,7 @@ TEST_F(ListingsThroughHost, MaterialSelectionsAreValuesNeverFilterText) {
       {{"", "x' OR 'a'='a", "", "0"}, "0"},                 // a value, not a condition
       {{"", "", "Sheet' OR MTL:Stock = 0 OR MTL:Type = '", "0"}, "0"},
   };
-  const auto all = Codes("SELECT Code FROM MATERIAL ORDER BY Code");
+  const auto all = Codes("SELECT DISTINCT Code FROM MATERIAL ORDER BY Code");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + "|" + c.args[1] + "|" + c.args[2] + "|" + c.args[3]);
     std::vector<std::string> args{"PrintMaterials"};
@@ -121,7 +121,7 @@ TEST_F(ListingsThroughHost, TaggedMaterialsAreListedOnce) {
   // Tags and filters combine; the tags are gone after the run.
   auto [rc, text] = Run({"--tag", "2=13001,13003,13006", "PrintMaterials", "", "Paper", "", "0"});
   ASSERT_EQ(rc, 0) << text;
-  const auto all = Codes("SELECT Code FROM MATERIAL ORDER BY Code");
+  const auto all = Codes("SELECT DISTINCT Code FROM MATERIAL ORDER BY Code");
   EXPECT_EQ(tv::testing::LineStarts(text, all), std::vector<std::string>{"SILK170"}) << text;
 }
 

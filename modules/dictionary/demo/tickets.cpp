@@ -36,12 +36,9 @@ bool FillTickets(Writer& w, const std::filesystem::path& folder) {
   ok = ok && brochure != 0;
   ok = ok && w.Change("JOBTYPE", "JobTypeIDKey", "JobTypeID", Value(2), {{"TicketLayout", brochure}});
 
-  // Outwork: lamination, which needs a purchase order, and a click charge,
-  // which does not and so stays off the ticket's outwork bands.
-  row("OUTWORK", {{"OutworkID", 19001}, {"CompanyNo", 1}, {"Code", "LAM"}, {"Description", "Gloss lamination"},
-                  {"Supplier", "PAPERCO"}, {"POrderReqd", 1}, {"ClickCharge", 0}});
-  row("OUTWORK", {{"OutworkID", 19002}, {"CompanyNo", 1}, {"Code", "CLICK"},
-                  {"Description", "Click-charged digital finishing"}, {"POrderReqd", 0}, {"ClickCharge", 1}});
+  // The outwork is the purchase orders' (demo/purchase_orders.cpp): LAM,
+  // lamination, 18001; CLICK, a click charge needing no order, 18002.
+  constexpr int kLamination = 18001, kClickCharge = 18002;
 
   // Job 5001 (the acknowledgements' leaflet job) becomes a leaflet job with
   // its proof file.
@@ -89,8 +86,8 @@ bool FillTickets(Writer& w, const std::filesystem::path& folder) {
   const Item items[] = {
       {19001, 5001, 1, 0, 0, 1, 0, "L", "ART", "Artwork and typesetting"},
       {19002, 5001, 2, 19001, 101, 0, 0, "M", "SILK130", "130gsm silk for layer 1"},
-      {19003, 5001, 3, 0, 0, 0, 19001, "O", "LAM", "Gloss lamination one side"},
-      {19004, 9102, 1, 0, 0, 0, 19002, "O", "CLICK", "Click-charged finishing"},
+      {19003, 5001, 3, 0, 0, 0, kLamination, "O", "LAM", "Gloss lamination one side"},
+      {19004, 9102, 1, 0, 0, 0, kClickCharge, "O", "CLICK", "Click-charged finishing"},
   };
   for (const auto& i : items)
     row("ORDERITEMS", {{"ItemID", i.id}, {"OrderItemID", i.id}, {"OrderID", i.job}, {"Sequence", i.seq},

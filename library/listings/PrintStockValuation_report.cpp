@@ -1,0 +1,207 @@
+// The stock valuation: the stock items of the company, each followed by its
+// warehouse balances, with the values the stock system keeps on the records.
+// Under "Average" costing the rates are the average ones; sorted by sales
+// value the rate, unit and value columns show the selling figures. Groups
+// carry a count and sums of on-hand, available and value; every completed
+// run ends with the same over the whole run.
+#include "library/listings/PrintStockValuation_report.h"
+
+#include <string>
+#include <vector>
+
+#include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
+#include "library/framework/tag_sets.h"
+#include "library/listings/listing_frame.h"
+#include "library/listings/stock_reports.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/strfun.h"
+#include "platform/ui/window.h"
+
+namespace tv::lib {
+namespace print_stock_valuation {
+
+namespace dict = tv::dictionary;
+
+enum Feq : int {
+  kSupplier = 10, kSupplierLookup, kLocation, kLocationLookup, kStockType, kGroup, kGroupLookup, kCategory,
+  kSubcategory, kPreInvoiced, kIgnoreIfZero, kStock, kQuery, kReset, kSortList, kSubtotals, kStart = 30,
+};
+enum Band : int { kBalanceHeading = 60, kBalanceLine = 61 };
+
+std::vector<SortRow> Sorts() {
+  using stock_reports::ItemSort;
+  return {
+      SortRow{"Stock-code", "+UPPER(MTL:Code)", "", "", "", false},
+      ItemSort("Supplier", "MTL:Supplier", "SUP:Name"),
+      ItemSort("Location", "MTL:Location"),
+      ItemSort("Group", "MTL:Group"),
+      SortRow{"Cost-value", "+MTL:BalanceCost,+UPPER(MTL:Code)", "", "", "", false},
+      SortRow{"Sales-value", "+MTL:BalanceSell,+UPPER(MTL:Code)", "", "", "", false},
+      ItemSort("Stock-type", "MTL:StockType"),
+      ItemSort("Category", "MTL:Category"),
+      ItemSort("Subcategory", "MTL:SubCategory"),
+  };
+}
+
+ListingFilter Set(filter_id::Id id, const char* text, const char* use, const char* unless = "", const char* when = "") {
+  ListingFilter f;
+  f.id = std::string(id);
+  f.text = text;
+  f.use = use;
+  f.unless = unless;
+  f.when = when;
+  return f;
+}
+
+ListingSpec ValuationSpec() {
+  ListingSpec l;
+  FrameSpec& s = l.frame =
+      EnquiryFrame("PrintStockValuation", "MATERIAL", "MTL", "Stock_valuation", {18, 0, 0, 128, 128, 114});
+  s.sort_key.clear();
+  s.view.joins = {{"SUPPLIER", "SupplierIDKey", {"MTL:SupplierID"}}};
+  CriteriaSpec c;
+  c.start_button = kStart;
+  c.sorts = Sorts();
+  EnquirySorting(c, kSortList, kSubtotals);
+  c.fixed_filter = "MTL:Stock = 1";
+  c.options = {{"IgnoreIfZero", "LOC:IgnoreIfZero", "", "1"}};
+  c.lookups = {{1, kSupplier, kSupplierLookup, "LOC:Supplier", "SELECTSUPPLIER", "SUPPLIER", "CodeKey", "SUP:Code",
+                std::string(filter_id::k3IfFilter), "MTL:Supplier = LOC:Supplier"}};
+  c.query = stock_reports::StockQuery(kQuery, kReset, true);
+  s.criteria = std::move(c);
+  l.filters = {
+      stock_reports::StockTypeFilter(),
+      Set(filter_id::k4IfFilter, "MTL:Group = LOC:Group", "LOC:Group"),
+      Set(filter_id::k5IfFilter, "MTL:Location = LOC:Location", "LOC:Location"),
+      Set(filter_id::k6IfFilter, "MTL:StockType = 'Product' AND MTL:InvoiceReqd <> 1", "LOC:PreInvoiced", "", "1"),
+      Set(filter_id::k7IfFilter, "MTL:SubCategory = LOC:Subcategory", "LOC:Subcategory"),
+      Set(filter_id::k8IfFilter, "MTL:Category = LOC:Category", "LOC:Category", "All"),
+      Set(filter_id::k3OnHandFilter, "MTL:OnHand <> 0", "LOC:IgnoreIfZero", "", "1"),
+  };
+  l.tag_tests = {{tagset::kMaterials, "MTL:MaterialID", 0, "", false, ""}};
+  l.table_items = TableItemButton{kStock, "M"};
+  l.list_options = {{kLocation, kLocationLookup, "LOC:Location", "MTL:Location", "", "", ""},
+                    {kGroup, kGroupLookup, "LOC:Group", "MTL:Group", "LOC:StockType", "Product", "PRD:Group"}};
+  l.choices = {{kStockType, {"Material", "Product", "All"}},
+               {kCategory, {"Paper", "Studio", "Repro", "Print", "Finishing", "Sundry", "All"}}};
+  // The stock type decides which entries apply; a group or subcategory of
+  // one type names nothing of another.
+  l.enabling = {{kStockType,
+                 "LOC:StockType",
+                 {{kGroup, "LOC:Group"}, {kSubcategory, "LOC:Subcategory"}, {kPreInvoiced, "LOC:PreInvoiced"}},
+                 {kGroup, kGroupLookup, kCategory, kSubcategory, kPreInvoiced},
+                 {{"ALL", {kCategory}},
+                  {"PRODUCT", {kGroup, kGroupLookup, kSubcategory, kPreInvoiced}},
+                  {"MATERIAL", {kGroup, kGroupLookup, kCategory, kSubcategory}}}}};
+  l.relate_files = {"KEYWORDLINKS", "MATERIALALIAS"};
+  l.use_files = {"STOCKBALANCE", "SUPPLIER", "LISTOPTIONS", "OWNERS", "DEFAULTS"};
+  using V = ListingVariable;
+  l.variables = {V::Text("LOC:Supplier", 11),        V::Text("LOC:Location", 26),
+                 V::Text("LOC:StockType", 21, "Material"), V::Text("LOC:Group", 21),
+                 V::Text("LOC:Category", 21, "All"), V::Text("LOC:Subcategory", 26),
+                 V::Byte("LOC:PreInvoiced", "0"),    V::Byte("LOC:IgnoreIfZero", "1"),
+                 V::Padded("LOC:SortBy", 21),        V::Byte("LOC:Subtotal", "0"),
+                 V::Text("LOC:GroupHeader", 101),    V::Text("LOC:Query", 101),
+                 V::Date("LOC:PrintDate"),           V::Time("LOC:PrintTime")};
+  l.query_use = "LOC:Query";
+  return l;
+}
+
+class Valuation final : public ListingFrame {
+ public:
+  Valuation() : ListingFrame(ValuationSpec(), {}) {}
+
+ protected:
+  void CriteriaReady() override {
+    // Each call starts with no item picked.
+    dict::NEWTAG_PTRM(tagset::kMaterials);
+    ListingFrame::CriteriaReady();
+    Subcategories();
+  }
+
+  void CloseEventOwn() override {
+    ListingFrame::CloseEventOwn();
+    dict::NEWTAG_PTRM(tagset::kMaterials);
+  }
+
+  void CriteriaButton(int field) override {
+    ListingFrame::CriteriaButton(field);
+    if (field == kStockType) {
+      const std::string type = Upper(Trim(Local("LOC:StockType").Get().ToString()));
+      if (type != "MATERIAL") Local("LOC:Category").Set(Value("All"));
+      if (progress_) progress_->Display(kCategory);
+      Subcategories();
+    } else if (field == kCategory) {
+      if (progress_) progress_->Update(kCategory);
+      Subcategories();
+    }
+  }
+
+  void BuildReport() override {
+    const SortRow* sort = ChosenSort();
+    sales_value_ = sort && Upper(sort->order).find("MTL:BALANCESELL") != std::string::npos;
+    average_ = Trim(dict::DEF.StockCosting.view()) == "Average";
+    ignore_zero_ = Local("LOC:IgnoreIfZero").Get().ToLong() != 0;
+  }
+
+  void RecordStep() override {
+    // Only the printed buffer changes: no item is written.
+    if (average_) {
+      dict::MTL.CostRate1 = Decimal(dict::MTL.AverageCost);
+      dict::MTL.SellRate1 = Decimal(dict::MTL.AverageSell);
+    }
+    if (sales_value_) {
+      dict::MTL.CostRate1 = Decimal(dict::MTL.SellRate1);
+      dict::MTL.CostPer = Decimal(dict::MTL.SellPer);
+      dict::MTL.BalanceCost = Decimal(dict::MTL.BalanceSell);
+    }
+  }
+
+  void PrintRecord() override {
+    ListingFrame::PrintRecord();
+    // The item's balances, warehouse by warehouse, in one keyed pass.
+    const std::int32_t item = dict::MTL.MaterialID;
+    auto& fm = dict::Access::STOCKBALANCE;
+    fm.Clear();
+    dict::STB.MaterialID = item;
+    if (fm.SetKeyFrom(dict::STB_MaterialIDWarehouseKey) != 0) return;
+    bool headed = false;
+    while (fm.Next() == 0 && dict::STB.MaterialID == item) {
+      if (ignore_zero_ && Decimal(dict::STB.OnHand).IsZero()) continue;
+      if (!headed) PrintBand(kBalanceHeading);
+      headed = true;
+      PrintBand(kBalanceLine);
+    }
+  }
+
+ private:
+  // The subcategory list: the options of the stock type's field, of the
+  // chosen category only for materials.
+  void Subcategories() {
+    if (!progress_) return;
+    const std::string type = Upper(Trim(Local("LOC:StockType").Get().ToString()));
+    const std::string category(Trim(Local("LOC:Category").Get().ToString()));
+    const bool product = type == "PRODUCT";
+    const std::string parent = type == "MATERIAL" && category != "All" ? category : std::string();
+    progress_->SetRows(kSubcategory,
+                       stock_reports::ListOptionRows(product ? "PRD:Subcategory" : "MTL:Subcategory", parent));
+  }
+
+  bool sales_value_ = false, average_ = false, ignore_zero_ = true;
+};
+
+}  // namespace print_stock_valuation
+
+void PrintStockValuation() {
+  print_stock_valuation::Valuation frame;
+  frame.Run();
+}
+
+namespace print_stock_valuation {
+const Registration kRegistration = Exported<&PrintStockValuation>("PrintStockValuation");
+}  // namespace print_stock_valuation
+
+}  // namespace tv::lib

@@ -1,0 +1,135 @@
+// The variance report: its tables on the listing frame, the threshold and
+// job value per job, and the rates of the groups' and the run's totals.
+#include "library/listings/PrintVarianceReport_report.h"
+
+#include <string>
+#include <vector>
+
+#include "library/framework/exports.h"
+#include "library/listings/costing_analyses.h"
+#include "library/listings/listing_frame.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "platform/classlib/process.h"
+#include "platform/core/strfun.h"
+
+namespace tv::lib {
+namespace print_variance_report {
+
+namespace dict = tv::dictionary;
+
+enum Feq : int {
+  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kThreshold, kSortList, kSubtotals, kStart = 30,
+};
+
+// What the groups add up, in this order.
+enum Measure : std::size_t { kActual, kValue, kProfit, kVariance, kMeasures };
+
+std::vector<SortRow> Sorts() {
+  const std::string by_value = std::string(costing::kJobValueOrder);
+  return {
+      ValueSort("Approved-date", "ORD:ApprovedOn", "+ORD:Number", "@D17"),
+      SortRow{"Job-number", "+ORD:Number", "", "", "", false},
+      ValueSort("Date-in", "ORD:DateIn", "+ORD:Number", "@D17"),
+      TextSort("Job-type", "ORD:JobType", "+ORD:Number"),
+      SortRow{"Client-code", "+UPPER(ORD:Code),+ORD:Number", "ORD:Code", "LOC:ClientLabel", "", true,
+              {"ORD:Code", "ORD:Name"}},
+      TextSort("Client-name", "ORD:Name", "+ORD:Number"),
+      // By the value the list prints: the selling price, else the approved price.
+      SortRow{"Value (asc)", "+" + by_value + ",+ORD:Number", "", "", "", false},
+      SortRow{"Value (desc)", "-" + by_value + ",-ORD:Number", "", "", "", false},
+      ValueSort("Variance % (asc)", "ORD:VarianceRate", "+ORD:Number", "@n-9.2~%~"),
+      SortRow{"Variance % (desc)", "-ORD:VarianceRate,-ORD:Number", "ORD:VarianceRate", "ORD:VarianceRate",
+              "@n-9.2~%~"},
+  };
+}
+
+ListingSpec VarianceSpec() {
+  ListingSpec l;
+  FrameSpec& s = l.frame =
+      EnquiryFrame("PrintVarianceReport", "ORDERS", "ORD", "Variance_report", {18, 0, 1, 132, 128, 115});
+  s.sort_key.clear();
+  s.view.joins = {{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true}};
+  CriteriaSpec c;
+  c.start_button = kStart;
+  c.sorts = Sorts();
+  EnquirySorting(c, kSortList, kSubtotals);
+  c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:ApprovedOn");
+  // Costed jobs that came from an estimate; the same text on every back end.
+  c.fixed_filter = "ORD:ActualCost > 0 AND ORD:QuoteID <> 0";
+  s.criteria = std::move(c);
+  l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}};
+  l.relate_files = {"QUOTES"};
+  using V = ListingVariable;
+  l.variables = {V::Date("LOC:Starting"),           V::Date("LOC:Ending"),
+                 V::Money("LOC:Threshold", 7),      V::Padded("LOC:SortBy", 20),
+                 V::Byte("LOC:Subtotal", "0"),      V::Text("LOC:GroupHeader", 101),
+                 V::Text("LOC:ClientLabel", 101),   V::Text("LOC:Query", 101),
+                 V::Money("LOC:JobValue"),          V::Money("LOC:VarianceRate", 9),
+                 V::Money("LOC:ProfitRate", 9),     V::Money("LOC:TotalVarianceRate", 9),
+                 V::Money("LOC:TotalProfitRate", 9), V::Date("LOC:PrintDate"),
+                 V::Time("LOC:PrintTime")};
+  s.record_reads = std::vector<std::string>{"ORD:SellingPrice", "ORD:ApprovedPrice", "ORD:VarianceRate",
+                                            "ORD:Variance",     "ORD:Profit",        "ORD:ActualCost"};
+  return l;
+}
+
+class VarianceReport final : public ListingFrame {
+ public:
+  VarianceReport(std::int32_t start, std::int32_t end, double threshold)
+      : ListingFrame(VarianceSpec(), {}), start_(start), end_(end), threshold_(threshold) {}
+
+ protected:
+  void CriteriaReady() override {
+    ListingFrame::CriteriaReady();
+    if (start_ == 0) return;
+    Local("LOC:Starting").Set(Value(std::int64_t{start_}));
+    Local("LOC:Ending").Set(Value(std::int64_t{end_}));
+    Local("LOC:Threshold").Set(Value(Decimal::FromDouble(threshold_, 2).Round(2)));
+  }
+
+  int RecordTest() override {
+    if (!costing::PassesThreshold(dict::ORD.VarianceRate.get(), Local("LOC:Threshold").Get().ToDecimal()))
+      return classlib::record::Filtered;
+    return classlib::record::OK;
+  }
+
+  void RecordStep() override {
+    if (first_) {
+      groups_.Start();
+      first_ = false;
+    }
+    const Decimal value = costing::JobValue(dict::ORD.SellingPrice.get(), dict::ORD.ApprovedPrice.get());
+    Local("LOC:JobValue").Set(Value(value));
+    const SortRow* sort = ChosenSort();
+    const bool grouped = sort && !sort->group_field.empty() && Local("LOC:Subtotal").Get().ToLong() != 0;
+    const std::string key = grouped ? dict::FindFieldRef(sort->group_field).Get().ToString() : std::string();
+    groups_.Take(key, {dict::ORD.ActualCost.get(), value, dict::ORD.Profit.get(), dict::ORD.Variance.get()});
+    // Rates of the totals, never averages of the jobs' rates.
+    Local("LOC:VarianceRate").Set(Value(GroupRun::RateOf(groups_.Group(), kVariance, kActual)));
+    Local("LOC:ProfitRate").Set(Value(GroupRun::RateOf(groups_.Group(), kProfit, kValue)));
+    const GroupTotals run = groups_.Run();
+    Local("LOC:TotalVarianceRate").Set(Value(GroupRun::RateOf(run, kVariance, kActual)));
+    Local("LOC:TotalProfitRate").Set(Value(GroupRun::RateOf(run, kProfit, kValue)));
+  }
+
+ private:
+
+  std::int32_t start_, end_;
+  double threshold_;
+  bool first_ = true;
+  costing::RatedGroups groups_{kMeasures};
+};
+
+}  // namespace print_variance_report
+
+void PrintVarianceReport(std::int32_t start, std::int32_t end, double threshold) {
+  print_variance_report::VarianceReport frame(start, end, threshold);
+  frame.Run();
+}
+
+namespace print_variance_report {
+const Registration kRegistration = Exported<&PrintVarianceReport>("PrintVarianceReport");
+}  // namespace print_variance_report
+
+}  // namespace tv::lib

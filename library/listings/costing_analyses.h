@@ -1,0 +1,84 @@
+#pragma once
+// What the costing analyses share: the job value and the variance
+// threshold, the walk over a job's time, material and outwork entries with
+// its skip tests, and the groups whose footers print rates of their totals.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/listings/listing_frame.h"
+#include "platform/core/decimal.h"
+
+namespace tv::lib::costing {
+
+// A job's value: its selling price when that is above zero, else its
+// approved price.
+Decimal JobValue(const Decimal& selling, const Decimal& approved);
+// The same as an order term, so that a list "by value" is in the order of
+// the values it prints.
+inline constexpr std::string_view kJobValueOrder = "CHOOSE(ORD:SellingPrice > 0, ORD:SellingPrice, ORD:ApprovedPrice)";
+
+// Whether a variance rate is at least as far from zero as the threshold, on
+// either side; a zero threshold keeps every rate.
+bool PassesThreshold(const Decimal& rate, const Decimal& threshold);
+
+// Why an entry is left out of a walk, tested in the order given.
+enum class EntrySkip : std::uint8_t {
+  NotDirect,    // ENT:CostingType is not "D"
+  Extra,        // ENT:Extra is set
+  Unposted,     // ENT:Posted is 0
+  ZeroCost,     // ENT:Cost is zero
+  AfterCutOff,  // ENT:Date is after the cut-off
+};
+
+struct EntryWalk {
+  std::vector<EntrySkip> skips;
+  std::int32_t cut_off = 0;  // for AfterCutOff
+};
+
+// Whether the entry in the ENTRIES buffer is left out.
+bool Skipped(const EntryWalk& walk);
+
+// The entries of job `order` in ENT:OrderIDKey order, those the walk keeps
+// handed to `take` in the ENTRIES buffer. Answers false when the file could
+// not be positioned.
+bool WalkJobEntries(std::int32_t order, const EntryWalk& walk, const std::function<void()>& take);
+
+// The cost of job entries summed by type, hours exactly (rounded once, to
+// two places, when read).
+struct EntryCosts {
+  Decimal labour, wages, material, outwork;
+  Decimal hours;  // the entries' own places
+  void Add();     // the entry in the ENTRIES buffer, by ENT:Type
+  Decimal Actual() const { return labour + material + outwork; }
+  Decimal Hours() const { return hours.Round(2); }
+};
+
+// Running totals of groups whose footers print rates of their sums. The
+// report engine prints a group's footer before the record step of the next
+// group's first record, so the rates a footer shows are those the variables
+// held after the group's last record: after each record, Group() is the open
+// group. A new key starts a new group; the run's totals go on.
+class RatedGroups {
+ public:
+  explicit RatedGroups(std::size_t measures) : run_(measures) {}
+  void Start();
+  // One record of group `key` (pass one key throughout for no groups).
+  // Answers true when it opened a new group after another.
+  bool Take(std::string_view key, std::span<const Decimal> values);
+  bool Take(std::string_view key, std::initializer_list<Decimal> values) {
+    return Take(key, std::span<const Decimal>(values.begin(), values.size()));
+  }
+  const GroupTotals& Group() const { return run_.Group(); }
+  GroupTotals Run() const { return run_.Run(); }
+
+ private:
+  GroupRun run_;
+  std::string key_;
+  bool started_ = false;
+};
+
+}  // namespace tv::lib::costing

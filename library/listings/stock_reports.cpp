@@ -1,0 +1,67 @@
+#include "library/listings/stock_reports.h"
+
+#include <vector>
+
+#include "library/framework/filter_ids.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/query_definitions.h"
+#include "platform/core/strfun.h"
+
+namespace tv::lib::stock_reports {
+
+namespace dict = tv::dictionary;
+
+QuerySpec StockQuery(int query_button, int reset_button, bool balances) {
+  std::vector<dict::DefinitionFile> files = {
+      {"KEYWORDLINKS", {"WOR:MaterialID", "WOR:ClientID"}},
+      {"MATERIAL", {"MTL:SupplierID"}},
+      {"OWNERS", {"OWN:MaterialID"}},
+      {"SUPPLIER", {}},
+  };
+  if (balances) files.insert(files.begin() + 3, {"STOCKBALANCE", {"STB:MaterialID"}});
+  QuerySpec q = EnquiryQuery("STOCKQUERY", 101, dict::QueryDefinitions(files), query_button, reset_button);
+  // The supplier, owners and keywords of an item are tested through its alias.
+  std::vector<ViewJoin> joins = {{"SUPPLIER", "SupplierIDKey", {"MTLA:SupplierID"}},
+                                 {"OWNERS", "MaterialIDKey", {"MTLA:MaterialID"}},
+                                 {"KEYWORDLINKS", "MaterialIDKey", {"MTLA:MaterialID"}}};
+  std::vector<std::string> prefixes = {"SUP", "WOR", "OWN"};
+  // A balance's fields belong to the item's balances, never to the item's
+  // own row: they are tested through the child query too.
+  if (balances) {
+    joins.push_back({"STOCKBALANCE", "MaterialIDWarehouseKey", {"MTLA:MaterialID"}});
+    prefixes.push_back("STB");
+  }
+  q.ChildOf("MTL", "MaterialID", "MATERIALALIAS", "MTLA", std::move(prefixes), std::move(joins));
+  return q;
+}
+
+ListingFilter StockTypeFilter() {
+  ListingFilter f;
+  f.id = std::string(filter_id::k2IfFilter);
+  f.text = "MTL:StockType = LOC:StockType";
+  f.use = "LOC:StockType";
+  f.unless = "All";
+  f.fold = true;
+  return f;
+}
+
+std::vector<std::string> ListOptionRows(std::string_view field, std::string_view parent) {
+  std::vector<std::string> rows;
+  auto& fm = dict::Access::LISTOPTIONS;
+  fm.UseFile();
+  fm.Clear();
+  dict::LST.FieldName = std::string(field);
+  if (fm.SetKeyFrom(dict::LST_FieldNameKey) != 0) return rows;
+  while (fm.Next() == 0 && Trim(dict::LST.FieldName.view()) == field)
+    if (parent.empty() || EqualsNoCase(Trim(dict::LST.ParentValue.view()), Trim(parent)))
+      rows.emplace_back(Trim(dict::LST.Selection.view()));
+  return rows;
+}
+
+SortRow ItemSort(std::string caption, const std::string& field, std::string label) {
+  return SortRow{std::move(caption), "+UPPER(" + field + "),+UPPER(MTL:Code)", field, label.empty() ? field : label,
+                 "", true};
+}
+
+}  // namespace tv::lib::stock_reports
