@@ -180,6 +180,8 @@ const Session::DemoReport kDemoReports[] = {
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:EntryType 1\npress \"&Print\"\n"},
     // The active jobs' sections by press, with each press's lines and hours.
     {"PrintWorkToList", "work_to_list"},
+    // Three jobs' work sheets, a PDF each, with their delivery points.
+    {"PrintWorkSheets", "work_sheets", {"@request", "", "0", "0", "1", "0", "1"}, {}, {"4=13001,13002,13003"}, {}},
     // An invoice, one in euros and a credit note in their client's designs, a PDF each.
     {"PrintInvoices", "", {"@request"}, {}, {"8=101,102,103"}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
     // Three purchase orders tagged in the host, one in euros for a client's job.
