@@ -33,6 +33,9 @@ bool Skipped(const EntryWalk& walk) {
       case EntrySkip::AfterCutOff:
         if (dict::ENT.Date > walk.cut_off) return true;
         break;
+      case EntrySkip::Invalid:
+        if (dict::ENT.Valid != 1) return true;
+        break;
     }
   return false;
 }

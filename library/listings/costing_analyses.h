@@ -32,6 +32,7 @@ enum class EntrySkip : std::uint8_t {
   Unposted,     // ENT:Posted is 0
   ZeroCost,     // ENT:Cost is zero
   AfterCutOff,  // ENT:Date is after the cut-off
+  Invalid,      // ENT:Valid is not 1
 };
 
 struct EntryWalk {

@@ -88,13 +88,22 @@ bool Entries(Writer& w) {
       {15113, 13006, 2, "M", "D", 1, 0, 3, 10, "30.00", "0", "100", "0", "RIVERSIDE ONLY silk"},
       {15114, 13007, 1, "X", "D", 1, 0, 3, 30, "9.99", "0", "1", "0", "Not a cost class"},
   };
-  for (const auto& e : entries)
-    if (!w.Row("ENTRIES", {{"EntryID", e.id}, {"OrderID", e.order}, {"CompanyNo", e.company}, {"Type", e.type},
+  // The labour categories the job cost analysis groups by.
+  const std::pair<int, const char*> categories[] = {{15101, "Print"}, {15102, "Print"},    {15105, "Print"},
+                                                    {15106, "Print"}, {15107, "Print"},    {15108, "Studio"},
+                                                    {15109, "Finishing"}, {15112, "Studio"}, {15114, "Print"}};
+  for (const auto& e : entries) {
+    const char* category = "";
+    for (const auto& [id, c] : categories)
+      if (id == e.id) category = c;
+    if (!w.Row("ENTRIES", {{"Category", category}, {"EntryID", e.id}, {"OrderID", e.order}, {"CompanyNo", e.company}, {"Type", e.type},
                            {"CostingType", e.costing}, {"Posted", e.posted}, {"Extra", e.extra},
                            {"Date", Day(2025, e.month, e.day)}, {"Cost", Dec(e.cost)}, {"Wages", Dec(e.wages)},
                            {"Quantity", Dec(e.hours)}, {"ExtraSell", Dec(e.sell)}, {"Description", e.description},
-                           {"Valid", 1}, {"Operator", "OPR"}, {"User", "OPR"}}))
+                           {"Valid", 1}, {"Operator", "OPR"}, {"User", "OPR"},
+                           {"ExtraDescription", e.extra ? "Author's corrections (charged)" : ""}}))
       return false;
+  }
   return true;
 }
 
