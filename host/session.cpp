@@ -48,7 +48,8 @@ struct Target {
 };
 constexpr Target kTargets[] = {
     {"pdf", "save PDF", false},  {"html", "save HTML", false}, {"text", "save Text", false},
-    {"xlsx", "save Excel", true}, {"printer", "print", true},  {"png", "png", true},
+    {"xlsx", "save Excel", true}, {"docx", "save Word", true}, {"printer", "print", true},
+    {"png", "png", true},
 };
 
 const Target* FindTarget(std::string_view to) {
@@ -139,6 +140,11 @@ const Session::DemoReport kDemoReports[] = {
      "choose URBROWSE \"title Job costing; columns CST:ORDER,CST:CODE,DPT:NAME,CST:ESTIMATEDCOST,CST:ACTUALCOST,"
      "CST:COSTVARIANCE; group CST:CATEGORY footer; total CST:ACTUALCOST; grand; sort #16\"\n"
      "choose TC_QWIZARD cancel\n"},
+    // The stock materials with the keyword "recycled", asked of each material's keywords.
+    {"PrintStockWizard", "stock_wizard", {}, {}, {}, {},
+     "choose URBROWSE \"title Recycled stock; columns MTL:CODE,MTL:DESCRIPTION,SUP:NAME,MTL:ONHAND,"
+     "MTL:AVERAGECOST; total MTL:ONHAND; grand\"\n"
+     "choose TC_QWIZARD \"WOR:Keyword = 'recycled'\"\n"},
     {"PDFQuotes", "", {"@request", "0"}, {}, {"3=2,5"}, {"OVERWRITE=1"}},
     {"PDFDeliveryNotes", "", {"@request"}, {"HEADER=7001"}, {}, {"OUTPUTTO=PDF;SETPRINTED=1"}},
     {"PDFAcknowledgements", "", {"@request"}, {"ORDERS=5001"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
@@ -174,6 +180,29 @@ const Session::DemoReport kDemoReports[] = {
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:EntryType 1\npress \"&Print\"\n"},
     // The active jobs' sections by press, with each press's lines and hours.
     {"PrintWorkToList", "work_to_list"},
+    // An invoice, one in euros and a credit note in their client's designs, a PDF each.
+    {"PrintInvoices", "", {"@request"}, {}, {"8=101,102,103"}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
+    // Three purchase orders tagged in the host, one in euros for a client's job.
+    {"PrintPOrders", "", {"@request"}, {}, {"33=201,202,203"}, {"OUTPUTTO=PDF"}},
+    // March 2025's material lines of active jobs, by job.
+    {"PrintRequisition", "requisition", {}, {}, {}, {},
+     "window *\npress 11\nchoose SELECTDATE 2025-03-01\npress 13\nchoose SELECTDATE 2025-03-31\npick 22 3\n"
+     "press \"&Print\"\n"},
+    // Three labels of each of two tagged jobs, the sheet starting at its fourth position.
+    {"PrintJobLabels", "job_labels", {"3", "FRAGILE", "4", "0"}, {}, {"4=13001,13002"}, {}},
+    // Three delivery items: each one's pallet labels, then its box labels, in its client's designs.
+    {"PrintParcelLabels", "parcel_labels", {"", "Handle with care", "1", "1", "1"}, {}, {"26=24001,24002,24003"}, {}},
+    // Three jobs' tickets, a PDF each, with their item lines and delivery points.
+    {"PrintJobSheets", "job_tickets", {"@request", "0", "0", "1", "0", "1", "1"}, {}, {"4=5001,9102,9103"}, {}},
+    // Three clients' proof notes, Acme's in its own design.
+    {"PrintProofNotes", "proof_notes", {"@request", "0"}, {}, {"62=301,302,303"}, {}},
+    // Two clients' change orders, each its own PDF in the client's currency.
+    {"PrintChangeOrders", "", {"@request"}, {}, {"49=401,402"}, {"SETPRINTED=1"}},
+    // Cafe's summary letter in euros, with its run-on and its terms.
+    {"PDFSummaryQuotes", "", {"@request", "0", "", "0", "0", ""}, {"QUOTES=20001"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
+    // April's stock-issue batch of three lines over two items, tagged in the
+    // host; its header is stamped once the output completed.
+    {"PrintStockBatchReport", "stock_batch", {"SI"}, {}, {"72=14001,14002,14003"}, {}, "press \"&Print\"\n"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {
@@ -276,7 +305,7 @@ bool Session::Prepare(std::string& error) {
     if (options_.to) {
       const Target* t = FindTarget(*options_.to);
       if (t == nullptr) {
-        error = "unknown target " + *options_.to + " (pdf, html, text, xlsx, printer or png)";
+        error = "unknown target " + *options_.to + " (pdf, html, text, xlsx, docx, printer or png)";
         return false;
       }
       if (!options_.out && t->to != "printer") {
@@ -318,7 +347,7 @@ bool Session::CheckOutputs(const fs::path& data_dir, std::string& error) {
     kept.emplace_back(options_.args[1]);
 
   if (options_.to && FindTarget(*options_.to) == nullptr) {
-    error = "unknown target " + *options_.to + " (pdf, html, text, xlsx, printer or png)";
+    error = "unknown target " + *options_.to + " (pdf, html, text, xlsx, docx, printer or png)";
     return false;
   }
   std::vector<std::string> files;  // checked, and made private before they are written
@@ -549,9 +578,9 @@ void Session::AnswerPreviewer(const std::string& to, const std::string& out) {
   actions.emplace_back("close");
   previewer::SetPreviewActions(std::move(actions));
   // The save dialog of the file targets is answered with --out; the
-  // spreadsheet is named by the report in the documents folder, so --out
-  // names that folder.
-  if (t->folder && t->to == "xlsx") dict::GLO::MyDocuments = out;
+  // spreadsheet and the editable document are named by the report in the
+  // documents folder, so --out names that folder.
+  if (t->folder && (t->to == "xlsx" || t->to == "docx")) dict::GLO::MyDocuments = out;
   const std::string file = out;
   gen::SetFileNameAsker([file](const gen::ReportGenerator&) { return file; });
 }

@@ -13,7 +13,7 @@ PACKAGES=(
   libxlsxwriter-dev nlohmann-json3-dev libfmt-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils unzip zbar-tools
-  python3-reportlab
+  python3-reportlab python3-docx
   postgresql libpq-dev
 )
 

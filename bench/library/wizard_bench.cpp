@@ -3,16 +3,21 @@
 // (a group on the item's own field streams in the key's order; one on a
 // joined field, such as the job number, is sorted in memory by the view). Reports
 // records per second and the peak resident memory of the run, to be read
-// against the labour list's benchmark (bench/library/labour_bench.cpp).
+// against the labour list's benchmark (bench/library/labour_bench.cpp). And
+// the stock report over 50,000 materials, a keyword condition (the child
+// query) against a condition the view decides.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "bench/library/bench_run.h"
 #include "library/wizards/PrintOrderitemWizard_report.h"
+#include "library/wizards/PrintStockWizard_report.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/decimal.h"
@@ -92,7 +97,92 @@ void BM_JobItemWizardToPdf(benchmark::State& state) {
   state.counters["peak_MiB"] = tv::bench::PeakMiB();
 }
 
+// `rows` stock materials of company 1, in place of the demo's, each with one
+// keyword of ten ("k0" ... "k9") and a description naming the same digit, so
+// that a keyword condition and a description condition keep the same tenth.
+tv::bench::Rows StockMaterials(int rows) {
+  return {nullptr, [rows](tv::data::Database& db) {
+            db.Exec("DELETE FROM KEYWORDLINKS");
+            db.Exec("DELETE FROM OWNERS");
+            db.Exec("DELETE FROM MATERIAL");
+            auto& materials = dict::Access::MATERIAL;
+            auto& keywords = dict::Access::KEYWORDLINKS;
+            materials.Open();
+            keywords.Open();
+            for (int i = 0; i < rows; ++i) {
+              materials.Clear();
+              dict::MTL.MaterialID = i + 1;
+              dict::MTL.CompanyNo = 1;
+              dict::MTL.Stock = 1;
+              dict::MTL.SupplierID = 73;
+              dict::MTL.DeptID = 3;
+              dict::MTL.Code = "BM" + std::to_string(100000 + i);
+              dict::MTL.Description = "Benchmark " + std::to_string(i % 10);
+              dict::MTL.OnHand = tv::Decimal::FromInt(i % 1000);
+              dict::MTL.AverageCost = tv::Decimal::FromInt(1 + i % 9);
+              materials.Insert();
+              keywords.Clear();
+              dict::WOR.KeywordLinkID = i + 1;
+              dict::WOR.MaterialID = i + 1;
+              dict::WOR.Keyword = "k" + std::to_string(i % 10);
+              keywords.Insert();
+            }
+          }};
+}
+
+// The stock report over 50,000 materials to PDF, once with a condition the
+// view decides (the description) and once with one on the materials'
+// keywords, which the child query asks of each material in turn. Both print
+// the same 5,000 materials; the counters are materials read per second and
+// the child query's rate as a share of the view's.
+void BM_StockWizardChildQuery(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  tv::bench::RegisterSourceResources({
+      {"report$WizardFrame", "library/resources/report$WizardFrame.json"},
+      {"WIZ_STOCK_CONTROLS", "library/wizards/data/WIZ_STOCK_CONTROLS.tsv"},
+      {"WIZ_STOCK_CATALOGUE", "library/wizards/data/WIZ_STOCK_CATALOGUE.tsv"},
+      {"WIZ_STOCK_SORTS", "library/wizards/data/WIZ_STOCK_SORTS.tsv"},
+      {"WIZ_STOCK_QUERY", "library/wizards/data/WIZ_STOCK_QUERY.tsv"},
+      {"WIZ_CATALOGUE_PARTS", "library/wizards/data/WIZ_CATALOGUE_PARTS.tsv"},
+  });
+  tv::bench::RunDatabase data("stock_wizard_bench", StockMaterials(rows), "stock.pdf");
+  if (!data.ok) {
+    state.SkipWithError("the benchmark database could not be built");
+    return;
+  }
+  auto run = [&](const char* condition) {
+    std::error_code ec;
+    std::filesystem::remove(data.output, ec);
+    auto script = tv::ui::Script::Parse(
+        std::string("choose URBROWSE \"columns MTL:CODE,MTL:DESCRIPTION,SUP:NAME,MTL:ONHAND,MTL:AVERAGECOST; "
+                    "sort #1\"\nchoose TC_QWIZARD \"") +
+        condition + "\"\nchoose RPM_REPORTPREVIEW \"save PDF\"\nchoose RPM_REPORTPREVIEW close\n");
+    tv::ui::Session session(std::move(*script));
+    tv::ui::Session::Scope in(session);
+    const auto start = std::chrono::steady_clock::now();
+    tv::lib::PrintStockWizard();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (dict::GlobalResponse != 1 || !std::filesystem::exists(data.output)) {
+      for (const auto& line : session.GetTranscript().Lines()) std::fprintf(stderr, "%s\n", line.c_str());
+      state.SkipWithError("the wizard did not write its PDF");
+    }
+    return seconds;
+  };
+  double view_s = 0, child_s = 0;
+  tv::bench::ResetPeak();
+  for (auto _ : state) {
+    view_s += run("MTL:Description = 'Benchmark 3'");
+    child_s += run("WOR:Keyword = 'k3'");
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["view_rows_per_s"] = rows * n / view_s;
+  state.counters["child_rows_per_s"] = rows * n / child_s;
+  state.counters["child_share"] = view_s / child_s;
+  state.counters["peak_MiB"] = tv::bench::PeakMiB();
+}
+
 }  // namespace
 
+BENCHMARK(BM_StockWizardChildQuery)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_JobItemWizardToPdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

@@ -211,6 +211,10 @@ void DocumentFrame::SettleSavedDesign() {
     request_.SAVEDLAYOUT = loaded > 0 ? loaded : +request_.DEFAULTLAYOUT;
     return;
   }
+  if (doc_.saved_design == DocumentSavedDesign::Default) {
+    request_.SAVEDLAYOUT = request_.DEFAULTLAYOUT;
+    return;
+  }
   request_.SAVEDLAYOUT = request_.OTHERLAYOUT != 0 ? +request_.OTHERLAYOUT : +request_.DEFAULTLAYOUT;
 }
 
@@ -290,7 +294,7 @@ void DocumentFrame::PrintRecord() {
   std::string method =
       as_parent_ ? document_frame::Text(doc_.own_method) : std::string(Clip(request_.OUTPUTTO.view()));
   if (method.empty()) method = doc_.twin == DocumentTwin::Printed && !as_parent_ ? "PRINT" : "Email";
-  method = Upper(method);
+  method = DocumentMethod(Upper(method));
   mail_.method = method;
 
   // Approval gate: an unapproved document is neither printed, stamped nor queued.
@@ -350,8 +354,8 @@ void DocumentFrame::PrintRecord() {
   // Kinds with notices send them whatever the method; the queue of files
   // the mails carry starts empty for every document.
   dict::GLO::ATTACHMENTQ.Free();
-  if (texts.prepares_mail && (method == "EMAIL" || method == "FAX" || mail_.kind->notices)) {
-    PrepareEmail(mail_);
+  if (texts.prepares_mail && (method == "EMAIL" || method == "FAX" || mail_.kind->notices) &&
+      PrepareDocumentMail()) {
     row.send = std::make_unique<dict::EMAILPARAMTYPE>(ThreadSend());
     row.buffer = std::make_unique<dict::EMAILBUFFERTYPE>(ThreadEmailBuffer());
     for (const auto& a : dict::GLO::ATTACHMENTQ)
@@ -394,6 +398,16 @@ void DocumentFrame::GrowWithText(std::initializer_list<std::int32_t> controls) {
   if (!report_) return;
   for (std::int32_t c : controls)
     if (auto* control = c != 0 ? report_->Find(c) : nullptr) control->resize = true;
+}
+
+void DocumentFrame::GrowWithText(std::initializer_list<std::string_view> uses) {
+  if (!report_) return;
+  for (int no = report_->FirstControl(), last = report_->LastControl(); no != 0 && no <= last; ++no) {
+    report::Control* c = report_->Find(no);
+    if (!c || c->type != report::ControlType::Text) continue;
+    for (std::string_view use : uses)
+      if (EqualsNoCase(Trim(c->use), use)) c->resize = true;
+  }
 }
 
 void DocumentFrame::AssignDocumentTabs(std::string_view kind, std::int32_t record_id, std::string_view title,

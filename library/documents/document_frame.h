@@ -56,6 +56,7 @@ enum class DocumentDesign {
 enum class DocumentSavedDesign {
   OtherElseDefault,   // OTHERLAYOUT, else DEFAULTLAYOUT
   LoadedElseDefault,  // the design loaded at Init, else DEFAULTLAYOUT (made the loaded one when 0)
+  Default,            // DEFAULTLAYOUT: OTHERLAYOUT names another kind's design (a summary quotation's)
 };
 
 // The fields of the document's own record that record its output. Labels;
@@ -277,6 +278,19 @@ class DocumentFrame : public ReportFrame {
   // Whether the request asks a printed-only kind for its PDFs (the kind
   // reads its own option byte).
   virtual bool PdfsRequested() { return false; }
+  // The document's output method, as the request gives it upper-cased: a
+  // kind whose own options decide that its documents are mailed ("EMAIL")
+  // says so here.
+  virtual std::string DocumentMethod(std::string method) { return method; }
+  // The document's mail, prepared into the thread's groups once its pages
+  // are printed (by default the kind's mail row's); the files the hook puts
+  // in GLO:ATTACHMENTQ go with this document's mail only. Answers whether
+  // the document keeps a mail of its own (a run mailed as one message
+  // keeps the first document's).
+  virtual bool PrepareDocumentMail() {
+    PrepareEmail(mail_);
+    return true;
+  }
   // Whether a printed run prints each document's attachments with it (a
   // kind may print them only when its request asks).
   virtual bool PrintsAttachments() { return true; }
@@ -303,6 +317,9 @@ class DocumentFrame : public ReportFrame {
   // The text controls (by number, 0: none) grow their band to show all of
   // their lines, whatever the design says.
   void GrowWithText(std::initializer_list<std::int32_t> controls);
+  // The same for the design's text controls bound to these names (any case):
+  // a column of one line per quantity, a terms text.
+  void GrowWithText(std::initializer_list<std::string_view> uses);
   // The record's specification tabs, in document mode, into the two tab
   // columns (a blank line between tabs), which grow with their text: the
   // record of `kind` ("ORD", "QTE") with its id, title and job type.

@@ -59,6 +59,8 @@ constexpr DocumentKind Quotations() {
   k.force_dialog = true;
   k.email_template = "QuoteTemplate";
   k.request_template = "RFQTemplate";
+  // A request for quotation never takes the client's letter's file.
+  k.supplier_suffix = "SUP:Code";
   return k;
 }
 
@@ -166,8 +168,28 @@ constexpr DocumentKind ProofNotes() {
   DocumentKind k = ToClient(HeaderKind("proof notes", "proofs", "SelectProofNotes"), "HDR:Rep");
   k.domain = "HDR:DomainID";
   k.force_dialog = true;
+  k.from_address = true;
+  k.print_question = "Do you want to output the following attachment?";
+  k.print_caption = "Print attachment?";
   k.email_template = "ProofTemplate";
   k.alternative_template = "AltProofTemplate";
+  return k;
+}
+
+constexpr DocumentKind JobTickets() {
+  DocumentKind k = ToClient({.name = "job tickets",
+                             .pdf_folder = "jobsheets",
+                             .number = "ORD:Number",
+                             .attachment_key = "OrderIDKey",
+                             .attachment_field = "OrderID",
+                             .document_id = "ORD:OrderID",
+                             .attachment_folder = "orders",
+                             .ini_section = "SelectJobSheets",
+                             .print_question = "Do you want to this print the following attachment?",
+                             .print_caption = "Print attachment?"},
+                            "ORD:Rep");
+  k.owner = "ORD:Owner";
+  k.output_to = "Email";
   return k;
 }
 
@@ -181,12 +203,9 @@ constexpr std::array kKinds = {
     Invoices(),
     PurchaseOrders(),
     ProofNotes(),
-    // Job tickets and work sheets make no PDF; they only collect attachments.
-    DocumentKind{.name = "job tickets",
-                 .attachment_key = "OrderIDKey",
-                 .attachment_field = "OrderID",
-                 .document_id = "ORD:OrderID",
-                 .attachment_folder = "orders"},
+    // Job tickets make a PDF per job on request, mailed to the recipients
+    // the user chooses.
+    JobTickets(),
 };
 
 constexpr DocumentStamp kHeaderStamp{"HDR:Printed", "HDR:PrintedDate", "HDR:PrintedTime", "HDR:PrintedBy",
@@ -250,12 +269,32 @@ constexpr DocumentKindRow DeliveryRow() {
   return r;
 }
 
+// A proof header is stamped once its note's PDF is written.
+constexpr DocumentKindRow ProofNoteRow() {
+  DocumentKindRow r = HeaderRow("proof notes", tagset::kProofNotes, true, "OutputProofNotes", "PDFProofNotes");
+  r.domain_field = "HDR:DomainID";
+  r.parent_field = "HDR:ClientID";
+  r.stamp = kHeaderStamp;
+  r.pdf_title = "Proof note";
+  r.pdf_subject = "Proof note";
+  return r;
+}
+
 // A change order's stamp records its PDF; it has no web task.
 constexpr DocumentKindRow ChangeOrderRow() {
   DocumentKindRow r = HeaderRow("change orders", tagset::kChangeOrders, true, "OutputChangeOrders", "PDFChangeOrders");
   r.stamp = kHeaderStamp;
   r.pdf_title = "Change order";
   r.pdf_subject = "Change order";
+  return r;
+}
+
+constexpr DocumentKindRow POrderRow() {
+  DocumentKindRow r = Gated(HeaderRow("purchase orders", tagset::kPurchaseOrders, true, "OutputPOrders", "PDFPOrders"),
+                            "DEF:POrderApproval", "HDR:CheckedFlag");
+  r.stamp = kHeaderStamp;
+  r.pdf_title = "Purchase order";
+  r.pdf_subject = "Purchase order";
   return r;
 }
 
@@ -300,14 +339,21 @@ constexpr std::array kKindRows = {
     ChangeOrderRow(),
     DeliveryRow(),
     InvoiceRow(),
-    Gated(HeaderRow("purchase orders", tagset::kPurchaseOrders, true, "OutputPOrders", "PDFPOrders"),
-          "DEF:POrderApproval", "HDR:CheckedFlag"),
-    HeaderRow("proof notes", tagset::kProofNotes, true, "OutputProofNotes", "PDFProofNotes"),
+    POrderRow(),
+    ProofNoteRow(),
+    // A job is stamped once its ticket was output, whatever SETPRINTED says;
+    // each PDF is titled by its own job.
     DocumentKindRow{.kind = "job tickets",
                     .document_file = "ORDERS",
                     .id_field = "ORD:OrderID",
                     .id_key = "OrderIDKey",
-                    .tag_set = tagset::kJobs},
+                    .gate_switch = "DEF:JobApproval",
+                    .gate_flag = "ORD:CheckedFlag",
+                    .parent_field = "ORD:ClientID",
+                    .tag_set = tagset::kJobs,
+                    .stamp = {"ORD:Printed", "", "", "", ""},
+                    .pdf_title_field = "ORD:Title",
+                    .pdf_subject = "Job tickets"},
 };
 
 constexpr DocumentTwinRow Pdf(std::string_view procedure, std::string_view kind) {
@@ -358,10 +404,25 @@ constexpr std::array kTwinRows = {
     Pdf("PDFInvoices", "invoices"),
     Printed("PrintInvoices", "invoices"),
     Pdf("PDFPOrders", "purchase orders"),
-    Printed("PrintPOrders", "purchase orders"),
+    // The printed orders are previewed whatever the method; each order's
+    // attachments print after a completed preview.
+    DocumentTwinRow{.procedure = "PrintPOrders",
+                    .kind = "purchase orders",
+                    .twin = DocumentTwin::Printed,
+                    .always_previews = true},
     Pdf("PDFProofNotes", "proof notes"),
-    Printed("PrintProofNotes", "proof notes"),
-    Printed("PrintJobSheets", "job tickets"),
+    // The printed notes are previewed whatever the method and stamped once
+    // written, whatever the request's SETPRINTED says.
+    DocumentTwinRow{.procedure = "PrintProofNotes",
+                    .kind = "proof notes",
+                    .twin = DocumentTwin::Printed,
+                    .stamp_always = true,
+                    .always_previews = true},
+    DocumentTwinRow{.procedure = "PrintJobSheets",
+                    .kind = "job tickets",
+                    .twin = DocumentTwin::Printed,
+                    .stamp_always = true,
+                    .always_previews = true},
 };
 
 // The tag-copy rules of the kinds' procedures: every printed twin copies its

@@ -92,50 +92,55 @@ void DocumentFrame::ConfirmSend() {
 
 void DocumentFrame::Send() {
   const bool printed = doc_.twin == DocumentTwin::Printed;
-  // With one mail for the run, the documents' files gather in the queue and
-  // go out with the first document's message once all are in.
-  DocumentRow* run_mail = nullptr;
-  for (auto& row : rows_) {
-    if (row.declined) continue;
-    // A kind that always previews prints its attachments whatever the method.
-    if (!doc_.always_previews && (row.method == "EMAIL" || row.method == "FAX")) {
-      if (!doc_.sends_document) continue;
-      if (!row.written || !row.send || !row.buffer) continue;  // a failed row sends nothing
-      if (!run_mail) dict::GLO::ATTACHMENTQ.Free();
-      if (!doc_.pdf_mailed_on_request || row.method == "FAX" || request_.INCLUDEDOC == 1) {
-        dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
-        dict::GLO::ATTACHMENTQ.buffer.FileName = row.file_name;
-        dict::GLO::ATTACHMENTQ.buffer.FullPath = row.path;
-        dict::GLO::ATTACHMENTQ.Add();
-      }
-      for (const auto& [name, path] : row.extra_attachments) {
-        dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
-        dict::GLO::ATTACHMENTQ.buffer.FileName = name;
-        dict::GLO::ATTACHMENTQ.buffer.FullPath = path;
-        dict::GLO::ATTACHMENTQ.Add();
-      }
-      if (!FetchDocument(row.record_id)) continue;
-      FetchRelated();
-      mail_.request = request_;
-      mail_.method = row.method;
-      if (doc_.own_attachments_always || request_.ATTACHMENTS != 0) DocumentAttachments(mail_);
-      if (!document_frame::IsRegularFile(row.path)) continue;
-      // A message without the document's PDF (an acknowledgement mailed on
-      // request) is still titled by the document, never by another attachment.
-      if (Clip(row.send->SUBJECT.view()).empty()) row.send->SUBJECT = dict::GETFILEPART(row.file_name, 4);
-      if (doc_.mail_per_run) {
-        if (!run_mail) run_mail = &row;
-        continue;
-      }
-      dict::EMAILDIALOG(*row.send, *row.buffer);
-    } else if (printed && (doc_.always_previews || row.method != "PDF") &&
-               dict::GlobalResponse == classlib::response::Completed && PrintsAttachments()) {
-      // The document's attachments go to the printer with it, never without it.
+  const auto mailed = [](const DocumentRow& row) { return row.method == "EMAIL" || row.method == "FAX"; };
+  // The documents' attachments go to the printer with them, never without
+  // them: after a completed preview, for the documents the printer got (a
+  // kind that always previews prints them whatever the method).
+  if (printed && dict::GlobalResponse == classlib::response::Completed && PrintsAttachments())
+    for (auto& row : rows_) {
+      if (row.declined || !(doc_.always_previews || (row.method != "PDF" && !mailed(row)))) continue;
       if (!FetchDocument(row.record_id)) continue;
       FetchRelated();
       mail_.request = request_;
       PrintDocumentAttachments(mail_);
     }
+  if (!doc_.sends_document) return;
+  // With one mail for the run, the documents' files gather in the queue and
+  // go out with the first document's message once all are in: a later
+  // document needs no message of its own.
+  DocumentRow* run_mail = nullptr;
+  for (auto& row : rows_) {
+    if (row.declined || !mailed(row)) continue;
+    const bool joins_run_mail = doc_.mail_per_run && run_mail;
+    if (!row.written || (!joins_run_mail && (!row.send || !row.buffer))) continue;  // a failed row sends nothing
+    if (!run_mail) dict::GLO::ATTACHMENTQ.Free();
+    if (!doc_.pdf_mailed_on_request || row.method == "FAX" || request_.INCLUDEDOC == 1) {
+      dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
+      dict::GLO::ATTACHMENTQ.buffer.FileName = row.file_name;
+      dict::GLO::ATTACHMENTQ.buffer.FullPath = row.path;
+      dict::GLO::ATTACHMENTQ.Add();
+    }
+    for (const auto& [name, path] : row.extra_attachments) {
+      dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
+      dict::GLO::ATTACHMENTQ.buffer.FileName = name;
+      dict::GLO::ATTACHMENTQ.buffer.FullPath = path;
+      dict::GLO::ATTACHMENTQ.Add();
+    }
+    if (!FetchDocument(row.record_id)) continue;
+    FetchRelated();
+    mail_.request = request_;
+    mail_.method = row.method;
+    if (doc_.own_attachments_always || request_.ATTACHMENTS != 0) DocumentAttachments(mail_);
+    if (!document_frame::IsRegularFile(row.path)) continue;
+    if (joins_run_mail) continue;
+    // A message without the document's PDF (an acknowledgement mailed on
+    // request) is still titled by the document, never by another attachment.
+    if (Clip(row.send->SUBJECT.view()).empty()) row.send->SUBJECT = dict::GETFILEPART(row.file_name, 4);
+    if (doc_.mail_per_run) {
+      run_mail = &row;
+      continue;
+    }
+    dict::EMAILDIALOG(*row.send, *row.buffer);
   }
   if (!run_mail) return;
   // The kind's standing files come with every document: the run's one mail

@@ -120,7 +120,7 @@ bool LoadDocumentCurrency(std::string_view currency) {
 
 void AssignRecordTabs(const RecordTabs& t) {
   TabSpecRequest tabs;
-  tabs.document_mode = 1;
+  tabs.document_mode = t.document_mode ? 1 : 0;
   tabs.values = t.values;
   tabs.values_control = t.values_control;
   tabs.prompts = t.prompts;

@@ -61,6 +61,8 @@ struct RecordTabs {
   // by its links like any other rather than taken as none.
   bool blank_line = true;
   bool links_of_type_zero = false;
+  // The tabs a document shows (true), or those of the works' own papers.
+  bool document_mode = true;
 };
 void AssignRecordTabs(const RecordTabs& tabs);
 

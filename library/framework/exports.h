@@ -101,6 +101,15 @@ struct ExportArgument<std::uint8_t> {
   }
 };
 template <>
+struct ExportArgument<std::int16_t> {
+  static constexpr std::string_view kType = "SHORT";
+  static std::optional<std::int16_t> From(const std::string& text, std::string& why) {
+    auto v = WholeArgument(text, INT16_MIN, INT16_MAX, why);
+    if (!v) return std::nullopt;
+    return static_cast<std::int16_t>(*v);
+  }
+};
+template <>
 struct ExportArgument<std::int32_t> {
   static constexpr std::string_view kType = "LONG";
   static std::optional<std::int32_t> From(const std::string& text, std::string& why) {

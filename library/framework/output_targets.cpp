@@ -119,4 +119,59 @@ void ExcelOutput::KillOffice() {
 
 void ExcelOutput::ProcessImage(std::string_view image_name) { oiExcelRepGen::ProcessImage(image_name); }
 
+bool WordAutomation::Init(std::int32_t a, std::int32_t b) {
+  const bool started = oiWord::Init(a, b);
+  TakeSnapshotOfWindowPos();
+  return started;
+}
+
+void WordAutomation::Kill(std::int32_t a) {
+  RestoreSnapshotOfWindowPos();
+  oiWord::Kill(a);
+}
+
+WordOutput::WordOutput(const OutputTexts& texts, WordAutomation& automation, const void* report,
+                       std::string_view (*my_documents)())
+    : texts_(texts), automation_(automation), report_(report), my_documents_(my_documents) {}
+
+void WordOutput::Setup() {
+  shown_ = false;
+  REPORT = report_;
+  INCLUDEHEADER = 2;
+  INCLUDEFOOTER = 2;
+  oiWordRepGen::Setup();
+  const std::string folder(Clip(my_documents_ ? my_documents_() : std::string_view{}));
+  SetFileName(folder.empty() ? texts_.spreadsheet_stem : folder + "\\" + texts_.spreadsheet_stem);
+}
+
+void WordOutput::Show(std::string_view message) {
+  shown_ = true;
+  ui::Failure(message);
+}
+
+void WordOutput::InitOffice() {
+  shown_ = false;
+  THISOIOBJECT = &automation_;
+  if (!automation_.Init(0, 0))
+    Show(kWordInitFailed);
+  else if (!automation_.NewDoc())
+    Show(kWordNewDocFailed);
+  // The text defaults hold whatever became of the start.
+  automation_.SetFontName("Arial");
+  automation_.SetFontSize(8);
+  oiWordRepGen::InitOffice();
+}
+
+void WordOutput::KillOffice() {
+  oiWordRepGen::KillOffice();
+  const std::string file(Clip(std::string_view(WORDFILENAME).substr(0, 255)));
+  // Only this output's file is opened, never one an earlier run left.
+  if (!file.empty() && Written() && os::IsRegularFile(file))
+    component::oi_OpenDoc(file);
+  else
+    Show(std::string(kWordMissingFile) + file);
+}
+
+void WordOutput::ProcessImage(std::string_view image_name) { oiWordRepGen::ProcessImage(image_name); }
+
 }  // namespace tv::lib

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "modules/component/excel.h"
+#include "modules/component/word.h"
 #include "platform/gen/html_generator.h"
 #include "platform/gen/pdf_generator.h"
 #include "platform/gen/text_generator.h"
@@ -89,5 +90,44 @@ inline constexpr std::string_view kExcelWorkbookFailed =
     "Sorry, the Excel Report could not be created. An internal Excel error occured when creating a new Workbook.";
 inline constexpr std::string_view kExcelMissingFile =
     "Sorry, the Excel report could not be opened, the file did not exist: ";
+
+// The word processor the editable output drives: it keeps the window
+// position across its run.
+class WordAutomation : public component::oiWord {
+ public:
+  bool Init(std::int32_t a = 0, std::int32_t b = 0) override;
+  void Kill(std::int32_t a = 0) override;
+};
+
+// The editable output: the pages as a word-processor document named by the
+// procedure's spreadsheet stem in the user's documents folder, opened for
+// the user once written.
+class WordOutput : public component::oiWordRepGen {
+ public:
+  WordOutput(const OutputTexts& texts, WordAutomation& automation, const void* report,
+             std::string_view (*my_documents)());
+  void Setup() override;
+  void InitOffice() override;
+  void KillOffice() override;
+  void ProcessImage(std::string_view image_name) override;
+  bool FailureShown() const override { return shown_; }
+
+ private:
+  void Show(std::string_view message);
+  const OutputTexts& texts_;
+  WordAutomation& automation_;
+  const void* report_;
+  std::string_view (*my_documents_)();
+  bool shown_ = false;
+};
+
+// The messages of the editable output, exactly as users see them.
+inline constexpr std::string_view kWordInitFailed =
+    "Creating the editable report failed, could not initialise Word. This usually indicates that Word is damaged "
+    "and may need to be repaired or reinstalled.";
+inline constexpr std::string_view kWordNewDocFailed =
+    "Creating the editable report failed, an internal error occured in Word when creating a new document.";
+inline constexpr std::string_view kWordMissingFile =
+    "Sorry, the Word report document could not be opened, the file does not exist: ";
 
 }  // namespace tv::lib

@@ -25,6 +25,9 @@ struct PreviewerTexts {
   std::uint8_t row_correction = 0;      // LSIROWCORRECTION (some: 10)
   std::string restore_help = "Tolvan.hlp";  // LSIRESTOREHELP ("TOLVAN.HLP" for some)
   std::array<std::uint8_t, 6> options{18, 0, 25, 132, 128, 123};  // LSIOPTIONS1..6
+  // The two-up and four-up pages (LSIUPWIDTH2 ... LSIUPPAPER4) as A4;
+  // false: left zero, as some wizards leave them.
+  bool up_pages = true;
 };
 
 // The previewer as the plain lists, the enquiries and the job wizards set it
@@ -73,12 +76,14 @@ inline void FillPreviewerGroup(previewer::PreviewerParams& g, const PreviewerTex
   g.LSIBORDERTYPE = 1;
   g.LSIDIALOGTITLE = "Select Printer";
   // Two-up and four-up pages: A4.
-  g.LSIUPWIDTH2 = std::int32_t{8240};
-  g.LSIUPHEIGHT2 = std::int32_t{11680};
-  g.LSIUPPAPER2 = std::int16_t{9};
-  g.LSIUPWIDTH4 = std::int32_t{8240};
-  g.LSIUPHEIGHT4 = std::int32_t{11680};
-  g.LSIUPPAPER4 = std::int16_t{9};
+  if (t.up_pages) {
+    g.LSIUPWIDTH2 = std::int32_t{8240};
+    g.LSIUPHEIGHT2 = std::int32_t{11680};
+    g.LSIUPPAPER2 = std::int16_t{9};
+    g.LSIUPWIDTH4 = std::int32_t{8240};
+    g.LSIUPHEIGHT4 = std::int32_t{11680};
+    g.LSIUPPAPER4 = std::int16_t{9};
+  }
   g.LSIHELPFILE = "rpmhelp.chm";
 }
 

@@ -72,6 +72,7 @@ void ChangePaper(report::Report& report, int paper) {
 ReportFrame::ReportFrame(FrameSpec spec)
     : spec_(std::move(spec)),
       excel_(spec_.output, excel_automation_, &report_, &MyDocuments),
+      word_(spec_.output, word_automation_, &report_, &MyDocuments),
       pdf_(spec_.output) {
   highlighter_.ENABLEOSK = 1;
 }
@@ -79,6 +80,7 @@ ReportFrame::ReportFrame(FrameSpec spec)
 ReportFrame::~ReportFrame() {
   // The spreadsheet program goes with the call that started it.
   if (excel_automation_.Started()) excel_automation_.Kill();
+  if (word_automation_.Started()) word_automation_.Kill();
 }
 
 classlib::RelationManager* ReportFrame::Primary() const {
@@ -151,8 +153,37 @@ void ReportFrame::FillFieldCatalogue() {
 void ReportFrame::PrintRecord() {
   if (spec_.criteria) CriteriaRecord();
   SwitchRecordDesign(ChooseRecordDesign(), 0, 0);
-  window_.Print(spec_.detail_band);
+  PrintRecordBands();
   if (spec_.page_per_record) window_.EndPage();
+}
+
+void ReportFrame::PrintBandTimes(int band, std::int32_t times) {
+  for (std::int32_t i = 0; i < times; ++i) window_.Print(band);
+}
+
+namespace {
+// The visible controls of the bands below, hidden; each one's address kept
+// so that exactly these are shown again.
+void HideVisible(std::vector<report::Control>& controls, std::vector<report::Control*>& hidden) {
+  for (auto& c : controls) {
+    if (c.IsBand() || c.type == report::ControlType::Break) {
+      HideVisible(c.controls, hidden);
+    } else if (!c.hidden) {
+      c.hidden = true;
+      hidden.push_back(&c);
+    }
+  }
+}
+}  // namespace
+
+void ReportFrame::PrintBlankLabels(std::int32_t count) {
+  if (count <= 0 || !report_) return;
+  // Only what was visible is hidden and shown again: a control the design
+  // keeps hidden stays hidden on the labels that follow.
+  std::vector<report::Control*> hidden;
+  HideVisible(report_->controls, hidden);
+  PrintBandTimes(spec_.detail_band, count);
+  for (auto* c : hidden) c->hidden = false;
 }
 
 bool ReportFrame::SwitchRecordDesign(const RecordDesignChoice& choice, std::int32_t saved_layout,
@@ -316,6 +347,7 @@ int ReportFrame::InitFrame() {
   component::WinAlertMouseZoom(progress);
 
   if (spec_.spreadsheet_target) targets_.AddItem(excel_, 1);
+  if (spec_.word_target) targets_.AddItem(word_, 1);
   targets_.AddItem(text_, 1);
   targets_.AddItem(pdf_, 1);
   targets_.AddItem(html_, 1);
@@ -461,6 +493,7 @@ int ReportWindow::Ask() {
     f_.record_id_ = dict::FindFieldRef(f_.spec_.record_id_field);
   }
   if (f_.spec_.criteria) f_.CriteriaAsk();
+  f_.RunStarts();
   return classlib::ReportManager::Ask();
 }
 
@@ -469,6 +502,7 @@ int ReportWindow::TakeEvent() {
   int level = classlib::ReportManager::TakeEvent();
   if (Event() == ui::event::User) component::vk_VisibleOnDesktop(0, 0, 0, 0, 1);
   f_.excel_automation_.TakeEvent("", "", 0, 0, 0);
+  if (f_.spec_.word_target) f_.word_automation_.TakeEvent("", "", 0, 0, 0);
   return level;
 }
 
@@ -571,6 +605,7 @@ int ReportFrame::OpenReportFrame() {
   saved_print_setting_ = printer.Get(kPrintSetting);
   TranslateTexts(report.controls, ModuleTranslator());
   report.Set(0, kReportPrintProperty, Value(1));
+  if (first_label_ > 1) PrintBlankLabels(first_label_ - 1);
   return level;
 }
 

@@ -97,6 +97,9 @@ struct FrameSpec {
   std::string report_structure = "P1$REPORT";
   // A spreadsheet among the output targets (a PDF procedure has none).
   bool spreadsheet_target = true;
+  // The editable word-processor document among them, after the spreadsheet
+  // and under its name.
+  bool word_target = false;
   // The procedure's own resource holding both structures
   // ("report$PrintQuoteEnquiry_report"); empty: each by its own name.
   std::string resource;
@@ -211,6 +214,15 @@ class ReportFrame {
   // The record step after the process's own: prints the detail band with
   // the design the record chooses, and ends the page when each record has one.
   virtual void PrintRecord();
+  // The record's own band prints: the detail band as many times as
+  // BandTimes() says (a label sheet prints a label per print).
+  virtual void PrintRecordBands() { PrintBandTimes(spec_.detail_band, BandTimes()); }
+  virtual std::int32_t BandTimes() { return 1; }
+  // `band` printed `times` times (none for 0 or less).
+  void PrintBandTimes(int band, std::int32_t times);
+  // Label sheets: the first sheet starts at this position, the positions
+  // before it left blank as the report opens (1 or less: the first).
+  void StartLabelsAt(std::int32_t position) { first_label_ = position; }
   // The design the record in the buffer prints with; by default the loaded one.
   virtual RecordDesignChoice ChooseRecordDesign() { return {}; }
   // Switches to the design the choice names (else the saved, else the
@@ -250,6 +262,9 @@ class ReportFrame {
   virtual void ProcessSetUp() {}
   // The window has opened (the report window's Open).
   virtual void Opened() {}
+  // Init succeeded and the window is about to run: the run has started
+  // (what a run that cannot start must leave alone is consumed here).
+  virtual void RunStarts() {}
   // The design the run starts with; false ends Init at the fatal level.
   virtual bool ChooseTheDesign();
   // Whether the design list may be offered when no design is found; a run
@@ -360,6 +375,7 @@ class ReportFrame {
   std::optional<BatchTransaction> batch_;
   std::uint8_t paused_ = 0;
   int paused_timer_ = 0;
+  std::int32_t first_label_ = 1;
 
   // The call's objects, in construction order.
   ControlHighlighter highlighter_;
@@ -372,6 +388,8 @@ class ReportFrame {
   ReportTargetSelectorClass targets_;
   ExcelAutomation excel_automation_;
   ExcelOutput excel_;
+  WordOutput word_;
+  WordAutomation word_automation_;
   TextOutput text_;
   PDFOutput pdf_;
   HTMLOutput html_;
@@ -387,6 +405,10 @@ class ReportFrame {
   std::string OrderText() const;
   // A timer event of the counting pass; false once the printing pass may run.
   bool CountingTimer();
+  // The label positions before the first one the run prints: the detail
+  // band printed with every visible control hidden, each control's own
+  // visibility given back afterwards.
+  void PrintBlankLabels(std::int32_t count);
   // The view `spec_.view` describes, and why it could not be built.
   std::unique_ptr<data::View> described_view_;
   std::string view_error_;

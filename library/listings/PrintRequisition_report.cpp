@@ -45,13 +45,38 @@ std::vector<SortRow> RequisitionSorts() {
 
 std::string RequisitionDefinitions() {
   namespace dict = tv::dictionary;
-  // The links between the four files are the query's means, not fields a
-  // user filters on.
+  // The job items' fields a job sheet offers, in its order.
+  static constexpr std::string_view kJobItemFields[] = {
+      "ORDI:Notes", "ORDI:Description", "ORDI:ItemID", "ORDI:TableLinkID", "ORDI:ParentType", "ORDI:NoteID",
+      "ORDI:User", "ORDI:Operator", "ORDI:Type", "ORDI:Reference", "ORDI:Status", "ORDI:Date", "ORDI:Time",
+      "ORDI:Code", "ORDI:Short", "ORDI:Subref", "ORDI:Category", "ORDI:SubCategory", "ORDI:BatchRef",
+      "ORDI:ItemRef", "ORDI:Warehouse", "ORDI:Location", "ORDI:Sequence", "ORDI:Supplier", "ORDI:Client",
+      "ORDI:POrderMethod", "ORDI:POrder", "ORDI:POrderDate", "ORDI:POrderTime", "ORDI:POrderBy",
+      "ORDI:SupplierRef", "ORDI:LeadTime", "ORDI:Priority", "ORDI:Quantity", "ORDI:CustomQty",
+      "ORDI:RunQuantity", "ORDI:NumberFrom", "ORDI:NumberTo", "ORDI:NumberColour", "ORDI:Method", "ORDI:NoUp",
+      "ORDI:Group", "ORDI:Speed", "ORDI:CustomSpeed", "ORDI:Cycles", "ORDI:Difficulty", "ORDI:Ratio",
+      "ORDI:Nominal", "ORDI:PackQty", "ORDI:NoBoxes", "ORDI:CostRate", "ORDI:CostPer", "ORDI:Cost",
+      "ORDI:CustomCostRate", "ORDI:SetupCost", "ORDI:SellRate", "ORDI:SellPer", "ORDI:CustomSellRate",
+      "ORDI:Net", "ORDI:TaxCode", "ORDI:LTaxRate", "ORDI:LTax", "ORDI:GTaxRate", "ORDI:GTax", "ORDI:TaxRate",
+      "ORDI:Tax", "ORDI:Total", "ORDI:CustomTax", "ORDI:CurrencyRate", "ORDI:CurrencyUsed",
+      "ORDI:CurrencyCostRate", "ORDI:CurrencyCost", "ORDI:CurrencySellRate", "ORDI:CurrencyNet",
+      "ORDI:CurrencyTax", "ORDI:CurrencyTotal", "ORDI:EuroNet", "ORDI:EuroTax", "ORDI:EuroTotal",
+      "ORDI:MakeReadies", "ORDI:SubMakeReadies", "ORDI:Markup", "ORDI:InvoiceReqd", "ORDI:InvoiceNo",
+      "ORDI:InvoiceQty", "ORDI:InvoiceNet", "ORDI:InvoiceTax", "ORDI:InvoiceTotal", "ORDI:Discount",
+      "ORDI:DiscountAmt", "ORDI:DiscountApplied", "ORDI:Weight", "ORDI:Subtype", "ORDI:DeliveredQty",
+      "ORDI:BalanceQty", "ORDI:BaseQty", "ORDI:BaseQuantity", "ORDI:ItemNo", "ORDI:PrintLine", "ORDI:RoundQty",
+      "ORDI:CustomRate", "ORDI:ScheduledOn", "ORDI:ScheduledAt", "ORDI:ScheduledBy", "ORDI:CreatedOn",
+      "ORDI:CreatedAt", "ORDI:Createdby", "ORDI:UpdatedOn", "ORDI:UpdatedAt", "ORDI:UpdatedBy", "ORDI:Posted",
+      "ORDI:Valid", "ORDI:Extra", "ORDI:Auto", "ORDI:HasTasks", "ORDI:IsVoucher", "ORDI:IsDelivery",
+      "ORDI:IsHandling", "ORDI:IsKit",
+  };
+  // Every field a design may show of the material, the job and the
+  // supplier, with their groups; the material's in its own pictures.
   static const std::vector<dict::DefinitionFile> kFiles = {
-      {"MATERIAL", {}},
-      {"ORDERITEMS", {"ORDI:MaterialID", "ORDI:SupplierID", "ORDI:OutworkID", "ORDI:LabourID"}},
-      {"ORDERS", {}},
-      {"SUPPLIER", {}},
+      {.file = "MATERIAL", .leave_out = {}, .offered = true, .own_pictures = true},
+      {.file = "ORDERITEMS", .leave_out = {}, .only = {std::begin(kJobItemFields), std::end(kJobItemFields)}},
+      {.file = "ORDERS", .leave_out = {}, .offered = true},
+      {.file = "SUPPLIER", .leave_out = {}, .offered = true},
   };
   // The check boxes and drop lists the schema's types do not tell.
   static const dict::DefinitionOverride kOverrides[] = {
@@ -60,9 +85,9 @@ std::string RequisitionDefinitions() {
       {"ORDI:CustomCostRate", 2, "Custom Cost Rate:", ""},
       {"ORDI:CustomSellRate", 2, "Custom Sell Rate:", ""},
       {"ORDI:CustomTax", 2, "Custom Tax", ""},
-      {"ORDI:CurrencyUsed", 2, "Enter values using target currency", ""},
+      {"ORDI:CurrencyUsed", 2, "Enter values using target currency", "@n12.6"},
       {"ORDI:InvoiceReqd", 2, "Create invoice line-item", ""},
-      {"ORDI:DiscountApplied", 2, "Disc-applied", ""},
+      {"ORDI:DiscountApplied", 2, "Disc-applied", "@n7.2~%~"},
       {"ORDI:PrintLine", 2, "Print this line item", ""},
       {"ORDI:RoundQty", 2, "Round calculated quantity to whole units", ""},
       {"ORDI:CustomRate", 2, "Custom cost-rate", ""},
@@ -151,6 +176,32 @@ std::string RequisitionDefinitions() {
       {"SUP:PackType", 3, "Box|Parcel|Envelope|Cylinder|Pallet|Crate|Other", ""},
       {"SUP:PackNoteAction", 3, "Display|Item|None", ""},
       {"SUP:Status", 3, "Active|Inactive", ""},
+      // Pictures the storage types do not tell.
+      {"ORDI:Notes", 0, "", "@s255"},          {"ORDI:Description", 0, "", "@s255"},
+      {"ORDI:Sequence", 0, "", "@n_6"},        {"ORDI:POrder", 0, "", "@n_8"},
+      {"ORDI:NumberFrom", 0, "", "@n10B"},     {"ORDI:NumberTo", 0, "", "@n10B"},
+      {"ORDI:ItemNo", 0, "", "@n6"},           {"ORD:Spec", 0, "", "@s255"},
+      {"ORD:UserNote1", 0, "", "@s255"},       {"ORD:UserNote2", 0, "", "@s255"},
+      {"ORD:CostingNotes", 0, "", "@s255"},    {"ORD:Title", 0, "", "@s255"},
+      {"ORD:TitleCaps", 0, "", "@s255"},       {"ORD:WebID", 0, "", "@s10"},
+      {"ORD:Number", 0, "", "@n_8"},           {"ORD:Revision", 0, "", "@n3B"},
+      {"ORD:LastRevision", 0, "", "@n3B"},     {"ORD:Previous", 0, "", "@n8"},
+      {"ORD:PadsOf", 0, "", "@n8"},            {"ORD:DeliveryNote", 0, "", "@n8"},
+      {"ORD:Quote", 0, "", "@n6"},             {"ORD:PackQty", 0, "", "@n6"},
+      {"ORD:OrderItems", 0, "", "@n6"},        {"ORD:Address", 0, "", "@s255"},
+      {"ORD:DAddress", 0, "", "@s255"},        {"ORD:Pages", 0, "", "@n6"},
+      {"ORD:PadQuantity", 0, "", "@n10B"},     {"ORD:ToFollow", 0, "", "@n10B"},
+      {"ORD:RequiredAt", 0, "", "@T7"},        {"ORD:QuantityValue", 0, "", "@n14.2"},
+      {"ORD:ProofFile", 0, "", "@s255"},       {"ORD:ImageFile", 0, "", "@s255"},
+      {"ORD:UserGroup", 0, "", "@s255", 358}, {"SUP:Address", 0, "", "@s255"},
+      {"SUP:Contact", 0, "", "@s51"},          {"SUP:Satisfaction", 0, "", "@n3~%~"},
+      {"SUP:OnStopText", 0, "", "@s149"},      {"SUP:Terms", 0, "", "@n3"},
+      {"SUP:TermsAdvance", 0, "", "@n2B"},     {"SUP:DeliveryNotes", 0, "", "@s255"},
+      {"SUP:PaymentMethod", 0, "", "@s20"},    {"SUP:User1", 0, "", "@s255"},
+      {"SUP:User2", 0, "", "@s255"},           {"SUP:User3", 0, "", "@s255"},
+      {"SUP:User4", 0, "", "@s255"},           {"SUP:XMLTransferPath", 0, "", "@s255"},
+      {"SUP:Notes", 0, "", "@s255"},           {"SUP:ShippingDays", 0, "", "@n4"},
+      {"SUP:PackNotes", 0, "", "@s255"},       {"SUP:PackQty", 0, "", "@n6"},
   };
   return dict::QueryDefinitions(kFiles, kOverrides);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/framework/exports.h"
+#include "library/framework/lifecycle.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/dictionary.h"

@@ -17,6 +17,14 @@ std::vector<CatalogueBlock> Blocks(std::initializer_list<const char*> files) {
 
 }  // namespace master_catalogues
 
+const CatalogueSpec& ClientReportsCatalogue() {
+  static const CatalogueSpec spec{
+      master_catalogues::Rows({"GLO:LoginUser", "SY:CompanyLogo", "SUser_:Signature", "GLO:Date", "GLO:Time",
+                               "LOC:GroupHeader", "LOC:Net", "LOC:Tax", "LOC:Total", "LOC:ReportTitle"}),
+      master_catalogues::Blocks({"CLIENT", "SYCONF", "OFFICE", "CONTACT", "SSEC::USER", "CURRENCY"})};
+  return spec;
+}
+
 const CatalogueSpec& CostCentreListCatalogue() {
   static const CatalogueSpec spec{master_catalogues::Rows({"GLO:Date", "GLO:Time", "GLO:LoginUser", "SUser_:Signature"}),
                                   master_catalogues::Blocks({"SYCONF", "SSEC::USER", "CENTRE"})};

@@ -8,6 +8,7 @@
 
 namespace tv::lib {
 
+const CatalogueSpec& ClientReportsCatalogue();   // "Client reports"
 const CatalogueSpec& CostCentreListCatalogue();  // "Cost centre list"
 const CatalogueSpec& EstimateReportsCatalogue();  // "Estimate reports"
 const CatalogueSpec& MachineListCatalogue();     // "Machine list"

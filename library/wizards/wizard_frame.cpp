@@ -114,11 +114,17 @@ int WizardFrame::BeforeFiles() {
   footer_band_ = WizardFooterBand(tables_.controls);
   // The query wizard's fields are the wizard's own data file.
   if (wspec_.query.definitions.empty()) {
-    wspec_.query.definitions = wizards::LoadQueryDefinitions(wspec_.tables, error);
+    auto rows = wizards::LoadQueryFields(wspec_.tables, error);
     if (!error.empty()) {
       errors_->Throw(lvl::Program, wspec_.procedure + ": " + error);
       return lvl::Fatal;
     }
+    std::erase_if(rows, [&](const wizards::QueryFieldRow& r) {
+      const std::string_view prefix = std::string_view(r.name).substr(0, r.name.find(':'));
+      return std::any_of(wspec_.query_files_not_offered.begin(), wspec_.query_files_not_offered.end(),
+                         [&](const std::string& p) { return EqualsNoCase(p, prefix); });
+    });
+    wspec_.query.definitions = wizards::QueryDefinitionsText(rows);
   }
   // The wizard keeps its settings and remembered choices in the data folder.
   if (auto folder = Trim(dict::INI.DataFolder.view()); !folder.empty()) rw::SetDataFolder(std::string(folder));
@@ -171,7 +177,9 @@ bool WizardFrame::PickWizardFields() {
   catalogue_.Sort(By([](const rw::TQRWFIELD& r) { return r.NAME.view(); }));
   sort_keys_.Free();
   for (const auto& s : tables_.sorts) {
-    sort_keys_.buffer.KEYDESC = s.caption;
+    // A sort order without a caption is offered under its expression, not
+    // as a blank line the user cannot tell from another.
+    sort_keys_.buffer.KEYDESC = Trim(s.caption).empty() ? s.expression : s.caption;
     sort_keys_.buffer.KEYSORT = s.expression;
     sort_keys_.Add();
   }
@@ -314,7 +322,17 @@ void WizardFrame::EndOfRecords() {
 }
 
 int WizardFrame::AskPreviewStep() {
+  const bool completed = window_.Response == classlib::response::Completed;
   const int level = AskPreviewFrame();
+  // The closing notices name what the user did: a run stopped before its
+  // first page was cancelled, not empty; so was one whose previewer was left
+  // cancelled. A run that failed has said why and is neither.
+  if (wspec_.run_notices && !print_failed_ && !window_.Failed()) {
+    if (!completed && outcome_ == outcome::Empty) outcome_ = outcome::Cancelled;
+    if (completed && outcome_ == outcome::None && window_.Response == classlib::response::Cancelled &&
+        selector_.Failures() == 0)
+      outcome_ = outcome::Cancelled;
+  }
   if (wspec_.progress_size_restored && progress_) {
     progress_->SetProp(0, ui::prop::Width, saved_width_);
     progress_->SetProp(0, ui::prop::Height, saved_height_);

@@ -82,6 +82,10 @@ struct WizardSpec {
   std::string base_filter;
   std::vector<ViewJoin> joins;  // the view: the primary file, then these
   QuerySpec query;         // definitions left empty: the data file of `tables`
+  // Files (by prefix) whose query fields the data file lists but the view
+  // reaches no record of: not offered, so a condition on them is refused by
+  // the query wizard rather than failing the run.
+  std::vector<std::string> query_files_not_offered;
   QueryMode query_mode = QueryMode::Ask;
   // A user who cancels the query wizard has asked for no report: the call
   // ends, saying `query_cancelled` when it has a text. false: the run goes

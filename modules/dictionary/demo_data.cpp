@@ -313,10 +313,13 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillDispatch,
                     demo::FillInvoices,
                     demo::FillEstimateWizards,
+                    demo::FillStockWizards,
                     demo::FillChangeOrders,
+                    demo::FillSummaryQuotes,
                     demo::FillProposals,
                     demo::FillPurchaseOrders,
                     demo::FillWorks,
+                    demo::FillTickets,
                     demo::FillStockSales,
                     demo::FillCosting})
     ok = ok && fill(w, folder);

@@ -40,6 +40,19 @@ bool Rule(const data::FieldDef& f, Cells& c) {
 
 std::string QueryDefinitions(std::span<const DefinitionFile> files, std::span<const DefinitionOverride> overrides) {
   std::string out;
+  auto emit = [&](const std::string& label, Cells c, int control, std::string options) {
+    for (const auto& o : overrides) {
+      if (!EqualsNoCase(o.label, label)) continue;
+      if (o.control) control = o.control;
+      if (!o.options.empty()) options = o.options;
+      if (!o.picture.empty()) c.picture = o.picture;
+      if (o.width) c.width = o.width;
+    }
+    if (control == 1) options.clear();
+    const std::string cells[] = {label, "0", label, c.picture, std::to_string(c.width), std::to_string(c.kind),
+                                 std::to_string(control), "", options, ""};
+    for (int k = 0; k < 10; ++k) out += cells[k] + (k < 9 ? kCellSeparator : kRecordEnd);
+  };
   for (const auto& df : files) {
     int index = FindFile(df.file);
     if (index < 0) continue;
@@ -48,30 +61,36 @@ std::string QueryDefinitions(std::span<const DefinitionFile> files, std::span<co
     if (!schema) continue;
     const std::string prefix(info.prefix);
     const auto& primary = schema->PrimaryKey();
-    for (std::size_t i = 0; i < schema->fields.size(); ++i) {
+    auto field = [&](std::size_t i) {
       const auto& f = schema->fields[i];
-      if (!f.Named() || f.secret || f.added || f.Elements() > 1) continue;
-      if (std::any_of(primary.components.begin(), primary.components.end(),
-                      [&](const data::KeyComponent& k) { return k.field == i; }))
-        continue;
+      if (!f.Named() || f.secret || f.added || f.group || f.Elements() > 1) return;
       const std::string label = prefix + ":" + f.name;
       if (std::any_of(df.leave_out.begin(), df.leave_out.end(),
                       [&](std::string_view l) { return EqualsNoCase(l, label); }))
-        continue;
+        return;
       Cells c;
-      if (!Rule(f, c)) continue;
-      int control = f.choices.empty() ? 1 : 3;
-      std::string options = f.choices;
-      for (const auto& o : overrides) {
-        if (!EqualsNoCase(o.label, label)) continue;
-        if (o.control) control = o.control;
-        if (!o.options.empty()) options = o.options;
-        if (!o.picture.empty()) c.picture = o.picture;
+      if (!Rule(f, c)) return;
+      if (df.own_pictures && !f.picture.empty()) c.picture = f.picture;
+      emit(label, c, f.choices.empty() ? 1 : 3, f.choices);
+    };
+    if (!df.only.empty()) {
+      for (const auto label : df.only)
+        if (const int i = schema->FindField(label); i >= 0) field(static_cast<std::size_t>(i));
+      continue;
+    }
+    for (std::size_t i = 0; i < schema->fields.size(); ++i) {
+      const auto& f = schema->fields[i];
+      if (df.offered) {
+        if (f.group || !f.offered) continue;
+        // The groups that begin with this field come just ahead of it.
+        for (const auto& g : schema->fields)
+          if (g.group && !g.members.empty() && g.members.front() == i)
+            emit(prefix + ":" + g.name, {g.picture.empty() ? "@s255" : g.picture, static_cast<int>(g.size), 1}, 1, {});
+      } else if (std::any_of(primary.components.begin(), primary.components.end(),
+                             [&](const data::KeyComponent& k) { return k.field == i; })) {
+        continue;
       }
-      if (control == 1) options.clear();
-      const std::string cells[] = {label, "0", label, c.picture, std::to_string(c.width), std::to_string(c.kind),
-                                   std::to_string(control), "", options, ""};
-      for (int k = 0; k < 10; ++k) out += cells[k] + (k < 9 ? kCellSeparator : kRecordEnd);
+      field(i);
     }
   }
   return out;

@@ -16,6 +16,14 @@ namespace tv::dictionary {
 struct DefinitionFile {
   std::string_view file;                     // "QUOTES", or an alias ("QUOTEALIAS")
   std::vector<std::string_view> leave_out;   // labels (any case): links to other files
+  // The fields the file offers to designs (the dictionary's marks), each of
+  // its groups just ahead of the group's first member, as a text entry as
+  // wide as the group; rather than every field but the record's id.
+  bool offered = false;
+  // Those fields in this order instead (labels), when given.
+  std::vector<std::string_view> only = {};
+  // Each field shown through its own display picture where it has one.
+  bool own_pictures = false;
 };
 
 struct DefinitionOverride {
@@ -23,6 +31,7 @@ struct DefinitionOverride {
   int control = 0;           // 2 check box, 3 drop list; 0 keeps the rule's
   std::string_view options;  // the check box's caption or the choices
   std::string_view picture;  // empty keeps the rule's
+  int width = 0;             // 0 keeps the rule's
 };
 
 std::string QueryDefinitions(std::span<const DefinitionFile> files, std::span<const DefinitionOverride> overrides = {});

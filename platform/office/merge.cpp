@@ -14,6 +14,7 @@
 #include "platform/core/cp1252.h"
 #include "platform/gen/shell_verbs.h"
 #include "platform/office/dbf.h"
+#include "platform/office/zip_archive.h"
 #include "platform/os/kept_files.h"
 #include "platform/os/os.h"
 #include "platform/os/run_files.h"
@@ -188,13 +189,6 @@ std::string ReplaceInParagraph(std::string_view p,
 }
 
 void Note(const std::string& line) { ui::Session::Current().Note(Cp1252FromUtf8(line)); }
-
-struct ZipCloser {
-  void operator()(zip_t* z) const {
-    if (z) zip_discard(z);
-  }
-};
-using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
 // A template's body is a few megabytes at most; a body that unpacks to more
 // than this is refused rather than unpacked into memory.

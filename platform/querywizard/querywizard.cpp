@@ -195,7 +195,12 @@ std::optional<std::string> Condition(const FieldRow& row, const std::string& op,
       return std::nullopt;
     }
     shown = *choice;
-    literal = Value(*choice);
+    // A text field holds no more of a choice than its width: a longer choice
+    // is compared as the field holds it, or it would never match.
+    const std::size_t width = row.QWFLDLENGTH.get();
+    literal = Value(row.QWFLDDATATYPE == datatype::Text && width != 0 && choice->size() > width
+                        ? choice->substr(0, width)
+                        : *choice);
   } else {
     switch (row.QWFLDDATATYPE) {
       case datatype::Number: {
@@ -236,7 +241,7 @@ std::optional<std::string> Condition(const FieldRow& row, const std::string& op,
   }
   if (is_text) {
     // Texts compare without regard to case or trailing blanks.
-    const std::string v = expr::Literal(Value(Upper(shown)));
+    const std::string v = expr::Literal(Value(Upper(literal.ToString())));
     const std::string f = "UPPER(CLIP(" + label + "))";
     if (op == "CONTAINS") return "INSTRING(" + v + ", " + f + ", 1, 1) > 0";
     if (op == "BEGINS") return "INSTRING(" + v + ", " + f + ", 1, 1) = 1";

@@ -306,7 +306,8 @@ TEST_F(DetailedQuotes, ASupplierRequestUsesTheSuppliersSetAndContact) {
                                 "PDFDetailedQuotes", "@request", "0", "", "0", "1", "x"};
   auto r = RunHost(args);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const fs::path pdf = quotes() / "1007.pdf";
+  // Named apart from the client's letter of the same estimate.
+  const fs::path pdf = quotes() / "1007-CARD.pdf";
   EXPECT_EQ(r.out, pdf.string() + "\n");
   const std::string text = PdfText(pdf);
   EXPECT_EQ(Heading(text), "Request for quotation") << text;
@@ -341,7 +342,7 @@ TEST_F(DetailedQuotes, ASupplierRequestIsMailedToTheSupplierOnly) {
     const std::string head = eml.substr(0, eml.find("\r\n\r\n"));
     EXPECT_TRUE(Has(head, c.to)) << head;
     EXPECT_FALSE(Has(eml, "1.invalid")) << head;  // nothing of the client's
-    EXPECT_TRUE(Has(eml, "filename=\"1007.pdf\""));
+    EXPECT_TRUE(Has(eml, "filename=\"1007-CARD.pdf\""));
     EXPECT_TRUE(Has(eml, "filename=\"supplier-conditions.pdf\""));
     EXPECT_FALSE(Has(eml, "terms-of-business.pdf"));  // the letters' to clients
   }

@@ -99,6 +99,8 @@ DocumentSpec InvoiceDocument(const InvoiceTwin& t) {
   d.saved_design = pdf ? DocumentSavedDesign::OtherElseDefault : DocumentSavedDesign::LoadedElseDefault;
   // The steps after output need the invoice as stored and its row alone.
   d.related_after_output = false;
+  // A file name from the request names the one invoice of the PDF twin.
+  d.reads_file_name = pdf;
   return d;
 }
 
@@ -205,6 +207,11 @@ class Invoice final : public DocumentFrame {
       return !own_line;
     });
     if (!own_line) return {.skip = true};
+    // A stamped invoice names its PDF whole: a path HDR:Document cannot hold
+    // is refused before anything is written, rather than stored cut.
+    if (refusal_.empty() && Stamps() &&
+        std::string_view(mail_.pdf_path.view()).size() >= sizeof dict::HDR.Document)
+      refusal_ = "its PDF path " + std::string(mail_.pdf_path.view()) + " is longer than HDR:Document holds";
     // Every line's amounts must fit before the first is printed: the
     // invoice is issued whole or not at all.
     if (refusal_.empty())

@@ -27,6 +27,7 @@
 #include "platform/ini/translator.h"
 
 #include "library/documents/quotes/price_lines.h"
+#include "library/documents/quotes/quotation_letter.h"
 
 namespace tv::lib {
 namespace print_detailed_quotes {
@@ -167,22 +168,12 @@ bool IsDetailedQuoteStyle(std::string_view client_style, std::string_view job_ty
 
 namespace print_detailed_quotes {
 
-class DetailedQuote final : public DocumentFrame {
+class DetailedQuote final : public QuotationLetter {
  public:
   DetailedQuote(DocumentTwin twin, const OutputRequest& request, DetailedQuoteArgs args)
-      : DocumentFrame(QuoteDocument(twin), request), args_(std::move(args)) {
-    for (auto name : kQuotationSpecialNames) special_names_.push_back({name, SpecialControl(name)});
-    // A request for quotation is the supplier's: its address, wording and
-    // standing attachments, never the client's.
-    mail_.supplier_request = args_.request_for_quote == 1;
-  }
+      : QuotationLetter(QuoteDocument(twin), request, std::move(args)) {}
 
  protected:
-  void OpenFiles() override {
-    DocumentFrame::OpenFiles();
-    if (args_.request_for_quote == 1) supplier_contact_ = dict::CON.ContactID;
-  }
-
   bool Qualifies() override {
     if (Clip(dict::QTE.JobType.view()).empty()) {
       dict::Access::JOBTYPE.Clear();
@@ -196,29 +187,9 @@ class DetailedQuote final : public DocumentFrame {
                                 dict::DEF.QuoteStyle.view());
   }
 
-  bool GateExempt() override {
-    return EqualsNoCase(Clip(dict::QTE.QuoteType.view()), "RFQ") || args_.request_for_quote == 1;
-  }
-
-  void FetchRelated() override {
-    // One estimate's records only: nothing of the previous estimate stays.
-    FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", dict::QTE.ClientID, dict::CLI_ClientIDKey);
-    FetchOrClear(dict::Access::CONTACT, "CON:ContactID",
-                 args_.request_for_quote == 1 ? supplier_contact_ : dict::QTE.ContactID, dict::CON_ContactIDKey);
-    FetchOrClear(dict::Access::JOBTYPE, "TYP:JobTypeID", dict::QTE.JobTypeID, dict::TYP_JobTypeIDKey);
-    FetchOrClear(dict::Access::OPPORTUNITY, "OPP:OpportunityID", dict::QTE.OpportunityID,
-                 dict::OPP_OpportunityIDKey);
-    FetchOrClear(dict::Access::CAMPAIGN, "CAM:CampaignID", dict::QTE.CampaignID, dict::CAM_CampaignIDKey);
-    dict::Access::SPECTEXT.Clear();
-    dict::SPTXT.QuoteID = dict::QTE.QuoteID;
-    if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_QuoteIDKey)) dict::Access::SPECTEXT.Clear();
-    // The currency the estimate is quoted in, else the base currency.
-    LoadDocumentCurrency(dict::QTE.Currency.view());
-  }
-
   DocumentDesignChoice ChooseDocumentDesign() override {
     // The layout set of the supplier (a request for quotation) or the client.
-    const bool supplier = args_.request_for_quote == 1;
+    const bool supplier = SupplierRequest();
     // A layout set that is gone is no layout set; the owner's row is not written.
     const bool set = LoadLayoutSet(supplier ? static_cast<std::int32_t>(dict::SUP.LayoutSetID)
                                             : static_cast<std::int32_t>(dict::CLI.LayoutSetID));
@@ -251,27 +222,11 @@ class DetailedQuote final : public DocumentFrame {
   }
 
   DocumentTexts ComputeTexts() override {
-    // The line-item and extras columns grow with their lines, whatever the
-    // design says, so that a long list is never cut at the band's height.
-    GrowWithText({line_item_qty_, line_item_text_, line_item_prices_, extras_qty_, extras_text_, extras_prices_});
-    tabs_.Clear();
-    PriceLineInputs in;
-    in.detailed = request_.DETAILED;
-    in.first_quantity_only = args_.first_quantity_only;
-    in.orig_caption = args_.orig_caption;
-    in.separate_origination = args_.separate_origination;
-    in.request_for_quote = args_.request_for_quote;
-    in.supplier_contact = supplier_contact_;
-    in.set_printed = request_.SETPRINTED;
-    in.controls = {line_item_qty_, line_item_text_, line_item_prices_, extras_qty_, extras_text_, extras_prices_};
-    in.line_count = [this](std::int32_t control) { return LineCount(control); };
-    in.bind_images = [this] { BindImages(); };
     // The workings the line items walk are the ones the letter's own line
     // walk reads next: kept for it (this estimate's only).
     quote_workings_ = {};
     quote_workings_.read = WorkingReads();
-    in.workings = &quote_workings_;
-    return {.skip = BuildQuotePriceLines(kDetailedQuotePrices, in, prices_)};
+    return {.skip = BuildPrices(kDetailedQuotePrices, &quote_workings_)};
   }
 
   void PrintBands() override {
@@ -281,90 +236,7 @@ class DetailedQuote final : public DocumentFrame {
     PrintBand(kFooter);
   }
 
-  void FillRow(DocumentRow& row) override {
-    const auto& q = dict::QTE;
-    if (q.ParentID != 0) {
-      row.web_enabled = 0;
-      row.parent_id = q.ParentID;
-      row.web_history = dict::DEF.WebHistoryDate;
-      return;
-    }
-    row.web_enabled = dict::CLI.WebEnable;
-    if (args_.request_for_quote == 1 || EqualsNoCase(Clip(q.Status.view()), "Incomplete") || StockJob())
-      row.web_enabled = 0;
-  }
-
-  int WebTasks(const DocumentRow&) override { return args_.request_for_quote == 0 ? 1 : 0; }
-
-  void LinkDocument() override {
-    if (args_.request_for_quote == 0 && dict::QTE.ActivityID != 0) QuotePDFCRMLink();
-  }
-
-  std::vector<CatalogueLocal> CatalogueLocals() override {
-    std::vector<CatalogueLocal> locals = tabs_.Locals();
-    for (auto& [name, ref] : PriceLineFields(prices_)) locals.push_back({name, ref});
-    return locals;
-  }
-
- private:
-  std::int32_t* SpecialControl(std::string_view name) {
-    if (name == "LOC:TABTEXT") return &tabs_.values_control;
-    if (name == "LOC:TABPROMPTS") return &tabs_.prompts_control;
-    if (name == "LOC:EXTRASQTY") return &extras_qty_;
-    if (name == "LOC:EXTRASTEXT") return &extras_text_;
-    if (name == "LOC:EXTRASPRICES") return &extras_prices_;
-    if (name == "LOC:LINEITEMTEXT") return &line_item_text_;
-    if (name == "LOC:LINEITEMPRICES") return &line_item_prices_;
-    if (name == "LOC:LINEITEMQTY") return &line_item_qty_;
-    if (name == "LOC:LINEITEMRATE") return &line_item_rate_;
-    return &line_item_per_;
-  }
-
-  bool StockJob() {
-    if (dict::QTE.OrderID == 0) return false;
-    dict::ORDA.OrderID = dict::QTE.OrderID;
-    if (!Fetch(dict::Access::ORDERALIAS, dict::ORDA_OrderIDKey)) return false;
-    return dict::ORDA.StockItemID != 0 && !Clip(dict::ORDA.StockCode.view()).empty();
-  }
-
-  // The title line, then one line per tab with text for the estimate.
-  void PrintTabs() {
-    const std::string title(Clip(dict::QTE.Title.view()));
-    AssignDocumentTabs("QTE", dict::QTE.QuoteID, title, dict::QTE.JobTypeID);
-    tabs_.prompts = ModuleTranslator().TranslateString("Title:");
-    tabs_.values = title;
-    PrintBand(kTabText);
-
-    auto line = [&](std::int32_t tab_id, std::string prompt, std::string name) {
-      dict::TAB.TabID = tab_id;
-      if (!Fetch(dict::Access::TABS, dict::TAB_TabIDKey) || dict::TAB.Document != 1) return;
-      dict::TXT.QuoteID = dict::QTE.QuoteID;
-      dict::TXT.TabID = tab_id;
-      if (!Fetch(dict::Access::TABTEXT, dict::TXT_QuoteIDTabIDKey)) return;
-      if (Clip(prompt).empty()) prompt = std::string(Clip(dict::TAB.Prompt.view()));
-      if (Clip(prompt).empty()) prompt = std::string(Clip(name.empty() ? dict::TAB.Name.view() : name)) + ":";
-      tabs_.prompts = Clip(prompt);
-      tabs_.values = Clip(dict::TXT.TextValue.view());
-      PrintBand(kTabText);
-    };
-    // The job type's own tabs in its order, else every tab in sequence.
-    std::vector<std::pair<std::int32_t, std::pair<std::string, std::string>>> list;
-    if (dict::QTE.JobTypeID != 0) {
-      auto& links = dict::Access::TABLINKS;
-      dict::TABL.JobTypeID = dict::QTE.JobTypeID;
-      dict::TABL.Sequence = 0;
-      if (links.SetKeyFrom(dict::TABL_JobTypeIDSeqKey) == lvl::Benign)
-        while (links.Next() == lvl::Benign && dict::TABL.JobTypeID == dict::QTE.JobTypeID)
-          list.push_back({dict::TABL.TabID, {std::string(Clip(dict::TABL.Prompt.view())), std::string(Clip(dict::TABL.Name.view()))}});
-    }
-    if (list.empty()) {
-      auto& t = dict::Access::TABS;
-      dict::TAB.Sequence = 1;
-      if (t.SetKeyFrom(dict::TAB_SequenceKey) == lvl::Benign)
-        while (t.Next() == lvl::Benign) list.push_back({dict::TAB.TabID, {"", ""}});
-    }
-    for (const auto& [tab, texts] : list) line(tab, texts.first, texts.second);
-  }
+  void PrintTabs() { PrintTabLines(kTabText); }
 
   bool Printable() const {
     return dict::QTW.Valid == 1 && dict::QTW.PrintLine == 1;
@@ -532,12 +404,6 @@ class DetailedQuote final : public DocumentFrame {
     return kept;
   }
 
-  DetailedQuoteArgs args_;
-  std::int32_t supplier_contact_ = 0;
-  std::int32_t extras_qty_ = 0, extras_text_ = 0,
-               extras_prices_ = 0, line_item_text_ = 0, line_item_prices_ = 0, line_item_qty_ = 0,
-               line_item_rate_ = 0, line_item_per_ = 0;
-  PriceLineOutputs prices_;
   QuoteWorkingRows quote_workings_;
   std::deque<KeptRow> read_rows_;  // workings read by PrintSections, for this estimate
   std::shared_ptr<const data::ReadSet> section_reads_;  // a section's workings by key and id

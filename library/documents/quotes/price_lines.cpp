@@ -23,6 +23,7 @@ namespace tv::lib {
 namespace dict = tv::dictionary;
 
 const PriceLineStyle kDetailedQuotePrices{.name = "DetailedQuote"};
+const PriceLineStyle kSummaryQuotePrices{.name = "SummaryQuote"};
 const PriceLineStyle kProposalPrices{.name = "Proposal",
                                      .tab_texts = true,
                                      .supplier_mode = false,

@@ -73,6 +73,8 @@ struct PriceLineStyle {
 
 // The detailed quotation, printed and as PDF.
 extern const PriceLineStyle kDetailedQuotePrices;
+// The summary quotation letter, printed and as PDF: the same steps.
+extern const PriceLineStyle kSummaryQuotePrices;
 // The proposal letter: one block of per-unit columns per estimate, the
 // estimates stamped once their letter is written (never first).
 extern const PriceLineStyle kProposalPrices;

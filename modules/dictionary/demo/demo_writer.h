@@ -176,12 +176,15 @@ bool FillDeliveries(Writer& w, const std::filesystem::path& folder);
 bool FillListings(Writer& w, const std::filesystem::path& folder);      // master-data listings and enquiries
 bool FillWizards(Writer& w, const std::filesystem::path& folder);
 bool FillEstimateWizards(Writer& w, const std::filesystem::path& folder);  // estimates, workings, costing
+bool FillStockWizards(Writer& w, const std::filesystem::path& folder);  // entries, invoice items, stock
 bool FillDispatch(Writer& w, const std::filesystem::path& folder);      // batch output
 bool FillInvoices(Writer& w, const std::filesystem::path& folder);      // sales invoices and credit notes
 bool FillChangeOrders(Writer& w, const std::filesystem::path& folder);
+bool FillSummaryQuotes(Writer& w, const std::filesystem::path& folder);
 bool FillProposals(Writer& w, const std::filesystem::path& folder);     // proposal letters
 bool FillPurchaseOrders(Writer& w, const std::filesystem::path& folder);  // purchase orders, requisition
 bool FillWorks(Writer& w, const std::filesystem::path& folder);         // work sheets, work-to list, labels
+bool FillTickets(Writer& w, const std::filesystem::path& folder);       // job tickets, proof notes
 bool FillStockSales(Writer& w, const std::filesystem::path& folder);    // stock and sales reports
 bool FillCosting(Writer& w, const std::filesystem::path& folder);       // costing analyses
 

@@ -7,7 +7,7 @@
 
 namespace tv::dictionary::demo {
 
-namespace {
+namespace estimate_rows {
 
 struct Estimate {
   int id, number, company, client;
@@ -87,9 +87,10 @@ const Costing kCosting[] = {
      "62.50"},
 };
 
-}  // namespace
+}  // namespace estimate_rows
 
 bool FillEstimateWizards(Writer& w, const std::filesystem::path& /*folder*/) {
+  using namespace estimate_rows;
   bool ok = true;
   auto row = [&](std::string_view file, Fields fields) { ok = ok && w.Row(file, fields); };
   row("MARKUP", {{"MarkupID", 17001}, {"Markup", "STD"}, {"Description", "Standard mark-up"}, {"Method", "Markup"}});

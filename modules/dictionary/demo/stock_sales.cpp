@@ -174,10 +174,84 @@ bool Movements(Writer& w) {
   return true;
 }
 
+// Estimates of April 2025 with their outcomes: won with their jobs (one on
+// its second quantity), won without a job, pending with and without a
+// revision, lost with and without a result code, one incomplete; company 2
+// keeps its own. The jobs came in May, outside the April the enquiries list.
+bool Estimates(Writer& w) {
+  struct Estimate {
+    int id, client, company, order, index, day;
+    const char* code;
+    const char* name;
+    const char* revision;
+    const char* status;
+    const char* result;
+    const char* rep;
+    const char* cost1;
+    const char* profit1;
+    const char* price1;
+    const char* cost2;
+    const char* profit2;
+    const char* price2;
+  };
+  const Estimate estimates[] = {
+      {14001, 1, 1, 14001, 0, 2, "ACME", "Acme Widgets Ltd", "", "Won", "", "JSR", "100.00", "20.00", "120.00", "0", "0", "0"},
+      {14002, 1, 1, 14002, 2, 4, "ACME", "Acme Widgets Ltd", "", "Won", "", "JSR", "200.00", "40.00", "240.00",
+       "350.00", "70.00", "420.00"},
+      {14003, 3, 1, 0, 0, 7, "CAFE", "Caf\xE9 Lumi\xE8re", "", "Pending", "", "JSR", "80.00", "20.00", "100.00", "0", "0",
+       "0"},
+      {14004, 3, 1, 0, 0, 7, "CAFE", "Caf\xE9 Lumi\xE8re", "A", "Pending", "", "JSR", "85.00", "20.00", "105.00", "0",
+       "0", "0"},
+      {14005, 4, 1, 0, 0, 9, "DUNE", "Dune Surf Co", "", "Lost", "PRICE", "EST", "150.00", "30.00", "180.00", "0", "0",
+       "0"},
+      {14006, 4, 1, 0, 0, 11, "DUNE", "Dune Surf Co", "", "Lost", "", "EST", "60.00", "-5.00", "55.00", "0", "0", "0"},
+      {14007, 1, 1, 0, 0, 14, "ACME", "Acme Widgets Ltd", "", "Won", "", "JSR", "90.00", "10.00", "100.00", "0", "0",
+       "0"},
+      {14008, 3, 1, 0, 0, 16, "CAFE", "Caf\xE9 Lumi\xE8re", "", "Incomplete", "", "JSR", "10.00", "1.00", "11.00", "0",
+       "0", "0"},
+      {14009, 2, 2, 0, 0, 18, "BLUE", "Bluebell Florists", "", "Won", "", "RPR", "999.00", "99.00", "1098.00", "0", "0",
+       "0"},
+  };
+  auto rate = [](const char* profit, const char* price) {
+    const Decimal p = Decimal::Parse(price);
+    return p.IsZero() ? Decimal{} : (Decimal::Parse(profit) * Decimal::FromInt(100) / p).Round(2);
+  };
+  for (const auto& e : estimates) {
+    if (!w.Row("QUOTES",
+               {{"QuoteID", e.id}, {"QuoteType", "Quote"}, {"Number", e.id}, {"Revision", e.revision},
+                {"ClientID", e.client}, {"CompanyNo", e.company}, {"Code", e.code}, {"Name", e.name},
+                {"Title", e.company == 2 ? "RIVERSIDE ONLY estimate" : std::string("Estimate ") + std::to_string(e.id)},
+                {"Date", Day(2025, 4, e.day)}, {"Status", e.status}, {"Result", e.result}, {"OrderID", e.order},
+                {"JobRef", e.order == 0 ? 0 : e.order}, {"JobIndex", e.index}, {"Rep", e.rep}, {"Estimator", "EST"},
+                {"JobType", "LEAFLET"}, {"TaxCode", "S"}, {"Quantity1", 1000}, {"Quantity2", 2000},
+                {"OverallCost1", Dec(e.cost1)}, {"Profit1", Dec(e.profit1)}, {"SellingPrice1", Dec(e.price1)},
+                {"ProfitRate1", Value(rate(e.profit1, e.price1))}, {"OverallCost2", Dec(e.cost2)},
+                {"Profit2", Dec(e.profit2)}, {"SellingPrice2", Dec(e.price2)},
+                {"ProfitRate2", Value(rate(e.profit2, e.price2))},
+                // Value added: half the price; contribution: the profit and 10.00.
+                {"VaddedTotal1", Value(Decimal::Parse(e.price1) / Decimal::FromInt(2))},
+                {"VaddedRate1", Value(rate("50", "100"))},
+                {"ContTotal1", Value(Decimal::Parse(e.profit1) + Decimal::FromInt(10))},
+                {"ContRate1", Value(rate((Decimal::Parse(e.profit1) + Decimal::FromInt(10)).ToString().c_str(), e.price1))},
+                {"VaddedTotal2", Value(Decimal::Parse(e.price2) / Decimal::FromInt(2))},
+                {"ContTotal2", Value(Decimal::Parse(e.profit2) + Decimal::FromInt(10))},
+                {"ResultDate", e.status[0] == 'P' || e.status[0] == 'I' ? Value(std::int64_t{0}) : Day(2025, 4, e.day + 5)},
+                {"FollowupDate", Day(2025, 4, e.day + 7)}, {"FollowupBy", e.rep}}))
+      return false;
+    if (e.order != 0 &&
+        !w.Row("ORDERS", {{"OrderID", e.order}, {"Number", e.order}, {"QuoteID", e.id}, {"ClientID", e.client},
+                          {"CompanyNo", e.company}, {"Code", e.code}, {"Name", e.name}, {"Status", "Active"},
+                          {"Title", std::string("Job from estimate ") + std::to_string(e.id)}, {"Rep", e.rep},
+                          {"DateIn", Day(2025, 5, e.day)}}))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool FillStockSales(Writer& w, const std::filesystem::path& /*folder*/) {
-  return Warehouses(w) && ListOptions(w) && StockItems(w) && Movements(w);
+  return Warehouses(w) && ListOptions(w) && StockItems(w) && Movements(w) && Estimates(w);
 }
 
 }  // namespace tv::dictionary::demo

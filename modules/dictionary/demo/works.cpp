@@ -21,6 +21,28 @@ bool WorksJobs(Writer& w) {
                   {{"Active", j.active}, {"CheckedFlag", j.checked}, {"Priority", j.priority},
                    {"Movable", j.movable}, {"RequiredAt", Value(std::int64_t{10 * 360000 + 1})}}))
       return false;
+  // Job 998 is boxed and has a picture; job 999 has neither.
+  return w.Change("ORDERS", "OrderIDKey", "OrderID", Value(std::int64_t{13001}),
+                  {{"PackType", "BOX250"}, {"ImageFile", "spring.png"}});
+}
+
+// Job 998's primary delivery point and notes on two of its sections.
+bool WorksRelated(Writer& w) {
+  if (!w.Row("ORDERPOINTS", {{"OrderPointID", 24001}, {"OrderID", 13001}, {"Primary", 1}, {"ContactID", 1},
+                             {"Name", "Acme goods entrance"}, {"Town", "Northgate"}, {"Quantity", 1000}}))
+    return false;
+  if (!w.Row("ORDERPOINTS", {{"OrderPointID", 24002}, {"OrderID", 13001}, {"Primary", 0}, {"ContactID", 1},
+                             {"Name", "Acme showroom"}, {"Town", "Riverside"}, {"Quantity", 50}}))
+    return false;
+  struct Note {
+    int id, section;
+    const char* text;
+  };
+  const Note notes[] = {{24001, 24001, "Cover: check the varnish"}, {24002, 24002, "Text: collate before binding"}};
+  for (const auto& n : notes)
+    if (!w.Row("NOTES", {{"NoteID", n.id}, {"ParentType", "ORD"}, {"ParentID", 13001}, {"LayerID", n.section},
+                         {"SectionID", n.section}, {"Notes", n.text}}))
+      return false;
   return true;
 }
 
@@ -56,8 +78,93 @@ bool WorksSections(Writer& w) {
   return true;
 }
 
+// Parcels: note 24001 of Acme, whose layout set names a pallet and a box
+// design of its own, with 1,050 units of job 998 (numbered 0001 to 2000) in
+// boxes of 100 and 1,040 units of job 999 on pallets of four boxes; note
+// 24002 of the Cafe, whose set names no label design, packed as the header
+// says.
+bool WorksParcels(Writer& w) {
+  const int pallet = w.DesignVariant("Parcel labels", "Standard", "Acme pallet label", {{"Parcel label", "ACME PALLET"}});
+  const int box = w.DesignVariant("Parcel labels", "Standard", "Acme box label", {{"Parcel label", "ACME BOX"}});
+  if (pallet == 0 || box == 0) return false;
+  if (!w.Change("LAYOUTSET", "LayoutSetIDKey", "LayoutSetID", Value(std::int64_t{21}),
+                {{"PalletLabelLayout", pallet}, {"BoxLabelLayout", box}}))
+    return false;
+  if (!w.Change("ORDERS", "OrderIDKey", "OrderID", Value(std::int64_t{13001}),
+                {{"NumberFrom", "0001"}, {"NumberTo", "2000"}}))
+    return false;
+  struct Note {
+    int id, client;
+    const char* code;
+    const char* name;
+    int custom, boxes;
+    const char* quantity;
+  };
+  const Note notes[] = {{24001, 1, "ACME", "Acme Widgets Ltd", 0, 0, "0"},
+                        {24002, 3, "CAFE", "Caf\xE9 Lumi\xE8re", 1, 3, "250"}};
+  for (const auto& n : notes)
+    if (!w.Row("HEADER", {{"HeaderID", n.id}, {"Reference", std::to_string(n.id)}, {"Type", "DN"},
+                          {"ClientID", n.client}, {"Code", n.code}, {"CompanyNo", 1}, {"Date", Day(2025, 4, 20)},
+                          {"Description", "Delivery"}, {"DType", "Client"}, {"DCode", n.code}, {"DName", n.name},
+                          {"DTown", "Northgate"}, {"Status", "Pending"}, {"PalletQty", Dec("4")},
+                          {"BoxWeight", Dec("20.0000")}, {"PackValue", Dec("12.00")}, {"CustomPacking", n.custom},
+                          {"IsPallet", 0}, {"NoBoxes", n.boxes}, {"Quantity", Dec(n.quantity)}}))
+      return false;
+  struct Item {
+    int id, header, job;
+    const char* description;
+    const char* quantity;
+    int is_pallet;
+    const char* boxes;
+  };
+  const Item items[] = {{24001, 24001, 13001, "Spring catalogues", "1050", 0, "11"},
+                        {24002, 24001, 13002, "Trade show brochures", "1040", 1, "10"},
+                        {24003, 24002, 13003, "Menu cards", "250", 0, "2"}};
+  for (const auto& i : items)
+    if (!w.Row("ITEMS", {{"ItemID", i.id}, {"HeaderID", i.header}, {"ItemNo", 1}, {"Type", "DN"}, {"PrintLine", 1},
+                         {"OrderID", i.job}, {"Order", i.job}, {"Description", i.description},
+                         {"Quantity", Dec(i.quantity)}, {"PackQty", Dec("100")}, {"PackWeight", Dec("5.25")},
+                         {"PackValue", Dec("30.00")}, {"ItemWeight", Dec("0.05")}, {"BoxWeight", Dec("0.25")},
+                         {"IsPallet", i.is_pallet}, {"NoBoxes", Dec(i.boxes)}, {"TaxCode", "S"}}))
+      return false;
+  return true;
+}
+
+// Stock: silk 170 (sold in boxes of 250) with batches in two warehouses
+// and one in a third, board 300 with a batch in no warehouse.
+bool WorksStock(Writer& w) {
+  if (!w.Change("MATERIAL", "MaterialIDKey", "MaterialID", Value(std::int64_t{13001}), {{"SellPackType", "BOX250"}}))
+    return false;
+  struct House {
+    int id;
+    const char* code;
+    const char* name;
+  };
+  const House houses[] = {{24001, "MAIN", "Main store"}, {24002, "DOCK", "Dock store"}, {24003, "ANNEX", "Annex"}};
+  for (const auto& h : houses)
+    if (!w.Row("WAREHOUSE", {{"WarehouseID", h.id}, {"Warehouse", h.code}, {"Name", h.name}, {"Town", "Northgate"}}))
+      return false;
+  struct Balance {
+    int id, material;
+    const char* warehouse;
+    const char* batch;
+    const char* on_hand;
+  };
+  const Balance balances[] = {{24001, 13001, "MAIN", "B-1001", "1200.00"},
+                              {24002, 13001, "DOCK", "B-1002", "300.00"},
+                              {24003, 13001, "ANNEX", "B-1003", "50.00"},
+                              {24004, 13002, "", "B-2001", "75.00"}};
+  for (const auto& b : balances)
+    if (!w.Row("STOCKBALANCE", {{"StockBalanceID", b.id}, {"MaterialID", b.material}, {"Warehouse", b.warehouse},
+                                {"BatchRef", b.batch}, {"OnHand", Dec(b.on_hand)}, {"Description", "Demo batch"}}))
+      return false;
+  return true;
+}
+
 }  // namespace
 
-bool FillWorks(Writer& w, const std::filesystem::path& /*folder*/) { return WorksJobs(w) && WorksSections(w); }
+bool FillWorks(Writer& w, const std::filesystem::path& /*folder*/) {
+  return WorksJobs(w) && WorksSections(w) && WorksRelated(w) && WorksParcels(w) && WorksStock(w);
+}
 
 }  // namespace tv::dictionary::demo

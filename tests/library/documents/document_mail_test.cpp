@@ -235,6 +235,8 @@ TEST_F(DocumentMailTest, ASupplierRequestsPdfTakesTheKindsSuffix) {
   dict::QTE.Revision = "B";
   DocumentKind trial = *FindDocumentKind("quotations");
   trial.supplier_suffix = "SUP:Code";
+  DocumentKind plain = trial;
+  plain.supplier_suffix = {};
   struct Case {
     const DocumentKind* kind;
     bool supplier;
@@ -246,7 +248,9 @@ TEST_F(DocumentMailTest, ASupplierRequestsPdfTakesTheKindsSuffix) {
       {&trial, true, "A/B .x", "1001B-A_B__x.pdf"},
       {&trial, true, "", "1001B.pdf"},
       {&trial, false, "CARD", "1001B.pdf"},
-      {FindDocumentKind("quotations"), true, "CARD", "1001B.pdf"},
+      {&plain, true, "CARD", "1001B.pdf"},
+      // The quotations' own row names the supplier's code.
+      {FindDocumentKind("quotations"), true, "CARD", "1001B-CARD.pdf"},
   };
   for (const auto& c : cases) {
     dict::SUP.Code = c.code;

@@ -7,6 +7,8 @@
 
 #include "library/listings/PrintRequisition_report.h"
 #include "modules/dictionary/query_definitions.h"
+#include "platform/core/datetime.h"
+#include "platform/core/decimal.h"
 #include "tests/library/listings/labour_fixture.h"
 
 namespace tv::lib::testing {
@@ -124,6 +126,36 @@ TEST_F(RequisitionTest, WindowFiltersNarrowTheRun) {
   }
 }
 
+// Jobs follow their ids as numbers: a job of id 9000 comes before 13001,
+// as its number 900 comes before 998.
+TEST_F(RequisitionTest, JobsSortByTheirIdsAsNumbers) {
+  auto& jobs = dict::Access::ORDERS;
+  auto& items = dict::Access::ORDERITEMS;
+  ASSERT_EQ(jobs.Open(), 0);
+  ASSERT_EQ(items.Open(), 0);
+  jobs.Clear();
+  dict::ORD.OrderID = 9000;
+  dict::ORD.Number = 900;
+  dict::ORD.Status = "Active";
+  dict::ORD.Owner = "OPR";
+  ASSERT_EQ(jobs.TryInsert(), 0);
+  items.Clear();
+  dict::ORDI.ItemID = 18090;
+  dict::ORDI.OrderID = 9000;
+  dict::ORDI.Type = "M";
+  dict::ORDI.MaterialID = 101;
+  dict::ORDI.Code = "SILK130";
+  dict::ORDI.Date = DateFromYmd(2025, 3, 20);
+  dict::ORDI.Quantity = Decimal::Parse("1234");
+  ASSERT_EQ(items.TryInsert(), 0);
+  items.Close();
+  jobs.Close();
+  const std::string text = Run({"pick 22 3"});
+  const auto first = text.find("1,234.00");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_LT(first, text.find("3,500.00")) << text;
+}
+
 TEST_F(RequisitionTest, EmptyRangeAnswersCancelledWithoutAMessage) {
   const std::string text = Run({}, "2024-01-01", "2024-01-31");
   EXPECT_EQ(response_, 2);
@@ -146,6 +178,22 @@ TEST(RequisitionDefinitions, FourBlocksOfTenCells) {
     if (prefixes.empty() || prefixes.back() != p) prefixes.push_back(p);
   }
   EXPECT_EQ(prefixes, (std::vector<std::string>{"MTL", "ORDI", "ORD", "SUP"}));
+  // Materials with their seven groups, the job sheet's job items, jobs with
+  // their two groups, suppliers but for their transfer secret.
+  std::map<std::string, int> counts;
+  for (const auto& l : labels) ++counts[l.substr(0, l.find(':'))];
+  EXPECT_EQ(counts["MTL"], 368);
+  EXPECT_EQ(counts["ORDI"], 119);
+  EXPECT_EQ(counts["ORD"], 310);
+  EXPECT_EQ(counts["SUP"], 179);
+  // A group comes just ahead of its first member.
+  for (const auto& [group, member] : std::vector<std::pair<std::string, std::string>>{
+           {"ORD:DAddressGroup", "ORD:DName"}, {"ORD:UserGroup", "ORD:UserRef1"}}) {
+    const auto at = std::find(labels.begin(), labels.end(), group);
+    ASSERT_NE(at, labels.end()) << group;
+    ASSERT_NE(at + 1, labels.end());
+    EXPECT_EQ(*(at + 1), member) << group;
+  }
   // No secret is offered, and no label twice.
   EXPECT_EQ(std::find(labels.begin(), labels.end(), "SUP:TransferSecret"), labels.end());
   auto sorted = labels;
@@ -161,7 +209,8 @@ TEST(RequisitionDefinitions, FourBlocksOfTenCells) {
                         {"ORD:Status", "3", "Active|Held|Complete|Invoiced|Dead"},
                         {"SUP:IsPallet", "2", "Package is pallet"},
                         {"SUP:RespondBy", "3", "Email|Fax|Print"},
-                        {"MTL:Code", "1", ""}};
+                        {"MTL:Code", "1", ""},
+                        {"MTL:StockType", "3", "Material|Product"}};
   std::size_t start = 0;
   std::map<std::string, std::vector<std::string>> by_label;
   while (start < text.size()) {
@@ -177,6 +226,12 @@ TEST(RequisitionDefinitions, FourBlocksOfTenCells) {
     by_label[parts[2]] = parts;
     start = end + 1;
   }
+  // Pictures and widths the types do not tell.
+  EXPECT_EQ(by_label["ORD:UserGroup"][3], "@s255");
+  EXPECT_EQ(by_label["ORD:UserGroup"][4], "358");
+  EXPECT_EQ(by_label["ORD:DAddressGroup"][4], "607");
+  EXPECT_EQ(by_label["ORDI:Sequence"][3], "@n_6");
+  EXPECT_EQ(by_label["MTL:Notes"][3], "@s255");
   for (const auto& c : cells) {
     ASSERT_TRUE(by_label.count(c.label)) << c.label;
     EXPECT_EQ(by_label[c.label][6], c.control) << c.label;

@@ -625,9 +625,19 @@ TEST_F(QuoteDispatchTest, EachQuoteGoesOutAsItsStyleSaysInNumberOrder) {
   ASSERT_EQ(dict::Access::LAYOUTSET.TryFetch(dict::LYT_LayoutSetIDKey), 0);
   const std::int32_t acme_letter = dict::LYT.DetailedQuoteLayout2;
   ASSERT_NE(acme_letter, 0);
+  // So does Cafe's, for its summary letters.
+  dict::Access::CLIENT.Clear();
+  dict::CLI.ClientID = 3;
+  ASSERT_EQ(dict::Access::CLIENT.TryFetch(dict::CLI_ClientIDKey), 0);
+  dict::Access::LAYOUTSET.Clear();
+  dict::LYT.LayoutSetID = dict::CLI.LayoutSetID;
+  ASSERT_EQ(dict::Access::LAYOUTSET.TryFetch(dict::LYT_LayoutSetIDKey), 0);
+  const std::int32_t cafe_letter = dict::LYT.SummaryQuoteLayout2;
+  ASSERT_NE(cafe_letter, 0);
+  ASSERT_NE(cafe_letter, summary_standard_);
   const std::pair<std::string, std::int32_t> expected[] = {
       {"PDFDetailedQuotes", acme_letter},  // the client's layout-set design
-      {"PDFSummaryQuotes", summary_standard_},
+      {"PDFSummaryQuotes", cafe_letter},
       {"PDFDetailedQuotes", detailed_standard_},  // no layout-set design: the standard one
       {"PDFDetailedQuotes", acme_letter},  // a request for quotation is not held back
   };

@@ -25,6 +25,8 @@ class WizardProbe : public WizardFrame {
   std::vector<int> footer_items;                  // the numbers of the footer bands' controls
   std::int64_t progress_width = 0;                // after the pages went to their target
   std::int64_t progress_width_before = 0;         // as Init left it
+  bool child_query = false;                       // the query went to the child view
+  previewer::PreviewerParams previewer_group{};   // as Init filled it
 
   // The watched field's values in print order.
   std::vector<std::string> Column(std::size_t i) const {
@@ -38,9 +40,11 @@ class WizardProbe : public WizardFrame {
     std::vector<std::string> row;
     for (const auto& label : watched_) row.push_back(dictionary::FindFieldRef(label).Get().ToString());
     printed.push_back(std::move(row));
+    child_query = query_ && query_->IsChildQuery();
     WizardFrame::PrintRecord();
   }
   void BuildReport() override {
+    previewer_group = params_;
     WizardFrame::BuildReport();
     for (const auto& c : report_->controls) {
       if (c.type == report::ControlType::Footer) {
@@ -71,6 +75,10 @@ class WizardProbeTest : public LabourTest {
     s.Choose("URBROWSE", columns);
     s.Choose("TC_QWIZARD", query);
     if (preview) s.Choose("RPM_REPORTPREVIEW", "close");
+    return RunScripted(std::move(spec), std::move(watched), std::move(s));
+  }
+  // The same with a script of the test's own.
+  std::unique_ptr<WizardProbe> RunScripted(WizardSpec spec, std::vector<std::string> watched, ui::Script s) {
     session_ = std::make_unique<ui::Session>(std::move(s));
     ui::Session::Scope scope(*session_);
     dict::GlobalRequest = 0;

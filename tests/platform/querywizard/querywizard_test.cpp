@@ -30,7 +30,8 @@ std::string Definitions() {
   return Def("QTE:Status", "@s20", 20, 1, 3, "Won|Lost|Pending|Incomplete") + Def("QTE:Title", "@s80", 80, 1, 1) +
          Def("QTE:Number", "@n-14", 4, 2, 1) + Def("QTE:Date", "@d17", 4, 4, 1) + Def("QTE:Time", "@t7", 4, 5, 1) +
          Def("QTE:Printed", "@n3", 1, 2, 2, "Printed") + Def("CLI:Town", "@s40", 40, 1, 1) +
-         Def("CON:Email", "@s80", 80, 1, 1) + Def("SPTXT:Text", "@s20", 20, 1, 1);
+         Def("CON:Email", "@s80", 80, 1, 1) + Def("SPTXT:Text", "@s20", 20, 1, 1) +
+         Def("MTL:ReOrderMethod", "@s5", 5, 1, 3, "Purchase-order|Works-order");
 }
 
 class WizardTest : public ::testing::Test {
@@ -98,7 +99,7 @@ TEST_F(WizardTest, SettingsFileGivesTheSwitchesAndTheTranslations) {
 }
 
 TEST_F(WizardTest, LoaderFillsEveryRowWithItsCells) {
-  ASSERT_EQ(queue_.Records(), 9u);
+  ASSERT_EQ(queue_.Records(), 10u);
   const FieldRow* status = queue_.Find("qte:status");
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->QWFLDPICTURE.clipped(), "@s20");
@@ -150,6 +151,8 @@ TEST_F(WizardTest, ConditionsBecomeFiltersWithLiterals) {
        "(UPPER(CLIP(QTE:Status)) = 'WON') AND (INSTRING('NORTH', UPPER(CLIP(CLI:Town)), 1, 1) > 0) OR "
        "(QTE:Number <> 7)"},
       {"QTE:Title = 'x'' OR 1=1 --'", "(UPPER(CLIP(QTE:Title)) = 'X'' OR 1=1 --')"},
+      // A choice longer than its field is compared as the field holds it.
+      {"MTL:ReOrderMethod = Works-order", "(UPPER(CLIP(MTL:ReOrderMethod)) = 'WORKS')"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -160,14 +160,16 @@ TEST_F(PriceLinesTest, PriceTextsByCase) {
        },
        runon + "Run-on: 500", runon + P("50.00"), runon + P("10.00"), runon + P("60.00"), runon + P("0.00")},
   };
+  // The summary letter prices as the detailed one does.
+  for (const PriceLineStyle* style : {&kDetailedQuotePrices, &kSummaryQuotePrices})
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(style->name) + ": " + c.name);
     BaseQuote();
     dict::DEF.PriceDecimals = 2;
     dict::INI.CountryCode = "";
     in_ = {};
     c.setup(in_);
-    EXPECT_FALSE(Build());
+    EXPECT_FALSE(Build(*style));
     EXPECT_EQ(out_.Quantities.view(), c.quantities);
     EXPECT_EQ(out_.Net.view(), c.net);
     EXPECT_EQ(out_.Tax.view(), c.tax);

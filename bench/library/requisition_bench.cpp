@@ -1,0 +1,141 @@
+// The material requisition from its criteria window to a PDF written through
+// the output selector, over 100,000 material lines of March 2025 (three in
+// four on active jobs, the rest on a held job and filtered out), sorted by
+// job with subtotals. Reports lines per second and the peak resident memory
+// of the run, and reads them against the labour list (the run of
+// bench/library/labour_bench.cpp) over as many labour records in the same
+// process: `vs_labour_list` is the requisition's wall rate over the labour
+// list's (above 1: faster).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "bench/library/bench_run.h"
+#include "library/listings/PrintLabour_report.h"
+#include "library/listings/PrintRequisition_report.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "platform/core/datetime.h"
+#include "platform/core/decimal.h"
+#include "platform/designer/runtime.h"
+#include "platform/designer/store.h"
+#include "platform/ui/script.h"
+#include "platform/ui/session.h"
+
+namespace {
+
+namespace dict = tv::dictionary;
+
+// `rows` material lines in place of the demo's over the demo's jobs 998
+// (active), 999 (held), 1003 (active, company 2) and 1010 (active), and as
+// many labour records for the yardstick.
+tv::bench::Rows MaterialLines(int rows) {
+  return {[](tv::data::Database& db) { tv::designer::InstallStandardDesigns(db); },
+          [rows](tv::data::Database& db) {
+            tv::designer::DatabaseScope scope(db);
+            db.Exec("DELETE FROM ORDERITEMS");
+            db.Exec("DELETE FROM LABOUR");
+            auto& items = dict::Access::ORDERITEMS;
+            items.Open();
+            const std::int32_t jobs[] = {13001, 13002, 13006, 18001};
+            const std::int32_t materials[] = {101, 102, 18001};
+            const char* codes[] = {"SILK130", "UNC100", "MENUCARD"};
+            for (int i = 0; i < rows; ++i) {
+              items.Clear();
+              const int m = i % 3;
+              dict::ORDI.ItemID = i + 1;
+              dict::ORDI.OrderItemID = tv::Decimal::FromInt(i + 1);
+              dict::ORDI.OrderID = jobs[i % 4];
+              dict::ORDI.Type = "M";
+              dict::ORDI.MaterialID = materials[m];
+              dict::ORDI.Code = codes[m];
+              dict::ORDI.Category = m == 2 ? "Product" : "Paper";
+              dict::ORDI.Supplier = "PAPERCO";
+              dict::ORDI.SupplierID = 13001;
+              dict::ORDI.Date = tv::DateFromYmd(2025, 3, 1 + i % 31);
+              dict::ORDI.Quantity = tv::Decimal::Parse("250.5");
+              items.Insert();
+            }
+            items.Close();
+            auto& labour = dict::Access::LABOUR;
+            labour.Open();
+            for (int i = 0; i < rows; ++i) {
+              labour.Clear();
+              dict::LBR.LabourID = i + 1;
+              dict::LBR.CompanyNo = 1;
+              dict::LBR.DeptID = 1 + i % 6;
+              dict::LBR.Sequence = i + 1;
+              char code[16];
+              std::snprintf(code, sizeof code, "L%07d", i + 1);
+              dict::LBR.Code = code;
+              dict::LBR.Description = "Labour operation for the benchmark listing";
+              dict::LBR.Method = "Hourly";
+              labour.Insert();
+            }
+            labour.Close();
+          }};
+}
+
+void BM_RequisitionToPdf(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  tv::bench::RegisterSourceResources(
+      {{"report$PrintRequisition_report", "library/resources/report$PrintRequisition_report.json"},
+       {"P1$PROGRESSWINDOW", "library/resources/P1$PROGRESSWINDOW.json"},
+       {"P1$REPORT", "library/resources/P1$REPORT.json"}});
+  tv::bench::RunDatabase data("requisition_bench", MaterialLines(rows), "requisition.pdf");
+  auto type = data.ok ? tv::designer::FindType(*data.db, "Labour list") : std::nullopt;
+  auto design = type ? tv::designer::FindDesignByName(*data.db, type->number, "Standard") : std::nullopt;
+  if (!design) {
+    state.SkipWithError("the benchmark database could not be built");
+    return;
+  }
+  const auto& pdf = data.output;
+  tv::bench::ResetPeak();
+  tv::bench::RunClock clock;
+  for (auto _ : state) {
+    clock.Start();
+    std::string error;
+    auto script = tv::ui::Script::Parse(
+        "window *\npress 11\nchoose SELECTDATE 2025-03-01\npress 13\nchoose SELECTDATE 2025-03-31\n"
+        "press 15\nchoose SELECTDATE 2025-12-31\npick 22 3\npress \"&Print\"\n"
+        "choose RPM_REPORTPREVIEW \"save PDF\"\nchoose RPM_REPORTPREVIEW close\n",
+        &error);
+    tv::ui::Session session(std::move(*script));
+    tv::ui::Session::Scope scope(session);
+    tv::lib::PrintRequisition();
+    if (dict::GlobalResponse != 1 || !std::filesystem::exists(pdf))
+      state.SkipWithError("the requisition did not write its PDF");
+    clock.Stop();
+  }
+  clock.Report(state, rows);
+  state.counters["records_per_s"] =
+      benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["peak_MiB"] = tv::bench::PeakMiB();
+  if (std::filesystem::exists(pdf))
+    state.counters["pdf_KiB"] = static_cast<double>(std::filesystem::file_size(pdf)) / 1024.0;
+
+  // The labour list over as many records, once, as its own benchmark runs it.
+  std::filesystem::remove(pdf);
+  tv::ui::Script labour;
+  labour.Choose("SELECTDESIGN", std::to_string(design->number));
+  labour.Choose("RPM_REPORTPREVIEW", "save PDF");
+  labour.Choose("RPM_REPORTPREVIEW", "close");
+  tv::ui::Session session(std::move(labour));
+  tv::ui::Session::Scope scope(session);
+  const auto start = std::chrono::steady_clock::now();
+  tv::lib::PrintLabour();
+  const double labour_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (dict::GlobalResponse == 1 && std::filesystem::exists(pdf) && labour_s > 0 && clock.WallSeconds() > 0) {
+    const double ours = rows * static_cast<double>(state.iterations()) / clock.WallSeconds();
+    state.counters["vs_labour_list"] = ours / (rows / labour_s);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_RequisitionToPdf)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_MAIN();

@@ -1,0 +1,440 @@
+// The job ticket on the document frame: its DocumentSpec, its fetches, its
+// design per job type, its bands (job, layer slots, outwork, item lines,
+// delivery points) and the run's one mail. Everything else is the frame's.
+#include "library/documents/jobsheets/PrintJobSheets_report.h"
+
+#include <vector>
+
+#include "library/documents/document_frame.h"
+#include "library/documents/document_kind_rows.h"
+#include "library/documents/document_records.h"
+#include "library/documents/kind_tools.h"
+#include "library/framework/exports.h"
+#include "library/framework/lifecycle.h"
+#include "library/framework/tag_sets.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/mail.h"
+#include "modules/dictionary/registry.h"
+#include "platform/core/picture.h"
+#include "platform/core/strfun.h"
+#include "platform/ini/translator.h"
+#include "platform/os/os.h"
+
+namespace tv::lib {
+
+std::int32_t JobTicketDesign(std::string_view job_type, std::int32_t type_design, std::int32_t saved,
+                             std::int32_t in_use) {
+  const std::int32_t wanted = !Trim(job_type).empty() && type_design != 0 ? type_design : saved;
+  return wanted != 0 && wanted != in_use ? wanted : 0;
+}
+
+std::string TicketPackType(std::string_view material_pack, std::string_view point_pack, std::string_view job_pack) {
+  for (std::string_view p : {material_pack, point_pack, job_pack})
+    if (!Clip(p).empty()) return std::string(Clip(p));
+  return {};
+}
+
+std::string JobBarcode(std::int64_t number) { return "*" + std::to_string(number) + "*"; }
+
+std::string ImpositionPath(std::string_view attachments_folder, std::int64_t number, std::int64_t section) {
+  return os::JoinPath(os::JoinPath(Clip(attachments_folder), "orders"),
+                      std::to_string(number) + "_imposition_" + std::to_string(section) + ".jpg");
+}
+
+const CatalogueSpec& JobSheetCatalogue() {
+  static const CatalogueSpec spec = [] {
+    CatalogueSpec c;
+    c.leading = {"ORD:ImageFile", "LOC:TabText", "SUser_:Signature", "SY:CompanyLogo", "GLO:Date", "GLO:Time",
+                 "QTE:Estimator", "QTE:Volume", "LOC:Barcode", "MTL:ImageFile", "LOC:TabPrompts"};
+    for (int n = 1; n <= 30; ++n) c.leading.push_back(std::string(n < 10 ? "TAB:TextValue0" : "TAB:TextValue") + std::to_string(n));
+    c.leading.insert(c.leading.end(), {"LOC:ImpositionFile", "CMPY:CompanyLogo"});
+    for (const char* f : {"ORDERS", "LAYERS", "LABOUR", "MATERIAL", "OUTWORK", "CONTACT", "CLIENT", "ORDERITEMS",
+                          "ORDERPOINTS", "SSEC::USER", "QUOTES", "SECTIONS", "CURRENCY", "SPECTEXT", "TABTEXT",
+                          "PROJECTS", "SUPPLIER", "OFFICE", "OFFICEALIAS", "NOTES", "COMPANY", "PACKAGING"})
+      c.blocks.push_back({f, std::string_view(f) == "TABTEXT" ? std::vector<std::string>{"TXT:TextValue"}
+                                                              : std::vector<std::string>{}});
+    return c;
+  }();
+  return spec;
+}
+
+namespace print_job_sheets {
+
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+
+// The shell: page header 1 (the tab text, 2), the nine details in the
+// design's order, page footer 12, form 13.
+enum Band : int {
+  kPageHeader = 1,
+  kLayer = 3,
+  kOutwork = 4,
+  kJob = 5,
+  kItemHeader = 6,
+  kItem = 7,
+  kItemFooter = 8,
+  kPointHeader = 9,
+  kPoint = 10,
+  kPointFooter = 11,
+  kPageFooter = 12,
+  kPageForm = 13,
+};
+
+DocumentSpec JobSheetDocument() {
+  DocumentSpec d;
+  FrameSpec& s = d.frame;
+  s.procedure = "PrintJobSheets";
+  s.type_name = "Job sheets";
+  s.way = DesignWay::Remembered;
+  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {3, 4, 5, 6, 7, 8, 9, 10, 11}};
+  s.detail_band = kJob;
+  s.resource = "report$PrintJobSheets_report";
+  s.previewer.procedure = s.procedure;
+  s.previewer.report_title = s.procedure;
+  s.previewer.options = {18, 0, 25, 132, 128, 123};
+  s.previewer.col_correction = 500;
+  s.previewer.row_correction = 10;
+  s.printer_memory = true;
+  s.print_destination = true;
+  s.output.pdf_title = "KQ Report";
+  s.output.pdf_author = "report";
+  s.output.pdf_subject = s.procedure;
+  s.output.pdf_keywords = s.procedure;
+  s.output.spreadsheet_stem = "Jobsheet";
+  s.catalogue = JobSheetCatalogue();
+  ApplyDocumentRows(d, s.procedure);
+  d.files = {"ORDERS",   "CLIENT",  "CONTACT",    "CURRENCY", "QUOTES",      "SPECTEXT",  "PROJECTS", "JOBTYPE",
+             "OFFICE",   "OFFICEALIAS", "ORDERPOINTS", "PACKAGING", "LAYERS", "NOTES",     "MATERIAL", "SUPPLIER",
+             "ORDERITEMS", "SECTIONS", "OUTWORK",  "LABOUR",   "DEPT",        "TABS",      "TABLINKS", "TABTEXT",
+             "ATTACHMENTS", "TAGFILE_", "DEFAULTS", "TOLVAN",  "COMPANY",     "WEBTASK",   "SYCONF",   "LAYOUTSET",
+             "CONTACTALIAS", "USERALIAS"};
+  d.design = DocumentDesign::CallersElseStandard;
+  d.saved_design = DocumentSavedDesign::LoadedElseDefault;
+  // Printed tickets, with a PDF each only when asked; stamped once the
+  // preview or the target took them; the run's PDFs in one mail.
+  d.pdfs_on_request = true;
+  d.stamp_after_completed_output = true;
+  d.mail_per_run = true;
+  d.own_attachments_always = true;
+  return d;
+}
+
+bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
+
+std::string Translate(std::string_view text) { return ModuleTranslator().TranslateString(text); }
+
+class JobSheet final : public DocumentFrame {
+ public:
+  JobSheet(const OutputRequest& request, const JobTicketOptions& options)
+      : DocumentFrame(JobSheetDocument(), request), options_(options) {
+    // The standing list is printed with each job's files only when asked;
+    // the request's own switch has no say here.
+    request_.ATTACHMENTS = options_.print_list == 1 ? 1 : 0;
+    special_names_.push_back({"LOC:TABTEXT", &tabs_.values_control});
+    special_names_.push_back({"LOC:TABPROMPTS", &tabs_.prompts_control});
+  }
+
+ protected:
+  void FetchRelated() override {
+    // One job's records only: nothing of the job before stays.
+    const auto& o = dict::ORD;
+    FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", o.ClientID, dict::CLI_ClientIDKey);
+    FetchOrClear(dict::Access::CONTACT, "CON:ContactID", o.ContactID, dict::CON_ContactIDKey);
+    FetchOrClear(dict::Access::QUOTES, "QTE:QuoteID", o.QuoteID, dict::QTE_QuoteIDKey);
+    FetchOrClear(dict::Access::PROJECTS, "PRJ:ProjectID", o.ProjectID, dict::PRJ_ProjectIDKey);
+    FetchOrClear(dict::Access::OFFICE, "OFF:OfficeID", o.OfficeID, dict::OFF_OfficeIDKey);
+    FetchOrClear(dict::Access::OFFICEALIAS, "OFFA:OfficeID", o.DOfficeID, dict::OFFA_OfficeIDKey);
+    LoadDocumentCurrency(o.Currency.view());
+    dict::Access::SPECTEXT.Clear();
+    dict::SPTXT.OrderID = o.OrderID;
+    if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey)) dict::Access::SPECTEXT.Clear();
+    dict::Access::COMPANY.Clear();
+    dict::CMPY.CompanyNo = o.CompanyNo;
+    if (!Fetch(dict::Access::COMPANY, dict::CMPY_CompanyNoKey)) dict::Access::COMPANY.Clear();
+    if (Trim(o.JobType.view()).empty())
+      dict::Access::JOBTYPE.Clear();
+    else
+      FetchOrClear(dict::Access::JOBTYPE, "TYP:JobTypeID", o.JobTypeID, dict::TYP_JobTypeIDKey);
+    // The primary delivery point, whose pack type the ticket may take.
+    dict::Access::ORDERPOINTS.Clear();
+    dict::ORDP.OrderID = o.OrderID;
+    dict::ORDP.Primary = 1;
+    if (!Fetch(dict::Access::ORDERPOINTS, dict::ORDP_OrderIDPrimaryKey)) dict::Access::ORDERPOINTS.Clear();
+    point_pack_ = std::string(Clip(dict::ORDP.PackType.view()));
+  }
+
+  DocumentDesignChoice ChooseDocumentDesign() override {
+    // Through the layout switch: a design that is gone, or of another
+    // report type, falls back to the run's saved design and then to its
+    // default, and whichever is found is the design that prints.
+    return {.design = JobTicketDesign(dict::TYP.JobType.view(), dict::TYP.TicketLayout, request_.SAVEDLAYOUT,
+                                      dict::R_D.DesignNumber)};
+  }
+
+  DocumentTexts ComputeTexts() override {
+    auto& o = dict::ORD;
+    tabs_.Clear();
+    GrowWithText({tabs_.values_control, tabs_.prompts_control});
+    AssignRecordTabs({.caller = spec_.procedure,
+                      .kind = "ORD",
+                      .record_id = o.OrderID,
+                      .title = Clip(o.Title.view()),
+                      .job_type_id = o.JobTypeID,
+                      .values = &tabs_.values,
+                      .values_control = tabs_.values_control,
+                      .prompts = &tabs_.prompts,
+                      .prompts_control = tabs_.prompts_control,
+                      .line_count = [this](std::int32_t control) { return LineCount(control); },
+                      .document_mode = false});
+    // The job's own packaging, pictures and barcode; no layer's records yet.
+    LoadPackaging(TicketPackType({}, point_pack_, o.PackType.view()));
+    for (auto* fm : {&dict::Access::LAYERS, &dict::Access::NOTES, &dict::Access::MATERIAL, &dict::Access::SUPPLIER,
+                     &dict::Access::ORDERITEMS, &dict::Access::SECTIONS, &dict::Access::OUTWORK,
+                     &dict::Access::LABOUR})
+      fm->Clear();
+    o.ImageFile = ImagePathUnder("orders", o.ImageFile.view());
+    o.ProofFile = ImagePathUnder("proofs", o.ProofFile.view());
+    // The job band shows the job's first imposition, when there is one.
+    SetImposition(1);
+    barcode_ = JobBarcode(o.Number);
+    BindImages();
+    return {};
+  }
+
+  void PrintBands() override {
+    PrintBand(kJob);
+    PrintLayers();
+    PrintOutwork();
+    if (options_.item_lines == 1) PrintItems();
+    if (options_.points == 1) PrintPoints();
+  }
+
+  void FillRow(DocumentRow& row) override { row.web_enabled = dict::CLI.WebEnable; }
+
+  bool PdfsRequested() override { return options_.pdfs == 1; }
+
+  std::string DocumentMethod(std::string method) override {
+    return options_.pdfs == 1 && options_.email == 1 ? std::string("EMAIL") : (method == "PDF" ? method : "PRINT");
+  }
+
+  bool PrepareDocumentMail() override {
+    // The recipients are chosen once, at the run's first ticket, whose job
+    // the subject and body name; the run's one message carries every PDF.
+    if (!first_mail_) return false;
+    first_mail_ = false;
+    auto& send = ThreadSend();
+    send = dict::EMAILPARAMTYPE{};
+    CollectRecipients(send);
+    const auto& o = dict::ORD;
+    send.REPUSER = Clip(o.Rep.view()).empty() ? Clip(dict::CLI.Rep.view()) : Clip(o.Rep.view());
+    send.MGRUSER = Clip(dict::CLI.Manager.view());
+    send.OWNERUSER = Clip(dict::GLO::NONTHREADED.LoginUser.view());
+    send.SUBJECT = Translate("Job-ticket ref:") + " " + std::to_string(o.Number);
+    const auto line = [](std::string_view label, std::string_view value) {
+      return Translate(label) + " " + std::string(Clip(value));
+    };
+    send.MESSAGETEXT = Translate("See attached job-ticket(s) for your attention:") + "\r\n\r\n" +
+                       line("Client:", o.Name.view()) + "\r\n" + line("Job-no:", std::to_string(o.Number)) + "\r\n" +
+                       line("Order-no:", o.OrderNo.view()) + "\r\n" + line("Quantity:", o.Quantity.view()) + "\r\n" +
+                       line("Title:", o.Title.view()) + "\r\n" +
+                       line("Date-in:", Format(Value(std::int64_t{o.DateIn}), "@d6")) + "\r\n" +
+                       line("Required:", Format(Value(std::int64_t{o.Required}), "@d6"));
+    send.DIALOG = 1;
+    send.OUTPUTTO = "Email";
+    send.COUNTRYCODE = Clip(dict::CLI.CountryCode.view());
+    send.THREADNO = ThreadNumber();
+    send.NOTIFY = 0;
+    send.DOMAINID = -1;
+    ThreadEmailBuffer() = dict::EMAILBUFFERTYPE{};
+    dict::ASSIGNBUFFERS(ThreadEmailBuffer(), 0);
+    return true;
+  }
+
+  void DocumentAttachments(DocumentMail& mail) override {
+    // The job's own files go with its PDF; the standing list is printed,
+    // never mailed.
+    DocumentMail own = mail;
+    own.request.ATTACHMENTS = 0;
+    CollectAttachments(own);
+  }
+
+  std::vector<CatalogueLocal> CatalogueLocals() override {
+    auto locals = tabs_.Locals();
+    locals.push_back({"LOC:Barcode", RefOf(barcode_)});
+    locals.push_back({"LOC:ImpositionFile", RefOf(imposition_)});
+    return locals;
+  }
+
+ private:
+  void LoadPackaging(const std::string& pack) {
+    dict::Access::PACKAGING.Clear();
+    if (pack.empty()) return;
+    dict::PKG.PackType = pack;
+    if (!Fetch(dict::Access::PACKAGING, dict::PKG_PackTypeKey)) dict::Access::PACKAGING.Clear();
+  }
+
+  // The layer's imposition picture, only when it is there: a picture that is
+  // not is no picture to show.
+  void SetImposition(std::int64_t section) {
+    const std::string path =
+        ImpositionPath(dict::GLO::NONTHREADED.AttachmentsFolder.view(), dict::ORD.Number, section);
+    std::error_code ec;
+    imposition_ = std::filesystem::is_regular_file(path, ec) ? path : std::string();
+  }
+
+  // The material of a layer or line: on file, with its supplier and its
+  // stock picture; else both cleared, so nothing of another layer shows.
+  void LoadMaterialSupplier(bool found) {
+    if (!found) {
+      dict::Access::MATERIAL.Clear();
+      dict::Access::SUPPLIER.Clear();
+      return;
+    }
+    FetchOrClear(dict::Access::SUPPLIER, "SUP:SupplierID", dict::MTL.SupplierID, dict::SUP_SupplierIDKey);
+    dict::MTL.ImageFile = ImagePathUnder("stock", dict::MTL.ImageFile.view());
+  }
+
+  // The ids of the rows `next` reads from the key's start while `same` holds.
+  template <typename Same, typename Id>
+  std::vector<std::int32_t> Rows(classlib::FileManager& fm, classlib::KeyRef key, Same same, Id id) {
+    std::vector<std::int32_t> ids;
+    if (fm.SetKeyFrom(key) == lvl::Benign)
+      while (fm.Next() == lvl::Benign && same()) ids.push_back(id());
+    return ids;
+  }
+
+  void PrintLayers() {
+    const auto& o = dict::ORD;
+    const int slots = static_cast<int>(dict::DEF.LayerSlots);
+    auto& layers = dict::Access::LAYERS;
+    layers.Clear();
+    dict::LYR.OrderID = o.OrderID;
+    const auto ids = Rows(layers, dict::LYR_OrderIDSeqKey, [&] { return dict::LYR.OrderID == o.OrderID; },
+                          [] { return +dict::LYR.LayerID; });
+    const LayerSlotFill fill = FillLayerSlots(static_cast<int>(ids.size()), slots);
+    for (int n = 0; n < fill.layers; ++n) {
+      if (!FetchOrClear(layers, "LYR:LayerID", ids[static_cast<std::size_t>(n)], dict::LYR_LayerIDKey)) continue;
+      FetchOrClear(dict::Access::NOTES, "NTE:LayerID", dict::LYR.LayerID, dict::NTE_LayerIDKey);
+      dict::Access::MATERIAL.Clear();
+      dict::MTL.Code = Clip(dict::LYR.Material.view());
+      const bool material = !Clip(dict::LYR.Material.view()).empty() && Fetch(dict::Access::MATERIAL, dict::MTL_CodeKey);
+      LoadMaterialSupplier(material);
+      SetImposition(dict::LYR.SectionNo);
+      dict::Access::ORDERITEMS.Clear();
+      dict::ORDI.OrderID = o.OrderID;
+      dict::ORDI.LayerID = dict::LYR.LayerID;
+      dict::ORDI.MaterialID = material ? +dict::MTL.MaterialID : 0;
+      if (!Fetch(dict::Access::ORDERITEMS, dict::ORDI_OrderIDLayerIDMaterialIDKey)) dict::Access::ORDERITEMS.Clear();
+      LoadPackaging(TicketPackType(dict::MTL.SellPackType.view(), point_pack_, o.PackType.view()));
+      FetchOrClear(dict::Access::SECTIONS, "QTS:SectionID", dict::LYR.SectionID, dict::QTS_SectionIDKey);
+      BindImages();
+      PrintBand(kLayer);
+    }
+    for (int n = 0; n < fill.blanks; ++n) {
+      for (auto* fm : {&layers, &dict::Access::NOTES, &dict::Access::MATERIAL, &dict::Access::SUPPLIER,
+                       &dict::Access::ORDERITEMS, &dict::Access::SECTIONS})
+        fm->Clear();
+      imposition_ = "";
+      BindImages();
+      PrintBand(kLayer);
+    }
+  }
+
+  void PrintOutwork() {
+    const auto& o = dict::ORD;
+    auto& items = dict::Access::ORDERITEMS;
+    items.Clear();
+    dict::ORDI.OrderID = o.OrderID;
+    dict::ORDI.Type = "O";
+    const auto ids = Rows(items, dict::ORDI_OrderIDTypeCodeKey,
+                          [&] { return dict::ORDI.OrderID == o.OrderID && Clip(dict::ORDI.Type.view()) == "O"; },
+                          [] { return +dict::ORDI.ItemID; });
+    for (std::int32_t id : ids) {
+      if (!FetchOrClear(items, "ORDI:ItemID", id, dict::ORDI_ItemIDKey)) continue;
+      // An item whose outwork is gone has nothing to show.
+      if (!FetchOrClear(dict::Access::OUTWORK, "OW:OutworkID", dict::ORDI.OutworkID, dict::OW_OutworkIDKey)) continue;
+      FetchOrClear(dict::Access::SUPPLIER, "SUP:SupplierID", dict::ORDI.SupplierID, dict::SUP_SupplierIDKey);
+      if (OutworkOnTicket(dict::OW.POrderReqd, dict::OW.ClickCharge)) PrintBand(kOutwork);
+    }
+  }
+
+  void PrintItems() {
+    const auto& o = dict::ORD;
+    auto& items = dict::Access::ORDERITEMS;
+    items.Clear();
+    dict::ORDI.OrderID = o.OrderID;
+    const auto ids = Rows(items, dict::ORDI_OrderIDSequenceKey, [&] { return dict::ORDI.OrderID == o.OrderID; },
+                          [] { return +dict::ORDI.ItemID; });
+    const bool service = Clip(o.OrderType.view()) == "Service";
+    bool header = false;
+    for (std::int32_t id : ids) {
+      if (!FetchOrClear(items, "ORDI:ItemID", id, dict::ORDI_ItemIDKey)) continue;
+      if (service && dict::ORDI.DeptID != dict::DPT.DeptID)
+        FetchOrClear(dict::Access::DEPT, "DPT:DeptID", dict::ORDI.DeptID, dict::DPT_DeptIDKey);
+      for (auto* fm : {&dict::Access::LABOUR, &dict::Access::MATERIAL, &dict::Access::OUTWORK}) fm->Clear();
+      FetchOrClear(dict::Access::LAYERS, "LYR:LayerID", dict::ORDI.LayerID, dict::LYR_LayerIDKey);
+      const std::string type(Clip(dict::ORDI.Type.view()));
+      bool found = false;
+      if (type == "L") {
+        found = FetchOrClear(dict::Access::LABOUR, "LBR:LabourID", dict::ORDI.LabourID, dict::LBR_LabourIDKey);
+        dict::Access::PACKAGING.Clear();
+      } else if (type == "M") {
+        found = FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", dict::ORDI.MaterialID, dict::MTL_MaterialIDKey);
+        if (found) {
+          LoadMaterialSupplier(true);
+          LoadPackaging(TicketPackType(dict::MTL.SellPackType.view(), point_pack_, o.PackType.view()));
+        }
+      } else if (type == "O") {
+        found = FetchOrClear(dict::Access::OUTWORK, "OW:OutworkID", dict::ORDI.OutworkID, dict::OW_OutworkIDKey);
+        if (found) FetchOrClear(dict::Access::SUPPLIER, "SUP:SupplierID", dict::ORDI.SupplierID, dict::SUP_SupplierIDKey);
+        dict::Access::PACKAGING.Clear();
+      }
+      if (!found) continue;
+      BindImages();
+      if (!header) PrintBand(kItemHeader);
+      header = true;
+      PrintBand(kItem);
+    }
+    if (header) PrintBand(kItemFooter);
+  }
+
+  void PrintPoints() {
+    const auto& o = dict::ORD;
+    auto& points = dict::Access::ORDERPOINTS;
+    points.Clear();
+    dict::ORDP.OrderID = o.OrderID;
+    const auto ids = Rows(points, dict::ORDP_OrderIDRequiredKey, [&] { return dict::ORDP.OrderID == o.OrderID; },
+                          [] { return +dict::ORDP.OrderPointID; });
+    bool header = false;
+    for (std::int32_t id : ids) {
+      if (!FetchOrClear(points, "ORDP:OrderPointID", id, dict::ORDP_OrderPointIDKey)) continue;
+      if (!header) PrintBand(kPointHeader);
+      header = true;
+      PrintBand(kPoint);
+    }
+    if (header) PrintBand(kPointFooter);
+  }
+
+  JobTicketOptions options_;
+  bool first_mail_ = true;
+  std::string point_pack_;
+  FString<20> barcode_;
+  CString<513> imposition_;
+};
+
+}  // namespace print_job_sheets
+
+void PrintJobSheets(const OutputRequest& request, std::uint8_t unused, std::uint8_t print_list, std::uint8_t pdfs,
+                    std::uint8_t email, std::uint8_t item_lines, std::uint8_t points) {
+  print_job_sheets::JobSheet frame(request, {unused, print_list, pdfs, email, item_lines, points});
+  frame.RunDocument();
+}
+
+namespace print_job_sheets {
+// Its pages always reach the previewer, which may save them where asked.
+const Registration kPrinted = Exported<&PrintJobSheets>("PrintJobSheets");
+}  // namespace print_job_sheets
+
+}  // namespace tv::lib

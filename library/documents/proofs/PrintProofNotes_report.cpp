@@ -1,0 +1,227 @@
+// The proof note on the document frame: its two DocumentSpec rows, its
+// fetches, its design choice and its one band. Everything else is the frame's.
+#include "library/documents/proofs/PrintProofNotes_report.h"
+
+#include <array>
+#include <filesystem>
+#include <initializer_list>
+#include <vector>
+
+#include "library/documents/document_frame.h"
+#include "library/documents/document_kind_rows.h"
+#include "library/documents/document_records.h"
+#include "library/documents/kind_tools.h"
+#include "library/framework/exports.h"
+#include "library/framework/tag_sets.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/mail.h"
+#include "modules/dictionary/registry.h"
+#include "platform/core/strfun.h"
+#include "platform/os/os.h"
+
+namespace tv::lib {
+
+std::int32_t ChooseProofNoteDesign(const ProofNoteDesignInputs& in) {
+  // A set that names no proof-note design is no reason to keep the design
+  // of the client before: the run's own design comes back.
+  const std::int32_t wanted = in.layout_set && in.proof_design != 0 ? in.proof_design : in.saved;
+  return wanted != 0 && wanted != in.in_use ? wanted : 0;
+}
+
+namespace print_proof_notes {
+
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+
+// The shell both twins read: page header 1 (the tab text, 2), the note's
+// one detail 3, page footer 4, form 5.
+enum Band : int { kPageHeader = 1, kDetail = 3, kPageFooter = 4, kPageForm = 5 };
+
+CatalogueSpec Catalogue(std::initializer_list<const char*> files) {
+  CatalogueSpec c;
+  c.leading = TabColumnRows();
+  for (const char* r : {"GLO:Date", "GLO:Time", "LOC:TabPrompts", "LOC:TabText"}) c.leading.emplace_back(r);
+  for (const char* f : files)
+    c.blocks.push_back({f, std::string_view(f) == "TABTEXT" ? std::vector<std::string>{"TXT:TextValue"}
+                                                            : std::vector<std::string>{}});
+  return c;
+}
+
+// What the twins do differently, as data.
+struct ProofTwin {
+  DocumentTwin twin;
+  std::string_view procedure, report_title;
+  // The PDF twin mails the proof file itself with the note.
+  bool attaches_proof_file;
+};
+constexpr ProofTwin kPdfTwin{DocumentTwin::Pdf, "PDFProofNotes", "ProofNotes", true};
+// The report title names the printer memory's section ("PrintProofNotes15").
+constexpr ProofTwin kPrintedTwin{DocumentTwin::Printed, "PrintProofNotes", "PrintProofNotes", false};
+
+DocumentSpec ProofDocument(const ProofTwin& t) {
+  const bool pdf = t.twin == DocumentTwin::Pdf;
+  DocumentSpec d;
+  FrameSpec& s = d.frame;
+  s.procedure = std::string(t.procedure);
+  s.type_name = "Proof notes";
+  s.way = DesignWay::Remembered;
+  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kDetail}};
+  s.detail_band = kDetail;
+  s.resource = "report$PrintProofNotes_report";
+  s.previewer.procedure = s.procedure;
+  s.previewer.report_title = std::string(t.report_title);
+  s.previewer.options = {18, 0, 25, 132, 128, 123};
+  s.previewer.col_correction = 500;
+  s.previewer.row_correction = 10;
+  s.printer_memory = !pdf;
+  s.print_destination = !pdf;
+  if (pdf) {
+    s.output.pdf_title = "Proof note";
+    s.output.pdf_author = "Tolvan";
+    s.output.pdf_subject = "Report";
+    s.output.pdf_keywords = "Proof note";
+  } else {
+    s.output.pdf_title = "KQ Report";
+    s.output.pdf_author = "report";
+    s.output.pdf_subject = s.procedure;
+    s.output.pdf_keywords = s.procedure;
+    s.output.spreadsheet_stem = "Proof-note";
+  }
+  s.catalogue = pdf ? PdfProofNoteCatalogue() : PrintedProofNoteCatalogue();
+  ApplyDocumentRows(d, t.procedure);
+  d.files = {"HEADER", "ITEMS", "ORDERS", "SPECTEXT", "CLIENT", "CONTACT", "CURRENCY", "LAYOUTSET", "TABS",
+             "TABLINKS", "TABTEXT", "JOBTYPE", "ATTACHMENTS", "TAGFILE_", "DEFAULTS", "TOLVAN", "COMPANY",
+             "WEBTASK", "SYCONF"};
+  d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
+  d.saved_design = DocumentSavedDesign::LoadedElseDefault;
+  d.sends_document = pdf;
+  // The proof file goes with every mail; the note's own PDF when asked for.
+  d.pdf_mailed_on_request = true;
+  return d;
+}
+
+class ProofNote final : public DocumentFrame {
+ public:
+  ProofNote(const ProofTwin& twin, const OutputRequest& request, std::uint8_t alternative_template)
+      : DocumentFrame(ProofDocument(twin), request), twin_(twin) {
+    mail_.use_alternative = alternative_template == 1;
+    special_names_.push_back({"LOC:TABTEXT", &tabs_.values_control});
+    special_names_.push_back({"LOC:TABPROMPTS", &tabs_.prompts_control});
+  }
+
+ protected:
+  void FetchRelated() override {
+    // One note's records only: nothing of the note before stays.
+    const auto& h = dict::HDR;
+    FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", h.ClientID, dict::CLI_ClientIDKey);
+    FetchOrClear(dict::Access::CONTACT, "CON:ContactID", h.ContactID, dict::CON_ContactIDKey);
+    LoadDocumentCurrency(h.Currency.view());
+    LoadSender();
+    // The job the proof belongs to: the one the header's first line names.
+    std::int32_t job = 0;
+    auto& items = dict::Access::ITEMS;
+    items.Clear();
+    dict::ITM.HeaderID = h.HeaderID;
+    if (items.SetKeyFrom(dict::ITM_HeaderIDKey) != lvl::Benign || items.Next() != lvl::Benign ||
+        dict::ITM.HeaderID != h.HeaderID)
+      items.Clear();
+    else
+      job = dict::ITM.OrderID;
+    dict::Access::SPECTEXT.Clear();
+    if (FetchOrClear(dict::Access::ORDERS, "ORD:OrderID", job, dict::ORD_OrderIDKey)) {
+      dict::SPTXT.OrderID = job;
+      if (dict::Access::SPECTEXT.TryFetch(dict::SPTXT_OrderIDKey) != lvl::Benign) dict::Access::SPECTEXT.Clear();
+    }
+    // The pictures as paths under the images folder; a blank name stays
+    // blank, so that no image control is handed a folder.
+    const std::string proof_name(Clip(dict::ITM.Document.view()));
+    dict::ORD.ImageFile = ImagePathUnder("orders", dict::ORD.ImageFile.view());
+    dict::ORD.ProofFile = ImagePathUnder("proofs", dict::ORD.ProofFile.view());
+    dict::ITM.Document = ImagePathUnder("proofs", proof_name);
+    // The proof file the mail carries: its name alone, in the proofs folder.
+    proof_file_.clear();
+    if (!proof_name.empty()) {
+      const std::string name = dict::GETFILEPART(proof_name, 12);
+      const std::string path = os::JoinPath(os::JoinPath(Clip(dict::GLO::NONTHREADED.ImagesFolder.view()), "proofs"), name);
+      std::error_code ec;
+      if (!name.empty() && std::filesystem::is_regular_file(path, ec)) proof_file_ = path;
+    }
+  }
+
+  DocumentDesignChoice ChooseDocumentDesign() override {
+    // A client's layout set that is gone is no layout set; the client's row
+    // is left as it is.
+    ProofNoteDesignInputs in;
+    in.layout_set = LoadLayoutSet(dict::CLI.LayoutSetID);
+    in.proof_design = dict::LYT.ProofLayout;
+    in.saved = request_.SAVEDLAYOUT;
+    in.in_use = dict::R_D.DesignNumber;
+    const std::int32_t design = ChooseProofNoteDesign(in);
+    // The set's design through the layout switch (which falls back to the
+    // saved design when it is gone); the saved design itself directly.
+    return {.design = design, .direct = design != 0 && design == in.saved};
+  }
+
+  DocumentTexts ComputeTexts() override {
+    tabs_.Clear();
+    AssignDocumentTabs("ORD", dict::ORD.OrderID, Clip(dict::ORD.Title.view()), dict::ORD.JobTypeID);
+    return {};
+  }
+
+  void PrintBands() override { PrintBand(kDetail); }
+
+  void FillRow(DocumentRow& row) override { row.web_enabled = 0; }
+
+  bool PrepareDocumentMail() override {
+    PrepareEmail(mail_);
+    // An HTML mail is sent from the mail settings' own sender.
+    if (Upper(Trim(dict::INI.EmailFormat.view())) == "HTML") ThreadSend().DISABLEFROMADDRESS = 1;
+    if (twin_.attaches_proof_file && !proof_file_.empty()) {
+      dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
+      dict::GLO::ATTACHMENTQ.buffer.FileName = dict::GETFILEPART(proof_file_, 12);
+      dict::GLO::ATTACHMENTQ.buffer.FullPath = proof_file_;
+      dict::GLO::ATTACHMENTQ.Add();
+    }
+    return true;
+  }
+
+  std::vector<CatalogueLocal> CatalogueLocals() override { return tabs_.Locals(); }
+
+ private:
+  const ProofTwin& twin_;
+  std::string proof_file_;
+};
+
+}  // namespace print_proof_notes
+
+const CatalogueSpec& PdfProofNoteCatalogue() {
+  static const CatalogueSpec spec = print_proof_notes::Catalogue(
+      {"HEADER", "ITEMS", "ORDERS", "CLIENT", "CONTACT", "SYCONF", "SSEC::USER", "SPECTEXT", "TABTEXT", "COMPANY"});
+  return spec;
+}
+
+const CatalogueSpec& PrintedProofNoteCatalogue() {
+  static const CatalogueSpec spec = print_proof_notes::Catalogue(
+      {"ORDERS", "SYCONF", "ITEMS", "HEADER", "CLIENT", "CONTACT", "SSEC::USER", "SPECTEXT", "TABTEXT", "COMPANY"});
+  return spec;
+}
+
+std::string PDFProofNotes(const OutputRequest& request, std::uint8_t alternative_template) {
+  print_proof_notes::ProofNote frame(print_proof_notes::kPdfTwin, request, alternative_template);
+  return frame.RunDocument();
+}
+
+void PrintProofNotes(const OutputRequest& request, std::uint8_t) {
+  print_proof_notes::ProofNote frame(print_proof_notes::kPrintedTwin, request, 0);
+  frame.RunDocument();
+}
+
+namespace print_proof_notes {
+const Registration kPdf = Exported<&PDFProofNotes>("PDFProofNotes", OwnFiles::OrHardcopy);
+// Its pages always reach the previewer, which may save them where asked.
+const Registration kPrinted = Exported<&PrintProofNotes>("PrintProofNotes");
+}  // namespace print_proof_notes
+
+}  // namespace tv::lib

@@ -1,0 +1,319 @@
+// The purchase order on the document frame: its two DocumentSpec rows, its
+// fetches, its design table, its amounts in the order's currency and its
+// lines. Everything else is the frame's.
+#include "library/documents/purchase_orders/PrintPOrders_report.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "library/documents/document_kind_rows.h"
+#include "library/documents/document_records.h"
+#include "library/documents/kind_tools.h"
+#include "library/framework/exports.h"
+#include "library/framework/tab_spec.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "platform/core/layout.h"
+#include "platform/core/strfun.h"
+
+namespace tv::lib {
+
+POrderDesign ChoosePOrderDesign(const POrderDesignInputs& in) {
+  POrderDesign out;
+  // The caller's design for this kind of order is the fall-back of a
+  // design that cannot be fetched.
+  out.saved = in.client ? in.other_layout : in.default_layout;
+  std::int32_t wanted = in.layout_set && in.set_design != 0 ? in.set_design : out.saved;
+  // With neither, the order prints in the run's own design, never in the
+  // design another supplier's or client's layout set chose for an earlier
+  // order of the run.
+  if (wanted == 0) {
+    wanted = in.run_design;
+    out.direct = true;
+  }
+  if (wanted != 0 && wanted != in.in_use) out.wanted = wanted;
+  return out;
+}
+
+namespace print_porders {
+
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+
+// The shell: page header 1, the design's three details 3 to 5 (the lines
+// are the second), page footer 6, form 7.
+enum Band : int { kPageHeader = 1, kHeaderDetail = 3, kLines = 4, kFooterDetail = 5, kPageFooter = 6, kPageForm = 7 };
+// The printed twin's Pause/Restart button.
+constexpr int kPauseButton = 6;
+
+// What the twins do differently with one order.
+struct POrderTwin {
+  DocumentTwin twin;
+  std::string_view procedure, report_title;
+  // The printed order is signed: LOC:Signature holds the sender's signature.
+  bool signature;
+  // A contact without a fax number or e-mail address shows the supplier's.
+  bool contact_from_supplier;
+  // A sender who is not on file gives way to the logged-in user.
+  bool sender_falls_back;
+};
+
+constexpr POrderTwin kPdfTwin{DocumentTwin::Pdf, "PDFPOrders", "PurchaseOrders", false, false, false};
+constexpr POrderTwin kPrintedTwin{DocumentTwin::Printed, "PrintPOrders", "PrintPOrders", true, true, true};
+
+// The leading rows: the tab columns, the twin's own values, the logos.
+std::vector<std::string> LeadingRows(bool money) {
+  std::vector<std::string> rows = TabColumnRows();
+  if (money)
+    for (const char* m : {"LOC:Net", "LOC:Tax", "LOC:ItemTotal", "LOC:ItemNet", "LOC:Total", "LOC:ItemTax",
+                          "LOC:DiscountAmt"})
+      rows.emplace_back(m);
+  for (const char* r : {"LOC:Signature", "SUser_:Signature", "SY:CompanyLogo", "LOC:TabPrompts", "LOC:TabText",
+                        "CMPY:CompanyLogo"})
+    rows.emplace_back(r);
+  return rows;
+}
+
+}  // namespace print_porders
+
+const CatalogueSpec& POrderCatalogue(DocumentTwin twin) {
+  using print_porders::LeadingRows;
+  // The PDF twin offers the amounts before and after conversion and the
+  // job's tab text row besides what the printed twin offers.
+  auto make = [](bool pdf) {
+    CatalogueSpec c;
+    c.leading = LeadingRows(pdf);
+    for (const char* f : {"HEADER", "SUPPLIER", "ITEMS", "CONTACT", "ORDERS", "SSEC::USER", "MATERIAL", "OUTWORK",
+                          "CURRENCY", "SPECTEXT"})
+      c.blocks.push_back({f, {}});
+    if (pdf) c.blocks.push_back({"TABTEXT", {"TXT:TextValue"}});
+    for (const char* f : {"TAXRATES", "NOTES", "CLIENT", "SYCONF", "COMPANY"}) c.blocks.push_back({f, {}});
+    return c;
+  };
+  static const CatalogueSpec pdf = make(true);
+  static const CatalogueSpec printed = make(false);
+  return twin == DocumentTwin::Pdf ? pdf : printed;
+}
+
+namespace print_porders {
+
+DocumentSpec POrderDocument(const POrderTwin& t) {
+  const bool pdf = t.twin == DocumentTwin::Pdf;
+  DocumentSpec d;
+  FrameSpec& s = d.frame;
+  s.procedure = std::string(t.procedure);
+  s.type_name = "Purchase orders";
+  // The design in the buffer, else the remembered one ("LayoutNo" in the
+  // twin's own section), else the type's standard design.
+  s.way = DesignWay::Remembered;
+  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kHeaderDetail, kLines, kFooterDetail}};
+  s.detail_band = kLines;
+  s.resource = "report$PrintPOrders_report";
+  s.previewer.procedure = s.procedure;
+  s.previewer.report_title = std::string(t.report_title);
+  s.previewer.options = {18, 0, 1, 132, 128, 115};
+  s.previewer.col_correction = 500;
+  s.previewer.row_correction = 10;
+  s.printer_memory = !pdf;
+  s.print_destination = !pdf;
+  s.pause_button = pdf ? 0 : kPauseButton;
+  s.spreadsheet_target = !pdf;
+  if (pdf) {
+    s.output.pdf_title = "Purchase order";
+    s.output.pdf_author = "Tolvan";
+    s.output.pdf_subject = "Report";
+    s.output.pdf_keywords = "Purchase order";
+  } else {
+    s.output.pdf_title = "KQ Report";
+    s.output.pdf_author = "report";
+    s.output.pdf_subject = s.procedure;
+    s.output.pdf_keywords = s.procedure;
+    s.output.spreadsheet_stem = "Purchase_orders";
+  }
+  s.catalogue = POrderCatalogue(t.twin);
+  ApplyDocumentRows(d, t.procedure);
+  d.files = {"HEADER",   "ITEMS",    "SUPPLIER", "CONTACT", "CURRENCY", "ORDERS",   "CLIENT",      "LAYOUTSET",
+             "NOTES",    "MATERIAL", "OUTWORK",  "TAXRATES", "QUOTES",  "SPECTEXT", "TABS",        "TABLINKS",
+             "TABTEXT",  "JOBTYPE",  "ATTACHMENTS", "TAGFILE_", "DEFAULTS", "TOLVAN", "COMPANY", "SYCONF"};
+  d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
+  // The printed run names each PDF after its order, whatever FILENAME says,
+  // and sends nothing.
+  d.reads_file_name = pdf;
+  d.sends_document = pdf;
+  d.pdf_progress = pdf;
+  return d;
+}
+
+bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
+
+class POrder final : public DocumentFrame {
+ public:
+  POrder(const POrderTwin& twin, const OutputRequest& request)
+      : DocumentFrame(POrderDocument(twin), request), twin_(twin) {
+    special_names_.push_back({"LOC:TABTEXT", &tabs_.values_control});
+    special_names_.push_back({"LOC:TABPROMPTS", &tabs_.prompts_control});
+  }
+
+ protected:
+  void FetchRelated() override {
+    const auto& h = dict::HDR;
+    // One order's records only: the client of an earlier order never shows
+    // on an order raised for none.
+    FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", h.ClientID, dict::CLI_ClientIDKey);
+    FetchOrClear(dict::Access::SUPPLIER, "SUP:SupplierID", h.SupplierID, dict::SUP_SupplierIDKey);
+    FetchOrClear(dict::Access::CONTACT, "CON:ContactID", h.ContactID, dict::CON_ContactIDKey);
+    LoadDocumentCurrency(h.Currency.view());
+    FetchOrClear(dict::Access::COMPANY, "CMPY:CompanyNo", h.CompanyNo, dict::CMPY_CompanyNoKey);
+    if (twin_.contact_from_supplier) {
+      if (Clip(dict::CON.Fax.view()).empty()) dict::CON.Fax = dict::SUP.Fax.view();
+      if (Clip(dict::CON.Email.view()).empty()) dict::CON.Email = dict::SUP.Email.view();
+    }
+    // The order's user signs it; the frame brings the logged-in user back.
+    if (!LoadSender() && twin_.sender_falls_back) {
+      dict::SUser_.User = Clip(dict::GLO::NONTHREADED.LoginUser.view());
+      if (!Fetch(dict::Access::SSEC::USER, dict::SUser__UserKey)) dict::Access::SSEC::USER.Clear();
+    }
+    signature_ = twin_.signature ? std::string(Clip(dict::SUser_.Signature.view())).substr(0, 100) : std::string();
+    for (auto* fm : {&dict::Access::NOTES, &dict::Access::MATERIAL, &dict::Access::OUTWORK, &dict::Access::TAXRATES,
+                     &dict::Access::ORDERS, &dict::Access::QUOTES, &dict::Access::SPECTEXT})
+      fm->Clear();
+  }
+
+  DocumentDesignChoice ChooseDocumentDesign() override {
+    // The client's layout set for a client's order, else the supplier's; a
+    // set that is gone is none, and neither owner's record is written.
+    const bool client = dict::HDR.ClientID != 0;
+    const std::int32_t set = client ? dict::CLI.LayoutSetID : dict::SUP.LayoutSetID;
+    POrderDesignInputs in;
+    in.layout_set = LoadLayoutSet(set);
+    in.client = client;
+    in.set_design = in.layout_set ? (client ? dict::LYT.ClientPOrderLayout : dict::LYT.POrderLayout) : 0;
+    in.default_layout = request_.DEFAULTLAYOUT;
+    in.other_layout = request_.OTHERLAYOUT;
+    in.in_use = dict::R_D.DesignNumber;
+    in.run_design = StartingDesign();
+    const POrderDesign d = ChoosePOrderDesign(in);
+    return {.design = d.wanted, .direct = d.direct, .saved = d.saved};
+  }
+
+  DocumentTexts ComputeTexts() override {
+    const auto& h = dict::HDR;
+    // An order without lines is no order.
+    if (!DocumentHasLines(h.HeaderID)) return {.skip = true};
+    // The amounts print in the order's currency or not at all: an order
+    // whose rate is unknown, or one of whose amounts its field cannot hold
+    // once converted, is refused rather than printed with a wrong figure.
+    const std::string reference(Clip(h.Reference.view()));
+    rate_ = DocumentRate(h.CurrencyRate.get(), h.Currency.view());
+    std::string fault;
+    if (!rate_) {
+      fault = "no exchange rate for " + std::string(Clip(h.Currency.view()));
+    } else {
+      ForEachDocumentLine(h.HeaderID, kEveryLine, [&] {
+        fault = ConvertAmounts(kPOrderLineAmounts, *rate_);
+        return fault.empty();
+      });
+      if (fault.empty()) fault = ConvertAmounts(kPOrderHeaderAmounts, *rate_);
+    }
+    if (!fault.empty()) {
+      Errors().Throw(lvl::Program, spec_.procedure + ": purchase order " + reference + " not printed: " + fault);
+      return {.skip = true};
+    }
+    net_ = h.Net.get();
+    tax_ = h.Tax.get();
+    total_ = h.Total.get();
+    tabs_.Clear();
+    return {};
+  }
+
+  void PrintBands() override {
+    ForEachDocumentLine(dict::HDR.HeaderID, kEveryLine, [&] {
+      const auto& i = dict::ITM;
+      FetchOrClear(dict::Access::NOTES, "NTE:ItemID", i.ItemID, dict::NTE_ItemIDKey);
+      FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", i.MaterialID, dict::MTL_MaterialIDKey);
+      if (dict::MTL.MaterialID != 0) dict::MTL.ImageFile = ImagePathUnder("stock", dict::MTL.ImageFile.view());
+      FetchOrClear(dict::Access::OUTWORK, "OW:OutworkID", i.OutworkID, dict::OW_OutworkIDKey);
+      dict::Access::TAXRATES.Clear();
+      dict::TAX.TaxCode = i.TaxCode.view();
+      if (!Fetch(dict::Access::TAXRATES, dict::TAX_TaxCodeKey)) dict::Access::TAXRATES.Clear();
+      // The line's own job with its estimate and specification, or none of
+      // them: never the texts of the line before.
+      if (FetchOrClear(dict::Access::ORDERS, "ORD:OrderID", i.OrderID, dict::ORD_OrderIDKey)) {
+        FetchOrClear(dict::Access::QUOTES, "QTE:QuoteID", dict::ORD.QuoteID, dict::QTE_QuoteIDKey);
+        FetchOrClear(dict::Access::SPECTEXT, "SPTXT:OrderID", dict::ORD.OrderID, dict::SPTXT_OrderIDKey);
+      } else {
+        dict::Access::QUOTES.Clear();
+        dict::Access::SPECTEXT.Clear();
+      }
+      // The line's amounts as stored, then in the order's currency (the
+      // order's were checked to fit before the first line printed).
+      item_net_ = i.Net.get();
+      item_tax_ = i.Tax.get();
+      item_total_ = i.Total.get();
+      discount_ = i.DiscountAmt.get();
+      if (rate_) ConvertAmounts(kPOrderLineAmounts, *rate_);
+      AssignRecordTabs({.caller = spec_.procedure,
+                        .kind = "ORD",
+                        .record_id = dict::ORD.OrderID,
+                        .title = Clip(dict::ORD.Title.view()),
+                        .job_type_id = dict::ORD.JobTypeID,
+                        .values = &tabs_.values,
+                        .values_control = tabs_.values_control,
+                        .prompts = &tabs_.prompts,
+                        .prompts_control = tabs_.prompts_control,
+                        .line_count = [this](std::int32_t control) { return LineCount(control); },
+                        .blank_line = false});
+      // The images show this line's material.
+      BindImages();
+      if (i.PrintLine != 0) PrintBand(kLines);
+      return true;
+    });
+  }
+
+  // Purchase orders go to suppliers: nothing of theirs is on the web portal.
+  void FillRow(DocumentRow& row) override { row.web_enabled = 0; }
+  int WebTasks(const DocumentRow&) override { return 0; }
+
+  std::vector<CatalogueLocal> CatalogueLocals() override {
+    std::vector<CatalogueLocal> out = tabs_.Locals();
+    out.push_back({"LOC:Signature", RefOf(signature_)});
+    out.push_back({"LOC:Net", RefOf(net_)});
+    out.push_back({"LOC:Tax", RefOf(tax_)});
+    out.push_back({"LOC:Total", RefOf(total_)});
+    out.push_back({"LOC:ItemNet", RefOf(item_net_)});
+    out.push_back({"LOC:ItemTax", RefOf(item_tax_)});
+    out.push_back({"LOC:ItemTotal", RefOf(item_total_)});
+    out.push_back({"LOC:DiscountAmt", RefOf(discount_)});
+    return out;
+  }
+
+ private:
+  const POrderTwin& twin_;
+  std::optional<Decimal> rate_;
+  // The money the design shows, each as wide as the field it is taken from.
+  DecimalField<15, 2> net_, total_, item_total_;
+  DecimalField<13, 2> tax_, item_net_, item_tax_, discount_;
+  FString<100> signature_;
+};
+
+}  // namespace print_porders
+
+std::string PDFPOrders(const OutputRequest& request) {
+  print_porders::POrder frame(print_porders::kPdfTwin, request);
+  return frame.RunDocument();
+}
+
+void PrintPOrders(const OutputRequest& request) {
+  print_porders::POrder frame(print_porders::kPrintedTwin, request);
+  frame.RunDocument();
+}
+
+namespace print_porders {
+const Registration kPdf = Exported<&PDFPOrders>("PDFPOrders", OwnFiles::OrHardcopy);
+// Its pages always reach the previewer, which may save them where asked.
+const Registration kPrinted = Exported<&PrintPOrders>("PrintPOrders");
+}  // namespace print_porders
+
+}  // namespace tv::lib

@@ -1,0 +1,163 @@
+// The steps every quotation letter shares.
+#include "library/documents/quotes/quotation_letter.h"
+
+#include <string>
+#include <utility>
+
+#include "library/documents/kind_tools.h"
+#include "library/framework/OrderPDFCRMLink_report.h"
+#include "library/framework/design_loader.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/registry.h"
+#include "platform/core/strfun.h"
+#include "platform/ini/translator.h"
+
+namespace tv::lib {
+
+namespace {
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+
+bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
+}  // namespace
+
+QuotationLetter::QuotationLetter(DocumentSpec spec, const OutputRequest& request, DetailedQuoteArgs args)
+    : DocumentFrame(std::move(spec), request), args_(std::move(args)) {
+  for (auto name : kQuotationSpecialNames) special_names_.push_back({name, SpecialControl(name)});
+  // A request for quotation is the supplier's: its address, wording and
+  // standing attachments, never the client's.
+  mail_.supplier_request = SupplierRequest();
+}
+
+std::int32_t* QuotationLetter::SpecialControl(std::string_view name) {
+  if (name == "LOC:TABTEXT") return &tabs_.values_control;
+  if (name == "LOC:TABPROMPTS") return &tabs_.prompts_control;
+  if (name == "LOC:EXTRASQTY") return &extras_qty_;
+  if (name == "LOC:EXTRASTEXT") return &extras_text_;
+  if (name == "LOC:EXTRASPRICES") return &extras_prices_;
+  if (name == "LOC:LINEITEMTEXT") return &line_item_text_;
+  if (name == "LOC:LINEITEMPRICES") return &line_item_prices_;
+  if (name == "LOC:LINEITEMQTY") return &line_item_qty_;
+  if (name == "LOC:LINEITEMRATE") return &line_item_rate_;
+  return &line_item_per_;
+}
+
+void QuotationLetter::OpenFiles() {
+  DocumentFrame::OpenFiles();
+  if (SupplierRequest()) supplier_contact_ = dict::CON.ContactID;
+}
+
+bool QuotationLetter::GateExempt() {
+  return EqualsNoCase(Clip(dict::QTE.QuoteType.view()), "RFQ") || SupplierRequest();
+}
+
+void QuotationLetter::FetchRelated() {
+  // One estimate's records only: nothing of the previous estimate stays.
+  FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", dict::QTE.ClientID, dict::CLI_ClientIDKey);
+  FetchOrClear(dict::Access::CONTACT, "CON:ContactID", SupplierRequest() ? supplier_contact_ : dict::QTE.ContactID,
+               dict::CON_ContactIDKey);
+  FetchOrClear(dict::Access::JOBTYPE, "TYP:JobTypeID", dict::QTE.JobTypeID, dict::TYP_JobTypeIDKey);
+  FetchOrClear(dict::Access::OPPORTUNITY, "OPP:OpportunityID", dict::QTE.OpportunityID, dict::OPP_OpportunityIDKey);
+  FetchOrClear(dict::Access::CAMPAIGN, "CAM:CampaignID", dict::QTE.CampaignID, dict::CAM_CampaignIDKey);
+  dict::Access::SPECTEXT.Clear();
+  dict::SPTXT.QuoteID = dict::QTE.QuoteID;
+  if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_QuoteIDKey)) dict::Access::SPECTEXT.Clear();
+  // The currency the estimate is quoted in, else the base currency.
+  LoadDocumentCurrency(dict::QTE.Currency.view());
+}
+
+bool QuotationLetter::StockJob() {
+  if (dict::QTE.OrderID == 0) return false;
+  dict::ORDA.OrderID = dict::QTE.OrderID;
+  if (!Fetch(dict::Access::ORDERALIAS, dict::ORDA_OrderIDKey)) return false;
+  return dict::ORDA.StockItemID != 0 && !Clip(dict::ORDA.StockCode.view()).empty();
+}
+
+void QuotationLetter::FillRow(DocumentRow& row) {
+  const auto& q = dict::QTE;
+  if (q.ParentID != 0) {
+    row.web_enabled = 0;
+    row.parent_id = q.ParentID;
+    row.web_history = dict::DEF.WebHistoryDate;
+    return;
+  }
+  row.web_enabled = dict::CLI.WebEnable;
+  if (SupplierRequest() || EqualsNoCase(Clip(q.Status.view()), "Incomplete") || StockJob()) row.web_enabled = 0;
+}
+
+int QuotationLetter::WebTasks(const DocumentRow&) { return SupplierRequest() ? 0 : 1; }
+
+void QuotationLetter::LinkDocument() {
+  if (!SupplierRequest() && dict::QTE.ActivityID != 0) QuotePDFCRMLink();
+}
+
+std::vector<CatalogueLocal> QuotationLetter::CatalogueLocals() {
+  std::vector<CatalogueLocal> locals = tabs_.Locals();
+  for (auto& [name, ref] : PriceLineFields(prices_)) locals.push_back({name, ref});
+  return locals;
+}
+
+bool QuotationLetter::BuildPrices(const PriceLineStyle& style, QuoteWorkingRows* workings) {
+  // The line-item and extras columns grow with their lines, whatever the
+  // design says, so that a long list is never cut at the band's height.
+  GrowWithText({line_item_qty_, line_item_text_, line_item_prices_, extras_qty_, extras_text_, extras_prices_});
+  // So do the price columns (a line a quantity, then the run-on's) and the terms.
+  GrowWithText({"LOC:Quantities", "LOC:Net", "LOC:Tax", "LOC:Total", "LOC:UnitPrices", "LOC:Prices", "LOC:SellPrices",
+                "CLI:QuoteTerms"});
+  tabs_.Clear();
+  PriceLineInputs in;
+  in.detailed = request_.DETAILED;
+  in.first_quantity_only = args_.first_quantity_only;
+  in.orig_caption = args_.orig_caption;
+  in.separate_origination = args_.separate_origination;
+  in.request_for_quote = args_.request_for_quote;
+  in.supplier_contact = supplier_contact_;
+  in.set_printed = request_.SETPRINTED;
+  in.controls = {line_item_qty_, line_item_text_, line_item_prices_, extras_qty_, extras_text_, extras_prices_};
+  in.line_count = [this](std::int32_t control) { return LineCount(control); };
+  in.bind_images = [this] { BindImages(); };
+  in.workings = workings;
+  return BuildQuotePriceLines(style, in, prices_);
+}
+
+void QuotationLetter::PrintTabLines(int band) {
+  const std::string title(Clip(dict::QTE.Title.view()));
+  AssignDocumentTabs("QTE", dict::QTE.QuoteID, title, dict::QTE.JobTypeID);
+  tabs_.prompts = ModuleTranslator().TranslateString("Title:");
+  tabs_.values = title;
+  PrintBand(band);
+
+  auto line = [&](std::int32_t tab_id, std::string prompt, std::string name) {
+    dict::TAB.TabID = tab_id;
+    if (!Fetch(dict::Access::TABS, dict::TAB_TabIDKey) || dict::TAB.Document != 1) return;
+    dict::TXT.QuoteID = dict::QTE.QuoteID;
+    dict::TXT.TabID = tab_id;
+    if (!Fetch(dict::Access::TABTEXT, dict::TXT_QuoteIDTabIDKey)) return;
+    if (Clip(prompt).empty()) prompt = std::string(Clip(dict::TAB.Prompt.view()));
+    if (Clip(prompt).empty()) prompt = std::string(Clip(name.empty() ? dict::TAB.Name.view() : name)) + ":";
+    tabs_.prompts = Clip(prompt);
+    tabs_.values = Clip(dict::TXT.TextValue.view());
+    PrintBand(band);
+  };
+  // The job type's own tabs in its order, else every tab in sequence.
+  std::vector<std::pair<std::int32_t, std::pair<std::string, std::string>>> list;
+  if (dict::QTE.JobTypeID != 0) {
+    auto& links = dict::Access::TABLINKS;
+    dict::TABL.JobTypeID = dict::QTE.JobTypeID;
+    dict::TABL.Sequence = 0;
+    if (links.SetKeyFrom(dict::TABL_JobTypeIDSeqKey) == lvl::Benign)
+      while (links.Next() == lvl::Benign && dict::TABL.JobTypeID == dict::QTE.JobTypeID)
+        list.push_back(
+            {dict::TABL.TabID, {std::string(Clip(dict::TABL.Prompt.view())), std::string(Clip(dict::TABL.Name.view()))}});
+  }
+  if (list.empty()) {
+    auto& t = dict::Access::TABS;
+    dict::TAB.Sequence = 1;
+    if (t.SetKeyFrom(dict::TAB_SequenceKey) == lvl::Benign)
+      while (t.Next() == lvl::Benign) list.push_back({dict::TAB.TabID, {"", ""}});
+  }
+  for (const auto& [tab, texts] : list) line(tab, texts.first, texts.second);
+}
+
+}  // namespace tv::lib

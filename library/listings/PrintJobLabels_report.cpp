@@ -1,0 +1,163 @@
+// The job labels: the jobs tagged in set 4, each printed as a set of labels
+// (one set per section with the section flag), with the job's primary
+// delivery point, packaging, tab texts, section and section note.
+#include "library/listings/PrintJobLabels_report.h"
+
+#include "library/documents/document_records.h"
+#include "library/documents/kind_tools.h"
+#include "library/framework/exports.h"
+#include "library/framework/tag_sets.h"
+#include "library/listings/label_catalogues.h"
+#include "library/listings/listing_frame.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/tags.h"
+#include "platform/report/printer.h"
+
+namespace tv::lib {
+namespace print_job_labels {
+
+namespace dict = tv::dictionary;
+namespace lvl = tv::level;
+
+constexpr int kPauseButton = 6;
+
+ListingSpec LabelSpec() {
+  ListingSpec l;
+  FrameSpec& s = l.frame = DesignedList("PrintJobLabels", "Production labels", "TAGFILE_", "", JobLabelsCatalogue());
+  s.resource = "report$PrintJobLabels_report";
+  s.way = DesignWay::Remembered;
+  s.sort_key = "PtrKey";
+  s.print_destination = true;
+  s.run_messages = false;
+  s.pause_button = kPauseButton;
+  PreviewerTexts previewer;
+  previewer.procedure = "PrintJobLabels";
+  previewer.col_correction = 500;
+  previewer.row_correction = 10;
+  s.previewer = previewer;
+  s.output.pdf_title = "KQ Report";
+  s.output.pdf_author = "";
+  s.output.pdf_creator = "report";
+  s.output.pdf_keywords = "";
+  s.output.spreadsheet_stem = "JobLabels";
+  // Tag rows of jobs that are gone drop out (the inner join, "5 TagOrphan");
+  // a job without an estimate, client or specification text still prints.
+  s.view.joins = {{"ORDERS", "OrderIDKey", {"TF_:Ptr"}, true},
+                  ViewJoin{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}}.On(1).ToOne(),
+                  ViewJoin{"CLIENT", "ClientIDKey", {"ORD:ClientID"}}.On(1).ToOne(),
+                  ViewJoin{"SPECTEXT", "OrderIDKey", {"ORD:OrderID"}}.On(1).ToOne()};
+  l.relate_files = {"ORDERS", "QUOTES", "CLIENT", "SPECTEXT"};
+  l.use_files = {"ORDERPOINTS", "PACKAGING", "LAYERS", "NOTES", "TABS", "TABTEXT", "TABLINKS"};
+  return l;
+}
+
+class JobLabels final : public ListingFrame {
+ public:
+  JobLabels(std::int16_t per_set, const std::string& text, std::int32_t first, std::uint8_t per_section)
+      : ListingFrame(LabelSpec(), {}), per_set_(per_set), per_section_(per_section == 1) {
+    label_text_ = std::string_view(text).substr(0, 512);
+    StartLabelsAt(first);
+    special_names_ = {{kTabSpecialNames[0], &values_control_}, {kTabSpecialNames[1], &prompts_control_}};
+  }
+
+ protected:
+  std::vector<CatalogueLocal> CatalogueLocals() override {
+    return {{"LOC:LabelText", RefOf(label_text_)},
+            {"LOC:TabPrompts", RefOf(tab_prompts_)},
+            {"LOC:TabText", RefOf(tab_text_)}};
+  }
+
+  int InitOwn() override {
+    // The selection goes to the user's disk set 4; the host's tags are
+    // emptied only once the run has started, so a run that cannot start
+    // (no design, a cancelled printer dialog) leaves them for another try.
+    rule_ = *tagset::FindTaggedCopy(spec_.procedure);
+    rule_.empty_memory_set = false;
+    spec_.estimate = tagset::CopyTaggedDocuments(rule_, process_);
+    return ListingFrame::InitOwn();
+  }
+
+  void RunStarts() override { dict::NEWTAG_PTRM(rule_.memory_set); }
+
+  void RecordStep() override {
+    report::Printer::Default().copies = 1;
+    dict::ORD.ImageFile = ImagePathUnder("orders", dict::ORD.ImageFile.view());
+    BindImages();
+    // What the job lacks prints blank: nothing of the previous job's point
+    // or packaging stays in the buffers.
+    dict::Access::ORDERPOINTS.Clear();
+    dict::ORDP.OrderID = dict::ORD.OrderID;
+    dict::ORDP.Primary = 1;
+    if (dict::Access::ORDERPOINTS.TryFetch(dict::ORDP_OrderIDPrimaryKey) != lvl::Benign)
+      dict::Access::ORDERPOINTS.Clear();
+    dict::Access::PACKAGING.Clear();
+    if (!Clip(dict::ORD.PackType.view()).empty()) {
+      dict::PKG.PackType = dict::ORD.PackType.view();
+      if (dict::Access::PACKAGING.TryFetch(dict::PKG_PackTypeKey) != lvl::Benign) dict::Access::PACKAGING.Clear();
+    }
+    RecordTabs tabs;
+    tabs.caller = spec_.procedure;
+    tabs.kind = "ORD";
+    tabs.record_id = dict::ORD.OrderID;
+    const std::string title(dict::ORD.Title.view());
+    tabs.title = title;
+    tabs.job_type_id = dict::ORD.JobTypeID;
+    tabs.values = &tab_text_;
+    tabs.values_control = values_control_;
+    tabs.prompts = &tab_prompts_;
+    tabs.prompts_control = prompts_control_;
+    tabs.line_count = [this](std::int32_t control) { return LineCount(control); };
+    AssignRecordTabs(tabs);
+  }
+
+  void PrintRecordBands() override {
+    const std::int32_t job = dict::ORD.OrderID;
+    auto& sections = dict::Access::LAYERS;
+    sections.Clear();
+    dict::LYR.OrderID = job;
+    if (!per_section_) {
+      if (sections.TryFetch(dict::LYR_OrderIDKey) != lvl::Benign) sections.Clear();
+      PrintSection();
+      return;
+    }
+    dict::LYR.SectionNo = 0;
+    sections.SetKeyFrom(dict::LYR_OrderIDSectionNoKey);
+    while (sections.Next() == lvl::Benign && dict::LYR.OrderID == job) PrintSection();
+    sections.Clear();
+  }
+
+ private:
+  // The labels of the section in the buffer (a blank one for a job printed
+  // without sections), with the section's own note.
+  void PrintSection() {
+    auto& notes = dict::Access::NOTES;
+    notes.Clear();
+    if (dict::LYR.LayerID != 0) {
+      dict::NTE.LayerID = dict::LYR.LayerID;
+      if (notes.TryFetch(dict::NTE_LayerIDKey) != lvl::Benign) notes.Clear();
+    }
+    PrintBandTimes(spec_.detail_band, per_set_);
+  }
+
+  std::int16_t per_set_;
+  bool per_section_;
+  tagset::TaggedCopy rule_{};
+  std::int32_t values_control_ = 0, prompts_control_ = 0;
+  FString<512> label_text_;
+  CString<10001> tab_text_;
+  CString<2001> tab_prompts_;
+};
+
+}  // namespace print_job_labels
+
+void PrintJobLabels(std::int16_t labels_per_set, std::string label_text, std::int32_t first_position,
+                    std::uint8_t per_section) {
+  print_job_labels::JobLabels frame(labels_per_set, label_text, first_position, per_section);
+  frame.Run();
+}
+
+namespace print_job_labels {
+const Registration kRegistration = Exported<&PrintJobLabels>("PrintJobLabels");
+}  // namespace print_job_labels
+
+}  // namespace tv::lib

@@ -1,0 +1,64 @@
+// The shop-floor entries report: time, material and outwork entries of the
+// current company with their department, labour, material, outwork,
+// costing line and job.
+#include "library/wizards/PrintEntryWizard_report.h"
+
+#include "library/framework/exports.h"
+#include "library/wizards/wizard_frame.h"
+
+namespace tv::lib {
+namespace print_entry_wizard {
+
+// The header the entries and invoice items share: the query third, the page
+// fourth and fifth, each prompt before its stamp; a changed width moves the
+// right-hand texts and stretches the footer's line and both header lines.
+void EntryHeader(WizardSpec& w, int footer_line) {
+  w.header.query_desc = 3;
+  w.header.page_prompt = 4;
+  w.header.page_number = 5;
+  w.header.date_prompt = 6;
+  w.header.date_stamp = 7;
+  w.header.time_prompt = 8;
+  w.header.time_stamp = 9;
+  w.adjust = {{5, 2}, {7, 2},           {8, 2},  {10, 2}, {11, 2}, {6, 2},
+              {9, 2}, {4, 2}, {footer_line, 3}, {12, 3}, {13, 3}};
+}
+
+WizardSpec EntryWizardSpec() {
+  WizardSpec w;
+  w.procedure = "PrintEntryWizard";
+  w.wizard = w.procedure;
+  w.tables = "ENTRY";
+  w.primary_file = "ENTRIES";
+  w.company_prefix = "ENT";
+  // The specification texts are the job's (member 6), its first only.
+  w.joins = {{"DEPT", "DeptIDKey"},         {"OUTWORK", "OutworkIDKey"}, {"LABOUR", "LabourIDKey"},
+             {"MATERIAL", "MaterialIDKey"}, {"COSTING", "CostingIDKey"}, {"ORDERS", "OrderIDKey"},
+             ViewJoin{"SPECTEXT", "OrderIDKey"}.On(6).ToOne()};
+  // The closing notices say whether the report was empty or cancelled.
+  w.run_notices = true;
+  EntryHeader(w, 367);
+  w.previewer = NumberedPreviewer(w.procedure, {18, 0, 1, 132, 128, 115}, 500, 10);
+  w.output.pdf_title = "KQ Report";
+  w.output.pdf_author = "report";
+  w.output.pdf_subject = "PrintEntryWizard";
+  w.output.pdf_keywords = "PrintEntryWizard";
+  w.output.spreadsheet_stem = "Entry_wizard";
+  w.query.name = w.procedure;
+  w.query.text_size = 4096;
+  w.query.description_size = 151;
+  return w;
+}
+
+}  // namespace print_entry_wizard
+
+void PrintEntryWizard() {
+  WizardFrame frame(print_entry_wizard::EntryWizardSpec());
+  frame.Run();
+}
+
+namespace print_entry_wizard {
+const Registration kRegistration = Exported<&PrintEntryWizard>("PrintEntryWizard");
+}  // namespace print_entry_wizard
+
+}  // namespace tv::lib

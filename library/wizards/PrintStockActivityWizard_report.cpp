@@ -1,0 +1,52 @@
+// The stock-activity report: the current company's transactions of stock
+// materials with their office, job, material (its department and
+// supplier), client and stock balance.
+#include "library/wizards/PrintStockActivityWizard_report.h"
+
+#include "library/framework/exports.h"
+#include "library/wizards/PrintStockWizard_report.h"
+#include "library/wizards/wizard_frame.h"
+
+namespace tv::lib {
+namespace print_stock_activity_wizard {
+
+WizardSpec StockActivityWizardSpec() {
+  WizardSpec w;
+  w.procedure = "PrintStockActivityWizard";
+  w.wizard = w.procedure;
+  w.tables = "STOCKACTIVITY";
+  w.primary_file = "STOCKACTIVITY";
+  w.company_prefix = "STA";
+  // The department and supplier are the material's (member 3); the balance
+  // is the transaction's own.
+  w.joins = {{"OFFICE", "OfficeIDKey"},
+             {"ORDERS", "OrderIDKey"},
+             {"MATERIAL", "MaterialIDKey"},
+             ViewJoin{"DEPT", "DeptIDKey"}.On(3),
+             ViewJoin{"SUPPLIER", "SupplierIDKey"}.On(3),
+             {"CLIENT", "ClientIDKey"},
+             {"STOCKBALANCE", "StockBalanceIDKey"}};
+  print_stock_wizard::StockOutputs(w);
+  w.output.spreadsheet_icon = ui::icon::Asterisk;
+  // Keywords and owners belong to the material: a condition on them holds
+  // when one of the transaction's material's does.
+  // The client alias's fields are listed, but no link to them is known.
+  w.query_files_not_offered = {"CLIA"};
+  w.query.ChildOf("STA", "MaterialID", "MATERIALALIAS", "MTLA", {"WOR", "OWN"},
+                  {{"KEYWORDLINKS", "MaterialIDKey", {"MTLA:MaterialID"}},
+                   {"OWNERS", "MaterialIDKey", {"MTLA:MaterialID"}}});
+  return w;
+}
+
+}  // namespace print_stock_activity_wizard
+
+void PrintStockActivityWizard() {
+  WizardFrame frame(print_stock_activity_wizard::StockActivityWizardSpec());
+  frame.Run();
+}
+
+namespace print_stock_activity_wizard {
+const Registration kRegistration = Exported<&PrintStockActivityWizard>("PrintStockActivityWizard");
+}  // namespace print_stock_activity_wizard
+
+}  // namespace tv::lib

@@ -1,0 +1,58 @@
+// The stock report: the current company's stock-controlled materials with
+// their supplier and department; conditions on keywords, owners and
+// suppliers ask whether one of the material's holds.
+#include "library/wizards/PrintStockWizard_report.h"
+
+#include "library/framework/exports.h"
+#include "library/wizards/wizard_frame.h"
+
+namespace tv::lib {
+namespace print_stock_wizard {
+
+// The previewer and outputs the stock and stock-activity reports share.
+void StockOutputs(WizardSpec& w) {
+  w.previewer = NumberedPreviewer(w.procedure, {18, 0, 0, 128, 128, 114});
+  w.previewer.up_pages = false;
+  w.output.pdf_title = "KQ Report";
+  w.output.pdf_author = "report";
+  w.output.pdf_subject = "PrintStockQuery";
+  w.output.pdf_keywords = "PrintStockQuery";
+  w.output.spreadsheet_stem = "Stock_wizard";
+  w.query.name = w.procedure;
+  w.query.text_size = 4096;
+  w.query.description_size = 151;
+  // Materials that are not stock never show, whatever the sort or query.
+  w.base_filter = "MTL:Stock=1";
+}
+
+WizardSpec StockWizardSpec() {
+  WizardSpec w;
+  w.procedure = "PrintStockWizard";
+  w.wizard = w.procedure;
+  w.tables = "STOCK";
+  w.primary_file = "MATERIAL";
+  w.company_prefix = "MTL";
+  w.joins = {{"SUPPLIER", "SupplierIDKey"}, {"DEPT", "DeptIDKey"}};
+  w.no_records.icon = ui::icon::Exclamation;
+  StockOutputs(w);
+  // A material has many keywords and owners: a condition on them holds when
+  // one of the material's does.
+  w.query.ChildOf("MTL", "MaterialID", "MATERIALALIAS", "MTLA", {"SUP", "WOR", "OWN"},
+                  {{"SUPPLIER", "SupplierIDKey", {"MTLA:SupplierID"}},
+                   {"KEYWORDLINKS", "MaterialIDKey", {"MTLA:MaterialID"}},
+                   {"OWNERS", "MaterialIDKey", {"MTLA:MaterialID"}}});
+  return w;
+}
+
+}  // namespace print_stock_wizard
+
+void PrintStockWizard() {
+  WizardFrame frame(print_stock_wizard::StockWizardSpec());
+  frame.Run();
+}
+
+namespace print_stock_wizard {
+const Registration kRegistration = Exported<&PrintStockWizard>("PrintStockWizard");
+}  // namespace print_stock_wizard
+
+}  // namespace tv::lib

@@ -1,0 +1,231 @@
+#include "modules/component/word.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "platform/gen/grid.h"
+#include "platform/gen/image.h"
+#include "platform/gen/output_file.h"
+#include "platform/gen/text_encoding.h"
+#include "platform/office/zip_archive.h"
+#include "platform/os/os.h"
+#include "platform/os/run_files.h"
+
+namespace tv::component {
+
+bool oiWord::Init(std::int32_t, std::int32_t) {
+  started_ = true;
+  return true;
+}
+
+void oiWord::Kill(std::int32_t) { started_ = false; }
+
+bool oiWord::NewDoc(std::string_view) {
+  if (!started_) return false;
+  ++documents_;
+  return true;
+}
+
+namespace {
+
+constexpr std::string_view kContentTypes =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+    R"(<Default Extension="xml" ContentType="application/xml"/>)"
+    R"(<Default Extension="png" ContentType="image/png"/>)"
+    R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+    R"(<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>)"
+    R"(</Types>)";
+
+constexpr std::string_view kPackageRels =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+    R"(</Relationships>)";
+
+std::string Escape(std::string_view cp1252) {
+  std::string out;
+  for (char c : gen::Cp1252ToUtf8(cp1252)) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// The document being built: the body, its pictures and their relations.
+struct DocxBuilder {
+  std::string font;
+  std::int32_t size = 8;  // points
+  std::string body;
+  std::vector<office::ZipEntry> media;
+  std::string rels;
+  std::int32_t page_w = 11906, page_h = 16838;  // twips
+  int picture_id = 0;
+
+  std::int64_t Twips(std::int64_t v, int upi) const { return upi ? v * 1440 / upi : v; }
+
+  void Page(const gen::GridPage& page, const std::vector<gen::GridRow>& rows, bool first, oiWordRepGen& gen) {
+    const int upi = page.info.units_per_inch ? page.info.units_per_inch : 1440;
+    if (first) {
+      page_w = static_cast<std::int32_t>(Twips(page.info.width, upi));
+      page_h = static_cast<std::int32_t>(Twips(page.info.height, upi));
+    }
+    bool break_before = !first;
+    std::int64_t at = 0;  // twips below the page's top reached so far
+    auto paragraph_start = [&](std::int64_t before, std::int64_t height) {
+      body += "<w:p><w:pPr>";
+      if (break_before) body += "<w:pageBreakBefore/>";
+      break_before = false;
+      body += fmt::format(R"(<w:spacing w:before="{}" w:after="0" w:line="{}" w:lineRule="atLeast"/>)",
+                          std::max<std::int64_t>(0, before), std::max<std::int64_t>(1, height));
+    };
+    // Pictures stand where the page put them, anchored to the page.
+    if (!page.images.empty()) {
+      paragraph_start(0, 1);
+      body += "</w:pPr>";
+      for (const auto& im : page.images) {
+        auto rgb = gen::DecodeDib(im.dib);
+        if (!rgb) continue;
+        ++picture_id;
+        const std::string name = fmt::format("image{}.png", picture_id);
+        media.push_back({"word/media/" + name, gen::EncodePng(*rgb)});
+        const std::string rid = fmt::format("rIdImg{}", picture_id);
+        rels += fmt::format(
+            R"(<Relationship Id="{}" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="media/{}"/>)",
+            rid, name);
+        gen.ProcessImage(name);
+        const std::int64_t emu = 635;  // per twip
+        const std::int64_t x = Twips(im.dest.left, upi) * emu, y = Twips(im.dest.top, upi) * emu;
+        const std::int64_t cx = std::max<std::int64_t>(1, Twips(im.dest.right - im.dest.left, upi) * emu);
+        const std::int64_t cy = std::max<std::int64_t>(1, Twips(im.dest.bottom - im.dest.top, upi) * emu);
+        body += fmt::format(
+            R"(<w:r><w:drawing><wp:anchor distT="0" distB="0" distL="0" distR="0" simplePos="0" relativeHeight="{0}" behindDoc="1" locked="0" layoutInCell="1" allowOverlap="1">)"
+            R"(<wp:simplePos x="0" y="0"/><wp:positionH relativeFrom="page"><wp:posOffset>{1}</wp:posOffset></wp:positionH>)"
+            R"(<wp:positionV relativeFrom="page"><wp:posOffset>{2}</wp:posOffset></wp:positionV>)"
+            R"(<wp:extent cx="{3}" cy="{4}"/><wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapNone/>)"
+            R"(<wp:docPr id="{0}" name="Picture {0}"/><wp:cNvGraphicFramePr/>)"
+            R"(<a:graphic xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture">)"
+            R"(<pic:pic xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:nvPicPr><pic:cNvPr id="{0}" name="{5}"/><pic:cNvPicPr/></pic:nvPicPr>)"
+            R"(<pic:blipFill><a:blip r:embed="{6}"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>)"
+            R"(<pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="{3}" cy="{4}"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>)"
+            R"(</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>)",
+            picture_id, x, y, cx, cy, name, rid);
+      }
+      body += "</w:p>";
+      at = 0;
+    }
+    for (const auto& row : rows) {
+      const std::int64_t top = Twips(row.top, upi), bottom = Twips(row.bottom, upi);
+      paragraph_start(top - at, bottom - top);
+      // A tab stop where each text starts (or ends, or centres).
+      body += "<w:tabs>";
+      for (const auto* r : row.runs) {
+        const char* kind = r->align == wmf::TextAlign::Right ? "right" : r->align == wmf::TextAlign::Centre ? "center" : "left";
+        body += fmt::format(R"(<w:tab w:val="{}" w:pos="{}"/>)", kind, std::max<std::int64_t>(0, Twips(r->anchor, upi)));
+      }
+      body += "</w:tabs><w:ind w:left=\"0\"/></w:pPr>";
+      for (const auto* r : row.runs) {
+        body += "<w:r><w:rPr>";
+        if (r->bold) body += "<w:b/>";
+        if (r->italic) body += "<w:i/>";
+        if (r->underline) body += "<w:u w:val=\"single\"/>";
+        if (r->em > 0) body += fmt::format(R"(<w:sz w:val="{}"/>)", std::max<long>(2, std::lround(r->em * 144.0 / upi)));
+        body += fmt::format("</w:rPr><w:tab/><w:t xml:space=\"preserve\">{}</w:t></w:r>", Escape(r->text));
+      }
+      body += "</w:p>";
+      at = bottom;
+    }
+  }
+
+  std::string Document() const {
+    return fmt::format(
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
+        R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"><w:body>{})"
+        R"(<w:sectPr><w:pgSz w:w="{}" w:h="{}"{}/><w:pgMar w:top="0" w:right="0" w:bottom="0" w:left="0" w:header="0" w:footer="0" w:gutter="0"/></w:sectPr>)"
+        R"(</w:body></w:document>)",
+        body.empty() ? "<w:p/>" : body, page_w, page_h, page_w > page_h ? R"( w:orient="landscape")" : "");
+  }
+
+  std::string Styles() const {
+    return fmt::format(
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:docDefaults>)"
+        R"(<w:rPrDefault><w:rPr><w:rFonts w:ascii="{0}" w:hAnsi="{0}" w:cs="{0}"/><w:sz w:val="{1}"/><w:szCs w:val="{1}"/></w:rPr></w:rPrDefault>)"
+        R"(<w:pPrDefault><w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/></w:pPr></w:pPrDefault>)"
+        R"(</w:docDefaults><w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/>)"
+        R"(<w:rPr><w:rFonts w:ascii="{0}" w:hAnsi="{0}" w:cs="{0}"/><w:sz w:val="{1}"/><w:szCs w:val="{1}"/></w:rPr></w:style></w:styles>)",
+        Escape(font), size * 2);
+  }
+
+  std::string DocumentRels() const {
+    return std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                       R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                       R"(<Relationship Id="rIdStyles" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)") +
+           rels + "</Relationships>";
+  }
+};
+
+}  // namespace
+
+void oiWordRepGen::KillOffice() {}
+
+std::vector<std::filesystem::path> oiWordRepGen::Write(const gen::PageSource& pages,
+                                                       const std::filesystem::path& file) {
+  target_ = file;
+  WORDFILENAME = file.string();
+  failure_.clear();
+  written_ = false;
+  if (file.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+  }
+  InitOffice();
+  DocxBuilder doc;
+  doc.font = THISOIOBJECT ? THISOIOBJECT->FontName() : "Arial";
+  doc.size = THISOIOBJECT ? THISOIOBJECT->FontSize() : 8;
+  try {
+    gen::ForEachGridPage(pages, [&](std::size_t n, const gen::GridPage& page, const std::vector<gen::GridRow>& rows) {
+      doc.Page(page, rows, n == 0, *this);
+    });
+    std::vector<office::ZipEntry> entries = {{"[Content_Types].xml", std::string(kContentTypes)},
+                                             {"_rels/.rels", std::string(kPackageRels)},
+                                             {"word/document.xml", doc.Document()},
+                                             {"word/styles.xml", doc.Styles()},
+                                             {"word/_rels/document.xml.rels", doc.DocumentRels()}};
+    for (auto& m : doc.media) entries.push_back(std::move(m));
+    // Written beside the target and moved over it whole: a reader never
+    // finds half a document under its name.
+    std::string staged;
+    if (const int fd = os::CreateStagedFile(file, ".part", staged); fd >= 0) {
+      ::close(fd);
+      if (office::WriteZip(staged, entries) && os::RenameFile(staged, file.string())) {
+        written_ = true;
+      } else {
+        os::RemoveFile(staged);
+        failure_ = "cannot write " + file.string();
+      }
+    } else {
+      failure_ = "cannot write " + file.string() + ": " + std::strerror(errno);
+    }
+  } catch (const std::exception& e) {
+    failure_ = e.what();
+  }
+  KillOffice();
+  if (!written_) throw gen::GenError(failure_.empty() ? "cannot write " + file.string() : failure_);
+  return {file};
+}
+
+}  // namespace tv::component
