@@ -32,7 +32,7 @@ TEST_F(StockActivityWizardTest, StockTransactionsWithTheirBalance) {
         {"ST-SILK90", "7500", "-2500"},
         {"ST-BOARD", "380", "500"},
         {"ST-BOARD", "380", "-120"}}},
-      {"STA:Date >= 2025-06-01", 2, false, {{"RS-STOCK", "300", "300"}}},
+      {"STA:Date >= 2025-06-01", 2, false, {{"RS-CARD", "300", "300"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);
