@@ -205,6 +205,11 @@ const Session::DemoReport kDemoReports[] = {
     // April's stock-issue batch of three lines over two items, tagged in the
     // host; its header is stamped once the output completed.
     {"PrintStockBatchReport", "stock_batch", {"SI"}, {}, {"72=14001,14002,14003"}, {}, "press \"&Print\"\n"},
+    // Work in progress at the end of April 2025, and the costing of two
+    // tagged jobs, which marks them analysed once written.
+    {"PrintWorkInProgress", "wip", {}, {}, {}, {},
+     "window *\npress 11\nchoose SELECTDATE 2025-04-30\npress \"&Print\"\n"},
+    {"PrintCostAnalyses", "cost_analysis", {"1"}, {}, {"4=13001,13003"}, {}},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

@@ -52,6 +52,10 @@ TEST_F(SelectLists, AChoiceFillsTheBufferOtherwiseItStays) {
       {"SELECTOFFICE", "PAPERCHQ", 4, 1, "OFF:Name", "Paper Company Ltd"},
       {"SELECTORDER", "1000", 4, 1, "ORD:Title", "Menu cards, laminated"},
       {"SELECTORDER", "1000x", 4, 2, "ORD:Title", "ZZ"},
+      {"SELECTMACHINE", "SM52", 4, 1, "MC:Description", "Two-colour litho"},
+      {"SELECTMACHINE", "NOPE", 4, 2, "MC:Description", "ZZ"},
+      {"VIEWDEPTS", "5", 4, 1, "DPT:Name", "Finishing"},
+      {"VIEWDEPTS", "5x", 4, 2, "DPT:Name", "ZZ"},
   };
   for (const auto& c : cases) {
     FieldRef f = dict::FindFieldRef(c.field);
