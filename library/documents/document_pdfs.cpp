@@ -1,5 +1,6 @@
 #include "library/documents/document_pdfs.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,6 +77,18 @@ bool WriteDocumentPdf(output::PDFWriter& writer, const std::string& documents, c
   return written;
 }
 
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+unsigned WriterThreads(unsigned cores) { return cores <= 1 ? 0u : std::min(cores - 1, 3u); }
+
 DocumentPdfs::DocumentPdfs(std::string documents) : documents_(std::move(documents)) {}
 
 DocumentPdfs::~DocumentPdfs() { Discard(); }
@@ -89,10 +102,10 @@ void DocumentPdfs::Add(std::size_t index, DocumentPdf pdf) {
     queue_.push_back(job.get());
     jobs_.push_back(std::move(job));
     if (threads_.empty()) {
-      // The thread that queues them prints the documents: the writers are
-      // the others, up to three.
-      const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-      const unsigned writers = std::min(cores - 1, 3u);
+      // Counted from the cores this run may use, not the machine's: more
+      // writers than cores to spare only take turns with the printing
+      // thread, and a loaded or pinned run slows down instead.
+      const unsigned writers = WriterThreads(UsableCores());
       try {
         for (unsigned t = 0; t < writers; ++t) threads_.emplace_back([this] { Work(); });
       } catch (const std::system_error&) {

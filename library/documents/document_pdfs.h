@@ -72,6 +72,14 @@ class BatchFileNames {
 bool WriteDocumentPdf(output::PDFWriter& writer, const std::string& documents, const DocumentPdf& pdf,
                       bool progress, std::string& failure, bool* cancelled = nullptr);
 
+// The cores this thread may run on (its affinity: a run pinned to two
+// cores has two, however many the machine has); at least one.
+unsigned UsableCores();
+// How many writer threads a batch on `cores` usable cores starts: the
+// thread that prints the documents keeps a core, the writers take the ones
+// to spare (none on one core: Commit writes them), up to three.
+unsigned WriterThreads(unsigned cores);
+
 class DocumentPdfs {
  public:
   // `documents`: the documents folder (a relative path is taken from it).

@@ -192,7 +192,14 @@ Status Connection::FromResult(pg_result* r, std::string_view what) {
 }
 
 void Connection::Release(std::string name) {
-  if (!name.empty()) released_.push_back(std::move(name));
+  if (name.empty()) return;
+  if (const auto t = text_of_.find(name); t != text_of_.end()) {
+    const auto p = prepared_.find(t->second);
+    if (p != prepared_.end() && --p->second.users > 0) return;
+    if (p != prepared_.end()) prepared_.erase(p);
+    text_of_.erase(t);
+  }
+  released_.push_back(std::move(name));
 }
 
 void Connection::FreeReleased() {
@@ -240,10 +247,21 @@ Status Connection::Query(std::string_view sql, std::span<const Param> params, Re
 Status Connection::Prepare(std::string_view sql, int params, std::string& name) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
   FreeReleased();
+  std::string key = fmt::format("{}\n{}", params, sql);
+  if (const auto p = prepared_.find(key); p != prepared_.end()) {
+    ++p->second.users;
+    name = p->second.name;
+    return {};
+  }
   name = fmt::format("tv{}", ++next_statement_);
   std::string s(sql);
   Result r(PQprepare(conn_, name.c_str(), s.c_str(), params, nullptr));
-  return FromResult(r.get());
+  Status st = FromResult(r.get());
+  if (st.ok()) {
+    text_of_.emplace(name, key);
+    prepared_.emplace(std::move(key), Prepared{name, 1});
+  }
+  return st;
 }
 
 Status Connection::RunPrepared(const std::string& name, std::span<const Param> params, Result& out) {

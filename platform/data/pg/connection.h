@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/data/database.h"
@@ -70,12 +71,14 @@ class Connection {
   Status Exec(std::string_view sql);
   // A statement with bound parameters; its rows in `out`.
   Status Query(std::string_view sql, std::span<const Param> params, Result& out);
-  // Prepares `sql` once under a name of its own and answers the name.
+  // Prepares `sql` once a connection and answers its name: a text prepared
+  // already (by another file open on the connection) answers the same name.
   Status Prepare(std::string_view sql, int params, std::string& name);
   Status RunPrepared(const std::string& name, std::span<const Param> params, Result& out);
-  // A statement prepared under `name` is no longer wanted: the server frees
-  // it before the connection's next command (so a long run that opens and
-  // closes files does not grow the server's memory).
+  // A statement prepared under `name` is no longer wanted by one of its
+  // users: once none wants it, the server frees it before the connection's
+  // next command (so a long run that opens and closes files does not grow
+  // the server's memory).
   void Release(std::string name);
   // Runs `sql`, or the statement prepared under `name` when given, with `n`
   // parameters: texts, or bytes where `formats` says 1.
@@ -115,6 +118,14 @@ class Connection {
   int next_statement_ = 0;
   bool streaming_ = false;
   std::vector<std::string> released_;  // prepared statements to free
+  // The statements prepared: by text (and parameter count) their name and
+  // how many hold it; by name their text.
+  struct Prepared {
+    std::string name;
+    int users = 0;
+  };
+  std::unordered_map<std::string, Prepared> prepared_;
+  std::unordered_map<std::string, std::string> text_of_;
 };
 
 }  // namespace tv::data::pg

@@ -4,6 +4,7 @@
 #include "library/documents/document_pdfs.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/pdflib/page_fixture.h"
@@ -169,6 +171,58 @@ TEST_F(DocumentPdfsTest, AWriteThatFailsSaysItsCause) {
   ASSERT_EQ(::waitpid(child, nullptr, 0), child);
   EXPECT_EQ(said, "cannot write " + (docs() / "q2.pdf").string() + ": File too large");
   EXPECT_EQ(Files(), (std::vector<std::string>{"plain"}));
+}
+
+TEST(DocumentPdfWriters, TheWritersTakeTheCoresToSpareUpToThree) {
+  const struct {
+    unsigned cores, writers;
+  } table[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 3}, {8, 3}, {64, 3}};
+  for (const auto& row : table) EXPECT_EQ(WriterThreads(row.cores), row.writers) << row.cores << " cores";
+}
+
+// A thread pinned to one of the cores it may use.
+bool PinToOneCore() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return false;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &set)) {
+      CPU_ZERO(&set);
+      CPU_SET(cpu, &set);
+      return ::sched_setaffinity(0, sizeof set, &set) == 0;
+    }
+  return false;
+}
+
+TEST(DocumentPdfWriters, TheCoresAreTheRunsNotTheMachines) {
+  // On its own thread, so that the pinning ends with it.
+  unsigned pinned = 0;
+  bool ok = false;
+  std::thread([&] {
+    ok = PinToOneCore();
+    pinned = UsableCores();
+  }).join();
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(pinned, 1u);
+  EXPECT_GE(UsableCores(), 1u);
+}
+
+TEST_F(DocumentPdfsTest, OnOneCoreTheCommitWritesThemAll) {
+  std::vector<DocumentPdfs::Outcome> outcomes;
+  bool ok = false;
+  std::thread([&] {
+    ok = PinToOneCore();
+    DocumentPdfs pdfs(docs().string() + "/");
+    pdfs.Add(0, Pdf("q1.pdf", "First"));
+    pdfs.Add(1, Pdf("q2.pdf", "Second"));
+    outcomes = pdfs.Commit(2);
+  }).join();
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_TRUE(outcomes[0].written) << outcomes[0].failure;
+  EXPECT_TRUE(outcomes[1].written) << outcomes[1].failure;
+  EXPECT_NE(Text("q1.pdf").find("First"), std::string::npos);
+  EXPECT_NE(Text("q2.pdf").find("Second"), std::string::npos);
 }
 
 }  // namespace

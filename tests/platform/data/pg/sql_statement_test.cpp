@@ -257,5 +257,40 @@ TEST(PgStatements, AClosedFileLeavesNoPreparedStatementOnTheServer) {
   }
 }
 
+// Two files open on one connection run the same statements: the server
+// prepares each once, and frees it when the last of them closes.
+TEST(PgStatements, OneConnectionPreparesAStatementOnce) {
+  TV_NEED_CLUSTER();
+  Status st;
+  std::shared_ptr<Database> db = Database::Connect(Cluster::FreshDatabase("prepared_once"), Database::Mode::Create, st);
+  ASSERT_TRUE(db) << st.message;
+  auto prepared = [&] {
+    Result r;
+    auto q = db->server()->Query("SELECT count(*) FROM pg_prepared_statements", {}, r);
+    EXPECT_TRUE(q.ok()) << q.message;
+    return q.ok() ? std::stoi(std::string(r.Text(0, 0))) : -1;
+  };
+  auto schema = dictionary::SchemaOf(static_cast<std::size_t>(dictionary::FindFile("ENTRIES")));
+  std::vector<std::byte> buf1(schema->size), buf2(schema->size);
+  const int before = prepared();
+  File f1(schema, buf1), f2(schema, buf2);
+  ASSERT_TRUE(f1.Open(db).ok());
+  f1.Clear();
+  f1.Field("ENT:Code").Set(Value("ONCE"));
+  ASSERT_TRUE(f1.Insert().ok()) << f1.LastStatus().message;
+  ASSERT_TRUE(f1.Fetch(schema->PrimaryKeyIndex()).ok());
+  const int one_file = prepared();
+  ASSERT_TRUE(f2.Open(db).ok());
+  buf2 = buf1;  // the same record's key
+  ASSERT_TRUE(f2.Fetch(schema->PrimaryKeyIndex()).ok()) << f2.LastStatus().message;
+  EXPECT_EQ(f2.Field("ENT:Code").Get().ToString().rfind("ONCE", 0), 0u);
+  EXPECT_EQ(prepared(), one_file);
+  f1.Close();
+  // The other file still runs it.
+  ASSERT_TRUE(f2.Fetch(schema->PrimaryKeyIndex()).ok()) << f2.LastStatus().message;
+  f2.Close();
+  EXPECT_EQ(prepared(), before);
+}
+
 }  // namespace
 }  // namespace tv::data::pg
