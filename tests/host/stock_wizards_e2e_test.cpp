@@ -99,7 +99,7 @@ TEST_F(StockWizardsThroughHost, StockActivityWithItsBalance) {
   EXPECT_TRUE(std::regex_search(text, std::regex("05/06/2025 +ST-BOARD +380 +-120"))) << text;
   EXPECT_EQ(Count(text, "ST-"), 5) << text;
   EXPECT_FALSE(Has(text, "NS-VINYL")) << text;
-  EXPECT_FALSE(Has(text, "RS-STOCK")) << text;
+  EXPECT_FALSE(Has(text, "RS-CARD")) << text;
 }
 
 TEST_F(StockWizardsThroughHost, EachWizardsMessageStyle) {

@@ -114,6 +114,7 @@ TEST_F(RequisitionTest, WindowFiltersNarrowTheRun) {
   };
   const Case cases[] = {
       {{"type 16 BLUE"}, {18006}},                               // the job's client
+      {{"type 16 NOSUCH", "choose SELECTCLIENT ACME"}, {18001, 18002, 18003, 18004}},  // picked from the list
       {{"type 18 ROP"}, {18006}},                                // the job's owner
       {{"type 20 PAPERCO"}, {18001, 18002, 18006, 18003, 18004}},  // the line's supplier
       {{"press 15", "choose SELECTDATE 2025-05-05"}, {18001, 18002}},  // required by 5 May: 998 only
