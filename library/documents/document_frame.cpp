@@ -332,6 +332,9 @@ void DocumentFrame::PrintRecord() {
 
   auto* engine = window_.Engine();
   const int before = engine ? engine->PageNumber() : 0;
+  // Each customer's document reads "Page 1" on its first page, in its own PDF
+  // and in the run's stack of pages alike.
+  window_.RestartPageNumbers();
   PrintBands();
   window_.EndPage();
   const int after = engine ? engine->PageNumber() : 0;

@@ -79,6 +79,10 @@ class ReportManager : public WindowManager {
   // PRINT(band) and ENDPAGE(report) for the procedure's process.
   void Print(int band);
   void EndPage();
+  // The next page is numbered 1 again (a document of a run of several).
+  void RestartPageNumbers() {
+    if (engine_) engine_->RestartPageNumbers();
+  }
   // Closes the report: open groups end, the last page is written, page counts
   // filled in. Answers 0, or 3 when the pages cannot be finished.
   int EndReport();

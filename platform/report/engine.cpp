@@ -168,6 +168,8 @@ void PrintEngine::Open() {
   open_ = true;
   page_open_ = false;
   page_no_ = 0;
+  section_start_ = 0;
+  restart_pending_ = false;
   pages_.clear();
   totals_.clear();
   breaks_.clear();
@@ -428,8 +430,22 @@ void PrintEngine::Place(Control& band) {
   body_used_ = true;
 }
 
+void PrintEngine::RestartPageNumbers() {
+  if (open_) restart_pending_ = true;
+}
+
 void PrintEngine::StartPage() {
   wrapped_band_ = nullptr;
+  if (restart_pending_) {
+    // The section that ends counts only its own pages; they must be on
+    // disk before their blanks are overwritten.
+    if (!fixups_.empty()) {
+      Collect(true);
+      PatchPageCounts(ShownPage());
+    }
+    section_start_ = page_no_;
+    restart_pending_ = false;
+  }
   ++page_no_;
   writer_.BeginPage(wmf::PageInfo{page_w_, page_h_, wmf::kUnitsPerInch});
   page_open_ = true;
@@ -469,7 +485,7 @@ void PrintEngine::Close() {
   }
   if (page_open_) FinishPage();
   Collect(true);
-  PatchPageCounts();
+  PatchPageCounts(ShownPage());
   open_ = false;
 }
 
@@ -499,7 +515,7 @@ std::filesystem::path PrintEngine::PageFile(int number) const {
   return folder_ / (prefix_ + name);
 }
 
-void PrintEngine::PatchPageCounts() {
+void PrintEngine::PatchPageCounts(int count) {
   // The count is known only now; the pages already on disk carry blanks of
   // the same length in its place, which are overwritten byte for byte.
   // The pages may have been handed over already: their names are made again
@@ -507,7 +523,7 @@ void PrintEngine::PatchPageCounts() {
   std::vector<std::string> fields;
   fields.reserve(count_styles_.size());
   for (const CountStyle& st : count_styles_) {
-    std::string text = Format(Value(static_cast<std::int64_t>(page_no_)), st.picture);
+    std::string text = Format(Value(static_cast<std::int64_t>(count)), st.picture);
     text = std::string(Clip(text));
     if (text.size() > kCountWidth) text.resize(kCountWidth);
     std::size_t pad = kCountWidth - text.size();
@@ -597,7 +613,7 @@ std::string PrintEngine::TotalText(const Control& c) {
 
 std::string PrintEngine::Text(const Control& c) {
   if (c.special == Special::PageNumber) {
-    Value v(static_cast<std::int64_t>(page_no_));
+    Value v(static_cast<std::int64_t>(ShownPage()));
     return c.picture.empty() ? v.ToString() : Format(v, c.picture);
   }
   if (c.total != TotalKind::None) return TotalText(c);

@@ -65,7 +65,13 @@ class PrintEngine {
   void HandOverPages(wmf::PageList& queue);
   // The file of page `number` (1-based), handed over or not.
   std::filesystem::path PageFile(int number) const;
+  // The run's page number of the page in progress (or of the last page).
   int PageNumber() const { return page_no_; }
+  // The next page starts the numbering again at 1: a run that prints several
+  // documents numbers each document's pages as its own. The page-count
+  // fields of the pages before it get the count of their own section, not
+  // of the run. A page in progress keeps its number.
+  void RestartPageNumbers();
   // The first page that still waits for the report's page count (0: none).
   // The pages before it stay as they are saved; it and those after it change
   // when the report closes.
@@ -157,7 +163,10 @@ class PrintEngine {
   std::string Text(const Control& c);
   std::string TotalText(const Control& c);
   std::int32_t T(double units) const;
-  void PatchPageCounts();
+  // Writes `count` into the page-count fields still blank.
+  void PatchPageCounts(int count);
+  // The number the page in progress shows: its place in its section.
+  int ShownPage() const { return page_no_ - section_start_; }
 
   Report& report_;
   std::filesystem::path folder_;
@@ -165,6 +174,8 @@ class PrintEngine {
   bool open_ = false;
   bool page_open_ = false;
   int page_no_ = 0;
+  int section_start_ = 0;         // run pages before the current section
+  bool restart_pending_ = false;  // the next page starts a new section
   std::int32_t page_w_ = 0, page_h_ = 0;
   std::int32_t body_x_ = 0, body_top_ = 0, body_bottom_ = 0;
   std::int32_t cur_y_ = 0;

@@ -46,19 +46,20 @@ bool FillInvoices(Writer& w, const std::filesystem::path& folder) {
     const char* net;
     const char* tax;
     const char* total;
+    const char* due;  // the open balance in the invoice's own currency
     const char* status;
     const char* respond_by;
     int checked;
   };
   const Invoice invoices[] = {
-      {101, "1234", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "500.00", "100.00", "600.00", "Unpaid", "Email", 1},
-      {102, "1235", 3, "CAFE", "Caf\xE9 Lumi\xE8re", 1, "EUR", "1.160000", "145.00", "29.00", "174.00", "Unpaid", "Email", 1},
-      {103, "1236", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "-80.00", "-16.00", "-96.00", "Unpaid", "Email", 1},
-      {104, "1237", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "50.00", "10.00", "60.00", "Unpaid", "Email", 0},
-      {105, "1238", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "20.00", "4.00", "24.00", "Unpaid", "Email", 1},
-      {106, "2001", 2, "BLUE", "Bluebell Florists", 2, "GBP", "1", "65.00", "13.00", "78.00", "Paid", "Email", 1},
-      {107, "1240", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "600.00", "120.00", "720.00", "Unpaid", "Print", 1},
-      {108, "1241", 7, "GONE", "Gone Layout Ltd", 1, "GBP", "1", "40.00", "8.00", "48.00", "Unpaid", "Email", 1},
+      {101, "1234", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "500.00", "100.00", "600.00", "600.00", "Unpaid", "Email", 1},
+      {102, "1235", 3, "CAFE", "Caf\xE9 Lumi\xE8re", 1, "EUR", "1.160000", "145.00", "29.00", "174.00", "201.84", "Unpaid", "Email", 1},
+      {103, "1236", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "-80.00", "-16.00", "-96.00", "-96.00", "Unpaid", "Email", 1},
+      {104, "1237", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "50.00", "10.00", "60.00", "60.00", "Unpaid", "Email", 0},
+      {105, "1238", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "20.00", "4.00", "24.00", "24.00", "Unpaid", "Email", 1},
+      {106, "2001", 2, "BLUE", "Bluebell Florists", 2, "GBP", "1", "65.00", "13.00", "78.00", "0", "Paid", "Email", 1},
+      {107, "1240", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "600.00", "120.00", "720.00", "720.00", "Unpaid", "Print", 1},
+      {108, "1241", 7, "GONE", "Gone Layout Ltd", 1, "GBP", "1", "40.00", "8.00", "48.00", "48.00", "Unpaid", "Email", 1},
   };
   for (const auto& i : invoices) {
     const bool paid = std::string_view(i.status) == "Paid";
@@ -68,7 +69,7 @@ bool FillInvoices(Writer& w, const std::filesystem::path& folder) {
                    {"Currency", i.currency}, {"CurrencyRate", Dec(i.rate)}, {"Net", Dec(i.net)},
                    {"InvoiceNet", Dec(i.net)}, {"Tax", Dec(i.tax)}, {"Total", Dec(i.total)},
                    {"Paid", Dec(paid ? i.total : "0")}, {"Balance", Dec(paid ? "0" : i.total)},
-                   {"CurrencyBalance", Dec(paid ? "0" : i.total)}, {"Status", i.status},
+                   {"CurrencyBalance", Dec(i.due)}, {"Status", i.status},
                    {"RespondBy", i.respond_by}, {"CheckedFlag", i.checked}, {"User", "JSR"}});
   }
 

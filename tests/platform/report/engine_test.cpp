@@ -342,6 +342,67 @@ TEST(PrintEngine, EndPageStartsTheNextBandOnANewPageAndNothingPrintsNoPage) {
   EXPECT_TRUE(none.Pages().empty());
 }
 
+// A run of several documents numbers each one's pages from 1, and the page
+// count of each page is its own document's, also on pages handed over (and
+// read) before the run ends.
+TEST(PrintEngine, EachSectionNumbersAndCountsItsOwnPages) {
+  Fixture f;
+  PrintEngine engine(f.report, f.dir.path());
+  engine.Open();
+  wmf::PageList queue;
+  std::vector<int> first_counted;  // after each section's last page
+  for (int details : {6, 1, 3}) {
+    engine.RestartPageNumbers();
+    for (int i = 0; i < details; ++i) {
+      f.row.Set("", "C" + std::to_string(i), i);
+      engine.Print(2);
+      engine.HandOverPages(queue);
+    }
+    engine.EndPage();
+    first_counted.push_back(engine.FirstCountedPage());
+  }
+  engine.Close();
+  engine.HandOverPages(queue);
+  // Once the next section starts, the pages before it are final.
+  EXPECT_EQ(first_counted, (std::vector<int>{1, 3, 4}));
+  auto pages = f.Texts(queue.Paths());
+  ASSERT_EQ(pages.size(), 4u);
+  const struct {
+    std::string number, count;
+  } want[] = {{"1", "     2"}, {"2", "     2"}, {"1", "     1"}, {"1", "     1"}};
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    ASSERT_GE(pages[p].size(), 2u);
+    EXPECT_EQ(pages[p][1], want[p].number) << p;
+    EXPECT_EQ(pages[p].back(), want[p].count) << p;
+  }
+  // The engine still tells the run's page.
+  EXPECT_EQ(engine.PageNumber(), 4);
+}
+
+// Without a restart, and on a run opened again after one, the run is one
+// section.
+TEST(PrintEngine, ARestartLastsOneRunOnly) {
+  Fixture f;
+  PrintEngine engine(f.report, f.dir.path());
+  engine.Open();
+  f.row.Set("", "A", 1);
+  engine.Print(2);
+  engine.EndPage();
+  engine.RestartPageNumbers();
+  engine.Close();  // asked for, but no page followed
+  engine.Open();
+  for (int i = 0; i < 5; ++i) {
+    f.row.Set("", "B", i);
+    engine.Print(2);
+  }
+  engine.Close();
+  auto pages = f.Texts(engine.Pages());
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0][1], "1");
+  EXPECT_EQ(pages[1][1], "2");
+  EXPECT_EQ(pages[1].back(), "     2");
+}
+
 TEST(PrintEngine, ABandTallerThanTheBodyPrintsOnceCutNotForever) {
   Fixture f;
   f.report.Set(2, prop::Height, 5000);

@@ -364,6 +364,19 @@ TEST_F(InvoiceRun, APaymentLinkOnlyWhilePaymentIsDueStoredAfterThePdf) {
   EXPECT_TRUE(Has(Stored(101).ExternalURL.view(), "reference=1234"));
 }
 
+// A foreign-currency invoice's link asks for what the invoice shows is due,
+// in that currency: the euro invoice printed at 201.84 is never paid at its
+// pound figure.
+TEST_F(InvoiceRun, TheLinkAsksForTheBalanceTheInvoiceShows) {
+  ASSERT_FALSE(Pdf(102, Request("EMAIL"), "choose EMAILDIALOG \"send\"\n").empty()) << said_;
+  EXPECT_TRUE(Has(Text(Invoices() / "1235.pdf"), "201.84"));
+  const std::string link(Stored(102).ExternalURL.view());
+  EXPECT_TRUE(Has(link, "amount=201.84&currency=EUR")) << link;
+  const auto mails = Mails();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_TRUE(Has(mails[0], "amount=201.84")) << mails[0];
+}
+
 // An e-mailed invoice carries its PDF, its own attachments for output and
 // the standing ones up to the first gap, when the request asks for them.
 TEST_F(InvoiceRun, AnEmailedInvoicesAttachments) {
