@@ -180,6 +180,8 @@ const Session::DemoReport kDemoReports[] = {
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:EntryType 1\npress \"&Print\"\n"},
     // The active jobs' sections by press, with each press's lines and hours.
     {"PrintWorkToList", "work_to_list"},
+    // Three jobs' work sheets, a PDF each, with their delivery points.
+    {"PrintWorkSheets", "work_sheets", {"@request", "", "0", "0", "1", "0", "1"}, {}, {"4=13001,13002,13003"}, {}},
     // An invoice, one in euros and a credit note in their client's designs, a PDF each.
     {"PrintInvoices", "", {"@request"}, {}, {"8=101,102,103"}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
     // Three purchase orders tagged in the host, one in euros for a client's job.
@@ -203,6 +205,11 @@ const Session::DemoReport kDemoReports[] = {
     // April's stock-issue batch of three lines over two items, tagged in the
     // host; its header is stamped once the output completed.
     {"PrintStockBatchReport", "stock_batch", {"SI"}, {}, {"72=14001,14002,14003"}, {}, "press \"&Print\"\n"},
+    // Work in progress at the end of April 2025, and the costing of two
+    // tagged jobs, which marks them analysed once written.
+    {"PrintWorkInProgress", "wip", {}, {}, {}, {},
+     "window *\npress 11\nchoose SELECTDATE 2025-04-30\npress \"&Print\"\n"},
+    {"PrintCostAnalyses", "cost_analysis", {"1"}, {}, {"4=13001,13003"}, {}},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

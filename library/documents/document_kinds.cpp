@@ -193,6 +193,23 @@ constexpr DocumentKind JobTickets() {
   return k;
 }
 
+constexpr DocumentKind WorkSheets() {
+  DocumentKind k = ToClient({.name = "work sheets",
+                             .pdf_folder = "worksheets",
+                             .number = "ORD:Number",
+                             .attachment_key = "OrderIDKey",
+                             .attachment_field = "OrderID",
+                             .document_id = "ORD:OrderID",
+                             .attachment_folder = "orders",
+                             .ini_section = "SelectWorkSheets",
+                             .print_question = "Do you want to print the following attachment?",
+                             .print_caption = "Print attachment?"},
+                            "ORD:Rep");
+  k.owner = "ORD:Owner";
+  k.output_to = "Email";
+  return k;
+}
+
 constexpr std::array kKinds = {
     Quotations(),
     Proposals(),
@@ -206,6 +223,7 @@ constexpr std::array kKinds = {
     // Job tickets make a PDF per job on request, mailed to the recipients
     // the user chooses.
     JobTickets(),
+    WorkSheets(),
 };
 
 constexpr DocumentStamp kHeaderStamp{"HDR:Printed", "HDR:PrintedDate", "HDR:PrintedTime", "HDR:PrintedBy",
@@ -360,6 +378,19 @@ constexpr std::array kKindRows = {
                     .stamp = {"ORD:Printed", "", "", "", ""},
                     .pdf_title_field = "ORD:Title",
                     .pdf_subject = "Job tickets"},
+    // A job is stamped printed once its work sheet was output; the host's
+    // selection stays tagged.
+    DocumentKindRow{.kind = "work sheets",
+                    .document_file = "ORDERS",
+                    .id_field = "ORD:OrderID",
+                    .id_key = "OrderIDKey",
+                    .gate_switch = "DEF:JobApproval",
+                    .gate_flag = "ORD:CheckedFlag",
+                    .parent_field = "ORD:ClientID",
+                    .tag_set = tagset::kJobs,
+                    .stamp = {"ORD:Printed", "", "", "", ""},
+                    .pdf_title_field = "ORD:Title",
+                    .pdf_subject = "Work sheets"},
 };
 
 constexpr DocumentTwinRow Pdf(std::string_view procedure, std::string_view kind) {
@@ -432,6 +463,11 @@ constexpr std::array kTwinRows = {
                     .spreadsheet_stem = "Proof-note"},
     DocumentTwinRow{.procedure = "PrintJobSheets",
                     .kind = "job tickets",
+                    .twin = DocumentTwin::Printed,
+                    .stamp_always = true,
+                    .always_previews = true},
+    DocumentTwinRow{.procedure = "PrintWorkSheets",
+                    .kind = "work sheets",
                     .twin = DocumentTwin::Printed,
                     .stamp_always = true,
                     .always_previews = true},

@@ -2,6 +2,8 @@
 
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
+#include <set>
+
 #include "platform/classlib/file_manager.h"
 
 namespace tv::lib::costing {
@@ -33,6 +35,9 @@ bool Skipped(const EntryWalk& walk) {
       case EntrySkip::AfterCutOff:
         if (dict::ENT.Date > walk.cut_off) return true;
         break;
+      case EntrySkip::Invalid:
+        if (dict::ENT.Valid != 1) return true;
+        break;
     }
   return false;
 }
@@ -45,6 +50,79 @@ bool WalkJobEntries(std::int32_t order, const EntryWalk& walk, const std::functi
   while (fm.Next() == 0 && dict::ENT.OrderID == order)
     if (!Skipped(walk)) take();
   return true;
+}
+
+namespace {
+
+// The entries whose leading key field holds the primed value, from the
+// first at or after the primed key.
+void WalkKey(classlib::KeyRef key, const std::function<void()>& prime, const std::function<bool()>& same,
+             const std::function<void()>& take) {
+  auto& fm = dict::Access::ENTRIES;
+  fm.Clear();
+  prime();
+  if (fm.SetKeyFrom(key) != 0) return;
+  while (fm.Next() == 0 && same()) take();
+}
+
+// Whether the labour item of the time entry in the buffer belongs to the
+// machine (`machine`) or department.
+bool LabourItemOf(std::int32_t machine, std::int32_t dept) {
+  auto& fm = dict::Access::LABOUR;
+  fm.Clear();
+  dict::LBR.LabourID = dict::ENT.LabourID;
+  if (fm.TryFetch(dict::LBR_LabourIDKey) != 0) return false;
+  return machine != 0 ? dict::LBR.MachineID == machine : dict::LBR.DeptID == dept;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> CentreEntries(std::int32_t centre, std::int32_t first, std::int32_t last) {
+  // The links first: the entry walks reuse the buffers the link walk reads.
+  struct Link {
+    std::string type, op;
+    std::int32_t machine, dept, labour, material, outwork;
+  };
+  std::vector<Link> links;
+  auto& cl = dict::Access::CENTRELINKS;
+  cl.Clear();
+  dict::CCL.CentreID = centre;
+  if (cl.SetKeyFrom(dict::CCL_CentreIDKey) == 0)
+    while (cl.Next() == 0 && dict::CCL.CentreID == centre)
+      links.push_back({std::string(dict::CCL.Type.clipped()), std::string(dict::CCL.Operator.clipped()),
+                       dict::CCL.MachineID, dict::CCL.DeptID, dict::CCL.LabourID, dict::CCL.MaterialID,
+                       dict::CCL.OutworkID});
+  std::vector<std::int32_t> out;
+  std::set<std::int32_t> seen;
+  const auto keep = [&](std::string_view type, const std::function<bool()>& own) {
+    return [&, type, own] {
+      if (dict::ENT.Type.clipped() != type || !own()) return;
+      if (dict::ENT.StartDate < first || dict::ENT.StartDate > last) return;
+      if (seen.insert(dict::ENT.EntryID).second) out.push_back(dict::ENT.EntryID);
+    };
+  };
+  for (const Link& k : links) {
+    if (k.type == "C") {
+      WalkKey(dict::ENT_MachineIDKey, [&] { dict::ENT.MachineID = k.machine; },
+              [&] { return dict::ENT.MachineID == k.machine; }, keep("L", [&] { return LabourItemOf(k.machine, 0); }));
+    } else if (k.type == "D") {
+      WalkKey(dict::ENT_DeptIDCodeDateKey, [&] { dict::ENT.DeptID = k.dept; },
+              [&] { return dict::ENT.DeptID == k.dept; }, keep("L", [&] { return LabourItemOf(0, k.dept); }));
+    } else if (k.type == "L") {
+      WalkKey(dict::ENT_LabourIDKey, [&] { dict::ENT.LabourID = k.labour; },
+              [&] { return dict::ENT.LabourID == k.labour; }, keep("L", [] { return true; }));
+    } else if (k.type == "M") {
+      WalkKey(dict::ENT_MaterialIDKey, [&] { dict::ENT.MaterialID = k.material; },
+              [&] { return dict::ENT.MaterialID == k.material; }, keep("M", [] { return true; }));
+    } else if (k.type == "O") {
+      WalkKey(dict::ENT_OutworkIDKey, [&] { dict::ENT.OutworkID = k.outwork; },
+              [&] { return dict::ENT.OutworkID == k.outwork; }, keep("O", [] { return true; }));
+    } else if (k.type == "U" && !k.op.empty()) {
+      WalkKey(dict::ENT_OperatorDateKey, [&] { dict::ENT.Operator = k.op; },
+              [&] { return dict::ENT.Operator.clipped() == k.op; }, keep("L", [] { return true; }));
+    }
+  }
+  return out;
 }
 
 void EntryCosts::Add() {

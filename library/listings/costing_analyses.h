@@ -32,6 +32,7 @@ enum class EntrySkip : std::uint8_t {
   Unposted,     // ENT:Posted is 0
   ZeroCost,     // ENT:Cost is zero
   AfterCutOff,  // ENT:Date is after the cut-off
+  Invalid,      // ENT:Valid is not 1
 };
 
 struct EntryWalk {
@@ -46,6 +47,14 @@ bool Skipped(const EntryWalk& walk);
 // handed to `take` in the ENTRIES buffer. Answers false when the file could
 // not be positioned.
 bool WalkJobEntries(std::int32_t order, const EntryWalk& walk, const std::function<void()>& take);
+
+// The entries a cost centre's links reach whose start date lies in
+// [first, last]: for each link of the centre (machine "C", department "D",
+// labour item "L", material "M", outwork item "O", operator "U"; any other
+// kind reaches nothing) the linked item's entries of the link's type, walked
+// on the item's key. Each entry is answered once, however many of the
+// centre's links reach it, in the order they were first reached.
+std::vector<std::int32_t> CentreEntries(std::int32_t centre, std::int32_t first, std::int32_t last);
 
 // The cost of job entries summed by type, hours exactly (rounded once, to
 // two places, when read).

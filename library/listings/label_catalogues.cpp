@@ -32,4 +32,15 @@ const CatalogueSpec& StockLabelsCatalogue() {
   return spec;
 }
 
+const CatalogueSpec& StockBatchLabelsCatalogue() {
+  static const CatalogueSpec spec{{"GLO:LoginUser"},
+                                  {{"MATERIAL", {}},
+                                   {"SUPPLIER", {}},
+                                   {"STOCKBALANCE", {}},
+                                   {"STOCKACTIVITY", {}},
+                                   {"ORDERS", {}},
+                                   {"PACKAGING", {}}}};
+  return spec;
+}
+
 }  // namespace tv::lib

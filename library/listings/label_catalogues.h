@@ -20,4 +20,8 @@ const CatalogueSpec& ParcelLabelsCatalogue();
 // warehouse, the material's supplier and its selling packaging.
 const CatalogueSpec& StockLabelsCatalogue();
 
+// The stock-batch labels: the user's code, then the material, its supplier,
+// the balance, the stock transaction, its job and the packaging.
+const CatalogueSpec& StockBatchLabelsCatalogue();
+
 }  // namespace tv::lib

@@ -77,7 +77,7 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                  {"Country", "United Kingdom"}, {"?BaseCurrency", "GBP"}, {"?Currency", "GBP"},
                  {"GoogleAPIKey", "demo-google-api-key"}});
   row("DEFAULTS", {{"RecordID", 1}, {"Units", "Metric"}, {"QuoteStyle", "Standard"}, {"StatusDaysBack", 30}, {"PriceDecimals", 2},
-                   {"OrderOverdueAfter", 7}, {"PaymentGateway", "STRIPE"},
+                   {"OrderOverdueAfter", 7}, {"FollowupDays", 14}, {"PaymentGateway", "STRIPE"},
                    {"PaymentSender", "accounts@demo.invalid"}});
   row("COMPANY", {{"CompanyNo", 1}, {"Name", "Northgate Print"}, {"Town", "Northgate"}, {"Active", 1},
                   {"Email", "office@northgate.invalid"}, {"BankName", "Northgate Bank"}, {"BankSort", "123456"},

@@ -12,7 +12,7 @@ namespace tv::shell {
 
 namespace {
 
-std::string Trim(std::string_view s) {
+std::string TrimSpaces(std::string_view s) {
   auto b = s.find_first_not_of(' ');
   if (b == std::string_view::npos) return {};
   return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
@@ -52,7 +52,7 @@ std::optional<designer::DesignRecord> PickDesign(data::Database& db, int type_nu
     preselected = std::to_string(designs.front().number);
   auto choice = session.Choose("SELECTDESIGN", detail, preselected);
   if (!choice || designs.empty()) return std::nullopt;
-  std::string wanted = Trim(*choice);
+  std::string wanted = TrimSpaces(*choice);
   // A number picks by design number; a name picks by name. Only the rows
   // offered can be picked: the list is of this type's designs alone.
   int number = 0;

@@ -28,6 +28,11 @@ constexpr SelectList kLists[] = {
     {"SELECTSUPPLIER", "SUPPLIER", "CodeKey", "Code", "Name", 5, "SupplierID", PickOrTag, "", ""},
     {"SELECTOFFICE", "OFFICE", "OfficeKey", "Office", "Name", 0, "", Pick, "", ""},
     {"SELECTLISTOPTION", "LISTOPTIONS", "FieldNameKey", "Selection", "Selection", 0, "", Pick, "", "FieldName"},
+    // The estimating module's outcome codes an estimate was won or lost by.
+    {"VIEWRESULTS", "RESULTS", "CodeKey", "Code", "Code", 9, "ResultID", Tag, "", ""},
+    // The estimating module's machines by code, and the departments by number.
+    {"SELECTMACHINE", "MACHINE", "CodeKey", "Code", "Description", 0, "", Pick, "", ""},
+    {"VIEWDEPTS", "DEPT", "DeptIDKey", "DeptID", "Name", 0, "", Pick, "", ""},
     // The job module's.
     {"SELECTORDER", "ORDERS", "NumberKey", "Number", "Title", 4, "OrderID", PickOrTag, "", ""},
     // The estimating module's item list, by the selection group's type.

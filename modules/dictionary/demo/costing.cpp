@@ -88,18 +88,68 @@ bool Entries(Writer& w) {
       {15113, 13006, 2, "M", "D", 1, 0, 3, 10, "30.00", "0", "100", "0", "RIVERSIDE ONLY silk"},
       {15114, 13007, 1, "X", "D", 1, 0, 3, 30, "9.99", "0", "1", "0", "Not a cost class"},
   };
-  for (const auto& e : entries)
-    if (!w.Row("ENTRIES", {{"EntryID", e.id}, {"OrderID", e.order}, {"CompanyNo", e.company}, {"Type", e.type},
+  // The labour categories the job cost analysis groups by.
+  const std::pair<int, const char*> categories[] = {{15101, "Print"}, {15102, "Print"},    {15105, "Print"},
+                                                    {15106, "Print"}, {15107, "Print"},    {15108, "Studio"},
+                                                    {15109, "Finishing"}, {15112, "Studio"}, {15114, "Print"}};
+  for (const auto& e : entries) {
+    const char* category = "";
+    for (const auto& [id, c] : categories)
+      if (id == e.id) category = c;
+    if (!w.Row("ENTRIES", {{"Category", category}, {"EntryID", e.id}, {"OrderID", e.order}, {"CompanyNo", e.company}, {"Type", e.type},
                            {"CostingType", e.costing}, {"Posted", e.posted}, {"Extra", e.extra},
                            {"Date", Day(2025, e.month, e.day)}, {"Cost", Dec(e.cost)}, {"Wages", Dec(e.wages)},
                            {"Quantity", Dec(e.hours)}, {"ExtraSell", Dec(e.sell)}, {"Description", e.description},
-                           {"Valid", 1}, {"Operator", "OPR"}, {"User", "OPR"}}))
+                           {"Valid", 1}, {"Operator", "OPR"}, {"User", "OPR"},
+                           {"ExtraDescription", e.extra ? "Author's corrections (charged)" : ""}}))
+      return false;
+  }
+  return true;
+}
+
+// A centre linked to a machine, a department, a labour item, a material,
+// an outwork item and an operator: the listings' April entry 13002 is
+// reached by three of its links (its department, its labour item and, as
+// OPR's, not at all: the operator link is EST's). Company 2's centre and a
+// centre without links print nothing for company 1.
+bool Centres(Writer& w) {
+  struct Centre {
+    int id, company;
+    const char* code;
+    const char* description;
+    const char* budget;
+  };
+  const Centre centres[] = {{15101, 1, "COSTLAB", "Costing laboratory", "10.00"},
+                            {15102, 2, "RSCOST", "RIVERSIDE ONLY centre", "5.00"},
+                            {15103, 1, "NOLINKS", "Centre without links", "8.00"}};
+  for (const auto& c : centres)
+    if (!w.Row("CENTRE", {{"CentreID", c.id}, {"CompanyNo", c.company}, {"Code", c.code},
+                          {"Description", c.description}, {"Budget", Dec(c.budget)}, {"Type", "P"}}))
+      return false;
+  struct Link {
+    int id, centre;
+    const char* type;
+    int machine, dept, labour, material, outwork;
+    const char* op;
+  };
+  const Link links[] = {
+      {15101, 15101, "C", 13001, 0, 0, 0, 0, ""}, {15102, 15101, "D", 0, 5, 0, 0, 0, ""},
+      {15103, 15101, "L", 0, 0, 8, 0, 0, ""},     {15104, 15101, "M", 0, 0, 0, 13001, 0, ""},
+      {15105, 15101, "O", 0, 0, 0, 0, 13001, ""}, {15106, 15101, "U", 0, 0, 0, 0, 0, "EST"},
+      {15107, 15101, "u", 0, 0, 0, 0, 0, "OPR"},  {15108, 15102, "U", 0, 0, 0, 0, 0, "ROP"},
+  };
+  for (const auto& l : links)
+    if (!w.Row("CENTRELINKS", {{"CentreLinkID", l.id}, {"CentreID", l.centre}, {"Type", l.type},
+                               {"MachineID", l.machine}, {"DeptID", l.dept}, {"LabourID", l.labour},
+                               {"MaterialID", l.material}, {"OutworkID", l.outwork}, {"Operator", l.op}}))
       return false;
   return true;
 }
 
 }  // namespace
 
-bool FillCosting(Writer& w, const std::filesystem::path& /*folder*/) { return JobCosts(w) && Entries(w); }
+bool FillCosting(Writer& w, const std::filesystem::path& /*folder*/) {
+  return JobCosts(w) && Entries(w) && Centres(w);
+}
 
 }  // namespace tv::dictionary::demo

@@ -2,6 +2,7 @@
 // Company 2's rows are coded "RS..." and described "RIVERSIDE ONLY", so
 // that a report of company 1 that shows one has leaked it.
 #include <string>
+#include <utility>
 
 #include "modules/dictionary/demo/demo_writer.h"
 
@@ -212,6 +213,9 @@ bool Estimates(Writer& w) {
       {14009, 2, 2, 0, 0, 18, "BLUE", "Bluebell Florists", "", "Won", "", "RPR", "999.00", "99.00", "1098.00", "0", "0",
        "0"},
   };
+  // The outcome codes estimates are won or lost by.
+  for (const auto& [id, code] : {std::pair{14001, "PRICE"}, {14002, "DELIVERY"}, {14003, "QUALITY"}})
+    if (!w.Row("RESULTS", {{"ResultID", id}, {"Code", code}})) return false;
   auto rate = [](const char* profit, const char* price) {
     const Decimal p = Decimal::Parse(price);
     return p.IsZero() ? Decimal{} : (Decimal::Parse(profit) * Decimal::FromInt(100) / p).Round(2);

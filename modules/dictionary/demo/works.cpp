@@ -3,6 +3,7 @@
 // company 2's; job 1001 is no longer active; job 1004 is active without a
 // section; job 999 waits for approval.
 #include "modules/dictionary/demo/demo_writer.h"
+#include "platform/ini/ini.h"
 
 namespace tv::dictionary::demo {
 
@@ -158,13 +159,94 @@ bool WorksStock(Writer& w) {
     if (!w.Row("STOCKBALANCE", {{"StockBalanceID", b.id}, {"MaterialID", b.material}, {"Warehouse", b.warehouse},
                                 {"BatchRef", b.batch}, {"OnHand", Dec(b.on_hand)}, {"Description", "Demo batch"}}))
       return false;
+  // Stock transactions: two issues of silk batches to job 998, a receipt of
+  // board from the paper company.
+  struct Activity {
+    int id, balance, material, job, supplier;
+    const char* batch;
+    const char* quantity;
+  };
+  const Activity activities[] = {{24001, 24001, 13001, 13001, 0, "B-1001", "500.00"},
+                                 {24002, 24002, 13001, 13001, 0, "B-1002", "250.00"},
+                                 {24003, 24004, 13002, 0, 13001, "B-2001", "75.00"}};
+  for (const auto& a : activities)
+    if (!w.Row("STOCKACTIVITY", {{"StockActivityID", a.id}, {"StockBalanceID", a.balance},
+                                 {"MaterialID", a.material}, {"OrderID", a.job}, {"SupplierID", a.supplier},
+                                 {"BatchRef", a.batch}, {"Quantity", Dec(a.quantity)},
+                                 {"Description", "Demo stock movement"}}))
+      return false;
+  return true;
+}
+
+// Work sheets: job 998 is a service job whose items lie in its Cover and
+// Text sections and outside them, in three departments, with a file of its
+// own; job 1000 goes to two delivery points, each named by an "OP" row for
+// its own items. Every run prints the works' checklist with the files.
+bool WorksSheets(Writer& w, const std::filesystem::path& folder) {
+  const auto attachments = folder / "attachments";
+  if (!DemoFile(attachments / "orders" / "spring-artwork.pdf", "Artwork notes for job 998") ||
+      !DemoFile(attachments / "shared" / "works-checklist.pdf", "Works checklist for work sheets"))
+    return false;
+  if (!PutIni("SelectWorkSheets", "Attachment1", Value((attachments / "shared" / "works-checklist.pdf").string()),
+              (folder / "local.ini").string()))
+    return false;
+  if (!w.Change("ORDERS", "OrderIDKey", "OrderID", Value(std::int64_t{13001}), {{"OrderType", "Service"}}) ||
+      !w.Change("ORDERS", "OrderIDKey", "OrderID", Value(std::int64_t{13003}),
+                {{"OrderType", "Product"}, {"DeliveryPoints", "Multiple"}}))
+    return false;
+  if (!w.Row("ATTACHMENTS", {{"AttachmentID", 24001}, {"OrderID", 13001}, {"FileName", "spring-artwork.pdf"},
+                             {"Output", 1}}))
+    return false;
+  struct Item {
+    int id, job, sequence;
+    const char* type;
+    int dept, layer, labour, material, outwork;
+    const char* code;
+    const char* quantity;
+  };
+  const Item items[] = {
+      {24001, 13001, 1, "L", 3, 24001, 4, 0, 0, "SM52", "2.50"},
+      {24002, 13001, 2, "M", 3, 24002, 0, 13001, 0, "SILK170", "1200"},
+      {24003, 13001, 3, "O", 5, 0, 0, 0, 13001, "LAMIN", "1000"},
+      {24004, 13001, 4, "L", 5, 0, 8, 0, 0, "GUIL", "0.75"},
+      {24005, 13003, 1, "M", 4, 0, 0, 13002, 0, "FSC300", "600"},
+      {24006, 13003, 2, "L", 5, 0, 11, 0, 0, "PACK", "1.00"},
+  };
+  for (const auto& i : items)
+    if (!w.Row("ORDERITEMS", {{"ItemID", i.id}, {"OrderItemID", i.id}, {"OrderID", i.job}, {"Sequence", i.sequence},
+                              {"Type", i.type}, {"DeptID", i.dept}, {"LayerID", i.layer}, {"LabourID", i.labour},
+                              {"MaterialID", i.material}, {"OutworkID", i.outwork}, {"SupplierID", i.outwork},
+                              {"Code", i.code}, {"Quantity", Dec(i.quantity)}}))
+      return false;
+  struct Point {
+    int id;
+    const char* name;
+    const char* town;
+    int quantity;
+  };
+  const Point points[] = {{24003, "Cafe Lumiere kitchen", "Northgate", 600}, {24004, "Cafe Lumiere terrace", "Riverside", 400}};
+  for (const auto& p : points)
+    if (!w.Row("ORDERPOINTS", {{"OrderPointID", p.id}, {"OrderID", 13003}, {"ContactID", 3}, {"Name", p.name},
+                               {"Town", p.town}, {"Quantity", p.quantity}}))
+      return false;
+  // Each point's own item: the board to the kitchen, the packing to the terrace.
+  struct Op {
+    int id, point, item;
+  };
+  const Op ops[] = {{24011, 24003, 24005}, {24012, 24004, 24006}};
+  for (const auto& o : ops)
+    if (!w.Row("ITEMS", {{"ItemID", o.id}, {"OrderID", 13003}, {"Type", "OP"}, {"OrderPointID", o.point},
+                         {"OrderItemID", o.item}, {"Date", Day(2025, 4, 21)}, {"Reference", std::to_string(o.id)},
+                         {"Description", "Delivery line"}}))
+      return false;
   return true;
 }
 
 }  // namespace
 
-bool FillWorks(Writer& w, const std::filesystem::path& /*folder*/) {
-  return WorksJobs(w) && WorksSections(w) && WorksRelated(w) && WorksParcels(w) && WorksStock(w);
+bool FillWorks(Writer& w, const std::filesystem::path& folder) {
+  return WorksJobs(w) && WorksSections(w) && WorksRelated(w) && WorksParcels(w) && WorksStock(w) &&
+         WorksSheets(w, folder);
 }
 
 }  // namespace tv::dictionary::demo

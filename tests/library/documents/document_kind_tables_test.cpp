@@ -164,6 +164,7 @@ TEST(DocumentKindTables, EveryMailRowNamesItsLayoutSetTemplates) {
       {"purchase orders", "POrderTemplate", "", "", "", "ClientPOrderTemplate", "", ""},
       {"proof notes", "ProofTemplate", "AltProofTemplate", "", "", "", "", ""},
       {"job tickets", "", "", "", "", "", "", ""},
+      {"work sheets", "", "", "", "", "", "", ""},
   };
   const int file = dictionary::FindFile("LAYOUTSET");
   ASSERT_GE(file, 0);

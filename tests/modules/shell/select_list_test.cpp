@@ -52,6 +52,10 @@ TEST_F(SelectLists, AChoiceFillsTheBufferOtherwiseItStays) {
       {"SELECTOFFICE", "PAPERCHQ", 4, 1, "OFF:Name", "Paper Company Ltd"},
       {"SELECTORDER", "1000", 4, 1, "ORD:Title", "Menu cards, laminated"},
       {"SELECTORDER", "1000x", 4, 2, "ORD:Title", "ZZ"},
+      {"SELECTMACHINE", "SM52", 4, 1, "MC:Description", "Two-colour litho"},
+      {"SELECTMACHINE", "NOPE", 4, 2, "MC:Description", "ZZ"},
+      {"VIEWDEPTS", "5", 4, 1, "DPT:Name", "Finishing"},
+      {"VIEWDEPTS", "5x", 4, 2, "DPT:Name", "ZZ"},
   };
   for (const auto& c : cases) {
     FieldRef f = dict::FindFieldRef(c.field);
@@ -109,6 +113,18 @@ TEST_F(SelectLists, JobTypesAreTaggedAllOrNothing) {
   EXPECT_EQ(Pick("SELECTJOBTYPE", "STATIONERY"), 1);
   EXPECT_EQ(dict::CNTTAG_PTRM(59), 1);
   dict::NEWTAG_PTRM(59);
+}
+
+TEST_F(SelectLists, OutcomeCodesAreTaggedInTheirSet) {
+  dict::NEWTAG_PTRM(9);
+  EXPECT_EQ(Pick("VIEWRESULTS", "PRICE DELIVERY"), 1);
+  EXPECT_EQ(dict::CNTTAG_PTRM(9), 2);
+  EXPECT_EQ(dict::GetTag_PtrM(9, 14001), 1);
+  EXPECT_EQ(dict::GetTag_PtrM(9, 14002), 1);
+  EXPECT_EQ(dict::GetTag_PtrM(9, 14003), 0);
+  EXPECT_EQ(Pick("VIEWRESULTS", "NOSUCH"), 2);
+  EXPECT_EQ(dict::CNTTAG_PTRM(9), 2);  // unchanged
+  dict::NEWTAG_PTRM(9);
 }
 
 // With several companies and one current, a list offers and takes only that

@@ -261,6 +261,24 @@ TEST_F(JobTicketRun, AnItemWhoseRecordIsGoneIsLeftOut) {
   EXPECT_TRUE(Has(text, "Gloss lamination one side"));
 }
 
+// A layer whose material is not on file shows no material or supplier, not
+// the layer's before it.
+TEST_F(JobTicketRun, ALayersUnknownMaterialShowsNoEarlierLayersData) {
+  auto& layers = dict::Access::LAYERS;
+  ASSERT_EQ(layers.Open(), 0);
+  dict::LYR.LayerID = 19002;
+  ASSERT_EQ(layers.TryFetch(dict::LYR_LayerIDKey), 0);
+  dict::LYR.Material = "NOSUCH";
+  ASSERT_EQ(layers.TryUpdate(), 0);
+  layers.Close();
+  Tag({5001});
+  Run("choose RPM_REPORTPREVIEW close\n", {0, 0, 1, 0, 0, 0});
+  const std::string text = Text(Sheets() / "5001.pdf");
+  EXPECT_EQ(Count(text, "130gsm silk coated"), 1) << text;
+  EXPECT_EQ(Count(text, "Paper Company Ltd"), 1) << text;
+  EXPECT_TRUE(Has(text, "NOSUCH")) << text;
+}
+
 // A type whose ticket design is gone prints on the run's saved design, and
 // a type naming another report type's design is refused it the same way.
 TEST_F(JobTicketRun, AMissingOrForeignTypeDesignFallsBackToTheSavedOne) {

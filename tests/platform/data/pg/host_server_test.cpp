@@ -275,5 +275,51 @@ TEST(PgHost, AConnectionLostInTheMiddleOfARunIsAFailureWithNoOutput) {
   EXPECT_EQ(std::stoi(std::string(r.Text(0, 0))), 4);  // the cut happened, once
 }
 
+// The costing analyses read the same rows on the server as in the file:
+// their pages, but for the time of the run, are the same.
+TEST(PgHost, TheCostingAnalysesPrintTheSameOnTheServerAsOnTheFile) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_costing");
+  TempDir file_home, server_home;
+  auto r = RunHost({"--data", file_home.path().string(), "demo-data"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = RunHost({"--data", server_home.path().string(), "--database", url, "demo-data"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string april =
+      "window *\npress 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\n";
+  const struct {
+    const char* procedure;
+    std::vector<std::string> args;
+    std::string script;
+    const char* shows;
+  } cases[] = {
+      {"PrintVarianceReport", {"0", "0", "0"}, april + "check 16\npress \"&Print\"\n", "22.62%"},
+      {"PrintWorkInProgress", {}, "window *\npress 11\nchoose SELECTDATE 2025-04-30\npress \"&Print\"\n", "2.67"},
+      {"PrintCentreAnalysis", {}, april + "press \"&Print\"\n", "221.92"},
+  };
+  // The page header's time of the run differs between the runs.
+  const auto pages = [](const std::string& text) { return std::regex_replace(text, std::regex("Time: +[0-9:]+"), ""); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    std::string out[2];
+    int i = 0;
+    for (const TempDir* home : {&file_home, &server_home}) {
+      const auto script = home->path() / "script.txt";
+      std::ofstream(script) << c.script;
+      std::vector<std::string> args = {"--data", home->path().string()};
+      if (home == &server_home) args.insert(args.end(), {"--database", url});
+      args.insert(args.end(), {"--script", script.string(), "run", c.procedure});
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const auto text = home->path() / "out.txt";
+      args.insert(args.end(), {"--to", "text", "--out", text.string()});
+      r = RunHost(args);
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      out[i++] = pages(Slurp(text));
+    }
+    EXPECT_NE(out[0].find(c.shows), std::string::npos) << out[0];
+    EXPECT_EQ(out[1], out[0]);
+  }
+}
+
 }  // namespace
 }  // namespace tv::data::pg

@@ -1,0 +1,92 @@
+// Invoices through the host on the demo database: one invoice's PDF, its
+// stamp and web task, an existing PDF kept, a record or a PDF path that is
+// not there, and the printed twin over the user's tagged invoices.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/demo_data.h"
+#include "tests/support/read_back.h"
+#include "tests/support/run_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tv::testing::Has;
+using tv::testing::PdfText;
+
+class InvoicesThroughHost : public tv::testing::DemoRunTest {
+ protected:
+  fs::path invoices() const { return data() / "documents" / "invoices"; }
+  tv::testing::HostResult Pdf(int header, const std::string& request) {
+    return RunRequest("PDFInvoices", request, {"--current", "HEADER=" + std::to_string(header)}, {"0"});
+  }
+};
+
+TEST_F(InvoicesThroughHost, OneInvoiceBecomesItsPdfStampedAndPublished) {
+  auto r = Pdf(101, "OUTPUTTO=PDF;SETPRINTED=1;OVERWRITE=1");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const fs::path pdf = invoices() / "1234.pdf";
+  EXPECT_EQ(r.out, pdf.string() + "\n");
+  const std::string text = PdfText(pdf);
+  for (const char* want : {"Acme Widgets Ltd", "5,000 A5 leaflets", "Artwork", "600.00"})
+    EXPECT_TRUE(Has(text, want)) << want << "\n" << text;
+  EXPECT_EQ(SqlText("SELECT Document FROM HEADER WHERE HeaderID=101"), pdf.string());
+  EXPECT_EQ(SqlText("SELECT Printed FROM HEADER WHERE HeaderID=101"), "1");
+  EXPECT_EQ(SqlNumber("SELECT COUNT(*) FROM WEBTASK WHERE TaskType='Order' AND SubType='Invoice' AND RecordID=101"), 1);
+
+  // OVERWRITE 0 with the PDF there: its path, and nothing run.
+  const auto written = fs::last_write_time(pdf);
+  const std::string before = tv::testing::Slurp(pdf);
+  r = Pdf(101, "OUTPUTTO=PDF;SETPRINTED=1;OVERWRITE=0");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, pdf.string() + "\n");
+  EXPECT_EQ(fs::last_write_time(pdf), written);
+  EXPECT_EQ(tv::testing::Slurp(pdf), before);
+  EXPECT_EQ(SqlNumber("SELECT COUNT(*) FROM WEBTASK"), 1);
+}
+
+// A record that is not there, and a folder where the PDF goes: one line
+// each; nothing written, sent, stamped or linked.
+TEST_F(InvoicesThroughHost, WhatCannotBeDoneIsOneLineAndLeavesNothing) {
+  auto r = Pdf(999, "OUTPUTTO=PDF;SETPRINTED=1;OVERWRITE=1");
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(tv::testing::CountLines(r.err), 1) << r.err;
+
+  fs::create_directories(invoices() / "1234.pdf");
+  r = Pdf(101, "OUTPUTTO=EMAIL;SETPRINTED=1;OVERWRITE=1;ATTACHMENTS=1");
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(tv::testing::CountLines(r.err), 1) << r.err;
+  EXPECT_TRUE(Has(r.err, "1234.pdf")) << r.err;
+  EXPECT_TRUE(Mails().empty());
+  EXPECT_EQ(SqlText("SELECT Printed FROM HEADER WHERE HeaderID=101"), "0");
+  EXPECT_EQ(SqlText("SELECT ExternalURL FROM HEADER WHERE HeaderID=101"), "");
+}
+
+// The printed twin: a PDF for each tagged invoice that printed, with its
+// own pages only; an invoice without a printable line has none; a client
+// whose layout set is gone prints in the standard design, its row unchanged.
+TEST_F(InvoicesThroughHost, ThePrintedRunWritesAPdfPerTaggedInvoice) {
+  const std::string client = SqlText("SELECT * FROM CLIENT WHERE ClientID=7");
+  const fs::path run = data() / "run.pdf";
+  auto r = RunRequest("PrintInvoices", "SETPRINTED=1", {"--tag", "8=105,101,107,106,108"},
+                      {"--to", "pdf", "--out", run.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(fs::exists(invoices() / "1238.pdf"));
+  const std::string one = PdfText(invoices() / "1234.pdf"), long_one = PdfText(invoices() / "1240.pdf");
+  const std::string other = PdfText(invoices() / "2001.pdf"), gone = PdfText(invoices() / "1241.pdf");
+  EXPECT_TRUE(Has(one, "Artwork"));
+  for (int line : {9, 30, 60}) EXPECT_TRUE(Has(long_one, "Catalogue page " + std::to_string(line))) << line;
+  EXPECT_FALSE(Has(long_one, "Artwork"));
+  EXPECT_TRUE(Has(other, "Bluebell Florists"));
+  EXPECT_FALSE(Has(other, "Acme"));
+  EXPECT_TRUE(Has(gone, "Gone Layout Ltd"));
+  EXPECT_FALSE(Has(gone, "Acme invoice")) << gone;
+  EXPECT_EQ(SqlText("SELECT * FROM CLIENT WHERE ClientID=7"), client);
+  EXPECT_EQ(SqlText("SELECT Printed FROM HEADER WHERE HeaderID=105"), "0");
+  EXPECT_EQ(SqlText("SELECT Printed FROM HEADER WHERE HeaderID=108"), "1");
+}
+
+}  // namespace
