@@ -36,6 +36,11 @@ struct DocumentKindRow {
   // A sent document carries its own attachment records whatever ATTACHMENTS
   // says; that flag governs only the standing list.
   bool own_attachments_always = false;
+  // The title the PDF twin's previewer writes into its PDF's information
+  // (the printed twin's is that of a plain report under its procedure's
+  // name); empty: the kind's procedures set up their previewer and output
+  // themselves.
+  std::string_view output_title{};
 };
 
 // What a twin procedure of a kind states beyond its kind's row.
@@ -50,6 +55,8 @@ struct DocumentTwinRow {
   bool always_previews = false;
   // The PDF's title when the twin has one of its own; empty: its kind's.
   std::string_view pdf_title{};
+  // The stem of the twin's spreadsheet files; empty: none from the rows.
+  std::string_view spreadsheet_stem{};
 };
 
 std::span<const DocumentKindRow> DocumentKindRows();
@@ -59,8 +66,9 @@ const DocumentTwinRow* FindDocumentTwinRow(std::string_view procedure);
 
 // Fills what a twin procedure's spec takes from its rows: the twin and its
 // view, the mail kind, the id, the gate, the tag set and its untagging, the
-// stamp, the web task, the PDF's information, the attachment rule and the
-// preview rule. The procedure must have a twin row.
+// stamp, the web task, the PDF's information, the attachment rule, the
+// preview rule, and, for a kind with an output title, the previewer's
+// corrections and the twin's output set-up. The procedure must have a twin row.
 void ApplyDocumentRows(DocumentSpec& spec, std::string_view procedure);
 
 }  // namespace tv::lib

@@ -259,6 +259,7 @@ constexpr DocumentKindRow InvoiceRow() {
   r.stamp = kHeaderStamp;
   r.web = {"Order", "Invoice"};
   r.pdf_title = "Invoice";
+  r.output_title = "Invoice";
   r.pdf_subject = "Invoice";
   return r;
 }
@@ -282,6 +283,7 @@ constexpr DocumentKindRow DeliveryRow() {
   r.stamp = kHeaderStamp;
   r.web = {"Order", "Delivery"};
   r.pdf_title = "Delivery note";
+  r.output_title = "Delivery note";
   r.pdf_subject = "Delivery note";
   r.own_attachments_always = true;
   return r;
@@ -294,6 +296,7 @@ constexpr DocumentKindRow ProofNoteRow() {
   r.parent_field = "HDR:ClientID";
   r.stamp = kHeaderStamp;
   r.pdf_title = "Proof note";
+  r.output_title = "Proof note";
   r.pdf_subject = "Proof note";
   return r;
 }
@@ -303,6 +306,7 @@ constexpr DocumentKindRow ChangeOrderRow() {
   DocumentKindRow r = HeaderRow("change orders", tagset::kChangeOrders, true, "OutputChangeOrders", "PDFChangeOrders");
   r.stamp = kHeaderStamp;
   r.pdf_title = "Change order";
+  r.output_title = "Change order";
   r.pdf_subject = "Change order";
   return r;
 }
@@ -312,6 +316,7 @@ constexpr DocumentKindRow POrderRow() {
                             "DEF:POrderApproval", "HDR:CheckedFlag");
   r.stamp = kHeaderStamp;
   r.pdf_title = "Purchase order";
+  r.output_title = "Purchase order";
   r.pdf_subject = "Purchase order";
   return r;
 }
@@ -353,7 +358,8 @@ constexpr std::array kKindRows = {
                     .stamp = {"ORD:AckPrinted", "", "", "", ""},
                     .web = {"Order", "Order"},
                     .pdf_subject = "Order confirmation",
-                    .own_attachments_always = true},
+                    .own_attachments_always = true,
+                    .output_title = "Order acknowledgement"},
     ChangeOrderRow(),
     DeliveryRow(),
     InvoiceRow(),
@@ -414,7 +420,8 @@ constexpr std::array kTwinRows = {
                     .twin = DocumentTwin::Printed,
                     .stamp_always = true,
                     .always_previews = true,
-                    .pdf_title = "Order confirmation"},
+                    .pdf_title = "Order confirmation",
+                    .spreadsheet_stem = "Acknowledgement"},
     Pdf("PDFChangeOrders", "change orders"),
     // Printed change orders are previewed (or go to the target chosen
     // there) whatever the method, and stamped whatever the request says.
@@ -422,8 +429,9 @@ constexpr std::array kTwinRows = {
                     .kind = "change orders",
                     .twin = DocumentTwin::Printed,
                     .stamp_always = true,
-                    .always_previews = true},
-    Pdf("PDFDeliveryNotes", "delivery notes"),
+                    .always_previews = true,
+                    .spreadsheet_stem = "Change-order"},
+    DocumentTwinRow{.procedure = "PDFDeliveryNotes", .kind = "delivery notes", .spreadsheet_stem = "Deliverynote"},
     // The printed notes address as the PDF ones with other fall-backs, and
     // are stamped once printed.
     DocumentTwinRow{.procedure = "PrintDeliveryNotes",
@@ -431,16 +439,19 @@ constexpr std::array kTwinRows = {
                     .twin = DocumentTwin::Printed,
                     .mail_kind = "printed delivery notes",
                     .stamp_always = true,
-                    .always_previews = true},
-    Pdf("PDFInvoices", "invoices"),
-    Printed("PrintInvoices", "invoices"),
+                    .always_previews = true,
+                    .spreadsheet_stem = "Deliverynote"},
+    DocumentTwinRow{.procedure = "PDFInvoices", .kind = "invoices", .spreadsheet_stem = "Invoice"},
+    DocumentTwinRow{
+        .procedure = "PrintInvoices", .kind = "invoices", .twin = DocumentTwin::Printed, .spreadsheet_stem = "Invoice"},
     Pdf("PDFPOrders", "purchase orders"),
     // The printed orders are previewed whatever the method; each order's
     // attachments print after a completed preview.
     DocumentTwinRow{.procedure = "PrintPOrders",
                     .kind = "purchase orders",
                     .twin = DocumentTwin::Printed,
-                    .always_previews = true},
+                    .always_previews = true,
+                    .spreadsheet_stem = "Purchase_orders"},
     Pdf("PDFProofNotes", "proof notes"),
     // The printed notes are previewed whatever the method and stamped once
     // written, whatever the request's SETPRINTED says.
@@ -448,7 +459,8 @@ constexpr std::array kTwinRows = {
                     .kind = "proof notes",
                     .twin = DocumentTwin::Printed,
                     .stamp_always = true,
-                    .always_previews = true},
+                    .always_previews = true,
+                    .spreadsheet_stem = "Proof-note"},
     DocumentTwinRow{.procedure = "PrintJobSheets",
                     .kind = "job tickets",
                     .twin = DocumentTwin::Printed,
@@ -515,6 +527,30 @@ void ApplyDocumentRows(DocumentSpec& d, std::string_view procedure) {
   d.own_attachments_always = k.own_attachments_always;
   d.always_previews = t.always_previews;
   d.untags_after_run = t.twin == DocumentTwin::Printed && k.empties_tags;
+  if (!k.output_title.empty()) {
+    FrameSpec& s = d.frame;
+    const bool pdf = t.twin == DocumentTwin::Pdf;
+    s.previewer.procedure = s.procedure;
+    s.previewer.col_correction = 500;
+    s.previewer.row_correction = 10;
+    // Only the printed twin remembers its printer and asks where to print.
+    s.printer_memory = !pdf;
+    s.print_destination = !pdf;
+    // The previewer's PDF target: the PDF twin's own texts, the printed
+    // twin's those of a plain report under its procedure's name.
+    if (pdf) {
+      s.output.pdf_title = k.output_title;
+      s.output.pdf_author = "Tolvan";
+      s.output.pdf_subject = "Report";
+      s.output.pdf_keywords = k.output_title;
+    } else {
+      s.output.pdf_title = "KQ Report";
+      s.output.pdf_author = "report";
+      s.output.pdf_subject = s.procedure;
+      s.output.pdf_keywords = s.procedure;
+    }
+  }
+  if (!t.spreadsheet_stem.empty()) d.frame.output.spreadsheet_stem = t.spreadsheet_stem;
 }
 
 namespace tagset {

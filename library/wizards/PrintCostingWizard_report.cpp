@@ -43,14 +43,7 @@ WizardSpec CostingWizardSpec() {
   w.progress_size_restored = true;
   w.previewer.procedure = w.procedure;
   w.previewer.options = {18, 0, 25, 128, 128, 114};
-  w.output.pdf_title = "KQ Report";
-  w.output.pdf_author = "report";
-  w.output.pdf_subject = "PrintCostWizard";
-  w.output.pdf_keywords = "PrintCostWizard";
-  w.output.spreadsheet_stem = "Costing_wizard";
-  w.query.name = w.procedure;
-  w.query.text_size = 4096;
-  w.query.description_size = 151;
+  PlainReportOutputs(w, "PrintCostWizard", "Costing_wizard");
   return w;
 }
 

@@ -39,14 +39,7 @@ WizardSpec EntryWizardSpec() {
   w.run_notices = true;
   EntryHeader(w, 367);
   w.previewer = NumberedPreviewer(w.procedure, {18, 0, 1, 132, 128, 115}, 500, 10);
-  w.output.pdf_title = "KQ Report";
-  w.output.pdf_author = "report";
-  w.output.pdf_subject = "PrintEntryWizard";
-  w.output.pdf_keywords = "PrintEntryWizard";
-  w.output.spreadsheet_stem = "Entry_wizard";
-  w.query.name = w.procedure;
-  w.query.text_size = 4096;
-  w.query.description_size = 151;
+  PlainReportOutputs(w, "PrintEntryWizard", "Entry_wizard");
   return w;
 }
 

@@ -29,14 +29,7 @@ WizardSpec QuoteWizardSpec() {
   w.cancelled_query_ends_run = false;
   w.no_records.icon = ui::icon::Exclamation;
   w.previewer = NumberedPreviewer(w.procedure, {16, 0, 1, 132, 128, 115}, 500, 10);
-  w.output.pdf_title = "KQ Report";
-  w.output.pdf_author = "report";
-  w.output.pdf_subject = w.procedure;
-  w.output.pdf_keywords = w.procedure;
-  w.output.spreadsheet_stem = "Quote_wizard";
-  w.query.name = w.procedure;
-  w.query.text_size = 4096;
-  w.query.description_size = 151;
+  PlainReportOutputs(w, w.procedure, "Quote_wizard");
   return w;
 }
 

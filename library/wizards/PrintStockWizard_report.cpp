@@ -13,14 +13,7 @@ namespace print_stock_wizard {
 void StockOutputs(WizardSpec& w) {
   w.previewer = NumberedPreviewer(w.procedure, {18, 0, 0, 128, 128, 114});
   w.previewer.up_pages = false;
-  w.output.pdf_title = "KQ Report";
-  w.output.pdf_author = "report";
-  w.output.pdf_subject = "PrintStockQuery";
-  w.output.pdf_keywords = "PrintStockQuery";
-  w.output.spreadsheet_stem = "Stock_wizard";
-  w.query.name = w.procedure;
-  w.query.text_size = 4096;
-  w.query.description_size = 151;
+  PlainReportOutputs(w, "PrintStockQuery", "Stock_wizard");
   // Materials that are not stock never show, whatever the sort or query.
   w.base_filter = "MTL:Stock=1";
 }

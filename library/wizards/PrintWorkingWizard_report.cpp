@@ -30,14 +30,7 @@ WizardSpec WorkingWizardSpec() {
   w.no_records.icon = ui::icon::Exclamation;
   w.previewer = NumberedPreviewer(w.procedure, {16, 0, 1, 132, 128, 115}, 500, 10);
   // Its documents carry the job report's subject, as the job wizards' do.
-  w.output.pdf_title = "KQ Report";
-  w.output.pdf_author = "report";
-  w.output.pdf_subject = "PrintOrderWizard";
-  w.output.pdf_keywords = "PrintOrderWizard";
-  w.output.spreadsheet_stem = "Working_wizard";
-  w.query.name = w.procedure;
-  w.query.text_size = 4096;
-  w.query.description_size = 151;
+  PlainReportOutputs(w, "PrintOrderWizard", "Working_wizard");
   return w;
 }
 

@@ -12,15 +12,8 @@ WizardSpec JobWizardBase(std::string procedure, std::string stem) {
   // report runs with the query as the wizard left it.
   w.cancelled_query_ends_run = false;
   w.previewer = NumberedPreviewer(w.procedure, {16, 0, 1, 132, 128, 115}, 500, 10);
-  w.output.pdf_title = "KQ Report";
-  w.output.pdf_author = "report";
-  w.output.pdf_subject = "PrintOrderWizard";
-  w.output.pdf_keywords = "PrintOrderWizard";
-  w.output.spreadsheet_stem = std::move(stem);
+  PlainReportOutputs(w, "PrintOrderWizard", stem);
   w.output.spreadsheet_icon = ui::icon::Asterisk;
-  w.query.name = w.procedure;
-  w.query.text_size = 4096;
-  w.query.description_size = 151;
   return w;
 }
 

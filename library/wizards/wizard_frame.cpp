@@ -56,6 +56,17 @@ const data::FieldDef* FieldDefOf(std::string_view label) {
 
 }  // namespace
 
+void PlainReportOutputs(WizardSpec& w, std::string_view subject, std::string_view stem) {
+  w.output.pdf_title = "KQ Report";
+  w.output.pdf_author = "report";
+  w.output.pdf_subject = subject;
+  w.output.pdf_keywords = subject;
+  w.output.spreadsheet_stem = stem;
+  w.query.name = w.procedure;
+  w.query.text_size = 4096;
+  w.query.description_size = 151;
+}
+
 std::string WizardCaption(std::string_view label, std::string_view prompt) {
   // The prompt as a window shows it, without its accelerator marks.
   std::string out;

@@ -116,6 +116,12 @@ struct WizardSpec {
 inline constexpr int kHeaderBand = 1, kStructureDetail = 14, kWizardDetail = 506;
 inline constexpr int kFirstFieldControl = 15;
 
+// The outputs every wizard report with a saved query shares: the
+// previewer's PDF is a plain report filed under `subject`, the spreadsheets
+// are named from `stem`, and the query is kept under the procedure's name
+// (which must be set first).
+void PlainReportOutputs(WizardSpec& w, std::string_view subject, std::string_view stem);
+
 // The heading of a field the catalogue has no row for: the field's prompt
 // without its accelerator marks, else the words of its name
 // ("ORD:EstimatedPaperMarkup" "Estimated Paper Markup").

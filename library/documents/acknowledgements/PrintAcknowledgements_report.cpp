@@ -110,28 +110,9 @@ DocumentSpec AckDocument(DocumentTwin twin) {
   s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kDetail}};
   s.detail_band = kDetail;
   s.resource = "report$PrintAcknowledgements_report";
-  s.previewer.procedure = s.procedure;
   s.previewer.report_title = pdf ? "Acknowledgements" : "PrintAcknowledgements";
   s.previewer.options = {18, 0, 25, 132, 128, 123};
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
-  s.printer_memory = !pdf;
-  s.print_destination = !pdf;
   s.pause_button = pdf ? 0 : kPauseButton;
-  // The previewer's PDF target: the PDF twin's own texts, the printed twin's
-  // those of a plain report under its procedure's name.
-  if (pdf) {
-    s.output.pdf_title = "Order acknowledgement";
-    s.output.pdf_author = "Tolvan";
-    s.output.pdf_subject = "Report";
-    s.output.pdf_keywords = "Order acknowledgement";
-  } else {
-    s.output.pdf_title = "KQ Report";
-    s.output.pdf_author = "report";
-    s.output.pdf_subject = s.procedure;
-    s.output.pdf_keywords = s.procedure;
-    s.output.spreadsheet_stem = "Acknowledgement";
-  }
   s.catalogue = AckCatalogue(twin);
   ApplyDocumentRows(d, s.procedure);
   d.files = {"ORDERS", "TOLVAN", "DEFAULTS", "TAGFILE_", "CLIENT", "CONTACT", "QUOTES", "SPECTEXT", "TABS",

@@ -39,26 +39,9 @@ DocumentSpec ChangeOrderDocument(DocumentTwin twin) {
   s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kItemLine}};
   s.detail_band = kItemLine;
   s.resource = "report$PrintChangeOrders_report";
-  s.previewer.procedure = s.procedure;
   // The previewer's title names the printer memory's section ("PrintChangeOrders15").
   s.previewer.report_title = pdf ? "ChangeOrders" : "PrintChangeOrders";
   s.previewer.options = {18, 0, 25, 132, 128, 123};
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
-  s.printer_memory = !pdf;
-  s.print_destination = !pdf;
-  if (pdf) {
-    s.output.pdf_title = "Change order";
-    s.output.pdf_author = "Tolvan";
-    s.output.pdf_subject = "Report";
-    s.output.pdf_keywords = "Change order";
-  } else {
-    s.output.pdf_title = "KQ Report";
-    s.output.pdf_author = "report";
-    s.output.pdf_subject = s.procedure;
-    s.output.pdf_keywords = s.procedure;
-    s.output.spreadsheet_stem = "Change-order";
-  }
   s.catalogue = pdf ? PdfChangeOrderCatalogue() : PrintedChangeOrderCatalogue();
   ApplyDocumentRows(d, s.procedure);
   d.files = {"HEADER", "ITEMS",    "ORDERS",   "SPECTEXT",  "MATERIAL", "TAXRATES", "CLIENT",  "CONTACT",

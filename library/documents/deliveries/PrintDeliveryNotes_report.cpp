@@ -65,27 +65,8 @@ DocumentSpec DeliveryDocument(const DeliveryTwin& t) {
   s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {t.line_band}};
   s.detail_band = t.line_band;
   s.resource = std::string(t.resource);
-  s.previewer.procedure = s.procedure;
   s.previewer.report_title = std::string(t.report_title);
   s.previewer.options = t.previewer_options;
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
-  s.printer_memory = !pdf;
-  s.print_destination = !pdf;
-  // The previewer's PDF target: the PDF twin's own texts, the printed twin's
-  // those of a plain report under its procedure's name.
-  if (pdf) {
-    s.output.pdf_title = "Delivery note";
-    s.output.pdf_author = "Tolvan";
-    s.output.pdf_subject = "Report";
-    s.output.pdf_keywords = "Delivery note";
-  } else {
-    s.output.pdf_title = "KQ Report";
-    s.output.pdf_author = "report";
-    s.output.pdf_subject = s.procedure;
-    s.output.pdf_keywords = s.procedure;
-  }
-  s.output.spreadsheet_stem = "Deliverynote";
   s.catalogue = pdf ? PdfDeliveryNoteCatalogue() : PrintedDeliveryNoteCatalogue();
   ApplyDocumentRows(d, t.procedure);
   d.files = {"HEADER", "ITEMS", "ORDERS", "SPECTEXT", "MATERIAL", "TAXRATES", "CLIENT", "CLIENTALIAS", "SUPPLIER",

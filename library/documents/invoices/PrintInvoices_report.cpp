@@ -68,25 +68,8 @@ DocumentSpec InvoiceDocument(const InvoiceTwin& t) {
   s.detail_band = kLine;
   // Both twins read the printed twin's report structures.
   s.resource = "report$PrintInvoices_report";
-  s.previewer.procedure = s.procedure;
   s.previewer.report_title = std::string(t.report_title);
   s.previewer.options = {18, 0, 25, 132, 128, 123};
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
-  s.printer_memory = !pdf;
-  s.print_destination = !pdf;
-  if (pdf) {
-    s.output.pdf_title = "Invoice";
-    s.output.pdf_author = "Tolvan";
-    s.output.pdf_subject = "Report";
-    s.output.pdf_keywords = "Invoice";
-  } else {
-    s.output.pdf_title = "KQ Report";
-    s.output.pdf_author = "report";
-    s.output.pdf_subject = s.procedure;
-    s.output.pdf_keywords = s.procedure;
-  }
-  s.output.spreadsheet_stem = "Invoice";
   s.catalogue = InvoiceCatalogue();
   ApplyDocumentRows(d, t.procedure);
   d.files = {"HEADER", "ITEMS",    "ORDERS",      "SPECTEXT", "MATERIAL",    "TAXRATES", "CLIENT",

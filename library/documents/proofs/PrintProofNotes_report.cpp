@@ -70,25 +70,8 @@ DocumentSpec ProofDocument(const ProofTwin& t) {
   s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kDetail}};
   s.detail_band = kDetail;
   s.resource = "report$PrintProofNotes_report";
-  s.previewer.procedure = s.procedure;
   s.previewer.report_title = std::string(t.report_title);
   s.previewer.options = {18, 0, 25, 132, 128, 123};
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
-  s.printer_memory = !pdf;
-  s.print_destination = !pdf;
-  if (pdf) {
-    s.output.pdf_title = "Proof note";
-    s.output.pdf_author = "Tolvan";
-    s.output.pdf_subject = "Report";
-    s.output.pdf_keywords = "Proof note";
-  } else {
-    s.output.pdf_title = "KQ Report";
-    s.output.pdf_author = "report";
-    s.output.pdf_subject = s.procedure;
-    s.output.pdf_keywords = s.procedure;
-    s.output.spreadsheet_stem = "Proof-note";
-  }
   s.catalogue = pdf ? PdfProofNoteCatalogue() : PrintedProofNoteCatalogue();
   ApplyDocumentRows(d, t.procedure);
   d.files = {"HEADER", "ITEMS", "ORDERS", "SPECTEXT", "CLIENT", "CONTACT", "CURRENCY", "LAYOUTSET", "TABS",

@@ -111,27 +111,10 @@ DocumentSpec POrderDocument(const POrderTwin& t) {
   s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kHeaderDetail, kLines, kFooterDetail}};
   s.detail_band = kLines;
   s.resource = "report$PrintPOrders_report";
-  s.previewer.procedure = s.procedure;
   s.previewer.report_title = std::string(t.report_title);
   s.previewer.options = {18, 0, 1, 132, 128, 115};
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
-  s.printer_memory = !pdf;
-  s.print_destination = !pdf;
   s.pause_button = pdf ? 0 : kPauseButton;
   s.spreadsheet_target = !pdf;
-  if (pdf) {
-    s.output.pdf_title = "Purchase order";
-    s.output.pdf_author = "Tolvan";
-    s.output.pdf_subject = "Report";
-    s.output.pdf_keywords = "Purchase order";
-  } else {
-    s.output.pdf_title = "KQ Report";
-    s.output.pdf_author = "report";
-    s.output.pdf_subject = s.procedure;
-    s.output.pdf_keywords = s.procedure;
-    s.output.spreadsheet_stem = "Purchase_orders";
-  }
   s.catalogue = POrderCatalogue(t.twin);
   ApplyDocumentRows(d, t.procedure);
   d.files = {"HEADER",   "ITEMS",    "SUPPLIER", "CONTACT", "CURRENCY", "ORDERS",   "CLIENT",      "LAYOUTSET",
