@@ -1,0 +1,237 @@
+// The job status report: its tables on the listing frame, and its steps.
+#include "library/listings/PrintStatusReport_report.h"
+
+#include <string>
+#include <vector>
+
+#include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
+#include "library/framework/tag_sets.h"
+#include "library/listings/listing_frame.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/query_definitions.h"
+#include "platform/core/datetime.h"
+#include "platform/core/strfun.h"
+#include "platform/ui/window.h"
+
+namespace tv::lib {
+namespace print_status_report {
+
+namespace dict = tv::dictionary;
+
+// Control numbers of the criteria window.
+enum Feq : int {
+  kClient = 10, kClientLookup, kRep, kRepLookup, kDept, kDeptLookup, kOwner, kOwnerLookup,
+  kStarting, kStartingCalendar, kEnding, kEndingCalendar, kPartDelivered, kOverdue, kHidePrice,
+  kSortList, kSubtotals, kSetup, kQuery, kReset, kStart, kJobTypes,
+};
+
+// The price cells hidden with "Do not show pricing": detail, group and total.
+constexpr int kPriceCells[] = {218, 315, 325};
+
+// The fields of the job, its alias, its client, contacts, sections, items
+// and specification texts. The schema leaves secrets (web passwords and
+// reset tokens, transfer secrets) and record ids out.
+std::string JobQueryDefinitions() {
+  static const std::vector<dict::DefinitionFile> files = {
+      {"CLIENT", {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID", "CLI:CompanyNo"}},
+      {"CONTACT", {"CON:ClientID"}},
+      {"LAYERS", {"LYR:OrderID"}},
+      {"ORDERALIAS", {"ORDA:JobTypeID", "ORDA:CompanyNo", "ORDA:ClientID", "ORDA:QuoteID", "ORDA:DeptID"}},
+      {"ORDERITEMS", {"ORDI:OrderID"}},
+      {"ORDERS", {"ORD:JobTypeID", "ORD:CompanyNo", "ORD:ClientID", "ORD:QuoteID", "ORD:DeptID"}},
+      {"SPECTEXT", {"SPTXT:OrderID", "SPTXT:QuoteID"}},
+  };
+  return dict::QueryDefinitions(files);
+}
+
+CriteriaSpec Criteria() {
+  CriteriaSpec c;
+  c.start_button = kStart;
+  // The department is ordered and headed through the joined DEPT, the
+  // estimator through the joined QUOTES: the order and the breaks agree.
+  c.sorts = {
+      SortRow{"Client", "+UPPER(CLI:Name),+ORD:Required,+ORD:Number", "ORD:Code", "LOC:ClientLabel"},
+      SortRow{"Job-no", "+UPPER(ORD:Number),+ORD:Required", "", "", "", false},
+      TextSort("Order-no", "ORD:OrderNo", "+ORD:Required,+ORD:Number"),
+      SortRow{"Due-date", "+UPPER(ORD:Required)", "ORD:Required", "ORD:Required", "@D17"},
+      SortRow{"Date-in", "+UPPER(ORD:DateIn),+ORD:Required,+UPPER(ORD:Number)", "ORD:DateIn", "ORD:DateIn", "@D17"},
+      SortRow{"Department", "+DPT:Sequence,+ORD:Required,+ORD:Number", "DPT:Sequence", "DPT:Name"},
+      TextSort("Milestone", "ORD:Milestone", "+ORD:Required,+ORD:Number"),
+      TextSort("Job-type", "ORD:JobType", "+ORD:Required,+ORD:Number"),
+      TextSort("Title", "ORD:Title", "+ORD:Required,+UPPER(ORD:Number)"),
+      TextSort("Priority", "ORD:Priority", "+ORD:Required,+ORD:Number"),
+      SortRow{"Quote-No", "+UPPER(ORD:Quote),+UPPER(ORD:Revision),+ORD:Required,+ORD:Number", "", "", "", false},
+      SortRow{"Sales-rep", "+UPPER(ORD:Rep),+ORD:Required,+ORD:Number", "ORD:Rep", "USRA:Fullname"},
+      SortRow{"Proof-date", "+ORD:ProofDate,+ORD:Required,+ORD:Number", "ORD:ProofDate", "ORD:ProofDate", "@D17"},
+      TextSort("Movable", "ORD:Movable", "+ORD:Required,+ORD:Number"),
+      TextSort("Estimator", "QTE:Estimator", "+ORD:Required,+ORD:Number"),
+      TextSort("Owner", "ORD:Owner", "+ORD:Required,+ORD:Number"),
+  };
+  c.sort_list = kSortList;
+  c.sort_use = "LOC:SortBy";
+  c.subtotals_box = kSubtotals;
+  c.subtotals_use = "LOC:Subtotal";
+  c.break_band = 40;
+  c.group_label_use = "LOC:GroupHeader";
+  c.total_band = 50;
+  c.total_with_subtotals = true;
+  // Codes are bound names, never values written into the filter text. The
+  // department narrows on the id its category resolved to.
+  LookupRow dept{3,         kDept,         kDeptLookup,  "LOC:Dept",
+                 "VIEWDEPTS", "DEPT",      "CategoryKey", "DPT:Category",
+                 std::string(filter_id::k5IfFilter), "ORD:DeptID = LOC:DeptID"};
+  c.lookups = {
+      ClientLookup(1, kClient, kClientLookup, filter_id::k2IfFilter, "ORD:Code = LOC:Client"),
+      UserLookup(2, kRep, kRepLookup, "LOC:Rep", filter_id::k3IfFilter, "ORD:Rep = LOC:Rep"),
+      dept,
+      UserLookup(4, kOwner, kOwnerLookup, "LOC:Owner", filter_id::k4IfFilter, "ORD:Owner = LOC:Owner"),
+  };
+  c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:Required");
+  c.fixed_filter = "ORD:Active = 1";
+  c.JobTypes(kJobTypes, "ORD:JobTypeID", "LOC:JobTypeTags");
+  QuerySpec q = EnquiryQuery("ORDERQUERY", 101, JobQueryDefinitions(), kQuery, kReset);
+  q.ChildOf("ORD", "OrderID", "ORDERALIAS", "ORDA", {"CLI", "CON", "LYR", "ORDI", "SPTXT"},
+            {{"CLIENT", "ClientIDKey", {}},
+             {"CONTACT", "ContactIDKey", {}},
+             {"LAYERS", "OrderIDKey", {}},
+             {"ORDERITEMS", "OrderIDKey", {}},
+             {"SPECTEXT", "OrderIDKey", {}}});
+  c.query = std::move(q);
+  return c;
+}
+
+ListingSpec StatusSpec() {
+  ListingSpec l;
+  FrameSpec& s = l.frame = EnquiryFrame("PrintStatusReport", "ORDERS", "ORD", "Status_report", {18, 0, 25, 132, 128, 123});
+  s.previewer.col_correction = 500;
+  s.previewer.row_correction = 10;
+  s.sort_key.clear();
+  s.view.joins = {{"DEPT", "DeptIDKey"},
+                  {"CLIENT", "ClientIDKey"},
+                  {"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true},
+                  {"USERALIAS", "UserKey", {"ORD:Rep"}, false, 0, true}};
+  s.criteria = Criteria();
+  l.filters = {{"6 OverdueFilter", "ORD:Required <= LOC:OverdueBy", "LOC:OverdueOnly", "", "1"}};
+  l.composed = {{"LOC:ClientLabel", {"ORD:Code", "CLI:Name"}}};
+  l.relate_files = {"CLIENT", "DEFAULTS", "USERALIAS"};
+  l.use_files = {"SPECTEXT", "CONTACT", "ORDERITEMS", "LAYERS", "DEPT", "QUOTES", "JOBTYPE", "ORDERALIAS"};
+  using V = ListingVariable;
+  l.variables = {V::Text("LOC:Client", 11),      V::Text("LOC:Rep", 4),          V::Text("LOC:Dept", 21),
+                 V::Long("LOC:DeptID"),          V::Text("LOC:Owner", 4),        V::Date("LOC:Starting"),
+                 V::Date("LOC:Ending"),          V::Byte("LOC:PartDelivered"),   V::Byte("LOC:OverdueOnly"),
+                 V::Byte("LOC:HidePrice"),       V::Padded("LOC:SortBy", 20),    V::Byte("LOC:Subtotal", "0"),
+                 V::Text("LOC:GroupHeader", 101), V::Text("LOC:Query", 101),     V::Long("LOC:JobTypeTags"),
+                 V::Date("LOC:OverdueBy"),       V::Text("LOC:ClientLabel", 101), V::Date("LOC:PrintDate"),
+                 V::Time("LOC:PrintTime")};
+  l.query_use = "LOC:Query";
+  return l;
+}
+
+// The numeric value of a quantity held as text ("1,000" is 1000).
+std::int64_t QuantityValue(std::string_view text) {
+  std::int64_t n = 0;
+  for (char ch : text) {
+    if (ch == ',' || ch == ' ') continue;
+    if (ch < '0' || ch > '9') break;
+    n = n * 10 + (ch - '0');
+  }
+  return n;
+}
+
+class StatusReport final : public ListingFrame {
+ public:
+  StatusReport() : ListingFrame(StatusSpec(), {}) {}
+
+ protected:
+  void CriteriaReady() override {
+    ListingFrame::CriteriaReady();
+    const std::int64_t today = Today();
+    Local("LOC:Starting").Set(Value(today - static_cast<std::int64_t>(dict::DEF.StatusDaysBack)));
+    Local("LOC:Ending").Set(Value(today + 365));
+    if (progress_) progress_->Display();
+  }
+
+  // A department found or picked gives its id; one left unresolved none.
+  void CriteriaButton(int field) override {
+    ListingFrame::CriteriaButton(field);
+    if (field == kDept || field == kDeptLookup) {
+      Local("LOC:DeptID").Set(Value(std::int64_t{dict::DPT.DeptID}));
+      ResolveDept();
+    }
+  }
+
+  void ApplyOwnFilters(classlib::ProcessClass& process) override {
+    const std::int64_t today = Today();
+    Local("LOC:OverdueBy").Set(Value(today - static_cast<std::int64_t>(dict::DEF.OrderOverdueAfter)));
+    ListingFrame::ApplyOwnFilters(process);
+    // A typed department that names none narrows to nothing rather than to
+    // the jobs without a department.
+    if (!Trim(Local("LOC:Dept").Get().ToString()).empty() && !ResolveDept()) {
+      process.SetFilter("ORD:OrderID <> ORD:OrderID", "7 DeptRefused");
+      ui::Message("PrintStatusReport: no department has the category " +
+                      std::string(Trim(Local("LOC:Dept").Get().ToString())) + "; nothing was printed",
+                  "Status report");
+    } else {
+      process.SetFilter(std::string(), "7 DeptRefused");
+    }
+  }
+
+  int RecordTest() override {
+    if (Local("LOC:PartDelivered").Get().ToLong() != 0) {
+      const std::int64_t follow = dict::ORD.ToFollow;
+      if (follow == 0 || follow >= QuantityValue(Trim(dict::ORD.Quantity.view()))) return 2;
+    }
+    return 0;
+  }
+
+  void BuildReport() override {
+    std::string sort(Trim(Local("LOC:SortBy").Get().ToString()));
+    std::string caption = "Status report";
+    if (auto* title = report_->Find(100)) title->text = caption + " (" + sort + ")";
+    const bool hide = Local("LOC:HidePrice").Get().ToLong() != 0;
+    for (int no : kPriceCells)
+      if (auto* cell = report_->Find(no)) cell->hidden = hide;
+  }
+
+  // A job that needs no invoice prints no price and adds none to the sums.
+  void RecordStep() override {
+    if (dict::ORD.InvoiceReqd == 0) dict::ORD.ApprovedPrice = Decimal{};
+  }
+
+ private:
+  // The department the typed category names: the one picked or found
+  // before while it still has that category, else the first with it. Sets
+  // LOC:DeptID to its id, or to 0 when none has it.
+  bool ResolveDept() {
+    const std::string typed(Trim(Local("LOC:Dept").Get().ToString()));
+    FieldRef id = Local("LOC:DeptID");
+    bool found = false;
+    if (!typed.empty() && id.Get().ToLong() != 0) {
+      dict::DPT.DeptID = static_cast<std::int32_t>(id.Get().ToLong());
+      found = dict::Access::DEPT.TryFetch(dict::DPT_DeptIDKey) == 0 && Trim(dict::DPT.Category.view()) == typed;
+    }
+    if (!found && !typed.empty()) {
+      dict::DPT.Category = typed;
+      found = dict::Access::DEPT.TryFetch(dict::DPT_CategoryKey) == 0 && Trim(dict::DPT.Category.view()) == typed;
+    }
+    id.Set(Value(std::int64_t{found ? static_cast<std::int64_t>(dict::DPT.DeptID) : 0}));
+    return found;
+  }
+
+};
+
+}  // namespace print_status_report
+
+void PrintStatusReport() {
+  print_status_report::StatusReport frame;
+  frame.Run();
+}
+
+namespace print_status_report {
+const Registration kRegistration = Exported<&PrintStatusReport>("PrintStatusReport");
+}  // namespace print_status_report
+
+}  // namespace tv::lib
