@@ -1,0 +1,253 @@
+// The stock activity report: the stock lines of stocked items dated within a
+// range, of the kinds the user ticks, narrowed by the item's type, location,
+// group, category, subcategory and certificate, the line's operator, tagged
+// items, suppliers and jobs and a query. Groups show their lines' counts and
+// sums and the on-hand and balance value of the items they hold, each item
+// once; the run's value is that of the distinct items listed.
+#include "library/listings/PrintStockActivity_report.h"
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
+#include "library/framework/tag_sets.h"
+#include "library/listings/listing_frame.h"
+#include "library/listings/stock_reports.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/query_definitions.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/strfun.h"
+
+namespace tv::lib {
+
+bool StockKindListed(std::string_view type, const StockKinds& ticked) {
+  const std::string t = Upper(Trim(type));
+  if (t == "PO") return ticked.orders;
+  if (t == "SR") return ticked.receipts;
+  if (t == "SI") return ticked.issues;
+  if (t == "SJ") return ticked.adjustments;
+  if (t == "SA") return ticked.allocations;
+  return true;
+}
+
+namespace print_stock_activity {
+
+namespace dict = tv::dictionary;
+
+enum Feq : int {
+  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kPOrders, kAllocations, kReceipts, kIssues,
+  kAdjustments, kStockType, kLocation, kLocationLookup, kGroup, kGroupLookup, kOperator, kOperatorLookup, kCategory,
+  kSubcategory, kFSCOnly, kSortList, kStart = 40, kSubtotals = 31, kSummary, kStock, kSuppliers, kOrders, kQuery,
+  kReset,
+};
+
+std::vector<SortRow> Sorts() {
+  // Numbers and dates order by magnitude: a value of 10.00 follows 9.50.
+  return {
+      SortRow{"Stock-code", "+UPPER(MTL:Code),+STA:Date", "MTL:Code", "MTL:Description", "", false},
+      SortRow{"Supplier", "+UPPER(SUP:Code),+STA:Date", "SUP:Code", "LOC:SupplierLabel"},
+      SortRow{"Group", "+UPPER(MTL:Group),+UPPER(MTL:Code),+STA:Date", "MTL:Group", "MTL:Group"},
+      SortRow{"Value", "+STA:Cost,+STA:Date", "", "", "", false},
+      SortRow{"Job-no", "+STA:Order,+STA:Date", "STA:Order", "LOC:JobLabel"},
+      SortRow{"Reference", "+UPPER(STA:Reference),+STA:Date", "STA:Reference", "STA:Reference"},
+      SortRow{"Category", "+UPPER(STA:Category),+UPPER(STA:Code),+STA:Date", "STA:Category", "STA:Category"},
+      SortRow{"Subcategory", "+UPPER(MTL:SubCategory),+UPPER(STA:Code),+STA:Date", "MTL:SubCategory", "MTL:SubCategory"},
+      SortRow{"Operator", "+UPPER(STA:Operator),+STA:Date,+STA:Time", "STA:Operator", "STA:Operator"},
+      SortRow{"User", "+UPPER(STA:User),+STA:Date,+STA:Time", "STA:User", "STA:User"},
+      SortRow{"Subref", "+UPPER(STA:Subref),+STA:Date,+UPPER(STA:Code)", "STA:Subref", "STA:Subref"},
+      SortRow{"Office", "+UPPER(STA:Office),+STA:Date,+UPPER(STA:Code)", "STA:OfficeID", "STA:Office"},
+      SortRow{"Warehouse", "+STA:Warehouse,+UPPER(STA:Location),+UPPER(STA:Code),+STA:Date", "STA:Warehouse",
+              "STA:Warehouse"},
+      SortRow{"Item-ref", "+UPPER(STA:ItemRef),+UPPER(STA:Code),+STA:Date", "STA:ItemRef", "STA:ItemRef"},
+  };
+}
+
+ListingFilter Set(filter_id::Id id, const char* text, const char* use, const char* unless = "", const char* when = "") {
+  ListingFilter f;
+  f.id = std::string(id);
+  f.text = text;
+  f.use = use;
+  f.unless = unless;
+  f.when = when;
+  return f;
+}
+
+std::string Definitions() {
+  static const std::vector<dict::DefinitionFile> files = {
+      {"STOCKACTIVITY", {"STA:MaterialID", "STA:OrderID", "STA:SupplierID", "STA:CompanyNo"}},
+      {"ORDERS", {"ORD:CompanyNo", "ORD:ClientID"}},
+      {"CLIENT", {}},
+  };
+  return dict::QueryDefinitions(files);
+}
+
+ListingSpec ActivitySpec() {
+  ListingSpec l;
+  FrameSpec& s = l.frame =
+      EnquiryFrame("PrintStockActivity", "STOCKACTIVITY", "STA", "Stock_activity", {18, 0, 0, 128, 128, 114});
+  s.sort_key.clear();
+  s.previewer.report_title = "PrintStockActivity";
+  s.view.joins = {{"MATERIAL", "MaterialIDKey", {"STA:MaterialID"}, true},
+                  {"ORDERS", "OrderIDKey", {"STA:OrderID"}},
+                  {"CLIENT", "ClientIDKey", {"STA:ClientID"}},
+                  {"SUPPLIER", "SupplierIDKey", {"STA:SupplierID"}}};
+  CriteriaSpec c;
+  c.start_button = kStart;
+  c.sorts = Sorts();
+  EnquirySorting(c, kSortList, kSubtotals, kSummary);
+  c.total_with_subtotals = true;
+  c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "STA:Date");
+  c.fixed_filter = "MTL:Stock = 1";
+  c.lookups = {UserLookup(3, kOperator, kOperatorLookup, "LOC:Operator", std::string(filter_id::k3OperatorFilter),
+                          "STA:Operator = LOC:Operator")};
+  c.query = EnquiryQuery("STOCKACTIVITY", 101, Definitions(), kQuery, kReset);
+  s.criteria = std::move(c);
+  l.filters = {
+      stock_reports::StockTypeFilter(),
+      Set(filter_id::k3LocationFilter, "MTL:Location = LOC:Location", "LOC:Location"),
+      Set(filter_id::k3GroupFilter, "MTL:Group = LOC:Group", "LOC:Group"),
+      Set(filter_id::k3CategoryFilter, "MTL:Category = LOC:Category", "LOC:Category", "All"),
+      Set(filter_id::k3FSCFilter, "MTL:FSCRef <> ''", "LOC:FSCOnly", "", "1"),
+      Set(filter_id::k3SubcategoryFilter, "MTL:SubCategory = LOC:Subcategory", "LOC:Subcategory"),
+  };
+  // Items are picked afresh in each call; suppliers and jobs tagged before
+  // the call narrow it as they stand.
+  l.tag_tests = {{tagset::kMaterials, "STA:MaterialID", 0, "", false, ""},
+                 {tagset::kSuppliers, "STA:SupplierID", kSuppliers, "SELECTSUPPLIER", false, ""},
+                 {tagset::kJobs, "STA:OrderID", kOrders, "SELECTORDER", false, "ORDERS"}};
+  l.table_items = TableItemButton{kStock, "M"};
+  l.list_options = {{kLocation, kLocationLookup, "LOC:Location", "MTL:Location", "", "", ""},
+                    {kGroup, kGroupLookup, "LOC:Group", "MTL:Group", "LOC:StockType", "Product", "PRD:Group"}};
+  l.choices = {{kStockType, {"Material", "Product", "All"}},
+               {kCategory, {"Paper", "Studio", "Repro", "Print", "Finishing", "Sundry", "All"}}};
+  l.enabling = {{kStockType,
+                 "LOC:StockType",
+                 {{kGroup, "LOC:Group"}, {kSubcategory, "LOC:Subcategory"}},
+                 {kGroup, kGroupLookup, kCategory, kSubcategory},
+                 {{"ALL", {kCategory}},
+                  {"PRODUCT", {kGroup, kGroupLookup, kSubcategory}},
+                  {"MATERIAL", {kGroup, kGroupLookup, kCategory, kSubcategory}}}}};
+  l.relate_files = {"CLIENT", "MATERIALALIAS", "USERALIAS"};
+  l.use_files = {"LISTOPTIONS", "ORDERS", "MATERIAL", "SUPPLIER", "OFFICE", "KEYWORDLINKS", "OWNERS"};
+  using V = ListingVariable;
+  l.variables = {V::Date("LOC:Starting"),          V::Date("LOC:Ending"),
+                 V::Byte("LOC:POrders", "0"),       V::Byte("LOC:Allocations", "0"),
+                 V::Byte("LOC:Receipts", "1"),      V::Byte("LOC:Issues", "1"),
+                 V::Byte("LOC:Adjustments", "1"),   V::Text("LOC:StockType", 21, "Material"),
+                 V::Text("LOC:Location", 26),       V::Text("LOC:Group", 21),
+                 V::Text("LOC:Operator", 4),        V::Text("LOC:Category", 21, "All"),
+                 V::Text("LOC:Subcategory", 26),    V::Byte("LOC:FSCOnly", "0"),
+                 V::Padded("LOC:SortBy", 51),       V::Byte("LOC:Subtotal", "0"),
+                 V::Byte("LOC:Summary", "0"),       V::Text("LOC:GroupHeader", 101),
+                 V::Text("LOC:SupplierLabel", 101), V::Text("LOC:JobLabel", 101),
+                 V::Text("LOC:Query", 101),         V::Money("LOC:ItemOnHand", 21, 6),
+                 V::Money("LOC:ItemValue", 21, 4),  V::Money("LOC:RunValue", 21, 4),
+                 V::Date("LOC:PrintDate"),          V::Time("LOC:PrintTime")};
+  l.composed = {{"LOC:SupplierLabel", {"SUP:Code", "SUP:Name"}}, {"LOC:JobLabel", {"STA:Order", "ORD:Title"}, " "}};
+  l.query_use = "LOC:Query";
+  l.ends_today = true;
+  return l;
+}
+
+class Activity final : public ListingFrame {
+ public:
+  Activity() : ListingFrame(ActivitySpec(), {}) {}
+
+ protected:
+  void CriteriaReady() override {
+    dict::NEWTAG_PTRM(tagset::kMaterials);
+    ListingFrame::CriteriaReady();
+    Subcategories();
+  }
+
+  void CloseEventOwn() override {
+    ListingFrame::CloseEventOwn();
+    for (const std::int32_t set : {tagset::kMaterials, tagset::kSuppliers, tagset::kJobs, std::int32_t{1}})
+      dict::NEWTAG_PTRM(set);
+  }
+
+  void CriteriaButton(int field) override {
+    ListingFrame::CriteriaButton(field);
+    if (field == kStockType) {
+      const std::string type = Upper(Trim(Local("LOC:StockType").Get().ToString()));
+      if (type != "MATERIAL") Local("LOC:Category").Set(Value("All"));
+      if (progress_) progress_->Display(kCategory);
+      Subcategories();
+    } else if (field == kCategory) {
+      Subcategories();
+    }
+  }
+
+  void BuildReport() override {
+    kinds_ = {Ticked("LOC:POrders"), Ticked("LOC:Allocations"), Ticked("LOC:Receipts"), Ticked("LOC:Issues"),
+              Ticked("LOC:Adjustments")};
+    const SortRow* sort = ChosenSort();
+    grouped_ = Ticked("LOC:Subtotal") && sort && !sort->group_field.empty();
+    group_field_ = grouped_ ? dict::FindFieldRef(sort->group_field) : FieldRef{};
+    group_key_.reset();
+    group_items_.clear();
+    run_items_.clear();
+    on_hand_ = Local("LOC:ItemOnHand");
+    value_ = Local("LOC:ItemValue");
+    run_value_ = Local("LOC:RunValue");
+  }
+
+  int RecordTest() override {
+    return StockKindListed(dict::STA.Type.view(), kinds_) ? 0 : classlib::record::Filtered;
+  }
+
+  void RecordStep() override {
+    // An item's on-hand and value belong to the item, not to its lines: a
+    // group adds them once however many of its lines the group holds.
+    if (grouped_) {
+      std::string key = group_field_.Get().ToString();
+      if (!group_key_ || *group_key_ != key) {
+        group_key_ = std::move(key);
+        group_items_.clear();
+      }
+    }
+    const std::int32_t item = dict::MTL.MaterialID;
+    const bool first_in_group = group_items_.insert(item).second;
+    on_hand_.Set(Value(first_in_group ? Decimal(dict::MTL.OnHand) : Decimal{}));
+    value_.Set(Value(first_in_group ? Decimal(dict::MTL.BalanceCost) : Decimal{}));
+    run_value_.Set(Value(run_items_.insert(item).second ? Decimal(dict::MTL.BalanceCost) : Decimal{}));
+  }
+
+ private:
+  bool Ticked(std::string_view use) { return Local(use).Get().ToLong() != 0; }
+
+  // The subcategory list: the options of the stock type's field, of the
+  // chosen category only for materials.
+  void Subcategories() {
+    if (!progress_) return;
+    const std::string type = Upper(Trim(Local("LOC:StockType").Get().ToString()));
+    const std::string category(Trim(Local("LOC:Category").Get().ToString()));
+    const std::string parent = type == "MATERIAL" && category != "All" ? category : std::string();
+    progress_->SetRows(kSubcategory,
+                       stock_reports::ListOptionRows(type == "PRODUCT" ? "PRD:Subcategory" : "MTL:Subcategory", parent));
+  }
+
+  StockKinds kinds_;
+  bool grouped_ = false;
+  FieldRef group_field_, on_hand_, value_, run_value_;
+  std::optional<std::string> group_key_;
+  std::set<std::int32_t> group_items_, run_items_;
+};
+
+}  // namespace print_stock_activity
+
+void PrintStockActivity() {
+  print_stock_activity::Activity frame;
+  frame.Run();
+}
+
+namespace print_stock_activity {
+const Registration kRegistration = Exported<&PrintStockActivity>("PrintStockActivity");
+}  // namespace print_stock_activity
+
+}  // namespace tv::lib
