@@ -2,6 +2,7 @@
 // of April: the selection they share, the by-job report's profit and rate
 // per recovery category, and the list's totals and overall rate.
 #include "library/listings/PrintSalesRecoveryJob_report.h"
+#include "library/listings/PrintSalesRecoveryList_report.h"
 
 #include <regex>
 
@@ -13,7 +14,7 @@ namespace {
 class SalesRecoveryTest : public StockSalesTest {
  protected:
   SalesRecoveryTest()
-      : StockSalesTest({"report$PrintSalesRecoveryJob_report"}) {}
+      : StockSalesTest({"report$PrintSalesRecoveryJob_report", "report$PrintSalesRecoveryList_report"}) {}
   template <class F>
   std::string Run(F procedure, const char* from = "26/04/2025", const char* to = "30/04/2025") {
     std::string text;
@@ -25,8 +26,10 @@ class SalesRecoveryTest : public StockSalesTest {
 };
 
 TEST_F(SalesRecoveryTest, BothListTheJobsInvoicedInTheRangeThatCarryACost) {
-  {
-    const std::string text = Run([] { PrintSalesRecoveryJob(); });
+  for (bool by_job : {true, false}) {
+    SCOPED_TRACE(by_job);
+    const std::string text =
+        by_job ? Run([] { PrintSalesRecoveryJob(); }) : Run([] { PrintSalesRecoveryList(); });
     EXPECT_NE(text.find("14021 "), std::string::npos) << text;
     EXPECT_NE(text.find("14022 "), std::string::npos) << text;  // invoiced on the ending day
     EXPECT_EQ(text.find("14023 "), std::string::npos) << text;  // no actual cost
@@ -64,6 +67,23 @@ TEST_F(SalesRecoveryTest, EachCategoryShowsItsProfitAndItsRateOfTheSell) {
   EXPECT_NE(totals.find("1,000.00"), std::string::npos) << totals;
   EXPECT_NE(text.find("9021"), std::string::npos) << text;
   EXPECT_NE(text.find("Sales Recovery (Detailed)"), std::string::npos);
+}
+
+TEST_F(SalesRecoveryTest, TheListsTotalsSumEveryColumnAndRateTheSums) {
+  const std::string text = Run([] { PrintSalesRecoveryList(); });
+  EXPECT_NE(text.find("Sales Recovery (Summary)"), std::string::npos);
+  // The total band follows the jobs: its cost line, then its sell line.
+  const std::size_t records = text.find("Records:");
+  ASSERT_NE(records, std::string::npos) << text;
+  const std::string band = text.substr(records);
+  const std::string cost = LineWith(band, "Records:");
+  const std::string sell = LineWith(band, "Sell");
+  EXPECT_NE(cost.find("975.00"), std::string::npos) << cost;    // actual costs 575 + 400
+  EXPECT_NE(cost.find("300.00"), std::string::npos) << cost;    // profits 200 + 100
+  EXPECT_NE(cost.find("20.00%"), std::string::npos) << cost;    // 300 of 1,500
+  EXPECT_NE(cost.find("160.00"), std::string::npos) << cost;    // material costs 60 + 100
+  EXPECT_NE(sell.find("1,500.00"), std::string::npos) << sell;  // selling prices
+  EXPECT_NE(sell.find("220.00"), std::string::npos) << sell;    // material sells 100 + 120
 }
 
 }  // namespace
