@@ -321,7 +321,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillWorks,
                     demo::FillTickets,
                     demo::FillStockSales,
-                    demo::FillCosting})
+                    demo::FillCosting,
+                    demo::FillSalesRecovery})
     ok = ok && fill(w, folder);
   return ok;
 }

@@ -187,5 +187,6 @@ bool FillWorks(Writer& w, const std::filesystem::path& folder);         // work 
 bool FillTickets(Writer& w, const std::filesystem::path& folder);       // job tickets, proof notes
 bool FillStockSales(Writer& w, const std::filesystem::path& folder);    // stock and sales reports
 bool FillCosting(Writer& w, const std::filesystem::path& folder);       // costing analyses
+bool FillSalesRecovery(Writer& w, const std::filesystem::path& folder);  // sales recovery reports
 
 }  // namespace tv::dictionary::demo
