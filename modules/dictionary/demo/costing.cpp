@@ -51,6 +51,27 @@ bool JobCosts(Writer& w) {
                    {"InvoiceDate", j.invoiced_day ? Day(2025, 4, j.invoiced_day) : Value(std::int64_t{0})}}))
       return false;
   }
+  // The value-added split of jobs invoiced in May (after the April cut-offs
+  // of the other analyses): value added is the selling price less materials
+  // and outwork, its rate over the selling price. 13005 is invoiced on
+  // 1 June, the day after a May range ends.
+  const struct {
+    int id;
+    const char *labour, *material, *outwork, *vadded, *vadded_rate;
+    int month, day;
+  } split[] = {
+      {13001, "200.00", "90.00", "40.00", "290.00", "69.05", 5, 2},
+      {13002, "900.00", "400.00", "100.00", "1390.00", "73.54", 5, 15},
+      {13003, "60.00", "50.00", "10.00", "85.00", "58.62", 5, 31},
+      {13005, "250.00", "150.00", "50.00", "300.00", "60.00", 6, 1},
+  };
+  for (const auto& j : split) {
+    if (!w.Change("ORDERS", "OrderIDKey", "OrderID", j.id,
+                  {{"LabourCost", Dec(j.labour)}, {"MaterialCost", Dec(j.material)}, {"OutworkCost", Dec(j.outwork)},
+                   {"VaddedTotal", Dec(j.vadded)}, {"VaddedRate", Dec(j.vadded_rate)},
+                   {"InvoiceDate", Day(2025, j.month, j.day)}}))
+      return false;
+  }
   return true;
 }
 

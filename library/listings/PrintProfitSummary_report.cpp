@@ -1,0 +1,122 @@
+// The profit summary: its tables on the listing frame, the rates of the
+// groups' and the run's totals, and the price a job is shown at.
+#include "library/listings/PrintProfitSummary_report.h"
+
+#include <string>
+#include <vector>
+
+#include "library/framework/exports.h"
+#include "library/listings/costing_analyses.h"
+#include "library/listings/listing_frame.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+
+namespace tv::lib {
+namespace print_profit_summary {
+
+namespace dict = tv::dictionary;
+
+enum Feq : int {
+  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kClient, kClientLookup, kRep, kRepLookup,
+  kIncludeUncosted, kSortList, kSubtotals, kSummary, kStart = 30,
+};
+
+// What the groups add up, in this order.
+enum Measure : std::size_t { kValue, kProfit, kContribution, kMeasures };
+
+std::vector<SortRow> Sorts() {
+  return {
+      SortRow{"Job-no", "+UPPER(ORD:Number)", "", "", "", false},
+      TextSort("Client", "ORD:Code", "+UPPER(ORD:Number)", "ORD:Name"),
+      TextSort("Job-type", "ORD:JobType", "+UPPER(ORD:Number)"),
+      TextSort("Sales-rep", "ORD:Rep", "+UPPER(ORD:Number)"),
+      TextSort("Owner", "ORD:Owner", "+ORD:Number"),
+      SortRow{"Profit-value", "+ORD:Profit,+ORD:Number", "", "", "", false},
+      SortRow{"Profit-rate", "+ORD:ProfitRate,+ORD:Number", "", "", "", false},
+      SortRow{"V/added value", "+ORD:VaddedTotal,+ORD:Number", "", "", "", false},
+      SortRow{"V/added rate", "+ORD:VaddedRate,+ORD:Number", "", "", "", false},
+  };
+}
+
+ListingSpec ProfitSummarySpec() {
+  ListingSpec l;
+  FrameSpec& s = l.frame =
+      EnquiryFrame("PrintProfitSummary", "ORDERS", "ORD", "Profit_summary", {18, 0, 1, 132, 128, 115});
+  s.sort_key.clear();
+  s.view.joins = {{"CLIENT", "ClientIDKey", {"ORD:ClientID"}, false, 0, true},
+                  {"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true}};
+  CriteriaSpec c;
+  c.start_button = kStart;
+  c.sorts = Sorts();
+  EnquirySorting(c, kSortList, kSubtotals, kSummary);
+  c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:InvoiceDate");
+  c.lookups = {
+      ClientLookup(1, kClient, kClientLookup, "2-IfFilter", "ORD:Code = LOC:Client"),
+      UserLookup(2, kRep, kRepLookup, "LOC:Rep", "3-IfFilter", "ORD:Rep = LOC:Rep"),
+  };
+  s.criteria = std::move(c);
+  // Only jobs that carry an actual cost, unless the user takes in the others.
+  l.filters = {{"2 RuntimeFilter", "ORD:ActualCost <> 0", "LOC:IncludeUncosted", "", "0", false}};
+  l.relate_files = {"CLIENT", "QUOTES"};
+  using V = ListingVariable;
+  l.variables = {V::Date("LOC:Starting"),           V::Date("LOC:Ending"),
+                 V::Padded("LOC:Client", 10),       V::Padded("LOC:Rep", 3),
+                 V::Byte("LOC:IncludeUncosted", "0"), V::Padded("LOC:SortBy", 20),
+                 V::Byte("LOC:Subtotal", "0"),      V::Byte("LOC:Summary", "0"),
+                 V::Text("LOC:GroupHeader", 101),   V::Money("LOC:ProfitRate"),
+                 V::Money("LOC:ContribRate", 13),   V::Money("LOC:TotalProfitRate"),
+                 V::Money("LOC:TotalContribRate", 13), V::Date("LOC:PrintDate"),
+                 V::Time("LOC:PrintTime")};
+  s.record_reads = std::vector<std::string>{"ORD:SellingPrice", "ORD:ApprovedPrice", "ORD:InvoiceReqd",
+                                            "ORD:Profit", "ORD:ContTotal"};
+  return l;
+}
+
+class ProfitSummary final : public ListingFrame {
+ public:
+  ProfitSummary() : ListingFrame(ProfitSummarySpec(), {}) {}
+
+ protected:
+  void RecordStep() override {
+    if (first_) {
+      groups_.Start();
+      first_ = false;
+    }
+    // The price the job is shown at, in the buffer only: nothing invoiced
+    // shows nothing, an invoice without a selling price its approved price.
+    // The rates are taken after it, so that they are rates of the sums the
+    // footers print.
+    if (dict::ORD.InvoiceReqd == 0) {
+      dict::ORD.SellingPrice = Decimal();
+      dict::ORD.ApprovedPrice = Decimal();
+    } else if (dict::ORD.SellingPrice.get().IsZero()) {
+      dict::ORD.SellingPrice = dict::ORD.ApprovedPrice.get();
+    }
+    const SortRow* sort = ChosenSort();
+    const bool grouped = sort && !sort->group_field.empty() && Local("LOC:Subtotal").Get().ToLong() != 0;
+    const std::string key = grouped ? dict::FindFieldRef(sort->group_field).Get().ToString() : std::string();
+    groups_.Take(key, {dict::ORD.SellingPrice.get(), dict::ORD.Profit.get(), dict::ORD.ContTotal.get()});
+    Local("LOC:ProfitRate").Set(Value(GroupRun::RateOf(groups_.Group(), kProfit, kValue)));
+    Local("LOC:ContribRate").Set(Value(GroupRun::RateOf(groups_.Group(), kContribution, kValue)));
+    const GroupTotals run = groups_.Run();
+    Local("LOC:TotalProfitRate").Set(Value(GroupRun::RateOf(run, kProfit, kValue)));
+    Local("LOC:TotalContribRate").Set(Value(GroupRun::RateOf(run, kContribution, kValue)));
+  }
+
+ private:
+  bool first_ = true;
+  costing::RatedGroups groups_{kMeasures};
+};
+
+}  // namespace print_profit_summary
+
+void PrintProfitSummary() {
+  print_profit_summary::ProfitSummary frame;
+  frame.Run();
+}
+
+namespace print_profit_summary {
+const Registration kRegistration = Exported<&PrintProfitSummary>("PrintProfitSummary");
+}  // namespace print_profit_summary
+
+}  // namespace tv::lib

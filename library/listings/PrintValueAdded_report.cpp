@@ -1,0 +1,116 @@
+// The value-added report: its tables on the listing frame and the rates of
+// the groups' and the run's totals.
+#include "library/listings/PrintValueAdded_report.h"
+
+#include <string>
+#include <vector>
+
+#include "library/framework/exports.h"
+#include "library/listings/costing_analyses.h"
+#include "library/listings/listing_frame.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "platform/core/strfun.h"
+
+namespace tv::lib {
+namespace print_value_added {
+
+namespace dict = tv::dictionary;
+
+enum Feq : int {
+  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kClient, kClientLookup, kRep, kRepLookup, kJobType,
+  kSortList, kSubtotals, kSummary, kStart = 30,
+};
+
+// What the groups add up, in this order.
+enum Measure : std::size_t { kValue, kProfit, kVadded, kMeasures };
+
+std::vector<SortRow> Sorts() {
+  return {
+      SortRow{"Job-no", "+UPPER(ORD:Number)", "", "", "", false},
+      SortRow{"Client-code", "+UPPER(ORD:Code),+UPPER(ORD:Number)", "ORD:Code", "LOC:ClientLabel", "", true,
+              {"ORD:Code", "ORD:Name"}},
+      TextSort("Client-name", "ORD:Name", "+ORD:Number"),
+      TextSort("Job-type", "ORD:JobType", "+UPPER(ORD:Number)"),
+      TextSort("Rep", "ORD:Rep", "+UPPER(ORD:Number)"),
+      SortRow{"A/C Manager", "+CLI:Manager,+ORD:Number", "CLI:Manager", "CLI:Manager", "", true},
+      TextSort("Owner", "ORD:Owner", "+ORD:Number"),
+      ValueSort("Date-in", "ORD:DateIn", "+ORD:Number", "@D18"),
+      ValueSort("Invoice-date", "ORD:InvoiceDate", "+ORD:Number", "@D18"),
+  };
+}
+
+ListingSpec ValueAddedSpec() {
+  ListingSpec l;
+  FrameSpec& s = l.frame =
+      EnquiryFrame("PrintValueAdded", "ORDERS", "ORD", "Value_added_report", {18, 0, 1, 132, 128, 115});
+  s.sort_key.clear();
+  s.view.joins = {{"CLIENT", "ClientIDKey", {"ORD:ClientID"}, false, 0, true},
+                  {"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true}};
+  CriteriaSpec c;
+  c.start_button = kStart;
+  c.sorts = Sorts();
+  EnquirySorting(c, kSortList, kSubtotals, kSummary);
+  c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:InvoiceDate");
+  c.lookups = {
+      ClientLookup(2, kClient, kClientLookup, "2-IfFilter", "ORD:Code = LOC:Client"),
+      UserLookup(3, kRep, kRepLookup, "LOC:Rep", "3-IfFilter", "ORD:Rep = LOC:Rep"),
+  };
+  // Only jobs that carry an actual cost.
+  c.fixed_filter = "ORD:ActualCost <> 0";
+  s.criteria = std::move(c);
+  l.filters = {{"4-IfFilter", "ORD:JobType = LOC:JobType", "LOC:JobType", "", "", false}};
+  l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}};
+  l.relate_files = {"CLIENT", "QUOTES"};
+  using V = ListingVariable;
+  l.variables = {V::Date("LOC:Starting"),          V::Date("LOC:Ending"),
+                 V::Padded("LOC:JobType", 20),     V::Padded("LOC:Client", 10),
+                 V::Padded("LOC:Rep", 3),          V::Padded("LOC:SortBy", 20),
+                 V::Byte("LOC:Subtotal", "0"),     V::Byte("LOC:Summary", "0"),
+                 V::Text("LOC:GroupHeader", 101),  V::Text("LOC:ClientLabel", 101),
+                 V::Money("LOC:ProfitRate"),       V::Money("LOC:VaddedRate"),
+                 V::Money("LOC:TotalProfitRate"),  V::Money("LOC:TotalVaddedRate"),
+                 V::Date("LOC:PrintDate"),         V::Time("LOC:PrintTime")};
+  s.record_reads = std::vector<std::string>{"ORD:SellingPrice", "ORD:Profit", "ORD:VaddedTotal"};
+  return l;
+}
+
+class ValueAdded final : public ListingFrame {
+ public:
+  ValueAdded() : ListingFrame(ValueAddedSpec(), {}) {}
+
+ protected:
+  void RecordStep() override {
+    if (first_) {
+      groups_.Start();
+      first_ = false;
+    }
+    const SortRow* sort = ChosenSort();
+    const bool grouped = sort && !sort->group_field.empty() && Local("LOC:Subtotal").Get().ToLong() != 0;
+    const std::string key = grouped ? dict::FindFieldRef(sort->group_field).Get().ToString() : std::string();
+    groups_.Take(key, {dict::ORD.SellingPrice.get(), dict::ORD.Profit.get(), dict::ORD.VaddedTotal.get()});
+    // Rates of the printed sums, never averages of the jobs' own rates.
+    Local("LOC:ProfitRate").Set(Value(GroupRun::RateOf(groups_.Group(), kProfit, kValue)));
+    Local("LOC:VaddedRate").Set(Value(GroupRun::RateOf(groups_.Group(), kVadded, kValue)));
+    const GroupTotals run = groups_.Run();
+    Local("LOC:TotalProfitRate").Set(Value(GroupRun::RateOf(run, kProfit, kValue)));
+    Local("LOC:TotalVaddedRate").Set(Value(GroupRun::RateOf(run, kVadded, kValue)));
+  }
+
+ private:
+  bool first_ = true;
+  costing::RatedGroups groups_{kMeasures};
+};
+
+}  // namespace print_value_added
+
+void PrintValueAdded() {
+  print_value_added::ValueAdded frame;
+  frame.Run();
+}
+
+namespace print_value_added {
+const Registration kRegistration = Exported<&PrintValueAdded>("PrintValueAdded");
+}  // namespace print_value_added
+
+}  // namespace tv::lib
