@@ -14,7 +14,7 @@ class ProfitSummaryTest : public StockSalesTest {
   ProfitSummaryTest() : StockSalesTest({"report$PrintProfitSummary_report"}) {}
   std::string Run(const std::string& more = "") {
     std::string text;
-    EXPECT_EQ(RunWith(Script("press 11\nchoose SELECTDATE 2025-05-01\npress 13\nchoose SELECTDATE 2025-06-30\n" + more),
+    EXPECT_EQ(RunWith(Script("press 11\nchoose SELECTDATE 2025-05-02\npress 13\nchoose SELECTDATE 2025-06-30\n" + more),
                       [] { PrintProfitSummary(); }, &text),
               1);
     return text;

@@ -15,7 +15,7 @@ class ValueAddedTest : public StockSalesTest {
   // May typed in through the calendars, then `more` (a sort, the boxes).
   std::string Run(const std::string& more = "") {
     std::string text;
-    EXPECT_EQ(RunWith(Script("press 11\nchoose SELECTDATE 2025-05-01\npress 13\nchoose SELECTDATE 2025-05-31\n" + more),
+    EXPECT_EQ(RunWith(Script("press 11\nchoose SELECTDATE 2025-05-02\npress 13\nchoose SELECTDATE 2025-05-31\n" + more),
                       [] { PrintValueAdded(); }, &text),
               1);
     return text;
