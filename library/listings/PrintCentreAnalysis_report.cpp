@@ -97,10 +97,11 @@ class CentreAnalysis final : public ListingFrame {
   // The centre's lines and subtotals; a centre whose links reach no entry
   // prints nothing and adds nothing to the run.
   void PrintRecordBands() override {
-    const std::vector<std::int32_t> entries = costing::CentreEntries(
-        dict::CTR.CentreID, static_cast<std::int32_t>(Local("LOC:Starting").Get().ToLong()),
-        static_cast<std::int32_t>(Local("LOC:Ending").Get().ToLong()));
-    if (entries.empty()) return;
+    // The entries as the walk read them: none is read twice.
+    records_.clear();
+    costing::CentreEntries(dict::CTR.CentreID, static_cast<std::int32_t>(Local("LOC:Starting").Get().ToLong()),
+                           static_cast<std::int32_t>(Local("LOC:Ending").Get().ToLong()), &records_);
+    if (records_.empty()) return;
     const bool summary = Local("LOC:Summary").Get().ToLong() != 0;
     const bool by_code = Local("LOC:SubtotalCode").Get().ToLong() != 0;
     const Decimal budget = dict::CTR.Budget.get();
@@ -108,11 +109,8 @@ class CentreAnalysis final : public ListingFrame {
     Sums centre, code;
     std::string last_code;
     bool first = true;
-    auto& fm = dict::Access::ENTRIES;
-    for (const std::int32_t id : entries) {
-      fm.Clear();
-      dict::ENT.EntryID = id;
-      if (fm.TryFetch(dict::ENT_EntryIDKey) != 0) continue;
+    for (const auto& record : records_) {
+      dict::ENT = record;
       const std::string entry_code(Clip(dict::ENT.Code.view()));
       if (by_code && !first && entry_code != last_code) {
         CodeSubtotal(code);
@@ -177,6 +175,7 @@ class CentreAnalysis final : public ListingFrame {
   }
 
   Decimal run_direct_, run_entry_quantity_, run_budget_;
+  std::vector<dict::ENTRIES_Record> records_;  // one centre's at a time
 };
 
 }  // namespace print_centre_analysis

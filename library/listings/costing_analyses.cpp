@@ -77,7 +77,8 @@ bool LabourItemOf(std::int32_t machine, std::int32_t dept) {
 
 }  // namespace
 
-std::vector<std::int32_t> CentreEntries(std::int32_t centre, std::int32_t first, std::int32_t last) {
+std::vector<std::int32_t> CentreEntries(std::int32_t centre, std::int32_t first, std::int32_t last,
+                                        std::vector<dict::ENTRIES_Record>* records) {
   // The links first: the entry walks reuse the buffers the link walk reads.
   struct Link {
     std::string type, op;
@@ -98,7 +99,9 @@ std::vector<std::int32_t> CentreEntries(std::int32_t centre, std::int32_t first,
     return [&, type, own] {
       if (dict::ENT.Type.clipped() != type || !own()) return;
       if (dict::ENT.StartDate < first || dict::ENT.StartDate > last) return;
-      if (seen.insert(dict::ENT.EntryID).second) out.push_back(dict::ENT.EntryID);
+      if (!seen.insert(dict::ENT.EntryID).second) return;
+      out.push_back(dict::ENT.EntryID);
+      if (records) records->push_back(dict::ENT);
     };
   };
   for (const Link& k : links) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/listings/listing_frame.h"
+#include "modules/dictionary/gen/records.h"
 #include "platform/core/decimal.h"
 
 namespace tv::lib::costing {
@@ -53,8 +54,10 @@ bool WalkJobEntries(std::int32_t order, const EntryWalk& walk, const std::functi
 // labour item "L", material "M", outwork item "O", operator "U"; any other
 // kind reaches nothing) the linked item's entries of the link's type, walked
 // on the item's key. Each entry is answered once, however many of the
-// centre's links reach it, in the order they were first reached.
-std::vector<std::int32_t> CentreEntries(std::int32_t centre, std::int32_t first, std::int32_t last);
+// centre's links reach it, in the order they were first reached; with
+// `records`, each entry's record as read, so that it need not be read again.
+std::vector<std::int32_t> CentreEntries(std::int32_t centre, std::int32_t first, std::int32_t last,
+                                        std::vector<dictionary::ENTRIES_Record>* records = nullptr);
 
 // The cost of job entries summed by type, hours exactly (rounded once, to
 // two places, when read).
