@@ -307,7 +307,7 @@ class ClientReport final : public ListingFrame {
       while (clients.Next() == 0) {
         if (by_company && dict::CLIA.CompanyNo != 0 && dict::CLIA.CompanyNo != company) continue;
         if (tagged && dict::GetTag_PtrM(tagset::kClients, dict::CLIA.ClientID) == 0) continue;
-        ids.push_back(dict::CLIA.ClientID);
+        ids.push_back(static_cast<std::int32_t>(dict::CLIA.ClientID));
       }
     const bool written = WriteTogether({"CLIENTALIAS", "HEADER"}, [&]() -> std::string {
       static constexpr std::string_view kTurnover[] = {"CLIA:YearToDate", "CLIA:Turnover"};

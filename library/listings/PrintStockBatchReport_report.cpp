@@ -85,8 +85,8 @@ class BatchReport final : public ListingFrame {
   }
 
   void RecordStep() override {
-    headers_.insert(dict::STH.StockHeaderID);
-    items_.insert(dict::STA.MaterialID);
+    headers_.insert(static_cast<std::int32_t>(dict::STH.StockHeaderID));
+    items_.insert(static_cast<std::int32_t>(dict::STA.MaterialID));
     // Without the item-reference switch the column shows the sub-reference.
     if (dict::DEF.ItemRefSwitch == 0) dict::STA.ItemRef = std::string(Clip(dict::STA.Subref.view())).substr(0, 25);
     Local("LOC:TypeText")

@@ -99,8 +99,10 @@ std::vector<std::int32_t> CentreEntries(std::int32_t centre, std::int32_t first,
     return [&, type, own] {
       if (dict::ENT.Type.clipped() != type || !own()) return;
       if (dict::ENT.StartDate < first || dict::ENT.StartDate > last) return;
-      if (!seen.insert(dict::ENT.EntryID).second) return;
-      out.push_back(dict::ENT.EntryID);
+      // The record is packed: its id is copied out before a container binds it.
+      const auto id = static_cast<std::int32_t>(dict::ENT.EntryID);
+      if (!seen.insert(id).second) return;
+      out.push_back(id);
       if (records) records->push_back(dict::ENT);
     };
   };

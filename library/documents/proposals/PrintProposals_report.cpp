@@ -162,7 +162,7 @@ class Proposal final : public DocumentFrame {
     std::optional<std::int32_t> saved;
     // A set's design that is gone falls back on the default layout.
     if (set) {
-      saved = request_.DEFAULTLAYOUT;
+      saved = static_cast<std::int32_t>(request_.DEFAULTLAYOUT);
       request_.SAVEDLAYOUT = *saved;
     }
     DesignFacts facts;
