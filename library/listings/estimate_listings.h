@@ -26,7 +26,7 @@ enum Feq : int {
 // `suffix` follows every caption but the account manager's (" order").
 std::vector<SortRow> Sorts(const std::string& suffix, bool result_date);
 
-// The spec every analysis starts from: its frame, window, range, look-ups,
+// The listing every analysis starts from: its frame, window, range, look-ups,
 // sorts and the variables they share.
 ListingSpec Spec(const std::string& procedure, const std::string& spreadsheet_stem,
                  std::array<std::uint8_t, 6> previewer_options, std::vector<SortRow> sorts);

@@ -24,7 +24,7 @@ struct Category {
 // sundry, outwork, in print order.
 extern const std::array<Category, 7> kCategories;
 
-// The spec both reports start from: their window, selection and outputs.
+// The listing both reports start from: their window, selection and outputs.
 ListingSpec Spec(const std::string& procedure);
 
 }  // namespace tv::lib::sales_recovery

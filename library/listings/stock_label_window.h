@@ -13,7 +13,7 @@
 
 namespace tv::lib {
 
-// The spec both start from: `procedure`'s window and shell, the tag rows
+// The listing both start from: `procedure`'s window and shell, the tag rows
 // joined to `joins`, the catalogue given.
 ListingSpec StockLabelSpec(std::string procedure, std::vector<ViewJoin> joins, const CatalogueSpec& catalogue);
 
