@@ -4,6 +4,10 @@
 // PDF.
 #include "library/listings/PrintStockActivityByClient_report.h"
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+
 #include "library/framework/tag_sets.h"
 #include "library/output/output_request.h"
 #include "modules/dictionary/tags.h"
@@ -105,6 +109,92 @@ TEST_F(StockByClientTest, ClientsTaggedBeforeTheCallNarrowItProductsDoNot) {
   EXPECT_EQ(text.find("Mugs received for Acme"), std::string::npos) << text;
   // The window's close empties the sets.
   EXPECT_EQ(dict::CNTTAG_PTRM(tagset::kClients), 0);
+}
+
+// Unattended: hidden, the criteria from the output request, one PDF under
+// the documents folder.
+class StockByClientUnattendedTest : public StockByClientTest {
+ protected:
+  void SetUp() override {
+    StockByClientTest::SetUp();
+    dict::INI.DocumentsFolder = docs().string();
+  }
+  std::filesystem::path docs() const { return dir_ / "docs"; }
+  std::filesystem::path stock() const { return docs() / "reports" / "stock"; }
+  // Answers the path the run answered; its GlobalResponse in `response`.
+  std::string Unattended(const std::map<std::string, std::string>& fields, int* response) {
+    OutputRequest group{};
+    std::string error;
+    for (const auto& [field, value] :
+         std::map<std::string, std::string>{{"AUTOMATED", "1"}, {"STARTING", "2025-04-01"}, {"ENDING", "2025-04-30"},
+                                            {"DESCRIPTION", "Client stock for April"}})
+      EXPECT_TRUE(SetRequestField(group, field, value, error)) << error;
+    for (const auto& [field, value] : fields) EXPECT_TRUE(SetRequestField(group, field, value, error)) << error;
+    session_ = std::make_unique<ui::Session>(ui::Script{});
+    ui::Session::Scope scope(*session_);
+    dict::GlobalRequest = 0;
+    const std::string path = PrintStockActivityByClient(RequestBytes(group));
+    *response = dict::GlobalResponse;
+    return path;
+  }
+  int Files(const std::filesystem::path& folder) const {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) n += e.is_regular_file() ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(StockByClientUnattendedTest, OneClientsProductsIntoANewPdfOfItsOwnEachRun) {
+  dict::GLO::THREADED.PrintMode = 0;
+  ASSERT_FALSE(std::filesystem::exists(stock()));
+  std::string paths[2];
+  for (auto& path : paths) {
+    int response = 0;
+    // Both clients' mugs share the code: the client names whose.
+    path = Unattended({{"CLIENT_FILTER", "CAFE"}, {"PRODUCT_FILTER", "MUG-LOGO"}}, &response);
+    EXPECT_EQ(response, 1);
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), stock());
+    EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("stockactivitybyclient_2", 0), 0u) << path;
+    // The caller's print destination is the caller's again.
+    EXPECT_EQ(dict::GLO::THREADED.PrintMode, 0);
+  }
+  // Two runs of one minute: two files.
+  EXPECT_NE(paths[0], paths[1]);
+  EXPECT_EQ(Files(stock()), 2);
+  const std::string text = Capture("pdftotext", paths[1]);
+  EXPECT_NE(text.find("Mugs received for Cafe"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Acme"), std::string::npos) << text;
+  EXPECT_NE(text.find("Totals:"), std::string::npos) << text;
+  EXPECT_NE(Capture("pdfinfo", paths[1]).find("Client stock for April"), std::string::npos);
+}
+
+TEST_F(StockByClientUnattendedTest, ACodeThatNamesNothingOrCannotBeHeldListsNothingAndDeletesNothing) {
+  std::filesystem::create_directories(docs());
+  std::ofstream(docs() / "kept.pdf") << "the caller's own file";
+  std::filesystem::create_directories(docs() / "taken.pdf");  // a folder where the PDF would go
+  struct Case {
+    std::map<std::string, std::string> fields;
+    const char* said;
+  };
+  const Case cases[] = {
+      {{{"CLIENT_FILTER", "NOBODY"}, {"FILENAME", "kept.pdf"}}, "the client NOBODY named by CLIENT_FILTER is not known"},
+      {{{"PRODUCT_FILTER", "NO-SUCH"}, {"FILENAME", "kept.pdf"}}, "the product NO-SUCH named by PRODUCT_FILTER"},
+      {{{"OFFICE_FILTER", "HEADQUARTERS"}, {"FILENAME", "kept.pdf"}}, "OFFICE_FILTER HEADQUARTERS is longer than the 10"},
+      {{{"STARTING", "2025-05-01"}, {"FILENAME", "kept.pdf"}}, ""},  // no line in the range
+      {{{"FILENAME", "taken.pdf"}}, ""},                             // the PDF cannot be written
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    int response = 0;
+    EXPECT_EQ(Unattended(c.fields, &response), "");
+    EXPECT_EQ(response, 2);
+    if (*c.said) {
+      EXPECT_TRUE(Noted(c.said));
+    }
+    EXPECT_EQ(ReadText(docs() / "kept.pdf"), "the caller's own file");
+  }
+  EXPECT_FALSE(std::filesystem::exists(stock()));
 }
 
 }  // namespace
