@@ -98,6 +98,11 @@ ListingSpec ByClientSpec() {
   FrameSpec& s = l.frame = EnquiryFrame("PrintStockActivityByClient", "STOCKACTIVITY", "STA", "Stock_activity",
                                         {18, 0, 0, 128, 128, 114});
   s.sort_key.clear();
+  // Beyond the design and the chosen sort (its second component among its
+  // reads), the run reads the tag tests' ids, the kind and the product's
+  // figures: the joined files are read by those columns, never whole.
+  s.record_reads = std::vector<std::string>{"STA:Type",       "STA:MaterialID", "STA:ClientID", "STA:OrderID",
+                                            "MTL:MaterialID", "MTL:OnHand",     "MTL:BalanceSell"};
   s.view.joins = {{"MATERIAL", "MaterialIDKey", {"STA:MaterialID"}, true},
                   {"CLIENT", "ClientIDKey", {"STA:ClientID"}, true},
                   {"OFFICE", "OfficeIDKey", {"STA:OfficeID"}},

@@ -91,6 +91,11 @@ ListingSpec ActivitySpec() {
       EnquiryFrame("PrintStockActivity", "STOCKACTIVITY", "STA", "Stock_activity", {18, 0, 0, 128, 128, 114});
   s.sort_key.clear();
   s.previewer.report_title = "PrintStockActivity";
+  // Beyond the design and the chosen sort, the run reads the tag tests' ids,
+  // the kind and the item's figures: the joined files are read by those
+  // columns, never whole.
+  s.record_reads = std::vector<std::string>{"STA:Type",        "STA:MaterialID", "STA:SupplierID", "STA:OrderID",
+                                            "MTL:MaterialID", "MTL:OnHand",     "MTL:BalanceCost"};
   s.view.joins = {{"MATERIAL", "MaterialIDKey", {"STA:MaterialID"}, true},
                   {"ORDERS", "OrderIDKey", {"STA:OrderID"}},
                   {"CLIENT", "ClientIDKey", {"STA:ClientID"}},
