@@ -205,6 +205,10 @@ const Session::DemoReport kDemoReports[] = {
     // April's stock-issue batch of three lines over two items, tagged in the
     // host; its header is stamped once the output completed.
     {"PrintStockBatchReport", "stock_batch", {"SI"}, {}, {"72=14001,14002,14003"}, {}, "press \"&Print\"\n"},
+    // April 2025's movements of Acme's own stock, unattended into one PDF
+    // under the documents folder's reports/stock.
+    {"PrintStockActivityByClient", "", {"@request"}, {}, {},
+     {"AUTOMATED=1;STARTING=2025-04-01;ENDING=2025-04-30;DESCRIPTION=Acme stock;CLIENT_FILTER=ACME"}},
     // Work in progress at the end of April 2025, and the costing of two
     // tagged jobs, which marks them analysed once written.
     {"PrintWorkInProgress", "wip", {}, {}, {}, {},
