@@ -213,6 +213,7 @@ int ReportFrame::CriteriaAccepted() {
   const int field = window_.Field();
   if (field == c.start_button && c.start_button) {
     TogglePause(field);
+    StartPressed();
     return lvl::Benign;
   }
   int level = window_.classlib::ReportManager::TakeAccepted();

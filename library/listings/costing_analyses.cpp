@@ -5,12 +5,33 @@
 #include <set>
 
 #include "platform/classlib/file_manager.h"
+#include "platform/core/strfun.h"
 
 namespace tv::lib::costing {
 
 namespace dict = tv::dictionary;
 
 Decimal JobValue(const Decimal& selling, const Decimal& approved) { return selling > Decimal{} ? selling : approved; }
+
+void ShowJobPrice() {
+  if (dict::ORD.InvoiceReqd == 0) {
+    dict::ORD.SellingPrice = Decimal();
+    dict::ORD.ApprovedPrice = Decimal();
+  } else if (dict::ORD.SellingPrice.get().IsZero()) {
+    dict::ORD.SellingPrice = dict::ORD.ApprovedPrice.get();
+  }
+}
+
+std::optional<std::int32_t> InvoiceNumber(std::string_view text) {
+  text = Trim(text);
+  if (text.empty() || text.size() > 8) return std::nullopt;
+  std::int32_t number = 0;
+  for (const char ch : text) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    number = number * 10 + (ch - '0');
+  }
+  return number;
+}
 
 bool PassesThreshold(const Decimal& rate, const Decimal& threshold) {
   if (threshold.IsZero()) return true;

@@ -4,6 +4,7 @@
 // its skip tests, and the groups whose footers print rates of their totals.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,16 @@ Decimal JobValue(const Decimal& selling, const Decimal& approved);
 // The same as an order term, so that a list "by value" is in the order of
 // the values it prints.
 inline constexpr std::string_view kJobValueOrder = "CHOOSE(ORD:SellingPrice > 0, ORD:SellingPrice, ORD:ApprovedPrice)";
+
+// The price the job in the buffer is shown at, set in the buffer only: a
+// job that needs no invoice shows no price, an invoiced one without a
+// selling price its approved price. Rates taken after it are rates of the
+// sums the footers print.
+void ShowJobPrice();
+
+// The number an invoice number held as text stands for: digits only, at
+// most eight of them; none for anything else, which names no invoice.
+std::optional<std::int32_t> InvoiceNumber(std::string_view text);
 
 // Whether a variance rate is at least as far from zero as the threshold, on
 // either side; a zero threshold keeps every rate.

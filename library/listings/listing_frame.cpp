@@ -268,7 +268,8 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       print_time_(std::move(spec.print_time)),
       composed_(std::move(spec.composed)),
       tag_list_(std::move(spec.tag_list)),
-      list_options_(std::move(spec.list_options)) {
+      list_options_(std::move(spec.list_options)),
+      resize_rows_(std::move(spec.resize)) {
   for (auto& v : spec.variables) {
     auto& block = variables_.emplace_back(std::make_unique<std::byte[]>(v.size));
     std::memset(block.get(), 0, v.size);
@@ -398,6 +399,12 @@ void ListingFrame::CriteriaReady() {
   if (progress_)
     for (const auto& c : choices_) progress_->SetRows(c.control, c.rows);
   for (const auto& choice : enabling_) ApplyChoice(choice);
+  if (!resize_rows_.empty() && progress_) {
+    resize_.Init(&*progress_, [this] { window_.Reset(); });
+    for (const auto& row : resize_rows_)
+      for (const int control : row.controls) resize_.SetStrategy(control, row.factors);
+    resize_.SetPosition("Center", "Center");
+  }
   if (tag_list_ && progress_) {
     // Every call starts with nothing tagged.
     dict::NEWTAG_PTRM(tag_list_->set);

@@ -21,6 +21,7 @@
 #include "library/framework/list_kinds.h"
 #include "library/framework/report_frame.h"
 #include "library/output/output_request.h"
+#include "modules/dictionary/window_resize.h"
 #include "platform/core/decimal.h"
 
 namespace tv::lib {
@@ -167,6 +168,13 @@ struct TagListSpec {
   bool empty_on_close = false;       // the set is emptied when the window closes too
 };
 
+// Controls of the criteria window registered with the window-resize class,
+// all with the same factors.
+struct ResizeRow {
+  std::vector<int> controls;
+  dictionary::ResizeFactors factors;
+};
+
 // A group header the frame composes for each record from fields of the
 // record ("ORD:Code - ORD:Name"), each clipped, into a window variable that
 // is a sort's label. It is composed, and its fields read, only while that
@@ -246,6 +254,9 @@ struct ListingSpec {
   std::vector<ListingVariable> variables;
   // Group headers composed per record.
   std::vector<ComposedLabel> composed;
+  // How the criteria window's controls follow a change of its size; none:
+  // the window is not registered with the window-resize class.
+  std::vector<ResizeRow> resize;
   // Set for each record before the record step: the query's description,
   // and the date and time of the run (at its first record).
   std::string query_use;                 // "LOC:Query"
@@ -365,6 +376,8 @@ class ListingFrame : public ReportFrame {
   void CloseEventOwn() override;
   // The criteria window's tag list; null when the listing has none.
   TagList* Tags() { return tag_browse_.get(); }
+  // The window-resize class the criteria window is registered with.
+  const dictionary::WindowResize& Resizer() const { return resize_; }
 
   // --- the counting pass (ListingSpec::counting_pass) ---
   // One record the selection keeps, in the counting pass (only the buffers
@@ -429,6 +442,8 @@ class ListingFrame : public ReportFrame {
   std::vector<ListOptionLookup> list_options_;
   // The field whose options a look-up offers, by the window's variables.
   std::string OptionField(const ListOptionLookup& row) const;
+  std::vector<ResizeRow> resize_rows_;
+  dictionary::WindowResize resize_;
   std::unique_ptr<data::View> tag_view_;
   std::unique_ptr<TagList> tag_browse_;
   int armed_modifier_ = 0;  // the Shift or Ctrl key pressed alone: the next pick's

@@ -323,7 +323,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillStockSales,
                     demo::FillCosting,
                     demo::FillSalesRecovery,
-                    demo::FillStockMore})
+                    demo::FillStockMore,
+                    demo::FillSalesMore})
     ok = ok && fill(w, folder);
   return ok;
 }

@@ -189,5 +189,6 @@ bool FillStockSales(Writer& w, const std::filesystem::path& folder);    // stock
 bool FillCosting(Writer& w, const std::filesystem::path& folder);       // costing analyses
 bool FillSalesRecovery(Writer& w, const std::filesystem::path& folder);  // sales recovery reports
 bool FillStockMore(Writer& w, const std::filesystem::path& folder);     // client stock, allocations
+bool FillSalesMore(Writer& w, const std::filesystem::path& folder);      // commission and invoice-line reports
 
 }  // namespace tv::dictionary::demo
