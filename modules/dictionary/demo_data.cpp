@@ -322,6 +322,7 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillTickets,
                     demo::FillStockSales,
                     demo::FillCosting,
+                    demo::FillAnalyses,
                     demo::FillSalesRecovery})
     ok = ok && fill(w, folder);
   return ok;
