@@ -2,6 +2,7 @@
 
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/registry.h"
 #include <set>
 
 #include "platform/classlib/file_manager.h"
@@ -163,6 +164,24 @@ void EntryCosts::Add() {
   } else if (type == "O") {
     outwork = outwork + cost;
   }
+}
+
+std::string MarkAnalysed(const AnalysedFlag& flag, const std::set<std::int32_t>& ids) {
+  classlib::FileManager* fm = dict::FindFileManager(flag.id_key.file);
+  if (!fm) return std::string(flag.id_key.file) + " is not a data file";
+  const FieldRef id = dict::FindFieldRef(flag.id_field);
+  const FieldRef mark = dict::FindFieldRef(flag.flag);
+  const std::string_view written[] = {flag.flag};
+  for (const std::int32_t each : ids) {
+    fm->Clear();
+    id.Set(Value(std::int64_t{each}));
+    if (fm->TryFetch(flag.id_key) != 0) continue;  // gone meanwhile: nothing to mark
+    mark.Set(Value(std::int64_t{1}));
+    if (fm->TryUpdateFields(written) != 0)
+      return std::string(flag.what) + " " + dict::FindFieldRef(flag.number).Get().ToString() +
+             " could not be marked as analysed: " + classlib::ErrorMessage();
+  }
+  return {};
 }
 
 void RatedGroups::Start() {

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "library/listings/listing_frame.h"
+#include "platform/classlib/file_manager.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/decimal.h"
 
@@ -79,6 +81,21 @@ struct EntryCosts {
   Decimal Actual() const { return labour + material + outwork; }
   Decimal Hours() const { return hours.Round(2); }
 };
+
+// The "analysed" flag of the records a run printed, set once the run's
+// output completed. Each record is read afresh by its id (one gone meanwhile
+// has nothing to mark) and only the flag is written: other clients may have
+// changed the rest since the run read it.
+struct AnalysedFlag {
+  classlib::KeyRef id_key;    // ORD_OrderIDKey: the file and its id's key
+  std::string_view id_field;  // "ORD:OrderID"
+  std::string_view flag;      // "ORD:AnalPrinted"
+  std::string_view number;    // "ORD:Number": names a record that failed
+  std::string_view what;      // "job"
+};
+// Answers why a record could not be marked, empty when every one was; the
+// caller's transaction then rolls all of them back.
+std::string MarkAnalysed(const AnalysedFlag& flag, const std::set<std::int32_t>& ids);
 
 // Running totals of groups whose footers print rates of their sums. The
 // report engine prints a group's footer before the record step of the next

@@ -324,7 +324,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillCosting,
                     demo::FillSalesRecovery,
                     demo::FillStockMore,
-                    demo::FillSalesMore})
+                    demo::FillSalesMore,
+                    demo::FillAnalyses})
     ok = ok && fill(w, folder);
   return ok;
 }

@@ -187,6 +187,7 @@ bool FillWorks(Writer& w, const std::filesystem::path& folder);         // work 
 bool FillTickets(Writer& w, const std::filesystem::path& folder);       // job tickets, proof notes
 bool FillStockSales(Writer& w, const std::filesystem::path& folder);    // stock and sales reports
 bool FillCosting(Writer& w, const std::filesystem::path& folder);       // costing analyses
+bool FillAnalyses(Writer& w, const std::filesystem::path& folder);      // estimate analysis
 bool FillSalesRecovery(Writer& w, const std::filesystem::path& folder);  // sales recovery reports
 bool FillStockMore(Writer& w, const std::filesystem::path& folder);     // client stock, allocations
 bool FillSalesMore(Writer& w, const std::filesystem::path& folder);      // commission and invoice-line reports
