@@ -15,6 +15,8 @@
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/datetime.h"
 #include "platform/core/strfun.h"
+#include "platform/ui/session.h"
+#include "platform/ui/window.h"
 
 namespace tv::lib {
 namespace print_production_report {
@@ -31,6 +33,9 @@ enum Feq : int {
 // The job's own cells of the detail (its top rule, number, client name,
 // quantity and specification): printed on the first line of a job only.
 constexpr int kJobCells[] = {200, 201, 202, 203, 204};
+
+// The characters a section's press code holds.
+constexpr std::size_t kPressWidth = 8;
 
 CriteriaSpec Criteria() {
   CriteriaSpec c;
@@ -93,7 +98,7 @@ ListingSpec ProductionSpec() {
   l.relate_files = {"CLIENT", "DEFAULTS", "USERALIAS"};
   l.use_files = {"ORDERITEMS", "CONTACT", "SPECTEXT", "QUOTES", "DEPT", "MACHINE", "JOBTYPE", "LAYERS", "ORDERALIAS"};
   using V = ListingVariable;
-  l.variables = {V::Text("LOC:Client", 11),       V::Text("LOC:Press", 9),        V::Text("LOC:Owner", 4),
+  l.variables = {V::Text("LOC:Client", 11),       V::Text("LOC:Press", kPressWidth + 1), V::Text("LOC:Owner", 4),
                  V::Date("LOC:Starting"),         V::Date("LOC:Ending"),          V::Padded("LOC:SortBy", 20),
                  V::Byte("LOC:Subtotal", "1"),    V::Text("LOC:GroupHeader", 101), V::Text("LOC:Query", 101),
                  V::Long("LOC:JobTypeTags"),      V::Date("LOC:PrintDate"),       V::Time("LOC:PrintTime")};
@@ -112,6 +117,25 @@ class ProductionReport final : public DepartmentListing {
     Local("LOC:Starting").Set(Value(today - 120));
     Local("LOC:Ending").Set(Value(today + 365));
     ShowProgress();
+  }
+
+  // A section's press code holds 8 characters: a machine picked with a
+  // longer code is refused rather than cut to another code.
+  void CriteriaButton(int field) override {
+    DepartmentListing::CriteriaButton(field);
+    if (field != kPress && field != kPressLookup) return;
+    FieldRef press = Local("LOC:Press");
+    const std::string picked(Trim(dict::MC.Code.view()));
+    const std::string held(Trim(press.Get().ToString()));
+    if (held.empty() || picked.size() <= held.size() || picked.compare(0, held.size(), held) != 0) return;
+    press.Set(Value(""));
+    ui::Message("PrintProductionReport: the machine code " + picked + " is longer than a section's press code (" +
+                    std::to_string(kPressWidth) + " characters); the press filter was cleared",
+                "Production report");
+    if (progress_) {
+      progress_->Display(kPress);
+      progress_->Select(kPress);
+    }
   }
 
   void BuildReport() override {

@@ -86,5 +86,20 @@ TEST_F(ProductionReportTest, AnUnknownDepartmentRefusesTheStart) {
   EXPECT_NE(Shown().find("no department has the category NOSUCH"), std::string::npos) << Shown();
 }
 
+TEST_F(ProductionReportTest, AMachineCodeLongerThanAPressCodeIsRefusedNotCut) {
+  // A section's press code holds 8 characters: cut, this machine's code
+  // would narrow the run to a press nobody picked.
+  dict::Access::MACHINE.Clear();
+  dict::MC.MachineID = 15301;
+  dict::MC.CompanyNo = 1;
+  dict::MC.Code = "SM52LONGPRESS";
+  dict::MC.Description = "Long-coded press";
+  ASSERT_EQ(dict::Access::MACHINE.Insert(), 0);
+  std::string text;
+  EXPECT_EQ(Run("press 13\nchoose SELECTMACHINE SM52LONGPRESS\n", &text), 1);
+  EXPECT_NE(Shown().find("the machine code SM52LONGPRESS is longer"), std::string::npos) << Shown();
+  EXPECT_NE(LineWith(text, "Menu"), "") << text;
+}
+
 }  // namespace
 }  // namespace tv::lib::testing
