@@ -325,7 +325,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillSalesRecovery,
                     demo::FillStockMore,
                     demo::FillSalesMore,
-                    demo::FillAnalyses})
+                    demo::FillAnalyses,
+                    demo::FillStatusMore})
     ok = ok && fill(w, folder);
   return ok;
 }

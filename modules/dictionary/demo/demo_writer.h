@@ -191,5 +191,6 @@ bool FillAnalyses(Writer& w, const std::filesystem::path& folder);      // estim
 bool FillSalesRecovery(Writer& w, const std::filesystem::path& folder);  // sales recovery reports
 bool FillStockMore(Writer& w, const std::filesystem::path& folder);     // client stock, allocations
 bool FillSalesMore(Writer& w, const std::filesystem::path& folder);      // commission and invoice-line reports
+bool FillStatusMore(Writer& w, const std::filesystem::path& folder);     // job status reports
 
 }  // namespace tv::dictionary::demo
