@@ -213,6 +213,9 @@ const Session::DemoReport kDemoReports[] = {
     // The live jobs due from April to June 2025, with client subtotals.
     {"PrintStatusReport", "status", {}, {}, {}, {},
      "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/06/2025\ncheck LOC:Subtotal\npress \"&Print\"\n"},
+    // The jobs delivered in April and May 2025, rated against their due dates, by client.
+    {"PrintDeliveryResponse", "delivery_response", {}, {}, {}, {},
+     "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 31/05/2025\npick LOC:SortBy 3\npress \"&Print\"\n"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {
