@@ -216,6 +216,9 @@ const Session::DemoReport kDemoReports[] = {
     // The jobs delivered in April and May 2025, rated against their due dates, by client.
     {"PrintDeliveryResponse", "delivery_response", {}, {}, {}, {},
      "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 31/05/2025\npick LOC:SortBy 3\npress \"&Print\"\n"},
+    // April 2025's purchase orders of every status, by supplier with subtotals.
+    {"PrintPOStatusReport", "po_status", {}, {}, {}, {},
+     "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npress \"&Print\"\n"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {
