@@ -226,6 +226,12 @@ const Session::DemoReport kDemoReports[] = {
     // The same jobs a line per section, grouped by press.
     {"PrintProductionReport", "production", {}, {}, {}, {},
      "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/06/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},
+    // The jobs delivered in April and May 2025, rated against their due dates, by client.
+    {"PrintDeliveryResponse", "delivery_response", {}, {}, {}, {},
+     "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 31/05/2025\npick LOC:SortBy 3\npress \"&Print\"\n"},
+    // April 2025's purchase orders of every status, by supplier with subtotals.
+    {"PrintPOStatusReport", "po_status", {}, {}, {}, {},
+     "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npress \"&Print\"\n"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {

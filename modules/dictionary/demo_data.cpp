@@ -326,7 +326,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillStockMore,
                     demo::FillSalesMore,
                     demo::FillAnalyses,
-                    demo::FillStatusMore})
+                    demo::FillStatusMore,
+                    demo::FillPunctuality})
     ok = ok && fill(w, folder);
   return ok;
 }

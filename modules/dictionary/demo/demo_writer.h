@@ -192,5 +192,6 @@ bool FillSalesRecovery(Writer& w, const std::filesystem::path& folder);  // sale
 bool FillStockMore(Writer& w, const std::filesystem::path& folder);     // client stock, allocations
 bool FillSalesMore(Writer& w, const std::filesystem::path& folder);      // commission and invoice-line reports
 bool FillStatusMore(Writer& w, const std::filesystem::path& folder);     // job status reports
+bool FillPunctuality(Writer& w, const std::filesystem::path& folder);   // delivery punctuality, PO status
 
 }  // namespace tv::dictionary::demo
