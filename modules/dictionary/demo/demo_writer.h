@@ -188,5 +188,6 @@ bool FillTickets(Writer& w, const std::filesystem::path& folder);       // job t
 bool FillStockSales(Writer& w, const std::filesystem::path& folder);    // stock and sales reports
 bool FillCosting(Writer& w, const std::filesystem::path& folder);       // costing analyses
 bool FillSalesRecovery(Writer& w, const std::filesystem::path& folder);  // sales recovery reports
+bool FillAttendance(Writer& w, const std::filesystem::path& folder);    // attendance and shop-floor logs
 
 }  // namespace tv::dictionary::demo
