@@ -3,7 +3,10 @@
 // branch, one without either, one with no attendance in April), one of
 // company 2 and a group that is flagged for the shop floor; their attendance
 // spans include one still open, a night shift that ends the next day and one
-// that starts the day before April.
+// that starts the day before April. Kim's shop-floor log adds labour,
+// material and outwork captured on the floor in early May, beside an entry
+// keyed in at the office and one no longer active, which the log leaves out;
+// the system captures attendance.
 #include "modules/dictionary/demo/demo_writer.h"
 
 namespace tv::dictionary::demo {
@@ -87,8 +90,57 @@ bool Spans(Writer& w) {
   return true;
 }
 
+bool FloorLog(Writer& w) {
+  struct Entry {
+    int id;
+    const char* type;
+    int order_id, job, dept, day, hour;
+    const char* code;
+    const char* description;
+    const char* method;
+    int active;
+    const char* standard;
+    const char* overtime;
+    const char* pause;
+    const char* run;
+    int delay;
+    const char* delay_period;
+    const char* notes;
+  };
+  const Entry entries[] = {
+      {15520, "L", 13001, 998, 3, 5, 8, "SM74", "Four-colour litho running", "VIZ", 0, "2.5", "0.5", "0.25", "4000", 1,
+       "0.25", "Plate change on the second unit"},
+      {15521, "L", 13002, 999, 5, 6, 9, "GUIL", "Guillotine", "VIZ", 0, "1.333333", "0", "0", "0", 0, "0", ""},
+      {15522, "L", 13002, 999, 5, 6, 11, "GUIL", "Guillotine, second lift", "VIZ", 0, "1.333334", "0", "0", "0", 0,
+       "0", ""},
+      {15523, "M", 13001, 998, 3, 5, 8, "SILK170", "Silk 170gsm SRA2", "VIZ", 0, "500", "0", "0", "0", 0, "0", ""},
+      {15524, "O", 13003, 1000, 5, 6, 14, "LAMIN", "Outwork lamination sent", "VIZ", 0, "1", "0", "0", "0", 0, "0", ""},
+      {15525, "L", 13001, 998, 3, 7, 8, "SM74", "Keyed in at the office", "TS", 0, "1", "0", "0", "0", 0, "0", ""},
+      {15526, "L", 13001, 998, 3, 7, 10, "SM74", "Running, not yet ended", "VIZ", 1, "1", "0", "0", "0", 0, "0", ""},
+  };
+  for (const auto& e : entries) {
+    const Decimal standard = Decimal::Parse(e.standard), overtime = Decimal::Parse(e.overtime);
+    const bool labour = std::string_view(e.type) == "L";
+    if (!w.Row("ENTRIES",
+               {{"EntryID", e.id}, {"CompanyNo", 1}, {"Type", e.type}, {"Operator", "KTN"}, {"User", "KTN"},
+                {"OrderID", e.order_id}, {"Order", e.job}, {"DeptID", e.dept}, {"Date", Day(2025, 5, e.day)},
+                {"Time", At(e.hour, 0)}, {"StartDate", Day(2025, 5, e.day)}, {"StartTime", At(e.hour, 0)},
+                {"EndDate", Day(2025, 5, e.day)}, {"EndTime", At(e.hour + 1, 0)}, {"Code", e.code},
+                {"Description", e.description}, {"Method", e.method}, {"Active", e.active},
+                {"CostingType", "D"}, {"Station", "FLOOR-1"}, {"Status", "Complete"},
+                {"Quantity", Value(standard + overtime)}, {"StandardQty", Value(standard)},
+                {"OvertimeQty", Value(overtime)}, {"PauseQty", Dec(e.pause)}, {"RunQuantity", Dec(e.run)},
+                {"Direct", Value(labour ? standard + overtime : Decimal{})}, {"Delay", e.delay},
+                {"DelayPeriod", Dec(e.delay_period)}, {"Notes", e.notes}}))
+      return false;
+  }
+  return w.Change("SYCONF", "RecordIDKey", "RecordID", 1, {{"Attendance", 1}});
+}
+
 }  // namespace
 
-bool FillAttendance(Writer& w, const std::filesystem::path& /*folder*/) { return Operators(w) && Spans(w); }
+bool FillAttendance(Writer& w, const std::filesystem::path& /*folder*/) {
+  return Operators(w) && Spans(w) && FloorLog(w);
+}
 
 }  // namespace tv::dictionary::demo
