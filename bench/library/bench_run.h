@@ -98,6 +98,22 @@ inline void RegisterSourceResources(std::initializer_list<std::pair<const char*,
   }
 }
 
+// Registers every report structure of the library's resources folder.
+inline void RegisterLibraryResources() {
+  static std::vector<std::unique_ptr<std::string>> texts;
+  if (!texts.empty()) return;
+  const std::filesystem::path root = std::filesystem::path(TOLVAN_SOURCE_DIR) / "library" / "resources";
+  for (const auto& e : std::filesystem::directory_iterator(root)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    texts.push_back(std::make_unique<std::string>(ss.str()));
+    const std::string& text = *texts.back();
+    tv::RegisterResource(e.path().stem().string(),
+                         {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+  }
+}
+
 // How a benchmark's database is made from the demo's: `prepare` runs first
 // (outside any transaction), then `fill` writes the rows in one transaction.
 struct Rows {
