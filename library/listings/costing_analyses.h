@@ -47,11 +47,14 @@ enum class EntrySkip : std::uint8_t {
   ZeroCost,     // ENT:Cost is zero
   AfterCutOff,  // ENT:Date is after the cut-off
   Invalid,      // ENT:Valid is not 1
+  OpenSpan,     // ENT:EndDate is 0: a span not yet closed
+  StartOutside, // ENT:StartDate is before `first` or after `last`
 };
 
 struct EntryWalk {
   std::vector<EntrySkip> skips;
   std::int32_t cut_off = 0;  // for AfterCutOff
+  std::int32_t first = 0, last = 0;  // for StartOutside
 };
 
 // Whether the entry in the ENTRIES buffer is left out.
@@ -61,6 +64,14 @@ bool Skipped(const EntryWalk& walk);
 // handed to `take` in the ENTRIES buffer. Answers false when the file could
 // not be positioned.
 bool WalkJobEntries(std::int32_t order, const EntryWalk& walk, const std::function<void()>& take);
+
+// The entries of one type booked by operator `op` on the operator's key,
+// from the first booked on `walk.first` up to the last booked on `walk.last`,
+// those the walk keeps handed to `take` in the ENTRIES buffer. At most
+// `limit` entries are read: a damaged file cannot hold the run in the loop.
+// Answers the number read.
+std::int64_t WalkOperatorEntries(std::string_view op, std::string_view type, const EntryWalk& walk,
+                                 const std::function<void()>& take, std::int64_t limit = 99'999'999);
 
 // The entries a cost centre's links reach whose start date lies in
 // [first, last]: for each link of the centre (machine "C", department "D",

@@ -268,6 +268,7 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       print_time_(std::move(spec.print_time)),
       composed_(std::move(spec.composed)),
       tag_list_(std::move(spec.tag_list)),
+      tag_list_order_(std::move(spec.tag_list_order)),
       list_options_(std::move(spec.list_options)),
       resize_rows_(std::move(spec.resize)) {
   for (auto& v : spec.variables) {
@@ -416,7 +417,7 @@ void ListingFrame::CriteriaReady() {
     for (const auto& column : tag_list_->columns) b.AddField(column);
     b.SetIdField(tag_list_->id_field);
     b.SetTagMark(tag_list_->set, TagMark::Star, mark);
-    b.AddOrder(tag_list_->key);
+    b.AddOrder(tag_list_->key, tag_list_order_);
     if (!tag_list_->filter.empty()) b.SetFilter(tag_list_->filter);
     b.SetSort(1, 1);
     for (const int k : {ui::key::Shift, ui::key::Ctrl, ui::key::Ctrl + ui::key::Space, ui::key::Ctrl + kBackspace,

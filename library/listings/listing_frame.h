@@ -244,8 +244,10 @@ struct ListingSpec {
   std::vector<ChoiceRows> choices;
   // Tag sets that narrow the run.
   std::vector<TagTest> tag_tests;
-  // A tag list on the criteria window.
+  // A tag list on the criteria window, and its order when no key gives it
+  // ("+USRA:LastName,+USRA:FirstName"; the list's key breaks ties).
   std::optional<TagListSpec> tag_list;
+  std::string tag_list_order;
   // Entries looked up in the list options.
   std::vector<ListOptionLookup> list_options;
   // Choices that enable and clear the entries they govern.
@@ -439,6 +441,7 @@ class ListingFrame : public ReportFrame {
   std::optional<RecordRefs> record_refs_;  // the three above, looked up at the first record
   std::vector<std::unique_ptr<std::byte[]>> variables_;
   std::optional<TagListSpec> tag_list_;
+  std::string tag_list_order_;
   std::vector<ListOptionLookup> list_options_;
   // The field whose options a look-up offers, by the window's variables.
   std::string OptionField(const ListOptionLookup& row) const;

@@ -327,7 +327,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillSalesMore,
                     demo::FillAnalyses,
                     demo::FillStatusMore,
-                    demo::FillPunctuality})
+                    demo::FillPunctuality,
+                    demo::FillAttendance})
     ok = ok && fill(w, folder);
   return ok;
 }

@@ -193,5 +193,6 @@ bool FillStockMore(Writer& w, const std::filesystem::path& folder);     // clien
 bool FillSalesMore(Writer& w, const std::filesystem::path& folder);      // commission and invoice-line reports
 bool FillStatusMore(Writer& w, const std::filesystem::path& folder);     // job status reports
 bool FillPunctuality(Writer& w, const std::filesystem::path& folder);   // delivery punctuality, PO status
+bool FillAttendance(Writer& w, const std::filesystem::path& folder);    // attendance and shop-floor logs
 
 }  // namespace tv::dictionary::demo
