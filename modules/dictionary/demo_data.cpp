@@ -322,7 +322,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillTickets,
                     demo::FillStockSales,
                     demo::FillCosting,
-                    demo::FillSalesRecovery})
+                    demo::FillSalesRecovery,
+                    demo::FillTimesheets})
     ok = ok && fill(w, folder);
   return ok;
 }

@@ -188,5 +188,6 @@ bool FillTickets(Writer& w, const std::filesystem::path& folder);       // job t
 bool FillStockSales(Writer& w, const std::filesystem::path& folder);    // stock and sales reports
 bool FillCosting(Writer& w, const std::filesystem::path& folder);       // costing analyses
 bool FillSalesRecovery(Writer& w, const std::filesystem::path& folder);  // sales recovery reports
+bool FillTimesheets(Writer& w, const std::filesystem::path& folder);    // time-sheet batches, signatures
 
 }  // namespace tv::dictionary::demo
