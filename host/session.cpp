@@ -217,6 +217,10 @@ const Session::DemoReport kDemoReports[] = {
     // The full costing of estimate 1520A: sections, calculation lines and the
     // profit of each break; the estimate is marked analysed once written.
     {"PrintAnalyses", "estimate_analysis", {"0"}, {}, {"3=15201"}, {}},
+    // April's two time-sheet batches, the first on two sheets, with their
+    // productivity and the run's.
+    {"PrintSheetBatches", "sheet_batches", {}, {}, {"42=15601,15602,15603"}, {}, "press \"&Print\"\n",
+     false},
     // The live jobs due from April to June 2025, with client subtotals.
     {"PrintStatusReport", "status", {}, {}, {}, {},
      "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/06/2025\ncheck LOC:Subtotal\npress \"&Print\"\n"},
@@ -906,6 +910,7 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
       {"xlsx", out},
   };
   for (const auto& [to, path] : runs) {
+    if (to == "xlsx" && !row.spreadsheet) continue;
     MakePrivate(path);
     AnswerPreviewer(to, path.string());
     const FolderSnapshot before({out}, false);

@@ -256,6 +256,7 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       profile_(std::move(spec.unattended)),
       takes_handed_query_(spec.takes_handed_query),
       counting_pass_(spec.counting_pass),
+      needs_tags_(spec.needs_tags),
       ends_today_(spec.ends_today),
       relate_files_(std::move(spec.relate_files)),
       use_files_(std::move(spec.use_files)),
@@ -311,6 +312,10 @@ std::string ListingFrame::RunListing() {
 
 int ListingFrame::BeforeFiles() {
   counted_ = 0;
+  if (needs_tags_ != 0 && dict::FstTag_PtrM(needs_tags_) == 0) {
+    ui::Message("No tags found!  Aborting...");
+    return level::Cancel;
+  }
   if (takes_handed_query_) {
     // Taken once: the next call runs without it unless it is handed over again.
     const std::string handed(Trim(dict::GLO::THREADED.Query.view()));

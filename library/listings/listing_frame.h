@@ -277,6 +277,9 @@ struct ListingSpec {
   // Each run first counts the records its selection keeps (Counted()), then
   // prints them: a share of the whole is known before the first group prints.
   bool counting_pass = false;
+  // The in-memory tag set a run over tagged records walks: with nothing
+  // tagged it says so and ends before anything is opened; 0: none.
+  std::int32_t needs_tags = 0;
 };
 
 // What every designed master-data list shares: a user design of its report
@@ -418,6 +421,7 @@ class ListingFrame : public ReportFrame {
   std::uint8_t print_mode_saved_ = 0;
   bool takes_handed_query_ = false;
   bool counting_pass_ = false;
+  std::int32_t needs_tags_ = 0;
   bool ends_today_ = false;
   std::int64_t counted_ = 0;
   std::vector<std::string> relate_files_, use_files_;

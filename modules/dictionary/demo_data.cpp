@@ -328,7 +328,8 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillAnalyses,
                     demo::FillStatusMore,
                     demo::FillPunctuality,
-                    demo::FillAttendance})
+                    demo::FillAttendance,
+                    demo::FillTimesheets})
     ok = ok && fill(w, folder);
   return ok;
 }

@@ -194,5 +194,6 @@ bool FillSalesMore(Writer& w, const std::filesystem::path& folder);      // comm
 bool FillStatusMore(Writer& w, const std::filesystem::path& folder);     // job status reports
 bool FillPunctuality(Writer& w, const std::filesystem::path& folder);   // delivery punctuality, PO status
 bool FillAttendance(Writer& w, const std::filesystem::path& folder);    // attendance and shop-floor logs
+bool FillTimesheets(Writer& w, const std::filesystem::path& folder);    // time-sheet batches, signatures
 
 }  // namespace tv::dictionary::demo
