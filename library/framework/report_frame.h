@@ -300,6 +300,9 @@ class ReportFrame {
   virtual bool KeepsCriteria() const { return true; }
   // A criteria-window control accepted that the frame's tables do not name.
   virtual void CriteriaButton(int /*field*/) {}
+  // The start button pressed while the window waits: true keeps it waiting,
+  // for a criterion the run could not honour (the procedure has said which).
+  virtual bool StartRefused() { return false; }
   // An alerted key pressed on a criteria window.
   virtual void CriteriaKey(int /*keycode*/) {}
   // The start button was pressed: the run starts, pauses or restarts.
