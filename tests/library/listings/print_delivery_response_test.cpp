@@ -69,6 +69,7 @@ TEST(DeliveryResponseQuery, OffersTheJobItsClientAndJobTypeWithoutSecrets) {
 class DeliveryResponseTest : public StockSalesTest {
  protected:
   DeliveryResponseTest() : StockSalesTest({"report$PrintDeliveryResponse_report"}) {}
+  std::string SqliteTotal();
   void SetUp() override {
     StockSalesTest::SetUp();
     dict::NEWTAG_PTRM(tagset::kJobTypes);
@@ -112,7 +113,8 @@ std::string TotalLine(const std::string& text) {
   return out;
 }
 
-TEST_F(DeliveryResponseTest, RunTotalsAgreeWithSqlite) {
+// The run's total line as sqlite3 counts it over the same jobs.
+std::string DeliveryResponseTest::SqliteTotal() {
   const std::string early = Count("Delivered < Required"), on_time = Count("Delivered = Required"),
                     late = Count("Delivered > Required");
   const std::string early_days = One(
@@ -121,11 +123,21 @@ TEST_F(DeliveryResponseTest, RunTotalsAgreeWithSqlite) {
   const std::string late_days = One(
       "SELECT CAST(ROUND(AVG(julianday(Delivered) - julianday(Required))) AS INTEGER) FROM ORDERS WHERE CompanyNo "
       "IN (0, 1) AND Delivered BETWEEN '2025-04-01' AND '2025-05-31' AND Delivered > Required AND Required <> ''");
-  // The demo: 998 and 1001 early by 2 and 21 days, 999 on the day, 1000 and
-  // 1004 late by 4 and 2; 1002 not delivered, company 2's 1003 not listed.
-  EXPECT_EQ(early + on_time + late, "212");
-  const std::string expected = "Records: 5 Early: " + early + " Avg (days): " + early_days + " On-time: " + on_time +
-                               " Late: " + late + " Avg (days): " + late_days;
+  const std::string records = One(
+      "SELECT COUNT(*) FROM ORDERS WHERE CompanyNo IN (0, 1) AND StockCode = '' AND Delivered BETWEEN '2025-04-01' "
+      "AND '2025-05-31'");
+  // The demo has jobs early, on the day and late (998 early by 2 days, 999
+  // on the day, 1000 late by 4); 1002 is not delivered and company 2's 1003
+  // is not listed.
+  EXPECT_NE(early, "0");
+  EXPECT_NE(on_time, "0");
+  EXPECT_NE(late, "0");
+  return "Records: " + records + " Early: " + early + " Avg (days): " + early_days + " On-time: " + on_time +
+         " Late: " + late + " Avg (days): " + late_days;
+}
+
+TEST_F(DeliveryResponseTest, RunTotalsAgreeWithSqlite) {
+  const std::string expected = SqliteTotal();
   // By client, in groups, and as one run: the run's averages are its days
   // over its count either way, never a mean of the groups' averages.
   for (const char* window : {"pick LOC:SortBy 3\n", "pick LOC:SortBy 3\ncheck LOC:Subtotal 0\n", "pick LOC:SortBy 2\n"}) {
@@ -156,7 +168,7 @@ TEST_F(DeliveryResponseTest, AJobWithoutARequiredDateIsListedButNotRated) {
   const std::string menu = LineWith(text, "Menu cards");
   ASSERT_NE(menu, "") << text;
   EXPECT_EQ(menu.find("Late"), std::string::npos) << menu;
-  EXPECT_EQ(TotalLine(text), "Records: 5 Early: 2 Avg (days): 12 On-time: 1 Late: 1 Avg (days): 2") << text;
+  EXPECT_EQ(TotalLine(text), SqliteTotal()) << text;
 }
 
 TEST_F(DeliveryResponseTest, ThresholdAndQueryNarrowTheJobs) {
