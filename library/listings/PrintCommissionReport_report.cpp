@@ -203,8 +203,9 @@ class CommissionReport final : public ListingFrame {
       dict::HDR.Status = "Paid";
       return true;
     }
+    // Headers not yet given their number hold 0: no job's invoice is one of them.
     const auto number = costing::InvoiceNumber(invoice);
-    if (!number) return false;
+    if (!number || *number == 0) return false;
     dict::HDR.Type = "SI";
     dict::HDR.ReferenceNo = *number;
     if (headers.TryFetch(dict::HDR_TypeRefNoKey) != 0) {

@@ -3,6 +3,7 @@
 // list, its pages per rep and the rates of its printed sums.
 #include "library/listings/PrintCommissionReport_report.h"
 
+#include <algorithm>
 #include <regex>
 
 #include "tests/library/listings/stock_fixture.h"
@@ -47,6 +48,26 @@ TEST_F(CommissionReportTest, EveryJobShowsItsOwnInvoicesStatus) {
   const std::string missing = LineWith(text, " 14204 ");
   EXPECT_EQ(missing.find("/04/2025", missing.find("20/04/2025") + 10), std::string::npos) << missing;
   EXPECT_EQ(missing.find("aid"), std::string::npos) << missing;
+}
+
+TEST_F(CommissionReportTest, AnInvoiceNumberedZeroIsNoneOfTheUnnumberedHeaders) {
+  auto& jobs = dict::Access::ORDERS;
+  ASSERT_EQ(jobs.Open(), 0);
+  jobs.Clear();
+  dict::ORD.OrderID = 14204;
+  ASSERT_EQ(jobs.TryFetch(dict::ORD_OrderIDKey), 0);
+  dict::ORD.InvoiceNo = "0";
+  ASSERT_EQ(jobs.TryUpdate(), 0);
+  jobs.Close();
+  const std::string line = LineWith(Run(), " 14204 ");
+  ASSERT_NE(line, "");
+  // Blank from the invoice date to the profit.
+  const std::size_t date = line.find("20/04/2025");
+  ASSERT_NE(date, std::string::npos) << line;
+  const std::string between = line.substr(date + 10, line.find("10.00", date) - date - 10);
+  EXPECT_TRUE(std::none_of(between.begin(), between.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+      << line;
+  EXPECT_EQ(Jobs(Run("check 19\n")), (std::vector<std::string>{"14201", "14202"}));
 }
 
 TEST_F(CommissionReportTest, CommissionValueOrdersByTheCommissionPrinted) {
