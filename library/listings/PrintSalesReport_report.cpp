@@ -29,7 +29,8 @@ namespace dict = tv::dictionary;
 
 enum Feq : int {
   kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kClient, kClientLookup, kOffice, kOfficeLookup, kRep,
-  kRepLookup, kSortList, kSubtotals, kSummary, kClientIdentifier, kList, kQuery, kReset, kSetup, kStart = 30,
+  kRepLookup, kSortList, kSubtotals, kSummary, kClientIdentifier, kList, kQuery, kReset, kSetup, kStart = 30, kTag,
+  kUntag, kTagAll, kUntagAll,
   kOfficePrompt = 65,
 };
 // The group footer's group text and rule line, which the summary turns round.
@@ -136,7 +137,11 @@ ListingSpec SalesSpec() {
                             "ITMA:Tax", "ITMA:Total"},
                            tagset::kInvoices,
                            "ITMA:Type = 'SI' AND ITMA:Date => LOC:Starting AND ITMA:Date < LOC:Ending + 1",
-                           true};
+                           true,
+                           kTag,
+                           kUntag,
+                           kTagAll,
+                           kUntagAll};
   l.tag_tests = {{tagset::kInvoices, "ITM:ItemID", 0, "", false, ""}};
   l.composed = {{"LOC:ClientCodeLabel", {"HDR:Code", "HDR:Name"}},
                 {"LOC:RepLabel", {"HDR:Rep", "USRA:Fullname"}},

@@ -82,6 +82,12 @@ TEST_F(CommissionReportTest, TaggedRepsOnlyAndTheListOffersCommissionEarnersOnly
   // The list, by name: Jane Rep, Kim Lark, Rita Rep (web commission); not
   // the group with a plan, nor the user without one.
   EXPECT_EQ(Jobs(Run("pick 10 2\n")), (std::vector<std::string>{"14203", "14204"}));
+  // "&Tag" adds the selected row and moves on: Kim, then Rita. "&Untag"
+  // takes Kim away again; "Unta&g All" leaves every rep.
+  EXPECT_EQ(Jobs(Run("pick 10 2\npress 31\npress 31\n")), (std::vector<std::string>{"14203", "14204"}));
+  EXPECT_EQ(Jobs(Run("pick 10 1\npress 31\npress 32\n")),
+            (std::vector<std::string>{"1001", "14021", "14022", "14201", "14202", "14205"}));
+  EXPECT_EQ(Jobs(Run("pick 10 2\npress 34\n")).size(), 8u);
   // Rita's jobs are all the other company's: nothing to print.
   EXPECT_EQ(RunWith(Script("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick 10 3\n"),
                     [] { PrintCommissionReport(); }),

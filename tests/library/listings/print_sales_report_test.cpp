@@ -63,6 +63,10 @@ TEST_F(SalesReportTest, OnlyTheTaggedLinesOnceAnyIsTagged) {
   // The list shows the range's lines newest first: the first is INV13002's.
   const std::string text = Run("pick 24 1\n");
   EXPECT_EQ(Lines(text), std::vector<std::string>{"INV13002"}) << text;
+  // "&Tag" adds the selected line and moves on to the next; "Tag &All"
+  // tags every line of the range.
+  EXPECT_EQ(Count(Run("pick 24 1\npress 31\npress 31\n"), "Totals:"), "2");
+  EXPECT_EQ(Count(Run("press 33\n"), "Totals:"), "7");
 }
 
 TEST_F(SalesReportTest, TheClientColumnShowsTheChosenIdentifier) {
