@@ -212,7 +212,9 @@ int ReportFrame::CriteriaAccepted() {
   ui::Window& w = *progress_;
   const int field = window_.Field();
   if (field == c.start_button && c.start_button) {
+    if (paused_ && StartRefused()) return lvl::Benign;
     TogglePause(field);
+    StartPressed();
     return lvl::Benign;
   }
   int level = window_.classlib::ReportManager::TakeAccepted();
