@@ -2,8 +2,8 @@
 // Surf Co's jobs wait for invoicing or for their costing to be approved:
 // two complete ones (one part-delivered), one still active, one held and
 // one approved already; all taken in and due in March, delivered in April,
-// so that the April job enquiries do not list them. Proofs: one pending with two
-// lines, one approved, and a pending one of the second company.
+// so that the April job enquiries do not list them. Proofs: one pending
+// with two lines, one approved, and a pending one of the second company.
 #include <string>
 #include <vector>
 
