@@ -305,6 +305,8 @@ class ReportFrame {
   virtual bool StartRefused() { return false; }
   // An alerted key pressed on a criteria window.
   virtual void CriteriaKey(int /*keycode*/) {}
+  // The start button was pressed: the run starts, pauses or restarts.
+  virtual void StartPressed() {}
   // --- steps a family of procedures adds to the frame ---
   // Before any data file opens (a wizard's column choice): a level other
   // than 0 ends Init with it.
