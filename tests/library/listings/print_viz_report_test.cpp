@@ -90,7 +90,9 @@ TEST_F(VizReportTest, FloorEntriesByTypeAttendanceAndTotals) {
   EXPECT_NE(LineWith(text, "Material:").find("500.00"), std::string::npos) << text;
   EXPECT_NE(LineWith(text, "Outwork:").find("1.00"), std::string::npos) << text;
   EXPECT_NE(LineWith(text, "Employee signature:"), "") << text;
+  // The default declaration is printed, not stored.
   EXPECT_NE(text.find("true and fair account"), std::string::npos) << text;
+  EXPECT_EQ(One("SELECT VIZDeclaration FROM DEFAULTS"), "");
   // The header names the operator, not the logged-in user.
   EXPECT_NE(LineWith(text, "Kim Turner"), "") << text;
 }
@@ -143,6 +145,31 @@ TEST_F(VizReportTest, TheLoggedInUsersRecordIsBackOnReturn) {
   Run();
   EXPECT_EQ(dict::SUser_.User.clipped(), "JSR");
   EXPECT_EQ(dict::SUser_.No, 2);
+}
+
+TEST_F(VizReportTest, ARunWithoutEntriesWritesNoPdf) {
+  // Company 2's operator: the company filter leaves none of the entries.
+  const std::string text = Run("", "RVZ");
+  EXPECT_EQ(response_, 2);
+  EXPECT_TRUE(Logs().empty());
+}
+
+TEST_F(VizReportTest, NoOperatorGivenOpensTheUserList) {
+  std::string text;
+  std::string error;
+  auto picked = ui::Script::Parse("choose SELECTUSER DWS\nwindow *\npress 30\nchoose RPM_REPORTPREVIEW \"save Text\"\n"
+                                  "choose RPM_REPORTPREVIEW close\n",
+                                  &error);
+  ASSERT_TRUE(picked) << error;
+  RunWith(std::move(*picked), [] { PrintVIZReport("", ""); }, &text);
+  EXPECT_NE(LineWith(text, "Dana Walsh"), "") << text;
+  // A list closed without a pick ends the call before any window opens.
+  auto cancelled = ui::Script::Parse("choose SELECTUSER cancel\n", &error);
+  ASSERT_TRUE(cancelled) << error;
+  RunWith(std::move(*cancelled), [] { PrintVIZReport("", ""); }, &text);
+  EXPECT_EQ(text, "");
+  for (const auto& line : session_->GetTranscript().Lines())
+    EXPECT_EQ(line.find("open P1$PROGRESSWINDOW"), std::string::npos) << line;
 }
 
 TEST_F(VizReportTest, AnOperatorWhoIsNoUserEndsBeforeTheWindow) {
