@@ -117,12 +117,16 @@ bool ReadFirst(classlib::FileManager& fm, classlib::KeyRef key) {
 class VizReport final : public ListingFrame {
  public:
   VizReport(std::string_view op, std::string_view station)
-      : ListingFrame(VizSpec(), {}), op_(Clip(op).substr(0, 3)), station_(Clip(station).substr(0, 40)) {}
+      : ListingFrame(VizSpec(), {}), op_(Trim(op)), station_(Clip(station)) {}
 
  protected:
   // The settings and the operator, before the window opens: a run without
   // them has no operator to report.
   int InitOwn() override {
+    // A longer code would name another user once cut, and a cut station
+    // another place: neither is shortened.
+    if (op_.size() > 3) return Refuse("The operator code \"" + op_ + "\" is longer than 3 characters");
+    if (station_.size() > 40) return Refuse("The station \"" + station_ + "\" is longer than 40 characters");
     if (!ReadFirst(dict::Access::SYCONF, dict::SY_RecordIDKey) || !ReadFirst(dict::Access::DEFAULTS, dict::DEF_RecordIDKey))
       return level::Fatal;
     auto& users = dict::Access::SSEC::USER;
@@ -308,6 +312,12 @@ class VizReport final : public ListingFrame {
     if (defaults.TryUpdateFields(kDeclarationField) != 0)
       Errors().Throw(level::Notify, std::string(kProcedure) + ": the declaration was not stored: " +
                                         classlib::ErrorText());
+  }
+
+  int Refuse(const std::string& why) {
+    ui::Session::Current().Refusal(why + "; nothing was printed.",
+                                   std::string(kProcedure), "Exclamation");
+    return level::Fatal;
   }
 
   std::string op_, station_, declaration_;

@@ -172,6 +172,24 @@ TEST_F(VizReportTest, NoOperatorGivenOpensTheUserList) {
     EXPECT_EQ(line.find("open P1$PROGRESSWINDOW"), std::string::npos) << line;
 }
 
+TEST_F(VizReportTest, ACodeOrStationTooLongIsRefusedNotCut) {
+  const struct {
+    const char *op, *station, *why;
+  } rows[] = {{"KTNX", "FLOOR-1", "operator code \"KTNX\""},
+              {"KTN", "A station name of more than forty characters", "longer than 40"}};
+  for (const auto& r : rows) {
+    std::string text, error;
+    auto script = ui::Script::Parse("", &error);
+    RunWith(std::move(*script), [&] { PrintVIZReport(r.op, r.station); }, &text);
+    EXPECT_EQ(text, "");
+    bool refused = false;
+    for (const auto& m : session_->GetTranscript().Messages())
+      refused = refused || (m.refusal && m.text.find(r.why) != std::string::npos);
+    EXPECT_TRUE(refused) << r.op;
+  }
+  EXPECT_TRUE(Logs().empty());
+}
+
 TEST_F(VizReportTest, AnOperatorWhoIsNoUserEndsBeforeTheWindow) {
   std::string text;
   std::string error;
