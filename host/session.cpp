@@ -182,9 +182,6 @@ const Session::DemoReport kDemoReports[] = {
     {"PrintAttendanceReport", "attendance", {}, {}, {}, {},
      "window *\npress 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\ncheck 14 1\n"
      "press 30\n"},
-    // Kim Turner's shop-floor log since the last logon, with the attendance;
-    // the log keeps its own PDF in the documents folder's viz folder too.
-    {"PrintVIZReport", "viz_log", {"KTN", "FLOOR-1"}, {}, {}, {}, "window *\npress 30\n"},
     // The active jobs' sections by press, with each press's lines and hours.
     {"PrintWorkToList", "work_to_list"},
     // Three jobs' work sheets, a PDF each, with their delivery points.

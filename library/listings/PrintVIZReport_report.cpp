@@ -155,7 +155,8 @@ class VizReport final : public ListingFrame {
   void CriteriaReady() override {
     ListingFrame::CriteriaReady();
     const std::int32_t today = Today();
-    std::int32_t first = operator_.VIZLogonDate > 0 ? operator_.VIZLogonDate : operator_.VIZLastLogonDate;
+    const std::int32_t logon = operator_.VIZLogonDate, last_logon = operator_.VIZLastLogonDate;
+    std::int32_t first = logon > 0 ? logon : last_logon;
     if (first <= 0) first = today - 1;
     Local("LOC:Starting").Set(Value(std::int64_t{first}));
     Local("LOC:Ending").Set(Value(std::int64_t{today}));

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "platform/classlib/file_manager.h"
 #include "platform/core/datetime.h"
 #include "platform/ui/session.h"
 #include "tests/library/listings/stock_fixture.h"
@@ -125,6 +127,19 @@ TEST_F(VizReportTest, WithoutAttendanceDataNoAttendanceSection) {
   EXPECT_NE(LineWith(text, "Labour:").find("5.67"), std::string::npos) << text;
 }
 
+TEST_F(VizReportTest, WithoutAttendanceCaptureNoAttendanceWhateverTheBox) {
+  auto& sy = dict::Access::SYCONF;
+  sy.UseFile();
+  sy.Clear();
+  dict::SY.RecordID = 1;
+  ASSERT_EQ(sy.TryFetch(dict::SY_RecordIDKey), 0);
+  dict::SY.Attendance = 0;
+  ASSERT_EQ(sy.Update(), 0);
+  const std::string text = Run("check 14 1\n");
+  EXPECT_EQ(text.find("Attendance data"), std::string::npos) << text;
+  EXPECT_NE(LineWith(text, "Labour:").find("5.67"), std::string::npos) << text;
+}
+
 TEST_F(VizReportTest, SummaryLeavesOutTheFloorLinesNotTheAttendance) {
   const std::string text = Run("check 15 1\n");
   EXPECT_EQ(LineWith(text, "Plate change"), "") << text;
@@ -144,7 +159,7 @@ TEST_F(VizReportTest, TheLoggedInUsersRecordIsBackOnReturn) {
   dict::SUser_.User = "JSR";
   Run();
   EXPECT_EQ(dict::SUser_.User.clipped(), "JSR");
-  EXPECT_EQ(dict::SUser_.No, 2);
+  EXPECT_EQ(static_cast<int>(dict::SUser_.No), 2);
 }
 
 TEST_F(VizReportTest, ARunWithoutEntriesWritesNoPdf) {
