@@ -17,6 +17,7 @@
 #include "platform/core/picture.h"
 #include "platform/core/strfun.h"
 #include "platform/ini/ini.h"
+#include "platform/os/kept_files.h"
 #include "platform/os/os.h"
 #include "platform/ui/session.h"
 
@@ -235,7 +236,14 @@ class VizReport final : public ListingFrame {
     const std::string path = LogPath(dict::INI.DocumentsFolder.view(), name);
     const std::string folder = os::FolderOf(path);
     std::string failure;
-    if (!os::IsFolder(folder) && !os::MakeFolders(folder)) {
+    // A folder that fills its field may have been cut on reading: a cut
+    // folder is another folder, never written into.
+    const bool whole = Clip(dict::INI.DocumentsFolder.view()).size() + 1 < sizeof dict::INI.DocumentsFolder.bytes;
+    if (!whole) {
+      failure = "the documents folder fills its field and may have been cut";
+    } else if (const std::string kept = os::KeptFileRefusal(os::Resolve(path)); !kept.empty()) {
+      failure = kept;
+    } else if (!os::IsFolder(folder) && !os::MakeFolders(folder)) {
       failure = "the folder " + folder + " could not be made";
     } else {
       const report::Report& report = *report_;
