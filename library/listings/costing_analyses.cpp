@@ -2,15 +2,37 @@
 
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/registry.h"
 #include <set>
 
 #include "platform/classlib/file_manager.h"
+#include "platform/core/strfun.h"
 
 namespace tv::lib::costing {
 
 namespace dict = tv::dictionary;
 
 Decimal JobValue(const Decimal& selling, const Decimal& approved) { return selling > Decimal{} ? selling : approved; }
+
+void ShowJobPrice() {
+  if (dict::ORD.InvoiceReqd == 0) {
+    dict::ORD.SellingPrice = Decimal();
+    dict::ORD.ApprovedPrice = Decimal();
+  } else if (dict::ORD.SellingPrice.get().IsZero()) {
+    dict::ORD.SellingPrice = dict::ORD.ApprovedPrice.get();
+  }
+}
+
+std::optional<std::int32_t> InvoiceNumber(std::string_view text) {
+  text = Trim(text);
+  if (text.empty() || text.size() > 8) return std::nullopt;
+  std::int32_t number = 0;
+  for (const char ch : text) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    number = number * 10 + (ch - '0');
+  }
+  return number;
+}
 
 bool PassesThreshold(const Decimal& rate, const Decimal& threshold) {
   if (threshold.IsZero()) return true;
@@ -172,6 +194,24 @@ void EntryCosts::Add() {
   } else if (type == "O") {
     outwork = outwork + cost;
   }
+}
+
+std::string MarkAnalysed(const AnalysedFlag& flag, const std::set<std::int32_t>& ids) {
+  classlib::FileManager* fm = dict::FindFileManager(flag.id_key.file);
+  if (!fm) return std::string(flag.id_key.file) + " is not a data file";
+  const FieldRef id = dict::FindFieldRef(flag.id_field);
+  const FieldRef mark = dict::FindFieldRef(flag.flag);
+  const std::string_view written[] = {flag.flag};
+  for (const std::int32_t each : ids) {
+    fm->Clear();
+    id.Set(Value(std::int64_t{each}));
+    if (fm->TryFetch(flag.id_key) != 0) continue;  // gone meanwhile: nothing to mark
+    mark.Set(Value(std::int64_t{1}));
+    if (fm->TryUpdateFields(written) != 0)
+      return std::string(flag.what) + " " + dict::FindFieldRef(flag.number).Get().ToString() +
+             " could not be marked as analysed: " + classlib::ErrorMessage();
+  }
+  return {};
 }
 
 void RatedGroups::Start() {

@@ -4,12 +4,15 @@
 // its skip tests, and the groups whose footers print rates of their totals.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "library/listings/listing_frame.h"
+#include "platform/classlib/file_manager.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/decimal.h"
 
@@ -21,6 +24,16 @@ Decimal JobValue(const Decimal& selling, const Decimal& approved);
 // The same as an order term, so that a list "by value" is in the order of
 // the values it prints.
 inline constexpr std::string_view kJobValueOrder = "CHOOSE(ORD:SellingPrice > 0, ORD:SellingPrice, ORD:ApprovedPrice)";
+
+// The price the job in the buffer is shown at, set in the buffer only: a
+// job that needs no invoice shows no price, an invoiced one without a
+// selling price its approved price. Rates taken after it are rates of the
+// sums the footers print.
+void ShowJobPrice();
+
+// The number an invoice number held as text stands for: digits only, at
+// most eight of them; none for anything else, which names no invoice.
+std::optional<std::int32_t> InvoiceNumber(std::string_view text);
 
 // Whether a variance rate is at least as far from zero as the threshold, on
 // either side; a zero threshold keeps every rate.
@@ -79,6 +92,21 @@ struct EntryCosts {
   Decimal Actual() const { return labour + material + outwork; }
   Decimal Hours() const { return hours.Round(2); }
 };
+
+// The "analysed" flag of the records a run printed, set once the run's
+// output completed. Each record is read afresh by its id (one gone meanwhile
+// has nothing to mark) and only the flag is written: other clients may have
+// changed the rest since the run read it.
+struct AnalysedFlag {
+  classlib::KeyRef id_key;    // ORD_OrderIDKey: the file and its id's key
+  std::string_view id_field;  // "ORD:OrderID"
+  std::string_view flag;      // "ORD:AnalPrinted"
+  std::string_view number;    // "ORD:Number": names a record that failed
+  std::string_view what;      // "job"
+};
+// Answers why a record could not be marked, empty when every one was; the
+// caller's transaction then rolls all of them back.
+std::string MarkAnalysed(const AnalysedFlag& flag, const std::set<std::int32_t>& ids);
 
 // Running totals of groups whose footers print rates of their sums. The
 // report engine prints a group's footer before the record step of the next
