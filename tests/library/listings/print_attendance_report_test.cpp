@@ -111,7 +111,8 @@ TEST_F(AttendanceReportTest, PageFeedStartsEachOperatorOnANewPage) {
 }
 
 TEST_F(AttendanceReportTest, PickedOperatorsOnly) {
-  // The list in last-name order: Archer, Turner, Walsh.
+  // The list in last-name order: Archer, Turner, Walsh; company 2's Vance,
+  // whom the run would not print, is not offered between them.
   const std::string text = Run("pick 16 3\n");
   EXPECT_NE(LineWith(text, "Walsh"), "") << text;
   EXPECT_EQ(LineWith(text, "Turner"), "") << text;
