@@ -4,11 +4,13 @@
 // PDF.
 #include "library/listings/PrintStockActivityByClient_report.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "library/framework/tag_sets.h"
+#include "library/listings/stock_reports.h"
 #include "library/output/output_request.h"
 #include "modules/dictionary/tags.h"
 #include "tests/library/listings/stock_fixture.h"
@@ -94,11 +96,42 @@ TEST_F(StockByClientTest, FootersAndTotalsCountEachProductOnce) {
   EXPECT_NE(LineWith(text, "On-hand:").find("20.00"), std::string::npos) << text;
 }
 
-TEST_F(StockByClientTest, WithoutSubtotalsNoGroupsNorTotals) {
-  const std::string text = Run("check LOC:Subtotal 0\n");
-  EXPECT_EQ(Count(text, "Subtotal:"), 0) << text;
-  EXPECT_EQ(Count(text, "Totals:"), 0) << text;
-  EXPECT_NE(text.find("Mugs received for Cafe"), std::string::npos) << text;
+TEST_F(StockByClientTest, SubtotalsAndSummary) {
+  struct Case {
+    const char* window;
+    int groups, totals;
+    bool lines;
+  };
+  const Case cases[] = {
+      {"check LOC:Subtotal 0\n", 0, 0, true},
+      {"check LOC:Summary\n", 2, 1, false},  // the groups' sums without their lines
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
+    const std::string text = Run(c.window);
+    EXPECT_EQ(Count(text, "Subtotal:"), c.groups) << text;
+    EXPECT_EQ(Count(text, "Totals:"), c.totals) << text;
+    EXPECT_EQ(text.find("Mugs received for Cafe") != std::string::npos, c.lines) << text;
+    if (c.totals) {
+      EXPECT_NE(LineWith(text, "Totals:").find(" 7 "), std::string::npos) << text;
+    }
+  }
+}
+
+TEST_F(StockByClientTest, TheSubcategoryListOffersOneBlankRow) {
+  auto& fm = dict::Access::LISTOPTIONS;
+  ASSERT_EQ(fm.Open(), 0);
+  for (const int id : {14190, 14191}) {
+    fm.Clear();
+    dict::LST.ListOptionID = id;
+    dict::LST.FieldName = "PRD:Subcategory";
+    dict::LST.Selection = "";
+    ASSERT_EQ(fm.Insert(), 0);
+  }
+  fm.Close();
+  const auto rows = stock_reports::ListOptionRows("PRD:Subcategory");
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), ""), 1);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "Mugs"), 1);
 }
 
 TEST_F(StockByClientTest, ClientsTaggedBeforeTheCallNarrowItProductsDoNot) {
