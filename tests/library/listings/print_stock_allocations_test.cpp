@@ -79,6 +79,13 @@ TEST_F(StockAllocationsTest, GroupedByJobWithTheJobsTitle) {
   EXPECT_NE(Squeeze(LineWith(text, "Subtotal:")).find("Subtotal: 1 5.00 0.00 105.00"), std::string::npos) << text;
 }
 
+TEST_F(StockAllocationsTest, ASummaryKeepsTheSumsWithoutTheLines) {
+  const std::string text = Run("check LOC:OutstandingOnly 0\ncheck LOC:Summary\n");
+  EXPECT_EQ(text.find("Gloss for the catalogue"), std::string::npos) << text;
+  EXPECT_NE(text.find("998 Spring catalogue"), std::string::npos) << text;
+  EXPECT_EQ(Squeeze(LineWith(text, "Totals:")), Totals("m.StockType = 'Material'")) << text;
+}
+
 TEST_F(StockAllocationsTest, SuppliersTaggedBeforeTheCallNarrowItItemsDoNot) {
   dict::SetTag_PtrM(tagset::kMaterials, 14002);
   std::string text = Run("");
