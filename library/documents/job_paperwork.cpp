@@ -23,8 +23,7 @@ std::string ImpositionPath(std::string_view attachments_folder, std::int64_t num
 
 JobPaperwork::JobPaperwork(DocumentSpec spec, const OutputRequest& request, Switches switches)
     : DocumentFrame(std::move(spec), request), switches_(switches) {
-  special_names_.push_back({"LOC:TABTEXT", &tabs_.values_control});
-  special_names_.push_back({"LOC:TABPROMPTS", &tabs_.prompts_control});
+  FindTabColumns();
 }
 
 void JobPaperwork::FetchJobRecords() {

@@ -256,6 +256,7 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       profile_(std::move(spec.unattended)),
       takes_handed_query_(spec.takes_handed_query),
       counting_pass_(spec.counting_pass),
+      needs_tags_(spec.needs_tags),
       ends_today_(spec.ends_today),
       relate_files_(std::move(spec.relate_files)),
       use_files_(std::move(spec.use_files)),
@@ -268,7 +269,9 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       print_time_(std::move(spec.print_time)),
       composed_(std::move(spec.composed)),
       tag_list_(std::move(spec.tag_list)),
-      list_options_(std::move(spec.list_options)) {
+      tag_list_order_(std::move(spec.tag_list_order)),
+      list_options_(std::move(spec.list_options)),
+      resize_rows_(std::move(spec.resize)) {
   for (auto& v : spec.variables) {
     auto& block = variables_.emplace_back(std::make_unique<std::byte[]>(v.size));
     std::memset(block.get(), 0, v.size);
@@ -309,6 +312,10 @@ std::string ListingFrame::RunListing() {
 
 int ListingFrame::BeforeFiles() {
   counted_ = 0;
+  if (needs_tags_ != 0 && dict::FstTag_PtrM(needs_tags_) == 0) {
+    ui::Message("No tags found!  Aborting...");
+    return level::Cancel;
+  }
   if (takes_handed_query_) {
     // Taken once: the next call runs without it unless it is handed over again.
     const std::string handed(Trim(dict::GLO::THREADED.Query.view()));
@@ -398,6 +405,12 @@ void ListingFrame::CriteriaReady() {
   if (progress_)
     for (const auto& c : choices_) progress_->SetRows(c.control, c.rows);
   for (const auto& choice : enabling_) ApplyChoice(choice);
+  if (!resize_rows_.empty() && progress_) {
+    resize_.Init(&*progress_, [this] { window_.Reset(); });
+    for (const auto& row : resize_rows_)
+      for (const int control : row.controls) resize_.SetStrategy(control, row.factors);
+    resize_.SetPosition("Center", "Center");
+  }
   if (tag_list_ && progress_) {
     // Every call starts with nothing tagged.
     dict::NEWTAG_PTRM(tag_list_->set);
@@ -409,7 +422,7 @@ void ListingFrame::CriteriaReady() {
     for (const auto& column : tag_list_->columns) b.AddField(column);
     b.SetIdField(tag_list_->id_field);
     b.SetTagMark(tag_list_->set, TagMark::Star, mark);
-    b.AddOrder(tag_list_->key);
+    b.AddOrder(tag_list_->key, tag_list_order_);
     if (!tag_list_->filter.empty()) b.SetFilter(tag_list_->filter);
     b.SetSort(1, 1);
     for (const int k : {ui::key::Shift, ui::key::Ctrl, ui::key::Ctrl + ui::key::Space, ui::key::Ctrl + kBackspace,
