@@ -323,6 +323,12 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillStockSales,
                     demo::FillCosting,
                     demo::FillSalesRecovery,
+                    demo::FillStockMore,
+                    demo::FillSalesMore,
+                    demo::FillAnalyses,
+                    demo::FillStatusMore,
+                    demo::FillPunctuality,
+                    demo::FillAttendance,
                     demo::FillTimesheets})
     ok = ok && fill(w, folder);
   return ok;
