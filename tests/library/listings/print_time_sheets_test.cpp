@@ -81,7 +81,8 @@ TEST_F(TimeSheetsTest, EachFormShowsItsOwnUsersSignature) {
 }
 
 TEST_F(TimeSheetsTest, FormsInFullNameOrderForTaggedUsersOnlyAndTheTagsStay) {
-  // A user group tagged with the users gets no form.
+  // A user group tagged with the users gets no form, nor a user of another
+  // company (Rita Rep's is 2, the current one 1).
   auto& fm = dict::Access::SSEC::USER;
   ASSERT_EQ(fm.Open(), 0);
   fm.Clear();
@@ -91,15 +92,16 @@ TEST_F(TimeSheetsTest, FormsInFullNameOrderForTaggedUsersOnlyAndTheTagsStay) {
   dict::SUser_.Fullname = "Night shift group";
   ASSERT_EQ(fm.Insert(), 0);
   fm.Close();
-  ASSERT_EQ(Run({4, 50, 1, 3, 999}), 1);
+  ASSERT_EQ(Run({4, 50, 1, 5, 3, 999}), 1);
   const std::string text = Text();
   const auto alex = text.find("Alex Admin"), ed = text.find("Ed Estimator"), olly = text.find("Olly Operator");
   ASSERT_NE(alex, std::string::npos) << text;
   EXPECT_LT(alex, ed);
   EXPECT_LT(ed, olly);
   EXPECT_EQ(text.find("Night shift group"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Rita Rep"), std::string::npos) << text;
   EXPECT_EQ(text.find("Jane Rep"), std::string::npos) << text;
-  for (std::int32_t no : {4, 50, 1, 3, 999}) EXPECT_NE(dict::GetTag_PtrM(tagset::kUsers, no), 0) << no;
+  for (std::int32_t no : {4, 50, 1, 5, 3, 999}) EXPECT_NE(dict::GetTag_PtrM(tagset::kUsers, no), 0) << no;
 }
 
 TEST_F(TimeSheetsTest, NothingTaggedSaysSoAndPrintsNothing) {
