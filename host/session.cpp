@@ -225,6 +225,8 @@ const Session::DemoReport kDemoReports[] = {
     // productivity and the run's.
     {"PrintSheetBatches", "sheet_batches", {}, {}, {"42=15601,15602,15603"}, {}, "press \"&Print\"\n",
      false},
+    // A time-sheet form for three users in full-name order, each with its own signature.
+    {"PrintTimeSheets", "timesheets", {}, {}, {"10=4,1,3"}, {}},
     // The live jobs due from April to June 2025, with client subtotals.
     {"PrintStatusReport", "status", {}, {}, {}, {},
      "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/06/2025\ncheck LOC:Subtotal\npress \"&Print\"\n"},
