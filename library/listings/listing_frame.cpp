@@ -471,8 +471,8 @@ void ListingFrame::CriteriaReady() {
     // A code cut to its variable's size could name another record.
     if ((ref.kind == Kind::CString && value.ToString().size() + 1 > ref.size) ||
         (ref.kind == Kind::String && value.ToString().size() > ref.size)) {
-      refuse(c.field + " " + value.ToString() + " is longer than the " + std::to_string(ref.size - (ref.kind == Kind::CString)) +
-             " characters it may hold.");
+      refuse(c.field + " " + value.ToString() + " is longer than the " +
+             std::to_string(ref.size - (ref.kind == Kind::CString)) + " characters it may hold.");
       return;
     }
     ref.Set(value);
