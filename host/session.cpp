@@ -233,6 +233,10 @@ const Session::DemoReport kDemoReports[] = {
     // April 2025's commission by rep, each job with its invoice's status.
     {"PrintCommissionReport", "commission", {}, {}, {}, {},
      "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npress \"&Print\"\n"},
+    // April 2025's invoice lines by nominal group, one summary line per group.
+    {"PrintSalesReport", "sales", {}, {}, {}, {},
+     "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 12\n"
+     "check LOC:Summary\npress \"&Print\"\n"},
     // The same jobs a line per section, grouped by press.
     {"PrintProductionReport", "production", {}, {}, {}, {},
      "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/06/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},

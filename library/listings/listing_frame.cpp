@@ -663,6 +663,22 @@ void ListingFrame::CriteriaButton(int field) {
     window_.Reset(true);
     return;
   }
+  if (tag_browse_ && field != 0 &&
+      (field == tag_list_->tag_button || field == tag_list_->untag_button || field == tag_list_->tag_all_button ||
+       field == tag_list_->untag_all_button)) {
+    TagList& b = *tag_browse_;
+    window_.Update();
+    if (field == tag_list_->tag_all_button) {
+      if (!b.TagAll()) b.SetSort(1, 1);
+    } else if (field == tag_list_->untag_all_button) {
+      b.ClearTags();
+      b.SetSort(1, 1);
+    } else if (const int row = b.Selected(); row > 0) {
+      b.TagRow(row, field == tag_list_->tag_button);
+      if (row < b.Rows()) b.Select(row + 1);
+    }
+    return;
+  }
   if (tag_browse_ && field == tag_list_->control) {
     TagList& b = *tag_browse_;
     const int row = static_cast<int>(progress_->Prop(field, ui::prop::Selected).ToLong());
