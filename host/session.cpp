@@ -213,6 +213,9 @@ const Session::DemoReport kDemoReports[] = {
     // The full costing of estimate 1520A: sections, calculation lines and the
     // profit of each break; the estimate is marked analysed once written.
     {"PrintAnalyses", "estimate_analysis", {"0"}, {}, {"3=15201"}, {}},
+    // The costed jobs taken in during April 2025, class by class.
+    {"PrintVarianceDetail", "variance_detail", {"0"}, {}, {}, {},
+     "window *\npress 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\npress \"&Print\"\n"},
     // The live jobs due from April to June 2025, with client subtotals.
     {"PrintStatusReport", "status", {}, {}, {}, {},
      "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/06/2025\ncheck LOC:Subtotal\npress \"&Print\"\n"},

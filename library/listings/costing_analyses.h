@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/framework/criteria.h"
 #include "library/listings/listing_frame.h"
 #include "platform/classlib/file_manager.h"
 #include "modules/dictionary/gen/records.h"
@@ -23,6 +24,10 @@ Decimal JobValue(const Decimal& selling, const Decimal& approved);
 // The same as an order term, so that a list "by value" is in the order of
 // the values it prints.
 inline constexpr std::string_view kJobValueOrder = "CHOOSE(ORD:SellingPrice > 0, ORD:SellingPrice, ORD:ApprovedPrice)";
+
+// The sort choices of the variance lists: dates, number, job type, client,
+// value (in the order of the values they print) and variance rate.
+std::vector<SortRow> VarianceSorts();
 
 // Whether a variance rate is at least as far from zero as the threshold, on
 // either side; a zero threshold keeps every rate.

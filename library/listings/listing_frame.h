@@ -137,7 +137,8 @@ struct ListOptionLookup {
 // tag set (the TagList gestures): a pick is a click, a pick after the Shift
 // or Ctrl key alone is a Shift or Ctrl click, Ctrl+Space reverses the
 // current row, Ctrl+Backspace empties the set and Ctrl+A tags every record.
-// The set is emptied as the window opens; a TagTest on it narrows the run.
+// The set is emptied as the window opens (unless the caller's tags are to be
+// shown and used); a TagTest on it narrows the run.
 struct TagListSpec {
   int control = 0;
   std::string file;                  // "DEPT"
@@ -147,6 +148,7 @@ struct TagListSpec {
   std::int32_t set = 0;
   std::string filter;                // "USRA:GroupFlag = 0"; empty: every record
   bool empty_on_close = false;       // the set is emptied when the window closes too
+  bool keeps_caller_tags = false;    // the tags the caller left are not emptied as the window opens
 };
 
 // A group header the frame composes for each record from fields of the
