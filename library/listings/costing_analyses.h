@@ -4,6 +4,7 @@
 // its skip tests, and the groups whose footers print rates of their totals.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -29,6 +30,16 @@ inline constexpr std::string_view kJobValueOrder = "CHOOSE(ORD:SellingPrice > 0,
 // value (in the order of the values they print) and variance rate.
 std::vector<SortRow> VarianceSorts();
 
+// The price the job in the buffer is shown at, set in the buffer only: a
+// job that needs no invoice shows no price, an invoiced one without a
+// selling price its approved price. Rates taken after it are rates of the
+// sums the footers print.
+void ShowJobPrice();
+
+// The number an invoice number held as text stands for: digits only, at
+// most eight of them; none for anything else, which names no invoice.
+std::optional<std::int32_t> InvoiceNumber(std::string_view text);
+
 // Whether a variance rate is at least as far from zero as the threshold, on
 // either side; a zero threshold keeps every rate.
 bool PassesThreshold(const Decimal& rate, const Decimal& threshold);
@@ -41,11 +52,14 @@ enum class EntrySkip : std::uint8_t {
   ZeroCost,     // ENT:Cost is zero
   AfterCutOff,  // ENT:Date is after the cut-off
   Invalid,      // ENT:Valid is not 1
+  OpenSpan,     // ENT:EndDate is 0: a span not yet closed
+  StartOutside, // ENT:StartDate is before `first` or after `last`
 };
 
 struct EntryWalk {
   std::vector<EntrySkip> skips;
   std::int32_t cut_off = 0;  // for AfterCutOff
+  std::int32_t first = 0, last = 0;  // for StartOutside
 };
 
 // Whether the entry in the ENTRIES buffer is left out.
@@ -55,6 +69,14 @@ bool Skipped(const EntryWalk& walk);
 // handed to `take` in the ENTRIES buffer. Answers false when the file could
 // not be positioned.
 bool WalkJobEntries(std::int32_t order, const EntryWalk& walk, const std::function<void()>& take);
+
+// The entries of one type booked by operator `op` on the operator's key,
+// from the first booked on `walk.first` up to the last booked on `walk.last`,
+// those the walk keeps handed to `take` in the ENTRIES buffer. At most
+// `limit` entries are read: a damaged file cannot hold the run in the loop.
+// Answers the number read.
+std::int64_t WalkOperatorEntries(std::string_view op, std::string_view type, const EntryWalk& walk,
+                                 const std::function<void()>& take, std::int64_t limit = 99'999'999);
 
 // The entries a cost centre's links reach whose start date lies in
 // [first, last]: for each link of the centre (machine "C", department "D",

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,29 +28,16 @@ std::string Capitals(std::string_view text) {
   return out;
 }
 
-struct Schemas {
-  std::vector<std::shared_ptr<const data::Schema>> list;
-  std::vector<std::string> errors;
+// Each file's schema is read the first time it is asked for: a run uses a
+// few of the files, and reading them all cost most of a short run's start.
+struct SchemaSlot {
+  std::once_flag once;
+  std::shared_ptr<const data::Schema> schema;
 };
 
-const Schemas& AllSchemas() {
-  static const Schemas all = [] {
-    Schemas s;
-    auto files = Files();
-    s.list.resize(files.size());
-    s.errors.resize(files.size());
-    // Real files first, then aliases built from them.
-    for (std::size_t i = 0; i < files.size(); ++i)
-      if (files[i].alias_of.empty()) s.list[i] = data::LoadSchemaJson(files[i].json, s.errors[i]);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      if (files[i].alias_of.empty()) continue;
-      for (std::size_t b = 0; b < files.size(); ++b)
-        if (SameText(files[b].file, files[i].alias_of) && s.list[b])
-          s.list[i] = data::MakeAlias(*s.list[b], files[i].file, files[i].prefix);
-    }
-    return s;
-  }();
-  return all;
+SchemaSlot* Slots() {
+  static const std::unique_ptr<SchemaSlot[]> slots(new SchemaSlot[Files().size()]);
+  return slots.get();
 }
 
 std::mutex g_path_mu;
@@ -61,7 +49,24 @@ thread_local std::filesystem::path t_db_path;
 
 }  // namespace
 
-const std::shared_ptr<const data::Schema>& SchemaOf(std::size_t index) { return AllSchemas().list.at(index); }
+const std::shared_ptr<const data::Schema>& SchemaOf(std::size_t index) {
+  const auto files = Files();
+  if (index >= files.size()) throw std::out_of_range("no data file of that number");
+  SchemaSlot& slot = Slots()[index];
+  std::call_once(slot.once, [&] {
+    const FileInfo& f = files[index];
+    if (f.alias_of.empty()) {
+      std::string error;
+      slot.schema = data::LoadSchemaJson(f.json, error);
+      return;
+    }
+    // An alias is built from the file it names (the last of that name).
+    for (std::size_t b = 0; b < files.size(); ++b)
+      if (b != index && files[b].alias_of.empty() && SameText(files[b].file, f.alias_of))
+        if (const auto& base = SchemaOf(b)) slot.schema = data::MakeAlias(*base, f.file, f.prefix);
+  });
+  return slot.schema;
+}
 
 int FindFile(std::string_view name) {
   // Every file by its name and its prefix, in capitals; of two files a name
@@ -157,7 +162,7 @@ void CloseThreadDatabase() {
   for (const auto& f : Files()) {
     auto& fm = f.access();
     while (fm.Opened()) fm.Close();
-    fm.File().Close();
+    if (fm.FileMade()) fm.File().Close();
   }
   t_db.reset();
   t_db_path.clear();
@@ -165,7 +170,7 @@ void CloseThreadDatabase() {
 
 namespace detail {
 classlib::FileManager MakeFile(std::size_t index, std::span<std::byte> buffer) {
-  return classlib::FileManager(Files()[index].file, SchemaOf(index), buffer, &ThreadDatabase);
+  return classlib::FileManager(Files()[index].file, &SchemaOf, index, buffer, &ThreadDatabase);
 }
 }  // namespace detail
 

@@ -39,7 +39,7 @@ int LevelFor(data::Err e) {
 
 FileManager::FileManager(std::string_view name, std::shared_ptr<const data::Schema> schema,
                          std::span<std::byte> buffer, ConnectFn connect)
-    : name_(name), connect_(connect) {
+    : name_(name), buffer_(buffer), connect_(connect) {
   if (!schema) {
     // A file without a usable schema still answers every call, with an error.
     auto empty = std::make_shared<data::Schema>();
@@ -47,6 +47,23 @@ FileManager::FileManager(std::string_view name, std::shared_ptr<const data::Sche
     schema = empty;
   }
   file_ = std::make_unique<data::File>(std::move(schema), buffer);
+}
+
+FileManager::FileManager(std::string_view name, SchemaFn schema, std::size_t index, std::span<std::byte> buffer,
+                         ConnectFn connect)
+    : name_(name), buffer_(buffer), schema_of_(schema), index_(index), connect_(connect) {}
+
+data::File& FileManager::Made() const {
+  if (!file_) {
+    std::shared_ptr<const data::Schema> schema = schema_of_ ? schema_of_(index_) : nullptr;
+    if (!schema) {
+      auto empty = std::make_shared<data::Schema>();
+      empty->file = name_;
+      schema = empty;
+    }
+    file_ = std::make_unique<data::File>(std::move(schema), buffer_);
+  }
+  return *file_;
 }
 
 FileManager::~FileManager() = default;
@@ -75,8 +92,8 @@ int FileManager::Result(const data::Status& st, bool report, bool end_is_quiet) 
 }
 
 int FileManager::EnsureOpen(bool report) {
-  if (file_->IsOpen()) return level::Benign;
-  if (file_->schema().fields.empty())
+  if (Made().IsOpen()) return level::Benign;
+  if (Made().schema().fields.empty())
     return Result(data::Status::Of(data::Err::BadSchema, fmt::format("{}: the file has no schema", name_)), report);
   data::Status st;
   auto db = connect_ ? connect_(st) : nullptr;
@@ -84,7 +101,7 @@ int FileManager::EnsureOpen(bool report) {
     if (st.ok()) st = data::Status::Of(data::Err::NotOpen, "no database");
     return Result(st, report);
   }
-  return Result(file_->Open(std::move(db)), report);
+  return Result(Made().Open(std::move(db)), report);
 }
 
 int FileManager::Open() {
@@ -100,7 +117,7 @@ int FileManager::TryOpen() {
 }
 
 int FileManager::Close() {
-  if (opens_ > 0 && --opens_ == 0) file_->Close();
+  if (opens_ > 0 && --opens_ == 0) Made().Close();
   return level::Benign;
 }
 
@@ -110,7 +127,7 @@ int FileManager::UseFile() {
 }
 
 int FileManager::KeyIndex(KeyRef key) const {
-  const auto& s = file_->schema();
+  const auto& s = Made().schema();
   if (key.index < 0 || key.index >= static_cast<int>(s.keys.size())) return -1;
   // A key of the aliased file is a key of the alias too: they share the table.
   if (!key.file.empty() && key.file != s.file && key.file != s.alias_of) return -1;
@@ -120,41 +137,41 @@ int FileManager::KeyIndex(KeyRef key) const {
 int FileManager::Fetch(KeyRef key) {
   int r = EnsureOpen(true);
   if (r != level::Benign) return r;
-  return Result(file_->Fetch(KeyIndex(key)), true);
+  return Result(Made().Fetch(KeyIndex(key)), true);
 }
 
 int FileManager::TryFetch(KeyRef key) {
   int r = EnsureOpen(false);
   if (r != level::Benign) return r;
-  return Result(file_->Fetch(KeyIndex(key)), false);
+  return Result(Made().Fetch(KeyIndex(key)), false);
 }
 
 int FileManager::TryFetch(KeyRef key, std::span<const Value> values, std::shared_ptr<const data::ReadSet> read) {
   int r = EnsureOpen(false);
   if (r != level::Benign) return r;
-  return Result(file_->Fetch(KeyIndex(key), values, read), false);
+  return Result(Made().Fetch(KeyIndex(key), values, read), false);
 }
 
 int FileManager::SetKey(KeyRef key) {
   int r = EnsureOpen(true);
   if (r != level::Benign) return r;
-  return Result(file_->Set(KeyIndex(key)), true);
+  return Result(Made().Set(KeyIndex(key)), true);
 }
 
 int FileManager::SetKeyFrom(KeyRef key) { return SetKeyFrom(key, nullptr); }
 int FileManager::SetKeyFrom(KeyRef key, std::shared_ptr<const data::ReadSet> read) {
   int r = EnsureOpen(true);
   if (r != level::Benign) return r;
-  return Result(file_->SetFrom(KeyIndex(key), std::move(read)), true);
+  return Result(Made().SetFrom(KeyIndex(key), std::move(read)), true);
 }
 
-int FileManager::Next() { return Result(file_->Next(), true, true); }
-int FileManager::Previous() { return Result(file_->Previous(), true, true); }
+int FileManager::Next() { return Result(Made().Next(), true, true); }
+int FileManager::Previous() { return Result(Made().Previous(), true, true); }
 
 int FileManager::PrimeAutoInc() {
   int r = EnsureOpen(true);
   if (r != level::Benign) return r;
-  return Result(file_->PrimeAutoNumber(), true);
+  return Result(Made().PrimeAutoNumber(), true);
 }
 
 // Nothing is reserved by a prime, so there is nothing to give back.
@@ -163,55 +180,55 @@ int FileManager::CancelAutoInc() { return level::Benign; }
 int FileManager::Insert() {
   int r = EnsureOpen(true);
   if (r != level::Benign) return r;
-  return Result(file_->Insert(), true);
+  return Result(Made().Insert(), true);
 }
 int FileManager::TryInsert() {
   int r = EnsureOpen(false);
   if (r != level::Benign) return r;
-  return Result(file_->Insert(), false);
+  return Result(Made().Insert(), false);
 }
 int FileManager::Update() {
   int r = EnsureOpen(true);
   if (r != level::Benign) return r;
-  return Result(file_->Update(), true);
+  return Result(Made().Update(), true);
 }
 int FileManager::TryUpdate() {
   int r = EnsureOpen(false);
   if (r != level::Benign) return r;
-  return Result(file_->Update(), false);
+  return Result(Made().Update(), false);
 }
 int FileManager::UpdateFields(std::span<const std::string_view> labels) {
   int r = EnsureOpen(true);
   if (r != level::Benign) return r;
-  return Result(file_->Update(FieldIndexes(labels)), true);
+  return Result(Made().Update(FieldIndexes(labels)), true);
 }
 int FileManager::TryUpdateFields(std::span<const std::string_view> labels) {
   int r = EnsureOpen(false);
   if (r != level::Benign) return r;
-  return Result(file_->Update(FieldIndexes(labels)), false);
+  return Result(Made().Update(FieldIndexes(labels)), false);
 }
 std::vector<int> FileManager::FieldIndexes(std::span<const std::string_view> labels) const {
   std::vector<int> fields;
   for (auto label : labels)
     if (!label.empty())
-      if (int i = file_->FindField(label); i >= 0) fields.push_back(i);
+      if (int i = Made().FindField(label); i >= 0) fields.push_back(i);
   return fields;
 }
 int FileManager::Delete() {
   int r = EnsureOpen(true);
   if (r != level::Benign) return r;
-  return Result(file_->Delete(), true);
+  return Result(Made().Delete(), true);
 }
 int FileManager::TryDelete() {
   int r = EnsureOpen(false);
   if (r != level::Benign) return r;
-  return Result(file_->Delete(), false);
+  return Result(Made().Delete(), false);
 }
 
 std::int64_t FileManager::Records() {
   if (EnsureOpen(true) != level::Benign) return 0;
   data::Status st;
-  auto n = file_->Records(&st);
+  auto n = Made().Records(&st);
   Result(st, true);
   return n;
 }
@@ -220,7 +237,7 @@ std::string FileManager::DriverProperty(int property) const {
   if (property == 29508) {
     // "1" on a database server, which keeps each write a transaction of its
     // own and leaves no batching to the reports; "0" on a database file.
-    std::shared_ptr<data::Database> db = file_->shared_database();
+    std::shared_ptr<data::Database> db = Made().shared_database();
     data::Status st;
     if (!db && connect_) db = connect_(st);
     return db && db->IsServer() ? "1" : "0";

@@ -27,18 +27,27 @@ struct KeyRef {
 
 // Gives the calling thread's connection, opening it on first use.
 using ConnectFn = std::shared_ptr<data::Database> (*)(data::Status& status);
+// Gives a data file's schema by its place in the dictionary.
+using SchemaFn = const std::shared_ptr<const data::Schema>& (*)(std::size_t index);
 
 class FileManager {
  public:
   FileManager(std::string_view name, std::shared_ptr<const data::Schema> schema, std::span<std::byte> buffer,
               ConnectFn connect);
+  // The schema is asked for, and the file object made, at the file's first
+  // use: a thread makes the managers of every data file at once, and a run
+  // uses a few of them.
+  FileManager(std::string_view name, SchemaFn schema, std::size_t index, std::span<std::byte> buffer,
+              ConnectFn connect);
   FileManager(FileManager&&) = delete;
   ~FileManager();
 
   const std::string& Name() const { return name_; }
-  data::File& File() { return *file_; }
-  const data::Schema& Schema() const { return file_->schema(); }
-  std::span<std::byte> Buffer() const { return file_->buffer(); }
+  data::File& File() { return Made(); }
+  const data::Schema& Schema() const { return Made().schema(); }
+  std::span<std::byte> Buffer() const { return buffer_; }
+  // Whether the file object was made (a file never used has nothing to close).
+  bool FileMade() const { return file_ != nullptr; }
 
   void SetErrors(ErrorClass* errors) { errors_ = errors; }
   ErrorClass* Errors() const { return errors_; }
@@ -84,7 +93,7 @@ class FileManager {
   int TryDelete();
   std::int64_t Records();
 
-  void Clear() { file_->Clear(); }
+  void Clear() { Made().Clear(); }
   void SetQuickScan(bool on) { quick_scan_ = on; }  // rows are read in batches anyway
   bool QuickScan() const { return quick_scan_; }
   // Driver properties read as text: 29508 answers "1" on a database server
@@ -102,9 +111,13 @@ class FileManager {
   int Result(const data::Status& st, bool report, bool end_is_quiet = false);
   std::vector<int> FieldIndexes(std::span<const std::string_view> labels) const;
   int EnsureOpen(bool report);
+  data::File& Made() const;
 
   std::string name_;
-  std::unique_ptr<data::File> file_;
+  std::span<std::byte> buffer_;
+  SchemaFn schema_of_ = nullptr;
+  std::size_t index_ = 0;
+  mutable std::unique_ptr<data::File> file_;
   ConnectFn connect_;
   ErrorClass* errors_ = nullptr;
   data::Status last_;

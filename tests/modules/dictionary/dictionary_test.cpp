@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,29 @@ TEST(Dictionary, EverySchemaLoadsAndMatchesItsBuffer) {
   ASSERT_GE(alias, 0);
   EXPECT_EQ(SchemaOf(alias)->table, "CLIENT");
   EXPECT_NE(Files()[alias].buffer().data(), Files()[FindFile("CLIENT")].buffer().data());
+}
+
+// A thread makes the managers of every file at once; a file's schema is read
+// and its file object made only when the thread uses that file, and every
+// thread is given the one schema of a file.
+TEST(Dictionary, ManagersMakeTheirFileAtFirstUseFromTheOneSchema) {
+  const int labour = FindFile("LABOUR");
+  ASSERT_GE(labour, 0);
+  std::vector<const data::Schema*> seen(4, nullptr);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < seen.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (const auto& f : Files()) EXPECT_FALSE(f.access().FileMade()) << f.file;
+      auto& fm = Files()[static_cast<std::size_t>(labour)].access();
+      EXPECT_EQ(fm.Buffer().data(), Files()[static_cast<std::size_t>(labour)].buffer().data());
+      EXPECT_FALSE(fm.FileMade());
+      seen[t] = &fm.Schema();
+      EXPECT_TRUE(fm.FileMade());
+      for (const auto& f : Files())
+        if (&f != &Files()[static_cast<std::size_t>(labour)]) EXPECT_FALSE(f.access().FileMade()) << f.file;
+    });
+  for (auto& th : threads) th.join();
+  for (const auto* s : seen) EXPECT_EQ(s, SchemaOf(static_cast<std::size_t>(labour)).get());
 }
 
 TEST(Dictionary, LabelsFindFieldsInTheThreadsBuffers) {
