@@ -1,9 +1,10 @@
 // Demo rows for the job status reports: April 2025, ids from 15301. Dune
 // Surf Co's jobs wait for invoicing or for their costing to be approved:
 // two complete ones (one part-delivered), one still active, one held and
-// one approved already; all taken in and due in March, delivered in April,
-// so that the April job enquiries do not list them. Proofs: one pending with two
-// lines, one approved, and a pending one of the second company.
+// one approved already; all taken in, due and delivered in March, so that
+// the April job enquiries and delivery responses do not list them. Proofs:
+// one pending with two lines, one approved, and a pending one of the second
+// company.
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ bool WaitingJobs(Writer& w) {
     if (!w.Row("ORDERS",
                {{"OrderID", j.id}, {"Number", j.number}, {"ClientID", 4}, {"CompanyNo", 1}, {"Code", "DUNE"},
                 {"Name", "Dune Surf Co"}, {"Title", j.title}, {"Status", j.status}, {"Active", j.active},
-                {"DateIn", Day(2025, 3, 17)}, {"Required", Day(2025, 3, 28)}, {"Delivered", Day(2025, 4, 14)},
+                {"DateIn", Day(2025, 3, 17)}, {"Required", Day(2025, 3, 28)}, {"Delivered", Day(2025, 3, 26)},
                 {"Rep", "JSR"}, {"Owner", "OPR"}, {"JobType", "LEAFLET"}, {"JobTypeID", 1},
                 {"OrderNo", "PO-" + std::to_string(j.number)}, {"Quantity", "1,000"}, {"QuantityValue", 1000},
                 {"ToFollow", j.to_follow}, {"InvoiceReqd", 1}, {"Approved", j.approved},

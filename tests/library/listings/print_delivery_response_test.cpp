@@ -90,10 +90,23 @@ class DeliveryResponseTest : public StockSalesTest {
     dict::ORD.Required = 0;
     ASSERT_EQ(dict::Access::ORDERS.Update(), 0);
   }
-  // The company's jobs delivered in the range, as sqlite3 rates them.
-  std::string Count(const std::string& where) {
-    return One("SELECT COUNT(*) FROM ORDERS WHERE CompanyNo IN (0, 1) AND StockCode = '' AND Delivered BETWEEN "
-               "'2025-04-01' AND '2025-05-31' AND Required <> '' AND " + where);
+  // The run's total line as sqlite3 counts and averages the company's jobs
+  // delivered in the range: every one is a record, only those with a
+  // required date are rated.
+  std::string Expected() {
+    const std::string jobs =
+        " FROM ORDERS WHERE CompanyNo IN (0, 1) AND StockCode = '' AND Delivered BETWEEN '2025-04-01' AND "
+        "'2025-05-31'";
+    const std::string rated = jobs + " AND Required <> ''";
+    const std::string days = "julianday(Delivered) - julianday(Required)";
+    return "Records: " + One("SELECT COUNT(*)" + jobs) +
+           " Early: " + One("SELECT COUNT(*)" + rated + " AND Delivered < Required") +
+           " Avg (days): " + One("SELECT IFNULL(CAST(ROUND(AVG(-(" + days + "))) AS INTEGER), 0)" + rated +
+                                 " AND Delivered < Required") +
+           " On-time: " + One("SELECT COUNT(*)" + rated + " AND Delivered = Required") +
+           " Late: " + One("SELECT COUNT(*)" + rated + " AND Delivered > Required") +
+           " Avg (days): " + One("SELECT IFNULL(CAST(ROUND(AVG(" + days + ")) AS INTEGER), 0)" + rated +
+                                 " AND Delivered > Required");
   }
 };
 
@@ -113,19 +126,10 @@ std::string TotalLine(const std::string& text) {
 }
 
 TEST_F(DeliveryResponseTest, RunTotalsAgreeWithSqlite) {
-  const std::string early = Count("Delivered < Required"), on_time = Count("Delivered = Required"),
-                    late = Count("Delivered > Required");
-  const std::string early_days = One(
-      "SELECT CAST(ROUND(AVG(julianday(Required) - julianday(Delivered))) AS INTEGER) FROM ORDERS WHERE CompanyNo "
-      "IN (0, 1) AND Delivered BETWEEN '2025-04-01' AND '2025-05-31' AND Delivered < Required");
-  const std::string late_days = One(
-      "SELECT CAST(ROUND(AVG(julianday(Delivered) - julianday(Required))) AS INTEGER) FROM ORDERS WHERE CompanyNo "
-      "IN (0, 1) AND Delivered BETWEEN '2025-04-01' AND '2025-05-31' AND Delivered > Required AND Required <> ''");
-  // The demo: 998 and 1001 early by 2 and 21 days, 999 on the day, 1000 and
-  // 1004 late by 4 and 2; 1002 not delivered, company 2's 1003 not listed.
-  EXPECT_EQ(early + on_time + late, "212");
-  const std::string expected = "Records: 5 Early: " + early + " Avg (days): " + early_days + " On-time: " + on_time +
-                               " Late: " + late + " Avg (days): " + late_days;
+  // Among the demo jobs: 998 and 1001 early by 2 and 21 days, 999 on the
+  // day, 1000 and 1004 late by 4 and 2; 1002 not delivered, company 2's
+  // 1003 not listed.
+  const std::string expected = Expected();
   // By client, in groups, and as one run: the run's averages are its days
   // over its count either way, never a mean of the groups' averages.
   for (const char* window : {"pick LOC:SortBy 3\n", "pick LOC:SortBy 3\ncheck LOC:Subtotal 0\n", "pick LOC:SortBy 2\n"}) {
@@ -150,13 +154,18 @@ TEST_F(DeliveryResponseTest, GroupsCountTheirOwnJobs) {
 }
 
 TEST_F(DeliveryResponseTest, AJobWithoutARequiredDateIsListedButNotRated) {
+  const std::string before = Expected();
   Undated(13003);
+  const std::string after = Expected();
+  // Still a record, no longer one of the late ones.
+  ASSERT_NE(before, after);
+  ASSERT_EQ(before.substr(0, before.find(" Early")), after.substr(0, after.find(" Early")));
   std::string text;
   ASSERT_EQ(Run("pick LOC:SortBy 2\n", &text), 1);
   const std::string menu = LineWith(text, "Menu cards");
   ASSERT_NE(menu, "") << text;
   EXPECT_EQ(menu.find("Late"), std::string::npos) << menu;
-  EXPECT_EQ(TotalLine(text), "Records: 5 Early: 2 Avg (days): 12 On-time: 1 Late: 1 Avg (days): 2") << text;
+  EXPECT_EQ(TotalLine(text), after) << text;
 }
 
 TEST_F(DeliveryResponseTest, ThresholdAndQueryNarrowTheJobs) {

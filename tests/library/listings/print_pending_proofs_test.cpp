@@ -46,5 +46,33 @@ TEST_F(PendingProofsTest, SubtotalsCountEachGroup) {
   EXPECT_EQ(records, 2u) << text;  // the group's count and the run's
 }
 
+TEST_F(PendingProofsTest, AnItemWithoutAJobShowsNoOtherJobs) {
+  // After the items of job 1000, a proof of the same client whose item names
+  // no job: its job columns stay blank rather than repeat job 1000's.
+  dict::Access::HEADER.Clear();
+  dict::HDR.HeaderID = 15304;
+  dict::HDR.Type = "PF";
+  dict::HDR.Reference = "15304";
+  dict::HDR.CompanyNo = 1;
+  dict::HDR.Code = "CAFE";
+  dict::HDR.Status = "Pending";
+  ASSERT_EQ(dict::Access::HEADER.Insert(), 0);
+  dict::Access::ITEMS.Clear();
+  dict::ITM.ItemID = 15305;
+  dict::ITM.HeaderID = 15304;
+  dict::ITM.ItemNo = 1;
+  dict::ITM.Type = "PF";
+  dict::ITM.CompanyNo = 1;
+  dict::ITM.Description = "Loose proof";
+  ASSERT_EQ(dict::Access::ITEMS.Insert(), 0);
+  std::string text;
+  ASSERT_EQ(Run("", &text), 1);
+  const std::string line = LineWith(text, "Loose proof");
+  ASSERT_NE(line, "") << text;
+  EXPECT_EQ(line.find("PO-1000"), std::string::npos) << text;
+  EXPECT_EQ(line.find("08/05/2025"), std::string::npos) << text;
+  EXPECT_LT(text.find("Menu cards, back"), text.find("Loose proof")) << text;
+}
+
 }  // namespace
 }  // namespace tv::lib::testing

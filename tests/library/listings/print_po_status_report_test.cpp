@@ -94,6 +94,16 @@ TEST_F(POStatusTest, CriteriaNarrowTheOrders) {
   }
 }
 
+TEST_F(POStatusTest, TheStatusBoxesAreRememberedForTheNextRun) {
+  std::string text;
+  ASSERT_EQ(Run("check LOC:Held 0\n", &text), 1);
+  ASSERT_EQ(RunWith(Script("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n"),
+                    [] { PrintPOStatusReport(); }, &text),
+            1);
+  EXPECT_EQ(LineWith(text, "15,402"), "") << text;
+  EXPECT_NE(LineWith(text, "15,401"), "") << text;
+}
+
 TEST_F(POStatusTest, GrandTotalsEqualSqliteSums) {
   const auto sums = Sql(
       "SELECT COUNT(*) || ' ' || printf('%.2f', SUM(Net) / 100.0) || ' ' || printf('%.2f', SUM(Tax) / 100.0) || ' ' "

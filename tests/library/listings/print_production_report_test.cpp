@@ -40,6 +40,11 @@ TEST_F(ProductionReportTest, CriteriaNarrowTheSections) {
       // The category typed is matched, and narrows on its department's id.
       {"department", "type LOC:Dept Finishing\n", {"Menu"}, {"Cover", "Brochure", "1,004"}},
       {"client", "type LOC:Client CAFE\n", {"Menu"}, {"Cover", "Brochure"}},
+      // A query on the sections narrows the view's lines; one on the client
+      // is asked of each job through the child query.
+      {"section query", "press 25\nchoose TC_QWIZARD \"LYR:Press = SM52\"\n", {"Cover", "Text", "Brochure"},
+       {"Insert", "Sleeve", "Menu", "1,004"}},
+      {"client query", "press 25\nchoose TC_QWIZARD \"CLI:Code = CAFE\"\n", {"Menu"}, {"Cover", "1,004"}},
   };
   for (const auto& c : cases) {
     std::string text;
