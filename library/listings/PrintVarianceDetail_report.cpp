@@ -10,6 +10,7 @@
 
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
+#include "library/framework/lifecycle.h"
 #include "library/framework/sql_statement.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/costing_analyses.h"
@@ -21,6 +22,8 @@
 #include "platform/classlib/file_manager.h"
 #include "platform/classlib/process.h"
 #include "platform/core/strfun.h"
+#include "platform/ini/translator.h"
+#include "platform/ui/window.h"
 
 namespace tv::lib {
 namespace print_variance_detail {
@@ -29,7 +32,7 @@ namespace dict = tv::dictionary;
 
 enum Feq : int {
   kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kThreshold, kSortList, kSubtotals, kCodeAnalysis,
-  kUnApproved, kJobTypes, kQuery, kResetQuery, kJobList, kStart = 30,
+  kUnApproved, kJobTypes, kQuery, kResetQuery, kJobList, kStart = 30, kStartingPrompt = 63, kEndingPrompt = 64,
 };
 enum Band : int { kDeptHeader = 10, kDeptDetail, kDeptFooter };
 
@@ -138,6 +141,14 @@ class VarianceDetail final : public ListingFrame {
   void CriteriaReady() override {
     ListingFrame::CriteriaReady();
     if (current_job_ != 0) Local("LOC:Starting").Set(Value(std::int64_t{current_date_in_} - 60));
+    Prompts();
+  }
+
+  void CriteriaButton(int field) override {
+    ListingFrame::CriteriaButton(field);
+    if (field != kUnApproved || !progress_) return;
+    progress_->Update(kUnApproved);
+    Prompts();
   }
 
   void ApplyOwnFilters(classlib::ProcessClass& process) override {
@@ -215,6 +226,17 @@ class VarianceDetail final : public ListingFrame {
 
  private:
   void Show(const char* name, const Decimal& value) { Local(name).Set(Value(value)); }
+
+  // The range's prompts say which date it is of.
+  void Prompts() {
+    if (!progress_) return;
+    const bool unapproved = Local("LOC:UnApproved").Get().ToLong() != 0;
+    const auto say = [&](int prompt, std::string_view text) {
+      progress_->SetProp(prompt, ui::prop::Text, Value(ModuleTranslator().TranslateString(text)));
+    };
+    say(kStartingPrompt, unapproved ? "Include orders starting &from:" : "Include orders approved starting &from:");
+    say(kEndingPrompt, unapproved ? "Include orders &ending on:" : "Include orders approved &ending on:");
+  }
 
   std::int32_t current_job_;
   std::int32_t current_date_in_;
