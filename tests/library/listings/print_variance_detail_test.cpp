@@ -6,6 +6,7 @@
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/tags.h"
+#include "platform/core/datetime.h"
 #include "tests/library/listings/stock_fixture.h"
 #include "tests/support/costing_lines.h"
 
@@ -88,6 +89,39 @@ TEST_F(VarianceDetailTest, TaggedJobsPrintWhateverTheirDatesAndRatesAndTheTagsGo
     EXPECT_EQ(Jobs(text), (std::vector<std::string>{"1000", "1004"})) << text;
     EXPECT_EQ(dict::CNTTAG_PTRM(tagset::kJobs), keep ? 2 : 0);
   }
+}
+
+TEST_F(VarianceDetailTest, TheJobListOffersTheCurrentCompanysCostedJobsFromAnEstimate) {
+  // Every job of the list tagged at once, then printed whatever its dates.
+  const struct {
+    std::int32_t company;
+    std::vector<std::string> jobs;
+  } cases[] = {{1, {}}, {2, {"1003"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.company);
+    dict::GLO::NONTHREADED.CompanyNo = c.company;
+    dict::NEWTAG_PTRM(tagset::kJobs);
+    std::string text;
+    ASSERT_EQ(RunWith(Script("key Ctrl+A\n"), [] { PrintVarianceDetail(0); }, &text), 1);
+    auto want = c.jobs;
+    if (c.company == 1)
+      want = Sql("SELECT Number FROM ORDERS WHERE CompanyNo = 1 AND Costed = 1 AND QuoteID <> 0 "
+                 "ORDER BY COALESCE(ApprovedOn, ''), Number");
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(Leading(text, want), want) << text;
+    EXPECT_EQ(Jobs(text).size(), want.size()) << text;
+  }
+  dict::GLO::NONTHREADED.CompanyNo = 1;
+}
+
+TEST_F(VarianceDetailTest, AJobInTheBufferOpensTheRangeSixtyDaysBeforeItCameIn) {
+  dict::ORD.OrderID = 13001;
+  dict::ORD.DateIn = DateFromYmd(2025, 5, 10);
+  std::string text;
+  RunWith(Script(""), [] { PrintVarianceDetail(0); }, &text);
+  dict::ORD.OrderID = 0;
+  dict::ORD.DateIn = 0;
+  EXPECT_NE(LineWith(text, "Starting:").find("11/03/2025"), std::string::npos) << text;
 }
 
 TEST_F(VarianceDetailTest, EachRunOfADepartmentsLinesHasItsOwnSubtotal) {
