@@ -221,6 +221,9 @@ const Session::DemoReport kDemoReports[] = {
     // The full costing of estimate 1520A: sections, calculation lines and the
     // profit of each break; the estimate is marked analysed once written.
     {"PrintAnalyses", "estimate_analysis", {"0"}, {}, {"3=15201"}, {}},
+    // The costed jobs taken in during April 2025, class by class.
+    {"PrintVarianceDetail", "variance_detail", {"0"}, {}, {}, {},
+     "window *\npress 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\npress \"&Print\"\n"},
     // April's two time-sheet batches, the first on two sheets, with their
     // productivity and the run's.
     {"PrintSheetBatches", "sheet_batches", {}, {}, {"42=15601,15602,15603"}, {}, "press \"&Print\"\n",

@@ -25,25 +25,6 @@ enum Feq : int {
 // What the groups add up, in this order.
 enum Measure : std::size_t { kActual, kValue, kProfit, kVariance, kMeasures };
 
-std::vector<SortRow> Sorts() {
-  const std::string by_value = std::string(costing::kJobValueOrder);
-  return {
-      ValueSort("Approved-date", "ORD:ApprovedOn", "+ORD:Number", "@D17"),
-      SortRow{"Job-number", "+ORD:Number", "", "", "", false},
-      ValueSort("Date-in", "ORD:DateIn", "+ORD:Number", "@D17"),
-      TextSort("Job-type", "ORD:JobType", "+ORD:Number"),
-      SortRow{"Client-code", "+UPPER(ORD:Code),+ORD:Number", "ORD:Code", "LOC:ClientLabel", "", true,
-              {"ORD:Code", "ORD:Name"}},
-      TextSort("Client-name", "ORD:Name", "+ORD:Number"),
-      // By the value the list prints: the selling price, else the approved price.
-      SortRow{"Value (asc)", "+" + by_value + ",+ORD:Number", "", "", "", false},
-      SortRow{"Value (desc)", "-" + by_value + ",-ORD:Number", "", "", "", false},
-      ValueSort("Variance % (asc)", "ORD:VarianceRate", "+ORD:Number", "@n-9.2~%~"),
-      SortRow{"Variance % (desc)", "-ORD:VarianceRate,-ORD:Number", "ORD:VarianceRate", "ORD:VarianceRate",
-              "@n-9.2~%~"},
-  };
-}
-
 ListingSpec VarianceSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -52,7 +33,7 @@ ListingSpec VarianceSpec() {
   s.view.joins = {{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true}};
   CriteriaSpec c;
   c.start_button = kStart;
-  c.sorts = Sorts();
+  c.sorts = costing::VarianceSorts();
   EnquirySorting(c, kSortList, kSubtotals);
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:ApprovedOn");
   // Costed jobs that came from an estimate; the same text on every back end.

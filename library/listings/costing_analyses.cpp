@@ -14,6 +14,25 @@ namespace dict = tv::dictionary;
 
 Decimal JobValue(const Decimal& selling, const Decimal& approved) { return selling > Decimal{} ? selling : approved; }
 
+std::vector<SortRow> VarianceSorts() {
+  const std::string by_value = std::string(kJobValueOrder);
+  return {
+      ValueSort("Approved-date", "ORD:ApprovedOn", "+ORD:Number", "@D17"),
+      SortRow{"Job-number", "+ORD:Number", "", "", "", false},
+      ValueSort("Date-in", "ORD:DateIn", "+ORD:Number", "@D17"),
+      TextSort("Job-type", "ORD:JobType", "+ORD:Number"),
+      SortRow{"Client-code", "+UPPER(ORD:Code),+ORD:Number", "ORD:Code", "LOC:ClientLabel", "", true,
+              {"ORD:Code", "ORD:Name"}},
+      TextSort("Client-name", "ORD:Name", "+ORD:Number"),
+      // By the value the list prints: the selling price, else the approved price.
+      SortRow{"Value (asc)", "+" + by_value + ",+ORD:Number", "", "", "", false},
+      SortRow{"Value (desc)", "-" + by_value + ",-ORD:Number", "", "", "", false},
+      ValueSort("Variance % (asc)", "ORD:VarianceRate", "+ORD:Number", "@n-9.2~%~"),
+      SortRow{"Variance % (desc)", "-ORD:VarianceRate,-ORD:Number", "ORD:VarianceRate", "ORD:VarianceRate",
+              "@n-9.2~%~"},
+  };
+}
+
 void ShowJobPrice() {
   if (dict::ORD.InvoiceReqd == 0) {
     dict::ORD.SellingPrice = Decimal();

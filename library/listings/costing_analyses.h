@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/framework/criteria.h"
 #include "library/listings/listing_frame.h"
 #include "platform/classlib/file_manager.h"
 #include "modules/dictionary/gen/records.h"
@@ -24,6 +25,10 @@ Decimal JobValue(const Decimal& selling, const Decimal& approved);
 // The same as an order term, so that a list "by value" is in the order of
 // the values it prints.
 inline constexpr std::string_view kJobValueOrder = "CHOOSE(ORD:SellingPrice > 0, ORD:SellingPrice, ORD:ApprovedPrice)";
+
+// The sort choices of the variance lists: dates, number, job type, client,
+// value (in the order of the values they print) and variance rate.
+std::vector<SortRow> VarianceSorts();
 
 // The price the job in the buffer is shown at, set in the buffer only: a
 // job that needs no invoice shows no price, an invoiced one without a

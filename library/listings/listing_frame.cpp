@@ -412,8 +412,9 @@ void ListingFrame::CriteriaReady() {
     resize_.SetPosition("Center", "Center");
   }
   if (tag_list_ && progress_) {
-    // Every call starts with nothing tagged.
-    dict::NEWTAG_PTRM(tag_list_->set);
+    // Every call starts with nothing tagged, unless the caller's selection
+    // is the one the run prints.
+    if (!tag_list_->keeps_caller_tags) dict::NEWTAG_PTRM(tag_list_->set);
     tag_view_ = std::make_unique<data::View>(dict::FindFileManager(tag_list_->file)->File());
     tag_browse_ = std::make_unique<TagList>();
     TagList& b = *tag_browse_;

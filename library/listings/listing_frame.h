@@ -156,7 +156,8 @@ struct ListOptionLookup {
 // tag set (the TagList gestures): a pick is a click, a pick after the Shift
 // or Ctrl key alone is a Shift or Ctrl click, Ctrl+Space reverses the
 // current row, Ctrl+Backspace empties the set and Ctrl+A tags every record.
-// The set is emptied as the window opens; a TagTest on it narrows the run.
+// The set is emptied as the window opens (unless the caller's tags are to be
+// shown and used); a TagTest on it narrows the run.
 struct TagListSpec {
   int control = 0;
   std::string file;                  // "DEPT"
@@ -170,6 +171,7 @@ struct TagListSpec {
   // then selecting the next so that rows are tagged one press after another;
   // tag every record of the list; empty the set.
   int tag_button = 0, untag_button = 0, tag_all_button = 0, untag_all_button = 0;
+  bool keeps_caller_tags = false;    // the tags the caller left are not emptied as the window opens
 };
 
 // Controls of the criteria window registered with the window-resize class,

@@ -10,9 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "platform/data/database.h"
 #include "platform/data/pg/connection.h"
 #include "tests/platform/data/pg/cluster.h"
 #include "tests/support/read_back.h"
+#include "tests/support/costing_lines.h"
 #include "tests/support/run_host.h"
 
 using tv::testing::Slurp;
@@ -285,6 +287,14 @@ TEST(PgHost, TheCostingAnalysesPrintTheSameOnTheServerAsOnTheFile) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   r = RunHost({"--data", server_home.path().string(), "--database", url, "demo-data"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
+  // Job 998's costing lines, the same on both.
+  for (const std::string setting : {(file_home.path() / "tolvan.db").string(), url}) {
+    Status st;
+    std::shared_ptr<Database> db = Database::OpenSetting(setting, Database::Mode::OpenExisting, st);
+    ASSERT_TRUE(db) << st.message;
+    dictionary::demo::Writer w(db);
+    ASSERT_TRUE(tv::testing::WriteJobCostingLines(w)) << w.error();
+  }
   const std::string april =
       "window *\npress 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\n";
   const struct {
@@ -296,6 +306,9 @@ TEST(PgHost, TheCostingAnalysesPrintTheSameOnTheServerAsOnTheFile) {
       {"PrintVarianceReport", {"0", "0", "0"}, april + "check 16\npress \"&Print\"\n", "22.62%"},
       {"PrintWorkInProgress", {}, "window *\npress 11\nchoose SELECTDATE 2025-04-30\npress \"&Print\"\n", "2.67"},
       {"PrintCentreAnalysis", {}, april + "press \"&Print\"\n", "221.92"},
+      // The jobs by intake and their costing lines: a statement on the
+      // server, the key walk on the file.
+      {"PrintVarianceDetail", {"0"}, april + "check 17\npress \"&Print\"\n", "-14.29%"},
   };
   // The page header's time of the run differs between the runs.
   const auto pages = [](const std::string& text) { return std::regex_replace(text, std::regex("Time: +[0-9:]+"), ""); };
