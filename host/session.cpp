@@ -205,14 +205,37 @@ const Session::DemoReport kDemoReports[] = {
     // April's stock-issue batch of three lines over two items, tagged in the
     // host; its header is stamped once the output completed.
     {"PrintStockBatchReport", "stock_batch", {"SI"}, {}, {"72=14001,14002,14003"}, {}, "press \"&Print\"\n"},
+    // April 2025's movements of Acme's own stock, unattended into one PDF
+    // under the documents folder's reports/stock.
+    {"PrintStockActivityByClient", "", {"@request"}, {}, {},
+     {"AUTOMATED=1;STARTING=2025-04-01;ENDING=2025-04-30;DESCRIPTION=Acme stock;CLIENT_FILTER=ACME"}},
     // Work in progress at the end of April 2025, and the costing of two
     // tagged jobs, which marks them analysed once written.
     {"PrintWorkInProgress", "wip", {}, {}, {}, {},
      "window *\npress 11\nchoose SELECTDATE 2025-04-30\npress \"&Print\"\n"},
     {"PrintCostAnalyses", "cost_analysis", {"1"}, {}, {"4=13001,13003"}, {}},
+    // The full costing of estimate 1520A: sections, calculation lines and the
+    // profit of each break; the estimate is marked analysed once written.
+    {"PrintAnalyses", "estimate_analysis", {"0"}, {}, {"3=15201"}, {}},
+    // April's two time-sheet batches, the first on two sheets, with their
+    // productivity and the run's.
+    {"PrintSheetBatches", "sheet_batches", {}, {}, {"42=15601,15602,15603"}, {}, "press \"&Print\"\n",
+     false},
     // The live jobs due from April to June 2025, with client subtotals.
     {"PrintStatusReport", "status", {}, {}, {}, {},
      "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/06/2025\ncheck LOC:Subtotal\npress \"&Print\"\n"},
+    // April 2025's commission by rep, each job with its invoice's status.
+    {"PrintCommissionReport", "commission", {}, {}, {}, {},
+     "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npress \"&Print\"\n"},
+    // The same jobs a line per section, grouped by press.
+    {"PrintProductionReport", "production", {}, {}, {}, {},
+     "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/06/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},
+    // The jobs delivered in April and May 2025, rated against their due dates, by client.
+    {"PrintDeliveryResponse", "delivery_response", {}, {}, {}, {},
+     "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 31/05/2025\npick LOC:SortBy 3\npress \"&Print\"\n"},
+    // April 2025's purchase orders of every status, by supplier with subtotals.
+    {"PrintPOStatusReport", "po_status", {}, {}, {}, {},
+     "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npress \"&Print\"\n"},
 };
 
 fs::path Session::DatabaseFile(const fs::path& dir) const {
@@ -887,6 +910,7 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
       {"xlsx", out},
   };
   for (const auto& [to, path] : runs) {
+    if (to == "xlsx" && !row.spreadsheet) continue;
     MakePrivate(path);
     AnswerPreviewer(to, path.string());
     const FolderSnapshot before({out}, false);

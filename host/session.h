@@ -79,6 +79,7 @@ class Session {
     std::vector<std::string> tags = {};      // SET=ID,...
     std::vector<std::string> requests = {};  // FIELD=VALUE;...
     std::string script = {};                 // what the user does, for each run of the row (as --script)
+    bool spreadsheet = true;                 // false: the report offers no spreadsheet, which is not asked for
   };
 
  private:

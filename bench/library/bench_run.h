@@ -30,6 +30,7 @@
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/resource.h"
 #include "platform/designer/runtime.h"
+#include "platform/designer/store.h"
 #include "platform/gen/report_generator.h"
 
 namespace tv::bench {
@@ -98,6 +99,22 @@ inline void RegisterSourceResources(std::initializer_list<std::pair<const char*,
   }
 }
 
+// Registers every report structure of the library's resources folder.
+inline void RegisterLibraryResources() {
+  static std::vector<std::unique_ptr<std::string>> texts;
+  if (!texts.empty()) return;
+  const std::filesystem::path root = std::filesystem::path(TOLVAN_SOURCE_DIR) / "library" / "resources";
+  for (const auto& e : std::filesystem::directory_iterator(root)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    texts.push_back(std::make_unique<std::string>(ss.str()));
+    const std::string& text = *texts.back();
+    tv::RegisterResource(e.path().stem().string(),
+                         {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+  }
+}
+
 // How a benchmark's database is made from the demo's: `prepare` runs first
 // (outside any transaction), then `fill` writes the rows in one transaction.
 struct Rows {
@@ -127,6 +144,34 @@ inline bool BuildApart(const std::filesystem::path& dir, const Rows& rows) {
   }
   int status = 0;
   return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// `rows` labour items in place of the demo's, two in three of company 1 (the
+// others of no company), with the standard designs: the labour list's rows,
+// the yardstick the other listings' rates are read against.
+inline Rows LabourItems(int rows) {
+  namespace dict = tv::dictionary;
+  return {[](tv::data::Database& db) { tv::designer::InstallStandardDesigns(db); },
+          [rows](tv::data::Database& db) {
+            tv::designer::DatabaseScope scope(db);
+            db.Exec("DELETE FROM LABOUR");
+            auto& fm = dict::Access::LABOUR;
+            fm.Open();
+            for (int i = 0; i < rows; ++i) {
+              fm.Clear();
+              dict::LBR.LabourID = i + 1;
+              dict::LBR.CompanyNo = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : 1);
+              dict::LBR.DeptID = 1 + i % 6;
+              dict::LBR.Sequence = i + 1;
+              char code[16];
+              std::snprintf(code, sizeof code, "L%07d", i + 1);
+              dict::LBR.Code = code;
+              dict::LBR.Description = "Labour operation for the benchmark listing";
+              dict::LBR.Method = "Hourly";
+              fm.Insert();
+            }
+            fm.Close();
+          }};
 }
 
 // Who a run is made by: the company and the login user.

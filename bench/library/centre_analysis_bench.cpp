@@ -15,8 +15,8 @@
 #include <string>
 
 #include "bench/library/bench_run.h"
+#include "bench/library/labour_yardstick.h"
 #include "library/listings/PrintCentreAnalysis_report.h"
-#include "library/listings/PrintLabour_report.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/datetime.h"
@@ -96,22 +96,7 @@ tv::bench::Rows CentresAndEntries(int entries) {
               fm.Insert();
             }
             fm.Close();
-            auto& labour = dict::Access::LABOUR;
-            labour.Open();
-            for (int i = 0; i < entries; ++i) {
-              labour.Clear();
-              dict::LBR.LabourID = i + 1;
-              dict::LBR.CompanyNo = 1;
-              dict::LBR.DeptID = 1 + i % 6;
-              dict::LBR.Sequence = i + 1;
-              char code[16];
-              std::snprintf(code, sizeof code, "L%07d", i + 1);
-              dict::LBR.Code = code;
-              dict::LBR.Description = "Labour operation for the benchmark listing";
-              dict::LBR.Method = "Hourly";
-              labour.Insert();
-            }
-            labour.Close();
+            tv::bench::InsertLabourRows(entries);
           }};
 }
 
@@ -122,9 +107,7 @@ void BM_CentreAnalysisToPdf(benchmark::State& state) {
        {"P1$PROGRESSWINDOW", "library/resources/P1$PROGRESSWINDOW.json"},
        {"P1$REPORT", "library/resources/P1$REPORT.json"}});
   tv::bench::RunDatabase data("centre_analysis_bench", CentresAndEntries(entries), "centres.pdf");
-  auto type = data.ok ? tv::designer::FindType(*data.db, "Labour list") : std::nullopt;
-  auto design = type ? tv::designer::FindDesignByName(*data.db, type->number, "Standard") : std::nullopt;
-  if (!design) {
+  if (tv::bench::LabourListDesign(data) == 0) {
     state.SkipWithError("the benchmark database could not be built");
     return;
   }
@@ -150,21 +133,7 @@ void BM_CentreAnalysisToPdf(benchmark::State& state) {
   state.counters["lines_per_s"] = benchmark::Counter(lines, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_MiB"] = tv::bench::PeakMiB();
 
-  // The labour list over as many records as there are entries, once.
-  std::filesystem::remove(pdf);
-  tv::ui::Script labour;
-  labour.Choose("SELECTDESIGN", std::to_string(design->number));
-  labour.Choose("RPM_REPORTPREVIEW", "save PDF");
-  labour.Choose("RPM_REPORTPREVIEW", "close");
-  tv::ui::Session session(std::move(labour));
-  tv::ui::Session::Scope scope(session);
-  const auto start = std::chrono::steady_clock::now();
-  tv::lib::PrintLabour();
-  const double labour_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (dict::GlobalResponse == 1 && std::filesystem::exists(pdf) && labour_s > 0 && clock.WallSeconds() > 0) {
-    const double ours = lines * static_cast<double>(state.iterations()) / clock.WallSeconds();
-    state.counters["vs_labour_list"] = ours / (entries / labour_s);
-  }
+  tv::bench::CompareWithLabourList(state, data, lines, clock.WallSeconds(), entries);
 }
 
 }  // namespace

@@ -55,25 +55,6 @@ constexpr int kLinesPerNote = 3;
 constexpr int kFirstNote = 200000;
 constexpr int kLabourRows = 5000;
 
-// The report structures the notes load, from the source tree (the benchmark
-// links the library's archive, not its embedded data).
-void RegisterResources() {
-  static std::vector<std::string> texts;
-  if (!texts.empty()) return;
-  const fs::path root = fs::path(TOLVAN_SOURCE_DIR) / "library" / "resources";
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(root)) files.push_back(e.path());
-  texts.reserve(files.size());
-  for (const auto& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    texts.push_back(ss.str());
-    tv::RegisterResource(path.stem().string(),
-                         {reinterpret_cast<const unsigned char*>(texts.back().data()), texts.back().size()});
-  }
-}
-
 // The demo database with 1,000 more delivery notes for Acme, each with three
 // printed delivery lines over the demo's two delivery jobs.
 void Fill(tv::data::Database&) {
@@ -132,7 +113,7 @@ void Fill(tv::data::Database&) {
 
 // The built database, opened for the runs as company 0's user JSR.
 struct Database : tv::bench::RunDatabase {
-  Database() : RunDatabase((RegisterResources(), "delivery_notes_bench"), {nullptr, Fill}, "labour.pdf", {0, "JSR"}) {}
+  Database() : RunDatabase((tv::bench::RegisterLibraryResources(), "delivery_notes_bench"), {nullptr, Fill}, "labour.pdf", {0, "JSR"}) {}
   fs::path Notes() const { return fs::path(std::string(dict::INI.DocumentsFolder.clipped())) / "deliveries"; }
 };
 

@@ -52,25 +52,6 @@ constexpr int kInvoices = 1000;
 constexpr int kLinesPerInvoice = 5;
 constexpr int kFirstInvoice = 300000;
 
-// The report structures the invoices load, from the source tree (the
-// benchmark links the library's archive, not its embedded data).
-void RegisterResources() {
-  static std::vector<std::string> texts;
-  if (!texts.empty()) return;
-  const fs::path root = fs::path(TOLVAN_SOURCE_DIR) / "library" / "resources";
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(root)) files.push_back(e.path());
-  texts.reserve(files.size());
-  for (const auto& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    texts.push_back(ss.str());
-    tv::RegisterResource(path.stem().string(),
-                         {reinterpret_cast<const unsigned char*>(texts.back().data()), texts.back().size()});
-  }
-}
-
 // The demo database with 1,000 more invoices, alternating between Acme
 // (its own invoice design) and Bluebell (the standard one), so that the run
 // switches designs as a real batch does; five lines each.
@@ -120,7 +101,7 @@ void Fill(tv::data::Database&) {
 }
 
 struct Database : tv::bench::RunDatabase {
-  Database() : RunDatabase((RegisterResources(), "invoices_bench"), {nullptr, Fill}, "unused.pdf", {0, "JSR"}) {}
+  Database() : RunDatabase((tv::bench::RegisterLibraryResources(), "invoices_bench"), {nullptr, Fill}, "unused.pdf", {0, "JSR"}) {}
   fs::path Invoices() const { return fs::path(std::string(dict::INI.DocumentsFolder.clipped())) / "invoices"; }
 };
 

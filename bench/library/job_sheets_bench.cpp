@@ -46,23 +46,6 @@ constexpr int kFirstJob = 600000;
 constexpr int kInvoices = 500;
 constexpr int kFirstInvoice = 700000;
 
-void RegisterResources() {
-  static std::vector<std::string> texts;
-  if (!texts.empty()) return;
-  const fs::path root = fs::path(TOLVAN_SOURCE_DIR) / "library" / "resources";
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(root)) files.push_back(e.path());
-  texts.reserve(files.size());
-  for (const auto& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    texts.push_back(ss.str());
-    tv::RegisterResource(path.stem().string(),
-                         {reinterpret_cast<const unsigned char*>(texts.back().data()), texts.back().size()});
-  }
-}
-
 // The demo database with 500 more leaflet jobs for Acme (four layers on the
 // demo's papers, five item lines, a primary delivery point) and 500 more
 // one-page invoices.
@@ -156,7 +139,7 @@ void Fill(tv::data::Database&) {
 }
 
 struct Database : tv::bench::RunDatabase {
-  Database() : RunDatabase((RegisterResources(), "job_sheets_bench"), {nullptr, Fill}, "unused.pdf", {0, "JSR"}) {}
+  Database() : RunDatabase((tv::bench::RegisterLibraryResources(), "job_sheets_bench"), {nullptr, Fill}, "unused.pdf", {0, "JSR"}) {}
   fs::path Folder(const char* sub) const {
     return fs::path(std::string(dict::INI.DocumentsFolder.clipped())) / sub;
   }

@@ -43,31 +43,6 @@ namespace {
 
 namespace dict = tv::dictionary;
 
-// `rows` labour items of which two in three belong to company 1, in place of the demo's.
-tv::bench::Rows LabourItems(int rows) {
-  return {[](tv::data::Database& db) { tv::designer::InstallStandardDesigns(db); },
-          [rows](tv::data::Database& db) {
-            tv::designer::DatabaseScope scope(db);
-            db.Exec("DELETE FROM LABOUR");
-            auto& fm = dict::Access::LABOUR;
-            fm.Open();
-            for (int i = 0; i < rows; ++i) {
-              fm.Clear();
-              dict::LBR.LabourID = i + 1;
-              dict::LBR.CompanyNo = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : 1);
-              dict::LBR.DeptID = 1 + i % 6;
-              dict::LBR.Sequence = i + 1;
-              char code[16];
-              std::snprintf(code, sizeof code, "L%07d", i + 1);
-              dict::LBR.Code = code;
-              dict::LBR.Description = "Labour operation for the benchmark listing";
-              dict::LBR.Method = "Hourly";
-              fm.Insert();
-            }
-            fm.Close();
-          }};
-}
-
 // Seconds the yardstick takes over the database, as a process of its own;
 // negative when it cannot run here.
 double YardstickSeconds(const std::filesystem::path& dir) {
@@ -91,7 +66,7 @@ void BM_LabourListToPdf(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   tv::bench::RegisterSourceResources({{"P1$PROGRESSWINDOW", "library/resources/P1$PROGRESSWINDOW.json"},
                                       {"P1$REPORT", "library/resources/P1$REPORT.json"}});
-  tv::bench::RunDatabase data("labour_bench", LabourItems(rows), "labour.pdf");
+  tv::bench::RunDatabase data("labour_bench", tv::bench::LabourItems(rows), "labour.pdf");
   auto type = data.ok ? tv::designer::FindType(*data.db, "Labour list") : std::nullopt;
   auto design = type ? tv::designer::FindDesignByName(*data.db, type->number, "Standard") : std::nullopt;
   if (!design) {

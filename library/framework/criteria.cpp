@@ -212,7 +212,9 @@ int ReportFrame::CriteriaAccepted() {
   ui::Window& w = *progress_;
   const int field = window_.Field();
   if (field == c.start_button && c.start_button) {
+    if (paused_ && StartRefused()) return lvl::Benign;
     TogglePause(field);
+    StartPressed();
     return lvl::Benign;
   }
   int level = window_.classlib::ReportManager::TakeAccepted();
@@ -297,7 +299,7 @@ void ReportFrame::CriteriaApplyFilter() {
   // The record tests' fields, once per run.
   refs_.option_field = c.option_field.empty() ? FieldRef{} : dict::FindFieldRef(c.option_field);
   refs_.boxes.clear();
-  refs_.any_box = false;
+  refs_.any_box = c.options_drop_all;
   for (const auto& o : c.options) {
     FieldRef box = Local(o.use);
     if (!box.valid()) continue;

@@ -93,6 +93,9 @@ struct CriteriaSpec {
   // unchecked nothing is dropped.
   std::vector<CriteriaOption> options;
   std::string option_field;  // "QTE:Status"
+  // true: with every box unchecked the boxes' values are still dropped, so
+  // that only records of other values list.
+  bool options_drop_all = false;
   // Sorting and totalling.
   std::vector<SortRow> sorts;
   int sort_list = 0;

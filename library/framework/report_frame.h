@@ -300,8 +300,13 @@ class ReportFrame {
   virtual bool KeepsCriteria() const { return true; }
   // A criteria-window control accepted that the frame's tables do not name.
   virtual void CriteriaButton(int /*field*/) {}
+  // The start button pressed while the window waits: true keeps it waiting,
+  // for a criterion the run could not honour (the procedure has said which).
+  virtual bool StartRefused() { return false; }
   // An alerted key pressed on a criteria window.
   virtual void CriteriaKey(int /*keycode*/) {}
+  // The start button was pressed: the run starts, pauses or restarts.
+  virtual void StartPressed() {}
   // --- steps a family of procedures adds to the frame ---
   // Before any data file opens (a wizard's column choice): a level other
   // than 0 ends Init with it.

@@ -90,12 +90,13 @@ struct TaggedCopy {
 
 // The rules of the procedures that are not twins of a document kind; the
 // document kinds' rules are derived from their rows (document_kind_rows.h).
-inline constexpr std::array<TaggedCopy, 8> kOtherTaggedCopies{{
+inline constexpr std::array<TaggedCopy, 9> kOtherTaggedCopies{{
     {"PrintAnalyses", kEstimates, kEstimates, "QTE:QuoteID", false, true},
     {"PrintCostAnalyses", kJobs, kJobs, "ORD:OrderID", true},
     {"PrintJobLabels", kJobs, kJobs, "ORD:OrderID", true, true},
     {"PrintLibrary", kLibraryEstimates, kLibraryEstimates, "QTE:QuoteID", true, true},
     {"PrintParcelLabels", kDeliveryItems, kDeliveryItems, "ITM:ItemID", false},
+    {"PrintSheetBatches", kSheetBatches, kSheetBatches, "HDR:HeaderID", true},
     {"PrintStockBatchLabels", kStockTransactions, kStockBatchLabels, "STA:StockActivityID", false},
     {"PrintStockBatchReport", kStockTransactions, kStockTransactions, "STA:StockActivityID", false, true},
     {"PrintStockLabels", kMaterials, kMaterials, "MTL:MaterialID", true},

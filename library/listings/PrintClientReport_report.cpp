@@ -13,6 +13,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/tag_sets.h"
+#include "library/listings/account_report.h"
 #include "library/listings/listing_frame.h"
 #include "library/listings/master_catalogues.h"
 #include "modules/dictionary/dictionary.h"
@@ -34,10 +35,7 @@ namespace print_client_report {
 
 namespace dict = tv::dictionary;
 
-enum Feq : int {
-  kSortList = 10, kSubtotals, kTurnover, kZeroSales, kStarting, kStartingCalendar, kEnding, kEndingCalendar,
-  kSetup, kStart = 30, kRange = 42,
-};
+using namespace account_report;
 
 std::string Definitions() {
   static const std::vector<dict::DefinitionFile> files = {
@@ -91,25 +89,9 @@ std::vector<SortRow> Sorts() {
   };
 }
 
-CriteriaSpec Criteria() {
-  CriteriaSpec c;
-  c.start_button = kStart;
-  c.sorts = Sorts();
-  c.sort_list = kSortList;
-  c.sort_use = "LOC:SortBy";
-  c.subtotals_box = kSubtotals;
-  c.subtotals_use = "LOC:Subtotal";
-  c.break_band = 40;
-  c.group_label_use = "LOC:GroupHeader";
-  c.calendars = {{kStartingCalendar, kStarting, "LOC:Starting"}, {kEndingCalendar, kEnding, "LOC:Ending"}};
-  c.starting_entry = kStarting;
-  c.ending_entry = kEnding;
-  c.range_from = "LOC:Starting";
-  c.range_to = "LOC:Ending";
+CriteriaSpec ClientCriteria() {
   QuerySpec q;
   q.name = "CLIENTQUERY";
-  q.text_size = 4096;
-  q.description_size = 101;
   q.definitions = Definitions();
   q.ChildOf("CLI", "ClientID", "CLIENTALIAS", "CLIA", {"TKT", "CAM", "WOR", "OFF", "CON", "OPP", "ACT"},
             {{"TICKETS", "ClientIDKey", {"CLIA:ClientID"}},
@@ -118,8 +100,7 @@ CriteriaSpec Criteria() {
              {"CONTACT", "ClientIDKey", {"CLIA:ClientID"}},
              {"OPPORTUNITY", "ClientIDKey", {"CLIA:ClientID"}},
              {"ACTIVITY", "ClientIDKey", {"CLIA:ClientID"}}});
-  c.query = std::move(q);
-  return c;
+  return Criteria(Sorts(), std::move(q));
 }
 
 ListingSpec ClientSpec() {
@@ -141,7 +122,7 @@ ListingSpec ClientSpec() {
   s.output.pdf_keywords = "PrintClientReport";
   s.output.spreadsheet_stem = "Client_report";
   s.transaction_files = {"CLIENT"};
-  s.criteria = Criteria();
+  s.criteria = ClientCriteria();
   l.takes_handed_query = true;
   ListingFilter zero;
   zero.id = "2 ZeroFilter";
@@ -163,8 +144,6 @@ ListingSpec ClientSpec() {
   return l;
 }
 
-constexpr std::string_view kOwnValues[] = {"LOC:GroupHeader", "LOC:Net", "LOC:Tax", "LOC:Total", "LOC:ReportTitle"};
-
 const char* MonthField(std::string_view caption) {
   if (caption == "Last-quote") return "CLI:LastQuoteDate";
   if (caption == "Last-order") return "CLI:LastOrderDate";
@@ -172,53 +151,37 @@ const char* MonthField(std::string_view caption) {
   return nullptr;
 }
 
-class ClientReport final : public ListingFrame {
+class ClientReport final : public AccountReport {
  public:
-  ClientReport() : ListingFrame(ClientSpec(), {}) {}
+  ClientReport()
+      : AccountReport(ClientSpec(), {"Client",
+                                     {"LOC:GroupHeader", "LOC:Net", "LOC:Tax", "LOC:Total", "LOC:ReportTitle"},
+                                     &MonthField}) {}
 
  protected:
-  void CriteriaReady() override {
-    ListingFrame::CriteriaReady();
-    if (!progress_) return;
-    progress_->SetCaption("Client report: " + std::string(Trim(dict::R_D.DesignName.view())));
-    Turnover(*progress_);
+  Account Current() const override {
+    return {std::string(Trim(dict::CLI.Rep.view())), dict::CLI.ContactID, dict::CLI.OfficeID};
+  }
+  void FetchFirstContact() override {
+    dict::CON.ClientID = dict::CLI.ClientID;
+    if (dict::Access::CONTACT.TryFetch(dict::CON_ClientIDKey) != 0) dict::Access::CONTACT.Clear();
   }
 
   void CriteriaButton(int field) override {
-    if (!progress_) return;
+    AccountReport::CriteriaButton(field);
+    if (field != kSortList || !progress_) return;
+    // The turnover order needs the period's turnover.
     ui::Window& w = *progress_;
-    if (field == kTurnover) {
-      w.Update(kTurnover);
+    w.Update(kSortList);
+    if (const SortRow* sort = ChosenSort(); sort && sort->caption == "Turnover") {
+      Local("LOC:CalcTurnover").Set(Value(1));
+      w.Display(kTurnover);
       Turnover(w);
-      window_.Reset();
-    } else if (field == kSortList) {
-      // The turnover order needs the period's turnover.
-      w.Update(kSortList);
-      if (const SortRow* sort = ChosenSort(); sort && sort->caption == "Turnover") {
-        Local("LOC:CalcTurnover").Set(Value(1));
-        w.Display(kTurnover);
-        Turnover(w);
-      }
-    } else if (field == kSetup) {
-      window_.Update();
-      RememberPrinter(params_, dict::GLO::LocalINIFile.view());
     }
   }
 
-  std::vector<CatalogueLocal> CatalogueLocals() override {
-    std::vector<CatalogueLocal> out;
-    for (std::string_view label : kOwnValues) out.push_back({label, Local(label)});
-    return out;
-  }
-
   void BuildReport() override {
-    const SortRow* sort = ChosenSort();
-    caption_ = sort ? sort->caption : std::string();
-    Local("LOC:ReportTitle")
-        .Set(Value(ModuleTranslator().TranslateString("Client report by:") + " " +
-                   ModuleTranslator().TranslateString(caption_)));
-    subtotals_ = Local("LOC:Subtotal").Get().ToLong() != 0;
-    month_field_ = MonthField(caption_) ? dict::FindFieldRef(MonthField(caption_)) : FieldRef{};
+    AccountReport::BuildReport();
     const bool turnover = Local("LOC:CalcTurnover").Get().ToLong() != 0;
     // Zero-sales clients are left out only after a turnover of this run.
     Local("LOC:ListZero").Set(Value(turnover && Local("LOC:ZeroTurnover").Get().ToLong() == 0 ? 0 : 1));
@@ -235,55 +198,7 @@ class ClientReport final : public ListingFrame {
 
   int RecordTest() override { return stopped_ ? classlib::record::Filtered : 0; }
 
-  void RecordStep() override {
-    const std::string rep(Trim(dict::CLI.Rep.view()));
-    if (rep.empty()) {
-      dict::Access::USERALIAS.Clear();
-    } else if (rep != Trim(dict::USRA.User.view())) {
-      dict::USRA.User = rep;
-      if (dict::Access::USERALIAS.TryFetch(dict::USRA_UserKey) != 0) dict::Access::USERALIAS.Clear();
-    }
-    // The contact: the client's own, else its first.
-    const std::int32_t contact = dict::CLI.ContactID;
-    if (contact != 0) {
-      dict::CON.ContactID = contact;
-      if (dict::Access::CONTACT.TryFetch(dict::CON_ContactIDKey) != 0) dict::Access::CONTACT.Clear();
-    } else {
-      dict::Access::CONTACT.Clear();
-      dict::CON.ClientID = dict::CLI.ClientID;
-      if (dict::Access::CONTACT.TryFetch(dict::CON_ClientIDKey) != 0) dict::Access::CONTACT.Clear();
-    }
-    const std::int32_t office = dict::CLI.OfficeID;
-    if (office == 0) {
-      dict::Access::OFFICE.Clear();
-    } else if (office != dict::OFF.OfficeID) {
-      dict::OFF.OfficeID = office;
-      if (dict::Access::OFFICE.TryFetch(dict::OFF_OfficeIDKey) != 0) dict::Access::OFFICE.Clear();
-    }
-    std::string text;
-    std::int64_t month = 0;
-    if (month_field_.valid()) {
-      const auto day = static_cast<DayNumber>(month_field_.Get().ToLong());
-      if (day > 0) {
-        month = MonthOf(day);
-        text = caption_ == "Created-date" ? shell::MONTHNAME(day, 1) : shell::MONTHNAME(day);
-      }
-    } else if (caption_ == "Sales-rep") {
-      text = std::string(Trim(dict::USRA.User.view())) + " - " + std::string(Trim(dict::USRA.Fullname.view()));
-    }
-    Local("LOC:GroupMonth").Set(Value(month));
-    Local("LOC:GroupText").Set(Value(subtotals_ ? text : std::string()));
-  }
-
  private:
-  void Turnover(ui::Window& w) {
-    const bool on = Local("LOC:CalcTurnover").Get().ToLong() != 0;
-    if (!on) Local("LOC:ZeroTurnover").Set(Value(1));
-    for (int control : {kRange, kStarting, kStartingCalendar, kEnding, kEndingCalendar, kZeroSales})
-      w.Enable(control, on);
-    w.Display(kZeroSales);
-  }
-
   // The period's "SI" net of each client of the run into its turnover
   // fields: the current company's clients (and those of none), the tagged
   // ones when any are tagged. All or nothing.
@@ -346,9 +261,7 @@ class ClientReport final : public ListingFrame {
     return written;
   }
 
-  std::string caption_;
-  bool subtotals_ = false, turnover_done_ = false, stopped_ = false;
-  FieldRef month_field_;
+  bool turnover_done_ = false, stopped_ = false;
 };
 
 }  // namespace print_client_report

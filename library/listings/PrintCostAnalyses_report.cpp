@@ -89,18 +89,8 @@ class CostAnalyses final : public ListingFrame {
   // afresh, all in one transaction.
   void AfterOutput() override {
     if (jobs_.empty()) return;
-    WriteTogether({"ORDERS"}, [this]() -> std::string {
-      auto& fm = dict::Access::ORDERS;
-      static constexpr std::string_view kStamp[] = {"ORD:AnalPrinted"};
-      for (const std::int32_t id : jobs_) {
-        dict::ORD.OrderID = id;
-        if (fm.TryFetch(dict::ORD_OrderIDKey) != 0) continue;  // gone meanwhile: nothing to mark
-        dict::ORD.AnalPrinted = 1;
-        if (fm.TryUpdateFields(kStamp) != 0)
-          return "job " + std::to_string(+dict::ORD.Number) + " could not be marked as analysed: " +
-                 classlib::ErrorMessage();
-      }
-      return {};
+    WriteTogether({"ORDERS"}, [this] {
+      return costing::MarkAnalysed({dict::ORD_OrderIDKey, "ORD:OrderID", "ORD:AnalPrinted", "ORD:Number", "job"}, jobs_);
     });
   }
 

@@ -82,16 +82,7 @@ class ProfitSummary final : public ListingFrame {
       groups_.Start();
       first_ = false;
     }
-    // The price the job is shown at, in the buffer only: nothing invoiced
-    // shows nothing, an invoice without a selling price its approved price.
-    // The rates are taken after it, so that they are rates of the sums the
-    // footers print.
-    if (dict::ORD.InvoiceReqd == 0) {
-      dict::ORD.SellingPrice = Decimal();
-      dict::ORD.ApprovedPrice = Decimal();
-    } else if (dict::ORD.SellingPrice.get().IsZero()) {
-      dict::ORD.SellingPrice = dict::ORD.ApprovedPrice.get();
-    }
+    costing::ShowJobPrice();
     const SortRow* sort = ChosenSort();
     const bool grouped = sort && !sort->group_field.empty() && Local("LOC:Subtotal").Get().ToLong() != 0;
     const std::string key = grouped ? dict::FindFieldRef(sort->group_field).Get().ToString() : std::string();

@@ -7,6 +7,7 @@
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
+#include "library/listings/job_criteria.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -78,15 +79,11 @@ CriteriaSpec Criteria() {
   c.group_label_use = "LOC:GroupHeader";
   c.total_band = 50;
   c.total_with_subtotals = true;
-  // Codes are bound names, never values written into the filter text. The
-  // department narrows on the id its category resolved to.
-  LookupRow dept{3,         kDept,         kDeptLookup,  "LOC:Dept",
-                 "VIEWDEPTS", "DEPT",      "CategoryKey", "DPT:Category",
-                 std::string(filter_id::k5IfFilter), "ORD:DeptID = LOC:DeptID"};
+  // Codes are bound names, never values written into the filter text.
   c.lookups = {
       ClientLookup(1, kClient, kClientLookup, filter_id::k2IfFilter, "ORD:Code = LOC:Client"),
       UserLookup(2, kRep, kRepLookup, "LOC:Rep", filter_id::k3IfFilter, "ORD:Rep = LOC:Rep"),
-      dept,
+      DepartmentLookup(3, kDept, kDeptLookup, std::string(filter_id::k5IfFilter)),
       UserLookup(4, kOwner, kOwnerLookup, "LOC:Owner", filter_id::k4IfFilter, "ORD:Owner = LOC:Owner"),
   };
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:Required");
@@ -119,8 +116,8 @@ ListingSpec StatusSpec() {
   l.relate_files = {"CLIENT", "DEFAULTS", "USERALIAS"};
   l.use_files = {"SPECTEXT", "CONTACT", "ORDERITEMS", "LAYERS", "DEPT", "QUOTES", "JOBTYPE", "ORDERALIAS"};
   using V = ListingVariable;
-  l.variables = {V::Text("LOC:Client", 11),      V::Text("LOC:Rep", 4),          V::Text("LOC:Dept", 21),
-                 V::Long("LOC:DeptID"),          V::Text("LOC:Owner", 4),        V::Date("LOC:Starting"),
+  l.variables = {V::Text("LOC:Client", 11),      V::Text("LOC:Rep", 4),          V::Text("LOC:Owner", 4),
+                 V::Date("LOC:Starting"),
                  V::Date("LOC:Ending"),          V::Byte("LOC:PartDelivered"),   V::Byte("LOC:OverdueOnly"),
                  V::Byte("LOC:HidePrice"),       V::Padded("LOC:SortBy", 20),    V::Byte("LOC:Subtotal", "0"),
                  V::Text("LOC:GroupHeader", 101), V::Text("LOC:Query", 101),     V::Long("LOC:JobTypeTags"),
@@ -130,20 +127,9 @@ ListingSpec StatusSpec() {
   return l;
 }
 
-// The numeric value of a quantity held as text ("1,000" is 1000).
-std::int64_t QuantityValue(std::string_view text) {
-  std::int64_t n = 0;
-  for (char ch : text) {
-    if (ch == ',' || ch == ' ') continue;
-    if (ch < '0' || ch > '9') break;
-    n = n * 10 + (ch - '0');
-  }
-  return n;
-}
-
-class StatusReport final : public ListingFrame {
+class StatusReport final : public DepartmentListing {
  public:
-  StatusReport() : ListingFrame(StatusSpec(), {}) {}
+  StatusReport() : DepartmentListing(StatusSpec(), "Status report") {}
 
  protected:
   void CriteriaReady() override {
@@ -154,36 +140,14 @@ class StatusReport final : public ListingFrame {
     if (progress_) progress_->Display();
   }
 
-  // A department found or picked gives its id; one left unresolved none.
-  void CriteriaButton(int field) override {
-    ListingFrame::CriteriaButton(field);
-    if (field == kDept || field == kDeptLookup) {
-      Local("LOC:DeptID").Set(Value(std::int64_t{dict::DPT.DeptID}));
-      ResolveDept();
-    }
-  }
-
   void ApplyOwnFilters(classlib::ProcessClass& process) override {
     const std::int64_t today = Today();
     Local("LOC:OverdueBy").Set(Value(today - static_cast<std::int64_t>(dict::DEF.OrderOverdueAfter)));
-    ListingFrame::ApplyOwnFilters(process);
-    // A typed department that names none narrows to nothing rather than to
-    // the jobs without a department.
-    if (!Trim(Local("LOC:Dept").Get().ToString()).empty() && !ResolveDept()) {
-      process.SetFilter("ORD:OrderID <> ORD:OrderID", "7 DeptRefused");
-      ui::Message("PrintStatusReport: no department has the category " +
-                      std::string(Trim(Local("LOC:Dept").Get().ToString())) + "; nothing was printed",
-                  "Status report");
-    } else {
-      process.SetFilter(std::string(), "7 DeptRefused");
-    }
+    DepartmentListing::ApplyOwnFilters(process);
   }
 
   int RecordTest() override {
-    if (Local("LOC:PartDelivered").Get().ToLong() != 0) {
-      const std::int64_t follow = dict::ORD.ToFollow;
-      if (follow == 0 || follow >= QuantityValue(Trim(dict::ORD.Quantity.view()))) return 2;
-    }
+    if (Local("LOC:PartDelivered").Get().ToLong() != 0 && !PartDelivered()) return 2;
     return 0;
   }
 
@@ -200,27 +164,6 @@ class StatusReport final : public ListingFrame {
   void RecordStep() override {
     if (dict::ORD.InvoiceReqd == 0) dict::ORD.ApprovedPrice = Decimal{};
   }
-
- private:
-  // The department the typed category names: the one picked or found
-  // before while it still has that category, else the first with it. Sets
-  // LOC:DeptID to its id, or to 0 when none has it.
-  bool ResolveDept() {
-    const std::string typed(Trim(Local("LOC:Dept").Get().ToString()));
-    FieldRef id = Local("LOC:DeptID");
-    bool found = false;
-    if (!typed.empty() && id.Get().ToLong() != 0) {
-      dict::DPT.DeptID = static_cast<std::int32_t>(id.Get().ToLong());
-      found = dict::Access::DEPT.TryFetch(dict::DPT_DeptIDKey) == 0 && Trim(dict::DPT.Category.view()) == typed;
-    }
-    if (!found && !typed.empty()) {
-      dict::DPT.Category = typed;
-      found = dict::Access::DEPT.TryFetch(dict::DPT_CategoryKey) == 0 && Trim(dict::DPT.Category.view()) == typed;
-    }
-    id.Set(Value(std::int64_t{found ? static_cast<std::int64_t>(dict::DPT.DeptID) : 0}));
-    return found;
-  }
-
 };
 
 }  // namespace print_status_report

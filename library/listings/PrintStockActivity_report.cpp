@@ -6,7 +6,6 @@
 // once; the run's value is that of the distinct items listed.
 #include "library/listings/PrintStockActivity_report.h"
 
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -92,6 +91,11 @@ ListingSpec ActivitySpec() {
       EnquiryFrame("PrintStockActivity", "STOCKACTIVITY", "STA", "Stock_activity", {18, 0, 0, 128, 128, 114});
   s.sort_key.clear();
   s.previewer.report_title = "PrintStockActivity";
+  // Beyond the design and the chosen sort, the run reads the tag tests' ids,
+  // the kind and the item's figures: the joined files are read by those
+  // columns, never whole.
+  s.record_reads = std::vector<std::string>{"STA:Type",        "STA:MaterialID", "STA:SupplierID", "STA:OrderID",
+                                            "MTL:MaterialID", "MTL:OnHand",     "MTL:BalanceCost"};
   s.view.joins = {{"MATERIAL", "MaterialIDKey", {"STA:MaterialID"}, true},
                   {"ORDERS", "OrderIDKey", {"STA:OrderID"}},
                   {"CLIENT", "ClientIDKey", {"STA:ClientID"}},
@@ -189,12 +193,7 @@ class Activity final : public ListingFrame {
     const SortRow* sort = ChosenSort();
     grouped_ = Ticked("LOC:Subtotal") && sort && !sort->group_field.empty();
     group_field_ = grouped_ ? dict::FindFieldRef(sort->group_field) : FieldRef{};
-    group_key_.reset();
-    group_items_.clear();
-    run_items_.clear();
-    on_hand_ = Local("LOC:ItemOnHand");
-    value_ = Local("LOC:ItemValue");
-    run_value_ = Local("LOC:RunValue");
+    items_.Start(Local("LOC:ItemOnHand"), Local("LOC:ItemValue"), Local("LOC:RunValue"));
   }
 
   int RecordTest() override {
@@ -202,41 +201,23 @@ class Activity final : public ListingFrame {
   }
 
   void RecordStep() override {
-    // An item's on-hand and value belong to the item, not to its lines: a
-    // group adds them once however many of its lines the group holds.
-    if (grouped_) {
-      std::string key = group_field_.Get().ToString();
-      if (!group_key_ || *group_key_ != key) {
-        group_key_ = std::move(key);
-        group_items_.clear();
-      }
-    }
-    const std::int32_t item = dict::MTL.MaterialID;
-    const bool first_in_group = group_items_.insert(item).second;
-    on_hand_.Set(Value(first_in_group ? Decimal(dict::MTL.OnHand) : Decimal{}));
-    value_.Set(Value(first_in_group ? Decimal(dict::MTL.BalanceCost) : Decimal{}));
-    run_value_.Set(Value(run_items_.insert(item).second ? Decimal(dict::MTL.BalanceCost) : Decimal{}));
+    items_.Take(grouped_ ? group_field_.Get().ToString() : std::string(), dict::MTL.MaterialID,
+                Decimal(dict::MTL.OnHand), Decimal(dict::MTL.BalanceCost));
   }
 
  private:
   bool Ticked(std::string_view use) { return Local(use).Get().ToLong() != 0; }
 
-  // The subcategory list: the options of the stock type's field, of the
-  // chosen category only for materials.
   void Subcategories() {
-    if (!progress_) return;
-    const std::string type = Upper(Trim(Local("LOC:StockType").Get().ToString()));
-    const std::string category(Trim(Local("LOC:Category").Get().ToString()));
-    const std::string parent = type == "MATERIAL" && category != "All" ? category : std::string();
-    progress_->SetRows(kSubcategory,
-                       stock_reports::ListOptionRows(type == "PRODUCT" ? "PRD:Subcategory" : "MTL:Subcategory", parent));
+    if (progress_)
+      progress_->SetRows(kSubcategory, stock_reports::SubcategoryRows(Local("LOC:StockType").Get().ToString(),
+                                                                      Local("LOC:Category").Get().ToString()));
   }
 
   StockKinds kinds_;
   bool grouped_ = false;
-  FieldRef group_field_, on_hand_, value_, run_value_;
-  std::optional<std::string> group_key_;
-  std::set<std::int32_t> group_items_, run_items_;
+  FieldRef group_field_;
+  stock_reports::ItemValues items_;
 };
 
 }  // namespace print_stock_activity

@@ -178,16 +178,10 @@ class Valuation final : public ListingFrame {
   }
 
  private:
-  // The subcategory list: the options of the stock type's field, of the
-  // chosen category only for materials.
   void Subcategories() {
-    if (!progress_) return;
-    const std::string type = Upper(Trim(Local("LOC:StockType").Get().ToString()));
-    const std::string category(Trim(Local("LOC:Category").Get().ToString()));
-    const bool product = type == "PRODUCT";
-    const std::string parent = type == "MATERIAL" && category != "All" ? category : std::string();
-    progress_->SetRows(kSubcategory,
-                       stock_reports::ListOptionRows(product ? "PRD:Subcategory" : "MTL:Subcategory", parent));
+    if (progress_)
+      progress_->SetRows(kSubcategory, stock_reports::SubcategoryRows(Local("LOC:StockType").Get().ToString(),
+                                                                      Local("LOC:Category").Get().ToString()));
   }
 
   bool sales_value_ = false, average_ = false, ignore_zero_ = true;

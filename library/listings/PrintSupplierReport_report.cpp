@@ -11,6 +11,7 @@
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/tag_sets.h"
+#include "library/listings/account_report.h"
 #include "library/listings/listing_frame.h"
 #include "library/listings/master_catalogues.h"
 #include "modules/dictionary/dictionary.h"
@@ -29,11 +30,7 @@ namespace print_supplier_report {
 
 namespace dict = tv::dictionary;
 
-// Control numbers of the criteria window.
-enum Feq : int {
-  kSortList = 10, kSubtotals, kTurnover, kZeroSales, kStarting, kStartingCalendar, kEnding, kEndingCalendar,
-  kSetup, kStart = 30, kOptions = 40, kRange = 42,
-};
+using namespace account_report;
 
 // The fields a handed-over query may name: the supplier, its contacts and
 // offices (tested through the child query), the currencies, a keyword and
@@ -82,31 +79,13 @@ std::vector<SortRow> Sorts() {
   };
 }
 
-CriteriaSpec Criteria() {
-  CriteriaSpec c;
-  c.start_button = kStart;
-  c.sorts = Sorts();
-  c.sort_list = kSortList;
-  c.sort_use = "LOC:SortBy";
-  c.subtotals_box = kSubtotals;
-  c.subtotals_use = "LOC:Subtotal";
-  c.break_band = 40;
-  c.group_label_use = "LOC:GroupHeader";
-  // The invoice-date range belongs to the window only: it filters nothing.
-  c.calendars = {{kStartingCalendar, kStarting, "LOC:Starting"}, {kEndingCalendar, kEnding, "LOC:Ending"}};
-  c.starting_entry = kStarting;
-  c.ending_entry = kEnding;
-  c.range_from = "LOC:Starting";
-  c.range_to = "LOC:Ending";
+CriteriaSpec SupplierCriteria() {
   QuerySpec q;
   q.name = "SUPPLIERQUERY";
-  q.text_size = 4096;
-  q.description_size = 101;
   q.definitions = Definitions();
   q.ChildOf("SUP", "SupplierID", "SUPPLIERALIAS", "SUPA", {"OFF", "CON"},
             {{"OFFICE", "SupplierIDKey", {"SUPA:SupplierID"}}, {"CONTACT", "SupplierIDKey", {"SUPA:SupplierID"}}});
-  c.query = std::move(q);
-  return c;
+  return Criteria(Sorts(), std::move(q));
 }
 
 ListingSpec SupplierSpec() {
@@ -127,7 +106,7 @@ ListingSpec SupplierSpec() {
   s.output.pdf_author = "report";
   s.output.pdf_keywords = "PrintSupplierReport";
   s.output.spreadsheet_stem = "Supplier_report";
-  s.criteria = Criteria();
+  s.criteria = SupplierCriteria();
   l.takes_handed_query = true;
   l.relate_files = {"CONTACT", "SUPPLIERALIAS", "USERALIAS"};
   l.use_files = {"OFFICE", "SUPPLIER"};
@@ -143,9 +122,6 @@ ListingSpec SupplierSpec() {
   return l;
 }
 
-// The values of the report a design can print.
-constexpr std::string_view kOwnValues[] = {"LOC:ReportTitle", "LOC:GroupHeader", "LOC:Net", "LOC:Tax", "LOC:Total"};
-
 // The date field a month group reads, by sort caption.
 const char* MonthField(std::string_view caption) {
   if (caption == "Last-porder") return "SUP:LastPOrderDate";
@@ -154,117 +130,22 @@ const char* MonthField(std::string_view caption) {
   return nullptr;
 }
 
-class SupplierReport final : public ListingFrame {
+class SupplierReport final : public AccountReport {
  public:
-  SupplierReport() : ListingFrame(SupplierSpec(), {}) {}
+  SupplierReport()
+      : AccountReport(SupplierSpec(), {"Supplier",
+                                       {"LOC:ReportTitle", "LOC:GroupHeader", "LOC:Net", "LOC:Tax", "LOC:Total"},
+                                       &MonthField,
+                                       true}) {}
 
  protected:
-  void CriteriaReady() override {
-    ListingFrame::CriteriaReady();
-    if (!progress_) return;
-    ui::Window& w = *progress_;
-    // The design is chosen before the window is set up: its name is known.
-    w.SetCaption("Supplier report: " + std::string(Trim(dict::R_D.DesignName.view())));
-    if (dict::INI.HandCursor != 0)
-      for (int control : {int{kStartingCalendar}, int{kEndingCalendar}, int{kSetup}, 5, int{kStart}})
-        w.SetProp(control, ui::prop::Cursor, Value("~Hand.cur"));
-    Turnover(w);
+  Account Current() const override {
+    return {std::string(Trim(dict::SUP.Rep.view())), dict::SUP.ContactID, dict::SUP.OfficeID};
   }
-
-  void CriteriaButton(int field) override {
-    if (!progress_) return;
-    ui::Window& w = *progress_;
-    if (field == kTurnover) {
-      w.Update(kTurnover);
-      Turnover(w);
-      window_.Reset();
-    } else if (field == kSetup) {
-      window_.Update();
-      RememberPrinter(params_, dict::GLO::LocalINIFile.view());
-    }
+  void FetchFirstContact() override {
+    dict::CON.SupplierID = dict::SUP.SupplierID;
+    if (dict::Access::CONTACT.TryFetch(dict::CON_SupplierIDKey) != 0) dict::Access::CONTACT.Clear();
   }
-
-  // The report's own values lead the catalogue.
-  std::vector<CatalogueLocal> CatalogueLocals() override {
-    std::vector<CatalogueLocal> out;
-    for (std::string_view label : kOwnValues) out.push_back({label, Local(label)});
-    return out;
-  }
-
-  void BuildReport() override {
-    // The title names the chosen order, as the list shows it.
-    std::string sort(Trim(Local("LOC:SortBy").Get().ToString()));
-    if (progress_) {
-      const auto pick = progress_->Prop(kSortList, ui::prop::Selected).ToLong();
-      const auto& sorts = spec_.criteria->sorts;
-      if (pick >= 1 && pick <= static_cast<std::int64_t>(sorts.size())) {
-        caption_ = sorts[static_cast<std::size_t>(pick - 1)].caption;
-        sort = ModuleTranslator().TranslateString(caption_);
-      }
-    }
-    Local("LOC:ReportTitle").Set(Value(ModuleTranslator().TranslateString("Supplier report by:") + " " + sort));
-    subtotals_ = Local("LOC:Subtotal").Get().ToLong() != 0;
-    month_field_ = MonthField(caption_) ? dict::FindFieldRef(MonthField(caption_)) : FieldRef{};
-  }
-
-  void RecordStep() override {
-    const std::string rep(Trim(dict::SUP.Rep.view()));
-    // The rep.
-    if (rep.empty()) {
-      dict::Access::USERALIAS.Clear();
-    } else if (rep != Trim(dict::USRA.User.view())) {
-      dict::USRA.User = rep;
-      if (dict::Access::USERALIAS.TryFetch(dict::USRA_UserKey) != 0) dict::Access::USERALIAS.Clear();
-    }
-    // The contact: the supplier's own, else its first.
-    const std::int32_t contact = dict::SUP.ContactID;
-    if (contact != 0) {
-      dict::CON.ContactID = contact;
-      if (dict::Access::CONTACT.TryFetch(dict::CON_ContactIDKey) != 0) dict::Access::CONTACT.Clear();
-    } else {
-      dict::Access::CONTACT.Clear();
-      dict::CON.SupplierID = dict::SUP.SupplierID;
-      if (dict::Access::CONTACT.TryFetch(dict::CON_SupplierIDKey) != 0) dict::Access::CONTACT.Clear();
-    }
-    // The office, read only when it changes.
-    const std::int32_t office = dict::SUP.OfficeID;
-    if (office == 0) {
-      dict::Access::OFFICE.Clear();
-    } else if (office != dict::OFF.OfficeID) {
-      dict::OFF.OfficeID = office;
-      if (dict::Access::OFFICE.TryFetch(dict::OFF_OfficeIDKey) != 0) dict::Access::OFFICE.Clear();
-    }
-    // What the groups break on and show.
-    std::string text;
-    std::int64_t month = 0;
-    if (month_field_.valid()) {
-      const auto day = static_cast<DayNumber>(month_field_.Get().ToLong());
-      if (day > 0) {
-        // A group is a run of suppliers whose date falls in the same month;
-        // only the created dates, which span years, are headed with theirs.
-        month = MonthOf(day);
-        text = caption_ == "Created-date" ? shell::MONTHNAME(day, 1) : shell::MONTHNAME(day);
-      }
-    } else if (caption_ == "Sales-rep") {
-      text = std::string(Trim(dict::USRA.User.view())) + " - " + std::string(Trim(dict::USRA.Fullname.view()));
-    }
-    Local("LOC:GroupMonth").Set(Value(month));
-    Local("LOC:GroupText").Set(Value(subtotals_ ? text : std::string()));
-  }
-
- private:
-  // The turnover box: the range and the zero-sales box follow it.
-  void Turnover(ui::Window& w) {
-    const bool on = Local("LOC:CalcTurnover").Get().ToLong() != 0;
-    if (!on) Local("LOC:ZeroTurnover").Set(Value(1));
-    for (int control : {kRange, kStarting, kStartingCalendar, kEnding, kEndingCalendar, kZeroSales})
-      w.Enable(control, on);
-    w.Display(kZeroSales);
-  }
-
-  std::string caption_;
-  bool subtotals_ = false;
-  FieldRef month_field_;
 };
 
 }  // namespace print_supplier_report

@@ -2,15 +2,37 @@
 
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/registry.h"
 #include <set>
 
 #include "platform/classlib/file_manager.h"
+#include "platform/core/strfun.h"
 
 namespace tv::lib::costing {
 
 namespace dict = tv::dictionary;
 
 Decimal JobValue(const Decimal& selling, const Decimal& approved) { return selling > Decimal{} ? selling : approved; }
+
+void ShowJobPrice() {
+  if (dict::ORD.InvoiceReqd == 0) {
+    dict::ORD.SellingPrice = Decimal();
+    dict::ORD.ApprovedPrice = Decimal();
+  } else if (dict::ORD.SellingPrice.get().IsZero()) {
+    dict::ORD.SellingPrice = dict::ORD.ApprovedPrice.get();
+  }
+}
+
+std::optional<std::int32_t> InvoiceNumber(std::string_view text) {
+  text = Trim(text);
+  if (text.empty() || text.size() > 8) return std::nullopt;
+  std::int32_t number = 0;
+  for (const char ch : text) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    number = number * 10 + (ch - '0');
+  }
+  return number;
+}
 
 bool PassesThreshold(const Decimal& rate, const Decimal& threshold) {
   if (threshold.IsZero()) return true;
@@ -37,6 +59,12 @@ bool Skipped(const EntryWalk& walk) {
         break;
       case EntrySkip::Invalid:
         if (dict::ENT.Valid != 1) return true;
+        break;
+      case EntrySkip::OpenSpan:
+        if (dict::ENT.EndDate == 0) return true;
+        break;
+      case EntrySkip::StartOutside:
+        if (dict::ENT.StartDate < walk.first || dict::ENT.StartDate > walk.last) return true;
         break;
     }
   return false;
@@ -76,6 +104,30 @@ bool LabourItemOf(std::int32_t machine, std::int32_t dept) {
 }
 
 }  // namespace
+
+std::int64_t WalkOperatorEntries(std::string_view op, std::string_view type, const EntryWalk& walk,
+                                 const std::function<void()>& take, std::int64_t limit) {
+  std::int64_t read = 0;
+  // The key orders an operator's entries of a type by their booking date,
+  // which a span takes from its start: the walk begins at the range's first
+  // day and ends past its last, and the skips test the start date itself.
+  WalkKey(
+      dict::ENT_OPERATORTYPEDATECODEKEY,
+      [&] {
+        dict::ENT.Operator = op;
+        dict::ENT.Type = type;
+        dict::ENT.Date = walk.first;
+      },
+      [&] {
+        return read < limit && dict::ENT.Operator.clipped() == op && dict::ENT.Type.clipped() == type &&
+               dict::ENT.Date <= walk.last;
+      },
+      [&] {
+        ++read;
+        if (!Skipped(walk)) take();
+      });
+  return read;
+}
 
 std::vector<std::int32_t> CentreEntries(std::int32_t centre, std::int32_t first, std::int32_t last,
                                         std::vector<dict::ENTRIES_Record>* records) {
@@ -142,6 +194,24 @@ void EntryCosts::Add() {
   } else if (type == "O") {
     outwork = outwork + cost;
   }
+}
+
+std::string MarkAnalysed(const AnalysedFlag& flag, const std::set<std::int32_t>& ids) {
+  classlib::FileManager* fm = dict::FindFileManager(flag.id_key.file);
+  if (!fm) return std::string(flag.id_key.file) + " is not a data file";
+  const FieldRef id = dict::FindFieldRef(flag.id_field);
+  const FieldRef mark = dict::FindFieldRef(flag.flag);
+  const std::string_view written[] = {flag.flag};
+  for (const std::int32_t each : ids) {
+    fm->Clear();
+    id.Set(Value(std::int64_t{each}));
+    if (fm->TryFetch(flag.id_key) != 0) continue;  // gone meanwhile: nothing to mark
+    mark.Set(Value(std::int64_t{1}));
+    if (fm->TryUpdateFields(written) != 0)
+      return std::string(flag.what) + " " + dict::FindFieldRef(flag.number).Get().ToString() +
+             " could not be marked as analysed: " + classlib::ErrorMessage();
+  }
+  return {};
 }
 
 void RatedGroups::Start() {

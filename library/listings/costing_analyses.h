@@ -4,12 +4,15 @@
 // its skip tests, and the groups whose footers print rates of their totals.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "library/listings/listing_frame.h"
+#include "platform/classlib/file_manager.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/decimal.h"
 
@@ -21,6 +24,16 @@ Decimal JobValue(const Decimal& selling, const Decimal& approved);
 // The same as an order term, so that a list "by value" is in the order of
 // the values it prints.
 inline constexpr std::string_view kJobValueOrder = "CHOOSE(ORD:SellingPrice > 0, ORD:SellingPrice, ORD:ApprovedPrice)";
+
+// The price the job in the buffer is shown at, set in the buffer only: a
+// job that needs no invoice shows no price, an invoiced one without a
+// selling price its approved price. Rates taken after it are rates of the
+// sums the footers print.
+void ShowJobPrice();
+
+// The number an invoice number held as text stands for: digits only, at
+// most eight of them; none for anything else, which names no invoice.
+std::optional<std::int32_t> InvoiceNumber(std::string_view text);
 
 // Whether a variance rate is at least as far from zero as the threshold, on
 // either side; a zero threshold keeps every rate.
@@ -34,11 +47,14 @@ enum class EntrySkip : std::uint8_t {
   ZeroCost,     // ENT:Cost is zero
   AfterCutOff,  // ENT:Date is after the cut-off
   Invalid,      // ENT:Valid is not 1
+  OpenSpan,     // ENT:EndDate is 0: a span not yet closed
+  StartOutside, // ENT:StartDate is before `first` or after `last`
 };
 
 struct EntryWalk {
   std::vector<EntrySkip> skips;
   std::int32_t cut_off = 0;  // for AfterCutOff
+  std::int32_t first = 0, last = 0;  // for StartOutside
 };
 
 // Whether the entry in the ENTRIES buffer is left out.
@@ -48,6 +64,14 @@ bool Skipped(const EntryWalk& walk);
 // handed to `take` in the ENTRIES buffer. Answers false when the file could
 // not be positioned.
 bool WalkJobEntries(std::int32_t order, const EntryWalk& walk, const std::function<void()>& take);
+
+// The entries of one type booked by operator `op` on the operator's key,
+// from the first booked on `walk.first` up to the last booked on `walk.last`,
+// those the walk keeps handed to `take` in the ENTRIES buffer. At most
+// `limit` entries are read: a damaged file cannot hold the run in the loop.
+// Answers the number read.
+std::int64_t WalkOperatorEntries(std::string_view op, std::string_view type, const EntryWalk& walk,
+                                 const std::function<void()>& take, std::int64_t limit = 99'999'999);
 
 // The entries a cost centre's links reach whose start date lies in
 // [first, last]: for each link of the centre (machine "C", department "D",
@@ -68,6 +92,21 @@ struct EntryCosts {
   Decimal Actual() const { return labour + material + outwork; }
   Decimal Hours() const { return hours.Round(2); }
 };
+
+// The "analysed" flag of the records a run printed, set once the run's
+// output completed. Each record is read afresh by its id (one gone meanwhile
+// has nothing to mark) and only the flag is written: other clients may have
+// changed the rest since the run read it.
+struct AnalysedFlag {
+  classlib::KeyRef id_key;    // ORD_OrderIDKey: the file and its id's key
+  std::string_view id_field;  // "ORD:OrderID"
+  std::string_view flag;      // "ORD:AnalPrinted"
+  std::string_view number;    // "ORD:Number": names a record that failed
+  std::string_view what;      // "job"
+};
+// Answers why a record could not be marked, empty when every one was; the
+// caller's transaction then rolls all of them back.
+std::string MarkAnalysed(const AnalysedFlag& flag, const std::set<std::int32_t>& ids);
 
 // Running totals of groups whose footers print rates of their sums. The
 // report engine prints a group's footer before the record step of the next

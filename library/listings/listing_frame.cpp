@@ -207,9 +207,13 @@ std::optional<std::string> UnattendedPath(const OutputRequest& group, const Unat
   if (given.empty()) {
     // No colon in a file name: the time is written hh-mm.
     const std::string name = profile.stem + std::string(Trim(Format(Value(std::int64_t{today}), "@D10-"))) + "_" +
-                             ReplaceAll(std::string(Trim(Format(Value(std::int64_t{clock}), "@T7-"))), ":", "-") +
-                             ".pdf";
-    return os::JoinPath(os::JoinPath(root, profile.folder), name);
+                             ReplaceAll(std::string(Trim(Format(Value(std::int64_t{clock}), "@T7-"))), ":", "-");
+    const std::string folder = os::JoinPath(root, profile.folder);
+    std::string path = os::JoinPath(folder, name + ".pdf");
+    std::error_code ec;
+    for (int n = 2; fs::exists(os::Resolve(path), ec); ++n)
+      path = os::JoinPath(folder, name + "_" + std::to_string(n) + ".pdf");
+    return path;
   }
   // A caller names a file of the documents folder, never one elsewhere.
   if (root.empty()) return std::nullopt;
@@ -252,6 +256,7 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       profile_(std::move(spec.unattended)),
       takes_handed_query_(spec.takes_handed_query),
       counting_pass_(spec.counting_pass),
+      needs_tags_(spec.needs_tags),
       ends_today_(spec.ends_today),
       relate_files_(std::move(spec.relate_files)),
       use_files_(std::move(spec.use_files)),
@@ -264,7 +269,9 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       print_time_(std::move(spec.print_time)),
       composed_(std::move(spec.composed)),
       tag_list_(std::move(spec.tag_list)),
-      list_options_(std::move(spec.list_options)) {
+      tag_list_order_(std::move(spec.tag_list_order)),
+      list_options_(std::move(spec.list_options)),
+      resize_rows_(std::move(spec.resize)) {
   for (auto& v : spec.variables) {
     auto& block = variables_.emplace_back(std::make_unique<std::byte[]>(v.size));
     std::memset(block.get(), 0, v.size);
@@ -305,6 +312,10 @@ std::string ListingFrame::RunListing() {
 
 int ListingFrame::BeforeFiles() {
   counted_ = 0;
+  if (needs_tags_ != 0 && dict::FstTag_PtrM(needs_tags_) == 0) {
+    ui::Message("No tags found!  Aborting...");
+    return level::Cancel;
+  }
   if (takes_handed_query_) {
     // Taken once: the next call runs without it unless it is handed over again.
     const std::string handed(Trim(dict::GLO::THREADED.Query.view()));
@@ -359,12 +370,47 @@ void ListingFrame::PrintRecord() {
   ReportFrame::PrintRecord();
 }
 
+namespace {
+
+// Tags every record of `code` in the current company (or in none); answers
+// how many it tagged.
+int TagRequested(const RequestTag& t, const std::string& code) {
+  auto* fm = dict::FindFileManager(t.file);
+  const FieldRef code_field = dict::FindFieldRef(t.code);
+  const FieldRef id_field = dict::FindFieldRef(t.id);
+  if (fm == nullptr || !code_field.valid() || !id_field.valid()) return 0;
+  const std::string prefix = t.code.substr(0, t.code.find(':'));
+  const FieldRef company = dict::FindFieldRef(prefix + ":CompanyNo");
+  const std::int64_t current = dict::SY.MultiSite == 1 ? std::int64_t{dict::GLO::NONTHREADED.CompanyNo} : 0;
+  fm->UseFile();
+  fm->Clear();
+  code_field.Set(Value(code));
+  int tagged = 0;
+  const int key = fm->Schema().FindKey(t.key);
+  if (key < 0 || fm->SetKeyFrom(classlib::KeyRef{t.file, key}) != 0) return 0;
+  while (fm->Next() == 0 && EqualsNoCase(Trim(code_field.Get().ToString()), code)) {
+    const std::int64_t owner = company.valid() ? company.Get().ToLong() : 0;
+    if (current != 0 && owner != 0 && owner != current) continue;
+    dict::SetTag_PtrM(t.set, static_cast<std::int32_t>(id_field.Get().ToLong()));
+    ++tagged;
+  }
+  return tagged;
+}
+
+}  // namespace
+
 void ListingFrame::CriteriaReady() {
   if (ends_today_ && spec_.criteria)
     if (FieldRef t = Local(spec_.criteria->range_to); t.valid()) t.Set(Value(std::int64_t{Today()}));
   if (progress_)
     for (const auto& c : choices_) progress_->SetRows(c.control, c.rows);
   for (const auto& choice : enabling_) ApplyChoice(choice);
+  if (!resize_rows_.empty() && progress_) {
+    resize_.Init(&*progress_, [this] { window_.Reset(); });
+    for (const auto& row : resize_rows_)
+      for (const int control : row.controls) resize_.SetStrategy(control, row.factors);
+    resize_.SetPosition("Center", "Center");
+  }
   if (tag_list_ && progress_) {
     // Every call starts with nothing tagged.
     dict::NEWTAG_PTRM(tag_list_->set);
@@ -376,7 +422,7 @@ void ListingFrame::CriteriaReady() {
     for (const auto& column : tag_list_->columns) b.AddField(column);
     b.SetIdField(tag_list_->id_field);
     b.SetTagMark(tag_list_->set, TagMark::Star, mark);
-    b.AddOrder(tag_list_->key);
+    b.AddOrder(tag_list_->key, tag_list_order_);
     if (!tag_list_->filter.empty()) b.SetFilter(tag_list_->filter);
     b.SetSort(1, 1);
     for (const int k : {ui::key::Shift, ui::key::Ctrl, ui::key::Ctrl + ui::key::Space, ui::key::Ctrl + kBackspace,
@@ -418,9 +464,28 @@ void ListingFrame::CriteriaReady() {
     refuse(kept);
     return;
   }
+  for (const auto& c : profile_->criteria) {
+    const FieldRef ref = Local(c.use);
+    if (!ref.valid()) continue;
+    const Value value = RequestValue(request_, c.field);
+    // A code cut to its variable's size could name another record.
+    if ((ref.kind == Kind::CString && value.ToString().size() + 1 > ref.size) ||
+        (ref.kind == Kind::String && value.ToString().size() > ref.size)) {
+      refuse(c.field + " " + value.ToString() + " is longer than the " + std::to_string(ref.size - (ref.kind == Kind::CString)) +
+             " characters it may hold.");
+      return;
+    }
+    ref.Set(value);
+  }
+  for (const auto& t : profile_->tags) {
+    const std::string code = RequestValue(request_, t.field).ToString();
+    if (code.empty()) continue;
+    if (TagRequested(t, code) == 0) {
+      refuse("the " + t.what + " " + code + " named by " + t.field + " is not known: nothing is listed.");
+      return;
+    }
+  }
   path_ = *path;
-  for (const auto& c : profile_->criteria)
-    if (FieldRef ref = Local(c.use); ref.valid()) ref.Set(RequestValue(request_, c.field));
   for (const auto& [use, value] : profile_->fixed)
     if (FieldRef ref = Local(use); ref.valid()) ref.Set(Value(value));
   const auto& c = *spec_.criteria;
@@ -461,8 +526,11 @@ bool ListingFrame::TakePages(const wmf::PageList& page_list) {
     path_ = writer.FILENAME;
   }
   writer.Reset();
-  dict::GlobalResponse = classlib::response::Completed;
-  window_.Response = classlib::response::Completed;
+  // A caller that reads only the answer must not take a run without its
+  // file for a completed one.
+  const int answer = written ? classlib::response::Completed : classlib::response::Cancelled;
+  dict::GlobalResponse = answer;
+  window_.Response = answer;
   if (written) AfterOutput();
   return true;
 }
@@ -632,7 +700,11 @@ void ListingFrame::CriteriaButton(int field) {
   if (!table_items_ || field != table_items_->button) return;
   window_.Update();
   // The group starts from the same values on every call.
-  const auto group = estimating::EnquiryTableItems(table_items_->type);
+  auto group = estimating::EnquiryTableItems(table_items_->type);
+  if (!table_items_->stock_type.empty()) {
+    group.STOCKONLY = 1;
+    group.STOCKTYPE = table_items_->stock_type;
+  }
   dict::GlobalRequest = classlib::request::Select;
   estimating::SELECTTABLEITEM(estimating::TableItemBytes(group));
   window_.Reset();

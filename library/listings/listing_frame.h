@@ -21,6 +21,7 @@
 #include "library/framework/list_kinds.h"
 #include "library/framework/report_frame.h"
 #include "library/output/output_request.h"
+#include "modules/dictionary/window_resize.h"
 #include "platform/core/decimal.h"
 
 namespace tv::lib {
@@ -69,15 +70,32 @@ struct RequestCriterion {
   std::string use;    // "LOC:Client"
 };
 
+// An output-request field holding a code that narrows an unattended run to
+// the records of that code: every record of the current company (or of
+// none) with the code is tagged in `set`. A code that names none ends the
+// run empty, saying so: the caller asked for that record's lines alone.
+struct RequestTag {
+  std::string field;  // "CLIENT_FILTER"
+  std::string file;   // "CLIENT"
+  std::string key;    // "CodeKey": the code its first component
+  std::string code;   // "CLI:Code"
+  std::string id;     // "CLI:ClientID"
+  std::string what;   // "client": how the refusal names it
+  std::int32_t set = 0;
+};
+
 struct UnattendedProfile {
   std::string folder;  // "reports\\orders": under the documents folder
   std::string stem;    // "orderenquiry_": + date + "_" + time + ".pdf"
+  // Request fields taken into window variables; a value its variable cannot
+  // hold whole is refused rather than cut into another code.
   std::vector<RequestCriterion> criteria;
   // Window variables an unattended run sets whatever the user last chose.
   std::vector<std::pair<std::string, std::int64_t>> fixed;  // {"LOC:Summary", 0}
   // A request field holding a job-type code: the job type is tagged in the
   // criteria's job-type set and counted; a code that names none tags nothing.
   std::string job_type_field;  // "JOBTYPE_FILTER"
+  std::vector<RequestTag> tags = {};
 };
 
 // A filter of the procedure's own, under its id. Its text names fields and
@@ -101,7 +119,8 @@ bool FilterApplies(const ListingFilter& filter, std::string_view value);
 // list (labour, materials, outwork), handing it the enquiries' selection group.
 struct TableItemButton {
   int button = 0;
-  std::string type;  // "L", "M", "O"
+  std::string type;        // "L", "M", "O"
+  std::string stock_type = {};  // "Product": the list opens on stocked items of that type; empty: as enquiries do
 };
 
 // A tag set that narrows the run: a record passes when its id field is
@@ -147,6 +166,13 @@ struct TagListSpec {
   std::int32_t set = 0;
   std::string filter;                // "USRA:GroupFlag = 0"; empty: every record
   bool empty_on_close = false;       // the set is emptied when the window closes too
+};
+
+// Controls of the criteria window registered with the window-resize class,
+// all with the same factors.
+struct ResizeRow {
+  std::vector<int> controls;
+  dictionary::ResizeFactors factors;
 };
 
 // A group header the frame composes for each record from fields of the
@@ -218,8 +244,10 @@ struct ListingSpec {
   std::vector<ChoiceRows> choices;
   // Tag sets that narrow the run.
   std::vector<TagTest> tag_tests;
-  // A tag list on the criteria window.
+  // A tag list on the criteria window, and its order when no key gives it
+  // ("+USRA:LastName,+USRA:FirstName"; the list's key breaks ties).
   std::optional<TagListSpec> tag_list;
+  std::string tag_list_order;
   // Entries looked up in the list options.
   std::vector<ListOptionLookup> list_options;
   // Choices that enable and clear the entries they govern.
@@ -228,6 +256,9 @@ struct ListingSpec {
   std::vector<ListingVariable> variables;
   // Group headers composed per record.
   std::vector<ComposedLabel> composed;
+  // How the criteria window's controls follow a change of its size; none:
+  // the window is not registered with the window-resize class.
+  std::vector<ResizeRow> resize;
   // Set for each record before the record step: the query's description,
   // and the date and time of the run (at its first record).
   std::string query_use;                 // "LOC:Query"
@@ -246,6 +277,9 @@ struct ListingSpec {
   // Each run first counts the records its selection keeps (Counted()), then
   // prints them: a share of the whole is known before the first group prints.
   bool counting_pass = false;
+  // The in-memory tag set a run over tagged records walks: with nothing
+  // tagged it says so and ends before anything is opened; 0: none.
+  std::int32_t needs_tags = 0;
 };
 
 // What every designed master-data list shares: a user design of its report
@@ -301,7 +335,8 @@ LookupRow JobLookup(int number, int entry, int button, const std::string& use, s
 
 // Where an unattended run writes: FILENAME when given (it must lie inside the
 // documents folder, else nullopt), otherwise the profile's folder and stem
-// with the date and time of the run.
+// with the date and time of the run; a generated name already taken (a run
+// of the same minute) gains "_2", "_3" ... so that no run replaces another's.
 std::optional<std::string> UnattendedPath(const OutputRequest& group, const UnattendedProfile& profile,
                                           std::string_view documents, std::int32_t today, std::int32_t clock);
 
@@ -346,6 +381,8 @@ class ListingFrame : public ReportFrame {
   void CloseEventOwn() override;
   // The criteria window's tag list; null when the listing has none.
   TagList* Tags() { return tag_browse_.get(); }
+  // The window-resize class the criteria window is registered with.
+  const dictionary::WindowResize& Resizer() const { return resize_; }
 
   // --- the counting pass (ListingSpec::counting_pass) ---
   // One record the selection keeps, in the counting pass (only the buffers
@@ -384,6 +421,7 @@ class ListingFrame : public ReportFrame {
   std::uint8_t print_mode_saved_ = 0;
   bool takes_handed_query_ = false;
   bool counting_pass_ = false;
+  std::int32_t needs_tags_ = 0;
   bool ends_today_ = false;
   std::int64_t counted_ = 0;
   std::vector<std::string> relate_files_, use_files_;
@@ -407,9 +445,12 @@ class ListingFrame : public ReportFrame {
   std::optional<RecordRefs> record_refs_;  // the three above, looked up at the first record
   std::vector<std::unique_ptr<std::byte[]>> variables_;
   std::optional<TagListSpec> tag_list_;
+  std::string tag_list_order_;
   std::vector<ListOptionLookup> list_options_;
   // The field whose options a look-up offers, by the window's variables.
   std::string OptionField(const ListOptionLookup& row) const;
+  std::vector<ResizeRow> resize_rows_;
+  dictionary::WindowResize resize_;
   std::unique_ptr<data::View> tag_view_;
   std::unique_ptr<TagList> tag_browse_;
   int armed_modifier_ = 0;  // the Shift or Ctrl key pressed alone: the next pick's

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "library/listings/costing_analyses.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/strfun.h"
 
@@ -52,14 +53,8 @@ namespace tv::lib {
 void SalesRecoveryListing::RecordStep() {
   // Only an invoice number of digits shows; anything else prints blank
   // rather than as a part of itself.
-  const std::string_view text = Trim(dictionary::ORD.InvoiceNo.view());
-  std::int64_t number = 0;
-  bool digits = !text.empty() && text.size() <= 8;
-  for (char ch : text) {
-    if (!std::isdigit(static_cast<unsigned char>(ch))) digits = false;
-    else number = number * 10 + (ch - '0');
-  }
-  Local("LOC:InvoiceNumber").Set(Value(digits ? number : std::int64_t{0}));
+  const auto number = costing::InvoiceNumber(dictionary::ORD.InvoiceNo.view());
+  Local("LOC:InvoiceNumber").Set(Value(std::int64_t{number.value_or(0)}));
   JobStep();
 }
 

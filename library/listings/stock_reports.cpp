@@ -1,5 +1,6 @@
 #include "library/listings/stock_reports.h"
 
+#include <utility>
 #include <vector>
 
 #include "library/framework/filter_ids.h"
@@ -53,10 +54,42 @@ std::vector<std::string> ListOptionRows(std::string_view field, std::string_view
   fm.Clear();
   dict::LST.FieldName = std::string(field);
   if (fm.SetKeyFrom(dict::LST_FieldNameKey) != 0) return rows;
+  bool blank = false;
   while (fm.Next() == 0 && Trim(dict::LST.FieldName.view()) == field)
-    if (parent.empty() || EqualsNoCase(Trim(dict::LST.ParentValue.view()), Trim(parent)))
-      rows.emplace_back(Trim(dict::LST.Selection.view()));
+    if (parent.empty() || EqualsNoCase(Trim(dict::LST.ParentValue.view()), Trim(parent))) {
+      const std::string_view value = Trim(dict::LST.Selection.view());
+      // One blank row offers "none" as well as several would.
+      if (value.empty() && std::exchange(blank, true)) continue;
+      rows.emplace_back(value);
+    }
   return rows;
+}
+
+std::vector<std::string> SubcategoryRows(std::string_view stock_type, std::string_view category) {
+  const std::string type = Upper(Trim(stock_type));
+  const std::string_view chosen = Trim(category);
+  const std::string_view parent = type == "MATERIAL" && chosen != "All" ? chosen : std::string_view();
+  return ListOptionRows(type == "PRODUCT" ? "PRD:Subcategory" : "MTL:Subcategory", parent);
+}
+
+void ItemValues::Start(FieldRef on_hand, FieldRef value, FieldRef run_value) {
+  on_hand_ = on_hand;
+  value_ = value;
+  run_value_ = run_value;
+  group_.reset();
+  group_items_.clear();
+  run_items_.clear();
+}
+
+void ItemValues::Take(std::string_view group, std::int32_t item, const Decimal& on_hand, const Decimal& value) {
+  if (!group_ || *group_ != group) {
+    group_ = std::string(group);
+    group_items_.clear();
+  }
+  const bool first_in_group = group_items_.insert(item).second;
+  on_hand_.Set(Value(first_in_group ? on_hand : Decimal{}));
+  value_.Set(Value(first_in_group ? value : Decimal{}));
+  run_value_.Set(Value(run_items_.insert(item).second ? value : Decimal{}));
 }
 
 SortRow ItemSort(std::string caption, const std::string& field, std::string label) {

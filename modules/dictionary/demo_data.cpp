@@ -322,7 +322,14 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillTickets,
                     demo::FillStockSales,
                     demo::FillCosting,
-                    demo::FillSalesRecovery})
+                    demo::FillSalesRecovery,
+                    demo::FillStockMore,
+                    demo::FillSalesMore,
+                    demo::FillAnalyses,
+                    demo::FillStatusMore,
+                    demo::FillPunctuality,
+                    demo::FillAttendance,
+                    demo::FillTimesheets})
     ok = ok && fill(w, folder);
   return ok;
 }

@@ -11,6 +11,7 @@
 #include "tests/support/demo_data.h"
 #include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
 
@@ -22,22 +23,7 @@ using tv::testing::RunHost;
 using tv::testing::Slurp;
 using tv::testing::TempDir;
 
-class EstimateWizardsThroughHost : public ::testing::Test {
- protected:
-  TempDir dir;
-  void SetUp() override { ASSERT_TRUE(tv::testing::CopyDemoData(dir.path() / "data")); }
-  fs::path out(const std::string& ext) const { return dir.path() / ("w." + ext); }
-  tv::testing::HostResult Run(const std::string& procedure, const std::string& steps, const std::string& to = "pdf") {
-    const fs::path script = dir.path() / "script.txt";
-    std::ofstream(script) << steps;
-    std::error_code ec;
-    fs::remove_all(out(to), ec);
-    return RunHost({"--data", (dir.path() / "data").string(), "--company", "1", "--transcript",
-                    (dir.path() / "transcript.txt").string(), "run", procedure, "--script", script.string(), "--to",
-                    to, "--out", out(to).string()});
-  }
-  std::string Transcript() const { return Slurp(dir.path() / "transcript.txt"); }
-};
+class EstimateWizardsThroughHost : public tv::testing::ScriptedHostRun {};
 
 // The text between the first occurrence of `from` and the next of `to`.
 std::string Between(const std::string& text, const std::string& from, const std::string& to) {

@@ -12,6 +12,7 @@
 #include "tests/support/demo_data.h"
 #include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
 
@@ -23,22 +24,7 @@ using tv::testing::RunHost;
 using tv::testing::Slurp;
 using tv::testing::TempDir;
 
-class StockWizardsThroughHost : public ::testing::Test {
- protected:
-  TempDir dir;
-  void SetUp() override { ASSERT_TRUE(tv::testing::CopyDemoData(dir.path() / "data")); }
-  fs::path out(const std::string& ext) const { return dir.path() / ("w." + ext); }
-  tv::testing::HostResult Run(const std::string& procedure, const std::string& steps, const std::string& to = "pdf") {
-    const fs::path script = dir.path() / "script.txt";
-    std::ofstream(script) << steps;
-    std::error_code ec;
-    fs::remove_all(out(to), ec);
-    return RunHost({"--data", (dir.path() / "data").string(), "--company", "1", "--transcript",
-                    (dir.path() / "transcript.txt").string(), "run", procedure, "--script", script.string(), "--to",
-                    to, "--out", out(to).string()});
-  }
-  std::string Transcript() const { return Slurp(dir.path() / "transcript.txt"); }
-};
+class StockWizardsThroughHost : public tv::testing::ScriptedHostRun {};
 
 constexpr const char* kStockColumns =
     "choose URBROWSE \"columns MTL:CODE,MTL:DESCRIPTION,SUP:NAME,MTL:ONHAND,MTL:AVERAGECOST\"\n";

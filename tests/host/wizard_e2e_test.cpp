@@ -13,6 +13,7 @@
 #include "tests/support/demo_data.h"
 #include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
 
@@ -35,27 +36,7 @@ constexpr const char* kJobsByStatus =
     // every company, so the company filter still has company 2's to refuse.
     "choose TC_QWIZARD \"ORD:Status <> 'Dead' and ORD:Number >= 6101 and ORD:Number <= 6202\"\n";
 
-class WizardThroughHost : public ::testing::Test {
- protected:
-  TempDir dir;
-  void SetUp() override { ASSERT_TRUE(tv::testing::CopyDemoData(dir.path() / "data")); }
-  fs::path out(const std::string& ext) const { return dir.path() / ("w." + ext); }
-  tv::testing::HostResult Run(const std::string& procedure, const std::string& steps, const std::string& to = "pdf",
-                              std::vector<std::string> extra = {}, std::vector<std::string> args = {}) {
-    const fs::path script = dir.path() / "script.txt";
-    std::ofstream(script) << steps;
-    std::error_code ec;
-    fs::remove(out(to), ec);
-    std::vector<std::string> argv = {"--data", (dir.path() / "data").string(), "--company", "1", "--transcript",
-                                     (dir.path() / "transcript.txt").string()};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    argv.insert(argv.end(), {"run", procedure});
-    argv.insert(argv.end(), args.begin(), args.end());
-    argv.insert(argv.end(), {"--script", script.string(), "--to", to, "--out", out(to).string()});
-    return RunHost(argv);
-  }
-  std::string Transcript() const { return Slurp(dir.path() / "transcript.txt"); }
-};
+class WizardThroughHost : public tv::testing::ScriptedHostRun {};
 
 TEST_F(WizardThroughHost, JobsByStatusWithFootersAndGrandTotal) {
   auto r = Run("PrintOrderWizard", kJobsByStatus);

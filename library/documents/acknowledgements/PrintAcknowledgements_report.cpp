@@ -133,8 +133,7 @@ bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch
 class Acknowledgement final : public DocumentFrame {
  public:
   Acknowledgement(DocumentTwin twin, const OutputRequest& request) : DocumentFrame(AckDocument(twin), request) {
-    special_names_.push_back({"LOC:TABTEXT", &tabs_.values_control});
-    special_names_.push_back({"LOC:TABPROMPTS", &tabs_.prompts_control});
+    FindTabColumns();
   }
 
  protected:

@@ -63,8 +63,7 @@ constexpr const LineKind& kAllItems = kEveryLine;
 class ChangeOrder final : public DocumentFrame {
  public:
   ChangeOrder(DocumentTwin twin, const OutputRequest& request) : DocumentFrame(ChangeOrderDocument(twin), request) {
-    special_names_.push_back({"LOC:TABTEXT", &tabs_.values_control});
-    special_names_.push_back({"LOC:TABPROMPTS", &tabs_.prompts_control});
+    FindTabColumns();
   }
 
  protected:

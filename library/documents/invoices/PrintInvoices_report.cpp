@@ -129,7 +129,7 @@ class Invoice final : public DocumentFrame {
   Invoice(const InvoiceTwin& twin, const OutputRequest& request, std::uint8_t alternative_template = 0)
       : DocumentFrame(InvoiceDocument(twin), request), twin_(twin) {
     mail_.use_alternative = alternative_template == 1;
-    special_names_ = {{kTabSpecialNames[0], &tabs_.values_control}, {kTabSpecialNames[1], &tabs_.prompts_control}};
+    FindTabColumns();
   }
 
  protected:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/documents/document_frame.h"
+#include "library/documents/job_paperwork.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_records.h"
 #include "library/documents/kind_tools.h"
@@ -37,11 +38,6 @@ std::string TicketPackType(std::string_view material_pack, std::string_view poin
 }
 
 std::string JobBarcode(std::int64_t number) { return "*" + std::to_string(number) + "*"; }
-
-std::string ImpositionPath(std::string_view attachments_folder, std::int64_t number, std::int64_t section) {
-  return os::JoinPath(os::JoinPath(Clip(attachments_folder), "orders"),
-                      std::to_string(number) + "_imposition_" + std::to_string(section) + ".jpg");
-}
 
 const CatalogueSpec& JobSheetCatalogue() {
   static const CatalogueSpec spec = [] {
@@ -125,43 +121,25 @@ bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch
 
 std::string Translate(std::string_view text) { return ModuleTranslator().TranslateString(text); }
 
-class JobSheet final : public DocumentFrame {
+class JobSheet final : public JobPaperwork {
  public:
   JobSheet(const OutputRequest& request, const JobTicketOptions& options)
-      : DocumentFrame(JobSheetDocument(), request), options_(options) {
+      : JobPaperwork(JobSheetDocument(), request, {options.pdfs, options.email}), options_(options) {
     // The standing list is printed with each job's files only when asked;
     // the request's own switch has no say here.
     request_.ATTACHMENTS = options_.print_list == 1 ? 1 : 0;
-    special_names_.push_back({"LOC:TABTEXT", &tabs_.values_control});
-    special_names_.push_back({"LOC:TABPROMPTS", &tabs_.prompts_control});
   }
 
  protected:
   void FetchRelated() override {
-    // One job's records only: nothing of the job before stays.
     const auto& o = dict::ORD;
-    FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", o.ClientID, dict::CLI_ClientIDKey);
-    FetchOrClear(dict::Access::CONTACT, "CON:ContactID", o.ContactID, dict::CON_ContactIDKey);
-    FetchOrClear(dict::Access::QUOTES, "QTE:QuoteID", o.QuoteID, dict::QTE_QuoteIDKey);
-    FetchOrClear(dict::Access::PROJECTS, "PRJ:ProjectID", o.ProjectID, dict::PRJ_ProjectIDKey);
-    FetchOrClear(dict::Access::OFFICE, "OFF:OfficeID", o.OfficeID, dict::OFF_OfficeIDKey);
-    FetchOrClear(dict::Access::OFFICEALIAS, "OFFA:OfficeID", o.DOfficeID, dict::OFFA_OfficeIDKey);
+    FetchJobRecords();
     LoadDocumentCurrency(o.Currency.view());
-    dict::Access::SPECTEXT.Clear();
-    dict::SPTXT.OrderID = o.OrderID;
-    if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey)) dict::Access::SPECTEXT.Clear();
-    dict::Access::COMPANY.Clear();
-    dict::CMPY.CompanyNo = o.CompanyNo;
-    if (!Fetch(dict::Access::COMPANY, dict::CMPY_CompanyNoKey)) dict::Access::COMPANY.Clear();
     if (Trim(o.JobType.view()).empty())
       dict::Access::JOBTYPE.Clear();
     else
       FetchOrClear(dict::Access::JOBTYPE, "TYP:JobTypeID", o.JobTypeID, dict::TYP_JobTypeIDKey);
-    // The primary delivery point, whose pack type the ticket may take.
-    dict::Access::ORDERPOINTS.Clear();
-    dict::ORDP.OrderID = o.OrderID;
-    dict::ORDP.Primary = 1;
-    if (!Fetch(dict::Access::ORDERPOINTS, dict::ORDP_OrderIDPrimaryKey)) dict::Access::ORDERPOINTS.Clear();
+    // The primary delivery point's pack type, which the ticket may take.
     point_pack_ = std::string(Clip(dict::ORDP.PackType.view()));
   }
 
@@ -174,28 +152,14 @@ class JobSheet final : public DocumentFrame {
   }
 
   DocumentTexts ComputeTexts() override {
-    auto& o = dict::ORD;
-    tabs_.Clear();
-    GrowWithText({tabs_.values_control, tabs_.prompts_control});
-    AssignRecordTabs({.caller = spec_.procedure,
-                      .kind = "ORD",
-                      .record_id = o.OrderID,
-                      .title = Clip(o.Title.view()),
-                      .job_type_id = o.JobTypeID,
-                      .values = &tabs_.values,
-                      .values_control = tabs_.values_control,
-                      .prompts = &tabs_.prompts,
-                      .prompts_control = tabs_.prompts_control,
-                      .line_count = [this](std::int32_t control) { return LineCount(control); },
-                      .document_mode = false});
+    const auto& o = dict::ORD;
+    AssignJobTabs();
     // The job's own packaging, pictures and barcode; no layer's records yet.
     LoadPackaging(TicketPackType({}, point_pack_, o.PackType.view()));
     for (auto* fm : {&dict::Access::LAYERS, &dict::Access::NOTES, &dict::Access::MATERIAL, &dict::Access::SUPPLIER,
                      &dict::Access::ORDERITEMS, &dict::Access::SECTIONS, &dict::Access::OUTWORK,
                      &dict::Access::LABOUR})
       fm->Clear();
-    o.ImageFile = ImagePathUnder("orders", o.ImageFile.view());
-    o.ProofFile = ImagePathUnder("proofs", o.ProofFile.view());
     // The job band shows the job's first imposition, when there is one.
     SetImposition(1);
     barcode_ = JobBarcode(o.Number);
@@ -211,26 +175,9 @@ class JobSheet final : public DocumentFrame {
     if (options_.points == 1) PrintPoints();
   }
 
-  void FillRow(DocumentRow& row) override { row.web_enabled = dict::CLI.WebEnable; }
-
-  bool PdfsRequested() override { return options_.pdfs == 1; }
-
-  std::string DocumentMethod(std::string method) override {
-    return options_.pdfs == 1 && options_.email == 1 ? std::string("EMAIL") : (method == "PDF" ? method : "PRINT");
-  }
-
-  bool PrepareDocumentMail() override {
-    // The recipients are chosen once, at the run's first ticket, whose job
-    // the subject and body name; the run's one message carries every PDF.
-    if (!first_mail_) return false;
-    first_mail_ = false;
-    auto& send = ThreadSend();
-    send = dict::EMAILPARAMTYPE{};
-    CollectRecipients(send);
+  void JobMailTexts(dict::EMAILPARAMTYPE& send) override {
+    // The subject and body name the run's first job.
     const auto& o = dict::ORD;
-    send.REPUSER = Clip(o.Rep.view()).empty() ? Clip(dict::CLI.Rep.view()) : Clip(o.Rep.view());
-    send.MGRUSER = Clip(dict::CLI.Manager.view());
-    send.OWNERUSER = Clip(dict::GLO::NONTHREADED.LoginUser.view());
     send.SUBJECT = Translate("Job-ticket ref:") + " " + std::to_string(o.Number);
     const auto line = [](std::string_view label, std::string_view value) {
       return Translate(label) + " " + std::string(Clip(value));
@@ -241,30 +188,6 @@ class JobSheet final : public DocumentFrame {
                        line("Title:", o.Title.view()) + "\r\n" +
                        line("Date-in:", Format(Value(std::int64_t{o.DateIn}), "@d6")) + "\r\n" +
                        line("Required:", Format(Value(std::int64_t{o.Required}), "@d6"));
-    send.DIALOG = 1;
-    send.OUTPUTTO = "Email";
-    send.COUNTRYCODE = Clip(dict::CLI.CountryCode.view());
-    send.THREADNO = ThreadNumber();
-    send.NOTIFY = 0;
-    send.DOMAINID = -1;
-    ThreadEmailBuffer() = dict::EMAILBUFFERTYPE{};
-    dict::ASSIGNBUFFERS(ThreadEmailBuffer(), 0);
-    return true;
-  }
-
-  void DocumentAttachments(DocumentMail& mail) override {
-    // The job's own files go with its PDF; the standing list is printed,
-    // never mailed.
-    DocumentMail own = mail;
-    own.request.ATTACHMENTS = 0;
-    CollectAttachments(own);
-  }
-
-  std::vector<CatalogueLocal> CatalogueLocals() override {
-    auto locals = tabs_.Locals();
-    locals.push_back({"LOC:Barcode", RefOf(barcode_)});
-    locals.push_back({"LOC:ImpositionFile", RefOf(imposition_)});
-    return locals;
   }
 
  private:
@@ -273,15 +196,6 @@ class JobSheet final : public DocumentFrame {
     if (pack.empty()) return;
     dict::PKG.PackType = pack;
     if (!Fetch(dict::Access::PACKAGING, dict::PKG_PackTypeKey)) dict::Access::PACKAGING.Clear();
-  }
-
-  // The layer's imposition picture, only when it is there: a picture that is
-  // not is no picture to show.
-  void SetImposition(std::int64_t section) {
-    const std::string path =
-        ImpositionPath(dict::GLO::NONTHREADED.AttachmentsFolder.view(), dict::ORD.Number, section);
-    std::error_code ec;
-    imposition_ = std::filesystem::is_regular_file(path, ec) ? path : std::string();
   }
 
   // The material of a layer or line: on file, with its supplier and its
@@ -294,15 +208,6 @@ class JobSheet final : public DocumentFrame {
     }
     FetchOrClear(dict::Access::SUPPLIER, "SUP:SupplierID", dict::MTL.SupplierID, dict::SUP_SupplierIDKey);
     dict::MTL.ImageFile = ImagePathUnder("stock", dict::MTL.ImageFile.view());
-  }
-
-  // The ids of the rows `next` reads from the key's start while `same` holds.
-  template <typename Same, typename Id>
-  std::vector<std::int32_t> Rows(classlib::FileManager& fm, classlib::KeyRef key, Same same, Id id) {
-    std::vector<std::int32_t> ids;
-    if (fm.SetKeyFrom(key) == lvl::Benign)
-      while (fm.Next() == lvl::Benign && same()) ids.push_back(id());
-    return ids;
   }
 
   void PrintLayers() {
@@ -418,10 +323,7 @@ class JobSheet final : public DocumentFrame {
   }
 
   JobTicketOptions options_;
-  bool first_mail_ = true;
   std::string point_pack_;
-  FString<20> barcode_;
-  CString<513> imposition_;
 };
 
 }  // namespace print_job_sheets

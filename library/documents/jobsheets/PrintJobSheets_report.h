@@ -50,9 +50,6 @@ std::string TicketPackType(std::string_view material_pack, std::string_view poin
 // "*<job number>*": the number between Code 39's start and stop characters.
 std::string JobBarcode(std::int64_t number);
 
-// The imposition picture of a job's layer, "<folder>/orders/<number>_imposition_<section>.jpg".
-std::string ImpositionPath(std::string_view attachments_folder, std::int64_t number, std::int64_t section);
-
 // How the layer slots fill: the layers printed (at most `slots`, in order)
 // and the blank bands after them.
 struct LayerSlotFill {

@@ -90,8 +90,7 @@ class ProofNote final : public DocumentFrame {
   ProofNote(const ProofTwin& twin, const OutputRequest& request, std::uint8_t alternative_template)
       : DocumentFrame(ProofDocument(twin), request), twin_(twin) {
     mail_.use_alternative = alternative_template == 1;
-    special_names_.push_back({"LOC:TABTEXT", &tabs_.values_control});
-    special_names_.push_back({"LOC:TABPROMPTS", &tabs_.prompts_control});
+    FindTabColumns();
   }
 
  protected:

@@ -135,8 +135,7 @@ class POrder final : public DocumentFrame {
  public:
   POrder(const POrderTwin& twin, const OutputRequest& request)
       : DocumentFrame(POrderDocument(twin), request), twin_(twin) {
-    special_names_.push_back({"LOC:TABTEXT", &tabs_.values_control});
-    special_names_.push_back({"LOC:TABPROMPTS", &tabs_.prompts_control});
+    FindTabColumns();
   }
 
  protected:

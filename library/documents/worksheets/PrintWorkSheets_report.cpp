@@ -9,6 +9,7 @@
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_mail.h"
+#include "library/documents/job_paperwork.h"
 #include "library/documents/document_records.h"
 #include "library/documents/kind_tools.h"
 #include "library/framework/exports.h"
@@ -125,52 +126,22 @@ struct Options {
   std::uint8_t pdfs = 0, email = 0, points = 0;
 };
 
-class WorkSheet final : public DocumentFrame {
+class WorkSheet final : public JobPaperwork {
  public:
   WorkSheet(const OutputRequest& request, std::string section_order, const Options& options)
-      : DocumentFrame(WorkSheetDocument(), request), given_order_(std::move(section_order)), options_(options) {
-    special_names_.push_back({"LOC:TABTEXT", &tabs_.values_control});
-    special_names_.push_back({"LOC:TABPROMPTS", &tabs_.prompts_control});
-  }
+      : JobPaperwork(WorkSheetDocument(), request, {options.pdfs, options.email}),
+        given_order_(std::move(section_order)),
+        options_(options) {}
 
  protected:
   void FetchRelated() override {
-    // One job's records only: nothing of the job before stays.
-    const auto& o = dict::ORD;
-    FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", o.ClientID, dict::CLI_ClientIDKey);
-    FetchOrClear(dict::Access::CONTACT, "CON:ContactID", o.ContactID, dict::CON_ContactIDKey);
-    FetchOrClear(dict::Access::QUOTES, "QTE:QuoteID", o.QuoteID, dict::QTE_QuoteIDKey);
-    FetchOrClear(dict::Access::PROJECTS, "PRJ:ProjectID", o.ProjectID, dict::PRJ_ProjectIDKey);
-    FetchOrClear(dict::Access::OFFICE, "OFF:OfficeID", o.OfficeID, dict::OFF_OfficeIDKey);
-    FetchOrClear(dict::Access::OFFICEALIAS, "OFFA:OfficeID", o.DOfficeID, dict::OFFA_OfficeIDKey);
-    dict::Access::SPECTEXT.Clear();
-    dict::SPTXT.OrderID = o.OrderID;
-    if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey)) dict::Access::SPECTEXT.Clear();
-    dict::Access::COMPANY.Clear();
-    dict::CMPY.CompanyNo = o.CompanyNo;
-    if (!Fetch(dict::Access::COMPANY, dict::CMPY_CompanyNoKey)) dict::Access::COMPANY.Clear();
-    LoadPrimaryPoint();
+    FetchJobRecords();
   }
 
   DocumentDesignChoice ChooseDocumentDesign() override { return {}; }
 
   DocumentTexts ComputeTexts() override {
-    auto& o = dict::ORD;
-    tabs_.Clear();
-    GrowWithText({tabs_.values_control, tabs_.prompts_control});
-    AssignRecordTabs({.caller = spec_.procedure,
-                      .kind = "ORD",
-                      .record_id = o.OrderID,
-                      .title = Clip(o.Title.view()),
-                      .job_type_id = o.JobTypeID,
-                      .values = &tabs_.values,
-                      .values_control = tabs_.values_control,
-                      .prompts = &tabs_.prompts,
-                      .prompts_control = tabs_.prompts_control,
-                      .line_count = [this](std::int32_t control) { return LineCount(control); },
-                      .document_mode = false});
-    o.ImageFile = ImagePathUnder("orders", o.ImageFile.view());
-    o.ProofFile = ImagePathUnder("proofs", o.ProofFile.view());
+    AssignJobTabs();
     for (auto* fm : {&dict::Access::DEPT, &dict::Access::LAYERS, &dict::Access::ORDERITEMS, &dict::Access::NOTES,
                      &dict::Access::MATERIAL, &dict::Access::SUPPLIER, &dict::Access::LABOUR, &dict::Access::OUTWORK,
                      &dict::Access::PACKAGING, &dict::Access::ITEMS})
@@ -210,62 +181,12 @@ class WorkSheet final : public DocumentFrame {
     PrintBand(kFooter);
   }
 
-  void FillRow(DocumentRow& row) override { row.web_enabled = dict::CLI.WebEnable; }
-
-  bool PdfsRequested() override { return options_.pdfs == 1; }
-
-  std::string DocumentMethod(std::string method) override {
-    return options_.pdfs == 1 && options_.email == 1 ? std::string("EMAIL") : (method == "PDF" ? method : "PRINT");
-  }
-
-  bool PrepareDocumentMail() override {
-    // The recipients are chosen once, at the run's first printed job; the
-    // run's one message carries every PDF.
-    if (!first_mail_) return false;
-    first_mail_ = false;
-    auto& send = ThreadSend();
-    send = dict::EMAILPARAMTYPE{};
-    CollectRecipients(send);
-    const auto& o = dict::ORD;
-    send.REPUSER = Clip(o.Rep.view()).empty() ? Clip(dict::CLI.Rep.view()) : Clip(o.Rep.view());
-    send.MGRUSER = Clip(dict::CLI.Manager.view());
-    send.OWNERUSER = Clip(dict::GLO::NONTHREADED.LoginUser.view());
+  void JobMailTexts(dict::EMAILPARAMTYPE& send) override {
     send.SUBJECT = Translate("Work-sheet");
     send.MESSAGETEXT = Translate("See attached work-sheet(s) for your attention");
-    send.DIALOG = 1;
-    send.OUTPUTTO = "Email";
-    send.COUNTRYCODE = Clip(dict::CLI.CountryCode.view());
-    send.THREADNO = ThreadNumber();
-    send.NOTIFY = 0;
-    send.DOMAINID = -1;
-    ThreadEmailBuffer() = dict::EMAILBUFFERTYPE{};
-    dict::ASSIGNBUFFERS(ThreadEmailBuffer(), 0);
-    return true;
-  }
-
-  void DocumentAttachments(DocumentMail& mail) override {
-    // The job's own files go with its PDF; the standing list is printed,
-    // never mailed.
-    DocumentMail own = mail;
-    own.request.ATTACHMENTS = 0;
-    CollectAttachments(own);
-  }
-
-  std::vector<CatalogueLocal> CatalogueLocals() override {
-    auto locals = tabs_.Locals();
-    locals.push_back({"LOC:Barcode", RefOf(barcode_)});
-    locals.push_back({"LOC:ImpositionFile", RefOf(imposition_)});
-    return locals;
   }
 
  private:
-  void LoadPrimaryPoint() {
-    dict::Access::ORDERPOINTS.Clear();
-    dict::ORDP.OrderID = dict::ORD.OrderID;
-    dict::ORDP.Primary = 1;
-    if (!Fetch(dict::Access::ORDERPOINTS, dict::ORDP_OrderIDPrimaryKey)) dict::Access::ORDERPOINTS.Clear();
-  }
-
   void LoadPackaging(std::initializer_list<std::string_view> choices) {
     dict::Access::PACKAGING.Clear();
     for (std::string_view pack : choices) {
@@ -274,15 +195,6 @@ class WorkSheet final : public DocumentFrame {
       if (!Fetch(dict::Access::PACKAGING, dict::PKG_PackTypeKey)) dict::Access::PACKAGING.Clear();
       return;
     }
-  }
-
-  // The ids of the rows `fm` reads from the key's position while `same` holds.
-  template <typename Same, typename Id>
-  std::vector<std::int32_t> Rows(classlib::FileManager& fm, classlib::KeyRef key, Same same, Id id) {
-    std::vector<std::int32_t> ids;
-    if (fm.SetKeyFrom(key) == lvl::Benign)
-      while (fm.Next() == lvl::Benign && same()) ids.push_back(id());
-    return ids;
   }
 
   std::vector<std::int32_t> JobItems() {
@@ -301,8 +213,8 @@ class WorkSheet final : public DocumentFrame {
     return Rows(depts, dict::DPT_SequenceKey, [] { return true; }, [] { return +dict::DPT.DeptID; });
   }
 
-  // The imposition picture of the item's own section, only when it is there.
-  void SetImposition(std::int32_t layer) {
+  // The imposition picture of the item's own section.
+  void SetLayerImposition(std::int32_t layer) {
     std::int64_t section = 0;
     if (layer != 0) {
       dict::Access::LAYERS.Clear();
@@ -310,11 +222,7 @@ class WorkSheet final : public DocumentFrame {
       if (Fetch(dict::Access::LAYERS, dict::LYR_LayerIDKey)) section = dict::LYR.SectionNo;
       dict::Access::LAYERS.Clear();
     }
-    const std::string path =
-        os::JoinPath(os::JoinPath(Clip(dict::GLO::NONTHREADED.AttachmentsFolder.view()), "orders"),
-                     std::to_string(dict::ORD.Number) + "_imposition_" + std::to_string(section) + ".jpg");
-    std::error_code ec;
-    imposition_ = std::filesystem::is_regular_file(path, ec) ? path : std::string();
+    SetImposition(section);
   }
 
   void SectionWalk() {
@@ -367,7 +275,7 @@ class WorkSheet final : public DocumentFrame {
         // The section walk has printed the items of the sections.
         if (after_sections && dict::ORDI.LayerID != 0) continue;
         if (++dept_items == 1) PrintBand(kSubHeader);
-        SetImposition(dict::ORDI.LayerID);
+        SetLayerImposition(dict::ORDI.LayerID);
         BindImages();
         PrintItemBand();
       }
@@ -456,9 +364,6 @@ class WorkSheet final : public DocumentFrame {
   std::string given_order_;
   std::string section_order_;
   Options options_;
-  bool first_mail_ = true;
-  FString<20> barcode_;
-  CString<513> imposition_;
 };
 
 }  // namespace print_work_sheets

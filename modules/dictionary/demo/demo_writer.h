@@ -187,6 +187,13 @@ bool FillWorks(Writer& w, const std::filesystem::path& folder);         // work 
 bool FillTickets(Writer& w, const std::filesystem::path& folder);       // job tickets, proof notes
 bool FillStockSales(Writer& w, const std::filesystem::path& folder);    // stock and sales reports
 bool FillCosting(Writer& w, const std::filesystem::path& folder);       // costing analyses
+bool FillAnalyses(Writer& w, const std::filesystem::path& folder);      // estimate analysis
 bool FillSalesRecovery(Writer& w, const std::filesystem::path& folder);  // sales recovery reports
+bool FillStockMore(Writer& w, const std::filesystem::path& folder);     // client stock, allocations
+bool FillSalesMore(Writer& w, const std::filesystem::path& folder);      // commission and invoice-line reports
+bool FillStatusMore(Writer& w, const std::filesystem::path& folder);     // job status reports
+bool FillPunctuality(Writer& w, const std::filesystem::path& folder);   // delivery punctuality, PO status
+bool FillAttendance(Writer& w, const std::filesystem::path& folder);    // attendance and shop-floor logs
+bool FillTimesheets(Writer& w, const std::filesystem::path& folder);    // time-sheet batches, signatures
 
 }  // namespace tv::dictionary::demo

@@ -2,6 +2,7 @@
 // Company 2's rows are coded "RS..." and described "RIVERSIDE ONLY", so
 // that a report of company 1 that shows one has leaked it.
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "modules/dictionary/demo/demo_writer.h"
@@ -214,8 +215,10 @@ bool Estimates(Writer& w) {
        "0"},
   };
   // The outcome codes estimates are won or lost by.
-  for (const auto& [id, code] : {std::pair{14001, "PRICE"}, {14002, "DELIVERY"}, {14003, "QUALITY"}})
-    if (!w.Row("RESULTS", {{"ResultID", id}, {"Code", code}})) return false;
+  for (const auto& [id, code, description] : {std::tuple{14001, "PRICE", "Beaten on price"},
+                                               {14002, "DELIVERY", "Could not meet the date"},
+                                               {14003, "QUALITY", "Preferred another's samples"}})
+    if (!w.Row("RESULTS", {{"ResultID", id}, {"Code", code}, {"Description", description}})) return false;
   auto rate = [](const char* profit, const char* price) {
     const Decimal p = Decimal::Parse(price);
     return p.IsZero() ? Decimal{} : (Decimal::Parse(profit) * Decimal::FromInt(100) / p).Round(2);

@@ -1,6 +1,7 @@
 // The job ticket: its rules as tables, its catalogue, and runs over the demo
 // data read back from the PDFs, the jobs' stamps and the outbox.
 #include "library/documents/jobsheets/PrintJobSheets_report.h"
+#include "library/documents/job_paperwork.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,126 @@
+#include "library/documents/job_paperwork.h"
+
+#include <filesystem>
+
+#include "library/documents/document_records.h"
+#include "library/documents/kind_tools.h"
+#include "library/framework/lifecycle.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/globals.h"
+#include "platform/core/strfun.h"
+#include "platform/ini/translator.h"
+#include "platform/os/os.h"
+
+namespace tv::lib {
+
+namespace dict = tv::dictionary;
+
+std::string ImpositionPath(std::string_view attachments_folder, std::int64_t number, std::int64_t section) {
+  return os::JoinPath(os::JoinPath(Clip(attachments_folder), "orders"),
+                      std::to_string(number) + "_imposition_" + std::to_string(section) + ".jpg");
+}
+
+JobPaperwork::JobPaperwork(DocumentSpec spec, const OutputRequest& request, Switches switches)
+    : DocumentFrame(std::move(spec), request), switches_(switches) {
+  FindTabColumns();
+}
+
+void JobPaperwork::FetchJobRecords() {
+  const auto& o = dict::ORD;
+  FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", o.ClientID, dict::CLI_ClientIDKey);
+  FetchOrClear(dict::Access::CONTACT, "CON:ContactID", o.ContactID, dict::CON_ContactIDKey);
+  FetchOrClear(dict::Access::QUOTES, "QTE:QuoteID", o.QuoteID, dict::QTE_QuoteIDKey);
+  FetchOrClear(dict::Access::PROJECTS, "PRJ:ProjectID", o.ProjectID, dict::PRJ_ProjectIDKey);
+  FetchOrClear(dict::Access::OFFICE, "OFF:OfficeID", o.OfficeID, dict::OFF_OfficeIDKey);
+  FetchOrClear(dict::Access::OFFICEALIAS, "OFFA:OfficeID", o.DOfficeID, dict::OFFA_OfficeIDKey);
+  dict::Access::SPECTEXT.Clear();
+  dict::SPTXT.OrderID = o.OrderID;
+  if (dict::Access::SPECTEXT.TryFetch(dict::SPTXT_OrderIDKey) != tv::level::Benign) dict::Access::SPECTEXT.Clear();
+  dict::Access::COMPANY.Clear();
+  dict::CMPY.CompanyNo = o.CompanyNo;
+  if (dict::Access::COMPANY.TryFetch(dict::CMPY_CompanyNoKey) != tv::level::Benign) dict::Access::COMPANY.Clear();
+  LoadPrimaryPoint();
+}
+
+void JobPaperwork::LoadPrimaryPoint() {
+  dict::Access::ORDERPOINTS.Clear();
+  dict::ORDP.OrderID = dict::ORD.OrderID;
+  dict::ORDP.Primary = 1;
+  if (dict::Access::ORDERPOINTS.TryFetch(dict::ORDP_OrderIDPrimaryKey) != tv::level::Benign)
+    dict::Access::ORDERPOINTS.Clear();
+}
+
+void JobPaperwork::AssignJobTabs() {
+  auto& o = dict::ORD;
+  tabs_.Clear();
+  GrowWithText({tabs_.values_control, tabs_.prompts_control});
+  AssignRecordTabs({.caller = spec_.procedure,
+                    .kind = "ORD",
+                    .record_id = o.OrderID,
+                    .title = Clip(o.Title.view()),
+                    .job_type_id = o.JobTypeID,
+                    .values = &tabs_.values,
+                    .values_control = tabs_.values_control,
+                    .prompts = &tabs_.prompts,
+                    .prompts_control = tabs_.prompts_control,
+                    .line_count = [this](std::int32_t control) { return LineCount(control); },
+                    .document_mode = false});
+  o.ImageFile = ImagePathUnder("orders", o.ImageFile.view());
+  o.ProofFile = ImagePathUnder("proofs", o.ProofFile.view());
+}
+
+void JobPaperwork::SetImposition(std::int64_t section) {
+  const std::string path = ImpositionPath(dict::GLO::NONTHREADED.AttachmentsFolder.view(), dict::ORD.Number, section);
+  std::error_code ec;
+  imposition_ = std::filesystem::is_regular_file(path, ec) ? path : std::string();
+}
+
+void JobPaperwork::FillRow(DocumentRow& row) { row.web_enabled = dict::CLI.WebEnable; }
+
+bool JobPaperwork::PdfsRequested() { return switches_.pdfs == 1; }
+
+std::string JobPaperwork::DocumentMethod(std::string method) {
+  return switches_.pdfs == 1 && switches_.email == 1 ? std::string("EMAIL") : (method == "PDF" ? method : "PRINT");
+}
+
+bool JobPaperwork::PrepareDocumentMail() {
+  // The recipients are chosen once, at the run's first printed job; the
+  // run's one message carries every PDF.
+  if (!first_mail_) return false;
+  first_mail_ = false;
+  auto& send = ThreadSend();
+  send = dict::EMAILPARAMTYPE{};
+  CollectRecipients(send);
+  const auto& o = dict::ORD;
+  send.REPUSER = Clip(o.Rep.view()).empty() ? Clip(dict::CLI.Rep.view()) : Clip(o.Rep.view());
+  send.MGRUSER = Clip(dict::CLI.Manager.view());
+  send.OWNERUSER = Clip(dict::GLO::NONTHREADED.LoginUser.view());
+  JobMailTexts(send);
+  send.DIALOG = 1;
+  send.OUTPUTTO = "Email";
+  send.COUNTRYCODE = Clip(dict::CLI.CountryCode.view());
+  send.THREADNO = ThreadNumber();
+  send.NOTIFY = 0;
+  send.DOMAINID = -1;
+  ThreadEmailBuffer() = dict::EMAILBUFFERTYPE{};
+  dict::ASSIGNBUFFERS(ThreadEmailBuffer(), 0);
+  return true;
+}
+
+void JobPaperwork::DocumentAttachments(DocumentMail& mail) {
+  // The job's own files go with its PDF; the standing list is printed,
+  // never mailed.
+  DocumentMail own = mail;
+  own.request.ATTACHMENTS = 0;
+  CollectAttachments(own);
+}
+
+std::vector<CatalogueLocal> JobPaperwork::CatalogueLocals() {
+  auto locals = tabs_.Locals();
+  locals.push_back({"LOC:Barcode", RefOf(barcode_)});
+  locals.push_back({"LOC:ImpositionFile", RefOf(imposition_)});
+  return locals;
+}
+
+}  // namespace tv::lib

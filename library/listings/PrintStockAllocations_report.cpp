@@ -1,0 +1,168 @@
+// The stock allocations report: the allocations of stocked items to jobs,
+// each with what was allocated, issued against it and still outstanding,
+// beside the item's on-order and available quantities; narrowed by stock
+// type, location, group, subcategory, tagged items and suppliers and a
+// query, in seven orders with group and run sums.
+#include "library/listings/PrintStockAllocations_report.h"
+
+#include <string>
+#include <vector>
+
+#include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
+#include "library/framework/tag_sets.h"
+#include "library/listings/listing_frame.h"
+#include "library/listings/stock_reports.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/query_definitions.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/strfun.h"
+
+namespace tv::lib {
+namespace print_stock_allocations {
+
+namespace dict = tv::dictionary;
+
+enum Feq : int {
+  kStockType = 10, kLocation, kLocationLookup, kGroup, kGroupLookup, kSubcategory, kOutstandingOnly, kSortList,
+  kSubtotals, kSummary, kStock, kSuppliers, kQuery, kReset, kStart = 30,
+};
+
+std::vector<SortRow> Sorts() {
+  // Job numbers and dates order by magnitude, as in the stock activity report.
+  return {
+      SortRow{"Job-no", "+STA:Order,+STA:Date,+STA:Time,+UPPER(STA:Code)", "STA:Order", "LOC:JobLabel"},
+      SortRow{"Stock-code", "+UPPER(MTL:Code),+STA:Date,+STA:Time", "MTL:Code", "MTL:Description"},
+      SortRow{"Supplier", "+UPPER(SUP:Code),+STA:Date,+STA:Time,+UPPER(STA:Code)", "SUP:Code", "LOC:SupplierLabel"},
+      SortRow{"Group", "+UPPER(MTL:Group),+STA:Date,+STA:Time,+UPPER(MTL:Code)", "MTL:Group", "MTL:Group"},
+      SortRow{"Category", "+UPPER(STA:Category),+STA:Date,+STA:Time,+UPPER(STA:Code)", "STA:Category", "STA:Category"},
+      SortRow{"Subcategory", "+UPPER(MTL:SubCategory),+STA:Date,+STA:Time,+UPPER(STA:Code)", "MTL:SubCategory",
+              "MTL:SubCategory"},
+      SortRow{"Supplier-ref", "+UPPER(MTL:SupplierRef),+STA:Date,+STA:Time,+UPPER(STA:Code)", "MTL:SupplierRef",
+              "MTL:SupplierRef"},
+  };
+}
+
+ListingFilter Set(filter_id::Id id, const char* text, const char* use, const char* unless = "", const char* when = "") {
+  ListingFilter f;
+  f.id = std::string(id);
+  f.text = text;
+  f.use = use;
+  f.unless = unless;
+  f.when = when;
+  return f;
+}
+
+// The stock activity report's query set: the two reports share it.
+std::string Definitions() {
+  static const std::vector<dict::DefinitionFile> files = {
+      {"STOCKACTIVITY", {"STA:MaterialID", "STA:OrderID", "STA:SupplierID", "STA:CompanyNo"}},
+      {"ORDERS", {"ORD:CompanyNo", "ORD:ClientID"}},
+      {"CLIENT", {}},
+  };
+  return dict::QueryDefinitions(files);
+}
+
+ListingSpec AllocationsSpec() {
+  ListingSpec l;
+  FrameSpec& s = l.frame =
+      EnquiryFrame("PrintStockAllocations", "STOCKACTIVITY", "STA", "Stock_activity", {18, 0, 0, 128, 128, 114});
+  s.sort_key.clear();
+  // The stock activity report's printer and PDF texts serve both.
+  s.previewer.report_title = "PrintStockActivity";
+  s.output.pdf_subject = "PrintStockActivity";
+  s.output.pdf_keywords = "PrintStockActivity";
+  s.view.joins = {{"MATERIAL", "MaterialIDKey", {"STA:MaterialID"}, true},
+                  {"ORDERS", "OrderIDKey", {"STA:OrderID"}},
+                  {"CLIENT", "ClientIDKey", {"STA:ClientID"}},
+                  {"SUPPLIER", "SupplierIDKey", {"STA:SupplierID"}}};
+  CriteriaSpec c;
+  c.start_button = kStart;
+  c.sorts = Sorts();
+  EnquirySorting(c, kSortList, kSubtotals, kSummary);
+  c.total_with_subtotals = true;
+  // An allocation typed in lower case is an allocation all the same.
+  c.fixed_filter = "MTL:Stock = 1 AND UPPER(STA:Type) = 'SA'";
+  c.query = EnquiryQuery("STOCKACTIVITY", 101, Definitions(), kQuery, kReset);
+  s.criteria = std::move(c);
+  l.filters = {
+      stock_reports::StockTypeFilter(),
+      Set(filter_id::k3LocationFilter, "MTL:Location = LOC:Location", "LOC:Location"),
+      Set(filter_id::k3GroupFilter, "MTL:Group = LOC:Group", "LOC:Group"),
+      Set(filter_id::k3SubcategoryFilter, "MTL:SubCategory = LOC:Subcategory", "LOC:Subcategory"),
+      Set(filter_id::k3OutstandingFilter, "STA:BalanceQty > 0", "LOC:OutstandingOnly", "", "1"),
+  };
+  // Items are picked afresh in each call; suppliers tagged before the call
+  // narrow it as they stand.
+  l.tag_tests = {{tagset::kMaterials, "STA:MaterialID", 0, "", false, ""},
+                 {tagset::kSuppliers, "STA:SupplierID", kSuppliers, "SELECTSUPPLIER", false, ""}};
+  l.table_items = TableItemButton{kStock, "M"};
+  l.list_options = {{kLocation, kLocationLookup, "LOC:Location", "MTL:Location", "", "", ""},
+                    {kGroup, kGroupLookup, "LOC:Group", "MTL:Group", "LOC:StockType", "Product", "PRD:Group"}};
+  l.choices = {{kStockType, {"Material", "Product", "All"}}};
+  l.enabling = {{kStockType,
+                 "LOC:StockType",
+                 {{kGroup, "LOC:Group"}, {kSubcategory, "LOC:Subcategory"}},
+                 {kGroup, kGroupLookup, kSubcategory},
+                 {{"ALL", {}},
+                  {"PRODUCT", {kGroup, kGroupLookup, kSubcategory}},
+                  {"MATERIAL", {kGroup, kGroupLookup, kSubcategory}}}}};
+  l.relate_files = {"CLIENT", "USERALIAS"};
+  l.use_files = {"LISTOPTIONS", "ORDERS", "MATERIAL", "SUPPLIER", "OFFICE", "KEYWORDLINKS", "OWNERS"};
+  using V = ListingVariable;
+  l.variables = {V::Text("LOC:StockType", 21, "Material"), V::Text("LOC:Location", 26),
+                 V::Text("LOC:Group", 21),                 V::Text("LOC:Subcategory", 26),
+                 V::Byte("LOC:OutstandingOnly", "1"),      V::Padded("LOC:SortBy", 51),
+                 V::Byte("LOC:Subtotal", "1"),             V::Byte("LOC:Summary", "0"),
+                 V::Text("LOC:Category", 21, "All"),       V::Text("LOC:Supplier", 11),
+                 V::Text("LOC:GroupHeader", 101),          V::Text("LOC:SupplierLabel", 101),
+                 V::Text("LOC:JobLabel", 101),             V::Text("LOC:Query", 101),
+                 V::Date("LOC:PrintDate"),                 V::Time("LOC:PrintTime")};
+  l.composed = {{"LOC:SupplierLabel", {"SUP:Code", "SUP:Name"}}, {"LOC:JobLabel", {"STA:Order", "ORD:Title"}, " "}};
+  l.query_use = "LOC:Query";
+  return l;
+}
+
+class Allocations final : public ListingFrame {
+ public:
+  Allocations() : ListingFrame(AllocationsSpec(), {}) {}
+
+ protected:
+  void CriteriaReady() override {
+    dict::NEWTAG_PTRM(tagset::kMaterials);
+    ListingFrame::CriteriaReady();
+    Subcategories();
+  }
+
+  void CloseEventOwn() override {
+    ListingFrame::CloseEventOwn();
+    dict::NEWTAG_PTRM(tagset::kMaterials);
+    dict::NEWTAG_PTRM(tagset::kSuppliers);
+  }
+
+  void CriteriaButton(int field) override {
+    ListingFrame::CriteriaButton(field);
+    if (field == kStockType) Subcategories();
+  }
+
+ private:
+  // The category is never chosen here: every subcategory of the type.
+  void Subcategories() {
+    if (progress_)
+      progress_->SetRows(kSubcategory, stock_reports::SubcategoryRows(Local("LOC:StockType").Get().ToString(), "All"));
+  }
+};
+
+}  // namespace print_stock_allocations
+
+void PrintStockAllocations() {
+  print_stock_allocations::Allocations frame;
+  frame.Run();
+}
+
+namespace print_stock_allocations {
+const Registration kRegistration = Exported<&PrintStockAllocations>("PrintStockAllocations");
+}  // namespace print_stock_allocations
+
+}  // namespace tv::lib

@@ -1,0 +1,158 @@
+// The stock list: the company's stocked items, one line each with their
+// size, supplier, location and first cost rate, narrowed by supplier,
+// location, stock type, group, category, subcategory, stock on hand, tagged
+// items and a query; grouped on request with a count per group and for the
+// run.
+#include "library/listings/PrintStockReport_report.h"
+
+#include <string>
+#include <vector>
+
+#include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
+#include "library/framework/tag_sets.h"
+#include "library/listings/listing_frame.h"
+#include "library/listings/stock_reports.h"
+#include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/tags.h"
+#include "platform/core/strfun.h"
+
+namespace tv::lib {
+namespace print_stock_report {
+
+namespace dict = tv::dictionary;
+
+enum Feq : int {
+  kSupplier = 10, kSupplierLookup, kLocation, kLocationLookup, kStockType, kGroup, kGroupLookup, kCategory,
+  kSubcategory, kOnHandOnly, kStock, kQuery, kReset, kSortList, kSubtotals, kStart = 30,
+};
+
+std::vector<SortRow> Sorts() {
+  using stock_reports::ItemSort;
+  return {
+      SortRow{"Stock-code", "+UPPER(MTL:Code)", "", "", "", false},
+      ItemSort("Supplier", "MTL:Supplier", "SUP:Name"),
+      ItemSort("Location", "MTL:Location"),
+      ItemSort("Group", "MTL:Group"),
+      ItemSort("Stock-type", "MTL:StockType"),
+      ItemSort("Category", "MTL:Category"),
+      ItemSort("Subcategory", "MTL:SubCategory"),
+  };
+}
+
+ListingFilter Set(filter_id::Id id, const char* text, const char* use, const char* unless = "", const char* when = "") {
+  ListingFilter f;
+  f.id = std::string(id);
+  f.text = text;
+  f.use = use;
+  f.unless = unless;
+  f.when = when;
+  return f;
+}
+
+ListingSpec StockListSpec() {
+  ListingSpec l;
+  FrameSpec& s = l.frame =
+      EnquiryFrame("PrintStockReport", "MATERIAL", "MTL", "Stock_report", {18, 0, 0, 128, 128, 114});
+  s.sort_key.clear();
+  s.view.joins = {{"SUPPLIER", "SupplierIDKey", {"MTL:SupplierID"}}};
+  CriteriaSpec c;
+  c.start_button = kStart;
+  c.sorts = Sorts();
+  EnquirySorting(c, kSortList, kSubtotals);
+  c.total_with_subtotals = true;
+  c.fixed_filter = "MTL:Stock = 1";
+  c.lookups = {{1, kSupplier, kSupplierLookup, "LOC:Supplier", "SELECTSUPPLIER", "SUPPLIER", "CodeKey", "SUP:Code",
+                std::string(filter_id::k2IfFilter), "MTL:Supplier = LOC:Supplier"}};
+  c.query = stock_reports::StockQuery(kQuery, kReset, false);
+  s.criteria = std::move(c);
+  ListingFilter type = stock_reports::StockTypeFilter();
+  type.id = std::string(filter_id::k5IfFilter);
+  l.filters = {
+      Set(filter_id::k3IfFilter, "MTL:Location = LOC:Location", "LOC:Location"),
+      Set(filter_id::k4IfFilter, "MTL:Group = LOC:Group", "LOC:Group"),
+      type,
+      Set(filter_id::k6IfFilter, "MTL:OnHand > 0", "LOC:OnHandOnly", "", "1"),
+      Set(filter_id::k7IfFilter, "MTL:Category = LOC:Category", "LOC:Category", "All"),
+      Set(filter_id::k8IfFilter, "MTL:SubCategory = LOC:Subcategory", "LOC:Subcategory"),
+  };
+  l.tag_tests = {{tagset::kMaterials, "MTL:MaterialID", 0, "", false, ""}};
+  l.table_items = TableItemButton{kStock, "M"};
+  l.list_options = {{kLocation, kLocationLookup, "LOC:Location", "MTL:Location", "", "", ""},
+                    {kGroup, kGroupLookup, "LOC:Group", "MTL:Group", "LOC:StockType", "Product", "PRD:Group"}};
+  l.choices = {{kStockType, {"Material", "Product", "All"}},
+               {kCategory, {"Paper", "Studio", "Repro", "Print", "Finishing", "Sundry", "All"}}};
+  // The stock type decides which entries apply; a group or subcategory of
+  // one type names nothing of another.
+  l.enabling = {{kStockType,
+                 "LOC:StockType",
+                 {{kGroup, "LOC:Group"}, {kSubcategory, "LOC:Subcategory"}},
+                 {kGroup, kGroupLookup, kCategory, kSubcategory},
+                 {{"ALL", {kCategory}},
+                  {"PRODUCT", {kGroup, kGroupLookup, kSubcategory}},
+                  {"MATERIAL", {kGroup, kGroupLookup, kCategory, kSubcategory}}}}};
+  l.relate_files = {"KEYWORDLINKS", "MATERIALALIAS"};
+  l.use_files = {"LISTOPTIONS", "MATERIAL", "SUPPLIER", "OWNERS"};
+  using V = ListingVariable;
+  l.variables = {V::Text("LOC:Supplier", 11),        V::Text("LOC:Location", 26),
+                 V::Text("LOC:StockType", 21, "Material"), V::Text("LOC:Group", 21),
+                 V::Text("LOC:Category", 21, "All"), V::Text("LOC:Subcategory", 26),
+                 V::Byte("LOC:OnHandOnly", "0"),     V::Padded("LOC:SortBy", 21),
+                 V::Byte("LOC:Subtotal", "0"),       V::Text("LOC:GroupHeader", 101),
+                 V::Text("LOC:Query", 101),          V::Date("LOC:PrintDate"),
+                 V::Time("LOC:PrintTime")};
+  l.query_use = "LOC:Query";
+  return l;
+}
+
+class StockList final : public ListingFrame {
+ public:
+  StockList() : ListingFrame(StockListSpec(), {}) {}
+
+ protected:
+  void CriteriaReady() override {
+    // Each call starts with no item picked.
+    dict::NEWTAG_PTRM(tagset::kMaterials);
+    ListingFrame::CriteriaReady();
+    Subcategories();
+  }
+
+  void CloseEventOwn() override {
+    ListingFrame::CloseEventOwn();
+    dict::NEWTAG_PTRM(tagset::kMaterials);
+  }
+
+  void CriteriaButton(int field) override {
+    ListingFrame::CriteriaButton(field);
+    if (field == kStockType) {
+      // Only materials have categories of their own.
+      if (Upper(Trim(Local("LOC:StockType").Get().ToString())) != "MATERIAL") Local("LOC:Category").Set(Value("All"));
+      if (progress_) progress_->Display(kCategory);
+      Subcategories();
+    } else if (field == kCategory) {
+      if (progress_) progress_->Update(kCategory);
+      Subcategories();
+    }
+  }
+
+ private:
+  void Subcategories() {
+    if (progress_)
+      progress_->SetRows(kSubcategory, stock_reports::SubcategoryRows(Local("LOC:StockType").Get().ToString(),
+                                                                      Local("LOC:Category").Get().ToString()));
+  }
+};
+
+}  // namespace print_stock_report
+
+void PrintStockReport() {
+  print_stock_report::StockList frame;
+  frame.Run();
+}
+
+namespace print_stock_report {
+const Registration kRegistration = Exported<&PrintStockReport>("PrintStockReport");
+}  // namespace print_stock_report
+
+}  // namespace tv::lib
