@@ -1,5 +1,7 @@
 #include "platform/data/pg/connection.h"
 
+#include "platform/data/pg/client_library.h"
+
 #include <libpq-fe.h>
 
 #include <cstdlib>
@@ -125,6 +127,11 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
   c->where_ = RedactUrl(url);
   if (!IsServerUrl(url)) {
     status = Status::Of(Err::Access, fmt::format("{} is not a database server address (postgresql://...)", c->where_));
+    return nullptr;
+  }
+  if (std::string why; !ClientLibrary().Load(why)) {
+    status = Status::Of(Err::Driver,
+                        fmt::format("cannot reach the database server {}: no PostgreSQL client ({})", c->where_, why));
     return nullptr;
   }
   if (UrlHasPassword(url)) {
