@@ -19,7 +19,7 @@ every PDF written:
               local socket) against the same list from the database file (needs the server's programs under
               /usr/lib/postgresql; skipped, saying why, without them or with --no-server)
 """
-import argparse, glob, os, pwd, resource, shutil, sqlite3, statistics, subprocess, sys, tempfile, time
+import argparse, glob, os, pwd, shutil, sqlite3, statistics, subprocess, sys, tempfile, time
 
 # The yardsticks live beside the project's checkout (../shared/bench) or two folders up from a worktree.
 _HERE = os.path.dirname(os.path.abspath(__file__))
@@ -32,19 +32,18 @@ FIRST_ID = 1000  # the copies' estimate ids: 1001 ...
 FIRST_NUMBER = 20000  # and numbers: 20001 ...
 
 
-def timed(cmd, cpus, env=None):
-    """Wall seconds and peak resident MiB of one process."""
+def timed(cmd, cpus):
+    """Wall seconds and peak resident MiB of one process. The peak is taken by /usr/bin/time, a small parent:
+    a process started from this one would count this one's own memory as its peak."""
     start = time.perf_counter()
-    proc = subprocess.Popen(['taskset', '-c', cpus] + cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                            env=env)
-    _, status, usage = os.wait4(proc.pid, 0)
+    proc = subprocess.run(['/usr/bin/time', '-f', 'peak-kib %M', 'taskset', '-c', cpus] + cmd,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     wall = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    err = proc.stderr.read().decode(errors='replace')
-    proc.stderr.close()
+    err = proc.stderr.decode(errors='replace').strip().splitlines()
     if proc.returncode != 0:
-        sys.exit(f'{" ".join(cmd)} failed ({proc.returncode}): {err.strip()}')
-    return wall, usage.ru_maxrss / 1024.0
+        sys.exit(f'{" ".join(cmd)} failed ({proc.returncode}): {" ".join(err[-3:])}')
+    peak = next((int(line.split()[1]) for line in reversed(err) if line.startswith('peak-kib ')), 0)
+    return wall, peak / 1024.0
 
 
 def demo(tolvan, folder, *extra):
