@@ -1,33 +1,169 @@
 #!/usr/bin/env python3
 """Whole-process figures: what a user or the main program waits for, start to exit, start-up counted.
 
-    python3 bench/host/whole_process.py build/bin/tolvan [--runs 5] [--cpus 0,1] [--data DIR]
+    python3 bench/host/whole_process.py build/bin/tolvan [--runs 5] [--cpus 0,1] [--only NAME,...] [--no-server]
 
 Each case runs as its own process beside a yardstick run the same way (pinned with taskset to the same cores,
 alternating with it so that both meet the same load), and reports the median wall time of the runs and the
-largest peak resident size. Without --data a private data folder gets the demo database. The PDFs are written
-to a scratch folder and removed.
+largest peak resident size. The cases' data folders are made in a scratch folder and removed at the end, with
+every PDF written:
+
+  list        `tolvan list` against python3 importing sqlite3 and zlib
+  labour      the labour list of the demo database to PDF against labour_reportlab_db.py on the same database
+  labour100k  the same over the demo's labour items and 100,000 more
+  quote       one detailed quotation (a copy of the demo's 1001A) as the main program prints it, to PDF,
+              against invoices_reportlab.py writing one invoice
+  quotes1000  1,000 tagged copies of 1001A in one call, alternating between a client with a design of its own and
+              one on the standard design, a PDF each, against invoices_reportlab.py writing 1,000 invoices
+  server      the labour list of 20,000 labour items to text on a PostgreSQL server of the benchmark's own (a
+              local socket) against the same list from the database file (needs the server's programs under
+              /usr/lib/postgresql; skipped, saying why, without them or with --no-server)
 """
-import argparse, os, resource, shutil, statistics, subprocess, sys, tempfile, time
+import argparse, glob, os, pwd, shutil, sqlite3, statistics, subprocess, sys, tempfile, time
 
 # The yardsticks live beside the project's checkout (../shared/bench) or two folders up from a worktree.
 _HERE = os.path.dirname(os.path.abspath(__file__))
 YARDSTICKS = next((d for d in (os.path.join(_HERE, *(['..'] * n), 'shared', 'bench') for n in (3, 4))
                    if os.path.isdir(d)), os.path.join(_HERE, '..', '..', '..', 'shared', 'bench'))
+PY = '/usr/bin/python3'
+
+QUOTES = 1000
+FIRST_ID = 1000  # the copies' estimate ids: 1001 ...
+FIRST_NUMBER = 20000  # and numbers: 20001 ...
 
 
 def timed(cmd, cpus):
-    """Wall seconds and peak resident MiB of one process."""
+    """Wall seconds and peak resident MiB of one process. The peak is taken by /usr/bin/time, a small parent:
+    a process started from this one would count this one's own memory as its peak."""
     start = time.perf_counter()
-    proc = subprocess.Popen(['taskset', '-c', cpus] + cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(proc.pid, 0)
+    proc = subprocess.run(['/usr/bin/time', '-f', 'peak-kib %M', 'taskset', '-c', cpus] + cmd,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     wall = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    err = proc.stderr.read().decode(errors='replace')
-    proc.stderr.close()
+    err = proc.stderr.decode(errors='replace').strip().splitlines()
     if proc.returncode != 0:
-        sys.exit(f'{" ".join(cmd)} failed ({proc.returncode}): {err.strip()}')
-    return wall, usage.ru_maxrss / 1024.0
+        sys.exit(f'{" ".join(cmd)} failed ({proc.returncode}): {" ".join(err[-3:])}')
+    peak = next((int(line.split()[1]) for line in reversed(err) if line.startswith('peak-kib ')), 0)
+    return wall, peak / 1024.0
+
+
+def demo(tolvan, folder, *extra):
+    subprocess.run([tolvan, '--data', folder, *extra, 'demo-data'], check=True, capture_output=True)
+
+
+def more_labour(db, rows, replace):
+    """`rows` labour items more in the database file (or instead of the demo's), two in three of company 1."""
+    con = sqlite3.connect(db)
+    if replace:
+        con.execute('DELETE FROM LABOUR')
+    first = con.execute('SELECT COALESCE(MAX(LabourID), 0) FROM LABOUR').fetchone()[0]
+    con.execute(f"""WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {rows})
+                    INSERT INTO LABOUR (LabourID, CompanyNo, DeptID, Sequence, Code, Description, Method)
+                    SELECT {first} + i, CASE WHEN i % 3 = 0 THEN 0 ELSE 1 END, 1 + i % 6, {first} + i,
+                           printf('L%07d', {first} + i), 'Labour operation for the benchmark listing', 'Hourly'
+                    FROM n""")
+    con.commit()
+    con.close()
+
+
+def copy_quotes(db, count):
+    """`count` copies of estimate 1 (1001A) and its rows, alternating Acme's own design and Dune's standard one.
+    Each copy renumbers the rows of estimate 1 past every id of the demo's: its sections and notes by a hundred
+    times its id, its workings likewise, its tab texts a million on."""
+    sql = ['BEGIN;']
+    for k in range(1, count + 1):
+        qid = FIRST_ID + k
+        client = 1 if k % 2 == 1 else 4
+        section = f'SectionID+100*{qid}'
+        working = f'+100*{qid}'
+
+        def copy(table, where, assign):
+            sql.append(f'DROP TABLE IF EXISTS temp.c; CREATE TEMP TABLE c AS SELECT * FROM {table} WHERE {where}; '
+                       f'UPDATE c SET {assign}; INSERT INTO {table} SELECT * FROM c;')
+
+        copy('QUOTES', 'QuoteID=1', f"QuoteID={qid},Number={FIRST_NUMBER + k},Revision='',ClientID={client},"
+                                    f'ContactID={client}')
+        copy('SECTIONS', 'QuoteID=1', f'QuoteID={qid},SectionID={section}')
+        copy('NOTES', "ParentType='QTS' AND ParentID IN (SELECT SectionID FROM SECTIONS WHERE QuoteID=1)",
+             f'NoteID=NoteID+100*{qid},ParentID=ParentID+100*{qid},SectionID={section}')
+        copy('WORKINGS', 'QuoteID=1', f'QuoteID={qid},WorkingID=WorkingID{working},SectionID=CASE WHEN '
+                                      f'SectionID=0 THEN 0 ELSE {section} END,ParentID=CASE WHEN ParentID=0 '
+                                      f'THEN 0 ELSE ParentID{working} END')
+        copy('TABTEXT', 'QuoteID=1', f'QuoteID={qid},TabTextID=TabTextID+1000000+100*{qid}')
+        copy('SPECTEXT', 'QuoteID=1', f'QuoteID={qid},SpecTextID={qid}')
+    sql.append('COMMIT;')
+    con = sqlite3.connect(db)
+    con.executescript('\n'.join(sql))
+    con.close()
+
+
+class Server:
+    """A PostgreSQL cluster of the benchmark's own: a Unix socket in a scratch folder, no TCP port, trusted local
+    logins. Run as root, the cluster belongs to "nobody" (the server refuses root)."""
+
+    def __init__(self, root):
+        self.root = root
+        self.bin = None
+        self.running = False
+        bins = sorted(glob.glob('/usr/lib/postgresql/*/bin/initdb'))
+        if not bins:
+            self.why = 'no PostgreSQL server programs under /usr/lib/postgresql'
+            return
+        self.bin = os.path.dirname(bins[-1])
+        self.why = None
+
+    def _as_owner(self):
+        if os.geteuid() != 0:
+            return None
+        pw = pwd.getpwnam('nobody')
+
+        def drop():
+            os.setgroups([])
+            os.setgid(pw.pw_gid)
+            os.setuid(pw.pw_uid)
+        return drop, pw
+
+    def start(self):
+        owner = self._as_owner()
+        if owner:
+            # The cluster's owner passes through the scratch folder to its own.
+            os.chmod(os.path.dirname(self.root), 0o711)
+        os.makedirs(self.root)
+        os.chmod(self.root, 0o755)
+        if owner:
+            os.chown(self.root, owner[1].pw_uid, owner[1].pw_gid)
+        data = os.path.join(self.root, 'data')
+        run = dict(capture_output=True, cwd=self.root, preexec_fn=owner[0] if owner else None)
+        r = subprocess.run([os.path.join(self.bin, 'initdb'), '-D', data, '-U', 'tolvan', '-E', 'UTF8', '--locale=C',
+                            '--auth=trust', '--no-sync', '--no-instructions'], **run)
+        if r.returncode != 0:
+            self.why = 'initdb failed: ' + r.stderr.decode(errors='replace').strip()[-200:]
+            return False
+        with open(os.path.join(data, 'postgresql.conf'), 'a') as conf:
+            conf.write(f"\nlisten_addresses = ''\nunix_socket_directories = '{self.root}'\nfsync = off\n"
+                       'synchronous_commit = off\nfull_page_writes = off\nshared_buffers = 32MB\n'
+                       'max_locks_per_transaction = 512\n')
+        r = subprocess.run([os.path.join(self.bin, 'pg_ctl'), '-D', data, '-l', os.path.join(self.root, 'log'), '-w',
+                            'start'], **run)
+        if r.returncode != 0:
+            self.why = 'the server did not start'
+            return False
+        self.running = True
+        self.owner = owner
+        return True
+
+    def url(self, database):
+        return f'postgresql://tolvan@/{database}?host={self.root}'
+
+    def sql(self, database, text):
+        subprocess.run([os.path.join(self.bin, 'psql'), '-q', '-v', 'ON_ERROR_STOP=1', '-h', self.root, '-U',
+                        'tolvan', '-d', database, '-c', text], check=True, capture_output=True)
+
+    def stop(self):
+        if self.running:
+            subprocess.run([os.path.join(self.bin, 'pg_ctl'), '-D', os.path.join(self.root, 'data'), '-m',
+                            'immediate', '-w', 'stop'], capture_output=True, cwd=self.root,
+                           preexec_fn=self.owner[0] if self.owner else None)
+            self.running = False
 
 
 def main():
@@ -35,37 +171,107 @@ def main():
     ap.add_argument('tolvan')
     ap.add_argument('--runs', type=int, default=5)
     ap.add_argument('--cpus', default='0,1')
-    ap.add_argument('--data')
+    ap.add_argument('--only', help='the cases to run, by name (list, labour, labour100k, quote, quotes1000, server)')
+    ap.add_argument('--no-server', action='store_true')
     ap.add_argument('--yardsticks', default=YARDSTICKS)
     a = ap.parse_args()
+    tolvan = os.path.abspath(a.tolvan)
+    only = set(a.only.split(',')) if a.only else None
+    want = lambda name: only is None or name in only
     scratch = tempfile.mkdtemp(prefix='tolvan-whole-')
+    server = Server(os.path.join(scratch, 'pg'))
     try:
-        data = a.data or os.path.join(scratch, 'data')
-        if not a.data:
-            subprocess.run([a.tolvan, '--data', data, 'demo-data'], check=True, capture_output=True)
+        out = os.path.join(scratch, 'out')
+        os.makedirs(out)
+        data = os.path.join(scratch, 'demo')
+        demo(tolvan, data)
         db = os.path.join(data, 'tolvan.db')
-        py = '/usr/bin/python3'
-        cases = [
-            ('tolvan list', [a.tolvan, '--data', data, 'list'],
-             'python3 importing sqlite3 and zlib', [py, '-c', 'import sqlite3, zlib']),
-            ('run PrintLabour --to pdf', [a.tolvan, '--data', data, 'run', 'PrintLabour', '--to', 'pdf', '--out',
-                                          os.path.join(scratch, 'l.pdf')],
-             'labour_reportlab_db.py', [py, os.path.join(a.yardsticks, 'labour_reportlab_db.py'), db,
-                                        os.path.join(scratch, 'y.pdf')]),
-        ]
-        print(f'pinned to cores {a.cpus}, median of {a.runs}; load: {os.getloadavg()[0]:.1f}')
-        print(f'{"work":34} {"s":>7} {"MiB":>6}   {"yardstick":38} {"s":>7} {"MiB":>6}  ratio')
-        for name, cmd, yname, ycmd in cases:
+        # A case: name, our command, the yardstick's name and command, and what to clear after each run.
+        cases = []
+        if want('list'):
+            cases.append(('list', 'tolvan list', [tolvan, '--data', data, 'list'],
+                          'python3 importing sqlite3 and zlib', [PY, '-c', 'import sqlite3, zlib'], None))
+        if want('labour'):
+            cases.append(('labour', 'run PrintLabour --to pdf',
+                          [tolvan, '--data', data, 'run', 'PrintLabour', '--to', 'pdf', '--out',
+                           os.path.join(out, 'l.pdf')],
+                          'labour_reportlab_db.py',
+                          [PY, os.path.join(a.yardsticks, 'labour_reportlab_db.py'), db, os.path.join(out, 'y.pdf')],
+                          None))
+        if want('labour100k'):
+            big = os.path.join(scratch, 'labour100k')
+            demo(tolvan, big)
+            more_labour(os.path.join(big, 'tolvan.db'), 100000, replace=False)
+            rows = sqlite3.connect(os.path.join(big, 'tolvan.db')).execute('SELECT count(*) FROM LABOUR').fetchone()[0]
+            cases.append(('labour100k', f'labour list, {rows:,} rows to pdf',
+                          [tolvan, '--data', big, 'run', 'PrintLabour', '--to', 'pdf', '--out',
+                           os.path.join(out, 'l.pdf')],
+                          'labour_reportlab_db.py, same rows',
+                          [PY, os.path.join(a.yardsticks, 'labour_reportlab_db.py'), os.path.join(big, 'tolvan.db'),
+                           os.path.join(out, 'y.pdf')], None))
+        if want('quote') or want('quotes1000'):
+            qdata = os.path.join(scratch, 'quotes')
+            demo(tolvan, qdata)
+            copy_quotes(os.path.join(qdata, 'tolvan.db'), QUOTES)
+            docs = os.path.join(qdata, 'documents', 'quotes')
+            quotes = lambda ids: [tolvan, '--data', qdata, '--user', 'EST', '--company', '0', '--unattended',
+                                  '--tag', '3=' + ','.join(str(i) for i in ids), 'run', 'PrintDetailedQuotes',
+                                  '@request', '0', '', '0', '0', '', '--request', 'OUTPUTTO=PDF']
+            clear = lambda: [shutil.rmtree(p, ignore_errors=True) for p in (docs, os.path.join(out, 'inv'))]
+            invoices = lambda n: [PY, os.path.join(a.yardsticks, 'invoices_reportlab.py'), str(n),
+                                  os.path.join(out, 'inv')]
+            if want('quote'):
+                cases.append(('quote', 'one detailed quotation to pdf', quotes([FIRST_ID + 1]),
+                              'invoices_reportlab.py, one invoice', invoices(1), clear))
+            if want('quotes1000'):
+                cases.append(('quotes1000', f'{QUOTES:,} detailed quotations to pdf',
+                              quotes(range(FIRST_ID + 1, FIRST_ID + QUOTES + 1)),
+                              f'invoices_reportlab.py, {QUOTES:,} invoices', invoices(QUOTES), clear))
+        server_note = None
+        if want('server'):
+            if a.no_server:
+                server_note = 'server: skipped (--no-server)'
+            elif server.bin is None or not server.start():
+                server_note = f'server: skipped ({server.why})'
+            else:
+                rows = 20000
+                server.sql('postgres', 'CREATE DATABASE labour')
+                pdata = os.path.join(scratch, 'server')
+                demo(tolvan, pdata, '--database', server.url('labour'))
+                server.sql('labour', "DELETE FROM labour; INSERT INTO labour (labourid, companyno, deptid, sequence, "
+                           "code, description, method) SELECT i, CASE WHEN i % 3 = 0 THEN 0 ELSE 1 END, 1 + i % 6, "
+                           "i, 'L' || lpad(i::text, 7, '0'), 'Labour operation for the benchmark listing', 'Hourly' "
+                           f"FROM generate_series(1, {rows}) i; ANALYZE labour")
+                fdata = os.path.join(scratch, 'file')
+                demo(tolvan, fdata)
+                more_labour(os.path.join(fdata, 'tolvan.db'), rows, replace=True)
+                listing = lambda folder, *db: [tolvan, '--data', folder, *db, '--company', '1', '--unattended', 'run',
+                                               'PrintLabour', '--to', 'text', '--out', os.path.join(out, 'l.txt')]
+                cases.append(('server', f'labour list, {rows:,} rows, server',
+                              listing(pdata, '--database', server.url('labour')),
+                              'the same from the database file', listing(fdata), None))
+        print(f'pinned to cores {a.cpus}, median of {a.runs}; load average at the start: '
+              f'{" ".join(f"{x:.1f}" for x in os.getloadavg())}')
+        print(f'{"work":36} {"s":>7} {"MiB":>6}   {"yardstick":36} {"s":>7} {"MiB":>6}  ratio')
+        for _, name, cmd, yname, ycmd, clear in cases:
             ours, theirs = [], []
             for _ in range(a.runs):
                 ours.append(timed(cmd, a.cpus))
+                if clear:
+                    clear()
                 theirs.append(timed(ycmd, a.cpus))
+                if clear:
+                    clear()
             o = statistics.median(w for w, _ in ours)
             t = statistics.median(w for w, _ in theirs)
             om = max(m for _, m in ours)
             tm = max(m for _, m in theirs)
-            print(f'{name:34} {o:7.3f} {om:6.1f}   {yname:38} {t:7.3f} {tm:6.1f}  {o / t:5.2f}')
+            print(f'{name:36} {o:7.3f} {om:6.1f}   {yname:36} {t:7.3f} {tm:6.1f}  {o / t:5.2f}', flush=True)
+        if server_note:
+            print(server_note)
+        print(f'load average at the end: {" ".join(f"{x:.1f}" for x in os.getloadavg())}')
     finally:
+        server.stop()
         shutil.rmtree(scratch, ignore_errors=True)
 
 

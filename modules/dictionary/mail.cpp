@@ -1,6 +1,7 @@
 #include "modules/dictionary/mail.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <random>
 #include <sstream>
+#include <type_traits>
 
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/registry.h"
@@ -426,6 +428,54 @@ std::optional<Composed> Compose(const Message& m, std::string& error) {
   return Composed{head + bcc + rest, head + rest};
 }
 
+// The mail transfer library, loaded when a run first sends a message: most
+// runs send none, and loading it with the libraries it needs cost the start
+// of every run. Null, with the reason in `why`, when it cannot be loaded.
+struct CurlApi {
+  decltype(&curl_global_init) global_init;
+  decltype(&curl_easy_init) easy_init;
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+  decltype(&curl_easy_perform) easy_perform;
+  decltype(&curl_easy_cleanup) easy_cleanup;
+  decltype(&curl_easy_strerror) easy_strerror;
+  decltype(&curl_slist_append) slist_append;
+  decltype(&curl_slist_free_all) slist_free_all;
+};
+
+const CurlApi* Curl(std::string& why) {
+  static std::string failed;
+  static const CurlApi* api = []() -> const CurlApi* {
+    void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* e = ::dlerror();
+      failed = e ? e : "libcurl.so.4 cannot be loaded";
+      return nullptr;
+    }
+    static CurlApi a;
+    bool all = true;
+    auto take = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+      if (!fn && all) {
+        all = false;
+        failed = std::string("the mail transfer library has no ") + name;
+      }
+    };
+    take(a.global_init, "curl_global_init");
+    take(a.easy_init, "curl_easy_init");
+    take(a.easy_setopt, "curl_easy_setopt");
+    take(a.easy_perform, "curl_easy_perform");
+    take(a.easy_cleanup, "curl_easy_cleanup");
+    take(a.easy_strerror, "curl_easy_strerror");
+    take(a.slist_append, "curl_slist_append");
+    take(a.slist_free_all, "curl_slist_free_all");
+    if (!all) return nullptr;
+    a.global_init(CURL_GLOBAL_DEFAULT);
+    return &a;
+  }();
+  if (!api) why = failed;
+  return api;
+}
+
 // Sends over SMTP with TLS required. The password is read here from the
 // user's own file and goes nowhere but to the connection.
 bool SendSmtp(const MailSettings& s, const Message& m, const std::string& wire, std::string& error) {
@@ -440,9 +490,14 @@ bool SendSmtp(const MailSettings& s, const Message& m, const std::string& wire, 
     std::ifstream in(s.password_file);
     std::getline(in, password);
   }
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  CURL* curl = curl_easy_init();
+  std::string why;
+  const CurlApi* api = Curl(why);
+  if (!api) {
+    std::fill(password.begin(), password.end(), '\0');
+    error = "cannot start the mail transfer: " + why;
+    return false;
+  }
+  CURL* curl = api->easy_init();
   if (!curl) {
     error = "cannot start the mail transfer";
     return false;
@@ -459,27 +514,27 @@ bool SendSmtp(const MailSettings& s, const Message& m, const std::string& wire, 
   };
   curl_slist* rcpt = nullptr;
   for (const auto* list : {&m.to, &m.cc, &m.bcc})
-    for (const auto& a : *list) rcpt = curl_slist_append(rcpt, ("<" + a.addr + ">").c_str());
+    for (const auto& a : *list) rcpt = api->slist_append(rcpt, ("<" + a.addr + ">").c_str());
   const std::string from = "<" + m.from.addr + ">";
-  curl_easy_setopt(curl, CURLOPT_URL, s.server.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-  curl_easy_setopt(curl, CURLOPT_USERNAME, s.user.c_str());
-  curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
-  curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
-  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
-  curl_easy_setopt(curl, CURLOPT_READFUNCTION, read);
-  curl_easy_setopt(curl, CURLOPT_READDATA, &reader);
-  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  const CURLcode rc = curl_easy_perform(curl);
-  curl_slist_free_all(rcpt);
-  curl_easy_cleanup(curl);
+  api->easy_setopt(curl, CURLOPT_URL, s.server.c_str());
+  api->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  api->easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+  api->easy_setopt(curl, CURLOPT_USERNAME, s.user.c_str());
+  api->easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+  api->easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
+  api->easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+  api->easy_setopt(curl, CURLOPT_READFUNCTION, read);
+  api->easy_setopt(curl, CURLOPT_READDATA, &reader);
+  api->easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  api->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
+  api->easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
+  api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  const CURLcode rc = api->easy_perform(curl);
+  api->slist_free_all(rcpt);
+  api->easy_cleanup(curl);
   std::fill(password.begin(), password.end(), '\0');
   if (rc != CURLE_OK) {
-    error = std::string("the mail server did not take the message: ") + curl_easy_strerror(rc);
+    error = std::string("the mail server did not take the message: ") + api->easy_strerror(rc);
     return false;
   }
   return true;

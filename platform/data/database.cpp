@@ -216,9 +216,10 @@ bool IsRollback(std::string_view sql) {
 
 }  // namespace
 
-std::unique_ptr<Stmt> Database::Prepare(const std::string& sql, Status& status, bool keep, bool row_writes) {
+std::unique_ptr<Stmt> Database::Prepare(const std::string& sql, Status& status, bool keep, bool row_writes,
+                                        bool batches) {
   status = {};
-  if (server_) return pg::PrepareStatement(*server_, sql, status, keep);
+  if (server_) return pg::PrepareStatement(*server_, sql, status, keep, batches);
   sqlite3_stmt* raw = nullptr;
   int rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, keep ? SQLITE_PREPARE_PERSISTENT : 0, &raw, nullptr);
   if (rc != SQLITE_OK) {

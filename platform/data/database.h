@@ -92,7 +92,10 @@ class Database {
   // statement changes only rows of one table, each reported to the row cache
   // as it changes (a file's own insert, update and delete by row id); any
   // other statement that writes empties the row cache whenever it runs.
-  std::unique_ptr<Stmt> Prepare(const std::string& sql, Status& status, bool keep = false, bool row_writes = false);
+  // `batches`: a query whose rows may be many (a report's whole scan); a
+  // server hands them over a batch at a time rather than all at once.
+  std::unique_ptr<Stmt> Prepare(const std::string& sql, Status& status, bool keep = false, bool row_writes = false,
+                                bool batches = false);
   // The decoded rows this connection keeps for fetches by key (row_cache.h);
   // null on a server.
   RowCache* row_cache() const { return rows_.get(); }

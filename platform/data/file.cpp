@@ -1247,8 +1247,11 @@ Scan File::OpenScan(const ScanSpec& spec) {
     st = std::move(it->second.back());
     it->second.pop_back();
   } else {
+    // A scan with no range on its order reads the whole table, however big:
+    // a server hands its rows over in batches.
+    const bool whole = spec.low.empty() && spec.high.empty();
     Status prepared;
-    st = db_->Prepare(sql, prepared, true);
+    st = db_->Prepare(sql, prepared, true, false, whole);
     if (!st) {
       scan.status_ = Done(In(*schema_, prepared));
       return scan;

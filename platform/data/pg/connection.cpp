@@ -1,5 +1,7 @@
 #include "platform/data/pg/connection.h"
 
+#include "platform/data/pg/client_library.h"
+
 #include <libpq-fe.h>
 
 #include <cstdlib>
@@ -127,6 +129,11 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
     status = Status::Of(Err::Access, fmt::format("{} is not a database server address (postgresql://...)", c->where_));
     return nullptr;
   }
+  if (std::string why; !ClientLibrary().Load(why)) {
+    status = Status::Of(Err::Driver,
+                        fmt::format("cannot reach the database server {}: no PostgreSQL client ({})", c->where_, why));
+    return nullptr;
+  }
   if (UrlHasPassword(url)) {
     status = Status::Of(Err::Access, fmt::format("the database address {} holds a password: keep it in the password "
                                                  "file (~/.pgpass) or PGPASSWORD instead",
@@ -202,12 +209,20 @@ void Connection::Release(std::string name) {
   released_.push_back(std::move(name));
 }
 
+std::string Connection::NewCursor() { return fmt::format("tvc{}", ++next_cursor_); }
+
+void Connection::CloseCursor(std::string name) {
+  if (!name.empty()) closing_.push_back(std::move(name));
+}
+
 void Connection::FreeReleased() {
-  if (released_.empty() || streaming_ || !conn_) return;
+  if ((released_.empty() && closing_.empty()) || streaming_ || !conn_) return;
   // Not inside a failed transaction, which takes no command until it ends.
   if (PQtransactionStatus(conn_) == PQTRANS_INERROR || !Alive()) return;
   std::string sql;
+  for (const auto& n : closing_) sql += fmt::format("CLOSE \"{}\";", n);
   for (const auto& n : released_) sql += fmt::format("DEALLOCATE \"{}\";", n);
+  closing_.clear();
   released_.clear();
   Result r(PQexec(conn_, sql.c_str()));
   // A statement the server no longer knows is freed all the same.
@@ -364,16 +379,24 @@ bool Connection::HasTable(std::string_view table, Status& status) {
 bool Connection::HasIndex(std::string_view index, Status& status) {
   Result r;
   Param p{std::string(index)};
-  status = Query("SELECT 1 FROM pg_catalog.pg_indexes WHERE schemaname = current_schema() AND indexname = $1", {&p, 1},
-                 r);
+  // The catalogue itself rather than its views: a run checks every key of
+  // every file it opens, and the views cost a server's planning each time.
+  status = Query("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                 "WHERE n.nspname = current_schema() AND c.relname = $1 AND c.relkind IN ('i', 'I')",
+                 {&p, 1}, r);
   return status.ok() && r.Rows() > 0;
 }
 
 std::vector<std::string> Connection::TableColumns(std::string_view table, Status& status) {
   Result r;
   Param p{std::string(table)};
+  // The columns the information schema would show (of a table, view, foreign
+  // or partitioned table), read from the catalogue: the view took ten times
+  // as long, once for every file a run opens.
   status = Query(
-      "SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = $1",
+      "SELECT a.attname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+      "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+      "AND c.relname = $1 AND c.relkind IN ('r', 'v', 'f', 'p') AND a.attnum > 0 AND NOT a.attisdropped",
       {&p, 1}, r);
   std::vector<std::string> out;
   if (!status.ok()) return out;

@@ -80,6 +80,10 @@ class Connection {
   // next command (so a long run that opens and closes files does not grow
   // the server's memory).
   void Release(std::string name);
+  // A name for a new cursor, and a cursor no longer read: it is closed
+  // before the connection's next command, as released statements are freed.
+  std::string NewCursor();
+  void CloseCursor(std::string name);
   // Runs `sql`, or the statement prepared under `name` when given, with `n`
   // parameters: texts, or bytes where `formats` says 1.
   Status Run(const std::string& sql, const std::string* name, int n, const char* const* values, const int* lengths,
@@ -118,6 +122,8 @@ class Connection {
   int next_statement_ = 0;
   bool streaming_ = false;
   std::vector<std::string> released_;  // prepared statements to free
+  std::vector<std::string> closing_;   // cursors to close
+  int next_cursor_ = 0;
   // The statements prepared: by text (and parameter count) their name and
   // how many hold it; by name their text.
   struct Prepared {

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -72,9 +73,13 @@ ColumnKind KindOfType(Oid type) {
 
 class ServerStmt final : public Stmt {
  public:
-  ServerStmt(Connection& conn, std::string sql, int params, bool keep)
-      : conn_(conn), sql_(std::move(sql)), keep_(keep), values_(params), null_(params, 1), formats_(params, 0) {}
-  ~ServerStmt() override { conn_.Release(std::move(name_)); }
+  ServerStmt(Connection& conn, std::string sql, int params, bool keep, bool batches)
+      : conn_(conn), sql_(std::move(sql)), keep_(keep), batches_(batches), values_(params), null_(params, 1),
+        formats_(params, 0) {}
+  ~ServerStmt() override {
+    conn_.CloseCursor(std::move(cursor_));
+    conn_.Release(std::move(name_));
+  }
   ServerStmt(const ServerStmt&) = delete;
   ServerStmt& operator=(const ServerStmt&) = delete;
 
@@ -112,6 +117,7 @@ class ServerStmt final : public Stmt {
 
   bool Step(Status& status) override {
     status = {};
+    if (!ran_ && batches_ && !conn_.InTransaction()) return Declare(status) && Step(status);
     if (!ran_) {
       if (keep_ && name_.empty()) {
         if (auto st = conn_.Prepare(sql_, static_cast<int>(values_.size()), name_); !st.ok()) {
@@ -133,25 +139,27 @@ class ServerStmt final : public Stmt {
         return false;
       }
       ran_ = true;
-      row_ = -1;
-      rows_ = result_.Rows();
-      kinds_.clear();
-      for (int c = 0; c < result_.Columns(); ++c) kinds_.push_back(KindOfType(PQftype(result_.get(), c)));
-      scratch_.assign(kinds_.size(), std::string());
+      Took();
       const char* changed = PQcmdTuples(result_.get());
       changes_ = changed && *changed ? std::atoll(changed) : 0;
     }
     if (++row_ < rows_) return true;
+    if (!cursor_.empty() && !drained_) {
+      // The batch is read: the next one, until a batch comes short.
+      if (!Fetch(status)) return false;
+      if (++row_ < rows_) return true;
+    }
     // Past the end: the next step runs the statement again, as the embedded
     // database's statements do.
-    ran_ = false;
-    result_ = Result();
+    Reset();
     return false;
   }
 
   void Reset() override {
     ran_ = false;
     result_ = Result();
+    conn_.CloseCursor(std::move(cursor_));
+    cursor_.clear();
   }
 
   ColumnView Column(int col) const override {
@@ -166,6 +174,62 @@ class ServerStmt final : public Stmt {
   }
 
  private:
+  // The rows of the query through a cursor of its own. Declared outside any
+  // transaction and held, the cursor's rows stay what they were when it was
+  // declared, whatever the run commits or rolls back meanwhile, as a result
+  // read whole would.
+  bool Declare(Status& status) {
+    std::vector<const char*> values(values_.size());
+    std::vector<int> lengths(values_.size());
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      values[i] = null_[i] ? nullptr : values_[i].c_str();
+      lengths[i] = static_cast<int>(values_[i].size());
+    }
+    std::string name = conn_.NewCursor();
+    status = conn_.Run(fmt::format("DECLARE \"{}\" NO SCROLL CURSOR WITH HOLD FOR {}", name, sql_), nullptr,
+                       static_cast<int>(values_.size()), values.data(), lengths.data(), formats_.data(), result_);
+    result_ = Result();
+    if (!status.ok()) return false;
+    cursor_ = std::move(name);
+    drained_ = false;
+    wanted_ = kFirstBatch;
+    changes_ = 0;
+    if (!Fetch(status)) return false;
+    ran_ = true;
+    return true;
+  }
+
+  // The cursor's next batch; its first sizes the ones after it by the width
+  // of its rows.
+  bool Fetch(Status& status) {
+    const std::string fetch = fmt::format("FETCH {} FROM \"{}\"", wanted_, cursor_);
+    status = conn_.Run(fetch, nullptr, 0, nullptr, nullptr, nullptr, result_);
+    if (!status.ok()) {
+      Reset();
+      return false;
+    }
+    Took();
+    drained_ = rows_ < wanted_;
+    if (kinds_.empty() || rows_ == 0) return true;
+    wanted_ = std::clamp(kBatchValues / static_cast<int>(kinds_.size()), kFirstBatch, kLargestBatch);
+    return true;
+  }
+
+  // A new result's rows and column kinds, before its first row.
+  void Took() {
+    row_ = -1;
+    rows_ = result_.Rows();
+    kinds_.clear();
+    for (int c = 0; c < result_.Columns(); ++c) kinds_.push_back(KindOfType(PQftype(result_.get(), c)));
+    scratch_.assign(kinds_.size(), std::string());
+  }
+
+  // Rows of the first batch, and values (rows times columns) of a later
+  // one: about a megabyte of a narrow listing's text at a time.
+  static constexpr int kFirstBatch = 1000;
+  static constexpr int kBatchValues = 250000;
+  static constexpr int kLargestBatch = 25000;
+
   void Grow(int n) {
     if (static_cast<int>(values_.size()) >= n) return;
     values_.resize(n);
@@ -176,7 +240,11 @@ class ServerStmt final : public Stmt {
   Connection& conn_;
   std::string sql_;
   bool keep_;
-  std::string name_;  // once prepared on the server
+  bool batches_;
+  std::string name_;    // once prepared on the server
+  std::string cursor_;  // while the rows come through a cursor
+  bool drained_ = false;
+  int wanted_ = 0;
   std::vector<std::string> values_;
   std::vector<char> null_;
   std::vector<int> formats_;
@@ -190,11 +258,12 @@ class ServerStmt final : public Stmt {
 
 }  // namespace
 
-std::unique_ptr<Stmt> PrepareStatement(Connection& conn, const std::string& sql, Status& status, bool keep) {
+std::unique_ptr<Stmt> PrepareStatement(Connection& conn, const std::string& sql, Status& status, bool keep,
+                                       bool batches) {
   status = {};
   int params = 0;
   std::string text = ServerParams(sql, params);
-  return std::make_unique<ServerStmt>(conn, std::move(text), params, keep);
+  return std::make_unique<ServerStmt>(conn, std::move(text), params, keep, batches);
 }
 
 }  // namespace tv::data::pg

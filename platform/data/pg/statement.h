@@ -11,7 +11,10 @@
 namespace tv::data::pg {
 
 // `keep`: the server prepares the statement once, under a name of its own.
-std::unique_ptr<Stmt> PrepareStatement(Connection& conn, const std::string& sql, Status& status, bool keep);
+// `batches`: run outside a transaction, the rows are read through a cursor a
+// batch at a time, so a scan of many rows never holds them all at once.
+std::unique_ptr<Stmt> PrepareStatement(Connection& conn, const std::string& sql, Status& status, bool keep,
+                                       bool batches = false);
 // ?N parameters as the server writes them ($N), outside quoted texts and
 // names; the highest N in `params`.
 std::string ServerParams(std::string_view sql, int& params);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -100,25 +101,47 @@ Status Table::Create() {
 }
 
 Status Table::Check() {
-  Status st;
-  auto have = conn_.TableColumns(name_, st);
+  // The table's columns and which of its keys' indexes the schema holds, in
+  // one question to the server rather than one for the table and one for
+  // each key: every file a run opens is checked, and each answer waits on
+  // the server. The catalogue is read itself, as its views take the server
+  // many times as long.
+  std::vector<std::string> indexes;
+  std::string wanted = "{";
+  for (std::size_t k = 0; k < schema_->keys.size(); ++k) {
+    indexes.push_back(IndexName(*schema_, static_cast<int>(k)));
+    wanted += k ? ",\"" : "\"";
+    for (char c : indexes.back()) {
+      if (c == '"' || c == '\\') wanted += '\\';
+      wanted += c;
+    }
+    wanted += '"';
+  }
+  wanted += '}';
+  const Param params[] = {{name_}, {wanted}};
+  Result r;
+  Status st = conn_.Query(
+      "SELECT 'c', a.attname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+      "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+      "AND c.relname = $1 AND c.relkind IN ('r', 'v', 'f', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
+      "UNION ALL SELECT 'i', c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+      "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('i', 'I') "
+      "AND c.relname = ANY ($2::text[])",
+      params, r);
   if (!st.ok()) return st;
-  if (have.empty())
+  std::set<std::string> cols, has_index;
+  for (int i = 0; i < r.Rows(); ++i) (r.Text(i, 0) == "c" ? cols : has_index).emplace(r.Text(i, 1));
+  if (cols.empty())
     return Status::Of(Err::NoFile, fmt::format("{}: the database has no table {}", schema_->file, name_));
-  std::set<std::string> cols(have.begin(), have.end());
   for (const auto& f : schema_->fields)
     for (const auto& c : f.columns)
       if (!cols.count(Name(c)))
         return Status::Of(Err::BadSchema, fmt::format("{}: the table {} has no column {}", schema_->file, name_, Name(c)));
-  for (std::size_t k = 0; k < schema_->keys.size(); ++k) {
-    std::string index = IndexName(*schema_, static_cast<int>(k));
-    bool has = conn_.HasIndex(index, st);
-    if (!st.ok()) return st;
-    if (!has)
+  for (std::size_t k = 0; k < schema_->keys.size(); ++k)
+    if (!has_index.count(indexes[k]))
       return Status::Of(Err::BadSchema,
-                        fmt::format("{}: the table {} has no index {} for the key {}", schema_->file, name_, index,
-                                    schema_->keys[k].name));
-  }
+                        fmt::format("{}: the table {} has no index {} for the key {}", schema_->file, name_,
+                                    indexes[k], schema_->keys[k].name));
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "platform/core/cp1252.h"
@@ -371,6 +372,59 @@ TEST_F(PgOrderTest, AFileWhoseServerWentAwayFailsItsNextRead) {
   std::vector<Value> one = {Value(static_cast<std::int64_t>(1))};
   auto f = sfile.Fetch(schema_->PrimaryKeyIndex(), one);
   EXPECT_EQ(f.code, Err::Driver) << f.message;
+}
+
+// A scan of a whole table comes from the server a batch at a time, and reads
+// the rows the table held when it began, whatever the run reads, commits or
+// rolls back on the same connection meanwhile; nothing stays open after it.
+TEST_F(PgOrderTest, AWholeScanReadsInBatchesWhateverTheRunDoesMeanwhile) {
+  Status st;
+  std::shared_ptr<Database> server = Database::Connect(url_, Database::Mode::Create, st);
+  ASSERT_TRUE(server) << st.message;
+  std::vector<std::byte> sbuf(schema_->size), other(schema_->size);
+  File sfile(schema_, sbuf), lookup(schema_, other);
+  ASSERT_TRUE(sfile.Open(server).ok()) << sfile.LastStatus().message;
+  ASSERT_TRUE(lookup.Open(server).ok());
+  constexpr int kRows = 3000;
+  ASSERT_TRUE(server->server()
+                  ->Exec(fmt::format("INSERT INTO part (id, code, qty) SELECT i, 'c' || i, i % 100 "
+                                     "FROM generate_series(1, {}) i",
+                                     kRows))
+                  .ok());
+  auto id = [&](File& f) { return f.Field("Id").Get().ToLong(); };
+  auto scan = sfile.OpenScan(ScanSpec{});
+  int n = 0;
+  while (scan.Next()) {
+    ++n;
+    ASSERT_EQ(id(sfile), n);
+    if (n == 10) {
+      // A read of another row between two of the scan's.
+      std::vector<Value> key = {Value(static_cast<std::int64_t>(kRows))};
+      ASSERT_TRUE(lookup.Fetch(schema_->PrimaryKeyIndex(), key).ok());
+      EXPECT_EQ(id(lookup), kRows);
+      Result reading;  // the rest of the scan's rows wait on the server
+      ASSERT_TRUE(server->server()->Query("SELECT count(*) FROM pg_cursors WHERE name <> ''", {}, reading).ok());
+      EXPECT_EQ(reading.Text(0, 0), "1");
+    } else if (n == 900) {
+      ASSERT_TRUE(server->server()->Begin().ok());
+      ASSERT_TRUE(server->server()->Exec("DELETE FROM part WHERE id = 2000").ok());
+      ASSERT_TRUE(server->server()->Rollback().ok());
+    } else if (n == 1500) {
+      ASSERT_TRUE(server->server()->Begin().ok());
+      ASSERT_TRUE(server->server()->Exec("DELETE FROM part WHERE id = 2500").ok());
+      ASSERT_TRUE(server->server()->Commit().ok());
+    }
+  }
+  EXPECT_TRUE(scan.status().ok()) << scan.status().message;
+  EXPECT_EQ(n, kRows);
+  Result open;
+  ASSERT_TRUE(server->server()->Query("SELECT count(*) FROM pg_cursors WHERE name <> ''", {}, open).ok());
+  EXPECT_EQ(open.Text(0, 0), "0");
+  // The next scan sees the committed delete.
+  auto again = sfile.OpenScan(ScanSpec{});
+  n = 0;
+  while (again.Next()) ++n;
+  EXPECT_EQ(n, kRows - 1);
 }
 
 TEST_F(PgOrderTest, ServerNumbersNewRowsPastCopiedOnesAndKeepsUniqueKeys) {

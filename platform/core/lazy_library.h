@@ -1,0 +1,48 @@
+#pragma once
+// A shared library the runtime loads the first time a run needs it, rather
+// than at every start: the server's client, the spreadsheet writer and the
+// archive library (with the libraries each of them needs) are used by few
+// runs, and loading them cost the start of every run.
+//
+// The library's functions the runtime calls are defined in the runtime's own
+// source, each passing on to the loaded library's function of the same name
+// (TV_LAZY_FUNCTION), so the code that calls them is as it was. Callers ask
+// Load first where the library begins to be used, so that a missing library
+// is an error saying so rather than the end of the program.
+#include <mutex>
+#include <string>
+
+namespace tv {
+
+class LazyLibrary {
+ public:
+  explicit LazyLibrary(const char* soname) : soname_(soname) {}
+  LazyLibrary(const LazyLibrary&) = delete;
+  LazyLibrary& operator=(const LazyLibrary&) = delete;
+
+  // Whether the library is loaded, loading it the first time; `why` says
+  // what failed.
+  bool Load(std::string& why) const;
+  // A function of the library. Reached before a successful Load, or for a
+  // function the library lacks, the program ends with a line saying which.
+  void* Function(const char* name) const;
+
+ private:
+  void Open() const;
+
+  const char* soname_;
+  mutable std::once_flag once_;
+  mutable void* handle_ = nullptr;
+  mutable std::string why_;
+};
+
+}  // namespace tv
+
+// Defines the library function `name`, declared by the library's header, as
+// one that calls the loaded library's own. Hidden: nothing outside the
+// runtime, the loaded library itself included, is bound to it.
+#define TV_LAZY_FUNCTION(library, ret, name, params, args)                                \
+  __attribute__((visibility("hidden"))) ret name params {                               \
+    static const auto fn = reinterpret_cast<decltype(&name)>((library).Function(#name)); \
+    return fn args;                                                                      \
+  }

@@ -1,0 +1,58 @@
+#include "platform/data/pg/client_library.h"
+
+#include <libpq-fe.h>
+
+namespace tv::data::pg {
+
+const LazyLibrary& ClientLibrary() {
+  static const LazyLibrary lib("libpq.so.5");
+  return lib;
+}
+
+}  // namespace tv::data::pg
+
+// The library's functions the driver calls.
+#define TV_PQ(ret, name, params, args) TV_LAZY_FUNCTION(tv::data::pg::ClientLibrary(), ret, name, params, args)
+
+TV_PQ(PGconn*, PQconnectdbParams, (const char* const* keywords, const char* const* values, int expand_dbname),
+      (keywords, values, expand_dbname))
+TV_PQ(void, PQfinish, (PGconn * conn), (conn))
+TV_PQ(PQconninfoOption*, PQconninfoParse, (const char* conninfo, char** errmsg), (conninfo, errmsg))
+TV_PQ(void, PQconninfoFree, (PQconninfoOption * options), (options))
+TV_PQ(PGcancel*, PQgetCancel, (PGconn * conn), (conn))
+TV_PQ(void, PQfreeCancel, (PGcancel * cancel), (cancel))
+TV_PQ(int, PQcancel, (PGcancel * cancel, char* errbuf, int errbufsize), (cancel, errbuf, errbufsize))
+TV_PQ(ConnStatusType, PQstatus, (const PGconn* conn), (conn))
+TV_PQ(PGTransactionStatusType, PQtransactionStatus, (const PGconn* conn), (conn))
+TV_PQ(char*, PQerrorMessage, (const PGconn* conn), (conn))
+TV_PQ(PQnoticeProcessor, PQsetNoticeProcessor, (PGconn * conn, PQnoticeProcessor proc, void* arg),
+      (conn, proc, arg))
+TV_PQ(PGresult*, PQexec, (PGconn * conn, const char* query), (conn, query))
+TV_PQ(PGresult*, PQexecParams,
+      (PGconn * conn, const char* command, int nParams, const Oid* paramTypes, const char* const* paramValues,
+       const int* paramLengths, const int* paramFormats, int resultFormat),
+      (conn, command, nParams, paramTypes, paramValues, paramLengths, paramFormats, resultFormat))
+TV_PQ(PGresult*, PQprepare, (PGconn * conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes),
+      (conn, stmtName, query, nParams, paramTypes))
+TV_PQ(PGresult*, PQexecPrepared,
+      (PGconn * conn, const char* stmtName, int nParams, const char* const* paramValues, const int* paramLengths,
+       const int* paramFormats, int resultFormat),
+      (conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat))
+TV_PQ(int, PQsendQueryParams,
+      (PGconn * conn, const char* command, int nParams, const Oid* paramTypes, const char* const* paramValues,
+       const int* paramLengths, const int* paramFormats, int resultFormat),
+      (conn, command, nParams, paramTypes, paramValues, paramLengths, paramFormats, resultFormat))
+TV_PQ(int, PQsetSingleRowMode, (PGconn * conn), (conn))
+TV_PQ(PGresult*, PQgetResult, (PGconn * conn), (conn))
+TV_PQ(ExecStatusType, PQresultStatus, (const PGresult* res), (res))
+TV_PQ(char*, PQresultErrorField, (const PGresult* res, int fieldcode), (res, fieldcode))
+TV_PQ(int, PQntuples, (const PGresult* res), (res))
+TV_PQ(int, PQnfields, (const PGresult* res), (res))
+TV_PQ(char*, PQfname, (const PGresult* res, int field_num), (res, field_num))
+TV_PQ(Oid, PQftype, (const PGresult* res, int field_num), (res, field_num))
+TV_PQ(char*, PQcmdTuples, (PGresult * res), (res))
+TV_PQ(char*, PQgetvalue, (const PGresult* res, int tup_num, int field_num), (res, tup_num, field_num))
+TV_PQ(int, PQgetlength, (const PGresult* res, int tup_num, int field_num), (res, tup_num, field_num))
+TV_PQ(int, PQgetisnull, (const PGresult* res, int tup_num, int field_num), (res, tup_num, field_num))
+TV_PQ(void, PQclear, (PGresult * res), (res))
+TV_PQ(void, PQfreemem, (void* ptr), (ptr))
