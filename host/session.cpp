@@ -178,6 +178,10 @@ const Session::DemoReport kDemoReports[] = {
     // April 2025's labour entries by operator.
     {"PrintOperatorEnquiry", "operator_enquiry", {}, {}, {}, {},
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:EntryType 1\npress \"&Print\"\n"},
+    // April 2025's attendance of the shop-floor operators, one without data included.
+    {"PrintAttendanceReport", "attendance", {}, {}, {}, {},
+     "window *\npress 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\ncheck 14 1\n"
+     "press 30\n"},
     // The active jobs' sections by press, with each press's lines and hours.
     {"PrintWorkToList", "work_to_list"},
     // Three jobs' work sheets, a PDF each, with their delivery points.
@@ -224,12 +228,18 @@ const Session::DemoReport kDemoReports[] = {
     // productivity and the run's.
     {"PrintSheetBatches", "sheet_batches", {}, {}, {"42=15601,15602,15603"}, {}, "press \"&Print\"\n",
      false},
+    // A time-sheet form for three users in full-name order, each with its own signature.
+    {"PrintTimeSheets", "timesheets", {}, {}, {"10=4,1,3"}, {}},
     // The live jobs due from April to June 2025, with client subtotals.
     {"PrintStatusReport", "status", {}, {}, {}, {},
      "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/06/2025\ncheck LOC:Subtotal\npress \"&Print\"\n"},
     // April 2025's commission by rep, each job with its invoice's status.
     {"PrintCommissionReport", "commission", {}, {}, {}, {},
      "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npress \"&Print\"\n"},
+    // April 2025's invoice lines by nominal group, one summary line per group.
+    {"PrintSalesReport", "sales", {}, {}, {}, {},
+     "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 12\n"
+     "check LOC:Summary\npress \"&Print\"\n"},
     // The same jobs a line per section, grouped by press.
     {"PrintProductionReport", "production", {}, {}, {}, {},
      "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/06/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},

@@ -253,7 +253,7 @@ int ReportFrame::CriteriaAccepted() {
     w.Update(c.subtotals_box);
     const bool on = Local(c.subtotals_use).Get().ToLong() != 0;
     if (!on) Local(c.summary_use).Set(Value(0));
-    w.Enable(c.summary_box, on);
+    if (c.summary_box) w.Enable(c.summary_box, on);
     window_.Reset();
   }
   if (query_ && field == c.query->query_button && field) {

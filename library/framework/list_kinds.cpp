@@ -173,6 +173,17 @@ void TagList::ReverseTags(int row) {
   if (!TagListHook()) RefreshRow(Selected());
 }
 
+void TagList::TagRow(int row, bool tagged) {
+  Select(row);
+  if (Selected() == 0) return;
+  UpdateViewRecord();
+  if (tagged)
+    dict::SetTag_PtrM(TagSet(), RowId(Selected()));
+  else
+    dict::ClrTag_PtrM(TagSet(), RowId(Selected()));
+  if (!TagListHook()) RefreshRow(Selected());
+}
+
 int TagList::RefreshTagMarks() {
   int refilled = 0;
   for (int r = 1; r <= Rows(); ++r) {

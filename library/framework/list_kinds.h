@@ -68,6 +68,8 @@ class TagList : public ListBrowse {
   void TagByClick(int row);
   // Reverses the clicked row's tag and fills that row again.
   void ReverseTags(int row);
+  // Tags (or untags) the row alone, the other tags kept, and fills it again.
+  void TagRow(int row, bool tagged);
   // Rows whose mark no longer agrees with the tag set get it back; answers
   // the number of rows filled again.
   int RefreshTagMarks();

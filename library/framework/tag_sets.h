@@ -90,7 +90,7 @@ struct TaggedCopy {
 
 // The rules of the procedures that are not twins of a document kind; the
 // document kinds' rules are derived from their rows (document_kind_rows.h).
-inline constexpr std::array<TaggedCopy, 9> kOtherTaggedCopies{{
+inline constexpr std::array<TaggedCopy, 10> kOtherTaggedCopies{{
     {"PrintAnalyses", kEstimates, kEstimates, "QTE:QuoteID", false, true},
     {"PrintCostAnalyses", kJobs, kJobs, "ORD:OrderID", true},
     {"PrintJobLabels", kJobs, kJobs, "ORD:OrderID", true, true},
@@ -100,6 +100,7 @@ inline constexpr std::array<TaggedCopy, 9> kOtherTaggedCopies{{
     {"PrintStockBatchLabels", kStockTransactions, kStockBatchLabels, "STA:StockActivityID", false},
     {"PrintStockBatchReport", kStockTransactions, kStockTransactions, "STA:StockActivityID", false, true},
     {"PrintStockLabels", kMaterials, kMaterials, "MTL:MaterialID", true},
+    {"PrintTimeSheets", kUsers, kUsers, "USRA:No", false},
 }};
 
 // Every procedure's rule: the document kinds' and the others.

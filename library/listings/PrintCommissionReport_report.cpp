@@ -28,7 +28,8 @@ namespace dict = tv::dictionary;
 
 enum Feq : int {
   kList = 10, kQuery, kReset, kJobTypes, kStarting, kStartingCalendar, kEnding, kEndingCalendar, kHasCommission,
-  kPaidOnly, kClient, kClientLookup, kSortList, kSubtotals, kSummary, kOnePagePerRep, kHelp, kStart = 30,
+  kPaidOnly, kClient, kClientLookup, kSortList, kSubtotals, kSummary, kOnePagePerRep, kHelp, kStart = 30, kTag,
+  kUntag, kTagAll, kUntagAll,
   kProgressText = 2, kProgressBar, kPercent, kCancel, kRange = 61, kSorting,
 };
 
@@ -101,7 +102,11 @@ ListingSpec CommissionReportSpec() {
                            {"USRA:Fullname", "USRA:Title", "USRA:Email"},
                            tagset::kUsers,
                            "USRA:GroupFlag <> 1 AND (USRA:CommissionCode <> '' OR USRA:WebCommissionCode <> '')",
-                           false};
+                           false,
+                           kTag,
+                           kUntag,
+                           kTagAll,
+                           kUntagAll};
   l.composed = {{"LOC:PlanHeader", {"ORD:CommissionCode", "COM:Description"}}};
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"ITEMS", "QUOTES", "COSTING", "JOBTYPE", "HEADER", "COMMISSIONS"};
@@ -109,7 +114,7 @@ ListingSpec CommissionReportSpec() {
   using dict::ResizeFactors;
   l.resize = {
       {{kList}, ResizeFactors{0, 0, 1, 1}},
-      {{kQuery, kReset, kJobTypes, kHelp}, ResizeFactors{1, 0, 0, 0}},
+      {{kTag, kUntag, kTagAll, kUntagAll, kQuery, kReset, kJobTypes, kHelp}, ResizeFactors{1, 0, 0, 0}},
       {{kRange, kSorting, kProgressText, kProgressBar, kPercent}, ResizeFactors{0, 1, 1, 0}},
       {{kStarting, kStartingCalendar, kEnding, kEndingCalendar, kClient, kClientLookup, kSortList, kOnePagePerRep,
         kCancel, kStart},
@@ -203,8 +208,9 @@ class CommissionReport final : public ListingFrame {
       dict::HDR.Status = "Paid";
       return true;
     }
+    // Headers not yet given their number hold 0: no job's invoice is one of them.
     const auto number = costing::InvoiceNumber(invoice);
-    if (!number) return false;
+    if (!number || *number == 0) return false;
     dict::HDR.Type = "SI";
     dict::HDR.ReferenceNo = *number;
     if (headers.TryFetch(dict::HDR_TypeRefNoKey) != 0) {

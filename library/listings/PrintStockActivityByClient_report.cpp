@@ -109,6 +109,8 @@ ListingSpec ByClientSpec() {
                   {"ORDERS", "OrderIDKey", {"STA:OrderID"}},
                   {"SUPPLIER", "SupplierIDKey", {"STA:SupplierID"}},
                   {"STOCKHEADER", "StockHeaderIDKey", {"STA:StockHeaderID"}}};
+  // The view's files are read in transactions of at most 500 printed lines.
+  s.transaction_files = {"STOCKACTIVITY", "MATERIAL", "CLIENT", "OFFICE", "ORDERS", "SUPPLIER", "STOCKHEADER"};
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = Sorts();

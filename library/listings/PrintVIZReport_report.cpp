@@ -17,6 +17,7 @@
 #include "platform/core/picture.h"
 #include "platform/core/strfun.h"
 #include "platform/ini/ini.h"
+#include "platform/os/kept_files.h"
 #include "platform/os/os.h"
 #include "platform/ui/session.h"
 
@@ -117,12 +118,16 @@ bool ReadFirst(classlib::FileManager& fm, classlib::KeyRef key) {
 class VizReport final : public ListingFrame {
  public:
   VizReport(std::string_view op, std::string_view station)
-      : ListingFrame(VizSpec(), {}), op_(Clip(op).substr(0, 3)), station_(Clip(station).substr(0, 40)) {}
+      : ListingFrame(VizSpec(), {}), op_(Trim(op)), station_(Clip(station)) {}
 
  protected:
   // The settings and the operator, before the window opens: a run without
   // them has no operator to report.
   int InitOwn() override {
+    // A longer code would name another user once cut, and a cut station
+    // another place: neither is shortened.
+    if (op_.size() > 3) return Refuse("The operator code \"" + op_ + "\" is longer than 3 characters");
+    if (station_.size() > 40) return Refuse("The station \"" + station_ + "\" is longer than 40 characters");
     if (!ReadFirst(dict::Access::SYCONF, dict::SY_RecordIDKey) || !ReadFirst(dict::Access::DEFAULTS, dict::DEF_RecordIDKey))
       return level::Fatal;
     auto& users = dict::Access::SSEC::USER;
@@ -151,7 +156,8 @@ class VizReport final : public ListingFrame {
   void CriteriaReady() override {
     ListingFrame::CriteriaReady();
     const std::int32_t today = Today();
-    std::int32_t first = operator_.VIZLogonDate > 0 ? operator_.VIZLogonDate : operator_.VIZLastLogonDate;
+    const std::int32_t logon = operator_.VIZLogonDate, last_logon = operator_.VIZLastLogonDate;
+    std::int32_t first = logon > 0 ? logon : last_logon;
     if (first <= 0) first = today - 1;
     Local("LOC:Starting").Set(Value(std::int64_t{first}));
     Local("LOC:Ending").Set(Value(std::int64_t{today}));
@@ -230,7 +236,14 @@ class VizReport final : public ListingFrame {
     const std::string path = LogPath(dict::INI.DocumentsFolder.view(), name);
     const std::string folder = os::FolderOf(path);
     std::string failure;
-    if (!os::IsFolder(folder) && !os::MakeFolders(folder)) {
+    // A folder that fills its field may have been cut on reading: a cut
+    // folder is another folder, never written into.
+    const bool whole = Clip(dict::INI.DocumentsFolder.view()).size() + 1 < sizeof dict::INI.DocumentsFolder.bytes;
+    if (!whole) {
+      failure = "the documents folder fills its field and may have been cut";
+    } else if (const std::string kept = os::KeptFileRefusal(os::Resolve(path)); !kept.empty()) {
+      failure = kept;
+    } else if (!os::IsFolder(folder) && !os::MakeFolders(folder)) {
       failure = "the folder " + folder + " could not be made";
     } else {
       const report::Report& report = *report_;
@@ -308,6 +321,12 @@ class VizReport final : public ListingFrame {
     if (defaults.TryUpdateFields(kDeclarationField) != 0)
       Errors().Throw(level::Notify, std::string(kProcedure) + ": the declaration was not stored: " +
                                         classlib::ErrorText());
+  }
+
+  int Refuse(const std::string& why) {
+    ui::Session::Current().Refusal(why + "; nothing was printed.",
+                                   std::string(kProcedure), "Exclamation");
+    return level::Fatal;
   }
 
   std::string op_, station_, declaration_;

@@ -108,6 +108,10 @@ ListingSpec DetailSpec(std::uint8_t keep_tags) {
                            tagset::kJobs,
                            "(GLO:CompanyNo = 0 OR ORD:CompanyNo = GLO:CompanyNo) AND " + std::string(kCostedFromEstimate),
                            keep_tags == 0,
+                           0,
+                           0,
+                           0,
+                           0,
                            true};
   l.tag_tests = {{tagset::kJobs, "ORD:OrderID", 0, "", false, ""}};
   l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}};

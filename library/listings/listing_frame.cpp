@@ -472,8 +472,8 @@ void ListingFrame::CriteriaReady() {
     // A code cut to its variable's size could name another record.
     if ((ref.kind == Kind::CString && value.ToString().size() + 1 > ref.size) ||
         (ref.kind == Kind::String && value.ToString().size() > ref.size)) {
-      refuse(c.field + " " + value.ToString() + " is longer than the " + std::to_string(ref.size - (ref.kind == Kind::CString)) +
-             " characters it may hold.");
+      refuse(c.field + " " + value.ToString() + " is longer than the " +
+             std::to_string(ref.size - (ref.kind == Kind::CString)) + " characters it may hold.");
       return;
     }
     ref.Set(value);
@@ -662,6 +662,22 @@ void ListingFrame::CriteriaButton(int field) {
       progress_->Select(row.entry);
     }
     window_.Reset(true);
+    return;
+  }
+  if (tag_browse_ && field != 0 &&
+      (field == tag_list_->tag_button || field == tag_list_->untag_button || field == tag_list_->tag_all_button ||
+       field == tag_list_->untag_all_button)) {
+    TagList& b = *tag_browse_;
+    window_.Update();
+    if (field == tag_list_->tag_all_button) {
+      if (!b.TagAll()) b.SetSort(1, 1);
+    } else if (field == tag_list_->untag_all_button) {
+      b.ClearTags();
+      b.SetSort(1, 1);
+    } else if (const int row = b.Selected(); row > 0) {
+      b.TagRow(row, field == tag_list_->tag_button);
+      if (row < b.Rows()) b.Select(row + 1);
+    }
     return;
   }
   if (tag_browse_ && field == tag_list_->control) {

@@ -3,7 +3,7 @@
 // April whose commission differs from its cost (one on invoice "1", one
 // paid, one unpaid, one whose invoice is not on file, one of the other
 // company), a job without costs and one invoiced in May, which the April
-// report leaves out; the paid and unpaid invoices' headers.
+// report leaves out; the invoices' headers and lines.
 #include <string>
 #include <tuple>
 
@@ -13,7 +13,7 @@ namespace tv::dictionary::demo {
 
 namespace {
 
-bool Reps(Writer& w) {
+bool CommissionReps(Writer& w) {
   for (const auto& [id, code, description] :
        {std::tuple{14201, "STD", "Standard: 5% of profit"}, {14202, "PREMIUM", "Premium: 10% of sell"},
         {14203, "WEB", "Web orders: 2% of sell"}})
@@ -87,25 +87,74 @@ bool CommissionJobs(Writer& w) {
                 {"CommissionCost", Dec(j.comm_cost)}, {"VaddedTotal", Dec(j.vadded)},
                 {"VaddedRate", Dec("50.00")}}))
       return false;
-  // The invoices on file: paid and outstanding.
+  return true;
+}
+
+// The invoices on file, paid and outstanding, with their lines under
+// nominal accounts of two groups and two tax codes; a line not for export,
+// a credit note's line and a May invoice's line, which an April sales
+// report leaves out.
+bool SalesLines(Writer& w) {
+  for (const auto& [id, code, group, description] :
+       {std::tuple{14201, "4000", "Sales", "Print sales"}, {14202, "4100", "Sales", "Design sales"},
+        {14203, "4900", "Other income", "Carriage recharged"}})
+    if (!w.Row("NOMINAL", {{"NominalID", id}, {"Code", code}, {"Group", group}, {"Class", "Income"},
+                           {"Description", description}}))
+      return false;
   struct Invoice {
-    int id, number, client, day;
-    const char *code, *name, *net, *status;
+    int id, number, client, month, day;
+    const char *type, *code, *name, *office, *rep, *contact, *net, *status;
     int status_day;
   };
-  const Invoice invoices[] = {{14201, 14202, 1, 12, "ACME", "Acme Widgets Ltd", "500.00", "paid", 28},
-                              {14202, 14203, 3, 15, "CAFE", "Caf\xE9 Lumi\xE8re", "300.00", "Outstanding", 15}};
+  const Invoice invoices[] = {
+      {14201, 14202, 1, 4, 12, "SI", "ACME", "Acme Widgets Ltd", "HQ", "JSR", "Ann Buyer", "500.00", "paid", 28},
+      {14202, 14203, 3, 4, 15, "SI", "CAFE", "Caf\xE9 Lumi\xE8re", "", "KLR", "Chef Pierre", "315.00", "Outstanding",
+       15},
+      {14203, 14209, 4, 5, 2, "SI", "DUNE", "Dune Surf Co", "", "JSR", "", "40.00", "Outstanding", 2},
+      {14204, 14210, 1, 4, 26, "SC", "ACME", "Acme Widgets Ltd", "HQ", "JSR", "Ann Buyer", "-20.00", "Posted", 26}};
   for (const auto& i : invoices)
-    if (!w.Row("HEADER", {{"HeaderID", i.id}, {"Type", "SI"}, {"Reference", std::to_string(i.number)},
+    if (!w.Row("HEADER", {{"HeaderID", i.id}, {"Type", i.type}, {"Reference", std::to_string(i.number)},
                           {"ReferenceNo", i.number}, {"CompanyNo", 1}, {"ClientID", i.client}, {"Code", i.code},
-                          {"Name", i.name}, {"Date", Day(2025, 4, i.day)}, {"Order", i.number}, {"Net", Dec(i.net)},
-                          {"Status", i.status}, {"StatusDate", Day(2025, 4, i.status_day)}}))
+                          {"Name", i.name}, {"Office", i.office}, {"Rep", i.rep}, {"Contact", i.contact},
+                          {"Date", Day(2025, i.month, i.day)}, {"Order", i.number}, {"Net", Dec(i.net)},
+                          {"Status", i.status}, {"StatusDate", Day(2025, i.month, i.status_day)}}))
+      return false;
+  struct Line {
+    int id, header, order, month, day, reference, exported;
+    const char *type, *office, *nominal, *tax, *district, *description, *quantity, *net, *vat, *total;
+  };
+  const Line lines[] = {
+      {14201, 14201, 14202, 4, 12, 14202, 1, "SI", "HQ", "4000", "S", "UK", "Brochures, 16 pages", "1000", "400.00",
+       "80.00", "480.00"},
+      {14202, 14201, 14202, 4, 12, 14202, 1, "SI", "HQ", "4100", "S", "UK", "Brochure design", "1", "100.00", "20.00",
+       "120.00"},
+      {14203, 14201, 14202, 4, 12, 14202, 0, "SI", "HQ", "4900", "Z", "UK", "Carriage (not for export)", "1", "25.00",
+       "0", "25.00"},
+      {14204, 14202, 14203, 4, 15, 14203, 1, "SI", "", "4000", "S", "UK", "Menu leaflets", "500", "300.00", "60.00",
+       "360.00"},
+      {14205, 14202, 14203, 4, 15, 14203, 1, "SI", "", "4900", "Z", "UK", "Carriage", "1", "15.00", "0", "15.00"},
+      {14206, 14203, 0, 5, 2, 14209, 1, "SI", "", "4000", "S", "IE", "Surf flyers", "2000", "40.00", "9.20", "49.20"},
+      {14207, 14204, 14201, 4, 26, 14210, 1, "SC", "HQ", "4000", "S", "UK", "Credit: short delivery", "1", "-20.00",
+       "-4.00", "-24.00"},
+  };
+  const int clients[] = {0, 1, 3, 4, 1};
+  for (const auto& l : lines)
+    if (!w.Row("ITEMS", {{"ItemID", l.id}, {"HeaderID", l.header}, {"OrderID", l.order}, {"Order", l.order},
+                         {"ClientID", clients[l.header - 14200]}, {"CompanyNo", 1}, {"Type", l.type},
+                         {"Date", Day(2025, l.month, l.day)}, {"Reference", std::to_string(l.reference)},
+                         {"Export", l.exported}, {"Office", l.office}, {"Nominal", l.nominal}, {"TaxCode", l.tax},
+                         {"TaxDistrict", l.district}, {"Description", l.description},
+                         {"Quantity", Dec(l.quantity)}, {"Net", Dec(l.net)}, {"Tax", Dec(l.vat)},
+                         {"Total", Dec(l.total)}, {"OrderNo", l.order ? "PO-" + std::to_string(l.order) : ""},
+                         {"Subref", l.header == 14201 ? "Marketing" : ""}}))
       return false;
   return true;
 }
 
 }  // namespace
 
-bool FillSalesMore(Writer& w, const std::filesystem::path& /*folder*/) { return Reps(w) && CommissionJobs(w); }
+bool FillSalesMore(Writer& w, const std::filesystem::path& /*folder*/) {
+  return CommissionReps(w) && CommissionJobs(w) && SalesLines(w);
+}
 
 }  // namespace tv::dictionary::demo

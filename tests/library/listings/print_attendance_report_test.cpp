@@ -97,8 +97,22 @@ TEST_F(AttendanceReportTest, OperatorsWithoutDataShowTheNoDataLineWhenAsked) {
   EXPECT_EQ(Count(text, "SubTotal:"), 3u) << text;
 }
 
+TEST_F(AttendanceReportTest, PageFeedStartsEachOperatorOnANewPage) {
+  const auto pages = [&](const std::string& more) {
+    Run(more);
+    for (const auto& line : session_->GetTranscript().Lines())
+      if (line.find("preview of PrintAttendanceReport") != std::string::npos) return line;
+    return std::string();
+  };
+  EXPECT_NE(pages("").find(", 1 page(s)"), std::string::npos);
+  EXPECT_NE(pages("check 15 1\n").find(", 2 page(s)"), std::string::npos);
+  // Three operators with the no-data line: three pages.
+  EXPECT_NE(pages("check 14 1\ncheck 15 1\n").find(", 3 page(s)"), std::string::npos);
+}
+
 TEST_F(AttendanceReportTest, PickedOperatorsOnly) {
-  // The list in last-name order: Archer, Turner, Walsh.
+  // The list in last-name order: Archer, Turner, Walsh; company 2's Vance,
+  // whom the run would not print, is not offered between them.
   const std::string text = Run("pick 16 3\n");
   EXPECT_NE(LineWith(text, "Walsh"), "") << text;
   EXPECT_EQ(LineWith(text, "Turner"), "") << text;

@@ -3,6 +3,7 @@
 // list, its pages per rep and the rates of its printed sums.
 #include "library/listings/PrintCommissionReport_report.h"
 
+#include <algorithm>
 #include <regex>
 
 #include "tests/library/listings/stock_fixture.h"
@@ -49,6 +50,26 @@ TEST_F(CommissionReportTest, EveryJobShowsItsOwnInvoicesStatus) {
   EXPECT_EQ(missing.find("aid"), std::string::npos) << missing;
 }
 
+TEST_F(CommissionReportTest, AnInvoiceNumberedZeroIsNoneOfTheUnnumberedHeaders) {
+  auto& jobs = dict::Access::ORDERS;
+  ASSERT_EQ(jobs.Open(), 0);
+  jobs.Clear();
+  dict::ORD.OrderID = 14204;
+  ASSERT_EQ(jobs.TryFetch(dict::ORD_OrderIDKey), 0);
+  dict::ORD.InvoiceNo = "0";
+  ASSERT_EQ(jobs.TryUpdate(), 0);
+  jobs.Close();
+  const std::string line = LineWith(Run(), " 14204 ");
+  ASSERT_NE(line, "");
+  // Blank from the invoice date to the profit.
+  const std::size_t date = line.find("20/04/2025");
+  ASSERT_NE(date, std::string::npos) << line;
+  const std::string between = line.substr(date + 10, line.find("10.00", date) - date - 10);
+  EXPECT_TRUE(std::none_of(between.begin(), between.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+      << line;
+  EXPECT_EQ(Jobs(Run("check 19\n")), (std::vector<std::string>{"14201", "14202"}));
+}
+
 TEST_F(CommissionReportTest, CommissionValueOrdersByTheCommissionPrinted) {
   // By the printed commission: -2.00, 0, 5.00, 6.00, 30.00. Their costs
   // (1.00, 0, 40.00, 10.00, 5.00) would give another order.
@@ -61,6 +82,12 @@ TEST_F(CommissionReportTest, TaggedRepsOnlyAndTheListOffersCommissionEarnersOnly
   // The list, by name: Jane Rep, Kim Lark, Rita Rep (web commission); not
   // the group with a plan, nor the user without one.
   EXPECT_EQ(Jobs(Run("pick 10 2\n")), (std::vector<std::string>{"14203", "14204"}));
+  // "&Tag" adds the selected row and moves on: Kim, then Rita. "&Untag"
+  // takes Kim away again; "Unta&g All" leaves every rep.
+  EXPECT_EQ(Jobs(Run("pick 10 2\npress 31\npress 31\n")), (std::vector<std::string>{"14203", "14204"}));
+  EXPECT_EQ(Jobs(Run("pick 10 1\npress 31\npress 32\n")),
+            (std::vector<std::string>{"1001", "14021", "14022", "14201", "14202", "14205"}));
+  EXPECT_EQ(Jobs(Run("pick 10 2\npress 34\n")).size(), 8u);
   // Rita's jobs are all the other company's: nothing to print.
   EXPECT_EQ(RunWith(Script("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick 10 3\n"),
                     [] { PrintCommissionReport(); }),

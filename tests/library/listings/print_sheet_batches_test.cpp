@@ -83,6 +83,24 @@ TEST_F(SheetBatchesTest, ABatchSumsItsColumnsAndTheRunSumsEveryLine) {
   EXPECT_NE(text.find("9.00"), std::string::npos) << text;
 }
 
+TEST_F(SheetBatchesTest, AnotherCompanysBatchIsLeftOut) {
+  auto& fm = dict::Access::HEADER;
+  ASSERT_EQ(fm.Open(), 0);
+  fm.Clear();
+  dict::HDR.HeaderID = 90999;
+  dict::HDR.CompanyNo = 2;
+  dict::HDR.Type = "TS";
+  dict::HDR.Reference = "9876";
+  dict::HDR.Operator = "ROP";
+  ASSERT_EQ(fm.Insert(), 0);
+  fm.Close();
+  std::string text;
+  ASSERT_EQ(Run({90999, 15603}, &text), 1);
+  EXPECT_EQ(Count(text, "Batch totals:"), 1) << text;
+  EXPECT_EQ(text.find("9,876"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Rosa Operator"), std::string::npos) << text;
+}
+
 TEST_F(SheetBatchesTest, NothingTaggedSaysSoAndReadsNothing) {
   std::string text;
   dict::NEWTAG_PTRM(tagset::kSheetBatches);

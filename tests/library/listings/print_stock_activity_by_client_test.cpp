@@ -2,13 +2,14 @@
 // two clients' mugs: the kinds it lists, its groups of one client each, the
 // products' on-hand and balance at sell counted once, and the unattended
 // PDF.
-#include "library/listings/PrintStockActivityByClient_report.h"
-
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "library/framework/tag_sets.h"
+#include "library/listings/PrintStockActivityByClient_report.h"
+#include "library/listings/stock_reports.h"
 #include "library/output/output_request.h"
 #include "modules/dictionary/tags.h"
 #include "tests/library/listings/stock_fixture.h"
@@ -23,14 +24,16 @@ class StockByClientTest : public StockSalesTest {
   // The run's text output; its answer in `response`.
   std::string Run(const std::string& window, int* response = nullptr) {
     std::string text;
-    const int r = RunWith(Script(std::string(kApril) + window), [] { PrintStockActivityByClient(""); }, &text);
+    const int r = RunWith(
+        Script(std::string(kApril) + window), [] { PrintStockActivityByClient(""); }, &text);
     if (response) *response = r;
     return text;
   }
   // Balances at sell in pounds, as sqlite3 holds them.
   std::string Sell(const std::string& ids) {
-    return "\xA3" + One("SELECT printf('%.2f', SUM(BalanceSell) / 10000.0) FROM MATERIAL WHERE MaterialID IN (" + ids +
-                        ")");
+    return "\xA3" +
+           One("SELECT printf('%.2f', SUM(BalanceSell) / 10000.0) FROM MATERIAL WHERE MaterialID IN (" + ids +
+               ")");
   }
 };
 
@@ -48,9 +51,10 @@ TEST_F(StockByClientTest, TheTickedKindsOfClientProductsInAnyLetterCase) {
   const Case cases[] = {
       // "sr" is a receipt; purchase-order lines, materials' lines and a May line never show.
       {"",
-       {"Mugs received for Acme", "One mug broken", "Mugs returned by Acme", "SI movement", "Mugs received for Cafe",
-        "Mugs sent to Cafe"},
-       {"Mugs for the catalogue", "Mugs on order", "Mugs sent in May", "Gloss for the catalogue", "RIVERSIDE"}},
+       {"Mugs received for Acme", "One mug broken", "Mugs returned by Acme", "SI movement",
+        "Mugs received for Cafe", "Mugs sent to Cafe"},
+       {"Mugs for the catalogue", "Mugs on order", "Mugs sent in May", "Gloss for the catalogue",
+        "RIVERSIDE"}},
       {"check LOC:Allocations\n", {"Mugs for the catalogue"}, {"Mugs on order"}},
       {"check LOC:Receipts 0\n",
        {"One mug broken", "Mugs sent to Cafe"},
@@ -94,11 +98,42 @@ TEST_F(StockByClientTest, FootersAndTotalsCountEachProductOnce) {
   EXPECT_NE(LineWith(text, "On-hand:").find("20.00"), std::string::npos) << text;
 }
 
-TEST_F(StockByClientTest, WithoutSubtotalsNoGroupsNorTotals) {
-  const std::string text = Run("check LOC:Subtotal 0\n");
-  EXPECT_EQ(Count(text, "Subtotal:"), 0) << text;
-  EXPECT_EQ(Count(text, "Totals:"), 0) << text;
-  EXPECT_NE(text.find("Mugs received for Cafe"), std::string::npos) << text;
+TEST_F(StockByClientTest, SubtotalsAndSummary) {
+  struct Case {
+    const char* window;
+    int groups, totals;
+    bool lines;
+  };
+  const Case cases[] = {
+      {"check LOC:Subtotal 0\n", 0, 0, true},
+      {"check LOC:Summary\n", 2, 1, false},  // the groups' sums without their lines
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
+    const std::string text = Run(c.window);
+    EXPECT_EQ(Count(text, "Subtotal:"), c.groups) << text;
+    EXPECT_EQ(Count(text, "Totals:"), c.totals) << text;
+    EXPECT_EQ(text.find("Mugs received for Cafe") != std::string::npos, c.lines) << text;
+    if (c.totals) {
+      EXPECT_NE(LineWith(text, "Totals:").find(" 7 "), std::string::npos) << text;
+    }
+  }
+}
+
+TEST_F(StockByClientTest, TheSubcategoryListOffersOneBlankRow) {
+  auto& fm = dict::Access::LISTOPTIONS;
+  ASSERT_EQ(fm.Open(), 0);
+  for (const int id : {14190, 14191}) {
+    fm.Clear();
+    dict::LST.ListOptionID = id;
+    dict::LST.FieldName = "PRD:Subcategory";
+    dict::LST.Selection = "";
+    ASSERT_EQ(fm.Insert(), 0);
+  }
+  fm.Close();
+  const auto rows = stock_reports::ListOptionRows("PRD:Subcategory");
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), ""), 1);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "Mugs"), 1);
 }
 
 TEST_F(StockByClientTest, ClientsTaggedBeforeTheCallNarrowItProductsDoNot) {
@@ -126,10 +161,13 @@ class StockByClientUnattendedTest : public StockByClientTest {
     OutputRequest group{};
     std::string error;
     for (const auto& [field, value] :
-         std::map<std::string, std::string>{{"AUTOMATED", "1"}, {"STARTING", "2025-04-01"}, {"ENDING", "2025-04-30"},
+         std::map<std::string, std::string>{{"AUTOMATED", "1"},
+                                            {"STARTING", "2025-04-01"},
+                                            {"ENDING", "2025-04-30"},
                                             {"DESCRIPTION", "Client stock for April"}})
       EXPECT_TRUE(SetRequestField(group, field, value, error)) << error;
-    for (const auto& [field, value] : fields) EXPECT_TRUE(SetRequestField(group, field, value, error)) << error;
+    for (const auto& [field, value] : fields)
+      EXPECT_TRUE(SetRequestField(group, field, value, error)) << error;
     session_ = std::make_unique<ui::Session>(ui::Script{});
     ui::Session::Scope scope(*session_);
     dict::GlobalRequest = 0;
@@ -155,7 +193,8 @@ TEST_F(StockByClientUnattendedTest, OneClientsProductsIntoANewPdfOfItsOwnEachRun
     path = Unattended({{"CLIENT_FILTER", "CAFE"}, {"PRODUCT_FILTER", "MUG-LOGO"}}, &response);
     EXPECT_EQ(response, 1);
     EXPECT_EQ(std::filesystem::path(path).parent_path(), stock());
-    EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("stockactivitybyclient_2", 0), 0u) << path;
+    EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("stockactivitybyclient_2", 0), 0u)
+        << path;
     // The caller's print destination is the caller's again.
     EXPECT_EQ(dict::GLO::THREADED.PrintMode, 0);
   }
@@ -178,9 +217,12 @@ TEST_F(StockByClientUnattendedTest, ACodeThatNamesNothingOrCannotBeHeldListsNoth
     const char* said;
   };
   const Case cases[] = {
-      {{{"CLIENT_FILTER", "NOBODY"}, {"FILENAME", "kept.pdf"}}, "the client NOBODY named by CLIENT_FILTER is not known"},
-      {{{"PRODUCT_FILTER", "NO-SUCH"}, {"FILENAME", "kept.pdf"}}, "the product NO-SUCH named by PRODUCT_FILTER"},
-      {{{"OFFICE_FILTER", "HEADQUARTERS"}, {"FILENAME", "kept.pdf"}}, "OFFICE_FILTER HEADQUARTERS is longer than the 10"},
+      {{{"CLIENT_FILTER", "NOBODY"}, {"FILENAME", "kept.pdf"}},
+       "the client NOBODY named by CLIENT_FILTER is not known"},
+      {{{"PRODUCT_FILTER", "NO-SUCH"}, {"FILENAME", "kept.pdf"}},
+       "the product NO-SUCH named by PRODUCT_FILTER"},
+      {{{"OFFICE_FILTER", "HEADQUARTERS"}, {"FILENAME", "kept.pdf"}},
+       "OFFICE_FILTER HEADQUARTERS is longer than the 10"},
       {{{"STARTING", "2025-05-01"}, {"FILENAME", "kept.pdf"}}, ""},  // no line in the range
       {{{"FILENAME", "taken.pdf"}}, ""},                             // the PDF cannot be written
   };

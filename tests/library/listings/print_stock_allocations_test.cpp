@@ -1,9 +1,8 @@
 // The stock allocations report over the demo data's allocations: which it
 // lists, and the group and run sums of what was allocated, issued and is
 // outstanding, against sqlite3's.
-#include "library/listings/PrintStockAllocations_report.h"
-
 #include "library/framework/tag_sets.h"
+#include "library/listings/PrintStockAllocations_report.h"
 #include "modules/dictionary/tags.h"
 #include "tests/library/listings/stock_fixture.h"
 
@@ -15,7 +14,8 @@ class StockAllocationsTest : public StockSalesTest {
   StockAllocationsTest() : StockSalesTest({"report$PrintStockAllocations_report"}) {}
   std::string Run(const std::string& window, int* response = nullptr) {
     std::string text;
-    const int r = RunWith(Script(window), [] { PrintStockAllocations(); }, &text);
+    const int r = RunWith(
+        Script(window), [] { PrintStockAllocations(); }, &text);
     if (response) *response = r;
     return text;
   }
@@ -48,11 +48,21 @@ TEST_F(StockAllocationsTest, TheOutstandingAllocationsOfTheStockTypeWithTheirSum
   };
   const Case cases[] = {
       // Materials with something outstanding; Silk issued in full is left out.
-      {"", "m.StockType = 'Material' AND a.BalanceQty > 0", {"Gloss for the catalogue", "SA movement"},
+      {"",
+       "m.StockType = 'Material' AND a.BalanceQty > 0",
+       {"Gloss for the catalogue", "SA movement"},
        {"Silk for the catalogue", "Mugs for the catalogue", "Mugs received"}},
-      {"check LOC:OutstandingOnly 0\n", "m.StockType = 'Material'", {"Silk for the catalogue"}, {"Mugs for the catalogue"}},
-      {"pick LOC:StockType 3\n", "a.BalanceQty > 0", {"Mugs for the catalogue", "Gloss for the catalogue"}, {}},
-      {"pick LOC:StockType 2\ncheck LOC:OutstandingOnly 0\n", "m.StockType = 'Product'", {"Mugs for the catalogue"},
+      {"check LOC:OutstandingOnly 0\n",
+       "m.StockType = 'Material'",
+       {"Silk for the catalogue"},
+       {"Mugs for the catalogue"}},
+      {"pick LOC:StockType 3\n",
+       "a.BalanceQty > 0",
+       {"Mugs for the catalogue", "Gloss for the catalogue"},
+       {}},
+      {"pick LOC:StockType 2\ncheck LOC:OutstandingOnly 0\n",
+       "m.StockType = 'Product'",
+       {"Mugs for the catalogue"},
        {"Gloss for the catalogue"}},
   };
   for (const auto& c : cases) {
@@ -68,7 +78,8 @@ TEST_F(StockAllocationsTest, TheOutstandingAllocationsOfTheStockTypeWithTheirSum
     std::string count, allocated, issued, balance;
     w >> count >> allocated >> issued >> balance;
     EXPECT_EQ(Squeeze(LineWith(text, "Totals:")), count + " " + allocated + " " + issued + " " + balance)
-        << want << "\n" << text;
+        << want << "\n"
+        << text;
   }
 }
 
@@ -76,7 +87,15 @@ TEST_F(StockAllocationsTest, GroupedByJobWithTheJobsTitle) {
   const std::string text = Run("check LOC:OutstandingOnly 0\n");
   EXPECT_NE(text.find("998 Spring catalogue"), std::string::npos) << text;
   // The allocation of no job and the catalogue's two.
-  EXPECT_NE(Squeeze(LineWith(text, "Subtotal:")).find("Subtotal: 1 5.00 0.00 105.00"), std::string::npos) << text;
+  EXPECT_NE(Squeeze(LineWith(text, "Subtotal:")).find("Subtotal: 1 5.00 0.00 105.00"), std::string::npos)
+      << text;
+}
+
+TEST_F(StockAllocationsTest, ASummaryKeepsTheSumsWithoutTheLines) {
+  const std::string text = Run("check LOC:OutstandingOnly 0\ncheck LOC:Summary\n");
+  EXPECT_EQ(text.find("Gloss for the catalogue"), std::string::npos) << text;
+  EXPECT_NE(text.find("998 Spring catalogue"), std::string::npos) << text;
+  EXPECT_EQ(Squeeze(LineWith(text, "Totals:")), Totals("m.StockType = 'Material'")) << text;
 }
 
 TEST_F(StockAllocationsTest, SuppliersTaggedBeforeTheCallNarrowItItemsDoNot) {

@@ -47,6 +47,10 @@ TEST_F(StockReportTest, TheItemsEachCriterionKeeps) {
       {"pick LOC:StockType 3\n", "1"},
       {"type LOC:Location SHELF-B\n", "StockType = 'Material' AND Location = 'SHELF-B'"},
       {"pick LOC:Category 6\n", "StockType = 'Material' AND Category = 'Sundry'"},
+      // Products have no categories of their own: a category chosen before narrows nothing.
+      {"pick LOC:Category 6\npick LOC:StockType 2\n", "StockType = 'Product'"},
+      // A query on the supplier is asked of each item through its alias.
+      {"press 21\nchoose TC_QWIZARD \"SUP:Code = 'MILL'\"\n", "StockType = 'Material' AND Supplier = 'MILL'"},
   };
   const std::vector<std::string> every = Codes("1");
   for (const auto& c : cases) {

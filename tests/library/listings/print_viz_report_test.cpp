@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/records.h"
+#include "platform/classlib/file_manager.h"
 #include "platform/core/datetime.h"
 #include "platform/ui/session.h"
 #include "tests/library/listings/stock_fixture.h"
@@ -90,7 +92,9 @@ TEST_F(VizReportTest, FloorEntriesByTypeAttendanceAndTotals) {
   EXPECT_NE(LineWith(text, "Material:").find("500.00"), std::string::npos) << text;
   EXPECT_NE(LineWith(text, "Outwork:").find("1.00"), std::string::npos) << text;
   EXPECT_NE(LineWith(text, "Employee signature:"), "") << text;
+  // The default declaration is printed, not stored.
   EXPECT_NE(text.find("true and fair account"), std::string::npos) << text;
+  EXPECT_EQ(One("SELECT VIZDeclaration FROM DEFAULTS"), "");
   // The header names the operator, not the logged-in user.
   EXPECT_NE(LineWith(text, "Kim Turner"), "") << text;
 }
@@ -123,6 +127,19 @@ TEST_F(VizReportTest, WithoutAttendanceDataNoAttendanceSection) {
   EXPECT_NE(LineWith(text, "Labour:").find("5.67"), std::string::npos) << text;
 }
 
+TEST_F(VizReportTest, WithoutAttendanceCaptureNoAttendanceWhateverTheBox) {
+  auto& sy = dict::Access::SYCONF;
+  sy.UseFile();
+  sy.Clear();
+  dict::SY.RecordID = 1;
+  ASSERT_EQ(sy.TryFetch(dict::SY_RecordIDKey), 0);
+  dict::SY.Attendance = 0;
+  ASSERT_EQ(sy.Update(), 0);
+  const std::string text = Run("check 14 1\n");
+  EXPECT_EQ(text.find("Attendance data"), std::string::npos) << text;
+  EXPECT_NE(LineWith(text, "Labour:").find("5.67"), std::string::npos) << text;
+}
+
 TEST_F(VizReportTest, SummaryLeavesOutTheFloorLinesNotTheAttendance) {
   const std::string text = Run("check 15 1\n");
   EXPECT_EQ(LineWith(text, "Plate change"), "") << text;
@@ -142,7 +159,50 @@ TEST_F(VizReportTest, TheLoggedInUsersRecordIsBackOnReturn) {
   dict::SUser_.User = "JSR";
   Run();
   EXPECT_EQ(dict::SUser_.User.clipped(), "JSR");
-  EXPECT_EQ(dict::SUser_.No, 2);
+  EXPECT_EQ(static_cast<int>(dict::SUser_.No), 2);
+}
+
+TEST_F(VizReportTest, ARunWithoutEntriesWritesNoPdf) {
+  // Company 2's operator: the company filter leaves none of the entries.
+  const std::string text = Run("", "RVZ");
+  EXPECT_EQ(response_, 2);
+  EXPECT_TRUE(Logs().empty());
+}
+
+TEST_F(VizReportTest, NoOperatorGivenOpensTheUserList) {
+  std::string text;
+  std::string error;
+  auto picked = ui::Script::Parse("choose SELECTUSER DWS\nwindow *\npress 30\nchoose RPM_REPORTPREVIEW \"save Text\"\n"
+                                  "choose RPM_REPORTPREVIEW close\n",
+                                  &error);
+  ASSERT_TRUE(picked) << error;
+  RunWith(std::move(*picked), [] { PrintVIZReport("", ""); }, &text);
+  EXPECT_NE(LineWith(text, "Dana Walsh"), "") << text;
+  // A list closed without a pick ends the call before any window opens.
+  auto cancelled = ui::Script::Parse("choose SELECTUSER cancel\n", &error);
+  ASSERT_TRUE(cancelled) << error;
+  RunWith(std::move(*cancelled), [] { PrintVIZReport("", ""); }, &text);
+  EXPECT_EQ(text, "");
+  for (const auto& line : session_->GetTranscript().Lines())
+    EXPECT_EQ(line.find("open P1$PROGRESSWINDOW"), std::string::npos) << line;
+}
+
+TEST_F(VizReportTest, ACodeOrStationTooLongIsRefusedNotCut) {
+  const struct {
+    const char *op, *station, *why;
+  } rows[] = {{"KTNX", "FLOOR-1", "operator code \"KTNX\""},
+              {"KTN", "A station name of more than forty characters", "longer than 40"}};
+  for (const auto& r : rows) {
+    std::string text, error;
+    auto script = ui::Script::Parse("", &error);
+    RunWith(std::move(*script), [&] { PrintVIZReport(r.op, r.station); }, &text);
+    EXPECT_EQ(text, "");
+    bool refused = false;
+    for (const auto& m : session_->GetTranscript().Messages())
+      refused = refused || (m.refusal && m.text.find(r.why) != std::string::npos);
+    EXPECT_TRUE(refused) << r.op;
+  }
+  EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(VizReportTest, AnOperatorWhoIsNoUserEndsBeforeTheWindow) {

@@ -1,6 +1,8 @@
 // The shell's selection lists and the dictionary's calendar, over the demo database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/services.h"
@@ -191,6 +193,54 @@ TEST_F(SelectLists, ListsThatPickOrTagTagAfterTheWord) {
     EXPECT_EQ(dict::CNTTAG_PTRM(c.set), static_cast<std::int32_t>(c.tagged.size()));
     for (auto id : c.tagged) EXPECT_EQ(dict::GetTag_PtrM(c.set, id), 1) << id;
     dict::NEWTAG_PTRM(c.set);
+  }
+}
+
+// What the job status and time reports rely on of the lists they open: each
+// picker is a row of the table, and after a pick the caller finds what it
+// copies in the buffer, or the ids it counts in the tag set.
+TEST_F(SelectLists, TheStatusAndTimeReportsListsKeepTheirContract) {
+  struct Case {
+    const char* picker;
+    const char* file;  // the buffer a pick fills
+    ListMode mode;
+    std::int32_t set;  // the tag set a tagging use fills; 0: none
+    const char* id;    // the field the set holds
+    const char* answer;
+    const char* copied;  // what the caller copies after a pick ...
+    const char* value;   // ... and finds there
+    std::vector<std::int32_t> tagged;  // after a tagging answer, the set
+  };
+  const Case cases[] = {
+      {"SELECTCLIENT", "CLIENT", ListMode::PickOrTag, 1, "ClientID", "CAFE", "CLI:Code", "CAFE", {}},
+      {"SELECTCLIENT", "CLIENT", ListMode::PickOrTag, 1, "ClientID", "tag CAFE", nullptr, nullptr, {3}},
+      {"SELECTUSER", "USERALIAS", ListMode::Pick, 0, "", "OPR", "USRA:User", "OPR", {}},
+      {"VIEWDEPTS", "DEPT", ListMode::Pick, 0, "", "5", "DPT:Category", "Finishing", {}},
+      {"SELECTMACHINE", "MACHINE", ListMode::Pick, 0, "", "SM52", "MC:Code", "SM52", {}},
+      {"SELECTJOBTYPE", "JOBTYPE", ListMode::Tag, 59, "JobTypeID", "LEAFLET BROCHURE", nullptr, nullptr, {1, 2}},
+      {"SELECTSUPPLIER", "SUPPLIER", ListMode::PickOrTag, 5, "SupplierID", "tag INKWORKS", nullptr, nullptr, {13002}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.picker) + " " + c.answer);
+    const auto lists = shell::SelectLists();
+    const auto row = std::find_if(lists.begin(), lists.end(), [&](const SelectList& l) { return l.picker == c.picker; });
+    ASSERT_NE(row, lists.end());
+    EXPECT_EQ(row->file, c.file);
+    EXPECT_EQ(row->mode, c.mode);
+    EXPECT_EQ(row->tag_set, c.set);
+    EXPECT_EQ(row->id, c.id);
+    if (c.set != 0) dict::NEWTAG_PTRM(c.set);
+    ASSERT_EQ(Pick(c.picker, std::string(c.answer)), 1);
+    if (c.copied) {
+      const FieldRef f = dict::FindFieldRef(c.copied);
+      ASSERT_TRUE(f.valid());
+      EXPECT_EQ(Trim(f.Get().ToString()), c.value);
+    }
+    if (c.set != 0) {
+      EXPECT_EQ(dict::CNTTAG_PTRM(c.set), static_cast<std::int32_t>(c.tagged.size()));
+      for (auto id : c.tagged) EXPECT_EQ(dict::GetTag_PtrM(c.set, id), 1) << id;
+      dict::NEWTAG_PTRM(c.set);
+    }
   }
 }
 
