@@ -167,11 +167,11 @@ struct TagListSpec {
   std::int32_t set = 0;
   std::string filter;                // "USRA:GroupFlag = 0"; empty: every record
   bool empty_on_close = false;       // the set is emptied when the window closes too
-  bool keeps_caller_tags = false;    // the tags the caller left are not emptied as the window opens
   // Buttons beside the list (0: none): tag and untag the selected row, each
   // then selecting the next so that rows are tagged one press after another;
   // tag every record of the list; empty the set.
   int tag_button = 0, untag_button = 0, tag_all_button = 0, untag_all_button = 0;
+  bool keeps_caller_tags = false;    // the tags the caller left are not emptied as the window opens
 };
 
 // Controls of the criteria window registered with the window-resize class,
