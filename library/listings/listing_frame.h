@@ -112,6 +112,13 @@ struct ListingFilter {
   bool fold = false;   // `unless` in any letter case
 };
 
+// A filter set by the window variable `use`: `unless` a value, or only `when`
+// it has one.
+inline ListingFilter FilterOn(std::string_view id, std::string text, std::string use, std::string unless = {},
+                              std::string when = {}) {
+  return ListingFilter{std::string(id), std::move(text), std::move(use), std::move(unless), std::move(when)};
+}
+
 // Whether a filter is set for the variable's value (trailing blanks ignored).
 bool FilterApplies(const ListingFilter& filter, std::string_view value);
 
