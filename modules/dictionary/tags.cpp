@@ -14,6 +14,8 @@
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/registry.h"
 #include "platform/core/strfun.h"
+#include "platform/data/database.h"
+#include "platform/data/file.h"
 
 namespace tv::dictionary {
 namespace {
@@ -71,6 +73,7 @@ class SavedBuffer {
 namespace {
 
 thread_local std::int32_t t_run_key = 0;
+std::function<void()> g_claim_sweep_hook;
 
 std::string HostName() {
   char name[256] = {};
@@ -86,12 +89,50 @@ data::ScanSpec RowsOf(const TagFile& t, std::int32_t usr) {
   return s;
 }
 
+// A write transaction of the tag file's own, unless the caller holds one
+// (then the caller's commit decides). Rolled back unless committed.
+class OwnTransaction {
+ public:
+  explicit OwnTransaction(data::File& f) : db_(f.database()) {
+    if (!db_) return;
+    if (db_->InTransaction()) {
+      begun_ = true;
+      return;
+    }
+    own_ = begun_ = db_->Begin(db_->BusyTimeout()).ok();
+    // The server's writers go one at a time here too, as the embedded
+    // database's single writer does: the sweep reads what it removes.
+    if (own_ && db_->IsServer() &&
+        !db_->Exec("LOCK TABLE " + data::QuoteIdent(f.schema().table) + " IN SHARE ROW EXCLUSIVE MODE").ok())
+      begun_ = false;
+  }
+  ~OwnTransaction() {
+    if (own_) db_->Rollback();
+  }
+  OwnTransaction(const OwnTransaction&) = delete;
+  OwnTransaction& operator=(const OwnTransaction&) = delete;
+  bool Begun() const { return begun_; }
+  bool Commit() {
+    if (!own_) return begun_;
+    own_ = false;
+    if (db_->Commit().ok()) return true;
+    db_->Rollback();
+    return false;
+  }
+
+ private:
+  data::Database* db_ = nullptr;
+  bool begun_ = false;
+  bool own_ = false;
+};
+
 // The claims of this user's runs on this host whose process is gone, with
-// their rows: what a killed run left.
-void RemoveDeadClaims(TagFile& t, const std::string& host) {
+// their rows: what a killed run left. Read and removed in the caller's write
+// transaction, so that what is removed is what was read.
+bool RemoveDeadClaims(TagFile& t, const std::string& host) {
   auto& f = t.fm->File();
   const int id = f.FindField("TagID");
-  if (id < 0 || t.text < 0) return;
+  if (id < 0 || t.text < 0) return true;
   data::ScanSpec claims;
   claims.order = {data::KeyComponent{static_cast<std::uint16_t>(t.usr)},
                   data::KeyComponent{static_cast<std::uint16_t>(t.tbl)}};
@@ -104,17 +145,22 @@ void RemoveDeadClaims(TagFile& t, const std::string& host) {
       if (Clip(f.Field(t.text).Get().ToString()) != host || pid <= 0) continue;
       if (::kill(pid, 0) != 0 && errno == ESRCH) dead.push_back(static_cast<std::int32_t>(f.Field(id).Get().ToLong()));
     }
+    if (!scan.status().ok()) return false;
   }
+  if (g_claim_sweep_hook) g_claim_sweep_hook();
   for (std::int32_t tag : dead) {
-    f.DeleteRange(RowsOf(t, -tag));
+    if (!f.DeleteRange(RowsOf(t, -tag)).ok()) return false;
     data::ScanSpec claim;
     claim.order = {data::KeyComponent{static_cast<std::uint16_t>(id)}};
     claim.low = claim.high = {Value(tag)};
-    f.DeleteRange(claim);
+    if (!f.DeleteRange(claim).ok()) return false;
   }
+  return true;
 }
 
 }  // namespace
+
+void SetClaimSweepHook(std::function<void()> hook) { g_claim_sweep_hook = std::move(hook); }
 
 std::int32_t ST::GETTAGUSR() { return t_run_key != 0 ? t_run_key : GLO::NONTHREADED.LoginUserNo; }
 
@@ -123,8 +169,15 @@ RunTagRows::RunTagRows() : previous_(t_run_key) {
   if (!t.ok() || t.text < 0) return;
   auto& f = t.fm->File();
   SavedBuffer keep(f.buffer());
+  // The sweep of dead claims and the new claim go in under one write lock.
+  // A claim's number is free again once its claim is gone, so a sweep that
+  // decided from an earlier read would remove the claim (and the rows) of a
+  // run that started meanwhile under the same number, and two live runs
+  // would then share one key and print each other's documents.
+  OwnTransaction tx(f);
+  if (!tx.Begun()) return;
   const std::string host = HostName();
-  RemoveDeadClaims(t, host);
+  if (!RemoveDeadClaims(t, host)) return;
   f.Clear();
   f.Field(t.usr).Set(Value(GLO::NONTHREADED.LoginUserNo));
   f.Field(t.tbl).Set(Value(kRunClaims));
@@ -132,7 +185,7 @@ RunTagRows::RunTagRows() : previous_(t_run_key) {
   f.Field(t.text).Set(Value(host));
   if (!f.Insert().ok()) return;
   const auto tag = f.Field("TF_:TagID").Get().ToLong();
-  if (tag <= 0) return;
+  if (tag <= 0 || !tx.Commit()) return;
   key_ = static_cast<std::int32_t>(-tag);
   t_run_key = key_;
 }
@@ -143,13 +196,18 @@ RunTagRows::~RunTagRows() {
   auto t = Open();
   if (!t.ok()) return;
   auto& f = t.fm->File();
-  f.DeleteRange(RowsOf(t, key_));
+  // The rows and the claim go together: a claim gone while its rows stay
+  // would let its number, and so those rows, pass to a later run.
+  OwnTransaction tx(f);
+  if (!tx.Begun()) return;
+  if (!f.DeleteRange(RowsOf(t, key_)).ok()) return;
   const int id = f.FindField("TagID");
   if (id < 0) return;
   data::ScanSpec claim;
   claim.order = {data::KeyComponent{static_cast<std::uint16_t>(id)}};
   claim.low = claim.high = {Value(-key_)};
-  f.DeleteRange(claim);
+  if (!f.DeleteRange(claim).ok()) return;
+  tx.Commit();
 }
 
 void NEWTAG_(std::int32_t set) {

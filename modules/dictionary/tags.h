@@ -3,6 +3,7 @@
 // number, one per process and shared by its threads; on disk, rows of TAGFILE_ (user, set, id, text) that a
 // view can join, read back in the order they were written.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace tv::dictionary {
@@ -36,6 +37,10 @@ class RunTagRows {
   std::int32_t key_ = 0;       // -TF_:TagID of the claim
   std::int32_t previous_ = 0;  // the thread's key before this run (nested runs)
 };
+
+// Tests only: called by a run that claims, between reading which claims
+// belong to runs gone and removing them; null for none.
+void SetClaimSweepHook(std::function<void()> hook);
 
 // Disk sets of the current user (of the run, while it has rows of its own).
 void NEWTAG_(std::int32_t set);

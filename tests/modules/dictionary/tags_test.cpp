@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -93,6 +97,69 @@ TEST_F(DemoDb, OneUsersDiskSetIsInvisibleToAnother) {
   GLO::NONTHREADED.LoginUserNo = 1;
   EXPECT_EQ(CNTTAG_(3), 2);
   EXPECT_EQ(FstTag_(3), 101);
+  GLO::NONTHREADED.LoginUserNo = 0;
+}
+
+// A run that starts sweeps the claims of this user's runs that were killed.
+// Claim numbers come free again, so while it sweeps another run may remove
+// the same dead claim and claim that number for itself: the sweep must not
+// then remove the live run's claim and rows (the two runs would share one key
+// and print each other's documents). Here the other run does its part, from
+// another connection, between the sweep's read and its removal.
+TEST_F(DemoDb, AClaimSweepNeverRemovesARunThatClaimedMeanwhile) {
+  GLO::NONTHREADED.LoginUserNo = 1;
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path().c_str(), &other), SQLITE_OK);
+  auto exec = [&](const std::string& sql) {
+    return sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  };
+  auto text = [&](const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(other, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+        sqlite3_column_text(st, 0))
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return out;
+  };
+  ASSERT_TRUE(exec("DELETE FROM TAGFILE_"));
+  ASSERT_TRUE(exec("INSERT INTO TAGFILE_ (TagID, Usr, Tbl, Ptr, Text) VALUES (1, 1, -1, " + std::to_string(gone) +
+                   ", '" + host + "'), (2, -1, 22, 7005, '')"));
+  bool claimed_meanwhile = false;
+  SetClaimSweepHook([&] {
+    // The other run: the dead claim and its row go, and number 1 is its own.
+    claimed_meanwhile = exec("BEGIN IMMEDIATE") &&
+                        exec("DELETE FROM TAGFILE_ WHERE TagID IN (1, 2)") &&
+                        exec("INSERT INTO TAGFILE_ (TagID, Usr, Tbl, Ptr, Text) VALUES (1, 1, -1, " +
+                             std::to_string(::getpid()) + ", '" + host + "'), (2, -1, 22, 7001, '')") &&
+                        exec("COMMIT");
+    if (!claimed_meanwhile) exec("ROLLBACK");
+  });
+  sqlite3_busy_timeout(other, 0);  // a run holding the write lock is not waited for here
+  {
+    RunTagRows run;
+    SetClaimSweepHook(nullptr);
+    EXPECT_TRUE(run.Claimed());
+    if (claimed_meanwhile) {
+      EXPECT_NE(run.Key(), -1);
+      EXPECT_EQ(text("SELECT group_concat(TagID || '/' || Usr || '/' || Tbl || '/' || Ptr) FROM TAGFILE_ "
+                     "WHERE TagID IN (1, 2)"),
+                "1/1/-1/" + std::to_string(::getpid()) + ",2/-1/22/7001");
+    } else {
+      // The sweep held the write lock: the dead claim and its row are gone,
+      // and only this run's claim is left.
+      EXPECT_EQ(text("SELECT COUNT(*) FROM TAGFILE_ WHERE Usr = -1 OR Ptr = " + std::to_string(gone)), "0");
+      EXPECT_EQ(text("SELECT COUNT(*) FROM TAGFILE_"), "1");
+    }
+  }
+  SetClaimSweepHook(nullptr);
+  sqlite3_close(other);
   GLO::NONTHREADED.LoginUserNo = 0;
 }
 
