@@ -420,18 +420,33 @@ std::size_t PackedDecimalSize(int digits) { return static_cast<std::size_t>(digi
 namespace {
 
 void PackNibbles(u128 mag, std::span<std::byte> out, std::size_t first, std::size_t count) {
-  // Writes `count` digit nibbles ending at nibble (first+count-1).
-  for (std::size_t k = 0; k < count; ++k) {
-    std::size_t pos = first + count - 1 - k;
-    auto digit = static_cast<unsigned>(mag % 10);
-    mag /= 10;
-    auto& b = out[pos / 2];
-    auto v = std::to_integer<unsigned>(b);
-    if (pos % 2 == 0)
-      v = (v & 0x0F) | (digit << 4);
-    else
-      v = (v & 0xF0) | digit;
-    b = std::byte(static_cast<unsigned char>(v));
+  // Writes `count` digit nibbles ending at nibble (first+count-1). A 128-bit
+  // division is a library call: the digits come off in 64 bits, eighteen at
+  // a time while the magnitude needs more than 64 bits, then all the rest.
+  constexpr std::uint64_t kChunk = 1000000000000000000ull;
+  std::size_t k = 0;
+  while (k < count) {
+    std::uint64_t part;
+    std::size_t end = count;
+    if (mag >> 64) {
+      part = static_cast<std::uint64_t>(mag % kChunk);
+      mag /= kChunk;
+      end = std::min(count, k + 18);
+    } else {
+      part = static_cast<std::uint64_t>(mag);
+    }
+    for (; k < end; ++k) {
+      std::size_t pos = first + count - 1 - k;
+      auto digit = static_cast<unsigned>(part % 10);
+      part /= 10;
+      auto& b = out[pos / 2];
+      auto v = std::to_integer<unsigned>(b);
+      if (pos % 2 == 0)
+        v = (v & 0x0F) | (digit << 4);
+      else
+        v = (v & 0xF0) | digit;
+      b = std::byte(static_cast<unsigned char>(v));
+    }
   }
 }
 
