@@ -157,6 +157,11 @@ TEST(PackedDecimal, ByteLayout) {
   EXPECT_TRUE(UnpackDecimal(z, 5, 2).IsZero());
   PackDecimal(D("-0.001"), 5, 2, b);
   EXPECT_EQ(std::to_integer<int>(b[0]), 0x00);
+  // A nibble above 9 (a damaged field) reads as the digit 0, in either half of its byte.
+  const std::array<std::byte, 3> damaged{std::byte{0x0A}, std::byte{0x2B}, std::byte{0x45}};
+  EXPECT_EQ(UnpackDecimal(damaged, 5, 2).ToString(), "20.45");
+  const std::array<std::byte, 3> pdamaged{std::byte{0x1A}, std::byte{0x34}, std::byte{0xEC}};
+  EXPECT_EQ(UnpackPDecimal(pdamaged, 5, 2).ToString(), "103.40");
 }
 
 }  // namespace
