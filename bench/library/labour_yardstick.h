@@ -52,9 +52,12 @@ inline std::int32_t LabourListDesign(const RunDatabase& data) {
 
 // Runs the labour list once into the run's output file and sets
 // `vs_labour_list`: `rows` lines per `wall_s` of the listing over the labour
-// list's `labour_rows` records per second. Nothing is set when it fails.
+// list's `labour_rows` records per second; given the listing's process CPU
+// time `cpu_s`, `vs_labour_list_process` too, the same ratio by CPU time
+// (the page and PDF threads count there, not in the wall time). Nothing is
+// set when it fails.
 inline void CompareWithLabourList(benchmark::State& state, const RunDatabase& data, double rows, double wall_s,
-                                  double labour_rows) {
+                                  double labour_rows, double cpu_s = 0) {
   namespace dict = tv::dictionary;
   const std::int32_t design = LabourListDesign(data);
   if (design == 0 || wall_s <= 0) return;
@@ -66,11 +69,15 @@ inline void CompareWithLabourList(benchmark::State& state, const RunDatabase& da
   tv::ui::Session session(std::move(labour));
   tv::ui::Session::Scope scope(session);
   const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = RunClock::ProcessCpuSeconds();
   tv::lib::PrintLabour();
   const double labour_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (dict::GlobalResponse == 1 && std::filesystem::exists(data.output) && labour_s > 0)
-    state.counters["vs_labour_list"] =
-        (rows * static_cast<double>(state.iterations()) / wall_s) / (labour_rows / labour_s);
+  const double labour_cpu_s = RunClock::ProcessCpuSeconds() - cpu_start;
+  if (dict::GlobalResponse != 1 || !std::filesystem::exists(data.output) || labour_s <= 0) return;
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["vs_labour_list"] = (rows * runs / wall_s) / (labour_rows / labour_s);
+  if (cpu_s > 0 && labour_cpu_s > 0)
+    state.counters["vs_labour_list_process"] = (rows * runs / cpu_s) / (labour_rows / labour_cpu_s);
 }
 
 }  // namespace tv::bench

@@ -12,11 +12,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "bench/library/bench_run.h"
-#include "library/listings/PrintLabour_report.h"
+#include "bench/library/labour_yardstick.h"
 #include "library/listings/PrintStockActivity_report.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -31,15 +30,6 @@ namespace {
 
 namespace dict = tv::dictionary;
 
-// The labour list's rates by rows: wall and process CPU records per second.
-struct Rate {
-  double wall = 0, process = 0;
-};
-std::map<int, Rate>& LabourRates() {
-  static std::map<int, Rate> rates;
-  return rates;
-}
-
 // Both reports' structures, registered at once: the registration takes
 // only its first call's files.
 void Resources() {
@@ -50,11 +40,13 @@ void Resources() {
 }
 
 // `rows` stock lines in place of the demo's, over twenty suppliers' sixty
-// stocked materials.
+// stocked materials, and as many labour records for the yardstick.
 tv::bench::Rows StockLines(int rows) {
-  return {nullptr, [rows](tv::data::Database& db) {
+  return {[](tv::data::Database& db) { tv::designer::InstallStandardDesigns(db); },
+          [rows](tv::data::Database& db) {
             tv::designer::DatabaseScope scope(db);
             db.Exec("DELETE FROM STOCKACTIVITY");
+            db.Exec("DELETE FROM LABOUR");
             auto& sup = dict::Access::SUPPLIER;
             sup.Open();
             for (int s = 0; s < 20; ++s) {
@@ -113,43 +105,15 @@ tv::bench::Rows StockLines(int rows) {
               fm.Insert();
             }
             fm.Close();
+            tv::bench::InsertLabourRows(rows);
           }};
-}
-
-void BM_LabourListToPdf(benchmark::State& state) {
-  const int rows = static_cast<int>(state.range(0));
-  Resources();
-  tv::bench::RunDatabase data("stock_activity_labour_bench", tv::bench::LabourItems(rows), "labour.pdf");
-  auto type = data.ok ? tv::designer::FindType(*data.db, "Labour list") : std::nullopt;
-  auto design = type ? tv::designer::FindDesignByName(*data.db, type->number, "Standard") : std::nullopt;
-  if (!design) {
-    state.SkipWithError("the benchmark database could not be built");
-    return;
-  }
-  tv::bench::RunClock clock;
-  for (auto _ : state) {
-    clock.Start();
-    tv::ui::Script script;
-    script.Choose("SELECTDESIGN", std::to_string(design->number));
-    script.Choose("RPM_REPORTPREVIEW", "save PDF");
-    script.Choose("RPM_REPORTPREVIEW", "close");
-    tv::ui::Session session(std::move(script));
-    tv::ui::Session::Scope scope(session);
-    tv::lib::PrintLabour();
-    if (dict::GlobalResponse != 1 || !std::filesystem::exists(data.output))
-      state.SkipWithError("the labour list did not write its PDF");
-    clock.Stop();
-  }
-  clock.Report(state, rows);
-  const double runs = static_cast<double>(state.iterations());
-  LabourRates()[rows] = {rows * runs / clock.WallSeconds(), rows * runs / clock.CpuSeconds()};
 }
 
 void BM_StockActivityToPdf(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   Resources();
   tv::bench::RunDatabase data("stock_activity_bench", StockLines(rows), "stock_activity.pdf");
-  if (!data.ok) {
+  if (tv::bench::LabourListDesign(data) == 0) {
     state.SkipWithError("the benchmark database could not be built");
     return;
   }
@@ -175,18 +139,13 @@ void BM_StockActivityToPdf(benchmark::State& state) {
   state.counters["records_per_s"] =
       benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_MiB"] = tv::bench::PeakMiB();
-  const double runs = static_cast<double>(state.iterations());
-  if (auto labour = LabourRates().find(rows); labour != LabourRates().end()) {
-    state.counters["vs_labour_list"] = rows * runs / clock.WallSeconds() / labour->second.wall;
-    state.counters["vs_labour_list_process"] = rows * runs / clock.CpuSeconds() / labour->second.process;
-  }
   if (std::filesystem::exists(pdf))
     state.counters["pdf_KiB"] = static_cast<double>(std::filesystem::file_size(pdf)) / 1024.0;
+
+  tv::bench::CompareWithLabourList(state, data, rows, clock.WallSeconds(), rows, clock.CpuSeconds());
 }
 
 }  // namespace
 
-// The labour list runs first at each size, so that the stock report's ratio is read against it.
-BENCHMARK(BM_LabourListToPdf)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StockActivityToPdf)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

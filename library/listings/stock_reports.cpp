@@ -1,5 +1,6 @@
 #include "library/listings/stock_reports.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -81,10 +82,21 @@ std::vector<std::string> SubcategoryRows(std::string_view stock_type, std::strin
   return ListOptionRows(type == "PRODUCT" ? "PRD:Subcategory" : "MTL:Subcategory", parent);
 }
 
+void ItemValues::Target::Set(bool counted, const Decimal& value) {
+  if (counted) {
+    ref.Set(Value(value));
+    return;
+  }
+  const auto* bytes = static_cast<const std::byte*>(ref.addr);
+  if (!zero.empty() && ref.addr && std::equal(zero.begin(), zero.end(), bytes)) return;
+  ref.Set(Value(Decimal{}));
+  if (ref.addr) zero.assign(bytes, bytes + ref.size);
+}
+
 void ItemValues::Start(FieldRef on_hand, FieldRef value, FieldRef run_value) {
-  on_hand_ = on_hand;
-  value_ = value;
-  run_value_ = run_value;
+  on_hand_ = {on_hand, {}};
+  value_ = {value, {}};
+  run_value_ = {run_value, {}};
   group_.reset();
   group_items_.clear();
   run_items_.clear();
@@ -96,9 +108,9 @@ void ItemValues::Take(std::string_view group, std::int32_t item, const Decimal& 
     group_items_.clear();
   }
   const bool first_in_group = group_items_.insert(item).second;
-  on_hand_.Set(Value(first_in_group ? on_hand : Decimal{}));
-  value_.Set(Value(first_in_group ? value : Decimal{}));
-  run_value_.Set(Value(run_items_.insert(item).second ? value : Decimal{}));
+  on_hand_.Set(first_in_group, on_hand);
+  value_.Set(first_in_group, value);
+  run_value_.Set(run_items_.insert(item).second, value);
 }
 
 SortRow ItemSort(std::string caption, const std::string& field, std::string label) {

@@ -3,6 +3,7 @@
 // supplier, owners, keywords (and, where a report lists them, warehouse
 // balances), reached from a child query over the items' alias; the stock-type
 // filter; the Stock button's item list.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -46,7 +47,14 @@ class ItemValues {
   void Take(std::string_view group, std::int32_t item, const Decimal& on_hand, const Decimal& value);
 
  private:
-  FieldRef on_hand_, value_, run_value_;
+  // A window variable the lines set; most lines set it to zero (their item
+  // counted already), which is written only where it does not hold a zero.
+  struct Target {
+    FieldRef ref;
+    std::vector<std::byte> zero;  // the variable's bytes holding zero, once seen
+    void Set(bool counted, const Decimal& value);
+  };
+  Target on_hand_, value_, run_value_;
   std::optional<std::string> group_;
   std::set<std::int32_t> group_items_, run_items_;
 };

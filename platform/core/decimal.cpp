@@ -420,18 +420,33 @@ std::size_t PackedDecimalSize(int digits) { return static_cast<std::size_t>(digi
 namespace {
 
 void PackNibbles(u128 mag, std::span<std::byte> out, std::size_t first, std::size_t count) {
-  // Writes `count` digit nibbles ending at nibble (first+count-1).
-  for (std::size_t k = 0; k < count; ++k) {
-    std::size_t pos = first + count - 1 - k;
-    auto digit = static_cast<unsigned>(mag % 10);
-    mag /= 10;
-    auto& b = out[pos / 2];
-    auto v = std::to_integer<unsigned>(b);
-    if (pos % 2 == 0)
-      v = (v & 0x0F) | (digit << 4);
-    else
-      v = (v & 0xF0) | digit;
-    b = std::byte(static_cast<unsigned char>(v));
+  // Writes `count` digit nibbles ending at nibble (first+count-1). A 128-bit
+  // division is a library call: the digits come off in 64 bits, eighteen at
+  // a time while the magnitude needs more than 64 bits, then all the rest.
+  constexpr std::uint64_t kChunk = 1000000000000000000ull;
+  std::size_t k = 0;
+  while (k < count) {
+    std::uint64_t part;
+    std::size_t end = count;
+    if (mag >> 64) {
+      part = static_cast<std::uint64_t>(mag % kChunk);
+      mag /= kChunk;
+      end = std::min(count, k + 18);
+    } else {
+      part = static_cast<std::uint64_t>(mag);
+    }
+    for (; k < end; ++k) {
+      std::size_t pos = first + count - 1 - k;
+      auto digit = static_cast<unsigned>(part % 10);
+      part /= 10;
+      auto& b = out[pos / 2];
+      auto v = std::to_integer<unsigned>(b);
+      if (pos % 2 == 0)
+        v = (v & 0x0F) | (digit << 4);
+      else
+        v = (v & 0xF0) | digit;
+      b = std::byte(static_cast<unsigned char>(v));
+    }
   }
 }
 
@@ -458,18 +473,39 @@ u128 UnpackNibbles(std::span<const std::byte> in, std::size_t first, std::size_t
                                              1000000000000000000ull};
   u128 mag = 0;
   std::uint64_t part = 0;
-  std::size_t in_part = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    std::size_t pos = first + k;
-    auto v = std::to_integer<unsigned>(in[pos / 2]);
-    unsigned digit = pos % 2 == 0 ? v >> 4 : v & 0x0F;
-    if (digit > 9) digit = 0;  // damaged nibble reads as 0
-    part = part * 10 + digit;
-    if (++in_part == 18) {
-      mag = mag * kScale[18] + part;
-      part = 0;
-      in_part = 0;
+  // Whole bytes give two digits at once; a damaged nibble reads as 0.
+  static constexpr auto kPair = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned b = 0; b < 256; ++b) {
+      const unsigned hi = b >> 4, lo = b & 0x0F;
+      t[b] = static_cast<std::uint8_t>((hi > 9 ? 0 : hi) * 10 + (lo > 9 ? 0 : lo));
     }
+    return t;
+  }();
+  std::size_t in_part = 0;
+  auto flush = [&] {
+    mag = mag * kScale[in_part] + part;
+    part = 0;
+    in_part = 0;
+  };
+  std::size_t pos = first;
+  const std::size_t end = first + count;
+  if (pos < end && pos % 2 == 1) {
+    const unsigned digit = std::to_integer<unsigned>(in[pos / 2]) & 0x0F;
+    part = digit > 9 ? 0 : digit;
+    in_part = 1;
+    ++pos;
+  }
+  for (; pos + 1 < end; pos += 2) {
+    if (in_part > 16) flush();
+    part = part * 100 + kPair[std::to_integer<unsigned>(in[pos / 2])];
+    in_part += 2;
+  }
+  if (pos < end) {
+    if (in_part > 17) flush();
+    const unsigned digit = std::to_integer<unsigned>(in[pos / 2]) >> 4;
+    part = part * 10 + (digit > 9 ? 0 : digit);
+    ++in_part;
   }
   return in_part ? mag * kScale[in_part] + part : mag;
 }

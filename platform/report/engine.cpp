@@ -559,7 +559,7 @@ const wmf::FontFace& PrintEngine::Face(std::string_view name, int weight, bool i
       return *faces_[i].face;
     }
   const wmf::FontFace& f = wmf::FontCache::Instance().Get(name, weight, italic);
-  faces_.push_back(FaceSlot{std::string(name), weight, italic, &f});
+  faces_.push_back(FaceSlot{std::string(name), weight, italic, &f, wmf::IsCode39Face(name)});
   last_face_ = faces_.size() - 1;
   return f;
 }
@@ -585,6 +585,7 @@ PrintEngine::Resolved PrintEngine::Font(const Control& c, const Control* band) {
   // none) and at most what a page file can hold.
   r.em = std::clamp(size * 20.0, 1.0, 32000.0);
   r.face = &Face(r.name, r.weight, r.italic);
+  r.code39 = faces_[last_face_].code39;  // the slot Face found or made
   return r;
 }
 
@@ -710,7 +711,7 @@ void PrintEngine::DrawBand(const Control& band, std::int32_t ox, std::int32_t oy
 void PrintEngine::DrawString(Align align, const Resolved& f, std::int32_t x, std::int32_t y, std::int32_t w,
                              std::int32_t h, std::string_view text) {
   if (text.empty()) return;
-  if (wmf::IsCode39Face(f.name) && DrawBarcode(align, f, x, y, w, h, text)) return;
+  if (f.code39 && DrawBarcode(align, f, x, y, w, h, text)) return;
   double width = f.face->Width(text, f.em);
   bool clip = w > 0 && width > w + 0.5;
   // Page files hold at most 2048 characters a run; a run that long is far
@@ -735,6 +736,7 @@ bool PrintEngine::DrawBarcode(Align align, const Resolved& f, std::int32_t x, st
     Resolved plain = f;
     plain.name = "Arial";
     plain.face = &Face(plain.name, plain.weight, plain.italic);
+    plain.code39 = false;
     DrawString(align, plain, x, y, w, h, text);
     return true;
   }

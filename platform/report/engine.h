@@ -97,6 +97,7 @@ class PrintEngine {
     int weight = 400;
     bool italic = false, underline = false, strikeout = false;
     std::uint32_t colour = 0;
+    bool code39 = false;  // a barcode face, known with the face
   };
   struct Accumulator {
     std::int64_t count = 0;
@@ -198,6 +199,7 @@ class PrintEngine {
     int weight;
     bool italic;
     const wmf::FontFace* face;
+    bool code39;
   };
   std::vector<FaceSlot> faces_;
   std::size_t last_face_ = 0;  // the slot found last: consecutive controls share a face

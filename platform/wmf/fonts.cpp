@@ -23,10 +23,13 @@ constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 
 }  // namespace
 
 bool IsCode39Face(std::string_view face) {
-  std::string lower;
-  for (char c : face) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  // Asked for every string drawn: the face is searched in place, without a
+  // lowered copy of its name.
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (std::string_view name : {"3 of 9", "code39", "code 39"})
-    if (lower.find(name) != std::string::npos) return true;
+    if (std::search(face.begin(), face.end(), name.begin(), name.end(),
+                    [&](char a, char b) { return lower(a) == b; }) != face.end())
+      return true;
   return false;
 }
 

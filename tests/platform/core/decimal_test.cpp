@@ -119,6 +119,11 @@ TEST(PackedDecimal, SizesAndRoundTrip) {
       {11, 4, "1234567.1234", "1234567.1234"}, {11, 2, "-0.01", "-0.01"}, {13, 2, "12.345", "12.35"},
       {13, 2, "-12.345", "-12.35"},            {8, 6, "1.5", "1.500000"}, {15, 2, "0", "0.00"},
       {12, 4, "-99999999.9999", "-99999999.9999"},
+      // Magnitudes beyond 64 bits: their digits come off in more than one piece.
+      {21, 0, "18446744073709551617", "18446744073709551617"},
+      {25, 4, "-123456789012345678901.2345", "-123456789012345678901.2345"},
+      {31, 2, "12345678901234567890123456789.01", "12345678901234567890123456789.01"},
+      {31, 0, "1000000000000000000000000000000", "1000000000000000000000000000000"},
   };
   for (const auto& c : cases) {
     std::vector<std::byte> buf(PackedDecimalSize(c.digits));
@@ -152,6 +157,11 @@ TEST(PackedDecimal, ByteLayout) {
   EXPECT_TRUE(UnpackDecimal(z, 5, 2).IsZero());
   PackDecimal(D("-0.001"), 5, 2, b);
   EXPECT_EQ(std::to_integer<int>(b[0]), 0x00);
+  // A nibble above 9 (a damaged field) reads as the digit 0, in either half of its byte.
+  const std::array<std::byte, 3> damaged{std::byte{0x0A}, std::byte{0x2B}, std::byte{0x45}};
+  EXPECT_EQ(UnpackDecimal(damaged, 5, 2).ToString(), "20.45");
+  const std::array<std::byte, 3> pdamaged{std::byte{0x1A}, std::byte{0x34}, std::byte{0xEC}};
+  EXPECT_EQ(UnpackPDecimal(pdamaged, 5, 2).ToString(), "103.40");
 }
 
 }  // namespace
