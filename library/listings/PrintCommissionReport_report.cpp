@@ -103,7 +103,6 @@ ListingSpec CommissionReportSpec() {
                            tagset::kUsers,
                            "USRA:GroupFlag <> 1 AND (USRA:CommissionCode <> '' OR USRA:WebCommissionCode <> '')",
                            false,
-                           false,
                            kTag,
                            kUntag,
                            kTagAll,

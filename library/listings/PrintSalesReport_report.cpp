@@ -138,7 +138,6 @@ ListingSpec SalesSpec() {
                            tagset::kInvoices,
                            "ITMA:Type = 'SI' AND ITMA:Date => LOC:Starting AND ITMA:Date < LOC:Ending + 1",
                            true,
-                           false,
                            kTag,
                            kUntag,
                            kTagAll,

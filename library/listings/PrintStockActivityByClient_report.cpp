@@ -72,16 +72,6 @@ std::vector<SortRow> Sorts() {
   return rows;
 }
 
-ListingFilter Set(filter_id::Id id, const char* text, const char* use, const char* unless = "", const char* when = "") {
-  ListingFilter f;
-  f.id = std::string(id);
-  f.text = text;
-  f.use = use;
-  f.unless = unless;
-  f.when = when;
-  return f;
-}
-
 // The query wizard offers the files the view reads.
 std::string Definitions() {
   static const std::vector<dict::DefinitionFile> files = {
@@ -125,11 +115,11 @@ ListingSpec ByClientSpec() {
   c.query = EnquiryQuery("STOCKACTIVITYBYCLIENT", 101, Definitions(), kQuery, kReset);
   s.criteria = std::move(c);
   l.filters = {
-      Set(filter_id::k3LocationFilter, "MTL:Location = LOC:Location", "LOC:Location"),
-      Set(filter_id::k3GroupFilter, "MTL:Group = LOC:Group", "LOC:Group"),
-      Set(filter_id::k3CategoryFilter, "MTL:Category = LOC:Category", "LOC:Category", "All"),
-      Set(filter_id::k3FSCFilter, "MTL:FSCRef <> ''", "LOC:FSCOnly", "", "1"),
-      Set(filter_id::k3SubcategoryFilter, "MTL:SubCategory = LOC:Subcategory", "LOC:Subcategory"),
+      FilterOn(filter_id::k3LocationFilter, "MTL:Location = LOC:Location", "LOC:Location"),
+      FilterOn(filter_id::k3GroupFilter, "MTL:Group = LOC:Group", "LOC:Group"),
+      FilterOn(filter_id::k3CategoryFilter, "MTL:Category = LOC:Category", "LOC:Category", "All"),
+      FilterOn(filter_id::k3FSCFilter, "MTL:FSCRef <> ''", "LOC:FSCOnly", "", "1"),
+      FilterOn(filter_id::k3SubcategoryFilter, "MTL:SubCategory = LOC:Subcategory", "LOC:Subcategory"),
   };
   // Products are picked afresh in each call; clients and jobs tagged before
   // the call narrow it as they stand.

@@ -66,25 +66,6 @@ std::vector<SortRow> Sorts() {
   };
 }
 
-ListingFilter Set(filter_id::Id id, const char* text, const char* use, const char* unless = "", const char* when = "") {
-  ListingFilter f;
-  f.id = std::string(id);
-  f.text = text;
-  f.use = use;
-  f.unless = unless;
-  f.when = when;
-  return f;
-}
-
-std::string Definitions() {
-  static const std::vector<dict::DefinitionFile> files = {
-      {"STOCKACTIVITY", {"STA:MaterialID", "STA:OrderID", "STA:SupplierID", "STA:CompanyNo"}},
-      {"ORDERS", {"ORD:CompanyNo", "ORD:ClientID"}},
-      {"CLIENT", {}},
-  };
-  return dict::QueryDefinitions(files);
-}
-
 ListingSpec ActivitySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -109,15 +90,15 @@ ListingSpec ActivitySpec() {
   c.fixed_filter = "MTL:Stock = 1";
   c.lookups = {UserLookup(3, kOperator, kOperatorLookup, "LOC:Operator", std::string(filter_id::k3OperatorFilter),
                           "STA:Operator = LOC:Operator")};
-  c.query = EnquiryQuery("STOCKACTIVITY", 101, Definitions(), kQuery, kReset);
+  c.query = EnquiryQuery("STOCKACTIVITY", 101, stock_reports::ActivityQueryDefinitions(), kQuery, kReset);
   s.criteria = std::move(c);
   l.filters = {
       stock_reports::StockTypeFilter(),
-      Set(filter_id::k3LocationFilter, "MTL:Location = LOC:Location", "LOC:Location"),
-      Set(filter_id::k3GroupFilter, "MTL:Group = LOC:Group", "LOC:Group"),
-      Set(filter_id::k3CategoryFilter, "MTL:Category = LOC:Category", "LOC:Category", "All"),
-      Set(filter_id::k3FSCFilter, "MTL:FSCRef <> ''", "LOC:FSCOnly", "", "1"),
-      Set(filter_id::k3SubcategoryFilter, "MTL:SubCategory = LOC:Subcategory", "LOC:Subcategory"),
+      FilterOn(filter_id::k3LocationFilter, "MTL:Location = LOC:Location", "LOC:Location"),
+      FilterOn(filter_id::k3GroupFilter, "MTL:Group = LOC:Group", "LOC:Group"),
+      FilterOn(filter_id::k3CategoryFilter, "MTL:Category = LOC:Category", "LOC:Category", "All"),
+      FilterOn(filter_id::k3FSCFilter, "MTL:FSCRef <> ''", "LOC:FSCOnly", "", "1"),
+      FilterOn(filter_id::k3SubcategoryFilter, "MTL:SubCategory = LOC:Subcategory", "LOC:Subcategory"),
   };
   // Items are picked afresh in each call; suppliers and jobs tagged before
   // the call narrow it as they stand.

@@ -44,26 +44,6 @@ std::vector<SortRow> Sorts() {
   };
 }
 
-ListingFilter Set(filter_id::Id id, const char* text, const char* use, const char* unless = "", const char* when = "") {
-  ListingFilter f;
-  f.id = std::string(id);
-  f.text = text;
-  f.use = use;
-  f.unless = unless;
-  f.when = when;
-  return f;
-}
-
-// The stock activity report's query set: the two reports share it.
-std::string Definitions() {
-  static const std::vector<dict::DefinitionFile> files = {
-      {"STOCKACTIVITY", {"STA:MaterialID", "STA:OrderID", "STA:SupplierID", "STA:CompanyNo"}},
-      {"ORDERS", {"ORD:CompanyNo", "ORD:ClientID"}},
-      {"CLIENT", {}},
-  };
-  return dict::QueryDefinitions(files);
-}
-
 ListingSpec AllocationsSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -84,14 +64,14 @@ ListingSpec AllocationsSpec() {
   c.total_with_subtotals = true;
   // An allocation typed in lower case is an allocation all the same.
   c.fixed_filter = "MTL:Stock = 1 AND UPPER(STA:Type) = 'SA'";
-  c.query = EnquiryQuery("STOCKACTIVITY", 101, Definitions(), kQuery, kReset);
+  c.query = EnquiryQuery("STOCKACTIVITY", 101, stock_reports::ActivityQueryDefinitions(), kQuery, kReset);
   s.criteria = std::move(c);
   l.filters = {
       stock_reports::StockTypeFilter(),
-      Set(filter_id::k3LocationFilter, "MTL:Location = LOC:Location", "LOC:Location"),
-      Set(filter_id::k3GroupFilter, "MTL:Group = LOC:Group", "LOC:Group"),
-      Set(filter_id::k3SubcategoryFilter, "MTL:SubCategory = LOC:Subcategory", "LOC:Subcategory"),
-      Set(filter_id::k3OutstandingFilter, "STA:BalanceQty > 0", "LOC:OutstandingOnly", "", "1"),
+      FilterOn(filter_id::k3LocationFilter, "MTL:Location = LOC:Location", "LOC:Location"),
+      FilterOn(filter_id::k3GroupFilter, "MTL:Group = LOC:Group", "LOC:Group"),
+      FilterOn(filter_id::k3SubcategoryFilter, "MTL:SubCategory = LOC:Subcategory", "LOC:Subcategory"),
+      FilterOn(filter_id::k3OutstandingFilter, "STA:BalanceQty > 0", "LOC:OutstandingOnly", "", "1"),
   };
   // Items are picked afresh in each call; suppliers tagged before the call
   // narrow it as they stand.

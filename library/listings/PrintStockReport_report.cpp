@@ -41,16 +41,6 @@ std::vector<SortRow> Sorts() {
   };
 }
 
-ListingFilter Set(filter_id::Id id, const char* text, const char* use, const char* unless = "", const char* when = "") {
-  ListingFilter f;
-  f.id = std::string(id);
-  f.text = text;
-  f.use = use;
-  f.unless = unless;
-  f.when = when;
-  return f;
-}
-
 ListingSpec StockListSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -70,12 +60,12 @@ ListingSpec StockListSpec() {
   ListingFilter type = stock_reports::StockTypeFilter();
   type.id = std::string(filter_id::k5IfFilter);
   l.filters = {
-      Set(filter_id::k3IfFilter, "MTL:Location = LOC:Location", "LOC:Location"),
-      Set(filter_id::k4IfFilter, "MTL:Group = LOC:Group", "LOC:Group"),
+      FilterOn(filter_id::k3IfFilter, "MTL:Location = LOC:Location", "LOC:Location"),
+      FilterOn(filter_id::k4IfFilter, "MTL:Group = LOC:Group", "LOC:Group"),
       type,
-      Set(filter_id::k6IfFilter, "MTL:OnHand > 0", "LOC:OnHandOnly", "", "1"),
-      Set(filter_id::k7IfFilter, "MTL:Category = LOC:Category", "LOC:Category", "All"),
-      Set(filter_id::k8IfFilter, "MTL:SubCategory = LOC:Subcategory", "LOC:Subcategory"),
+      FilterOn(filter_id::k6IfFilter, "MTL:OnHand > 0", "LOC:OnHandOnly", "", "1"),
+      FilterOn(filter_id::k7IfFilter, "MTL:Category = LOC:Category", "LOC:Category", "All"),
+      FilterOn(filter_id::k8IfFilter, "MTL:SubCategory = LOC:Subcategory", "LOC:Subcategory"),
   };
   l.tag_tests = {{tagset::kMaterials, "MTL:MaterialID", 0, "", false, ""}};
   l.table_items = TableItemButton{kStock, "M"};

@@ -46,16 +46,6 @@ std::vector<SortRow> Sorts() {
   };
 }
 
-ListingFilter Set(filter_id::Id id, const char* text, const char* use, const char* unless = "", const char* when = "") {
-  ListingFilter f;
-  f.id = std::string(id);
-  f.text = text;
-  f.use = use;
-  f.unless = unless;
-  f.when = when;
-  return f;
-}
-
 ListingSpec ValuationSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -74,12 +64,12 @@ ListingSpec ValuationSpec() {
   s.criteria = std::move(c);
   l.filters = {
       stock_reports::StockTypeFilter(),
-      Set(filter_id::k4IfFilter, "MTL:Group = LOC:Group", "LOC:Group"),
-      Set(filter_id::k5IfFilter, "MTL:Location = LOC:Location", "LOC:Location"),
-      Set(filter_id::k6IfFilter, "MTL:StockType = 'Product' AND MTL:InvoiceReqd <> 1", "LOC:PreInvoiced", "", "1"),
-      Set(filter_id::k7IfFilter, "MTL:SubCategory = LOC:Subcategory", "LOC:Subcategory"),
-      Set(filter_id::k8IfFilter, "MTL:Category = LOC:Category", "LOC:Category", "All"),
-      Set(filter_id::k3OnHandFilter, "MTL:OnHand <> 0", "LOC:IgnoreIfZero", "", "1"),
+      FilterOn(filter_id::k4IfFilter, "MTL:Group = LOC:Group", "LOC:Group"),
+      FilterOn(filter_id::k5IfFilter, "MTL:Location = LOC:Location", "LOC:Location"),
+      FilterOn(filter_id::k6IfFilter, "MTL:StockType = 'Product' AND MTL:InvoiceReqd <> 1", "LOC:PreInvoiced", "", "1"),
+      FilterOn(filter_id::k7IfFilter, "MTL:SubCategory = LOC:Subcategory", "LOC:Subcategory"),
+      FilterOn(filter_id::k8IfFilter, "MTL:Category = LOC:Category", "LOC:Category", "All"),
+      FilterOn(filter_id::k3OnHandFilter, "MTL:OnHand <> 0", "LOC:IgnoreIfZero", "", "1"),
   };
   l.tag_tests = {{tagset::kMaterials, "MTL:MaterialID", 0, "", false, ""}};
   l.table_items = TableItemButton{kStock, "M"};

@@ -32,7 +32,7 @@ namespace dict = tv::dictionary;
 
 enum Feq : int {
   kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kThreshold, kSortList, kSubtotals, kCodeAnalysis,
-  kUnApproved, kJobTypes, kQuery, kResetQuery, kJobList, kStart = 30, kStartingPrompt = 63, kEndingPrompt = 64,
+  kUnApproved, kJobTypes, kQuery, kResetQuery, kJobList, kTag, kUntag, kTagAll, kUntagAll, kStart = 30, kStartingPrompt = 63, kEndingPrompt = 64,
 };
 enum Band : int { kDeptHeader = 10, kDeptDetail, kDeptFooter };
 
@@ -108,6 +108,10 @@ ListingSpec DetailSpec(std::uint8_t keep_tags) {
                            tagset::kJobs,
                            "(GLO:CompanyNo = 0 OR ORD:CompanyNo = GLO:CompanyNo) AND " + std::string(kCostedFromEstimate),
                            keep_tags == 0,
+                           kTag,
+                           kUntag,
+                           kTagAll,
+                           kUntagAll,
                            true};
   l.tag_tests = {{tagset::kJobs, "ORD:OrderID", 0, "", false, ""}};
   l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}};

@@ -112,6 +112,13 @@ struct ListingFilter {
   bool fold = false;   // `unless` in any letter case
 };
 
+// A filter set by the window variable `use`: `unless` a value, or only `when`
+// it has one.
+inline ListingFilter FilterOn(std::string_view id, std::string text, std::string use, std::string unless = {},
+                              std::string when = {}) {
+  return ListingFilter{std::string(id), std::move(text), std::move(use), std::move(unless), std::move(when)};
+}
+
 // Whether a filter is set for the variable's value (trailing blanks ignored).
 bool FilterApplies(const ListingFilter& filter, std::string_view value);
 
@@ -167,11 +174,11 @@ struct TagListSpec {
   std::int32_t set = 0;
   std::string filter;                // "USRA:GroupFlag = 0"; empty: every record
   bool empty_on_close = false;       // the set is emptied when the window closes too
-  bool keeps_caller_tags = false;    // the tags the caller left are not emptied as the window opens
   // Buttons beside the list (0: none): tag and untag the selected row, each
   // then selecting the next so that rows are tagged one press after another;
   // tag every record of the list; empty the set.
   int tag_button = 0, untag_button = 0, tag_all_button = 0, untag_all_button = 0;
+  bool keeps_caller_tags = false;    // the tags the caller left are not emptied as the window opens
 };
 
 // Controls of the criteria window registered with the window-resize class,

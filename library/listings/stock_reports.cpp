@@ -37,6 +37,15 @@ QuerySpec StockQuery(int query_button, int reset_button, bool balances) {
   return q;
 }
 
+std::string ActivityQueryDefinitions() {
+  static const std::vector<dictionary::DefinitionFile> files = {
+      {"STOCKACTIVITY", {"STA:MaterialID", "STA:OrderID", "STA:SupplierID", "STA:CompanyNo"}},
+      {"ORDERS", {"ORD:CompanyNo", "ORD:ClientID"}},
+      {"CLIENT", {}},
+  };
+  return dictionary::QueryDefinitions(files);
+}
+
 ListingFilter StockTypeFilter() {
   ListingFilter f;
   f.id = std::string(filter_id::k2IfFilter);

@@ -19,6 +19,10 @@ namespace tv::lib::stock_reports {
 // keyword and, with `balances`, the warehouse balances' fields.
 QuerySpec StockQuery(int query_button, int reset_button, bool balances);
 
+// The query fields of the stock lines' reports: the lines, their jobs and
+// the jobs' clients.
+std::string ActivityQueryDefinitions();
+
 // "MTL:StockType = LOC:StockType" unless the type is "All".
 ListingFilter StockTypeFilter();
 

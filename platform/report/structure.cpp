@@ -6,6 +6,7 @@
 #include <cctype>
 #include <functional>
 
+#include "platform/core/cp1252.h"
 #include "platform/core/resource.h"
 
 namespace tv::report {
@@ -65,10 +66,21 @@ void ReadAt(const json& j, std::int32_t& x, std::int32_t& y, std::int32_t& w, st
   if (w < 0 || h < 0) Bad(where, "negative size");
 }
 
+// A report structure is UTF-8 JSON; the engine's texts are Windows-1252, as
+// the records' are. Each text is converted once, here, and one the code page
+// cannot hold is refused with where it stands.
+std::string Text(const json& j, const std::string& where) {
+  const std::string utf8 = j.get<std::string>();
+  std::string offending;
+  auto text = Cp1252ExactlyFromUtf8(utf8, &offending);
+  if (!text) Bad(where, offending.empty() ? "a text that is not UTF-8" : "\"" + offending + "\" cannot be printed");
+  return *text;
+}
+
 FontSpec ReadFont(const json& j, const std::string& where) {
   FontSpec f;
   if (!j.is_object()) Bad(where, "\"font\" must be an object");
-  if (j.contains("face")) f.face = j["face"].get<std::string>();
+  if (j.contains("face")) f.face = Text(j["face"], where);
   if (j.contains("size")) {
     f.size = j["size"].get<double>();
     if (f.size < 0 || f.size > 1000) Bad(where, "font size out of range");
@@ -83,7 +95,7 @@ FontSpec ReadFont(const json& j, const std::string& where) {
 
 json WriteFont(const FontSpec& f) {
   json j = json::object();
-  if (!f.face.empty()) j["face"] = f.face;
+  if (!f.face.empty()) j["face"] = Utf8FromCp1252(f.face);
   if (f.size) j["size"] = f.size;
   if (f.weight) j["weight"] = f.weight;
   if (f.italic) j["italic"] = *f.italic;
@@ -140,9 +152,9 @@ Control ReadControl(const json& j, const std::string& parent, int depth) {
   }
   where += " (" + std::string(TypeName(c.type)) + ")";
   ReadAt(j, c.x, c.y, c.w, c.h, where);
-  if (j.contains("text")) c.text = j["text"].get<std::string>();
+  if (j.contains("text")) c.text = Text(j["text"], where);
   if (j.contains("use")) c.use = j["use"].get<std::string>();
-  if (j.contains("picture")) c.picture = j["picture"].get<std::string>();
+  if (j.contains("picture")) c.picture = Text(j["picture"], where);
   if (j.contains("align")) c.align = Pick<Align>(j["align"], kAligns, where, "alignment");
   if (j.contains("font")) c.font = ReadFont(j["font"], where);
   if (j.contains("background")) c.background = j["background"].get<std::uint32_t>();
@@ -188,9 +200,9 @@ json WriteControl(const Control& c) {
   if (c.no) j["no"] = c.no;
   j["type"] = std::string(TypeName(c.type));
   if (c.x || c.y || c.w || c.h) j["at"] = {c.x, c.y, c.w, c.h};
-  if (!c.text.empty()) j["text"] = c.text;
+  if (!c.text.empty()) j["text"] = Utf8FromCp1252(c.text);
   if (!c.use.empty()) j["use"] = c.use;
-  if (!c.picture.empty()) j["picture"] = c.picture;
+  if (!c.picture.empty()) j["picture"] = Utf8FromCp1252(c.picture);
   if (c.align != Align::Left) j["align"] = std::string(kAligns[static_cast<int>(c.align)]);
   json f = WriteFont(c.font);
   if (!f.empty()) j["font"] = f;
@@ -281,7 +293,7 @@ Report Report::FromJson(std::string_view text) {
     if (j.contains("kind") && j["kind"] != "report") Bad("report", "\"kind\" is not \"report\"");
     if (j.contains("name")) r.name = j["name"].get<std::string>();
     std::string where = "report " + r.name;
-    if (j.contains("jobname")) r.jobname = j["jobname"].get<std::string>();
+    if (j.contains("jobname")) r.jobname = Text(j["jobname"], where);
     if (j.contains("units")) r.units = Pick<Units>(j["units"], kUnits, where, "units");
     if (j.contains("paper")) r.paper = Int(j["paper"], where);
     if (j.contains("page")) {
@@ -325,7 +337,7 @@ std::string Report::ToJson() const {
   json j;
   j["kind"] = "report";
   if (!name.empty()) j["name"] = name;
-  if (!jobname.empty()) j["jobname"] = jobname;
+  if (!jobname.empty()) j["jobname"] = Utf8FromCp1252(jobname);
   j["units"] = std::string(kUnits[static_cast<int>(units)]);
   j["paper"] = paper;
   if (paper == kPaperCustom) j["page"] = {page_w, page_h};

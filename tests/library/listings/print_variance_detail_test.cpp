@@ -92,17 +92,19 @@ TEST_F(VarianceDetailTest, TaggedJobsPrintWhateverTheirDatesAndRatesAndTheTagsGo
 }
 
 TEST_F(VarianceDetailTest, TheJobListOffersTheCurrentCompanysCostedJobsFromAnEstimate) {
-  // Every job of the list tagged at once, then printed whatever its dates.
+  // Every job of the list tagged at once (by the key or the button), then
+  // printed whatever its dates.
   const struct {
     std::int32_t company;
+    const char* tag_all;
     std::vector<std::string> jobs;
-  } cases[] = {{1, {}}, {2, {"1003"}}};
+  } cases[] = {{1, "key Ctrl+A\n", {}}, {2, "press 25\n", {"1003"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.company);
     dict::GLO::NONTHREADED.CompanyNo = c.company;
     dict::NEWTAG_PTRM(tagset::kJobs);
     std::string text;
-    ASSERT_EQ(RunWith(Script("key Ctrl+A\n"), [] { PrintVarianceDetail(0); }, &text), 1);
+    ASSERT_EQ(RunWith(Script(c.tag_all), [] { PrintVarianceDetail(0); }, &text), 1);
     auto want = c.jobs;
     if (c.company == 1)
       want = Sql("SELECT Number FROM ORDERS WHERE CompanyNo = 1 AND Costed = 1 AND QuoteID <> 0 "

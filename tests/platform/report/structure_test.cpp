@@ -30,6 +30,32 @@ TEST(ReportStructure, ReadsNumbersUnnumberedControlsAndWritesTheSameBack) {
   EXPECT_EQ(again.ToJson(), r.ToJson());
 }
 
+// A structure is UTF-8; its texts reach the engine in the records' code page
+// ("£" one byte, as a record's "£" is), and go back out as UTF-8. A character
+// the code page cannot hold is refused, naming the control it stands in.
+TEST(ReportStructure, TextsAreTakenIntoTheCodePageOnceAndRefusedWhenTheyCannotBe) {
+  const std::string pounds = R"({"kind": "report", "paper": 9, "jobname": "Café list", "controls": [
+    {"no": 1, "type": "detail", "controls": [
+      {"no": 2, "type": "string", "text": "Total £", "picture": "€@n9.2"}]}]})";
+  Report r = Report::FromJson(pounds);
+  EXPECT_EQ(r.Find(2)->text, "Total \xA3");
+  EXPECT_EQ(r.Find(2)->picture, "\x80@n9.2");
+  EXPECT_EQ(r.jobname, "Caf\xE9 list");
+  const std::string out = r.ToJson();
+  EXPECT_NE(out.find("Total \xC2\xA3"), std::string::npos) << out;
+  EXPECT_EQ(Report::FromJson(out).ToJson(), out);
+
+  const std::string tick = R"({"kind": "report", "paper": 9, "controls": [
+    {"no": 1, "type": "detail", "controls": [{"no": 7, "type": "string", "text": "Done ✓"}]}]})";
+  try {
+    Report::FromJson(tick);
+    FAIL() << "a text the code page cannot hold was taken";
+  } catch (const StructureError& e) {
+    EXPECT_NE(std::string(e.what()).find("/7"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("\xE2\x9C\x93"), std::string::npos) << e.what();
+  }
+}
+
 TEST(ReportStructure, PropertiesByNumber) {
   Report r = Report::FromJson(kShell);
   EXPECT_EQ(r.Get(0, prop::Millimetres).ToLong(), 1);
