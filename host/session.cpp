@@ -740,7 +740,9 @@ int Session::Run(const ReportLibrary& lib) {
   // written, stamped and sent while the file asked for never appeared.
   if (options_.to || options_.out) {
     using tv::lib::OwnFiles;
-    const std::string method = Upper(Clip(request_.OUTPUTTO.view()));
+    std::string method = Upper(Clip(request_.OUTPUTTO.view()));
+    // A printed twin asked for no method prints, as the document frame does.
+    if (method.empty() && e->own_files == OwnFiles::OrPrinted) method = "PRINT";
     const bool hardcopy = request_.HARDCOPY == 1;
     const char* only = nullptr;
     if (e->own_files == OwnFiles::Only) only = "do not apply";

@@ -24,6 +24,38 @@ Decimal LeadingDecimal(std::string_view s) {
   return d;
 }
 
+std::optional<Decimal> GroupedDecimal(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  std::string plain;
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) plain += s[i++];
+  const auto digits = [&] {
+    std::size_t n = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') plain += s[i++], ++n;
+    return n;
+  };
+  // One to three digits, then groups of exactly three after each comma: a
+  // comma anywhere else ("1,00", "1,,000") is not a grouped figure.
+  const std::size_t lead = digits();
+  if (lead == 0 || lead > 3) return std::nullopt;
+  std::size_t groups = 0;
+  while (i < s.size() && s[i] == ',') {
+    ++i;
+    if (digits() != 3) return std::nullopt;
+    ++groups;
+  }
+  if (groups == 0) return std::nullopt;
+  if (i < s.size() && s[i] == '.') {
+    plain += s[i++];
+    digits();
+  }
+  if (i != s.size()) return std::nullopt;
+  Decimal d;
+  if (!Decimal::TryParse(plain, d)) return std::nullopt;
+  return d;
+}
+
 bool IsNumericText(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);

@@ -1,6 +1,7 @@
 #pragma once
 // Numbers to and from their plain texts, as the runtime converts them.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@ namespace tv {
 // The number a text starts with: leading blanks, an optional sign, digits
 // and an optional fraction ("12abc" is 12, "-.5" is -0.5, "abc" is 0).
 Decimal LeadingDecimal(std::string_view text);
+// The number a whole text shows with its thousands grouped by commas, as a
+// picture formats it ("1,000", "-12,345.50"; blanks around it allowed);
+// nullopt for any other text, which is left to the runtime's own reading.
+std::optional<Decimal> GroupedDecimal(std::string_view text);
 // True when the whole text (blanks around it allowed) is one number; NUMERIC().
 bool IsNumericText(std::string_view text);
 // A REAL's plain text: at most 15 significant digits, no exponent below

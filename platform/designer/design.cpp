@@ -175,6 +175,7 @@ json ControlJson(const Control& c) {
   if (c.align != Align::Left) j["align"] = std::string(AlignName(c.align));
   if (c.background != -1) j["background"] = c.background;
   if (c.font != Font{}) j["font"] = FontJson(c.font);
+  if (c.hidden) j["hidden"] = true;
   return j;
 }
 
@@ -194,7 +195,7 @@ bool ControlFrom(const json& j, Control& c, std::string& error, std::string_view
   if (!AtFrom(j, c.x, c.y, c.width, c.height, error, where) || !Get(j, "use", c.use, error, where) ||
       !Get(j, "text", c.text, error, where) || !Get(j, "picture", c.picture, error, where) ||
       !Get(j, "special", special, error, where) || !Get(j, "align", align, error, where) ||
-      !Get(j, "background", c.background, error, where))
+      !Get(j, "background", c.background, error, where) || !Get(j, "hidden", c.hidden, error, where))
     return false;
   if (!special.empty()) c.special = special == kPageSpecialName ? std::string(kPageSpecial) : special;
   auto a = AlignFromName(align);

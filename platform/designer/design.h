@@ -70,6 +70,7 @@ struct Control {
   std::string picture;  // display picture of a field ("@n-10.2", "@d17")
   std::string use;      // use-name: a catalogue label ("LBR:Code"); empty for fixed texts and shapes
   std::string special;  // "page": the page number; empty otherwise
+  bool hidden = false;  // kept in the design but never printed
   bool operator==(const Control&) const = default;
 };
 

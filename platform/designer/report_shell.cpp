@@ -53,6 +53,7 @@ int ReportShell::CreateControl(int band, const Control& c, const ReportSettings&
   made->font = FontOf(c.font);
   if (c.background != -1) made->background = static_cast<std::uint32_t>(c.background);
   if (c.special == "page") made->special = report::Special::PageNumber;
+  made->hidden = c.hidden;
   return no;
 }
 

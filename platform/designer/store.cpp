@@ -152,6 +152,7 @@ constexpr const char* kContentDdl[] = {
     " Background INTEGER NOT NULL DEFAULT -1, Alignment TEXT NOT NULL DEFAULT 'left',"
     " ControlText TEXT NOT NULL DEFAULT '', Picture TEXT NOT NULL DEFAULT '',"
     " UseName TEXT NOT NULL DEFAULT '', Special TEXT NOT NULL DEFAULT '',"
+    " Hidden INTEGER NOT NULL DEFAULT 0,"
     " PRIMARY KEY (DesignNumber, Band, Detail, Sequence))",
 };
 
@@ -173,6 +174,17 @@ std::string DamagedColumn(const Stmt& q, int from, int to) {
   for (int col = from; col < to; ++col)
     if (!q.ExactInt(col)) return fmt::format("{} holds \"{}\"", q.Name(col), q.Text(col).substr(0, 40));
   return {};
+}
+
+// Whether the control table holds the Hidden column: a database made before
+// it existed is read without it, every control shown.
+bool HasHiddenColumn(data::Database& db, Status* status) {
+  Stmt q(db, db.IsServer() ? "SELECT COUNT(*) FROM information_schema.columns"
+                             " WHERE table_name = 'r_designctrl' AND column_name = 'hidden'"
+                           : "SELECT COUNT(*) FROM pragma_table_info('R_DESIGNCTRL') WHERE name = 'Hidden' COLLATE NOCASE");
+  const bool has = q.Row() && q.Int(0) > 0;
+  Report(status, q.status());
+  return has;
 }
 
 ReportType TypeFrom(const Stmt& q) { return {q.Int(0), q.Text(1), q.Int(2), q.Int(3)}; }
@@ -207,12 +219,12 @@ Status WriteContent(data::Database& db, int number, const Design& d) {
     Stmt q(db,
            "INSERT INTO R_DESIGNCTRL (DesignNumber, Band, Detail, Sequence, Kind, XPos, YPos, Width, Height,"
            " FontFace, FontSize, FontStyle, FontColour, Background, Alignment, ControlText, Picture, UseName,"
-           " Special) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+           " Special, Hidden) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     q.Bind(1, number).Bind(2, c.band).Bind(3, c.detail).Bind(4, seq).Bind(5, c.kind);
     q.Bind(6, c.x).Bind(7, c.y).Bind(8, c.width).Bind(9, c.height);
     q.Bind(10, c.font.face).Bind(11, c.font.size).Bind(12, c.font.style).Bind(13, c.font.colour);
     q.Bind(14, c.background).Bind(15, AlignName(c.align)).Bind(16, c.text).Bind(17, c.picture);
-    q.Bind(18, c.use).Bind(19, c.special);
+    q.Bind(18, c.use).Bind(19, c.special).Bind(20, c.hidden ? 1 : 0);
     if (auto st = q.Run(); !st.ok()) return st;
   }
   return {};
@@ -273,6 +285,12 @@ Status EnsureDesignTables(data::Database& db) {
   }
   for (const char* sql : kContentDdl)
     if (auto st = db.Exec(sql); !st.ok()) return st;
+  // A database made before controls could be hidden gains the column; its
+  // controls stay shown.
+  Status st;
+  const bool has_hidden = HasHiddenColumn(db, &st);
+  if (!st.ok()) return st;
+  if (!has_hidden) return db.Exec("ALTER TABLE R_DESIGNCTRL ADD COLUMN Hidden INTEGER NOT NULL DEFAULT 0");
   return {};
 }
 
@@ -416,15 +434,18 @@ Status LoadDesign(data::Database& db, int design_number, Design& out) {
     if (auto s = q.status(); !s.ok()) return s;
   }
   {
-    Stmt q(db,
-           "SELECT Band, Detail, Kind, XPos, YPos, Width, Height, FontFace, FontSize, FontStyle, FontColour,"
-           " Background, Alignment, ControlText, Picture, UseName, Special FROM R_DESIGNCTRL"
-           " WHERE DesignNumber = ? ORDER BY Band, Detail, Sequence");
+    const bool has_hidden = HasHiddenColumn(db, &st);
+    if (!st.ok()) return st;
+    Stmt q(db, fmt::format("SELECT Band, Detail, Kind, XPos, YPos, Width, Height, FontFace, FontSize, FontStyle,"
+                           " FontColour, Background, Alignment, ControlText, Picture, UseName, Special, {}"
+                           " FROM R_DESIGNCTRL WHERE DesignNumber = ? ORDER BY Band, Detail, Sequence",
+                           has_hidden ? "Hidden" : "0"));
     q.Bind(1, design_number);
     while (q.Row()) {
-      // Columns 0 to 6 and 8 to 11 are numbers.
+      // Columns 0 to 6, 8 to 11 and 17 are numbers.
       std::string fault = DamagedColumn(q, 0, 7);
       if (fault.empty()) fault = DamagedColumn(q, 8, 12);
+      if (fault.empty()) fault = DamagedColumn(q, 17, 18);
       if (!fault.empty())
         return Status::Of(Err::BadSchema, fmt::format("design {}: control row {} is damaged: {}", design_number,
                                                       d.controls.size() + 1, fault));
@@ -447,6 +468,7 @@ Status LoadDesign(data::Database& db, int design_number, Design& out) {
       c.picture = q.Text(14);
       c.use = q.Text(15);
       c.special = q.Text(16);
+      c.hidden = q.Int(17) != 0;
       d.controls.push_back(std::move(c));
     }
     if (auto s = q.status(); !s.ok()) return s;

@@ -9,7 +9,8 @@
 //                 7 detail), detail number, sequence within the band, kind
 //                 (2 string, 3 image, 5 line, 6 box, 10 text),
 //                 position and size, font, colours, alignment, text, picture,
-//                 use-name and special ("page" for the page number)
+//                 use-name, special ("page" for the page number) and
+//                 whether it is hidden (1: kept in the design, never printed)
 //
 // Every statement binds its values; nothing a design or a user gives is
 // spliced into SQL text.

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/core/fstring.h"
+#include "platform/core/numtext.h"
 #include "platform/core/ordered_worker.h"
 #include "platform/core/picture.h"
 #include "platform/report/code39.h"
@@ -35,6 +36,15 @@ constexpr double kFarTwips = 1 << 24;
 std::int32_t Saturated(double twips) {
   if (std::isnan(twips)) return 0;
   return static_cast<std::int32_t>(std::lround(std::clamp(twips, -kFarTwips, kFarTwips)));
+}
+
+// What a total adds for a field's value. A text field often holds a figure a
+// picture formatted ("1,000"): the runtime's reading would stop at the comma
+// and count it as 1. Any other text is read as the runtime reads it.
+Decimal TallyValue(const Value& v) {
+  if (v.IsString())
+    if (auto grouped = GroupedDecimal(v.ToString())) return *grouped;
+  return v.ToDecimal();
 }
 // A string control's text straight from its text field, when a string
 // picture (or none) is all that formats it: the field's bytes, cut to the
@@ -372,7 +382,7 @@ void PrintEngine::Tally(const Control& band) {
       if (k < read_count) {
         v = reads[k].value;
       } else {
-        v = ref.Get().ToDecimal();
+        v = TallyValue(ref.Get());
         if (read_count < reads.size()) reads[read_count++] = Read{ref, v};
       }
     }

@@ -91,6 +91,8 @@ TEST_F(RunReport, AProcedureNamingItsOwnFilesRefusesAFileToSaveTo) {
       // The printed twin writes its PDFs and previews nothing unless it prints.
       {{"--current", "QUOTES=1", "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", "", "--to", "pdf",
         "--out", out.string()}},
+      // So does the printed invoice: under "PDF" each invoice is its own file.
+      {{"--tag", "8=101", "run", "PrintInvoices", "@request", "--to", "pdf", "--out", out.string()}},
   };
   for (const auto& c : cases) {
     std::string traced;
@@ -106,6 +108,7 @@ TEST_F(RunReport, AProcedureNamingItsOwnFilesRefusesAFileToSaveTo) {
     EXPECT_FALSE(fs::exists(out));
     // Refused before the run: no document written, nothing stamped.
     EXPECT_FALSE(fs::exists(data() / "documents" / "quotes" / "1001A.pdf"));
+    EXPECT_FALSE(fs::exists(data() / "documents" / "invoices" / "1234.pdf"));
     EXPECT_EQ(SqlText("select Printed from QUOTES where QuoteID = 1"), before);
   }
   // Printed, its pages reach the previewer, which saves them as asked.
@@ -114,6 +117,14 @@ TEST_F(RunReport, AProcedureNamingItsOwnFilesRefusesAFileToSaveTo) {
                          "@request", "--to", "pdf", "--out", out.string()});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_TRUE(Has(tv::testing::PdfText(out), "Delivery note"));
+    fs::remove(out);
+  }
+  // A printed invoice asked for no method prints: its pages are saved as asked.
+  {
+    const auto r =
+        Host({"--tag", "8=101", "run", "PrintInvoices", "@request", "--to", "pdf", "--out", out.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::is_regular_file(out)) << r.err;
     fs::remove(out);
   }
   // A printed acknowledgement is previewed whatever the method: saved as asked.

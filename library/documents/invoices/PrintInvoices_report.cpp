@@ -306,8 +306,9 @@ void PrintInvoices(const OutputRequest& request) {
 
 namespace print_invoices {
 const Registration kPdf = Exported<&PDFInvoices>("PDFInvoices", OwnFiles::OrHardcopy);
-// Its pages always reach the previewer, which may save them where asked.
-const Registration kPrinted = Exported<&PrintInvoices>("PrintInvoices");
+// Its pages reach the previewer only when it prints, or when a PDF's
+// hardcopy is asked for; otherwise each invoice goes to its own PDF alone.
+const Registration kPrinted = Exported<&PrintInvoices>("PrintInvoices", OwnFiles::OrPrinted);
 }  // namespace print_invoices
 
 }  // namespace tv::lib

@@ -5,6 +5,7 @@
 // tag set or two kinds write one file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/output/batch_dispatch.h"
 #include "library/documents/document_mail.h"
+#include "library/framework/exports.h"
 #include "modules/dictionary/registry.h"
 #include "platform/core/strfun.h"
 
@@ -223,6 +225,24 @@ TEST(DocumentKindTables, ATwinsSpecTakesItsRows) {
     EXPECT_EQ(d.parent_field, c.parent);
     EXPECT_EQ(d.date_field, c.date);
     EXPECT_EQ(d.view, c.tag_set == 0 ? DocumentView::OneRecord : DocumentView::TagSet);
+  }
+}
+
+TEST(DocumentKindTables, EveryTwinTellsTheHostWhenItsPagesReachThePreviewer) {
+  // The host refuses a file to save the run to when the pages would not
+  // reach the previewer: a twin registered as always previewing, while its
+  // rows say it previews only by method, would take --out and write nothing
+  // there.
+  const auto table = RegisteredProcedures();
+  for (const DocumentTwinRow& t : DocumentTwinRows()) {
+    SCOPED_TRACE(std::string(t.procedure));
+    const auto it = std::find_if(table.begin(), table.end(),
+                                 [&](const Export& e) { return e.name == Upper(t.procedure); });
+    ASSERT_NE(it, table.end());
+    const OwnFiles expected = t.twin == DocumentTwin::Pdf ? OwnFiles::OrHardcopy
+                              : t.always_previews         ? OwnFiles::None
+                                                          : OwnFiles::OrPrinted;
+    EXPECT_EQ(static_cast<int>(it->own_files), static_cast<int>(expected));
   }
 }
 

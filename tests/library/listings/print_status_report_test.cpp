@@ -70,6 +70,9 @@ TEST_F(StatusReportTest, ClientSubtotalsEqualSqliteSums) {
   EXPECT_EQ(sum, "2310.00");
   EXPECT_NE(text.find("ACME - "), std::string::npos) << text;
   EXPECT_NE(text.find("\xA3" "2,310.00"), std::string::npos) << sum << "\n" << text;
+  // ACME's two live jobs are of "1,000" each: their quantities add up as shown.
+  const std::string acme = LineWith(text.substr(text.find("ACME - ")), "Records:");
+  EXPECT_NE(acme.find("2,000"), std::string::npos) << acme << "\n" << text;
 }
 
 TEST(JobQueryFields, OfferNoSecret) {

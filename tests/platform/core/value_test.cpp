@@ -117,5 +117,27 @@ TEST(FieldRef, StoresWithTheRuntimesAssignmentRules) {
   EXPECT_EQ(none.Get().ToLong(), 0);
 }
 
+TEST(GroupedDecimal, OnlyAWholeFigureWithItsThousandsGroupedIsRead) {
+  using namespace std::string_view_literals;
+  struct Case {
+    std::string_view text;
+    const char* value;  // nullptr: not a grouped figure
+  };
+  const Case cases[] = {
+      {"1,000", "1000"},          {"  12,345.50  ", "12345.5"}, {"-1,234", "-1234"},
+      {"+1,000,000", "1000000"},  {"999,999.", "999999"},       {"1,000\0\0"sv, "1000"},
+      {"1000", nullptr},          {"1,00", nullptr},            {"1,0000", nullptr},
+      {"1,,000", nullptr},        {"1234,567", nullptr},        {",100", nullptr},
+      {"1,000 boxes", nullptr},   {"N/A", nullptr},             {"", nullptr},
+      {"1.000,50", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    const auto d = GroupedDecimal(c.text);
+    ASSERT_EQ(d.has_value(), c.value != nullptr);
+    if (c.value) EXPECT_EQ(DecimalToText(*d), c.value);
+  }
+}
+
 }  // namespace
 }  // namespace tv

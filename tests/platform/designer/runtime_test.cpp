@@ -335,5 +335,34 @@ TEST_F(Runtime, TypedTextsAndPicturesReachTheReportInItsCodePage) {
   EXPECT_EQ(Format(Value(12.5), picture), "        \xA3" "12.50");
 }
 
+// A control the designer hid stays in the design, through its file and the
+// database, and reaches the report hidden, so that it never prints.
+TEST_F(Runtime, AHiddenControlReachesTheReportHidden) {
+  std::string error;
+  auto d = ParseDesign(R"({"design": {"type": "Labour list", "name": "Hidden"}, "controls": [
+      {"type": "detail", "controls": [
+        {"use": "LBR:Code", "hidden": true},
+        {"use": "LBR:Description"}]}]})",
+                       &error);
+  ASSERT_TRUE(d) << error;
+  SaveOptions o;
+  ASSERT_TRUE(SaveDesign(t.db(), *d, o).ok());
+  auto shell = report::Report::FromJson(R"({"kind": "report", "name": "P1$REPORT", "controls": [
+      {"no": 1, "type": "header"}, {"no": 2, "type": "detail"}, {"no": 3, "type": "footer"}]})");
+  RDREPORTSTART("Labour list", "Hidden");
+  std::int32_t created = 0;
+  FString<32> use;
+  RDREADTOREPORT(shell, band::Begin, 0, 0, created, use);
+  std::map<std::string, bool> hidden;
+  while (RDREADTOREPORT(shell, band::Detail, 1, 2, created, use)) hidden[use.str()] = shell.Find(created)->hidden;
+  EXPECT_EQ(hidden, (std::map<std::string, bool>{{"LBR:Code", true}, {"LBR:Description", false}}));
+  // Written out again, the design still says so.
+  Design back;
+  ASSERT_TRUE(LoadDesign(t.db(), CurrentRuntime().design_number, back).ok());
+  ASSERT_EQ(back.controls.size(), 2u);
+  EXPECT_TRUE(back.controls[0].hidden);
+  EXPECT_NE(DesignText(back).find("\"hidden\": true"), std::string::npos) << DesignText(back);
+}
+
 }  // namespace
 }  // namespace tv::designer

@@ -49,6 +49,25 @@ TEST(DesignStore, SavedDesignReadsBackWhole) {
   EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGNCTRL WHERE Band = 7 AND Detail = 3"), 2);
 }
 
+// A database whose control table predates hidden controls reads with every
+// control shown, and gains the column the next time designs are written.
+TEST(DesignStore, AControlTableWithoutTheHiddenColumnReadsAndIsExtended) {
+  TempDb t;
+  int number = 0;
+  ASSERT_TRUE(SaveDesign(t.db(), SampleDesign(), Create(), &number).ok());
+  ASSERT_TRUE(t.db().Exec("ALTER TABLE R_DESIGNCTRL DROP COLUMN Hidden").ok());
+  Design back;
+  ASSERT_TRUE(LoadDesign(t.db(), number, back).ok());
+  EXPECT_EQ(back, SampleDesign());
+  Design hiding = SampleDesign("Labour list", "Hiding");
+  hiding.controls[4].hidden = true;
+  int hiding_number = 0;
+  ASSERT_TRUE(SaveDesign(t.db(), hiding, {}, &hiding_number).ok());
+  ASSERT_TRUE(LoadDesign(t.db(), hiding_number, back).ok());
+  EXPECT_EQ(back, hiding);
+  EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGNCTRL WHERE Hidden = 1"), 1);
+}
+
 TEST(DesignStore, TypeNamesMatchWithoutRegardToCase) {
   TempDb t;
   ASSERT_TRUE(SaveDesign(t.db(), SampleDesign("Change orders"), Create()).ok());

@@ -287,6 +287,37 @@ TEST(PrintEngine, GroupMinimumAndMaximumAreTheClosingGroupsOwn) {
   EXPECT_EQ(body, want);
 }
 
+// A text field holding figures as a picture formatted them ("1,000") adds
+// up to what it shows; a text that is no such figure counts as it always did.
+TEST(PrintEngine, ATotalOfATextFieldAddsItsFormattedFigures) {
+  Fixture f;
+  f.report.Find(3)->ref = Ref(f.row.dept);
+  f.report.h = 8000;
+  f.report.Create(5, ControlType::String, 55);
+  Control* c = f.report.Find(55);
+  c->w = 1000, c->h = 200;
+  c->total = TotalKind::Sum;
+  c->reset = TotalReset::Group;
+  c->ref = Ref(f.row.code);
+  PrintEngine engine(f.report, f.dir.path());
+  engine.Open();
+  struct In {
+    const char* dept;
+    const char* quantity;
+  };
+  for (In in : {In{"ADM", "1,000"}, In{"ADM", "250"}, In{"ADM", "-2,000.50"}, In{"PRE", "12 boxes"},
+                In{"PRE", "1,00"}, In{"PRE", "N/A"}}) {
+    f.row.Set(in.dept, in.quantity, 1);
+    engine.Print(2);
+  }
+  engine.Close();
+  const auto body = Fixture::Flow(f.OnePage(engine));
+  // Each footer: name, count, sum and average of the hours, the quantities' sum.
+  std::vector<std::string> want{"ADM", "1,000", "1",  "250",  "1", "-2,000.50", "1", "ADM", "3", "3", "1", "-750.5",
+                                "PRE", "12 boxes", "1", "1,00", "1", "N/A",     "1", "PRE", "3", "3", "1", "13"};
+  EXPECT_EQ(body, want);
+}
+
 TEST(PrintEngine, ABreakWithoutAFieldPrintsNoGroupBands) {
   Fixture f;
   f.report.h = 8000;
