@@ -175,6 +175,9 @@ TEST_F(WorkSheetRun, TheFourWalks) {
       at = found + 1;
     }
     if (c.absent) EXPECT_FALSE(Has(text, c.absent)) << text;
+    // The design keeps the department's code beside its name, hidden: it
+    // never prints.
+    for (const char* code : {"LIT", "FIN"}) EXPECT_FALSE(Has(text, code)) << code << "\n" << text;
     // No item twice.
     EXPECT_EQ(tv::testing::Count(text, "SILK170"), 1) << text;
   }
