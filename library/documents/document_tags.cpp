@@ -44,6 +44,14 @@ bool DocumentFrame::CopyTags() {
   // disk tag set, which the view reads; other tags, and another run's copy,
   // stay as they are.
   if (!run_tags_) run_tags_.emplace();
+  // Without a claim of its own the run would copy onto the user's rows,
+  // which another run of the user may empty or fill meanwhile: it would
+  // print that run's documents, or none, and say it completed.
+  if (!run_tags_->Claimed()) {
+    Errors().Throw(lvl::Program, spec_.procedure + ": the tagged documents could not be set apart for this run: " +
+                                     dictionary::TagError());
+    return false;
+  }
   // A kind that names what Qualifies reads has only that read of each
   // tagged document, not a record of hundreds of fields.
   classlib::FileManager* fm = DocumentFile();

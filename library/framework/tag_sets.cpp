@@ -9,6 +9,7 @@
 #include "library/framework/record_filters.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
+#include "platform/classlib/error_class.h"
 #include "platform/classlib/view_manager.h"
 #include "platform/ui/session.h"
 
@@ -24,18 +25,29 @@ std::optional<std::int32_t> CopyTaggedIds(const TaggedCopy& rule, const TagCopyR
                         std::numeric_limits<int>::max());
   copy.Init();
   copy.Begin();
-  dict::NEWTAG_(rule.disk_set);
+  // A write that did not go in (the database locked past the wait, when the
+  // copy could not have its transaction) would leave the run printing fewer
+  // records than were tagged while saying it completed.
+  bool lost = !dict::NEWTAG_(rule.disk_set);
   std::int32_t count = 0;
   std::int32_t seen = 0;
-  for (std::int32_t id = dict::FstTag_PtrM(rule.memory_set); id != 0; id = dict::NXTTAG_PTRM(rule.memory_set)) {
+  for (std::int32_t id = dict::FstTag_PtrM(rule.memory_set); id != 0 && !lost;
+       id = dict::NXTTAG_PTRM(rule.memory_set)) {
     // A long selection must not freeze the other windows.
     if (++seen % 10 == 0) ui::Session::Current().Yield();
     if (run.qualifies && !run.qualifies(id)) continue;
-    dict::SetTag_(rule.disk_set, id, 0, run.row_text);
+    lost = !dict::SetTag_(rule.disk_set, id, 0, run.row_text);
     ++count;
   }
+  const std::string why = lost ? dict::TagError() : std::string();
   copy.End();
   if (copy.Failed()) return std::nullopt;
+  if (lost) {
+    if (ErrorClass* errors = LibraryErrors())
+      errors->Throw(level::Program,
+                    std::string(rule.procedure) + ": the tagged records could not be copied for the run: " + why);
+    return std::nullopt;
+  }
   if (rule.empty_memory_set && !run.run_empties_memory_set) dict::NEWTAG_PTRM(rule.memory_set);
   return count;
 }

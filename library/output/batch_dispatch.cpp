@@ -419,7 +419,18 @@ int DispatchWindow::Init() {
 
   // The tags: the user's rows of the working set, then the document the
   // caller left in its buffer when nothing was tagged.
-  if (!d.rule_->keep_disk_rows) d.run_tags_.emplace();
+  if (!d.rule_->keep_disk_rows) {
+    d.run_tags_.emplace();
+    // On the user's own rows the batch would walk what another batch of the
+    // user copies or empties meanwhile.
+    if (!d.run_tags_->Claimed()) {
+      d.errors_->Throw(lvl::Program, std::string(kind.procedure) +
+                                         ": the tagged documents could not be set apart for this run: " +
+                                         dict::TagError());
+      Response = classlib::response::Cancelled;
+      return lvl::Fatal;
+    }
+  }
   tagset::CopyTaggedDocuments(*d.rule_, d.process_);
   const std::int32_t current = static_cast<std::int32_t>(FieldValue(kind.id_field).ToLong());
   if (dict::FstTag_(d.rule_->disk_set) == 0 && current != 0)

@@ -16,6 +16,7 @@
 #include "platform/core/strfun.h"
 #include "platform/data/database.h"
 #include "platform/data/file.h"
+#include "platform/data/pg/ddl.h"
 
 namespace tv::dictionary {
 namespace {
@@ -73,6 +74,13 @@ class SavedBuffer {
 namespace {
 
 thread_local std::int32_t t_run_key = 0;
+thread_local std::string t_tag_error;
+
+bool Written(const data::Status& st) {
+  if (st.ok()) return true;
+  t_tag_error = st.message;
+  return false;
+}
 std::function<void()> g_claim_sweep_hook;
 
 std::string HostName() {
@@ -99,11 +107,11 @@ class OwnTransaction {
       begun_ = true;
       return;
     }
-    own_ = begun_ = db_->Begin(db_->BusyTimeout()).ok();
+    own_ = begun_ = Written(db_->Begin(db_->BusyTimeout()));
     // The server's writers go one at a time here too, as the embedded
     // database's single writer does: the sweep reads what it removes.
     if (own_ && db_->IsServer() &&
-        !db_->Exec("LOCK TABLE " + data::QuoteIdent(f.schema().table) + " IN SHARE ROW EXCLUSIVE MODE").ok())
+        !Written(db_->Exec("LOCK TABLE " + data::pg::Ident(f.schema().table) + " IN SHARE ROW EXCLUSIVE MODE")))
       begun_ = false;
   }
   ~OwnTransaction() {
@@ -115,7 +123,7 @@ class OwnTransaction {
   bool Commit() {
     if (!own_) return begun_;
     own_ = false;
-    if (db_->Commit().ok()) return true;
+    if (Written(db_->Commit())) return true;
     db_->Rollback();
     return false;
   }
@@ -145,15 +153,15 @@ bool RemoveDeadClaims(TagFile& t, const std::string& host) {
       if (Clip(f.Field(t.text).Get().ToString()) != host || pid <= 0) continue;
       if (::kill(pid, 0) != 0 && errno == ESRCH) dead.push_back(static_cast<std::int32_t>(f.Field(id).Get().ToLong()));
     }
-    if (!scan.status().ok()) return false;
+    if (!Written(scan.status())) return false;
   }
   if (g_claim_sweep_hook) g_claim_sweep_hook();
   for (std::int32_t tag : dead) {
-    if (!f.DeleteRange(RowsOf(t, -tag)).ok()) return false;
+    if (!Written(f.DeleteRange(RowsOf(t, -tag)))) return false;
     data::ScanSpec claim;
     claim.order = {data::KeyComponent{static_cast<std::uint16_t>(id)}};
     claim.low = claim.high = {Value(tag)};
-    if (!f.DeleteRange(claim).ok()) return false;
+    if (!Written(f.DeleteRange(claim))) return false;
   }
   return true;
 }
@@ -166,7 +174,10 @@ std::int32_t ST::GETTAGUSR() { return t_run_key != 0 ? t_run_key : GLO::NONTHREA
 
 RunTagRows::RunTagRows() : previous_(t_run_key) {
   auto t = Open();
-  if (!t.ok() || t.text < 0) return;
+  if (!t.ok() || t.text < 0) {
+    t_tag_error = "the tag file cannot be opened";
+    return;
+  }
   auto& f = t.fm->File();
   SavedBuffer keep(f.buffer());
   // The sweep of dead claims and the new claim go in under one write lock.
@@ -183,7 +194,7 @@ RunTagRows::RunTagRows() : previous_(t_run_key) {
   f.Field(t.tbl).Set(Value(kRunClaims));
   f.Field(t.ptr).Set(Value(static_cast<std::int64_t>(::getpid())));
   f.Field(t.text).Set(Value(host));
-  if (!f.Insert().ok()) return;
+  if (!Written(f.Insert())) return;
   const auto tag = f.Field("TF_:TagID").Get().ToLong();
   if (tag <= 0 || !tx.Commit()) return;
   key_ = static_cast<std::int32_t>(-tag);
@@ -210,15 +221,23 @@ RunTagRows::~RunTagRows() {
   tx.Commit();
 }
 
-void NEWTAG_(std::int32_t set) {
+std::string TagError() { return t_tag_error; }
+
+bool NEWTAG_(std::int32_t set) {
   auto t = Open();
-  if (!t.ok()) return;
-  t.fm->File().DeleteRange(t.Range(set));
+  if (!t.ok()) {
+    t_tag_error = "the tag file cannot be opened";
+    return false;
+  }
+  return Written(t.fm->File().DeleteRange(t.Range(set)));
 }
 
-void SetTag_(std::int32_t set, std::int32_t id, std::uint8_t, std::string_view text) {
+bool SetTag_(std::int32_t set, std::int32_t id, std::uint8_t, std::string_view text) {
   auto t = Open();
-  if (!t.ok()) return;
+  if (!t.ok()) {
+    t_tag_error = "the tag file cannot be opened";
+    return false;
+  }
   auto& f = t.fm->File();
   SavedBuffer keep(f.buffer());
   f.Clear();
@@ -226,7 +245,7 @@ void SetTag_(std::int32_t set, std::int32_t id, std::uint8_t, std::string_view t
   f.Field(t.tbl).Set(Value(set));
   f.Field(t.ptr).Set(Value(id));
   if (t.text >= 0) f.Field(t.text).Set(Value(text));
-  f.Insert();
+  return Written(f.Insert());
 }
 
 std::int32_t FstTag_(std::int32_t set) {

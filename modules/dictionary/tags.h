@@ -4,6 +4,7 @@
 // view can join, read back in the order they were written.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace tv::dictionary {
@@ -43,8 +44,11 @@ class RunTagRows {
 void SetClaimSweepHook(std::function<void()> hook);
 
 // Disk sets of the current user (of the run, while it has rows of its own).
-void NEWTAG_(std::int32_t set);
-void SetTag_(std::int32_t set, std::int32_t id, std::uint8_t flag = 0, std::string_view text = {});
+// NEWTAG_ and SetTag_ answer whether the write went in; TagError says why
+// the thread's last one did not.
+bool NEWTAG_(std::int32_t set);
+bool SetTag_(std::int32_t set, std::int32_t id, std::uint8_t flag = 0, std::string_view text = {});
+std::string TagError();
 std::int32_t FstTag_(std::int32_t set);
 std::int32_t CNTTAG_(std::int32_t set);
 

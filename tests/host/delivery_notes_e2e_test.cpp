@@ -474,6 +474,26 @@ TEST_F(DeliveryNotes, RunsOfOneUserAtOnceEachPrintTheirOwnNotes) {
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM TAGFILE_"), "0");
 }
 
+// Another program holds the database's write lock past the wait while a
+// run sets its tagged notes apart: the run prints nothing, says why in one
+// line and does not answer as if it had completed.
+TEST_F(DeliveryNotes, ARunThatCannotSetItsTagsApartFailsAndSaysSo) {
+  ASSERT_EQ(Pdf(7006).exit_code, 0);  // makes the database
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((data() / "tolvan.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto r = Run("PrintDeliveryNotes", "OUTPUTTO=PDF;SETPRINTED=1", {"--tag", "22=7001"});
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(tv::testing::CountLines(r.err), 1) << r.err;
+  EXPECT_TRUE(Has(r.err, "PrintDeliveryNotes: the tagged documents could not be set apart")) << r.err;
+  EXPECT_TRUE(Has(r.err, "is locked by another program")) << r.err;
+  EXPECT_FALSE(fs::exists(notes() / "7001.pdf"));
+  EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7001"), "0");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM TAGFILE_"), "0");
+}
+
 // A caller that passes a text of its own where the output-request group
 // belongs is told so, in one line naming the procedure; nothing is printed.
 TEST_F(DeliveryNotes, ALiteralInPlaceOfTheRequestIsSaid) {
