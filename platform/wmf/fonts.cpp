@@ -24,7 +24,8 @@ constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 
 
 bool IsCode39Face(std::string_view face) {
   // Asked for every string drawn: the face is searched in place, without a
-  // lowered copy of its name.
+  // lowered copy of its name, and only when it has the 9 every such name has.
+  if (face.find('9') == std::string_view::npos) return false;
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (std::string_view name : {"3 of 9", "code39", "code 39"})
     if (std::search(face.begin(), face.end(), name.begin(), name.end(),
