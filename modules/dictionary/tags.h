@@ -23,7 +23,8 @@ std::int32_t GETTAGUSR();
 // user, set kRunClaims, its process id and host). It ends with the run: its
 // rows and its claim go. A run that was killed leaves them; the next run of
 // the same user on the same host removes the claims of processes gone. A
-// claim that cannot be written leaves the thread on the user's own rows.
+// claim that cannot be written leaves the thread on the user's own rows,
+// which a run that copies tagged documents must not print from (Claimed).
 class RunTagRows {
  public:
   static constexpr std::int32_t kRunClaims = -1;
