@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -88,8 +89,9 @@ class RunClock {
 // library's archive, not its embedded data): name, path below the tree.
 inline void RegisterSourceResources(std::initializer_list<std::pair<const char*, const char*>> files) {
   static std::vector<std::unique_ptr<std::string>> texts;
-  if (!texts.empty()) return;
+  static std::set<std::string> registered;
   for (const auto& [name, path] : files) {
+    if (!registered.insert(name).second) continue;
     std::ifstream in(std::string(TOLVAN_SOURCE_DIR) + "/" + path);
     std::stringstream ss;
     ss << in.rdbuf();
