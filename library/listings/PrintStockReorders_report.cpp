@@ -97,19 +97,11 @@ ListingSpec ReorderSpec() {
   return l;
 }
 
-class Reorders final : public ListingFrame {
+class Reorders final : public stock_reports::StockListing {
  public:
-  Reorders() : ListingFrame(ReorderSpec(), {}) {}
+  Reorders() : StockListing(ReorderSpec(), {}, {}) {}
 
  protected:
-  void CriteriaReady() override {
-    dict::NEWTAG_PTRM(tagset::kMaterials);
-    ListingFrame::CriteriaReady();
-  }
-  void CloseEventOwn() override {
-    ListingFrame::CloseEventOwn();
-    dict::NEWTAG_PTRM(tagset::kMaterials);
-  }
   void BuildReport() override {
     projected_ = Local("LOC:UseProjected").Get().ToLong() != 0;
     include_no_level_ = Local("LOC:NoReOrder").Get().ToLong() != 0;

@@ -96,42 +96,11 @@ ListingSpec StockListSpec() {
   return l;
 }
 
-class StockList final : public ListingFrame {
+class StockList final : public stock_reports::StockListing {
  public:
-  StockList() : ListingFrame(StockListSpec(), {}) {}
-
- protected:
-  void CriteriaReady() override {
-    // Each call starts with no item picked.
-    dict::NEWTAG_PTRM(tagset::kMaterials);
-    ListingFrame::CriteriaReady();
-    Subcategories();
-  }
-
-  void CloseEventOwn() override {
-    ListingFrame::CloseEventOwn();
-    dict::NEWTAG_PTRM(tagset::kMaterials);
-  }
-
-  void CriteriaButton(int field) override {
-    ListingFrame::CriteriaButton(field);
-    if (field == kStockType) {
-      // Only materials have categories of their own.
-      if (Upper(Trim(Local("LOC:StockType").Get().ToString())) != "MATERIAL") Local("LOC:Category").Set(Value("All"));
-      if (progress_) progress_->Display(kCategory);
-      Subcategories();
-    } else if (field == kCategory) {
-      if (progress_) progress_->Update(kCategory);
-      Subcategories();
-    }
-  }
-
- private:
-  void Subcategories() {
-    if (progress_)
-      progress_->SetRows(kSubcategory, stock_reports::SubcategoryRows(Local("LOC:StockType").Get().ToString(),
-                                                                      Local("LOC:Category").Get().ToString()));
-  }
+  StockList()
+      : StockListing(StockListSpec(), {},
+                     {.stock_type = kStockType, .category = kCategory, .subcategory = kSubcategory}) {}
 };
 
 }  // namespace print_stock_report

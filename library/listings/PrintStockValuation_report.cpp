@@ -100,36 +100,13 @@ ListingSpec ValuationSpec() {
   return l;
 }
 
-class Valuation final : public ListingFrame {
+class Valuation final : public stock_reports::StockListing {
  public:
-  Valuation() : ListingFrame(ValuationSpec(), {}) {}
+  Valuation()
+      : StockListing(ValuationSpec(), {},
+                     {.stock_type = kStockType, .category = kCategory, .subcategory = kSubcategory}) {}
 
  protected:
-  void CriteriaReady() override {
-    // Each call starts with no item picked.
-    dict::NEWTAG_PTRM(tagset::kMaterials);
-    ListingFrame::CriteriaReady();
-    Subcategories();
-  }
-
-  void CloseEventOwn() override {
-    ListingFrame::CloseEventOwn();
-    dict::NEWTAG_PTRM(tagset::kMaterials);
-  }
-
-  void CriteriaButton(int field) override {
-    ListingFrame::CriteriaButton(field);
-    if (field == kStockType) {
-      const std::string type = Upper(Trim(Local("LOC:StockType").Get().ToString()));
-      if (type != "MATERIAL") Local("LOC:Category").Set(Value("All"));
-      if (progress_) progress_->Display(kCategory);
-      Subcategories();
-    } else if (field == kCategory) {
-      if (progress_) progress_->Update(kCategory);
-      Subcategories();
-    }
-  }
-
   void BuildReport() override {
     const SortRow* sort = ChosenSort();
     sales_value_ = sort && Upper(sort->order).find("MTL:BALANCESELL") != std::string::npos;
@@ -168,12 +145,6 @@ class Valuation final : public ListingFrame {
   }
 
  private:
-  void Subcategories() {
-    if (progress_)
-      progress_->SetRows(kSubcategory, stock_reports::SubcategoryRows(Local("LOC:StockType").Get().ToString(),
-                                                                      Local("LOC:Category").Get().ToString()));
-  }
-
   bool sales_value_ = false, average_ = false, ignore_zero_ = true;
 };
 
