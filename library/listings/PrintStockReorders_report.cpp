@@ -54,13 +54,7 @@ enum Feq : int {
 };
 
 std::vector<SortRow> Sorts() {
-  using stock_reports::ItemSort;
-  return {ItemSort("Supplier", "MTL:Supplier", "SUP:Name"),
-          SortRow{"Stock-code", "+UPPER(MTL:Code)", "", "", "", false},
-          ItemSort("Location", "MTL:Location"),
-          ItemSort("Group", "MTL:Group"),
-          ItemSort("Stock-type", "MTL:StockType"),
-          ItemSort("Category", "MTL:Category")};
+  return stock_reports::ItemSorts({"Supplier", "Stock-code", "Location", "Group", "Stock-type", "Category"});
 }
 
 ListingSpec ReorderSpec() {

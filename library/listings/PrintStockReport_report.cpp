@@ -29,16 +29,8 @@ enum Feq : int {
 };
 
 std::vector<SortRow> Sorts() {
-  using stock_reports::ItemSort;
-  return {
-      SortRow{"Stock-code", "+UPPER(MTL:Code)", "", "", "", false},
-      ItemSort("Supplier", "MTL:Supplier", "SUP:Name"),
-      ItemSort("Location", "MTL:Location"),
-      ItemSort("Group", "MTL:Group"),
-      ItemSort("Stock-type", "MTL:StockType"),
-      ItemSort("Category", "MTL:Category"),
-      ItemSort("Subcategory", "MTL:SubCategory"),
-  };
+  return stock_reports::ItemSorts(
+      {"Stock-code", "Supplier", "Location", "Group", "Stock-type", "Category", "Subcategory"});
 }
 
 ListingSpec StockListSpec() {

@@ -32,18 +32,13 @@ enum Feq : int {
 enum Band : int { kBalanceHeading = 60, kBalanceLine = 61 };
 
 std::vector<SortRow> Sorts() {
-  using stock_reports::ItemSort;
-  return {
-      SortRow{"Stock-code", "+UPPER(MTL:Code)", "", "", "", false},
-      ItemSort("Supplier", "MTL:Supplier", "SUP:Name"),
-      ItemSort("Location", "MTL:Location"),
-      ItemSort("Group", "MTL:Group"),
+  const SortRow values[] = {
       SortRow{"Cost-value", "+MTL:BalanceCost,+UPPER(MTL:Code)", "", "", "", false},
       SortRow{"Sales-value", "+MTL:BalanceSell,+UPPER(MTL:Code)", "", "", "", false},
-      ItemSort("Stock-type", "MTL:StockType"),
-      ItemSort("Category", "MTL:Category"),
-      ItemSort("Subcategory", "MTL:SubCategory"),
   };
+  return stock_reports::ItemSorts({"Stock-code", "Supplier", "Location", "Group", "Cost-value", "Sales-value",
+                                   "Stock-type", "Category", "Subcategory"},
+                                  values);
 }
 
 ListingSpec ValuationSpec() {

@@ -1,6 +1,7 @@
 #include "library/listings/stock_reports.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,29 @@ void ItemValues::Take(std::string_view group, std::int32_t item, const Decimal& 
 SortRow ItemSort(std::string caption, const std::string& field, std::string label) {
   return SortRow{std::move(caption), "+UPPER(" + field + "),+UPPER(MTL:Code)", field, label.empty() ? field : label,
                  "", true};
+}
+
+std::vector<SortRow> ItemSorts(std::initializer_list<std::string_view> captions, std::span<const SortRow> own) {
+  static const std::vector<SortRow> kShared = {
+      SortRow{"Stock-code", "+UPPER(MTL:Code)", "", "", "", false},
+      ItemSort("Supplier", "MTL:Supplier", "SUP:Name"),
+      ItemSort("Location", "MTL:Location"),
+      ItemSort("Group", "MTL:Group"),
+      ItemSort("Stock-type", "MTL:StockType"),
+      ItemSort("Category", "MTL:Category"),
+      ItemSort("Subcategory", "MTL:SubCategory"),
+  };
+  std::vector<SortRow> rows;
+  for (const std::string_view caption : captions) {
+    auto named = [caption](const SortRow& row) { return row.caption == caption; };
+    if (auto it = std::find_if(own.begin(), own.end(), named); it != own.end())
+      rows.push_back(*it);
+    else if (auto shared = std::find_if(kShared.begin(), kShared.end(), named); shared != kShared.end())
+      rows.push_back(*shared);
+    else
+      throw std::invalid_argument("no stock sort \"" + std::string(caption) + "\"");
+  }
+  return rows;
 }
 
 StockListing::StockListing(ListingSpec spec, std::string_view request, StockWindow window)

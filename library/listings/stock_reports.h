@@ -5,8 +5,10 @@
 // filter; the Stock button's item list; the criteria window's steps.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +65,12 @@ class ItemValues {
 // A sort of the stock items on a text field, then their code; grouped on the
 // field, headed by `label` (the field itself when empty).
 SortRow ItemSort(std::string caption, const std::string& field, std::string label = {});
+
+// The stock items' sorts named by `captions`, in that order: "Stock-code"
+// (ungrouped), or "Supplier", "Location", "Group", "Stock-type", "Category"
+// or "Subcategory" (that field, then the code). A caption of the report's
+// own is taken from `own`.
+std::vector<SortRow> ItemSorts(std::initializer_list<std::string_view> captions, std::span<const SortRow> own = {});
 
 // The criteria window of a stock listing: which of its controls steer the
 // subcategory list and which tag sets it leaves empty when it closes.
