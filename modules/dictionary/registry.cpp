@@ -158,6 +158,13 @@ std::shared_ptr<data::Database> ThreadDatabase(data::Status& status) {
   return t_db;
 }
 
+void AdoptThreadDatabase(std::shared_ptr<data::Database> db) {
+  if (!db) return;
+  GLO::CONNECTION = db->IsServer() ? "SQL" : "";
+  t_db = std::move(db);
+  t_db_path = DatabasePath();
+}
+
 void CloseThreadDatabase() {
   for (const auto& f : Files()) {
     auto& fm = f.access();

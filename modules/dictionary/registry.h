@@ -55,6 +55,9 @@ inline constexpr std::string_view kDatabaseFileName = "tolvan.db";
 std::shared_ptr<data::Database> ThreadDatabase(data::Status& status);
 // Closes the calling thread's files and lets go of its connection.
 void CloseThreadDatabase();
+// Makes `db`, opened on DatabasePath(), the calling thread's connection, so
+// that a connection the caller has already made is not made twice.
+void AdoptThreadDatabase(std::shared_ptr<data::Database> db);
 
 namespace detail {
 // Builds the thread's file manager of the file at `index` (generated code).
