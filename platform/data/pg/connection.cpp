@@ -57,6 +57,17 @@ bool UrlHasPassword(std::string_view url) {
   return has;
 }
 
+// The catalogue itself rather than its views, which take the server many
+// times as long.
+constexpr const char* kCatalogue =
+    "SELECT 'c', a.attname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+    "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+    "AND c.relname = $1 AND c.relkind IN ('r', 'v', 'f', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
+    "UNION ALL SELECT 'i', c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+    "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('i', 'I') "
+    "AND c.relname = ANY ($2::text[])";
+constexpr const char* kCatalogueName = "tv_catalogue";
+
 Err ErrOfState(std::string_view state) {
   if (state == "23505") return Err::DuplicateKey;
   if (state == "42P01") return Err::NoFile;
@@ -163,10 +174,17 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
     return nullptr;
   }
   // Messages come back in one language and without notices on the terminal.
+  // In the same exchange the catalogue question is prepared; only a
+  // superuser may set the language, and the server's own will do.
   PQsetNoticeProcessor(c->conn_, [](void*, const char*) {}, nullptr);
-  if (auto st = c->Exec("SET lc_messages TO 'C'"); !st.ok()) {
-    // Only a superuser may set it; the server's own language will do.
+  const std::string setup = fmt::format("PREPARE {} AS {};SET lc_messages TO 'C'", kCatalogueName, kCatalogue);
+  if (PQsendQuery(c->conn_, setup.c_str())) {
+    for (int i = 0; pg_result* raw = PQgetResult(c->conn_); ++i) {
+      if (i == 0) c->catalogue_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
+      PQclear(raw);
+    }
   }
+  if (!c->catalogue_kept_) c->Exec("SET lc_messages TO 'C'");
   status = {};
   return c;
 }
@@ -499,6 +517,12 @@ Status Connection::Commit() {
 Status Connection::Rollback() {
   if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
   return Exec("ROLLBACK");
+}
+
+Status Connection::TableCatalogue(const std::string& table, const std::string& indexes, Result& out) {
+  const Param params[] = {{table}, {indexes}};
+  if (!catalogue_kept_) return Query(kCatalogue, params, out);
+  return RunPrepared(kCatalogueName, params, out);
 }
 
 bool Connection::HasTable(std::string_view table, Status& status) {

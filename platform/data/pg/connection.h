@@ -116,6 +116,12 @@ class Connection {
   Status Rollback();
   bool InTransaction() const;
 
+  // Of a table of the current schema: its columns (rows 'c', name) and
+  // those of `indexes` (an array of texts) that exist (rows 'i', name), in
+  // one question, prepared with the connection: every file a run opens is
+  // checked, and each answer waits on the server.
+  Status TableCatalogue(const std::string& table, const std::string& indexes, Result& out);
+
   bool HasTable(std::string_view table, Status& status);
   // Lower-case column names of a table; empty when it has none or is missing.
   std::vector<std::string> TableColumns(std::string_view table, Status& status);
@@ -140,6 +146,7 @@ class Connection {
 
   pg_conn* conn_ = nullptr;
   std::string where_;
+  bool catalogue_kept_ = false;  // the catalogue question is prepared
   int next_statement_ = 0;
   bool streaming_ = false;
   std::vector<std::string> released_;  // prepared statements to free

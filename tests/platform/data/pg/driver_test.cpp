@@ -132,6 +132,34 @@ TEST_F(PgTest, CheckNamesAMissingTableColumnOrIndexAndChangesNothing) {
   EXPECT_NE(st.message.find("no column ratio"), std::string::npos) << st.message;
 }
 
+// A login that may not choose the language of the server's messages checks
+// its tables all the same, again and again on one connection.
+TEST_F(PgTest, ALoginThatIsNoSuperuserChecksItsTables) {
+  auto s = PartSchema();
+  Table made(*conn_, s);
+  ASSERT_TRUE(made.Create().ok());
+  Result r;
+  ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_roles WHERE rolname = 'clerk'", {}, r).ok());
+  if (r.Text(0, 0) == "0")
+    ASSERT_TRUE(conn_->Exec(fmt::format("CREATE ROLE clerk LOGIN NOSUPERUSER PASSWORD '{}'", Cluster::Password())).ok());
+  setenv("PGPASSWORD", Cluster::Password(), 1);
+  Status st;
+  std::string url = url_;
+  url.replace(url.find("tolvan@"), 7, "clerk@");
+  auto clerk = Connection::Open(url, st);
+  unsetenv("PGPASSWORD");
+  ASSERT_TRUE(clerk) << st.message;
+  Table t(*clerk, s);
+  for (int round = 0; round < 8; ++round) {
+    st = t.Check();
+    EXPECT_TRUE(st.ok()) << round << ": " << st.message;
+  }
+  ASSERT_TRUE(conn_->Exec("DROP INDEX part_whenkey").ok());
+  st = t.Check();
+  EXPECT_EQ(st.code, Err::BadSchema) << st.message;
+  EXPECT_NE(st.message.find("WhenKey"), std::string::npos) << st.message;
+}
+
 // Rows of the sample file with every kind of field, a text order that tells
 // byte order from case-folding and code-page order, negative decimals and
 // empty dates: each walk of each key on the server must give the rows, byte
