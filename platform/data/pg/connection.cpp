@@ -67,6 +67,8 @@ constexpr const char* kCatalogue =
     "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('i', 'I') "
     "AND c.relname = ANY ($2::text[])";
 constexpr const char* kCatalogueName = "tv_catalogue";
+// The most bytes of values a statement prepared and run in one exchange sends.
+constexpr std::size_t kPipelinedBytes = 64 * 1024;
 
 Err ErrOfState(std::string_view state) {
   if (state == "23505") return Err::DuplicateKey;
@@ -443,6 +445,62 @@ Status Connection::Run(const std::string& sql, const std::string* name, int n, c
     out = Result(PQexecPrepared(conn_, name->c_str(), n, values, lengths, formats, 0));
   else
     out = Result(PQexecParams(conn_, sql.c_str(), n, nullptr, values, lengths, formats, 0));
+  return FromResult(out.get());
+}
+
+Status Connection::RunKept(const std::string& sql, std::string& name, int n, const char* const* values,
+                           const int* lengths, const int* formats, Result& out) {
+  if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  if (!name.empty()) return Run(sql, &name, n, values, lengths, formats, out);
+  Settle();
+  // Pipelines came with the client library of version 14.
+  static const bool pipelines = PQlibVersion() >= 140000;
+  // Values of some size go the plain way: while a pipeline sends, it reads
+  // nothing, and a server held up by its own output would never read them.
+  std::size_t bytes = 0;
+  for (int i = 0; i < n; ++i) bytes += values[i] ? static_cast<std::size_t>(lengths[i]) : 0;
+  std::string key = fmt::format("{}\n{}", n, sql);
+  if (!pipelines || bytes > kPipelinedBytes || prepared_.count(key) || !PQenterPipelineMode(conn_)) {
+    if (auto st = Prepare(sql, n, name); !st.ok()) {
+      name.clear();
+      return st;
+    }
+    return Run(sql, &name, n, values, lengths, formats, out);
+  }
+  const std::string made = fmt::format("tv{}", ++next_statement_);
+  const bool sent = PQsendPrepare(conn_, made.c_str(), sql.c_str(), n, nullptr) &&
+                    PQsendQueryPrepared(conn_, made.c_str(), n, values, lengths, formats, 0);
+  Result prepared, ran;
+  if (PQpipelineSync(conn_)) {
+    // Each statement's results end with a null; the synchronisation ends all.
+    for (int statement = 0; statement < 3;) {
+      pg_result* r = PQgetResult(conn_);
+      if (!r) {
+        ++statement;
+        continue;
+      }
+      if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+        PQclear(r);
+        break;
+      }
+      if (statement == 0 && !prepared.get())
+        prepared = Result(r);
+      else if (statement == 1 && !ran.get())
+        ran = Result(r);
+      else
+        PQclear(r);
+    }
+  }
+  PQexitPipelineMode(conn_);
+  if (!sent || !prepared.get() || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+    Status st = prepared.get() ? FromResult(prepared.get()) : Status{};
+    if (st.ok()) st = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
+    return st;
+  }
+  name = made;
+  text_of_.emplace(made, key);
+  prepared_.emplace(std::move(key), Prepared{made, 1});
+  out = std::move(ran);
   return FromResult(out.get());
 }
 

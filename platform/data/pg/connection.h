@@ -102,6 +102,12 @@ class Connection {
   // parameters: texts, or bytes where `formats` says 1.
   Status Run(const std::string& sql, const std::string* name, int n, const char* const* values, const int* lengths,
              const int* formats, Result& out);
+  // Runs `sql` as the statement prepared under `name`; with no name yet, it
+  // is prepared (or found prepared, as Prepare does) and, where the client
+  // library allows, prepared and run in one exchange with the server. A
+  // statement that cannot be prepared leaves `name` empty.
+  Status RunKept(const std::string& sql, std::string& name, int n, const char* const* values, const int* lengths,
+                 const int* formats, Result& out);
 
   // A query whose rows come one at a time (nothing else may use the
   // connection until NextRow answers false). NextRow gives false at the end

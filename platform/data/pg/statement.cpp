@@ -119,21 +119,15 @@ class ServerStmt final : public Stmt {
     status = {};
     if (!ran_ && batches_ && !conn_.InTransaction()) return Declare(status) && Step(status);
     if (!ran_) {
-      if (keep_ && name_.empty()) {
-        if (auto st = conn_.Prepare(sql_, static_cast<int>(values_.size()), name_); !st.ok()) {
-          name_.clear();
-          status = st;
-          return false;
-        }
-      }
       std::vector<const char*> values(values_.size());
       std::vector<int> lengths(values_.size());
       for (std::size_t i = 0; i < values_.size(); ++i) {
         values[i] = null_[i] ? nullptr : values_[i].c_str();
         lengths[i] = static_cast<int>(values_[i].size());
       }
-      status = conn_.Run(sql_, keep_ ? &name_ : nullptr, static_cast<int>(values_.size()), values.data(),
-                         lengths.data(), formats_.data(), result_);
+      const int n = static_cast<int>(values_.size());
+      status = keep_ ? conn_.RunKept(sql_, name_, n, values.data(), lengths.data(), formats_.data(), result_)
+                     : conn_.Run(sql_, nullptr, n, values.data(), lengths.data(), formats_.data(), result_);
       if (!status.ok()) {
         result_ = Result();
         return false;

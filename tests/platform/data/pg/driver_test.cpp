@@ -1,6 +1,7 @@
 // The PostgreSQL driver: connecting, the schema's tables, values both ways
 // and the order of every kind of key, against the embedded database.
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -530,6 +531,48 @@ TEST_F(PgTest, ACursorReadsOnWhateverTheConnectionDoesBetweenItsBatches) {
   ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_cursors WHERE name <> ''", {}, open).ok());
   EXPECT_EQ(open.Text(0, 0), "0");
   EXPECT_EQ(count_w(), "0");
+}
+
+// A statement prepared and run in one exchange: a text the server refuses
+// is said at once and leaves no name; a run that fails leaves the statement
+// prepared for the next values; a second user of the text gets its name.
+TEST_F(PgTest, AStatementPreparedAndRunAtOnceReportsEachFailureAsItsOwn) {
+  auto run = [&](const std::string& sql, std::string& name, const char* value, Result& out) {
+    const char* values[] = {value};
+    const int lengths[] = {static_cast<int>(std::strlen(value))};
+    const int formats[] = {0};
+    return conn_->RunKept(sql, name, 1, values, lengths, formats, out);
+  };
+  Result r;
+  std::string bad;
+  Status st = run("SELECT nonsense FROM nowhere WHERE $1 = 1", bad, "1", r);
+  EXPECT_EQ(st.code, Err::NoFile) << st.message;
+  EXPECT_TRUE(bad.empty());
+  const std::string divide = "SELECT 100 / $1::int";
+  std::string name;
+  st = run(divide, name, "0", r);
+  EXPECT_NE(st.message.find("division by zero"), std::string::npos) << st.message;
+  ASSERT_FALSE(name.empty());
+  ASSERT_TRUE(run(divide, name, "4", r).ok());
+  EXPECT_EQ(r.Text(0, 0), "25");
+  std::string again;
+  ASSERT_TRUE(run(divide, again, "5", r).ok());
+  EXPECT_EQ(again, name);
+  EXPECT_EQ(r.Text(0, 0), "20");
+  // In the run's transaction a failure fails the transaction, as any would.
+  ASSERT_TRUE(conn_->Begin().ok());
+  std::string in_tx;
+  EXPECT_FALSE(run("SELECT 1 / ($1::int - 3)", in_tx, "3", r).ok());
+  EXPECT_TRUE(conn_->InTransaction());
+  ASSERT_TRUE(conn_->Rollback().ok());
+  ASSERT_TRUE(run("SELECT 1 / ($1::int - 3)", in_tx, "4", r).ok());
+  EXPECT_EQ(r.Text(0, 0), "1");
+  conn_->Release(name);
+  conn_->Release(again);
+  conn_->Release(in_tx);
+  ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_prepared_statements WHERE name LIKE 'tv_%' "
+                           "AND name <> 'tv_catalogue'", {}, r).ok());
+  EXPECT_EQ(r.Text(0, 0), "0");
 }
 
 // A row the server cannot make partway through a cursor ends the cursor with
