@@ -90,8 +90,9 @@ class Connection {
   // ends that transaction first, and the server then keeps the cursor's
   // remaining rows for it. Either way the rows are what they were when the
   // cursor was declared, whatever the run commits or rolls back meanwhile.
+  // With `first`, its first `first_rows` rows come in the same exchange.
   Status DeclareCursor(const std::string& sql, int n, const char* const* values, const int* lengths,
-                       const int* formats, std::string& name);
+                       const int* formats, std::string& name, int first_rows = 0, Result* first = nullptr);
   // A cursor's next `rows` rows.
   Status Fetch(const std::string& cursor, int rows, Result& out);
   // Asks for a cursor's next `rows` rows now, for its next Fetch of as many:
@@ -146,6 +147,10 @@ class Connection {
   void Settle(bool begin_own = false);
   // Takes in the rows asked for ahead, keeping them for their Fetch.
   void TakeAhead();
+  // Whether the client library can send statements in a pipeline, and the
+  // first result of each of `count` statements sent in one and its end.
+  static bool Pipelines();
+  std::vector<Result> TakePipeline(int count);
   // After a failed exchange in the connection's own transaction: the
   // transaction ends, and the cursors declared in it answer `why`.
   void EndFailedOwn(const Status& why);

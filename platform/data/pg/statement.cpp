@@ -180,36 +180,43 @@ class ServerStmt final : public Stmt {
     }
     result_ = Result();
     std::string name;
-    status = conn_.DeclareCursor(sql_, static_cast<int>(values_.size()), values.data(), lengths.data(),
-                                 formats_.data(), name);
-    if (!status.ok()) return false;
-    cursor_ = std::move(name);
-    drained_ = false;
     wanted_ = kFirstBatch;
+    status = conn_.DeclareCursor(sql_, static_cast<int>(values_.size()), values.data(), lengths.data(),
+                                 formats_.data(), name, wanted_, &result_);
+    if (!status.ok()) {
+      result_ = Result();
+      return false;
+    }
+    cursor_ = std::move(name);
     changes_ = 0;
-    if (!Fetch(status)) return false;
+    TookBatch();
     ran_ = true;
     return true;
   }
 
-  // The cursor's next batch, and the one after it asked for at once. The
-  // batches grow from a small first one, so that the first rows come soon,
-  // to as many as the first one's width allows.
+  // The cursor's next batch.
   bool Fetch(Status& status) {
     status = conn_.Fetch(cursor_, wanted_, result_);
     if (!status.ok()) {
       Reset();
       return false;
     }
+    TookBatch();
+    return true;
+  }
+
+  // A batch come, the one after it is asked for at once. The batches grow
+  // from a small first one, so that the first rows come soon, to as many as
+  // the first one's width allows.
+  void TookBatch() {
     Took();
     drained_ = rows_ < wanted_;
-    if (drained_) return true;
+    if (drained_) return;
     const int largest = kinds_.empty() ? kFirstBatch
                                        : std::clamp(kBatchValues / static_cast<int>(kinds_.size()), kFirstBatch,
                                                     kLargestBatch);
     wanted_ = std::min(largest, wanted_ * kGrowth);
     conn_.FetchAhead(cursor_, wanted_);
-    return true;
   }
 
   // A new result's rows and column kinds, before its first row.

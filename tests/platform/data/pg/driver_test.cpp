@@ -575,6 +575,40 @@ TEST_F(PgTest, AStatementPreparedAndRunAtOnceReportsEachFailureAsItsOwn) {
   EXPECT_EQ(r.Text(0, 0), "0");
 }
 
+// A cursor declared with its first rows in the same exchange: a query the
+// server refuses, or whose first rows it cannot make, is said at once, and
+// the connection goes on with nothing left open.
+TEST_F(PgTest, ACursorDeclaredWithItsFirstRowsSaysAtOnceWhyItCannot) {
+  struct Case {
+    const char* sql;
+    const char* says;  // null: the rows come
+  };
+  const Case cases[] = {
+      {"SELECT nonsense FROM nowhere", "nowhere"},
+      {"SELECT 1 / (i - 5) FROM generate_series(1, 10) i", "division by zero"},
+      {"SELECT i FROM generate_series(1, 10) i", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string cursor;
+    Result first;
+    Status st = conn_->DeclareCursor(c.sql, 0, nullptr, nullptr, nullptr, cursor, 1000, &first);
+    if (c.says) {
+      EXPECT_FALSE(st.ok()) << c.sql;
+      EXPECT_NE(st.message.find(c.says), std::string::npos) << st.message;
+      EXPECT_TRUE(cursor.empty()) << c.sql;
+    } else {
+      ASSERT_TRUE(st.ok()) << st.message;
+      EXPECT_EQ(first.Rows(), 10);
+      conn_->CloseCursor(cursor);
+    }
+    EXPECT_FALSE(conn_->InTransaction()) << c.sql;
+    Result r;
+    st = conn_->Query("SELECT count(*) FROM pg_cursors WHERE name <> ''", {}, r);
+    ASSERT_TRUE(st.ok()) << c.sql << ": " << st.message;
+    EXPECT_EQ(r.Text(0, 0), "0") << c.sql;
+  }
+}
+
 // A row the server cannot make partway through a cursor ends the cursor with
 // the server's reason, wherever the run meets it (the batch asked for ahead,
 // or the rest of the rows kept when the run's next command comes), and the
