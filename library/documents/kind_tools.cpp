@@ -138,6 +138,17 @@ void AssignRecordTabs(const RecordTabs& t) {
   AssignTabSpec(tabs);
 }
 
+void AssignEstimateTabs(RecordTabs tabs) {
+  if (tabs.values) *tabs.values = "";
+  if (tabs.prompts) *tabs.prompts = "";
+  tabs.kind = "QTE";
+  tabs.record_id = dict::QTE.QuoteID;
+  tabs.title = dict::QTE.Title.view();
+  tabs.job_type_id = dict::QTE.JobTypeID;
+  tabs.links_of_type_zero = false;
+  AssignRecordTabs(tabs);
+}
+
 std::uint8_t GateChecked(std::string_view gate_switch, std::string_view gate_flag) {
   if (gate_switch.empty()) return 1;
   return CheckedUnderGate(NumberAt(gate_switch), NumberAt(gate_flag));

@@ -65,6 +65,10 @@ struct RecordTabs {
   bool document_mode = true;
 };
 void AssignRecordTabs(const RecordTabs& tabs);
+// The tabs of the estimate in the QTE buffer (its id, title and job type,
+// none for a type of 0) into the two columns `tabs` names, emptied first so
+// that nothing of the previous estimate stays.
+void AssignEstimateTabs(RecordTabs tabs);
 
 // What the web portal is told of a document's checked flag: the flag
 // itself while the approval switch is on (1), else 1, as nothing waits

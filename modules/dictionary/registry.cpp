@@ -57,7 +57,7 @@ const std::shared_ptr<const data::Schema>& SchemaOf(std::size_t index) {
     const FileInfo& f = files[index];
     if (f.alias_of.empty()) {
       std::string error;
-      slot.schema = data::LoadSchemaJson(f.json, error);
+      slot.schema = data::BuildSchema(*f.schema, error);
       return;
     }
     // An alias is built from the file it names (the last of that name).

@@ -19,7 +19,7 @@ struct FileInfo {
   std::string_view file;      // "LABOUR", "SSEC::USER"
   std::string_view prefix;    // "LBR"
   std::string_view alias_of;  // "" or the aliased file
-  std::string_view json;      // the schema as the schema folder holds it
+  const data::SchemaSpec* schema;  // the schema file as constant tables
   std::size_t size;
   std::span<std::byte> (*buffer)();  // the calling thread's buffer (or the process's)
   classlib::FileManager& (*access)();
