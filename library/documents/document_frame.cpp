@@ -429,6 +429,10 @@ void DocumentFrame::AssignDocumentTabs(std::string_view kind, std::int32_t recor
                     .line_count = [this](std::int32_t control) { return LineCount(control); }});
 }
 
+void DocumentFrame::AssignOrderTabs() {
+  AssignDocumentTabs("ORD", dict::ORD.OrderID, Clip(dict::ORD.Title.view()), dict::ORD.JobTypeID);
+}
+
 void DocumentFrame::TakeNoRecordsStep() {
   // AskPreview still runs and finds no pages.
   window_.Response = classlib::response::Completed;

@@ -347,6 +347,8 @@ class DocumentFrame : public ReportFrame {
   }
   void AssignDocumentTabs(std::string_view kind, std::int32_t record_id, std::string_view title,
                           std::int32_t job_type_id);
+  // The same for the job in the ORD buffer.
+  void AssignOrderTabs();
   // The document's own file (the stamp's, the id's).
   classlib::FileManager* DocumentFile() const;
   // The current document's record id.
