@@ -48,20 +48,7 @@ void JobPaperwork::LoadPrimaryPoint() {
 }
 
 void JobPaperwork::AssignJobTabs() {
-  auto& o = dict::ORD;
-  tabs_.Clear();
-  GrowWithText({tabs_.values_control, tabs_.prompts_control});
-  AssignRecordTabs({.caller = spec_.procedure,
-                    .kind = "ORD",
-                    .record_id = o.OrderID,
-                    .title = Clip(o.Title.view()),
-                    .job_type_id = o.JobTypeID,
-                    .values = &tabs_.values,
-                    .values_control = tabs_.values_control,
-                    .prompts = &tabs_.prompts,
-                    .prompts_control = tabs_.prompts_control,
-                    .line_count = [this](std::int32_t control) { return LineCount(control); },
-                    .document_mode = false});
+  AssignOrderTabs({.works = true});
   JobPicturesUnderImages();
 }
 
