@@ -407,6 +407,60 @@ std::shared_ptr<const Schema> LoadSchemaJson(std::string_view text, std::string&
   return s;
 }
 
+std::shared_ptr<const Schema> BuildSchema(const SchemaSpec& spec, std::string& error) {
+  auto text = [&](std::uint32_t at) { return std::string(spec.pool + at); };
+  auto s = std::make_shared<Schema>();
+  s->file = text(spec.file);
+  s->prefix = text(spec.prefix);
+  s->alias_of = text(spec.alias_of);
+  s->given_layout = spec.given_layout;
+  s->size = spec.size;
+  s->bound = spec.bound;
+  s->fields.reserve(spec.fields.size());
+  for (const auto& sf : spec.fields) {
+    FieldDef f;
+    f.name = text(sf.name);
+    f.type = sf.type;
+    f.offset = sf.offset;
+    f.size = sf.size;
+    f.digits = sf.digits;
+    f.places = sf.places;
+    f.dim = sf.dim;
+    f.picture = text(sf.picture);
+    f.prompt = text(sf.prompt);
+    f.choices = text(sf.choices);
+    f.sql_name = text(sf.sql_name);
+    f.secret = sf.flags & FieldSpec::kSecret;
+    f.group = sf.flags & FieldSpec::kGroup;
+    f.offered = sf.flags & FieldSpec::kOffered;
+    s->fields.push_back(std::move(f));
+  }
+  s->keys.reserve(spec.keys.size());
+  for (const auto& sk : spec.keys) {
+    KeyDef k;
+    k.name = text(sk.name);
+    k.unique = sk.flags & KeySpec::kUnique;
+    k.primary = sk.flags & KeySpec::kPrimary;
+    k.autonumber = sk.flags & KeySpec::kAutonumber;
+    k.inferred = sk.flags & KeySpec::kInferred;
+    if (std::size_t{sk.first} + sk.count > spec.components.size()) {
+      error = fmt::format("{}: key {}: components out of range", s->file, k.name);
+      return nullptr;
+    }
+    for (const auto& sc : spec.components.subspan(sk.first, sk.count)) {
+      KeyComponent c;
+      c.field = sc.field;
+      c.descending = sc.flags & KeyComponentSpec::kDescending;
+      c.nocase = sc.flags & KeyComponentSpec::kNocase;
+      k.components.push_back(c);
+    }
+    s->keys.push_back(std::move(k));
+  }
+  error = s->Finish();
+  if (!error.empty()) return nullptr;
+  return s;
+}
+
 std::shared_ptr<const Schema> MakeAlias(const Schema& base, std::string_view file, std::string_view prefix) {
   auto s = std::make_shared<Schema>(base);
   s->alias_of = base.alias_of.empty() ? base.file : base.alias_of;

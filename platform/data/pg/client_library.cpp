@@ -38,6 +38,7 @@ TV_PQ(PGresult*, PQexecPrepared,
       (PGconn * conn, const char* stmtName, int nParams, const char* const* paramValues, const int* paramLengths,
        const int* paramFormats, int resultFormat),
       (conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat))
+TV_PQ(int, PQsendQuery, (PGconn * conn, const char* query), (conn, query))
 TV_PQ(int, PQsendQueryParams,
       (PGconn * conn, const char* command, int nParams, const Oid* paramTypes, const char* const* paramValues,
        const int* paramLengths, const int* paramFormats, int resultFormat),

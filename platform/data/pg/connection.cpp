@@ -4,6 +4,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -209,28 +210,156 @@ void Connection::Release(std::string name) {
   released_.push_back(std::move(name));
 }
 
-std::string Connection::NewCursor() { return fmt::format("tvc{}", ++next_cursor_); }
-
 void Connection::CloseCursor(std::string name) {
-  if (!name.empty()) closing_.push_back(std::move(name));
+  if (name.empty()) return;
+  // A cursor its failed transaction took with it is no longer on the server.
+  if (failed_cursors_.erase(name)) return;
+  if (ahead_.cursor == name) ahead_.cursor.clear();
+  closing_.push_back(std::move(name));
 }
 
-void Connection::FreeReleased() {
-  if ((released_.empty() && closing_.empty()) || streaming_ || !conn_) return;
+void Connection::TakeAhead() {
+  if (ahead_.on_the_way) {
+    ahead_.on_the_way = false;
+    ahead_.result = Result(PQgetResult(conn_));
+    while (pg_result* rest = PQgetResult(conn_)) PQclear(rest);
+    if (!ahead_.result.get() || PQresultStatus(ahead_.result.get()) != PGRES_TUPLES_OK)
+      EndFailedOwn(FromResult(ahead_.result.get()));
+  }
+  // Rows of a cursor closed meanwhile are of no use.
+  if (ahead_.cursor.empty()) ahead_.result = Result();
+}
+
+void Connection::EndFailedOwn(const Status& why) {
+  if (!own_tx_) return;
+  own_tx_ = false;
+  if (Alive() && PQtransactionStatus(conn_) != PQTRANS_IDLE) Result(PQexec(conn_, "ROLLBACK"));
+  for (auto& c : own_cursors_) failed_cursors_[c] = why;
+  own_cursors_.clear();
+}
+
+void Connection::Settle(bool begin_own) {
+  if (!conn_) return;
+  TakeAhead();
+  if (released_.empty() && closing_.empty() && !own_tx_ && !begin_own) return;
   // Not inside a failed transaction, which takes no command until it ends.
-  if (PQtransactionStatus(conn_) == PQTRANS_INERROR || !Alive()) return;
-  std::string sql;
-  for (const auto& n : closing_) sql += fmt::format("CLOSE \"{}\";", n);
-  for (const auto& n : released_) sql += fmt::format("DEALLOCATE \"{}\";", n);
+  if (PQtransactionStatus(conn_) == PQTRANS_INERROR || !Alive()) {
+    EndFailedOwn(Lost());
+    return;
+  }
+  // One exchange: the cursors of the connection's own transaction closed in
+  // it (the server keeps no rows for them), its commit, then the cursors
+  // held from before and the released statements, which the server may no
+  // longer know (a command that fails skips the rest), and a new own
+  // transaction last.
+  enum Kind { kOther, kCommit, kBegin };
+  std::vector<Kind> kinds;
+  std::string sql, after;
+  int after_count = 0;
+  for (auto& n : closing_) {
+    if (failed_cursors_.erase(n)) continue;
+    if (std::find(own_cursors_.begin(), own_cursors_.end(), n) != own_cursors_.end()) {
+      sql += fmt::format("CLOSE \"{}\";", n);
+      kinds.push_back(kOther);
+    } else {
+      after += fmt::format("CLOSE \"{}\";", n);
+      ++after_count;
+    }
+  }
+  if (own_tx_) {
+    sql += "COMMIT;";
+    kinds.push_back(kCommit);
+  }
+  sql += after;
+  kinds.insert(kinds.end(), after_count, kOther);
+  for (const auto& n : released_) {
+    sql += fmt::format("DEALLOCATE \"{}\";", n);
+    kinds.push_back(kOther);
+  }
+  if (begin_own) {
+    sql += "BEGIN;";
+    kinds.push_back(kBegin);
+  }
   closing_.clear();
   released_.clear();
-  Result r(PQexec(conn_, sql.c_str()));
+  bool committed = false, begun = false;
+  Status failed;
+  if (PQsendQuery(conn_, sql.c_str())) {
+    for (std::size_t i = 0; pg_result* raw = PQgetResult(conn_); ++i) {
+      Result r(raw);
+      const bool ok = PQresultStatus(raw) == PGRES_COMMAND_OK;
+      if (ok && i < kinds.size() && kinds[i] == kCommit) committed = true;
+      if (ok && i < kinds.size() && kinds[i] == kBegin) begun = true;
+      if (!ok && failed.ok()) failed = FromResult(raw);
+    }
+  } else {
+    failed = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
+  }
+  if (own_tx_ && committed) {
+    // The cursors hold their remaining rows from here on.
+    own_tx_ = false;
+    own_cursors_.clear();
+  }
+  // A commit that failed (a row the query could not make) ended the
+  // transaction and its cursors with it.
+  EndFailedOwn(failed.ok() ? Lost() : failed);
+  own_tx_ = begun && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
   // A statement the server no longer knows is freed all the same.
+}
+
+Status Connection::DeclareCursor(const std::string& sql, int n, const char* const* values, const int* lengths,
+                                 const int* formats, std::string& name) {
+  if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  const bool own = !InTransaction();
+  Settle(own);
+  name = fmt::format("tvc{}", ++next_cursor_);
+  Result r(PQexecParams(conn_, fmt::format("DECLARE \"{}\" NO SCROLL CURSOR WITH HOLD FOR {}", name, sql).c_str(), n,
+                        nullptr, values, lengths, formats, 0));
+  Status st = FromResult(r.get());
+  if (!st.ok()) {
+    EndFailedOwn(st);
+    name.clear();
+    return st;
+  }
+  if (own_tx_) own_cursors_.push_back(name);
+  return {};
+}
+
+Status Connection::Fetch(const std::string& cursor, int rows, Result& out) {
+  if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  if (const auto f = failed_cursors_.find(cursor); f != failed_cursors_.end()) return f->second;
+  if (ahead_.cursor == cursor && ahead_.rows == rows) {
+    TakeAhead();
+    out = std::move(ahead_.result);
+    ahead_ = {};
+    if (const auto f = failed_cursors_.find(cursor); f != failed_cursors_.end()) return f->second;
+    return FromResult(out.get());
+  }
+  // Another cursor's rows on their way are kept for it; a fetch runs in the
+  // connection's own transaction, which it cannot fail.
+  TakeAhead();
+  out = Result(PQexecParams(conn_, fmt::format("FETCH {} FROM \"{}\"", rows, cursor).c_str(), 0, nullptr, nullptr,
+                            nullptr, nullptr, 0));
+  Status st = FromResult(out.get());
+  if (!st.ok()) EndFailedOwn(st);
+  return st;
+}
+
+void Connection::FetchAhead(const std::string& cursor, int rows) {
+  if (streaming_ || ahead_.on_the_way || ahead_.result.get() || !Alive()) return;
+  const bool in_run_tx = InTransaction();
+  if (!PQsendQueryParams(conn_, fmt::format("FETCH {} FROM \"{}\"", rows, cursor).c_str(), 0, nullptr, nullptr,
+                         nullptr, nullptr, 0))
+    return;  // the Fetch asks again, and says why it could not
+  ahead_.cursor = cursor;
+  ahead_.rows = rows;
+  ahead_.on_the_way = true;
+  ahead_.in_run_tx = in_run_tx;
 }
 
 Status Connection::Exec(std::string_view sql) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
-  FreeReleased();
+  Settle();
   std::string s(sql);
   Result r(PQexec(conn_, s.c_str()));
   return FromResult(r.get());
@@ -251,7 +380,7 @@ struct ParamArrays {
 
 Status Connection::Query(std::string_view sql, std::span<const Param> params, Result& out) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
-  FreeReleased();
+  Settle();
   std::string s(sql);
   ParamArrays a(params);
   out = Result(PQexecParams(conn_, s.c_str(), static_cast<int>(params.size()), nullptr, a.values.data(),
@@ -261,7 +390,7 @@ Status Connection::Query(std::string_view sql, std::span<const Param> params, Re
 
 Status Connection::Prepare(std::string_view sql, int params, std::string& name) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
-  FreeReleased();
+  Settle();
   std::string key = fmt::format("{}\n{}", params, sql);
   if (const auto p = prepared_.find(key); p != prepared_.end()) {
     ++p->second.users;
@@ -281,7 +410,7 @@ Status Connection::Prepare(std::string_view sql, int params, std::string& name) 
 
 Status Connection::RunPrepared(const std::string& name, std::span<const Param> params, Result& out) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
-  FreeReleased();
+  Settle();
   ParamArrays a(params);
   out = Result(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), a.values.data(),
                               a.lengths.data(), nullptr, 0));
@@ -291,7 +420,7 @@ Status Connection::RunPrepared(const std::string& name, std::span<const Param> p
 Status Connection::Run(const std::string& sql, const std::string* name, int n, const char* const* values,
                        const int* lengths, const int* formats, Result& out) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
-  FreeReleased();
+  Settle();
   if (name)
     out = Result(PQexecPrepared(conn_, name->c_str(), n, values, lengths, formats, 0));
   else
@@ -301,7 +430,7 @@ Status Connection::Run(const std::string& sql, const std::string* name, int n, c
 
 Status Connection::StartRows(std::string_view sql, std::span<const Param> params) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
-  FreeReleased();
+  Settle();
   std::string s(sql);
   ParamArrays a(params);
   if (!PQsendQueryParams(conn_, s.c_str(), static_cast<int>(params.size()), nullptr, a.values.data(),
@@ -349,6 +478,10 @@ void Connection::DropRows() {
 }
 
 bool Connection::InTransaction() const {
+  // The connection's own transaction is none of the run's; nor does a fetch
+  // on its way change whether the run's is open.
+  if (own_tx_) return false;
+  if (ahead_.on_the_way) return ahead_.in_run_tx;
   auto s = PQtransactionStatus(conn_);
   return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }

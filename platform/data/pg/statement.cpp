@@ -174,10 +174,9 @@ class ServerStmt final : public Stmt {
   }
 
  private:
-  // The rows of the query through a cursor of its own. Declared outside any
-  // transaction and held, the cursor's rows stay what they were when it was
-  // declared, whatever the run commits or rolls back meanwhile, as a result
-  // read whole would.
+  // The rows of the query through a cursor of its own, which the server
+  // holds: its rows stay what they were when it was declared, whatever the
+  // run commits or rolls back meanwhile, as a result read whole would.
   bool Declare(Status& status) {
     std::vector<const char*> values(values_.size());
     std::vector<int> lengths(values_.size());
@@ -185,10 +184,10 @@ class ServerStmt final : public Stmt {
       values[i] = null_[i] ? nullptr : values_[i].c_str();
       lengths[i] = static_cast<int>(values_[i].size());
     }
-    std::string name = conn_.NewCursor();
-    status = conn_.Run(fmt::format("DECLARE \"{}\" NO SCROLL CURSOR WITH HOLD FOR {}", name, sql_), nullptr,
-                       static_cast<int>(values_.size()), values.data(), lengths.data(), formats_.data(), result_);
     result_ = Result();
+    std::string name;
+    status = conn_.DeclareCursor(sql_, static_cast<int>(values_.size()), values.data(), lengths.data(),
+                                 formats_.data(), name);
     if (!status.ok()) return false;
     cursor_ = std::move(name);
     drained_ = false;
@@ -199,19 +198,23 @@ class ServerStmt final : public Stmt {
     return true;
   }
 
-  // The cursor's next batch; its first sizes the ones after it by the width
-  // of its rows.
+  // The cursor's next batch, and the one after it asked for at once. The
+  // batches grow from a small first one, so that the first rows come soon,
+  // to as many as the first one's width allows.
   bool Fetch(Status& status) {
-    const std::string fetch = fmt::format("FETCH {} FROM \"{}\"", wanted_, cursor_);
-    status = conn_.Run(fetch, nullptr, 0, nullptr, nullptr, nullptr, result_);
+    status = conn_.Fetch(cursor_, wanted_, result_);
     if (!status.ok()) {
       Reset();
       return false;
     }
     Took();
     drained_ = rows_ < wanted_;
-    if (kinds_.empty() || rows_ == 0) return true;
-    wanted_ = std::clamp(kBatchValues / static_cast<int>(kinds_.size()), kFirstBatch, kLargestBatch);
+    if (drained_) return true;
+    const int largest = kinds_.empty() ? kFirstBatch
+                                       : std::clamp(kBatchValues / static_cast<int>(kinds_.size()), kFirstBatch,
+                                                    kLargestBatch);
+    wanted_ = std::min(largest, wanted_ * kGrowth);
+    conn_.FetchAhead(cursor_, wanted_);
     return true;
   }
 
@@ -229,6 +232,7 @@ class ServerStmt final : public Stmt {
   static constexpr int kFirstBatch = 1000;
   static constexpr int kBatchValues = 250000;
   static constexpr int kLargestBatch = 25000;
+  static constexpr int kGrowth = 4;
 
   void Grow(int n) {
     if (static_cast<int>(values_.size()) >= n) return;

@@ -1,6 +1,7 @@
 // The PostgreSQL driver: connecting, the schema's tables, values both ways
 // and the order of every kind of key, against the embedded database.
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -425,6 +426,117 @@ TEST_F(PgOrderTest, AWholeScanReadsInBatchesWhateverTheRunDoesMeanwhile) {
   n = 0;
   while (again.Next()) ++n;
   EXPECT_EQ(n, kRows - 1);
+}
+
+// A cursor's rows come in order, a batch asked for ahead reaches its own
+// cursor, and whatever the run does between two batches happens as it would
+// without the cursor: a write outside a transaction is every client's at
+// once, and the run's transactions are its own.
+TEST_F(PgTest, ACursorReadsOnWhateverTheConnectionDoesBetweenItsBatches) {
+  ASSERT_TRUE(conn_->Exec("CREATE TABLE w (i INT)").ok());
+  Status st;
+  auto other = Connection::Open(url_, st);
+  ASSERT_TRUE(other) << st.message;
+  auto count_w = [&] {
+    Result r;
+    EXPECT_TRUE(other->Query("SELECT count(*) FROM w", {}, r).ok());
+    return r.Rows() ? std::string(r.Text(0, 0)) : std::string();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}},
+      {"a read", [&] {
+         Result r;
+         ASSERT_TRUE(conn_->Query("SELECT 41 + 1", {}, r).ok());
+         EXPECT_EQ(r.Text(0, 0), "42");
+       }},
+      {"a write outside a transaction", [&] {
+         ASSERT_TRUE(conn_->Exec("INSERT INTO w VALUES (1)").ok());
+         EXPECT_FALSE(conn_->InTransaction());
+         EXPECT_EQ(count_w(), "1");  // committed, not held by the cursor's transaction
+         ASSERT_TRUE(conn_->Exec("DELETE FROM w").ok());
+       }},
+      {"a transaction rolled back", [&] {
+         ASSERT_TRUE(conn_->Begin().ok());
+         EXPECT_TRUE(conn_->InTransaction());
+         ASSERT_TRUE(conn_->Exec("INSERT INTO w VALUES (2)").ok());
+         ASSERT_TRUE(conn_->Rollback().ok());
+         EXPECT_EQ(count_w(), "0");
+       }},
+      {"another cursor read whole", [&] {
+         std::string inner;
+         ASSERT_TRUE(conn_->DeclareCursor("SELECT -i FROM generate_series(1, 5) i", 0, nullptr, nullptr, nullptr, inner)
+                         .ok());
+         Result r;
+         ASSERT_TRUE(conn_->Fetch(inner, 10, r).ok());
+         ASSERT_EQ(r.Rows(), 5);
+         EXPECT_EQ(r.Text(4, 0), "-5");
+         conn_->CloseCursor(inner);
+       }},
+  };
+  for (const auto& c : cases) {
+    std::string cursor;
+    ASSERT_TRUE(
+        conn_->DeclareCursor("SELECT i FROM generate_series(1, 3000) i", 0, nullptr, nullptr, nullptr, cursor).ok());
+    EXPECT_FALSE(conn_->InTransaction()) << c.what;
+    EXPECT_FALSE(conn_->Commit().ok()) << c.what;  // nothing of the run's to commit
+    int next = 1;
+    for (int batch = 0; batch < 4; ++batch) {
+      Result r;
+      st = conn_->Fetch(cursor, 1000, r);
+      ASSERT_TRUE(st.ok()) << c.what << ": " << st.message;
+      for (int i = 0; i < r.Rows(); ++i, ++next) ASSERT_EQ(r.Text(i, 0), std::to_string(next)) << c.what;
+      if (batch == 0) {
+        conn_->FetchAhead(cursor, 1000);
+        c.between();
+      }
+    }
+    EXPECT_EQ(next, 3001) << c.what;
+    conn_->CloseCursor(cursor);
+    EXPECT_FALSE(conn_->InTransaction()) << c.what;
+  }
+  Result open;
+  ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_cursors WHERE name <> ''", {}, open).ok());
+  EXPECT_EQ(open.Text(0, 0), "0");
+  EXPECT_EQ(count_w(), "0");
+}
+
+// A row the server cannot make partway through a cursor ends the cursor with
+// the server's reason, wherever the run meets it (the batch asked for ahead,
+// or the rest of the rows kept when the run's next command comes), and the
+// connection takes the run's next commands as before.
+TEST_F(PgTest, ACursorThatFailsPartwaySaysWhyAndTheConnectionGoesOn) {
+  enum class Then { Fetch, AheadThenRead, ReadThenFetch };
+  for (Then then : {Then::Fetch, Then::AheadThenRead, Then::ReadThenFetch}) {
+    std::string cursor;
+    ASSERT_TRUE(conn_->DeclareCursor("SELECT 1 / (i - 1500) FROM generate_series(1, 3000) i", 0, nullptr, nullptr,
+                                     nullptr, cursor)
+                    .ok());
+    Result r;
+    ASSERT_TRUE(conn_->Fetch(cursor, 1000, r).ok());
+    EXPECT_EQ(r.Rows(), 1000);
+    if (then == Then::AheadThenRead) conn_->FetchAhead(cursor, 1000);
+    if (then != Then::Fetch) {
+      Result q;
+      Status read = conn_->Query("SELECT 7", {}, q);
+      ASSERT_TRUE(read.ok()) << read.message;
+      EXPECT_EQ(q.Text(0, 0), "7");
+    }
+    Status st = conn_->Fetch(cursor, 1000, r);
+    EXPECT_FALSE(st.ok());
+    EXPECT_NE(st.message.find("division by zero"), std::string::npos) << st.message;
+    conn_->CloseCursor(cursor);
+    EXPECT_FALSE(conn_->InTransaction());
+    Result q;
+    Status after = conn_->Query("SELECT 8", {}, q);
+    ASSERT_TRUE(after.ok()) << after.message;
+    EXPECT_EQ(q.Text(0, 0), "8");
+    ASSERT_TRUE(conn_->Begin().ok());
+    ASSERT_TRUE(conn_->Commit().ok());
+  }
 }
 
 TEST_F(PgOrderTest, ServerNumbersNewRowsPastCopiedOnesAndKeepsUniqueKeys) {
