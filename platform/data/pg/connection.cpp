@@ -420,7 +420,8 @@ Status Connection::DeclareCursor(const std::string& sql, int n, const char* cons
 Status Connection::Fetch(const std::string& cursor, int rows, Result& out) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
   if (const auto f = failed_cursors_.find(cursor); f != failed_cursors_.end()) return f->second;
-  if (ahead_.cursor == cursor && ahead_.rows == rows) {
+  // Rows asked for ahead are the cursor's next, however many this asks for.
+  if (ahead_.cursor == cursor) {
     TakeAhead();
     out = std::move(ahead_.result);
     ahead_ = {};
@@ -444,7 +445,6 @@ void Connection::FetchAhead(const std::string& cursor, int rows) {
                          nullptr, nullptr, 0))
     return;  // the Fetch asks again, and says why it could not
   ahead_.cursor = cursor;
-  ahead_.rows = rows;
   ahead_.on_the_way = true;
   ahead_.in_run_tx = in_run_tx;
 }

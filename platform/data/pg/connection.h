@@ -95,7 +95,7 @@ class Connection {
                        const int* formats, std::string& name, int first_rows = 0, Result* first = nullptr);
   // A cursor's next `rows` rows.
   Status Fetch(const std::string& cursor, int rows, Result& out);
-  // Asks for a cursor's next `rows` rows now, for its next Fetch of as many:
+  // Asks for a cursor's next `rows` rows now, for its next Fetch:
   // the server reads and sends them while the run works through the rows it
   // has. Any other command takes them in first and keeps them for the Fetch.
   void FetchAhead(const std::string& cursor, int rows);
@@ -169,12 +169,11 @@ class Connection {
   std::vector<std::string> own_cursors_;
   // Cursors whose transaction failed, with what their next Fetch answers.
   std::unordered_map<std::string, Status> failed_cursors_;
-  // The rows asked for ahead: for which cursor (empty once it is closed) and
-  // how many, whether the answer is still on its way, and whether the run's
+  // The rows asked for ahead: for which cursor (empty once it is closed),
+  // whether the answer is still on its way, and whether the run's
   // transaction was open when they were asked for.
   struct Ahead {
     std::string cursor;
-    int rows = 0;
     bool on_the_way = false;
     bool in_run_tx = false;
     Result result;

@@ -609,6 +609,24 @@ TEST_F(PgTest, ACursorDeclaredWithItsFirstRowsSaysAtOnceWhyItCannot) {
   }
 }
 
+// Rows asked for ahead are the cursor's next whatever its next fetch asks
+// for: none is skipped.
+TEST_F(PgTest, RowsAskedForAheadAreTheNextFetchsWhateverItAsks) {
+  std::string cursor;
+  ASSERT_TRUE(
+      conn_->DeclareCursor("SELECT i FROM generate_series(1, 3000) i", 0, nullptr, nullptr, nullptr, cursor).ok());
+  Result r;
+  ASSERT_TRUE(conn_->Fetch(cursor, 1000, r).ok());
+  conn_->FetchAhead(cursor, 500);
+  ASSERT_TRUE(conn_->Fetch(cursor, 1000, r).ok());
+  ASSERT_EQ(r.Rows(), 500);
+  EXPECT_EQ(r.Text(0, 0), "1001");
+  ASSERT_TRUE(conn_->Fetch(cursor, 1000, r).ok());
+  ASSERT_EQ(r.Rows(), 1000);
+  EXPECT_EQ(r.Text(0, 0), "1501");
+  conn_->CloseCursor(cursor);
+}
+
 // A row the server cannot make partway through a cursor ends the cursor with
 // the server's reason, wherever the run meets it (the batch asked for ahead,
 // or the rest of the rows kept when the run's next command comes), and the
