@@ -46,6 +46,11 @@ Decimal TallyValue(const Value& v) {
     if (auto grouped = GroupedDecimal(v.ToString())) return *grouped;
   return v.ToDecimal();
 }
+// The same of a field: a decimal field's figure straight from its bytes.
+Decimal TallyValue(const FieldRef& ref) {
+  if (ref.kind == Kind::Decimal || ref.kind == Kind::PDecimal) return ref.GetDecimal();
+  return TallyValue(ref.Get());
+}
 // A string control's text straight from its text field, when a string
 // picture (or none) is all that formats it: the field's bytes, cut to the
 // picture's width. The blanks a picture pads with are clipped before
@@ -374,7 +379,8 @@ void PrintEngine::Tally(const Control& band) {
   for (const auto& [t, total] : it->second) {
     Accumulator& a = *total;
     Decimal v;
-    if (t->ref.valid()) {
+    // A count takes no value: its field is not read.
+    if (t->ref.valid() && t->total != TotalKind::Count) {
       const FieldRef& ref = t->ref;
       std::size_t k = 0;
       while (k < read_count && !(reads[k].ref.addr == ref.addr && reads[k].ref.kind == ref.kind &&
@@ -384,7 +390,7 @@ void PrintEngine::Tally(const Control& band) {
       if (k < read_count) {
         v = reads[k].value;
       } else {
-        v = TallyValue(ref.Get());
+        v = TallyValue(ref);
         if (read_count < reads.size()) reads[read_count++] = Read{ref, v};
       }
     }

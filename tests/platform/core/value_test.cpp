@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/datetime.h"
 #include "platform/core/fieldref.h"
@@ -115,6 +116,40 @@ TEST(FieldRef, StoresWithTheRuntimesAssignmentRules) {
   EXPECT_FALSE(none.valid());
   none.Set(Value(1));  // harmless
   EXPECT_EQ(none.Get().ToLong(), 0);
+}
+
+// A field's figure read straight from its bytes is the one its value gives,
+// whatever the field's kind and however it was stored.
+TEST(FieldRef, AFiguresDecimalIsItsValuesDecimal) {
+  struct Case {
+    Kind kind;
+    std::uint8_t places, digits;
+    std::uint32_t size;
+    Value stored;
+  };
+  const std::vector<Case> cases = {
+      {Kind::Decimal, 2, 11, 6, Value(Decimal::Parse("-1234.56"))},
+      {Kind::Decimal, 2, 11, 6, Value(Decimal::Parse("0.00"))},
+      {Kind::Decimal, 4, 0, 8, Value(Decimal::Parse("2.5000"))},
+      {Kind::Decimal, 0, 5, 3, Value(Decimal::Parse("99999"))},
+      {Kind::PDecimal, 2, 9, 5, Value(Decimal::Parse("-12.34"))},
+      {Kind::PDecimal, 6, 0, 10, Value(Decimal::Parse("100.000001"))},
+      {Kind::Long, 0, 0, 4, Value(-7)},
+      {Kind::Real, 0, 0, 8, Value(2.25)},
+      {Kind::String, 0, 0, 8, Value("12.5abc")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.ToString());
+    std::array<unsigned char, 16> buf{};
+    FieldRef f{buf.data(), c.kind, c.places, c.digits, c.size};
+    f.Set(c.stored);
+    EXPECT_EQ(f.GetDecimal().ToString(), f.Get().ToDecimal().ToString());
+    EXPECT_TRUE(f.GetDecimal() == f.Get().ToDecimal());
+  }
+  // A damaged nibble reads as 0 both ways.
+  std::array<unsigned char, 6> bad = {0x00, 0x1F, 0x23, 0x45, 0x67, 0x89};
+  FieldRef d{bad.data(), Kind::Decimal, 2, 11, 6};
+  EXPECT_EQ(d.GetDecimal().ToString(), d.Get().ToDecimal().ToString());
 }
 
 TEST(GroupedDecimal, OnlyAWholeFigureWithItsThousandsGroupedIsRead) {
