@@ -35,7 +35,7 @@ constexpr double kFarTwips = 1 << 24;
 
 std::int32_t Saturated(double twips) {
   if (std::isnan(twips)) return 0;
-  return static_cast<std::int32_t>(std::lround(std::clamp(twips, -kFarTwips, kFarTwips)));
+  return static_cast<std::int32_t>(RoundHalfAway(std::clamp(twips, -kFarTwips, kFarTwips)));
 }
 
 // What a total adds for a field's value. A text field often holds a figure a
@@ -755,7 +755,7 @@ void PrintEngine::DrawString(Align align, const Resolved& f, std::int32_t x, std
   wmf::TextAlign a = align == Align::Right   ? wmf::TextAlign::Right
                      : align == Align::Centre ? wmf::TextAlign::Centre
                                               : wmf::TextAlign::Left;
-  wmf::Font font{f.name, -static_cast<std::int32_t>(std::lround(f.em)), f.weight, f.italic, f.underline,
+  wmf::Font font{f.name, -static_cast<std::int32_t>(RoundHalfAway(f.em)), f.weight, f.italic, f.underline,
                  f.strikeout, 0};
   wmf::Rect r{x, y, x + w, y + std::max<std::int32_t>(h, static_cast<std::int32_t>(f.face->CellHeight(f.em)))};
   writer_.Text(rx, y, text, font, f.colour, a, clip ? &r : nullptr);

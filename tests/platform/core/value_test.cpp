@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/core/datetime.h"
@@ -171,6 +173,38 @@ TEST(GroupedDecimal, OnlyAWholeFigureWithItsThousandsGroupedIsRead) {
     const auto d = GroupedDecimal(c.text);
     ASSERT_EQ(d.has_value(), c.value != nullptr);
     if (c.value) EXPECT_EQ(DecimalToText(*d), c.value);
+  }
+}
+
+// Positions are rounded as the library rounds them: halves away from zero,
+// the last bit below a half staying below, far values and NaN as it gives.
+TEST(RoundHalfAway, IsTheLibrarysRounding) {
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.5,
+                                -0.5,
+                                1.5,
+                                2.5,
+                                -2.5,
+                                0.49999999999999994,
+                                -0.49999999999999994,
+                                1.4999999999999998,
+                                4503599627370495.5,
+                                -4503599627370495.5,
+                                4503599627370496.0,
+                                9007199254740993.0,
+                                -1e18,
+                                1e300,
+                                std::numeric_limits<double>::quiet_NaN(),
+                                12345.675 * 100.0,
+                                -0.125 * 100.0,
+                                1440.0 * 2.5 / 1.44};
+  // Page positions and PDF numbers as they come: fractions of every size.
+  for (int i = -2000; i <= 2000; ++i) values.push_back(i * 0.0625 + i * 1e-9);
+  for (int i = 0; i < 2000; ++i) values.push_back(std::ldexp(1.0 + i / 2000.0, i % 60) * (i % 2 ? -1 : 1));
+  for (double v : values) {
+    SCOPED_TRACE(v);
+    EXPECT_EQ(RoundHalfAway(v), std::llround(v));
   }
 }
 
