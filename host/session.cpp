@@ -289,11 +289,14 @@ bool Session::Prepare(std::string& error) {
   settings_.Init(Clip(dict::GLO::WindowINIFile.view()), 0, 0);
 
   const fs::path db = DatabaseFile(dir);
+  std::shared_ptr<data::Database> server;
   if (data::pg::IsServerUrl(db.string())) {
     // A server is reached once here, so that a refused login, an unreachable
-    // server or a missing database stops the run before anything is written.
+    // server or a missing database stops the run before anything is written;
+    // the run then goes on on this connection.
     data::Status st;
-    if (!data::Database::Connect(db.string(), data::Database::Mode::OpenExisting, st)) {
+    server = data::Database::Connect(db.string(), data::Database::Mode::OpenExisting, st);
+    if (!server) {
       error = st.message;
       return false;
     }
@@ -316,6 +319,7 @@ bool Session::Prepare(std::string& error) {
     }
   }
   dict::SetDatabasePath(db);
+  dict::AdoptThreadDatabase(std::move(server));
   // Settings files are the data folder's, wherever the database is.
   dict::SetDataFolder(dir);
   // What no output of the library may replace, nor a mail attach: the files

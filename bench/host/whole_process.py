@@ -2,11 +2,13 @@
 """Whole-process figures: what a user or the main program waits for, start to exit, start-up counted.
 
     python3 bench/host/whole_process.py build/bin/tolvan [--runs 5] [--cpus 0,1] [--only NAME,...] [--no-server]
+                                                         [--load N]
 
 Each case runs as its own process beside a yardstick run the same way (pinned with taskset to the same cores,
 alternating with it so that both meet the same load), and reports the median wall time of the runs and the
 largest peak resident size. The cases' data folders are made in a scratch folder and removed at the end, with
-every PDF written:
+every PDF written. With --load N each case is measured a second time while N busy processes of other work share
+its cores, and both sides' slowdowns (loaded against quiet) are printed beside each other:
 
   list        `tolvan list` against python3 importing sqlite3 and zlib
   labour      the labour list of the demo database to PDF against labour_reportlab_db.py on the same database
@@ -44,6 +46,39 @@ def timed(cmd, cpus):
         sys.exit(f'{" ".join(cmd)} failed ({proc.returncode}): {" ".join(err[-3:])}')
     peak = next((int(line.split()[1]) for line in reversed(err) if line.startswith('peak-kib ')), 0)
     return wall, peak / 1024.0
+
+
+class Load:
+    """`count` processes of other work, busy on the same cores as the runs measured, for as long as it is held."""
+
+    def __init__(self, count, cpus):
+        self.count, self.cpus, self.procs = count, cpus, []
+
+    def __enter__(self):
+        # Each one spins and touches memory, as a compiler or a second report would.
+        work = 'b = bytearray(1 << 24)\nwhile True:\n    for i in range(0, len(b), 4096): b[i] = (b[i] + 1) & 255\n'
+        self.procs = [subprocess.Popen(['taskset', '-c', self.cpus, PY, '-c', work]) for _ in range(self.count)]
+        time.sleep(0.2)
+        return self
+
+    def __exit__(self, *_):
+        for p in self.procs:
+            p.kill()
+            p.wait()
+
+
+def measure(cmd, ycmd, clear, runs, cpus):
+    """Medians of the wall times and the largest peaks of `runs` runs of ours alternating with the yardstick."""
+    ours, theirs = [], []
+    for _ in range(runs):
+        ours.append(timed(cmd, cpus))
+        if clear:
+            clear()
+        theirs.append(timed(ycmd, cpus))
+        if clear:
+            clear()
+    return (statistics.median(w for w, _ in ours), max(m for _, m in ours),
+            statistics.median(w for w, _ in theirs), max(m for _, m in theirs))
 
 
 def demo(tolvan, folder, *extra):
@@ -174,6 +209,7 @@ def main():
     ap.add_argument('--only', help='the cases to run, by name (list, labour, labour100k, quote, quotes1000, server)')
     ap.add_argument('--no-server', action='store_true')
     ap.add_argument('--yardsticks', default=YARDSTICKS)
+    ap.add_argument('--load', type=int, default=0, help='also measure each case beside N busy processes')
     a = ap.parse_args()
     tolvan = os.path.abspath(a.tolvan)
     only = set(a.only.split(',')) if a.only else None
@@ -253,20 +289,19 @@ def main():
         print(f'pinned to cores {a.cpus}, median of {a.runs}; load average at the start: '
               f'{" ".join(f"{x:.1f}" for x in os.getloadavg())}')
         print(f'{"work":36} {"s":>7} {"MiB":>6}   {"yardstick":36} {"s":>7} {"MiB":>6}  ratio')
+        loaded = []
         for _, name, cmd, yname, ycmd, clear in cases:
-            ours, theirs = [], []
-            for _ in range(a.runs):
-                ours.append(timed(cmd, a.cpus))
-                if clear:
-                    clear()
-                theirs.append(timed(ycmd, a.cpus))
-                if clear:
-                    clear()
-            o = statistics.median(w for w, _ in ours)
-            t = statistics.median(w for w, _ in theirs)
-            om = max(m for _, m in ours)
-            tm = max(m for _, m in theirs)
+            o, om, t, tm = measure(cmd, ycmd, clear, a.runs, a.cpus)
             print(f'{name:36} {o:7.3f} {om:6.1f}   {yname:36} {t:7.3f} {tm:6.1f}  {o / t:5.2f}', flush=True)
+            if a.load:
+                with Load(a.load, a.cpus):
+                    lo, _, lt, _ = measure(cmd, ycmd, clear, a.runs, a.cpus)
+                loaded.append((name, lo, lt, lo / o, lt / t))
+        if loaded:
+            print(f'beside {a.load} busy processes on the same cores:')
+            print(f'{"work":36} {"s":>7} {"slower":>7}   {"yardstick s":>11} {"slower":>7}')
+            for name, lo, lt, ls, ys in loaded:
+                print(f'{name:36} {lo:7.3f} {ls:6.2f}x   {lt:11.3f} {ys:6.2f}x', flush=True)
         if server_note:
             print(server_note)
         print(f'load average at the end: {" ".join(f"{x:.1f}" for x in os.getloadavg())}')

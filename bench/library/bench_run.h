@@ -33,6 +33,8 @@
 #include "platform/designer/runtime.h"
 #include "platform/designer/store.h"
 #include "platform/gen/report_generator.h"
+#include "platform/ui/script.h"
+#include "platform/ui/session.h"
 
 namespace tv::bench {
 
@@ -224,6 +226,37 @@ struct RunDatabase {
   RunDatabase(const RunDatabase&) = delete;
   RunDatabase& operator=(const RunDatabase&) = delete;
 };
+
+// A listing's timed runs to its PDF over `data`, each printing `lines`
+// lines: `answers` fill in its window, then the previewer saves the pages as
+// the PDF and closes; `run` calls the listing. A run that leaves no PDF ends
+// the benchmark with `failure`. Reported: the lines per second (by wall and
+// process time, and as `rate`), the peak memory of the runs and the PDF's
+// size. Answers the clock, for the yardstick.
+inline RunClock TimeListingToPdf(benchmark::State& state, const RunDatabase& data, double lines,
+                                 const std::string& answers, const std::function<void()>& run,
+                                 const std::string& failure, const std::string& rate = "records_per_s") {
+  const auto& pdf = data.output;
+  ResetPeak();
+  RunClock clock;
+  for (auto _ : state) {
+    clock.Start();
+    std::string error;
+    auto script = tv::ui::Script::Parse(
+        answers + "choose RPM_REPORTPREVIEW \"save PDF\"\nchoose RPM_REPORTPREVIEW close\n", &error);
+    tv::ui::Session session(std::move(*script));
+    tv::ui::Session::Scope scope(session);
+    run();
+    if (tv::dictionary::GlobalResponse != 1 || !std::filesystem::exists(pdf)) state.SkipWithError(failure.c_str());
+    clock.Stop();
+  }
+  clock.Report(state, lines);
+  state.counters[rate] = benchmark::Counter(lines, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["peak_MiB"] = PeakMiB();
+  if (std::filesystem::exists(pdf))
+    state.counters["pdf_KiB"] = static_cast<double>(std::filesystem::file_size(pdf)) / 1024.0;
+  return clock;
+}
 
 // A main's end for benchmarks it registered itself.
 inline int RunRegistered(int argc, char** argv) {

@@ -111,27 +111,12 @@ void BM_CentreAnalysisToPdf(benchmark::State& state) {
     state.SkipWithError("the benchmark database could not be built");
     return;
   }
-  const auto& pdf = data.output;
   const double lines = static_cast<double>(kCentres) * entries;
-  tv::bench::ResetPeak();
-  tv::bench::RunClock clock;
-  for (auto _ : state) {
-    clock.Start();
-    std::string error;
-    auto script = tv::ui::Script::Parse(
-        "window *\npress 11\nchoose SELECTDATE 2025-03-01\npress 13\nchoose SELECTDATE 2025-03-31\n"
-        "press \"&Print\"\nchoose RPM_REPORTPREVIEW \"save PDF\"\nchoose RPM_REPORTPREVIEW close\n",
-        &error);
-    tv::ui::Session session(std::move(*script));
-    tv::ui::Session::Scope scope(session);
-    tv::lib::PrintCentreAnalysis();
-    if (dict::GlobalResponse != 1 || !std::filesystem::exists(pdf))
-      state.SkipWithError("the analysis did not write its PDF");
-    clock.Stop();
-  }
-  clock.Report(state, static_cast<std::int64_t>(lines));
-  state.counters["lines_per_s"] = benchmark::Counter(lines, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["peak_MiB"] = tv::bench::PeakMiB();
+  const tv::bench::RunClock clock = tv::bench::TimeListingToPdf(
+      state, data, lines,
+      "window *\npress 11\nchoose SELECTDATE 2025-03-01\npress 13\nchoose SELECTDATE 2025-03-31\n"
+      "press \"&Print\"\n",
+      [] { tv::lib::PrintCentreAnalysis(); }, "the analysis did not write its PDF", "lines_per_s");
 
   tv::bench::CompareWithLabourList(state, data, lines, clock.WallSeconds(), entries);
 }

@@ -72,29 +72,8 @@ void BM_LabourEnquiryToPdf(benchmark::State& state) {
     state.SkipWithError("the benchmark database could not be built");
     return;
   }
-  const auto& pdf = data.output;
-  tv::bench::ResetPeak();
-  tv::bench::RunClock clock;
-  for (auto _ : state) {
-    clock.Start();
-    std::string error;
-    auto script = tv::ui::Script::Parse(
-        "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npress Print\n"
-        "choose RPM_REPORTPREVIEW \"save PDF\"\nchoose RPM_REPORTPREVIEW close\n",
-        &error);
-    tv::ui::Session session(std::move(*script));
-    tv::ui::Session::Scope scope(session);
-    tv::lib::PrintLabourEnquiry();
-    if (dict::GlobalResponse != 1 || !std::filesystem::exists(pdf))
-      state.SkipWithError("the labour enquiry did not write its PDF");
-    clock.Stop();
-  }
-  clock.Report(state, rows);
-  state.counters["records_per_s"] =
-      benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["peak_MiB"] = tv::bench::PeakMiB();
-  if (std::filesystem::exists(pdf))
-    state.counters["pdf_KiB"] = static_cast<double>(std::filesystem::file_size(pdf)) / 1024.0;
+  tv::bench::TimeListingToPdf(state, data, rows, "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npress Print\n",
+                              [] { tv::lib::PrintLabourEnquiry(); }, "the labour enquiry did not write its PDF");
 }
 
 }  // namespace

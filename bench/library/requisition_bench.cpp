@@ -76,30 +76,11 @@ void BM_RequisitionToPdf(benchmark::State& state) {
     state.SkipWithError("the benchmark database could not be built");
     return;
   }
-  const auto& pdf = data.output;
-  tv::bench::ResetPeak();
-  tv::bench::RunClock clock;
-  for (auto _ : state) {
-    clock.Start();
-    std::string error;
-    auto script = tv::ui::Script::Parse(
-        "window *\npress 11\nchoose SELECTDATE 2025-03-01\npress 13\nchoose SELECTDATE 2025-03-31\n"
-        "press 15\nchoose SELECTDATE 2025-12-31\npick 22 3\npress \"&Print\"\n"
-        "choose RPM_REPORTPREVIEW \"save PDF\"\nchoose RPM_REPORTPREVIEW close\n",
-        &error);
-    tv::ui::Session session(std::move(*script));
-    tv::ui::Session::Scope scope(session);
-    tv::lib::PrintRequisition();
-    if (dict::GlobalResponse != 1 || !std::filesystem::exists(pdf))
-      state.SkipWithError("the requisition did not write its PDF");
-    clock.Stop();
-  }
-  clock.Report(state, rows);
-  state.counters["records_per_s"] =
-      benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["peak_MiB"] = tv::bench::PeakMiB();
-  if (std::filesystem::exists(pdf))
-    state.counters["pdf_KiB"] = static_cast<double>(std::filesystem::file_size(pdf)) / 1024.0;
+  const tv::bench::RunClock clock = tv::bench::TimeListingToPdf(
+      state, data, rows,
+      "window *\npress 11\nchoose SELECTDATE 2025-03-01\npress 13\nchoose SELECTDATE 2025-03-31\n"
+      "press 15\nchoose SELECTDATE 2025-12-31\npick 22 3\npress \"&Print\"\n",
+      [] { tv::lib::PrintRequisition(); }, "the requisition did not write its PDF");
 
   tv::bench::CompareWithLabourList(state, data, rows, clock.WallSeconds(), rows);
 }

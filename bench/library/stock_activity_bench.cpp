@@ -117,30 +117,12 @@ void BM_StockActivityToPdf(benchmark::State& state) {
     state.SkipWithError("the benchmark database could not be built");
     return;
   }
-  const auto& pdf = data.output;
-  tv::bench::ResetPeak();
-  tv::bench::RunClock clock;
-  for (auto _ : state) {
-    clock.Start();
-    std::string error;
-    // "Supplier" is the second sort; choosing it ticks the subtotals.
-    auto script = tv::ui::Script::Parse(
-        "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 2\ncheck LOC:Subtotal\n"
-        "press \"&Print\"\nchoose RPM_REPORTPREVIEW \"save PDF\"\nchoose RPM_REPORTPREVIEW close\n",
-        &error);
-    tv::ui::Session session(std::move(*script));
-    tv::ui::Session::Scope scope(session);
-    tv::lib::PrintStockActivity();
-    if (dict::GlobalResponse != 1 || !std::filesystem::exists(pdf))
-      state.SkipWithError("the stock activity report did not write its PDF");
-    clock.Stop();
-  }
-  clock.Report(state, rows);
-  state.counters["records_per_s"] =
-      benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["peak_MiB"] = tv::bench::PeakMiB();
-  if (std::filesystem::exists(pdf))
-    state.counters["pdf_KiB"] = static_cast<double>(std::filesystem::file_size(pdf)) / 1024.0;
+  // "Supplier" is the second sort; choosing it ticks the subtotals.
+  const tv::bench::RunClock clock = tv::bench::TimeListingToPdf(
+      state, data, rows,
+      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 2\ncheck LOC:Subtotal\n"
+      "press \"&Print\"\n",
+      [] { tv::lib::PrintStockActivity(); }, "the stock activity report did not write its PDF");
 
   tv::bench::CompareWithLabourList(state, data, rows, clock.WallSeconds(), rows, clock.CpuSeconds());
 }

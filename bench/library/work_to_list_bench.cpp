@@ -78,27 +78,8 @@ void BM_WorkToListToPdf(benchmark::State& state) {
     state.SkipWithError("the benchmark database could not be built");
     return;
   }
-  const auto& pdf = data.output;
-  tv::bench::ResetPeak();
-  tv::bench::RunClock clock;
-  for (auto _ : state) {
-    clock.Start();
-    std::string error;
-    auto script = tv::ui::Script::Parse("choose RPM_REPORTPREVIEW \"save PDF\"\nchoose RPM_REPORTPREVIEW close\n",
-                                        &error);
-    tv::ui::Session session(std::move(*script));
-    tv::ui::Session::Scope scope(session);
-    tv::lib::PrintWorkToList();
-    if (dict::GlobalResponse != 1 || !std::filesystem::exists(pdf))
-      state.SkipWithError("the work-to list did not write its PDF");
-    clock.Stop();
-  }
-  clock.Report(state, rows);
-  state.counters["records_per_s"] =
-      benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["peak_MiB"] = tv::bench::PeakMiB();
-  if (std::filesystem::exists(pdf))
-    state.counters["pdf_KiB"] = static_cast<double>(std::filesystem::file_size(pdf)) / 1024.0;
+  tv::bench::TimeListingToPdf(state, data, rows, "", [] { tv::lib::PrintWorkToList(); },
+                              "the work-to list did not write its PDF");
 }
 
 }  // namespace

@@ -414,9 +414,9 @@ void DocumentFrame::GrowWithText(std::initializer_list<std::string_view> uses) {
 }
 
 void DocumentFrame::AssignDocumentTabs(std::string_view kind, std::int32_t record_id, std::string_view title,
-                                       std::int32_t job_type_id) {
+                                       std::int32_t job_type_id, DocumentTabsLayout layout) {
   // A long tab text wraps: its row grows rather than running into the next.
-  GrowWithText({tabs_.values_control, tabs_.prompts_control});
+  if (layout.grows) GrowWithText({tabs_.values_control, tabs_.prompts_control});
   AssignRecordTabs({.caller = spec_.procedure,
                     .kind = kind,
                     .record_id = record_id,
@@ -426,7 +426,13 @@ void DocumentFrame::AssignDocumentTabs(std::string_view kind, std::int32_t recor
                     .values_control = tabs_.values_control,
                     .prompts = &tabs_.prompts,
                     .prompts_control = tabs_.prompts_control,
-                    .line_count = [this](std::int32_t control) { return LineCount(control); }});
+                    .line_count = [this](std::int32_t control) { return LineCount(control); },
+                    .blank_line = layout.blank_line,
+                    .document_mode = !layout.works});
+}
+
+void DocumentFrame::AssignOrderTabs(DocumentTabsLayout layout) {
+  AssignDocumentTabs("ORD", dict::ORD.OrderID, Clip(dict::ORD.Title.view()), dict::ORD.JobTypeID, layout);
 }
 
 void DocumentFrame::TakeNoRecordsStep() {

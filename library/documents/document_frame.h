@@ -227,6 +227,14 @@ struct DocumentTexts {
   bool prepares_mail = true;
 };
 
+// How a kind lays a record's specification tabs out where it departs from
+// the usual.
+struct DocumentTabsLayout {
+  bool works = false;      // the works' selection of tabs, not the document's
+  bool blank_line = true;  // a blank line between tabs
+  bool grows = true;       // the columns grow with their text
+};
+
 class DocumentFrame : public ReportFrame {
  public:
   DocumentFrame(DocumentSpec spec, const OutputRequest& request);
@@ -346,7 +354,9 @@ class DocumentFrame : public ReportFrame {
     special_names_.push_back({"LOC:TABPROMPTS", &tabs_.prompts_control});
   }
   void AssignDocumentTabs(std::string_view kind, std::int32_t record_id, std::string_view title,
-                          std::int32_t job_type_id);
+                          std::int32_t job_type_id, DocumentTabsLayout layout = {});
+  // The same for the job in the ORD buffer.
+  void AssignOrderTabs(DocumentTabsLayout layout = {});
   // The document's own file (the stamp's, the id's).
   classlib::FileManager* DocumentFile() const;
   // The current document's record id.

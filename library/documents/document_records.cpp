@@ -175,4 +175,9 @@ std::string ImagePathUnder(std::string_view sub, std::string_view name) {
   return os::JoinPath(os::JoinPath(Clip(dict::GLO::NONTHREADED.ImagesFolder.view()), sub), file);
 }
 
+void JobPicturesUnderImages() {
+  dict::ORD.ImageFile = ImagePathUnder("orders", dict::ORD.ImageFile.view());
+  dict::ORD.ProofFile = ImagePathUnder("proofs", dict::ORD.ProofFile.view());
+}
+
 }  // namespace tv::lib

@@ -99,5 +99,8 @@ std::string RecipientAddress(Addressee to, std::string_view method);
 // that is already a full path stays as it is, any other lies in `sub` of the
 // session's images folder.
 std::string ImagePathUnder(std::string_view sub, std::string_view name);
+// The job's picture and proof in the ORD buffer as such paths, under
+// "orders" and "proofs".
+void JobPicturesUnderImages();
 
 }  // namespace tv::lib

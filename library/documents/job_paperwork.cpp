@@ -28,12 +28,8 @@ JobPaperwork::JobPaperwork(DocumentSpec spec, const OutputRequest& request, Swit
 
 void JobPaperwork::FetchJobRecords() {
   const auto& o = dict::ORD;
-  FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", o.ClientID, dict::CLI_ClientIDKey);
-  FetchOrClear(dict::Access::CONTACT, "CON:ContactID", o.ContactID, dict::CON_ContactIDKey);
-  FetchOrClear(dict::Access::QUOTES, "QTE:QuoteID", o.QuoteID, dict::QTE_QuoteIDKey);
+  FetchJobParties();
   FetchOrClear(dict::Access::PROJECTS, "PRJ:ProjectID", o.ProjectID, dict::PRJ_ProjectIDKey);
-  FetchOrClear(dict::Access::OFFICE, "OFF:OfficeID", o.OfficeID, dict::OFF_OfficeIDKey);
-  FetchOrClear(dict::Access::OFFICEALIAS, "OFFA:OfficeID", o.DOfficeID, dict::OFFA_OfficeIDKey);
   dict::Access::SPECTEXT.Clear();
   dict::SPTXT.OrderID = o.OrderID;
   if (dict::Access::SPECTEXT.TryFetch(dict::SPTXT_OrderIDKey) != tv::level::Benign) dict::Access::SPECTEXT.Clear();
@@ -52,22 +48,8 @@ void JobPaperwork::LoadPrimaryPoint() {
 }
 
 void JobPaperwork::AssignJobTabs() {
-  auto& o = dict::ORD;
-  tabs_.Clear();
-  GrowWithText({tabs_.values_control, tabs_.prompts_control});
-  AssignRecordTabs({.caller = spec_.procedure,
-                    .kind = "ORD",
-                    .record_id = o.OrderID,
-                    .title = Clip(o.Title.view()),
-                    .job_type_id = o.JobTypeID,
-                    .values = &tabs_.values,
-                    .values_control = tabs_.values_control,
-                    .prompts = &tabs_.prompts,
-                    .prompts_control = tabs_.prompts_control,
-                    .line_count = [this](std::int32_t control) { return LineCount(control); },
-                    .document_mode = false});
-  o.ImageFile = ImagePathUnder("orders", o.ImageFile.view());
-  o.ProofFile = ImagePathUnder("proofs", o.ProofFile.view());
+  AssignOrderTabs({.works = true});
+  JobPicturesUnderImages();
 }
 
 void JobPaperwork::SetImposition(std::int64_t section) {

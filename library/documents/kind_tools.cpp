@@ -104,7 +104,30 @@ bool LoadLayoutSet(std::int32_t set) {
   return have;
 }
 
+void FetchJobParties() {
+  const auto& o = dict::ORD;
+  FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", o.ClientID, dict::CLI_ClientIDKey);
+  FetchOrClear(dict::Access::CONTACT, "CON:ContactID", o.ContactID, dict::CON_ContactIDKey);
+  FetchOrClear(dict::Access::QUOTES, "QTE:QuoteID", o.QuoteID, dict::QTE_QuoteIDKey);
+  FetchOrClear(dict::Access::OFFICE, "OFF:OfficeID", o.OfficeID, dict::OFF_OfficeIDKey);
+  FetchOrClear(dict::Access::OFFICEALIAS, "OFFA:OfficeID", o.DOfficeID, dict::OFFA_OfficeIDKey);
+}
+
 std::int32_t LayoutSetDesign(std::string_view label) { return static_cast<std::int32_t>(NumberAt(label)); }
+
+std::string TermsForPayment(std::string_view payment, std::string_view prepay_terms, std::string_view cod_terms,
+                            std::string_view account_terms) {
+  const std::string kind = Upper(Trim(payment));
+  if (kind == "PREPAY") return std::string(Clip(prepay_terms));
+  if (kind == "COD") return std::string(Clip(cod_terms));
+  return std::string(Clip(account_terms));
+}
+
+void ClientTermsOrDefault() {
+  if (!Clip(dict::CLI.QuoteTerms.view()).empty()) return;
+  dict::CLI.QuoteTerms = TermsForPayment(dict::CLI.Payment.view(), dict::DEF.PrepayTerms.view(),
+                                         dict::DEF.CODTerms.view(), dict::DEF.AccountTerms.view());
+}
 
 bool LoadDocumentCurrency(std::string_view currency) {
   auto& fm = dict::Access::CURRENCY;
@@ -136,6 +159,15 @@ void AssignRecordTabs(const RecordTabs& t) {
   tabs.job_type_id = t.job_type_id != 0 || t.links_of_type_zero ? std::string_view(job_type) : std::string_view();
   tabs.line_count = t.line_count;
   AssignTabSpec(tabs);
+}
+
+void AssignEstimateTabs(RecordTabs tabs) {
+  tabs.kind = "QTE";
+  tabs.record_id = dict::QTE.QuoteID;
+  tabs.title = dict::QTE.Title.view();
+  tabs.job_type_id = dict::QTE.JobTypeID;
+  tabs.links_of_type_zero = false;
+  AssignRecordTabs(tabs);
 }
 
 std::uint8_t GateChecked(std::string_view gate_switch, std::string_view gate_flag) {

@@ -27,6 +27,10 @@ namespace tv::lib {
 // Answers whether the record is in the buffer.
 bool FetchOrClear(classlib::FileManager& fm, std::string_view id_field, std::int32_t id, classlib::KeyRef key);
 
+// The parties of the job in the ORD buffer, each by FetchOrClear: its
+// client, contact, estimate, office and delivery office (OFFICEALIAS).
+void FetchJobParties();
+
 // The owner's layout set into its buffer (one already there is not read
 // again); a set that is gone counts as none. Without a set the buffer is
 // cleared, so that no earlier owner's designs are chosen. Answers whether
@@ -36,6 +40,16 @@ bool LoadLayoutSet(std::int32_t set);
 // The design a field of the layout set names, by its label
 // ("LYT:DeliveryLayout"); 0 for none or an unknown label.
 std::int32_t LayoutSetDesign(std::string_view label);
+
+// The terms printed when a client has none of its own: by the client's
+// payment kind ("PREPAY", "COD", any other: account), any case, blanks
+// around it ignored.
+std::string TermsForPayment(std::string_view payment, std::string_view prepay_terms, std::string_view cod_terms,
+                            std::string_view account_terms);
+// The client in the CLI buffer without terms of its own gets the defaults'
+// terms for its payment kind, in the buffer only: the client record is
+// never written.
+void ClientTermsOrDefault();
 
 // The currency the document is written in, else the company's base
 // currency, into its buffer; cleared when it is not on file. Answers
@@ -65,6 +79,9 @@ struct RecordTabs {
   bool document_mode = true;
 };
 void AssignRecordTabs(const RecordTabs& tabs);
+// The tabs of the estimate in the QTE buffer (its id, title and job type,
+// none for a type of 0) into the two columns `tabs` names.
+void AssignEstimateTabs(RecordTabs tabs);
 
 // What the web portal is told of a document's checked flag: the flag
 // itself while the approval switch is on (1), else 1, as nothing waits

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "library/documents/kind_tools.h"
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/tab_spec.h"
@@ -180,27 +181,14 @@ class Analyses final : public ListingFrame {
 
  private:
   void Tabs() {
-    tab_text_ = "";
-    tab_prompts_ = "";
-    const std::string id = std::to_string(+dict::QTE.QuoteID);
-    const std::int32_t job_type_id = dict::QTE.JobTypeID;
-    const std::string job_type = job_type_id != 0 ? std::to_string(job_type_id) : std::string();
-    const std::string title(dict::QTE.Title.view());
-    TabSpecRequest tabs;
     // The works' selection of tabs: this is the estimator's paper.
-    tabs.document_mode = 0;
-    tabs.values = &tab_text_;
-    tabs.values_control = kTabTextControl;
-    tabs.prompts = &tab_prompts_;
-    tabs.prompts_control = kTabPromptsControl;
-    tabs.blank_line = 1;
-    tabs.caller = spec_.procedure;
-    tabs.title = title;
-    tabs.kind = "QTE";
-    tabs.record_id = id;
-    tabs.job_type_id = job_type;
-    tabs.line_count = [this](std::int32_t control) { return LineCount(control); };
-    AssignTabSpec(tabs);
+    AssignEstimateTabs({.caller = spec_.procedure,
+                        .values = &tab_text_,
+                        .values_control = kTabTextControl,
+                        .prompts = &tab_prompts_,
+                        .prompts_control = kTabPromptsControl,
+                        .line_count = [this](std::int32_t control) { return LineCount(control); },
+                        .document_mode = false});
   }
 
   // A material by its code; false (the buffer cleared) when there is none.

@@ -139,18 +139,20 @@ ListingSpec CommissionReportSpec() {
 
 namespace print_commission_report {
 
-class CommissionReport final : public ListingFrame {
+class CommissionReport final : public costing::RatedListing {
  public:
-  CommissionReport() : ListingFrame(CommissionReportSpec(), {}) {}
+  CommissionReport()
+      : RatedListing(CommissionReportSpec(), kMeasures,
+                     {{kProfit, kValue, "LOC:ProfitRate", "LOC:TotalProfitRate"}}) {}
 
  protected:
   void CriteriaReady() override {
-    ListingFrame::CriteriaReady();
+    RatedListing::CriteriaReady();
     OnePagePerRepBox();
   }
 
   void CriteriaButton(int field) override {
-    ListingFrame::CriteriaButton(field);
+    RatedListing::CriteriaButton(field);
     if (field == kSortList || field == kSubtotals) OnePagePerRepBox();
   }
 
@@ -176,7 +178,7 @@ class CommissionReport final : public ListingFrame {
       brk->props[report::prop::PageBefore] = Value(std::int64_t{page_per_rep ? 1 : 0});
       report_->revision++;
     }
-    groups_.Start();
+    RatedListing::BuildReport();
   }
 
   int RecordTest() override {
@@ -188,12 +190,7 @@ class CommissionReport final : public ListingFrame {
 
   void RecordStep() override {
     costing::ShowJobPrice();
-    const SortRow* sort = ChosenSort();
-    const bool grouped = sort && !sort->group_field.empty() && Local("LOC:Subtotal").Get().ToLong() != 0;
-    const std::string key = grouped ? dict::FindFieldRef(sort->group_field).Get().ToString() : std::string();
-    groups_.Take(key, {dict::ORD.SellingPrice.get(), dict::ORD.Profit.get()});
-    Local("LOC:ProfitRate").Set(Value(GroupRun::RateOf(groups_.Group(), kProfit, kValue)));
-    Local("LOC:TotalProfitRate").Set(Value(GroupRun::RateOf(groups_.Run(), kProfit, kValue)));
+    TakeMeasures({dict::ORD.SellingPrice.get(), dict::ORD.Profit.get()});
   }
 
  private:
@@ -233,7 +230,6 @@ class CommissionReport final : public ListingFrame {
   }
 
   std::set<std::string> reps_;
-  costing::RatedGroups groups_{kMeasures};
 };
 
 }  // namespace print_commission_report

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "library/documents/kind_tools.h"
 #include "library/framework/exports.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
@@ -73,26 +74,12 @@ class LibraryList final : public ListingFrame {
   }
 
   void RecordStep() override {
-    tab_text_ = "";
-    tab_prompts_ = "";
-    const std::string id = std::to_string(+dict::QTE.QuoteID);
-    const std::int32_t job_type_id = dict::QTE.JobTypeID;
-    const std::string job_type = job_type_id != 0 ? std::to_string(job_type_id) : std::string();
-    const std::string title(dict::QTE.Title.view());
-    TabSpecRequest tabs;
-    tabs.document_mode = 1;
-    tabs.values = &tab_text_;
-    tabs.values_control = values_control_;
-    tabs.prompts = &tab_prompts_;
-    tabs.prompts_control = prompts_control_;
-    tabs.blank_line = 1;
-    tabs.caller = spec_.procedure;
-    tabs.title = title;
-    tabs.kind = "QTE";
-    tabs.record_id = id;
-    tabs.job_type_id = job_type;
-    tabs.line_count = [this](std::int32_t control) { return LineCount(control); };
-    AssignTabSpec(tabs);
+    AssignEstimateTabs({.caller = spec_.procedure,
+                        .values = &tab_text_,
+                        .values_control = values_control_,
+                        .prompts = &tab_prompts_,
+                        .prompts_control = prompts_control_,
+                        .line_count = [this](std::int32_t control) { return LineCount(control); }});
   }
 
  private:

@@ -72,31 +72,18 @@ ListingSpec ProfitSummarySpec() {
   return l;
 }
 
-class ProfitSummary final : public ListingFrame {
+class ProfitSummary final : public costing::RatedListing {
  public:
-  ProfitSummary() : ListingFrame(ProfitSummarySpec(), {}) {}
+  ProfitSummary()
+      : RatedListing(ProfitSummarySpec(), kMeasures,
+                     {{kProfit, kValue, "LOC:ProfitRate", "LOC:TotalProfitRate"},
+                      {kContribution, kValue, "LOC:ContribRate", "LOC:TotalContribRate"}}) {}
 
  protected:
   void RecordStep() override {
-    if (first_) {
-      groups_.Start();
-      first_ = false;
-    }
     costing::ShowJobPrice();
-    const SortRow* sort = ChosenSort();
-    const bool grouped = sort && !sort->group_field.empty() && Local("LOC:Subtotal").Get().ToLong() != 0;
-    const std::string key = grouped ? dict::FindFieldRef(sort->group_field).Get().ToString() : std::string();
-    groups_.Take(key, {dict::ORD.SellingPrice.get(), dict::ORD.Profit.get(), dict::ORD.ContTotal.get()});
-    Local("LOC:ProfitRate").Set(Value(GroupRun::RateOf(groups_.Group(), kProfit, kValue)));
-    Local("LOC:ContribRate").Set(Value(GroupRun::RateOf(groups_.Group(), kContribution, kValue)));
-    const GroupTotals run = groups_.Run();
-    Local("LOC:TotalProfitRate").Set(Value(GroupRun::RateOf(run, kProfit, kValue)));
-    Local("LOC:TotalContribRate").Set(Value(GroupRun::RateOf(run, kContribution, kValue)));
+    TakeMeasures({dict::ORD.SellingPrice.get(), dict::ORD.Profit.get(), dict::ORD.ContTotal.get()});
   }
-
- private:
-  bool first_ = true;
-  costing::RatedGroups groups_{kMeasures};
 };
 
 }  // namespace print_profit_summary

@@ -168,24 +168,15 @@ ListingSpec ByClientSpec() {
   return l;
 }
 
-class ByClient final : public ListingFrame {
+// Products only: the subcategories offered are the products'.
+class ByClient final : public stock_reports::StockListing {
  public:
-  explicit ByClient(std::string_view request) : ListingFrame(ByClientSpec(), request) {}
+  explicit ByClient(std::string_view request)
+      : StockListing(ByClientSpec(), request,
+                     {.closing_sets = {tagset::kMaterials, tagset::kSuppliers, tagset::kJobs, tagset::kClients},
+                      .subcategory = kSubcategory}) {}
 
  protected:
-  void CriteriaReady() override {
-    // Before the frame tags the product an unattended request names.
-    dict::NEWTAG_PTRM(tagset::kMaterials);
-    ListingFrame::CriteriaReady();
-    if (progress_) progress_->SetRows(kSubcategory, stock_reports::ListOptionRows("PRD:Subcategory"));
-  }
-
-  void CloseEventOwn() override {
-    ListingFrame::CloseEventOwn();
-    for (const std::int32_t set : {tagset::kMaterials, tagset::kSuppliers, tagset::kJobs, tagset::kClients})
-      dict::NEWTAG_PTRM(set);
-  }
-
   void BuildReport() override {
     kinds_ = {Ticked("LOC:POrders"), Ticked("LOC:Allocations"), Ticked("LOC:Receipts"), Ticked("LOC:Issues"),
               Ticked("LOC:Adjustments")};

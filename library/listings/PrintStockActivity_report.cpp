@@ -139,35 +139,16 @@ ListingSpec ActivitySpec() {
   return l;
 }
 
-class Activity final : public ListingFrame {
+class Activity final : public stock_reports::StockListing {
  public:
-  Activity() : ListingFrame(ActivitySpec(), {}) {}
+  Activity()
+      : StockListing(ActivitySpec(), {},
+                     {.closing_sets = {tagset::kMaterials, tagset::kSuppliers, tagset::kJobs, tagset::kClients},
+                      .stock_type = kStockType,
+                      .category = kCategory,
+                      .subcategory = kSubcategory}) {}
 
  protected:
-  void CriteriaReady() override {
-    dict::NEWTAG_PTRM(tagset::kMaterials);
-    ListingFrame::CriteriaReady();
-    Subcategories();
-  }
-
-  void CloseEventOwn() override {
-    ListingFrame::CloseEventOwn();
-    for (const std::int32_t set : {tagset::kMaterials, tagset::kSuppliers, tagset::kJobs, std::int32_t{1}})
-      dict::NEWTAG_PTRM(set);
-  }
-
-  void CriteriaButton(int field) override {
-    ListingFrame::CriteriaButton(field);
-    if (field == kStockType) {
-      const std::string type = Upper(Trim(Local("LOC:StockType").Get().ToString()));
-      if (type != "MATERIAL") Local("LOC:Category").Set(Value("All"));
-      if (progress_) progress_->Display(kCategory);
-      Subcategories();
-    } else if (field == kCategory) {
-      Subcategories();
-    }
-  }
-
   void BuildReport() override {
     kinds_ = {Ticked("LOC:POrders"), Ticked("LOC:Allocations"), Ticked("LOC:Receipts"), Ticked("LOC:Issues"),
               Ticked("LOC:Adjustments")};
@@ -188,12 +169,6 @@ class Activity final : public ListingFrame {
 
  private:
   bool Ticked(std::string_view use) { return Local(use).Get().ToLong() != 0; }
-
-  void Subcategories() {
-    if (progress_)
-      progress_->SetRows(kSubcategory, stock_reports::SubcategoryRows(Local("LOC:StockType").Get().ToString(),
-                                                                      Local("LOC:Category").Get().ToString()));
-  }
 
   StockKinds kinds_;
   bool grouped_ = false;

@@ -104,34 +104,14 @@ ListingSpec AllocationsSpec() {
   return l;
 }
 
-class Allocations final : public ListingFrame {
+// The category is never chosen here: every subcategory of the type.
+class Allocations final : public stock_reports::StockListing {
  public:
-  Allocations() : ListingFrame(AllocationsSpec(), {}) {}
-
- protected:
-  void CriteriaReady() override {
-    dict::NEWTAG_PTRM(tagset::kMaterials);
-    ListingFrame::CriteriaReady();
-    Subcategories();
-  }
-
-  void CloseEventOwn() override {
-    ListingFrame::CloseEventOwn();
-    dict::NEWTAG_PTRM(tagset::kMaterials);
-    dict::NEWTAG_PTRM(tagset::kSuppliers);
-  }
-
-  void CriteriaButton(int field) override {
-    ListingFrame::CriteriaButton(field);
-    if (field == kStockType) Subcategories();
-  }
-
- private:
-  // The category is never chosen here: every subcategory of the type.
-  void Subcategories() {
-    if (progress_)
-      progress_->SetRows(kSubcategory, stock_reports::SubcategoryRows(Local("LOC:StockType").Get().ToString(), "All"));
-  }
+  Allocations()
+      : StockListing(AllocationsSpec(), {},
+                     {.closing_sets = {tagset::kMaterials, tagset::kSuppliers},
+                      .stock_type = kStockType,
+                      .subcategory = kSubcategory}) {}
 };
 
 }  // namespace print_stock_allocations

@@ -54,13 +54,7 @@ enum Feq : int {
 };
 
 std::vector<SortRow> Sorts() {
-  using stock_reports::ItemSort;
-  return {ItemSort("Supplier", "MTL:Supplier", "SUP:Name"),
-          SortRow{"Stock-code", "+UPPER(MTL:Code)", "", "", "", false},
-          ItemSort("Location", "MTL:Location"),
-          ItemSort("Group", "MTL:Group"),
-          ItemSort("Stock-type", "MTL:StockType"),
-          ItemSort("Category", "MTL:Category")};
+  return stock_reports::ItemSorts({"Supplier", "Stock-code", "Location", "Group", "Stock-type", "Category"});
 }
 
 ListingSpec ReorderSpec() {
@@ -97,19 +91,11 @@ ListingSpec ReorderSpec() {
   return l;
 }
 
-class Reorders final : public ListingFrame {
+class Reorders final : public stock_reports::StockListing {
  public:
-  Reorders() : ListingFrame(ReorderSpec(), {}) {}
+  Reorders() : StockListing(ReorderSpec(), {}, {}) {}
 
  protected:
-  void CriteriaReady() override {
-    dict::NEWTAG_PTRM(tagset::kMaterials);
-    ListingFrame::CriteriaReady();
-  }
-  void CloseEventOwn() override {
-    ListingFrame::CloseEventOwn();
-    dict::NEWTAG_PTRM(tagset::kMaterials);
-  }
   void BuildReport() override {
     projected_ = Local("LOC:UseProjected").Get().ToLong() != 0;
     include_no_level_ = Local("LOC:NoReOrder").Get().ToLong() != 0;

@@ -29,16 +29,8 @@ enum Feq : int {
 };
 
 std::vector<SortRow> Sorts() {
-  using stock_reports::ItemSort;
-  return {
-      SortRow{"Stock-code", "+UPPER(MTL:Code)", "", "", "", false},
-      ItemSort("Supplier", "MTL:Supplier", "SUP:Name"),
-      ItemSort("Location", "MTL:Location"),
-      ItemSort("Group", "MTL:Group"),
-      ItemSort("Stock-type", "MTL:StockType"),
-      ItemSort("Category", "MTL:Category"),
-      ItemSort("Subcategory", "MTL:SubCategory"),
-  };
+  return stock_reports::ItemSorts(
+      {"Stock-code", "Supplier", "Location", "Group", "Stock-type", "Category", "Subcategory"});
 }
 
 ListingSpec StockListSpec() {
@@ -96,42 +88,11 @@ ListingSpec StockListSpec() {
   return l;
 }
 
-class StockList final : public ListingFrame {
+class StockList final : public stock_reports::StockListing {
  public:
-  StockList() : ListingFrame(StockListSpec(), {}) {}
-
- protected:
-  void CriteriaReady() override {
-    // Each call starts with no item picked.
-    dict::NEWTAG_PTRM(tagset::kMaterials);
-    ListingFrame::CriteriaReady();
-    Subcategories();
-  }
-
-  void CloseEventOwn() override {
-    ListingFrame::CloseEventOwn();
-    dict::NEWTAG_PTRM(tagset::kMaterials);
-  }
-
-  void CriteriaButton(int field) override {
-    ListingFrame::CriteriaButton(field);
-    if (field == kStockType) {
-      // Only materials have categories of their own.
-      if (Upper(Trim(Local("LOC:StockType").Get().ToString())) != "MATERIAL") Local("LOC:Category").Set(Value("All"));
-      if (progress_) progress_->Display(kCategory);
-      Subcategories();
-    } else if (field == kCategory) {
-      if (progress_) progress_->Update(kCategory);
-      Subcategories();
-    }
-  }
-
- private:
-  void Subcategories() {
-    if (progress_)
-      progress_->SetRows(kSubcategory, stock_reports::SubcategoryRows(Local("LOC:StockType").Get().ToString(),
-                                                                      Local("LOC:Category").Get().ToString()));
-  }
+  StockList()
+      : StockListing(StockListSpec(), {},
+                     {.stock_type = kStockType, .category = kCategory, .subcategory = kSubcategory}) {}
 };
 
 }  // namespace print_stock_report

@@ -32,18 +32,13 @@ enum Feq : int {
 enum Band : int { kBalanceHeading = 60, kBalanceLine = 61 };
 
 std::vector<SortRow> Sorts() {
-  using stock_reports::ItemSort;
-  return {
-      SortRow{"Stock-code", "+UPPER(MTL:Code)", "", "", "", false},
-      ItemSort("Supplier", "MTL:Supplier", "SUP:Name"),
-      ItemSort("Location", "MTL:Location"),
-      ItemSort("Group", "MTL:Group"),
+  const SortRow values[] = {
       SortRow{"Cost-value", "+MTL:BalanceCost,+UPPER(MTL:Code)", "", "", "", false},
       SortRow{"Sales-value", "+MTL:BalanceSell,+UPPER(MTL:Code)", "", "", "", false},
-      ItemSort("Stock-type", "MTL:StockType"),
-      ItemSort("Category", "MTL:Category"),
-      ItemSort("Subcategory", "MTL:SubCategory"),
   };
+  return stock_reports::ItemSorts({"Stock-code", "Supplier", "Location", "Group", "Cost-value", "Sales-value",
+                                   "Stock-type", "Category", "Subcategory"},
+                                  values);
 }
 
 ListingSpec ValuationSpec() {
@@ -100,36 +95,13 @@ ListingSpec ValuationSpec() {
   return l;
 }
 
-class Valuation final : public ListingFrame {
+class Valuation final : public stock_reports::StockListing {
  public:
-  Valuation() : ListingFrame(ValuationSpec(), {}) {}
+  Valuation()
+      : StockListing(ValuationSpec(), {},
+                     {.stock_type = kStockType, .category = kCategory, .subcategory = kSubcategory}) {}
 
  protected:
-  void CriteriaReady() override {
-    // Each call starts with no item picked.
-    dict::NEWTAG_PTRM(tagset::kMaterials);
-    ListingFrame::CriteriaReady();
-    Subcategories();
-  }
-
-  void CloseEventOwn() override {
-    ListingFrame::CloseEventOwn();
-    dict::NEWTAG_PTRM(tagset::kMaterials);
-  }
-
-  void CriteriaButton(int field) override {
-    ListingFrame::CriteriaButton(field);
-    if (field == kStockType) {
-      const std::string type = Upper(Trim(Local("LOC:StockType").Get().ToString()));
-      if (type != "MATERIAL") Local("LOC:Category").Set(Value("All"));
-      if (progress_) progress_->Display(kCategory);
-      Subcategories();
-    } else if (field == kCategory) {
-      if (progress_) progress_->Update(kCategory);
-      Subcategories();
-    }
-  }
-
   void BuildReport() override {
     const SortRow* sort = ChosenSort();
     sales_value_ = sort && Upper(sort->order).find("MTL:BALANCESELL") != std::string::npos;
@@ -168,12 +140,6 @@ class Valuation final : public ListingFrame {
   }
 
  private:
-  void Subcategories() {
-    if (progress_)
-      progress_->SetRows(kSubcategory, stock_reports::SubcategoryRows(Local("LOC:StockType").Get().ToString(),
-                                                                      Local("LOC:Category").Get().ToString()));
-  }
-
   bool sales_value_ = false, average_ = false, ignore_zero_ = true;
 };
 

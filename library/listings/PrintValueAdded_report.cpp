@@ -75,31 +75,17 @@ ListingSpec ValueAddedSpec() {
   return l;
 }
 
-class ValueAdded final : public ListingFrame {
+class ValueAdded final : public costing::RatedListing {
  public:
-  ValueAdded() : ListingFrame(ValueAddedSpec(), {}) {}
+  ValueAdded()
+      : RatedListing(ValueAddedSpec(), kMeasures,
+                     {{kProfit, kValue, "LOC:ProfitRate", "LOC:TotalProfitRate"},
+                      {kVadded, kValue, "LOC:VaddedRate", "LOC:TotalVaddedRate"}}) {}
 
  protected:
   void RecordStep() override {
-    if (first_) {
-      groups_.Start();
-      first_ = false;
-    }
-    const SortRow* sort = ChosenSort();
-    const bool grouped = sort && !sort->group_field.empty() && Local("LOC:Subtotal").Get().ToLong() != 0;
-    const std::string key = grouped ? dict::FindFieldRef(sort->group_field).Get().ToString() : std::string();
-    groups_.Take(key, {dict::ORD.SellingPrice.get(), dict::ORD.Profit.get(), dict::ORD.VaddedTotal.get()});
-    // Rates of the printed sums, never averages of the jobs' own rates.
-    Local("LOC:ProfitRate").Set(Value(GroupRun::RateOf(groups_.Group(), kProfit, kValue)));
-    Local("LOC:VaddedRate").Set(Value(GroupRun::RateOf(groups_.Group(), kVadded, kValue)));
-    const GroupTotals run = groups_.Run();
-    Local("LOC:TotalProfitRate").Set(Value(GroupRun::RateOf(run, kProfit, kValue)));
-    Local("LOC:TotalVaddedRate").Set(Value(GroupRun::RateOf(run, kVadded, kValue)));
+    TakeMeasures({dict::ORD.SellingPrice.get(), dict::ORD.Profit.get(), dict::ORD.VaddedTotal.get()});
   }
-
- private:
-  bool first_ = true;
-  costing::RatedGroups groups_{kMeasures};
 };
 
 }  // namespace print_value_added

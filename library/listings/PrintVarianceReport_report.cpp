@@ -55,14 +55,19 @@ ListingSpec VarianceSpec() {
   return l;
 }
 
-class VarianceReport final : public ListingFrame {
+class VarianceReport final : public costing::RatedListing {
  public:
   VarianceReport(std::int32_t start, std::int32_t end, double threshold)
-      : ListingFrame(VarianceSpec(), {}), start_(start), end_(end), threshold_(threshold) {}
+      : RatedListing(VarianceSpec(), kMeasures,
+                     {{kVariance, kActual, "LOC:VarianceRate", "LOC:TotalVarianceRate"},
+                      {kProfit, kValue, "LOC:ProfitRate", "LOC:TotalProfitRate"}}),
+        start_(start),
+        end_(end),
+        threshold_(threshold) {}
 
  protected:
   void CriteriaReady() override {
-    ListingFrame::CriteriaReady();
+    RatedListing::CriteriaReady();
     if (start_ == 0) return;
     Local("LOC:Starting").Set(Value(std::int64_t{start_}));
     Local("LOC:Ending").Set(Value(std::int64_t{end_}));
@@ -76,30 +81,14 @@ class VarianceReport final : public ListingFrame {
   }
 
   void RecordStep() override {
-    if (first_) {
-      groups_.Start();
-      first_ = false;
-    }
     const Decimal value = costing::JobValue(dict::ORD.SellingPrice.get(), dict::ORD.ApprovedPrice.get());
     Local("LOC:JobValue").Set(Value(value));
-    const SortRow* sort = ChosenSort();
-    const bool grouped = sort && !sort->group_field.empty() && Local("LOC:Subtotal").Get().ToLong() != 0;
-    const std::string key = grouped ? dict::FindFieldRef(sort->group_field).Get().ToString() : std::string();
-    groups_.Take(key, {dict::ORD.ActualCost.get(), value, dict::ORD.Profit.get(), dict::ORD.Variance.get()});
-    // Rates of the totals, never averages of the jobs' rates.
-    Local("LOC:VarianceRate").Set(Value(GroupRun::RateOf(groups_.Group(), kVariance, kActual)));
-    Local("LOC:ProfitRate").Set(Value(GroupRun::RateOf(groups_.Group(), kProfit, kValue)));
-    const GroupTotals run = groups_.Run();
-    Local("LOC:TotalVarianceRate").Set(Value(GroupRun::RateOf(run, kVariance, kActual)));
-    Local("LOC:TotalProfitRate").Set(Value(GroupRun::RateOf(run, kProfit, kValue)));
+    TakeMeasures({dict::ORD.ActualCost.get(), value, dict::ORD.Profit.get(), dict::ORD.Variance.get()});
   }
 
  private:
-
   std::int32_t start_, end_;
   double threshold_;
-  bool first_ = true;
-  costing::RatedGroups groups_{kMeasures};
 };
 
 }  // namespace print_variance_report

@@ -248,4 +248,16 @@ bool RatedGroups::Take(std::string_view key, std::span<const Decimal> values) {
   return fresh;
 }
 
+void RatedListing::TakeMeasures(std::initializer_list<Decimal> values) {
+  const SortRow* sort = ChosenSort();
+  const bool grouped = sort && !sort->group_field.empty() && Local("LOC:Subtotal").Get().ToLong() != 0;
+  const std::string key = grouped ? dictionary::FindFieldRef(sort->group_field).Get().ToString() : std::string();
+  groups_.Take(key, values);
+  const GroupTotals run = groups_.Run();
+  for (const PrintedRate& r : rates_) {
+    Local(r.group_use).Set(Value(GroupRun::RateOf(groups_.Group(), r.part, r.whole)));
+    Local(r.run_use).Set(Value(GroupRun::RateOf(run, r.part, r.whole)));
+  }
+}
+
 }  // namespace tv::lib::costing

@@ -137,4 +137,31 @@ class RatedGroups {
   bool started_ = false;
 };
 
+// A rate the footers print: measure `part` of the sums over measure `whole`,
+// the open group's into the window variable `group_use`, the run's into
+// `run_use`.
+struct PrintedRate {
+  std::size_t part = 0, whole = 0;
+  std::string_view group_use, run_use;
+};
+
+// A listing whose groups and run end in rates of their sums. The groups are
+// those of the chosen sort's group field when subtotals are asked for, one
+// group otherwise; the sums start from nothing as the report is built.
+class RatedListing : public ListingFrame {
+ protected:
+  RatedListing(ListingSpec spec, std::size_t measures, std::vector<PrintedRate> rates)
+      : ListingFrame(std::move(spec), {}), groups_(measures), rates_(std::move(rates)) {}
+
+  // A procedure that builds more of the report calls this too.
+  void BuildReport() override { groups_.Start(); }
+  // The record's measures, in their order, into its group and the run; then
+  // the rates, of the printed sums and never averages of the records' own.
+  void TakeMeasures(std::initializer_list<Decimal> values);
+
+ private:
+  RatedGroups groups_;
+  std::vector<PrintedRate> rates_;
+};
+
 }  // namespace tv::lib::costing

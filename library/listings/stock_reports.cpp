@@ -1,6 +1,7 @@
 #include "library/listings/stock_reports.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
+#include "modules/dictionary/tags.h"
 #include "platform/core/strfun.h"
 
 namespace tv::lib::stock_reports {
@@ -116,6 +118,68 @@ void ItemValues::Take(std::string_view group, std::int32_t item, const Decimal& 
 SortRow ItemSort(std::string caption, const std::string& field, std::string label) {
   return SortRow{std::move(caption), "+UPPER(" + field + "),+UPPER(MTL:Code)", field, label.empty() ? field : label,
                  "", true};
+}
+
+std::vector<SortRow> ItemSorts(std::initializer_list<std::string_view> captions, std::span<const SortRow> own) {
+  static const std::vector<SortRow> kShared = {
+      SortRow{"Stock-code", "+UPPER(MTL:Code)", "", "", "", false},
+      ItemSort("Supplier", "MTL:Supplier", "SUP:Name"),
+      ItemSort("Location", "MTL:Location"),
+      ItemSort("Group", "MTL:Group"),
+      ItemSort("Stock-type", "MTL:StockType"),
+      ItemSort("Category", "MTL:Category"),
+      ItemSort("Subcategory", "MTL:SubCategory"),
+  };
+  std::vector<SortRow> rows;
+  for (const std::string_view caption : captions) {
+    auto named = [caption](const SortRow& row) { return row.caption == caption; };
+    if (auto it = std::find_if(own.begin(), own.end(), named); it != own.end())
+      rows.push_back(*it);
+    else if (auto shared = std::find_if(kShared.begin(), kShared.end(), named); shared != kShared.end())
+      rows.push_back(*shared);
+    else
+      throw std::invalid_argument("no stock sort \"" + std::string(caption) + "\"");
+  }
+  return rows;
+}
+
+StockListing::StockListing(ListingSpec spec, std::string_view request, StockWindow window)
+    : ListingFrame(std::move(spec), request), stock_window_(std::move(window)) {}
+
+void StockListing::CriteriaReady() {
+  // Before the frame tags the item an unattended request names.
+  dict::NEWTAG_PTRM(tagset::kMaterials);
+  ListingFrame::CriteriaReady();
+  Subcategories();
+}
+
+void StockListing::CloseEventOwn() {
+  ListingFrame::CloseEventOwn();
+  for (const std::int32_t set : stock_window_.closing_sets) dict::NEWTAG_PTRM(set);
+}
+
+void StockListing::CriteriaButton(int field) {
+  ListingFrame::CriteriaButton(field);
+  const StockWindow& w = stock_window_;
+  if (w.stock_type != 0 && field == w.stock_type) {
+    if (w.category != 0) {
+      // Only materials have categories of their own.
+      if (Upper(Trim(Local("LOC:StockType").Get().ToString())) != "MATERIAL") Local("LOC:Category").Set(Value("All"));
+      if (progress_) progress_->Display(w.category);
+    }
+    Subcategories();
+  } else if (w.category != 0 && field == w.category) {
+    if (progress_) progress_->Update(w.category);
+    Subcategories();
+  }
+}
+
+void StockListing::Subcategories() {
+  const StockWindow& w = stock_window_;
+  if (w.subcategory == 0 || !progress_) return;
+  const std::string type = w.stock_type != 0 ? Local("LOC:StockType").Get().ToString() : std::string("Product");
+  const std::string category = w.category != 0 ? Local("LOC:Category").Get().ToString() : std::string("All");
+  progress_->SetRows(w.subcategory, SubcategoryRows(type, category));
 }
 
 }  // namespace tv::lib::stock_reports

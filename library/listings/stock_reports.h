@@ -2,16 +2,19 @@
 // What the stock listings share: the stock query over the stock items, their
 // supplier, owners, keywords (and, where a report lists them, warehouse
 // balances), reached from a child query over the items' alias; the stock-type
-// filter; the Stock button's item list.
+// filter; the Stock button's item list; the criteria window's steps.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "library/framework/query_step.h"
+#include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
 
 namespace tv::lib::stock_reports {
@@ -62,5 +65,40 @@ class ItemValues {
 // A sort of the stock items on a text field, then their code; grouped on the
 // field, headed by `label` (the field itself when empty).
 SortRow ItemSort(std::string caption, const std::string& field, std::string label = {});
+
+// The stock items' sorts named by `captions`, in that order: "Stock-code"
+// (ungrouped), or "Supplier", "Location", "Group", "Stock-type", "Category"
+// or "Subcategory" (that field, then the code). A caption of the report's
+// own is taken from `own`.
+std::vector<SortRow> ItemSorts(std::initializer_list<std::string_view> captions, std::span<const SortRow> own = {});
+
+// The criteria window of a stock listing: which of its controls steer the
+// subcategory list and which tag sets it leaves empty when it closes.
+struct StockWindow {
+  // Emptied when the window closes; the items' set is among them, so that
+  // no pick outlives the call.
+  std::vector<std::int32_t> closing_sets = {tagset::kMaterials};
+  int stock_type = 0;   // the stock-type list; 0: the items are products
+  int category = 0;     // the category list narrowing them; 0: every category
+  int subcategory = 0;  // the subcategory list; 0: none offered
+};
+
+// A stock listing's window steps: each call starts with no item picked,
+// and the subcategories offered are those of the stock type and category
+// chosen, kept in step as either changes. A category belongs to materials
+// only: another stock type sets it back to "All".
+class StockListing : public ListingFrame {
+ protected:
+  StockListing(ListingSpec spec, std::string_view request, StockWindow window);
+
+  void CriteriaReady() override;
+  void CloseEventOwn() override;
+  void CriteriaButton(int field) override;
+
+ private:
+  void Subcategories();
+
+  StockWindow stock_window_;
+};
 
 }  // namespace tv::lib::stock_reports

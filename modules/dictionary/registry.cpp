@@ -57,7 +57,7 @@ const std::shared_ptr<const data::Schema>& SchemaOf(std::size_t index) {
     const FileInfo& f = files[index];
     if (f.alias_of.empty()) {
       std::string error;
-      slot.schema = data::LoadSchemaJson(f.json, error);
+      slot.schema = data::BuildSchema(*f.schema, error);
       return;
     }
     // An alias is built from the file it names (the last of that name).
@@ -156,6 +156,13 @@ std::shared_ptr<data::Database> ThreadDatabase(data::Status& status) {
   t_db = std::move(db);
   t_db_path = path;
   return t_db;
+}
+
+void AdoptThreadDatabase(std::shared_ptr<data::Database> db) {
+  if (!db) return;
+  GLO::CONNECTION = db->IsServer() ? "SQL" : "";
+  t_db = std::move(db);
+  t_db_path = DatabasePath();
 }
 
 void CloseThreadDatabase() {

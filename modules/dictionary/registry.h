@@ -19,7 +19,7 @@ struct FileInfo {
   std::string_view file;      // "LABOUR", "SSEC::USER"
   std::string_view prefix;    // "LBR"
   std::string_view alias_of;  // "" or the aliased file
-  std::string_view json;      // the schema as the schema folder holds it
+  const data::SchemaSpec* schema;  // the schema file as constant tables
   std::size_t size;
   std::span<std::byte> (*buffer)();  // the calling thread's buffer (or the process's)
   classlib::FileManager& (*access)();
@@ -55,6 +55,9 @@ inline constexpr std::string_view kDatabaseFileName = "tolvan.db";
 std::shared_ptr<data::Database> ThreadDatabase(data::Status& status);
 // Closes the calling thread's files and lets go of its connection.
 void CloseThreadDatabase();
+// Makes `db`, opened on DatabasePath(), the calling thread's connection, so
+// that a connection the caller has already made is not made twice.
+void AdoptThreadDatabase(std::shared_ptr<data::Database> db);
 
 namespace detail {
 // Builds the thread's file manager of the file at `index` (generated code).

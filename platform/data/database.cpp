@@ -497,6 +497,44 @@ Status Database::Exists(std::string_view type, std::string_view name, bool& foun
   return result;
 }
 
+Status Database::InCatalogue(std::int64_t version, std::string_view type, std::string_view name, bool& found) {
+  found = false;
+  // Without a version to hold the names to (a database being made), each
+  // question goes to the catalogue itself.
+  if (version < 0) return Exists(type, name, found);
+  // Names compare as SQLite's NOCASE compares them: ASCII letters alike.
+  auto entry = [](std::string_view t, std::string_view n) {
+    std::string key;
+    key.reserve(t.size() + 1 + n.size());
+    for (char c : t) key.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    key.push_back('\x1f');
+    for (char c : n) key.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    return key;
+  };
+  if (catalogue_version_ != version) {
+    catalogue_.clear();
+    catalogue_version_ = -1;
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT type, name FROM sqlite_master", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return FromSqlite(rc);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      auto text = [&](int column) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, column))) : std::string_view();
+      };
+      catalogue_.insert(entry(text(0), text(1)));
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+      catalogue_.clear();
+      return FromSqlite(rc);
+    }
+    catalogue_version_ = version;
+  }
+  found = catalogue_.count(entry(type, name)) > 0;
+  return {};
+}
+
 bool Database::HasTable(std::string_view table) {
   Status st;
   if (server_) return server_->HasTable(pg::Name(table), st);
@@ -537,7 +575,8 @@ Status Database::EnsureTable(const Schema& s) {
   // A database that cannot be read (locked, damaged) says so here, rather
   // than passing for one without the table.
   bool has_table = false;
-  if (auto st = Exists("table", s.table, has_table); !st.ok()) return Status::Of(st.code, s.file + ": " + st.message);
+  if (auto st = InCatalogue(version, "table", s.table, has_table); !st.ok())
+    return Status::Of(st.code, s.file + ": " + st.message);
   if (has_table) {
     // The table must hold every column we read and write; a table from an
     // older layout is reported rather than half-read.
@@ -576,7 +615,7 @@ Status Database::EnsureTable(const Schema& s) {
       continue;
     }
     bool has_index = false;
-    if (auto st = Exists("index", s.table + "_" + s.keys[k].name, has_index); !st.ok())
+    if (auto st = InCatalogue(version, "index", s.table + "_" + s.keys[k].name, has_index); !st.ok())
       return Status::Of(st.code, s.file + ": " + st.message);
     if (!has_index) {
       return Status::Of(Err::BadSchema, fmt::format("{}: the index {}_{} is missing from the database {}", s.file,

@@ -159,6 +159,13 @@ class Database {
   // found at: while it stays, they are not looked at again.
   std::set<std::string> checked_;
   std::int64_t checked_version_ = -1;
+  // The catalogue's tables and indexes ("TABLE\x1fNAME", capitals) at that
+  // schema version, read in one pass: opening a run's files asks for each
+  // table and each of its indexes, and a query of sqlite_master apiece
+  // read the whole catalogue every time.
+  std::set<std::string> catalogue_;
+  std::int64_t catalogue_version_ = -1;
+  Status InCatalogue(std::int64_t version, std::string_view type, std::string_view name, bool& found);
 };
 
 // SQL text for a schema's table and its key indexes (also what `EnsureTable` runs).

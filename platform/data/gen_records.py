@@ -4,8 +4,9 @@
 For every schema (one JSON file per data file) it writes a header with the
 packed record struct, a static_assert for the record size and every field
 offset, and the declarations of the calling thread's buffer and managers; one
-source file defines them all and embeds the schemas, from which the run time
-builds its field tables and SQL tables. Standard library only: it runs at
+source file defines them all, and another holds the schemas as constant
+tables, from which the run time builds its field tables and SQL tables
+without reading any schema text. Standard library only: it runs at
 build time on any machine that has python3.
 """
 import argparse
@@ -180,6 +181,137 @@ def check_keys(schema, fields):
                 raise SchemaError(f"{schema['file']}: key {k.get('name')}: no field {c.get('field')}")
 
 
+TYPE_ENUM = {"BYTE": "Byte", "SHORT": "Short", "USHORT": "UShort", "LONG": "Long", "ULONG": "ULong", "SREAL": "SReal",
+             "REAL": "Real", "DECIMAL": "Decimal", "DATE": "Date", "TIME": "Time", "STRING": "String",
+             "CSTRING": "CString", "RAW": "Raw"}
+
+
+class Pool:
+    """Zero-terminated texts, each kept once; offset 0 is the empty text."""
+
+    def __init__(self):
+        self.at = {"": 0}
+        self.texts = [b""]
+        self.end = 1
+
+    def add(self, text, where):
+        if text is None:
+            text = ""
+        if not isinstance(text, str):
+            raise SchemaError(f"{where}: {text!r} is not a text")
+        if text not in self.at:
+            data = text.encode("utf-8")
+            if b"\0" in data:
+                raise SchemaError(f"{where}: a text holds a zero byte")
+            self.at[text] = self.end
+            self.texts.append(data)
+            self.end += len(data) + 1
+        return self.at[text]
+
+    def literal_lines(self):
+        # One literal a text: an escape never runs into the next text's bytes.
+        for data in self.texts:
+            out = []
+            for b in data:
+                c = chr(b)
+                if c in '"\\':
+                    out.append("\\" + c)
+                elif 32 <= b < 127 and c != "?":
+                    out.append(c)
+                else:
+                    out.append(f"\\{b:03o}")
+            yield '"' + "".join(out) + '\\0"'
+
+
+def number(o, k, low, high, where):
+    v = o.get(k)
+    if v is None:
+        return 0
+    if isinstance(v, bool) or not isinstance(v, int) or not low <= v <= high:
+        raise SchemaError(f"{where}: {k} {v!r} out of range")
+    return v
+
+
+def flag(o, k, where, default=False):
+    v = o.get(k)
+    if v is None:
+        return default
+    if not isinstance(v, bool):
+        raise SchemaError(f"{where}: {k} {v!r} is not true or false")
+    return v
+
+
+def schema_tables(idx, s, pool):
+    """The C++ tables of one schema: fields with the groups among them, as the
+    run time's schema loader orders them, keys with their components resolved
+    to field indexes."""
+    where = s["file"]
+    merged = [dict(f, _group=False) for f in (s.get("fields") or [])]
+    for g in s.get("groups") or []:
+        at = next((i for i, f in enumerate(merged)
+                   if not f["_group"] and int(f.get("offset") or 0) >= int(g.get("offset") or 0)), len(merged))
+        merged.insert(at, dict(g, _group=True))
+    names = {}
+    rows = []
+    for i, f in enumerate(merged):
+        w = f"{where}: {'group' if f['_group'] else 'field'} {f.get('name')}"
+        name = f.get("name") or ""
+        if name:
+            names.setdefault(name.upper(), i)
+        if f["_group"]:
+            t, digits, places, dim, choices, sql_name = "Raw", 0, 0, 0, 0, 0
+        else:
+            t = TYPE_ENUM.get((f.get("type") or "").upper())
+            if t is None:
+                raise SchemaError(f"{w}: unknown type {f.get('type')!r}")
+            digits = number(f, "digits", 0, 31, w)
+            places = number(f, "places", 0, 31, w)
+            dim = number(f, "dim", 0, 65535, w)
+            choices = pool.add(f.get("choices"), w)
+            sql_name = pool.add(f.get("sql_name"), w)
+        flags = []
+        if not f["_group"] and flag(f, "secret", w):
+            flags.append("tv::data::FieldSpec::kSecret")
+        if f["_group"]:
+            flags.append("tv::data::FieldSpec::kGroup")
+        if flag(f, "offered", w, default=not f["_group"]):
+            flags.append("tv::data::FieldSpec::kOffered")
+        rows.append(f"{{{pool.add(name, w)}, {pool.add(f.get('picture'), w)}, {pool.add(f.get('prompt'), w)}, "
+                    f"{choices}, {sql_name}, {number(f, 'offset', 0, 0xFFFFFFF, w)}, "
+                    f"{number(f, 'size', 0, 0xFFFFFFF, w)}, {dim}, tv::data::FieldType::{t}, {digits}, {places}, "
+                    f"{' | '.join(flags) or '0'}}}")
+    keys, comps = [], []
+    for k in s.get("keys") or []:
+        w = f"{where}: key {k.get('name')}"
+        first = len(comps)
+        for c in k.get("components") or []:
+            label = (c.get("field") or "").split(":")[-1].upper()
+            if label not in names:
+                raise SchemaError(f"{w}: no field {c.get('field')}")
+            cf = [n for n, on in (("kDescending", flag(c, "descending", w)), ("kNocase", flag(c, "nocase", w))) if on]
+            comps.append(f"{{{names[label]}, {' | '.join('tv::data::KeyComponentSpec::' + n for n in cf) or '0'}}}")
+        kf = [n for n, m in (("kUnique", "unique"), ("kPrimary", "primary"), ("kAutonumber", "autonumber"),
+                             ("kInferred", "inferred")) if flag(k, m, w)]
+        keys.append(f"{{{pool.add(k.get('name'), w)}, {first}, {len(comps) - first}, "
+                    f"{' | '.join('tv::data::KeySpec::' + n for n in kf) or '0'}}}")
+    out = []
+    spans = []
+    for kind, name, items in (("FieldSpec", "kFields", rows), ("KeySpec", "kKeys", keys),
+                              ("KeyComponentSpec", "kComponents", comps)):
+        if items:
+            out.append(f"constexpr tv::data::{kind} {name}{idx}[] = {{")
+            out += [f"    {r}," for r in items]
+            out.append("};")
+            spans.append(f"{name}{idx}")
+        else:
+            spans.append("{}")
+    entry = (f"    {{kPool, {pool.add(s['file'], where)}, {pool.add(s['prefix'], where)}, "
+             f"{pool.add(s.get('alias_of'), where)}, {number(s, 'size', 0, 0x1000000, where)}, "
+             f"{number(s, 'bound', 0, 0x1000000, where)}, {'true' if s.get('layout') == 'given' else 'false'}, "
+             f"{', '.join(spans)}}},")
+    return out, entry
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", required=True)
@@ -292,15 +424,26 @@ def main():
     write_if_changed(os.path.join(a.out, "records.h"), "\n".join(
         ["// Generated. Do not edit.", "#pragma once"] + [f'#include "{a.include}/{h}"' for h in headers]) + "\n")
 
-    c = ["// Generated. Do not edit.", f'#include "{a.include}/records.h"', '#include "modules/dictionary/registry.h"',
-         "", f"namespace {ns} {{", "namespace {", ""]
+    # The schemas' tables: a translation unit of their own, plain constant data.
+    pool = Pool()
+    tables, specs = [], []
     for idx, s, rec, buf, parts in entries:
-        text = json.dumps({k: v for k, v in s.items() if not k.startswith("_")}, separators=(",", ":"))
-        delim = "tvjs"
-        while f"){delim}\"" in text:
-            delim += "x"
-        c.append(f"constexpr std::string_view kJson{idx} = R\"{delim}({text}){delim}\";")
-    c += ["", "}  // namespace", ""]
+        out, entry = schema_tables(idx, {k: v for k, v in s.items() if not k.startswith("_")}, pool)
+        tables += out
+        specs.append(entry)
+    t = ["// Generated. Do not edit.", '#include "platform/data/schema.h"', "", f"namespace {ns}::detail {{",
+         "namespace {", "", "constexpr char kPool[] ="]
+    t += [f"    {line}" for line in pool.literal_lines()]
+    t[-1] += ";"
+    t += [""] + tables + ["", "}  // namespace", "",
+                          f"extern const tv::data::SchemaSpec kSchemaSpecs[{len(entries)}];",
+                          f"constexpr tv::data::SchemaSpec kSchemaSpecs[{len(entries)}] = {{"]
+    t += specs + ["};", "", f"}}  // namespace {ns}::detail", ""]
+    write_if_changed(os.path.join(a.out, "schemas.cpp"), "\n".join(t))
+
+    c = ["// Generated. Do not edit.", f'#include "{a.include}/records.h"', '#include "modules/dictionary/registry.h"',
+         "", f"namespace {ns} {{", "", "namespace detail {",
+         f"extern const tv::data::SchemaSpec kSchemaSpecs[{len(entries)}];", "}  // namespace detail", ""]
     for idx, s, rec, buf, parts in entries:
         open_ns = " ".join(f"namespace {p} {{" for p in parts[:-1])
         close_ns = " ".join("}" for _ in parts[:-1])
@@ -319,7 +462,7 @@ def main():
     c += ["", "constexpr FileInfo kFiles[] = {"]
     for idx, s, rec, buf, parts in entries:
         alias = s.get("alias_of") or ""
-        c.append(f'    {{"{s["file"]}", "{s["prefix"]}", "{alias}", kJson{idx}, {s["size"]}, '
+        c.append(f'    {{"{s["file"]}", "{s["prefix"]}", "{alias}", &detail::kSchemaSpecs[{idx}], {s["size"]}, '
                  f"&Buffer{idx}, &Access{idx}, &Relate{idx}}},")
     c += ["};", "", "}  // namespace", "",
           "std::span<const FileInfo> Files() { return kFiles; }", "", f"}}  // namespace {ns}", ""]

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/data/packed_image.h"
 #include "platform/data/schema.h"
 
 namespace tv::data {
@@ -95,14 +96,21 @@ const std::byte* RowCache::Find(const Schema& schema, std::int64_t row) {
   if (!t) return nullptr;
   auto it = t->rows.find(row);
   if (it == t->rows.end()) return nullptr;
+  unpacked_.resize(schema.size);
+  if (!UnpackImage(it->second->image, unpacked_)) {
+    Drop(it->second);
+    return nullptr;
+  }
   lru_.splice(lru_.begin(), lru_, it->second);
   ++hits_;
-  return it->second->image.data();
+  return unpacked_.data();
 }
 
 void RowCache::Keep(const std::shared_ptr<const Schema>& schema, std::int64_t row, std::span<const std::byte> image) {
+  if (!synced_ || !schema) return;
+  PackImage(image, packing_);
   // A row worth more than a quarter of the budget would push out most of the rest.
-  if (!synced_ || !schema || image.size() > budget_ / 4) return;
+  if (packing_.size() > budget_ / 4) return;
   Table* t = TableOf(*schema);
   if (!t) {
     // Schemas that hold no rows are let go once there are many.
@@ -114,19 +122,11 @@ void RowCache::Keep(const std::shared_ptr<const Schema>& schema, std::int64_t ro
     t->name = Lower(schema->table);
   }
   if (auto it = t->rows.find(row); it != t->rows.end()) Drop(it->second);
-  // The least recently used rows make room; the last one's bytes are reused.
-  std::vector<std::byte> bytes;
-  while (!lru_.empty() && bytes_ + image.size() > budget_) {
-    auto last = std::prev(lru_.end());
-    bytes = std::move(last->image);
-    bytes_ -= bytes.size();
-    last->table->rows.erase(last->row);
-    lru_.erase(last);
-  }
-  bytes.assign(image.begin(), image.end());
-  lru_.push_front(Entry{t, row, std::move(bytes)});
+  // The least recently used rows make room.
+  while (!lru_.empty() && bytes_ + packing_.size() > budget_) Drop(std::prev(lru_.end()));
+  lru_.push_front(Entry{t, row, {packing_.begin(), packing_.end()}});
   t->rows.emplace(row, lru_.begin());
-  bytes_ += image.size();
+  bytes_ += packing_.size();
 }
 
 void RowCache::Drop(std::list<Entry>::iterator it) {

@@ -15,7 +15,8 @@
 //   without row ids);
 // - whole, when the database's data version moved for any reason other than
 //   this connection's own commits (another connection or process wrote).
-// Memory is bounded: the least recently used rows go first.
+// Memory is bounded: the least recently used rows go first. Rows are kept
+// packed (packed_image.h), and the budget bounds the bytes held.
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -52,7 +53,8 @@ class RowCache {
   // while a statement of the connection holds its read transaction open, so
   // that the data version read is that of the rows the statement reads.
   void Sync();
-  // The image kept for `row` of the schema's table; null when none is.
+  // The image kept for `row` of the schema's table, unpacked into the
+  // cache's own room (good until the next Find); null when none is kept.
   const std::byte* Find(const Schema& schema, std::int64_t row);
   // Keeps the image of a whole row just decoded (after a Sync in the same
   // read transaction).
@@ -64,6 +66,7 @@ class RowCache {
   void Clear();
 
   std::size_t Rows() const { return lru_.size(); }
+  // The bytes held by the rows kept (packed).
   std::size_t Bytes() const { return bytes_; }
   // Fetches answered from a kept row, since the connection opened.
   std::uint64_t Hits() const { return hits_; }
@@ -74,7 +77,7 @@ class RowCache {
   struct Entry {
     Table* table;
     std::int64_t row;
-    std::vector<std::byte> image;
+    std::vector<std::byte> image;  // packed
   };
   // The rows kept of one schema (files of one table may read it through
   // different schemas; each keeps its own images).
@@ -91,6 +94,8 @@ class RowCache {
   std::size_t budget_ = kDefaultBudget;
   std::size_t bytes_ = 0;
   std::list<Entry> lru_;  // most recently used first
+  std::vector<std::byte> unpacked_;  // the last row Find answered
+  std::vector<std::byte> packing_;   // a row being packed
   std::vector<std::unique_ptr<Table>> tables_;
   // What the kept rows are up to date with: the data version and the
   // connection's changed rows the update hook did not report.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
+#include <unordered_set>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -215,14 +215,19 @@ std::string Schema::Finish() {
   // Column names: the field's name, "Name_1".. for the elements of an array,
   // "_raw_<offset>" for a nameless range; unique regardless of case, as
   // SQLite compares column names.
-  std::set<std::string> used{"ROWID", "OID", "_ROWID_"};
+  // Each name is put in capitals once: a run builds the schemas of the files
+  // it opens, some of hundreds of fields, before its first row.
+  std::unordered_set<std::string> used{"ROWID", "OID", "_ROWID_"};
+  used.reserve(fields.size() + 3);
   auto unique = [&](std::string want) {
-    std::string name = want;
-    for (int n = 2; used.count(Upper(name)); ++n) name = fmt::format("{}_{}", want, n);
-    used.insert(Upper(name));
-    return name;
+    if (used.insert(Upper(want)).second) return want;
+    for (int n = 2;; ++n) {
+      std::string name = fmt::format("{}_{}", want, n);
+      if (used.insert(Upper(name)).second) return name;
+    }
   };
   by_name_.clear();
+  by_name_.reserve(fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {
     auto& f = fields[i];
     f.columns.clear();
@@ -401,6 +406,60 @@ std::shared_ptr<const Schema> LoadSchemaJson(std::string_view text, std::string&
   } catch (const nlohmann::json::exception& e) {
     error = fmt::format("{}: {}", s->file.empty() ? std::string("schema") : s->file, e.what());
     return nullptr;
+  }
+  error = s->Finish();
+  if (!error.empty()) return nullptr;
+  return s;
+}
+
+std::shared_ptr<const Schema> BuildSchema(const SchemaSpec& spec, std::string& error) {
+  auto text = [&](std::uint32_t at) { return std::string(spec.pool + at); };
+  auto s = std::make_shared<Schema>();
+  s->file = text(spec.file);
+  s->prefix = text(spec.prefix);
+  s->alias_of = text(spec.alias_of);
+  s->given_layout = spec.given_layout;
+  s->size = spec.size;
+  s->bound = spec.bound;
+  s->fields.reserve(spec.fields.size());
+  for (const auto& sf : spec.fields) {
+    FieldDef f;
+    f.name = text(sf.name);
+    f.type = sf.type;
+    f.offset = sf.offset;
+    f.size = sf.size;
+    f.digits = sf.digits;
+    f.places = sf.places;
+    f.dim = sf.dim;
+    f.picture = text(sf.picture);
+    f.prompt = text(sf.prompt);
+    f.choices = text(sf.choices);
+    f.sql_name = text(sf.sql_name);
+    f.secret = sf.flags & FieldSpec::kSecret;
+    f.group = sf.flags & FieldSpec::kGroup;
+    f.offered = sf.flags & FieldSpec::kOffered;
+    s->fields.push_back(std::move(f));
+  }
+  s->keys.reserve(spec.keys.size());
+  for (const auto& sk : spec.keys) {
+    KeyDef k;
+    k.name = text(sk.name);
+    k.unique = sk.flags & KeySpec::kUnique;
+    k.primary = sk.flags & KeySpec::kPrimary;
+    k.autonumber = sk.flags & KeySpec::kAutonumber;
+    k.inferred = sk.flags & KeySpec::kInferred;
+    if (std::size_t{sk.first} + sk.count > spec.components.size()) {
+      error = fmt::format("{}: key {}: components out of range", s->file, k.name);
+      return nullptr;
+    }
+    for (const auto& sc : spec.components.subspan(sk.first, sk.count)) {
+      KeyComponent c;
+      c.field = sc.field;
+      c.descending = sc.flags & KeyComponentSpec::kDescending;
+      c.nocase = sc.flags & KeyComponentSpec::kNocase;
+      k.components.push_back(c);
+    }
+    s->keys.push_back(std::move(k));
   }
   error = s->Finish();
   if (!error.empty()) return nullptr;

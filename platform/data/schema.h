@@ -1,10 +1,11 @@
 #pragma once
 // The description of one data file: its fields with their byte places in the
 // record buffer, its keys, and how each field is kept in its SQLite column.
-// Schemas come from the dictionary's JSON files (embedded at build time) or,
-// in tests, from JSON written beside the test.
+// Schemas come from the dictionary's JSON files (turned into constant tables
+// at build time) or, in tests and designs kept outside, from JSON text.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -134,6 +135,50 @@ class Schema {
   std::unordered_map<std::string, int> key_by_name_;
   int primary_ = 0;
 };
+
+// A schema as constant data. The dictionary's schemas are generated at build
+// time from its schema files into tables of this form, so that a run reads no
+// schema text. Texts are offsets into one pool of zero-terminated strings
+// (offset 0 is the empty text): the tables hold no pointers the loader would
+// have to relocate at start.
+struct FieldSpec {
+  enum Flag : std::uint8_t { kSecret = 1, kGroup = 2, kOffered = 4 };
+  std::uint32_t name = 0, picture = 0, prompt = 0, choices = 0, sql_name = 0;
+  std::uint32_t offset = 0, size = 0;
+  std::uint16_t dim = 0;
+  FieldType type = FieldType::Raw;
+  std::uint8_t digits = 0, places = 0;
+  std::uint8_t flags = 0;
+};
+
+struct KeyComponentSpec {
+  enum Flag : std::uint8_t { kDescending = 1, kNocase = 2 };
+  std::uint16_t field = 0;  // index into the schema's fields, groups counted
+  std::uint8_t flags = 0;
+};
+
+struct KeySpec {
+  enum Flag : std::uint8_t { kUnique = 1, kPrimary = 2, kAutonumber = 4, kInferred = 8 };
+  std::uint32_t name = 0;
+  std::uint16_t first = 0, count = 0;  // its components in SchemaSpec::components
+  std::uint8_t flags = 0;
+};
+
+struct SchemaSpec {
+  const char* pool = "";
+  std::uint32_t file = 0, prefix = 0, alias_of = 0;
+  std::uint32_t size = 0, bound = 0;
+  bool given_layout = false;
+  // Fields in record order with the groups among them, as a schema file
+  // declares them; an alias has none of its own.
+  std::span<const FieldSpec> fields;
+  std::span<const KeySpec> keys;
+  std::span<const KeyComponentSpec> components;
+};
+
+// The schema the tables describe, finished as a parsed one is. On failure
+// returns null and sets `error`.
+std::shared_ptr<const Schema> BuildSchema(const SchemaSpec& spec, std::string& error);
 
 // Parses one schema file. On failure returns null and sets `error`.
 std::shared_ptr<const Schema> LoadSchemaJson(std::string_view json, std::string& error);

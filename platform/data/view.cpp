@@ -10,6 +10,7 @@
 #include "platform/core/cp1252.h"
 #include "platform/core/numtext.h"
 #include "platform/data/convert.h"
+#include "platform/data/packed_image.h"
 #include "platform/expr/ast.h"
 #include "platform/expr/compare.h"
 #include "platform/expr/text.h"
@@ -39,12 +40,14 @@ struct View::Node {
   // What a unique fetch or a to-one join found during this run, by the bytes
   // of the parent's link fields: a list joins the same few departments or
   // clients to thousands of rows, and many rows link to none at all. An
-  // empty image is a record found missing.
+  // empty image is a record found missing. Images are kept packed: a run
+  // of documents joins thousands of wide records once each.
   struct Found {
     std::vector<std::byte> image;
     std::int64_t row = 0;
   };
   std::unordered_map<std::string, Found> found;
+  std::vector<std::byte> unpacked;  // a found record, for its file's buffer
   static constexpr std::size_t kMaxFound = 4096;
 };
 
@@ -773,8 +776,16 @@ bool View::StartMember(int k) {
     for (const auto& r : n.link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
     if (auto hit = n.found.find(link_bytes); hit != n.found.end()) {
       n.single_pending = !hit->second.image.empty();
-      if (n.single_pending) n.file->Recall(hit->second.image, hit->second.row, n.read);
-      return true;
+      if (n.single_pending) {
+        n.unpacked.resize(n.file->schema().size);
+        if (UnpackImage(hit->second.image, n.unpacked)) {
+          n.file->Recall(n.unpacked, hit->second.row, n.read);
+          return true;
+        }
+        n.found.erase(hit);
+      } else {
+        return true;
+      }
     }
     std::vector<Value> values;
     values.reserve(n.link.size());
@@ -799,8 +810,9 @@ bool View::StartMember(int k) {
     if (n.found.size() >= Node::kMaxFound) n.found.clear();
     Node::Found& kept = n.found[std::move(link_bytes)];
     if (st.ok()) {
-      auto buf = n.file->buffer();
-      kept = Node::Found{{buf.begin(), buf.begin() + n.file->schema().size}, n.file->CurrentRow()};
+      PackImage(n.file->buffer().first(n.file->schema().size), kept.image);
+      kept.image.shrink_to_fit();
+      kept.row = n.file->CurrentRow();
     }
     return true;
   }

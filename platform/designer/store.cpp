@@ -179,8 +179,10 @@ std::string DamagedColumn(const Stmt& q, int from, int to) {
 // Whether the control table holds the Hidden column: a database made before
 // it existed is read without it, every control shown.
 bool HasHiddenColumn(data::Database& db, Status* status) {
-  Stmt q(db, db.IsServer() ? "SELECT COUNT(*) FROM information_schema.columns"
-                             " WHERE table_name = 'r_designctrl' AND column_name = 'hidden'"
+  // On a server, the catalogue itself for the table the control queries
+  // name (its view of every schema's columns took milliseconds each run).
+  Stmt q(db, db.IsServer() ? "SELECT COUNT(*) FROM pg_catalog.pg_attribute WHERE attrelid = "
+                             "to_regclass('r_designctrl') AND attname = 'hidden' AND attnum > 0 AND NOT attisdropped"
                            : "SELECT COUNT(*) FROM pragma_table_info('R_DESIGNCTRL') WHERE name = 'Hidden' COLLATE NOCASE");
   const bool has = q.Row() && q.Int(0) > 0;
   Report(status, q.status());

@@ -34,7 +34,26 @@ OutputFile::OutputFile(std::filesystem::path final_path) : final_(std::move(fina
       throw GenError("cannot write " + final_.string() + ": cannot make its folder: " + ec.message(),
                      "cannot make the folder " + final_.parent_path().string() + ": " + ec.message());
   }
-  fd_ = os::CreateStagedFile(final_, "", temp_);
+  if (os::IsOwnStagedName(final_)) {
+    // A staged file of this run (a document's PDF, put in place when its run
+    // completes) is hidden already: staging it again would cost a file and a
+    // rename over it, which the file system flushes to disk. Nor is it
+    // opened to be cut: a file cut to nothing is flushed as it is closed,
+    // and its maker made it empty.
+    fd_ = ::open(final_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    // Only the file its maker made: one name, this user's (a link put in
+    // its place would have the written bytes land in another file).
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() ||
+                     st.st_nlink != 1 || (st.st_size != 0 && ::ftruncate(fd_, 0) != 0))) {
+      ::close(fd_);
+      fd_ = -1;
+      errno = EPERM;
+    }
+    if (fd_ >= 0) in_place_ = true;
+  } else {
+    fd_ = os::CreateStagedFile(final_, "", temp_);
+  }
   if (fd_ < 0) throw GenError("cannot create " + final_.string() + ": " + std::strerror(errno), std::strerror(errno));
   // mkstemp makes the file private; an output file is an ordinary document.
   const mode_t mask = ::umask(0);
@@ -49,13 +68,16 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
     : final_(std::move(other.final_)),
       temp_(std::move(other.temp_)),
       fd_(std::exchange(other.fd_, -1)),
+      in_place_(other.in_place_),
       buffer_(std::move(other.buffer_)),
       offset_(other.offset_) {}
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) {
+    // A staged file written in place is left empty, as its maker made it.
+    if (in_place_) (void)::ftruncate(fd_, 0);
     ::close(fd_);
-    ::unlink(temp_.c_str());
+    if (!in_place_) ::unlink(temp_.c_str());
   }
   if (buffer_.capacity() >= kBufferSize) SpareBuffer() = std::move(buffer_);
 }
@@ -91,6 +113,14 @@ void OutputFile::Commit() {
   if (fd_ < 0) throw GenError("output file already closed: " + final_.string());
   Flush();
   const int fd = std::exchange(fd_, -1);
+  if (in_place_) {
+    if (::close(fd) != 0) {
+      const std::string why = std::strerror(errno);
+      (void)::truncate(final_.c_str(), 0);
+      throw GenError("cannot write " + final_.string() + ": " + why, why);
+    }
+    return;
+  }
   if (::close(fd) != 0 || ::rename(temp_.c_str(), final_.c_str()) != 0) {
     const std::string why = std::strerror(errno);
     ::unlink(temp_.c_str());

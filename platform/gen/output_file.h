@@ -2,6 +2,8 @@
 // A file that appears under its name only when it is complete: it is written
 // under a temporary name in the same folder and renamed on Commit, so a failed
 // or abandoned output never leaves a truncated file that looks finished.
+// A staged file of this run (run_files.h) is written in place: its name
+// already hides it until its maker puts it under its own.
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -41,6 +43,7 @@ class OutputFile {
   std::filesystem::path final_;
   std::string temp_;
   int fd_ = -1;
+  bool in_place_ = false;  // writing the staged file named, not a copy of it
   std::string buffer_;
   std::uint64_t offset_ = 0;
 };

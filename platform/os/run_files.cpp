@@ -277,6 +277,11 @@ std::filesystem::path MakeStagedFolder(const std::filesystem::path& final_path, 
   return tmpl;
 }
 
+bool IsOwnStagedName(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  return StagedRun(name) == static_cast<long>(::getpid());
+}
+
 int CreateStagedFile(const std::filesystem::path& final_path, std::string_view extension, std::string& path) {
   path.clear();
   PrepareStagingIn(final_path.has_parent_path() ? final_path.parent_path() : ".");

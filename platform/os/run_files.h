@@ -25,6 +25,10 @@ namespace tv::os {
 // staged file's path in `path`.
 int CreateStagedFile(const std::filesystem::path& final_path, std::string_view extension, std::string& path);
 
+// Whether `path` is named as a staged file of this run (the name alone: the
+// caller opens it without following links, and never creates it).
+bool IsOwnStagedName(const std::filesystem::path& path);
+
 // Makes, private and empty, a staged folder for `final_path` in its folder,
 // registered as the run's (RememberRunPath: `slot`). Empty on failure
 // (errno set).

@@ -24,15 +24,6 @@
 
 namespace tv::lib {
 
-std::string AcknowledgementTerms(std::string_view payment, std::string_view prepay_terms, std::string_view cod_terms,
-                                 std::string_view account_terms) {
-  std::string kind = Upper(Clip(payment));
-  kind.erase(0, kind.find_first_not_of(' ') == std::string::npos ? kind.size() : kind.find_first_not_of(' '));
-  if (kind == "PREPAY") return std::string(Clip(prepay_terms));
-  if (kind == "COD") return std::string(Clip(cod_terms));
-  return std::string(Clip(account_terms));
-}
-
 bool IsProductJob(std::string_view order_type) { return Clip(order_type) == "Product"; }
 
 AcknowledgementDesign ChooseAcknowledgementDesign(const AcknowledgementDesignInputs& in) {
@@ -140,11 +131,7 @@ class Acknowledgement final : public DocumentFrame {
   void FetchRelated() override {
     // One job's records only: nothing of the previous job stays.
     const auto& o = dict::ORD;
-    FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", o.ClientID, dict::CLI_ClientIDKey);
-    FetchOrClear(dict::Access::CONTACT, "CON:ContactID", o.ContactID, dict::CON_ContactIDKey);
-    FetchOrClear(dict::Access::QUOTES, "QTE:QuoteID", o.QuoteID, dict::QTE_QuoteIDKey);
-    FetchOrClear(dict::Access::OFFICE, "OFF:OfficeID", o.OfficeID, dict::OFF_OfficeIDKey);
-    FetchOrClear(dict::Access::OFFICEALIAS, "OFFA:OfficeID", o.DOfficeID, dict::OFFA_OfficeIDKey);
+    FetchJobParties();
     dict::Access::SPECTEXT.Clear();
     if (o.QuoteID != 0) {
       dict::SPTXT.QuoteID = o.QuoteID;
@@ -153,11 +140,8 @@ class Acknowledgement final : public DocumentFrame {
     LoadDocumentCurrency(o.Currency.view());
     dict::CMPY.CompanyNo = o.CompanyNo;
     if (!Fetch(dict::Access::COMPANY, dict::CMPY_CompanyNoKey)) dict::Access::COMPANY.Clear();
-    // The terms printed: the client's, else by its payment kind. In the
-    // buffer only; the client record is never written here.
-    if (Clip(dict::CLI.QuoteTerms.view()).empty())
-      dict::CLI.QuoteTerms = AcknowledgementTerms(dict::CLI.Payment.view(), dict::DEF.PrepayTerms.view(),
-                                                  dict::DEF.CODTerms.view(), dict::DEF.AccountTerms.view());
+    // The terms printed: the client's, else by its payment kind.
+    ClientTermsOrDefault();
     // The owner signs: the job's, else the login user. The user stays loaded
     // for all of the job's bands; the frame brings the login user back.
     const std::string owner(Clip(o.Owner.view()));
@@ -188,9 +172,7 @@ class Acknowledgement final : public DocumentFrame {
   }
 
   DocumentTexts ComputeTexts() override {
-    tabs_.Clear();
-    const std::string title(Clip(dict::ORD.Title.view()));
-    AssignDocumentTabs("ORD", dict::ORD.OrderID, title, dict::ORD.JobTypeID);
+    AssignOrderTabs();
     return {};
   }
 

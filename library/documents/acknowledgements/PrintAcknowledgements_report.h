@@ -18,11 +18,6 @@ void PrintAcknowledgements(const OutputRequest& request);
 
 // --- the rules of one job, as the record step applies them ---
 
-// The terms printed when the client has none of its own: by the client's
-// payment kind, any case, blanks around it ignored.
-std::string AcknowledgementTerms(std::string_view payment, std::string_view prepay_terms,
-                                 std::string_view cod_terms, std::string_view account_terms);
-
 // A "Product" job: exactly that spelling, trailing blanks aside.
 bool IsProductJob(std::string_view order_type);
 

@@ -118,7 +118,7 @@ class ChangeOrder final : public DocumentFrame {
       dict::Access::TAXRATES.Clear();
       dict::TAX.TaxCode = dict::ITM.TaxCode.view();
       if (!Fetch(dict::Access::TAXRATES, dict::TAX_TaxCodeKey)) dict::Access::TAXRATES.Clear();
-      AssignDocumentTabs("ORD", dict::ORD.OrderID, Clip(dict::ORD.Title.view()), dict::ORD.JobTypeID);
+      AssignOrderTabs();
       if (dict::ITM.PrintLine != 0) PrintBand(kItemLine);
       return true;
     });

@@ -242,7 +242,7 @@ class Invoice final : public DocumentFrame {
       BindImages();
       // Checked to fit before the invoice began.
       ConvertAmounts(kInvoiceLineAmounts, rate_);
-      AssignDocumentTabs("ORD", dict::ORD.OrderID, Clip(dict::ORD.Title.view()), dict::ORD.JobTypeID);
+      AssignOrderTabs();
       const bool prints = twin_.prints_line_one_only ? dict::ITM.PrintLine == 1 : dict::ITM.PrintLine != 0;
       if (prints) PrintBand(kLine);
       return true;

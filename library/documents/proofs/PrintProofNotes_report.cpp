@@ -119,8 +119,7 @@ class ProofNote final : public DocumentFrame {
     // The pictures as paths under the images folder; a blank name stays
     // blank, so that no image control is handed a folder.
     const std::string proof_name(Clip(dict::ITM.Document.view()));
-    dict::ORD.ImageFile = ImagePathUnder("orders", dict::ORD.ImageFile.view());
-    dict::ORD.ProofFile = ImagePathUnder("proofs", dict::ORD.ProofFile.view());
+    JobPicturesUnderImages();
     dict::ITM.Document = ImagePathUnder("proofs", proof_name);
     // The proof file the mail carries: its name alone, in the proofs folder.
     proof_file_.clear();
@@ -147,8 +146,7 @@ class ProofNote final : public DocumentFrame {
   }
 
   DocumentTexts ComputeTexts() override {
-    tabs_.Clear();
-    AssignDocumentTabs("ORD", dict::ORD.OrderID, Clip(dict::ORD.Title.view()), dict::ORD.JobTypeID);
+    AssignOrderTabs();
     return {};
   }
 

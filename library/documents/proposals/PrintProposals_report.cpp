@@ -145,14 +145,8 @@ class Proposal final : public DocumentFrame {
     LoadDocumentCurrency(h.Currency.view());
     // The proposal's user signs its header; each estimate's signatory its own block.
     LoadSender();
-    // The terms the footer prints, in the buffer only: the client record is
-    // never written here.
-    if (Clip(dict::CLI.QuoteTerms.view()).empty()) {
-      const std::string payment = Upper(Trim(dict::CLI.Payment.view()));
-      dict::CLI.QuoteTerms = Clip(payment == "PREPAY" ? dict::DEF.PrepayTerms.view()
-                                  : payment == "COD"  ? dict::DEF.CODTerms.view()
-                                                      : dict::DEF.AccountTerms.view());
-    }
+    // The terms the footer prints.
+    ClientTermsOrDefault();
   }
 
   DocumentDesignChoice ChooseDocumentDesign() override {

@@ -236,17 +236,7 @@ class POrder final : public DocumentFrame {
       item_total_ = i.Total.get();
       discount_ = i.DiscountAmt.get();
       if (rate_) ConvertAmounts(kPOrderLineAmounts, *rate_);
-      AssignRecordTabs({.caller = spec_.procedure,
-                        .kind = "ORD",
-                        .record_id = dict::ORD.OrderID,
-                        .title = Clip(dict::ORD.Title.view()),
-                        .job_type_id = dict::ORD.JobTypeID,
-                        .values = &tabs_.values,
-                        .values_control = tabs_.values_control,
-                        .prompts = &tabs_.prompts,
-                        .prompts_control = tabs_.prompts_control,
-                        .line_count = [this](std::int32_t control) { return LineCount(control); },
-                        .blank_line = false});
+      AssignOrderTabs({.blank_line = false, .grows = false});
       // The images show this line's material.
       BindImages();
       if (i.PrintLine != 0) PrintBand(kLines);

@@ -280,15 +280,6 @@ void PerUnitPriceTexts(const PriceLineInputs& in, PriceLineOutputs& out) {
   Add(out.Quantities, gap + Tr("Run-on:") + " " + LeftJustified(Clip(dict::QTE.RunonText.view())));
 }
 
-void Terms() {
-  if (!Trim(dict::CLI.QuoteTerms.view()).empty()) return;
-  const std::string payment = Upper(Trim(dict::CLI.Payment.view()));
-  std::string_view terms = payment == "PREPAY" ? dict::DEF.PrepayTerms.view()
-                           : payment == "COD"  ? dict::DEF.CODTerms.view()
-                                               : dict::DEF.AccountTerms.view();
-  dict::CLI.QuoteTerms = std::string(Clip(terms));
-}
-
 void ImagePath() {
   const std::string folder = os::JoinPath(Clip(dict::GLO::NONTHREADED.ImagesFolder.view()), "quotes");
   const std::string_view file = Clip(dict::QTE.ImageFile.view());
@@ -443,7 +434,7 @@ bool BuildQuotePriceLines(const PriceLineStyle& style, const PriceLineInputs& in
 
   ImagePath();
   if (in.bind_images) in.bind_images();
-  Terms();
+  ClientTermsOrDefault();
   if (style.tab_texts) TabTexts(in);
   return false;
 }

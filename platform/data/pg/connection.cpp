@@ -4,6 +4,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -55,6 +56,19 @@ bool UrlHasPassword(std::string_view url) {
   PQconninfoFree(opts);
   return has;
 }
+
+// The catalogue itself rather than its views, which take the server many
+// times as long.
+constexpr const char* kCatalogue =
+    "SELECT 'c', a.attname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+    "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+    "AND c.relname = $1 AND c.relkind IN ('r', 'v', 'f', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
+    "UNION ALL SELECT 'i', c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+    "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('i', 'I') "
+    "AND c.relname = ANY ($2::text[])";
+constexpr const char* kCatalogueName = "tv_catalogue";
+// The most bytes of values a statement prepared and run in one exchange sends.
+constexpr std::size_t kPipelinedBytes = 64 * 1024;
 
 Err ErrOfState(std::string_view state) {
   if (state == "23505") return Err::DuplicateKey;
@@ -162,10 +176,17 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
     return nullptr;
   }
   // Messages come back in one language and without notices on the terminal.
+  // In the same exchange the catalogue question is prepared; only a
+  // superuser may set the language, and the server's own will do.
   PQsetNoticeProcessor(c->conn_, [](void*, const char*) {}, nullptr);
-  if (auto st = c->Exec("SET lc_messages TO 'C'"); !st.ok()) {
-    // Only a superuser may set it; the server's own language will do.
+  const std::string setup = fmt::format("PREPARE {} AS {};SET lc_messages TO 'C'", kCatalogueName, kCatalogue);
+  if (PQsendQuery(c->conn_, setup.c_str())) {
+    for (int i = 0; pg_result* raw = PQgetResult(c->conn_); ++i) {
+      if (i == 0) c->catalogue_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
+      PQclear(raw);
+    }
   }
+  if (!c->catalogue_kept_) c->Exec("SET lc_messages TO 'C'");
   status = {};
   return c;
 }
@@ -209,28 +230,228 @@ void Connection::Release(std::string name) {
   released_.push_back(std::move(name));
 }
 
-std::string Connection::NewCursor() { return fmt::format("tvc{}", ++next_cursor_); }
-
 void Connection::CloseCursor(std::string name) {
-  if (!name.empty()) closing_.push_back(std::move(name));
+  if (name.empty()) return;
+  // A cursor its failed transaction took with it is no longer on the server.
+  if (failed_cursors_.erase(name)) return;
+  if (ahead_.cursor == name) ahead_.cursor.clear();
+  closing_.push_back(std::move(name));
 }
 
-void Connection::FreeReleased() {
-  if ((released_.empty() && closing_.empty()) || streaming_ || !conn_) return;
+void Connection::TakeAhead() {
+  if (ahead_.on_the_way) {
+    ahead_.on_the_way = false;
+    ahead_.result = Result(PQgetResult(conn_));
+    while (pg_result* rest = PQgetResult(conn_)) PQclear(rest);
+    if (!ahead_.result.get() || PQresultStatus(ahead_.result.get()) != PGRES_TUPLES_OK)
+      EndFailedOwn(FromResult(ahead_.result.get()));
+  }
+  // Rows of a cursor closed meanwhile are of no use.
+  if (ahead_.cursor.empty()) ahead_.result = Result();
+}
+
+void Connection::EndFailedOwn(const Status& why) {
+  if (!own_tx_) return;
+  own_tx_ = false;
+  if (Alive() && PQtransactionStatus(conn_) != PQTRANS_IDLE) Result(PQexec(conn_, "ROLLBACK"));
+  for (auto& c : own_cursors_) failed_cursors_[c] = why;
+  own_cursors_.clear();
+}
+
+void Connection::Settle(bool begin_own) {
+  if (!conn_) return;
+  TakeAhead();
+  if (released_.empty() && closing_.empty() && !own_tx_ && !begin_own) return;
   // Not inside a failed transaction, which takes no command until it ends.
-  if (PQtransactionStatus(conn_) == PQTRANS_INERROR || !Alive()) return;
-  std::string sql;
-  for (const auto& n : closing_) sql += fmt::format("CLOSE \"{}\";", n);
-  for (const auto& n : released_) sql += fmt::format("DEALLOCATE \"{}\";", n);
+  if (PQtransactionStatus(conn_) == PQTRANS_INERROR || !Alive()) {
+    EndFailedOwn(Lost());
+    return;
+  }
+  // One exchange: the cursors of the connection's own transaction closed in
+  // it (the server keeps no rows for them), its commit, then the cursors
+  // held from before and the released statements, which the server may no
+  // longer know (a command that fails skips the rest), and a new own
+  // transaction last.
+  enum Kind { kOther, kCommit, kBegin };
+  std::vector<Kind> kinds;
+  std::string sql, after;
+  int after_count = 0;
+  for (auto& n : closing_) {
+    if (failed_cursors_.erase(n)) continue;
+    if (std::find(own_cursors_.begin(), own_cursors_.end(), n) != own_cursors_.end()) {
+      sql += fmt::format("CLOSE \"{}\";", n);
+      kinds.push_back(kOther);
+    } else {
+      after += fmt::format("CLOSE \"{}\";", n);
+      ++after_count;
+    }
+  }
+  if (own_tx_) {
+    sql += "COMMIT;";
+    kinds.push_back(kCommit);
+  }
+  sql += after;
+  kinds.insert(kinds.end(), after_count, kOther);
+  for (const auto& n : released_) {
+    sql += fmt::format("DEALLOCATE \"{}\";", n);
+    kinds.push_back(kOther);
+  }
+  if (begin_own) {
+    sql += "BEGIN;";
+    kinds.push_back(kBegin);
+  }
   closing_.clear();
   released_.clear();
-  Result r(PQexec(conn_, sql.c_str()));
+  bool committed = false, begun = false;
+  Status failed;
+  if (PQsendQuery(conn_, sql.c_str())) {
+    for (std::size_t i = 0; pg_result* raw = PQgetResult(conn_); ++i) {
+      Result r(raw);
+      const bool ok = PQresultStatus(raw) == PGRES_COMMAND_OK;
+      if (ok && i < kinds.size() && kinds[i] == kCommit) committed = true;
+      if (ok && i < kinds.size() && kinds[i] == kBegin) begun = true;
+      if (!ok && failed.ok()) failed = FromResult(raw);
+    }
+  } else {
+    failed = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
+  }
+  if (own_tx_ && committed) {
+    // The cursors hold their remaining rows from here on.
+    own_tx_ = false;
+    own_cursors_.clear();
+  }
+  // A commit that failed (a row the query could not make) ended the
+  // transaction and its cursors with it.
+  EndFailedOwn(failed.ok() ? Lost() : failed);
+  own_tx_ = begun && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
   // A statement the server no longer knows is freed all the same.
+}
+
+bool Connection::Pipelines() {
+  // They came with the client library of version 14.
+  static const bool pipelines = PQlibVersion() >= 140000;
+  return pipelines;
+}
+
+std::vector<Result> Connection::TakePipeline(int count) {
+  std::vector<Result> out(static_cast<std::size_t>(count));
+  // Each statement's results end with a null; the synchronisation ends all.
+  for (int statement = 0; statement <= count;) {
+    pg_result* r = PQgetResult(conn_);
+    if (!r) {
+      ++statement;
+      continue;
+    }
+    if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+      PQclear(r);
+      break;
+    }
+    if (statement < count && !out[static_cast<std::size_t>(statement)].get())
+      out[static_cast<std::size_t>(statement)] = Result(r);
+    else
+      PQclear(r);
+  }
+  PQexitPipelineMode(conn_);
+  return out;
+}
+
+Status Connection::DeclareCursor(const std::string& sql, int n, const char* const* values, const int* lengths,
+                                 const int* formats, std::string& name, int first_rows, Result* first) {
+  if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  const bool own = !InTransaction();
+  // The connection's own transaction begins in the exchange that declares,
+  // unless there is something to settle first.
+  const bool settled = !own_tx_ && released_.empty() && closing_.empty() && !ahead_.on_the_way;
+  const bool pipeline = first && Pipelines() && settled;
+  if (!pipeline) Settle(own);
+  name = fmt::format("tvc{}", ++next_cursor_);
+  const std::string declare = fmt::format("DECLARE \"{}\" NO SCROLL CURSOR WITH HOLD FOR {}", name, sql);
+  const std::string fetch = fmt::format("FETCH {} FROM \"{}\"", first_rows, name);
+  Status st;
+  if (pipeline && PQenterPipelineMode(conn_)) {
+    const bool sent = (!own || PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)) &&
+                      PQsendQueryParams(conn_, declare.c_str(), n, nullptr, values, lengths, formats, 0) &&
+                      PQsendQueryParams(conn_, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const bool synced = PQpipelineSync(conn_);
+    std::vector<Result> r = TakePipeline(own ? 3 : 2);
+    if (own) own_tx_ = r[0].get() && PQresultStatus(r[0].get()) == PGRES_COMMAND_OK;
+    Result& declared = r[own ? 1 : 0];
+    st = FromResult(declared.get());
+    if (st.ok()) {
+      *first = std::move(r[own ? 2 : 1]);
+      st = FromResult(first->get());
+    }
+    if (st.ok() && (!sent || !synced)) st = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
+    if (st.ok()) {
+      if (own_tx_) own_cursors_.push_back(name);
+      return {};
+    }
+    // The declared cursor goes with the failed transaction; one held outside
+    // a transaction is closed.
+    if (own_tx_) {
+      own_cursors_.push_back(name);
+      EndFailedOwn(st);
+      failed_cursors_.erase(name);
+    } else if (declared.get() && PQresultStatus(declared.get()) == PGRES_COMMAND_OK) {
+      closing_.push_back(name);
+    }
+    name.clear();
+    return st;
+  }
+  if (pipeline) Settle(own);  // no pipeline after all: the plain way
+  Result r(PQexecParams(conn_, declare.c_str(), n, nullptr, values, lengths, formats, 0));
+  st = FromResult(r.get());
+  if (!st.ok()) {
+    EndFailedOwn(st);
+    name.clear();
+    return st;
+  }
+  if (own_tx_) own_cursors_.push_back(name);
+  if (first) {
+    st = Fetch(name, first_rows, *first);
+    if (!st.ok()) {
+      CloseCursor(name);
+      name.clear();
+    }
+  }
+  return st;
+}
+
+Status Connection::Fetch(const std::string& cursor, int rows, Result& out) {
+  if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  if (const auto f = failed_cursors_.find(cursor); f != failed_cursors_.end()) return f->second;
+  if (ahead_.cursor == cursor && ahead_.rows == rows) {
+    TakeAhead();
+    out = std::move(ahead_.result);
+    ahead_ = {};
+    if (const auto f = failed_cursors_.find(cursor); f != failed_cursors_.end()) return f->second;
+    return FromResult(out.get());
+  }
+  // Another cursor's rows on their way are kept for it; a fetch runs in the
+  // connection's own transaction, which it cannot fail.
+  TakeAhead();
+  out = Result(PQexecParams(conn_, fmt::format("FETCH {} FROM \"{}\"", rows, cursor).c_str(), 0, nullptr, nullptr,
+                            nullptr, nullptr, 0));
+  Status st = FromResult(out.get());
+  if (!st.ok()) EndFailedOwn(st);
+  return st;
+}
+
+void Connection::FetchAhead(const std::string& cursor, int rows) {
+  if (streaming_ || ahead_.on_the_way || ahead_.result.get() || !Alive()) return;
+  const bool in_run_tx = InTransaction();
+  if (!PQsendQueryParams(conn_, fmt::format("FETCH {} FROM \"{}\"", rows, cursor).c_str(), 0, nullptr, nullptr,
+                         nullptr, nullptr, 0))
+    return;  // the Fetch asks again, and says why it could not
+  ahead_.cursor = cursor;
+  ahead_.rows = rows;
+  ahead_.on_the_way = true;
+  ahead_.in_run_tx = in_run_tx;
 }
 
 Status Connection::Exec(std::string_view sql) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
-  FreeReleased();
+  Settle();
   std::string s(sql);
   Result r(PQexec(conn_, s.c_str()));
   return FromResult(r.get());
@@ -251,7 +472,7 @@ struct ParamArrays {
 
 Status Connection::Query(std::string_view sql, std::span<const Param> params, Result& out) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
-  FreeReleased();
+  Settle();
   std::string s(sql);
   ParamArrays a(params);
   out = Result(PQexecParams(conn_, s.c_str(), static_cast<int>(params.size()), nullptr, a.values.data(),
@@ -261,7 +482,7 @@ Status Connection::Query(std::string_view sql, std::span<const Param> params, Re
 
 Status Connection::Prepare(std::string_view sql, int params, std::string& name) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
-  FreeReleased();
+  Settle();
   std::string key = fmt::format("{}\n{}", params, sql);
   if (const auto p = prepared_.find(key); p != prepared_.end()) {
     ++p->second.users;
@@ -281,7 +502,7 @@ Status Connection::Prepare(std::string_view sql, int params, std::string& name) 
 
 Status Connection::RunPrepared(const std::string& name, std::span<const Param> params, Result& out) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
-  FreeReleased();
+  Settle();
   ParamArrays a(params);
   out = Result(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), a.values.data(),
                               a.lengths.data(), nullptr, 0));
@@ -291,7 +512,7 @@ Status Connection::RunPrepared(const std::string& name, std::span<const Param> p
 Status Connection::Run(const std::string& sql, const std::string* name, int n, const char* const* values,
                        const int* lengths, const int* formats, Result& out) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
-  FreeReleased();
+  Settle();
   if (name)
     out = Result(PQexecPrepared(conn_, name->c_str(), n, values, lengths, formats, 0));
   else
@@ -299,9 +520,45 @@ Status Connection::Run(const std::string& sql, const std::string* name, int n, c
   return FromResult(out.get());
 }
 
+Status Connection::RunKept(const std::string& sql, std::string& name, int n, const char* const* values,
+                           const int* lengths, const int* formats, Result& out) {
+  if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  if (!name.empty()) return Run(sql, &name, n, values, lengths, formats, out);
+  Settle();
+  // Values of some size go the plain way: while a pipeline sends, it reads
+  // nothing, and a server held up by its own output would never read them.
+  std::size_t bytes = 0;
+  for (int i = 0; i < n; ++i) bytes += values[i] ? static_cast<std::size_t>(lengths[i]) : 0;
+  std::string key = fmt::format("{}\n{}", n, sql);
+  if (!Pipelines() || bytes > kPipelinedBytes || prepared_.count(key) || !PQenterPipelineMode(conn_)) {
+    if (auto st = Prepare(sql, n, name); !st.ok()) {
+      name.clear();
+      return st;
+    }
+    return Run(sql, &name, n, values, lengths, formats, out);
+  }
+  const std::string made = fmt::format("tv{}", ++next_statement_);
+  const bool sent = PQsendPrepare(conn_, made.c_str(), sql.c_str(), n, nullptr) &&
+                    PQsendQueryPrepared(conn_, made.c_str(), n, values, lengths, formats, 0);
+  const bool synced = PQpipelineSync(conn_);
+  std::vector<Result> r = TakePipeline(2);
+  Result& prepared = r[0];
+  Result& ran = r[1];
+  if (!sent || !synced || !prepared.get() || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+    Status st = prepared.get() ? FromResult(prepared.get()) : Status{};
+    if (st.ok()) st = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
+    return st;
+  }
+  name = made;
+  text_of_.emplace(made, key);
+  prepared_.emplace(std::move(key), Prepared{made, 1});
+  out = std::move(ran);
+  return FromResult(out.get());
+}
+
 Status Connection::StartRows(std::string_view sql, std::span<const Param> params) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
-  FreeReleased();
+  Settle();
   std::string s(sql);
   ParamArrays a(params);
   if (!PQsendQueryParams(conn_, s.c_str(), static_cast<int>(params.size()), nullptr, a.values.data(),
@@ -349,6 +606,10 @@ void Connection::DropRows() {
 }
 
 bool Connection::InTransaction() const {
+  // The connection's own transaction is none of the run's; nor does a fetch
+  // on its way change whether the run's is open.
+  if (own_tx_) return false;
+  if (ahead_.on_the_way) return ahead_.in_run_tx;
   auto s = PQtransactionStatus(conn_);
   return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }
@@ -366,6 +627,12 @@ Status Connection::Commit() {
 Status Connection::Rollback() {
   if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
   return Exec("ROLLBACK");
+}
+
+Status Connection::TableCatalogue(const std::string& table, const std::string& indexes, Result& out) {
+  const Param params[] = {{table}, {indexes}};
+  if (!catalogue_kept_) return Query(kCatalogue, params, out);
+  return RunPrepared(kCatalogueName, params, out);
 }
 
 bool Connection::HasTable(std::string_view table, Status& status) {

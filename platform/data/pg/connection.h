@@ -80,14 +80,35 @@ class Connection {
   // next command (so a long run that opens and closes files does not grow
   // the server's memory).
   void Release(std::string name);
-  // A name for a new cursor, and a cursor no longer read: it is closed
-  // before the connection's next command, as released statements are freed.
-  std::string NewCursor();
+  // A cursor no longer read: it is closed before the connection's next
+  // command, as released statements are freed.
   void CloseCursor(std::string name);
+  // A held cursor over `sql` (parameters as Run takes them), named in
+  // `name`. Outside the run's own transaction it is declared in one of the
+  // connection's own, so that the server reads the rows as they are fetched
+  // rather than every row before the first; any other command of the run
+  // ends that transaction first, and the server then keeps the cursor's
+  // remaining rows for it. Either way the rows are what they were when the
+  // cursor was declared, whatever the run commits or rolls back meanwhile.
+  // With `first`, its first `first_rows` rows come in the same exchange.
+  Status DeclareCursor(const std::string& sql, int n, const char* const* values, const int* lengths,
+                       const int* formats, std::string& name, int first_rows = 0, Result* first = nullptr);
+  // A cursor's next `rows` rows.
+  Status Fetch(const std::string& cursor, int rows, Result& out);
+  // Asks for a cursor's next `rows` rows now, for its next Fetch of as many:
+  // the server reads and sends them while the run works through the rows it
+  // has. Any other command takes them in first and keeps them for the Fetch.
+  void FetchAhead(const std::string& cursor, int rows);
   // Runs `sql`, or the statement prepared under `name` when given, with `n`
   // parameters: texts, or bytes where `formats` says 1.
   Status Run(const std::string& sql, const std::string* name, int n, const char* const* values, const int* lengths,
              const int* formats, Result& out);
+  // Runs `sql` as the statement prepared under `name`; with no name yet, it
+  // is prepared (or found prepared, as Prepare does) and, where the client
+  // library allows, prepared and run in one exchange with the server. A
+  // statement that cannot be prepared leaves `name` empty.
+  Status RunKept(const std::string& sql, std::string& name, int n, const char* const* values, const int* lengths,
+                 const int* formats, Result& out);
 
   // A query whose rows come one at a time (nothing else may use the
   // connection until NextRow answers false). NextRow gives false at the end
@@ -102,6 +123,12 @@ class Connection {
   Status Rollback();
   bool InTransaction() const;
 
+  // Of a table of the current schema: its columns (rows 'c', name) and
+  // those of `indexes` (an array of texts) that exist (rows 'i', name), in
+  // one question, prepared with the connection: every file a run opens is
+  // checked, and each answer waits on the server.
+  Status TableCatalogue(const std::string& table, const std::string& indexes, Result& out);
+
   bool HasTable(std::string_view table, Status& status);
   // Lower-case column names of a table; empty when it has none or is missing.
   std::vector<std::string> TableColumns(std::string_view table, Status& status);
@@ -114,16 +141,44 @@ class Connection {
   Connection() = default;
   Status FromResult(pg_result* r, std::string_view what = {});
   Status Lost() const;
-  // Frees the released statements, when the connection can take a command.
-  void FreeReleased();
+  // Before a command of the run's: rows asked for ahead are taken in, the
+  // released statements and closed cursors freed and the connection's own
+  // transaction ended; with `begin_own`, one is begun afresh.
+  void Settle(bool begin_own = false);
+  // Takes in the rows asked for ahead, keeping them for their Fetch.
+  void TakeAhead();
+  // Whether the client library can send statements in a pipeline, and the
+  // first result of each of `count` statements sent in one and its end.
+  static bool Pipelines();
+  std::vector<Result> TakePipeline(int count);
+  // After a failed exchange in the connection's own transaction: the
+  // transaction ends, and the cursors declared in it answer `why`.
+  void EndFailedOwn(const Status& why);
 
   pg_conn* conn_ = nullptr;
   std::string where_;
+  bool catalogue_kept_ = false;  // the catalogue question is prepared
   int next_statement_ = 0;
   bool streaming_ = false;
   std::vector<std::string> released_;  // prepared statements to free
   std::vector<std::string> closing_;   // cursors to close
   int next_cursor_ = 0;
+  // A transaction the connection began for its cursors alone (no command of
+  // the run's has run in it), and the cursors declared in it.
+  bool own_tx_ = false;
+  std::vector<std::string> own_cursors_;
+  // Cursors whose transaction failed, with what their next Fetch answers.
+  std::unordered_map<std::string, Status> failed_cursors_;
+  // The rows asked for ahead: for which cursor (empty once it is closed) and
+  // how many, whether the answer is still on its way, and whether the run's
+  // transaction was open when they were asked for.
+  struct Ahead {
+    std::string cursor;
+    int rows = 0;
+    bool on_the_way = false;
+    bool in_run_tx = false;
+    Result result;
+  } ahead_;
   // The statements prepared: by text (and parameter count) their name and
   // how many hold it; by name their text.
   struct Prepared {

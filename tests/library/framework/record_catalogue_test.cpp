@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -131,12 +134,21 @@ TEST(RecordCatalogue, NoBlockOffersASecret) {
 // The dictionary's own files never mark a secret offered (loading would drop
 // the mark silently; the source must not carry it).
 TEST(RecordCatalogue, NoSchemaFileMarksASecretOffered) {
-  for (const auto& info : dict::Files()) {
-    auto j = nlohmann::json::parse(info.json);
+  const char* source = std::getenv("TOLVAN_SOURCE_DIR");
+  ASSERT_TRUE(source);
+  std::size_t read = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(source) / "modules" /
+                                                               "dictionary" / "schema")) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path());
+    auto j = nlohmann::json::parse(in);
+    ++read;
     if (!j.contains("fields")) continue;
     for (const auto& f : j["fields"])
-      if (f.value("secret", false)) EXPECT_FALSE(f.value("offered", false)) << info.file << " " << f.value("name", "");
+      if (f.value("secret", false))
+        EXPECT_FALSE(f.value("offered", false)) << entry.path().filename() << " " << f.value("name", "");
   }
+  EXPECT_EQ(read, dict::Files().size());
 }
 
 TEST(RecordCatalogue, SubsetKeepsRecordOrderAndNeverASecret) {

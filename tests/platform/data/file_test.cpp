@@ -1217,3 +1217,43 @@ TEST(Database, TablesAreCheckedAgainOnceTheSchemaChanges) {
 
 }  // namespace
 }  // namespace tv::data
+
+namespace tv::data {
+namespace {
+
+// Tables and indexes are found by name regardless of case, as SQLite finds
+// them (a database made by hand may spell them in small letters), and one the
+// catalogue lacks is still reported, whichever of them is asked for first.
+TEST(Database, CatalogueNamesMatchRegardlessOfCase) {
+  TempDb tmp;
+  const auto schema = PartSchema();
+  auto small = [](std::string sql) {
+    for (std::size_t at; (at = sql.find("\"PART")) != std::string::npos;) sql.replace(at, 5, "\"part");
+    return sql;
+  };
+  {
+    Status st;
+    auto made = Database::Open(tmp.path(), Database::Mode::Create, st);
+    ASSERT_TRUE(made) << st.message;
+    ASSERT_TRUE(made->Exec(small(CreateTableSql(*schema))).ok());
+    for (std::size_t k = 0; k < schema->keys.size(); ++k)
+      ASSERT_TRUE(made->Exec(small(CreateIndexSql(*schema, static_cast<int>(k)))).ok());
+  }
+  Status st;
+  std::shared_ptr<Database> db = Database::Open(tmp.path(), Database::Mode::OpenExisting, st);
+  std::shared_ptr<Database> other = Database::Open(tmp.path(), Database::Mode::OpenExisting, st);
+  ASSERT_TRUE(db && other);
+  st = db->EnsureTable(*schema);
+  EXPECT_TRUE(st.ok()) << st.message;
+  ASSERT_TRUE(other->Exec("DROP INDEX \"part_WhenKey\"").ok());
+  st = db->EnsureTable(*schema);
+  EXPECT_EQ(st.code, Err::BadSchema);
+  EXPECT_NE(st.message.find("PART_WhenKey is missing"), std::string::npos) << st.message;
+  ASSERT_TRUE(other->Exec("DROP TABLE part").ok());
+  st = db->EnsureTable(*schema);
+  EXPECT_EQ(st.code, Err::NoFile);
+  EXPECT_NE(st.message.find("the table PART is missing"), std::string::npos) << st.message;
+}
+
+}  // namespace
+}  // namespace tv::data

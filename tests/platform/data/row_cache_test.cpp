@@ -336,7 +336,13 @@ TEST_F(RowCacheTest, MemoryStaysWithinItsBudget) {
   auto& p = *part_;
   for (int id = 10; id < 60; ++id) Add(p, id, "R" + std::to_string(id));
   RowCache& cache = *db_->row_cache();
-  cache.SetBudget(10 * schema_->size);
+  // The budget bounds the bytes held, which are the rows packed: room for
+  // ten rows alike.
+  cache.Clear();
+  Must(p.FetchId(10));
+  const std::size_t row_bytes = cache.Bytes();
+  ASSERT_GT(row_bytes, 0u);
+  cache.SetBudget(10 * row_bytes);
   for (int round = 0; round < 2; ++round)
     for (int id = 10; id < 60; ++id) {
       Must(p.FetchId(id));
@@ -353,6 +359,16 @@ TEST_F(RowCacheTest, MemoryStaysWithinItsBudget) {
   Must(p.FetchId(59));
   EXPECT_EQ(cache.Hits(), hits + 1);
   EXPECT_EQ(p.Text("Code"), "R59");
+}
+
+TEST_F(RowCacheTest, KeepsARowInLessThanItsWidth) {
+  // Row 1 is mostly padding: its code's blanks and the zeros of fields never
+  // set. Kept whole, a run's thousands of wide rows would fill the budget.
+  RowCache& cache = *db_->row_cache();
+  cache.Clear();
+  Prime();
+  EXPECT_EQ(cache.Rows(), 1u);
+  EXPECT_LT(cache.Bytes(), schema_->size / 2);
 }
 
 }  // namespace

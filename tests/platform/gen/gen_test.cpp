@@ -5,11 +5,15 @@
 #include <regex>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/gen/html_generator.h"
 #include "platform/gen/output_file.h"
 #include "platform/gen/pdf_generator.h"
 #include "platform/gen/text_generator.h"
 #include "platform/gen/xlsx_generator.h"
+#include "platform/os/run_files.h"
 #include "tests/platform/gen/gen_fixture.h"
 
 namespace tv::gen {
@@ -510,6 +514,64 @@ TEST_F(GeneratorTest, AFailedOutputLeavesNoFileBehind) {
   } catch (const GenError& e) {
     EXPECT_NE(std::string(e.what()).find("x.pdf"), std::string::npos) << e.what();
   }
+}
+
+TEST_F(GeneratorTest, AStagedFileOfTheRunIsWrittenInPlace) {
+  namespace fs = std::filesystem;
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  std::string staged;
+  const int fd = os::CreateStagedFile(dir_ / "1001.pdf", ".part", staged);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const auto made = entries();
+  struct stat before {};
+  ASSERT_EQ(::stat(staged.c_str(), &before), 0);
+  {
+    // Written and committed: the same file holds it, and nothing else came
+    // or went in the folder.
+    OutputFile out{fs::path(staged)};
+    EXPECT_EQ(entries(), made);
+    out.Write("%PDF-1.4 one");
+    out.Commit();
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat(staged.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(Slurp(staged), "%PDF-1.4 one");
+  EXPECT_EQ(entries(), made);
+  {
+    // Abandoned: left empty, as its maker made it, for its maker to remove.
+    OutputFile out{fs::path(staged)};
+    out.Write("%PDF-1.4 half");
+  }
+  EXPECT_EQ(Slurp(staged), "");
+  EXPECT_EQ(entries(), made);
+  // Named like another run's staged file: staged as any other output.
+  const fs::path other = dir_ / ".1002.pdf.~tolvan-1-abcdef.part";
+  {
+    OutputFile out{other};
+    EXPECT_EQ(entries().size(), made.size() + 1) << "its own staged file";
+    out.Write("other");
+    out.Commit();
+  }
+  EXPECT_EQ(Slurp(other), "other");
+  EXPECT_EQ(entries().size(), made.size() + 1);
+  // A second name of another file put in its place is not written through.
+  const fs::path kept = dir_ / "kept.db";
+  WriteFileAtomically(kept, "database");
+  ASSERT_EQ(::unlink(staged.c_str()), 0);
+  ASSERT_EQ(::link(kept.c_str(), staged.c_str()), 0);
+  EXPECT_THROW(OutputFile{fs::path(staged)}, GenError);
+  EXPECT_EQ(Slurp(kept), "database");
+  // A staged name of this run that is not there is not made by the writer.
+  const fs::path gone = dir_ / (".1003.pdf.~tolvan-" + std::to_string(::getpid()) + "-abcdef.part");
+  EXPECT_THROW(OutputFile{gone}, GenError);
+  EXPECT_FALSE(fs::exists(gone));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "library/documents/kind_tools.h"
 #include "library/framework/record_catalogue.h"
 
 namespace tv::lib {
@@ -18,7 +19,7 @@ TEST(AcknowledgementRules, TermsFollowThePaymentKindInAnyCase) {
                {"  Prepay", "pay first"}, {"cod", "cash"},        {"COD", "cash"},
                {"Account", "30 days"},    {"", "30 days"},         {"Prepaid", "30 days"}};
   for (const auto& c : cases)
-    EXPECT_EQ(AcknowledgementTerms(c.payment, "pay first  ", "cash", "30 days"), c.want) << c.payment;
+    EXPECT_EQ(TermsForPayment(c.payment, "pay first  ", "cash", "30 days"), c.want) << c.payment;
 }
 
 TEST(AcknowledgementRules, OnlyProductSpelledSoIsAProductJob) {

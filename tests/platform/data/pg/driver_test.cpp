@@ -1,6 +1,8 @@
 // The PostgreSQL driver: connecting, the schema's tables, values both ways
 // and the order of every kind of key, against the embedded database.
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,6 +131,34 @@ TEST_F(PgTest, CheckNamesAMissingTableColumnOrIndexAndChangesNothing) {
   ASSERT_TRUE(conn_->Exec("ALTER TABLE part DROP COLUMN ratio").ok());
   st = t.Check();
   EXPECT_NE(st.message.find("no column ratio"), std::string::npos) << st.message;
+}
+
+// A login that may not choose the language of the server's messages checks
+// its tables all the same, again and again on one connection.
+TEST_F(PgTest, ALoginThatIsNoSuperuserChecksItsTables) {
+  auto s = PartSchema();
+  Table made(*conn_, s);
+  ASSERT_TRUE(made.Create().ok());
+  Result r;
+  ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_roles WHERE rolname = 'clerk'", {}, r).ok());
+  if (r.Text(0, 0) == "0")
+    ASSERT_TRUE(conn_->Exec(fmt::format("CREATE ROLE clerk LOGIN NOSUPERUSER PASSWORD '{}'", Cluster::Password())).ok());
+  setenv("PGPASSWORD", Cluster::Password(), 1);
+  Status st;
+  std::string url = url_;
+  url.replace(url.find("tolvan@"), 7, "clerk@");
+  auto clerk = Connection::Open(url, st);
+  unsetenv("PGPASSWORD");
+  ASSERT_TRUE(clerk) << st.message;
+  Table t(*clerk, s);
+  for (int round = 0; round < 8; ++round) {
+    st = t.Check();
+    EXPECT_TRUE(st.ok()) << round << ": " << st.message;
+  }
+  ASSERT_TRUE(conn_->Exec("DROP INDEX part_whenkey").ok());
+  st = t.Check();
+  EXPECT_EQ(st.code, Err::BadSchema) << st.message;
+  EXPECT_NE(st.message.find("WhenKey"), std::string::npos) << st.message;
 }
 
 // Rows of the sample file with every kind of field, a text order that tells
@@ -425,6 +455,193 @@ TEST_F(PgOrderTest, AWholeScanReadsInBatchesWhateverTheRunDoesMeanwhile) {
   n = 0;
   while (again.Next()) ++n;
   EXPECT_EQ(n, kRows - 1);
+}
+
+// A cursor's rows come in order, a batch asked for ahead reaches its own
+// cursor, and whatever the run does between two batches happens as it would
+// without the cursor: a write outside a transaction is every client's at
+// once, and the run's transactions are its own.
+TEST_F(PgTest, ACursorReadsOnWhateverTheConnectionDoesBetweenItsBatches) {
+  ASSERT_TRUE(conn_->Exec("CREATE TABLE w (i INT)").ok());
+  Status st;
+  auto other = Connection::Open(url_, st);
+  ASSERT_TRUE(other) << st.message;
+  auto count_w = [&] {
+    Result r;
+    EXPECT_TRUE(other->Query("SELECT count(*) FROM w", {}, r).ok());
+    return r.Rows() ? std::string(r.Text(0, 0)) : std::string();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}},
+      {"a read", [&] {
+         Result r;
+         ASSERT_TRUE(conn_->Query("SELECT 41 + 1", {}, r).ok());
+         EXPECT_EQ(r.Text(0, 0), "42");
+       }},
+      {"a write outside a transaction", [&] {
+         ASSERT_TRUE(conn_->Exec("INSERT INTO w VALUES (1)").ok());
+         EXPECT_FALSE(conn_->InTransaction());
+         EXPECT_EQ(count_w(), "1");  // committed, not held by the cursor's transaction
+         ASSERT_TRUE(conn_->Exec("DELETE FROM w").ok());
+       }},
+      {"a transaction rolled back", [&] {
+         ASSERT_TRUE(conn_->Begin().ok());
+         EXPECT_TRUE(conn_->InTransaction());
+         ASSERT_TRUE(conn_->Exec("INSERT INTO w VALUES (2)").ok());
+         ASSERT_TRUE(conn_->Rollback().ok());
+         EXPECT_EQ(count_w(), "0");
+       }},
+      {"another cursor read whole", [&] {
+         std::string inner;
+         ASSERT_TRUE(conn_->DeclareCursor("SELECT -i FROM generate_series(1, 5) i", 0, nullptr, nullptr, nullptr, inner)
+                         .ok());
+         Result r;
+         ASSERT_TRUE(conn_->Fetch(inner, 10, r).ok());
+         ASSERT_EQ(r.Rows(), 5);
+         EXPECT_EQ(r.Text(4, 0), "-5");
+         conn_->CloseCursor(inner);
+       }},
+  };
+  for (const auto& c : cases) {
+    std::string cursor;
+    ASSERT_TRUE(
+        conn_->DeclareCursor("SELECT i FROM generate_series(1, 3000) i", 0, nullptr, nullptr, nullptr, cursor).ok());
+    EXPECT_FALSE(conn_->InTransaction()) << c.what;
+    EXPECT_FALSE(conn_->Commit().ok()) << c.what;  // nothing of the run's to commit
+    int next = 1;
+    for (int batch = 0; batch < 4; ++batch) {
+      Result r;
+      st = conn_->Fetch(cursor, 1000, r);
+      ASSERT_TRUE(st.ok()) << c.what << ": " << st.message;
+      for (int i = 0; i < r.Rows(); ++i, ++next) ASSERT_EQ(r.Text(i, 0), std::to_string(next)) << c.what;
+      if (batch == 0) {
+        conn_->FetchAhead(cursor, 1000);
+        c.between();
+      }
+    }
+    EXPECT_EQ(next, 3001) << c.what;
+    conn_->CloseCursor(cursor);
+    EXPECT_FALSE(conn_->InTransaction()) << c.what;
+  }
+  Result open;
+  ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_cursors WHERE name <> ''", {}, open).ok());
+  EXPECT_EQ(open.Text(0, 0), "0");
+  EXPECT_EQ(count_w(), "0");
+}
+
+// A statement prepared and run in one exchange: a text the server refuses
+// is said at once and leaves no name; a run that fails leaves the statement
+// prepared for the next values; a second user of the text gets its name.
+TEST_F(PgTest, AStatementPreparedAndRunAtOnceReportsEachFailureAsItsOwn) {
+  auto run = [&](const std::string& sql, std::string& name, const char* value, Result& out) {
+    const char* values[] = {value};
+    const int lengths[] = {static_cast<int>(std::strlen(value))};
+    const int formats[] = {0};
+    return conn_->RunKept(sql, name, 1, values, lengths, formats, out);
+  };
+  Result r;
+  std::string bad;
+  Status st = run("SELECT nonsense FROM nowhere WHERE $1 = 1", bad, "1", r);
+  EXPECT_EQ(st.code, Err::NoFile) << st.message;
+  EXPECT_TRUE(bad.empty());
+  const std::string divide = "SELECT 100 / $1::int";
+  std::string name;
+  st = run(divide, name, "0", r);
+  EXPECT_NE(st.message.find("division by zero"), std::string::npos) << st.message;
+  ASSERT_FALSE(name.empty());
+  ASSERT_TRUE(run(divide, name, "4", r).ok());
+  EXPECT_EQ(r.Text(0, 0), "25");
+  std::string again;
+  ASSERT_TRUE(run(divide, again, "5", r).ok());
+  EXPECT_EQ(again, name);
+  EXPECT_EQ(r.Text(0, 0), "20");
+  // In the run's transaction a failure fails the transaction, as any would.
+  ASSERT_TRUE(conn_->Begin().ok());
+  std::string in_tx;
+  EXPECT_FALSE(run("SELECT 1 / ($1::int - 3)", in_tx, "3", r).ok());
+  EXPECT_TRUE(conn_->InTransaction());
+  ASSERT_TRUE(conn_->Rollback().ok());
+  ASSERT_TRUE(run("SELECT 1 / ($1::int - 3)", in_tx, "4", r).ok());
+  EXPECT_EQ(r.Text(0, 0), "1");
+  conn_->Release(name);
+  conn_->Release(again);
+  conn_->Release(in_tx);
+  ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_prepared_statements WHERE name LIKE 'tv_%' "
+                           "AND name <> 'tv_catalogue'", {}, r).ok());
+  EXPECT_EQ(r.Text(0, 0), "0");
+}
+
+// A cursor declared with its first rows in the same exchange: a query the
+// server refuses, or whose first rows it cannot make, is said at once, and
+// the connection goes on with nothing left open.
+TEST_F(PgTest, ACursorDeclaredWithItsFirstRowsSaysAtOnceWhyItCannot) {
+  struct Case {
+    const char* sql;
+    const char* says;  // null: the rows come
+  };
+  const Case cases[] = {
+      {"SELECT nonsense FROM nowhere", "nowhere"},
+      {"SELECT 1 / (i - 5) FROM generate_series(1, 10) i", "division by zero"},
+      {"SELECT i FROM generate_series(1, 10) i", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string cursor;
+    Result first;
+    Status st = conn_->DeclareCursor(c.sql, 0, nullptr, nullptr, nullptr, cursor, 1000, &first);
+    if (c.says) {
+      EXPECT_FALSE(st.ok()) << c.sql;
+      EXPECT_NE(st.message.find(c.says), std::string::npos) << st.message;
+      EXPECT_TRUE(cursor.empty()) << c.sql;
+    } else {
+      ASSERT_TRUE(st.ok()) << st.message;
+      EXPECT_EQ(first.Rows(), 10);
+      conn_->CloseCursor(cursor);
+    }
+    EXPECT_FALSE(conn_->InTransaction()) << c.sql;
+    Result r;
+    st = conn_->Query("SELECT count(*) FROM pg_cursors WHERE name <> ''", {}, r);
+    ASSERT_TRUE(st.ok()) << c.sql << ": " << st.message;
+    EXPECT_EQ(r.Text(0, 0), "0") << c.sql;
+  }
+}
+
+// A row the server cannot make partway through a cursor ends the cursor with
+// the server's reason, wherever the run meets it (the batch asked for ahead,
+// or the rest of the rows kept when the run's next command comes), and the
+// connection takes the run's next commands as before.
+TEST_F(PgTest, ACursorThatFailsPartwaySaysWhyAndTheConnectionGoesOn) {
+  enum class Then { Fetch, AheadThenRead, ReadThenFetch };
+  for (Then then : {Then::Fetch, Then::AheadThenRead, Then::ReadThenFetch}) {
+    std::string cursor;
+    ASSERT_TRUE(conn_->DeclareCursor("SELECT 1 / (i - 1500) FROM generate_series(1, 3000) i", 0, nullptr, nullptr,
+                                     nullptr, cursor)
+                    .ok());
+    Result r;
+    ASSERT_TRUE(conn_->Fetch(cursor, 1000, r).ok());
+    EXPECT_EQ(r.Rows(), 1000);
+    if (then == Then::AheadThenRead) conn_->FetchAhead(cursor, 1000);
+    if (then != Then::Fetch) {
+      Result q;
+      Status read = conn_->Query("SELECT 7", {}, q);
+      ASSERT_TRUE(read.ok()) << read.message;
+      EXPECT_EQ(q.Text(0, 0), "7");
+    }
+    Status st = conn_->Fetch(cursor, 1000, r);
+    EXPECT_FALSE(st.ok());
+    EXPECT_NE(st.message.find("division by zero"), std::string::npos) << st.message;
+    conn_->CloseCursor(cursor);
+    EXPECT_FALSE(conn_->InTransaction());
+    Result q;
+    Status after = conn_->Query("SELECT 8", {}, q);
+    ASSERT_TRUE(after.ok()) << after.message;
+    EXPECT_EQ(q.Text(0, 0), "8");
+    ASSERT_TRUE(conn_->Begin().ok());
+    ASSERT_TRUE(conn_->Commit().ok());
+  }
 }
 
 TEST_F(PgOrderTest, ServerNumbersNewRowsPastCopiedOnesAndKeepsUniqueKeys) {
