@@ -101,6 +101,10 @@ function(tolvan_test name)
     list(APPEND deps tolvan_rt)
   endif()
   add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:tolvan_test_env>)
+  # The runtime loads its plugins when first used: a program built alone has them built too.
+  if(TARGET tolvan_qpdf)
+    add_dependencies(${name} tolvan_qpdf)
+  endif()
   # A program's test sources compile as one batch: each source would
   # otherwise load the precompiled header and read the project's headers
   # again. SEPARATE compiles them one by one (for sources whose file-local
@@ -144,6 +148,9 @@ function(tolvan_bench name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  if(TARGET tolvan_qpdf)
+    add_dependencies(${name} tolvan_qpdf)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()

@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/core/cp1252.h"
@@ -55,10 +57,33 @@ std::string_view RecordBytes(std::string_view utf8, std::string& scratch) {
   return scratch;
 }
 
+// UPPER(a) against UPPER(b), clipped, while both are plain ASCII: what the
+// record's bytes and the runtime's upper case give without converting or
+// calling out per byte. Nullopt at the first byte of the upper half either
+// holds before the texts differ.
+std::optional<int> CompareAsciiUpper(std::string_view a, std::string_view b) {
+  a = Clip(a);
+  b = Clip(b);
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if ((x | y) >= 0x80) return std::nullopt;
+    if (x - 'a' < 26u) x -= 32;
+    if (y - 'a' < 26u) y -= 32;
+    if (x != y) return x < y ? -1 : 1;
+  }
+  // What is left of the longer is at least one character in any encoding.
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 int CompareRecordTexts(void* upper, int na, const void* pa, int nb, const void* pb) {
   // The same bytes are the same text, upper-cased or not; sorting on a field
   // with few values meets that most of the time.
   if (na == nb && std::memcmp(pa, pb, static_cast<std::size_t>(na)) == 0) return 0;
+  if (upper)
+    if (const auto quick = CompareAsciiUpper({static_cast<const char*>(pa), static_cast<std::size_t>(na)},
+                                             {static_cast<const char*>(pb), static_cast<std::size_t>(nb)}))
+      return *quick;
   std::string sa, sb;
   std::string_view a = RecordBytes({static_cast<const char*>(pa), static_cast<std::size_t>(na)}, sa);
   std::string_view b = RecordBytes({static_cast<const char*>(pb), static_cast<std::size_t>(nb)}, sb);
@@ -116,10 +141,12 @@ std::int64_t StoredTime(std::string_view t) {
 // the order of their texts.
 bool PlainDay(std::string_view t) {
   if (t.size() != 10 || t[4] != '-' || t[7] != '-') return false;
-  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (t[i] < '0' || t[i] > '9') return false;
-  const int y = (t[0] - '0') * 1000 + (t[1] - '0') * 100 + (t[2] - '0') * 10 + (t[3] - '0');
-  const int m = (t[5] - '0') * 10 + (t[6] - '0'), d = (t[8] - '0') * 10 + (t[9] - '0');
+  // Unsigned: a byte below '0' wraps round to a value above 9 as well.
+  const auto digit = [&t](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(t[i])) - '0'; };
+  const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
+  const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
+  if (y0 > 9 || y1 > 9 || y2 > 9 || y3 > 9 || m0 > 9 || m1 > 9 || d0 > 9 || d1 > 9) return false;
+  const unsigned y = y0 * 1000 + y1 * 100 + y2 * 10 + y3, m = m0 * 10 + m1, d = d0 * 10 + d1;
   return y >= 1801 && m >= 1 && m <= 12 && d >= 1 && d <= 28;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/data/convert.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -30,7 +31,17 @@ void Store(std::byte* p, T v) {
   std::memcpy(p, &v, sizeof v);
 }
 
+// Every decimal a row loads or stores scales by a power of ten: a table,
+// not a loop of wide multiplications each time.
+constexpr auto kPowers10 = [] {
+  std::array<__int128, 39> t{};
+  t[0] = 1;
+  for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+  return t;
+}();
+
 __int128 Pow10(int n) {
+  if (n >= 0 && n < static_cast<int>(kPowers10.size())) return kPowers10[static_cast<std::size_t>(n)];
   __int128 r = 1;
   while (n-- > 0) r *= 10;
   return r;
@@ -199,6 +210,7 @@ void PackScaled(std::int64_t m, int digits, std::span<std::byte> out) {
 // Why a stored value cannot be loaded into its field; None when it can.
 
 std::int64_t Pow10i(int n) {
+  if (n >= 0 && n < 19) return static_cast<std::int64_t>(kPowers10[static_cast<std::size_t>(n)]);
   std::int64_t r = 1;
   while (n-- > 0) r *= 10;
   return r;

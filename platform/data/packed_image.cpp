@@ -43,20 +43,25 @@ void PackImage(std::span<const std::byte> image, std::vector<std::byte>& out) {
   const std::byte* p = image.data();
   const std::size_t n = image.size();
   std::size_t literal = 0;
-  for (std::size_t i = 0; i + kMinRun <= n;) {
-    const std::uint64_t pattern = 0x0101010101010101ull * std::to_integer<std::uint64_t>(p[i]);
-    if (Word(p + i) != pattern) {
-      ++i;
-      continue;
-    }
-    std::size_t end = i + kMinRun;
+  // A run of kMinRun bytes or more covers one of every kMinRun bytes: the
+  // text is probed there, not byte by byte.
+  for (std::size_t probe = kMinRun - 1; probe < n;) {
+    const std::byte b = p[probe];
+    std::size_t start = probe;
+    while (start > literal && p[start - 1] == b) --start;
+    const std::uint64_t pattern = 0x0101010101010101ull * std::to_integer<std::uint64_t>(b);
+    std::size_t end = probe + 1;
     while (end + sizeof pattern <= n && Word(p + end) == pattern) end += sizeof pattern;
-    while (end < n && p[end] == p[i]) ++end;
-    PutCount(out, i - literal);
-    out.insert(out.end(), p + literal, p + i);
-    PutCount(out, end - i);
-    out.push_back(p[i]);
-    i = literal = end;
+    while (end < n && p[end] == b) ++end;
+    if (end - start >= kMinRun) {
+      PutCount(out, start - literal);
+      out.insert(out.end(), p + literal, p + start);
+      PutCount(out, end - start);
+      out.push_back(b);
+      literal = end;
+    }
+    // The next run starts at `end` or after, and covers this.
+    probe = end + kMinRun - 1;
   }
   if (literal < n) {
     PutCount(out, n - literal);

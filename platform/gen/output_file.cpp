@@ -37,10 +37,15 @@ OutputFile::OutputFile(std::filesystem::path final_path) : final_(std::move(fina
   if (os::IsOwnStagedName(final_)) {
     // A staged file of this run (a document's PDF, put in place when its run
     // completes) is hidden already: staging it again would cost a file and a
-    // rename over it, which the file system flushes to disk.
-    fd_ = ::open(final_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    // rename over it, which the file system flushes to disk. Nor is it
+    // opened to be cut: a file cut to nothing is flushed as it is closed,
+    // and its maker made it empty.
+    fd_ = ::open(final_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
-    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())) {
+    // Only the file its maker made: one name, this user's (a link put in
+    // its place would have the written bytes land in another file).
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() ||
+                     st.st_nlink != 1 || (st.st_size != 0 && ::ftruncate(fd_, 0) != 0))) {
       ::close(fd_);
       fd_ = -1;
       errno = EPERM;

@@ -2,7 +2,7 @@
 // Finished PDF files, opened again: pages counted and combined, document
 // information and viewer settings, outlines, stamps (watermarks and
 // overlays, placed as form XObjects), annotations, encryption and the final
-// write, on qpdf.
+// write, on qpdf (loaded with a plugin of ours when first needed).
 //
 // The codes this system hands over, written down once:
 //
@@ -43,9 +43,9 @@
 #include "platform/pdflib/library_object.h"
 #include "platform/pdflib/page_document.h"
 
-class QPDF;
-
 namespace tv::pdflib {
+
+class PostEngine;
 
 struct PdfRect {
   double left = 0, top = 0, right = 0, bottom = 0;
@@ -136,28 +136,16 @@ class PDFPostProcessor : public PDFLibraryObject {
   int OpenFile(int show_command, bool use_stored_name, bool no_application, std::string_view document = {},
                std::string_view application = {});
 
-  std::int32_t AppliedStamps() const { return stamps_; }
+  std::int32_t AppliedStamps() const;
 
  private:
-  struct Doc;
-  struct Security {
-    std::int32_t type = 0, permissions = 0;
-    std::string owner, user;
-  };
-  // The page (1-based, -1 = last) as an index, or -1 when out of range.
-  int PageIndex(int page);
-  int AddAnnotation(int page, const AnnotationAppearance& look, const PdfRect& rect, const std::string& subtype,
-                    const std::string& extra_pdf);
-  int PlaceStamp(const std::string& stamp_pdf, double w, double h, double angle, double x_offset, double y_offset,
-                 std::int32_t opacity, std::int32_t order, std::int32_t place_type, std::int32_t page);
-  std::vector<int> StampPages(std::int32_t place_type, std::int32_t page);
+  friend class QpdfEngine;
+  // The engine of the PDF library, loaded with its plugin on first use; null
+  // (the reason noted and the operation failed) when the plugin cannot be.
+  PostEngine* Engine();
+  int Unavailable();
 
-  std::shared_ptr<Doc> doc_;
-  AnnotationAppearance defaults_;
-  std::string version_;
-  Security security_;
-  bool recompress_ = false;
-  std::int32_t stamps_ = 0;
+  std::unique_ptr<PostEngine> engine_;
 };
 
 }  // namespace tv::pdflib

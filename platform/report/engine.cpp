@@ -187,6 +187,8 @@ void PrintEngine::Open() {
   fixups_.clear();
   count_styles_.clear();
   indexed_revision_ = ~std::uint64_t{0};
+  // Fonts given directly, not through Set, before this run count.
+  font_memo_.clear();
 }
 
 void PrintEngine::Reindex() {
@@ -575,6 +577,22 @@ const wmf::FontFace& PrintEngine::Face(std::string_view name, int weight, bool i
 }
 
 PrintEngine::Resolved PrintEngine::Font(const Control& c, const Control* band) {
+  if (memo_revision_ != report_.revision || memo_font_revision_ != report_.font_revision) {
+    font_memo_.clear();
+    memo_revision_ = report_.revision;
+    memo_font_revision_ = report_.font_revision;
+  }
+  if (c.no < 0 || c.no >= kFontMemoSlots) return ResolveFont(c, band);
+  const auto slot = static_cast<std::size_t>(c.no);
+  if (slot < font_memo_.size() && font_memo_[slot].control == &c && font_memo_[slot].band == band)
+    return font_memo_[slot].font;
+  const Resolved r = ResolveFont(c, band);
+  if (slot >= font_memo_.size()) font_memo_.resize(slot + 1);
+  font_memo_[slot] = FontMemo{&c, band, r};
+  return r;
+}
+
+PrintEngine::Resolved PrintEngine::ResolveFont(const Control& c, const Control* band) {
   Resolved r;
   const FontSpec* specs[3] = {&c.font, band ? &band->font : nullptr, &report_.font};
   r.name = "Arial";

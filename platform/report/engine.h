@@ -158,7 +158,12 @@ class PrintEngine {
   bool DrawBarcode(Align align, const Resolved& f, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                    std::string_view text);
   void DrawImage(const Control& c, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+  // The font control `c` draws with in `band`: its own, else the band's,
+  // else the report's, property by property. Kept per control while no
+  // control is made or removed and no font set: a listing draws the same
+  // fields in the same fonts line after line.
   Resolved Font(const Control& c, const Control* band);
+  Resolved ResolveFont(const Control& c, const Control* band);
   const wmf::FontFace& Face(std::string_view name, int weight, bool italic);
   Value CurrentValue(const Control& c);
   std::string Text(const Control& c);
@@ -203,6 +208,16 @@ class PrintEngine {
   };
   std::vector<FaceSlot> faces_;
   std::size_t last_face_ = 0;  // the slot found last: consecutive controls share a face
+  // Fonts resolved, by control number (up to kFontMemoSlots), with the
+  // control and band they were resolved for.
+  struct FontMemo {
+    const Control* control = nullptr;
+    const Control* band = nullptr;
+    Resolved font;
+  };
+  static constexpr int kFontMemoSlots = 4096;
+  std::vector<FontMemo> font_memo_;
+  std::uint64_t memo_revision_ = ~std::uint64_t{0}, memo_font_revision_ = ~std::uint64_t{0};
   std::map<std::string, std::vector<std::uint8_t>> images_;
 };
 

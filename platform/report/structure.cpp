@@ -526,13 +526,14 @@ void Report::Set(int no, int property, const Value& v) {
     case prop::Height: c->h = std::max(0, i32()); return;
     case prop::Visible: c->hidden = !v.ToBool(); return;
     case prop::Hide: c->hidden = v.ToBool(); return;
-    case prop::FontColor: c->font.colour = static_cast<std::uint32_t>(v.ToLong()); return;
-    case prop::FontStyle: c->font.weight = i32(); return;
-    case prop::FontName: c->font.face = v.ToString(); return;
-    case prop::FontSize: c->font.size = v.ToReal(); return;
+    case prop::FontColor: c->font.colour = static_cast<std::uint32_t>(v.ToLong()); break;
+    case prop::FontStyle: c->font.weight = i32(); break;
+    case prop::FontName: c->font.face = v.ToString(); break;
+    case prop::FontSize: c->font.size = v.ToReal(); break;
     case prop::Background: c->background = static_cast<std::uint32_t>(v.ToLong()); return;
     default: c->props[property] = v; return;
   }
+  ++font_revision;  // a font property: the cases above that break
 }
 
 PaperSize Report::PageSize() const {

@@ -165,6 +165,9 @@ struct Report {
   std::map<int, Value> props;
   // Bumped by Create and Destroy, so that an engine knows to look again.
   std::uint64_t revision = 0;
+  // Bumped when Set changes a control's font, so that an engine resolves
+  // the fonts it keeps again.
+  std::uint64_t font_revision = 0;
   // The tree is changed only through Create and Destroy once controls are
   // looked up by number.
   mutable ControlIndex index;

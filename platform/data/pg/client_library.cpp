@@ -44,6 +44,16 @@ TV_PQ(int, PQsendQueryParams,
        const int* paramLengths, const int* paramFormats, int resultFormat),
       (conn, command, nParams, paramTypes, paramValues, paramLengths, paramFormats, resultFormat))
 TV_PQ(int, PQsetSingleRowMode, (PGconn * conn), (conn))
+TV_PQ(int, PQlibVersion, (void), ())
+TV_PQ(int, PQenterPipelineMode, (PGconn * conn), (conn))
+TV_PQ(int, PQexitPipelineMode, (PGconn * conn), (conn))
+TV_PQ(int, PQpipelineSync, (PGconn * conn), (conn))
+TV_PQ(int, PQsendPrepare, (PGconn * conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes),
+      (conn, stmtName, query, nParams, paramTypes))
+TV_PQ(int, PQsendQueryPrepared,
+      (PGconn * conn, const char* stmtName, int nParams, const char* const* paramValues, const int* paramLengths,
+       const int* paramFormats, int resultFormat),
+      (conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat))
 TV_PQ(PGresult*, PQgetResult, (PGconn * conn), (conn))
 TV_PQ(ExecStatusType, PQresultStatus, (const PGresult* res), (res))
 TV_PQ(char*, PQresultErrorField, (const PGresult* res, int fieldcode), (res, fieldcode))

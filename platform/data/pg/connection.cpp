@@ -57,6 +57,19 @@ bool UrlHasPassword(std::string_view url) {
   return has;
 }
 
+// The catalogue itself rather than its views, which take the server many
+// times as long.
+constexpr const char* kCatalogue =
+    "SELECT 'c', a.attname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+    "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+    "AND c.relname = $1 AND c.relkind IN ('r', 'v', 'f', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
+    "UNION ALL SELECT 'i', c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+    "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('i', 'I') "
+    "AND c.relname = ANY ($2::text[])";
+constexpr const char* kCatalogueName = "tv_catalogue";
+// The most bytes of values a statement prepared and run in one exchange sends.
+constexpr std::size_t kPipelinedBytes = 64 * 1024;
+
 Err ErrOfState(std::string_view state) {
   if (state == "23505") return Err::DuplicateKey;
   if (state == "42P01") return Err::NoFile;
@@ -163,10 +176,17 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
     return nullptr;
   }
   // Messages come back in one language and without notices on the terminal.
+  // In the same exchange the catalogue question is prepared; only a
+  // superuser may set the language, and the server's own will do.
   PQsetNoticeProcessor(c->conn_, [](void*, const char*) {}, nullptr);
-  if (auto st = c->Exec("SET lc_messages TO 'C'"); !st.ok()) {
-    // Only a superuser may set it; the server's own language will do.
+  const std::string setup = fmt::format("PREPARE {} AS {};SET lc_messages TO 'C'", kCatalogueName, kCatalogue);
+  if (PQsendQuery(c->conn_, setup.c_str())) {
+    for (int i = 0; pg_result* raw = PQgetResult(c->conn_); ++i) {
+      if (i == 0) c->catalogue_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
+      PQclear(raw);
+    }
   }
+  if (!c->catalogue_kept_) c->Exec("SET lc_messages TO 'C'");
   status = {};
   return c;
 }
@@ -307,22 +327,94 @@ void Connection::Settle(bool begin_own) {
   // A statement the server no longer knows is freed all the same.
 }
 
+bool Connection::Pipelines() {
+  // They came with the client library of version 14.
+  static const bool pipelines = PQlibVersion() >= 140000;
+  return pipelines;
+}
+
+std::vector<Result> Connection::TakePipeline(int count) {
+  std::vector<Result> out(static_cast<std::size_t>(count));
+  // Each statement's results end with a null; the synchronisation ends all.
+  for (int statement = 0; statement <= count;) {
+    pg_result* r = PQgetResult(conn_);
+    if (!r) {
+      ++statement;
+      continue;
+    }
+    if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+      PQclear(r);
+      break;
+    }
+    if (statement < count && !out[static_cast<std::size_t>(statement)].get())
+      out[static_cast<std::size_t>(statement)] = Result(r);
+    else
+      PQclear(r);
+  }
+  PQexitPipelineMode(conn_);
+  return out;
+}
+
 Status Connection::DeclareCursor(const std::string& sql, int n, const char* const* values, const int* lengths,
-                                 const int* formats, std::string& name) {
+                                 const int* formats, std::string& name, int first_rows, Result* first) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
   const bool own = !InTransaction();
-  Settle(own);
+  // The connection's own transaction begins in the exchange that declares,
+  // unless there is something to settle first.
+  const bool settled = !own_tx_ && released_.empty() && closing_.empty() && !ahead_.on_the_way;
+  const bool pipeline = first && Pipelines() && settled;
+  if (!pipeline) Settle(own);
   name = fmt::format("tvc{}", ++next_cursor_);
-  Result r(PQexecParams(conn_, fmt::format("DECLARE \"{}\" NO SCROLL CURSOR WITH HOLD FOR {}", name, sql).c_str(), n,
-                        nullptr, values, lengths, formats, 0));
-  Status st = FromResult(r.get());
+  const std::string declare = fmt::format("DECLARE \"{}\" NO SCROLL CURSOR WITH HOLD FOR {}", name, sql);
+  const std::string fetch = fmt::format("FETCH {} FROM \"{}\"", first_rows, name);
+  Status st;
+  if (pipeline && PQenterPipelineMode(conn_)) {
+    const bool sent = (!own || PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)) &&
+                      PQsendQueryParams(conn_, declare.c_str(), n, nullptr, values, lengths, formats, 0) &&
+                      PQsendQueryParams(conn_, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const bool synced = PQpipelineSync(conn_);
+    std::vector<Result> r = TakePipeline(own ? 3 : 2);
+    if (own) own_tx_ = r[0].get() && PQresultStatus(r[0].get()) == PGRES_COMMAND_OK;
+    Result& declared = r[own ? 1 : 0];
+    st = FromResult(declared.get());
+    if (st.ok()) {
+      *first = std::move(r[own ? 2 : 1]);
+      st = FromResult(first->get());
+    }
+    if (st.ok() && (!sent || !synced)) st = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
+    if (st.ok()) {
+      if (own_tx_) own_cursors_.push_back(name);
+      return {};
+    }
+    // The declared cursor goes with the failed transaction; one held outside
+    // a transaction is closed.
+    if (own_tx_) {
+      own_cursors_.push_back(name);
+      EndFailedOwn(st);
+      failed_cursors_.erase(name);
+    } else if (declared.get() && PQresultStatus(declared.get()) == PGRES_COMMAND_OK) {
+      closing_.push_back(name);
+    }
+    name.clear();
+    return st;
+  }
+  if (pipeline) Settle(own);  // no pipeline after all: the plain way
+  Result r(PQexecParams(conn_, declare.c_str(), n, nullptr, values, lengths, formats, 0));
+  st = FromResult(r.get());
   if (!st.ok()) {
     EndFailedOwn(st);
     name.clear();
     return st;
   }
   if (own_tx_) own_cursors_.push_back(name);
-  return {};
+  if (first) {
+    st = Fetch(name, first_rows, *first);
+    if (!st.ok()) {
+      CloseCursor(name);
+      name.clear();
+    }
+  }
+  return st;
 }
 
 Status Connection::Fetch(const std::string& cursor, int rows, Result& out) {
@@ -428,6 +520,42 @@ Status Connection::Run(const std::string& sql, const std::string* name, int n, c
   return FromResult(out.get());
 }
 
+Status Connection::RunKept(const std::string& sql, std::string& name, int n, const char* const* values,
+                           const int* lengths, const int* formats, Result& out) {
+  if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  if (!name.empty()) return Run(sql, &name, n, values, lengths, formats, out);
+  Settle();
+  // Values of some size go the plain way: while a pipeline sends, it reads
+  // nothing, and a server held up by its own output would never read them.
+  std::size_t bytes = 0;
+  for (int i = 0; i < n; ++i) bytes += values[i] ? static_cast<std::size_t>(lengths[i]) : 0;
+  std::string key = fmt::format("{}\n{}", n, sql);
+  if (!Pipelines() || bytes > kPipelinedBytes || prepared_.count(key) || !PQenterPipelineMode(conn_)) {
+    if (auto st = Prepare(sql, n, name); !st.ok()) {
+      name.clear();
+      return st;
+    }
+    return Run(sql, &name, n, values, lengths, formats, out);
+  }
+  const std::string made = fmt::format("tv{}", ++next_statement_);
+  const bool sent = PQsendPrepare(conn_, made.c_str(), sql.c_str(), n, nullptr) &&
+                    PQsendQueryPrepared(conn_, made.c_str(), n, values, lengths, formats, 0);
+  const bool synced = PQpipelineSync(conn_);
+  std::vector<Result> r = TakePipeline(2);
+  Result& prepared = r[0];
+  Result& ran = r[1];
+  if (!sent || !synced || !prepared.get() || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+    Status st = prepared.get() ? FromResult(prepared.get()) : Status{};
+    if (st.ok()) st = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
+    return st;
+  }
+  name = made;
+  text_of_.emplace(made, key);
+  prepared_.emplace(std::move(key), Prepared{made, 1});
+  out = std::move(ran);
+  return FromResult(out.get());
+}
+
 Status Connection::StartRows(std::string_view sql, std::span<const Param> params) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
   Settle();
@@ -499,6 +627,12 @@ Status Connection::Commit() {
 Status Connection::Rollback() {
   if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
   return Exec("ROLLBACK");
+}
+
+Status Connection::TableCatalogue(const std::string& table, const std::string& indexes, Result& out) {
+  const Param params[] = {{table}, {indexes}};
+  if (!catalogue_kept_) return Query(kCatalogue, params, out);
+  return RunPrepared(kCatalogueName, params, out);
 }
 
 bool Connection::HasTable(std::string_view table, Status& status) {

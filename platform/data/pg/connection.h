@@ -90,8 +90,9 @@ class Connection {
   // ends that transaction first, and the server then keeps the cursor's
   // remaining rows for it. Either way the rows are what they were when the
   // cursor was declared, whatever the run commits or rolls back meanwhile.
+  // With `first`, its first `first_rows` rows come in the same exchange.
   Status DeclareCursor(const std::string& sql, int n, const char* const* values, const int* lengths,
-                       const int* formats, std::string& name);
+                       const int* formats, std::string& name, int first_rows = 0, Result* first = nullptr);
   // A cursor's next `rows` rows.
   Status Fetch(const std::string& cursor, int rows, Result& out);
   // Asks for a cursor's next `rows` rows now, for its next Fetch of as many:
@@ -102,6 +103,12 @@ class Connection {
   // parameters: texts, or bytes where `formats` says 1.
   Status Run(const std::string& sql, const std::string* name, int n, const char* const* values, const int* lengths,
              const int* formats, Result& out);
+  // Runs `sql` as the statement prepared under `name`; with no name yet, it
+  // is prepared (or found prepared, as Prepare does) and, where the client
+  // library allows, prepared and run in one exchange with the server. A
+  // statement that cannot be prepared leaves `name` empty.
+  Status RunKept(const std::string& sql, std::string& name, int n, const char* const* values, const int* lengths,
+                 const int* formats, Result& out);
 
   // A query whose rows come one at a time (nothing else may use the
   // connection until NextRow answers false). NextRow gives false at the end
@@ -115,6 +122,12 @@ class Connection {
   Status Commit();
   Status Rollback();
   bool InTransaction() const;
+
+  // Of a table of the current schema: its columns (rows 'c', name) and
+  // those of `indexes` (an array of texts) that exist (rows 'i', name), in
+  // one question, prepared with the connection: every file a run opens is
+  // checked, and each answer waits on the server.
+  Status TableCatalogue(const std::string& table, const std::string& indexes, Result& out);
 
   bool HasTable(std::string_view table, Status& status);
   // Lower-case column names of a table; empty when it has none or is missing.
@@ -134,12 +147,17 @@ class Connection {
   void Settle(bool begin_own = false);
   // Takes in the rows asked for ahead, keeping them for their Fetch.
   void TakeAhead();
+  // Whether the client library can send statements in a pipeline, and the
+  // first result of each of `count` statements sent in one and its end.
+  static bool Pipelines();
+  std::vector<Result> TakePipeline(int count);
   // After a failed exchange in the connection's own transaction: the
   // transaction ends, and the cursors declared in it answer `why`.
   void EndFailedOwn(const Status& why);
 
   pg_conn* conn_ = nullptr;
   std::string where_;
+  bool catalogue_kept_ = false;  // the catalogue question is prepared
   int next_statement_ = 0;
   bool streaming_ = false;
   std::vector<std::string> released_;  // prepared statements to free

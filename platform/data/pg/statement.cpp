@@ -119,21 +119,15 @@ class ServerStmt final : public Stmt {
     status = {};
     if (!ran_ && batches_ && !conn_.InTransaction()) return Declare(status) && Step(status);
     if (!ran_) {
-      if (keep_ && name_.empty()) {
-        if (auto st = conn_.Prepare(sql_, static_cast<int>(values_.size()), name_); !st.ok()) {
-          name_.clear();
-          status = st;
-          return false;
-        }
-      }
       std::vector<const char*> values(values_.size());
       std::vector<int> lengths(values_.size());
       for (std::size_t i = 0; i < values_.size(); ++i) {
         values[i] = null_[i] ? nullptr : values_[i].c_str();
         lengths[i] = static_cast<int>(values_[i].size());
       }
-      status = conn_.Run(sql_, keep_ ? &name_ : nullptr, static_cast<int>(values_.size()), values.data(),
-                         lengths.data(), formats_.data(), result_);
+      const int n = static_cast<int>(values_.size());
+      status = keep_ ? conn_.RunKept(sql_, name_, n, values.data(), lengths.data(), formats_.data(), result_)
+                     : conn_.Run(sql_, nullptr, n, values.data(), lengths.data(), formats_.data(), result_);
       if (!status.ok()) {
         result_ = Result();
         return false;
@@ -186,36 +180,43 @@ class ServerStmt final : public Stmt {
     }
     result_ = Result();
     std::string name;
-    status = conn_.DeclareCursor(sql_, static_cast<int>(values_.size()), values.data(), lengths.data(),
-                                 formats_.data(), name);
-    if (!status.ok()) return false;
-    cursor_ = std::move(name);
-    drained_ = false;
     wanted_ = kFirstBatch;
+    status = conn_.DeclareCursor(sql_, static_cast<int>(values_.size()), values.data(), lengths.data(),
+                                 formats_.data(), name, wanted_, &result_);
+    if (!status.ok()) {
+      result_ = Result();
+      return false;
+    }
+    cursor_ = std::move(name);
     changes_ = 0;
-    if (!Fetch(status)) return false;
+    TookBatch();
     ran_ = true;
     return true;
   }
 
-  // The cursor's next batch, and the one after it asked for at once. The
-  // batches grow from a small first one, so that the first rows come soon,
-  // to as many as the first one's width allows.
+  // The cursor's next batch.
   bool Fetch(Status& status) {
     status = conn_.Fetch(cursor_, wanted_, result_);
     if (!status.ok()) {
       Reset();
       return false;
     }
+    TookBatch();
+    return true;
+  }
+
+  // A batch come, the one after it is asked for at once. The batches grow
+  // from a small first one, so that the first rows come soon, to as many as
+  // the first one's width allows.
+  void TookBatch() {
     Took();
     drained_ = rows_ < wanted_;
-    if (drained_) return true;
+    if (drained_) return;
     const int largest = kinds_.empty() ? kFirstBatch
                                        : std::clamp(kBatchValues / static_cast<int>(kinds_.size()), kFirstBatch,
                                                     kLargestBatch);
     wanted_ = std::min(largest, wanted_ * kGrowth);
     conn_.FetchAhead(cursor_, wanted_);
-    return true;
   }
 
   // A new result's rows and column kinds, before its first row.

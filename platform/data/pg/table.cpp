@@ -104,8 +104,7 @@ Status Table::Check() {
   // The table's columns and which of its keys' indexes the schema holds, in
   // one question to the server rather than one for the table and one for
   // each key: every file a run opens is checked, and each answer waits on
-  // the server. The catalogue is read itself, as its views take the server
-  // many times as long.
+  // the server.
   std::vector<std::string> indexes;
   std::string wanted = "{";
   for (std::size_t k = 0; k < schema_->keys.size(); ++k) {
@@ -118,16 +117,8 @@ Status Table::Check() {
     wanted += '"';
   }
   wanted += '}';
-  const Param params[] = {{name_}, {wanted}};
   Result r;
-  Status st = conn_.Query(
-      "SELECT 'c', a.attname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
-      "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
-      "AND c.relname = $1 AND c.relkind IN ('r', 'v', 'f', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
-      "UNION ALL SELECT 'i', c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
-      "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('i', 'I') "
-      "AND c.relname = ANY ($2::text[])",
-      params, r);
+  Status st = conn_.TableCatalogue(name_, wanted, r);
   if (!st.ok()) return st;
   std::set<std::string> cols, has_index;
   for (int i = 0; i < r.Rows(); ++i) (r.Text(i, 0) == "c" ? cols : has_index).emplace(r.Text(i, 1));

@@ -1,6 +1,7 @@
 // Libraries few runs use are loaded at their first use: a run that never
-// reaches a server, writes no workbook or archive and sends no mail does not
-// load them, and a library that cannot be loaded is a reason, not a crash.
+// reaches a server, writes no workbook or archive, sends no mail and opens no
+// finished PDF again does not load them, and a library that cannot be loaded
+// is a reason, not a crash.
 #include <link.h>
 
 #include <string>
@@ -30,7 +31,8 @@ bool Mapped(const std::string& soname) {
 }
 
 TEST(LazyLibrary, TheRuntimeStartsWithoutTheLibrariesFewRunsUse) {
-  for (const char* soname : {"libpq.so.5", "libcurl.so.4", "libxlsxwriter.so.4", "libzip.so.4"})
+  for (const char* soname : {"libpq.so.5", "libcurl.so.4", "libxlsxwriter.so.4", "libzip.so.4", "libqpdf.so.29",
+                             "libgnutls.so.30", "libtolvan_qpdf.so"})
     EXPECT_FALSE(Mapped(soname)) << soname;
 }
 

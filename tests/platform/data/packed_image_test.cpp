@@ -54,6 +54,25 @@ TEST(PackedImage, PaddingCostsACountNotItsWidth) {
   EXPECT_LT(packed.size(), 40u);
 }
 
+TEST(PackedImage, FindsARunWhereverItStarts) {
+  // Text bytes all different around one run of a repeated byte, at each
+  // place and of lengths about the shortest packed.
+  const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (std::size_t at = 0; at <= 24; ++at)
+    for (std::size_t length : {7u, 8u, 9u, 15u, 16u, 17u}) {
+      SCOPED_TRACE(std::to_string(length) + " at " + std::to_string(at));
+      const auto image = Bytes(text.substr(0, at) + std::string(length, '_') + text.substr(at));
+      std::vector<std::byte> packed, back(image.size());
+      PackImage(image, packed);
+      ASSERT_TRUE(UnpackImage(packed, back));
+      EXPECT_EQ(back, image);
+      if (length >= 8)
+        EXPECT_LT(packed.size(), image.size() - length + 8);
+      else
+        EXPECT_GT(packed.size(), image.size());
+    }
+}
+
 TEST(PackedImage, RefusesWhatDoesNotFillTheImageExactly) {
   const auto image = Bytes("abc" + std::string(40, ' '));
   std::vector<std::byte> packed;

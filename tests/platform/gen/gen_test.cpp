@@ -561,6 +561,13 @@ TEST_F(GeneratorTest, AStagedFileOfTheRunIsWrittenInPlace) {
   }
   EXPECT_EQ(Slurp(other), "other");
   EXPECT_EQ(entries().size(), made.size() + 1);
+  // A second name of another file put in its place is not written through.
+  const fs::path kept = dir_ / "kept.db";
+  WriteFileAtomically(kept, "database");
+  ASSERT_EQ(::unlink(staged.c_str()), 0);
+  ASSERT_EQ(::link(kept.c_str(), staged.c_str()), 0);
+  EXPECT_THROW(OutputFile{fs::path(staged)}, GenError);
+  EXPECT_EQ(Slurp(kept), "database");
   // A staged name of this run that is not there is not made by the writer.
   const fs::path gone = dir_ / (".1003.pdf.~tolvan-" + std::to_string(::getpid()) + "-abcdef.part");
   EXPECT_THROW(OutputFile{gone}, GenError);

@@ -463,6 +463,64 @@ TEST(PrintEngine, LandscapeLetterPageIsElevenByEightAndAHalf) {
   EXPECT_NE(raw.find("792 x 612"), std::string::npos) << raw;
 }
 
+// A procedure may change a field's or a band's font between two records: the
+// next line shows it, though the engine keeps the fonts it resolved.
+TEST(PrintEngine, AFontSetWhileTheRunGoesShowsOnTheNextLine) {
+  struct Step {
+    int control;
+    int property;
+    Value value;
+    std::string face;
+    std::int32_t weight, height;
+    std::uint32_t colour;
+  };
+  const std::vector<Step> steps = {
+      {21, prop::FontStyle, Value(700), "Arial", 700, -200, 0},
+      {21, prop::FontName, Value("Times New Roman"), "Times New Roman", 700, -200, 0},
+      {21, prop::FontSize, Value(12), "Times New Roman", 700, -240, 0},
+      {21, prop::FontColor, Value(255), "Times New Roman", 700, -240, 255},
+      {2, prop::FontName, Value("Courier New"), "Times New Roman", 700, -240, 255},  // the field's own wins
+      {22, prop::FontStyle, Value(400), "Times New Roman", 700, -240, 255},          // another field's
+  };
+  Fixture f;
+  PrintEngine engine(f.report, f.dir.path());
+  engine.Open();
+  f.row.Set("", "A0", 7);
+  engine.Print(2);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    f.report.Set(steps[i].control, steps[i].property, steps[i].value);
+    f.row.Set("", "A" + std::to_string(i + 1), 7);
+    engine.Print(2);
+  }
+  engine.Close();
+  std::vector<wmf::testing::Recorded> codes;
+  std::vector<std::string> hours_faces;
+  for (const auto& page : engine.Pages()) {
+    RecordingSink sink;
+    wmf::PageFile::Load(page).Play(sink);
+    for (const auto& item : sink.items) {
+      if (item.what != "text") continue;
+      if (item.text.size() == 2 && item.text[0] == 'A') codes.push_back(item);
+      if (item.text == "7") hours_faces.push_back(item.face);
+    }
+  }
+  ASSERT_EQ(codes.size(), steps.size() + 1);
+  EXPECT_EQ(codes[0].face, "Arial");
+  EXPECT_EQ(codes[0].weight, 400);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(codes[i + 1].face, steps[i].face);
+    EXPECT_EQ(codes[i + 1].weight, steps[i].weight);
+    EXPECT_EQ(codes[i + 1].height, steps[i].height);
+    EXPECT_EQ(codes[i + 1].colour, steps[i].colour);
+  }
+  // The hours field has no face of its own: the band's, once it has one.
+  ASSERT_EQ(hours_faces.size(), steps.size() + 1);
+  EXPECT_EQ(hours_faces[4], "Arial");
+  EXPECT_EQ(hours_faces[5], "Courier New");
+  EXPECT_EQ(hours_faces[6], "Courier New");
+}
+
 TEST(PrintEngine, PdfShowsTheTextAtItsPlace) {
   Fixture f;
   PrintEngine engine(f.report, f.dir.path());

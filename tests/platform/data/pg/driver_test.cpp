@@ -1,6 +1,7 @@
 // The PostgreSQL driver: connecting, the schema's tables, values both ways
 // and the order of every kind of key, against the embedded database.
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -130,6 +131,34 @@ TEST_F(PgTest, CheckNamesAMissingTableColumnOrIndexAndChangesNothing) {
   ASSERT_TRUE(conn_->Exec("ALTER TABLE part DROP COLUMN ratio").ok());
   st = t.Check();
   EXPECT_NE(st.message.find("no column ratio"), std::string::npos) << st.message;
+}
+
+// A login that may not choose the language of the server's messages checks
+// its tables all the same, again and again on one connection.
+TEST_F(PgTest, ALoginThatIsNoSuperuserChecksItsTables) {
+  auto s = PartSchema();
+  Table made(*conn_, s);
+  ASSERT_TRUE(made.Create().ok());
+  Result r;
+  ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_roles WHERE rolname = 'clerk'", {}, r).ok());
+  if (r.Text(0, 0) == "0")
+    ASSERT_TRUE(conn_->Exec(fmt::format("CREATE ROLE clerk LOGIN NOSUPERUSER PASSWORD '{}'", Cluster::Password())).ok());
+  setenv("PGPASSWORD", Cluster::Password(), 1);
+  Status st;
+  std::string url = url_;
+  url.replace(url.find("tolvan@"), 7, "clerk@");
+  auto clerk = Connection::Open(url, st);
+  unsetenv("PGPASSWORD");
+  ASSERT_TRUE(clerk) << st.message;
+  Table t(*clerk, s);
+  for (int round = 0; round < 8; ++round) {
+    st = t.Check();
+    EXPECT_TRUE(st.ok()) << round << ": " << st.message;
+  }
+  ASSERT_TRUE(conn_->Exec("DROP INDEX part_whenkey").ok());
+  st = t.Check();
+  EXPECT_EQ(st.code, Err::BadSchema) << st.message;
+  EXPECT_NE(st.message.find("WhenKey"), std::string::npos) << st.message;
 }
 
 // Rows of the sample file with every kind of field, a text order that tells
@@ -502,6 +531,82 @@ TEST_F(PgTest, ACursorReadsOnWhateverTheConnectionDoesBetweenItsBatches) {
   ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_cursors WHERE name <> ''", {}, open).ok());
   EXPECT_EQ(open.Text(0, 0), "0");
   EXPECT_EQ(count_w(), "0");
+}
+
+// A statement prepared and run in one exchange: a text the server refuses
+// is said at once and leaves no name; a run that fails leaves the statement
+// prepared for the next values; a second user of the text gets its name.
+TEST_F(PgTest, AStatementPreparedAndRunAtOnceReportsEachFailureAsItsOwn) {
+  auto run = [&](const std::string& sql, std::string& name, const char* value, Result& out) {
+    const char* values[] = {value};
+    const int lengths[] = {static_cast<int>(std::strlen(value))};
+    const int formats[] = {0};
+    return conn_->RunKept(sql, name, 1, values, lengths, formats, out);
+  };
+  Result r;
+  std::string bad;
+  Status st = run("SELECT nonsense FROM nowhere WHERE $1 = 1", bad, "1", r);
+  EXPECT_EQ(st.code, Err::NoFile) << st.message;
+  EXPECT_TRUE(bad.empty());
+  const std::string divide = "SELECT 100 / $1::int";
+  std::string name;
+  st = run(divide, name, "0", r);
+  EXPECT_NE(st.message.find("division by zero"), std::string::npos) << st.message;
+  ASSERT_FALSE(name.empty());
+  ASSERT_TRUE(run(divide, name, "4", r).ok());
+  EXPECT_EQ(r.Text(0, 0), "25");
+  std::string again;
+  ASSERT_TRUE(run(divide, again, "5", r).ok());
+  EXPECT_EQ(again, name);
+  EXPECT_EQ(r.Text(0, 0), "20");
+  // In the run's transaction a failure fails the transaction, as any would.
+  ASSERT_TRUE(conn_->Begin().ok());
+  std::string in_tx;
+  EXPECT_FALSE(run("SELECT 1 / ($1::int - 3)", in_tx, "3", r).ok());
+  EXPECT_TRUE(conn_->InTransaction());
+  ASSERT_TRUE(conn_->Rollback().ok());
+  ASSERT_TRUE(run("SELECT 1 / ($1::int - 3)", in_tx, "4", r).ok());
+  EXPECT_EQ(r.Text(0, 0), "1");
+  conn_->Release(name);
+  conn_->Release(again);
+  conn_->Release(in_tx);
+  ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_prepared_statements WHERE name LIKE 'tv_%' "
+                           "AND name <> 'tv_catalogue'", {}, r).ok());
+  EXPECT_EQ(r.Text(0, 0), "0");
+}
+
+// A cursor declared with its first rows in the same exchange: a query the
+// server refuses, or whose first rows it cannot make, is said at once, and
+// the connection goes on with nothing left open.
+TEST_F(PgTest, ACursorDeclaredWithItsFirstRowsSaysAtOnceWhyItCannot) {
+  struct Case {
+    const char* sql;
+    const char* says;  // null: the rows come
+  };
+  const Case cases[] = {
+      {"SELECT nonsense FROM nowhere", "nowhere"},
+      {"SELECT 1 / (i - 5) FROM generate_series(1, 10) i", "division by zero"},
+      {"SELECT i FROM generate_series(1, 10) i", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string cursor;
+    Result first;
+    Status st = conn_->DeclareCursor(c.sql, 0, nullptr, nullptr, nullptr, cursor, 1000, &first);
+    if (c.says) {
+      EXPECT_FALSE(st.ok()) << c.sql;
+      EXPECT_NE(st.message.find(c.says), std::string::npos) << st.message;
+      EXPECT_TRUE(cursor.empty()) << c.sql;
+    } else {
+      ASSERT_TRUE(st.ok()) << st.message;
+      EXPECT_EQ(first.Rows(), 10);
+      conn_->CloseCursor(cursor);
+    }
+    EXPECT_FALSE(conn_->InTransaction()) << c.sql;
+    Result r;
+    st = conn_->Query("SELECT count(*) FROM pg_cursors WHERE name <> ''", {}, r);
+    ASSERT_TRUE(st.ok()) << c.sql << ": " << st.message;
+    EXPECT_EQ(r.Text(0, 0), "0") << c.sql;
+  }
 }
 
 // A row the server cannot make partway through a cursor ends the cursor with
