@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
+#include <unordered_set>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -215,14 +215,19 @@ std::string Schema::Finish() {
   // Column names: the field's name, "Name_1".. for the elements of an array,
   // "_raw_<offset>" for a nameless range; unique regardless of case, as
   // SQLite compares column names.
-  std::set<std::string> used{"ROWID", "OID", "_ROWID_"};
+  // Each name is put in capitals once: a run builds the schemas of the files
+  // it opens, some of hundreds of fields, before its first row.
+  std::unordered_set<std::string> used{"ROWID", "OID", "_ROWID_"};
+  used.reserve(fields.size() + 3);
   auto unique = [&](std::string want) {
-    std::string name = want;
-    for (int n = 2; used.count(Upper(name)); ++n) name = fmt::format("{}_{}", want, n);
-    used.insert(Upper(name));
-    return name;
+    if (used.insert(Upper(want)).second) return want;
+    for (int n = 2;; ++n) {
+      std::string name = fmt::format("{}_{}", want, n);
+      if (used.insert(Upper(name)).second) return name;
+    }
   };
   by_name_.clear();
+  by_name_.reserve(fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {
     auto& f = fields[i];
     f.columns.clear();
