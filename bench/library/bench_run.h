@@ -150,31 +150,37 @@ inline bool BuildApart(const std::filesystem::path& dir, const Rows& rows) {
   return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// `rows` labour records over the six departments, ids from 1: of company 1,
+// or with `some_of_no_company` every third of none.
+inline void InsertLabourRows(int rows, bool some_of_no_company = false) {
+  namespace dict = tv::dictionary;
+  auto& labour = dict::Access::LABOUR;
+  labour.Open();
+  for (int i = 0; i < rows; ++i) {
+    labour.Clear();
+    dict::LBR.LabourID = i + 1;
+    dict::LBR.CompanyNo = static_cast<std::uint8_t>(some_of_no_company && i % 3 == 0 ? 0 : 1);
+    dict::LBR.DeptID = 1 + i % 6;
+    dict::LBR.Sequence = i + 1;
+    char code[16];
+    std::snprintf(code, sizeof code, "L%07d", i + 1);
+    dict::LBR.Code = code;
+    dict::LBR.Description = "Labour operation for the benchmark listing";
+    dict::LBR.Method = "Hourly";
+    labour.Insert();
+  }
+  labour.Close();
+}
+
 // `rows` labour items in place of the demo's, two in three of company 1 (the
 // others of no company), with the standard designs: the labour list's rows,
 // the yardstick the other listings' rates are read against.
 inline Rows LabourItems(int rows) {
-  namespace dict = tv::dictionary;
   return {[](tv::data::Database& db) { tv::designer::InstallStandardDesigns(db); },
           [rows](tv::data::Database& db) {
             tv::designer::DatabaseScope scope(db);
             db.Exec("DELETE FROM LABOUR");
-            auto& fm = dict::Access::LABOUR;
-            fm.Open();
-            for (int i = 0; i < rows; ++i) {
-              fm.Clear();
-              dict::LBR.LabourID = i + 1;
-              dict::LBR.CompanyNo = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : 1);
-              dict::LBR.DeptID = 1 + i % 6;
-              dict::LBR.Sequence = i + 1;
-              char code[16];
-              std::snprintf(code, sizeof code, "L%07d", i + 1);
-              dict::LBR.Code = code;
-              dict::LBR.Description = "Labour operation for the benchmark listing";
-              dict::LBR.Method = "Hourly";
-              fm.Insert();
-            }
-            fm.Close();
+            InsertLabourRows(rows, true);
           }};
 }
 

@@ -21,27 +21,6 @@
 
 namespace tv::bench {
 
-// `rows` labour records of company 1 over the six departments, ids from 1.
-inline void InsertLabourRows(int rows) {
-  namespace dict = tv::dictionary;
-  auto& labour = dict::Access::LABOUR;
-  labour.Open();
-  for (int i = 0; i < rows; ++i) {
-    labour.Clear();
-    dict::LBR.LabourID = i + 1;
-    dict::LBR.CompanyNo = 1;
-    dict::LBR.DeptID = 1 + i % 6;
-    dict::LBR.Sequence = i + 1;
-    char code[16];
-    std::snprintf(code, sizeof code, "L%07d", i + 1);
-    dict::LBR.Code = code;
-    dict::LBR.Description = "Labour operation for the benchmark listing";
-    dict::LBR.Method = "Hourly";
-    labour.Insert();
-  }
-  labour.Close();
-}
-
 // The labour list's standard design in the run's database, or 0.
 inline std::int32_t LabourListDesign(const RunDatabase& data) {
   if (!data.ok) return 0;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "library/documents/document_frame.h"
+#include "library/framework/exports.h"
 
 namespace tv::lib {
 
@@ -63,6 +64,19 @@ std::span<const DocumentKindRow> DocumentKindRows();
 std::span<const DocumentTwinRow> DocumentTwinRows();
 const DocumentKindRow* FindDocumentKindRow(std::string_view kind);
 const DocumentTwinRow* FindDocumentTwinRow(std::string_view procedure);
+
+// Where a twin's pages go besides its own files, as the host is told: a PDF
+// twin's reach the previewer when the request asks for a hardcopy; a
+// printed twin that always previews has no files of its own; any other
+// printed twin's reach the previewer when printed. None for a procedure
+// without a twin row.
+OwnFiles TwinOwnFiles(std::string_view procedure);
+
+// A twin procedure's export, its file rule from its twin row.
+template <auto Procedure>
+Registration ExportedTwin(std::string_view procedure) {
+  return Exported<Procedure>(procedure, TwinOwnFiles(procedure));
+}
 
 // Fills what a twin procedure's spec takes from its rows: the twin and its
 // view, the mail kind, the id, the gate, the tag set and its untagging, the

@@ -506,6 +506,13 @@ const DocumentTwinRow* FindDocumentTwinRow(std::string_view procedure) {
   return nullptr;
 }
 
+OwnFiles TwinOwnFiles(std::string_view procedure) {
+  const DocumentTwinRow* t = FindDocumentTwinRow(procedure);
+  if (!t) return OwnFiles::None;
+  if (t->twin == DocumentTwin::Pdf) return OwnFiles::OrHardcopy;
+  return t->always_previews ? OwnFiles::None : OwnFiles::OrPrinted;
+}
+
 void ApplyDocumentRows(DocumentSpec& d, std::string_view procedure) {
   const DocumentTwinRow& t = *FindDocumentTwinRow(procedure);
   const DocumentKindRow& k = *FindDocumentKindRow(t.kind);

@@ -66,6 +66,16 @@ std::vector<SortRow> Sorts() {
   };
 }
 
+const stock_reports::StockWindow kWindow{
+    .closing_sets = {tagset::kMaterials, tagset::kSuppliers, tagset::kJobs, tagset::kClients},
+    .stock_type = kStockType,
+    .category = kCategory,
+    .subcategory = kSubcategory,
+    .location = kLocation,
+    .location_lookup = kLocationLookup,
+    .group = kGroup,
+    .group_lookup = kGroupLookup};
+
 ListingSpec ActivitySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -106,17 +116,7 @@ ListingSpec ActivitySpec() {
                  {tagset::kSuppliers, "STA:SupplierID", kSuppliers, "SELECTSUPPLIER", false, ""},
                  {tagset::kJobs, "STA:OrderID", kOrders, "SELECTORDER", false, "ORDERS"}};
   l.table_items = TableItemButton{kStock, "M"};
-  l.list_options = {{kLocation, kLocationLookup, "LOC:Location", "MTL:Location", "", "", ""},
-                    {kGroup, kGroupLookup, "LOC:Group", "MTL:Group", "LOC:StockType", "Product", "PRD:Group"}};
-  l.choices = {{kStockType, {"Material", "Product", "All"}},
-               {kCategory, {"Paper", "Studio", "Repro", "Print", "Finishing", "Sundry", "All"}}};
-  l.enabling = {{kStockType,
-                 "LOC:StockType",
-                 {{kGroup, "LOC:Group"}, {kSubcategory, "LOC:Subcategory"}},
-                 {kGroup, kGroupLookup, kCategory, kSubcategory},
-                 {{"ALL", {kCategory}},
-                  {"PRODUCT", {kGroup, kGroupLookup, kSubcategory}},
-                  {"MATERIAL", {kGroup, kGroupLookup, kCategory, kSubcategory}}}}};
+  stock_reports::AddStockTypeEntries(l, kWindow);
   l.relate_files = {"CLIENT", "MATERIALALIAS", "USERALIAS"};
   l.use_files = {"LISTOPTIONS", "ORDERS", "MATERIAL", "SUPPLIER", "OFFICE", "KEYWORDLINKS", "OWNERS"};
   using V = ListingVariable;
@@ -141,12 +141,7 @@ ListingSpec ActivitySpec() {
 
 class Activity final : public stock_reports::StockListing {
  public:
-  Activity()
-      : StockListing(ActivitySpec(), {},
-                     {.closing_sets = {tagset::kMaterials, tagset::kSuppliers, tagset::kJobs, tagset::kClients},
-                      .stock_type = kStockType,
-                      .category = kCategory,
-                      .subcategory = kSubcategory}) {}
+  Activity() : StockListing(ActivitySpec(), {}, kWindow) {}
 
  protected:
   void BuildReport() override {

@@ -44,6 +44,15 @@ std::vector<SortRow> Sorts() {
   };
 }
 
+// The category is never chosen here: every subcategory of the type.
+const stock_reports::StockWindow kWindow{.closing_sets = {tagset::kMaterials, tagset::kSuppliers},
+                                        .stock_type = kStockType,
+                                        .subcategory = kSubcategory,
+                                        .location = kLocation,
+                                        .location_lookup = kLocationLookup,
+                                        .group = kGroup,
+                                        .group_lookup = kGroupLookup};
+
 ListingSpec AllocationsSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -78,16 +87,7 @@ ListingSpec AllocationsSpec() {
   l.tag_tests = {{tagset::kMaterials, "STA:MaterialID", 0, "", false, ""},
                  {tagset::kSuppliers, "STA:SupplierID", kSuppliers, "SELECTSUPPLIER", false, ""}};
   l.table_items = TableItemButton{kStock, "M"};
-  l.list_options = {{kLocation, kLocationLookup, "LOC:Location", "MTL:Location", "", "", ""},
-                    {kGroup, kGroupLookup, "LOC:Group", "MTL:Group", "LOC:StockType", "Product", "PRD:Group"}};
-  l.choices = {{kStockType, {"Material", "Product", "All"}}};
-  l.enabling = {{kStockType,
-                 "LOC:StockType",
-                 {{kGroup, "LOC:Group"}, {kSubcategory, "LOC:Subcategory"}},
-                 {kGroup, kGroupLookup, kSubcategory},
-                 {{"ALL", {}},
-                  {"PRODUCT", {kGroup, kGroupLookup, kSubcategory}},
-                  {"MATERIAL", {kGroup, kGroupLookup, kSubcategory}}}}};
+  stock_reports::AddStockTypeEntries(l, kWindow);
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"LISTOPTIONS", "ORDERS", "MATERIAL", "SUPPLIER", "OFFICE", "KEYWORDLINKS", "OWNERS"};
   using V = ListingVariable;
@@ -104,14 +104,9 @@ ListingSpec AllocationsSpec() {
   return l;
 }
 
-// The category is never chosen here: every subcategory of the type.
 class Allocations final : public stock_reports::StockListing {
  public:
-  Allocations()
-      : StockListing(AllocationsSpec(), {},
-                     {.closing_sets = {tagset::kMaterials, tagset::kSuppliers},
-                      .stock_type = kStockType,
-                      .subcategory = kSubcategory}) {}
+  Allocations() : StockListing(AllocationsSpec(), {}, kWindow) {}
 };
 
 }  // namespace print_stock_allocations

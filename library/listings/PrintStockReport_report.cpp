@@ -33,6 +33,14 @@ std::vector<SortRow> Sorts() {
       {"Stock-code", "Supplier", "Location", "Group", "Stock-type", "Category", "Subcategory"});
 }
 
+const stock_reports::StockWindow kWindow{.stock_type = kStockType,
+                                        .category = kCategory,
+                                        .subcategory = kSubcategory,
+                                        .location = kLocation,
+                                        .location_lookup = kLocationLookup,
+                                        .group = kGroup,
+                                        .group_lookup = kGroupLookup};
+
 ListingSpec StockListSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -61,19 +69,7 @@ ListingSpec StockListSpec() {
   };
   l.tag_tests = {{tagset::kMaterials, "MTL:MaterialID", 0, "", false, ""}};
   l.table_items = TableItemButton{kStock, "M"};
-  l.list_options = {{kLocation, kLocationLookup, "LOC:Location", "MTL:Location", "", "", ""},
-                    {kGroup, kGroupLookup, "LOC:Group", "MTL:Group", "LOC:StockType", "Product", "PRD:Group"}};
-  l.choices = {{kStockType, {"Material", "Product", "All"}},
-               {kCategory, {"Paper", "Studio", "Repro", "Print", "Finishing", "Sundry", "All"}}};
-  // The stock type decides which entries apply; a group or subcategory of
-  // one type names nothing of another.
-  l.enabling = {{kStockType,
-                 "LOC:StockType",
-                 {{kGroup, "LOC:Group"}, {kSubcategory, "LOC:Subcategory"}},
-                 {kGroup, kGroupLookup, kCategory, kSubcategory},
-                 {{"ALL", {kCategory}},
-                  {"PRODUCT", {kGroup, kGroupLookup, kSubcategory}},
-                  {"MATERIAL", {kGroup, kGroupLookup, kCategory, kSubcategory}}}}};
+  stock_reports::AddStockTypeEntries(l, kWindow);
   l.relate_files = {"KEYWORDLINKS", "MATERIALALIAS"};
   l.use_files = {"LISTOPTIONS", "MATERIAL", "SUPPLIER", "OWNERS"};
   using V = ListingVariable;
@@ -90,9 +86,7 @@ ListingSpec StockListSpec() {
 
 class StockList final : public stock_reports::StockListing {
  public:
-  StockList()
-      : StockListing(StockListSpec(), {},
-                     {.stock_type = kStockType, .category = kCategory, .subcategory = kSubcategory}) {}
+  StockList() : StockListing(StockListSpec(), {}, kWindow) {}
 };
 
 }  // namespace print_stock_report

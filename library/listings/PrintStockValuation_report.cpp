@@ -41,6 +41,16 @@ std::vector<SortRow> Sorts() {
                                   values);
 }
 
+// The pre-invoiced products' box belongs to products alone.
+const stock_reports::StockWindow kWindow{.stock_type = kStockType,
+                                        .category = kCategory,
+                                        .subcategory = kSubcategory,
+                                        .location = kLocation,
+                                        .location_lookup = kLocationLookup,
+                                        .group = kGroup,
+                                        .group_lookup = kGroupLookup,
+                                        .product_only = {{kPreInvoiced, "LOC:PreInvoiced"}}};
+
 ListingSpec ValuationSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -68,19 +78,7 @@ ListingSpec ValuationSpec() {
   };
   l.tag_tests = {{tagset::kMaterials, "MTL:MaterialID", 0, "", false, ""}};
   l.table_items = TableItemButton{kStock, "M"};
-  l.list_options = {{kLocation, kLocationLookup, "LOC:Location", "MTL:Location", "", "", ""},
-                    {kGroup, kGroupLookup, "LOC:Group", "MTL:Group", "LOC:StockType", "Product", "PRD:Group"}};
-  l.choices = {{kStockType, {"Material", "Product", "All"}},
-               {kCategory, {"Paper", "Studio", "Repro", "Print", "Finishing", "Sundry", "All"}}};
-  // The stock type decides which entries apply; a group or subcategory of
-  // one type names nothing of another.
-  l.enabling = {{kStockType,
-                 "LOC:StockType",
-                 {{kGroup, "LOC:Group"}, {kSubcategory, "LOC:Subcategory"}, {kPreInvoiced, "LOC:PreInvoiced"}},
-                 {kGroup, kGroupLookup, kCategory, kSubcategory, kPreInvoiced},
-                 {{"ALL", {kCategory}},
-                  {"PRODUCT", {kGroup, kGroupLookup, kSubcategory, kPreInvoiced}},
-                  {"MATERIAL", {kGroup, kGroupLookup, kCategory, kSubcategory}}}}};
+  stock_reports::AddStockTypeEntries(l, kWindow);
   l.relate_files = {"KEYWORDLINKS", "MATERIALALIAS"};
   l.use_files = {"STOCKBALANCE", "SUPPLIER", "LISTOPTIONS", "OWNERS", "DEFAULTS"};
   using V = ListingVariable;
@@ -97,9 +95,7 @@ ListingSpec ValuationSpec() {
 
 class Valuation final : public stock_reports::StockListing {
  public:
-  Valuation()
-      : StockListing(ValuationSpec(), {},
-                     {.stock_type = kStockType, .category = kCategory, .subcategory = kSubcategory}) {}
+  Valuation() : StockListing(ValuationSpec(), {}, kWindow) {}
 
  protected:
   void BuildReport() override {

@@ -143,6 +143,33 @@ std::vector<SortRow> ItemSorts(std::initializer_list<std::string_view> captions,
   return rows;
 }
 
+void AddStockTypeEntries(ListingSpec& l, const StockWindow& w) {
+  l.list_options.push_back({w.location, w.location_lookup, "LOC:Location", "MTL:Location", "", "", ""});
+  l.list_options.push_back(
+      {w.group, w.group_lookup, "LOC:Group", "MTL:Group", "LOC:StockType", "Product", "PRD:Group"});
+  l.choices.push_back({w.stock_type, {"Material", "Product", "All"}});
+  if (w.category != 0)
+    l.choices.push_back({w.category, {"Paper", "Studio", "Repro", "Print", "Finishing", "Sundry", "All"}});
+  EnablingChoice e{w.stock_type, "LOC:StockType", {{w.group, "LOC:Group"}, {w.subcategory, "LOC:Subcategory"}}, {}, {}};
+  std::vector<int> all, product = {w.group, w.group_lookup, w.subcategory},
+                        material = {w.group, w.group_lookup};
+  e.controls = {w.group, w.group_lookup};
+  if (w.category != 0) {
+    e.controls.push_back(w.category);
+    all.push_back(w.category);
+    material.push_back(w.category);
+  }
+  e.controls.push_back(w.subcategory);
+  material.push_back(w.subcategory);
+  for (const auto& [control, use] : w.product_only) {
+    e.entries.emplace_back(control, use);
+    e.controls.push_back(control);
+    product.push_back(control);
+  }
+  e.enables = {{"ALL", all}, {"PRODUCT", product}, {"MATERIAL", material}};
+  l.enabling.push_back(std::move(e));
+}
+
 StockListing::StockListing(ListingSpec spec, std::string_view request, StockWindow window)
     : ListingFrame(std::move(spec), request), stock_window_(std::move(window)) {}
 

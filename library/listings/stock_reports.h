@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "library/framework/query_step.h"
@@ -81,7 +82,18 @@ struct StockWindow {
   int stock_type = 0;   // the stock-type list; 0: the items are products
   int category = 0;     // the category list narrowing them; 0: every category
   int subcategory = 0;  // the subcategory list; 0: none offered
+  // The location and group entries and their list buttons (0: none).
+  int location = 0, location_lookup = 0, group = 0, group_lookup = 0;
+  // Entries of products alone, with their variables.
+  std::vector<std::pair<int, std::string>> product_only = {};
 };
+
+// The stock-type entries' tables of a window with a stock-type list, a
+// location and a group: the location and group lists (a product's group
+// from the products' list), the stock type's and category's choices, and
+// the entries the stock type enables. A group or subcategory of one type
+// names nothing of another: a change of type blanks them.
+void AddStockTypeEntries(ListingSpec& l, const StockWindow& w);
 
 // A stock listing's window steps: each call starts with no item picked,
 // and the subcategories offered are those of the stock type and category

@@ -58,6 +58,14 @@ Value FieldRef::Get() const {
   return Value{};
 }
 
+Decimal FieldRef::GetDecimal() const {
+  if (valid() && kind == Kind::Decimal)
+    return UnpackDecimal({static_cast<const std::byte*>(addr), size}, static_cast<int>(DigitsOf(*this)), places);
+  if (valid() && kind == Kind::PDecimal)
+    return UnpackPDecimal({static_cast<const std::byte*>(addr), size}, static_cast<int>(DigitsOf(*this)), places);
+  return Get().ToDecimal();
+}
+
 void FieldRef::Set(const Value& v) const {
   if (!valid()) return;
   auto* p = static_cast<unsigned char*>(addr);

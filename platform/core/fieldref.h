@@ -18,6 +18,9 @@ struct FieldRef {
 
   bool valid() const { return addr != nullptr && kind != Kind::None; }
   Value Get() const;
+  // Get().ToDecimal(), read straight from the bytes of a DECIMAL or
+  // PDECIMAL field: totals read their figures record after record.
+  Decimal GetDecimal() const;
   // Stores with the runtime's assignment rules: texts cut to size (STRING
   // blank-padded, CSTRING NUL-terminated), decimals rounded to places,
   // integers take the whole part.

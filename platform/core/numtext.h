@@ -1,5 +1,6 @@
 #pragma once
 // Numbers to and from their plain texts, as the runtime converts them.
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,17 @@ std::string DecimalToText(const Decimal& d);
 Decimal RealToDecimal(double v);
 // The whole part of a REAL, clamped to the 64-bit range (NaN gives 0).
 std::int64_t RealToLong(double v);
+
+// std::llround, halves away from zero, without the library call: pages and
+// PDF content round every position they write. Values of 2^52 and beyond,
+// and NaN, go to std::llround itself.
+inline std::int64_t RoundHalfAway(double v) {
+  if (!(std::fabs(v) < 4503599627370496.0)) return std::llround(v);
+  const auto whole = static_cast<std::int64_t>(v);  // toward zero
+  // Exact: below 2^52 a value less its whole part loses no bit.
+  const double frac = v - static_cast<double>(whole);
+  return frac >= 0.5 ? whole + 1 : frac <= -0.5 ? whole - 1 : whole;
+}
 
 // ROUND(value, step): the nearest multiple of step, a half away from zero
 // (ROUND(x, 1) to a whole number, ROUND(x, .01) to pennies); a zero step

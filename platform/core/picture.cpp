@@ -131,6 +131,23 @@ std::string Num(int v, int width) {
   return out;
 }
 
+// Num(v, width) added to `out` in place: a listing formats a date on
+// every line.
+void AppendNum(std::string& out, int v, int width) {
+  if (v < 0) {
+    out += Num(v, width);
+    return;
+  }
+  char digits[16];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v > 0);
+  if (width > n) out.append(static_cast<std::size_t>(width - n), '0');
+  while (n > 0) out.push_back(digits[--n]);
+}
+
 }  // namespace
 
 std::string FormatDatePattern(int date, const std::string& pattern) {
@@ -138,25 +155,24 @@ std::string FormatDatePattern(int date, const std::string& pattern) {
   YmdFromDate(date, y, m, d);
   if (y == 0) return {};
   std::string out;
+  out.reserve(pattern.size() + 8);
   WalkPattern(
       pattern,
       [&](char c, int n) {
         switch (c) {
           case 'd':
-            if (n == 1) out += std::to_string(d);
-            else if (n == 2) out += Num(d, 2);
-            else if (n == 3) out += std::string(DayName(DayOfWeek(date))).substr(0, 3);
+            if (n <= 2) AppendNum(out, d, n);
+            else if (n == 3) out += std::string_view(DayName(DayOfWeek(date))).substr(0, 3);
             else out += DayName(DayOfWeek(date));
             break;
           case 'M':
-            if (n == 1) out += std::to_string(m);
-            else if (n == 2) out += Num(m, 2);
-            else if (n == 3) out += std::string(MonthName(m)).substr(0, 3);
+            if (n <= 2) AppendNum(out, m, n);
+            else if (n == 3) out += std::string_view(MonthName(m)).substr(0, 3);
             else out += MonthName(m);
             break;
           case 'y':
-            if (n <= 2) out += Num(y % 100, n == 1 ? 1 : 2);
-            else out += Num(y, 4);
+            if (n <= 2) AppendNum(out, y % 100, n == 1 ? 1 : 2);
+            else AppendNum(out, y, 4);
             break;
           default: break;  // time letters and eras mean nothing in a date
         }

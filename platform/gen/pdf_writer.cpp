@@ -11,6 +11,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/core/numtext.h"
 #include "platform/gen/font_embedding.h"
 #include "platform/gen/font_metrics.h"
 #include "platform/gen/image.h"
@@ -64,7 +65,7 @@ void AppendInt(std::string& s, std::int64_t v) {
 // Two decimals are finer than any printer resolves (1/7200 inch). Written
 // into a buffer and appended once: a listing page has thousands of numbers.
 char* PutNum(char* p, double v) {
-  std::int64_t r = std::llround(v * 100.0);
+  std::int64_t r = RoundHalfAway(v * 100.0);
   if (r < 0) {
     *p++ = '-';
     r = -r;

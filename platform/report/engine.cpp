@@ -35,7 +35,7 @@ constexpr double kFarTwips = 1 << 24;
 
 std::int32_t Saturated(double twips) {
   if (std::isnan(twips)) return 0;
-  return static_cast<std::int32_t>(std::lround(std::clamp(twips, -kFarTwips, kFarTwips)));
+  return static_cast<std::int32_t>(RoundHalfAway(std::clamp(twips, -kFarTwips, kFarTwips)));
 }
 
 // What a total adds for a field's value. A text field often holds a figure a
@@ -45,6 +45,11 @@ Decimal TallyValue(const Value& v) {
   if (v.IsString())
     if (auto grouped = GroupedDecimal(v.ToString())) return *grouped;
   return v.ToDecimal();
+}
+// The same of a field: a decimal field's figure straight from its bytes.
+Decimal TallyValue(const FieldRef& ref) {
+  if (ref.kind == Kind::Decimal || ref.kind == Kind::PDecimal) return ref.GetDecimal();
+  return TallyValue(ref.Get());
 }
 // A string control's text straight from its text field, when a string
 // picture (or none) is all that formats it: the field's bytes, cut to the
@@ -374,7 +379,8 @@ void PrintEngine::Tally(const Control& band) {
   for (const auto& [t, total] : it->second) {
     Accumulator& a = *total;
     Decimal v;
-    if (t->ref.valid()) {
+    // A count takes no value: its field is not read.
+    if (t->ref.valid() && t->total != TotalKind::Count) {
       const FieldRef& ref = t->ref;
       std::size_t k = 0;
       while (k < read_count && !(reads[k].ref.addr == ref.addr && reads[k].ref.kind == ref.kind &&
@@ -384,7 +390,7 @@ void PrintEngine::Tally(const Control& band) {
       if (k < read_count) {
         v = reads[k].value;
       } else {
-        v = TallyValue(ref.Get());
+        v = TallyValue(ref);
         if (read_count < reads.size()) reads[read_count++] = Read{ref, v};
       }
     }
@@ -749,7 +755,7 @@ void PrintEngine::DrawString(Align align, const Resolved& f, std::int32_t x, std
   wmf::TextAlign a = align == Align::Right   ? wmf::TextAlign::Right
                      : align == Align::Centre ? wmf::TextAlign::Centre
                                               : wmf::TextAlign::Left;
-  wmf::Font font{f.name, -static_cast<std::int32_t>(std::lround(f.em)), f.weight, f.italic, f.underline,
+  wmf::Font font{f.name, -static_cast<std::int32_t>(RoundHalfAway(f.em)), f.weight, f.italic, f.underline,
                  f.strikeout, 0};
   wmf::Rect r{x, y, x + w, y + std::max<std::int32_t>(h, static_cast<std::int32_t>(f.face->CellHeight(f.em)))};
   writer_.Text(rx, y, text, font, f.colour, a, clip ? &r : nullptr);

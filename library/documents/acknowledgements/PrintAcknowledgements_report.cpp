@@ -240,9 +240,8 @@ void PrintAcknowledgements(const OutputRequest& request) {
 }
 
 namespace print_acknowledgements {
-const Registration kPdf = Exported<&PDFAcknowledgements>("PDFAcknowledgements", OwnFiles::OrHardcopy);
-// Its pages always reach the previewer, which may save them where asked.
-const Registration kPrinted = Exported<&PrintAcknowledgements>("PrintAcknowledgements");
+const Registration kPdf = ExportedTwin<&PDFAcknowledgements>("PDFAcknowledgements");
+const Registration kPrinted = ExportedTwin<&PrintAcknowledgements>("PrintAcknowledgements");
 }  // namespace print_acknowledgements
 
 }  // namespace tv::lib

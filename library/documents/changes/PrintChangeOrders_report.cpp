@@ -159,9 +159,8 @@ void PrintChangeOrders(const OutputRequest& request) {
 }
 
 namespace print_change_orders {
-const Registration kPdf = Exported<&PDFChangeOrders>("PDFChangeOrders", OwnFiles::OrHardcopy);
-// Its pages always reach the previewer, which may save them where asked.
-const Registration kPrinted = Exported<&PrintChangeOrders>("PrintChangeOrders");
+const Registration kPdf = ExportedTwin<&PDFChangeOrders>("PDFChangeOrders");
+const Registration kPrinted = ExportedTwin<&PrintChangeOrders>("PrintChangeOrders");
 }  // namespace print_change_orders
 
 }  // namespace tv::lib

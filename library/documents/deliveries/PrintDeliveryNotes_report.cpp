@@ -237,9 +237,8 @@ void PrintDeliveryNotes(const OutputRequest& request) {
 }
 
 namespace print_delivery_notes {
-const Registration kPdf = Exported<&PDFDeliveryNotes>("PDFDeliveryNotes", OwnFiles::OrHardcopy);
-// Its pages always reach the previewer, which may save them where asked.
-const Registration kPrinted = Exported<&PrintDeliveryNotes>("PrintDeliveryNotes");
+const Registration kPdf = ExportedTwin<&PDFDeliveryNotes>("PDFDeliveryNotes");
+const Registration kPrinted = ExportedTwin<&PrintDeliveryNotes>("PrintDeliveryNotes");
 }  // namespace print_delivery_notes
 
 }  // namespace tv::lib

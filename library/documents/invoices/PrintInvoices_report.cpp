@@ -305,10 +305,10 @@ void PrintInvoices(const OutputRequest& request) {
 }
 
 namespace print_invoices {
-const Registration kPdf = Exported<&PDFInvoices>("PDFInvoices", OwnFiles::OrHardcopy);
+const Registration kPdf = ExportedTwin<&PDFInvoices>("PDFInvoices");
 // Its pages reach the previewer only when it prints, or when a PDF's
 // hardcopy is asked for; otherwise each invoice goes to its own PDF alone.
-const Registration kPrinted = Exported<&PrintInvoices>("PrintInvoices", OwnFiles::OrPrinted);
+const Registration kPrinted = ExportedTwin<&PrintInvoices>("PrintInvoices");
 }  // namespace print_invoices
 
 }  // namespace tv::lib

@@ -335,8 +335,7 @@ void PrintJobSheets(const OutputRequest& request, std::uint8_t unused, std::uint
 }
 
 namespace print_job_sheets {
-// Its pages always reach the previewer, which may save them where asked.
-const Registration kPrinted = Exported<&PrintJobSheets>("PrintJobSheets");
+const Registration kPrinted = ExportedTwin<&PrintJobSheets>("PrintJobSheets");
 }  // namespace print_job_sheets
 
 }  // namespace tv::lib

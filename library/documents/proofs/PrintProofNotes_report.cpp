@@ -199,9 +199,8 @@ void PrintProofNotes(const OutputRequest& request, std::uint8_t) {
 }
 
 namespace print_proof_notes {
-const Registration kPdf = Exported<&PDFProofNotes>("PDFProofNotes", OwnFiles::OrHardcopy);
-// Its pages always reach the previewer, which may save them where asked.
-const Registration kPrinted = Exported<&PrintProofNotes>("PrintProofNotes");
+const Registration kPdf = ExportedTwin<&PDFProofNotes>("PDFProofNotes");
+const Registration kPrinted = ExportedTwin<&PrintProofNotes>("PrintProofNotes");
 }  // namespace print_proof_notes
 
 }  // namespace tv::lib

@@ -327,9 +327,8 @@ FrameSpec ProposalFrame(bool pdf) {
 }
 
 namespace print_proposals {
-const Registration kPdf = Exported<&PDFProposals>("PDFProposals", OwnFiles::OrHardcopy);
-// Its pages always reach the previewer, which may save them where asked.
-const Registration kPrinted = Exported<&PrintProposals>("PrintProposals");
+const Registration kPdf = ExportedTwin<&PDFProposals>("PDFProposals");
+const Registration kPrinted = ExportedTwin<&PrintProposals>("PrintProposals");
 }  // namespace print_proposals
 
 }  // namespace tv::lib

@@ -283,9 +283,8 @@ void PrintPOrders(const OutputRequest& request) {
 }
 
 namespace print_porders {
-const Registration kPdf = Exported<&PDFPOrders>("PDFPOrders", OwnFiles::OrHardcopy);
-// Its pages always reach the previewer, which may save them where asked.
-const Registration kPrinted = Exported<&PrintPOrders>("PrintPOrders");
+const Registration kPdf = ExportedTwin<&PDFPOrders>("PDFPOrders");
+const Registration kPrinted = ExportedTwin<&PrintPOrders>("PrintPOrders");
 }  // namespace print_porders
 
 }  // namespace tv::lib

@@ -446,8 +446,8 @@ FrameSpec DetailedQuoteFrame(bool pdf) {
 }
 
 namespace print_detailed_quotes {
-const Registration kPdf = Exported<&PDFDetailedQuotes>("PDFDetailedQuotes", OwnFiles::OrHardcopy);
-const Registration kPrinted = Exported<&PrintDetailedQuotes>("PrintDetailedQuotes", OwnFiles::OrPrinted);
+const Registration kPdf = ExportedTwin<&PDFDetailedQuotes>("PDFDetailedQuotes");
+const Registration kPrinted = ExportedTwin<&PrintDetailedQuotes>("PrintDetailedQuotes");
 }  // namespace print_detailed_quotes
 
 }  // namespace tv::lib

@@ -180,8 +180,8 @@ void PrintSummaryQuotes(const OutputRequest& request, std::uint8_t first_quantit
 }
 
 namespace print_summary_quotes {
-const Registration kPdf = Exported<&PDFSummaryQuotes>("PDFSummaryQuotes", OwnFiles::OrHardcopy);
-const Registration kPrinted = Exported<&PrintSummaryQuotes>("PrintSummaryQuotes", OwnFiles::OrPrinted);
+const Registration kPdf = ExportedTwin<&PDFSummaryQuotes>("PDFSummaryQuotes");
+const Registration kPrinted = ExportedTwin<&PrintSummaryQuotes>("PrintSummaryQuotes");
 }  // namespace print_summary_quotes
 
 }  // namespace tv::lib

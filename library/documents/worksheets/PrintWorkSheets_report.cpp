@@ -375,7 +375,7 @@ void PrintWorkSheets(const OutputRequest& request, std::string section_order, st
 }
 
 namespace print_work_sheets {
-const Registration kPrinted = Exported<&PrintWorkSheets>("PrintWorkSheets");
+const Registration kPrinted = ExportedTwin<&PrintWorkSheets>("PrintWorkSheets");
 }  // namespace print_work_sheets
 
 }  // namespace tv::lib

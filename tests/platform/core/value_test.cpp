@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "platform/core/datetime.h"
 #include "platform/core/fieldref.h"
@@ -117,6 +120,40 @@ TEST(FieldRef, StoresWithTheRuntimesAssignmentRules) {
   EXPECT_EQ(none.Get().ToLong(), 0);
 }
 
+// A field's figure read straight from its bytes is the one its value gives,
+// whatever the field's kind and however it was stored.
+TEST(FieldRef, AFiguresDecimalIsItsValuesDecimal) {
+  struct Case {
+    Kind kind;
+    std::uint8_t places, digits;
+    std::uint32_t size;
+    Value stored;
+  };
+  const std::vector<Case> cases = {
+      {Kind::Decimal, 2, 11, 6, Value(Decimal::Parse("-1234.56"))},
+      {Kind::Decimal, 2, 11, 6, Value(Decimal::Parse("0.00"))},
+      {Kind::Decimal, 4, 0, 8, Value(Decimal::Parse("2.5000"))},
+      {Kind::Decimal, 0, 5, 3, Value(Decimal::Parse("99999"))},
+      {Kind::PDecimal, 2, 9, 5, Value(Decimal::Parse("-12.34"))},
+      {Kind::PDecimal, 6, 0, 10, Value(Decimal::Parse("100.000001"))},
+      {Kind::Long, 0, 0, 4, Value(-7)},
+      {Kind::Real, 0, 0, 8, Value(2.25)},
+      {Kind::String, 0, 0, 8, Value("12.5abc")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.ToString());
+    std::array<unsigned char, 16> buf{};
+    FieldRef f{buf.data(), c.kind, c.places, c.digits, c.size};
+    f.Set(c.stored);
+    EXPECT_EQ(f.GetDecimal().ToString(), f.Get().ToDecimal().ToString());
+    EXPECT_TRUE(f.GetDecimal() == f.Get().ToDecimal());
+  }
+  // A damaged nibble reads as 0 both ways.
+  std::array<unsigned char, 6> bad = {0x00, 0x1F, 0x23, 0x45, 0x67, 0x89};
+  FieldRef d{bad.data(), Kind::Decimal, 2, 11, 6};
+  EXPECT_EQ(d.GetDecimal().ToString(), d.Get().ToDecimal().ToString());
+}
+
 TEST(GroupedDecimal, OnlyAWholeFigureWithItsThousandsGroupedIsRead) {
   using namespace std::string_view_literals;
   struct Case {
@@ -136,6 +173,38 @@ TEST(GroupedDecimal, OnlyAWholeFigureWithItsThousandsGroupedIsRead) {
     const auto d = GroupedDecimal(c.text);
     ASSERT_EQ(d.has_value(), c.value != nullptr);
     if (c.value) EXPECT_EQ(DecimalToText(*d), c.value);
+  }
+}
+
+// Positions are rounded as the library rounds them: halves away from zero,
+// the last bit below a half staying below, far values and NaN as it gives.
+TEST(RoundHalfAway, IsTheLibrarysRounding) {
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.5,
+                                -0.5,
+                                1.5,
+                                2.5,
+                                -2.5,
+                                0.49999999999999994,
+                                -0.49999999999999994,
+                                1.4999999999999998,
+                                4503599627370495.5,
+                                -4503599627370495.5,
+                                4503599627370496.0,
+                                9007199254740993.0,
+                                -1e18,
+                                1e300,
+                                std::numeric_limits<double>::quiet_NaN(),
+                                12345.675 * 100.0,
+                                -0.125 * 100.0,
+                                1440.0 * 2.5 / 1.44};
+  // Page positions and PDF numbers as they come: fractions of every size.
+  for (int i = -2000; i <= 2000; ++i) values.push_back(i * 0.0625 + i * 1e-9);
+  for (int i = 0; i < 2000; ++i) values.push_back(std::ldexp(1.0 + i / 2000.0, i % 60) * (i % 2 ? -1 : 1));
+  for (double v : values) {
+    SCOPED_TRACE(v);
+    EXPECT_EQ(RoundHalfAway(v), std::llround(v));
   }
 }
 
