@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <mutex>
+#include <string>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -32,6 +34,54 @@ fs::path Resolved(const fs::path& p) {
   if (ec) return p.lexically_normal();
   auto r = fs::weakly_canonical(abs, ec);
   return ec ? abs.lexically_normal() : r;
+}
+
+// A batch writes hundreds of files into one folder, and resolving each
+// file's whole path asks the system about every folder above it again. The
+// folder's resolution is kept with the folder it was (device and inode), and
+// trusted only while the folder's name still leads to that folder: a folder
+// replaced, or a link in its path turned elsewhere, is resolved anew.
+struct Folder {
+  fs::path resolved;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+std::mutex folder_mutex;
+std::unordered_map<std::string, Folder> folders;
+constexpr std::size_t kFoldersKept = 64;
+
+// As Resolved, for a path whose own name is no link; `self` is what lstat
+// said of it (`self_found` whether it is there). Anything else, a link
+// included, takes the full resolution.
+fs::path ResolvedBeside(const fs::path& p, bool self_found, const struct stat& self) {
+  if (self_found && S_ISLNK(self.st_mode)) return Resolved(p);
+  std::error_code ec;
+  const fs::path abs = p.is_absolute() ? p : fs::absolute(p, ec);
+  if (ec) return Resolved(p);
+  const fs::path name = abs.filename();
+  if (name.empty() || name == "." || name == "..") return Resolved(p);
+  const fs::path parent = abs.parent_path();
+  struct stat st {};
+  if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Resolved(p);
+  {
+    std::lock_guard lock(folder_mutex);
+    if (auto it = folders.find(parent.native());
+        it != folders.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino)
+      return it->second.resolved / name;
+  }
+  Folder f;
+  f.resolved = fs::canonical(parent, ec);
+  if (ec) return Resolved(p);
+  // The folder resolved must be the one just seen, else it changed between.
+  struct stat now {};
+  if (::stat(f.resolved.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) return Resolved(p);
+  f.dev = st.st_dev;
+  f.ino = st.st_ino;
+  fs::path mine = f.resolved / name;
+  std::lock_guard lock(folder_mutex);
+  if (folders.size() >= kFoldersKept) folders.clear();
+  folders.insert_or_assign(parent.native(), std::move(f));
+  return mine;
 }
 
 }  // namespace
@@ -82,9 +132,12 @@ std::string KeptFileRefusal(std::string_view path) {
     std::lock_guard lock(kept_mutex);
     if (kept_ids.empty()) return {};
   }
-  const fs::path mine = Resolved(fs::path(path));
+  const std::string named(path);
   struct stat st {};
-  const bool exists = ::stat(std::string(path).c_str(), &st) == 0;
+  const bool found = ::lstat(named.c_str(), &st) == 0;
+  const fs::path mine = ResolvedBeside(fs::path(named), found, st);
+  // A link is judged by the file it leads to.
+  const bool exists = found && (!S_ISLNK(st.st_mode) || ::stat(named.c_str(), &st) == 0);
   fs::path which;
   {
     std::lock_guard lock(kept_mutex);

@@ -70,5 +70,32 @@ TEST(KeptFiles, AFileThatTookAReplacedKeptFilesPlaceIsNotKept) {
   fs::remove_all(dir);
 }
 
+// A batch writes many files into one folder, asked after one by one: the
+// folder answered for first may be swapped for a link into the folder the
+// run keeps its files in, and a kept file not there yet (a journal) is then
+// refused under the folder's new meaning.
+TEST(KeptFiles, AFolderTurnedIntoALinkIsSeenAnew) {
+  const fs::path dir = fs::temp_directory_path() / ("kept_folder_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "out");
+  const fs::path db = dir / "tolvan.db", journal = dir / "tolvan.db-journal";
+  std::ofstream(db) << "books";
+  SetKeptFiles({db, journal});
+  const fs::path through = dir / "out" / "tolvan.db-journal";
+  EXPECT_EQ(KeptFileRefusal((dir / "out" / "1001A.pdf").string()), "");
+  EXPECT_EQ(KeptFileRefusal(through.string()), "");
+  fs::remove(dir / "out");
+  fs::create_directory_symlink(dir, dir / "out");
+  EXPECT_NE(KeptFileRefusal(through.string()), "");
+  EXPECT_NE(KeptFileRefusal((dir / "out" / "tolvan.db").string()), "");
+  EXPECT_EQ(KeptFileRefusal((dir / "out" / "1001A.pdf").string()), "");
+  // And back to a folder of its own: its files are written again.
+  fs::remove(dir / "out");
+  fs::create_directories(dir / "out");
+  EXPECT_EQ(KeptFileRefusal(through.string()), "");
+  SetKeptFiles({});
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace tv::os
