@@ -304,7 +304,16 @@ int ReportFrame::InitFrame() {
     return own;
   }
 
-  // Files: the frame's own, then the procedure's.
+  // Files: the frame's own, then the procedure's. On a server the frame's
+  // own are checked in one question rather than one each; a question that
+  // fails costs only time, as each file is checked again as it opens.
+  {
+    const data::Schema* own[] = {&dict::Access::CURRENCY.Schema(), &dict::Access::R_DESIGN.Schema(),
+                                 &dict::Access::R_STDDES.Schema(), &dict::Access::R_TYPES.Schema(),
+                                 &dict::Access::SYCONF.Schema(),   &dict::Access::SSEC::USER.Schema()};
+    data::Status st;
+    if (auto db = dict::ThreadDatabase(st)) (void)db->CheckAhead(own);
+  }
   dict::Relate::CURRENCY.Open();
   dict::Relate::R_DESIGN.Open();
   dict::Relate::R_STDDES.Open();

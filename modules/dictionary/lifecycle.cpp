@@ -26,6 +26,17 @@ void SetErrorsOnAllFiles(classlib::ErrorClass* errors) {
 }
 
 int LoadConfiguration() {
+  // The files read here are checked in one question on a server.
+  {
+    std::vector<const data::Schema*> schemas;
+    for (const char* name : {"TOLVAN", "SYCONF", "DEFAULTS", "COMPANY"})
+      if (int i = FindFile(name); i >= 0 && SchemaOf(static_cast<std::size_t>(i)))
+        schemas.push_back(SchemaOf(static_cast<std::size_t>(i)).get());
+    data::Status st;
+    // A question that fails costs nothing but time: each file is checked
+    // again as it opens, and says why.
+    if (auto db = ThreadDatabase(st)) (void)db->CheckAhead(schemas);
+  }
   // The first row of each file in its primary key's order is the one in use.
   for (const char* name : {"TOLVAN", "SYCONF", "DEFAULTS"}) {
     auto* fm = FindFileManager(name);

@@ -549,6 +549,11 @@ bool Database::HasIndex(std::string_view name) {
   return Exists("index", name, found).ok() && found;
 }
 
+Status Database::CheckAhead(std::span<const Schema* const> schemas) {
+  if (!server_ || creating_ || schemas.empty()) return {};
+  return pg::Table::CheckAhead(*server_, schemas);
+}
+
 Status Database::EnsureTable(const Schema& s) {
   if (server_) {
     pg::Table table(*server_, std::shared_ptr<const Schema>(&s, [](const Schema*) {}));

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -133,6 +134,11 @@ class Database {
   // index for every key. A database opened with Create gets what it lacks;
   // otherwise a missing table (NoFile) or index (BadSchema) is an error naming it.
   Status EnsureTable(const Schema& schema);
+  // Before a run opens several files: on a server, what their checks need
+  // is asked in one question and kept for each file's EnsureTable, so that
+  // the run waits on the server once rather than once a file. A file reads
+  // its catalogue once anyway; there this does nothing.
+  Status CheckAhead(std::span<const Schema* const> schemas);
   bool HasTable(std::string_view table);
   bool HasIndex(std::string_view name);
 

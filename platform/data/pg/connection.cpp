@@ -1,3 +1,4 @@
+#include <cctype>
 #include "platform/data/pg/connection.h"
 
 #include "platform/data/pg/client_library.h"
@@ -67,6 +68,13 @@ constexpr const char* kCatalogue =
     "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('i', 'I') "
     "AND c.relname = ANY ($2::text[])";
 constexpr const char* kCatalogueName = "tv_catalogue";
+constexpr const char* kCatalogues =
+    "SELECT 'c', c.relname, a.attname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c "
+    "ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+    "AND c.relname = ANY ($1::text[]) AND c.relkind IN ('r', 'v', 'f', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
+    "UNION ALL SELECT 'i', c.relname, c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+    "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('i', 'I') "
+    "AND c.relname = ANY ($2::text[])";
 // The most bytes of values a statement prepared and run in one exchange sends.
 constexpr std::size_t kPipelinedBytes = 64 * 1024;
 
@@ -451,6 +459,15 @@ void Connection::FetchAhead(const std::string& cursor, int rows) {
 
 Status Connection::Exec(std::string_view sql) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  // What may have made, changed or dropped a table or index (or rolled such
+  // a change back) is asked of the server again at the table's check.
+  auto starts = [&](std::string_view word) {
+    if (sql.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+      if (std::toupper(static_cast<unsigned char>(sql[i])) != word[i]) return false;
+    return true;
+  };
+  if (!(starts("BEGIN") || starts("COMMIT") || starts("SET ") || starts("LOCK "))) checked_ahead_.clear();
   Settle();
   std::string s(sql);
   Result r(PQexec(conn_, s.c_str()));
@@ -633,6 +650,19 @@ Status Connection::TableCatalogue(const std::string& table, const std::string& i
   const Param params[] = {{table}, {indexes}};
   if (!catalogue_kept_) return Query(kCatalogue, params, out);
   return RunPrepared(kCatalogueName, params, out);
+}
+
+Status Connection::TablesCatalogue(const std::string& tables, const std::string& indexes, Result& out) {
+  const Param params[] = {{tables}, {indexes}};
+  return Query(kCatalogues, params, out);
+}
+
+std::optional<Connection::CheckedAhead> Connection::TakeCheckedAhead(const std::string& table) {
+  auto it = checked_ahead_.find(table);
+  if (it == checked_ahead_.end()) return std::nullopt;
+  std::optional<CheckedAhead> out(std::move(it->second));
+  checked_ahead_.erase(it);
+  return out;
 }
 
 bool Connection::HasTable(std::string_view table, Status& status) {

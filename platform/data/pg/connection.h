@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -129,6 +130,20 @@ class Connection {
   // checked, and each answer waits on the server.
   Status TableCatalogue(const std::string& table, const std::string& indexes, Result& out);
 
+  // Of several tables, the answers TableCatalogue would give each, in one
+  // question; `tables` and `indexes` are arrays of texts. Rows are
+  // ('c', table, column) and ('i', index, index).
+  Status TablesCatalogue(const std::string& tables, const std::string& indexes, Result& out);
+  // An answer asked for ahead of a table's own check, kept for that check
+  // alone: it serves once, and a statement that may change the schema
+  // (anything Exec runs beyond transaction control) drops it.
+  struct CheckedAhead {
+    std::set<std::string> columns;
+    std::set<std::string> indexes;  // those of the asked ones that exist
+  };
+  void KeepCheckedAhead(std::unordered_map<std::string, CheckedAhead> answers) { checked_ahead_ = std::move(answers); }
+  std::optional<CheckedAhead> TakeCheckedAhead(const std::string& table);
+
   bool HasTable(std::string_view table, Status& status);
   // Lower-case column names of a table; empty when it has none or is missing.
   std::vector<std::string> TableColumns(std::string_view table, Status& status);
@@ -158,6 +173,7 @@ class Connection {
   pg_conn* conn_ = nullptr;
   std::string where_;
   bool catalogue_kept_ = false;  // the catalogue question is prepared
+  std::unordered_map<std::string, CheckedAhead> checked_ahead_;
   int next_statement_ = 0;
   bool streaming_ = false;
   std::vector<std::string> released_;  // prepared statements to free

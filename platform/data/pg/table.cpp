@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -100,28 +101,78 @@ Status Table::Create() {
   return {};
 }
 
+namespace {
+// A text array literal of `names`.
+std::string ArrayOf(const std::vector<std::string>& names) {
+  std::string out = "{";
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    out += k ? ",\"" : "\"";
+    for (char c : names[k]) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    out += '"';
+  }
+  return out + '}';
+}
+
+std::vector<std::string> IndexesOf(const Schema& s) {
+  std::vector<std::string> out;
+  for (std::size_t k = 0; k < s.keys.size(); ++k) out.push_back(IndexName(s, static_cast<int>(k)));
+  return out;
+}
+}  // namespace
+
+Status Table::CheckAhead(Connection& conn, std::span<const Schema* const> schemas) {
+  std::vector<std::string> tables, indexes;
+  for (const Schema* s : schemas) {
+    tables.push_back(TableName(*s));
+    for (auto& i : IndexesOf(*s)) indexes.push_back(std::move(i));
+  }
+  Result r;
+  if (auto st = conn.TablesCatalogue(ArrayOf(tables), ArrayOf(indexes), r); !st.ok()) return st;
+  std::set<std::string> found;
+  std::unordered_map<std::string, std::set<std::string>> columns;
+  for (int i = 0; i < r.Rows(); ++i) {
+    if (r.Text(i, 0) == "c")
+      columns[std::string(r.Text(i, 1))].emplace(r.Text(i, 2));
+    else
+      found.emplace(r.Text(i, 1));
+  }
+  // A table the server lacks keeps no answer: its own check asks again and
+  // says what is missing.
+  std::unordered_map<std::string, Connection::CheckedAhead> answers;
+  for (const Schema* s : schemas) {
+    auto name = TableName(*s);
+    auto cols = columns.find(name);
+    if (cols == columns.end()) continue;
+    Connection::CheckedAhead a;
+    a.columns = cols->second;
+    for (const auto& i : IndexesOf(*s))
+      if (found.count(i)) a.indexes.insert(i);
+    answers.emplace(std::move(name), std::move(a));
+  }
+  conn.KeepCheckedAhead(std::move(answers));
+  return {};
+}
+
 Status Table::Check() {
+  // An answer asked for ahead serves when it finds the table whole; one
+  // that does not is asked again, as the table may have been mended since.
+  if (auto ahead = conn_.TakeCheckedAhead(name_); ahead && Lacking(ahead->columns, ahead->indexes).ok()) return {};
   // The table's columns and which of its keys' indexes the schema holds, in
   // one question to the server rather than one for the table and one for
   // each key: every file a run opens is checked, and each answer waits on
   // the server.
-  std::vector<std::string> indexes;
-  std::string wanted = "{";
-  for (std::size_t k = 0; k < schema_->keys.size(); ++k) {
-    indexes.push_back(IndexName(*schema_, static_cast<int>(k)));
-    wanted += k ? ",\"" : "\"";
-    for (char c : indexes.back()) {
-      if (c == '"' || c == '\\') wanted += '\\';
-      wanted += c;
-    }
-    wanted += '"';
-  }
-  wanted += '}';
   Result r;
-  Status st = conn_.TableCatalogue(name_, wanted, r);
+  Status st = conn_.TableCatalogue(name_, ArrayOf(IndexesOf(*schema_)), r);
   if (!st.ok()) return st;
   std::set<std::string> cols, has_index;
   for (int i = 0; i < r.Rows(); ++i) (r.Text(i, 0) == "c" ? cols : has_index).emplace(r.Text(i, 1));
+  return Lacking(cols, has_index);
+}
+
+Status Table::Lacking(const std::set<std::string>& cols, const std::set<std::string>& has_index) const {
   if (cols.empty())
     return Status::Of(Err::NoFile, fmt::format("{}: the database has no table {}", schema_->file, name_));
   for (const auto& f : schema_->fields)
@@ -129,10 +180,10 @@ Status Table::Check() {
       if (!cols.count(Name(c)))
         return Status::Of(Err::BadSchema, fmt::format("{}: the table {} has no column {}", schema_->file, name_, Name(c)));
   for (std::size_t k = 0; k < schema_->keys.size(); ++k)
-    if (!has_index.count(indexes[k]))
+    if (auto index = IndexName(*schema_, static_cast<int>(k)); !has_index.count(index))
       return Status::Of(Err::BadSchema,
-                        fmt::format("{}: the table {} has no index {} for the key {}", schema_->file, name_,
-                                    indexes[k], schema_->keys[k].name));
+                        fmt::format("{}: the table {} has no index {} for the key {}", schema_->file, name_, index,
+                                    schema_->keys[k].name));
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 
@@ -39,6 +40,11 @@ class Table {
   // The table as a run uses it: present, with every column and key index.
   // Nothing is made or changed.
   Status Check();
+  // Asks in one question what the checks of these tables will need, and
+  // keeps each answer for the table's next Check on the connection: a run
+  // that knows which files it opens waits on the server once rather than
+  // once a file.
+  static Status CheckAhead(Connection& conn, std::span<const Schema* const> schemas);
 
   // Inserts a record; a `rowid` above zero keeps the row's id (a copy of
   // another database), zero lets the server number it.
@@ -57,6 +63,9 @@ class Table {
   const std::string& select_list() const { return select_list_; }
 
  private:
+  // What `columns` and `indexes` (the existing ones of the keys' indexes)
+  // lack of the table (nothing: ok).
+  Status Lacking(const std::set<std::string>& columns, const std::set<std::string>& indexes) const;
   Connection& conn_;
   std::shared_ptr<const Schema> schema_;
   std::string name_;

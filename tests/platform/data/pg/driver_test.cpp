@@ -133,6 +133,34 @@ TEST_F(PgTest, CheckNamesAMissingTableColumnOrIndexAndChangesNothing) {
   EXPECT_NE(st.message.find("no column ratio"), std::string::npos) << st.message;
 }
 
+// An answer asked for ahead serves the table's next check alone; a change
+// of schema made on the connection, or a second check, asks the server.
+TEST_F(PgTest, AnAnswerAskedForAheadServesOneCheckAndNoChangeOfSchema) {
+  auto s = PartSchema();
+  Table t(*conn_, s);
+  const tv::data::Schema* schemas[] = {s.get()};
+  ASSERT_TRUE(Table::CheckAhead(*conn_, schemas).ok());
+  auto st = t.Check();
+  EXPECT_EQ(st.code, Err::NoFile) << st.message;  // missing when asked, missing still
+
+  ASSERT_TRUE(t.Create().ok());
+  ASSERT_TRUE(Table::CheckAhead(*conn_, schemas).ok());
+  Status opened;
+  auto other = Connection::Open(url_, opened);
+  ASSERT_TRUE(other) << opened.message;
+  ASSERT_TRUE(other->Exec("DROP INDEX part_whenkey").ok());
+  EXPECT_TRUE(t.Check().ok());  // the answer asked for before the drop
+  st = t.Check();
+  EXPECT_EQ(st.code, Err::BadSchema) << st.message;
+  EXPECT_NE(st.message.find("WhenKey"), std::string::npos) << st.message;
+
+  ASSERT_TRUE(conn_->Exec(IndexDdl(*s, s->FindKey("WhenKey"))).ok());
+  ASSERT_TRUE(Table::CheckAhead(*conn_, schemas).ok());
+  ASSERT_TRUE(conn_->Exec("ALTER TABLE part DROP COLUMN ratio").ok());
+  st = t.Check();
+  EXPECT_NE(st.message.find("no column ratio"), std::string::npos) << st.message;
+}
+
 // A login that may not choose the language of the server's messages checks
 // its tables all the same, again and again on one connection.
 TEST_F(PgTest, ALoginThatIsNoSuperuserChecksItsTables) {
