@@ -16,7 +16,11 @@ namespace tv {
 
 class LazyLibrary {
  public:
-  explicit LazyLibrary(const char* soname) : soname_(soname) {}
+  // Where the library is looked for: the system's search path, or (a plugin
+  // of our own) only the folder the runtime itself was loaded from.
+  enum class Place { kSearchPath, kBesideRuntime };
+
+  explicit LazyLibrary(const char* soname, Place place = Place::kSearchPath) : soname_(soname), place_(place) {}
   LazyLibrary(const LazyLibrary&) = delete;
   LazyLibrary& operator=(const LazyLibrary&) = delete;
 
@@ -31,6 +35,7 @@ class LazyLibrary {
   void Open() const;
 
   const char* soname_;
+  Place place_;
   mutable std::once_flag once_;
   mutable void* handle_ = nullptr;
   mutable std::string why_;
