@@ -282,23 +282,37 @@ double Decimal::ToDouble() const {
   return std::strtod(ToString().c_str(), nullptr);
 }
 
-std::string Decimal::ToString() const {
+char* Decimal::ToChars(char* out) const {
   u128 mag = Abs(mant_);
   char digits[48];
   int nd = 0;
-  do {
-    digits[nd++] = static_cast<char>('0' + static_cast<int>(mag % 10));
-    mag /= 10;
-  } while (mag);
-  while (nd <= scale_) digits[nd++] = '0';
-  std::string s;
-  s.reserve(static_cast<std::size_t>(nd) + 2);
-  if (mant_ < 0) s.push_back('-');
-  for (int i = nd - 1; i >= 0; --i) {
-    s.push_back(digits[i]);
-    if (i == scale_ && scale_ > 0) s.push_back('.');
+  // Money and quantities fit 64 bits; dividing those by ten needs no
+  // 128-bit division routine, which costs a call a digit.
+  if (mag <= ~std::uint64_t{0}) {
+    auto small = static_cast<std::uint64_t>(mag);
+    do {
+      digits[nd++] = static_cast<char>('0' + static_cast<int>(small % 10));
+      small /= 10;
+    } while (small);
+  } else {
+    do {
+      digits[nd++] = static_cast<char>('0' + static_cast<int>(mag % 10));
+      mag /= 10;
+    } while (mag);
   }
-  return s;
+  while (nd <= scale_) digits[nd++] = '0';
+  char* p = out;
+  if (mant_ < 0) *p++ = '-';
+  for (int i = nd - 1; i >= 0; --i) {
+    *p++ = digits[i];
+    if (i == scale_ && scale_ > 0) *p++ = '.';
+  }
+  return p;
+}
+
+std::string Decimal::ToString() const {
+  char buf[kMaxChars];
+  return std::string(buf, ToChars(buf));
 }
 
 Decimal Decimal::operator-() const { return FromMantissa(-mant_, scale_); }

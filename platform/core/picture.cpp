@@ -368,7 +368,8 @@ std::string FormatNum(const Value& v, const NumPic& p) {
   const bool zero = d.IsZero();
   if (zero && p.blank_zero) return std::string(p.width > 0 ? static_cast<std::size_t>(p.width) : 0, ' ');
   const bool neg = d.IsNegative();
-  const std::string plain = (neg ? -d : d).ToString();  // "1234.50"
+  char plain_buf[Decimal::kMaxChars];
+  const std::string_view plain(plain_buf, static_cast<std::size_t>((neg ? -d : d).ToChars(plain_buf) - plain_buf));
   std::string_view whole = plain, frac;
   if (auto dot = whole.find('.'); dot != std::string_view::npos) {
     frac = whole.substr(dot + 1);
@@ -376,16 +377,18 @@ std::string FormatNum(const Value& v, const NumPic& p) {
   }
   const auto places = static_cast<std::size_t>(p.places);
   if (frac.size() > places) frac = frac.substr(0, places);
-  // The digits with their separators, built once.
-  std::string number;
-  number.reserve(whole.size() + whole.size() / 3 + 1 + places);
-  if (p.grouping) AppendGrouped(number, whole, p.group_char);
-  else number.append(whole);
-  if (places > 0) {
-    if (p.dec_char) number.push_back(p.dec_char);
-    number.append(frac);
-    number.append(places - frac.size(), '0');
-  }
+  // The digits go straight into the answer; only their length is needed first.
+  const std::size_t seps = p.grouping && !whole.empty() ? (whole.size() - 1) / 3 : 0;
+  const std::size_t number = whole.size() + seps + (places > 0 ? (p.dec_char ? 1 : 0) + places : 0);
+  auto append_number = [&](std::string& out) {
+    if (p.grouping) AppendGrouped(out, whole, p.group_char);
+    else out.append(whole);
+    if (places > 0) {
+      if (p.dec_char) out.push_back(p.dec_char);
+      out.append(frac);
+      out.append(places - frac.size(), '0');
+    }
+  };
   std::string_view lead, trail;
   if (p.parens) {
     lead = neg ? "(" : "";
@@ -397,11 +400,13 @@ std::string FormatNum(const Value& v, const NumPic& p) {
     trail = neg ? "-" : " ";
     if (!neg && p.width < 0) trail = {};
   }
-  const std::size_t core = lead.size() + p.pre.size() + number.size() + p.post.size() + trail.size();
+  const std::size_t core = lead.size() + p.pre.size() + number + p.post.size() + trail.size();
   std::string out;
   if (p.width < 0) {
     out.reserve(core);
-    out.append(lead).append(p.pre).append(number).append(p.post).append(trail);
+    out.append(lead).append(p.pre);
+    append_number(out);
+    out.append(p.post).append(trail);
     return out;
   }
   const auto width = static_cast<std::size_t>(p.width);
@@ -414,7 +419,8 @@ std::string FormatNum(const Value& v, const NumPic& p) {
   } else {
     out.append(pad, ' ').append(lead).append(p.pre);
   }
-  out.append(number).append(p.post).append(trail);
+  append_number(out);
+  out.append(p.post).append(trail);
   return out;
 }
 

@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <span>
 #include <vector>
 #include <mutex>
@@ -96,6 +98,42 @@ void AppendColour(std::string& s, std::uint32_t colour) {
       AppendNum(s, c / 255.0);
     s.push_back(' ');
   }
+}
+
+template <std::size_t N>
+char* PutLiteral(char* p, const char (&lit)[N]) {
+  std::memcpy(p, lit, N - 1);
+  return p + N - 1;
+}
+
+// What each byte becomes inside a PDF string: itself, a blank (control bytes
+// draw nothing useful; the blank keeps the spacing) or itself after a backslash.
+enum : unsigned char { kPlain, kBlank, kEscaped };
+constexpr std::array<unsigned char, 256> kPdfStringClass = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 32; ++c) t[c] = kBlank;
+  t['('] = t[')'] = t['\\'] = kEscaped;
+  return t;
+}();
+
+// `p` has room for twice the text and its parentheses.
+char* PutPdfString(char* p, std::string_view text) {
+  *p++ = '(';
+  for (const char ch : text) {
+    switch (kPdfStringClass[static_cast<unsigned char>(ch)]) {
+      case kPlain:
+        *p++ = ch;
+        break;
+      case kBlank:
+        *p++ = ' ';
+        break;
+      default:
+        *p++ = '\\';
+        *p++ = ch;
+    }
+  }
+  *p++ = ')';
+  return p;
 }
 
 void AppendPdfString(std::string& s, std::string_view text) {
@@ -336,27 +374,37 @@ void PdfWriter::Text(std::int32_t x, std::int32_t y, std::string_view text, cons
     content_ += "re W n\n";
   }
   SetFill(colour);
-  content_ += "BT ";
-  const double size = em * scale_;
-  if (cur_font_ != m.index || cur_size_ != size) {
-    cur_font_ = m.index;
-    cur_size_ = size;
-    content_ += "/F";
-    AppendInt(content_, m.index);
-    content_.push_back(' ');
-    Num(size);
-    content_ += "Tf ";
-  }
   fonts_used_ |= static_cast<std::uint16_t>(1u << m.index);
   if (options_.embed_fonts & (1u << m.index)) {
     auto& codes = codes_used_[m.index];
     for (unsigned char c : text) codes.set(c < 32 ? 32 : c);  // control bytes are written as blanks
   }
-  Num(X(left));
-  Num(Y(baseline));
-  content_ += "Td ";
-  AppendPdfString(content_, text);
-  content_ += "Tj ET\n";
+  // The operators of one text are put together on the stack and appended
+  // once: a listing page draws thousands of fields, and every append to the
+  // stream pays for its capacity check. Room: the text escaped (at most two
+  // bytes a byte) and the fixed operators with their numbers (under 128).
+  char stack[640];
+  std::string heap;
+  char* const buf = 2 * text.size() + 128 <= sizeof stack ? stack : (heap.resize(2 * text.size() + 128), heap.data());
+  char* p = buf;
+  p = PutLiteral(p, "BT ");
+  const double size = em * scale_;
+  if (cur_font_ != m.index || cur_size_ != size) {
+    cur_font_ = m.index;
+    cur_size_ = size;
+    p = PutLiteral(p, "/F");
+    p = std::to_chars(p, p + 12, m.index).ptr;
+    *p++ = ' ';
+    p = PutNum(p, size);
+    p = PutLiteral(p, " Tf ");
+  }
+  p = PutNum(p, X(left));
+  *p++ = ' ';
+  p = PutNum(p, Y(baseline));
+  p = PutLiteral(p, " Td ");
+  p = PutPdfString(p, text);
+  p = PutLiteral(p, "Tj ET\n");
+  content_.append(buf, p);
   if (font.underline || font.strikeout) {
     const double thick = std::max(m.underline_thickness * em / 1000.0 * scale_, 0.3);
     auto bar = [&](double offset_units) {

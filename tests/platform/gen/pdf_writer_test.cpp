@@ -73,6 +73,32 @@ TEST_F(PdfWriterTest, SpecialCharactersAndClippedTextSurvive) {
   EXPECT_NE(text.find("after clip"), std::string::npos);
 }
 
+// The raw string operands, short and longer than any line of a page, read
+// from the uncompressed content stream: every bracket escaped, control
+// bytes as blanks, nothing cut off.
+TEST_F(PdfWriterTest, TextOperandsAreEscapedWhateverTheirLength) {
+  const auto file = dir_ / "operands.pdf";
+  const std::string long_text = std::string(150, '(') + "\t" + std::string(150, ')') + "\\end";
+  {
+    PdfWriter w(file);
+    w.BeginPage({12240, 15840, 1440});
+    w.Text(720, 720, "a\x01(b)", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+    w.Text(720, 1440, long_text, testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+    w.EndPage();
+    w.Finish();
+  }
+  const auto plain = dir_ / "operands_qdf.pdf";
+  ASSERT_EQ(RunTool({"qpdf", "--qdf", "--object-streams=disable", file.string(), plain.string()}).status, 0);
+  const std::string content = Slurp(plain);
+  std::string escaped_long = "(";
+  for (int i = 0; i < 150; ++i) escaped_long += "\\(";
+  escaped_long += " ";
+  for (int i = 0; i < 150; ++i) escaped_long += "\\)";
+  escaped_long += "\\\\end)Tj ET";
+  for (const std::string& want : {std::string("Td (a \\(b\\))Tj ET"), "Td " + escaped_long})
+    EXPECT_NE(content.find(want), std::string::npos) << want;
+}
+
 TEST_F(PdfWriterTest, BookmarksBecomeTheOutline) {
   const auto file = dir_ / "outline.pdf";
   auto pages = LabourPages();
