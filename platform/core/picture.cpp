@@ -113,29 +113,13 @@ void WalkPattern(const std::string& p, Field field, Lit lit) {
   }
 }
 
-// `v` (not negative) in at least `width` digits, zero-filled.
-std::string Num(int v, int width) {
+// `v` in at least `width` digits, zero-filled, added to `out` in place: a
+// listing formats a date on every line.
+void AppendNum(std::string& out, int v, int width) {
   if (v < 0) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%0*d", width, v);
-    return buf;
-  }
-  char digits[16];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v > 0);
-  std::string out(width > n ? static_cast<std::size_t>(width - n) : 0, '0');
-  while (n > 0) out.push_back(digits[--n]);
-  return out;
-}
-
-// Num(v, width) added to `out` in place: a listing formats a date on
-// every line.
-void AppendNum(std::string& out, int v, int width) {
-  if (v < 0) {
-    out += Num(v, width);
+    out += buf;
     return;
   }
   char digits[16];
@@ -146,6 +130,12 @@ void AppendNum(std::string& out, int v, int width) {
   } while (v > 0);
   if (width > n) out.append(static_cast<std::size_t>(width - n), '0');
   while (n > 0) out.push_back(digits[--n]);
+}
+
+std::string Num(int v, int width) {
+  std::string out;
+  AppendNum(out, v, width);
+  return out;
 }
 
 }  // namespace
