@@ -48,6 +48,9 @@ struct View::Node {
   };
   std::unordered_map<std::string, Found> found;
   std::vector<std::byte> unpacked;  // a found record, for its file's buffer
+  // The entry `unpacked` holds, while it is in `found`: rows in a listing's
+  // order link to the same record many times running.
+  const Found* unpacked_from = nullptr;
   static constexpr std::size_t kMaxFound = 4096;
 };
 
@@ -640,7 +643,10 @@ bool View::Open() {
   open_ = true;
   started_ = false;
   rows_read_ = 0;
-  for (auto& m : members_) m->found.clear();
+  for (auto& m : members_) {
+    m->found.clear();
+    m->unpacked_from = nullptr;
+  }
   if ((!compiled_->order.Empty() && !sql_sort) || read_ahead_) return Collect();
   return true;
 }
@@ -777,8 +783,11 @@ bool View::StartMember(int k) {
     if (auto hit = n.found.find(link_bytes); hit != n.found.end()) {
       n.single_pending = !hit->second.image.empty();
       if (n.single_pending) {
-        n.unpacked.resize(n.file->schema().size);
-        if (UnpackImage(hit->second.image, n.unpacked)) {
+        if (n.unpacked_from != &hit->second) {
+          n.unpacked.resize(n.file->schema().size);
+          n.unpacked_from = UnpackImage(hit->second.image, n.unpacked) ? &hit->second : nullptr;
+        }
+        if (n.unpacked_from) {
           n.file->Recall(n.unpacked, hit->second.row, n.read);
           return true;
         }
@@ -807,7 +816,10 @@ bool View::StartMember(int k) {
       Fail("Cannot read " + n.file->schema().file + ": " + st.message);
       return false;
     }
-    if (n.found.size() >= Node::kMaxFound) n.found.clear();
+    if (n.found.size() >= Node::kMaxFound) {
+      n.found.clear();
+      n.unpacked_from = nullptr;
+    }
     Node::Found& kept = n.found[std::move(link_bytes)];
     if (st.ok()) {
       PackImage(n.file->buffer().first(n.file->schema().size), kept.image);

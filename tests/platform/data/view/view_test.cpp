@@ -373,6 +373,29 @@ TEST_F(ViewTest, JoinedRecordsFoundAgainAsTheLinkChanges) {
   }
 }
 
+// Rows in a row that link to one record take it from what was found, each
+// row afresh: what the caller did to the joined buffer on one row does not
+// reach the next.
+TEST_F(ViewTest, RowsLinkingToOneRecordEachGetItAsStored) {
+  const viewtest::QuoteRow more[] = {
+      {6, 1, "X", DateFromYmd(2024, 5, 1), 1, "Won", "1.00", 2},
+      {7, 1, "X", DateFromYmd(2024, 5, 2), 1, "Won", "1.00", 2},
+      {8, 1, "X", DateFromYmd(2024, 5, 3), 1, "Won", "1.00", 2},
+  };
+  for (const auto& r : more) d.AddQuote(r);
+  View v(*d.quotes);
+  ASSERT_EQ(v.Join(*d.clients, "CLI:ClientIDKey"), 1);
+  v.SetFilter("QTE:QuoteID >= 6", "1 Ids");
+  ASSERT_TRUE(v.Open());
+  Ids towns;
+  while (v.Next()) {
+    towns.push_back(v.Member(1).Field("Town").Get().ToString());
+    v.Member(1).Field("Town").Set(Value("Changed"));
+  }
+  v.Close();
+  EXPECT_EQ(towns, (Ids{"York", "York", "York"}));
+}
+
 // A narrowed view yields the same rows in the same order as a whole one, with
 // every field its filters, orders, links and caller read; the rest is blank
 // during the run and whole again once the view closes.
