@@ -125,13 +125,12 @@ class Analyses final : public ListingFrame {
   int InitOwn() override {
     // The selection becomes the user's disk rows of the estimate set; the
     // user's tags stay.
-    rule_ = *tagset::FindTaggedCopy(spec_.procedure);
-    spec_.estimate = tagset::CopyTaggedDocuments(rule_, process_);
+    CopyTaggedSelection();
     return ListingFrame::InitOwn();
   }
 
   void CloseFiles() override {
-    tagset::ReleaseTaggedDocuments(rule_);
+    ReleaseTaggedSelection();
     ListingFrame::CloseFiles();
   }
 
@@ -282,7 +281,6 @@ class Analyses final : public ListingFrame {
   static std::string Translated(std::string_view text) { return ModuleTranslator().TranslateString(text); }
 
   std::uint8_t summary_only_;
-  tagset::TaggedCopy rule_{};
   std::set<std::int32_t> estimates_;
   CString<10001> tab_text_;
   CString<2001> tab_prompts_;

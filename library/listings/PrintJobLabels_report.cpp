@@ -71,13 +71,11 @@ class JobLabels final : public ListingFrame {
     // The selection goes to the user's disk set 4; the host's tags are
     // emptied only once the run has started, so a run that cannot start
     // (no design, a cancelled printer dialog) leaves them for another try.
-    rule_ = *tagset::FindTaggedCopy(spec_.procedure);
-    rule_.empty_memory_set = false;
-    spec_.estimate = tagset::CopyTaggedDocuments(rule_, process_);
+    CopyTaggedSelection(/*keep_tags=*/true);
     return ListingFrame::InitOwn();
   }
 
-  void RunStarts() override { dict::NEWTAG_PTRM(rule_.memory_set); }
+  void RunStarts() override { dict::NEWTAG_PTRM(tagged_copy_.memory_set); }
 
   void RecordStep() override {
     report::Printer::Default().copies = 1;
@@ -141,7 +139,6 @@ class JobLabels final : public ListingFrame {
 
   std::int16_t per_set_;
   bool per_section_;
-  tagset::TaggedCopy rule_{};
   std::int32_t values_control_ = 0, prompts_control_ = 0;
   FString<512> label_text_;
   CString<10001> tab_text_;

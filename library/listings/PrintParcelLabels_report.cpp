@@ -79,8 +79,7 @@ class ParcelLabels final : public ListingFrame {
   int InitOwn() override {
     // The user's selection goes to the disk set for the run and stays
     // tagged in the host.
-    rule_ = *tagset::FindTaggedCopy(spec_.procedure);
-    spec_.estimate = tagset::CopyTaggedDocuments(rule_, process_);
+    CopyTaggedSelection();
     return ListingFrame::InitOwn();
   }
 
@@ -92,7 +91,7 @@ class ParcelLabels final : public ListingFrame {
   }
 
   void CloseFiles() override {
-    tagset::ReleaseTaggedDocuments(rule_);
+    ReleaseTaggedSelection();
     ListingFrame::CloseFiles();
   }
 
@@ -221,7 +220,6 @@ class ParcelLabels final : public ListingFrame {
 
   bool boxes_, pallets_;
   OutputRequest request_{};
-  tagset::TaggedCopy rule_{};
   std::int32_t starting_design_ = 0;
   std::int32_t values_control_ = 0, prompts_control_ = 0;
   FString<255> label_text_;

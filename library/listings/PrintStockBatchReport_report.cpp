@@ -70,8 +70,7 @@ class BatchReport final : public ListingFrame {
   int InitOwn() override {
     // The caller's selection becomes the user's disk rows of set 72, which
     // the view walks; the caller keeps its in-memory set.
-    const tagset::TaggedCopy rule = *tagset::FindTaggedCopy(spec_.procedure);
-    spec_.estimate = tagset::CopyTaggedDocuments(rule, process_);
+    CopyTaggedSelection();
     return ListingFrame::InitOwn();
   }
 

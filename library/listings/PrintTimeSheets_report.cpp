@@ -52,13 +52,12 @@ class TimeSheets final : public ListingFrame {
   int InitOwn() override {
     // The selection becomes the user's disk rows of set 10; the caller's
     // tags stay as they were.
-    rule_ = *tagset::FindTaggedCopy(spec_.procedure);
-    spec_.estimate = tagset::CopyTaggedDocuments(rule_, process_);
+    CopyTaggedSelection();
     return ListingFrame::InitOwn();
   }
 
   void CloseFiles() override {
-    tagset::ReleaseTaggedDocuments(rule_);
+    ReleaseTaggedSelection();
     ListingFrame::CloseFiles();
   }
 
@@ -71,7 +70,6 @@ class TimeSheets final : public ListingFrame {
   void RecordStep() override { BindImages(); }
 
  private:
-  tagset::TaggedCopy rule_{};
 };
 
 }  // namespace print_time_sheets

@@ -753,4 +753,10 @@ void ListingFrame::NoRecords() {
   dict::GlobalResponse = classlib::response::Cancelled;
 }
 
+void ListingFrame::CopyTaggedSelection(bool keep_tags) {
+  tagged_copy_ = *tagset::FindTaggedCopy(spec_.procedure);
+  if (keep_tags) tagged_copy_.empty_memory_set = false;
+  spec_.estimate = tagset::CopyTaggedDocuments(tagged_copy_, process_);
+}
+
 }  // namespace tv::lib

@@ -20,6 +20,7 @@
 
 #include "library/framework/list_kinds.h"
 #include "library/framework/report_frame.h"
+#include "library/framework/tag_sets.h"
 #include "library/output/output_request.h"
 #include "modules/dictionary/window_resize.h"
 #include "platform/core/decimal.h"
@@ -373,6 +374,15 @@ class ListingFrame : public ReportFrame {
   const OutputRequest& Request() const { return request_; }
 
  protected:
+  // The caller's tagged documents copied to the user's disk rows the view
+  // walks, under the procedure's rule; the rows copied become the view's
+  // count. `keep_tags` leaves the caller's in-memory set until the run
+  // starts, so a run that cannot start leaves the selection for another try.
+  void CopyTaggedSelection(bool keep_tags = false);
+  // Gives back the disk rows the copy took.
+  void ReleaseTaggedSelection() { tagset::ReleaseTaggedDocuments(tagged_copy_); }
+  tagset::TaggedCopy tagged_copy_{};
+
   void CriteriaReady() override;
   bool TakePages(const wmf::PageList& pages) override;
   void NoRecords() override;

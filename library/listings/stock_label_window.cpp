@@ -50,9 +50,7 @@ std::int32_t StockLabelWindow::PerItem() const {
 }
 
 int StockLabelWindow::InitOwn() {
-  rule_ = *tagset::FindTaggedCopy(spec_.procedure);
-  rule_.empty_memory_set = false;
-  spec_.estimate = tagset::CopyTaggedDocuments(rule_, process_);
+  CopyTaggedSelection(/*keep_tags=*/true);
   return ListingFrame::InitOwn();
 }
 
@@ -62,7 +60,7 @@ void StockLabelWindow::CriteriaReady() {
 }
 
 void StockLabelWindow::RunStarts() {
-  if (ConsumesSelection()) dict::NEWTAG_PTRM(rule_.memory_set);
+  if (ConsumesSelection()) dict::NEWTAG_PTRM(tagged_copy_.memory_set);
 }
 
 void StockLabelWindow::BuildReport() {
@@ -72,7 +70,7 @@ void StockLabelWindow::BuildReport() {
 }
 
 void StockLabelWindow::CloseFiles() {
-  tagset::ReleaseTaggedDocuments(rule_);
+  ReleaseTaggedSelection();
   ListingFrame::CloseFiles();
 }
 

@@ -39,7 +39,6 @@ class StockLabelWindow : public ListingFrame {
 
  private:
   void ShowDesignName();
-  tagset::TaggedCopy rule_{};
 };
 
 }  // namespace tv::lib
