@@ -40,10 +40,28 @@ bool FillMail(Writer& w, const std::filesystem::path& folder) {
   const auto sms = folder / "templates" / "sms";
   const auto attachments = folder / "attachments";
   const std::pair<std::filesystem::path, std::string_view> files[] = {
-      {email / "quote.txt", "Dear customer,\n\nplease find our quotation attached.\n\nKind regards\n"},
-      {email / "rfq.txt", "Dear supplier,\n\nplease quote for the work described.\n"},
-      {email / "ack.txt", "Thank you for your order.\n"},
-      {email / "notice.txt", "Your order has been received.\n"},
+      // A template's first line gives the message's subject, the document's
+      // name standing in for {subject}.
+      {email / "quote.txt",
+       "Subject: Quotation {subject}\n\nDear customer,\n\nplease find our quotation attached.\n\nKind regards\n"},
+      {email / "rfq.txt", "Subject: Request for quotation {subject}\n\nDear supplier,\n\nplease quote for the work "
+                          "described.\n"},
+      {email / "ack.txt", "Subject: Order acknowledgement {subject}\n\nThank you for your order.\n"},
+      {email / "notice.txt", "Subject: Order {subject} received\n\nYour order has been received.\n"},
+      {email / "proposal.txt",
+       "Subject: Proposal {subject}\n\nDear customer,\n\nplease find our proposal attached.\n\nKind regards\n"},
+      {email / "change.txt",
+       "Subject: Change order {subject}\n\nDear customer,\n\nplease find the change to your order attached.\n"},
+      {email / "delivery.txt",
+       "Subject: Delivery note {subject}\n\nDear customer,\n\nplease find the delivery note of your order "
+       "attached.\n"},
+      {email / "invoice.txt",
+       "Subject: Invoice {subject}\n\nDear customer,\n\nplease find our invoice attached.\n\nKind regards\n"},
+      {email / "porder.txt",
+       "Subject: Purchase order {subject}\n\nDear supplier,\n\nplease find our purchase order attached.\n"},
+      {email / "proof.txt",
+       "Subject: Proof {subject} for your approval\n\nDear customer,\n\nplease find your proof attached and "
+       "let us have your approval.\n"},
       {sms / "sms.txt", "Your order is on its way.\n"},
       {attachments / "quotes" / "artwork-guide.pdf", "Artwork guide"},
       {attachments / "quotes" / "internal-costing.txt", "not for customers\n"},
@@ -331,6 +349,14 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
                     demo::FillAttendance,
                     demo::FillTimesheets})
     ok = ok && fill(w, folder);
+  // Every layout set mails every kind with a text and a subject naming the
+  // document; a set's own templates stay.
+  ok = ok && w.FillBlanks("LAYOUTSET", "LayoutSetIDKey", "LayoutSetID",
+                          {{"QuoteTemplate", "quote.txt"}, {"RFQTemplate", "rfq.txt"},
+                           {"ProposalTemplate", "proposal.txt"}, {"AckTemplate", "ack.txt"},
+                           {"AckNoticeTemplate", "notice.txt"}, {"ChangeOrderTemplate", "change.txt"},
+                           {"DeliveryTemplate", "delivery.txt"}, {"InvoiceTemplate", "invoice.txt"},
+                           {"POrderTemplate", "porder.txt"}, {"ProofTemplate", "proof.txt"}});
   return ok;
 }
 

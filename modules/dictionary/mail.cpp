@@ -274,24 +274,78 @@ std::string Header(std::string_view name, std::string_view value) {
   return out;
 }
 
-// A file name for Content-Disposition: quotes and backslashes replaced; a
-// name outside ASCII in the extended form.
-std::string FileNameParameter(std::string_view utf8) {
+// The ASCII letters a reader that knows no extended parameter shows for a
+// name: the Latin letters without their accents, anything else "_".
+std::string AsciiFallback(std::string_view utf8) {
+  // U+00C0 to U+00FF.
+  static constexpr std::string_view kLatin1[64] = {
+      "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",
+      "D", "N", "O", "O", "O", "O", "O",  "x", "O", "U", "U", "U", "U", "Y", "Th", "ss",
+      "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+      "d", "n", "o", "o", "o", "o", "o",  "_", "o", "u", "u", "u", "u", "y", "th", "y"};
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += (c == '"' || c == '\\' || c < 0x20 || c == 0x7f) ? '_' : static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    len = std::min(len, utf8.size() - i);
+    if (c == 0xC3 && len == 2) {
+      const auto next = static_cast<unsigned char>(utf8[i + 1]);
+      if (next >= 0x80 && next <= 0xBF) {
+        out += kLatin1[next - 0x80];
+        i += 2;
+        continue;
+      }
+    }
+    out += '_';
+    i += len;
+  }
+  return out;
+}
+
+// The Content-Disposition of an attachment. A name outside ASCII goes in the
+// extended form (RFC 2231), with a plain ASCII form after it for readers that
+// know no other, each parameter on a line of its own, and the extended value
+// cut into numbered sections so that no line is longer than 78.
+std::string DispositionHeader(std::string_view utf8) {
   std::string plain;
   for (char c : utf8) plain += (c == '"' || c == '\\') ? '_' : c;
-  if (IsAsciiText(plain)) return "filename=\"" + plain + "\"";
-  std::string ext = "filename*=UTF-8''";
+  if (IsAsciiText(plain)) return Header("Content-Disposition", "attachment; filename=\"" + plain + "\"");
   static constexpr char kHex[] = "0123456789ABCDEF";
+  std::vector<std::string> units;  // a character, or a byte in %XX
   for (unsigned char c : utf8) {
-    if (std::isalnum(c) || c == '.' || c == '-' || c == '_') {
-      ext += static_cast<char>(c);
-    } else {
-      ext += '%';
-      ext += kHex[c >> 4];
-      ext += kHex[c & 15];
-    }
+    if (std::isalnum(c) || c == '.' || c == '-' || c == '_')
+      units.emplace_back(1, static_cast<char>(c));
+    else
+      units.push_back({'%', kHex[c >> 4], kHex[c & 15]});
   }
-  return ext;
+  constexpr std::size_t kLine = 78;
+  // The extended form first: a reader that takes the first name it finds
+  // then takes the whole one.
+  std::string out = "Content-Disposition: attachment;\r\n";
+  const std::string fallback = " filename=\"" + AsciiFallback(utf8) + "\"\r\n";
+  std::string whole = " filename*=UTF-8''";
+  for (const auto& u : units) whole += u;
+  if (whole.size() + 1 <= kLine) return out + whole + ";\r\n" + fallback;
+  std::vector<std::string> sections;
+  std::string line;
+  for (const auto& u : units) {
+    const std::string head = " filename*" + std::to_string(sections.size()) + "*=" + (sections.empty() ? "UTF-8''" : "");
+    if (line.empty()) line = head;
+    // Room for the ";" that ends every section.
+    if (line.size() + u.size() + 1 > kLine && line.size() > head.size()) {
+      sections.push_back(std::move(line));
+      line = " filename*" + std::to_string(sections.size()) + "*=";
+    }
+    line += u;
+  }
+  sections.push_back(std::move(line));
+  for (const auto& section : sections) out += section + ";\r\n";
+  return out + fallback;
 }
 
 std::string ContentType(std::string_view name) {
@@ -357,13 +411,27 @@ std::string Boundary() {
   return buf;
 }
 
-// An outbox name made of the first attachment's name: letters, digits, '-'
-// and '_' only.
+// An outbox name made of the first attachment's name: its letters and digits
+// (outside ASCII too, as the system names files in UTF-8), '-' and '_', at
+// most 60 bytes, never cut inside a letter.
 std::string Stem(std::string_view name) {
   std::string stem;
-  for (char c : GETFILEPART(name, 4))
-    if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') stem += c;
-  return stem.empty() ? std::string("mail") : stem.substr(0, 60);
+  const std::string part = GETFILEPART(name, 4);
+  for (std::size_t i = 0; i < part.size();) {
+    const auto c = static_cast<unsigned char>(part[i]);
+    std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+    bool whole = len != 0 && i + len <= part.size();
+    for (std::size_t k = 1; whole && k < len; ++k) whole = (static_cast<unsigned char>(part[i + k]) & 0xC0) == 0x80;
+    if (!whole) {
+      ++i;  // a byte that is no letter of UTF-8
+      continue;
+    }
+    const bool keep = len > 1 || std::isalnum(c) || c == '-' || c == '_';
+    if (keep && stem.size() + len > 60) break;
+    if (keep) stem.append(part, i, len);
+    i += len;
+  }
+  return stem.empty() ? std::string("mail") : stem;
 }
 
 struct Attachment {
@@ -420,7 +488,7 @@ std::optional<Composed> Compose(const Message& m, std::string& error) {
     }
     rest += "--" + boundary + "\r\n";
     rest += "Content-Type: " + ContentType(a.name) + "\r\n";
-    rest += "Content-Disposition: attachment; " + FileNameParameter(a.name) + "\r\n";
+    rest += DispositionHeader(a.name);
     rest += "Content-Transfer-Encoding: base64\r\n\r\n";
     rest += Base64(data.str(), true);
   }
@@ -547,14 +615,6 @@ void SayNotSent(std::string_view what, std::string_view why) {
               ui::icon::Exclamation);
 }
 
-MailOutcome Refuse(std::string_view what, std::string why) {
-  SayNotSent(what, why);
-  MailOutcome out;
-  out.status = MailStatus::Refused;
-  out.error = std::move(why);
-  return out;
-}
-
 // A field's text for one tab-separated column of the outbox's lists: UTF-8,
 // with no tab or line break to start a column or line of its own.
 std::string Column(std::string_view cp1252) {
@@ -564,10 +624,20 @@ std::string Column(std::string_view cp1252) {
   return out;
 }
 
+// Every message refused is in the outbox's list with why, as one sent or written.
+MailOutcome Refuse(std::string_view what, std::string_view recipients, std::string why) {
+  const std::string shown = Column(recipients);
+  gen::AppendToOutbox("mail.txt", "refused\t-\t" + (shown.empty() ? std::string("-") : shown) + "\t" + Column(why) + "\n");
+  SayNotSent(what, why);
+  MailOutcome out;
+  out.status = MailStatus::Refused;
+  out.error = std::move(why);
+  return out;
+}
+
 // An address the message cannot carry refuses it, and the outbox's list says so.
 MailOutcome RefuseAddress(std::string_view what, std::string_view recipients, std::string why) {
-  gen::AppendToOutbox("mail.txt", "refused\t-\t" + Column(recipients) + "\t" + Column(why) + "\n");
-  return Refuse(what, std::move(why));
+  return Refuse(what, recipients, std::move(why));
 }
 
 std::string ReadTemplate(std::string_view path, bool& ok) {
@@ -583,6 +653,26 @@ std::string ReadTemplate(std::string_view path, bool& ok) {
   ok = true;
   std::string text = s.str();
   return ValidUtf8(text) ? text : Utf8FromCp1252(text);
+}
+
+// A template may give the message's subject in its first line,
+// "Subject: Purchase order {subject}", where "{subject}" stands for the
+// subject the run gave (the document's name); the line, and one blank line
+// after it, are not part of the text.
+void TakeTemplateSubject(std::string& body, std::string& subject) {
+  constexpr std::string_view kHead = "subject:";
+  if (body.size() < kHead.size() || Lower(body.substr(0, kHead.size())) != kHead) return;
+  auto end = body.find('\n');
+  std::string line = body.substr(kHead.size(), end == std::string::npos ? std::string::npos : end - kHead.size());
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::string given = subject;
+  subject = std::string(TrimmedView(line));
+  for (auto at = subject.find("{subject}"); at != std::string::npos; at = subject.find("{subject}", at + given.size())) {
+    subject.replace(at, 9, given);
+  }
+  body.erase(0, end == std::string::npos ? body.size() : end + 1);
+  if (body.rfind("\r\n", 0) == 0) body.erase(0, 2);
+  else if (body.rfind("\n", 0) == 0) body.erase(0, 1);
 }
 
 }  // namespace
@@ -665,7 +755,7 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
       {"subject", send.SUBJECT.view()},
   };
   for (const auto& [field, text] : texts)
-    if (HasLineBreak(Clip(text))) return Refuse(what, "The " + std::string(field) + " holds a line break.");
+    if (HasLineBreak(Clip(text))) return Refuse(what, given_to, "The " + std::string(field) + " holds a line break.");
 
   const auto addresses = [&](std::string_view list, std::vector<Address>& into) {
     auto read = ReadAddresses(list, why);
@@ -686,7 +776,7 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
     if (wanted != 1) continue;
     const std::string email = UserEmail(user);
     if (HasLineBreak(email))
-      return Refuse(what, "The e-mail address of user " + std::string(Clip(user)) + " holds a line break.");
+      return Refuse(what, given_to, "The e-mail address of user " + std::string(Clip(user)) + " holds a line break.");
     if (!email.empty() && !addresses(email, m.cc)) return RefuseAddress(what, given_to, why);
   }
   for (std::string_view list : {send.BCCADDRESS.view(), send.BCCOTHERADDRESS.view()})
@@ -722,8 +812,9 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
   // A payment link the document asked for goes below the text.
   if (const std::string url(Clip(send.PAYMENTURL.view())); !url.empty() && method != "FAX" && !HasLineBreak(url))
     body += m.html ? "<p><a href=\"" + url + "\">Pay online</a></p>" : "\r\nPay online: " + url + "\r\n";
-  m.body = std::move(body);
   m.subject = Utf8FromCp1252(Clip(send.SUBJECT.view()));
+  if (read) TakeTemplateSubject(body, m.subject);
+  m.body = std::move(body);
 
   // Attachments: the queue, else the one named in the group. Each must be an
   // existing regular file: a device or a folder is never read into a message.
@@ -741,8 +832,8 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
   for (const auto& a : m.attachments) {
     struct stat st {};
     if (a.path.empty() || ::stat(os::SystemPath(a.path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-      return Refuse(what, "The attachment " + a.path + " is not a file.");
-    if (HasLineBreak(a.name)) return Refuse(what, "The attachment name " + a.name + " holds a line break.");
+      return Refuse(what, given_to, "The attachment " + a.path + " is not a file.");
+    if (HasLineBreak(a.name)) return Refuse(what, given_to, "The attachment name " + a.name + " holds a line break.");
   }
   if (m.subject.empty() && !m.attachments.empty()) m.subject = GETFILEPART(m.attachments.front().name, 4);
 
@@ -753,7 +844,7 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
     const std::string a(TrimmedView(answer.value_or("")));
     if (answer && Upper(a).rfind("SEND TO ", 0) == 0) {
       const std::string to(TrimmedView(a.substr(8)));
-      if (HasLineBreak(to)) return Refuse(what, "The recipient holds a line break.");
+      if (HasLineBreak(to)) return Refuse(what, given_to, "The recipient holds a line break.");
       if (method == "FAX") {
         m.fax = to;
       } else {
@@ -765,19 +856,19 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
       return {};
     }
   }
-  if (m.to.empty() && m.fax.empty()) return Refuse(what, "The message has no recipient.");
+  if (m.to.empty() && m.fax.empty()) return Refuse(what, given_to, "The message has no recipient.");
   if (m.fax.empty() && !settings.unusable_server.empty())
-    return Refuse(what, MailSettingsPath().string() + " names the server " + settings.unusable_server +
+    return Refuse(what, given_to, MailSettingsPath().string() + " names the server " + settings.unusable_server +
                             ": only smtps:// or smtp:// (with STARTTLS) is used");
 
   std::string error;
   auto composed = Compose(m, error);
-  if (!composed) return Refuse(what, error);
+  if (!composed) return Refuse(what, given_to, error);
   MailOutcome out;
   auto file =
       gen::WriteOutboxFile(Stem(m.attachments.empty() ? std::string("mail") : m.attachments.front().name),
                            ".eml", composed->stored, &error);
-  if (!file) return Refuse(what, error);
+  if (!file) return Refuse(what, given_to, error);
   out.file = *file;
   out.status = MailStatus::Written;
   const std::string recipients = m.fax.empty() ? Join(m.to) : "fax " + Column(m.fax);
@@ -855,6 +946,8 @@ std::uint8_t SENDSMSTEXT(EMAILPARAMTYPE& send) {
   std::string text = ReadTemplate(send.TEMPLATE.view(), read);
   if (!read) text = Utf8FromCp1252(Clip(send.MESSAGETEXT.view()));
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  // A template's last line break ends the file, not the text.
+  while (!text.empty() && text.back() == '\n') text.pop_back();
   const std::string line = mobile + "\t" + country + "\t" +
                            EscapedColumn(Utf8FromCp1252(Clip(send.DISPLAYNAME.view()))) + "\t" +
                            EscapedColumn(Utf8FromCp1252(Clip(send.SUBJECT.view()))) + "\t" + EscapedColumn(text) +

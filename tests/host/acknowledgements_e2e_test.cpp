@@ -222,7 +222,7 @@ TEST_F(Acknowledgements, TheMailCarriesThePdfOnlyWhenAskedTo) {
     EXPECT_TRUE(Has(mails[0], "To: buyer@1.invalid")) << mails[0].substr(0, 1500);
     EXPECT_EQ(Has(mails[0], "filename=\"5001.pdf\""), include == 1) << mails[0].substr(0, 1500);
     // Titled by the document, whether its PDF goes with it or not.
-    EXPECT_TRUE(Has(mails[0], "\r\nSubject: 5001\r\n")) << mails[0].substr(0, 1500);
+    EXPECT_TRUE(Has(mails[0], "\r\nSubject: Order acknowledgement 5001\r\n")) << mails[0].substr(0, 1500);
   }
 }
 
@@ -280,6 +280,7 @@ TEST_F(Acknowledgements, PauseStopsTheRunUntilRestartAndCancelStillEndsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(data());
+    ASSERT_TRUE(tv::testing::CopyDemoData(data()));
     auto r = Printed("5001,5009", "OUTPUTTO=PDF", Script(c.steps));
     EXPECT_EQ(r.exit_code == 0, c.printed) << r.err;
     EXPECT_EQ(fs::exists(orders() / "5001.pdf"), c.printed);

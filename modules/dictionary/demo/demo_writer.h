@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "modules/dictionary/dictionary.h"
+#include "platform/core/strfun.h"
 #include "platform/designer/store.h"
 
 namespace tv::dictionary::demo {
@@ -119,6 +120,35 @@ class Writer {
     }
     auto st = t->file->Update();
     return st.ok() || Fail(fmt::format("{}: {}", file, st.message));
+  }
+
+  // Every row of `file` (read by its `key` on `key_field`): each of the
+  // fields given that is blank there gets its value; what a row holds stays.
+  bool FillBlanks(std::string_view file, std::string_view key, std::string_view key_field, Fields fields) {
+    auto* t = Table(file);
+    if (!t) return false;
+    auto id = t->file->Field(key_field);
+    if (!id.valid()) return Fail(fmt::format("{} has no field {}", file, key_field));
+    std::vector<Value> ids;
+    {
+      auto scan = t->file->OpenScan(data::ScanSpec{});
+      while (scan.Next()) ids.push_back(id.Get());
+      if (!scan.status().ok()) return Fail(fmt::format("{}: {}", file, scan.status().message));
+    }
+    const int index = t->file->FindKey(key);
+    if (index < 0) return Fail(fmt::format("{} has no key {}", file, key));
+    for (const Value& v : ids) {
+      t->file->Clear();
+      id.Set(v);
+      if (!t->file->Fetch(index).ok()) return Fail(fmt::format("{}: no row {}", file, v.ToString()));
+      for (const auto& [label, value] : fields) {
+        auto ref = t->file->Field(label);
+        if (!ref.valid()) return Fail(fmt::format("{} has no field {}", file, label));
+        if (Clip(ref.Get().ToString()).empty()) ref.Set(value);
+      }
+      if (auto st = t->file->Update(); !st.ok()) return Fail(fmt::format("{}: {}", file, st.message));
+    }
+    return true;
   }
 
   const std::string& error() const { return error_; }

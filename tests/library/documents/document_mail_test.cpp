@@ -576,7 +576,7 @@ TEST_F(DocumentMailTest, SmsNoticeOfAnAcknowledgement) {
     EXPECT_EQ(ThreadSend().TOADDRESS.view(), "buyer@1.invalid");
     const auto sms = dir_ / "outbox" / "sms.txt";
     if (c.result == 1) {
-      EXPECT_EQ(Slurp(sms), "07700 900101\t44\tSam Buyer\tSMS Message\tYour order is on its way.\\n\n");
+      EXPECT_EQ(Slurp(sms), "07700 900101\t44\tSam Buyer\tSMS Message\tYour order is on its way.\n");
     } else {
       EXPECT_FALSE(fs::exists(sms));
     }

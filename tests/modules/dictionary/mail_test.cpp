@@ -264,7 +264,13 @@ TEST_F(Mail, LineBreaksInHeadersRefuseTheMessage) {
     EXPECT_NE(out.error.find("line break"), std::string::npos) << c.what;
   }
   EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(Outcome(), "");
+  // Each refusal is in the outbox's list, one line each, its fields safe.
+  EXPECT_EQ(Outcome(),
+            "refused\t-\ta@b.invalid  Bcc: victim@x.invalid\tThe recipient holds a line break.\n"
+            "refused\t-\ta@b.invalid\tThe subject holds a line break.\n"
+            "refused\t-\ta@b.invalid\tThe copy address holds a line break.\n"
+            "refused\t-\ta@b.invalid\tThe blind copy address holds a line break.\n"
+            "refused\t-\ta@b.invalid\tThe sender holds a line break.\n");
 }
 
 TEST_F(Mail, AttachmentsThatAreNotRegularFilesRefuseTheMessage) {
@@ -393,6 +399,94 @@ TEST_F(Mail, SmsIsOneLineInTheOutbox) {
   EXPECT_EQ(SENDSMSTEXT(send()), 0);
   EXPECT_EQ(Slurp(outbox_ / "sms.txt"),
             "07700 900123\t44\tSam Buyer\tSMS Message\tYour job is ready.\\nCollect at\\tdesk\n");
+}
+
+// A template's first line may give the subject, the run's subject (the
+// document's name) standing in for "{subject}"; the line is not sent.
+TEST_F(Mail, ATemplateGivesTheSubjectNamingTheDocument) {
+  const struct {
+    const char* what;
+    std::string tmpl, subject, body;
+  } cases[] = {
+      {"a subject line", "Subject: Purchase order {subject}\n\nDear supplier,\nplease deliver.\n",
+       "Purchase order 3001", "Dear supplier,\r\nplease deliver.\r\n"},
+      {"any case, no blank line", "SUBJECT:Proof {subject} for approval\r\nPlease approve.\r\n",
+       "Proof 3001 for approval", "Please approve.\r\n"},
+      {"no subject line", "Dear supplier,\n", "3001", "Dear supplier,\r\n"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(outbox_);
+    send() = EMAILPARAMTYPE{};
+    send().TOADDRESS = "a@1.invalid";
+    send().SUBJECT = "3001";
+    send().TEMPLATE = File("porder.txt", c.tmpl).string();
+    const auto out = EMAILDIALOG(send(), buffer_);
+    ASSERT_EQ(out.status, MailStatus::Written) << c.what << ": " << out.error;
+    const Eml m{Slurp(out.file)};
+    EXPECT_EQ(m.Header("Subject"), c.subject) << c.what;
+    EXPECT_NE(m.text.find("\r\n\r\n" + c.body), std::string::npos) << c.what << "\n" << m.text;
+    EXPECT_EQ(m.text.find("ubject: P", m.text.find("\r\n\r\n")), std::string::npos) << c.what;
+  }
+}
+
+// A text that ends with a line break sends the text, not an empty last line;
+// line breaks inside it stay escaped.
+TEST_F(Mail, SmsTextDropsTheTemplatesLastLineBreak) {
+  send().TOADDRESS = "07700 900123";
+  send().TEMPLATE = File("sms.txt", "Your order is on its way.\nCall us\n").string();
+  EXPECT_EQ(SENDSMSTEXT(send()), 1);
+  EXPECT_EQ(Slurp(outbox_ / "sms.txt"), "07700 900123\t\t\t\tYour order is on its way.\\nCall us\n");
+}
+
+// An attachment named outside ASCII reaches every reader under its own name:
+// the extended parameter, an ASCII name for readers without it, header lines
+// of at most 78; the message file keeps the name's letters.
+TEST_F(Mail, AttachmentNamesOutsideAsciiReachEveryReader) {
+  struct Case {
+    const char* what;
+    std::string cp1252;  // the name as the queue holds it
+    std::string utf8;    // as a reader shows it
+    std::string ascii;   // the plain parameter
+    std::string stem;    // the message file's name before "-1.eml"
+  };
+  const Case cases[] = {
+      {"accented letters", "\xDC" "berblick M\xE4rz Entwurf.pdf", "\xC3\x9C" "berblick M\xC3\xA4rz Entwurf.pdf",
+       "Uberblick Marz Entwurf.pdf", "\xC3\x9C" "berblickM\xC3\xA4rzEntwurf"},
+      {"a name longer than a line",
+       "Angebot f\xFCr die Faltbl\xE4tter des Caf\xE9s \xD8" "deg\xE5rd, zweite \xDC" "berarbeitung \x80 M\xE4rz.pdf",
+       "Angebot f\xC3\xBCr die Faltbl\xC3\xA4tter des Caf\xC3\xA9s \xC3\x98" "deg\xC3\xA5rd, zweite \xC3\x9C"
+       "berarbeitung \xE2\x82\xAC M\xC3\xA4rz.pdf",
+       "Angebot fur die Faltblatter des Cafes Odegard, zweite Uberarbeitung _ Marz.pdf",
+       "Angebotf\xC3\xBCrdieFaltbl\xC3\xA4tterdesCaf\xC3\xA9s\xC3\x98" "deg\xC3\xA5rdzweite\xC3\x9C"
+       "berarbei"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(outbox_);
+    GLO::ATTACHMENTQ.Free();
+    const fs::path file = File(c.utf8, "%PDF-1.4\n");
+    GLO::ATTACHMENTQ.buffer.FileName = c.cp1252;
+    GLO::ATTACHMENTQ.buffer.FullPath = (dir_ / "").string() + c.cp1252;
+    GLO::ATTACHMENTQ.Add();
+    send() = EMAILPARAMTYPE{};
+    send().TOADDRESS = "a@1.invalid";
+    const auto out = EMAILDIALOG(send(), buffer_);
+    ASSERT_EQ(out.status, MailStatus::Written) << c.what << ": " << out.error;
+    EXPECT_EQ(out.file.filename().string(), c.stem + "-1.eml") << c.what;
+    const std::string text = Slurp(out.file);
+    EXPECT_NE(text.find(";\r\n filename=\"" + c.ascii + "\"\r\n"), std::string::npos) << c.what << "\n" << text;
+    for (std::size_t from = 0, to; (to = text.find("\r\n", from)) != std::string::npos; from = to + 2) {
+      if (text.compare(from, 2, "\r\n") == 0) break;  // the head ends
+      EXPECT_LE(to - from, 78u) << c.what << ": " << text.substr(from, to - from);
+    }
+    const char* script =
+        "import email, sys\n"
+        "from email import policy\n"
+        "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=policy.default)\n"
+        "for p in m.iter_attachments(): sys.stdout.write(p.get_filename() + '|' + str(len(p.defects)) + '\\n')\n"
+        "sys.stdout.write(str(len(m.defects)))\n";
+    EXPECT_EQ(tv::testing::RunTool({"/usr/bin/python3", "-c", script, out.file.string()}).out, c.utf8 + "|0\n0")
+        << c.what;
+  }
 }
 
 // Names and subjects outside ASCII reach every reader as the same letters:
