@@ -24,8 +24,7 @@ int List(const tv::host::ReportLibrary& lib) {
   std::printf("%-28s %s\n", "REPORT:INIT", "(*ErrorClass,*INIClass)");
   std::printf("%-28s %s\n", "REPORT:KILL", "()");
   for (const auto& e : lib.exports().procedures)
-    std::printf("%-28.*s %.*s\n", static_cast<int>(e.name.size()), e.name.data(),
-                static_cast<int>(e.prototype.size()), e.prototype.data());
+    std::printf("%-28.*s %s\n", static_cast<int>(e.name.size()), e.name.data(), tv::lib::NamedPrototype(e).c_str());
   return 0;
 }
 
@@ -53,6 +52,10 @@ int Main(int argc, char** argv) {
   if (opts->command == "help") {
     std::fputs(tv::host::kUsage, stdout);
     return 0;
+  }
+  if (opts->command == "usage") {
+    std::fputs(tv::host::kUsage, stderr);
+    return 1;
   }
   if (opts->command == "version") {
     std::puts(kVersion);

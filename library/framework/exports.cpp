@@ -36,6 +36,16 @@ Registration::Registration(std::string_view name, std::string_view prototype, st
   Table().push_back(Export{names.back(), prototype, argc, call, own_files});
 }
 
+std::string_view ArgumentNamesOf(std::string_view upper_name, std::size_t argc) {
+  for (std::size_t i = 0; i < kArgumentNamesCount; ++i) {
+    const ArgumentNames& row = kArgumentNames[i];
+    if (row.procedure != upper_name) continue;
+    const std::size_t count = row.names.empty() ? 0 : 1 + std::count(row.names.begin(), row.names.end(), ',');
+    if (count == argc) return row.names;
+  }
+  return {};
+}
+
 std::optional<std::int64_t> WholeArgument(std::string_view text, std::int64_t lo, std::int64_t hi, std::string& why) {
   std::int64_t v = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -80,6 +90,10 @@ std::string_view KeepPrototype(std::string prototype) {
 std::span<const Export> RegisteredProcedures() {
   auto& t = Table();
   std::sort(t.begin(), t.end(), [](const Export& a, const Export& b) { return a.name < b.name; });
+  // Named once every registration has run, whatever the order in which the
+  // library's files were initialised.
+  for (Export& e : t)
+    if (e.argument_names.empty()) e.argument_names = ArgumentNamesOf(e.name, e.argc);
   return t;
 }
 

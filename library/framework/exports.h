@@ -2,6 +2,7 @@
 // The library's export table. The host finds procedures by their upper-case
 // exported names ("PRINTLABOUR") and calls them through a uniform adapter that
 // converts the host's texts into the procedure's own argument kinds.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -45,14 +46,51 @@ struct Export {
   std::size_t argc = 0;        // how many arguments the adapter takes
   ProcedureAdapter call = nullptr;
   OwnFiles own_files = OwnFiles::None;
+  // The arguments' names as the procedure declares them, comma-separated
+  // ("request,attachments"); empty where they are not known.
+  std::string_view argument_names{};
 };
+
+// The exported procedures' argument names, read from their declarations
+// when the library is built (a generated table).
+struct ArgumentNames {
+  std::string_view procedure;  // upper case
+  std::string_view names;      // comma-separated
+};
+extern const ArgumentNames kArgumentNames[];
+extern const std::size_t kArgumentNamesCount;
+
+// The names of a procedure's `argc` arguments, empty when the table has none
+// of that number.
+std::string_view ArgumentNamesOf(std::string_view upper_name, std::size_t argc);
+
+// The argument list as a reader wants it: "(STRING request, BYTE attachments),STRING"
+// (the host shows it; it reads the table, so it is defined here).
+inline std::string NamedPrototype(const Export& e) {
+  if (e.argument_names.empty()) return std::string(e.prototype);
+  // The prototype's types, each followed by its name.
+  const auto close = e.prototype.find(')');
+  if (e.prototype.empty() || e.prototype.front() != '(' || close == std::string_view::npos) return std::string(e.prototype);
+  std::string out = "(";
+  std::string_view types = e.prototype.substr(1, close - 1), names = e.argument_names;
+  while (!types.empty()) {
+    const auto tc = std::min(types.find(','), types.size()), nc = std::min(names.find(','), names.size());
+    if (out.size() > 1) out += ", ";
+    out += types.substr(0, tc);
+    if (!names.substr(0, nc).empty()) (out += ' ') += names.substr(0, nc);
+    types.remove_prefix(std::min(tc + 1, types.size()));
+    names.remove_prefix(std::min(nc + 1, names.size()));
+  }
+  return out + std::string(e.prototype.substr(close));
+}
+
 
 using InitEntry = void (*)(ErrorClass* errors, INIClass* settings);
 using KillEntry = void (*)();
 
 // What dlsym("tolvan_exports") yields.
 struct ExportTable {
-  static constexpr int kVersion = 2;
+  static constexpr int kVersion = 3;
   int version = kVersion;
   InitEntry report_init = nullptr;  // REPORT:INIT
   KillEntry report_kill = nullptr;  // REPORT:KILL

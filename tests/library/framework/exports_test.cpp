@@ -104,6 +104,19 @@ TEST(ExportedProcedures, PrototypeAndCountComeFromTheSignature) {
   }
 }
 
+// The list shows each argument's name beside its type, the names read from
+// the procedures' declarations when the library is built.
+TEST(ExportedProcedures, EachArgumentIsNamedBesideItsType) {
+  Export e{"X", "(STRING,BYTE),STRING", 2, nullptr, OwnFiles::None, "request,attachments"};
+  EXPECT_EQ(NamedPrototype(e), "(STRING request, BYTE attachments),STRING");
+  e.argument_names = {};
+  EXPECT_EQ(NamedPrototype(e), "(STRING,BYTE),STRING");
+  e = Export{"Y", "()", 0, nullptr};
+  EXPECT_EQ(NamedPrototype(e), "()");
+  EXPECT_EQ(ArgumentNamesOf("SWITCHLAYOUT", 2), "request,wanted");
+  EXPECT_EQ(ArgumentNamesOf("SWITCHLAYOUT", 3), "") << "names of another count are not these arguments'";
+}
+
 TEST(ExportedProcedures, ArgumentsConvertAndTheAnswerComesBack) {
   seen = {};
   ProcedureCall call{{RequestBytes(OutputRequest{}), "9", "caption", "-5"}, {}};
