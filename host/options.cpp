@@ -146,7 +146,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     positional.emplace_back(a);
   }
   if (positional.empty()) {
-    o.command = "help";
+    o.command = "usage";  // no command: the usage, as a refusal
     return o;
   }
   o.command = positional.front();

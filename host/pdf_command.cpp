@@ -86,7 +86,7 @@ int Session::Pdf(const ReportLibrary& lib) {
     }
   }
   std::string result;
-  const int rc = Call(lib, *e, {out, pages, title, split, encrypt, marker, watermark}, &result);
+  const int rc = Call(lib, *e, {out, pages, title, split, encrypt, marker, watermark}, &result, false);
   result = os::SystemPath(result);
   if (result.rfind("error: ", 0) == 0) {
     std::fprintf(stderr, "tolvan: pdf: %s\n", result.c_str() + 7);

@@ -80,6 +80,25 @@ std::string OneLine(std::string_view cp1252) {
   return out;
 }
 
+// A reason that names what the main program hands over, with the option
+// that hands it over here: "no current HEADER record" gets
+// "give --current HEADER=ID".
+std::string WithHandOverHint(std::string line) {
+  constexpr std::string_view kCurrent = "no current ", kTagged = "no tagged records in set ";
+  if (const auto at = line.find(kCurrent); at != std::string::npos) {
+    const auto from = at + kCurrent.size();
+    const auto end = line.find(" record", from);
+    const std::string file = end == std::string::npos ? std::string() : line.substr(from, end - from);
+    if (!file.empty() && file.find(' ') == std::string::npos) return line + ": give --current " + file + "=ID";
+  }
+  if (const auto at = line.find(kTagged); at != std::string::npos) {
+    const std::string set = line.substr(at + kTagged.size());
+    if (!set.empty() && std::all_of(set.begin(), set.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return line + ": give --tag " + set + "=ID,...";
+  }
+  return line;
+}
+
 bool IsFailureLevel(int lvl) { return lvl == level::Program || lvl == level::Fatal; }
 
 // The regular files of some folders and when each was last written, so that
@@ -272,6 +291,29 @@ bool Session::Prepare(std::string& error) {
   if (!ReadHandOver(error)) return false;
   fs::path dir = options_.data_dir ? fs::path(*options_.data_dir) : DefaultDataDir();
   if (!CheckOutputs(dir, error)) return false;
+  // A missing database is made only by the demo commands: any other command
+  // on a folder without one (a mistyped --data, a new machine) says so and
+  // makes nothing, rather than running on a new demo in its place; a
+  // configured one that is missing (a share not mounted, a moved file) is
+  // never replaced by a new demo.
+  if (const fs::path db = DatabaseFile(dir);
+      !data::pg::IsServerUrl(db.string()) && options_.command != "demo-data" && !fs::exists(db)) {
+    if (options_.database) {
+      error = "the database " + db.string() + " does not exist (tolvan --database FILE demo-data makes the demo there)";
+      return false;
+    }
+    if (DatabaseSetting(dir)) {
+      error = "the database " + db.string() + " named in " + (dir / "database.url").string() +
+              " does not exist (tolvan demo-data makes the demo there)";
+      return false;
+    }
+    if (options_.command != "demo") {
+      const std::string named = options_.data_dir ? "--data " + dir.string() + " " : "";
+      error = "no database in the data folder " + dir.string() + " (tolvan " + named +
+              "demo-data makes the demo there)";
+      return false;
+    }
+  }
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir)) {
@@ -300,18 +342,7 @@ bool Session::Prepare(std::string& error) {
       error = st.message;
       return false;
     }
-  } else if (options_.command != "demo-data" && !fs::exists(db)) {
-    if (options_.database) {
-      error = "the database " + db.string() + " does not exist (tolvan --database FILE demo-data makes the demo there)";
-      return false;
-    }
-    // A configured database that is missing (a share not mounted, a moved
-    // file) is never replaced by a new demo in its place.
-    if (DatabaseSetting(dir)) {
-      error = "the database " + db.string() + " named in " + (dir / "database.url").string() +
-              " does not exist (tolvan demo-data makes the demo there)";
-      return false;
-    }
+  } else if (options_.command == "demo" && !fs::exists(db)) {
     auto made = dict::CreateDemoDatabase(db, dir);
     if (!made.ok) {
       error = "cannot create the demo database " + db.string() + ": " + made.message;
@@ -564,8 +595,11 @@ bool Session::FetchCurrent(const std::vector<Current>& currents, std::string& er
     const Value id(c.id);
     const auto st = fm.File().Fetch(schema.PrimaryKeyIndex(), std::span<const Value>(&id, 1));
     if (!st.ok()) {
-      error = "--current: no " + name + " record with " + schema.fields[key.components[0].field].label + " " +
-              std::to_string(c.id);
+      const std::string which = schema.fields[key.components[0].field].label + " " + std::to_string(c.id);
+      // A record that is there but cannot be read is not a missing one.
+      error = st.code == data::Err::NotFound
+                  ? "--current: no " + name + " record with " + which
+                  : "--current: the " + name + " record with " + which + " cannot be read: " + st.message;
       return false;
     }
   }
@@ -674,7 +708,7 @@ std::string Session::FailureSince(const Watermark& mark) const {
   return failures.front();
 }
 
-int Session::Outcome(const Watermark& mark, std::int32_t response) {
+int Session::Outcome(const Watermark& mark, std::int32_t response, std::string_view procedure) {
   const std::string failure = FailureSince(mark);
   const bool print_failed = std::exchange(print_failed_, false);
   if (!failure.empty()) {
@@ -698,13 +732,20 @@ int Session::Outcome(const Watermark& mark, std::int32_t response) {
       return kCancelled;
     }
     const auto& reasons = ui_->GetTranscript().Reasons();
-    if (reasons.size() > mark.reasons) std::fprintf(stderr, "tolvan: %s\n", OneLine(reasons.back()).c_str());
+    if (reasons.size() > mark.reasons) {
+      std::fprintf(stderr, "tolvan: %s\n", WithHandOverHint(OneLine(reasons.back())).c_str());
+      return kCancelled;
+    }
   }
+  // No run ends in silence.
+  if (!procedure.empty())
+    std::fprintf(stderr, "tolvan: %.*s was cancelled: nothing written\n", static_cast<int>(procedure.size()),
+               procedure.data());
   return kCancelled;
 }
 
 int Session::Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vector<std::string> args,
-                  std::string* result) {
+                  std::string* result, bool says_why) {
   if (args.size() != e.argc) {
     std::fprintf(stderr, "tolvan: %.*s takes %zu argument%s %.*s, not %zu\n", static_cast<int>(e.name.size()),
                  e.name.data(), e.argc, e.argc == 1 ? "" : "s", static_cast<int>(e.prototype.size()),
@@ -722,7 +763,9 @@ int Session::Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vecto
   e.call(call);
   const std::int32_t response = dict::GlobalResponse;
   table.report_kill();
-  const int rc = Outcome(mark, response);
+  // Named as the user called it.
+  const std::string_view name = options_.command == "run" && !options_.args.empty() ? options_.args.front() : e.name;
+  const int rc = Outcome(mark, response, says_why ? name : std::string_view());
   if (result) *result = std::move(call.result);
   return rc;
 }
@@ -760,7 +803,13 @@ int Session::Run(const ReportLibrary& lib) {
     }
   }
   std::string result;
+  previewer::ResetLastPreviews();
   int rc = Call(lib, *e, {options_.args.begin() + 1, options_.args.end()}, &result);
+  // Pages shown and closed, nothing printed or saved: a run that completed
+  // but wrote nothing says so.
+  if (const auto shown = previewer::LastPreviews(); rc == kCompleted && shown.previews > 0 && !shown.output)
+    std::fprintf(stderr, "tolvan: %s: previewed %zu page%s; nothing written: add --to and --out\n",
+                 options_.args.front().c_str(), shown.pages, shown.pages == 1 ? "" : "s");
   // The answer is the report's text: the terminal gets it as UTF-8.
   if (!result.empty()) std::printf("%s\n", os::SystemPath(result).c_str());
   return rc;
@@ -878,7 +927,7 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
     dict::GlobalResponse = 0;
     tv::lib::ProcedureCall c{args, {}};
     e->call(c);
-    rc = Outcome(mark, dict::GlobalResponse);
+    rc = Outcome(mark, dict::GlobalResponse, row.procedure);
     return std::move(c.result);
   };
   const auto show = [&](std::string_view to, const fs::path& path, int rc) {
@@ -890,14 +939,17 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
     if (rc == kFailed || (rc == kCancelled && worst == kCompleted)) worst = rc;
   };
 
+  // Where documents are written: a report that writes documents of its own
+  // besides its pages (job tickets, work sheets) shows them too.
+  std::vector<fs::path> documents{std::string(Clip(dict::GLO::MyDocuments.view()))};
+  if (const auto f = dict::FindFieldRef("INI:DocumentsFolder"); f.valid())
+    documents.emplace_back(std::string(Clip(f.Get().ToString())));
+
   if (row.stem.empty()) {
     // A document: the procedure names its own file and answers where it wrote it;
     // one that answers nothing is shown by what appeared in the documents folders.
     previewer::SetPreviewActions({"close"});
-    std::vector<fs::path> folders{std::string(Clip(dict::GLO::MyDocuments.view()))};
-    if (const auto f = dict::FindFieldRef("INI:DocumentsFolder"); f.valid())
-      folders.emplace_back(std::string(Clip(f.Get().ToString())));
-    const FolderSnapshot before(folders, true);
+    const FolderSnapshot before(documents, true);
     int rc = kCompleted;
     // The paths a document answers are the report's text; the system names them in UTF-8.
     const std::string result = os::SystemPath(call(rc));
@@ -922,6 +974,8 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
     return worst;
   }
 
+  // Its documents are written again by each target's run: shown once.
+  const FolderSnapshot documents_before(documents, true);
   const std::pair<std::string, fs::path> runs[] = {
       {"pdf", out / (row.stem + ".pdf")},
       {"html", out / (row.stem + ".html")},
@@ -931,10 +985,14 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
   for (const auto& [to, path] : runs) {
     if (to == "xlsx" && !row.spreadsheet) continue;
     MakePrivate(path);
+    // The spreadsheet's folder is this run's only: the rows after it find
+    // the documents folder as it was.
+    const std::string my_documents(dict::GLO::MyDocuments.view());
     AnswerPreviewer(to, path.string());
     const FolderSnapshot before({out}, false);
     int rc = kCompleted;
     call(rc);
+    dict::GLO::MyDocuments = my_documents;
     count(rc);
     // Only what this run wrote is shown: a file left by an earlier demo, or
     // a name the target never wrote, is not. The spreadsheet names its own
@@ -949,6 +1007,10 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
       count(kCancelled);
     }
     for (const auto& p : shown) show(to, p, rc);
+  }
+  for (const auto& p : documents_before.Changed()) {
+    const fs::path in_reports = p.lexically_relative(out);
+    if (in_reports.empty() || *in_reports.begin() == "..") show("file", p, worst);
   }
   return worst;
 }

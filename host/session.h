@@ -38,9 +38,10 @@ class Session {
  private:
   // The database file: --database FILE, or tolvan.db in the data folder `dir`.
   std::filesystem::path DatabaseFile(const std::filesystem::path& dir) const;
-  // Calls one export between REPORT:INIT and REPORT:KILL; returns the exit code.
+  // Calls one export between REPORT:INIT and REPORT:KILL; returns the exit
+  // code. A caller that says itself why its call wrote nothing passes false.
   int Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vector<std::string> args,
-           std::string* result);
+           std::string* result, bool says_why = true);
   bool LogIn(std::string& error);
   // Where the library's reports stood before a call, and the first failure
   // it reported since (a message box with the stop icon, or an error at the
@@ -51,8 +52,10 @@ class Session {
   Watermark Mark() const;
   std::string FailureSince(const Watermark& mark) const;
   // The exit code of a call: 3 when the library reported a failure (also
-  // written to standard error), else 0 when it completed and 2 when not.
-  int Outcome(const Watermark& mark, std::int32_t response);
+  // written to standard error), else 0 when it completed and 2 when not, with
+  // the one line that says why a run that did not complete ended
+  // (`procedure` names it where the run said nothing; empty: say nothing).
+  int Outcome(const Watermark& mark, std::int32_t response, std::string_view procedure);
   bool print_failed_ = false;  // the printer refused pages since the last outcome
   // Reads what the main program leaves for the procedure (the output-request
   // group); checked before anything is opened.

@@ -179,6 +179,12 @@ int DocumentFrame::InitOwn() {
     }
   }
   if (doc_.view == DocumentView::TagSet) {
+    // Nothing tagged: nothing to print, and the caller learns why.
+    if (dict::FstTag_PtrM(doc_.tag_set) == 0) {
+      ui::Session::Current().Reason(spec_.procedure + ": no tagged records in set " + std::to_string(doc_.tag_set));
+      window_.Response = classlib::response::Cancelled;
+      return lvl::Cancel;
+    }
     if (!CopyTags()) return lvl::Fatal;
   } else {
     // The PDF path of the document in the buffer: with OVERWRITE 0 an
@@ -299,8 +305,10 @@ void DocumentFrame::PrintRecord() {
 
   // Approval gate: an unapproved document is neither printed, stamped nor queued.
   if (!doc_.gate_switch.empty() && document_frame::Number(doc_.gate_switch) == 1 && !GateExempt() &&
-      document_frame::Number(doc_.gate_flag) == 0)
+      document_frame::Number(doc_.gate_flag) == 0) {
+    ++passed_over_;
     return;
+  }
 
   FetchRelated();
   mail_.request = request_;
@@ -326,7 +334,10 @@ void DocumentFrame::PrintRecord() {
   SwitchRecordDesign(choice, request_.SAVEDLAYOUT, request_.DEFAULTLAYOUT);
   BindImages();
   const DocumentTexts texts = ComputeTexts();
-  if (texts.skip) return;
+  if (texts.skip) {
+    ++passed_over_;
+    return;
+  }
   if (!texts.email_notice) mail_.request.EMAILNOTICE = 0;
   if (!texts.sms_notice) mail_.request.SMSNOTICE = 0;
 
@@ -436,6 +447,18 @@ void DocumentFrame::AssignOrderTabs(DocumentTabsLayout layout) {
 }
 
 void DocumentFrame::TakeNoRecordsStep() {
+  // No document to print: the caller learns why, as nothing is written.
+  const classlib::FileManager* fm = DocumentFile();
+  const std::string file = fm ? std::string(fm->Name()) : std::string(doc_.id_field);
+  std::string why;
+  if (doc_.view == DocumentView::OneRecord)
+    why = start_id_ == 0 ? "no current " + file + " record"
+                         : "the " + file + " record " + std::to_string(start_id_) + " is not one it prints";
+  else
+    why = tagged_ == 0 ? "no tagged records in set " + std::to_string(doc_.tag_set)
+                       : "none of the " + std::to_string(tagged_) + " records tagged in set " +
+                             std::to_string(doc_.tag_set) + " is one it prints";
+  ui::Session::Current().Reason(spec_.procedure + ": " + why);
   // AskPreview still runs and finds no pages.
   window_.Response = classlib::response::Completed;
 }
@@ -452,6 +475,13 @@ int DocumentFrame::AskPreviewStep() {
   // A failed or cancelled run, or one that printed nothing: no PDF, no
   // preview, nothing sent.
   if (failed || w.Response != classlib::response::Completed || w.PreviewQueue.empty() || rows_.empty()) {
+    // Documents read but none issued: the caller learns why nothing was written.
+    if (!failed && rows_.empty() && passed_over_ > 0)
+      ui::Session::Current().Reason(spec_.procedure + ": " +
+                                    (passed_over_ == 1 ? std::string("the document it was given is not")
+                                                       : "none of the " + std::to_string(passed_over_) +
+                                                             " documents it was given is") +
+                                    " one it issues (not approved, or nothing of its own to print)");
     w.Response = classlib::response::Cancelled;
     DiscardPdfs();
     w.FreePages();

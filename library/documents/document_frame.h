@@ -376,6 +376,8 @@ class DocumentFrame : public ReportFrame {
   bool nothing_run_ = false;
   std::int32_t starting_design_ = 0;
   std::int32_t start_id_ = 0;  // the document in the buffer at call time
+  std::int32_t tagged_ = 0;    // the documents tagged, of a tag-set run
+  int passed_over_ = 0;        // documents read and not issued (the gate, a kind's skip)
 
  private:
   bool CopyTags();

@@ -74,6 +74,9 @@ bool DocumentFrame::CopyTags() {
     return Qualifies();
   };
   run.run_empties_memory_set = true;
+  tagged_ = 0;
+  for (std::int32_t id = dictionary::FstTag_PtrM(doc_.tag_set); id != 0; id = dictionary::NXTTAG_PTRM(doc_.tag_set))
+    ++tagged_;
   const std::optional<std::int32_t> copied = tagset::CopyTaggedIds(rule, run);
   if (!copied) return false;
   rows_hold_.Hold(*fm, static_cast<std::size_t>(*copied));

@@ -303,6 +303,16 @@ int ReportFrame::InitFrame() {
     w.Response = classlib::response::Cancelled;
     return own;
   }
+  // A query handed over to a report that takes none would run it over other
+  // records than its caller meant: refused, the report unrun. (A report that
+  // takes one has taken it by now.)
+  if (!Trim(dict::GLO::THREADED.Query.view()).empty()) {
+    dict::GLO::THREADED.Query = "";
+    ui::Session::Current().Refusal("This report takes no query handed over to it.", spec_.procedure,
+                                   "Exclamation");
+    w.Response = classlib::response::Cancelled;
+    return lvl::Cancel;
+  }
 
   // Files: the frame's own, then the procedure's. On a server the frame's
   // own are checked in one question rather than one each; a question that

@@ -140,7 +140,7 @@ class VizReport final : public ListingFrame {
       op_ = std::string(Clip(dict::USRA.User.view()));
     }
     dict::SUser_.User = op_;
-    if (users.TryFetch(dict::SUser__UserKey) != 0) return level::Fatal;
+    if (users.TryFetch(dict::SUser__UserKey) != 0) return Refuse("There is no operator \"" + op_ + "\"");
     operator_ = dict::SUser_;
     declaration_ = std::string(Clip(dict::DEF.VIZDeclaration.view()));
     return level::Benign;

@@ -542,7 +542,12 @@ bool ListingFrame::WriteTogether(const std::vector<std::string>& files, const st
     if (auto* fm = dict::FindFileManager(f)) managers.push_back(fm);
   // Inside a caller's transaction the writes are the caller's to commit.
   const bool own = !classlib::InTransaction();
-  if (own && classlib::Logout(std::chrono::seconds(1), managers) != 0) {
+  // Another client's writes are waited for as long as any write of the run
+  // waits for them (the database's own bound), not given up on at once.
+  std::chrono::milliseconds wait = std::chrono::seconds(1);
+  if (!managers.empty() && managers.front()->Connect(false) == level::Benign)
+    if (const auto& db = managers.front()->File().shared_database()) wait = std::max(wait, db->BusyTimeout());
+  if (own && classlib::Logout(wait, managers) != 0) {
     const std::string why = classlib::ErrorMessage();
     classlib::Rollback();
     errors_->Throw(level::Program, spec_.procedure + ": nothing was written: " + why);

@@ -355,6 +355,8 @@ int WizardFrame::AskPreviewStep() {
 void WizardFrame::TakeNoRecordsStep() {
   if (wspec_.run_notices) return ReportFrame::TakeNoRecordsStep();
   ui::Message(wspec_.no_records.text, wspec_.no_records.caption, wspec_.no_records.icon);
+  // The caller, who may not have seen the message, learns it too.
+  ui::Session::Current().Reason(spec_.procedure + ": no record meets the criteria");
 }
 
 }  // namespace tv::lib

@@ -25,6 +25,7 @@ struct Handles {
 thread_local Handles t_handles;
 thread_local std::vector<std::string> t_actions;
 thread_local PrintHandler t_print;
+thread_local PreviewSummary t_summary;
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -35,7 +36,13 @@ std::string Lower(std::string_view s) {
 void Note(const std::string& text) { ui::Session::Current().Note("previewer: " + text); }
 
 std::optional<std::string> NextAction() {
-  if (auto a = ui::Session::Current().Choose("RPM_REPORTPREVIEW")) return a;
+  // The script's answer first; the host's actions are no picker the user
+  // answered (the transcript shows what they did, not a cancelled choice),
+  // and with neither the user is asked.
+  auto& session = ui::Session::Current();
+  if (session.ScriptAnswers("RPM_REPORTPREVIEW") || t_actions.empty()) {
+    if (auto a = session.Choose("RPM_REPORTPREVIEW")) return a;
+  }
   if (!t_actions.empty()) {
     std::string a = t_actions.front();
     t_actions.erase(t_actions.begin());
@@ -169,11 +176,15 @@ PreviewSaveAsTarget* ResolveSaveAsTarget(std::uint32_t handle) {
 
 void SetPreviewActions(std::vector<std::string> actions) { t_actions = std::move(actions); }
 void SetPrintHandler(PrintHandler handler) { t_print = std::move(handler); }
+PreviewSummary LastPreviews() { return t_summary; }
+void ResetLastPreviews() { t_summary = {}; }
 
 std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& queue, PreviewerParams& params, const void*,
                                std::uint8_t option_a, std::uint8_t option_b, std::uint8_t option_c,
                                std::string_view translation_file, PreviewerSaveAs& save_as) {
   const std::string title(params.LSIREPORTTITLE.clipped());
+  ++t_summary.previews;
+  t_summary.pages += queue.size();
   params._RPM_PAGECOUNT = static_cast<std::int16_t>(std::min<std::size_t>(queue.size(), 32767));
   {
     std::ostringstream s;
@@ -224,6 +235,7 @@ std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& queue, PreviewerParams& params, co
         }
         params._RPM_OUTPUTUSED = 1;
         (t_print ? t_print : PrintHandler(DefaultPrint))(files, copies, title);
+        t_summary.output = true;
       } else if (verb == "save") {
         std::string target;
         in >> target;
@@ -266,12 +278,14 @@ std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& queue, PreviewerParams& params, co
         // The target stays chosen only for this save.
         out->SetTargetId(0);
         params._RPM_OUTPUTUSED = 1;
+        t_summary.output = true;
         Note("saved through " + target);
       } else if (verb == "png") {
         std::string folder;
         std::getline(in >> std::ws, folder);
         if (folder.empty()) folder = ".";
         WritePictures(queue, folder, title.empty() ? std::string("page") : title);
+        t_summary.output = true;
         Note("wrote " + std::to_string(queue.size()) + " picture(s) to " + folder);
       } else {
         Note("unknown action \"" + *action + "\"");

@@ -62,6 +62,17 @@ std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& preview_queue, PreviewerParams& pa
                                const void* report, std::uint8_t option_a, std::uint8_t option_b,
                                std::uint8_t option_c, std::string_view translation_file, PreviewerSaveAs& save_as);
 
+// What the previews since the last reset showed and made: their pages, and
+// whether any of them printed or saved (so that a caller can say a run only
+// previewed).
+struct PreviewSummary {
+  int previews = 0;
+  std::size_t pages = 0;
+  bool output = false;
+};
+PreviewSummary LastPreviews();
+void ResetLastPreviews();
+
 // Removes the page files the queue lists (regular files only).
 void RPM_CLEANUPFILES(const wmf::PageList& preview_queue);
 // With a folder, RPM_CLEANUPFILES first copies the pages there as

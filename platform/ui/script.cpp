@@ -215,7 +215,23 @@ std::optional<Script> Script::Parse(std::string_view text, std::string* error) {
   Script sc;
   int lineno = 0;
   auto fail = [&](const std::string& why) -> std::optional<Script> {
-    if (error) *error = "line " + std::to_string(lineno) + ": " + why;
+    // The script's own text may hold control bytes (an escape sequence): the
+    // line that quotes it shows them escaped, never acts on a terminal.
+    if (error) {
+      std::string shown;
+      for (char c : why) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b != 0x7f) {
+          shown += c;
+          continue;
+        }
+        static constexpr char kHex[] = "0123456789abcdef";
+        shown += "\\x";
+        shown += kHex[b >> 4];
+        shown += kHex[b & 15];
+      }
+      *error = "line " + std::to_string(lineno) + ": " + shown;
+    }
     return std::nullopt;
   };
   std::size_t pos = 0;

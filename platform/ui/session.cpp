@@ -1,9 +1,11 @@
 #include "platform/ui/session.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/cp1252.h"
 #include "platform/core/picture.h"
@@ -94,6 +96,9 @@ void Session::Closed(Window& w) {
   auto it = std::find(stack_.begin(), stack_.end(), &w);
   if (it == stack_.end()) return;
   stack_.erase(it);
+  // The line shows where the window ended (100 % for a run that completed)
+  // before it is cleared.
+  if (progress_shown_) ShowProgress(w);
   EndProgress();
   transcript_.Line("close " + w.Name());
 }
@@ -279,6 +284,11 @@ std::optional<std::string> Session::Choose(std::string_view picker, std::string_
   return p.choice;
 }
 
+bool Session::ScriptAnswers(std::string_view picker) const {
+  const Step* st = script_.Peek();
+  return st && st->kind == Step::Kind::Choose && SameLabel(st->target, picker);
+}
+
 void Session::Beep(std::string_view kind) { transcript_.Line("beep " + std::string(kind)); }
 
 void Session::Note(std::string_view text) { transcript_.Line("note " + Utf8FromCp1252(text)); }
@@ -293,6 +303,47 @@ void Session::Finish() {
     transcript_.Line("unused script step at line " + std::to_string(st->line));
     script_.Pop();
   }
+}
+
+namespace {
+
+// The terminal's width in characters: the terminal's own, else COLUMNS, else 80.
+std::size_t TerminalColumns() {
+  struct winsize ws {};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  if (const char* columns = std::getenv("COLUMNS"); columns != nullptr) {
+    const long n = std::strtol(columns, nullptr, 10);
+    if (n > 0 && n < 10000) return static_cast<std::size_t>(n);
+  }
+  return 80;
+}
+
+// A window's own percentage text ("66% Completed"): the line shows its own.
+bool IsPercentText(std::string_view t) {
+  std::size_t digits = 0;
+  while (digits < t.size() && t[digits] >= '0' && t[digits] <= '9') ++digits;
+  return digits > 0 && digits < t.size() && t[digits] == '%';
+}
+
+}  // namespace
+
+std::string ProgressLine(std::string_view caption, int percent, std::string_view text, std::size_t columns) {
+  constexpr int kWidth = 30;
+  const int filled = percent * kWidth / 100;
+  std::string line = std::string(caption) + " [" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " +
+                     std::to_string(percent) + "%";
+  if (!text.empty()) line += " " + std::string(text);
+  // One row of the terminal, short of its last column so that the cursor
+  // never wraps: a line that wrapped would be left behind when it is redrawn.
+  const std::size_t room = columns > 1 ? columns - 1 : 1;
+  std::size_t chars = 0, cut = 0;
+  for (; cut < line.size(); ++cut) {
+    if ((static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) continue;  // inside a UTF-8 letter
+    if (chars == room) break;
+    ++chars;
+  }
+  line.resize(cut);
+  return line;
 }
 
 void Session::ShowProgress(const Window& w) {
@@ -315,13 +366,10 @@ void Session::ShowProgress(const Window& w) {
     const Control* s = w.Find(feq);
     if (s->type != ctl::String || !w.Visible(feq)) continue;
     std::string t = std::string(Trim(s->screen.empty() ? w.Prop(feq, prop::Text).ToString() : s->screen));
-    if (!t.empty()) text += (text.empty() ? "" : " ") + t;
+    if (!t.empty() && !IsPercentText(t)) text += (text.empty() ? "" : " ") + t;
   }
-  constexpr int kWidth = 30;
-  std::string line = "\r" + Utf8FromCp1252(w.Caption()) + " [";
-  int filled = pct * kWidth / 100;
-  line += std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " + std::to_string(pct) + "% " +
-          Utf8FromCp1252(text) + "\x1b[K";
+  const std::string line =
+      "\r" + ProgressLine(Utf8FromCp1252(w.Caption()), pct, Utf8FromCp1252(text), TerminalColumns()) + "\x1b[K";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   progress_shown_ = true;

@@ -67,6 +67,10 @@ class Transcript {
   std::ofstream file_;
 };
 
+// The progress line a terminal shows: the caption, a bar, the percentage and
+// the window's texts, cut to `columns` less one character.
+std::string ProgressLine(std::string_view caption, int percent, std::string_view text, std::size_t columns);
+
 class Session {
  public:
   Session() = default;
@@ -115,6 +119,8 @@ class Session {
   // the picker is cancelled.
   std::optional<std::string> Choose(std::string_view picker, std::string_view detail = {},
                                     std::optional<std::string> preselected = std::nullopt);
+  // Whether the script's next step answers this picker.
+  bool ScriptAnswers(std::string_view picker) const;
   void Beep(std::string_view kind);
   // Lets other windows run; counted so that callers can show they yield.
   void Yield() { ++yields_; }

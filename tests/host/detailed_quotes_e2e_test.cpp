@@ -400,6 +400,7 @@ TEST_F(DetailedQuotes, AMailNotSentFailsTheRunNamingTheLetter) {
 // under the folder's own name.
 TEST_F(DetailedQuotes, ADataFolderNamedBeyondAsciiKeepsItsName) {
   const fs::path folder = dir.path() / "Caf\xC3\xA9 \xC3\x98" "deg\xC3\xA5rd";
+  ASSERT_EQ(RunHost({"--data", folder.string(), "demo-data"}).exit_code, 0);
   auto r = RunHost({"--data", folder.string(), "--current", "QUOTES=1", "--request", "OUTPUTTO=EMAIL;OVERWRITE=1",
                     "run", "PDFDetailedQuotes", "@request", "0", "", "0", "0", "x"});
   ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -137,7 +137,7 @@ TEST_F(EstimateWizardsThroughHost, RefusedOrCancelledChoicesWriteNothing) {
     EXPECT_EQ(r.exit_code, 2) << r.err;
     EXPECT_FALSE(fs::exists(out("pdf")));
     if (c.names.empty()) {
-      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.err, "tolvan: " + std::string(c.procedure) + " was cancelled: nothing written\n");
     } else {
       EXPECT_TRUE(Has(r.err, c.names)) << r.err;
       EXPECT_EQ(Count(r.err, "\n"), 1) << r.err;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_data.h"
 #include "tests/support/run_host.h"
 #include "tests/support/read_back.h"
 
@@ -25,8 +26,10 @@ class HostOptions : public ::testing::Test {
  protected:
   TempDir dir;
   fs::path data() const { return dir.path() / "data"; }
-  // Runs the probe library's procedures.
-  tv::testing::HostResult Probe(std::vector<std::string> extra) {
+  // Runs the probe library's procedures on the demo; a run refused before
+  // anything is opened finds no data folder.
+  tv::testing::HostResult Probe(std::vector<std::string> extra, bool with_data = true) {
+    if (with_data && !fs::exists(data() / "tolvan.db")) EXPECT_TRUE(tv::testing::CopyDemoData(data()));
     std::vector<std::string> args{"--data", data().string(), "--library",
                                   (tv::testing::BuildBin() / "libtolvan_probe.so").string()};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -35,7 +38,7 @@ class HostOptions : public ::testing::Test {
   // A refusal: exit 1, one line naming the fault, and no data folder made.
   void ExpectRefused(std::vector<std::string> args, const std::string& says) {
     SCOPED_TRACE(says);
-    auto r = Probe(std::move(args));
+    auto r = Probe(std::move(args), false);
     EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
     EXPECT_TRUE(Has(r.err, says)) << r.err;
     EXPECT_EQ(CountLines(r.err), 1) << r.err;
@@ -177,7 +180,7 @@ TEST_F(HostOptions, LibraryFailuresExitThreeWithOneLine) {
     std::string says;
   } cases[] = {
       {"done", 0, ""},
-      {"cancel", 2, ""},
+      {"cancel", 2, "tolvan: HostProbeEnd was cancelled: nothing written\n"},
       {"notice", 0, ""},
       {"warning", 0, ""},
       {"user", 0, ""},

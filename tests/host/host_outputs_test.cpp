@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_data.h"
 #include "tests/support/run_host.h"
 #include "tests/support/read_back.h"
 
@@ -33,7 +34,9 @@ class HostOutputs : public ::testing::Test {
   TempDir dir;
   fs::path data() const { return dir.path() / "data"; }
   fs::path db() const { return data() / "tolvan.db"; }
+  // Runs on the demo, which the host makes in the test's data folder on first use.
   tv::testing::HostResult Run(std::vector<std::string> extra) {
+    if (!fs::exists(db())) EXPECT_EQ(RunHost({"--data", data().string(), "demo-data"}).exit_code, 0);
     std::vector<std::string> args{"--data", data().string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunHost(args);

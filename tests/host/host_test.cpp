@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_data.h"
 #include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
 
@@ -29,8 +30,40 @@ TEST(Host, HelpAndVersion) {
   EXPECT_EQ(version.out.rfind("tolvan ", 0), 0u);
 }
 
+// Only the demo commands make a demo: any other command on a folder without
+// a database (a mistyped --data, a new machine) says so and makes nothing.
+// No command at all is the usage, refused.
+TEST(Host, AFolderWithoutADatabaseIsRefusedNotFilledWithADemo) {
+  TempDir home;
+  const fs::path typo = home.path() / "typo";
+  const std::vector<std::vector<std::string>> commands = {
+      {"--data", typo.string(), "run", "PrintLabour", "--to", "text", "--out", (home.path() / "t.txt").string()},
+      {"--data", typo.string(), "list"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[2]);
+    auto r = RunHost(args);
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_EQ(CountLines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("no database in the data folder " + typo.string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tolvan --data " + typo.string() + " demo-data"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(typo));
+    EXPECT_FALSE(fs::exists(home.path() / "t.txt"));
+  }
+  // The default folder under a new home: the same, without --data.
+  auto r = RunHost({"list"}, {"HOME=" + home.path().string(), "XDG_DATA_HOME="});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("(tolvan demo-data makes the demo there)"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::is_empty(home.path())) << "nothing is made under the home folder";
+  r = RunHost({});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("usage: tolvan"), std::string::npos) << r.err;
+}
+
 TEST(Host, ListShowsTheLifecycleEntries) {
   TempDir data;
+  ASSERT_TRUE(tv::testing::CopyDemoData(data.path()));
   auto r = RunHost({"--data", data.path().string(), "list"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("REPORT:INIT"), std::string::npos);
@@ -39,6 +72,7 @@ TEST(Host, ListShowsTheLifecycleEntries) {
 
 TEST(Host, ListShowsEachProcedureWithItsPrototype) {
   TempDir data;
+  ASSERT_TRUE(tv::testing::CopyDemoData(data.path()));
   auto r = RunHost({"--data", data.path().string(), "list"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // What the main program declares for each procedure: a change here breaks its calls.
@@ -48,59 +82,61 @@ TEST(Host, ListShowsEachProcedureWithItsPrototype) {
   const Case cases[] = {
       {"EMAILREPORT", "(STRING)"},
       {"ORDERPDFCRMLINK", "()"},
-      {"OUTPUTACKNOWLEDGEMENTS", "(STRING)"},
-      {"OUTPUTCHANGEORDERS", "(STRING)"},
-      {"OUTPUTDELIVERYNOTES", "(STRING)"},
-      {"OUTPUTINVOICES", "(STRING,BYTE)"},
-      {"OUTPUTPORDERS", "(STRING)"},
-      {"OUTPUTPROOFNOTES", "(STRING,BYTE)"},
-      {"OUTPUTPROPOSALS", "(STRING,BYTE,STRING,BYTE,STRING)"},
-      {"OUTPUTQUOTES", "(STRING,BYTE,STRING,BYTE,BYTE,STRING)"},
-      {"PDF$PAGES", "(STRING,STRING,STRING,LONG,STRING,STRING,STRING),STRING"},
-      {"PDFACKNOWLEDGEMENTS", "(STRING),STRING"},
-      {"PDFDELIVERYNOTES", "(STRING),STRING"},
-      {"PDFDETAILEDQUOTES", "(STRING,BYTE,STRING,BYTE,BYTE,STRING),STRING"},
-      {"PDFQUOTES", "(STRING,BYTE)"},
-      {"PRINTACKNOWLEDGEMENTS", "(STRING)"},
+      {"OUTPUTACKNOWLEDGEMENTS", "(STRING group)"},
+      {"OUTPUTCHANGEORDERS", "(STRING group)"},
+      {"OUTPUTDELIVERYNOTES", "(STRING group)"},
+      {"OUTPUTINVOICES", "(STRING group, BYTE email_body)"},
+      {"OUTPUTPORDERS", "(STRING group)"},
+      {"OUTPUTPROOFNOTES", "(STRING group, BYTE email_body)"},
+      {"OUTPUTPROPOSALS", "(STRING group, BYTE a, STRING b, BYTE c, STRING d)"},
+      {"OUTPUTQUOTES", "(STRING group, BYTE first_quantity, STRING origination_caption, BYTE separate_origination, BYTE supplier_request, STRING unused)"},
+      {"PDF$PAGES", "(STRING out, STRING page_list, STRING title, LONG split, STRING encrypt, STRING marker, STRING watermark),STRING"},
+      {"PDFACKNOWLEDGEMENTS", "(STRING request),STRING"},
+      {"PDFDELIVERYNOTES", "(STRING request),STRING"},
+      {"PDFDETAILEDQUOTES", "(STRING request, BYTE first_quantity_only, STRING orig_caption, BYTE separate_origination, BYTE request_for_quote, STRING),STRING"},
+      {"PDFQUOTES", "(STRING group, BYTE supplier_request)"},
+      {"PRINTACKNOWLEDGEMENTS", "(STRING request)"},
       {"PRINTCOSTCENTRES", "()"},
-      {"PRINTDELIVERYENQUIRY", "(STRING),STRING"},
-      {"PRINTDELIVERYNOTES", "(STRING)"},
+      {"PRINTDELIVERYENQUIRY", "(STRING request),STRING"},
+      {"PRINTDELIVERYNOTES", "(STRING request)"},
       {"PRINTDEPARTMENTENQUIRY", "()"},
-      {"PRINTDETAILEDQUOTES", "(STRING,BYTE,STRING,BYTE,BYTE,STRING)"},
-      {"PRINTINVOICEENQUIRY", "(STRING),STRING"},
+      {"PRINTDETAILEDQUOTES", "(STRING request, BYTE first_quantity_only, STRING orig_caption, BYTE separate_origination, BYTE request_for_quote, STRING)"},
+      {"PRINTINVOICEENQUIRY", "(STRING request),STRING"},
       {"PRINTJOBTYPEENQUIRY", "()"},
       {"PRINTLABOUR", "()"},
       {"PRINTLABOURENQUIRY", "()"},
       {"PRINTLIBRARY", "()"},
       {"PRINTMACHINES", "()"},
       {"PRINTMATERIALENQUIRY", "()"},
-      {"PRINTMATERIALS", "(STRING,STRING,STRING,BYTE)"},
+      {"PRINTMATERIALS", "(STRING stock_type, STRING category, STRING material_type, BYTE stock_only)"},
       {"PRINTOPERATORENQUIRY", "()"},
-      {"PRINTORDERENQUIRY", "(STRING),STRING"},
+      {"PRINTORDERENQUIRY", "(STRING request),STRING"},
       {"PRINTORDERITEMWIZARD", "()"},
-      {"PRINTORDERPOINTWIZARD", "(STRING)"},
+      {"PRINTORDERPOINTWIZARD", "(STRING mode)"},
       {"PRINTORDERWIZARD", "()"},
       {"PRINTOUTWORK", "()"},
       {"PRINTOUTWORKENQUIRY", "()"},
       {"PRINTPOENQUIRY", "()"},
       {"PRINTQUOTEENQUIRY", "()"},
       {"PRINTSUPPLIERREPORT", "()"},
-      {"QUOTELINEITEMS", "(*STRING,LONG,*STRING,LONG,*STRING,LONG,BYTE,BYTE)"},
+      {"QUOTELINEITEMS", "(*STRING quantities, LONG quantities_control, *STRING descriptions, LONG descriptions_control, *STRING prices, LONG prices_control, BYTE first_quantity_only, BYTE extras)"},
       {"QUOTEPDFCRMLINK", "()"},
-      {"SWITCHLAYOUT", "(STRING,LONG),BYTE"},
+      {"SWITCHLAYOUT", "(STRING request, LONG wanted),BYTE"},
   };
   for (const auto& c : cases) {
-    // One line a procedure: its name, blanks, its prototype.
+    // One line a procedure: its name, blanks, its prototype with each
+    // argument's name beside its type.
     const auto at = r.out.find("\n" + std::string(c.name) + " ");
     ASSERT_NE(at, std::string::npos) << c.name;
     const auto end = r.out.find('\n', at + 1);
     const std::string line = r.out.substr(at + 1, end - at - 1);
-    EXPECT_EQ(line.substr(line.find_last_of(' ') + 1), c.prototype) << line;
+    EXPECT_EQ(line.substr(line.find('(')), c.prototype) << line;
   }
 }
 
 TEST(Host, ARefusedArgumentIsOneLineAndTheProcedureDoesNotRun) {
   TempDir data;
+  ASSERT_TRUE(tv::testing::CopyDemoData(data.path()));
   const std::string d = data.path().string();
   struct Case {
     std::vector<std::string> args;
@@ -128,6 +164,7 @@ TEST(Host, ARefusedArgumentIsOneLineAndTheProcedureDoesNotRun) {
 
 TEST(Host, ErrorsAreOneLineAndNonZero) {
   TempDir data;
+  ASSERT_TRUE(tv::testing::CopyDemoData(data.path()));
   const std::string d = data.path().string();
   struct Case {
     std::vector<std::string> args;
@@ -192,6 +229,7 @@ TEST(Host, AConfiguredDatabaseThatIsMissingIsAnErrorNotANewDemo) {
 // failure said in one line, not a listing that seemed to complete.
 TEST(Host, AStandardOutputThatTakesNothingFailsTheCommand) {
   TempDir data;
+  ASSERT_TRUE(tv::testing::CopyDemoData(data.path() / "d"));
   const fs::path err = data.path() / "err.txt";
   for (const std::vector<std::string>& command : {std::vector<std::string>{"list"}, std::vector<std::string>{"--help"}}) {
     std::vector<std::string> args{(tv::testing::BuildBin() / "tolvan").string(), "--data",
@@ -220,6 +258,55 @@ TEST(Host, AStandardOutputThatTakesNothingFailsTheCommand) {
     EXPECT_NE(said.find("cannot write to standard output"), std::string::npos) << said;
     EXPECT_EQ(CountLines(said), 1) << said;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every run that ends without writing says why, in one line on standard
+// error; a run that only previewed says so too.
+class HostSaysWhatHappened : public tv::testing::DemoDataTest {};
+
+TEST_F(HostSaysWhatHappened, ARunThatWritesNothingSaysWhy) {
+  const std::string d = data().string();
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string says;
+  } cases[] = {
+      {{"--data", d, "run", "PrintLabour"}, 0,
+       "tolvan: PrintLabour: previewed 1 page; nothing written: add --to and --out\n"},
+      {{"--data", d, "--request", "OUTPUTTO=PDF", "run", "PDFInvoices", "@request", "0"}, 2,
+       "tolvan: PDFInvoices: no current HEADER record: give --current HEADER=ID\n"},
+      {{"--data", d, "--request", "OUTPUTTO=PDF", "run", "PrintInvoices", "@request"}, 2,
+       "tolvan: PrintInvoices: no tagged records in set 8: give --tag 8=ID,...\n"},
+      {{"--data", d, "--handover-query", "UPPER(LBR:Code) = 'PLATE'", "run", "PrintLabour", "--to", "text", "--out",
+        d + "/l.txt"},
+       2, "tolvan: PrintLabour: This report takes no query handed over to it.\n"},
+      {{"--data", d, "run", "PrintVIZReport", "XYZ", ""}, 2,
+       "tolvan: PrintVIZReport: There is no operator \"XYZ\"; nothing was printed.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    auto r = RunHost(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_EQ(r.err, c.says);
+  }
+  EXPECT_FALSE(fs::exists(data() / "l.txt"));
+}
+
+// The previewer answered by the host's --to shows what it did: no picker
+// the user left unanswered.
+TEST_F(HostSaysWhatHappened, TheTranscriptShowsTheSaveNotACancelledChoice) {
+  const fs::path t = data() / "t.txt";
+  auto r = RunHost({"--data", data().string(), "--transcript", t.string(), "run", "PrintLabour", "--to", "pdf",
+                    "--out", (data() / "l.pdf").string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string transcript = tv::testing::Slurp(t);
+  EXPECT_NE(transcript.find("saved through"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("choose RPM_REPORTPREVIEW"), std::string::npos) << transcript;
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST_F(WizardThroughHost, RefusedOrCancelledChoicesWriteNothing) {
       EXPECT_TRUE(Has(r.err, c.names)) << r.err;
       EXPECT_EQ(Count(r.err, "\n"), 1) << r.err;
     } else {
-      EXPECT_EQ(r.err, "") << c.steps;
+      EXPECT_EQ(r.err, "tolvan: PrintOrderWizard was cancelled: nothing written\n") << c.steps;
     }
   }
 }

@@ -247,6 +247,29 @@ TEST(Transcript, WritesEveryLineToItsFileAsUtf8) {
   std::remove(path);
 }
 
+// A terminal's progress line is one row: cut short of the terminal's last
+// column (a letter outside ASCII counted once), one percentage.
+TEST(TerminalProgress, TheLineFitsOneRowOfTheTerminal) {
+  struct Case {
+    const char* what;
+    std::string caption, text;
+    int percent;
+    std::size_t columns;
+    std::string line;
+  };
+  const std::string bar66 = "[###################...........] 66%";
+  const std::string bar100 = "[##############################] 100%";
+  const Case cases[] = {
+      {"fits", "Labour", "Company 1", 66, 80, "Labour " + bar66 + " Company 1"},
+      {"cut at the width", "Labour", std::string(100, 'x'), 66, 80,
+       "Labour " + bar66 + " " + std::string(79 - 8 - bar66.size(), 'x')},
+      {"letters outside ASCII", "Caf\xC3\xA9", "\xC3\xBC\xC3\xBC\xC3\xBC", 100, 46,
+       "Caf\xC3\xA9 " + bar100 + " \xC3\xBC\xC3\xBC"},
+      {"a narrow terminal", "Labour", "", 0, 11, "Labour [.."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProgressLine(c.caption, c.percent, c.text, c.columns), c.line) << c.what;
+}
+
 TEST(Transcript, AHostSessionRefusesABadScript) {
   std::string error;
   EXPECT_EQ(MakeHostSession("/nonexistent/script.txt", "", &error), nullptr);

@@ -58,6 +58,16 @@ TEST(Script, MalformedLinesAreRefusedWithTheirNumber) {
   }
 }
 
+// A refused line quotes the script's text with its control bytes escaped:
+// an escape sequence in a script never reaches the terminal as one.
+TEST(Script, ARefusalShowsControlBytesEscaped) {
+  std::string error;
+  EXPECT_FALSE(Script::Parse("\x1b[31mpress 5\x07", &error));
+  EXPECT_EQ(error, "line 1: unknown step \"\\x1b[31mpress\"") << error;
+  EXPECT_FALSE(Script::Parse("# a comment\nfrob\x01 3", &error));
+  EXPECT_EQ(error, "line 2: unknown step \"frob\\x01\"") << error;
+}
+
 TEST(Script, KeyNamesRoundTrip) {
   struct Case {
     const char* name;

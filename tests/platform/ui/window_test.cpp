@@ -179,7 +179,10 @@ TEST(Progress, ABarOnTheTerminalOnlyWhenAskedFor) {
     const std::string err = testing::internal::GetCapturedStderr();
     if (on) {
       EXPECT_NE(err.find("Labour list"), std::string::npos) << err;
-      EXPECT_NE(err.find("45% 45% Completed"), std::string::npos) << err;
+      // One percentage: the window's own text of it is not shown again.
+      EXPECT_NE(err.find("] 45%\x1b[K"), std::string::npos) << err;
+      EXPECT_EQ(err.find("45% Completed"), std::string::npos) << err;
+      EXPECT_EQ(err.substr(err.size() - 4), "\r\x1b[K") << "the line is cleared at the end";
     } else {
       EXPECT_EQ(err, "");
     }
