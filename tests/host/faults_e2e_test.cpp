@@ -87,9 +87,11 @@ TEST_F(Faults, AFirstLabelPositionBeyondTheSheetIsRefused) {
 // when the user says Yes.
 TEST_F(Faults, AKeptFileIsNeverEmailed) {
   const auto script = WriteScript("answer Yes\nchoose EMAILDIALOG \"send to x@y.invalid\"\n");
-  const auto r = Run({"--script", script.string(), "run", "EmailReport", (data() / "tolvan.db").string()});
-  EXPECT_NE(r.exit_code, 0);
-  EXPECT_TRUE(Has(r.err, "a file this system keeps: not e-mailed")) << r.err;
+  const fs::path transcript = dir.path() / "transcript.txt";
+  const auto r = Run({"--script", script.string(), "--transcript", transcript.string(), "run", "EmailReport",
+                      (data() / "tolvan.db").string()});
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_TRUE(Has(tv::testing::Slurp(transcript), "a file this system keeps: not e-mailed"));
   EXPECT_EQ(FilesUnder(data() / "outbox"), 0);
 }
 
