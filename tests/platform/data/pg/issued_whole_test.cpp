@@ -42,7 +42,9 @@ std::string StampOf(const Store& store, const std::string& table, const std::str
 struct Refused {
   const char* what;
   // What another client wrote first: in the file's stored units (a rate of
-  // 1.5 is 1500000, an amount of 9.99 is 999), and on the server in its own.
+  // 1.5 is 1500000, an amount of 9.99 is 999), and on the server in its own
+  // (empty: the server's columns refuse such a value, so the case is the
+  // file's alone).
   std::string file_sql, server_sql;
   const char* table;              // the document's, and its id
   const char* id_field;
@@ -57,7 +59,7 @@ const std::string kPdf = "OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=1";
 const Refused kRefused[] = {
     {"an invoice line that cannot be read",
      "UPDATE ITEMS SET Net = 999999999999999 WHERE ItemID = 10102",
-     "UPDATE items SET net = 9999999999999.99 WHERE itemid = 10102",
+     "",
      "HEADER",
      "headerid",
      "101",
@@ -65,7 +67,7 @@ const Refused kRefused[] = {
      "of ITM:Net is too wide"},
     {"a tagged invoice that cannot be read",
      "UPDATE HEADER SET Net = 9999999999999999 WHERE HeaderID = 102",
-     "UPDATE header SET net = 99999999999999.99 WHERE headerid = 102",
+     "",
      "HEADER",
      "headerid",
      "101",
@@ -119,6 +121,7 @@ const Refused kRefused[] = {
 void NothingIssued(bool server, const std::string& where) {
   for (const auto& c : kRefused) {
     SCOPED_TRACE(std::string(c.what) + where);
+    if (server && c.server_sql.empty()) continue;
     Store fresh(server ? Cluster::FreshDatabase("issued_whole") : std::string());
     fresh.Build();
     fresh.Exec(server ? c.server_sql : c.file_sql);
@@ -142,10 +145,11 @@ TEST(IssuedWhole, ADocumentThatCannotBeShownRightIsNotIssuedOnTheServer) {
 
 // The client report's turnover over a year whose sales include one that
 // cannot be read: nothing is written, and the run fails saying why.
-void TurnoverNotPartial(Store& store) {
+// (The server's columns refuse such a value: the database file's case.)
+TEST(IssuedWhole, ATurnoverWithAnUnreadableSaleIsNotWritten) {
+  Store store("");
   store.Build();
-  store.Exec(store.server() ? "UPDATE header SET net = 99999999999999.99 WHERE headerid = 104"
-                            : "UPDATE HEADER SET Net = 99999999999999999 WHERE HeaderID = 104");
+  store.Exec("UPDATE HEADER SET Net = 99999999999999999 WHERE HeaderID = 104");
   const auto before = store.Dump("CLIENT");
   const fs::path script = store.data().parent_path() / "turnover.script";
   std::ofstream(script) << "window *\ncheck LOC:CalcTurnover\ntype LOC:Starting 01/01/2025\n"
@@ -155,17 +159,6 @@ void TurnoverNotPartial(Store& store) {
   EXPECT_EQ(r.exit_code, 3) << r.err << r.out;
   EXPECT_NE(r.err.find("HDR:Net"), std::string::npos) << r.err;
   EXPECT_EQ(store.Dump("CLIENT"), before);
-}
-
-TEST(IssuedWhole, ATurnoverWithAnUnreadableSaleIsNotWrittenOnTheDatabaseFile) {
-  Store store("");
-  TurnoverNotPartial(store);
-}
-
-TEST(IssuedWhole, ATurnoverWithAnUnreadableSaleIsNotWrittenOnTheServer) {
-  TV_NEED_CLUSTER();
-  Store store(Cluster::FreshDatabase("issued_turnover"));
-  TurnoverNotPartial(store);
 }
 
 // Another session holds the invoice's row: the stamp waits as long as it
