@@ -640,6 +640,15 @@ bool Session::LogIn(std::string& error) {
     error = "no user " + user + " in " + DatabaseFile(data_dir_).string();
     return false;
   }
+  // A user of one company runs in that company alone; one who may view
+  // every company's data runs in any of them, or in all at once.
+  const std::int32_t own = dict::SUser_.CompanyNo;
+  if (dict::SUser_.AllCompanies != 1 && own != 0 && company != own) {
+    error = "user " + user + " may not run in " +
+            (company == 0 ? std::string("all companies") : "company " + std::to_string(company)) +
+            ", only in company " + std::to_string(own);
+    return false;
+  }
   g.LoginUser = user;
   g.LoginName = dict::SUser_.Fullname.view();
   g.LoginUserNo = dict::SUser_.No;

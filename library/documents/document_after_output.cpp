@@ -31,6 +31,7 @@
 #include "platform/data/view.h"
 #include "platform/designer/runtime.h"
 #include "platform/os/kept_files.h"
+#include "platform/os/run_files.h"
 #include "platform/previewer/previewer.h"
 #include "platform/ui/codes.h"
 #include "platform/ui/session.h"
@@ -49,15 +50,28 @@ void DocumentFrame::AfterOutput() {
   constexpr int kAfterOutputBatch = 50;
   std::vector<std::string> files{DocumentFile()->Name(), "WEBTASK"};
   files.insert(files.end(), doc_.after_output_files.begin(), doc_.after_output_files.end());
-  BatchTransaction batch(files, spec_.procedure, &Errors(), kAfterOutputBatch);
-  batch.Init();
-  batch.Begin();
-  // A document whose stamp failed has no task or link either; once the
-  // database stayed locked past the wait, the rest are not tried (each would
-  // wait again) and are reported with it.
   std::vector<const DocumentRow*> unstamped, untasked;
   std::string cause, task_cause;
   bool locked = false;
+  // The files are in place: a SIGINT or SIGTERM now waits for their stamps.
+  const os::DeferredSignals hold;
+  BatchTransaction batch(files, spec_.procedure, &Errors(), kAfterOutputBatch);
+  batch.Init();
+  batch.Begin();
+  // The documents of the batch not committed yet: a failed commit undid
+  // their stamps, though their files are in place and their mail went.
+  std::vector<const DocumentRow*> pending, uncommitted;
+  auto settle = [&](int commits_before) {
+    if (batch.Failed()) {
+      uncommitted.insert(uncommitted.end(), pending.begin(), pending.end());
+      locked = true;  // the rest are not tried: each would fail the same way
+      if (cause.empty()) cause = "the changes could not be committed";
+    }
+    if (batch.Failed() || batch.Commits() != commits_before) pending.clear();
+  };
+  // A document whose stamp failed has no task or link either; once the
+  // database stayed locked past the wait, the rest are not tried (each would
+  // wait again) and are reported with it.
   for (const auto& row : rows_) {
     if (row.declined) continue;
     if (doc_.stamp_after_completed_output ? !output_completed_
@@ -84,9 +98,22 @@ void DocumentFrame::AfterOutput() {
     }
     if (dict::SY.CRM == 1) LinkDocument();
     AfterDocument(row);
+    pending.push_back(&row);
+    const int commits = batch.Commits();
     batch.Printed();
+    settle(commits);
   }
+  const int commits = batch.Commits();
   batch.End();
+  settle(commits);
+  if (!uncommitted.empty()) {
+    const DocumentRow& first = *uncommitted.front();
+    const bool sent = first.send && (first.method == "EMAIL" || first.method == "FAX");
+    ReportUndone(uncommitted, "not stamped",
+                 first.file_name + (sent ? ": its message went out, but it" : " is written, but it") +
+                     " is not stamped (the changes could not be committed)",
+                 " is not stamped: ", "s are not stamped: ");
+  }
   if (!unstamped.empty())
     ReportUndone(unstamped, "not stamped", unstamped.front()->file_name + " could not be stamped (" + cause + ")",
                  " is not stamped: ", "s are not stamped: ");

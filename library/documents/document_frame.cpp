@@ -5,10 +5,12 @@
 #include <chrono>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <system_error>
 #include <unordered_map>
 
 #include "library/documents/document_fields.h"
+#include "library/documents/document_records.h"
 #include "library/documents/kind_tools.h"
 #include "library/framework/batch_transaction.h"
 #include "library/framework/filter_ids.h"
@@ -24,6 +26,7 @@
 #include "modules/dictionary/registry.h"
 #include "modules/dictionary/tags.h"
 #include "platform/core/datetime.h"
+#include "platform/core/picture.h"
 #include "platform/core/strfun.h"
 #include "platform/data/database.h"
 #include "platform/data/row_cache.h"
@@ -95,6 +98,12 @@ bool DocumentFrame::FetchDocument(std::int32_t id) {
   fm->Clear();
   document_frame::Put(doc_.id_field, Value(std::int64_t{id}));
   return fm->TryFetch(document_frame::KeyOf(*fm, doc_.id_key)) == lvl::Benign;
+}
+
+std::string DocumentFrame::ReadFailure(std::int32_t id) const {
+  const classlib::FileManager* fm = DocumentFile();
+  if (!fm || !fm->LastFailed()) return {};
+  return "document " + std::to_string(id) + " cannot be read: " + fm->LastErrorText();
 }
 
 // ---------------------------------------------------------------------------
@@ -291,10 +300,29 @@ int DocumentFrame::ValidateOwn() {
   return classlib::record::OK;
 }
 
+namespace {
+// Why the document may not be issued, given by a step inside it
+// (RefuseDocument) or by its pages: an amount its design cannot show.
+std::string Refusal(std::uint64_t unshown_before) {
+  std::string why = TakeDocumentRefusal();
+  if (why.empty() && NumbersNotShown() != unshown_before) why = "an amount is wider than its design shows";
+  return why;
+}
+std::string NotIssued(std::int32_t id, const std::string& why) {
+  return "document " + std::to_string(id) + " is not issued: " + why;
+}
+}  // namespace
+
 void DocumentFrame::PrintRecord() {
   const std::int32_t id = CurrentId();
+  TakeDocumentRefusal();  // what a step before this document met is not its own
+  const std::uint64_t unshown = NumbersNotShown();
   // The document and its records afresh: the view's row may be narrowed or stale.
-  if (!FetchDocument(id)) return;
+  if (!FetchDocument(id)) {
+    // Not there is none to print; there but unreadable fails the run.
+    if (std::string failure = ReadFailure(id); !failure.empty()) throw std::runtime_error(failure);
+    return;
+  }
   ShowProgress();
 
   std::string method =
@@ -334,6 +362,11 @@ void DocumentFrame::PrintRecord() {
   SwitchRecordDesign(choice, request_.SAVEDLAYOUT, request_.DEFAULTLAYOUT);
   BindImages();
   const DocumentTexts texts = ComputeTexts();
+  // Refused before a page of it prints: the document alone is left out.
+  if (const std::string why = Refusal(unshown); !why.empty()) {
+    Errors().Throw(lvl::Program, spec_.procedure + ": " + NotIssued(id, why));
+    return;
+  }
   if (texts.skip) {
     ++passed_over_;
     return;
@@ -382,6 +415,9 @@ void DocumentFrame::PrintRecord() {
   row.web_history = dict::CLI.WebHistory;
   row.checked = GateChecked(doc_.gate_switch, doc_.gate_flag);
   FillRow(row);
+  // Refused once its pages are in the run's: the run stops, so that nothing
+  // of it is written, stamped or sent.
+  if (const std::string why = Refusal(unshown); !why.empty()) throw std::runtime_error(NotIssued(id, why));
   rows_.push_back(std::move(row));
   KeepPrintedBuffers();
   // Without a progress window to show, a document's PDF is written as soon

@@ -304,6 +304,9 @@ class DocumentFrame : public ReportFrame {
   virtual bool PrintsAttachments() { return true; }
   // The document in the buffer again (by id), with the records its steps read.
   virtual bool FetchDocument(std::int32_t id);
+  // After a read of the document file that failed: blank when the document
+  // is not there, else the line saying it cannot be read and why.
+  std::string ReadFailure(std::int32_t id) const;
 
   // --- the frame's steps, as the report frame calls them ---
   // The kind's files, then the range and filter of the view the constructor

@@ -20,6 +20,21 @@ constexpr int kOk = 0;
 
 std::string LoginInitials() { return std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())); }
 
+// A walk's first step or next one: false at the end of the file, or on a
+// read error, which refuses the document: its lines were not all read.
+bool Stepped(classlib::FileManager& items, int result) {
+  if (result == kOk) return true;
+  if (items.LastFailed()) RefuseDocument("its lines could not all be read");
+  return false;
+}
+
+bool StartLines(std::int32_t header_id, classlib::KeyRef key) {
+  auto& items = dict::Access::ITEMS;
+  items.Clear();
+  dict::ITM.HeaderID = header_id;
+  return Stepped(items, items.SetKeyFrom(key));
+}
+
 bool IsKind(const LineKind& kind) {
   if (!kind.any_type && !kind.type.empty() && Clip(dict::ITM.Type.view()) != Clip(kind.type)) return false;
   return !kind.printed_only || dict::ITM.PrintLine != 0;
@@ -27,21 +42,19 @@ bool IsKind(const LineKind& kind) {
 
 }  // namespace
 
+bool NextDocumentLine() { return Stepped(dict::Access::ITEMS, dict::Access::ITEMS.Next()); }
+
 bool DocumentHasLines(std::int32_t header_id) {
   if (header_id == 0) return false;
   dict::Access::ITEMS.Clear();
   dict::ITM.HeaderID = header_id;
-  return dict::Access::ITEMS.TryFetch(dict::ITM_HeaderIDKey) == kOk;
+  return Stepped(dict::Access::ITEMS, dict::Access::ITEMS.TryFetch(dict::ITM_HeaderIDKey));
 }
 
 std::size_t ForEachDocumentLine(std::int32_t header_id, const LineKind& kind, const std::function<bool()>& line) {
   std::size_t visited = 0;
-  if (header_id == 0) return 0;
-  auto& items = dict::Access::ITEMS;
-  items.Clear();
-  dict::ITM.HeaderID = header_id;
-  if (items.SetKeyFrom(dict::ITM_HeaderIDItemNoKey) != kOk) return 0;
-  while (items.Next() == kOk && dict::ITM.HeaderID == header_id) {
+  if (header_id == 0 || !StartLines(header_id, dict::ITM_HeaderIDItemNoKey)) return 0;
+  while (NextDocumentLine() && dict::ITM.HeaderID == header_id) {
     if (!IsKind(kind)) continue;
     ++visited;
     if (!line()) break;
@@ -52,12 +65,9 @@ std::size_t ForEachDocumentLine(std::int32_t header_id, const LineKind& kind, co
 std::vector<std::int32_t> DocumentItemJobs(std::int32_t header_id) {
   std::vector<std::int32_t> jobs;
   if (header_id == 0) return jobs;
-  auto& items = dict::Access::ITEMS;
   const auto saved = dict::ITM;
-  items.Clear();
-  dict::ITM.HeaderID = header_id;
-  if (items.SetKeyFrom(dict::ITM_HeaderIDItemNoKey) == kOk)
-    while (items.Next() == kOk && dict::ITM.HeaderID == header_id) jobs.push_back(+dict::ITM.OrderID);
+  if (StartLines(header_id, dict::ITM_HeaderIDItemNoKey))
+    while (NextDocumentLine() && dict::ITM.HeaderID == header_id) jobs.push_back(+dict::ITM.OrderID);
   dict::ITM = saved;
   return jobs;
 }
@@ -65,12 +75,9 @@ std::vector<std::int32_t> DocumentItemJobs(std::int32_t header_id) {
 std::vector<DocumentItem> DocumentItems(std::int32_t header_id) {
   std::vector<DocumentItem> out;
   if (header_id == 0) return out;
-  auto& items = dict::Access::ITEMS;
   const auto saved = dict::ITM;
-  items.Clear();
-  dict::ITM.HeaderID = header_id;
-  if (items.SetKeyFrom(dict::ITM_HeaderIDItemNoKey) == kOk)
-    while (items.Next() == kOk && dict::ITM.HeaderID == header_id)
+  if (StartLines(header_id, dict::ITM_HeaderIDItemNoKey))
+    while (NextDocumentLine() && dict::ITM.HeaderID == header_id)
       out.push_back({+dict::ITM.ItemID, +dict::ITM.OrderID, +dict::ITM.QuoteID});
   dict::ITM = saved;
   return out;

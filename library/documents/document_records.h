@@ -31,6 +31,13 @@ inline constexpr LineKind kDeliveryLines{"DN", true};
 // Every line, printed or not, of whatever type (a change order's items).
 inline constexpr LineKind kEveryLine{"", false, true};
 
+// A walk of a document's lines (any helper below) that stops on a read error
+// reports it and refuses the document (RefuseDocument, kind_tools.h): a
+// document short of lines it has is never issued.
+// The next line of a walk the caller started on the ITEMS buffer: false at
+// the end of the file or on a read error.
+bool NextDocumentLine();
+
 // Does the document have any line at all, of whatever kind?
 bool DocumentHasLines(std::int32_t header_id);
 

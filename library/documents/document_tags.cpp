@@ -63,21 +63,30 @@ bool DocumentFrame::CopyTags() {
   }
   const tagset::TaggedCopy rule{spec_.procedure, doc_.tag_set, doc_.tag_set, doc_.id_field, doc_.untags_after_run};
   tagset::TagCopyRun run;
+  // A tagged document that is there but cannot be read is no document that
+  // does not qualify: the run fails with its line.
+  std::string failure;
   run.qualifies = [&](std::int32_t id) {
+    bool read = true;
     if (reads) {
       fm->Clear();
       const Value key{std::int64_t{id}};
-      if (fm->TryFetch(document_frame::KeyOf(*fm, doc_.id_key), {&key, 1}, reads) != lvl::Benign) return false;
-    } else if (!FetchDocument(id)) {
-      return false;
+      read = fm->TryFetch(document_frame::KeyOf(*fm, doc_.id_key), {&key, 1}, reads) == lvl::Benign;
+    } else {
+      read = FetchDocument(id);
     }
-    return Qualifies();
+    if (!read && failure.empty()) failure = ReadFailure(id);
+    return read && Qualifies();
   };
   run.run_empties_memory_set = true;
   tagged_ = 0;
   for (std::int32_t id = dictionary::FstTag_PtrM(doc_.tag_set); id != 0; id = dictionary::NXTTAG_PTRM(doc_.tag_set))
     ++tagged_;
   const std::optional<std::int32_t> copied = tagset::CopyTaggedIds(rule, run);
+  if (!failure.empty()) {
+    Errors().Throw(lvl::Program, spec_.procedure + ": " + failure);
+    return false;
+  }
   if (!copied) return false;
   rows_hold_.Hold(*fm, static_cast<std::size_t>(*copied));
   return true;

@@ -1,6 +1,7 @@
 #include "library/documents/kind_tools.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/framework/tab_spec.h"
@@ -73,11 +74,25 @@ std::string_view JobImageFolder(std::string_view order_type) {
 }
 
 std::optional<Decimal> DocumentRate(const Decimal& stored_rate, std::string_view currency) {
-  if (!stored_rate.IsZero()) return stored_rate;
+  if (stored_rate > Decimal()) return stored_rate;
   const std::string_view code = Clip(currency);
   if (code.empty() || Upper(code) == Upper(Clip(dict::SY.BaseCurrency.view()))) return Decimal::FromInt(1);
   return std::nullopt;
 }
+
+std::string NoRateRefusal(std::string_view currency) {
+  return "its currency " + std::string(Clip(currency)) + " has no exchange rate (its rate is 0 or below zero)";
+}
+
+namespace {
+thread_local std::string t_document_refusal;
+}  // namespace
+
+void RefuseDocument(std::string why) {
+  if (t_document_refusal.empty()) t_document_refusal = std::move(why);
+}
+
+std::string TakeDocumentRefusal() { return std::exchange(t_document_refusal, {}); }
 
 bool FetchOrClear(classlib::FileManager& fm, std::string_view id_field, std::int32_t id, classlib::KeyRef key) {
   fm.Clear();

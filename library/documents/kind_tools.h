@@ -117,6 +117,17 @@ std::string ConvertAmounts(std::span<const std::string_view> fields, const Decim
 // "not set": harmless for a blank currency or the company's base currency
 // (rate 1), but for any other currency the document cannot be written, as
 // every amount would print as nothing (nullopt).
+// A stored rate below zero is no rate either.
 std::optional<Decimal> DocumentRate(const Decimal& stored_rate, std::string_view currency);
+// Why a document in `currency` without a rate (DocumentRate's nullopt) is not issued.
+std::string NoRateRefusal(std::string_view currency);
+
+// Why the document the calling thread prints may not be issued, met by a
+// step deep inside it (a line that could not be read, an estimate without
+// a rate or with an amount its field cannot hold): the first reason given
+// is kept until taken. The document frame takes it after the document's
+// texts and after its pages, and then issues nothing of the document.
+void RefuseDocument(std::string why);
+std::string TakeDocumentRefusal();
 
 }  // namespace tv::lib

@@ -9,6 +9,7 @@
 #include "modules/dictionary/globals.h"
 #include "platform/classlib/error_class.h"
 #include "platform/classlib/window_manager.h"
+#include "platform/os/kept_files.h"
 #include "platform/os/os.h"
 #include "platform/ui/session.h"
 
@@ -47,6 +48,11 @@ bool EmailReport(std::string_view file, EmailReportCall* seen) {
   // The path is the report's text; the system names the file in UTF-8.
   if (path.empty() || !std::filesystem::is_regular_file(os::SystemPath(path), ec)) {
     email_report::Say("no report to e-mail: " + path);
+    return false;
+  }
+  // The database, the settings and the password files never leave by mail.
+  if (std::filesystem::path which; os::IsKeptFile(os::SystemPath(path), os::KeptFiles(), which)) {
+    email_report::Say(path + " is " + which.string() + ", a file this system keeps: not e-mailed");
     return false;
   }
   if (path.size() > email_report::kAttachmentMax) {

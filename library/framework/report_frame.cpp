@@ -611,6 +611,18 @@ int ReportFrame::OpenReportFrame() {
 
   ApplyUnits(report, printer, dict::DEF.Units.view());
   BuildReport();
+  // The first position is one of the first sheet's labels: the positions
+  // before it are left blank on that sheet only, never page after page.
+  if (first_label_ > 1) {
+    const report::Control* label = report.Find(spec_.detail_band);
+    const std::int32_t per_sheet = label && label->h > 0 ? std::max(report.h / label->h, 1) : 1;
+    if (first_label_ > per_sheet) {
+      errors_->Throw(lvl::Program, spec_.procedure + ": the first label position " + std::to_string(first_label_) +
+                                       " is beyond the sheet's " + std::to_string(per_sheet) + " labels");
+      outcome_ = outcome::None;  // said why; not an empty run
+      return lvl::Fatal;
+    }
+  }
 
   if (batch_) batch_->Begin();
   int level = window_.classlib::ReportManager::OpenReport();

@@ -224,7 +224,10 @@ class ClientReport final : public AccountReport {
         if (tagged && dict::GetTag_PtrM(tagset::kClients, dict::CLIA.ClientID) == 0) continue;
         ids.push_back(static_cast<std::int32_t>(dict::CLIA.ClientID));
       }
+    const std::string unread =
+        clients.LastFailed() ? "the clients could not all be read: " + clients.LastErrorText() : std::string();
     const bool written = WriteTogether({"CLIENTALIAS", "HEADER"}, [&]() -> std::string {
+      if (!unread.empty()) return unread;
       static constexpr std::string_view kTurnover[] = {"CLIA:YearToDate", "CLIA:Turnover"};
       for (const std::int32_t id : ids) {
         // Newest first down the key: the walk ends at the first header
@@ -241,8 +244,15 @@ class ClientReport final : public AccountReport {
             if (day > last) continue;
             sales = sales + Decimal(dict::HDR.Net);
           }
+        // A sum its walk could not finish is no turnover: nothing is written.
+        if (headers.LastFailed())
+          return "the sales of client " + std::to_string(id) + " could not all be read: " + headers.LastErrorText();
         dict::CLIA.ClientID = id;
-        if (clients.TryFetch(dict::CLIA_ClientIDKey) != 0) continue;  // gone meanwhile
+        if (clients.TryFetch(dict::CLIA_ClientIDKey) != 0) {
+          if (clients.LastFailed())
+            return "client " + std::to_string(id) + " could not be read: " + clients.LastErrorText();
+          continue;  // gone meanwhile
+        }
         dict::CLIA.Turnover = sales;
         if (Decimal(dict::CLIA.Turnover) != sales)
           return "the turnover " + sales.ToString() + " of client " + std::string(Clip(dict::CLIA.Code.view())) +

@@ -3,8 +3,10 @@
 // record step, and the pages kept as a PDF before they go to their target.
 #include "library/listings/PrintVIZReport_report.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "library/framework/exports.h"
 #include "library/listings/listing_frame.h"
@@ -232,8 +234,8 @@ class VizReport final : public ListingFrame {
   // A run with pages keeps them as a PDF before they go to their target; a
   // PDF that could not be written is said, and the pages still go.
   bool TakePages(const wmf::PageList& page_list) override {
-    const std::string name = LogFileName(op_, Today(), Clock());
-    const std::string path = LogPath(dict::INI.DocumentsFolder.view(), name);
+    std::string name = LogFileName(op_, Today(), Clock());
+    std::string path = LogPath(dict::INI.DocumentsFolder.view(), name);
     const std::string folder = os::FolderOf(path);
     std::string failure;
     // A folder that fills its field may have been cut on reading: a cut
@@ -245,7 +247,11 @@ class VizReport final : public ListingFrame {
       failure = kept;
     } else if (!os::IsFolder(folder) && !os::MakeFolders(folder)) {
       failure = "the folder " + folder + " could not be made";
+    } else if (path = os::CreateNumberedFile(path); path.empty()) {
+      // A log of the same minute keeps its file: this one takes the next name.
+      failure = "no name in " + folder + " could be taken for it";
     } else {
+      name = os::NameOf(path);
       const report::Report& report = *report_;
       output::PDFWriter writer;
       writer.MakeDocumentPDF(report.landscape, dict::INI.DocumentsFolder.view(), path);
@@ -260,6 +266,8 @@ class VizReport final : public ListingFrame {
       else if (!os::IsRegularFile(writer.FILENAME))
         failure = "the file is missing after it was written";
       writer.Reset();
+      std::error_code ec;  // the name taken and not written is given back
+      if (!failure.empty() && std::filesystem::file_size(os::SystemPath(path), ec) == 0 && !ec) os::RemoveFile(path);
     }
     if (!failure.empty())
       ui::Session::Current().Failure("The activity log " + name + " was not kept as a PDF: " + failure + ".",

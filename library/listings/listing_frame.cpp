@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <utility>
 #include <filesystem>
+#include <utility>
 
 #include "library/output/pdf_writer.h"
 #include "platform/classlib/file_manager.h"
@@ -200,7 +200,8 @@ Value RequestValue(const OutputRequest& group, std::string_view field) {
 }
 
 std::optional<std::string> UnattendedPath(const OutputRequest& group, const UnattendedProfile& profile,
-                                          std::string_view documents, std::int32_t today, std::int32_t clock) {
+                                          std::string_view documents, std::int32_t today, std::int32_t clock,
+                                          bool reserve) {
   namespace fs = std::filesystem;
   const std::string root(Clip(documents));
   const std::string given(group.FILENAME.clipped());
@@ -210,6 +211,12 @@ std::optional<std::string> UnattendedPath(const OutputRequest& group, const Unat
                              ReplaceAll(std::string(Trim(Format(Value(std::int64_t{clock}), "@T7-"))), ":", "-");
     const std::string folder = os::JoinPath(root, profile.folder);
     std::string path = os::JoinPath(folder, name + ".pdf");
+    if (reserve) {
+      // Taken by whoever creates it first: another run's file is never ours.
+      os::MakeFolders(folder);
+      if (std::string taken = os::CreateNumberedFile(path); !taken.empty()) return taken;
+      return std::nullopt;
+    }
     std::error_code ec;
     for (int n = 2; fs::exists(os::Resolve(path), ec); ++n)
       path = os::JoinPath(folder, name + "_" + std::to_string(n) + ".pdf");
@@ -307,6 +314,12 @@ std::string ListingFrame::RunListing() {
     named = UnattendedPath(request_, *profile_, dict::INI.DocumentsFolder.view(), Today(), Clock()).value_or("");
   Run();
   if (!unattended_) return named;
+  // The name this run took and wrote no PDF under is given back.
+  if (!reserved_.empty() && path_ != reserved_) {
+    std::error_code ec;
+    if (std::filesystem::file_size(os::Resolve(reserved_), ec) == 0 && !ec) os::RemoveFile(reserved_);
+  }
+  reserved_.clear();
   return path_;
 }
 
@@ -440,8 +453,10 @@ void ListingFrame::CriteriaReady() {
   // A documents folder that fills its field may have been cut on reading:
   // a cut folder is another folder, never written into.
   const bool whole = Clip(dict::INI.DocumentsFolder.view()).size() + 1 < sizeof dict::INI.DocumentsFolder.bytes;
-  const auto path = whole ? UnattendedPath(request_, *profile_, dict::INI.DocumentsFolder.view(), Today(), Clock())
-                          : std::nullopt;
+  const auto path =
+      whole ? UnattendedPath(request_, *profile_, dict::INI.DocumentsFolder.view(), Today(), Clock(), true)
+            : std::nullopt;
+  if (path && request_.FILENAME.clipped().empty()) reserved_ = *path;
   // A hidden window has nobody to answer a box: the caller learns why the
   // run ends without a file from one line, and the run ends as cancelled.
   auto refuse = [&](const std::string& why) {

@@ -351,8 +351,11 @@ LookupRow JobLookup(int number, int entry, int button, const std::string& use, s
 // documents folder, else nullopt), otherwise the profile's folder and stem
 // with the date and time of the run; a generated name already taken (a run
 // of the same minute) gains "_2", "_3" ... so that no run replaces another's.
+// With `reserve` a generated name is taken by creating it, empty, where no
+// file is (runs started at once each take their own), for the PDF to replace.
 std::optional<std::string> UnattendedPath(const OutputRequest& group, const UnattendedProfile& profile,
-                                          std::string_view documents, std::int32_t today, std::int32_t clock);
+                                          std::string_view documents, std::int32_t today, std::int32_t clock,
+                                          bool reserve = false);
 
 // ---------------------------------------------------------------------------
 
@@ -440,6 +443,7 @@ class ListingFrame : public ReportFrame {
   OutputRequest request_{};
   bool unattended_ = false;
   std::string path_;
+  std::string reserved_;  // the generated name this run took, empty until its PDF replaces it
   std::uint8_t saved_print_mode_ = 0;
   std::uint8_t print_mode_saved_ = 0;
   bool takes_handed_query_ = false;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "platform/core/cp1252.h"
 #include "platform/core/strfun.h"
 #include "platform/ui/session.h"
 
@@ -11,10 +12,11 @@ namespace {
 
 // Percent-encoding of everything but unreserved characters: a reference or
 // account can never add a parameter or a path of its own.
+// The record's text is taken as UTF-8 first, as a link's query is read.
 std::string Encoded(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : text) {
+  for (unsigned char c : Utf8FromCp1252(text)) {
     if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
       out += static_cast<char>(c);
     } else {

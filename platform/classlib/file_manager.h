@@ -104,6 +104,12 @@ class FileManager {
   // The last operation's driver outcome (ERRORCODE, ERROR).
   int LastError() const { return static_cast<int>(last_.code); }
   const std::string& LastErrorText() const { return last_.message; }
+  // Whether the last operation failed for another reason than there being
+  // no such record (a walk's end, a key not on file): a read that failed so
+  // is no answer about the record, and a walk it ended is not complete.
+  bool LastFailed() const {
+    return !last_.ok() && last_.code != data::Err::NotAvailable && last_.code != data::Err::NotFound;
+  }
   // Resolves a key of this file; -1 when the key belongs to another file.
   int KeyIndex(KeyRef key) const;
 

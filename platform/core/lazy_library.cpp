@@ -1,9 +1,13 @@
 #include "platform/core/lazy_library.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <sys/stat.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 
 namespace tv {
@@ -23,17 +27,59 @@ std::string RuntimeFolder() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Why the file at `path` cannot be a whole shared object of this system:
+// not a regular file, or an ELF file whose headers or loaded segments reach
+// past its end (the loader would map pages that are not there and the
+// process would die reading them). Blank when it may be loaded.
+std::string Damage(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};  // not there: the loader says so
+  if (!S_ISREG(st.st_mode)) return path + " is not a regular file";
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  std::ifstream in(path, std::ios::binary);
+  Elf64_Ehdr eh{};
+  const std::string damaged = path + " is damaged or cut short";
+  if (!in.read(reinterpret_cast<char*>(&eh), sizeof eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
+      eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_phentsize != sizeof(Elf64_Phdr))
+    return damaged;
+  if (eh.e_phoff + std::uint64_t{eh.e_phnum} * eh.e_phentsize > size) return damaged;
+  if (eh.e_shoff + std::uint64_t{eh.e_shnum} * eh.e_shentsize > size) return damaged;
+  in.seekg(static_cast<std::streamoff>(eh.e_phoff));
+  for (int i = 0; i < eh.e_phnum; ++i) {
+    Elf64_Phdr ph{};
+    if (!in.read(reinterpret_cast<char*>(&ph), sizeof ph)) return damaged;
+    if (ph.p_type == PT_LOAD && ph.p_offset + ph.p_filesz > size) return damaged;
+  }
+  return {};
+}
+
 }  // namespace
+
+bool LazyLibrary::Needs(const char* name) const {
+  needs_.push_back(name);
+  return true;
+}
 
 void LazyLibrary::Open() const {
   std::call_once(once_, [this] {
     std::string path = soname_;
-    if (place_ == Place::kBesideRuntime) path = RuntimeFolder() + soname_;
+    if (place_ == Place::kBesideRuntime) {
+      path = RuntimeFolder() + soname_;
+      if (why_ = Damage(path); !why_.empty()) return;
+    }
     handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
       const char* e = ::dlerror();
       why_ = e ? e : std::string(soname_) + " cannot be loaded";
+      return;
     }
+    for (const char* name : needs_)
+      if (!::dlsym(handle_, name)) {
+        why_ = std::string(soname_) + " has no function " + name;
+        ::dlclose(handle_);
+        handle_ = nullptr;
+        return;
+      }
   });
 }
 
@@ -47,11 +93,8 @@ bool LazyLibrary::Load(std::string& why) const {
 void* LazyLibrary::Function(const char* name) const {
   Open();
   void* fn = handle_ ? ::dlsym(handle_, name) : nullptr;
-  if (!fn) {
-    std::fprintf(stderr, "tolvan: %s has no function %s%s%s\n", soname_, name, why_.empty() ? "" : ": ",
-                 why_.c_str());
-    std::abort();
-  }
+  if (!fn)
+    throw std::runtime_error(std::string(soname_) + " has no function " + name + (why_.empty() ? "" : ": ") + why_);
   return fn;
 }
 

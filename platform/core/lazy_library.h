@@ -11,6 +11,8 @@
 // is an error saying so rather than the end of the program.
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tv {
 
@@ -21,14 +23,22 @@ class LazyLibrary {
   enum class Place { kSearchPath, kBesideRuntime };
 
   explicit LazyLibrary(const char* soname, Place place = Place::kSearchPath) : soname_(soname), place_(place) {}
+  LazyLibrary(const char* soname, Place place, std::vector<const char*> needs)
+      : soname_(soname), place_(place), needs_(std::move(needs)) {}
   LazyLibrary(const LazyLibrary&) = delete;
   LazyLibrary& operator=(const LazyLibrary&) = delete;
 
   // Whether the library is loaded, loading it the first time; `why` says
-  // what failed.
+  // what failed. A library placed beside the runtime must be a whole
+  // regular file (a damaged or truncated one, a pipe or a folder in its
+  // place is refused before the loader maps it), and every function the
+  // runtime needs of it (Needs) must be there, else it is not loaded.
   bool Load(std::string& why) const;
+  // Names a function the runtime calls, checked at Load. Called before the
+  // first Load (TV_LAZY_FUNCTION does, as the program starts); answers true.
+  bool Needs(const char* name) const;
   // A function of the library. Reached before a successful Load, or for a
-  // function the library lacks, the program ends with a line saying which.
+  // function the library lacks, it throws std::runtime_error saying which.
   void* Function(const char* name) const;
 
  private:
@@ -39,6 +49,7 @@ class LazyLibrary {
   mutable std::once_flag once_;
   mutable void* handle_ = nullptr;
   mutable std::string why_;
+  mutable std::vector<const char*> needs_;
 };
 
 }  // namespace tv
@@ -47,6 +58,7 @@ class LazyLibrary {
 // one that calls the loaded library's own. Hidden: nothing outside the
 // runtime, the loaded library itself included, is bound to it.
 #define TV_LAZY_FUNCTION(library, ret, name, params, args)                                \
+  [[maybe_unused]] static const bool tv_lazy_needs_##name = (library).Needs(#name);     \
   __attribute__((visibility("hidden"))) ret name params {                               \
     static const auto fn = reinterpret_cast<decltype(&name)>((library).Function(#name)); \
     return fn args;                                                                      \

@@ -346,13 +346,21 @@ void AppendGrouped(std::string& out, std::string_view digits, char sep) {
   }
 }
 
+thread_local std::uint64_t t_numbers_not_shown = 0;
+
+// The overflow marks of a number `width` wide: counted for NumbersNotShown.
+std::string NotShown(std::size_t width) {
+  ++t_numbers_not_shown;
+  return std::string(width, '#');
+}
+
 std::string FormatNum(const Value& v, const NumPic& p) {
   // A REAL beyond what a DECIMAL holds (or no number at all) fits no
   // picture: it shows the overflow marks, never the 0 it would convert to.
   if (v.type() == Value::Type::Real) {
     const double x = v.ToReal();
     if (!std::isfinite(x) || std::fabs(x) >= 1e36)
-      return std::string(p.width > 0 ? static_cast<std::size_t>(p.width) : 1, '#');
+      return NotShown(p.width > 0 ? static_cast<std::size_t>(p.width) : 1);
   }
   Decimal d = v.ToDecimal().Round(p.places);
   const bool zero = d.IsZero();
@@ -400,7 +408,7 @@ std::string FormatNum(const Value& v, const NumPic& p) {
     return out;
   }
   const auto width = static_cast<std::size_t>(p.width);
-  if (core > width) return std::string(width, '#');
+  if (core > width) return NotShown(width);
   const std::size_t pad = width - core;
   out.reserve(width);
   if (p.fill == '0' || p.fill == '*') {
@@ -571,6 +579,8 @@ PicKind KindOf(std::string_view pic, std::string_view& rest) {
 }
 
 }  // namespace
+
+std::uint64_t NumbersNotShown() { return t_numbers_not_shown; }
 
 std::string Format(const Value& value, std::string_view picture) {
   std::string_view rest;

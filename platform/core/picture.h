@@ -1,6 +1,7 @@
 #pragma once
 // Display pictures: @s, @n (sign, B, _, ~text~ and grouping), @d and @D date
 // forms, @t and @T time forms, @p pattern pictures, @e exponentials.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,9 @@ Value Deformat(std::string_view text, std::string_view picture);
 // exists (31/02/2025, 13/13/2025): DEFORMAT would make it "no date", which
 // is not what was typed. A blank text is no date on purpose and is not refused.
 bool NotADate(std::string_view text, std::string_view picture);
+// How many numbers the calling thread's FORMAT showed as overflow marks (a
+// number wider than its @n picture): a caller that must not print such a
+// figure compares the count before and after its printing.
+std::uint64_t NumbersNotShown();
 
 }  // namespace tv

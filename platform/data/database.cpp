@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <set>
 #include <thread>
 
@@ -240,6 +242,7 @@ std::unique_ptr<Database> Database::Connect(std::string_view url, Mode mode, Sta
   std::unique_ptr<Database> d(new Database());
   d->server_ = std::move(conn);
   d->creating_ = mode == Mode::Create;
+  d->SetBusyTimeout(d->busy_);
   status = {};
   return d;
 }
@@ -378,6 +381,9 @@ bool Database::ParkReads() {
 void Database::SetBusyTimeout(std::chrono::milliseconds timeout) {
   busy_ = timeout;
   if (db_) sqlite3_busy_timeout(db_, static_cast<int>(timeout.count()));
+  // On the server a row another session holds is waited for as long, then
+  // refused as locked (55P03), never waited for without end.
+  if (server_) server_->Exec(fmt::format("SET lock_timeout = {}", std::max<std::int64_t>(timeout.count(), 1)));
 }
 
 Status Database::FromSqlite(int rc, std::string_view what) const {

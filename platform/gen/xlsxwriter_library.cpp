@@ -12,7 +12,7 @@ namespace tv::gen {
 namespace {
 
 const LazyLibrary& Writer() {
-  static const LazyLibrary lib("libxlsxwriter.so.4");
+  static const LazyLibrary lib("libxlsxwriter.so.4", LazyLibrary::Place::kSearchPath, {"workbook_new_opt"});
   return lib;
 }
 

@@ -15,7 +15,7 @@ namespace tv::office {
 namespace {
 
 const LazyLibrary& Archives() {
-  static const LazyLibrary lib("libzip.so.4");
+  static const LazyLibrary lib("libzip.so.4", LazyLibrary::Place::kSearchPath, {"zip_open"});
   return lib;
 }
 

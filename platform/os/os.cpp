@@ -341,6 +341,27 @@ std::string CreateTempFile(std::string_view prefix, std::string_view extension, 
   return std::string(buf.data());
 }
 
+std::string CreateNumberedFile(std::string_view path) {
+  const std::string first = NormalizePath(path);
+  const std::string folder = FolderOf(first);
+  const std::string name = first.substr(folder.size());
+  const auto dot = name.rfind('.');
+  const std::string stem = name.substr(0, dot == 0 ? std::string::npos : dot);
+  const std::string extension = dot == 0 || dot == std::string::npos ? std::string() : name.substr(dot);
+  const std::string dir = Resolve(folder.empty() ? std::string(".") : folder);
+  for (int n = 1; n < 10000; ++n) {
+    const std::string file = n == 1 ? name : stem + "_" + std::to_string(n) + extension;
+    const std::string candidate = JoinPath(dir, file);
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return JoinPath(folder, file);
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
 void SleepMs(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

@@ -73,6 +73,11 @@ std::string HomeFolder();
 // Safe across threads and processes: the name is reserved by creating it.
 std::string CreateTempFile(std::string_view prefix, std::string_view extension = ".tmp",
                            std::string_view folder = {});
+// A new, empty file named `path`, or, when a file of that name is there,
+// the first of "<stem>_2<extension>", "<stem>_3<extension>" ... that is not:
+// each name is taken by creating it, so that runs started at once never take
+// the same one. Its path, or "" on failure.
+std::string CreateNumberedFile(std::string_view path);
 
 void SleepMs(int milliseconds);
 

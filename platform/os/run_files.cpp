@@ -106,7 +106,19 @@ void RemoveOwnStaged(const char* path) {
   });
 }
 
+// Scopes that hold SIGINT and SIGTERM back (DeferredSignals), and the
+// signal that arrived meanwhile.
+std::atomic<int> deferring{0};
+std::atomic<int> deferred_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
 void OnSignal(int sig) {
+  if (deferring.load() > 0) {
+    // Taken up when the last such scope ends; a second signal (the handler
+    // was reset) ends the run at once.
+    deferred_signal.store(sig);
+    return;
+  }
   const int saved = errno;
   ending.store(true);
   // A thread in the middle of making a staged file finishes it and finds
@@ -144,6 +156,22 @@ bool Alive(long pid) {
   if (pid <= 0 || pid > 0x7fffffffL) return false;
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
+
+}  // namespace
+
+DeferredSignals::DeferredSignals() {
+  std::call_once(installed, Install);
+  deferring.fetch_add(1);
+}
+
+DeferredSignals::~DeferredSignals() {
+  if (deferring.fetch_sub(1) != 1) return;
+  if (const int sig = deferred_signal.exchange(0); sig != 0) OnSignal(sig);
+}
+
+bool DeferredSignals::Pending() { return deferred_signal.load() != 0; }
+
+namespace {
 
 int Remember(const std::filesystem::path& path, bool staged_folder) {
   const std::string& text = path.native();

@@ -46,6 +46,20 @@ int RememberRunPath(const std::filesystem::path& path);
 // The path's owner has removed or kept it: the signal handlers leave it be.
 void ForgetRunPath(int slot);
 
+// While one lives, SIGINT and SIGTERM wait: the run finishes a short step
+// that must not be cut in two (the stamps of the documents whose files are
+// already in place), and the signal takes its course (the run's paths
+// removed, then the end) as the last one ends. A second signal does not wait.
+class DeferredSignals {
+ public:
+  DeferredSignals();
+  ~DeferredSignals();
+  DeferredSignals(const DeferredSignals&) = delete;
+  DeferredSignals& operator=(const DeferredSignals&) = delete;
+  // Whether a signal is waiting for the scope's end.
+  static bool Pending();
+};
+
 // Makes a private folder "<folder>/<prefix>-<pid>-XXXXXX" for this run;
 // empty on failure (errno set).
 std::filesystem::path MakeRunFolder(const std::filesystem::path& folder, std::string_view prefix);

@@ -13,7 +13,7 @@ namespace tv::pdflib {
 namespace {
 
 const LazyLibrary& Plugin() {
-  static const LazyLibrary lib(kPostEnginePlugin, LazyLibrary::Place::kBesideRuntime);
+  static const LazyLibrary lib(kPostEnginePlugin, LazyLibrary::Place::kBesideRuntime, {kPostEngineEntry});
   return lib;
 }
 

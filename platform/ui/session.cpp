@@ -74,8 +74,28 @@ bool Transcript::OpenFile(const std::string& path) {
   return static_cast<bool>(file_);
 }
 
-void Transcript::Line(std::string_view text) {
-  lines_.emplace_back(text);
+namespace {
+// A transcript line as one line: a value's control bytes (a line break in
+// a record's text) are shown escaped, never starting a line of their own.
+std::string OneLine(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7F) out += ch;
+    else if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\t') out += ch;
+    else out.append("\\x").append(1, kHex[c >> 4]).append(1, kHex[c & 15]);
+  }
+  return out;
+}
+}  // namespace
+
+void Transcript::Line(std::string_view raw) {
+  const std::string text = OneLine(raw);
+  lines_.push_back(text);
   if (file_) {
     file_ << text << '\n';
     file_.flush();

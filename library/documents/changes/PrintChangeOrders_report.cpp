@@ -91,7 +91,7 @@ class ChangeOrder final : public DocumentFrame {
     const std::optional<Decimal> rate = DocumentRate(dict::HDR.CurrencyRate.get(), dict::HDR.Currency.view());
     std::string failure;
     if (!rate)
-      failure = "no exchange rate for " + std::string(Clip(dict::HDR.Currency.view()));
+      failure = NoRateRefusal(dict::HDR.Currency.view());
     else if (*rate != Decimal::FromInt(1))
       failure = ConvertAmounts(kChangeOrderAmounts, *rate);
     if (!failure.empty()) {

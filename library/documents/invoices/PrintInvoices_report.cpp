@@ -160,8 +160,7 @@ class Invoice final : public DocumentFrame {
     // only. An invoice whose amounts cannot be shown rightly is not issued.
     const auto rate = DocumentRate(dict::HDR.CurrencyRate.get(), dict::HDR.Currency.view());
     if (!rate) {
-      refusal_ = "its currency " + std::string(Clip(dict::HDR.Currency.view())) +
-                 " has no exchange rate (HDR:CurrencyRate is 0)";
+      refusal_ = NoRateRefusal(dict::HDR.Currency.view());
       return;
     }
     rate_ = *rate;

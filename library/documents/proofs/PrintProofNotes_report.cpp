@@ -106,7 +106,7 @@ class ProofNote final : public DocumentFrame {
     auto& items = dict::Access::ITEMS;
     items.Clear();
     dict::ITM.HeaderID = h.HeaderID;
-    if (items.SetKeyFrom(dict::ITM_HeaderIDKey) != lvl::Benign || items.Next() != lvl::Benign ||
+    if (items.SetKeyFrom(dict::ITM_HeaderIDKey) != lvl::Benign || !NextDocumentLine() ||
         dict::ITM.HeaderID != h.HeaderID)
       items.Clear();
     else

@@ -191,7 +191,7 @@ class POrder final : public DocumentFrame {
     rate_ = DocumentRate(h.CurrencyRate.get(), h.Currency.view());
     std::string fault;
     if (!rate_) {
-      fault = "no exchange rate for " + std::string(Clip(h.Currency.view()));
+      fault = NoRateRefusal(h.Currency.view());
     } else {
       ForEachDocumentLine(h.HeaderID, kEveryLine, [&] {
         fault = ConvertAmounts(kPOrderLineAmounts, *rate_);

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/documents/kind_tools.h"
@@ -41,9 +43,19 @@ std::string Tr(std::string_view text) { return ModuleTranslator().TranslateStrin
 FieldRef Qte(std::string_view base, int n) { return dict::FindFieldRef("QTE:" + std::string(base) + char('0' + n)); }
 Decimal Dec(const FieldRef& f) { return f.Get().ToDecimal(); }
 
-// A rate of 0 leaves prices in the base currency: an estimate saved without
-// a rate must not print every price as nothing.
-Decimal RateOrOne(const Decimal& rate) { return rate.IsZero() ? Decimal::FromInt(1) : rate; }
+// The estimate's rate into its currency (DocumentRate): a rate of 0 in the
+// base currency is 1. An estimate in another currency without a rate is
+// refused, as is one with an amount its field cannot hold: its prices are
+// never printed under the wrong sign or cut short.
+Decimal QuoteRate() {
+  const auto rate = DocumentRate(dict::QTE.CurrencyRate.get(), dict::QTE.Currency.view());
+  if (rate) return *rate;
+  RefuseDocument(NoRateRefusal(dict::QTE.Currency.view()));
+  return Decimal::FromInt(1);
+}
+void ConvertQuote(std::span<const std::string_view> fields, const Decimal& rate) {
+  if (std::string why = ConvertAmounts(fields, rate); !why.empty()) RefuseDocument(std::move(why));
+}
 
 // value / 100 x rate + value: the amount with tax, worked out before it is stored.
 Decimal WithTax(const Decimal& value, const Decimal& rate) {
@@ -128,7 +140,7 @@ int QuantityCount() {
 // the net, so that the three columns add up), less the origination when it
 // is shown apart.
 void Convert(const PriceLineInputs& in, int count, PriceLineOutputs& out) {
-  const Decimal rate = RateOrOne(dict::QTE.CurrencyRate.get());
+  const Decimal rate = QuoteRate();
   for (int n = 1; n <= 5; ++n) {
     // What a quote shows of its own quantities only: nothing is left from
     // the quote before it.
@@ -139,10 +151,8 @@ void Convert(const PriceLineInputs& in, int count, PriceLineOutputs& out) {
     for (const char* f : {"UnitPrice", "SellingPrice", "OrigSell", "Tax", "Total"})
       labels.push_back("QTE:" + std::string(f) + char('0' + n));
   }
-  // A quotation is never refused: an amount its field cannot hold leaves
-  // the prices as estimated rather than printing a figure cut short.
   const std::vector<std::string_view> fields(labels.begin(), labels.end());
-  ConvertAmounts(fields, rate);
+  ConvertQuote(fields, rate);
   if (in.separate_origination == 0 || count == 0) return;
   for (int n = 1; n <= count; ++n) Qte("SellingPrice", n).Set(Dec(Qte("SellingPrice", n)) - Dec(Qte("OrigSell", n)));
   estimating::CALCUNITPRICE(dict::QTE.Unit.view());
@@ -196,10 +206,10 @@ void PriceTexts(const PriceLineStyle& style, const PriceLineInputs& in, PriceLin
                           LeftJustified(Clip(dict::QTE.RunonText.view())));
   // The run-on quantity is above zero here: the division always has a divisor.
   dict::QTE.UnitRunonPrice = dict::QTE.RunonPrice.get() / dict::QTE.Runon.get() * dict::QTE.UnitPer1.get();
-  const Decimal rate = RateOrOne(dict::QTE.CurrencyRate.get());
+  const Decimal rate = QuoteRate();
   if (rate != Decimal::FromInt(1)) {
     static constexpr std::string_view kRunon[] = {"QTE:RunonPrice", "QTE:UnitRunonPrice"};
-    ConvertAmounts(kRunon, rate);
+    ConvertQuote(kRunon, rate);
   }
   const Decimal runon = dict::QTE.RunonPrice.get();
   const Decimal runon_tax = runon / Decimal::FromInt(100) * tax_rate;
@@ -231,7 +241,7 @@ Decimal PerUnit(const Decimal& value, const Decimal& divisor, const Decimal& per
 // never on a price that already holds it.
 void PerUnitPriceTexts(const PriceLineInputs& in, PriceLineOutputs& out) {
   static constexpr std::string_view kRunon[] = {"QTE:RunonPrice", "QTE:UnitRunonPrice"};
-  ConvertAmounts(kRunon, RateOrOne(dict::QTE.CurrencyRate.get()));
+  ConvertQuote(kRunon, QuoteRate());
   const Decimal unit_runon_net = dict::QTE.UnitRunonPrice.get();
   const bool taxed = TaxOnFile();
   const Decimal tax_rate = dict::TAX.TaxRate.get();

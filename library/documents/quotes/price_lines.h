@@ -148,8 +148,10 @@ struct PriceLineOutputs {
 std::vector<std::pair<std::string_view, FieldRef>> PriceLineFields(PriceLineOutputs& out);
 
 // BuildQuotePriceLines: prepares the estimate in the QUOTES buffer (its
-// CLIENT row current) for printing. Never fails and shows no message; a
-// missing currency, tax rate or contact leaves what the fetch left. Always
+// CLIENT row current) for printing. Shows no message; a missing currency,
+// tax rate or contact leaves what the fetch left. An estimate in a currency
+// without a rate, or with an amount its field cannot hold once converted,
+// is refused (RefuseDocument, kind_tools.h) for the document frame to leave out. Always
 // answers false (nothing tells the caller to stop the estimate).
 bool BuildQuotePriceLines(const PriceLineStyle& style, const PriceLineInputs& in, PriceLineOutputs& out);
 

@@ -98,7 +98,7 @@ TEST(ConvertAmounts, ALabelThatNamesNoFieldFailsNamed) {
   EXPECT_EQ(dict::HDR.Net.get(), Decimal::Parse("10.00"));
 }
 
-TEST(DocumentRate, ARateOfZeroIsOneOnlyInTheBaseCurrency) {
+TEST(DocumentRate, ARateOfZeroOrBelowIsOneOnlyInTheBaseCurrency) {
   dict::SY.BaseCurrency = "GBP";
   struct Case {
     const char* rate;
@@ -107,6 +107,8 @@ TEST(DocumentRate, ARateOfZeroIsOneOnlyInTheBaseCurrency) {
   } cases[] = {
       {"0", "", "1"},          {"0", "   ", "1"},       {"0", "GBP", "1"},  {"0", "gbp  ", "1"},
       {"0", "EUR", nullptr},   {"1.16", "EUR", "1.16"}, {"2", "", "2"},     {"0.5", "GBP", "0.5"},
+      // A rate below zero is no rate.
+      {"-1000000", "EUR", nullptr}, {"-0.01", "USD", nullptr}, {"-2", "GBP", "1"}, {"-2", "", "1"},
   };
   for (const auto& c : cases) {
     const auto rate = DocumentRate(Decimal::Parse(c.rate), c.currency);

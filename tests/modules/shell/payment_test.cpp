@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/ui/session.h"
+
 namespace tv::shell {
 namespace {
 
@@ -21,6 +23,35 @@ TEST(PaymentUrl, SameInvoiceSameLinkInTheReservedDomain) {
   EXPECT_EQ(g.BUTTONURL.view(), "https://pay.stripe.invalid/button.png");
   PAYMENTURL(g);
   EXPECT_EQ(g.PAYMENTURL.view(), first);
+}
+
+// The record's Windows-1252 text goes into the link as UTF-8; a reference
+// with a line break notes one transcript line, never a forged second one.
+TEST(PaymentUrl, AReferenceIsEncodedAsUtf8AndNotedOnOneLine) {
+  ui::Session session;
+  ui::Session::Scope scope(session);
+  struct Case {
+    const char* reference;
+    const char* encoded;
+  } cases[] = {
+      {"Caf\xE9" "12", "Caf%C3%A912"},
+      {"12\r\nnote forged", "12%0D%0Anote%20forged"},
+  };
+  for (const auto& c : cases) {
+    PaymentLinkGroup g{};
+    g.GATEWAY = "Stripe";
+    g.ACCOUNT = "ACME";
+    g.REFERENCE = c.reference;
+    g.CURRENCY = "GBP";
+    g.AMOUNT = Decimal::Parse("1");
+    const std::size_t before = session.GetTranscript().Lines().size();
+    PAYMENTURL(g);
+    EXPECT_NE(std::string(g.PAYMENTURL.view()).find(std::string("reference=") + c.encoded + "&"), std::string::npos)
+        << g.PAYMENTURL.view();
+    const auto& lines = session.GetTranscript().Lines();
+    ASSERT_EQ(lines.size(), before + 1);
+    EXPECT_EQ(lines.back().find_first_of("\r\n"), std::string::npos) << lines.back();
+  }
 }
 
 TEST(PaymentUrl, NoProviderOrNothingToPayMakesNoLink) {

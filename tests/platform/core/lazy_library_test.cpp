@@ -3,7 +3,14 @@
 // finished PDF again does not load them, and a library that cannot be loaded
 // is a reason, not a crash.
 #include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -49,6 +56,46 @@ TEST(LazyLibrary, ALibraryThatCannotLoadSaysWhy) {
   auto version = reinterpret_cast<Version>(zlib.Function("zlibVersion"));
   ASSERT_NE(version, nullptr);
   EXPECT_NE(std::string(version()), "");
+}
+
+// A library that lacks a function the runtime needs is not loaded, and says
+// which; none of them ends the program.
+TEST(LazyLibrary, AMissingFunctionIsAReasonNotAnAbort) {
+  const LazyLibrary zlib("libz.so.1", LazyLibrary::Place::kSearchPath, {"zlibVersion", "tolvan_no_such_function"});
+  std::string why;
+  EXPECT_FALSE(zlib.Load(why));
+  EXPECT_NE(why.find("has no function tolvan_no_such_function"), std::string::npos) << why;
+  EXPECT_THROW(zlib.Function("zlibVersion"), std::runtime_error);
+}
+
+// A plugin beside the runtime that is not a whole shared object (cut short,
+// a pipe or a folder in its place) is refused before the loader maps it.
+TEST(LazyLibrary, ADamagedPluginIsRefusedBeforeItIsLoaded) {
+  std::string made = (std::filesystem::temp_directory_path() / "tolvan_lazyXXXXXX").string();
+  ASSERT_NE(::mkdtemp(made.data()), nullptr);
+  const std::string dir = std::filesystem::canonical(made).string();
+  // The runtime's own folder, then up to the root, whatever its depth.
+  std::string up;
+  for (int i = 0; i < 64; ++i) up += "../";
+  std::ifstream self("/proc/self/exe", std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(self)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 8192u);
+  std::ofstream(dir + "/cut.so", std::ios::binary) << whole.substr(0, 8192);
+  ASSERT_EQ(::mkfifo((dir + "/pipe.so").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir((dir + "/folder.so").c_str(), 0700), 0);
+  struct Case {
+    const char* name;
+    const char* said;
+  } cases[] = {{"cut.so", "is damaged or cut short"}, {"pipe.so", "is not a regular file"},
+               {"folder.so", "is not a regular file"}};
+  for (const auto& c : cases) {
+    const std::string soname = up + dir.substr(1) + "/" + c.name;
+    const LazyLibrary plugin(soname.c_str(), LazyLibrary::Place::kBesideRuntime);
+    std::string why;
+    EXPECT_FALSE(plugin.Load(why)) << c.name;
+    EXPECT_NE(why.find(c.said), std::string::npos) << why;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -63,6 +63,49 @@ TEST_F(RunFiles, SigintAndSigtermRemoveWhatTheRunRegistered) {
   }
 }
 
+// A signal that arrives while a step that must not be cut runs (the stamps
+// of documents already in place) waits for the step's end, then takes its
+// course: the step's last work is done, the run's paths go, the run ends.
+TEST_F(RunFiles, ASignalWaitsForTheStepThatMustNotBeCut) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const fs::path loose = dir_ / "staged.part";
+      std::ofstream(loose) << "half";
+      if (RememberRunPath(loose) < 0) std::_Exit(11);
+      {
+        DeferredSignals hold;
+        (void)::write(ready[1], "r", 1);
+        char c = 0;
+        (void)::read(go[0], &c, 1);  // the parent has sent the signal
+        for (int i = 0; i < 100 && !DeferredSignals::Pending(); ++i) ::usleep(10000);
+        if (!DeferredSignals::Pending()) std::_Exit(12);
+        std::ofstream(dir_ / "stamped") << "the step finished";
+      }
+      std::_Exit(13);  // never reached: the signal ends the run
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(::kill(child, sig), 0);
+    (void)::write(go[1], "g", 1);
+    ::close(go[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << (WIFEXITED(status) ? WEXITSTATUS(status) : status);
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_TRUE(fs::exists(dir_ / "stamped")) << "signal " << sig;
+    EXPECT_FALSE(fs::exists(dir_ / "staged.part")) << "signal " << sig;
+    fs::remove(dir_ / "stamped");
+  }
+}
+
 TEST_F(RunFiles, TheNextRunRemovesOnlyWhatDeadRunsLeft) {
   // A process that no longer exists.
   const pid_t gone = ::fork();

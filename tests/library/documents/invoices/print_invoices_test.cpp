@@ -307,6 +307,9 @@ TEST_F(InvoiceRun, AmountsInTheInvoicesCurrencyNeverStored) {
       {102, "EUR", "0", "0", "1235.pdf", "invoice 1235 is not issued: its currency EUR has no exchange rate", ""},
       {102, "EUR", "2", "999999999.00", "1235.pdf", "invoice 1235 is not issued: HDR:Extras cannot hold", ""},
       {102, "EUR", "2", "400000000.00", "1235.pdf", nullptr, "290.00"},
+      // A rate below zero is no rate: never a credit note of the invoice.
+      {102, "EUR", "-1000000", "0", "1235.pdf", "invoice 1235 is not issued: its currency EUR has no exchange rate", ""},
+      {101, "GBP", "-2", "0", "1234.pdf", nullptr, "600.00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.currency + " x " + c.rate);
