@@ -181,8 +181,8 @@ bool DocumentFrame::LogWebTask(const DocumentRow& row, std::string& cause) {
   task.PARENTID = row.parent_id;
   task.RECORDID = row.record_id;
   task.SUBTYPE = doc_.web.subtype;
-  task.DESCRIPTION = row.file_name;
-  task.UPLOADPDF = 1;
+  task.DESCRIPTION = doc_.web_task_by_path ? row.path : row.file_name;
+  task.UPLOADPDF = doc_.web_task_by_path ? 0 : 1;
   task.WEBHISTORY = row.web_history;
   task.CHECKEDFLAG = row.checked;
   for (int i = 0; i < tasks; ++i)

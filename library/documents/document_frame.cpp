@@ -325,11 +325,13 @@ void DocumentFrame::PrintRecord() {
   }
   ShowProgress();
 
-  std::string method =
+  std::string given =
       as_parent_ ? document_frame::Text(doc_.own_method) : std::string(Clip(request_.OUTPUTTO.view()));
-  if (method.empty()) method = doc_.twin == DocumentTwin::Printed && !as_parent_ ? "PRINT" : "Email";
-  method = DocumentMethod(Upper(method));
+  if (given.empty()) given = std::string(doc_.blank_method);
+  const std::string method = DocumentMethod(Upper(given));
   mail_.method = method;
+  // The mail names the method as it was given, unless the kind decided another.
+  mail_.method_as_set = method == Upper(given) ? given : method;
 
   // Approval gate: an unapproved document is neither printed, stamped nor queued.
   if (!doc_.gate_switch.empty() && document_frame::Number(doc_.gate_switch) == 1 && !GateExempt() &&
@@ -401,7 +403,8 @@ void DocumentFrame::PrintRecord() {
   // Kinds with notices send them whatever the method; the queue of files
   // the mails carry starts empty for every document.
   dict::GLO::ATTACHMENTQ.Free();
-  if (texts.prepares_mail && (method == "EMAIL" || method == "FAX" || mail_.kind->notices) &&
+  if (texts.prepares_mail &&
+      ((doc_.sends_document && (method == "EMAIL" || method == "FAX")) || mail_.kind->notices) &&
       PrepareDocumentMail()) {
     row.send = std::make_unique<dict::EMAILPARAMTYPE>(ThreadSend());
     row.buffer = std::make_unique<dict::EMAILBUFFERTYPE>(ThreadEmailBuffer());

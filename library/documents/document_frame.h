@@ -71,6 +71,14 @@ struct DocumentWebTask {
   std::string_view subtype;  // "Quote"
 };
 
+// When a sent document carries its own attachment records, by the request's
+// ATTACHMENTS.
+enum class OwnAttachments {
+  Always,      // whatever ATTACHMENTS says
+  UnlessNone,  // unless ATTACHMENTS is 0
+  WithList,    // only with ATTACHMENTS 1, as the standing list
+};
+
 struct DocumentSpec {
   // What every report procedure states: procedure name, report type,
   // previewer texts (report title, option bytes), output texts, catalogue,
@@ -101,6 +109,10 @@ struct DocumentSpec {
   // belongs to the other twin ("Print": a printed twin that prints only
   // what goes on paper); "" keeps every document.
   std::string_view own_method_here;
+  // The method of a document whose method is blank (a blank OUTPUTTO, or
+  // under "ASPARENT" a blank own method): "" sends and previews nothing of
+  // it by method ("PRINT": a printed letter goes on paper).
+  std::string_view blank_method;
   // Approval gate: the switch in DEFAULTS and the document's flag.
   std::string_view gate_switch;  // "DEF:QuoteApproval"
   std::string_view gate_flag;    // "QTE:CheckedFlag"
@@ -125,10 +137,12 @@ struct DocumentSpec {
   // the PDF twin hides its progress window.
   bool hide_progress = true;
   DocumentSavedDesign saved_design = DocumentSavedDesign::OtherElseDefault;
-  // Whether the request's FILENAME names the PDF. A twin that prints several
-  // documents ignores it: one path for all of them would keep only the last.
+  // Whether the request's FILENAME names the PDF: the PDF twin's one
+  // document. A printed twin ignores it: one path for all of its documents
+  // would keep only the last.
   bool reads_file_name = true;
-  // Whether the PDF writer shows its progress window when DISPLAYPROGRESS asks.
+  // Whether the PDF writer shows its progress window when DISPLAYPROGRESS
+  // asks: the PDF twin's; a printed twin writes its PDFs without one.
   bool pdf_progress = true;
   // Whether a run that started empties the user's in-memory tag set (the
   // tags were printed); a run that never started keeps them.
@@ -141,10 +155,13 @@ struct DocumentSpec {
   // completed preview; else the method decides (the printed twin previews
   // "PRINT" and offers "PDF" a hardcopy, the PDF twin offers one).
   bool always_previews = false;
-  // Whether a sent document carries its own attachment records whatever the
-  // request's ATTACHMENTS says (which then governs the standing list alone);
-  // else ATTACHMENTS 0 sends neither.
-  bool own_attachments_always = false;
+  // When a sent document carries its own attachment records (the standing
+  // list goes only with ATTACHMENTS 1).
+  OwnAttachments own_attachments = OwnAttachments::Always;
+  // Whether the document's web task names its PDF by its full path and asks
+  // for no upload (the portal reads the file where it lies), rather than by
+  // its file name with the PDF uploaded.
+  bool web_task_by_path = false;
   // Whether the steps after the output (stamp, web task, CRM link) read
   // the document's related records (FetchRelated) or only the document.
   bool related_after_output = true;
@@ -168,14 +185,17 @@ struct DocumentSpec {
   std::vector<std::string_view> printed_buffers;
 
   // The usual twins: the PDF twin writes the one document its request names
-  // and hides its progress window; the printed twin prints the documents
-  // tagged in `printed_tags`.
+  // (FILENAME, when given) and hides its progress window; the printed twin
+  // prints the documents tagged in `printed_tags`, each PDF under its own
+  // name and without the PDF writer's progress window.
   void SetTwin(DocumentTwin t, std::int32_t printed_tags) {
     twin = t;
     const bool pdf = t == DocumentTwin::Pdf;
     view = pdf ? DocumentView::OneRecord : DocumentView::TagSet;
     tag_set = pdf ? 0 : printed_tags;
     hide_progress = pdf;
+    reads_file_name = pdf;
+    pdf_progress = pdf;
   }
 };
 

@@ -34,9 +34,9 @@ struct DocumentKindRow {
   DocumentStamp stamp{};
   DocumentWebTask web{};
   std::string_view pdf_title_field{}, pdf_title{}, pdf_subject{};
-  // A sent document carries its own attachment records whatever ATTACHMENTS
-  // says; that flag governs only the standing list.
-  bool own_attachments_always = false;
+  // When a sent document carries its own attachment records: whatever
+  // ATTACHMENTS says, unless the kind's Part ties them to it.
+  OwnAttachments own_attachments = OwnAttachments::Always;
   // The title the PDF twin's previewer writes into its PDF's information
   // (the printed twin's is that of a plain report under its procedure's
   // name); empty: the kind's procedures set up their previewer and output
@@ -58,6 +58,11 @@ struct DocumentTwinRow {
   std::string_view pdf_title{};
   // The stem of the twin's spreadsheet files; empty: none from the rows.
   std::string_view spreadsheet_stem{};
+  // The method of a document whose method is blank; empty: nothing is sent
+  // or previewed by method.
+  std::string_view blank_method{};
+  // The document's web task names the PDF's full path, with no upload.
+  bool web_task_by_path = false;
 };
 
 std::span<const DocumentKindRow> DocumentKindRows();

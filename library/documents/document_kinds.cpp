@@ -13,6 +13,10 @@ namespace {
 
 using Payment = DocumentKind::Payment;
 
+// The question of the kinds whose printed attachments are "output".
+constexpr std::string_view kOutputQuestion = "Do you want to this output the following attachment?";
+constexpr std::string_view kOutputCaption = "Add attachment?";
+
 // A kind whose document is a header record: its reference is the number,
 // HeaderIDKey links its attachments, one folder holds both its PDFs and its
 // unlinked attachments, and the header's user owns it.
@@ -87,8 +91,6 @@ constexpr DocumentKind Acknowledgements() {
                              .document_id = "ORD:OrderID",
                              .attachment_folder = "orders",
                              .ini_section = "SelectAcknowledgements",
-                             .print_question = "Do you want to this print the following attachment?",
-                             .print_caption = "Print attachment?",
                              .notices = true},
                             "ORD:Rep");
   k.owner = "ORD:Owner";
@@ -108,13 +110,14 @@ constexpr DocumentKind ChangeOrders() {
   k.force_dialog = true;
   k.email_template = "ChangeOrderTemplate";
   k.print_question = "Do you want to output the following attachment?";
-  k.print_caption = "Print attachment?";
   return k;
 }
 
 // Delivery notes address by the note's type and sign without the client's rep.
 constexpr DocumentKind DeliveryNotes() {
   DocumentKind k = HeaderKind("delivery notes", "deliveries", "SelectDeliveryNotes");
+  k.print_question = kOutputQuestion;
+  k.print_caption = kOutputCaption;
   k.notices = true;
   k.addressee_by_dtype = true;
   k.rep = "HDR:Rep";
@@ -142,6 +145,9 @@ constexpr DocumentKind PrintedDeliveryNotes() {
 
 constexpr DocumentKind Invoices() {
   DocumentKind k = ToClient(HeaderKind("invoices", "invoices", "SelectInvoices"), "HDR:Rep");
+  k.print_question = kOutputQuestion;
+  k.print_caption = kOutputCaption;
+  k.ask_icon = "Question";
   k.domain = "ORD:DomainID";
   k.assign_from_owner = true;
   k.force_dialog = true;
@@ -158,6 +164,7 @@ constexpr DocumentKind PurchaseOrders() {
   k.fallback_email = "SUP:Email";
   k.fallback_fax = "SUP:Fax";
   k.force_dialog = true;
+  k.ask_icon = "Question";
   k.email_template = "POrderTemplate";
   k.client_subtype = "HDR:SubType";
   k.client_template = "ClientPOrderTemplate";
@@ -170,7 +177,7 @@ constexpr DocumentKind ProofNotes() {
   k.force_dialog = true;
   k.from_address = true;
   k.print_question = "Do you want to output the following attachment?";
-  k.print_caption = "Print attachment?";
+  k.ask_icon = "Question";
   k.email_template = "ProofTemplate";
   k.alternative_template = "AltProofTemplate";
   return k;
@@ -184,11 +191,10 @@ constexpr DocumentKind JobTickets() {
                              .attachment_field = "OrderID",
                              .document_id = "ORD:OrderID",
                              .attachment_folder = "orders",
-                             .ini_section = "SelectJobSheets",
-                             .print_question = "Do you want to this print the following attachment?",
-                             .print_caption = "Print attachment?"},
+                             .ini_section = "SelectJobSheets"},
                             "ORD:Rep");
   k.owner = "ORD:Owner";
+  k.ask_icon = "Question";
   k.output_to = "Email";
   return k;
 }
@@ -202,8 +208,7 @@ constexpr DocumentKind WorkSheets() {
                              .document_id = "ORD:OrderID",
                              .attachment_folder = "orders",
                              .ini_section = "SelectWorkSheets",
-                             .print_question = "Do you want to print the following attachment?",
-                             .print_caption = "Print attachment?"},
+                             .print_question = "Do you want to print the following attachment?"},
                             "ORD:Rep");
   k.owner = "ORD:Owner";
   k.output_to = "Email";
@@ -258,9 +263,9 @@ constexpr DocumentKindRow InvoiceRow() {
   r.parent_field = "HDR:ParentID";
   r.stamp = kHeaderStamp;
   r.web = {"Order", "Invoice"};
-  r.pdf_title = "Invoice";
-  r.output_title = "Invoice";
-  r.pdf_subject = "Invoice";
+  r.pdf_title = "Sales invoice";
+  r.output_title = "Sales invoice";
+  r.pdf_subject = "Sales invoice";
   return r;
 }
 
@@ -272,6 +277,8 @@ constexpr DocumentKindRow ProposalRow() {
   r.stamp = kHeaderStamp;
   r.pdf_title = "Quote proposal";
   r.pdf_subject = "Quote proposal";
+  // The estimates' files go only with the standing list.
+  r.own_attachments = OwnAttachments::WithList;
   return r;
 }
 
@@ -285,7 +292,6 @@ constexpr DocumentKindRow DeliveryRow() {
   r.pdf_title = "Delivery note";
   r.output_title = "Delivery note";
   r.pdf_subject = "Delivery note";
-  r.own_attachments_always = true;
   return r;
 }
 
@@ -339,7 +345,9 @@ constexpr std::array kKindRows = {
                     .stamp = {"QTE:Printed", "QTE:PrintedDate", "QTE:PrintedTime", "QTE:PrintedBy", ""},
                     .web = {"Quote", "Quote"},
                     .pdf_title_field = "QTE:Title",
-                    .pdf_subject = "Estimate"},
+                    .pdf_subject = "Estimate",
+                    // A quotation's own files go unless ATTACHMENTS is 0.
+                    .own_attachments = OwnAttachments::UnlessNone},
     ProposalRow(),
     DocumentKindRow{.kind = "acknowledgements",
                     .document_file = "ORDERS",
@@ -358,7 +366,6 @@ constexpr std::array kKindRows = {
                     .stamp = {"ORD:AckPrinted", "", "", "", ""},
                     .web = {"Order", "Order"},
                     .pdf_subject = "Order confirmation",
-                    .own_attachments_always = true,
                     .output_title = "Order acknowledgement"},
     ChangeOrderRow(),
     DeliveryRow(),
@@ -400,11 +407,19 @@ constexpr DocumentTwinRow Printed(std::string_view procedure, std::string_view k
   return {.procedure = procedure, .kind = kind, .twin = DocumentTwin::Printed};
 }
 
+// A quotation without a method is e-mailed; a printed letter without one
+// goes on paper.
+constexpr DocumentTwinRow QuotationTwin(std::string_view procedure, DocumentTwin twin) {
+  DocumentTwinRow t = twin == DocumentTwin::Pdf ? Pdf(procedure, "quotations") : Printed(procedure, "quotations");
+  t.blank_method = twin == DocumentTwin::Pdf ? "Email" : "PRINT";
+  return t;
+}
+
 constexpr std::array kTwinRows = {
-    Pdf("PDFDetailedQuotes", "quotations"),
-    Printed("PrintDetailedQuotes", "quotations"),
-    Pdf("PDFSummaryQuotes", "quotations"),
-    Printed("PrintSummaryQuotes", "quotations"),
+    QuotationTwin("PDFDetailedQuotes", DocumentTwin::Pdf),
+    QuotationTwin("PrintDetailedQuotes", DocumentTwin::Printed),
+    QuotationTwin("PDFSummaryQuotes", DocumentTwin::Pdf),
+    QuotationTwin("PrintSummaryQuotes", DocumentTwin::Printed),
     Pdf("PDFProposals", "proposals"),
     // The printed proposals always reach the previewer; the request's
     // method plays no part in them.
@@ -441,9 +456,15 @@ constexpr std::array kTwinRows = {
                     .stamp_always = true,
                     .always_previews = true,
                     .spreadsheet_stem = "Deliverynote"},
-    DocumentTwinRow{.procedure = "PDFInvoices", .kind = "invoices", .spreadsheet_stem = "Invoice"},
+    // The portal reads an invoice's PDF where it lies.
     DocumentTwinRow{
-        .procedure = "PrintInvoices", .kind = "invoices", .twin = DocumentTwin::Printed, .spreadsheet_stem = "Invoice"},
+        .procedure = "PDFInvoices", .kind = "invoices", .spreadsheet_stem = "Invoice", .web_task_by_path = true},
+    // The printed invoices always reach the previewer or the chosen target.
+    DocumentTwinRow{.procedure = "PrintInvoices",
+                    .kind = "invoices",
+                    .twin = DocumentTwin::Printed,
+                    .always_previews = true,
+                    .spreadsheet_stem = "Invoice"},
     Pdf("PDFPOrders", "purchase orders"),
     // The printed orders are previewed whatever the method; each order's
     // attachments print after a completed preview.
@@ -531,8 +552,10 @@ void ApplyDocumentRows(DocumentSpec& d, std::string_view procedure) {
   d.pdf_title_field = t.pdf_title.empty() ? k.pdf_title_field : std::string_view();
   d.pdf_title = t.pdf_title.empty() ? k.pdf_title : t.pdf_title;
   d.pdf_subject = k.pdf_subject;
-  d.own_attachments_always = k.own_attachments_always;
+  d.own_attachments = k.own_attachments;
   d.always_previews = t.always_previews;
+  d.blank_method = t.blank_method;
+  d.web_task_by_path = t.web_task_by_path;
   d.untags_after_run = t.twin == DocumentTwin::Printed && k.empties_tags;
   if (!k.output_title.empty()) {
     FrameSpec& s = d.frame;

@@ -145,7 +145,7 @@ void ReadTemplate(DocumentMail& doc, EMAILPARAMTYPE& send) {
   if (component::vk_File2String(path, doc.template_text) != 0) {
     ui::Session::Current().Beep("Exclamation");
     ui::Message("WARNING: The email template " + path + " was not found, please check your settings.",
-                "Template not found", ui::icon::Asterisk, ui::button::Ok);
+                "Template not found", ui::icon::Exclamation, ui::button::Ok);
     send.TEMPLATE = "";
   }
 }
@@ -183,10 +183,24 @@ bool InvoiceAsksPayment() {
   return provider == "STRIPE" || provider == "PAYPAL";
 }
 
+// The logged-in user's e-mail, whatever user the users record holds (the
+// document's, for its design), which it keeps.
+std::string LoginUserEmail() {
+  const auto kept = std::make_unique<dict::SSEC__USER_Record>(dict::SUser_);
+  dict::SUser_.User = Clip(dict::GLO::NONTHREADED.LoginUser.view());
+  // A user that cannot be read has no e-mail.
+  const bool read = dict::Access::SSEC::USER.TryFetch(dict::SUser__UserKey) == 0;
+  std::string email = read ? document_mail::Text("SUser_:Email") : std::string();
+  dict::SUser_ = *kept;
+  return email;
+}
+
 void InvoicePaymentLink(EMAILPARAMTYPE& send, std::string_view description) {
   if (!InvoiceAsksPayment()) return;
+  // From the payment sender, else the logged-in user, else the company.
   std::string from = document_mail::Text(kPaymentSender);
-  if (from.empty()) from = Sender();
+  if (from.empty()) from = LoginUserEmail();
+  if (from.empty()) from = document_mail::Text("CMPY:Email");
   PaymentLink(send, from, description);
   if (Clip(send.PAYMENTURL.view()).empty()) send.BUTTONURL = "";
 }
@@ -303,9 +317,8 @@ void EachDocumentAttachment(const DocumentKind& kind, std::int64_t id, std::stri
     if (r.name.empty() || !r.output) continue;
     if (r.prompt) {
       ui::Session::Current().Beep("Question");
-      const int answer =
-          ui::Message(Translate(question) + "\r\n\r\n" + r.name, Translate(caption),
-                      ui::icon::Exclamation, ui::button::Yes | ui::button::No, ui::button::Yes);
+      const int answer = ui::Message(Translate(question) + "\r\n\r\n" + r.name, Translate(caption), kind.ask_icon,
+                                     ui::button::Yes | ui::button::No, ui::button::Yes);
       if (answer != ui::button::Yes) continue;
     }
     const std::string path = AttachmentPath(kind, r);
@@ -331,7 +344,8 @@ void EachDocumentAttachment(const DocumentKind& kind, std::int64_t id, std::stri
 }
 
 // The standing attachments of the kind's INI section, Attachment1 up to the
-// first empty key; each existing file once.
+// first empty key; each existing file as listed (a mail carries a file once:
+// CollectAttachments skips one already queued).
 template <typename Take>
 void EachStandingAttachment(const DocumentMail& doc, Take take) {
   if (doc.request.ATTACHMENTS != 1) return;
@@ -339,7 +353,6 @@ void EachStandingAttachment(const DocumentMail& doc, Take take) {
                                        ? doc.kind->request_ini_section
                                        : doc.kind->ini_section;
   if (section.empty()) return;
-  std::vector<std::string> seen;
   for (int n = 1; n <= 99; ++n) {
     const std::string value(
         Clip(GetIni(section, "Attachment" + std::to_string(n), "", dict::GLO::LocalINIFile.view())));
@@ -349,9 +362,7 @@ void EachStandingAttachment(const DocumentMail& doc, Take take) {
       ui::Session::Current().Note("attachment " + value + " is not a file: not attached");
       continue;
     }
-    if (std::find(seen.begin(), seen.end(), path) != seen.end()) continue;
     if (Withheld(path, value)) continue;
-    seen.push_back(path);
     take(path);
   }
 }
@@ -484,7 +495,8 @@ void PrepareEmail(DocumentMail& doc) {
   // procedure's own copy of the request keeps that for the rest of its run.
   if (kind.force_dialog && Clip(send.TOADDRESS.view()).empty()) doc.request.SENDDIALOG = 1;
   send.DIALOG = doc.request.SENDDIALOG;
-  send.OUTPUTTO = kind.output_to.empty() ? std::string_view(doc.method) : kind.output_to;
+  const std::string_view as_set = doc.method_as_set.empty() ? doc.method : doc.method_as_set;
+  send.OUTPUTTO = kind.output_to.empty() ? as_set : kind.output_to;
   send.COUNTRYCODE = document_mail::Text("CLI:CountryCode");
   send.THREADNO = ThreadNumber();
   send.NOTIFY = 0;

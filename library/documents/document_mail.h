@@ -39,8 +39,10 @@ struct DocumentKind {
   std::string_view request_ini_section{};
   // The question before printing an attachment that asks first, and its
   // caption.
-  std::string_view print_question = "Do you want to this output the following attachment?";
-  std::string_view print_caption = "Add attachment?";
+  std::string_view print_question = "Do you want to this print the following attachment?";
+  std::string_view print_caption = "Print attachment?";
+  // The icon of the question before an attachment that asks first ("Exclamation").
+  std::string_view ask_icon = "Exclamation";
   bool notices = false;  // PrepareEmail sends the e-mail and SMS notices
   // Recipient: the contact's address, else this one (supplier requests:
   // the supplier's). Kinds with notices address every method but fax by
@@ -94,6 +96,7 @@ struct DocumentMail {
   const DocumentKind* kind = nullptr;
   OutputRequest request{};  // the procedure's own copy of the group
   std::string method;       // the current document's output method, upper-cased
+  std::string method_as_set;  // the same as given (SEND:OUTPUTTO); blank: `method`
   bool supplier_request = false;
   bool use_alternative = false;  // the kind's alternative e-mail template
   CString<257> pdf_name;

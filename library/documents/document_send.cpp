@@ -130,7 +130,10 @@ void DocumentFrame::Send() {
     FetchRelated();
     mail_.request = request_;
     mail_.method = row.method;
-    if (doc_.own_attachments_always || request_.ATTACHMENTS != 0) DocumentAttachments(mail_);
+    const OwnAttachments own = doc_.own_attachments;
+    if (own == OwnAttachments::Always || (own == OwnAttachments::UnlessNone && request_.ATTACHMENTS != 0) ||
+        request_.ATTACHMENTS == 1)
+      DocumentAttachments(mail_);
     if (!document_frame::IsRegularFile(row.path)) continue;
     if (joins_run_mail) continue;
     // A message without the document's PDF (an acknowledgement mailed on

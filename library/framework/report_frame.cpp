@@ -217,6 +217,9 @@ void ReportFrame::ReloadDesign() {
   designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(), dict::R_D.DesignNumber);
   if (fields_.Records() == 0) FillFieldCatalogue();
   LoadTheDesign();
+  // The pages already begun keep the paper the defaults' units gave at the
+  // opening: the next design's pages, and its documents' PDFs, take it too.
+  if (report_) ApplyUnits(*report_, report::Printer::Default(), dict::DEF.Units.view());
 }
 
 std::vector<FieldRef> ReportFrame::FieldsTheRunReads() const {

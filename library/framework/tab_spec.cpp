@@ -115,15 +115,19 @@ void AssignTabSpec(const TabSpecRequest& r) {
   // The prompts are the thread's and this call's: none is left from the last record.
   for (auto& slot : dict::GLO::TABPROMPTS) slot = "";
 
+  const std::string kind(Clip(r.kind));
+  const bool quote = kind == "QTE";
+  // No job or quote (a document line without one): no tab texts at all,
+  // never those another record keeps under id 0.
+  const bool none = (quote || kind == "ORD") && tab_spec::Number(r.record_id) == 0;
+
   // The title line, unless the title starts with a control character.
-  if (r.title.empty() || static_cast<unsigned char>(r.title.front()) >= 0x20) {
+  if (!none && (r.title.empty() || static_cast<unsigned char>(r.title.front()) >= 0x20)) {
     if (r.prompts) tab_spec::AppendEntry(*r.prompts, ModuleTranslator().TranslateString("Title:"), r.blank_line);
     if (r.values) tab_spec::AppendEntry(*r.values, r.title, r.blank_line);
   }
 
-  const std::string kind(Clip(r.kind));
-  const bool quote = kind == "QTE";
-  if (opened && (quote || kind == "ORD")) {
+  if (opened && !none && (quote || kind == "ORD")) {
     tab_spec::TabWalk walk(r, quote, tab_spec::Number(r.record_id));
     bool by_links = false;
     if (!Trim(r.job_type_id).empty()) {

@@ -91,8 +91,8 @@ TEST_F(RunReport, AProcedureNamingItsOwnFilesRefusesAFileToSaveTo) {
       // The printed twin writes its PDFs and previews nothing unless it prints.
       {{"--current", "QUOTES=1", "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", "", "--to", "pdf",
         "--out", out.string()}},
-      // So does the printed invoice: under "PDF" each invoice is its own file.
-      {{"--tag", "8=101", "run", "PrintInvoices", "@request", "--to", "pdf", "--out", out.string()}},
+      // (The printed invoices always reach the previewer: their pages may
+      // go to a file of the run.)
   };
   for (const auto& c : cases) {
     std::string traced;

@@ -47,7 +47,8 @@ struct InvoiceTwin {
   // The printed twin shows the client's fax and e-mail for a contact who has none.
   bool contact_from_client;
   // The printed twin asks for every unpaid invoice's payment link, so that
-  // the paper shows it; the PDF twin asks with an e-mailed invoice's mail.
+  // the paper shows it (for the contact's own address, blank when the
+  // contact has none); the PDF twin asks with an e-mailed invoice's mail.
   bool asks_payment_link;
 };
 
@@ -72,6 +73,15 @@ DocumentSpec InvoiceDocument(const InvoiceTwin& t) {
   s.previewer.options = {18, 0, 25, 132, 128, 123};
   s.catalogue = InvoiceCatalogue();
   ApplyDocumentRows(d, t.procedure);
+  // The previewer's PDF target: the twin's title and subject, no author nor
+  // keywords; the application and the program as its creator and producer.
+  s.output.pdf_author = "";
+  s.output.pdf_keywords = "";
+  s.output.pdf_subject = pdf ? "Sales invoice" : s.procedure;
+  s.output.pdf_creator = pdf ? "Tolvan" : "report";
+  s.output.pdf_producer = pdf ? "Report" : s.procedure;
+  // The printed twin prints its invoices: it sends none of them.
+  d.sends_document = pdf;
   d.files = {"HEADER", "ITEMS",    "ORDERS",      "SPECTEXT", "MATERIAL",    "TAXRATES", "CLIENT",
              "CONTACT", "OFFICE",  "OFFICEALIAS", "LAYOUTSET", "CURRENCY",   "TABS",     "TABLINKS",
              "TABTEXT", "ATTACHMENTS", "TAGFILE_", "DEFAULTS", "TOLVAN",     "COMPANY",  "WEBTASK"};
@@ -82,8 +92,6 @@ DocumentSpec InvoiceDocument(const InvoiceTwin& t) {
   d.saved_design = pdf ? DocumentSavedDesign::OtherElseDefault : DocumentSavedDesign::LoadedElseDefault;
   // The steps after output need the invoice as stored and its row alone.
   d.related_after_output = false;
-  // A file name from the request names the one invoice of the PDF twin.
-  d.reads_file_name = pdf;
   return d;
 }
 
@@ -140,6 +148,7 @@ class Invoice final : public DocumentFrame {
     FetchOrClear(dict::Access::OFFICE, "OFF:OfficeID", dict::HDR.OfficeID, dict::OFF_OfficeIDKey);
     FetchOrClear(dict::Access::OFFICEALIAS, "OFFA:OfficeID", dict::HDR.DOfficeID, dict::OFFA_OfficeIDKey);
     FetchOrClear(dict::Access::CONTACT, "CON:ContactID", dict::HDR.ContactID, dict::CON_ContactIDKey);
+    contact_email_ = std::string(Clip(dict::CON.Email.view()));
     if (twin_.contact_from_client) {
       if (Clip(dict::CON.Fax.view()).empty()) dict::CON.Fax = dict::CLI.Fax.view();
       if (Clip(dict::CON.Email.view()).empty()) dict::CON.Email = dict::CLI.Email.view();
@@ -209,7 +218,7 @@ class Invoice final : public DocumentFrame {
     if (twin_.asks_payment_link) {
       // Asked of the provider now, so that the paper shows it; stored only
       // once the invoice's PDF is written.
-      const std::string link = InvoicePaymentLink(dict::CON.Email.view(), Clip(dict::HDR.Description.view()));
+      const std::string link = InvoicePaymentLink(contact_email_, Clip(dict::HDR.Description.view()));
       if (!link.empty()) {
         links_[+dict::HDR.HeaderID] = link;
         if (link.size() < sizeof dict::HDR.ExternalURL) dict::HDR.ExternalURL = link;
@@ -241,7 +250,8 @@ class Invoice final : public DocumentFrame {
       BindImages();
       // Checked to fit before the invoice began.
       ConvertAmounts(kInvoiceLineAmounts, rate_);
-      AssignOrderTabs();
+      // One line per entry: an invoice line's tabs are not double-spaced.
+      AssignOrderTabs({.blank_line = false});
       const bool prints = twin_.prints_line_one_only ? dict::ITM.PrintLine == 1 : dict::ITM.PrintLine != 0;
       if (prints) PrintBand(kLine);
       return true;
@@ -252,10 +262,11 @@ class Invoice final : public DocumentFrame {
 
   void FillRow(DocumentRow& row) override {
     row.date = last_job_created_;
-    row.web_enabled = JobWebEnabled(dict::ORD.StockItemID, dict::ORD.StockCode.view(), dict::ORD.Status.view(),
-                                    dict::CLI.WebEnable)
-                          ? 1
-                          : 0;
+    // The portal takes the invoice as the client is set up, unless its last
+    // job is a service sold from stock.
+    const bool stock_service = Clip(dict::ORD.OrderType.view()) == "Service" && dict::ORD.StockItemID != 0 &&
+                               !Clip(dict::ORD.StockCode.view()).empty();
+    row.web_enabled = stock_service ? 0 : +dict::CLI.WebEnable;
   }
 
   void AfterDocument(const DocumentRow& row) override {
@@ -286,12 +297,18 @@ class Invoice final : public DocumentFrame {
   Decimal rate_ = Decimal::FromInt(1);
   // Why the invoice in hand cannot be issued; empty when it can.
   std::string refusal_;
+  // The invoice's contact's own address, before the client's stands in for it.
+  std::string contact_email_;
   DayNumber last_job_created_ = 0;
   // The payment links the printed twin asked for, by invoice, until stored.
   std::map<std::int32_t, std::string> links_;
 };
 
 }  // namespace print_invoices
+
+FrameSpec InvoiceFrame(bool pdf) {
+  return print_invoices::InvoiceDocument(pdf ? print_invoices::kPdfTwin : print_invoices::kPrintedTwin).frame;
+}
 
 std::string PDFInvoices(const OutputRequest& request, std::uint8_t alternative_template) {
   print_invoices::Invoice frame(print_invoices::kPdfTwin, request, alternative_template);
@@ -305,8 +322,6 @@ void PrintInvoices(const OutputRequest& request) {
 
 namespace print_invoices {
 const Registration kPdf = ExportedTwin<&PDFInvoices>("PDFInvoices");
-// Its pages reach the previewer only when it prints, or when a PDF's
-// hardcopy is asked for; otherwise each invoice goes to its own PDF alone.
 const Registration kPrinted = ExportedTwin<&PrintInvoices>("PrintInvoices");
 }  // namespace print_invoices
 

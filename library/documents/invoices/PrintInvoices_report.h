@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "library/framework/record_catalogue.h"
+#include "library/framework/report_frame.h"
 #include "library/output/output_request.h"
 #include "platform/core/decimal.h"
 
@@ -23,6 +24,10 @@ void PrintInvoices(const OutputRequest& request);
 
 // The design field catalogue both procedures offer their designs.
 const CatalogueSpec& InvoiceCatalogue();
+
+// The report set-up of the PDF twin (`pdf`) or the printed one: their
+// previewer and output texts.
+FrameSpec InvoiceFrame(bool pdf);
 
 // The header and line amounts an invoice prints in its own currency; no
 // other amount is converted (paid, balance and the document-currency

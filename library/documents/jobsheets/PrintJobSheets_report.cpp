@@ -113,7 +113,6 @@ DocumentSpec JobSheetDocument() {
   d.pdfs_on_request = true;
   d.stamp_after_completed_output = true;
   d.mail_per_run = true;
-  d.own_attachments_always = true;
   return d;
 }
 

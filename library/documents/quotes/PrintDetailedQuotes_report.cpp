@@ -133,6 +133,9 @@ DocumentSpec QuoteDocument(DocumentTwin twin) {
   d.frame = QuoteFrame(pdf ? "PDFDetailedQuotes" : "PrintDetailedQuotes",
                        pdf ? "PDFDetailedQuotes" : "PrintDetailedQuote", twin);
   ApplyDocumentRows(d, d.frame.procedure);
+  // A quotation letter takes FILENAME as its PDF's path, the printed one's
+  // too (a batch is refused it).
+  d.reads_file_name = true;
   d.files = {"QUOTES", "WORKINGALIAS", "TOLVAN", "ACTIVITY", "DEFAULTS", "TAGFILE_", "SECTIONS", "WORKINGS", "NOTES",
              "TABS", "TABLINKS", "TABTEXT", "SPECTEXT", "JOBTYPE", "CLIENT", "CONTACT", "SUPPLIER", "LAYOUTSET",
              "ORDERALIAS", "OPPORTUNITY", "CAMPAIGN", "TAXRATES", "ATTACHMENTS", "CRMLINKS", "COMPANY", "WEBTASK",

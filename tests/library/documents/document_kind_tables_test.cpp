@@ -228,6 +228,90 @@ TEST(DocumentKindTables, ATwinsSpecTakesItsRows) {
   }
 }
 
+// What the twins share unless their kind says otherwise: a blank method
+// sends nothing, a document's own files go whatever ATTACHMENTS says, and a
+// printed twin names each PDF itself and writes it without the PDF writer's
+// progress window. Every twin is in the table.
+TEST(DocumentKindTables, EveryTwinsSharedDefaultsOrWhatItsKindSays) {
+  using A = OwnAttachments;
+  struct Case {
+    std::string_view procedure;
+    std::string_view blank_method;
+    OwnAttachments own;
+    bool pdf_twin;  // reads FILENAME and may show the writer's progress window
+  };
+  const Case cases[] = {
+      {"PDFDetailedQuotes", "Email", A::UnlessNone, true},
+      {"PrintDetailedQuotes", "PRINT", A::UnlessNone, false},
+      {"PDFSummaryQuotes", "Email", A::UnlessNone, true},
+      {"PrintSummaryQuotes", "PRINT", A::UnlessNone, false},
+      {"PDFProposals", "", A::WithList, true},
+      {"PrintProposals", "", A::WithList, false},
+      {"PDFAcknowledgements", "", A::Always, true},
+      {"PrintAcknowledgements", "", A::Always, false},
+      {"PDFChangeOrders", "", A::Always, true},
+      {"PrintChangeOrders", "", A::Always, false},
+      {"PDFDeliveryNotes", "", A::Always, true},
+      {"PrintDeliveryNotes", "", A::Always, false},
+      {"PDFInvoices", "", A::Always, true},
+      {"PrintInvoices", "", A::Always, false},
+      {"PDFPOrders", "", A::Always, true},
+      {"PrintPOrders", "", A::Always, false},
+      {"PDFProofNotes", "", A::Always, true},
+      {"PrintProofNotes", "", A::Always, false},
+      {"PrintJobSheets", "", A::Always, false},
+      {"PrintWorkSheets", "", A::Always, false},
+  };
+  std::set<std::string_view> checked;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.procedure));
+    checked.insert(c.procedure);
+    DocumentSpec d;
+    ApplyDocumentRows(d, c.procedure);
+    EXPECT_EQ(d.blank_method, c.blank_method);
+    EXPECT_EQ(static_cast<int>(d.own_attachments), static_cast<int>(c.own));
+    EXPECT_EQ(d.reads_file_name, c.pdf_twin);
+    EXPECT_EQ(d.pdf_progress, c.pdf_twin);
+  }
+  for (const DocumentTwinRow& t : DocumentTwinRows())
+    EXPECT_TRUE(checked.count(t.procedure)) << t.procedure << " is not in the table";
+}
+
+// The question before an attachment that asks first: its icon, and the
+// printed variant's words, by kind.
+TEST(DocumentKindTables, EveryKindAsksAboutAnAttachmentInItsOwnWords) {
+  constexpr std::string_view kPrint = "Do you want to this print the following attachment?";
+  constexpr std::string_view kOutput = "Do you want to this output the following attachment?";
+  constexpr std::string_view kOutputBare = "Do you want to output the following attachment?";
+  struct Case {
+    std::string_view kind, icon, question, caption;
+  };
+  const Case cases[] = {
+      {"quotations", "Exclamation", kPrint, "Print attachment?"},
+      {"proposals", "Exclamation", kPrint, "Print attachment?"},
+      {"acknowledgements", "Exclamation", kPrint, "Print attachment?"},
+      {"change orders", "Exclamation", kOutputBare, "Print attachment?"},
+      {"delivery notes", "Exclamation", kOutput, "Add attachment?"},
+      {"printed delivery notes", "Exclamation", kOutput, "Add attachment?"},
+      {"invoices", "Question", kOutput, "Add attachment?"},
+      {"purchase orders", "Question", kPrint, "Print attachment?"},
+      {"proof notes", "Question", kOutputBare, "Print attachment?"},
+      {"job tickets", "Question", kPrint, "Print attachment?"},
+      {"work sheets", "Exclamation", "Do you want to print the following attachment?", "Print attachment?"},
+  };
+  std::set<std::string_view> checked;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind));
+    const DocumentKind* k = FindDocumentKind(c.kind);
+    ASSERT_NE(k, nullptr);
+    checked.insert(k->name);
+    EXPECT_EQ(k->ask_icon, c.icon);
+    EXPECT_EQ(k->print_question, c.question);
+    EXPECT_EQ(k->print_caption, c.caption);
+  }
+  for (const DocumentKind& k : DocumentKinds()) EXPECT_TRUE(checked.count(k.name)) << k.name << " is not in the table";
+}
+
 TEST(DocumentKindTables, EveryTwinTellsTheHostWhenItsPagesReachThePreviewer) {
   // The host refuses a file to save the run to when the pages would not
   // reach the previewer: a twin registered as always previewing, while its

@@ -131,7 +131,7 @@ TEST_F(DocumentMailTest, QuoteIsMailedToItsContactWithTemplateCopiesAndThePdfFir
   EXPECT_EQ(send.OWNERUSER.view(), "EST");  // blank signee role: the estimator
   EXPECT_EQ(send.REPUSER.view(), "JSR");
   EXPECT_EQ(send.ASSIGNFROM.view(), "Owner");
-  EXPECT_EQ(send.OUTPUTTO.view(), "EMAIL");
+  EXPECT_EQ(send.OUTPUTTO.view(), "EMAIL");  // no method as given: the method
   EXPECT_EQ(ThreadEmailBuffer().EMAILQUOTEID.get(), 1);
   EXPECT_NE(doc.template_text.find("please find our quotation attached"), std::string::npos);
 
@@ -479,7 +479,8 @@ TEST_F(DocumentMailTest, LinkedAttachmentsKeepKeptFilesAndAskBeforeLeavingTheFol
   os::SetKeptFiles({});
 }
 
-TEST_F(DocumentMailTest, PrintingVariantHandsExistingFilesToTheShellOnce) {
+// Each existing file as listed: the printing variant has no duplicate test.
+TEST_F(DocumentMailTest, PrintingVariantHandsEachListedExistingFileToTheShell) {
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
   Script(ui::Script().Answer("Yes"));
@@ -495,10 +496,12 @@ TEST_F(DocumentMailTest, PrintingVariantHandsExistingFilesToTheShellOnce) {
   EXPECT_EQ(Slurp(dir_ / "outbox" / "shell.txt"),
             "print\t" + (quotes / "artwork-guide.pdf").string() + "\nprint\t" +
                 (dir_ / "attachments" / "shared" / "paper-samples.pdf").string() + "\nprint\t" +
-                terms.string() + "\n");
+                terms.string() + "\nprint\t" + terms.string() + "\n");
   ASSERT_EQ(session_->GetTranscript().Messages().size(), 1u);
-  EXPECT_EQ(session_->GetTranscript().Messages()[0].text,
-            "Do you want to this output the following attachment?\r\n\r\nartwork-guide.pdf");
+  const auto& asked = session_->GetTranscript().Messages()[0];
+  EXPECT_EQ(asked.text, "Do you want to this print the following attachment?\r\n\r\nartwork-guide.pdf");
+  EXPECT_EQ(asked.caption, "Print attachment?");
+  EXPECT_EQ(asked.icon, "Exclamation");
   EXPECT_TRUE(dict::GLO::ATTACHMENTQ.empty());
 }
 
@@ -521,6 +524,7 @@ TEST_F(DocumentMailTest, TemplatesAreCutToTheirNameAndAMissingOneIsSaid) {
   EXPECT_EQ(m.text, "WARNING: The email template " + (dir_ / "missing.txt").string() +
                         " was not found, please check your settings.");
   EXPECT_EQ(m.caption, "Template not found");
+  EXPECT_EQ(m.icon, "Exclamation");
 }
 
 // Without a layout-set template the request's own serves, chosen by the

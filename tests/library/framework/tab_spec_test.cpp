@@ -120,6 +120,22 @@ TEST_F(TabSpecTest, AWrappedValueIsPaddedOnThePromptSide) {
   EXPECT_EQ(Prompts(), "Title:\r\nSize:\r\nPaper:\r\nPrinting:\r\nNotes:\r\n");
 }
 
+// A document line without a job (or quote) shows no tabs: never the texts
+// another record keeps under id 0, nor a title line of its own.
+TEST_F(TabSpecTest, NoRecordShowsNoTabs) {
+  for (const char* kind : {"ORD", "QTE"}) {
+    SCOPED_TRACE(kind);
+    AssignTabSpec(Request());  // a record's tabs before
+    auto r = Request();
+    r.kind = kind;
+    r.record_id = "0";
+    AssignTabSpec(r);
+    EXPECT_EQ(Values(), "");
+    EXPECT_EQ(Prompts(), "");
+    for (const auto& slot : dict::GLO::TABSPECS) EXPECT_EQ(slot.view(), "");
+  }
+}
+
 TEST_F(TabSpecTest, UnknownKindGivesTheTitleOnlyAndPromptsStayPerThread) {
   AssignTabSpec(Request());
   auto r = Request();

@@ -299,12 +299,24 @@ TEST_F(DeliveryNoteRun, APrintedOnlyKindWritesItsPdfOnlyWhenAsked) {
 }
 
 // A kind that collects its documents' attachments itself has them in the
-// mail of each document, when the request asks for attachments.
+// mail of each document: whatever ATTACHMENTS says, unless its rule ties
+// them to it.
 TEST_F(DeliveryNoteRun, AKindsOwnAttachmentsGoWithItsMail) {
   gen::SetOutboxFolder(dir_ / "outbox");
   const std::filesystem::path sheet = dir_ / "trial-sheet.txt";
   std::ofstream(sheet) << "the trial's own sheet\n";
-  for (const int asked : {1, 0}) {
+  const struct {
+    OwnAttachments rule;
+    int asked;
+    bool carried;
+  } cases[] = {
+      {OwnAttachments::Always, 0, true},      {OwnAttachments::Always, 2, true},
+      {OwnAttachments::UnlessNone, 0, false}, {OwnAttachments::UnlessNone, 2, true},
+      {OwnAttachments::WithList, 2, false},   {OwnAttachments::WithList, 1, true},
+  };
+  for (const auto& c : cases) {
+    const int asked = c.asked;
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.rule)) + " with " + std::to_string(asked));
     std::filesystem::remove_all(dir_ / "outbox");
     dictionary::HDR.HeaderID = 7001;
     ASSERT_EQ(dictionary::Access::HEADER.Open(), 0);
@@ -318,17 +330,17 @@ TEST_F(DeliveryNoteRun, AKindsOwnAttachmentsGoWithItsMail) {
     ASSERT_TRUE(script);
     ui::Session session(std::move(*script));
     ui::Session::Scope in(session);
-    TrialKind kind(request);
+    TrialKind kind(request, [&](DocumentSpec& d) { d.own_attachments = c.rule; });
     kind.attachment = sheet;
     kind.RunDocument();
     dictionary::Access::HEADER.Close();
-    EXPECT_EQ(kind.attachment_calls, asked);
+    EXPECT_EQ(kind.attachment_calls, c.carried ? 1 : 0);
     std::string mails;
     if (std::filesystem::is_directory(dir_ / "outbox"))
       for (const auto& e : std::filesystem::directory_iterator(dir_ / "outbox"))
         if (e.path().extension() == ".eml") mails += tv::testing::Slurp(e.path());
     ASSERT_FALSE(mails.empty()) << asked;
-    EXPECT_EQ(tv::testing::Has(mails, "trial-sheet.txt"), asked == 1) << asked;
+    EXPECT_EQ(tv::testing::Has(mails, "trial-sheet.txt"), c.carried);
   }
   gen::SetOutboxFolder({});
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "library/documents/document_mail.h"
 #include "library/documents/invoices/PrintInvoices_report.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
@@ -97,6 +98,23 @@ TEST(InvoiceCatalogue, UpperCasedEachRecordOnceAndNoSecret) {
     EXPECT_FALSE(seen.count(secret)) << secret;
 }
 
+// The previewer's PDF target: each twin's title and subject, no author nor
+// keywords.
+TEST(InvoiceFrame, EachTwinsPdfTargetTexts) {
+  const struct {
+    bool pdf;
+    const char *title, *subject;
+  } cases[] = {{true, "Sales invoice", "Sales invoice"}, {false, "KQ Report", "PrintInvoices"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pdf ? "PDF" : "printed");
+    const FrameSpec s = InvoiceFrame(c.pdf);
+    EXPECT_EQ(s.output.pdf_title, c.title);
+    EXPECT_EQ(s.output.pdf_subject, c.subject);
+    EXPECT_EQ(s.output.pdf_author, "");
+    EXPECT_EQ(s.output.pdf_keywords, "");
+  }
+}
+
 class InvoiceRun : public tv::testing::LibraryDemoTest {
  protected:
   InvoiceRun() : LibraryDemoTest({.prefix = "invoice_run", .company = 0, .tag_sets = {tagset::kInvoices}}) {}
@@ -148,12 +166,29 @@ class InvoiceRun : public tv::testing::LibraryDemoTest {
     dict::ITM.Total = Decimal::Parse(net);
     ASSERT_EQ(dict::Access::ITEMS.Insert(), 0);
   }
-  void Gate(int on) {
+  void Sql(const std::string& statement) { ASSERT_TRUE(db_->Exec(statement).ok()) << statement; }
+  // The web tasks logged for an invoice: description and upload flag.
+  std::vector<std::pair<std::string, int>> Tasks(std::int32_t id) {
+    std::vector<std::pair<std::string, int>> out;
+    auto& tasks = dict::Access::WEBTASK;
+    EXPECT_EQ(tasks.Open(), 0);
+    tasks.Clear();
+    if (tasks.SetKeyFrom(dict::WTSK_TaskIDKey) == 0)
+      while (tasks.Next() == 0)
+        if (dict::WTSK.RecordID == id) out.emplace_back(std::string(dict::WTSK.Description.clipped()), +dict::WTSK.UploadPDF);
+    tasks.Close();
+    return out;
+  }
+  static std::string PdfInfo(const fs::path& pdf) { return tv::testing::RunTool({"pdfinfo", pdf.string()}).out; }
+  void Defaults(const std::function<void()>& change) {
     dict::Access::DEFAULTS.Clear();
     dict::DEF.RecordID = 1;
     ASSERT_EQ(dict::Access::DEFAULTS.TryFetch(dict::DEF_RecordIDKey), 0);
-    dict::DEF.InvoiceApproval = static_cast<std::int16_t>(on);
+    change();
     ASSERT_EQ(dict::Access::DEFAULTS.Update(), 0);
+  }
+  void Gate(int on) {
+    Defaults([on] { dict::DEF.InvoiceApproval = static_cast<std::int16_t>(on); });
   }
 
   // PDFInvoices on the invoice, as its caller has it in the buffer; what
@@ -388,7 +423,8 @@ TEST_F(InvoiceRun, AnEmailedInvoicesAttachments) {
     std::vector<const char*> carried, not_carried;
   } cases[] = {
       {1, {"1234.pdf", "terms.pdf", "payment-terms.pdf", "bank-details.pdf"}, {"pricelist.pdf", "after-the-gap.pdf"}},
-      {0, {"1234.pdf"}, {"terms.pdf", "payment-terms.pdf", "bank-details.pdf", "pricelist.pdf"}},
+      // Its own files go whatever ATTACHMENTS says; the standing list only with 1.
+      {0, {"1234.pdf", "terms.pdf"}, {"payment-terms.pdf", "bank-details.pdf", "pricelist.pdf"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.attachments));
@@ -425,6 +461,133 @@ TEST_F(InvoiceRun, AnEmailedInvoicesAttachments) {
   const auto mails = Mails();
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_FALSE(Has(mails[0], "https://pay."));
+}
+
+}  // namespace
+}  // namespace tv::lib
+
+namespace tv::lib {
+namespace {
+
+// What a run does by its method, for both twins: the PDF twin sends only what
+// goes by e-mail or fax (a blank method, or a blank own method under
+// "ASPARENT", sends nothing) and names the method as given; the printed twin
+// always shows its pages and sends nothing, asking for the link once.
+TEST_F(InvoiceRun, EachTwinOutputsAndSendsAsItsMethodSays) {
+  struct Case {
+    const char* what;
+    bool printed;
+    const char* method;
+    const char* respond_by;
+    int mails;
+    bool previewed;
+  } cases[] = {
+      {"e-mailed", false, "Email", "Email", 1, false},
+      {"blank method", false, "", "Email", 0, false},
+      {"blank own method", false, "ASPARENT", "", 0, false},
+      {"PDF", false, "PDF", "Email", 0, false},
+      {"printed, e-mail asked", true, "EMAIL", "Email", 0, true},
+      {"printed, PDF asked", true, "PDF", "Email", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Update(101, [&] { dict::HDR.RespondBy = c.respond_by; });
+    fs::remove_all(dir_ / "outbox");
+    fs::remove_all(Invoices());
+    ThreadSend().OUTPUTTO = "";
+    if (c.printed) {
+      Printed({101}, Request(c.method));
+    } else {
+      EXPECT_FALSE(Pdf(101, Request(c.method), "choose EMAILDIALOG \"send\"\n").empty()) << said_;
+    }
+    EXPECT_TRUE(fs::exists(Invoices() / "1234.pdf")) << said_;
+    EXPECT_EQ(static_cast<int>(Mails().size()), c.mails) << said_;
+    EXPECT_EQ(Has(said_, "RPM_REPORTPREVIEW"), c.previewed) << said_;
+    if (c.mails == 1) EXPECT_EQ(ThreadSend().OUTPUTTO.view(), c.method);
+    // The printed twin asks for the link for its paper, never again for a mail.
+    std::size_t asked = 0;
+    for (std::size_t at = said_.find("PAYMENTURL 1234"); at != std::string::npos;
+         at = said_.find("PAYMENTURL 1234", at + 1))
+      ++asked;
+    EXPECT_EQ(asked, c.printed || c.mails == 1 ? 1u : 0u) << said_;
+  }
+}
+
+// The printed twin's link is asked for the invoice's contact alone (no
+// address when the contact has none, never the client's) and from the
+// logged-in user, whoever's invoice it is.
+TEST_F(InvoiceRun, ThePrintedLinkIsForTheContactFromTheLoggedInUser) {
+  Update(101, [] { dict::HDR.User = "KLR"; });
+  Defaults([] { dict::DEF.PaymentSender = ""; });
+  Printed({101}, Request("PDF"));
+  EXPECT_TRUE(Has(said_, "PAYMENTURL 1234 from JSR@demo.invalid to buyer@1.invalid\n")) << said_;
+  Sql("UPDATE CONTACT SET Email='' WHERE ContactID=1");
+  Printed({101}, Request("PDF"));
+  EXPECT_TRUE(Has(said_, "PAYMENTURL 1234 from JSR@demo.invalid to \n")) << said_;
+}
+
+// The PDF twin's task names the PDF's full path and uploads nothing; the
+// printed twin's names the file and uploads it. An invoice stays off the
+// portal only for a service job sold from stock: a dead job's or a stock
+// product's invoice goes, as its client is set up.
+TEST_F(InvoiceRun, EachTwinsWebTaskAndTheInvoicesOwnWebRule) {
+  Sql("UPDATE ITEMS SET OrderID=5001 WHERE HeaderID=101");
+  struct Case {
+    const char* what;
+    bool printed;
+    const char* type;
+    int stock;
+    const char* code;
+    const char* status;
+    bool task;
+  } cases[] = {
+      {"PDF twin", false, "Product", 0, "", "Open", true},
+      {"printed twin", true, "Product", 0, "", "Open", true},
+      {"a dead job", false, "Product", 0, "", "Dead", true},
+      {"a stock product", false, "Product", 7, "STK-1", "Open", true},
+      {"a stock service", false, "Service", 7, "STK-1", "Open", false},
+      {"a service without a stock code", true, "Service", 7, "", "Open", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sql("DELETE FROM WEBTASK");
+    Sql(std::string("UPDATE ORDERS SET OrderType='") + c.type + "', StockItemID=" + std::to_string(c.stock) +
+        ", StockCode='" + c.code + "', Status='" + c.status + "' WHERE OrderID=5001");
+    fs::remove_all(Invoices());
+    if (c.printed) {
+      Printed({101}, Request("PDF"));
+    } else {
+      ASSERT_FALSE(Pdf(101, Request("PDF")).empty()) << said_;
+    }
+    const auto tasks = Tasks(101);
+    ASSERT_EQ(!tasks.empty(), c.task) << said_;
+    for (const auto& [description, upload] : tasks) {
+      EXPECT_EQ(description, c.printed ? std::string("1234.pdf") : (Invoices() / "1234.pdf").string());
+      EXPECT_EQ(upload, c.printed ? 1 : 0);
+    }
+  }
+}
+
+// Every invoice's PDF is titled a sales invoice and lies on the paper of the
+// run's pages: Letter for a user who does not measure metric, also after a
+// design switched between invoices.
+TEST_F(InvoiceRun, EveryInvoicePdfIsASalesInvoiceOnTheRunsPaper) {
+  struct Case {
+    const char* units;
+    const char* size;
+  } cases[] = {{"Metric", "595.28 x 841.89"}, {"Imperial", "612 x 792"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.units);
+    Defaults([&] { dict::DEF.Units = c.units; });
+    fs::remove_all(Invoices());
+    Printed({108, 101, 106}, Request("PDF"));
+    for (const char* file : {"1241.pdf", "1234.pdf", "2001.pdf"}) {
+      const std::string info = PdfInfo(Invoices() / file);
+      EXPECT_TRUE(Has(info, std::string("Page size:       ") + c.size)) << file << "\n" << info;
+      EXPECT_TRUE(Has(info, "Title:           Sales invoice\n")) << file << "\n" << info;
+      EXPECT_TRUE(Has(info, "Subject:         Sales invoice\n")) << file << "\n" << info;
+    }
+  }
 }
 
 }  // namespace
