@@ -157,6 +157,8 @@ constexpr DocumentKind PurchaseOrders() {
   DocumentKind k = HeaderKind("purchase orders", "porders", "SelectPOrders");
   k.fallback_email = "SUP:Email";
   k.fallback_fax = "SUP:Fax";
+  k.country_code = "SUP:CountryCode";
+  k.prints_any_output = true;
   k.force_dialog = true;
   k.email_template = "POrderTemplate";
   k.client_subtype = "HDR:SubType";
@@ -169,6 +171,7 @@ constexpr DocumentKind ProofNotes() {
   k.domain = "HDR:DomainID";
   k.force_dialog = true;
   k.from_address = true;
+  k.owner_address = true;
   k.print_question = "Do you want to output the following attachment?";
   k.print_caption = "Print attachment?";
   k.email_template = "ProofTemplate";
@@ -451,7 +454,7 @@ constexpr std::array kTwinRows = {
                     .kind = "purchase orders",
                     .twin = DocumentTwin::Printed,
                     .always_previews = true,
-                    .spreadsheet_stem = "Purchase_orders"},
+                    .spreadsheet_stem = "Purchase-order"},
     Pdf("PDFProofNotes", "proof notes"),
     // The printed notes are previewed whatever the method and stamped once
     // written, whatever the request's SETPRINTED says.
