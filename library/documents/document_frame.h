@@ -168,6 +168,9 @@ struct DocumentSpec {
   // Whether an e-mail carries the document's PDF only when INCLUDEDOC asks
   // for it (a fax always carries it).
   bool pdf_mailed_on_request = false;
+  // Whether a document's own files (DocumentRow::extra_attachments) go
+  // ahead of its PDF in its mail (a proof note's proof file); else after it.
+  bool extras_before_pdf = false;
   // A printed-only kind (a job ticket, a work sheet) writes its PDFs only
   // when PdfsRequested() says the request asks for them; its documents still
   // cut the run's pages.
@@ -274,6 +277,10 @@ class DocumentFrame : public ReportFrame {
   virtual bool Qualifies() { return true; }
   // The document is exempt from the approval gate (a request for quotation).
   virtual bool GateExempt() { return false; }
+  // The caller put the run's documents into the disk tag set itself (a
+  // request for quotation): the printed twin prints those, leaving the
+  // caller's rows and the in-memory set as they are.
+  virtual bool CallerTaggedOnDisk() { return false; }
   // Fetches the rows the design shows, before the file name is made.
   virtual void FetchRelated() {}
   // The layout set of the document's owner and the design it names.

@@ -163,6 +163,8 @@ constexpr DocumentKind PurchaseOrders() {
   DocumentKind k = HeaderKind("purchase orders", "porders", "SelectPOrders");
   k.fallback_email = "SUP:Email";
   k.fallback_fax = "SUP:Fax";
+  k.country_code = "SUP:CountryCode";
+  k.prints_any_output = true;
   k.force_dialog = true;
   k.ask_icon = "Question";
   k.email_template = "POrderTemplate";
@@ -176,6 +178,7 @@ constexpr DocumentKind ProofNotes() {
   k.domain = "HDR:DomainID";
   k.force_dialog = true;
   k.from_address = true;
+  k.owner_address = true;
   k.print_question = "Do you want to output the following attachment?";
   k.ask_icon = "Question";
   k.email_template = "ProofTemplate";
@@ -472,7 +475,7 @@ constexpr std::array kTwinRows = {
                     .kind = "purchase orders",
                     .twin = DocumentTwin::Printed,
                     .always_previews = true,
-                    .spreadsheet_stem = "Purchase_orders"},
+                    .spreadsheet_stem = "Purchase-order"},
     Pdf("PDFProofNotes", "proof notes"),
     // The printed notes are previewed whatever the method and stamped once
     // written, whatever the request's SETPRINTED says.

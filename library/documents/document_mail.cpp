@@ -234,7 +234,7 @@ void PrepayPaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send, std::string_view
 struct AttachmentRecord {
   std::string name;
   std::string full_path;
-  bool output = false;
+  std::int64_t output = 0;  // 1: goes with the document
   bool prompt = false;
   bool linked = false;
 };
@@ -258,7 +258,7 @@ std::vector<AttachmentRecord> DocumentAttachments(const DocumentKind& kind, std:
         AttachmentRecord r;
         r.name = std::string(Clip(att.Field("FileName").Get().ToString()));
         r.full_path = std::string(Clip(att.Field("FullPath").Get().ToString()));
-        r.output = att.Field("Output").Get().ToLong() == 1;
+        r.output = att.Field("Output").Get().ToLong();
         r.prompt = att.Field("Prompt").Get().ToLong() == 1;
         r.linked = att.Field("UseFullPath").Get().ToLong() == 1;
         out.push_back(std::move(r));
@@ -308,13 +308,13 @@ bool InAttachmentsFolder(const std::string& path) {
   return f != file.end();
 }
 
-// The records to send or print: output flag set, a name, and a yes where the
-// record asks first.
+// The records to send or print: output flag 1 (any but 0 where `any_output`),
+// a name, and a yes where the record asks first.
 template <typename Take>
 void EachDocumentAttachment(const DocumentKind& kind, std::int64_t id, std::string_view question,
-                            std::string_view caption, Take take) {
+                            std::string_view caption, bool any_output, Take take) {
   for (const auto& r : DocumentAttachments(kind, id)) {
-    if (r.name.empty() || !r.output) continue;
+    if (r.name.empty() || !(r.output == 1 || (any_output && r.output != 0))) continue;
     if (r.prompt) {
       ui::Session::Current().Beep("Question");
       const int answer = ui::Message(Translate(question) + "\r\n\r\n" + r.name, Translate(caption), kind.ask_icon,
@@ -488,8 +488,10 @@ void PrepareEmail(DocumentMail& doc) {
   }
   // A sender address from the request only where the mail settings allow it.
   if (kind.from_address && !req.EMAILFROMADDRESS.clipped().empty() &&
-      dict::LoadMailSettings().AllowsSender(req.EMAILFROMADDRESS.clipped()))
+      dict::LoadMailSettings().AllowsSender(req.EMAILFROMADDRESS.clipped())) {
     send.FROMADDRESS = req.EMAILFROMADDRESS.clipped();
+    if (kind.owner_address) send.OWNERADDRESS = send.FROMADDRESS.view();
+  }
 
   // No recipient: the dialog opens so that the user can address it. The
   // procedure's own copy of the request keeps that for the rest of its run.
@@ -497,7 +499,7 @@ void PrepareEmail(DocumentMail& doc) {
   send.DIALOG = doc.request.SENDDIALOG;
   const std::string_view as_set = doc.method_as_set.empty() ? doc.method : doc.method_as_set;
   send.OUTPUTTO = kind.output_to.empty() ? as_set : kind.output_to;
-  send.COUNTRYCODE = document_mail::Text("CLI:CountryCode");
+  send.COUNTRYCODE = document_mail::Text(kind.country_code);
   send.THREADNO = ThreadNumber();
   send.NOTIFY = 0;
   send.DOMAINID = static_cast<std::int32_t>(document_mail::Number(kind.domain));
@@ -614,7 +616,7 @@ void CollectAttachments(DocumentMail& doc) {
 void CollectAttachments(DocumentMail& doc, std::span<const std::int64_t> documents) {
   for (const std::int64_t id : documents)
     EachDocumentAttachment(*doc.kind, id, "Do you want to this add the following attachment?", "Add attachment?",
-                           [](const std::string& name, const std::string& path) { AddToQueue(name, path); });
+                           false, [](const std::string& name, const std::string& path) { AddToQueue(name, path); });
   EachStandingAttachment(doc, [](const std::string& path) {
     if (!InQueue(path)) AddToQueue(dict::GETFILEPART(path, 12), path);
   });
@@ -622,7 +624,7 @@ void CollectAttachments(DocumentMail& doc, std::span<const std::int64_t> documen
 
 void PrintAttachments(DocumentMail& doc) {
   EachDocumentAttachment(*doc.kind, document_mail::Number(doc.kind->document_id), doc.kind->print_question,
-                         doc.kind->print_caption,
+                         doc.kind->print_caption, doc.kind->prints_any_output,
                          [](const std::string&, const std::string& path) { gen::ShellPrint(path); });
   PrintStandingAttachments(doc);
 }

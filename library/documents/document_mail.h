@@ -43,6 +43,10 @@ struct DocumentKind {
   std::string_view print_caption = "Print attachment?";
   // The icon of the question before an attachment that asks first ("Exclamation").
   std::string_view ask_icon = "Exclamation";
+  // Whether a printed run prints every attachment record whose output flag
+  // is set at all (a purchase order's 2 too); else only those of flag 1,
+  // as the mail takes them.
+  bool prints_any_output = false;
   bool notices = false;  // PrepareEmail sends the e-mail and SMS notices
   // Recipient: the contact's address, else this one (supplier requests:
   // the supplier's). Kinds with notices address every method but fax by
@@ -62,9 +66,11 @@ struct DocumentKind {
   std::string_view domain{};        // label of the domain id, or ""
   bool assign_from_owner = false;   // SEND:ASSIGNFROM := "Owner"
   bool from_address = false;        // SEND:FROMADDRESS from the request (when allowed)
+  bool owner_address = false;       // SEND:OWNERADDRESS := that SEND:FROMADDRESS
   std::string_view from_user{};     // SEND:FROMUSER, or ""
   std::string_view output_to{};     // a fixed SEND:OUTPUTTO ("Email"), or "" for the method
   bool force_dialog = false;        // no recipient: the request's SENDDIALOG becomes 1
+  std::string_view country_code = "CLI:CountryCode";  // SEND:COUNTRYCODE
   enum class Payment { None, Prepay, Invoice } payment = Payment::None;
   // Layout-set fields naming the templates (LYT:<field>), "" for none. A
   // field the set leaves blank gives way to email_template.

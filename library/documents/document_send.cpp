@@ -114,18 +114,19 @@ void DocumentFrame::Send() {
     const bool joins_run_mail = doc_.mail_per_run && run_mail;
     if (!row.written || (!joins_run_mail && (!row.send || !row.buffer))) continue;  // a failed row sends nothing
     if (!run_mail) dict::GLO::ATTACHMENTQ.Free();
-    if (!doc_.pdf_mailed_on_request || row.method == "FAX" || request_.INCLUDEDOC == 1) {
-      dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
-      dict::GLO::ATTACHMENTQ.buffer.FileName = row.file_name;
-      dict::GLO::ATTACHMENTQ.buffer.FullPath = row.path;
-      dict::GLO::ATTACHMENTQ.Add();
-    }
-    for (const auto& [name, path] : row.extra_attachments) {
+    const auto queue = [](std::string_view name, std::string_view path) {
       dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
       dict::GLO::ATTACHMENTQ.buffer.FileName = name;
       dict::GLO::ATTACHMENTQ.buffer.FullPath = path;
       dict::GLO::ATTACHMENTQ.Add();
-    }
+    };
+    const auto queue_extras = [&] {
+      for (const auto& [name, path] : row.extra_attachments) queue(name, path);
+    };
+    if (doc_.extras_before_pdf) queue_extras();
+    if (!doc_.pdf_mailed_on_request || row.method == "FAX" || request_.INCLUDEDOC == 1)
+      queue(row.file_name, row.path);
+    if (!doc_.extras_before_pdf) queue_extras();
     if (!FetchDocument(row.record_id)) continue;
     FetchRelated();
     mail_.request = request_;

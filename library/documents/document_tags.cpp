@@ -42,7 +42,10 @@ namespace lvl = tv::level;
 bool DocumentFrame::CopyTags() {
   // The user's tagged documents of this kind's style go into the run's own
   // disk tag set, which the view reads; other tags, and another run's copy,
-  // stay as they are.
+  // stay as they are. A caller that tagged the documents on disk itself
+  // keeps its rows: the run copies them before it has rows of its own.
+  std::optional<std::vector<std::int32_t>> callers;
+  if (CallerTaggedOnDisk()) callers = dictionary::TaggedIds_(doc_.tag_set);
   if (!run_tags_) run_tags_.emplace();
   // Without a claim of its own the run would copy onto the user's rows,
   // which another run of the user may empty or fill meanwhile: it would
@@ -82,6 +85,7 @@ bool DocumentFrame::CopyTags() {
   tagged_ = 0;
   for (std::int32_t id = dictionary::FstTag_PtrM(doc_.tag_set); id != 0; id = dictionary::NXTTAG_PTRM(doc_.tag_set))
     ++tagged_;
+  if (callers) run.ids = &*callers;
   const std::optional<std::int32_t> copied = tagset::CopyTaggedIds(rule, run);
   if (!failure.empty()) {
     Errors().Throw(lvl::Program, spec_.procedure + ": " + failure);

@@ -31,13 +31,19 @@ std::optional<std::int32_t> CopyTaggedIds(const TaggedCopy& rule, const TagCopyR
   bool lost = !dict::NEWTAG_(rule.disk_set);
   std::int32_t count = 0;
   std::int32_t seen = 0;
-  for (std::int32_t id = dict::FstTag_PtrM(rule.memory_set); id != 0 && !lost;
-       id = dict::NXTTAG_PTRM(rule.memory_set)) {
+  const auto copy_one = [&](std::int32_t id) {
     // A long selection must not freeze the other windows.
     if (++seen % 10 == 0) ui::Session::Current().Yield();
-    if (run.qualifies && !run.qualifies(id)) continue;
+    if (run.qualifies && !run.qualifies(id)) return;
     lost = !dict::SetTag_(rule.disk_set, id, 0, run.row_text);
     ++count;
+  };
+  if (run.ids) {
+    for (auto it = run.ids->begin(); it != run.ids->end() && !lost; ++it) copy_one(*it);
+  } else {
+    for (std::int32_t id = dict::FstTag_PtrM(rule.memory_set); id != 0 && !lost;
+         id = dict::NXTTAG_PTRM(rule.memory_set))
+      copy_one(id);
   }
   const std::string why = lost ? dict::TagError() : std::string();
   copy.End();
@@ -48,7 +54,7 @@ std::optional<std::int32_t> CopyTaggedIds(const TaggedCopy& rule, const TagCopyR
                     std::string(rule.procedure) + ": the tagged records could not be copied for the run: " + why);
     return std::nullopt;
   }
-  if (rule.empty_memory_set && !run.run_empties_memory_set) dict::NEWTAG_PTRM(rule.memory_set);
+  if (rule.empty_memory_set && !run.run_empties_memory_set && !run.ids) dict::NEWTAG_PTRM(rule.memory_set);
   return count;
 }
 

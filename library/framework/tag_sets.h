@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tv::lib::tagset {
 
@@ -126,6 +127,9 @@ struct TagCopyRun {
   // never starts keeps the tags); else the rule says.
   bool run_empties_memory_set = false;
   std::string row_text;  // the text of every disk row
+  // The ids to copy in place of the in-memory set's (rows a caller put on
+  // disk itself); null: the in-memory set's.
+  const std::vector<std::int32_t>* ids = nullptr;
 };
 
 // The copy alone: the user's old disk rows of the set go and every tagged id

@@ -258,6 +258,17 @@ std::int32_t FstTag_(std::int32_t set) {
   return static_cast<std::int32_t>(f.Field(t.ptr).Get().ToLong());
 }
 
+std::vector<std::int32_t> TaggedIds_(std::int32_t set) {
+  std::vector<std::int32_t> ids;
+  auto t = Open();
+  if (!t.ok()) return ids;
+  auto& f = t.fm->File();
+  SavedBuffer keep(f.buffer());
+  auto scan = f.OpenScan(t.Range(set));
+  while (scan.Next()) ids.push_back(static_cast<std::int32_t>(f.Field(t.ptr).Get().ToLong()));
+  return ids;
+}
+
 std::int32_t CNTTAG_(std::int32_t set) {
   auto t = Open();
   if (!t.ok()) return 0;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tv::dictionary {
 
@@ -51,6 +52,8 @@ bool NEWTAG_(std::int32_t set);
 bool SetTag_(std::int32_t set, std::int32_t id, std::uint8_t flag = 0, std::string_view text = {});
 std::string TagError();
 std::int32_t FstTag_(std::int32_t set);
+// Every id of the set's disk rows, in the rows' order.
+std::vector<std::int32_t> TaggedIds_(std::int32_t set);
 std::int32_t CNTTAG_(std::int32_t set);
 
 // In-memory sets of the process (safe from any thread). Ids come back in

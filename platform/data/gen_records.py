@@ -200,7 +200,11 @@ class Pool:
         if not isinstance(text, str):
             raise SchemaError(f"{where}: {text!r} is not a text")
         if text not in self.at:
-            data = text.encode("utf-8")
+            # The records hold their texts in the Windows-1252 code page.
+            try:
+                data = text.encode("cp1252")
+            except UnicodeEncodeError as e:
+                raise SchemaError(f"{where}: {text!r} has a character outside Windows-1252") from e
             if b"\0" in data:
                 raise SchemaError(f"{where}: a text holds a zero byte")
             self.at[text] = self.end

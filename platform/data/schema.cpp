@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 #include <unordered_set>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "platform/core/cp1252.h"
 
 namespace tv::data {
 namespace {
@@ -296,9 +299,16 @@ std::shared_ptr<const Schema> LoadSchemaJson(std::string_view text, std::string&
   }
   auto s = std::make_shared<Schema>();
   try {
+    // The records hold their texts in Windows-1252: a text with a character
+    // it has no form for is refused, never replaced.
     auto str = [](const nlohmann::json& o, const char* k) -> std::string {
       auto it = o.find(k);
-      return it == o.end() || it->is_null() ? std::string{} : it->get<std::string>();
+      if (it == o.end() || it->is_null()) return {};
+      const auto text = it->get<std::string>();
+      std::string offending;
+      auto held = Cp1252ExactlyFromUtf8(text, &offending);
+      if (!held) throw std::invalid_argument(fmt::format("{} \"{}\" has a character outside Windows-1252", k, text));
+      return *held;
     };
     auto num = [](const nlohmann::json& o, const char* k) -> std::int64_t {
       auto it = o.find(k);
@@ -404,6 +414,9 @@ std::shared_ptr<const Schema> LoadSchemaJson(std::string_view text, std::string&
         s->keys.push_back(std::move(k));
       }
   } catch (const nlohmann::json::exception& e) {
+    error = fmt::format("{}: {}", s->file.empty() ? std::string("schema") : s->file, e.what());
+    return nullptr;
+  } catch (const std::invalid_argument& e) {
     error = fmt::format("{}: {}", s->file.empty() ? std::string("schema") : s->file, e.what());
     return nullptr;
   }

@@ -121,6 +121,17 @@ TEST_F(ChangeOrders, EachShowsItsOwnPictures) {
   EXPECT_EQ(images("5003.pdf"), 0);
 }
 
+// A line whose job is gone still names that job by its id: the line shows
+// the job's own specification tabs, and nothing else of the job.
+TEST_F(ChangeOrders, AGoneJobKeepsItsIdOnTheLine) {
+  Exec("DELETE FROM ORDERS WHERE OrderID = 40103");
+  auto r = Pdf(402, "OUTPUTTO=PDF");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string text = PdfText(changes() / "5002.pdf");
+  EXPECT_TRUE(Has(text, "A3 folded to A4")) << text;
+  EXPECT_FALSE(Has(text, "Autumn menus")) << text;
+}
+
 // E-mailed: the PDF first, then its files, to the contact; asked again with
 // OVERWRITE 0 the same path comes back and nothing is written or sent.
 TEST_F(ChangeOrders, MailedToTheContactAndNotWrittenTwice) {

@@ -82,6 +82,8 @@ DocumentSpec ProofDocument(const ProofTwin& t) {
   d.sends_document = pdf;
   // The proof file goes with every mail; the note's own PDF when asked for.
   d.pdf_mailed_on_request = true;
+  // The proof itself comes first in the mail, then the note's PDF.
+  d.extras_before_pdf = true;
   return d;
 }
 

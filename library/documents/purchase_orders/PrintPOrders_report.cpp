@@ -45,8 +45,6 @@ namespace lvl = tv::level;
 // The shell: page header 1, the design's three details 3 to 5 (the lines
 // are the second), page footer 6, form 7.
 enum Band : int { kPageHeader = 1, kHeaderDetail = 3, kLines = 4, kFooterDetail = 5, kPageFooter = 6, kPageForm = 7 };
-// The printed twin's Pause/Restart button.
-constexpr int kPauseButton = 6;
 
 // What the twins do differently with one order.
 struct POrderTwin {
@@ -112,11 +110,20 @@ DocumentSpec POrderDocument(const POrderTwin& t) {
   s.detail_band = kLines;
   s.resource = "report$PrintPOrders_report";
   s.previewer.report_title = std::string(t.report_title);
-  s.previewer.options = {18, 0, 1, 132, 128, 115};
-  s.pause_button = pdf ? 0 : kPauseButton;
   s.spreadsheet_target = !pdf;
   s.catalogue = POrderCatalogue(t.twin);
   ApplyDocumentRows(d, t.procedure);
+  // Both twins take the previewer's destination from the print mode.
+  s.print_destination = true;
+  if (pdf) {
+    s.previewer.options = {18, 0, 1, 132, 128, 115};
+    s.previewer.page_text = "PageNumber##";
+    s.previewer.connector_text = "";
+    s.previewer.new_palette = 256;
+    s.previewer.restore_help = "TOLVAN.HLP";
+  } else {
+    s.previewer.options = {18, 0, 25, 132, 128, 123};
+  }
   d.files = {"HEADER",   "ITEMS",    "SUPPLIER", "CONTACT", "CURRENCY", "ORDERS",   "CLIENT",      "LAYOUTSET",
              "NOTES",    "MATERIAL", "OUTWORK",  "TAXRATES", "QUOTES",  "SPECTEXT", "TABS",        "TABLINKS",
              "TABTEXT",  "JOBTYPE",  "ATTACHMENTS", "TAGFILE_", "DEFAULTS", "TOLVAN", "COMPANY", "SYCONF"};
@@ -214,8 +221,8 @@ class POrder final : public DocumentFrame {
     ForEachDocumentLine(dict::HDR.HeaderID, kEveryLine, [&] {
       const auto& i = dict::ITM;
       FetchOrClear(dict::Access::NOTES, "NTE:ItemID", i.ItemID, dict::NTE_ItemIDKey);
+      // The material's picture is the file its record names, as stored.
       FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", i.MaterialID, dict::MTL_MaterialIDKey);
-      if (dict::MTL.MaterialID != 0) dict::MTL.ImageFile = ImagePathUnder("stock", dict::MTL.ImageFile.view());
       FetchOrClear(dict::Access::OUTWORK, "OW:OutworkID", i.OutworkID, dict::OW_OutworkIDKey);
       dict::Access::TAXRATES.Clear();
       dict::TAX.TaxCode = i.TaxCode.view();

@@ -67,8 +67,9 @@ DocumentSpec SummaryDocument(DocumentTwin twin) {
   d.qualify_reads = {"QTE:ClientID", "QTE:JobType", "QTE:JobTypeID"};
   d.own_method = "QTE:RespondBy";
   // Under "ASPARENT" an estimate to be printed is the printed twin's, in any
-  // spelling of "Print".
+  // spelling of "Print", and every other one the PDF twin's.
   d.own_method_elsewhere = twin == DocumentTwin::Pdf ? "Print" : "";
+  d.own_method_here = twin == DocumentTwin::Printed ? "Print" : "";
   d.design = DocumentDesign::CallersElseStandard;
   // The run's fallback design is the request's default: its other design
   // is the detailed letters'.
@@ -101,6 +102,9 @@ class SummaryQuote final : public QuotationLetter {
                                dict::DEF.QuoteStyle.view());
   }
 
+  // A request for quotation prints the estimates the caller tagged on disk.
+  bool CallerTaggedOnDisk() override { return SupplierRequest(); }
+
   DocumentDesignChoice ChooseDocumentDesign() override {
     // The layout set of the supplier (a request for quotation) or the
     // client; one that is gone is no layout set, and its owner is not written.
@@ -128,8 +132,13 @@ class SummaryQuote final : public QuotationLetter {
 
 bool IsSummaryQuoteStyle(std::string_view client_style, std::string_view job_type, std::string_view job_type_style,
                          std::string_view default_style) {
-  const std::string_view style = Clip(job_type).empty() ? default_style : job_type_style;
-  return dispatch::QuoteStyle(client_style, style).kind == dispatch::QuoteKind::Summary;
+  // The client's style "SUMMARY", or "JOBTYPE" with the job type's (the
+  // defaults' without a job type) "SUMMARY": no other style is a summary
+  // letter's, whatever the dispatcher makes of it.
+  const auto summary = [](std::string_view style) { return EqualsNoCase(Trim(style), "SUMMARY"); };
+  if (summary(client_style)) return true;
+  if (!EqualsNoCase(Trim(client_style), "JOBTYPE")) return false;
+  return summary(Clip(job_type).empty() ? default_style : job_type_style);
 }
 
 const CatalogueSpec& SummaryQuoteCatalogue(bool pdf) {

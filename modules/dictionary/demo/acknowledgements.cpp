@@ -105,7 +105,8 @@ bool FillAcknowledgements(Writer& w, const std::filesystem::path& folder) {
     const Decimal net = Decimal::Parse(j.price);
     const Decimal tax = net * Decimal::FromInt(20) / Decimal::FromInt(100);
     row("ORDERS", {{"OrderID", j.id}, {"Number", j.id}, {"ClientID", j.client}, {"CompanyNo", j.company},
-                   {"Code", j.client == 1 ? "ACME" : clients[j.client - 5].code}, {"ContactID", j.client}, {"Contact", j.client == 1 ? "Sam Buyer" : "Pat Orders"},
+                   {"Code", j.client == 1 ? "ACME" : clients[j.client - 5].code},
+                   {"Name", j.client == 1 ? "Acme Widgets Ltd" : clients[j.client - 5].name}, {"ContactID", j.client}, {"Contact", j.client == 1 ? "Sam Buyer" : "Pat Orders"},
                    {"OrderType", j.type}, {"Title", j.title}, {"OrderNo", j.order_no}, {"Owner", j.owner},
                    {"CheckedFlag", j.checked}, {"Status", j.status}, {"InvoiceNo", j.invoice},
                    {"JobTypeID", j.id == 5001 ? 1 : 0}, {"ActivityID", j.id == 5001 ? 3 : 0},

@@ -116,18 +116,21 @@ bool FillChangeOrders(Writer& w, const std::filesystem::path& folder) {
     int id, header, no, print, job, material;
     const char* description;
     const char* net;
+    const char* currency_net;
   };
+  // Each line's net in the client's currency beside its base net.
   const Item items[] = {
-      {40301, 401, 1, 1, 40101, 40201, "Gloss laminate on the cover", "220.00"},
-      {40302, 401, 2, 0, 40101, 0, "Proof re-run (not charged)", "0"},
-      {40303, 401, 3, 1, 40102, 0, "Two more banners", "130.00"},
-      {40304, 402, 1, 1, 40103, 0, "200 more menus", "100.00"},
-      {40305, 403, 1, 1, 40104, 0, "Second colour", "60.00"},
+      {40301, 401, 1, 1, 40101, 40201, "Gloss laminate on the cover", "220.00", "220.00"},
+      {40302, 401, 2, 0, 40101, 0, "Proof re-run (not charged)", "0", "0"},
+      {40303, 401, 3, 1, 40102, 0, "Two more banners", "130.00", "130.00"},
+      {40304, 402, 1, 1, 40103, 0, "200 more menus", "100.00", "116.00"},
+      {40305, 403, 1, 1, 40104, 0, "Second colour", "60.00", "60.00"},
   };
   for (const auto& i : items)
     row("ITEMS", {{"ItemID", i.id}, {"HeaderID", i.header}, {"ItemNo", i.no}, {"Type", "CO"},
                   {"PrintLine", i.print}, {"OrderID", i.job}, {"Order", i.job}, {"MaterialID", i.material},
-                  {"Description", i.description}, {"Net", Dec(i.net)}, {"TaxCode", "S"}, {"TaxRate", Dec("20")}});
+                  {"Description", i.description}, {"Net", Dec(i.net)}, {"CurrencyNet", Dec(i.currency_net)},
+                  {"TaxCode", "S"}, {"TaxRate", Dec("20")}});
 
   // 5001's attachments: one in the change orders' folder, one linked by its
   // full path, one the user is asked about, one never sent.

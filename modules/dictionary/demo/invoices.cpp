@@ -61,10 +61,17 @@ bool FillInvoices(Writer& w, const std::filesystem::path& folder) {
       {107, "1240", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "600.00", "120.00", "720.00", "720.00", "Unpaid", "Print", 1},
       {108, "1241", 7, "GONE", "Gone Layout Ltd", 1, "GBP", "1", "40.00", "8.00", "48.00", "48.00", "Unpaid", "Email", 1},
   };
+  // Each client's contact and address as the invoice shows them.
+  const auto contact = [](int client) { return client == 7 ? "Pat Orders" : "Sam Buyer"; };
+  const auto address = [](int client) {
+    return client == 2 ? "Riverside RS2 9QT" : client == 3 ? "Northgate NG3 7LM" : client == 7 ? "Northgate"
+                                                                                             : "Northgate NG1 4AB";
+  };
   for (const auto& i : invoices) {
     const bool paid = std::string_view(i.status) == "Paid";
     row("HEADER", {{"HeaderID", i.id}, {"Reference", i.number}, {"Type", "SI"}, {"ClientID", i.client},
                    {"Code", i.code}, {"Name", i.name}, {"CompanyNo", i.company}, {"ContactID", i.client},
+                   {"Contact", contact(i.client)}, {"Address", address(i.client)},
                    {"Date", Day(2025, 4, 30)}, {"Description", fmt::format("Invoice {}", i.number)},
                    {"Currency", i.currency}, {"CurrencyRate", Dec(i.rate)}, {"Net", Dec(i.net)},
                    {"InvoiceNet", Dec(i.net)}, {"Tax", Dec(i.tax)}, {"Total", Dec(i.total)},

@@ -127,19 +127,22 @@ bool FillPurchaseOrders(Writer& w, const std::filesystem::path& folder) {
     const char* unit;
     const char* location;
     const char* pack;
-    const char* image;
+    bool image;
   };
   const Material materials[] = {
-      {101, "SILK130", "42.50", "1000", "Bay 3", "250", "stock/silk130.png"},
-      {102, "UNC100", "18.00", "1000", "Bay 4", "500", ""},
+      {101, "SILK130", "42.50", "1000", "Bay 3", "250", true},
+      {102, "UNC100", "18.00", "1000", "Bay 4", "500", false},
   };
+  // A picture is named by its whole path: the procedures that show one hand
+  // the image control the file as stored.
+  const std::string silk_image = (folder / "images" / "stock" / "silk130.png").string();
   for (const auto& m : materials)
     ok = ok && w.Change("MATERIAL", "MaterialIDKey", "MaterialID", Value(m.id),
                         {{"StockType", "Material"}, {"Category", "Paper"}, {"Supplier", "PAPERCO"},
                          {"SupplierID", 13001}, {"SupplierRef", std::string("PC-") + m.code},
                          {"CostRate1", Dec(m.rate)}, {"CostUnit", m.unit}, {"Location", m.location},
                          {"PackQty", Dec(m.pack)}, {"Depth", Dec("450.0")}, {"Width", Dec("640.0")},
-                         {"Weight", Dec("130.0")}, {"Colour", "White"}, {"ImageFile", m.image}});
+                         {"Weight", Dec("130.0")}, {"Colour", "White"}, {"ImageFile", m.image ? silk_image : std::string()}});
   row("MATERIAL", {{"MaterialID", 18001}, {"CompanyNo", 1}, {"Code", "MENUCARD"},
                    {"Description", "Laminated menu card blanks"}, {"StockType", "Product"}, {"Category", "Product"},
                    {"Supplier", "PAPERCO"}, {"SupplierID", 13001}, {"SupplierRef", "PC-MENUCARD"},

@@ -116,14 +116,17 @@ bool FillTickets(Writer& w, const std::filesystem::path& folder) {
     const char* code;
     const char* name;
     const char* document;
+    const char* address;
   };
-  const Proof notes[] = {{301, 1, 1, 5001, "4001", "ACME", "Acme Widgets Ltd", "5001_proof1.pdf"},
-                         {302, 3, 1, 9104, "4002", "CAFE", "Caf\xE9 Lumi\xE8re", ""},
-                         {303, 2, 2, 9103, "4003", "BLUE", "Bluebell Florists", ""}};
+  const Proof notes[] = {
+      {301, 1, 1, 5001, "4001", "ACME", "Acme Widgets Ltd", "5001_proof1.pdf", "Northgate NG1 4AB"},
+      {302, 3, 1, 9104, "4002", "CAFE", "Caf\xE9 Lumi\xE8re", "", "Northgate NG3 7LM"},
+      {303, 2, 2, 9103, "4003", "BLUE", "Bluebell Florists", "", "Riverside RS2 9QT"}};
   for (const auto& p : notes) {
     row("HEADER", {{"HeaderID", p.id}, {"Type", "PF"}, {"Reference", p.reference}, {"ClientID", p.client},
                    {"CompanyNo", p.company}, {"Code", p.code}, {"Name", p.name}, {"ContactID", p.client},
-                   {"Contact", "Sam Buyer"}, {"Description", "Proof of job " + std::to_string(p.job)},
+                   {"Contact", "Sam Buyer"}, {"Address", p.address},
+                   {"Description", "Proof of job " + std::to_string(p.job)},
                    {"Date", Day(2025, 3, 25)}, {"Required", Day(2025, 3, 27)}, {"User", "EST"}, {"Rep", "JSR"},
                    {"Currency", "GBP"}});
     row("ITEMS", {{"ItemID", 19000 + p.id}, {"HeaderID", p.id}, {"ItemNo", 1}, {"Type", "PF"}, {"OrderID", p.job},

@@ -587,15 +587,45 @@ TEST_F(DocumentMailTest, SmsNoticeOfAnAcknowledgement) {
   }
 }
 
+// The request's sender, where the mail settings allow it; a proof note's
+// owner address is that sender too.
 TEST_F(DocumentMailTest, SenderAddressOnlyWhenTheMailSettingsAllowIt) {
   LoadQuote(1);
-  auto doc = Doc("acknowledgements", "EMAIL");
-  doc.request.EMAILFROMADDRESS = "boss@demo.invalid";
-  PrepareEmail(doc);
-  EXPECT_EQ(ThreadSend().FROMADDRESS.view(), "");
-  std::ofstream(dir_ / "mail.ini") << "[Mail]\nSenders=sales@demo.invalid, Boss@demo.invalid\n";
-  PrepareEmail(doc);
-  EXPECT_EQ(ThreadSend().FROMADDRESS.view(), "boss@demo.invalid");
+  const struct {
+    const char* kind;
+    bool allowed;
+    const char* from;
+    const char* owner;
+  } cases[] = {
+      {"acknowledgements", false, "", ""},
+      {"proof notes", false, "", ""},
+      {"acknowledgements", true, "boss@demo.invalid", ""},
+      {"proof notes", true, "boss@demo.invalid", "boss@demo.invalid"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + (c.allowed ? " allowed" : ""));
+    fs::remove(dir_ / "mail.ini");
+    if (c.allowed) std::ofstream(dir_ / "mail.ini") << "[Mail]\nSenders=sales@demo.invalid, Boss@demo.invalid\n";
+    auto doc = Doc(c.kind, "EMAIL");
+    doc.request.EMAILFROMADDRESS = "boss@demo.invalid";
+    PrepareEmail(doc);
+    EXPECT_EQ(ThreadSend().FROMADDRESS.view(), c.from);
+    EXPECT_EQ(ThreadSend().OWNERADDRESS.view(), c.owner);
+  }
+}
+
+// The country code of the addressee: the client's, a purchase order's
+// supplier's.
+TEST_F(DocumentMailTest, CountryCodeIsTheAddresseesOwn) {
+  LoadQuote(1);
+  dict::CLI.CountryCode = "44";
+  dict::SUP.CountryCode = "33";
+  for (const auto& [kind, code] : {std::pair{"quotations", "44"}, std::pair{"invoices", "44"},
+                                   std::pair{"purchase orders", "33"}}) {
+    auto doc = Doc(kind, "EMAIL");
+    PrepareEmail(doc);
+    EXPECT_EQ(ThreadSend().COUNTRYCODE.view(), code) << kind;
+  }
 }
 
 TEST_F(DocumentMailTest, PaymentLinkOnlyForAnUnpaidInvoice) {

@@ -352,5 +352,16 @@ TEST(QueryDefinitions, CellsFollowTheStorageTypeAndIdsAndSecretsStayOut) {
   EXPECT_EQ(DefinitionLabels(text).size(), records.size());
 }
 
+// The supplier's balances and the job's pre-sell price are money: their
+// pictures carry the currency sign, a character of the records' code page.
+TEST(QueryDefinitions, MoneyFieldsShowTheCurrencySign) {
+  const DefinitionFile files[] = {{"SUPPLIER", {}}, {"ORDERS", {}}};
+  std::map<std::string, std::string> picture;
+  for (const auto& r : Records(QueryDefinitions(files))) picture[r[2]] = r[3];
+  for (const char* label : {"SUP:Aged0", "SUP:Aged1", "SUP:Aged2", "SUP:Aged3", "SUP:Balance"})
+    EXPECT_EQ(picture[label], "@n~\xA3~-14.2") << label;
+  EXPECT_EQ(picture["ORD:PresellPrice"], "@n~\xA3~-13.2");
+}
+
 }  // namespace
 }  // namespace tv::dictionary

@@ -84,6 +84,10 @@ TEST(Schema, RejectsBrokenSchemasWithAReason) {
           "groups":[{"name":"G","offset":0,"size":4}],
           "keys":[{"name":"K","components":[{"field":"G"}],"unique":true}]})",
        "cannot be a key component"},
+      // Texts are held in Windows-1252: one that has no form there is refused.
+      {R"({"file":"X","prefix":"X","size":4,"fields":[{"name":"A","type":"LONG","offset":0,"size":4,
+          "picture":"@n~\u4e00~4"}],"keys":[{"name":"K","components":[{"field":"A"}],"unique":true}]})",
+       "outside Windows-1252"},
   };
   for (const auto& c : cases) {
     std::string err;
@@ -91,6 +95,16 @@ TEST(Schema, RejectsBrokenSchemasWithAReason) {
     EXPECT_FALSE(s) << c.json;
     EXPECT_NE(err.find(c.expect), std::string::npos) << err;
   }
+}
+
+// A picture's currency sign is held as the records' code page holds it.
+TEST(Schema, TextsAreHeldInTheRecordsCodePage) {
+  std::string err;
+  auto s = LoadSchemaJson(R"({"file":"X","prefix":"X","size":4,"fields":[{"name":"A","type":"LONG","offset":0,
+      "size":4,"picture":"@n~\u00a3~4"}],"keys":[{"name":"K","components":[{"field":"A"}],"unique":true}]})",
+                          err);
+  ASSERT_TRUE(s) << err;
+  EXPECT_EQ(s->fields[0].picture, "@n~\xA3~4");
 }
 
 // A group reads its members' bytes and is no column; fields past the fixed

@@ -117,7 +117,7 @@ class ProofNoteRun : public tv::testing::LibraryDemoTest {
   }
 };
 
-// The PDF twin mails the note with the proof file and stamps the header
+// The PDF twin mails the proof file with the note and stamps the header
 // once the PDF is written; without SETPRINTED it stamps nothing.
 TEST_F(ProofNoteRun, ThePdfNoteIsMailedWithItsProofFile) {
   for (const int stamp : {0, 1}) {
@@ -147,8 +147,8 @@ TEST_F(ProofNoteRun, ThePdfNoteIsMailedWithItsProofFile) {
         for (auto at = eml.find("filename=\""); at != std::string::npos; at = eml.find("filename=\"", at + 1))
           names.push_back(eml.substr(at + 10, eml.find('"', at + 10) - at - 10));
       }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"4001.pdf", "5001_proof1.pdf"}));
+    // The proof first, then the note.
+    EXPECT_EQ(names, (std::vector<std::string>{"5001_proof1.pdf", "4001.pdf"}));
     const Stamp s = StampOf(301);
     EXPECT_EQ(s.printed, stamp);
     EXPECT_EQ(s.document.empty(), stamp == 0);

@@ -283,6 +283,64 @@ TEST_F(POrderRun, EachOrderPrintsInItsOwnersDesign) {
   EXPECT_FALSE(tv::testing::Has(next, "to a finisher")) << next;
 }
 
+// The printed run prints each order's attachment records meant to go out
+// (output flag 1 or 2) after its preview, in its own previewer settings.
+TEST_F(POrderRun, ThePrintedRunPrintsEveryAttachmentMeantToGoOut) {
+  dict::GLO::NONTHREADED.AttachmentsFolder = (dir_ / "attachments").string();
+  auto& att = dict::Access::ATTACHMENTS;
+  ASSERT_EQ(att.Open(), 0);
+  for (const auto& [output, printed] : {std::pair{0, false}, std::pair{1, true}, std::pair{2, true}}) {
+    SCOPED_TRACE(output);
+    std::filesystem::remove_all(dir_ / "outbox");
+    dict::ATT.AttachmentID = 18001;
+    ASSERT_EQ(att.TryFetch(dict::ATT_AttachmentIDKey), 0);
+    dict::ATT.Output = static_cast<std::uint8_t>(output);
+    ASSERT_EQ(att.Update(), 0);
+    dict::SetTag_PtrM(tagset::kPurchaseOrders, 201);
+    OutputRequest request{};
+    request.OUTPUTTO = "PRINT";
+    request.ATTACHMENTS = 1;
+    auto script = ui::Script::Parse("choose RPM_REPORTPREVIEW close\nanswer Yes\n");
+    ASSERT_TRUE(script);
+    ui::Session session(std::move(*script));
+    {
+      ui::Session::Scope in(session);
+      PrintPOrders(request);
+    }
+    std::string transcript;
+    for (const auto& l : session.GetTranscript().Lines()) transcript += l + "\n";
+    EXPECT_TRUE(tv::testing::Has(transcript, "preview of PrintPOrders, 1 page(s); options 18,0,25,132,128,123"))
+        << transcript;
+    const auto shell = dir_ / "outbox" / "shell.txt";
+    const std::string shelled = std::filesystem::exists(shell) ? tv::testing::Slurp(shell) : std::string();
+    EXPECT_EQ(tv::testing::Has(shelled, "spec-sheet.pdf"), printed) << shelled;
+  }
+  att.Close();
+  dict::GLO::NONTHREADED.AttachmentsFolder = "";
+}
+
+// A material's picture is the file its record names: the demo's silk names
+// its picture file whole, as the order hands it to the image control.
+TEST_F(POrderRun, TheDemoMaterialNamesItsPictureFile) {
+  const std::string image = Stored("SELECT ImageFile FROM MATERIAL WHERE MaterialID = 101");
+  EXPECT_TRUE(std::filesystem::is_regular_file(image)) << image;
+}
+
+// The PDF twin takes the previewer's destination from the print mode as the
+// printed one does: a mode that asks for the printer first and is cancelled
+// writes nothing.
+TEST_F(POrderRun, ThePdfTwinFollowsThePrintMode) {
+  for (const auto& [mode, written] : {std::pair{5, false}, std::pair{1, false}, std::pair{2, true}}) {
+    SCOPED_TRACE(mode);
+    std::filesystem::remove_all(Orders());
+    dict::GLO::THREADED.PrintMode = static_cast<std::uint8_t>(mode);
+    const std::string path = Pdf(201, "PDF", "choose \"Select Printer\" cancel\n");
+    dict::GLO::THREADED.PrintMode = 0;
+    EXPECT_EQ(!path.empty(), written) << path;
+    EXPECT_EQ(std::filesystem::exists(Orders() / "3001.pdf"), written);
+  }
+}
+
 // The printed twin shows the supplier's fax where the order's contact has
 // none (FINISHCO's contact has neither fax nor e-mail); the PDF twin shows
 // the contact as it is.

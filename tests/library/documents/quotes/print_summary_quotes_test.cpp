@@ -22,7 +22,7 @@ namespace {
 
 using Labels = std::vector<std::string>;
 
-TEST(SummaryQuoteStyle, TheDispatchersRuleWithTheDefaultsForAMissingJobType) {
+TEST(SummaryQuoteStyle, SummaryStylesOnlyWithTheDefaultsForAMissingJobType) {
   struct Case {
     const char* client;
     const char* job_type;
@@ -38,6 +38,10 @@ TEST(SummaryQuoteStyle, TheDispatchersRuleWithTheDefaultsForAMissingJobType) {
       {"JobType", "LEAFLET", "Detailed", "Summary", false},
       {"JOBTYPE", "", "", "SUMMARY", true},            // no job type: the defaults' style
       {"JOBTYPE", "", "Summary", "Detailed", false},   // a job type's style without a job type counts for nothing
+      // Only "SUMMARY" is a summary letter's: a job type of another style,
+      // or of none, is not, whatever the defaults say.
+      {"JOBTYPE", "BROCHURE", "Brochure", "Summary", false},
+      {"JOBTYPE", "BROCHURE", "", "Summary", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.client) + "/" + c.job_type + "/" + c.job_type_style + "/" + c.defaults);
