@@ -6,6 +6,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/report_frame.h"
+#include "library/framework/previewer_setup.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -55,6 +56,11 @@ LookupRow ClientLookup(int number, int entry, int button, std::string filter_id,
 LookupRow UserLookup(int number, int entry, int button, std::string use, std::string filter_id, std::string filter) {
   return {number,      entry,     button,      std::move(use),       "SELECTUSER",
           "USERALIAS", "UserKey", "USRA:User", std::move(filter_id), std::move(filter)};
+}
+
+LookupRow JobTypeLookup(int number, int entry, int button, std::string filter_id, std::string filter) {
+  return {number,    entry,        button,        "LOC:JobType",        "SELECTJOBTYPE",
+          "JOBTYPE", "JobTypeKey", "TYP:JobType", std::move(filter_id), std::move(filter), "pick"};
 }
 
 void CriteriaSpec::JobTypes(int button, std::string field, std::string count) {
@@ -165,6 +171,7 @@ void ReportFrame::CriteriaInit() {
     paused_ = 1;
   }
   w.Display();
+  opened_caption_ = w.Caption();
   CriteriaReady();
 }
 
@@ -201,7 +208,7 @@ int ReportFrame::CriteriaRun(int number, int request) {
   for (const auto& row : spec_.criteria->lookups) {
     if (row.number != number) continue;
     dict::GlobalRequest = request;
-    shell::RunSelectList(row.picker);
+    shell::RunSelectList(row.picker, row.variant);
     return dict::GlobalResponse;
   }
   return response::Cancelled;
@@ -276,6 +283,10 @@ int ReportFrame::CriteriaAccepted() {
     window_.Reset();
     Local(c.job_type_count).Set(Value(std::int64_t{dict::CNTTAG_PTRM(c.job_type_set)}));
   }
+  if (field == c.setup_button && c.setup_button) {
+    window_.Update();
+    RememberPrinter(params_, dict::GLO::LocalINIFile.view());
+  }
   if (field != 0) CriteriaButton(field);
   return level;
 }
@@ -341,6 +352,16 @@ void ReportFrame::CriteriaOpenReport() {
     if (!refs_.label_source.valid()) refs_.label_source = dict::FindFieldRef(sort->label);
   }
   refs_.label_picture = sort ? sort->picture : std::string();
+  if (report::Control* title = c.sorted_title && progress_ ? report.Find(c.sorted_title) : nullptr) {
+    const std::string description = query_ ? std::string(Trim(query_->Description())) : std::string();
+    const std::string name = c.title_from_caption ? progress_->Caption()
+                             : description.empty() ? opened_caption_
+                                                   : description;
+    const FieldRef chosen = Local(c.sort_use);
+    const std::string by = chosen.valid() ? chosen.Get().ToString() : sort ? sort->caption : std::string();
+    title->text = std::string(Trim(name)) + " (" + std::string(Trim(by)) + ")";
+    report.revision++;
+  }
   if (report::Control* brk = report.Find(c.break_band)) {
     brk->use = subtotals && sort ? sort->group_field : std::string();
     brk->ref = brk->use.empty() ? FieldRef{} : dict::FindFieldRef(brk->use);

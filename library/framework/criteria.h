@@ -70,12 +70,15 @@ struct LookupRow {
   std::string code;        // "CLI:Code"
   std::string filter_id;   // "2-IfFilter"
   std::string filter;      // "QTE:Code = LOC:Client" (names, never values)
+  std::string variant = {};  // the picker's list when it has several ("pick")
 };
 
 // The usual look-ups: a client's code into "LOC:Client", and a user (rep,
 // owner, estimator, operator) into `use`.
 LookupRow ClientLookup(int number, int entry, int button, std::string filter_id, std::string filter);
 LookupRow UserLookup(int number, int entry, int button, std::string use, std::string filter_id, std::string filter);
+// A job type's code into "LOC:JobType", picked from the job-type list.
+LookupRow JobTypeLookup(int number, int entry, int button, std::string filter_id, std::string filter);
 
 struct CalendarRow {
   int button = 0;
@@ -107,6 +110,12 @@ struct CriteriaSpec {
   int break_band = 0;          // the report's break
   std::string group_label_use; // "LOC:GroupLabel": set per record
   int total_band = 0;          // printed once at the end; 0: none
+  // The page header's title control that names the run: the query's
+  // description, else the window's caption as it opened (with
+  // `title_from_caption`, the caption as it stands, the query's description
+  // in it), then " (", the chosen sort and ")"; 0: the structure's title.
+  int sorted_title = 0;
+  bool title_from_caption = false;
   bool total_with_subtotals = false;  // the total band only when subtotals are on
   // Look-ups and calendars.
   std::vector<LookupRow> lookups;
@@ -138,6 +147,9 @@ struct CriteriaSpec {
   // `field`; `count` holds how many are tagged.
   void JobTypes(int button, std::string field, std::string count);
   std::optional<QuerySpec> query;
+  // "&Setup": the printer chosen in the printer dialog is kept in the
+  // procedure's printer memory for its next runs; 0: no such button.
+  int setup_button = 0;
 };
 
 // The first and the last day of the month of `day`.

@@ -234,6 +234,9 @@ std::vector<FieldRef> ReportFrame::FieldsTheRunReads() const {
       if (FieldRef r = dict::FindFieldRef(label); r.valid()) used.push_back(r);
   // The chosen sort's group field and header source, whichever sort it is:
   // a listing's own reads need not name every sort's.
+  // The job type the criteria's tagged job types test.
+  if (spec_.criteria && !spec_.criteria->job_type_field.empty())
+    if (FieldRef r = dict::FindFieldRef(spec_.criteria->job_type_field); r.valid()) used.push_back(r);
   if (spec_.criteria)
     if (const SortRow* sort = ChosenSort()) {
       for (const std::string* label : {&sort->group_field, &sort->label})

@@ -380,6 +380,7 @@ class ReportFrame {
   std::optional<BatchTransaction> batch_;
   std::uint8_t paused_ = 0;
   int paused_timer_ = 0;
+  std::string opened_caption_;  // the criteria window's caption as it opened
   std::int32_t first_label_ = 1;
 
   // The call's objects, in construction order.

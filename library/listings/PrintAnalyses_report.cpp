@@ -103,7 +103,7 @@ ListingSpec AnalysesSpec() {
   l.variables = {V::Text("LOC:InkDesc", 36),          V::Money("LOC:InkPrice", 27, 4),
                  V::Money("LOC:InkUsage", 11, 4),     V::Text("LOC:PlateDesc", 36),
                  V::Money("LOC:PlatePrice", 27, 4),   V::Long("LOC:PlatePer"),
-                 V::Text("LOC:WorkingTitle", 21),     V::Text("LOC:ExtraMark", 6),     V::Text("LOC:LengthLabel", 21),
+                 V::Text("LOC:WorkingTitle", 21),     V::Text("LOC:LengthLabel", 21),
                  V::Text("LOC:UnitLabel", 21),        V::Text("LOC:ImpositionImage", 513),
                  V::Date("LOC:PrintDate"),            V::Time("LOC:PrintTime")};
   for (int n = 1; n <= 5; ++n) {
@@ -271,7 +271,6 @@ class Analyses final : public ListingFrame {
         if (Clip(dict::QTW.Type.view()) != type) continue;
         if (!headed) PrintBand(kWorkingHeader);
         headed = true;
-        Local("LOC:ExtraMark").Set(Value(std::string(dict::QTW.Extra != 0 ? "Yes" : "")));
         PrintBand(kWorkingDetail);
       }
     }

@@ -21,7 +21,7 @@ namespace print_attendance_report {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kAllOperators, kPageFeed, kList, kSummary,
+  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kAllOperators, kPageFeed, kList, kSummary, kSetup,
   kStart = 30,
 };
 enum Band : int { kOperatorHeader = 10, kDetail, kNoData, kOperatorFooter, kTotal = 50 };
@@ -59,6 +59,7 @@ ListingSpec AttendanceSpec() {
   CriteriaSpec c;
   c.start_button = kStart;
   c.total_band = kTotal;
+  c.setup_button = kSetup;
   // The range selects attendance spans, not operators: no range filter on the users.
   c.calendars = {{kStartingCalendar, kStarting, "LOC:Starting"}, {kEndingCalendar, kEnding, "LOC:Ending"}};
   c.starting_entry = kStarting;

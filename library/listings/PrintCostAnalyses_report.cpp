@@ -37,7 +37,6 @@ ListingSpec AnalysisSpec() {
   FrameSpec& s = l.frame = EnquiryFrame("PrintCostAnalyses", "TAGFILE_", "", "Cost_analysis", {18, 0, 1, 128, 128, 114});
   s.sort_key = "PtrKey";
   s.detail_band = kTotal;
-  s.page_per_record = true;
   // An empty or cancelled run says so.
   s.run_messages = true;
   s.view.joins = {{"ORDERS", "OrderIDKey", {"TF_:Ptr"}, true},

@@ -28,8 +28,9 @@ enum Control : int { kNoResult = kOwnChoice, kResultCodes = 25 };
 enum Measure : std::size_t { kPrice, kProfit, kMeasures };
 
 std::vector<SortRow> OutcomeSorts() {
+  // Headed by the code and its description.
   std::vector<SortRow> rows = {SortRow{"Result-code", "+UPPER(QTE:Result),+QTE:Number,+UPPER(QTE:Revision)",
-                                       "QTE:Result", "QTE:Result"}};
+                                       "QTE:Result", "LOC:ResultLabel", "", true, {"QTE:Result", "RES:Description"}}};
   // The estimate analyses' orders without the account manager and the
   // status (every estimate listed here is lost).
   for (SortRow& row : Sorts("", true))
@@ -44,9 +45,12 @@ ListingSpec OutcomesSpec() {
   s.output.pdf_keywords = "Estimate outcomes";
   s.criteria->fixed_filter = "QTE:Status = 'Lost' AND QTE:ClientID <> 0";
   l.counting_pass = true;
+  // The estimate's own result code, for its description.
+  s.view.joins.push_back({"RESULTS", "CodeKey", {"QTE:Result"}, false, 0, true});
+  l.composed.push_back({"LOC:ResultLabel", {"QTE:Result", "RES:Description"}});
   l.use_files.push_back("RESULTS");
   using V = ListingVariable;
-  for (auto v : {V::Byte("LOC:NoResult", "0"), V::Money("LOC:Proportion", 9), V::Money("LOC:ProfitRate", 15),
+  for (auto v : {V::Byte("LOC:NoResult", "0"), V::Text("LOC:ResultLabel", 101), V::Money("LOC:Proportion", 9), V::Money("LOC:ProfitRate", 15),
                  V::Money("LOC:TotalProfitRate", 15)})
     l.variables.push_back(std::move(v));
   return l;

@@ -25,31 +25,31 @@ enum Feq : int {
 // The five statuses a box admits; any other status always lists.
 const char* const kStatuses[] = {"Pending", "Part", "Delivered", "Invoiced", "Held"};
 
-// Each file's fields in record order, shown through the schema's own
-// pictures; record ids, links and the schema's secrets are never offered.
+// Each file's fields in record order, each group ahead of its first member,
+// shown through the schema's own pictures; record ids, links and the
+// schema's secrets are never offered.
 std::string POQueryDefinitions() {
   static const std::vector<dict::DefinitionFile> files = {
       {"CLIENT",
-       {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:CountryID", "CLI:ContactID", "CLI:CompanyNo",
-        "CLI:InvoiceClientID"},
-       false, {}, true},
+       {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:CountryID", "CLI:ContactID", "CLI:CompanyNo"},
+       false, {}, true, true},
       {"HEADER",
        {"HDR:ParentID", "HDR:SupplierID", "HDR:OrderPointID", "HDR:CompanyNo", "HDR:ClientID", "HDR:OfficeID",
         "HDR:ContactID", "HDR:DOfficeID"},
-       false, {}, true},
+       false, {}, true, true},
       {"ITEMS",
        {"ITM:HeaderID", "ITM:ParentItemID", "ITM:LabourID", "ITM:OrderID", "ITM:QuoteID", "ITM:POrderID",
         "ITM:POItemID", "ITM:StockActivityID", "ITM:OutworkID", "ITM:MaterialID", "ITM:ClientID", "ITM:SupplierID",
         "ITM:OrderItemID", "ITM:CampaignID", "ITM:OpportunityID", "ITM:OrderPointID", "ITM:SummaryID", "ITM:PartID",
         "ITM:CompanyNo"},
-       false, {}, true},
-      {"LABOUR", {"LBR:CompanyNo", "LBR:DeptID", "LBR:MachineID"}, false, {}, true},
+       false, {}, true, true},
+      {"LABOUR", {"LBR:CompanyNo", "LBR:DeptID", "LBR:MachineID"}, false, {}, true, true},
       {"MATERIAL",
        {"MTL:SupplierID", "MTL:CompanyNo", "MTL:PunchoutID", "MTL:ParentID", "MTL:DeptID", "MTL:WarehouseID",
         "MTL:MilestoneID"},
-       false, {}, true},
-      {"OUTWORK", {"OW:CompanyNo", "OW:DeptID"}, false, {}, true},
-      {"SUPPLIER", {"SUP:OfficeID", "SUP:LayoutSetID", "SUP:ContactID", "SUP:CompanyNo"}, false, {}, true},
+       false, {}, true, true},
+      {"OUTWORK", {"OW:CompanyNo", "OW:DeptID"}, false, {}, true, true},
+      {"SUPPLIER", {"SUP:OfficeID", "SUP:LayoutSetID", "SUP:ContactID", "SUP:CompanyNo"}, false, {}, true, true},
   };
   return dict::QueryDefinitions(files);
 }

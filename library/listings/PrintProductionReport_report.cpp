@@ -84,6 +84,7 @@ CriteriaSpec Criteria() {
              {"ORDERITEMS", "OrderIDKey", {}},
              {"SPECTEXT", "OrderIDKey", {}}});
   c.query = std::move(q);
+  c.setup_button = kSetup;
   return c;
 }
 
@@ -91,6 +92,8 @@ ListingSpec ProductionSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
       EnquiryFrame("PrintProductionReport", "ORDERS", "ORD", "Production_report", {18, 0, 25, 132, 128, 123});
+  s.previewer.page_text = "Page ###";
+  s.previewer.connector_text = "of";
   s.sort_key.clear();
   // A line per section; a job without sections still prints one line.
   s.view.joins = {{"LAYERS", "OrderIDKey"}, {"DEPT", "DeptIDKey", {}, false, 0, true}};

@@ -10,6 +10,7 @@
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/query_definitions.h"
 
 namespace tv::lib {
 namespace print_profit_summary {
@@ -18,7 +19,7 @@ namespace dict = tv::dictionary;
 
 enum Feq : int {
   kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kClient, kClientLookup, kRep, kRepLookup,
-  kIncludeUncosted, kSortList, kSubtotals, kSummary, kStart = 30,
+  kIncludeUncosted, kSortList, kSubtotals, kSummary, kJobTypes, kQuery, kReset, kStart = 30,
 };
 
 // What the groups add up, in this order.
@@ -43,21 +44,33 @@ ListingSpec ProfitSummarySpec() {
   FrameSpec& s = l.frame =
       EnquiryFrame("PrintProfitSummary", "ORDERS", "ORD", "Profit_summary", {18, 0, 1, 132, 128, 115});
   s.sort_key.clear();
+  // The query wizard's conditions may name the job's client, job type and
+  // specification text.
   s.view.joins = {{"CLIENT", "ClientIDKey", {"ORD:ClientID"}, false, 0, true},
-                  {"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true}};
+                  {"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true},
+                  {"JOBTYPE", "JobTypeIDKey", {"ORD:JobTypeID"}, false, 0, true},
+                  {"SPECTEXT", "OrderIDKey", {"ORD:OrderID"}, false, 0, true}};
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = Sorts();
   EnquirySorting(c, kSortList, kSubtotals, kSummary);
+  c.sorted_title = 101;
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:InvoiceDate");
   c.lookups = {
       ClientLookup(1, kClient, kClientLookup, "2-IfFilter", "ORD:Code = LOC:Client"),
       UserLookup(2, kRep, kRepLookup, "LOC:Rep", "3-IfFilter", "ORD:Rep = LOC:Rep"),
   };
+  c.JobTypes(kJobTypes, "ORD:JobTypeID", "LOC:JobtypeTags");
+  // Kept in the local INI file; it tests no field.
+  c.options = {{"IncludeUncosted", "LOC:IncludeUncosted", "", "0"}};
+  static const std::vector<dict::DefinitionFile> kOffered = {
+      {"ORDERS", {"ORD:CompanyNo"}}, {"CLIENT", {}}, {"JOBTYPE", {}}, {"SPECTEXT", {}}};
+  c.query = EnquiryQuery("PRINTPROFITSUMMARY", 257, dict::QueryDefinitions(kOffered), kQuery, kReset);
   s.criteria = std::move(c);
   // Only jobs that carry an actual cost, unless the user takes in the others.
   l.filters = {{"2 RuntimeFilter", "ORD:ActualCost <> 0", "LOC:IncludeUncosted", "", "0", false}};
   l.relate_files = {"CLIENT", "QUOTES"};
+  l.use_files = {"JOBTYPE", "SPECTEXT"};
   using V = ListingVariable;
   l.variables = {V::Date("LOC:Starting"),           V::Date("LOC:Ending"),
                  V::Padded("LOC:Client", 10),       V::Padded("LOC:Rep", 3),
@@ -66,7 +79,7 @@ ListingSpec ProfitSummarySpec() {
                  V::Text("LOC:GroupHeader", 101),   V::Money("LOC:ProfitRate"),
                  V::Money("LOC:ContribRate", 13),   V::Money("LOC:TotalProfitRate"),
                  V::Money("LOC:TotalContribRate", 13), V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
+                 V::Time("LOC:PrintTime"),           V::Long("LOC:JobtypeTags")};
   s.record_reads = std::vector<std::string>{"ORD:SellingPrice", "ORD:ApprovedPrice", "ORD:InvoiceReqd",
                                             "ORD:Profit", "ORD:ContTotal"};
   return l;

@@ -19,9 +19,11 @@ namespace dict = tv::dictionary;
 
 ListingSpec JobSpec() {
   ListingSpec l = sales_recovery::Spec("PrintSalesRecoveryJob");
+  // As wide as the widest sell less a cost, and its rate: a profit past
+  // 9,999,999.99 keeps its size and its rate.
   for (const auto& c : sales_recovery::kCategories) {
-    l.variables.push_back(ListingVariable::Money(c.profit, 9));
-    l.variables.push_back(ListingVariable::Money(c.rate, 9));
+    l.variables.push_back(ListingVariable::Money(c.profit, 16));
+    l.variables.push_back(ListingVariable::Money(c.rate, 16));
   }
   l.variables.push_back(ListingVariable::Text("LOC:QuoteNumber", 10));
   return l;

@@ -11,7 +11,6 @@
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
-#include "library/framework/previewer_setup.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/dictionary.h"
@@ -104,6 +103,7 @@ CriteriaSpec Criteria() {
       UserLookup(3, kRep, kRepLookup, "LOC:Rep", std::string(filter_id::k4IfFilter), "HDR:Rep = LOC:Rep"),
   };
   c.query = EnquiryQuery("PrintSalesReport", 101, Definitions(), kQuery, kReset);
+  c.setup_button = kSetup;
   return c;
 }
 
@@ -197,9 +197,6 @@ class SalesReport final : public ListingFrame {
       } else {
         w.Enable(kSubtotals, true);
       }
-    } else if (field == kSetup) {
-      window_.Update();
-      RememberPrinter(params_, dict::GLO::LocalINIFile.view());
     }
   }
 

@@ -33,17 +33,21 @@ enum Feq : int {
 constexpr int kPriceCells[] = {218, 315, 325};
 
 // The fields of the job, its alias, its client, contacts, sections, items
-// and specification texts. The schema leaves secrets (web passwords and
-// reset tokens, transfer secrets) and record ids out.
+// and specification texts with their groups. The schema leaves secrets (web
+// passwords and reset tokens, transfer secrets) and record ids out.
 std::string JobQueryDefinitions() {
+  // Each file's groups too, each ahead of its first member.
   static const std::vector<dict::DefinitionFile> files = {
-      {"CLIENT", {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID", "CLI:CompanyNo"}},
-      {"CONTACT", {"CON:ClientID"}},
-      {"LAYERS", {"LYR:OrderID"}},
-      {"ORDERALIAS", {"ORDA:JobTypeID", "ORDA:CompanyNo", "ORDA:ClientID", "ORDA:QuoteID", "ORDA:DeptID"}},
-      {"ORDERITEMS", {"ORDI:OrderID"}},
-      {"ORDERS", {"ORD:JobTypeID", "ORD:CompanyNo", "ORD:ClientID", "ORD:QuoteID", "ORD:DeptID"}},
-      {"SPECTEXT", {"SPTXT:OrderID", "SPTXT:QuoteID"}},
+      {"CLIENT", {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:ContactID", "CLI:CompanyNo"}, false, {},
+       false, true},
+      {"CONTACT", {"CON:ClientID"}, false, {}, false, true},
+      {"LAYERS", {"LYR:OrderID"}, false, {}, false, true},
+      {"ORDERALIAS", {"ORDA:JobTypeID", "ORDA:CompanyNo", "ORDA:ClientID", "ORDA:QuoteID", "ORDA:DeptID"}, false, {},
+       false, true},
+      {"ORDERITEMS", {"ORDI:OrderID"}, false, {}, false, true},
+      {"ORDERS", {"ORD:JobTypeID", "ORD:CompanyNo", "ORD:ClientID", "ORD:QuoteID", "ORD:DeptID"}, false, {}, false,
+       true},
+      {"SPECTEXT", {"SPTXT:OrderID", "SPTXT:QuoteID"}, false, {}, false, true},
   };
   return dict::QueryDefinitions(files);
 }
@@ -79,6 +83,10 @@ CriteriaSpec Criteria() {
   c.group_label_use = "LOC:GroupHeader";
   c.total_band = 50;
   c.total_with_subtotals = true;
+  // The run is named by the window's caption, a query's description in it.
+  c.sorted_title = 100;
+  c.title_from_caption = true;
+  c.setup_button = kSetup;
   // Codes are bound names, never values written into the filter text.
   c.lookups = {
       ClientLookup(1, kClient, kClientLookup, filter_id::k2IfFilter, "ORD:Code = LOC:Client"),
@@ -103,6 +111,8 @@ CriteriaSpec Criteria() {
 ListingSpec StatusSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame = EnquiryFrame("PrintStatusReport", "ORDERS", "ORD", "Status_report", {18, 0, 25, 132, 128, 123});
+  s.previewer.page_text = "Page ###";
+  s.previewer.connector_text = "of";
   s.previewer.col_correction = 500;
   s.previewer.row_correction = 10;
   s.sort_key.clear();
@@ -152,9 +162,6 @@ class StatusReport final : public DepartmentListing {
   }
 
   void BuildReport() override {
-    std::string sort(Trim(Local("LOC:SortBy").Get().ToString()));
-    std::string caption = "Status report";
-    if (auto* title = report_->Find(100)) title->text = caption + " (" + sort + ")";
     const bool hide = Local("LOC:HidePrice").Get().ToLong() != 0;
     for (int no : kPriceCells)
       if (auto* cell = report_->Find(no)) cell->hidden = hide;

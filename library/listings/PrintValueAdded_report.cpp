@@ -19,7 +19,7 @@ namespace dict = tv::dictionary;
 
 enum Feq : int {
   kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kClient, kClientLookup, kRep, kRepLookup, kJobType,
-  kSortList, kSubtotals, kSummary, kStart = 30,
+  kSortList, kSubtotals, kSummary, kJobTypeLookup, kStart = 30,
 };
 
 // What the groups add up, in this order.
@@ -32,7 +32,8 @@ std::vector<SortRow> Sorts() {
               {"ORD:Code", "ORD:Name"}},
       TextSort("Client-name", "ORD:Name", "+ORD:Number"),
       TextSort("Job-type", "ORD:JobType", "+UPPER(ORD:Number)"),
-      TextSort("Rep", "ORD:Rep", "+UPPER(ORD:Number)"),
+      // Headed by the rep's full name.
+      SortRow{"Rep", "+UPPER(ORD:Rep),+UPPER(ORD:Number)", "ORD:Rep", "USRA:Fullname"},
       SortRow{"A/C Manager", "+CLI:Manager,+ORD:Number", "CLI:Manager", "CLI:Manager", "", true},
       TextSort("Owner", "ORD:Owner", "+ORD:Number"),
       ValueSort("Date-in", "ORD:DateIn", "+ORD:Number", "@D18"),
@@ -46,32 +47,34 @@ ListingSpec ValueAddedSpec() {
       EnquiryFrame("PrintValueAdded", "ORDERS", "ORD", "Value_added_report", {18, 0, 1, 132, 128, 115});
   s.sort_key.clear();
   s.view.joins = {{"CLIENT", "ClientIDKey", {"ORD:ClientID"}, false, 0, true},
-                  {"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true}};
+                  {"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true},
+                  {"USERALIAS", "UserKey", {"ORD:Rep"}, false, 0, true}};
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = Sorts();
   EnquirySorting(c, kSortList, kSubtotals, kSummary);
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:InvoiceDate");
   c.lookups = {
+      JobTypeLookup(1, kJobType, kJobTypeLookup, "4-IfFilter", "ORD:JobType = LOC:JobType"),
       ClientLookup(2, kClient, kClientLookup, "2-IfFilter", "ORD:Code = LOC:Client"),
       UserLookup(3, kRep, kRepLookup, "LOC:Rep", "3-IfFilter", "ORD:Rep = LOC:Rep"),
   };
   // Only jobs that carry an actual cost.
   c.fixed_filter = "ORD:ActualCost <> 0";
   s.criteria = std::move(c);
-  l.filters = {{"4-IfFilter", "ORD:JobType = LOC:JobType", "LOC:JobType", "", "", false}};
   l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}};
-  l.relate_files = {"CLIENT", "QUOTES"};
+  l.relate_files = {"CLIENT", "QUOTES", "USERALIAS"};
+  l.use_files = {"JOBTYPE"};
   using V = ListingVariable;
   l.variables = {V::Date("LOC:Starting"),          V::Date("LOC:Ending"),
                  V::Padded("LOC:JobType", 20),     V::Padded("LOC:Client", 10),
                  V::Padded("LOC:Rep", 3),          V::Padded("LOC:SortBy", 20),
-                 V::Byte("LOC:Subtotal", "0"),     V::Byte("LOC:Summary", "0"),
+                 V::Byte("LOC:Subtotal", "1"),     V::Byte("LOC:Summary", "0"),
                  V::Text("LOC:GroupHeader", 101),  V::Text("LOC:ClientLabel", 101),
                  V::Money("LOC:ProfitRate"),       V::Money("LOC:VaddedRate"),
                  V::Money("LOC:TotalProfitRate"),  V::Money("LOC:TotalVaddedRate"),
                  V::Date("LOC:PrintDate"),         V::Time("LOC:PrintTime")};
-  s.record_reads = std::vector<std::string>{"ORD:SellingPrice", "ORD:Profit", "ORD:VaddedTotal"};
+  s.record_reads = std::vector<std::string>{"ORD:SellingPrice", "ORD:Profit", "ORD:VaddedTotal", "USRA:Fullname"};
   return l;
 }
 

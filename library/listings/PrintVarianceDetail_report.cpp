@@ -80,7 +80,10 @@ ListingSpec DetailSpec(std::uint8_t keep_tags) {
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = costing::VarianceSorts();
+  // Jobs approved on one day in the order of their approval times.
+  c.sorts.front().order = "+ORD:ApprovedOn,+ORD:ApprovedAt,+ORD:Number";
   EnquirySorting(c, kSortList, kSubtotals);
+  c.sorted_title = 101;
   // The report has no total line.
   c.total_band = 0;
   // The range is the run's own filter: it applies only while no job is tagged.
@@ -97,7 +100,9 @@ ListingSpec DetailSpec(std::uint8_t keep_tags) {
   c.query = EnquiryQuery("VARIANCEQUERY", 101, dict::QueryDefinitions(kOffered), kQuery, kResetQuery);
   s.criteria = std::move(c);
   // The window's job list: the current company's costed jobs from an
-  // estimate. The jobs the caller tagged are shown and printed.
+  // estimate in the window's range, by intake or (un-approved jobs left
+  // out) by approval, newest intake first or in the approval order. The
+  // jobs the caller tagged are shown and printed.
   l.tag_list = TagListSpec{kJobList,
                            "ORDERS",
                            "ReverseDateKey",
@@ -106,13 +111,18 @@ ListingSpec DetailSpec(std::uint8_t keep_tags) {
                             "ORD:EstimatedCost", "ORD:ActualCost", "ORD:VarianceRate", "ORD:Variance", "ORD:Quote",
                             "ORD:OrderNo"},
                            tagset::kJobs,
-                           "(GLO:CompanyNo = 0 OR ORD:CompanyNo = GLO:CompanyNo) AND " + std::string(kCostedFromEstimate),
+                           "(GLO:CompanyNo = 0 OR ORD:CompanyNo = GLO:CompanyNo) AND " +
+                               std::string(kCostedFromEstimate) +
+                               " AND (LOC:UnApproved <> 0 AND ORD:DateIn >= LOC:Starting AND ORD:DateIn <= LOC:Ending"
+                               " OR LOC:UnApproved = 0 AND ORD:Approved = 1 AND ORD:ApprovedOn >= LOC:Starting AND "
+                               "ORD:ApprovedOn <= LOC:Ending)",
                            keep_tags == 0,
                            kTag,
                            kUntag,
                            kTagAll,
                            kUntagAll,
-                           true};
+                           true,
+                           {{"ApprovedOnKey", "-ORD:Number"}}};
   l.tag_tests = {{tagset::kJobs, "ORD:OrderID", 0, "", false, ""}};
   l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}};
   l.relate_files = {"CLIENT"};
@@ -146,14 +156,35 @@ class VarianceDetail final : public ListingFrame {
     ListingFrame::CriteriaReady();
     if (current_job_ != 0) Local("LOC:Starting").Set(Value(std::int64_t{current_date_in_} - 60));
     Prompts();
+    RereadTagList();
   }
 
   void CriteriaButton(int field) override {
     ListingFrame::CriteriaButton(field);
-    if (field != kUnApproved || !progress_) return;
-    progress_->Update(kUnApproved);
-    Prompts();
+    if (!progress_) return;
+    if (field == kUnApproved) {
+      progress_->Update(kUnApproved);
+      Prompts();
+    }
+    // The job list follows the criteria that narrow it.
+    for (const int narrows : {kStarting, kStartingCalendar, kEnding, kEndingCalendar, kThreshold, kUnApproved, kJobTypes})
+      if (field == narrows) {
+        progress_->Update();
+        RereadTagList();
+        return;
+      }
   }
+
+  // The list's jobs pass the threshold and are of a tagged job type when
+  // any is tagged.
+  int TagListTest() override {
+    if (!costing::PassesThreshold(dict::ORD.VarianceRate.get(), Local("LOC:Threshold").Get().ToDecimal()))
+      return classlib::record::Filtered;
+    if (Local("LOC:JobTypeTags").Get().ToLong() > 0 && dict::GetTag_PtrM(tagset::kJobTypes, dict::ORD.JobTypeID) == 0)
+      return classlib::record::Filtered;
+    return classlib::record::OK;
+  }
+  std::uint8_t TagListOrder() override { return Local("LOC:UnApproved").Get().ToLong() != 0 ? 1 : 2; }
 
   void ApplyOwnFilters(classlib::ProcessClass& process) override {
     ListingFrame::ApplyOwnFilters(process);

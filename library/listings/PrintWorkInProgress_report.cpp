@@ -80,7 +80,7 @@ ListingSpec WipSpec() {
   l.use_files = {"ORDERALIAS", "SPECTEXT", "ENTRIES", "COSTING"};
   using V = ListingVariable;
   l.variables = {V::Date("LOC:Ending"),         V::Text("LOC:Client", 11),       V::Text("LOC:Rep", 4),
-                 V::Byte("LOC:CostedOnly", "0"), V::Padded("LOC:SortBy", 20),     V::Byte("LOC:Subtotal", "0"),
+                 V::Byte("LOC:CostedOnly", "1"), V::Padded("LOC:SortBy", 20),     V::Byte("LOC:Subtotal", "0"),
                  V::Text("LOC:Query", 101),     V::Text("LOC:GroupHeader", 101), V::Money("LOC:TotalHours", 13),
                  V::Money("LOC:WagesCost", 13), V::Money("LOC:LabourCost", 13),  V::Money("LOC:MaterialCost", 13),
                  V::Money("LOC:OutworkCost", 13), V::Money("LOC:ActualCost", 13), V::Date("LOC:PrintDate"),

@@ -51,8 +51,7 @@ ListingSpec Spec(const std::string& procedure, const std::string& spreadsheet_st
       ClientLookup(1, kClient, kClientLookup, std::string(filter_id::k2IfFilter), "QTE:Code = LOC:Client"),
       UserLookup(2, kRep, kRepLookup, "LOC:Rep", std::string(filter_id::k3IfFilter), "QTE:Rep = LOC:Rep"),
       UserLookup(2, kEst, kEstLookup, "LOC:Est", std::string(filter_id::k4IfFilter), "QTE:Estimator = LOC:Est"),
-      {4, kJobType, kJobTypeLookup, "LOC:JobType", "SELECTJOBTYPE", "JOBTYPE", "JobTypeKey", "TYP:JobType",
-       std::string(filter_id::k5IfFilter), "QTE:JobType = LOC:JobType"},
+      JobTypeLookup(4, kJobType, kJobTypeLookup, std::string(filter_id::k5IfFilter), "QTE:JobType = LOC:JobType"),
   };
   s.criteria = std::move(c);
   l.relate_files = {"CLIENT", "USERALIAS"};

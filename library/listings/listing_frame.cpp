@@ -385,6 +385,17 @@ void ListingFrame::PrintRecord() {
 
 namespace {
 
+// The criteria window's tag list: the procedure's own test follows the
+// list's filter.
+class FrameTagList final : public TagList {
+ public:
+  explicit FrameTagList(std::function<int()> test) : test_(std::move(test)) {}
+  int ValidateRecord() override { return test_(); }
+
+ private:
+  std::function<int()> test_;
+};
+
 // Tags every record of `code` in the current company (or in none); answers
 // how many it tagged.
 int TagRequested(const RequestTag& t, const std::string& code) {
@@ -429,7 +440,7 @@ void ListingFrame::CriteriaReady() {
     // is the one the run prints.
     if (!tag_list_->keeps_caller_tags) dict::NEWTAG_PTRM(tag_list_->set);
     tag_view_ = std::make_unique<data::View>(dict::FindFileManager(tag_list_->file)->File());
-    tag_browse_ = std::make_unique<TagList>();
+    tag_browse_ = std::make_unique<FrameTagList>([this] { return TagListTest(); });
     TagList& b = *tag_browse_;
     b.Init(&*progress_, tag_list_->control, tag_view_.get());
     const int mark = b.AddField("");
@@ -437,8 +448,9 @@ void ListingFrame::CriteriaReady() {
     b.SetIdField(tag_list_->id_field);
     b.SetTagMark(tag_list_->set, TagMark::Star, mark);
     b.AddOrder(tag_list_->key, tag_list_order_);
+    for (const auto& [key, order] : tag_list_->more_orders) b.AddOrder(key, order);
     if (!tag_list_->filter.empty()) b.SetFilter(tag_list_->filter);
-    b.SetSort(1, 1);
+    RereadTagList();
     for (const int k : {ui::key::Shift, ui::key::Ctrl, ui::key::Ctrl + ui::key::Space, ui::key::Ctrl + kBackspace,
                         ui::key::Ctrl + 'A'})
       progress_->Alert(k);
@@ -605,10 +617,14 @@ void ListingFrame::CriteriaKey(int keycode) {
     if (row > 0) b.ReverseTags(row);
   } else if (keycode == ui::key::Ctrl + kBackspace) {
     b.ClearTags();
-    b.SetSort(1, 1);
+    RereadTagList();
   } else if (keycode == ui::key::Ctrl + 'A') {
-    if (!b.TagAll()) b.SetSort(1, 1);
+    if (!b.TagAll()) RereadTagList();
   }
+}
+
+void ListingFrame::RereadTagList() {
+  if (tag_browse_) tag_browse_->SetSort(TagListOrder(), 1);
 }
 
 void ListingFrame::CloseEventOwn() {
@@ -690,10 +706,10 @@ void ListingFrame::CriteriaButton(int field) {
     TagList& b = *tag_browse_;
     window_.Update();
     if (field == tag_list_->tag_all_button) {
-      if (!b.TagAll()) b.SetSort(1, 1);
+      if (!b.TagAll()) RereadTagList();
     } else if (field == tag_list_->untag_all_button) {
       b.ClearTags();
-      b.SetSort(1, 1);
+      RereadTagList();
     } else if (const int row = b.Selected(); row > 0) {
       b.TagRow(row, field == tag_list_->tag_button);
       if (row < b.Rows()) b.Select(row + 1);

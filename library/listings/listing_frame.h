@@ -180,6 +180,9 @@ struct TagListSpec {
   // tag every record of the list; empty the set.
   int tag_button = 0, untag_button = 0, tag_all_button = 0, untag_all_button = 0;
   bool keeps_caller_tags = false;    // the tags the caller left are not emptied as the window opens
+  // Further orders after `key`'s, numbered from 2 ({key, order text}); the
+  // procedure's TagListOrder chooses among them.
+  std::vector<std::pair<std::string, std::string>> more_orders = {};
 };
 
 // Controls of the criteria window registered with the window-resize class,
@@ -407,6 +410,12 @@ class ListingFrame : public ReportFrame {
   void CloseEventOwn() override;
   // The criteria window's tag list; null when the listing has none.
   TagList* Tags() { return tag_browse_.get(); }
+  // The tag list's own test of a record its filter kept, and the order it
+  // is read in: a procedure whose criteria narrow the list says so here.
+  virtual int TagListTest() { return 0; }
+  virtual std::uint8_t TagListOrder() { return 1; }
+  // Reads the tag list again from its first row, in TagListOrder.
+  void RereadTagList();
   // The window-resize class the criteria window is registered with.
   const dictionary::WindowResize& Resizer() const { return resize_; }
 

@@ -1,6 +1,8 @@
 #include "modules/dictionary/query_definitions.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 #include "modules/dictionary/registry.h"
 #include "platform/core/strfun.h"
@@ -36,11 +38,78 @@ bool Rule(const data::FieldDef& f, Cells& c) {
   }
 }
 
+// The material's flags, offered as check boxes with these texts wherever
+// the material's fields are.
+constexpr std::pair<std::string_view, std::string_view> kCheckBoxes[] = {
+    {"MTL:CutOff", "Use the default cut-off in calculation"},
+    {"MTL:BasisCustom", "Custom basis size"},
+    {"MTL:VariableWidth", "Variable reel width (can be cut)"},
+    {"MTL:PreTrim", "Always pre-trim this material"},
+    {"MTL:InkByColour", "Apply ink coverage to each colour"},
+    {"MTL:InkDryAllow", "Allow ink drying time"},
+    {"MTL:InkMonoClick", "Ink mono click"},
+    {"MTL:SellQtyListOnly", "Restrict the quantity to the bands or choices"},
+    {"MTL:IsPallet", "Package is a pallet"},
+    {"MTL:UseStanding", "Use standing"},
+    {"MTL:SectionOnly", "Item must be applied to a section"},
+    {"MTL:PrintLitho", "Litho printing"},
+    {"MTL:PrintScreen", "Screen printing"},
+    {"MTL:PrintDigital", "Digital printing"},
+    {"MTL:PrintInkjet", "Wide-format printing"},
+    {"MTL:PrintWeb", "Web-offset printing"},
+    {"MTL:PrintFlexo", "Flexo printing"},
+    {"MTL:PrintOther", "Other printing"},
+    {"MTL:RoundBaseQty", "Base quantity rounded before calculating"},
+    {"MTL:RoundGroup", "Rounding to the nearest group"},
+    {"MTL:RoundQty", "Rounding to the nearest whole quantity"},
+    {"MTL:RoundPrice", "Calculated price rounded"},
+    {"MTL:Stock", "Stock-control this item"},
+    {"MTL:StockAtSupplier", "Stock held at the supplier"},
+    {"MTL:CombineBasket", "Combine basket items into one order"},
+    {"MTL:CombineOnPO", "Combine common materials on a purchase order"},
+    {"MTL:ChargeDelivery", "Charge delivery"},
+    {"MTL:DoNotTurn", "Sheet may not be turned"},
+    {"MTL:DoNotTrim", "Do not pre-trim sheets"},
+    {"MTL:Origination", "Include in origination cost"},
+    {"MTL:Schedule", "Include in the production schedule"},
+    {"MTL:AssignTypes", "Synchronise number of section types"},
+    {"MTL:POrderReqd", "Raise a purchase order for this item"},
+    {"MTL:InvoiceReqd", "Invoice the client on stock issue"},
+    {"MTL:PInvoiceReqd", "Supplier-held stock invoiced on call-off"},
+    {"MTL:IncludeWeight", "Include weight"},
+    {"MTL:WebEnable", "Allow web module access"},
+    {"MTL:UseTracking", "Use item-reference tracking"},
+    {"MTL:UseSerialNo", "Item requires a serial number"},
+    {"MTL:AutoItemRef", "Auto-number the item reference"},
+    {"MTL:CustomAverage", "Use a custom average price"},
+    {"MTL:CustomPrice", "Use the price list on quotes"},
+    {"MTL:HasAttachments", "Has attachments"},
+    {"MTL:HasLocations", "Has locations"},
+    {"MTL:HasChildren", "Has children"},
+    {"MTL:HasOwners", "Has owners"},
+    {"MTL:HasOvers", "Has overs"},
+    {"MTL:HasTasks", "Has tasks"},
+    {"MTL:HasParts", "Has kit parts"},
+    {"MTL:HasTabs", "Has tabs"},
+    {"MTL:Punchout", "Available to punch-out users"},
+    {"MTL:Favourite", "Record is a favourite"},
+    {"MTL:PrintLine", "Print as a line item on quotes"},
+    {"MTL:Inactive", "Inactive or discontinued item"},
+    {"MTL:Adhoc", "Ad-hoc item"},
+    {"MTL:Extra", "Default to optional extra"},
+};
+
 }  // namespace
 
 std::string QueryDefinitions(std::span<const DefinitionFile> files, std::span<const DefinitionOverride> overrides) {
   std::string out;
   auto emit = [&](const std::string& label, Cells c, int control, std::string options) {
+    if (control == 1)
+      for (const auto& [flag, text] : kCheckBoxes)
+        if (EqualsNoCase(flag, label)) {
+          control = 2;
+          options = text;
+        }
     for (const auto& o : overrides) {
       if (!EqualsNoCase(o.label, label)) continue;
       if (o.control) control = o.control;
@@ -61,13 +130,15 @@ std::string QueryDefinitions(std::span<const DefinitionFile> files, std::span<co
     if (!schema) continue;
     const std::string prefix(info.prefix);
     const auto& primary = schema->PrimaryKey();
+    const auto left_out = [&](const std::string& label) {
+      return std::any_of(df.leave_out.begin(), df.leave_out.end(),
+                         [&](std::string_view l) { return EqualsNoCase(l, label); });
+    };
     auto field = [&](std::size_t i) {
       const auto& f = schema->fields[i];
       if (!f.Named() || f.secret || f.added || f.group || f.Elements() > 1) return;
       const std::string label = prefix + ":" + f.name;
-      if (std::any_of(df.leave_out.begin(), df.leave_out.end(),
-                      [&](std::string_view l) { return EqualsNoCase(l, label); }))
-        return;
+      if (left_out(label)) return;
       Cells c;
       if (!Rule(f, c)) return;
       if (df.own_pictures && !f.picture.empty()) c.picture = f.picture;
@@ -82,14 +153,15 @@ std::string QueryDefinitions(std::span<const DefinitionFile> files, std::span<co
       const auto& f = schema->fields[i];
       if (df.offered) {
         if (f.group || !f.offered) continue;
-        // The groups that begin with this field come just ahead of it.
-        for (const auto& g : schema->fields)
-          if (g.group && !g.members.empty() && g.members.front() == i)
-            emit(prefix + ":" + g.name, {g.picture.empty() ? "@s255" : g.picture, static_cast<int>(g.size), 1}, 1, {});
       } else if (std::any_of(primary.components.begin(), primary.components.end(),
                              [&](const data::KeyComponent& k) { return k.field == i; })) {
         continue;
       }
+      // The groups that begin with this field come just ahead of it.
+      if (df.offered || df.groups)
+        for (const auto& g : schema->fields)
+          if (g.group && !g.members.empty() && g.members.front() == i && !left_out(prefix + ":" + g.name))
+            emit(prefix + ":" + g.name, {g.picture.empty() ? "@s255" : g.picture, static_cast<int>(g.size), 1}, 1, {});
       field(i);
     }
   }

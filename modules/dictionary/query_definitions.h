@@ -24,6 +24,9 @@ struct DefinitionFile {
   std::vector<std::string_view> only = {};
   // Each field shown through its own display picture where it has one.
   bool own_pictures = false;
+  // The file's groups offered too, each just ahead of the group's first
+  // member, as a text entry as wide as the group (with `offered`, always).
+  bool groups = false;
 };
 
 struct DefinitionOverride {

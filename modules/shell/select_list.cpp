@@ -25,6 +25,8 @@ constexpr SelectList kLists[] = {
     {"SELECTCLIENT", "CLIENT", "CodeKey", "Code", "Name", 1, "ClientID", PickOrTag, "", ""},
     {"SELECTUSER", "USERALIAS", "UserKey", "User", "Fullname", 0, "", Pick, "", ""},
     {"SELECTJOBTYPE", "JOBTYPE", "JobTypeKey", "JobType", "Description", 59, "JobTypeID", Tag, "", ""},
+    // One job type picked into the buffer (a code entry's look-up).
+    {"SELECTJOBTYPE", "JOBTYPE", "JobTypeKey", "JobType", "Description", 0, "", Pick, "pick", ""},
     {"SELECTSUPPLIER", "SUPPLIER", "CodeKey", "Code", "Name", 5, "SupplierID", PickOrTag, "", ""},
     {"SELECTOFFICE", "OFFICE", "OfficeKey", "Office", "Name", 0, "", Pick, "", ""},
     {"SELECTLISTOPTION", "LISTOPTIONS", "FieldNameKey", "Selection", "Selection", 0, "", Pick, "", "FieldName"},

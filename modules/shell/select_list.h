@@ -11,6 +11,7 @@
 //   choose SELECTCLIENT ACME
 //   choose SELECTUSER JSR
 //   choose SELECTJOBTYPE "LEAFLET BROCHURE"     (tags: codes separated by blanks)
+//   choose SELECTJOBTYPE LEAFLET                (its "pick" list: one job type into the buffer)
 //   choose SELECTSUPPLIER ACME                  (a list that picks or tags: a pick ...)
 //   choose SELECTSUPPLIER "tag ACME,RSPAPER"    (... or tags, after the word "tag")
 //   choose SELECTCLIENT "tag ACME,DUNE"         (the client list tags too)

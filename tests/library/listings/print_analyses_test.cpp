@@ -143,7 +143,9 @@ TEST_F(AnalysesTest, SectionsThenTheirLinesByTypeInSequenceThenTheEstimatesOwnLi
   // The estimate's own lines: the valid one and the extra, not the one
   // that is neither; a section's line prints whatever its flags say.
   EXPECT_NE(at("Packing and dispatch"), std::string::npos);
-  EXPECT_NE(LineWith(text, "Shrink-wrap each copy").find("Yes"), std::string::npos);
+  // The extra prints its flag in a check box, not as a word.
+  EXPECT_NE(at("Shrink-wrap each copy"), std::string::npos);
+  EXPECT_EQ(LineWith(text, "Shrink-wrap each copy").find("Yes"), std::string::npos);
   EXPECT_EQ(at("Courier quote not taken up"), std::string::npos);
   EXPECT_NE(at("Section sewing by the trade"), std::string::npos);
   EXPECT_LT(at("Section sewing by the trade"), at("Packing and dispatch"));

@@ -67,6 +67,19 @@ TEST_F(OutcomesTest, LostEstimatesWithTheirResultCodeOrOnRequestWithout) {
   EXPECT_EQ(dict::CNTTAG_PTRM(9), 0);
 }
 
+TEST_F(OutcomesTest, AResultCodeGroupIsHeadedByTheCodeAndItsDescription) {
+  const std::string text = Run("pick LOC:SortBy 1\n");
+  EXPECT_NE(text.find("PRICE - Beaten on price"), std::string::npos) << text;
+}
+
+TEST_F(OutcomesTest, ALongNoteWrapsWhole) {
+  ASSERT_TRUE(db_->Exec("UPDATE QUOTES SET ResultNote = 'Client chose a cheaper local printer after our second "
+                        "revision; revisit for the autumn run' WHERE QuoteID = 14005")
+                  .ok());
+  const std::string text = Run("");
+  EXPECT_NE(text.find("autumn run"), std::string::npos) << text;
+}
+
 TEST_F(OutcomesTest, EachGroupsShareOfTheWholeRunIsKnownAsItPrints) {
   // Grouped by result code, the two lost estimates are a group each: the
   // first footer already shows half of the run, counted before printing.

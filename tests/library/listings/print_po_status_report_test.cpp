@@ -16,7 +16,8 @@ TEST(POQueryFields, OfferNoSecretAndTheSchemasPictures) {
   const std::string defs = print_po_status_report::POQueryDefinitions();
   const auto labels = dictionary::DefinitionLabels(defs);
   for (const char* wanted : {"CLI:Code", "HDR:Reference", "HDR:Status", "ITM:Unit", "LBR:Code", "MTL:Code", "OW:Code",
-                             "SUP:Name"})
+                             "SUP:Name", "CLI:InvoiceClientID", "HDR:AddressGroup", "HDR:TaxCodeAnalysisGroup",
+                             "ITM:TenderBidGroup"})
     EXPECT_NE(std::find(labels.begin(), labels.end(), wanted), labels.end()) << wanted;
   for (const auto& l : labels)
     for (const char* secret : {"WebPassword", "WebResetToken", "TransferSecret"})

@@ -4,6 +4,10 @@
 
 #include <sstream>
 
+#include "library/framework/tag_sets.h"
+#include "modules/dictionary/globals.h"
+#include "modules/dictionary/tags.h"
+#include "platform/ini/ini.h"
 #include "tests/library/listings/stock_fixture.h"
 
 namespace tv::lib::testing {
@@ -12,9 +16,10 @@ namespace {
 class ProfitSummaryTest : public StockSalesTest {
  protected:
   ProfitSummaryTest() : StockSalesTest({"report$PrintProfitSummary_report"}) {}
-  std::string Run(const std::string& more = "") {
+  std::string Run(const std::string& more = "", const std::string& from = "2025-05-02",
+                  const std::string& to = "2025-06-30") {
     std::string text;
-    EXPECT_EQ(RunWith(Script("press 11\nchoose SELECTDATE 2025-05-02\npress 13\nchoose SELECTDATE 2025-06-30\n" + more),
+    EXPECT_EQ(RunWith(Script("press 11\nchoose SELECTDATE " + from + "\npress 13\nchoose SELECTDATE " + to + "\n" + more),
                       [] { PrintProfitSummary(); }, &text),
               1);
     return text;
@@ -22,6 +27,16 @@ class ProfitSummaryTest : public StockSalesTest {
   static std::vector<std::string> Jobs(const std::string& text) {
     return Leading(text, {"998", "999", "1000", "1001", "1002", "1003", "1004"});
   }
+  void TearDown() override {
+    dict::NEWTAG_PTRM(tagset::kJobTypes);
+    StockSalesTest::TearDown();
+  }
+  // April typed in, then `more`.
+  std::string April(const std::string& more = "") { return Run(more, "2025-04-01", "2025-04-30"); }
+  static std::vector<std::string> AprilJobs(const std::string& text) {
+    return Leading(text, {"1001", "14021", "14022", "14023", "14201", "14202", "14203", "14204", "14205", "14207"});
+  }
+  static std::string Ini() { return std::string(dict::GLO::LocalINIFile.view()); }
 };
 
 TEST_F(ProfitSummaryTest, CostedJobsInvoicedInTheRangeOfTheirCompany) {
@@ -48,6 +63,42 @@ TEST_F(ProfitSummaryTest, RatesAreRatesOfThePrintedSums) {
   const std::string total = LineWith(text, "Total:");
   EXPECT_NE(total.find("26.68%"), std::string::npos) << total;
   EXPECT_EQ(total.find("22.17%"), std::string::npos) << total;
+}
+
+TEST_F(ProfitSummaryTest, TheJobTypesAndTheQueryNarrowTheRun) {
+  const struct {
+    const char* criteria;
+    std::vector<std::string> jobs;
+  } cases[] = {
+      {"press \"Job-type(s)\"\nchoose SELECTJOBTYPE BROCHURE\n", {"998", "999"}},
+      {"press \"&Query\"\nchoose TC_QWIZARD \"ORD:Code = 'DUNE'\"\n", {"1002"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.criteria);
+    dict::NEWTAG_PTRM(tagset::kJobTypes);
+    const std::string text = Run(c.criteria);
+    EXPECT_EQ(Jobs(text), c.jobs) << text;
+  }
+  // The header counts the tagged job types.
+  dict::NEWTAG_PTRM(tagset::kJobTypes);
+  const std::string text = Run("press \"Job-type(s)\"\nchoose SELECTJOBTYPE \"BROCHURE LEAFLET\"\n");
+  EXPECT_NE(LineWith(text, "Job-type:").find(" 2"), std::string::npos) << text;
+}
+
+TEST_F(ProfitSummaryTest, UncostedJobsComeInAsTheIniFileSaysAndTheBoxIsRemembered) {
+  PutIni("PrintProfitSummary", "IncludeUncosted", Value(1), Ini());
+  const std::vector<std::string> with = AprilJobs(April());
+  EXPECT_EQ(with.size(), 10u);
+  EXPECT_NE(std::find(with.begin(), with.end(), "14207"), with.end());
+  EXPECT_NE(std::find(with.begin(), with.end(), "14023"), with.end());
+  April("check LOC:IncludeUncosted 0\n");
+  EXPECT_EQ(GetIniLong("PrintProfitSummary", "IncludeUncosted", -1, Ini()), 0);
+  EXPECT_EQ(AprilJobs(April()).size(), 8u);
+}
+
+TEST_F(ProfitSummaryTest, TheTitleIsTheWindowsCaptionAndTheSort) {
+  EXPECT_NE(April().find("Profit summary report (Job-no)"), std::string::npos);
+  EXPECT_NE(April("pick LOC:SortBy 2\n").find("Profit summary report (Client)"), std::string::npos);
 }
 
 }  // namespace

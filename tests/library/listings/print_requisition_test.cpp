@@ -211,7 +211,12 @@ TEST(RequisitionDefinitions, FourBlocksOfTenCells) {
                         {"SUP:IsPallet", "2", "Package is pallet"},
                         {"SUP:RespondBy", "3", "Email|Fax|Print"},
                         {"MTL:Code", "1", ""},
-                        {"MTL:StockType", "3", "Material|Product"}};
+                        {"MTL:StockType", "3", "Material|Product"},
+                        // The material's flags are check boxes with their texts.
+                        {"MTL:CutOff", "2", "Use the default cut-off in calculation"},
+                        {"MTL:Stock", "2", "Stock-control this item"},
+                        {"MTL:Extra", "2", "Default to optional extra"},
+                        {"MTL:Flag", "1", ""}};
   std::size_t start = 0;
   std::map<std::string, std::vector<std::string>> by_label;
   while (start < text.size()) {

@@ -69,6 +69,16 @@ TEST_F(SalesRecoveryTest, EachCategoryShowsItsProfitAndItsRateOfTheSell) {
   EXPECT_NE(text.find("Sales Recovery (Detailed)"), std::string::npos);
 }
 
+TEST_F(SalesRecoveryTest, AProfitPastNineDigitsKeepsItsSizeAndItsRate) {
+  ASSERT_TRUE(db_->Exec("UPDATE ORDERS SET PaperSell = 1200000000, PaperCost = 0 WHERE OrderID = 14022").ok());
+  const std::string text = Run([] { PrintSalesRecoveryJob(); });
+  const auto at = text.find("14022 ");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string line = LineWith(text.substr(at), "Material");
+  EXPECT_NE(line.find("12,000,000.00"), std::string::npos) << line;
+  EXPECT_NE(line.find("100.00%"), std::string::npos) << line;
+}
+
 TEST_F(SalesRecoveryTest, TheListsTotalsSumEveryColumnAndRateTheSums) {
   const std::string text = Run([] { PrintSalesRecoveryList(); });
   EXPECT_NE(text.find("Sales Recovery (Summary)"), std::string::npos);

@@ -31,6 +31,22 @@ class SheetBatchesTest : public StockSalesTest {
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
   }
+  // The sums line of each batch's footer, then the run's: the last line
+  // with figures above each "Total: " line (a rule stands between).
+  static std::vector<std::string> Sums(const std::string& text) {
+    std::vector<std::string> out, seen;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line); seen.push_back(line)) {
+      const auto from = line.find_first_not_of(" |");
+      if (from == std::string::npos || !line.substr(from).starts_with("Total: ")) continue;
+      for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+        if (it->find_first_of("0123456789") != std::string::npos) {
+          out.push_back(*it);
+          break;
+        }
+    }
+    return out;
+  }
 };
 
 TEST_F(SheetBatchesTest, HeadersOfOneNumberAreOneBatchAndTheRunRatesItsTotals) {
@@ -52,7 +68,7 @@ TEST_F(SheetBatchesTest, HeadersOfOneNumberAreOneBatchAndTheRunRatesItsTotals) {
     SCOPED_TRACE(c.what);
     std::string text;
     ASSERT_EQ(Run(c.tags, &text), 1);
-    EXPECT_EQ(Count(text, "Batch totals:"), c.batches) << text;
+    EXPECT_EQ(Sums(text).size(), static_cast<std::size_t>(c.batches) + 1) << text;
     EXPECT_EQ(Count(text, "Olly Operator"), c.tags.front() == 15603 ? 0 : 1) << text;
     std::vector<std::string> rates;
     std::istringstream lines(text);
@@ -74,13 +90,20 @@ TEST_F(SheetBatchesTest, ABatchSumsItsColumnsAndTheRunSumsEveryLine) {
   ASSERT_EQ(Run({15601, 15602, 15603}, &text), 1);
   // Standard 6.00 and overtime 1.00 hours, £300.00 for 7001; the run's
   // £360.00 over 9.00 hours.
-  const std::string first = LineWith(text, "Batch totals:");
+  const auto sums = Sums(text);
+  ASSERT_EQ(sums.size(), 3u) << text;
+  const std::string& first = sums.front();
   EXPECT_NE(first.find("6.00"), std::string::npos) << first;
   EXPECT_NE(first.find("\xA3" "300.00"), std::string::npos) << first;
-  const std::string run = LineWith(text, "Totals:  ");
+  const std::string& run = sums.back();
   EXPECT_NE(run.find("8.00"), std::string::npos) << run;
   EXPECT_NE(run.find("\xA3" "360.00"), std::string::npos) << run;
   EXPECT_NE(text.find("9.00"), std::string::npos) << text;
+  // The direct and indirect hours stand hidden beside their labels: 7001's
+  // 6.50 direct hours, the run's 7.75, print nowhere.
+  EXPECT_NE(text.find("Direct"), std::string::npos) << text;
+  EXPECT_EQ(text.find("6.50"), std::string::npos) << text;
+  EXPECT_EQ(text.find("7.75"), std::string::npos) << text;
 }
 
 TEST_F(SheetBatchesTest, AnotherCompanysBatchIsLeftOut) {
@@ -96,7 +119,7 @@ TEST_F(SheetBatchesTest, AnotherCompanysBatchIsLeftOut) {
   fm.Close();
   std::string text;
   ASSERT_EQ(Run({90999, 15603}, &text), 1);
-  EXPECT_EQ(Count(text, "Batch totals:"), 1) << text;
+  EXPECT_EQ(Sums(text).size(), 2u) << text;
   EXPECT_EQ(text.find("9,876"), std::string::npos) << text;
   EXPECT_EQ(text.find("Rosa Operator"), std::string::npos) << text;
 }

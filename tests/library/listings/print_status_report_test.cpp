@@ -82,6 +82,27 @@ TEST(JobQueryFields, OfferNoSecret) {
     for (const char* secret : {"WebPassword", "WebResetToken", "TransferSecret"})
       EXPECT_EQ(l.find(secret), std::string::npos) << l;
   EXPECT_NE(std::find(labels.begin(), labels.end(), "ORDA:Title"), labels.end());
+  // The client's domain and the files' groups, each group just ahead of its
+  // first member.
+  const std::pair<const char*, const char*> offered[] = {{"CLI:DomainID", "CLI:WebID"},
+                                                         {"CLI:AddressGroup", "CLI:Name"},
+                                                         {"SPTXT:TextGroup", "SPTXT:Size"},
+                                                         {"ORD:UserGroup", "ORD:UserRef1"},
+                                                         {"ORD:DAddressGroup", "ORD:DName"}};
+  for (const auto& [label, next] : offered) {
+    const auto at = std::find(labels.begin(), labels.end(), label);
+    ASSERT_NE(at, labels.end()) << label;
+    ASSERT_NE(at + 1, labels.end()) << label;
+    EXPECT_EQ(*(at + 1), next) << label;
+  }
+}
+
+TEST_F(StatusReportTest, TheTitleIsTheWindowsCaptionAndTheSort) {
+  std::string text;
+  ASSERT_EQ(Run("", &text), 1);
+  EXPECT_NE(text.find("Status report (Client)"), std::string::npos) << text;
+  ASSERT_EQ(Run("press \"&Query\"\nchoose TC_QWIZARD \"ORD:Code = 'ACME'\"\n", &text), 1);
+  EXPECT_NE(text.find(" (Client)"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -71,5 +71,22 @@ TEST_F(ValueAddedTest, SummaryPrintsNoDetailLineButCountsEveryJob) {
   EXPECT_NE(LineWith(text, "Total:").find(" 3 "), std::string::npos) << text;
 }
 
+TEST_F(ValueAddedTest, RepGroupsAreHeadedByTheRepsName) {
+  const std::string text = Run("pick 19 5\ncheck 20\n");
+  EXPECT_NE(text.find("Jane Rep"), std::string::npos) << text;
+}
+
+TEST_F(ValueAddedTest, ATypedJobTypeNotOnFileOpensTheList) {
+  // LEAFLETX is no job type: the list opens and LEAFLET is chosen.
+  const std::string text = Run("type 18 LEAFLETX\nchoose SELECTJOBTYPE LEAFLET\n");
+  EXPECT_EQ(Jobs(text), (std::vector<std::string>{"1000"})) << text;
+}
+
+TEST_F(ValueAddedTest, SubtotalsStartOnSoASummaryNeedsNoMore) {
+  const std::string text = Run("check 21\n");
+  EXPECT_TRUE(Jobs(text).empty()) << text;
+  EXPECT_NE(LineWith(text, "Total:").find(" 3 "), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace tv::lib::testing

@@ -104,16 +104,56 @@ TEST_F(VarianceDetailTest, TheJobListOffersTheCurrentCompanysCostedJobsFromAnEst
     dict::GLO::NONTHREADED.CompanyNo = c.company;
     dict::NEWTAG_PTRM(tagset::kJobs);
     std::string text;
-    ASSERT_EQ(RunWith(Script(c.tag_all), [] { PrintVarianceDetail(0); }, &text), 1);
+    ASSERT_EQ(RunWith(Script("press 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\n" +
+                             std::string(c.tag_all)),
+                      [] { PrintVarianceDetail(0); }, &text),
+              1);
     auto want = c.jobs;
     if (c.company == 1)
-      want = Sql("SELECT Number FROM ORDERS WHERE CompanyNo = 1 AND Costed = 1 AND QuoteID <> 0 "
-                 "ORDER BY COALESCE(ApprovedOn, ''), Number");
+      want = Sql("SELECT Number FROM ORDERS WHERE CompanyNo = 1 AND Costed = 1 AND QuoteID <> 0 AND DateIn "
+                 "BETWEEN '2025-04-01' AND '2025-04-30' ORDER BY COALESCE(ApprovedOn, ''), Number");
     ASSERT_FALSE(want.empty());
     EXPECT_EQ(Leading(text, want), want) << text;
     EXPECT_EQ(Jobs(text).size(), want.size()) << text;
   }
   dict::GLO::NONTHREADED.CompanyNo = 1;
+}
+
+TEST_F(VarianceDetailTest, TheJobListTakesTheRangeTheApprovalTheThresholdAndTheJobTypes) {
+  // 1002 not yet approved; a costed job taken in in May.
+  ASSERT_TRUE(db_->Exec("UPDATE ORDERS SET Approved = 0 WHERE OrderID = 13005").ok());
+  ASSERT_TRUE(db_->Exec("INSERT INTO ORDERS (OrderID, Number, CompanyNo, Costed, QuoteID, DateIn, Code) "
+                        "VALUES (99001, 9901, 1, 1, 1, '2025-05-18', 'ACME')")
+                  .ok());
+  // Every job the list shows tagged, then printed.
+  const struct {
+    const char* criteria;
+    std::vector<std::string> jobs;
+  } cases[] = {
+      {"check 18 1\n", {"998", "999", "1001", "1002"}},
+      {"check 18 0\n", {"998", "999", "1001"}},
+      {"check 18 1\ntype 14 11.11\n", {"1001", "1002"}},
+      {"check 18 1\npress 19\nchoose SELECTJOBTYPE BROCHURE\n", {"998", "999"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.criteria);
+    dict::NEWTAG_PTRM(tagset::kJobs);
+    dict::NEWTAG_PTRM(tagset::kJobTypes);
+    EXPECT_EQ(Jobs(Run(std::string(c.criteria) + "press 25\n", 0)), c.jobs);
+  }
+  dict::NEWTAG_PTRM(tagset::kJobTypes);
+}
+
+TEST_F(VarianceDetailTest, JobsApprovedOnOneDayComeInTheOrderOfTheirApprovalTimes) {
+  ASSERT_TRUE(db_->Exec("UPDATE ORDERS SET ApprovedOn = '2025-04-12', ApprovedAt = '15:00:00.00' "
+                        "WHERE OrderID = 13001")
+                  .ok());
+  ASSERT_TRUE(db_->Exec("UPDATE ORDERS SET ApprovedAt = '09:00:00.00' WHERE OrderID = 13002").ok());
+  EXPECT_EQ(Jobs(Run("check 18 0\n")), (std::vector<std::string>{"999", "998", "1001", "1002"}));
+}
+
+TEST_F(VarianceDetailTest, TheTitleIsTheWindowsCaptionAndTheSort) {
+  EXPECT_NE(Run("check 18 0\n").find("Variance report... (Approved-date)"), std::string::npos);
 }
 
 TEST_F(VarianceDetailTest, AJobInTheBufferOpensTheRangeSixtyDaysBeforeItCameIn) {

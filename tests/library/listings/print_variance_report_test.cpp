@@ -77,7 +77,7 @@ TEST_F(VarianceReportTest, GroupAndRunRatesAreRatesOfThePrintedSums) {
   std::vector<std::string> footers;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);)
-    if (line.find("Records:") != std::string::npos) footers.push_back(line);
+    if (line.find("Subtotal:") != std::string::npos) footers.push_back(line);
   ASSERT_EQ(footers.size(), 3u) << text;
   // ACME: variance 70.00 over 1,730.00 actual is 4.05%, profit 580.00 over
   // 2,310.00 value is 25.11%; not the average of the jobs' rates.

@@ -19,12 +19,13 @@ class WorkInProgressTest : public StockSalesTest {
     return text;
   }
   // sqlite3's sum of the qualifying entries' `column` of one job (0 for all
-  // jobs) and type, as the report prints money.
+  // jobs) and type over the costed jobs the window starts with, as the
+  // report prints money.
   std::string Sum(const char* column, const char* type, int job = 0) {
     const std::string scale = std::string(column) == "Quantity" ? "1000000.0" : "100.0";
     return One("SELECT printf('%.2f', COALESCE(SUM(" + std::string(column) + "), 0) / " + scale +
                ") FROM ENTRIES e JOIN ORDERS o ON o.OrderID = e.OrderID WHERE e.CostingType = 'D' AND "
-               "e.Extra = 0 AND e.Posted = 1 AND e.Cost <> 0 AND e.Date <= '2025-04-30' AND e.Type = '" +
+               "e.Extra = 0 AND e.Posted = 1 AND e.Cost <> 0 AND e.Date <= '2025-04-30' AND o.Costed = 1 AND e.Type = '" +
                type + "' AND o.CompanyNo IN (0, 1) AND o.Status <> 'Dead' AND "
                "(o.InvoicedFlag <> 1 OR o.InvoiceDate > '2025-04-30') AND COALESCE(o.DateIn, '') <= '2025-04-30'" +
                (job ? " AND o.OrderID = " + std::to_string(job) : std::string()));
@@ -39,7 +40,8 @@ class WorkInProgressTest : public StockSalesTest {
 };
 
 TEST_F(WorkInProgressTest, JobsInProgressAtTheCutOffOnly) {
-  const std::string text = Run();
+  // Every job, costed or not.
+  const std::string text = Run("2025-04-30", "check 16 0\n");
   // Invoiced before the cut-off (1001), dead (1002) and company 2's (1003) are not listed.
   EXPECT_NE(LineWith(text, "Spring catalogue"), "");
   EXPECT_NE(LineWith(text, "Trade show brochure"), "");
@@ -65,7 +67,8 @@ TEST_F(WorkInProgressTest, EachColumnIsTheSumOfThePostedDirectEntriesUpToTheCutO
   for (const char* type : {"L", "M", "O"})
     EXPECT_NE(total.find(Money(Sum("Cost", type))), std::string::npos) << type << ": " << total;
   EXPECT_NE(total.find(Money(Sum("Wages", "L"))), std::string::npos) << total;
-  EXPECT_NE(total.find(" 3.42 "), std::string::npos) << total;
+  // Only 998 of the costed jobs has labour: its 2.67 hours.
+  EXPECT_NE(total.find(" 2.67 "), std::string::npos) << total;
 }
 
 TEST_F(WorkInProgressTest, AnEntryDatedOnTheCutOffCountsOneDatedAfterItDoesNot) {
@@ -76,10 +79,21 @@ TEST_F(WorkInProgressTest, AnEntryDatedOnTheCutOffCountsOneDatedAfterItDoesNot) 
   EXPECT_EQ(before.find("\xA3" "172.50"), std::string::npos) << before;
 }
 
-TEST_F(WorkInProgressTest, CostedOnlyDropsJobsNotCosted) {
-  const std::string text = Run("2025-04-30", "check 16\n");
-  EXPECT_NE(LineWith(text, "Spring catalogue"), "");
-  EXPECT_EQ(LineWith(text, "Menu cards, laminated"), "");
+TEST_F(WorkInProgressTest, OnlyCostedJobsUnlessTheBoxIsCleared) {
+  const struct {
+    const char* box;
+    bool uncosted;
+  } cases[] = {{"", false}, {"check 16 1\n", false}, {"check 16 0\n", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    const std::string text = Run("2025-04-30", c.box);
+    EXPECT_NE(LineWith(text, "Spring catalogue"), "");
+    EXPECT_EQ(LineWith(text, "Menu cards, laminated") != "", c.uncosted) << text;
+  }
+  // The window's default run: the two costed jobs, against sqlite3's sums.
+  const std::string total = LineWith(Run(), "Total:");
+  EXPECT_NE(total.find(" 2 "), std::string::npos) << total;
+  EXPECT_NE(total.find("\xA3" "538.00"), std::string::npos) << total;
 }
 
 }  // namespace
