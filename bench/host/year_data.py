@@ -19,7 +19,7 @@ spread over ten years. The master records the blocks share (labour, departments,
 currencies, job types, designs, users) stay as the demo has them.
 
 Values vary as a printer's do: every company (the demo's records keep theirs), job and estimate numbers of their
-own per block, invoice numbers with the block's suffix, dates spread from January of the demo's year over the
+own per block, invoice and document numbers with the block's suffix, dates spread from January of the demo's year over the
 years, names and titles in lower case in one block of five, long in another, blank in one of seven, ties left in
 every other field, and the demo's share of dead, held, un-costed and paid records in every block.
 """
@@ -98,8 +98,9 @@ def column_exprs(d, table, columns, fields, block, extra):
         elif ftype == 'DATE':
             days = f'{extra} * 3' if extra else f'{SHIFT_FROM} + ({block} * 7919) % (365 * tv_factor.f)'
             e = d.shift_date(c, days)
-        elif lc == 'invoiceno' and kind == 'text':
-            e = f"CASE WHEN {c} = '' THEN {c} ELSE {c} || '-' || CAST({block} AS TEXT) END"
+        elif lc in ('invoiceno', 'reference') and kind == 'text' and size > 8:
+            # A document's number, which names its file: the block's own.
+            e = f"CASE WHEN {c} = '' THEN {c} ELSE substr({c}, 1, {size - 8}) || '-' || CAST({block} AS TEXT) END"
         elif lc in NAMES and kind == 'text' and size > 1:
             e = (f"CASE {block} % 35 WHEN 1 THEN lower({c}) WHEN 6 THEN lower({c}) WHEN 2 THEN "
                  f"substr({c} || '{LONG_TAIL}', 1, {size - 1}) WHEN 3 THEN '' ELSE {c} END")
