@@ -18,6 +18,7 @@ The load average is printed at the start and the end of each factor.
 import argparse, os, shutil, sqlite3, statistics, subprocess, sys, tempfile, time
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # no cache folder beside the scripts
 sys.path.insert(0, _HERE)
 from whole_process import PY, YARDSTICKS, Server, demo, timed  # noqa: E402
 
