@@ -8,8 +8,9 @@
 Each case runs pinned (taskset) alternating with the reference, the labour list of the shared yardstick data (the
 demo and ../shared/bench/labour_rows.sh's 100,000 rows, to PDF), so both meet the same load; the medians are taken.
 Per case it prints the rows (listings, wizards: the records of the case's main file its criteria take) or
-documents per second, the ratio to the labour list's rows per second, the wall time, the peak resident size, and
-at the last factor the growth of the wall time from the first. The documents' own yardstick, 1,000 detailed
+documents per second, the ratio to the labour list's rows per second, the wall time, the peak resident size, the
+CPU time and the ratio by CPU time (which a busy machine disturbs less), and at the last factor the growth from the
+first. The documents' own yardstick, 1,000 detailed
 quotations (../shared/bench/quote_copies.sh), is a case of its own. With --server the same cases run against a
 PostgreSQL cluster of the benchmark's own (whole_process.py's), each beside the database file's figure.
 --keep DIR keeps the generated data there and takes it again on the next run (generation takes minutes at 10).
@@ -20,7 +21,7 @@ import argparse, os, shutil, sqlite3, statistics, subprocess, sys, tempfile, tim
 _HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no cache folder beside the scripts
 sys.path.insert(0, _HERE)
-from whole_process import PY, YARDSTICKS, Server, demo, timed  # noqa: E402
+from whole_process import PY, YARDSTICKS, Server, demo  # noqa: E402
 
 MONTH = ('01/04/2025', '30/04/2025', '2025-04-01', '2025-04-30')
 WHOLE = ('01/01/2020', '31/12/2040', '2020-01-01', '2040-12-31')
@@ -68,6 +69,22 @@ CASES = [
                       f"CST:EntryDate >= '{p[2]}' and CST:EntryDate <= '{p[3]}'"),
      lambda p: f"SELECT count(*) FROM COSTING WHERE EntryDate BETWEEN '{p[2]}' AND '{p[3]}'", True),
 ]
+
+
+def timed(cmd, cpus):
+    """Wall seconds, peak resident MiB and CPU seconds (user and system) of one process, by /usr/bin/time: on a
+    busy machine the CPU time shows what the run costs where the wall time shows what it waited for too."""
+    start = time.perf_counter()
+    proc = subprocess.run(['/usr/bin/time', '-f', 'peak-kib %M cpu %U %S', 'taskset', '-c', cpus] + cmd,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    wall = time.perf_counter() - start
+    err = proc.stderr.decode(errors='replace').strip().splitlines()
+    if proc.returncode != 0:
+        sys.exit(f'{" ".join(cmd)[:300]} failed ({proc.returncode}): {" ".join(err[-3:])}')
+    last = next((line.split() for line in reversed(err) if line.startswith('peak-kib ')), None)
+    if not last:
+        return wall, 0.0, 0.0
+    return wall, int(last[1]) / 1024.0, float(last[3]) + float(last[4])
 
 
 def sql_ids(db, sql):
@@ -136,9 +153,12 @@ def main():
                 if clear:
                     clear()
                 theirs.append(timed(labour, a.cpus))
-            wall = statistics.median(w for w, _ in ours)
-            lwall = statistics.median(w for w, _ in theirs)
-            return wall, max(m for _, m in ours), (count / wall) / (labour_rows / lwall)
+            wall = statistics.median(w for w, _, _ in ours)
+            lwall = statistics.median(w for w, _, _ in theirs)
+            cpu = statistics.median(c for _, _, c in ours)
+            lcpu = statistics.median(c for _, _, c in theirs)
+            return (wall, max(m for _, m, _ in ours), (count / wall) / (labour_rows / lwall), cpu,
+                    (count / max(cpu, 1e-3)) / (labour_rows / max(lcpu, 1e-3)))
 
         results = {}  # (case, period, driver) -> factor -> (count, wall, peak, ratio)
         factors = [float(f) for f in a.factors.split(',')]
@@ -164,16 +184,16 @@ def main():
                 drivers.append(('server', ['--database', server.url(name)], sdata))
             print(f'factor {factor:g}: pinned to cores {a.cpus}, median of {a.runs}; load average at the start: '
                   f'{" ".join(f"{x:.1f}" for x in os.getloadavg())}', flush=True)
-            print(f'{"case":28} {"period":6} {"driver":6} {"rows":>8} {"per s":>9} {"ratio":>6} {"s":>7} {"MiB":>6}',
-                  flush=True)
+            print(f'{"case":28} {"period":6} {"driver":6} {"rows":>8} {"per s":>9} {"ratio":>6} {"s":>7} {"MiB":>6} '
+                  f'{"cpu s":>7} {"cpu ratio":>9}', flush=True)
 
-            def show(key, count, wall, peak, ratio):
-                results.setdefault(key, {})[factor] = (count, wall, peak, ratio)
+            def show(key, count, wall, peak, ratio, cpu, cpu_ratio):
+                results.setdefault(key, {})[factor] = (count, wall, peak, ratio, cpu)
                 print(f'{key[0]:28} {key[1]:6} {key[2]:6} {count:8} {count / wall:9.0f} {ratio:6.2f} {wall:7.3f} '
-                      f'{peak:6.1f}', flush=True)
+                      f'{peak:6.1f} {cpu:7.3f} {cpu_ratio:9.2f}', flush=True)
 
-            lw, lpeak, _ = paired(labour, labour_rows)
-            show(('labour list (reference)', 'all', 'file'), labour_rows, lw, lpeak, 1.0)
+            lw, lpeak, _, lc, _ = paired(labour, labour_rows)
+            show(('labour list (reference)', 'all', 'file'), labour_rows, lw, lpeak, 1.0, lc, 1.0)
             if want('quotes'):
                 show(('detailed quotations', 'docs', 'file'), INVOICES, *paired(quotes, INVOICES, clear_quotes))
             for period_name, period in (('month', MONTH), ('whole', WHOLE)):
@@ -199,16 +219,15 @@ def main():
                                'OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=0', *[os.path.join(out, t) if t.endswith('.pdf')
                                                                           else t for t in to]]
                         clear = lambda: shutil.rmtree(os.path.join(folder, 'documents'), ignore_errors=True)
-                        wall, peak, ratio = paired(cmd, len(ids), clear)
-                        show((name, period_name, driver[0]), len(ids), wall, peak, ratio)
+                        show((name, period_name, driver[0]), len(ids), *paired(cmd, len(ids), clear))
             print(f'load average at the end: {" ".join(f"{x:.1f}" for x in os.getloadavg())}', flush=True)
         if len(factors) > 1:
             first, last = factors[0], factors[-1]
-            print(f'growth from factor {first:g} to {last:g} (wall time; peak memory):')
+            print(f'growth from factor {first:g} to {last:g} (wall time; peak memory; CPU time):')
             for key, by in results.items():
                 if first in by and last in by:
                     print(f'{key[0]:28} {key[1]:6} {key[2]:6} {by[last][1] / by[first][1]:6.2f}x '
-                          f'{by[last][2] / by[first][2]:6.2f}x')
+                          f'{by[last][2] / by[first][2]:6.2f}x {by[last][4] / max(by[first][4], 1e-3):6.2f}x')
     finally:
         server.stop()
         shutil.rmtree(scratch, ignore_errors=True)
