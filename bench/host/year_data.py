@@ -96,7 +96,7 @@ def column_exprs(d, table, columns, fields, block, extra):
         elif kind == 'int' and lc in ('number', 'reference') and table in ('orders', 'quotes', 'header'):
             e = f'{c} + {block} * {STRIDE}'
         elif ftype == 'DATE':
-            days = f'{extra} * 3' if extra else f'{SHIFT_FROM} + ({block} * 7919) % (365 * tv_factor.f)'
+            days = f'{extra} * 3' if extra else f'{SHIFT_FROM} + ({block} * 7919) % tv_factor.f'
             e = d.shift_date(c, days)
         elif lc in ('invoiceno', 'reference') and kind == 'text' and size > 8:
             # A document's number, which names its file: the block's own.
@@ -115,7 +115,7 @@ def script(d, columns_of, factor):
     blocks = max(2, round(BLOCKS * factor))
     sql = ['DROP TABLE IF EXISTS tv_k', 'DROP TABLE IF EXISTS tv_j', 'DROP TABLE IF EXISTS tv_factor',
            d.numbers('tv_k', blocks - 1), d.numbers('tv_j', max(LEAVES.values()) - 1),
-           f'CREATE TABLE tv_factor AS SELECT {int(factor)} AS f']
+           f'CREATE TABLE tv_factor AS SELECT {max(1, round(365 * factor))} AS f']
     for table in CLONED:
         t = table.lower()
         cols = columns_of[t]
@@ -195,11 +195,17 @@ def main():
         db = os.path.join(a.data, 'tolvan.db')
         sql = script(Dialect(False), sqlite_columns(db), a.factor)
         con = sqlite3.connect(db, isolation_level=None)
+        # Written once and at once: no log of the changes on the way (the demo's own mode is set again after).
+        mode = con.execute('PRAGMA journal_mode').fetchone()[0]
+        con.execute('PRAGMA journal_mode = OFF')
+        con.execute('PRAGMA synchronous = OFF')
+        con.execute('PRAGMA cache_size = -262144')
         con.execute('BEGIN')
         for s in sql:
             con.execute(s)
         con.execute('COMMIT')
         con.execute('ANALYZE')
+        con.execute(f'PRAGMA journal_mode = {mode}')
         con.close()
     else:
         sql = script(Dialect(True), server_columns(a.database), a.factor)
