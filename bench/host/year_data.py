@@ -116,6 +116,10 @@ def script(d, columns_of, factor):
     sql = ['DROP TABLE IF EXISTS tv_k', 'DROP TABLE IF EXISTS tv_j', 'DROP TABLE IF EXISTS tv_factor',
            d.numbers('tv_k', blocks - 1), d.numbers('tv_j', max(LEAVES.values()) - 1),
            f'CREATE TABLE tv_factor AS SELECT {max(1, round(365 * factor))} AS f']
+    if d.server:
+        # New rows are numbered past the copied ones: the demo's rows came with their own row ids.
+        sql += [f"SELECT setval(pg_get_serial_sequence('{d.q(t)}', 'rowid'), (SELECT COALESCE(MAX(rowid), 0) + 1 "
+                f"FROM {d.q(t)}), false)" for t in CLONED]
     for table in CLONED:
         t = table.lower()
         cols = columns_of[t]
@@ -173,7 +177,8 @@ def server_columns(url):
     tables = ','.join(f"'{t.lower()}'" for t in CLONED)
     r = subprocess.run([psql_program(), '-At', '-F', '\t', '-d', url, '-c',
                         'SELECT table_name, column_name, data_type FROM information_schema.columns WHERE '
-                        f"table_schema = current_schema() AND is_generated = 'NEVER' AND table_name IN ({tables}) "
+                        f"table_schema = current_schema() AND is_generated = 'NEVER' AND column_name <> 'rowid' "
+                        f'AND table_name IN ({tables}) '
                         'ORDER BY table_name, ordinal_position'], check=True, capture_output=True, text=True)
     out = {}
     for line in r.stdout.splitlines():
