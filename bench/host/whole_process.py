@@ -17,6 +17,9 @@ its cores, and both sides' slowdowns (loaded against quiet) are printed beside e
               against invoices_reportlab.py writing one invoice
   quotes1000  1,000 tagged copies of 1001A in one call, alternating between a client with a design of its own and
               one on the standard design, a PDF each, against invoices_reportlab.py writing 1,000 invoices
+  shared      the labour list over the yardsticks' own data (labour_rows.sh: 100,000 rows with ties in the sort
+              keys, mixed-case codes, every rate filled) against labour_reportlab_db.py on the same database
+  sharedquotes  1,000 copies of 1001A made by quote_copies.sh, as in quotes1000, against invoices_reportlab.py
   server      the labour list of 20,000 labour items to text on a PostgreSQL server of the benchmark's own (a
               local socket) against the same list from the database file (needs the server's programs under
               /usr/lib/postgresql; skipped, saying why, without them or with --no-server)
@@ -206,7 +209,8 @@ def main():
     ap.add_argument('tolvan')
     ap.add_argument('--runs', type=int, default=5)
     ap.add_argument('--cpus', default='0,1')
-    ap.add_argument('--only', help='the cases to run, by name (list, labour, labour100k, quote, quotes1000, server)')
+    ap.add_argument('--only', help='the cases to run, by name (list, labour, labour100k, quote, quotes1000, shared, '
+                                   'sharedquotes, server)')
     ap.add_argument('--no-server', action='store_true')
     ap.add_argument('--yardsticks', default=YARDSTICKS)
     ap.add_argument('--load', type=int, default=0, help='also measure each case beside N busy processes')
@@ -263,6 +267,32 @@ def main():
                 cases.append(('quotes1000', f'{QUOTES:,} detailed quotations to pdf',
                               quotes(range(FIRST_ID + 1, FIRST_ID + QUOTES + 1)),
                               f'invoices_reportlab.py, {QUOTES:,} invoices', invoices(QUOTES), clear))
+        if want('shared') or want('sharedquotes'):
+            # The yardsticks' own data: the demo, their labour rows and their copies of 1001A.
+            shared = os.path.join(scratch, 'shared')
+            demo(tolvan, shared)
+            sdb = os.path.join(shared, 'tolvan.db')
+            if want('shared'):
+                subprocess.run(['bash', os.path.join(a.yardsticks, 'labour_rows.sh'), shared, '100000'], check=True)
+                rows = sqlite3.connect(sdb).execute('SELECT count(*) FROM LABOUR WHERE CompanyNo IN (0, 1)').fetchone()[0]
+                cases.append(('shared', f'labour list, shared data, {rows:,} rows',
+                              [tolvan, '--data', shared, 'run', 'PrintLabour', '--to', 'pdf', '--out',
+                               os.path.join(out, 'l.pdf')],
+                              'labour_reportlab_db.py, same rows',
+                              [PY, os.path.join(a.yardsticks, 'labour_reportlab_db.py'), sdb, os.path.join(out, 'y.pdf')],
+                              None))
+            if want('sharedquotes'):
+                ids = subprocess.run(['bash', os.path.join(a.yardsticks, 'quote_copies.sh'), shared, str(QUOTES)],
+                                     check=True, capture_output=True, text=True).stdout.strip()
+                sdocs = os.path.join(shared, 'documents', 'quotes')
+                sclear = lambda: [shutil.rmtree(p, ignore_errors=True) for p in (sdocs, os.path.join(out, 'inv'))]
+                cases.append(('sharedquotes', f'{QUOTES:,} quotations, shared data',
+                              [tolvan, '--data', shared, '--user', 'EST', '--company', '0', '--unattended', '--tag',
+                               '3=' + ids, 'run', 'PrintDetailedQuotes', '@request', '0', '', '0', '0', '', '--request',
+                               'OUTPUTTO=PDF'],
+                              f'invoices_reportlab.py, {QUOTES:,} invoices',
+                              [PY, os.path.join(a.yardsticks, 'invoices_reportlab.py'), str(QUOTES),
+                               os.path.join(out, 'inv')], sclear))
         server_note = None
         if want('server'):
             if a.no_server:

@@ -29,6 +29,12 @@ bool TextColumn(const FieldDef& f) {
   return f.storage == Storage::Text || f.storage == Storage::DateText || f.storage == Storage::TimeText;
 }
 
+// A key walk's batches on a server: a few rows first (a document's lines),
+// then four times as many each time, up to a listing's page of rows.
+constexpr int kWalkFirst = 16;
+constexpr int kWalkGrowth = 4;
+constexpr int kWalkLargest = 4096;
+
 // A key component as rows are compared and ordered by it: a case-insensitive
 // component folds A-Z alone on both drivers.
 std::string KeyExpr(const Database& db, const Schema& s, const KeyComponent& c) {
@@ -261,6 +267,12 @@ struct File::Walk {
   std::int64_t pos_row = 0;
   bool inclusive = false;  // the position itself belongs to the walk (SetFrom)
   bool has_pos = false;    // false: from the start of the order
+  // On a server, the rows the statement was asked for (its limit) and those
+  // read of them: a walk asks for its rows a batch at a time, growing, and
+  // goes on after the last row read when a batch is used up, so reading a
+  // few rows never has the server send the rest of the table.
+  int batch = 0;
+  int taken = 0;
   std::shared_ptr<const ReadSet> read;  // null: rows load whole
   // A statement set on the file (SetSql): kept in the file's statement cache.
   Stmt* sql = nullptr;
@@ -1095,6 +1107,7 @@ Status File::Step(bool backward) {
         sql += " WHERE " + where;
       }
       sql += " ORDER BY " + OrderBy(*db_, *schema_, comps, backward);
+      if (db_->IsServer()) sql += fmt::format(" LIMIT ?{}", w.has_pos ? comps.size() + 2 : 1);
       Status prepared;
       slot = db_->Prepare(sql, prepared, true);
       if (!slot) return Done(In(*schema_, prepared));
@@ -1107,10 +1120,23 @@ Status File::Step(bool backward) {
       if (w.inclusive) row = backward ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
       w.stmt->BindInt(static_cast<int>(w.pos.size() + 1), row);
     }
+    if (db_->IsServer()) {
+      w.batch = w.batch ? std::min(w.batch * kWalkGrowth, kWalkLargest) : kWalkFirst;
+      w.stmt->BindInt(w.has_pos ? static_cast<int>(w.pos.size() + 2) : 1, w.batch);
+      w.taken = 0;
+    }
     w.started = true;
   }
   Status stepped;
   if (!w.stmt->Step(stepped)) {
+    if (stepped.ok() && w.batch && w.taken == w.batch) {
+      // The batch is used up, not the rows: the next one after the last row read.
+      w.stmt->Reset();
+      w.stmt = nullptr;
+      w.started = false;
+      w.inclusive = false;
+      return Step(backward);
+    }
     if (stepped.ok()) {
       // Stay at the end: another Next is again past the end, a Previous turns round.
       return Done(Status::Of(Err::NotAvailable, fmt::format("{}: end of file", schema_->file)));
@@ -1126,6 +1152,7 @@ Status File::Step(bool backward) {
     w.started = false;
     return Done(st);
   }
+  ++w.taken;
   // Remember where we are, as column values.
   w.pos.clear();
   for (const auto& c : comps) {

@@ -119,6 +119,11 @@ class Connection {
   // Ends a streamed query early, dropping its remaining rows.
   void DropRows();
 
+  // Rows the statements' results have brought (a cursor's batches too): what
+  // a run had the server send, which a walk keeps to the rows it reads.
+  std::int64_t RowsReceived() const { return rows_received_; }
+  void CountReceived(int rows) { rows_received_ += rows; }
+
   Status Begin();
   Status Commit();
   Status Rollback();
@@ -175,6 +180,7 @@ class Connection {
   bool catalogue_kept_ = false;  // the catalogue question is prepared
   std::unordered_map<std::string, CheckedAhead> checked_ahead_;
   int next_statement_ = 0;
+  std::int64_t rows_received_ = 0;
   bool streaming_ = false;
   std::vector<std::string> released_;  // prepared statements to free
   std::vector<std::string> closing_;   // cursors to close

@@ -223,6 +223,7 @@ class ServerStmt final : public Stmt {
   void Took() {
     row_ = -1;
     rows_ = result_.Rows();
+    conn_.CountReceived(rows_);
     kinds_.clear();
     for (int c = 0; c < result_.Columns(); ++c) kinds_.push_back(KindOfType(PQftype(result_.get(), c)));
     scratch_.assign(kinds_.size(), std::string());

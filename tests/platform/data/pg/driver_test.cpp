@@ -370,6 +370,54 @@ TEST_F(PgOrderTest, AFileOnTheServerBehavesAsOnTheEmbeddedDatabase) {
   EXPECT_EQ(sfile.Insert().code, Err::DuplicateKey);
 }
 
+// A key walk has the server send the rows it reads, not the rest of the
+// table after its position: a document reading its few lines of a table of
+// thousands costs as much at the table's start as at its end, and a walk
+// through the whole table brings each row about once, in the key's order.
+TEST_F(PgOrderTest, AKeyWalkBringsTheRowsItReadsNotTheRestOfTheTable) {
+  Status st;
+  std::shared_ptr<Database> server = Database::Connect(url_, Database::Mode::Create, st);
+  ASSERT_TRUE(server) << st.message;
+  std::vector<std::byte> sbuf(schema_->size);
+  File sfile(schema_, sbuf);
+  ASSERT_TRUE(sfile.Open(server).ok()) << sfile.LastStatus().message;
+  const int rows = 3000;
+  // Groups of three rows with ties in price, the order's second component.
+  ASSERT_TRUE(conn_->Exec(fmt::format("INSERT INTO part (id, code, grp, price) SELECT i, 'c' || i, i / 3, "
+                                      "(i % 2)::numeric FROM generate_series(1, {}) i",
+                                      rows)).ok());
+  pg::Connection& sc = *server->server();
+  const int grp_key = schema_->FindKey("GrpPriceKey");
+  for (int group : {0, 500, 999}) {
+    sfile.Clear();
+    sfile.Field("Grp").Set(Value(static_cast<std::int64_t>(group)));
+    sfile.Field("Price").Set(Value(Decimal::Parse("9")));
+    ASSERT_TRUE(sfile.SetFrom(grp_key).ok());
+    const std::int64_t before = sc.RowsReceived();
+    std::vector<std::int64_t> ids;
+    while (sfile.Next().ok() && sfile.Field("Grp").Get().ToLong() == group)
+      ids.push_back(sfile.Field("Id").Get().ToLong());
+    EXPECT_EQ(ids.size(), group ? 3u : 2u) << group;
+    EXPECT_LE(sc.RowsReceived() - before, 16) << "group " << group;
+  }
+  // The whole table by a key with ties, forward and back: every row once, in
+  // the key's order, and about as many rows brought as read.
+  for (bool backward : {false, true}) {
+    ASSERT_TRUE(file_->Set(grp_key).ok());
+    ASSERT_TRUE(sfile.Set(grp_key).ok());
+    const std::int64_t before = sc.RowsReceived();
+    std::vector<std::int64_t> ids;
+    while ((backward ? sfile.Previous() : sfile.Next()).ok()) ids.push_back(sfile.Field("Id").Get().ToLong());
+    ASSERT_EQ(ids.size(), static_cast<std::size_t>(rows));
+    EXPECT_LE(sc.RowsReceived() - before, rows + 16) << (backward ? "backward" : "forward");
+    for (std::size_t i = 1; i < ids.size(); ++i) {
+      const std::int64_t a = backward ? ids[i] : ids[i - 1], b = backward ? ids[i - 1] : ids[i];
+      ASSERT_TRUE(a / 3 < b / 3 || (a / 3 == b / 3 && (a % 2 > b % 2 || (a % 2 == b % 2 && a < b))))
+          << "row " << i << ": " << a << " before " << b;
+    }
+  }
+}
+
 // Another client writes to the row between our read and our update: its
 // texts, longer than the fields or with letters outside the code page,
 // survive; our update writes the field we changed, a named-fields update

@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""Every family at a printer's real volume: one representative of each, as whole processes, over a year of data
+(year_data.py, factor 1) and ten years (factor 10), for a month and for the whole period.
+
+    python3 bench/host/year_process.py build/bin/tolvan [--factors 1,10] [--runs 3] [--cpus 0,1] [--only NAME,...]
+                                                        [--server] [--keep DIR]
+
+Each case runs pinned (taskset) alternating with the reference, the labour list of the shared yardstick data (the
+demo and ../shared/bench/labour_rows.sh's 100,000 rows, to PDF), so both meet the same load; the medians are taken.
+Per case it prints the rows (listings, wizards: the records of the case's main file its criteria take) or
+documents per second, the ratio to the labour list's rows per second, the wall time, the peak resident size, the
+CPU time and the ratio by CPU time (which a busy machine disturbs less), and at the last factor the growth from the
+first. The documents' own yardstick, 1,000 detailed
+quotations (../shared/bench/quote_copies.sh), is a case of its own. With --server the same cases run against a
+PostgreSQL cluster of the benchmark's own (whole_process.py's), each beside the database file's figure.
+--keep DIR keeps the generated data there and takes it again on the next run (generation takes minutes at 10).
+The load average is printed at the start and the end of each factor.
+"""
+import argparse, os, shutil, sqlite3, statistics, subprocess, sys, tempfile, time
+
+_HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # no cache folder beside the scripts
+sys.path.insert(0, _HERE)
+from whole_process import PY, YARDSTICKS, Server, demo  # noqa: E402
+
+MONTH = ('01/04/2025', '30/04/2025', '2025-04-01', '2025-04-30')
+WHOLE = ('01/01/2020', '31/12/2040', '2020-01-01', '2040-12-31')
+INVOICES = 1000
+
+
+def wizard(columns, condition=None):
+    steps = f'choose URBROWSE "columns {columns}"\n'
+    if condition:
+        steps += f'choose TC_QWIZARD "{condition}"\n'
+    return steps
+
+
+# name, kind, procedure and arguments, script (from the period), the rows it takes (SQL over the period's ISO dates).
+CASES = [
+    ('materials', 'rows', ['PrintMaterials', '', '', '', '0'], lambda p: '',
+     lambda p: 'SELECT count(*) FROM MATERIAL WHERE CompanyNo IN (0, 1)', False),
+    ('stock activity', 'rows', ['PrintStockActivity'],
+     lambda p: f'type LOC:Starting {p[0]}\ntype LOC:Ending {p[1]}\npress "&Print"\n',
+     lambda p: f"SELECT count(*) FROM STOCKACTIVITY WHERE Date BETWEEN '{p[2]}' AND '{p[3]}'", True),
+    ('stock valuation', 'rows', ['PrintStockValuation'], lambda p: 'pick LOC:SortBy 1\npress "&Print"\n',
+     lambda p: "SELECT count(*) FROM MATERIAL WHERE OnHand <> 0 AND CompanyNo IN (0, 1)", False),
+    ('sales report', 'rows', ['PrintSalesReport'],
+     lambda p: f'type LOC:Starting {p[0]}\ntype LOC:Ending {p[1]}\npress "&Print"\n',
+     lambda p: f"SELECT count(*) FROM ITEMS i JOIN HEADER h ON h.HeaderID = i.HeaderID WHERE h.Date BETWEEN "
+               f"'{p[2]}' AND '{p[3]}'", True),
+    ('status report', 'rows', ['PrintStatusReport'],
+     lambda p: f'type LOC:Starting {p[0]}\ntype LOC:Ending {p[1]}\npress "&Print"\n',
+     lambda p: f"SELECT count(*) FROM ORDERS WHERE Required BETWEEN '{p[2]}' AND '{p[3]}'", True),
+    ('work in progress', 'rows', ['PrintWorkInProgress'],
+     lambda p: f'press 11\nchoose SELECTDATE {p[3]}\npress "&Print"\n',
+     lambda p: f"SELECT count(*) FROM ORDERS WHERE DateIn <= '{p[3]}'", True),
+    ('profit summary', 'rows', ['PrintProfitSummary'],
+     lambda p: f'press 11\nchoose SELECTDATE {p[2]}\npress 13\nchoose SELECTDATE {p[3]}\npress "&Print"\n',
+     lambda p: f"SELECT count(*) FROM ORDERS WHERE InvoiceDate BETWEEN '{p[2]}' AND '{p[3]}'", True),
+    ('work-to list', 'rows', ['PrintWorkToList'], lambda p: 'press "&Print"\n',
+     lambda p: 'SELECT count(*) FROM LAYERS', False),
+    ('order wizard', 'rows', ['PrintOrderWizard'],
+     lambda p: wizard('ORD:NUMBER,ORD:CODE,ORD:TITLE,ORD:STATUS,ORD:TOTAL,ORD:REP,ORD:QUANTITY,CLI:NAME,'
+                      'ORD:DATEIN,ORD:REQUIRED', f"ORD:DateIn >= '{p[2]}' and ORD:DateIn <= '{p[3]}'"),
+     lambda p: f"SELECT count(*) FROM ORDERS WHERE DateIn BETWEEN '{p[2]}' AND '{p[3]}'", True),
+    ('costing wizard', 'rows', ['PrintCostingWizard'],
+     lambda p: wizard('CST:ORDER,CST:CODE,CST:DESCRIPTION,DPT:NAME,CST:CATEGORY,CST:ESTIMATEDQTY,'
+                      'CST:ESTIMATEDCOST,CST:ACTUALQTY,CST:ACTUALCOST,CST:COSTVARIANCE',
+                      f"CST:EntryDate >= '{p[2]}' and CST:EntryDate <= '{p[3]}'"),
+     lambda p: f"SELECT count(*) FROM COSTING WHERE EntryDate BETWEEN '{p[2]}' AND '{p[3]}'", True),
+]
+
+
+def timed(cmd, cpus):
+    """Wall seconds, peak resident MiB and CPU seconds (user and system) of one process, by /usr/bin/time: on a
+    busy machine the CPU time shows what the run costs where the wall time shows what it waited for too."""
+    start = time.perf_counter()
+    proc = subprocess.run(['/usr/bin/time', '-f', 'peak-kib %M cpu %U %S', 'taskset', '-c', cpus] + cmd,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    wall = time.perf_counter() - start
+    err = proc.stderr.decode(errors='replace').strip().splitlines()
+    if proc.returncode != 0:
+        sys.exit(f'{" ".join(cmd)[:300]} failed ({proc.returncode}): {" ".join(err[-3:])}')
+    last = next((line.split() for line in reversed(err) if line.startswith('peak-kib ')), None)
+    if not last:
+        return wall, 0.0, 0.0
+    return wall, int(last[1]) / 1024.0, float(last[3]) + float(last[4])
+
+
+def sql_ids(db, sql):
+    return [str(r[0]) for r in sqlite3.connect(db).execute(sql)]
+
+
+def documents(db, period):
+    """Documents of the period, at most INVOICES of each: tag set, procedure and arguments, ids, output."""
+    span = f"BETWEEN '{period[2]}' AND '{period[3]}'"
+    out = []
+    inv = sql_ids(db, f"SELECT HeaderID FROM HEADER WHERE Type IN ('SI', 'SC') AND Date {span} ORDER BY Date, "
+                      f"HeaderID LIMIT {INVOICES}")
+    out.append(('invoices', '8', ['PrintInvoices', '@request'], inv, []))
+    po = sql_ids(db, f"SELECT HeaderID FROM HEADER WHERE Type = 'PO' AND Date {span} ORDER BY Date, HeaderID "
+                     f"LIMIT {INVOICES}")
+    out.append(('purchase orders', '33', ['PrintPOrders', '@request'], po, []))
+    jobs = sql_ids(db, f"SELECT OrderID FROM ORDERS WHERE DateIn {span} ORDER BY DateIn, OrderID LIMIT {INVOICES}")
+    # Job tickets are printed: the run's pages to one PDF.
+    out.append(('job tickets', '4', ['PrintJobSheets', '@request', '0', '0', '0', '0', '1', '0'], jobs,
+                ['--to', 'pdf', '--out', 'jobs.pdf']))
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('tolvan')
+    ap.add_argument('--factors', default='1,10')
+    ap.add_argument('--runs', type=int, default=3)
+    ap.add_argument('--cpus', default='0,1')
+    ap.add_argument('--only', help='case names, comma-separated (labour is always run)')
+    ap.add_argument('--server', action='store_true', help='also against a PostgreSQL cluster of its own')
+    ap.add_argument('--keep', help='a folder to keep the generated data in and take it from')
+    ap.add_argument('--yardsticks', default=YARDSTICKS)
+    a = ap.parse_args()
+    tolvan = os.path.abspath(a.tolvan)
+    only = set(a.only.split(',')) if a.only else None
+    want = lambda name: only is None or name in only
+    scratch = tempfile.mkdtemp(prefix='tolvan-year-')
+    work = os.path.abspath(a.keep) if a.keep else scratch
+    server = Server(os.path.join(scratch, 'pg'))
+    out = os.path.join(scratch, 'out')
+    os.makedirs(out)
+    os.environ['TMPDIR'] = scratch
+    try:
+        # The reference: the labour list of the shared yardstick data; the documents' one: 1,000 quotations.
+        ref = os.path.join(work, 'labour')
+        if not os.path.exists(os.path.join(ref, 'tolvan.db')):
+            demo(tolvan, ref)
+            subprocess.run(['bash', os.path.join(a.yardsticks, 'labour_rows.sh'), ref, '100000'], check=True)
+            subprocess.run(['bash', os.path.join(a.yardsticks, 'quote_copies.sh'), ref, str(INVOICES)], check=True,
+                           stdout=subprocess.DEVNULL)
+        labour_rows = sqlite3.connect(os.path.join(ref, 'tolvan.db')).execute(
+            'SELECT count(*) FROM LABOUR WHERE CompanyNo IN (0, 1)').fetchone()[0]
+        labour = [tolvan, '--data', ref, 'run', 'PrintLabour', '--to', 'pdf', '--out', os.path.join(out, 'l.pdf')]
+        quote_ids = ','.join(str(100000 + k) for k in range(1, INVOICES + 1))
+        quotes = [tolvan, '--data', ref, '--user', 'EST', '--company', '0', '--unattended', '--tag', '3=' + quote_ids,
+                  'run', 'PrintDetailedQuotes', '@request', '0', '', '0', '0', '', '--request', 'OUTPUTTO=PDF']
+        clear_quotes = lambda: shutil.rmtree(os.path.join(ref, 'documents'), ignore_errors=True)
+
+        def paired(cmd, count, clear=None):
+            """Median wall and largest peak of `runs` runs of cmd alternating with the labour list, and the ratio
+            of cmd's rate to the labour list's."""
+            ours, theirs = [], []
+            for _ in range(a.runs):
+                ours.append(timed(cmd, a.cpus))
+                if clear:
+                    clear()
+                theirs.append(timed(labour, a.cpus))
+            wall = statistics.median(w for w, _, _ in ours)
+            lwall = statistics.median(w for w, _, _ in theirs)
+            cpu = statistics.median(c for _, _, c in ours)
+            lcpu = statistics.median(c for _, _, c in theirs)
+            return (wall, max(m for _, m, _ in ours), (count / wall) / (labour_rows / lwall), cpu,
+                    (count / max(cpu, 1e-3)) / (labour_rows / max(lcpu, 1e-3)))
+
+        results = {}  # (case, period, driver) -> factor -> (count, wall, peak, ratio)
+        factors = [float(f) for f in a.factors.split(',')]
+        if a.server:
+            if server.bin is None or not server.start():
+                sys.exit(f'year_process: no server ({server.why})')
+        for factor in factors:
+            data = os.path.join(work, f'year{factor:g}')
+            if not os.path.exists(os.path.join(data, 'tolvan.db')):
+                demo(tolvan, data)
+                subprocess.run([PY, os.path.join(_HERE, 'year_data.py'), '--data', data, '--factor', f'{factor:g}'],
+                               check=True)
+            db = os.path.join(data, 'tolvan.db')
+            drivers = [('file', [])]
+            if a.server:
+                name = f'year{int(factor)}'
+                server.sql('postgres', f'DROP DATABASE IF EXISTS {name}')
+                server.sql('postgres', f'CREATE DATABASE {name}')
+                sdata = os.path.join(scratch, name)
+                demo(tolvan, sdata, '--database', server.url(name))
+                subprocess.run([PY, os.path.join(_HERE, 'year_data.py'), '--database', server.url(name), '--factor',
+                                f'{factor:g}'], check=True)
+                drivers.append(('server', ['--database', server.url(name)], sdata))
+            print(f'factor {factor:g}: pinned to cores {a.cpus}, median of {a.runs}; load average at the start: '
+                  f'{" ".join(f"{x:.1f}" for x in os.getloadavg())}', flush=True)
+            print(f'{"case":28} {"period":6} {"driver":6} {"rows":>8} {"per s":>9} {"ratio":>6} {"s":>7} {"MiB":>6} '
+                  f'{"cpu s":>7} {"cpu ratio":>9}', flush=True)
+
+            def show(key, count, wall, peak, ratio, cpu, cpu_ratio):
+                results.setdefault(key, {})[factor] = (count, wall, peak, ratio, cpu)
+                print(f'{key[0]:28} {key[1]:6} {key[2]:6} {count:8} {count / wall:9.0f} {ratio:6.2f} {wall:7.3f} '
+                      f'{peak:6.1f} {cpu:7.3f} {cpu_ratio:9.2f}', flush=True)
+
+            lw, lpeak, _, lc, _ = paired(labour, labour_rows)
+            show(('labour list (reference)', 'all', 'file'), labour_rows, lw, lpeak, 1.0, lc, 1.0)
+            if want('quotes'):
+                show(('detailed quotations', 'docs', 'file'), INVOICES, *paired(quotes, INVOICES, clear_quotes))
+            for period_name, period in (('month', MONTH), ('whole', WHOLE)):
+                for name, _, argv, script, count_sql, dated in CASES:
+                    if not want(name) or (period_name == 'month' and not dated):
+                        continue
+                    count = sqlite3.connect(db).execute(count_sql(period)).fetchone()[0]
+                    path = os.path.join(scratch, 'script.txt')
+                    with open(path, 'w') as f:
+                        f.write('window *\n' + script(period))
+                    for driver in drivers:
+                        folder = driver[2] if len(driver) > 2 else data
+                        cmd = [tolvan, '--data', folder, *driver[1], '--script', path, 'run', *argv, '--to', 'pdf',
+                               '--out', os.path.join(out, 'case.pdf')]
+                        show((name, period_name, driver[0]), count, *paired(cmd, count))
+                for name, tag, argv, ids, to in documents(db, period):
+                    if not want(name) or not ids:
+                        continue
+                    for driver in drivers:
+                        folder = driver[2] if len(driver) > 2 else data
+                        cmd = [tolvan, '--data', folder, *driver[1], '--company', '0', '--unattended', '--tag',
+                               f'{tag}=' + ','.join(ids), 'run', *argv, '--request',
+                               'OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=0', *[os.path.join(out, t) if t.endswith('.pdf')
+                                                                          else t for t in to]]
+                        clear = lambda: shutil.rmtree(os.path.join(folder, 'documents'), ignore_errors=True)
+                        show((name, period_name, driver[0]), len(ids), *paired(cmd, len(ids), clear))
+            print(f'load average at the end: {" ".join(f"{x:.1f}" for x in os.getloadavg())}', flush=True)
+        if len(factors) > 1:
+            first, last = factors[0], factors[-1]
+            print(f'growth from factor {first:g} to {last:g} (wall time; peak memory; CPU time):')
+            for key, by in results.items():
+                if first in by and last in by:
+                    print(f'{key[0]:28} {key[1]:6} {key[2]:6} {by[last][1] / by[first][1]:6.2f}x '
+                          f'{by[last][2] / by[first][2]:6.2f}x {by[last][4] / max(by[first][4], 1e-3):6.2f}x')
+    finally:
+        server.stop()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == '__main__':
+    main()
