@@ -816,7 +816,16 @@ void PrintEngine::DrawControl(const Control& c, const Control& band, std::int32_
         return;
       }
       if (const auto plain = PlainFieldText(c, override_)) {
+        // A web or mail address its picture cuts still links to the whole
+        // address: what shows is only part of it.
+        const auto* bytes = static_cast<const char*>(c.ref.addr);
+        const std::string_view field(bytes, c.ref.kind == Kind::CString ? ::strnlen(bytes, c.ref.size) : c.ref.size);
+        const std::string target = plain->size() < field.size() && !Clip(field.substr(plain->size())).empty()
+                                       ? wmf::LinkTarget(Clip(field))
+                                       : std::string();
+        if (!target.empty()) writer_.Link(target);
         DrawString(c.align, f, x, y, w, h, Clip(*plain));
+        if (!target.empty()) writer_.Link({});
         return;
       }
       std::string text = Text(c);
@@ -836,12 +845,16 @@ void PrintEngine::DrawControl(const Control& c, const Control& band, std::int32_
         own = Wrap(text, w, *f.face, f.em);
       }
       const auto& lines = done ? done->lines : own;
+      // An address wrapped over several lines links from each to the whole.
+      const std::string target = lines.size() > 1 ? wmf::LinkTarget(Clip(done ? done->text : text)) : std::string();
+      if (!target.empty()) writer_.Link(target);
       double lh = f.face->CellHeight(f.em);
       for (std::size_t i = 0; i < lines.size(); ++i) {
         std::int32_t ly = y + Saturated(static_cast<double>(i) * lh);
         if (!c.resize && ly >= y + h) break;
         DrawString(c.align, f, x, ly, w, static_cast<std::int32_t>(lh), lines[i]);
       }
+      if (!target.empty()) writer_.Link({});
       return;
     }
     case ControlType::Box:
