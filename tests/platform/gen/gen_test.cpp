@@ -169,6 +169,23 @@ TEST_F(GeneratorTest, HtmlPageFilesWithNavigation) {
   EXPECT_NE(third.find("<td class=\"r\">25.50</td>"), std::string::npos) << third;
 }
 
+// A picture shows at its place's size on the page (2.4 by 1.6 inches is 230
+// by 154 CSS pixels), not at the few pixels its bitmap has.
+TEST_F(GeneratorTest, HtmlPicturesAtTheSizeOfTheirPlace) {
+  RecordedPages rec;
+  rec.BeginPage({12240, 15840, 1440});
+  rec.Text(720, 720, "Imposition", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+  const std::uint32_t px[4] = {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000};
+  const auto dib = wmf::MakeDib(2, 2, px, 2, false);
+  rec.Image({720, 1000, 720 + 3456, 1000 + 2304}, dib);
+  rec.EndPage();
+  HTMLReportGenerator html;
+  html.SetSingleFile(true);
+  ASSERT_TRUE(html.SetFileName((dir_ / "pictures.html").string()));
+  const auto page = Slurp(html.Output(rec).at(0));
+  EXPECT_TRUE(std::regex_search(page, std::regex(R"re(<img [^>]*width="230" height="154")re"))) << page;
+}
+
 TEST_F(GeneratorTest, HtmlSingleFileEscapesAndAnchors) {
   RecordedPages rec;
   rec.BeginPage({12240, 15840, 1440});
