@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/gen/font_metrics.h"
+#include "platform/wmf/fonts.h"
 
 namespace tv::gen {
 
@@ -17,6 +18,11 @@ void GridCollector::BeginPage(const wmf::PageInfo& page) {
 void GridCollector::Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font,
                          std::uint32_t colour, wmf::TextAlign align, const wmf::Rect* clip) {
   if (!open_) return;
+  // A barcode's text follows its bars: the grid outputs show the text a
+  // reader can read ("*5001*"), not the bars as filled cells.
+  if (wmf::IsCode39Face(font.face))
+    while (!page_.fills.empty() && page_.fills.back().rect.top == y && page_.fills.back().rect.left >= x)
+      page_.fills.pop_back();
   // A record may hold line breaks, escapes and other control characters:
   // they would break a line of the text output or an HTML or spreadsheet
   // file, so each prints as a blank, as it takes a place on the page.

@@ -777,10 +777,17 @@ bool PrintEngine::DrawBarcode(Align align, const Resolved& f, std::int32_t x, st
   // A narrow bar as the font draws it at its size (a glyph of sixteen
   // modules is about an em and a third wide), narrower only where the
   // control would otherwise cut the code.
+  // The quiet zone a scanner needs, ten narrow modules of white each side,
+  // lies inside the control's box, so a border or a neighbour at the box's
+  // edge stays clear of the bars.
+  constexpr int kQuiet = 10;
   double narrow = f.em / 12.0;
-  if (w > 0 && narrow * code->modules > w) narrow = static_cast<double>(w) / code->modules;
+  if (w > 0 && narrow * (code->modules + 2 * kQuiet) > w) narrow = static_cast<double>(w) / (code->modules + 2 * kQuiet);
   const double width = narrow * code->modules;
-  const double left = align == Align::Right ? x + w - width : align == Align::Centre ? x + (w - width) / 2 : x;
+  const double zone = narrow * kQuiet;
+  const double left = align == Align::Right    ? x + w - zone - width
+                      : align == Align::Centre ? x + (w - width) / 2
+                                               : x + zone;
   const std::int32_t bottom = y + std::max<std::int32_t>(h, static_cast<std::int32_t>(f.face->CellHeight(f.em)));
   for (const auto& bar : code->bars) {
     const auto l = static_cast<std::int32_t>(std::lround(left + bar.start * narrow));

@@ -1,5 +1,7 @@
 // The demo's outputs read back as their users' own tools read them: the
-// workbooks' cells and columns (the sheet's XML in its zip).
+// workbooks' cells and columns (the sheet's XML in its zip), the labels'
+// barcodes (zbarimg on the PDF drawn at 150 dpi and on the PNG pages), the
+// text output of a job ticket.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -104,6 +106,47 @@ TEST_F(DemoOutputs, EachSheetIsNamedAfterItsReport) {
                                       "xl/workbook.xml"});
     EXPECT_TRUE(Has(book, std::string("<sheet name=\"") + report + "\"")) << book;
   }
+}
+
+// The job labels carry their job's barcode: zbarimg reads it from the PDF
+// drawn at 150 dpi and from the PNG pages; the text output shows it as the
+// characters a reader reads, not as bars.
+TEST_F(DemoOutputs, JobLabelsCarryABarcodeAScannerReads) {
+  // What zbarimg reads from every PNG in a folder.
+  auto scan = [](const fs::path& folder) {
+    std::string read;
+    for (const auto& f : fs::directory_iterator(folder))
+      if (f.path().extension() == ".png") read += RunTool({"zbarimg", "-q", "--raw", f.path().string()}).out;
+    return read;
+  };
+  const fs::path scans = Dir() / "scans";
+  fs::create_directories(scans);
+  ASSERT_EQ(RunTool({"pdftoppm", "-r", "150", "-png", (Reports() / "job_labels.pdf").string(), (scans / "labels").string()})
+                .status,
+            0);
+  const std::string read = scan(scans);
+  EXPECT_TRUE(Has(read, "998\n")) << read;
+  EXPECT_TRUE(Has(read, "999\n")) << read;
+
+  const fs::path pages = Dir() / "label_pages";
+  const auto r = RunHost({"--data", Data().string(), "--tag", "4=13001,13002", "run", "PrintJobLabels", "3", "FRAGILE",
+                          "4", "0", "--to", "png", "--out", pages.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string from_png = scan(pages);
+  EXPECT_TRUE(Has(from_png, "998\n")) << from_png;
+  EXPECT_TRUE(Has(from_png, "999\n")) << from_png;
+
+  const std::string text = tv::testing::Slurp(Reports() / "job_labels.txt");
+  EXPECT_TRUE(Has(text, "*998*")) << text;
+  EXPECT_FALSE(Has(text, "\u2588")) << text;
+}
+
+// The job ticket's barcode prints in the text output as its job number
+// between the start and stop characters.
+TEST_F(DemoOutputs, TheJobTicketsTextShowsTheBarcodesCharacters) {
+  const std::string text = tv::testing::Slurp(Reports() / "job_tickets.txt");
+  EXPECT_TRUE(Has(text, "*5001*")) << text;
+  EXPECT_FALSE(Has(text, "\u2588")) << text;
 }
 
 }  // namespace
