@@ -116,10 +116,10 @@ TEST_F(InvoicesThroughHost, APaymentLinkLinksToTheWholeLinkFromEveryLineShowingI
   const auto uris = Uris(invoices() / "1234.pdf");
   ASSERT_FALSE(uris.empty());
   for (const auto& uri : uris) EXPECT_EQ(uri, link);
-  // The page shows all of it.
-  std::string shown = PdfText(invoices() / "1234.pdf");
-  std::erase(shown, '\n');
-  EXPECT_TRUE(Has(shown, link.substr(link.size() - 20))) << shown;
+  // The page shows all of it, its end on the next line.
+  const std::string shown = PdfText(invoices() / "1234.pdf");
+  EXPECT_TRUE(Has(shown, link.substr(0, 40))) << shown;
+  EXPECT_TRUE(Has(shown, link.substr(link.size() - 12))) << shown;
 }
 
 }  // namespace
