@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -41,13 +42,49 @@ constexpr std::string_view kContentTypes =
     R"(<Default Extension="png" ContentType="image/png"/>)"
     R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
     R"(<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>)"
+    R"(<Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/>)"
+    R"(<Override PartName="/docProps/app.xml" ContentType="application/vnd.openxmlformats-officedocument.extended-properties+xml"/>)"
     R"(</Types>)";
 
 constexpr std::string_view kPackageRels =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
     R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
     R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/>)"
+    R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties" Target="docProps/app.xml"/>)"
     R"(</Relationships>)";
+
+// The document's properties: its title (the report's name), when it was
+// made, and the program that made it.
+std::string CoreProperties(std::string_view title_utf8) {
+  std::string title;
+  for (char c : title_utf8) {
+    switch (c) {
+      case '<': title += "&lt;"; break;
+      case '>': title += "&gt;"; break;
+      case '&': title += "&amp;"; break;
+      default: title.push_back(c);
+    }
+  }
+  char when[32] = {};
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return fmt::format(
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" )"
+      R"(xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:dcterms="http://purl.org/dc/terms/" )"
+      R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"><dc:title>{0}</dc:title>)"
+      R"(<dcterms:created xsi:type="dcterms:W3CDTF">{1}</dcterms:created>)"
+      R"(<dcterms:modified xsi:type="dcterms:W3CDTF">{1}</dcterms:modified></cp:coreProperties>)",
+      title, when);
+}
+
+constexpr std::string_view kAppProperties =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties">)"
+    R"(<Application>Tolvan</Application></Properties>)";
 
 std::string Escape(std::string_view cp1252) {
   std::string out;
@@ -71,7 +108,27 @@ struct DocxBuilder {
   std::vector<office::ZipEntry> media;
   std::string rels;
   std::int32_t page_w = 11906, page_h = 16838;  // twips
+  // The page's margins (twips): what the first page leaves free around all
+  // it draws, as the printed page has it.
+  std::int64_t margin_left = 0, margin_top = 0, margin_right = 0, margin_bottom = 0;
   int picture_id = 0;
+  int shape_id = 0;
+
+  void Margins(const gen::GridPage& page, int upi) {
+    std::int64_t left = page.info.width, top = page.info.height, right = 0, bottom = 0;
+    auto take = [&](std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
+      left = std::min(left, l), top = std::min(top, t), right = std::max(right, r), bottom = std::max(bottom, b);
+    };
+    for (const auto& r : page.runs) take(r.x0, r.top, r.x1, r.bottom);
+    for (const auto& b : page.boxes) take(b.left, b.top, b.right, b.bottom);
+    for (const auto& l : page.lines) take(std::min(l.x1, l.x2), std::min(l.y1, l.y2), std::max(l.x1, l.x2), std::max(l.y1, l.y2));
+    for (const auto& im : page.images) take(im.dest.left, im.dest.top, im.dest.right, im.dest.bottom);
+    if (right <= left || bottom <= top) return;  // an empty page keeps none
+    margin_left = Twips(std::max<std::int64_t>(0, left), upi);
+    margin_top = Twips(std::max<std::int64_t>(0, top), upi);
+    margin_right = std::max<std::int64_t>(0, page_w - Twips(right, upi));
+    margin_bottom = std::max<std::int64_t>(0, page_h - Twips(bottom, upi));
+  }
 
   std::int64_t Twips(std::int64_t v, int upi) const { return upi ? v * 1440 / upi : v; }
 
@@ -80,20 +137,32 @@ struct DocxBuilder {
     if (first) {
       page_w = static_cast<std::int32_t>(Twips(page.info.width, upi));
       page_h = static_cast<std::int32_t>(Twips(page.info.height, upi));
+      Margins(page, upi);
     }
     bool break_before = !first;
-    std::int64_t at = 0;  // twips below the page's top reached so far
-    auto paragraph_start = [&](std::int64_t before, std::int64_t height) {
+    std::int64_t at = margin_top;  // twips below the page's top reached so far
+    auto paragraph_start = [&](std::int64_t before, std::int64_t height, const char* rule = "atLeast") {
       body += "<w:p><w:pPr>";
       if (break_before) body += "<w:pageBreakBefore/>";
       break_before = false;
-      body += fmt::format(R"(<w:spacing w:before="{}" w:after="0" w:line="{}" w:lineRule="atLeast"/>)",
-                          std::max<std::int64_t>(0, before), std::max<std::int64_t>(1, height));
+      body += fmt::format(R"(<w:spacing w:before="{}" w:after="0" w:line="{}" w:lineRule="{}"/>)",
+                          std::max<std::int64_t>(0, before), std::max<std::int64_t>(1, height), rule);
     };
-    // Pictures stand where the page put them, anchored to the page.
-    if (!page.images.empty()) {
-      paragraph_start(0, 1);
+    // Pictures and boxes stand where the page put them, anchored to the page.
+    if (!page.images.empty() || !page.boxes.empty()) {
+      // The anchors' paragraph takes no height: the rows keep their places.
+      paragraph_start(0, 1, "exact");
       body += "</w:pPr>";
+      for (const auto& b : page.boxes) {
+        const double pt = 1.0 / 20.0;  // a twip in points
+        body += fmt::format(
+            R"(<w:r><w:pict><v:rect id="Box{0}" filled="f" strokeweight="0.5pt" style="position:absolute;)"
+            R"(mso-position-horizontal-relative:page;mso-position-vertical-relative:page;)"
+            R"(margin-left:{1:.2f}pt;margin-top:{2:.2f}pt;width:{3:.2f}pt;height:{4:.2f}pt;z-index:-{0}"/></w:pict></w:r>)",
+            ++shape_id, Twips(b.left, upi) * pt, Twips(b.top, upi) * pt,
+            std::max<std::int64_t>(1, Twips(b.right - b.left, upi)) * pt,
+            std::max<std::int64_t>(1, Twips(b.bottom - b.top, upi)) * pt);
+      }
       for (const auto& im : page.images) {
         auto rgb = gen::DecodeDib(im.dib);
         if (!rgb) continue;
@@ -123,7 +192,7 @@ struct DocxBuilder {
             picture_id, x, y, cx, cy, name, rid);
       }
       body += "</w:p>";
-      at = 0;
+      at = margin_top;
     }
     for (const auto& row : rows) {
       const std::int64_t top = Twips(row.top, upi), bottom = Twips(row.bottom, upi);
@@ -132,7 +201,8 @@ struct DocxBuilder {
       body += "<w:tabs>";
       for (const auto* r : row.runs) {
         const char* kind = r->align == wmf::TextAlign::Right ? "right" : r->align == wmf::TextAlign::Centre ? "center" : "left";
-        body += fmt::format(R"(<w:tab w:val="{}" w:pos="{}"/>)", kind, std::max<std::int64_t>(0, Twips(r->anchor, upi)));
+        body += fmt::format(R"(<w:tab w:val="{}" w:pos="{}"/>)", kind,
+                            std::max<std::int64_t>(0, Twips(r->anchor, upi) - margin_left));
       }
       body += "</w:tabs><w:ind w:left=\"0\"/></w:pPr>";
       for (const auto* r : row.runs) {
@@ -153,10 +223,12 @@ struct DocxBuilder {
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
         R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
         R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
-        R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"><w:body>{})"
-        R"(<w:sectPr><w:pgSz w:w="{}" w:h="{}"{}/><w:pgMar w:top="0" w:right="0" w:bottom="0" w:left="0" w:header="0" w:footer="0" w:gutter="0"/></w:sectPr>)"
+        R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" )"
+        R"(xmlns:v="urn:schemas-microsoft-com:vml"><w:body>{})"
+        R"(<w:sectPr><w:pgSz w:w="{}" w:h="{}"{}/><w:pgMar w:top="{}" w:right="{}" w:bottom="{}" w:left="{}" w:header="0" w:footer="0" w:gutter="0"/></w:sectPr>)"
         R"(</w:body></w:document>)",
-        body.empty() ? "<w:p/>" : body, page_w, page_h, page_w > page_h ? R"( w:orient="landscape")" : "");
+        body.empty() ? "<w:p/>" : body, page_w, page_h, page_w > page_h ? R"( w:orient="landscape")" : "",
+        margin_top, margin_right, margin_bottom, margin_left);
   }
 
   std::string Styles() const {
@@ -204,7 +276,9 @@ std::vector<std::filesystem::path> oiWordRepGen::Write(const gen::PageSource& pa
                                              {"_rels/.rels", std::string(kPackageRels)},
                                              {"word/document.xml", doc.Document()},
                                              {"word/styles.xml", doc.Styles()},
-                                             {"word/_rels/document.xml.rels", doc.DocumentRels()}};
+                                             {"word/_rels/document.xml.rels", doc.DocumentRels()},
+                                             {"docProps/core.xml", CoreProperties(file.stem().string())},
+                                             {"docProps/app.xml", std::string(kAppProperties)}};
     for (auto& m : doc.media) entries.push_back(std::move(m));
     // Written beside the target and moved over it whole: a reader never
     // finds half a document under its name.

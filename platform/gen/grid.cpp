@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/gen/font_metrics.h"
+#include "platform/wmf/fonts.h"
 
 namespace tv::gen {
 
@@ -17,6 +18,11 @@ void GridCollector::BeginPage(const wmf::PageInfo& page) {
 void GridCollector::Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font,
                          std::uint32_t colour, wmf::TextAlign align, const wmf::Rect* clip) {
   if (!open_) return;
+  // A barcode's text follows its bars: the grid outputs show the text a
+  // reader can read ("*5001*"), not the bars as filled cells.
+  if (wmf::IsCode39Face(font.face))
+    while (!page_.fills.empty() && page_.fills.back().rect.top == y && page_.fills.back().rect.left >= x)
+      page_.fills.pop_back();
   // A record may hold line breaks, escapes and other control characters:
   // they would break a line of the text output or an HTML or spreadsheet
   // file, so each prints as a blank, as it takes a place on the page.
@@ -114,32 +120,104 @@ ColumnModel::Key ColumnModel::KeyOf(const GridRun& run) {
 }
 
 void ColumnModel::AddRows(const std::vector<GridRow>& rows) {
-  for (const auto& row : rows)
+  for (const auto& row : rows) {
+    const int id = rows_seen_++;
     for (const GridRun* r : row.runs) {
       const Key key = KeyOf(*r);
       auto it = std::lower_bound(columns_.begin(), columns_.end(), key);
       const auto at = it - columns_.begin();
       if (it == columns_.end() || *it != key) {
         columns_.insert(it, key);
-        bands_.insert(bands_.begin() + at, {r->x0, std::max(r->x1, r->x0 + 1)});
+        places_.insert(places_.begin() + at, {r->x0, std::max(r->x1, r->x0 + 1)});
+        rows_of_.insert(rows_of_.begin() + at, std::vector<int>{id});
       } else {
-        auto& band = bands_[static_cast<std::size_t>(at)];
+        auto& band = places_[static_cast<std::size_t>(at)];
         band.first = std::min(band.first, r->x0);
         band.second = std::max(band.second, r->x1);
+        auto& ids = rows_of_[static_cast<std::size_t>(at)];
+        if (ids.back() != id) ids.push_back(id);
       }
     }
+  }
+}
+
+void ColumnModel::Settle() {
+  // Groups of places, each with its extent and its rows (sorted).
+  const std::size_t n = columns_.size();
+  std::vector<int> group(n);
+  std::vector<std::pair<std::int32_t, std::int32_t>> extent = places_;
+  std::vector<std::vector<int>> rows = rows_of_;
+  for (std::size_t i = 0; i < n; ++i) group[i] = static_cast<int>(i);
+  auto share_a_row = [](const std::vector<int>& a, const std::vector<int>& b) {
+    for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+      if (a[i] == b[j]) return true;
+      a[i] < b[j] ? ++i : ++j;
+    }
+    return false;
+  };
+  // The places of the fewest rows (headings, totals) join first.
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return rows_of_[a].size() < rows_of_[b].size(); });
+  for (const std::size_t a : order) {
+    if (group[a] != static_cast<int>(a)) continue;  // joined another already
+    int best = -1;
+    std::int64_t best_overlap = 0;
+    for (std::size_t b = 0; b < n; ++b) {
+      if (b == a || group[b] != static_cast<int>(b) || rows[b].size() <= rows[a].size()) continue;
+      const std::int64_t overlap = std::int64_t{std::min(extent[a].second, extent[b].second)} -
+                                   std::max(extent[a].first, extent[b].first);
+      // A text far wider than the column (a title over the whole page) heads
+      // none of them.
+      const std::int64_t wide = extent[a].second - extent[a].first, column = extent[b].second - extent[b].first;
+      if (overlap <= 0 || 3 * overlap < std::min(wide, column) || 2 * wide > 3 * column ||
+          share_a_row(rows[a], rows[b]))
+        continue;
+      const std::size_t best_rows = best < 0 ? 0 : rows[static_cast<std::size_t>(best)].size();
+      if (best < 0 || overlap > best_overlap || (overlap == best_overlap && rows[b].size() > best_rows)) {
+        best = static_cast<int>(b);
+        best_overlap = overlap;
+      }
+    }
+    if (best < 0) continue;
+    const auto b = static_cast<std::size_t>(best);
+    for (auto& g : group)
+      if (g == static_cast<int>(a)) g = best;
+    extent[b] = {std::min(extent[a].first, extent[b].first), std::max(extent[a].second, extent[b].second)};
+    std::vector<int> both;
+    std::merge(rows[a].begin(), rows[a].end(), rows[b].begin(), rows[b].end(), std::back_inserter(both));
+    rows[b] = std::move(both);
+    rows[a].clear();
+  }
+  // Columns numbered left to right by their first place.
+  column_of_.assign(n, -1);
+  bands_.clear();
+  std::vector<int> number(n, -1);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto g = static_cast<std::size_t>(group[i]);
+    if (number[g] < 0) {
+      number[g] = static_cast<int>(bands_.size());
+      bands_.push_back(extent[g]);
+    }
+    column_of_[i] = number[g];
+  }
 }
 
 int ColumnModel::ColumnOf(const GridRun& run) const {
   if (columns_.empty()) return 0;
   const Key key = KeyOf(run);
   auto it = std::lower_bound(columns_.begin(), columns_.end(), key);
-  if (it != columns_.end() && *it == key) return static_cast<int>(it - columns_.begin());
-  if (it == columns_.end()) return Count() - 1;
-  if (it == columns_.begin()) return 0;
+  auto column = [&](auto at) {
+    const auto i = static_cast<std::size_t>(at - columns_.begin());
+    return i < column_of_.size() ? column_of_[i] : static_cast<int>(i);
+  };
+  if (it != columns_.end() && *it == key) return column(it);
+  if (it == columns_.end()) return column(std::prev(it));
+  if (it == columns_.begin()) return column(it);
   const auto before = std::prev(it);
   const bool nearer_before = std::int64_t{key.anchor} - before->anchor <= std::int64_t{it->anchor} - key.anchor;
-  return static_cast<int>((nearer_before ? before : it) - columns_.begin());
+  return column(nearer_before ? before : it);
 }
 
 HeaderFooterModel::RowKey HeaderFooterModel::KeyOf(const GridRow& row) {
@@ -233,6 +311,7 @@ GridLayout AnalyseLayout(const PageSource& pages) {
     layout.columns.AddRows(rows);
     layout.header_footer.AddRows(rows);
   });
+  layout.columns.Settle();
   return layout;
 }
 

@@ -83,10 +83,17 @@ std::vector<GridRow> BuildRows(const GridPage& page);
 class ColumnModel {
  public:
   void AddRows(const std::vector<GridRow>& rows);
+  // After the last AddRows: a place whose texts overlap on the page those
+  // of a place of more rows, for at least a third of the narrower of the
+  // two, and never share a row with them (a heading over its values, whose
+  // edge or alignment differs from theirs; a total under its column) joins
+  // that place's column, the one it overlaps most; a text more than half as
+  // wide again as a column (a title) heads none.
+  void Settle();
   // The column (0-based) of a run; one the model has not seen goes to the
   // column whose place is nearest.
   int ColumnOf(const GridRun& run) const;
-  int Count() const { return static_cast<int>(columns_.size()); }
+  int Count() const { return static_cast<int>(bands_.size()); }
   // Each column's horizontal extent: from the leftmost to the rightmost
   // character printed in it.
   const std::vector<std::pair<std::int32_t, std::int32_t>>& bands() const { return bands_; }
@@ -100,7 +107,12 @@ class ColumnModel {
     auto operator<=>(const Key&) const = default;
   };
   static Key KeyOf(const GridRun& run);
-  std::vector<Key> columns_;  // sorted
+  std::vector<Key> columns_;  // the places, sorted
+  // Each place's extent and the rows (numbered over all pages) it has texts in.
+  std::vector<std::pair<std::int32_t, std::int32_t>> places_;
+  std::vector<std::vector<int>> rows_of_;
+  int rows_seen_ = 0;
+  std::vector<int> column_of_;  // place -> column, once settled
   std::vector<std::pair<std::int32_t, std::int32_t>> bands_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/gen/html_generator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -262,8 +263,15 @@ std::vector<std::filesystem::path> HTMLReportGenerator::Write(const PageSource& 
       const std::string rel = images_dir.empty() ? name : images_dir + "/" + name;
       WriteFileAtomically(staged_images.temp() / name, EncodePng(*rgb));
       images_written.push_back(folder / rel);
+      // Drawn at its place's size on the page, in CSS pixels (96 an inch),
+      // whatever the pixels of the picture itself.
+      const double upi = page.info.units_per_inch ? page.info.units_per_inch : 1440;
+      auto pixels = [&](std::int32_t units) {
+        return std::to_string(std::max<long>(1, std::lround(std::abs(units) * 96.0 / upi)));
+      };
       html += "<tr><td colspan=\"" + std::to_string(columns) + "\"><img src=\"" + (in_sub ? "../" : "") +
-              UrlPath(rel) + "\" alt=\"\"></td></tr>\n";
+              UrlPath(rel) + "\" width=\"" + pixels(im.dest.right - im.dest.left) + "\" height=\"" +
+              pixels(im.dest.bottom - im.dest.top) + "\" alt=\"\"></td></tr>\n";
     };
     html += "<table>\n";
     for (const auto& row : rows) {

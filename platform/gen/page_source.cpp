@@ -53,6 +53,14 @@ void RecordedPages::Image(const wmf::Rect& dest, std::span<const std::uint8_t> d
   pages_.back().ops.push_back(std::move(op));
 }
 
+void RecordedPages::Link(std::string_view target) {
+  if (pages_.empty()) return;
+  Op op;
+  op.kind = Op::kLink;
+  op.text = target;
+  pages_.back().ops.push_back(std::move(op));
+}
+
 void RecordedPages::PlayPage(std::size_t index, wmf::PageSink& sink) const {
   if (index >= pages_.size()) throw GenError("no page " + std::to_string(index + 1));
   const Page& p = pages_[index];
@@ -74,6 +82,9 @@ void RecordedPages::PlayPage(std::size_t index, wmf::PageSink& sink) const {
       case Op::kImage:
         sink.Image({op.a, op.b, op.c, op.d},
                    {reinterpret_cast<const std::uint8_t*>(op.text.data()), op.text.size()});
+        break;
+      case Op::kLink:
+        sink.Link(op.text);
         break;
     }
   }

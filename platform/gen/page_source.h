@@ -36,12 +36,13 @@ class RecordedPages final : public PageSource, public wmf::PageSink {
   void Rectangle(const wmf::Rect& r, const wmf::Pen& pen, const wmf::Brush& brush) override;
   void Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) override;
   void EndPage() override {}
+  void Link(std::string_view target) override;
 
  private:
   struct Op {
-    enum Kind : std::uint8_t { kText, kLine, kRect, kImage } kind = kText;
+    enum Kind : std::uint8_t { kText, kLine, kRect, kImage, kLink } kind = kText;
     std::int32_t a = 0, b = 0, c = 0, d = 0;
-    std::string text, face;  // text, or bitmap bytes for an image
+    std::string text, face;  // text, link target, or bitmap bytes for an image
     wmf::Font font;
     std::uint32_t colour = 0;
     wmf::TextAlign align = wmf::TextAlign::Left;

@@ -298,6 +298,7 @@ void PdfWriter::BeginPage(const wmf::PageInfo& page) {
   in_page_ = true;
   sized_page_ = placing_ = false;
   links_.clear();
+  link_target_.clear();
   const double upi = page.units_per_inch ? page.units_per_inch : 1440;
   scale_ = 72.0 / upi;
   width_pt_ = page.width > 0 ? page.width * scale_ : options_.default_width;
@@ -364,7 +365,12 @@ void PdfWriter::Text(std::int32_t x, std::int32_t y, std::string_view text, cons
     if (align == wmf::TextAlign::Centre) left -= width / 2;
   }
   const double baseline = y + m.ascent * em / 1000.0;
-  if (options_.link_text) FindLink(text, left, baseline, width, y, m, em);
+  if (options_.link_text) {
+    // A clipped text links where it shows.
+    const double l = clip ? std::max<double>(left, clip->left) : left;
+    const double r = clip ? std::min<double>(left + width, clip->right) : left + width;
+    FindLink(text, l, baseline, std::max(0.0, r - l), y, m, em);
+  }
   if (clip) {
     content_ += "q ";
     Num(X(clip->left));
@@ -427,25 +433,13 @@ void PdfWriter::Text(std::int32_t x, std::int32_t y, std::string_view text, cons
   }
 }
 
+void PdfWriter::Link(std::string_view target) { link_target_ = wmf::LinkTarget(target); }
+
 void PdfWriter::FindLink(std::string_view text, double left, double baseline, double width, double top,
                          const FontMetrics& m, double em) {
-  std::string_view t = text;
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  if (t.empty() || t.find(' ') != std::string_view::npos) return;
-  std::string uri;
-  auto starts = [&](std::string_view p) { return t.size() > p.size() && t.substr(0, p.size()) == p; };
-  if (starts("http://") || starts("https://")) {
-    uri = t;
-  } else if (starts("www.")) {
-    uri = "http://" + std::string(t);
-  } else if (const auto at = t.find('@'); at != std::string_view::npos && at > 0 &&
-                                          t.find('.', at) != std::string_view::npos && t.find('.', at) > at + 1 &&
-                                          t.back() != '.') {
-    uri = "mailto:" + std::string(t);
-  } else {
-    return;
-  }
+  // A text showing part of an address links to the whole of it.
+  std::string uri = link_target_.empty() ? wmf::LinkTarget(text) : link_target_;
+  if (uri.empty()) return;
   // The run's box in page points, through the placement.
   const double x0 = X(left), x1 = X(left + width);
   const double y0 = Y(baseline + m.descent * em / 1000.0), y1 = Y(top);

@@ -118,6 +118,7 @@ class PdfWriter final : public wmf::PageSink {
   void Rectangle(const wmf::Rect& r, const wmf::Pen& pen, const wmf::Brush& brush) override;
   void Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) override;
   void EndPage() override;
+  void Link(std::string_view target) override;
 
  private:
   struct Deflater;
@@ -183,11 +184,13 @@ class PdfWriter final : public wmf::PageSink {
   // The placement's scale and offset (points), identity outside one.
   double place_a_ = 1, place_d_ = 1, place_e_ = 0, place_f_ = 0;
   // Links found on the page being written: rectangle and address.
-  struct Link {
+  struct LinkBox {
     double left, bottom, right, top;
     std::string uri;
   };
-  std::vector<Link> links_;
+  std::vector<LinkBox> links_;
+  // The whole address the texts being drawn show in part (see Link).
+  std::string link_target_;
   void FindLink(std::string_view text, double left, double baseline, double width, double top,
                 const FontMetrics& m, double em);
 
@@ -218,6 +221,7 @@ class PlacedSink final : public wmf::PageSink {
   }
   void Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) override { writer_.Image(dest, dib); }
   void EndPage() override { writer_.EndPlacement(); }
+  void Link(std::string_view target) override { writer_.Link(target); }
 
  private:
   PdfWriter& writer_;

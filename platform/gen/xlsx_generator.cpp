@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/core/regional.h"
+#include "platform/gen/font_metrics.h"
 #include "platform/gen/grid.h"
 #include "platform/gen/image.h"
 #include "platform/gen/output_file.h"
@@ -148,6 +149,62 @@ std::optional<ParsedDate> ParseReportDate(std::string_view s) {
   return out;
 }
 
+std::optional<ParsedTime> ParseReportTime(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  bool twelve = false, pm = false;
+  if (s.size() > 2) {
+    const std::string_view tail = s.substr(s.size() - 2);
+    if (tail == "AM" || tail == "am" || tail == "PM" || tail == "pm") {
+      twelve = true;
+      pm = tail[0] == 'P' || tail[0] == 'p';
+      s.remove_suffix(2);
+      while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    }
+  }
+  // h:mm, hh:mm, and :ss after either.
+  int parts[3] = {0, 0, 0};
+  std::size_t count = 0, from = 0, hour_digits = 0, at = 0;
+  while (count < 3) {
+    at = std::min(s.find(':', from), s.size());
+    const std::string_view part = s.substr(from, at - from);
+    if (part.empty() || part.size() > 2 || (count > 0 && part.size() != 2)) return std::nullopt;
+    for (char c : part)
+      if (c < '0' || c > '9') return std::nullopt;
+    if (count == 0) hour_digits = part.size();
+    parts[count++] = part.size() == 1 ? part[0] - '0' : (part[0] - '0') * 10 + (part[1] - '0');
+    if (at == s.size()) break;
+    from = at + 1;
+  }
+  if (count < 2 || at != s.size()) return std::nullopt;
+  if (parts[1] > 59 || parts[2] > 59) return std::nullopt;
+  if (twelve ? parts[0] < 1 || parts[0] > 12 : parts[0] > 23) return std::nullopt;
+  ParsedTime t;
+  t.hour = twelve ? parts[0] % 12 + (pm ? 12 : 0) : parts[0];
+  t.minute = parts[1];
+  t.second = parts[2];
+  t.format = std::string(hour_digits == 2 ? "hh" : "h") + ":mm" + (count == 3 ? ":ss" : "") + (twelve ? "AM/PM" : "");
+  return t;
+}
+
+std::string SheetName(std::string_view report, int sheet) {
+  std::string name;
+  for (char c : report)
+    if (std::string_view("[]:*?/\\").find(c) == std::string_view::npos) name += c;
+  // A sheet's name neither starts nor ends with an apostrophe.
+  while (!name.empty() && name.front() == '\'') name.erase(0, 1);
+  while (!name.empty() && name.back() == '\'') name.pop_back();
+  if (name.empty()) name = "Sheet";
+  const std::string number = sheet > 1 ? " (" + std::to_string(sheet) + ")" : "";
+  // At most 31 characters, cut on a whole (UTF-8) character.
+  std::size_t chars = 0, end = 0;
+  for (; end < name.size(); ++end)
+    if ((static_cast<unsigned char>(name[end]) & 0xC0) != 0x80 && ++chars > 31 - number.size()) break;
+  name.resize(end);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\'')) name.pop_back();
+  return name + number;
+}
+
 struct SpreadsheetReportGenerator::Book {
   std::string temp;
   lxw_workbook* workbook = nullptr;
@@ -156,7 +213,29 @@ struct SpreadsheetReportGenerator::Book {
   // By decimals, grouping and currency sign.
   std::map<std::tuple<int, bool, char, std::string>, lxw_format*> number_formats, bold_number_formats;
   std::uint32_t row = 0;  // on the current sheet
-  bool widths_set = false;
+  std::vector<lxw_worksheet*> sheets;
+  // Each column's width in the sheet's units: what its widest cell needs.
+  std::vector<double> widths;
+  void Widen(lxw_col_t col, std::string_view text, bool is_bold) {
+    if (widths.size() <= col) widths.resize(col + 1, 0.0);
+    widths[col] = std::max(widths[col], ColumnUnits(text, is_bold));
+  }
+  // The width a cell's text takes in the sheet's own font, 11-point sans,
+  // in column units: a unit is the width of a digit, 7 pixels at 96 dpi,
+  // and a cell keeps a few pixels of margin. Measured with the widths of
+  // the sans face the pages use, which are nowhere narrower than the
+  // sheet's face, so the text never shows as ###.
+  static double ColumnUnits(std::string_view text, bool is_bold) {
+    const FontMetrics& m = MetricsFor(FontFamily::Sans, is_bold, false);
+    const double pixels = static_cast<double>(m.TextWidth(text)) / 1000.0 * 11.0 * 96.0 / 72.0;
+    return std::ceil((pixels + 7.0) / 7.0 * 4.0) / 4.0;
+  }
+  void SetWidths() {
+    for (lxw_worksheet* sheet : sheets)
+      for (std::size_t c = 0; c < widths.size(); ++c)
+        if (widths[c] > 0)
+          worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr);
+  }
   std::vector<std::string> image_files;
   ~Book() {
     // An unfinished workbook is thrown away with its temporary files.
@@ -172,7 +251,10 @@ struct SpreadsheetReportGenerator::Book {
     std::string code = n.grouped ? "#,##0" : "0";
     if (std::get<0>(key) > 0) code += "." + std::string(std::get<0>(key), '0');
     if (n.currency) code = "\"" + Cp1252ToUtf8(std::string(1, n.currency)) + "\"" + code;
-    if (!n.unit.empty()) code += "\"" + n.unit + "\"";
+    // A percentage is its fraction shown with the percent format: a formula
+    // sees 0.28 where the report printed 28%.
+    if (n.unit == "%") code += "%";
+    else if (!n.unit.empty()) code += "\"" + n.unit + "\"";
     lxw_format* f = workbook_add_format(workbook);
     format_set_num_format(f, code.c_str());
     if (is_bold) format_set_bold(f);
@@ -267,7 +349,8 @@ void SpreadsheetReportGenerator::InitOffice() {
     Fail("cannot create workbook " + target_.string());
     return;
   }
-  book->sheet = workbook_add_worksheet(book->workbook, nullptr);
+  book->sheet = workbook_add_worksheet(book->workbook, SheetName(target_.stem().string(), 1).c_str());
+  book->sheets.push_back(book->sheet);
   book->bold = workbook_add_format(book->workbook);
   format_set_bold(book->bold);
   if (!book->sheet || !book->bold) {
@@ -280,10 +363,11 @@ void SpreadsheetReportGenerator::InitOffice() {
 std::uint32_t SpreadsheetReportGenerator::NextRow() {
   Book& book = *book_;
   if (book.row >= rows_per_sheet_) {
-    book.sheet = workbook_add_worksheet(book.workbook, nullptr);
+    book.sheet = workbook_add_worksheet(
+        book.workbook, SheetName(target_.stem().string(), static_cast<int>(book.sheets.size()) + 1).c_str());
     if (!book.sheet) throw GenError("cannot add a sheet to " + target_.string());
+    book.sheets.push_back(book.sheet);
     book.row = 0;
-    book.widths_set = false;
   }
   return book.row++;
 }
@@ -327,28 +411,14 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
   }
   const GridLayout layout = AnalyseLayout(pages);
   InitOffice();
-  // Column widths from the widths the texts took on the page (about 5.25
-  // points to a character of the default font), on every sheet.
-  const auto& bands = layout.columns.bands();
   const int header = layout.header_footer.HeaderRows(), footer = layout.header_footer.FooterRows();
   const std::size_t count = pages.PageCount();
-  double units_per_inch = 1440;
-  auto set_widths = [&](Book& book) {
-    if (book.widths_set) return;
-    for (std::size_t c = 0; c < bands.size(); ++c) {
-      const double points = (bands[c].second - bands[c].first) * 72.0 / units_per_inch;
-      worksheet_set_column(book.sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                           std::max(4.0, points / 5.25 + 1), nullptr);
-    }
-    book.widths_set = true;
-  };
   auto check = [&](lxw_error err) {
     if (err != LXW_NO_ERROR) throw GenError("cannot write " + target_.string() + ": " + lxw_strerror(err));
   };
   if (book_) try {
     ForEachGridPage(pages, [&](std::size_t n, const GridPage& page, const std::vector<GridRow>& rows) {
       Book& book = *book_;
-      if (n == 0 && page.info.units_per_inch) units_per_inch = page.info.units_per_inch;
       for (const auto& im : page.images) {
         auto rgb = DecodeDib(im.dib);
         if (!rgb) continue;
@@ -356,7 +426,6 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
         WriteFileAtomically(name, EncodePng(*rgb));
         book.image_files.push_back(name);
         ProcessImage(name);
-        set_widths(book);
       }
       const int total = static_cast<int>(rows.size());
       for (int i = 0; i < total; ++i) {
@@ -365,7 +434,6 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
         if (is_footer && (INCLUDEFOOTER == kIncludeNever || (INCLUDEFOOTER == kIncludeOnce && n + 1 != count)))
           continue;
         const lxw_row_t row = NextRow();
-        set_widths(book);
         std::map<int, std::vector<const GridRun*>> cells;
         for (const GridRun* r : rows[i].runs) cells[layout.columns.ColumnOf(*r)].push_back(r);
         for (const auto& [col, runs] : cells) {
@@ -377,11 +445,16 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
             bold = bold || r->bold;
           }
           const auto c = static_cast<lxw_col_t>(col);
+          book.Widen(c, text, bold);
           if (auto num = ParseReportNumber(text)) {
-            check(worksheet_write_number(book.sheet, row, c, num->value, book.NumberFormat(*num, bold)));
+            const double value = num->unit == "%" ? num->value / 100.0 : num->value;
+            check(worksheet_write_number(book.sheet, row, c, value, book.NumberFormat(*num, bold)));
           } else if (auto date = ParseReportDate(text)) {
             lxw_datetime when{date->year, date->month, date->day, 0, 0, 0};
             check(worksheet_write_datetime(book.sheet, row, c, &when, book.DateFormat(date->format, bold)));
+          } else if (auto time = ParseReportTime(text)) {
+            lxw_datetime when{0, 0, 0, time->hour, time->minute, static_cast<double>(time->second)};
+            check(worksheet_write_datetime(book.sheet, row, c, &when, book.DateFormat(time->format, bold)));
           } else {
             const std::string utf8 = Cp1252ToUtf8(text);
             check(worksheet_write_string(book.sheet, row, c, utf8.c_str(), bold ? book.bold : nullptr));
@@ -389,6 +462,9 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
         }
       }
     });
+    // Every sheet's columns as wide as the widest cell of the book's: a
+    // column keeps its width from sheet to sheet.
+    if (book_) book_->SetWidths();
   } catch (const std::exception& e) {
     Fail(e.what());
   }

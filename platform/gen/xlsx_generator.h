@@ -42,6 +42,22 @@ struct ParsedDate {
 };
 std::optional<ParsedDate> ParseReportDate(std::string_view cp1252);
 
+// A report text as a time of day ("17:05", "9:30", "17:05:09", "5:05PM"), so
+// that the sheet holds a time a spreadsheet can count with; `format` shows
+// it as it was printed ("hh:mm", "h:mm:ss", "h:mmAM/PM"). Anything else, an
+// hour past 23 or a minute past 59 among it, stays a text.
+struct ParsedTime {
+  int hour = 0, minute = 0, second = 0;
+  std::string format;
+};
+std::optional<ParsedTime> ParseReportTime(std::string_view cp1252);
+
+// A sheet's name from its report's (the workbook's name without its
+// extension, UTF-8): at most the 31 characters a sheet's name may hold, with the
+// characters a sheet's name may not hold ([ ] : * ? / \) left out, and a
+// number after the second and later sheets' ("Labour_report (2)").
+std::string SheetName(std::string_view report, int sheet);
+
 class SpreadsheetReportGenerator : public ReportGenerator {
  public:
   std::uint8_t INCLUDEHEADER = kIncludeOnce;

@@ -777,10 +777,17 @@ bool PrintEngine::DrawBarcode(Align align, const Resolved& f, std::int32_t x, st
   // A narrow bar as the font draws it at its size (a glyph of sixteen
   // modules is about an em and a third wide), narrower only where the
   // control would otherwise cut the code.
+  // The quiet zone a scanner needs, ten narrow modules of white each side,
+  // lies inside the control's box, so a border or a neighbour at the box's
+  // edge stays clear of the bars.
+  constexpr int kQuiet = 10;
   double narrow = f.em / 12.0;
-  if (w > 0 && narrow * code->modules > w) narrow = static_cast<double>(w) / code->modules;
+  if (w > 0 && narrow * (code->modules + 2 * kQuiet) > w) narrow = static_cast<double>(w) / (code->modules + 2 * kQuiet);
   const double width = narrow * code->modules;
-  const double left = align == Align::Right ? x + w - width : align == Align::Centre ? x + (w - width) / 2 : x;
+  const double zone = narrow * kQuiet;
+  const double left = align == Align::Right    ? x + w - zone - width
+                      : align == Align::Centre ? x + (w - width) / 2
+                                               : x + zone;
   const std::int32_t bottom = y + std::max<std::int32_t>(h, static_cast<std::int32_t>(f.face->CellHeight(f.em)));
   for (const auto& bar : code->bars) {
     const auto l = static_cast<std::int32_t>(std::lround(left + bar.start * narrow));
@@ -816,7 +823,16 @@ void PrintEngine::DrawControl(const Control& c, const Control& band, std::int32_
         return;
       }
       if (const auto plain = PlainFieldText(c, override_)) {
+        // A web or mail address its picture cuts still links to the whole
+        // address: what shows is only part of it.
+        const auto* bytes = static_cast<const char*>(c.ref.addr);
+        const std::string_view field(bytes, c.ref.kind == Kind::CString ? ::strnlen(bytes, c.ref.size) : c.ref.size);
+        const std::string target = plain->size() < field.size() && !Clip(field.substr(plain->size())).empty()
+                                       ? wmf::LinkTarget(Clip(field))
+                                       : std::string();
+        if (!target.empty()) writer_.Link(target);
         DrawString(c.align, f, x, y, w, h, Clip(*plain));
+        if (!target.empty()) writer_.Link({});
         return;
       }
       std::string text = Text(c);
@@ -836,12 +852,16 @@ void PrintEngine::DrawControl(const Control& c, const Control& band, std::int32_
         own = Wrap(text, w, *f.face, f.em);
       }
       const auto& lines = done ? done->lines : own;
+      // An address wrapped over several lines links from each to the whole.
+      const std::string target = lines.size() > 1 ? wmf::LinkTarget(Clip(done ? done->text : text)) : std::string();
+      if (!target.empty()) writer_.Link(target);
       double lh = f.face->CellHeight(f.em);
       for (std::size_t i = 0; i < lines.size(); ++i) {
         std::int32_t ly = y + Saturated(static_cast<double>(i) * lh);
         if (!c.resize && ly >= y + h) break;
         DrawString(c.align, f, x, ly, w, static_cast<std::int32_t>(lh), lines[i]);
       }
+      if (!target.empty()) writer_.Link({});
       return;
     }
     case ControlType::Box:

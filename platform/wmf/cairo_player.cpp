@@ -1,5 +1,10 @@
 #include "platform/wmf/cairo_player.h"
 
+#include <zlib.h>
+#include <cmath>
+#include <fstream>
+#include <string>
+
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
@@ -233,10 +238,42 @@ void RenderPng(const std::filesystem::path& file, const std::filesystem::path& p
     CairoPlayer player(cr.get(), dpi, true);
     page.Play(player);
   }
-  TempOutput tmp(png);
-  if (cairo_surface_write_to_png(surface.get(), tmp.path().c_str()) != CAIRO_STATUS_SUCCESS)
+  std::string bytes;
+  auto append = [](void* to, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(to)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  };
+  if (cairo_surface_write_to_png_stream(surface.get(), append, &bytes) != CAIRO_STATUS_SUCCESS)
     throw std::runtime_error("cannot write " + png.string());
+  bytes = WithResolution(std::move(bytes), dpi);
+  TempOutput tmp(png);
+  {
+    std::ofstream out(tmp.path(), std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) throw std::runtime_error("cannot write " + png.string());
+  }
   tmp.Commit();
+}
+
+std::string WithResolution(std::string png, double dpi) {
+  // Signature (8 bytes), then the IHDR chunk (25): the pHYs chunk goes next.
+  constexpr std::size_t kAfterHeader = 8 + 25;
+  if (png.size() < kAfterHeader || png.compare(12, 4, "IHDR") != 0 || dpi <= 0) return png;
+  const auto per_metre = static_cast<std::uint32_t>(std::lround(dpi / 0.0254));
+  std::string chunk;
+  auto be32 = [&](std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) chunk += static_cast<char>((v >> shift) & 0xFF);
+  };
+  be32(9);
+  const std::size_t body = chunk.size();
+  chunk += "pHYs";
+  be32(per_metre);
+  be32(per_metre);
+  chunk += '\x01';  // the unit is the metre
+  be32(static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + body), static_cast<uInt>(chunk.size() - body))));
+  png.insert(kAfterHeader, chunk);
+  return png;
 }
 
 }  // namespace tv::wmf

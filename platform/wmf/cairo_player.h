@@ -4,6 +4,7 @@
 // (fonts.h), glyph by glyph, so positions and wraps are those of the layout.
 #include <filesystem>
 #include <span>
+#include <string>
 
 #include "platform/wmf/page_list.h"
 #include "platform/wmf/page_sink.h"
@@ -41,5 +42,8 @@ void RenderPdf(std::span<const std::filesystem::path> pages, const std::filesyst
 void RenderPdf(const PageList& pages, const std::filesystem::path& pdf);
 void RenderPostScript(std::span<const std::filesystem::path> pages, const std::filesystem::path& ps);
 void RenderPng(const std::filesystem::path& page, const std::filesystem::path& png, double dpi = 96);
+// A PNG file's bytes with a pHYs chunk stating `dpi` (as pixels a metre),
+// after its header, so a viewer or a printer knows the size the page was drawn at.
+std::string WithResolution(std::string png, double dpi);
 
 }  // namespace tv::wmf

@@ -38,11 +38,15 @@ inline constexpr std::uint16_t CreatePen = 0x02FA;
 inline constexpr std::uint16_t CreateFont = 0x02FB;
 inline constexpr std::uint16_t CreateBrush = 0x02FC;
 inline constexpr std::uint16_t Rectangle = 0x041B;
+inline constexpr std::uint16_t Escape = 0x0626;
 inline constexpr std::uint16_t ExtTextOut = 0x0A32;
 inline constexpr std::uint16_t StretchDib = 0x0F43;
 }  // namespace fn
 
 inline constexpr std::uint16_t kEtoClipped = 0x0004;
+// The escape our page files use: a comment whose bytes are the target of the
+// texts that follow it (see PageSink::Link).
+inline constexpr std::uint16_t kMfComment = 15;
 inline constexpr std::uint16_t kTaRight = 0x0002;
 inline constexpr std::uint16_t kTaCentre = 0x0006;
 inline constexpr std::uint16_t kMapAnisotropic = 8;

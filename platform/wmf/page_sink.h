@@ -6,6 +6,7 @@
 // make an inch. Texts arrive as Windows-1252 bytes, exactly as stored.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tv::wmf {
@@ -50,6 +51,16 @@ class PageSink {
   // A bitmap as stored (a device-independent bitmap with its header).
   virtual void Image(const Rect& dest, std::span<const std::uint8_t> dib) = 0;
   virtual void EndPage() = 0;
+  // The texts that follow, up to the next Link with an empty target, show
+  // `target` (a web or mail address) in part: a field cut by its picture, or
+  // wrapped over several lines. An output that makes links of texts links
+  // each of them to the whole target. Outputs without links ignore it.
+  virtual void Link(std::string_view target) { (void)target; }
 };
+
+// The link a text stands for when it is a web or mail address on its own
+// ("https://...", "www....", "name@host.domain"), blanks around it ignored;
+// empty when it is none.
+std::string LinkTarget(std::string_view text);
 
 }  // namespace tv::wmf

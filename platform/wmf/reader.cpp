@@ -42,7 +42,7 @@ int ParamBytes(std::uint16_t function) {
     case fn::CreatePen: return 10;
     case fn::CreateBrush: return 8;
     case fn::Rectangle: return 8;
-    case fn::CreateFont: case fn::ExtTextOut: case fn::StretchDib: return -1;
+    case fn::CreateFont: case fn::ExtTextOut: case fn::StretchDib: case fn::Escape: return -1;
     default: return -2;  // not a record of ours
   }
 }
@@ -280,6 +280,13 @@ void PageFile::Replay(PageSink& sink) const {
         f.face = font->face;
         Rect clip = t.clip.value_or(Rect{});
         sink.Text(t.x, t.y, t.text, f, text_colour, align, t.clip ? &clip : nullptr);
+        break;
+      }
+      case fn::Escape: {
+        if (p.size() < 4 || GetU16(p, 0) != kMfComment) Fail(r.offset, "escape not supported");
+        const std::size_t n = GetU16(p, 2);
+        if (n > kMaxTextRun || p.size() - 4 < n) Fail(r.offset, "link runs past its record");
+        sink.Link(std::string_view(reinterpret_cast<const char*>(p.data() + 4), n));
         break;
       }
       case fn::StretchDib: {

@@ -187,6 +187,15 @@ void PageWriter::Image(const Rect& dest, std::span<const std::uint8_t> dib) {
   std::memcpy(p + 22, dib.data(), dib.size());
 }
 
+void PageWriter::Link(std::string_view target) {
+  if (target.size() > kMaxTextRun) target = {};  // no address is that long: the texts stay unlinked
+  // Escape function, byte count, the bytes (Record pads them to a word).
+  auto* p = Record(fn::Escape, 4 + target.size());
+  PutU16(p, kMfComment);
+  PutU16(p + 2, static_cast<std::uint16_t>(target.size()));
+  std::memcpy(p + 4, target.data(), target.size());
+}
+
 void PageWriter::EndPage() {
   Record(fn::Eof, 0);
   open_ = false;

@@ -90,3 +90,36 @@ TEST_F(InvoicesThroughHost, ThePrintedRunWritesAPdfPerTaggedInvoice) {
 }
 
 }  // namespace
+
+namespace {
+
+// The links of a PDF as its annotations name them, in page order.
+std::vector<std::string> Uris(const fs::path& pdf) {
+  const std::string qdf = tv::testing::Capture({"qpdf", "--qdf", "--object-streams=disable", pdf.string(), "-"});
+  std::vector<std::string> uris;
+  for (std::size_t at = qdf.find("/URI ("); at != std::string::npos; at = qdf.find("/URI (", at + 1)) {
+    const std::size_t from = at + 6, to = qdf.find(')', from);
+    uris.push_back(qdf.substr(from, to - from));
+  }
+  return uris;
+}
+
+// A payment link longer than one line of its place links, from every line
+// that shows part of it, to the whole link, never to the part a line shows.
+TEST_F(InvoicesThroughHost, APaymentLinkLinksToTheWholeLinkFromEveryLineShowingIt) {
+  ASSERT_EQ(RunRequest("PrintInvoices", "SETPRINTED=0", {"--tag", "8=101"}, {"--to", "pdf", "--out",
+            (data() / "first.pdf").string()}).exit_code, 0);
+  const std::string link = SqlText("SELECT ExternalURL FROM HEADER WHERE HeaderID=101");
+  ASSERT_GT(link.size(), 80u) << link;
+  auto r = Pdf(101, "OUTPUTTO=PDF;OVERWRITE=1");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto uris = Uris(invoices() / "1234.pdf");
+  ASSERT_FALSE(uris.empty());
+  for (const auto& uri : uris) EXPECT_EQ(uri, link);
+  // The page shows all of it, its end on the next line.
+  const std::string shown = PdfText(invoices() / "1234.pdf");
+  EXPECT_TRUE(Has(shown, link.substr(0, 40))) << shown;
+  EXPECT_TRUE(Has(shown, link.substr(link.size() - 12))) << shown;
+}
+
+}  // namespace

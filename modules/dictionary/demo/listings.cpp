@@ -55,7 +55,8 @@ bool Jobs(Writer& w) {
                 {"Rep", j.rep}, {"Owner", j.owner}, {"DeptID", j.dept}, {"JobType", j.jobtype},
                 {"JobTypeID", j.jobtypeid}, {"OrderNo", j.company == 2 ? "RS-PO-7" : "PO-" + std::to_string(j.number)},
                 {"Quantity", "1,000"}, {"TaxCode", "S"}, {"Contact", "Sam Buyer"}, {"ContactID", j.client},
-                {"Priority", "Normal"}, {"QuantityValue", 1000}, {"ToFollow", j.number == 999 ? 250 : 0}}))
+                {"Priority", "Normal"}, {"QuantityValue", 1000}, {"ToFollow", j.number == 999 ? 250 : 0},
+                {"Barcode", "*" + std::to_string(j.number) + "*"}}))
       return false;
   return true;
 }

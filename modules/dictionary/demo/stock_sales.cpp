@@ -95,7 +95,8 @@ bool StockItems(Writer& w) {
                 {"CostRate1", Dec(i.rate)}, {"SellRate1", Dec(i.sell)}, {"CostPer", Dec("1")}, {"SellPer", Dec("1")},
                 {"AverageCost", Dec(i.rate)}, {"AverageSell", Dec(i.sell)}, {"BalanceCost", Value(cost)},
                 {"BalanceSell", Value(sell)}, {"InvoiceReqd", i.type[0] == 'P' && i.id == 14008 ? 0 : 1},
-                {"Depth", Dec("450")}, {"Width", Dec("320")}}))
+                {"Depth", Dec("450")}, {"Width", Dec("320")},
+                {"Barcode", std::string("*") + i.code + "*"}}))
       return false;
   }
   // The products' owners.

@@ -92,6 +92,46 @@ TEST(ComponentWordTest, APageForEveryPageRowsAsParagraphsPicturesEmbedded) {
   std::filesystem::remove_all(dir);
 }
 
+// A label sheet keeps its label boxes where the page drew them, its page
+// margins (what the page leaves free around all it draws) and says what it
+// is in its document properties; the texts keep their places within the
+// margins. Read back with python-docx, the boxes from the document's XML.
+TEST(ComponentWordTest, LabelBoxesMarginsAndPropertiesAsOnThePage) {
+  const auto dir = Scratch("labels");
+  gen::RecordedPages pages;
+  wmf::Font f;
+  f.face = "Arial";
+  f.height = -160;
+  pages.BeginPage({11906, 16838, 1440});
+  for (int label = 0; label < 2; ++label) {
+    const int top = 720 + label * 2880;
+    pages.Rectangle({567, top, 567 + 5040, top + 2700}, {0, 0, 0}, {0xFFFFFF, 1});
+    pages.Text(720, top + 200, "Job " + std::to_string(998 + label), f, 0, wmf::TextAlign::Left, nullptr);
+  }
+  pages.EndPage();
+  RecordingWord out;
+  ASSERT_TRUE(out.SetFileName((dir / "JobLabels").string()));
+  const auto files = out.Output(pages);
+  const char* script =
+      "import sys, docx, zipfile, re\n"
+      "d = docx.Document(sys.argv[1])\n"
+      "s = d.sections[0]\n"
+      "print('margins', s.top_margin.twips, s.left_margin.twips, s.right_margin.twips, s.bottom_margin.twips)\n"
+      "print('title', d.core_properties.title)\n"
+      "x = zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode()\n"
+      "for m in re.finditer(r'<v:rect [^>]*margin-left:([0-9.]+)pt;margin-top:([0-9.]+)pt;width:([0-9.]+)pt', x):\n"
+      "    print('box', m.group(1), m.group(2), m.group(3))\n"
+      "tabs = re.findall(r'<w:tab w:val=\"left\" w:pos=\"([0-9]+)\"/>', x)\n"
+      "print('tabs', ' '.join(tabs))\n";
+  const std::string read = testing::RunTool({"/usr/bin/python3", "-c", script, files.at(0).string()}, true).out;
+  // Boxes from 567 twips (28.35 pt) in, the first 720 twips (36 pt) down;
+  // 11906 - 5607 = 6299 twips free on the right, 16838 - 6300 below.
+  EXPECT_EQ(read,
+            "margins 720 567 6299 10538\ntitle JobLabels\n"
+            "box 28.35 36.00 252.00\nbox 28.35 180.00 252.00\ntabs 153 153\n");
+  std::filesystem::remove_all(dir);
+}
+
 TEST(ComponentWordTest, ADocumentThatCannotBeWrittenLeavesNothingUnderItsName) {
   const auto dir = Scratch("unwritable");
   gen::RecordedPages pages;

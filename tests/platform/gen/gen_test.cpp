@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "platform/gen/text_generator.h"
 #include "platform/gen/xlsx_generator.h"
 #include "platform/os/run_files.h"
+#include "platform/wmf/dib.h"
 #include "tests/platform/gen/gen_fixture.h"
 
 namespace tv::gen {
@@ -167,6 +169,23 @@ TEST_F(GeneratorTest, HtmlPageFilesWithNavigation) {
   EXPECT_NE(third.find("<td class=\"r\">25.50</td>"), std::string::npos) << third;
 }
 
+// A picture shows at its place's size on the page (2.4 by 1.6 inches is 230
+// by 154 CSS pixels), not at the few pixels its bitmap has.
+TEST_F(GeneratorTest, HtmlPicturesAtTheSizeOfTheirPlace) {
+  RecordedPages rec;
+  rec.BeginPage({12240, 15840, 1440});
+  rec.Text(720, 720, "Imposition", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+  const std::uint32_t px[4] = {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000};
+  const auto dib = wmf::MakeDib(2, 2, px, 2, false);
+  rec.Image({720, 1000, 720 + 3456, 1000 + 2304}, dib);
+  rec.EndPage();
+  HTMLReportGenerator html;
+  html.SetSingleFile(true);
+  ASSERT_TRUE(html.SetFileName((dir_ / "pictures.html").string()));
+  const auto page = Slurp(html.Output(rec).at(0));
+  EXPECT_TRUE(std::regex_search(page, std::regex(R"re(<img [^>]*width="230" height="154")re"))) << page;
+}
+
 TEST_F(GeneratorTest, HtmlSingleFileEscapesAndAnchors) {
   RecordedPages rec;
   rec.BeginPage({12240, 15840, 1440});
@@ -260,6 +279,61 @@ TEST_F(GeneratorTest, SpreadsheetDatesAreDateCells) {
   // A day the month does not have stays the text it was.
   EXPECT_TRUE(std::regex_search(sheet, std::regex(R"re(<c r="B3"[^>]*t="inlineStr"><is><t>31/04/2025</t>)re")))
       << sheet;
+}
+
+// Columns as wide as their widest cell in the sheet's own 11-point font,
+// however small the page printed them: in that font a digit is one column
+// unit and no figure, sign or separator is wider, so a column of at least
+// its figures' count and a cell's margin shows them whole, never as ###.
+TEST_F(GeneratorTest, SpreadsheetColumnsHoldTheirWidestCellInTheSheetsFont) {
+  RecordedPages rec;
+  rec.BeginPage({11906, 16838, 1440});
+  const std::vector<std::vector<std::string>> rows = {
+      {"Job", "Required", "Price"}, {"5001", "31/03/2025", "\xA3" "12,345.67"}, {"5002", "01/04/2025", "\xA3" "-9.50"}};
+  const int x[] = {720, 1300, 2700};
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < 3; ++c)
+      rec.Text(x[c] + (c == 2 ? 900 : 0), 1200 + static_cast<int>(r) * 200, rows[r][c],
+               testing::Arial(160, r == 0 ? 700 : 400), 0, c == 2 ? wmf::TextAlign::Right : wmf::TextAlign::Left,
+               nullptr);
+  rec.EndPage();
+  SpreadsheetReportGenerator xlsx;
+  ASSERT_TRUE(xlsx.SetFileName((dir_ / "widths.xlsx").string()));
+  const auto sheet = SheetXml(xlsx.Output(rec).at(0));
+  std::map<int, double> widths;
+  const std::regex col(R"re(<col min="(\d+)" max="(\d+)" width="([0-9.]+)")re");
+  for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), col); it != std::sregex_iterator(); ++it)
+    for (int c = std::stoi((*it)[1]); c <= std::stoi((*it)[2]); ++c) widths[c] = std::stod((*it)[3]);
+  const std::pair<int, std::size_t> needs[] = {{1, 4}, {2, 10}, {3, 10}};  // column, its longest figure
+  for (const auto& [c, chars] : needs) EXPECT_GE(widths[c], static_cast<double>(chars) + 0.7) << c << sheet;
+}
+
+// A percentage is its fraction with a percent format (a formula sees 0.28
+// where the report printed 28.00%), a time of day a time cell shown as it
+// was printed, and the sheet is named after its report.
+TEST_F(GeneratorTest, SpreadsheetPercentagesAreFractionsAndTimesAreTimes) {
+  RecordedPages rec;
+  rec.BeginPage({11906, 16838, 1440});
+  rec.Text(720, 1200, "Margin", testing::Arial(180, 700), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(3000, 1200, "Start", testing::Arial(180, 700), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(720, 1500, "28.00%", testing::Arial(180), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(3000, 1500, "10:30", testing::Arial(180), 0, wmf::TextAlign::Left, nullptr);
+  rec.EndPage();
+  SpreadsheetReportGenerator xlsx;
+  ASSERT_TRUE(xlsx.SetFileName((dir_ / "Margins_report.xlsx").string()));
+  const auto file = xlsx.Output(rec).at(0);
+  const auto sheet = SheetXml(file);
+  const auto styles = RunTool({"unzip", "-p", file.string(), "xl/styles.xml"}).out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(sheet, m, std::regex(R"re(<c r="A2" s="(\d+)"><v>([0-9.]+)</v>)re"))) << sheet;
+  EXPECT_DOUBLE_EQ(std::stod(m[2]), 0.28);
+  EXPECT_NE(styles.find("formatCode=\"0.00%\""), std::string::npos) << styles;
+  // 10:30 is 0.4375 of a day.
+  ASSERT_TRUE(std::regex_search(sheet, m, std::regex(R"re(<c r="B2" s="(\d+)"><v>([0-9.]+)</v>)re"))) << sheet;
+  EXPECT_DOUBLE_EQ(std::stod(m[2]), 0.4375);
+  EXPECT_NE(styles.find("formatCode=\"hh:mm\""), std::string::npos) << styles;
+  const auto book = RunTool({"unzip", "-p", file.string(), "xl/workbook.xml"}).out;
+  EXPECT_NE(book.find("<sheet name=\"Margins_report\""), std::string::npos) << book;
 }
 
 TEST_F(GeneratorTest, SpreadsheetHeaderWithThePageNumberGoesInOnce) {
@@ -436,7 +510,9 @@ TEST_F(GeneratorTest, SpreadsheetRowsBeyondASheetContinueOnTheNext) {
   EXPECT_EQ(codes, 15u);
   EXPECT_NE(all.find("<t>L015</t>"), std::string::npos);
   const auto book = RunTool({"unzip", "-p", file.string(), "xl/workbook.xml"}).out;
-  EXPECT_NE(book.find("name=\"Sheet5\""), std::string::npos) << book;
+  // Each sheet is named after the report, the later ones numbered.
+  EXPECT_NE(book.find("name=\"long\""), std::string::npos) << book;
+  EXPECT_NE(book.find("name=\"long (5)\""), std::string::npos) << book;
 }
 
 // The spreadsheet kind hears of a workbook that could not be made in its

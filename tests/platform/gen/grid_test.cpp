@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/core/regional.h"
 #include "platform/gen/image.h"
 #include "platform/gen/xlsx_generator.h"
@@ -45,6 +47,42 @@ TEST(GridTest, ColumnsHoldAcrossPagesAndAlignments) {
   });
   ASSERT_FALSE(rate_columns.empty());
   for (int c : rate_columns) EXPECT_EQ(c, 2);
+}
+
+// Headings stand over the values they head though their edges differ: a
+// left-aligned heading over right-aligned figures, one starting left of its
+// codes, a total under its column. Two texts of one row never share a
+// column; a text under no column, and a title over several, keep their own.
+TEST(GridTest, AHeadingJoinsTheColumnItOverlapsOnThePage) {
+  RecordedPages rec;
+  rec.BeginPage({11906, 16838, 1440});
+  rec.Text(600, 1000, "Job-no", Arial(180, 700), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(2000, 1000, "Price", Arial(180, 700), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(3300, 1000, "Status", Arial(180, 700), 0, wmf::TextAlign::Left, nullptr);
+  for (int r = 0; r < 3; ++r) {
+    const int y = 1300 + r * 250;
+    rec.Text(1200, y, std::to_string(5001 + r), Arial(180), 0, wmf::TextAlign::Right, nullptr);
+    rec.Text(2800, y, "1,250.00", Arial(180), 0, wmf::TextAlign::Right, nullptr);
+    rec.Text(3300, y, "Live", Arial(180), 0, wmf::TextAlign::Left, nullptr);
+  }
+  rec.Text(2900, 2200, "3,750.00", Arial(180, 700), 0, wmf::TextAlign::Right, nullptr);  // the total
+  rec.Text(4200, 2200, "Page 1", Arial(180), 0, wmf::TextAlign::Left, nullptr);   // under no column
+  rec.Text(700, 500, "Jobs by status, all clients", Arial(280, 700), 0, wmf::TextAlign::Left, nullptr);  // a title
+  rec.EndPage();
+  const auto layout = AnalyseLayout(rec);
+  std::map<std::string, int> column;
+  ForEachGridPage(rec, [&](std::size_t, const GridPage& page, const std::vector<GridRow>&) {
+    for (const auto& run : page.runs) column[run.text] = layout.columns.ColumnOf(run);
+  });
+  EXPECT_EQ(column["Job-no"], column["5001"]);
+  EXPECT_EQ(column["Price"], column["1,250.00"]);
+  EXPECT_EQ(column["3,750.00"], column["1,250.00"]);
+  EXPECT_EQ(column["Status"], column["Live"]);
+  EXPECT_LT(column["5001"], column["1,250.00"]);
+  EXPECT_LT(column["1,250.00"], column["Live"]);
+  EXPECT_NE(column["Page 1"], column["Live"]);
+  for (const char* other : {"5001", "1,250.00", "Live"}) EXPECT_NE(column["Jobs by status, all clients"], column[other]);
+  EXPECT_EQ(layout.columns.Count(), 5);
 }
 
 // A listing's page header as the enquiries print it: the run's date and
@@ -125,6 +163,50 @@ TEST(ParseReportNumberTest, NumbersAndTexts) {
   EXPECT_EQ(ParseReportNumber("12.50%")->unit, "%");
   EXPECT_EQ(ParseReportNumber("9.25hrs")->unit, "hrs");
   EXPECT_EQ(ParseReportNumber("12.50")->unit, "");
+}
+
+TEST(ParseReportTimeTest, TimesOfDayAndTexts) {
+  struct Case {
+    const char* text;
+    int hour, minute, second;  // hour -1: stays a text
+    const char* format;
+  };
+  const Case cases[] = {
+      {"10:00", 10, 0, 0, "hh:mm"},        {"9:30", 9, 30, 0, "h:mm"},          {" 17:05:09 ", 17, 5, 9, "hh:mm:ss"},
+      {"5:05PM", 17, 5, 0, "h:mmAM/PM"},   {"12:30AM", 0, 30, 0, "hh:mmAM/PM"}, {"12:00 pm", 12, 0, 0, "hh:mmAM/PM"},
+      {"00:00", 0, 0, 0, "hh:mm"},         {"24:00", -1, 0, 0, ""},             {"10:60", -1, 0, 0, ""},
+      {"13:00PM", -1, 0, 0, ""},           {"1705", -1, 0, 0, ""},              {"17.05", -1, 0, 0, ""},
+      {"10:0", -1, 0, 0, ""},              {"10:00:00:00", -1, 0, 0, ""},       {"10:", -1, 0, 0, ""},
+      {":30", -1, 0, 0, ""},               {"Printed 10:00", -1, 0, 0, ""},     {"", -1, 0, 0, ""}};
+  for (const auto& c : cases) {
+    const auto t = ParseReportTime(c.text);
+    ASSERT_EQ(t.has_value(), c.hour >= 0) << c.text;
+    if (!t) continue;
+    EXPECT_EQ(t->hour, c.hour) << c.text;
+    EXPECT_EQ(t->minute, c.minute) << c.text;
+    EXPECT_EQ(t->second, c.second) << c.text;
+    EXPECT_EQ(t->format, c.format) << c.text;
+  }
+}
+
+TEST(SheetNameTest, TheReportsNameWithinThirtyOneCharacters) {
+  struct Case {
+    const char* report;
+    int sheet;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"Status_report", 1, "Status_report"},
+      {"Status_report", 2, "Status_report (2)"},
+      {"Stock_activity_by_client_report_2025", 1, "Stock_activity_by_client_report"},
+      {"Stock_activity_by_client_report_2025", 12, "Stock_activity_by_client_r (12)"},
+      {"Q1/Q2: [draft]?", 1, "Q1Q2 draft"},
+      {"'quoted'", 1, "quoted"},
+      {"", 1, "Sheet"},
+      {"\xC3\x9C" "bersicht M\xC3\xA4rz Entwurf zweite Fassung", 1,
+       "\xC3\x9C" "bersicht M\xC3\xA4rz Entwurf zweite F"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SheetName(c.report, c.sheet), c.name) << c.report;
 }
 
 TEST(ParseReportDateTest, DatesInTheRegionalOrderAndTexts) {

@@ -341,5 +341,44 @@ TEST_F(PdfLibTest, LinkAnalyzerTurnsAddressesIntoLinks) {
   }
 }
 
+// Texts that show parts of an address (its picture cut it, its box wrapped
+// it) link to the whole address the page file names for them, never to the
+// part a text shows; the texts after the mark link as they read.
+TEST_F(PdfLibTest, TextsShowingPartOfAnAddressLinkToAllOfIt) {
+  const std::string url = "https://pay.example.invalid/pay?reference=1234&amount=600.00&currency=GBP";
+  const auto page = dir / "parts.wmf";
+  {
+    wmf::PageWriter w;
+    w.BeginPage(wmf::PageInfo{12240, 15840, 1440});
+    wmf::Font font;
+    font.face = "Arial";
+    font.height = -200;
+    w.Link(url);
+    w.Text(720, 720, url.substr(0, 40), font, 0, wmf::TextAlign::Left, nullptr);
+    w.Text(720, 1000, url.substr(40), font, 0, wmf::TextAlign::Left, nullptr);
+    w.Link({});
+    w.Text(720, 1400, "www.example.invalid", font, 0, wmf::TextAlign::Left, nullptr);
+    w.EndPage();
+    w.Save(page);
+  }
+  PDFPageDocument doc;
+  const auto out = dir / "parts.pdf";
+  ASSERT_EQ(doc.Create(false, out.string()), 0);
+  ASSERT_EQ(doc.EnableLinkAnalyzer(1), 0);
+  ASSERT_EQ(doc.AddImages(page.string()), 0);
+  ASSERT_EQ(doc.NewPage(0, units::Points, 612, 792), 0);
+  ASSERT_EQ(doc.PlaceImage(1, 0, 0, 612, 792), 0);
+  ASSERT_EQ(doc.Write(true, 0, -1), 0);
+  QPDF q;
+  q.processFile(out.c_str());
+  auto pages = q.getAllPages();
+  auto annots = pages[0].getKey("/Annots");
+  ASSERT_TRUE(annots.isArray());
+  std::vector<std::string> uris;
+  for (int i = 0; i < annots.getArrayNItems(); ++i)
+    uris.push_back(annots.getArrayItem(i).getKey("/A").getKey("/URI").getStringValue());
+  EXPECT_EQ(uris, (std::vector<std::string>{url, url, "http://www.example.invalid"}));
+}
+
 }  // namespace
 }  // namespace tv::pdflib

@@ -50,12 +50,14 @@ TEST(Code39, FontsByName) {
 }
 
 // A ticket's barcode band: the job number between the start and stop
-// characters in a barcode font, and a text the font cannot draw.
+// characters in a barcode font, framed by a box on its edges (the bars keep
+// their quiet zone inside it), and a text the font cannot draw.
 constexpr const char* kTicket = R"({
   "kind": "report", "name": "TICKET", "units": "thousandths", "paper": 1,
   "at": [500, 500, 7500, 10000], "font": {"face": "Arial", "size": 10},
   "controls": [
     {"no": 2, "type": "detail", "at": [0, 0, 7500, 1500], "controls": [
+      {"no": 20, "type": "box", "at": [0, 0, 5000, 700]},
       {"no": 21, "type": "string", "at": [0, 0, 5000, 700], "use": "BARCODE",
        "font": {"face": "3 of 9 Barcode", "size": 28}},
       {"no": 22, "type": "string", "at": [0, 900, 5000, 300], "use": "OTHER",
@@ -110,6 +112,7 @@ TEST(Code39, AScannerReadsTheBarsAndTextOutputsShowTheText) {
   ASSERT_TRUE(txt.SetFileName((dir.path() / "ticket.txt").string()));
   const auto plain = Slurp(txt.Output(gen::PageFileSource(std::span<const std::filesystem::path>(pages))).at(0));
   EXPECT_NE(plain.find("*5001*"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("\u2588"), std::string::npos) << plain;  // no bars drawn as blocks
 }
 
 }  // namespace

@@ -661,5 +661,48 @@ TEST(PrintEngine, WrapOfAPaddedFieldIsThePlainFill) {
       }
 }
 
+
+// A web address its picture cuts, or its box wraps, is whole in the page
+// file: the texts that show parts of it are marked as standing for all of
+// it. A link shown whole on one line, and a cut text that is no address,
+// carry no mark.
+TEST(PrintEngine, AnAddressShownInPartIsMarkedWithTheWholeAddress) {
+  constexpr const char* kLinks = R"({
+    "kind": "report", "name": "LINKS", "units": "thousandths", "paper": 1,
+    "at": [500, 500, 7500, 10000], "font": {"face": "Arial", "size": 10},
+    "controls": [
+      {"no": 2, "type": "detail", "at": [0, 0, 7500, 1500], "controls": [
+        {"no": 21, "type": "string", "at": [0, 0, 7000, 200], "use": "URL", "picture": "@s30"},
+        {"no": 22, "type": "text", "at": [0, 300, 1500, 800], "use": "URL"},
+        {"no": 23, "type": "string", "at": [0, 1200, 7000, 200], "use": "SHORT"} ]} ]})";
+  const std::string url = "https://pay.example.invalid/pay?reference=1234&amount=600.00&currency=GBP";
+  char whole[100], short_one[40];
+  std::memset(whole, ' ', sizeof whole);
+  std::memset(short_one, ' ', sizeof short_one);
+  std::memcpy(whole, url.data(), url.size());
+  std::memcpy(short_one, "www.example.invalid", 19);
+  Report report = Report::FromJson(kLinks);
+  report.Find(21)->ref = FieldRef{whole, Kind::String, 0, 0, sizeof whole};
+  report.Find(22)->ref = FieldRef{whole, Kind::String, 0, 0, sizeof whole};
+  report.Find(23)->ref = FieldRef{short_one, Kind::String, 0, 0, sizeof short_one};
+  ScratchDir dir;
+  PrintEngine engine(report, dir.path());
+  engine.Open();
+  engine.Print(2);
+  engine.Close();
+  RecordingSink sink;
+  wmf::PageFile::Load(engine.Pages().at(0)).Play(sink);
+  std::vector<std::string> seen;  // each text with the link in force
+  std::string target;
+  for (const auto& item : sink.items) {
+    if (item.what == "link") target = item.text;
+    if (item.what == "text") seen.push_back(item.text + " -> " + target);
+  }
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_EQ(seen[0], url.substr(0, 30) + " -> " + url);
+  for (std::size_t i = 1; i + 1 < seen.size(); ++i) EXPECT_TRUE(seen[i].ends_with(" -> " + url)) << seen[i];
+  EXPECT_EQ(seen.back(), "www.example.invalid -> ");
+}
+
 }  // namespace
 }  // namespace tv::report

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <map>
+#include <zlib.h>
 
 #include <fstream>
 
@@ -280,11 +282,33 @@ TEST(CairoPlayer, PngAndPostScriptAreWritten) {
   w.Rectangle(Rect{0, 0, 720, 720}, Pen{0, 0, 5}, Brush{0x0000FF, 0});
   w.EndPage();
   w.Save(file);
-  RenderPng(file, dir / "p.png", 72);
+  // The page states the resolution it was drawn at, in a pHYs chunk whose
+  // check sum holds: 150 dpi is 5906 pixels a metre.
+  RenderPng(file, dir / "p.png", 150);
   std::ifstream png(dir / "p.png", std::ios::binary);
-  char sig[8] = {};
-  png.read(sig, 8);
-  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  const std::string bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 33u + 21u);
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  auto be32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  std::map<std::string, std::size_t> chunks;  // type -> offset
+  for (std::size_t at = 8; at + 12 <= bytes.size(); at += 12 + be32(at)) {
+    const std::string type = bytes.substr(at + 4, 4);
+    chunks.emplace(type, at);
+    EXPECT_EQ(be32(at + 8 + be32(at)),
+              crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + at + 4), static_cast<uInt>(4 + be32(at))))
+        << type;
+  }
+  ASSERT_TRUE(chunks.count("pHYs")) << "no pHYs chunk";
+  const std::size_t phys = chunks["pHYs"];
+  EXPECT_LT(phys, chunks["IDAT"]);
+  EXPECT_EQ(be32(phys), 9u);
+  EXPECT_EQ(be32(phys + 8), 5906u);
+  EXPECT_EQ(be32(phys + 12), 5906u);
+  EXPECT_EQ(bytes[phys + 16], 1);  // metres
   std::vector<std::filesystem::path> pages{file};
   RenderPostScript(pages, dir / "p.ps");
   std::ifstream ps(dir / "p.ps");

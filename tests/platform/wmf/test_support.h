@@ -19,7 +19,7 @@ extern char** environ;
 namespace tv::wmf::testing {
 
 struct Recorded {
-  std::string what;  // "text", "line", "rect", "image"
+  std::string what;  // "text", "line", "rect", "image", "link" (its target in text)
   std::int32_t x = 0, y = 0, x2 = 0, y2 = 0;
   std::string text, face;
   std::int32_t height = 0, weight = 0;
@@ -66,6 +66,11 @@ class RecordingSink : public PageSink {
     items.push_back(r);
   }
   void EndPage() override { ++ended; }
+  void Link(std::string_view target) override {
+    Recorded r = Make("link", 0, 0, 0, 0);
+    r.text = target;
+    items.push_back(r);
+  }
 };
 
 class ScratchDir {

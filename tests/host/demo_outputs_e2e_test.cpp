@@ -1,0 +1,152 @@
+// The demo's outputs read back as their users' own tools read them: the
+// workbooks' cells and columns (the sheet's XML in its zip), the labels'
+// barcodes (zbarimg on the PDF drawn at 150 dpi and on the PNG pages), the
+// text output of a job ticket.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/demo_data.h"
+#include "tests/support/read_back.h"
+#include "tests/support/run_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tv::testing::Capture;
+using tv::testing::Has;
+using tv::testing::RunHost;
+using tv::testing::RunTool;
+
+// The demo run once for the suite.
+class DemoOutputs : public tv::testing::DemoSuiteTest {
+ public:
+  static void SetUpTestSuite() {
+    DemoSuiteTest::SetUpTestSuite();
+    const auto r = RunHost({"--data", Data().string(), "demo"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  }
+  static fs::path Reports() { return Data() / "reports"; }
+};
+
+// A sheet's cells by row and column number (1-based): the text of a text
+// cell, the value of a number, with its style.
+struct Cell {
+  std::string text;
+  bool number = false;
+  int style = 0;
+};
+using Sheet = std::map<int, std::map<int, Cell>>;
+
+int ColumnNumber(const std::string& letters) {
+  int n = 0;
+  for (char c : letters) n = n * 26 + (c - 'A' + 1);
+  return n;
+}
+
+Sheet ReadSheet(const fs::path& xlsx, int sheet = 1) {
+  const std::string xml =
+      Capture({"unzip", "-p", xlsx.string(), "xl/worksheets/sheet" + std::to_string(sheet) + ".xml"});
+  Sheet out;
+  const std::regex cell(R"re(<c r="([A-Z]+)(\d+)"([^>]*?)(?:/>|>(.*?)</c>))re");
+  const std::regex style(R"re(s="(\d+)")re"), text(R"re(<t[^>]*>([^<]*)</t>)re"), value(R"re(<v>([^<]*)</v>)re");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), cell); it != std::sregex_iterator(); ++it) {
+    Cell c;
+    const std::string attrs = (*it)[3], body = (*it)[4];
+    std::smatch m;
+    if (std::regex_search(attrs, m, style)) c.style = std::stoi(m[1]);
+    if (std::regex_search(body, m, text)) c.text = m[1];
+    else if (std::regex_search(body, m, value)) c.text = m[1], c.number = true;
+    out[std::stoi((*it)[2])][ColumnNumber((*it)[1])] = c;
+  }
+  return out;
+}
+
+// The headings of a listing stand over the values they head: every heading
+// of the row holding `marker` has a value under it in its own column.
+TEST_F(DemoOutputs, HeadingsStandOverTheirValues) {
+  struct Case {
+    const char* workbook;
+    const char* marker;
+    std::vector<std::string> headings;
+  };
+  const Case cases[] = {
+      {"Status_report.xlsx", "Job-no", {"Client", "Required", "Date-in", "Order-no", "Status", "Quantity"}},
+      {"WorktoList_report.xlsx", "Job-no", {"Job-no", "Client", "Date-in", "Quantity", "Status", "Hours", "Required"}},
+      {"Production_report.xlsx", "Job-no", {"Job-no", "Client/Specification", "Quantity", "Priority", "Move?"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.workbook);
+    const Sheet sheet = ReadSheet(Reports() / c.workbook);
+    int heading_row = 0;
+    for (const auto& [r, cells] : sheet)
+      for (const auto& [col, cell] : cells)
+        if (cell.text == c.marker && heading_row == 0) heading_row = r;
+    ASSERT_GT(heading_row, 0);
+    std::map<std::string, int> column;
+    for (const auto& [col, cell] : sheet.at(heading_row)) column[cell.text] = col;
+    for (const auto& heading : c.headings) {
+      ASSERT_TRUE(column.count(heading)) << heading;
+      bool below = false;
+      for (auto it = sheet.upper_bound(heading_row); it != sheet.end() && !below; ++it)
+        below = it->second.count(column[heading]) && !it->second.at(column[heading]).text.empty();
+      EXPECT_TRUE(below) << heading << " has no value under it in column " << column[heading];
+    }
+  }
+}
+
+// Each workbook's sheet is named after its report.
+TEST_F(DemoOutputs, EachSheetIsNamedAfterItsReport) {
+  for (const char* report : {"Status_report", "WIP_report", "Labour_report"}) {
+    const std::string book = Capture({"unzip", "-p", (Reports() / (std::string(report) + ".xlsx")).string(),
+                                      "xl/workbook.xml"});
+    EXPECT_TRUE(Has(book, std::string("<sheet name=\"") + report + "\"")) << book;
+  }
+}
+
+// The job labels carry their job's barcode: zbarimg reads it from the PDF
+// drawn at 150 dpi and from the PNG pages; the text output shows it as the
+// characters a reader reads, not as bars.
+TEST_F(DemoOutputs, JobLabelsCarryABarcodeAScannerReads) {
+  // What zbarimg reads from every PNG in a folder.
+  auto scan = [](const fs::path& folder) {
+    std::string read;
+    for (const auto& f : fs::directory_iterator(folder))
+      if (f.path().extension() == ".png") read += RunTool({"zbarimg", "-q", "--raw", f.path().string()}).out;
+    return read;
+  };
+  const fs::path scans = Dir() / "scans";
+  fs::create_directories(scans);
+  ASSERT_EQ(RunTool({"pdftoppm", "-r", "150", "-png", (Reports() / "job_labels.pdf").string(), (scans / "labels").string()})
+                .status,
+            0);
+  const std::string read = scan(scans);
+  EXPECT_TRUE(Has(read, "998\n")) << read;
+  EXPECT_TRUE(Has(read, "999\n")) << read;
+
+  const fs::path pages = Dir() / "label_pages";
+  const auto r = RunHost({"--data", Data().string(), "--tag", "4=13001,13002", "run", "PrintJobLabels", "3", "FRAGILE",
+                          "4", "0", "--to", "png", "--out", pages.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string from_png = scan(pages);
+  EXPECT_TRUE(Has(from_png, "998\n")) << from_png;
+  EXPECT_TRUE(Has(from_png, "999\n")) << from_png;
+
+  const std::string text = tv::testing::Slurp(Reports() / "job_labels.txt");
+  EXPECT_TRUE(Has(text, "*998*")) << text;
+  EXPECT_FALSE(Has(text, "\u2588")) << text;
+}
+
+// The job ticket's barcode prints in the text output as its job number
+// between the start and stop characters.
+TEST_F(DemoOutputs, TheJobTicketsTextShowsTheBarcodesCharacters) {
+  const std::string text = tv::testing::Slurp(Reports() / "job_tickets.txt");
+  EXPECT_TRUE(Has(text, "*5001*")) << text;
+  EXPECT_FALSE(Has(text, "\u2588")) << text;
+}
+
+}  // namespace
