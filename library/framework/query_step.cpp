@@ -51,7 +51,7 @@ void QueryStep::Load() {
     }
     if (loader_error_ != 0) {
       ui::Message("An error has prevented the Query Wizard from initializing.",
-                  "Query Wizard Error# " + std::to_string(loader_error_), ui::icon::Exclamation);
+                  "Query Wizard Error# " + std::to_string(loader_error_), spec_.load_error_icon);
       if (errors_) errors_->Throw(0, procedure_ + ": " + qw::ErrorText());
     }
   }
@@ -70,6 +70,11 @@ void QueryStep::Prepare(ui::Window& w) {
 }
 
 void QueryStep::Caption(ui::Window& w) const {
+  if (!spec_.filter_caption.empty()) {
+    const auto f = Trim(text_);
+    w.SetCaption(f.empty() ? caption_ : spec_.filter_caption + ": (" + std::string(f) + ")");
+    return;
+  }
   const auto d = Trim(description_);
   w.SetCaption(d.empty() ? caption_ : std::string(Trim(caption_)) + " (" + std::string(d) + ")");
 }

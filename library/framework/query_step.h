@@ -15,6 +15,7 @@
 
 #include "library/framework/view_spec.h"
 #include "platform/querywizard/querywizard.h"
+#include "platform/ui/codes.h"
 
 namespace tv::ui {
 class Window;
@@ -44,6 +45,12 @@ struct QuerySpec {
   std::string link;                         // "QTEA:QuoteID = QTE:QuoteID"
   int reset_button = 0;                     // criteria windows: the buttons
   int query_button = 0;
+  // The icon of the message that the field definitions could not be loaded.
+  std::string load_error_icon = ui::icon::Exclamation;
+  // Criteria windows: the caption while a query is set. Empty: the window's
+  // own caption and " (" the query's description ")"; else this text and
+  // ": (" the query's filter text ")" ("Material requisition: (...)").
+  std::string filter_caption;
 
   // The usual child query: over the primary file's alias (`alias_file`, its
   // prefix `alias`), keyed and linked on the id it shares with the primary

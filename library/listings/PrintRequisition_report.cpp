@@ -206,6 +206,14 @@ std::string RequisitionDefinitions() {
   return dict::QueryDefinitions(kFiles, kOverrides);
 }
 
+QuerySpec RequisitionQuery() {
+  using print_requisition::kQuery, print_requisition::kResetQuery;
+  QuerySpec q = EnquiryQuery("REQUISITIONQUERY", 151, RequisitionDefinitions(), kQuery, kResetQuery);
+  q.filter_caption = "Material requisition";
+  q.load_error_icon = ui::icon::Asterisk;
+  return q;
+}
+
 namespace print_requisition {
 
 ListingSpec RequisitionSpec() {
@@ -230,7 +238,7 @@ ListingSpec RequisitionSpec() {
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORDI:Date");
   c.calendars.push_back({kRequiredByCalendar, kRequiredBy, "LOC:RequiredBy"});
   c.fixed_filter = "UPPER(ORDI:Type) = 'M' AND ORD:Status = 'Active'";
-  c.query = EnquiryQuery("REQUISITIONQUERY", 151, RequisitionDefinitions(), kQuery, kResetQuery);
+  c.query = RequisitionQuery();
   s.criteria = std::move(c);
   // A required-by date of 0 sets no limit.
   l.filters = {{std::string(filter_id::k6IfFilter), "ORD:Required <= LOC:RequiredBy", "LOC:RequiredBy", "0", "", false}};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/framework/criteria.h"
+#include "library/framework/query_step.h"
 
 namespace tv::lib {
 
@@ -15,5 +16,8 @@ void PrintRequisition();
 std::vector<SortRow> RequisitionSorts();
 // The query wizard's fields: materials, job items, jobs and suppliers.
 std::string RequisitionDefinitions();
+// The query step of its window: the caption shows the query's filter, a
+// load error informs.
+QuerySpec RequisitionQuery();
 
 }  // namespace tv::lib

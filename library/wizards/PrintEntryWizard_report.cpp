@@ -35,6 +35,8 @@ WizardSpec EntryWizardSpec() {
   w.joins = {{"DEPT", "DeptIDKey"},         {"OUTWORK", "OutworkIDKey"}, {"LABOUR", "LabourIDKey"},
              {"MATERIAL", "MaterialIDKey"}, {"COSTING", "CostingIDKey"}, {"ORDERS", "OrderIDKey"},
              ViewJoin{"SPECTEXT", "OrderIDKey"}.On(6).ToOne()};
+  // Three fields have a control but no catalogue column: never offered.
+  w.fields_not_offered = {"LBR:CATEGORY", "ORD:PAPERMARKUP", "ORD:CURRENCY"};
   // The closing notices say whether the report was empty or cancelled.
   w.run_notices = true;
   EntryHeader(w, 367);

@@ -28,6 +28,10 @@ WizardSpec StockActivityWizardSpec() {
              {"STOCKBALANCE", "StockBalanceIDKey"}};
   print_stock_wizard::StockOutputs(w);
   w.output.spreadsheet_icon = ui::icon::Asterisk;
+  w.query.load_error_icon = ui::icon::Asterisk;
+  // Its structure's body is 10 wider and 650 shorter than the shared one's.
+  w.body = {250, 710, 8260, 9900};
+  w.header_width = 8260;
   // Keywords and owners belong to the material: a condition on them holds
   // when one of the transaction's material's does.
   // The client alias's fields are listed, but no link to them is known.

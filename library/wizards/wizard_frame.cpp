@@ -9,6 +9,7 @@
 #include "platform/classlib/error_class.h"
 #include "platform/classlib/process.h"
 #include "platform/core/strfun.h"
+#include "platform/core/control_text.h"
 #include "platform/data/view.h"
 #include "platform/report/current_target.h"
 #include "platform/report/printer.h"
@@ -69,12 +70,7 @@ void PlainReportOutputs(WizardSpec& w, std::string_view subject, std::string_vie
 
 std::string WizardCaption(std::string_view label, std::string_view prompt) {
   // The prompt as a window shows it, without its accelerator marks.
-  std::string out;
-  for (std::size_t i = 0; i < prompt.size(); ++i) {
-    if (prompt[i] == '&' && i + 1 < prompt.size()) ++i;
-    out += prompt[i];
-  }
-  out = std::string(Trim(out));
+  std::string out(Trim(WithoutAmpersand(prompt)));
   if (!out.empty()) return out;
   // Else the name's own words: "EstimatedPaperMarkup" "Estimated Paper Markup".
   const auto colon = label.find(':');
@@ -85,6 +81,23 @@ std::string WizardCaption(std::string_view label, std::string_view prompt) {
     out += name[i];
   }
   return out;
+}
+
+std::string FallbackPicture(data::FieldType type, int digits, int places) {
+  switch (type) {
+    case data::FieldType::Date:
+      return "@d17";
+    case data::FieldType::Time:
+      return "@t7";
+    case data::FieldType::Decimal: {
+      // The whole digits with their "," groups, a leading minus and the point.
+      const int whole = std::max(digits - places, 1);
+      const int width = whole + (whole - 1) / 3 + 1 + (places > 0 ? places + 1 : 0);
+      return "@n-" + std::to_string(width) + (places > 0 ? "." + std::to_string(places) : "");
+    }
+    default:
+      return {};
+  }
 }
 
 int WizardFooterBand(const std::vector<wizards::ControlRow>& controls) {
@@ -169,7 +182,7 @@ bool WizardFrame::PickWizardFields() {
     row.TOTAL = c.total;
     const data::FieldDef* def = FieldDefOf(c.desc);
     row.ALTDESC = WizardCaption(c.desc, def ? std::string_view(def->prompt) : std::string_view());
-    if (def) row.PICTURE = def->picture;
+    if (def) row.PICTURE = def->picture.empty() ? FallbackPicture(def->type, def->digits, def->places) : def->picture;
     field_list_.Add();
   }
   rw::TranslateFieldList(field_list_, features_);
@@ -196,7 +209,9 @@ bool WizardFrame::PickWizardFields() {
   }
   rw::TranslateCatalogue(catalogue_, features_);
   rw::TranslateSortKeys(sort_keys_, features_);
-  rw::SetWithheld(tables_.withheld);
+  std::vector<std::string> withheld = tables_.withheld;
+  for (const auto& name : wspec_.fields_not_offered) withheld.push_back(Upper(name));
+  rw::SetWithheld(std::move(withheld));
   chosen_.Free();
   grouping_ = rw::GroupingOptions{};
   const int answer = rw::URBROWSE(field_list_, wspec_.wizard, catalogue_, sort_order_, sort_keys_, chosen_,
@@ -224,6 +239,15 @@ int WizardFrame::AfterSetup() {
 }
 
 void WizardFrame::ApplyUnits(report::Report& report, report::Printer& printer, std::string_view units) {
+  // The wizard's own geometry first: the Letter step adjusts it.
+  if (const auto& b = wspec_.body) {
+    report.x = (*b)[0];
+    report.y = (*b)[1];
+    report.w = (*b)[2];
+    report.h = (*b)[3];
+  }
+  if (report::Control* header = wspec_.header_width ? report.Find(kHeaderBand) : nullptr)
+    header->w = wspec_.header_width;
   // Numbered first: the Letter step names the wizard's own footer.
   NumberWizardReport();
   if (Upper(Trim(units)) == "METRIC") return;

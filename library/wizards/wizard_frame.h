@@ -11,6 +11,7 @@
 //                       choice ends the call before any file opens
 //   BuildWizardReport   the layout calls over the controls table
 //   AdjustWizardLayout  the page header realigned when the width changed
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "library/wizards/wizard_tables.h"
 #include "platform/core/fstring.h"
 #include "platform/core/layout.h"
+#include "platform/data/schema.h"
 #include "platform/report/structure.h"
 #include "platform/reportwizard/reportwizard.h"
 #include "platform/ui/codes.h"
@@ -86,6 +88,10 @@ struct WizardSpec {
   // reaches no record of: not offered, so a condition on them is refused by
   // the query wizard rather than failing the run.
   std::vector<std::string> query_files_not_offered;
+  // Fields with a control but no catalogue column that the picker never
+  // offers, so their controls never print ("LBR:CATEGORY"). Any other such
+  // field is offered under its caption.
+  std::vector<std::string> fields_not_offered;
   QueryMode query_mode = QueryMode::Ask;
   // A user who cancels the query wizard has asked for no report: the call
   // ends, saying `query_cancelled` when it has a text. false: the run goes
@@ -105,6 +111,10 @@ struct WizardSpec {
   // The report and query descriptions' fonts where the wizard's header has
   // its own; none: the shared structure's.
   std::optional<report::FontSpec> report_desc_font, query_desc_font;
+  // The report body (x, y, width, height) and the header band's width where
+  // the wizard's structure has its own; none: the shared structure's.
+  std::optional<std::array<std::int32_t, 4>> body;
+  std::int32_t header_width = 0;
   std::vector<WizardAdjust> adjust = {{3, 2}, {4, 2}, {6, 2},  {7, 2},  {8, 2},
                                       {9, 2}, {10, 2}, {11, 2}, {12, 3}, {13, 3}};
   PreviewerTexts previewer;  // its procedure and title are the two names above
@@ -126,6 +136,10 @@ void PlainReportOutputs(WizardSpec& w, std::string_view subject, std::string_vie
 // without its accelerator marks, else the words of its name
 // ("ORD:EstimatedPaperMarkup" "Estimated Paper Markup").
 std::string WizardCaption(std::string_view label, std::string_view prompt);
+// The picture of a field the catalogue and the dictionary leave without one:
+// its type's ("@d17" a date, "@t7" a time, a decimal its declared places,
+// grouped and signed); empty (the plain value) for any other type.
+std::string FallbackPicture(data::FieldType type, int digits, int places);
 
 // The page footer's band: the control after the last field control (its
 // line the one after that).

@@ -36,6 +36,10 @@ struct View::Node {
   bool single_pending = false;
   bool any = false;
   bool null_done = false;
+  // Under a parent that gave its row without a record: no record either, as
+  // for a link that finds none (the parent's cleared link fields are no
+  // value to look for: they would find a record linked to 0).
+  bool orphaned = false;
 
   // What a unique fetch or a to-one join found during this run, by the bytes
   // of the parent's link fields: a list joins the same few departments or
@@ -776,6 +780,9 @@ bool View::StartMember(int k) {
   n.single_pending = false;
   if (n.skipped) return true;
   n.scan = Scan();
+  const Node* parent = n.parent > kPrimary ? members_[static_cast<std::size_t>(n.parent)].get() : nullptr;
+  n.orphaned = parent && parent->null_done && !parent->any;
+  if (n.orphaned) return true;
   if (n.unique_fetch || n.to_one) {
     // The link fields' bytes decide the values bound, so equal bytes find the same record.
     std::string link_bytes;
@@ -854,7 +861,9 @@ bool View::StepMember(int k) {
   }
   Node& n = *members_[static_cast<std::size_t>(k)];
   bool got = false;
-  if (n.unique_fetch || n.to_one) {
+  if (n.orphaned) {
+    got = false;
+  } else if (n.unique_fetch || n.to_one) {
     got = n.single_pending;
     n.single_pending = false;
   } else {

@@ -6,6 +6,7 @@
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
 #include "platform/core/strfun.h"
+#include "platform/core/control_text.h"
 #include "platform/data/view.h"
 #include "platform/expr/names.h"
 #include "platform/expr/quote.h"
@@ -179,7 +180,9 @@ std::optional<std::string> Condition(const FieldRow& row, const std::string& op,
   const std::string label(row.QWFLDNAME.clipped());
   const bool text_op = op == "CONTAINS" || op == "BEGINS";
   Value literal;
-  shown = value;
+  // The description shows the value as given: an empty text as the quotes
+  // that gave it, or "CST:Code <> ''" would read "CST:Code <>".
+  shown = value.empty() ? "''" : value;
   if (row.QWFLDCONTROL == control::Check) {
     if (value != "0" && value != "1") {
       error = label + " takes 0 or 1";
@@ -187,9 +190,15 @@ std::optional<std::string> Condition(const FieldRow& row, const std::string& op,
     }
     literal = Value(value == "1" ? 1 : 0);
   } else if (row.QWFLDCONTROL == control::DropList) {
+    // A choice is matched and filed as shown, without the "&" that marks its
+    // keyboard letter: the records hold "Print", never "&Print".
     std::optional<std::string> choice;
-    for (auto c : Split(row.QWFLDOPTIONS.clipped(), '|'))
-      if (!Trim(c).empty() && EqualsNoCase(Trim(c), value)) choice = std::string(Trim(c));
+    const std::string typed = WithoutAmpersand(value);
+    for (auto c : Split(row.QWFLDOPTIONS.clipped(), '|')) {
+      const std::string shown_choice(Trim(WithoutAmpersand(c)));
+      if (!shown_choice.empty() && (EqualsNoCase(shown_choice, value) || EqualsNoCase(shown_choice, typed)))
+        choice = shown_choice;
+    }
     if (!choice) {
       error = label + " takes one of " + std::string(row.QWFLDOPTIONS.clipped());
       return std::nullopt;

@@ -22,6 +22,10 @@ std::string g_folder;
 
 thread_local std::vector<std::string> g_withheld;  // the running wizard's
 
+bool IsDateOrTimePicture(std::string_view picture) {
+  return picture.size() > 1 && picture[0] == '@' && std::string_view("dDtT").find(picture[1]) != std::string_view::npos;
+}
+
 std::string UpperOf(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -125,7 +129,9 @@ int URBROWSE(const Queue<TQRPTFIELD>& fields, std::string_view wizard, const Que
     if (f.heading.empty()) f.heading = std::string(row.ALTDESC.clipped());
     if (f.heading.empty()) f.heading = std::string(row.DESC.clipped());
     if (f.picture.empty()) f.picture = std::string(row.PICTURE.clipped());
-    if (it == by_name.end()) f.is_string = !f.numeric;
+    // Without a catalogue row a field is text unless it counts or its picture
+    // shows a date or a time.
+    if (it == by_name.end()) f.is_string = !f.numeric && !IsDateOrTimePicture(f.picture);
     // A text prints as text whatever picture its control has.
     if (f.is_string) f.numeric = false;
     list_rows[f.name] = &row;

@@ -7,24 +7,13 @@
 #include "platform/core/picture.h"
 #include "platform/core/resource.h"
 #include "platform/core/strfun.h"
+#include "platform/core/control_text.h"
 #include "platform/ui/session.h"
 
 namespace tv::ui {
 namespace {
 
 bool LabelsMatch(std::string_view a, std::string_view b) { return Upper(Clip(a)) == Upper(Clip(b)); }
-
-std::string WithoutAmpersand(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '&') {
-      if (i + 1 < s.size() && s[i + 1] == '&') out += '&', ++i;  // "&&" shows one '&'
-      continue;
-    }
-    out += s[i];
-  }
-  return out;
-}
 
 // Controls that take a value from the user and give it to their variable.
 bool TakesInput(int type) {

@@ -116,7 +116,7 @@ TEST_F(EstimateWizardsThroughHost, CostingHeaderOnALandscapeRun) {
   EXPECT_TRUE(std::regex_search(info, std::regex("Page size: +841[.0-9]* x 595"))) << info;
   const std::string text = PdfText(out("pdf"));
   EXPECT_TRUE(std::regex_search(text, std::regex("Costing check +Date: +[0-9/]+ +Page: +1"))) << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex("CST:Code <> +Time: +[0-9:]+ +By:"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("CST:Code <> '' +Time: +[0-9:]+ +By:"))) << text;
 }
 
 TEST_F(EstimateWizardsThroughHost, RefusedOrCancelledChoicesWriteNothing) {

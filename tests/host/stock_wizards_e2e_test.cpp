@@ -81,8 +81,8 @@ TEST_F(StockWizardsThroughHost, StockActivityWithItsBalance) {
                "choose TC_QWIZARD \"STA:Date >= 2025-06-01\"\n");
   ASSERT_EQ(r.exit_code, 0) << r.err << Transcript();
   const std::string text = PdfText(out("pdf"));
-  EXPECT_TRUE(std::regex_search(text, std::regex("02/06/2025 +ST-SILK90 +7500 +10,000"))) << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex("05/06/2025 +ST-BOARD +380 +-120"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("02/06/2025 +ST-SILK90 +7,500\\.00 +10,000"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("05/06/2025 +ST-BOARD +380\\.00 +-120"))) << text;
   EXPECT_EQ(Count(text, "ST-"), 5) << text;
   EXPECT_FALSE(Has(text, "NS-VINYL")) << text;
   EXPECT_FALSE(Has(text, "RS-CARD")) << text;

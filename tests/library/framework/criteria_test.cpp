@@ -7,6 +7,7 @@
 
 #include "library/framework/criteria.h"
 #include "library/framework/query_step.h"
+#include "library/listings/PrintRequisition_report.h"
 #include "platform/classlib/view_manager.h"
 #include "platform/core/datetime.h"
 #include "platform/ui/session.h"
@@ -61,14 +62,23 @@ TEST(QueryStepChild, DecidedByTheLabelsNamed) {
   }
 }
 
-// Definitions that cannot be loaded: said once, the query buttons off, no
-// query applied, and the run goes on.
+// Definitions that cannot be loaded: said once with the icon the query's
+// row names, the query buttons off, no query applied, and the run goes on.
 TEST(QueryStepLoader, BadDefinitionsTurnTheQueryButtonsOff) {
-  QuerySpec spec;
-  spec.name = "QUOTEQUERY";
+  QuerySpec plain;
+  plain.name = "QUOTEQUERY";
+  plain.reset_button = 27;
+  plain.query_button = 28;
+  QuerySpec requisition = RequisitionQuery();
+  requisition.reset_button = 27;
+  requisition.query_button = 28;
+  const std::pair<QuerySpec, const char*> cases[] = {
+      {plain, ui::icon::Exclamation},
+      {requisition, ui::icon::Asterisk},
+  };
+  for (auto [spec, icon] : cases) {
+  SCOPED_TRACE(spec.name);
   spec.definitions = "QTE:Title\xA6" "0\xA6QTE:Title\xAB";  // three cells
-  spec.reset_button = 27;
-  spec.query_button = 28;
   ui::Session session;
   ui::Session::Scope scope(session);
   QueryStep step(spec, "PrintQuoteEnquiry", nullptr);
@@ -78,7 +88,8 @@ TEST(QueryStepLoader, BadDefinitionsTurnTheQueryButtonsOff) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, "An error has prevented the Query Wizard from initializing.");
   EXPECT_EQ(messages[0].caption, "Query Wizard Error# 1");
-  EXPECT_EQ(messages[0].icon, ui::icon::Exclamation);
+  EXPECT_EQ(messages[0].icon, icon);
+  if (spec.reset_button == 0) continue;
   ui::Window w("criteria");
   w.Add(27, 9);
   w.Add(28, 9);
@@ -88,15 +99,27 @@ TEST(QueryStepLoader, BadDefinitionsTurnTheQueryButtonsOff) {
   classlib::ViewManager process;
   step.ApplyFilter(process);
   EXPECT_EQ(process.GetFilter("6 Query"), "");
+  }
 }
 
-// The caption shows the description; Reset puts the plain caption back.
-TEST(QueryStepButtons, CaptionFollowsTheDescription) {
-  QuerySpec spec;
-  spec.name = "QUOTEQUERY";
-  spec.definitions = "QTE:Title\xA6" "0\xA6QTE:Title\xA6@s20\xA6" "20\xA6" "1\xA6" "1\xA6\xA6\xA6\xAB";
-  spec.reset_button = 27;
-  spec.query_button = 28;
+// The caption shows the description, or where the query's row says so its
+// filter under the row's caption; Reset puts the plain caption back.
+TEST(QueryStepButtons, CaptionFollowsTheQuery) {
+  QuerySpec plain;
+  plain.name = "QUOTEQUERY";
+  plain.definitions = "QTE:Title\xA6" "0\xA6QTE:Title\xA6@s20\xA6" "20\xA6" "1\xA6" "1\xA6\xA6\xA6\xAB";
+  struct Case {
+    QuerySpec spec;
+    const char* caption;
+    const char* answer;
+    const char* queried;
+  };
+  const Case cases[] = {
+      {plain, "Estimate enquiry...", "QTE:Title contains leaflet",
+       "Estimate enquiry... (QTE:Title contains leaflet)"},
+      {RequisitionQuery(), "Material requisition...", "MTL:Code = ink",
+       "Material requisition: ((UPPER(CLIP(MTL:Code)) = 'INK'))"},
+  };
   const auto folder = std::filesystem::temp_directory_path() / ("tv_querystep_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   querywizard::SetDataFolder(folder);
@@ -107,28 +130,33 @@ TEST(QueryStepButtons, CaptionFollowsTheDescription) {
       std::filesystem::remove_all(p);
     }
   } cleanup{folder};
-  ui::Script script;
-  script.Choose("TC_QWIZARD", "QTE:Title contains leaflet").Choose("TC_QWIZARD", "cancel");
-  ui::Session session(script);
-  ui::Session::Scope scope(session);
-  QueryStep step(spec, "PrintQuoteEnquiry", nullptr);
-  step.Start();
-  ASSERT_FALSE(step.Failed());
-  ui::Window w("criteria");
-  w.Add(27, 9);
-  w.Add(28, 9);
-  w.SetCaption("Estimate enquiry...");
-  step.Prepare(w);
-  EXPECT_FALSE(w.Enabled(27));
-  EXPECT_TRUE(step.Query(w));
-  EXPECT_TRUE(w.Enabled(27));
-  EXPECT_EQ(w.Caption(), "Estimate enquiry... (QTE:Title contains leaflet)");
-  EXPECT_FALSE(step.Query(w));  // cancelled: the query stays
-  EXPECT_EQ(w.Caption(), "Estimate enquiry... (QTE:Title contains leaflet)");
-  EXPECT_TRUE(step.Reset(w));
-  EXPECT_EQ(w.Caption(), "Estimate enquiry...");
-  EXPECT_FALSE(w.Enabled(27));
-  EXPECT_EQ(step.Text(), "");
+  for (Case c : cases) {
+    SCOPED_TRACE(c.caption);
+    c.spec.reset_button = 27;
+    c.spec.query_button = 28;
+    ui::Script script;
+    script.Choose("TC_QWIZARD", c.answer).Choose("TC_QWIZARD", "cancel");
+    ui::Session session(script);
+    ui::Session::Scope scope(session);
+    QueryStep step(c.spec, "PrintQuoteEnquiry", nullptr);
+    step.Start();
+    ASSERT_FALSE(step.Failed());
+    ui::Window w("criteria");
+    w.Add(27, 9);
+    w.Add(28, 9);
+    w.SetCaption(c.caption);
+    step.Prepare(w);
+    EXPECT_FALSE(w.Enabled(27));
+    EXPECT_TRUE(step.Query(w));
+    EXPECT_TRUE(w.Enabled(27));
+    EXPECT_EQ(w.Caption(), c.queried);
+    EXPECT_FALSE(step.Query(w));  // cancelled: the query stays
+    EXPECT_EQ(w.Caption(), c.queried);
+    EXPECT_TRUE(step.Reset(w));
+    EXPECT_EQ(w.Caption(), c.caption);
+    EXPECT_FALSE(w.Enabled(27));
+    EXPECT_EQ(step.Text(), "");
+  }
 }
 
 }  // namespace

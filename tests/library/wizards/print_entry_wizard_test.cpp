@@ -33,6 +33,21 @@ TEST_F(EntryWizardTest, EachEntryWithItsCostingLineAndJob) {
   dict::GLO::NONTHREADED.CompanyNo = 1;
 }
 
+// The three fields without a catalogue column are never offered; another
+// such field is, under its caption.
+TEST_F(EntryWizardTest, FieldsWithoutACatalogueColumnAreNotOffered) {
+  for (const char* field : {"LBR:CATEGORY", "ORD:PAPERMARKUP", "ORD:CURRENCY"}) {
+    SCOPED_TRACE(field);
+    auto probe = RunProbe(EntryWizardSpec(), {"ENT:Code"}, std::string("columns ENT:CODE,") + field, kJuneEntries);
+    EXPECT_TRUE(probe->printed.empty());
+    const auto shown = MessageTexts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(field), std::string::npos) << shown[0];
+  }
+  auto probe = RunProbe(EntryWizardSpec(), {"ENT:Code"}, "columns ENT:CODE,CST:CODE", kJuneEntries);
+  EXPECT_FALSE(probe->printed.empty());
+}
+
 // "Please note..." says the report was empty, or cancelled: also when the
 // run was cancelled before its first page, or the previewer was left so.
 TEST_F(EntryWizardTest, ClosingNoticesByTheRunsOutcome) {

@@ -2,6 +2,7 @@
 // own stock balance, the current company's only; keyword and owner
 // conditions asked of the material.
 #include "library/wizards/PrintStockActivityWizard_report.h"
+#include "library/wizards/PrintStockWizard_report.h"
 
 #include "tests/library/wizards/wizard_probe.h"
 
@@ -43,6 +44,24 @@ TEST_F(StockActivityWizardTest, StockTransactionsWithTheirBalance) {
     EXPECT_EQ(probe->child_query, c.child);
   }
   dict::GLO::NONTHREADED.CompanyNo = 1;
+}
+
+// The balance's dates, times and decimals have no picture of their own:
+// they print in their type's; the body and header are the wizard's own.
+TEST_F(StockActivityWizardTest, BalanceFieldsPrintInTheirTypesPictures) {
+  auto probe = RunProbe(StockActivityWizardSpec(), {},
+                        "columns STA:REFERENCE,STB:BATCHDATE,STB:BATCHTIME,STB:ONHAND,STB:COST", "STA:Quantity <> 0");
+  EXPECT_EQ(probe->column_pictures, (std::map<std::string, std::string>{{"STA:REFERENCE", "@s20"},
+                                                                        {"STB:BATCHDATE", "@d17"},
+                                                                        {"STB:BATCHTIME", "@t7"},
+                                                                        {"STB:ONHAND", "@n-15.2"},
+                                                                        {"STB:COST", "@n-20.4"}}));
+  const auto shared = RunProbe(print_stock_wizard::StockWizardSpec(), {}, "columns MTL:CODE", "MTL:Code <> ''");
+  EXPECT_EQ(probe->body[0], shared->body[0]);
+  EXPECT_EQ(probe->body[1], shared->body[1]);
+  EXPECT_EQ(probe->body[2], shared->body[2] + 10);
+  EXPECT_EQ(probe->body[3], shared->body[3] - 650);
+  EXPECT_EQ(probe->header_width, shared->header_width + 10);
 }
 
 // The client alias's fields are not offered: a condition on one is refused

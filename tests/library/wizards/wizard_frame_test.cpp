@@ -18,6 +18,9 @@
 #include "library/framework/output_targets.h"
 #include "library/wizards/job_wizards.h"
 #include "library/wizards/wizard_frame.h"
+#include "platform/core/datetime.h"
+#include "platform/core/decimal.h"
+#include "platform/core/picture.h"
 #include "modules/dictionary/registry.h"
 #include "tests/library/listings/labour_fixture.h"
 
@@ -477,6 +480,33 @@ TEST(WizardCaption, PromptElseTheNamesWords) {
       {"SPTXT:Prepress", "   ", "Prepress"},
   };
   for (const auto& [label, prompt, caption] : cases) EXPECT_EQ(WizardCaption(label, prompt), caption) << label;
+}
+
+// A field the catalogue and the dictionary leave without a picture prints
+// in its type's: a date or time as one, a decimal to its places, grouped
+// and signed; any other type as its plain value.
+TEST(WizardFallbackPicture, ByType) {
+  using T = data::FieldType;
+  struct Case {
+    T type;
+    int digits, places;
+    const char* picture;
+    Value value;
+    const char* shows;
+  };
+  const Case cases[] = {
+      {T::Date, 0, 0, "@d17", Value(std::int64_t{DateFromYmd(2025, 6, 1)}), "01/06/2025"},
+      {T::Time, 0, 0, "@t7", Value(std::int64_t{TimeFromHms(9, 15, 0)}), "09:15"},
+      {T::Decimal, 11, 2, "@n-15.2", Value(Decimal::Parse("-7500.5")), "-7,500.50"},
+      {T::Decimal, 15, 4, "@n-20.4", Value(Decimal::Parse("12.3456")), "12.3456"},
+      {T::Decimal, 7, 0, "@n-10", Value(Decimal::Parse("-1234567")), "-1,234,567"},
+      {T::Long, 0, 0, "", Value(81970), "81970"},
+      {T::CString, 0, 0, "", Value("x"), "x"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FallbackPicture(c.type, c.digits, c.places), c.picture) << c.picture;
+    EXPECT_EQ(Trim(Format(c.value, c.picture)), c.shows) << c.picture;
+  }
 }
 
 TEST_F(WizardSpecTest, FieldsWithoutACatalogueRowAreHeadedByCaptions) {

@@ -3,6 +3,7 @@
 // fields it is asked to watch, per record, as the view left them in the
 // buffers; the header and footer as the build numbered them; and the
 // progress window's width once the pages went to their target.
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +28,9 @@ class WizardProbe : public WizardFrame {
   std::int64_t progress_width_before = 0;         // as Init left it
   bool child_query = false;                       // the query went to the child view
   previewer::PreviewerParams previewer_group{};   // as Init filled it
+  std::array<std::int32_t, 4> body{};             // x, y, width, height before the layout
+  std::int32_t header_width = 0;                  // the header band's, before the layout
+  std::map<std::string, std::string> column_pictures;  // the detail band's, by use
 
   // The watched field's values in print order.
   std::vector<std::string> Column(std::size_t i) const {
@@ -45,6 +49,8 @@ class WizardProbe : public WizardFrame {
   }
   void BuildReport() override {
     previewer_group = params_;
+    body = {report_->x, report_->y, report_->w, report_->h};
+    if (const auto* band = report_->Find(kHeaderBand)) header_width = band->w;
     WizardFrame::BuildReport();
     for (const auto& c : report_->controls) {
       if (c.type == report::ControlType::Footer) {
@@ -53,6 +59,8 @@ class WizardProbe : public WizardFrame {
       }
       if (c.no == kHeaderBand)
         for (const auto& item : c.controls) header[item.no] = item;
+      if (c.no == kWizardDetail)
+        for (const auto& item : c.controls) column_pictures[item.use] = item.picture;
     }
   }
   int AskPreviewStep() override {

@@ -12,6 +12,9 @@
 #include <tuple>
 
 #include "modules/dictionary/query_definitions.h"
+#include "platform/core/decimal.h"
+#include "platform/core/picture.h"
+#include "platform/core/strfun.h"
 #include "modules/dictionary/registry.h"
 
 namespace tv::wizards {
@@ -253,6 +256,24 @@ TEST(WizardTables, SelectedRowsAsTheCatalogueGivesThem) {
   EXPECT_TRUE(std::none_of(t.catalogue.begin(), t.catalogue.end(),
                            [](auto& r) { return r.name.rfind("ORDP:", 0) == 0; }));
   EXPECT_EQ(t.sorts[47].expression, "ORD:CLOSE,-ORD:DATEIN,-ORD:TIMEIN");
+}
+
+// The variances print their sign, as their totals do.
+TEST(WizardTables, VariancesCarryTheirSign) {
+  const std::tuple<const char*, const char*, const char*> rows[] = {
+      {"COSTING", "CST:QTYVARIANCE", "@n-13.2B"}, {"COSTING", "CST:RUNVARIANCE", "@n-13.2"},
+      {"COSTING", "CST:SPEEDVARIANCE", "@n-8"},   {"ENTRY", "CST:QTYVARIANCE", "@n-13.2B"},
+      {"ENTRY", "CST:RUNVARIANCE", "@n-13.2"},    {"ENTRY", "CST:SPEEDVARIANCE", "@n-8"},
+  };
+  for (auto& [wizard, name, picture] : rows) {
+    std::string error;
+    auto t = LoadWizardTables(wizard, error);
+    ASSERT_EQ(error, "");
+    auto it = std::find_if(t.catalogue.begin(), t.catalogue.end(), [&](auto& r) { return r.name == name; });
+    ASSERT_NE(it, t.catalogue.end()) << name;
+    EXPECT_EQ(it->picture, picture) << wizard << " " << name;
+    EXPECT_EQ(Trim(Format(Value(Decimal::Parse("-1.50")), it->picture)).front(), '-') << wizard << " " << name;
+  }
 }
 
 TEST(WizardTables, SecretsAreWithheldEverywhere) {

@@ -165,6 +165,45 @@ TEST_F(WizardTest, ConditionsBecomeFiltersWithLiterals) {
   }
 }
 
+// Drop-list choices carry the "&" that marks their keyboard letter; the
+// records hold them without it.
+TEST(ChoiceTest, ChoicesAreMatchedAndFiledWithoutTheirMarks) {
+  FieldsQueue queue;
+  std::int32_t error = 0;
+  TC_ADDFIELDSQUEUEDATA(queue, error,
+                        Def("CST:Category", "@s20", 20, 1, 3, "&Studio|&Repro|&Print|&Finishing") +
+                            Def("ORD:CostLocate", "@s1", 1, 1, 3, "Displa&y|&Note|&Item") +
+                            Def("MTL:Method", "@s10", 11, 1, 3, "Fi&xed|&Variable") +
+                            Def("CST:Code", "@s10", 10, 1, 1) + Def("ORD:Office", "@s10", 10, 1, 3, "R&&D|Sales"));
+  ASSERT_EQ(error, 0) << ErrorText();
+  struct Case {
+    std::string conditions, expression, description;
+  };
+  const Case cases[] = {
+      {"CST:Category = 'Print'", "(UPPER(CLIP(CST:Category)) = 'PRINT')", "CST:Category = Print"},
+      {"CST:Category = '&Print'", "(UPPER(CLIP(CST:Category)) = 'PRINT')", "CST:Category = Print"},
+      {"cst:category = print", "(UPPER(CLIP(CST:Category)) = 'PRINT')", "CST:Category = Print"},
+      {"MTL:Method <> fixed", "(UPPER(CLIP(MTL:Method)) <> 'FIXED')", "MTL:Method <> Fixed"},
+      // A one-character field holds the choice's first letter, not its mark.
+      {"ORD:CostLocate = Note", "(UPPER(CLIP(ORD:CostLocate)) = 'N')", "ORD:CostLocate = Note"},
+      {"ORD:CostLocate = '&Note'", "(UPPER(CLIP(ORD:CostLocate)) = 'N')", "ORD:CostLocate = Note"},
+      {"ORD:CostLocate = display", "(UPPER(CLIP(ORD:CostLocate)) = 'D')", "ORD:CostLocate = Display"},
+      // "&&" is an ampersand of the choice itself.
+      {"ORD:Office = 'R&D'", "(UPPER(CLIP(ORD:Office)) = 'R&D')", "ORD:Office = R&D"},
+      // An empty text is described as given.
+      {"CST:Code <> ''", "(UPPER(CLIP(CST:Code)) <> '')", "CST:Code <> ''"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    auto built = BuildQuery(queue, c.conditions, &why);
+    ASSERT_TRUE(built) << c.conditions << ": " << why;
+    EXPECT_EQ(built->expression, c.expression) << c.conditions;
+    EXPECT_EQ(built->description, c.description) << c.conditions;
+  }
+  std::string why;
+  EXPECT_FALSE(BuildQuery(queue, "CST:Category = Pr", &why));
+}
+
 TEST_F(WizardTest, AnythingElseIsRefused) {
   const char* refused[] = {
       "",

@@ -314,6 +314,38 @@ TEST_F(ViewTest, OneToManyAndNestedJoins) {
   EXPECT_EQ(Walk(inner, "Text"), (Ids{"1:second", "3:only", "1:first"}));
 }
 
+// A member under a parent without a row stays blank: it is not looked up by
+// the parent's cleared link fields, which would find a record linked to 0.
+TEST_F(ViewTest, AMemberUnderAParentWithoutARowStaysBlank) {
+  d.AddSpec(4, 0, "linked to none");
+  struct Case {
+    const char* name;
+    bool to_one, inner;
+    Ids rows;
+  };
+  const Case cases[] = {
+      {"every match", false, false,
+       Ids{"1:Leeds:first", "1:Leeds:second", "2:York:", "3:Leeds:first", "3:Leeds:second", "4::", "5:York:"}},
+      {"first match", true, false, Ids{"1:Leeds:first", "2:York:", "3:Leeds:first", "4::", "5:York:"}},
+      {"inner", false, true, Ids{"1:Leeds:first", "1:Leeds:second", "3:Leeds:first", "3:Leeds:second"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    View v(*d.quotes);
+    const int client = v.Join(*d.clients, "CLI:ClientIDKey");  // quote 4's client 9 is missing
+    ASSERT_EQ(client, 1);
+    const int spec = v.Join(*d.specs, "SPTXT:QuoteIDKey", {"CLI:ClientID"}, c.inner, client);
+    ASSERT_EQ(spec, 2) << v.LastError();
+    if (c.to_one) EXPECT_TRUE(v.JoinToOne(spec));
+    Ids rows;
+    ASSERT_TRUE(v.Open());
+    while (v.Next())
+      rows.push_back(v.Member(0).Field("QuoteID").Get().ToString() + ":" +
+                     v.Member(1).Field("Town").Get().ToString() + ":" + v.Member(2).Field("Text").Get().ToString());
+    EXPECT_EQ(rows, c.rows);
+  }
+}
+
 // A to-one join takes the first matching record only: no parent row repeats,
 // a parent without a match still prints once (outer) or not at all (inner).
 TEST_F(ViewTest, ToOneJoinNeverRepeatsTheParentRow) {
