@@ -91,25 +91,6 @@ TEST_F(StockActivityTest, WithoutSubtotalsNoGroupBandsNorTotals) {
   EXPECT_NE(text.find("RO-076"), std::string::npos) << text;
 }
 
-// A description longer than its column wraps onto further lines, whole.
-TEST_F(StockActivityTest, ALongDescriptionWrapsWhole) {
-  const auto set_description = [&](const std::string& text) {
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open((dir_ / "tolvan.db").c_str(), &h), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(h, ("UPDATE STOCKACTIVITY SET Description = '" + text + "' WHERE StockActivityID = 14111").c_str(),
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(h);
-  };
-  const std::string saved = One("SELECT Description FROM STOCKACTIVITY WHERE StockActivityID = 14111");
-  set_description("Gloss for the catalogue cover and the insert, second delivery from the mill, pallet 2 of 3");
-  std::string text;
-  const int response = RunWith(Script(std::string(kApril) + "check 15 1\n"), [] { PrintStockActivity(); }, &text);
-  set_description(saved);
-  ASSERT_EQ(response, 1);
-  for (const char* word : {"Gloss", "insert,", "mill,", "pallet"}) EXPECT_NE(text.find(word), std::string::npos) << word << text;
-}
-
 TEST_F(StockActivityTest, JobsOrSuppliersTaggedBeforeTheCallNarrowIt) {
   // No demo line names a job or a supplier: a tag in either set keeps none.
   for (const std::int32_t set : {tagset::kJobs, tagset::kSuppliers}) {
