@@ -211,7 +211,8 @@ constexpr DocumentKind WorkSheets() {
                              .document_id = "ORD:OrderID",
                              .attachment_folder = "orders",
                              .ini_section = "SelectWorkSheets",
-                             .print_question = "Do you want to print the following attachment?"},
+                             .print_question = "Do you want to this print the following attachment?",
+                             .print_caption = "Print attachment?"},
                             "ORD:Rep");
   k.owner = "ORD:Owner";
   k.output_to = "Email";
@@ -400,7 +401,7 @@ constexpr std::array kKindRows = {
                     .tag_set = tagset::kJobs,
                     .stamp = {"ORD:Printed", "", "", "", ""},
                     .pdf_title_field = "ORD:Title",
-                    .pdf_subject = "Work sheets"},
+                    .pdf_subject = "Worksheets"},
 };
 
 constexpr DocumentTwinRow Pdf(std::string_view procedure, std::string_view kind) {

@@ -367,6 +367,7 @@ void ReportFrame::CriteriaOpenReport() {
     brk->ref = brk->use.empty() ? FieldRef{} : dict::FindFieldRef(brk->use);
     // A group the procedure composes (a month of a date) is a window variable.
     if (!brk->ref.valid() && !brk->use.empty()) brk->ref = Local(brk->use);
+    brk->props[report::kBreakWholeRun] = Value(std::int64_t{c.break_whole_run ? 1 : 0});
     report.revision++;
   }
   if (Local(c.summary_use).valid() && Local(c.summary_use).Get().ToLong() != 0) {

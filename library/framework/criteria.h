@@ -108,6 +108,11 @@ struct CriteriaSpec {
   int summary_box = 0;
   std::string summary_use;     // "LOC:Summary"
   int break_band = 0;          // the report's break
+  // Whether the break, given no field (subtotals off), encloses the whole
+  // run: its header once before the first line, its footer once after the
+  // last with the run's totals. Off, it prints none of its bands (the
+  // listings whose total band alone closes the run, so no total prints twice).
+  bool break_whole_run = false;
   std::string group_label_use; // "LOC:GroupLabel": set per record
   int total_band = 0;          // printed once at the end; 0: none
   // The page header's title control that names the run: the query's

@@ -21,14 +21,25 @@ std::size_t DesignFieldQueue::AddFile(const data::Schema& schema, std::span<std:
   // its end: such a file offers nothing.
   if (buffer.size() < schema.size) return 0;
   std::size_t added = 0;
-  for (const auto& f : schema.fields) {
-    if (!f.offered || f.secret || !f.Named() || f.group || f.type == data::FieldType::Raw) continue;
+  auto offerable = [](const data::FieldDef& f) {
     // A dimensioned field has no single label a design could name.
-    if (f.Elements() > 1) continue;
+    return f.offered && !f.secret && f.Named() && !f.group && f.type != data::FieldType::Raw && f.Elements() == 1;
+  };
+  // With names given, those of them the file offers, in their order.
+  std::vector<const data::FieldDef*> fields;
+  if (only.empty()) {
+    for (const auto& f : schema.fields)
+      if (offerable(f)) fields.push_back(&f);
+  } else {
+    for (const auto& l : only) {
+      const int i = schema.FindField(Clip(l));
+      if (i >= 0 && offerable(schema.fields[static_cast<std::size_t>(i)]))
+        fields.push_back(&schema.fields[static_cast<std::size_t>(i)]);
+    }
+  }
+  for (const data::FieldDef* field : fields) {
+    const data::FieldDef& f = *field;
     std::string label = Upper(f.label.empty() ? schema.prefix + ":" + f.name : f.label);
-    if (!only.empty() && std::none_of(only.begin(), only.end(),
-                                      [&](const std::string& l) { return Upper(Clip(l)) == label; }))
-      continue;
     FieldRef ref;
     ref.addr = buffer.data() + f.offset;
     ref.kind = data::KindOf(f.type);

@@ -52,7 +52,7 @@ class DesignFieldQueue {
   // control can show, are left out. References point into `buffer`, the
   // thread's record buffer of that file. A file listed a second time adds
   // nothing. With `only` given, just the offered fields among those labels
-  // (any case), still in record order. Answers the number of entries added.
+  // (any case), in the order given. Answers the number of entries added.
   std::size_t AddFile(const data::Schema& schema, std::span<std::byte> buffer,
                       std::span<const std::string> only = {});
 

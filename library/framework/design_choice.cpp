@@ -89,7 +89,7 @@ int ChooseDesign(const DesignFiles& files, const DesignChoiceSettings& settings,
   // its caller must learn of; a list the user leaves without a choice is a
   // cancel.
   if (!FetchType(files.types, settings.type_name)) {
-    ui::Failure(kReportTypeNotFound);
+    if (!settings.unattended) ui::Failure(kReportTypeNotFound);
     level = classlib::level::Fatal;
   }
   const std::int64_t type_number = Get(files.types, "R_T:TypeNumber");
@@ -102,16 +102,11 @@ int ChooseDesign(const DesignFiles& files, const DesignChoiceSettings& settings,
   } else {
     bool done = false;
     if (Get(files.designs, "R_D:DesignNumber") != 0) {
-      Found f = FetchDesign(files.designs, type_number);
-      // Another type's design (left by an earlier report on this thread) is
-      // not this report's choice: go on as if the buffer held none.
-      if (f == Found::OtherType) {
-        Set(files.designs, "R_D:DesignNumber", Value(0));
-      } else {
-        chosen = f == Found::Yes;
-        missing = !chosen;
-        done = true;
-      }
+      // The design already in the buffer is used whatever its report type;
+      // one that is gone fails without the list.
+      chosen = FetchDesign(files.designs, type_number) != Found::No;
+      missing = !chosen;
+      done = true;
     }
     if (!done) {
       if (settings.way == DesignWay::Remembered && (settings.remember_switch != 0 || settings.ignore_switch)) {
@@ -138,10 +133,13 @@ int ChooseDesign(const DesignFiles& files, const DesignChoiceSettings& settings,
     // A list left without a choice is the user's cancel only while the
     // type's standard design, on which it opens, is there.
     if (settings.way == DesignWay::Pick) missing = !StandardDesignExists(files, type_number);
-    if (missing)
+    if (settings.unattended) {
+      // No message: the caller reports the failure.
+    } else if (missing) {
       ui::Failure(kLayoutNotFound);
-    else
+    } else {
       ui::Message(kLayoutNotFound);
+    }
     level = classlib::level::Fatal;
   }
   return level;

@@ -36,6 +36,9 @@ struct DesignChoiceSettings {
   std::int64_t remember_switch = 0;
   bool ignore_switch = false;
   std::string local_ini;  // GLO:LocalINIFile
+  // An unattended run shows no message: a failed choice only answers 3, and
+  // the caller says why.
+  bool unattended = false;
 };
 
 // The shell module's design list and the request/response pair it answers
@@ -53,9 +56,8 @@ inline constexpr std::string_view kLayoutNotFound = "Layout not found/selected";
 // answer 3: a type or design the database lacks as a failure of the run, a
 // design list left without a choice as a plain message (a cancel). The
 // choice still goes as far as it can after a missing type.
-// A design already in the buffer (the caller's or the remembered one) is
-// taken only when it belongs to the report type; another type's design is
-// treated as no design at all.
+// A design already in the buffer (the caller's, or one an earlier report on
+// the thread left) is used whatever its report type.
 int ChooseDesign(const DesignFiles& files, const DesignChoiceSettings& settings, DesignPicker& picker);
 
 // Writes the design in the buffer as the remembered design ("LayoutNo" in the

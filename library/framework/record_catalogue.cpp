@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <set>
 
+#include "library/framework/catalogue_order.h"
 #include "library/framework/design_catalogue.h"
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/registry.h"
@@ -59,6 +61,28 @@ const data::FieldDef* OfferedRecordField(std::string_view label) {
   return Offerable(f) ? &f : nullptr;
 }
 
+// The names a record's catalogue block offers, in their catalogue order
+// (upper-cased, with the file's prefix left off), where the record has an
+// order of its own; null for a record whose block offers its marked fields in
+// record order.
+const std::vector<std::string>* CatalogueOrderOf(const data::Schema& schema) {
+  static const std::map<std::string, std::vector<std::string>> table = [] {
+    std::map<std::string, std::vector<std::string>> rows;
+    for (const auto& order : CatalogueOrders()) {
+      std::vector<std::string>& names = rows[Upper(order.file)];
+      std::string_view list = order.names;
+      while (!list.empty()) {
+        const auto comma = list.find(',');
+        names.push_back(Upper(list.substr(0, comma)));
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+      }
+    }
+    return rows;
+  }();
+  auto it = table.find(Upper(schema.file));
+  return it == table.end() ? nullptr : &it->second;
+}
+
 bool InSubset(const CatalogueBlock& block, const std::string& upper_label) {
   if (block.only.empty()) return true;
   return std::any_of(block.only.begin(), block.only.end(),
@@ -86,6 +110,16 @@ std::vector<std::string> BlockLabels(const CatalogueBlock& block) {
   std::vector<std::string> out;
   const data::Schema* s = SchemaNamed(block.file);
   if (!s) return out;
+  if (const auto* order = CatalogueOrderOf(*s)) {
+    const std::string prefix = Upper(s->prefix) + ":";
+    for (const auto& name : *order) {
+      std::string label = prefix + name;
+      const int i = s->FindField(label);
+      if (i < 0 || !Offerable(s->fields[static_cast<std::size_t>(i)])) continue;
+      if (InSubset(block, label)) out.push_back(std::move(label));
+    }
+    return out;
+  }
   for (const auto& f : s->fields) {
     if (!Offerable(f)) continue;
     std::string label = Upper(f.label);
@@ -125,7 +159,11 @@ std::size_t FillCatalogue(DesignFieldQueue& queue, const CatalogueSpec& spec,
     const data::Schema* s = SchemaNamed(block.file, &index);
     if (!s) continue;
     const auto& info = dict::Files()[static_cast<std::size_t>(index)];
-    added += queue.AddFile(*s, info.buffer(), block.only);
+    // The block's names, in its catalogue order; a block left with none adds
+    // nothing.
+    const std::vector<std::string> labels = BlockLabels(block);
+    if (labels.empty()) continue;
+    added += queue.AddFile(*s, info.buffer(), labels);
   }
   return added;
 }

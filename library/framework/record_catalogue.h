@@ -6,8 +6,11 @@
 //      and time, image fields, the procedure's own locals, the thread's tab
 //      columns, a chosen handful of a record's fields);
 //   2. an ordered list of record blocks: each block lists one file's offered
-//      fields in record order (the dictionary's `offered` marks decide, never
-//      the procedure), optionally cut down to a subset of them.
+//      fields (the dictionary's `offered` marks decide, never the procedure)
+//      in the record's catalogue order, optionally cut down to a subset of
+//      them. A record's catalogue order is its row of CatalogueOrders()
+//      where it has one (the names, and their order, every designed report's
+//      block of that record offers); else record order.
 //
 // A file listed a second time adds nothing; an alias lists its base file's
 // offered fields under its own prefix. No row and no block ever offers a
@@ -34,8 +37,8 @@ namespace tv::lib {
 class DesignFieldQueue;
 
 // One record block: the offered fields of `file` ("HEADER", "CLIENTALIAS",
-// "SSEC::USER"), in record order. With `only` given, just those of them
-// (labels with the file's prefix, any case), still in record order.
+// "SSEC::USER"), in the record's catalogue order. With `only` given, just
+// those of them (labels with the file's prefix, any case), still in that order.
 struct CatalogueBlock {
   std::string file;
   std::vector<std::string> only;
@@ -73,8 +76,8 @@ std::size_t FillCatalogue(DesignFieldQueue& queue, const CatalogueSpec& spec,
 std::vector<std::string> CatalogueLabels(const CatalogueSpec& spec,
                                          std::span<const std::string_view> local_labels = {});
 
-// The labels one file's block offers, upper-cased, in record order (its
-// `only` applied). Empty for an unknown file.
+// The labels one file's block offers, upper-cased, in the record's catalogue
+// order (its `only` applied). Empty for an unknown file.
 std::vector<std::string> BlockLabels(const CatalogueBlock& block);
 
 }  // namespace tv::lib

@@ -507,7 +507,9 @@ bool ReportFrame::ChooseTheDesign() {
   DesignFiles files{dict::Access::R_TYPES, dict::Access::R_DESIGN, dict::Access::R_STDDES};
   DesignChoiceSettings settings{spec_.procedure, spec_.type_name, spec_.way, dict::INI.RememberDesign,
                                 spec_.remember_ignores_switch, std::string(dict::GLO::LocalINIFile.view())};
-  DesignPicker picker{OffersDesignList() ? std::function<void()>(&shell::SELECTDESIGN) : std::function<void()>(),
+  // A run that offers no list is unattended: it shows no message either.
+  settings.unattended = !OffersDesignList();
+  DesignPicker picker{settings.unattended ? std::function<void()>() : std::function<void()>(&shell::SELECTDESIGN),
                       dict::GlobalRequest, dict::GlobalResponse};
   return ChooseDesign(files, settings, picker) == lvl::Benign;
 }

@@ -69,6 +69,8 @@ CriteriaSpec Criteria() {
       ValueSort("Required-by date", "HDR:Required", "+HDR:Reference", "@D18"),
   };
   EnquirySorting(c, kSortList, kSubtotals);
+  // Without subtotals the break's footer sums the run before the total band.
+  c.break_whole_run = true;
   // The owner and the job are bound names in the filters, never values.
   c.lookups = {
       UserLookup(1, kOwner, kOwnerLookup, "LOC:Owner", filter_id::k2OwnerFilter, "HDR:User = LOC:Owner"),

@@ -202,7 +202,9 @@ class ParcelLabels final : public ListingFrame {
       label_no_ = label.label_no;
       label_qty_ = label.label_qty;
       quantity_ = static_cast<std::int32_t>(label.quantity);
-      number_from_ = static_cast<std::int32_t>(label.number_from);
+      // LOC:NumberFrom has moved past this label's range when its band
+      // prints: a control bound to it shows the next label's first number.
+      number_from_ = static_cast<std::int32_t>(label.numbering.empty() ? 0 : label.number_to + 1);
       number_to_ = static_cast<std::int32_t>(label.number_to);
       numbering_ = label.numbering;
       dict::ITM.Quantity = label.item.quantity;

@@ -29,6 +29,8 @@ CriteriaSpec Criteria() {
       SortRow{"Return-by", "+UPPER(HDR:Required),+UPPER(HDR:Reference)", "HDR:Required", "HDR:Required", "@D17"},
   };
   EnquirySorting(c, kSortList, kSubtotals);
+  // Without subtotals the break's footer sums the run before the total band.
+  c.break_whole_run = true;
   c.fixed_filter = "ITM:Type = 'PF' AND HDR:Status = 'Pending'";
   return c;
 }

@@ -30,6 +30,8 @@ CriteriaSpec Criteria() {
       SortRow{"Title", "+UPPER(ORD:Title),+UPPER(ORD:Number)", "ORD:Title", "ORD:Title"},
   };
   EnquirySorting(c, kSortList, kSubtotals);
+  // Without subtotals the break's footer sums the run before the total band.
+  c.break_whole_run = true;
   // The status in any letter case, as the status key holds it.
   c.fixed_filter = "UPPER(ORD:Status) = 'COMPLETE'";
   return c;

@@ -65,6 +65,8 @@ CriteriaSpec Criteria() {
   c.group_label_use = "LOC:GroupHeader";
   c.total_band = 50;
   c.total_with_subtotals = true;
+  // Without subtotals the break's footer closes the run with its totals.
+  c.break_whole_run = true;
   // Codes are bound names, never values written into the filter text.
   c.lookups = {
       ClientLookup(1, kClient, kClientLookup, filter_id::k2IfFilter, "ORD:Code = LOC:Client"),

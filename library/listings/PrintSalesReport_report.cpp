@@ -92,6 +92,10 @@ CriteriaSpec Criteria() {
   c.break_band = 40;
   c.group_label_use = "LOC:GroupHeader";
   c.total_band = 50;
+  // Without subtotals the break's footer closes the run with its totals,
+  // in place of the total band.
+  c.total_with_subtotals = true;
+  c.break_whole_run = true;
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ITM:Date");
   c.fixed_filter = "ITM:Type = 'SI' AND ITM:Export = 1";
   // Codes are bound names, never values written into the filter text. A

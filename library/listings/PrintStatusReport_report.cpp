@@ -87,6 +87,8 @@ CriteriaSpec Criteria() {
   c.sorted_title = 100;
   c.title_from_caption = true;
   c.setup_button = kSetup;
+  // Without subtotals the break's footer closes the run with its totals.
+  c.break_whole_run = true;
   // Codes are bound names, never values written into the filter text.
   c.lookups = {
       ClientLookup(1, kClient, kClientLookup, filter_id::k2IfFilter, "ORD:Code = LOC:Client"),

@@ -35,6 +35,8 @@ ListingSpec VarianceSpec() {
   c.start_button = kStart;
   c.sorts = costing::VarianceSorts();
   EnquirySorting(c, kSortList, kSubtotals);
+  // Without subtotals the break's footer sums the run before the total band.
+  c.break_whole_run = true;
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:ApprovedOn");
   // Costed jobs that came from an estimate; the same text on every back end.
   c.fixed_filter = "ORD:ActualCost > 0 AND ORD:QuoteID <> 0";

@@ -285,18 +285,24 @@ void PrintEngine::Print(int band_no) {
 }
 
 void PrintEngine::HandleBreaks(const std::vector<Control*>& all) {
-  // A break without a field never changes: it prints no group header or
-  // footer (a listing without subtotals shows none).
+  // A break without a field never changes: marked to enclose the whole run,
+  // its header prints once before the first line and its footer once after
+  // the last, with the run's totals; unmarked, it prints none of its bands.
   // Kept between records: a listing passes here for every one.
   std::vector<Control*>& chain = break_chain_;
   std::vector<std::string>& values = break_values_;
   chain.clear();
-  for (Control* b : all)
-    if (b->ref.valid()) {
-      if (values.size() <= chain.size()) values.emplace_back();
-      values[chain.size()].assign(Clip(b->ref.Get().ToString()));
-      chain.push_back(b);
+  for (Control* b : all) {
+    const bool field = b->ref.valid();
+    if (!field) {
+      auto whole = b->props.find(kBreakWholeRun);
+      if (whole == b->props.end() || !whole->second.ToBool()) continue;
     }
+    if (values.size() <= chain.size()) values.emplace_back();
+    if (field) values[chain.size()].assign(Clip(b->ref.Get().ToString()));
+    else values[chain.size()].clear();
+    chain.push_back(b);
+  }
   std::size_t k = 0;
   while (k < open_groups_.size() && k < chain.size() && open_groups_[k] == chain[k]->no &&
          breaks_[chain[k]->no].last == values[k])

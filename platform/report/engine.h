@@ -194,7 +194,7 @@ class PrintEngine {
   std::map<int, Accumulator> totals_;
   std::map<int, BreakState> breaks_;
   std::vector<int> open_groups_;
-  std::vector<Control*> break_chain_;     // HandleBreaks' breaks with a field
+  std::vector<Control*> break_chain_;     // HandleBreaks' breaks that print
   std::vector<std::string> break_values_;  // and their values, reused
   const std::vector<std::pair<int, Value>>* override_ = nullptr;
   std::vector<CountFixup> fixups_;

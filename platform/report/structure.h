@@ -46,6 +46,9 @@ namespace tv::report {
 
 // Runtime property numbers: the one table in core.
 namespace prop = ::tv::code::prop;
+// A property only reports have, next to them: a break without a field
+// encloses the whole run (1) or prints none of its bands (0, or not set).
+inline constexpr int kBreakWholeRun = 32718;
 
 // The runtime's control type codes for what a report can hold. Bands are
 // 27 to 31; 26 is the report itself.

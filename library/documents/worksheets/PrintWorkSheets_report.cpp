@@ -96,10 +96,10 @@ DocumentSpec WorkSheetDocument() {
   s.previewer.row_correction = 10;
   s.printer_memory = true;
   s.print_destination = true;
-  s.output.pdf_title = "KQ Report";
+  s.output.pdf_title = "WorkSheet";
   s.output.pdf_author = "report";
   s.output.pdf_subject = s.procedure;
-  s.output.pdf_keywords = s.procedure;
+  s.output.pdf_keywords = "";
   s.output.spreadsheet_stem = "Order_worksheets";
   s.catalogue = WorkSheetCatalogue();
   ApplyDocumentRows(d, s.procedure);

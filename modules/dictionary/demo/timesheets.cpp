@@ -2,7 +2,9 @@
 // April 2025 (the first entered on two headers that share its batch number,
 // as a batch continued on a second sheet) and their time entries, and the
 // operator's signature, a picture of its own.
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string>
 
 #include "modules/dictionary/demo/demo_writer.h"
@@ -11,8 +13,8 @@ namespace tv::dictionary::demo {
 
 namespace {
 
-// A small picture of `width` by `height` pixels in one colour: a signature
-// the forms print, told apart by its size.
+// A small picture of `width` by `height` pixels: a signature in `colour`
+// that the forms print, told apart by its size.
 bool Signature(const std::filesystem::path& path, int width, int height, std::uint32_t colour) {
   std::string png = "\x89PNG\r\n\x1a\n";
   const auto u32 = [](std::string& s, std::uint32_t v) {
@@ -39,12 +41,21 @@ bool Signature(const std::filesystem::path& path, int width, int height, std::ui
   chunk("IHDR", header);
   // Stored (uncompressed) deflate blocks of the raw rows.
   std::string raw;
+  // A handwritten stroke in the ink colour on white paper: a run of loops
+  // over the middle of the picture, with a flourish under its second half.
+  const auto ink = [&](int x, int y) {
+    const double t = static_cast<double>(x) / width;
+    const double loops = height * (0.5 - 0.3 * std::sin(t * 6.0 * std::numbers::pi) * (0.6 + 0.4 * std::cos(t * 3.0 * std::numbers::pi)));
+    const double flourish = height * (0.85 - 0.1 * t);
+    return std::abs(y - loops) < 1.3 || (t > 0.45 && t < 0.95 && std::abs(y - flourish) < 0.8);
+  };
   for (int y = 0; y < height; ++y) {
     raw += '\0';
     for (int x = 0; x < width; ++x) {
-      raw += static_cast<char>((colour >> 16) & 0xFF);
-      raw += static_cast<char>((colour >> 8) & 0xFF);
-      raw += static_cast<char>(colour & 0xFF);
+      const std::uint32_t pixel = ink(x, y) ? colour : 0xFFFFFFu;
+      raw += static_cast<char>((pixel >> 16) & 0xFF);
+      raw += static_cast<char>((pixel >> 8) & 0xFF);
+      raw += static_cast<char>(pixel & 0xFF);
     }
   }
   std::string z = "\x78\x01";
@@ -123,7 +134,7 @@ bool FillTimesheets(Writer& w, const std::filesystem::path& folder) {
   // The operator's signature beside the estimator's (demo/documents.cpp),
   // in the images folder the host uses; a cut path would name another file.
   const std::filesystem::path file = folder / "images" / "signatures" / "opr.png";
-  if (file.string().size() > 200 || !Signature(file, 24, 8, 0x1F3A93)) return false;
+  if (file.string().size() > 200 || !Signature(file, 96, 32, 0x1F3A93)) return false;
   return w.Change("SSEC::USER", "UserKey", "User", Value("OPR"), {{"Signature", Value(file.string())}});
 }
 

@@ -101,9 +101,10 @@ class DesignChoiceTest : public ::testing::Test {
   }
 
   // Runs the choice with a picker that picks `pick` (0: cancels).
-  int Choose(DesignWay way, std::string_view type, int pick, std::int64_t remember = 1) {
+  int Choose(DesignWay way, std::string_view type, int pick, std::int64_t remember = 1, bool unattended = false) {
     DesignFiles files{*types.fm, *designs.fm, *standards.fm};
     DesignChoiceSettings s{"PrintLabour", type, way, remember, false, ini_};
+    s.unattended = unattended;
     DesignPicker picker{[&] {
                           ++picks_;
                           request_at_pick_ = request_;
@@ -204,12 +205,37 @@ TEST_F(DesignChoiceTest, CallersDesignOfTheTypeIsTaken) {
   EXPECT_EQ(picks_, 0);
 }
 
-TEST_F(DesignChoiceTest, AnotherTypesDesignInTheBufferIsNotUsed) {
-  // An earlier report on this thread printed with the machine list's design.
-  designs.Set("R_D:DesignNumber", Value(21));
-  EXPECT_EQ(Choose(DesignWay::Standard, "Labour list", 0), 0);
-  EXPECT_EQ(designs.Get("R_D:DesignNumber"), 11);
-  EXPECT_EQ(designs.Get("R_D:TypeNumber"), 1);
+TEST_F(DesignChoiceTest, AnotherTypesDesignInTheBufferIsUsed) {
+  // The caller (or an earlier report on this thread) left the machine list's
+  // design: it is used, without the remembered or standard design or the list.
+  for (DesignWay way : {DesignWay::Standard, DesignWay::Remembered}) {
+    designs.Set("R_D:DesignNumber", Value(21));
+    EXPECT_EQ(Choose(way, "Labour list", 12), 0);
+    EXPECT_EQ(designs.Get("R_D:DesignNumber"), 21);
+    EXPECT_EQ(designs.Get("R_D:TypeNumber"), 2);
+  }
+  EXPECT_EQ(picks_, 0);
+  EXPECT_EQ(Messages(), Msgs{});
+}
+
+// Unattended, a failed choice shows nothing: it answers 3 and its caller says why.
+TEST_F(DesignChoiceTest, UnattendedFailureShowsNoMessage) {
+  struct Case {
+    const char* what;
+    std::string_view type;
+    std::int64_t in_buffer;
+  };
+  const Case cases[] = {
+      {"type missing", "No such list", 11},
+      {"no standard design", "Machine list", 0},
+      {"caller's design gone", "Labour list", 77},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    designs.fm->Clear();
+    designs.Set("R_D:DesignNumber", Value(c.in_buffer));
+    EXPECT_EQ(Choose(DesignWay::Remembered, c.type, 0, 1, true), 3);
+  }
   EXPECT_EQ(Messages(), Msgs{});
 }
 

@@ -71,14 +71,15 @@ TEST(RecordCatalogue, BlocksLeaveOutSystemStretchesAndSecrets) {
     ASSERT_FALSE(block.empty());
     for (const char* l : c.offered) EXPECT_TRUE(Has(block, l)) << l;
     for (const char* l : c.withheld) EXPECT_FALSE(Has(block, l)) << l;
-    // Record order, and only what the dictionary marks offered.
+    // Record order (the system record's catalogue order is its own), and
+    // only what the dictionary marks offered.
     std::uint32_t last = 0;
     for (const auto& label : block) {
       int i = s.FindField(label);
       ASSERT_GE(i, 0) << label;
       const auto& f = s.fields[static_cast<std::size_t>(i)];
       EXPECT_TRUE(f.offered && !f.secret) << label;
-      EXPECT_GE(f.offset, last) << label;
+      if (std::string_view(c.file) != "SYCONF") EXPECT_GE(f.offset, last) << label;
       last = f.offset;
     }
     // Nothing of a fixed layout's extension past its bound is offered.

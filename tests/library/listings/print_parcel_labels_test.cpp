@@ -94,6 +94,40 @@ TEST_F(ParcelLabelsTest, OnlyTheSeriesAskedFor) {
   }
 }
 
+// A control bound to LOC:NumberFrom shows the next label's first number: the
+// variable has moved past the label's range when its band prints.
+TEST_F(ParcelLabelsTest, NumberFromShowsTheNextLabelsFirstNumber) {
+  auto type = designer::FindType(*db_, "Parcel labels");
+  ASSERT_TRUE(type);
+  auto acme = designer::FindDesignByName(*db_, type->number, "Acme box label");
+  ASSERT_TRUE(acme);
+  designer::Design design;
+  ASSERT_TRUE(designer::LoadDesign(*db_, acme->number, design).ok());
+  designer::Control label, value;
+  label.x = 100, label.y = 1880, label.width = 1300, label.height = 180;
+  label.text = "Next no.:";
+  value = label;
+  value.text.clear();
+  value.x = 1450;
+  value.use = "LOC:NumberFrom";
+  value.picture = "@n_8";
+  design.controls.push_back(label);
+  design.controls.push_back(value);
+  designer::SaveOptions replace;
+  replace.replace = true;
+  ASSERT_TRUE(designer::SaveDesign(*db_, design, replace).ok());
+  const std::string text = Run(1, 0, 1, {24001});
+  std::vector<std::string> next;
+  const std::regex shown(R"(Next no\.: +(\d+))");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), shown); it != std::sregex_iterator(); ++it)
+    next.push_back((*it)[1]);
+  // 998: eleven boxes numbered from 0001, the last a part box of 50.
+  std::vector<std::string> want;
+  for (int b = 1; b <= 10; ++b) want.push_back(std::to_string(b * 100 + 1));
+  want.push_back("1051");
+  EXPECT_EQ(next, want) << text;
+}
+
 TEST_F(ParcelLabelsTest, TheHostsTagsStayAndTheRunsOwnDesignIsRemembered) {
   auto type = designer::FindType(*db_, "Parcel labels");
   ASSERT_TRUE(type);

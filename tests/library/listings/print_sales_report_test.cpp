@@ -110,12 +110,15 @@ TEST_F(SalesReportTest, GroupsAreHeadedByTheirCodeAndDescription) {
 }
 
 TEST_F(SalesReportTest, TheValueOrderPrintsTheLinesUngroupedAndTheRunsTotals) {
-  // By net value, without groups; the run's totals close the list.
+  // By net value, without groups: the group footer closes the list once with
+  // the run's totals, and the total band is not printed.
   const std::string text = Run("pick LOC:SortBy 10\n");
   EXPECT_EQ(Lines(text), (std::vector<std::string>{"14203", "INV13001", "14202", "INV13002", "14203", "INV13001",
                                                     "14202"}))
       << text;
-  EXPECT_EQ(Count(text, "Totals:"), "7") << text;
+  EXPECT_EQ(Count(text, "Invoices:"), "7") << text;
+  EXPECT_NE(LineWith(text, "Invoices:").find("\xA3" "1,355.50"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Totals:"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -75,6 +75,19 @@ TEST_F(StatusReportTest, ClientSubtotalsEqualSqliteSums) {
   EXPECT_NE(acme.find("2,000"), std::string::npos) << acme << "\n" << text;
 }
 
+// Without subtotals the jobs print ungrouped and the group footer closes the
+// run once with its count, quantity and price; the total band waits for
+// subtotals.
+TEST_F(StatusReportTest, WithoutSubtotalsTheFooterClosesTheRunOnce) {
+  std::string text;
+  ASSERT_EQ(Run("", &text), 1);
+  // Four live jobs due in the quarter, 4,000 pieces, £2,530.50.
+  const std::string footer = LineWith(text, "Records:");
+  for (const char* figure : {" 4 ", "4,000", "\xA3" "2,530.50"})
+    EXPECT_NE(footer.find(figure), std::string::npos) << figure << "\n" << text;
+  EXPECT_EQ(text.find("Records:"), text.rfind("Records:")) << text;
+}
+
 TEST(JobQueryFields, OfferNoSecret) {
   const auto labels = dictionary::DefinitionLabels(print_status_report::JobQueryDefinitions());
   ASSERT_FALSE(labels.empty());

@@ -77,6 +77,11 @@ TEST_F(StockReordersTest, TheDemoItemsBelowTheirLevelWithTheirSuggestions) {
   EXPECT_EQ(text.find("RIVERSIDE"), std::string::npos);
   // Stock-code is no group: no subtotal and no totals band.
   EXPECT_EQ(text.find("Totals:"), std::string::npos);
+  // The header shows the comparison as a check box, not as a digit.
+  const std::string header = LineWith(text, "Use projected stock in comparison");
+  const auto box = header.find("comparison"), threshold = header.find("Threshold:");
+  ASSERT_NE(threshold, std::string::npos) << header;
+  EXPECT_EQ(header.substr(box + 10, threshold - box - 10).find_first_not_of(' '), std::string::npos) << header;
 }
 
 }  // namespace

@@ -61,5 +61,15 @@ TEST_F(StockValuationTest, AnItemsBalancesFollowItWithoutTheEmptyOnes) {
   }
 }
 
+// Each group footer leads with the average cost of its stock item.
+TEST_F(StockValuationTest, GroupFootersLeadWithTheAverageCost) {
+  std::string text;
+  ASSERT_EQ(RunWith(Script("pick LOC:SortBy 2\ncheck LOC:Subtotal\n"), [] { PrintStockValuation(); }, &text), 1);
+  const std::string footer = LineWith(text, "Subtotal:");
+  const auto subtotal = footer.find("Subtotal:");
+  ASSERT_NE(subtotal, std::string::npos) << text;
+  EXPECT_NE(footer.substr(0, subtotal).find('\xA3'), std::string::npos) << footer;
+}
+
 }  // namespace
 }  // namespace tv::lib::testing

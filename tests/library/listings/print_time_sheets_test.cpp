@@ -55,7 +55,7 @@ class TimeSheetsTest : public StockSalesTest {
 };
 
 TEST_F(TimeSheetsTest, EachFormShowsItsOwnUsersSignature) {
-  // The estimator's signature is 120 by 36 pixels, the operator's 24 by 8;
+  // The estimator's signature is 120 by 36 pixels, the operator's 96 by 32;
   // Alex Admin has none.
   struct Case {
     const char* what;
@@ -63,9 +63,9 @@ TEST_F(TimeSheetsTest, EachFormShowsItsOwnUsersSignature) {
     std::vector<std::string> pictures;  // in full-name order
   };
   const Case cases[] = {
-      {"estimator and operator", {4, 3}, {"120x36", "24x8"}},
-      {"the first form without a signature", {4, 1}, {"24x8"}},
-      {"one form", {4}, {"24x8"}},
+      {"estimator and operator", {4, 3}, {"120x36", "96x32"}},
+      {"the first form without a signature", {4, 1}, {"96x32"}},
+      {"one form", {4}, {"96x32"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -72,6 +72,18 @@ struct Fixture {
     for (int no : {22, 52, 53, 54, 61, 62, 72}) report.Find(no)->ref = Ref(row.hours);
     for (int no : {41, 51}) report.Find(no)->ref = Ref(row.dept);
   }
+  // Three details in two departments: ADM A1 2, ADM A2 4, PRE P1 7.
+  void PrintThree(PrintEngine& engine) {
+    struct In {
+      const char* dept;
+      const char* code;
+      int hours;
+    };
+    for (In in : {In{"ADM", "A1", 2}, In{"ADM", "A2", 4}, In{"PRE", "P1", 7}}) {
+      row.Set(in.dept, in.code, in.hours);
+      engine.Print(2);
+    }
+  }
   // Texts of each page, in drawing order.
   std::vector<std::vector<std::string>> Texts(const std::vector<std::filesystem::path>& pages) {
     std::vector<std::vector<std::string>> out;
@@ -232,15 +244,7 @@ TEST(PrintEngine, GroupBreakPrintsHeadersFootersAndTotalsOfTheGroupItCloses) {
   f.report.h = 8000;
   PrintEngine engine(f.report, f.dir.path());
   engine.Open();
-  struct In {
-    const char* dept;
-    const char* code;
-    int hours;
-  };
-  for (In in : {In{"ADM", "A1", 2}, In{"ADM", "A2", 4}, In{"PRE", "P1", 7}}) {
-    f.row.Set(in.dept, in.code, in.hours);
-    engine.Print(2);
-  }
+  f.PrintThree(engine);
   engine.Print(6);  // the grand total, printed explicitly
   engine.Close();
   const auto all = f.OnePage(engine);
@@ -318,17 +322,39 @@ TEST(PrintEngine, ATotalOfATextFieldAddsItsFormattedFigures) {
   EXPECT_EQ(body, want);
 }
 
-TEST(PrintEngine, ABreakWithoutAFieldPrintsNoGroupBands) {
-  Fixture f;
-  f.report.h = 8000;
-  PrintEngine engine(f.report, f.dir.path());
-  engine.Open();
-  f.row.Set("ADM", "A1", 2);
-  engine.Print(2);
-  engine.Close();
-  auto pages = f.Texts(engine.Pages());
-  ASSERT_EQ(pages.size(), 1u);
-  EXPECT_FALSE(Has(pages[0], "ADM"));
+// A break without a field marked to enclose the whole run prints its header
+// once before the first line, its footer once after the last with the run's
+// totals, before a total band printed outside the breaks or at the close.
+// Unmarked, it prints none of its bands.
+TEST(PrintEngine, ABreakWithoutAFieldMarkedSoEnclosesTheWholeRun) {
+  struct Case {
+    const char* what;
+    int whole_run;  // -1: not set
+    bool total_band;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"marked, closed by the report's end", 1, false,
+       {"ADM", "A1", "2", "A2", "4", "P1", "7", "PRE", "3", "13", "4.33333333333333333333"}},
+      {"marked, closed by the total band", 1, true,
+       {"ADM", "A1", "2", "A2", "4", "P1", "7", "PRE", "3", "13", "4.33333333333333333333", "3", "13"}},
+      {"unmarked", -1, true, {"A1", "2", "A2", "4", "P1", "7", "3", "13"}},
+      {"marked not to", 0, true, {"A1", "2", "A2", "4", "P1", "7", "3", "13"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.report.h = 8000;
+    if (c.whole_run >= 0) f.report.Find(3)->props[kBreakWholeRun] = Value(std::int64_t{c.whole_run});
+    PrintEngine engine(f.report, f.dir.path());
+    engine.Open();
+    f.PrintThree(engine);
+    if (c.total_band) engine.Print(6);
+    engine.Close();
+    auto body = Fixture::Flow(f.OnePage(engine));
+    // The page footer's text and page total are no part of the body.
+    EXPECT_EQ(body, c.want);
+  }
 }
 
 TEST(PrintEngine, HiddenZeroHeightDetailsStillCountInTotals) {

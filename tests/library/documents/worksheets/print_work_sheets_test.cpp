@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -146,7 +147,12 @@ TEST_F(WorkSheetRun, EachCheckedJobGetsItsOwnSheetAndStamp) {
   EXPECT_TRUE(Has(first, "Spring catalogue"));
   EXPECT_FALSE(Has(first, "Menu cards"));
   EXPECT_FALSE(Has(second, "Spring catalogue"));
-  EXPECT_TRUE(Has(RunTool({"pdfinfo", (Sheets() / "1000.pdf").string()}).out, "Menu cards, laminated"));
+  const std::string info = RunTool({"pdfinfo", (Sheets() / "1000.pdf").string()}).out;
+  EXPECT_TRUE(Has(info, "Menu cards, laminated"));
+  EXPECT_TRUE(std::regex_search(info, std::regex(R"(Subject: +Worksheets\n)"))) << info;
+  // The standard design's job row: number, title, dates and quantity under
+  // their headings.
+  EXPECT_TRUE(std::regex_search(first, std::regex(R"(\n *998 +Spring catalogue)"))) << first;
 }
 
 // A service job: by department in sequence order, or its sections first
