@@ -910,6 +910,11 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
       FetchCurrent(s.currents_, ignored);
     }
   } restore{*this, tags, currents};
+  // A design an earlier row's report left in the design buffer is not this
+  // row's: the main program hands each report its own (a row may give one,
+  // --current R_DESIGN=ID), and a report uses the design it is handed
+  // whatever its type.
+  if (const int designs = dict::FindFile("R_DESIGN"); designs >= 0) dict::Files()[designs].access().Clear();
   if (!FetchCurrent(currents, error)) return say(error);
 
   const std::string name = row.procedure;

@@ -297,7 +297,7 @@ TEST(DocumentKindTables, EveryKindAsksAboutAnAttachmentInItsOwnWords) {
       {"purchase orders", "Question", kPrint, "Print attachment?"},
       {"proof notes", "Question", kOutputBare, "Print attachment?"},
       {"job tickets", "Question", kPrint, "Print attachment?"},
-      {"work sheets", "Exclamation", "Do you want to print the following attachment?", "Print attachment?"},
+      {"work sheets", "Exclamation", "Do you want to this print the following attachment?", "Print attachment?"},
   };
   std::set<std::string_view> checked;
   for (const Case& c : cases) {

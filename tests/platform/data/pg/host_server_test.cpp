@@ -102,6 +102,8 @@ TEST(PgHost, ADatabaseFileGivenByPathIsTheOneReportsRead) {
                "--to", "text", "--out", out.string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   auto def = home.path() / "labour-default.txt";
+  // The data folder's own demo: made by demo-data, as no other command makes one.
+  ASSERT_EQ(RunHost({"--data", home.path().string(), "demo-data"}).exit_code, 0);
   r = RunHost({"--data", home.path().string(), "--unattended", "run", "PrintLabour", "--to", "text", "--out",
                def.string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
