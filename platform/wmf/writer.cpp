@@ -193,7 +193,8 @@ void PageWriter::Link(std::string_view target) {
   auto* p = Record(fn::Escape, 4 + target.size());
   PutU16(p, kMfComment);
   PutU16(p + 2, static_cast<std::uint16_t>(target.size()));
-  std::memcpy(p + 4, target.data(), target.size());
+  // An empty target (the end of a linked run) has no bytes to copy.
+  if (!target.empty()) std::memcpy(p + 4, target.data(), target.size());
 }
 
 void PageWriter::EndPage() {
