@@ -795,6 +795,9 @@ int ReportFrame::KillFrame() {
   // learn, also where the run shows no message of its own.
   if (no_records_) ui::Session::Current().Reason(spec_.procedure + ": no record meets the criteria");
   if (!spec_.run_messages) {
+  } else if (outcome_ == outcome::Empty && !no_records_) {
+    // The notice is itself why nothing was written: the caller learns it.
+    ui::Session::Current().Refusal(kReportEmpty, kNoticeCaption, ui::icon::Exclamation);
   } else if (outcome_ == outcome::Empty) {
     ui::Message(kReportEmpty, kNoticeCaption, ui::icon::Exclamation);
   } else if (outcome_ == outcome::Cancelled) {

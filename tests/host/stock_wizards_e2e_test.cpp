@@ -109,19 +109,22 @@ TEST_F(StockWizardsThroughHost, EachWizardsMessageStyle) {
     const char* procedure;
     std::string steps;
     const char* message;  // the transcript's message line holds it
+    const char* said;     // the host's one line names why nothing was written
   } cases[] = {
       {"PrintEntryWizard",
        "choose URBROWSE \"columns ENT:CODE,ENT:DESCRIPTION\"\nchoose TC_QWIZARD \"ENT:Code = 'NOPE'\"\n",
-       "caption=\"Please note...\" icon=Exclamation buttons=Ok text=\"|Report is empty!||Nothing to print or preview.|\""},
+       "caption=\"Please note...\" icon=Exclamation buttons=Ok text=\"|Report is empty!||Nothing to print or preview.|\"",
+       "Report is empty!"},
       {"PrintEntryWizard",
        "choose URBROWSE \"columns ENT:CODE,ENT:DESCRIPTION\"\nchoose TC_QWIZARD \"ENT:Date >= 2025-06-01\"\n"
        "choose RPM_REPORTPREVIEW abort\n",
-       "caption=\"Please note...\" icon=Exclamation buttons=Ok text=\"|Report was canceled!|\""},
+       "caption=\"Please note...\" icon=Exclamation buttons=Ok text=\"|Report was canceled!|\"",
+       "PrintEntryWizard was cancelled: nothing written"},
       {"PrintStockWizard", std::string(kStockColumns) + "choose TC_QWIZARD \"MTL:Code = 'NS-VINYL'\"\n",
-       "icon=Exclamation buttons=Ok text=\"No Records Found!\""},
+       "icon=Exclamation buttons=Ok text=\"No Records Found!\"", "no record meets the criteria"},
       {"PrintStockActivityWizard",
        "choose URBROWSE \"columns STA:DATE,MTL:CODE\"\nchoose TC_QWIZARD \"STA:Reference = 'NONE'\"\n",
-       "icon=Asterisk buttons=Ok text=\"No Records Found!\""},
+       "icon=Asterisk buttons=Ok text=\"No Records Found!\"", "no record meets the criteria"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.procedure + std::string(" ") + c.message);
@@ -131,6 +134,8 @@ TEST_F(StockWizardsThroughHost, EachWizardsMessageStyle) {
     const std::string transcript = Transcript();
     EXPECT_TRUE(Has(transcript, c.message)) << transcript;
     EXPECT_EQ(Count(transcript, "\nmessage "), 1) << transcript;
+    EXPECT_TRUE(Has(r.err, c.said)) << r.err;
+    EXPECT_EQ(Count(r.err, "\n"), 1) << r.err;
   }
 }
 
