@@ -1105,7 +1105,8 @@ TEST(Database, AReadOnlyDatabaseInAReadOnlyFolderIsStillRead) {
 }
 
 // A disk that takes no more bytes (here: a file size limit of 0, which fails
-// every write that grows a file as a full disk does) still lets a report read.
+// every write that grows a file as a full disk does) still lets a report
+// read; a write is refused for that cause, not as a read-only database.
 TEST(Database, AFullDiskIsStillRead) {
   TempDb tmp;
   BuildParts(tmp);
@@ -1121,7 +1122,19 @@ TEST(Database, AFullDiskIsStillRead) {
           std::fprintf(stderr, "%s\n", st.message.c_str());
           std::_Exit(11);
         }
-        std::_Exit(rows == 2 ? 0 : 12);
+        if (rows != 2) std::_Exit(12);
+        Status open;
+        std::shared_ptr<Database> db = Database::Open(tmp.path(), Database::Mode::OpenExisting, open);
+        Part p(PartSchema());
+        if (!db || !p.file.Open(db).ok()) std::_Exit(13);
+        p.Add(3, "C");
+        const std::string said = p.file.LastStatus().message;
+        std::fprintf(stderr, "%s\n", said.c_str());
+        if (p.file.LastStatus().code != Err::DiskFull) std::_Exit(14);
+        if (said.find("cannot be written: the files beside it cannot be written (File too large)") ==
+            std::string::npos)
+          std::_Exit(15);
+        std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(FileBytes(tmp.path()), before);
