@@ -56,6 +56,7 @@ void DocumentFrame::AfterOutput() {
   // The files are in place: a SIGINT or SIGTERM now waits for their stamps.
   const os::DeferredSignals hold;
   BatchTransaction batch(files, spec_.procedure, &Errors(), kAfterOutputBatch);
+  batch.SetCallerReports();  // a failed commit is said with the documents it left unstamped
   batch.Init();
   batch.Begin();
   // The documents of the batch not committed yet: a failed commit undid
@@ -65,7 +66,7 @@ void DocumentFrame::AfterOutput() {
     if (batch.Failed()) {
       uncommitted.insert(uncommitted.end(), pending.begin(), pending.end());
       locked = true;  // the rest are not tried: each would fail the same way
-      if (cause.empty()) cause = "the changes could not be committed";
+      if (cause.empty()) cause = "the changes could not be committed: " + batch.Cause();
     }
     if (batch.Failed() || batch.Commits() != commits_before) pending.clear();
   };
@@ -111,12 +112,17 @@ void DocumentFrame::AfterOutput() {
     const bool sent = first.send && (first.method == "EMAIL" || first.method == "FAX");
     ReportUndone(uncommitted, "not stamped",
                  first.file_name + (sent ? ": its message went out, but it" : " is written, but it") +
-                     " is not stamped (the changes could not be committed)",
+                     " is not stamped (the changes could not be committed: " + batch.Cause() + ")",
                  " is not stamped: ", "s are not stamped: ");
   }
-  if (!unstamped.empty())
-    ReportUndone(unstamped, "not stamped", unstamped.front()->file_name + " could not be stamped (" + cause + ")",
+  if (!unstamped.empty()) {
+    const DocumentRow& first = *unstamped.front();
+    const bool sent = first.send && (first.method == "EMAIL" || first.method == "FAX");
+    ReportUndone(unstamped, "not stamped",
+                 first.file_name + (sent ? ": its message went out, but it" : "") + " could not be stamped (" + cause +
+                     ")",
                  " is not stamped: ", "s are not stamped: ");
+  }
   // The portal never hears of these documents: the run did not do all it
   // says, and the user learns which to publish again.
   if (!untasked.empty())
@@ -160,8 +166,12 @@ bool DocumentFrame::StampDocument(const DocumentRow& row, std::string& cause) {
   // pages (image paths, converted amounts) is never saved.
   const std::array<std::string_view, 5> stamped{doc_.stamp.flag, doc_.stamp.date, doc_.stamp.time,
                                                 doc_.stamp.by, path_field};
+  // A failed stamp is said by the run with its document and this cause: the
+  // file adds no line of its own before it.
   dict::GLO::THREADED.UpdateFlag = 1;
-  fm->UpdateFields(stamped);
+  fm->SetCallerReports(true);
+  fm->TryUpdateFields(stamped);
+  fm->SetCallerReports(false);
   dict::GLO::THREADED.UpdateFlag = 0;
   if (classlib::ErrorCode() == 0) return true;
   cause = classlib::ErrorMessage();

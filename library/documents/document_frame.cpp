@@ -142,6 +142,12 @@ void DocumentFrame::ProcessSetUp() {
 // Init
 
 int DocumentFrame::InitOwn() {
+  // An unknown method is refused before anything is read or written.
+  if (const std::string refusal = MethodRefusal(spec_.procedure, request_); !refusal.empty()) {
+    ui::Session::Current().Reason(refusal);
+    window_.Response = classlib::response::Cancelled;
+    return lvl::Cancel;
+  }
   mail_.request = request_;
   as_parent_ = IsOutputMethod(request_, "ASPARENT");
   mail_.method = OutputMethod(request_);

@@ -56,7 +56,10 @@ void BatchTransaction::Commit() {
   in_transaction_ = 0;
   if (classlib::Commit() != 0) {
     failed_ = true;
-    if (errors_) errors_->Throw(level::Program, procedure_ + ": the changes could not be committed: " + classlib::ErrorText());
+    cause_ = classlib::ErrorMessage();
+    if (cause_.empty()) cause_ = classlib::ErrorText();
+    if (errors_ && !caller_reports_)
+      errors_->Throw(level::Program, procedure_ + ": the changes could not be committed: " + cause_);
     classlib::Rollback();
     return;
   }

@@ -45,6 +45,11 @@ class BatchTransaction {
   bool Open() const { return in_transaction_ != 0; }
   // A commit failed: the run is not complete.
   bool Failed() const { return failed_; }
+  // Why the commit failed (the database's one line), empty before a failure.
+  const std::string& Cause() const { return cause_; }
+  // The caller says a failed commit itself, with Cause: the batch adds no
+  // line of its own.
+  void SetCallerReports() { caller_reports_ = true; }
   int Commits() const { return commits_; }
   int Starts() const { return starts_; }
 
@@ -63,6 +68,8 @@ class BatchTransaction {
   std::uint8_t in_transaction_ = 0;
   std::int32_t counter_ = 0;
   bool failed_ = false;
+  bool caller_reports_ = false;
+  std::string cause_;
   int commits_ = 0;
   int starts_ = 0;
 };

@@ -198,6 +198,12 @@ int Dispatcher::Run() {
     return dict::GlobalResponse;
   }
   group_ = *group;
+  // An unknown method is refused before anything is read or written.
+  if (const std::string refusal = MethodRefusal(kind_.procedure, group_, kind_.more_methods); !refusal.empty()) {
+    ui::Session::Current().Reason(refusal);
+    dict::GlobalResponse = classlib::response::Cancelled;
+    return dict::GlobalResponse;
+  }
   BatchFileNames files;  // the batch's documents keep their files apart as one run's do
   window_.RecordsPerCycle = 1;  // one document a timer event: "&Cancel" is heard between documents
   std::int32_t response = window_.Run();

@@ -84,6 +84,9 @@ struct DispatchKind {
   std::string_view print_procedure;
   std::int32_t print_set = 0;
   bool print_takes_args = false;   // the further arguments go to the printed procedure too
+  // The methods the kind takes beyond the shared ones ("WORD" where it
+  // merges letters); any other is refused before the batch starts.
+  std::vector<std::string_view> more_methods;
   // The method under "ASPARENT": the first of these fields that is not blank.
   std::vector<std::string_view> method_fields;
   std::string_view sort_key = "PtrKey";  // empty: the view's own order

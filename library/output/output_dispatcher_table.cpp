@@ -122,6 +122,7 @@ std::vector<DispatchKind> MakeKinds() {
   quotes.method_fields = {"QTE:RespondBy"};
   quotes.order_text = "+QTE:Number,+QTE:Revision";
   quotes.word_control = "?SMWORD";
+  quotes.more_methods = {"WORD"};
   kinds.push_back(std::move(quotes));
   for (DispatchKind& k : kinds) TakeKindRow(k);
   return kinds;

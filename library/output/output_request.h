@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -318,6 +319,27 @@ inline std::string OutputMethod(const OutputRequest& group) {
 }
 inline bool IsOutputMethod(const OutputRequest& group, std::string_view method) {
   return output_request_detail::SameName(OutputMethod(group), Clip(method));
+}
+
+// The methods every document procedure and batch dispatcher takes: blank
+// (the kind's own default), "PRINT", "PDF", "EMAIL", "FAX" and "ASPARENT".
+inline constexpr std::string_view kOutputMethods[] = {"", "PRINT", "PDF", "EMAIL", "FAX", "ASPARENT"};
+
+// The refusal of a method that `procedure` does not take, empty when it takes
+// it: one of the shared methods, or one of `more` (a kind's own, "WORD").
+inline std::string MethodRefusal(std::string_view procedure, const OutputRequest& group,
+                                 std::span<const std::string_view> more = {}) {
+  const std::string method = OutputMethod(group);
+  for (std::string_view m : kOutputMethods)
+    if (method == m) return {};
+  for (std::string_view m : more)
+    if (output_request_detail::SameName(method, m)) return {};
+  std::string known = "blank";
+  for (std::string_view m : kOutputMethods)
+    if (!m.empty()) known += ", " + std::string(m);
+  for (std::string_view m : more) known += ", " + std::string(m);
+  return std::string(procedure) + ": unknown output method \"" + std::string(group.OUTPUTTO.clipped()) +
+         "\" (it takes " + known + "): nothing written";
 }
 
 // The template of a message: the fax template when the method is "FAX",

@@ -9,7 +9,14 @@ namespace tv::dictionary {
 
 bool WEBTASK(const WebTaskGroup& task, std::string* why) {
   auto& fm = Access::WEBTASK;
-  if (fm.Open() != level::Benign) {
+  // A caller that asks why says the failure itself, naming its document:
+  // the file then adds no line of its own, even for a failure of the database.
+  struct CallerReports {
+    classlib::FileManager& fm;
+    CallerReports(classlib::FileManager& f, bool on) : fm(f) { fm.SetCallerReports(on); }
+    ~CallerReports() { fm.SetCallerReports(false); }
+  } reports(fm, why != nullptr);
+  if ((why ? fm.TryOpen() : fm.Open()) != level::Benign) {
     if (why) *why = classlib::ErrorMessage();
     return false;
   }

@@ -82,8 +82,9 @@ int FileManager::Result(const data::Status& st, bool report, bool end_is_quiet) 
   }
   // A failure of the database itself (a lost connection to the server, a
   // damaged file) is no answer about a record: a quiet call reports it too,
-  // so the run ends as a failure instead of reading on with blank records.
-  if (st.code == data::Err::Driver || st.code == data::Err::Corrupt) report = true;
+  // so the run ends as a failure instead of reading on with blank records
+  // (unless the caller says it, SetCallerReports).
+  if ((st.code == data::Err::Driver || st.code == data::Err::Corrupt) && !caller_reports_) report = true;
   if (!report || (end_is_quiet && st.code == data::Err::NotAvailable)) return lvl;
   std::string msg = fmt::format("{} ({}) on {}: {}", data::ErrText(st.code), static_cast<int>(st.code), name_,
                                 st.message);

@@ -51,6 +51,10 @@ class FileManager {
 
   void SetErrors(ErrorClass* errors) { errors_ = errors; }
   ErrorClass* Errors() const { return errors_; }
+  // While set, the Try variants are quiet for a failure of the database
+  // itself too: for a caller that says every failure in its own words, with
+  // its cause (LastStatus), and fails its run.
+  void SetCallerReports(bool on) { caller_reports_ = on; }
 
   // Open and Close are counted: the file closes when the last opener closes.
   int Open();
@@ -129,6 +133,7 @@ class FileManager {
   data::Status last_;
   int opens_ = 0;
   bool quick_scan_ = false;
+  bool caller_reports_ = false;
 };
 
 // Files opened for a call and closed at its end, last first, whatever path

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tv {
 
@@ -53,6 +54,36 @@ std::string Damage(const std::string& path) {
   return {};
 }
 
+// The file the loader would open for `soname` along the runtime's search
+// path (LD_LIBRARY_PATH, the run path, the system's folders, in the order the
+// loader itself reports), blank when none of those folders has it (the
+// loader's cache may still know it).
+std::string OnSearchPath(const std::string& soname) {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&RuntimeFolder), &info) == 0 || !info.dli_fname) return {};
+  void* self = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+  if (!self) self = ::dlopen(nullptr, RTLD_LAZY);
+  if (!self) return {};
+  std::string found;
+  Dl_serinfo size{};
+  if (::dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0 && size.dls_size >= sizeof(Dl_serinfo)) {
+    std::vector<Dl_serinfo> buffer(size.dls_size / sizeof(Dl_serinfo) + 1);
+    Dl_serinfo* paths = buffer.data();
+    paths->dls_size = size.dls_size;
+    paths->dls_cnt = size.dls_cnt;
+    if (::dlinfo(self, RTLD_DI_SERINFOSIZE, paths) == 0 && ::dlinfo(self, RTLD_DI_SERINFO, paths) == 0)
+      for (unsigned i = 0; i < paths->dls_cnt && found.empty(); ++i) {
+        const char* dir = paths->dls_serpath[i].dls_name;
+        if (!dir || !*dir) continue;
+        std::string candidate = std::string(dir) + (dir[std::strlen(dir) - 1] == '/' ? "" : "/") + soname;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0) found = std::move(candidate);
+      }
+  }
+  ::dlclose(self);
+  return found;
+}
+
 }  // namespace
 
 bool LazyLibrary::Needs(const char* name) const {
@@ -62,11 +93,11 @@ bool LazyLibrary::Needs(const char* name) const {
 
 void LazyLibrary::Open() const {
   std::call_once(once_, [this] {
-    std::string path = soname_;
-    if (place_ == Place::kBesideRuntime) {
-      path = RuntimeFolder() + soname_;
-      if (why_ = Damage(path); !why_.empty()) return;
-    }
+    // Whatever the loader would open is checked first, and then opened by
+    // that path: a system library found by the search path too.
+    std::string path = place_ == Place::kBesideRuntime ? RuntimeFolder() + soname_ : OnSearchPath(soname_);
+    if (path.empty()) path = soname_;
+    else if (why_ = Damage(path); !why_.empty()) return;
     handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
       const char* e = ::dlerror();

@@ -29,10 +29,11 @@ class LazyLibrary {
   LazyLibrary& operator=(const LazyLibrary&) = delete;
 
   // Whether the library is loaded, loading it the first time; `why` says
-  // what failed. A library placed beside the runtime must be a whole
-  // regular file (a damaged or truncated one, a pipe or a folder in its
-  // place is refused before the loader maps it), and every function the
-  // runtime needs of it (Needs) must be there, else it is not loaded.
+  // what failed. The file the loader would open (beside the runtime, or the
+  // first found along the search path) must be a whole regular file (a
+  // damaged or truncated one, a pipe or a folder in its place is refused
+  // before the loader maps it) and is opened by that path; every function
+  // the runtime needs of it (Needs) must be there, else it is not loaded.
   bool Load(std::string& why) const;
   // Names a function the runtime calls, checked at Load. Called before the
   // first Load (TV_LAZY_FUNCTION does, as the program starts); answers true.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -337,6 +339,13 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, Mode
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
   auto d = open(path.string(), flags, rc);
   if (rc != SQLITE_OK && mode == Mode::OpenExisting && CannotMakeSideFiles(rc)) {
+    // What stopped the side files, said when a write is refused: the
+    // permissions say "read-only" themselves, anything else by its cause.
+    const int err = d->db_ ? sqlite3_system_errno(d->db_) : 0;
+    std::string cause;
+    if (err == ENOSPC) cause = "the disk holding it is full";
+    else if (err != 0 && err != EACCES && err != EPERM && err != EROFS)
+      cause = fmt::format("the files beside it cannot be written ({})", std::strerror(err));
     // A database in a folder that cannot be written (or on a full disk) is
     // still read, as it stands on disk: only without a write-ahead log that
     // holds changes not yet in the file, which reading it so would miss.
@@ -347,6 +356,7 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, Mode
       auto ro = open(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                      read_rc);
       if (read_rc == SQLITE_OK) {
+        ro->read_only_cause_ = std::move(cause);
         status = {};
         return ro;
       }
@@ -410,8 +420,9 @@ Status Database::FromSqlite(int rc, std::string_view what) const {
       msg = fmt::format("the database {} is damaged", db);
       break;
     case SQLITE_READONLY:
-      code = Err::Access;
-      msg = fmt::format("the database {} is read-only", db);
+      code = read_only_cause_.empty() ? Err::Access : Err::DiskFull;
+      msg = read_only_cause_.empty() ? fmt::format("the database {} is read-only", db)
+                                     : fmt::format("the database {} cannot be written: {}", db, read_only_cause_);
       break;
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
@@ -423,10 +434,14 @@ Status Database::FromSqlite(int rc, std::string_view what) const {
       code = Err::DiskFull;
       msg = fmt::format("the disk holding the database {} is full", db);
       break;
-    case SQLITE_IOERR:
+    case SQLITE_IOERR: {
+      // The system's cause ("File too large") says more than SQLite's own.
+      const int err = db_ ? sqlite3_system_errno(db_) : 0;
       code = Err::Driver;
-      msg = fmt::format("the database {} cannot be read or written ({})", db, sqlite_text);
+      msg = fmt::format("the database {} cannot be read or written ({})", db,
+                        err != 0 ? std::string(std::strerror(err)) : sqlite_text);
       break;
+    }
     case SQLITE_CONSTRAINT:
       if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) code = Err::DuplicateKey;
       msg = sqlite_text;

@@ -161,6 +161,10 @@ class Database {
   std::chrono::milliseconds busy_{5000};
   std::vector<std::pair<const void*, std::function<void()>>> parking_;
   bool creating_ = false;  // opened with Mode::Create
+  // Why a database opened only to read (its side files could not be made)
+  // cannot be written, when that is not the file's or the folder's
+  // permissions: a size limit, a full disk.
+  std::string read_only_cause_;
   // The tables EnsureTable found whole, and the schema version they were
   // found at: while it stays, they are not looked at again.
   std::set<std::string> checked_;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "platform/wmf/cairo_player.h"
 #include "platform/wmf/format.h"
@@ -111,9 +112,19 @@ PrintOutcome Printer::Print(const wmf::PageList& pages, std::string_view job) {
   bool system = IsSystemPrinter(device) && !device.empty() && device.front() != '-';
   std::error_code ec;
   std::filesystem::path folder = system ? std::filesystem::temp_directory_path() : SpoolRoot() / FolderName(device);
+  // The folders this job makes: a job that fails leaves none of them behind.
+  std::vector<std::filesystem::path> made;
+  for (auto f = folder; !f.empty() && !std::filesystem::exists(f, ec); f = f.parent_path()) {
+    made.push_back(f);
+    if (f == f.parent_path()) break;
+  }
+  auto unmake = [&] {
+    for (const auto& f : made) std::filesystem::remove(f, ec);  // the deepest first; only while empty
+  };
   std::filesystem::create_directories(folder, ec);
   if (ec) {
     out.message = "cannot make the printer folder " + folder.string() + ": " + ec.message();
+    unmake();
     return out;
   }
   out.pdf = folder / JobFileName(job, ++sequence_);
@@ -121,6 +132,7 @@ PrintOutcome Printer::Print(const wmf::PageList& pages, std::string_view job) {
     wmf::RenderPdf(pages, out.pdf);
   } catch (const std::exception& e) {
     out.message = e.what();
+    unmake();
     return out;
   }
   if (!system) {

@@ -1,7 +1,10 @@
 #include "platform/wmf/cairo_player.h"
 
 #include <zlib.h>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -76,18 +79,60 @@ void Check(cairo_surface_t* s, const std::filesystem::path& file) {
 
 enum class Vector { Pdf, Ps };
 
+// The file a vector surface writes, through a stream of our own: cairo's
+// own file says only "error while writing to output stream", this keeps
+// the system's cause (a full disk, a size limit).
+class SurfaceFile {
+ public:
+  explicit SurfaceFile(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "wb")) {
+    if (!file_) error_ = errno;
+  }
+  ~SurfaceFile() {
+    if (file_) std::fclose(file_);
+  }
+  SurfaceFile(const SurfaceFile&) = delete;
+  SurfaceFile& operator=(const SurfaceFile&) = delete;
+  static cairo_status_t Write(void* self, const unsigned char* data, unsigned int length) {
+    auto* f = static_cast<SurfaceFile*>(self);
+    if (!f->file_ || f->error_) return CAIRO_STATUS_WRITE_ERROR;
+    if (std::fwrite(data, 1, length, f->file_) != length) {
+      f->error_ = errno ? errno : EIO;
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
+    return CAIRO_STATUS_SUCCESS;
+  }
+  // Closes the file; false (with the cause kept) when a byte did not reach it.
+  bool Close() {
+    if (file_ && std::fclose(file_) != 0 && !error_) error_ = errno ? errno : EIO;
+    file_ = nullptr;
+    return error_ == 0;
+  }
+  // Throws for `out` with the system's cause when a write failed, else with
+  // the surface's own status when it is not a success.
+  void Check(cairo_surface_t* s, const std::filesystem::path& out) const {
+    if (error_) throw std::runtime_error("cannot write " + out.string() + ": " + std::strerror(error_));
+    wmf::Check(s, out);
+  }
+
+ private:
+  std::FILE* file_;
+  int error_ = 0;
+};
+
 template <class Pages>
 void RenderVector(const Pages& pages, const std::filesystem::path& out, Vector kind) {
   if (pages.empty()) throw std::invalid_argument("no pages to render into " + out.string());
   TempOutput tmp(out);
+  SurfaceFile file(tmp.path());
   {
-    SurfacePtr surface(kind == Vector::Pdf ? cairo_pdf_surface_create(tmp.path().c_str(), 612, 792)
-                                           : cairo_ps_surface_create(tmp.path().c_str(), 612, 792));
-    Check(surface.get(), out);
+    SurfacePtr surface(kind == Vector::Pdf
+                           ? cairo_pdf_surface_create_for_stream(&SurfaceFile::Write, &file, 612, 792)
+                           : cairo_ps_surface_create_for_stream(&SurfaceFile::Write, &file, 612, 792));
+    file.Check(surface.get(), out);
     ContextPtr cr(cairo_create(surface.get()));
     CairoPlayer player(cr.get(), 72);
-    for (const auto& file : pages) {
-      PageFile page = PageFile::Load(file);
+    for (const auto& page_file : pages) {
+      PageFile page = PageFile::Load(page_file);
       PageInfo info = page.info();
       double w = info.width * 72.0 / info.units_per_inch, h = info.height * 72.0 / info.units_per_inch;
       if (kind == Vector::Pdf) cairo_pdf_surface_set_size(surface.get(), w, h);
@@ -95,7 +140,8 @@ void RenderVector(const Pages& pages, const std::filesystem::path& out, Vector k
       page.Play(player);
     }
     cairo_surface_finish(surface.get());
-    Check(surface.get(), out);
+    file.Close();
+    file.Check(surface.get(), out);
   }
   tmp.Commit();
 }

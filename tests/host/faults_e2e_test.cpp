@@ -1,7 +1,12 @@
 // Runs through the host under faults a user meets: runs started at once,
 // a first label position past the sheet, a kept file offered for mail, a
-// company the user may not run in. Each in the test's own data folder.
+// company the user may not run in, a web task the database refuses, a
+// damaged late-loaded library. Each in the test's own data folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
 
 #include <filesystem>
 #include <set>
@@ -111,6 +116,88 @@ TEST_F(Faults, AUserRunsOnlyInTheCompaniesTheDatabaseGrants) {
                         (dir.path() / "c.txt").string()});
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     if (c.exit_code == 1) EXPECT_TRUE(Has(r.err, std::string("user JSR may not run in"))) << r.err;
+  }
+}
+
+// A web-portal task the database refuses (here a check of its own) is said
+// once, in the document's line with the database's cause: no line of the
+// file's own comes before it.
+TEST_F(Faults, ARefusedWebTaskIsTheDocumentsOneLine) {
+  Exec("CREATE TRIGGER no_tasks BEFORE INSERT ON WEBTASK BEGIN SELECT RAISE(ABORT, 'the portal takes no tasks'); END");
+  const auto r = RunRequest("PrintInvoices", "OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=1", {"--tag", "8=101,102"});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(r.err, "tolvan: PrintInvoices: 1234.pdf: its web-portal task could not be recorded (WEBTASK: the portal "
+                   "takes no tasks); 2 written documents have no task: " +
+                       (data() / "documents" / "invoices" / "1234.pdf").string() + ", " +
+                       (data() / "documents" / "invoices" / "1235.pdf").string() + "\n");
+}
+
+// A late-loaded library that is not a whole shared object (cut short, or a
+// pipe in its place), beside the runtime or first on the search path, is
+// refused with its cause and fails the command (the pdf command's exit 1, a
+// run's exit 3), never a crash or a hang, and leaves no temporary file.
+TEST_F(Faults, ADamagedLateLoadedLibraryIsOneLineAndLeavesNoTemporaryFile) {
+  const fs::path pages = dir.path() / "pages";
+  ASSERT_EQ(Run({"run", "PrintLabour", "--keep-pages", pages.string(), "--to", "pdf", "--out",
+                 (dir.path() / "l.pdf").string()})
+                .exit_code,
+            0);
+  std::vector<std::string> page_files;
+  for (const auto& e : fs::directory_iterator(pages)) page_files.push_back(e.path().string());
+  ASSERT_FALSE(page_files.empty());
+  // A copy of the host and its runtime, with the plugin beside it as the case makes it.
+  const fs::path host = dir.path() / "host";
+  fs::create_directory(host);
+  for (const char* f : {"tolvan", "libtolvan.so", "libtolvan_rt.so"})
+    fs::copy_file(tv::testing::BuildBin() / f, host / f);
+  const std::string plugin = tv::testing::Slurp(tv::testing::BuildBin() / "libtolvan_qpdf.so");
+  ASSERT_GT(plugin.size(), 8192u);
+  const fs::path libs = dir.path() / "libs";
+  fs::create_directory(libs);
+  std::ofstream(libs / "libxlsxwriter.so.4", std::ios::binary) << plugin.substr(0, 8192);
+  const struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    const char* said;
+    fs::path out;
+    int exit_code;
+  } cases[] = {
+      {"a plugin cut short",
+       [&] { std::ofstream(host / "libtolvan_qpdf.so", std::ios::binary) << plugin.substr(0, 8192); },
+       {"pdf", (dir.path() / "w.pdf").string(), page_files.front(), "--watermark", "DRAFT"}, {},
+       "libtolvan_qpdf.so is damaged or cut short", dir.path() / "w.pdf", 1},
+      {"a pipe in the plugin's place",
+       [&] {
+         fs::remove(host / "libtolvan_qpdf.so");
+         ASSERT_EQ(::mkfifo((host / "libtolvan_qpdf.so").c_str(), 0600), 0);
+       },
+       {"pdf", (dir.path() / "w.pdf").string(), page_files.front(), "--watermark", "DRAFT"}, {},
+       "libtolvan_qpdf.so is not a regular file", dir.path() / "w.pdf", 1},
+      {"a system library cut short first on the search path", [] {},
+       {"run", "PrintLabour", "--to", "xlsx", "--out", (dir.path() / "x").string()},
+       {"LD_LIBRARY_PATH=" + libs.string()}, "libxlsxwriter.so.4 is damaged or cut short",
+       dir.path() / "x" / "Labour_report.xlsx", 3},
+  };
+  fs::create_directory(dir.path() / "x");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    const fs::path tmp = dir.path() / "tmp";
+    fs::create_directory(tmp);
+    std::vector<std::string> args{"--data", data().string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::vector<std::string> env = c.env;
+    env.push_back("TMPDIR=" + tmp.string());
+    const auto r = tv::testing::RunProgram(host / "tolvan", args, env);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_TRUE(Has(r.err, c.said)) << r.err;
+    EXPECT_FALSE(fs::exists(c.out));
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(tmp)) left.push_back(e.path().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+    fs::remove_all(tmp);
   }
 }
 

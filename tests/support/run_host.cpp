@@ -30,6 +30,11 @@ std::string Slurp(const fs::path& p) {
 }  // namespace
 
 HostResult RunHost(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  return RunProgram(BuildBin() / "tolvan", args, env);
+}
+
+HostResult RunProgram(const fs::path& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& env) {
   TempDir io;
   const fs::path out = io.path() / "out", err = io.path() / "err";
   posix_spawn_file_actions_t fa;
@@ -38,15 +43,22 @@ HostResult RunHost(const std::vector<std::string>& args, const std::vector<std::
   posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
 
-  const std::string exe = (BuildBin() / "tolvan").string();
+  const std::string exe = program.string();
   std::vector<std::string> argv_s{exe};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  // An entry of `env` takes the place of the environment's own of that name.
+  auto name_of = [](const std::string& e) { return e.substr(0, e.find('=')); };
   std::vector<std::string> env_s;
-  for (char** e = environ; *e; ++e) env_s.emplace_back(*e);
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    bool replaced = false;
+    for (const auto& mine : env) replaced = replaced || name_of(mine) == name_of(entry);
+    if (!replaced) env_s.push_back(entry);
+  }
   env_s.insert(env_s.end(), env.begin(), env.end());
   std::vector<char*> envp;
   for (auto& e : env_s) envp.push_back(e.data());

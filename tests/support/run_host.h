@@ -15,8 +15,12 @@ struct HostResult {
 
 std::filesystem::path BuildBin();  // the folder with tolvan and libtolvan.so
 
-// argv without the program name; `env` entries are "NAME=value" added to the environment.
+// argv without the program name; `env` entries are "NAME=value" added to the
+// environment, each in place of the environment's own of that name.
 HostResult RunHost(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+// The same for another program (a copy of the host elsewhere).
+HostResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& env = {});
 
 // A fresh, empty folder under the system's temporary folder, removed at destruction.
 class TempDir {

@@ -344,7 +344,11 @@ bool Connection::Pipelines() {
 std::vector<Result> Connection::TakePipeline(int count) {
   std::vector<Result> out(static_cast<std::size_t>(count));
   // Each statement's results end with a null; the synchronisation ends all.
-  for (int statement = 0; statement <= count;) {
+  // Statements sent outside a transaction commit at the synchronisation, and
+  // a commit the server refuses there (a deferred check) is an error after
+  // the last statement: it is that statement's failure, never dropped, and
+  // the synchronisation is still read, so the next exchange starts clean.
+  for (int statement = 0; statement <= count + 1;) {
     pg_result* r = PQgetResult(conn_);
     if (!r) {
       ++statement;
@@ -354,8 +358,11 @@ std::vector<Result> Connection::TakePipeline(int count) {
       PQclear(r);
       break;
     }
-    if (statement < count && !out[static_cast<std::size_t>(statement)].get())
-      out[static_cast<std::size_t>(statement)] = Result(r);
+    Result* slot = count > 0 ? &out[static_cast<std::size_t>(std::min(statement, count - 1))] : nullptr;
+    const bool commit_refused = statement >= count && PQresultStatus(r) == PGRES_FATAL_ERROR;
+    if (slot && ((statement < count && !slot->get()) ||
+                 (commit_refused && (!slot->get() || PQresultStatus(slot->get()) != PGRES_FATAL_ERROR))))
+      *slot = Result(r);
     else
       PQclear(r);
   }

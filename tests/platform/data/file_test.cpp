@@ -1023,6 +1023,28 @@ Status ReadParts(const std::filesystem::path& path, int* rows = nullptr) {
   return scan.status();
 }
 
+// In a child process that cannot write the database: the parts are read,
+// and a part added is refused with `code` and a message holding `said`.
+// Exits 0 when so, else with the step that failed.
+[[noreturn]] void ReadsButCannotWrite(const std::filesystem::path& path, Err code, const std::string& said) {
+  int rows = 0;
+  Status st = ReadParts(path, &rows);
+  if (!st.ok()) {
+    std::fprintf(stderr, "%s\n", st.message.c_str());
+    std::_Exit(11);
+  }
+  if (rows != 2) std::_Exit(12);
+  Status open;
+  std::shared_ptr<Database> db = Database::Open(path, Database::Mode::OpenExisting, open);
+  Part p(PartSchema());
+  if (!db || !p.file.Open(db).ok()) std::_Exit(13);
+  p.Add(3, "C");
+  std::fprintf(stderr, "%s\n", p.file.LastStatus().message.c_str());
+  if (p.file.LastStatus().code != code) std::_Exit(14);
+  if (p.file.LastStatus().message.find(said) == std::string::npos) std::_Exit(15);
+  std::_Exit(0);
+}
+
 }  // namespace
 
 // A report opens the database and reads it; the file stays as it was, journal
@@ -1083,21 +1105,7 @@ TEST(Database, AReadOnlyDatabaseInAReadOnlyFolderIsStillRead) {
   EXPECT_EXIT(
       {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(10);
-        int rows = 0;
-        Status st = ReadParts(tmp.path(), &rows);
-        if (!st.ok()) {
-          std::fprintf(stderr, "%s\n", st.message.c_str());
-          std::_Exit(11);
-        }
-        if (rows != 2) std::_Exit(12);
-        Status open;
-        std::shared_ptr<Database> db = Database::Open(tmp.path(), Database::Mode::OpenExisting, open);
-        Part p(PartSchema());
-        if (!db || !p.file.Open(db).ok()) std::_Exit(13);
-        p.Add(3, "C");
-        if (p.file.LastStatus().code != Err::Access) std::_Exit(14);
-        if (p.file.LastStatus().message.find("is read-only") == std::string::npos) std::_Exit(15);
-        std::_Exit(0);
+        ReadsButCannotWrite(tmp.path(), Err::Access, "is read-only");
       },
       ::testing::ExitedWithCode(0), "");
   fs::permissions(tmp.dir(), fs::perms::owner_all, fs::perm_options::add);
@@ -1105,7 +1113,8 @@ TEST(Database, AReadOnlyDatabaseInAReadOnlyFolderIsStillRead) {
 }
 
 // A disk that takes no more bytes (here: a file size limit of 0, which fails
-// every write that grows a file as a full disk does) still lets a report read.
+// every write that grows a file as a full disk does) still lets a report
+// read; a write is refused for that cause, not as a read-only database.
 TEST(Database, AFullDiskIsStillRead) {
   TempDb tmp;
   BuildParts(tmp);
@@ -1115,13 +1124,8 @@ TEST(Database, AFullDiskIsStillRead) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit none{};
         if (::setrlimit(RLIMIT_FSIZE, &none) != 0) std::_Exit(10);
-        int rows = 0;
-        Status st = ReadParts(tmp.path(), &rows);
-        if (!st.ok()) {
-          std::fprintf(stderr, "%s\n", st.message.c_str());
-          std::_Exit(11);
-        }
-        std::_Exit(rows == 2 ? 0 : 12);
+        ReadsButCannotWrite(tmp.path(), Err::DiskFull,
+                            "cannot be written: the files beside it cannot be written (File too large)");
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(FileBytes(tmp.path()), before);

@@ -1,3 +1,7 @@
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include "platform/report/printer.h"
@@ -78,6 +82,29 @@ TEST(Printer, ASystemPrinterThatCannotBeReachedFailsAndLeavesNoFile) {
   }
   EXPECT_FALSE(std::filesystem::exists(out.pdf));
   EXPECT_FALSE(std::filesystem::exists(dir / "spool" / "office"));
+}
+
+// A job the disk takes no more of (here a file size limit, which fails a
+// write as a full disk does) says the system's cause for the job's file and
+// leaves neither the file nor the folders it made.
+TEST(Printer, AJobTheDiskCannotHoldSaysWhyAndLeavesNothing) {
+  ScratchDir dir;
+  const auto pages = OnePage(dir);
+  Printer p;
+  p.SetSpoolRoot(dir / "spool");
+  p.device = "Tolvan PDF";
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 512;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto out = p.Print(pages, "Labour list");
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.message, "cannot write " + out.pdf.string() + ": File too large");
+  EXPECT_FALSE(std::filesystem::exists(dir / "spool"));
 }
 
 TEST(Printer, NothingToPrintIsNotASuccess) {

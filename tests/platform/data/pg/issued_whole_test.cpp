@@ -4,6 +4,9 @@
 // cannot show is neither written, stamped nor mailed, and the run says which
 // (exit 3). A sum its walk could not finish is never stored.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -180,6 +183,66 @@ TEST(IssuedWhole, AStampWaitsForAnotherSessionsLockOnlySoLong) {
   EXPECT_NE(r.err.find("1234.pdf"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("not stamped"), std::string::npos) << r.err;
   EXPECT_EQ(StampOf(store, "HEADER", "headerid", "101"), "0");
+}
+
+// The commit of the stamp fails after the mail went: the message stays in
+// the outbox, the invoice is not stamped, and the run's one line names it,
+// says its message went out and why the stamp is not there. The database
+// file's commit outgrows a size limit (a trigger adds a large row to the
+// stamps' transaction, written only at its commit); the server refuses the
+// stamp's own commit by a check it defers to the commit, and the statements
+// after it still get their own answers.
+void CommitFailsAfterTheMail(bool server) {
+  Store store(server ? Cluster::FreshDatabase("commit_after_mail") : std::string());
+  store.Build();
+  if (server) {
+    store.Exec("CREATE FUNCTION books_closed() RETURNS trigger LANGUAGE plpgsql AS "
+               "$$ BEGIN RAISE EXCEPTION 'the books are closed'; END $$");
+    store.Exec("CREATE CONSTRAINT TRIGGER books_closed AFTER UPDATE OF printed ON header "
+               "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION books_closed()");
+  } else {
+    store.Exec("CREATE TABLE bulk (b BLOB)");
+    store.Exec("CREATE TRIGGER stamp_bulk AFTER UPDATE OF Printed ON HEADER "
+               "BEGIN INSERT INTO bulk VALUES (randomblob(1200000)); END");
+  }
+  const auto before = Outputs(store);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  if (!server) {
+    rlimit small = saved;
+    small.rlim_cur = 1 << 20;  // room for the pages, the PDF and the message, not for the commit
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  }
+  const auto r = store.Run({"--current", "HEADER=101", "--request", kMailed, "run", "PDFInvoices", "@request", "0"});
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+  EXPECT_EQ(r.exit_code, 3) << r.err << r.out;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.err.rfind(server ? "tolvan: PDFInvoices: 1234.pdf: its message went out, but it could not be stamped ("
+                               : "tolvan: PDFInvoices: 1234.pdf: its message went out, but it is not stamped (the "
+                                 "changes could not be committed: ",
+                        0),
+            0u)
+      << r.err;
+  EXPECT_NE(r.err.find(server ? "the books are closed" : (store.data() / "tolvan.db").string()), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("1 written document is not stamped: " +
+                       (store.data() / "documents" / "invoices" / "1234.pdf").string()),
+            std::string::npos)
+      << r.err;
+  std::set<std::string> sent;
+  for (const auto& f : Outputs(store))
+    if (!before.count(f) && f.rfind("outbox/", 0) == 0 && f.ends_with(".eml")) sent.insert(f);
+  EXPECT_EQ(sent.size(), 1u);
+  EXPECT_EQ(StampOf(store, "HEADER", "headerid", "101"), "0");
+}
+
+TEST(IssuedWhole, ACommitThatFailsAfterTheMailNamesTheSentDocumentOnTheDatabaseFile) {
+  CommitFailsAfterTheMail(false);
+}
+
+TEST(IssuedWhole, ACommitThatFailsAfterTheMailNamesTheSentDocumentOnTheServer) {
+  TV_NEED_CLUSTER();
+  CommitFailsAfterTheMail(true);
 }
 
 }  // namespace
