@@ -458,6 +458,11 @@ int ReportFrame::InitFrame() {
   progress.SetProp(0, ui::prop::Width, saved_width_);
   progress.SetProp(0, ui::prop::Height, saved_height_);
   if (spec_.criteria && level == lvl::Benign) CriteriaInit();
+  if (spec_.borderless && level == lvl::Benign) {
+    borderless_.Apply(progress, window_frame_, dict::GLO::DarkTheme == 1);
+    // Its close button closes the window as a close request does.
+    w.AddResponseButton(borderless_.close_button, classlib::response::Cancelled);
+  }
   progress.Display();
   return level;
 }
@@ -528,6 +533,7 @@ int ReportWindow::TakeEvent() {
   f_.highlighter_.TakeEvent();
   int level = classlib::ReportManager::TakeEvent();
   if (Event() == ui::event::User) component::vk_VisibleOnDesktop(0, 0, 0, 0, 1);
+  if (Event() == ui::event::Sized && f_.spec_.borderless && f_.progress_) f_.borderless_.Place(*f_.progress_);
   f_.excel_automation_.TakeEvent("", "", 0, 0, 0);
   if (f_.spec_.word_target) f_.word_automation_.TakeEvent("", "", 0, 0, 0);
   return level;
@@ -788,6 +794,7 @@ int ReportFrame::KillFrame() {
     RememberDesign(dict::Access::R_DESIGN, settings, w.Response);
   }
   if (batch_) batch_->Kill();
+  window_frame_.Kill();
   int level = w.classlib::ReportManager::Kill();
   if (progress_ && progress_->IsOpen()) progress_->Close();
 

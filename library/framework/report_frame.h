@@ -27,6 +27,7 @@
 #include "library/framework/output_targets.h"
 #include "library/framework/previewer_setup.h"
 #include "library/framework/view_spec.h"
+#include "library/framework/window_frame.h"
 #include "platform/classlib/print_preview.h"
 #include "platform/classlib/process.h"
 #include "platform/classlib/report_manager.h"
@@ -119,6 +120,9 @@ struct FrameSpec {
   // sheet per record); false: records follow one another on a page as they
   // fit (a label sheet).
   bool page_per_record = false;
+  // A window without its desktop frame: its caption out of view, no title
+  // bar nor sizing border, a close button and a drag strip of its own.
+  bool borderless = false;
 };
 
 // What the design choice of one record asks for.
@@ -381,6 +385,8 @@ class ReportFrame {
   std::uint8_t paused_ = 0;
   int paused_timer_ = 0;
   std::string opened_caption_;  // the criteria window's caption as it opened
+  WindowFrame window_frame_;
+  BorderlessWindow borderless_;
   std::int32_t first_label_ = 1;
 
   // The call's objects, in construction order.

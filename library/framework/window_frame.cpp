@@ -1,6 +1,7 @@
 #include "library/framework/window_frame.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/ui/codes.h"
 #include "platform/ui/session.h"
@@ -34,6 +35,37 @@ bool WindowFrame::Init() {
   w->SetProp(0, ui::prop::CornerPreference, s.corner_preference);
   for (int i = 1; i <= 4; ++i) w->SetProp(0, ui::prop::FrameMargins, s.margin, i);
   return true;
+}
+
+void BorderlessWindow::Apply(ui::Window& w, WindowFrame& frame, bool dark) {
+  const bool had_caption = !w.Caption().empty();
+  if (had_caption) w.SetCaption("");
+  frame.Init();
+  if (had_caption) {
+    w.SetProp(0, ui::prop::Height, w.Prop(0, ui::prop::Height).ToLong() - 25);
+    w.SetProp(0, ui::prop::Width, w.Prop(0, ui::prop::Width).ToLong() - 5);
+  }
+  const std::vector<int> controls = w.Controls();
+  const int last = controls.empty() ? 0 : controls.back();
+  close_button = last + 1;
+  drag_strip = last + 2;
+  w.Add(close_button, ui::ctl::Button);
+  w.SetProp(close_button, ui::prop::Flat, 1);
+  w.SetProp(close_button, ui::prop::Icon,
+            Value(dark ? "~system_close_16_white.png" : "~system_close_16_dark.png"));
+  w.SetProp(close_button, ui::prop::YPos, 7);
+  w.SetProp(close_button, ui::prop::Width, 14);
+  w.SetProp(close_button, ui::prop::Height, 13);
+  Place(w);
+  w.Add(drag_strip, ui::ctl::Region);
+  w.SetProp(drag_strip, ui::prop::XPos, 2);
+  w.SetProp(drag_strip, ui::prop::YPos, 3);
+  w.SetProp(drag_strip, ui::prop::Width, w.Prop(0, ui::prop::Width).ToLong() - 50);
+  w.SetProp(drag_strip, ui::prop::Height, 20);
+}
+
+void BorderlessWindow::Place(ui::Window& w) const {
+  if (close_button != 0) w.SetProp(close_button, ui::prop::XPos, w.Prop(0, ui::prop::Width).ToLong() - 20);
 }
 
 bool WindowFrame::Kill() {

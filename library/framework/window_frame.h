@@ -8,6 +8,10 @@
 
 #include "platform/core/fstring.h"
 
+namespace tv::ui {
+class Window;
+}
+
 namespace tv::lib {
 
 // How a framed window looks, as settings of ours; the defaults are the
@@ -34,6 +38,20 @@ class WindowFrame {
   bool Init();
   // Forgets the window; false when there was none. The style stays.
   bool Kill();
+};
+
+// A criteria window without its desktop frame: its caption out of view, the
+// title bar and sizing border taken away by `frame`, a window that had a
+// caption made 25 units lower and 5 narrower, a flat close button at its
+// top right and a drag strip along its top by which it is moved.
+struct BorderlessWindow {
+  int close_button = 0;
+  int drag_strip = 0;
+  // Applies it all to the open window `w`; the close button's picture is
+  // the dark theme's when `dark` is set.
+  void Apply(ui::Window& w, WindowFrame& frame, bool dark);
+  // The close button back at the right edge, after the window was resized.
+  void Place(ui::Window& w) const;
 };
 
 class StringMask {

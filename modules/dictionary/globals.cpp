@@ -11,6 +11,7 @@ thread_local Threaded THREADED{};
 CString<261> LocalINIFile;
 CString<261> WindowINIFile;
 CString<261> MyDocuments;
+std::uint8_t DarkTheme = 0;
 CString<261> PRINTING;
 CString<261> EMAIL;
 CString<261> SMS;

@@ -50,6 +50,7 @@ extern thread_local Threaded THREADED;
 extern CString<261> LocalINIFile;
 extern CString<261> WindowINIFile;
 extern CString<261> MyDocuments;
+extern std::uint8_t DarkTheme;  // 1: the windows take their dark look
 extern CString<261> PRINTING;  // merge documents (quote letters)
 extern CString<261> EMAIL;  // e-mail template folder
 extern CString<261> SMS;    // SMS template folder

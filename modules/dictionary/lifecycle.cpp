@@ -49,6 +49,10 @@ int LoadConfiguration() {
       const classlib::KeyRef primary{fm->Schema().file, fm->Schema().PrimaryKeyIndex()};
       r = fm->SetKey(primary);
       if (r == classlib::level::Benign) r = fm->Next();
+      // The walk lets go of its statement: one left open would hold the
+      // connection's read, so that every later read saw the database as it
+      // was at this moment, and others' changes never.
+      fm->File().Park();
       if (r != classlib::level::Benign) {
         if (fm->LastError() == static_cast<int>(data::Err::NotAvailable)) r = classlib::level::Benign;
         fm->Clear();

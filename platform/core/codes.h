@@ -91,6 +91,7 @@ inline constexpr int RangeLow = 32714;
 inline constexpr int RangeHigh = 32715;
 inline constexpr int Tip = 32716;
 inline constexpr int PageBefore = 32717;      // a break: each group after the first starts a page
+inline constexpr int Icon = 32718;            // the picture a button shows
 inline constexpr int Caption = Text;
 }  // namespace prop
 

@@ -51,6 +51,62 @@ TEST(WindowFrame, SettingsChooseTheCorners) {
   WindowFrameSettings() = saved;
 }
 
+// A borderless window: its caption out of view, 25 units lower and 5
+// narrower, a flat close button 20 units from its right edge (there again
+// after a resize) with the theme's picture, a drag strip along its top.
+TEST(BorderlessWindow, CaptionOutOfViewCloseButtonAndDragStrip) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark);
+    ui::Session session;
+    ui::Session::Scope scope(session);
+    ui::Window w("W");
+    w.SetCaption("Attendance report");
+    w.SetProp(0, ui::prop::Width, 300);
+    w.SetProp(0, ui::prop::Height, 200);
+    w.Add(7, ui::ctl::Button);
+    w.Open();
+    WindowFrame frame;
+    BorderlessWindow b;
+    b.Apply(w, frame, dark);
+    EXPECT_EQ(w.Caption(), "");
+    EXPECT_EQ(w.Prop(0, ui::prop::FrameStyle).ToLong() & (ui::style::Caption | ui::style::SizingFrame), 0);
+    EXPECT_EQ(w.Prop(0, ui::prop::Width).ToLong(), 295);
+    EXPECT_EQ(w.Prop(0, ui::prop::Height).ToLong(), 175);
+    ASSERT_EQ(b.close_button, 8);
+    const ui::Control* close = w.Find(b.close_button);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->type, ui::ctl::Button);
+    EXPECT_EQ(w.Prop(b.close_button, ui::prop::Flat).ToLong(), 1);
+    EXPECT_EQ(w.Prop(b.close_button, ui::prop::Icon).ToString(),
+              dark ? "~system_close_16_white.png" : "~system_close_16_dark.png");
+    const int at[] = {275, 7, 14, 13};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(w.Prop(b.close_button, ui::prop::XPos + i).ToLong(), at[i]) << i;
+    const ui::Control* strip = w.Find(b.drag_strip);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->type, ui::ctl::Region);
+    const int strip_at[] = {2, 3, 245, 20};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(w.Prop(b.drag_strip, ui::prop::XPos + i).ToLong(), strip_at[i]) << i;
+    w.SetProp(0, ui::prop::Width, 400);
+    b.Place(w);
+    EXPECT_EQ(w.Prop(b.close_button, ui::prop::XPos).ToLong(), 380);
+  }
+}
+
+TEST(BorderlessWindow, AWindowWithoutACaptionKeepsItsSize) {
+  ui::Session session;
+  ui::Session::Scope scope(session);
+  ui::Window w("W");
+  w.SetProp(0, ui::prop::Width, 300);
+  w.SetProp(0, ui::prop::Height, 200);
+  w.Open();
+  WindowFrame frame;
+  BorderlessWindow b;
+  b.Apply(w, frame, false);
+  EXPECT_EQ(w.Prop(0, ui::prop::Width).ToLong(), 300);
+  EXPECT_EQ(w.Prop(0, ui::prop::Height).ToLong(), 200);
+  EXPECT_EQ(b.close_button, 1);
+}
+
 TEST(StringMask, MaskingTwiceGivesTheTextBack) {
   ui::Session session;
   ui::Session::Scope scope(session);

@@ -42,6 +42,18 @@ class AttendanceReportTest : public StockSalesTest {
   }
 };
 
+// The window has no desktop frame: its own close button ends the run as a
+// close request does, cancelled, with nothing printed.
+TEST_F(AttendanceReportTest, TheWindowsOwnCloseButtonCancelsTheRun) {
+  auto window = ui::Window::Load("report$PrintAttendanceReport_report", "P1$PROGRESSWINDOW");
+  ASSERT_TRUE(window);
+  const int close = window->Controls().back() + 1;
+  std::string text;
+  EXPECT_EQ(RunWith(Script("press " + std::to_string(close) + "\n"), [] { PrintAttendanceReport(); }, &text), 2);
+  EXPECT_EQ(text, "");
+  EXPECT_TRUE(Noted("press P1$PROGRESSWINDOW " + std::to_string(close))) << ::testing::PrintToString(session_->GetTranscript().Lines());
+}
+
 TEST(AttendanceHeading, PartsClippedBranchOnlyWhenSetCutAtAHundred) {
   using print_attendance_report::OperatorHeading;
   const struct {

@@ -96,5 +96,18 @@ TEST_F(WorkInProgressTest, OnlyCostedJobsUnlessTheBoxIsCleared) {
   EXPECT_NE(total.find("\xA3" "538.00"), std::string::npos) << total;
 }
 
+// Money shows the base currency's symbol, whatever the structure's pictures
+// say: the window's default run in euros once the base currency is the euro.
+TEST_F(WorkInProgressTest, MoneyShowsTheBaseCurrencysSymbol) {
+  Change("UPDATE SYCONF SET BaseCurrency = 'EUR'");
+  // The configuration is read as the user logs in.
+  ASSERT_EQ(dict::LoadConfiguration(), 0);
+  const std::string text = Run();
+  const std::string total = LineWith(text, "Total:");
+  // The text output is UTF-8.
+  EXPECT_NE(total.find("\xE2\x82\xAC" "538.00"), std::string::npos) << total;
+  EXPECT_EQ(text.find("\xC2\xA3"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace tv::lib::testing

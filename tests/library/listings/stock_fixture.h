@@ -69,6 +69,16 @@ class StockSalesTest : public LabourTest {
     const auto rows = Sql(sql);
     return rows.empty() ? std::string() : rows.front();
   }
+  // Changes the demo data as another program would, through a connection of
+  // its own, while the test's connection stays open.
+  void Change(const std::string& sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir_ / "tolvan.db").c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << ": " << sql;
+    sqlite3_free(error);
+    sqlite3_close(h);
+  }
 
  private:
   std::vector<std::string> resources_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "demo_fixture.h"
 #include "modules/dictionary/gen/records.h"
@@ -119,6 +120,26 @@ TEST_F(DemoDb, ConfigurationRecordsLoad) {
   EXPECT_EQ(CMPY.Name.str(), "Riverside Press");
   EXPECT_EQ(INI.DataFolder.str(), std::filesystem::absolute(dir_).string());
   GLO::NONTHREADED.CompanyNo = 0;
+}
+
+// Loading the configuration holds no read open: what another program
+// changes afterwards is what the next read, and the next load, see.
+TEST_F(DemoDb, AChangeAfterTheConfigurationLoadIsSeen) {
+  ASSERT_EQ(LoadConfiguration(), Benign);
+  EXPECT_EQ(SY.BaseCurrency.str(), "GBP");
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path().c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(h, "UPDATE SYCONF SET BaseCurrency = 'EUR'; UPDATE DEPT SET Name = 'Changed'", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(h);
+  ASSERT_EQ(Access::DEPT.Open(), Benign);
+  DPT.DeptID = 1;
+  ASSERT_EQ(Access::DEPT.TryFetch(DPT_DeptIDKey), Benign);
+  EXPECT_EQ(DPT.Name.str(), "Changed");
+  Access::DEPT.Close();
+  ASSERT_EQ(LoadConfiguration(), Benign);
+  EXPECT_EQ(SY.BaseCurrency.str(), "EUR");
 }
 
 TEST_F(DemoDb, QuietFetchMissesWithoutAMessageAndFetchReportsOne) {
