@@ -162,7 +162,7 @@ bool AtFrom(const json& obj, int& x, int& y, int& w, int& h, std::string& error,
 }
 
 // The design's special "page" is the structure's "pageno".
-constexpr std::string_view kPageSpecial = "page", kPageSpecialName = "pageno";
+constexpr std::string_view kPageSpecial = special::Page, kPageSpecialName = "pageno";
 
 json ControlJson(const Control& c) {
   json j = json::object();
@@ -333,7 +333,8 @@ std::string Validate(const Design& d) {
     if (c.picture.size() > kMaxPictureLength)
       return fmt::format("{}: the picture is longer than {} characters", where, kMaxPictureLength);
     if (auto e = font_fault(c.font); !e.empty()) return fmt::format("{}: {}", where, e);
-    if (!c.special.empty() && c.special != "page")
+    if (!c.special.empty() && c.special != special::Page && c.special != special::PageCount &&
+        c.special != special::LastPageOnly)
       return fmt::format("{}: unknown special \"{}\"", where, c.special);
   }
   if (auto e = font_fault(d.report.font); !e.empty()) return fmt::format("the report: {}", e);

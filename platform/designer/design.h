@@ -58,6 +58,15 @@ enum class Align { Left, Centre, Right, Decimal };
 std::string_view AlignName(Align a);  // "left", "centre", "right", "decimal"
 std::optional<Align> AlignFromName(std::string_view name);
 
+// What a control's special makes of it: the page number, the document's
+// page count, or a page-footer control printed only on the page that ends
+// the document (a document's totals after its last line).
+namespace special {
+inline constexpr std::string_view Page = "page";
+inline constexpr std::string_view PageCount = "pagecount";
+inline constexpr std::string_view LastPageOnly = "lastpageonly";
+}  // namespace special
+
 struct Control {
   int band = band::Detail;  // 4 form, 5 header, 6 footer, 7 detail
   int detail = 1;           // 1..12 for a detail band, 0 otherwise
@@ -69,7 +78,7 @@ struct Control {
   std::string text;     // fixed text; for an image the file shown until its field says otherwise
   std::string picture;  // display picture of a field ("@n-10.2", "@d17")
   std::string use;      // use-name: a catalogue label ("LBR:Code"); empty for fixed texts and shapes
-  std::string special;  // "page": the page number; empty otherwise
+  std::string special;  // one of the specials below; empty otherwise
   bool hidden = false;  // kept in the design but never printed
   bool operator==(const Control&) const = default;
 };

@@ -52,7 +52,9 @@ int ReportShell::CreateControl(int band, const Control& c, const ReportSettings&
                                          : report::Align::Right;  // decimal figures line up at the right
   made->font = FontOf(c.font);
   if (c.background != -1) made->background = static_cast<std::uint32_t>(c.background);
-  if (c.special == "page") made->special = report::Special::PageNumber;
+  if (c.special == special::Page) made->special = report::Special::PageNumber;
+  if (c.special == special::PageCount) made->special = report::Special::PageCount;
+  if (c.special == special::LastPageOnly) made->special = report::Special::LastPageOnly;
   made->hidden = c.hidden;
   return no;
 }

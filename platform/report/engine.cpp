@@ -18,6 +18,7 @@
 #include "platform/core/numtext.h"
 #include "platform/core/ordered_worker.h"
 #include "platform/core/picture.h"
+#include "platform/core/strfun.h"
 #include "platform/report/code39.h"
 #include "platform/wmf/dib.h"
 #include "platform/wmf/fonts.h"
@@ -318,7 +319,7 @@ void PrintEngine::HandleBreaks(const std::vector<Control*>& all) {
   for (std::size_t j = k; j < chain.size(); ++j) {
     auto it = chain[j]->props.find(prop::PageBefore);
     if (it != chain[j]->props.end() && it->second.ToBool() && page_open_ && body_used_) {
-      FinishPage();
+      FinishPage(false);
       break;
     }
   }
@@ -445,7 +446,7 @@ void PrintEngine::Place(Control& band) {
   // nothing on it yet: a band taller than the body prints cut rather than
   // asking for page after page.
   if (cur_y_ + height > body_bottom_ && body_used_) {
-    FinishPage();
+    FinishPage(false);
     StartPage();
   }
   DrawBand(band, body_x_ + T(band.x), cur_y_, height);
@@ -484,9 +485,11 @@ void PrintEngine::DrawFixed(const Control& band) {
   DrawBand(band, T(band.x), T(band.y), T(band.h));
 }
 
-void PrintEngine::FinishPage() {
+void PrintEngine::FinishPage(bool closing) {
   wrapped_band_ = nullptr;
+  closing_page_ = closing;
   for (Control* f : index_->footers) DrawFixed(*f);
+  closing_page_ = true;
   writer_.EndPage();
   // The folder is the engine's and a page is listed only once written: no
   // reader can meet it half-written, so the rename Save does is not needed.
@@ -497,7 +500,7 @@ void PrintEngine::FinishPage() {
 }
 
 void PrintEngine::EndPage() {
-  if (open_ && page_open_) FinishPage();
+  if (open_ && page_open_) FinishPage(true);
 }
 
 void PrintEngine::Close() {
@@ -507,7 +510,7 @@ void PrintEngine::Close() {
     CloseGroup(open_groups_.back());
     open_groups_.pop_back();
   }
-  if (page_open_) FinishPage();
+  if (page_open_) FinishPage(true);
   Collect(true);
   PatchPageCounts(ShownPage());
   open_ = false;
@@ -548,7 +551,9 @@ void PrintEngine::PatchPageCounts(int count) {
   fields.reserve(count_styles_.size());
   for (const CountStyle& st : count_styles_) {
     std::string text = Format(Value(static_cast<std::int64_t>(count)), st.picture);
-    text = std::string(Clip(text));
+    // The field aligns the count itself: the blanks a picture leads with
+    // would keep a left-aligned count from its control's left edge.
+    text = std::string(Trim(text));
     if (text.size() > kCountWidth) text.resize(kCountWidth);
     std::size_t pad = kCountWidth - text.size();
     std::size_t before = st.align == Align::Right ? pad : st.align == Align::Centre ? pad / 2 : 0;
@@ -745,7 +750,7 @@ void PrintEngine::DrawBand(const Control& band, std::int32_t ox, std::int32_t oy
                       wmf::Brush{*band.background, 0});
   }
   for (const auto& c : band.controls) {
-    if (c.hidden) continue;
+    if (c.hidden || (!closing_page_ && c.special == Special::LastPageOnly)) continue;
     if (c.literal) writer_.Literal(true);
     DrawControl(c, band, ox, oy);
     if (c.literal) writer_.Literal(false);

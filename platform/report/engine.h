@@ -148,7 +148,9 @@ class PrintEngine {
   const Control* wrapped_band_ = nullptr;
   std::vector<Wrapped> wrapped_;
   void StartPage();
-  void FinishPage();
+  // `closing`: the page ends the document (ENDPAGE, Close), so that the
+  // footer's last-page-only controls print.
+  void FinishPage(bool closing);
   void DrawFixed(const Control& band);
   void DrawBand(const Control& band, std::int32_t ox, std::int32_t oy, std::int32_t height);
   void DrawControl(const Control& c, const Control& band, std::int32_t ox, std::int32_t oy);
@@ -179,6 +181,7 @@ class PrintEngine {
   std::string prefix_;
   bool open_ = false;
   bool page_open_ = false;
+  bool closing_page_ = true;  // the footer being drawn ends its document
   int page_no_ = 0;
   int section_start_ = 0;         // run pages before the current section
   bool restart_pending_ = false;  // the next page starts a new section

@@ -116,7 +116,7 @@ E Pick(const json& j, const std::string_view (&names)[N], const std::string& whe
 constexpr std::string_view kAligns[] = {"left", "right", "centre"};
 constexpr std::string_view kTotals[] = {"none", "count", "sum", "average", "minimum", "maximum"};
 constexpr std::string_view kResets[] = {"report", "group", "page"};
-constexpr std::string_view kSpecials[] = {"none", "pageno", "pagecount"};
+constexpr std::string_view kSpecials[] = {"none", "pageno", "pagecount", "lastpageonly"};
 constexpr std::string_view kUnits[] = {"thousandths", "mm", "points"};
 
 Value ReadValue(const json& j) {

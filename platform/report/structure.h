@@ -76,7 +76,11 @@ enum class Units : std::uint8_t { Thousandths, Millimetres, Points };
 enum class Align : std::uint8_t { Left, Right, Centre };
 enum class TotalKind : std::uint8_t { None, Count, Sum, Average, Minimum, Maximum };
 enum class TotalReset : std::uint8_t { Report, Group, Page };
-enum class Special : std::uint8_t { None, PageNumber, PageCount };
+// LastPageOnly: a page-footer control printed only on the page that ends a
+// document (ENDPAGE or the report's close), never on a page that ended
+// because the next band did not fit or a group starts a page, so that a
+// document's totals in its page footer stand after its last line only.
+enum class Special : std::uint8_t { None, PageNumber, PageCount, LastPageOnly };
 
 struct FontSpec {
   std::string face;      // empty: the band's or report's

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,71 @@ TEST_F(DemoDocuments, EachReadsAsItsRecordsSay) {
     for (const char* want : c.shown) EXPECT_TRUE(Has(text, want)) << want << "\n" << text;
     for (const char* unwanted : c.not_shown) EXPECT_FALSE(Has(text, unwanted)) << unwanted << "\n" << text;
   }
+}
+
+// A pdftotext page of `pdf` (1-based).
+std::string PdfPage(const fs::path& pdf, int page) {
+  return tv::testing::RunTool({"pdftotext", "-layout", "-f", std::to_string(page), "-l", std::to_string(page),
+                               pdf.string(), "-"})
+      .out;
+}
+
+// Invoice 1240 runs over two pages: its totals and payment link stand after
+// its last line only, each page says which of how many it is, and on Letter
+// (a non-metric user) every word stays on the page.
+TEST_F(DemoDocuments, ALongInvoiceTotalsAfterItsLastLineOnPagesNumberedOfTheirCount) {
+  for (const char* units : {"Metric", "Imperial"}) {
+    SCOPED_TRACE(units);
+    Exec(std::string("UPDATE DEFAULTS SET Units='") + units + "'");
+    auto r = RunRequest("PDFInvoices", "OUTPUTTO=PDF;OVERWRITE=1", {"--current", "HEADER=107"}, {"0"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const fs::path pdf = data() / "documents" / "invoices" / "1240.pdf";
+    const std::string info = tv::testing::RunTool({"pdfinfo", pdf.string()}).out;
+    std::smatch count;
+    ASSERT_TRUE(std::regex_search(info, count, std::regex(R"(Pages:\s+([0-9]+))"))) << info;
+    const int pages = std::stoi(count[1]);
+    ASSERT_GE(pages, 2) << info;
+    for (int p = 1; p <= pages; ++p) {
+      const std::string text = tv::testing::Squeezed(PdfPage(pdf, p));
+      SCOPED_TRACE(p);
+      EXPECT_TRUE(Has(text, "Page " + std::to_string(p) + " of " + std::to_string(pages))) << text;
+      EXPECT_EQ(Has(text, "Total: 720.00"), p == pages) << text;
+      EXPECT_EQ(Has(text, "Net: 600.00"), p == pages) << text;
+    }
+    // Every word inside the page: pdftotext's boxes against the page's size.
+    const std::string boxes = tv::testing::RunTool({"pdftotext", "-bbox", pdf.string(), "-"}).out;
+    const std::regex page_size(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re");
+    const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)<)re");
+    double width = 0, height = 0;
+    int words = 0;
+    std::istringstream lines(boxes);
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch m;
+      if (std::regex_search(line, m, page_size)) {
+        width = std::stod(m[1]);
+        height = std::stod(m[2]);
+      } else if (std::regex_search(line, m, word)) {
+        ++words;
+        EXPECT_TRUE(std::stod(m[1]) >= 0 && std::stod(m[3]) <= width && std::stod(m[2]) >= 0 &&
+                    std::stod(m[4]) <= height)
+            << m[5] << " at " << m[1] << "," << m[2] << " on " << width << "x" << height;
+      }
+    }
+    EXPECT_GT(words, 0);
+    if (std::string(units) == "Imperial") EXPECT_EQ(width, 612) << "Letter";
+  }
+}
+
+// A proposal's estimate priced each shows its price, tax and total of one
+// unit: 2101A's 250 at 180.00 and 500 at 300.00 with 20 % tax, in euros at
+// 1.16 (0.72 and 0.60 a menu, 1.00 and 0.84 with tax).
+TEST_F(DemoDocuments, AProposalShowsAnEstimatePricedEachByTheUnit) {
+  auto r = RunRequest("PDFProposals", "OUTPUTTO=PDF;OVERWRITE=1", {"--current", "HEADER=502"}, {"0", "", "0", ""});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string text = tv::testing::Squeezed(PdfText(data() / "documents" / "proposals" / "7002.pdf"));
+  for (const char* want : {"Menu cards", "Autumn menus, folded", "\xE2\x82\xAC" "1.00", "\xE2\x82\xAC" "0.84"})
+    EXPECT_TRUE(Has(text, want)) << want << "\n" << text;
+  EXPECT_FALSE(Has(text, "\xE2\x82\xAC" "0.00")) << text;
 }
 
 // The job ticket shows the job's title once (its tab columns open with it)

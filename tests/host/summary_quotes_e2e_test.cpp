@@ -53,13 +53,21 @@ TEST_F(SummaryQuotes, OneEstimateInItsCurrencyWithRunOnOriginationAndTerms) {
 }
 
 // The supplier's request: its contact, the supplier's code after the
-// number, no web task and no link to the client's activities.
+// number, no web task and no link to the client's activities. It reads as
+// a request in the design the supplier's layout set names: the supplier
+// asked for the quantities, none of our prices, terms or client.
 TEST_F(SummaryQuotes, ASupplierRequestIsNamedApartFromTheClientsLetter) {
-  auto r = Pdf({"QUOTES=20004", "SUPPLIER=23", "CONTACT=23"}, "OUTPUTTO=PDF;SETPRINTED=1", {"0", "", "0", "1", ""});
+  auto r = Pdf({"QUOTES=20004", "SUPPLIER=2104", "CONTACT=2104"}, "OUTPUTTO=PDF;SETPRINTED=1",
+               {"0", "", "0", "1", ""});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const fs::path pdf = quotes() / "2104-CARD.pdf";
+  const fs::path pdf = quotes() / "2104-BOXCO.pdf";
   EXPECT_EQ(r.out, pdf.string() + "\n");
-  EXPECT_TRUE(Has(PdfText(pdf), "Sky Seller"));
+  const std::string text = Squeezed(PdfText(pdf));
+  for (const char* want : {"Request for quotation", "Northgate Carton Co", "Kit Carter", "5,000",
+                           "Please let us have your price for the following:"})
+    EXPECT_TRUE(Has(text, want)) << want << "\n" << text;
+  for (const char* unwanted : {"Acme", "400.00", "Payment within", "Thank you for your enquiry"})
+    EXPECT_FALSE(Has(text, unwanted)) << unwanted << "\n" << text;
   EXPECT_FALSE(fs::exists(quotes() / "2104.pdf"));
   EXPECT_EQ(SqlText("SELECT COUNT(*) FROM WEBTASK"), "0");
   EXPECT_EQ(SqlText("SELECT COUNT(*) FROM CRMLINKS"), "0");

@@ -279,6 +279,12 @@ class POrder final : public DocumentFrame {
 
 }  // namespace print_porders
 
+FrameSpec POrderFrame(DocumentTwin twin) {
+  return print_porders::POrderDocument(twin == DocumentTwin::Pdf ? print_porders::kPdfTwin
+                                                                 : print_porders::kPrintedTwin)
+      .frame;
+}
+
 std::string PDFPOrders(const OutputRequest& request) {
   print_porders::POrder frame(print_porders::kPdfTwin, request);
   return frame.RunDocument();

@@ -34,6 +34,9 @@ struct POrderDesign {
 };
 POrderDesign ChoosePOrderDesign(const POrderDesignInputs& in);
 
+// Each twin's frame: its previewer texts and options, its outputs' names.
+FrameSpec POrderFrame(DocumentTwin twin);
+
 // What a design of each twin can name: the leading rows, then the records.
 const CatalogueSpec& POrderCatalogue(DocumentTwin twin);
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -83,6 +84,16 @@ class Writer {
   // recording why it failed.
   int DesignVariant(std::string_view type, std::string_view base, std::string_view name,
                     std::initializer_list<std::pair<std::string_view, std::string_view>> texts) {
+    return DesignVariant(type, base, name, [&](designer::Design& d) {
+      for (auto& c : d.controls)
+        for (const auto& [old_text, new_text] : texts)
+          if (c.text == old_text) c.text = std::string(new_text);
+    });
+  }
+  // The same, `edit` making the copy what it is (controls changed, added or
+  // left out).
+  int DesignVariant(std::string_view type, std::string_view base, std::string_view name,
+                    const std::function<void(designer::Design&)>& edit) {
     const int from = Design(type, base);
     designer::Design d;
     if (from == 0 || !designer::LoadDesign(*db_, from, d).ok()) {
@@ -90,9 +101,7 @@ class Writer {
       return 0;
     }
     d.name = std::string(name);
-    for (auto& c : d.controls)
-      for (const auto& [old_text, new_text] : texts)
-        if (c.text == old_text) c.text = std::string(new_text);
+    edit(d);
     int number = 0;
     if (auto st = designer::SaveDesign(*db_, d, {}, &number); !st.ok()) {
       Fail(fmt::format("design {}: {}", name, st.message));

@@ -1,6 +1,7 @@
 // Demo rows for proposals (headers 501 to 503): a letter of several
 // estimates for Acme (one of its lines names an estimate that is gone), one
-// for the café with a job on its line, and one of the second company. Acme's
+// for the café with a job on its first line and its menus priced each on
+// its second, and one of the second company. Acme's
 // layout set names a proposal design of its own; the café's names none. The
 // standing attachments every proposal takes.
 #include "modules/dictionary/demo/demo_writer.h"
@@ -39,9 +40,10 @@ bool FillProposals(Writer& w, const std::filesystem::path& folder) {
   struct Line {
     int id, header, no, job, quote;
   };
-  // 7001: estimates 1001A and 1002 around a line whose estimate is gone.
+  // 7001: estimates 1001A and 1002 around a line whose estimate is gone;
+  // 7002: 1004, priced by the job, and 2101A, priced each.
   const Line lines[] = {{50111, 501, 1, 0, 1},     {50112, 501, 2, 0, 9999}, {50113, 501, 3, 0, 2},
-                        {50211, 502, 1, 13003, 4}, {50311, 503, 1, 0, 3}};
+                        {50211, 502, 1, 13003, 4}, {50212, 502, 2, 0, 20001}, {50311, 503, 1, 0, 3}};
   for (const auto& l : lines)
     row("ITEMS", {{"ItemID", l.id}, {"HeaderID", l.header}, {"ItemNo", l.no}, {"Type", "PR"}, {"OrderID", l.job},
                   {"QuoteID", l.quote}});

@@ -121,6 +121,26 @@ TEST(DesignJson, TheFileIsAReportStructure) {
   EXPECT_EQ(r.controls[4].controls[1].type, report::ControlType::Text);
 }
 
+// A footer's page count and its last-page-only controls travel through the
+// file and read as the report structure's specials.
+TEST(DesignJson, PageCountAndLastPageOnlyAreSpecials) {
+  const char* text = R"({"design":{"type":"T","name":"A"},"controls":[{"type":"footer","controls":[
+      {"special":"pagecount"},{"use":"X:Total","special":"lastpageonly"}]}]})";
+  std::string error;
+  auto d = ParseDesign(text, &error);
+  ASSERT_TRUE(d) << error;
+  EXPECT_EQ(d->controls[0].special, special::PageCount);
+  EXPECT_EQ(d->controls[1].special, special::LastPageOnly);
+  EXPECT_EQ(Validate(*d), "");
+  auto back = ParseDesign(DesignText(*d), nullptr);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, *d);
+  auto r = report::Report::FromJson(DesignText(*d));
+  ASSERT_EQ(r.controls.size(), 1u);
+  EXPECT_EQ(r.controls[0].controls[0].special, report::Special::PageCount);
+  EXPECT_EQ(r.controls[0].controls[1].special, report::Special::LastPageOnly);
+}
+
 TEST(DesignJson, FontStyleTravelsAsWeightAndFlags) {
   Design d = SampleDesign();
   d.controls[2].font.style = 700 + 4096 + 8192;

@@ -148,6 +148,39 @@ TEST(PrintEngine, DetailsFlowAcrossPagesWithFormHeaderAndFooterOnEach) {
   }
 }
 
+// A footer control marked last-page-only prints on the page that ends a
+// document (ENDPAGE, or the report's close) and not on the pages the
+// document's lines ran over: of two documents of ten and two lines, each
+// shows "Last" on its last page alone, and its own page count.
+TEST(PrintEngine, ALastPageOnlyFooterControlPrintsWhereTheDocumentEnds) {
+  Fixture f;
+  Control* last = f.report.Find(71);
+  last->text = "Last";
+  last->special = Special::LastPageOnly;
+  // The count left-aligned under a picture that pads: it stands at the left.
+  Control* count = f.report.Find(73);
+  count->align = Align::Left;
+  count->picture = "@n_6";
+  PrintEngine engine(f.report, f.dir.path());
+  engine.Open();
+  for (int lines : {10, 2}) {
+    engine.RestartPageNumbers();
+    for (int i = 0; i < lines; ++i) {
+      f.row.Set("", "C" + std::to_string(i), i);
+      engine.Print(6);
+    }
+    if (lines == 10) engine.EndPage();
+  }
+  engine.Close();
+  const auto pages = f.Texts(engine.Pages());
+  ASSERT_EQ(pages.size(), 4u);
+  const bool shown[] = {false, false, true, true};
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    EXPECT_EQ(Has(pages[p], "Last"), shown[p]) << p << ": " << ::testing::PrintToString(pages[p]);
+    EXPECT_TRUE(Has(pages[p], p < 3 ? "3     " : "1     ")) << p << ": " << ::testing::PrintToString(pages[p]);
+  }
+}
+
 TEST(PrintEngine, PagesHandedOverDuringTheRunStillGetThePageCount) {
   Fixture f;
   PrintEngine engine(f.report, f.dir.path());

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/gen/shell_verbs.h"
 #include "platform/ui/script.h"
 #include "platform/ui/session.h"
+#include "platform/ui/window.h"
 #include "tests/support/library_demo.h"
 #include "tests/support/read_back.h"
 
@@ -59,6 +61,36 @@ TEST(POrderDesignTable, OwnersSetElseTheCallersDesignForTheKindOfOrder) {
     EXPECT_EQ(d.wanted, c.wanted) << c.set << c.client << " " << c.set_design << "/" << c.in_use;
     EXPECT_EQ(d.saved, c.saved) << c.set << c.client;
     EXPECT_EQ(d.direct, c.direct) << c.set << c.client;
+  }
+}
+
+// What each twin hands the previewer and names its outputs, as the user
+// meets them: the PDF twin's numbered pages without a connector, its palette
+// and upper-case help file; the printed twin's option bytes and spreadsheet.
+TEST(POrderFrame, EachTwinsPreviewerTextsAndOutputNames) {
+  struct Case {
+    DocumentTwin twin;
+    std::array<std::uint8_t, 6> options;
+    const char* page_text;
+    const char* connector;
+    std::int32_t palette;
+    const char* help;
+    const char* spreadsheet;
+  } cases[] = {
+      {DocumentTwin::Pdf, {18, 0, 1, 132, 128, 115}, "PageNumber##", "", 256, "TOLVAN.HLP", ""},
+      {DocumentTwin::Printed, {18, 0, 25, 132, 128, 123}, "Page ###", "of", 0, "Tolvan.hlp", "Purchase-order"},
+  };
+  for (const auto& c : cases) {
+    const FrameSpec s = POrderFrame(c.twin);
+    SCOPED_TRACE(s.procedure);
+    EXPECT_EQ(s.previewer.options, c.options);
+    EXPECT_EQ(s.previewer.page_text, c.page_text);
+    EXPECT_EQ(s.previewer.connector_text, c.connector);
+    EXPECT_EQ(s.previewer.new_palette, c.palette);
+    EXPECT_EQ(s.previewer.restore_help, c.help);
+    EXPECT_EQ(s.previewer.col_correction, 500);
+    EXPECT_EQ(s.previewer.row_correction, 10);
+    if (*c.spreadsheet) EXPECT_EQ(s.output.spreadsheet_stem, c.spreadsheet);
   }
 }
 
@@ -324,6 +356,16 @@ TEST_F(POrderRun, ThePrintedRunPrintsEveryAttachmentMeantToGoOut) {
 TEST_F(POrderRun, TheDemoMaterialNamesItsPictureFile) {
   const std::string image = Stored("SELECT ImageFile FROM MATERIAL WHERE MaterialID = 101");
   EXPECT_TRUE(std::filesystem::is_regular_file(image)) << image;
+}
+
+// Both twins' progress window offers "&Cancel" and no other button.
+TEST_F(POrderRun, TheProgressWindowOnlyCancels) {
+  const auto w = ui::Window::Load("report$PrintPOrders_report", "P1$PROGRESSWINDOW");
+  ASSERT_TRUE(w);
+  std::vector<std::string> buttons;
+  for (int feq : w->Controls())
+    if (w->Find(feq)->type == ui::ctl::Button) buttons.push_back(w->Prop(feq, ui::prop::Text).ToString());
+  EXPECT_EQ(buttons, std::vector<std::string>{"&Cancel"});
 }
 
 // The PDF twin takes the previewer's destination from the print mode as the

@@ -84,15 +84,15 @@ TEST_F(SummaryQuoteRun, ARequestForQuotationPrintsTheCallersDiskSet) {
   ASSERT_TRUE(dict::NEWTAG_(kQuotes));
   ASSERT_TRUE(dict::SetTag_(kQuotes, 20004));
   dict::SetTag_PtrM(kQuotes, 20001);
-  for (auto [file, key, id] : {std::tuple{&dict::Access::SUPPLIER, dict::SUP_SupplierIDKey, 23},
-                               std::tuple{&dict::Access::CONTACT, dict::CON_ContactIDKey, 23}}) {
+  for (auto [file, key, id] : {std::tuple{&dict::Access::SUPPLIER, dict::SUP_SupplierIDKey, 2104},
+                               std::tuple{&dict::Access::CONTACT, dict::CON_ContactIDKey, 2104}}) {
     ASSERT_EQ(file->Open(), 0);
     file->Clear();
     if (file == &dict::Access::SUPPLIER) dict::SUP.SupplierID = id;
     else dict::CON.ContactID = id;
     ASSERT_EQ(file->TryFetch(key), 0);
   }
-  EXPECT_EQ(Run("PDF", 1), (std::vector<std::string>{"2104-CARD.pdf"}));
+  EXPECT_EQ(Run("PDF", 1), (std::vector<std::string>{"2104-BOXCO.pdf"}));
   EXPECT_EQ(dict::TaggedIds_(kQuotes), (std::vector<std::int32_t>{20004}));
   EXPECT_EQ(dict::FstTag_PtrM(kQuotes), 20001);
   EXPECT_TRUE(dict::NEWTAG_(kQuotes));
