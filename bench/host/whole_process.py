@@ -24,31 +24,20 @@ its cores, and both sides' slowdowns (loaded against quiet) are printed beside e
               local socket) against the same list from the database file (needs the server's programs under
               /usr/lib/postgresql; skipped, saying why, without them or with --no-server)
 """
-import argparse, glob, os, pwd, shutil, sqlite3, statistics, subprocess, sys, tempfile, time
+import argparse, glob, os, pwd, shutil, sqlite3, subprocess, sys, tempfile, time
 
 # The yardsticks live beside the project's checkout (../shared/bench) or two folders up from a worktree.
 _HERE = os.path.dirname(os.path.abspath(__file__))
 YARDSTICKS = next((d for d in (os.path.join(_HERE, *(['..'] * n), 'shared', 'bench') for n in (3, 4))
                    if os.path.isdir(d)), os.path.join(_HERE, '..', '..', '..', 'shared', 'bench'))
 PY = '/usr/bin/python3'
+sys.dont_write_bytecode = True  # no cache folder beside the scripts
+sys.path.insert(0, _HERE)
+from timing import Paired  # noqa: E402
 
 QUOTES = 1000
 FIRST_ID = 1000  # the copies' estimate ids: 1001 ...
 FIRST_NUMBER = 20000  # and numbers: 20001 ...
-
-
-def timed(cmd, cpus):
-    """Wall seconds and peak resident MiB of one process. The peak is taken by /usr/bin/time, a small parent:
-    a process started from this one would count this one's own memory as its peak."""
-    start = time.perf_counter()
-    proc = subprocess.run(['/usr/bin/time', '-f', 'peak-kib %M', 'taskset', '-c', cpus] + cmd,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    wall = time.perf_counter() - start
-    err = proc.stderr.decode(errors='replace').strip().splitlines()
-    if proc.returncode != 0:
-        sys.exit(f'{" ".join(cmd)} failed ({proc.returncode}): {" ".join(err[-3:])}')
-    peak = next((int(line.split()[1]) for line in reversed(err) if line.startswith('peak-kib ')), 0)
-    return wall, peak / 1024.0
 
 
 class Load:
@@ -72,16 +61,8 @@ class Load:
 
 def measure(cmd, ycmd, clear, runs, cpus):
     """Medians of the wall times and the largest peaks of `runs` runs of ours alternating with the yardstick."""
-    ours, theirs = [], []
-    for _ in range(runs):
-        ours.append(timed(cmd, cpus))
-        if clear:
-            clear()
-        theirs.append(timed(ycmd, cpus))
-        if clear:
-            clear()
-    return (statistics.median(w for w, _ in ours), max(m for _, m in ours),
-            statistics.median(w for w, _ in theirs), max(m for _, m in theirs))
+    p = Paired(cmd, ycmd, runs, cpus, clear)
+    return p.wall, p.peak, p.ywall, p.ypeak
 
 
 def demo(tolvan, folder, *extra):
@@ -254,7 +235,7 @@ def main():
             demo(tolvan, qdata)
             copy_quotes(os.path.join(qdata, 'tolvan.db'), QUOTES)
             docs = os.path.join(qdata, 'documents', 'quotes')
-            quotes = lambda ids: [tolvan, '--data', qdata, '--user', 'EST', '--company', '0', '--unattended',
+            quotes = lambda ids: [tolvan, '--data', qdata, '--user', 'EST', '--company', '1', '--unattended',
                                   '--tag', '3=' + ','.join(str(i) for i in ids), 'run', 'PrintDetailedQuotes',
                                   '@request', '0', '', '0', '0', '', '--request', 'OUTPUTTO=PDF']
             clear = lambda: [shutil.rmtree(p, ignore_errors=True) for p in (docs, os.path.join(out, 'inv'))]
@@ -287,7 +268,7 @@ def main():
                 sdocs = os.path.join(shared, 'documents', 'quotes')
                 sclear = lambda: [shutil.rmtree(p, ignore_errors=True) for p in (sdocs, os.path.join(out, 'inv'))]
                 cases.append(('sharedquotes', f'{QUOTES:,} quotations, shared data',
-                              [tolvan, '--data', shared, '--user', 'EST', '--company', '0', '--unattended', '--tag',
+                              [tolvan, '--data', shared, '--user', 'EST', '--company', '1', '--unattended', '--tag',
                                '3=' + ids, 'run', 'PrintDetailedQuotes', '@request', '0', '', '0', '0', '', '--request',
                                'OUTPUTTO=PDF'],
                               f'invoices_reportlab.py, {QUOTES:,} invoices',

@@ -16,11 +16,12 @@ PostgreSQL cluster of the benchmark's own (whole_process.py's), each beside the 
 --keep DIR keeps the generated data there and takes it again on the next run (generation takes minutes at 10).
 The load average is printed at the start and the end of each factor.
 """
-import argparse, os, shutil, sqlite3, statistics, subprocess, sys, tempfile, time
+import argparse, os, shutil, sqlite3, subprocess, sys, tempfile
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no cache folder beside the scripts
 sys.path.insert(0, _HERE)
+from timing import Paired  # noqa: E402
 from whole_process import PY, YARDSTICKS, Server, demo  # noqa: E402
 
 MONTH = ('01/04/2025', '30/04/2025', '2025-04-01', '2025-04-30')
@@ -69,22 +70,6 @@ CASES = [
                       f"CST:EntryDate >= '{p[2]}' and CST:EntryDate <= '{p[3]}'"),
      lambda p: f"SELECT count(*) FROM COSTING WHERE EntryDate BETWEEN '{p[2]}' AND '{p[3]}'", True),
 ]
-
-
-def timed(cmd, cpus):
-    """Wall seconds, peak resident MiB and CPU seconds (user and system) of one process, by /usr/bin/time: on a
-    busy machine the CPU time shows what the run costs where the wall time shows what it waited for too."""
-    start = time.perf_counter()
-    proc = subprocess.run(['/usr/bin/time', '-f', 'peak-kib %M cpu %U %S', 'taskset', '-c', cpus] + cmd,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    wall = time.perf_counter() - start
-    err = proc.stderr.decode(errors='replace').strip().splitlines()
-    if proc.returncode != 0:
-        sys.exit(f'{" ".join(cmd)[:300]} failed ({proc.returncode}): {" ".join(err[-3:])}')
-    last = next((line.split() for line in reversed(err) if line.startswith('peak-kib ')), None)
-    if not last:
-        return wall, 0.0, 0.0
-    return wall, int(last[1]) / 1024.0, float(last[3]) + float(last[4])
 
 
 def sql_ids(db, sql):
@@ -140,25 +125,16 @@ def main():
             'SELECT count(*) FROM LABOUR WHERE CompanyNo IN (0, 1)').fetchone()[0]
         labour = [tolvan, '--data', ref, 'run', 'PrintLabour', '--to', 'pdf', '--out', os.path.join(out, 'l.pdf')]
         quote_ids = ','.join(str(100000 + k) for k in range(1, INVOICES + 1))
-        quotes = [tolvan, '--data', ref, '--user', 'EST', '--company', '0', '--unattended', '--tag', '3=' + quote_ids,
+        quotes = [tolvan, '--data', ref, '--user', 'EST', '--company', '1', '--unattended', '--tag', '3=' + quote_ids,
                   'run', 'PrintDetailedQuotes', '@request', '0', '', '0', '0', '', '--request', 'OUTPUTTO=PDF']
         clear_quotes = lambda: shutil.rmtree(os.path.join(ref, 'documents'), ignore_errors=True)
 
         def paired(cmd, count, clear=None):
             """Median wall and largest peak of `runs` runs of cmd alternating with the labour list, and the ratio
             of cmd's rate to the labour list's."""
-            ours, theirs = [], []
-            for _ in range(a.runs):
-                ours.append(timed(cmd, a.cpus))
-                if clear:
-                    clear()
-                theirs.append(timed(labour, a.cpus))
-            wall = statistics.median(w for w, _, _ in ours)
-            lwall = statistics.median(w for w, _, _ in theirs)
-            cpu = statistics.median(c for _, _, c in ours)
-            lcpu = statistics.median(c for _, _, c in theirs)
-            return (wall, max(m for _, m, _ in ours), (count / wall) / (labour_rows / lwall), cpu,
-                    (count / max(cpu, 1e-3)) / (labour_rows / max(lcpu, 1e-3)))
+            p = Paired(cmd, labour, a.runs, a.cpus, clear)
+            return (p.wall, p.peak, (count / p.wall) / (labour_rows / p.ywall), p.cpu,
+                    (count / max(p.cpu, 1e-3)) / (labour_rows / max(p.ycpu, 1e-3)))
 
         results = {}  # (case, period, driver) -> factor -> (count, wall, peak, ratio)
         factors = [float(f) for f in a.factors.split(',')]

@@ -304,6 +304,10 @@ void ReportFrame::CriteriaApplyFilter() {
     const auto first = static_cast<std::int32_t>(Local(c.range_from).Get().ToLong());
     const auto last = static_cast<std::int32_t>(Local(c.range_to).Get().ToLong());
     own += (own.empty() ? "" : " AND ") + DateRangeFilter(c.range_field, first, last);
+    // Where a key of the walked file leads with the field, only the range's
+    // rows are read (through that key), whatever order the run lists them in.
+    if (process_.View() && process_.View()->LeadsKey(c.range_field))
+      process_.SetRange(c.range_field, Value(std::int64_t{first}), Value(std::int64_t{last}));
   }
   process_.SetFilter(own);
 

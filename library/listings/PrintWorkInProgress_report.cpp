@@ -107,9 +107,12 @@ class WorkInProgress final : public ListingFrame {
     walk.skips = {costing::EntrySkip::NotDirect, costing::EntrySkip::Extra, costing::EntrySkip::Unposted,
                   costing::EntrySkip::ZeroCost, costing::EntrySkip::AfterCutOff};
     walk.cut_off = static_cast<std::int32_t>(Local("LOC:Ending").Get().ToLong());
+    walk.reads = costing::EntryCosts::Reads();
+    walk.read_set = read_set_;
     const std::int32_t job = dict::ORD.OrderID;
     costing::EntryCosts costs;
     costing::WalkJobEntries(job, walk, [&] { costs.Add(); });
+    read_set_ = walk.read_set;
     Local("LOC:TotalHours").Set(Value(costs.Hours()));
     Local("LOC:WagesCost").Set(Value(costs.wages));
     Local("LOC:LabourCost").Set(Value(costs.labour));
@@ -117,6 +120,9 @@ class WorkInProgress final : public ListingFrame {
     Local("LOC:OutworkCost").Set(Value(costs.outwork));
     Local("LOC:ActualCost").Set(Value(costs.Actual()));
   }
+
+ private:
+  std::shared_ptr<const data::ReadSet> read_set_;  // the entries' fields the walk loads, made once a run
 };
 
 }  // namespace print_work_in_progress

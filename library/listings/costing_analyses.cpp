@@ -91,9 +91,19 @@ bool Skipped(const EntryWalk& walk) {
 
 bool WalkJobEntries(std::int32_t order, const EntryWalk& walk, const std::function<void()>& take) {
   auto& fm = dict::Access::ENTRIES;
+  if (!walk.reads.empty() && !walk.read_set && fm.Connect(false) == 0) {
+    std::vector<std::string> labels = walk.reads;
+    labels.insert(labels.end(), {"ENT:OrderID", "ENT:CostingType", "ENT:Extra", "ENT:Posted", "ENT:Cost", "ENT:Date",
+                                 "ENT:Valid", "ENT:EndDate", "ENT:StartDate"});
+    std::vector<FieldRef> used;
+    for (const auto& label : labels)
+      if (FieldRef r = dict::FindFieldRef(label); r.valid()) used.push_back(r);
+    walk.read_set = fm.File().ReadSetFor(used);
+  }
   fm.Clear();
   dict::ENT.OrderID = order;
-  if (fm.SetKeyFrom(dict::ENT_OrderIDKey) != 0) return false;
+  if ((walk.read_set ? fm.SetKeyFrom(dict::ENT_OrderIDKey, walk.read_set) : fm.SetKeyFrom(dict::ENT_OrderIDKey)) != 0)
+    return false;
   while (fm.Next() == 0 && dict::ENT.OrderID == order)
     if (!Skipped(walk)) take();
   return true;
@@ -199,6 +209,11 @@ std::vector<std::int32_t> CentreEntries(std::int32_t centre, std::int32_t first,
     }
   }
   return out;
+}
+
+const std::vector<std::string>& EntryCosts::Reads() {
+  static const std::vector<std::string> reads = {"ENT:Type", "ENT:Cost", "ENT:Wages", "ENT:Quantity"};
+  return reads;
 }
 
 void EntryCosts::Add() {

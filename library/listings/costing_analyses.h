@@ -4,6 +4,7 @@
 // its skip tests, and the groups whose footers print rates of their totals.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -60,6 +61,11 @@ struct EntryWalk {
   std::vector<EntrySkip> skips;
   std::int32_t cut_off = 0;  // for AfterCutOff
   std::int32_t first = 0, last = 0;  // for StartOutside
+  // The fields `take` reads ("ENT:Cost"): the walk then loads those, its key
+  // and what the skips test, never the rest of a wide entry; empty: whole
+  // entries.
+  std::vector<std::string> reads = {};
+  mutable std::shared_ptr<const data::ReadSet> read_set = nullptr;  // made from `reads` at the walk's first job
 };
 
 // Whether the entry in the ENTRIES buffer is left out.
@@ -91,6 +97,8 @@ std::vector<std::int32_t> CentreEntries(std::int32_t centre, std::int32_t first,
 // The cost of job entries summed by type, hours exactly (rounded once, to
 // two places, when read).
 struct EntryCosts {
+  // What Add reads of an entry.
+  static const std::vector<std::string>& Reads();
   Decimal labour, wages, material, outwork;
   Decimal hours;  // the entries' own places
   void Add();     // the entry in the ENTRIES buffer, by ENT:Type

@@ -23,6 +23,11 @@ void ViewManager::AddRange(std::string_view field, const Value& low, const Value
   ranges_.push_back(HeldRange{std::string(field), false, low, high});
 }
 
+void ViewManager::SetRange(std::string_view field, const Value& low, const Value& high) {
+  std::erase_if(ranges_, [&](const HeldRange& r) { return r.field == field; });
+  AddRange(field, low, high);
+}
+
 void ViewManager::SetFilter(std::string_view text) { SetFilter(text, {}); }
 
 void ViewManager::SetFilter(std::string_view text, std::string_view id) {

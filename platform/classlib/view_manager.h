@@ -43,6 +43,8 @@ class ViewManager {
   // range is applied (one document), or between two values.
   virtual void AddRange(std::string_view field);
   virtual void AddRange(std::string_view field, const Value& low, const Value& high);
+  // The range between two values on the field, in place of any range it had.
+  void SetRange(std::string_view field, const Value& low, const Value& high);
 
   // The view's own filter, and filters under ids (set again to replace, blank
   // to remove). All non-blank ones must hold.

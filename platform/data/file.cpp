@@ -1190,7 +1190,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
   // which decides its text: a statement it gave back is found again without
   // the text being built (a wide record's column list is long).
   std::string shape;
-  if (spec.where.empty() && spec.sort.empty() && spec.joins.empty()) {
+  if (spec.where.empty() && spec.sort.empty() && spec.joins.empty() && spec.bounds.empty()) {
     shape = fmt::format("#{}|{}|{}|{}|", spec.read ? spec.read->serial : 0, spec.low.size(), spec.high.size(),
                         spec.reverse ? 1 : 0);
     for (const auto& c : order) shape += fmt::format("{},{},{};", c.field, c.descending ? 1 : 0, c.nocase ? 1 : 0);
@@ -1209,27 +1209,12 @@ Scan File::OpenScan(const ScanSpec& spec) {
   }
   std::string sql = fmt::format("SELECT {} FROM {}", spec.read ? spec.read->select : select_list_,
                                 Ident(schema_->table));
-  const std::string range = RangeWhere(order, spec);
-  sql += range;
-  // The condition's parameters follow the range's.
-  int range_params = 0;
-  for (std::size_t i = 0; i < order.size() && (i < spec.low.size() || i < spec.high.size()); ++i)
-    range_params += (i < spec.low.size()) + (i < spec.high.size());
   std::vector<const Cell*> where_values;
-  if (!spec.where.empty()) {
-    int param = range_params;
-    sql += range.empty() ? " WHERE " : " AND ";
-    for (std::size_t i = 0; i < spec.where.size(); ++i) {
-      if (i) sql += " AND ";
-      const std::string damage = DamageSql(*db_, *schema_, spec.where[i]);
-      if (!damage.empty()) sql += '(';
-      if (!ConditionSql(*db_, *schema_, spec.where[i], param, sql, where_values)) {
-        scan.status_ = Done(Status::Of(Err::BadSchema, fmt::format("{}: a condition SQL cannot test", schema_->file)));
-        return scan;
-      }
-      if (!damage.empty()) sql += " OR " + damage + ')';
-    }
+  if (!ScanWhere(order, spec, sql, where_values)) {
+    scan.status_ = Done(Status::Of(Err::BadSchema, fmt::format("{}: a condition SQL cannot test", schema_->file)));
+    return scan;
   }
+  int range_params = RangeParams(order, spec);
   sql += " ORDER BY ";
   for (const auto& t : spec.sort) {
     // Column names come from the schema, never from the caller's text.
@@ -1297,14 +1282,45 @@ Scan File::OpenScan(const ScanSpec& spec) {
 std::string File::RangeWhere(const std::vector<KeyComponent>& order, const ScanSpec& spec) const {
   std::string where;
   std::size_t param = 0;
+  auto between = [&](const KeyComponent& c, bool lo, bool hi) {
+    auto col = KeyExpr(*db_, *schema_, c);
+    if (lo) where += fmt::format("{}{} >= {}", where.empty() ? "" : " AND ", col, KeyParam(*db_, *schema_, c, ++param));
+    if (hi) where += fmt::format("{}{} <= {}", where.empty() ? "" : " AND ", col, KeyParam(*db_, *schema_, c, ++param));
+  };
   for (std::size_t i = 0; i < order.size(); ++i) {
     bool lo = i < spec.low.size(), hi = i < spec.high.size();
     if (!lo && !hi) break;
-    auto col = KeyExpr(*db_, *schema_, order[i]);
-    if (lo) where += fmt::format("{}{} >= {}", where.empty() ? "" : " AND ", col, KeyParam(*db_, *schema_, order[i], ++param));
-    if (hi) where += fmt::format("{}{} <= {}", where.empty() ? "" : " AND ", col, KeyParam(*db_, *schema_, order[i], ++param));
+    between(order[i], lo, hi);
   }
+  // A bound is written as its key's index holds the component, so that the
+  // database can read the bound's rows alone.
+  for (const auto& b : spec.bounds) between(b.component, true, true);
   return where.empty() ? where : " WHERE " + where;
+}
+
+int File::RangeParams(const std::vector<KeyComponent>& order, const ScanSpec& spec) {
+  int n = 0;
+  for (std::size_t i = 0; i < order.size() && (i < spec.low.size() || i < spec.high.size()); ++i)
+    n += (i < spec.low.size()) + (i < spec.high.size());
+  return n + 2 * static_cast<int>(spec.bounds.size());
+}
+
+bool File::ScanWhere(const std::vector<KeyComponent>& order, const ScanSpec& spec, std::string& sql,
+                     std::vector<const Cell*>& where_values) const {
+  const std::string range = RangeWhere(order, spec);
+  sql += range;
+  if (spec.where.empty()) return true;
+  // The condition's parameters follow the range's.
+  int param = RangeParams(order, spec);
+  sql += range.empty() ? " WHERE " : " AND ";
+  for (std::size_t i = 0; i < spec.where.size(); ++i) {
+    if (i) sql += " AND ";
+    const std::string damage = DamageSql(*db_, *schema_, spec.where[i]);
+    if (!damage.empty()) sql += '(';
+    if (!ConditionSql(*db_, *schema_, spec.where[i], param, sql, where_values)) return false;
+    if (!damage.empty()) sql += " OR " + damage + ')';
+  }
+  return true;
 }
 
 void File::BindRange(Stmt& st, const std::vector<KeyComponent>& order, const ScanSpec& spec) const {
@@ -1317,6 +1333,11 @@ void File::BindRange(Stmt& st, const std::vector<KeyComponent>& order, const Sca
     if (lo) st.Bind(++param, EncodeValue(f, spec.low[i], numeric));
     if (hi) st.Bind(++param, EncodeValue(f, spec.high[i], numeric));
   }
+  for (const auto& b : spec.bounds) {
+    const auto& f = schema_->fields[b.component.field];
+    st.Bind(++param, EncodeValue(f, b.low, numeric));
+    st.Bind(++param, EncodeValue(f, b.high, numeric));
+  }
 }
 
 std::int64_t File::Count(const ScanSpec& range, Status* status) {
@@ -1325,10 +1346,17 @@ std::int64_t File::Count(const ScanSpec& range, Status* status) {
   if (!db_) {
     st = Status::Of(Err::NotOpen, schema_->file);
   } else {
-    std::string sql = fmt::format("SELECT count(*) FROM {}", Ident(schema_->table)) + RangeWhere(range.order, range);
-    auto stmt = db_->Prepare(sql, st);
+    std::string sql = fmt::format("SELECT count(*) FROM {}", Ident(schema_->table));
+    std::vector<const Cell*> where_values;
+    std::unique_ptr<Stmt> stmt;
+    if (!ScanWhere(range.order, range, sql, where_values))
+      st = Status::Of(Err::BadSchema, "a condition SQL cannot test");
+    else
+      stmt = db_->Prepare(sql, st);
     if (stmt) {
       BindRange(*stmt, range.order, range);
+      int param = RangeParams(range.order, range);
+      for (const Cell* v : where_values) stmt->Bind(++param, *v);
       if (stmt->Step(st))
         n = stmt->Int(0);
       else if (st.ok())

@@ -88,6 +88,15 @@ struct ScanSpec {
   std::shared_ptr<const ReadSet> read;
   // Rows must meet every condition as well as the range.
   std::vector<Condition> where;
+  // Bounds on the leading component of another key than the order's,
+  // inclusive, compared as that key compares it: rows lie within them as
+  // well, and the database may read them through that key's index (a month
+  // of a year's rows) while they come in the order's order all the same.
+  struct Bound {
+    KeyComponent component;
+    Value low, high;
+  };
+  std::vector<Bound> bounds;
 
   static ScanSpec ByKey(const KeyDef& key);
   // Whether SQL sorts the field's column as its values compare in a record:
@@ -224,7 +233,8 @@ class File {
   Status PutText(int field, std::string_view cp1252);
   Status Delete();
   std::int64_t Records(Status* status = nullptr);
-  // Rows within a scan's range (its order does not matter here).
+  // Rows within a scan's range and bounds that meet its conditions (its
+  // order, sorts and read set do not matter here).
   std::int64_t Count(const ScanSpec& range, Status* status = nullptr);
   Status DeleteRange(const ScanSpec& range);
 
@@ -266,8 +276,16 @@ class File {
   Status Step(bool backward);
   Status StepSql();
   Status LoadSqlRow(Stmt& st);
+  // The range on the order and the bounds as SQL, " WHERE ..." (empty when
+  // none), and their parameters bound from 1 on; RangeParams counts them.
   std::string RangeWhere(const std::vector<KeyComponent>& order, const ScanSpec& spec) const;
   void BindRange(Stmt& st, const std::vector<KeyComponent>& order, const ScanSpec& spec) const;
+  static int RangeParams(const std::vector<KeyComponent>& order, const ScanSpec& spec);
+  // The range and bounds, then the conditions, appended to `sql`; the
+  // conditions' values (bound after the range's) into `where_values`. False
+  // when a condition cannot be tested in SQL.
+  bool ScanWhere(const std::vector<KeyComponent>& order, const ScanSpec& spec, std::string& sql,
+                 std::vector<const Cell*>& where_values) const;
 
   std::shared_ptr<const Schema> schema_;
   std::span<std::byte> buffer_;

@@ -81,6 +81,8 @@ struct View::Compiled {
   expr::Order order;
   std::vector<Range> row_ranges;  // checked row by row
   Scan primary_scan;
+  // The primary scan's range, bounds and conditions: what Selected counts.
+  ScanSpec count;
 
   // Rows collected for an order text: the sort key and, per member, the
   // primary key values to fetch it again (none for a blank outer member).
@@ -582,6 +584,15 @@ bool View::Open() {
   // Ranges on components after a gap narrow nothing in the read: check them per row.
   for (std::size_t i = lead; i < by_component.size(); ++i)
     if (by_component[i]) c->row_ranges.push_back(*by_component[i]);
+  // A range on the field another key leads with bounds the read as that
+  // key's index holds it: a month of ten years' rows is read alone, in the
+  // order key's order all the same. It is still checked for each row.
+  for (const auto& r : c->row_ranges)
+    for (const auto& k : s.keys)
+      if (&k != &key && !k.components.empty() && static_cast<int>(k.components[0].field) == r.component) {
+        spec.bounds.push_back({k.components[0], r.low, r.high});
+        break;
+      }
 
   if (!pf.IsOpen()) {
     Fail("The file " + s.file + " is not open");
@@ -646,6 +657,8 @@ bool View::Open() {
   // An order of plain fields of the primary file is the scan's own ORDER BY:
   // rows then stream in order, whatever their number. Other orders are
   // sorted here, after the walk.
+  c->count = spec;
+  c->count.read.reset();
   bool sql_sort = !c->order.Empty() && SqlSort(scope, spec);
   if (!sql_sort) {
     spec.sort.clear();
@@ -739,8 +752,9 @@ bool View::SqlSort(const expr::Scope& scope, ScanSpec& spec) const {
       if (pf.database() && pf.database()->IsServer() &&
           (member != kPrimary || fd.storage == Storage::DateText || fd.storage == Storage::TimeText))
         return false;
-      // UPPER of a number or a date compares its text, not its value.
-      if (t.upper && fd.storage != Storage::Text) return false;
+      // UPPER of a number or a date is that number or date (the runtime's
+      // UPPER changes texts alone): SQL sorts the value itself.
+      if (fd.storage != Storage::Text) t.upper = false;
       t.field = static_cast<std::uint16_t>(fi);
       if (member != kPrimary) {
         // One record a row at most, found by the primary row's own fields.
@@ -1044,5 +1058,22 @@ bool View::Next() {
 }
 
 std::int64_t View::Records() { return members_[0]->file->Records(); }
+
+std::int64_t View::Selected() {
+  if (!open_ || failed_) return -1;
+  if (compiled_->sorted) return static_cast<std::int64_t>(compiled_->sequence.size());
+  Status st;
+  const std::int64_t n = members_[0]->file->Count(compiled_->count, &st);
+  return st.ok() ? n : -1;
+}
+
+bool View::LeadsKey(std::string_view field) const {
+  const File& f = *members_[0]->file;
+  const int fi = f.FindField(field);
+  if (fi < 0) return false;
+  for (const auto& k : f.schema().keys)
+    if (!k.components.empty() && static_cast<int>(k.components[0].field) == fi) return true;
+  return false;
+}
 
 }  // namespace tv::data

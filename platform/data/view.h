@@ -75,7 +75,9 @@ class View {
 
   // Rows whose field lies between low and high, inclusive. A range on the
   // leading components of the order key narrows the read itself; any other
-  // is checked row by row.
+  // is checked row by row, and one on the field another key of the primary
+  // file leads with bounds the read through that key as well (the order
+  // stays the order key's).
   bool AddRange(std::string_view field, Value low, Value high);
   bool AddRange(std::string_view field, Value value) { return AddRange(field, value, value); }
   void ClearRanges();
@@ -105,6 +107,14 @@ class View {
 
   // Rows of the primary file, for the progress estimate (not the filtered count).
   std::int64_t Records();
+  // Once open: the rows the walk will take as far as the database decides
+  // them (the range, bounds and conditions of the primary file's read, in
+  // one count); exact when the view sorted its rows itself. Filters left to
+  // the view and joins that repeat or drop a row are not counted. -1 when
+  // not open or the count fails.
+  std::int64_t Selected();
+  // Whether a key of the primary file leads with the field (a label).
+  bool LeadsKey(std::string_view field) const;
   std::int64_t RowsRead() const { return rows_read_; }
 
   // Further names filters may read after the members' fields (the fields of

@@ -1,6 +1,6 @@
 // The listing frame's passes over the labour items of the demo data: the
-// counting pass before the printing pass, and the step that follows a
-// completed output and nothing else.
+// counting pass before the printing pass, the walk a criteria range bounds,
+// and the step that follows a completed output and nothing else.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "platform/data/view.h"
 #include "tests/library/listings/labour_fixture.h"
 
 namespace tv::lib::testing {
@@ -50,7 +51,7 @@ class PassProbe final : public ListingFrame {
 
 class ListingPassesTest : public LabourTest {
  protected:
-  int RunProbe(PassProbe& frame, ui::Script script) {
+  int RunProbe(ListingFrame& frame, ui::Script script) {
     session_ = std::make_unique<ui::Session>(std::move(script));
     ui::Session::Scope scope(*session_);
     dict::GlobalRequest = 0;
@@ -138,6 +139,62 @@ TEST_F(ListingPassesTest, TheStepAfterOutputFollowsOnlyACompletedOutput) {
     if (c.after_output && c.preview.size() == 2) {
       EXPECT_TRUE(written_before);
     }
+  }
+}
+
+// The labour list with a criteria range on the items' ids, which a key other
+// than the list's order leads with (as a date range on a file with a date
+// key): the frame hands the range to the walk. Nothing goes to SQL as a
+// condition here, so the rows the walk reads are the rows the database read.
+class RangeProbe final : public ListingFrame {
+ public:
+  RangeProbe(std::int32_t from, std::int32_t to) : ListingFrame(Spec(), {}), from_(from), to_(to) {}
+
+  std::vector<std::int64_t> printed;  // the ids, as they printed
+  std::int64_t rows_read = -1;        // by the last record
+
+ protected:
+  static ListingSpec Spec() {
+    ListingSpec l = LabourSpec();
+    CriteriaSpec c;
+    c.starts_paused = false;
+    c.range_field = "LBR:LabourID";
+    c.range_from = "LOC:From";
+    c.range_to = "LOC:To";
+    l.frame.criteria = std::move(c);
+    l.variables = {ListingVariable::Long("LOC:From"), ListingVariable::Long("LOC:To")};
+    return l;
+  }
+  void CriteriaReady() override {
+    Local("LOC:From").Set(Value(std::int64_t{from_}));
+    Local("LOC:To").Set(Value(std::int64_t{to_}));
+  }
+  void ApplyOwnFilters(classlib::ProcessClass& process) override {
+    ListingFrame::ApplyOwnFilters(process);
+    process.View()->PushFilters(false);
+  }
+  void RecordStep() override {
+    printed.push_back(dict::LBR.LabourID);
+    rows_read = process_.View()->RowsRead();
+  }
+
+ private:
+  std::int32_t from_, to_;
+};
+
+TEST_F(ListingPassesTest, ACriteriaRangeOnAKeysLeadingFieldReadsOnlyTheRangesRows) {
+  AddLabour(120);  // ids 1000 ... 1119, in sequence order
+  struct Case {
+    std::int32_t from, to;
+  };
+  for (const Case c : {Case{1003, 1042}, Case{1100, 1100}, Case{1119, 5000}}) {
+    SCOPED_TRACE(std::to_string(c.from) + "-" + std::to_string(c.to));
+    RangeProbe frame(c.from, c.to);
+    ASSERT_EQ(RunProbe(frame, Pick({"close"})), 1);
+    std::vector<std::int64_t> want;
+    for (std::int64_t id = c.from; id <= std::min(c.to, 1119); ++id) want.push_back(id);
+    EXPECT_EQ(frame.printed, want);
+    EXPECT_EQ(frame.rows_read, static_cast<std::int64_t>(want.size()));
   }
 }
 

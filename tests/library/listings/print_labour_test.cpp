@@ -51,6 +51,36 @@ TEST_F(LabourTest, CompanyFilterPrintsOwnAndSharedItemsToText) {
   EXPECT_EQ(PageFolders(), pages_before_);
 }
 
+// The bar's total is the rows the run takes (company 1's and the shared
+// ones), not every row of the file: it moves in step with the run, where it
+// stopped at the company's share of the file and jumped to 100 % at the end.
+TEST_F(LabourTest, TheProgressBarCountsTheRowsTheRunTakes) {
+  AddLabour(140);  // company 1: three timer events of rows
+  for (int copy : {5000, 10000})
+    ASSERT_TRUE(db_->Exec("INSERT INTO LABOUR (LabourID, CompanyNo, DeptID, Sequence, Code, Description) SELECT "
+                          "LabourID + " + std::to_string(copy) + ", 2, DeptID, Sequence + " + std::to_string(copy) +
+                          ", 'Y' || LabourID, Description FROM LABOUR WHERE LabourID BETWEEN 1000 AND 1139")
+                    .ok());
+  session_ = std::make_unique<ui::Session>(Pick({"save Text", "close"}));
+  session_->SetTerminalProgress(true);
+  ui::Session::Scope scope(*session_);
+  dict::GlobalRequest = 0;
+  ::testing::internal::CaptureStderr();
+  PrintLabour();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(dict::GlobalResponse, 1);
+  std::vector<int> shown;
+  for (std::size_t at = err.find("] "); at != std::string::npos; at = err.find("] ", at + 2))
+    shown.push_back(std::atoi(err.c_str() + at + 2));
+  ASSERT_GE(shown.size(), 3u) << err;
+  EXPECT_EQ(shown.back(), 100) << err;
+  // Before the end the bar has passed half way: 50 of some 150 rows a timer event.
+  int before_end = 0;
+  for (std::size_t i = 0; i + 1 < shown.size(); ++i)
+    if (shown[i] < 100) before_end = std::max(before_end, shown[i]);
+  EXPECT_GE(before_end, 60) << err;
+}
+
 TEST_F(LabourTest, SingleSiteOrCompanyZeroPrintsEveryItem) {
   struct Case {
     std::uint8_t multi_site;

@@ -153,6 +153,24 @@ TEST_F(ProcessTest, PercentageReachesHundredOnlyAtTheEnd) {
   EXPECT_EQ(texts.front(), "4 0% Completed");
 }
 
+// The total is the rows the run will take as the database counts them (the
+// company filter is decided there), not the file's rows.
+TEST_F(ProcessTest, PercentageCountsTheRowsTheFiltersKeep) {
+  struct Case {
+    int company;
+    int read;
+    int percent;
+  };
+  // Company 2 keeps 3 of the file's 5 rows, company 3 keeps 2.
+  for (const Case c : {Case{2, 1, 33}, Case{2, 2, 66}, Case{2, 3, 99}, Case{3, 1, 50}, Case{0, 4, 80}}) {
+    process.company = c.company;
+    ASSERT_EQ(process.Start(), 0);
+    process.Run(c.read);
+    EXPECT_EQ(process.Percent(), c.percent) << c.company << " after " << c.read;
+    process.Reset();
+  }
+}
+
 TEST_F(ProcessTest, ProgressLimitsReplaceTheCount) {
   process.SetProgressLimits(1, 10);
   ASSERT_EQ(process.Start(), 0);

@@ -127,20 +127,29 @@ Rows Walk(Driver& d, const char* filter, const char* key, const char* order, boo
   return rows;
 }
 
+// The database file, and a fresh database `name` on the server when there is
+// one (else `no_server` says why); none when the server's database cannot be made.
+std::vector<Driver> Drivers(TempDb& tmp, const char* name, std::string& no_server) {
+  std::vector<Driver> drivers(1);
+  drivers[0].db = tmp.Open();
+  if (auto* why = Cluster::Unavailable()) {
+    no_server = *why;
+    return drivers;
+  }
+  drivers.emplace_back();
+  Status st;
+  drivers[1].db = Database::Connect(Cluster::FreshDatabase(name), Database::Mode::Create, st);
+  EXPECT_TRUE(drivers[1].db) << st.message;
+  if (!drivers[1].db) drivers.clear();
+  return drivers;
+}
+
 TEST(FilterPushdown, RowsAndOrderAreTheSameOnBothDriversWithAndWithoutSql) {
   auto schema = PartSchema();
   TempDb tmp;
-  std::vector<Driver> drivers(1);
-  drivers[0].db = tmp.Open();
   std::string no_server;
-  if (auto* why = Cluster::Unavailable()) {
-    no_server = *why;
-  } else {
-    drivers.emplace_back();
-    Status st;
-    drivers[1].db = Database::Connect(Cluster::FreshDatabase("t_filter_pushdown"), Database::Mode::Create, st);
-    ASSERT_TRUE(drivers[1].db) << st.message;
-  }
+  std::vector<Driver> drivers = Drivers(tmp, "t_filter_pushdown", no_server);
+  if (drivers.empty()) return;
   for (auto& d : drivers) {
     d.buf.assign(schema->size, std::byte{0});
     d.file = std::make_unique<File>(schema, d.buf);
@@ -175,6 +184,71 @@ TEST(FilterPushdown, RowsAndOrderAreTheSameOnBothDriversWithAndWithoutSql) {
   expr::UNBIND("LOC:Limit");
   expr::UNBIND("LOC:Code");
   for (auto& d : drivers) d.file.reset();
+  if (!no_server.empty()) GTEST_SKIP() << "embedded database only: " << no_server;
+}
+
+// A range on the field another key leads with (WhenKey's date) bounds the
+// read itself: with nothing else handed to SQL the database gives the
+// range's rows alone, in the order key's order, and the view's count of the
+// rows it will take agrees with what it takes, the conditions SQL decides
+// counted too.
+TEST(FilterPushdown, ARangeOnAnotherKeysLeadingFieldReadsOnlyItsRows) {
+  auto schema = PartSchema();
+  TempDb tmp;
+  std::string no_server;
+  std::vector<Driver> drivers = Drivers(tmp, "t_filter_bounds", no_server);
+  if (drivers.empty()) return;
+  struct Case {
+    const char* key;
+    const char* filter;
+  };
+  const Case cases[] = {{"CodeKey", ""}, {"IdKey", "PRT:Grp = 2"}, {"GrpPriceKey", "PRT:Qty > 0"}};
+  for (auto& d : drivers) {
+    const char* name = &d == &drivers[0] ? "embedded" : "server";
+    d.buf.assign(schema->size, std::byte{0});
+    d.file = std::make_unique<File>(schema, d.buf);
+    ASSERT_TRUE(d.file->Open(d.db).ok()) << d.file->LastStatus().message;
+    Fill(*d.file);
+    if (HasFatalFailure()) return;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(name) + " by " + c.key + " " + c.filter);
+      // What the range keeps, read whole and tested row by row.
+      View all(*d.file);
+      all.PushFilters(false);
+      ASSERT_TRUE(all.SetOrderKey(c.key));
+      all.SetFilter(std::string(c.filter).empty() ? "PRT:When >= 80005 AND PRT:When <= 80010"
+                                                  : std::string(c.filter) + " AND PRT:When >= 80005 AND PRT:When <= 80010");
+      Rows expected;
+      ASSERT_TRUE(all.Open());
+      while (all.Next()) expected.push_back(d.buf);
+      EXPECT_EQ(all.RowsRead(), 150);
+      ASSERT_FALSE(expected.empty());
+      for (bool push : {false, true}) {
+        View v(*d.file);
+        v.PushFilters(push);
+        ASSERT_TRUE(v.SetOrderKey(c.key));
+        v.SetFilter(c.filter);
+        ASSERT_TRUE(v.AddRange("When", Value(std::int64_t{80005}), Value(std::int64_t{80010})));
+        ASSERT_TRUE(v.Open()) << v.LastError();
+        if (push) EXPECT_EQ(v.Selected(), static_cast<std::int64_t>(expected.size()));
+        Rows got;
+        while (v.Next()) got.push_back(d.buf);
+        EXPECT_EQ(got, expected) << (push ? "conditions in SQL" : "tested here");
+        // Without conditions in SQL the filter is tested here: the rows read
+        // are the range's, never the file's 150.
+        if (!push) {
+          std::int64_t in_range = 0;
+          View r(*d.file);
+          r.SetFilter("PRT:When >= 80005 AND PRT:When <= 80010");
+          ASSERT_TRUE(r.Open());
+          while (r.Next()) ++in_range;
+          EXPECT_EQ(v.RowsRead(), in_range);
+          EXPECT_LT(v.RowsRead(), 150);
+        }
+      }
+    }
+    d.file.reset();
+  }
   if (!no_server.empty()) GTEST_SKIP() << "embedded database only: " << no_server;
 }
 

@@ -213,7 +213,7 @@ TEST_F(ViewTest, JoinedFieldOrdersKeepTheirRows) {
 // Orders on the fields of a file joined by a unique key sort in SQL and
 // stream; they agree with the sort after the walk, a row without its joined
 // record sorting as a blank one, outer or inner, ties in the key's order.
-// Dates and times sort in SQL as well.
+// Dates and times sort in SQL as well, and so does UPPER of either.
 TEST_F(ViewTest, OrdersOnJoinedFieldsSortInSqlAsAfterTheWalk) {
   d.AddClient(3, "gamma", "hull");
   const viewtest::QuoteRow more[] = {
@@ -233,6 +233,10 @@ TEST_F(ViewTest, OrdersOnJoinedFieldsSortInSqlAsAfterTheWalk) {
       {"-CLI:ClientID", "-(CLI:ClientID)"},
       {"+CLI:Code", "+(CLI:Code)"},
       {"+QTE:Date,-QTE:Number", "+(QTE:Date),-(QTE:Number)"},
+      // UPPER of a number or a date is the value: a listing "by number" of
+      // ten years' jobs is sorted by the database, not held in memory.
+      {"+UPPER(QTE:Number),-QTE:QuoteID", "+(QTE:Number),-(QTE:QuoteID)"},
+      {"-UPPER(QTE:Date),+UPPER(CLI:Town)", "-(QTE:Date),+UPPER((CLI:Town))"},
   };
   for (bool inner : {false, true}) {
     for (const auto& c : cases) {
