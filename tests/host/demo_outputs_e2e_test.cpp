@@ -137,6 +137,16 @@ TEST_F(DemoOutputs, HeadingsStandOverTheirValues) {
   }
 }
 
+// Every demo job with a job type names it by its id as well, so that a
+// report narrowed to tagged job types finds it.
+TEST_F(DemoOutputs, DemoJobsOfATypeCarryItsId) {
+  const std::string untyped =
+      Capture({"sqlite3", (Data() / "tolvan.db").string(),
+               "SELECT group_concat(OrderID) FROM ORDERS WHERE JobTypeID = 0 AND (OrderID BETWEEN 14000 AND 14999 "
+               "OR JobType <> '')"});
+  EXPECT_EQ(untyped, "\n");
+}
+
 // Each workbook's sheet is named after its report.
 TEST_F(DemoOutputs, EachSheetIsNamedAfterItsReport) {
   for (const char* report : {"Status_report", "WIP_report", "Labour_report"}) {
