@@ -366,6 +366,10 @@ namespace demo {
 Value Dec(const char* text) { return Value(Decimal::Parse(text)); }
 Value Day(int y, int m, int d) { return Value(static_cast<std::int64_t>(DateFromYmd(y, m, d))); }
 
+int JobTypeId(std::string_view code) {
+  return code == "LEAFLET" ? 1 : code == "BROCHURE" ? 2 : code == "STATIONERY" ? 3 : 0;
+}
+
 bool DemoFile(const std::filesystem::path& path, std::string_view contents) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);

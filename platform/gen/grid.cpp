@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "platform/gen/font_metrics.h"
 #include "platform/wmf/fonts.h"
@@ -124,38 +126,124 @@ ColumnModel::Key ColumnModel::KeyOf(const GridRun& run) {
 void ColumnModel::AddRows(const std::vector<GridRow>& rows) {
   for (const auto& row : rows) {
     const int id = rows_seen_++;
+    auto& keys = row_keys_.emplace_back();
     for (const GridRun* r : row.runs) {
       const Key key = KeyOf(*r);
+      keys.push_back(key);
       auto it = std::lower_bound(columns_.begin(), columns_.end(), key);
       const auto at = it - columns_.begin();
+      const std::pair<std::int32_t, std::int32_t> extent{r->x0, std::max(r->x1, r->x0 + 1)};
       if (it == columns_.end() || *it != key) {
         columns_.insert(it, key);
-        places_.insert(places_.begin() + at, {r->x0, std::max(r->x1, r->x0 + 1)});
+        places_.insert(places_.begin() + at, extent);
         rows_of_.insert(rows_of_.begin() + at, std::vector<int>{id});
+        em_.insert(em_.begin() + at, r->em);
       } else {
-        auto& band = places_[static_cast<std::size_t>(at)];
-        band.first = std::min(band.first, r->x0);
-        band.second = std::max(band.second, r->x1);
-        auto& ids = rows_of_[static_cast<std::size_t>(at)];
-        if (ids.back() != id) ids.push_back(id);
+        const auto i = static_cast<std::size_t>(at);
+        places_[i].first = std::min(places_[i].first, extent.first);
+        places_[i].second = std::max(places_[i].second, extent.second);
+        if (rows_of_[i].back() != id) rows_of_[i].push_back(id);
+        em_[i] = std::max(em_[i], r->em);
       }
     }
   }
 }
 
 void ColumnModel::Settle() {
-  // Groups of places, each with its extent and its rows (sorted).
+  // Groups of places, each with its extent, its rows (sorted), its texts and
+  // its largest font.
   const std::size_t n = columns_.size();
   std::vector<int> group(n);
   std::vector<std::pair<std::int32_t, std::int32_t>> extent = places_;
   std::vector<std::vector<int>> rows = rows_of_;
-  for (std::size_t i = 0; i < n; ++i) group[i] = static_cast<int>(i);
+  std::vector<double> em = em_;
+  std::vector<std::size_t> first(n);  // each group's leftmost place: its column's order
+  for (std::size_t i = 0; i < n; ++i) group[i] = static_cast<int>(i), first[i] = i;
+  // Each row's places, left to right.
+  std::vector<std::vector<std::size_t>> row_places(row_keys_.size());
+  for (std::size_t r = 0; r < row_keys_.size(); ++r)
+    for (const Key& key : row_keys_[r])
+      row_places[r].push_back(
+          static_cast<std::size_t>(std::lower_bound(columns_.begin(), columns_.end(), key) - columns_.begin()));
+  // Whether a's and b's columns made one keep every row's texts in their
+  // order on the page: only the rows of a, and of b when a stands left of
+  // b's column, may change.
+  auto keeps_order = [&](std::size_t a, std::size_t b) {
+    const std::size_t merged = std::min(first[a], first[b]);
+    auto column = [&](std::size_t p) {
+      const auto g = static_cast<std::size_t>(group[p]);
+      return g == a || g == b ? merged : first[g];
+    };
+    auto row_in_order = [&](int r) {
+      std::size_t last = 0;
+      for (const std::size_t p : row_places[static_cast<std::size_t>(r)]) {
+        const std::size_t c = column(p);
+        if (c < last) return false;
+        last = c;
+      }
+      return true;
+    };
+    if (!std::all_of(rows[a].begin(), rows[a].end(), row_in_order)) return false;
+    return first[a] > first[b] || std::all_of(rows[b].begin(), rows[b].end(), row_in_order);
+  };
   auto share_a_row = [](const std::vector<int>& a, const std::vector<int>& b) {
     for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
       if (a[i] == b[j]) return true;
       a[i] < b[j] ? ++i : ++j;
     }
     return false;
+  };
+  auto overlap_of = [&](std::size_t a, std::size_t b) {
+    return std::int64_t{std::min(extent[a].second, extent[b].second)} - std::max(extent[a].first, extent[b].first);
+  };
+  // The column place a joins: one of more rows it overlaps, with which it
+  // shares no row and whose font is not far larger (a title's); the one it
+  // overlaps most, then the one of more rows. A heading row's place left
+  // over (`fallback`) joins by any overlap; otherwise the overlap is a third
+  // of the narrower at least, and a text more than half as wide again as the
+  // column (a title) heads none.
+  auto best_for = [&](std::size_t a, bool fallback) {
+    std::vector<std::tuple<std::int64_t, std::size_t, std::size_t>> candidates;  // overlap, rows, place
+    std::size_t narrow_rows = 0;  // the most rows of a column too narrow for a to head
+    for (std::size_t b = 0; b < n; ++b) {
+      if (b == a || group[b] != static_cast<int>(b) || rows[b].size() <= rows[a].size()) continue;
+      const std::int64_t overlap = overlap_of(a, b);
+      if (overlap <= 0 || 4 * em[b] > 5 * em[a] || share_a_row(rows[a], rows[b])) continue;
+      const std::int64_t wide = extent[a].second - extent[a].first, column = extent[b].second - extent[b].first;
+      if (!fallback && 3 * overlap >= std::min(wide, column) && 2 * wide > 3 * column) {
+        narrow_rows = std::max(narrow_rows, rows[b].size());
+        continue;
+      }
+      if (!fallback && 3 * overlap < std::min(wide, column)) continue;
+      candidates.emplace_back(overlap, rows[b].size(), b);
+    }
+    // By overlap; a heading row's place left over by the rows of its values.
+    std::stable_sort(candidates.begin(), candidates.end(), [&](const auto& x, const auto& y) {
+      const auto key = [&](const auto& c) {
+        return fallback ? std::pair{std::int64_t(std::get<1>(c)), std::get<0>(c)}
+                        : std::pair{std::get<0>(c), std::int64_t(std::get<1>(c))};
+      };
+      return key(x) > key(y);
+    });
+    for (const auto& [overlap, count, b] : candidates) {
+      // Over values of more rows than the column it would join (a heading
+      // over short codes and a total's label below both): left to the
+      // heading rows' turn.
+      if (count < narrow_rows) return -1;
+      if (keeps_order(a, b)) return static_cast<int>(b);
+    }
+    return -1;
+  };
+  auto join = [&](std::size_t a, std::size_t b) {
+    for (auto& g : group)
+      if (g == static_cast<int>(a)) g = static_cast<int>(b);
+    extent[b] = {std::min(extent[a].first, extent[b].first), std::max(extent[a].second, extent[b].second)};
+    std::vector<int> both;
+    std::merge(rows[a].begin(), rows[a].end(), rows[b].begin(), rows[b].end(), std::back_inserter(both));
+    rows[b] = std::move(both);
+    rows[a].clear();
+    em[b] = std::max(em[a], em[b]);
+    first[b] = std::min(first[a], first[b]);
   };
   // The places of the fewest rows (headings, totals) join first.
   std::vector<std::size_t> order(n);
@@ -164,33 +252,32 @@ void ColumnModel::Settle() {
                    [&](std::size_t a, std::size_t b) { return rows_of_[a].size() < rows_of_[b].size(); });
   for (const std::size_t a : order) {
     if (group[a] != static_cast<int>(a)) continue;  // joined another already
-    int best = -1;
-    std::int64_t best_overlap = 0;
-    for (std::size_t b = 0; b < n; ++b) {
-      if (b == a || group[b] != static_cast<int>(b) || rows[b].size() <= rows[a].size()) continue;
-      const std::int64_t overlap = std::int64_t{std::min(extent[a].second, extent[b].second)} -
-                                   std::max(extent[a].first, extent[b].first);
-      // A text far wider than the column (a title over the whole page) heads
-      // none of them.
-      const std::int64_t wide = extent[a].second - extent[a].first, column = extent[b].second - extent[b].first;
-      if (overlap <= 0 || 3 * overlap < std::min(wide, column) || 2 * wide > 3 * column ||
-          share_a_row(rows[a], rows[b]))
-        continue;
-      const std::size_t best_rows = best < 0 ? 0 : rows[static_cast<std::size_t>(best)].size();
-      if (best < 0 || overlap > best_overlap || (overlap == best_overlap && rows[b].size() > best_rows)) {
-        best = static_cast<int>(b);
-        best_overlap = overlap;
-      }
+    const int b = best_for(a, false);
+    if (b >= 0) join(a, static_cast<std::size_t>(b));
+  }
+  // Rows of headings: those most of whose texts now stand in a column that
+  // goes on below them.
+  std::map<int, std::pair<int, int>> heads_of_row;  // row -> (texts heading a column, texts)
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& column_rows = rows[static_cast<std::size_t>(group[i])];
+    for (const int r : rows_of_[i]) {
+      auto& [heads, all] = heads_of_row[r];
+      ++all;
+      if (column_rows.back() > r) ++heads;
     }
-    if (best < 0) continue;
-    const auto b = static_cast<std::size_t>(best);
-    for (auto& g : group)
-      if (g == static_cast<int>(a)) g = best;
-    extent[b] = {std::min(extent[a].first, extent[b].first), std::max(extent[a].second, extent[b].second)};
-    std::vector<int> both;
-    std::merge(rows[a].begin(), rows[a].end(), rows[b].begin(), rows[b].end(), std::back_inserter(both));
-    rows[b] = std::move(both);
-    rows[a].clear();
+  }
+  auto heading_row = [&](int r) {
+    const auto& [heads, all] = heads_of_row[r];
+    return 2 * heads > all;
+  };
+  for (const std::size_t a : order) {
+    // A place that joined no column and that none joined, all of whose rows
+    // are rows of headings.
+    if (group[a] != static_cast<int>(a) || rows[a].size() != rows_of_[a].size() ||
+        !std::all_of(rows[a].begin(), rows[a].end(), heading_row))
+      continue;
+    const int b = best_for(a, true);
+    if (b >= 0 && rows[static_cast<std::size_t>(b)].back() > rows[a].back()) join(a, static_cast<std::size_t>(b));
   }
   // Columns numbered left to right by their first place.
   column_of_.assign(n, -1);

@@ -90,8 +90,12 @@ class ColumnModel {
   // of a place of more rows, for at least a third of the narrower of the
   // two, and never share a row with them (a heading over its values, whose
   // edge or alignment differs from theirs; a total under its column) joins
-  // that place's column, the one it overlaps most; a text more than half as
-  // wide again as a column (a title) heads none.
+  // that place's column: the one whose texts it overlaps most often, then
+  // most widely. A text in a font more than a quarter larger than a
+  // column's (a title) heads none. A text of a row of headings (most of
+  // whose texts stand over values below them) that joined no column by
+  // this rule joins the column below it that it overlaps at all (a heading
+  // beside the edge of figures aligned the other way).
   void Settle();
   // The column (0-based) of a run; one the model has not seen goes to the
   // column whose place is nearest.
@@ -114,6 +118,8 @@ class ColumnModel {
   // Each place's extent and the rows (numbered over all pages) it has texts in.
   std::vector<std::pair<std::int32_t, std::int32_t>> places_;
   std::vector<std::vector<int>> rows_of_;
+  std::vector<double> em_;  // each place's largest font size
+  std::vector<std::vector<Key>> row_keys_;  // each row's places, left to right
   int rows_seen_ = 0;
   std::vector<int> column_of_;  // place -> column, once settled
   std::vector<std::pair<std::int32_t, std::int32_t>> bands_;

@@ -97,9 +97,73 @@ void TextReportGenerator::SetFillStrings(std::string_view s0, std::string_view s
             OemGraphicsToUtf8(s4)};
 }
 
+namespace {
+
+// The check boxes the report engine draws: a small hollow square, crossed
+// corner to corner when ticked. Each is read as a mark of the box's state in
+// place of its outline; the box and its cross drawn no more.
+struct CheckBoxes {
+  std::vector<GridRun> marks;               // a one-character symbol run per box
+  std::vector<bool> box_taken, line_taken;  // by index into the page's boxes and lines
+};
+
+CheckBoxes FindCheckBoxes(const GridPage& page, double upi) {
+  CheckBoxes found;
+  found.box_taken.assign(page.boxes.size(), false);
+  found.line_taken.assign(page.lines.size(), false);
+  for (std::size_t i = 0; i < page.boxes.size(); ++i) {
+    const wmf::Rect& b = page.boxes[i];
+    const std::int32_t side = b.right - b.left;
+    if (side <= 0 || side != b.bottom - b.top || side > upi / 5) continue;
+    // A filled square is a shape of the design, not a check box.
+    if (std::any_of(page.fills.begin(), page.fills.end(), [&](const GridFill& f) {
+          return f.rect.left >= b.left && f.rect.right <= b.right && f.rect.top >= b.top && f.rect.bottom <= b.bottom;
+        }))
+      continue;
+    auto diagonal = [&](std::int32_t y1, std::int32_t y2) {
+      for (std::size_t k = 0; k < page.lines.size(); ++k) {
+        const GridLine& l = page.lines[k];
+        if ((l.x1 == b.left && l.y1 == y1 && l.x2 == b.right && l.y2 == y2) ||
+            (l.x2 == b.left && l.y2 == y1 && l.x1 == b.right && l.y1 == y2))
+          return static_cast<int>(k);
+      }
+      return -1;
+    };
+    const int down = diagonal(b.top, b.bottom), up = diagonal(b.bottom, b.top);
+    const bool ticked = down >= 0 && up >= 0;
+    if (ticked) found.line_taken[static_cast<std::size_t>(down)] = found.line_taken[static_cast<std::size_t>(up)] = true;
+    found.box_taken[i] = true;
+    GridRun mark;
+    mark.x0 = mark.anchor = b.left;
+    mark.x1 = b.right;
+    mark.top = b.top;
+    mark.bottom = b.bottom;
+    mark.text = ticked ? "\xFE" : "\xA8";  // the symbol faces' ticked and empty box
+    mark.symbol = true;
+    found.marks.push_back(std::move(mark));
+  }
+  return found;
+}
+
+}  // namespace
+
 std::vector<std::string> TextReportGenerator::RenderPage(const GridPage& page,
-                                                         const std::vector<GridRow>& rows) const {
+                                                         const std::vector<GridRow>& page_rows) const {
   const double upi = page.info.units_per_inch ? page.info.units_per_inch : 1440;
+  // Each check box joins the row its box stands in (the row of its label), or
+  // makes a row of its own.
+  const CheckBoxes checks = FindCheckBoxes(page, upi);
+  std::vector<GridRow> rows = page_rows;
+  for (const GridRun& mark : checks.marks) {
+    auto row = std::find_if(rows.begin(), rows.end(),
+                            [&](const GridRow& r) { return mark.top >= r.top && mark.top < r.bottom; });
+    if (row == rows.end()) {
+      row = std::find_if(rows.begin(), rows.end(), [&](const GridRow& r) { return r.top > mark.top; });
+      row = rows.insert(row, GridRow{mark.top, mark.bottom, {}});
+    }
+    row->runs.insert(std::find_if(row->runs.begin(), row->runs.end(), [&](const GridRun* r) { return r->x0 > mark.x0; }),
+                     &mark);
+  }
   const double pitch = upi / kColumnsPerInch;
   auto col_of = [&](double x) { return static_cast<std::size_t>(std::max(0L, std::lround(x / pitch))); };
 
@@ -114,7 +178,9 @@ std::vector<std::string> TextReportGenerator::RenderPage(const GridPage& page,
   if (!omit_graphics_) {
     for (const auto& l : page.lines)
       if (l.y1 == l.y2) rule_ys.push_back(l.y1);
-    for (const auto& b : page.boxes) {
+    for (std::size_t i = 0; i < page.boxes.size(); ++i) {
+      if (checks.box_taken[i]) continue;
+      const auto& b = page.boxes[i];
       rule_ys.push_back(b.top);
       rule_ys.push_back(b.bottom);
     }
@@ -191,7 +257,9 @@ std::vector<std::string> TextReportGenerator::RenderPage(const GridPage& page,
       for (std::size_t l = l0; l <= l1; ++l)
         for (std::size_t c = col_of(f.rect.left); c < col_of(f.rect.right); ++c) canvas.Put(l, c, ch, false);
     }
-    for (const auto& l : page.lines) {
+    for (std::size_t i = 0; i < page.lines.size(); ++i) {
+      if (checks.line_taken[i]) continue;
+      const auto& l = page.lines[i];
       if (l.y1 == l.y2) {
         const std::size_t line = rule_slot(l.y1);
         const std::string ch = FirstChar(htop_);
@@ -203,7 +271,9 @@ std::vector<std::string> TextReportGenerator::RenderPage(const GridPage& page,
           canvas.Put(s, col_of(l.x1), ch, false);
       }
     }
-    for (const auto& b : page.boxes) {
+    for (std::size_t i = 0; i < page.boxes.size(); ++i) {
+      if (checks.box_taken[i]) continue;
+      const auto& b = page.boxes[i];
       const std::size_t top = rule_slot(b.top), bottom = rule_slot(b.bottom);
       const std::size_t left = col_of(b.left), right = std::max(col_of(b.right), left + 1);
       for (std::size_t c = left + 1; c < right; ++c) {

@@ -42,6 +42,13 @@ struct Cell {
 };
 using Sheet = std::map<int, std::map<int, Cell>>;
 
+// A text of the XML or HTML with its markup characters written back.
+std::string Unescaped(std::string text) {
+  for (const auto& [entity, letter] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+    text = std::regex_replace(text, std::regex(entity), letter);
+  return text;
+}
+
 int ColumnNumber(const std::string& letters) {
   int n = 0;
   for (char c : letters) n = n * 26 + (c - 'A' + 1);
@@ -59,44 +66,85 @@ Sheet ReadSheet(const fs::path& xlsx, int sheet = 1) {
     const std::string attrs = (*it)[3], body = (*it)[4];
     std::smatch m;
     if (std::regex_search(attrs, m, style)) c.style = std::stoi(m[1]);
-    if (std::regex_search(body, m, text)) c.text = m[1];
+    if (std::regex_search(body, m, text)) c.text = Unescaped(m[1]);
     else if (std::regex_search(body, m, value)) c.text = m[1], c.number = true;
     out[std::stoi((*it)[2])][ColumnNumber((*it)[1])] = c;
   }
   return out;
 }
 
-// The headings of a listing stand over the values they head: every heading
-// of the row holding `marker` has a value under it in its own column.
+// An HTML page's table rows read the same way: each cell's text without its
+// tags, by row and column number (1-based).
+Sheet ReadHtmlTable(const fs::path& html) {
+  const std::string page = tv::testing::Slurp(html);
+  Sheet out;
+  const std::regex row(R"re(<tr>(.*?)</tr>)re"), cell(R"re(<td[^>]*>(.*?)</td>)re"), tag(R"re(<[^>]*>)re");
+  int r = 0;
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator(); ++it) {
+    ++r;
+    const std::string cells = (*it)[1];
+    int c = 0;
+    for (auto jt = std::sregex_iterator(cells.begin(), cells.end(), cell); jt != std::sregex_iterator(); ++jt) {
+      ++c;
+      std::string text = std::regex_replace(std::string((*jt)[1]), tag, "");
+      text = Unescaped(text);
+      if (!text.empty()) out[r][c].text = text;
+    }
+  }
+  return out;
+}
+
+// The headings of a listing stand over the values they head, in the
+// workbook and on the HTML page: every heading of the row holding `marker`
+// has a value under it in its own column.
 TEST_F(DemoOutputs, HeadingsStandOverTheirValues) {
   struct Case {
     const char* workbook;
+    const char* page;
     const char* marker;
     std::vector<std::string> headings;
   };
   const Case cases[] = {
-      {"Status_report.xlsx", "Job-no", {"Client", "Required", "Date-in", "Order-no", "Status", "Quantity"}},
-      {"WorktoList_report.xlsx", "Job-no", {"Job-no", "Client", "Date-in", "Quantity", "Status", "Hours", "Required"}},
-      {"Production_report.xlsx", "Job-no", {"Job-no", "Client/Specification", "Quantity", "Priority", "Move?"}},
+      {"Status_report.xlsx", "status.html", "Job-no",
+       {"Job-no", "Client", "Required", "Priority", "Move?", "Date-in", "Quote", "Order-no", "Status", "Quantity",
+        "Title", "Rep", "Price"}},
+      {"WorktoList_report.xlsx", "work_to_list.html", "Job-no",
+       {"Press", "Job-no", "Client", "Date-in", "Quantity", "Specification", "Status", "Label", "PP", "Colours", "Meth",
+        "Inks", "Hours", "Required", "At", "Priority", "Move?"}},
+      {"Production_report.xlsx", "production.html", "Job-no",
+       {"Job-no", "Client/Specification", "Quantity", "Label", "Press", "Colours", "Face/Rev", "Meth", "Dept",
+        "Priority", "Move?", "< - Required - >"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.workbook);
-    const Sheet sheet = ReadSheet(Reports() / c.workbook);
-    int heading_row = 0;
-    for (const auto& [r, cells] : sheet)
-      for (const auto& [col, cell] : cells)
-        if (cell.text == c.marker && heading_row == 0) heading_row = r;
-    ASSERT_GT(heading_row, 0);
-    std::map<std::string, int> column;
-    for (const auto& [col, cell] : sheet.at(heading_row)) column[cell.text] = col;
-    for (const auto& heading : c.headings) {
-      ASSERT_TRUE(column.count(heading)) << heading;
-      bool below = false;
-      for (auto it = sheet.upper_bound(heading_row); it != sheet.end() && !below; ++it)
-        below = it->second.count(column[heading]) && !it->second.at(column[heading]).text.empty();
-      EXPECT_TRUE(below) << heading << " has no value under it in column " << column[heading];
+    for (const bool html : {false, true}) {
+      SCOPED_TRACE(html ? c.page : c.workbook);
+      const Sheet sheet = html ? ReadHtmlTable(Reports() / c.page) : ReadSheet(Reports() / c.workbook);
+      int heading_row = 0;
+      for (const auto& [r, cells] : sheet)
+        for (const auto& [col, cell] : cells)
+          if (cell.text == c.marker && heading_row == 0) heading_row = r;
+      ASSERT_GT(heading_row, 0);
+      std::map<std::string, int> column;
+      for (const auto& [col, cell] : sheet.at(heading_row)) column[cell.text] = col;
+      for (const auto& heading : c.headings) {
+        ASSERT_TRUE(column.count(heading)) << heading;
+        bool below = false;
+        for (auto it = sheet.upper_bound(heading_row); it != sheet.end() && !below; ++it)
+          below = it->second.count(column[heading]) && !it->second.at(column[heading]).text.empty();
+        EXPECT_TRUE(below) << heading << " has no value under it in column " << column[heading];
+      }
     }
   }
+}
+
+// Every demo job with a job type names it by its id as well, so that a
+// report narrowed to tagged job types finds it.
+TEST_F(DemoOutputs, DemoJobsOfATypeCarryItsId) {
+  const std::string untyped =
+      Capture({"sqlite3", (Data() / "tolvan.db").string(),
+               "SELECT group_concat(OrderID) FROM ORDERS WHERE JobTypeID = 0 AND (OrderID BETWEEN 14000 AND 14999 "
+               "OR JobType <> '')"});
+  EXPECT_EQ(untyped, "\n");
 }
 
 // Each workbook's sheet is named after its report.

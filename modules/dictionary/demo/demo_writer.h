@@ -198,6 +198,9 @@ class Writer {
 
 Value Dec(const char* text);
 Value Day(int y, int m, int d);
+// The id of one of the demo's three job types by its code (LEAFLET 1,
+// BROCHURE 2, STATIONERY 3); 0 for any other.
+int JobTypeId(std::string_view code);
 
 // A small file the demo's documents attach or read; a ".pdf" is a one-page
 // PDF that shows `contents` as its heading and title.

@@ -79,7 +79,7 @@ bool CommissionJobs(Writer& w) {
                {{"OrderID", j.id}, {"Number", j.id}, {"ClientID", j.client}, {"CompanyNo", j.company},
                 {"Code", j.code}, {"Name", j.name}, {"Status", "Invoiced"},
                 {"Title", std::string("Commissioned job ") + std::to_string(j.id)}, {"Rep", j.rep},
-                {"Owner", j.owner}, {"JobType", j.type}, {"CommissionCode", j.plan},
+                {"Owner", j.owner}, {"JobType", j.type}, {"JobTypeID", JobTypeId(j.type)}, {"CommissionCode", j.plan},
                 {"CustomCommission", j.custom}, {"InvoiceReqd", j.invoice_reqd}, {"InvoicedFlag", 1},
                 {"InvoiceNo", j.invoice}, {"InvoiceDate", Day(2025, j.month, j.day)}, {"ActualCost", Dec(j.actual)},
                 {"SellingPrice", Dec(j.price)}, {"ApprovedPrice", Dec(j.approved)}, {"QuotePrice", Dec(j.quoted)},

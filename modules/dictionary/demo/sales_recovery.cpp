@@ -41,7 +41,7 @@ bool FillSalesRecovery(Writer& w, const std::filesystem::path& /*folder*/) {
                {{"OrderID", j.id}, {"Number", j.id}, {"QuoteID", 14003}, {"Quote", 14003}, {"ClientID", 3},
                 {"CompanyNo", 1}, {"Code", "CAFE"}, {"Name", "Caf\xE9 Lumi\xE8re"}, {"Status", "Invoiced"},
                 {"Title", std::string("Recovered job ") + std::to_string(j.id)}, {"Rep", "JSR"},
-                {"JobType", "LEAFLET"}, {"Spec", "A4 leaflet, 4/4 on 170gsm silk, folded to DL"},
+                {"JobType", "LEAFLET"}, {"JobTypeID", JobTypeId("LEAFLET")}, {"Spec", "A4 leaflet, 4/4 on 170gsm silk, folded to DL"},
                 {"InvoicedFlag", 1}, {"InvoiceNo", j.invoice}, {"InvoiceDate", Day(2025, j.month, j.day)},
                 {"ActualCost", Dec(j.actual)}, {"SellingPrice", Dec(j.price)}, {"Profit", Dec(j.profit)},
                 {"ProfitRate", Dec(j.rate)}, {"OverallMarkup", Dec("25.00")},

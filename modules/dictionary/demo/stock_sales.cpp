@@ -250,6 +250,7 @@ bool Estimates(Writer& w) {
         !w.Row("ORDERS", {{"OrderID", e.order}, {"Number", e.order}, {"QuoteID", e.id}, {"ClientID", e.client},
                           {"CompanyNo", e.company}, {"Code", e.code}, {"Name", e.name}, {"Status", "Active"},
                           {"Title", std::string("Job from estimate ") + std::to_string(e.id)}, {"Rep", e.rep},
+                          {"JobType", "LEAFLET"}, {"JobTypeID", JobTypeId("LEAFLET")},
                           {"DateIn", Day(2025, 5, e.day)}}))
       return false;
   }

@@ -129,6 +129,40 @@ TEST_F(GeneratorTest, TextLaysRowsOnAGridWithTheConfiguredStrings) {
   EXPECT_NE(text.find("\xE2\x96\x92\xE2\x96\x92"), std::string::npos) << text;  // medium shade, UTF-8
 }
 
+// Check boxes as the report engine draws them: a small hollow square
+// beside the label, crossed corner to corner when ticked. The text reads
+// each one's state; a larger square of the design stays a box.
+TEST_F(GeneratorTest, TextShowsEachCheckBoxsState) {
+  RecordedPages rec;
+  rec.BeginPage({12240, 15840, 1440});
+  auto check_box = [&](std::int32_t x, std::int32_t y, const char* label, bool ticked) {
+    const std::int32_t side = 160, by = y + 34;
+    const wmf::Pen pen{0, 0, 0};
+    rec.Rectangle({x, by, x + side, by + side}, pen, {0xFFFFFF, 1});
+    if (ticked) {
+      rec.Line(x, by, x + side, by + side, pen);
+      rec.Line(x, by + side, x + side, by, pen);
+    }
+    rec.Text(x + side + side / 2, y, label, testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+  };
+  check_box(720, 1000, "Ignore extra costs", false);
+  check_box(720, 1400, "Custom commission", true);
+  check_box(5000, 1400, "", true);  // a box without a label
+  rec.Rectangle({720, 2000, 4320, 3000}, {0, 0, 0}, {0xFFFFFF, 1});
+  rec.EndPage();
+  TextReportGenerator gen;
+  gen.Setup();
+  gen.SetPageLength(0);
+  gen.SetCheckBoxStrings("[X]", "[_]");
+  gen.SetLineStrings("|", "|", "-", "-", "/", "\\", "\\", "/");
+  ASSERT_TRUE(gen.SetFileName((dir_ / "checks.txt").string()));
+  const auto text = Slurp(gen.Output(rec).at(0));
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"re((^|\n) {8}\[_\] Ignore extra costs\n)re"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"re(\n {8}\[X\] Custom commission +\[X\]\n)re"))) << text;
+  EXPECT_EQ(text.find("/\\\n"), std::string::npos) << text;  // no outline of a check box
+  EXPECT_NE(text.find("        /" + std::string(39, '-') + "\\\n"), std::string::npos) << text;
+}
+
 TEST_F(GeneratorTest, TextPagesLengthMarginsAndSeparateFiles) {
   TextReportGenerator gen;
   gen.SetMargins(2, 1, 0, 0);

@@ -85,6 +85,55 @@ TEST(GridTest, AHeadingJoinsTheColumnItOverlapsOnThePage) {
   EXPECT_EQ(layout.columns.Count(), 5);
 }
 
+// A listing's heading row as the status and production reports print it:
+// the title in a larger font above the headings, a heading wider than its
+// one-letter values, one that starts left of right-aligned figures and
+// overlaps them only at their left end, and a label of the totals row left
+// of its figure. Each heading stands over its values, and every row keeps
+// its texts in their order on the page.
+TEST(GridTest, HeadingsJoinTheirValuesBelowAndRowsKeepTheirOrder) {
+  RecordedPages rec;
+  rec.BeginPage({16838, 11906, 1440});
+  rec.Text(360, 200, "Status report (Client)", Arial(280, 700), 0, wmf::TextAlign::Left, nullptr);
+  const int y0 = 700;
+  rec.Text(570, y0, "Client", Arial(160, 700), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(1515, y0, "Job-no", Arial(160, 700), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(7560, y0, "Status", Arial(160, 700), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(4365, y0, "Move?", Arial(160, 700), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(15250, y0, "Price", Arial(160, 700), 0, wmf::TextAlign::Left, nullptr);
+  const char* jobs[] = {"998", "999", "1,000"};
+  const char* prices[] = {"420.00", "1,890.00", "145.00"};
+  for (int r = 0; r < 3; ++r) {
+    const int y = y0 + 300 + r * 220;
+    rec.Text(570, y, "ACME", Arial(160), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(2206, y, jobs[r], Arial(160), 0, wmf::TextAlign::Right, nullptr);
+    rec.Text(7560, y, "Active", Arial(160), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(4440, y, r == 0 ? "No" : "Yes", Arial(160), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(16020, y, prices[r], Arial(160), 0, wmf::TextAlign::Right, nullptr);
+  }
+  rec.Text(570, 1800, "Total records:", Arial(160, 700), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(2880, 1800, "3", Arial(160, 700), 0, wmf::TextAlign::Right, nullptr);
+  rec.Text(16020, 1800, "2,455.00", Arial(160, 700), 0, wmf::TextAlign::Right, nullptr);
+  rec.EndPage();
+  const auto layout = AnalyseLayout(rec);
+  std::map<std::string, int> column;
+  ForEachGridPage(rec, [&](std::size_t, const GridPage&, const std::vector<GridRow>& rows) {
+    for (const auto& row : rows) {
+      int last = -1;
+      for (const GridRun* run : row.runs) {
+        column[run->text] = layout.columns.ColumnOf(*run);
+        EXPECT_GT(column[run->text], last) << run->text << " stands left of its row's earlier text";
+        last = column[run->text];
+      }
+    }
+  });
+  EXPECT_EQ(column["Job-no"], column["998"]);
+  EXPECT_EQ(column["Move?"], column["Yes"]);
+  EXPECT_EQ(column["Price"], column["1,890.00"]);
+  EXPECT_EQ(column["2,455.00"], column["1,890.00"]);
+  EXPECT_NE(column["Status report (Client)"], column["998"]);
+}
+
 // A listing's page header as the enquiries print it: the run's date and
 // time and the page's own number on its first line, the column heads below.
 RecordedPages NumberedHeaderPages(int pages) {
