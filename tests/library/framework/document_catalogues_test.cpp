@@ -62,6 +62,9 @@ const BlockCase kNotes{"NOTES", 37, {"NTE:ItemID", "NTE:NoteID"}, {"NTE:Notes", 
 const BlockCase kQuotes{"QUOTES", 460,
                         {"QTE:QuoteID", "QTE:ClientID", "QTE:ContactID", "QTE:CampaignID", "QTE:OpportunityID"},
                         {"QTE:NoteID", "QTE:WebID", "QTE:QuoteType", "QTE:Number", "QTE:ImageFile"}};
+const BlockCase kCampaign{"CAMPAIGN", 30, {"CAM:CampaignID"}, {"CAM:Name", "CAM:Description", "CAM:ValueWon", "CAM:UpdatedBy"}};
+const BlockCase kOpportunity{"OPPORTUNITY", 29, {"OPP:OpportunityID", "OPP:ClientID"},
+                             {"OPP:Notes", "OPP:Code", "OPP:Description", "OPP:ExpectedValue", "OPP:Status"}};
 const BlockCase kWorkings{"WORKINGS", 162, {"QTW:WorkingID", "QTW:QuoteID", "QTW:SectionID"},
                           {"QTW:Notes", "QTW:Sequence", "QTW:SectionNo", "QTW:Status"}};
 
@@ -89,10 +92,10 @@ TEST(DocumentCatalogues, BlocksOfferTheNamesTheirRecordsListInOrder) {
         {"SSEC::USER", 115, {"SUser_:No", "SUser_:GoogleNextSyncToken"}, {"SUser_:User", "SUser_:VIZOperator"}}}},
       {"PDF change order", PdfChangeOrderCatalogue(), {}, {kTaxRates, kCurrency}},
       {"printed change order", PrintedChangeOrderCatalogue(), {}, {kTaxRates, kCurrency}},
-      {"PDF summary quotation", SummaryQuoteCatalogue(true), {}, {kQuotes, kWorkings, kCurrency}},
-      {"printed summary quotation", SummaryQuoteCatalogue(false), {}, {kQuotes, kWorkings}},
-      {"PDF proposal", ProposalCatalogue(true), {}, {kQuotes, kCurrency}},
-      {"printed proposal", ProposalCatalogue(false), {}, {kQuotes}},
+      {"PDF summary quotation", SummaryQuoteCatalogue(true), {}, {kQuotes, kWorkings, kCurrency, kCampaign, kOpportunity}},
+      {"printed summary quotation", SummaryQuoteCatalogue(false), {}, {kQuotes, kWorkings, kCampaign, kOpportunity}},
+      {"PDF proposal", ProposalCatalogue(true), {}, {kQuotes, kCurrency, kCampaign, kOpportunity}},
+      {"printed proposal", ProposalCatalogue(false), {}, {kQuotes, kCampaign, kOpportunity}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,6 +120,19 @@ TEST(DocumentCatalogues, BlocksOfferTheNamesTheirRecordsListInOrder) {
       }
     }
   }
+}
+
+// A quote's campaign and opportunity print through the catalogue: their
+// names bind the calling thread's buffers.
+TEST(DocumentCatalogues, CampaignAndOpportunityFieldsBindTheirBuffers) {
+  DesignFieldQueue q;
+  FillCatalogue(q, ProposalCatalogue(true));
+  dict::FindFieldRef("CAM:Name").Set(Value("Spring mailing"));
+  dict::FindFieldRef("OPP:Description").Set(Value("Catalogue reprint"));
+  ASSERT_TRUE(q.Lookup("cam:name").has_value());
+  EXPECT_EQ(q.Lookup("cam:name")->Get().ToString(), "Spring mailing");
+  ASSERT_TRUE(q.Lookup("OPP:Description").has_value());
+  EXPECT_EQ(q.Lookup("OPP:Description")->Get().ToString(), "Catalogue reprint");
 }
 
 // The shipped document designs bind only record fields their kind's
