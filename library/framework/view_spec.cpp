@@ -31,6 +31,10 @@ std::unique_ptr<data::View> BuildView(const ViewSpec& spec, std::string& error) 
       error = j.file + ": " + view->LastError();
       return nullptr;
     }
+    if (!j.else_link.empty() && !view->JoinElse(member, j.else_member, j.else_link)) {
+      error = j.file + ": " + view->LastError();
+      return nullptr;
+    }
     if (j.to_one) view->JoinToOne(member);
   }
   return view;

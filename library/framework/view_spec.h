@@ -31,6 +31,14 @@ struct ViewJoin {
     j.parent = member;
     return j;
   }
+  // The same join linked by an earlier member's fields where its own link
+  // fields are all blank: ViewJoin{"DEPT", "DeptIDKey", {"CST:DeptID"}}.Else(3, {"MTL:DeptID"}).
+  ViewJoin Else(int member, std::vector<std::string> fields) const {
+    ViewJoin j = *this;
+    j.else_member = member;
+    j.else_link = std::move(fields);
+    return j;
+  }
   // The same join keeping only the first matching record.
   ViewJoin ToOne() const {
     ViewJoin j = *this;
@@ -44,6 +52,8 @@ struct ViewJoin {
   bool inner = false;             // a row without a match is dropped, not kept blank
   int parent = 0;
   bool to_one = false;            // only the first matching record joins
+  int else_member = -1;           // with else_link: the second link (Else)
+  std::vector<std::string> else_link;
 };
 
 struct ViewSpec {

@@ -18,12 +18,12 @@ WizardSpec CostingWizardSpec() {
   // A costing line belongs to its job's company; one whose job is gone
   // reads a blank job, company 0, and shows under every company.
   w.company_prefix = "ORD";
-  // The department is the line's own: labour and outwork lines have one
-  // without a material.
+  // The department is the line's own (labour and outwork lines have one
+  // without a material), else its material's.
   w.joins = {{"OUTWORK", "OutworkIDKey"},
              {"LABOUR", "LabourIDKey"},
              {"MATERIAL", "MaterialIDKey"},
-             {"DEPT", "DeptIDKey", {"CST:DeptID"}},
+             ViewJoin{"DEPT", "DeptIDKey", {"CST:DeptID"}}.Else(3, {"MTL:DeptID"}),
              {"ORDERS", "OrderIDKey"},
              ViewJoin{"SPECTEXT", "OrderIDKey"}.On(5).ToOne()};
   w.cancelled_query_ends_run = false;

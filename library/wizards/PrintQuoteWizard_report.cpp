@@ -27,6 +27,7 @@ WizardSpec QuoteWizardSpec() {
   // Leaving the query wizard asks for no narrowing: the report runs with
   // the query as the wizard left it.
   w.cancelled_query_ends_run = false;
+  w.paper_value = WizardSpec::PaperValue::Units;
   w.no_records.icon = ui::icon::Exclamation;
   w.previewer = NumberedPreviewer(w.procedure, {16, 0, 1, 132, 128, 115}, 500, 10);
   PlainReportOutputs(w, w.procedure, "Quote_wizard");

@@ -250,7 +250,8 @@ void WizardFrame::ApplyUnits(report::Report& report, report::Printer& printer, s
     header->w = wspec_.header_width;
   // Numbered first: the Letter step names the wizard's own footer.
   NumberWizardReport();
-  if (Upper(Trim(units)) == "METRIC") return;
+  thousandths_ = Upper(Trim(units)) != "METRIC";
+  if (!thousandths_) return;
   // Letter, in the measures the wizards' A4 structure is drawn for: a
   // portrait page 230 wider and 660 shorter, a landscape one 660 narrower
   // and 230 taller; a landscape report moves to the paper's left edge.
@@ -315,13 +316,18 @@ void WizardFrame::NumberWizardReport() {
   if (!moves.empty()) ++report.revision;
 }
 
+int WizardFrame::PaperSizeValue() const {
+  if (wspec_.paper_value == WizardSpec::PaperValue::Units) return thousandths_ ? 1 : 0;
+  return report_ ? report_->paper : 0;
+}
+
 void WizardFrame::BuildWizardReport() {
   report::Report& report = *report_;
   report::TargetScope target(report);
   const std::int32_t saved_width = report.w;
   const WizardHeader& h = wspec_.header;
   rw::URINIT(grouping_, kHeaderBand, h.header_line);
-  rw::REPWIZSETPAPERSIZE(report, kHeaderBand, kWizardDetail, footer_band_, report.paper);
+  rw::REPWIZSETPAPERSIZE(report, kHeaderBand, kWizardDetail, footer_band_, PaperSizeValue());
   for (const auto& c : tables_.controls) {
     FieldRef ref = dict::FindFieldRef(c.desc);
     rw::URINITCONTROL(chosen_, ref, c.desc, &totals_band_, kHeaderBand, grouping_, &work_);

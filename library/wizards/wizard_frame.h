@@ -107,6 +107,10 @@ struct WizardSpec {
   // their target, gets its size back afterwards; false: it stays shrunk
   // until the window closes.
   bool progress_size_restored = false;
+  // What the layout is told of the paper (REPWIZSETPAPERSIZE's last value):
+  // the paper kind, or the printer's measurement-units setting (1 once the
+  // report went to thousandths of an inch for defaults not "METRIC", else 0).
+  enum class PaperValue { Kind, Units } paper_value = PaperValue::Kind;
   WizardHeader header;
   // The report and query descriptions' fonts where the wizard's header has
   // its own; none: the shared structure's.
@@ -175,6 +179,8 @@ class WizardFrame : public ReportFrame {
   void NumberWizardReport();
   void BuildWizardReport();
   void AdjustWizardLayout(std::int32_t saved_width);
+  // The last value BuildWizardReport gives REPWIZSETPAPERSIZE.
+  int PaperSizeValue() const;
 
  private:
   WizardSpec wspec_;
@@ -190,6 +196,7 @@ class WizardFrame : public ReportFrame {
   std::string description_;
   std::int32_t totals_band_ = 0;
   std::int32_t work_ = 0;
+  bool thousandths_ = false;  // ApplyUnits put the report in thousandths of an inch
   std::int64_t records_ = 0;
   std::string job_filter_id_, job_filter_;
   struct Locals {

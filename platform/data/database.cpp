@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -590,25 +591,40 @@ Status Database::EnsureTable(const Schema& s) {
     return Status::Of(st.code, s.file + ": " + st.message);
   if (has_table) {
     // The table must hold every column we read and write; a table from an
-    // older layout is reported rather than half-read.
-    std::set<std::string> have;
+    // older layout is reported rather than half-read. A decimal column whose
+    // declared type names another factor than the field's places (a layout
+    // that gave the field other places) would be read times a wrong power
+    // of ten: it is reported too.
+    std::map<std::string, std::string> have;  // column, declared type (both upper-cased)
     sqlite3_stmt* st = nullptr;
     std::string sql = fmt::format("PRAGMA table_info({})", QuoteIdent(s.table));
     int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
     if (rc != SQLITE_OK) return FromSqlite(rc, s.file);
+    auto upper = [](std::string text) {
+      for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return text;
+    };
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-      for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      have.insert(name);
+      const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+      have.emplace(upper(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))), upper(type ? type : ""));
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) return FromSqlite(rc, s.file);
     for (const auto& f : s.fields)
       for (const auto& c : f.columns) {
-        std::string u = c;
-        for (auto& ch : u) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        if (!have.count(u))
+        auto col = have.find(upper(c));
+        if (col == have.end())
           return Status::Of(Err::BadSchema, fmt::format("{}: the table {} has no column {}", s.file, s.table, c));
+        if (f.storage != Storage::ScaledInt && f.storage != Storage::DecimalText) continue;
+        // "INTEGER_X100": two places; no factor: none.
+        const std::string& type = col->second;
+        std::size_t declared = 0;
+        if (const auto x = type.find("_X1"); x != std::string::npos)
+          declared = std::min(type.find_first_not_of('0', x + 3), type.size()) - (x + 3);
+        if (declared != f.places)
+          return Status::Of(Err::BadSchema,
+                            fmt::format("{}: the column {} of the table {} holds {} decimal places, the file needs {}",
+                                        s.file, c, s.table, declared, f.places));
       }
   } else if (creating_) {
     auto st = Exec(CreateTableSql(s));

@@ -22,6 +22,16 @@ struct View::Node {
   int parent = -1;
   int key = -1;
   std::vector<FieldRef> link;  // the parent's fields, one per leading key component
+  // Taken when every link field is blank: fields of an earlier member.
+  std::vector<FieldRef> link_else;
+  int else_member = -1;
+  // The fields the current row links by.
+  const std::vector<FieldRef>& Link() const {
+    if (link_else.empty()) return link;
+    for (const auto& r : link)
+      if (r.Get().ToBool()) return link;
+    return link_else;
+  }
   bool inner = false;
   bool unique_fetch = false;
   std::shared_ptr<const ReadSet> read;  // null: whole rows
@@ -624,7 +634,10 @@ bool View::Open() {
     for (const auto& r : ranges_) used.push_back(r.ref);
     SkipUnread(used);
     for (const auto& m : members_)
-      if (!m->skipped) used.insert(used.end(), m->link.begin(), m->link.end());
+      if (!m->skipped) {
+        used.insert(used.end(), m->link.begin(), m->link.end());
+        used.insert(used.end(), m->link_else.begin(), m->link_else.end());
+      }
     for (auto& m : members_) m->read = m->file->ReadSetFor(used);
     spec.read = members_[0]->read;
   } else {
@@ -664,7 +677,7 @@ void View::SkipUnread(const std::vector<FieldRef>& used) {
     if (n.inner || !(n.unique_fetch || n.to_one)) continue;
     bool needed = false;
     for (std::size_t j = static_cast<std::size_t>(k) + 1; j < members_.size() && !needed; ++j)
-      needed = members_[j]->parent == k && !members_[j]->skipped;
+      needed = (members_[j]->parent == k || members_[j]->else_member == k) && !members_[j]->skipped;
     const auto buf = n.file->buffer();
     const auto* lo = buf.data();
     const auto* hi = lo + buf.size();
@@ -731,7 +744,7 @@ bool View::SqlSort(const expr::Scope& scope, ScanSpec& spec) const {
       t.field = static_cast<std::uint16_t>(fi);
       if (member != kPrimary) {
         // One record a row at most, found by the primary row's own fields.
-        if (n.parent != kPrimary || !n.unique_fetch) return false;
+        if (n.parent != kPrimary || !n.unique_fetch || !n.link_else.empty()) return false;
         int& j = join_of[static_cast<std::size_t>(member)];
         if (j < 0) {
           const KeyDef& kd = n.file->schema().keys[static_cast<std::size_t>(n.key)];
@@ -767,6 +780,31 @@ void View::Close() {
   started_ = false;
 }
 
+bool View::JoinElse(int member, int from, const std::vector<std::string>& link) {
+  if (member <= kPrimary || member >= Members() || from < kPrimary || from >= member) {
+    last_error_ = "A second link from a member the view does not have before it";
+    return false;
+  }
+  Node& n = *members_[static_cast<std::size_t>(member)];
+  if (link.size() != n.link.size()) {
+    last_error_ = "A second link of another number of fields than the link";
+    return false;
+  }
+  const File& ff = *members_[static_cast<std::size_t>(from)]->file;
+  std::vector<FieldRef> refs;
+  for (const auto& l : link) {
+    FieldRef r = ff.Field(l);
+    if (!r.valid()) {
+      last_error_ = "Unknown link field '" + l + "' of " + ff.schema().file;
+      return false;
+    }
+    refs.push_back(r);
+  }
+  n.link_else = std::move(refs);
+  n.else_member = from;
+  return true;
+}
+
 bool View::JoinToOne(int member) {
   if (member <= kPrimary || member >= Members()) return false;
   members_[static_cast<std::size_t>(member)]->to_one = true;
@@ -784,9 +822,11 @@ bool View::StartMember(int k) {
   n.orphaned = parent && parent->null_done && !parent->any;
   if (n.orphaned) return true;
   if (n.unique_fetch || n.to_one) {
-    // The link fields' bytes decide the values bound, so equal bytes find the same record.
-    std::string link_bytes;
-    for (const auto& r : n.link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
+    // The link fields' bytes decide the values bound, so equal bytes find the
+    // same record (a second link's marked apart).
+    const auto& link = n.Link();
+    std::string link_bytes(&link == &n.link ? 0 : 1, '\x01');
+    for (const auto& r : link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
     if (auto hit = n.found.find(link_bytes); hit != n.found.end()) {
       n.single_pending = !hit->second.image.empty();
       if (n.single_pending) {
@@ -804,8 +844,8 @@ bool View::StartMember(int k) {
       }
     }
     std::vector<Value> values;
-    values.reserve(n.link.size());
-    for (const auto& r : n.link) values.push_back(r.Get());
+    values.reserve(link.size());
+    for (const auto& r : link) values.push_back(r.Get());
     Status st;
     if (n.unique_fetch) {
       st = n.file->Fetch(n.key, values, n.read);
@@ -837,7 +877,7 @@ bool View::StartMember(int k) {
   }
   std::vector<Value> values;
   values.reserve(n.link.size());
-  for (const auto& r : n.link) values.push_back(r.Get());
+  for (const auto& r : n.Link()) values.push_back(r.Get());
   ScanSpec spec = ScanSpec::ByKey(n.file->schema().keys[static_cast<std::size_t>(n.key)]);
   spec.low = values;
   spec.high = values;

@@ -46,6 +46,12 @@ class View {
   // the key or a link field is unknown.
   int Join(File& file, std::string_view key, std::vector<std::string> link = {}, bool inner = false,
            int parent = kPrimary);
+  // Gives a joined member a second link: fields of an earlier member `from`
+  // (one per link field) that it links by when its own link fields are all
+  // blank (zero or spaces): a costing line without a department of its own
+  // takes its material's. False (and LastError) for an unknown member or
+  // field, a `from` not before the member, or a count unlike the link's.
+  bool JoinElse(int member, int from, const std::vector<std::string>& link);
   // Makes a joined member a to-one join: of the records matching its
   // parent's row only the first in its key's order joins, so a parent row is
   // never repeated for the member. False for the primary or an unknown member.

@@ -13,6 +13,7 @@ void GridCollector::BeginPage(const wmf::PageInfo& page) {
   page_ = GridPage{};
   page_.info = page;
   open_ = true;
+  literal_ = false;
 }
 
 void GridCollector::Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font,
@@ -62,6 +63,7 @@ void GridCollector::Text(std::int32_t x, std::int32_t y, std::string_view text, 
   std::string face(font.face);
   for (auto& c : face) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   run.symbol = face.find("wingdings") != std::string::npos || face.find("symbol") != std::string::npos;
+  run.literal = literal_;
   page_.runs.push_back(std::move(run));
 }
 

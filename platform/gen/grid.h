@@ -30,6 +30,7 @@ struct GridRun {
   std::uint32_t colour = 0;
   double em = 0;                 // font size in logical units
   bool symbol = false;           // drawn in a symbol face (check boxes, radio buttons)
+  bool literal = false;          // a text whatever it looks like (PageSink::Literal)
 };
 
 struct GridLine {  // a line, or one edge of a rectangle
@@ -71,11 +72,13 @@ class GridCollector final : public wmf::PageSink {
   void Rectangle(const wmf::Rect& r, const wmf::Pen& pen, const wmf::Brush& brush) override;
   void Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) override;
   void EndPage() override;
+  void Literal(bool on) override { literal_ = on; }
 
  private:
   std::function<void(const GridPage&)> on_page_;
   GridPage page_;
   bool open_ = false;
+  bool literal_ = false;
 };
 
 std::vector<GridRow> BuildRows(const GridPage& page);

@@ -61,6 +61,14 @@ void RecordedPages::Link(std::string_view target) {
   pages_.back().ops.push_back(std::move(op));
 }
 
+void RecordedPages::Literal(bool on) {
+  if (pages_.empty()) return;
+  Op op;
+  op.kind = Op::kLiteral;
+  op.a = on ? 1 : 0;
+  pages_.back().ops.push_back(std::move(op));
+}
+
 void RecordedPages::PlayPage(std::size_t index, wmf::PageSink& sink) const {
   if (index >= pages_.size()) throw GenError("no page " + std::to_string(index + 1));
   const Page& p = pages_[index];
@@ -85,6 +93,9 @@ void RecordedPages::PlayPage(std::size_t index, wmf::PageSink& sink) const {
         break;
       case Op::kLink:
         sink.Link(op.text);
+        break;
+      case Op::kLiteral:
+        sink.Literal(op.a != 0);
         break;
     }
   }

@@ -37,10 +37,11 @@ class RecordedPages final : public PageSource, public wmf::PageSink {
   void Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) override;
   void EndPage() override {}
   void Link(std::string_view target) override;
+  void Literal(bool on) override;
 
  private:
   struct Op {
-    enum Kind : std::uint8_t { kText, kLine, kRect, kImage, kLink } kind = kText;
+    enum Kind : std::uint8_t { kText, kLine, kRect, kImage, kLink, kLiteral } kind = kText;
     std::int32_t a = 0, b = 0, c = 0, d = 0;
     std::string text, face;  // text, link target, or bitmap bytes for an image
     wmf::Font font;

@@ -438,21 +438,23 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
         for (const GridRun* r : rows[i].runs) cells[layout.columns.ColumnOf(*r)].push_back(r);
         for (const auto& [col, runs] : cells) {
           std::string text;
-          bool bold = false;
+          bool bold = false, literal = false;
           for (const GridRun* r : runs) {
             if (!text.empty()) text += ' ';
             text += r->text;
             bold = bold || r->bold;
+            literal = literal || r->literal;
           }
           const auto c = static_cast<lxw_col_t>(col);
           book.Widen(c, text, bold);
-          if (auto num = ParseReportNumber(text)) {
+          // A text the report declares a text stays one, whatever it looks like.
+          if (auto num = literal ? std::nullopt : ParseReportNumber(text)) {
             const double value = num->unit == "%" ? num->value / 100.0 : num->value;
             check(worksheet_write_number(book.sheet, row, c, value, book.NumberFormat(*num, bold)));
-          } else if (auto date = ParseReportDate(text)) {
+          } else if (auto date = literal ? std::nullopt : ParseReportDate(text)) {
             lxw_datetime when{date->year, date->month, date->day, 0, 0, 0};
             check(worksheet_write_datetime(book.sheet, row, c, &when, book.DateFormat(date->format, bold)));
-          } else if (auto time = ParseReportTime(text)) {
+          } else if (auto time = literal ? std::nullopt : ParseReportTime(text)) {
             lxw_datetime when{0, 0, 0, time->hour, time->minute, static_cast<double>(time->second)};
             check(worksheet_write_datetime(book.sheet, row, c, &when, book.DateFormat(time->format, bold)));
           } else {

@@ -1,7 +1,8 @@
 #pragma once
 // The spreadsheet output of a report: one worksheet, one row per row of text,
 // the columns recovered from the layout of the whole document, numbers as
-// numbers. Written as .xlsx; nothing is driven but the file writer.
+// numbers (save the texts a report declares texts: PageSink::Literal).
+// Written as .xlsx; nothing is driven but the file writer.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

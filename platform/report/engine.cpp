@@ -744,8 +744,12 @@ void PrintEngine::DrawBand(const Control& band, std::int32_t ox, std::int32_t oy
     writer_.Rectangle(wmf::Rect{ox, oy, ox + T(band.w), oy + height}, wmf::Pen{0, 0, 5},
                       wmf::Brush{*band.background, 0});
   }
-  for (const auto& c : band.controls)
-    if (!c.hidden) DrawControl(c, band, ox, oy);
+  for (const auto& c : band.controls) {
+    if (c.hidden) continue;
+    if (c.literal) writer_.Literal(true);
+    DrawControl(c, band, ox, oy);
+    if (c.literal) writer_.Literal(false);
+  }
 }
 
 void PrintEngine::DrawString(Align align, const Resolved& f, std::int32_t x, std::int32_t y, std::int32_t w,

@@ -100,6 +100,9 @@ struct Control {
   std::optional<std::uint32_t> background;  // none: transparent
   bool hidden = false;
   bool resize = false;  // a text control that grows its band to show every line
+  // What it prints is a text whatever it looks like (a reference "5001"): an
+  // output that reads numbers, dates or times from texts keeps it a text.
+  bool literal = false;
   std::int32_t pen_width = 0;  // lines and boxes, report units (0: thinnest)
   std::int32_t value = 1;      // a radio control is on when its use equals this
   TotalKind total = TotalKind::None;

@@ -126,6 +126,7 @@ void Caption(report::Report& r, int band, std::int32_t x, std::int32_t y, const 
   value.ref = g.ref;
   value.use = g.name;
   value.picture = g.picture;
+  value.literal = g.text;
   value.font.weight = 700;
 }
 
@@ -274,6 +275,7 @@ LayoutResult LayOut(report::Report& r, const LayoutSpec& spec) {
     c.picture = p.column->picture;
     c.align = p.column->number ? report::Align::Right : report::Align::Left;
     c.resize = p.wrap;
+    c.literal = p.column->text;
   }
   // Footers, innermost group first so each closes its own break.
   for (std::size_t k = spec.groups.size(); k-- > 0;) {

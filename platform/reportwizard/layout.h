@@ -30,6 +30,7 @@ struct LayoutColumn {
   std::string picture;  // "@n-14.2B", "@s20", "@d17"
   bool number = false;  // right-aligned
   bool total = false;   // summed in group footers and the totals band
+  bool text = false;    // the catalogue's text: its cells stay texts in every output
   FieldRef ref;
 };
 
@@ -37,6 +38,7 @@ struct LayoutGroup {
   std::string name;
   std::string heading;
   std::string picture;
+  bool text = false;
   FieldRef ref;
   bool header = false, footer = false, page = false, count = false;
 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/ini/ini.h"
 #include "platform/report/current_target.h"
@@ -21,6 +22,9 @@ std::mutex g_folder_mutex;
 std::string g_folder;
 
 thread_local std::vector<std::string> g_withheld;  // the running wizard's
+// The chosen fields the catalogue declares texts (ISSTRING): their cells stay
+// texts in every output, whatever their values look like.
+thread_local std::set<std::string> g_texts;
 
 bool IsDateOrTimePicture(std::string_view picture) {
   return picture.size() > 1 && picture[0] == '@' && std::string_view("dDtT").find(picture[1]) != std::string_view::npos;
@@ -162,9 +166,11 @@ int URBROWSE(const Queue<TQRPTFIELD>& fields, std::string_view wizard, const Que
   sort_order = choice.EffectiveSort();
   grouping = GroupingOptions{};
   chosen.Free();
+  g_texts.clear();
   auto add = [&](const std::string& name, int width, int level) {
     const OfferedField* f = offer.Find(name);
     if (!f) return;
+    if (f->is_string) g_texts.insert(f->name);
     chosen.buffer.Reset();
     chosen.buffer.NAME = f->name;
     chosen.buffer.DESC = f->name;
@@ -241,6 +247,7 @@ void URPOST(Queue<TQRPTFIELD>& chosen, std::int32_t* totals_band, report::Report
       c.heading = std::string(row.ALTDESC.clipped());
       c.picture = std::string(row.PICTURE.clipped());
       c.number = row.TOTAL.get() != 0;
+      c.text = g_texts.count(name) != 0;
       c.total = row.TOTAL.get() == 1;
       c.ref = ref;
       spec.columns.push_back(std::move(c));
@@ -250,6 +257,7 @@ void URPOST(Queue<TQRPTFIELD>& chosen, std::int32_t* totals_band, report::Report
       g.name = name;
       g.heading = std::string(row.ALTDESC.clipped());
       g.picture = std::string(row.PICTURE.clipped());
+      g.text = g_texts.count(name) != 0;
       g.ref = ref;
       const auto i = static_cast<std::size_t>(level - 1);
       g.header = grouping.GHEAD[i] != 0;

@@ -47,6 +47,9 @@ inline constexpr std::uint16_t kEtoClipped = 0x0004;
 // The escape our page files use: a comment whose bytes are the target of the
 // texts that follow it (see PageSink::Link).
 inline constexpr std::uint16_t kMfComment = 15;
+// The comments that start and end literal texts (PageSink::Literal); any
+// other comment is a link address.
+inline constexpr char kLiteralOn = '\x01', kLiteralOff = '\x02';
 inline constexpr std::uint16_t kTaRight = 0x0002;
 inline constexpr std::uint16_t kTaCentre = 0x0006;
 inline constexpr std::uint16_t kMapAnisotropic = 8;

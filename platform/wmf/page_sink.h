@@ -56,6 +56,11 @@ class PageSink {
   // wrapped over several lines. An output that makes links of texts links
   // each of them to the whole target. Outputs without links ignore it.
   virtual void Link(std::string_view target) { (void)target; }
+  // The texts that follow, up to Literal(false), are texts whatever they
+  // look like (a reference "5001", a code "12-"): an output that reads
+  // numbers, dates or times from texts keeps these as texts. Outputs that
+  // only draw ignore it.
+  virtual void Literal(bool on) { (void)on; }
 };
 
 // The link a text stands for when it is a web or mail address on its own

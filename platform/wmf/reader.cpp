@@ -286,7 +286,11 @@ void PageFile::Replay(PageSink& sink) const {
         if (p.size() < 4 || GetU16(p, 0) != kMfComment) Fail(r.offset, "escape not supported");
         const std::size_t n = GetU16(p, 2);
         if (n > kMaxTextRun || p.size() - 4 < n) Fail(r.offset, "link runs past its record");
-        sink.Link(std::string_view(reinterpret_cast<const char*>(p.data() + 4), n));
+        const std::string_view comment(reinterpret_cast<const char*>(p.data() + 4), n);
+        if (n == 1 && (comment[0] == kLiteralOn || comment[0] == kLiteralOff))
+          sink.Literal(comment[0] == kLiteralOn);
+        else
+          sink.Link(comment);
         break;
       }
       case fn::StretchDib: {

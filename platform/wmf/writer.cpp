@@ -197,6 +197,14 @@ void PageWriter::Link(std::string_view target) {
   if (!target.empty()) std::memcpy(p + 4, target.data(), target.size());
 }
 
+void PageWriter::Literal(bool on) {
+  // A comment of one control byte, which no link address holds.
+  auto* p = Record(fn::Escape, 4 + 1);
+  PutU16(p, kMfComment);
+  PutU16(p + 2, 1);
+  p[4] = static_cast<std::uint8_t>(on ? kLiteralOn : kLiteralOff);
+}
+
 void PageWriter::EndPage() {
   Record(fn::Eof, 0);
   open_ = false;

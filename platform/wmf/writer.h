@@ -30,6 +30,7 @@ class PageWriter : public PageSink {
   void Image(const Rect& dest, std::span<const std::uint8_t> dib) override;
   void EndPage() override;
   void Link(std::string_view target) override;
+  void Literal(bool on) override;
 
   // Where the characters of the last text written start in bytes(): the
   // engine rewrites them in place once it knows the page count.

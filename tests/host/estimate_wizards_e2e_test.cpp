@@ -82,8 +82,11 @@ TEST_F(EstimateWizardsThroughHost, CostingLinesByJobThenEntry) {
   auto r = Run("PrintCostingWizard", kCostingChoice);
   ASSERT_EQ(r.exit_code, 0) << r.err << Transcript();
   const std::string text = PdfText(out("pdf"));
-  // The labour line's own department, though it has no material.
-  EXPECT_TRUE(std::regex_search(text, std::regex("SM52 +Litho press room +130\\.00 +162\\.50 +32\\.50"))) << text;
+  // The labour line's own department, though it has no material; each line
+  // under its job's number.
+  EXPECT_TRUE(std::regex_search(text, std::regex("6,101 +SM52 +Litho press room +130\\.00 +162\\.50 +32\\.50")))
+      << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("6,102 +GUIL "))) << text;
   // Within the print lines: job 6101 by entry time, then job 6102.
   const auto sm74 = text.find("SM74"), sm52 = text.find("SM52"), plate = text.find("PLATE");
   ASSERT_NE(plate, std::string::npos) << text;

@@ -88,6 +88,22 @@ TEST_F(StockWizardsThroughHost, StockActivityWithItsBalance) {
   EXPECT_FALSE(Has(text, "RS-CARD")) << text;
 }
 
+// A column the catalogue declares a text keeps text cells in the workbook,
+// though its value looks like a number; the quantities beside it stay numbers.
+TEST_F(StockWizardsThroughHost, TextColumnsStayTextsInTheWorkbook) {
+  auto r = Run("PrintStockActivityWizard",
+               "choose URBROWSE \"columns STA:REFERENCE,MTL:CODE,STA:QUANTITY\"\n"
+               "choose TC_QWPREACTION 4\n",
+               "xlsx");
+  ASSERT_EQ(r.exit_code, 0) << r.err << Transcript();
+  const fs::path book = out("xlsx") / "Stock_wizard.xlsx";
+  ASSERT_TRUE(fs::exists(book));
+  const std::string sheet = tv::testing::RunTool({"unzip", "-p", book.string(), "xl/worksheets/sheet1.xml"}).out;
+  EXPECT_TRUE(std::regex_search(sheet, std::regex("<c r=\"A[0-9]+\" t=\"inlineStr\"><is><t>5001</t>"))) << sheet;
+  EXPECT_FALSE(Has(sheet, "<v>5001</v>")) << sheet;
+  EXPECT_TRUE(Has(sheet, "<v>10000</v>")) << sheet;
+}
+
 TEST_F(StockWizardsThroughHost, EachWizardsMessageStyle) {
   struct Case {
     const char* procedure;

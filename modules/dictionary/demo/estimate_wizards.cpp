@@ -54,7 +54,8 @@ const Working kWorkings[] = {
 };
 
 struct Costing {
-  int id, job, dept, labour, material, outwork, seq, order;
+  int id, job, dept, labour, material, outwork, seq;
+  int job_no;        // the job's number (its ORD:Number), which the line shows as its job
   int day, minutes;  // the entry's day of June 2025 and its time of day
   const char* code;
   const char* description;
@@ -67,23 +68,23 @@ struct Costing {
 };
 
 // Job 6101's lines are entered in another order than their ids and their
-// order numbers run against their entry times, so each sort is seen.
+// sequence numbers run against their entry times, so each sort is seen.
 const Costing kCosting[] = {
-    {17001, 101, 3, 4, 0, 0, 1, 3, 4, 600, "SM52", "Two-colour litho make-ready", "Print", "Labour", "2.00",
+    {17001, 101, 3, 4, 0, 0, 1, 6101, 4, 600, "SM52", "Two-colour litho make-ready", "Print", "Labour", "2.00",
      "130.00", "2.50", "162.50"},
-    {17002, 101, 0, 0, 102, 0, 2, 2, 2, 540, "UNC100", "100gsm uncoated bond", "Material", "Material", "1200",
+    {17002, 101, 0, 0, 102, 0, 2, 6101, 2, 540, "UNC100", "100gsm uncoated bond", "Material", "Material", "1200",
      "96.00", "1250", "100.00"},
-    {17003, 101, 5, 0, 0, 13001, 3, 1, 6, 900, "LAMIN", "Gloss lamination", "Sundry", "Outwork", "1000",
+    {17003, 101, 5, 0, 0, 13001, 3, 6101, 6, 900, "LAMIN", "Gloss lamination", "Sundry", "Outwork", "1000",
      "40.00", "1000", "44.00"},
-    {17004, 102, 5, 8, 0, 0, 1, 1, 3, 720, "GUIL", "Guillotine", "Finishing", "Labour", "1.00", "38.00", "0.75",
+    {17004, 102, 5, 8, 0, 0, 1, 6102, 3, 720, "GUIL", "Guillotine", "Finishing", "Labour", "1.00", "38.00", "0.75",
      "28.50"},
-    {17005, 108, 4, 6, 0, 0, 1, 1, 5, 600, "DIGI", "RIVERSIDE ONLY digital running", "Print", "Labour", "3.00",
+    {17005, 108, 4, 6, 0, 0, 1, 6201, 5, 600, "DIGI", "RIVERSIDE ONLY digital running", "Print", "Labour", "3.00",
      "165.00", "3.50", "192.50"},
     // Entered the same day as the make-ready, an hour before it.
-    {17006, 101, 3, 5, 0, 0, 4, 4, 4, 540, "SM74", "Four-colour litho running", "Print", "Labour", "1.50",
+    {17006, 101, 3, 5, 0, 0, 4, 6101, 4, 540, "SM74", "Four-colour litho running", "Print", "Labour", "1.50",
      "142.50", "1.75", "166.25"},
     // The earliest entry, on the second job.
-    {17007, 102, 2, 3, 0, 0, 2, 2, 1, 480, "PLATE", "CTP plate output", "Print", "Labour", "4", "50.00", "5",
+    {17007, 102, 2, 3, 0, 0, 2, 6102, 1, 480, "PLATE", "CTP plate output", "Print", "Labour", "4", "50.00", "5",
      "62.50"},
 };
 
@@ -135,7 +136,7 @@ bool FillEstimateWizards(Writer& w, const std::filesystem::path& /*folder*/) {
     const Decimal est = Decimal::Parse(c.est_cost), act = Decimal::Parse(c.act_cost);
     const Decimal est_qty = Decimal::Parse(c.est_qty), act_qty = Decimal::Parse(c.act_qty);
     row("COSTING", {{"CostingID", c.id}, {"OrderID", c.job}, {"DeptID", c.dept}, {"LabourID", c.labour},
-                    {"MaterialID", c.material}, {"OutworkID", c.outwork}, {"Sequence", c.seq}, {"Order", c.order},
+                    {"MaterialID", c.material}, {"OutworkID", c.outwork}, {"Sequence", c.seq}, {"Order", c.job_no},
                     {"EntryDate", Day(2025, 6, c.day)}, {"EntryTime", c.minutes * 6000 + 1}, {"Code", c.code},
                     {"Description", c.description}, {"Category", c.category}, {"Type", c.type},
                     {"EstimatedQty", Value(est_qty)}, {"EstimatedCost", Value(est)}, {"ActualQty", Value(act_qty)},

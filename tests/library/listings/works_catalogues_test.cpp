@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "library/documents/worksheets/PrintWorkSheets_report.h"
 #include "library/framework/record_catalogue.h"
 #include "library/listings/label_catalogues.h"
 #include "platform/core/strfun.h"
+#include "platform/designer/store.h"
 
 namespace tv::lib {
 namespace {
@@ -110,6 +114,40 @@ TEST(WorksCatalogues, EachBlockOffersItsReportTypesNamesInTheirOrder) {
       if (b.last && !got.empty()) EXPECT_EQ(got.back(), Upper(b.last));
     }
     EXPECT_EQ(all.size(), want);
+  }
+}
+
+// The standard designs name only what their catalogues offer: a field the
+// catalogue lacks (the login user) would print blank.
+TEST(WorksCatalogues, StandardDesignsNameOnlyWhatTheirCataloguesOffer) {
+  struct Case {
+    const char* design;
+    const CatalogueSpec& spec;
+    std::vector<std::string_view> locals;
+  };
+  const Case cases[] = {
+      {"work_sheets.json", WorkSheetCatalogue(), {"LOC:TabText", "LOC:TabPrompts", "LOC:Barcode", "LOC:ImpositionFile"}},
+      {"parcel_labels.json",
+       ParcelLabelsCatalogue(),
+       {"LOC:LabelText", "LOC:LabelNo", "LOC:LabelQty", "LOC:TabPrompts", "LOC:TabText", "LOC:Numbering",
+        "LOC:NumberFrom", "LOC:NumberTo", "LOC:Quantity"}},
+  };
+  const auto files = designer::StandardDesignFiles();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.design);
+    const auto file = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.name == c.design; });
+    ASSERT_NE(file, files.end());
+    const Labels offered = CatalogueLabels(c.spec, c.locals);
+    std::vector<std::string> uses;
+    const std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+      if (j.is_object() && j.contains("use")) uses.push_back(j["use"].get<std::string>());
+      if (j.is_structured())
+        for (const auto& item : j) walk(item);
+    };
+    walk(nlohmann::json::parse(file->text));
+    ASSERT_FALSE(uses.empty());
+    for (const auto& use : uses)
+      EXPECT_NE(std::find(offered.begin(), offered.end(), Upper(use)), offered.end()) << use;
   }
 }
 

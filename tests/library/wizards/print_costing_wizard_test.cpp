@@ -1,6 +1,6 @@
-// The job costing report: each line with its own department and its job's
-// company, the date/time sorts by entry date and time, and the costing
-// header's own numbering.
+// The job costing report: each line with its own department (else its
+// material's) and its job's company, the date/time sorts by entry date and
+// time, and the costing header's own numbering.
 #include "library/wizards/PrintCostingWizard_report.h"
 
 #include "tests/library/wizards/wizard_probe.h"
@@ -14,16 +14,28 @@ class CostingWizardTest : public WizardProbeTest {};
 
 constexpr const char* kCostingLines = "columns CST:CODE,DPT:NAME,CST:ACTUALCOST";
 
-// A labour or outwork line has a department without a material: the line's
-// own department shows, not the material's.
-TEST_F(CostingWizardTest, EachLineShowsItsOwnDepartment) {
-  auto probe = RunProbe(CostingWizardSpec(), {"CST:Code", "DPT:Name"}, std::string(kCostingLines) + "; sort #1",
-                        "CST:Code <> ''");
-  std::map<std::string, std::string> dept;
-  for (const auto& r : probe->printed) dept[r[0]] = r[1];
-  EXPECT_EQ(dept["SM52"], "Litho press room");
-  EXPECT_EQ(dept["LAMIN"], "Finishing");
-  EXPECT_EQ(dept["UNC100"], "");
+// A line shows its own department (labour and outwork lines have one
+// without a material), else its material's; a line with neither shows none.
+TEST_F(CostingWizardTest, EachLineShowsItsOwnDepartmentElseItsMaterials) {
+  struct Case {
+    const char* name;
+    const char* sql;  // run first; empty: the demo as it is
+    const char* unc100;
+  } cases[] = {
+      {"material without a department", "", ""},
+      {"material in department 5", "UPDATE MATERIAL SET DeptID = 5 WHERE MaterialID = 102", "Finishing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (*c.sql) ASSERT_TRUE(db_->Exec(c.sql).ok());
+    auto probe = RunProbe(CostingWizardSpec(), {"CST:Code", "DPT:Name"}, std::string(kCostingLines) + "; sort #1",
+                          "CST:Code <> ''");
+    std::map<std::string, std::string> dept;
+    for (const auto& r : probe->printed) dept[r[0]] = r[1];
+    EXPECT_EQ(dept["SM52"], "Litho press room");
+    EXPECT_EQ(dept["LAMIN"], "Finishing");
+    EXPECT_EQ(dept["UNC100"], c.unc100);
+  }
 }
 
 // A line belongs to its job's company; one whose job is gone counts as

@@ -54,6 +54,34 @@ TEST_F(QuoteWizardTest, OnlyTheCurrentCompanysEstimates) {
   dict::GLO::NONTHREADED.CompanyNo = 1;
 }
 
+// The layout is told the printer's measurement units: 1 once the report went
+// to thousandths of an inch for defaults not metric, else 0; a wizard that
+// tells the paper kind gives Letter (1) or the structure's A4 (9).
+TEST_F(QuoteWizardTest, TheLayoutIsToldTheUnits) {
+  struct Case {
+    const char* units;
+    WizardSpec::PaperValue value;
+    int told;
+  } cases[] = {
+      {"Metric", WizardSpec::PaperValue::Units, 0},
+      {"", WizardSpec::PaperValue::Units, 1},
+      {"Imperial", WizardSpec::PaperValue::Units, 1},
+      {"Metric", WizardSpec::PaperValue::Kind, 9},
+      {"Imperial", WizardSpec::PaperValue::Kind, 1},
+  };
+  const std::string was = std::string(dict::DEF.Units.view());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.units) + (c.value == WizardSpec::PaperValue::Units ? " units" : " kind"));
+    dict::DEF.Units = c.units;
+    WizardSpec w = QuoteWizardSpec();
+    if (c.value == WizardSpec::PaperValue::Kind) w.paper_value = c.value;
+    auto probe = RunProbe(std::move(w), {"QTE:Number"}, "columns QTE:NUMBER; sort QTE:NUMBER", kJuneEstimates);
+    EXPECT_EQ(probe->paper_size_value, c.told);
+  }
+  dict::DEF.Units = was;
+  EXPECT_EQ(QuoteWizardSpec().paper_value, WizardSpec::PaperValue::Units);
+}
+
 TEST(QuoteWizardSpec, PreviewerOutputsAndFooter) {
   const WizardSpec w = QuoteWizardSpec();
   EXPECT_EQ(w.previewer.options, (std::array<std::uint8_t, 6>{16, 0, 1, 132, 128, 115}));

@@ -31,6 +31,7 @@ class WizardProbe : public WizardFrame {
   std::array<std::int32_t, 4> body{};             // x, y, width, height before the layout
   std::int32_t header_width = 0;                  // the header band's, before the layout
   std::map<std::string, std::string> column_pictures;  // the detail band's, by use
+  int paper_size_value = -1;                           // what the layout was told of the paper
 
   // The watched field's values in print order.
   std::vector<std::string> Column(std::size_t i) const {
@@ -51,6 +52,7 @@ class WizardProbe : public WizardFrame {
     previewer_group = params_;
     body = {report_->x, report_->y, report_->w, report_->h};
     if (const auto* band = report_->Find(kHeaderBand)) header_width = band->w;
+    paper_size_value = PaperSizeValue();
     WizardFrame::BuildReport();
     for (const auto& c : report_->controls) {
       if (c.type == report::ControlType::Footer) {

@@ -91,6 +91,10 @@ TEST(DictionarySchema, StatedTypesAreExactDecimals) {
       {"STA:SellPer", 15, 4},  {"STB:CostPer", 15, 4},     {"QTW:Speed1", 11, 2}, {"ORD:EstimatedLabourMarkup", 11, 2},
       {"STA:Quantity", 15, 6}, {"STA:Onhand", 13, 2},      {"STA:NumberFrom", 11, 2}, {"STA:PackQty", 9, 0},
       {"STB:Weight", 15, 5},   {"ENT:SubQuantity", 15, 6}, {"ENT:OvertimeWages1", 13, 2},
+      // A working's quantities to six places, weights to five, its number up
+      // and group whole.
+      {"QTW:Quantity1", 14, 6}, {"QTW:Quantity5", 14, 6}, {"QTW:Weight1", 14, 5}, {"QTW:Weight5", 14, 5},
+      {"QTW:NoUp", 10, 0},      {"QTW:Group", 10, 0},
   };
   for (const auto& c : cases) {
     const auto* f = FieldOf(c.label);
@@ -99,6 +103,11 @@ TEST(DictionarySchema, StatedTypesAreExactDecimals) {
     EXPECT_EQ(f->digits, c.digits) << c.label;
     EXPECT_EQ(f->places, c.places) << c.label;
   }
+  // A working's description holds 512 characters.
+  const auto* description = FieldOf("QTW:Description");
+  ASSERT_NE(description, nullptr);
+  EXPECT_EQ(description->type, data::FieldType::CString);
+  EXPECT_EQ(description->size, 513u);
 }
 
 TEST(DictionarySchema, KeysProceduresOpenByNameExist) {
@@ -251,6 +260,27 @@ TEST_F(DemoDb, NewFieldsAreStoredAndFoundByTheirKeys) {
   const std::int32_t item_id = ITM.ItemID;
   EXPECT_EQ(item_id, 90002);
   items.Close();
+
+  // A working keeps its quantities' six places, its weights' five and a
+  // description of 512 characters.
+  auto& workings = Access::WORKINGS;
+  ASSERT_EQ(workings.Open(), Benign);
+  workings.Clear();
+  QTW.WorkingID = 90003;
+  QTW.Quantity1 = Decimal::Parse("12345678.123456");
+  QTW.Weight5 = Decimal::Parse("0.00125");
+  QTW.NoUp = Decimal::Parse("16");
+  const std::string description(512, 'w');
+  QTW.Description = description;
+  ASSERT_EQ(workings.Insert(), Benign) << workings.LastErrorText();
+  workings.Clear();
+  QTW.WorkingID = 90003;
+  ASSERT_EQ(workings.TryFetch(QTW_WorkingIDKey), Benign);
+  EXPECT_EQ(QTW.Quantity1.get().ToString(), "12345678.123456");
+  EXPECT_EQ(QTW.Weight5.get().ToString(), "0.00125");
+  EXPECT_EQ(QTW.NoUp.get().ToString(), "16");
+  EXPECT_EQ(std::string(QTW.Description.view()), description);
+  workings.Close();
 }
 
 }  // namespace

@@ -1221,6 +1221,53 @@ TEST(Database, TablesAreCheckedAgainOnceTheSchemaChanges) {
 namespace tv::data {
 namespace {
 
+// A decimal column is read with the factor the field's places give: a table
+// whose column declares another (made when the field had other places) is
+// reported, never read a power of ten off. Places that agree pass, as does a
+// declaration that names the factor in small letters.
+TEST(Database, DecimalColumnsDeclaringOtherPlacesAreReported) {
+  const auto schema = PartSchema();
+  struct Case {
+    const char* price, * big;
+    const char* error;  // empty: the table is taken
+  } cases[] = {
+      {"INTEGER_X100", "TEXT_X10000", ""},
+      {"integer_x100", "text_x10000", ""},
+      {"INTEGER_X1000000", "TEXT_X10000", "the column Price of the table PART holds 6 decimal places, the file needs 2"},
+      {"INTEGER", "TEXT_X10000", "the column Price of the table PART holds 0 decimal places, the file needs 2"},
+      {"INTEGER_X100", "TEXT_X100", "the column Big of the table PART holds 2 decimal places, the file needs 4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.price + std::string(" ") + c.big);
+    TempDb tmp;
+    std::string sql = CreateTableSql(*schema);
+    for (auto [from, to] : {std::pair<std::string, std::string>{"\"Price\" INTEGER_X100", std::string("\"Price\" ") + c.price},
+                            {"\"Big\" TEXT_X10000", std::string("\"Big\" ") + c.big}}) {
+      const auto at = sql.find(from);
+      ASSERT_NE(at, std::string::npos) << sql;
+      sql.replace(at, from.size(), to);
+    }
+    {
+      Status st;
+      auto made = Database::Open(tmp.path(), Database::Mode::Create, st);
+      ASSERT_TRUE(made) << st.message;
+      ASSERT_TRUE(made->Exec(sql).ok());
+      for (std::size_t k = 0; k < schema->keys.size(); ++k)
+        ASSERT_TRUE(made->Exec(CreateIndexSql(*schema, static_cast<int>(k))).ok());
+    }
+    Status st;
+    auto db = Database::Open(tmp.path(), Database::Mode::OpenExisting, st);
+    ASSERT_TRUE(db) << st.message;
+    st = db->EnsureTable(*schema);
+    if (*c.error) {
+      EXPECT_EQ(st.code, Err::BadSchema);
+      EXPECT_NE(st.message.find(c.error), std::string::npos) << st.message;
+    } else {
+      EXPECT_TRUE(st.ok()) << st.message;
+    }
+  }
+}
+
 // Tables and indexes are found by name regardless of case, as SQLite finds
 // them (a database made by hand may spell them in small letters), and one the
 // catalogue lacks is still reported, whichever of them is asked for first.

@@ -132,6 +132,31 @@ TEST(PageFile, ACopyThroughTheWriterIsByteIdentical) {
   EXPECT_EQ(copy.bytes(), original);
 }
 
+// Texts marked literal (a reference that looks like a number) read back
+// marked, apart from the links beside them, and copy byte for byte.
+TEST(PageFile, LiteralTextsAndLinksReadBackApart) {
+  PageWriter w;
+  w.BeginPage(kA4);
+  Font arial{"Arial", -200, 400};
+  w.Link("https://example.com/5001");
+  w.Literal(true);
+  w.Text(1440, 1440, "5001", arial, 0, TextAlign::Left, nullptr);
+  w.Literal(false);
+  w.Link("");
+  w.Text(1440, 2000, "5002", arial, 0, TextAlign::Left, nullptr);
+  w.EndPage();
+  const PageFile page = PageFile::Parse(w.bytes(), "literal");
+  RecordingSink sink;
+  page.Play(sink);
+  std::vector<std::string> seen;
+  for (const auto& item : sink.items) seen.push_back(item.what + (item.text.empty() ? "" : " " + item.text));
+  EXPECT_EQ(seen, (std::vector<std::string>{"link https://example.com/5001", "literal", "text 5001", "plain", "link",
+                                            "text 5002"}));
+  PageWriter copy;
+  page.Play(copy);
+  EXPECT_EQ(copy.bytes(), w.bytes());
+}
+
 TEST(PageFile, FontsAndPensAreWrittenOnlyOnChange) {
   PageWriter w;
   w.BeginPage(kA4);

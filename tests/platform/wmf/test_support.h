@@ -19,7 +19,7 @@ extern char** environ;
 namespace tv::wmf::testing {
 
 struct Recorded {
-  std::string what;  // "text", "line", "rect", "image", "link" (its target in text)
+  std::string what;  // "text", "line", "rect", "image", "link" (its target in text), "literal", "plain"
   std::int32_t x = 0, y = 0, x2 = 0, y2 = 0;
   std::string text, face;
   std::int32_t height = 0, weight = 0;
@@ -71,6 +71,7 @@ class RecordingSink : public PageSink {
     r.text = target;
     items.push_back(r);
   }
+  void Literal(bool on) override { items.push_back(Make(on ? "literal" : "plain", 0, 0, 0, 0)); }
 };
 
 class ScratchDir {
