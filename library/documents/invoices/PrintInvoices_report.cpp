@@ -111,8 +111,10 @@ const CatalogueSpec& InvoiceCatalogue() {
     for (const char* label : {"GLO:Date", "GLO:Time", "SY:CompanyLogo", "ORD:ImageFile", "SUser_:Signature",
                               "MTL:ImageFile", "LOC:TabPrompts", "LOC:TabText", "CMPY:CompanyLogo"})
       c.leading.emplace_back(label);
-    for (const char* file : {"HEADER", "ITEMS", "ORDERS", "CLIENT", "CONTACT", "SSEC::USER", "MATERIAL", "TAXRATES",
-                             "OFFICE", "OFFICEALIAS", "CURRENCY", "SPECTEXT", "TABTEXT", "SYCONF", "COMPANY"})
+    // Of the material, only its picture (a leading row); the tab text's one
+    // field stands before the specification texts.
+    for (const char* file : {"HEADER", "ITEMS", "ORDERS", "CLIENT", "CONTACT", "CURRENCY", "SSEC::USER", "TABTEXT",
+                             "SPECTEXT", "TAXRATES", "OFFICE", "OFFICEALIAS", "SYCONF", "COMPANY"})
       c.blocks.push_back({file, {}});
     return c;
   }();

@@ -80,8 +80,9 @@ TEST(InvoiceCatalogue, UpperCasedEachRecordOnceAndNoSecret) {
   const std::vector<std::string> labels = CatalogueLabels(InvoiceCatalogue(), locals);
   ASSERT_GT(labels.size(), 60u);
   EXPECT_EQ(labels.front(), "TAB:TEXTVALUE01");
+  // The material offers its picture alone, among the leading rows.
   const std::set<std::string> leading_images = {"SY:COMPANYLOGO", "ORD:IMAGEFILE", "SUSER_:SIGNATURE",
-                                                "MTL:IMAGEFILE", "CMPY:COMPANYLOGO"};
+                                                "CMPY:COMPANYLOGO"};
   std::map<std::string, int> seen;
   for (const auto& l : labels) {
     EXPECT_EQ(l, Upper(l));
