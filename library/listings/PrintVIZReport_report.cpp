@@ -78,6 +78,7 @@ ListingSpec VizSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
       EnquiryFrame(std::string(kProcedure), "ENTRIES", "ENT", "VIZ_report", {18, 0, 0, 128, 128, 114});
+  s.borderless = true;
   s.view.joins = {{"ORDERS", "OrderIDKey", {"ENT:OrderID"}}, {"DEPT", "DeptIDKey", {"ENT:DeptID"}},
                   {"RESOURCE", "ResourceIDKey", {"ENT:ResourceID"}}};
   CriteriaSpec c;

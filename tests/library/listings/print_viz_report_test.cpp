@@ -169,6 +169,23 @@ TEST_F(VizReportTest, ARunWithoutEntriesWritesNoPdf) {
   EXPECT_TRUE(Logs().empty());
 }
 
+// The window has no title bar: its own close button ends the run as a close
+// request does, with nothing printed or kept.
+TEST_F(VizReportTest, TheWindowsOwnCloseButtonCancelsTheRun) {
+  auto window = ui::Window::Load("report$PrintVIZReport_report", "P1$PROGRESSWINDOW");
+  ASSERT_TRUE(window);
+  const int close = window->Controls().back() + 1;
+  std::string text;
+  // Were the button not there, the start pressed next would print the log.
+  const std::string steps = "press " + std::to_string(close) +
+                            "\npress 30\nchoose RPM_REPORTPREVIEW \"save Text\"\nchoose RPM_REPORTPREVIEW close\n";
+  EXPECT_EQ(RunWith(Script(steps), [] { PrintVIZReport("KTN", "FLOOR-1"); }, &text), 2);
+  EXPECT_EQ(text, "");
+  EXPECT_TRUE(Logs().empty());
+  EXPECT_TRUE(Noted("press P1$PROGRESSWINDOW " + std::to_string(close)))
+      << ::testing::PrintToString(session_->GetTranscript().Lines());
+}
+
 TEST_F(VizReportTest, NoOperatorGivenOpensTheUserList) {
   std::string text;
   std::string error;
