@@ -24,7 +24,8 @@ int List(const tv::host::ReportLibrary& lib) {
   std::printf("%-28s %s\n", "REPORT:INIT", "(*ErrorClass,*INIClass)");
   std::printf("%-28s %s\n", "REPORT:KILL", "()");
   for (const auto& e : lib.exports().procedures)
-    std::printf("%-28.*s %s\n", static_cast<int>(e.name.size()), e.name.data(), tv::lib::NamedPrototype(e).c_str());
+    std::printf("%-28.*s %s\n", static_cast<int>(e.name.size()), e.name.data(),
+                tv::lib::NamedPrototype(e).c_str());
   return 0;
 }
 

@@ -65,12 +65,19 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   Options o;
   std::vector<std::string> positional;
   const std::pair<std::string_view, std::optional<std::string> Options::*> valued[] = {
-      {"--data", &Options::data_dir},     {"--database", &Options::database},     {"--local-ini", &Options::local_ini},
-      {"--window-ini", &Options::window_ini}, {"--library", &Options::library},
-      {"--script", &Options::script},     {"--transcript", &Options::transcript},
-      {"--to", &Options::to},             {"--out", &Options::out},
-      {"--user", &Options::user},         {"--company", &Options::company},
-      {"--print-mode", &Options::print_mode}, {"--handover-query", &Options::handover_query},
+      {"--data", &Options::data_dir},
+      {"--database", &Options::database},
+      {"--local-ini", &Options::local_ini},
+      {"--window-ini", &Options::window_ini},
+      {"--library", &Options::library},
+      {"--script", &Options::script},
+      {"--transcript", &Options::transcript},
+      {"--to", &Options::to},
+      {"--out", &Options::out},
+      {"--user", &Options::user},
+      {"--company", &Options::company},
+      {"--print-mode", &Options::print_mode},
+      {"--handover-query", &Options::handover_query},
       {"--keep-pages", &Options::keep_pages},
   };
   const std::pair<std::string_view, bool Options::*> flags[] = {
@@ -181,7 +188,9 @@ bool ConvertForReports(Options& o, std::string& error) {
     for (auto& value : o.*member)
       if (!Convert(name, value, error)) return false;
   const std::pair<std::string_view, std::optional<std::string> Options::*> single[] = {
-      {"--user", &Options::user}, {"--company", &Options::company}, {"--print-mode", &Options::print_mode},
+      {"--user", &Options::user},
+      {"--company", &Options::company},
+      {"--print-mode", &Options::print_mode},
       {"--handover-query", &Options::handover_query}};
   for (const auto& [name, member] : single)
     if (auto& value = o.*member; value && !Convert(name, *value, error)) return false;

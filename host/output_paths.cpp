@@ -62,8 +62,10 @@ std::string CheckOutputFolder(std::string_view what, const std::string& path,
 void MakePrivate(const fs::path& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || st.st_uid != ::geteuid()) return;
-  if (S_ISREG(st.st_mode)) ::chmod(path.c_str(), 0600);
-  else if (S_ISDIR(st.st_mode)) ::chmod(path.c_str(), 0700);
+  if (S_ISREG(st.st_mode))
+    ::chmod(path.c_str(), 0600);
+  else if (S_ISDIR(st.st_mode))
+    ::chmod(path.c_str(), 0700);
 }
 
 }  // namespace tv::host

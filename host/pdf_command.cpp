@@ -14,8 +14,8 @@
 
 #include "host/output_paths.h"
 #include "host/session.h"
-#include "platform/os/os.h"
 #include "platform/core/cp1252.h"
+#include "platform/os/os.h"
 
 namespace tv::host {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "modules/dictionary/dictionary.h"
-#include "platform/designer/store.h"
 #include "platform/data/pg/connection.h"
 #include "platform/data/pg/copy.h"
 #include "platform/data/pg/ddl.h"
+#include "platform/designer/store.h"
 
 namespace tv::host {
 

@@ -1,14 +1,11 @@
 #include "host/session.h"
 
-#include "host/server_database.h"
-#include "platform/data/pg/connection.h"
-
 #include <algorithm>
-#include <map>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -16,6 +13,7 @@
 #include <utility>
 
 #include "host/output_paths.h"
+#include "host/server_database.h"
 #include "library/framework/exports.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/SSEC__USER.h"
@@ -24,11 +22,12 @@
 #include "platform/core/cp1252.h"
 #include "platform/core/regional.h"
 #include "platform/core/strfun.h"
-#include "platform/os/kept_files.h"
+#include "platform/data/pg/connection.h"
 #include "platform/designer/runtime.h"
 #include "platform/designer/store.h"
 #include "platform/gen/report_generator.h"
 #include "platform/gen/shell_verbs.h"
+#include "platform/os/kept_files.h"
 #include "platform/os/os.h"
 #include "platform/previewer/previewer.h"
 #include "platform/report/printer.h"
@@ -47,8 +46,8 @@ struct Target {
   bool folder;              // --out names a folder, not a file
 };
 constexpr Target kTargets[] = {
-    {"pdf", "save PDF", false},  {"html", "save HTML", false}, {"text", "save Text", false},
-    {"xlsx", "save Excel", true}, {"docx", "save Word", true}, {"printer", "print", true},
+    {"pdf", "save PDF", false},   {"html", "save HTML", false}, {"text", "save Text", false},
+    {"xlsx", "save Excel", true}, {"docx", "save Word", true},  {"printer", "print", true},
     {"png", "png", true},
 };
 
@@ -89,7 +88,8 @@ std::string WithHandOverHint(std::string line) {
     const auto from = at + kCurrent.size();
     const auto end = line.find(" record", from);
     const std::string file = end == std::string::npos ? std::string() : line.substr(from, end - from);
-    if (!file.empty() && file.find(' ') == std::string::npos) return line + ": give --current " + file + "=ID";
+    if (!file.empty() && file.find(' ') == std::string::npos)
+      return line + ": give --current " + file + "=ID";
   }
   if (const auto at = line.find(kTagged); at != std::string::npos) {
     const std::string set = line.substr(at + kTagged.size());
@@ -107,14 +107,16 @@ bool IsFailureLevel(int lvl) { return lvl == level::Program || lvl == level::Fat
 // would read before it starts, and a file written at once could seem older.
 class FolderSnapshot {
  public:
-  FolderSnapshot(std::vector<fs::path> folders, bool recursive) : folders_(std::move(folders)), recursive_(recursive) {
+  FolderSnapshot(std::vector<fs::path> folders, bool recursive)
+      : folders_(std::move(folders)), recursive_(recursive) {
     Walk([&](const fs::path& p, fs::file_time_type t) { seen_.emplace(p, t); });
   }
   std::vector<fs::path> Changed() const {
     std::vector<fs::path> out;
     Walk([&](const fs::path& p, fs::file_time_type t) {
       const auto it = seen_.find(p);
-      if ((it == seen_.end() || it->second != t) && std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+      if ((it == seen_.end() || it->second != t) && std::find(out.begin(), out.end(), p) == out.end())
+        out.push_back(p);
     });
     std::sort(out.begin(), out.end());
     return out;
@@ -148,19 +150,45 @@ class FolderSnapshot {
 const Session::DemoReport kDemoReports[] = {
     {"PrintLabour", "labour"},
     // Company 1's estimates of March 2025, by client, picked with the calendar buttons.
-    {"PrintQuoteEnquiry", "enquiry", {}, {}, {}, {},
-     "window *\npress 11\nchoose SELECTDATE 2025-03-01\npress 13\nchoose SELECTDATE 2025-03-31\npress \"&Print\"\n"},
-    {"PDFDetailedQuotes", "", {"@request", "0", "", "0", "0", ""}, {"QUOTES=1"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
-    {"PrintOrderEnquiry", "", {"@request"}, {}, {},
+    {"PrintQuoteEnquiry",
+     "enquiry",
+     {},
+     {},
+     {},
+     {},
+     "window *\npress 11\nchoose SELECTDATE 2025-03-01\npress 13\nchoose SELECTDATE 2025-03-31\npress "
+     "\"&Print\"\n"},
+    {"PDFDetailedQuotes",
+     "",
+     {"@request", "0", "", "0", "0", ""},
+     {"QUOTES=1"},
+     {},
+     {"OUTPUTTO=PDF;OVERWRITE=1"}},
+    {"PrintOrderEnquiry",
+     "",
+     {"@request"},
+     {},
+     {},
      {"AUTOMATED=1;STARTING=2025-04-01;ENDING=2025-04-30;DESCRIPTION=Order enquiry"}},
     {"PrintOrderWizard", "order_wizard"},
     // The current company's job costing lines by category, estimated against actual.
-    {"PrintCostingWizard", "costing_wizard", {}, {}, {}, {},
-     "choose URBROWSE \"title Job costing; columns CST:ORDER,CST:CODE,DPT:NAME,CST:ESTIMATEDCOST,CST:ACTUALCOST,"
+    {"PrintCostingWizard",
+     "costing_wizard",
+     {},
+     {},
+     {},
+     {},
+     "choose URBROWSE \"title Job costing; columns "
+     "CST:ORDER,CST:CODE,DPT:NAME,CST:ESTIMATEDCOST,CST:ACTUALCOST,"
      "CST:COSTVARIANCE; group CST:CATEGORY footer; total CST:ACTUALCOST; grand; sort #16\"\n"
      "choose TC_QWIZARD cancel\n"},
     // The stock materials with the keyword "recycled", asked of each material's keywords.
-    {"PrintStockWizard", "stock_wizard", {}, {}, {}, {},
+    {"PrintStockWizard",
+     "stock_wizard",
+     {},
+     {},
+     {},
+     {},
      "choose URBROWSE \"title Recycled stock; columns MTL:CODE,MTL:DESCRIPTION,SUP:NAME,MTL:ONHAND,"
      "MTL:AVERAGECOST; total MTL:ONHAND; grand\"\n"
      "choose TC_QWIZARD \"WOR:Keyword = 'recycled'\"\n"},
@@ -168,105 +196,223 @@ const Session::DemoReport kDemoReports[] = {
     {"PDFDeliveryNotes", "", {"@request"}, {"HEADER=7001"}, {}, {"OUTPUTTO=PDF;SETPRINTED=1"}},
     {"PDFAcknowledgements", "", {"@request"}, {"ORDERS=5001"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
     // The day's quote letters merged into the letter template picked in the file dialog.
-    {"OutputQuotes", "", {"@request", "0", "", "0", "0", ""}, {}, {"3=1,2"}, {"OUTPUTTO=WORD"},
+    {"OutputQuotes",
+     "",
+     {"@request", "0", "", "0", "0", ""},
+     {},
+     {"3=1,2"},
+     {"OUTPUTTO=WORD"},
      "choose FILEDIALOG \"Quote letter.docx\"\n"},
     {"PrintDeliveryNotes", "", {"@request"}, {}, {"22=7002,7006"}, {"OUTPUTTO=PDF"}},
     // Three proposals of several estimates, Acme's in its own design.
     {"PrintProposals", "", {"@request", "0", "", "0", ""}, {}, {"50=501,502,503"}, {}},
     // April 2025's material and outwork entries, by supplier.
-    {"PrintMaterialEnquiry", "material_enquiry", {}, {}, {}, {},
+    {"PrintMaterialEnquiry",
+     "material_enquiry",
+     {},
+     {},
+     {},
+     {},
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},
-    {"PrintOutworkEnquiry", "outwork_enquiry", {}, {}, {}, {},
+    {"PrintOutworkEnquiry",
+     "outwork_enquiry",
+     {},
+     {},
+     {},
+     {},
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},
     // April 2025's purchase-order lines, by supplier.
-    {"PrintPOEnquiry", "po_enquiry", {}, {}, {}, {},
+    {"PrintPOEnquiry",
+     "po_enquiry",
+     {},
+     {},
+     {},
+     {},
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},
     // Two companies' jobs, one of them a product job; paused once and restarted.
-    {"PrintAcknowledgements", "", {"@request"}, {}, {"4=5010,5011"}, {"OUTPUTTO=PDF"},
+    {"PrintAcknowledgements",
+     "",
+     {"@request"},
+     {},
+     {"4=5010,5011"},
+     {"OUTPUTTO=PDF"},
      "window P1$PROGRESSWINDOW\npress Pause\npress Restart\n"},
     // Two library estimates tagged in the host, each with its tab texts.
     {"PrintLibrary", "library", {}, {}, {"25=13001,13002"}, {}},
     // The suppliers by sales rep, a group each.
     {"PrintSupplierReport", "supplier_report", {}, {}, {}, {}, "pick LOC:SortBy 3\npress \"&Print\"\n"},
     // April 2025's jobs of the job type LEAFLET, tagged in the window's list, by client.
-    {"PrintJobTypeEnquiry", "jobtype_enquiry", {}, {}, {}, {},
-     "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick 19 2\npick LOC:SortBy 2\npress \"&Print\"\n"},
+    {"PrintJobTypeEnquiry",
+     "jobtype_enquiry",
+     {},
+     {},
+     {},
+     {},
+     "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick 19 2\npick LOC:SortBy 2\npress "
+     "\"&Print\"\n"},
     // April 2025's entries by department, with running productivity.
-    {"PrintDepartmentEnquiry", "department_enquiry", {}, {}, {}, {},
+    {"PrintDepartmentEnquiry",
+     "department_enquiry",
+     {},
+     {},
+     {},
+     {},
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npress \"&Print\"\n"},
     // April 2025's labour entries by operator.
-    {"PrintOperatorEnquiry", "operator_enquiry", {}, {}, {}, {},
+    {"PrintOperatorEnquiry",
+     "operator_enquiry",
+     {},
+     {},
+     {},
+     {},
      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:EntryType 1\npress \"&Print\"\n"},
     // April 2025's attendance of the shop-floor operators, one without data included.
-    {"PrintAttendanceReport", "attendance", {}, {}, {}, {},
+    {"PrintAttendanceReport",
+     "attendance",
+     {},
+     {},
+     {},
+     {},
      "window *\npress 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\ncheck 14 1\n"
      "press 30\n"},
     // The active jobs' sections by press, with each press's lines and hours.
     {"PrintWorkToList", "work_to_list"},
     // Three jobs' work sheets, a PDF each, with their delivery points.
-    {"PrintWorkSheets", "work_sheets", {"@request", "", "0", "0", "1", "0", "1"}, {}, {"4=13001,13002,13003"}, {}},
+    {"PrintWorkSheets",
+     "work_sheets",
+     {"@request", "", "0", "0", "1", "0", "1"},
+     {},
+     {"4=13001,13002,13003"},
+     {}},
     // An invoice, one in euros and a credit note in their client's designs, a PDF each.
     {"PrintInvoices", "", {"@request"}, {}, {"8=101,102,103"}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
     // Three purchase orders tagged in the host, one in euros for a client's job.
     {"PrintPOrders", "", {"@request"}, {}, {"33=201,202,203"}, {"OUTPUTTO=PDF"}},
     // March 2025's material lines of active jobs, by job.
-    {"PrintRequisition", "requisition", {}, {}, {}, {},
+    {"PrintRequisition",
+     "requisition",
+     {},
+     {},
+     {},
+     {},
      "window *\npress 11\nchoose SELECTDATE 2025-03-01\npress 13\nchoose SELECTDATE 2025-03-31\npick 22 3\n"
      "press \"&Print\"\n"},
     // Three labels of each of two tagged jobs, the sheet starting at its fourth position.
     {"PrintJobLabels", "job_labels", {"3", "FRAGILE", "4", "0"}, {}, {"4=13001,13002"}, {}},
     // Three delivery items: each one's pallet labels, then its box labels, in its client's designs.
-    {"PrintParcelLabels", "parcel_labels", {"", "Handle with care", "1", "1", "1"}, {}, {"26=24001,24002,24003"}, {}},
+    {"PrintParcelLabels",
+     "parcel_labels",
+     {"", "Handle with care", "1", "1", "1"},
+     {},
+     {"26=24001,24002,24003"},
+     {}},
     // Three jobs' tickets, a PDF each, with their item lines and delivery points.
-    {"PrintJobSheets", "job_tickets", {"@request", "0", "0", "1", "0", "1", "1"}, {}, {"4=5001,9102,9103"}, {}},
+    {"PrintJobSheets",
+     "job_tickets",
+     {"@request", "0", "0", "1", "0", "1", "1"},
+     {},
+     {"4=5001,9102,9103"},
+     {}},
     // Three clients' proof notes, Acme's in its own design.
     {"PrintProofNotes", "proof_notes", {"@request", "0"}, {}, {"62=301,302,303"}, {}},
     // Two clients' change orders, each its own PDF in the client's currency.
     {"PrintChangeOrders", "", {"@request"}, {}, {"49=401,402"}, {"SETPRINTED=1"}},
     // Cafe's summary letter in euros, with its run-on and its terms.
-    {"PDFSummaryQuotes", "", {"@request", "0", "", "0", "0", ""}, {"QUOTES=20001"}, {}, {"OUTPUTTO=PDF;OVERWRITE=1"}},
+    {"PDFSummaryQuotes",
+     "",
+     {"@request", "0", "", "0", "0", ""},
+     {"QUOTES=20001"},
+     {},
+     {"OUTPUTTO=PDF;OVERWRITE=1"}},
     // April's stock-issue batch of three lines over two items, tagged in the
     // host; its header is stamped once the output completed.
     {"PrintStockBatchReport", "stock_batch", {"SI"}, {}, {"72=14001,14002,14003"}, {}, "press \"&Print\"\n"},
     // April 2025's movements of Acme's own stock, unattended into one PDF
     // under the documents folder's reports/stock.
-    {"PrintStockActivityByClient", "", {"@request"}, {}, {},
+    {"PrintStockActivityByClient",
+     "",
+     {"@request"},
+     {},
+     {},
      {"AUTOMATED=1;STARTING=2025-04-01;ENDING=2025-04-30;DESCRIPTION=Acme stock;CLIENT_FILTER=ACME"}},
     // Work in progress at the end of April 2025, and the costing of two
     // tagged jobs, which marks them analysed once written.
-    {"PrintWorkInProgress", "wip", {}, {}, {}, {},
+    {"PrintWorkInProgress",
+     "wip",
+     {},
+     {},
+     {},
+     {},
      "window *\npress 11\nchoose SELECTDATE 2025-04-30\npress \"&Print\"\n"},
     {"PrintCostAnalyses", "cost_analysis", {"1"}, {}, {"4=13001,13003"}, {}},
     // The full costing of estimate 1520A: sections, calculation lines and the
     // profit of each break; the estimate is marked analysed once written.
     {"PrintAnalyses", "estimate_analysis", {"0"}, {}, {"3=15201"}, {}},
     // The costed jobs taken in during April 2025, class by class.
-    {"PrintVarianceDetail", "variance_detail", {"0"}, {}, {}, {},
-     "window *\npress 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\npress \"&Print\"\n"},
+    {"PrintVarianceDetail",
+     "variance_detail",
+     {"0"},
+     {},
+     {},
+     {},
+     "window *\npress 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\npress "
+     "\"&Print\"\n"},
     // April's two time-sheet batches, the first on two sheets, with their
     // productivity and the run's.
-    {"PrintSheetBatches", "sheet_batches", {}, {}, {"42=15601,15602,15603"}, {}, "press \"&Print\"\n",
-     false},
+    {"PrintSheetBatches", "sheet_batches", {}, {}, {"42=15601,15602,15603"}, {}, "press \"&Print\"\n", false},
     // A time-sheet form for three users in full-name order, each with its own signature.
     {"PrintTimeSheets", "timesheets", {}, {}, {"10=4,1,3"}, {}},
     // The live jobs due from April to June 2025, with client subtotals.
-    {"PrintStatusReport", "status", {}, {}, {}, {},
-     "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/06/2025\ncheck LOC:Subtotal\npress \"&Print\"\n"},
+    {"PrintStatusReport",
+     "status",
+     {},
+     {},
+     {},
+     {},
+     "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/06/2025\ncheck LOC:Subtotal\npress "
+     "\"&Print\"\n"},
     // April 2025's commission by rep, each job with its invoice's status.
-    {"PrintCommissionReport", "commission", {}, {}, {}, {},
+    {"PrintCommissionReport",
+     "commission",
+     {},
+     {},
+     {},
+     {},
      "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npress \"&Print\"\n"},
     // April 2025's invoice lines by nominal group, one summary line per group.
-    {"PrintSalesReport", "sales", {}, {}, {}, {},
+    {"PrintSalesReport",
+     "sales",
+     {},
+     {},
+     {},
+     {},
      "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy 12\n"
      "check LOC:Summary\npress \"&Print\"\n"},
     // The same jobs a line per section, grouped by press.
-    {"PrintProductionReport", "production", {}, {}, {}, {},
-     "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/06/2025\npick LOC:SortBy 2\npress \"&Print\"\n"},
+    {"PrintProductionReport",
+     "production",
+     {},
+     {},
+     {},
+     {},
+     "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/06/2025\npick LOC:SortBy 2\npress "
+     "\"&Print\"\n"},
     // The jobs delivered in April and May 2025, rated against their due dates, by client.
-    {"PrintDeliveryResponse", "delivery_response", {}, {}, {}, {},
-     "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 31/05/2025\npick LOC:SortBy 3\npress \"&Print\"\n"},
+    {"PrintDeliveryResponse",
+     "delivery_response",
+     {},
+     {},
+     {},
+     {},
+     "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 31/05/2025\npick LOC:SortBy 3\npress "
+     "\"&Print\"\n"},
     // April 2025's purchase orders of every status, by supplier with subtotals.
-    {"PrintPOStatusReport", "po_status", {}, {}, {}, {},
+    {"PrintPOStatusReport",
+     "po_status",
+     {},
+     {},
+     {},
+     {},
      "window *\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npress \"&Print\"\n"},
 };
 
@@ -299,7 +445,8 @@ bool Session::Prepare(std::string& error) {
   if (const fs::path db = DatabaseFile(dir);
       !data::pg::IsServerUrl(db.string()) && options_.command != "demo-data" && !fs::exists(db)) {
     if (options_.database) {
-      error = "the database " + db.string() + " does not exist (tolvan --database FILE demo-data makes the demo there)";
+      error = "the database " + db.string() +
+              " does not exist (tolvan --database FILE demo-data makes the demo there)";
       return false;
     }
     if (DatabaseSetting(dir)) {
@@ -355,7 +502,8 @@ bool Session::Prepare(std::string& error) {
   dict::SetDataFolder(dir);
   // What no output of the library may replace, nor a mail attach: the files
   // checked above, and the mail password file its settings name.
-  if (const fs::path secret = dict::LoadMailSettings().password_file; !secret.empty()) kept_.push_back(secret);
+  if (const fs::path secret = dict::LoadMailSettings().password_file; !secret.empty())
+    kept_.push_back(secret);
   os::SetKeptFiles(kept_);
   designer::SetDatabaseProvider([] {
     data::Status st;
@@ -412,14 +560,20 @@ bool Session::Prepare(std::string& error) {
 
 bool Session::CheckOutputs(const fs::path& data_dir, std::string& error) {
   const fs::path db = DatabaseFile(data_dir);
-  std::vector<fs::path> kept{db, db.string() + "-journal", db.string() + "-wal", db.string() + "-shm",
+  std::vector<fs::path> kept{db,
+                             db.string() + "-journal",
+                             db.string() + "-wal",
+                             db.string() + "-shm",
                              options_.local_ini ? fs::path(*options_.local_ini) : data_dir / "local.ini",
                              options_.window_ini ? fs::path(*options_.window_ini) : data_dir / "window.ini",
                              options_.library ? fs::path(*options_.library) : DefaultLibraryPath()};
   // The data folder's settings, and the files that hold passwords.
-  for (const char* name : {"mail.ini", "Rwizard.ini", "Qwizard.ini", "database.url"}) kept.push_back(data_dir / name);
-  if (const char* pgpass = std::getenv("PGPASSFILE"); pgpass != nullptr && *pgpass != '\0') kept.emplace_back(pgpass);
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') kept.push_back(fs::path(home) / ".pgpass");
+  for (const char* name : {"mail.ini", "Rwizard.ini", "Qwizard.ini", "database.url"})
+    kept.push_back(data_dir / name);
+  if (const char* pgpass = std::getenv("PGPASSFILE"); pgpass != nullptr && *pgpass != '\0')
+    kept.emplace_back(pgpass);
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
+    kept.push_back(fs::path(home) / ".pgpass");
   if (options_.script) kept.emplace_back(*options_.script);
   std::error_code ec;
   if (auto self = fs::read_symlink("/proc/self/exe", ec); !ec) kept.push_back(self);
@@ -584,7 +738,8 @@ bool Session::FetchCurrent(const std::vector<Current>& currents, std::string& er
     auto& fm = info.access();
     const auto& schema = fm.Schema();
     const auto& key = schema.PrimaryKey();
-    if (key.components.size() != 1 || schema.fields[key.components[0].field].storage != data::Storage::Integer) {
+    if (key.components.size() != 1 ||
+        schema.fields[key.components[0].field].storage != data::Storage::Integer) {
       error = "--current: " + name + " has no record id";
       return false;
     }
@@ -616,15 +771,14 @@ bool Session::LogIn(std::string& error) {
     // What went wrong with the database, in its own words: locked, not a
     // database, a missing table, a value that does not fit.
     error = classlib::ErrorMessage();
-    if (error.empty())
-      error = "cannot read the configuration from " + DatabaseFile(data_dir_).string();
+    if (error.empty()) error = "cannot read the configuration from " + DatabaseFile(data_dir_).string();
     return false;
   }
   if (company != 0) {
     auto* companies = dict::FindFileManager("COMPANY");
     if (companies == nullptr || companies->File().Field("CompanyNo").Get().ToLong() != company) {
-      error = "no company " + std::to_string(company) + " in " +
-              DatabaseFile(data_dir_).string() + " (--company 0 for all)";
+      error = "no company " + std::to_string(company) + " in " + DatabaseFile(data_dir_).string() +
+              " (--company 0 for all)";
       return false;
     }
   }
@@ -749,7 +903,7 @@ int Session::Outcome(const Watermark& mark, std::int32_t response, std::string_v
   // No run ends in silence.
   if (!procedure.empty())
     std::fprintf(stderr, "tolvan: %.*s was cancelled: nothing written\n", static_cast<int>(procedure.size()),
-               procedure.data());
+                 procedure.data());
   return kCancelled;
 }
 
@@ -773,7 +927,8 @@ int Session::Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vecto
   const std::int32_t response = dict::GlobalResponse;
   table.report_kill();
   // Named as the user called it.
-  const std::string_view name = options_.command == "run" && !options_.args.empty() ? options_.args.front() : e.name;
+  const std::string_view name =
+      options_.command == "run" && !options_.args.empty() ? options_.args.front() : e.name;
   const int rc = Outcome(mark, response, says_why ? name : std::string_view());
   if (result) *result = std::move(call.result);
   return rc;
@@ -802,7 +957,8 @@ int Session::Run(const ReportLibrary& lib) {
     const bool hardcopy = request_.HARDCOPY == 1;
     const char* only = nullptr;
     if (e->own_files == OwnFiles::Only) only = "do not apply";
-    if (e->own_files == OwnFiles::OrHardcopy && !hardcopy) only = "apply only to its hardcopy (--request HARDCOPY=1)";
+    if (e->own_files == OwnFiles::OrHardcopy && !hardcopy)
+      only = "apply only to its hardcopy (--request HARDCOPY=1)";
     if (e->own_files == OwnFiles::OrPrinted && method != "PRINT" && !(method == "PDF" && hardcopy))
       only = "apply only when it prints (--request OUTPUTTO=PRINT, or OUTPUTTO=PDF;HARDCOPY=1)";
     if (only != nullptr) {
@@ -844,8 +1000,9 @@ static bool ReadDemoRow(std::string_view line, Session::DemoReport& row, std::st
       {"--current", &row.currents}, {"--tag", &row.tags}, {"--request", &row.requests}};
   for (std::size_t i = 1; i < items.size(); ++i) {
     const std::string& item = items[i];
-    const bool named = item == "--stem" || item == "--script" || std::any_of(std::begin(lists), std::end(lists),
-                                                      [&](const auto& l) { return l.first == item; });
+    const bool named =
+        item == "--stem" || item == "--script" ||
+        std::any_of(std::begin(lists), std::end(lists), [&](const auto& l) { return l.first == item; });
     if (!named) {
       row.args.push_back(item);
       continue;
@@ -871,7 +1028,8 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
     return kFailed;
   };
   if (row.args.size() != e->argc)
-    return say("takes " + std::to_string(e->argc) + " arguments, the demo gives " + std::to_string(row.args.size()));
+    return say("takes " + std::to_string(e->argc) + " arguments, the demo gives " +
+               std::to_string(row.args.size()));
   // What the main program leaves for this row, over what the command line left for every row.
   std::string error;
   tv::lib::OutputRequest request = request_;
@@ -922,7 +1080,8 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
   std::optional<ui::Script> script;
   if (!row.script.empty()) {
     std::string steps = row.script, why;
-    for (auto at = steps.find("\\n"); at != std::string::npos; at = steps.find("\\n", at)) steps.replace(at, 2, "\n");
+    for (auto at = steps.find("\\n"); at != std::string::npos; at = steps.find("\\n", at))
+      steps.replace(at, 2, "\n");
     script = ui::Script::Parse(steps, &why);
     if (!script) return say("its script: " + why);
   }
@@ -945,8 +1104,8 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
     return std::move(c.result);
   };
   const auto show = [&](std::string_view to, const fs::path& path, int rc) {
-    std::printf("%-12s %-5.*s %s%s\n", name.c_str(), static_cast<int>(to.size()), to.data(), path.string().c_str(),
-                rc == kCompleted ? "" : "  (not completed)");
+    std::printf("%-12s %-5.*s %s%s\n", name.c_str(), static_cast<int>(to.size()), to.data(),
+                path.string().c_str(), rc == kCompleted ? "" : "  (not completed)");
   };
   int worst = kCompleted;
   const auto count = [&](int rc) {
@@ -1098,9 +1257,12 @@ int Session::Design(const std::vector<std::string>& args) {
   } else if (args.size() >= 2 && args[0] == "import") {
     designer::SaveOptions opts;
     for (std::size_t i = 2; i < args.size(); ++i) {
-      if (args[i] == "replace") opts.replace = true;
-      else if (args[i] == "create-type") opts.create_type = true;
-      else if (args[i] == "standard") opts.make_standard = true;
+      if (args[i] == "replace")
+        opts.replace = true;
+      else if (args[i] == "create-type")
+        opts.create_type = true;
+      else if (args[i] == "standard")
+        opts.make_standard = true;
       else {
         std::fprintf(stderr, "tolvan: design import takes replace, create-type or standard, not %s\n",
                      args[i].c_str());

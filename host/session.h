@@ -3,9 +3,9 @@
 // (data folder and database, INI files, the logged-in user, the interaction
 // session, the previewer's answers) and the lifecycle it drives around the
 // procedure it calls.
-#include <memory>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,7 +82,7 @@ class Session {
     std::vector<std::string> tags = {};      // SET=ID,...
     std::vector<std::string> requests = {};  // FIELD=VALUE;...
     std::string script = {};                 // what the user does, for each run of the row (as --script)
-    bool spreadsheet = true;                 // false: the report offers no spreadsheet, which is not asked for
+    bool spreadsheet = true;  // false: the report offers no spreadsheet, which is not asked for
   };
 
  private:
@@ -107,8 +107,8 @@ class Session {
   std::uint8_t print_mode_ = 0;
   std::int32_t company_ = 1;  // --company: the current company, 0 for all
   std::string data_dir_;
-  ErrorClass errors_;   // the host's own error manager
-  INIClass settings_;   // and settings manager, handed to REPORT:INIT
+  ErrorClass errors_;  // the host's own error manager
+  INIClass settings_;  // and settings manager, handed to REPORT:INIT
   std::unique_ptr<ui::Session> ui_;
   std::unique_ptr<ui::Session::Scope> ui_scope_;
 };

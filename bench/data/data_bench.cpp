@@ -1,12 +1,11 @@
 // Key walks, scans and fetches per second over 100,000 rows of a labour-like file.
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 #include "platform/data/file.h"
 #include "platform/data/row_cache.h"

@@ -4,6 +4,7 @@
 // server. Besides the rows per second of each, the run ends with the server's
 // time as a ratio to the embedded database's, and the total rows per second
 // of eight concurrent runs against one run.
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,8 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "modules/dictionary/dictionary.h"
 #include "platform/core/decimal.h"
@@ -180,8 +179,8 @@ int main(int argc, char** argv) {
     }
     double embedded = Seconds(WalkEmbedded), server = Seconds([] { WalkServer(); });
     double one = Seconds([] { WalkServer(); }), eight = Seconds([] { WalkConcurrently(8); });
-    std::printf("labour walk over %d rows: server %.3f s, embedded %.3f s, ratio %.2f\n", kRows, server, embedded,
-                server / embedded);
+    std::printf("labour walk over %d rows: server %.3f s, embedded %.3f s, ratio %.2f\n", kRows, server,
+                embedded, server / embedded);
     std::printf("eight concurrent runs: %.0f rows/s in total against %.0f rows/s for one run (%.2fx)\n",
                 8.0 * kRows / eight, kRows / one, (8.0 * kRows / eight) / (kRows / one));
   } else {

@@ -20,7 +20,8 @@ namespace {
 using namespace tv;
 using namespace tv::designer;
 
-constexpr const char* kShell = R"({"kind": "report", "units": "thousandths", "paper": 9, "at": [500, 1000, 7200, 9500],
+constexpr const char* kShell =
+    R"({"kind": "report", "units": "thousandths", "paper": 9, "at": [500, 1000, 7200, 9500],
   "controls": [{"no": 1, "type": "form", "at": [0, 0, 8000, 11000]},
                {"no": 2, "type": "header", "at": [500, 400, 7200, 400]},
                {"no": 3, "type": "footer", "at": [500, 10800, 7200, 300]},
@@ -45,7 +46,8 @@ Design Wide(int controls) {
 
 void BM_LoadDesignIntoShell(benchmark::State& state) {
   const int controls = static_cast<int>(state.range(0));
-  const auto path = std::filesystem::temp_directory_path() / ("designer_bench_" + std::to_string(::getpid()) + ".db");
+  const auto path =
+      std::filesystem::temp_directory_path() / ("designer_bench_" + std::to_string(::getpid()) + ".db");
   std::filesystem::remove(path);
   data::Status st;
   auto db = data::Database::Open(path, data::Database::Mode::Create, st);
@@ -64,17 +66,20 @@ void BM_LoadDesignIntoShell(benchmark::State& state) {
     std::string use;
     RDREADTOREPORT(shell, band::Begin, 0, 0, created, use);
     int made = 0;
-    for (auto [kind, feq] : {std::pair{band::Form, 1}, std::pair{band::Header, 2}, std::pair{band::Footer, 3}})
+    for (auto [kind, feq] :
+         {std::pair{band::Form, 1}, std::pair{band::Header, 2}, std::pair{band::Footer, 3}})
       while (RDREADTOREPORT(shell, kind, 0, feq, created, use)) ++made;
     while (RDREADTOREPORT(shell, band::Detail, 1, 4, created, use)) ++made;
     // What a loader does with each control it binds.
-    for (int no = report.FirstControl(); no <= report.LastControl(); ++no) benchmark::DoNotOptimize(report.Find(no));
+    for (int no = report.FirstControl(); no <= report.LastControl(); ++no)
+      benchmark::DoNotOptimize(report.Find(no));
     RDREPORTEND();
     if (made != controls) state.SkipWithError("not every control was made");
   }
-  state.counters["us_per_control"] = benchmark::Counter(
-      static_cast<double>(controls), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
-      benchmark::Counter::kIs1000);
+  state.counters["us_per_control"] =
+      benchmark::Counter(static_cast<double>(controls),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+                         benchmark::Counter::kIs1000);
   db.reset();
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
 }

@@ -1,5 +1,6 @@
 // Filters and views: expression evaluation alone, and a filtered, joined view
 // over 100,000 estimates (records read per second).
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <array>
@@ -7,8 +8,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
@@ -41,7 +40,8 @@ struct Data {
     db = data::Database::Open(dir.path() / "b.db", data::Database::Mode::Create, st);
     std::string err;
     quotes = std::make_unique<data::File>(data::LoadSchemaJson(kQuotesJson, err), std::span<std::byte>(qbuf));
-    clients = std::make_unique<data::File>(data::LoadSchemaJson(kClientJson, err), std::span<std::byte>(cbuf));
+    clients =
+        std::make_unique<data::File>(data::LoadSchemaJson(kClientJson, err), std::span<std::byte>(cbuf));
     quotes->Open(db);
     clients->Open(db);
     db->Begin(std::chrono::milliseconds(5000));
@@ -121,7 +121,9 @@ void BM_EvaluateFilter(benchmark::State& state) {
   expr::Scope s;
   s.Add(t);
   auto e = expr::Expression::Compile(
-      "(NOT QTE:CompanyNo OR QTE:CompanyNo = '2') AND QTE:Status <> 'Lost' AND QTE:Date => 79000 AND QTE:Date < 81000", s);
+      "(NOT QTE:CompanyNo OR QTE:CompanyNo = '2') AND QTE:Status <> 'Lost' AND QTE:Date => 79000 AND "
+      "QTE:Date < 81000",
+      s);
   std::int64_t n = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(e->Holds());
@@ -143,8 +145,8 @@ void BM_Compile(benchmark::State& state) {
   expr::Scope s;
   s.Add(t);
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        expr::Expression::Compile("NOT QTE:CompanyNo OR QTE:CompanyNo = '2' AND QTE:Date => 79000 AND QTE:Date < 81000", s));
+    benchmark::DoNotOptimize(expr::Expression::Compile(
+        "NOT QTE:CompanyNo OR QTE:CompanyNo = '2' AND QTE:Date => 79000 AND QTE:Date < 81000", s));
 }
 BENCHMARK(BM_Compile);
 

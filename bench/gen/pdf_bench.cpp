@@ -22,11 +22,21 @@ constexpr int kColumnX[5] = {720, 2000, 5200, 7600, 9800};  // 1440 to the inch
 
 std::string Cell(int row, int col, char* buf) {
   switch (col) {
-    case 0: std::snprintf(buf, 32, "L%06d", row); break;
-    case 1: std::snprintf(buf, 32, "Labour item %d", row); break;
-    case 2: std::snprintf(buf, 32, "Department %d", row % 17); break;
-    case 3: std::snprintf(buf, 32, "%d.%02d", row % 500, row % 100); break;
-    default: std::snprintf(buf, 32, "%d hrs", row % 40); break;
+    case 0:
+      std::snprintf(buf, 32, "L%06d", row);
+      break;
+    case 1:
+      std::snprintf(buf, 32, "Labour item %d", row);
+      break;
+    case 2:
+      std::snprintf(buf, 32, "Department %d", row % 17);
+      break;
+    case 3:
+      std::snprintf(buf, 32, "%d.%02d", row % 500, row % 100);
+      break;
+    default:
+      std::snprintf(buf, 32, "%d hrs", row % 40);
+      break;
   }
   return buf;
 }
@@ -40,7 +50,8 @@ long PeakKb() {
 std::filesystem::path Out(const char* name) { return std::filesystem::temp_directory_path() / name; }
 
 void Report(benchmark::State& state, long peak_before, const std::filesystem::path& file) {
-  state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["rows_per_s"] =
+      benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["peak_rss_MB"] = PeakKb() / 1024.0;
   state.counters["peak_rise_MB"] = (PeakKb() - peak_before) / 1024.0;
   state.counters["file_MB"] = std::filesystem::file_size(file) / 1048576.0;

@@ -33,8 +33,8 @@ using tv::bench::ResetPeak;
 // The structures from the source tree (the benchmark links the library's
 // archive, not its embedded data).
 void RegisterStructures() {
-  tv::bench::RegisterSourceResources(
-      {{"report$PrintAcknowledgements_report", "library/resources/report$PrintAcknowledgements_report.json"}});
+  tv::bench::RegisterSourceResources({{"report$PrintAcknowledgements_report",
+                                       "library/resources/report$PrintAcknowledgements_report.json"}});
 }
 
 // The demo database with the service job 5001 copied kJobs times, tabs and all.

@@ -253,7 +253,8 @@ inline RunClock TimeListingToPdf(benchmark::State& state, const RunDatabase& dat
     tv::ui::Session session(std::move(*script));
     tv::ui::Session::Scope scope(session);
     run();
-    if (tv::dictionary::GlobalResponse != 1 || !std::filesystem::exists(pdf)) state.SkipWithError(failure.c_str());
+    if (tv::dictionary::GlobalResponse != 1 || !std::filesystem::exists(pdf))
+      state.SkipWithError(failure.c_str());
     clock.Stop();
   }
   clock.Report(state, lines);

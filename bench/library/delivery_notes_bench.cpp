@@ -29,11 +29,11 @@
 
 #include "bench/library/bench_run.h"
 #include "library/documents/deliveries/PrintDeliveryNotes_report.h"
-#include "library/listings/PrintLabour_report.h"
+#include "library/documents/deliveries/delivery_catalogues.h"
 #include "library/framework/design_catalogue.h"
 #include "library/framework/record_catalogue.h"
-#include "library/documents/deliveries/delivery_catalogues.h"
 #include "library/framework/tag_sets.h"
+#include "library/listings/PrintLabour_report.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
@@ -113,7 +113,9 @@ void Fill(tv::data::Database&) {
 
 // The built database, opened for the runs as company 0's user JSR.
 struct Database : tv::bench::RunDatabase {
-  Database() : RunDatabase((tv::bench::RegisterLibraryResources(), "delivery_notes_bench"), {nullptr, Fill}, "labour.pdf", {0, "JSR"}) {}
+  Database()
+      : RunDatabase((tv::bench::RegisterLibraryResources(), "delivery_notes_bench"), {nullptr, Fill},
+                    "labour.pdf", {0, "JSR"}) {}
   fs::path Notes() const { return fs::path(std::string(dict::INI.DocumentsFolder.clipped())) / "deliveries"; }
 };
 
@@ -239,7 +241,8 @@ void BM_PDFDeliveryNotesOneNote(benchmark::State& state) {
     if (tv::lib::PDFDeliveryNotes(request).empty()) state.SkipWithError("the note's PDF was not written");
   }
   state.counters["notes_per_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["lines_per_s"] = benchmark::Counter(kLinesPerNote, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["lines_per_s"] =
+      benchmark::Counter(kLinesPerNote, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // What share of one PDFDeliveryNotes call the catalogue's fill and the
@@ -274,7 +277,8 @@ void BM_OneNoteCostShares(benchmark::State& state) {
     auto t2 = Clock::now();
     {
       tv::designer::Design d;
-      if (!tv::designer::LoadDesign(*data.db, design->number, d).ok()) state.SkipWithError("the design did not load");
+      if (!tv::designer::LoadDesign(*data.db, design->number, d).ok())
+        state.SkipWithError("the design did not load");
       benchmark::DoNotOptimize(d.controls.size());
     }
     auto t3 = Clock::now();

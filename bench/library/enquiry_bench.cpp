@@ -85,8 +85,7 @@ void BM_EnquiryToPdf(benchmark::State& state) {
   state.counters["records_per_s"] =
       benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_MiB"] = tv::bench::PeakMiB();
-  state.counters["pdf_KiB"] =
-      static_cast<double>(std::filesystem::file_size(data.output)) / 1024.0;
+  state.counters["pdf_KiB"] = static_cast<double>(std::filesystem::file_size(data.output)) / 1024.0;
 }
 }  // namespace
 

@@ -101,8 +101,12 @@ void Fill(tv::data::Database&) {
 }
 
 struct Database : tv::bench::RunDatabase {
-  Database() : RunDatabase((tv::bench::RegisterLibraryResources(), "invoices_bench"), {nullptr, Fill}, "unused.pdf", {0, "JSR"}) {}
-  fs::path Invoices() const { return fs::path(std::string(dict::INI.DocumentsFolder.clipped())) / "invoices"; }
+  Database()
+      : RunDatabase((tv::bench::RegisterLibraryResources(), "invoices_bench"), {nullptr, Fill}, "unused.pdf",
+                    {0, "JSR"}) {}
+  fs::path Invoices() const {
+    return fs::path(std::string(dict::INI.DocumentsFolder.clipped())) / "invoices";
+  }
 };
 
 void PrintTagged() {

@@ -139,7 +139,9 @@ void Fill(tv::data::Database&) {
 }
 
 struct Database : tv::bench::RunDatabase {
-  Database() : RunDatabase((tv::bench::RegisterLibraryResources(), "job_sheets_bench"), {nullptr, Fill}, "unused.pdf", {0, "JSR"}) {}
+  Database()
+      : RunDatabase((tv::bench::RegisterLibraryResources(), "job_sheets_bench"), {nullptr, Fill},
+                    "unused.pdf", {0, "JSR"}) {}
   fs::path Folder(const char* sub) const {
     return fs::path(std::string(dict::INI.DocumentsFolder.clipped())) / sub;
   }
@@ -195,7 +197,8 @@ void BM_PrintJobSheetsAPdfEach(benchmark::State& state) {
     state.ResumeTiming();
     tickets += PrintTickets();
     state.PauseTiming();
-    if (CountPdfs(data.Folder("jobsheets"), kFirstJob) != kJobs) state.SkipWithError("a run did not write every PDF");
+    if (CountPdfs(data.Folder("jobsheets"), kFirstJob) != kJobs)
+      state.SkipWithError("a run did not write every PDF");
     state.ResumeTiming();
   }
   const double run = tickets / static_cast<double>(state.iterations());

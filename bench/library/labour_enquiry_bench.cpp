@@ -72,8 +72,9 @@ void BM_LabourEnquiryToPdf(benchmark::State& state) {
     state.SkipWithError("the benchmark database could not be built");
     return;
   }
-  tv::bench::TimeListingToPdf(state, data, rows, "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npress Print\n",
-                              [] { tv::lib::PrintLabourEnquiry(); }, "the labour enquiry did not write its PDF");
+  tv::bench::TimeListingToPdf(
+      state, data, rows, "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npress Print\n",
+      [] { tv::lib::PrintLabourEnquiry(); }, "the labour enquiry did not write its PDF");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 //
 // Prints the server's time as a ratio to the file's, and the records per
 // second of eight concurrent runs in total against one run.
+#include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +18,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "modules/dictionary/dictionary.h"
 #include "platform/data/database.h"
@@ -53,11 +52,12 @@ struct Setup {
     std::shared_ptr<data::Database> db =
         data::Database::Open(dir / "tolvan.db", data::Database::Mode::OpenExisting, st);
     if (!db || !(st = db->Exec("DELETE FROM LABOUR")).ok() ||
-        !(st = db->Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                        std::to_string(kRows) +
-                        ") INSERT INTO LABOUR (LabourID, CompanyNo, DeptID, Sequence, Code, Description, Method) "
-                        "SELECT i, CASE WHEN i % 3 = 0 THEN 0 ELSE 1 END, 1 + i % 6, i, printf('L%07d', i), "
-                        "'Labour operation for the benchmark listing', 'Hourly' FROM n"))
+        !(st = db->Exec(
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+              std::to_string(kRows) +
+              ") INSERT INTO LABOUR (LabourID, CompanyNo, DeptID, Sequence, Code, Description, Method) "
+              "SELECT i, CASE WHEN i % 3 = 0 THEN 0 ELSE 1 END, 1 + i % 6, i, printf('L%07d', i), "
+              "'Labour operation for the benchmark listing', 'Hourly' FROM n"))
              .ok()) {
       failed = "cannot fill the labour items: " + st.message;
       return;
@@ -75,7 +75,8 @@ struct Setup {
       return;
     }
     std::vector<std::shared_ptr<const data::Schema>> schemas;
-    for (std::size_t i = 0; i < tv::dictionary::Files().size(); ++i) schemas.push_back(tv::dictionary::SchemaOf(i));
+    for (std::size_t i = 0; i < tv::dictionary::Files().size(); ++i)
+      schemas.push_back(tv::dictionary::SchemaOf(i));
     st = data::pg::CopyToServer(db, *server->server(), schemas, false, nullptr,
                                 [&] { return tv::designer::CopyDesignContent(*db, *server); });
     if (!st.ok()) failed = "cannot copy to the server: " + st.message;
@@ -173,8 +174,9 @@ int main(int argc, char** argv) {
     }
     std::printf("labour list over %d records: server %.3f s, file %.3f s, ratio %.2f\n", kRows, server, file,
                 server / file);
-    std::printf("eight hosts at once on one server: %.0f records/s in total against %.0f for one run (%.2fx)\n",
-                8.0 * kRows / eight, kRows / server, (8.0 * kRows / eight) / (kRows / server));
+    std::printf(
+        "eight hosts at once on one server: %.0f records/s in total against %.0f for one run (%.2fx)\n",
+        8.0 * kRows / eight, kRows / server, (8.0 * kRows / eight) / (kRows / server));
   }
   benchmark::Shutdown();
   return 0;

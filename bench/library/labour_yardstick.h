@@ -35,8 +35,8 @@ inline std::int32_t LabourListDesign(const RunDatabase& data) {
 // time `cpu_s`, `vs_labour_list_process` too, the same ratio by CPU time
 // (the page and PDF threads count there, not in the wall time). Nothing is
 // set when it fails.
-inline void CompareWithLabourList(benchmark::State& state, const RunDatabase& data, double rows, double wall_s,
-                                  double labour_rows, double cpu_s = 0) {
+inline void CompareWithLabourList(benchmark::State& state, const RunDatabase& data, double rows,
+                                  double wall_s, double labour_rows, double cpu_s = 0) {
   namespace dict = tv::dictionary;
   const std::int32_t design = LabourListDesign(data);
   if (design == 0 || wall_s <= 0) return;

@@ -8,10 +8,9 @@
 // query) against a condition the view decides.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 

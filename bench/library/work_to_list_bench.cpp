@@ -78,8 +78,8 @@ void BM_WorkToListToPdf(benchmark::State& state) {
     state.SkipWithError("the benchmark database could not be built");
     return;
   }
-  tv::bench::TimeListingToPdf(state, data, rows, "", [] { tv::lib::PrintWorkToList(); },
-                              "the work-to list did not write its PDF");
+  tv::bench::TimeListingToPdf(
+      state, data, rows, "", [] { tv::lib::PrintWorkToList(); }, "the work-to list did not write its PDF");
 }
 
 }  // namespace

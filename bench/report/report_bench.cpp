@@ -51,7 +51,8 @@ std::filesystem::path Scratch() {
   return ::mkdtemp(tmpl.data());
 }
 
-std::vector<std::filesystem::path> RunListing(Report& report, Row& row, int rows, const std::filesystem::path& dir) {
+std::vector<std::filesystem::path> RunListing(Report& report, Row& row, int rows,
+                                              const std::filesystem::path& dir) {
   PrintEngine engine(report, dir);
   engine.Open();
   for (int i = 0; i < rows; ++i) {
@@ -84,8 +85,8 @@ void BM_BandsToPageFiles(benchmark::State& state) {
     std::filesystem::remove_all(dir);
     state.ResumeTiming();
   }
-  state.counters["bands_per_s"] = benchmark::Counter(static_cast<double>(rows) * state.iterations(),
-                                                     benchmark::Counter::kIsRate);
+  state.counters["bands_per_s"] =
+      benchmark::Counter(static_cast<double>(rows) * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["pages"] = static_cast<double>(pages);
   state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
 }
@@ -109,8 +110,8 @@ void BM_BandsToOnePdf(benchmark::State& state) {
     std::filesystem::remove_all(dir);
     state.ResumeTiming();
   }
-  state.counters["bands_per_s"] = benchmark::Counter(static_cast<double>(rows) * state.iterations(),
-                                                     benchmark::Counter::kIsRate);
+  state.counters["bands_per_s"] =
+      benchmark::Counter(static_cast<double>(rows) * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
 }
 BENCHMARK(BM_BandsToOnePdf)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -120,7 +121,8 @@ BENCHMARK(BM_BandsToOnePdf)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterati
 int main(int argc, char** argv) {
   // Measure with the fonts the tests pin, wherever the bench is started.
   if (!std::getenv("FONTCONFIG_FILE")) {
-    auto conf = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests" / "fonts.conf";
+    auto conf =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests" / "fonts.conf";
     setenv("FONTCONFIG_FILE", conf.c_str(), 0);
   }
   benchmark::Initialize(&argc, argv);

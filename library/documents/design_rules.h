@@ -18,9 +18,9 @@ namespace tv::lib {
 enum class LayoutSetIs { Any, Present, Absent };
 
 struct DesignRule {
-  std::string_view rules{};         // the family's list: "summary quotes", "supplier requests" ...
-  std::string_view quote_type{};    // the estimate's QTE:QuoteType, upper case; "": any
-  std::string_view client_style{};  // CLI:QuoteStyle, upper case; "": any
+  std::string_view rules{};           // the family's list: "summary quotes", "supplier requests" ...
+  std::string_view quote_type{};      // the estimate's QTE:QuoteType, upper case; "": any
+  std::string_view client_style{};    // CLI:QuoteStyle, upper case; "": any
   std::string_view job_type_style{};  // TYP:QuoteStyle, upper case; "": any
   LayoutSetIs layout_set = LayoutSetIs::Any;
   dispatch::DesignFrom from = dispatch::DesignFrom::SavedLayout;

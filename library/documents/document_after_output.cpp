@@ -1,7 +1,5 @@
 // The document frame's steps after output: for every PDF this run wrote and
 // kept, the stamp, the web-portal task and the customer-relations link.
-#include "library/documents/document_frame.h"
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -11,11 +9,12 @@
 #include <unordered_map>
 
 #include "library/documents/document_fields.h"
+#include "library/documents/document_frame.h"
+#include "library/framework/SwitchLayout_report.h"
 #include "library/framework/batch_transaction.h"
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_filters.h"
-#include "library/framework/SwitchLayout_report.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
@@ -119,16 +118,17 @@ void DocumentFrame::AfterOutput() {
     const DocumentRow& first = *unstamped.front();
     const bool sent = first.send && (first.method == "EMAIL" || first.method == "FAX");
     ReportUndone(unstamped, "not stamped",
-                 first.file_name + (sent ? ": its message went out, but it" : "") + " could not be stamped (" + cause +
-                     ")",
+                 first.file_name + (sent ? ": its message went out, but it" : "") +
+                     " could not be stamped (" + cause + ")",
                  " is not stamped: ", "s are not stamped: ");
   }
   // The portal never hears of these documents: the run did not do all it
   // says, and the user learns which to publish again.
   if (!untasked.empty())
-    ReportUndone(untasked, "no web-portal task",
-                 untasked.front()->file_name + ": its web-portal task could not be recorded (" + task_cause + ")",
-                 " has no task: ", "s have no task: ");
+    ReportUndone(
+        untasked, "no web-portal task",
+        untasked.front()->file_name + ": its web-portal task could not be recorded (" + task_cause + ")",
+        " has no task: ", "s have no task: ");
 }
 
 void DocumentFrame::ReportUndone(const std::vector<const DocumentRow*>& rows, std::string_view undone,

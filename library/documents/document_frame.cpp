@@ -12,11 +12,11 @@
 #include "library/documents/document_fields.h"
 #include "library/documents/document_records.h"
 #include "library/documents/kind_tools.h"
+#include "library/framework/SwitchLayout_report.h"
 #include "library/framework/batch_transaction.h"
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_filters.h"
-#include "library/framework/SwitchLayout_report.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
@@ -185,10 +185,11 @@ int DocumentFrame::InitOwn() {
            id = dict::NXTTAG_PTRM(doc_.tag_set))
         ++tagged;
       if (tagged > 1) {
-        ui::Message(spec_.procedure + ": FILENAME " + given +
-                        " names one file, and several documents are tagged: leave FILENAME blank so that each "
-                        "has its own",
-                    "", ui::icon::Hand);
+        ui::Message(
+            spec_.procedure + ": FILENAME " + given +
+                " names one file, and several documents are tagged: leave FILENAME blank so that each "
+                "has its own",
+            "", ui::icon::Hand);
         return lvl::Fatal;
       }
     }
@@ -196,7 +197,8 @@ int DocumentFrame::InitOwn() {
   if (doc_.view == DocumentView::TagSet) {
     // Nothing tagged: nothing to print, and the caller learns why.
     if (dict::FstTag_PtrM(doc_.tag_set) == 0) {
-      ui::Session::Current().Reason(spec_.procedure + ": no tagged records in set " + std::to_string(doc_.tag_set));
+      ui::Session::Current().Reason(spec_.procedure + ": no tagged records in set " +
+                                    std::to_string(doc_.tag_set));
       window_.Response = classlib::response::Cancelled;
       return lvl::Cancel;
     }
@@ -205,7 +207,8 @@ int DocumentFrame::InitOwn() {
     // The PDF path of the document in the buffer: with OVERWRITE 0 an
     // existing PDF is the answer and nothing runs.
     if (!MakePDFFileName(mail_)) {
-      ui::Message(spec_.procedure + ": " + PdfPathRefusal("the PDF path of the document"), "", ui::icon::Hand);
+      ui::Message(spec_.procedure + ": " + PdfPathRefusal("the PDF path of the document"), "",
+                  ui::icon::Hand);
       return lvl::Fatal;
     }
     const std::string path(mail_.pdf_path.view());
@@ -246,7 +249,8 @@ bool DocumentFrame::ChooseTheDesign() {
   // A document without its design is a failure the caller must learn of:
   // nothing is written, and the run says so in one line.
   if (!ok)
-    Errors().Throw(lvl::Fatal, spec_.procedure + ": no design of the report type \"" + spec_.type_name + "\"");
+    Errors().Throw(lvl::Fatal,
+                   spec_.procedure + ": no design of the report type \"" + spec_.type_name + "\"");
   return ok;
 }
 
@@ -275,7 +279,8 @@ bool DocumentFrame::ChooseStartingDesign() {
         if (!of_type(request_.DEFAULTLAYOUT) && !of_type(dict::R_T.StandardDesign)) {
           const std::int32_t named = dict::R_T.StandardDesign;
           dict::R_D.DesignNumber = named;
-          const bool gone = named != 0 && dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey) != lvl::Benign;
+          const bool gone =
+              named != 0 && dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey) != lvl::Benign;
           dict::R_D.DesignNumber = gone ? named : 0;
         }
         request_.DEFAULTLAYOUT = dict::R_D.DesignNumber;
@@ -350,8 +355,8 @@ void DocumentFrame::PrintRecord() {
   mail_.request = request_;
   if (!MakePDFFileName(mail_)) {
     // Not printed, so not written nor stamped: said for the document.
-    Errors().Throw(lvl::Program,
-                   spec_.procedure + ": document " + std::to_string(id) + ": " + PdfPathRefusal("its PDF path"));
+    Errors().Throw(lvl::Program, spec_.procedure + ": document " + std::to_string(id) + ": " +
+                                     PdfPathRefusal("its PDF path"));
     return;
   }
 
@@ -400,8 +405,8 @@ void DocumentFrame::PrintRecord() {
   row.record_id = id;
   row.first_page = before + 1;
   row.pages = after - before;
-  row.pdf_title = doc_.pdf_title_field.empty() ? std::string(doc_.pdf_title)
-                                                : document_frame::Text(doc_.pdf_title_field);
+  row.pdf_title =
+      doc_.pdf_title_field.empty() ? std::string(doc_.pdf_title) : document_frame::Text(doc_.pdf_title_field);
   if (report_) {
     row.landscape = report_->landscape;
     row.paper = static_cast<std::int16_t>(report_->paper);
@@ -415,7 +420,8 @@ void DocumentFrame::PrintRecord() {
     row.send = std::make_unique<dict::EMAILPARAMTYPE>(ThreadSend());
     row.buffer = std::make_unique<dict::EMAILBUFFERTYPE>(ThreadEmailBuffer());
     for (const auto& a : dict::GLO::ATTACHMENTQ)
-      row.extra_attachments.emplace_back(std::string(Clip(a.FileName.view())), std::string(Clip(a.FullPath.view())));
+      row.extra_attachments.emplace_back(std::string(Clip(a.FileName.view())),
+                                         std::string(Clip(a.FullPath.view())));
   }
   dict::GLO::ATTACHMENTQ.Free();
   row.domain_id = static_cast<std::int32_t>(document_frame::Number(doc_.domain_field));
@@ -522,11 +528,11 @@ int DocumentFrame::AskPreviewStep() {
   if (failed || w.Response != classlib::response::Completed || w.PreviewQueue.empty() || rows_.empty()) {
     // Documents read but none issued: the caller learns why nothing was written.
     if (!failed && rows_.empty() && passed_over_ > 0)
-      ui::Session::Current().Reason(spec_.procedure + ": " +
-                                    (passed_over_ == 1 ? std::string("the document it was given is not")
-                                                       : "none of the " + std::to_string(passed_over_) +
-                                                             " documents it was given is") +
-                                    " one it issues (not approved, or nothing of its own to print)");
+      ui::Session::Current().Reason(
+          spec_.procedure + ": " +
+          (passed_over_ == 1 ? std::string("the document it was given is not")
+                             : "none of the " + std::to_string(passed_over_) + " documents it was given is") +
+          " one it issues (not approved, or nothing of its own to print)");
     w.Response = classlib::response::Cancelled;
     DiscardPdfs();
     w.FreePages();

@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "library/framework/report_frame.h"
 #include "library/documents/document_mail.h"
 #include "library/documents/document_pdfs.h"
 #include "library/documents/document_row_cache.h"
+#include "library/framework/report_frame.h"
 #include "library/output/output_request.h"
 #include "library/output/pdf_writer.h"
 #include "modules/dictionary/email_params.h"
@@ -103,8 +103,8 @@ struct DocumentSpec {
   // The document's own output method, used when OUTPUTTO is "ASPARENT"; a
   // document whose own method is `own_method_elsewhere` belongs to the other
   // twin and is left out.
-  std::string_view own_method;             // "QTE:RespondBy"
-  std::string_view own_method_elsewhere;   // "Print" (the PDF twin), "" (the printed one)
+  std::string_view own_method;            // "QTE:RespondBy"
+  std::string_view own_method_elsewhere;  // "Print" (the PDF twin), "" (the printed one)
   // The other way round: a document whose own method is anything but this
   // belongs to the other twin ("Print": a printed twin that prints only
   // what goes on paper); "" keeps every document.
@@ -228,13 +228,13 @@ struct DocumentRow {
   // Files the document's own mail carries besides its PDF (an invoice of a
   // prepaying client): queued for this document only, never the next one's.
   std::vector<std::pair<std::string, std::string>> extra_attachments;
-  bool written = false;  // this run wrote the PDF and keeps it
-  bool declined = false; // the user declined the sending; the earlier file stays
+  bool written = false;   // this run wrote the PDF and keeps it
+  bool declined = false;  // the user declined the sending; the earlier file stays
 };
 
 // The web task group and its recording live in the dictionary module.
-using dictionary::WebTaskGroup;
 using dictionary::WEBTASK;
+using dictionary::WebTaskGroup;
 
 // What a design choice of one document asks for.
 using DocumentDesignChoice = RecordDesignChoice;
@@ -437,8 +437,8 @@ class DocumentFrame : public ReportFrame {
   // The written documents a step after output left undone: each in the
   // transcript ("written, <undone>: <path>"), and one failure line, `failure`
   // then how many are left so (`one` or `many` before the names).
-  void ReportUndone(const std::vector<const DocumentRow*>& rows, std::string_view undone, const std::string& failure,
-                    std::string_view one, std::string_view many);
+  void ReportUndone(const std::vector<const DocumentRow*>& rows, std::string_view undone,
+                    const std::string& failure, std::string_view one, std::string_view many);
   // Whether the document's web-portal task was recorded (or it has none); if
   // not, `cause` says why.
   bool LogWebTask(const DocumentRow& row, std::string& cause);

@@ -14,7 +14,7 @@
 namespace tv::lib {
 
 struct DocumentKindRow {
-  std::string_view kind{};  // its mail row (DocumentKinds()) by name
+  std::string_view kind{};                                 // its mail row (DocumentKinds()) by name
   std::string_view document_file{}, id_field{}, id_key{};  // "HEADER", "HDR:HeaderID", "HeaderIDKey"
   // The approval gate: the switch in DEFAULTS and the document's own flag;
   // empty: the kind has none.

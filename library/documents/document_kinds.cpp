@@ -236,7 +236,7 @@ constexpr std::array kKinds = {
 };
 
 constexpr DocumentStamp kHeaderStamp{"HDR:Printed", "HDR:PrintedDate", "HDR:PrintedTime", "HDR:PrintedBy",
-                                    "HDR:Document"};
+                                     "HDR:Document"};
 
 // A kind whose document is a header record, found by HeaderIDKey.
 constexpr DocumentKindRow HeaderRow(std::string_view kind, std::int32_t tag_set, bool empties_tags,
@@ -287,8 +287,8 @@ constexpr DocumentKindRow ProposalRow() {
 }
 
 constexpr DocumentKindRow DeliveryRow() {
-  DocumentKindRow r = HeaderRow("delivery notes", tagset::kDeliveryNotes, false, "OutputDeliveryNotes",
-                                "PDFDeliveryNotes");
+  DocumentKindRow r =
+      HeaderRow("delivery notes", tagset::kDeliveryNotes, false, "OutputDeliveryNotes", "PDFDeliveryNotes");
   r.domain_field = "HDR:DomainID";
   r.parent_field = "HDR:ParentID";
   r.stamp = kHeaderStamp;
@@ -301,7 +301,8 @@ constexpr DocumentKindRow DeliveryRow() {
 
 // A proof header is stamped once its note's PDF is written.
 constexpr DocumentKindRow ProofNoteRow() {
-  DocumentKindRow r = HeaderRow("proof notes", tagset::kProofNotes, true, "OutputProofNotes", "PDFProofNotes");
+  DocumentKindRow r =
+      HeaderRow("proof notes", tagset::kProofNotes, true, "OutputProofNotes", "PDFProofNotes");
   r.domain_field = "HDR:DomainID";
   r.parent_field = "HDR:ClientID";
   r.stamp = kHeaderStamp;
@@ -313,7 +314,8 @@ constexpr DocumentKindRow ProofNoteRow() {
 
 // A change order's stamp records its PDF; it has no web task.
 constexpr DocumentKindRow ChangeOrderRow() {
-  DocumentKindRow r = HeaderRow("change orders", tagset::kChangeOrders, true, "OutputChangeOrders", "PDFChangeOrders");
+  DocumentKindRow r =
+      HeaderRow("change orders", tagset::kChangeOrders, true, "OutputChangeOrders", "PDFChangeOrders");
   r.stamp = kHeaderStamp;
   r.pdf_title = "Change order";
   r.output_title = "Change order";
@@ -322,8 +324,9 @@ constexpr DocumentKindRow ChangeOrderRow() {
 }
 
 constexpr DocumentKindRow POrderRow() {
-  DocumentKindRow r = Gated(HeaderRow("purchase orders", tagset::kPurchaseOrders, true, "OutputPOrders", "PDFPOrders"),
-                            "DEF:POrderApproval", "HDR:CheckedFlag");
+  DocumentKindRow r =
+      Gated(HeaderRow("purchase orders", tagset::kPurchaseOrders, true, "OutputPOrders", "PDFPOrders"),
+            "DEF:POrderApproval", "HDR:CheckedFlag");
   r.stamp = kHeaderStamp;
   r.pdf_title = "Purchase order";
   r.output_title = "Purchase order";
@@ -414,7 +417,8 @@ constexpr DocumentTwinRow Printed(std::string_view procedure, std::string_view k
 // A quotation without a method is e-mailed; a printed letter without one
 // goes on paper.
 constexpr DocumentTwinRow QuotationTwin(std::string_view procedure, DocumentTwin twin) {
-  DocumentTwinRow t = twin == DocumentTwin::Pdf ? Pdf(procedure, "quotations") : Printed(procedure, "quotations");
+  DocumentTwinRow t =
+      twin == DocumentTwin::Pdf ? Pdf(procedure, "quotations") : Printed(procedure, "quotations");
   t.blank_method = twin == DocumentTwin::Pdf ? "Email" : "PRINT";
   return t;
 }
@@ -427,13 +431,17 @@ constexpr std::array kTwinRows = {
     Pdf("PDFProposals", "proposals"),
     // The printed proposals always reach the previewer; the request's
     // method plays no part in them.
-    DocumentTwinRow{
-        .procedure = "PrintProposals", .kind = "proposals", .twin = DocumentTwin::Printed, .always_previews = true},
+    DocumentTwinRow{.procedure = "PrintProposals",
+                    .kind = "proposals",
+                    .twin = DocumentTwin::Printed,
+                    .always_previews = true},
     // Whether or not the request asks for the stamp, a written
     // acknowledgement is stamped.
     // Each twin titles its PDFs with a text of its own, not the job's title.
-    DocumentTwinRow{
-        .procedure = "PDFAcknowledgements", .kind = "acknowledgements", .stamp_always = true, .pdf_title = "Order"},
+    DocumentTwinRow{.procedure = "PDFAcknowledgements",
+                    .kind = "acknowledgements",
+                    .stamp_always = true,
+                    .pdf_title = "Order"},
     DocumentTwinRow{.procedure = "PrintAcknowledgements",
                     .kind = "acknowledgements",
                     .twin = DocumentTwin::Printed,
@@ -450,7 +458,8 @@ constexpr std::array kTwinRows = {
                     .stamp_always = true,
                     .always_previews = true,
                     .spreadsheet_stem = "Change-order"},
-    DocumentTwinRow{.procedure = "PDFDeliveryNotes", .kind = "delivery notes", .spreadsheet_stem = "Deliverynote"},
+    DocumentTwinRow{
+        .procedure = "PDFDeliveryNotes", .kind = "delivery notes", .spreadsheet_stem = "Deliverynote"},
     // The printed notes address as the PDF ones with other fall-backs, and
     // are stamped once printed.
     DocumentTwinRow{.procedure = "PrintDeliveryNotes",
@@ -461,8 +470,10 @@ constexpr std::array kTwinRows = {
                     .always_previews = true,
                     .spreadsheet_stem = "Deliverynote"},
     // The portal reads an invoice's PDF where it lies.
-    DocumentTwinRow{
-        .procedure = "PDFInvoices", .kind = "invoices", .spreadsheet_stem = "Invoice", .web_task_by_path = true},
+    DocumentTwinRow{.procedure = "PDFInvoices",
+                    .kind = "invoices",
+                    .spreadsheet_stem = "Invoice",
+                    .web_task_by_path = true},
     // The printed invoices always reach the previewer or the chosen target.
     DocumentTwinRow{.procedure = "PrintInvoices",
                     .kind = "invoices",

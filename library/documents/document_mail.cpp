@@ -12,11 +12,11 @@
 #include "library/framework/lifecycle.h"
 #include "modules/component/file_string.h"
 #include "modules/dictionary/dictionary.h"
-#include "modules/dictionary/gen/HEADER.h"
 #include "modules/dictionary/gen/CONTACTALIAS.h"
+#include "modules/dictionary/gen/HEADER.h"
 #include "modules/dictionary/gen/SSEC__USER.h"
-#include "modules/dictionary/gen/USERALIAS.h"
 #include "modules/dictionary/gen/TOLVAN.h"
+#include "modules/dictionary/gen/USERALIAS.h"
 #include "modules/shell/payment.h"
 #include "modules/shell/select_list.h"
 #include "platform/core/strfun.h"
@@ -317,8 +317,8 @@ void EachDocumentAttachment(const DocumentKind& kind, std::int64_t id, std::stri
     if (r.name.empty() || !(r.output == 1 || (any_output && r.output != 0))) continue;
     if (r.prompt) {
       ui::Session::Current().Beep("Question");
-      const int answer = ui::Message(Translate(question) + "\r\n\r\n" + r.name, Translate(caption), kind.ask_icon,
-                                     ui::button::Yes | ui::button::No, ui::button::Yes);
+      const int answer = ui::Message(Translate(question) + "\r\n\r\n" + r.name, Translate(caption),
+                                     kind.ask_icon, ui::button::Yes | ui::button::No, ui::button::Yes);
       if (answer != ui::button::Yes) continue;
     }
     const std::string path = AttachmentPath(kind, r);
@@ -335,7 +335,8 @@ void EachDocumentAttachment(const DocumentKind& kind, std::int64_t id, std::stri
               "\r\n" + path + "\r\n\r\n" + Translate("Send it with this document?"),
           Translate("Attach file?"), ui::icon::Exclamation, ui::button::Yes | ui::button::No, ui::button::No);
       if (answer != ui::button::Yes) {
-        ui::Session::Current().Note("attachment " + r.name + " (" + path + ") is outside the attachments folder: not attached");
+        ui::Session::Current().Note("attachment " + r.name + " (" + path +
+                                    ") is outside the attachments folder: not attached");
         continue;
       }
     }
@@ -390,8 +391,7 @@ namespace {
 // (a separator, a dot, a blank) made "_".
 std::string FileNameText(std::string_view text) {
   std::string safe;
-  for (unsigned char c : text)
-    safe += (std::isalnum(c) || c == '-' || c == '_') ? static_cast<char>(c) : '_';
+  for (unsigned char c : text) safe += (std::isalnum(c) || c == '-' || c == '_') ? static_cast<char>(c) : '_';
   return safe;
 }
 
@@ -399,9 +399,8 @@ std::string FileNameText(std::string_view text) {
 
 std::string DocumentNumberText(std::string_view number) {
   const std::string text(Trim(number));
-  const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
-    return c >= '0' && c <= '9';
-  });
+  const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                   [](unsigned char c) { return c >= '0' && c <= '9'; });
   // A number in plain digits; a reference that is not a number keeps its own
   // text, cleaned.
   if (digits) return std::to_string(Value(text).ToLong());
@@ -413,7 +412,8 @@ std::string PdfPathRefusal(std::string_view path) {
   const auto folder = WholeDocumentsFolder();
   if (folder && folder->empty()) return "no documents folder is set, so the PDF has no place";
   return std::string(path) + " does not fit (" +
-         (folder ? "the path is longer than its field" : "the documents folder fills its field and may have been cut") +
+         (folder ? "the path is longer than its field"
+                 : "the documents folder fills its field and may have been cut") +
          ")";
 }
 
@@ -551,7 +551,9 @@ std::string InvoicePaymentLink(std::string_view to, std::string_view description
   return std::string(Clip(send->PAYMENTURL.view()));
 }
 
-std::string StorePaymentLink(const EMAILPARAMTYPE& send) { return StorePaymentLink(Clip(send.PAYMENTURL.view())); }
+std::string StorePaymentLink(const EMAILPARAMTYPE& send) {
+  return StorePaymentLink(Clip(send.PAYMENTURL.view()));
+}
 
 std::string StorePaymentLink(std::string_view payment_link) {
   const std::string link(Clip(payment_link));
@@ -615,8 +617,9 @@ void CollectAttachments(DocumentMail& doc) {
 
 void CollectAttachments(DocumentMail& doc, std::span<const std::int64_t> documents) {
   for (const std::int64_t id : documents)
-    EachDocumentAttachment(*doc.kind, id, "Do you want to this add the following attachment?", "Add attachment?",
-                           false, [](const std::string& name, const std::string& path) { AddToQueue(name, path); });
+    EachDocumentAttachment(*doc.kind, id, "Do you want to this add the following attachment?",
+                           "Add attachment?", false,
+                           [](const std::string& name, const std::string& path) { AddToQueue(name, path); });
   EachStandingAttachment(doc, [](const std::string& path) {
     if (!InQueue(path)) AddToQueue(dict::GETFILEPART(path, 12), path);
   });
@@ -677,8 +680,8 @@ void CollectRecipients(dict::EMAILPARAMTYPE& send) {
   send.TOADDRESS = "";
   dict::GLO::ATTACHMENTQ.Free();
   shell::SELECTRECIPIENTS("Email", 0, 1, 1, 1);
-  AppendTagged(send, kRecipientContacts, dict::Access::CONTACTALIAS, "CONA:ContactID", dict::CONA_ContactIDKey,
-               "CONA:Email");
+  AppendTagged(send, kRecipientContacts, dict::Access::CONTACTALIAS, "CONA:ContactID",
+               dict::CONA_ContactIDKey, "CONA:Email");
   // A user number is a SHORT: the set holds it as it was tagged.
   AppendTagged(send, kRecipientUsers, dict::Access::USERALIAS, "USRA:No", dict::USRA_NoKey, "USRA:Email");
   dict::NEWTAG_PTRM(kRecipientContacts);

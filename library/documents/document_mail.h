@@ -6,8 +6,8 @@
 // document adds its row, not code. Fields are named by their labels
 // ("QTE:Number"), read from the thread's record buffers.
 #include <cstdint>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,19 +57,19 @@ struct DocumentKind {
   // supplier's address, a client's to the client's): fallbacks unused.
   bool addressee_by_dtype = false;
   // Sender fields.
-  std::string_view rep{};           // "QTE:Rep"
-  std::string_view rep_fallback{};  // "CLI:Rep" when the document names none
-  std::string_view manager{};       // "CLI:Manager"
-  std::string_view owner{};         // "HDR:User"; "" with signee_role
-  bool signee_role = false;         // owner by QTE:Signee
-  std::string_view estimator{};     // "QTE:Estimator"
-  std::string_view domain{};        // label of the domain id, or ""
-  bool assign_from_owner = false;   // SEND:ASSIGNFROM := "Owner"
-  bool from_address = false;        // SEND:FROMADDRESS from the request (when allowed)
-  bool owner_address = false;       // SEND:OWNERADDRESS := that SEND:FROMADDRESS
-  std::string_view from_user{};     // SEND:FROMUSER, or ""
-  std::string_view output_to{};     // a fixed SEND:OUTPUTTO ("Email"), or "" for the method
-  bool force_dialog = false;        // no recipient: the request's SENDDIALOG becomes 1
+  std::string_view rep{};                             // "QTE:Rep"
+  std::string_view rep_fallback{};                    // "CLI:Rep" when the document names none
+  std::string_view manager{};                         // "CLI:Manager"
+  std::string_view owner{};                           // "HDR:User"; "" with signee_role
+  bool signee_role = false;                           // owner by QTE:Signee
+  std::string_view estimator{};                       // "QTE:Estimator"
+  std::string_view domain{};                          // label of the domain id, or ""
+  bool assign_from_owner = false;                     // SEND:ASSIGNFROM := "Owner"
+  bool from_address = false;                          // SEND:FROMADDRESS from the request (when allowed)
+  bool owner_address = false;                         // SEND:OWNERADDRESS := that SEND:FROMADDRESS
+  std::string_view from_user{};                       // SEND:FROMUSER, or ""
+  std::string_view output_to{};                       // a fixed SEND:OUTPUTTO ("Email"), or "" for the method
+  bool force_dialog = false;                          // no recipient: the request's SENDDIALOG becomes 1
   std::string_view country_code = "CLI:CountryCode";  // SEND:COUNTRYCODE
   enum class Payment { None, Prepay, Invoice } payment = Payment::None;
   // Layout-set fields naming the templates (LYT:<field>), "" for none. A
@@ -83,7 +83,7 @@ struct DocumentKind {
   // A document raised for a client (this label reads "CLI") takes
   // client_template, and without one from the layout set the request's
   // OTHERTEMPLATE before its EMAILTEMPLATE; "" for none.
-  std::string_view client_subtype{};   // "HDR:SubType"
+  std::string_view client_subtype{};  // "HDR:SubType"
   std::string_view client_template{};
   std::string_view notice_template{};
   std::string_view sms_template{};
@@ -100,8 +100,8 @@ const DocumentKind* FindDocumentKind(std::string_view name);
 // The document procedure's own state the routines work on.
 struct DocumentMail {
   const DocumentKind* kind = nullptr;
-  OutputRequest request{};  // the procedure's own copy of the group
-  std::string method;       // the current document's output method, upper-cased
+  OutputRequest request{};    // the procedure's own copy of the group
+  std::string method;         // the current document's output method, upper-cased
   std::string method_as_set;  // the same as given (SEND:OUTPUTTO); blank: `method`
   bool supplier_request = false;
   bool use_alternative = false;  // the kind's alternative e-mail template

@@ -38,8 +38,8 @@ std::string SameFileKey(const std::string& path) {
 }
 
 std::string SharedFileFailure(const std::string& path, const std::string& earlier, bool batch) {
-  return "cannot write " + path + ": it is the file of an earlier document of this " + (batch ? "batch" : "run") +
-         " (" + earlier + "), which it would replace";
+  return "cannot write " + path + ": it is the file of an earlier document of this " +
+         (batch ? "batch" : "run") + " (" + earlier + "), which it would replace";
 }
 
 namespace {
@@ -197,7 +197,8 @@ void DocumentPdfs::Stop() {
   threads_.clear();
 }
 
-std::vector<DocumentPdfs::Outcome> DocumentPdfs::Commit(std::size_t count, const std::vector<bool>& withdrawn) {
+std::vector<DocumentPdfs::Outcome> DocumentPdfs::Commit(std::size_t count,
+                                                        const std::vector<bool>& withdrawn) {
   {
     output::PDFWriter writer;
     while (RunOne(writer)) {

@@ -51,7 +51,8 @@ bool DocumentHasLines(std::int32_t header_id) {
   return Stepped(dict::Access::ITEMS, dict::Access::ITEMS.TryFetch(dict::ITM_HeaderIDKey));
 }
 
-std::size_t ForEachDocumentLine(std::int32_t header_id, const LineKind& kind, const std::function<bool()>& line) {
+std::size_t ForEachDocumentLine(std::int32_t header_id, const LineKind& kind,
+                                const std::function<bool()>& line) {
   std::size_t visited = 0;
   if (header_id == 0 || !StartLines(header_id, dict::ITM_HeaderIDItemNoKey)) return 0;
   while (NextDocumentLine() && dict::ITM.HeaderID == header_id) {
@@ -168,7 +169,8 @@ std::string RecipientAddress(Addressee to, std::string_view method) {
   const bool fax = Upper(Clip(method)) == "FAX";
   std::string own(Clip(fax ? dict::CON.Fax.view() : dict::CON.Email.view()));
   if (!own.empty()) return own;
-  if (to == Addressee::Supplier) return std::string(Clip(fax ? dict::SUP.Fax.view() : dict::SUP.Email.view()));
+  if (to == Addressee::Supplier)
+    return std::string(Clip(fax ? dict::SUP.Fax.view() : dict::SUP.Email.view()));
   return std::string(Clip(fax ? dict::CLI.Fax.view() : dict::CLI.Email.view()));
 }
 

@@ -45,7 +45,8 @@ bool DocumentHasLines(std::int32_t header_id);
 // (line number order); the ITEMS buffer holds each line while `line` runs.
 // `line` answers false to stop the walk. Answers the number of lines visited.
 // The walk ends at the first line of another document.
-std::size_t ForEachDocumentLine(std::int32_t header_id, const LineKind& kind, const std::function<bool()>& line);
+std::size_t ForEachDocumentLine(std::int32_t header_id, const LineKind& kind,
+                                const std::function<bool()>& line);
 
 // The job ids (`ITM:OrderID`) of all the document's items, whatever their
 // kind, in line number order; 0 for an item without a job. The ITEMS buffer

@@ -1,7 +1,5 @@
 // The document frame's PDFs: each document's pages of the run cut into its
 // PDF, written while the run goes on or, with a progress window, at its end.
-#include "library/documents/document_frame.h"
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -11,11 +9,12 @@
 #include <unordered_map>
 
 #include "library/documents/document_fields.h"
+#include "library/documents/document_frame.h"
+#include "library/framework/SwitchLayout_report.h"
 #include "library/framework/batch_transaction.h"
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_filters.h"
-#include "library/framework/SwitchLayout_report.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
@@ -108,7 +107,8 @@ void DocumentFrame::MakeDocumentPdfs() {
         continue;
       }
       try {
-        outcomes[r].written = WriteDocumentPdf(writer_, documents, pdf, true, outcomes[r].failure, &cancelled);
+        outcomes[r].written =
+            WriteDocumentPdf(writer_, documents, pdf, true, outcomes[r].failure, &cancelled);
         if (outcomes[r].written) BatchFileNames::Written(key, pdf.path);
       } catch (const std::exception& e) {
         outcomes[r].written = false;
@@ -127,7 +127,8 @@ void DocumentFrame::MakeDocumentPdfs() {
     DocumentRow& row = rows_[r];
     row.written = outcomes[r].written;
     if (!row.written) {
-      if (!outcomes[r].failure.empty()) Errors().Throw(lvl::Program, spec_.procedure + ": " + outcomes[r].failure);
+      if (!outcomes[r].failure.empty())
+        Errors().Throw(lvl::Program, spec_.procedure + ": " + outcomes[r].failure);
       row.path.clear();
     }
   }

@@ -1,7 +1,5 @@
 // The document frame's sending: the hardcopy or preview, the confirmation
 // after a cancelled preview, and each document's mail or printed attachments.
-#include "library/documents/document_frame.h"
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -12,11 +10,12 @@
 #include <unordered_set>
 
 #include "library/documents/document_fields.h"
+#include "library/documents/document_frame.h"
+#include "library/framework/SwitchLayout_report.h"
 #include "library/framework/batch_transaction.h"
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_filters.h"
-#include "library/framework/SwitchLayout_report.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
@@ -64,8 +63,9 @@ bool DocumentFrame::Preview(bool decide_by_method) {
   } else if (!decide_by_method || method == "PDF") {
     if (ask) {
       ui::Session::Current().Beep("Question");
-      show = ui::Message(document_send::kHardcopyQuestion, document_send::kHardcopyCaption, ui::icon::Question, ui::button::Yes | ui::button::No,
-                         ui::button::Yes) == ui::button::Yes;
+      show =
+          ui::Message(document_send::kHardcopyQuestion, document_send::kHardcopyCaption, ui::icon::Question,
+                      ui::button::Yes | ui::button::No, ui::button::Yes) == ui::button::Yes;
     }
   }
   if (!show) {
@@ -80,11 +80,12 @@ bool DocumentFrame::Preview(bool decide_by_method) {
 
 void DocumentFrame::ConfirmSend() {
   bool any_send = false;
-  for (const auto& row : rows_) any_send |= doc_.sends_document && (row.method == "EMAIL" || row.method == "FAX");
+  for (const auto& row : rows_)
+    any_send |= doc_.sends_document && (row.method == "EMAIL" || row.method == "FAX");
   if (!any_send || dict::GlobalResponse == classlib::response::Completed) return;
   ui::Session::Current().Beep("Question");
-  const int answer = ui::Message(document_send::kSendQuestion, document_send::kSendCaption, ui::icon::Question, ui::button::Yes | ui::button::No,
-                                 ui::button::No);
+  const int answer = ui::Message(document_send::kSendQuestion, document_send::kSendCaption,
+                                 ui::icon::Question, ui::button::Yes | ui::button::No, ui::button::No);
   if (answer == ui::button::Yes) return;
   for (auto& row : rows_)
     if (row.method == "EMAIL" || row.method == "FAX") row.declined = true;
@@ -112,7 +113,8 @@ void DocumentFrame::Send() {
   for (auto& row : rows_) {
     if (row.declined || !mailed(row)) continue;
     const bool joins_run_mail = doc_.mail_per_run && run_mail;
-    if (!row.written || (!joins_run_mail && (!row.send || !row.buffer))) continue;  // a failed row sends nothing
+    if (!row.written || (!joins_run_mail && (!row.send || !row.buffer)))
+      continue;  // a failed row sends nothing
     if (!run_mail) dict::GLO::ATTACHMENTQ.Free();
     const auto queue = [](std::string_view name, std::string_view path) {
       dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};

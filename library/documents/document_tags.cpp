@@ -1,7 +1,5 @@
 // The document frame's tag copy: the user's tagged documents that qualify
 // become the run's own disk tag set, which the view reads.
-#include "library/documents/document_frame.h"
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -11,11 +9,12 @@
 #include <unordered_map>
 
 #include "library/documents/document_fields.h"
+#include "library/documents/document_frame.h"
+#include "library/framework/SwitchLayout_report.h"
 #include "library/framework/batch_transaction.h"
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_filters.h"
-#include "library/framework/SwitchLayout_report.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
@@ -51,7 +50,8 @@ bool DocumentFrame::CopyTags() {
   // which another run of the user may empty or fill meanwhile: it would
   // print that run's documents, or none, and say it completed.
   if (!run_tags_->Claimed()) {
-    Errors().Throw(lvl::Program, spec_.procedure + ": the tagged documents could not be set apart for this run: " +
+    Errors().Throw(lvl::Program, spec_.procedure +
+                                     ": the tagged documents could not be set apart for this run: " +
                                      dictionary::TagError());
     return false;
   }
@@ -64,7 +64,8 @@ bool DocumentFrame::CopyTags() {
     for (std::string_view label : doc_.qualify_reads) used.push_back(document_frame::Field(label));
     reads = fm->File().ReadSetFor(used);
   }
-  const tagset::TaggedCopy rule{spec_.procedure, doc_.tag_set, doc_.tag_set, doc_.id_field, doc_.untags_after_run};
+  const tagset::TaggedCopy rule{spec_.procedure, doc_.tag_set, doc_.tag_set, doc_.id_field,
+                                doc_.untags_after_run};
   tagset::TagCopyRun run;
   // A tagged document that is there but cannot be read is no document that
   // does not qualify: the run fails with its line.
@@ -83,7 +84,8 @@ bool DocumentFrame::CopyTags() {
   };
   run.run_empties_memory_set = true;
   tagged_ = 0;
-  for (std::int32_t id = dictionary::FstTag_PtrM(doc_.tag_set); id != 0; id = dictionary::NXTTAG_PTRM(doc_.tag_set))
+  for (std::int32_t id = dictionary::FstTag_PtrM(doc_.tag_set); id != 0;
+       id = dictionary::NXTTAG_PTRM(doc_.tag_set))
     ++tagged_;
   if (callers) run.ids = &*callers;
   const std::optional<std::int32_t> copied = tagset::CopyTaggedIds(rule, run);

@@ -32,10 +32,12 @@ void JobPaperwork::FetchJobRecords() {
   FetchOrClear(dict::Access::PROJECTS, "PRJ:ProjectID", o.ProjectID, dict::PRJ_ProjectIDKey);
   dict::Access::SPECTEXT.Clear();
   dict::SPTXT.OrderID = o.OrderID;
-  if (dict::Access::SPECTEXT.TryFetch(dict::SPTXT_OrderIDKey) != tv::level::Benign) dict::Access::SPECTEXT.Clear();
+  if (dict::Access::SPECTEXT.TryFetch(dict::SPTXT_OrderIDKey) != tv::level::Benign)
+    dict::Access::SPECTEXT.Clear();
   dict::Access::COMPANY.Clear();
   dict::CMPY.CompanyNo = o.CompanyNo;
-  if (dict::Access::COMPANY.TryFetch(dict::CMPY_CompanyNoKey) != tv::level::Benign) dict::Access::COMPANY.Clear();
+  if (dict::Access::COMPANY.TryFetch(dict::CMPY_CompanyNoKey) != tv::level::Benign)
+    dict::Access::COMPANY.Clear();
   LoadPrimaryPoint();
 }
 
@@ -53,7 +55,8 @@ void JobPaperwork::AssignJobTabs() {
 }
 
 void JobPaperwork::SetImposition(std::int64_t section) {
-  const std::string path = ImpositionPath(dict::GLO::NONTHREADED.AttachmentsFolder.view(), dict::ORD.Number, section);
+  const std::string path =
+      ImpositionPath(dict::GLO::NONTHREADED.AttachmentsFolder.view(), dict::ORD.Number, section);
   std::error_code ec;
   imposition_ = std::filesystem::is_regular_file(path, ec) ? path : std::string();
 }
@@ -63,7 +66,8 @@ void JobPaperwork::FillRow(DocumentRow& row) { row.web_enabled = dict::CLI.WebEn
 bool JobPaperwork::PdfsRequested() { return switches_.pdfs == 1; }
 
 std::string JobPaperwork::DocumentMethod(std::string method) {
-  return switches_.pdfs == 1 && switches_.email == 1 ? std::string("EMAIL") : (method == "PDF" ? method : "PRINT");
+  return switches_.pdfs == 1 && switches_.email == 1 ? std::string("EMAIL")
+                                                     : (method == "PDF" ? method : "PRINT");
 }
 
 bool JobPaperwork::PrepareDocumentMail() {

@@ -34,14 +34,21 @@ bool Fits(const FieldRef& f, const Decimal& amount) {
       const __int128 m = amount.Mantissa();
       return (m < 0 ? -m : m) < limit;
     }
-    case Kind::Byte: return amount >= Decimal() && amount <= Decimal::FromInt(255);
-    case Kind::Short: return amount >= Decimal::FromInt(-32768) && amount <= Decimal::FromInt(32767);
-    case Kind::UShort: return amount >= Decimal() && amount <= Decimal::FromInt(65535);
-    case Kind::Long: return amount >= Decimal::FromInt(INT32_MIN) && amount <= Decimal::FromInt(INT32_MAX);
-    case Kind::ULong: return amount >= Decimal() && amount <= Decimal::FromInt(UINT32_MAX);
+    case Kind::Byte:
+      return amount >= Decimal() && amount <= Decimal::FromInt(255);
+    case Kind::Short:
+      return amount >= Decimal::FromInt(-32768) && amount <= Decimal::FromInt(32767);
+    case Kind::UShort:
+      return amount >= Decimal() && amount <= Decimal::FromInt(65535);
+    case Kind::Long:
+      return amount >= Decimal::FromInt(INT32_MIN) && amount <= Decimal::FromInt(INT32_MAX);
+    case Kind::ULong:
+      return amount >= Decimal() && amount <= Decimal::FromInt(UINT32_MAX);
     case Kind::SReal:
-    case Kind::Real: return true;
-    default: return false;
+    case Kind::Real:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -81,7 +88,8 @@ std::optional<Decimal> DocumentRate(const Decimal& stored_rate, std::string_view
 }
 
 std::string NoRateRefusal(std::string_view currency) {
-  return "its currency " + std::string(Clip(currency)) + " has no exchange rate (its rate is 0 or below zero)";
+  return "its currency " + std::string(Clip(currency)) +
+         " has no exchange rate (its rate is 0 or below zero)";
 }
 
 namespace {
@@ -94,7 +102,8 @@ void RefuseDocument(std::string why) {
 
 std::string TakeDocumentRefusal() { return std::exchange(t_document_refusal, {}); }
 
-bool FetchOrClear(classlib::FileManager& fm, std::string_view id_field, std::int32_t id, classlib::KeyRef key) {
+bool FetchOrClear(classlib::FileManager& fm, std::string_view id_field, std::int32_t id,
+                  classlib::KeyRef key) {
   fm.Clear();
   if (id == 0) return false;
   FieldRef f = dict::FindFieldRef(id_field);
@@ -130,8 +139,8 @@ void FetchJobParties() {
 
 std::int32_t LayoutSetDesign(std::string_view label) { return static_cast<std::int32_t>(NumberAt(label)); }
 
-std::string TermsForPayment(std::string_view payment, std::string_view prepay_terms, std::string_view cod_terms,
-                            std::string_view account_terms) {
+std::string TermsForPayment(std::string_view payment, std::string_view prepay_terms,
+                            std::string_view cod_terms, std::string_view account_terms) {
   const std::string kind = Upper(Trim(payment));
   if (kind == "PREPAY") return std::string(Clip(prepay_terms));
   if (kind == "COD") return std::string(Clip(cod_terms));
@@ -171,7 +180,8 @@ void AssignRecordTabs(const RecordTabs& t) {
   tabs.title = t.title;
   tabs.kind = t.kind;
   tabs.record_id = id;
-  tabs.job_type_id = t.job_type_id != 0 || t.links_of_type_zero ? std::string_view(job_type) : std::string_view();
+  tabs.job_type_id =
+      t.job_type_id != 0 || t.links_of_type_zero ? std::string_view(job_type) : std::string_view();
   tabs.line_count = t.line_count;
   AssignTabSpec(tabs);
 }

@@ -25,7 +25,8 @@ namespace tv::lib {
 // id goes in by its field's label ("CLI:ClientID"): the record buffers are
 // packed, and a reference to one of their fields would be a misaligned one.
 // Answers whether the record is in the buffer.
-bool FetchOrClear(classlib::FileManager& fm, std::string_view id_field, std::int32_t id, classlib::KeyRef key);
+bool FetchOrClear(classlib::FileManager& fm, std::string_view id_field, std::int32_t id,
+                  classlib::KeyRef key);
 
 // The parties of the job in the ORD buffer, each by FetchOrClear: its
 // client, contact, estimate, office and delivery office (OFFICEALIAS).
@@ -44,8 +45,8 @@ std::int32_t LayoutSetDesign(std::string_view label);
 // The terms printed when a client has none of its own: by the client's
 // payment kind ("PREPAY", "COD", any other: account), any case, blanks
 // around it ignored.
-std::string TermsForPayment(std::string_view payment, std::string_view prepay_terms, std::string_view cod_terms,
-                            std::string_view account_terms);
+std::string TermsForPayment(std::string_view payment, std::string_view prepay_terms,
+                            std::string_view cod_terms, std::string_view account_terms);
 // The client in the CLI buffer without terms of its own gets the defaults'
 // terms for its payment kind, in the buffer only: the client record is
 // never written.

@@ -23,7 +23,8 @@ constexpr std::string_view kProcedure = "EmailReport";
 constexpr std::size_t kAttachmentMax = sizeof(dict::EMAILPARAMTYPE::ATTACHMENTNAME) - 1;  // 512
 
 void Say(const std::string& text) {
-  if (ErrorClass* errors = LibraryErrors()) errors->Throw(level::Notify, std::string(kProcedure) + ": " + text);
+  if (ErrorClass* errors = LibraryErrors())
+    errors->Throw(level::Notify, std::string(kProcedure) + ": " + text);
 }
 
 // The procedure's own groups, one pair per thread (the parameter group is
@@ -59,8 +60,8 @@ bool EmailReport(std::string_view file, EmailReportCall* seen) {
     email_report::Say("the report's path is too long to attach: " + path);
     return false;
   }
-  if (ui::Message("Would you like to email this report as an attachment?", "Email report?", ui::icon::Exclamation,
-                  ui::button::Yes | ui::button::No, ui::button::No) != ui::button::Yes)
+  if (ui::Message("Would you like to email this report as an attachment?", "Email report?",
+                  ui::icon::Exclamation, ui::button::Yes | ui::button::No, ui::button::No) != ui::button::Yes)
     return false;
   email_report::Groups& g = email_report::FreshGroups();
   g.send.DIALOG = 1;

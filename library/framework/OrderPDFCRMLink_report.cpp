@@ -21,13 +21,15 @@ constexpr std::size_t kLinkPathMax = 512;
 std::string Digits(std::int32_t number) { return std::to_string(number); }
 
 void Say(std::string_view procedure, const std::string& text) {
-  if (ErrorClass* errors = LibraryErrors()) errors->Throw(level::Notify, std::string(procedure) + ": " + text);
+  if (ErrorClass* errors = LibraryErrors())
+    errors->Throw(level::Notify, std::string(procedure) + ": " + text);
 }
 
 }  // namespace order_pdf_crm_link
 
 std::string OrderDocumentPath(std::string_view folder, std::int32_t number) {
-  return os::JoinPath(os::JoinPath(os::NormalizePath(folder), "orders"), order_pdf_crm_link::Digits(number) + ".pdf");
+  return os::JoinPath(os::JoinPath(os::NormalizePath(folder), "orders"),
+                      order_pdf_crm_link::Digits(number) + ".pdf");
 }
 
 std::string QuoteDocumentPath(std::string_view folder, std::int32_t number, std::string_view revision) {
@@ -69,7 +71,8 @@ int OrderPDFCRMLink() {
   dict::Relate::SYCONF.Open();
   dict::Relate::ORDERS.Open();
   const int linked = LinkActivityDocument(
-      dict::ORD.ActivityID, OrderDocumentPath(dict::INI.DocumentsFolder.view(), dict::ORD.Number), "OrderPDFCRMLink");
+      dict::ORD.ActivityID, OrderDocumentPath(dict::INI.DocumentsFolder.view(), dict::ORD.Number),
+      "OrderPDFCRMLink");
   dict::Relate::ORDERS.Close();
   dict::Relate::SYCONF.Close();
   dict::Relate::CRMLINKS.Close();

@@ -16,7 +16,8 @@ namespace tv::lib {
 // "orders" or "quotes", then the number as plain digits (the estimate's
 // revision after it) and ".pdf".
 std::string OrderDocumentPath(std::string_view documents_folder, std::int32_t number);
-std::string QuoteDocumentPath(std::string_view documents_folder, std::int32_t number, std::string_view revision);
+std::string QuoteDocumentPath(std::string_view documents_folder, std::int32_t number,
+                              std::string_view revision);
 
 // Links `path` to an activity; answers true when a link row was added.
 bool LinkActivityDocument(std::int32_t activity, const std::string& path, std::string_view procedure);

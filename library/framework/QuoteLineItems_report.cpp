@@ -216,7 +216,8 @@ class LineItems {
   void AddSubLines(Line& line, std::int32_t parent, std::set<std::int32_t>& seen) {
     for (const SubLine& sub : subs_) {
       if (sub.parent != parent || !seen.insert(sub.working).second) continue;
-      for (std::size_t n = 0; n < 5 && !line.quantity[n].IsZero(); ++n) line.sell[n] = line.sell[n] + sub.sell[n];
+      for (std::size_t n = 0; n < 5 && !line.quantity[n].IsZero(); ++n)
+        line.sell[n] = line.sell[n] + sub.sell[n];
       if (sub.has_tasks) AddSubLines(line, sub.working, seen);
     }
   }
@@ -244,11 +245,13 @@ class LineItems {
       prices_line += RightIn(Format(Value(line.sell[n] * rate_), picture_), width_ + 2);
       quantities_line += Value(line.quantity[n]).ToString();
     }
-    Store(cols_.descriptions, Current(cols_.descriptions) + std::string(kLine) + std::string(Clip(line.description)));
+    Store(cols_.descriptions,
+          Current(cols_.descriptions) + std::string(kLine) + std::string(Clip(line.description)));
     int shown = Lines(cols_, cols_.descriptions);
     Store(cols_.prices, Current(cols_.prices) + std::string(kLine) + std::string(Clip(prices_line)));
     int priced = Lines(cols_, cols_.prices);
-    Store(cols_.quantities, Current(cols_.quantities) + std::string(kLine) + std::string(Clip(quantities_line)));
+    Store(cols_.quantities,
+          Current(cols_.quantities) + std::string(kLine) + std::string(Clip(quantities_line)));
     // Level the two columns that stand side by side.
     if (shown > priced) {
       std::string p = Current(cols_.prices);

@@ -38,7 +38,8 @@ std::uint8_t SwitchLayoutTo(std::int32_t wanted, std::int32_t saved_layout, std:
     } else if (saved_layout != 0 && saved_layout != wanted) {
       if (switch_layout::LookUp(saved_layout, type)) {
         result = 1;
-      } else if (default_layout != 0 && default_layout != saved_layout && switch_layout::LookUp(default_layout, type)) {
+      } else if (default_layout != 0 && default_layout != saved_layout &&
+                 switch_layout::LookUp(default_layout, type)) {
         result = 1;
       }
     }

@@ -16,7 +16,10 @@ inline constexpr int kTransactionsOff = 29508;
 
 BatchTransaction::BatchTransaction(std::vector<std::string> files, std::string procedure, ErrorClass* errors,
                                    int batch)
-    : names_(std::move(files)), procedure_(std::move(procedure)), errors_(errors), batch_(batch > 0 ? batch : kBatch) {}
+    : names_(std::move(files)),
+      procedure_(std::move(procedure)),
+      errors_(errors),
+      batch_(batch > 0 ? batch : kBatch) {}
 
 void BatchTransaction::Init() {
   files_.clear();

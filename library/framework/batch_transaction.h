@@ -26,7 +26,8 @@ class BatchTransaction {
  public:
   static constexpr int kBatch = 500;
   // The files in order, the record process's primary file first.
-  BatchTransaction(std::vector<std::string> files, std::string procedure, ErrorClass* errors, int batch = kBatch);
+  BatchTransaction(std::vector<std::string> files, std::string procedure, ErrorClass* errors,
+                   int batch = kBatch);
 
   // After the files are opened: the idle test and the relation managers' flags.
   void Init();

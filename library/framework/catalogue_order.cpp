@@ -228,8 +228,7 @@ const std::vector<CatalogueOrder>& CatalogueOrders() {
        "FinishTime,SundryTime,OverallTime,JobPart,Types,Nominal,TaxCode,PrintLine,Active,Flag"},
       {"SPECTEXT",
        "Size,Brief,Prepress,Proof,Printing,Finishing,Materials,Delivery,Private,Special,Notes,Other"},
-      {"TABTEXT",
-       "TextValue"},
+      {"TABTEXT", "TextValue"},
       {"PROJECTS",
        "NoteID,ProjectRef,Number,Stage,Date,Time,DueDate,DueTime,OrderNo,Subref,Owner,Rep,Title,Scope,"
        "Code,Office,Contact,Name,Address,Address1,Address2,Address3,Town,County,Postcode,DCode,DOffice,"

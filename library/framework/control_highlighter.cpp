@@ -17,7 +17,7 @@ namespace {
 std::atomic<bool> g_touch_keyboard{false};
 std::atomic<bool> g_touch_tested{false};
 
-constexpr std::uint16_t kDefaultExcluded[] = {1,  2,  3,  4,  5,  6,   7,   10, 13, 18, 25, 32,
+constexpr std::uint16_t kDefaultExcluded[] = {1,  2,   3,   4,  5,  6,  7,  10, 13, 18, 25, 32,
                                               35, 270, 128, 19, 20, 22, 24, 37, 38, 39, 9};
 constexpr const char* kKeyboardProgram = "Microsoft Shared\\ink\\TabTip.EXE";
 constexpr const char* kStandardCommonFiles = "C:\\Program Files\\Common Files";
@@ -127,7 +127,11 @@ bool ControlHighlighter::TakesTyping(int feq) {
   ui::Window* w = ui::CurrentWindow();
   if (!w) return false;
   switch (Long(w->Prop(feq, ui::prop::Type))) {
-    case 8: case 15: case 16: case 17: case 40:
+    case 8:
+    case 15:
+    case 16:
+    case 17:
+    case 40:
       return true;
     default:
       return false;
@@ -216,7 +220,8 @@ void ControlHighlighter::ShowTouchKeyboard() {
   // Try the same drive's standard folder; a folder without a drive has none.
   const auto drive_end = _POPUPTOUCHKEYBOARDFOLDER.find(":\\");
   if (Upper(_POPUPTOUCHKEYBOARDFOLDER) != Upper(kStandardCommonFiles) && drive_end != std::string::npos) {
-    _POPUPTOUCHKEYBOARDFOLDER = _POPUPTOUCHKEYBOARDFOLDER.substr(0, drive_end + 2) + "Program Files\\Common Files";
+    _POPUPTOUCHKEYBOARDFOLDER =
+        _POPUPTOUCHKEYBOARDFOLDER.substr(0, drive_end + 2) + "Program Files\\Common Files";
     if (start(_POPUPTOUCHKEYBOARDFOLDER) != kNotStarted) return;
   }
   // No keyboard to be had: do not try again on every focus change.

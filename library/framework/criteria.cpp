@@ -5,8 +5,8 @@
 
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
-#include "library/framework/report_frame.h"
 #include "library/framework/previewer_setup.h"
+#include "library/framework/report_frame.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -53,14 +53,16 @@ LookupRow ClientLookup(int number, int entry, int button, std::string filter_id,
           "CLIENT", "CodeKey", "CLI:Code", std::move(filter_id), std::move(filter)};
 }
 
-LookupRow UserLookup(int number, int entry, int button, std::string use, std::string filter_id, std::string filter) {
+LookupRow UserLookup(int number, int entry, int button, std::string use, std::string filter_id,
+                     std::string filter) {
   return {number,      entry,     button,      std::move(use),       "SELECTUSER",
           "USERALIAS", "UserKey", "USRA:User", std::move(filter_id), std::move(filter)};
 }
 
 LookupRow JobTypeLookup(int number, int entry, int button, std::string filter_id, std::string filter) {
   return {number,    entry,        button,        "LOC:JobType",        "SELECTJOBTYPE",
-          "JOBTYPE", "JobTypeKey", "TYP:JobType", std::move(filter_id), std::move(filter), "pick"};
+          "JOBTYPE", "JobTypeKey", "TYP:JobType", std::move(filter_id), std::move(filter),
+          "pick"};
 }
 
 void CriteriaSpec::JobTypes(int button, std::string field, std::string count) {
@@ -79,7 +81,8 @@ report::Report ReportFromResource(std::string_view resource, std::string_view na
   std::string_view text = FindResourceText(resource);
   if (text.empty()) throw report::StructureError("resource \"" + std::string(resource) + "\" not found");
   auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) throw report::StructureError("resource \"" + std::string(resource) + "\" is malformed");
+  if (j.is_discarded())
+    throw report::StructureError("resource \"" + std::string(resource) + "\" is malformed");
   if (j.contains("structures")) {
     for (const auto& s : j["structures"])
       if (s.value("kind", "") == "report" && EqualsNoCase(s.value("name", ""), name)) {
@@ -87,7 +90,8 @@ report::Report ReportFromResource(std::string_view resource, std::string_view na
         if (r.name.empty()) r.name = name;
         return r;
       }
-    throw report::StructureError("report structure \"" + std::string(name) + "\" not in " + std::string(resource));
+    throw report::StructureError("report structure \"" + std::string(name) + "\" not in " +
+                                 std::string(resource));
   }
   return report::Report::FromJson(text);
 }
@@ -133,7 +137,8 @@ void ReportFrame::SaveCriteria() {
 
 void ReportFrame::FillSortChoices() {
   sort_rows_.clear();
-  for (const auto& row : spec_.criteria->sorts) sort_rows_.push_back(ModuleTranslator().TranslateString(row.caption));
+  for (const auto& row : spec_.criteria->sorts)
+    sort_rows_.push_back(ModuleTranslator().TranslateString(row.caption));
 }
 
 const SortRow* ReportFrame::ChosenSort() const {
@@ -230,7 +235,8 @@ int ReportFrame::CriteriaAccepted() {
     window_.Update();
     FieldRef ref = Local(cal.use);
     // The ending calendar starts no earlier than the first day.
-    DayNumber low = cal.entry == c.ending_entry ? static_cast<DayNumber>(Local(c.range_from).Get().ToLong()) : 0;
+    DayNumber low =
+        cal.entry == c.ending_entry ? static_cast<DayNumber>(Local(c.range_from).Get().ToLong()) : 0;
     DayNumber chosen = dict::SELECTDATE("", static_cast<DayNumber>(ref.Get().ToLong()), low);
     ref.Set(Value(std::int64_t{chosen}));
     w.Display(cal.entry);
@@ -358,7 +364,7 @@ void ReportFrame::CriteriaOpenReport() {
   refs_.label_picture = sort ? sort->picture : std::string();
   if (report::Control* title = c.sorted_title && progress_ ? report.Find(c.sorted_title) : nullptr) {
     const std::string description = query_ ? std::string(Trim(query_->Description())) : std::string();
-    const std::string name = c.title_from_caption ? progress_->Caption()
+    const std::string name = c.title_from_caption  ? progress_->Caption()
                              : description.empty() ? opened_caption_
                                                    : description;
     const FieldRef chosen = Local(c.sort_use);
@@ -386,7 +392,8 @@ void ReportFrame::CriteriaOpenReport() {
     std::function<void(std::vector<report::Control>&)> money = [&](std::vector<report::Control>& cs) {
       for (auto& ctl : cs) {
         // The structure's money pictures are written with the pound sign.
-        for (const char* pound : {"~\xC2\xA3~", "~\xA3~"}) ctl.picture = ReplaceAll(ctl.picture, pound, "~" + symbol + "~");
+        for (const char* pound : {"~\xC2\xA3~", "~\xA3~"})
+          ctl.picture = ReplaceAll(ctl.picture, pound, "~" + symbol + "~");
         money(ctl.controls);
       }
     };
@@ -408,7 +415,8 @@ void ReportFrame::CriteriaRecord() {
 
 void ReportFrame::CriteriaEnd() {
   const auto& c = *spec_.criteria;
-  if (c.total_with_subtotals && !(Local(c.subtotals_use).valid() && Local(c.subtotals_use).Get().ToLong() != 0))
+  if (c.total_with_subtotals &&
+      !(Local(c.subtotals_use).valid() && Local(c.subtotals_use).Get().ToLong() != 0))
     return;
   if (c.total_band) window_.Print(c.total_band);
 }

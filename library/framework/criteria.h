@@ -20,9 +20,9 @@ namespace tv::lib {
 
 // An option box kept in the local INI file (section = the procedure).
 struct CriteriaOption {
-  std::string key;      // "Won": the INI key, default "1"
-  std::string use;      // "LOC:Won": the box's BYTE
-  std::string value;    // "WON": the value of the tested field the box admits
+  std::string key;            // "Won": the INI key, default "1"
+  std::string use;            // "LOC:Won": the box's BYTE
+  std::string value;          // "WON": the value of the tested field the box admits
   std::string initial = "1";  // the box's value when the INI file has none
 };
 
@@ -55,28 +55,31 @@ struct SortRow {
 // grouped on `field`. A text orders with case ignored and its group is headed
 // by `label` (the field itself when empty); a value orders as stored and its
 // header shows it through `picture`.
-SortRow TextSort(std::string caption, const std::string& field, std::string_view then, std::string label = {});
-SortRow ValueSort(std::string caption, const std::string& field, std::string_view then, std::string picture = {});
+SortRow TextSort(std::string caption, const std::string& field, std::string_view then,
+                 std::string label = {});
+SortRow ValueSort(std::string caption, const std::string& field, std::string_view then,
+                  std::string picture = {});
 
 // An entry with a look-up list.
 struct LookupRow {
-  int number = 0;          // Run(number, request)
-  int entry = 0;           // the entry control
-  int button = 0;          // the "..." button
-  std::string use;         // "LOC:Client"
-  std::string picker;      // "SELECTCLIENT"
-  std::string file;        // "CLIENT": where the code is looked up
-  std::string key;         // "CodeKey"
-  std::string code;        // "CLI:Code"
-  std::string filter_id;   // "2-IfFilter"
-  std::string filter;      // "QTE:Code = LOC:Client" (names, never values)
+  int number = 0;            // Run(number, request)
+  int entry = 0;             // the entry control
+  int button = 0;            // the "..." button
+  std::string use;           // "LOC:Client"
+  std::string picker;        // "SELECTCLIENT"
+  std::string file;          // "CLIENT": where the code is looked up
+  std::string key;           // "CodeKey"
+  std::string code;          // "CLI:Code"
+  std::string filter_id;     // "2-IfFilter"
+  std::string filter;        // "QTE:Code = LOC:Client" (names, never values)
   std::string variant = {};  // the picker's list when it has several ("pick")
 };
 
 // The usual look-ups: a client's code into "LOC:Client", and a user (rep,
 // owner, estimator, operator) into `use`.
 LookupRow ClientLookup(int number, int entry, int button, std::string filter_id, std::string filter);
-LookupRow UserLookup(int number, int entry, int button, std::string use, std::string filter_id, std::string filter);
+LookupRow UserLookup(int number, int entry, int button, std::string use, std::string filter_id,
+                     std::string filter);
 // A job type's code into "LOC:JobType", picked from the job-type list.
 LookupRow JobTypeLookup(int number, int entry, int button, std::string filter_id, std::string filter);
 
@@ -102,19 +105,19 @@ struct CriteriaSpec {
   // Sorting and totalling.
   std::vector<SortRow> sorts;
   int sort_list = 0;
-  std::string sort_use;        // "LOC:SortChoice"
+  std::string sort_use;  // "LOC:SortChoice"
   int subtotals_box = 0;
-  std::string subtotals_use;   // "LOC:Subtotals"
+  std::string subtotals_use;  // "LOC:Subtotals"
   int summary_box = 0;
-  std::string summary_use;     // "LOC:Summary"
-  int break_band = 0;          // the report's break
+  std::string summary_use;  // "LOC:Summary"
+  int break_band = 0;       // the report's break
   // Whether the break, given no field (subtotals off), encloses the whole
   // run: its header once before the first line, its footer once after the
   // last with the run's totals. Off, it prints none of its bands (the
   // listings whose total band alone closes the run, so no total prints twice).
   bool break_whole_run = false;
-  std::string group_label_use; // "LOC:GroupLabel": set per record
-  int total_band = 0;          // printed once at the end; 0: none
+  std::string group_label_use;  // "LOC:GroupLabel": set per record
+  int total_band = 0;           // printed once at the end; 0: none
   // The page header's title control that names the run: the query's
   // description, else the window's caption as it opened (with
   // `title_from_caption`, the caption as it stands, the query's description
@@ -125,14 +128,14 @@ struct CriteriaSpec {
   // Look-ups and calendars.
   std::vector<LookupRow> lookups;
   std::vector<CalendarRow> calendars;
-  int starting_entry = 0;      // hands its date to the ending entry's calendar
+  int starting_entry = 0;  // hands its date to the ending entry's calendar
   int ending_entry = 0;
   // The date range: the record process's own filter, field => first day and
   // < last day + 1, after the fixed condition.
-  std::string range_field;     // "QTE:Date"
-  std::string range_from;      // "LOC:Starting"
-  std::string range_to;        // "LOC:Ending"
-  std::string fixed_filter;    // "QTE:QuoteType = 'Quote'"
+  std::string range_field;   // "QTE:Date"
+  std::string range_from;    // "LOC:Starting"
+  std::string range_to;      // "LOC:Ending"
+  std::string fixed_filter;  // "QTE:QuoteType = 'Quote'"
   // The usual date range: the entries "LOC:Starting" and "LOC:Ending", each
   // with its calendar button, over `field`.
   void DateRange(int starting_calendar, int starting, int ending_calendar, int ending, std::string field) {

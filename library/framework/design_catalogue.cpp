@@ -23,7 +23,8 @@ std::size_t DesignFieldQueue::AddFile(const data::Schema& schema, std::span<std:
   std::size_t added = 0;
   auto offerable = [](const data::FieldDef& f) {
     // A dimensioned field has no single label a design could name.
-    return f.offered && !f.secret && f.Named() && !f.group && f.type != data::FieldType::Raw && f.Elements() == 1;
+    return f.offered && !f.secret && f.Named() && !f.group && f.type != data::FieldType::Raw &&
+           f.Elements() == 1;
   };
   // With names given, those of them the file offers, in their order.
   std::vector<const data::FieldDef*> fields;
@@ -62,8 +63,8 @@ bool DesignFieldQueue::Find(std::string_view name) {
     for (std::size_t pos = 1; pos <= q.Records(); ++pos) first_.emplace(q.At(pos).FIELDNAME.clipped(), pos);
     indexed_rows_ = q.Records();
   }
-  if (auto it = first_.find(wanted); it != first_.end() && it->second <= q.Records() &&
-                                     q.At(it->second).FIELDNAME.clipped() == wanted)
+  if (auto it = first_.find(wanted);
+      it != first_.end() && it->second <= q.Records() && q.At(it->second).FIELDNAME.clipped() == wanted)
     return q.Get(it->second);
   return q.GetIf([&](const DesignField& e) { return e.FIELDNAME.clipped() == wanted; });
 }

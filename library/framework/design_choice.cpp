@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/classlib/file_manager.h"
+#include "platform/classlib/window_manager.h"
 #include "platform/core/fstring.h"
 #include "platform/core/strfun.h"
-#include "platform/classlib/window_manager.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/session.h"
 
@@ -18,7 +18,9 @@ FieldRef FieldOf(classlib::FileManager& fm, std::string_view label) {
   return f;
 }
 
-std::int64_t Get(classlib::FileManager& fm, std::string_view label) { return FieldOf(fm, label).Get().ToLong(); }
+std::int64_t Get(classlib::FileManager& fm, std::string_view label) {
+  return FieldOf(fm, label).Get().ToLong();
+}
 void Set(classlib::FileManager& fm, std::string_view label, const Value& v) {
   FieldRef f = FieldOf(fm, label);
   if (f.valid()) f.Set(v);
@@ -109,7 +111,8 @@ int ChooseDesign(const DesignFiles& files, const DesignChoiceSettings& settings,
       done = true;
     }
     if (!done) {
-      if (settings.way == DesignWay::Remembered && (settings.remember_switch != 0 || settings.ignore_switch)) {
+      if (settings.way == DesignWay::Remembered &&
+          (settings.remember_switch != 0 || settings.ignore_switch)) {
         std::int64_t remembered = GetIniLong(settings.procedure, "LayoutNo", 0, settings.local_ini);
         Set(files.designs, "R_D:DesignNumber", Value(remembered));
       }

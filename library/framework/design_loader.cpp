@@ -65,7 +65,8 @@ void DesignLoader::BindDesignControl() {
 
 void DesignLoader::BindImageControls() {
   for (const auto& img : images_) {
-    if (auto ref = fields_.Lookup(img.CTRLFIELD.clipped())) SetControlText(img.CTRLNO, Clip(ref->Get().ToString()));
+    if (auto ref = fields_.Lookup(img.CTRLFIELD.clipped()))
+      SetControlText(img.CTRLNO, Clip(ref->Get().ToString()));
   }
 }
 

@@ -39,7 +39,7 @@ struct SpecialName {
 // The tab-text and quotation special names, in the order they are compared.
 inline constexpr std::string_view kTabSpecialNames[] = {"LOC:TABTEXT", "LOC:TABPROMPTS"};
 inline constexpr std::string_view kQuotationSpecialNames[] = {
-    "LOC:TABTEXT",     "LOC:TABPROMPTS",     "LOC:EXTRASQTY",   "LOC:EXTRASTEXT",  "LOC:EXTRASPRICES",
+    "LOC:TABTEXT",      "LOC:TABPROMPTS",     "LOC:EXTRASQTY",   "LOC:EXTRASTEXT",   "LOC:EXTRASPRICES",
     "LOC:LINEITEMTEXT", "LOC:LINEITEMPRICES", "LOC:LINEITEMQTY", "LOC:LINEITEMRATE", "LOC:LINEITEMPER"};
 
 class DesignLoader {

@@ -46,7 +46,8 @@ std::string_view ArgumentNamesOf(std::string_view upper_name, std::size_t argc) 
   return {};
 }
 
-std::optional<std::int64_t> WholeArgument(std::string_view text, std::int64_t lo, std::int64_t hi, std::string& why) {
+std::optional<std::int64_t> WholeArgument(std::string_view text, std::int64_t lo, std::int64_t hi,
+                                          std::string& why) {
   std::int64_t v = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || v < lo || v > hi) {
@@ -66,14 +67,14 @@ std::optional<double> ExportArgument<double>::From(const std::string& text, std:
   return v;
 }
 
-void RefuseArgument(ProcedureAdapter procedure, std::size_t position, std::string_view type, const std::string& text,
-                    const std::string& why) {
+void RefuseArgument(ProcedureAdapter procedure, std::size_t position, std::string_view type,
+                    const std::string& text, const std::string& why) {
   // The caption names the procedure as its caller called it.
   std::string_view name;
   for (const Export& e : Table())
     if (e.call == procedure) name = e.name;
-  ui::Session::Current().Refusal("Argument " + std::to_string(position) + " (" + std::string(type) + ") " + why +
-                                     ", not \"" + text + "\"",
+  ui::Session::Current().Refusal("Argument " + std::to_string(position) + " (" + std::string(type) + ") " +
+                                     why + ", not \"" + text + "\"",
                                  name, ui::icon::Exclamation);
 }
 
@@ -100,7 +101,7 @@ std::span<const Export> RegisteredProcedures() {
 }  // namespace tv::lib
 
 extern "C" __attribute__((visibility("default"))) const tv::lib::ExportTable* tolvan_exports() {
-  static tv::lib::ExportTable table{tv::lib::ExportTable::kVersion, &tv::lib::ReportInit, &tv::lib::ReportKill,
-                                    tv::lib::RegisteredProcedures()};
+  static tv::lib::ExportTable table{tv::lib::ExportTable::kVersion, &tv::lib::ReportInit,
+                                    &tv::lib::ReportKill, tv::lib::RegisteredProcedures()};
   return &table;
 }

@@ -34,10 +34,10 @@ using ProcedureAdapter = void (*)(ProcedureCall&);
 // an answer to the previewer (a file to save the run's pages to) may never
 // be used.
 enum class OwnFiles : unsigned char {
-  None,         // its pages go to the previewer
-  Only,         // each document to its own file, never to the previewer
-  OrHardcopy,   // as Only, and to the previewer too when the request asks for a hardcopy
-  OrPrinted,    // as Only, and to the previewer when printed (OUTPUTTO=PRINT) or a PDF's hardcopy is asked
+  None,        // its pages go to the previewer
+  Only,        // each document to its own file, never to the previewer
+  OrHardcopy,  // as Only, and to the previewer too when the request asks for a hardcopy
+  OrPrinted,   // as Only, and to the previewer when printed (OUTPUTTO=PRINT) or a PDF's hardcopy is asked
 };
 
 struct Export {
@@ -70,7 +70,8 @@ inline std::string NamedPrototype(const Export& e) {
   if (e.argument_names.empty()) return std::string(e.prototype);
   // The prototype's types, each followed by its name.
   const auto close = e.prototype.find(')');
-  if (e.prototype.empty() || e.prototype.front() != '(' || close == std::string_view::npos) return std::string(e.prototype);
+  if (e.prototype.empty() || e.prototype.front() != '(' || close == std::string_view::npos)
+    return std::string(e.prototype);
   std::string out = "(";
   std::string_view types = e.prototype.substr(1, close - 1), names = e.argument_names;
   while (!types.empty()) {
@@ -83,7 +84,6 @@ inline std::string NamedPrototype(const Export& e) {
   }
   return out + std::string(e.prototype.substr(close));
 }
-
 
 using InitEntry = void (*)(ErrorClass* errors, INIClass* settings);
 using KillEntry = void (*)();
@@ -127,7 +127,8 @@ struct ExportArgument<std::string> {
 
 // A whole number in decimal and nothing else: "300" is not a BYTE and "7x"
 // is not 7.
-std::optional<std::int64_t> WholeArgument(std::string_view text, std::int64_t lo, std::int64_t hi, std::string& why);
+std::optional<std::int64_t> WholeArgument(std::string_view text, std::int64_t lo, std::int64_t hi,
+                                          std::string& why);
 
 template <>
 struct ExportArgument<std::uint8_t> {
@@ -179,8 +180,8 @@ struct ExportResult<std::uint8_t> {
 };
 
 // Shows why an argument was refused; the run ends without output.
-void RefuseArgument(ProcedureAdapter procedure, std::size_t position, std::string_view type, const std::string& text,
-                    const std::string& why);
+void RefuseArgument(ProcedureAdapter procedure, std::size_t position, std::string_view type,
+                    const std::string& text, const std::string& why);
 
 namespace export_detail {
 
@@ -217,7 +218,8 @@ std::string Prototype() {
   std::string p = "(";
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((p += (I == 0 ? "" : ","), p += ParameterType<std::tuple_element_t<I, typename S::Args>>()), ...);
-  }(std::make_index_sequence<S::kArgc>{});
+  }
+  (std::make_index_sequence<S::kArgc>{});
   p += ")";
   if constexpr (!std::is_void_v<typename S::Result>) {
     p += ",";
@@ -261,7 +263,8 @@ void Adapter(ProcedureCall& call) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     bool refused = false;
     // Braced: the arguments convert in order, first to last.
-    std::tuple held{Held<std::tuple_element_t<I, typename S::Args>>(&Adapter<Procedure>, call.args[I], I + 1, refused)...};
+    std::tuple held{Held<std::tuple_element_t<I, typename S::Args>>(&Adapter<Procedure>, call.args[I], I + 1,
+                                                                    refused)...};
     if (refused) return;
     if constexpr (std::is_void_v<typename S::Result>) {
       Procedure(Pass<std::tuple_element_t<I, typename S::Args>>(std::get<I>(held))...);
@@ -269,7 +272,8 @@ void Adapter(ProcedureCall& call) {
       call.result = ExportResult<typename S::Result>::Text(
           Procedure(Pass<std::tuple_element_t<I, typename S::Args>>(std::get<I>(held))...));
     }
-  }(std::make_index_sequence<S::kArgc>{});
+  }
+  (std::make_index_sequence<S::kArgc>{});
 }
 
 // The prototype stays for the life of the library: Export holds a view of it.

@@ -86,17 +86,17 @@ inline constexpr Id k3JobFilter{"3 JobFilter"};
 
 // Every id of the main program's, in the order of their texts.
 inline constexpr std::array<std::string_view, 55> kAll{
-    k1CompanyNoFilter, k1DateFilter,        k2ActiveFilter,     k2AttendanceFilter, k2CategoryFilter,
-    k2Clientfilter,    k2CommCodeFilter,    k2CommValueFilter,  k2CustomFilter,     k2DateFilter,
-    k2EstFilter,       k2JobFilter,         k2JobNoFilter,      k2JobTypeFilter,    k2MethodFilter,
-    k2OperatorFilter,  k2OprFilter,         k2OrderFilter,      k2OrderIDFilter,    k2OwnerFilter,
-    k2ParentFilter,    k2RepFilter,         k2ReportFilter,     k2RuntimeFilter,    k2StatusFilter,
-    k2StockFilter,     k2StockTypeFilter,   k2SubtypeFilter,    k2TagRange,         k2TypeFilter,
-    k2ZeroFilter,      k2IfFilter,          k2WOFilter,         k3DateFilter,       k3OnHandFilter,
-    k3TypeFilter,      k3IfFilter,          k3CategoryFilter,   k3FSCFilter,        k3GroupFilter,
-    k3LocationFilter,  k3OfficeFilter,      k3OperatorFilter,   k3OutstandingFilter, k3StockTypeFilter,
-    k3SubcategoryFilter, k3SupplierFilter,  k3UserFilter,       k4IfFilter,         k5TagOrphan,
-    k5IfFilter,        k6Query,             k6IfFilter,         k7IfFilter,         k8IfFilter,
+    k1CompanyNoFilter,   k1DateFilter,      k2ActiveFilter,    k2AttendanceFilter,  k2CategoryFilter,
+    k2Clientfilter,      k2CommCodeFilter,  k2CommValueFilter, k2CustomFilter,      k2DateFilter,
+    k2EstFilter,         k2JobFilter,       k2JobNoFilter,     k2JobTypeFilter,     k2MethodFilter,
+    k2OperatorFilter,    k2OprFilter,       k2OrderFilter,     k2OrderIDFilter,     k2OwnerFilter,
+    k2ParentFilter,      k2RepFilter,       k2ReportFilter,    k2RuntimeFilter,     k2StatusFilter,
+    k2StockFilter,       k2StockTypeFilter, k2SubtypeFilter,   k2TagRange,          k2TypeFilter,
+    k2ZeroFilter,        k2IfFilter,        k2WOFilter,        k3DateFilter,        k3OnHandFilter,
+    k3TypeFilter,        k3IfFilter,        k3CategoryFilter,  k3FSCFilter,         k3GroupFilter,
+    k3LocationFilter,    k3OfficeFilter,    k3OperatorFilter,  k3OutstandingFilter, k3StockTypeFilter,
+    k3SubcategoryFilter, k3SupplierFilter,  k3UserFilter,      k4IfFilter,          k5TagOrphan,
+    k5IfFilter,          k6Query,           k6IfFilter,        k7IfFilter,          k8IfFilter,
 };
 
 }  // namespace tv::lib::filter_id

@@ -3,14 +3,13 @@
 // the lifecycle entries REPORT:INIT and REPORT:KILL that the host calls.
 #include "library/framework/lifecycle.h"
 
-#include "library/framework/window_frame.h"
-
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "library/framework/window_frame.h"
 #include "modules/costing/lifecycle.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/TOLVAN.h"

@@ -34,7 +34,8 @@ void OutputSelector::FillTargetList() {
 }
 
 void OutputSelector::AddTargetEntry(std::int32_t n, std::string_view icon, std::string_view name,
-                                    std::uint8_t special, std::uint8_t selector_row, std::uint8_t page_range) {
+                                    std::uint8_t special, std::uint8_t selector_row,
+                                    std::uint8_t page_range) {
   if (!TARGETQUE) return;
   TARGETQUE->Clear();
   if (selector_row == 1 && special == 0 && TARGETREF) {
@@ -68,7 +69,8 @@ void OutputSelector::SetReportTarget(std::int32_t n) {
     ++failures_;
     // A generator that has told the user why in its own words is not
     // repeated in ours.
-    if (Errors && !g->FailureShown()) Errors->Throw(level::Program, g->DisplayName() + ": " + PAGESQUE->LastError());
+    if (Errors && !g->FailureShown())
+      Errors->Throw(level::Program, g->DisplayName() + ": " + PAGESQUE->LastError());
   }
 }
 

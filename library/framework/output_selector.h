@@ -35,7 +35,7 @@ struct TargetRow {
   CString<256> RPMTARGET_ICON;
   std::uint8_t RPMTARGET_PGRANGE = 0;  // 1: takes a range of marked pages
   std::uint8_t RPMTARGET_ACQUIRE = 0;
-  std::uint8_t RPMTARGET_SVCOMP = 0;   // 1: stands for a generator of the target selector
+  std::uint8_t RPMTARGET_SVCOMP = 0;  // 1: stands for a generator of the target selector
   std::uint8_t RPMTARGET_SPECIAL = 0;
   std::uint8_t RPMTARGET_HIDDEN = 0;
   std::int32_t RPMTARGET_FEQ = 0;
@@ -110,8 +110,7 @@ class OutputSelector : public ReportTargetSelectorClass, public previewer::Previ
   std::vector<std::pair<std::int32_t, std::string>> PreviewTargets() const override;
   void SetTargetId(std::int32_t id) override { TARGETID = id; }
   void SetOnePage(std::int32_t page) override { PRNONEPGNUMBER = page; }
-  void OutputPreviewPages(wmf::PageList& pages, const std::vector<std::string>* marked,
-                          bool close) override;
+  void OutputPreviewPages(wmf::PageList& pages, const std::vector<std::string>* marked, bool close) override;
 
  private:
   std::uint32_t handle_ = 0;

@@ -40,8 +40,8 @@ PDFOutput::PDFOutput(const OutputTexts& texts) : texts_(texts) {
 void PDFOutput::Setup() {
   PDFReportGenerator::Setup();
   SetFileName("");
-  SetDocumentInfo(texts_.pdf_title, texts_.pdf_author, texts_.pdf_subject, texts_.pdf_keywords, texts_.pdf_creator,
-                  texts_.pdf_producer);
+  SetDocumentInfo(texts_.pdf_title, texts_.pdf_author, texts_.pdf_subject, texts_.pdf_keywords,
+                  texts_.pdf_creator, texts_.pdf_producer);
   SetPagesAsParentBookmark(false);
   SetScanCopyMode(false);
   SetTextCompression(true);

@@ -84,10 +84,12 @@ class ExcelOutput : public component::oiExcelRepGen {
 // The messages of the spreadsheet output, exactly as users see them.
 inline constexpr std::string_view kExcelErrorCaption = "Excel Report Error";
 inline constexpr std::string_view kExcelInitFailed =
-    "Sorry, the Excel Report could not be created, an error occured initializing Excel. This usually indicates "
+    "Sorry, the Excel Report could not be created, an error occured initializing Excel. This usually "
+    "indicates "
     "that Excel is damaged and should be repaired or reinstalled.";
 inline constexpr std::string_view kExcelWorkbookFailed =
-    "Sorry, the Excel Report could not be created. An internal Excel error occured when creating a new Workbook.";
+    "Sorry, the Excel Report could not be created. An internal Excel error occured when creating a new "
+    "Workbook.";
 inline constexpr std::string_view kExcelMissingFile =
     "Sorry, the Excel report could not be opened, the file did not exist: ";
 
@@ -123,7 +125,8 @@ class WordOutput : public component::oiWordRepGen {
 
 // The messages of the editable output, exactly as users see them.
 inline constexpr std::string_view kWordInitFailed =
-    "Creating the editable report failed, could not initialise Word. This usually indicates that Word is damaged "
+    "Creating the editable report failed, could not initialise Word. This usually indicates that Word is "
+    "damaged "
     "and may need to be repaired or reinstalled.";
 inline constexpr std::string_view kWordNewDocFailed =
     "Creating the editable report failed, an internal error occured in Word when creating a new document.";

@@ -32,8 +32,8 @@ PrintDestination PrintDestinationOf(std::uint8_t mode) {
     std::int32_t dest;
     bool dialog;
   };
-  static constexpr Row kRows[] = {{1, 2, true},  {2, 2, false}, {3, 3, true}, {4, 3, false},
-                                  {5, 1, true},  {6, 1, false}, {7, 2, false}};
+  static constexpr Row kRows[] = {{1, 2, true}, {2, 2, false}, {3, 3, true}, {4, 3, false},
+                                  {5, 1, true}, {6, 1, false}, {7, 2, false}};
   for (const auto& r : kRows)
     if (r.mode == mode) return {r.dest, r.dialog, mode};
   return {};

@@ -16,13 +16,13 @@
 namespace tv::lib {
 
 struct PreviewerTexts {
-  std::string procedure;                // LSIPROCEDURENAME, and LSIREPORTTITLE unless report_title names it
-  std::string report_title;             // LSIREPORTTITLE when it is not the procedure's name ("PrintDetailedQuote")
-  std::int32_t new_palette = 0;         // LSINEWPALETTE
-  std::string page_text = "Page ###";   // LSISTRINGTEXT ("PageNumber##" for some)
-  std::string connector_text = "of";    // LSICONNECTORTEXT (empty with "PageNumber##")
-  std::int16_t col_correction = 0;      // LSICOLCORRECTION (some: 500)
-  std::uint8_t row_correction = 0;      // LSIROWCORRECTION (some: 10)
+  std::string procedure;         // LSIPROCEDURENAME, and LSIREPORTTITLE unless report_title names it
+  std::string report_title;      // LSIREPORTTITLE when it is not the procedure's name ("PrintDetailedQuote")
+  std::int32_t new_palette = 0;  // LSINEWPALETTE
+  std::string page_text = "Page ###";       // LSISTRINGTEXT ("PageNumber##" for some)
+  std::string connector_text = "of";        // LSICONNECTORTEXT (empty with "PageNumber##")
+  std::int16_t col_correction = 0;          // LSICOLCORRECTION (some: 500)
+  std::uint8_t row_correction = 0;          // LSIROWCORRECTION (some: 10)
   std::string restore_help = "Tolvan.hlp";  // LSIRESTOREHELP ("TOLVAN.HLP" for some)
   std::array<std::uint8_t, 6> options{18, 0, 25, 132, 128, 123};  // LSIOPTIONS1..6
   // The two-up and four-up pages (LSIUPWIDTH2 ... LSIUPPAPER4) as A4;
@@ -51,7 +51,8 @@ inline constexpr std::string_view kPreviewerTranslationFile = ".\\Rpm_trn.ini";
 
 // Clears the group and fills it: every field not named stays zero or blank
 // (STRING fields blank-padded, CSTRING fields zero-terminated).
-inline void FillPreviewerGroup(previewer::PreviewerParams& g, const PreviewerTexts& t, std::string_view local_ini) {
+inline void FillPreviewerGroup(previewer::PreviewerParams& g, const PreviewerTexts& t,
+                               std::string_view local_ini) {
   g.Clear();
   g.LSIOPTIONS7 = 0;
   g.LSIADJUST2UP = 0;

@@ -13,7 +13,9 @@ namespace ap = appearance;
 
 std::vector<int> ApplyProgressAppearance(ui::Window& w, const ProgressControls& c) {
   std::vector<int> toolbar;
-  auto near_top = [&w](int feq, std::int64_t limit) { return w.Has(feq) && w.Prop(feq, ui::prop::YPos).ToLong() <= limit; };
+  auto near_top = [&w](int feq, std::int64_t limit) {
+    return w.Has(feq) && w.Prop(feq, ui::prop::YPos).ToLong() <= limit;
+  };
 
   if (dict::INI.HandCursor != 0) w.SetProp(c.cancel, ui::prop::Cursor, Value("~Hand.cur"));
 
@@ -22,7 +24,8 @@ std::vector<int> ApplyProgressAppearance(ui::Window& w, const ProgressControls& 
   if (dict::INI.PromptShading == 1) {
     w.SetProp(c.prompt_box, ui::prop::Background, Value(second != 0 ? second : first));
     w.SetProp(c.prompt_box, ap::Fill, Value(first));
-    w.SetProp(c.prompt_box, ap::GradientTo, Value(std::int64_t{LightenColour(static_cast<std::int32_t>(first), 40)}));
+    w.SetProp(c.prompt_box, ap::GradientTo,
+              Value(std::int64_t{LightenColour(static_cast<std::int32_t>(first), 40)}));
     w.SetProp(c.prompt_box, ap::Gradient, Value(std::int64_t{1}));
   } else {
     const std::int64_t fill = first != 0 ? first : ap::PromptDefault;
@@ -33,7 +36,8 @@ std::vector<int> ApplyProgressAppearance(ui::Window& w, const ProgressControls& 
   const std::int64_t header = dict::INI.WindowColour;
   if (dict::INI.HeaderShading == 1) {
     w.SetProp(c.header_box, ap::Fill, Value(header));
-    w.SetProp(c.header_box, ap::GradientTo, Value(std::int64_t{LightenColour(static_cast<std::int32_t>(header), 40)}));
+    w.SetProp(c.header_box, ap::GradientTo,
+              Value(std::int64_t{LightenColour(static_cast<std::int32_t>(header), 40)}));
     w.SetProp(c.header_box, ap::Gradient, Value(std::int64_t{1}));
   } else {
     w.SetProp(c.header_box, ap::Fill, Value(header != 0 ? header : ap::HeaderDefault));
@@ -57,7 +61,8 @@ std::vector<int> ApplyProgressAppearance(ui::Window& w, const ProgressControls& 
 }
 
 std::int64_t ReportWindowColour() {
-  if (dict::INI.UseWindowColour == 1 && dict::INI.WindowColour > 0) return LightenColour(dict::INI.WindowColour, 92);
+  if (dict::INI.UseWindowColour == 1 && dict::INI.WindowColour > 0)
+    return LightenColour(dict::INI.WindowColour, 92);
   return ui::ColorWindow;
 }
 

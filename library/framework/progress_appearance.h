@@ -27,11 +27,11 @@ struct ProgressControls {
 
 // Properties the appearance sets, by number.
 namespace appearance {
-inline constexpr int Fill = 31841;          // a box's colour
-inline constexpr int GradientTo = 30981;    // the colour a shaded box runs to
-inline constexpr int Gradient = 30982;      // 1: the box is shaded
-inline constexpr int FontColour = 31760;    // index 3: the text colour
-inline constexpr int Transparent = 31880;   // 1: drawn on the box beneath
+inline constexpr int Fill = 31841;         // a box's colour
+inline constexpr int GradientTo = 30981;   // the colour a shaded box runs to
+inline constexpr int Gradient = 30982;     // 1: the box is shaded
+inline constexpr int FontColour = 31760;   // index 3: the text colour
+inline constexpr int Transparent = 31880;  // 1: drawn on the box beneath
 inline constexpr std::int64_t PromptDefault = 0x998877;
 inline constexpr std::int64_t HeaderDefault = 0x666666;
 inline constexpr std::int64_t TextDefault = 0xFFFFFF;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "library/framework/filter_ids.h"
-#include "modules/dictionary/query_definitions.h"
 #include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/query_definitions.h"
 #include "modules/dictionary/registry.h"
 #include "platform/classlib/error_class.h"
 #include "platform/classlib/view_manager.h"
@@ -29,7 +29,8 @@ QueryStep::~QueryStep() = default;
 
 void QueryStep::Start() {
   // The wizard keeps its settings in the data folder.
-  if (auto folder = Trim(dict::INI.DataFolder.view()); !folder.empty()) qw::SetDataFolder(std::string(folder));
+  if (auto folder = Trim(dict::INI.DataFolder.view()); !folder.empty())
+    qw::SetDataFolder(std::string(folder));
   features_.Clear();
   features_.Assign(qw::QWGETFEATURES());
   settings_file_ = qw::QWGETINIFILENAME(features_);
@@ -109,8 +110,8 @@ bool QueryStep::PreAction(bool ask) {
   if (answer == qw::preaction::RunExtra) flags_ |= 1;
   if (answer == qw::preaction::Run || answer == qw::preaction::RunExtra) {
     text_.resize(spec_.text_size, ' ');
-    qw::TC_QWIZARD(queue_, spec_.name, text_, spec_.text_size, description_, spec_.description_size, flags_, 0,
-                   std::nullopt, std::nullopt, features_);
+    qw::TC_QWIZARD(queue_, spec_.name, text_, spec_.text_size, description_, spec_.description_size, flags_,
+                   0, std::nullopt, std::nullopt, features_);
     asked_ = true;
     confirmed_ = qw::TCQW_Response() != 0;
     refused_ = qw::TCQW_Refused();

@@ -33,11 +33,11 @@ class ErrorClass;
 namespace tv::lib {
 
 struct QuerySpec {
-  std::string name;                     // "QUOTEQUERY"
+  std::string name;  // "QUOTEQUERY"
   std::size_t text_size = 4096;
   std::size_t description_size = 101;  // with its terminator
-  std::uint8_t option3 = 0;             // the wizard's last byte (criteria windows 0)
-  std::string definitions;              // the field definitions text
+  std::uint8_t option3 = 0;            // the wizard's last byte (criteria windows 0)
+  std::string definitions;             // the field definitions text
   // Fields of these files (by prefix) are reached only through the child query.
   std::vector<std::string> child_prefixes;  // "QTEA", "CON", ...
   ViewSpec child_view;                      // over "QUOTEALIAS", with its joins

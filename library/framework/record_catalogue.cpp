@@ -45,7 +45,8 @@ const data::Schema* SchemaNamed(std::string_view file, int* index = nullptr) {
 // A record field a catalogue may offer: named, scalar, not a group or raw
 // range, marked offered and not secret.
 bool Offerable(const data::FieldDef& f) {
-  return f.offered && !f.secret && f.Named() && !f.group && f.type != data::FieldType::Raw && f.Elements() == 1;
+  return f.offered && !f.secret && f.Named() && !f.group && f.type != data::FieldType::Raw &&
+         f.Elements() == 1;
 }
 
 // The field a leading row names in the record buffers, when its file offers

@@ -2,21 +2,21 @@
 
 #include <functional>
 
+#include "library/framework/SwitchLayout_report.h"
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/progress_appearance.h"
 #include "library/framework/record_filters.h"
 #include "library/framework/report_colour.h"
 #include "library/framework/report_keys.h"
-#include "library/framework/SwitchLayout_report.h"
-#include "modules/dictionary/dictionary.h"
 #include "modules/component/window_services.h"
+#include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/services.h"
 #include "modules/shell/select_design.h"
 #include "platform/core/layout.h"
-#include "platform/data/view.h"
 #include "platform/core/strfun.h"
+#include "platform/data/view.h"
 #include "platform/designer/runtime.h"
 #include "platform/expr/bind.h"
 #include "platform/ini/translator.h"
@@ -44,7 +44,8 @@ inline constexpr int kFlatExtra = 31880;
 
 void TranslateTexts(std::vector<report::Control>& controls, const TranslatorClass& t) {
   for (auto& c : controls) {
-    if (!c.text.empty() && c.use.empty() && c.type != report::ControlType::Image) c.text = t.TranslateString(c.text);
+    if (!c.text.empty() && c.use.empty() && c.type != report::ControlType::Image)
+      c.text = t.TranslateString(c.text);
     TranslateTexts(c.controls, t);
   }
 }
@@ -60,11 +61,11 @@ void ChangePaper(report::Report& report, int paper) {
   const auto before = report.PageSize();
   report.paper = paper;
   const auto after = report.PageSize();
-  report::MovePageEdges(report, units(after.width) - units(before.width), units(after.height) - units(before.height));
+  report::MovePageEdges(report, units(after.width) - units(before.width),
+                        units(after.height) - units(before.height));
 }
 
 }  // namespace
-
 
 // ---------------------------------------------------------------------------
 // The frame's objects.
@@ -106,7 +107,8 @@ int ReportFrame::Run() {
     report_.reset();
     errors_->Throw(lvl::Program, spec_.procedure + ": " + e.what());
   }
-  if (!progress_) errors_->Throw(lvl::Program, spec_.procedure + ": no window structure " + spec_.progress_window);
+  if (!progress_)
+    errors_->Throw(lvl::Program, spec_.procedure + ": no window structure " + spec_.progress_window);
   if (progress_ && !spec_.progress_caption.empty()) progress_->SetCaption(spec_.progress_caption);
   // The progress window's fields: the controls that name a record field show it.
   if (progress_)
@@ -214,7 +216,8 @@ void ReportFrame::ReloadDesign() {
   images_.Free();
   for (auto& special : special_names_)
     if (special.control) *special.control = 0;
-  designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(), dict::R_D.DesignNumber);
+  designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(),
+                          dict::R_D.DesignNumber);
   if (fields_.Records() == 0) FillFieldCatalogue();
   LoadTheDesign();
   // The pages already begun keep the paper the defaults' units gave at the
@@ -510,12 +513,17 @@ std::string ReportFrame::OrderText() const {
 
 bool ReportFrame::ChooseTheDesign() {
   DesignFiles files{dict::Access::R_TYPES, dict::Access::R_DESIGN, dict::Access::R_STDDES};
-  DesignChoiceSettings settings{spec_.procedure, spec_.type_name, spec_.way, dict::INI.RememberDesign,
-                                spec_.remember_ignores_switch, std::string(dict::GLO::LocalINIFile.view())};
+  DesignChoiceSettings settings{spec_.procedure,
+                                spec_.type_name,
+                                spec_.way,
+                                dict::INI.RememberDesign,
+                                spec_.remember_ignores_switch,
+                                std::string(dict::GLO::LocalINIFile.view())};
   // A run that offers no list is unattended: it shows no message either.
   settings.unattended = !OffersDesignList();
-  DesignPicker picker{settings.unattended ? std::function<void()>() : std::function<void()>(&shell::SELECTDESIGN),
-                      dict::GlobalRequest, dict::GlobalResponse};
+  DesignPicker picker{
+      settings.unattended ? std::function<void()>() : std::function<void()>(&shell::SELECTDESIGN),
+      dict::GlobalRequest, dict::GlobalResponse};
   return ChooseDesign(files, settings, picker) == lvl::Benign;
 }
 
@@ -609,7 +617,8 @@ int ReportFrame::OpenReportFrame() {
     if (!design_loaded_) BindReportUses(report.controls);
     design_loaded_ = 1;
   } else if (!design_loaded_) {
-    designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(), dict::R_D.DesignNumber);
+    designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(),
+                            dict::R_D.DesignNumber);
     // A design that cannot be read (a damaged row, a control out of bounds)
     // is no design: the run prints nothing rather than a blank report.
     if (const auto runtime = designer::CurrentRuntime(); !runtime.problem.empty()) {
@@ -631,8 +640,9 @@ int ReportFrame::OpenReportFrame() {
     const report::Control* label = report.Find(spec_.detail_band);
     const std::int32_t per_sheet = label && label->h > 0 ? std::max(report.h / label->h, 1) : 1;
     if (first_label_ > per_sheet) {
-      errors_->Throw(lvl::Program, spec_.procedure + ": the first label position " + std::to_string(first_label_) +
-                                       " is beyond the sheet's " + std::to_string(per_sheet) + " labels");
+      errors_->Throw(lvl::Program, spec_.procedure + ": the first label position " +
+                                       std::to_string(first_label_) + " is beyond the sheet's " +
+                                       std::to_string(per_sheet) + " labels");
       outcome_ = outcome::None;  // said why; not an empty run
       return lvl::Fatal;
     }
@@ -789,8 +799,12 @@ int ReportFrame::KillFrame() {
   if (w.Dead) return lvl::Benign;
   dict::GLO::LastProcedure = errors_->GetProcedureName();
   if (w.FilesOpened && spec_.user_design) {
-    DesignChoiceSettings settings{spec_.procedure, spec_.type_name, spec_.way, dict::INI.RememberDesign,
-                                  spec_.remember_ignores_switch, std::string(dict::GLO::LocalINIFile.view())};
+    DesignChoiceSettings settings{spec_.procedure,
+                                  spec_.type_name,
+                                  spec_.way,
+                                  dict::INI.RememberDesign,
+                                  spec_.remember_ignores_switch,
+                                  std::string(dict::GLO::LocalINIFile.view())};
     RememberDesign(dict::Access::R_DESIGN, settings, w.Response);
   }
   if (batch_) batch_->Kill();

@@ -20,12 +20,12 @@
 #include "library/framework/control_highlighter.h"
 #include "library/framework/criteria.h"
 #include "library/framework/design_catalogue.h"
-#include "library/framework/record_catalogue.h"
 #include "library/framework/design_choice.h"
 #include "library/framework/design_loader.h"
 #include "library/framework/output_selector.h"
 #include "library/framework/output_targets.h"
 #include "library/framework/previewer_setup.h"
+#include "library/framework/record_catalogue.h"
 #include "library/framework/view_spec.h"
 #include "library/framework/window_frame.h"
 #include "platform/classlib/print_preview.h"
@@ -70,12 +70,12 @@ struct FrameSpec {
   // The view the record process walks: the primary file (unless `view`
   // names another first file) and its joins, built once per call.
   ViewSpec view;
-  std::string company_prefix;      // "LBR": the company filter's file; empty: none
-  std::int32_t tag_set = 0;        // the tagged-only set; 0: none
-  std::string record_id_field;     // "LBR:LabourID": what the tag set holds
+  std::string company_prefix;   // "LBR": the company filter's file; empty: none
+  std::int32_t tag_set = 0;     // the tagged-only set; 0: none
+  std::string record_id_field;  // "LBR:LabourID": what the tag set holds
   std::int64_t estimate = 500;
-  std::string sort_key;            // "SequenceKey"
-  std::string order_text;          // "LBR:Code"
+  std::string sort_key;    // "SequenceKey"
+  std::string order_text;  // "LBR:Code"
   // What the procedure's own steps (record step, filters of its own, code
   // around the run) read or write of the view's files beyond its filters,
   // orders, design and record id. Given (even empty), the view reads only the
@@ -362,7 +362,7 @@ class ReportFrame {
   std::uint8_t design_loaded_ = 0;
   std::uint8_t report_open_ = 0;
   std::uint8_t outcome_ = outcome::None;
-  bool no_records_ = false;  // a criteria window's run found no record to print
+  bool no_records_ = false;     // a criteria window's run found no record to print
   bool printer_saved_ = false;  // Kill gives back only what Init saved
   Value saved_print_setting_;
   Value saved_width_, saved_height_;

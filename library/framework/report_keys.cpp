@@ -11,7 +11,8 @@ namespace tv::lib {
 namespace dict = tv::dictionary;
 
 void AlertReportKeys(ui::Window& window) {
-  for (int key : {ui::key::F(5), ui::key::Ctrl + ui::key::F(11), ui::key::Ctrl + ui::key::F(12)}) window.Alert(key);
+  for (int key : {ui::key::F(5), ui::key::Ctrl + ui::key::F(11), ui::key::Ctrl + ui::key::F(12)})
+    window.Alert(key);
 }
 
 bool TakeReportKey(WindowManager& manager, std::string_view procedure) {

@@ -22,7 +22,8 @@ inline constexpr std::string_view kSqlScriptErrorText =
 
 // Sets `sql` with `params` on the file. True when it ran (its rows then come
 // through Next); false after the message was shown.
-bool SetSqlStatement(classlib::FileManager& file, std::string_view sql, std::vector<data::SqlParam> params = {});
+bool SetSqlStatement(classlib::FileManager& file, std::string_view sql,
+                     std::vector<data::SqlParam> params = {});
 
 // The message's text for a statement as people read it.
 std::string SqlScriptErrorText(std::string_view shown_statement);

@@ -40,8 +40,7 @@ std::int32_t Number(std::string_view text) {
 
 class TabWalk {
  public:
-  TabWalk(const TabSpecRequest& r, bool quote, std::int32_t record)
-      : r_(r), quote_(quote), record_(record) {}
+  TabWalk(const TabSpecRequest& r, bool quote, std::int32_t record) : r_(r), quote_(quote), record_(record) {}
 
   // One tab, with the link row (or a cleared one) in its buffer.
   void Process() {
@@ -123,7 +122,8 @@ void AssignTabSpec(const TabSpecRequest& r) {
 
   // The title line, unless the title starts with a control character.
   if (!none && (r.title.empty() || static_cast<unsigned char>(r.title.front()) >= 0x20)) {
-    if (r.prompts) tab_spec::AppendEntry(*r.prompts, ModuleTranslator().TranslateString("Title:"), r.blank_line);
+    if (r.prompts)
+      tab_spec::AppendEntry(*r.prompts, ModuleTranslator().TranslateString("Title:"), r.blank_line);
     if (r.values) tab_spec::AppendEntry(*r.values, r.title, r.blank_line);
   }
 
@@ -135,7 +135,8 @@ void AssignTabSpec(const TabSpecRequest& r) {
       links.Clear();
       dict::TABL.JobTypeID = type;
       dict::TABL.Sequence = 1;
-      if (links.SetKeyFrom(dict::TABL_JobTypeIDSeqKey) == 0 && links.Next() == 0 && dict::TABL.JobTypeID == type) {
+      if (links.SetKeyFrom(dict::TABL_JobTypeIDSeqKey) == 0 && links.Next() == 0 &&
+          dict::TABL.JobTypeID == type) {
         by_links = true;
         links.Clear();
         dict::TABL.JobTypeID = type;

@@ -50,8 +50,8 @@ std::optional<std::int32_t> CopyTaggedIds(const TaggedCopy& rule, const TagCopyR
   if (copy.Failed()) return std::nullopt;
   if (lost) {
     if (ErrorClass* errors = LibraryErrors())
-      errors->Throw(level::Program,
-                    std::string(rule.procedure) + ": the tagged records could not be copied for the run: " + why);
+      errors->Throw(level::Program, std::string(rule.procedure) +
+                                        ": the tagged records could not be copied for the run: " + why);
     return std::nullopt;
   }
   if (rule.empty_memory_set && !run.run_empties_memory_set && !run.ids) dict::NEWTAG_PTRM(rule.memory_set);

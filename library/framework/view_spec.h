@@ -23,7 +23,11 @@ namespace tv::lib {
 struct ViewJoin {
   ViewJoin(std::string file, std::string key, std::vector<std::string> link = {}, bool inner = false,
            int parent = 0, bool to_one = false)
-      : file(std::move(file)), key(std::move(key)), link(std::move(link)), inner(inner), parent(parent),
+      : file(std::move(file)),
+        key(std::move(key)),
+        link(std::move(link)),
+        inner(inner),
+        parent(parent),
         to_one(to_one) {}
   // The same join hung on another member: ViewJoin{"CONTACT", "ContactIDKey"}.On(1).
   ViewJoin On(int member) const {
@@ -51,15 +55,15 @@ struct ViewJoin {
   std::vector<std::string> link;  // {"TF_:Ptr"}; empty: same names
   bool inner = false;             // a row without a match is dropped, not kept blank
   int parent = 0;
-  bool to_one = false;            // only the first matching record joins
-  int else_member = -1;           // with else_link: the second link (Else)
+  bool to_one = false;   // only the first matching record joins
+  int else_member = -1;  // with else_link: the second link (Else)
   std::vector<std::string> else_link;
 };
 
 struct ViewSpec {
-  std::string primary;          // "LABOUR"; a report frame's empty: its primary file
+  std::string primary;  // "LABOUR"; a report frame's empty: its primary file
   std::vector<ViewJoin> joins;
-  std::string order_key;        // the view's own key order; empty: the walk's
+  std::string order_key;  // the view's own key order; empty: the walk's
 };
 
 // The view over the thread's files. Null when a file is unknown or a join

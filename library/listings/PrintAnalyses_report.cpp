@@ -64,7 +64,8 @@ std::optional<std::string> ImpositionPicture(std::string_view documents, std::in
   const std::string_view rev = Clip(revision);
   if (root.empty() || number <= 0) return std::nullopt;
   // A revision is a letter or two; anything else would reach another name.
-  if (!std::all_of(rev.begin(), rev.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+  if (!std::all_of(rev.begin(), rev.end(),
+                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
     return std::nullopt;
   const std::string name =
       std::to_string(number) + std::string(rev) + "_imposition_" + std::to_string(section) + ".jpg";
@@ -97,15 +98,14 @@ ListingSpec AnalysesSpec() {
                   {"CLIENT", "ClientIDKey", {"QTE:ClientID"}, false, 1, true},
                   {"CONTACT", "ContactIDKey", {"QTE:ContactID"}, false, 1, true}};
   l.relate_files = {"TAGFILE_", "CURRENCY"};
-  l.use_files = {"QUOTES", "CLIENT",  "CONTACT", "SECTIONS", "WORKINGS", "NOTES",   "MARKUP",
-                 "MATERIAL", "MACHINE", "DEFAULTS", "TABS",    "TABLINKS", "TABTEXT"};
+  l.use_files = {"QUOTES",   "CLIENT",  "CONTACT",  "SECTIONS", "WORKINGS", "NOTES",  "MARKUP",
+                 "MATERIAL", "MACHINE", "DEFAULTS", "TABS",     "TABLINKS", "TABTEXT"};
   using V = ListingVariable;
-  l.variables = {V::Text("LOC:InkDesc", 36),          V::Money("LOC:InkPrice", 27, 4),
-                 V::Money("LOC:InkUsage", 11, 4),     V::Text("LOC:PlateDesc", 36),
-                 V::Money("LOC:PlatePrice", 27, 4),   V::Long("LOC:PlatePer"),
-                 V::Text("LOC:WorkingTitle", 21),     V::Text("LOC:LengthLabel", 21),
-                 V::Text("LOC:UnitLabel", 21),        V::Text("LOC:ImpositionImage", 513),
-                 V::Date("LOC:PrintDate"),            V::Time("LOC:PrintTime")};
+  l.variables = {
+      V::Text("LOC:InkDesc", 36),          V::Money("LOC:InkPrice", 27, 4),   V::Money("LOC:InkUsage", 11, 4),
+      V::Text("LOC:PlateDesc", 36),        V::Money("LOC:PlatePrice", 27, 4), V::Long("LOC:PlatePer"),
+      V::Text("LOC:WorkingTitle", 21),     V::Text("LOC:LengthLabel", 21),    V::Text("LOC:UnitLabel", 21),
+      V::Text("LOC:ImpositionImage", 513), V::Date("LOC:PrintDate"),          V::Time("LOC:PrintTime")};
   for (int n = 1; n <= 5; ++n) {
     l.variables.push_back(V::Money("LOC:TotalProfit" + std::to_string(n), 15));
     // A margin of a tiny price can run to many digits: it is never cut.
@@ -116,7 +116,8 @@ ListingSpec AnalysesSpec() {
 
 class Analyses final : public ListingFrame {
  public:
-  explicit Analyses(std::uint8_t summary_only) : ListingFrame(AnalysesSpec(), {}), summary_only_(summary_only) {
+  explicit Analyses(std::uint8_t summary_only)
+      : ListingFrame(AnalysesSpec(), {}), summary_only_(summary_only) {
     AddLocal("LOC:TabText", RefOf(tab_text_));
     AddLocal("LOC:TabPrompts", RefOf(tab_prompts_));
   }
@@ -150,8 +151,9 @@ class Analyses final : public ListingFrame {
     const Decimal selling[] = {dict::QTE.SellingPrice1.get(), dict::QTE.SellingPrice2.get(),
                                dict::QTE.SellingPrice3.get(), dict::QTE.SellingPrice4.get(),
                                dict::QTE.SellingPrice5.get()};
-    const Decimal cost[] = {dict::QTE.OverallCost1.get(), dict::QTE.OverallCost2.get(), dict::QTE.OverallCost3.get(),
-                            dict::QTE.OverallCost4.get(), dict::QTE.OverallCost5.get()};
+    const Decimal cost[] = {dict::QTE.OverallCost1.get(), dict::QTE.OverallCost2.get(),
+                            dict::QTE.OverallCost3.get(), dict::QTE.OverallCost4.get(),
+                            dict::QTE.OverallCost5.get()};
     for (int n = 0; n < 5; ++n) {
       const BreakProfit p = ProfitOf(quantities[n], selling[n], cost[n]);
       Local("LOC:TotalProfit" + std::to_string(n + 1)).Set(Value(p.profit));
@@ -173,8 +175,8 @@ class Analyses final : public ListingFrame {
   void AfterOutput() override {
     if (estimates_.empty()) return;
     WriteTogether({"QUOTES"}, [this] {
-      return costing::MarkAnalysed({dict::QTE_QuoteIDKey, "QTE:QuoteID", "QTE:AnalPrinted", "QTE:Number", "estimate"},
-                                   estimates_);
+      return costing::MarkAnalysed(
+          {dict::QTE_QuoteIDKey, "QTE:QuoteID", "QTE:AnalPrinted", "QTE:Number", "estimate"}, estimates_);
     });
   }
 
@@ -233,8 +235,8 @@ class Analyses final : public ListingFrame {
     Local("LOC:LengthLabel").Set(Value(Translated(LengthLabel(dict::QTS.PrintType.view(), metric))));
     Local("LOC:UnitLabel").Set(Value(Translated(UnitLabel(dict::MTL.CostUnit.view(), metric))));
     Local("LOC:ImpositionImage")
-        .Set(Value(ImpositionPicture(dict::INI.DocumentsFolder.view(), dict::QTE.Number, dict::QTE.Revision.view(),
-                                     dict::QTS.SectionNo)
+        .Set(Value(ImpositionPicture(dict::INI.DocumentsFolder.view(), dict::QTE.Number,
+                                     dict::QTE.Revision.view(), dict::QTS.SectionNo)
                        .value_or(std::string())));
     BindImages();
     PrintBand(kSection);
@@ -255,12 +257,14 @@ class Analyses final : public ListingFrame {
       dict::QTW.QuoteID = of;
     if (w.SetKeyFrom(section ? dict::QTW_SectionIDKey : dict::QTW_QuoteIDSequenceKey) == 0)
       while (w.Next() == 0 && (section ? dict::QTW.SectionID == of : dict::QTW.QuoteID == of)) {
-        if (!section && (dict::QTW.SectionID != 0 || (dict::QTW.Valid == 0 && dict::QTW.Extra == 0))) continue;
+        if (!section && (dict::QTW.SectionID != 0 || (dict::QTW.Valid == 0 && dict::QTW.Extra == 0)))
+          continue;
         rows.push_back(dict::QTW);
       }
-    std::stable_sort(rows.begin(), rows.end(), [](const dict::WORKINGS_Record& a, const dict::WORKINGS_Record& b) {
-      return static_cast<int>(a.Sequence) < static_cast<int>(b.Sequence);
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const dict::WORKINGS_Record& a, const dict::WORKINGS_Record& b) {
+                       return static_cast<int>(a.Sequence) < static_cast<int>(b.Sequence);
+                     });
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kTypes{
         {{"L", "Labour"}, {"M", "Materials"}, {"O", "Outwork"}}};
     for (const auto& [type, title] : kTypes) {

@@ -29,16 +29,18 @@ CriteriaSpec Criteria() {
 
 ListingSpec ApprovalsSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = EnquiryFrame("PrintApprovals", "ORDERS", "ORD", "Approvals_report", {18, 0, 1, 132, 128, 115});
+  FrameSpec& s = l.frame =
+      EnquiryFrame("PrintApprovals", "ORDERS", "ORD", "Approvals_report", {18, 0, 1, 132, 128, 115});
   // An empty or cancelled run is said.
   s.run_messages = true;
   s.sort_key.clear();
   // The estimator is the job's estimate's; a job without one still prints.
   s.view.joins = {{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true}};
   s.criteria = Criteria();
-  l.filters = {{std::string(filter_id::k2CustomFilter), "ORD:Status = 'Complete'", "LOC:CompletedOnly", "", "1"},
-               {std::string(filter_id::k2StatusFilter), "ORD:Status <> 'Dead' AND ORD:Status <> 'Held'",
-                "LOC:CompletedOnly", "", "0"}};
+  l.filters = {
+      {std::string(filter_id::k2CustomFilter), "ORD:Status = 'Complete'", "LOC:CompletedOnly", "", "1"},
+      {std::string(filter_id::k2StatusFilter), "ORD:Status <> 'Dead' AND ORD:Status <> 'Held'",
+       "LOC:CompletedOnly", "", "0"}};
   l.use_files = {"QUOTES"};
   using V = ListingVariable;
   l.variables = {V::Byte("LOC:CompletedOnly", "1"), V::Money("LOC:ProfitRate"), V::Date("LOC:PrintDate"),

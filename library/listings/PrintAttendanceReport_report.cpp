@@ -21,7 +21,15 @@ namespace print_attendance_report {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kAllOperators, kPageFeed, kList, kSummary, kSetup,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kAllOperators,
+  kPageFeed,
+  kList,
+  kSummary,
+  kSetup,
   kStart = 30,
 };
 enum Band : int { kOperatorHeader = 10, kDetail, kNoData, kOperatorFooter, kTotal = 50 };
@@ -84,11 +92,11 @@ ListingSpec AttendanceSpec() {
   l.relate_files = {"USERALIAS", "DEFAULTS"};
   l.use_files = {"ENTRIES", "LABOUR", "DEPT"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),       V::Date("LOC:Ending"),          V::Byte("LOC:AllOperators", "0"),
-                 V::Byte("LOC:PageFeed", "0"),  V::Byte("LOC:Summary", "0"),    V::Text("LOC:ReportHeader", 101),
-                 V::Date("LOC:PrintDate"),      V::Time("LOC:PrintTime")};
-  for (const char* name : {"SubAttendance", "SubPaidBreak", "SubUnpaidBreak", "SubPaidHours", "TotalAttendance",
-                           "TotalPaidBreak", "TotalUnpaidBreak"})
+  l.variables = {V::Date("LOC:Starting"),      V::Date("LOC:Ending"),       V::Byte("LOC:AllOperators", "0"),
+                 V::Byte("LOC:PageFeed", "0"), V::Byte("LOC:Summary", "0"), V::Text("LOC:ReportHeader", 101),
+                 V::Date("LOC:PrintDate"),     V::Time("LOC:PrintTime")};
+  for (const char* name : {"SubAttendance", "SubPaidBreak", "SubUnpaidBreak", "SubPaidHours",
+                           "TotalAttendance", "TotalPaidBreak", "TotalUnpaidBreak"})
     l.variables.push_back(V::Money(std::string("LOC:") + name, 15, 6));
   return l;
 }
@@ -125,8 +133,9 @@ class AttendanceReport final : public ListingFrame {
   // when the window asks for every operator.
   void PrintRecordBands() override {
     Local("LOC:ReportHeader")
-        .Set(Value(OperatorHeading(dict::USRA.EmployeeNo.view(), dict::USRA.User.view(), dict::USRA.LastName.view(),
-                                   dict::USRA.FirstName.view(), dict::USRA.Branch.view())));
+        .Set(Value(OperatorHeading(dict::USRA.EmployeeNo.view(), dict::USRA.User.view(),
+                                   dict::USRA.LastName.view(), dict::USRA.FirstName.view(),
+                                   dict::USRA.Branch.view())));
     const bool summary = Local("LOC:Summary").Get().ToLong() != 0;
     costing::EntryWalk walk;
     walk.skips = {costing::EntrySkip::OpenSpan, costing::EntrySkip::StartOutside};

@@ -21,14 +21,21 @@ namespace print_centre_analysis {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kSummary, kSubtotalCode, kList, kStart = 30,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kSummary,
+  kSubtotalCode,
+  kList,
+  kStart = 30,
 };
 enum Band : int { kCentreHeader = 10, kDetail, kCodeSubtotal, kCentreSubtotal };
 
 ListingSpec CentreSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame =
-      EnquiryFrame("PrintCentreAnalysis", "CENTRE", "CTR", "Centre_analysis_report", {18, 0, 25, 132, 128, 115});
+  FrameSpec& s = l.frame = EnquiryFrame("PrintCentreAnalysis", "CENTRE", "CTR", "Centre_analysis_report",
+                                        {18, 0, 25, 132, 128, 115});
   s.sort_key = "CodeKey";
   CriteriaSpec c;
   c.start_button = kStart;
@@ -53,14 +60,37 @@ ListingSpec CentreSpec() {
   l.relate_files = {"CENTRE", "USERALIAS"};
   l.use_files = {"CENTRELINKS", "ENTRIES", "LABOUR", "MACHINE", "MATERIAL", "OUTWORK", "DEPT"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"), V::Date("LOC:Ending"), V::Byte("LOC:Summary", "0"),
-                 V::Byte("LOC:SubtotalCode", "1"), V::Text("LOC:LastCode", 21), V::Text("LOC:LastDescription", 41),
-                 V::Date("LOC:PrintDate"), V::Time("LOC:PrintTime")};
-  for (const char* name : {"Direct", "Indirect", "Quantity", "StandardQty", "OvertimeQty", "RunQuantity", "Cost",
-                           "Productivity", "Variance", "VarianceRate", "CodeStandardQty", "CodeOvertimeQty",
-                           "CodeRunQuantity", "CodeCost", "CodeStandardAvg", "CodeOvertimeAvg", "CodeCostAvg",
-                           "TotalQuantity", "TotalStandardQty", "TotalOvertimeQty", "TotalRunQuantity", "TotalCost",
-                           "TotalBudget", "TotalDirect", "TotalIndirect", "TotalVariance", "TotalProductivity",
+  l.variables = {V::Date("LOC:Starting"),     V::Date("LOC:Ending"),
+                 V::Byte("LOC:Summary", "0"), V::Byte("LOC:SubtotalCode", "1"),
+                 V::Text("LOC:LastCode", 21), V::Text("LOC:LastDescription", 41),
+                 V::Date("LOC:PrintDate"),    V::Time("LOC:PrintTime")};
+  for (const char* name : {"Direct",
+                           "Indirect",
+                           "Quantity",
+                           "StandardQty",
+                           "OvertimeQty",
+                           "RunQuantity",
+                           "Cost",
+                           "Productivity",
+                           "Variance",
+                           "VarianceRate",
+                           "CodeStandardQty",
+                           "CodeOvertimeQty",
+                           "CodeRunQuantity",
+                           "CodeCost",
+                           "CodeStandardAvg",
+                           "CodeOvertimeAvg",
+                           "CodeCostAvg",
+                           "TotalQuantity",
+                           "TotalStandardQty",
+                           "TotalOvertimeQty",
+                           "TotalRunQuantity",
+                           "TotalCost",
+                           "TotalBudget",
+                           "TotalDirect",
+                           "TotalIndirect",
+                           "TotalVariance",
+                           "TotalProductivity",
                            "TotalVarianceRate"})
     l.variables.push_back(V::Money(std::string("LOC:") + name, 15));
   s.record_reads = std::vector<std::string>{"CTR:CentreID", "CTR:Budget", "CTR:Code", "CTR:Description"};
@@ -99,7 +129,8 @@ class CentreAnalysis final : public ListingFrame {
   void PrintRecordBands() override {
     // The entries as the walk read them: none is read twice.
     records_.clear();
-    costing::CentreEntries(dict::CTR.CentreID, static_cast<std::int32_t>(Local("LOC:Starting").Get().ToLong()),
+    costing::CentreEntries(dict::CTR.CentreID,
+                           static_cast<std::int32_t>(Local("LOC:Starting").Get().ToLong()),
                            static_cast<std::int32_t>(Local("LOC:Ending").Get().ToLong()), &records_);
     if (records_.empty()) return;
     const bool summary = Local("LOC:Summary").Get().ToLong() != 0;
@@ -118,7 +149,8 @@ class CentreAnalysis final : public ListingFrame {
       }
       if (first || entry_code != last_code) {
         Local("LOC:LastCode").Set(Value(entry_code));
-        Local("LOC:LastDescription").Set(Value(std::string(Clip(dict::ENT.Description.view())).substr(0, 40)));
+        Local("LOC:LastDescription")
+            .Set(Value(std::string(Clip(dict::ENT.Description.view())).substr(0, 40)));
       }
       first = false;
       last_code = entry_code;

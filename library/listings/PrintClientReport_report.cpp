@@ -131,15 +131,27 @@ ListingSpec ClientSpec() {
   zero.when = "0";
   l.filters = {zero};
   l.relate_files = {"ACTIVITY", "CONTACT", "USERALIAS"};
-  l.use_files = {"CLIENTALIAS", "OFFICE", "HEADER", "CLIENT", "OPPORTUNITY", "CAMPAIGN", "KEYWORDLINKS", "TICKETS"};
+  l.use_files = {"CLIENTALIAS", "OFFICE",   "HEADER",       "CLIENT",
+                 "OPPORTUNITY", "CAMPAIGN", "KEYWORDLINKS", "TICKETS"};
   using V = ListingVariable;
   l.variables = {
-      V::Text("LOC:SortBy", 51),        V::Byte("LOC:Subtotal", "0"),    V::Byte("LOC:CalcTurnover", "0"),
-      V::Byte("LOC:ZeroTurnover", "1"), V::Byte("LOC:ListZero", "1"),    V::Date("LOC:Starting"),
-      V::Date("LOC:Ending"),            V::Text("LOC:GroupHeader", 101), V::Text("LOC:ReportTitle", 101),
-      V::Money("LOC:Net", 13),          V::Money("LOC:Tax", 13),         V::Money("LOC:Total", 14),
-      V::Text("LOC:GroupText", 101),    V::Long("LOC:GroupMonth"),       V::Text("LOC:Rep", 4),
-      V::Text("LOC:Client", 11),        V::Text("LOC:Office", 11),
+      V::Text("LOC:SortBy", 51),
+      V::Byte("LOC:Subtotal", "0"),
+      V::Byte("LOC:CalcTurnover", "0"),
+      V::Byte("LOC:ZeroTurnover", "1"),
+      V::Byte("LOC:ListZero", "1"),
+      V::Date("LOC:Starting"),
+      V::Date("LOC:Ending"),
+      V::Text("LOC:GroupHeader", 101),
+      V::Text("LOC:ReportTitle", 101),
+      V::Money("LOC:Net", 13),
+      V::Money("LOC:Tax", 13),
+      V::Money("LOC:Total", 14),
+      V::Text("LOC:GroupText", 101),
+      V::Long("LOC:GroupMonth"),
+      V::Text("LOC:Rep", 4),
+      V::Text("LOC:Client", 11),
+      V::Text("LOC:Office", 11),
   };
   return l;
 }
@@ -154,9 +166,10 @@ const char* MonthField(std::string_view caption) {
 class ClientReport final : public AccountReport {
  public:
   ClientReport()
-      : AccountReport(ClientSpec(), {"Client",
-                                     {"LOC:GroupHeader", "LOC:Net", "LOC:Tax", "LOC:Total", "LOC:ReportTitle"},
-                                     &MonthField}) {}
+      : AccountReport(ClientSpec(),
+                      {"Client",
+                       {"LOC:GroupHeader", "LOC:Net", "LOC:Tax", "LOC:Total", "LOC:ReportTitle"},
+                       &MonthField}) {}
 
  protected:
   Account Current() const override {
@@ -204,7 +217,8 @@ class ClientReport final : public AccountReport {
   // ones when any are tagged. All or nothing.
   bool WriteTurnover() {
     if (progress_) {
-      progress_->SetProp(4, ui::prop::Text, Value("Pre-calculating sales for specified period... please wait"));
+      progress_->SetProp(4, ui::prop::Text,
+                         Value("Pre-calculating sales for specified period... please wait"));
       progress_->Display();
     }
     const auto first = static_cast<std::int32_t>(Local("LOC:Starting").Get().ToLong());
@@ -224,8 +238,9 @@ class ClientReport final : public AccountReport {
         if (tagged && dict::GetTag_PtrM(tagset::kClients, dict::CLIA.ClientID) == 0) continue;
         ids.push_back(static_cast<std::int32_t>(dict::CLIA.ClientID));
       }
-    const std::string unread =
-        clients.LastFailed() ? "the clients could not all be read: " + clients.LastErrorText() : std::string();
+    const std::string unread = clients.LastFailed()
+                                   ? "the clients could not all be read: " + clients.LastErrorText()
+                                   : std::string();
     const bool written = WriteTogether({"CLIENTALIAS", "HEADER"}, [&]() -> std::string {
       if (!unread.empty()) return unread;
       static constexpr std::string_view kTurnover[] = {"CLIA:YearToDate", "CLIA:Turnover"};
@@ -246,7 +261,8 @@ class ClientReport final : public AccountReport {
           }
         // A sum its walk could not finish is no turnover: nothing is written.
         if (headers.LastFailed())
-          return "the sales of client " + std::to_string(id) + " could not all be read: " + headers.LastErrorText();
+          return "the sales of client " + std::to_string(id) +
+                 " could not all be read: " + headers.LastErrorText();
         dict::CLIA.ClientID = id;
         if (clients.TryFetch(dict::CLIA_ClientIDKey) != 0) {
           if (clients.LastFailed())
@@ -255,8 +271,8 @@ class ClientReport final : public AccountReport {
         }
         dict::CLIA.Turnover = sales;
         if (Decimal(dict::CLIA.Turnover) != sales)
-          return "the turnover " + sales.ToString() + " of client " + std::string(Clip(dict::CLIA.Code.view())) +
-                 " is wider than its turnover field holds";
+          return "the turnover " + sales.ToString() + " of client " +
+                 std::string(Clip(dict::CLIA.Code.view())) + " is wider than its turnover field holds";
         dict::CLIA.YearToDate = sales;
         if (clients.TryUpdateFields(kTurnover) != 0)
           return "the turnover of client " + std::string(Clip(dict::CLIA.Code.view())) +

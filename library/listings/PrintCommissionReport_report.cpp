@@ -27,10 +27,34 @@ namespace print_commission_report {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kList = 10, kQuery, kReset, kJobTypes, kStarting, kStartingCalendar, kEnding, kEndingCalendar, kHasCommission,
-  kPaidOnly, kClient, kClientLookup, kSortList, kSubtotals, kSummary, kOnePagePerRep, kHelp, kStart = 30, kTag,
-  kUntag, kTagAll, kUntagAll,
-  kProgressText = 2, kProgressBar, kPercent, kCancel, kRange = 61, kSorting,
+  kList = 10,
+  kQuery,
+  kReset,
+  kJobTypes,
+  kStarting,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kHasCommission,
+  kPaidOnly,
+  kClient,
+  kClientLookup,
+  kSortList,
+  kSubtotals,
+  kSummary,
+  kOnePagePerRep,
+  kHelp,
+  kStart = 30,
+  kTag,
+  kUntag,
+  kTagAll,
+  kUntagAll,
+  kProgressText = 2,
+  kProgressBar,
+  kPercent,
+  kCancel,
+  kRange = 61,
+  kSorting,
 };
 
 // What the groups add up: the printed selling price and the profit.
@@ -38,7 +62,9 @@ enum Measure : std::size_t { kValue, kProfit, kMeasures };
 
 std::string Definitions() {
   static const std::vector<dict::DefinitionFile> files = {
-      {"CLIENT", {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID", "CLI:CompanyNo"}},
+      {"CLIENT",
+       {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID",
+        "CLI:CompanyNo"}},
       {"ORDERS", {"ORD:JobTypeID", "ORD:CompanyNo", "ORD:ClientID", "ORD:QuoteID", "ORD:DeptID"}},
   };
   return dict::QueryDefinitions(files);
@@ -52,7 +78,12 @@ std::vector<SortRow> Sorts() {
       TextSort("Job-type", "ORD:JobType", "+UPPER(ORD:Number)"),
       TextSort("Owner", "ORD:Owner", "+ORD:Number"),
       ValueSort("Invoice-date", "ORD:InvoiceDate", "+ORD:Number", "@D17"),
-      SortRow{"Commission-plan", "+ORD:CommissionCode,+ORD:Number", "ORD:CommissionCode", "LOC:PlanHeader", "", true,
+      SortRow{"Commission-plan",
+              "+ORD:CommissionCode,+ORD:Number",
+              "ORD:CommissionCode",
+              "LOC:PlanHeader",
+              "",
+              true,
               {"ORD:CommissionCode", "COM:Description"}},
       // In the order of the commission the report prints.
       SortRow{"Commission-value", "+ORD:CommissionSell,+ORD:Number", "", "", "", false},
@@ -68,8 +99,8 @@ std::vector<SortRow> Sorts() {
 ListingSpec CommissionReportSpec() {
   using namespace print_commission_report;
   ListingSpec l;
-  FrameSpec& s = l.frame = EnquiryFrame("PrintCommissionReport", "ORDERS", "ORD", "Commission_report",
-                                        {18, 0, 1, 132, 128, 115});
+  FrameSpec& s = l.frame =
+      EnquiryFrame("PrintCommissionReport", "ORDERS", "ORD", "Commission_report", {18, 0, 1, 132, 128, 115});
   s.previewer.col_correction = 500;
   s.previewer.row_correction = 10;
   s.sort_key.clear();
@@ -84,7 +115,8 @@ ListingSpec CommissionReportSpec() {
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:InvoiceDate");
   // A job without a rep earns nobody commission; one without costs has no profit yet.
   c.fixed_filter = "ORD:Rep <> '' AND ORD:ActualCost <> 0";
-  c.lookups = {ClientLookup(1, kClient, kClientLookup, std::string(filter_id::k2IfFilter), "ORD:Code = LOC:Client")};
+  c.lookups = {
+      ClientLookup(1, kClient, kClientLookup, std::string(filter_id::k2IfFilter), "ORD:Code = LOC:Client")};
   c.JobTypes(kJobTypes, "ORD:JobTypeID", "LOC:JobTypeTags");
   c.options = {{"PaidOnly", "LOC:PaidOnly", "", "0"},
                {"HasCommission", "LOC:HasCommission", "", "0"},
@@ -95,18 +127,19 @@ ListingSpec CommissionReportSpec() {
   // A negative commission is a commission too.
   l.filters = {{"2 CommValueFilter", "ORD:CommissionSell <> 0", "LOC:HasCommission", "", "1"}};
   // The users who earn commission: no group, a commission code of either kind.
-  l.tag_list = TagListSpec{kList,
-                           "USERALIAS",
-                           "FullNameKey",
-                           "USRA:No",
-                           {"USRA:Fullname", "USRA:Title", "USRA:Email"},
-                           tagset::kUsers,
-                           "USRA:GroupFlag <> 1 AND (USRA:CommissionCode <> '' OR USRA:WebCommissionCode <> '')",
-                           false,
-                           kTag,
-                           kUntag,
-                           kTagAll,
-                           kUntagAll};
+  l.tag_list =
+      TagListSpec{kList,
+                  "USERALIAS",
+                  "FullNameKey",
+                  "USRA:No",
+                  {"USRA:Fullname", "USRA:Title", "USRA:Email"},
+                  tagset::kUsers,
+                  "USRA:GroupFlag <> 1 AND (USRA:CommissionCode <> '' OR USRA:WebCommissionCode <> '')",
+                  false,
+                  kTag,
+                  kUntag,
+                  kTagAll,
+                  kUntagAll};
   l.composed = {{"LOC:PlanHeader", {"ORD:CommissionCode", "COM:Description"}}};
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"ITEMS", "QUOTES", "COSTING", "JOBTYPE", "HEADER", "COMMISSIONS"};
@@ -116,24 +149,22 @@ ListingSpec CommissionReportSpec() {
       {{kList}, ResizeFactors{0, 0, 1, 1}},
       {{kTag, kUntag, kTagAll, kUntagAll, kQuery, kReset, kJobTypes, kHelp}, ResizeFactors{1, 0, 0, 0}},
       {{kRange, kSorting, kProgressText, kProgressBar, kPercent}, ResizeFactors{0, 1, 1, 0}},
-      {{kStarting, kStartingCalendar, kEnding, kEndingCalendar, kClient, kClientLookup, kSortList, kOnePagePerRep,
-        kCancel, kStart},
+      {{kStarting, kStartingCalendar, kEnding, kEndingCalendar, kClient, kClientLookup, kSortList,
+        kOnePagePerRep, kCancel, kStart},
        ResizeFactors{1, 1, 0, 0}},
       {{kHasCommission, kPaidOnly, kSubtotals, kSummary}, ResizeFactors{0, 1, 0, 0}},
   };
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),          V::Date("LOC:Ending"),
-                 V::Byte("LOC:HasCommission", "0"), V::Byte("LOC:PaidOnly", "0"),
-                 V::Text("LOC:Client", 11),        V::Padded("LOC:SortBy", 20),
-                 V::Byte("LOC:Subtotal", "1"),     V::Byte("LOC:Summary", "0"),
-                 V::Byte("LOC:OnePagePerRep", "0"), V::Text("LOC:Query", 201),
-                 V::Long("LOC:JobTypeTags"),       V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:PlanHeader", 101),   V::Money("LOC:ProfitRate"),
-                 V::Money("LOC:TotalProfitRate"),  V::Text("LOC:Rep", 4),
-                 V::Text("LOC:JobType", 21),       V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
-  s.record_reads = std::vector<std::string>{"ORD:SellingPrice", "ORD:ApprovedPrice", "ORD:InvoiceReqd", "ORD:Profit",
-                                            "ORD:InvoiceNo", "ORD:Rep"};
+  l.variables = {
+      V::Date("LOC:Starting"),        V::Date("LOC:Ending"),       V::Byte("LOC:HasCommission", "0"),
+      V::Byte("LOC:PaidOnly", "0"),   V::Text("LOC:Client", 11),   V::Padded("LOC:SortBy", 20),
+      V::Byte("LOC:Subtotal", "1"),   V::Byte("LOC:Summary", "0"), V::Byte("LOC:OnePagePerRep", "0"),
+      V::Text("LOC:Query", 201),      V::Long("LOC:JobTypeTags"),  V::Text("LOC:GroupHeader", 101),
+      V::Text("LOC:PlanHeader", 101), V::Money("LOC:ProfitRate"),  V::Money("LOC:TotalProfitRate"),
+      V::Text("LOC:Rep", 4),          V::Text("LOC:JobType", 21),  V::Date("LOC:PrintDate"),
+      V::Time("LOC:PrintTime")};
+  s.record_reads = std::vector<std::string>{"ORD:SellingPrice", "ORD:ApprovedPrice", "ORD:InvoiceReqd",
+                                            "ORD:Profit",       "ORD:InvoiceNo",     "ORD:Rep"};
   return l;
 }
 
@@ -161,7 +192,8 @@ class CommissionReport final : public costing::RatedListing {
   void StartPressed() override {
     reps_.clear();
     auto& users = dict::Access::USERALIAS;
-    for (std::int32_t id = dict::FstTag_PtrM(tagset::kUsers); id != 0; id = dict::NXTTAG_PTRM(tagset::kUsers)) {
+    for (std::int32_t id = dict::FstTag_PtrM(tagset::kUsers); id != 0;
+         id = dict::NXTTAG_PTRM(tagset::kUsers)) {
       users.Clear();
       dict::USRA.No = static_cast<std::int16_t>(id);
       // A user deleted since it was tagged narrows nothing.
@@ -172,7 +204,8 @@ class CommissionReport final : public costing::RatedListing {
   void BuildReport() override {
     // Each rep's jobs and subtotal on pages of their own, in the rep order only.
     const SortRow* sort = ChosenSort();
-    const bool page_per_rep = sort && sort->caption == "Sales-rep" && Local("LOC:Subtotal").Get().ToLong() != 0 &&
+    const bool page_per_rep = sort && sort->caption == "Sales-rep" &&
+                              Local("LOC:Subtotal").Get().ToLong() != 0 &&
                               Local("LOC:OnePagePerRep").Get().ToLong() != 0;
     if (report::Control* brk = report_->Find(spec_.criteria->break_band)) {
       brk->props[report::prop::PageBefore] = Value(std::int64_t{page_per_rep ? 1 : 0});
@@ -182,7 +215,8 @@ class CommissionReport final : public costing::RatedListing {
   }
 
   int RecordTest() override {
-    if (!reps_.empty() && reps_.count(std::string(Clip(dict::ORD.Rep.view()))) == 0) return classlib::record::Filtered;
+    if (!reps_.empty() && reps_.count(std::string(Clip(dict::ORD.Rep.view()))) == 0)
+      return classlib::record::Filtered;
     const bool paid = LookUpInvoice();
     if (Local("LOC:PaidOnly").Get().ToLong() != 0 && !paid) return classlib::record::Filtered;
     return 0;

@@ -25,16 +25,27 @@ namespace print_cost_analyses {
 namespace dict = tv::dictionary;
 
 enum Band : int {
-  kTotal = 2, kJob = 10, kLabourHeader, kLabourLine, kLabourSubtotal, kMaterialHeader, kMaterialLine,
-  kMaterialSubtotal, kOutworkHeader, kOutworkLine, kOutworkSubtotal,
+  kTotal = 2,
+  kJob = 10,
+  kLabourHeader,
+  kLabourLine,
+  kLabourSubtotal,
+  kMaterialHeader,
+  kMaterialLine,
+  kMaterialSubtotal,
+  kOutworkHeader,
+  kOutworkLine,
+  kOutworkSubtotal,
 };
 
 // The labour categories in the order the analysis prints them.
-constexpr std::array<std::string_view, 6> kCategories{"Studio", "Repro", "Print", "Finishing", "Sundry", "Outwork"};
+constexpr std::array<std::string_view, 6> kCategories{"Studio",    "Repro",  "Print",
+                                                      "Finishing", "Sundry", "Outwork"};
 
 ListingSpec AnalysisSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = EnquiryFrame("PrintCostAnalyses", "TAGFILE_", "", "Cost_analysis", {18, 0, 1, 128, 128, 114});
+  FrameSpec& s = l.frame =
+      EnquiryFrame("PrintCostAnalyses", "TAGFILE_", "", "Cost_analysis", {18, 0, 1, 128, 128, 114});
   s.sort_key = "PtrKey";
   s.detail_band = kTotal;
   // An empty or cancelled run says so.
@@ -44,10 +55,11 @@ ListingSpec AnalysisSpec() {
   l.relate_files = {"TAGFILE_", "COSTING"};
   l.use_files = {"ORDERS", "QUOTES", "ENTRIES", "SYCONF"};
   using V = ListingVariable;
-  l.variables = {V::Text("LOC:Category", 21), V::Text("LOC:Description", 256), V::Money("LOC:ExtraSell"),
-                 V::Money("LOC:RunQuantity", 15), V::Money("LOC:Quantity", 15, 6), V::Money("LOC:StandardQty", 15, 6),
-                 V::Money("LOC:OvertimeQty", 15, 6), V::Money("LOC:Cost", 15), V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
+  l.variables = {V::Text("LOC:Category", 21),        V::Text("LOC:Description", 256),
+                 V::Money("LOC:ExtraSell"),          V::Money("LOC:RunQuantity", 15),
+                 V::Money("LOC:Quantity", 15, 6),    V::Money("LOC:StandardQty", 15, 6),
+                 V::Money("LOC:OvertimeQty", 15, 6), V::Money("LOC:Cost", 15),
+                 V::Date("LOC:PrintDate"),           V::Time("LOC:PrintTime")};
   s.record_reads = std::vector<std::string>{"ORD:OrderID"};
   return l;
 }
@@ -89,7 +101,8 @@ class CostAnalyses final : public ListingFrame {
   void AfterOutput() override {
     if (jobs_.empty()) return;
     WriteTogether({"ORDERS"}, [this] {
-      return costing::MarkAnalysed({dict::ORD_OrderIDKey, "ORD:OrderID", "ORD:AnalPrinted", "ORD:Number", "job"}, jobs_);
+      return costing::MarkAnalysed(
+          {dict::ORD_OrderIDKey, "ORD:OrderID", "ORD:AnalPrinted", "ORD:Number", "job"}, jobs_);
     });
   }
 
@@ -98,8 +111,8 @@ class CostAnalyses final : public ListingFrame {
   // subtotal after the last, nothing when no entry belongs to it. Groups
   // close within their job. An extra shows its sell price beside its cost;
   // the cost column and its sum are costs only.
-  void Group(std::int32_t job, const costing::EntryWalk& walk, std::string_view type, std::string_view category,
-             int header, int line, int subtotal) {
+  void Group(std::int32_t job, const costing::EntryWalk& walk, std::string_view type,
+             std::string_view category, int header, int line, int subtotal) {
     Decimal run, quantity, standard, overtime, cost;
     bool any = false;
     costing::WalkJobEntries(job, walk, [&] {
@@ -113,7 +126,8 @@ class CostAnalyses final : public ListingFrame {
       const bool extra = dict::ENT.Extra != 0;
       const std::string_view extra_text = Clip(dict::ENT.ExtraDescription.view());
       Local("LOC:Description")
-          .Set(Value(std::string(extra && !extra_text.empty() ? extra_text : Clip(dict::ENT.Description.view()))));
+          .Set(Value(
+              std::string(extra && !extra_text.empty() ? extra_text : Clip(dict::ENT.Description.view()))));
       Local("LOC:ExtraSell").Set(Value(extra ? Decimal(dict::ENT.ExtraSell.get()) : Decimal{}));
       PrintBand(line);
       run = run + Decimal(dict::ENT.RunQuantity.get());

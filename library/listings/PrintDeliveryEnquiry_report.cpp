@@ -17,8 +17,17 @@ namespace print_delivery_enquiry {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kJobRef, kJobLookup,
-  kQuery, kResetQuery, kJobTypes, kStart, kClients,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kJobRef,
+  kJobLookup,
+  kQuery,
+  kResetQuery,
+  kJobTypes,
+  kStart,
+  kClients,
 };
 
 std::string Definitions() {
@@ -26,7 +35,9 @@ std::string Definitions() {
   static const std::vector<dict::DefinitionFile> files = {
       {"ORDERS", {"ORD:JobTypeID", "ORD:CompanyNo", "ORD:ClientID", "ORD:QuoteID", "ORD:DeptID"}},
       {"HEADER", {"HDR:ClientID", "HDR:CompanyNo"}},
-      {"CLIENT", {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID", "CLI:CompanyNo"}},
+      {"CLIENT",
+       {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID",
+        "CLI:CompanyNo"}},
       {"ITEMS", {"ITM:HeaderID", "ITM:OrderID", "ITM:ClientID", "ITM:CompanyNo"}},
   };
   return dict::QueryDefinitions(files);
@@ -35,7 +46,8 @@ std::string Definitions() {
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
-  s = EnquiryFrame("PrintDeliveryEnquiry", "ITEMS", "ITM", "Deliveries_report", {18, 0, 25, 132, 128, 123}, 200);
+  s = EnquiryFrame("PrintDeliveryEnquiry", "ITEMS", "ITM", "Deliveries_report", {18, 0, 25, 132, 128, 123},
+                   200);
   s.sort_key = "TypeKey";
   // The PDF names the printer section.
   s.output.pdf_subject = "PrintDeliveries";
@@ -58,14 +70,15 @@ ListingSpec EnquirySpec() {
   l.tag_tests = {{tagset::kClients, "CLI:ClientID", kClients, "SELECTCLIENT", false, ""}};
   l.unattended = EnquiryProfile("reports/deliveries", "deliveryenquiry_");
   l.ends_today = true;
-  l.frame.view.joins = {{"ORDERS", "OrderIDKey"}, {"CLIENT", "ClientIDKey", {}, true}, {"HEADER", "HeaderIDKey", {}, true}};
+  l.frame.view.joins = {
+      {"ORDERS", "OrderIDKey"}, {"CLIENT", "ClientIDKey", {}, true}, {"HEADER", "HeaderIDKey", {}, true}};
   l.relate_files = {"CLIENT"};
   l.use_files = {"HEADER", "JOBTYPE", "ORDERS", "CONTACT"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),   V::Date("LOC:Ending"),       V::Long("LOC:JobRef"),
-                 V::Text("LOC:Client", 11), V::Text("LOC:Rep", 4),       V::Text("LOC:Type", 3, "DN"),
+  l.variables = {V::Date("LOC:Starting"),    V::Date("LOC:Ending"),        V::Long("LOC:JobRef"),
+                 V::Text("LOC:Client", 11),  V::Text("LOC:Rep", 4),        V::Text("LOC:Type", 3, "DN"),
                  V::Long("LOC:JobTypeTags"), V::Byte("LOC:Subtotal", "1"), V::Text("LOC:QueryName", 513),
-                 V::Date("LOC:PrintDate"),  V::Time("LOC:PrintTime")};
+                 V::Date("LOC:PrintDate"),   V::Time("LOC:PrintTime")};
   l.query_use = "LOC:QueryName";
   return l;
 }

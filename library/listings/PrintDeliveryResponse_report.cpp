@@ -20,8 +20,18 @@ namespace dict = tv::dictionary;
 
 // Control numbers of the criteria window.
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kThreshold, kSortList, kSubtotals, kClients,
-  kJobTypes, kQuery, kReset, kStart,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kThreshold,
+  kSortList,
+  kSubtotals,
+  kClients,
+  kJobTypes,
+  kQuery,
+  kReset,
+  kStart,
 };
 
 std::optional<Rating> Rate(std::int32_t required, std::int32_t delivered) {
@@ -33,14 +43,22 @@ std::optional<Rating> Rate(std::int32_t required, std::int32_t delivered) {
 
 void Tally::Add(const Rating& r) {
   switch (r.punctuality) {
-    case Punctuality::Early: ++early, early_days += r.days; break;
-    case Punctuality::OnTime: ++on_time; break;
-    case Punctuality::Late: ++late, late_days += r.days; break;
+    case Punctuality::Early:
+      ++early, early_days += r.days;
+      break;
+    case Punctuality::OnTime:
+      ++on_time;
+      break;
+    case Punctuality::Late:
+      ++late, late_days += r.days;
+      break;
   }
 }
 
 namespace {
-std::int64_t WholeDays(std::int64_t days, std::int64_t count) { return count == 0 ? 0 : (2 * days + count) / (2 * count); }
+std::int64_t WholeDays(std::int64_t days, std::int64_t count) {
+  return count == 0 ? 0 : (2 * days + count) / (2 * count);
+}
 }  // namespace
 
 std::int64_t Tally::EarlyAverage() const { return WholeDays(early_days, early); }
@@ -48,7 +66,9 @@ std::int64_t Tally::LateAverage() const { return WholeDays(late_days, late); }
 
 std::string ResponseQueryDefinitions() {
   static const std::vector<dict::DefinitionFile> files = {
-      {"CLIENT", {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID", "CLI:CompanyNo"}},
+      {"CLIENT",
+       {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID",
+        "CLI:CompanyNo"}},
       {"JOBTYPE", {}},
       {"ORDERS", {"ORD:JobTypeID", "ORD:CompanyNo", "ORD:ClientID", "ORD:QuoteID", "ORD:DeptID"}},
   };
@@ -86,24 +106,26 @@ ListingSpec ResponseSpec() {
   s.view.joins = {{"CLIENT", "ClientIDKey"}, {"JOBTYPE", "JobTypeIDKey"}};
   s.criteria = Criteria();
   // A difference is asked of rated jobs only: one without either date has none.
-  l.filters = {{std::string(filter_id::k5IfFilter),
-                "ORD:Required <> 0 AND ORD:Delivered <> 0 AND ABS(ORD:Required - ORD:Delivered) => LOC:Threshold",
-                "LOC:Threshold", "0", "", false}};
+  l.filters = {
+      {std::string(filter_id::k5IfFilter),
+       "ORD:Required <> 0 AND ORD:Delivered <> 0 AND ABS(ORD:Required - ORD:Delivered) => LOC:Threshold",
+       "LOC:Threshold", "0", "", false}};
   // Clients narrow the run once their list has closed with tags in this call.
   l.tag_tests = {{tagset::kClients, "ORD:ClientID", kClients, "SELECTCLIENT", true, ""}};
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"JOBTYPE"};
   l.ends_today = true;
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),        V::Date("LOC:Ending"),          V::Long("LOC:Threshold"),
-                 V::Padded("LOC:SortBy", 20),    V::Byte("LOC:Subtotal", "1"),   V::Long("LOC:Days"),
-                 V::Padded("LOC:Status", 10),    V::Text("LOC:GroupHeader", 101), V::Long("LOC:EarlyCount"),
-                 V::Long("LOC:EarlyAverage"),    V::Long("LOC:OnTimeCount"),     V::Long("LOC:LateCount"),
-                 V::Long("LOC:LateAverage"),     V::Long("LOC:RunEarlyCount"),   V::Long("LOC:RunEarlyAverage"),
-                 V::Long("LOC:RunOnTimeCount"),  V::Long("LOC:RunLateCount"),    V::Long("LOC:RunLateAverage"),
-                 V::Long("LOC:JobTypeTags"),     V::Padded("LOC:Client", 10),    V::Padded("LOC:Owner", 3),
-                 V::Padded("LOC:JobType", 20),   V::Text("LOC:Query", 513),      V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
+  l.variables = {
+      V::Date("LOC:Starting"),       V::Date("LOC:Ending"),           V::Long("LOC:Threshold"),
+      V::Padded("LOC:SortBy", 20),   V::Byte("LOC:Subtotal", "1"),    V::Long("LOC:Days"),
+      V::Padded("LOC:Status", 10),   V::Text("LOC:GroupHeader", 101), V::Long("LOC:EarlyCount"),
+      V::Long("LOC:EarlyAverage"),   V::Long("LOC:OnTimeCount"),      V::Long("LOC:LateCount"),
+      V::Long("LOC:LateAverage"),    V::Long("LOC:RunEarlyCount"),    V::Long("LOC:RunEarlyAverage"),
+      V::Long("LOC:RunOnTimeCount"), V::Long("LOC:RunLateCount"),     V::Long("LOC:RunLateAverage"),
+      V::Long("LOC:JobTypeTags"),    V::Padded("LOC:Client", 10),     V::Padded("LOC:Owner", 3),
+      V::Padded("LOC:JobType", 20),  V::Text("LOC:Query", 513),       V::Date("LOC:PrintDate"),
+      V::Time("LOC:PrintTime")};
   l.query_use = "LOC:Query";
   return l;
 }
@@ -127,7 +149,7 @@ class DeliveryResponse final : public ListingFrame {
       group_.Add(*rating);
       run_.Add(*rating);
       days = rating->days;
-      status = rating->punctuality == Punctuality::Early ? "Early"
+      status = rating->punctuality == Punctuality::Early  ? "Early"
                : rating->punctuality == Punctuality::Late ? "Late"
                                                           : "Ontime";
     }
@@ -146,8 +168,8 @@ class DeliveryResponse final : public ListingFrame {
     return dict::FindFieldRef(sort->group_field).Get().ToString();
   }
 
-  void Show(const Tally& t, const char* early, const char* early_average, const char* on_time, const char* late,
-            const char* late_average) {
+  void Show(const Tally& t, const char* early, const char* early_average, const char* on_time,
+            const char* late, const char* late_average) {
     Local(early).Set(Value(t.early));
     Local(early_average).Set(Value(t.EarlyAverage()));
     Local(on_time).Set(Value(t.on_time));

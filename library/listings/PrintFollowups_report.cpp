@@ -21,8 +21,19 @@ namespace print_followups {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kEnding = 10, kEndingCalendar, kClient, kClientLookup, kEst, kEstLookup, kRep, kRepLookup, kFollowupBy,
-  kFollowupByLookup, kSortList, kSubtotals, kStart = 30,
+  kEnding = 10,
+  kEndingCalendar,
+  kClient,
+  kClientLookup,
+  kEst,
+  kEstLookup,
+  kRep,
+  kRepLookup,
+  kFollowupBy,
+  kFollowupByLookup,
+  kSortList,
+  kSubtotals,
+  kStart = 30,
 };
 
 std::vector<SortRow> Sorts() {
@@ -42,7 +53,8 @@ std::vector<SortRow> Sorts() {
 
 ListingSpec FollowupSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = EnquiryFrame("PrintFollowups", "QUOTES", "QTE", "Quote_followups", {18, 0, 1, 132, 128, 115});
+  FrameSpec& s = l.frame =
+      EnquiryFrame("PrintFollowups", "QUOTES", "QTE", "Quote_followups", {18, 0, 1, 132, 128, 115});
   s.sort_key.clear();
   s.output.pdf_title = "Quote follow-ups";
   s.output.pdf_author = "Tolvan";
@@ -61,7 +73,8 @@ ListingSpec FollowupSpec() {
   // Typed codes are compared as the variables they are, never as filter text.
   c.lookups = {
       ClientLookup(1, kClient, kClientLookup, std::string(filter_id::k2IfFilter), "QTE:Code = LOC:Client"),
-      UserLookup(2, kEst, kEstLookup, "LOC:Est", std::string(filter_id::k3IfFilter), "QTE:Estimator = LOC:Est"),
+      UserLookup(2, kEst, kEstLookup, "LOC:Est", std::string(filter_id::k3IfFilter),
+                 "QTE:Estimator = LOC:Est"),
       UserLookup(2, kRep, kRepLookup, "LOC:Rep", std::string(filter_id::k4IfFilter), "QTE:Rep = LOC:Rep"),
       UserLookup(4, kFollowupBy, kFollowupByLookup, "LOC:FollowupBy", std::string(filter_id::k5IfFilter),
                  "QTE:FollowupBy = LOC:FollowupBy"),
@@ -70,10 +83,10 @@ ListingSpec FollowupSpec() {
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"JOBTYPE", "CONTACT", "DEFAULTS"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),      V::Date("LOC:Ending"),        V::Text("LOC:Client", 11),
-                 V::Text("LOC:Est", 4),         V::Text("LOC:Rep", 4),         V::Text("LOC:FollowupBy", 4),
-                 V::Padded("LOC:SortBy", 21),   V::Byte("LOC:Subtotal", "1"),  V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:Number", 13),     V::Date("LOC:PrintDate"),      V::Time("LOC:PrintTime")};
+  l.variables = {V::Date("LOC:Starting"),     V::Date("LOC:Ending"),        V::Text("LOC:Client", 11),
+                 V::Text("LOC:Est", 4),       V::Text("LOC:Rep", 4),        V::Text("LOC:FollowupBy", 4),
+                 V::Padded("LOC:SortBy", 21), V::Byte("LOC:Subtotal", "1"), V::Text("LOC:GroupHeader", 101),
+                 V::Text("LOC:Number", 13),   V::Date("LOC:PrintDate"),     V::Time("LOC:PrintTime")};
   return l;
 }
 
@@ -84,7 +97,8 @@ class Followups final : public ListingFrame {
  protected:
   void CriteriaReady() override {
     Local("LOC:Ending").Set(Value(std::int64_t{Today()}));
-    Local("LOC:FollowupBy").Set(Value(std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())).substr(0, 3)));
+    Local("LOC:FollowupBy")
+        .Set(Value(std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())).substr(0, 3)));
     ListingFrame::CriteriaReady();
   }
   void BuildReport() override {
@@ -96,7 +110,8 @@ class Followups final : public ListingFrame {
     dict::CON.ContactID = dict::QTE.ContactID;
     if (dict::QTE.ContactID == 0 || dict::Access::CONTACT.TryFetch(dict::CON_ContactIDKey) != 0)
       dict::Access::CONTACT.Clear();
-    Local("LOC:Number").Set(Value(std::to_string(+dict::QTE.Number) + std::string(Clip(dict::QTE.Revision.view()))));
+    Local("LOC:Number")
+        .Set(Value(std::to_string(+dict::QTE.Number) + std::string(Clip(dict::QTE.Revision.view()))));
   }
 };
 

@@ -39,8 +39,8 @@ ListingSpec EnquirySpec() {
   c.total_band = 50;
   c.lookups = {
       ClientLookup(1, kClient, 0, filter_id::k2IfFilter, "HDR:Code = LOC:Client"),
-      {2, kOffice, 0, "LOC:Office", "SELECTOFFICE", "OFFICE", "OfficeKey", "OFF:Office", filter_id::k3IfFilter,
-       "HDR:Office = LOC:Office"},
+      {2, kOffice, 0, "LOC:Office", "SELECTOFFICE", "OFFICE", "OfficeKey", "OFF:Office",
+       filter_id::k3IfFilter, "HDR:Office = LOC:Office"},
   };
   c.starting_entry = kStarting;
   c.ending_entry = kEnding;
@@ -58,10 +58,16 @@ ListingSpec EnquirySpec() {
   l.use_files = {"OFFICE", "HEADER", "ORDERS", "JOBTYPE"};
   l.choices = {{kIdentifier, {"Name", "Code", "Both"}}};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"), V::Date("LOC:Ending"), V::Text("LOC:Client", 11), V::Text("LOC:Office", 11),
-                 V::Text("LOC:ClientIdentifier", 21, "Name"), V::Text("LOC:GroupHeader", 101),
-                 V::Byte("LOC:ReportTotal", "1"), V::Byte("LOC:Subtotal", "1"),
-                 V::Date("LOC:PrintDate"), V::Time("LOC:PrintTime")};
+  l.variables = {V::Date("LOC:Starting"),
+                 V::Date("LOC:Ending"),
+                 V::Text("LOC:Client", 11),
+                 V::Text("LOC:Office", 11),
+                 V::Text("LOC:ClientIdentifier", 21, "Name"),
+                 V::Text("LOC:GroupHeader", 101),
+                 V::Byte("LOC:ReportTotal", "1"),
+                 V::Byte("LOC:Subtotal", "1"),
+                 V::Date("LOC:PrintDate"),
+                 V::Time("LOC:PrintTime")};
   return l;
 }
 

@@ -23,7 +23,8 @@ constexpr int kPauseButton = 6;
 
 ListingSpec LabelSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = DesignedList("PrintJobLabels", "Production labels", "TAGFILE_", "", JobLabelsCatalogue());
+  FrameSpec& s = l.frame =
+      DesignedList("PrintJobLabels", "Production labels", "TAGFILE_", "", JobLabelsCatalogue());
   s.resource = "report$PrintJobLabels_report";
   s.way = DesignWay::Remembered;
   s.sort_key = "PtrKey";
@@ -91,7 +92,8 @@ class JobLabels final : public ListingFrame {
     dict::Access::PACKAGING.Clear();
     if (!Clip(dict::ORD.PackType.view()).empty()) {
       dict::PKG.PackType = dict::ORD.PackType.view();
-      if (dict::Access::PACKAGING.TryFetch(dict::PKG_PackTypeKey) != lvl::Benign) dict::Access::PACKAGING.Clear();
+      if (dict::Access::PACKAGING.TryFetch(dict::PKG_PackTypeKey) != lvl::Benign)
+        dict::Access::PACKAGING.Clear();
     }
     RecordTabs tabs;
     tabs.caller = spec_.procedure;

@@ -3,10 +3,10 @@
 // without jobs that have no job type, in five sorts with a count, an
 // average price and sums of quantity, quantity to follow and price per
 // group and for the run.
-#include "library/framework/filter_ids.h"
 #include "library/listings/PrintJobTypeEnquiry_report.h"
 
 #include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/gen/records.h"
@@ -19,8 +19,22 @@ namespace print_job_type_enquiry {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kIncludeNoJobType, kClient, kClientLookup, kRep,
-  kRepLookup, kList, kSortList, kSubtotals, kSummary, kQuery, kResetQuery, kStart,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kIncludeNoJobType,
+  kClient,
+  kClientLookup,
+  kRep,
+  kRepLookup,
+  kList,
+  kSortList,
+  kSubtotals,
+  kSummary,
+  kQuery,
+  kResetQuery,
+  kStart,
 };
 
 std::string Definitions() {
@@ -51,26 +65,28 @@ ListingSpec EnquirySpec() {
   c.query = EnquiryQuery("PRINTJOBTYPEENQUIRY", 151, Definitions(), kQuery, kResetQuery);
   s.criteria = std::move(c);
   l.filters = {{filter_id::k4IfFilter, "ORD:JobType <> ''", "LOC:IncludeNoJobType", "", "0", false}};
-  l.tag_list = TagListSpec{kList,
-                           "JOBTYPE",
-                           "JobTypeKey",
-                           "TYP:JobTypeID",
-                           {"TYP:JobType", "TYP:Description", "TYP:Markup", "TYP:Subref", "TYP:Nominal", "TYP:TaxCode"},
-                           tagset::kJobTypes,
-                           "",
-                           false};
+  l.tag_list = TagListSpec{
+      kList,
+      "JOBTYPE",
+      "JobTypeKey",
+      "TYP:JobTypeID",
+      {"TYP:JobType", "TYP:Description", "TYP:Markup", "TYP:Subref", "TYP:Nominal", "TYP:TaxCode"},
+      tagset::kJobTypes,
+      "",
+      false};
   // The job's job type by its code: a job whose code names none still lists.
   l.frame.view.joins = {{"JOBTYPE", "JobTypeKey", {"JobType"}}};
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"JOBTYPE"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),      V::Date("LOC:Ending"),        V::Byte("LOC:IncludeNoJobType", "0"),
-                 V::Text("LOC:Client", 11),    V::Text("LOC:Rep", 4),        V::Padded("LOC:SortBy", 20),
-                 V::Byte("LOC:Subtotal", "1"), V::Byte("LOC:Summary", "0"), V::Text("LOC:Query", 151),
-                 V::Text("LOC:GroupHeader", 101), V::Date("LOC:PrintDate"), V::Time("LOC:PrintTime")};
+  l.variables = {
+      V::Date("LOC:Starting"),         V::Date("LOC:Ending"),       V::Byte("LOC:IncludeNoJobType", "0"),
+      V::Text("LOC:Client", 11),       V::Text("LOC:Rep", 4),       V::Padded("LOC:SortBy", 20),
+      V::Byte("LOC:Subtotal", "1"),    V::Byte("LOC:Summary", "0"), V::Text("LOC:Query", 151),
+      V::Text("LOC:GroupHeader", 101), V::Date("LOC:PrintDate"),    V::Time("LOC:PrintTime")};
   l.query_use = "LOC:Query";
-  s.record_reads = std::vector<std::string>{"ORD:InvoiceReqd", "ORD:SellingPrice", "ORD:ApprovedPrice", "ORD:Name",
-                                            "TYP:JobTypeID"};
+  s.record_reads = std::vector<std::string>{"ORD:InvoiceReqd", "ORD:SellingPrice", "ORD:ApprovedPrice",
+                                            "ORD:Name", "TYP:JobTypeID"};
   return l;
 }
 

@@ -1,10 +1,10 @@
 // The labour enquiry: the shop floor's labour entries of a date range,
 // narrowed by operator, job, entry method, tagged labour items and a query,
 // in thirteen sorts with group totals and averages and a grand total.
-#include "library/framework/filter_ids.h"
 #include "library/listings/PrintLabourEnquiry_report.h"
 
 #include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/gen/records.h"
@@ -16,8 +16,21 @@ namespace print_labour_enquiry {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kOperator, kOperatorLookup, kJob, kJobLookup,
-  kMethod, kSortList, kSubtotals, kLabour, kQuery, kResetQuery, kStart,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kOperator,
+  kOperatorLookup,
+  kJob,
+  kJobLookup,
+  kMethod,
+  kSortList,
+  kSubtotals,
+  kLabour,
+  kQuery,
+  kResetQuery,
+  kStart,
 };
 
 std::string Definitions() {
@@ -64,7 +77,8 @@ ListingSpec EnquirySpec() {
   };
   EnquirySorting(c, kSortList, kSubtotals);
   c.lookups = {
-      UserLookup(1, kOperator, kOperatorLookup, "LOC:Operator", filter_id::k2OprFilter, "ENT:Operator = LOC:Operator"),
+      UserLookup(1, kOperator, kOperatorLookup, "LOC:Operator", filter_id::k2OprFilter,
+                 "ENT:Operator = LOC:Operator"),
       JobLookup(2, kJob, kJobLookup, "LOC:JobNumber", filter_id::k2JobFilter, "ENT:Order"),
   };
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:Date");
@@ -75,16 +89,21 @@ ListingSpec EnquirySpec() {
   l.table_items = TableItemButton{kLabour, "L"};
   // The operator's name for the "Operator" groups: an entry whose operator
   // is no user still lists.
-  l.frame.view.joins = {{"ORDERS", "OrderIDKey"}, {"DEPT", "DeptIDKey"}, {"LABOUR", "LabourIDKey"},
-             {"COSTING", "CostingIDKey"}, {"USERALIAS", "UserKey", {"Operator"}}};
+  l.frame.view.joins = {{"ORDERS", "OrderIDKey"},
+                        {"DEPT", "DeptIDKey"},
+                        {"LABOUR", "LabourIDKey"},
+                        {"COSTING", "CostingIDKey"},
+                        {"USERALIAS", "UserKey", {"Operator"}}};
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"LABOUR", "COSTING", "ORDERS", "DEPT"};
   l.choices = {{kMethod, {"TS", "VIZ", "Both"}}};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),         V::Date("LOC:Ending"),          V::Text("LOC:Operator", 4),
-                 V::Long("LOC:JobNumber"),        V::Text("LOC:Method", 21, "Both"), V::Padded("LOC:SortBy", 20),
-                 V::Byte("LOC:Subtotal", "1"),    V::Text("LOC:Query", 255),      V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:ClientLabel", 101), V::Text("LOC:Type", 2, "L"),     V::Date("LOC:PrintDate"),
+  l.variables = {V::Date("LOC:Starting"),           V::Date("LOC:Ending"),
+                 V::Text("LOC:Operator", 4),        V::Long("LOC:JobNumber"),
+                 V::Text("LOC:Method", 21, "Both"), V::Padded("LOC:SortBy", 20),
+                 V::Byte("LOC:Subtotal", "1"),      V::Text("LOC:Query", 255),
+                 V::Text("LOC:GroupHeader", 101),   V::Text("LOC:ClientLabel", 101),
+                 V::Text("LOC:Type", 2, "L"),       V::Date("LOC:PrintDate"),
                  V::Time("LOC:PrintTime")};
   l.query_use = "LOC:Query";
   // The "Client-code" groups are headed by the job's client: code and name.

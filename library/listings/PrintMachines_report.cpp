@@ -11,7 +11,8 @@ namespace print_machines {
 
 ListingSpec MachineSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = DesignedList("PrintMachines", "Machine list", "MACHINE", "MC", MachineListCatalogue());
+  FrameSpec& s = l.frame =
+      DesignedList("PrintMachines", "Machine list", "MACHINE", "MC", MachineListCatalogue());
   s.record_reads = std::vector<std::string>{};
   s.output.pdf_title = "Machine list";
   s.output.pdf_author = "Tolvan";

@@ -76,8 +76,7 @@ void PrintMaterials(std::string_view stock_type, std::string_view category, std:
   p.Category = category;
   p.MaterialType = material_type;
   p.StockOnly = stock_only;
-  p.too_long = Clip(stock_type).size() > 20 || Clip(category).size() > 20 ||
-               Clip(material_type).size() > 10;
+  p.too_long = Clip(stock_type).size() > 20 || Clip(category).size() > 20 || Clip(material_type).size() > 10;
   print_materials::MaterialList frame(p);
   frame.Run();
 }

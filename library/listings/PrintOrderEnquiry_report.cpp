@@ -1,8 +1,8 @@
 // The job enquiry: its tables on the listing frame, and its record step.
-#include "library/framework/filter_ids.h"
 #include "library/listings/PrintOrderEnquiry_report.h"
 
 #include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/gen/records.h"
@@ -15,17 +15,37 @@ namespace dict = tv::dictionary;
 
 // Control numbers of the criteria window.
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar,
-  kClient, kClientLookup, kRep, kRepLookup, kOwner, kOwnerLookup,
-  kActive, kHeld, kComplete, kInvoiced, kDead,
-  kQuery, kResetQuery, kSortList, kSubtotals, kSummary, kStart, kJobTypes,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kClient,
+  kClientLookup,
+  kRep,
+  kRepLookup,
+  kOwner,
+  kOwnerLookup,
+  kActive,
+  kHeld,
+  kComplete,
+  kInvoiced,
+  kDead,
+  kQuery,
+  kResetQuery,
+  kSortList,
+  kSubtotals,
+  kSummary,
+  kStart,
+  kJobTypes,
 };
 
 // The fields the query wizard offers; the files after ORDERS are reached
 // through the child query.
 std::string Definitions() {
   static const std::vector<dict::DefinitionFile> files = {
-      {"CLIENT", {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID", "CLI:CompanyNo"}},
+      {"CLIENT",
+       {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID",
+        "CLI:CompanyNo"}},
       {"CONTACT", {"CON:ClientID"}},
       {"DEPT", {}},
       {"LAYERS", {"LYR:OrderID"}},
@@ -40,8 +60,10 @@ std::string Definitions() {
 CriteriaSpec Criteria() {
   CriteriaSpec c;
   c.start_button = kStart;
-  c.options = {{"Active", "LOC:Active", "ACTIVE"},       {"Held", "LOC:Held", "HELD"},
-               {"Complete", "LOC:Complete", "COMPLETE"}, {"Invoiced", "LOC:Invoiced", "INVOICED"},
+  c.options = {{"Active", "LOC:Active", "ACTIVE"},
+               {"Held", "LOC:Held", "HELD"},
+               {"Complete", "LOC:Complete", "COMPLETE"},
+               {"Invoiced", "LOC:Invoiced", "INVOICED"},
                {"Dead", "LOC:Dead", "DEAD"}};
   c.option_field = "ORD:Status";
   c.sorts = {
@@ -100,12 +122,12 @@ ListingSpec EnquirySpec() {
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"SPECTEXT", "JOBTYPE", "ORDERITEMS", "CONTACT", "LAYERS", "ORDERALIAS", "DEPT"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),      V::Date("LOC:Ending"),         V::Text("LOC:Client", 11),
-                 V::Text("LOC:Rep", 4),        V::Text("LOC:Owner", 4),       V::Byte("LOC:Active", "1"),
-                 V::Byte("LOC:Held", "1"),     V::Byte("LOC:Complete", "1"),  V::Byte("LOC:Invoiced", "1"),
-                 V::Byte("LOC:Dead", "1"),     V::Padded("LOC:SortBy", 20),   V::Byte("LOC:Subtotal", "1"),
-                 V::Byte("LOC:Summary", "0"),  V::Long("LOC:JobtypeTags"),    V::Text("LOC:Query", 101),
-                 V::Text("LOC:GroupHeader", 101), V::Date("LOC:PrintDate"),   V::Time("LOC:PrintTime")};
+  l.variables = {V::Date("LOC:Starting"),         V::Date("LOC:Ending"),        V::Text("LOC:Client", 11),
+                 V::Text("LOC:Rep", 4),           V::Text("LOC:Owner", 4),      V::Byte("LOC:Active", "1"),
+                 V::Byte("LOC:Held", "1"),        V::Byte("LOC:Complete", "1"), V::Byte("LOC:Invoiced", "1"),
+                 V::Byte("LOC:Dead", "1"),        V::Padded("LOC:SortBy", 20),  V::Byte("LOC:Subtotal", "1"),
+                 V::Byte("LOC:Summary", "0"),     V::Long("LOC:JobtypeTags"),   V::Text("LOC:Query", 101),
+                 V::Text("LOC:GroupHeader", 101), V::Date("LOC:PrintDate"),     V::Time("LOC:PrintTime")};
   l.query_use = "LOC:Query";
   return l;
 }

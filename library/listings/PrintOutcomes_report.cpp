@@ -29,8 +29,13 @@ enum Measure : std::size_t { kPrice, kProfit, kMeasures };
 
 std::vector<SortRow> OutcomeSorts() {
   // Headed by the code and its description.
-  std::vector<SortRow> rows = {SortRow{"Result-code", "+UPPER(QTE:Result),+QTE:Number,+UPPER(QTE:Revision)",
-                                       "QTE:Result", "LOC:ResultLabel", "", true, {"QTE:Result", "RES:Description"}}};
+  std::vector<SortRow> rows = {SortRow{"Result-code",
+                                       "+UPPER(QTE:Result),+QTE:Number,+UPPER(QTE:Revision)",
+                                       "QTE:Result",
+                                       "LOC:ResultLabel",
+                                       "",
+                                       true,
+                                       {"QTE:Result", "RES:Description"}}};
   // The estimate analyses' orders without the account manager and the
   // status (every estimate listed here is lost).
   for (SortRow& row : Sorts("", true))
@@ -50,8 +55,8 @@ ListingSpec OutcomesSpec() {
   l.composed.push_back({"LOC:ResultLabel", {"QTE:Result", "RES:Description"}});
   l.use_files.push_back("RESULTS");
   using V = ListingVariable;
-  for (auto v : {V::Byte("LOC:NoResult", "0"), V::Text("LOC:ResultLabel", 101), V::Money("LOC:Proportion", 9), V::Money("LOC:ProfitRate", 15),
-                 V::Money("LOC:TotalProfitRate", 15)})
+  for (auto v : {V::Byte("LOC:NoResult", "0"), V::Text("LOC:ResultLabel", 101), V::Money("LOC:Proportion", 9),
+                 V::Money("LOC:ProfitRate", 15), V::Money("LOC:TotalProfitRate", 15)})
     l.variables.push_back(std::move(v));
   return l;
 }
@@ -81,7 +86,9 @@ class Outcomes final : public EstimateListing {
     window_.Reset();
   }
 
-  std::vector<Decimal> Figures() override { return {Decimal(dict::QTE.SellingPrice1), Decimal(dict::QTE.Profit1)}; }
+  std::vector<Decimal> Figures() override {
+    return {Decimal(dict::QTE.SellingPrice1), Decimal(dict::QTE.Profit1)};
+  }
 
   void ShowRates(const GroupTotals& t, bool run) override {
     if (run) {

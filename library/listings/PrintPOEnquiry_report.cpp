@@ -2,10 +2,10 @@
 // narrowed by line status, tagged suppliers, the user who placed the order,
 // job, item type, material group and subcategory and a query, in twelve
 // sorts with subtotals of quantities and values and a grand total.
-#include "library/framework/filter_ids.h"
 #include "library/listings/PrintPOEnquiry_report.h"
 
 #include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/gen/records.h"
@@ -18,9 +18,25 @@ namespace print_po_enquiry {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kOwner, kOwnerLookup, kJobNo, kJobLookup,
-  kSubtype, kSortList, kSubtotals, kSuppliers, kQuery, kResetQuery, kStart, kGroup, kSubcategory,
-  kGroupLookup = 32, kSubcategoryLookup,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kOwner,
+  kOwnerLookup,
+  kJobNo,
+  kJobLookup,
+  kSubtype,
+  kSortList,
+  kSubtotals,
+  kSuppliers,
+  kQuery,
+  kResetQuery,
+  kStart,
+  kGroup,
+  kSubcategory,
+  kGroupLookup = 32,
+  kSubcategoryLookup,
 };
 
 // The five statuses a box admits; any other status always lists.
@@ -33,7 +49,8 @@ ListingSpec EnquirySpec() {
   s.sort_key = "TypeKey";
   CriteriaSpec c;
   c.start_button = kStart;
-  for (const char* status : kStatuses) c.options.push_back({status, std::string("LOC:") + status, Upper(status)});
+  for (const char* status : kStatuses)
+    c.options.push_back({status, std::string("LOC:") + status, Upper(status)});
   c.option_field = "ITM:Status";
   c.sorts = {
       ValueSort("Date", "HDR:Date", "+UPPER(HDR:Reference)", "@D17"),
@@ -66,7 +83,8 @@ ListingSpec EnquirySpec() {
       // outwork lines, each by its own item's subcategory.
       {filter_id::k2GroupFilter, "ITM:Subtype <> 'M' OR MTL:Group = LOC:Group", "LOC:Group", "", "", false},
       {filter_id::k2SubcategoryFilter,
-       "(ITM:Subtype <> 'M' AND ITM:Subtype <> 'O') OR (ITM:Subtype = 'M' AND MTL:SubCategory = LOC:Subcategory) "
+       "(ITM:Subtype <> 'M' AND ITM:Subtype <> 'O') OR (ITM:Subtype = 'M' AND MTL:SubCategory = "
+       "LOC:Subcategory) "
        "OR (ITM:Subtype = 'O' AND OW:SubCategory = LOC:Subcategory)",
        "LOC:Subcategory", "", "", false},
   };
@@ -75,17 +93,19 @@ ListingSpec EnquirySpec() {
   // A line without its purchase order is left out; the user who placed the
   // order and the job name the groups.
   l.frame.view.joins = {{"HEADER", "HeaderIDKey", {}, true},
-             {"MATERIAL", "MaterialIDKey"},
-             {"OUTWORK", "OutworkIDKey"},
-             {"SUPPLIER", "SupplierIDKey"},
-             {"USERALIAS", "UserKey", {"User"}, false, 1},
-             {"ORDERS", "OrderIDKey"},
-             ViewJoin{"NOMINAL", "CodeKey", {"Nominal"}}.ToOne()};
+                        {"MATERIAL", "MaterialIDKey"},
+                        {"OUTWORK", "OutworkIDKey"},
+                        {"SUPPLIER", "SupplierIDKey"},
+                        {"USERALIAS", "UserKey", {"User"}, false, 1},
+                        {"ORDERS", "OrderIDKey"},
+                        ViewJoin{"NOMINAL", "CodeKey", {"Nominal"}}.ToOne()};
   // The "Job-no" and "Nominal code" groups are headed by the job's title and
   // the nominal account's text beside the number or code.
-  l.composed = {{"LOC:JobLabel", {"ITM:Order", "ORD:Title"}}, {"LOC:NominalLabel", {"ITM:Nominal", "NOM:Description"}}};
+  l.composed = {{"LOC:JobLabel", {"ITM:Order", "ORD:Title"}},
+                {"LOC:NominalLabel", {"ITM:Nominal", "NOM:Description"}}};
   l.relate_files = {"CONTACT", "USERALIAS"};
-  l.use_files = {"SSEC::USER", "ORDERS", "LISTOPTIONS", "HEADER", "MATERIAL", "OUTWORK", "SUPPLIER", "NOMINAL"};
+  l.use_files = {"SSEC::USER", "ORDERS",  "LISTOPTIONS", "HEADER",
+                 "MATERIAL",   "OUTWORK", "SUPPLIER",    "NOMINAL"};
   l.choices = {{kSubtype, {"M", "O", "U", "All"}}};
   // The group applies to material lines, the subcategory to material and
   // outwork lines: each is open only under an item type it applies to.
@@ -98,16 +118,17 @@ ListingSpec EnquirySpec() {
   // The group and the subcategory are list options: materials' groups, and
   // materials' or, for outwork lines, outwork's subcategories.
   l.list_options = {{kGroup, kGroupLookup, "LOC:Group", "MTL:Group", "", "", ""},
-                    {kSubcategory, kSubcategoryLookup, "LOC:Subcategory", "MTL:Subcategory", "LOC:Subtype", "O",
-                     "OW:Subcategory"}};
+                    {kSubcategory, kSubcategoryLookup, "LOC:Subcategory", "MTL:Subcategory", "LOC:Subtype",
+                     "O", "OW:Subcategory"}};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),          V::Date("LOC:Ending"),           V::Text("LOC:Owner", 4),
-                 V::Byte("LOC:Pending", "1"),      V::Byte("LOC:Held", "1"),        V::Byte("LOC:Part", "1"),
-                 V::Byte("LOC:Delivered", "1"),    V::Byte("LOC:Invoiced", "1"),    V::Padded("LOC:SortBy", 20),
-                 V::Byte("LOC:Subtotal", "1"),     V::Long("LOC:JobNo"),            V::Text("LOC:Subtype", 21, "All"),
-                 V::Text("LOC:Group", 26),         V::Text("LOC:Subcategory", 26),  V::Text("LOC:Query", 101),
-                 V::Text("LOC:GroupHeader", 101),  V::Text("LOC:JobLabel", 101),   V::Text("LOC:NominalLabel", 101),
-                 V::Date("LOC:PrintDate"),         V::Time("LOC:PrintTime")};
+  l.variables = {
+      V::Date("LOC:Starting"),         V::Date("LOC:Ending"),          V::Text("LOC:Owner", 4),
+      V::Byte("LOC:Pending", "1"),     V::Byte("LOC:Held", "1"),       V::Byte("LOC:Part", "1"),
+      V::Byte("LOC:Delivered", "1"),   V::Byte("LOC:Invoiced", "1"),   V::Padded("LOC:SortBy", 20),
+      V::Byte("LOC:Subtotal", "1"),    V::Long("LOC:JobNo"),           V::Text("LOC:Subtype", 21, "All"),
+      V::Text("LOC:Group", 26),        V::Text("LOC:Subcategory", 26), V::Text("LOC:Query", 101),
+      V::Text("LOC:GroupHeader", 101), V::Text("LOC:JobLabel", 101),   V::Text("LOC:NominalLabel", 101),
+      V::Date("LOC:PrintDate"),        V::Time("LOC:PrintTime")};
   l.query_use = "LOC:Query";
   return l;
 }
@@ -128,7 +149,8 @@ class POEnquiry final : public ListingFrame {
   }
   // The title line without a query; only the window variable changes.
   void RecordStep() override {
-    if (Clip(Local("LOC:Query").Get().ToString()).empty()) Local("LOC:Query").Set(Value("Purchase-order enquiry"));
+    if (Clip(Local("LOC:Query").Get().ToString()).empty())
+      Local("LOC:Query").Set(Value("Purchase-order enquiry"));
   }
 };
 

@@ -18,8 +18,25 @@ namespace dict = tv::dictionary;
 
 // Control numbers of the criteria window.
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kQuery, kReset, kSuppliers, kOwner, kOwnerLookup,
-  kPending, kHeld, kPart, kDelivered, kInvoiced, kSortList, kSubtotals, kOrder, kOrderLookup, kStart,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kQuery,
+  kReset,
+  kSuppliers,
+  kOwner,
+  kOwnerLookup,
+  kPending,
+  kHeld,
+  kPart,
+  kDelivered,
+  kInvoiced,
+  kSortList,
+  kSubtotals,
+  kOrder,
+  kOrderLookup,
+  kStart,
 };
 
 // The five statuses a box admits; any other status always lists.
@@ -31,25 +48,43 @@ const char* const kStatuses[] = {"Pending", "Part", "Delivered", "Invoiced", "He
 std::string POQueryDefinitions() {
   static const std::vector<dict::DefinitionFile> files = {
       {"CLIENT",
-       {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:CountryID", "CLI:ContactID", "CLI:CompanyNo"},
-       false, {}, true, true},
+       {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:CountryID", "CLI:ContactID",
+        "CLI:CompanyNo"},
+       false,
+       {},
+       true,
+       true},
       {"HEADER",
        {"HDR:ParentID", "HDR:SupplierID", "HDR:OrderPointID", "HDR:CompanyNo", "HDR:ClientID", "HDR:OfficeID",
         "HDR:ContactID", "HDR:DOfficeID"},
-       false, {}, true, true},
+       false,
+       {},
+       true,
+       true},
       {"ITEMS",
        {"ITM:HeaderID", "ITM:ParentItemID", "ITM:LabourID", "ITM:OrderID", "ITM:QuoteID", "ITM:POrderID",
-        "ITM:POItemID", "ITM:StockActivityID", "ITM:OutworkID", "ITM:MaterialID", "ITM:ClientID", "ITM:SupplierID",
-        "ITM:OrderItemID", "ITM:CampaignID", "ITM:OpportunityID", "ITM:OrderPointID", "ITM:SummaryID", "ITM:PartID",
-        "ITM:CompanyNo"},
-       false, {}, true, true},
+        "ITM:POItemID", "ITM:StockActivityID", "ITM:OutworkID", "ITM:MaterialID", "ITM:ClientID",
+        "ITM:SupplierID", "ITM:OrderItemID", "ITM:CampaignID", "ITM:OpportunityID", "ITM:OrderPointID",
+        "ITM:SummaryID", "ITM:PartID", "ITM:CompanyNo"},
+       false,
+       {},
+       true,
+       true},
       {"LABOUR", {"LBR:CompanyNo", "LBR:DeptID", "LBR:MachineID"}, false, {}, true, true},
       {"MATERIAL",
        {"MTL:SupplierID", "MTL:CompanyNo", "MTL:PunchoutID", "MTL:ParentID", "MTL:DeptID", "MTL:WarehouseID",
         "MTL:MilestoneID"},
-       false, {}, true, true},
+       false,
+       {},
+       true,
+       true},
       {"OUTWORK", {"OW:CompanyNo", "OW:DeptID"}, false, {}, true, true},
-      {"SUPPLIER", {"SUP:OfficeID", "SUP:LayoutSetID", "SUP:ContactID", "SUP:CompanyNo"}, false, {}, true, true},
+      {"SUPPLIER",
+       {"SUP:OfficeID", "SUP:LayoutSetID", "SUP:ContactID", "SUP:CompanyNo"},
+       false,
+       {},
+       true,
+       true},
   };
   return dict::QueryDefinitions(files);
 }
@@ -57,7 +92,8 @@ std::string POQueryDefinitions() {
 CriteriaSpec Criteria() {
   CriteriaSpec c;
   c.start_button = kStart;
-  for (const char* status : kStatuses) c.options.push_back({status, std::string("LOC:") + status, Upper(status)});
+  for (const char* status : kStatuses)
+    c.options.push_back({status, std::string("LOC:") + status, Upper(status)});
   c.option_field = "HDR:Status";
   c.options_drop_all = true;
   c.sorts = {
@@ -113,11 +149,11 @@ ListingSpec StatusSpec() {
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"OUTWORK", "LABOUR", "MATERIAL", "SUPPLIER", "ITEMS", "CONTACT", "SSEC::USER", "ORDERS"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),        V::Date("LOC:Ending"),           V::Text("LOC:Owner", 4),
-                 V::Long("LOC:Order"),           V::Byte("LOC:Pending", "1"),     V::Byte("LOC:Part", "1"),
-                 V::Byte("LOC:Delivered", "1"),  V::Byte("LOC:Invoiced", "1"),    V::Byte("LOC:Held", "1"),
-                 V::Padded("LOC:SortBy", 20),    V::Byte("LOC:Subtotal", "1"),    V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:Query", 101),      V::Date("LOC:PrintDate"),        V::Time("LOC:PrintTime")};
+  l.variables = {V::Date("LOC:Starting"),       V::Date("LOC:Ending"),        V::Text("LOC:Owner", 4),
+                 V::Long("LOC:Order"),          V::Byte("LOC:Pending", "1"),  V::Byte("LOC:Part", "1"),
+                 V::Byte("LOC:Delivered", "1"), V::Byte("LOC:Invoiced", "1"), V::Byte("LOC:Held", "1"),
+                 V::Padded("LOC:SortBy", 20),   V::Byte("LOC:Subtotal", "1"), V::Text("LOC:GroupHeader", 101),
+                 V::Text("LOC:Query", 101),     V::Date("LOC:PrintDate"),     V::Time("LOC:PrintTime")};
   l.query_use = "LOC:Query";
   return l;
 }
@@ -129,7 +165,8 @@ class POStatusReport final : public ListingFrame {
  protected:
   // The title line without a query; only the window variable changes.
   void RecordStep() override {
-    if (Clip(Local("LOC:Query").Get().ToString()).empty()) Local("LOC:Query").Set(Value("P-Order status report"));
+    if (Clip(Local("LOC:Query").Get().ToString()).empty())
+      Local("LOC:Query").Set(Value("P-Order status report"));
   }
 };
 

@@ -112,7 +112,8 @@ class ParcelLabels final : public ListingFrame {
     dict::Access::PACKAGING.Clear();
     if (!pack.empty()) {
       dict::PKG.PackType = pack;
-      if (dict::Access::PACKAGING.TryFetch(dict::PKG_PackTypeKey) != lvl::Benign) dict::Access::PACKAGING.Clear();
+      if (dict::Access::PACKAGING.TryFetch(dict::PKG_PackTypeKey) != lvl::Benign)
+        dict::Access::PACKAGING.Clear();
     }
     dict::ORD.ImageFile = ImagePathUnder("orders", dict::ORD.ImageFile.view());
   }

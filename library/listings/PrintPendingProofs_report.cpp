@@ -26,7 +26,8 @@ CriteriaSpec Criteria() {
       SortRow{"Client", "+UPPER(HDR:Code),+UPPER(HDR:Reference)", "HDR:Code", "HDR:Name"},
       SortRow{"Job-no", "+UPPER(HDR:Order)", "HDR:Order", "HDR:Order"},
       SortRow{"Date", "+UPPER(HDR:Date),+UPPER(HDR:Reference)", "HDR:Date", "HDR:Date", "@D17"},
-      SortRow{"Return-by", "+UPPER(HDR:Required),+UPPER(HDR:Reference)", "HDR:Required", "HDR:Required", "@D17"},
+      SortRow{"Return-by", "+UPPER(HDR:Required),+UPPER(HDR:Reference)", "HDR:Required", "HDR:Required",
+              "@D17"},
   };
   EnquirySorting(c, kSortList, kSubtotals);
   // Without subtotals the break's footer sums the run before the total band.

@@ -49,9 +49,10 @@ ListingSpec PendingSpec() {
   l.filters = {{std::string(filter_id::k2IfFilter), "ORD:Approved", "LOC:ApprovedOnly", "", "1"}};
   l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}};
   using V = ListingVariable;
-  l.variables = {V::Padded("LOC:SortBy", 20),       V::Byte("LOC:Subtotal", "1"),  V::Byte("LOC:ApprovedOnly"),
-                 V::Byte("LOC:PartDelivered"),       V::Text("LOC:GroupHeader", 101), V::Text("LOC:ClientLabel", 101),
-                 V::Money("LOC:Quantity", 11, 0),    V::Date("LOC:PrintDate"),      V::Time("LOC:PrintTime")};
+  l.variables = {
+      V::Padded("LOC:SortBy", 20),     V::Byte("LOC:Subtotal", "1"),    V::Byte("LOC:ApprovedOnly"),
+      V::Byte("LOC:PartDelivered"),    V::Text("LOC:GroupHeader", 101), V::Text("LOC:ClientLabel", 101),
+      V::Money("LOC:Quantity", 11, 0), V::Date("LOC:PrintDate"),        V::Time("LOC:PrintTime")};
   return l;
 }
 

@@ -25,8 +25,24 @@ namespace dict = tv::dictionary;
 
 // Control numbers of the criteria window.
 enum Feq : int {
-  kClient = 10, kClientLookup, kPress, kPressLookup, kDept, kDeptLookup, kOwner, kOwnerLookup,
-  kStarting, kStartingCalendar, kEnding, kEndingCalendar, kSortList, kSubtotals, kSetup, kQuery, kReset, kStart,
+  kClient = 10,
+  kClientLookup,
+  kPress,
+  kPressLookup,
+  kDept,
+  kDeptLookup,
+  kOwner,
+  kOwnerLookup,
+  kStarting,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kSortList,
+  kSubtotals,
+  kSetup,
+  kQuery,
+  kReset,
+  kStart,
   kJobTypes,
 };
 
@@ -43,16 +59,20 @@ CriteriaSpec Criteria() {
   // The department is ordered and headed through the joined DEPT.
   c.sorts = {
       SortRow{"Due-date", "+UPPER(ORD:Required),+LYR:SectionNo", "ORD:Required", "ORD:Required", "@D17"},
-      SortRow{"Press", "+UPPER(LYR:Press),+LYR:SectionNo,+ORD:Required,+ORD:Number", "LYR:Press", "LYR:Press"},
-      SortRow{"Client", "+UPPER(ORD:Name),+ORD:Required,+UPPER(ORD:Number),+LYR:SectionNo", "ORD:Code", "ORD:Name"},
+      SortRow{"Press", "+UPPER(LYR:Press),+LYR:SectionNo,+ORD:Required,+ORD:Number", "LYR:Press",
+              "LYR:Press"},
+      SortRow{"Client", "+UPPER(ORD:Name),+ORD:Required,+UPPER(ORD:Number),+LYR:SectionNo", "ORD:Code",
+              "ORD:Name"},
       SortRow{"Job-no", "+UPPER(ORD:Number),+ORD:Required,+LYR:SectionNo", "", "", "", false},
       SortRow{"Date-in", "+UPPER(ORD:DateIn),+ORD:Required,+UPPER(ORD:Number),+LYR:SectionNo", "ORD:DateIn",
               "ORD:DateIn", "@D17"},
-      SortRow{"Title", "+UPPER(ORD:Title),+ORD:Required,+UPPER(ORD:Number),+LYR:SectionNo", "ORD:Title", "ORD:Title"},
+      SortRow{"Title", "+UPPER(ORD:Title),+ORD:Required,+UPPER(ORD:Number),+LYR:SectionNo", "ORD:Title",
+              "ORD:Title"},
       SortRow{"Priority", "+UPPER(ORD:Priority),+ORD:Required,+ORD:Number,+LYR:SectionNo", "ORD:Priority",
               "ORD:Priority"},
       SortRow{"Sales-rep", "+UPPER(ORD:Rep),+ORD:Required,+ORD:Number,+LYR:SectionNo", "ORD:Rep", "ORD:Rep"},
-      SortRow{"Department", "+DPT:Sequence,+ORD:Required,+ORD:Number,+LYR:SectionNo", "DPT:Sequence", "DPT:Name"},
+      SortRow{"Department", "+DPT:Sequence,+ORD:Required,+ORD:Number,+LYR:SectionNo", "DPT:Sequence",
+              "DPT:Name"},
       SortRow{"JobType", "+UPPER(ORD:JobType),+ORD:Required,+ORD:Number,+LYR:SectionNo", "ORD:JobType",
               "ORD:JobType"},
       SortRow{"Owner", "+ORD:Owner,+ORD:Required,+ORD:Number,+LYR:SectionNo", "ORD:Owner", "ORD:Owner"},
@@ -101,12 +121,15 @@ ListingSpec ProductionSpec() {
   s.view.joins = {{"LAYERS", "OrderIDKey"}, {"DEPT", "DeptIDKey", {}, false, 0, true}};
   s.criteria = Criteria();
   l.relate_files = {"CLIENT", "DEFAULTS", "USERALIAS"};
-  l.use_files = {"ORDERITEMS", "CONTACT", "SPECTEXT", "QUOTES", "DEPT", "MACHINE", "JOBTYPE", "LAYERS", "ORDERALIAS"};
+  l.use_files = {"ORDERITEMS", "CONTACT", "SPECTEXT", "QUOTES",    "DEPT",
+                 "MACHINE",    "JOBTYPE", "LAYERS",   "ORDERALIAS"};
   using V = ListingVariable;
-  l.variables = {V::Text("LOC:Client", 11),       V::Text("LOC:Press", kPressWidth + 1), V::Text("LOC:Owner", 4),
-                 V::Date("LOC:Starting"),         V::Date("LOC:Ending"),          V::Padded("LOC:SortBy", 20),
-                 V::Byte("LOC:Subtotal", "1"),    V::Text("LOC:GroupHeader", 101), V::Text("LOC:Query", 101),
-                 V::Long("LOC:JobTypeTags"),      V::Date("LOC:PrintDate"),       V::Time("LOC:PrintTime")};
+  l.variables = {V::Text("LOC:Client", 11),    V::Text("LOC:Press", kPressWidth + 1),
+                 V::Text("LOC:Owner", 4),      V::Date("LOC:Starting"),
+                 V::Date("LOC:Ending"),        V::Padded("LOC:SortBy", 20),
+                 V::Byte("LOC:Subtotal", "1"), V::Text("LOC:GroupHeader", 101),
+                 V::Text("LOC:Query", 101),    V::Long("LOC:JobTypeTags"),
+                 V::Date("LOC:PrintDate"),     V::Time("LOC:PrintTime")};
   l.query_use = "LOC:Query";
   return l;
 }
@@ -134,8 +157,9 @@ class ProductionReport final : public DepartmentListing {
     const std::string held(Trim(press.Get().ToString()));
     if (held.empty() || picked.size() <= held.size() || picked.compare(0, held.size(), held) != 0) return;
     press.Set(Value(""));
-    ui::Message("PrintProductionReport: the machine code " + picked + " is longer than a section's press code (" +
-                    std::to_string(kPressWidth) + " characters); the press filter was cleared",
+    ui::Message("PrintProductionReport: the machine code " + picked +
+                    " is longer than a section's press code (" + std::to_string(kPressWidth) +
+                    " characters); the press filter was cleared",
                 "Production report");
     if (progress_) {
       progress_->Display(kPress);

@@ -18,8 +18,22 @@ namespace print_profit_summary {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kClient, kClientLookup, kRep, kRepLookup,
-  kIncludeUncosted, kSortList, kSubtotals, kSummary, kJobTypes, kQuery, kReset, kStart = 30,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kClient,
+  kClientLookup,
+  kRep,
+  kRepLookup,
+  kIncludeUncosted,
+  kSortList,
+  kSubtotals,
+  kSummary,
+  kJobTypes,
+  kQuery,
+  kReset,
+  kStart = 30,
 };
 
 // What the groups add up, in this order.
@@ -72,14 +86,22 @@ ListingSpec ProfitSummarySpec() {
   l.relate_files = {"CLIENT", "QUOTES"};
   l.use_files = {"JOBTYPE", "SPECTEXT"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),           V::Date("LOC:Ending"),
-                 V::Padded("LOC:Client", 10),       V::Padded("LOC:Rep", 3),
-                 V::Byte("LOC:IncludeUncosted", "0"), V::Padded("LOC:SortBy", 20),
-                 V::Byte("LOC:Subtotal", "0"),      V::Byte("LOC:Summary", "0"),
-                 V::Text("LOC:GroupHeader", 101),   V::Money("LOC:ProfitRate"),
-                 V::Money("LOC:ContribRate", 13),   V::Money("LOC:TotalProfitRate"),
-                 V::Money("LOC:TotalContribRate", 13), V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime"),           V::Long("LOC:JobtypeTags")};
+  l.variables = {V::Date("LOC:Starting"),
+                 V::Date("LOC:Ending"),
+                 V::Padded("LOC:Client", 10),
+                 V::Padded("LOC:Rep", 3),
+                 V::Byte("LOC:IncludeUncosted", "0"),
+                 V::Padded("LOC:SortBy", 20),
+                 V::Byte("LOC:Subtotal", "0"),
+                 V::Byte("LOC:Summary", "0"),
+                 V::Text("LOC:GroupHeader", 101),
+                 V::Money("LOC:ProfitRate"),
+                 V::Money("LOC:ContribRate", 13),
+                 V::Money("LOC:TotalProfitRate"),
+                 V::Money("LOC:TotalContribRate", 13),
+                 V::Date("LOC:PrintDate"),
+                 V::Time("LOC:PrintTime"),
+                 V::Long("LOC:JobtypeTags")};
   s.record_reads = std::vector<std::string>{"ORD:SellingPrice", "ORD:ApprovedPrice", "ORD:InvoiceReqd",
                                             "ORD:Profit", "ORD:ContTotal"};
   return l;

@@ -22,19 +22,39 @@ namespace dict = tv::dictionary;
 
 // Control numbers of the criteria window.
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar,
-  kClient, kClientLookup, kRep, kRepLookup, kEst, kEstLookup,
-  kPending, kWon, kLost, kIncomplete,
-  kSortList, kSubtotals, kSummary, kResetQuery, kQuery, kJobTypes, kStart,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kClient,
+  kClientLookup,
+  kRep,
+  kRepLookup,
+  kEst,
+  kEstLookup,
+  kPending,
+  kWon,
+  kLost,
+  kIncomplete,
+  kSortList,
+  kSubtotals,
+  kSummary,
+  kResetQuery,
+  kQuery,
+  kJobTypes,
+  kStart,
 };
 
 // The fields the query wizard offers: estimates, their clients and users,
 // then the child files reached through the child query.
 std::string Definitions() {
   static const std::vector<dict::DefinitionFile> files = {
-      {"QUOTES", {"QTE:JobTypeID", "QTE:ProjectID", "QTE:CompanyNo", "QTE:ClientID", "QTE:ParentID", "QTE:OrderID",
-                  "QTE:OpportunityID", "QTE:CampaignID", "QTE:DomainID"}},
-      {"CLIENT", {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID", "CLI:CompanyNo"}},
+      {"QUOTES",
+       {"QTE:JobTypeID", "QTE:ProjectID", "QTE:CompanyNo", "QTE:ClientID", "QTE:ParentID", "QTE:OrderID",
+        "QTE:OpportunityID", "QTE:CampaignID", "QTE:DomainID"}},
+      {"CLIENT",
+       {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID",
+        "CLI:CompanyNo"}},
       {"SSEC::USER", {"SUser_:CompanyNo"}},
       {"QUOTEALIAS", {"QTEA:JobTypeID", "QTEA:ProjectID", "QTEA:CompanyNo", "QTEA:ClientID"}},
       {"CONTACT", {"CON:ClientID"}},
@@ -48,7 +68,9 @@ std::string Definitions() {
 CriteriaSpec Criteria() {
   CriteriaSpec c;
   c.start_button = kStart;
-  c.options = {{"Won", "LOC:Won", "WON"}, {"Lost", "LOC:Lost", "LOST"}, {"Pending", "LOC:Pending", "PENDING"},
+  c.options = {{"Won", "LOC:Won", "WON"},
+               {"Lost", "LOC:Lost", "LOST"},
+               {"Pending", "LOC:Pending", "PENDING"},
                {"Incomplete", "LOC:Incomplete", "INCOMPLETE"}};
   c.option_field = "QTE:Status";
   const std::string number = "+QTE:Number,+UPPER(QTE:Revision)";
@@ -106,12 +128,23 @@ ListingSpec EnquirySpec() {
   l.use_files = {"SPECTEXT", "JOBTYPE", "CONTACT", "SECTIONS", "WORKINGS", "QUOTEALIAS"};
   using V = ListingVariable;
   l.variables = {
-      V::Date("LOC:Starting"),          V::Date("LOC:Ending"),           V::Text("LOC:Client", 11),
-      V::Text("LOC:Rep", 4),            V::Text("LOC:Est", 4),           V::Byte("LOC:Pending", "1"),
-      V::Byte("LOC:Won", "1"),          V::Byte("LOC:Lost", "1"),        V::Byte("LOC:Incomplete", "1"),
-      V::Long("LOC:JobTypeTags"),       V::Padded("LOC:SortChoice", 100), V::Byte("LOC:Subtotals", "1"),
-      V::Byte("LOC:Summary", "0"),      V::Text("LOC:GroupLabel", 101),  V::Text("LOC:QueryDescription", 101),
-      V::Date("LOC:PrintDate"),         V::Time("LOC:PrintTime"),
+      V::Date("LOC:Starting"),
+      V::Date("LOC:Ending"),
+      V::Text("LOC:Client", 11),
+      V::Text("LOC:Rep", 4),
+      V::Text("LOC:Est", 4),
+      V::Byte("LOC:Pending", "1"),
+      V::Byte("LOC:Won", "1"),
+      V::Byte("LOC:Lost", "1"),
+      V::Byte("LOC:Incomplete", "1"),
+      V::Long("LOC:JobTypeTags"),
+      V::Padded("LOC:SortChoice", 100),
+      V::Byte("LOC:Subtotals", "1"),
+      V::Byte("LOC:Summary", "0"),
+      V::Text("LOC:GroupLabel", 101),
+      V::Text("LOC:QueryDescription", 101),
+      V::Date("LOC:PrintDate"),
+      V::Time("LOC:PrintTime"),
   };
   l.query_use = "LOC:QueryDescription";
   return l;

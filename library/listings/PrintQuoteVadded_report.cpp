@@ -34,9 +34,10 @@ ListingSpec VaddedSpec() {
   l.filters = {status};
   l.choices = {{kOwnChoice, {"Pending", "Won", "Lost", "All"}}};
   using V = ListingVariable;
-  for (auto v : {V::Text("LOC:Status", 21, "All"), V::Money("LOC:VaddedRate", 15), V::Money("LOC:ContribRate", 13),
-                 V::Money("LOC:ProfitRate", 15), V::Money("LOC:TotalVaddedRate", 15),
-                 V::Money("LOC:TotalContribRate", 13), V::Money("LOC:TotalProfitRate", 15)})
+  for (auto v :
+       {V::Text("LOC:Status", 21, "All"), V::Money("LOC:VaddedRate", 15), V::Money("LOC:ContribRate", 13),
+        V::Money("LOC:ProfitRate", 15), V::Money("LOC:TotalVaddedRate", 15),
+        V::Money("LOC:TotalContribRate", 13), V::Money("LOC:TotalProfitRate", 15)})
     l.variables.push_back(std::move(v));
   return l;
 }
@@ -44,9 +45,10 @@ ListingSpec VaddedSpec() {
 class QuoteVadded final : public EstimateListing {
  public:
   QuoteVadded()
-      : EstimateListing(VaddedSpec(), kMeasures,
-                        {"QTE:OverallCost", "QTE:VaddedTotal", "QTE:VaddedRate", "QTE:ContTotal", "QTE:ContRate",
-                         "QTE:Profit", "QTE:ProfitRate", "QTE:SellingPrice", "QTE:Quantity"}) {}
+      : EstimateListing(
+            VaddedSpec(), kMeasures,
+            {"QTE:OverallCost", "QTE:VaddedTotal", "QTE:VaddedRate", "QTE:ContTotal", "QTE:ContRate",
+             "QTE:Profit", "QTE:ProfitRate", "QTE:SellingPrice", "QTE:Quantity"}) {}
 
  protected:
   std::vector<Decimal> Figures() override {

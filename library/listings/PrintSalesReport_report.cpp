@@ -27,9 +27,29 @@ namespace print_sales_report {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kClient, kClientLookup, kOffice, kOfficeLookup, kRep,
-  kRepLookup, kSortList, kSubtotals, kSummary, kClientIdentifier, kList, kQuery, kReset, kSetup, kStart = 30, kTag,
-  kUntag, kTagAll, kUntagAll,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kClient,
+  kClientLookup,
+  kOffice,
+  kOfficeLookup,
+  kRep,
+  kRepLookup,
+  kSortList,
+  kSubtotals,
+  kSummary,
+  kClientIdentifier,
+  kList,
+  kQuery,
+  kReset,
+  kSetup,
+  kStart = 30,
+  kTag,
+  kUntag,
+  kTagAll,
+  kUntagAll,
   kOfficePrompt = 65,
 };
 // The group footer's group text and rule line, which the summary turns round.
@@ -37,7 +57,9 @@ enum Control : int { kGroupHeader = 41, kFooter = 42, kFooterText = 152, kFooter
 
 std::string Definitions() {
   static const std::vector<dict::DefinitionFile> files = {
-      {"CLIENT", {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID", "CLI:CompanyNo"}},
+      {"CLIENT",
+       {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID",
+        "CLI:CompanyNo"}},
       {"HEADER", {"HDR:HeaderID", "HDR:ParentID", "HDR:ClientID", "HDR:CompanyNo"}},
       {"HEADERALIAS", {"HDRA:HeaderID", "HDRA:ParentID", "HDRA:ClientID", "HDRA:CompanyNo"}},
       {"ITEMALIAS", {"ITMA:ItemID", "ITMA:HeaderID", "ITMA:OrderID", "ITMA:ClientID", "ITMA:CompanyNo"}},
@@ -137,8 +159,8 @@ ListingSpec SalesSpec() {
                            "ITEMALIAS",
                            "TypeRevDateKey",
                            "ITMA:ItemID",
-                           {"ITMA:Reference", "ITMA:Date", "ITMA:Code", "ITMA:Order", "ITMA:Description", "ITMA:Net",
-                            "ITMA:Tax", "ITMA:Total"},
+                           {"ITMA:Reference", "ITMA:Date", "ITMA:Code", "ITMA:Order", "ITMA:Description",
+                            "ITMA:Net", "ITMA:Tax", "ITMA:Total"},
                            tagset::kInvoices,
                            "ITMA:Type = 'SI' AND ITMA:Date => LOC:Starting AND ITMA:Date < LOC:Ending + 1",
                            true,
@@ -152,19 +174,30 @@ ListingSpec SalesSpec() {
                 {"LOC:NominalLabel", {"ITM:Nominal", "NOM:Description"}},
                 {"LOC:TaxLabel", {"ITM:TaxCode", "TAX:SLDescription"}}};
   l.relate_files = {"CLIENT", "HEADERALIAS", "ITEMALIAS", "USERALIAS"};
-  l.use_files = {"HEADER", "ORDERS", "NOMINAL", "TAXRATES", "OFFICE", "JOBTYPE", "CURRENCY", "CONTACT", "SPECTEXT"};
+  l.use_files = {"HEADER",  "ORDERS",   "NOMINAL", "TAXRATES", "OFFICE",
+                 "JOBTYPE", "CURRENCY", "CONTACT", "SPECTEXT"};
   l.query_use = "LOC:Query";
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),           V::Date("LOC:Ending"),
-                 V::Text("LOC:Client", 11),         V::Text("LOC:Office", 11),
-                 V::Text("LOC:Rep", 4),             V::Text("LOC:SortBy", 21),
-                 V::Byte("LOC:Subtotal", "1"),      V::Byte("LOC:Summary", "0"),
-                 V::Text("LOC:ClientIdentifier", 21, "Name"), V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:GroupText", 101),     V::Text("LOC:ClientCodeLabel", 101),
-                 V::Text("LOC:RepLabel", 101),      V::Text("LOC:NominalLabel", 101),
-                 V::Text("LOC:TaxLabel", 101),      V::Text("LOC:ClientText", 51),
-                 V::Text("LOC:ReportTitle", 101),   V::Text("LOC:Query", 101),
-                 V::Date("LOC:PrintDate"),          V::Time("LOC:PrintTime")};
+  l.variables = {V::Date("LOC:Starting"),
+                 V::Date("LOC:Ending"),
+                 V::Text("LOC:Client", 11),
+                 V::Text("LOC:Office", 11),
+                 V::Text("LOC:Rep", 4),
+                 V::Text("LOC:SortBy", 21),
+                 V::Byte("LOC:Subtotal", "1"),
+                 V::Byte("LOC:Summary", "0"),
+                 V::Text("LOC:ClientIdentifier", 21, "Name"),
+                 V::Text("LOC:GroupHeader", 101),
+                 V::Text("LOC:GroupText", 101),
+                 V::Text("LOC:ClientCodeLabel", 101),
+                 V::Text("LOC:RepLabel", 101),
+                 V::Text("LOC:NominalLabel", 101),
+                 V::Text("LOC:TaxLabel", 101),
+                 V::Text("LOC:ClientText", 51),
+                 V::Text("LOC:ReportTitle", 101),
+                 V::Text("LOC:Query", 101),
+                 V::Date("LOC:PrintDate"),
+                 V::Time("LOC:PrintTime")};
   return l;
 }
 
@@ -186,7 +219,8 @@ class SalesReport final : public ListingFrame {
     ui::Window& w = *progress_;
     if (field == kClient || field == kClientLookup) {
       OfficeControls();
-    } else if (field == kStarting || field == kEnding || field == kStartingCalendar || field == kEndingCalendar) {
+    } else if (field == kStarting || field == kEnding || field == kStartingCalendar ||
+               field == kEndingCalendar) {
       // The list offers the lines of the range as it now stands; lines
       // tagged outside it stay tagged.
       w.Update();
@@ -229,7 +263,9 @@ class SalesReport final : public ListingFrame {
     const std::string identifier = Upper(Trim(Local("LOC:ClientIdentifier").Get().ToString()));
     const std::string code(Clip(dict::CLI.Code.view())), name(Clip(dict::CLI.Name.view()));
     Local("LOC:ClientText")
-        .Set(Value(identifier == "CODE" ? code : identifier == "BOTH" ? code + " - " + name : name));
+        .Set(Value(identifier == "CODE"   ? code
+                   : identifier == "BOTH" ? code + " - " + name
+                                          : name));
     Local("LOC:GroupText")
         .Set(Value(subtotals_ && caption_ == "Client-name" ? name + " (" + code + ")" : std::string()));
   }

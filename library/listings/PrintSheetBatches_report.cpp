@@ -25,7 +25,8 @@ enum Feq : int { kStart = 30 };
 
 ListingSpec BatchSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = EnquiryFrame("PrintSheetBatches", "TAGFILE_", "HDR", "", {18, 0, 1, 128, 128, 114});
+  FrameSpec& s = l.frame =
+      EnquiryFrame("PrintSheetBatches", "TAGFILE_", "HDR", "", {18, 0, 1, 128, 128, 114});
   s.sort_key = "PtrKey";
   s.spreadsheet_target = false;
   // Only tag rows whose header exists.
@@ -38,10 +39,11 @@ ListingSpec BatchSpec() {
   l.relate_files = {"TAGFILE_", "ENTRIES"};
   l.use_files = {"HEADER", "USERALIAS"};
   using V = ListingVariable;
-  l.variables = {V::Money("LOC:Standard", 13), V::Money("LOC:Overtime", 13), V::Money("LOC:Cost", 13),
-                 V::Money("LOC:Quantity", 13), V::Money("LOC:Direct", 11), V::Money("LOC:Indirect", 11),
-                 V::Money("LOC:Productivity", 9), V::Date("LOC:PrintDate"), V::Time("LOC:PrintTime")};
-  s.record_reads = std::vector<std::string>{"HDR:HeaderID", "HDR:Reference", "HDR:Date", "HDR:User", "HDR:Operator"};
+  l.variables = {V::Money("LOC:Standard", 13),    V::Money("LOC:Overtime", 13), V::Money("LOC:Cost", 13),
+                 V::Money("LOC:Quantity", 13),    V::Money("LOC:Direct", 11),   V::Money("LOC:Indirect", 11),
+                 V::Money("LOC:Productivity", 9), V::Date("LOC:PrintDate"),     V::Time("LOC:PrintTime")};
+  s.record_reads =
+      std::vector<std::string>{"HDR:HeaderID", "HDR:Reference", "HDR:Date", "HDR:User", "HDR:Operator"};
   return l;
 }
 
@@ -125,8 +127,8 @@ class SheetBatches final : public ListingFrame {
     if (users.TryFetch(dict::USRA_UserKey) != 0) users.Clear();
   }
 
-  void Figures(const Decimal& direct, const Decimal& indirect, const Decimal& hours, const Decimal& productivity,
-               const GroupTotals& columns) {
+  void Figures(const Decimal& direct, const Decimal& indirect, const Decimal& hours,
+               const Decimal& productivity, const GroupTotals& columns) {
     Local("LOC:Direct").Set(Value(direct));
     Local("LOC:Indirect").Set(Value(indirect));
     Local("LOC:Quantity").Set(Value(hours));

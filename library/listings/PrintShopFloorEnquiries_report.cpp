@@ -8,10 +8,10 @@
 // outwork entry's quantity counts sheets, litres or jobs, so it is totalled
 // in a quantity column of its own and never counts as hours. The two differ
 // only in the rows of the table below.
-#include "library/framework/filter_ids.h"
 #include "library/listings/PrintShopFloorEnquiries_report.h"
 
 #include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
 #include "library/listings/productivity_run.h"
@@ -24,18 +24,31 @@ namespace print_shop_floor_enquiries {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kOperator, kOperatorLookup, kEntryType, kMethod,
-  kSortList, kSubtotals, kSummary, kList, kQuery, kResetQuery, kStart,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kOperator,
+  kOperatorLookup,
+  kEntryType,
+  kMethod,
+  kSortList,
+  kSubtotals,
+  kSummary,
+  kList,
+  kQuery,
+  kResetQuery,
+  kStart,
 };
 
 struct ShopFloorEnquiry {
   const char* procedure;  // "PrintDepartmentEnquiry"
   const char* query_name;
-  const char* stem;       // the spreadsheet's file stem
-  SortRow sort;           // the one order, its break and heading
+  const char* stem;  // the spreadsheet's file stem
+  SortRow sort;      // the one order, its break and heading
   std::vector<ViewJoin> joins;
   TagListSpec list;
-  const char* id_field;   // what the tag set holds of an entry's group
+  const char* id_field;  // what the tag set holds of an entry's group
   bool by_department;
   std::vector<std::string> query_files;
 };
@@ -55,10 +68,20 @@ const ShopFloorEnquiry& Enquiry(bool by_department) {
       // orders them (start date and time settle the order within a day);
       // groups break on the department whose running values they show.
       {"Dept", "+ENT:DeptID,+ENT:Type,+ENT:Date,+ENT:StartDate,+ENT:StartTime", "ENT:DeptID", "DPT:Name", ""},
-      {{"ORDERS", "OrderIDKey"}, {"DEPT", "DeptIDKey"}, {"COSTING", "CostingIDKey"}, {"LABOUR", "LabourIDKey"},
-       {"MATERIAL", "MaterialIDKey"}, {"OUTWORK", "OutworkIDKey"}},
-      {kList, "DEPT", "SequenceKey", "DPT:DeptID",
-       {"DPT:Category", "DPT:Name", "DPT:Standard", "DPT:Overtime1", "DPT:Code"}, tagset::kDepartments, "", true},
+      {{"ORDERS", "OrderIDKey"},
+       {"DEPT", "DeptIDKey"},
+       {"COSTING", "CostingIDKey"},
+       {"LABOUR", "LabourIDKey"},
+       {"MATERIAL", "MaterialIDKey"},
+       {"OUTWORK", "OutworkIDKey"}},
+      {kList,
+       "DEPT",
+       "SequenceKey",
+       "DPT:DeptID",
+       {"DPT:Category", "DPT:Name", "DPT:Standard", "DPT:Overtime1", "DPT:Code"},
+       tagset::kDepartments,
+       "",
+       true},
       "DPT:DeptID",
       true,
       {"DEPT", "ENTRIES", "LABOUR", "MACHINE", "MATERIAL", "ORDERS", "OUTWORK"}};
@@ -68,13 +91,24 @@ const ShopFloorEnquiry& Enquiry(bool by_department) {
       "Operator_enquiry",
       // The entry's operator is its user's code (the join's link): the view
       // sorts and breaks on the entry's own field.
-      {"Operator", "+UPPER(ENT:Operator),+ENT:StartDate,+ENT:StartTime", "ENT:Operator", "LOC:OperatorLabel", ""},
+      {"Operator", "+UPPER(ENT:Operator),+ENT:StartDate,+ENT:StartTime", "ENT:Operator", "LOC:OperatorLabel",
+       ""},
       // An entry whose operator is no user is not read.
-      {{"USERALIAS", "UserKey", {"Operator"}, true}, {"DEPT", "DeptIDKey"}, {"ORDERS", "OrderIDKey"},
-       {"LABOUR", "LabourIDKey"}, {"MATERIAL", "MaterialIDKey"}, {"OUTWORK", "OutworkIDKey"},
+      {{"USERALIAS", "UserKey", {"Operator"}, true},
+       {"DEPT", "DeptIDKey"},
+       {"ORDERS", "OrderIDKey"},
+       {"LABOUR", "LabourIDKey"},
+       {"MATERIAL", "MaterialIDKey"},
+       {"OUTWORK", "OutworkIDKey"},
        {"COSTING", "CostingIDKey"}},
-      {kList, "USERALIAS", "FullNameKey", "USRA:No", {"USRA:Fullname", "USRA:Title", "USRA:VIZDept"},
-       tagset::kUsers, "USRA:GroupFlag = 0", true},
+      {kList,
+       "USERALIAS",
+       "FullNameKey",
+       "USRA:No",
+       {"USRA:Fullname", "USRA:Title", "USRA:VIZDept"},
+       tagset::kUsers,
+       "USRA:GroupFlag = 0",
+       true},
       "USRA:No",
       false,
       {"COSTING", "DEPT", "ENTRIES", "LABOUR", "MACHINE", "MATERIAL", "OUTWORK"}};
@@ -98,15 +132,16 @@ ListingSpec EnquirySpec(const ShopFloorEnquiry& e) {
   c.sorts = {e.sort};
   EnquirySorting(c, kSortList, kSubtotals, kSummary);
   if (e.by_department)
-    c.lookups = {
-        UserLookup(1, kOperator, kOperatorLookup, "LOC:Operator", filter_id::k2OperatorFilter, "ENT:Operator = LOC:Operator")};
+    c.lookups = {UserLookup(1, kOperator, kOperatorLookup, "LOC:Operator", filter_id::k2OperatorFilter,
+                            "ENT:Operator = LOC:Operator")};
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:StartDate");
   c.fixed_filter = kListed;
   c.query = EnquiryQuery(e.query_name, 151, Definitions(e), kQuery, kResetQuery);
   s.criteria = std::move(c);
   l.filters = {{filter_id::k3TypeFilter, "ENT:Type = LOC:EntryType", "LOC:EntryType", "All", "", true}};
   if (!e.by_department)
-    l.filters.push_back({filter_id::k2MethodFilter, "ENT:Method = LOC:Method", "LOC:Method", "Both", "", true});
+    l.filters.push_back(
+        {filter_id::k2MethodFilter, "ENT:Method = LOC:Method", "LOC:Method", "Both", "", true});
   l.tag_list = e.list;
   l.tag_tests = {{e.list.set, e.id_field, 0, "", false, ""}};
   l.frame.view.joins = e.joins;
@@ -140,15 +175,16 @@ ListingSpec EnquirySpec(const ShopFloorEnquiry& e) {
   l.query_use = "LOC:Query";
   // Beyond the report's controls, filters and orders, the run reads the
   // running values' sources and the groups' keys and headings.
-  s.record_reads = std::vector<std::string>{"ENT:Direct", "ENT:Indirect", "ENT:Quantity", "ENT:Type", "ENT:DeptID",
-                                            "USRA:User",  "USRA:Fullname", "USRA:No",    "DPT:DeptID",
-                                            "DPT:Name"};
+  s.record_reads =
+      std::vector<std::string>{"ENT:Direct", "ENT:Indirect",  "ENT:Quantity", "ENT:Type",   "ENT:DeptID",
+                               "USRA:User",  "USRA:Fullname", "USRA:No",      "DPT:DeptID", "DPT:Name"};
   return l;
 }
 
 class ShopFloor final : public ListingFrame {
  public:
-  explicit ShopFloor(const ShopFloorEnquiry& e) : ListingFrame(EnquirySpec(e), {}), by_department_(e.by_department) {}
+  explicit ShopFloor(const ShopFloorEnquiry& e)
+      : ListingFrame(EnquirySpec(e), {}), by_department_(e.by_department) {}
 
  protected:
   // The running values of the entry's department or operator; only the
@@ -171,7 +207,8 @@ class ShopFloor final : public ListingFrame {
     Local("LOC:TotalProductivity").Set(Value(ProductivityRun::ProductivityOf(total)));
     if (!by_department_)
       Local("LOC:OperatorLabel")
-          .Set(Value(std::string(dict::USRA.User.clipped()) + ": " + std::string(dict::USRA.Fullname.clipped())));
+          .Set(Value(std::string(dict::USRA.User.clipped()) + ": " +
+                     std::string(dict::USRA.Fullname.clipped())));
   }
 
  private:

@@ -24,9 +24,28 @@ namespace dict = tv::dictionary;
 
 // Control numbers of the criteria window.
 enum Feq : int {
-  kClient = 10, kClientLookup, kRep, kRepLookup, kDept, kDeptLookup, kOwner, kOwnerLookup,
-  kStarting, kStartingCalendar, kEnding, kEndingCalendar, kPartDelivered, kOverdue, kHidePrice,
-  kSortList, kSubtotals, kSetup, kQuery, kReset, kStart, kJobTypes,
+  kClient = 10,
+  kClientLookup,
+  kRep,
+  kRepLookup,
+  kDept,
+  kDeptLookup,
+  kOwner,
+  kOwnerLookup,
+  kStarting,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kPartDelivered,
+  kOverdue,
+  kHidePrice,
+  kSortList,
+  kSubtotals,
+  kSetup,
+  kQuery,
+  kReset,
+  kStart,
+  kJobTypes,
 };
 
 // The price cells hidden with "Do not show pricing": detail, group and total.
@@ -38,14 +57,26 @@ constexpr int kPriceCells[] = {218, 315, 325};
 std::string JobQueryDefinitions() {
   // Each file's groups too, each ahead of its first member.
   static const std::vector<dict::DefinitionFile> files = {
-      {"CLIENT", {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:ContactID", "CLI:CompanyNo"}, false, {},
-       false, true},
+      {"CLIENT",
+       {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:ContactID", "CLI:CompanyNo"},
+       false,
+       {},
+       false,
+       true},
       {"CONTACT", {"CON:ClientID"}, false, {}, false, true},
       {"LAYERS", {"LYR:OrderID"}, false, {}, false, true},
-      {"ORDERALIAS", {"ORDA:JobTypeID", "ORDA:CompanyNo", "ORDA:ClientID", "ORDA:QuoteID", "ORDA:DeptID"}, false, {},
-       false, true},
+      {"ORDERALIAS",
+       {"ORDA:JobTypeID", "ORDA:CompanyNo", "ORDA:ClientID", "ORDA:QuoteID", "ORDA:DeptID"},
+       false,
+       {},
+       false,
+       true},
       {"ORDERITEMS", {"ORDI:OrderID"}, false, {}, false, true},
-      {"ORDERS", {"ORD:JobTypeID", "ORD:CompanyNo", "ORD:ClientID", "ORD:QuoteID", "ORD:DeptID"}, false, {}, false,
+      {"ORDERS",
+       {"ORD:JobTypeID", "ORD:CompanyNo", "ORD:ClientID", "ORD:QuoteID", "ORD:DeptID"},
+       false,
+       {},
+       false,
        true},
       {"SPECTEXT", {"SPTXT:OrderID", "SPTXT:QuoteID"}, false, {}, false, true},
   };
@@ -62,15 +93,18 @@ CriteriaSpec Criteria() {
       SortRow{"Job-no", "+UPPER(ORD:Number),+ORD:Required", "", "", "", false},
       TextSort("Order-no", "ORD:OrderNo", "+ORD:Required,+ORD:Number"),
       SortRow{"Due-date", "+UPPER(ORD:Required)", "ORD:Required", "ORD:Required", "@D17"},
-      SortRow{"Date-in", "+UPPER(ORD:DateIn),+ORD:Required,+UPPER(ORD:Number)", "ORD:DateIn", "ORD:DateIn", "@D17"},
+      SortRow{"Date-in", "+UPPER(ORD:DateIn),+ORD:Required,+UPPER(ORD:Number)", "ORD:DateIn", "ORD:DateIn",
+              "@D17"},
       SortRow{"Department", "+DPT:Sequence,+ORD:Required,+ORD:Number", "DPT:Sequence", "DPT:Name"},
       TextSort("Milestone", "ORD:Milestone", "+ORD:Required,+ORD:Number"),
       TextSort("Job-type", "ORD:JobType", "+ORD:Required,+ORD:Number"),
       TextSort("Title", "ORD:Title", "+ORD:Required,+UPPER(ORD:Number)"),
       TextSort("Priority", "ORD:Priority", "+ORD:Required,+ORD:Number"),
-      SortRow{"Quote-No", "+UPPER(ORD:Quote),+UPPER(ORD:Revision),+ORD:Required,+ORD:Number", "", "", "", false},
+      SortRow{"Quote-No", "+UPPER(ORD:Quote),+UPPER(ORD:Revision),+ORD:Required,+ORD:Number", "", "", "",
+              false},
       SortRow{"Sales-rep", "+UPPER(ORD:Rep),+ORD:Required,+ORD:Number", "ORD:Rep", "USRA:Fullname"},
-      SortRow{"Proof-date", "+ORD:ProofDate,+ORD:Required,+ORD:Number", "ORD:ProofDate", "ORD:ProofDate", "@D17"},
+      SortRow{"Proof-date", "+ORD:ProofDate,+ORD:Required,+ORD:Number", "ORD:ProofDate", "ORD:ProofDate",
+              "@D17"},
       TextSort("Movable", "ORD:Movable", "+ORD:Required,+ORD:Number"),
       TextSort("Estimator", "QTE:Estimator", "+ORD:Required,+ORD:Number"),
       TextSort("Owner", "ORD:Owner", "+ORD:Required,+ORD:Number"),
@@ -112,7 +146,8 @@ CriteriaSpec Criteria() {
 
 ListingSpec StatusSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = EnquiryFrame("PrintStatusReport", "ORDERS", "ORD", "Status_report", {18, 0, 25, 132, 128, 123});
+  FrameSpec& s = l.frame =
+      EnquiryFrame("PrintStatusReport", "ORDERS", "ORD", "Status_report", {18, 0, 25, 132, 128, 123});
   s.previewer.page_text = "Page ###";
   s.previewer.connector_text = "of";
   s.previewer.col_correction = 500;
@@ -128,13 +163,13 @@ ListingSpec StatusSpec() {
   l.relate_files = {"CLIENT", "DEFAULTS", "USERALIAS"};
   l.use_files = {"SPECTEXT", "CONTACT", "ORDERITEMS", "LAYERS", "DEPT", "QUOTES", "JOBTYPE", "ORDERALIAS"};
   using V = ListingVariable;
-  l.variables = {V::Text("LOC:Client", 11),      V::Text("LOC:Rep", 4),          V::Text("LOC:Owner", 4),
-                 V::Date("LOC:Starting"),
-                 V::Date("LOC:Ending"),          V::Byte("LOC:PartDelivered"),   V::Byte("LOC:OverdueOnly"),
-                 V::Byte("LOC:HidePrice"),       V::Padded("LOC:SortBy", 20),    V::Byte("LOC:Subtotal", "0"),
-                 V::Text("LOC:GroupHeader", 101), V::Text("LOC:Query", 101),     V::Long("LOC:JobTypeTags"),
-                 V::Date("LOC:OverdueBy"),       V::Text("LOC:ClientLabel", 101), V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
+  l.variables = {
+      V::Text("LOC:Client", 11),    V::Text("LOC:Rep", 4),           V::Text("LOC:Owner", 4),
+      V::Date("LOC:Starting"),      V::Date("LOC:Ending"),           V::Byte("LOC:PartDelivered"),
+      V::Byte("LOC:OverdueOnly"),   V::Byte("LOC:HidePrice"),        V::Padded("LOC:SortBy", 20),
+      V::Byte("LOC:Subtotal", "0"), V::Text("LOC:GroupHeader", 101), V::Text("LOC:Query", 101),
+      V::Long("LOC:JobTypeTags"),   V::Date("LOC:OverdueBy"),        V::Text("LOC:ClientLabel", 101),
+      V::Date("LOC:PrintDate"),     V::Time("LOC:PrintTime")};
   l.query_use = "LOC:Query";
   return l;
 }

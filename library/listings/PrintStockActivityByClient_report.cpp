@@ -30,9 +30,33 @@ namespace print_stock_activity_by_client {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kAllocations, kReceipts, kIssues, kAdjustments,
-  kLocation, kLocationLookup, kGroup, kGroupLookup, kOffice, kOfficeLookup, kOperator, kOperatorLookup, kCategory,
-  kSubcategory, kFSCOnly, kSortList, kSubtotals = 31, kSummary, kProducts, kClients, kOrders, kQuery, kReset,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kAllocations,
+  kReceipts,
+  kIssues,
+  kAdjustments,
+  kLocation,
+  kLocationLookup,
+  kGroup,
+  kGroupLookup,
+  kOffice,
+  kOfficeLookup,
+  kOperator,
+  kOperatorLookup,
+  kCategory,
+  kSubcategory,
+  kFSCOnly,
+  kSortList,
+  kSubtotals = 31,
+  kSummary,
+  kProducts,
+  kClients,
+  kOrders,
+  kQuery,
+  kReset,
   kStart = 40,
 };
 
@@ -49,7 +73,8 @@ struct ClientSort {
 constexpr ClientSort kSorts[] = {
     {"Client", "+CLI:Code,+UPPER(STA:Office),+STA:Date", "", "LOC:ClientLabel"},
     {"Client+Office", "+CLI:Code,+UPPER(STA:Office),+STA:Date", "STA:OfficeID", "LOC:OfficeLabel"},
-    {"Client+Contact", "+CLI:Name,+STA:ClientID,+UPPER(ORD:Contact),+STA:Date", "ORD:Contact", "LOC:ContactLabel"},
+    {"Client+Contact", "+CLI:Name,+STA:ClientID,+UPPER(ORD:Contact),+STA:Date", "ORD:Contact",
+     "LOC:ContactLabel"},
     {"Client+User", "+CLI:Code,+UPPER(STA:User),+STA:Date", "STA:User", "STA:User"},
     {"Client+Product", "+CLI:Code,+UPPER(STA:Code),+STA:Date", "STA:Code", "LOC:ProductLabel"},
     {"Client+Category", "+CLI:Code,+UPPER(STA:Category),+STA:Date", "STA:Category", "LOC:CategoryLabel"},
@@ -85,14 +110,15 @@ std::string Definitions() {
 
 ListingSpec ByClientSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = EnquiryFrame("PrintStockActivityByClient", "STOCKACTIVITY", "STA", "Stock_activity",
-                                        {18, 0, 0, 128, 128, 114});
+  FrameSpec& s = l.frame = EnquiryFrame("PrintStockActivityByClient", "STOCKACTIVITY", "STA",
+                                        "Stock_activity", {18, 0, 0, 128, 128, 114});
   s.sort_key.clear();
   // Beyond the design and the chosen sort (its second component among its
   // reads), the run reads the tag tests' ids, the kind and the product's
   // figures: the joined files are read by those columns, never whole.
-  s.record_reads = std::vector<std::string>{"STA:Type",       "STA:MaterialID", "STA:ClientID", "STA:OrderID",
-                                            "MTL:MaterialID", "MTL:OnHand",     "MTL:BalanceSell"};
+  s.record_reads =
+      std::vector<std::string>{"STA:Type",       "STA:MaterialID", "STA:ClientID",   "STA:OrderID",
+                               "MTL:MaterialID", "MTL:OnHand",     "MTL:BalanceSell"};
   s.view.joins = {{"MATERIAL", "MaterialIDKey", {"STA:MaterialID"}, true},
                   {"CLIENT", "ClientIDKey", {"STA:ClientID"}, true},
                   {"OFFICE", "OfficeIDKey", {"STA:OfficeID"}},
@@ -100,7 +126,8 @@ ListingSpec ByClientSpec() {
                   {"SUPPLIER", "SupplierIDKey", {"STA:SupplierID"}},
                   {"STOCKHEADER", "StockHeaderIDKey", {"STA:StockHeaderID"}}};
   // The view's files are read in transactions of at most 500 printed lines.
-  s.transaction_files = {"STOCKACTIVITY", "MATERIAL", "CLIENT", "OFFICE", "ORDERS", "SUPPLIER", "STOCKHEADER"};
+  s.transaction_files = {"STOCKACTIVITY", "MATERIAL", "CLIENT",     "OFFICE",
+                         "ORDERS",        "SUPPLIER", "STOCKHEADER"};
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = Sorts();
@@ -110,8 +137,8 @@ ListingSpec ByClientSpec() {
   c.fixed_filter = "MTL:Stock = 1 AND MTL:StockType = 'Product' AND STA:ClientID <> 0";
   c.lookups = {{1, kOffice, kOfficeLookup, "LOC:Office", "SELECTOFFICE", "OFFICE", "OfficeKey", "OFF:Office",
                 std::string(filter_id::k3OfficeFilter), "STA:Office = LOC:Office"},
-               UserLookup(2, kOperator, kOperatorLookup, "LOC:Operator", std::string(filter_id::k3OperatorFilter),
-                          "STA:Operator = LOC:Operator")};
+               UserLookup(2, kOperator, kOperatorLookup, "LOC:Operator",
+                          std::string(filter_id::k3OperatorFilter), "STA:Operator = LOC:Operator")};
   c.query = EnquiryQuery("STOCKACTIVITYBYCLIENT", 101, Definitions(), kQuery, kReset);
   s.criteria = std::move(c);
   l.filters = {
@@ -135,34 +162,36 @@ ListingSpec ByClientSpec() {
   u.stem = "stockactivitybyclient_";
   u.criteria = {{"STARTING", "LOC:Starting"}, {"ENDING", "LOC:Ending"}, {"OFFICE_FILTER", "LOC:Office"}};
   // The receipts, issues and adjustments of every product, by client, with subtotals.
-  u.fixed = {{"LOC:Issues", 1}, {"LOC:Receipts", 1},  {"LOC:Adjustments", 1}, {"LOC:Allocations", 0},
+  u.fixed = {{"LOC:Issues", 1},  {"LOC:Receipts", 1}, {"LOC:Adjustments", 1}, {"LOC:Allocations", 0},
              {"LOC:POrders", 0}, {"LOC:Subtotal", 1}, {"LOC:Summary", 0}};
-  u.tags = {{"CLIENT_FILTER", "CLIENT", "CodeKey", "CLI:Code", "CLI:ClientID", "client", tagset::kClients},
-            {"PRODUCT_FILTER", "MATERIAL", "CodeKey", "MTL:Code", "MTL:MaterialID", "product", tagset::kMaterials}};
+  u.tags = {
+      {"CLIENT_FILTER", "CLIENT", "CodeKey", "CLI:Code", "CLI:ClientID", "client", tagset::kClients},
+      {"PRODUCT_FILTER", "MATERIAL", "CodeKey", "MTL:Code", "MTL:MaterialID", "product", tagset::kMaterials}};
   l.unattended = std::move(u);
   l.relate_files = {"KEYWORDLINKS", "MATERIALALIAS", "USERALIAS"};
-  l.use_files = {"LISTOPTIONS", "OFFICE",  "STOCKHEADER", "OWNERS",  "SUPPLIER",
+  l.use_files = {"LISTOPTIONS",   "OFFICE", "STOCKHEADER", "OWNERS",  "SUPPLIER",
                  "STOCKACTIVITY", "ORDERS", "CLIENT",      "MATERIAL"};
   using V = ListingVariable;
   l.variables = {V::Date("LOC:Starting"),           V::Date("LOC:Ending"),
-                 V::Byte("LOC:Allocations", "0"),    V::Byte("LOC:Receipts", "1"),
-                 V::Byte("LOC:Issues", "1"),         V::Byte("LOC:Adjustments", "1"),
-                 V::Byte("LOC:POrders", "0"),        V::Text("LOC:Location", 26),
-                 V::Text("LOC:Group", 21),           V::Text("LOC:Office", 11),
-                 V::Text("LOC:Operator", 4),         V::Text("LOC:Category", 21, "All"),
-                 V::Text("LOC:Subcategory", 26),     V::Byte("LOC:FSCOnly", "0"),
-                 V::Padded("LOC:SortBy", 51),        V::Byte("LOC:Subtotal", "1"),
-                 V::Byte("LOC:Summary", "0"),        V::Text("LOC:Query", 101),
-                 V::Text("LOC:GroupHeader", 101),    V::Text("LOC:GroupKey", 101),
-                 V::Text("LOC:ClientLabel", 101),    V::Text("LOC:OfficeLabel", 101),
-                 V::Text("LOC:ContactLabel", 101),   V::Text("LOC:ProductLabel", 101),
-                 V::Text("LOC:CategoryLabel", 101),  V::Text("LOC:OrderLabel", 101),
-                 V::Money("LOC:ItemOnHand", 21, 6),  V::Money("LOC:ItemValue", 21, 4),
-                 V::Money("LOC:RunValue", 21, 4),    V::Date("LOC:PrintDate"),
+                 V::Byte("LOC:Allocations", "0"),   V::Byte("LOC:Receipts", "1"),
+                 V::Byte("LOC:Issues", "1"),        V::Byte("LOC:Adjustments", "1"),
+                 V::Byte("LOC:POrders", "0"),       V::Text("LOC:Location", 26),
+                 V::Text("LOC:Group", 21),          V::Text("LOC:Office", 11),
+                 V::Text("LOC:Operator", 4),        V::Text("LOC:Category", 21, "All"),
+                 V::Text("LOC:Subcategory", 26),    V::Byte("LOC:FSCOnly", "0"),
+                 V::Padded("LOC:SortBy", 51),       V::Byte("LOC:Subtotal", "1"),
+                 V::Byte("LOC:Summary", "0"),       V::Text("LOC:Query", 101),
+                 V::Text("LOC:GroupHeader", 101),   V::Text("LOC:GroupKey", 101),
+                 V::Text("LOC:ClientLabel", 101),   V::Text("LOC:OfficeLabel", 101),
+                 V::Text("LOC:ContactLabel", 101),  V::Text("LOC:ProductLabel", 101),
+                 V::Text("LOC:CategoryLabel", 101), V::Text("LOC:OrderLabel", 101),
+                 V::Money("LOC:ItemOnHand", 21, 6), V::Money("LOC:ItemValue", 21, 4),
+                 V::Money("LOC:RunValue", 21, 4),   V::Date("LOC:PrintDate"),
                  V::Time("LOC:PrintTime")};
-  l.composed = {{"LOC:ClientLabel", {"CLI:Code", "CLI:Name"}},     {"LOC:OfficeLabel", {"STA:Office", "OFF:Name"}},
-                {"LOC:ContactLabel", {"CLI:Name", "ORD:Contact"}},  {"LOC:ProductLabel", {"CLI:Code", "STA:Code"}},
-                {"LOC:CategoryLabel", {"CLI:Code", "STA:Category"}}, {"LOC:OrderLabel", {"CLI:Code", "STA:Order"}}};
+  l.composed = {
+      {"LOC:ClientLabel", {"CLI:Code", "CLI:Name"}},       {"LOC:OfficeLabel", {"STA:Office", "OFF:Name"}},
+      {"LOC:ContactLabel", {"CLI:Name", "ORD:Contact"}},   {"LOC:ProductLabel", {"CLI:Code", "STA:Code"}},
+      {"LOC:CategoryLabel", {"CLI:Code", "STA:Category"}}, {"LOC:OrderLabel", {"CLI:Code", "STA:Order"}}};
   l.query_use = "LOC:Query";
   l.ends_today = true;
   return l;
@@ -172,9 +201,10 @@ ListingSpec ByClientSpec() {
 class ByClient final : public stock_reports::StockListing {
  public:
   explicit ByClient(std::string_view request)
-      : StockListing(ByClientSpec(), request,
-                     {.closing_sets = {tagset::kMaterials, tagset::kSuppliers, tagset::kJobs, tagset::kClients},
-                      .subcategory = kSubcategory}) {}
+      : StockListing(
+            ByClientSpec(), request,
+            {.closing_sets = {tagset::kMaterials, tagset::kSuppliers, tagset::kJobs, tagset::kClients},
+             .subcategory = kSubcategory}) {}
 
  protected:
   void BuildReport() override {

@@ -39,9 +39,33 @@ namespace print_stock_activity {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kPOrders, kAllocations, kReceipts, kIssues,
-  kAdjustments, kStockType, kLocation, kLocationLookup, kGroup, kGroupLookup, kOperator, kOperatorLookup, kCategory,
-  kSubcategory, kFSCOnly, kSortList, kStart = 40, kSubtotals = 31, kSummary, kStock, kSuppliers, kOrders, kQuery,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kPOrders,
+  kAllocations,
+  kReceipts,
+  kIssues,
+  kAdjustments,
+  kStockType,
+  kLocation,
+  kLocationLookup,
+  kGroup,
+  kGroupLookup,
+  kOperator,
+  kOperatorLookup,
+  kCategory,
+  kSubcategory,
+  kFSCOnly,
+  kSortList,
+  kStart = 40,
+  kSubtotals = 31,
+  kSummary,
+  kStock,
+  kSuppliers,
+  kOrders,
+  kQuery,
   kReset,
 };
 
@@ -55,7 +79,8 @@ std::vector<SortRow> Sorts() {
       SortRow{"Job-no", "+STA:Order,+STA:Date", "STA:Order", "LOC:JobLabel"},
       SortRow{"Reference", "+UPPER(STA:Reference),+STA:Date", "STA:Reference", "STA:Reference"},
       SortRow{"Category", "+UPPER(STA:Category),+UPPER(STA:Code),+STA:Date", "STA:Category", "STA:Category"},
-      SortRow{"Subcategory", "+UPPER(MTL:SubCategory),+UPPER(STA:Code),+STA:Date", "MTL:SubCategory", "MTL:SubCategory"},
+      SortRow{"Subcategory", "+UPPER(MTL:SubCategory),+UPPER(STA:Code),+STA:Date", "MTL:SubCategory",
+              "MTL:SubCategory"},
       SortRow{"Operator", "+UPPER(STA:Operator),+STA:Date,+STA:Time", "STA:Operator", "STA:Operator"},
       SortRow{"User", "+UPPER(STA:User),+STA:Date,+STA:Time", "STA:User", "STA:User"},
       SortRow{"Subref", "+UPPER(STA:Subref),+STA:Date,+UPPER(STA:Code)", "STA:Subref", "STA:Subref"},
@@ -85,8 +110,9 @@ ListingSpec ActivitySpec() {
   // Beyond the design and the chosen sort, the run reads the tag tests' ids,
   // the kind and the item's figures: the joined files are read by those
   // columns, never whole.
-  s.record_reads = std::vector<std::string>{"STA:Type",        "STA:MaterialID", "STA:SupplierID", "STA:OrderID",
-                                            "MTL:MaterialID", "MTL:OnHand",     "MTL:BalanceCost"};
+  s.record_reads =
+      std::vector<std::string>{"STA:Type",       "STA:MaterialID", "STA:SupplierID", "STA:OrderID",
+                               "MTL:MaterialID", "MTL:OnHand",     "MTL:BalanceCost"};
   s.view.joins = {{"MATERIAL", "MaterialIDKey", {"STA:MaterialID"}, true},
                   {"ORDERS", "OrderIDKey", {"STA:OrderID"}},
                   {"CLIENT", "ClientIDKey", {"STA:ClientID"}},
@@ -98,8 +124,8 @@ ListingSpec ActivitySpec() {
   c.total_with_subtotals = true;
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "STA:Date");
   c.fixed_filter = "MTL:Stock = 1";
-  c.lookups = {UserLookup(3, kOperator, kOperatorLookup, "LOC:Operator", std::string(filter_id::k3OperatorFilter),
-                          "STA:Operator = LOC:Operator")};
+  c.lookups = {UserLookup(3, kOperator, kOperatorLookup, "LOC:Operator",
+                          std::string(filter_id::k3OperatorFilter), "STA:Operator = LOC:Operator")};
   c.query = EnquiryQuery("STOCKACTIVITY", 101, stock_reports::ActivityQueryDefinitions(), kQuery, kReset);
   s.criteria = std::move(c);
   l.filters = {
@@ -120,7 +146,7 @@ ListingSpec ActivitySpec() {
   l.relate_files = {"CLIENT", "MATERIALALIAS", "USERALIAS"};
   l.use_files = {"LISTOPTIONS", "ORDERS", "MATERIAL", "SUPPLIER", "OFFICE", "KEYWORDLINKS", "OWNERS"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),          V::Date("LOC:Ending"),
+  l.variables = {V::Date("LOC:Starting"),           V::Date("LOC:Ending"),
                  V::Byte("LOC:POrders", "0"),       V::Byte("LOC:Allocations", "0"),
                  V::Byte("LOC:Receipts", "1"),      V::Byte("LOC:Issues", "1"),
                  V::Byte("LOC:Adjustments", "1"),   V::Text("LOC:StockType", 21, "Material"),
@@ -133,7 +159,8 @@ ListingSpec ActivitySpec() {
                  V::Text("LOC:Query", 101),         V::Money("LOC:ItemOnHand", 21, 6),
                  V::Money("LOC:ItemValue", 21, 4),  V::Money("LOC:RunValue", 21, 4),
                  V::Date("LOC:PrintDate"),          V::Time("LOC:PrintTime")};
-  l.composed = {{"LOC:SupplierLabel", {"SUP:Code", "SUP:Name"}}, {"LOC:JobLabel", {"STA:Order", "ORD:Title"}, " "}};
+  l.composed = {{"LOC:SupplierLabel", {"SUP:Code", "SUP:Name"}},
+                {"LOC:JobLabel", {"STA:Order", "ORD:Title"}, " "}};
   l.query_use = "LOC:Query";
   l.ends_today = true;
   return l;

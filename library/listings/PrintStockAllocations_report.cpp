@@ -25,8 +25,21 @@ namespace print_stock_allocations {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kStockType = 10, kLocation, kLocationLookup, kGroup, kGroupLookup, kSubcategory, kOutstandingOnly, kSortList,
-  kSubtotals, kSummary, kStock, kSuppliers, kQuery, kReset, kStart = 30,
+  kStockType = 10,
+  kLocation,
+  kLocationLookup,
+  kGroup,
+  kGroupLookup,
+  kSubcategory,
+  kOutstandingOnly,
+  kSortList,
+  kSubtotals,
+  kSummary,
+  kStock,
+  kSuppliers,
+  kQuery,
+  kReset,
+  kStart = 30,
 };
 
 std::vector<SortRow> Sorts() {
@@ -34,29 +47,31 @@ std::vector<SortRow> Sorts() {
   return {
       SortRow{"Job-no", "+STA:Order,+STA:Date,+STA:Time,+UPPER(STA:Code)", "STA:Order", "LOC:JobLabel"},
       SortRow{"Stock-code", "+UPPER(MTL:Code),+STA:Date,+STA:Time", "MTL:Code", "MTL:Description"},
-      SortRow{"Supplier", "+UPPER(SUP:Code),+STA:Date,+STA:Time,+UPPER(STA:Code)", "SUP:Code", "LOC:SupplierLabel"},
+      SortRow{"Supplier", "+UPPER(SUP:Code),+STA:Date,+STA:Time,+UPPER(STA:Code)", "SUP:Code",
+              "LOC:SupplierLabel"},
       SortRow{"Group", "+UPPER(MTL:Group),+STA:Date,+STA:Time,+UPPER(MTL:Code)", "MTL:Group", "MTL:Group"},
-      SortRow{"Category", "+UPPER(STA:Category),+STA:Date,+STA:Time,+UPPER(STA:Code)", "STA:Category", "STA:Category"},
-      SortRow{"Subcategory", "+UPPER(MTL:SubCategory),+STA:Date,+STA:Time,+UPPER(STA:Code)", "MTL:SubCategory",
-              "MTL:SubCategory"},
-      SortRow{"Supplier-ref", "+UPPER(MTL:SupplierRef),+STA:Date,+STA:Time,+UPPER(STA:Code)", "MTL:SupplierRef",
-              "MTL:SupplierRef"},
+      SortRow{"Category", "+UPPER(STA:Category),+STA:Date,+STA:Time,+UPPER(STA:Code)", "STA:Category",
+              "STA:Category"},
+      SortRow{"Subcategory", "+UPPER(MTL:SubCategory),+STA:Date,+STA:Time,+UPPER(STA:Code)",
+              "MTL:SubCategory", "MTL:SubCategory"},
+      SortRow{"Supplier-ref", "+UPPER(MTL:SupplierRef),+STA:Date,+STA:Time,+UPPER(STA:Code)",
+              "MTL:SupplierRef", "MTL:SupplierRef"},
   };
 }
 
 // The category is never chosen here: every subcategory of the type.
 const stock_reports::StockWindow kWindow{.closing_sets = {tagset::kMaterials, tagset::kSuppliers},
-                                        .stock_type = kStockType,
-                                        .subcategory = kSubcategory,
-                                        .location = kLocation,
-                                        .location_lookup = kLocationLookup,
-                                        .group = kGroup,
-                                        .group_lookup = kGroupLookup};
+                                         .stock_type = kStockType,
+                                         .subcategory = kSubcategory,
+                                         .location = kLocation,
+                                         .location_lookup = kLocationLookup,
+                                         .group = kGroup,
+                                         .group_lookup = kGroupLookup};
 
 ListingSpec AllocationsSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame =
-      EnquiryFrame("PrintStockAllocations", "STOCKACTIVITY", "STA", "Stock_activity", {18, 0, 0, 128, 128, 114});
+  FrameSpec& s = l.frame = EnquiryFrame("PrintStockAllocations", "STOCKACTIVITY", "STA", "Stock_activity",
+                                        {18, 0, 0, 128, 128, 114});
   s.sort_key.clear();
   // The stock activity report's printer and PDF texts serve both.
   s.previewer.report_title = "PrintStockActivity";
@@ -91,15 +106,24 @@ ListingSpec AllocationsSpec() {
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"LISTOPTIONS", "ORDERS", "MATERIAL", "SUPPLIER", "OFFICE", "KEYWORDLINKS", "OWNERS"};
   using V = ListingVariable;
-  l.variables = {V::Text("LOC:StockType", 21, "Material"), V::Text("LOC:Location", 26),
-                 V::Text("LOC:Group", 21),                 V::Text("LOC:Subcategory", 26),
-                 V::Byte("LOC:OutstandingOnly", "1"),      V::Padded("LOC:SortBy", 51),
-                 V::Byte("LOC:Subtotal", "1"),             V::Byte("LOC:Summary", "0"),
-                 V::Text("LOC:Category", 21, "All"),       V::Text("LOC:Supplier", 11),
-                 V::Text("LOC:GroupHeader", 101),          V::Text("LOC:SupplierLabel", 101),
-                 V::Text("LOC:JobLabel", 101),             V::Text("LOC:Query", 101),
-                 V::Date("LOC:PrintDate"),                 V::Time("LOC:PrintTime")};
-  l.composed = {{"LOC:SupplierLabel", {"SUP:Code", "SUP:Name"}}, {"LOC:JobLabel", {"STA:Order", "ORD:Title"}, " "}};
+  l.variables = {V::Text("LOC:StockType", 21, "Material"),
+                 V::Text("LOC:Location", 26),
+                 V::Text("LOC:Group", 21),
+                 V::Text("LOC:Subcategory", 26),
+                 V::Byte("LOC:OutstandingOnly", "1"),
+                 V::Padded("LOC:SortBy", 51),
+                 V::Byte("LOC:Subtotal", "1"),
+                 V::Byte("LOC:Summary", "0"),
+                 V::Text("LOC:Category", 21, "All"),
+                 V::Text("LOC:Supplier", 11),
+                 V::Text("LOC:GroupHeader", 101),
+                 V::Text("LOC:SupplierLabel", 101),
+                 V::Text("LOC:JobLabel", 101),
+                 V::Text("LOC:Query", 101),
+                 V::Date("LOC:PrintDate"),
+                 V::Time("LOC:PrintTime")};
+  l.composed = {{"LOC:SupplierLabel", {"SUP:Code", "SUP:Name"}},
+                {"LOC:JobLabel", {"STA:Order", "ORD:Title"}, " "}};
   l.query_use = "LOC:Query";
   return l;
 }

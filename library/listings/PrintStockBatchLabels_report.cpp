@@ -18,14 +18,14 @@ ListingSpec LabelSpec() {
   // Tag rows of transactions that are gone drop out; the transaction's
   // balance, material, job and supplier come with it, each blank when it
   // names none.
-  ListingSpec l = StockLabelSpec(
-      "PrintStockBatchLabels",
-      {{"STOCKACTIVITY", "StockActivityIDKey", {"TF_:Ptr"}, true},
-       ViewJoin{"STOCKBALANCE", "StockBalanceIDKey", {"STA:StockBalanceID"}}.On(1).ToOne(),
-       ViewJoin{"MATERIAL", "MaterialIDKey", {"STA:MaterialID"}}.On(1).ToOne(),
-       ViewJoin{"ORDERS", "OrderIDKey", {"STA:OrderID"}}.On(1).ToOne(),
-       ViewJoin{"SUPPLIER", "SupplierIDKey", {"STA:SupplierID"}}.On(1).ToOne()},
-      StockBatchLabelsCatalogue());
+  ListingSpec l =
+      StockLabelSpec("PrintStockBatchLabels",
+                     {{"STOCKACTIVITY", "StockActivityIDKey", {"TF_:Ptr"}, true},
+                      ViewJoin{"STOCKBALANCE", "StockBalanceIDKey", {"STA:StockBalanceID"}}.On(1).ToOne(),
+                      ViewJoin{"MATERIAL", "MaterialIDKey", {"STA:MaterialID"}}.On(1).ToOne(),
+                      ViewJoin{"ORDERS", "OrderIDKey", {"STA:OrderID"}}.On(1).ToOne(),
+                      ViewJoin{"SUPPLIER", "SupplierIDKey", {"STA:SupplierID"}}.On(1).ToOne()},
+                     StockBatchLabelsCatalogue());
   l.relate_files = {"STOCKACTIVITY", "STOCKBALANCE", "MATERIAL", "ORDERS", "SUPPLIER"};
   l.use_files = {"PACKAGING", "WAREHOUSE"};
   return l;

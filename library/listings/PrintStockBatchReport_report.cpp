@@ -41,7 +41,8 @@ enum Feq : int { kStart = 30 };
 
 ListingSpec BatchSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = EnquiryFrame("PrintStockBatchReport", "TAGFILE_", "", "Stock_batch", {18, 0, 0, 128, 128, 114});
+  FrameSpec& s = l.frame =
+      EnquiryFrame("PrintStockBatchReport", "TAGFILE_", "", "Stock_batch", {18, 0, 0, 128, 128, 114});
   s.sort_key = "PtrKey";
   // The stock activity report's document information.
   s.output.pdf_subject = "PrintStockActivity";
@@ -87,14 +88,17 @@ class BatchReport final : public ListingFrame {
     headers_.insert(static_cast<std::int32_t>(dict::STH.StockHeaderID));
     items_.insert(static_cast<std::int32_t>(dict::STA.MaterialID));
     // Without the item-reference switch the column shows the sub-reference.
-    if (dict::DEF.ItemRefSwitch == 0) dict::STA.ItemRef = std::string(Clip(dict::STA.Subref.view())).substr(0, 25);
+    if (dict::DEF.ItemRefSwitch == 0)
+      dict::STA.ItemRef = std::string(Clip(dict::STA.Subref.view())).substr(0, 25);
     Local("LOC:TypeText")
-        .Set(Value(std::string(Clip(dict::STA.Type.view())) + "/" + std::string(Clip(dict::STA.SubType.view()))));
+        .Set(Value(std::string(Clip(dict::STA.Type.view())) + "/" +
+                   std::string(Clip(dict::STA.SubType.view()))));
     // A balance belongs to one item: the batch shows the last line's only
     // while every line is of that item.
     Local("LOC:BalanceText")
-        .Set(Value(items_.size() == 1 ? std::string(Trim(Format(Value(Decimal(dict::STA.BalanceQty)), "@n-13.2")))
-                                      : std::string()));
+        .Set(Value(items_.size() == 1
+                       ? std::string(Trim(Format(Value(Decimal(dict::STA.BalanceQty)), "@n-13.2")))
+                       : std::string()));
   }
 
   void AfterOutput() override {
@@ -105,7 +109,8 @@ class BatchReport final : public ListingFrame {
     WriteTogether({"STOCKHEADER"}, [this]() -> std::string {
       auto& fm = dict::Access::STOCKHEADER;
       const std::string by = std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())).substr(0, 3);
-      static constexpr std::string_view kStamp[] = {"STH:Printed", "STH:PrintedDate", "STH:PrintedTime", "STH:PrintedBy"};
+      static constexpr std::string_view kStamp[] = {"STH:Printed", "STH:PrintedDate", "STH:PrintedTime",
+                                                    "STH:PrintedBy"};
       for (const std::int32_t id : headers_) {
         dict::STH.StockHeaderID = id;
         if (fm.TryFetch(dict::STH_StockHeaderIDKey) != 0) continue;  // gone meanwhile: nothing to stamp
@@ -114,8 +119,8 @@ class BatchReport final : public ListingFrame {
         dict::STH.PrintedTime = Clock();
         dict::STH.PrintedBy = by;
         if (fm.TryUpdateFields(kStamp) != 0)
-          return "batch header " + std::to_string(+dict::STH.Reference) + " could not be stamped: " +
-                 classlib::ErrorMessage();
+          return "batch header " + std::to_string(+dict::STH.Reference) +
+                 " could not be stamped: " + classlib::ErrorMessage();
       }
       return {};
     });

@@ -37,7 +37,8 @@ bool ReorderListed(const Decimal& level, const Decimal& own_margin, const Decima
   return !(limit < quantity);
 }
 
-Decimal SuggestedQuantity(const Decimal& quantity, const Decimal& level, const Decimal& pack, bool projected) {
+Decimal SuggestedQuantity(const Decimal& quantity, const Decimal& level, const Decimal& pack,
+                          bool projected) {
   Decimal q = Up(Abs(quantity - level) + (projected ? pack : Decimal{}));
   // An item packed in no set quantity is ordered as it is.
   if (pack > Decimal{} && !(q % pack).IsZero()) q = Up((q / pack).Truncate(0) * pack + pack);
@@ -49,7 +50,15 @@ namespace print_stock_reorders {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kThreshold = 10, kStockType, kUseProjected, kNoReOrder, kStock, kQuery, kReset, kSortList, kSubtotals,
+  kThreshold = 10,
+  kStockType,
+  kUseProjected,
+  kNoReOrder,
+  kStock,
+  kQuery,
+  kReset,
+  kSortList,
+  kSubtotals,
   kStart = 30,
 };
 
@@ -81,11 +90,16 @@ ListingSpec ReorderSpec() {
   l.relate_files = {"KEYWORDLINKS", "MATERIALALIAS"};
   l.use_files = {"SUPPLIER", "OWNERS"};
   using V = ListingVariable;
-  l.variables = {V::Money("LOC:Threshold", 9, 2),      V::Text("LOC:StockType", 21, "Material"),
-                 V::Byte("LOC:UseProjected", "0"),     V::Byte("LOC:NoReOrder", "1"),
-                 V::Padded("LOC:SortBy", 21),          V::Byte("LOC:Subtotal", "1"),
-                 V::Money("LOC:SuggestedQty", 11, 0),  V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:Query", 101),            V::Date("LOC:PrintDate"),
+  l.variables = {V::Money("LOC:Threshold", 9, 2),
+                 V::Text("LOC:StockType", 21, "Material"),
+                 V::Byte("LOC:UseProjected", "0"),
+                 V::Byte("LOC:NoReOrder", "1"),
+                 V::Padded("LOC:SortBy", 21),
+                 V::Byte("LOC:Subtotal", "1"),
+                 V::Money("LOC:SuggestedQty", 11, 0),
+                 V::Text("LOC:GroupHeader", 101),
+                 V::Text("LOC:Query", 101),
+                 V::Date("LOC:PrintDate"),
                  V::Time("LOC:PrintTime")};
   l.query_use = "LOC:Query";
   return l;
@@ -111,8 +125,8 @@ class Reorders final : public stock_reports::StockListing {
   }
   void RecordStep() override {
     const Decimal quantity = projected_ ? Decimal(dict::MTL.Projected) : Decimal(dict::MTL.Available);
-    suggested_.Set(Value(SuggestedQuantity(quantity, Decimal(dict::MTL.ReOrder), Decimal(dict::MTL.PackQty),
-                                           projected_)));
+    suggested_.Set(Value(
+        SuggestedQuantity(quantity, Decimal(dict::MTL.ReOrder), Decimal(dict::MTL.PackQty), projected_)));
   }
 
  private:

@@ -24,8 +24,22 @@ namespace print_stock_report {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kSupplier = 10, kSupplierLookup, kLocation, kLocationLookup, kStockType, kGroup, kGroupLookup, kCategory,
-  kSubcategory, kOnHandOnly, kStock, kQuery, kReset, kSortList, kSubtotals, kStart = 30,
+  kSupplier = 10,
+  kSupplierLookup,
+  kLocation,
+  kLocationLookup,
+  kStockType,
+  kGroup,
+  kGroupLookup,
+  kCategory,
+  kSubcategory,
+  kOnHandOnly,
+  kStock,
+  kQuery,
+  kReset,
+  kSortList,
+  kSubtotals,
+  kStart = 30,
 };
 
 std::vector<SortRow> Sorts() {
@@ -34,12 +48,12 @@ std::vector<SortRow> Sorts() {
 }
 
 const stock_reports::StockWindow kWindow{.stock_type = kStockType,
-                                        .category = kCategory,
-                                        .subcategory = kSubcategory,
-                                        .location = kLocation,
-                                        .location_lookup = kLocationLookup,
-                                        .group = kGroup,
-                                        .group_lookup = kGroupLookup};
+                                         .category = kCategory,
+                                         .subcategory = kSubcategory,
+                                         .location = kLocation,
+                                         .location_lookup = kLocationLookup,
+                                         .group = kGroup,
+                                         .group_lookup = kGroupLookup};
 
 ListingSpec StockListSpec() {
   ListingSpec l;
@@ -53,8 +67,8 @@ ListingSpec StockListSpec() {
   EnquirySorting(c, kSortList, kSubtotals);
   c.total_with_subtotals = true;
   c.fixed_filter = "MTL:Stock = 1";
-  c.lookups = {{1, kSupplier, kSupplierLookup, "LOC:Supplier", "SELECTSUPPLIER", "SUPPLIER", "CodeKey", "SUP:Code",
-                std::string(filter_id::k2IfFilter), "MTL:Supplier = LOC:Supplier"}};
+  c.lookups = {{1, kSupplier, kSupplierLookup, "LOC:Supplier", "SELECTSUPPLIER", "SUPPLIER", "CodeKey",
+                "SUP:Code", std::string(filter_id::k2IfFilter), "MTL:Supplier = LOC:Supplier"}};
   c.query = stock_reports::StockQuery(kQuery, kReset, false);
   s.criteria = std::move(c);
   ListingFilter type = stock_reports::StockTypeFilter();
@@ -73,12 +87,18 @@ ListingSpec StockListSpec() {
   l.relate_files = {"KEYWORDLINKS", "MATERIALALIAS"};
   l.use_files = {"LISTOPTIONS", "MATERIAL", "SUPPLIER", "OWNERS"};
   using V = ListingVariable;
-  l.variables = {V::Text("LOC:Supplier", 11),        V::Text("LOC:Location", 26),
-                 V::Text("LOC:StockType", 21, "Material"), V::Text("LOC:Group", 21),
-                 V::Text("LOC:Category", 21, "All"), V::Text("LOC:Subcategory", 26),
-                 V::Byte("LOC:OnHandOnly", "0"),     V::Padded("LOC:SortBy", 21),
-                 V::Byte("LOC:Subtotal", "0"),       V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:Query", 101),          V::Date("LOC:PrintDate"),
+  l.variables = {V::Text("LOC:Supplier", 11),
+                 V::Text("LOC:Location", 26),
+                 V::Text("LOC:StockType", 21, "Material"),
+                 V::Text("LOC:Group", 21),
+                 V::Text("LOC:Category", 21, "All"),
+                 V::Text("LOC:Subcategory", 26),
+                 V::Byte("LOC:OnHandOnly", "0"),
+                 V::Padded("LOC:SortBy", 21),
+                 V::Byte("LOC:Subtotal", "0"),
+                 V::Text("LOC:GroupHeader", 101),
+                 V::Text("LOC:Query", 101),
+                 V::Date("LOC:PrintDate"),
                  V::Time("LOC:PrintTime")};
   l.query_use = "LOC:Query";
   return l;

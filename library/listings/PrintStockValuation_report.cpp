@@ -26,8 +26,23 @@ namespace print_stock_valuation {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kSupplier = 10, kSupplierLookup, kLocation, kLocationLookup, kStockType, kGroup, kGroupLookup, kCategory,
-  kSubcategory, kPreInvoiced, kIgnoreIfZero, kStock, kQuery, kReset, kSortList, kSubtotals, kStart = 30,
+  kSupplier = 10,
+  kSupplierLookup,
+  kLocation,
+  kLocationLookup,
+  kStockType,
+  kGroup,
+  kGroupLookup,
+  kCategory,
+  kSubcategory,
+  kPreInvoiced,
+  kIgnoreIfZero,
+  kStock,
+  kQuery,
+  kReset,
+  kSortList,
+  kSubtotals,
+  kStart = 30,
 };
 enum Band : int { kBalanceHeading = 60, kBalanceLine = 61 };
 
@@ -43,13 +58,13 @@ std::vector<SortRow> Sorts() {
 
 // The pre-invoiced products' box belongs to products alone.
 const stock_reports::StockWindow kWindow{.stock_type = kStockType,
-                                        .category = kCategory,
-                                        .subcategory = kSubcategory,
-                                        .location = kLocation,
-                                        .location_lookup = kLocationLookup,
-                                        .group = kGroup,
-                                        .group_lookup = kGroupLookup,
-                                        .product_only = {{kPreInvoiced, "LOC:PreInvoiced"}}};
+                                         .category = kCategory,
+                                         .subcategory = kSubcategory,
+                                         .location = kLocation,
+                                         .location_lookup = kLocationLookup,
+                                         .group = kGroup,
+                                         .group_lookup = kGroupLookup,
+                                         .product_only = {{kPreInvoiced, "LOC:PreInvoiced"}}};
 
 ListingSpec ValuationSpec() {
   ListingSpec l;
@@ -63,15 +78,16 @@ ListingSpec ValuationSpec() {
   EnquirySorting(c, kSortList, kSubtotals);
   c.fixed_filter = "MTL:Stock = 1";
   c.options = {{"IgnoreIfZero", "LOC:IgnoreIfZero", "", "1"}};
-  c.lookups = {{1, kSupplier, kSupplierLookup, "LOC:Supplier", "SELECTSUPPLIER", "SUPPLIER", "CodeKey", "SUP:Code",
-                std::string(filter_id::k3IfFilter), "MTL:Supplier = LOC:Supplier"}};
+  c.lookups = {{1, kSupplier, kSupplierLookup, "LOC:Supplier", "SELECTSUPPLIER", "SUPPLIER", "CodeKey",
+                "SUP:Code", std::string(filter_id::k3IfFilter), "MTL:Supplier = LOC:Supplier"}};
   c.query = stock_reports::StockQuery(kQuery, kReset, true);
   s.criteria = std::move(c);
   l.filters = {
       stock_reports::StockTypeFilter(),
       FilterOn(filter_id::k4IfFilter, "MTL:Group = LOC:Group", "LOC:Group"),
       FilterOn(filter_id::k5IfFilter, "MTL:Location = LOC:Location", "LOC:Location"),
-      FilterOn(filter_id::k6IfFilter, "MTL:StockType = 'Product' AND MTL:InvoiceReqd <> 1", "LOC:PreInvoiced", "", "1"),
+      FilterOn(filter_id::k6IfFilter, "MTL:StockType = 'Product' AND MTL:InvoiceReqd <> 1", "LOC:PreInvoiced",
+               "", "1"),
       FilterOn(filter_id::k7IfFilter, "MTL:SubCategory = LOC:Subcategory", "LOC:Subcategory"),
       FilterOn(filter_id::k8IfFilter, "MTL:Category = LOC:Category", "LOC:Category", "All"),
       FilterOn(filter_id::k3OnHandFilter, "MTL:OnHand <> 0", "LOC:IgnoreIfZero", "", "1"),
@@ -82,13 +98,20 @@ ListingSpec ValuationSpec() {
   l.relate_files = {"KEYWORDLINKS", "MATERIALALIAS"};
   l.use_files = {"STOCKBALANCE", "SUPPLIER", "LISTOPTIONS", "OWNERS", "DEFAULTS"};
   using V = ListingVariable;
-  l.variables = {V::Text("LOC:Supplier", 11),        V::Text("LOC:Location", 26),
-                 V::Text("LOC:StockType", 21, "Material"), V::Text("LOC:Group", 21),
-                 V::Text("LOC:Category", 21, "All"), V::Text("LOC:Subcategory", 26),
-                 V::Byte("LOC:PreInvoiced", "0"),    V::Byte("LOC:IgnoreIfZero", "1"),
-                 V::Padded("LOC:SortBy", 21),        V::Byte("LOC:Subtotal", "0"),
-                 V::Text("LOC:GroupHeader", 101),    V::Text("LOC:Query", 101),
-                 V::Date("LOC:PrintDate"),           V::Time("LOC:PrintTime")};
+  l.variables = {V::Text("LOC:Supplier", 11),
+                 V::Text("LOC:Location", 26),
+                 V::Text("LOC:StockType", 21, "Material"),
+                 V::Text("LOC:Group", 21),
+                 V::Text("LOC:Category", 21, "All"),
+                 V::Text("LOC:Subcategory", 26),
+                 V::Byte("LOC:PreInvoiced", "0"),
+                 V::Byte("LOC:IgnoreIfZero", "1"),
+                 V::Padded("LOC:SortBy", 21),
+                 V::Byte("LOC:Subtotal", "0"),
+                 V::Text("LOC:GroupHeader", 101),
+                 V::Text("LOC:Query", 101),
+                 V::Date("LOC:PrintDate"),
+                 V::Time("LOC:PrintTime")};
   l.query_use = "LOC:Query";
   return l;
 }

@@ -83,8 +83,9 @@ CriteriaSpec SupplierCriteria() {
   QuerySpec q;
   q.name = "SUPPLIERQUERY";
   q.definitions = Definitions();
-  q.ChildOf("SUP", "SupplierID", "SUPPLIERALIAS", "SUPA", {"OFF", "CON"},
-            {{"OFFICE", "SupplierIDKey", {"SUPA:SupplierID"}}, {"CONTACT", "SupplierIDKey", {"SUPA:SupplierID"}}});
+  q.ChildOf(
+      "SUP", "SupplierID", "SUPPLIERALIAS", "SUPA", {"OFF", "CON"},
+      {{"OFFICE", "SupplierIDKey", {"SUPA:SupplierID"}}, {"CONTACT", "SupplierIDKey", {"SUPA:SupplierID"}}});
   return Criteria(Sorts(), std::move(q));
 }
 
@@ -112,11 +113,11 @@ ListingSpec SupplierSpec() {
   l.use_files = {"OFFICE", "SUPPLIER"};
   using V = ListingVariable;
   l.variables = {
-      V::Padded("LOC:SortBy", 51),      V::Byte("LOC:Subtotal", "0"),   V::Byte("LOC:CalcTurnover", "0"),
-      V::Byte("LOC:ZeroTurnover", "1"), V::Date("LOC:Starting"),        V::Date("LOC:Ending"),
+      V::Padded("LOC:SortBy", 51),      V::Byte("LOC:Subtotal", "0"),    V::Byte("LOC:CalcTurnover", "0"),
+      V::Byte("LOC:ZeroTurnover", "1"), V::Date("LOC:Starting"),         V::Date("LOC:Ending"),
       V::Text("LOC:ReportTitle", 101),  V::Text("LOC:GroupHeader", 101), V::Money("LOC:Net", 13),
-      V::Money("LOC:Tax", 13),          V::Money("LOC:Total", 14),      V::Text("LOC:GroupText", 101),
-      V::Long("LOC:GroupMonth"),        V::Text("LOC:Rep", 4),          V::Text("LOC:Client", 11),
+      V::Money("LOC:Tax", 13),          V::Money("LOC:Total", 14),       V::Text("LOC:GroupText", 101),
+      V::Long("LOC:GroupMonth"),        V::Text("LOC:Rep", 4),           V::Text("LOC:Client", 11),
       V::Text("LOC:Office", 11),
   };
   return l;
@@ -133,10 +134,11 @@ const char* MonthField(std::string_view caption) {
 class SupplierReport final : public AccountReport {
  public:
   SupplierReport()
-      : AccountReport(SupplierSpec(), {"Supplier",
-                                       {"LOC:ReportTitle", "LOC:GroupHeader", "LOC:Net", "LOC:Tax", "LOC:Total"},
-                                       &MonthField,
-                                       true}) {}
+      : AccountReport(SupplierSpec(),
+                      {"Supplier",
+                       {"LOC:ReportTitle", "LOC:GroupHeader", "LOC:Net", "LOC:Tax", "LOC:Total"},
+                       &MonthField,
+                       true}) {}
 
  protected:
   Account Current() const override {

@@ -3,10 +3,10 @@
 // tagged jobs (and, for materials, FSC materials only) and a query, in nine
 // sorts with a count, quantity and cost per group and for the run. The two
 // differ only in the rows of the table below.
-#include "library/framework/filter_ids.h"
 #include "library/listings/PrintSupplyEnquiries_report.h"
 
 #include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/gen/records.h"
@@ -18,24 +18,39 @@ namespace print_supply_enquiries {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kSupplier, kSupplierLookup, kOperator,
-  kOperatorLookup, kFscOnly, kSortList, kSubtotals, kItems, kQuery, kResetQuery, kStart = 24, kOrders, kJobNo,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kSupplier,
+  kSupplierLookup,
+  kOperator,
+  kOperatorLookup,
+  kFscOnly,
+  kSortList,
+  kSubtotals,
+  kItems,
+  kQuery,
+  kResetQuery,
+  kStart = 24,
+  kOrders,
+  kJobNo,
   kJobLookup,
 };
 
 struct SupplyEnquiry {
-  const char* procedure;    // "PrintMaterialEnquiry"
-  const char* type;         // the entries' ENT:Type and the table items' type
-  std::int32_t tag_set;     // the tagged items
-  const char* item_id;      // what the tag set holds of an entry
+  const char* procedure;  // "PrintMaterialEnquiry"
+  const char* type;       // the entries' ENT:Type and the table items' type
+  std::int32_t tag_set;   // the tagged items
+  const char* item_id;    // what the tag set holds of an entry
   const char* query_name;
-  const char* stem;         // the spreadsheet's file stem
+  const char* stem;  // the spreadsheet's file stem
   std::vector<ViewJoin> joins;
   std::vector<SortRow> sorts;
   std::vector<std::string> query_files;
-  bool fsc = false;         // the FSC-only box
-  bool orders = false;      // the "Order(s)" button: tagged jobs narrow the run
-  bool job_entry = false;   // a job-number entry with its look-up
+  bool fsc = false;           // the FSC-only box
+  bool orders = false;        // the "Order(s)" button: tagged jobs narrow the run
+  bool job_entry = false;     // a job-number entry with its look-up
   bool total_always = false;  // the total band also without subtotals
 };
 
@@ -50,8 +65,11 @@ const SupplyEnquiry& Enquiry(std::string_view type) {
       "MATERIALQUERY",
       "Material_enquiry",
       // The material's supplier, by its code, names the "Supplier" groups.
-      {{"ORDERS", "OrderIDKey"}, {"MATERIAL", "MaterialIDKey"}, {"SUPPLIER", "CodeKey", {"Supplier"}, false, 2},
-       {"COSTING", "CostingIDKey"}, {"DEPT", "DeptIDKey"}},
+      {{"ORDERS", "OrderIDKey"},
+       {"MATERIAL", "MaterialIDKey"},
+       {"SUPPLIER", "CodeKey", {"Supplier"}, false, 2},
+       {"COSTING", "CostingIDKey"},
+       {"DEPT", "DeptIDKey"}},
       {
           {"Material", "+UPPER(ENT:Code),+ENT:Date", "ENT:Code", "ENT:Code", ""},
           {"Supplier", "+UPPER(ENT:Supplier),+ENT:Date", "ENT:Supplier", "SUP:Name", ""},
@@ -77,8 +95,12 @@ const SupplyEnquiry& Enquiry(std::string_view type) {
       "Outwork_enquiry",
       // The entry's supplier names the "Supplier" groups, the operator's
       // name the "Operator" groups: an entry with neither still lists.
-      {{"ORDERS", "OrderIDKey"}, {"OUTWORK", "OutworkIDKey"}, {"SUPPLIER", "CodeKey", {"Supplier"}},
-       {"COSTING", "CostingIDKey"}, {"DEPT", "DeptIDKey"}, {"USERALIAS", "UserKey", {"Operator"}}},
+      {{"ORDERS", "OrderIDKey"},
+       {"OUTWORK", "OutworkIDKey"},
+       {"SUPPLIER", "CodeKey", {"Supplier"}},
+       {"COSTING", "CostingIDKey"},
+       {"DEPT", "DeptIDKey"},
+       {"USERALIAS", "UserKey", {"Operator"}}},
       {
           {"Code", "+UPPER(ENT:Code)" + at, "ENT:Code", "ENT:Code", ""},
           {"Supplier", "+UPPER(ENT:Supplier),+ENT:Date", "ENT:Supplier", "SUP:Name", ""},
@@ -118,9 +140,10 @@ ListingSpec EnquirySpec(const SupplyEnquiry& e) {
   EnquirySorting(c, kSortList, kSubtotals);
   c.total_with_subtotals = !e.total_always;
   c.lookups = {
-      {1, kSupplier, kSupplierLookup, "LOC:Supplier", "SELECTSUPPLIER", "SUPPLIER", "CodeKey", "SUP:Code", filter_id::k2IfFilter,
-       "ENT:Supplier = LOC:Supplier"},
-      UserLookup(2, kOperator, kOperatorLookup, "LOC:Operator", filter_id::k3IfFilter, "ENT:Operator = LOC:Operator"),
+      {1, kSupplier, kSupplierLookup, "LOC:Supplier", "SELECTSUPPLIER", "SUPPLIER", "CodeKey", "SUP:Code",
+       filter_id::k2IfFilter, "ENT:Supplier = LOC:Supplier"},
+      UserLookup(2, kOperator, kOperatorLookup, "LOC:Operator", filter_id::k3IfFilter,
+                 "ENT:Operator = LOC:Operator"),
   };
   if (e.job_entry)
     c.lookups.push_back(JobLookup(3, kJobNo, kJobLookup, "LOC:JobNo", filter_id::k4IfFilter, "ENT:Order"));
@@ -128,7 +151,8 @@ ListingSpec EnquirySpec(const SupplyEnquiry& e) {
   c.fixed_filter = "ENT:Type = LOC:Type AND ENT:Extra = 0";
   c.query = EnquiryQuery(e.query_name, 151, Definitions(e), kQuery, kResetQuery);
   s.criteria = std::move(c);
-  if (!e.job_entry) l.filters = {{filter_id::k4IfFilter, "ENT:Order = LOC:JobNo", "LOC:JobNo", "0", "", false}};
+  if (!e.job_entry)
+    l.filters = {{filter_id::k4IfFilter, "ENT:Order = LOC:JobNo", "LOC:JobNo", "0", "", false}};
   if (e.fsc) l.filters.push_back({filter_id::k3FSCFilter, "MTL:FSCRef <> ''", "LOC:FSCOnly", "", "1", false});
   l.table_items = TableItemButton{kItems, e.type};
   // Jobs tagged in the job list through the material enquiry's "Order(s)"
@@ -139,11 +163,12 @@ ListingSpec EnquirySpec(const SupplyEnquiry& e) {
   l.relate_files = {"CLIENT", "USERALIAS"};
   for (const auto& j : e.joins) l.use_files.push_back(j.file);
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),           V::Date("LOC:Ending"),          V::Text("LOC:Supplier", 11),
-                 V::Text("LOC:Operator", 4),        V::Byte("LOC:FSCOnly", "0"),    V::Long("LOC:JobNo"),
-                 V::Padded("LOC:SortBy", 20),       V::Byte("LOC:Subtotal", "1"),   V::Text("LOC:Query", 151),
-                 V::Text("LOC:GroupHeader", 101),   V::Text("LOC:ClientLabel", 101), V::Text("LOC:JobLabel", 101),
-                 V::Text("LOC:Type", 2, e.type),    V::Date("LOC:PrintDate"),       V::Time("LOC:PrintTime")};
+  l.variables = {
+      V::Date("LOC:Starting"),         V::Date("LOC:Ending"),           V::Text("LOC:Supplier", 11),
+      V::Text("LOC:Operator", 4),      V::Byte("LOC:FSCOnly", "0"),     V::Long("LOC:JobNo"),
+      V::Padded("LOC:SortBy", 20),     V::Byte("LOC:Subtotal", "1"),    V::Text("LOC:Query", 151),
+      V::Text("LOC:GroupHeader", 101), V::Text("LOC:ClientLabel", 101), V::Text("LOC:JobLabel", 101),
+      V::Text("LOC:Type", 2, e.type),  V::Date("LOC:PrintDate"),        V::Time("LOC:PrintTime")};
   l.query_use = "LOC:Query";
   // The composed group labels: the job's client, and the job with its title.
   l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}, {"LOC:JobLabel", {"ENT:Order", "ORD:Title"}}};

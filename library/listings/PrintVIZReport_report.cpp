@@ -29,17 +29,31 @@ namespace print_viz_report {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kAttendanceData, kSummary, kDeclaration,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kAttendanceData,
+  kSummary,
+  kDeclaration,
   kStart = 30,
 };
 enum Band : int {
-  kTypeHeader = 10, kDetail, kTypeFooter, kAttendanceHeader, kAttendanceDetail, kAttendanceFooter, kTotal = 50,
+  kTypeHeader = 10,
+  kDetail,
+  kTypeFooter,
+  kAttendanceHeader,
+  kAttendanceDetail,
+  kAttendanceFooter,
+  kTotal = 50,
 };
 
 constexpr std::string_view kProcedure = "PrintVIZReport";
 constexpr std::string_view kDefaultDeclaration =
-    "I confirm that this report is a true and fair account of my worked hours and breaks, and that I have acted "
-    "in accordance with the company handbook and/or employee guidelines and current legislation over my break "
+    "I confirm that this report is a true and fair account of my worked hours and breaks, and that I have "
+    "acted "
+    "in accordance with the company handbook and/or employee guidelines and current legislation over my "
+    "break "
     "entitlements.";
 
 std::string FileNamePart(std::string_view text) {
@@ -79,7 +93,8 @@ ListingSpec VizSpec() {
   FrameSpec& s = l.frame =
       EnquiryFrame(std::string(kProcedure), "ENTRIES", "ENT", "VIZ_report", {18, 0, 0, 128, 128, 114});
   s.borderless = true;
-  s.view.joins = {{"ORDERS", "OrderIDKey", {"ENT:OrderID"}}, {"DEPT", "DeptIDKey", {"ENT:DeptID"}},
+  s.view.joins = {{"ORDERS", "OrderIDKey", {"ENT:OrderID"}},
+                  {"DEPT", "DeptIDKey", {"ENT:DeptID"}},
                   {"RESOURCE", "ResourceIDKey", {"ENT:ResourceID"}}};
   CriteriaSpec c;
   c.start_button = kStart;
@@ -90,26 +105,43 @@ ListingSpec VizSpec() {
   c.fixed_filter = "ENT:Active = 0";
   s.criteria = std::move(c);
   // The operator is a bound name: nothing typed or passed becomes filter text.
-  l.filters = {{"2 OperatorFilter", "ENT:Method = 'VIZ' AND ENT:Operator = LOC:Operator", "LOC:Operator", "", "", false},
+  l.filters = {{"2 OperatorFilter", "ENT:Method = 'VIZ' AND ENT:Operator = LOC:Operator", "LOC:Operator", "",
+                "", false},
                {"2 AttendanceFilter", "ENT:Type <> 'A'", "LOC:AttendanceData", "", "0", false}};
   l.relate_files = {"ENTRIES", "DEFAULTS"};
   l.use_files = {"ORDERS", "DEPT", "RESOURCE", "LABOUR"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),         V::Date("LOC:Ending"),        V::Byte("LOC:AttendanceData", "1"),
-                 V::Byte("LOC:Summary", "0"),     V::Text("LOC:Station", 41),   V::Text("LOC:Operator", 4),
-                 V::Text("LOC:ReportHeader", 101), V::Text("LOC:Declaration", 301), V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
-  for (const char* name : {"TypeStandard", "TypeOvertime", "TypePause", "TypeRun", "TypeDirect", "TypeQuantity",
-                           "TypeIndirect", "AttAttendance", "AttPaidBreak", "AttUnpaidBreak", "PaidHours",
-                           "LabourTotal", "MaterialTotal", "OutworkTotal"})
+  l.variables = {
+      V::Date("LOC:Starting"),          V::Date("LOC:Ending"),           V::Byte("LOC:AttendanceData", "1"),
+      V::Byte("LOC:Summary", "0"),      V::Text("LOC:Station", 41),      V::Text("LOC:Operator", 4),
+      V::Text("LOC:ReportHeader", 101), V::Text("LOC:Declaration", 301), V::Date("LOC:PrintDate"),
+      V::Time("LOC:PrintTime")};
+  for (const char* name : {"TypeStandard", "TypeOvertime", "TypePause", "TypeRun", "TypeDirect",
+                           "TypeQuantity", "TypeIndirect", "AttAttendance", "AttPaidBreak", "AttUnpaidBreak",
+                           "PaidHours", "LabourTotal", "MaterialTotal", "OutworkTotal"})
     l.variables.push_back(V::Money(std::string("LOC:") + name, 15, 6));
   return l;
 }
 
 // What a type group's lines add up, in the order of its footer's columns.
-enum TypeMeasure : std::size_t { kStandard, kOvertime, kPause, kRun, kDirect, kQuantity, kIndirect, kTypeMeasures };
+enum TypeMeasure : std::size_t {
+  kStandard,
+  kOvertime,
+  kPause,
+  kRun,
+  kDirect,
+  kQuantity,
+  kIndirect,
+  kTypeMeasures
+};
 // What the attendance lines add up.
-enum AttendanceMeasure : std::size_t { kAttendance, kPaidBreak, kUnpaidBreak, kPaidHours, kAttendanceMeasures };
+enum AttendanceMeasure : std::size_t {
+  kAttendance,
+  kPaidBreak,
+  kUnpaidBreak,
+  kPaidHours,
+  kAttendanceMeasures
+};
 
 // Reads the first record of a file into its buffer; false when there is none.
 bool ReadFirst(classlib::FileManager& fm, classlib::KeyRef key) {
@@ -131,7 +163,8 @@ class VizReport final : public ListingFrame {
     // another place: neither is shortened.
     if (op_.size() > 3) return Refuse("The operator code \"" + op_ + "\" is longer than 3 characters");
     if (station_.size() > 40) return Refuse("The station \"" + station_ + "\" is longer than 40 characters");
-    if (!ReadFirst(dict::Access::SYCONF, dict::SY_RecordIDKey) || !ReadFirst(dict::Access::DEFAULTS, dict::DEF_RecordIDKey))
+    if (!ReadFirst(dict::Access::SYCONF, dict::SY_RecordIDKey) ||
+        !ReadFirst(dict::Access::DEFAULTS, dict::DEF_RecordIDKey))
       return level::Fatal;
     auto& users = dict::Access::SSEC::USER;
     users.UseFile();
@@ -167,7 +200,8 @@ class VizReport final : public ListingFrame {
     Local("LOC:Operator").Set(Value(op_));
     Local("LOC:Station").Set(Value(station_));
     // An empty declaration shows the default text, stored only when accepted.
-    Local("LOC:Declaration").Set(Value(declaration_.empty() ? std::string(kDefaultDeclaration) : declaration_));
+    Local("LOC:Declaration")
+        .Set(Value(declaration_.empty() ? std::string(kDefaultDeclaration) : declaration_));
     // Without attendance capture there is no attendance to include.
     if (dict::SY.Attendance == 0) {
       Local("LOC:AttendanceData").Set(Value(0));
@@ -189,8 +223,9 @@ class VizReport final : public ListingFrame {
     const std::string type(Clip(dict::ENT.Type.view()));
     if (type == "A") {
       Local("LOC:ReportHeader")
-          .Set(Value(std::string(Clip(operator_.EmployeeNo.view()).empty() ? Clip(operator_.User.view())
-                                                                             : Clip(operator_.EmployeeNo.view())) +
+          .Set(Value(std::string(Clip(operator_.EmployeeNo.view()).empty()
+                                     ? Clip(operator_.User.view())
+                                     : Clip(operator_.EmployeeNo.view())) +
                      ": " + std::string(Clip(operator_.LastName.view())) + ", " +
                      std::string(Clip(operator_.FirstName.view()))));
     } else if (type == "L") {
@@ -214,8 +249,9 @@ class VizReport final : public ListingFrame {
       return;
     }
     types_.Add({Decimal(dict::ENT.StandardQty.get()), Decimal(dict::ENT.OvertimeQty.get()),
-                Decimal(dict::ENT.PauseQty.get()), Decimal(dict::ENT.RunQuantity.get()), Decimal(dict::ENT.Direct.get()),
-                Decimal(dict::ENT.Quantity.get()), Decimal(dict::ENT.Indirect.get())});
+                Decimal(dict::ENT.PauseQty.get()), Decimal(dict::ENT.RunQuantity.get()),
+                Decimal(dict::ENT.Direct.get()), Decimal(dict::ENT.Quantity.get()),
+                Decimal(dict::ENT.Indirect.get())});
     const Decimal quantity = dict::ENT.Quantity.get();
     if (type == "L") labour_ = labour_ + quantity;
     if (type == "M") material_ = material_ + quantity;
@@ -241,7 +277,8 @@ class VizReport final : public ListingFrame {
     std::string failure;
     // A folder that fills its field may have been cut on reading: a cut
     // folder is another folder, never written into.
-    const bool whole = Clip(dict::INI.DocumentsFolder.view()).size() + 1 < sizeof dict::INI.DocumentsFolder.bytes;
+    const bool whole =
+        Clip(dict::INI.DocumentsFolder.view()).size() + 1 < sizeof dict::INI.DocumentsFolder.bytes;
     if (!whole) {
       failure = "the documents folder fills its field and may have been cut";
     } else if (const std::string kept = os::KeptFileRefusal(os::Resolve(path)); !kept.empty()) {
@@ -258,7 +295,8 @@ class VizReport final : public ListingFrame {
       writer.MakeDocumentPDF(report.landscape, dict::INI.DocumentsFolder.view(), path);
       const auto size = report.PageSize();
       writer.ApplyDocumentPreset(
-          {"Tolvan VIZ Log", "User activity",
+          {"Tolvan VIZ Log",
+           "User activity",
            {static_cast<std::int16_t>(report.paper), 0, size.width, size.height, report.landscape}});
       writer.SetAuthor("VIZ");
       const std::vector<std::string> pages(page_list.begin(), page_list.end());
@@ -268,7 +306,8 @@ class VizReport final : public ListingFrame {
         failure = "the file is missing after it was written";
       writer.Reset();
       std::error_code ec;  // the name taken and not written is given back
-      if (!failure.empty() && std::filesystem::file_size(os::SystemPath(path), ec) == 0 && !ec) os::RemoveFile(path);
+      if (!failure.empty() && std::filesystem::file_size(os::SystemPath(path), ec) == 0 && !ec)
+        os::RemoveFile(path);
     }
     if (!failure.empty())
       ui::Session::Current().Failure("The activity log " + name + " was not kept as a PDF: " + failure + ".",
@@ -321,20 +360,20 @@ class VizReport final : public ListingFrame {
     defaults.Clear();
     dict::DEF.RecordID = id;
     if (defaults.TryFetch(dict::DEF_RecordIDKey) != 0) {
-      Errors().Throw(level::Notify, std::string(kProcedure) + ": the declaration was not stored: the defaults "
-                                    "record could not be read.");
+      Errors().Throw(level::Notify, std::string(kProcedure) +
+                                        ": the declaration was not stored: the defaults "
+                                        "record could not be read.");
       return;
     }
     dict::DEF.VIZDeclaration = text;
     static constexpr std::string_view kDeclarationField[] = {"DEF:VIZDeclaration"};
     if (defaults.TryUpdateFields(kDeclarationField) != 0)
-      Errors().Throw(level::Notify, std::string(kProcedure) + ": the declaration was not stored: " +
-                                        classlib::ErrorText());
+      Errors().Throw(level::Notify,
+                     std::string(kProcedure) + ": the declaration was not stored: " + classlib::ErrorText());
   }
 
   int Refuse(const std::string& why) {
-    ui::Session::Current().Refusal(why + "; nothing was printed.",
-                                   std::string(kProcedure), "Exclamation");
+    ui::Session::Current().Refusal(why + "; nothing was printed.", std::string(kProcedure), "Exclamation");
     return level::Fatal;
   }
 

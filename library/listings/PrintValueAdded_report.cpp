@@ -18,8 +18,20 @@ namespace print_value_added {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kClient, kClientLookup, kRep, kRepLookup, kJobType,
-  kSortList, kSubtotals, kSummary, kJobTypeLookup, kStart = 30,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kClient,
+  kClientLookup,
+  kRep,
+  kRepLookup,
+  kJobType,
+  kSortList,
+  kSubtotals,
+  kSummary,
+  kJobTypeLookup,
+  kStart = 30,
 };
 
 // What the groups add up, in this order.
@@ -28,7 +40,12 @@ enum Measure : std::size_t { kValue, kProfit, kVadded, kMeasures };
 std::vector<SortRow> Sorts() {
   return {
       SortRow{"Job-no", "+UPPER(ORD:Number)", "", "", "", false},
-      SortRow{"Client-code", "+UPPER(ORD:Code),+UPPER(ORD:Number)", "ORD:Code", "LOC:ClientLabel", "", true,
+      SortRow{"Client-code",
+              "+UPPER(ORD:Code),+UPPER(ORD:Number)",
+              "ORD:Code",
+              "LOC:ClientLabel",
+              "",
+              true,
               {"ORD:Code", "ORD:Name"}},
       TextSort("Client-name", "ORD:Name", "+ORD:Number"),
       TextSort("Job-type", "ORD:JobType", "+UPPER(ORD:Number)"),
@@ -66,15 +83,15 @@ ListingSpec ValueAddedSpec() {
   l.relate_files = {"CLIENT", "QUOTES", "USERALIAS"};
   l.use_files = {"JOBTYPE"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),          V::Date("LOC:Ending"),
-                 V::Padded("LOC:JobType", 20),     V::Padded("LOC:Client", 10),
-                 V::Padded("LOC:Rep", 3),          V::Padded("LOC:SortBy", 20),
-                 V::Byte("LOC:Subtotal", "1"),     V::Byte("LOC:Summary", "0"),
-                 V::Text("LOC:GroupHeader", 101),  V::Text("LOC:ClientLabel", 101),
-                 V::Money("LOC:ProfitRate"),       V::Money("LOC:VaddedRate"),
-                 V::Money("LOC:TotalProfitRate"),  V::Money("LOC:TotalVaddedRate"),
-                 V::Date("LOC:PrintDate"),         V::Time("LOC:PrintTime")};
-  s.record_reads = std::vector<std::string>{"ORD:SellingPrice", "ORD:Profit", "ORD:VaddedTotal", "USRA:Fullname"};
+  l.variables = {
+      V::Date("LOC:Starting"),         V::Date("LOC:Ending"),           V::Padded("LOC:JobType", 20),
+      V::Padded("LOC:Client", 10),     V::Padded("LOC:Rep", 3),         V::Padded("LOC:SortBy", 20),
+      V::Byte("LOC:Subtotal", "1"),    V::Byte("LOC:Summary", "0"),     V::Text("LOC:GroupHeader", 101),
+      V::Text("LOC:ClientLabel", 101), V::Money("LOC:ProfitRate"),      V::Money("LOC:VaddedRate"),
+      V::Money("LOC:TotalProfitRate"), V::Money("LOC:TotalVaddedRate"), V::Date("LOC:PrintDate"),
+      V::Time("LOC:PrintTime")};
+  s.record_reads =
+      std::vector<std::string>{"ORD:SellingPrice", "ORD:Profit", "ORD:VaddedTotal", "USRA:Fullname"};
   return l;
 }
 

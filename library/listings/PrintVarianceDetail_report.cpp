@@ -31,8 +31,26 @@ namespace print_variance_detail {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kThreshold, kSortList, kSubtotals, kCodeAnalysis,
-  kUnApproved, kJobTypes, kQuery, kResetQuery, kJobList, kTag, kUntag, kTagAll, kUntagAll, kStart = 30, kStartingPrompt = 63, kEndingPrompt = 64,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kThreshold,
+  kSortList,
+  kSubtotals,
+  kCodeAnalysis,
+  kUnApproved,
+  kJobTypes,
+  kQuery,
+  kResetQuery,
+  kJobList,
+  kTag,
+  kUntag,
+  kTagAll,
+  kUntagAll,
+  kStart = 30,
+  kStartingPrompt = 63,
+  kEndingPrompt = 64,
 };
 enum Band : int { kDeptHeader = 10, kDeptDetail, kDeptFooter };
 
@@ -58,11 +76,12 @@ bool CostingLines(std::int32_t job, std::vector<dict::COSTING_Record>& lines) {
       while (fm.Next() == 0 && dict::CST.OrderID == job) lines.push_back(dict::CST);
   }
   // Lines of one sequence in the order they were costed, on both back ends.
-  std::stable_sort(lines.begin(), lines.end(), [](const dict::COSTING_Record& a, const dict::COSTING_Record& b) {
-    const int sa = a.Sequence, sb = b.Sequence;
-    const std::int32_t ia = a.CostingID, ib = b.CostingID;
-    return sa != sb ? sa < sb : ia < ib;
-  });
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const dict::COSTING_Record& a, const dict::COSTING_Record& b) {
+                     const int sa = a.Sequence, sb = b.Sequence;
+                     const std::int32_t ia = a.CostingID, ib = b.CostingID;
+                     return sa != sb ? sa < sb : ia < ib;
+                   });
   fm.Clear();
   return true;
 }
@@ -103,42 +122,51 @@ ListingSpec DetailSpec(std::uint8_t keep_tags) {
   // estimate in the window's range, by intake or (un-approved jobs left
   // out) by approval, newest intake first or in the approval order. The
   // jobs the caller tagged are shown and printed.
-  l.tag_list = TagListSpec{kJobList,
-                           "ORDERS",
-                           "ReverseDateKey",
-                           "ORD:OrderID",
-                           {"ORD:Number", "ORD:DateIn", "ORD:ApprovedOn", "ORD:Title", "ORD:JobType", "ORD:Code",
-                            "ORD:EstimatedCost", "ORD:ActualCost", "ORD:VarianceRate", "ORD:Variance", "ORD:Quote",
-                            "ORD:OrderNo"},
-                           tagset::kJobs,
-                           "(GLO:CompanyNo = 0 OR ORD:CompanyNo = GLO:CompanyNo) AND " +
-                               std::string(kCostedFromEstimate) +
-                               " AND (LOC:UnApproved <> 0 AND ORD:DateIn >= LOC:Starting AND ORD:DateIn <= LOC:Ending"
-                               " OR LOC:UnApproved = 0 AND ORD:Approved = 1 AND ORD:ApprovedOn >= LOC:Starting AND "
-                               "ORD:ApprovedOn <= LOC:Ending)",
-                           keep_tags == 0,
-                           kTag,
-                           kUntag,
-                           kTagAll,
-                           kUntagAll,
-                           true,
-                           {{"ApprovedOnKey", "-ORD:Number"}}};
+  l.tag_list = TagListSpec{
+      kJobList,
+      "ORDERS",
+      "ReverseDateKey",
+      "ORD:OrderID",
+      {"ORD:Number", "ORD:DateIn", "ORD:ApprovedOn", "ORD:Title", "ORD:JobType", "ORD:Code",
+       "ORD:EstimatedCost", "ORD:ActualCost", "ORD:VarianceRate", "ORD:Variance", "ORD:Quote", "ORD:OrderNo"},
+      tagset::kJobs,
+      "(GLO:CompanyNo = 0 OR ORD:CompanyNo = GLO:CompanyNo) AND " + std::string(kCostedFromEstimate) +
+          " AND (LOC:UnApproved <> 0 AND ORD:DateIn >= LOC:Starting AND ORD:DateIn <= LOC:Ending"
+          " OR LOC:UnApproved = 0 AND ORD:Approved = 1 AND ORD:ApprovedOn >= LOC:Starting AND "
+          "ORD:ApprovedOn <= LOC:Ending)",
+      keep_tags == 0,
+      kTag,
+      kUntag,
+      kTagAll,
+      kUntagAll,
+      true,
+      {{"ApprovedOnKey", "-ORD:Number"}}};
   l.tag_tests = {{tagset::kJobs, "ORD:OrderID", 0, "", false, ""}};
   l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}};
   l.relate_files = {"CLIENT"};
   l.use_files = {"QUOTES", "SPECTEXT", "COSTING", "DEPT"};
   l.query_use = "LOC:Query";
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),          V::Date("LOC:Ending"),
-                 V::Money("LOC:Threshold", 7),     V::Padded("LOC:SortBy", 20),
-                 V::Byte("LOC:Subtotal", "0"),     V::Byte("LOC:CodeAnalysis", "0"),
-                 V::Byte("LOC:UnApproved", "1"),   V::Long("LOC:JobTypeTags"),
-                 V::Text("LOC:GroupHeader", 101),  V::Text("LOC:ClientLabel", 101),
-                 V::Text("LOC:Query", 101),        V::Money("LOC:JobValue"),
-                 V::Money("LOC:VarianceRate", 15), V::Money("LOC:DeptEstimatedQty", 15),
-                 V::Money("LOC:DeptEstimatedCost", 15), V::Money("LOC:DeptActualQty", 15),
-                 V::Money("LOC:DeptActualCost", 15), V::Money("LOC:DeptVariance", 15),
-                 V::Date("LOC:PrintDate"),         V::Time("LOC:PrintTime")};
+  l.variables = {V::Date("LOC:Starting"),
+                 V::Date("LOC:Ending"),
+                 V::Money("LOC:Threshold", 7),
+                 V::Padded("LOC:SortBy", 20),
+                 V::Byte("LOC:Subtotal", "0"),
+                 V::Byte("LOC:CodeAnalysis", "0"),
+                 V::Byte("LOC:UnApproved", "1"),
+                 V::Long("LOC:JobTypeTags"),
+                 V::Text("LOC:GroupHeader", 101),
+                 V::Text("LOC:ClientLabel", 101),
+                 V::Text("LOC:Query", 101),
+                 V::Money("LOC:JobValue"),
+                 V::Money("LOC:VarianceRate", 15),
+                 V::Money("LOC:DeptEstimatedQty", 15),
+                 V::Money("LOC:DeptEstimatedCost", 15),
+                 V::Money("LOC:DeptActualQty", 15),
+                 V::Money("LOC:DeptActualCost", 15),
+                 V::Money("LOC:DeptVariance", 15),
+                 V::Date("LOC:PrintDate"),
+                 V::Time("LOC:PrintTime")};
   return l;
 }
 
@@ -167,7 +195,8 @@ class VarianceDetail final : public ListingFrame {
       Prompts();
     }
     // The job list follows the criteria that narrow it.
-    for (const int narrows : {kStarting, kStartingCalendar, kEnding, kEndingCalendar, kThreshold, kUnApproved, kJobTypes})
+    for (const int narrows :
+         {kStarting, kStartingCalendar, kEnding, kEndingCalendar, kThreshold, kUnApproved, kJobTypes})
       if (field == narrows) {
         progress_->Update();
         RereadTagList();
@@ -180,7 +209,8 @@ class VarianceDetail final : public ListingFrame {
   int TagListTest() override {
     if (!costing::PassesThreshold(dict::ORD.VarianceRate.get(), Local("LOC:Threshold").Get().ToDecimal()))
       return classlib::record::Filtered;
-    if (Local("LOC:JobTypeTags").Get().ToLong() > 0 && dict::GetTag_PtrM(tagset::kJobTypes, dict::ORD.JobTypeID) == 0)
+    if (Local("LOC:JobTypeTags").Get().ToLong() > 0 &&
+        dict::GetTag_PtrM(tagset::kJobTypes, dict::ORD.JobTypeID) == 0)
       return classlib::record::Filtered;
     return classlib::record::OK;
   }
@@ -210,7 +240,8 @@ class VarianceDetail final : public ListingFrame {
   }
 
   void RecordStep() override {
-    Local("LOC:JobValue").Set(Value(costing::JobValue(dict::ORD.SellingPrice.get(), dict::ORD.ApprovedPrice.get())));
+    Local("LOC:JobValue")
+        .Set(Value(costing::JobValue(dict::ORD.SellingPrice.get(), dict::ORD.ApprovedPrice.get())));
   }
 
   // The job block, then (when asked for) its costing lines: each run of
@@ -220,7 +251,8 @@ class VarianceDetail final : public ListingFrame {
     ListingFrame::PrintRecordBands();
     if (Local("LOC:CodeAnalysis").Get().ToLong() == 0) return;
     if (!CostingLines(dict::ORD.OrderID, lines_))
-      throw std::runtime_error("the costing lines of job " + std::to_string(+dict::ORD.Number) + " could not be read");
+      throw std::runtime_error("the costing lines of job " + std::to_string(+dict::ORD.Number) +
+                               " could not be read");
     auto& dept = dict::Access::DEPT;
     dept.Clear();
     bool open = false;
@@ -269,7 +301,8 @@ class VarianceDetail final : public ListingFrame {
     const auto say = [&](int prompt, std::string_view text) {
       progress_->SetProp(prompt, ui::prop::Text, Value(ModuleTranslator().TranslateString(text)));
     };
-    say(kStartingPrompt, unapproved ? "Include orders starting &from:" : "Include orders approved starting &from:");
+    say(kStartingPrompt,
+        unapproved ? "Include orders starting &from:" : "Include orders approved starting &from:");
     say(kEndingPrompt, unapproved ? "Include orders &ending on:" : "Include orders approved &ending on:");
   }
 

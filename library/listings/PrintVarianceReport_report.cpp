@@ -19,7 +19,14 @@ namespace print_variance_report {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kThreshold, kSortList, kSubtotals, kStart = 30,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kThreshold,
+  kSortList,
+  kSubtotals,
+  kStart = 30,
 };
 
 // What the groups add up, in this order.
@@ -44,13 +51,20 @@ ListingSpec VarianceSpec() {
   l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}};
   l.relate_files = {"QUOTES"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),           V::Date("LOC:Ending"),
-                 V::Money("LOC:Threshold", 7),      V::Padded("LOC:SortBy", 20),
-                 V::Byte("LOC:Subtotal", "0"),      V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:ClientLabel", 101),   V::Text("LOC:Query", 101),
-                 V::Money("LOC:JobValue"),          V::Money("LOC:VarianceRate", 9),
-                 V::Money("LOC:ProfitRate", 9),     V::Money("LOC:TotalVarianceRate", 9),
-                 V::Money("LOC:TotalProfitRate", 9), V::Date("LOC:PrintDate"),
+  l.variables = {V::Date("LOC:Starting"),
+                 V::Date("LOC:Ending"),
+                 V::Money("LOC:Threshold", 7),
+                 V::Padded("LOC:SortBy", 20),
+                 V::Byte("LOC:Subtotal", "0"),
+                 V::Text("LOC:GroupHeader", 101),
+                 V::Text("LOC:ClientLabel", 101),
+                 V::Text("LOC:Query", 101),
+                 V::Money("LOC:JobValue"),
+                 V::Money("LOC:VarianceRate", 9),
+                 V::Money("LOC:ProfitRate", 9),
+                 V::Money("LOC:TotalVarianceRate", 9),
+                 V::Money("LOC:TotalProfitRate", 9),
+                 V::Date("LOC:PrintDate"),
                  V::Time("LOC:PrintTime")};
   s.record_reads = std::vector<std::string>{"ORD:SellingPrice", "ORD:ApprovedPrice", "ORD:VarianceRate",
                                             "ORD:Variance",     "ORD:Profit",        "ORD:ActualCost"};

@@ -22,8 +22,8 @@ namespace tv::lib {
 WinRates WinRatesOf(std::int64_t estimates, std::int64_t won, std::int64_t pending, std::int64_t lost,
                     const Decimal& price, const Decimal& profit) {
   const Decimal all = Decimal::FromInt(estimates);
-  return {Rate(Decimal::FromInt(won), all), Rate(Decimal::FromInt(pending), all), Rate(Decimal::FromInt(lost), all),
-          Rate(profit, price)};
+  return {Rate(Decimal::FromInt(won), all), Rate(Decimal::FromInt(pending), all),
+          Rate(Decimal::FromInt(lost), all), Rate(profit, price)};
 }
 
 namespace print_win_rate {
@@ -59,8 +59,9 @@ ListingSpec WinRateSpec() {
 class WinRate final : public EstimateListing {
  public:
   WinRate()
-      : EstimateListing(WinRateSpec(), kMeasures,
-                        {"QTE:OverallCost", "QTE:Profit", "QTE:ProfitRate", "QTE:SellingPrice", "QTE:Quantity"}) {}
+      : EstimateListing(
+            WinRateSpec(), kMeasures,
+            {"QTE:OverallCost", "QTE:Profit", "QTE:ProfitRate", "QTE:SellingPrice", "QTE:Quantity"}) {}
 
  protected:
   int RecordTest() override {

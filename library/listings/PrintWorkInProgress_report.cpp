@@ -20,15 +20,27 @@ namespace print_work_in_progress {
 namespace dict = tv::dictionary;
 
 enum Feq : int {
-  kEnding = 10, kEndingCalendar, kClient, kClientLookup, kRep, kRepLookup, kCostedOnly, kQuery, kReset, kSortList,
-  kSubtotals, kStart = 30,
+  kEnding = 10,
+  kEndingCalendar,
+  kClient,
+  kClientLookup,
+  kRep,
+  kRepLookup,
+  kCostedOnly,
+  kQuery,
+  kReset,
+  kSortList,
+  kSubtotals,
+  kStart = 30,
 };
 
 // The fields the query wizard offers; those of the entries, their costing
 // lines and the job's alias are tested per job through the child query.
 std::string Definitions() {
   static const std::vector<dict::DefinitionFile> files = {
-      {"CLIENT", {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID", "CLI:CompanyNo"}},
+      {"CLIENT",
+       {"CLI:CampaignID", "CLI:OfficeID", "CLI:LayoutSetID", "CLI:DomainID", "CLI:ContactID",
+        "CLI:CompanyNo"}},
       {"COSTING", {"CST:OrderID"}},
       {"ENTRIES", {"ENT:OrderID", "ENT:CompanyNo"}},
       {"ORDERS", {"ORD:JobTypeID", "ORD:CompanyNo", "ORD:ClientID", "ORD:QuoteID", "ORD:DeptID"}},
@@ -59,10 +71,14 @@ CriteriaSpec Criteria() {
   // In progress at the cut-off: alive, entered by then, and not invoiced by
   // then. The cut-off is a bound name, never a value written into the text.
   c.fixed_filter =
-      "ORD:Status <> 'Dead' AND ORD:DateIn <= LOC:Ending AND (ORD:InvoicedFlag <> 1 OR ORD:InvoiceDate > LOC:Ending)";
+      "ORD:Status <> 'Dead' AND ORD:DateIn <= LOC:Ending AND (ORD:InvoicedFlag <> 1 OR ORD:InvoiceDate > "
+      "LOC:Ending)";
   QuerySpec q = EnquiryQuery("COSTINGQUERY", 101, Definitions(), kQuery, kReset);
   q.child_prefixes = {"ENT", "CST", "ORDA"};
-  q.child_view = {"ENTRIES", {{"COSTING", "CostingIDKey", {"ENT:CostingID"}}, {"ORDERALIAS", "OrderIDKey", {"ENT:OrderID"}}}, {}};
+  q.child_view = {
+      "ENTRIES",
+      {{"COSTING", "CostingIDKey", {"ENT:CostingID"}}, {"ORDERALIAS", "OrderIDKey", {"ENT:OrderID"}}},
+      {}};
   q.child_key = "ENT:OrderIDKey";
   q.link = "ENT:OrderID = ORD:OrderID";
   c.query = std::move(q);
@@ -71,7 +87,8 @@ CriteriaSpec Criteria() {
 
 ListingSpec WipSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = EnquiryFrame("PrintWorkInProgress", "ORDERS", "ORD", "WIP_report", {18, 0, 1, 128, 128, 114});
+  FrameSpec& s = l.frame =
+      EnquiryFrame("PrintWorkInProgress", "ORDERS", "ORD", "WIP_report", {18, 0, 1, 128, 128, 114});
   s.sort_key.clear();
   s.view.joins = {{"CLIENT", "ClientIDKey"}, {"USERALIAS", "UserKey", {"ORD:Rep"}, false, 0, true}};
   s.criteria = Criteria();
@@ -79,12 +96,13 @@ ListingSpec WipSpec() {
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"ORDERALIAS", "SPECTEXT", "ENTRIES", "COSTING"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Ending"),         V::Text("LOC:Client", 11),       V::Text("LOC:Rep", 4),
-                 V::Byte("LOC:CostedOnly", "1"), V::Padded("LOC:SortBy", 20),     V::Byte("LOC:Subtotal", "0"),
-                 V::Text("LOC:Query", 101),     V::Text("LOC:GroupHeader", 101), V::Money("LOC:TotalHours", 13),
-                 V::Money("LOC:WagesCost", 13), V::Money("LOC:LabourCost", 13),  V::Money("LOC:MaterialCost", 13),
-                 V::Money("LOC:OutworkCost", 13), V::Money("LOC:ActualCost", 13), V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
+  l.variables = {
+      V::Date("LOC:Ending"),           V::Text("LOC:Client", 11),       V::Text("LOC:Rep", 4),
+      V::Byte("LOC:CostedOnly", "1"),  V::Padded("LOC:SortBy", 20),     V::Byte("LOC:Subtotal", "0"),
+      V::Text("LOC:Query", 101),       V::Text("LOC:GroupHeader", 101), V::Money("LOC:TotalHours", 13),
+      V::Money("LOC:WagesCost", 13),   V::Money("LOC:LabourCost", 13),  V::Money("LOC:MaterialCost", 13),
+      V::Money("LOC:OutworkCost", 13), V::Money("LOC:ActualCost", 13),  V::Date("LOC:PrintDate"),
+      V::Time("LOC:PrintTime")};
   l.query_use = "LOC:Query";
   s.record_reads = std::vector<std::string>{"ORD:OrderID", "ORD:Rep", "USRA:Fullname"};
   return l;

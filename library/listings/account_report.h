@@ -15,8 +15,17 @@ namespace tv::lib::account_report {
 
 // Control numbers of the criteria window, the same in both designs.
 enum Feq : int {
-  kSortList = 10, kSubtotals, kTurnover, kZeroSales, kStarting, kStartingCalendar, kEnding, kEndingCalendar,
-  kSetup, kStart = 30, kRange = 42,
+  kSortList = 10,
+  kSubtotals,
+  kTurnover,
+  kZeroSales,
+  kStarting,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kSetup,
+  kStart = 30,
+  kRange = 42,
 };
 
 // The window's orders, groups, period and query.
@@ -24,15 +33,16 @@ CriteriaSpec Criteria(std::vector<SortRow> sorts, QuerySpec query);
 
 // What the account's design reads beside the account itself.
 struct AccountShape {
-  std::string_view noun;                             // "Client": "Client report: …", "Client report by: …"
-  std::vector<std::string_view> own_values;          // the report's values, in the catalogue's order
+  std::string_view noun;                     // "Client": "Client report: …", "Client report by: …"
+  std::vector<std::string_view> own_values;  // the report's values, in the catalogue's order
   const char* (*month_field)(std::string_view sort);  // the date a month group reads, by sort caption
-  bool hand_cursor = false;                          // the window's buttons show the hand when the INI asks
+  bool hand_cursor = false;                           // the window's buttons show the hand when the INI asks
 };
 
 class AccountReport : public ListingFrame {
  protected:
-  AccountReport(ListingSpec spec, AccountShape shape) : ListingFrame(std::move(spec), {}), shape_(std::move(shape)) {}
+  AccountReport(ListingSpec spec, AccountShape shape)
+      : ListingFrame(std::move(spec), {}), shape_(std::move(shape)) {}
 
   // The account being printed: its rep's user name, its own contact and its office.
   struct Account {

@@ -1,10 +1,10 @@
 #include "library/listings/costing_analyses.h"
 
+#include <set>
+
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/registry.h"
-#include <set>
-
 #include "platform/classlib/file_manager.h"
 #include "platform/core/strfun.h"
 
@@ -12,7 +12,9 @@ namespace tv::lib::costing {
 
 namespace dict = tv::dictionary;
 
-Decimal JobValue(const Decimal& selling, const Decimal& approved) { return selling > Decimal{} ? selling : approved; }
+Decimal JobValue(const Decimal& selling, const Decimal& approved) {
+  return selling > Decimal{} ? selling : approved;
+}
 
 std::vector<SortRow> VarianceSorts() {
   const std::string by_value = std::string(kJobValueOrder);
@@ -21,7 +23,12 @@ std::vector<SortRow> VarianceSorts() {
       SortRow{"Job-number", "+ORD:Number", "", "", "", false},
       ValueSort("Date-in", "ORD:DateIn", "+ORD:Number", "@D17"),
       TextSort("Job-type", "ORD:JobType", "+ORD:Number"),
-      SortRow{"Client-code", "+UPPER(ORD:Code),+ORD:Number", "ORD:Code", "LOC:ClientLabel", "", true,
+      SortRow{"Client-code",
+              "+UPPER(ORD:Code),+ORD:Number",
+              "ORD:Code",
+              "LOC:ClientLabel",
+              "",
+              true,
               {"ORD:Code", "ORD:Name"}},
       TextSort("Client-name", "ORD:Name", "+ORD:Number"),
       // By the value the list prints: the selling price, else the approved price.
@@ -93,8 +100,8 @@ bool WalkJobEntries(std::int32_t order, const EntryWalk& walk, const std::functi
   auto& fm = dict::Access::ENTRIES;
   if (!walk.reads.empty() && !walk.read_set && fm.Connect(false) == 0) {
     std::vector<std::string> labels = walk.reads;
-    labels.insert(labels.end(), {"ENT:OrderID", "ENT:CostingType", "ENT:Extra", "ENT:Posted", "ENT:Cost", "ENT:Date",
-                                 "ENT:Valid", "ENT:EndDate", "ENT:StartDate"});
+    labels.insert(labels.end(), {"ENT:OrderID", "ENT:CostingType", "ENT:Extra", "ENT:Posted", "ENT:Cost",
+                                 "ENT:Date", "ENT:Valid", "ENT:EndDate", "ENT:StartDate"});
     std::vector<FieldRef> used;
     for (const auto& label : labels)
       if (FieldRef r = dict::FindFieldRef(label); r.valid()) used.push_back(r);
@@ -102,7 +109,8 @@ bool WalkJobEntries(std::int32_t order, const EntryWalk& walk, const std::functi
   }
   fm.Clear();
   dict::ENT.OrderID = order;
-  if ((walk.read_set ? fm.SetKeyFrom(dict::ENT_OrderIDKey, walk.read_set) : fm.SetKeyFrom(dict::ENT_OrderIDKey)) != 0)
+  if ((walk.read_set ? fm.SetKeyFrom(dict::ENT_OrderIDKey, walk.read_set)
+                     : fm.SetKeyFrom(dict::ENT_OrderIDKey)) != 0)
     return false;
   while (fm.Next() == 0 && dict::ENT.OrderID == order)
     if (!Skipped(walk)) take();
@@ -189,23 +197,30 @@ std::vector<std::int32_t> CentreEntries(std::int32_t centre, std::int32_t first,
   };
   for (const Link& k : links) {
     if (k.type == "C") {
-      WalkKey(dict::ENT_MachineIDKey, [&] { dict::ENT.MachineID = k.machine; },
-              [&] { return dict::ENT.MachineID == k.machine; }, keep("L", [&] { return LabourItemOf(k.machine, 0); }));
+      WalkKey(
+          dict::ENT_MachineIDKey, [&] { dict::ENT.MachineID = k.machine; },
+          [&] { return dict::ENT.MachineID == k.machine; },
+          keep("L", [&] { return LabourItemOf(k.machine, 0); }));
     } else if (k.type == "D") {
-      WalkKey(dict::ENT_DeptIDCodeDateKey, [&] { dict::ENT.DeptID = k.dept; },
-              [&] { return dict::ENT.DeptID == k.dept; }, keep("L", [&] { return LabourItemOf(0, k.dept); }));
+      WalkKey(
+          dict::ENT_DeptIDCodeDateKey, [&] { dict::ENT.DeptID = k.dept; },
+          [&] { return dict::ENT.DeptID == k.dept; }, keep("L", [&] { return LabourItemOf(0, k.dept); }));
     } else if (k.type == "L") {
-      WalkKey(dict::ENT_LabourIDKey, [&] { dict::ENT.LabourID = k.labour; },
-              [&] { return dict::ENT.LabourID == k.labour; }, keep("L", [] { return true; }));
+      WalkKey(
+          dict::ENT_LabourIDKey, [&] { dict::ENT.LabourID = k.labour; },
+          [&] { return dict::ENT.LabourID == k.labour; }, keep("L", [] { return true; }));
     } else if (k.type == "M") {
-      WalkKey(dict::ENT_MaterialIDKey, [&] { dict::ENT.MaterialID = k.material; },
-              [&] { return dict::ENT.MaterialID == k.material; }, keep("M", [] { return true; }));
+      WalkKey(
+          dict::ENT_MaterialIDKey, [&] { dict::ENT.MaterialID = k.material; },
+          [&] { return dict::ENT.MaterialID == k.material; }, keep("M", [] { return true; }));
     } else if (k.type == "O") {
-      WalkKey(dict::ENT_OutworkIDKey, [&] { dict::ENT.OutworkID = k.outwork; },
-              [&] { return dict::ENT.OutworkID == k.outwork; }, keep("O", [] { return true; }));
+      WalkKey(
+          dict::ENT_OutworkIDKey, [&] { dict::ENT.OutworkID = k.outwork; },
+          [&] { return dict::ENT.OutworkID == k.outwork; }, keep("O", [] { return true; }));
     } else if (k.type == "U" && !k.op.empty()) {
-      WalkKey(dict::ENT_OperatorDateKey, [&] { dict::ENT.Operator = k.op; },
-              [&] { return dict::ENT.Operator.clipped() == k.op; }, keep("L", [] { return true; }));
+      WalkKey(
+          dict::ENT_OperatorDateKey, [&] { dict::ENT.Operator = k.op; },
+          [&] { return dict::ENT.Operator.clipped() == k.op; }, keep("L", [] { return true; }));
     }
   }
   return out;
@@ -266,7 +281,8 @@ bool RatedGroups::Take(std::string_view key, std::span<const Decimal> values) {
 void RatedListing::TakeMeasures(std::initializer_list<Decimal> values) {
   const SortRow* sort = ChosenSort();
   const bool grouped = sort && !sort->group_field.empty() && Local("LOC:Subtotal").Get().ToLong() != 0;
-  const std::string key = grouped ? dictionary::FindFieldRef(sort->group_field).Get().ToString() : std::string();
+  const std::string key =
+      grouped ? dictionary::FindFieldRef(sort->group_field).Get().ToString() : std::string();
   groups_.Take(key, values);
   const GroupTotals run = groups_.Run();
   for (const PrintedRate& r : rates_) {

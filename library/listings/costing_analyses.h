@@ -14,8 +14,8 @@
 
 #include "library/framework/criteria.h"
 #include "library/listings/listing_frame.h"
-#include "platform/classlib/file_manager.h"
 #include "modules/dictionary/gen/records.h"
+#include "platform/classlib/file_manager.h"
 #include "platform/core/decimal.h"
 
 namespace tv::lib::costing {
@@ -25,7 +25,8 @@ namespace tv::lib::costing {
 Decimal JobValue(const Decimal& selling, const Decimal& approved);
 // The same as an order term, so that a list "by value" is in the order of
 // the values it prints.
-inline constexpr std::string_view kJobValueOrder = "CHOOSE(ORD:SellingPrice > 0, ORD:SellingPrice, ORD:ApprovedPrice)";
+inline constexpr std::string_view kJobValueOrder =
+    "CHOOSE(ORD:SellingPrice > 0, ORD:SellingPrice, ORD:ApprovedPrice)";
 
 // The sort choices of the variance lists: dates, number, job type, client,
 // value (in the order of the values they print) and variance rate.
@@ -47,25 +48,26 @@ bool PassesThreshold(const Decimal& rate, const Decimal& threshold);
 
 // Why an entry is left out of a walk, tested in the order given.
 enum class EntrySkip : std::uint8_t {
-  NotDirect,    // ENT:CostingType is not "D"
-  Extra,        // ENT:Extra is set
-  Unposted,     // ENT:Posted is 0
-  ZeroCost,     // ENT:Cost is zero
-  AfterCutOff,  // ENT:Date is after the cut-off
-  Invalid,      // ENT:Valid is not 1
-  OpenSpan,     // ENT:EndDate is 0: a span not yet closed
-  StartOutside, // ENT:StartDate is before `first` or after `last`
+  NotDirect,     // ENT:CostingType is not "D"
+  Extra,         // ENT:Extra is set
+  Unposted,      // ENT:Posted is 0
+  ZeroCost,      // ENT:Cost is zero
+  AfterCutOff,   // ENT:Date is after the cut-off
+  Invalid,       // ENT:Valid is not 1
+  OpenSpan,      // ENT:EndDate is 0: a span not yet closed
+  StartOutside,  // ENT:StartDate is before `first` or after `last`
 };
 
 struct EntryWalk {
   std::vector<EntrySkip> skips;
-  std::int32_t cut_off = 0;  // for AfterCutOff
+  std::int32_t cut_off = 0;          // for AfterCutOff
   std::int32_t first = 0, last = 0;  // for StartOutside
   // The fields `take` reads ("ENT:Cost"): the walk then loads those, its key
   // and what the skips test, never the rest of a wide entry; empty: whole
   // entries.
   std::vector<std::string> reads = {};
-  mutable std::shared_ptr<const data::ReadSet> read_set = nullptr;  // made from `reads` at the walk's first job
+  mutable std::shared_ptr<const data::ReadSet> read_set =
+      nullptr;  // made from `reads` at the walk's first job
 };
 
 // Whether the entry in the ENTRIES buffer is left out.

@@ -50,17 +50,19 @@ ListingSpec Spec(const std::string& procedure, const std::string& spreadsheet_st
   c.lookups = {
       ClientLookup(1, kClient, kClientLookup, std::string(filter_id::k2IfFilter), "QTE:Code = LOC:Client"),
       UserLookup(2, kRep, kRepLookup, "LOC:Rep", std::string(filter_id::k3IfFilter), "QTE:Rep = LOC:Rep"),
-      UserLookup(2, kEst, kEstLookup, "LOC:Est", std::string(filter_id::k4IfFilter), "QTE:Estimator = LOC:Est"),
-      JobTypeLookup(4, kJobType, kJobTypeLookup, std::string(filter_id::k5IfFilter), "QTE:JobType = LOC:JobType"),
+      UserLookup(2, kEst, kEstLookup, "LOC:Est", std::string(filter_id::k4IfFilter),
+                 "QTE:Estimator = LOC:Est"),
+      JobTypeLookup(4, kJobType, kJobTypeLookup, std::string(filter_id::k5IfFilter),
+                    "QTE:JobType = LOC:JobType"),
   };
   s.criteria = std::move(c);
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"JOBTYPE", "ORDERS"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),      V::Date("LOC:Ending"),     V::Text("LOC:Client", 11),
-                 V::Text("LOC:Rep", 4),         V::Text("LOC:Est", 4),      V::Text("LOC:JobType", 21),
-                 V::Padded("LOC:SortBy", 21),   V::Byte("LOC:Subtotal", "1"), V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:Number", 13),     V::Date("LOC:PrintDate"),   V::Time("LOC:PrintTime")};
+  l.variables = {V::Date("LOC:Starting"),     V::Date("LOC:Ending"),        V::Text("LOC:Client", 11),
+                 V::Text("LOC:Rep", 4),       V::Text("LOC:Est", 4),        V::Text("LOC:JobType", 21),
+                 V::Padded("LOC:SortBy", 21), V::Byte("LOC:Subtotal", "1"), V::Text("LOC:GroupHeader", 101),
+                 V::Text("LOC:Number", 13),   V::Date("LOC:PrintDate"),     V::Time("LOC:PrintTime")};
   return l;
 }
 
@@ -70,7 +72,8 @@ namespace tv::lib {
 
 namespace dict = tv::dictionary;
 
-EstimateListing::EstimateListing(ListingSpec spec, std::size_t measures, std::vector<std::string> chosen_fields)
+EstimateListing::EstimateListing(ListingSpec spec, std::size_t measures,
+                                 std::vector<std::string> chosen_fields)
     : ListingFrame(std::move(spec), {}), chosen_("QTE:JobIndex", std::move(chosen_fields)), run_(measures) {}
 
 void EstimateListing::BuildReport() {
@@ -84,7 +87,8 @@ void EstimateListing::BuildReport() {
 
 void EstimateListing::RecordStep() {
   chosen_.Apply();
-  Local("LOC:Number").Set(Value(std::to_string(+dict::QTE.Number) + std::string(Clip(dict::QTE.Revision.view()))));
+  Local("LOC:Number")
+      .Set(Value(std::to_string(+dict::QTE.Number) + std::string(Clip(dict::QTE.Revision.view()))));
   // A new group starts at zero; the footer that closes the old one has
   // printed by now, with the old group's figures and rates.
   const std::string value = group_field_.valid() ? group_field_.Get().ToString() : std::string();

@@ -17,8 +17,22 @@ namespace tv::lib::estimate_listings {
 
 // Control numbers of the analyses' windows.
 enum Feq : int {
-  kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kClient, kClientLookup, kRep, kRepLookup, kEst,
-  kEstLookup, kJobType, kJobTypeLookup, kOwnChoice, kSortList, kSubtotals, kStart = 30,
+  kStarting = 10,
+  kStartingCalendar,
+  kEnding,
+  kEndingCalendar,
+  kClient,
+  kClientLookup,
+  kRep,
+  kRepLookup,
+  kEst,
+  kEstLookup,
+  kJobType,
+  kJobTypeLookup,
+  kOwnChoice,
+  kSortList,
+  kSubtotals,
+  kStart = 30,
 };
 
 // The orders: by client, number (no groups), date, rep, account manager,

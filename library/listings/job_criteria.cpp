@@ -44,8 +44,8 @@ LookupRow DepartmentRow(const FrameSpec& spec) {
 
 LookupRow DepartmentLookup(int number, int entry, int button, std::string filter_id) {
   // Codes are bound names, never values written into the filter text.
-  return LookupRow{number,        entry, button, "LOC:Dept", "VIEWDEPTS", "DEPT", "CategoryKey", "DPT:Category",
-                   std::move(filter_id), "ORD:DeptID = LOC:DeptID"};
+  return LookupRow{number, entry,         button,         "LOC:Dept",           "VIEWDEPTS",
+                   "DEPT", "CategoryKey", "DPT:Category", std::move(filter_id), "ORD:DeptID = LOC:DeptID"};
 }
 
 bool PartDelivered() {
@@ -54,7 +54,9 @@ bool PartDelivered() {
 }
 
 DepartmentListing::DepartmentListing(ListingSpec spec, std::string caption)
-    : ListingFrame(WithDepartment(std::move(spec)), {}), row_(DepartmentRow(Spec())), caption_(std::move(caption)) {}
+    : ListingFrame(WithDepartment(std::move(spec)), {}),
+      row_(DepartmentRow(Spec())),
+      caption_(std::move(caption)) {}
 
 void DepartmentListing::CriteriaButton(int field) {
   ListingFrame::CriteriaButton(field);
@@ -90,7 +92,8 @@ bool DepartmentListing::ResolveDept() {
   }
   if (!found && !typed.empty()) {
     dict::DPT.Category = typed;
-    found = dict::Access::DEPT.TryFetch(dict::DPT_CategoryKey) == 0 && Trim(dict::DPT.Category.view()) == typed;
+    found =
+        dict::Access::DEPT.TryFetch(dict::DPT_CategoryKey) == 0 && Trim(dict::DPT.Category.view()) == typed;
   }
   id.Set(Value(std::int64_t{found ? static_cast<std::int64_t>(dict::DPT.DeptID) : 0}));
   return found;

@@ -6,15 +6,20 @@ const CatalogueSpec& JobLabelsCatalogue() {
   static const CatalogueSpec spec{
       {"GLO:Date", "GLO:Time", "GLO:LoginUser", "LOC:LabelText", "ORD:ImageFile", "SY:CompanyLogo",
        "SUser_:Signature", "LOC:TabPrompts", "LOC:TabText", "NTE:Notes"},
-      {{"ORDERS", {}}, {"SSEC::USER", {}}, {"SPECTEXT", {}}, {"ORDERPOINTS", {}}, {"PACKAGING", {}}, {"LAYERS", {}}}};
+      {{"ORDERS", {}},
+       {"SSEC::USER", {}},
+       {"SPECTEXT", {}},
+       {"ORDERPOINTS", {}},
+       {"PACKAGING", {}},
+       {"LAYERS", {}}}};
   return spec;
 }
 
 const CatalogueSpec& ParcelLabelsCatalogue() {
   static const CatalogueSpec spec{
       {"LOC:LabelText", "LOC:LabelNo", "LOC:LabelQty", "LOC:TabPrompts", "LOC:TabText", "LOC:Numbering",
-       "LOC:NumberFrom", "LOC:NumberTo", "LOC:Quantity", "SY:CompanyLogo", "ORD:ImageFile", "SUser_:Signature",
-       "GLO:Date", "GLO:Time"},
+       "LOC:NumberFrom", "LOC:NumberTo", "LOC:Quantity", "SY:CompanyLogo", "ORD:ImageFile",
+       "SUser_:Signature", "GLO:Date", "GLO:Time"},
       {{"ITEMS", {}},
        {"ORDERS", {}},
        {"SYCONF", {}},

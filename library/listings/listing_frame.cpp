@@ -7,13 +7,13 @@
 #include <utility>
 
 #include "library/output/pdf_writer.h"
-#include "platform/classlib/file_manager.h"
-#include "modules/estimating/select_table_item.h"
-#include "modules/shell/select_list.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/registry.h"
 #include "modules/dictionary/tags.h"
+#include "modules/estimating/select_table_item.h"
+#include "modules/shell/select_list.h"
+#include "platform/classlib/file_manager.h"
 #include "platform/core/datetime.h"
 #include "platform/core/picture.h"
 #include "platform/core/strfun.h"
@@ -49,7 +49,8 @@ void GroupRun::Start() {
 
 void GroupRun::Add(std::span<const Decimal> values) {
   ++group_.count;
-  for (std::size_t i = 0; i < measures_ && i < values.size(); ++i) group_.sums[i] = group_.sums[i] + values[i];
+  for (std::size_t i = 0; i < measures_ && i < values.size(); ++i)
+    group_.sums[i] = group_.sums[i] + values[i];
 }
 
 GroupTotals GroupRun::Break() {
@@ -128,8 +129,8 @@ FrameSpec EnquiryFrame(const std::string& procedure, std::string primary_file, s
   return s;
 }
 
-QuerySpec EnquiryQuery(std::string name, std::size_t description_size, std::string definitions, int query_button,
-                       int reset_button) {
+QuerySpec EnquiryQuery(std::string name, std::size_t description_size, std::string definitions,
+                       int query_button, int reset_button) {
   QuerySpec q;
   q.name = std::move(name);
   q.text_size = 4096;
@@ -140,7 +141,8 @@ QuerySpec EnquiryQuery(std::string name, std::size_t description_size, std::stri
   return q;
 }
 
-void EnquirySorting(CriteriaSpec& c, int sort_list, int subtotals_box, int summary_box, const SortingNames& names) {
+void EnquirySorting(CriteriaSpec& c, int sort_list, int subtotals_box, int summary_box,
+                    const SortingNames& names) {
   c.sort_list = sort_list;
   c.sort_use = names.sort;
   c.subtotals_box = subtotals_box;
@@ -167,7 +169,15 @@ UnattendedProfile EnquiryProfile(std::string folder, std::string stem) {
 
 LookupRow JobLookup(int number, int entry, int button, const std::string& use, std::string filter_id,
                     const std::string& field) {
-  return {number, entry, button, use, "SELECTORDER", "ORDERS", "NumberKey", "ORD:Number", std::move(filter_id),
+  return {number,
+          entry,
+          button,
+          use,
+          "SELECTORDER",
+          "ORDERS",
+          "NumberKey",
+          "ORD:Number",
+          std::move(filter_id),
           field + " = " + use + " OR " + use + " = 0"};
 }
 
@@ -207,8 +217,9 @@ std::optional<std::string> UnattendedPath(const OutputRequest& group, const Unat
   const std::string given(group.FILENAME.clipped());
   if (given.empty()) {
     // No colon in a file name: the time is written hh-mm.
-    const std::string name = profile.stem + std::string(Trim(Format(Value(std::int64_t{today}), "@D10-"))) + "_" +
-                             ReplaceAll(std::string(Trim(Format(Value(std::int64_t{clock}), "@T7-"))), ":", "-");
+    const std::string name =
+        profile.stem + std::string(Trim(Format(Value(std::int64_t{today}), "@D10-"))) + "_" +
+        ReplaceAll(std::string(Trim(Format(Value(std::int64_t{clock}), "@T7-"))), ":", "-");
     const std::string folder = os::JoinPath(root, profile.folder);
     std::string path = os::JoinPath(folder, name + ".pdf");
     if (reserve) {
@@ -232,7 +243,8 @@ std::optional<std::string> UnattendedPath(const OutputRequest& group, const Unat
   file = fs::weakly_canonical(file, ec);
   if (ec) return std::nullopt;
   const auto rel = file.lexically_relative(base);
-  if (rel.empty() || rel == "." || rel.native().starts_with("..") || !file.has_filename()) return std::nullopt;
+  if (rel.empty() || rel == "." || rel.native().starts_with("..") || !file.has_filename())
+    return std::nullopt;
   return file.string();
 }
 
@@ -247,9 +259,11 @@ FrameSpec PreparedFrame(ListingSpec& spec, std::string_view request) {
   if (spec.frame.criteria) {
     for (auto& sort : spec.frame.criteria->sorts)
       for (const auto& c : spec.composed)
-        if (sort.label == c.use) sort.label_reads.insert(sort.label_reads.end(), c.parts.begin(), c.parts.end());
+        if (sort.label == c.use)
+          sort.label_reads.insert(sort.label_reads.end(), c.parts.begin(), c.parts.end());
     if (spec.interactive_total && spec.unattended)
-      if (auto group = RequestFromBytes(request); group && group->AUTOMATED == 1) spec.frame.criteria->total_band = 0;
+      if (auto group = RequestFromBytes(request); group && group->AUTOMATED == 1)
+        spec.frame.criteria->total_band = 0;
   }
   return std::move(spec.frame);
 }
@@ -311,7 +325,8 @@ std::string ListingFrame::RunListing() {
   std::string named;
   if (profile_ && !unattended_ && request_.FILENAME.clipped().empty() &&
       Clip(dict::INI.DocumentsFolder.view()).size() + 1 < sizeof dict::INI.DocumentsFolder.bytes)
-    named = UnattendedPath(request_, *profile_, dict::INI.DocumentsFolder.view(), Today(), Clock()).value_or("");
+    named =
+        UnattendedPath(request_, *profile_, dict::INI.DocumentsFolder.view(), Today(), Clock()).value_or("");
   Run();
   if (!unattended_) return named;
   // The name this run took and wrote no PDF under is given back.
@@ -358,7 +373,8 @@ void ListingFrame::OpenFiles() {
 }
 
 void ListingFrame::CloseFiles() {
-  for (auto f = relate_files_.rbegin(); f != relate_files_.rend(); ++f) dict::FindRelationManager(*f)->Close();
+  for (auto f = relate_files_.rbegin(); f != relate_files_.rend(); ++f)
+    dict::FindRelationManager(*f)->Close();
 }
 
 void ListingFrame::PrintRecord() {
@@ -451,8 +467,8 @@ void ListingFrame::CriteriaReady() {
     for (const auto& [key, order] : tag_list_->more_orders) b.AddOrder(key, order);
     if (!tag_list_->filter.empty()) b.SetFilter(tag_list_->filter);
     RereadTagList();
-    for (const int k : {ui::key::Shift, ui::key::Ctrl, ui::key::Ctrl + ui::key::Space, ui::key::Ctrl + kBackspace,
-                        ui::key::Ctrl + 'A'})
+    for (const int k : {ui::key::Shift, ui::key::Ctrl, ui::key::Ctrl + ui::key::Space,
+                        ui::key::Ctrl + kBackspace, ui::key::Ctrl + 'A'})
       progress_->Alert(k);
   }
   if (!unattended_ || !progress_) return;
@@ -464,7 +480,8 @@ void ListingFrame::CriteriaReady() {
 
   // A documents folder that fills its field may have been cut on reading:
   // a cut folder is another folder, never written into.
-  const bool whole = Clip(dict::INI.DocumentsFolder.view()).size() + 1 < sizeof dict::INI.DocumentsFolder.bytes;
+  const bool whole =
+      Clip(dict::INI.DocumentsFolder.view()).size() + 1 < sizeof dict::INI.DocumentsFolder.bytes;
   const auto path =
       whole ? UnattendedPath(request_, *profile_, dict::INI.DocumentsFolder.view(), Today(), Clock(), true)
             : std::nullopt;
@@ -539,8 +556,10 @@ bool ListingFrame::TakePages(const wmf::PageList& page_list) {
   output::PDFWriter writer;
   writer.MakeDocumentPDF(report.landscape, dict::INI.DocumentsFolder.view(), path_);
   const auto size = report.PageSize();
-  writer.ApplyDocumentPreset({std::string(request_.DESCRIPTION.clipped()), "Report",
-                              {static_cast<std::int16_t>(report.paper), 0, size.width, size.height, report.landscape}});
+  writer.ApplyDocumentPreset(
+      {std::string(request_.DESCRIPTION.clipped()),
+       "Report",
+       {static_cast<std::int16_t>(report.paper), 0, size.width, size.height, report.landscape}});
   os::MakeFolders(os::FolderOf(path_));
   const bool written = writer.GeneratePDF(pages, false, 0, 0) == 1;
   if (!written) {
@@ -563,7 +582,8 @@ bool ListingFrame::TakePages(const wmf::PageList& page_list) {
   return true;
 }
 
-bool ListingFrame::WriteTogether(const std::vector<std::string>& files, const std::function<std::string()>& writes) {
+bool ListingFrame::WriteTogether(const std::vector<std::string>& files,
+                                 const std::function<std::string()>& writes) {
   std::vector<classlib::FileManager*> managers;
   for (const auto& f : files)
     if (auto* fm = dict::FindFileManager(f)) managers.push_back(fm);
@@ -581,7 +601,8 @@ bool ListingFrame::WriteTogether(const std::vector<std::string>& files, const st
     return false;
   }
   std::string why = writes();
-  if (why.empty() && own && classlib::Commit() != 0) why = "the changes could not be committed: " + classlib::ErrorText();
+  if (why.empty() && own && classlib::Commit() != 0)
+    why = "the changes could not be committed: " + classlib::ErrorText();
   if (why.empty()) return true;
   if (own) classlib::Rollback();
   errors_->Throw(level::Program, spec_.procedure + ": " + why + "; nothing was written.");
@@ -701,8 +722,8 @@ void ListingFrame::CriteriaButton(int field) {
     return;
   }
   if (tag_browse_ && field != 0 &&
-      (field == tag_list_->tag_button || field == tag_list_->untag_button || field == tag_list_->tag_all_button ||
-       field == tag_list_->untag_all_button)) {
+      (field == tag_list_->tag_button || field == tag_list_->untag_button ||
+       field == tag_list_->tag_all_button || field == tag_list_->untag_all_button)) {
     TagList& b = *tag_browse_;
     window_.Update();
     if (field == tag_list_->tag_all_button) {
@@ -739,7 +760,8 @@ void ListingFrame::CriteriaButton(int field) {
       if (dict::GlobalResponse == classlib::response::Completed) {
         const FieldRef id = dict::FindFieldRef(t.id_field);
         const std::int64_t value = id.valid() ? id.Get().ToLong() : 0;
-        if (dict::CNTTAG_PTRM(t.set) == 0 && value != 0) dict::SetTag_PtrM(t.set, static_cast<std::int32_t>(value));
+        if (dict::CNTTAG_PTRM(t.set) == 0 && value != 0)
+          dict::SetTag_PtrM(t.set, static_cast<std::int32_t>(value));
       } else {
         dict::NEWTAG_PTRM(t.set);
         dict::FindFileManager(t.pick_file)->Clear();

@@ -46,7 +46,9 @@ class GroupRun {
   void Start();
   // One record into the open group: one value per measure (missing ones add 0).
   void Add(std::span<const Decimal> values);
-  void Add(std::initializer_list<Decimal> values) { Add(std::span<const Decimal>(values.begin(), values.size())); }
+  void Add(std::initializer_list<Decimal> values) {
+    Add(std::span<const Decimal>(values.begin(), values.size()));
+  }
   // A group change: the closing group is folded into the run first, then
   // handed back as what its footer shows; the next group starts at zero.
   GroupTotals Break();
@@ -127,8 +129,9 @@ bool FilterApplies(const ListingFilter& filter, std::string_view value);
 // list (labour, materials, outwork), handing it the enquiries' selection group.
 struct TableItemButton {
   int button = 0;
-  std::string type;        // "L", "M", "O"
-  std::string stock_type = {};  // "Product": the list opens on stocked items of that type; empty: as enquiries do
+  std::string type;  // "L", "M", "O"
+  std::string stock_type =
+      {};  // "Product": the list opens on stocked items of that type; empty: as enquiries do
 };
 
 // A tag set that narrows the run: a record passes when its id field is
@@ -153,11 +156,11 @@ struct TagTest {
 struct ListOptionLookup {
   int entry = 0;
   int button = 0;
-  std::string use;                   // "LOC:Group"
-  std::string field_name;            // "MTL:Group"
-  std::string switch_use;            // "LOC:Subtype"; empty: always field_name
-  std::string switch_value;          // "O"
-  std::string switch_field_name;     // "OW:Subcategory"
+  std::string use;                // "LOC:Group"
+  std::string field_name;         // "MTL:Group"
+  std::string switch_use;         // "LOC:Subtype"; empty: always field_name
+  std::string switch_value;       // "O"
+  std::string switch_field_name;  // "OW:Subcategory"
 };
 
 // A list of records on the criteria window whose rows the user tags into a
@@ -173,13 +176,13 @@ struct TagListSpec {
   std::string id_field;              // "DPT:DeptID"
   std::vector<std::string> columns;  // shown after the mark column
   std::int32_t set = 0;
-  std::string filter;                // "USRA:GroupFlag = 0"; empty: every record
-  bool empty_on_close = false;       // the set is emptied when the window closes too
+  std::string filter;           // "USRA:GroupFlag = 0"; empty: every record
+  bool empty_on_close = false;  // the set is emptied when the window closes too
   // Buttons beside the list (0: none): tag and untag the selected row, each
   // then selecting the next so that rows are tagged one press after another;
   // tag every record of the list; empty the set.
   int tag_button = 0, untag_button = 0, tag_all_button = 0, untag_all_button = 0;
-  bool keeps_caller_tags = false;    // the tags the caller left are not emptied as the window opens
+  bool keeps_caller_tags = false;  // the tags the caller left are not emptied as the window opens
   // Further orders after `key`'s, numbered from 2 ({key, order text}); the
   // procedure's TagListOrder chooses among them.
   std::vector<std::pair<std::string, std::string>> more_orders = {};
@@ -208,9 +211,9 @@ struct ComposedLabel {
 // others, so that no value typed under another choice narrows the run.
 struct EnablingChoice {
   int control = 0;
-  std::string use;                                         // "LOC:Subtype"
-  std::vector<std::pair<int, std::string>> entries;        // {kGroup, "LOC:Group"}: cleared
-  std::vector<int> controls;                               // every control it governs
+  std::string use;                                                // "LOC:Subtype"
+  std::vector<std::pair<int, std::string>> entries;               // {kGroup, "LOC:Group"}: cleared
+  std::vector<int> controls;                                      // every control it governs
   std::vector<std::pair<std::string, std::vector<int>>> enables;  // {"M", {kGroup, ...}}: upper-cased values
 };
 
@@ -278,7 +281,7 @@ struct ListingSpec {
   std::vector<ResizeRow> resize;
   // Set for each record before the record step: the query's description,
   // and the date and time of the run (at its first record).
-  std::string query_use;                 // "LOC:Query"
+  std::string query_use;  // "LOC:Query"
   std::string print_date = "LOC:PrintDate";
   std::string print_time = "LOC:PrintTime";
   // The query the caller handed over (the thread's query, which is emptied
@@ -320,8 +323,8 @@ FrameSpec EnquiryFrame(const std::string& procedure, std::string primary_file, s
 
 // The query step of an enquiry's window: a 4,096-character query text, its
 // description of `description_size` bytes, the Query and Reset buttons.
-QuerySpec EnquiryQuery(std::string name, std::size_t description_size, std::string definitions, int query_button,
-                       int reset_button);
+QuerySpec EnquiryQuery(std::string name, std::size_t description_size, std::string definitions,
+                       int query_button, int reset_button);
 
 // The window variables behind an enquiry's sorting; most enquiries use these.
 struct SortingNames {

@@ -26,8 +26,9 @@ const CatalogueSpec& ClientReportsCatalogue() {
 }
 
 const CatalogueSpec& CostCentreListCatalogue() {
-  static const CatalogueSpec spec{master_catalogues::Rows({"GLO:Date", "GLO:Time", "GLO:LoginUser", "SUser_:Signature"}),
-                                  master_catalogues::Blocks({"SYCONF", "SSEC::USER", "CENTRE"})};
+  static const CatalogueSpec spec{
+      master_catalogues::Rows({"GLO:Date", "GLO:Time", "GLO:LoginUser", "SUser_:Signature"}),
+      master_catalogues::Blocks({"SYCONF", "SSEC::USER", "CENTRE"})};
   return spec;
 }
 
@@ -37,29 +38,32 @@ const CatalogueSpec& EstimateReportsCatalogue() {
     std::vector<std::string> leading = TabColumnRows();
     for (const char* r : {"SUser_:Signature", "SY:CompanyLogo", "GLO:Date", "GLO:Time", "GLO:LoginUser"})
       leading.emplace_back(r);
-    return CatalogueSpec{std::move(leading), master_catalogues::Blocks({"QUOTES", "SYCONF", "SSEC::USER", "CURRENCY", "SPECTEXT"})};
+    return CatalogueSpec{std::move(leading), master_catalogues::Blocks(
+                                                 {"QUOTES", "SYCONF", "SSEC::USER", "CURRENCY", "SPECTEXT"})};
   }();
   return spec;
 }
 
 const CatalogueSpec& MachineListCatalogue() {
-  static const CatalogueSpec spec{
-      master_catalogues::Rows({"GLO:Date", "GLO:Time", "GLO:LoginUser", "SY:CompanyLogo", "SUser_:Signature"}),
-      master_catalogues::Blocks({"MACHINE", "SYCONF", "SSEC::USER", "CURRENCY"})};
+  static const CatalogueSpec spec{master_catalogues::Rows({"GLO:Date", "GLO:Time", "GLO:LoginUser",
+                                                           "SY:CompanyLogo", "SUser_:Signature"}),
+                                  master_catalogues::Blocks({"MACHINE", "SYCONF", "SSEC::USER", "CURRENCY"})};
   return spec;
 }
 
 const CatalogueSpec& MaterialListCatalogue() {
   static const CatalogueSpec spec{
-      master_catalogues::Rows({"GLO:Date", "GLO:Time", "GLO:LoginUser", "SY:CompanyLogo", "SUser_:Signature"}),
+      master_catalogues::Rows(
+          {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SY:CompanyLogo", "SUser_:Signature"}),
       master_catalogues::Blocks({"MATERIAL", "SYCONF", "SSEC::USER", "DEPT", "CURRENCY"})};
   return spec;
 }
 
 const CatalogueSpec& SupplierReportsCatalogue() {
-  static const CatalogueSpec spec{master_catalogues::Rows({"LOC:ReportTitle", "LOC:GroupHeader", "LOC:Net", "LOC:Tax", "LOC:Total",
-                                        "GLO:Date", "GLO:Time", "GLO:LoginUser"}),
-                                  master_catalogues::Blocks({"SUPPLIER", "OFFICE", "CONTACT", "CURRENCY", "SSEC::USER", "SYCONF"})};
+  static const CatalogueSpec spec{
+      master_catalogues::Rows({"LOC:ReportTitle", "LOC:GroupHeader", "LOC:Net", "LOC:Tax", "LOC:Total",
+                               "GLO:Date", "GLO:Time", "GLO:LoginUser"}),
+      master_catalogues::Blocks({"SUPPLIER", "OFFICE", "CONTACT", "CURRENCY", "SSEC::USER", "SYCONF"})};
   return spec;
 }
 

@@ -8,11 +8,11 @@
 
 namespace tv::lib {
 
-const CatalogueSpec& ClientReportsCatalogue();   // "Client reports"
-const CatalogueSpec& CostCentreListCatalogue();  // "Cost centre list"
+const CatalogueSpec& ClientReportsCatalogue();    // "Client reports"
+const CatalogueSpec& CostCentreListCatalogue();   // "Cost centre list"
 const CatalogueSpec& EstimateReportsCatalogue();  // "Estimate reports"
-const CatalogueSpec& MachineListCatalogue();     // "Machine list"
-const CatalogueSpec& MaterialListCatalogue();    // "Material list"
+const CatalogueSpec& MachineListCatalogue();      // "Machine list"
+const CatalogueSpec& MaterialListCatalogue();     // "Material list"
 const CatalogueSpec& SupplierReportsCatalogue();  // "Supplier reports"
 
 }  // namespace tv::lib

@@ -15,12 +15,12 @@ namespace tv::lib {
 // The delivery item's packing as its fields hold it (each value rounded to
 // its field's places when the series changes it).
 struct ParcelItem {
-  Decimal quantity;       // 6 places
-  Decimal pack_qty;       // units in a box, whole
-  Decimal pack_weight;    // 2 places
-  Decimal pack_value;     // 2 places
-  Decimal item_weight;    // one unit, 5 places
-  Decimal box_weight;     // the empty box, 4 places
+  Decimal quantity;     // 6 places
+  Decimal pack_qty;     // units in a box, whole
+  Decimal pack_weight;  // 2 places
+  Decimal pack_value;   // 2 places
+  Decimal item_weight;  // one unit, 5 places
+  Decimal box_weight;   // the empty box, 4 places
   std::uint8_t is_pallet = 0;
   Decimal pallet_qty;     // boxes on a pallet, whole
   Decimal pallet_weight;  // 2 places

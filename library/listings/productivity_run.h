@@ -46,7 +46,9 @@ class ProductivityRun {
 
  private:
   // What an entry adds to a running value held to two places.
-  static Decimal Held(const Decimal& running, const Decimal& value) { return (running + value).Round(2) - running; }
+  static Decimal Held(const Decimal& running, const Decimal& value) {
+    return (running + value).Round(2) - running;
+  }
 
   GroupRun run_{3};
   std::string key_;

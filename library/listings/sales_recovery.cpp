@@ -11,12 +11,16 @@
 namespace tv::lib::sales_recovery {
 
 const std::array<Category, 7> kCategories = {{
-    {"Material", "ORD:PaperSell", "ORD:PaperCost", "ORD:PaperMarkup", "LOC:PaperProfit", "LOC:PaperProfitRate"},
-    {"Studio", "ORD:StudioSell", "ORD:StudioCost", "ORD:StudioMarkup", "LOC:StudioProfit", "LOC:StudioProfitRate"},
+    {"Material", "ORD:PaperSell", "ORD:PaperCost", "ORD:PaperMarkup", "LOC:PaperProfit",
+     "LOC:PaperProfitRate"},
+    {"Studio", "ORD:StudioSell", "ORD:StudioCost", "ORD:StudioMarkup", "LOC:StudioProfit",
+     "LOC:StudioProfitRate"},
     {"Repro", "ORD:ReproSell", "ORD:ReproCost", "ORD:ReproMarkup", "LOC:ReproProfit", "LOC:ReproProfitRate"},
     {"Print", "ORD:PrintSell", "ORD:PrintCost", "ORD:PrintMarkup", "LOC:PrintProfit", "LOC:PrintProfitRate"},
-    {"Finishing", "ORD:FinishSell", "ORD:FinishCost", "ORD:FinishMarkup", "LOC:FinishProfit", "LOC:FinishProfitRate"},
-    {"Sundry", "ORD:SundrySell", "ORD:SundryCost", "ORD:SundryMarkup", "LOC:SundryProfit", "LOC:SundryProfitRate"},
+    {"Finishing", "ORD:FinishSell", "ORD:FinishCost", "ORD:FinishMarkup", "LOC:FinishProfit",
+     "LOC:FinishProfitRate"},
+    {"Sundry", "ORD:SundrySell", "ORD:SundryCost", "ORD:SundryMarkup", "LOC:SundryProfit",
+     "LOC:SundryProfitRate"},
     {"Outwork", "ORD:OutworkSell", "ORD:OutworkCost", "ORD:OutworkMarkup", "LOC:OutworkProfit",
      "LOC:OutworkProfitRate"},
 }};
@@ -27,7 +31,8 @@ enum Feq : int { kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kS
 
 ListingSpec Spec(const std::string& procedure) {
   ListingSpec l;
-  FrameSpec& s = l.frame = EnquiryFrame(procedure, "ORDERS", "ORD", "Sales_recovery", {18, 0, 1, 132, 128, 115});
+  FrameSpec& s = l.frame =
+      EnquiryFrame(procedure, "ORDERS", "ORD", "Sales_recovery", {18, 0, 1, 132, 128, 115});
   s.sort_key = "InvoiceDateKey";
   // Both reports keep one printer between them.
   s.previewer.report_title = "PrintSalesRecovery";
@@ -41,8 +46,8 @@ ListingSpec Spec(const std::string& procedure) {
   s.criteria = std::move(c);
   l.relate_files = {"QUOTES"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"), V::Date("LOC:Ending"), V::Date("LOC:PrintDate"), V::Time("LOC:PrintTime"),
-                 V::Long("LOC:InvoiceNumber")};
+  l.variables = {V::Date("LOC:Starting"), V::Date("LOC:Ending"), V::Date("LOC:PrintDate"),
+                 V::Time("LOC:PrintTime"), V::Long("LOC:InvoiceNumber")};
   return l;
 }
 

@@ -16,7 +16,8 @@ namespace lvl = tv::level;
 enum Feq : int { kPrint = 6, kLayout = 7, kSubtitle = 24 };
 }  // namespace
 
-ListingSpec StockLabelSpec(std::string procedure, std::vector<ViewJoin> joins, const CatalogueSpec& catalogue) {
+ListingSpec StockLabelSpec(std::string procedure, std::vector<ViewJoin> joins,
+                           const CatalogueSpec& catalogue) {
   ListingSpec l;
   FrameSpec& s = l.frame = DesignedList(procedure, "Stock labels", "TAGFILE_", "", catalogue);
   s.resource = "report$" + procedure + "_report";
@@ -98,7 +99,8 @@ void StockLabelWindow::LoadPackaging(std::initializer_list<std::string_view> pac
   for (std::string_view pack : pack_types) {
     if (Clip(pack).empty()) continue;
     dict::PKG.PackType = std::string(Clip(pack));
-    if (dict::Access::PACKAGING.TryFetch(dict::PKG_PackTypeKey) != lvl::Benign) dict::Access::PACKAGING.Clear();
+    if (dict::Access::PACKAGING.TryFetch(dict::PKG_PackTypeKey) != lvl::Benign)
+      dict::Access::PACKAGING.Clear();
     return;
   }
 }

@@ -15,7 +15,8 @@ namespace tv::lib {
 
 // The listing both start from: `procedure`'s window and shell, the tag rows
 // joined to `joins`, the catalogue given.
-ListingSpec StockLabelSpec(std::string procedure, std::vector<ViewJoin> joins, const CatalogueSpec& catalogue);
+ListingSpec StockLabelSpec(std::string procedure, std::vector<ViewJoin> joins,
+                           const CatalogueSpec& catalogue);
 
 class StockLabelWindow : public ListingFrame {
  protected:

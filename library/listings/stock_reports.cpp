@@ -104,7 +104,8 @@ void ItemValues::Start(FieldRef on_hand, FieldRef value, FieldRef run_value) {
   run_items_.clear();
 }
 
-void ItemValues::Take(std::string_view group, std::int32_t item, const Decimal& on_hand, const Decimal& value) {
+void ItemValues::Take(std::string_view group, std::int32_t item, const Decimal& on_hand,
+                      const Decimal& value) {
   if (!group_ || *group_ != group) {
     group_ = std::string(group);
     group_items_.clear();
@@ -116,11 +117,16 @@ void ItemValues::Take(std::string_view group, std::int32_t item, const Decimal& 
 }
 
 SortRow ItemSort(std::string caption, const std::string& field, std::string label) {
-  return SortRow{std::move(caption), "+UPPER(" + field + "),+UPPER(MTL:Code)", field, label.empty() ? field : label,
-                 "", true};
+  return SortRow{std::move(caption),
+                 "+UPPER(" + field + "),+UPPER(MTL:Code)",
+                 field,
+                 label.empty() ? field : label,
+                 "",
+                 true};
 }
 
-std::vector<SortRow> ItemSorts(std::initializer_list<std::string_view> captions, std::span<const SortRow> own) {
+std::vector<SortRow> ItemSorts(std::initializer_list<std::string_view> captions,
+                               std::span<const SortRow> own) {
   static const std::vector<SortRow> kShared = {
       SortRow{"Stock-code", "+UPPER(MTL:Code)", "", "", "", false},
       ItemSort("Supplier", "MTL:Supplier", "SUP:Name"),
@@ -150,7 +156,8 @@ void AddStockTypeEntries(ListingSpec& l, const StockWindow& w) {
   l.choices.push_back({w.stock_type, {"Material", "Product", "All"}});
   if (w.category != 0)
     l.choices.push_back({w.category, {"Paper", "Studio", "Repro", "Print", "Finishing", "Sundry", "All"}});
-  EnablingChoice e{w.stock_type, "LOC:StockType", {{w.group, "LOC:Group"}, {w.subcategory, "LOC:Subcategory"}}, {}, {}};
+  EnablingChoice e{
+      w.stock_type, "LOC:StockType", {{w.group, "LOC:Group"}, {w.subcategory, "LOC:Subcategory"}}, {}, {}};
   std::vector<int> all, product = {w.group, w.group_lookup, w.subcategory},
                         material = {w.group, w.group_lookup};
   e.controls = {w.group, w.group_lookup};
@@ -191,7 +198,8 @@ void StockListing::CriteriaButton(int field) {
   if (w.stock_type != 0 && field == w.stock_type) {
     if (w.category != 0) {
       // Only materials have categories of their own.
-      if (Upper(Trim(Local("LOC:StockType").Get().ToString())) != "MATERIAL") Local("LOC:Category").Set(Value("All"));
+      if (Upper(Trim(Local("LOC:StockType").Get().ToString())) != "MATERIAL")
+        Local("LOC:Category").Set(Value("All"));
       if (progress_) progress_->Display(w.category);
     }
     Subcategories();
@@ -204,7 +212,8 @@ void StockListing::CriteriaButton(int field) {
 void StockListing::Subcategories() {
   const StockWindow& w = stock_window_;
   if (w.subcategory == 0 || !progress_) return;
-  const std::string type = w.stock_type != 0 ? Local("LOC:StockType").Get().ToString() : std::string("Product");
+  const std::string type =
+      w.stock_type != 0 ? Local("LOC:StockType").Get().ToString() : std::string("Product");
   const std::string category = w.category != 0 ? Local("LOC:Category").Get().ToString() : std::string("All");
   progress_->SetRows(w.subcategory, SubcategoryRows(type, category));
 }

@@ -71,7 +71,8 @@ SortRow ItemSort(std::string caption, const std::string& field, std::string labe
 // (ungrouped), or "Supplier", "Location", "Group", "Stock-type", "Category"
 // or "Subcategory" (that field, then the code). A caption of the report's
 // own is taken from `own`.
-std::vector<SortRow> ItemSorts(std::initializer_list<std::string_view> captions, std::span<const SortRow> own = {});
+std::vector<SortRow> ItemSorts(std::initializer_list<std::string_view> captions,
+                               std::span<const SortRow> own = {});
 
 // The criteria window of a stock listing: which of its controls steer the
 // subcategory list and which tag sets it leaves empty when it closes.

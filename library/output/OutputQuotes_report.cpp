@@ -43,7 +43,8 @@ const std::array<QuoteStyleRow, 4> kQuoteStyles{{
 }};
 
 const QuoteStyleRow& QuoteStyle(std::string_view client_style, std::string_view job_type_style) {
-  const std::string client = output_quotes::UpperTrim(client_style), job = output_quotes::UpperTrim(job_type_style);
+  const std::string client = output_quotes::UpperTrim(client_style),
+                    job = output_quotes::UpperTrim(job_type_style);
   for (const QuoteStyleRow& r : kQuoteStyles) {
     if (r.client_style != "*" && r.client_style != client) continue;
     if (!r.job_type_style.empty() && r.job_type_style != "*" && r.job_type_style != job) continue;
@@ -54,15 +55,24 @@ const QuoteStyleRow& QuoteStyle(std::string_view client_style, std::string_view 
 
 std::int32_t DesignOf(DesignFrom from, const OutputRequest& group) {
   switch (from) {
-    case DesignFrom::JobType: return dict::TYP.QuoteLayout;
-    case DesignFrom::LayoutSummary: return dict::LYT.SummaryQuoteLayout2;
-    case DesignFrom::LayoutDetailed: return dict::LYT.DetailedQuoteLayout2;
-    case DesignFrom::OtherLayout: return group.OTHERLAYOUT;
-    case DesignFrom::DefaultLayout: return group.DEFAULTLAYOUT;
-    case DesignFrom::LayoutRfq: return dict::LYT.QuoteLayout;
-    case DesignFrom::LayoutSupplier: return dict::LYT.RFQLayout;
-    case DesignFrom::SavedLayout: return group.SAVEDLAYOUT;
-    case DesignFrom::LayoutProposal: return dict::LYT.ProposalLayout;
+    case DesignFrom::JobType:
+      return dict::TYP.QuoteLayout;
+    case DesignFrom::LayoutSummary:
+      return dict::LYT.SummaryQuoteLayout2;
+    case DesignFrom::LayoutDetailed:
+      return dict::LYT.DetailedQuoteLayout2;
+    case DesignFrom::OtherLayout:
+      return group.OTHERLAYOUT;
+    case DesignFrom::DefaultLayout:
+      return group.DEFAULTLAYOUT;
+    case DesignFrom::LayoutRfq:
+      return dict::LYT.QuoteLayout;
+    case DesignFrom::LayoutSupplier:
+      return dict::LYT.RFQLayout;
+    case DesignFrom::SavedLayout:
+      return group.SAVEDLAYOUT;
+    case DesignFrom::LayoutProposal:
+      return dict::LYT.ProposalLayout;
   }
   return 0;
 }
@@ -102,15 +112,16 @@ class QuoteDispatcher : public Dispatcher {
         ui::Session& session = ui::Session::Current();
         session.Beep("exclamation");
         session.Message("WARNING: The status for quotation number " + std::to_string(dict::QTE.Number) +
-                            std::string(Trim(dict::QTE.Revision.view())) + " is currently set to \"Incomplete\"," +
-                            " this record has been ignored.",
+                            std::string(Trim(dict::QTE.Revision.view())) +
+                            " is currently set to \"Incomplete\"," + " this record has been ignored.",
                         "Quote status warning", ui::icon::Exclamation);
         return lvl::Benign;
       }
       if (dict::QTE.ClientID == 0) return lvl::Benign;
     }
     const OutputRequest saved = group_;
-    std::string method = OutputMethod(group_) == "ASPARENT" ? UpperTrim(dict::QTE.RespondBy.view()) : OutputMethod(group_);
+    std::string method =
+        OutputMethod(group_) == "ASPARENT" ? UpperTrim(dict::QTE.RespondBy.view()) : OutputMethod(group_);
     if (method.empty()) method = "EMAIL";
     dict::GlobalRequest = classlib::request::Process;
     ReadParties();
@@ -188,7 +199,8 @@ class QuoteDispatcher : public Dispatcher {
     dict::Access::LAYOUTSET.Clear();
     if (set != 0) {
       dict::LYT.LayoutSetID = set;
-      if (dict::Access::LAYOUTSET.TryFetch(dict::LYT_LayoutSetIDKey) != lvl::Benign) dict::Access::LAYOUTSET.Clear();
+      if (dict::Access::LAYOUTSET.TryFetch(dict::LYT_LayoutSetIDKey) != lvl::Benign)
+        dict::Access::LAYOUTSET.Clear();
     }
     dict::Access::R_DESIGN.Clear();
   }
@@ -198,8 +210,8 @@ class QuoteDispatcher : public Dispatcher {
       // The merged letter goes to the user's documents folder.
       word_ = std::make_unique<office::MSWORDCLASS>(std::string(Trim(dict::GLO::MyDocuments.view())));
       merge_ = std::make_unique<tv::output::QuoteMerge>(*word_, static_cast<long>(progress_.Handle()),
-                                                    std::string(dict::INI.DataFolder.view()),
-                                                    std::string(dict::GLO::PRINTING.view()));
+                                                        std::string(dict::INI.DataFolder.view()),
+                                                        std::string(dict::GLO::PRINTING.view()));
     }
     // The estimate as its letter printed it; its client as stored.
     const std::int32_t client = dict::QTE.ClientID;
@@ -245,9 +257,9 @@ namespace tv::lib {
 
 void OutputQuotes(std::string_view group, std::uint8_t first_quantity, std::string_view origination_caption,
                   std::uint8_t separate_origination, std::uint8_t supplier_request, std::string_view unused) {
-  dispatch::Output("OutputQuotes", {std::string(group), std::to_string(first_quantity), std::string(origination_caption),
-                                    std::to_string(separate_origination), std::to_string(supplier_request),
-                                    std::string(unused)});
+  dispatch::Output("OutputQuotes", {std::string(group), std::to_string(first_quantity),
+                                    std::string(origination_caption), std::to_string(separate_origination),
+                                    std::to_string(supplier_request), std::string(unused)});
 }
 
 void PDFQuotes(std::string_view group_bytes, std::uint8_t supplier_request) {
@@ -257,18 +269,18 @@ void PDFQuotes(std::string_view group_bytes, std::uint8_t supplier_request) {
     OutputQuotes(group_bytes, 0, "", 0, supplier_request, "");  // says why
     return;
   }
-  for (auto* rm : {&dict::Relate::SUPPLIER, &dict::Relate::R_TYPES, &dict::Relate::R_STDDES, &dict::Relate::R_DESIGN,
-                   &dict::Relate::COMPANY, &dict::Relate::LAYOUTSET, &dict::Relate::JOBTYPE, &dict::Relate::CLIENT,
-                   &dict::Relate::QUOTES})
+  for (auto* rm : {&dict::Relate::SUPPLIER, &dict::Relate::R_TYPES, &dict::Relate::R_STDDES,
+                   &dict::Relate::R_DESIGN, &dict::Relate::COMPANY, &dict::Relate::LAYOUTSET,
+                   &dict::Relate::JOBTYPE, &dict::Relate::CLIENT, &dict::Relate::QUOTES})
     rm->Open();
   dict::Access::R_DESIGN.Clear();
   dict::Access::R_TYPES.Clear();
   dispatch::SettleDefaultDesigns(*group);
   group->OUTPUTTO = "PDF";
   OutputQuotes(RequestBytes(*group), 0, "", 0, supplier_request, "");
-  for (auto* rm : {&dict::Relate::QUOTES, &dict::Relate::CLIENT, &dict::Relate::JOBTYPE, &dict::Relate::LAYOUTSET,
-                   &dict::Relate::COMPANY, &dict::Relate::R_DESIGN, &dict::Relate::R_STDDES, &dict::Relate::R_TYPES,
-                   &dict::Relate::SUPPLIER})
+  for (auto* rm : {&dict::Relate::QUOTES, &dict::Relate::CLIENT, &dict::Relate::JOBTYPE,
+                   &dict::Relate::LAYOUTSET, &dict::Relate::COMPANY, &dict::Relate::R_DESIGN,
+                   &dict::Relate::R_STDDES, &dict::Relate::R_TYPES, &dict::Relate::SUPPLIER})
     rm->Close();
 }
 

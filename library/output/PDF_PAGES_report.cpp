@@ -58,7 +58,8 @@ void RemoveStaleParts(const std::vector<std::string>& written) {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(first.parent_path(), ec)) {
     const std::string name = e.path().filename().string();
-    if (!is_part(name) || std::find(written.begin(), written.end(), e.path().string()) != written.end()) continue;
+    if (!is_part(name) || std::find(written.begin(), written.end(), e.path().string()) != written.end())
+      continue;
     struct stat st {};
     if (::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
     os::RemoveFile(e.path().string());

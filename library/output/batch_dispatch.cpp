@@ -85,9 +85,7 @@ ProgressControls Controls(const DispatchKind& kind) {
   return {kPromptBox, kHeaderBox, kTitle, LastValue(kind), t.line, t.thermometer, t.cancel};
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // ---------------------------------------------------------------------------
 // Calls by name.
@@ -161,13 +159,15 @@ ui::Window ProgressWindow(const DispatchKind& kind) {
   w.Add(t.line, code::ctl::Line);
   w.Add(t.thermometer, code::ctl::Progress);
   w.Add(t.percent, code::ctl::String);
-  for (int feq : {t.line, t.thermometer, t.percent}) w.SetProp(feq, ui::prop::YPos, Value(std::int64_t{kFootTop}));
+  for (int feq : {t.line, t.thermometer, t.percent})
+    w.SetProp(feq, ui::prop::YPos, Value(std::int64_t{kFootTop}));
   w.SetProp(t.percent, ui::prop::Text, Value("0% Completed"));
   w.Add(t.cancel, code::ctl::Button);
   w.SetProp(t.cancel, ui::prop::Text, Value("&Cancel"));
   w.SetProp(t.cancel, kIconProperty, Value("Cancel.ico"));
   w.SetProp(t.cancel, ui::prop::YPos, Value(std::int64_t{kFootTop}));
-  if (!kind.word_control.empty()) w.Add(t.cancel + 1, code::ctl::Ole).use_name = std::string(kind.word_control);
+  if (!kind.word_control.empty())
+    w.Add(t.cancel + 1, code::ctl::Ole).use_name = std::string(kind.word_control);
   return w;
 }
 
@@ -193,23 +193,26 @@ int Dispatcher::Run() {
   auto group = args_.empty() ? std::nullopt : RequestFromBytes(args_.front());
   rule_ = tagset::FindTaggedCopy(kind_.procedure);
   if (!group || !rule_ || args_.size() != kind_.args.size() + 1) {
-    errors_->Throw(lvl::Program, std::string(kind_.procedure) + ": the call does not carry an output request");
+    errors_->Throw(lvl::Program,
+                   std::string(kind_.procedure) + ": the call does not carry an output request");
     dict::GlobalResponse = classlib::response::Cancelled;
     return dict::GlobalResponse;
   }
   group_ = *group;
   // An unknown method is refused before anything is read or written.
-  if (const std::string refusal = MethodRefusal(kind_.procedure, group_, kind_.more_methods); !refusal.empty()) {
+  if (const std::string refusal = MethodRefusal(kind_.procedure, group_, kind_.more_methods);
+      !refusal.empty()) {
     ui::Session::Current().Reason(refusal);
     dict::GlobalResponse = classlib::response::Cancelled;
     return dict::GlobalResponse;
   }
-  BatchFileNames files;  // the batch's documents keep their files apart as one run's do
+  BatchFileNames files;         // the batch's documents keep their files apart as one run's do
   window_.RecordsPerCycle = 1;  // one document a timer event: "&Cancel" is heard between documents
   std::int32_t response = window_.Run();
   // A document whose PDF the user stopped was left out on purpose: the batch
   // went on, but it did not output everything it was given.
-  if (document_cancelled_ && response == classlib::response::Completed) response = classlib::response::Cancelled;
+  if (document_cancelled_ && response == classlib::response::Completed)
+    response = classlib::response::Cancelled;
   dict::GlobalResponse = response;
   return dict::GlobalResponse;
 }
@@ -246,9 +249,10 @@ bool Dispatcher::CallDocument(std::string_view procedure, bool with_args, const 
   // others are refused.
   const std::string named(Trim(group_.FILENAME.view()));
   if (path && !named.empty() && named_file_written_) {
-    Failed(document + ": FILENAME " + named +
-           " names one file, written for an earlier document of this batch: leave FILENAME blank so that each "
-           "has its own");
+    Failed(
+        document + ": FILENAME " + named +
+        " names one file, written for an earlier document of this batch: leave FILENAME blank so that each "
+        "has its own");
     return false;
   }
   DocumentCall call{std::string(procedure), Arguments(with_args), {}};
@@ -297,7 +301,8 @@ std::string Dispatcher::Method() const {
 }
 
 void Dispatcher::GatherPrint(std::string_view procedure, std::int32_t set, std::int32_t id) {
-  auto it = std::find_if(gathered_.begin(), gathered_.end(), [&](const Gathered& g) { return g.procedure == procedure; });
+  auto it = std::find_if(gathered_.begin(), gathered_.end(),
+                         [&](const Gathered& g) { return g.procedure == procedure; });
   if (it == gathered_.end()) {
     gathered_.push_back(Gathered{std::string(procedure), set, {}, dict::R_D.DesignNumber});
     it = gathered_.end() - 1;
@@ -311,14 +316,16 @@ void Dispatcher::PrintGathered() {
     // set holds exactly the documents of this batch that go to print, and
     // the user's own selection comes back afterwards.
     std::vector<std::int32_t> saved;
-    for (std::int32_t id = dict::FstTag_PtrM(g.set); id != 0; id = dict::NXTTAG_PTRM(g.set)) saved.push_back(id);
+    for (std::int32_t id = dict::FstTag_PtrM(g.set); id != 0; id = dict::NXTTAG_PTRM(g.set))
+      saved.push_back(id);
     dict::NEWTAG_PTRM(g.set);
     for (std::int32_t id : g.ids) dict::SetTag_PtrM(g.set, id);
     dict::Access::R_DESIGN.Clear();
     dict::R_D.DesignNumber = g.design;
     if (g.design != 0) dict::Access::R_DESIGN.TryFetch(dict::R_D_DesignNumberKey);
     dict::GlobalRequest = classlib::request::Process;
-    std::string document = std::to_string(g.ids.size()) + " document" + (g.ids.size() == 1 ? "" : "s") + " to print";
+    std::string document =
+        std::to_string(g.ids.size()) + " document" + (g.ids.size() == 1 ? "" : "s") + " to print";
     CallDocument(g.procedure, kind_.print_takes_args, document, nullptr);
     dict::NEWTAG_PTRM(g.set);
     for (std::int32_t id : saved) dict::SetTag_PtrM(g.set, id);
@@ -389,7 +396,8 @@ int DispatchWindow::Init() {
   for (auto file : kind.opened)
     if (auto* rm = dict::FindRelationManager(file)) rm->Open();
   dict::Relate::TAGFILE_.Open();
-  for (std::string_view file : {kind.document_file, std::string_view("LAYOUTSET"), std::string_view("SSEC::USER")})
+  for (std::string_view file :
+       {kind.document_file, std::string_view("LAYOUTSET"), std::string_view("SSEC::USER")})
     if (auto* fm = dict::FindFileManager(file)) fm->UseFile();
   for (const Join& j : kind.joins)
     if (auto* fm = dict::FindFileManager(j.file)) fm->UseFile();
@@ -412,8 +420,7 @@ int DispatchWindow::Init() {
   d.view_->ReadAhead(true);
 
   const Tail tail = TailOf(LastValue(kind));
-  if (kind.step_long)
-    d.step_long_.Init(4);
+  if (kind.step_long) d.step_long_.Init(4);
   d.process_.Init(d.view_.get(), &dict::Relate::TAGFILE_, tail.percent, &d.thermometer_, kind.estimate);
   d.process_.Errors = d.errors_;
   d.process_.AddSortOrder(kind.sort_key);
@@ -430,9 +437,9 @@ int DispatchWindow::Init() {
     // On the user's own rows the batch would walk what another batch of the
     // user copies or empties meanwhile.
     if (!d.run_tags_->Claimed()) {
-      d.errors_->Throw(lvl::Program, std::string(kind.procedure) +
-                                         ": the tagged documents could not be set apart for this run: " +
-                                         dict::TagError());
+      d.errors_->Throw(lvl::Program,
+                       std::string(kind.procedure) +
+                           ": the tagged documents could not be set apart for this run: " + dict::TagError());
       Response = classlib::response::Cancelled;
       return lvl::Fatal;
     }

@@ -30,8 +30,8 @@
 #include "library/framework/tag_sets.h"
 #include "library/framework/view_spec.h"
 #include "library/output/output_request.h"
-#include "modules/dictionary/tags.h"
 #include "modules/component/any_font.h"
+#include "modules/dictionary/tags.h"
 #include "platform/classlib/process.h"
 #include "platform/classlib/report_manager.h"
 #include "platform/classlib/step_class.h"
@@ -50,17 +50,18 @@ enum class Arg { Byte, String };
 // the tag row, 1 the document), read again by `id_key` before the document
 // call.
 struct Join : ViewJoin {
-  Join(std::string_view file, std::string_view key, std::string_view link, int parent, std::string_view id_key)
+  Join(std::string_view file, std::string_view key, std::string_view link, int parent,
+       std::string_view id_key)
       : ViewJoin(std::string(file), std::string(key),
-                 link.empty() ? std::vector<std::string>{} : std::vector<std::string>{std::string(link)}, false,
-                 parent, true),
+                 link.empty() ? std::vector<std::string>{} : std::vector<std::string>{std::string(link)},
+                 false, parent, true),
         id_key(id_key) {}
   std::string id_key;
 };
 
 struct Prompt {
-  std::string_view caption;  // "Reference:"
-  std::string_view label;    // "HDR:Reference"
+  std::string_view caption;            // "Reference:"
+  std::string_view label;              // "HDR:Reference"
   std::string_view second_label = {};  // a second value beside the first ("QTE:Revision")
 };
 
@@ -83,7 +84,7 @@ struct DispatchKind {
   // reads; empty: every row goes to the PDF procedure.
   std::string_view print_procedure;
   std::int32_t print_set = 0;
-  bool print_takes_args = false;   // the further arguments go to the printed procedure too
+  bool print_takes_args = false;  // the further arguments go to the printed procedure too
   // The methods the kind takes beyond the shared ones ("WORD" where it
   // merges letters); any other is refused before the batch starts.
   std::vector<std::string_view> more_methods;
@@ -93,7 +94,7 @@ struct DispatchKind {
   std::string_view order_text;           // "+HDR:Reference"
   bool step_long = true;                 // a StepLongClass (else a plain StepClass)
   std::int64_t estimate = 10;
-  bool acknowledgement = false;          // the job's printed stamp and its activity link
+  bool acknowledgement = false;  // the job's printed stamp and its activity link
   // The use-name of a last control after "&Cancel" that hosts the word
   // processor of a letter merge ("?SMWORD"); empty: none.
   std::string_view word_control;
@@ -187,7 +188,8 @@ class Dispatcher {
   // Calls `procedure` for the document in the buffers; the failure, when
   // there is one, goes to the error manager naming `document`. Answers the
   // returned path (blank when none or when it failed) and whether it ran.
-  bool CallDocument(std::string_view procedure, bool with_args, const std::string& document, std::string* path);
+  bool CallDocument(std::string_view procedure, bool with_args, const std::string& document,
+                    std::string* path);
   void Failed(const std::string& text);
   // The document's name in a message ("invoice INV-0042").
   virtual std::string DocumentName() const;

@@ -43,7 +43,8 @@ std::uint8_t FileNameParts::SetDirectory(std::string_view text) {
 std::uint8_t FileNameParts::SetDrive(std::string_view text) {
   if (!Trim(text).empty()) {
     // Looked at untrimmed: a drive with blanks before it is no drive.
-    if (text.size() < 2 || !std::isalpha(static_cast<unsigned char>(text[0])) || text[1] != ':') return kRefused;
+    if (text.size() < 2 || !std::isalpha(static_cast<unsigned char>(text[0])) || text[1] != ':')
+      return kRefused;
     DRIVE = text.substr(0, 2);
   } else {
     DRIVE.clear();

@@ -15,8 +15,8 @@
 // that output are removed with it.
 #include <charconv>
 #include <cmath>
-#include <optional>
 #include <cstdio>
+#include <optional>
 
 #include "library/output/file_name_parts.h"
 #include "library/output/pdf_writer.h"
@@ -130,8 +130,8 @@ struct PDFWriter::Run {
       }
       const std::size_t objects_before = w.WPAR.WMFOBJQ.size();
       double mx = 0, my = 0;
-      w.WPAR.ScanPage(page.FILENAME, static_cast<std::int32_t>(batch.size() + 1), page.PWIDTH, page.PHEIGHT, mx,
-                      my);
+      w.WPAR.ScanPage(page.FILENAME, static_cast<std::int32_t>(batch.size() + 1), page.PWIDTH, page.PHEIGHT,
+                      mx, my);
       ++taken;
       if (w.EMBEDFILENAMES) {
         const std::string name = ResolveGroup(w.WPAR.LastFileText());
@@ -269,7 +269,8 @@ struct PDFWriter::Run {
       return false;
     }
     for (int i = 1; i <= page_doc.IMAGECOUNT; ++i) {
-      const double width = p.ISLANDSCAPE ? p.PHEIGHT : p.PWIDTH, height = p.ISLANDSCAPE ? p.PWIDTH : p.PHEIGHT;
+      const double width = p.ISLANDSCAPE ? p.PHEIGHT : p.PWIDTH,
+                   height = p.ISLANDSCAPE ? p.PWIDTH : p.PHEIGHT;
       if (page_doc.NewPage(p.ISLANDSCAPE, pdflib::units::Points, p.PWIDTH, p.PHEIGHT) != 0 ||
           page_doc.PlaceImage(i, 0, 0, width, height) != 0 || page_doc.EndPage() != 0) {
         // A write that failed (a full disk) is said as such, for the file.
@@ -281,7 +282,8 @@ struct PDFWriter::Run {
       }
     }
     if (direct) return true;
-    const bool end = (per_part > 0 && index % per_part == 0) || index == static_cast<std::int32_t>(batch.size());
+    const bool end =
+        (per_part > 0 && index % per_part == 0) || index == static_cast<std::int32_t>(batch.size());
     return !end || EndPart();
   }
 

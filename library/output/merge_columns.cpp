@@ -46,7 +46,9 @@ std::string FormatWhole(const Value& v, int width) {
 
 std::string FormatRounded(const Value& v, int width) { return RightAligned(Places(v.ToDecimal(), 0), width); }
 
-std::string FormatTwoPlaces(const Value& v, int width) { return RightAligned(Places(v.ToDecimal(), 2), width); }
+std::string FormatTwoPlaces(const Value& v, int width) {
+  return RightAligned(Places(v.ToDecimal(), 2), width);
+}
 
 std::string FormatTwoPlacesBlankZero(const Value& v, int width) {
   Decimal d = v.ToDecimal();
@@ -124,8 +126,10 @@ MergeFormat FindMergeFormat(std::string_view name) {
 Value TakeMergeSource(const MergeColumn& column, const Value& raw) {
   if (column.taken_as.empty()) return raw;
   Decimal d;
-  if (raw.type() == Value::Type::String) Decimal::TryParse(raw.Str(), d);
-  else d = raw.ToDecimal();
+  if (raw.type() == Value::Type::String)
+    Decimal::TryParse(raw.Str(), d);
+  else
+    d = raw.ToDecimal();
   if (column.taken_as == "number") return d;
   if (column.taken_as == "whole") return Value(std::to_string(d.ToInt()));
   return Value(d.ToString());  // "decimal": plain text, no grouping

@@ -17,7 +17,7 @@ namespace tv::output {
 using MergeFormat = std::string (*)(const Value& value, int width);
 
 struct MergeColumn {
-  std::string column;       // dBase field name
+  std::string column;  // dBase field name
   int width = 0;
   std::string source;       // field label, e.g. "QTE:Spec"
   std::string taken_as;     // "", "number", "decimal" or "whole": how a text source is read

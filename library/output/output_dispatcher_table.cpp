@@ -2,13 +2,14 @@
 // dispatcher. The document's file, id, approval gate, tag set and the
 // procedures a row goes to are its kind's row (document_kind_rows.h), found
 // by the dispatcher's name; here only what the dispatcher shows and joins.
+#include "library/output/output_dispatcher_table.h"
+
 #include <array>
 
 #include "library/documents/document_kind_rows.h"
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
 #include "library/output/batch_dispatch.h"
-#include "library/output/output_dispatcher_table.h"
 #include "platform/core/strfun.h"
 
 namespace tv::lib::dispatch {
@@ -64,39 +65,46 @@ void TakeKindRow(DispatchKind& k) {
 std::vector<DispatchKind> MakeKinds() {
   std::vector<DispatchKind> kinds;
 
-  DispatchKind ack = Kind("OutputAcknowledgements", "Output acknowledgements",
-                          {Prompt{"Job-no:", "ORD:Number"}, Prompt{"Client:", "ORD:Name"},
-                           Prompt{"Order-no:", "ORD:OrderNo"}, Prompt{"Quantity:", "ORD:Quantity"},
-                           Prompt{"Title:", "ORD:Title"}},
-                          {kContact, kClient, kCurrency, {"QUOTES", "QuoteIDKey", "", 1, "QuoteIDKey"},
-                           {"SPECTEXT", "OrderIDKey", "", 1, "SpecTextIDKey"}},
-                          "ACTIVITY");
+  DispatchKind ack = Kind(
+      "OutputAcknowledgements", "Output acknowledgements",
+      {Prompt{"Job-no:", "ORD:Number"}, Prompt{"Client:", "ORD:Name"}, Prompt{"Order-no:", "ORD:OrderNo"},
+       Prompt{"Quantity:", "ORD:Quantity"}, Prompt{"Title:", "ORD:Title"}},
+      {kContact,
+       kClient,
+       kCurrency,
+       {"QUOTES", "QuoteIDKey", "", 1, "QuoteIDKey"},
+       {"SPECTEXT", "OrderIDKey", "", 1, "SpecTextIDKey"}},
+      "ACTIVITY");
   ack.acknowledgement = true;
   kinds.push_back(std::move(ack));
 
-  kinds.push_back(Header("OutputChangeOrders", "Output change-orders", {kReference, kClientName, kJobNo, kNet, kDetails},
+  kinds.push_back(Header("OutputChangeOrders", "Output change-orders",
+                         {kReference, kClientName, kJobNo, kNet, kDetails},
                          {kJobOfHeader, kCurrency, kContact, kClient}));
   kinds.push_back(Header("OutputDeliveryNotes", "Output delivery-notes",
                          {kReference, kClientName, kJobNo, Prompt{"Weight:", "HDR:Weight"}, kDetails},
                          {kJobOfHeader, kContact, kClient}));
 
-  DispatchKind invoices = Header("OutputInvoices", "Output sales-invoices", {kReference, kClientName, kJobNo, kNet, kDetails},
-                                 {kJobOfHeader, kCurrency, kContact, kClient});
+  DispatchKind invoices =
+      Header("OutputInvoices", "Output sales-invoices", {kReference, kClientName, kJobNo, kNet, kDetails},
+             {kJobOfHeader, kCurrency, kContact, kClient});
   invoices.args = {Arg::Byte};
   invoices.method_fields = {"HDR:RespondBy", "CLI:RespondBy"};
   kinds.push_back(std::move(invoices));
 
-  DispatchKind orders = Header("OutputPOrders", "Output purchase-orders", {kReference, kClientName, kJobNo, kNet, kDetails},
-                               {{"SUPPLIER", "SupplierIDKey", "", 1, "SupplierIDKey"}, kJobOfHeader, kCurrency, kContact});
+  DispatchKind orders =
+      Header("OutputPOrders", "Output purchase-orders", {kReference, kClientName, kJobNo, kNet, kDetails},
+             {{"SUPPLIER", "SupplierIDKey", "", 1, "SupplierIDKey"}, kJobOfHeader, kCurrency, kContact});
   orders.opened[0] = "CLIENT";
   orders.sort_key = "";
   orders.step_long = false;
   orders.estimate = 0;
   kinds.push_back(std::move(orders));
 
-  DispatchKind proofs = Header("OutputProofNotes", "Output proof-notes",
-                               {kReference, kClientName, kJobNo, Prompt{"Order-no:", "ORD:OrderNo"}, kDetails},
-                               {kContact, kClient, kJobOfHeader});
+  DispatchKind proofs =
+      Header("OutputProofNotes", "Output proof-notes",
+             {kReference, kClientName, kJobNo, Prompt{"Order-no:", "ORD:OrderNo"}, kDetails},
+             {kContact, kClient, kJobOfHeader});
   proofs.args = {Arg::Byte};
   kinds.push_back(std::move(proofs));
 
@@ -110,13 +118,16 @@ std::vector<DispatchKind> MakeKinds() {
   proposals.step_long = false;
   kinds.push_back(std::move(proposals));
 
-  DispatchKind quotes = Kind("OutputQuotes", "Output quote letters",
-                             {Prompt{"Quote-no:", "QTE:Number", "QTE:Revision"}, Prompt{"Client:", "QTE:Name"},
-                              Prompt{"Subref:", "QTE:Subref"}, Prompt{"Quantity:", "QTE:Quantity1"},
-                              Prompt{"Title:", "QTE:Title"}},
-                             {kCurrency, kContact, kClient, {"SPECTEXT", "QuoteIDKey", "", 1, "SpecTextIDKey"},
-                              {"JOBTYPE", "JobTypeIDKey", "", 1, "JobTypeIDKey"}},
-                             "QUOTES");
+  DispatchKind quotes = Kind(
+      "OutputQuotes", "Output quote letters",
+      {Prompt{"Quote-no:", "QTE:Number", "QTE:Revision"}, Prompt{"Client:", "QTE:Name"},
+       Prompt{"Subref:", "QTE:Subref"}, Prompt{"Quantity:", "QTE:Quantity1"}, Prompt{"Title:", "QTE:Title"}},
+      {kCurrency,
+       kContact,
+       kClient,
+       {"SPECTEXT", "QuoteIDKey", "", 1, "SpecTextIDKey"},
+       {"JOBTYPE", "JobTypeIDKey", "", 1, "JobTypeIDKey"}},
+      "QUOTES");
   quotes.args = {Arg::Byte, Arg::String, Arg::Byte, Arg::Byte, Arg::String};
   quotes.print_takes_args = true;
   quotes.method_fields = {"QTE:RespondBy"};
@@ -145,9 +156,15 @@ const DispatchKind* FindKind(std::string_view procedure) {
 
 namespace tv::lib {
 
-void OutputAcknowledgements(std::string_view group) { dispatch::Output("OutputAcknowledgements", {std::string(group)}); }
-void OutputChangeOrders(std::string_view group) { dispatch::Output("OutputChangeOrders", {std::string(group)}); }
-void OutputDeliveryNotes(std::string_view group) { dispatch::Output("OutputDeliveryNotes", {std::string(group)}); }
+void OutputAcknowledgements(std::string_view group) {
+  dispatch::Output("OutputAcknowledgements", {std::string(group)});
+}
+void OutputChangeOrders(std::string_view group) {
+  dispatch::Output("OutputChangeOrders", {std::string(group)});
+}
+void OutputDeliveryNotes(std::string_view group) {
+  dispatch::Output("OutputDeliveryNotes", {std::string(group)});
+}
 void OutputInvoices(std::string_view group, std::uint8_t email_body) {
   dispatch::Output("OutputInvoices", {std::string(group), std::to_string(email_body)});
 }
@@ -155,12 +172,15 @@ void OutputPOrders(std::string_view group) { dispatch::Output("OutputPOrders", {
 void OutputProofNotes(std::string_view group, std::uint8_t email_body) {
   dispatch::Output("OutputProofNotes", {std::string(group), std::to_string(email_body)});
 }
-void OutputProposals(std::string_view group, std::uint8_t a, std::string_view b, std::uint8_t c, std::string_view d) {
-  dispatch::Output("OutputProposals", {std::string(group), std::to_string(a), std::string(b), std::to_string(c), std::string(d)});
+void OutputProposals(std::string_view group, std::uint8_t a, std::string_view b, std::uint8_t c,
+                     std::string_view d) {
+  dispatch::Output("OutputProposals", {std::string(group), std::to_string(a), std::string(b),
+                                       std::to_string(c), std::string(d)});
 }
 
 namespace output_dispatcher_table {
-const Registration kAcknowledgements = Exported<&OutputAcknowledgements>("OutputAcknowledgements", OwnFiles::Only);
+const Registration kAcknowledgements =
+    Exported<&OutputAcknowledgements>("OutputAcknowledgements", OwnFiles::Only);
 const Registration kChangeOrders = Exported<&OutputChangeOrders>("OutputChangeOrders", OwnFiles::Only);
 const Registration kDeliveryNotes = Exported<&OutputDeliveryNotes>("OutputDeliveryNotes", OwnFiles::Only);
 const Registration kInvoices = Exported<&OutputInvoices>("OutputInvoices", OwnFiles::Only);

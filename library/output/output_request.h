@@ -28,7 +28,8 @@
 
 namespace tv::lib {
 
-static_assert(std::endian::native == std::endian::little, "the group's LONG and REAL fields are little-endian");
+static_assert(std::endian::native == std::endian::little,
+              "the group's LONG and REAL fields are little-endian");
 
 #pragma pack(push, 1)
 struct OutputRequest {
@@ -153,31 +154,56 @@ struct RequestField {
 #define TV_REQUEST_FIELD(name, type) \
   RequestField { #name, offsetof(OutputRequest, name), RequestFieldType::type, sizeof(OutputRequest::name) }
 inline constexpr RequestField kOutputRequestFields[] = {
-    TV_REQUEST_FIELD(ORIGINATOR, String),        TV_REQUEST_FIELD(AUTOMATED, Byte),
-    TV_REQUEST_FIELD(OUTPUTFROM, String),        TV_REQUEST_FIELD(OUTPUTTO, String),
-    TV_REQUEST_FIELD(SKIPPREVIEW, Byte),         TV_REQUEST_FIELD(DESCRIPTION, String),
-    TV_REQUEST_FIELD(FILENAME, String),          TV_REQUEST_FIELD(SENDDIALOG, Byte),
-    TV_REQUEST_FIELD(EMAILTEMPLATE, String),     TV_REQUEST_FIELD(OTHERTEMPLATE, String),
-    TV_REQUEST_FIELD(FAXTEMPLATE, String),       TV_REQUEST_FIELD(SMSTEMPLATE, String),
-    TV_REQUEST_FIELD(NOTIFYTEMPLATE, String),    TV_REQUEST_FIELD(HARDCOPY, Byte),
-    TV_REQUEST_FIELD(OVERWRITE, Byte),           TV_REQUEST_FIELD(DISPLAYPROGRESS, Byte),
-    TV_REQUEST_FIELD(SETPRINTED, Byte),          TV_REQUEST_FIELD(ATTACHMENTS, Byte),
-    TV_REQUEST_FIELD(INCLUDEARTWORK, Byte),      TV_REQUEST_FIELD(INCLUDEDOC, Byte),
-    TV_REQUEST_FIELD(EMAILNOTICE, Byte),         TV_REQUEST_FIELD(EMAILFROM, CString),
-    TV_REQUEST_FIELD(EMAILFROMADDRESS, CString), TV_REQUEST_FIELD(SMSNOTICE, Byte),
-    TV_REQUEST_FIELD(CCREP, Byte),               TV_REQUEST_FIELD(CCMGR, Byte),
-    TV_REQUEST_FIELD(CCOWNER, Byte),             TV_REQUEST_FIELD(CCOTHERADDRESS, String),
-    TV_REQUEST_FIELD(BCCOTHERADDRESS, String),   TV_REQUEST_FIELD(DEFAULTLAYOUT, Long),
-    TV_REQUEST_FIELD(OTHERLAYOUT, Long),         TV_REQUEST_FIELD(SAVEDLAYOUT, Long),
-    TV_REQUEST_FIELD(DETAILED, Byte),            TV_REQUEST_FIELD(RETAINTAGS, Byte),
-    TV_REQUEST_FIELD(THRESHOLD, Real),           TV_REQUEST_FIELD(STARTING, Date),
-    TV_REQUEST_FIELD(ENDING, Date),              TV_REQUEST_FIELD(OWNERID, CString),
-    TV_REQUEST_FIELD(CLIENT_FILTER, CString),    TV_REQUEST_FIELD(OFFICE_FILTER, CString),
-    TV_REQUEST_FIELD(PRODUCT_FILTER, CString),   TV_REQUEST_FIELD(ORDER_FILTER, CString),
-    TV_REQUEST_FIELD(JOBTYPE_FILTER, CString),   TV_REQUEST_FIELD(TRANTYPE_FILTER, CString),
-    TV_REQUEST_FIELD(STATUS_FILTER, CString),    TV_REQUEST_FIELD(REP_FILTER, CString),
-    TV_REQUEST_FIELD(SORT_ORDER, CString),       TV_REQUEST_FIELD(PARAM1, CString),
-    TV_REQUEST_FIELD(PARAM2, CString),           TV_REQUEST_FIELD(PARAM3, CString),
+    TV_REQUEST_FIELD(ORIGINATOR, String),
+    TV_REQUEST_FIELD(AUTOMATED, Byte),
+    TV_REQUEST_FIELD(OUTPUTFROM, String),
+    TV_REQUEST_FIELD(OUTPUTTO, String),
+    TV_REQUEST_FIELD(SKIPPREVIEW, Byte),
+    TV_REQUEST_FIELD(DESCRIPTION, String),
+    TV_REQUEST_FIELD(FILENAME, String),
+    TV_REQUEST_FIELD(SENDDIALOG, Byte),
+    TV_REQUEST_FIELD(EMAILTEMPLATE, String),
+    TV_REQUEST_FIELD(OTHERTEMPLATE, String),
+    TV_REQUEST_FIELD(FAXTEMPLATE, String),
+    TV_REQUEST_FIELD(SMSTEMPLATE, String),
+    TV_REQUEST_FIELD(NOTIFYTEMPLATE, String),
+    TV_REQUEST_FIELD(HARDCOPY, Byte),
+    TV_REQUEST_FIELD(OVERWRITE, Byte),
+    TV_REQUEST_FIELD(DISPLAYPROGRESS, Byte),
+    TV_REQUEST_FIELD(SETPRINTED, Byte),
+    TV_REQUEST_FIELD(ATTACHMENTS, Byte),
+    TV_REQUEST_FIELD(INCLUDEARTWORK, Byte),
+    TV_REQUEST_FIELD(INCLUDEDOC, Byte),
+    TV_REQUEST_FIELD(EMAILNOTICE, Byte),
+    TV_REQUEST_FIELD(EMAILFROM, CString),
+    TV_REQUEST_FIELD(EMAILFROMADDRESS, CString),
+    TV_REQUEST_FIELD(SMSNOTICE, Byte),
+    TV_REQUEST_FIELD(CCREP, Byte),
+    TV_REQUEST_FIELD(CCMGR, Byte),
+    TV_REQUEST_FIELD(CCOWNER, Byte),
+    TV_REQUEST_FIELD(CCOTHERADDRESS, String),
+    TV_REQUEST_FIELD(BCCOTHERADDRESS, String),
+    TV_REQUEST_FIELD(DEFAULTLAYOUT, Long),
+    TV_REQUEST_FIELD(OTHERLAYOUT, Long),
+    TV_REQUEST_FIELD(SAVEDLAYOUT, Long),
+    TV_REQUEST_FIELD(DETAILED, Byte),
+    TV_REQUEST_FIELD(RETAINTAGS, Byte),
+    TV_REQUEST_FIELD(THRESHOLD, Real),
+    TV_REQUEST_FIELD(STARTING, Date),
+    TV_REQUEST_FIELD(ENDING, Date),
+    TV_REQUEST_FIELD(OWNERID, CString),
+    TV_REQUEST_FIELD(CLIENT_FILTER, CString),
+    TV_REQUEST_FIELD(OFFICE_FILTER, CString),
+    TV_REQUEST_FIELD(PRODUCT_FILTER, CString),
+    TV_REQUEST_FIELD(ORDER_FILTER, CString),
+    TV_REQUEST_FIELD(JOBTYPE_FILTER, CString),
+    TV_REQUEST_FIELD(TRANTYPE_FILTER, CString),
+    TV_REQUEST_FIELD(STATUS_FILTER, CString),
+    TV_REQUEST_FIELD(REP_FILTER, CString),
+    TV_REQUEST_FIELD(SORT_ORDER, CString),
+    TV_REQUEST_FIELD(PARAM1, CString),
+    TV_REQUEST_FIELD(PARAM2, CString),
+    TV_REQUEST_FIELD(PARAM3, CString),
 };
 #undef TV_REQUEST_FIELD
 
@@ -222,8 +248,8 @@ inline bool SetRequestField(OutputRequest& group, const RequestField& field, std
   auto whole = [&](long long lo, long long hi, long long& out) {
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     if (text.empty() || ec != std::errc{} || p != text.data() + text.size() || out < lo || out > hi) {
-      error = label + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not \"" +
-              std::string(text) + "\"";
+      error = label + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+              ", not \"" + std::string(text) + "\"";
       return false;
     }
     return true;
@@ -234,7 +260,8 @@ inline bool SetRequestField(OutputRequest& group, const RequestField& field, std
       const bool c = field.type == RequestFieldType::CString;
       const std::size_t room = c ? field.size - 1 : field.size;
       if (text.size() > room) {
-        error = label + " holds at most " + std::to_string(room) + " characters, not " + std::to_string(text.size());
+        error = label + " holds at most " + std::to_string(room) + " characters, not " +
+                std::to_string(text.size());
         return false;
       }
       if (c && text.find('\0') != std::string_view::npos) {
@@ -271,12 +298,11 @@ inline bool SetRequestField(OutputRequest& group, const RequestField& field, std
     case RequestFieldType::Date: {
       DayNumber d = 0;
       if (!text.empty()) {
-        const bool shaped = text.size() == 10 && text[4] == '-' && text[7] == '-' &&
-                            [&] {
-                              for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-                                if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-                              return true;
-                            }();
+        const bool shaped = text.size() == 10 && text[4] == '-' && text[7] == '-' && [&] {
+          for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+            if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+          return true;
+        }();
         d = shaped ? DateFromIso(text) : 0;
         if (d == 0) {
           error = label + " needs a date as yyyy-mm-dd, not \"" + std::string(text) + "\"";
@@ -290,7 +316,8 @@ inline bool SetRequestField(OutputRequest& group, const RequestField& field, std
   return false;
 }
 
-inline bool SetRequestField(OutputRequest& group, std::string_view name, std::string_view text, std::string& error) {
+inline bool SetRequestField(OutputRequest& group, std::string_view name, std::string_view text,
+                            std::string& error) {
   const RequestField* f = FindRequestField(name);
   if (f == nullptr) {
     error = "the output request has no field " + std::string(name);

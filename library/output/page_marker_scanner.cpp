@@ -24,7 +24,8 @@ int PageMarkerScanner::ScanPage(const std::string& file, std::int32_t page, doub
                                 double& margin_x, double& margin_y) {
   const bool markers = PARSEALL || !WMFMARKQ.empty();
   // With no markers to look for only the page's size is read, from its head.
-  std::fstream f(file, markers ? std::ios::in | std::ios::out | std::ios::binary : std::ios::in | std::ios::binary);
+  std::fstream f(file,
+                 markers ? std::ios::in | std::ios::out | std::ios::binary : std::ios::in | std::ios::binary);
   if (!f) return -1;
   std::streamoff size = wmf::kPlaceableSize;
   if (markers) {
@@ -53,7 +54,7 @@ int PageMarkerScanner::ScanPage(const std::string& file, std::int32_t page, doub
     const std::uint32_t words = wmf::GetU32(b, pos);
     const std::uint16_t opcode = wmf::GetU16(b, pos + 4);
     if (opcode == wmf::fn::Eof || words < 3) break;  // a record under its own head ends the walk
-    if (words > (b.size() - pos) / 2) break;          // a length past the end of the file
+    if (words > (b.size() - pos) / 2) break;         // a length past the end of the file
     const std::size_t length = std::size_t{words} * 2;
     if (opcode == wmf::fn::ExtTextOut && length >= 14) {
       const std::size_t read = std::min<std::size_t>(length, 2070);
@@ -85,7 +86,8 @@ int PageMarkerScanner::ScanPage(const std::string& file, std::int32_t page, doub
         add(0, 0, {}, text);
       } else {
         for (const auto& m : WMFMARKQ) {
-          if (m.MARKER.empty() || text.size() < m.MARKER.size() || text.substr(0, m.MARKER.size()) != m.MARKER)
+          if (m.MARKER.empty() || text.size() < m.MARKER.size() ||
+              text.substr(0, m.MARKER.size()) != m.MARKER)
             continue;
           const std::string rest = Clip(text.substr(m.MARKER.size()));
           if (m.TYPE == kFileName)

@@ -44,8 +44,8 @@ class PageMarkerScanner {
   int ScanPage(const std::string& file, std::int32_t page, double& width, double& height, double& margin_x,
                double& margin_y);
   std::int32_t ObjectCount() const { return static_cast<std::int32_t>(WMFOBJQ.size()); }
-  int GetObject(std::int32_t n, std::int32_t& type, std::int32_t& page, std::string& text, std::size_t text_size,
-                std::int32_t& user, double& y, double& x);
+  int GetObject(std::int32_t n, std::int32_t& type, std::int32_t& page, std::string& text,
+                std::size_t text_size, std::int32_t& user, double& y, double& x);
   std::string LastFileText() const;
 };
 

@@ -73,8 +73,13 @@ void PDFPartList::End(bool delete_files) {
 int PDFBookmarkTree::SetInfo(std::int32_t fit_type, double left, double right, double top, double bottom,
                              double zoom) {
   BOOKMARKSQ.clear();
-  BOOKMARKINFO = {0, fit_type, static_cast<float>(left), static_cast<float>(right), static_cast<float>(top),
-                  static_cast<float>(bottom), static_cast<float>(zoom)};
+  BOOKMARKINFO = {0,
+                  fit_type,
+                  static_cast<float>(left),
+                  static_cast<float>(right),
+                  static_cast<float>(top),
+                  static_cast<float>(bottom),
+                  static_cast<float>(zoom)};
   return 0;
 }
 
@@ -83,12 +88,13 @@ void PDFBookmarkTree::AddItem(std::string_view title, std::int32_t page, std::in
   row.title = title;
   row.level = level;
   row.page = page;
-  row.dest = {BOOKMARKINFO.FITTYPE, BOOKMARKINFO.LEFT, BOOKMARKINFO.TOP, BOOKMARKINFO.RIGHT, BOOKMARKINFO.BOTTOM,
-              BOOKMARKINFO.ZOOM};
+  row.dest = {BOOKMARKINFO.FITTYPE, BOOKMARKINFO.LEFT,   BOOKMARKINFO.TOP,
+              BOOKMARKINFO.RIGHT,   BOOKMARKINFO.BOTTOM, BOOKMARKINFO.ZOOM};
   BOOKMARKSQ.push_back(std::move(row));
 }
 
-int PDFBookmarkTree::SetFromMarker(std::int32_t row, std::int32_t page, bool keep_title, std::string_view title) {
+int PDFBookmarkTree::SetFromMarker(std::int32_t row, std::int32_t page, bool keep_title,
+                                   std::string_view title) {
   if (row < 1 || row > Count()) return -1;
   auto& r = BOOKMARKSQ[row - 1];
   if (!keep_title) r.title = title;
@@ -110,20 +116,11 @@ int PDFBookmarkTree::Apply(pdflib::PDFPostProcessor& pp) const {
 // --- watermarks ---
 
 std::string PDFWatermarkList::StandardFontName(std::string_view font) {
-  static const char* const names[] = {"Arial",
-                                      "Courier New Bold",
-                                      "Courier New Italic",
-                                      "Courier New Bold Italic",
-                                      "Helvetica",
-                                      "Helvetica Bold",
-                                      "Helvetica Italic",
-                                      "Helvetica Bold Italic",
-                                      "Times New Roman",
-                                      "Times New Roman Bold",
-                                      "Times New Roman Italic",
-                                      "Times New Roman Bold Italic",
-                                      "Symbol",
-                                      "Zapf Dingbats"};
+  static const char* const names[] = {
+      "Arial",           "Courier New Bold",     "Courier New Italic",     "Courier New Bold Italic",
+      "Helvetica",       "Helvetica Bold",       "Helvetica Italic",       "Helvetica Bold Italic",
+      "Times New Roman", "Times New Roman Bold", "Times New Roman Italic", "Times New Roman Bold Italic",
+      "Symbol",          "Zapf Dingbats"};
   std::string_view t = font;
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
@@ -200,7 +197,8 @@ int PDFAnnotationList::AddText(const Row& row) { return Add(row, kText); }
 
 void PDFAnnotationList::SetInfo(int opacity, std::int32_t colour, std::int32_t flags, int border_width,
                                 std::int32_t border_type, std::int32_t dash_count, std::int32_t dash_array) {
-  PINFO = {opacity / 255.0, colour, flags, static_cast<double>(border_width), border_type, dash_count, dash_array};
+  PINFO = {opacity / 255.0, colour,     flags,     static_cast<double>(border_width),
+           border_type,     dash_count, dash_array};
 }
 
 void PDFAnnotationList::PlaceFromMarker(std::int32_t row, std::int32_t page, double x, double y) {

@@ -119,8 +119,8 @@ class PDFAnnotationList {
   virtual int AddLink(const Row& row);
   virtual int AddText(const Row& row);
 
-  void SetInfo(int opacity, std::int32_t colour, std::int32_t flags, int border_width, std::int32_t border_type,
-               std::int32_t dash_count, std::int32_t dash_array);
+  void SetInfo(int opacity, std::int32_t colour, std::int32_t flags, int border_width,
+               std::int32_t border_type, std::int32_t dash_count, std::int32_t dash_array);
   void PlaceFromMarker(std::int32_t row, std::int32_t page, double x, double y);
   std::int32_t Count() const { return static_cast<std::int32_t>(ANNOTQ.size()); }
   // Answers 0, or -1 when an annotation could not be added.

@@ -11,7 +11,7 @@
 namespace tv::lib::output {
 namespace {
 
-constexpr std::size_t kInfoWidth = 260;      // document information texts
+constexpr std::size_t kInfoWidth = 260;  // document information texts
 constexpr std::size_t kKeywordsWidth = 1023;
 
 std::string ClipTo(std::string_view text, std::size_t width) {
@@ -73,8 +73,9 @@ void PDFWriter::Init(std::string_view folder, std::string_view file, bool use_te
   BOOKMARKS = std::make_unique<PDFBookmarkTree>();
   WATERMARKS = std::make_unique<PDFWatermarkList>();
   ANNOTATIONS = std::make_unique<PDFAnnotationList>();
-  FOLDERNAME = (use_temp_folder || ClipTo(folder, std::string::npos).empty()) ? os::TempFolder()
-                                                                              : ClipTo(folder, std::string::npos);
+  FOLDERNAME = (use_temp_folder || ClipTo(folder, std::string::npos).empty())
+                   ? os::TempFolder()
+                   : ClipTo(folder, std::string::npos);
   SetOutputFile(file);
   DOEMBEDDEDFONTS = DOEMBEDALLOW = DOEMBEDFORCE = 0;
   DONEINIT = 1;
@@ -181,7 +182,9 @@ void PDFWriter::SetAuthor(std::optional<std::string_view> t) { AUTHOR = t ? Clip
 void PDFWriter::SetTitle(std::optional<std::string_view> t) { TITLE = t ? ClipTo(*t, kInfoWidth) : ""; }
 void PDFWriter::SetSubject(std::optional<std::string_view> t) { SUBJECT = t ? ClipTo(*t, kInfoWidth) : ""; }
 void PDFWriter::SetCreator(std::optional<std::string_view> t) { CREATOR = t ? ClipTo(*t, kInfoWidth) : ""; }
-void PDFWriter::SetKeywords(std::optional<std::string_view> t) { KEYWORDS = t ? ClipTo(*t, kKeywordsWidth) : ""; }
+void PDFWriter::SetKeywords(std::optional<std::string_view> t) {
+  KEYWORDS = t ? ClipTo(*t, kKeywordsWidth) : "";
+}
 
 void PDFWriter::SetBookmarkInfo(const BookmarkSetting& b) {
   BOOKMARKINFO = {0,
@@ -219,8 +222,10 @@ void PDFWriter::SetFontEmbedding(bool on, std::vector<EmbedFont> fonts) {
 }
 
 void PDFWriter::SetAnnotationInfo(int opacity, std::int32_t colour, std::int32_t flags, int border_width,
-                                  std::int32_t border_type, std::int32_t dash_count, std::int32_t dash_array) {
-  if (ANNOTATIONS) ANNOTATIONS->SetInfo(opacity, colour, flags, border_width, border_type, dash_count, dash_array);
+                                  std::int32_t border_type, std::int32_t dash_count,
+                                  std::int32_t dash_array) {
+  if (ANNOTATIONS)
+    ANNOTATIONS->SetInfo(opacity, colour, flags, border_width, border_type, dash_count, dash_array);
 }
 
 int PDFWriter::SetOutputFile(std::string_view file) {

@@ -72,8 +72,8 @@ bool QuoteMerge::Merge(std::string& filename) {
       os::SetCurrentFolder(remembered);
     } else {
       session.Beep("exclamation");
-      session.Refusal("You must select a filename to use for the mailmerge, please try again.", "Invalid filename",
-                      "exclamation");
+      session.Refusal("You must select a filename to use for the mailmerge, please try again.",
+                      "Invalid filename", "exclamation");
       os::SetCurrentFolder(remembered);
       return false;
     }

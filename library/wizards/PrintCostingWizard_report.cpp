@@ -20,12 +20,10 @@ WizardSpec CostingWizardSpec() {
   w.company_prefix = "ORD";
   // The department is the line's own (labour and outwork lines have one
   // without a material), else its material's.
-  w.joins = {{"OUTWORK", "OutworkIDKey"},
-             {"LABOUR", "LabourIDKey"},
-             {"MATERIAL", "MaterialIDKey"},
-             ViewJoin{"DEPT", "DeptIDKey", {"CST:DeptID"}}.Else(3, {"MTL:DeptID"}),
-             {"ORDERS", "OrderIDKey"},
-             ViewJoin{"SPECTEXT", "OrderIDKey"}.On(5).ToOne()};
+  w.joins = {
+      {"OUTWORK", "OutworkIDKey"},   {"LABOUR", "LabourIDKey"},
+      {"MATERIAL", "MaterialIDKey"}, ViewJoin{"DEPT", "DeptIDKey", {"CST:DeptID"}}.Else(3, {"MTL:DeptID"}),
+      {"ORDERS", "OrderIDKey"},      ViewJoin{"SPECTEXT", "OrderIDKey"}.On(5).ToOne()};
   w.cancelled_query_ends_run = false;
   w.no_records.icon = ui::icon::Exclamation;
   // Its header names the query third, the page prompt and number fourth and

@@ -20,7 +20,7 @@ void EntryHeader(WizardSpec& w, int footer_line) {
   w.header.date_stamp = 7;
   w.header.time_prompt = 8;
   w.header.time_stamp = 9;
-  w.adjust = {{5, 2}, {7, 2},           {8, 2},  {10, 2}, {11, 2}, {6, 2},
+  w.adjust = {{5, 2}, {7, 2}, {8, 2},           {10, 2}, {11, 2}, {6, 2},
               {9, 2}, {4, 2}, {footer_line, 3}, {12, 3}, {13, 3}};
 }
 
@@ -32,8 +32,12 @@ WizardSpec EntryWizardSpec() {
   w.primary_file = "ENTRIES";
   w.company_prefix = "ENT";
   // The specification texts are the job's (member 6), its first only.
-  w.joins = {{"DEPT", "DeptIDKey"},         {"OUTWORK", "OutworkIDKey"}, {"LABOUR", "LabourIDKey"},
-             {"MATERIAL", "MaterialIDKey"}, {"COSTING", "CostingIDKey"}, {"ORDERS", "OrderIDKey"},
+  w.joins = {{"DEPT", "DeptIDKey"},
+             {"OUTWORK", "OutworkIDKey"},
+             {"LABOUR", "LabourIDKey"},
+             {"MATERIAL", "MaterialIDKey"},
+             {"COSTING", "CostingIDKey"},
+             {"ORDERS", "OrderIDKey"},
              ViewJoin{"SPECTEXT", "OrderIDKey"}.On(6).ToOne()};
   // Three fields have a control but no catalogue column: never offered.
   w.fields_not_offered = {"LBR:CATEGORY", "ORD:PAPERMARKUP", "ORD:CURRENCY"};

@@ -1,12 +1,12 @@
 // The delivery-point report: every delivery point with its job and contact,
 // or (any text in the argument) the points of the job in the caller's
 // record buffer.
-#include "library/framework/filter_ids.h"
 #include "library/wizards/PrintOrderpointWizard_report.h"
 
 #include <string>
 
 #include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
 #include "library/wizards/job_wizards.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/strfun.h"

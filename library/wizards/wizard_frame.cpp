@@ -8,8 +8,8 @@
 #include "modules/dictionary/registry.h"
 #include "platform/classlib/error_class.h"
 #include "platform/classlib/process.h"
-#include "platform/core/strfun.h"
 #include "platform/core/control_text.h"
+#include "platform/core/strfun.h"
 #include "platform/data/view.h"
 #include "platform/report/current_target.h"
 #include "platform/report/printer.h"
@@ -151,7 +151,8 @@ int WizardFrame::BeforeFiles() {
     wspec_.query.definitions = wizards::QueryDefinitionsText(rows);
   }
   // The wizard keeps its settings and remembered choices in the data folder.
-  if (auto folder = Trim(dict::INI.DataFolder.view()); !folder.empty()) rw::SetDataFolder(std::string(folder));
+  if (auto folder = Trim(dict::INI.DataFolder.view()); !folder.empty())
+    rw::SetDataFolder(std::string(folder));
   features_.Clear();
   features_.Assign(rw::REPWIZGETFEATURES());
   if (!PickWizardFields()) return 4;
@@ -182,7 +183,9 @@ bool WizardFrame::PickWizardFields() {
     row.TOTAL = c.total;
     const data::FieldDef* def = FieldDefOf(c.desc);
     row.ALTDESC = WizardCaption(c.desc, def ? std::string_view(def->prompt) : std::string_view());
-    if (def) row.PICTURE = def->picture.empty() ? FallbackPicture(def->type, def->digits, def->places) : def->picture;
+    if (def)
+      row.PICTURE =
+          def->picture.empty() ? FallbackPicture(def->type, def->digits, def->places) : def->picture;
     field_list_.Add();
   }
   rw::TranslateFieldList(field_list_, features_);
@@ -214,8 +217,9 @@ bool WizardFrame::PickWizardFields() {
   rw::SetWithheld(std::move(withheld));
   chosen_.Free();
   grouping_ = rw::GroupingOptions{};
-  const int answer = rw::URBROWSE(field_list_, wspec_.wizard, catalogue_, sort_order_, sort_keys_, chosen_,
-                                  grouping_, description_, 1, features_, dict::GLO::NONTHREADED.LoginUser.view());
+  const int answer =
+      rw::URBROWSE(field_list_, wspec_.wizard, catalogue_, sort_order_, sort_keys_, chosen_, grouping_,
+                   description_, 1, features_, dict::GLO::NONTHREADED.LoginUser.view());
   loc_.ReportDesc = description_;
   return answer != 0;
 }
@@ -332,7 +336,8 @@ void WizardFrame::BuildWizardReport() {
     FieldRef ref = dict::FindFieldRef(c.desc);
     rw::URINITCONTROL(chosen_, ref, c.desc, &totals_band_, kHeaderBand, grouping_, &work_);
   }
-  rw::URPOST(chosen_, &totals_band_, report, kHeaderBand, h.header_line, h.column_line, footer_band_, grouping_);
+  rw::URPOST(chosen_, &totals_band_, report, kHeaderBand, h.header_line, h.column_line, footer_band_,
+             grouping_);
   AdjustWizardLayout(saved_width);
 }
 

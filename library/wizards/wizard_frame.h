@@ -69,12 +69,12 @@ struct WizardMessage {
 };
 
 struct WizardSpec {
-  std::string procedure;   // "PrintOrderWizard": error manager, previewer, query name
+  std::string procedure;  // "PrintOrderWizard": error manager, previewer, query name
   // The previewer's report title, which names the printer-memory section
   // (the title and "15"); empty: the procedure's name.
   std::string title;
-  std::string wizard;      // the picker's wizard name (its remembered choice)
-  std::string tables;      // the data name of its tables: "ORDER"
+  std::string wizard;  // the picker's wizard name (its remembered choice)
+  std::string tables;  // the data name of its tables: "ORDER"
   // The engine's progress window and report shell, which every wizard shares.
   std::string resource = "report$WizardFrame";
   std::string primary_file;
@@ -83,7 +83,7 @@ struct WizardSpec {
   // ("MTL:Stock=1"); it may name a joined file's fields.
   std::string base_filter;
   std::vector<ViewJoin> joins;  // the view: the primary file, then these
-  QuerySpec query;         // definitions left empty: the data file of `tables`
+  QuerySpec query;              // definitions left empty: the data file of `tables`
   // Files (by prefix) whose query fields the data file lists but the view
   // reaches no record of: not offered, so a condition on them is refused by
   // the query wizard rather than failing the run.
@@ -119,7 +119,7 @@ struct WizardSpec {
   // the wizard's structure has its own; none: the shared structure's.
   std::optional<std::array<std::int32_t, 4>> body;
   std::int32_t header_width = 0;
-  std::vector<WizardAdjust> adjust = {{3, 2}, {4, 2}, {6, 2},  {7, 2},  {8, 2},
+  std::vector<WizardAdjust> adjust = {{3, 2}, {4, 2},  {6, 2},  {7, 2},  {8, 2},
                                       {9, 2}, {10, 2}, {11, 2}, {12, 3}, {13, 3}};
   PreviewerTexts previewer;  // its procedure and title are the two names above
   OutputTexts output;

@@ -115,7 +115,8 @@ std::vector<std::string> CatalogueResources(std::string_view wizard, std::string
     std::size_t start = 0;
     for (;;) {
       auto comma = r[1].find(',', start);
-      out.push_back(CatalogueResource(r[1].substr(start, comma == std::string::npos ? comma : comma - start)));
+      out.push_back(
+          CatalogueResource(r[1].substr(start, comma == std::string::npos ? comma : comma - start)));
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
@@ -166,7 +167,8 @@ std::vector<CatalogueRow> LoadCatalogue(std::string_view wizard, std::vector<std
     }
   }
   if (!error.empty()) return {};
-  std::sort(out.begin(), out.end(), [](const CatalogueRow& a, const CatalogueRow& b) { return a.name < b.name; });
+  std::sort(out.begin(), out.end(),
+            [](const CatalogueRow& a, const CatalogueRow& b) { return a.name < b.name; });
   return out;
 }
 
@@ -215,8 +217,8 @@ std::vector<QueryFieldRow> LoadQueryFields(std::string_view wizard, std::string&
     });
     if (!cells_ok || r[0].find(':') == std::string::npos || r[1].empty() || !ToInt(r[2], row.size) ||
         row.size < 0 || !ToInt(r[3], row.type) || !ToInt(r[4], row.control) ||
-        (row.type != 1 && row.type != 2 && row.type != 4 && row.type != 5) || row.control < 1 || row.control > 3 ||
-        (row.control == 1) != r[5].empty()) {
+        (row.type != 1 && row.type != 2 && row.type != 4 && row.type != 5) || row.control < 1 ||
+        row.control > 3 || (row.control == 1) != r[5].empty()) {
       error = resource + ": a damaged row for " + r[0];
       return {};
     }
@@ -231,8 +233,16 @@ std::vector<QueryFieldRow> LoadQueryFields(std::string_view wizard, std::string&
 std::string QueryDefinitionsText(const std::vector<QueryFieldRow>& rows) {
   std::string out;
   for (const auto& r : rows) {
-    const std::string cells[] = {r.name, "0", r.name, r.picture, std::to_string(r.size), std::to_string(r.type),
-                                 std::to_string(r.control), "", r.options, ""};
+    const std::string cells[] = {r.name,
+                                 "0",
+                                 r.name,
+                                 r.picture,
+                                 std::to_string(r.size),
+                                 std::to_string(r.type),
+                                 std::to_string(r.control),
+                                 "",
+                                 r.options,
+                                 ""};
     for (int k = 0; k < 10; ++k) {
       out += cells[k];
       out += k < 9 ? kCellSeparator : kRecordEnd;

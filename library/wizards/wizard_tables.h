@@ -11,16 +11,16 @@ namespace tv::wizards {
 
 // A detail control of the wizard's report structure and the field it shows.
 struct ControlRow {
-  int equate = 0;     // the control number (FLDEQUATE)
-  std::string desc;   // the field name as written, "ORD:Number"
-  std::string name;   // upper-cased, "ORD:NUMBER"
-  int total = 0;      // -1 for a numeric field, 0 for text, dates and times
+  int equate = 0;    // the control number (FLDEQUATE)
+  std::string desc;  // the field name as written, "ORD:Number"
+  std::string name;  // upper-cased, "ORD:NUMBER"
+  int total = 0;     // -1 for a numeric field, 0 for text, dates and times
 };
 
 // A row of the report-wizard column catalogue.
 struct CatalogueRow {
-  std::string desc;     // the heading
-  std::string name;     // upper-cased field name, unique
+  std::string desc;  // the heading
+  std::string name;  // upper-cased field name, unique
   bool is_string = false;
   std::string picture;
 };

@@ -9,7 +9,8 @@ namespace tv::component {
 AnyFont::~AnyFont() { KILL(); }
 
 void AnyFont::SETWINDOW(ui::Window& window, std::string_view fontname, std::int32_t size, std::int64_t color,
-                        std::int32_t style, std::int32_t charset, std::uint8_t, const std::vector<int>& queue) {
+                        std::int32_t style, std::int32_t charset, std::uint8_t,
+                        const std::vector<int>& queue) {
   if (window_ && window_ != &window) KILL();
   window_ = &window;
   std::string name(fontname.substr(0, 31));

@@ -1,13 +1,13 @@
 #include "modules/component/word.h"
 
+#include <fmt/format.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <unistd.h>
-
-#include <fmt/format.h>
 
 #include "platform/gen/grid.h"
 #include "platform/gen/image.h"
@@ -60,10 +60,17 @@ std::string CoreProperties(std::string_view title_utf8) {
   std::string title;
   for (char c : title_utf8) {
     switch (c) {
-      case '<': title += "&lt;"; break;
-      case '>': title += "&gt;"; break;
-      case '&': title += "&amp;"; break;
-      default: title.push_back(c);
+      case '<':
+        title += "&lt;";
+        break;
+      case '>':
+        title += "&gt;";
+        break;
+      case '&':
+        title += "&amp;";
+        break;
+      default:
+        title.push_back(c);
     }
   }
   char when[32] = {};
@@ -90,11 +97,20 @@ std::string Escape(std::string_view cp1252) {
   std::string out;
   for (char c : gen::Cp1252ToUtf8(cp1252)) {
     switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(c);
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -117,11 +133,13 @@ struct DocxBuilder {
   void Margins(const gen::GridPage& page, int upi) {
     std::int64_t left = page.info.width, top = page.info.height, right = 0, bottom = 0;
     auto take = [&](std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
-      left = std::min(left, l), top = std::min(top, t), right = std::max(right, r), bottom = std::max(bottom, b);
+      left = std::min(left, l), top = std::min(top, t), right = std::max(right, r),
+      bottom = std::max(bottom, b);
     };
     for (const auto& r : page.runs) take(r.x0, r.top, r.x1, r.bottom);
     for (const auto& b : page.boxes) take(b.left, b.top, b.right, b.bottom);
-    for (const auto& l : page.lines) take(std::min(l.x1, l.x2), std::min(l.y1, l.y2), std::max(l.x1, l.x2), std::max(l.y1, l.y2));
+    for (const auto& l : page.lines)
+      take(std::min(l.x1, l.x2), std::min(l.y1, l.y2), std::max(l.x1, l.x2), std::max(l.y1, l.y2));
     for (const auto& im : page.images) take(im.dest.left, im.dest.top, im.dest.right, im.dest.bottom);
     if (right <= left || bottom <= top) return;  // an empty page keeps none
     margin_left = Twips(std::max<std::int64_t>(0, left), upi);
@@ -200,7 +218,9 @@ struct DocxBuilder {
       // A tab stop where each text starts (or ends, or centres).
       body += "<w:tabs>";
       for (const auto* r : row.runs) {
-        const char* kind = r->align == wmf::TextAlign::Right ? "right" : r->align == wmf::TextAlign::Centre ? "center" : "left";
+        const char* kind = r->align == wmf::TextAlign::Right    ? "right"
+                           : r->align == wmf::TextAlign::Centre ? "center"
+                                                                : "left";
         body += fmt::format(R"(<w:tab w:val="{}" w:pos="{}"/>)", kind,
                             std::max<std::int64_t>(0, Twips(r->anchor, upi) - margin_left));
       }
@@ -210,7 +230,8 @@ struct DocxBuilder {
         if (r->bold) body += "<w:b/>";
         if (r->italic) body += "<w:i/>";
         if (r->underline) body += "<w:u w:val=\"single\"/>";
-        if (r->em > 0) body += fmt::format(R"(<w:sz w:val="{}"/>)", std::max<long>(2, std::lround(r->em * 144.0 / upi)));
+        if (r->em > 0)
+          body += fmt::format(R"(<w:sz w:val="{}"/>)", std::max<long>(2, std::lround(r->em * 144.0 / upi)));
         body += fmt::format("</w:rPr><w:tab/><w:t xml:space=\"preserve\">{}</w:t></w:r>", Escape(r->text));
       }
       body += "</w:p>";
@@ -243,9 +264,10 @@ struct DocxBuilder {
   }
 
   std::string DocumentRels() const {
-    return std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                       R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                       R"(<Relationship Id="rIdStyles" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)") +
+    return std::string(
+               R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+               R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+               R"(<Relationship Id="rIdStyles" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)") +
            rels + "</Relationships>";
   }
 };
@@ -269,9 +291,10 @@ std::vector<std::filesystem::path> oiWordRepGen::Write(const gen::PageSource& pa
   doc.font = THISOIOBJECT ? THISOIOBJECT->FontName() : "Arial";
   doc.size = THISOIOBJECT ? THISOIOBJECT->FontSize() : 8;
   try {
-    gen::ForEachGridPage(pages, [&](std::size_t n, const gen::GridPage& page, const std::vector<gen::GridRow>& rows) {
-      doc.Page(page, rows, n == 0, *this);
-    });
+    gen::ForEachGridPage(
+        pages, [&](std::size_t n, const gen::GridPage& page, const std::vector<gen::GridRow>& rows) {
+          doc.Page(page, rows, n == 0, *this);
+        });
     std::vector<office::ZipEntry> entries = {{"[Content_Types].xml", std::string(kContentTypes)},
                                              {"_rels/.rels", std::string(kPackageRels)},
                                              {"word/document.xml", doc.Document()},

@@ -21,8 +21,8 @@ class oiWord {
   // Answers true when started; a second Init is harmless.
   virtual bool Init(std::int32_t a = 0, std::int32_t b = 0);
   virtual void Kill(std::int32_t a = 0);
-  virtual void TakeEvent(std::string_view a = {}, std::string_view b = {}, std::int32_t c = 0, std::int32_t d = 0,
-                         std::int32_t e = 0) {
+  virtual void TakeEvent(std::string_view a = {}, std::string_view b = {}, std::int32_t c = 0,
+                         std::int32_t d = 0, std::int32_t e = 0) {
     (void)a, (void)b, (void)c, (void)d, (void)e;
   }
   // Window positions belong to a word processor's window: nothing to keep.
@@ -73,7 +73,8 @@ class oiWordRepGen : public gen::ReportGenerator {
   const std::string& Failure() const { return failure_; }
 
  protected:
-  std::vector<std::filesystem::path> Write(const gen::PageSource& pages, const std::filesystem::path& file) override;
+  std::vector<std::filesystem::path> Write(const gen::PageSource& pages,
+                                           const std::filesystem::path& file) override;
 
  private:
   std::filesystem::path target_, staged_;

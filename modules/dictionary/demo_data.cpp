@@ -12,18 +12,18 @@
 #include <utility>
 #include <vector>
 
-#include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/demo/demo_writer.h"
-#include "platform/designer/store.h"
-#include "platform/gen/pdf_writer.h"
+#include "modules/dictionary/dictionary.h"
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
+#include "platform/designer/store.h"
+#include "platform/gen/pdf_writer.h"
 
 namespace tv::dictionary {
 namespace {
 
-using demo::Dec;
 using demo::Day;
+using demo::Dec;
 using demo::DemoFile;
 using demo::Fields;
 using Writer = demo::Writer;
@@ -43,15 +43,19 @@ bool FillMail(Writer& w, const std::filesystem::path& folder) {
       // A template's first line gives the message's subject, the document's
       // name standing in for {subject}.
       {email / "quote.txt",
-       "Subject: Quotation {subject}\n\nDear customer,\n\nplease find our quotation attached.\n\nKind regards\n"},
-      {email / "rfq.txt", "Subject: Request for quotation {subject}\n\nDear supplier,\n\nplease quote for the work "
-                          "described.\n"},
+       "Subject: Quotation {subject}\n\nDear customer,\n\nplease find our quotation attached.\n\nKind "
+       "regards\n"},
+      {email / "rfq.txt",
+       "Subject: Request for quotation {subject}\n\nDear supplier,\n\nplease quote for the work "
+       "described.\n"},
       {email / "ack.txt", "Subject: Order acknowledgement {subject}\n\nThank you for your order.\n"},
       {email / "notice.txt", "Subject: Order {subject} received\n\nYour order has been received.\n"},
       {email / "proposal.txt",
-       "Subject: Proposal {subject}\n\nDear customer,\n\nplease find our proposal attached.\n\nKind regards\n"},
+       "Subject: Proposal {subject}\n\nDear customer,\n\nplease find our proposal attached.\n\nKind "
+       "regards\n"},
       {email / "change.txt",
-       "Subject: Change order {subject}\n\nDear customer,\n\nplease find the change to your order attached.\n"},
+       "Subject: Change order {subject}\n\nDear customer,\n\nplease find the change to your order "
+       "attached.\n"},
       {email / "delivery.txt",
        "Subject: Delivery note {subject}\n\nDear customer,\n\nplease find the delivery note of your order "
        "attached.\n"},
@@ -70,16 +74,27 @@ bool FillMail(Writer& w, const std::filesystem::path& folder) {
   };
   for (const auto& [path, text] : files) ok = ok && DemoFile(path, text);
 
-  row("LAYOUTSET", {{"LayoutSetID", 1}, {"Name", "Standard"}, {"QuoteTemplate", "quote.txt"},
-                    {"?RFQTemplate", "rfq.txt"}, {"AckTemplate", "ack.txt"}, {"AckNoticeTemplate", "notice.txt"},
-                    {"DeliveryNoticeTemplate", "notice.txt"}, {"DeliverySMSTemplate", "sms.txt"},
+  row("LAYOUTSET", {{"LayoutSetID", 1},
+                    {"Name", "Standard"},
+                    {"QuoteTemplate", "quote.txt"},
+                    {"?RFQTemplate", "rfq.txt"},
+                    {"AckTemplate", "ack.txt"},
+                    {"AckNoticeTemplate", "notice.txt"},
+                    {"DeliveryNoticeTemplate", "notice.txt"},
+                    {"DeliverySMSTemplate", "sms.txt"},
                     {"AckSMSTemplate", "sms.txt"}});
-  row("ATTACHMENTS", {{"AttachmentID", 1}, {"QuoteID", 1}, {"FileName", "artwork-guide.pdf"}, {"Output", 1},
-                      {"Prompt", 1}});
-  row("ATTACHMENTS", {{"AttachmentID", 2}, {"QuoteID", 1}, {"FileName", "paper-samples.pdf"}, {"Output", 1},
-                      {"UseFullPath", 1}, {"FullPath", (attachments / "shared" / "paper-samples.pdf").string()}});
-  row("ATTACHMENTS", {{"AttachmentID", 3}, {"QuoteID", 1}, {"FileName", "internal-costing.txt"}, {"Output", 0}});
-  row("ATTACHMENTS", {{"AttachmentID", 4}, {"QuoteID", 3}, {"FileName", "riverside-terms.pdf"}, {"Output", 1}});
+  row("ATTACHMENTS",
+      {{"AttachmentID", 1}, {"QuoteID", 1}, {"FileName", "artwork-guide.pdf"}, {"Output", 1}, {"Prompt", 1}});
+  row("ATTACHMENTS", {{"AttachmentID", 2},
+                      {"QuoteID", 1},
+                      {"FileName", "paper-samples.pdf"},
+                      {"Output", 1},
+                      {"UseFullPath", 1},
+                      {"FullPath", (attachments / "shared" / "paper-samples.pdf").string()}});
+  row("ATTACHMENTS",
+      {{"AttachmentID", 3}, {"QuoteID", 1}, {"FileName", "internal-costing.txt"}, {"Output", 0}});
+  row("ATTACHMENTS",
+      {{"AttachmentID", 4}, {"QuoteID", 3}, {"FileName", "riverside-terms.pdf"}, {"Output", 1}});
   return ok;
 }
 
@@ -88,28 +103,66 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
   auto row = [&](std::string_view file, Fields f) { ok = ok && w.Row(file, f); };
 
   ok = ok && w.Row("TOLVAN",
-                    {{"RecordID", 1}, {"DataFolder", folder.string()}, {"DocumentsFolder", (folder / "documents").string()},
-                     {"?SMSOn", 1}},
-                    true);
-  row("SYCONF", {{"RecordID", 1}, {"MultiSite", 1}, {"CRM", 1}, {"Online", 1}, {"BaseCurrency", "GBP"}, {"Name", kDemoGroupName}, {"Town", "Northgate"},
-                 {"Country", "United Kingdom"}, {"?BaseCurrency", "GBP"}, {"?Currency", "GBP"},
+                   {{"RecordID", 1},
+                    {"DataFolder", folder.string()},
+                    {"DocumentsFolder", (folder / "documents").string()},
+                    {"?SMSOn", 1}},
+                   true);
+  row("SYCONF", {{"RecordID", 1},
+                 {"MultiSite", 1},
+                 {"CRM", 1},
+                 {"Online", 1},
+                 {"BaseCurrency", "GBP"},
+                 {"Name", kDemoGroupName},
+                 {"Town", "Northgate"},
+                 {"Country", "United Kingdom"},
+                 {"?BaseCurrency", "GBP"},
+                 {"?Currency", "GBP"},
                  {"GoogleAPIKey", "demo-google-api-key"}});
-  row("DEFAULTS", {{"RecordID", 1}, {"Units", "Metric"}, {"QuoteStyle", "Standard"}, {"StatusDaysBack", 30}, {"PriceDecimals", 2},
-                   {"OrderOverdueAfter", 7}, {"FollowupDays", 14}, {"PaymentGateway", "STRIPE"},
+  row("DEFAULTS", {{"RecordID", 1},
+                   {"Units", "Metric"},
+                   {"QuoteStyle", "Standard"},
+                   {"StatusDaysBack", 30},
+                   {"PriceDecimals", 2},
+                   {"OrderOverdueAfter", 7},
+                   {"FollowupDays", 14},
+                   {"PaymentGateway", "STRIPE"},
                    {"PaymentSender", "accounts@demo.invalid"}});
-  row("COMPANY", {{"CompanyNo", 1}, {"Name", "Northgate Print"}, {"Town", "Northgate"}, {"Active", 1},
-                  {"Email", "office@northgate.invalid"}, {"BankName", "Northgate Bank"}, {"BankSort", "123456"},
-                  {"BankAcctNo", "12345678"}, {"BankAcctName", "Northgate Print Ltd"}, {"Currency", "Pounds sterling"}});
-  row("COMPANY", {{"CompanyNo", 2}, {"Name", "Riverside Press"}, {"Town", "Riverside"}, {"Active", 1},
+  row("COMPANY", {{"CompanyNo", 1},
+                  {"Name", "Northgate Print"},
+                  {"Town", "Northgate"},
+                  {"Active", 1},
+                  {"Email", "office@northgate.invalid"},
+                  {"BankName", "Northgate Bank"},
+                  {"BankSort", "123456"},
+                  {"BankAcctNo", "12345678"},
+                  {"BankAcctName", "Northgate Print Ltd"},
+                  {"Currency", "Pounds sterling"}});
+  row("COMPANY", {{"CompanyNo", 2},
+                  {"Name", "Riverside Press"},
+                  {"Town", "Riverside"},
+                  {"Active", 1},
                   {"Email", "office@riverside.invalid"}});
 
   // The pound and euro signs are single Windows-1252 bytes in the buffer.
-  row("CURRENCY", {{"CurrencyID", 1}, {"Currency", "GBP"}, {"Symbol", "\xA3"}, {"Description", "Pound sterling"},
-                   {"SellRate", Dec("1.0000")}, {"BuyRate", Dec("1.0000")}});
-  row("CURRENCY", {{"CurrencyID", 2}, {"Currency", "EUR"}, {"Symbol", "\x80"}, {"Description", "Euro"},
-                   {"SellRate", Dec("1.1600")}, {"BuyRate", Dec("1.1500")}});
-  row("CURRENCY", {{"CurrencyID", 3}, {"Currency", "USD"}, {"Symbol", "$"}, {"Description", "US dollar"},
-                   {"SellRate", Dec("1.2700")}, {"BuyRate", Dec("1.2600")}});
+  row("CURRENCY", {{"CurrencyID", 1},
+                   {"Currency", "GBP"},
+                   {"Symbol", "\xA3"},
+                   {"Description", "Pound sterling"},
+                   {"SellRate", Dec("1.0000")},
+                   {"BuyRate", Dec("1.0000")}});
+  row("CURRENCY", {{"CurrencyID", 2},
+                   {"Currency", "EUR"},
+                   {"Symbol", "\x80"},
+                   {"Description", "Euro"},
+                   {"SellRate", Dec("1.1600")},
+                   {"BuyRate", Dec("1.1500")}});
+  row("CURRENCY", {{"CurrencyID", 3},
+                   {"Currency", "USD"},
+                   {"Symbol", "$"},
+                   {"Description", "US dollar"},
+                   {"SellRate", Dec("1.2700")},
+                   {"BuyRate", Dec("1.2600")}});
 
   struct User {
     int no;
@@ -119,14 +172,19 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
     int company;
     int level;
   };
-  const User users[] = {{1, "ADM", "Alex", "Admin", 0, 9},     {2, "JSR", "Jane", "Rep", 1, 3},
-                        {3, "EST", "Ed", "Estimator", 1, 5},   {4, "OPR", "Olly", "Operator", 1, 1},
-                        {5, "RPR", "Rita", "Rep", 2, 3},       {6, "RES", "Ravi", "Estimator", 2, 5},
+  const User users[] = {{1, "ADM", "Alex", "Admin", 0, 9},   {2, "JSR", "Jane", "Rep", 1, 3},
+                        {3, "EST", "Ed", "Estimator", 1, 5}, {4, "OPR", "Olly", "Operator", 1, 1},
+                        {5, "RPR", "Rita", "Rep", 2, 3},     {6, "RES", "Ravi", "Estimator", 2, 5},
                         {7, "ROP", "Rosa", "Operator", 2, 1}};
   for (const auto& u : users)
-    row("SSEC::USER", {{"No", u.no}, {"User", u.code}, {"FirstName", u.first}, {"LastName", u.last},
-                       {"Fullname", fmt::format("{} {}", u.first, u.last)}, {"CompanyNo", u.company},
-                       {"Level", u.level}, {"Email", fmt::format("{}@demo.invalid", u.code)}});
+    row("SSEC::USER", {{"No", u.no},
+                       {"User", u.code},
+                       {"FirstName", u.first},
+                       {"LastName", u.last},
+                       {"Fullname", fmt::format("{} {}", u.first, u.last)},
+                       {"CompanyNo", u.company},
+                       {"Level", u.level},
+                       {"Email", fmt::format("{}@demo.invalid", u.code)}});
 
   struct Dept {
     int id;
@@ -135,12 +193,18 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
     const char* category;
     int seq;
   };
-  const Dept depts[] = {{1, "STU", "Studio", "Pre-press", 10},       {2, "PRE", "Plate making", "Pre-press", 20},
-                        {3, "LIT", "Litho press room", "Printing", 30}, {4, "DIG", "Digital print", "Printing", 40},
-                        {5, "FIN", "Finishing", "Finishing", 50},       {6, "DES", "Despatch", "Despatch", 60}};
+  const Dept depts[] = {
+      {1, "STU", "Studio", "Pre-press", 10},          {2, "PRE", "Plate making", "Pre-press", 20},
+      {3, "LIT", "Litho press room", "Printing", 30}, {4, "DIG", "Digital print", "Printing", 40},
+      {5, "FIN", "Finishing", "Finishing", 50},       {6, "DES", "Despatch", "Despatch", 60}};
   for (const auto& d : depts)
-    row("DEPT", {{"DeptID", d.id}, {"Code", d.code}, {"Name", d.name}, {"InvoiceName", d.name},
-                 {"Category", d.category}, {"Sequence", d.seq}, {"Standard", Dec("32.50")}});
+    row("DEPT", {{"DeptID", d.id},
+                 {"Code", d.code},
+                 {"Name", d.name},
+                 {"InvoiceName", d.name},
+                 {"Category", d.category},
+                 {"Sequence", d.seq},
+                 {"Standard", Dec("32.50")}});
 
   // Labour items of both companies and shared ones (company 0).
   struct Labour {
@@ -168,19 +232,30 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
       {12, 1, 5, "LAM", "Lamination", "Finishing", "42.00", 120},
   };
   for (const auto& l : labour)
-    row("LABOUR", {{"LabourID", l.id}, {"CompanyNo", l.company}, {"DeptID", l.dept}, {"Code", l.code},
-                   {"Description", l.desc}, {"Category", l.category}, {"Sequence", l.seq},
-                   {"Standard", Dec(l.rate)}, {"CostRate1", Dec(l.rate)}, {"SellRate1", Dec(l.rate)},
+    row("LABOUR", {{"LabourID", l.id},
+                   {"CompanyNo", l.company},
+                   {"DeptID", l.dept},
+                   {"Code", l.code},
+                   {"Description", l.desc},
+                   {"Category", l.category},
+                   {"Sequence", l.seq},
+                   {"Standard", Dec(l.rate)},
+                   {"CostRate1", Dec(l.rate)},
+                   {"SellRate1", Dec(l.rate)},
                    {"Method", "Hourly"}});
 
   // Report types and their standard designs are the designer's: one per
   // designed report of the system, installed before these rows in the same
   // transaction.
 
-  row("JOBTYPE", {{"JobTypeID", 1}, {"JobType", "LEAFLET"}, {"Description", "Leaflets and flyers"},
+  row("JOBTYPE", {{"JobTypeID", 1},
+                  {"JobType", "LEAFLET"},
+                  {"Description", "Leaflets and flyers"},
                   {"QuoteStyle", "Detailed"}});
   row("JOBTYPE", {{"JobTypeID", 2}, {"JobType", "BROCHURE"}, {"Description", "Stitched brochures"}});
-  row("JOBTYPE", {{"JobTypeID", 3}, {"JobType", "STATIONERY"}, {"Description", "Letterheads and cards"},
+  row("JOBTYPE", {{"JobTypeID", 3},
+                  {"JobType", "STATIONERY"},
+                  {"Description", "Letterheads and cards"},
                   {"QuoteStyle", "Detailed"}});
 
   struct Client {
@@ -199,15 +274,34 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
       {3, "CAFE", "Caf\xE9 Lumi\xE8re", "Northgate", "Northshire", "NG3 7LM", "United Kingdom", "JSR"},
       {4, "DUNE", "Dune Surf Co", "Galway", "Connacht", "H91 X2Y3", "Ireland", "JSR"}};
   for (const auto& c : clients) {
-    row("CLIENT", {{"ClientID", c.id}, {"Code", c.code}, {"Name", c.name}, {"Town", c.town}, {"County", c.county},
-                   {"Postcode", c.postcode}, {"Country", c.country}, {"Rep", c.rep},
-                   {"ContactID", c.id}, {"Contact", "Sam Buyer"}, {"?CompanyNo", c.id == 2 ? 2 : 1},
-                   {"Email", fmt::format("office@{}.invalid", c.id)}, {"Fax", fmt::format("+44 1632 96000{}", c.id)},
-                   {"CountryCode", "44"}, {"LayoutSetID", c.id == 1 ? 21 : 1},
-                   {"QuoteStyle", c.id == 3 ? "Summary" : c.id == 2 ? "JobType" : "Detailed"}, {"WebEnable", 1}});
-    row("CONTACT", {{"ContactID", c.id}, {"ClientID", c.id}, {"Account", c.code}, {"Firstname", "Sam"},
-                    {"Lastname", "Buyer"}, {"Name", "Sam Buyer"}, {"Email", fmt::format("buyer@{}.invalid", c.id)},
-                    {"Fax", fmt::format("+44 1632 96010{}", c.id)}, {"Mobile", fmt::format("07700 90010{}", c.id)},
+    row("CLIENT", {{"ClientID", c.id},
+                   {"Code", c.code},
+                   {"Name", c.name},
+                   {"Town", c.town},
+                   {"County", c.county},
+                   {"Postcode", c.postcode},
+                   {"Country", c.country},
+                   {"Rep", c.rep},
+                   {"ContactID", c.id},
+                   {"Contact", "Sam Buyer"},
+                   {"?CompanyNo", c.id == 2 ? 2 : 1},
+                   {"Email", fmt::format("office@{}.invalid", c.id)},
+                   {"Fax", fmt::format("+44 1632 96000{}", c.id)},
+                   {"CountryCode", "44"},
+                   {"LayoutSetID", c.id == 1 ? 21 : 1},
+                   {"QuoteStyle", c.id == 3   ? "Summary"
+                                  : c.id == 2 ? "JobType"
+                                              : "Detailed"},
+                   {"WebEnable", 1}});
+    row("CONTACT", {{"ContactID", c.id},
+                    {"ClientID", c.id},
+                    {"Account", c.code},
+                    {"Firstname", "Sam"},
+                    {"Lastname", "Buyer"},
+                    {"Name", "Sam Buyer"},
+                    {"Email", fmt::format("buyer@{}.invalid", c.id)},
+                    {"Fax", fmt::format("+44 1632 96010{}", c.id)},
+                    {"Mobile", fmt::format("07700 90010{}", c.id)},
                     {"Primary", 1}});
   }
 
@@ -236,26 +330,48 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
     const char* markup;
   };
   const Quote quotes[] = {
-      {1, 1, 1, "Quote", "A5 leaflets, four colour both sides", "LEAFLET", 1, "EST", "JSR", 5000, 10000, "310.00",
-       "420.00", "610.00", 3, 3, "Won", "S", "210", "148", "STD"},
-      {2, 1, 1, "Quote", "A4 brochure, 16 pages", "BROCHURE", 2, "EST", "JSR", 1000, 2500, "1402.50", "1890.00",
-       "3120.00", 3, 7, "Pending", "S", "297", "210", "STD"},
-      {3, 2, 2, "Quote", "Business cards", "STATIONERY", 3, "RES", "RPR", 500, 1000, "41.00", "65.00", "89.00", 3, 12,
-       "Won", "Z", "55", "85", "TRADE"},
-      {4, 3, 1, "Quote", "Menu cards, laminated", "LEAFLET", 1, "EST", "JSR", 250, 500, "98.00", "145.00", "198.00", 3,
-       18, "Lost", "S", "297", "105", "STD"},
-      {5, 3, 1, "Quote", "Loyalty cards", "STATIONERY", 3, "EST", "JSR", 1000, 0, "60.00", "88.00", "0", 3, 20,
-       "Incomplete", "S", "55", "85", "STD"},
-      {6, 4, 1, "Quote", "Surf school flyers", "LEAFLET", 1, "EST", "JSR", 2000, 4000, "150.00", "215.00", "330.00", 3,
-       24, "", "E", "210", "99", "EXPORT"},
-      {7, 1, 1, "RFQ", "Catalogue, 64 pages (supplier request)", "BROCHURE", 2, "EST", "JSR", 3000, 0, "5200.00",
-       "0", "0", 3, 25, "Pending", "S", "297", "210", "STD"},
-      {8, 1, 1, "Quote", "Year-end price list", "BROCHURE", 2, "EST", "JSR", 500, 1000, "700.00", "980.00", "1400.00",
-       3, 31, "Pending", "S", "297", "210", "STD"},
-      {9, 4, 1, "Quote", "Summer posters", "LEAFLET", 1, "EST", "JSR", 100, 250, "120.00", "175.00", "240.00", 4, 1,
-       "Pending", "E", "594", "420", "EXPORT"},
-      {10, 2, 2, "Quote", "Wedding stationery", "STATIONERY", 3, "RES", "RPR", 150, 300, "210.00", "290.00", "410.00",
-       3, 28, "Lost", "Z", "148", "105", "TRADE"},
+      {1,         1,        1,        "Quote",  "A5 leaflets, four colour both sides",
+       "LEAFLET", 1,        "EST",    "JSR",    5000,
+       10000,     "310.00", "420.00", "610.00", 3,
+       3,         "Won",    "S",      "210",    "148",
+       "STD"},
+      {2,          1,         1,         "Quote",   "A4 brochure, 16 pages",
+       "BROCHURE", 2,         "EST",     "JSR",     1000,
+       2500,       "1402.50", "1890.00", "3120.00", 3,
+       7,          "Pending", "S",       "297",     "210",
+       "STD"},
+      {3,     2,   2,    "Quote", "Business cards", "STATIONERY", 3, "RES",
+       "RPR", 500, 1000, "41.00", "65.00",          "89.00",      3, 12,
+       "Won", "Z", "55", "85",    "TRADE"},
+      {4,         3,       1,        "Quote",  "Menu cards, laminated",
+       "LEAFLET", 1,       "EST",    "JSR",    250,
+       500,       "98.00", "145.00", "198.00", 3,
+       18,        "Lost",  "S",      "297",    "105",
+       "STD"},
+      {5,       3,   1, "Quote", "Loyalty cards", "STATIONERY", 3,    "EST", "JSR", 1000, 0, "60.00",
+       "88.00", "0", 3, 20,      "Incomplete",    "S",          "55", "85",  "STD"},
+      {6,         4,        1,        "Quote",  "Surf school flyers",
+       "LEAFLET", 1,        "EST",    "JSR",    2000,
+       4000,      "150.00", "215.00", "330.00", 3,
+       24,        "",       "E",      "210",    "99",
+       "EXPORT"},
+      {7,          1,         1,     "RFQ", "Catalogue, 64 pages (supplier request)",
+       "BROCHURE", 2,         "EST", "JSR", 3000,
+       0,          "5200.00", "0",   "0",   3,
+       25,         "Pending", "S",   "297", "210",
+       "STD"},
+      {8,          1,         1,        "Quote",   "Year-end price list",
+       "BROCHURE", 2,         "EST",    "JSR",     500,
+       1000,       "700.00",  "980.00", "1400.00", 3,
+       31,         "Pending", "S",      "297",     "210",
+       "STD"},
+      {9,        4,        1, "Quote", "Summer posters", "LEAFLET", 1,     "EST", "JSR",   100, 250, "120.00",
+       "175.00", "240.00", 4, 1,       "Pending",        "E",       "594", "420", "EXPORT"},
+      {10,           2,        2,        "Quote",  "Wedding stationery",
+       "STATIONERY", 3,        "RES",    "RPR",    150,
+       300,          "210.00", "290.00", "410.00", 3,
+       28,           "Lost",   "Z",      "148",    "105",
+       "TRADE"},
   };
   // Tax at the code's rate ("S" 20 %, others 0 %), and the total with it.
   auto Taxed = [](const char* price, const char* code, bool total) {
@@ -264,20 +380,46 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
     return Value(total ? net + tax : tax);
   };
   for (const auto& q : quotes)
-    row("QUOTES", {{"QuoteID", q.id}, {"Number", 1000 + q.id}, {"ClientID", q.client}, {"CompanyNo", q.company},
-                   {"QuoteType", q.type}, {"Code", clients[q.client - 1].code}, {"Name", clients[q.client - 1].name},
-                   {"Title", q.title}, {"JobType", q.jobtype}, {"JobTypeID", q.jobtypeid}, {"Estimator", q.est},
-                   {"Rep", q.rep}, {"Date", Day(2025, q.month, q.day)}, {"Quantity1", q.qty1}, {"Quantity2", q.qty2},
-                   {"OverallCost1", Dec(q.cost1)}, {"SellingPrice1", Dec(q.price1)}, {"SellingPrice2", Dec(q.price2)},
-                   {"Status", q.status}, {"TaxCode", q.tax}, {"Depth", Dec(q.depth)}, {"Width", Dec(q.width)},
-                   {"Markup", q.markup}, {"Contact", "Sam Buyer"}, {"ContactID", q.client},
-                   {"ActivityID", q.id == 1 ? 1 : 0}, {"ActivityID2", q.id == 1 ? 2 : 0},
-                   {"Revision", q.id == 1 ? "A" : ""}, {"CreatedOn", Day(2025, q.month, q.day)},
-                   {"Currency", q.id == 2 ? "EUR" : "GBP"}, {"RespondBy", q.id == 4 ? "Print" : ""},
-                   {"CurrencyRate", Dec(q.id == 2 ? "1.16" : "1")}, {"TaxRate", Dec(q.tax[0] == 'S' ? "20" : "0")},
-                   {"Tax1", Taxed(q.price1, q.tax, false)}, {"Total1", Taxed(q.price1, q.tax, true)},
-                   {"Tax2", Taxed(q.price2, q.tax, false)}, {"Total2", Taxed(q.price2, q.tax, true)},
-                   {"NoSections", q.id == 1 ? 2 : 0}, {"HasLineItems", q.id == 1 ? 1 : 0}, {"?Unit", "JOB"},
+    row("QUOTES", {{"QuoteID", q.id},
+                   {"Number", 1000 + q.id},
+                   {"ClientID", q.client},
+                   {"CompanyNo", q.company},
+                   {"QuoteType", q.type},
+                   {"Code", clients[q.client - 1].code},
+                   {"Name", clients[q.client - 1].name},
+                   {"Title", q.title},
+                   {"JobType", q.jobtype},
+                   {"JobTypeID", q.jobtypeid},
+                   {"Estimator", q.est},
+                   {"Rep", q.rep},
+                   {"Date", Day(2025, q.month, q.day)},
+                   {"Quantity1", q.qty1},
+                   {"Quantity2", q.qty2},
+                   {"OverallCost1", Dec(q.cost1)},
+                   {"SellingPrice1", Dec(q.price1)},
+                   {"SellingPrice2", Dec(q.price2)},
+                   {"Status", q.status},
+                   {"TaxCode", q.tax},
+                   {"Depth", Dec(q.depth)},
+                   {"Width", Dec(q.width)},
+                   {"Markup", q.markup},
+                   {"Contact", "Sam Buyer"},
+                   {"ContactID", q.client},
+                   {"ActivityID", q.id == 1 ? 1 : 0},
+                   {"ActivityID2", q.id == 1 ? 2 : 0},
+                   {"Revision", q.id == 1 ? "A" : ""},
+                   {"CreatedOn", Day(2025, q.month, q.day)},
+                   {"Currency", q.id == 2 ? "EUR" : "GBP"},
+                   {"RespondBy", q.id == 4 ? "Print" : ""},
+                   {"CurrencyRate", Dec(q.id == 2 ? "1.16" : "1")},
+                   {"TaxRate", Dec(q.tax[0] == 'S' ? "20" : "0")},
+                   {"Tax1", Taxed(q.price1, q.tax, false)},
+                   {"Total1", Taxed(q.price1, q.tax, true)},
+                   {"Tax2", Taxed(q.price2, q.tax, false)},
+                   {"Total2", Taxed(q.price2, q.tax, true)},
+                   {"NoSections", q.id == 1 ? 2 : 0},
+                   {"HasLineItems", q.id == 1 ? 1 : 0},
+                   {"?Unit", "JOB"},
                    {"?QuantityText1", std::to_string(q.qty1)},
                    {"?QuantityText2", q.qty2 != 0 ? std::to_string(q.qty2) : std::string()}});
 
@@ -290,20 +432,31 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
     const char* prompt;
     int works, document;
   };
-  const Tab tabs[] = {{1, 1, "Size", "Size:", 1, 1},         {2, 2, "Paper", "", 1, 1},
-                      {3, 3, "Printing", "Printing:", 1, 1}, {4, 4, "Finishing", "Finishing:", 1, 0},
+  const Tab tabs[] = {{1, 1, "Size", "Size:", 1, 1},
+                      {2, 2, "Paper", "", 1, 1},
+                      {3, 3, "Printing", "Printing:", 1, 1},
+                      {4, 4, "Finishing", "Finishing:", 1, 0},
                       {5, 31, "Notes", "Notes:", 1, 1}};
   for (const auto& t : tabs)
-    row("TABS", {{"TabID", t.id}, {"Sequence", t.seq}, {"Name", t.name}, {"Prompt", t.prompt}, {"Works", t.works},
+    row("TABS", {{"TabID", t.id},
+                 {"Sequence", t.seq},
+                 {"Name", t.name},
+                 {"Prompt", t.prompt},
+                 {"Works", t.works},
                  {"Document", t.document}});
   struct TabLink {
     int id, tab, seq;
     const char* name;
     const char* prompt;
   };
-  const TabLink links[] = {{1, 3, 1, "Print run", ""}, {2, 1, 2, "Size", "Finished size:"}, {3, 2, 3, "Stock", "Stock:"}};
+  const TabLink links[] = {
+      {1, 3, 1, "Print run", ""}, {2, 1, 2, "Size", "Finished size:"}, {3, 2, 3, "Stock", "Stock:"}};
   for (const auto& l : links)
-    row("TABLINKS", {{"TabLinkID", l.id}, {"TabID", l.tab}, {"JobTypeID", 1}, {"Sequence", l.seq}, {"Name", l.name},
+    row("TABLINKS", {{"TabLinkID", l.id},
+                     {"TabID", l.tab},
+                     {"JobTypeID", 1},
+                     {"Sequence", l.seq},
+                     {"Name", l.name},
                      {"Prompt", l.prompt}});
   struct TabText {
     int id, tab, quote;
@@ -312,7 +465,9 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
   const TabText texts[] = {
       {1, 1, 1, "A5 (148 x 210 mm)"},
       {2, 2, 1, ""},
-      {3, 3, 1, "Four colour process both sides on a long run, with a varnish on the cover and a spot colour for the logo"},
+      {3, 3, 1,
+       "Four colour process both sides on a long run, with a varnish on the cover and a spot colour for the "
+       "logo"},
       {4, 4, 1, "Trim, fold to DL and pack in 250s"},
       {5, 5, 1, "Deliver to the goods entrance"},
   };
@@ -326,37 +481,33 @@ bool Fill(Writer& w, const std::filesystem::path& folder) {
   row("SPECTEXT", {{"SpecTextID", 1}, {"QuoteID", 1}, {"Size", "A5"}, {"Brief", "Spring offer leaflet"}});
   ok = ok && FillMail(w, folder);
   // The families' own rows, each in its file under demo/.
-  for (auto fill : {demo::FillDocuments, demo::FillAcknowledgements, demo::FillDeliveries, demo::FillListings,
-                    demo::FillWizards,
-                    demo::FillDispatch,
-                    demo::FillInvoices,
-                    demo::FillEstimateWizards,
-                    demo::FillStockWizards,
-                    demo::FillChangeOrders,
-                    demo::FillSummaryQuotes,
-                    demo::FillProposals,
-                    demo::FillPurchaseOrders,
-                    demo::FillWorks,
-                    demo::FillTickets,
-                    demo::FillStockSales,
-                    demo::FillCosting,
-                    demo::FillSalesRecovery,
-                    demo::FillStockMore,
-                    demo::FillSalesMore,
-                    demo::FillAnalyses,
-                    demo::FillStatusMore,
-                    demo::FillPunctuality,
-                    demo::FillAttendance,
+  for (auto fill : {demo::FillDocuments,      demo::FillAcknowledgements,
+                    demo::FillDeliveries,     demo::FillListings,
+                    demo::FillWizards,        demo::FillDispatch,
+                    demo::FillInvoices,       demo::FillEstimateWizards,
+                    demo::FillStockWizards,   demo::FillChangeOrders,
+                    demo::FillSummaryQuotes,  demo::FillProposals,
+                    demo::FillPurchaseOrders, demo::FillWorks,
+                    demo::FillTickets,        demo::FillStockSales,
+                    demo::FillCosting,        demo::FillSalesRecovery,
+                    demo::FillStockMore,      demo::FillSalesMore,
+                    demo::FillAnalyses,       demo::FillStatusMore,
+                    demo::FillPunctuality,    demo::FillAttendance,
                     demo::FillTimesheets})
     ok = ok && fill(w, folder);
   // Every layout set mails every kind with a text and a subject naming the
   // document; a set's own templates stay.
   ok = ok && w.FillBlanks("LAYOUTSET", "LayoutSetIDKey", "LayoutSetID",
-                          {{"QuoteTemplate", "quote.txt"}, {"RFQTemplate", "rfq.txt"},
-                           {"ProposalTemplate", "proposal.txt"}, {"AckTemplate", "ack.txt"},
-                           {"AckNoticeTemplate", "notice.txt"}, {"ChangeOrderTemplate", "change.txt"},
-                           {"DeliveryTemplate", "delivery.txt"}, {"InvoiceTemplate", "invoice.txt"},
-                           {"POrderTemplate", "porder.txt"}, {"ProofTemplate", "proof.txt"}});
+                          {{"QuoteTemplate", "quote.txt"},
+                           {"RFQTemplate", "rfq.txt"},
+                           {"ProposalTemplate", "proposal.txt"},
+                           {"AckTemplate", "ack.txt"},
+                           {"AckNoticeTemplate", "notice.txt"},
+                           {"ChangeOrderTemplate", "change.txt"},
+                           {"DeliveryTemplate", "delivery.txt"},
+                           {"InvoiceTemplate", "invoice.txt"},
+                           {"POrderTemplate", "porder.txt"},
+                           {"ProofTemplate", "proof.txt"}});
   return ok;
 }
 

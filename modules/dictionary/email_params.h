@@ -134,15 +134,15 @@ struct EMAILPARAMTYPE {
 
 // The rep's, the manager's, the owner's and the estimator's blocks share one
 // layout: the user, the names, the position, the address and the numbers.
-#define TV_ASSERT_PERSON_BLOCK(P, at)                                     \
-  TV_ASSERT_OFFSET(EMAILPARAMTYPE, P##USER, (at));                        \
-  TV_ASSERT_OFFSET(EMAILPARAMTYPE, P##FULLNAME, (at) + 4);                \
-  TV_ASSERT_OFFSET(EMAILPARAMTYPE, P##FIRSTNAME, (at) + 105);             \
-  TV_ASSERT_OFFSET(EMAILPARAMTYPE, P##LASTNAME, (at) + 156);              \
-  TV_ASSERT_OFFSET(EMAILPARAMTYPE, P##POSITION, (at) + 207);              \
-  TV_ASSERT_OFFSET(EMAILPARAMTYPE, P##ADDRESS, (at) + 258);               \
-  TV_ASSERT_OFFSET(EMAILPARAMTYPE, P##TEL, (at) + 359);                   \
-  TV_ASSERT_OFFSET(EMAILPARAMTYPE, P##MOBILE, (at) + 460);                \
+#define TV_ASSERT_PERSON_BLOCK(P, at)                         \
+  TV_ASSERT_OFFSET(EMAILPARAMTYPE, P##USER, (at));            \
+  TV_ASSERT_OFFSET(EMAILPARAMTYPE, P##FULLNAME, (at) + 4);    \
+  TV_ASSERT_OFFSET(EMAILPARAMTYPE, P##FIRSTNAME, (at) + 105); \
+  TV_ASSERT_OFFSET(EMAILPARAMTYPE, P##LASTNAME, (at) + 156);  \
+  TV_ASSERT_OFFSET(EMAILPARAMTYPE, P##POSITION, (at) + 207);  \
+  TV_ASSERT_OFFSET(EMAILPARAMTYPE, P##ADDRESS, (at) + 258);   \
+  TV_ASSERT_OFFSET(EMAILPARAMTYPE, P##TEL, (at) + 359);       \
+  TV_ASSERT_OFFSET(EMAILPARAMTYPE, P##MOBILE, (at) + 460);    \
   TV_ASSERT_OFFSET(EMAILPARAMTYPE, P##VOIP, (at) + 561)
 TV_ASSERT_SIZE(EMAILPARAMTYPE, 219319);
 TV_ASSERT_OFFSET(EMAILPARAMTYPE, PROFILENAME, 0);
@@ -259,8 +259,8 @@ struct EMAILBUFFERTYPE {
 };
 
 // Each record kind: its id, then its state.
-#define TV_ASSERT_ID_STATE(K, at)                              \
-  TV_ASSERT_OFFSET(EMAILBUFFERTYPE, EMAIL##K##ID, (at));       \
+#define TV_ASSERT_ID_STATE(K, at)                        \
+  TV_ASSERT_OFFSET(EMAILBUFFERTYPE, EMAIL##K##ID, (at)); \
   TV_ASSERT_OFFSET(EMAILBUFFERTYPE, EMAIL##K##STATE, (at) + 4)
 TV_ASSERT_SIZE(EMAILBUFFERTYPE, 66);
 TV_ASSERT_ID_STATE(QUOTE, 0);

@@ -17,16 +17,16 @@ namespace tv::dictionary {
 // Process-wide global data. Reports read the company number at +56, the
 // login user at +133 and the unattended flag at +144 by offset.
 struct NonThreaded {
-  data::PDate Date;               // +0   the session's date (GLO:Date)
-  data::PTime Time;               // +4   and time (GLO:Time)
-  CString<48> Workstation;        // +8
-  std::int32_t CompanyNo;         // +56  current company; 0 = all companies
-  CString<73> LoginName;          // +60  the user's full name
-  CString<11> LoginUser;          // +133 the user's code (GLO:LoginUser)
-  std::uint8_t Unattended;        // +144 1 = no window waits for a user
-  CString<256> AttachmentsFolder; // +145 root of attachment files
-  CString<256> ImagesFolder;      // +401 root of job, quote and stock images
-  std::int32_t LoginUserNo;       // +657 the user's number: the tag-set owner
+  data::PDate Date;                // +0   the session's date (GLO:Date)
+  data::PTime Time;                // +4   and time (GLO:Time)
+  CString<48> Workstation;         // +8
+  std::int32_t CompanyNo;          // +56  current company; 0 = all companies
+  CString<73> LoginName;           // +60  the user's full name
+  CString<11> LoginUser;           // +133 the user's code (GLO:LoginUser)
+  std::uint8_t Unattended;         // +144 1 = no window waits for a user
+  CString<256> AttachmentsFolder;  // +145 root of attachment files
+  CString<256> ImagesFolder;       // +401 root of job, quote and stock images
+  std::int32_t LoginUserNo;        // +657 the user's number: the tag-set owner
 };
 static_assert(offsetof(NonThreaded, CompanyNo) == 56);
 static_assert(offsetof(NonThreaded, LoginUser) == 133);
@@ -51,9 +51,9 @@ extern CString<261> LocalINIFile;
 extern CString<261> WindowINIFile;
 extern CString<261> MyDocuments;
 extern std::uint8_t DarkTheme;  // 1: the windows take their dark look
-extern CString<261> PRINTING;  // merge documents (quote letters)
-extern CString<261> EMAIL;  // e-mail template folder
-extern CString<261> SMS;    // SMS template folder
+extern CString<261> PRINTING;   // merge documents (quote letters)
+extern CString<261> EMAIL;      // e-mail template folder
+extern CString<261> SMS;        // SMS template folder
 extern thread_local CString<101> CurrentProcedure;
 extern thread_local CString<101> LastProcedure;
 // The database connection kind: "SQL" on a database server, blank on a database file.

@@ -70,7 +70,8 @@ int LoadConfiguration() {
     if (GLO::SMS.view().empty()) GLO::SMS = (data / "templates" / "sms").string();
     if (GLO::NONTHREADED.AttachmentsFolder.view().empty())
       GLO::NONTHREADED.AttachmentsFolder = (data / "attachments").string();
-    if (GLO::NONTHREADED.ImagesFolder.view().empty()) GLO::NONTHREADED.ImagesFolder = (data / "images").string();
+    if (GLO::NONTHREADED.ImagesFolder.view().empty())
+      GLO::NONTHREADED.ImagesFolder = (data / "images").string();
   }
   if (auto* fm = FindFileManager("COMPANY")) {
     fm->Clear();

@@ -334,7 +334,8 @@ std::string DispositionHeader(std::string_view utf8) {
   std::vector<std::string> sections;
   std::string line;
   for (const auto& u : units) {
-    const std::string head = " filename*" + std::to_string(sections.size()) + "*=" + (sections.empty() ? "UTF-8''" : "");
+    const std::string head =
+        " filename*" + std::to_string(sections.size()) + "*=" + (sections.empty() ? "UTF-8''" : "");
     if (line.empty()) line = head;
     // Room for the ";" that ends every section.
     if (line.size() + u.size() + 1 > kLine && line.size() > head.size()) {
@@ -421,7 +422,8 @@ std::string Stem(std::string_view name) {
     const auto c = static_cast<unsigned char>(part[i]);
     std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
     bool whole = len != 0 && i + len <= part.size();
-    for (std::size_t k = 1; whole && k < len; ++k) whole = (static_cast<unsigned char>(part[i + k]) & 0xC0) == 0x80;
+    for (std::size_t k = 1; whole && k < len; ++k)
+      whole = (static_cast<unsigned char>(part[i + k]) & 0xC0) == 0x80;
     if (!whole) {
       ++i;  // a byte that is no letter of UTF-8
       continue;
@@ -474,8 +476,8 @@ std::optional<Composed> Compose(const Message& m, std::string& error) {
   if (LongLines(body)) {
     rest += "Content-Transfer-Encoding: base64\r\n\r\n" + Base64(body, true);
   } else {
-    rest +=
-        std::string("Content-Transfer-Encoding: ") + (IsAsciiText(body) ? "7bit" : "8bit") + "\r\n\r\n" + body;
+    rest += std::string("Content-Transfer-Encoding: ") + (IsAsciiText(body) ? "7bit" : "8bit") + "\r\n\r\n" +
+            body;
     if (!body.empty() && body.back() != '\n') rest += "\r\n";
   }
   for (const auto& a : m.attachments) {
@@ -627,7 +629,8 @@ std::string Column(std::string_view cp1252) {
 // Every message refused is in the outbox's list with why, as one sent or written.
 MailOutcome Refuse(std::string_view what, std::string_view recipients, std::string why) {
   const std::string shown = Column(recipients);
-  gen::AppendToOutbox("mail.txt", "refused\t-\t" + (shown.empty() ? std::string("-") : shown) + "\t" + Column(why) + "\n");
+  gen::AppendToOutbox(
+      "mail.txt", "refused\t-\t" + (shown.empty() ? std::string("-") : shown) + "\t" + Column(why) + "\n");
   SayNotSent(what, why);
   MailOutcome out;
   out.status = MailStatus::Refused;
@@ -663,16 +666,20 @@ void TakeTemplateSubject(std::string& body, std::string& subject) {
   constexpr std::string_view kHead = "subject:";
   if (body.size() < kHead.size() || Lower(body.substr(0, kHead.size())) != kHead) return;
   auto end = body.find('\n');
-  std::string line = body.substr(kHead.size(), end == std::string::npos ? std::string::npos : end - kHead.size());
+  std::string line =
+      body.substr(kHead.size(), end == std::string::npos ? std::string::npos : end - kHead.size());
   if (!line.empty() && line.back() == '\r') line.pop_back();
   std::string given = subject;
   subject = std::string(TrimmedView(line));
-  for (auto at = subject.find("{subject}"); at != std::string::npos; at = subject.find("{subject}", at + given.size())) {
+  for (auto at = subject.find("{subject}"); at != std::string::npos;
+       at = subject.find("{subject}", at + given.size())) {
     subject.replace(at, 9, given);
   }
   body.erase(0, end == std::string::npos ? body.size() : end + 1);
-  if (body.rfind("\r\n", 0) == 0) body.erase(0, 2);
-  else if (body.rfind("\n", 0) == 0) body.erase(0, 1);
+  if (body.rfind("\r\n", 0) == 0)
+    body.erase(0, 2);
+  else if (body.rfind("\n", 0) == 0)
+    body.erase(0, 1);
 }
 
 }  // namespace
@@ -755,7 +762,8 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
       {"subject", send.SUBJECT.view()},
   };
   for (const auto& [field, text] : texts)
-    if (HasLineBreak(Clip(text))) return Refuse(what, given_to, "The " + std::string(field) + " holds a line break.");
+    if (HasLineBreak(Clip(text)))
+      return Refuse(what, given_to, "The " + std::string(field) + " holds a line break.");
 
   const auto addresses = [&](std::string_view list, std::vector<Address>& into) {
     auto read = ReadAddresses(list, why);
@@ -776,7 +784,8 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
     if (wanted != 1) continue;
     const std::string email = UserEmail(user);
     if (HasLineBreak(email))
-      return Refuse(what, given_to, "The e-mail address of user " + std::string(Clip(user)) + " holds a line break.");
+      return Refuse(what, given_to,
+                    "The e-mail address of user " + std::string(Clip(user)) + " holds a line break.");
     if (!email.empty() && !addresses(email, m.cc)) return RefuseAddress(what, given_to, why);
   }
   for (std::string_view list : {send.BCCADDRESS.view(), send.BCCOTHERADDRESS.view()})
@@ -810,7 +819,8 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
     body = Utf8FromCp1252(Clip(send.MESSAGETEXT.view()));
   }
   // A payment link the document asked for goes below the text.
-  if (const std::string url(Clip(send.PAYMENTURL.view())); !url.empty() && method != "FAX" && !HasLineBreak(url))
+  if (const std::string url(Clip(send.PAYMENTURL.view()));
+      !url.empty() && method != "FAX" && !HasLineBreak(url))
     body += m.html ? "<p><a href=\"" + url + "\">Pay online</a></p>" : "\r\nPay online: " + url + "\r\n";
   m.subject = Utf8FromCp1252(Clip(send.SUBJECT.view()));
   if (read) TakeTemplateSubject(body, m.subject);
@@ -833,7 +843,8 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
     struct stat st {};
     if (a.path.empty() || ::stat(os::SystemPath(a.path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
       return Refuse(what, given_to, "The attachment " + a.path + " is not a file.");
-    if (HasLineBreak(a.name)) return Refuse(what, given_to, "The attachment name " + a.name + " holds a line break.");
+    if (HasLineBreak(a.name))
+      return Refuse(what, given_to, "The attachment name " + a.name + " holds a line break.");
   }
   if (m.subject.empty() && !m.attachments.empty()) m.subject = GETFILEPART(m.attachments.front().name, 4);
 
@@ -858,8 +869,9 @@ MailOutcome EMAILDIALOG(EMAILPARAMTYPE& send, EMAILBUFFERTYPE& /*buffer*/) {
   }
   if (m.to.empty() && m.fax.empty()) return Refuse(what, given_to, "The message has no recipient.");
   if (m.fax.empty() && !settings.unusable_server.empty())
-    return Refuse(what, given_to, MailSettingsPath().string() + " names the server " + settings.unusable_server +
-                            ": only smtps:// or smtp:// (with STARTTLS) is used");
+    return Refuse(what, given_to,
+                  MailSettingsPath().string() + " names the server " + settings.unusable_server +
+                      ": only smtps:// or smtp:// (with STARTTLS) is used");
 
   std::string error;
   auto composed = Compose(m, error);
@@ -948,10 +960,9 @@ std::uint8_t SENDSMSTEXT(EMAILPARAMTYPE& send) {
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   // A template's last line break ends the file, not the text.
   while (!text.empty() && text.back() == '\n') text.pop_back();
-  const std::string line = mobile + "\t" + country + "\t" +
-                           EscapedColumn(Utf8FromCp1252(Clip(send.DISPLAYNAME.view()))) + "\t" +
-                           EscapedColumn(Utf8FromCp1252(Clip(send.SUBJECT.view()))) + "\t" + EscapedColumn(text) +
-                           "\n";
+  const std::string line =
+      mobile + "\t" + country + "\t" + EscapedColumn(Utf8FromCp1252(Clip(send.DISPLAYNAME.view()))) + "\t" +
+      EscapedColumn(Utf8FromCp1252(Clip(send.SUBJECT.view()))) + "\t" + EscapedColumn(text) + "\n";
   std::string error;
   if (!gen::AppendToOutbox("sms.txt", line, &error)) return refuse(error);
   return 1;

@@ -22,19 +22,38 @@ struct Cells {
 bool Rule(const data::FieldDef& f, Cells& c) {
   using T = data::FieldType;
   switch (f.type) {
-    case T::CString: c = {"@s" + std::to_string(f.size - 1), static_cast<int>(f.size - 1), 1}; return true;
-    case T::String: c = {"@s" + std::to_string(f.size), static_cast<int>(f.size), 1}; return true;
-    case T::Byte: c = {"@n3", 1, 2}; return true;
+    case T::CString:
+      c = {"@s" + std::to_string(f.size - 1), static_cast<int>(f.size - 1), 1};
+      return true;
+    case T::String:
+      c = {"@s" + std::to_string(f.size), static_cast<int>(f.size), 1};
+      return true;
+    case T::Byte:
+      c = {"@n3", 1, 2};
+      return true;
     case T::Short:
-    case T::UShort: c = {"@n-7", 2, 2}; return true;
+    case T::UShort:
+      c = {"@n-7", 2, 2};
+      return true;
     case T::Long:
-    case T::ULong: c = {"@n-14", 4, 2}; return true;
-    case T::Decimal: c = {f.picture.empty() ? "@n-14.2" : f.picture, f.digits, 2}; return true;
+    case T::ULong:
+      c = {"@n-14", 4, 2};
+      return true;
+    case T::Decimal:
+      c = {f.picture.empty() ? "@n-14.2" : f.picture, f.digits, 2};
+      return true;
     case T::SReal:
-    case T::Real: c = {f.picture.empty() ? "@n-14.2" : f.picture, 8, 2}; return true;
-    case T::Date: c = {"@d17", 4, 4}; return true;
-    case T::Time: c = {"@t7", 4, 5}; return true;
-    default: return false;
+    case T::Real:
+      c = {f.picture.empty() ? "@n-14.2" : f.picture, 8, 2};
+      return true;
+    case T::Date:
+      c = {"@d17", 4, 4};
+      return true;
+    case T::Time:
+      c = {"@t7", 4, 5};
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -101,7 +120,8 @@ constexpr std::pair<std::string_view, std::string_view> kCheckBoxes[] = {
 
 }  // namespace
 
-std::string QueryDefinitions(std::span<const DefinitionFile> files, std::span<const DefinitionOverride> overrides) {
+std::string QueryDefinitions(std::span<const DefinitionFile> files,
+                             std::span<const DefinitionOverride> overrides) {
   std::string out;
   auto emit = [&](const std::string& label, Cells c, int control, std::string options) {
     if (control == 1)
@@ -118,8 +138,16 @@ std::string QueryDefinitions(std::span<const DefinitionFile> files, std::span<co
       if (o.width) c.width = o.width;
     }
     if (control == 1) options.clear();
-    const std::string cells[] = {label, "0", label, c.picture, std::to_string(c.width), std::to_string(c.kind),
-                                 std::to_string(control), "", options, ""};
+    const std::string cells[] = {label,
+                                 "0",
+                                 label,
+                                 c.picture,
+                                 std::to_string(c.width),
+                                 std::to_string(c.kind),
+                                 std::to_string(control),
+                                 "",
+                                 options,
+                                 ""};
     for (int k = 0; k < 10; ++k) out += cells[k] + (k < 9 ? kCellSeparator : kRecordEnd);
   };
   for (const auto& df : files) {
@@ -161,7 +189,8 @@ std::string QueryDefinitions(std::span<const DefinitionFile> files, std::span<co
       if (df.offered || df.groups)
         for (const auto& g : schema->fields)
           if (g.group && !g.members.empty() && g.members.front() == i && !left_out(prefix + ":" + g.name))
-            emit(prefix + ":" + g.name, {g.picture.empty() ? "@s255" : g.picture, static_cast<int>(g.size), 1}, 1, {});
+            emit(prefix + ":" + g.name,
+                 {g.picture.empty() ? "@s255" : g.picture, static_cast<int>(g.size), 1}, 1, {});
       field(i);
     }
   }

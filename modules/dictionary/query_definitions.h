@@ -14,8 +14,8 @@
 namespace tv::dictionary {
 
 struct DefinitionFile {
-  std::string_view file;                     // "QUOTES", or an alias ("QUOTEALIAS")
-  std::vector<std::string_view> leave_out;   // labels (any case): links to other files
+  std::string_view file;                    // "QUOTES", or an alias ("QUOTEALIAS")
+  std::vector<std::string_view> leave_out;  // labels (any case): links to other files
   // The fields the file offers to designs (the dictionary's marks), each of
   // its groups just ahead of the group's first member, as a text entry as
   // wide as the group; rather than every field but the record's id.
@@ -37,7 +37,8 @@ struct DefinitionOverride {
   int width = 0;             // 0 keeps the rule's
 };
 
-std::string QueryDefinitions(std::span<const DefinitionFile> files, std::span<const DefinitionOverride> overrides = {});
+std::string QueryDefinitions(std::span<const DefinitionFile> files,
+                             std::span<const DefinitionOverride> overrides = {});
 
 // The labels a definitions text offers, in order.
 std::vector<std::string> DefinitionLabels(std::string_view definitions);

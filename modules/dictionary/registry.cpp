@@ -1,8 +1,5 @@
 #include "modules/dictionary/registry.h"
 
-#include "modules/dictionary/globals.h"
-#include "platform/data/pg/connection.h"
-
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
@@ -10,6 +7,9 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "modules/dictionary/globals.h"
+#include "platform/data/pg/connection.h"
 
 namespace tv::dictionary {
 namespace {
@@ -138,7 +138,8 @@ std::filesystem::path DataFolder() {
   }
   // A server's address is no folder.
   const auto db = DatabasePath();
-  if (!data::pg::IsServerUrl(db.string())) return db.has_parent_path() ? db.parent_path() : std::filesystem::path(".");
+  if (!data::pg::IsServerUrl(db.string()))
+    return db.has_parent_path() ? db.parent_path() : std::filesystem::path(".");
   const char* dir = std::getenv("TOLVAN_DATA");
   return std::filesystem::path(dir && *dir ? dir : "data");
 }

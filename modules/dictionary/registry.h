@@ -16,9 +16,9 @@
 namespace tv::dictionary {
 
 struct FileInfo {
-  std::string_view file;      // "LABOUR", "SSEC::USER"
-  std::string_view prefix;    // "LBR"
-  std::string_view alias_of;  // "" or the aliased file
+  std::string_view file;           // "LABOUR", "SSEC::USER"
+  std::string_view prefix;         // "LBR"
+  std::string_view alias_of;       // "" or the aliased file
   const data::SchemaSpec* schema;  // the schema file as constant tables
   std::size_t size;
   std::span<std::byte> (*buffer)();  // the calling thread's buffer (or the process's)

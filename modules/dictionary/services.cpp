@@ -7,7 +7,9 @@
 
 namespace tv::dictionary {
 
-void SCREENCAPTURE(std::string_view what) { ui::Session::Current().Note("SCREENCAPTURE " + std::string(what)); }
+void SCREENCAPTURE(std::string_view what) {
+  ui::Session::Current().Note("SCREENCAPTURE " + std::string(what));
+}
 
 DayNumber SELECTDATE(std::string_view title, DayNumber date, DayNumber low, DayNumber high) {
   auto& session = ui::Session::Current();

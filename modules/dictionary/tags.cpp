@@ -5,10 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "modules/dictionary/globals.h"
@@ -23,7 +23,7 @@ namespace {
 
 struct MemorySet {
   std::set<std::int32_t> ids;
-  std::int32_t last = 0;      // the id NXTTAG_PTRM returned last
+  std::int32_t last = 0;  // the id NXTTAG_PTRM returned last
   bool walking = false;
 };
 // The in-memory sets belong to the module for the life of the process, so a
@@ -40,7 +40,8 @@ struct TagFile {
   bool ok() const { return fm && usr >= 0 && tbl >= 0 && ptr >= 0; }
   data::ScanSpec Range(std::int32_t set) const {
     data::ScanSpec s;
-    s.order = {data::KeyComponent{static_cast<std::uint16_t>(usr)}, data::KeyComponent{static_cast<std::uint16_t>(tbl)}};
+    s.order = {data::KeyComponent{static_cast<std::uint16_t>(usr)},
+               data::KeyComponent{static_cast<std::uint16_t>(tbl)}};
     s.low = s.high = {Value(ST::GETTAGUSR()), Value(set)};
     return s;
   }
@@ -111,7 +112,8 @@ class OwnTransaction {
     // The server's writers go one at a time here too, as the embedded
     // database's single writer does: the sweep reads what it removes.
     if (own_ && db_->IsServer() &&
-        !Written(db_->Exec("LOCK TABLE " + data::pg::Ident(f.schema().table) + " IN SHARE ROW EXCLUSIVE MODE")))
+        !Written(
+            db_->Exec("LOCK TABLE " + data::pg::Ident(f.schema().table) + " IN SHARE ROW EXCLUSIVE MODE")))
       begun_ = false;
   }
   ~OwnTransaction() {
@@ -151,7 +153,8 @@ bool RemoveDeadClaims(TagFile& t, const std::string& host) {
     while (scan.Next()) {
       const auto pid = static_cast<pid_t>(f.Field(t.ptr).Get().ToLong());
       if (Clip(f.Field(t.text).Get().ToString()) != host || pid <= 0) continue;
-      if (::kill(pid, 0) != 0 && errno == ESRCH) dead.push_back(static_cast<std::int32_t>(f.Field(id).Get().ToLong()));
+      if (::kill(pid, 0) != 0 && errno == ESRCH)
+        dead.push_back(static_cast<std::int32_t>(f.Field(id).Get().ToLong()));
     }
     if (!Written(scan.status())) return false;
   }

@@ -1,11 +1,10 @@
-#include "modules/shell/select_design.h"
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 
-#include <fmt/format.h>
-
+#include "modules/shell/select_design.h"
 #include "platform/ui/session.h"
 
 namespace tv::shell {

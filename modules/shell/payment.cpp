@@ -54,8 +54,9 @@ void PAYMENTURL(PaymentLinkGroup& group) {
     return;
   }
   // No provider is reached: the request is recorded as it would be sent.
-  ui::Session::Current().Note("PAYMENTURL " + reference + " from " + std::string(Clip(group.FROMADDRESS.view())) +
-                              " to " + std::string(Clip(group.TOADDRESS.view())));
+  ui::Session::Current().Note("PAYMENTURL " + reference + " from " +
+                              std::string(Clip(group.FROMADDRESS.view())) + " to " +
+                              std::string(Clip(group.TOADDRESS.view())));
   const std::string base = "https://pay." + provider + ".invalid/";
   group.PAYMENTURL = base + "pay?account=" + Encoded(Clip(group.ACCOUNT.view())) +
                      "&reference=" + Encoded(reference) + "&amount=" + amount.Round(2).ToString() +

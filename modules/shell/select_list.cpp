@@ -13,8 +13,6 @@
 #include "platform/core/strfun.h"
 #include "platform/ui/session.h"
 
-#include "platform/core/datetime.h"
-
 namespace tv::shell {
 namespace {
 
@@ -29,7 +27,8 @@ constexpr SelectList kLists[] = {
     {"SELECTJOBTYPE", "JOBTYPE", "JobTypeKey", "JobType", "Description", 0, "", Pick, "pick", ""},
     {"SELECTSUPPLIER", "SUPPLIER", "CodeKey", "Code", "Name", 5, "SupplierID", PickOrTag, "", ""},
     {"SELECTOFFICE", "OFFICE", "OfficeKey", "Office", "Name", 0, "", Pick, "", ""},
-    {"SELECTLISTOPTION", "LISTOPTIONS", "FieldNameKey", "Selection", "Selection", 0, "", Pick, "", "FieldName"},
+    {"SELECTLISTOPTION", "LISTOPTIONS", "FieldNameKey", "Selection", "Selection", 0, "", Pick, "",
+     "FieldName"},
     // The estimating module's outcome codes an estimate was won or lost by.
     {"VIEWRESULTS", "RESULTS", "CodeKey", "Code", "Code", 9, "ResultID", Tag, "", ""},
     // The estimating module's machines by code, and the departments by number.
@@ -42,12 +41,14 @@ constexpr SelectList kLists[] = {
     {"SELECTTABLEITEM", "MATERIAL", "CodeKey", "Code", "Description", 2, "MaterialID", Tag, "M", ""},
     {"SELECTTABLEITEM", "OUTWORK", "CodeKey", "Code", "Description", 11, "OutworkID", Tag, "O", ""},
     // The dictionary module's recipient chooser: one answer, a part per list.
-    {"SELECTRECIPIENTS", "CONTACT", "ContactIDKey", "ContactID", "Name", 67, "ContactID", Tag, "contacts", ""},
+    {"SELECTRECIPIENTS", "CONTACT", "ContactIDKey", "ContactID", "Name", 67, "ContactID", Tag, "contacts",
+     ""},
     {"SELECTRECIPIENTS", "USERALIAS", "NoKey", "No", "Fullname", 68, "No", Tag, "users", ""},
 };
 
-constexpr std::string_view kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                        "July",    "August",   "September", "October", "November", "December"};
+constexpr std::string_view kMonths[] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
 
 std::vector<std::string> Words(std::string_view s) {
   std::vector<std::string> out;
@@ -232,7 +233,8 @@ void SELECTRECIPIENTS(std::string_view kind, std::uint8_t, std::uint8_t, std::ui
   std::string offered;
   for (auto& open : lists) {
     dictionary::NEWTAG_PTRM(open.list().tag_set);
-    if (open.usable()) offered += (offered.empty() ? "" : " | ") + std::string(open.list().variant) + ": " + open.Offered();
+    if (open.usable())
+      offered += (offered.empty() ? "" : " | ") + std::string(open.list().variant) + ": " + open.Offered();
   }
   auto choice = ui::Session::Current().Choose("SELECTRECIPIENTS", std::string(kind) + " " + offered);
   if (!choice) return;
@@ -248,7 +250,8 @@ void SELECTRECIPIENTS(std::string_view kind, std::uint8_t, std::uint8_t, std::ui
     if (part.empty()) continue;
     const auto blank = part.find_first_of(" \t");
     const std::string_view name = part.substr(0, blank);
-    const std::string_view codes = blank == std::string_view::npos ? std::string_view{} : part.substr(blank + 1);
+    const std::string_view codes =
+        blank == std::string_view::npos ? std::string_view{} : part.substr(blank + 1);
     std::size_t i = 0;
     while (i < lists.size() && !EqualsNoCase(lists[i].list().variant, name)) ++i;
     if (i == lists.size() || !lists[i].usable()) {

@@ -35,15 +35,15 @@ enum class ListMode : std::uint8_t {
 };
 
 struct SelectList {
-  std::string_view picker;  // the session's picker name
-  std::string_view file;    // the file whose buffer takes the choice ("CLIENT", "USERALIAS")
-  std::string_view key;     // the key the answer is looked up by ("CodeKey")
-  std::string_view code;    // the key's field the answer fills ("Code")
-  std::string_view shown;   // the field shown beside the code in the offered list
-  std::int32_t tag_set = 0; // the in-memory set the tags go to
-  std::string_view id;      // the field the tag set holds ("JobTypeID")
+  std::string_view picker;   // the session's picker name
+  std::string_view file;     // the file whose buffer takes the choice ("CLIENT", "USERALIAS")
+  std::string_view key;      // the key the answer is looked up by ("CodeKey")
+  std::string_view code;     // the key's field the answer fills ("Code")
+  std::string_view shown;    // the field shown beside the code in the offered list
+  std::int32_t tag_set = 0;  // the in-memory set the tags go to
+  std::string_view id;       // the field the tag set holds ("JobTypeID")
   ListMode mode = ListMode::Pick;
-  std::string_view variant; // one picker, several lists: which one ("L", "M", "O")
+  std::string_view variant;  // one picker, several lists: which one ("L", "M", "O")
   // A list of one part of its file: the rows whose `within` field holds what
   // the caller left in the buffer ("FieldName" of a list option: "MTL:Group").
   // The answer names a row of that part by its `code`.

@@ -71,7 +71,8 @@ std::string PopupClass::Ask() {
   if (!choice) return {};
   const std::string_view c = Trim(*choice);
   int number = 0;
-  if (!c.empty() && std::all_of(c.begin(), c.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) && c.size() < 6) {
+  if (!c.empty() && std::all_of(c.begin(), c.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) &&
+      c.size() < 6) {
     number = std::stoi(std::string(c));
   } else {
     for (int i = 0; i < GetItems() && number == 0; ++i) {
@@ -121,7 +122,8 @@ void BrowseClass::ShowColumns(std::vector<int> columns) {
   ShowRows();
 }
 
-std::uint8_t BrowseClass::AddOrder(std::string_view key, std::string_view order_text, std::string_view locator) {
+std::uint8_t BrowseClass::AddOrder(std::string_view key, std::string_view order_text,
+                                   std::string_view locator) {
   orders_.push_back({std::string(key), std::string(order_text), std::string(locator)});
   return static_cast<std::uint8_t>(orders_.size());
 }
@@ -242,7 +244,8 @@ void BrowseClass::ShowRows() {
 std::int32_t BrowseClass::QueueId() const {
   if (id_column_ == 0) return 0;
   const auto& ref = columns_[id_column_ - 1].ref;
-  return static_cast<std::int32_t>(ref.valid() ? ref.Get().ToLong() : building_.values[id_column_ - 1].ToLong());
+  return static_cast<std::int32_t>(ref.valid() ? ref.Get().ToLong()
+                                               : building_.values[id_column_ - 1].ToLong());
 }
 
 std::int32_t BrowseClass::RowId(int row) const {
@@ -362,7 +365,8 @@ bool ListFormatManager::SelectFormat(std::string_view name, int mode) {
 }
 
 bool ListFormatManager::SaveFormat(std::string_view name) {
-  if (browse_ == nullptr || Trim(name).empty() || name.find_first_of("[]=\r\n") != std::string_view::npos) return false;
+  if (browse_ == nullptr || Trim(name).empty() || name.find_first_of("[]=\r\n") != std::string_view::npos)
+    return false;
   std::string text;
   for (int c : browse_->Shown()) text += (text.empty() ? "" : ",") + browse_->ColumnLabel(c);
   if (!PutIni(list_id_, Trim(name), Value(text), store_)) return false;

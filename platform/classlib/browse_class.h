@@ -78,7 +78,8 @@ class BrowseClass : public ViewManager {
 
   // Sort orders, numbered from 1 as added: a key of the primary file and/or
   // an order text, and the field the locator follows ("" for none).
-  std::uint8_t AddOrder(std::string_view key, std::string_view order_text = {}, std::string_view locator = {});
+  std::uint8_t AddOrder(std::string_view key, std::string_view order_text = {},
+                        std::string_view locator = {});
   // The order the list is read in: a number, or 0 while an order text of the
   // sort header stands.
   std::uint8_t Order() const { return order_; }
@@ -176,7 +177,8 @@ class BrowseClass : public ViewManager {
 class FileDropClass : public ViewManager {
  public:
   ~FileDropClass() override;
-  void Init(ui::Window* window, int drop, data::View* view, std::string_view shown, RelationManager* relation = nullptr);
+  void Init(ui::Window* window, int drop, data::View* view, std::string_view shown,
+            RelationManager* relation = nullptr);
   // Reads the rows again (filters applied); `force` even when open.
   virtual void Reset(std::uint8_t force = 0);
   // The window's current event, when it belongs to the drop list: the chosen

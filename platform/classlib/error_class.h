@@ -37,7 +37,7 @@ struct ErrorRecord {
   int level = 0;
   std::string procedure;  // the name current when the error was raised
   std::string message;
-  std::string file;       // the data file, for file errors
+  std::string file;  // the data file, for file errors
   int code = 0;
 };
 

@@ -24,7 +24,8 @@ void Remember(const data::Status& st, std::string_view file) {
 
 int LevelFor(data::Err e) {
   switch (e) {
-    case data::Err::Ok: return level::Benign;
+    case data::Err::Ok:
+      return level::Benign;
     case data::Err::NotFound:
     case data::Err::NotAvailable:
     case data::Err::DuplicateKey:
@@ -49,8 +50,8 @@ FileManager::FileManager(std::string_view name, std::shared_ptr<const data::Sche
   file_ = std::make_unique<data::File>(std::move(schema), buffer);
 }
 
-FileManager::FileManager(std::string_view name, SchemaFn schema, std::size_t index, std::span<std::byte> buffer,
-                         ConnectFn connect)
+FileManager::FileManager(std::string_view name, SchemaFn schema, std::size_t index,
+                         std::span<std::byte> buffer, ConnectFn connect)
     : name_(name), buffer_(buffer), schema_of_(schema), index_(index), connect_(connect) {}
 
 data::File& FileManager::Made() const {
@@ -86,8 +87,8 @@ int FileManager::Result(const data::Status& st, bool report, bool end_is_quiet) 
   // (unless the caller says it, SetCallerReports).
   if ((st.code == data::Err::Driver || st.code == data::Err::Corrupt) && !caller_reports_) report = true;
   if (!report || (end_is_quiet && st.code == data::Err::NotAvailable)) return lvl;
-  std::string msg = fmt::format("{} ({}) on {}: {}", data::ErrText(st.code), static_cast<int>(st.code), name_,
-                                st.message);
+  std::string msg =
+      fmt::format("{} ({}) on {}: {}", data::ErrText(st.code), static_cast<int>(st.code), name_, st.message);
   if (errors_) return errors_->ThrowFile(lvl, name_, static_cast<int>(st.code), msg);
   return lvl;
 }
@@ -95,7 +96,8 @@ int FileManager::Result(const data::Status& st, bool report, bool end_is_quiet) 
 int FileManager::EnsureOpen(bool report) {
   if (Made().IsOpen()) return level::Benign;
   if (Made().schema().fields.empty())
-    return Result(data::Status::Of(data::Err::BadSchema, fmt::format("{}: the file has no schema", name_)), report);
+    return Result(data::Status::Of(data::Err::BadSchema, fmt::format("{}: the file has no schema", name_)),
+                  report);
   data::Status st;
   auto db = connect_ ? connect_(st) : nullptr;
   if (!db) {
@@ -147,7 +149,8 @@ int FileManager::TryFetch(KeyRef key) {
   return Result(Made().Fetch(KeyIndex(key)), false);
 }
 
-int FileManager::TryFetch(KeyRef key, std::span<const Value> values, std::shared_ptr<const data::ReadSet> read) {
+int FileManager::TryFetch(KeyRef key, std::span<const Value> values,
+                          std::shared_ptr<const data::ReadSet> read) {
   int r = EnsureOpen(false);
   if (r != level::Benign) return r;
   return Result(Made().Fetch(KeyIndex(key), values, read), false);

@@ -27,8 +27,10 @@ void FuzzyClass::Init() {
 }
 
 void FuzzyClass::SetOption(int option, int value) {
-  if (option == kCaseInsensitive) case_insensitive_ = value != 0;
-  else if (option == kWholeWord) whole_word_ = value != 0;
+  if (option == kCaseInsensitive)
+    case_insensitive_ = value != 0;
+  else if (option == kWholeWord)
+    whole_word_ = value != 0;
 }
 
 int FuzzyClass::GetOption(int option) const {

@@ -4,16 +4,16 @@
 
 namespace tv::classlib {
 
-void ProcessClass::Init(data::View* view, RelationManager* relation, int percent_control, std::uint8_t* thermometer,
-                        std::int64_t estimate) {
+void ProcessClass::Init(data::View* view, RelationManager* relation, int percent_control,
+                        std::uint8_t* thermometer, std::int64_t estimate) {
   ViewManager::Init(view, relation);
   percent_control_ = percent_control;
   thermometer_ = thermometer;
   estimate_ = estimate;
 }
 
-void ProcessClass::Init(data::View* view, RelationManager* relation, int percent_control, std::uint8_t* thermometer,
-                        StepClass* step, FieldRef step_field) {
+void ProcessClass::Init(data::View* view, RelationManager* relation, int percent_control,
+                        std::uint8_t* thermometer, StepClass* step, FieldRef step_field) {
   Init(view, relation, percent_control, thermometer, 0);
   step_ = step;
   step_field_ = step_field;

@@ -48,7 +48,9 @@ class ProcessClass : public ViewManager {
   std::string PercentText() const;
   int PercentControl() const { return percent_control_; }
   // Where the percentage text goes (the progress window's control).
-  void SetPercentSink(std::function<void(int control, std::string_view text)> sink) { sink_ = std::move(sink); }
+  void SetPercentSink(std::function<void(int control, std::string_view text)> sink) {
+    sink_ = std::move(sink);
+  }
   bool CaseSensitiveValue = true;
 
  protected:

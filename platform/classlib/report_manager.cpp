@@ -193,7 +193,8 @@ int ReportManager::PrintReport() {
       output_files_ = gen::OutputPageFiles(*target_, PreviewQueue);
       return level::Benign;
     }
-    auto outcome = tv::report::Printer::Default().Print(PreviewQueue, Report ? Report->jobname : std::string());
+    auto outcome =
+        tv::report::Printer::Default().Print(PreviewQueue, Report ? Report->jobname : std::string());
     if (!outcome.ok) {
       last_error_ = outcome.message;
       return level::Fatal;

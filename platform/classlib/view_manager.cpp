@@ -17,7 +17,9 @@ void ViewManager::AppendOrder(std::string_view order_text) {
   if (order_text.find_first_not_of(" \t\r\n") != std::string_view::npos) orders_.emplace_back(order_text);
 }
 
-void ViewManager::AddRange(std::string_view field) { ranges_.push_back(HeldRange{std::string(field), true, {}, {}}); }
+void ViewManager::AddRange(std::string_view field) {
+  ranges_.push_back(HeldRange{std::string(field), true, {}, {}});
+}
 
 void ViewManager::AddRange(std::string_view field, const Value& low, const Value& high) {
   ranges_.push_back(HeldRange{std::string(field), false, low, high});

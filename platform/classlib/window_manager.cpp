@@ -96,11 +96,15 @@ int WindowManager::TakeWindowEvent() {
 
 int WindowManager::TakeFieldEvent() {
   switch (window_->Current().code) {
-    case ui::event::Accepted: return TakeAccepted();
+    case ui::event::Accepted:
+      return TakeAccepted();
     case ui::event::Selected:
-    case ui::event::GainFocus: return TakeSelected();
-    case ui::event::NewSelection: return TakeNewSelection();
-    default: return level::Benign;
+    case ui::event::GainFocus:
+      return TakeSelected();
+    case ui::event::NewSelection:
+      return TakeNewSelection();
+    default:
+      return level::Benign;
   }
 }
 

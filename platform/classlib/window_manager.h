@@ -68,10 +68,10 @@ inline constexpr int Cancelled = 2;
 class WindowComponent {
  public:
   virtual ~WindowComponent() = default;
-  virtual void Opened(ui::Window&) {}        // the window has just opened
-  virtual int TakeEvent() { return 0; }      // every event, before the manager's routing
+  virtual void Opened(ui::Window&) {}    // the window has just opened
+  virtual int TakeEvent() { return 0; }  // every event, before the manager's routing
   virtual void Reset(bool /*force*/) {}
-  virtual void Update() {}                   // take the window's values
+  virtual void Update() {}  // take the window's values
   virtual void Kill() {}
 };
 
@@ -83,15 +83,15 @@ class WindowManager {
   WindowManager& operator=(const WindowManager&) = delete;
 
   // --- fields the procedures read and set ---
-  int Request = 0;            // the caller's request (GlobalRequest on entry)
-  int Response = 0;           // 1 completed, 2 cancelled
+  int Request = 0;   // the caller's request (GlobalRequest on entry)
+  int Response = 0;  // 1 completed, 2 cancelled
   int CancelAction = 0;
-  int FirstField = 0;         // the control selected when the window opens
+  int FirstField = 0;  // the control selected when the window opens
   ErrorClass* Errors = nullptr;
   int* VCRRequest = nullptr;  // the browse scroll request shared with the dictionary module
   int FilesOpened = 0;
-  int Opened = 0;             // 1 once the window was opened through Open
-  int Dead = 0;               // 1 after Kill
+  int Opened = 0;  // 1 once the window was opened through Open
+  int Dead = 0;    // 1 after Kill
 
   // --- virtual operations, in slot order ---
   virtual int Init();

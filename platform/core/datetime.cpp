@@ -60,7 +60,8 @@ DayNumber DateFromYmd(int year, int month, int day) {
   y += m0 >= 0 ? m0 / 12 : -((11 - m0) / 12);
   m0 = ((m0 % 12) + 12) % 12;
   if (y < 1 || y > 9999 + 1) return 0;
-  std::int64_t days = DaysFromCivil(y, static_cast<unsigned>(m0 + 1), 1) + (static_cast<std::int64_t>(day) - 1);
+  std::int64_t days =
+      DaysFromCivil(y, static_cast<unsigned>(m0 + 1), 1) + (static_cast<std::int64_t>(day) - 1);
   std::int64_t n = days - kEpoch;
   if (n < 1 || n > kLastDay) return 0;
   return static_cast<DayNumber>(n);
@@ -72,7 +73,8 @@ DayNumber DateFromCalendar(int year, int month, int day) {
   static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
   if (day > kMonthDays[month - 1] + (month == 2 && leap)) return 0;
-  const std::int64_t n = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpoch;
+  const std::int64_t n =
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpoch;
   return n >= 1 && n <= kLastDay ? static_cast<DayNumber>(n) : 0;
 }
 
@@ -165,7 +167,8 @@ std::uint32_t PackDate(DayNumber date) {
   int y, m, d;
   YmdFromDate(date, y, m, d);
   if (y == 0) return 0;
-  return static_cast<std::uint32_t>(d) | (static_cast<std::uint32_t>(m) << 8) | (static_cast<std::uint32_t>(y) << 16);
+  return static_cast<std::uint32_t>(d) | (static_cast<std::uint32_t>(m) << 8) |
+         (static_cast<std::uint32_t>(y) << 16);
 }
 
 DayNumber UnpackDate(std::uint32_t packed) {
@@ -185,8 +188,8 @@ std::uint32_t PackTime(TimeNumber time) {
   if (time == 1) return 24u << 24;
   int h, m, s, c;
   HmsFromTime(time, h, m, s, c);
-  return static_cast<std::uint32_t>(c) | (static_cast<std::uint32_t>(s) << 8) | (static_cast<std::uint32_t>(m) << 16) |
-         (static_cast<std::uint32_t>(h) << 24);
+  return static_cast<std::uint32_t>(c) | (static_cast<std::uint32_t>(s) << 8) |
+         (static_cast<std::uint32_t>(m) << 16) | (static_cast<std::uint32_t>(h) << 24);
 }
 
 TimeNumber UnpackTime(std::uint32_t packed) {
@@ -237,7 +240,8 @@ std::string_view TrimBlanks(std::string_view s) {
 DayNumber DateFromIso(std::string_view text) {
   std::string_view s = TrimBlanks(text);
   int y, m, d;
-  if (!ReadInt(s, 4, 4, y) || !Eat(s, '-') || !ReadInt(s, 1, 2, m) || !Eat(s, '-') || !ReadInt(s, 1, 2, d)) return 0;
+  if (!ReadInt(s, 4, 4, y) || !Eat(s, '-') || !ReadInt(s, 1, 2, m) || !Eat(s, '-') || !ReadInt(s, 1, 2, d))
+    return 0;
   // A time part ("2026-12-13 10:00:00" or "T10:00") may follow and is ignored.
   if (!s.empty() && s.front() != ' ' && s.front() != 'T') return 0;
   return DateFromCalendar(y, m, d);  // 31 February and year 1 are not dates

@@ -9,14 +9,14 @@
 // division comes out even. A zero divisor gives 0.
 #include "platform/core/decimal.h"
 
-#include "platform/core/numtext.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+
+#include "platform/core/numtext.h"
 
 namespace tv {
 namespace {
@@ -407,7 +407,9 @@ std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
   U256 y = U256::Mul(Abs(b.mant_), Pow10(s - b.scale_));
   int c = x.Compare(y);
   if (an) c = -c;
-  return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+  return c < 0   ? std::strong_ordering::less
+         : c > 0 ? std::strong_ordering::greater
+                 : std::strong_ordering::equal;
 }
 
 bool operator==(const Decimal& a, const Decimal& b) { return (a <=> b) == std::strong_ordering::equal; }
@@ -429,7 +431,9 @@ bool operator==(const Decimal& a, const Decimal& b) { return (a <=> b) == std::s
 // the packed-decimal data files.
 // ---------------------------------------------------------------------------
 
-std::size_t PackedDecimalSize(int digits) { return static_cast<std::size_t>(digits < 0 ? 0 : digits) / 2 + 1; }
+std::size_t PackedDecimalSize(int digits) {
+  return static_cast<std::size_t>(digits < 0 ? 0 : digits) / 2 + 1;
+}
 
 namespace {
 

@@ -31,7 +31,7 @@ class Decimal {
   Decimal Truncate(int places) const;  // toward zero
   std::int64_t ToInt() const;          // fraction dropped (toward zero)
   double ToDouble() const;
-  std::string ToString() const;        // plain: "-1234.50", no grouping
+  std::string ToString() const;  // plain: "-1234.50", no grouping
   // The plain form written at `out`, which has room for kMaxChars; answers its end.
   static constexpr std::size_t kMaxChars = 64;
   char* ToChars(char* out) const;

@@ -39,7 +39,10 @@ struct FString {
   std::array<char, N> bytes;
   FString() { bytes.fill(' '); }
   FString(std::string_view s) { assign(s); }
-  FString& operator=(std::string_view s) { assign(s); return *this; }
+  FString& operator=(std::string_view s) {
+    assign(s);
+    return *this;
+  }
   void assign(std::string_view s) {
     auto n = std::min(s.size(), N);
     s.copy(bytes.data(), n);  // not memcpy: an empty view may hold no pointer
@@ -50,7 +53,9 @@ struct FString {
   std::string str() const { return std::string(clipped()); }
   friend bool operator==(const FString& a, std::string_view b) { return a.clipped() == Clip(b); }
   template <std::size_t M>
-  friend bool operator==(const FString& a, const FString<M>& b) { return a.clipped() == b.clipped(); }
+  friend bool operator==(const FString& a, const FString<M>& b) {
+    return a.clipped() == b.clipped();
+  }
   // Ordering as the runtime compares texts: byte-wise (unsigned), trailing
   // blanks ignored.
   friend std::strong_ordering operator<=>(const FString& a, std::string_view b) {
@@ -69,7 +74,10 @@ struct CString {
   std::array<char, N> bytes{};
   CString() = default;
   CString(std::string_view s) { assign(s); }
-  CString& operator=(std::string_view s) { assign(s); return *this; }
+  CString& operator=(std::string_view s) {
+    assign(s);
+    return *this;
+  }
   void assign(std::string_view s) {
     auto n = std::min(s.size(), N - 1);
     s.copy(bytes.data(), n);  // not memcpy: an empty view may hold no pointer

@@ -27,11 +27,12 @@
 #include "platform/core/fieldref.h"
 #include "platform/core/fstring.h"
 
-static_assert(std::endian::native == std::endian::little, "records are little-endian; so is every supported host");
+static_assert(std::endian::native == std::endian::little,
+              "records are little-endian; so is every supported host");
 
-#define TV_ASSERT_SIZE(Type, bytes)                                                        \
-  static_assert(sizeof(Type) == (bytes), #Type " must be " #bytes " bytes");              \
-  static_assert(alignof(Type) == 1, #Type " must be packed (alignment 1)");              \
+#define TV_ASSERT_SIZE(Type, bytes)                                          \
+  static_assert(sizeof(Type) == (bytes), #Type " must be " #bytes " bytes"); \
+  static_assert(alignof(Type) == 1, #Type " must be packed (alignment 1)");  \
   static_assert(std::is_standard_layout_v<Type>, #Type " must be standard layout")
 #define TV_ASSERT_OFFSET(Type, member, offset) \
   static_assert(offsetof(Type, member) == (offset), #Type "." #member " must be at offset " #offset)
@@ -70,18 +71,38 @@ static_assert(sizeof(LeLong) == 4 && alignof(LeLong) == 1);
 struct DateField {
   std::array<unsigned char, 4> bytes{};
   DayNumber get() const { return UnpackDate(Raw()); }
-  void set(DayNumber d) { std::uint32_t p = PackDate(d); std::memcpy(bytes.data(), &p, 4); }
-  DateField& operator=(DayNumber d) { set(d); return *this; }
+  void set(DayNumber d) {
+    std::uint32_t p = PackDate(d);
+    std::memcpy(bytes.data(), &p, 4);
+  }
+  DateField& operator=(DayNumber d) {
+    set(d);
+    return *this;
+  }
   operator DayNumber() const { return get(); }
-  std::uint32_t Raw() const { std::uint32_t p; std::memcpy(&p, bytes.data(), 4); return p; }
+  std::uint32_t Raw() const {
+    std::uint32_t p;
+    std::memcpy(&p, bytes.data(), 4);
+    return p;
+  }
 };
 
 // TIME in its packed record form; reads and writes time numbers.
 struct TimeField {
   std::array<unsigned char, 4> bytes{};
-  TimeNumber get() const { std::uint32_t p; std::memcpy(&p, bytes.data(), 4); return UnpackTime(p); }
-  void set(TimeNumber t) { std::uint32_t p = PackTime(t); std::memcpy(bytes.data(), &p, 4); }
-  TimeField& operator=(TimeNumber t) { set(t); return *this; }
+  TimeNumber get() const {
+    std::uint32_t p;
+    std::memcpy(&p, bytes.data(), 4);
+    return UnpackTime(p);
+  }
+  void set(TimeNumber t) {
+    std::uint32_t p = PackTime(t);
+    std::memcpy(bytes.data(), &p, 4);
+  }
+  TimeField& operator=(TimeNumber t) {
+    set(t);
+    return *this;
+  }
   operator TimeNumber() const { return get(); }
 };
 
@@ -93,7 +114,10 @@ struct DecimalField {
   std::array<std::byte, Digits / 2 + 1> bytes{};
   Decimal get() const { return UnpackDecimal(bytes, Digits, Places); }
   void set(const Decimal& d) { PackDecimal(d, Digits, Places, bytes); }
-  DecimalField& operator=(const Decimal& d) { set(d); return *this; }
+  DecimalField& operator=(const Decimal& d) {
+    set(d);
+    return *this;
+  }
   operator Decimal() const { return get(); }
 };
 
@@ -104,7 +128,10 @@ struct PDecimalField {
   std::array<std::byte, Digits / 2 + 1> bytes{};
   Decimal get() const { return UnpackPDecimal(bytes, Digits, Places); }
   void set(const Decimal& d) { PackPDecimal(d, Digits, Places, bytes); }
-  PDecimalField& operator=(const Decimal& d) { set(d); return *this; }
+  PDecimalField& operator=(const Decimal& d) {
+    set(d);
+    return *this;
+  }
   operator Decimal() const { return get(); }
 };
 
@@ -120,13 +147,21 @@ inline FieldRef RefOf(LeReal& v) { return {&v, Kind::Real, 0, 0, 8}; }
 inline FieldRef RefOf(DateField& v) { return {&v, Kind::Date, 0, 0, 4}; }
 inline FieldRef RefOf(TimeField& v) { return {&v, Kind::Time, 0, 0, 4}; }
 template <int D, int P>
-FieldRef RefOf(DecimalField<D, P>& v) { return {&v, Kind::Decimal, P, D, static_cast<std::uint32_t>(sizeof v)}; }
+FieldRef RefOf(DecimalField<D, P>& v) {
+  return {&v, Kind::Decimal, P, D, static_cast<std::uint32_t>(sizeof v)};
+}
 template <int D, int P>
-FieldRef RefOf(PDecimalField<D, P>& v) { return {&v, Kind::PDecimal, P, D, static_cast<std::uint32_t>(sizeof v)}; }
+FieldRef RefOf(PDecimalField<D, P>& v) {
+  return {&v, Kind::PDecimal, P, D, static_cast<std::uint32_t>(sizeof v)};
+}
 template <std::size_t N>
-FieldRef RefOf(FString<N>& v) { return {&v, Kind::String, 0, 0, static_cast<std::uint32_t>(N)}; }
+FieldRef RefOf(FString<N>& v) {
+  return {&v, Kind::String, 0, 0, static_cast<std::uint32_t>(N)};
+}
 template <std::size_t N>
-FieldRef RefOf(CString<N>& v) { return {&v, Kind::CString, 0, 0, static_cast<std::uint32_t>(N)}; }
+FieldRef RefOf(CString<N>& v) {
+  return {&v, Kind::CString, 0, 0, static_cast<std::uint32_t>(N)};
+}
 // Plain (host-aligned) variables of a procedure.
 inline FieldRef RefOf(std::int32_t& v) { return {&v, Kind::Long, 0, 0, 4}; }
 inline FieldRef RefOf(std::uint32_t& v) { return {&v, Kind::ULong, 0, 0, 4}; }

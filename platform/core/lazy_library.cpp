@@ -96,8 +96,10 @@ void LazyLibrary::Open() const {
     // Whatever the loader would open is checked first, and then opened by
     // that path: a system library found by the search path too.
     std::string path = place_ == Place::kBesideRuntime ? RuntimeFolder() + soname_ : OnSearchPath(soname_);
-    if (path.empty()) path = soname_;
-    else if (why_ = Damage(path); !why_.empty()) return;
+    if (path.empty())
+      path = soname_;
+    else if (why_ = Damage(path); !why_.empty())
+      return;
     handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
       const char* e = ::dlerror();
@@ -125,7 +127,8 @@ void* LazyLibrary::Function(const char* name) const {
   Open();
   void* fn = handle_ ? ::dlsym(handle_, name) : nullptr;
   if (!fn)
-    throw std::runtime_error(std::string(soname_) + " has no function " + name + (why_.empty() ? "" : ": ") + why_);
+    throw std::runtime_error(std::string(soname_) + " has no function " + name + (why_.empty() ? "" : ": ") +
+                             why_);
   return fn;
 }
 

@@ -22,7 +22,8 @@ class LazyLibrary {
   // of our own) only the folder the runtime itself was loaded from.
   enum class Place { kSearchPath, kBesideRuntime };
 
-  explicit LazyLibrary(const char* soname, Place place = Place::kSearchPath) : soname_(soname), place_(place) {}
+  explicit LazyLibrary(const char* soname, Place place = Place::kSearchPath)
+      : soname_(soname), place_(place) {}
   LazyLibrary(const char* soname, Place place, std::vector<const char*> needs)
       : soname_(soname), place_(place), needs_(std::move(needs)) {}
   LazyLibrary(const LazyLibrary&) = delete;
@@ -58,9 +59,9 @@ class LazyLibrary {
 // Defines the library function `name`, declared by the library's header, as
 // one that calls the loaded library's own. Hidden: nothing outside the
 // runtime, the loaded library itself included, is bound to it.
-#define TV_LAZY_FUNCTION(library, ret, name, params, args)                                \
-  [[maybe_unused]] static const bool tv_lazy_needs_##name = (library).Needs(#name);     \
-  __attribute__((visibility("hidden"))) ret name params {                               \
+#define TV_LAZY_FUNCTION(library, ret, name, params, args)                               \
+  [[maybe_unused]] static const bool tv_lazy_needs_##name = (library).Needs(#name);      \
+  __attribute__((visibility("hidden"))) ret name params {                                \
     static const auto fn = reinterpret_cast<decltype(&name)>((library).Function(#name)); \
     return fn args;                                                                      \
   }

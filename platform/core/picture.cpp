@@ -44,8 +44,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <vector>
 #include <mutex>
+#include <vector>
 
 #include "platform/core/datetime.h"
 #include "platform/core/numtext.h"
@@ -101,7 +101,8 @@ void WalkPattern(const std::string& p, Field field, Lit lit) {
       i = end + 1;
       continue;
     }
-    if (c == 'd' || c == 'M' || c == 'y' || c == 'h' || c == 'H' || c == 'm' || c == 's' || c == 't' || c == 'g') {
+    if (c == 'd' || c == 'M' || c == 'y' || c == 'h' || c == 'H' || c == 'm' || c == 's' || c == 't' ||
+        c == 'g') {
       std::size_t j = i;
       while (j < p.size() && p[j] == c) ++j;
       field(c, static_cast<int>(j - i));
@@ -151,20 +152,29 @@ std::string FormatDatePattern(int date, const std::string& pattern) {
       [&](char c, int n) {
         switch (c) {
           case 'd':
-            if (n <= 2) AppendNum(out, d, n);
-            else if (n == 3) out += std::string_view(DayName(DayOfWeek(date))).substr(0, 3);
-            else out += DayName(DayOfWeek(date));
+            if (n <= 2)
+              AppendNum(out, d, n);
+            else if (n == 3)
+              out += std::string_view(DayName(DayOfWeek(date))).substr(0, 3);
+            else
+              out += DayName(DayOfWeek(date));
             break;
           case 'M':
-            if (n <= 2) AppendNum(out, m, n);
-            else if (n == 3) out += std::string_view(MonthName(m)).substr(0, 3);
-            else out += MonthName(m);
+            if (n <= 2)
+              AppendNum(out, m, n);
+            else if (n == 3)
+              out += std::string_view(MonthName(m)).substr(0, 3);
+            else
+              out += MonthName(m);
             break;
           case 'y':
-            if (n <= 2) AppendNum(out, y % 100, n == 1 ? 1 : 2);
-            else AppendNum(out, y, 4);
+            if (n <= 2)
+              AppendNum(out, y % 100, n == 1 ? 1 : 2);
+            else
+              AppendNum(out, y, 4);
             break;
-          default: break;  // time letters and eras mean nothing in a date
+          default:
+            break;  // time letters and eras mean nothing in a date
         }
       },
       [&](std::string_view t) { out += t; });
@@ -180,20 +190,27 @@ std::string FormatTimePattern(int time, const std::string& pattern, const Region
       pattern,
       [&](char ch, int n) {
         switch (ch) {
-          case 'H': out += n == 1 ? std::to_string(h) : Num(h, 2); break;
+          case 'H':
+            out += n == 1 ? std::to_string(h) : Num(h, 2);
+            break;
           case 'h': {
             int h12 = h % 12 == 0 ? 12 : h % 12;
             out += n == 1 ? std::to_string(h12) : Num(h12, 2);
             break;
           }
-          case 'm': out += n == 1 ? std::to_string(mi) : Num(mi, 2); break;
-          case 's': out += n == 1 ? std::to_string(s) : Num(s, 2); break;
+          case 'm':
+            out += n == 1 ? std::to_string(mi) : Num(mi, 2);
+            break;
+          case 's':
+            out += n == 1 ? std::to_string(s) : Num(s, 2);
+            break;
           case 't': {
             const std::string& ap = h < 12 ? r.am : r.pm;
             out += n == 1 ? ap.substr(0, 1) : ap;
             break;
           }
-          default: break;
+          default:
+            break;
         }
       },
       [&](std::string_view t) { out += t; });
@@ -207,13 +224,13 @@ std::string FormatTimePattern(int time, const std::string& pattern, const Region
 namespace {
 
 struct NumPic {
-  std::string pre, post;       // currency text in front, unit text behind
+  std::string pre, post;  // currency text in front, unit text behind
   bool lead_minus = false, trail_minus = false, parens = false;
-  char fill = ' ';             // ' ', '0', '*'
+  char fill = ' ';  // ' ', '0', '*'
   bool grouping = true;
   char group_char = ',';
-  char dec_char = '.';         // '\0': no separator (v)
-  int width = -1;              // -1: as wide as needed
+  char dec_char = '.';  // '\0': no separator (v)
+  int width = -1;       // -1: as wide as needed
   int places = 0;
   bool blank_zero = false;
 };
@@ -367,7 +384,8 @@ std::string FormatNum(const Value& v, const NumPic& p) {
   if (zero && p.blank_zero) return std::string(p.width > 0 ? static_cast<std::size_t>(p.width) : 0, ' ');
   const bool neg = d.IsNegative();
   char plain_buf[Decimal::kMaxChars];
-  const std::string_view plain(plain_buf, static_cast<std::size_t>((neg ? -d : d).ToChars(plain_buf) - plain_buf));
+  const std::string_view plain(plain_buf,
+                               static_cast<std::size_t>((neg ? -d : d).ToChars(plain_buf) - plain_buf));
   std::string_view whole = plain, frac;
   if (auto dot = whole.find('.'); dot != std::string_view::npos) {
     frac = whole.substr(dot + 1);
@@ -379,8 +397,10 @@ std::string FormatNum(const Value& v, const NumPic& p) {
   const std::size_t seps = p.grouping && !whole.empty() ? (whole.size() - 1) / 3 : 0;
   const std::size_t number = whole.size() + seps + (places > 0 ? (p.dec_char ? 1 : 0) + places : 0);
   auto append_number = [&](std::string& out) {
-    if (p.grouping) AppendGrouped(out, whole, p.group_char);
-    else out.append(whole);
+    if (p.grouping)
+      AppendGrouped(out, whole, p.group_char);
+    else
+      out.append(whole);
     if (places > 0) {
       if (p.dec_char) out.push_back(p.dec_char);
       out.append(frac);
@@ -457,12 +477,28 @@ DtPic ParseDt(std::string_view s) {
   p.form = ReadNumber(s, i);
   if (i < s.size()) {
     switch (s[i]) {
-      case '.': p.sep = '.'; ++i; break;
-      case '-': p.sep = '-'; ++i; break;
-      case '_': p.sep = ' '; ++i; break;
-      case '\'': p.sep = ','; ++i; break;
-      case '/': p.sep = '/'; ++i; break;
-      default: break;
+      case '.':
+        p.sep = '.';
+        ++i;
+        break;
+      case '-':
+        p.sep = '-';
+        ++i;
+        break;
+      case '_':
+        p.sep = ' ';
+        ++i;
+        break;
+      case '\'':
+        p.sep = ',';
+        ++i;
+        break;
+      case '/':
+        p.sep = '/';
+        ++i;
+        break;
+      default:
+        break;
     }
   }
   if (i < s.size() && (s[i] == 'B' || s[i] == 'b')) p.blank_zero = true;
@@ -472,40 +508,68 @@ DtPic ParseDt(std::string_view s) {
 std::string DatePatternFor(const DtPic& p, const Regional& r) {
   std::string sep(1, p.sep ? p.sep : '/');
   switch (p.form) {
-    case 1: return "MM" + sep + "dd" + sep + "yy";
-    case 2: return "MM" + sep + "dd" + sep + "yyyy";
-    case 3: return "MMM dd, yyyy";
-    case 4: return "MMMM dd, yyyy";
-    case 5: return "dd" + sep + "MM" + sep + "yy";
-    case 6: return "dd" + sep + "MM" + sep + "yyyy";
-    case 7: return "dd MMM yy";
-    case 8: return "dd MMM yyyy";
-    case 9: return "yy" + sep + "MM" + sep + "dd";
-    case 10: return "yyyy" + sep + "MM" + sep + "dd";
-    case 11: return "yyMMdd";
-    case 12: return "yyyyMMdd";
-    case 13: return "MM" + sep + "yy";
-    case 14: return "MM" + sep + "yyyy";
-    case 15: return "yy" + sep + "MM";
-    case 16: return "yyyy" + sep + "MM";
-    case 17: return r.short_date;
-    case 18: return r.long_date;
-    default: return r.short_date;
+    case 1:
+      return "MM" + sep + "dd" + sep + "yy";
+    case 2:
+      return "MM" + sep + "dd" + sep + "yyyy";
+    case 3:
+      return "MMM dd, yyyy";
+    case 4:
+      return "MMMM dd, yyyy";
+    case 5:
+      return "dd" + sep + "MM" + sep + "yy";
+    case 6:
+      return "dd" + sep + "MM" + sep + "yyyy";
+    case 7:
+      return "dd MMM yy";
+    case 8:
+      return "dd MMM yyyy";
+    case 9:
+      return "yy" + sep + "MM" + sep + "dd";
+    case 10:
+      return "yyyy" + sep + "MM" + sep + "dd";
+    case 11:
+      return "yyMMdd";
+    case 12:
+      return "yyyyMMdd";
+    case 13:
+      return "MM" + sep + "yy";
+    case 14:
+      return "MM" + sep + "yyyy";
+    case 15:
+      return "yy" + sep + "MM";
+    case 16:
+      return "yyyy" + sep + "MM";
+    case 17:
+      return r.short_date;
+    case 18:
+      return r.long_date;
+    default:
+      return r.short_date;
   }
 }
 
 std::string TimePatternFor(const DtPic& p, const Regional& r) {
   std::string sep(1, p.sep ? p.sep : ':');
   switch (p.form) {
-    case 1: return "HH" + sep + "mm";
-    case 2: return "HHmm";
-    case 3: return "h" + sep + "mmtt";
-    case 4: return "HH" + sep + "mm" + sep + "ss";
-    case 5: return "HHmmss";
-    case 6: return "h" + sep + "mm" + sep + "sstt";
-    case 7: return r.short_time;
-    case 8: return r.long_time;
-    default: return r.short_time;
+    case 1:
+      return "HH" + sep + "mm";
+    case 2:
+      return "HHmm";
+    case 3:
+      return "h" + sep + "mmtt";
+    case 4:
+      return "HH" + sep + "mm" + sep + "ss";
+    case 5:
+      return "HHmmss";
+    case 6:
+      return "h" + sep + "mm" + sep + "sstt";
+    case 7:
+      return r.short_time;
+    case 8:
+      return r.long_time;
+    default:
+      return r.short_time;
   }
 }
 
@@ -568,13 +632,26 @@ PicKind KindOf(std::string_view pic, std::string_view& rest) {
   if (pic.empty()) return PicKind::None;
   rest = pic.substr(1);
   switch (pic.front()) {
-    case 's': case 'S': return PicKind::Str;
-    case 'n': case 'N': return PicKind::Num;
-    case 'e': case 'E': return PicKind::Exp;
-    case 'd': case 'D': return PicKind::Date;
-    case 't': case 'T': return PicKind::Time;
-    case 'p': case 'P': return PicKind::Pat;
-    default: return PicKind::None;
+    case 's':
+    case 'S':
+      return PicKind::Str;
+    case 'n':
+    case 'N':
+      return PicKind::Num;
+    case 'e':
+    case 'E':
+      return PicKind::Exp;
+    case 'd':
+    case 'D':
+      return PicKind::Date;
+    case 't':
+    case 'T':
+      return PicKind::Time;
+    case 'p':
+    case 'P':
+      return PicKind::Pat;
+    default:
+      return PicKind::None;
   }
 }
 
@@ -585,7 +662,8 @@ std::uint64_t NumbersNotShown() { return t_numbers_not_shown; }
 std::string Format(const Value& value, std::string_view picture) {
   std::string_view rest;
   switch (KindOf(picture, rest)) {
-    case PicKind::None: return value.ToString();
+    case PicKind::None:
+      return value.ToString();
     case PicKind::Str: {
       std::string s = value.ToString();
       std::size_t i = 0;
@@ -594,8 +672,10 @@ std::string Format(const Value& value, std::string_view picture) {
       s.resize(n, ' ');
       return s;
     }
-    case PicKind::Num: return FormatNum(value, ParsedNum(rest));
-    case PicKind::Exp: return FormatExp(value, rest);
+    case PicKind::Num:
+      return FormatNum(value, ParsedNum(rest));
+    case PicKind::Exp:
+      return FormatExp(value, rest);
     case PicKind::Date: {
       DtPic p = ParseDt(rest);
       auto date = static_cast<int>(value.ToLong());
@@ -609,7 +689,8 @@ std::string Format(const Value& value, std::string_view picture) {
       const Regional& r = GetRegional();
       return FormatTimePattern(time, TimePatternFor(p, r), r);
     }
-    case PicKind::Pat: return FormatPat(value, ParsePat(rest));
+    case PicKind::Pat:
+      return FormatPat(value, ParsePat(rest));
   }
   return value.ToString();
 }
@@ -623,7 +704,8 @@ namespace {
 // The numeric characters of a text: digits, one decimal point and a sign
 // (a "-" anywhere or parentheses make it negative). `dec` is the picture's
 // decimal character.
-Value DeformatNumber(std::string_view text, char dec, int places, std::string_view pre, std::string_view post) {
+Value DeformatNumber(std::string_view text, char dec, int places, std::string_view pre,
+                     std::string_view post) {
   std::string t(text);
   // Currency and unit texts may hold digits or signs of their own ("~m2~").
   if (!pre.empty())
@@ -678,9 +760,12 @@ DayNumber DeformatDate(std::string_view text, const std::string& pattern) {
   WalkPattern(
       pattern,
       [&](char c, int n) {
-        if (c == 'd' && n <= 2) order.push_back('d'), widths.push_back(2);
-        else if (c == 'M') order.push_back('M'), widths.push_back(n <= 2 ? 2 : 0);
-        else if (c == 'y') order.push_back('y'), widths.push_back(n <= 2 ? 2 : 4);
+        if (c == 'd' && n <= 2)
+          order.push_back('d'), widths.push_back(2);
+        else if (c == 'M')
+          order.push_back('M'), widths.push_back(n <= 2 ? 2 : 0);
+        else if (c == 'y')
+          order.push_back('y'), widths.push_back(n <= 2 ? 2 : 4);
       },
       [](std::string_view) {});
   std::vector<std::string> tokens;
@@ -693,7 +778,9 @@ DayNumber DeformatDate(std::string_view text, const std::string& pattern) {
     kind = 0;
   };
   for (char c : text) {
-    int k = IsDigit(c) ? 1 : (std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80) ? 2 : 0;
+    int k = IsDigit(c)                                                                               ? 1
+            : (std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80) ? 2
+                                                                                                     : 0;
     if (k != kind) flush();
     if (k) cur.push_back(c), kind = k;
   }
@@ -703,8 +790,10 @@ DayNumber DeformatDate(std::string_view text, const std::string& pattern) {
   // Month names anywhere; day names are skipped.
   std::vector<std::string> nums;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
-    if (numeric[k]) nums.push_back(tokens[k]);
-    else if (int m = MonthFromName(tokens[k]); m && !month) month = m;
+    if (numeric[k])
+      nums.push_back(tokens[k]);
+    else if (int m = MonthFromName(tokens[k]); m && !month)
+      month = m;
   }
   // One run of digits ("20261213", "131226"): split it by the pattern widths.
   if (nums.size() == 1 && nums[0].size() > 2 && order.size() >= 2) {
@@ -724,16 +813,20 @@ DayNumber DeformatDate(std::string_view text, const std::string& pattern) {
     if (f == 'M' && month) continue;
     if (ni >= nums.size()) break;
     int v = std::atoi(nums[ni].c_str());
-    if (f == 'd') day = v;
-    else if (f == 'M') month = v;
+    if (f == 'd')
+      day = v;
+    else if (f == 'M')
+      month = v;
     else {
       year = v;
       year_digits4 = nums[ni].size() > 2;
     }
     ++ni;
   }
-  if (year < 0) year = YearOf(Today());
-  else if (!year_digits4) year = WindowYear(year);
+  if (year < 0)
+    year = YearOf(Today());
+  else if (!year_digits4)
+    year = WindowYear(year);
   if (day == 0 && order.find('d') == std::string::npos) day = 1;  // month-and-year forms
   if (month < 1 || month > 12 || day < 1 || day > 31) return 0;
   DayNumber n = DateFromYmd(year, month, day);
@@ -760,15 +853,19 @@ TimeNumber DeformatTime(std::string_view text) {
     flush();
   }
   flush();
-  if (up.find(Upper(r.pm)) != std::string::npos || up.find('P') != std::string::npos) pm = true;
-  else if (up.find(Upper(r.am)) != std::string::npos || up.find('A') != std::string::npos) am = true;
+  if (up.find(Upper(r.pm)) != std::string::npos || up.find('P') != std::string::npos)
+    pm = true;
+  else if (up.find(Upper(r.am)) != std::string::npos || up.find('A') != std::string::npos)
+    am = true;
   if (nums.empty()) return 0;
   int h = 0, m = 0, s = 0, c = 0;
   if (nums.size() == 1 && lens[0] >= 3) {
     // "1730" or "173015"
     int v = nums[0];
-    if (lens[0] <= 4) h = v / 100, m = v % 100;
-    else h = v / 10000, m = v / 100 % 100, s = v % 100;
+    if (lens[0] <= 4)
+      h = v / 100, m = v % 100;
+    else
+      h = v / 10000, m = v / 100 % 100, s = v % 100;
   } else {
     h = nums[0];
     if (nums.size() > 1) m = nums[1];
@@ -787,7 +884,8 @@ bool NotADate(std::string_view text, std::string_view picture) {
   std::string_view rest;
   if (KindOf(picture, rest) != PicKind::Date) return false;
   // Blank, or zeros alone ("0", "00/00/0000"): no date, as meant.
-  if (std::all_of(text.begin(), text.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) || c == '0'; }))
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) || c == '0'; }))
     return false;
   return Deformat(text, picture).ToLong() == 0;
 }
@@ -795,14 +893,17 @@ bool NotADate(std::string_view text, std::string_view picture) {
 Value Deformat(std::string_view text, std::string_view picture) {
   std::string_view rest;
   switch (KindOf(picture, rest)) {
-    case PicKind::None: return DeformatNumber(text, '.', 0, {}, {});
-    case PicKind::Str: return Value(std::string(text));
+    case PicKind::None:
+      return DeformatNumber(text, '.', 0, {}, {});
+    case PicKind::Str:
+      return Value(std::string(text));
     case PicKind::Num: {
       NumPic p = ParseNum(rest);
       if (Clip(text).empty()) return Value(std::int64_t{0});
       return DeformatNumber(text, p.dec_char, p.places, p.pre, p.post);
     }
-    case PicKind::Exp: return Value(std::strtod(std::string(Trim(text)).c_str(), nullptr));
+    case PicKind::Exp:
+      return Value(std::strtod(std::string(Trim(text)).c_str(), nullptr));
     case PicKind::Date: {
       if (Trim(text).empty()) return Value(std::int64_t{0});
       DtPic p = ParseDt(rest);

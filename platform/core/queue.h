@@ -33,23 +33,25 @@ inline int CompareField(std::string_view a, std::string_view b) { return Compare
 inline int CompareField(const std::string& a, const std::string& b) { return CompareText(a, b); }
 inline int CompareField(const char* a, const char* b) { return CompareText(a, b); }
 template <std::size_t N>
-int CompareField(const FString<N>& a, const FString<N>& b) { return CompareText(a.view(), b.view()); }
+int CompareField(const FString<N>& a, const FString<N>& b) {
+  return CompareText(a.view(), b.view());
+}
 template <std::size_t N>
-int CompareField(const CString<N>& a, const CString<N>& b) { return CompareText(a.view(), b.view()); }
+int CompareField(const CString<N>& a, const CString<N>& b) {
+  return CompareText(a.view(), b.view());
+}
 inline int CompareField(const Decimal& a, const Decimal& b) {
   auto c = a <=> b;
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 template <typename T>
-  requires std::is_arithmetic_v<T>
-int CompareField(T a, T b) {
-  return a < b ? -1 : (b < a ? 1 : 0);
-}
+requires std::is_arithmetic_v<T>
+int CompareField(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 // Anything else convertible to a number (the little-endian fields, packed
 // decimals, dates): compared through its value.
 template <typename T>
-  requires(!std::is_arithmetic_v<T> && requires(const T& t) { t.get(); })
-int CompareField(const T& a, const T& b) {
+requires(!std::is_arithmetic_v<T> && requires(const T& t) { t.get(); }) int CompareField(const T& a,
+                                                                                         const T& b) {
   return CompareField(a.get(), b.get());
 }
 
@@ -65,13 +67,21 @@ struct KeyPart {
   }
 };
 template <typename Proj>
-KeyPart<Proj> By(Proj p) { return {p, false}; }
+KeyPart<Proj> By(Proj p) {
+  return {p, false};
+}
 template <typename Proj>
-KeyPart<Proj> Desc(Proj p) { return {p, true}; }
+KeyPart<Proj> Desc(Proj p) {
+  return {p, true};
+}
 template <std::size_t N>
-std::string_view ViewOf(const FString<N>& s) { return s.view(); }
+std::string_view ViewOf(const FString<N>& s) {
+  return s.view();
+}
 template <std::size_t N>
-std::string_view ViewOf(const CString<N>& s) { return s.view(); }
+std::string_view ViewOf(const CString<N>& s) {
+  return s.view();
+}
 inline std::string_view ViewOf(std::string_view s) { return s; }
 // Case-insensitive text component (a key declared without case).
 template <typename Proj>
@@ -133,8 +143,7 @@ class Queue {
   }
   // GET(queue, key, ...): the first row whose key equals the buffer's.
   template <typename... Parts>
-    requires(sizeof...(Parts) > 0 && !(std::is_integral_v<Parts> || ...))
-  bool Get(const Parts&... key) {
+  requires(sizeof...(Parts) > 0 && !(std::is_integral_v<Parts> || ...)) bool Get(const Parts&... key) {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       if (Cmp(rows_[i], buffer, key...) == 0) {
         buffer = rows_[i];
@@ -187,7 +196,8 @@ class Queue {
   // SORT(queue, key, ...): stable, so rows with equal keys keep their order.
   template <typename... Parts>
   void Sort(const Parts&... key) {
-    std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) { return Cmp(a, b, key...) < 0; });
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [&](const Row& a, const Row& b) { return Cmp(a, b, key...) < 0; });
   }
   template <typename Less>
   void SortWith(Less less) {

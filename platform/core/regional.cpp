@@ -1,6 +1,6 @@
-#include <cstdlib>
-
 #include "platform/core/regional.h"
+
+#include <cstdlib>
 
 namespace tv {
 

@@ -33,7 +33,7 @@ void SetRegional(const Regional& r);
 std::string FormatDatePattern(int day_number, const std::string& pattern);
 std::string FormatTimePattern(int time_number, const std::string& pattern, const Regional& r);
 
-const char* MonthName(int month);      // "January" ... ; "" outside 1-12
-const char* DayName(int weekday);      // 0 "Sunday" ... 6 "Saturday"
+const char* MonthName(int month);  // "January" ... ; "" outside 1-12
+const char* DayName(int weekday);  // 0 "Sunday" ... 6 "Saturday"
 
 }  // namespace tv

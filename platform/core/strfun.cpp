@@ -67,7 +67,8 @@ std::int64_t InString(std::string_view sub, std::string_view s, std::int64_t ste
   auto m = static_cast<std::int64_t>(sub.size());
   if (m == 0 || step < 1 || start < 1 || start > n) return 0;
   for (std::int64_t p = start; p + m - 1 <= n; p += step) {
-    if (s.compare(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(m), sub) == 0) return (p - 1) / step + 1;
+    if (s.compare(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(m), sub) == 0)
+      return (p - 1) / step + 1;
   }
   return 0;
 }
@@ -84,7 +85,9 @@ bool Numeric(std::string_view s) { return IsNumericText(s); }
 
 int Val(std::string_view s) { return s.empty() ? 0 : static_cast<unsigned char>(s.front()); }
 
-std::string Chr(std::int64_t code) { return std::string(1, static_cast<char>(static_cast<unsigned char>(code & 0xFF))); }
+std::string Chr(std::int64_t code) {
+  return std::string(1, static_cast<char>(static_cast<unsigned char>(code & 0xFF)));
+}
 
 std::int64_t InList(std::string_view s, std::initializer_list<std::string_view> items) {
   std::int64_t i = 1;

@@ -35,7 +35,8 @@ std::string Sub(std::string_view s, std::int64_t start, std::int64_t length);
 // number (position - 1) / step + 1, which for step 1 is the position and for
 // a step of sub's length is the "record number" of fixed-width entries.
 // An empty sub, step < 1 or a start outside s gives 0.
-std::int64_t InString(std::string_view sub, std::string_view s, std::int64_t step = 1, std::int64_t start = 1);
+std::int64_t InString(std::string_view sub, std::string_view s, std::int64_t step = 1,
+                      std::int64_t start = 1);
 // LEN(s): the length of s (a STRING field's full length; LEN(CLIP(s)) for the text).
 inline std::int64_t Len(std::string_view s) { return static_cast<std::int64_t>(s.size()); }
 // ALL(s [, n]): s repeated to n characters (255 by default); "" for an empty s.

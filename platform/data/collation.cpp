@@ -20,7 +20,11 @@ std::size_t Cp1252Into(std::string_view in, char* out, std::size_t cap) {
   std::size_t n = 0, i = 0;
   while (i < in.size() && n < cap) {
     auto c = static_cast<unsigned char>(in[i]);
-    std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    std::size_t len = c < 0x80             ? 1
+                      : (c & 0xE0) == 0xC0 ? 2
+                      : (c & 0xF0) == 0xE0 ? 3
+                      : (c & 0xF8) == 0xF0 ? 4
+                                           : 0;
     char32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : len == 4 ? (c & 0x07) : c;
     bool ok = len != 0 && i + len <= in.size();
     for (std::size_t k = 1; ok && k < len; ++k) {
@@ -94,7 +98,8 @@ int CompareRecordTexts(void* upper, int na, const void* pa, int nb, const void* 
   b = Clip(b);
   std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(expr::UpperChar(a[i])), y = static_cast<unsigned char>(expr::UpperChar(b[i]));
+    auto x = static_cast<unsigned char>(expr::UpperChar(a[i])),
+         y = static_cast<unsigned char>(expr::UpperChar(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
@@ -104,7 +109,8 @@ int CompareRecordTexts(void* upper, int na, const void* pa, int nb, const void* 
 bool Number(std::string_view t, std::size_t& at, std::size_t width, unsigned& out) {
   out = 0;
   std::size_t start = at;
-  while (at < t.size() && at - start < width && t[at] >= '0' && t[at] <= '9') out = out * 10 + unsigned(t[at++] - '0');
+  while (at < t.size() && at - start < width && t[at] >= '0' && t[at] <= '9')
+    out = out * 10 + unsigned(t[at++] - '0');
   return at > start;
 }
 
@@ -142,7 +148,9 @@ std::int64_t StoredTime(std::string_view t) {
 bool PlainDay(std::string_view t) {
   if (t.size() != 10 || t[4] != '-' || t[7] != '-') return false;
   // Unsigned: a byte below '0' wraps round to a value above 9 as well.
-  const auto digit = [&t](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(t[i])) - '0'; };
+  const auto digit = [&t](std::size_t i) {
+    return static_cast<unsigned>(static_cast<unsigned char>(t[i])) - '0';
+  };
   const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
   const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
   if (y0 > 9 || y1 > 9 || y2 > 9 || y3 > 9 || m0 > 9 || m1 > 9 || d0 > 9 || d1 > 9) return false;
@@ -168,13 +176,17 @@ int CompareStored(void*, int na, const void* pa, int nb, const void* pb) {
 
 int RegisterRecordCollations(sqlite3* db) {
   static int upper_tag = 1;
-  int rc = sqlite3_create_collation_v2(db, kRecordTextCollation, SQLITE_UTF8, nullptr, CompareRecordTexts, nullptr);
+  int rc = sqlite3_create_collation_v2(db, kRecordTextCollation, SQLITE_UTF8, nullptr, CompareRecordTexts,
+                                       nullptr);
   if (rc == SQLITE_OK)
-    rc = sqlite3_create_collation_v2(db, kRecordUpperCollation, SQLITE_UTF8, &upper_tag, CompareRecordTexts, nullptr);
+    rc = sqlite3_create_collation_v2(db, kRecordUpperCollation, SQLITE_UTF8, &upper_tag, CompareRecordTexts,
+                                     nullptr);
   if (rc == SQLITE_OK)
-    rc = sqlite3_create_collation_v2(db, kRecordDateCollation, SQLITE_UTF8, nullptr, CompareStored<StoredDay>, nullptr);
+    rc = sqlite3_create_collation_v2(db, kRecordDateCollation, SQLITE_UTF8, nullptr, CompareStored<StoredDay>,
+                                     nullptr);
   if (rc == SQLITE_OK)
-    rc = sqlite3_create_collation_v2(db, kRecordTimeCollation, SQLITE_UTF8, nullptr, CompareStored<StoredTime>, nullptr);
+    rc = sqlite3_create_collation_v2(db, kRecordTimeCollation, SQLITE_UTF8, nullptr,
+                                     CompareStored<StoredTime>, nullptr);
   return rc;
 }
 

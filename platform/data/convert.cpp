@@ -1,5 +1,7 @@
 #include "platform/data/convert.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <bit>
 #include <charconv>
@@ -7,8 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-
-#include <fmt/format.h>
 
 #include "platform/core/cp1252.h"
 #include "platform/core/datetime.h"
@@ -96,8 +96,8 @@ unsigned IsoNumber(std::string_view digits) {
 // "HH:MM", "HH:MM:SS" or "HH:MM:SS.hh" in digits, the way times are stored;
 // false for anything else, which the general parser reads.
 bool CanonicalTime(std::string_view t, unsigned& h, unsigned& mi, unsigned& s, unsigned& c) {
-  if (!IsoShape(t, std::string_view("dd:dd:dd.dd").substr(0, t.size())) || (t.size() != 5 && t.size() != 8 &&
-                                                                         t.size() != 11))
+  if (!IsoShape(t, std::string_view("dd:dd:dd.dd").substr(0, t.size())) ||
+      (t.size() != 5 && t.size() != 8 && t.size() != 11))
     return false;
   h = IsoNumber(t.substr(0, 2));
   mi = IsoNumber(t.substr(3, 2));
@@ -141,7 +141,8 @@ void TimeFromIsoBytes(std::string_view t, std::byte* p) {
   std::memset(p, 0, 4);
   unsigned h = 0, mi = 0, s = 0, c = 0;
   if (t.empty()) return;
-  if (!CanonicalTime(t, h, mi, s, c) && std::sscanf(std::string(t).c_str(), "%u:%u:%u.%u", &h, &mi, &s, &c) < 2)
+  if (!CanonicalTime(t, h, mi, s, c) &&
+      std::sscanf(std::string(t).c_str(), "%u:%u:%u.%u", &h, &mi, &s, &c) < 2)
     return;
   p[0] = static_cast<std::byte>(c);
   p[1] = static_cast<std::byte>(s);
@@ -152,22 +153,39 @@ void TimeFromIsoBytes(std::string_view t, std::byte* p) {
 
 std::int64_t LoadInteger(FieldType t, const std::byte* p) {
   switch (t) {
-    case FieldType::Byte: return static_cast<std::uint8_t>(p[0]);
-    case FieldType::Short: return Load<std::int16_t>(p);
-    case FieldType::UShort: return Load<std::uint16_t>(p);
-    case FieldType::Long: return Load<std::int32_t>(p);
-    case FieldType::ULong: return Load<std::uint32_t>(p);
-    default: return 0;
+    case FieldType::Byte:
+      return static_cast<std::uint8_t>(p[0]);
+    case FieldType::Short:
+      return Load<std::int16_t>(p);
+    case FieldType::UShort:
+      return Load<std::uint16_t>(p);
+    case FieldType::Long:
+      return Load<std::int32_t>(p);
+    case FieldType::ULong:
+      return Load<std::uint32_t>(p);
+    default:
+      return 0;
   }
 }
 void StoreInteger(FieldType t, std::byte* p, std::int64_t v) {
   switch (t) {
-    case FieldType::Byte: p[0] = static_cast<std::byte>(v); break;
-    case FieldType::Short: Store(p, static_cast<std::int16_t>(v)); break;
-    case FieldType::UShort: Store(p, static_cast<std::uint16_t>(v)); break;
-    case FieldType::Long: Store(p, static_cast<std::int32_t>(v)); break;
-    case FieldType::ULong: Store(p, static_cast<std::uint32_t>(v)); break;
-    default: break;
+    case FieldType::Byte:
+      p[0] = static_cast<std::byte>(v);
+      break;
+    case FieldType::Short:
+      Store(p, static_cast<std::int16_t>(v));
+      break;
+    case FieldType::UShort:
+      Store(p, static_cast<std::uint16_t>(v));
+      break;
+    case FieldType::Long:
+      Store(p, static_cast<std::int32_t>(v));
+      break;
+    case FieldType::ULong:
+      Store(p, static_cast<std::uint32_t>(v));
+      break;
+    default:
+      break;
   }
 }
 
@@ -218,12 +236,18 @@ std::int64_t Pow10i(int n) {
 
 bool IntegerFits(FieldType t, std::int64_t v) {
   switch (t) {
-    case FieldType::Byte: return v >= 0 && v <= 0xFF;
-    case FieldType::Short: return v >= INT16_MIN && v <= INT16_MAX;
-    case FieldType::UShort: return v >= 0 && v <= 0xFFFF;
-    case FieldType::Long: return v >= INT32_MIN && v <= INT32_MAX;
-    case FieldType::ULong: return v >= 0 && v <= 0xFFFFFFFFLL;
-    default: return false;
+    case FieldType::Byte:
+      return v >= 0 && v <= 0xFF;
+    case FieldType::Short:
+      return v >= INT16_MIN && v <= INT16_MAX;
+    case FieldType::UShort:
+      return v >= 0 && v <= 0xFFFF;
+    case FieldType::Long:
+      return v >= INT32_MIN && v <= INT32_MAX;
+    case FieldType::ULong:
+      return v >= 0 && v <= 0xFFFFFFFFLL;
+    default:
+      return false;
   }
 }
 
@@ -280,7 +304,8 @@ Cell TextCell(std::string_view cp1252) {
 
 Cell DecimalCell(const Decimal& d, const FieldDef& f, bool numeric) {
   if (numeric) return Cell{ColumnKind::Numeric, 0, 0, d.Round(f.places).ToString()};
-  if (f.storage == Storage::ScaledInt) return Cell{ColumnKind::Int, static_cast<std::int64_t>(Scaled(d, f.places)), 0, {}};
+  if (f.storage == Storage::ScaledInt)
+    return Cell{ColumnKind::Int, static_cast<std::int64_t>(Scaled(d, f.places)), 0, {}};
   return Cell{ColumnKind::Text, 0, 0, DecimalSortText(Scaled(d, f.places))};
 }
 
@@ -319,7 +344,7 @@ Cell EncodeElement(const FieldDef& f, const std::byte* p, bool numeric) {
     case Storage::Text: {
       auto text = reinterpret_cast<const char*>(p);
       std::string_view v = f.type == FieldType::CString ? std::string_view(text, ::strnlen(text, n))
-                                                         : TrimRight(std::string_view(text, n));
+                                                        : TrimRight(std::string_view(text, n));
       return TextCell(v);
     }
     case Storage::Blob:
@@ -384,7 +409,8 @@ Unfit DecodeElement(const FieldDef& f, const ColumnView& v, std::byte* p) {
       break;
     }
     case Storage::RealNum: {
-      if (type != ColumnKind::Null && type != ColumnKind::Int && type != ColumnKind::Real) return Unfit::NotNumber;
+      if (type != ColumnKind::Null && type != ColumnKind::Int && type != ColumnKind::Real)
+        return Unfit::NotNumber;
       double d = type == ColumnKind::Real ? v.d : type == ColumnKind::Int ? static_cast<double>(v.i) : 0.0;
       if (f.type == FieldType::SReal) {
         if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) return Unfit::TooWide;
@@ -418,7 +444,8 @@ Unfit DecodeElement(const FieldDef& f, const ColumnView& v, std::byte* p) {
       if (type != ColumnKind::Null) {
         if (type != ColumnKind::Text) return Unfit::NotNumber;
         std::string_view sv = v.s;
-        if (sv.size() != 32 || (sv[0] != 'P' && sv[0] != 'N') || !Digits(sv.substr(1))) return Unfit::NotNumber;
+        if (sv.size() != 32 || (sv[0] != 'P' && sv[0] != 'N') || !Digits(sv.substr(1)))
+          return Unfit::NotNumber;
         m = DecimalFromSortText(sv);
         __int128 limit = Pow10(f.digits);
         if (m >= limit || m <= -limit) return Unfit::TooWide;
@@ -466,7 +493,8 @@ Unfit DecodeElement(const FieldDef& f, const ColumnView& v, std::byte* p) {
       break;
     }
     case Storage::Blob: {
-      std::size_t len = type == ColumnKind::Blob || type == ColumnKind::Text ? std::min<std::size_t>(v.s.size(), n) : 0;
+      std::size_t len =
+          type == ColumnKind::Blob || type == ColumnKind::Text ? std::min<std::size_t>(v.s.size(), n) : 0;
       if (len) std::memcpy(p, v.s.data(), len);
       std::memset(p + len, 0, n - len);
       break;
@@ -492,7 +520,8 @@ ColumnView ServerColumn(ColumnKind kind, std::string_view t, bool null, std::str
       if (t == "NaN") {
         v.d = std::numeric_limits<double>::quiet_NaN();
       } else if (t == "Infinity" || t == "-Infinity") {
-        v.d = t[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        v.d =
+            t[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
       } else {
         scratch.assign(t);
         char* end = nullptr;
@@ -527,14 +556,22 @@ ColumnView ServerColumn(ColumnKind kind, std::string_view t, bool null, std::str
 
 Status UnfitStatus(const Schema& s, const FieldDef& f, int element, std::int64_t row, const ColumnView& v,
                    Unfit why) {
-  std::string label = f.label.empty() ? fmt::format("bytes {}..{}", f.offset, f.offset + f.size - 1) : f.label;
+  std::string label =
+      f.label.empty() ? fmt::format("bytes {}..{}", f.offset, f.offset + f.size - 1) : f.label;
   if (f.Elements() > 1) label += fmt::format("[{}]", element + 1);
   std::string stored;
   switch (v.kind) {
-    case ColumnKind::Blob: stored = fmt::format("{} bytes", v.s.size()); break;
-    case ColumnKind::Int: stored = fmt::format("{}", v.i); break;
-    case ColumnKind::Real: stored = fmt::format("{}", v.d); break;
-    case ColumnKind::Null: break;
+    case ColumnKind::Blob:
+      stored = fmt::format("{} bytes", v.s.size());
+      break;
+    case ColumnKind::Int:
+      stored = fmt::format("{}", v.i);
+      break;
+    case ColumnKind::Real:
+      stored = fmt::format("{}", v.d);
+      break;
+    case ColumnKind::Null:
+      break;
     default: {
       stored = std::string(v.s.substr(0, 40));
       for (auto& c : stored)
@@ -544,16 +581,29 @@ Status UnfitStatus(const Schema& s, const FieldDef& f, int element, std::int64_t
   }
   std::string_view why_text;
   switch (why) {
-    case Unfit::TooWide: why_text = "is too wide for"; break;
-    case Unfit::NotWhole: why_text = "is not a whole number for"; break;
-    case Unfit::NotNumber: why_text = "is not a number for"; break;
-    case Unfit::NotDate: why_text = "is not a date for"; break;
-    case Unfit::NotTime: why_text = "is not a time for"; break;
-    case Unfit::NotBytes: why_text = "is not a byte string for"; break;
-    case Unfit::None: break;
+    case Unfit::TooWide:
+      why_text = "is too wide for";
+      break;
+    case Unfit::NotWhole:
+      why_text = "is not a whole number for";
+      break;
+    case Unfit::NotNumber:
+      why_text = "is not a number for";
+      break;
+    case Unfit::NotDate:
+      why_text = "is not a date for";
+      break;
+    case Unfit::NotTime:
+      why_text = "is not a time for";
+      break;
+    case Unfit::NotBytes:
+      why_text = "is not a byte string for";
+      break;
+    case Unfit::None:
+      break;
   }
-  return Status::Of(Err::BadValue, fmt::format("{}: record {}: the stored value '{}' of {} {} {}", s.file, row, stored,
-                                               label, why_text, FieldTypeText(f)));
+  return Status::Of(Err::BadValue, fmt::format("{}: record {}: the stored value '{}' of {} {} {}", s.file,
+                                               row, stored, label, why_text, FieldTypeText(f)));
 }
 
 }  // namespace tv::data

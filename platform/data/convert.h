@@ -31,8 +31,8 @@ ColumnView ServerColumn(ColumnKind kind, std::string_view text, bool null, std::
 
 // The one-line error for a value a field cannot hold: the file, the field,
 // the record and what was stored, never a value made of it.
-Status UnfitStatus(const Schema& s, const FieldDef& f, int element, std::int64_t row, const ColumnView& stored,
-                   Unfit why);
+Status UnfitStatus(const Schema& s, const FieldDef& f, int element, std::int64_t row,
+                   const ColumnView& stored, Unfit why);
 
 // Whole-number field bytes (BYTE..ULONG).
 std::int64_t LoadInteger(FieldType t, const std::byte* p);

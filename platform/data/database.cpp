@@ -1,17 +1,16 @@
 #include "platform/data/database.h"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "platform/data/collation.h"
 #include "platform/data/driver.h"
@@ -58,21 +57,36 @@ std::string ColumnType(const FieldDef& f) {
 
 std::string_view ErrText(Err e) {
   switch (e) {
-    case Err::Ok: return "No error";
-    case Err::NoFile: return "File Not Found";
-    case Err::Access: return "Access Denied";
-    case Err::NotAvailable: return "Record Not Available";
-    case Err::NotFound: return "Record Not Found";
-    case Err::NotOpen: return "File Not Open";
-    case Err::DuplicateKey: return "Creates Duplicate Key";
-    case Err::BadSchema: return "Invalid Record Declaration";
-    case Err::Locked: return "File Is Locked";
-    case Err::TxActive: return "Transaction Already Active";
-    case Err::NoTx: return "No Transaction Active";
-    case Err::Corrupt: return "Database Is Damaged";
-    case Err::BadValue: return "Invalid Field Value";
-    case Err::DiskFull: return "Disk Full";
-    case Err::Driver: return "Database Driver Error";
+    case Err::Ok:
+      return "No error";
+    case Err::NoFile:
+      return "File Not Found";
+    case Err::Access:
+      return "Access Denied";
+    case Err::NotAvailable:
+      return "Record Not Available";
+    case Err::NotFound:
+      return "Record Not Found";
+    case Err::NotOpen:
+      return "File Not Open";
+    case Err::DuplicateKey:
+      return "Creates Duplicate Key";
+    case Err::BadSchema:
+      return "Invalid Record Declaration";
+    case Err::Locked:
+      return "File Is Locked";
+    case Err::TxActive:
+      return "Transaction Already Active";
+    case Err::NoTx:
+      return "No Transaction Active";
+    case Err::Corrupt:
+      return "Database Is Damaged";
+    case Err::BadValue:
+      return "Invalid Field Value";
+    case Err::DiskFull:
+      return "Disk Full";
+    case Err::Driver:
+      return "Database Driver Error";
   }
   return "Unknown Error";
 }
@@ -98,7 +112,8 @@ std::string CreateTableSql(const Schema& s) {
     }
   for (const auto& f : s.fields)
     if (!f.sql_name.empty() && f.columns.size() == 1)
-      sql += fmt::format(", {} GENERATED ALWAYS AS ({}) VIRTUAL", QuoteIdent(f.sql_name), QuoteIdent(f.columns[0]));
+      sql += fmt::format(", {} GENERATED ALWAYS AS ({}) VIRTUAL", QuoteIdent(f.sql_name),
+                         QuoteIdent(f.columns[0]));
   sql += ")";
   return sql;
 }
@@ -136,13 +151,15 @@ ColumnView View(sqlite3_value* value) {
     case SQLITE_TEXT: {
       v.kind = ColumnKind::Text;
       auto t = reinterpret_cast<const char*>(sqlite3_value_text(value));
-      v.s = t ? std::string_view(t, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view{};
+      v.s =
+          t ? std::string_view(t, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view{};
       break;
     }
     case SQLITE_BLOB: {
       v.kind = ColumnKind::Blob;
       auto b = static_cast<const char*>(sqlite3_value_blob(value));
-      v.s = b ? std::string_view(b, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view{};
+      v.s =
+          b ? std::string_view(b, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view{};
       break;
     }
     default:
@@ -161,9 +178,15 @@ class SqliteStmt final : public Stmt {
 
   void Bind(int i, const Cell& c) override {
     switch (c.kind) {
-      case ColumnKind::Null: sqlite3_bind_null(st_, i); break;
-      case ColumnKind::Int: sqlite3_bind_int64(st_, i, c.i); break;
-      case ColumnKind::Real: sqlite3_bind_double(st_, i, c.d); break;
+      case ColumnKind::Null:
+        sqlite3_bind_null(st_, i);
+        break;
+      case ColumnKind::Int:
+        sqlite3_bind_int64(st_, i, c.i);
+        break;
+      case ColumnKind::Real:
+        sqlite3_bind_double(st_, i, c.d);
+        break;
       case ColumnKind::Text:
       case ColumnKind::Numeric:
         // An empty text may have no data pointer, which SQLite would take for NULL.
@@ -172,7 +195,9 @@ class SqliteStmt final : public Stmt {
         else
           sqlite3_bind_text(st_, i, c.s.data(), static_cast<int>(c.s.size()), SQLITE_TRANSIENT);
         break;
-      case ColumnKind::Blob: sqlite3_bind_blob(st_, i, c.s.data(), static_cast<int>(c.s.size()), SQLITE_TRANSIENT); break;
+      case ColumnKind::Blob:
+        sqlite3_bind_blob(st_, i, c.s.data(), static_cast<int>(c.s.size()), SQLITE_TRANSIENT);
+        break;
     }
   }
   void BindInt(int i, std::int64_t v) override { sqlite3_bind_int64(st_, i, v); }
@@ -192,7 +217,8 @@ class SqliteStmt final : public Stmt {
   void Reset() override { sqlite3_reset(st_); }
   ColumnView Column(int col) const override { return View(sqlite3_column_value(st_, col)); }
   void Row(int first, std::span<ColumnView> out) const override {
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = View(sqlite3_column_value(st_, first + static_cast<int>(i)));
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] = View(sqlite3_column_value(st_, first + static_cast<int>(i)));
   }
   std::int64_t Changes() const override { return sqlite3_changes(db_.handle()); }
   int Columns() const override { return sqlite3_column_count(st_); }
@@ -343,7 +369,8 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, Mode
     // permissions say "read-only" themselves, anything else by its cause.
     const int err = d->db_ ? sqlite3_system_errno(d->db_) : 0;
     std::string cause;
-    if (err == ENOSPC) cause = "the disk holding it is full";
+    if (err == ENOSPC)
+      cause = "the disk holding it is full";
     else if (err != 0 && err != EACCES && err != EPERM && err != EROFS)
       cause = fmt::format("the files beside it cannot be written ({})", std::strerror(err));
     // A database in a folder that cannot be written (or on a full disk) is
@@ -353,8 +380,8 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, Mode
     wal += "-wal";
     if (std::filesystem::file_size(wal, ec) == 0 || ec) {
       int read_rc = SQLITE_OK;
-      auto ro = open(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                     read_rc);
+      auto ro = open(FileUri(path) + "?immutable=1",
+                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, read_rc);
       if (read_rc == SQLITE_OK) {
         ro->read_only_cause_ = std::move(cause);
         status = {};
@@ -394,7 +421,8 @@ void Database::SetBusyTimeout(std::chrono::milliseconds timeout) {
   if (db_) sqlite3_busy_timeout(db_, static_cast<int>(timeout.count()));
   // On the server a row another session holds is waited for as long, then
   // refused as locked (55P03), never waited for without end.
-  if (server_) server_->Exec(fmt::format("SET lock_timeout = {}", std::max<std::int64_t>(timeout.count(), 1)));
+  if (server_)
+    server_->Exec(fmt::format("SET lock_timeout = {}", std::max<std::int64_t>(timeout.count(), 1)));
 }
 
 Status Database::FromSqlite(int rc, std::string_view what) const {
@@ -421,8 +449,9 @@ Status Database::FromSqlite(int rc, std::string_view what) const {
       break;
     case SQLITE_READONLY:
       code = read_only_cause_.empty() ? Err::Access : Err::DiskFull;
-      msg = read_only_cause_.empty() ? fmt::format("the database {} is read-only", db)
-                                     : fmt::format("the database {} cannot be written: {}", db, read_only_cause_);
+      msg = read_only_cause_.empty()
+                ? fmt::format("the database {} is read-only", db)
+                : fmt::format("the database {} cannot be written: {}", db, read_only_cause_);
       break;
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
@@ -507,8 +536,8 @@ Status Database::Rollback() {
 Status Database::Exists(std::string_view type, std::string_view name, bool& found) const {
   found = false;
   sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type=?1 AND name=?2 COLLATE NOCASE", -1, &st,
-                              nullptr);
+  int rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type=?1 AND name=?2 COLLATE NOCASE", -1,
+                              &st, nullptr);
   if (rc != SQLITE_OK) return FromSqlite(rc);
   sqlite3_bind_text(st, 1, type.data(), static_cast<int>(type.size()), SQLITE_TRANSIENT);
   sqlite3_bind_text(st, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
@@ -519,7 +548,8 @@ Status Database::Exists(std::string_view type, std::string_view name, bool& foun
   return result;
 }
 
-Status Database::InCatalogue(std::int64_t version, std::string_view type, std::string_view name, bool& found) {
+Status Database::InCatalogue(std::int64_t version, std::string_view type, std::string_view name,
+                             bool& found) {
   found = false;
   // Without a version to hold the names to (a database being made), each
   // question goes to the catalogue itself.
@@ -542,7 +572,8 @@ Status Database::InCatalogue(std::int64_t version, std::string_view type, std::s
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
       auto text = [&](int column) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-        return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, column))) : std::string_view();
+        return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, column)))
+                 : std::string_view();
       };
       catalogue_.insert(entry(text(0), text(1)));
     }
@@ -629,7 +660,8 @@ Status Database::EnsureTable(const Schema& s) {
       for (const auto& c : f.columns) {
         auto col = have.find(upper(c));
         if (col == have.end())
-          return Status::Of(Err::BadSchema, fmt::format("{}: the table {} has no column {}", s.file, s.table, c));
+          return Status::Of(Err::BadSchema,
+                            fmt::format("{}: the table {} has no column {}", s.file, s.table, c));
         if (f.storage != Storage::ScaledInt && f.storage != Storage::DecimalText) continue;
         // "INTEGER_X100": two places; no factor: none.
         const std::string& type = col->second;
@@ -637,9 +669,10 @@ Status Database::EnsureTable(const Schema& s) {
         if (const auto x = type.find("_X1"); x != std::string::npos)
           declared = std::min(type.find_first_not_of('0', x + 3), type.size()) - (x + 3);
         if (declared != f.places)
-          return Status::Of(Err::BadSchema,
-                            fmt::format("{}: the column {} of the table {} holds {} decimal places, the file needs {}",
-                                        s.file, c, s.table, declared, f.places));
+          return Status::Of(
+              Err::BadSchema,
+              fmt::format("{}: the column {} of the table {} holds {} decimal places, the file needs {}",
+                          s.file, c, s.table, declared, f.places));
       }
   } else if (creating_) {
     auto st = Exec(CreateTableSql(s));
@@ -647,8 +680,8 @@ Status Database::EnsureTable(const Schema& s) {
   } else {
     // A database opened to be used is never given empty tables: a missing
     // one is a damaged or foreign database, and saying so beats an empty report.
-    return Status::Of(Err::NoFile,
-                      fmt::format("{}: the table {} is missing from the database {}", s.file, s.table, path_.string()));
+    return Status::Of(Err::NoFile, fmt::format("{}: the table {} is missing from the database {}", s.file,
+                                               s.table, path_.string()));
   }
   for (std::size_t k = 0; k < s.keys.size(); ++k) {
     if (creating_) {
@@ -660,8 +693,8 @@ Status Database::EnsureTable(const Schema& s) {
     if (auto st = InCatalogue(version, "index", s.table + "_" + s.keys[k].name, has_index); !st.ok())
       return Status::Of(st.code, s.file + ": " + st.message);
     if (!has_index) {
-      return Status::Of(Err::BadSchema, fmt::format("{}: the index {}_{} is missing from the database {}", s.file,
-                                                    s.table, s.keys[k].name, path_.string()));
+      return Status::Of(Err::BadSchema, fmt::format("{}: the index {}_{} is missing from the database {}",
+                                                    s.file, s.table, s.keys[k].name, path_.string()));
     }
   }
   if (version >= 0) checked_.insert(s.file + '\x1f' + s.table);

@@ -34,20 +34,20 @@ class Connection;
 // Outcome of a file operation. The numbers are what ERRORCODE() answers.
 enum class Err : int {
   Ok = 0,
-  NoFile = 2,          // the database file does not exist
-  Access = 5,          // cannot be opened for reading/writing
-  NotAvailable = 33,   // no current record (Next past the end, Update without a fetch)
-  NotFound = 35,       // no record with that key
-  NotOpen = 37,        // the file is not open
-  DuplicateKey = 40,   // a unique key would hold a value twice
-  BadSchema = 47,      // the table in the database does not match the file's schema
-  Locked = 52,         // another process holds the database longer than the timeout
-  TxActive = 56,       // a transaction is already open on this thread
-  NoTx = 91,           // commit or rollback without a transaction
-  Corrupt = 80,        // the file is not a database or is damaged
-  BadValue = 81,       // a stored value its field cannot hold (too wide, not a number, not a date)
-  DiskFull = 82,       // the disk holding the database takes no more
-  Driver = 90,         // anything else SQLite reported
+  NoFile = 2,         // the database file does not exist
+  Access = 5,         // cannot be opened for reading/writing
+  NotAvailable = 33,  // no current record (Next past the end, Update without a fetch)
+  NotFound = 35,      // no record with that key
+  NotOpen = 37,       // the file is not open
+  DuplicateKey = 40,  // a unique key would hold a value twice
+  BadSchema = 47,     // the table in the database does not match the file's schema
+  Locked = 52,        // another process holds the database longer than the timeout
+  TxActive = 56,      // a transaction is already open on this thread
+  NoTx = 91,          // commit or rollback without a transaction
+  Corrupt = 80,       // the file is not a database or is damaged
+  BadValue = 81,      // a stored value its field cannot hold (too wide, not a number, not a date)
+  DiskFull = 82,      // the disk holding the database takes no more
+  Driver = 90,        // anything else SQLite reported
 };
 
 struct Status {
@@ -95,8 +95,8 @@ class Database {
   // other statement that writes empties the row cache whenever it runs.
   // `batches`: a query whose rows may be many (a report's whole scan); a
   // server hands them over a batch at a time rather than all at once.
-  std::unique_ptr<Stmt> Prepare(const std::string& sql, Status& status, bool keep = false, bool row_writes = false,
-                                bool batches = false);
+  std::unique_ptr<Stmt> Prepare(const std::string& sql, Status& status, bool keep = false,
+                                bool row_writes = false, bool batches = false);
   // The decoded rows this connection keeps for fetches by key (row_cache.h);
   // null on a server.
   RowCache* row_cache() const { return rows_.get(); }

@@ -1,13 +1,13 @@
 #include "platform/data/file.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
-
-#include <fmt/format.h>
 
 #include "platform/core/cp1252.h"
 #include "platform/data/collation.h"
@@ -50,7 +50,8 @@ std::string KeyParam(const Database& db, const Schema& s, const KeyComponent& c,
   return fmt::format("?{}", n);
 }
 
-std::string OrderBy(const Database& db, const Schema& s, const std::vector<KeyComponent>& comps, bool backward) {
+std::string OrderBy(const Database& db, const Schema& s, const std::vector<KeyComponent>& comps,
+                    bool backward) {
   std::string o;
   for (const auto& c : comps) {
     o += KeyExpr(db, s, c);
@@ -85,7 +86,8 @@ std::string Literal(std::string_view utf8) {
 // Windows-1252 bytes, trailing blanks ignored, upper-cased first when asked.
 std::string TextSortExpr(const Database& db, const FieldDef& f, bool upper) {
   std::string col = Ident(f.columns[0]);
-  if (!db.IsServer()) return fmt::format("{} COLLATE {}", col, upper ? kRecordUpperCollation : kRecordTextCollation);
+  if (!db.IsServer())
+    return fmt::format("{} COLLATE {}", col, upper ? kRecordUpperCollation : kRecordTextCollation);
   if (upper) {
     static const std::string from_to = [] {
       std::string from, to;
@@ -108,8 +110,8 @@ Status In(const Schema& s, const Status& st) {
 }
 
 bool WholeNumberColumn(const Schema& s, std::uint16_t field) {
-  return field < s.fields.size() && s.fields[field].storage == Storage::Integer && s.fields[field].Elements() == 1 &&
-         s.fields[field].columns.size() == 1;
+  return field < s.fields.size() && s.fields[field].storage == Storage::Integer &&
+         s.fields[field].Elements() == 1 && s.fields[field].columns.size() == 1;
 }
 
 // A joined file's field as a sort expression over the scanned table's row:
@@ -124,11 +126,16 @@ std::string SortJoinColumn(const Schema& scanned, const ScanSpec::SortJoin& join
   const char* blank = nullptr;
   switch (f.storage) {
     case Storage::Integer:
-    case Storage::ScaledInt: blank = "0"; break;
+    case Storage::ScaledInt:
+      blank = "0";
+      break;
     case Storage::Text:
     case Storage::DateText:
-    case Storage::TimeText: blank = "''"; break;
-    default: return {};
+    case Storage::TimeText:
+      blank = "''";
+      break;
+    default:
+      return {};
   }
   std::string where;
   for (std::size_t i = 0; i < join.link.size(); ++i) {
@@ -142,7 +149,6 @@ std::string SortJoinColumn(const Schema& scanned, const ScanSpec::SortJoin& join
 }
 
 }  // namespace
-
 
 class ReadSet {
  public:
@@ -173,7 +179,6 @@ bool IsBlank(const FieldDef& f, const std::byte* p) {
 }
 
 }  // namespace
-
 
 // Scan statements by their text, prepared once per connection: a child view
 // opens its scans again for every parent row, and preparing costs more than
@@ -261,8 +266,8 @@ struct File::Walk {
   }
   int key = 0;
   bool backward = false;
-  bool started = false;  // the statement has been stepped from the position
-  Stmt* stmt = nullptr;  // borrowed from the file's statement cache
+  bool started = false;   // the statement has been stepped from the position
+  Stmt* stmt = nullptr;   // borrowed from the file's statement cache
   std::vector<Cell> pos;  // key column values of the position
   std::int64_t pos_row = 0;
   bool inclusive = false;  // the position itself belongs to the walk (SetFrom)
@@ -282,7 +287,6 @@ struct File::Walk {
   // id, {-1, 0} for a column no field takes.
   std::vector<std::pair<int, int>> sql_cols;
 };
-
 
 ScanSpec ScanSpec::ByKey(const KeyDef& key) {
   ScanSpec s;
@@ -325,8 +329,8 @@ namespace {
 // the runtime compares the field's value: texts as their Windows-1252 bytes
 // with trailing blanks ignored, dates as day numbers ('' the smallest),
 // numbers as numbers. Empty when a leaf names a field that cannot compare.
-bool ConditionSql(const Database& db, const Schema& s, const ScanSpec::Condition& c, int& param, std::string& sql,
-                  std::vector<const Cell*>& values) {
+bool ConditionSql(const Database& db, const Schema& s, const ScanSpec::Condition& c, int& param,
+                  std::string& sql, std::vector<const Cell*>& values) {
   using Op = ScanSpec::Condition::Op;
   switch (c.op) {
     case Op::And:
@@ -350,27 +354,42 @@ bool ConditionSql(const Database& db, const Schema& s, const ScanSpec::Condition
       if (!ConditionSql(db, s, c.kids[0], param, sql, values)) return false;
       sql += ')';
       return true;
-    default: break;
+    default:
+      break;
   }
   if (c.field >= s.fields.size() || !ScanSpec::ComparesInSql(s.fields[c.field], db.IsServer())) return false;
   const FieldDef& f = s.fields[c.field];
   const char* op = "=";
   switch (c.op) {
-    case Op::Eq: op = "="; break;
-    case Op::Ne: op = "<>"; break;
-    case Op::Lt: op = "<"; break;
-    case Op::Le: op = "<="; break;
-    case Op::Gt: op = ">"; break;
-    case Op::Ge: op = ">="; break;
-    default: return false;
+    case Op::Eq:
+      op = "=";
+      break;
+    case Op::Ne:
+      op = "<>";
+      break;
+    case Op::Lt:
+      op = "<";
+      break;
+    case Op::Le:
+      op = "<=";
+      break;
+    case Op::Gt:
+      op = ">";
+      break;
+    case Op::Ge:
+      op = ">=";
+      break;
+    default:
+      return false;
   }
   const std::string col = Ident(f.columns[0]);
   const int n = ++param;
   values.push_back(&c.value);
   if (db.IsServer()) {
     if (f.storage == Storage::Text)
-      sql += fmt::format("convert_to(rtrim({}, ' '), 'WIN1252') {} convert_to(rtrim(?{}::text, ' '), 'WIN1252')", col,
-                         op, n);
+      sql +=
+          fmt::format("convert_to(rtrim({}, ' '), 'WIN1252') {} convert_to(rtrim(?{}::text, ' '), 'WIN1252')",
+                      col, op, n);
     else if (f.storage == Storage::DateText)
       sql += fmt::format("{} {} ?{}::text", col, op, n);  // the column's "C" order: ISO dates, '' first
     else
@@ -410,12 +429,25 @@ std::string DamageSql(const Database& db, const Schema& s, const ScanSpec::Condi
     if (f.storage == Storage::Integer) {
       std::int64_t lo = 0, hi = 0;
       switch (f.type) {
-        case FieldType::Byte: hi = 0xFF; break;
-        case FieldType::Short: lo = INT16_MIN; hi = INT16_MAX; break;
-        case FieldType::UShort: hi = 0xFFFF; break;
-        case FieldType::Long: lo = INT32_MIN; hi = INT32_MAX; break;
-        case FieldType::ULong: hi = 0xFFFFFFFFLL; break;
-        default: continue;
+        case FieldType::Byte:
+          hi = 0xFF;
+          break;
+        case FieldType::Short:
+          lo = INT16_MIN;
+          hi = INT16_MAX;
+          break;
+        case FieldType::UShort:
+          hi = 0xFFFF;
+          break;
+        case FieldType::Long:
+          lo = INT32_MIN;
+          hi = INT32_MAX;
+          break;
+        case FieldType::ULong:
+          hi = 0xFFFFFFFFLL;
+          break;
+        default:
+          continue;
       }
       test = fmt::format("{0} < {1} OR {0} > {2}", col, lo, hi);
       if (!db.IsServer()) test = fmt::format("typeof({}) <> 'integer' OR ", col) + test;
@@ -470,7 +502,8 @@ void File::Recall(std::span<const std::byte> image, std::int64_t row, std::share
   if (read && read == partial_ && image.size() >= schema_->size) {
     // The buffer holds a row read through the same set: its unread fields
     // are blank already, so a wide record costs only the fields it reads.
-    for (const auto& [from, length] : read->kept) std::memcpy(buffer_.data() + from, image.data() + from, length);
+    for (const auto& [from, length] : read->kept)
+      std::memcpy(buffer_.data() + from, image.data() + from, length);
   } else {
     std::memcpy(buffer_.data(), image.data(), std::min<std::size_t>(image.size(), schema_->size));
   }
@@ -507,7 +540,8 @@ std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) 
   for (const auto& r : used) {
     auto p = static_cast<const std::byte*>(r.addr);
     if (!r.valid() || p < base || p >= base + schema_->size) continue;
-    const std::size_t from = static_cast<std::size_t>(p - base), to = from + std::max<std::uint32_t>(r.size, 1);
+    const std::size_t from = static_cast<std::size_t>(p - base),
+                      to = from + std::max<std::uint32_t>(r.size, 1);
     for (std::size_t i = 0; i < schema_->fields.size(); ++i) {
       const auto& f = schema_->fields[i];
       if (f.offset < to && from < f.offset + f.size) wanted[i] = true;
@@ -528,7 +562,8 @@ std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) 
   auto mark = [&](std::uint16_t i, char on) {
     const auto& f = schema_->fields[i];
     const std::size_t from = std::min<std::size_t>(f.offset, schema_->size);
-    std::fill(copied.begin() + from, copied.begin() + std::min<std::size_t>(from + f.size, schema_->size), on);
+    std::fill(copied.begin() + from, copied.begin() + std::min<std::size_t>(from + f.size, schema_->size),
+              on);
   };
   for (auto i : set->unread) mark(i, 0);
   for (auto i : set->fields) mark(i, 1);
@@ -550,7 +585,8 @@ std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) 
 }
 
 void File::BlankUnread(const ReadSet& read) {
-  for (const auto& run : read.blanks) std::memset(buffer_.data() + run.offset, std::to_integer<int>(run.value), run.length);
+  for (const auto& run : read.blanks)
+    std::memset(buffer_.data() + run.offset, std::to_integer<int>(run.value), run.length);
 }
 
 Status File::Complete() {
@@ -597,7 +633,8 @@ Status File::Complete() {
       partial_.reset();
     }
   } else if (stepped.ok()) {
-    result = Status::Of(Err::NotAvailable, fmt::format("{}: the record was deleted by another user", schema_->file));
+    result = Status::Of(Err::NotAvailable,
+                        fmt::format("{}: the record was deleted by another user", schema_->file));
   } else {
     result = In(*schema_, stepped);
   }
@@ -628,8 +665,9 @@ FieldRef File::Field(std::string_view label, int element) const { return Field(F
 Status File::Open(std::shared_ptr<Database> db) {
   if (!db) return Done(Status::Of(Err::NotOpen, fmt::format("{}: no database", schema_->file)));
   if (buffer_.size() < schema_->size)
-    return Done(Status::Of(Err::BadSchema, fmt::format("{}: the record buffer has {} bytes, the file needs {}",
-                                                       schema_->file, buffer_.size(), schema_->size)));
+    return Done(
+        Status::Of(Err::BadSchema, fmt::format("{}: the record buffer has {} bytes, the file needs {}",
+                                               schema_->file, buffer_.size(), schema_->size)));
   if (db_.get() == db.get()) return Done({});
   Close();
   auto st = db->EnsureTable(*schema_);
@@ -730,7 +768,8 @@ Status File::FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadS
                              static_cast<std::uint64_t>(n)];
   if (!slot) {
     Status prepared;
-    slot = db_->Prepare(KeyFetchSql(*db_, *schema_, read ? read->select : select_list_, k, n), prepared, true);
+    slot =
+        db_->Prepare(KeyFetchSql(*db_, *schema_, read ? read->select : select_list_, k, n), prepared, true);
     if (!slot) return Done(In(*schema_, prepared));
   }
   Stmt& st = *slot;
@@ -777,7 +816,8 @@ Status File::FetchCached(RowCache& rows, int key, std::size_t n, Binder bind) {
   rows.Sync();
   Status result;
   if (const std::byte* image = rows.Find(*schema_, row)) {
-    for (const auto& [from, length] : stored_ranges_) std::memcpy(buffer_.data() + from, image + from, length);
+    for (const auto& [from, length] : stored_ranges_)
+      std::memcpy(buffer_.data() + from, image + from, length);
     current_row_ = row;
     partial_.reset();
     Remember(nullptr);
@@ -840,7 +880,8 @@ Status File::StartWalk(int key, bool from_buffer, bool backward, std::shared_ptr
     const auto& fields = read->fields;
     bool has_key = true;
     for (const auto& c : schema_->keys[key].components)
-      has_key = has_key && std::binary_search(fields.begin(), fields.end(), static_cast<std::uint16_t>(c.field));
+      has_key =
+          has_key && std::binary_search(fields.begin(), fields.end(), static_cast<std::uint16_t>(c.field));
     if (has_key) walk_->read = std::move(read);
   }
   if (from_buffer) {
@@ -889,12 +930,15 @@ Cell ParamCell(const Schema& s, const SqlParam& p, bool numeric) {
       s.fields[static_cast<std::size_t>(p.field)].storage != Storage::None)
     return EncodeValue(s.fields[static_cast<std::size_t>(p.field)], p.value, numeric);
   switch (p.value.type()) {
-    case Value::Type::Long: return Cell{ColumnKind::Int, p.value.ToLong(), 0, {}};
-    case Value::Type::Real: return Cell{ColumnKind::Real, 0, p.value.ToReal(), {}};
+    case Value::Type::Long:
+      return Cell{ColumnKind::Int, p.value.ToLong(), 0, {}};
+    case Value::Type::Real:
+      return Cell{ColumnKind::Real, 0, p.value.ToReal(), {}};
     case Value::Type::Decimal:
       if (numeric) return Cell{ColumnKind::Numeric, 0, 0, p.value.ToString()};
       return Cell{ColumnKind::Real, 0, p.value.ToReal(), {}};
-    case Value::Type::String: break;
+    case Value::Type::String:
+      break;
   }
   return Cell{ColumnKind::Text, 0, 0, Utf8FromCp1252(p.value.ToString())};
 }
@@ -902,16 +946,21 @@ Cell ParamCell(const Schema& s, const SqlParam& p, bool numeric) {
 // A bound value as an SQL literal in the runtime's characters, for reading.
 std::string LiteralOf(const Cell& c) {
   switch (c.kind) {
-    case ColumnKind::Null: return "NULL";
-    case ColumnKind::Int: return fmt::format("{}", c.i);
-    case ColumnKind::Real: return fmt::format("{}", c.d);
-    case ColumnKind::Numeric: return c.s;
+    case ColumnKind::Null:
+      return "NULL";
+    case ColumnKind::Int:
+      return fmt::format("{}", c.i);
+    case ColumnKind::Real:
+      return fmt::format("{}", c.d);
+    case ColumnKind::Numeric:
+      return c.s;
     case ColumnKind::Blob: {
       std::string out = "X'";
       for (unsigned char b : c.s) out += fmt::format("{:02X}", b);
       return out + "'";
     }
-    case ColumnKind::Text: break;
+    case ColumnKind::Text:
+      break;
   }
   std::string out = "'";
   for (char ch : Cp1252FromUtf8(c.s)) {
@@ -931,7 +980,8 @@ Status File::SetSql(std::string_view sql, std::vector<SqlParam> params) {
   sql_params_ = std::move(params);
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
   if (!OneSelect(sql_text_))
-    return Done(Status::Of(Err::Driver, fmt::format("{}: a statement set on a file is one SELECT", schema_->file)));
+    return Done(
+        Status::Of(Err::Driver, fmt::format("{}: a statement set on a file is one SELECT", schema_->file)));
   Status st;
   Stmt* stmt = cache_->Get(*db_, sql_text_, st);
   if (!stmt) return Done(In(*schema_, st));
@@ -946,8 +996,8 @@ Status File::SetSql(std::string_view sql, std::vector<SqlParam> params) {
     std::unordered_map<std::string, std::pair<int, int>> by_name;
     for (std::size_t i = 0; i < schema_->fields.size(); ++i)
       for (std::size_t e = 0; e < schema_->fields[i].columns.size(); ++e)
-        by_name.emplace(expr::UpperText(schema_->fields[i].columns[e]), std::pair<int, int>(static_cast<int>(i),
-                                                                                             static_cast<int>(e)));
+        by_name.emplace(expr::UpperText(schema_->fields[i].columns[e]),
+                        std::pair<int, int>(static_cast<int>(i), static_cast<int>(e)));
     for (int c = 0; c < stmt->Columns(); ++c) {
       std::string name = expr::UpperText(stmt->Name(c));
       std::pair<int, int> to{-1, 0};
@@ -1013,7 +1063,8 @@ Status File::LoadSqlRow(Stmt& st) {
     if (field < 0) continue;
     const auto& f = schema_->fields[static_cast<std::size_t>(field)];
     ColumnView v = st.Column(static_cast<int>(c));
-    Unfit why = DecodeElement(f, v, buffer_.data() + f.offset + f.ElementSize() * static_cast<std::uint32_t>(element));
+    Unfit why = DecodeElement(
+        f, v, buffer_.data() + f.offset + f.ElementSize() * static_cast<std::uint32_t>(element));
     if (why != Unfit::None) {
       Clear();
       current_row_ = 0;
@@ -1044,7 +1095,9 @@ Status File::StepSql() {
   return Done({});
 }
 
-Status File::Set(int key, std::shared_ptr<const ReadSet> read) { return StartWalk(key, false, false, std::move(read)); }
+Status File::Set(int key, std::shared_ptr<const ReadSet> read) {
+  return StartWalk(key, false, false, std::move(read));
+}
 Status File::SetFrom(int key, std::shared_ptr<const ReadSet> read) {
   return StartWalk(key, true, false, std::move(read));
 }
@@ -1052,10 +1105,12 @@ Status File::SetFrom(int key, std::shared_ptr<const ReadSet> read) {
 // Prepares the walk's statement from its position in its direction.
 Status File::Step(bool backward) {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
-  if (!walk_) return Done(Status::Of(Err::NotAvailable, fmt::format("{}: no key walk was set", schema_->file)));
+  if (!walk_)
+    return Done(Status::Of(Err::NotAvailable, fmt::format("{}: no key walk was set", schema_->file)));
   if (walk_->sql) {
     if (backward)
-      return Done(Status::Of(Err::NotAvailable, fmt::format("{}: a statement's rows are read forward", schema_->file)));
+      return Done(Status::Of(Err::NotAvailable,
+                             fmt::format("{}: a statement's rows are read forward", schema_->file)));
     return StepSql();
   }
   Walk& w = *walk_;
@@ -1103,7 +1158,8 @@ Status File::Step(bool backward) {
           where += fmt::format("({}{} {} {}) OR ", eq, term(i), after(comps[i]), param(i));
           eq += fmt::format("{} = {} AND ", term(i), param(i));
         }
-        where += fmt::format("({}rowid {}{} ?{}))", eq, backward ? "<" : ">", w.inclusive ? "=" : "", comps.size() + 1);
+        where += fmt::format("({}rowid {}{} ?{}))", eq, backward ? "<" : ">", w.inclusive ? "=" : "",
+                             comps.size() + 1);
         sql += " WHERE " + where;
       }
       sql += " ORDER BY " + OrderBy(*db_, *schema_, comps, backward);
@@ -1117,7 +1173,8 @@ Status File::Step(bool backward) {
     if (w.has_pos) {
       for (std::size_t i = 0; i < w.pos.size(); ++i) w.stmt->Bind(static_cast<int>(i + 1), w.pos[i]);
       std::int64_t row = w.pos_row;
-      if (w.inclusive) row = backward ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+      if (w.inclusive)
+        row = backward ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
       w.stmt->BindInt(static_cast<int>(w.pos.size() + 1), row);
     }
     if (db_->IsServer()) {
@@ -1183,7 +1240,8 @@ Scan File::OpenScan(const ScanSpec& spec) {
   std::vector<KeyComponent> order = spec.order.empty() ? schema_->PrimaryKey().components : spec.order;
   for (const auto& c : order)
     if (c.field >= schema_->fields.size() || schema_->fields[c.field].columns.empty()) {
-      scan.status_ = Done(Status::Of(Err::BadSchema, fmt::format("{}: a field that cannot order", schema_->file)));
+      scan.status_ =
+          Done(Status::Of(Err::BadSchema, fmt::format("{}: a field that cannot order", schema_->file)));
       return scan;
     }
   // A plain range scan (no conditions, sorts or joins) is known by its shape,
@@ -1193,7 +1251,8 @@ Scan File::OpenScan(const ScanSpec& spec) {
   if (spec.where.empty() && spec.sort.empty() && spec.joins.empty() && spec.bounds.empty()) {
     shape = fmt::format("#{}|{}|{}|{}|", spec.read ? spec.read->serial : 0, spec.low.size(), spec.high.size(),
                         spec.reverse ? 1 : 0);
-    for (const auto& c : order) shape += fmt::format("{},{},{};", c.field, c.descending ? 1 : 0, c.nocase ? 1 : 0);
+    for (const auto& c : order)
+      shape += fmt::format("{},{},{};", c.field, c.descending ? 1 : 0, c.nocase ? 1 : 0);
     auto& pool = *cache_->scans;
     if (auto it = pool.idle.find(shape); it != pool.idle.end() && !it->second.empty()) {
       std::unique_ptr<Stmt> st = std::move(it->second.back());
@@ -1207,11 +1266,12 @@ Scan File::OpenScan(const ScanSpec& spec) {
       return scan;
     }
   }
-  std::string sql = fmt::format("SELECT {} FROM {}", spec.read ? spec.read->select : select_list_,
-                                Ident(schema_->table));
+  std::string sql =
+      fmt::format("SELECT {} FROM {}", spec.read ? spec.read->select : select_list_, Ident(schema_->table));
   std::vector<const Cell*> where_values;
   if (!ScanWhere(order, spec, sql, where_values)) {
-    scan.status_ = Done(Status::Of(Err::BadSchema, fmt::format("{}: a condition SQL cannot test", schema_->file)));
+    scan.status_ =
+        Done(Status::Of(Err::BadSchema, fmt::format("{}: a condition SQL cannot test", schema_->file)));
     return scan;
   }
   int range_params = RangeParams(order, spec);
@@ -1229,7 +1289,8 @@ Scan File::OpenScan(const ScanSpec& spec) {
       column = SortJoinColumn(*schema_, spec.joins[static_cast<std::size_t>(t.join)], t.field, fd);
     }
     if (column.empty()) {
-      scan.status_ = Done(Status::Of(Err::BadSchema, fmt::format("{}: a field SQL cannot sort", schema_->file)));
+      scan.status_ =
+          Done(Status::Of(Err::BadSchema, fmt::format("{}: a field SQL cannot sort", schema_->file)));
       return scan;
     }
     const FieldDef& f = *fd;
@@ -1237,7 +1298,8 @@ Scan File::OpenScan(const ScanSpec& spec) {
       // The server sorts the scanned table's own texts and numbers; dates,
       // times and joined fields stay with the view's sort in memory.
       if (t.join >= 0 || f.storage == Storage::DateText || f.storage == Storage::TimeText) {
-        scan.status_ = Done(Status::Of(Err::BadSchema, fmt::format("{}: a field SQL cannot sort", schema_->file)));
+        scan.status_ =
+            Done(Status::Of(Err::BadSchema, fmt::format("{}: a field SQL cannot sort", schema_->file)));
         return scan;
       }
       sql += f.storage == Storage::Text ? TextSortExpr(*db_, f, t.upper) : column;
@@ -1284,8 +1346,12 @@ std::string File::RangeWhere(const std::vector<KeyComponent>& order, const ScanS
   std::size_t param = 0;
   auto between = [&](const KeyComponent& c, bool lo, bool hi) {
     auto col = KeyExpr(*db_, *schema_, c);
-    if (lo) where += fmt::format("{}{} >= {}", where.empty() ? "" : " AND ", col, KeyParam(*db_, *schema_, c, ++param));
-    if (hi) where += fmt::format("{}{} <= {}", where.empty() ? "" : " AND ", col, KeyParam(*db_, *schema_, c, ++param));
+    if (lo)
+      where +=
+          fmt::format("{}{} >= {}", where.empty() ? "" : " AND ", col, KeyParam(*db_, *schema_, c, ++param));
+    if (hi)
+      where +=
+          fmt::format("{}{} <= {}", where.empty() ? "" : " AND ", col, KeyParam(*db_, *schema_, c, ++param));
   };
   for (std::size_t i = 0; i < order.size(); ++i) {
     bool lo = i < spec.low.size(), hi = i < spec.high.size();
@@ -1444,8 +1510,8 @@ Status File::PrimeAutoNumber() {
     if (!k.autonumber) continue;
     // Numbered within the leading components' values, when the key has any.
     const auto& last = schema_->fields[k.components.back().field];
-    std::string sql = fmt::format("SELECT COALESCE(MAX({}), 0) + 1 FROM {}", Ident(last.columns[0]),
-                                  Ident(schema_->table));
+    std::string sql =
+        fmt::format("SELECT COALESCE(MAX({}), 0) + 1 FROM {}", Ident(last.columns[0]), Ident(schema_->table));
     for (std::size_t i = 0; i + 1 < k.components.size(); ++i)
       sql += fmt::format("{} {} = {}", i ? " AND" : " WHERE", KeyExpr(*db_, *schema_, k.components[i]),
                          KeyParam(*db_, *schema_, k.components[i], i + 1));
@@ -1461,7 +1527,8 @@ Status File::PrimeAutoNumber() {
     const bool stepped = stmt->Step(st);
     const std::int64_t next = stepped ? stmt->Int(0) : 0;
     stmt->Reset();  // its read ends here, not at the next number
-    if (!stepped) return Done(st.ok() ? Status::Of(Err::Driver, schema_->file + ": no number") : In(*schema_, st));
+    if (!stepped)
+      return Done(st.ok() ? Status::Of(Err::Driver, schema_->file + ": no number") : In(*schema_, st));
     StoreInteger(last.type, buffer_.data() + last.offset, next);
   }
   return Done({});
@@ -1489,7 +1556,8 @@ Status File::Insert() {
     // The server's writers take the next number one at a time, as the
     // embedded database's single writer does.
     if (db_->IsServer())
-      if (auto st = db_->Exec(fmt::format("LOCK TABLE {} IN SHARE ROW EXCLUSIVE MODE", Ident(schema_->table)));
+      if (auto st =
+              db_->Exec(fmt::format("LOCK TABLE {} IN SHARE ROW EXCLUSIVE MODE", Ident(schema_->table)));
           !st.ok())
         return fail(In(*schema_, st));
     auto st = PrimeAutoNumber();
@@ -1539,7 +1607,8 @@ Status File::Update(std::span<const int> fields) {
 Status File::WriteFields(std::span<const int> only) {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
   if (current_row_ == 0)
-    return Done(Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to update", schema_->file)));
+    return Done(
+        Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to update", schema_->file)));
   // What a narrowed read left out is loaded first, so that a field set since
   // the read is told from one that was never read.
   if (auto st = Complete(); !st.ok()) return Done(st);
@@ -1585,7 +1654,8 @@ Status File::WriteFields(std::span<const int> only) {
   stmt->Reset();
   if (!st.ok()) return Done(In(*schema_, st));
   if (found == 0)
-    return Done(Status::Of(Err::NotAvailable, fmt::format("{}: the record was deleted by another user", schema_->file)));
+    return Done(Status::Of(Err::NotAvailable,
+                           fmt::format("{}: the record was deleted by another user", schema_->file)));
   if (known)
     for (int i : changed) {
       const auto& f = schema_->fields[static_cast<std::size_t>(i)];
@@ -1615,7 +1685,8 @@ Status File::PutText(int field, std::string_view cp1252) {
 Status File::Delete() {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
   if (current_row_ == 0)
-    return Done(Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to delete", schema_->file)));
+    return Done(
+        Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to delete", schema_->file)));
   std::string sql = fmt::format("DELETE FROM {} WHERE rowid = ?1", Ident(schema_->table));
   Status st;
   auto stmt = db_->Prepare(sql, st, false, true);

@@ -117,7 +117,7 @@ class Scan {
   Scan& operator=(Scan&&) noexcept;
   ~Scan();
 
-  bool Next();                                // false at the end or on an error
+  bool Next();                                      // false at the end or on an error
   const Status& status() const { return status_; }  // the error that ended it, if any
 
  private:
@@ -245,7 +245,8 @@ class File {
   // `read`. For readers that keep the few rows they read over and over.
   // Over a row read through the same set only the bytes outside its unread
   // fields are copied (those are blank in both).
-  void Recall(std::span<const std::byte> image, std::int64_t row, std::shared_ptr<const ReadSet> read = nullptr);
+  void Recall(std::span<const std::byte> image, std::int64_t row,
+              std::shared_ptr<const ReadSet> read = nullptr);
 
   // The read set of the fields whose bytes any of `used` covers (references
   // into other buffers are ignored), plus the primary key's fields.
@@ -302,13 +303,13 @@ class File {
   Status WriteFields(std::span<const int> fields);
   std::unique_ptr<Walk> walk_;
   Status last_;
-  std::string select_list_;  // "rowid, col, col, ..."
+  std::string select_list_;         // "rowid, col, col, ..."
   std::size_t stored_columns_ = 0;  // the stored elements of every field: the columns after rowid
   std::vector<ColumnView> views_;   // the row being loaded (LoadRow)
   // The buffer's bytes a whole row's load writes (offset, length): all a row
   // from the row cache copies.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> stored_ranges_;
-  std::string sql_text_;     // the statement set on the file, as set
+  std::string sql_text_;  // the statement set on the file, as set
   std::vector<SqlParam> sql_params_;
   struct StmtCache;
   std::unique_ptr<StmtCache> cache_;  // prepared fetch/insert/update statements

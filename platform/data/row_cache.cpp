@@ -36,7 +36,8 @@ void RowCache::Attach(sqlite3* db) {
         c->TableChanged(table);
       },
       this);
-  sqlite3_rollback_hook(db, [](void* self) { static_cast<RowCache*>(self)->Clear(); }, this);
+  sqlite3_rollback_hook(
+      db, [](void* self) { static_cast<RowCache*>(self)->Clear(); }, this);
   sqlite3_commit_hook(
       db,
       [](void* self) {
@@ -106,7 +107,8 @@ const std::byte* RowCache::Find(const Schema& schema, std::int64_t row) {
   return unpacked_.data();
 }
 
-void RowCache::Keep(const std::shared_ptr<const Schema>& schema, std::int64_t row, std::span<const std::byte> image) {
+void RowCache::Keep(const std::shared_ptr<const Schema>& schema, std::int64_t row,
+                    std::span<const std::byte> image) {
   if (!synced_ || !schema) return;
   PackImage(image, packing_);
   // A row worth more than a quarter of the budget would push out most of the rest.

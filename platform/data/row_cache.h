@@ -93,7 +93,7 @@ class RowCache {
   sqlite3* db_ = nullptr;
   std::size_t budget_ = kDefaultBudget;
   std::size_t bytes_ = 0;
-  std::list<Entry> lru_;  // most recently used first
+  std::list<Entry> lru_;             // most recently used first
   std::vector<std::byte> unpacked_;  // the last row Find answered
   std::vector<std::byte> packing_;   // a row being packed
   std::vector<std::unique_ptr<Table>> tables_;

@@ -1,12 +1,12 @@
 #include "platform/data/schema.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <unordered_set>
-
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "platform/core/cp1252.h"
 
@@ -20,10 +20,10 @@ struct TypeInfo {
 };
 
 constexpr TypeInfo kTypes[] = {
-    {FieldType::Byte, "BYTE", 1},     {FieldType::Short, "SHORT", 2},     {FieldType::UShort, "USHORT", 2},
-    {FieldType::Long, "LONG", 4},     {FieldType::ULong, "ULONG", 4},     {FieldType::SReal, "SREAL", 4},
-    {FieldType::Real, "REAL", 8},     {FieldType::Decimal, "DECIMAL", 0}, {FieldType::Date, "DATE", 4},
-    {FieldType::Time, "TIME", 4},     {FieldType::String, "STRING", 0},   {FieldType::CString, "CSTRING", 0},
+    {FieldType::Byte, "BYTE", 1}, {FieldType::Short, "SHORT", 2},     {FieldType::UShort, "USHORT", 2},
+    {FieldType::Long, "LONG", 4}, {FieldType::ULong, "ULONG", 4},     {FieldType::SReal, "SREAL", 4},
+    {FieldType::Real, "REAL", 8}, {FieldType::Decimal, "DECIMAL", 0}, {FieldType::Date, "DATE", 4},
+    {FieldType::Time, "TIME", 4}, {FieldType::String, "STRING", 0},   {FieldType::CString, "CSTRING", 0},
     {FieldType::Raw, "RAW", 0},
 };
 
@@ -91,19 +91,32 @@ bool FieldTypeFromName(std::string_view name, FieldType& out) {
 
 Kind KindOf(FieldType t) {
   switch (t) {
-    case FieldType::Byte: return Kind::Byte;
-    case FieldType::Short: return Kind::Short;
-    case FieldType::UShort: return Kind::UShort;
-    case FieldType::Long: return Kind::Long;
-    case FieldType::ULong: return Kind::ULong;
-    case FieldType::SReal: return Kind::SReal;
-    case FieldType::Real: return Kind::Real;
-    case FieldType::Decimal: return Kind::Decimal;
-    case FieldType::Date: return Kind::Date;
-    case FieldType::Time: return Kind::Time;
-    case FieldType::String: return Kind::String;
-    case FieldType::CString: return Kind::CString;
-    case FieldType::Raw: return Kind::Group;
+    case FieldType::Byte:
+      return Kind::Byte;
+    case FieldType::Short:
+      return Kind::Short;
+    case FieldType::UShort:
+      return Kind::UShort;
+    case FieldType::Long:
+      return Kind::Long;
+    case FieldType::ULong:
+      return Kind::ULong;
+    case FieldType::SReal:
+      return Kind::SReal;
+    case FieldType::Real:
+      return Kind::Real;
+    case FieldType::Decimal:
+      return Kind::Decimal;
+    case FieldType::Date:
+      return Kind::Date;
+    case FieldType::Time:
+      return Kind::Time;
+    case FieldType::String:
+      return Kind::String;
+    case FieldType::CString:
+      return Kind::CString;
+    case FieldType::Raw:
+      return Kind::Group;
   }
   return Kind::None;
 }
@@ -137,12 +150,14 @@ std::string Schema::Finish() {
   std::erase_if(fields, [](const FieldDef& f) { return f.added; });
 
   if (bound == 0) bound = size;
-  if (bound > size) return fmt::format("{}: the fixed layout of {} bytes exceeds the record size {}", file, bound, size);
+  if (bound > size)
+    return fmt::format("{}: the fixed layout of {} bytes exceeds the record size {}", file, bound, size);
 
   for (auto& f : fields) {
     if (f.group) {
       if (f.name.empty()) return fmt::format("{}: a group needs a name", file);
-      if (f.dim > 1 || f.type != FieldType::Raw) return fmt::format("{}:{}: a group is a byte range", prefix, f.name);
+      if (f.dim > 1 || f.type != FieldType::Raw)
+        return fmt::format("{}:{}: a group is a byte range", prefix, f.name);
       if (std::uint64_t{f.offset} + f.size > size)
         return fmt::format("{}:{}: bytes {}..{} lie beyond the record size {}", prefix, f.name, f.offset,
                            f.offset + f.size, size);
@@ -155,16 +170,18 @@ std::string Schema::Finish() {
       if (ti.type == f.type) fixed = ti.size;
     if (f.type == FieldType::Decimal) {
       if (f.digits == 0 && f.size > 0) f.digits = static_cast<std::uint8_t>(f.size / n * 2 - 1);
-      if (f.digits == 0 || f.digits > 31) return fmt::format("{}:{}: DECIMAL needs 1 to 31 digits", prefix, f.name);
+      if (f.digits == 0 || f.digits > 31)
+        return fmt::format("{}:{}: DECIMAL needs 1 to 31 digits", prefix, f.name);
       if (f.places > f.digits) return fmt::format("{}:{}: more places than digits", prefix, f.name);
       fixed = f.digits / 2 + 1;
     }
     if (f.size == 0 && fixed) f.size = fixed * n;
     if (f.size == 0) return fmt::format("{}:{}: size 0", prefix, f.name);
-    if (f.size % n != 0) return fmt::format("{}:{}: size {} is not a multiple of {} elements", prefix, f.name, f.size, n);
+    if (f.size % n != 0)
+      return fmt::format("{}:{}: size {} is not a multiple of {} elements", prefix, f.name, f.size, n);
     if (fixed && f.ElementSize() != fixed)
-      return fmt::format("{}:{}: {} takes {} bytes, the field has {}", prefix, f.name, FieldTypeName(f.type), fixed,
-                         f.ElementSize());
+      return fmt::format("{}:{}: {} takes {} bytes, the field has {}", prefix, f.name, FieldTypeName(f.type),
+                         fixed, f.ElementSize());
     if (std::uint64_t{f.offset} + f.size > size)
       return fmt::format("{}:{}: bytes {}..{} lie beyond the record size {}", prefix, f.name, f.offset,
                          f.offset + f.size, size);
@@ -241,8 +258,8 @@ std::string Schema::Finish() {
       f.members.clear();
       for (std::size_t m = 0; m < fields.size(); ++m) {
         const auto& g = fields[m];
-        if (m != i && !g.group && g.Named() && g.offset >= f.offset && g.offset + g.size <= f.offset + f.size &&
-            g.size > 0)
+        if (m != i && !g.group && g.Named() && g.offset >= f.offset &&
+            g.offset + g.size <= f.offset + f.size && g.size > 0)
           f.members.push_back(static_cast<std::uint16_t>(m));
       }
     }
@@ -307,7 +324,8 @@ std::shared_ptr<const Schema> LoadSchemaJson(std::string_view text, std::string&
       const auto text = it->get<std::string>();
       std::string offending;
       auto held = Cp1252ExactlyFromUtf8(text, &offending);
-      if (!held) throw std::invalid_argument(fmt::format("{} \"{}\" has a character outside Windows-1252", k, text));
+      if (!held)
+        throw std::invalid_argument(fmt::format("{} \"{}\" has a character outside Windows-1252", k, text));
       return *held;
     };
     auto num = [](const nlohmann::json& o, const char* k) -> std::int64_t {

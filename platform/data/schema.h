@@ -31,9 +31,9 @@ enum class FieldType : std::uint8_t {
   Raw,
 };
 
-std::string_view FieldTypeName(FieldType t);          // "LONG", "STRING", ...
+std::string_view FieldTypeName(FieldType t);  // "LONG", "STRING", ...
 bool FieldTypeFromName(std::string_view name, FieldType& out);
-Kind KindOf(FieldType t);                             // Raw is Kind::Group
+Kind KindOf(FieldType t);  // Raw is Kind::Group
 
 // How a field's value sits in its column.
 enum class Storage : std::uint8_t {
@@ -49,14 +49,14 @@ enum class Storage : std::uint8_t {
 };
 
 struct FieldDef {
-  std::string name;      // label without prefix; empty for an unnamed byte range
-  std::string label;     // "LBR:Description"; empty for an unnamed byte range
+  std::string name;   // label without prefix; empty for an unnamed byte range
+  std::string label;  // "LBR:Description"; empty for an unnamed byte range
   FieldType type = FieldType::Raw;
   std::uint32_t offset = 0;
   std::uint32_t size = 0;  // whole field, all elements of a dimensioned field
   std::uint8_t digits = 0;
   std::uint8_t places = 0;
-  std::uint16_t dim = 0;   // 0 or 1: scalar; n: n elements of size / n bytes
+  std::uint16_t dim = 0;  // 0 or 1: scalar; n: n elements of size / n bytes
   std::string picture;
   std::string prompt;
   std::string choices;
@@ -64,7 +64,7 @@ struct FieldDef {
   // May a catalogue, a query-wizard field list or a wizard column offer the
   // field? Never a secret or an unnamed range; a group only where marked.
   bool offered = true;
-  bool added = false;      // a range the file's layout leaves to no field, kept as a blob
+  bool added = false;  // a range the file's layout leaves to no field, kept as a blob
   // A group names the fields over its bytes as one string; it adds no bytes
   // and no column. A group may span no bytes at all (a heading of a list).
   bool group = false;
@@ -105,7 +105,7 @@ class Schema {
   std::string table;   // SQLite table: the file name, or the aliased file's for an alias
   std::string alias_of;
   bool given_layout = false;
-  std::uint32_t size = 0;   // bytes of the record buffer
+  std::uint32_t size = 0;  // bytes of the record buffer
   // Bytes of the layout the file format fixes; fields past it extend the
   // record buffer and the table but never the fixed layout. Equals size when
   // nothing extends it.

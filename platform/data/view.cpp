@@ -35,7 +35,7 @@ struct View::Node {
   bool inner = false;
   bool unique_fetch = false;
   std::shared_ptr<const ReadSet> read;  // null: whole rows
-  bool to_one = false;  // only the first matching record joins
+  bool to_one = false;                  // only the first matching record joins
   // Not read in this run: an outer join that brings one record at most to a
   // row, of which nothing is read, changes no row, so it is left out of the
   // walk (its buffer stays blank).
@@ -217,19 +217,26 @@ class Pushdown {
           if (!x || !y) return std::nullopt;
           const int r = expr::CompareValues(*x, *y);
           switch (n.op) {
-            case Op::Eq: return Constant(r == 0);
-            case Op::Ne: return Constant(r != 0);
-            case Op::Lt: return Constant(r < 0);
-            case Op::Le: return Constant(r <= 0);
-            case Op::Gt: return Constant(r > 0);
-            default: return Constant(r >= 0);
+            case Op::Eq:
+              return Constant(r == 0);
+            case Op::Ne:
+              return Constant(r != 0);
+            case Op::Lt:
+              return Constant(r < 0);
+            case Op::Le:
+              return Constant(r <= 0);
+            case Op::Gt:
+              return Constant(r > 0);
+            default:
+              return Constant(r >= 0);
           }
         }
         auto v = Operand(*other);
         if (!v) return std::nullopt;
         return Compare(fi, op, *v);
       }
-      default: return std::nullopt;
+      default:
+        return std::nullopt;
     }
   }
 
@@ -281,22 +288,33 @@ class Pushdown {
  private:
   static Condition::Op Cmp(expr::Op op) {
     switch (op) {
-      case expr::Op::Eq: return Condition::Op::Eq;
-      case expr::Op::Ne: return Condition::Op::Ne;
-      case expr::Op::Lt: return Condition::Op::Lt;
-      case expr::Op::Le: return Condition::Op::Le;
-      case expr::Op::Gt: return Condition::Op::Gt;
-      default: return Condition::Op::Ge;
+      case expr::Op::Eq:
+        return Condition::Op::Eq;
+      case expr::Op::Ne:
+        return Condition::Op::Ne;
+      case expr::Op::Lt:
+        return Condition::Op::Lt;
+      case expr::Op::Le:
+        return Condition::Op::Le;
+      case expr::Op::Gt:
+        return Condition::Op::Gt;
+      default:
+        return Condition::Op::Ge;
     }
   }
   // a op b as b op' a.
   static Condition::Op Flip(Condition::Op op) {
     switch (op) {
-      case Condition::Op::Lt: return Condition::Op::Gt;
-      case Condition::Op::Le: return Condition::Op::Ge;
-      case Condition::Op::Gt: return Condition::Op::Lt;
-      case Condition::Op::Ge: return Condition::Op::Le;
-      default: return op;
+      case Condition::Op::Lt:
+        return Condition::Op::Gt;
+      case Condition::Op::Le:
+        return Condition::Op::Ge;
+      case Condition::Op::Gt:
+        return Condition::Op::Lt;
+      case Condition::Op::Ge:
+        return Condition::Op::Le;
+      default:
+        return op;
     }
   }
 
@@ -323,7 +341,8 @@ class Pushdown {
   std::optional<Value> Operand(const expr::Node& n) const {
     using expr::Op;
     switch (n.op) {
-      case Op::Const: return n.constant;
+      case Op::Const:
+        return n.constant;
       case Op::Neg:
         if (n.kids.size() == 1 && n.kids[0].op == Op::Const && n.kids[0].constant.IsNumber())
           return expr::Negate(n.kids[0].constant);
@@ -333,7 +352,8 @@ class Pushdown {
         if (n.binding->IsField() && (!n.binding->Ref().valid() || InRecords(n.binding->Ref().addr)))
           return std::nullopt;
         return n.binding->Get();
-      default: return std::nullopt;
+      default:
+        return std::nullopt;
     }
   }
 
@@ -430,7 +450,8 @@ bool View::SetOrderKey(std::string_view key) {
 }
 
 void View::AppendOrder(std::string_view order_text) {
-  if (order_text.find_first_not_of(" \t\r\n") != std::string_view::npos) order_texts_.emplace_back(order_text);
+  if (order_text.find_first_not_of(" \t\r\n") != std::string_view::npos)
+    order_texts_.emplace_back(order_text);
 }
 
 void View::ClearOrder() {
@@ -538,7 +559,8 @@ bool View::Open() {
       });
       e = expr::Expression::Compile(text, limited, &err);
       if (!e && err.message.rfind("Unknown name", 0) == 0)
-        err.message = "Not a field offered to this filter:" + err.message.substr(std::string("Unknown name").size());
+        err.message =
+            "Not a field offered to this filter:" + err.message.substr(std::string("Unknown name").size());
     } else {
       e = expr::Expression::Compile(text, scope, &err);
     }
@@ -870,7 +892,9 @@ bool View::StartMember(int k) {
       spec.high = values;
       spec.read = n.read;
       Scan scan = n.file->OpenScan(spec);
-      st = scan.Next() ? Status{} : scan.status().ok() ? Status::Of(Err::NotFound, n.file->schema().file) : scan.status();
+      st = scan.Next()          ? Status{}
+           : scan.status().ok() ? Status::Of(Err::NotFound, n.file->schema().file)
+                                : scan.status();
     }
     n.single_pending = st.ok();
     if (!st.ok() && st.code != Err::NotFound) {
@@ -909,7 +933,8 @@ bool View::StepMember(int k) {
   if (k == 0) {
     bool ok = compiled_->primary_scan.Next();
     if (!ok && !compiled_->primary_scan.status().ok())
-      Fail("Cannot read " + members_[0]->file->schema().file + ": " + compiled_->primary_scan.status().message);
+      Fail("Cannot read " + members_[0]->file->schema().file + ": " +
+           compiled_->primary_scan.status().message);
     if (ok) ++rows_read_;
     return ok;
   }
@@ -1021,8 +1046,9 @@ bool View::Collect() {
   c.sequence.resize(c.rows.size());
   std::iota(c.sequence.begin(), c.sequence.end(), 0);
   // Stable: rows the order texts do not tell apart stay in key order.
-  std::stable_sort(c.sequence.begin(), c.sequence.end(),
-                   [&](std::size_t a, std::size_t b) { return c.order.Compare(c.rows[a].key, c.rows[b].key) < 0; });
+  std::stable_sort(c.sequence.begin(), c.sequence.end(), [&](std::size_t a, std::size_t b) {
+    return c.order.Compare(c.rows[a].key, c.rows[b].key) < 0;
+  });
   c.sorted = true;
   c.replay = 0;
   return true;

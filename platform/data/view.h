@@ -6,10 +6,10 @@
 // Filters are parsed into expression trees. The parts SQL decides exactly
 // become conditions of the primary file's read with their values bound as
 // parameters (a filter's text never becomes SQL); the rest is evaluated
-// here, over the files' record buffers and the thread's bound names. Every non-empty filter (each id's and the view's own) must hold
-// for a row: they are one conjunction of separately parsed trees, so no filter
-// can widen another. A filter or order that does not parse makes the view
-// yield nothing and says why; it never falls back to "no filter".
+// here, over the files' record buffers and the thread's bound names. Every non-empty filter (each id's and
+// the view's own) must hold for a row: they are one conjunction of separately parsed trees, so no filter can
+// widen another. A filter or order that does not parse makes the view yield nothing and says why; it never
+// falls back to "no filter".
 #include <cstdint>
 #include <functional>
 #include <map>

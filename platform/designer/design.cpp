@@ -1,15 +1,15 @@
 #include "platform/designer/design.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <tuple>
 #include <type_traits>
-
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "platform/report/structure.h"
 
@@ -171,7 +171,8 @@ json ControlJson(const Control& c) {
   if (!c.use.empty()) j["use"] = c.use;
   if (!c.text.empty()) j["text"] = c.text;
   if (!c.picture.empty()) j["picture"] = c.picture;
-  if (!c.special.empty()) j["special"] = c.special == kPageSpecial ? std::string(kPageSpecialName) : c.special;
+  if (!c.special.empty())
+    j["special"] = c.special == kPageSpecial ? std::string(kPageSpecialName) : c.special;
   if (c.align != Align::Left) j["align"] = std::string(AlignName(c.align));
   if (c.background != -1) j["background"] = c.background;
   if (c.font != Font{}) j["font"] = FontJson(c.font);
@@ -233,9 +234,12 @@ std::optional<int> KindFromName(std::string_view s) {
 
 std::string_view UnitsName(Units u) {
   switch (u) {
-    case Units::Millimetres: return "mm";
-    case Units::Thousandths: return "thousandths";
-    case Units::Points: return "points";
+    case Units::Millimetres:
+      return "mm";
+    case Units::Thousandths:
+      return "thousandths";
+    case Units::Points:
+      return "points";
   }
   return "thousandths";
 }
@@ -250,10 +254,14 @@ std::optional<Units> UnitsFromName(std::string_view s) {
 
 std::string_view AlignName(Align a) {
   switch (a) {
-    case Align::Left: return "left";
-    case Align::Centre: return "centre";
-    case Align::Right: return "right";
-    case Align::Decimal: return "decimal";
+    case Align::Left:
+      return "left";
+    case Align::Centre:
+      return "centre";
+    case Align::Right:
+      return "right";
+    case Align::Decimal:
+      return "decimal";
   }
   return "left";
 }
@@ -283,7 +291,8 @@ int Design::DetailCount() const {
 
 std::string Validate(const Design& d) {
   auto name_fault = [](std::string_view what, const std::string& s) -> std::string {
-    if (s.empty() || s.find_first_not_of(' ') == std::string::npos) return fmt::format("the {} is empty", what);
+    if (s.empty() || s.find_first_not_of(' ') == std::string::npos)
+      return fmt::format("the {} is empty", what);
     if (s.size() > 32) return fmt::format("the {} \"{}\" is longer than 32 characters", what, s);
     return {};
   };
@@ -309,14 +318,16 @@ std::string Validate(const Design& d) {
       return fmt::format("the font size {} is outside 0 to {}", f.size, kMaxFontSize);
     if (f.face.size() > kMaxFontFaceLength)
       return fmt::format("the font name is longer than {} characters", kMaxFontFaceLength);
-    if (f.style < 0 || (f.style & 0x0FFF) > 1000) return fmt::format("the font style {} is not known", f.style);
+    if (f.style < 0 || (f.style & 0x0FFF) > 1000)
+      return fmt::format("the font style {} is not known", f.style);
     return {};
   };
   if (d.controls.size() > kMaxControls)
     return fmt::format("the design has {} controls, more than {}", d.controls.size(), kMaxControls);
   for (const auto& b : d.bands)
     if (b.height > kMaxExtent)
-      return fmt::format("the {} band's height {} is more than {}", Where(b.band, b.detail), b.height, kMaxExtent);
+      return fmt::format("the {} band's height {} is more than {}", Where(b.band, b.detail), b.height,
+                         kMaxExtent);
   std::vector<int> seq(32, 0);
   for (const auto& c : d.controls) {
     if (auto e = band_fault(c.band, c.detail); !e.empty()) return fmt::format("a control: {}", e);
@@ -324,10 +335,13 @@ std::string Validate(const Design& d) {
     auto where = fmt::format("control {} of the {}", n, Where(c.band, c.detail));
     if (!IsDesignKind(c.kind)) return fmt::format("{}: kind {} is not a design control", where, c.kind);
     if (c.width < 0 || c.height < 0) return fmt::format("{}: negative size", where);
-    for (auto [what, v, low] : {std::tuple{"x position", c.x, -kMaxExtent}, std::tuple{"y position", c.y, -kMaxExtent},
-                                std::tuple{"width", c.width, 0}, std::tuple{"height", c.height, 0}})
-      if (v < low || v > kMaxExtent) return fmt::format("{}: the {} {} is outside {} to {}", where, what, v, low, kMaxExtent);
-    if (c.use.size() > 32) return fmt::format("{}: the use-name \"{}\" is longer than 32 characters", where, c.use);
+    for (auto [what, v, low] :
+         {std::tuple{"x position", c.x, -kMaxExtent}, std::tuple{"y position", c.y, -kMaxExtent},
+          std::tuple{"width", c.width, 0}, std::tuple{"height", c.height, 0}})
+      if (v < low || v > kMaxExtent)
+        return fmt::format("{}: the {} {} is outside {} to {}", where, what, v, low, kMaxExtent);
+    if (c.use.size() > 32)
+      return fmt::format("{}: the use-name \"{}\" is longer than 32 characters", where, c.use);
     if (c.text.size() > kMaxTextLength)
       return fmt::format("{}: the text is longer than {} characters", where, kMaxTextLength);
     if (c.picture.size() > kMaxPictureLength)
@@ -341,7 +355,8 @@ std::string Validate(const Design& d) {
   if (d.report.paper < 0) return "the paper code is negative";
   // The body is written as the page inside the margins, so the page must be
   // one the paper table knows and the margins must leave room on it.
-  if (!report::PaperByCode(d.report.paper)) return fmt::format("the paper code {} is not known", d.report.paper);
+  if (!report::PaperByCode(d.report.paper))
+    return fmt::format("the paper code {} is not known", d.report.paper);
   if (HasMargins(d.report)) {
     auto page = PageInUnits(d.report);
     const auto& r = d.report;
@@ -401,8 +416,9 @@ json ToJson(const Design& in) {
   std::vector<std::pair<int, int>> order;
   for (const auto& b : d.bands) order.emplace_back(b.band, b.detail);
   for (const auto& c : d.controls) order.emplace_back(c.band, c.detail);
-  std::stable_sort(order.begin(), order.end(),
-                   [](auto a, auto b) { return ReadingRank(a.first, a.second) < ReadingRank(b.first, b.second); });
+  std::stable_sort(order.begin(), order.end(), [](auto a, auto b) {
+    return ReadingRank(a.first, a.second) < ReadingRank(b.first, b.second);
+  });
   for (auto [b, detail] : order) entry(b, detail);
   for (const auto& b : d.bands) entry(b.band, b.detail)["at"] = At(0, 0, 0, b.height);
   for (const auto& c : d.controls) entry(c.band, c.detail)["controls"].push_back(ControlJson(c));
@@ -440,14 +456,16 @@ std::optional<Design> FromJson(const json& j, std::string* error_out) {
     if (!AtFrom(j, x, y, w, h, error, "report")) return fail(error);
     if (w < 0 || h < 0) return fail("report: negative size");
     for (int v : {x, y, w, h})
-      if (v < 0 || v > kMaxExtent) return fail(fmt::format("report: \"at\" {} is outside 0 to {}", v, kMaxExtent));
+      if (v < 0 || v > kMaxExtent)
+        return fail(fmt::format("report: \"at\" {} is outside 0 to {}", v, kMaxExtent));
     auto page = PageInUnits(d.report);
     d.report.margin_left = x;
     d.report.margin_top = y;
     d.report.margin_right = page.width - x - w;
     d.report.margin_bottom = page.height - y - h;
   }
-  if (auto f = j.find("font"); f != j.end() && !FontFrom(*f, d.report.font, error, "report")) return fail(error);
+  if (auto f = j.find("font"); f != j.end() && !FontFrom(*f, d.report.font, error, "report"))
+    return fail(error);
   auto bands = j.find("controls");
   if (bands != j.end() && !bands->is_null()) {
     if (!bands->is_array()) return fail("\"controls\" must be a list of bands");
@@ -480,7 +498,8 @@ std::optional<Design> FromJson(const json& j, std::string* error_out) {
         Control c;
         c.band = *kind;
         c.detail = detail;
-        if (!ControlFrom((*controls)[k], c, error, fmt::format("{}, control {}", where, k + 1))) return fail(error);
+        if (!ControlFrom((*controls)[k], c, error, fmt::format("{}, control {}", where, k + 1)))
+          return fail(error);
         d.controls.push_back(std::move(c));
       }
     }

@@ -4,12 +4,11 @@
 // the designer runtime reads from the database and what the export and
 // import files hold; nothing here knows a data file of the system.
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/codes.h"
 
@@ -38,7 +37,7 @@ inline constexpr int Box = code::ctl::Box;
 inline constexpr int Text = code::ctl::Text;  // a multi-line text, wrapped at its width
 }  // namespace kind
 bool IsDesignKind(int kind);
-std::string_view KindName(int kind);               // "string", "image", ... ; "" when unknown
+std::string_view KindName(int kind);                // "string", "image", ... ; "" when unknown
 std::optional<int> KindFromName(std::string_view);  // case-insensitive; numbers accepted too
 
 // Units of positions and sizes, as the report's unit properties say.
@@ -47,10 +46,10 @@ std::string_view UnitsName(Units u);  // "mm", "thousandths", "points", as repor
 std::optional<Units> UnitsFromName(std::string_view name);
 
 struct Font {
-  std::string face;          // empty: the report's font
-  int size = 0;              // points; 0: the report's size
-  int style = 0;             // weight (400 normal, 700 bold), + 4096 italic, + 8192 underline
-  std::int32_t colour = 0;   // red in the lowest byte
+  std::string face;         // empty: the report's font
+  int size = 0;             // points; 0: the report's size
+  int style = 0;            // weight (400 normal, 700 bold), + 4096 italic, + 8192 underline
+  std::int32_t colour = 0;  // red in the lowest byte
   bool operator==(const Font&) const = default;
 };
 

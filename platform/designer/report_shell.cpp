@@ -21,9 +21,12 @@ report::FontSpec FontOf(const Font& f) {
 
 report::Units UnitsOf(Units u) {
   switch (u) {
-    case Units::Millimetres: return report::Units::Millimetres;
-    case Units::Points: return report::Units::Points;
-    case Units::Thousandths: break;
+    case Units::Millimetres:
+      return report::Units::Millimetres;
+    case Units::Points:
+      return report::Units::Points;
+    case Units::Thousandths:
+      break;
   }
   return report::Units::Thousandths;
 }

@@ -1,11 +1,11 @@
 #include "platform/designer/runtime.h"
 
+#include <fmt/format.h>
+
 #include <map>
 #include <mutex>
 #include <optional>
 #include <tuple>
-
-#include <fmt/format.h>
 
 #include "platform/data/database.h"
 #include "platform/designer/store.h"
@@ -68,9 +68,13 @@ struct DesignCacheScope::Kept {
   std::map<std::tuple<const data::Database*, std::string, std::string, int>, Entry> designs;
 };
 
-DesignCacheScope::DesignCacheScope() : previous_(cache_scope), kept_(std::make_unique<Kept>()) { cache_scope = this; }
+DesignCacheScope::DesignCacheScope() : previous_(cache_scope), kept_(std::make_unique<Kept>()) {
+  cache_scope = this;
+}
 DesignCacheScope::~DesignCacheScope() { cache_scope = previous_; }
-DesignCacheScope::Kept* DesignCacheScope::Current() { return cache_scope ? cache_scope->kept_.get() : nullptr; }
+DesignCacheScope::Kept* DesignCacheScope::Current() {
+  return cache_scope ? cache_scope->kept_.get() : nullptr;
+}
 
 namespace {
 

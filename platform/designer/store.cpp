@@ -1,13 +1,13 @@
 #include "platform/designer/store.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <system_error>
-
-#include <fmt/format.h>
 
 #include "platform/data/driver.h"
 #include "platform/data/schema.h"
@@ -43,7 +43,9 @@ class Stmt {
   }
   int Int(int col) const {
     auto v = st_->Column(col);
-    return v.kind == data::ColumnKind::Int ? static_cast<int>(v.i) : v.kind == data::ColumnKind::Real ? static_cast<int>(v.d) : 0;
+    return v.kind == data::ColumnKind::Int    ? static_cast<int>(v.i)
+           : v.kind == data::ColumnKind::Real ? static_cast<int>(v.d)
+                                              : 0;
   }
   // A stored integer as it is: nullopt for anything else (a text, a real, a
   // NULL, a number an int cannot hold), which a row edited by hand may hold.
@@ -181,9 +183,11 @@ std::string DamagedColumn(const Stmt& q, int from, int to) {
 bool HasHiddenColumn(data::Database& db, Status* status) {
   // On a server, the catalogue itself for the table the control queries
   // name (its view of every schema's columns took milliseconds each run).
-  Stmt q(db, db.IsServer() ? "SELECT COUNT(*) FROM pg_catalog.pg_attribute WHERE attrelid = "
-                             "to_regclass('r_designctrl') AND attname = 'hidden' AND attnum > 0 AND NOT attisdropped"
-                           : "SELECT COUNT(*) FROM pragma_table_info('R_DESIGNCTRL') WHERE name = 'Hidden' COLLATE NOCASE");
+  Stmt q(db,
+         db.IsServer()
+             ? "SELECT COUNT(*) FROM pg_catalog.pg_attribute WHERE attrelid = "
+               "to_regclass('r_designctrl') AND attname = 'hidden' AND attnum > 0 AND NOT attisdropped"
+             : "SELECT COUNT(*) FROM pragma_table_info('R_DESIGNCTRL') WHERE name = 'Hidden' COLLATE NOCASE");
   const bool has = q.Row() && q.Int(0) > 0;
   Report(status, q.status());
   return has;
@@ -193,16 +197,17 @@ ReportType TypeFrom(const Stmt& q) { return {q.Int(0), q.Text(1), q.Int(2), q.In
 DesignRecord DesignFrom(const Stmt& q) { return {q.Int(0), q.Int(1), q.Text(2)}; }
 
 Status WriteContent(data::Database& db, int number, const Design& d) {
-  for (const char* sql : {"DELETE FROM R_DESIGNRPT WHERE DesignNumber = ?",
-                          "DELETE FROM R_DESIGNBAND WHERE DesignNumber = ?",
-                          "DELETE FROM R_DESIGNCTRL WHERE DesignNumber = ?"}) {
+  for (const char* sql :
+       {"DELETE FROM R_DESIGNRPT WHERE DesignNumber = ?", "DELETE FROM R_DESIGNBAND WHERE DesignNumber = ?",
+        "DELETE FROM R_DESIGNCTRL WHERE DesignNumber = ?"}) {
     if (auto st = Stmt(db, sql).Bind(1, number).Run(); !st.ok()) return st;
   }
   const auto& r = d.report;
   {
-    Stmt q(db,
-           "INSERT INTO R_DESIGNRPT (DesignNumber, Units, Paper, Landscape, MarginLeft, MarginTop, MarginRight,"
-           " MarginBottom, FontFace, FontSize, FontStyle, FontColour) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
+    Stmt q(
+        db,
+        "INSERT INTO R_DESIGNRPT (DesignNumber, Units, Paper, Landscape, MarginLeft, MarginTop, MarginRight,"
+        " MarginBottom, FontFace, FontSize, FontStyle, FontColour) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
     q.Bind(1, number).Bind(2, UnitsName(r.units)).Bind(3, r.paper).Bind(4, r.landscape ? 1 : 0);
     q.Bind(5, r.margin_left).Bind(6, r.margin_top).Bind(7, r.margin_right).Bind(8, r.margin_bottom);
     q.Bind(9, r.font.face).Bind(10, r.font.size).Bind(11, r.font.style).Bind(12, r.font.colour);
@@ -210,7 +215,8 @@ Status WriteContent(data::Database& db, int number, const Design& d) {
   }
   for (const auto& b : d.bands) {
     Stmt q(db, "INSERT INTO R_DESIGNBAND (DesignNumber, Band, Detail, Height) VALUES (?,?,?,?)");
-    if (auto st = q.Bind(1, number).Bind(2, b.band).Bind(3, b.detail).Bind(4, b.height).Run(); !st.ok()) return st;
+    if (auto st = q.Bind(1, number).Bind(2, b.band).Bind(3, b.detail).Bind(4, b.height).Run(); !st.ok())
+      return st;
   }
   std::vector<std::pair<std::pair<int, int>, int>> sequence;
   for (const auto& c : d.controls) {
@@ -239,7 +245,8 @@ Status SetStandard(data::Database& db, int type_number, int design_number) {
                     .Run();
       !st.ok())
     return st;
-  if (auto st = Stmt(db, "DELETE FROM R_STDDES WHERE TypeNr = ?").Bind(1, type_number).Run(); !st.ok()) return st;
+  if (auto st = Stmt(db, "DELETE FROM R_STDDES WHERE TypeNr = ?").Bind(1, type_number).Run(); !st.ok())
+    return st;
   return Stmt(db, "INSERT INTO R_STDDES (TypeNr, StandardDesign) VALUES (?, ?)")
       .Bind(1, type_number)
       .Bind(2, design_number)
@@ -269,8 +276,8 @@ Status ReadFile(const std::filesystem::path& file, std::string& out) {
     in.read(chunk, sizeof chunk);
     out.append(chunk, static_cast<std::size_t>(in.gcount()));
     if (out.size() > kMaxDesignFileSize)
-      return Status::Of(Err::BadSchema,
-                        fmt::format("{}: the file has more than {} bytes", file.string(), kMaxDesignFileSize));
+      return Status::Of(Err::BadSchema, fmt::format("{}: the file has more than {} bytes", file.string(),
+                                                    kMaxDesignFileSize));
   }
   if (in.bad()) return Status::Of(Err::Access, fmt::format("cannot read {}", file.string()));
   return {};
@@ -313,7 +320,8 @@ Status CopyDesignContent(data::Database& from, data::Database& to) {
           cols += (c ? ", " : "") + rows->Name(c);
           marks += fmt::format("{}?{}", c ? ", " : "", c + 1);
         }
-        insert = to.Prepare(fmt::format("INSERT INTO {} ({}) VALUES ({})", kTables[t], cols, marks), st, true);
+        insert =
+            to.Prepare(fmt::format("INSERT INTO {} ({}) VALUES ({})", kTables[t], cols, marks), st, true);
         if (!insert) return st;
       }
       for (int c = 0; c < n; ++c) insert->Bind(c + 1, rows->Keep(c));
@@ -337,17 +345,17 @@ std::optional<T> FirstRow(Stmt& q, From from, Status* status) {
 }
 
 std::optional<ReportType> FindType(data::Database& db, std::string_view name, Status* status) {
-  Stmt q(db,
-         fmt::format("SELECT TypeNumber, TypeName, StandardDesign, NumberOfDetails FROM R_TYPES"
-                     " WHERE {} = {} ORDER BY TypeName = ? DESC, TypeNumber LIMIT 1",
-                     Nocase(db, "TypeName"), NocaseParam(db)));
+  Stmt q(db, fmt::format("SELECT TypeNumber, TypeName, StandardDesign, NumberOfDetails FROM R_TYPES"
+                         " WHERE {} = {} ORDER BY TypeName = ? DESC, TypeNumber LIMIT 1",
+                         Nocase(db, "TypeName"), NocaseParam(db)));
   auto clipped = Trimmed(name);
   q.Bind(1, clipped).Bind(2, clipped);
   return FirstRow<ReportType>(q, TypeFrom, status);
 }
 
 std::optional<ReportType> FindTypeNumber(data::Database& db, int number, Status* status) {
-  Stmt q(db, "SELECT TypeNumber, TypeName, StandardDesign, NumberOfDetails FROM R_TYPES WHERE TypeNumber = ?");
+  Stmt q(db,
+         "SELECT TypeNumber, TypeName, StandardDesign, NumberOfDetails FROM R_TYPES WHERE TypeNumber = ?");
   q.Bind(1, number);
   return FirstRow<ReportType>(q, TypeFrom, status);
 }
@@ -360,10 +368,9 @@ std::optional<DesignRecord> FindDesign(data::Database& db, int number, Status* s
 
 std::optional<DesignRecord> FindDesignByName(data::Database& db, int type_number, std::string_view name,
                                              Status* status) {
-  Stmt q(db,
-         fmt::format("SELECT DesignNumber, TypeNumber, DesignName FROM R_DESIGN WHERE TypeNumber = ?"
-                     " AND {} = {} ORDER BY DesignName = ? DESC, DesignNumber LIMIT 1",
-                     Nocase(db, "DesignName"), NocaseParam(db)));
+  Stmt q(db, fmt::format("SELECT DesignNumber, TypeNumber, DesignName FROM R_DESIGN WHERE TypeNumber = ?"
+                         " AND {} = {} ORDER BY DesignName = ? DESC, DesignNumber LIMIT 1",
+                         Nocase(db, "DesignName"), NocaseParam(db)));
   auto clipped = Trimmed(name);
   q.Bind(1, type_number).Bind(2, clipped).Bind(3, clipped);
   return FirstRow<DesignRecord>(q, DesignFrom, status);
@@ -379,10 +386,9 @@ std::optional<int> StandardDesignOf(data::Database& db, int type_number, Status*
 }
 
 std::vector<DesignRecord> DesignsOfType(data::Database& db, int type_number, Status* status) {
-  Stmt q(db,
-         fmt::format("SELECT DesignNumber, TypeNumber, DesignName FROM R_DESIGN WHERE TypeNumber = ?"
-                     " ORDER BY {}, DesignNumber",
-                     Nocase(db, "DesignName")));
+  Stmt q(db, fmt::format("SELECT DesignNumber, TypeNumber, DesignName FROM R_DESIGN WHERE TypeNumber = ?"
+                         " ORDER BY {}, DesignNumber",
+                         Nocase(db, "DesignName")));
   q.Bind(1, type_number);
   std::vector<DesignRecord> out;
   while (q.Row()) out.push_back(DesignFrom(q));
@@ -401,17 +407,20 @@ Status LoadDesign(data::Database& db, int design_number, Design& out) {
   if (!st.ok()) return st;
   {
     Stmt q(db,
-           "SELECT Units, Paper, Landscape, MarginLeft, MarginTop, MarginRight, MarginBottom, FontFace, FontSize,"
+           "SELECT Units, Paper, Landscape, MarginLeft, MarginTop, MarginRight, MarginBottom, FontFace, "
+           "FontSize,"
            " FontStyle, FontColour FROM R_DESIGNRPT WHERE DesignNumber = ?");
     q.Bind(1, design_number);
     if (q.Row()) {
       std::string fault = DamagedColumn(q, 1, 7);  // FontFace, column 7, is a text
       if (fault.empty()) fault = DamagedColumn(q, 8, 11);
       if (!fault.empty())
-        return Status::Of(Err::BadSchema, fmt::format("design {}: the report row is damaged: {}", design_number, fault));
+        return Status::Of(Err::BadSchema,
+                          fmt::format("design {}: the report row is damaged: {}", design_number, fault));
       auto units = UnitsFromName(q.Text(0));
       if (!units)
-        return Status::Of(Err::BadSchema, fmt::format("design {}: unknown units \"{}\"", design_number, q.Text(0)));
+        return Status::Of(Err::BadSchema,
+                          fmt::format("design {}: unknown units \"{}\"", design_number, q.Text(0)));
       auto& r = d.report;
       r.units = *units;
       r.paper = q.Int(1);
@@ -429,8 +438,8 @@ Status LoadDesign(data::Database& db, int design_number, Design& out) {
     q.Bind(1, design_number);
     while (q.Row()) {
       if (auto fault = DamagedColumn(q, 0, 3); !fault.empty())
-        return Status::Of(Err::BadSchema,
-                          fmt::format("design {}: band size {} is damaged: {}", design_number, d.bands.size() + 1, fault));
+        return Status::Of(Err::BadSchema, fmt::format("design {}: band size {} is damaged: {}", design_number,
+                                                      d.bands.size() + 1, fault));
       d.bands.push_back({q.Int(0), q.Int(1), q.Int(2)});
     }
     if (auto s = q.status(); !s.ok()) return s;
@@ -438,10 +447,11 @@ Status LoadDesign(data::Database& db, int design_number, Design& out) {
   {
     const bool has_hidden = HasHiddenColumn(db, &st);
     if (!st.ok()) return st;
-    Stmt q(db, fmt::format("SELECT Band, Detail, Kind, XPos, YPos, Width, Height, FontFace, FontSize, FontStyle,"
-                           " FontColour, Background, Alignment, ControlText, Picture, UseName, Special, {}"
-                           " FROM R_DESIGNCTRL WHERE DesignNumber = ? ORDER BY Band, Detail, Sequence",
-                           has_hidden ? "Hidden" : "0"));
+    Stmt q(db,
+           fmt::format("SELECT Band, Detail, Kind, XPos, YPos, Width, Height, FontFace, FontSize, FontStyle,"
+                       " FontColour, Background, Alignment, ControlText, Picture, UseName, Special, {}"
+                       " FROM R_DESIGNCTRL WHERE DesignNumber = ? ORDER BY Band, Detail, Sequence",
+                       has_hidden ? "Hidden" : "0"));
     q.Bind(1, design_number);
     while (q.Row()) {
       // Columns 0 to 6, 8 to 11 and 17 are numbers.
@@ -449,8 +459,8 @@ Status LoadDesign(data::Database& db, int design_number, Design& out) {
       if (fault.empty()) fault = DamagedColumn(q, 8, 12);
       if (fault.empty()) fault = DamagedColumn(q, 17, 18);
       if (!fault.empty())
-        return Status::Of(Err::BadSchema, fmt::format("design {}: control row {} is damaged: {}", design_number,
-                                                      d.controls.size() + 1, fault));
+        return Status::Of(Err::BadSchema, fmt::format("design {}: control row {} is damaged: {}",
+                                                      design_number, d.controls.size() + 1, fault));
       Control c;
       c.band = q.Int(0);
       c.detail = q.Int(1);
@@ -500,7 +510,8 @@ Status SaveDesign(data::Database& db, const Design& d, const SaveOptions& option
     type = ReportType{NextNumber(db, "SELECT max(TypeNumber) FROM R_TYPES", st), Trimmed(d.type_name), 0,
                       options.details ? options.details : std::max(1, d.DetailCount())};
     if (!st.ok()) return st;
-    st = Stmt(db, "INSERT INTO R_TYPES (TypeNumber, TypeName, StandardDesign, NumberOfDetails) VALUES (?,?,0,?)")
+    st = Stmt(db,
+              "INSERT INTO R_TYPES (TypeNumber, TypeName, StandardDesign, NumberOfDetails) VALUES (?,?,0,?)")
              .Bind(1, type->number)
              .Bind(2, type->name)
              .Bind(3, type->details)
@@ -536,12 +547,11 @@ Status SaveDesign(data::Database& db, const Design& d, const SaveOptions& option
 Status DeleteDesign(data::Database& db, int design_number) {
   Work work(db);
   if (!work.status().ok()) return work.status();
-  for (const char* sql : {"DELETE FROM R_DESIGNRPT WHERE DesignNumber = ?",
-                          "DELETE FROM R_DESIGNBAND WHERE DesignNumber = ?",
-                          "DELETE FROM R_DESIGNCTRL WHERE DesignNumber = ?",
-                          "DELETE FROM R_DESIGN WHERE DesignNumber = ?",
-                          "DELETE FROM R_STDDES WHERE StandardDesign = ?",
-                          "UPDATE R_TYPES SET StandardDesign = 0 WHERE StandardDesign = ?"}) {
+  for (const char* sql :
+       {"DELETE FROM R_DESIGNRPT WHERE DesignNumber = ?", "DELETE FROM R_DESIGNBAND WHERE DesignNumber = ?",
+        "DELETE FROM R_DESIGNCTRL WHERE DesignNumber = ?", "DELETE FROM R_DESIGN WHERE DesignNumber = ?",
+        "DELETE FROM R_STDDES WHERE StandardDesign = ?",
+        "UPDATE R_TYPES SET StandardDesign = 0 WHERE StandardDesign = ?"}) {
     if (auto st = Stmt(db, sql).Bind(1, design_number).Run(); !st.ok()) return st;
   }
   return work.Commit();
@@ -581,8 +591,8 @@ Status ExportDesign(data::Database& db, std::string_view type_name, std::string_
   auto design = FindDesignByName(db, type->number, design_name, &st);
   if (!st.ok()) return st;
   if (!design)
-    return Status::Of(Err::NotFound,
-                      fmt::format("the report type \"{}\" has no design \"{}\"", type->name, Trimmed(design_name)));
+    return Status::Of(Err::NotFound, fmt::format("the report type \"{}\" has no design \"{}\"", type->name,
+                                                 Trimmed(design_name)));
   return ExportDesign(db, design->number, file);
 }
 
@@ -591,8 +601,8 @@ Status ImportDesign(data::Database& db, const std::filesystem::path& file, const
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
   if (!ec && size > kMaxDesignFileSize)
-    return Status::Of(Err::BadSchema, fmt::format("{}: the file has {} bytes, more than {}", file.string(), size,
-                                                  kMaxDesignFileSize));
+    return Status::Of(Err::BadSchema, fmt::format("{}: the file has {} bytes, more than {}", file.string(),
+                                                  size, kMaxDesignFileSize));
   std::string text;
   if (auto st = ReadFile(file, text); !st.ok()) return st;
   std::string error;

@@ -75,7 +75,8 @@ struct SaveOptions {
 // savepoint when the caller has a transaction open). Refuses an invalid
 // design, an unknown type (unless create_type) and a second design of the
 // same name in a type (unless replace); a refusal changes nothing.
-data::Status SaveDesign(data::Database& db, const Design& d, const SaveOptions& options, int* design_number = nullptr);
+data::Status SaveDesign(data::Database& db, const Design& d, const SaveOptions& options,
+                        int* design_number = nullptr);
 
 // Deletes a design's row and content; a standard design that pointed at it
 // is cleared.
@@ -97,7 +98,8 @@ data::Status ImportDesign(data::Database& db, const std::filesystem::path& file,
 // Answers the number of designs installed through *installed.
 data::Status InstallStandardDesigns(data::Database& db, int* installed = nullptr);
 // The same from a folder of design files (*.json), for designs kept outside.
-data::Status InstallDesignsFrom(data::Database& db, const std::filesystem::path& folder, int* installed = nullptr);
+data::Status InstallDesignsFrom(data::Database& db, const std::filesystem::path& folder,
+                                int* installed = nullptr);
 
 // The shipped standard designs as text, by file name ("labour_list.json").
 struct DesignFile {

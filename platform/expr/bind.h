@@ -8,11 +8,11 @@
 // A compiled expression holds the binding itself, not the name, so it reads
 // the live field; after UNBIND it reports an error instead of reading memory
 // that may no longer exist.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <cstdint>
 #include <unordered_map>
 #include <vector>
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/core/numtext.h"
 #include "platform/core/fstring.h"
+#include "platform/core/numtext.h"
 
 namespace tv::expr {
 namespace {
@@ -75,33 +75,48 @@ Value Arithmetic(const Value& x, const Value& y, Arith op) {
     std::int64_t r;
     bool overflow = false;
     switch (op) {
-      case Arith::Add: overflow = __builtin_add_overflow(a.ToLong(), b.ToLong(), &r); break;
-      case Arith::Sub: overflow = __builtin_sub_overflow(a.ToLong(), b.ToLong(), &r); break;
-      case Arith::Mul: overflow = __builtin_mul_overflow(a.ToLong(), b.ToLong(), &r); break;
+      case Arith::Add:
+        overflow = __builtin_add_overflow(a.ToLong(), b.ToLong(), &r);
+        break;
+      case Arith::Sub:
+        overflow = __builtin_sub_overflow(a.ToLong(), b.ToLong(), &r);
+        break;
+      case Arith::Mul:
+        overflow = __builtin_mul_overflow(a.ToLong(), b.ToLong(), &r);
+        break;
     }
     if (!overflow) return Value(r);
   } else if (a.type() == T::Real || b.type() == T::Real) {
     double p = a.ToReal(), q = b.ToReal();
     switch (op) {
-      case Arith::Add: return Value(p + q);
-      case Arith::Sub: return Value(p - q);
-      case Arith::Mul: return Value(p * q);
+      case Arith::Add:
+        return Value(p + q);
+      case Arith::Sub:
+        return Value(p - q);
+      case Arith::Mul:
+        return Value(p * q);
     }
   }
   Decimal p = a.ToDecimal(), q = b.ToDecimal();
   switch (op) {
-    case Arith::Add: return Value(p + q);
-    case Arith::Sub: return Value(p - q);
-    case Arith::Mul: return Value(p * q);
+    case Arith::Add:
+      return Value(p + q);
+    case Arith::Sub:
+      return Value(p - q);
+    case Arith::Mul:
+      return Value(p * q);
   }
   return Value();
 }
 
 bool IsZero(const Value& v) {
   switch (v.type()) {
-    case T::Long: return v.ToLong() == 0;
-    case T::Real: return v.ToReal() == 0.0;
-    default: return v.ToDecimal().IsZero();
+    case T::Long:
+      return v.ToLong() == 0;
+    case T::Real:
+      return v.ToReal() == 0.0;
+    default:
+      return v.ToDecimal().IsZero();
   }
 }
 
@@ -153,8 +168,10 @@ Value Negate(const Value& x) {
     case T::Long:
       if (a.ToLong() != INT64_MIN) return Value(-a.ToLong());
       return Value(-a.ToDecimal());
-    case T::Real: return Value(-a.ToReal());
-    default: return Value(-a.ToDecimal());
+    case T::Real:
+      return Value(-a.ToReal());
+    default:
+      return Value(-a.ToDecimal());
   }
 }
 

@@ -36,36 +36,55 @@ struct Evaluator {
   Value Eval(const Node& n) {
     if (failed) return Value(std::string());
     switch (n.op) {
-      case Op::Const: return n.constant;
+      case Op::Const:
+        return n.constant;
       case Op::Name:
         if (!n.binding->Alive()) {
           Fail("The name '" + n.binding->Name() + "' is no longer bound", n.pos);
           return Value(std::string());
         }
         return n.binding->Get();
-      case Op::Neg: return Negate(Eval(n.kids[0]));
-      case Op::Not: return Bool(!Eval(n.kids[0]).ToBool());
-      case Op::And: return Bool(Eval(n.kids[0]).ToBool() && Eval(n.kids[1]).ToBool());
-      case Op::Or: return Bool(Eval(n.kids[0]).ToBool() || Eval(n.kids[1]).ToBool());
-      case Op::Xor: return Bool(Eval(n.kids[0]).ToBool() != Eval(n.kids[1]).ToBool());
-      case Op::Eq: return Bool(Cmp(n) == 0);
-      case Op::Ne: return Bool(Cmp(n) != 0);
-      case Op::Lt: return Bool(Cmp(n) < 0);
-      case Op::Le: return Bool(Cmp(n) <= 0);
-      case Op::Gt: return Bool(Cmp(n) > 0);
-      case Op::Ge: return Bool(Cmp(n) >= 0);
-      case Op::Add: return Add(Eval(n.kids[0]), Eval(n.kids[1]));
-      case Op::Sub: return Subtract(Eval(n.kids[0]), Eval(n.kids[1]));
-      case Op::Mul: return Multiply(Eval(n.kids[0]), Eval(n.kids[1]));
-      case Op::Div: return Divide(Eval(n.kids[0]), Eval(n.kids[1]));
-      case Op::Mod: return Modulo(Eval(n.kids[0]), Eval(n.kids[1]));
-      case Op::Pow: return Power(Eval(n.kids[0]), Eval(n.kids[1]));
+      case Op::Neg:
+        return Negate(Eval(n.kids[0]));
+      case Op::Not:
+        return Bool(!Eval(n.kids[0]).ToBool());
+      case Op::And:
+        return Bool(Eval(n.kids[0]).ToBool() && Eval(n.kids[1]).ToBool());
+      case Op::Or:
+        return Bool(Eval(n.kids[0]).ToBool() || Eval(n.kids[1]).ToBool());
+      case Op::Xor:
+        return Bool(Eval(n.kids[0]).ToBool() != Eval(n.kids[1]).ToBool());
+      case Op::Eq:
+        return Bool(Cmp(n) == 0);
+      case Op::Ne:
+        return Bool(Cmp(n) != 0);
+      case Op::Lt:
+        return Bool(Cmp(n) < 0);
+      case Op::Le:
+        return Bool(Cmp(n) <= 0);
+      case Op::Gt:
+        return Bool(Cmp(n) > 0);
+      case Op::Ge:
+        return Bool(Cmp(n) >= 0);
+      case Op::Add:
+        return Add(Eval(n.kids[0]), Eval(n.kids[1]));
+      case Op::Sub:
+        return Subtract(Eval(n.kids[0]), Eval(n.kids[1]));
+      case Op::Mul:
+        return Multiply(Eval(n.kids[0]), Eval(n.kids[1]));
+      case Op::Div:
+        return Divide(Eval(n.kids[0]), Eval(n.kids[1]));
+      case Op::Mod:
+        return Modulo(Eval(n.kids[0]), Eval(n.kids[1]));
+      case Op::Pow:
+        return Power(Eval(n.kids[0]), Eval(n.kids[1]));
       case Op::Cat: {
         std::string s = Eval(n.kids[0]).ToString();
         s += Eval(n.kids[1]).ToString();
         return Value(std::move(s));
       }
-      case Op::Call: return Call(n);
+      case Op::Call:
+        return Call(n);
     }
     return Value();
   }
@@ -92,33 +111,49 @@ struct Evaluator {
         Value v = arg(0);
         return v.IsString() ? Value(LowerText(v.Str())) : v;
       }
-      case Fn::Clip: return Value(std::string(Clip(arg(0).ToString())));
-      case Fn::Left: case Fn::Right: case Fn::Center: return Justify(n);
-      case Fn::Sub: return Sub(n);
-      case Fn::Instring: return Instring(n);
-      case Fn::Len: return Long(static_cast<std::int64_t>(arg(0).ToString().size()));
+      case Fn::Clip:
+        return Value(std::string(Clip(arg(0).ToString())));
+      case Fn::Left:
+      case Fn::Right:
+      case Fn::Center:
+        return Justify(n);
+      case Fn::Sub:
+        return Sub(n);
+      case Fn::Instring:
+        return Instring(n);
+      case Fn::Len:
+        return Long(static_cast<std::int64_t>(arg(0).ToString().size()));
       case Fn::Int: {
         Value v = AsNumber(arg(0));
         if (v.type() == Value::Type::Long) return v;
         if (v.type() == Value::Type::Real) return Value(std::trunc(v.ToReal()));
         return Value(v.ToDecimal().Truncate(0));
       }
-      case Fn::Round: return Round(n);
+      case Fn::Round:
+        return Round(n);
       case Fn::Abs: {
         Value v = AsNumber(arg(0));
         return CompareValues(v, Long(0)) < 0 ? Negate(v) : v;
       }
-      case Fn::Today: return Long(Today());
-      case Fn::Clock: return Long(Clock());
+      case Fn::Today:
+        return Long(Today());
+      case Fn::Clock:
+        return Long(Clock());
       case Fn::Date: {
         auto m = Arg(n, 0, 0), d = Arg(n, 1, 0), y = Arg(n, 2, 0);
-        auto clamp = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -1000000, 1000000)); };
+        auto clamp = [](std::int64_t v) {
+          return static_cast<int>(std::clamp<std::int64_t>(v, -1000000, 1000000));
+        };
         return Long(DateFromYmd(clamp(y), clamp(m), clamp(d)));
       }
-      case Fn::Month: return Long(DateOrZero(Arg(n, 0, 0), MonthOf));
-      case Fn::Year: return Long(DateOrZero(Arg(n, 0, 0), YearOf));
-      case Fn::Day: return Long(DateOrZero(Arg(n, 0, 0), DayOf));
-      case Fn::Age: return Age(n);
+      case Fn::Month:
+        return Long(DateOrZero(Arg(n, 0, 0), MonthOf));
+      case Fn::Year:
+        return Long(DateOrZero(Arg(n, 0, 0), YearOf));
+      case Fn::Day:
+        return Long(DateOrZero(Arg(n, 0, 0), DayOf));
+      case Fn::Age:
+        return Age(n);
       case Fn::Choose: {
         auto i = Arg(n, 0, 0);
         auto count = static_cast<std::int64_t>(n.kids.size()) - 1;
@@ -138,10 +173,14 @@ struct Evaluator {
           if (CompareValues(v, arg(i)) == 0) return Long(static_cast<std::int64_t>(i));
         return Long(0);
       }
-      case Fn::Numeric: return Bool(IsNumericText(arg(0).ToString()));
-      case Fn::Band: return Long(Arg(n, 0, 0) & Arg(n, 1, 0));
-      case Fn::Bor: return Long(Arg(n, 0, 0) | Arg(n, 1, 0));
-      case Fn::Bxor: return Long(Arg(n, 0, 0) ^ Arg(n, 1, 0));
+      case Fn::Numeric:
+        return Bool(IsNumericText(arg(0).ToString()));
+      case Fn::Band:
+        return Long(Arg(n, 0, 0) & Arg(n, 1, 0));
+      case Fn::Bor:
+        return Long(Arg(n, 0, 0) | Arg(n, 1, 0));
+      case Fn::Bxor:
+        return Long(Arg(n, 0, 0) ^ Arg(n, 1, 0));
       case Fn::Bshift: {
         auto v = static_cast<std::uint64_t>(Arg(n, 0, 0));
         auto s = Arg(n, 1, 0);
@@ -152,7 +191,8 @@ struct Evaluator {
         std::string s = arg(0).ToString();
         return Long(s.empty() ? 0 : static_cast<unsigned char>(s[0]));
       }
-      case Fn::Chr: return Value(std::string(1, static_cast<char>(Arg(n, 0, 0) & 0xFF)));
+      case Fn::Chr:
+        return Value(std::string(1, static_cast<char>(Arg(n, 0, 0) & 0xFF)));
       case Fn::All: {
         std::string s = arg(0).ToString();
         auto len = std::clamp<std::int64_t>(Arg(n, 1, 255), 0, 65535);
@@ -162,7 +202,8 @@ struct Evaluator {
         out.resize(static_cast<std::size_t>(s.empty() ? 0 : len));
         return Value(std::move(out));
       }
-      case Fn::Format: return Value(Format(arg(0), arg(1).ToString()));
+      case Fn::Format:
+        return Value(Format(arg(0), arg(1).ToString()));
       case Fn::Deformat: {
         std::string pic = n.kids.size() > 1 ? arg(1).ToString() : std::string();
         return Deformat(arg(0).ToString(), pic);
@@ -191,7 +232,8 @@ struct Evaluator {
   Value Age(const Node& n) {
     auto birth = Arg(n, 0, 0);
     auto base = n.kids.size() > 1 ? Arg(n, 1, 0) : Today();
-    if (birth <= 0 || base <= 0 || birth > MaxDayNumber() || base > MaxDayNumber() || base < birth) return Long(0);
+    if (birth <= 0 || base <= 0 || birth > MaxDayNumber() || base > MaxDayNumber() || base < birth)
+      return Long(0);
     int y1, m1, d1, y2, m2, d2;
     YmdFromDate(static_cast<DayNumber>(birth), y1, m1, d1);
     YmdFromDate(static_cast<DayNumber>(base), y2, m2, d2);
@@ -201,16 +243,21 @@ struct Evaluator {
 
   Value Justify(const Node& n) {
     std::string s = Eval(n.kids[0]).ToString();
-    std::size_t len = n.kids.size() > 1 ? static_cast<std::size_t>(std::clamp<std::int64_t>(Arg(n, 1, 0), 0, 65535))
-                                        : s.size();
+    std::size_t len = n.kids.size() > 1
+                          ? static_cast<std::size_t>(std::clamp<std::int64_t>(Arg(n, 1, 0), 0, 65535))
+                          : s.size();
     auto first = s.find_first_not_of(' ');
-    std::string core = first == std::string::npos ? std::string() : std::string(Clip(std::string_view(s).substr(first)));
+    std::string core =
+        first == std::string::npos ? std::string() : std::string(Clip(std::string_view(s).substr(first)));
     if (core.size() > len) core.resize(len);
     std::size_t pad = len - core.size();
     switch (n.fn) {
-      case Fn::Left: return Value(core + std::string(pad, ' '));
-      case Fn::Right: return Value(std::string(pad, ' ') + core);
-      default: return Value(std::string(pad / 2, ' ') + core + std::string(pad - pad / 2, ' '));
+      case Fn::Left:
+        return Value(core + std::string(pad, ' '));
+      case Fn::Right:
+        return Value(std::string(pad, ' ') + core);
+      default:
+        return Value(std::string(pad / 2, ' ') + core + std::string(pad - pad / 2, ' '));
     }
   }
 

@@ -72,7 +72,8 @@ class Expression {
   std::vector<Expression> Conjuncts() const;
 
  private:
-  Expression(std::shared_ptr<const Node> root, std::string text) : root_(std::move(root)), text_(std::move(text)) {}
+  Expression(std::shared_ptr<const Node> root, std::string text)
+      : root_(std::move(root)), text_(std::move(text)) {}
   std::shared_ptr<const Node> root_;
   std::string text_;
 };

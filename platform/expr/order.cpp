@@ -17,9 +17,12 @@ std::vector<std::pair<std::size_t, std::string_view>> SplitTerms(std::string_vie
       if (c == '\'') quoted = false;
       if (i < text.size()) continue;
     }
-    if (c == '\'') quoted = true;
-    else if (c == '(') ++depth;
-    else if (c == ')') --depth;
+    if (c == '\'')
+      quoted = true;
+    else if (c == '(')
+      ++depth;
+    else if (c == ')')
+      --depth;
     else if ((c == ',' && depth <= 0) || i == text.size()) {
       parts.emplace_back(start, text.substr(start, i - start));
       start = i + 1;

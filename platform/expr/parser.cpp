@@ -13,10 +13,33 @@ namespace tv::expr {
 namespace {
 
 enum class Tok : std::uint8_t {
-  End, Number, Text, Name, LParen, RParen, Comma,
-  Eq, Ne, Lt, Le, Gt, Ge, NotLt, NotGt,
-  Plus, Minus, Star, Slash, Percent, Caret, Amp, Tilde,
-  And, Or, Xor, Not,
+  End,
+  Number,
+  Text,
+  Name,
+  LParen,
+  RParen,
+  Comma,
+  Eq,
+  Ne,
+  Lt,
+  Le,
+  Gt,
+  Ge,
+  NotLt,
+  NotGt,
+  Plus,
+  Minus,
+  Star,
+  Slash,
+  Percent,
+  Caret,
+  Amp,
+  Tilde,
+  And,
+  Or,
+  Xor,
+  Not,
 };
 
 struct Token {
@@ -110,15 +133,24 @@ class Parser {
 
   // Reads the next token into tok_. False on a lexical error.
   bool Advance() {
-    while (pos_ < src_.size() && (src_[pos_] == ' ' || src_[pos_] == '\t' || src_[pos_] == '\r' || src_[pos_] == '\n'))
+    while (pos_ < src_.size() &&
+           (src_[pos_] == ' ' || src_[pos_] == '\t' || src_[pos_] == '\r' || src_[pos_] == '\n'))
       ++pos_;
     tok_ = Token{};
     tok_.pos = static_cast<std::uint32_t>(pos_);
     if (pos_ >= src_.size()) return true;
     char c = src_[pos_];
     auto peek = [&](std::size_t k) { return pos_ + k < src_.size() ? src_[pos_ + k] : '\0'; };
-    auto two = [&](Tok k) { tok_.kind = k; pos_ += 2; return true; };
-    auto one = [&](Tok k) { tok_.kind = k; pos_ += 1; return true; };
+    auto two = [&](Tok k) {
+      tok_.kind = k;
+      pos_ += 2;
+      return true;
+    };
+    auto one = [&](Tok k) {
+      tok_.kind = k;
+      pos_ += 1;
+      return true;
+    };
     if (c == '\'') {
       std::string lit;
       ++pos_;
@@ -162,24 +194,39 @@ class Parser {
       while (pos_ < src_.size() && NameChar(src_[pos_])) ++pos_;
       tok_.text = std::string(src_.substr(start, pos_ - start));
       std::string up = UpperName(tok_.text);
-      if (up == "AND") tok_.kind = Tok::And;
-      else if (up == "OR") tok_.kind = Tok::Or;
-      else if (up == "XOR") tok_.kind = Tok::Xor;
-      else if (up == "NOT") tok_.kind = Tok::Not;
-      else tok_.kind = Tok::Name;
+      if (up == "AND")
+        tok_.kind = Tok::And;
+      else if (up == "OR")
+        tok_.kind = Tok::Or;
+      else if (up == "XOR")
+        tok_.kind = Tok::Xor;
+      else if (up == "NOT")
+        tok_.kind = Tok::Not;
+      else
+        tok_.kind = Tok::Name;
       return true;
     }
     switch (c) {
-      case '(': return one(Tok::LParen);
-      case ')': return one(Tok::RParen);
-      case ',': return one(Tok::Comma);
-      case '+': return one(Tok::Plus);
-      case '-': return one(Tok::Minus);
-      case '*': return one(Tok::Star);
-      case '/': return one(Tok::Slash);
-      case '%': return one(Tok::Percent);
-      case '^': return one(Tok::Caret);
-      case '&': return one(Tok::Amp);
+      case '(':
+        return one(Tok::LParen);
+      case ')':
+        return one(Tok::RParen);
+      case ',':
+        return one(Tok::Comma);
+      case '+':
+        return one(Tok::Plus);
+      case '-':
+        return one(Tok::Minus);
+      case '*':
+        return one(Tok::Star);
+      case '/':
+        return one(Tok::Slash);
+      case '%':
+        return one(Tok::Percent);
+      case '^':
+        return one(Tok::Caret);
+      case '&':
+        return one(Tok::Amp);
       case '=':
         if (peek(1) == '<') return two(Tok::Le);
         if (peek(1) == '>') return two(Tok::Ge);
@@ -196,7 +243,8 @@ class Parser {
         if (peek(1) == '<') return two(Tok::NotLt);
         if (peek(1) == '>') return two(Tok::NotGt);
         return one(Tok::Tilde);
-      default: break;
+      default:
+        break;
     }
     SetError(std::string("Unexpected character '") + c + "'", tok_.pos);
     return false;
@@ -264,15 +312,32 @@ class Parser {
       if (!left) return std::nullopt;
       Op op;
       switch (tok_.kind) {
-        case Tok::Eq: op = Op::Eq; break;
-        case Tok::Ne: op = Op::Ne; break;
-        case Tok::Lt: op = Op::Lt; break;
-        case Tok::Le: op = Op::Le; break;
-        case Tok::Gt: op = Op::Gt; break;
-        case Tok::Ge: op = Op::Ge; break;
-        case Tok::NotLt: op = Op::Ge; break;  // ~< is >=
-        case Tok::NotGt: op = Op::Le; break;  // ~> is <=
-        default: return left;
+        case Tok::Eq:
+          op = Op::Eq;
+          break;
+        case Tok::Ne:
+          op = Op::Ne;
+          break;
+        case Tok::Lt:
+          op = Op::Lt;
+          break;
+        case Tok::Le:
+          op = Op::Le;
+          break;
+        case Tok::Gt:
+          op = Op::Gt;
+          break;
+        case Tok::Ge:
+          op = Op::Ge;
+          break;
+        case Tok::NotLt:
+          op = Op::Ge;
+          break;  // ~< is >=
+        case Tok::NotGt:
+          op = Op::Le;
+          break;  // ~> is <=
+        default:
+          return left;
       }
       auto pos = tok_.pos;
       if (!Next()) return std::nullopt;
@@ -385,7 +450,8 @@ class Parser {
         auto inner = ParseOr(depth + 1);
         if (!inner) return std::nullopt;
         if (tok_.kind != Tok::RParen) {
-          SetError(tok_.kind == Tok::End ? "Missing ')'" : "Expected ')' instead of '" + TokenText() + "'", tok_.pos);
+          SetError(tok_.kind == Tok::End ? "Missing ')'" : "Expected ')' instead of '" + TokenText() + "'",
+                   tok_.pos);
           return std::nullopt;
         }
         if (!Next()) return std::nullopt;
@@ -416,8 +482,16 @@ class Parser {
 
   static bool IsLogical(const Node& n) {
     switch (n.op) {
-      case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
-      case Op::And: case Op::Or: case Op::Xor: case Op::Not:
+      case Op::Eq:
+      case Op::Ne:
+      case Op::Lt:
+      case Op::Le:
+      case Op::Gt:
+      case Op::Ge:
+      case Op::And:
+      case Op::Or:
+      case Op::Xor:
+      case Op::Not:
         return true;
       default:
         return false;
@@ -474,25 +548,44 @@ class Parser {
 
 const char* OpName(Op op) {
   switch (op) {
-    case Op::Neg: return "NEG";
-    case Op::Not: return "NOT";
-    case Op::And: return "AND";
-    case Op::Or: return "OR";
-    case Op::Xor: return "XOR";
-    case Op::Eq: return "=";
-    case Op::Ne: return "<>";
-    case Op::Lt: return "<";
-    case Op::Le: return "<=";
-    case Op::Gt: return ">";
-    case Op::Ge: return ">=";
-    case Op::Add: return "+";
-    case Op::Sub: return "-";
-    case Op::Mul: return "*";
-    case Op::Div: return "/";
-    case Op::Mod: return "%";
-    case Op::Pow: return "^";
-    case Op::Cat: return "&";
-    default: return "?";
+    case Op::Neg:
+      return "NEG";
+    case Op::Not:
+      return "NOT";
+    case Op::And:
+      return "AND";
+    case Op::Or:
+      return "OR";
+    case Op::Xor:
+      return "XOR";
+    case Op::Eq:
+      return "=";
+    case Op::Ne:
+      return "<>";
+    case Op::Lt:
+      return "<";
+    case Op::Le:
+      return "<=";
+    case Op::Gt:
+      return ">";
+    case Op::Ge:
+      return ">=";
+    case Op::Add:
+      return "+";
+    case Op::Sub:
+      return "-";
+    case Op::Mul:
+      return "*";
+    case Op::Div:
+      return "/";
+    case Op::Mod:
+      return "%";
+    case Op::Pow:
+      return "^";
+    case Op::Cat:
+      return "&";
+    default:
+      return "?";
   }
 }
 

@@ -26,7 +26,8 @@ std::string Literal(const Value& value);
 // Replaces each ? outside quoted texts with the literal of the next value.
 // More marks than values, or values left over, is an error (the text is not
 // used then).
-std::optional<std::string> FillValues(std::string_view text, std::span<const Value> values, Error* error = nullptr);
+std::optional<std::string> FillValues(std::string_view text, std::span<const Value> values,
+                                      Error* error = nullptr);
 inline std::optional<std::string> FillValues(std::string_view text, std::initializer_list<Value> values,
                                              Error* error = nullptr) {
   return FillValues(text, std::span<const Value>(values.begin(), values.size()), error);

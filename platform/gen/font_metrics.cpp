@@ -22,9 +22,9 @@ namespace tv::gen {
 namespace {
 
 constexpr std::string_view kBaseFonts[12] = {
-    "Helvetica",   "Helvetica-Oblique",  "Helvetica-Bold", "Helvetica-BoldOblique",
-    "Times-Roman", "Times-Italic",       "Times-Bold",     "Times-BoldItalic",
-    "Courier",     "Courier-Oblique",    "Courier-Bold",   "Courier-BoldOblique"};
+    "Helvetica",   "Helvetica-Oblique", "Helvetica-Bold", "Helvetica-BoldOblique",
+    "Times-Roman", "Times-Italic",      "Times-Bold",     "Times-BoldItalic",
+    "Courier",     "Courier-Oblique",   "Courier-Bold",   "Courier-BoldOblique"};
 
 constexpr std::string_view kFamilies[3] = {"Liberation Sans", "Liberation Serif", "Liberation Mono"};
 constexpr std::string_view kFileStems[3] = {"LiberationSans", "LiberationSerif", "LiberationMono"};
@@ -39,7 +39,8 @@ std::string LowerAscii(std::string_view s) {
 // same way pango does; the Debian folder is the fallback when it finds none.
 std::string FindFontFile(FontFamily family, bool bold, bool italic) {
   const int f = static_cast<int>(family);
-  std::string pattern = std::string(kFamilies[f]) + (bold ? ":bold" : ":regular") + (italic ? ":italic" : ":roman");
+  std::string pattern =
+      std::string(kFamilies[f]) + (bold ? ":bold" : ":regular") + (italic ? ":italic" : ":roman");
   std::string found;
   if (FcInit()) {
     std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pat(
@@ -49,7 +50,7 @@ std::string FindFontFile(FontFamily family, bool bold, bool italic) {
       FcDefaultSubstitute(pat.get());
       FcResult result;
       std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(FcFontMatch(nullptr, pat.get(), &result),
-                                                                     FcPatternDestroy);
+                                                                    FcPatternDestroy);
       FcChar8* file = nullptr;
       FcChar8* fam = nullptr;
       if (match && FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch &&
@@ -61,7 +62,8 @@ std::string FindFontFile(FontFamily family, bool bold, bool italic) {
   }
   if (found.empty()) {
     std::string style = bold && italic ? "BoldItalic" : bold ? "Bold" : italic ? "Italic" : "Regular";
-    for (const char* dir : {"/usr/share/fonts/truetype/liberation2", "/usr/share/fonts/truetype/liberation"}) {
+    for (const char* dir :
+         {"/usr/share/fonts/truetype/liberation2", "/usr/share/fonts/truetype/liberation"}) {
       auto p = std::filesystem::path(dir) / (std::string(kFileStems[f]) + "-" + style + ".ttf");
       if (std::filesystem::exists(p)) return p.string();
     }
@@ -124,7 +126,8 @@ FontFamily FamilyOfFace(std::string_view face) {
   if (f.find("courier") != std::string::npos || f.find("mono") != std::string::npos ||
       f.find("consol") != std::string::npos || f.find("lucida console") != std::string::npos)
     return FontFamily::Mono;
-  if (f.find("times") != std::string::npos || (f.find("serif") != std::string::npos && f.find("sans") == std::string::npos) ||
+  if (f.find("times") != std::string::npos ||
+      (f.find("serif") != std::string::npos && f.find("sans") == std::string::npos) ||
       f.find("georgia") != std::string::npos || f.find("garamond") != std::string::npos)
     return FontFamily::Serif;
   return FontFamily::Sans;

@@ -69,7 +69,8 @@ void GridCollector::Text(std::int32_t x, std::int32_t y, std::string_view text, 
   page_.runs.push_back(std::move(run));
 }
 
-void GridCollector::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const wmf::Pen& pen) {
+void GridCollector::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                         const wmf::Pen& pen) {
   if (!open_ || pen.style == 5) return;
   page_.lines.push_back({x1, y1, x2, y2});
 }
@@ -97,7 +98,8 @@ std::vector<GridRow> BuildRows(const GridPage& page) {
   std::vector<const GridRun*> runs;
   runs.reserve(page.runs.size());
   for (const auto& r : page.runs) runs.push_back(&r);
-  std::stable_sort(runs.begin(), runs.end(), [](const GridRun* a, const GridRun* b) { return a->top < b->top; });
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const GridRun* a, const GridRun* b) { return a->top < b->top; });
   std::vector<GridRow> rows;
   for (const GridRun* r : runs) {
     const std::int32_t height = std::max(1, r->bottom - r->top);
@@ -163,8 +165,8 @@ void ColumnModel::Settle() {
   std::vector<std::vector<std::size_t>> row_places(row_keys_.size());
   for (std::size_t r = 0; r < row_keys_.size(); ++r)
     for (const Key& key : row_keys_[r])
-      row_places[r].push_back(
-          static_cast<std::size_t>(std::lower_bound(columns_.begin(), columns_.end(), key) - columns_.begin()));
+      row_places[r].push_back(static_cast<std::size_t>(
+          std::lower_bound(columns_.begin(), columns_.end(), key) - columns_.begin()));
   // Whether a's and b's columns made one keep every row's texts in their
   // order on the page: only the rows of a, and of b when a stands left of
   // b's column, may change.
@@ -194,7 +196,8 @@ void ColumnModel::Settle() {
     return false;
   };
   auto overlap_of = [&](std::size_t a, std::size_t b) {
-    return std::int64_t{std::min(extent[a].second, extent[b].second)} - std::max(extent[a].first, extent[b].first);
+    return std::int64_t{std::min(extent[a].second, extent[b].second)} -
+           std::max(extent[a].first, extent[b].first);
   };
   // The column place a joins: one of more rows it overlaps, with which it
   // shares no row and whose font is not far larger (a title's); the one it
@@ -209,7 +212,8 @@ void ColumnModel::Settle() {
       if (b == a || group[b] != static_cast<int>(b) || rows[b].size() <= rows[a].size()) continue;
       const std::int64_t overlap = overlap_of(a, b);
       if (overlap <= 0 || 4 * em[b] > 5 * em[a] || share_a_row(rows[a], rows[b])) continue;
-      const std::int64_t wide = extent[a].second - extent[a].first, column = extent[b].second - extent[b].first;
+      const std::int64_t wide = extent[a].second - extent[a].first,
+                         column = extent[b].second - extent[b].first;
       if (!fallback && 3 * overlap >= std::min(wide, column) && 2 * wide > 3 * column) {
         narrow_rows = std::max(narrow_rows, rows[b].size());
         continue;
@@ -277,7 +281,8 @@ void ColumnModel::Settle() {
         !std::all_of(rows[a].begin(), rows[a].end(), heading_row))
       continue;
     const int b = best_for(a, true);
-    if (b >= 0 && rows[static_cast<std::size_t>(b)].back() > rows[a].back()) join(a, static_cast<std::size_t>(b));
+    if (b >= 0 && rows[static_cast<std::size_t>(b)].back() > rows[a].back())
+      join(a, static_cast<std::size_t>(b));
   }
   // Columns numbered left to right by their first place.
   column_of_.assign(n, -1);
@@ -305,7 +310,8 @@ int ColumnModel::ColumnOf(const GridRun& run) const {
   if (it == columns_.end()) return column(std::prev(it));
   if (it == columns_.begin()) return column(it);
   const auto before = std::prev(it);
-  const bool nearer_before = std::int64_t{key.anchor} - before->anchor <= std::int64_t{it->anchor} - key.anchor;
+  const bool nearer_before =
+      std::int64_t{key.anchor} - before->anchor <= std::int64_t{it->anchor} - key.anchor;
   return column(nearer_before ? before : it);
 }
 
@@ -346,7 +352,8 @@ bool HeaderFooterModel::Repeats(const RowKey& first, const RowKey& row, int page
   for (std::size_t i = 0; i < first.runs.size(); ++i) {
     const auto& [anchor, text] = first.runs[i];
     if (anchor != row.runs[i].first) return false;
-    if (text != row.runs[i].second && WithoutPageNumber(text, 1) != WithoutPageNumber(row.runs[i].second, page))
+    if (text != row.runs[i].second &&
+        WithoutPageNumber(text, 1) != WithoutPageNumber(row.runs[i].second, page))
       return false;
   }
   return true;
@@ -384,8 +391,9 @@ void HeaderFooterModel::AddRows(const std::vector<GridRow>& rows) {
   first_foot_.resize(footer_);
 }
 
-void ForEachGridPage(const PageSource& pages,
-                     const std::function<void(std::size_t, const GridPage&, const std::vector<GridRow>&)>& fn) {
+void ForEachGridPage(
+    const PageSource& pages,
+    const std::function<void(std::size_t, const GridPage&, const std::vector<GridRow>&)>& fn) {
   std::size_t index = 0;
   GridCollector collector([&](const GridPage& page) {
     const auto rows = BuildRows(page);

@@ -21,16 +21,16 @@
 namespace tv::gen {
 
 struct GridRun {
-  std::int32_t x0 = 0, x1 = 0;   // horizontal extent of the printed characters, logical units
-  std::int32_t anchor = 0;       // where the text was drawn from, as `align` says
+  std::int32_t x0 = 0, x1 = 0;  // horizontal extent of the printed characters, logical units
+  std::int32_t anchor = 0;      // where the text was drawn from, as `align` says
   std::int32_t top = 0, bottom = 0;
-  std::string text;              // Windows-1252, without control characters or edge blanks
+  std::string text;  // Windows-1252, without control characters or edge blanks
   bool bold = false, italic = false, underline = false;
   wmf::TextAlign align = wmf::TextAlign::Left;
   std::uint32_t colour = 0;
-  double em = 0;                 // font size in logical units
-  bool symbol = false;           // drawn in a symbol face (check boxes, radio buttons)
-  bool literal = false;          // a text whatever it looks like (PageSink::Literal)
+  double em = 0;         // font size in logical units
+  bool symbol = false;   // drawn in a symbol face (check boxes, radio buttons)
+  bool literal = false;  // a text whatever it looks like (PageSink::Literal)
 };
 
 struct GridLine {  // a line, or one edge of a rectangle
@@ -66,8 +66,8 @@ class GridCollector final : public wmf::PageSink {
  public:
   explicit GridCollector(std::function<void(const GridPage&)> on_page) : on_page_(std::move(on_page)) {}
   void BeginPage(const wmf::PageInfo& page) override;
-  void Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font, std::uint32_t colour,
-            wmf::TextAlign align, const wmf::Rect* clip) override;
+  void Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font,
+            std::uint32_t colour, wmf::TextAlign align, const wmf::Rect* clip) override;
   void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const wmf::Pen& pen) override;
   void Rectangle(const wmf::Rect& r, const wmf::Pen& pen, const wmf::Brush& brush) override;
   void Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) override;
@@ -118,7 +118,7 @@ class ColumnModel {
   // Each place's extent and the rows (numbered over all pages) it has texts in.
   std::vector<std::pair<std::int32_t, std::int32_t>> places_;
   std::vector<std::vector<int>> rows_of_;
-  std::vector<double> em_;  // each place's largest font size
+  std::vector<double> em_;                  // each place's largest font size
   std::vector<std::vector<Key>> row_keys_;  // each row's places, left to right
   int rows_seen_ = 0;
   std::vector<int> column_of_;  // place -> column, once settled
@@ -155,7 +155,8 @@ struct GridLayout {
 GridLayout AnalyseLayout(const PageSource& pages);
 
 // Plays every page of a source and hands each with its rows to `fn`.
-void ForEachGridPage(const PageSource& pages,
-                     const std::function<void(std::size_t index, const GridPage&, const std::vector<GridRow>&)>& fn);
+void ForEachGridPage(
+    const PageSource& pages,
+    const std::function<void(std::size_t index, const GridPage&, const std::vector<GridRow>&)>& fn);
 
 }  // namespace tv::gen

@@ -1,15 +1,14 @@
 #include "platform/gen/html_generator.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
-#include <system_error>
-
 #include <optional>
+#include <system_error>
 
 #include "platform/gen/grid.h"
 #include "platform/gen/image.h"
@@ -24,11 +23,20 @@ std::string Escape(std::string_view cp1252) {
   std::string out;
   for (char c : Cp1252ToUtf8(cp1252)) {
     switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(c);
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -137,7 +145,8 @@ class StagedFolder {
 void RemoveStaleBeside(const fs::path& folder, const std::string& stem, const std::string& prefix,
                        const std::vector<fs::path>& kept) {
   auto numbered = [](std::string_view name, std::string_view head, std::string_view tail) {
-    if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail)) return false;
+    if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail))
+      return false;
     const auto digits = name.substr(head.size(), name.size() - head.size() - tail.size());
     return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
@@ -154,14 +163,16 @@ void RemoveStaleBeside(const fs::path& folder, const std::string& stem, const st
 
 }  // namespace
 
-void HTMLReportGenerator::SetNavigationTexts(std::string_view first, std::string_view last, std::string_view next,
-                                             std::string_view prior, std::string_view select_page,
-                                             std::string_view page_prefix, std::string_view load_page) {
+void HTMLReportGenerator::SetNavigationTexts(std::string_view first, std::string_view last,
+                                             std::string_view next, std::string_view prior,
+                                             std::string_view select_page, std::string_view page_prefix,
+                                             std::string_view load_page) {
   nav_ = {std::string(first),       std::string(last),        std::string(next),     std::string(prior),
           std::string(select_page), std::string(page_prefix), std::string(load_page)};
 }
 
-void HTMLReportGenerator::SetSubDirectories(bool on, std::string_view files_suffix, std::string_view images_suffix) {
+void HTMLReportGenerator::SetSubDirectories(bool on, std::string_view files_suffix,
+                                            std::string_view images_suffix) {
   sub_dirs_ = on;
   files_suffix_ = SafeName(files_suffix);
   images_suffix_ = SafeName(images_suffix);
@@ -218,7 +229,8 @@ std::vector<std::filesystem::path> HTMLReportGenerator::Write(const PageSource& 
       before = "#" + prefix;
     } else {
       const bool from_sub = n > 0 && !files_dir.empty();
-      before = UrlPath((from_sub || files_dir.empty() ? std::string() : files_dir + "/") + stem + "_" + prefix);
+      before =
+          UrlPath((from_sub || files_dir.empty() ? std::string() : files_dir + "/") + stem + "_" + prefix);
       after = ".html";
     }
     std::string s = "<nav data-count=\"" + std::to_string(count) + "\" data-first=\"" + link(n, 0) +
@@ -231,8 +243,9 @@ std::vector<std::filesystem::path> HTMLReportGenerator::Write(const PageSource& 
     if (n + 1 < count) a(n + 1, nav_[2]);
     a(count - 1, nav_[1]);
     s += "<label>" + Escape(nav_[4]) + " <input type=\"number\" min=\"1\" max=\"" + std::to_string(count) +
-         "\" value=\"" + std::to_string(n + 1) + "\"></label> <button type=\"button\" onclick=\"loadPage(this)\">" +
-         Escape(nav_[6]) + "</button></nav>\n";
+         "\" value=\"" + std::to_string(n + 1) +
+         "\"></label> <button type=\"button\" onclick=\"loadPage(this)\">" + Escape(nav_[6]) +
+         "</button></nav>\n";
     return s;
   };
 
@@ -275,7 +288,8 @@ std::vector<std::filesystem::path> HTMLReportGenerator::Write(const PageSource& 
     };
     html += "<table>\n";
     for (const auto& row : rows) {
-      while (next_image < images.size() && images[next_image]->dest.top <= row.top) emit_image(*images[next_image++]);
+      while (next_image < images.size() && images[next_image]->dest.top <= row.top)
+        emit_image(*images[next_image++]);
       std::vector<std::string> cells(columns);
       std::vector<bool> right(columns, false);
       for (const GridRun* r : row.runs) {

@@ -28,7 +28,8 @@ class HTMLReportGenerator : public ReportGenerator {
   void SetSingleFile(bool on) { single_file_ = on; }
 
  protected:
-  std::vector<std::filesystem::path> Write(const PageSource& pages, const std::filesystem::path& file) override;
+  std::vector<std::filesystem::path> Write(const PageSource& pages,
+                                           const std::filesystem::path& file) override;
 
  private:
   std::string document_name_ = "Report";

@@ -42,7 +42,8 @@ std::optional<RgbImage> DecodeDib(std::span<const std::uint8_t> dib) {
   const int bpp = U16(dib, 14);
   const std::uint32_t compression = U32(dib, 16);
   std::uint32_t colours = U32(dib, 32);
-  if (w <= 0 || h_raw == 0 || h_raw == std::numeric_limits<std::int32_t>::min() || w > 30000) return std::nullopt;
+  if (w <= 0 || h_raw == 0 || h_raw == std::numeric_limits<std::int32_t>::min() || w > 30000)
+    return std::nullopt;
   const bool top_down = h_raw < 0;
   const std::int32_t h = top_down ? -h_raw : h_raw;
   if (h > 30000) return std::nullopt;

@@ -1,13 +1,14 @@
 #include "platform/gen/output_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/os/kept_files.h"
 #include "platform/os/run_files.h"
@@ -26,7 +27,8 @@ std::string& SpareBuffer() {
 
 OutputFile::OutputFile(std::filesystem::path final_path) : final_(std::move(final_path)) {
   if (final_.empty()) throw GenError("no output file name given");
-  if (const std::string kept = os::KeptFileRefusal(final_.string()); !kept.empty()) throw GenError(kept, kept);
+  if (const std::string kept = os::KeptFileRefusal(final_.string()); !kept.empty())
+    throw GenError(kept, kept);
   if (final_.has_parent_path()) {
     std::error_code ec;
     std::filesystem::create_directories(final_.parent_path(), ec);
@@ -54,7 +56,8 @@ OutputFile::OutputFile(std::filesystem::path final_path) : final_(std::move(fina
   } else {
     fd_ = os::CreateStagedFile(final_, "", temp_);
   }
-  if (fd_ < 0) throw GenError("cannot create " + final_.string() + ": " + std::strerror(errno), std::strerror(errno));
+  if (fd_ < 0)
+    throw GenError("cannot create " + final_.string() + ": " + std::strerror(errno), std::strerror(errno));
   // mkstemp makes the file private; an output file is an ordinary document.
   const mode_t mask = ::umask(0);
   ::umask(mask);

@@ -25,7 +25,8 @@ void RecordedPages::Text(std::int32_t x, std::int32_t y, std::string_view text, 
   pages_.back().ops.push_back(std::move(op));
 }
 
-void RecordedPages::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const wmf::Pen& pen) {
+void RecordedPages::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                         const wmf::Pen& pen) {
   if (pages_.empty()) return;
   Op op;
   op.kind = Op::kLine;

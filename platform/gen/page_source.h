@@ -30,8 +30,8 @@ class RecordedPages final : public PageSource, public wmf::PageSink {
   void PlayPage(std::size_t index, wmf::PageSink& sink) const override;
 
   void BeginPage(const wmf::PageInfo& page) override;
-  void Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font, std::uint32_t colour,
-            wmf::TextAlign align, const wmf::Rect* clip) override;
+  void Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font,
+            std::uint32_t colour, wmf::TextAlign align, const wmf::Rect* clip) override;
   void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const wmf::Pen& pen) override;
   void Rectangle(const wmf::Rect& r, const wmf::Pen& pen, const wmf::Brush& brush) override;
   void Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) override;

@@ -7,14 +7,16 @@ void PDFReportGenerator::Setup() {
   bookmarks_.clear();
 }
 
-void PDFReportGenerator::SetDocumentInfo(std::string_view title, std::string_view author, std::string_view subject,
-                                         std::string_view keywords, std::string_view creator,
-                                         std::string_view producer) {
-  info_ = {std::string(title), std::string(author), std::string(subject), std::string(keywords),
-           std::string(creator), std::string(producer)};
+void PDFReportGenerator::SetDocumentInfo(std::string_view title, std::string_view author,
+                                         std::string_view subject, std::string_view keywords,
+                                         std::string_view creator, std::string_view producer) {
+  info_ = {std::string(title),    std::string(author),  std::string(subject),
+           std::string(keywords), std::string(creator), std::string(producer)};
 }
 
-void PDFReportGenerator::AddBookmark(std::string_view title, int page) { bookmarks_.emplace_back(title, page); }
+void PDFReportGenerator::AddBookmark(std::string_view title, int page) {
+  bookmarks_.emplace_back(title, page);
+}
 
 std::vector<std::filesystem::path> PDFReportGenerator::Write(const PageSource& pages,
                                                              const std::filesystem::path& file) {
@@ -28,7 +30,8 @@ std::vector<std::filesystem::path> PDFReportGenerator::Write(const PageSource& p
   const int count = static_cast<int>(pages.PageCount());
   std::vector<int> page_parent;
   if (pages_as_parent_) {
-    for (int i = 0; i < count; ++i) page_parent.push_back(writer.AddBookmark("Page " + std::to_string(i + 1), i));
+    for (int i = 0; i < count; ++i)
+      page_parent.push_back(writer.AddBookmark("Page " + std::to_string(i + 1), i));
   }
   for (const auto& [title, page] : bookmarks_) {
     if (page < 1 || page > count) continue;  // a bookmark to a page not written points nowhere

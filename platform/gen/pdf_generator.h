@@ -40,7 +40,8 @@ class PDFReportGenerator : public ReportGenerator {
   void SetImageCompression(bool on) { compress_images_ = on; }
 
  protected:
-  std::vector<std::filesystem::path> Write(const PageSource& pages, const std::filesystem::path& file) override;
+  std::vector<std::filesystem::path> Write(const PageSource& pages,
+                                           const std::filesystem::path& file) override;
 
  private:
   PdfInfo info_;

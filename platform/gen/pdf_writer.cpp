@@ -4,14 +4,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <span>
-#include <vector>
-#include <mutex>
-#include <memory>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
 
 #include "platform/core/numtext.h"
 #include "platform/gen/font_embedding.h"
@@ -170,14 +170,14 @@ void AppendTextString(std::string& s, std::string_view cp1252) {
 }  // namespace
 
 std::string_view PageLayoutName(int code) {
-  static constexpr std::string_view names[] = {"",           "/SinglePage",   "/OneColumn",   "/TwoColumnLeft",
-                                               "/TwoColumnRight", "/TwoPageLeft", "/TwoPageRight"};
+  static constexpr std::string_view names[] = {
+      "", "/SinglePage", "/OneColumn", "/TwoColumnLeft", "/TwoColumnRight", "/TwoPageLeft", "/TwoPageRight"};
   return code > 0 && code < 7 ? names[code] : std::string_view();
 }
 
 std::string_view PageModeName(int code) {
-  static constexpr std::string_view names[] = {"",           "/UseNone", "/UseOutlines",   "/UseThumbs",
-                                               "/FullScreen", "/UseOC",   "/UseAttachments"};
+  static constexpr std::string_view names[] = {
+      "", "/UseNone", "/UseOutlines", "/UseThumbs", "/FullScreen", "/UseOC", "/UseAttachments"};
   return code > 0 && code < 7 ? names[code] : std::string_view();
 }
 
@@ -223,11 +223,13 @@ void PdfWriter::BeginObject(std::uint32_t id) {
   file_.Write(scratch_);
 }
 
-void PdfWriter::WriteStream(std::uint32_t id, std::string_view dict_extra, std::string_view data, bool compress) {
+void PdfWriter::WriteStream(std::uint32_t id, std::string_view dict_extra, std::string_view data,
+                            bool compress) {
   WriteStreamBody(id, dict_extra, compress ? deflater_->Pack(data) : data, compress);
 }
 
-void PdfWriter::WriteStreamBody(std::uint32_t id, std::string_view dict_extra, std::string_view body, bool packed) {
+void PdfWriter::WriteStreamBody(std::uint32_t id, std::string_view dict_extra, std::string_view body,
+                                bool packed) {
   BeginObject(id);
   scratch_.clear();
   scratch_ += "<</Length ";
@@ -391,7 +393,8 @@ void PdfWriter::Text(std::int32_t x, std::int32_t y, std::string_view text, cons
   // bytes a byte) and the fixed operators with their numbers (under 128).
   char stack[640];
   std::string heap;
-  char* const buf = 2 * text.size() + 128 <= sizeof stack ? stack : (heap.resize(2 * text.size() + 128), heap.data());
+  char* const buf =
+      2 * text.size() + 128 <= sizeof stack ? stack : (heap.resize(2 * text.size() + 128), heap.data());
   char* p = buf;
   p = PutLiteral(p, "BT ");
   const double size = em * scale_;
@@ -447,7 +450,8 @@ void PdfWriter::FindLink(std::string_view text, double left, double baseline, do
                     place_d_ * y1 + place_f_, std::move(uri)});
 }
 
-void PdfWriter::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const wmf::Pen& pen) {
+void PdfWriter::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                     const wmf::Pen& pen) {
   if (!in_page_ || pen.style == 5) return;
   SetStroke(pen);
   Num(X(x1));
@@ -721,9 +725,8 @@ void PdfWriter::WriteEmbeddedFont(int index, std::uint32_t font_id) {
   const auto& codes = codes_used_[index];
   const std::string program = TrueTypeSubset(m, codes, options_.embed_whole);
   const std::uint32_t descriptor_id = NewObject(), file_id = NewObject(), unicode_id = NewObject();
-  const std::string name =
-      (options_.embed_whole ? std::string() : SubsetTag(m, codes) + "+") +
-      (m.postscript_name.empty() ? std::string(m.pdf_base_font) : m.postscript_name);
+  const std::string name = (options_.embed_whole ? std::string() : SubsetTag(m, codes) + "+") +
+                           (m.postscript_name.empty() ? std::string(m.pdf_base_font) : m.postscript_name);
   std::string extra = "/Length1 ";
   AppendInt(extra, static_cast<std::int64_t>(program.size()));
   WriteStream(file_id, extra, program, true);
@@ -847,7 +850,7 @@ void PdfWriter::Finish() {
   s.clear();
   s += "<<";
   const std::pair<const char*, const std::string*> fields[] = {
-      {"/Title", &info_.title},     {"/Author", &info_.author},   {"/Subject", &info_.subject},
+      {"/Title", &info_.title},       {"/Author", &info_.author},   {"/Subject", &info_.subject},
       {"/Keywords", &info_.keywords}, {"/Creator", &info_.creator}, {"/Producer", &info_.producer}};
   for (auto& [key, value] : fields) {
     if (value->empty()) continue;

@@ -15,8 +15,8 @@
 // each font dictionary so that every viewer spaces text as we measured it.
 #include <array>
 #include <bitset>
-#include <exception>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -112,8 +112,8 @@ class PdfWriter final : public wmf::PageSink {
   void EndPlacement();
 
   void BeginPage(const wmf::PageInfo& page) override;
-  void Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font, std::uint32_t colour,
-            wmf::TextAlign align, const wmf::Rect* clip) override;
+  void Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font,
+            std::uint32_t colour, wmf::TextAlign align, const wmf::Rect* clip) override;
   void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const wmf::Pen& pen) override;
   void Rectangle(const wmf::Rect& r, const wmf::Pen& pen, const wmf::Brush& brush) override;
   void Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) override;
@@ -209,11 +209,12 @@ class PlacedSink final : public wmf::PageSink {
   PlacedSink(PdfWriter& writer, double x, double y, double width, double height)
       : writer_(writer), x_(x), y_(y), w_(width), h_(height) {}
   void BeginPage(const wmf::PageInfo& page) override { writer_.BeginPlacement(page, x_, y_, w_, h_); }
-  void Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font, std::uint32_t colour,
-            wmf::TextAlign align, const wmf::Rect* clip) override {
+  void Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font,
+            std::uint32_t colour, wmf::TextAlign align, const wmf::Rect* clip) override {
     writer_.Text(x, y, text, font, colour, align, clip);
   }
-  void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const wmf::Pen& pen) override {
+  void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+            const wmf::Pen& pen) override {
     writer_.Line(x1, y1, x2, y2, pen);
   }
   void Rectangle(const wmf::Rect& r, const wmf::Pen& pen, const wmf::Brush& brush) override {

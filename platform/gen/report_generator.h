@@ -37,7 +37,8 @@ class ReportGenerator {
   virtual bool FailureShown() const { return false; }
 
  protected:
-  virtual std::vector<std::filesystem::path> Write(const PageSource& pages, const std::filesystem::path& file) = 0;
+  virtual std::vector<std::filesystem::path> Write(const PageSource& pages,
+                                                   const std::filesystem::path& file) = 0;
 
  private:
   std::string file_name_;

@@ -43,9 +43,12 @@ std::vector<std::string> SplitUtf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     std::size_t n = 1;
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0xF0) n = 4;
-    else if (c >= 0xE0) n = 3;
-    else if (c >= 0xC0) n = 2;
+    if (c >= 0xF0)
+      n = 4;
+    else if (c >= 0xE0)
+      n = 3;
+    else if (c >= 0xC0)
+      n = 2;
     out.emplace_back(s.substr(i, n));
     i += n;
   }
@@ -117,7 +120,8 @@ CheckBoxes FindCheckBoxes(const GridPage& page, double upi) {
     if (side <= 0 || side != b.bottom - b.top || side > upi / 5) continue;
     // A filled square is a shape of the design, not a check box.
     if (std::any_of(page.fills.begin(), page.fills.end(), [&](const GridFill& f) {
-          return f.rect.left >= b.left && f.rect.right <= b.right && f.rect.top >= b.top && f.rect.bottom <= b.bottom;
+          return f.rect.left >= b.left && f.rect.right <= b.right && f.rect.top >= b.top &&
+                 f.rect.bottom <= b.bottom;
         }))
       continue;
     auto diagonal = [&](std::int32_t y1, std::int32_t y2) {
@@ -131,7 +135,9 @@ CheckBoxes FindCheckBoxes(const GridPage& page, double upi) {
     };
     const int down = diagonal(b.top, b.bottom), up = diagonal(b.bottom, b.top);
     const bool ticked = down >= 0 && up >= 0;
-    if (ticked) found.line_taken[static_cast<std::size_t>(down)] = found.line_taken[static_cast<std::size_t>(up)] = true;
+    if (ticked)
+      found.line_taken[static_cast<std::size_t>(down)] = found.line_taken[static_cast<std::size_t>(up)] =
+          true;
     found.box_taken[i] = true;
     GridRun mark;
     mark.x0 = mark.anchor = b.left;
@@ -161,8 +167,9 @@ std::vector<std::string> TextReportGenerator::RenderPage(const GridPage& page,
       row = std::find_if(rows.begin(), rows.end(), [&](const GridRow& r) { return r.top > mark.top; });
       row = rows.insert(row, GridRow{mark.top, mark.bottom, {}});
     }
-    row->runs.insert(std::find_if(row->runs.begin(), row->runs.end(), [&](const GridRun* r) { return r->x0 > mark.x0; }),
-                     &mark);
+    row->runs.insert(
+        std::find_if(row->runs.begin(), row->runs.end(), [&](const GridRun* r) { return r->x0 > mark.x0; }),
+        &mark);
   }
   const double pitch = upi / kColumnsPerInch;
   auto col_of = [&](double x) { return static_cast<std::size_t>(std::max(0L, std::lround(x / pitch))); };
@@ -225,10 +232,14 @@ std::vector<std::string> TextReportGenerator::RenderPage(const GridPage& page,
       std::string utf8;
       if (run->symbol && run->text.size() == 1) {
         const unsigned char c = static_cast<unsigned char>(run->text[0]);
-        if (c == 0xFE || c == 0xFD || c == 0x78) utf8 = check_on_;
-        else if (c == 0xA8 || c == 0x6F) utf8 = check_off_;
-        else if (c == 0xA4 || c == 0x9E) utf8 = radio_on_;
-        else if (c == 0xA1) utf8 = radio_off_;
+        if (c == 0xFE || c == 0xFD || c == 0x78)
+          utf8 = check_on_;
+        else if (c == 0xA8 || c == 0x6F)
+          utf8 = check_off_;
+        else if (c == 0xA4 || c == 0x9E)
+          utf8 = radio_on_;
+        else if (c == 0xA1)
+          utf8 = radio_off_;
       }
       if (utf8.empty()) utf8 = Cp1252ToUtf8(run->text);
       const auto chars = SplitUtf8(utf8);

@@ -28,25 +28,28 @@ class TextReportGenerator : public ReportGenerator {
   void SetCheckBoxStrings(std::string_view ticked, std::string_view not_ticked);
   void SetRadioButtonStrings(std::string_view on, std::string_view off);
   // Windows-1252 text; bytes 0xB0-0xDF are the code page 437 drawing characters.
-  void SetLineStrings(std::string_view left, std::string_view right, std::string_view top, std::string_view bottom,
-                      std::string_view top_left, std::string_view top_right, std::string_view bottom_left,
-                      std::string_view bottom_right);
+  void SetLineStrings(std::string_view left, std::string_view right, std::string_view top,
+                      std::string_view bottom, std::string_view top_left, std::string_view top_right,
+                      std::string_view bottom_left, std::string_view bottom_right);
   // Lightest to darkest; the first is used for white.
   void SetFillStrings(std::string_view s0, std::string_view s1, std::string_view s2, std::string_view s3,
                       std::string_view s4);
   void SetOmitGraphics(bool on) { omit_graphics_ = on; }
 
  protected:
-  std::vector<std::filesystem::path> Write(const PageSource& pages, const std::filesystem::path& file) override;
+  std::vector<std::filesystem::path> Write(const PageSource& pages,
+                                           const std::filesystem::path& file) override;
 
  private:
-  std::vector<std::string> RenderPage(const struct GridPage& page, const std::vector<struct GridRow>& rows) const;
+  std::vector<std::string> RenderPage(const struct GridPage& page,
+                                      const std::vector<struct GridRow>& rows) const;
 
   bool separate_files_ = false, omit_graphics_ = false;
   int margin_left_ = 0, margin_top_ = 0, margin_right_ = 0, margin_bottom_ = 0;
   // Each a UTF-8 character string.
   std::string check_on_ = "[X]", check_off_ = "[ ]", radio_on_ = "(*)", radio_off_ = "( )";
-  std::string vleft_ = "|", vright_ = "|", htop_ = "-", hbottom_ = "-", tl_ = "+", tr_ = "+", bl_ = "+", br_ = "+";
+  std::string vleft_ = "|", vright_ = "|", htop_ = "-", hbottom_ = "-", tl_ = "+", tr_ = "+", bl_ = "+",
+              br_ = "+";
   std::array<std::string, 5> fills_ = {" ", "\u2591", "\u2592", "\u2593", "\u2588"};
 };
 

@@ -1,5 +1,7 @@
 #include "platform/gen/xlsx_generator.h"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -9,8 +11,6 @@
 #include <cstring>
 #include <map>
 #include <tuple>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 #include "platform/core/regional.h"
 #include "platform/gen/font_metrics.h"
@@ -183,7 +183,8 @@ std::optional<ParsedTime> ParseReportTime(std::string_view s) {
   t.hour = twelve ? parts[0] % 12 + (pm ? 12 : 0) : parts[0];
   t.minute = parts[1];
   t.second = parts[2];
-  t.format = std::string(hour_digits == 2 ? "hh" : "h") + ":mm" + (count == 3 ? ":ss" : "") + (twelve ? "AM/PM" : "");
+  t.format = std::string(hour_digits == 2 ? "hh" : "h") + ":mm" + (count == 3 ? ":ss" : "") +
+             (twelve ? "AM/PM" : "");
   return t;
 }
 
@@ -234,7 +235,8 @@ struct SpreadsheetReportGenerator::Book {
     for (lxw_worksheet* sheet : sheets)
       for (std::size_t c = 0; c < widths.size(); ++c)
         if (widths[c] > 0)
-          worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr);
+          worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c],
+                               nullptr);
   }
   std::vector<std::string> image_files;
   ~Book() {
@@ -253,8 +255,10 @@ struct SpreadsheetReportGenerator::Book {
     if (n.currency) code = "\"" + Cp1252ToUtf8(std::string(1, n.currency)) + "\"" + code;
     // A percentage is its fraction shown with the percent format: a formula
     // sees 0.28 where the report printed 28%.
-    if (n.unit == "%") code += "%";
-    else if (!n.unit.empty()) code += "\"" + n.unit + "\"";
+    if (n.unit == "%")
+      code += "%";
+    else if (!n.unit.empty())
+      code += "\"" + n.unit + "\"";
     lxw_format* f = workbook_add_format(workbook);
     format_set_num_format(f, code.c_str());
     if (is_bold) format_set_bold(f);
@@ -310,7 +314,8 @@ std::string WriteFailureCause(const std::string& staged, int cause, const char* 
   }
   const std::string folder = std::filesystem::path(staged).parent_path().string();
   struct statvfs fs {};
-  if (::statvfs(folder.empty() ? "." : folder.c_str(), &fs) == 0 && fs.f_bavail == 0) return std::strerror(ENOSPC);
+  if (::statvfs(folder.empty() ? "." : folder.c_str(), &fs) == 0 && fs.f_bavail == 0)
+    return std::strerror(ENOSPC);
   return writers_own;
 }
 
@@ -376,7 +381,8 @@ void SpreadsheetReportGenerator::ProcessImage(std::string_view image_name) {
   if (!book_) return;
   const std::string name(image_name);
   const lxw_error err = worksheet_insert_image(book_->sheet, NextRow(), 0, name.c_str());
-  if (err != LXW_NO_ERROR) throw GenError("cannot place " + name + " in " + target_.string() + ": " + lxw_strerror(err));
+  if (err != LXW_NO_ERROR)
+    throw GenError("cannot place " + name + " in " + target_.string() + ": " + lxw_strerror(err));
 }
 
 void SpreadsheetReportGenerator::KillOffice() {
@@ -417,59 +423,61 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
     if (err != LXW_NO_ERROR) throw GenError("cannot write " + target_.string() + ": " + lxw_strerror(err));
   };
   if (book_) try {
-    ForEachGridPage(pages, [&](std::size_t n, const GridPage& page, const std::vector<GridRow>& rows) {
-      Book& book = *book_;
-      for (const auto& im : page.images) {
-        auto rgb = DecodeDib(im.dib);
-        if (!rgb) continue;
-        std::string name = target_.string() + ".img" + std::to_string(book.image_files.size() + 1) + ".png";
-        WriteFileAtomically(name, EncodePng(*rgb));
-        book.image_files.push_back(name);
-        ProcessImage(name);
-      }
-      const int total = static_cast<int>(rows.size());
-      for (int i = 0; i < total; ++i) {
-        const bool is_header = i < header, is_footer = i >= total - footer && !is_header;
-        if (is_header && (INCLUDEHEADER == kIncludeNever || (INCLUDEHEADER == kIncludeOnce && n != 0))) continue;
-        if (is_footer && (INCLUDEFOOTER == kIncludeNever || (INCLUDEFOOTER == kIncludeOnce && n + 1 != count)))
-          continue;
-        const lxw_row_t row = NextRow();
-        std::map<int, std::vector<const GridRun*>> cells;
-        for (const GridRun* r : rows[i].runs) cells[layout.columns.ColumnOf(*r)].push_back(r);
-        for (const auto& [col, runs] : cells) {
-          std::string text;
-          bool bold = false, literal = false;
-          for (const GridRun* r : runs) {
-            if (!text.empty()) text += ' ';
-            text += r->text;
-            bold = bold || r->bold;
-            literal = literal || r->literal;
-          }
-          const auto c = static_cast<lxw_col_t>(col);
-          book.Widen(c, text, bold);
-          // A text the report declares a text stays one, whatever it looks like.
-          if (auto num = literal ? std::nullopt : ParseReportNumber(text)) {
-            const double value = num->unit == "%" ? num->value / 100.0 : num->value;
-            check(worksheet_write_number(book.sheet, row, c, value, book.NumberFormat(*num, bold)));
-          } else if (auto date = literal ? std::nullopt : ParseReportDate(text)) {
-            lxw_datetime when{date->year, date->month, date->day, 0, 0, 0};
-            check(worksheet_write_datetime(book.sheet, row, c, &when, book.DateFormat(date->format, bold)));
-          } else if (auto time = literal ? std::nullopt : ParseReportTime(text)) {
-            lxw_datetime when{0, 0, 0, time->hour, time->minute, static_cast<double>(time->second)};
-            check(worksheet_write_datetime(book.sheet, row, c, &when, book.DateFormat(time->format, bold)));
-          } else {
-            const std::string utf8 = Cp1252ToUtf8(text);
-            check(worksheet_write_string(book.sheet, row, c, utf8.c_str(), bold ? book.bold : nullptr));
+      ForEachGridPage(pages, [&](std::size_t n, const GridPage& page, const std::vector<GridRow>& rows) {
+        Book& book = *book_;
+        for (const auto& im : page.images) {
+          auto rgb = DecodeDib(im.dib);
+          if (!rgb) continue;
+          std::string name = target_.string() + ".img" + std::to_string(book.image_files.size() + 1) + ".png";
+          WriteFileAtomically(name, EncodePng(*rgb));
+          book.image_files.push_back(name);
+          ProcessImage(name);
+        }
+        const int total = static_cast<int>(rows.size());
+        for (int i = 0; i < total; ++i) {
+          const bool is_header = i < header, is_footer = i >= total - footer && !is_header;
+          if (is_header && (INCLUDEHEADER == kIncludeNever || (INCLUDEHEADER == kIncludeOnce && n != 0)))
+            continue;
+          if (is_footer &&
+              (INCLUDEFOOTER == kIncludeNever || (INCLUDEFOOTER == kIncludeOnce && n + 1 != count)))
+            continue;
+          const lxw_row_t row = NextRow();
+          std::map<int, std::vector<const GridRun*>> cells;
+          for (const GridRun* r : rows[i].runs) cells[layout.columns.ColumnOf(*r)].push_back(r);
+          for (const auto& [col, runs] : cells) {
+            std::string text;
+            bool bold = false, literal = false;
+            for (const GridRun* r : runs) {
+              if (!text.empty()) text += ' ';
+              text += r->text;
+              bold = bold || r->bold;
+              literal = literal || r->literal;
+            }
+            const auto c = static_cast<lxw_col_t>(col);
+            book.Widen(c, text, bold);
+            // A text the report declares a text stays one, whatever it looks like.
+            if (auto num = literal ? std::nullopt : ParseReportNumber(text)) {
+              const double value = num->unit == "%" ? num->value / 100.0 : num->value;
+              check(worksheet_write_number(book.sheet, row, c, value, book.NumberFormat(*num, bold)));
+            } else if (auto date = literal ? std::nullopt : ParseReportDate(text)) {
+              lxw_datetime when{date->year, date->month, date->day, 0, 0, 0};
+              check(worksheet_write_datetime(book.sheet, row, c, &when, book.DateFormat(date->format, bold)));
+            } else if (auto time = literal ? std::nullopt : ParseReportTime(text)) {
+              lxw_datetime when{0, 0, 0, time->hour, time->minute, static_cast<double>(time->second)};
+              check(worksheet_write_datetime(book.sheet, row, c, &when, book.DateFormat(time->format, bold)));
+            } else {
+              const std::string utf8 = Cp1252ToUtf8(text);
+              check(worksheet_write_string(book.sheet, row, c, utf8.c_str(), bold ? book.bold : nullptr));
+            }
           }
         }
-      }
-    });
-    // Every sheet's columns as wide as the widest cell of the book's: a
-    // column keeps its width from sheet to sheet.
-    if (book_) book_->SetWidths();
-  } catch (const std::exception& e) {
-    Fail(e.what());
-  }
+      });
+      // Every sheet's columns as wide as the widest cell of the book's: a
+      // column keeps its width from sheet to sheet.
+      if (book_) book_->SetWidths();
+    } catch (const std::exception& e) {
+      Fail(e.what());
+    }
   KillOffice();
   if (!written_) throw GenError(failure_.empty() ? "cannot write " + target_.string() : failure_);
   return {file};

@@ -90,13 +90,16 @@ class SpreadsheetReportGenerator : public ReportGenerator {
   // A sheet holds 1,048,576 rows; the rows after them continue on a further
   // sheet ("Sheet2", ...), never cut. Fewer rows a sheet may be asked for.
   static constexpr std::uint32_t kSheetRows = 1048576;
-  void SetRowsPerSheet(std::uint32_t rows) { rows_per_sheet_ = rows < 1 ? 1 : rows > kSheetRows ? kSheetRows : rows; }
+  void SetRowsPerSheet(std::uint32_t rows) {
+    rows_per_sheet_ = rows < 1 ? 1 : rows > kSheetRows ? kSheetRows : rows;
+  }
 
   SpreadsheetReportGenerator();
   ~SpreadsheetReportGenerator() override;
 
  protected:
-  std::vector<std::filesystem::path> Write(const PageSource& pages, const std::filesystem::path& file) override;
+  std::vector<std::filesystem::path> Write(const PageSource& pages,
+                                           const std::filesystem::path& file) override;
 
  private:
   struct Book;

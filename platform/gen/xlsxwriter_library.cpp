@@ -30,7 +30,8 @@ __attribute__((visibility("hidden"))) lxw_workbook* workbook_new_opt(const char*
     std::call_once(said, [&] { std::fprintf(stderr, "tolvan: no spreadsheet writer: %s\n", why.c_str()); });
     return nullptr;
   }
-  static const auto fn = reinterpret_cast<decltype(&workbook_new_opt)>(tv::gen::Writer().Function("workbook_new_opt"));
+  static const auto fn =
+      reinterpret_cast<decltype(&workbook_new_opt)>(tv::gen::Writer().Function("workbook_new_opt"));
   return fn(filename, options);
 }
 
@@ -47,7 +48,8 @@ TV_XLSX(lxw_error, worksheet_insert_image,
         (lxw_worksheet * worksheet, lxw_row_t row, lxw_col_t col, const char* filename),
         (worksheet, row, col, filename))
 TV_XLSX(lxw_error, worksheet_set_column,
-        (lxw_worksheet * worksheet, lxw_col_t first_col, lxw_col_t last_col, double width, lxw_format* format),
+        (lxw_worksheet * worksheet, lxw_col_t first_col, lxw_col_t last_col, double width,
+         lxw_format* format),
         (worksheet, first_col, last_col, width, format))
 TV_XLSX(lxw_error, worksheet_write_datetime,
         (lxw_worksheet * worksheet, lxw_row_t row, lxw_col_t col, lxw_datetime* datetime, lxw_format* format),

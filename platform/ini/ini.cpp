@@ -36,7 +36,8 @@ bool SplitKey(std::string_view line, std::string_view& key, std::string_view& va
   if (eq == std::string_view::npos) return false;
   key = TrimWs(line.substr(0, eq));
   value = TrimWs(line.substr(eq + 1));
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+    value = value.substr(1, value.size() - 2);
   return !key.empty();
 }
 
@@ -55,7 +56,8 @@ IniFile::IniFile(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     auto nl = text.find('\n', pos);
-    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    std::string_view line =
+        text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     lines_.push_back({std::string(line)});
     if (nl == std::string_view::npos) break;
@@ -140,7 +142,8 @@ bool IniFile::RemoveSection(std::string_view section) {
   std::size_t sec = FindSection(section);
   if (sec == std::string::npos) return false;
   std::size_t end = SectionEnd(sec);
-  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(sec), lines_.begin() + static_cast<std::ptrdiff_t>(end));
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(sec),
+               lines_.begin() + static_cast<std::ptrdiff_t>(end));
   return true;
 }
 
@@ -174,14 +177,16 @@ std::string IniFile::Text() const {
 
 bool IniFile::Save(std::string_view path) const { return os::WriteFileAtomic(path, Text()); }
 
-std::string GetIni(std::string_view section, std::string_view key, std::string_view def, std::string_view file) {
+std::string GetIni(std::string_view section, std::string_view key, std::string_view def,
+                   std::string_view file) {
   auto v = IniFile::Load(file).Get(section, key);
   return v ? *v : std::string(def);
 }
 
 std::int64_t IniTextToLong(std::string_view text) { return LeadingDecimal(text).ToInt(); }
 
-std::int64_t GetIniLong(std::string_view section, std::string_view key, std::int64_t def, std::string_view file) {
+std::int64_t GetIniLong(std::string_view section, std::string_view key, std::int64_t def,
+                        std::string_view file) {
   auto v = IniFile::Load(file).Get(section, key);
   return v ? IniTextToLong(*v) : def;
 }

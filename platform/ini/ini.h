@@ -56,11 +56,13 @@ class IniFile {
 };
 
 // GETINI(section, key, default, file): the stored text or the default.
-std::string GetIni(std::string_view section, std::string_view key, std::string_view def, std::string_view file);
+std::string GetIni(std::string_view section, std::string_view key, std::string_view def,
+                   std::string_view file);
 // The runtime's reading of a whole number: the digits the text starts with
 // (after blanks and a sign); a blank or non-numeric text is 0. An absent
 // key gives `def`.
-std::int64_t GetIniLong(std::string_view section, std::string_view key, std::int64_t def, std::string_view file);
+std::int64_t GetIniLong(std::string_view section, std::string_view key, std::int64_t def,
+                        std::string_view file);
 // PUTINI(section, key, value, file). False when the file could not be written.
 bool PutIni(std::string_view section, std::string_view key, const Value& value, std::string_view file);
 

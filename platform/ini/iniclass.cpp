@@ -54,7 +54,9 @@ std::string INIClass::TryFetchField(std::string_view section, std::string_view k
   return FetchField(section, key, field);
 }
 
-bool INIClass::Has(std::string_view section, std::string_view key) { return ini_get(section, key).has_value(); }
+bool INIClass::Has(std::string_view section, std::string_view key) {
+  return ini_get(section, key).has_value();
+}
 
 bool INIClass::Update(std::string_view section, std::string_view key, const Value& value) {
   if (kind_ != 0 || file_.empty()) return false;

@@ -26,13 +26,17 @@ class INIClass {
   // Stores the value into `target` when the key exists; leaves it alone when not.
   virtual bool Fetch(std::string_view section, std::string_view key, const FieldRef& target);
   template <typename T>
-    requires(std::is_arithmetic_v<T> || std::is_same_v<T, std::string>)
-  bool Fetch(std::string_view section, std::string_view key, T& target) {
+  requires(std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) bool Fetch(std::string_view section,
+                                                                                 std::string_view key,
+                                                                                 T& target) {
     auto v = ini_get(section, key);
     if (!v) return false;
-    if constexpr (std::is_same_v<T, std::string>) target = *v;
-    else if constexpr (std::is_floating_point_v<T>) target = static_cast<T>(Value(*v).ToReal());
-    else target = static_cast<T>(IniTextToLong(*v));
+    if constexpr (std::is_same_v<T, std::string>)
+      target = *v;
+    else if constexpr (std::is_floating_point_v<T>)
+      target = static_cast<T>(Value(*v).ToReal());
+    else
+      target = static_cast<T>(IniTextToLong(*v));
     return true;
   }
   // The n-th (1-based) comma-separated field of the stored text; "" when absent.

@@ -164,8 +164,8 @@ bool Writer::Append(const std::vector<std::string>& values) {
     return false;
   }
   if (values.size() != fields_.size()) {
-    error_ = "A record has " + std::to_string(values.size()) + " values for " + std::to_string(fields_.size()) +
-             " fields";
+    error_ = "A record has " + std::to_string(values.size()) + " values for " +
+             std::to_string(fields_.size()) + " fields";
     return false;
   }
   std::string rec(1, ' ');

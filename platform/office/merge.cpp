@@ -43,8 +43,10 @@ std::optional<char32_t> CharacterReference(std::string_view ent) {
   for (char c : digits) {
     const unsigned char u = static_cast<unsigned char>(c);
     int d = -1;
-    if (std::isdigit(u)) d = c - '0';
-    else if (hex && std::isxdigit(u)) d = std::tolower(u) - 'a' + 10;
+    if (std::isdigit(u))
+      d = c - '0';
+    else if (hex && std::isxdigit(u))
+      d = std::tolower(u) - 'a' + 10;
     if (d < 0) return std::nullopt;
     cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
     if (cp > 0x10FFFF) return std::nullopt;
@@ -79,11 +81,16 @@ std::string DecodeXml(std::string_view s) {
       continue;
     }
     std::string_view ent = s.substr(i + 1, semi - i - 1);
-    if (ent == "lt") out.push_back('<');
-    else if (ent == "gt") out.push_back('>');
-    else if (ent == "amp") out.push_back('&');
-    else if (ent == "quot") out.push_back('"');
-    else if (ent == "apos") out.push_back('\'');
+    if (ent == "lt")
+      out.push_back('<');
+    else if (ent == "gt")
+      out.push_back('>');
+    else if (ent == "amp")
+      out.push_back('&');
+    else if (ent == "quot")
+      out.push_back('"');
+    else if (ent == "apos")
+      out.push_back('\'');
     else if (auto cp = CharacterReference(ent)) {
       AppendUtf8(out, *cp);
     } else {
@@ -99,14 +106,24 @@ std::string EscapeXml(std::string_view s) {
   out.reserve(s.size());
   for (char c : s) {
     switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
       default:
         // Control characters other than tab are not allowed in XML 1.0.
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') out.push_back(' ');
-        else out.push_back(c);
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+          out.push_back(' ');
+        else
+          out.push_back(c);
     }
   }
   return out;
@@ -122,11 +139,11 @@ std::size_t FindTextRun(std::string_view xml, std::size_t from) {
 }
 
 struct Run {
-  std::size_t open = 0;        // start of <w:t ...>
-  std::size_t content = 0;     // after its '>'
-  std::size_t close = 0;       // start of </w:t>
-  std::size_t end = 0;         // after </w:t>
-  std::string text;            // decoded
+  std::size_t open = 0;     // start of <w:t ...>
+  std::size_t content = 0;  // after its '>'
+  std::size_t close = 0;    // start of </w:t>
+  std::size_t end = 0;      // after </w:t>
+  std::string text;         // decoded
 };
 
 std::string ReplaceInParagraph(std::string_view p,
@@ -295,7 +312,8 @@ void MSWORDCLASS::SetDataSource(std::string_view table) {
 void MSWORDCLASS::InsertMergeField(std::string_view placeholder, std::string_view field, int a, int b, int c,
                                    int d, int e) {
   Record("merge field \"" + std::string(placeholder) + "\" " + std::string(field) + " " + std::to_string(a) +
-         "," + std::to_string(b) + "," + std::to_string(c) + "," + std::to_string(d) + "," + std::to_string(e));
+         "," + std::to_string(b) + "," + std::to_string(c) + "," + std::to_string(d) + "," +
+         std::to_string(e));
   fields_.emplace_back(placeholder, field);
 }
 

@@ -26,8 +26,8 @@ class IWordProcessor {
   // 3: the dBase table of the rows.
   virtual void SetDataSource(std::string_view table) = 0;
   // 4: every occurrence of `placeholder` becomes the merge field `field`.
-  virtual void InsertMergeField(std::string_view placeholder, std::string_view field, int a, int b,
-                                int c, int d, int e) = 0;
+  virtual void InsertMergeField(std::string_view placeholder, std::string_view field, int a, int b, int c,
+                                int d, int e) = 0;
   // 5: the fields are in place.
   virtual void FieldsDone(int a, int b) = 0;
   // 6: merge the rows first to last (1-based, last beyond the end is the end).
@@ -53,8 +53,8 @@ class MSWORDCLASS : public IWordProcessor {
   void Start(long window, int control, int a, int b, int c) override;
   void OpenDocument(std::string_view path, int mode) override;
   void SetDataSource(std::string_view table) override;
-  void InsertMergeField(std::string_view placeholder, std::string_view field, int a, int b, int c,
-                        int d, int e) override;
+  void InsertMergeField(std::string_view placeholder, std::string_view field, int a, int b, int c, int d,
+                        int e) override;
   void FieldsDone(int a, int b) override;
   void Merge(long first, long last) override;
   void Finish(int a, int b) override;

@@ -42,11 +42,13 @@ __attribute__((visibility("hidden"))) zip_t* zip_open(const char* path, int flag
 TV_ZIP(int, zip_close, (zip_t * archive), (archive))
 TV_ZIP(void, zip_discard, (zip_t * archive), (archive))
 TV_ZIP(int, zip_fclose, (zip_file_t * file), (file))
-TV_ZIP(zip_int64_t, zip_file_add, (zip_t * archive, const char* name, zip_source_t* source, zip_flags_t flags),
+TV_ZIP(zip_int64_t, zip_file_add,
+       (zip_t * archive, const char* name, zip_source_t* source, zip_flags_t flags),
        (archive, name, source, flags))
 TV_ZIP(zip_file_t*, zip_fopen, (zip_t * archive, const char* name, zip_flags_t flags), (archive, name, flags))
 TV_ZIP(zip_int64_t, zip_fread, (zip_file_t * file, void* buf, zip_uint64_t nbytes), (file, buf, nbytes))
-TV_ZIP(const char*, zip_get_name, (zip_t * archive, zip_uint64_t index, zip_flags_t flags), (archive, index, flags))
+TV_ZIP(const char*, zip_get_name, (zip_t * archive, zip_uint64_t index, zip_flags_t flags),
+       (archive, index, flags))
 TV_ZIP(zip_int64_t, zip_get_num_entries, (zip_t * archive, zip_flags_t flags), (archive, flags))
 TV_ZIP(zip_source_t*, zip_source_buffer, (zip_t * archive, const void* data, zip_uint64_t len, int freep),
        (archive, data, len, freep))

@@ -74,7 +74,8 @@ fs::path ResolvedBeside(const fs::path& p, bool self_found, const struct stat& s
   if (ec) return Resolved(p);
   // The folder resolved must be the one just seen, else it changed between.
   struct stat now {};
-  if (::stat(f.resolved.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) return Resolved(p);
+  if (::stat(f.resolved.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)
+    return Resolved(p);
   f.dev = st.st_dev;
   f.ino = st.st_ino;
   fs::path mine = f.resolved / name;
@@ -149,7 +150,8 @@ std::string KeptFileRefusal(std::string_view path) {
       // name still leads to it.
       if (mine != k.resolved) {
         struct stat now {};
-        if (::stat(k.given.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) continue;
+        if (::stat(k.given.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)
+          continue;
       }
       which = k.given;
       break;

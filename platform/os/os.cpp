@@ -35,7 +35,8 @@ std::string SystemPath(std::string_view path) {
 std::string ReportPath(std::string_view system_path) { return Cp1252FromUtf8(system_path); }
 
 std::string NormalizePath(std::string_view path) {
-  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') path.remove_prefix(2);
+  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
+    path.remove_prefix(2);
   std::string out;
   out.reserve(path.size());
   for (char c : path) {
@@ -88,7 +89,8 @@ const std::array<std::vector<char>, 256>& CaseClasses() {
       auto& same = c[static_cast<std::size_t>(b)];
       same.push_back(static_cast<char>(b));
       for (int x = 0; x < 256; ++x)
-        if (x != b && UpperCp1252(static_cast<unsigned char>(x)) == UpperCp1252(static_cast<unsigned char>(b)))
+        if (x != b &&
+            UpperCp1252(static_cast<unsigned char>(x)) == UpperCp1252(static_cast<unsigned char>(b)))
           same.push_back(static_cast<char>(x));
     }
     return c;
@@ -156,8 +158,8 @@ std::string Resolve(std::string_view path) {
   }
   // Mostly the folder is there as written and only the name is new: the
   // walk starts at the name.
-  if (const auto slash = p.rfind('/', p.size() - 2); slash != std::string::npos && slash > 0 &&
-                                                      p.size() > 1 && ExistsExact(p.substr(0, slash))) {
+  if (const auto slash = p.rfind('/', p.size() - 2);
+      slash != std::string::npos && slash > 0 && p.size() > 1 && ExistsExact(p.substr(0, slash))) {
     built = p.substr(0, slash + 1);
     i = slash + 1;
   }
@@ -255,8 +257,15 @@ bool WriteFileAtomic(std::string_view path, std::string_view contents) {
   }
   // Keep the permissions of the file being replaced.
   struct stat st;
-  if (ok && ::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  else if (ok) ::fchmod(fd, 0644 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+  if (ok && ::stat(target.c_str(), &st) == 0)
+    ::fchmod(fd, st.st_mode & 07777);
+  else if (ok)
+    ::fchmod(
+        fd, 0644 & ~[] {
+          mode_t m = ::umask(0);
+          ::umask(m);
+          return m;
+        }());
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false;

@@ -42,10 +42,10 @@ std::string ExtensionOf(std::string_view path);
 // matches, the normalised path itself.
 std::string Resolve(std::string_view path);
 
-bool Exists(std::string_view path);          // file or folder, case-insensitive lookup
-bool IsRegularFile(std::string_view path);   // an existing regular file (not a folder, device...)
+bool Exists(std::string_view path);         // file or folder, case-insensitive lookup
+bool IsRegularFile(std::string_view path);  // an existing regular file (not a folder, device...)
 bool IsFolder(std::string_view path);
-bool RemoveFile(std::string_view path);      // false when it did not exist or could not go
+bool RemoveFile(std::string_view path);  // false when it did not exist or could not go
 bool CopyFile(std::string_view from, std::string_view to, bool overwrite = true);
 bool RenameFile(std::string_view from, std::string_view to);
 bool MakeFolders(std::string_view path);

@@ -30,7 +30,7 @@ constexpr int kSlots = 128;
 constexpr int kStagedFolderSlots = kSlots / 2;
 constexpr std::size_t kPathMax = 1024;
 struct Slot {
-  std::atomic<int> state{0};  // 0 free, 1 being written, 2 in use
+  std::atomic<int> state{0};   // 0 free, 1 being written, 2 in use
   bool staged_folder = false;  // the path is a folder holding staged files
   char path[kPathMax];
 };

@@ -1,10 +1,9 @@
 #include "platform/pdflib/library_object.h"
 
-#include "platform/gen/output_file.h"
-
 #include <atomic>
 
 #include "platform/core/cp1252.h"
+#include "platform/gen/output_file.h"
 
 namespace tv::pdflib {
 
@@ -41,7 +40,8 @@ int PDFLibraryObject::ToWideText(std::size_t limit, std::string_view text, std::
       cp = ((c & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F);
       len = 3;
     } else if ((c >> 3) == 30 && i + 3 < utf8.size()) {
-      cp = ((c & 0x07) << 18) | ((utf8[i + 1] & 0x3F) << 12) | ((utf8[i + 2] & 0x3F) << 6) | (utf8[i + 3] & 0x3F);
+      cp = ((c & 0x07) << 18) | ((utf8[i + 1] & 0x3F) << 12) | ((utf8[i + 2] & 0x3F) << 6) |
+           (utf8[i + 3] & 0x3F);
       len = 4;
     }
     i += len;

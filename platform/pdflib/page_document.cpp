@@ -46,18 +46,23 @@ void PDFPageDocument::Release() {
   LASTERRORCODE = 0;
 }
 
-int PDFPageDocument::SetAnnotationDefaults(int opacity, std::int32_t colour, std::int32_t flags, int border_width,
-                                           std::int32_t border_type, std::int32_t dash_count,
-                                           std::int32_t dash_array) {
+int PDFPageDocument::SetAnnotationDefaults(int opacity, std::int32_t colour, std::int32_t flags,
+                                           int border_width, std::int32_t border_type,
+                                           std::int32_t dash_count, std::int32_t dash_array) {
   Begin();
   if (!NeedDocument()) return -1;
-  appearance_ = {std::clamp(opacity, 0, 255) / 255.0, colour, flags, static_cast<double>(border_width),
-                 border_type, dash_count, dash_array};
+  appearance_ = {std::clamp(opacity, 0, 255) / 255.0,
+                 colour,
+                 flags,
+                 static_cast<double>(border_width),
+                 border_type,
+                 dash_count,
+                 dash_array};
   return 0;
 }
 
-int PDFPageDocument::SetCompression(int on, int text, int /*ascii*/, std::int32_t colour, int /*jpeg_quality*/,
-                                    std::int32_t /*indexed*/, std::int32_t /*mono*/) {
+int PDFPageDocument::SetCompression(int on, int text, int /*ascii*/, std::int32_t colour,
+                                    int /*jpeg_quality*/, std::int32_t /*indexed*/, std::int32_t /*mono*/) {
   Begin();
   if (on == 0) return 0;
   if (!NeedDocument()) return -1;
@@ -169,7 +174,8 @@ bool PDFPageDocument::StartWriter() {
   if (embed_allow_ || embed_force_ || !embed_fonts_.empty()) {
     if (embed_fonts_.empty()) options_.embed_fonts = 0x0FFF;
     for (const auto& [face, type] : embed_fonts_) {
-      options_.embed_fonts |= static_cast<std::uint16_t>(0xF << (4 * static_cast<int>(gen::FamilyOfFace(face))));
+      options_.embed_fonts |=
+          static_cast<std::uint16_t>(0xF << (4 * static_cast<int>(gen::FamilyOfFace(face))));
       if (type == 2) options_.embed_whole = true;
     }
   }

@@ -18,7 +18,8 @@ class PostEngine {
   virtual int Init(int unicode) = 0;
   // Lets go of the document (the owner clears its own state).
   virtual void DropDocument() = 0;
-  virtual int Read(bool use_stored_name, bool no_password, std::string_view name, std::string_view password) = 0;
+  virtual int Read(bool use_stored_name, bool no_password, std::string_view name,
+                   std::string_view password) = 0;
   virtual int PageCount() = 0;
   virtual int SetDocumentInfo(int index, std::string_view text) = 0;
   virtual int SetSpecVersion(std::int32_t version) = 0;
@@ -35,7 +36,8 @@ class PostEngine {
                           std::string_view owner, std::string_view user) = 0;
   virtual int AddTextAnnotation(int page, const AnnotationAppearance& look, const PdfRect& rect,
                                 std::string_view title, std::string_view text, std::int32_t icon) = 0;
-  virtual int AddLink(int page, const AnnotationAppearance& look, const PdfRect& rect, std::string_view url) = 0;
+  virtual int AddLink(int page, const AnnotationAppearance& look, const PdfRect& rect,
+                      std::string_view url) = 0;
   virtual int AddLineAnnotation(int page, const AnnotationAppearance& look, const PdfRect& rect,
                                 std::string_view title, std::string_view text, double start_x, double start_y,
                                 std::int32_t start_style, double end_x, double end_y, std::int32_t end_style,

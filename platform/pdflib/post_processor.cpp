@@ -29,7 +29,8 @@ PostEngine* PDFPostProcessor::Engine() {
   if (!Plugin().Load(why)) {
     // Said once a run: every later document fails the same way.
     static std::once_flag said;
-    std::call_once(said, [&] { std::fprintf(stderr, "tolvan: cannot post-process PDF files: %s\n", why.c_str()); });
+    std::call_once(said,
+                   [&] { std::fprintf(stderr, "tolvan: cannot post-process PDF files: %s\n", why.c_str()); });
     NoteCause(std::runtime_error(why));
     return nullptr;
   }
@@ -60,14 +61,15 @@ std::int32_t PDFPostProcessor::AppliedStamps() const { return engine_ ? engine_-
 
 // Each operation on a document goes to the engine; without one, it fails as
 // the library's failure, with the reason kept (LastCause).
-#define TV_POST_ENGINE(call) \
-  do {                       \
-    Begin();                 \
-    auto* e = Engine();      \
+#define TV_POST_ENGINE(call)            \
+  do {                                  \
+    Begin();                            \
+    auto* e = Engine();                 \
     return e ? e->call : Unavailable(); \
   } while (false)
 
-int PDFPostProcessor::Read(bool use_stored_name, bool no_password, std::string_view name, std::string_view password) {
+int PDFPostProcessor::Read(bool use_stored_name, bool no_password, std::string_view name,
+                           std::string_view password) {
   TV_POST_ENGINE(Read(use_stored_name, no_password, name, password));
 }
 int PDFPostProcessor::PageCount() { TV_POST_ENGINE(PageCount()); }
@@ -77,11 +79,15 @@ int PDFPostProcessor::SetDocumentInfo(int index, std::string_view text) {
 int PDFPostProcessor::SetSpecVersion(std::int32_t version) { TV_POST_ENGINE(SetSpecVersion(version)); }
 int PDFPostProcessor::SetPageLayout(std::int32_t code) { TV_POST_ENGINE(SetPageLayout(code)); }
 int PDFPostProcessor::SetPageMode(std::int32_t code) { TV_POST_ENGINE(SetPageMode(code)); }
-int PDFPostProcessor::SetViewerPreferences(std::int32_t flags) { TV_POST_ENGINE(SetViewerPreferences(flags)); }
+int PDFPostProcessor::SetViewerPreferences(std::int32_t flags) {
+  TV_POST_ENGINE(SetViewerPreferences(flags));
+}
 int PDFPostProcessor::SetAnnotationDefaults(const AnnotationAppearance& appearance) {
   TV_POST_ENGINE(SetAnnotationDefaults(appearance));
 }
-int PDFPostProcessor::InsertBookmarks(const std::vector<BookmarkItem>& rows) { TV_POST_ENGINE(InsertBookmarks(rows)); }
+int PDFPostProcessor::InsertBookmarks(const std::vector<BookmarkItem>& rows) {
+  TV_POST_ENGINE(InsertBookmarks(rows));
+}
 int PDFPostProcessor::AddTextWatermark(const TextStamp& stamp) { TV_POST_ENGINE(AddTextWatermark(stamp)); }
 int PDFPostProcessor::AddImageWatermark(const ImageStamp& stamp) { TV_POST_ENGINE(AddImageWatermark(stamp)); }
 int PDFPostProcessor::PlaceOverlay(std::int32_t pattern, std::int32_t alignment, std::string_view file,
@@ -96,7 +102,8 @@ int PDFPostProcessor::AddTextAnnotation(int page, const AnnotationAppearance& lo
                                         std::string_view title, std::string_view text, std::int32_t icon) {
   TV_POST_ENGINE(AddTextAnnotation(page, look, rect, title, text, icon));
 }
-int PDFPostProcessor::AddLink(int page, const AnnotationAppearance& look, const PdfRect& rect, std::string_view url) {
+int PDFPostProcessor::AddLink(int page, const AnnotationAppearance& look, const PdfRect& rect,
+                              std::string_view url) {
   TV_POST_ENGINE(AddLink(page, look, rect, url));
 }
 int PDFPostProcessor::AddLineAnnotation(int page, const AnnotationAppearance& look, const PdfRect& rect,

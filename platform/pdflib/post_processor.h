@@ -93,7 +93,8 @@ class PDFPostProcessor : public PDFLibraryObject {
 
   int Init(int unicode = 0);
   virtual void Release();
-  int Read(bool use_stored_name, bool no_password, std::string_view name = {}, std::string_view password = {});
+  int Read(bool use_stored_name, bool no_password, std::string_view name = {},
+           std::string_view password = {});
   int PageCount();
 
   int SetDocumentInfo(int index, std::string_view text);
@@ -105,19 +106,21 @@ class PDFPostProcessor : public PDFLibraryObject {
   int InsertBookmarks(const std::vector<BookmarkItem>& rows);
   int AddTextWatermark(const TextStamp& stamp);
   int AddImageWatermark(const ImageStamp& stamp);
-  int PlaceOverlay(std::int32_t pattern, std::int32_t alignment, std::string_view file, std::string_view password);
-  int SetSecurity(std::int32_t type, std::int32_t key_length, std::int32_t permissions, std::string_view owner,
-                  std::string_view user);
+  int PlaceOverlay(std::int32_t pattern, std::int32_t alignment, std::string_view file,
+                   std::string_view password);
+  int SetSecurity(std::int32_t type, std::int32_t key_length, std::int32_t permissions,
+                  std::string_view owner, std::string_view user);
   // No certificate store and no signer: both answer -1.
   int SignFromStore();
   int SignWithPfx();
 
-  int AddTextAnnotation(int page, const AnnotationAppearance& look, const PdfRect& rect, std::string_view title,
-                        std::string_view text, std::int32_t icon);
+  int AddTextAnnotation(int page, const AnnotationAppearance& look, const PdfRect& rect,
+                        std::string_view title, std::string_view text, std::int32_t icon);
   int AddLink(int page, const AnnotationAppearance& look, const PdfRect& rect, std::string_view url);
-  int AddLineAnnotation(int page, const AnnotationAppearance& look, const PdfRect& rect, std::string_view title,
-                        std::string_view text, double start_x, double start_y, std::int32_t start_style,
-                        double end_x, double end_y, std::int32_t end_style, std::int32_t interior);
+  int AddLineAnnotation(int page, const AnnotationAppearance& look, const PdfRect& rect,
+                        std::string_view title, std::string_view text, double start_x, double start_y,
+                        std::int32_t start_style, double end_x, double end_y, std::int32_t end_style,
+                        std::int32_t interior);
   // Refused: a document of this system starts no program.
   int AddLaunchAction(int page, const AnnotationAppearance& look, const PdfRect& rect, std::string_view file,
                       std::string_view parameters, std::string_view operation);
@@ -130,7 +133,8 @@ class PDFPostProcessor : public PDFLibraryObject {
   // before page `before` (-1 = appended).
   int InsertPagesFrom(PDFPostProcessor& source, int before, int first, int last);
   int Optimize(bool fonts, bool named_destinations, bool streams);
-  int Write(bool use_stored_name, int open_command, std::int32_t flags, bool keep, std::string_view name = {});
+  int Write(bool use_stored_name, int open_command, std::int32_t flags, bool keep,
+            std::string_view name = {});
   // Opens the document: with the associated program, or with `application`
   // given the document as its one argument. Show command -1 opens nothing.
   int OpenFile(int show_command, bool use_stored_name, bool no_application, std::string_view document = {},

@@ -1,28 +1,24 @@
 // The post-processor's work on qpdf, built as a plugin of its own
 // (libtolvan_qpdf.so) that the runtime loads when a run first post-processes
 // a file: qpdf and the libraries it needs cost every run's start otherwise.
-#include "platform/pdflib/post_engine.h"
-#include "platform/pdflib/post_processor.h"
+#include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <optional>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-
-#include <unistd.h>
-
-#include <cerrno>
-#include <cmath>
-#include <cstring>
-#include <stdexcept>
-#include <functional>
-#include <optional>
 #include <span>
-#include <cstdio>
-#include <fstream>
-#include <numbers>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/core/cp1252.h"
 #include "platform/gen/font_metrics.h"
@@ -30,6 +26,8 @@
 #include "platform/os/kept_files.h"
 #include "platform/os/os.h"
 #include "platform/os/run_files.h"
+#include "platform/pdflib/post_engine.h"
+#include "platform/pdflib/post_processor.h"
 
 namespace tv::pdflib {
 
@@ -64,19 +62,21 @@ class QpdfEngine final : public PostEngine {
   int AddImageWatermark(const ImageStamp& stamp) override;
   int PlaceOverlay(std::int32_t pattern, std::int32_t alignment, std::string_view file,
                    std::string_view password) override;
-  int SetSecurity(std::int32_t type, std::int32_t key_length, std::int32_t permissions, std::string_view owner,
-                  std::string_view user) override;
-  int AddTextAnnotation(int page, const AnnotationAppearance& look, const PdfRect& rect, std::string_view title,
-                        std::string_view text, std::int32_t icon) override;
+  int SetSecurity(std::int32_t type, std::int32_t key_length, std::int32_t permissions,
+                  std::string_view owner, std::string_view user) override;
+  int AddTextAnnotation(int page, const AnnotationAppearance& look, const PdfRect& rect,
+                        std::string_view title, std::string_view text, std::int32_t icon) override;
   int AddLink(int page, const AnnotationAppearance& look, const PdfRect& rect, std::string_view url) override;
-  int AddLineAnnotation(int page, const AnnotationAppearance& look, const PdfRect& rect, std::string_view title,
-                        std::string_view text, double start_x, double start_y, std::int32_t start_style,
-                        double end_x, double end_y, std::int32_t end_style, std::int32_t interior) override;
+  int AddLineAnnotation(int page, const AnnotationAppearance& look, const PdfRect& rect,
+                        std::string_view title, std::string_view text, double start_x, double start_y,
+                        std::int32_t start_style, double end_x, double end_y, std::int32_t end_style,
+                        std::int32_t interior) override;
   int AddGotoAction(int page, const AnnotationAppearance& look, const PdfRect& rect, int target_page,
                     const Destination& dest) override;
   int InsertPagesFrom(PDFPostProcessor& source, int before, int first, int last) override;
   int Optimize(bool fonts, bool named_destinations, bool streams) override;
-  int Write(bool use_stored_name, int open_command, std::int32_t flags, bool keep, std::string_view name) override;
+  int Write(bool use_stored_name, int open_command, std::int32_t flags, bool keep,
+            std::string_view name) override;
   std::int32_t AppliedStamps() const override { return stamps_; }
 
  private:
@@ -88,10 +88,11 @@ class QpdfEngine final : public PostEngine {
     return static_cast<QpdfEngine&>(*other.engine_).doc_;
   }
   int PageIndex(int page);
-  int AddAnnotation(int page, const AnnotationAppearance& look, const PdfRect& rect, const std::string& subtype,
-                    const std::string& extra_pdf);
-  int PlaceStamp(const std::string& stamp_pdf, double w, double h, double angle, double x_offset, double y_offset,
-                 std::int32_t opacity, std::int32_t order, std::int32_t place_type, std::int32_t page);
+  int AddAnnotation(int page, const AnnotationAppearance& look, const PdfRect& rect,
+                    const std::string& subtype, const std::string& extra_pdf);
+  int PlaceStamp(const std::string& stamp_pdf, double w, double h, double angle, double x_offset,
+                 double y_offset, std::int32_t opacity, std::int32_t order, std::int32_t place_type,
+                 std::int32_t page);
   std::vector<int> StampPages(std::int32_t place_type, std::int32_t page);
 
   // The owner's calls and state, under the names the work was written with.
@@ -147,7 +148,8 @@ OH TextString(const std::u16string& text) {
 }
 
 OH Colour(std::int32_t colour) {
-  return OH::newArray({OH::newReal((colour & 0xFF) / 255.0, 4), OH::newReal(((colour >> 8) & 0xFF) / 255.0, 4),
+  return OH::newArray({OH::newReal((colour & 0xFF) / 255.0, 4),
+                       OH::newReal(((colour >> 8) & 0xFF) / 255.0, 4),
                        OH::newReal(((colour >> 16) & 0xFF) / 255.0, 4)});
 }
 
@@ -213,7 +215,8 @@ int QpdfEngine::Init(int unicode) {
   return 0;
 }
 
-int QpdfEngine::Read(bool use_stored_name, bool no_password, std::string_view name, std::string_view password) {
+int QpdfEngine::Read(bool use_stored_name, bool no_password, std::string_view name,
+                     std::string_view password) {
   Begin();
   if (!NeedDocument()) return -1;
   if (!use_stored_name) FILENAME = std::string(name);
@@ -296,8 +299,8 @@ int QpdfEngine::SetSpecVersion(std::int32_t version) {
 int QpdfEngine::SetPageLayout(std::int32_t code) {
   Begin();
   if (!NeedDocument()) return -1;
-  static const char* const names[] = {nullptr, "/SinglePage", "/OneColumn", "/TwoColumnLeft", "/TwoColumnRight",
-                                      "/TwoPageLeft", "/TwoPageRight"};
+  static const char* const names[] = {nullptr,           "/SinglePage",  "/OneColumn",   "/TwoColumnLeft",
+                                      "/TwoColumnRight", "/TwoPageLeft", "/TwoPageRight"};
   if (code < 0 || code > 6) return Fail();
   OH root = doc_->pdf.getRoot();
   if (code == 0)
@@ -310,7 +313,7 @@ int QpdfEngine::SetPageLayout(std::int32_t code) {
 int QpdfEngine::SetPageMode(std::int32_t code) {
   Begin();
   if (!NeedDocument()) return -1;
-  static const char* const names[] = {nullptr,      "/UseNone", "/UseOutlines",   "/UseThumbs",
+  static const char* const names[] = {nullptr,       "/UseNone", "/UseOutlines",   "/UseThumbs",
                                       "/FullScreen", "/UseOC",   "/UseAttachments"};
   if (code < 0 || code > 6) return Fail();
   OH root = doc_->pdf.getRoot();
@@ -403,8 +406,9 @@ int QpdfEngine::InsertBookmarks(const std::vector<BookmarkItem>& rows) {
           below = link(item, nodes[kids[i]].children);
           item.replaceKey("/First", nodes[nodes[kids[i]].children.front()].item);
           item.replaceKey("/Last", nodes[nodes[kids[i]].children.back()].item);
-          item.replaceKey("/Count", OH::newInteger(open ? below : -static_cast<long long>(
-                                                                      nodes[kids[i]].children.size())));
+          item.replaceKey(
+              "/Count",
+              OH::newInteger(open ? below : -static_cast<long long>(nodes[kids[i]].children.size())));
         }
         visible += 1 + (open ? below : 0);
       }
@@ -495,8 +499,8 @@ void StampPage(QPDF& pdf, QPDFPageObjectHelper page, OH form, const std::string&
 }  // namespace
 
 int QpdfEngine::PlaceStamp(const std::string& stamp_pdf, double w, double h, double angle, double x_offset,
-                                 double y_offset, std::int32_t opacity, std::int32_t order, std::int32_t place_type,
-                                 std::int32_t page) {
+                           double y_offset, std::int32_t opacity, std::int32_t order, std::int32_t place_type,
+                           std::int32_t page) {
   const auto targets = StampPages(place_type, page);
   if (targets.empty()) return Fail();
   try {
@@ -547,7 +551,8 @@ int QpdfEngine::AddTextWatermark(const TextStamp& stamp) {
   font.face = stamp.font;
   const bool bold = stamp.font.find("Bold") != std::string::npos;
   font.weight = bold ? 700 : 400;
-  font.italic = stamp.font.find("Italic") != std::string::npos || stamp.font.find("Oblique") != std::string::npos;
+  font.italic =
+      stamp.font.find("Italic") != std::string::npos || stamp.font.find("Oblique") != std::string::npos;
   font.height = -static_cast<std::int32_t>(std::lround(stamp.font_size * 10));
   const std::string text = UNICODE ? Cp1252FromUtf8(stamp.text) : stamp.text;
   const double width_units = gen::TextWidthUnits(text, font);
@@ -576,8 +581,10 @@ int QpdfEngine::AddImageWatermark(const ImageStamp& stamp) {
   if (!NeedDocument()) return -1;
   auto bmp = os::IsRegularFile(stamp.file) ? os::ReadFile(stamp.file) : std::nullopt;
   // A Windows bitmap file: its 14-byte file header, then the bitmap itself.
-  if (!bmp || bmp->size() < 14 + 40 || (*bmp)[0] != 'B' || (*bmp)[1] != 'M') return Fail(status::FileNotFound);
-  std::span<const std::uint8_t> dib(reinterpret_cast<const std::uint8_t*>(bmp->data()) + 14, bmp->size() - 14);
+  if (!bmp || bmp->size() < 14 + 40 || (*bmp)[0] != 'B' || (*bmp)[1] != 'M')
+    return Fail(status::FileNotFound);
+  std::span<const std::uint8_t> dib(reinterpret_cast<const std::uint8_t*>(bmp->data()) + 14,
+                                    bmp->size() - 14);
   const std::int32_t px_w = static_cast<std::int32_t>(wmf::GetU32(dib, 4));
   const std::int32_t px_h = std::abs(static_cast<std::int32_t>(wmf::GetU32(dib, 8)));
   if (px_w <= 0 || px_h <= 0) return Fail(status::BadPageFile);
@@ -607,7 +614,7 @@ int QpdfEngine::AddImageWatermark(const ImageStamp& stamp) {
 }
 
 int QpdfEngine::PlaceOverlay(std::int32_t pattern, std::int32_t /*alignment*/, std::string_view file,
-                                   std::string_view password) {
+                             std::string_view password) {
   Begin();
   if (!NeedDocument()) return -1;
   const int n = PageCount();
@@ -631,7 +638,8 @@ int QpdfEngine::PlaceOverlay(std::int32_t pattern, std::int32_t /*alignment*/, s
     std::vector<OH> forms(m);
     for (const auto& [target, source] : rows) {
       if (forms[source].isInitialized() == false || forms[source].isNull())
-        forms[source] = doc_->pdf.copyForeignObject(QPDFPageObjectHelper(sources[source]).getFormXObjectForPage());
+        forms[source] =
+            doc_->pdf.copyForeignObject(QPDFPageObjectHelper(sources[source]).getFormXObjectForPage());
       QPDFPageObjectHelper page(pages[target]);
       // Scaled to fit the page, centred.
       const auto box = page.getMediaBox().getArrayAsRectangle();
@@ -654,7 +662,7 @@ int QpdfEngine::PlaceOverlay(std::int32_t pattern, std::int32_t /*alignment*/, s
 }
 
 int QpdfEngine::SetSecurity(std::int32_t type, std::int32_t /*key_length*/, std::int32_t permissions,
-                                  std::string_view owner, std::string_view user) {
+                            std::string_view owner, std::string_view user) {
   Begin();
   if (!NeedDocument()) return -1;
   if (type == 0) {
@@ -671,7 +679,7 @@ int QpdfEngine::SetSecurity(std::int32_t type, std::int32_t /*key_length*/, std:
 }
 
 int QpdfEngine::AddAnnotation(int page, const AnnotationAppearance& look, const PdfRect& rect,
-                                    const std::string& subtype, const std::string& extra_pdf) {
+                              const std::string& subtype, const std::string& extra_pdf) {
   Begin();
   if (!NeedDocument()) return -1;
   const int index = PageIndex(page);
@@ -701,9 +709,9 @@ int QpdfEngine::AddAnnotation(int page, const AnnotationAppearance& look, const 
 }
 
 int QpdfEngine::AddTextAnnotation(int page, const AnnotationAppearance& look, const PdfRect& rect,
-                                        std::string_view title, std::string_view text, std::int32_t icon) {
-  static const char* const icons[] = {"/Note", "/Comment", "/Key", "/Help", "/NewParagraph", "/Paragraph",
-                                      "/Insert"};
+                                  std::string_view title, std::string_view text, std::int32_t icon) {
+  static const char* const icons[] = {"/Note",         "/Comment",   "/Key",   "/Help",
+                                      "/NewParagraph", "/Paragraph", "/Insert"};
   std::u16string t, c;
   ToWideText(4096, title, t);
   ToWideText(65536, text, c);
@@ -713,7 +721,7 @@ int QpdfEngine::AddTextAnnotation(int page, const AnnotationAppearance& look, co
 }
 
 int QpdfEngine::AddLink(int page, const AnnotationAppearance& look, const PdfRect& rect,
-                              std::string_view url) {
+                        std::string_view url) {
   if (url.empty()) {
     Begin();
     return Fail();
@@ -723,23 +731,23 @@ int QpdfEngine::AddLink(int page, const AnnotationAppearance& look, const PdfRec
 }
 
 int QpdfEngine::AddLineAnnotation(int page, const AnnotationAppearance& look, const PdfRect& rect,
-                                        std::string_view title, std::string_view text, double start_x,
-                                        double start_y, std::int32_t start_style, double end_x, double end_y,
-                                        std::int32_t end_style, std::int32_t interior) {
+                                  std::string_view title, std::string_view text, double start_x,
+                                  double start_y, std::int32_t start_style, double end_x, double end_y,
+                                  std::int32_t end_style, std::int32_t interior) {
   static const char* const ends[] = {"/None", "/Square", "/Circle", "/Diamond", "/OpenArrow", "/ClosedArrow"};
   auto end = [](std::int32_t s) { return ends[(s >= 0 && s <= 5) ? s : 0]; };
   std::u16string t, c;
   ToWideText(4096, title, t);
   ToWideText(65536, text, c);
-  const std::string extra = "/T " + TextString(t).unparse() + " /Contents " + TextString(c).unparse() + " /L [" +
-                            Real(start_x) + " " + Real(start_y) + " " + Real(end_x) + " " + Real(end_y) +
-                            "] /LE [" + end(start_style) + " " + end(end_style) + "] /IC " +
+  const std::string extra = "/T " + TextString(t).unparse() + " /Contents " + TextString(c).unparse() +
+                            " /L [" + Real(start_x) + " " + Real(start_y) + " " + Real(end_x) + " " +
+                            Real(end_y) + "] /LE [" + end(start_style) + " " + end(end_style) + "] /IC " +
                             Colour(interior).unparse();
   return AddAnnotation(page, look, rect, "/Line", extra);
 }
 
 int QpdfEngine::AddGotoAction(int page, const AnnotationAppearance& look, const PdfRect& rect,
-                                    int target_page, const Destination& dest) {
+                              int target_page, const Destination& dest) {
   Begin();
   if (!NeedDocument()) return -1;
   const int target = PageIndex(target_page);
@@ -798,7 +806,7 @@ int QpdfEngine::Optimize(bool /*fonts*/, bool named_destinations, bool streams) 
 }
 
 int QpdfEngine::Write(bool use_stored_name, int open_command, std::int32_t /*flags*/, bool keep,
-                            std::string_view name) {
+                      std::string_view name) {
   Begin();
   if (!NeedDocument()) return -1;
   const std::string out = use_stored_name ? FILENAME : std::string(name);
@@ -828,8 +836,8 @@ int QpdfEngine::Write(bool use_stored_name, int open_command, std::int32_t /*fla
       const qpdf_r3_print_e print = (p & 2048) ? qpdf_r3p_full : (p & 4) ? qpdf_r3p_low : qpdf_r3p_none;
       if (security_.type == 3)
         w.setR6EncryptionParameters(security_.user.c_str(), security_.owner.c_str(), (p & 512) != 0,
-                                    (p & 16) != 0, (p & 1024) != 0, (p & 32) != 0, (p & 256) != 0, (p & 8) != 0,
-                                    print, true);
+                                    (p & 16) != 0, (p & 1024) != 0, (p & 32) != 0, (p & 256) != 0,
+                                    (p & 8) != 0, print, true);
       else
         w.setR4EncryptionParametersInsecure(security_.user.c_str(), security_.owner.c_str(), (p & 512) != 0,
                                             (p & 16) != 0, (p & 1024) != 0, (p & 32) != 0, (p & 256) != 0,

@@ -88,15 +88,16 @@ Selection ParseSelection(std::istringstream& in, std::size_t count) {
 bool Refused(const Selection& sel, std::size_t count) {
   if (sel.all || (!sel.pages.empty() && sel.missing.empty())) return false;
   const std::string has = "the report has " + std::to_string(count) + " page" + (count == 1 ? "" : "s");
-  std::string text = sel.missing.empty() ? "No page is chosen" : "No page " + std::to_string(sel.missing.front());
+  std::string text =
+      sel.missing.empty() ? "No page is chosen" : "No page " + std::to_string(sel.missing.front());
   ui::Session::Current().Refusal(text + ": " + has, "Preview", "Exclamation");
   return true;
 }
 
 void DefaultPrint(const wmf::PageList& pages, int copies, std::string_view title) {
   const char* env = std::getenv("TOLVAN_SPOOL");
-  const std::filesystem::path folder = env && *env ? std::filesystem::path(env)
-                                                   : std::filesystem::temp_directory_path() / "tolvan-spool";
+  const std::filesystem::path folder =
+      env && *env ? std::filesystem::path(env) : std::filesystem::temp_directory_path() / "tolvan-spool";
   std::string stem(title.empty() ? std::string_view("report") : title);
   for (auto& c : stem)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') c = '_';
@@ -126,7 +127,8 @@ void WritePictures(const wmf::PageList& queue, const fs::path& folder, const std
   if (folder.has_parent_path()) fs::create_directories(folder.parent_path());
   std::string staging = (folder.has_filename() ? folder : folder.parent_path()).string() + ".XXXXXX";
   if (::mkdtemp(staging.data()) == nullptr)
-    throw std::runtime_error("cannot create a folder beside " + folder.string() + ": " + std::strerror(errno));
+    throw std::runtime_error("cannot create a folder beside " + folder.string() + ": " +
+                             std::strerror(errno));
   struct Cleanup {
     fs::path path;
     ~Cleanup() {
@@ -244,7 +246,8 @@ std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& queue, PreviewerParams& params, co
           failed = true;
           continue;
         }
-        PreviewSaveAsTarget* out = ResolveSaveAsTarget(static_cast<std::uint32_t>(std::int32_t(save_as.SAVEASREF)));
+        PreviewSaveAsTarget* out =
+            ResolveSaveAsTarget(static_cast<std::uint32_t>(std::int32_t(save_as.SAVEASREF)));
         if (!out) {
           Note("no save-as target for \"" + target + "\"");
           // Nothing was saved: the output asked for was not made, and the
@@ -258,7 +261,8 @@ std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& queue, PreviewerParams& params, co
           if (Lower(name) == Lower(target)) id = n;
         if (id == 0) {
           Note("no target named \"" + target + "\"");
-          ui::Session::Current().Reason("the preview cannot be saved as " + target + ": the report offers no such target");
+          ui::Session::Current().Reason("the preview cannot be saved as " + target +
+                                        ": the report offers no such target");
           failed = true;
           continue;
         }
@@ -324,7 +328,8 @@ void RPM_CLEANUPFILES(const wmf::PageList& queue) {
   }
   for (const auto& name : queue) {
     std::error_code ec;
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name, ec))) std::filesystem::remove(name, ec);
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name, ec)))
+      std::filesystem::remove(name, ec);
   }
 }
 

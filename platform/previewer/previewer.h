@@ -39,7 +39,8 @@ class PreviewSaveAsTarget {
   virtual void SetOnePage(std::int32_t page) = 0;
   // Writes the pages through the chosen target; `marked` (page file names),
   // when given, limits the output to those pages.
-  virtual void OutputPreviewPages(wmf::PageList& pages, const std::vector<std::string>* marked, bool close) = 0;
+  virtual void OutputPreviewPages(wmf::PageList& pages, const std::vector<std::string>* marked,
+                                  bool close) = 0;
 };
 
 std::uint32_t RegisterSaveAsTarget(PreviewSaveAsTarget& target);
@@ -58,9 +59,9 @@ void SetPrintHandler(PrintHandler handler);
 
 // Answers 1 completed, 2 cancelled. `report` is the report the pages came
 // from; the headless previewer needs nothing of it.
-std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& preview_queue, PreviewerParams& params,
-                               const void* report, std::uint8_t option_a, std::uint8_t option_b,
-                               std::uint8_t option_c, std::string_view translation_file, PreviewerSaveAs& save_as);
+std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& preview_queue, PreviewerParams& params, const void* report,
+                               std::uint8_t option_a, std::uint8_t option_b, std::uint8_t option_c,
+                               std::string_view translation_file, PreviewerSaveAs& save_as);
 
 // What the previews since the last reset showed and made: their pages, and
 // whether any of them printed or saved (so that a caller can say a run only

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/core/control_text.h"
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
 #include "platform/core/strfun.h"
-#include "platform/core/control_text.h"
 #include "platform/data/view.h"
 #include "platform/expr/names.h"
 #include "platform/expr/quote.h"
@@ -45,7 +45,8 @@ std::vector<std::string_view> Split(std::string_view text, char sep) {
 }
 
 bool ParseUnsigned(std::string_view s, long max, long& out) {
-  if (s.empty() || s.size() > 9 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (s.empty() || s.size() > 9 ||
+      !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return false;
   out = std::stol(std::string(s));
   return out <= max;
@@ -417,9 +418,8 @@ std::optional<Built> BuildQuery(const FieldsQueue& queue, std::string_view condi
     bool quoted = (*tokens)[i].quoted;
     value = (*tokens)[i++].text;
     if (!quoted) {
-      while (i < tokens->size() &&
-             !(IsJoin((*tokens)[i]) && i + 1 < tokens->size() && !(*tokens)[i + 1].quoted &&
-               queue.Find((*tokens)[i + 1].text))) {
+      while (i < tokens->size() && !(IsJoin((*tokens)[i]) && i + 1 < tokens->size() &&
+                                     !(*tokens)[i + 1].quoted && queue.Find((*tokens)[i + 1].text))) {
         if ((*tokens)[i].quoted) return fail("a value mixes quoted and plain words");
         value += " " + (*tokens)[i++].text;
       }
@@ -428,9 +428,11 @@ std::optional<Built> BuildQuery(const FieldsQueue& queue, std::string_view condi
     auto text = Condition(*row, *op, value, shown, why);
     if (!text) return fail(why);
     out.expression += "(" + *text + ")";
-    out.description += std::string(row->QWFLDDESC.clipped()) + " " + ((*op)[0] >= 'A' ? Lower(*op) : *op) + " " + shown;
+    out.description +=
+        std::string(row->QWFLDDESC.clipped()) + " " + ((*op)[0] >= 'A' ? Lower(*op) : *op) + " " + shown;
     if (i >= tokens->size()) break;
-    if (!IsJoin((*tokens)[i])) return fail("\"" + (*tokens)[i].text + "\" where \"and\" or \"or\" was expected");
+    if (!IsJoin((*tokens)[i]))
+      return fail("\"" + (*tokens)[i].text + "\" where \"and\" or \"or\" was expected");
     const std::string join = Upper((*tokens)[i].text);
     out.expression += " " + join + " ";
     out.description += " " + Lower(join) + " ";
@@ -498,7 +500,8 @@ std::int32_t& TCQW_Response() { return t_response; }
 bool TCQW_Refused() { return t_refused; }
 
 bool TC_CHILDQUERY(data::View& child, std::string_view key, std::string_view query, std::string_view link,
-                   const expr::BindTable* parent, const std::vector<std::string>& allowed, std::string* error) {
+                   const expr::BindTable* parent, const std::vector<std::string>& allowed,
+                   std::string* error) {
   child.Close();
   // "QTEA:QuoteIDKey" or "QuoteIDKey".
   std::string_view k = key.substr(key.find(':') == std::string_view::npos ? 0 : key.find(':') + 1);
@@ -509,12 +512,14 @@ bool TC_CHILDQUERY(data::View& child, std::string_view key, std::string_view que
   // A link "CHILD:Field = PARENT:Field" reads only the linked rows, by range;
   // any other link is a filter over the child's rows.
   bool ranged = false;
-  if (auto eq = link.find('='); parent && eq != std::string_view::npos && link.find('=', eq + 1) == std::string_view::npos) {
+  if (auto eq = link.find('=');
+      parent && eq != std::string_view::npos && link.find('=', eq + 1) == std::string_view::npos) {
     const std::string left(Trim(link.substr(0, eq))), right(Trim(link.substr(eq + 1)));
     const auto colon = left.find(':');
     auto source = parent->Find(right);
     data::File& primary = child.Member(data::View::kPrimary);
-    if (source && colon != std::string::npos && EqualsNoCase(left.substr(0, colon), primary.schema().prefix) &&
+    if (source && colon != std::string::npos &&
+        EqualsNoCase(left.substr(0, colon), primary.schema().prefix) &&
         primary.FindField(left.substr(colon + 1)) >= 0)
       ranged = child.AddRange(left.substr(colon + 1), source->Get());
   }

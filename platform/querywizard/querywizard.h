@@ -57,7 +57,7 @@ struct FieldRow {
   std::uint8_t QWFLDDATATYPE = 0;  // 1 text, 2 number, 4 date, 5 time
   std::uint8_t QWFLDCONTROL = 0;   // 1 entry, 2 check box, 3 drop list
   FString<40> QWFLDLOOKUP;
-  FString<255> QWFLDOPTIONS;       // check-box caption or "A|B|C" choices
+  FString<255> QWFLDOPTIONS;  // check-box caption or "A|B|C" choices
 };
 TV_ASSERT_SIZE(FieldRow, 40 + 2 + 2 + 1 + 60 + 20 + 2 + 1 + 1 + 40 + 255);
 
@@ -99,10 +99,10 @@ struct SettingsFileOptions {
   CString<256> REREDADEVANAME;
 };
 struct Features {
-  std::array<char, 140> VAZUDEVUV{};   // access settings
-  std::array<char, 32> ZIRIVUZIRA{};   // display settings
-  SettingsFileOptions REREDADEVA;      // settings-file options
-  TranslationSwitches DADIDEZEVORE;    // translation switches
+  std::array<char, 140> VAZUDEVUV{};  // access settings
+  std::array<char, 32> ZIRIVUZIRA{};  // display settings
+  SettingsFileOptions REREDADEVA;     // settings-file options
+  TranslationSwitches DADIDEZEVORE;   // translation switches
   // Zeros and blanks, as a procedure clears it before the wizard fills it.
   void Clear();
   std::string_view Text() const { return {reinterpret_cast<const char*>(this), sizeof *this}; }
@@ -161,14 +161,16 @@ struct Built {
 };
 // Builds the filter for `conditions` over the queue's rows; nullopt and
 // `error` when a field, operator or value is not acceptable.
-std::optional<Built> BuildQuery(const FieldsQueue& queue, std::string_view conditions, std::string* error = nullptr);
+std::optional<Built> BuildQuery(const FieldsQueue& queue, std::string_view conditions,
+                                std::string* error = nullptr);
 
 // Runs the wizard. The query text is a buffer of `query_size` characters
 // (blank-padded on return), the description one of `description_size`
 // (cut to it). Sets TCQW_Response: 1 confirmed, 0 cancelled or refused.
 void TC_QWIZARD(FieldsQueue& queue, std::string_view query_name, std::string& query, std::size_t query_size,
-                std::string& description, std::size_t description_size, std::uint8_t flags, std::uint8_t option1,
-                std::optional<std::int32_t> option2, std::optional<std::uint8_t> option3, Features& features);
+                std::string& description, std::size_t description_size, std::uint8_t flags,
+                std::uint8_t option1, std::optional<std::int32_t> option2,
+                std::optional<std::uint8_t> option3, Features& features);
 // TCQW:Response of the calling thread.
 std::int32_t& TCQW_Response();
 // Whether the thread's last wizard refused what the user gave it (said in a

@@ -85,12 +85,12 @@ std::optional<std::string_view> PlainFieldText(const Control& c,
 // Everything the engine looks up per band, rebuilt when the structure
 // changes (a design loaded into a shell adds controls after the open).
 struct PrintEngine::Index {
-  std::map<int, std::vector<Control*>> chains;      // detail band -> breaks around it, outermost first
+  std::map<int, std::vector<Control*>> chains;  // detail band -> breaks around it, outermost first
   // detail band -> total controls it counts, with their running totals
   std::map<int, std::vector<std::pair<Control*, Accumulator*>>> tallies;
-  std::map<int, std::vector<int>> group_totals;     // break -> totals reset when it closes
-  std::vector<int> page_totals;                     // totals reset at each page end
-  std::map<int, std::vector<Control*>> footer_refs; // break -> bound footer controls to snapshot
+  std::map<int, std::vector<int>> group_totals;      // break -> totals reset when it closes
+  std::vector<int> page_totals;                      // totals reset at each page end
+  std::map<int, std::vector<Control*>> footer_refs;  // break -> bound footer controls to snapshot
   std::vector<Control*> headers, footers, forms;
 };
 
@@ -255,7 +255,8 @@ void PrintEngine::Reindex() {
       bands = t->tally;
     } else {
       std::vector<int> candidates;
-      if (!scope.empty()) candidates = details_in[scope.back()->no];
+      if (!scope.empty())
+        candidates = details_in[scope.back()->no];
       else
         for (Control* d : details_all) candidates.push_back(d->no);
       for (int b : candidates)
@@ -300,8 +301,10 @@ void PrintEngine::HandleBreaks(const std::vector<Control*>& all) {
       if (whole == b->props.end() || !whole->second.ToBool()) continue;
     }
     if (values.size() <= chain.size()) values.emplace_back();
-    if (field) values[chain.size()].assign(Clip(b->ref.Get().ToString()));
-    else values[chain.size()].clear();
+    if (field)
+      values[chain.size()].assign(Clip(b->ref.Get().ToString()));
+    else
+      values[chain.size()].clear();
     chain.push_back(b);
   }
   std::size_t k = 0;
@@ -403,7 +406,8 @@ void PrintEngine::Tally(const Control& band) {
     }
     // Only a minimum or maximum shows the extremes.
     if (t->total == TotalKind::Minimum || t->total == TotalKind::Maximum) {
-      if (a.count == 0) a.low = a.high = v;
+      if (a.count == 0)
+        a.low = a.high = v;
       else {
         if (v < a.low) a.low = v;
         if (a.high < v) a.high = v;
@@ -646,13 +650,24 @@ std::string PrintEngine::TotalText(const Control& c) {
   Accumulator a = it == totals_.end() ? Accumulator{} : it->second;
   Value v;
   switch (c.total) {
-    case TotalKind::Count: v = Value(a.count); break;
-    case TotalKind::Sum: v = Value(a.sum); break;
+    case TotalKind::Count:
+      v = Value(a.count);
+      break;
+    case TotalKind::Sum:
+      v = Value(a.sum);
+      break;
     // An empty group averages to 0, not to a division fault.
-    case TotalKind::Average: v = a.count ? Value(a.sum / Decimal::FromInt(a.count)) : Value(0); break;
-    case TotalKind::Minimum: v = Value(a.low); break;
-    case TotalKind::Maximum: v = Value(a.high); break;
-    default: break;
+    case TotalKind::Average:
+      v = a.count ? Value(a.sum / Decimal::FromInt(a.count)) : Value(0);
+      break;
+    case TotalKind::Minimum:
+      v = Value(a.low);
+      break;
+    case TotalKind::Maximum:
+      v = Value(a.high);
+      break;
+    default:
+      break;
   }
   return c.picture.empty() ? v.ToString() : Format(v, c.picture);
 }
@@ -689,8 +704,8 @@ int PrintEngine::LineCount(int no) {
   return static_cast<int>(Wrap(Clip(text), T(c->w), *f.face, f.em).size());
 }
 
-std::vector<std::string_view> PrintEngine::Wrap(std::string_view text, double width, const wmf::FontFace& face,
-                                                double em) {
+std::vector<std::string_view> PrintEngine::Wrap(std::string_view text, double width,
+                                                const wmf::FontFace& face, double em) {
   std::vector<std::string_view> lines;
   // A padded field's blanks past what fill one line change nothing: the
   // line they start on overflows within that many, and the rest are dropped
@@ -707,7 +722,8 @@ std::vector<std::string_view> PrintEngine::Wrap(std::string_view text, double wi
     std::size_t end = start;
     while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
     if (end == text.size()) end = std::string_view::npos;
-    std::string_view para = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view para =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     // Fill the paragraph greedily. Fields come padded with blanks: a
     // blank's advance is looked up once.
     const double blank = face.Advance(' ', em);
@@ -767,12 +783,14 @@ void PrintEngine::DrawString(Align align, const Resolved& f, std::int32_t x, std
   // wider than any page, so what is cut would not show.
   if (text.size() > wmf::kMaxTextRun) text = text.substr(0, wmf::kMaxTextRun);
   std::int32_t rx = align == Align::Right ? x + w : align == Align::Centre ? x + w / 2 : x;
-  wmf::TextAlign a = align == Align::Right   ? wmf::TextAlign::Right
+  wmf::TextAlign a = align == Align::Right    ? wmf::TextAlign::Right
                      : align == Align::Centre ? wmf::TextAlign::Centre
                                               : wmf::TextAlign::Left;
-  wmf::Font font{f.name, -static_cast<std::int32_t>(RoundHalfAway(f.em)), f.weight, f.italic, f.underline,
-                 f.strikeout, 0};
-  wmf::Rect r{x, y, x + w, y + std::max<std::int32_t>(h, static_cast<std::int32_t>(f.face->CellHeight(f.em)))};
+  wmf::Font font{
+      f.name, -static_cast<std::int32_t>(RoundHalfAway(f.em)), f.weight, f.italic, f.underline, f.strikeout,
+      0};
+  wmf::Rect r{x, y, x + w,
+              y + std::max<std::int32_t>(h, static_cast<std::int32_t>(f.face->CellHeight(f.em)))};
   writer_.Text(rx, y, text, font, f.colour, a, clip ? &r : nullptr);
 }
 
@@ -797,23 +815,27 @@ bool PrintEngine::DrawBarcode(Align align, const Resolved& f, std::int32_t x, st
   // edge stays clear of the bars.
   constexpr int kQuiet = 10;
   double narrow = f.em / 12.0;
-  if (w > 0 && narrow * (code->modules + 2 * kQuiet) > w) narrow = static_cast<double>(w) / (code->modules + 2 * kQuiet);
+  if (w > 0 && narrow * (code->modules + 2 * kQuiet) > w)
+    narrow = static_cast<double>(w) / (code->modules + 2 * kQuiet);
   const double width = narrow * code->modules;
   const double zone = narrow * kQuiet;
   const double left = align == Align::Right    ? x + w - zone - width
                       : align == Align::Centre ? x + (w - width) / 2
                                                : x + zone;
-  const std::int32_t bottom = y + std::max<std::int32_t>(h, static_cast<std::int32_t>(f.face->CellHeight(f.em)));
+  const std::int32_t bottom =
+      y + std::max<std::int32_t>(h, static_cast<std::int32_t>(f.face->CellHeight(f.em)));
   for (const auto& bar : code->bars) {
     const auto l = static_cast<std::int32_t>(std::lround(left + bar.start * narrow));
     const auto r = static_cast<std::int32_t>(std::lround(left + (bar.start + bar.width) * narrow));
-    writer_.Rectangle(wmf::Rect{l, y, std::max(r, l + 1), bottom}, wmf::Pen{0, 0, 5}, wmf::Brush{f.colour, 0});
+    writer_.Rectangle(wmf::Rect{l, y, std::max(r, l + 1), bottom}, wmf::Pen{0, 0, 5},
+                      wmf::Brush{f.colour, 0});
   }
   // The text itself, for the outputs that show text; the players draw the
   // bars alone.
   wmf::Font font{f.name, -static_cast<std::int32_t>(std::lround(f.em)), f.weight, f.italic, false, false, 0};
   const std::string_view kept = text.substr(0, std::min(text.size(), wmf::kMaxTextRun));
-  writer_.Text(static_cast<std::int32_t>(std::lround(left)), y, kept, font, f.colour, wmf::TextAlign::Left, nullptr);
+  writer_.Text(static_cast<std::int32_t>(std::lround(left)), y, kept, font, f.colour, wmf::TextAlign::Left,
+               nullptr);
   return true;
 }
 
@@ -841,7 +863,8 @@ void PrintEngine::DrawControl(const Control& c, const Control& band, std::int32_
         // A web or mail address its picture cuts still links to the whole
         // address: what shows is only part of it.
         const auto* bytes = static_cast<const char*>(c.ref.addr);
-        const std::string_view field(bytes, c.ref.kind == Kind::CString ? ::strnlen(bytes, c.ref.size) : c.ref.size);
+        const std::string_view field(bytes,
+                                     c.ref.kind == Kind::CString ? ::strnlen(bytes, c.ref.size) : c.ref.size);
         const std::string target = plain->size() < field.size() && !Clip(field.substr(plain->size())).empty()
                                        ? wmf::LinkTarget(Clip(field))
                                        : std::string();
@@ -868,7 +891,8 @@ void PrintEngine::DrawControl(const Control& c, const Control& band, std::int32_
       }
       const auto& lines = done ? done->lines : own;
       // An address wrapped over several lines links from each to the whole.
-      const std::string target = lines.size() > 1 ? wmf::LinkTarget(Clip(done ? done->text : text)) : std::string();
+      const std::string target =
+          lines.size() > 1 ? wmf::LinkTarget(Clip(done ? done->text : text)) : std::string();
       if (!target.empty()) writer_.Link(target);
       double lh = f.face->CellHeight(f.em);
       for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -883,7 +907,8 @@ void PrintEngine::DrawControl(const Control& c, const Control& band, std::int32_
     case ControlType::Line: {
       Resolved f = Font(c, &band);
       wmf::Pen pen{f.colour, T(c.pen_width), 0};
-      if (c.type == ControlType::Line) writer_.Line(x, y, x + w, y + h, pen);
+      if (c.type == ControlType::Line)
+        writer_.Line(x, y, x + w, y + h, pen);
       else
         writer_.Rectangle(wmf::Rect{x, y, x + w, y + h}, pen,
                           c.background ? wmf::Brush{*c.background, 0} : wmf::Brush{0xFFFFFF, 1});
@@ -923,7 +948,8 @@ void PrintEngine::DrawControl(const Control& c, const Control& band, std::int32_
   }
 }
 
-void PrintEngine::DrawImage(const Control& c, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+void PrintEngine::DrawImage(const Control& c, std::int32_t x, std::int32_t y, std::int32_t w,
+                            std::int32_t h) {
   std::string file = c.ref.valid() ? std::string(Clip(CurrentValue(c).ToString())) : c.text;
   if (file.empty() || w <= 0 || h <= 0) return;
   auto it = images_.find(file);

@@ -157,8 +157,8 @@ class PrintEngine {
   void DrawString(Align align, const Resolved& f, std::int32_t x, std::int32_t y, std::int32_t w,
                   std::int32_t h, std::string_view text);
   // A text in a Code 39 font: its bars, and the text kept for text outputs.
-  bool DrawBarcode(Align align, const Resolved& f, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-                   std::string_view text);
+  bool DrawBarcode(Align align, const Resolved& f, std::int32_t x, std::int32_t y, std::int32_t w,
+                   std::int32_t h, std::string_view text);
   void DrawImage(const Control& c, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
   // The font control `c` draws with in `band`: its own, else the band's,
   // else the report's, property by property. Kept per control while no
@@ -197,7 +197,7 @@ class PrintEngine {
   std::map<int, Accumulator> totals_;
   std::map<int, BreakState> breaks_;
   std::vector<int> open_groups_;
-  std::vector<Control*> break_chain_;     // HandleBreaks' breaks that print
+  std::vector<Control*> break_chain_;      // HandleBreaks' breaks that print
   std::vector<std::string> break_values_;  // and their values, reused
   const std::vector<std::pair<int, Value>>* override_ = nullptr;
   std::vector<CountFixup> fixups_;

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -22,7 +22,8 @@ namespace {
 // the folder becomes "_".
 std::string FolderName(std::string_view device) {
   std::string out;
-  for (char c : device) out += (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
+  for (char c : device)
+    out += (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
   while (!out.empty() && (out.front() == '.' || out.front() == ' ')) out.front() = '_';
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out.empty() ? "printer" : out;
@@ -66,11 +67,16 @@ void Printer::SetDeviceMode(std::span<const std::uint8_t> m) {
 
 Value Printer::Get(int property) const {
   switch (property) {
-    case code::prop::Paper: return Value(paper);
-    case code::prop::Copies: return Value(copies);
-    case code::prop::PaperSource: return Value(paper_source);
-    case code::prop::PrinterDevice: return Value(device);
-    case code::prop::PrinterPort: return Value(port);
+    case code::prop::Paper:
+      return Value(paper);
+    case code::prop::Copies:
+      return Value(copies);
+    case code::prop::PaperSource:
+      return Value(paper_source);
+    case code::prop::PrinterDevice:
+      return Value(device);
+    case code::prop::PrinterPort:
+      return Value(port);
     default: {
       auto it = props_.find(property);
       return it == props_.end() ? Value() : it->second;
@@ -80,12 +86,24 @@ Value Printer::Get(int property) const {
 
 void Printer::Set(int property, const Value& v) {
   switch (property) {
-    case code::prop::Paper: paper = static_cast<int>(v.ToLong()); return;
-    case code::prop::Copies: copies = std::max<int>(1, static_cast<int>(v.ToLong())); return;
-    case code::prop::PaperSource: paper_source = static_cast<int>(v.ToLong()); return;
-    case code::prop::PrinterDevice: device = v.ToString().substr(0, 120); return;
-    case code::prop::PrinterPort: port = v.ToString().substr(0, 80); return;
-    default: props_[property] = v; return;
+    case code::prop::Paper:
+      paper = static_cast<int>(v.ToLong());
+      return;
+    case code::prop::Copies:
+      copies = std::max<int>(1, static_cast<int>(v.ToLong()));
+      return;
+    case code::prop::PaperSource:
+      paper_source = static_cast<int>(v.ToLong());
+      return;
+    case code::prop::PrinterDevice:
+      device = v.ToString().substr(0, 120);
+      return;
+    case code::prop::PrinterPort:
+      port = v.ToString().substr(0, 80);
+      return;
+    default:
+      props_[property] = v;
+      return;
   }
 }
 
@@ -111,7 +129,8 @@ PrintOutcome Printer::Print(const wmf::PageList& pages, std::string_view job) {
   }
   bool system = IsSystemPrinter(device) && !device.empty() && device.front() != '-';
   std::error_code ec;
-  std::filesystem::path folder = system ? std::filesystem::temp_directory_path() : SpoolRoot() / FolderName(device);
+  std::filesystem::path folder =
+      system ? std::filesystem::temp_directory_path() : SpoolRoot() / FolderName(device);
   // The folders this job makes: a job that fails leaves none of them behind.
   std::vector<std::filesystem::path> made;
   for (auto f = folder; !f.empty() && !std::filesystem::exists(f, ec); f = f.parent_path()) {
@@ -141,7 +160,13 @@ PrintOutcome Printer::Print(const wmf::PageList& pages, std::string_view job) {
   }
   // The device name and the job title are single arguments: nothing in them
   // can reach a shell.
-  std::vector<std::string> args{"lp", "-d", device, "-n", std::to_string(std::max(1, copies)), "-t", std::string(job),
+  std::vector<std::string> args{"lp",
+                                "-d",
+                                device,
+                                "-n",
+                                std::to_string(std::max(1, copies)),
+                                "-t",
+                                std::string(job),
                                 out.pdf.string()};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

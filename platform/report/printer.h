@@ -22,7 +22,6 @@ namespace tv::report {
 inline constexpr std::size_t kDeviceModeSize = 68;
 using DeviceMode = std::array<std::uint8_t, kDeviceModeSize>;
 
-
 struct PrintOutcome {
   bool ok = false;
   std::filesystem::path pdf;  // the spooled file (kept when spooled to a folder)
@@ -35,7 +34,7 @@ class Printer {
   static Printer& Default();
 
   std::string device = "Tolvan PDF";  // at most 120 characters
-  std::string port = "FILE:";          // at most 80 characters
+  std::string port = "FILE:";         // at most 80 characters
   int copies = 1;
   int paper_source = 0;
   int paper = 9;

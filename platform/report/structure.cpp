@@ -1,10 +1,9 @@
 #include "platform/report/structure.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/cp1252.h"
 #include "platform/core/resource.h"
@@ -21,28 +20,29 @@ struct TypeRow {
 };
 constexpr TypeRow kTypes[] = {
     {ControlType::String, "string"}, {ControlType::Image, "image"},   {ControlType::Line, "line"},
-    {ControlType::Box, "box"},       {ControlType::Text, "text"},
-    {ControlType::Radio, "radio"},   {ControlType::Check, "check"},   {ControlType::Report, "report"},
-    {ControlType::Header, "header"}, {ControlType::Footer, "footer"}, {ControlType::Break, "break"},
-    {ControlType::Form, "form"},     {ControlType::Detail, "detail"},
+    {ControlType::Box, "box"},       {ControlType::Text, "text"},     {ControlType::Radio, "radio"},
+    {ControlType::Check, "check"},   {ControlType::Report, "report"}, {ControlType::Header, "header"},
+    {ControlType::Footer, "footer"}, {ControlType::Break, "break"},   {ControlType::Form, "form"},
+    {ControlType::Detail, "detail"},
 };
 
 // The Windows paper codes 1 to 41, in points.
 constexpr PaperSize kPapers[41] = {
-    {612, 792},         {612, 792},         {792, 1224},        {1224, 792},        {612, 1008},
-    {396, 612},         {522, 756},         {841.89, 1190.551}, {595.276, 841.89},  {595.276, 841.89},
-    {419.528, 595.276}, {708.661, 1003.465}, {515.906, 728.504}, {612, 936},        {609.449, 779.528},
-    {720, 1008},        {792, 1224},        {612, 792},         {279, 639},         {297, 684},
-    {324, 747},         {342, 792},         {360, 828},         {720, 720},         {720, 720},
-    {720, 720},         {311.811, 623.622}, {459.213, 649.134}, {918.425, 1298.268}, {649.134, 918.425},
-    {323.15, 459.213},  {323.15, 649.134},  {708.661, 1000.63}, {498.898, 708.661}, {498.898, 354.331},
-    {311.811, 651.969}, {279, 540},         {261, 468},         {1071, 792},        {612, 864},
+    {612, 792},         {612, 792},          {792, 1224},        {1224, 792},         {612, 1008},
+    {396, 612},         {522, 756},          {841.89, 1190.551}, {595.276, 841.89},   {595.276, 841.89},
+    {419.528, 595.276}, {708.661, 1003.465}, {515.906, 728.504}, {612, 936},          {609.449, 779.528},
+    {720, 1008},        {792, 1224},         {612, 792},         {279, 639},          {297, 684},
+    {324, 747},         {342, 792},          {360, 828},         {720, 720},          {720, 720},
+    {720, 720},         {311.811, 623.622},  {459.213, 649.134}, {918.425, 1298.268}, {649.134, 918.425},
+    {323.15, 459.213},  {323.15, 649.134},   {708.661, 1000.63}, {498.898, 708.661},  {498.898, 354.331},
+    {311.811, 651.969}, {279, 540},          {261, 468},         {1071, 792},         {612, 864},
     {612, 936},
 };
 
 std::string Lower(std::string_view s) {
   std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -73,7 +73,8 @@ std::string Text(const json& j, const std::string& where) {
   const std::string utf8 = j.get<std::string>();
   std::string offending;
   auto text = Cp1252ExactlyFromUtf8(utf8, &offending);
-  if (!text) Bad(where, offending.empty() ? "a text that is not UTF-8" : "\"" + offending + "\" cannot be printed");
+  if (!text)
+    Bad(where, offending.empty() ? "a text that is not UTF-8" : "\"" + offending + "\" cannot be printed");
   return *text;
 }
 
@@ -129,9 +130,12 @@ Value ReadValue(const json& j) {
 
 json WriteValue(const Value& v) {
   switch (v.type()) {
-    case Value::Type::Long: return v.ToLong();
-    case Value::Type::Real: return v.ToReal();
-    default: return v.ToString();
+    case Value::Type::Long:
+      return v.ToLong();
+    case Value::Type::Real:
+      return v.ToReal();
+    default:
+      return v.ToString();
   }
 }
 
@@ -144,7 +148,8 @@ Control ReadControl(const json& j, const std::string& parent, int depth) {
   if (!j.contains("type")) Bad(where, "no \"type\"");
   if (j["type"].is_number()) {
     c.type = static_cast<ControlType>(Int(j["type"], where));
-    if (TypeName(c.type).empty()) Bad(where, "unknown control type " + std::to_string(static_cast<int>(c.type)));
+    if (TypeName(c.type).empty())
+      Bad(where, "unknown control type " + std::to_string(static_cast<int>(c.type)));
   } else {
     auto t = TypeFromName(j["type"].get<std::string>());
     if (!t) Bad(where, "unknown control type \"" + j["type"].get<std::string>() + "\"");
@@ -250,7 +255,8 @@ void NumberAll(std::vector<Control>& list, int& next, std::map<int, bool>& seen)
 void CheckNumbers(const std::vector<Control>& list, std::map<int, bool>& seen, int& highest) {
   for (const auto& c : list) {
     if (c.no != 0) {
-      if (seen[c.no]) throw StructureError("report structure: control number " + std::to_string(c.no) + " used twice");
+      if (seen[c.no])
+        throw StructureError("report structure: control number " + std::to_string(c.no) + " used twice");
       seen[c.no] = true;
       highest = std::max(highest, c.no);
     }
@@ -301,8 +307,10 @@ Report Report::FromJson(std::string_view text) {
       if (!p.is_array() || p.size() != 2) Bad(where, "\"page\" must be [w, h]");
       r.page_w = Int(p[0], where), r.page_h = Int(p[1], where);
     }
-    if (r.paper != kPaperCustom && !PaperByCode(r.paper)) Bad(where, "unknown paper code " + std::to_string(r.paper));
-    if (r.paper == kPaperCustom && (r.page_w <= 0 || r.page_h <= 0)) Bad(where, "custom paper without a size");
+    if (r.paper != kPaperCustom && !PaperByCode(r.paper))
+      Bad(where, "unknown paper code " + std::to_string(r.paper));
+    if (r.paper == kPaperCustom && (r.page_w <= 0 || r.page_h <= 0))
+      Bad(where, "custom paper without a size");
     if (j.contains("landscape")) r.landscape = j["landscape"].get<bool>();
     if (j.contains("copies")) r.copies = Int(j["copies"], where);
     if (j.contains("source")) r.paper_source = Int(j["source"], where);
@@ -455,19 +463,32 @@ void Report::DestroyWhere(const std::function<bool(const Control&)>& doomed) {
 Value Report::Get(int no, int property) const {
   if (no == 0) {
     switch (property) {
-      case prop::XPos: return Value(x);
-      case prop::YPos: return Value(y);
-      case prop::Width: return Value(w);
-      case prop::Height: return Value(h);
-      case prop::Landscape: return Value(landscape ? 1 : 0);
-      case prop::Paper: return Value(paper);
-      case prop::Copies: return Value(copies);
-      case prop::PaperSource: return Value(paper_source);
-      case prop::Millimetres: return Value(units == Units::Millimetres ? 1 : 0);
-      case prop::Thousandths: return Value(units == Units::Thousandths ? 1 : 0);
-      case prop::Points: return Value(units == Units::Points ? 1 : 0);
-      case prop::JobName: return Value(jobname);
-      case prop::Type: return Value(static_cast<int>(ControlType::Report));
+      case prop::XPos:
+        return Value(x);
+      case prop::YPos:
+        return Value(y);
+      case prop::Width:
+        return Value(w);
+      case prop::Height:
+        return Value(h);
+      case prop::Landscape:
+        return Value(landscape ? 1 : 0);
+      case prop::Paper:
+        return Value(paper);
+      case prop::Copies:
+        return Value(copies);
+      case prop::PaperSource:
+        return Value(paper_source);
+      case prop::Millimetres:
+        return Value(units == Units::Millimetres ? 1 : 0);
+      case prop::Thousandths:
+        return Value(units == Units::Thousandths ? 1 : 0);
+      case prop::Points:
+        return Value(units == Units::Points ? 1 : 0);
+      case prop::JobName:
+        return Value(jobname);
+      case prop::Type:
+        return Value(static_cast<int>(ControlType::Report));
       default: {
         auto it = props.find(property);
         return it == props.end() ? Value() : it->second;
@@ -477,19 +498,32 @@ Value Report::Get(int no, int property) const {
   const Control* c = Find(no);
   if (!c) return Value();
   switch (property) {
-    case prop::Text: return Value(c->text);
-    case prop::Type: return Value(static_cast<int>(c->type));
-    case prop::XPos: return Value(c->x);
-    case prop::YPos: return Value(c->y);
-    case prop::Width: return Value(c->w);
-    case prop::Height: return Value(c->h);
-    case prop::Visible: return Value(c->hidden ? 0 : 1);
-    case prop::Hide: return Value(c->hidden ? 1 : 0);
-    case prop::FontColor: return Value(static_cast<std::int64_t>(c->font.colour.value_or(0)));
-    case prop::FontStyle: return Value(c->font.weight);
-    case prop::FontName: return Value(c->font.face);
-    case prop::FontSize: return Value(c->font.size);
-    case prop::Background: return Value(static_cast<std::int64_t>(c->background.value_or(0xFFFFFFFF)));
+    case prop::Text:
+      return Value(c->text);
+    case prop::Type:
+      return Value(static_cast<int>(c->type));
+    case prop::XPos:
+      return Value(c->x);
+    case prop::YPos:
+      return Value(c->y);
+    case prop::Width:
+      return Value(c->w);
+    case prop::Height:
+      return Value(c->h);
+    case prop::Visible:
+      return Value(c->hidden ? 0 : 1);
+    case prop::Hide:
+      return Value(c->hidden ? 1 : 0);
+    case prop::FontColor:
+      return Value(static_cast<std::int64_t>(c->font.colour.value_or(0)));
+    case prop::FontStyle:
+      return Value(c->font.weight);
+    case prop::FontName:
+      return Value(c->font.face);
+    case prop::FontSize:
+      return Value(c->font.size);
+    case prop::Background:
+      return Value(static_cast<std::int64_t>(c->background.value_or(0xFFFFFFFF)));
     default: {
       auto it = c->props.find(property);
       return it == c->props.end() ? Value() : it->second;
@@ -501,37 +535,89 @@ void Report::Set(int no, int property, const Value& v) {
   auto i32 = [&] { return static_cast<std::int32_t>(v.ToLong()); };
   if (no == 0) {
     switch (property) {
-      case prop::XPos: x = i32(); return;
-      case prop::YPos: y = i32(); return;
-      case prop::Width: w = i32(); return;
-      case prop::Height: h = i32(); return;
-      case prop::Landscape: landscape = v.ToBool(); return;
-      case prop::Paper: paper = i32(); return;
-      case prop::Copies: copies = i32(); return;
-      case prop::PaperSource: paper_source = i32(); return;
-      case prop::Millimetres: if (v.ToBool()) units = Units::Millimetres; return;
-      case prop::Thousandths: if (v.ToBool()) units = Units::Thousandths; return;
-      case prop::Points: if (v.ToBool()) units = Units::Points; return;
-      case prop::JobName: jobname = v.ToString(); return;
-      default: props[property] = v; return;
+      case prop::XPos:
+        x = i32();
+        return;
+      case prop::YPos:
+        y = i32();
+        return;
+      case prop::Width:
+        w = i32();
+        return;
+      case prop::Height:
+        h = i32();
+        return;
+      case prop::Landscape:
+        landscape = v.ToBool();
+        return;
+      case prop::Paper:
+        paper = i32();
+        return;
+      case prop::Copies:
+        copies = i32();
+        return;
+      case prop::PaperSource:
+        paper_source = i32();
+        return;
+      case prop::Millimetres:
+        if (v.ToBool()) units = Units::Millimetres;
+        return;
+      case prop::Thousandths:
+        if (v.ToBool()) units = Units::Thousandths;
+        return;
+      case prop::Points:
+        if (v.ToBool()) units = Units::Points;
+        return;
+      case prop::JobName:
+        jobname = v.ToString();
+        return;
+      default:
+        props[property] = v;
+        return;
     }
   }
   Control* c = Find(no);
   if (!c) return;  // the runtime ignores properties of missing controls
   switch (property) {
-    case prop::Text: c->text = v.ToString(); return;
-    case prop::XPos: c->x = i32(); return;
-    case prop::YPos: c->y = i32(); return;
-    case prop::Width: c->w = std::max(0, i32()); return;
-    case prop::Height: c->h = std::max(0, i32()); return;
-    case prop::Visible: c->hidden = !v.ToBool(); return;
-    case prop::Hide: c->hidden = v.ToBool(); return;
-    case prop::FontColor: c->font.colour = static_cast<std::uint32_t>(v.ToLong()); break;
-    case prop::FontStyle: c->font.weight = i32(); break;
-    case prop::FontName: c->font.face = v.ToString(); break;
-    case prop::FontSize: c->font.size = v.ToReal(); break;
-    case prop::Background: c->background = static_cast<std::uint32_t>(v.ToLong()); return;
-    default: c->props[property] = v; return;
+    case prop::Text:
+      c->text = v.ToString();
+      return;
+    case prop::XPos:
+      c->x = i32();
+      return;
+    case prop::YPos:
+      c->y = i32();
+      return;
+    case prop::Width:
+      c->w = std::max(0, i32());
+      return;
+    case prop::Height:
+      c->h = std::max(0, i32());
+      return;
+    case prop::Visible:
+      c->hidden = !v.ToBool();
+      return;
+    case prop::Hide:
+      c->hidden = v.ToBool();
+      return;
+    case prop::FontColor:
+      c->font.colour = static_cast<std::uint32_t>(v.ToLong());
+      break;
+    case prop::FontStyle:
+      c->font.weight = i32();
+      break;
+    case prop::FontName:
+      c->font.face = v.ToString();
+      break;
+    case prop::FontSize:
+      c->font.size = v.ToReal();
+      break;
+    case prop::Background:
+      c->background = static_cast<std::uint32_t>(v.ToLong());
+      return;
+    default:
+      c->props[property] = v;
+      return;
   }
   ++font_revision;  // a font property: the cases above that break
 }
@@ -550,17 +636,23 @@ PaperSize Report::PageSize() const {
 
 double Report::ToTwips(double u) const {
   switch (units) {
-    case Units::Millimetres: return u * 1440.0 / 25.4;
-    case Units::Points: return u * 20.0;
-    default: return u * 1.44;
+    case Units::Millimetres:
+      return u * 1440.0 / 25.4;
+    case Units::Points:
+      return u * 20.0;
+    default:
+      return u * 1.44;
   }
 }
 
 double Report::FromTwips(double t) const {
   switch (units) {
-    case Units::Millimetres: return t * 25.4 / 1440.0;
-    case Units::Points: return t / 20.0;
-    default: return t / 1.44;
+    case Units::Millimetres:
+      return t * 25.4 / 1440.0;
+    case Units::Points:
+      return t / 20.0;
+    default:
+      return t / 1.44;
   }
 }
 
@@ -573,7 +665,8 @@ void MovePageEdges(Report& report, std::int32_t dw, std::int32_t dh) {
     if (band.type == ControlType::Footer) band.y += dh;
     if (band.type == ControlType::Form && band.h > 0) band.h += dh;
     if ((band.type == ControlType::Header || band.type == ControlType::Footer ||
-         band.type == ControlType::Form) && band.w > 0)
+         band.type == ControlType::Form) &&
+        band.w > 0)
       band.w += dw;
   }
 }

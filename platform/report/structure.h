@@ -83,9 +83,9 @@ enum class TotalReset : std::uint8_t { Report, Group, Page };
 enum class Special : std::uint8_t { None, PageNumber, PageCount, LastPageOnly };
 
 struct FontSpec {
-  std::string face;      // empty: the band's or report's
-  double size = 0;       // points; 0: inherited
-  int weight = 0;        // 0: inherited
+  std::string face;  // empty: the band's or report's
+  double size = 0;   // points; 0: inherited
+  int weight = 0;    // 0: inherited
   std::optional<bool> italic, underline, strikeout;
   std::optional<std::uint32_t> colour;  // 0x00BBGGRR
 };
@@ -95,10 +95,10 @@ struct Control {
   int no = 0;
   ControlType type = ControlType::None;
   std::int32_t x = 0, y = 0, w = 0, h = 0;  // report units
-  std::string text;     // fixed text, caption, or an image's file
-  std::string use;      // use-name as the design gives it ("LBR:CODE")
-  FieldRef ref;         // what the control prints at band time, when bound
-  std::string picture;  // "@s20", "@n10.2"
+  std::string text;                         // fixed text, caption, or an image's file
+  std::string use;                          // use-name as the design gives it ("LBR:CODE")
+  FieldRef ref;                             // what the control prints at band time, when bound
+  std::string picture;                      // "@s20", "@n10.2"
   Align align = Align::Left;
   FontSpec font;
   std::optional<std::uint32_t> background;  // none: transparent
@@ -113,7 +113,7 @@ struct Control {
   TotalReset reset = TotalReset::Report;
   std::vector<int> tally;  // detail bands counted; empty = every detail in scope
   Special special = Special::None;
-  std::map<int, Value> props;  // properties by number without a field of their own
+  std::map<int, Value> props;     // properties by number without a field of their own
   std::vector<Control> controls;  // a band's controls; a break's bands
 
   bool IsBand() const { return report::IsBand(type); }
@@ -170,8 +170,8 @@ struct Report {
   int copies = 1;
   int paper_source = 0;
   std::int32_t x = 0, y = 0, w = 0, h = 0;  // the body
-  FontSpec font;  // the report's default
-  std::vector<Control> controls;  // bands
+  FontSpec font;                            // the report's default
+  std::vector<Control> controls;            // bands
   std::map<int, Value> props;
   // Bumped by Create and Destroy, so that an engine knows to look again.
   std::uint64_t revision = 0;

@@ -168,8 +168,9 @@ std::optional<Choice> ParseChoice(std::string_view text, const Offer& offer, std
       if (rest.front() == '#') {
         std::string digits(rest.substr(1));
         std::size_t n = 0;
-        bool ok = !digits.empty() && digits.size() < 6 &&
-                  std::all_of(digits.begin(), digits.end(), [](unsigned char ch) { return std::isdigit(ch); });
+        bool ok =
+            !digits.empty() && digits.size() < 6 &&
+            std::all_of(digits.begin(), digits.end(), [](unsigned char ch) { return std::isdigit(ch); });
         if (ok) n = std::stoul(digits);
         if (!ok || n < 1 || n > offer.sorts.size())
           return error = "There is no sort order " + std::string(rest), std::nullopt;
@@ -200,11 +201,16 @@ std::optional<Choice> ParseChoice(std::string_view text, const Offer& offer, std
       g.name = f->name;
       for (std::size_t i = 1; i < words.size(); ++i) {
         std::string w = Upper(words[i]);
-        if (w == "HEADER") g.header = true;
-        else if (w == "FOOTER") g.footer = true;
-        else if (w == "PAGE") g.page = true;
-        else if (w == "COUNT") g.count = true;
-        else return error = "Unknown group option " + std::string(words[i]), std::nullopt;
+        if (w == "HEADER")
+          g.header = true;
+        else if (w == "FOOTER")
+          g.footer = true;
+        else if (w == "PAGE")
+          g.page = true;
+        else if (w == "COUNT")
+          g.count = true;
+        else
+          return error = "Unknown group option " + std::string(words[i]), std::nullopt;
       }
       for (const auto& other : c.groups)
         if (other.name == g.name) return error = g.name + " is grouped twice", std::nullopt;
@@ -215,13 +221,17 @@ std::optional<Choice> ParseChoice(std::string_view text, const Offer& offer, std
       for (auto label : Split(rest, ',')) {
         const OfferedField* f = Field(offer, label, error);
         if (!f) return std::nullopt;
-        if (!f->numeric || f->is_string) return error = f->name + " does not hold a number to total", std::nullopt;
-        if (std::find(c.totals.begin(), c.totals.end(), f->name) == c.totals.end()) c.totals.push_back(f->name);
+        if (!f->numeric || f->is_string)
+          return error = f->name + " does not hold a number to total", std::nullopt;
+        if (std::find(c.totals.begin(), c.totals.end(), f->name) == c.totals.end())
+          c.totals.push_back(f->name);
       }
     } else if (verb == "GRAND") {
       c.grand = true;
-      if (Upper(rest) == "COUNT") c.grand_count = true;
-      else if (!rest.empty()) return error = "Unknown option of grand: " + std::string(rest), std::nullopt;
+      if (Upper(rest) == "COUNT")
+        c.grand_count = true;
+      else if (!rest.empty())
+        return error = "Unknown option of grand: " + std::string(rest), std::nullopt;
     } else if (verb == "SUPPRESS") {
       if (!rest.empty()) return error = "suppress takes no value", std::nullopt;
       c.suppress = true;

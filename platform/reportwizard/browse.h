@@ -31,12 +31,12 @@ inline constexpr std::size_t kMaxGroups = 2;  // the grouping options carry two 
 
 // One row of the numbered field list as offered.
 struct OfferedField {
-  std::string name;     // upper-cased label, "ORD:NUMBER"
-  std::string heading;  // the catalogue's heading, else the dictionary prompt
-  std::string picture;  // the catalogue's picture, else the control's
-  bool numeric = false; // TOTAL -1: the field may be totalled
+  std::string name;      // upper-cased label, "ORD:NUMBER"
+  std::string heading;   // the catalogue's heading, else the dictionary prompt
+  std::string picture;   // the catalogue's picture, else the control's
+  bool numeric = false;  // TOTAL -1: the field may be totalled
   bool is_string = false;
-  int equate = 0;       // the detail control showing the field
+  int equate = 0;  // the detail control showing the field
 };
 
 struct SortOffer {

@@ -14,7 +14,9 @@ namespace {
 using report::Control;
 using report::ControlType;
 
-const wmf::FontFace& Face(bool bold) { return wmf::FontCache::Instance().Get("Arial", bold ? 700 : 400, false); }
+const wmf::FontFace& Face(bool bold) {
+  return wmf::FontCache::Instance().Get("Arial", bold ? 700 : 400, false);
+}
 
 // The em height of a font size in thousandths of an inch.
 double Em(double size) { return size * 1000.0 / 72.0; }
@@ -90,7 +92,8 @@ void KeepOnPage(report::Report& r) {
   if (room <= 0 || r.w <= room) return;
   r.w = room;
   for (auto& band : r.controls)
-    if ((band.type == ControlType::Header || band.type == ControlType::Footer) && band.w > room) band.w = room;
+    if ((band.type == ControlType::Header || band.type == ControlType::Footer) && band.w > room)
+      band.w = room;
 }
 
 // Turns the report to landscape: the page's edges move by the difference.
@@ -99,7 +102,8 @@ void ToLandscape(report::Report& r) {
   const auto before = r.PageSize();
   r.landscape = true;
   const auto after = r.PageSize();
-  report::MovePageEdges(r, units(after.width) - units(before.width), units(after.height) - units(before.height));
+  report::MovePageEdges(r, units(after.width) - units(before.width),
+                        units(after.height) - units(before.height));
 }
 
 Control& Add(report::Report& r, int band, ControlType type, std::int32_t x, std::int32_t y, std::int32_t w,
@@ -138,7 +142,8 @@ void Count(report::Report& r, int band, std::int32_t x, std::int32_t y, std::int
   label.text = "Count:";
   label.font.weight = 700;
   // The number stands beside its caption, not at the far edge.
-  const std::int32_t nw = std::min<std::int32_t>(std::max<std::int32_t>(w - cw, 0), PictureWidth("@n9", size));
+  const std::int32_t nw =
+      std::min<std::int32_t>(std::max<std::int32_t>(w - cw, 0), PictureWidth("@n9", size));
   Control& count = Add(r, band, ControlType::String, x + cw, y, nw, lh, size);
   count.total = report::TotalKind::Count;
   count.reset = reset;
@@ -163,7 +168,8 @@ std::int32_t PictureWidth(const std::string& picture, double size) {
 LayoutResult LayOut(report::Report& r, const LayoutSpec& spec) {
   LayoutResult out;
   Control* header = r.Find(spec.header_band);
-  if (!header) throw report::StructureError("report wizard: no page header " + std::to_string(spec.header_band));
+  if (!header)
+    throw report::StructureError("report wizard: no page header " + std::to_string(spec.header_band));
 
   // Fit: landscape, then a smaller font, then further lines.
   double size = kFontSize;
@@ -269,7 +275,8 @@ LayoutResult LayOut(report::Report& r, const LayoutSpec& spec) {
     }
   };
   for (const auto& p : placed) {
-    Control& c = Add(r, detail, p.wrap ? ControlType::Text : ControlType::String, p.x, p.row * lh, p.w, lh, size);
+    Control& c =
+        Add(r, detail, p.wrap ? ControlType::Text : ControlType::String, p.x, p.row * lh, p.w, lh, size);
     c.ref = p.column->ref;
     c.use = p.column->name;
     c.picture = p.column->picture;
@@ -285,7 +292,8 @@ LayoutResult LayOut(report::Report& r, const LayoutSpec& spec) {
     const std::int32_t first = 40;
     Caption(r, fb, 0, first, g, size, lh, avail / 2);
     std::int32_t y = first + lh;
-    if (g.count) Count(r, fb, avail / 2, first, avail / 2, lh, size, report::TotalReset::Group, spec.detail_band);
+    if (g.count)
+      Count(r, fb, avail / 2, first, avail / 2, lh, size, report::TotalReset::Group, spec.detail_band);
     total_controls(fb, y, report::TotalReset::Group);
     Control* band = r.Find(fb);
     band->h = y + out.rows * lh + 40;

@@ -25,7 +25,7 @@ struct Report;
 namespace tv::reportwizard {
 
 struct LayoutColumn {
-  std::string name;     // upper-cased label
+  std::string name;  // upper-cased label
   std::string heading;
   std::string picture;  // "@n-14.2B", "@s20", "@d17"
   bool number = false;  // right-aligned
@@ -60,8 +60,8 @@ struct LayoutResult {
 
 inline constexpr double kFontSize = 8;
 inline constexpr double kSmallestFont = 6;
-inline constexpr std::int32_t kGap = 100;           // thousandths of an inch
-inline constexpr std::size_t kLongText = 30;        // characters before a text wraps
+inline constexpr std::int32_t kGap = 100;     // thousandths of an inch
+inline constexpr std::size_t kLongText = 30;  // characters before a text wraps
 
 // Builds the layout on `report` (in thousandths of an inch). Throws
 // report::StructureError when the report has no header band of that number.

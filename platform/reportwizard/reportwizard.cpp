@@ -27,7 +27,8 @@ thread_local std::vector<std::string> g_withheld;  // the running wizard's
 thread_local std::set<std::string> g_texts;
 
 bool IsDateOrTimePicture(std::string_view picture) {
-  return picture.size() > 1 && picture[0] == '@' && std::string_view("dDtT").find(picture[1]) != std::string_view::npos;
+  return picture.size() > 1 && picture[0] == '@' &&
+         std::string_view("dDtT").find(picture[1]) != std::string_view::npos;
 }
 
 std::string UpperOf(std::string_view s) {
@@ -108,8 +109,8 @@ void SetWithheld(std::vector<std::string> names) {
 
 int URBROWSE(const Queue<TQRPTFIELD>& fields, std::string_view wizard, const Queue<TQRWFIELD>& catalogue,
              std::string& sort_order, const Queue<SortKeyRow>& sort_keys, Queue<TQRPTFIELD>& chosen,
-             GroupingOptions& grouping, std::string& description, std::int32_t /*mode*/, const Features& /*features*/,
-             std::string_view user) {
+             GroupingOptions& grouping, std::string& description, std::int32_t /*mode*/,
+             const Features& /*features*/, std::string_view user) {
   // The offer: each field of the numbered list headed and pictured by the
   // catalogue row of the same name, else by what the list row carries.
   std::map<std::string, const TQRWFIELD*> by_name;
@@ -149,8 +150,10 @@ int URBROWSE(const Queue<TQRPTFIELD>& fields, std::string_view wizard, const Que
   const std::string key = user.empty() ? std::string("default") : std::string(TrimView(user));
   std::optional<std::string> last;
   // The user's own last choice, else the one the site keeps for everyone.
-  if (auto stored = GetIni(section, key, "", file); !stored.empty()) last = stored;
-  else if (auto site = GetIni(section, "default", "", file); !site.empty()) last = site;
+  if (auto stored = GetIni(section, key, "", file); !stored.empty())
+    last = stored;
+  else if (auto site = GetIni(section, "default", "", file); !site.empty())
+    last = site;
 
   Choice choice;
   std::string error;

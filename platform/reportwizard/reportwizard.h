@@ -156,8 +156,8 @@ void SetWithheld(std::vector<std::string> names);
 // --- the run-time layout, on the current target ---
 void URINIT(GroupingOptions& grouping, int header_band, int header_line);
 void REPWIZSETPAPERSIZE(report::Report& report, int header_band, int detail_band, int footer_band, int paper);
-void URINITCONTROL(Queue<TQRPTFIELD>& chosen, FieldRef field, std::string_view label, std::int32_t* totals_band,
-                   int header_band, GroupingOptions& grouping, std::int32_t* work);
+void URINITCONTROL(Queue<TQRPTFIELD>& chosen, FieldRef field, std::string_view label,
+                   std::int32_t* totals_band, int header_band, GroupingOptions& grouping, std::int32_t* work);
 void URPOST(Queue<TQRPTFIELD>& chosen, std::int32_t* totals_band, report::Report& report, int header_band,
             int header_line, int column_line, int footer_band, GroupingOptions& grouping);
 // Mode 2 keeps the control's distance from the right edge; mode 3 stretches

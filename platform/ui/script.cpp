@@ -15,7 +15,7 @@ struct ButtonName_ {
   const char* name;
   int value;
 };
-constexpr ButtonName_ kButtons[] = {{"Ok", 1},     {"Yes", 2},    {"No", 4},      {"Abort", 8},
+constexpr ButtonName_ kButtons[] = {{"Ok", 1},     {"Yes", 2},     {"No", 4},      {"Abort", 8},
                                     {"Retry", 16}, {"Ignore", 32}, {"Cancel", 64}, {"Help", 128}};
 
 bool AllDigits(std::string_view s) {
@@ -100,10 +100,14 @@ int ParseKey(std::string_view name) {
     auto plus = rest.find('+');
     if (plus == std::string_view::npos || plus + 1 >= rest.size()) break;
     auto mod = rest.substr(0, plus);
-    if (SameWord(mod, "Shift")) mods += key::Shift;
-    else if (SameWord(mod, "Ctrl")) mods += key::Ctrl;
-    else if (SameWord(mod, "Alt")) mods += key::Alt;
-    else return 0;
+    if (SameWord(mod, "Shift"))
+      mods += key::Shift;
+    else if (SameWord(mod, "Ctrl"))
+      mods += key::Ctrl;
+    else if (SameWord(mod, "Alt"))
+      mods += key::Alt;
+    else
+      return 0;
     rest = rest.substr(plus + 1);
   }
   auto u = Upper(rest);
@@ -115,12 +119,18 @@ int ParseKey(std::string_view name) {
     int n = std::stoi(u.substr(1));
     if (n < 1 || n > 24) return 0;
     base = key::F(n);
-  } else if (u == "ENTER") base = key::Enter;
-  else if (u == "ESC") base = key::Esc;
-  else if (u == "SPACE") base = key::Space;
-  else if (u == "POPUP") base = key::Popup;
-  else if (u.size() == 1 && std::isalnum(static_cast<unsigned char>(u[0]))) base = u[0];
-  else return 0;
+  } else if (u == "ENTER")
+    base = key::Enter;
+  else if (u == "ESC")
+    base = key::Esc;
+  else if (u == "SPACE")
+    base = key::Space;
+  else if (u == "POPUP")
+    base = key::Popup;
+  else if (u.size() == 1 && std::isalnum(static_cast<unsigned char>(u[0])))
+    base = u[0];
+  else
+    return 0;
   return base + mods;
 }
 
@@ -134,13 +144,20 @@ std::string KeyName(int code) {
     out.pop_back();
     return out;
   }
-  if (base >= key::F1 && base < key::F1 + 24) out += "F" + std::to_string(base - key::F1 + 1);
-  else if (base == key::Enter) out += "Enter";
-  else if (base == key::Esc) out += "Esc";
-  else if (base == key::Space) out += "Space";
-  else if (base == key::Popup) out += "Popup";
-  else if (std::isalnum(base)) out += static_cast<char>(base);
-  else out += std::to_string(base);
+  if (base >= key::F1 && base < key::F1 + 24)
+    out += "F" + std::to_string(base - key::F1 + 1);
+  else if (base == key::Enter)
+    out += "Enter";
+  else if (base == key::Esc)
+    out += "Esc";
+  else if (base == key::Space)
+    out += "Space";
+  else if (base == key::Popup)
+    out += "Popup";
+  else if (std::isalnum(base))
+    out += static_cast<char>(base);
+  else
+    out += std::to_string(base);
   return out;
 }
 
@@ -169,8 +186,14 @@ Script& Script::Window(std::string_view name) {
   window_ = name == "*" ? std::string() : std::string(name);
   return *this;
 }
-Script& Script::AfterTimers(int n) { Add(Step::Kind::AfterTimers).number = n; return *this; }
-Script& Script::Press(std::string_view control) { Add(Step::Kind::Press).target = control; return *this; }
+Script& Script::AfterTimers(int n) {
+  Add(Step::Kind::AfterTimers).number = n;
+  return *this;
+}
+Script& Script::Press(std::string_view control) {
+  Add(Step::Kind::Press).target = control;
+  return *this;
+}
 Script& Script::Press(int feq) { return Press(std::to_string(feq)); }
 Script& Script::Type(std::string_view control, std::string_view text) {
   auto& s = Add(Step::Kind::Type);
@@ -191,10 +214,22 @@ Script& Script::Check(int feq, int value) {
   s.number = value;
   return *this;
 }
-Script& Script::Focus(int feq) { Add(Step::Kind::Focus).target = std::to_string(feq); return *this; }
-Script& Script::Key(int code) { Add(Step::Kind::Key).number = code; return *this; }
-Script& Script::Close() { Add(Step::Kind::Close); return *this; }
-Script& Script::CloseDown() { Add(Step::Kind::CloseDown); return *this; }
+Script& Script::Focus(int feq) {
+  Add(Step::Kind::Focus).target = std::to_string(feq);
+  return *this;
+}
+Script& Script::Key(int code) {
+  Add(Step::Kind::Key).number = code;
+  return *this;
+}
+Script& Script::Close() {
+  Add(Step::Kind::Close);
+  return *this;
+}
+Script& Script::CloseDown() {
+  Add(Step::Kind::CloseDown);
+  return *this;
+}
 Script& Script::Answer(std::string_view b) {
   auto& s = Add(Step::Kind::Answer);
   s.window.clear();
@@ -257,13 +292,16 @@ std::optional<Script> Script::Parse(std::string_view text, std::string* error) {
       if (w.size() != 2) return fail("window takes one name");
       sc.Window(w[1]);
     } else if (verb == "AFTER") {
-      if (!need(2) || !AllDigits(w[1]) || w.size() > 3 || (w.size() == 3 && !SameWord(w[2], "timers") && !SameWord(w[2], "timer")))
+      if (!need(2) || !AllDigits(w[1]) || w.size() > 3 ||
+          (w.size() == 3 && !SameWord(w[2], "timers") && !SameWord(w[2], "timer")))
         return fail("after takes a number of timers");
       sc.AfterTimers(std::stoi(w[1]));
     } else if (verb == "PRESS" || verb == "FOCUS") {
       if (w.size() != 2) return fail(w[0] + " takes one control");
-      if (verb == "PRESS") sc.Press(w[1]);
-      else sc.Add(Step::Kind::Focus).target = w[1];
+      if (verb == "PRESS")
+        sc.Press(w[1]);
+      else
+        sc.Add(Step::Kind::Focus).target = w[1];
     } else if (verb == "TYPE") {
       if (!need(2)) return fail("type takes a control and a text");
       sc.Type(w[1], RestOfLine(line, 2, w));
@@ -283,8 +321,10 @@ std::optional<Script> Script::Parse(std::string_view text, std::string* error) {
       sc.Key(ParseKey(w[1]));
     } else if (verb == "CLOSE" || verb == "CLOSEDOWN") {
       if (w.size() != 1) return fail(w[0] + " takes nothing");
-      if (verb == "CLOSE") sc.Close();
-      else sc.CloseDown();
+      if (verb == "CLOSE")
+        sc.Close();
+      else
+        sc.CloseDown();
     } else if (verb == "ANSWER") {
       if (w.size() != 2 || ParseButton(w[1]) == 0) return fail("unknown button");
       sc.Answer(w[1]);

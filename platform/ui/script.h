@@ -48,11 +48,11 @@ struct Step {
     Choose,
   };
   Kind kind = Kind::Press;
-  std::string window;   // the window the step belongs to; empty: any window
-  std::string target;   // control (number, use label or caption) or picker name
-  std::string text;     // typed text, answer or choice
-  int number = 0;       // timers, row, key code, check value, button
-  int line = 0;         // line in the script file, for messages
+  std::string window;  // the window the step belongs to; empty: any window
+  std::string target;  // control (number, use label or caption) or picker name
+  std::string text;    // typed text, answer or choice
+  int number = 0;      // timers, row, key code, check value, button
+  int line = 0;        // line in the script file, for messages
 };
 
 class Script {

@@ -48,7 +48,8 @@ int LowestButton(int buttons) {
 
 // A script's control: a number, else a use label or a caption.
 int Resolve(const Window& w, std::string_view target) {
-  if (!target.empty() && std::all_of(target.begin(), target.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (!target.empty() &&
+      std::all_of(target.begin(), target.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     int feq = std::stoi(std::string(target));
     return w.Has(feq) ? feq : 0;
   }
@@ -83,11 +84,16 @@ std::string OneLine(std::string_view text) {
   out.reserve(text.size());
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c != 0x7F) out += ch;
-    else if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += ch;
-    else out.append("\\x").append(1, kHex[c >> 4]).append(1, kHex[c & 15]);
+    if (c >= 0x20 && c != 0x7F)
+      out += ch;
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += ch;
+    else
+      out.append("\\x").append(1, kHex[c >> 4]).append(1, kHex[c & 15]);
   }
   return out;
 }
@@ -184,7 +190,8 @@ bool Session::PlayStep(Window& w) {
       if (!feq) break;
       Control* c = w.Find(feq);
       if (step.number < 1 || (!c->rows.empty() && step.number > static_cast<int>(c->rows.size()))) {
-        transcript_.Line("pick " + Describe(w, feq) + " row " + std::to_string(step.number) + ": no such row, ignored");
+        transcript_.Line("pick " + Describe(w, feq) + " row " + std::to_string(step.number) +
+                         ": no such row, ignored");
         break;
       }
       transcript_.Line("pick " + Describe(w, feq) + " row " + std::to_string(step.number));
@@ -215,8 +222,10 @@ bool Session::PlayStep(Window& w) {
         break;
       }
       transcript_.Line("focus " + Describe(w, feq));
-      if (w.Focus() == feq) w.Post(event::Selected, feq);
-      else w.Select(feq);
+      if (w.Focus() == feq)
+        w.Post(event::Selected, feq);
+      else
+        w.Select(feq);
       break;
     }
     case Step::Kind::Key: {
@@ -265,7 +274,8 @@ int Session::Message(std::string_view text, std::string_view caption, std::strin
   m.caption = caption;
   m.icon = icon;
   m.buttons = buttons == 0 ? button::Ok : buttons;
-  m.default_button = (default_button != 0 && (m.buttons & default_button)) ? default_button : LowestButton(m.buttons);
+  m.default_button =
+      (default_button != 0 && (m.buttons & default_button)) ? default_button : LowestButton(m.buttons);
   m.answer = m.default_button;
   std::string note = "(default)";
   if (const Step* st = script_.Peek(); st && st->kind == Step::Kind::Answer) {
@@ -291,7 +301,8 @@ std::optional<std::string> Session::Choose(std::string_view picker, std::string_
   PickRecord p;
   p.picker = picker;
   p.detail = detail;
-  if (const Step* st = script_.Peek(); st && st->kind == Step::Kind::Choose && SameLabel(st->target, picker)) {
+  if (const Step* st = script_.Peek();
+      st && st->kind == Step::Kind::Choose && SameLabel(st->target, picker)) {
     std::string value = st->text;
     script_.Pop();
     if (Upper(value) != "CANCEL") p.choice = Cp1252FromUtf8(value);
@@ -299,8 +310,9 @@ std::optional<std::string> Session::Choose(std::string_view picker, std::string_
     p.choice = std::move(preselected);
   }
   transcript_.Add(p);
-  transcript_.Line("choose " + std::string(picker) + (detail.empty() ? "" : " " + Quoted(Utf8FromCp1252(detail))) +
-                   " -> " + (p.choice ? Quoted(Utf8FromCp1252(*p.choice)) : std::string("cancelled")));
+  transcript_.Line("choose " + std::string(picker) +
+                   (detail.empty() ? "" : " " + Quoted(Utf8FromCp1252(detail))) + " -> " +
+                   (p.choice ? Quoted(Utf8FromCp1252(*p.choice)) : std::string("cancelled")));
   return p.choice;
 }
 
@@ -350,8 +362,8 @@ bool IsPercentText(std::string_view t) {
 std::string ProgressLine(std::string_view caption, int percent, std::string_view text, std::size_t columns) {
   constexpr int kWidth = 30;
   const int filled = percent * kWidth / 100;
-  std::string line = std::string(caption) + " [" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " +
-                     std::to_string(percent) + "%";
+  std::string line = std::string(caption) + " [" + std::string(filled, '#') +
+                     std::string(kWidth - filled, '.') + "] " + std::to_string(percent) + "%";
   if (!text.empty()) line += " " + std::string(text);
   // One row of the terminal, short of its last column so that the cursor
   // never wraps: a line that wrapped would be left behind when it is redrawn.
@@ -389,7 +401,8 @@ void Session::ShowProgress(const Window& w) {
     if (!t.empty() && !IsPercentText(t)) text += (text.empty() ? "" : " ") + t;
   }
   const std::string line =
-      "\r" + ProgressLine(Utf8FromCp1252(w.Caption()), pct, Utf8FromCp1252(text), TerminalColumns()) + "\x1b[K";
+      "\r" + ProgressLine(Utf8FromCp1252(w.Caption()), pct, Utf8FromCp1252(text), TerminalColumns()) +
+      "\x1b[K";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   progress_shown_ = true;
@@ -402,7 +415,8 @@ void Session::EndProgress() {
   progress_shown_ = false;
 }
 
-int Message(std::string_view text, std::string_view caption, std::string_view icon, int buttons, int default_button) {
+int Message(std::string_view text, std::string_view caption, std::string_view icon, int buttons,
+            int default_button) {
   return Session::Current().Message(text, caption, icon, buttons, default_button);
 }
 

@@ -21,7 +21,7 @@ namespace tv::ui {
 class Window;
 
 struct MessageRecord {
-  std::string text;      // as shown, "|" kept (it starts a line)
+  std::string text;  // as shown, "|" kept (it starts a line)
   std::string caption;
   std::string icon;
   int buttons = button::Ok;
@@ -172,7 +172,7 @@ int Failure(std::string_view text, std::string_view caption = {}, std::string_vi
 // The host's session: the script file (may be empty), the transcript file
 // (may be empty), and the terminal progress bar when standard error is a
 // terminal and no script runs. nullptr and *error set when a file is bad.
-std::unique_ptr<Session> MakeHostSession(const std::string& script_path,
-                                         const std::string& transcript_path, std::string* error);
+std::unique_ptr<Session> MakeHostSession(const std::string& script_path, const std::string& transcript_path,
+                                         std::string* error);
 
 }  // namespace tv::ui

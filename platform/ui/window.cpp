@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/control_text.h"
 #include "platform/core/cp1252.h"
 #include "platform/core/picture.h"
 #include "platform/core/resource.h"
 #include "platform/core/strfun.h"
-#include "platform/core/control_text.h"
 #include "platform/ui/session.h"
 
 namespace tv::ui {
@@ -18,8 +18,16 @@ bool LabelsMatch(std::string_view a, std::string_view b) { return Upper(Clip(a))
 // Controls that take a value from the user and give it to their variable.
 bool TakesInput(int type) {
   switch (type) {
-    case ctl::Entry: case ctl::Combo: case ctl::Spin: case ctl::Text: case ctl::Check:
-    case ctl::Option: case ctl::Radio: case ctl::List: case ctl::DropList: case ctl::DropCombo:
+    case ctl::Entry:
+    case ctl::Combo:
+    case ctl::Spin:
+    case ctl::Text:
+    case ctl::Check:
+    case ctl::Option:
+    case ctl::Radio:
+    case ctl::List:
+    case ctl::DropList:
+    case ctl::DropCombo:
     case ctl::RichEntry:
       return true;
     default:
@@ -65,13 +73,29 @@ std::string Text(const nlohmann::json& j) { return Cp1252FromUtf8(j.get<std::str
 int TypeCode(const nlohmann::json& j) {
   if (j.is_number_integer()) return j.get<int>();
   if (!j.is_string()) return -1;
-  static const std::pair<const char*, int> kNames[] = {
-      {"PROMPT", ctl::Prompt}, {"STRING", ctl::String},     {"IMAGE", ctl::Image},   {"LINE", ctl::Line},
-      {"BOX", ctl::Box},       {"ELLIPSE", ctl::Ellipse},   {"REGION", ctl::Region}, {"ENTRY", ctl::Entry},
-      {"BUTTON", ctl::Button}, {"OPTION", ctl::Option},     {"RADIO", ctl::Radio},   {"CHECK", ctl::Check},
-      {"GROUP", ctl::Group},   {"LIST", ctl::List},         {"COMBO", ctl::Combo},   {"SPIN", ctl::Spin},
-      {"TEXT", ctl::Text},     {"DROPLIST", ctl::DropList}, {"DROPCOMBO", ctl::DropCombo},
-      {"PROGRESS", ctl::Progress}, {"SHEET", ctl::Sheet},   {"TAB", ctl::Tab},       {"PANEL", ctl::Panel}};
+  static const std::pair<const char*, int> kNames[] = {{"PROMPT", ctl::Prompt},
+                                                       {"STRING", ctl::String},
+                                                       {"IMAGE", ctl::Image},
+                                                       {"LINE", ctl::Line},
+                                                       {"BOX", ctl::Box},
+                                                       {"ELLIPSE", ctl::Ellipse},
+                                                       {"REGION", ctl::Region},
+                                                       {"ENTRY", ctl::Entry},
+                                                       {"BUTTON", ctl::Button},
+                                                       {"OPTION", ctl::Option},
+                                                       {"RADIO", ctl::Radio},
+                                                       {"CHECK", ctl::Check},
+                                                       {"GROUP", ctl::Group},
+                                                       {"LIST", ctl::List},
+                                                       {"COMBO", ctl::Combo},
+                                                       {"SPIN", ctl::Spin},
+                                                       {"TEXT", ctl::Text},
+                                                       {"DROPLIST", ctl::DropList},
+                                                       {"DROPCOMBO", ctl::DropCombo},
+                                                       {"PROGRESS", ctl::Progress},
+                                                       {"SHEET", ctl::Sheet},
+                                                       {"TAB", ctl::Tab},
+                                                       {"PANEL", ctl::Panel}};
   auto name = Upper(j.get<std::string>());
   for (const auto& [n, code] : kNames)
     if (name == n) return code;
@@ -240,7 +264,8 @@ int Window::FindByName(std::string_view name) const {
   auto wanted = Upper(WithoutAmpersand(name));
   for (const auto& [feq, c] : controls_) {
     auto it = c.props.find({prop::Text, 0});
-    if (it != c.props.end() && Upper(Clip(WithoutAmpersand(it->second.ToString()))) == Clip(wanted)) return feq;
+    if (it != c.props.end() && Upper(Clip(WithoutAmpersand(it->second.ToString()))) == Clip(wanted))
+      return feq;
   }
   return 0;
 }
@@ -249,7 +274,11 @@ namespace {
 // An unset property reads as an empty text or as 0, by what it holds.
 Value Unset(int p) {
   switch (p) {
-    case prop::Text: case prop::Tip: case prop::Picture: case prop::Cursor: case prop::Use:
+    case prop::Text:
+    case prop::Tip:
+    case prop::Picture:
+    case prop::Cursor:
+    case prop::Use:
       return Value("");
     default:
       return Value();
@@ -267,10 +296,14 @@ Value Window::Prop(int feq, int p, int index) const {
   const Control* c = Find(feq);
   if (!c) return Unset(p);
   switch (p) {
-    case prop::Type: return Value(c->type);
-    case prop::Use: return Value(c->use_name);
-    case prop::Visible: return Value(Visible(feq) ? 1 : 0);
-    case prop::Hide: return Value(Visible(feq) ? 0 : 1);
+    case prop::Type:
+      return Value(c->type);
+    case prop::Use:
+      return Value(c->use_name);
+    case prop::Visible:
+      return Value(Visible(feq) ? 1 : 0);
+    case prop::Hide:
+      return Value(Visible(feq) ? 0 : 1);
     case prop::Background: {
       auto it = c->props.find({p, index});
       return it == c->props.end() ? Value(ColorNone) : it->second;

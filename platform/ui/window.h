@@ -44,11 +44,11 @@ struct Event {
 struct Control {
   int feq = 0;
   int type = 0;
-  int parent = 0;           // the group, sheet or tab that holds it; 0 for the window
-  std::string use_name;     // the bound variable's label as the structure names it
-  FieldRef use;             // the variable itself, once bound
-  std::string screen;       // what an entry shows (typed or displayed)
-  std::vector<std::string> rows;  // what a list shows
+  int parent = 0;                              // the group, sheet or tab that holds it; 0 for the window
+  std::string use_name;                        // the bound variable's label as the structure names it
+  FieldRef use;                                // the variable itself, once bound
+  std::string screen;                          // what an entry shows (typed or displayed)
+  std::vector<std::string> rows;               // what a list shows
   std::map<std::pair<int, int>, Value> props;  // (property, index) -> value
 };
 

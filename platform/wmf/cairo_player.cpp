@@ -1,23 +1,22 @@
 #include "platform/wmf/cairo_player.h"
 
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo.h>
 #include <zlib.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <string>
-
-#include <cairo-ft.h>
-#include <cairo-pdf.h>
-#include <cairo-ps.h>
-#include <cairo.h>
-
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/wmf/dib.h"
@@ -55,7 +54,9 @@ using ContextPtr = std::unique_ptr<cairo_t, ContextCloser>;
 // Removes a half-written output unless the render got through.
 class TempOutput {
  public:
-  explicit TempOutput(const std::filesystem::path& target) : target_(target), tmp_(target) { tmp_ += ".part"; }
+  explicit TempOutput(const std::filesystem::path& target) : target_(target), tmp_(target) {
+    tmp_ += ".part";
+  }
   ~TempOutput() {
     std::error_code ec;
     if (!done_) std::filesystem::remove(tmp_, ec);
@@ -135,8 +136,10 @@ void RenderVector(const Pages& pages, const std::filesystem::path& out, Vector k
       PageFile page = PageFile::Load(page_file);
       PageInfo info = page.info();
       double w = info.width * 72.0 / info.units_per_inch, h = info.height * 72.0 / info.units_per_inch;
-      if (kind == Vector::Pdf) cairo_pdf_surface_set_size(surface.get(), w, h);
-      else cairo_ps_surface_set_size(surface.get(), w, h);
+      if (kind == Vector::Pdf)
+        cairo_pdf_surface_set_size(surface.get(), w, h);
+      else
+        cairo_ps_surface_set_size(surface.get(), w, h);
       page.Play(player);
     }
     cairo_surface_finish(surface.get());
@@ -266,7 +269,9 @@ void RenderPdf(std::span<const std::filesystem::path> pages, const std::filesyst
   RenderVector(pages, pdf, Vector::Pdf);
 }
 
-void RenderPdf(const PageList& pages, const std::filesystem::path& pdf) { RenderVector(pages, pdf, Vector::Pdf); }
+void RenderPdf(const PageList& pages, const std::filesystem::path& pdf) {
+  RenderVector(pages, pdf, Vector::Pdf);
+}
 
 void RenderPostScript(std::span<const std::filesystem::path> pages, const std::filesystem::path& ps) {
   RenderVector(pages, ps, Vector::Ps);

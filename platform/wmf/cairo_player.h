@@ -20,8 +20,8 @@ class CairoPlayer : public PageSink {
   CairoPlayer(cairo_t* cr, double device_per_inch, bool white = false);
 
   void BeginPage(const PageInfo& page) override;
-  void Text(std::int32_t x, std::int32_t y, std::string_view text, const Font& font,
-            std::uint32_t colour, TextAlign align, const Rect* clip) override;
+  void Text(std::int32_t x, std::int32_t y, std::string_view text, const Font& font, std::uint32_t colour,
+            TextAlign align, const Rect* clip) override;
   void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const Pen& pen) override;
   void Rectangle(const Rect& r, const Pen& pen, const Brush& brush) override;
   void Image(const Rect& dest, std::span<const std::uint8_t> dib) override;

@@ -24,10 +24,10 @@ class FontFace {
   std::uint16_t units_per_em = 0;
   std::int32_t ascent = 0, descent = 0;  // font units, both positive (cell = ascent + descent)
   std::int32_t underline_position = 0, underline_thickness = 0;  // font units, position below baseline
-  std::uint32_t glyph[256] = {};          // glyph index per Windows-1252 byte
-  std::int32_t advance[256] = {};          // font units per Windows-1252 byte
-  std::string file;                        // the font file fontconfig chose
-  FT_Face face = nullptr;                  // owned by the cache
+  std::uint32_t glyph[256] = {};                                 // glyph index per Windows-1252 byte
+  std::int32_t advance[256] = {};                                // font units per Windows-1252 byte
+  std::string file;                                              // the font file fontconfig chose
+  FT_Face face = nullptr;                                        // owned by the cache
 
   // Width in the same units as em.
   double Width(std::string_view text, double em) const {
@@ -35,7 +35,9 @@ class FontFace {
     for (unsigned char c : text) sum += advance[c];
     return static_cast<double>(sum) * em / units_per_em;
   }
-  double Advance(unsigned char c, double em) const { return static_cast<double>(advance[c]) * em / units_per_em; }
+  double Advance(unsigned char c, double em) const {
+    return static_cast<double>(advance[c]) * em / units_per_em;
+  }
   double Ascent(double em) const { return static_cast<double>(ascent) * em / units_per_em; }
   double CellHeight(double em) const { return static_cast<double>(ascent + descent) * em / units_per_em; }
   // The em height for a page-file font height (negative = em, positive = cell).

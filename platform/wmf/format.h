@@ -13,7 +13,7 @@ namespace tv::wmf {
 
 inline constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 inline constexpr std::size_t kPlaceableSize = 22;
-inline constexpr std::size_t kHeaderSize = 18;                    // metafile header
+inline constexpr std::size_t kHeaderSize = 18;                             // metafile header
 inline constexpr std::size_t kFirstRecord = kPlaceableSize + kHeaderSize;  // 40
 // Coordinates are 16-bit signed: 1440 units per inch keeps a page of up to
 // 22.7 inches a side in range and is fine enough for every position.

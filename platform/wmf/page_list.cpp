@@ -39,7 +39,8 @@ PageList::PageList(const std::vector<std::string>& files) {
   for (const auto& f : files) push_back(std::string_view(f));
 }
 
-std::string PageList::NumberedName(const std::filesystem::path& folder, std::string_view prefix, std::uint32_t number) {
+std::string PageList::NumberedName(const std::filesystem::path& folder, std::string_view prefix,
+                                   std::uint32_t number) {
   std::string name = Stem(folder, prefix);
   AppendNumber(name, number);
   return name;

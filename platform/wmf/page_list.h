@@ -28,7 +28,8 @@ class PageList {
   // names; a list that already holds numbered pages keeps its numbering.
   void SetNumbering(const std::filesystem::path& folder, std::string_view prefix);
   // The file name of page `number` under a numbering (as the print engine names it).
-  static std::string NumberedName(const std::filesystem::path& folder, std::string_view prefix, std::uint32_t number);
+  static std::string NumberedName(const std::filesystem::path& folder, std::string_view prefix,
+                                  std::uint32_t number);
 
   // Appends a page file by name; a name of the list's numbering is kept as its number.
   void push_back(std::string_view file);

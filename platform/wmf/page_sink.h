@@ -12,7 +12,7 @@
 namespace tv::wmf {
 
 struct PageInfo {
-  std::int32_t width = 0;   // logical units
+  std::int32_t width = 0;  // logical units
   std::int32_t height = 0;
   std::uint16_t units_per_inch = 1440;
 };
@@ -28,10 +28,19 @@ struct Font {
   std::uint8_t charset = 0;
 };
 
-struct Rect { std::int32_t left = 0, top = 0, right = 0, bottom = 0; };
+struct Rect {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
 
-struct Pen { std::uint32_t colour = 0; std::int32_t width = 0; int style = 0; };  // style 5 = none
-struct Brush { std::uint32_t colour = 0xFFFFFF; int style = 0; };                 // style 1 = hollow
+struct Pen {
+  std::uint32_t colour = 0;
+  std::int32_t width = 0;
+  int style = 0;
+};  // style 5 = none
+struct Brush {
+  std::uint32_t colour = 0xFFFFFF;
+  int style = 0;
+};  // style 1 = hollow
 
 enum class TextAlign : std::uint8_t { Left, Right, Centre };
 

@@ -35,15 +35,31 @@ class NullSink : public PageSink {
 // Fixed parameter sizes; -1 = variable, checked where the record is read.
 int ParamBytes(std::uint16_t function) {
   switch (function) {
-    case fn::SetBkMode: case fn::SetMapMode: case fn::SetTextAlign:
-    case fn::SelectObject: case fn::DeleteObject: return 2;
-    case fn::SetTextColor: case fn::SetWindowOrg: case fn::SetWindowExt:
-    case fn::LineTo: case fn::MoveTo: return 4;
-    case fn::CreatePen: return 10;
-    case fn::CreateBrush: return 8;
-    case fn::Rectangle: return 8;
-    case fn::CreateFont: case fn::ExtTextOut: case fn::StretchDib: case fn::Escape: return -1;
-    default: return -2;  // not a record of ours
+    case fn::SetBkMode:
+    case fn::SetMapMode:
+    case fn::SetTextAlign:
+    case fn::SelectObject:
+    case fn::DeleteObject:
+      return 2;
+    case fn::SetTextColor:
+    case fn::SetWindowOrg:
+    case fn::SetWindowExt:
+    case fn::LineTo:
+    case fn::MoveTo:
+      return 4;
+    case fn::CreatePen:
+      return 10;
+    case fn::CreateBrush:
+      return 8;
+    case fn::Rectangle:
+      return 8;
+    case fn::CreateFont:
+    case fn::ExtTextOut:
+    case fn::StretchDib:
+    case fn::Escape:
+      return -1;
+    default:
+      return -2;  // not a record of ours
   }
 }
 

@@ -60,8 +60,10 @@ std::uint16_t PageWriter::CreateObject() {
   // Objects take the lowest free slot of the table, as every player assumes.
   auto it = std::find(used_.begin(), used_.end(), false);
   auto slot = static_cast<std::uint16_t>(it - used_.begin());
-  if (it == used_.end()) used_.push_back(true);
-  else *it = true;
+  if (it == used_.end())
+    used_.push_back(true);
+  else
+    *it = true;
   return slot;
 }
 

@@ -25,7 +25,8 @@ class Acknowledgements : public tv::testing::DemoRunTest {
  protected:
   fs::path orders() const { return data() / "documents" / "orders"; }
 
-  tv::testing::HostResult Pdf(int job, const std::string& request, const std::vector<std::string>& extra = {}) {
+  tv::testing::HostResult Pdf(int job, const std::string& request,
+                              const std::vector<std::string>& extra = {}) {
     std::vector<std::string> args{"--current", "ORDERS=" + std::to_string(job)};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunRequest("PDFAcknowledgements", request, args);
@@ -38,10 +39,14 @@ class Acknowledgements : public tv::testing::DemoRunTest {
     args.insert(args.end(), extra.begin(), extra.end());
     return RunRequest("PrintAcknowledgements", request, args);
   }
-  std::vector<std::string> Script(const std::string& text) { return {"--script", WriteScript(text).string()}; }
+  std::vector<std::string> Script(const std::string& text) {
+    return {"--script", WriteScript(text).string()};
+  }
   long long DesignNo(const std::string& name) {
-    return Sql("SELECT d.DesignNumber FROM R_DESIGN d JOIN R_TYPES t ON t.TypeNumber=d.TypeNumber "
-               "WHERE t.TypeName='Acknowledgements' AND d.DesignName='" + name + "'");
+    return Sql(
+        "SELECT d.DesignNumber FROM R_DESIGN d JOIN R_TYPES t ON t.TypeNumber=d.TypeNumber "
+        "WHERE t.TypeName='Acknowledgements' AND d.DesignName='" +
+        name + "'");
   }
   std::string Sms() { return Outbox("sms.txt"); }
 };
@@ -52,9 +57,9 @@ TEST_F(Acknowledgements, OneJobBecomesItsPdfStampedAndPublished) {
   const fs::path pdf = orders() / "5001.pdf";
   EXPECT_EQ(r.out, pdf.string() + "\n");
   const std::string text = PdfText(pdf);
-  for (const char* want : {"Order confirmation", "5001", "A5 leaflets, four colour both sides", "PO-7781",
-                           "Acme goods entrance", "Title:", "Four colour process both sides", "A5 (148 x 210 mm)",
-                           "420.00", "504.00", "Ed Estimator"})
+  for (const char* want :
+       {"Order confirmation", "5001", "A5 leaflets, four colour both sides", "PO-7781", "Acme goods entrance",
+        "Title:", "Four colour process both sides", "A5 (148 x 210 mm)", "420.00", "504.00", "Ed Estimator"})
     EXPECT_TRUE(Has(text, want)) << want << "\n" << text;
   // Stamped whatever SETPRINTED says; one "Order" task; only this job.
   EXPECT_EQ(Sql("SELECT AckPrinted FROM ORDERS WHERE OrderID=5001"), 1);
@@ -67,8 +72,8 @@ TEST_F(Acknowledgements, AProductJobShowsOneLinePerItemAndOneWithoutItemsGetsNoP
   auto r = Pdf(5002, "OUTPUTTO=PDF");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string text = PdfText(orders() / "5002.pdf");
-  for (const char* want : {"Letterheads on 150gsm silk", "DL envelopes, printed one colour",
-                           "Design of the stationery set"})
+  for (const char* want :
+       {"Letterheads on 150gsm silk", "DL envelopes, printed one colour", "Design of the stationery set"})
     EXPECT_EQ(tv::testing::Count(text, want), 1) << want << "\n" << text;
 
   auto empty = Pdf(5003, "OUTPUTTO=PDF");
@@ -121,7 +126,9 @@ TEST_F(Acknowledgements, ThePrepayingClientsNoticeCarriesTheLinkAndTheInvoice) {
 // why; sms.txt never takes a mobile that is no number.
 TEST_F(Acknowledgements, ANoticeNotSentFailsTheRun) {
   Demo();
-  Exec("UPDATE CONTACT SET Mobile='call reception' WHERE ContactID=(SELECT ContactID FROM ORDERS WHERE OrderID=5007)");
+  Exec(
+      "UPDATE CONTACT SET Mobile='call reception' WHERE ContactID=(SELECT ContactID FROM ORDERS WHERE "
+      "OrderID=5007)");
   auto r = Pdf(5007, "OUTPUTTO=PDF;SMSNOTICE=1");
   EXPECT_EQ(r.exit_code, 3) << r.err;
   EXPECT_TRUE(Has(r.err, "SMS not sent: SMS to ")) << r.err;
@@ -156,8 +163,8 @@ TEST_F(Acknowledgements, AMissingLayoutSetIsNoneAndTheClientIsNotWritten) {
 }
 
 TEST_F(Acknowledgements, ThePrintedTwinWritesOnePdfPerJobWithOnlyItsJob) {
-  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "4=5001,5009", "--request", "OUTPUTTO=PDF",
-                    "run", "PrintAcknowledgements", "@request"});
+  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "4=5001,5009", "--request",
+                    "OUTPUTTO=PDF", "run", "PrintAcknowledgements", "@request"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string acme = PdfText(orders() / "5001.pdf");
   const std::string riverside = PdfText(orders() / "5009.pdf");
@@ -178,7 +185,7 @@ TEST_F(Acknowledgements, EachTwinTitlesItsPdfWithItsOwnText) {
     SCOPED_TRACE(c.procedure);
     fs::remove_all(orders());
     auto r = std::string(c.procedure) == "PDFAcknowledgements" ? Pdf(5001, "OUTPUTTO=PDF;OVERWRITE=1")
-                                                                : Printed("5001", "OUTPUTTO=PDF");
+                                                               : Printed("5001", "OUTPUTTO=PDF");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::string info = tv::testing::Capture({"pdfinfo", (orders() / "5001.pdf").string()});
     auto field = [&info](const std::string& name) {
@@ -342,7 +349,8 @@ TEST_F(Acknowledgements, TheDesignStagesAndTheRememberedDesign) {
   // No key: the standard design of the type, which the run then remembers.
   std::ofstream(ini) << "[PDFAcknowledgements]\n";
   EXPECT_EQ(heading("OUTPUTTO=PDF"), "standard");
-  EXPECT_TRUE(Has(tv::testing::Slurp(ini), "LayoutNo=" + std::to_string(standard))) << tv::testing::Slurp(ini);
+  EXPECT_TRUE(Has(tv::testing::Slurp(ini), "LayoutNo=" + std::to_string(standard)))
+      << tv::testing::Slurp(ini);
   // The printed twin remembers under its own name.
   auto r = Printed("5001", "OUTPUTTO=PDF");
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -373,19 +381,22 @@ TEST_F(Acknowledgements, AServiceJobsMailUsesTheServiceTemplate) {
   struct Case {
     const char* order_type;
     bool service;
-  } cases[] = {{"SERVICE", true}, {"Service", true}, {"service  ", true}, {"Services", false}, {"Product", false}};
+  } cases[] = {
+      {"SERVICE", true}, {"Service", true}, {"service  ", true}, {"Services", false}, {"Product", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.order_type);
     fs::remove_all(data() / "outbox");
     Exec(std::string("UPDATE ORDERS SET OrderType='") + c.order_type + "' WHERE OrderID=5009");
-    Exec("INSERT OR IGNORE INTO ORDERITEMS (ItemID, OrderID, Sequence, Type, Description, PrintLine) "
-         "VALUES (90, 5009, 1, 'L', 'Programme design', 1)");
+    Exec(
+        "INSERT OR IGNORE INTO ORDERITEMS (ItemID, OrderID, Sequence, Type, Description, PrintLine) "
+        "VALUES (90, 5009, 1, 'L', 'Programme design', 1)");
     auto r = Pdf(5009, "OUTPUTTO=EMAIL;INCLUDEDOC=1;OVERWRITE=1");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto mails = Mails();
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(Has(mails[0], "Thank you for booking your service."), c.service) << mails[0].substr(0, 1500);
-    EXPECT_EQ(Has(mails[0], "Riverside Press thanks you for your order."), !c.service) << mails[0].substr(0, 1500);
+    EXPECT_EQ(Has(mails[0], "Riverside Press thanks you for your order."), !c.service)
+        << mails[0].substr(0, 1500);
   }
 }
 
@@ -394,8 +405,9 @@ TEST_F(Acknowledgements, NoDesignListInARunNobodyWatches) {
   // Neither the type's default nor its standard design can be read: only a
   // watched run offers the list.
   Exec("UPDATE R_TYPES SET StandardDesign=0 WHERE TypeName='Acknowledgements'");
-  Exec("UPDATE R_STDDES SET StandardDesign=987654 WHERE TypeNr=(SELECT TypeNumber FROM R_TYPES "
-       "WHERE TypeName='Acknowledgements')");
+  Exec(
+      "UPDATE R_STDDES SET StandardDesign=987654 WHERE TypeNr=(SELECT TypeNumber FROM R_TYPES "
+      "WHERE TypeName='Acknowledgements')");
   const long long standard = DesignNo("Standard");
   struct Case {
     const char* name;

@@ -28,8 +28,8 @@ class ChangeOrders : public tv::testing::DemoRunTest {
     return RunRequest("PDFChangeOrders", request, {"--current", "HEADER=" + std::to_string(header)});
   }
   tv::testing::HostResult Printed(const std::string& tags, const std::string& request) {
-    return RunRequest("PrintChangeOrders", request, {"--tag", "49=" + tags}, {"--to", "pdf", "--out",
-                                                                            (dir.path() / "co.pdf").string()});
+    return RunRequest("PrintChangeOrders", request, {"--tag", "49=" + tags},
+                      {"--to", "pdf", "--out", (dir.path() / "co.pdf").string()});
   }
   std::string Shell() const { return Outbox("shell.txt"); }
 };

@@ -50,8 +50,9 @@ TEST_F(DeliveryNotes, OneNoteBecomesItsPdfStampedAndPublished) {
   const fs::path pdf = notes() / "7001.pdf";
   EXPECT_EQ(r.out, pdf.string() + "\n");
   const std::string text = PdfText(pdf);
-  for (const char* want : {"Delivery note", "Acme Widgets Ltd", "Northgate", "Dana Goods-In", "Acme goods entrance",
-                           "7101", "Exhibition banners, 2 x 1 m", "7102", "Branded shipping cartons"})
+  for (const char* want :
+       {"Delivery note", "Acme Widgets Ltd", "Northgate", "Dana Goods-In", "Acme goods entrance", "7101",
+        "Exhibition banners, 2 x 1 m", "7102", "Branded shipping cartons"})
     EXPECT_TRUE(Has(text, want)) << want << "\n" << text;
   // Neither another document's line nor a line not to be printed.
   EXPECT_FALSE(Has(text, "Invoice line")) << text;
@@ -60,7 +61,9 @@ TEST_F(DeliveryNotes, OneNoteBecomesItsPdfStampedAndPublished) {
   EXPECT_EQ(Sql("SELECT Document FROM HEADER WHERE HeaderID=7001"), pdf.string());
   EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7005"), "0");
   // One web task for each of the note's two jobs, each the note's.
-  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK WHERE TaskType='Order' AND SubType='Delivery' AND RecordID=7001"), "2");
+  EXPECT_EQ(
+      Sql("SELECT COUNT(*) FROM WEBTASK WHERE TaskType='Order' AND SubType='Delivery' AND RecordID=7001"),
+      "2");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), "2");
 }
 
@@ -111,7 +114,8 @@ TEST_F(DeliveryNotes, ANoteThatPrintsNoLineGetsNothing) {
     EXPECT_EQ(r.exit_code, 2) << r.err;
     EXPECT_TRUE(r.out.empty() || r.out == "\n") << r.out;
     EXPECT_FALSE(fs::exists(notes() / (std::to_string(header) + ".pdf")));
-    EXPECT_EQ(Sql("SELECT Printed || '/' || Document FROM HEADER WHERE HeaderID=" + std::to_string(header)), "0/");
+    EXPECT_EQ(Sql("SELECT Printed || '/' || Document FROM HEADER WHERE HeaderID=" + std::to_string(header)),
+              "0/");
   }
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), "0");
 }
@@ -153,14 +157,19 @@ TEST_F(DeliveryNotes, ANoteLogsOneTaskForEachJobOnIt) {
     const char* tasks;
   } cases[] = {
       {"as it is", "", "2"},
-      {"an item without a job", "INSERT INTO ITEMS (ItemID, HeaderID, ItemNo, Type, PrintLine, OrderID, Description) "
-                                "VALUES (70015, 7001, 5, 'DN', 1, 0, 'Pallet')", "2"},
-      {"a third job on an item", "INSERT INTO ITEMS (ItemID, HeaderID, ItemNo, Type, PrintLine, OrderID, Description) "
-                                 "VALUES (70016, 7001, 6, 'CN', 1, 7103, 'Catalogue sample')", "3"},
+      {"an item without a job",
+       "INSERT INTO ITEMS (ItemID, HeaderID, ItemNo, Type, PrintLine, OrderID, Description) "
+       "VALUES (70015, 7001, 5, 'DN', 1, 0, 'Pallet')",
+       "2"},
+      {"a third job on an item",
+       "INSERT INTO ITEMS (ItemID, HeaderID, ItemNo, Type, PrintLine, OrderID, Description) "
+       "VALUES (70016, 7001, 6, 'CN', 1, 7103, 'Catalogue sample')",
+       "3"},
       // The note's own rule, judged on its last delivery line's job, gates
       // all of its tasks.
       {"an earlier job dead", "UPDATE ORDERS SET Status='Dead' WHERE OrderID=7101", "2"},
-      {"an earlier job a stock job", "UPDATE ORDERS SET StockItemID=5, StockCode='ST-1' WHERE OrderID=7101", "2"},
+      {"an earlier job a stock job", "UPDATE ORDERS SET StockItemID=5, StockCode='ST-1' WHERE OrderID=7101",
+       "2"},
       {"the last delivery line's job dead", "UPDATE ORDERS SET Status='Dead' WHERE OrderID=7102", "0"},
       {"the client off the portal", "UPDATE CLIENT SET WebEnable=0 WHERE ClientID=1", "0"},
   };
@@ -175,9 +184,10 @@ TEST_F(DeliveryNotes, ANoteLogsOneTaskForEachJobOnIt) {
                    : Run(procedure, "OUTPUTTO=PDF", {"--tag", "22=7001"});
       ASSERT_EQ(r.exit_code, 0) << r.err;
       ASSERT_TRUE(fs::is_regular_file(notes() / "7001.pdf"));
-      EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK WHERE RecordID=7001 AND TaskType='Order' AND SubType='Delivery' "
-                    "AND Description='7001.pdf'"),
-                c.tasks);
+      EXPECT_EQ(
+          Sql("SELECT COUNT(*) FROM WEBTASK WHERE RecordID=7001 AND TaskType='Order' AND SubType='Delivery' "
+              "AND Description='7001.pdf'"),
+          c.tasks);
       EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), c.tasks);
     }
 }
@@ -211,7 +221,9 @@ TEST_F(DeliveryNotes, ThePrintedTwinWritesOnePdfPerTaggedNoteWithOnlyItsLines) {
   EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7005"), "0");
   // A web task for each job of the note that names two, none for the note
   // whose line names no job.
-  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK WHERE RecordID=7001 AND TaskType='Order' AND SubType='Delivery'"), "2");
+  EXPECT_EQ(
+      Sql("SELECT COUNT(*) FROM WEBTASK WHERE RecordID=7001 AND TaskType='Order' AND SubType='Delivery'"),
+      "2");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), "2");
 }
 
@@ -219,7 +231,8 @@ TEST_F(DeliveryNotes, ThePrintedTwinWritesOnePdfPerTaggedNoteWithOnlyItsLines) {
 // offer them, so the controls keep their own (empty) text.
 TEST_F(DeliveryNotes, ADesignNamingASecretPrintsNothingOfIt) {
   const fs::path exported = dir.path() / "design.json";
-  auto r = RunHost({"--data", data().string(), "design", "export", "Delivery notes", "Standard", exported.string()});
+  auto r = RunHost(
+      {"--data", data().string(), "design", "export", "Delivery notes", "Standard", exported.string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::string design = Read(exported);
   const auto header = design.find("\"header\"");
@@ -229,10 +242,10 @@ TEST_F(DeliveryNotes, ADesignNamingASecretPrintsNothingOfIt) {
   std::string leaky;
   int y = 0;
   // The contact's e-mail, which the standard design does not show, proves the added controls print.
-  for (const char* use : {"CON:Email", "CON:WebPassword", "CON:WebResetToken", "SY:GoogleAPIKey", "CLI:TransferSecret",
-                          "SUP:TransferSecret", "CLIA:TransferSecret"}) {
-    leaky += "{\"type\": \"string\", \"at\": [3000, " + std::to_string(y) + ", 2000, 150], \"use\": \"" + use +
-             "\", \"picture\": \"@s60\"},\n";
+  for (const char* use : {"CON:Email", "CON:WebPassword", "CON:WebResetToken", "SY:GoogleAPIKey",
+                          "CLI:TransferSecret", "SUP:TransferSecret", "CLIA:TransferSecret"}) {
+    leaky += "{\"type\": \"string\", \"at\": [3000, " + std::to_string(y) + ", 2000, 150], \"use\": \"" +
+             use + "\", \"picture\": \"@s60\"},\n";
     y += 160;
   }
   design.insert(controls + std::string("\"controls\": [").size(), "\n" + leaky);
@@ -308,12 +321,13 @@ TEST_F(DeliveryNotes, TheHardcopyPreviewSavesHtmlAndText) {
     SCOPED_TRACE(c.to);
     const fs::path out = dir.path() / c.file;
     auto r = Run("PDFDeliveryNotes", "OUTPUTTO=PDF;HARDCOPY=1;OVERWRITE=1",
-                 {"--current", "HEADER=7001", "--script", Script("answer Yes\n").string(), "--to", c.to, "--out",
-                  out.string()});
+                 {"--current", "HEADER=7001", "--script", Script("answer Yes\n").string(), "--to", c.to,
+                  "--out", out.string()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     ASSERT_TRUE(fs::is_regular_file(out));
     const std::string text = Read(out);
-    for (const char* want : {"Delivery note", "Acme Widgets Ltd", "Exhibition banners, 2 x 1 m", "Branded shipping cartons"})
+    for (const char* want :
+         {"Delivery note", "Acme Widgets Ltd", "Exhibition banners, 2 x 1 m", "Branded shipping cartons"})
       EXPECT_TRUE(Has(text, want)) << want << "\n" << text.substr(0, 2000);
     EXPECT_FALSE(Has(text, "Spare cartons")) << text.substr(0, 2000);
     EXPECT_TRUE(fs::is_regular_file(notes() / "7001.pdf"));
@@ -443,15 +457,16 @@ TEST_F(DeliveryNotes, ARunsTagCopyIsItsOwn) {
   ::waitpid(gone, nullptr, 0);
   char host[256] = {};
   ::gethostname(host, sizeof host - 1);
-  Exec("INSERT INTO TAGFILE_ (TagID, Usr, Tbl, Ptr, Text) VALUES (950, 1, -1, " + std::to_string(gone) + ", '" +
-       host + "')");
+  Exec("INSERT INTO TAGFILE_ (TagID, Usr, Tbl, Ptr, Text) VALUES (950, 1, -1, " + std::to_string(gone) +
+       ", '" + host + "')");
   Exec("INSERT INTO TAGFILE_ (TagID, Usr, Tbl, Ptr, Text) VALUES (951, -950, 22, 7006, '')");
   auto r = Run("PrintDeliveryNotes", "OUTPUTTO=PDF;SETPRINTED=1", {"--tag", "22=7001"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7001"), "1");
   EXPECT_EQ(Sql("SELECT Printed FROM HEADER WHERE HeaderID=7005"), "0");
   EXPECT_FALSE(fs::exists(notes() / "7005.pdf"));
-  EXPECT_EQ(Sql("SELECT group_concat(TagID || '/' || Usr || '/' || Tbl || '/' || Ptr) FROM TAGFILE_"), "900/1/22/7005");
+  EXPECT_EQ(Sql("SELECT group_concat(TagID || '/' || Usr || '/' || Tbl || '/' || Ptr) FROM TAGFILE_"),
+            "900/1/22/7005");
 }
 
 // Three runs of one user at once, each over its own notes: each prints and
@@ -462,14 +477,16 @@ TEST_F(DeliveryNotes, RunsOfOneUserAtOnceEachPrintTheirOwnNotes) {
   std::vector<std::thread> runs;
   for (std::size_t i = 0; i < tags.size(); ++i)
     runs.emplace_back([&, i] {
-      results[i] = RunHost({"--data", data().string(), "--tag", tags[i], "--request", "OUTPUTTO=PDF;SETPRINTED=1",
-                            "run", "PrintDeliveryNotes", "@request"});
+      results[i] = RunHost({"--data", data().string(), "--tag", tags[i], "--request",
+                            "OUTPUTTO=PDF;SETPRINTED=1", "run", "PrintDeliveryNotes", "@request"});
     });
   for (auto& t : runs) t.join();
-  for (std::size_t i = 0; i < tags.size(); ++i) EXPECT_EQ(results[i].exit_code, 0) << tags[i] << ": " << results[i].err;
+  for (std::size_t i = 0; i < tags.size(); ++i)
+    EXPECT_EQ(results[i].exit_code, 0) << tags[i] << ": " << results[i].err;
   for (const char* id : {"7001", "7002", "7005", "7006"}) {
     EXPECT_EQ(Sql(std::string("SELECT Printed FROM HEADER WHERE HeaderID=") + id), "1") << id;
-    EXPECT_TRUE(fs::is_regular_file(Sql(std::string("SELECT Document FROM HEADER WHERE HeaderID=") + id))) << id;
+    EXPECT_TRUE(fs::is_regular_file(Sql(std::string("SELECT Document FROM HEADER WHERE HeaderID=") + id)))
+        << id;
   }
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM TAGFILE_"), "0");
 }

@@ -29,18 +29,48 @@ TEST_F(DemoDocuments, EachReadsAsItsRecordsSay) {
     const char* pdf;  // under the documents folder; "" for the run's own output
     std::vector<const char*> shown, not_shown;
   } cases[] = {
-      {"an invoice names its contact and address", "PDFInvoices", {"--current", "HEADER=101"}, {"0"},
-       "invoices/1234.pdf", {"Sam Buyer", "Northgate NG1 4AB"}, {}},
-      {"a credit note is no invoice", "PDFInvoices", {"--current", "HEADER=103"}, {"0"}, "invoices/1236.pdf",
-       {"Number:"}, {"Invoice no."}},
-      {"a purchase order's totals stand apart from their labels", "PDFPOrders", {"--current", "HEADER=201"}, {},
-       "porders/3001.pdf", {"605.00"}, {"605.00 Tax:"}},
-      {"a proof note names its client's address", "PDFProofNotes", {"--current", "HEADER=301"}, {"0"},
-       "proofs/4001.pdf", {"Northgate NG1 4AB"}, {}},
-      {"a change order's line is in the client's currency", "PDFChangeOrders", {"--current", "HEADER=402"}, {},
-       "changes/5002.pdf", {"116.00"}, {"100.00"}},
-      {"a proposal numbers its estimates as numbers", "PDFProposals", {"--current", "HEADER=501"},
-       {"0", "", "0", ""}, "proposals/7001.pdf", {}, {"1,001"}},
+      {"an invoice names its contact and address",
+       "PDFInvoices",
+       {"--current", "HEADER=101"},
+       {"0"},
+       "invoices/1234.pdf",
+       {"Sam Buyer", "Northgate NG1 4AB"},
+       {}},
+      {"a credit note is no invoice",
+       "PDFInvoices",
+       {"--current", "HEADER=103"},
+       {"0"},
+       "invoices/1236.pdf",
+       {"Number:"},
+       {"Invoice no."}},
+      {"a purchase order's totals stand apart from their labels",
+       "PDFPOrders",
+       {"--current", "HEADER=201"},
+       {},
+       "porders/3001.pdf",
+       {"605.00"},
+       {"605.00 Tax:"}},
+      {"a proof note names its client's address",
+       "PDFProofNotes",
+       {"--current", "HEADER=301"},
+       {"0"},
+       "proofs/4001.pdf",
+       {"Northgate NG1 4AB"},
+       {}},
+      {"a change order's line is in the client's currency",
+       "PDFChangeOrders",
+       {"--current", "HEADER=402"},
+       {},
+       "changes/5002.pdf",
+       {"116.00"},
+       {"100.00"}},
+      {"a proposal numbers its estimates as numbers",
+       "PDFProposals",
+       {"--current", "HEADER=501"},
+       {"0", "", "0", ""},
+       "proposals/7001.pdf",
+       {},
+       {"1,001"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,7 +114,8 @@ TEST_F(DemoDocuments, ALongInvoiceTotalsAfterItsLastLineOnPagesNumberedOfTheirCo
     // Every word inside the page: pdftotext's boxes against the page's size.
     const std::string boxes = tv::testing::RunTool({"pdftotext", "-bbox", pdf.string(), "-"}).out;
     const std::regex page_size(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re");
-    const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)<)re");
+    const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)<)re");
     double width = 0, height = 0;
     int words = 0;
     std::istringstream lines(boxes);
@@ -109,12 +140,20 @@ TEST_F(DemoDocuments, ALongInvoiceTotalsAfterItsLastLineOnPagesNumberedOfTheirCo
 // unit: 2101A's 250 at 180.00 and 500 at 300.00 with 20 % tax, in euros at
 // 1.16 (0.72 and 0.60 a menu, 1.00 and 0.84 with tax).
 TEST_F(DemoDocuments, AProposalShowsAnEstimatePricedEachByTheUnit) {
-  auto r = RunRequest("PDFProposals", "OUTPUTTO=PDF;OVERWRITE=1", {"--current", "HEADER=502"}, {"0", "", "0", ""});
+  auto r =
+      RunRequest("PDFProposals", "OUTPUTTO=PDF;OVERWRITE=1", {"--current", "HEADER=502"}, {"0", "", "0", ""});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string text = tv::testing::Squeezed(PdfText(data() / "documents" / "proposals" / "7002.pdf"));
-  for (const char* want : {"Menu cards", "Autumn menus, folded", "\xE2\x82\xAC" "1.00", "\xE2\x82\xAC" "0.84"})
+  for (const char* want : {"Menu cards", "Autumn menus, folded",
+                           "\xE2\x82\xAC"
+                           "1.00",
+                           "\xE2\x82\xAC"
+                           "0.84"})
     EXPECT_TRUE(Has(text, want)) << want << "\n" << text;
-  EXPECT_FALSE(Has(text, "\xE2\x82\xAC" "0.00")) << text;
+  EXPECT_FALSE(Has(text,
+                   "\xE2\x82\xAC"
+                   "0.00"))
+      << text;
 }
 
 // The job ticket shows the job's title once (its tab columns open with it)

@@ -44,7 +44,8 @@ using Sheet = std::map<int, std::map<int, Cell>>;
 
 // A text of the XML or HTML with its markup characters written back.
 std::string Unescaped(std::string text) {
-  for (const auto& [entity, letter] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+  for (const auto& [entity, letter] :
+       {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
     text = std::regex_replace(text, std::regex(entity), letter);
   return text;
 }
@@ -60,14 +61,17 @@ Sheet ReadSheet(const fs::path& xlsx, int sheet = 1) {
       Capture({"unzip", "-p", xlsx.string(), "xl/worksheets/sheet" + std::to_string(sheet) + ".xml"});
   Sheet out;
   const std::regex cell(R"re(<c r="([A-Z]+)(\d+)"([^>]*?)(?:/>|>(.*?)</c>))re");
-  const std::regex style(R"re(s="(\d+)")re"), text(R"re(<t[^>]*>([^<]*)</t>)re"), value(R"re(<v>([^<]*)</v>)re");
+  const std::regex style(R"re(s="(\d+)")re"), text(R"re(<t[^>]*>([^<]*)</t>)re"),
+      value(R"re(<v>([^<]*)</v>)re");
   for (auto it = std::sregex_iterator(xml.begin(), xml.end(), cell); it != std::sregex_iterator(); ++it) {
     Cell c;
     const std::string attrs = (*it)[3], body = (*it)[4];
     std::smatch m;
     if (std::regex_search(attrs, m, style)) c.style = std::stoi(m[1]);
-    if (std::regex_search(body, m, text)) c.text = Unescaped(m[1]);
-    else if (std::regex_search(body, m, value)) c.text = m[1], c.number = true;
+    if (std::regex_search(body, m, text))
+      c.text = Unescaped(m[1]);
+    else if (std::regex_search(body, m, value))
+      c.text = m[1], c.number = true;
     out[std::stoi((*it)[2])][ColumnNumber((*it)[1])] = c;
   }
   return out;
@@ -84,7 +88,8 @@ Sheet ReadHtmlTable(const fs::path& html) {
     ++r;
     const std::string cells = (*it)[1];
     int c = 0;
-    for (auto jt = std::sregex_iterator(cells.begin(), cells.end(), cell); jt != std::sregex_iterator(); ++jt) {
+    for (auto jt = std::sregex_iterator(cells.begin(), cells.end(), cell); jt != std::sregex_iterator();
+         ++jt) {
       ++c;
       std::string text = std::regex_replace(std::string((*jt)[1]), tag, "");
       text = Unescaped(text);
@@ -105,13 +110,19 @@ TEST_F(DemoOutputs, HeadingsStandOverTheirValues) {
     std::vector<std::string> headings;
   };
   const Case cases[] = {
-      {"Status_report.xlsx", "status.html", "Job-no",
-       {"Job-no", "Client", "Required", "Priority", "Move?", "Date-in", "Quote", "Order-no", "Status", "Quantity",
-        "Title", "Rep", "Price"}},
-      {"WorktoList_report.xlsx", "work_to_list.html", "Job-no",
-       {"Press", "Job-no", "Client", "Date-in", "Quantity", "Specification", "Status", "Label", "PP", "Colours", "Meth",
-        "Inks", "Hours", "Required", "At", "Priority", "Move?"}},
-      {"Production_report.xlsx", "production.html", "Job-no",
+      {"Status_report.xlsx",
+       "status.html",
+       "Job-no",
+       {"Job-no", "Client", "Required", "Priority", "Move?", "Date-in", "Quote", "Order-no", "Status",
+        "Quantity", "Title", "Rep", "Price"}},
+      {"WorktoList_report.xlsx",
+       "work_to_list.html",
+       "Job-no",
+       {"Press", "Job-no", "Client", "Date-in", "Quantity", "Specification", "Status", "Label", "PP",
+        "Colours", "Meth", "Inks", "Hours", "Required", "At", "Priority", "Move?"}},
+      {"Production_report.xlsx",
+       "production.html",
+       "Job-no",
        {"Job-no", "Client/Specification", "Quantity", "Label", "Press", "Colours", "Face/Rev", "Meth", "Dept",
         "Priority", "Move?", "< - Required - >"}},
   };
@@ -140,18 +151,18 @@ TEST_F(DemoOutputs, HeadingsStandOverTheirValues) {
 // Every demo job with a job type names it by its id as well, so that a
 // report narrowed to tagged job types finds it.
 TEST_F(DemoOutputs, DemoJobsOfATypeCarryItsId) {
-  const std::string untyped =
-      Capture({"sqlite3", (Data() / "tolvan.db").string(),
-               "SELECT group_concat(OrderID) FROM ORDERS WHERE JobTypeID = 0 AND (OrderID BETWEEN 14000 AND 14999 "
-               "OR JobType <> '')"});
+  const std::string untyped = Capture(
+      {"sqlite3", (Data() / "tolvan.db").string(),
+       "SELECT group_concat(OrderID) FROM ORDERS WHERE JobTypeID = 0 AND (OrderID BETWEEN 14000 AND 14999 "
+       "OR JobType <> '')"});
   EXPECT_EQ(untyped, "\n");
 }
 
 // Each workbook's sheet is named after its report.
 TEST_F(DemoOutputs, EachSheetIsNamedAfterItsReport) {
   for (const char* report : {"Status_report", "WIP_report", "Labour_report"}) {
-    const std::string book = Capture({"unzip", "-p", (Reports() / (std::string(report) + ".xlsx")).string(),
-                                      "xl/workbook.xml"});
+    const std::string book =
+        Capture({"unzip", "-p", (Reports() / (std::string(report) + ".xlsx")).string(), "xl/workbook.xml"});
     EXPECT_TRUE(Has(book, std::string("<sheet name=\"") + report + "\"")) << book;
   }
 }
@@ -169,7 +180,8 @@ TEST_F(DemoOutputs, JobLabelsCarryABarcodeAScannerReads) {
   };
   const fs::path scans = Dir() / "scans";
   fs::create_directories(scans);
-  ASSERT_EQ(RunTool({"pdftoppm", "-r", "150", "-png", (Reports() / "job_labels.pdf").string(), (scans / "labels").string()})
+  ASSERT_EQ(RunTool({"pdftoppm", "-r", "150", "-png", (Reports() / "job_labels.pdf").string(),
+                     (scans / "labels").string()})
                 .status,
             0);
   const std::string read = scan(scans);
@@ -177,8 +189,8 @@ TEST_F(DemoOutputs, JobLabelsCarryABarcodeAScannerReads) {
   EXPECT_TRUE(Has(read, "999\n")) << read;
 
   const fs::path pages = Dir() / "label_pages";
-  const auto r = RunHost({"--data", Data().string(), "--tag", "4=13001,13002", "run", "PrintJobLabels", "3", "FRAGILE",
-                          "4", "0", "--to", "png", "--out", pages.string()});
+  const auto r = RunHost({"--data", Data().string(), "--tag", "4=13001,13002", "run", "PrintJobLabels", "3",
+                          "FRAGILE", "4", "0", "--to", "png", "--out", pages.string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string from_png = scan(pages);
   EXPECT_TRUE(Has(from_png, "998\n")) << from_png;

@@ -34,8 +34,8 @@ class DesignedListingsThroughHost : public tv::testing::DemoSuiteTest {
   };
 
   // One run to text: host options before "run", the procedure, a script.
-  static Run Host(const std::vector<std::string>& options, const std::string& procedure, const std::string& script,
-                  const std::string& company = "1") {
+  static Run Host(const std::vector<std::string>& options, const std::string& procedure,
+                  const std::string& script, const std::string& company = "1") {
     const fs::path out = Dir() / "out.txt";
     const fs::path steps = Dir() / "script";
     std::error_code ec;
@@ -53,7 +53,9 @@ class DesignedListingsThroughHost : public tv::testing::DemoSuiteTest {
   }
 
   // The first column sqlite3 finds for `sql`, as text.
-  static std::vector<std::string> Column(const std::string& sql) { return tv::testing::SqliteColumn(Data(), sql); }
+  static std::vector<std::string> Column(const std::string& sql) {
+    return tv::testing::SqliteColumn(Data(), sql);
+  }
 };
 
 // ---------------------------------------------------------------------------
@@ -69,8 +71,11 @@ TEST_F(DesignedListingsThroughHost, LibraryPrintsTheCompanysTaggedEstimatesWithT
   const Case cases[] = {
       // 99999 names no estimate: its tag is dropped. Company 2's estimate
       // stays out of company 1's report however it was tagged.
-      {"25=13003,13002,13001,99999", "1", "13001,13002,13003,99999",
-       {"A5 folded to A6", "Size:"}, {kRiverside, "RIVERSIDE ONLY size"}},
+      {"25=13003,13002,13001,99999",
+       "1",
+       "13001,13002,13003,99999",
+       {"A5 folded to A6", "Size:"},
+       {kRiverside, "RIVERSIDE ONLY size"}},
       {"25=13002", "1", "13002", {}, {"A5 folded to A6", kRiverside}},
       {"25=13003,13001", "2", "13001,13003", {kRiverside, "RIVERSIDE ONLY size"}, {}},
   };
@@ -139,8 +144,8 @@ TEST_F(DesignedListingsThroughHost, SupplierOrdersListTheCompanysSuppliersAsSqli
   const auto all = Column("SELECT Code FROM SUPPLIER");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.pick) + " company " + c.company);
-    const Run r =
-        Host({}, "PrintSupplierReport", "pick LOC:SortBy " + std::to_string(c.pick) + "\npress Print\n", c.company);
+    const Run r = Host({}, "PrintSupplierReport",
+                       "pick LOC:SortBy " + std::to_string(c.pick) + "\npress Print\n", c.company);
     ASSERT_EQ(r.rc, 0) << r.err << r.text;
     const auto want = Column(std::string("SELECT Code FROM SUPPLIER WHERE CompanyNo IN (0, ") + c.company +
                              ") ORDER BY " + c.order);
@@ -215,7 +220,8 @@ TEST_F(DesignedListingsThroughHost, SupplierSetupRemembersAPrinterForTheNextRun)
   std::error_code ec;
   fs::remove(ini, ec);
   // Cancelled: nothing is written.
-  ASSERT_EQ(Host({}, "PrintSupplierReport", "press Setup\nchoose \"Select Printer\" cancel\npress Print\n").rc, 0);
+  ASSERT_EQ(
+      Host({}, "PrintSupplierReport", "press Setup\nchoose \"Select Printer\" cancel\npress Print\n").rc, 0);
   EXPECT_FALSE(Has(Slurp(ini), "PRN_Device"));
   const Run r = Host({}, "PrintSupplierReport",
                      "press Setup\nchoose \"Select Printer\" \"Office laser|LPT1:|2|1\"\npress Print\n");
@@ -234,8 +240,9 @@ TEST_F(DesignedListingsThroughHost, SupplierDatesFollowTheTurnoverBoxAndFilterNo
   std::vector<std::string> first;
   for (const bool turnover : {false, true}) {
     SCOPED_TRACE(turnover);
-    const Run r = Host({"--transcript", transcript.string()}, "PrintSupplierReport",
-                       std::string(turnover ? "check 12\n" : "") + "type LOC:Starting 01/01/2031\npress Print\n");
+    const Run r =
+        Host({"--transcript", transcript.string()}, "PrintSupplierReport",
+             std::string(turnover ? "check 12\n" : "") + "type LOC:Starting 01/01/2031\npress Print\n");
     ASSERT_EQ(r.rc, 0) << r.err;
     const std::string shown = Slurp(transcript);
     EXPECT_EQ(Has(shown, "14: disabled or hidden, ignored"), !turnover) << shown;

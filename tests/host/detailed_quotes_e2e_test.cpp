@@ -36,8 +36,8 @@ std::string Heading(const std::string& text) {
     std::string line = text.substr(at, end - at);
     line.erase(0, line.find_first_not_of(' '));
     line.erase(line.find_last_not_of(' ') + 1);
-    for (const char* heading : {"Quotation", "Quotation for Acme Widgets", "Riverside Press quotation",
-                                "Request for quotation"})
+    for (const char* heading :
+         {"Quotation", "Quotation for Acme Widgets", "Riverside Press quotation", "Request for quotation"})
       if (line == heading) found += (found.empty() ? "" : "|") + line;
     at = end + 1;
   }
@@ -62,10 +62,10 @@ TEST_F(DetailedQuotes, OneEstimateBecomesItsLetterStampedPublishedAndLinked) {
   const fs::path pdf = quotes() / "1001A.pdf";
   EXPECT_EQ(r.out, pdf.string() + "\n");
   const std::string text = PdfText(pdf);
-  for (const char* want : {"A5 leaflets, four colour both sides", "Title:", "Printing:", "Finished size:",
-                           "Leaflet, four colour", "Printed on 150gsm silk", "Your price includes:",
-                           "Delivery and packing", "Optional extras:", "Spot UV varnish", "5,000", "10,000",
-                           "\xC2\xA3"})
+  for (const char* want : {"A5 leaflets, four colour both sides",
+                           "Title:", "Printing:", "Finished size:", "Leaflet, four colour",
+                           "Printed on 150gsm silk", "Your price includes:", "Delivery and packing",
+                           "Optional extras:", "Spot UV varnish", "5,000", "10,000", "\xC2\xA3"})
     EXPECT_TRUE(Has(text, want)) << want << "\n" << text;
   // A working that is not a printed line stays off the letter; the extras
   // are not repeated among the lines.
@@ -123,11 +123,31 @@ TEST_F(DetailedQuotes, TheLineItemColumnsPriceEachItemOnItsOwnLine) {
     const char* first;
     const char* second;
   } rows[] = {
-      {"Four colour litho printing both sides", "\xC2\xA3" "260.00", "\xC2\xA3" "410.00"},
-      {"Guillotine to A5", "\xC2\xA3" "38.00", "\xC2\xA3" "52.00"},
-      {"Delivery and packing", "\xC2\xA3" "37.00", "\xC2\xA3" "45.00"},  // 12 + 25, 20 + 25
-      {"Spot UV varnish on the front", "\xC2\xA3" "95.00", "\xC2\xA3" "140.00"},
-      {"Shrink-wrapping in 50s", "\xC2\xA3" "18.00", "\xC2\xA3" "30.00"},
+      {"Four colour litho printing both sides",
+       "\xC2\xA3"
+       "260.00",
+       "\xC2\xA3"
+       "410.00"},
+      {"Guillotine to A5",
+       "\xC2\xA3"
+       "38.00",
+       "\xC2\xA3"
+       "52.00"},
+      {"Delivery and packing",
+       "\xC2\xA3"
+       "37.00",
+       "\xC2\xA3"
+       "45.00"},  // 12 + 25, 20 + 25
+      {"Spot UV varnish on the front",
+       "\xC2\xA3"
+       "95.00",
+       "\xC2\xA3"
+       "140.00"},
+      {"Shrink-wrapping in 50s",
+       "\xC2\xA3"
+       "18.00",
+       "\xC2\xA3"
+       "30.00"},
   };
   for (const auto& row : rows) {
     const std::string line = line_of(row.item);
@@ -142,7 +162,12 @@ TEST_F(DetailedQuotes, AnEstimateInEurosShowsItsConvertedPrices) {
   auto r = Pdf("OUTPUTTO=PDF", {"--current", "QUOTES=2"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string text = PdfText(quotes() / "1002.pdf");
-  for (const char* want : {"\xE2\x82\xAC" "2,192.40", "\xE2\x82\xAC" "438.48", "\xE2\x82\xAC" "2,630.88"})
+  for (const char* want : {"\xE2\x82\xAC"
+                           "2,192.40",
+                           "\xE2\x82\xAC"
+                           "438.48",
+                           "\xE2\x82\xAC"
+                           "2,630.88"})
     EXPECT_TRUE(Has(text, want)) << want << "\n" << text;
 }
 
@@ -180,9 +205,11 @@ TEST_F(DetailedQuotes, WhatIsRefusedWritesAndStampsNothing) {
     int exit_code;
     const char* says;
   } cases[] = {
-      {"a folder as FILENAME", "OUTPUTTO=PDF;SETPRINTED=1;FILENAME=" + folder.string(), "", 3, "is not a file"},
-      {"no report type", "OUTPUTTO=PDF;SETPRINTED=1", "UPDATE R_TYPES SET TypeName='Gone' WHERE TypeName='Detailed quotes'",
-       3, "no design of the report type"},
+      {"a folder as FILENAME", "OUTPUTTO=PDF;SETPRINTED=1;FILENAME=" + folder.string(), "", 3,
+       "is not a file"},
+      {"no report type", "OUTPUTTO=PDF;SETPRINTED=1",
+       "UPDATE R_TYPES SET TypeName='Gone' WHERE TypeName='Detailed quotes'", 3,
+       "no design of the report type"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,7 +231,9 @@ TEST_F(DetailedQuotes, WhatIsRefusedWritesAndStampsNothing) {
 // A type without any design left: the frame's one-line refusal, nothing written.
 TEST_F(DetailedQuotes, ATypeWithoutDesignsIsRefused) {
   Demo();
-  Exec("DELETE FROM R_DESIGN WHERE TypeNumber=(SELECT TypeNumber FROM R_TYPES WHERE TypeName='Detailed quotes')");
+  Exec(
+      "DELETE FROM R_DESIGN WHERE TypeNumber=(SELECT TypeNumber FROM R_TYPES WHERE TypeName='Detailed "
+      "quotes')");
   auto r = Pdf("OUTPUTTO=PDF;SETPRINTED=1", {"--current", "QUOTES=1"});
   EXPECT_EQ(r.exit_code, 3) << r.err;
   EXPECT_TRUE(Has(r.err, "no design of the report type")) << r.err;
@@ -216,8 +245,8 @@ TEST_F(DetailedQuotes, ATypeWithoutDesignsIsRefused) {
 // Each estimate in its client's layout-set design; an estimate whose set
 // names none goes back to the run's design, not the one before it.
 TEST_F(DetailedQuotes, EachLetterTakesItsOwnClientsLayoutSetDesign) {
-  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,6,21,22", "--request", "OUTPUTTO=PDF",
-                    "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
+  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,6,21,22", "--request",
+                    "OUTPUTTO=PDF", "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   struct Case {
     const char* file;
@@ -242,12 +271,14 @@ TEST_F(DetailedQuotes, EachLetterTakesItsOwnClientsLayoutSetDesign) {
 // holds exactly its own pages, footers included.
 TEST_F(DetailedQuotes, ALetterOverSeveralPagesKeepsItsPagesBetweenItsNeighbours) {
   Demo();
-  Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70) "
-       "INSERT INTO WORKINGS (WorkingID, QuoteID, SectionID, Sequence, ParentID, PrintLine, Valid, Extra, Description) "
-       "SELECT 600 + i, 6, 0, i, 0, 1, 1, 0, 'Long letter line ' || i FROM n");
+  Exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70) "
+      "INSERT INTO WORKINGS (WorkingID, QuoteID, SectionID, Sequence, ParentID, PrintLine, Valid, Extra, "
+      "Description) "
+      "SELECT 600 + i, 6, 0, i, 0, 1, 1, 0, 'Long letter line ' || i FROM n");
   Exec("UPDATE QUOTES SET HasLineItems=1 WHERE QuoteID=6");
-  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,6,21", "--request", "OUTPUTTO=PDF",
-                    "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
+  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,6,21", "--request",
+                    "OUTPUTTO=PDF", "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   auto pages = [](const fs::path& pdf) {
     const std::string info = tv::testing::Capture({"pdfinfo", pdf.string()});
@@ -281,7 +312,8 @@ TEST_F(DetailedQuotes, ASetThatNamesNoDesignOrIsGoneLeavesTheStandardOne) {
     int quote;
     const char* file;
   } cases[] = {
-      {"Acme's slot emptied", "UPDATE LAYOUTSET SET DetailedQuoteLayout2=0 WHERE LayoutSetID=21", 1, "1001A.pdf"},
+      {"Acme's slot emptied", "UPDATE LAYOUTSET SET DetailedQuoteLayout2=0 WHERE LayoutSetID=21", 1,
+       "1001A.pdf"},
       // Never another company's set: the second company's client without its set.
       {"the second company's set gone", "DELETE FROM LAYOUTSET WHERE LayoutSetID=22", 21, "1021.pdf"},
   };
@@ -301,9 +333,15 @@ TEST_F(DetailedQuotes, ASetThatNamesNoDesignOrIsGoneLeavesTheStandardOne) {
 // addressed to the supplier's contact; no web task, no link to the client's
 // activities.
 TEST_F(DetailedQuotes, ASupplierRequestUsesTheSuppliersSetAndContact) {
-  std::vector<std::string> args{"--data", data().string(), "--current", "QUOTES=7", "--current", "SUPPLIER=23",
-                                "--current", "CONTACT=23", "--request", "OUTPUTTO=PDF;SETPRINTED=1", "run",
-                                "PDFDetailedQuotes", "@request", "0", "", "0", "1", "x"};
+  std::vector<std::string> args{"--data",    data().string(),
+                                "--current", "QUOTES=7",
+                                "--current", "SUPPLIER=23",
+                                "--current", "CONTACT=23",
+                                "--request", "OUTPUTTO=PDF;SETPRINTED=1",
+                                "run",       "PDFDetailedQuotes",
+                                "@request",  "0",
+                                "",          "0",
+                                "1",         "x"};
   auto r = RunHost(args);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // Named apart from the client's letter of the same estimate.
@@ -330,10 +368,16 @@ TEST_F(DetailedQuotes, ASupplierRequestIsMailedToTheSupplierOnly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.contact);
     fs::remove_all(data() / "outbox");
-    std::vector<std::string> args{"--data", data().string(), "--current", "QUOTES=7", "--current", "SUPPLIER=23",
-                                  "--current", std::string("CONTACT=") + c.contact, "--request",
-                                  "OUTPUTTO=EMAIL;OVERWRITE=1;ATTACHMENTS=1;CCOTHERADDRESS=office@1.invalid", "run",
-                                  "PDFDetailedQuotes", "@request", "0", "", "0", "1", "x"};
+    std::vector<std::string> args{
+        "--data",    data().string(),
+        "--current", "QUOTES=7",
+        "--current", "SUPPLIER=23",
+        "--current", std::string("CONTACT=") + c.contact,
+        "--request", "OUTPUTTO=EMAIL;OVERWRITE=1;ATTACHMENTS=1;CCOTHERADDRESS=office@1.invalid",
+        "run",       "PDFDetailedQuotes",
+        "@request",  "0",
+        "",          "0",
+        "1",         "x"};
     auto r = RunHost(args);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto mails = Mails();
@@ -364,11 +408,14 @@ TEST_F(DetailedQuotes, AMailNotSentFailsTheRunNamingTheLetter) {
   const std::string server = "[Mail]\nServer=smtp://127.0.0.1:9\nUser=u\nPasswordFile=" + password.string() +
                              "\nSenders=EST@demo.invalid\n";
   const Case cases[] = {
-      {"a cancelled dialog", "OUTPUTTO=EMAIL;SETPRINTED=1;SENDDIALOG=1", "", "", "The e-mail dialog was cancelled."},
+      {"a cancelled dialog", "OUTPUTTO=EMAIL;SETPRINTED=1;SENDDIALOG=1", "", "",
+       "The e-mail dialog was cancelled."},
       {"an address with a bracket", "OUTPUTTO=EMAIL;SETPRINTED=1",
        "UPDATE CONTACT SET Email='buyer@1.invalid>' WHERE ContactID=1", "", "blank or one of"},
-      {"an unreachable server", "OUTPUTTO=EMAIL;SETPRINTED=1", "", server, "the mail server did not take the message"},
-      {"a password file others read", "OUTPUTTO=EMAIL;SETPRINTED=1", "", server, "readable by nobody else", true},
+      {"an unreachable server", "OUTPUTTO=EMAIL;SETPRINTED=1", "", server,
+       "the mail server did not take the message"},
+      {"a password file others read", "OUTPUTTO=EMAIL;SETPRINTED=1", "", server, "readable by nobody else",
+       true},
       {"a linked outbox", "OUTPUTTO=EMAIL;SETPRINTED=1", "", "", "outbox", false, true},
   };
   for (const auto& c : cases) {
@@ -399,15 +446,19 @@ TEST_F(DetailedQuotes, AMailNotSentFailsTheRunNamingTheLetter) {
 // A data folder named beyond ASCII: the letter is written, mailed and shown
 // under the folder's own name.
 TEST_F(DetailedQuotes, ADataFolderNamedBeyondAsciiKeepsItsName) {
-  const fs::path folder = dir.path() / "Caf\xC3\xA9 \xC3\x98" "deg\xC3\xA5rd";
+  const fs::path folder = dir.path() /
+                          "Caf\xC3\xA9 \xC3\x98"
+                          "deg\xC3\xA5rd";
   ASSERT_EQ(RunHost({"--data", folder.string(), "demo-data"}).exit_code, 0);
-  auto r = RunHost({"--data", folder.string(), "--current", "QUOTES=1", "--request", "OUTPUTTO=EMAIL;OVERWRITE=1",
-                    "run", "PDFDetailedQuotes", "@request", "0", "", "0", "0", "x"});
+  auto r =
+      RunHost({"--data", folder.string(), "--current", "QUOTES=1", "--request", "OUTPUTTO=EMAIL;OVERWRITE=1",
+               "run", "PDFDetailedQuotes", "@request", "0", "", "0", "0", "x"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const fs::path pdf = folder / "documents" / "quotes" / "1001A.pdf";
   EXPECT_EQ(r.out, pdf.string() + "\n");
   EXPECT_TRUE(fs::is_regular_file(pdf));
-  EXPECT_TRUE(Has(tv::testing::Slurp(folder / "outbox" / "mail.txt"), "written\t1001A-1.eml\tbuyer@1.invalid"));
+  EXPECT_TRUE(
+      Has(tv::testing::Slurp(folder / "outbox" / "mail.txt"), "written\t1001A-1.eml\tbuyer@1.invalid"));
 }
 
 TEST_F(DetailedQuotes, GateAndOwnMethodLeaveNoFileAndABlankPath) {
@@ -429,20 +480,24 @@ TEST_F(DetailedQuotes, GateAndOwnMethodLeaveNoFileAndABlankPath) {
 }
 
 TEST_F(DetailedQuotes, PrintedTwinTakesOnlyDetailedStylesOnePdfEach) {
-  auto r = RunHost({"--data", data().string(), "--transcript", (dir.path() / "t.txt").string(), "--company", "0",
-                    "--tag", "3=1,2,3,4,6", "--request", "OUTPUTTO=PDF;SETPRINTED=1",
-                    "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
+  auto r = RunHost({"--data", data().string(), "--transcript", (dir.path() / "t.txt").string(), "--company",
+                    "0", "--tag", "3=1,2,3,4,6", "--request", "OUTPUTTO=PDF;SETPRINTED=1", "run",
+                    "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // Each letter written is stamped; the estimate left out is not.
-  EXPECT_EQ(SqlText("SELECT group_concat(QuoteID) FROM (SELECT QuoteID FROM QUOTES WHERE Printed=1 ORDER BY QuoteID)"),
-            "1,2,3,6");
+  EXPECT_EQ(
+      SqlText(
+          "SELECT group_concat(QuoteID) FROM (SELECT QuoteID FROM QUOTES WHERE Printed=1 ORDER BY QuoteID)"),
+      "1,2,3,6");
   // The printed twin's progress window, under its own title.
-  EXPECT_TRUE(Has(tv::testing::Slurp(dir.path() / "t.txt"), "open P1$PROGRESSWINDOW \"Print detailed quote(s)\""));
+  EXPECT_TRUE(
+      Has(tv::testing::Slurp(dir.path() / "t.txt"), "open P1$PROGRESSWINDOW \"Print detailed quote(s)\""));
   // Estimate 4's client quotes in summary style.
   EXPECT_FALSE(fs::exists(quotes() / "1004.pdf"));
-  const std::pair<const char*, const char*> letters[] = {
-      {"1001A.pdf", "A5 leaflets"}, {"1002.pdf", "A4 brochure"}, {"1003.pdf", "Business cards"},
-      {"1006.pdf", "Surf school flyers"}};
+  const std::pair<const char*, const char*> letters[] = {{"1001A.pdf", "A5 leaflets"},
+                                                         {"1002.pdf", "A4 brochure"},
+                                                         {"1003.pdf", "Business cards"},
+                                                         {"1006.pdf", "Surf school flyers"}};
   for (const auto& [file, title] : letters) {
     SCOPED_TRACE(file);
     const std::string text = PdfText(quotes() / file);
@@ -464,8 +519,9 @@ TEST_F(DetailedQuotes, PrintedTwinTakesOnlyDetailedStylesOnePdfEach) {
 TEST_F(DetailedQuotes, LettersOfOneFileNameAreKeptApart) {
   Demo();
   Exec("UPDATE QUOTES SET Number=1001, Revision='a' WHERE QuoteID=3");
-  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,2,3,6", "--request",
-                    "OUTPUTTO=PDF;SETPRINTED=1", "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
+  auto r =
+      RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,2,3,6", "--request",
+               "OUTPUTTO=PDF;SETPRINTED=1", "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
   EXPECT_EQ(r.exit_code, 3) << r.err;
   EXPECT_TRUE(Has(r.err, "cannot write " + (quotes() / "1001a.pdf").string() +
                              ": it is the file of an earlier document of this run"))
@@ -480,8 +536,10 @@ TEST_F(DetailedQuotes, LettersOfOneFileNameAreKeptApart) {
   EXPECT_TRUE(Has(PdfText(quotes() / "1002.pdf"), "A4 brochure"));
   EXPECT_TRUE(Has(PdfText(quotes() / "1006.pdf"), "Surf school flyers"));
   // Each record stamped with its own file only.
-  EXPECT_EQ(SqlText("SELECT group_concat(QuoteID) FROM (SELECT QuoteID FROM QUOTES WHERE Printed=1 ORDER BY QuoteID)"),
-            "1,2,6");
+  EXPECT_EQ(
+      SqlText(
+          "SELECT group_concat(QuoteID) FROM (SELECT QuoteID FROM QUOTES WHERE Printed=1 ORDER BY QuoteID)"),
+      "1,2,6");
 }
 
 // The dispatcher runs the letter once a quote: its batch keeps the letters
@@ -504,8 +562,10 @@ TEST_F(DetailedQuotes, ABatchKeepsItsLettersOfOneFileNameApart) {
   const std::string shared = PdfText(quotes() / "1001A.pdf");
   EXPECT_TRUE(Has(shared, "A5 leaflets")) << shared;
   EXPECT_FALSE(Has(shared, "Business cards")) << shared;
-  EXPECT_EQ(SqlText("SELECT group_concat(QuoteID) FROM (SELECT QuoteID FROM QUOTES WHERE Printed=1 ORDER BY QuoteID)"),
-            "1,6");
+  EXPECT_EQ(
+      SqlText(
+          "SELECT group_concat(QuoteID) FROM (SELECT QuoteID FROM QUOTES WHERE Printed=1 ORDER BY QuoteID)"),
+      "1,6");
 }
 
 // A letter whose web-portal task the database refuses is written and
@@ -523,8 +583,10 @@ TEST_F(DetailedQuotes, ALetterWhoseWebTaskIsRefusedFailsTheRun) {
   EXPECT_EQ(SqlText("SELECT group_concat(RecordID) FROM (SELECT RecordID FROM WEBTASK WHERE TaskID <> 900 "
                     "ORDER BY RecordID)"),
             "1,6");
-  EXPECT_EQ(SqlText("SELECT group_concat(QuoteID) FROM (SELECT QuoteID FROM QUOTES WHERE Printed=1 ORDER BY QuoteID)"),
-            "1,2,6");
+  EXPECT_EQ(
+      SqlText(
+          "SELECT group_concat(QuoteID) FROM (SELECT QuoteID FROM QUOTES WHERE Printed=1 ORDER BY QuoteID)"),
+      "1,2,6");
 }
 
 // Another program holds the database's write lock for a second while the
@@ -534,7 +596,8 @@ TEST_F(DetailedQuotes, ABatchWaitsOutAnotherProgramsLock) {
   Demo();
   constexpr int kCopies = 80;
   const std::string columns = SqlText(
-      "SELECT group_concat(CASE name WHEN 'QuoteID' THEN '1000 + i' WHEN 'Number' THEN '5000 + i' ELSE 'q.' || name "
+      "SELECT group_concat(CASE name WHEN 'QuoteID' THEN '1000 + i' WHEN 'Number' THEN '5000 + i' ELSE 'q.' "
+      "|| name "
       "END) FROM pragma_table_info('QUOTES')");
   Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kCopies) +
        ") INSERT INTO QUOTES SELECT " + columns + " FROM n, QUOTES q WHERE q.QuoteID = 1");
@@ -566,8 +629,10 @@ TEST_F(DetailedQuotes, ABatchWaitsOutAnotherProgramsLock) {
   EXPECT_TRUE(held);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(SqlText("SELECT COUNT(*) FROM QUOTES WHERE QuoteID > 1000 AND Printed = 1"), std::to_string(kCopies));
-  EXPECT_EQ(SqlText("SELECT COUNT(DISTINCT RecordID) FROM WEBTASK WHERE RecordID > 1000"), std::to_string(kCopies));
+  EXPECT_EQ(SqlText("SELECT COUNT(*) FROM QUOTES WHERE QuoteID > 1000 AND Printed = 1"),
+            std::to_string(kCopies));
+  EXPECT_EQ(SqlText("SELECT COUNT(DISTINCT RecordID) FROM WEBTASK WHERE RecordID > 1000"),
+            std::to_string(kCopies));
 }
 
 // A letter that cannot be written (a folder holds its name) is reported in
@@ -575,8 +640,9 @@ TEST_F(DetailedQuotes, ABatchWaitsOutAnotherProgramsLock) {
 TEST_F(DetailedQuotes, ALetterThatCannotBeWrittenLeavesItsNeighboursWritten) {
   Demo();
   fs::create_directories(quotes() / "1002.pdf");
-  auto r = RunHost({"--data", data().string(), "--company", "0", "--unattended", "--tag", "3=1,2,6", "--request",
-                    "OUTPUTTO=PDF", "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
+  auto r =
+      RunHost({"--data", data().string(), "--company", "0", "--unattended", "--tag", "3=1,2,6", "--request",
+               "OUTPUTTO=PDF", "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_TRUE(Has(r.err, "cannot write " + (quotes() / "1002.pdf").string())) << r.err;
   EXPECT_TRUE(fs::is_directory(quotes() / "1002.pdf"));
@@ -593,8 +659,8 @@ TEST_F(DetailedQuotes, FieldsOnlyTheDesignPrintsArePrinted) {
   Exec("UPDATE R_DESIGNCTRL SET UseName='QTS:Material' WHERE UseName='QTS:Label'");
   Exec("UPDATE WORKINGS SET Notes='Working note ' || WorkingID WHERE QuoteID=1");
   Exec("UPDATE SECTIONS SET Material='Stock ' || SectionID WHERE QuoteID=1");
-  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1", "--request", "OUTPUTTO=PDF", "run",
-                    "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
+  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1", "--request", "OUTPUTTO=PDF",
+                    "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string text = PdfText(quotes() / "1001A.pdf");
   EXPECT_TRUE(Has(text, "Working note ")) << text;
@@ -605,10 +671,11 @@ TEST_F(DetailedQuotes, FieldsOnlyTheDesignPrintsArePrinted) {
 // landscape letter to a portrait one keeps each as designed.
 TEST_F(DetailedQuotes, EachLetterHasItsOwnDesignsPaper) {
   Demo();
-  Exec("UPDATE R_DESIGNRPT SET Landscape=1 WHERE DesignNumber=(SELECT DesignNumber FROM R_DESIGN WHERE "
-       "DesignName='Acme letter')");
-  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,6", "--request", "OUTPUTTO=PDF", "run",
-                    "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
+  Exec(
+      "UPDATE R_DESIGNRPT SET Landscape=1 WHERE DesignNumber=(SELECT DesignNumber FROM R_DESIGN WHERE "
+      "DesignName='Acme letter')");
+  auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,6", "--request",
+                    "OUTPUTTO=PDF", "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   auto size = [](const fs::path& pdf) {
     const std::string info = tv::testing::Capture({"pdfinfo", pdf.string()});
@@ -625,8 +692,8 @@ TEST_F(DetailedQuotes, EachLetterHasItsOwnDesignsPaper) {
 
 TEST_F(DetailedQuotes, EachMailOfARunCarriesOnlyItsOwnDocument) {
   auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,3", "--request",
-                    "OUTPUTTO=EMAIL;ATTACHMENTS=1", "run",
-                    "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
+                    "OUTPUTTO=EMAIL;ATTACHMENTS=1", "run", "PrintDetailedQuotes", "@request", "0", "", "0",
+                    "0", ""});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::vector<std::string> mails;
   for (const auto& e : fs::directory_iterator(data() / "outbox"))

@@ -50,8 +50,10 @@ TEST_F(DispatchThroughHost, EveryTaggedQuoteIsDispatchedAndTheIncompleteOneWarne
         << r.err;
   }
   EXPECT_NE(said.find("caption=\"Quote status warning\""), std::string::npos) << said;
-  EXPECT_NE(said.find("quotation number 1005 is currently set to \"\"Incomplete\"\", this record has been ignored."),
-            std::string::npos)
+  EXPECT_NE(
+      said.find(
+          "quotation number 1005 is currently set to \"\"Incomplete\"\", this record has been ignored."),
+      std::string::npos)
       << said;
   EXPECT_EQ(said.find("quote 1005:"), std::string::npos) << said;
 }
@@ -60,8 +62,8 @@ TEST_F(DispatchThroughHost, EveryTaggedQuoteIsDispatchedAndTheIncompleteOneWarne
 // the demo's quotes have no design of their client's, so the detailed
 // standard design carries them to the detailed letter, one PDF each.
 TEST_F(DispatchThroughHost, PDFQuotesWritesADetailedLetterPerQuote) {
-  auto r = RunHost({"--data", data().string(), "--transcript", transcript().string(), "--tag", "3=1,2,5", "run",
-                    "PDFQuotes", "@request", "0"});
+  auto r = RunHost({"--data", data().string(), "--transcript", transcript().string(), "--tag", "3=1,2,5",
+                    "run", "PDFQuotes", "@request", "0"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const fs::path quotes = data() / "documents" / "quotes";
   int pdfs = 0;
@@ -96,8 +98,10 @@ std::string ZipEntry(const fs::path& package, const char* name) {
 
 // The values of one column of a dBase table, row by row, without the blanks around them.
 std::vector<std::string> DbfColumn(const std::string& table, std::string_view column) {
-  auto u16 = [&](std::size_t at) { return static_cast<std::size_t>(static_cast<unsigned char>(table[at]) |
-                                                                   static_cast<unsigned char>(table[at + 1]) << 8); };
+  auto u16 = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(table[at]) |
+                                    static_cast<unsigned char>(table[at + 1]) << 8);
+  };
   std::vector<std::string> values;
   if (table.size() < 32) return values;
   const std::size_t rows = u16(4) | u16(6) << 16, header = u16(8), record = u16(10);
@@ -128,7 +132,8 @@ TEST_F(DispatchThroughHost, TheWordMethodMergesTheQuotesIntoTheLetter) {
   const fs::path letter = data() / "Printing" / "Quote letter.docx";
   const std::string before = Slurp(letter);
   ASSERT_FALSE(before.empty());
-  auto r = Quotes({"--tag", "3=2,1", "--request", "OUTPUTTO=WORD", "--request", "FILENAME=" + letter.string()});
+  auto r =
+      Quotes({"--tag", "3=2,1", "--request", "OUTPUTTO=WORD", "--request", "FILENAME=" + letter.string()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
 
   const std::string table = Slurp(data() / "Merge11.dbf");
@@ -155,14 +160,16 @@ TEST_F(DispatchThroughHost, TheWordMethodMergesTheQuotesIntoTheLetter) {
 // one line for that document, in the order the batch met them.
 TEST_F(DispatchThroughHost, EachDispatcherWalksTheTagsWithTheRequest) {
   struct Case {
-    std::vector<std::string> args;  // options, then the run
+    std::vector<std::string> args;   // options, then the run
     std::vector<std::string> lines;  // in this order while the procedures are not in the library
   };
   const Case cases[] = {
-      {{"--tag", "8=15003,15001,15002", "--request", "OUTPUTTO=ASPARENT", "run", "OutputInvoices", "@request", "0"},
-       {"Reference 15002: PDFInvoices", "Reference 15003: PDFInvoices", "1 document to print: PrintInvoices"}},
-      {{"--tag", "50=15011,15012,15013", "--request", "OUTPUTTO=PDF", "run", "OutputProposals", "@request", "1",
-        "text", "0", "more"},
+      {{"--tag", "8=15003,15001,15002", "--request", "OUTPUTTO=ASPARENT", "run", "OutputInvoices", "@request",
+        "0"},
+       {"Reference 15002: PDFInvoices", "Reference 15003: PDFInvoices",
+        "1 document to print: PrintInvoices"}},
+      {{"--tag", "50=15011,15012,15013", "--request", "OUTPUTTO=PDF", "run", "OutputProposals", "@request",
+        "1", "text", "0", "more"},
        {"Reference A: PDFProposals", "Reference B: PDFProposals", "Reference C: PDFProposals"}},
   };
   for (const Case& c : cases) {
@@ -205,7 +212,9 @@ TEST_F(DispatchThroughHost, AMergeWithoutALetterIsNotACompletedRun) {
   std::ofstream(script) << "choose FILEDIALOG cancel\n";
   auto r = Quotes({"--tag", "3=2,1", "--request", "OUTPUTTO=WORD", "--script", script.string()});
   EXPECT_EQ(r.exit_code, 2) << r.err;
-  EXPECT_EQ(r.err, "tolvan: Invalid filename: You must select a filename to use for the mailmerge, please try again.\n");
+  EXPECT_EQ(
+      r.err,
+      "tolvan: Invalid filename: You must select a filename to use for the mailmerge, please try again.\n");
 }
 
 TEST_F(DispatchThroughHost, CancelEndsTheBatchCancelled) {
@@ -216,7 +225,8 @@ TEST_F(DispatchThroughHost, CancelEndsTheBatchCancelled) {
 }
 
 TEST_F(DispatchThroughHost, TheOtherDispatchersTakeTheirOwnArguments) {
-  auto r = RunHost({"--data", data().string(), "--current", "ORDERS=5001", "run", "OutputAcknowledgements", "@request"});
+  auto r = RunHost(
+      {"--data", data().string(), "--current", "ORDERS=5001", "run", "OutputAcknowledgements", "@request"});
   if (r.exit_code == 3)  // until the acknowledgement is in the library
     EXPECT_NE(r.err.find("Job-no 5001: PDFAcknowledgements is not available"), std::string::npos) << r.err;
   r = RunHost({"--data", data().string(), "run", "OutputProposals", "@request", "1", "text", "0", "more"});

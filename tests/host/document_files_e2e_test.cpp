@@ -1,8 +1,8 @@
 // Where a run's documents go when their names come from a request or a
 // record: never over a file the run keeps, never two documents into one
 // file, and each record stamped with its own file only.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -40,7 +40,8 @@ class DocumentFiles : public tv::testing::DemoRunTest {
     return out;
   }
   std::string Printed() const {
-    return SqlText("SELECT group_concat(QuoteID) FROM (SELECT QuoteID FROM QUOTES WHERE Printed=1 ORDER BY QuoteID)");
+    return SqlText(
+        "SELECT group_concat(QuoteID) FROM (SELECT QuoteID FROM QUOTES WHERE Printed=1 ORDER BY QuoteID)");
   }
 };
 
@@ -90,16 +91,18 @@ TEST_F(DocumentFiles, ARelativeFilenameNeverReplacesAFileTheRunKeeps) {
     for (const char* name : {"tolvan.db", "local.ini"}) {
       SCOPED_TRACE(std::string(name) + " progress " + progress);
       const std::string before = Slurp(data() / name);
-      auto r = RunRequest("PDFDetailedQuotes",
-                          std::string("OUTPUTTO=PDF;OVERWRITE=1;DISPLAYPROGRESS=") + progress + ";FILENAME=" + name,
-                          {"--current", "QUOTES=1"}, {"0", "", "0", "0", ""});
+      auto r = RunRequest(
+          "PDFDetailedQuotes",
+          std::string("OUTPUTTO=PDF;OVERWRITE=1;DISPLAYPROGRESS=") + progress + ";FILENAME=" + name,
+          {"--current", "QUOTES=1"}, {"0", "", "0", "0", ""});
       EXPECT_EQ(r.exit_code, 3);
       EXPECT_TRUE(Has(r.err, (data() / name).string() + " is a file this run uses")) << r.err;
       EXPECT_EQ(Slurp(data() / name), before);
     }
-    auto r = RunRequest("PDFDetailedQuotes",
-                        std::string("OUTPUTTO=PDF;OVERWRITE=1;DISPLAYPROGRESS=") + progress + ";FILENAME=own.pdf",
-                        {"--current", "QUOTES=1"}, {"0", "", "0", "0", ""});
+    auto r =
+        RunRequest("PDFDetailedQuotes",
+                   std::string("OUTPUTTO=PDF;OVERWRITE=1;DISPLAYPROGRESS=") + progress + ";FILENAME=own.pdf",
+                   {"--current", "QUOTES=1"}, {"0", "", "0", "0", ""});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(Has(PdfText(data() / "own.pdf"), "A5 leaflets"));
     fs::remove(data() / "own.pdf");
@@ -123,9 +126,10 @@ TEST_F(DocumentFiles, UnattendedListingNeverReplacesTheDatabase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = RunHost({"--data", data().string(), "run", "PrintInvoiceEnquiry", "@request", "--request",
-                      std::string("AUTOMATED=1;DESCRIPTION=Enquiry;STARTING=2025-04-01;ENDING=2025-04-30;FILENAME=") +
-                          c.name});
+    auto r = RunHost(
+        {"--data", data().string(), "run", "PrintInvoiceEnquiry", "@request", "--request",
+         std::string("AUTOMATED=1;DESCRIPTION=Enquiry;STARTING=2025-04-01;ENDING=2025-04-30;FILENAME=") +
+             c.name});
     EXPECT_EQ(r.exit_code, 2) << r.err;  // refused before it runs
     EXPECT_TRUE(Has(r.err, c.says)) << r.err;
     EXPECT_EQ(tv::testing::Count(r.err, "\n"), 1) << r.err;
@@ -141,16 +145,16 @@ TEST_F(DocumentFiles, UnattendedListingNeverReplacesTheDatabase) {
 TEST_F(DocumentFiles, ABatchTakesNoSingleFileName) {
   const fs::path one = dir.path() / "one.pdf";
   auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,2,6", "--request",
-                    "OUTPUTTO=PDF;SETPRINTED=1;FILENAME=" + one.string(), "run", "PrintDetailedQuotes", "@request",
-                    "0", "", "0", "0", ""});
+                    "OUTPUTTO=PDF;SETPRINTED=1;FILENAME=" + one.string(), "run", "PrintDetailedQuotes",
+                    "@request", "0", "", "0", "0", ""});
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_TRUE(Has(r.err, "names one file, and several documents are tagged")) << r.err;
   EXPECT_FALSE(fs::exists(one));
   EXPECT_EQ(Printed(), "");
 
   r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=1,2,6", "--request",
-               "OUTPUTTO=PDF;SETPRINTED=1;FILENAME=" + one.string(), "run", "OutputQuotes", "@request", "0", "",
-               "0", "0", ""});
+               "OUTPUTTO=PDF;SETPRINTED=1;FILENAME=" + one.string(), "run", "OutputQuotes", "@request", "0",
+               "", "0", "0", ""});
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_TRUE(Has(r.err, "quote 1002: FILENAME " + one.string() + " names one file")) << r.err;
   EXPECT_TRUE(Has(PdfText(one), "A5 leaflets"));
@@ -159,8 +163,8 @@ TEST_F(DocumentFiles, ABatchTakesNoSingleFileName) {
   // One tagged document may be given its own file.
   fs::remove(one);
   r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=2", "--request",
-               "OUTPUTTO=PDF;FILENAME=" + one.string(), "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0",
-               ""});
+               "OUTPUTTO=PDF;FILENAME=" + one.string(), "run", "PrintDetailedQuotes", "@request", "0", "",
+               "0", "0", ""});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(Has(PdfText(one), "A4 brochure"));
 }
@@ -195,15 +199,16 @@ TEST_F(DocumentFiles, ADocumentsFolderLongerThanItsFieldIsRefused) {
     const char* says;
     int exit_code = 3;  // a document run fails; an unattended listing is refused before it runs
   } cases[] = {
-      {{"--current", "QUOTES=1", "--request", "OUTPUTTO=PDF;SETPRINTED=1", "run", "PDFDetailedQuotes", "@request",
-        "0", "", "0", "0", ""},
-       "the PDF path of the document does not fit"},
-      {{"--company", "0", "--tag", "3=1,2", "--request", "OUTPUTTO=PDF;SETPRINTED=1", "run", "PrintDetailedQuotes",
+      {{"--current", "QUOTES=1", "--request", "OUTPUTTO=PDF;SETPRINTED=1", "run", "PDFDetailedQuotes",
         "@request", "0", "", "0", "0", ""},
+       "the PDF path of the document does not fit"},
+      {{"--company", "0", "--tag", "3=1,2", "--request", "OUTPUTTO=PDF;SETPRINTED=1", "run",
+        "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""},
        "document 1: its PDF path does not fit"},
       {{"run", "PrintInvoiceEnquiry", "@request", "--request",
         "AUTOMATED=1;DESCRIPTION=Enquiry;STARTING=2025-04-01;ENDING=2025-04-30"},
-       "fills its field and may have been cut", 2},
+       "fills its field and may have been cut",
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
@@ -225,8 +230,9 @@ TEST_F(DocumentFiles, AFolderThatCannotBeMadeSaysWhy) {
     SCOPED_TRACE(progress);
     fs::remove_all(quotes());
     std::ofstream(quotes()) << "a file where the folder should be";
-    auto r = RunRequest("PDFDetailedQuotes", std::string("OUTPUTTO=PDF;OVERWRITE=1;DISPLAYPROGRESS=") + progress,
-                        {"--current", "QUOTES=1"}, {"0", "", "0", "0", ""});
+    auto r =
+        RunRequest("PDFDetailedQuotes", std::string("OUTPUTTO=PDF;OVERWRITE=1;DISPLAYPROGRESS=") + progress,
+                   {"--current", "QUOTES=1"}, {"0", "", "0", "0", ""});
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_TRUE(Has(r.err, "cannot write " + (quotes() / "1001A.pdf").string() + ": cannot make the folder " +
                                quotes().string() + ": "))
@@ -261,15 +267,29 @@ TEST_F(DocumentFiles, ABatchEndedBySigtermLeavesNoStagedFiles) {
   std::string sql = "BEGIN; CREATE TEMP TABLE copy AS SELECT * FROM QUOTES WHERE QuoteID=1;";
   std::string ids;
   for (int i = 1; i <= 1000; ++i) {
-    sql += "UPDATE copy SET QuoteID=" + std::to_string(100000 + i) + ", Number=" + std::to_string(200000 + i) +
-           "; INSERT INTO QUOTES SELECT * FROM copy;";
+    sql += "UPDATE copy SET QuoteID=" + std::to_string(100000 + i) +
+           ", Number=" + std::to_string(200000 + i) + "; INSERT INTO QUOTES SELECT * FROM copy;";
     ids += (ids.empty() ? "" : ",") + std::to_string(100000 + i);
   }
   Exec(sql + "COMMIT;");
   const std::string exe = (tv::testing::BuildBin() / "tolvan").string();
-  std::vector<std::string> args{exe,         "--data", data().string(), "--company", "0", "--tag", "3=" + ids,
-                                "--request", "OUTPUTTO=PDF", "run", "PrintDetailedQuotes", "@request", "0", "", "0",
-                                "0",         ""};
+  std::vector<std::string> args{exe,
+                                "--data",
+                                data().string(),
+                                "--company",
+                                "0",
+                                "--tag",
+                                "3=" + ids,
+                                "--request",
+                                "OUTPUTTO=PDF",
+                                "run",
+                                "PrintDetailedQuotes",
+                                "@request",
+                                "0",
+                                "",
+                                "0",
+                                "0",
+                                ""};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -329,7 +349,8 @@ TEST_F(DocumentFiles, TheNextRunRemovesWhatAKilledRunStaged) {
   auto r = RunRequest("PDFDetailedQuotes", "OUTPUTTO=PDF;OVERWRITE=1", {"--current", "QUOTES=1"},
                       {"0", "", "0", "0", ""});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  r = RunHost({"--data", data().string(), "run", "PrintLabour", "--to", "pdf", "--out", (out / "l.pdf").string()});
+  r = RunHost(
+      {"--data", data().string(), "run", "PrintLabour", "--to", "pdf", "--out", (out / "l.pdf").string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   for (const auto& p : left) EXPECT_FALSE(fs::exists(p)) << p;
   for (const auto& p : others) EXPECT_TRUE(fs::exists(p)) << p;

@@ -38,13 +38,17 @@ TEST_F(DocumentPages, EachDocumentNumbersItsPagesFromOne) {
   } cases[] = {
       {"PrintChangeOrders", "49=401,402", "changes", {{"5001.pdf", {1}}, {"5002.pdf", {1}}}},
       // 1240 runs to two pages between two of one page.
-      {"PrintInvoices", "8=101,107,108", "invoices", {{"1234.pdf", {1}}, {"1240.pdf", {1, 2}}, {"1241.pdf", {1}}}},
+      {"PrintInvoices",
+       "8=101,107,108",
+       "invoices",
+       {{"1234.pdf", {1}}, {"1240.pdf", {1, 2}}, {"1241.pdf", {1}}}},
       {"PrintDeliveryNotes", "22=7001,7002", "deliveries", {{"7001.pdf", {1}}, {"7002.pdf", {1}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.procedure);
     const fs::path out = dir.path() / (std::string(c.procedure) + ".pdf");
-    auto r = RunRequest(c.procedure, "SETPRINTED=1", {"--tag", c.tags}, {"--to", "pdf", "--out", out.string()});
+    auto r =
+        RunRequest(c.procedure, "SETPRINTED=1", {"--tag", c.tags}, {"--to", "pdf", "--out", out.string()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::vector<int> run;
     for (const auto& [file, numbers] : c.documents) {

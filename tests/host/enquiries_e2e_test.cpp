@@ -18,10 +18,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tv::testing::RunHost;
 using tv::testing::Count;
 using tv::testing::Has;
 using tv::testing::PdfText;
+using tv::testing::RunHost;
 using tv::testing::Slurp;
 
 using tv::testing::Squeezed;
@@ -30,16 +30,15 @@ using tv::testing::Money;
 
 class EnquiriesThroughHost : public tv::testing::DemoSuiteTest {
  protected:
-  static std::vector<long long> Row(const std::string& sql) {
-    return tv::testing::SqliteRow(Data(), sql);
-  }
+  static std::vector<long long> Row(const std::string& sql) { return tv::testing::SqliteRow(Data(), sql); }
 
   struct Result {
     int rc;
     std::string out, err, text;
   };
   // Interactive: the April range typed, then the steps; the pages to a PDF.
-  Result Interactive(const std::string& procedure, const std::string& steps, const std::string& company = "1") {
+  Result Interactive(const std::string& procedure, const std::string& steps,
+                     const std::string& company = "1") {
     const fs::path script = Dir() / "s";
     const fs::path pdf = Dir() / "o.pdf";
     std::ofstream(script) << "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n" << steps;
@@ -47,8 +46,8 @@ class EnquiriesThroughHost : public tv::testing::DemoSuiteTest {
     fs::remove(pdf, ec);
     std::vector<std::string> args{"--data", Data().string(), "--company", company, "run", procedure};
     // The enquiries without parameters take no argument.
-    if (procedure.find("Enquiry") != std::string::npos &&
-        procedure != "PrintLabourEnquiry" && procedure != "PrintMaterialEnquiry" && procedure != "PrintOutworkEnquiry" &&
+    if (procedure.find("Enquiry") != std::string::npos && procedure != "PrintLabourEnquiry" &&
+        procedure != "PrintMaterialEnquiry" && procedure != "PrintOutworkEnquiry" &&
         procedure != "PrintPOEnquiry")
       args.emplace_back("");
     args.insert(args.end(), {"--script", script.string(), "--to", "pdf", "--out", pdf.string()});
@@ -71,8 +70,8 @@ const char* kInvoiceLines =
 TEST_F(EnquiriesThroughHost, InvoiceLinesAndTotalsAgreeWithSqlite) {
   const auto sums = Row(std::string("SELECT COUNT(*), SUM(Net), SUM(Tax), SUM(Total) ") + kInvoiceLines);
   ASSERT_EQ(sums.size(), 4u);
-  const std::string totals =
-      "Invoices: " + std::to_string(sums[0]) + " " + Money(sums[1]) + " " + Money(sums[2]) + " " + Money(sums[3]);
+  const std::string totals = "Invoices: " + std::to_string(sums[0]) + " " + Money(sums[1]) + " " +
+                             Money(sums[2]) + " " + Money(sums[3]);
   for (bool unattended : {false, true}) {
     SCOPED_TRACE(unattended ? "unattended" : "interactive");
     auto r = unattended ? Unattended("PrintInvoiceEnquiry", "") : Interactive("PrintInvoiceEnquiry", "");
@@ -132,8 +131,10 @@ TEST_F(EnquiriesThroughHost, DeliveriesGroupByClientWithCountsAndValues) {
 // process, narrow the deliveries to their lines; no tag lists every client.
 TEST_F(EnquiriesThroughHost, DeliveriesOfTaggedClientsOnly) {
   const std::string lines =
-      "FROM ITEMS JOIN HEADER ON HEADER.HeaderID = ITEMS.HeaderID JOIN CLIENT ON CLIENT.ClientID = ITEMS.ClientID "
-      "WHERE ITEMS.Type = 'DN' AND ITEMS.Date BETWEEN '2025-04-01' AND '2025-04-30' AND ITEMS.CompanyNo IN (0, 1)";
+      "FROM ITEMS JOIN HEADER ON HEADER.HeaderID = ITEMS.HeaderID JOIN CLIENT ON CLIENT.ClientID = "
+      "ITEMS.ClientID "
+      "WHERE ITEMS.Type = 'DN' AND ITEMS.Date BETWEEN '2025-04-01' AND '2025-04-30' AND ITEMS.CompanyNo IN "
+      "(0, 1)";
   struct Case {
     std::vector<std::string> tags;  // host options that tag before the call
     const char* steps;
@@ -143,7 +144,10 @@ TEST_F(EnquiriesThroughHost, DeliveriesOfTaggedClientsOnly) {
   };
   const Case cases[] = {
       {{"--tag", "1=1"}, "", "CLIENT.Code = 'ACME'", "Spring catalogue", "Summer posters"},
-      {{}, "press \"&Clients\"\nchoose SELECTCLIENT \"tag DUNE\"\n", "CLIENT.Code = 'DUNE'", "Summer posters",
+      {{},
+       "press \"&Clients\"\nchoose SELECTCLIENT \"tag DUNE\"\n",
+       "CLIENT.Code = 'DUNE'",
+       "Summer posters",
        "Spring catalogue"},
       {{}, "press \"&Clients\"\nchoose SELECTCLIENT \"tag ACME,DUNE\"\n", "1", "Summer posters", ""},
       {{}, "", "1", "Spring catalogue", ""},
@@ -154,13 +158,14 @@ TEST_F(EnquiriesThroughHost, DeliveriesOfTaggedClientsOnly) {
     ASSERT_EQ(f.size(), 2u);
     const fs::path script = Dir() / "s";
     const fs::path pdf = Dir() / "o.pdf";
-    std::ofstream(script) << "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n" << c.steps << "press Print\n";
+    std::ofstream(script) << "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n"
+                          << c.steps << "press Print\n";
     std::error_code ec;
     fs::remove(pdf, ec);
     std::vector<std::string> args{"--data", Data().string()};
     args.insert(args.end(), c.tags.begin(), c.tags.end());
-    args.insert(args.end(), {"run", "PrintDeliveryEnquiry", "", "--script", script.string(), "--to", "pdf", "--out",
-                             pdf.string()});
+    args.insert(args.end(), {"run", "PrintDeliveryEnquiry", "", "--script", script.string(), "--to", "pdf",
+                             "--out", pdf.string()});
     auto r = RunHost(args);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::string text = Squeezed(PdfText(pdf));
@@ -183,8 +188,8 @@ TEST_F(EnquiriesThroughHost, JobAndDeliveryRangesEndTodayByDefault) {
     std::ofstream(script) << "type LOC:Starting 01/01/2025\npress Print\n";
     std::error_code ec;
     fs::remove(pdf, ec);
-    auto r = RunHost({"--data", Data().string(), "run", procedure, "", "--script", script.string(), "--to", "pdf",
-                      "--out", pdf.string()});
+    auto r = RunHost({"--data", Data().string(), "run", procedure, "", "--script", script.string(), "--to",
+                      "pdf", "--out", pdf.string()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::string text = Squeezed(PdfText(pdf));
     EXPECT_TRUE(Has(text, std::string("Ending: ") + today)) << text;
@@ -195,16 +200,26 @@ TEST_F(EnquiriesThroughHost, JobAndDeliveryRangesEndTodayByDefault) {
 // name such a run would generate, and writes nothing there; a caller that
 // names the file gets a blank answer.
 TEST_F(EnquiriesThroughHost, InteractiveRunsAnswerTheGeneratedName) {
-  const std::pair<const char*, const char*> cases[] = {{"PrintOrderEnquiry", "/reports/orders/orderenquiry_"},
-                                                       {"PrintInvoiceEnquiry", "/reports/invoices/invoiceenquiry_"},
-                                                       {"PrintDeliveryEnquiry", "/reports/deliveries/deliveryenquiry_"}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"PrintOrderEnquiry", "/reports/orders/orderenquiry_"},
+      {"PrintInvoiceEnquiry", "/reports/invoices/invoiceenquiry_"},
+      {"PrintDeliveryEnquiry", "/reports/deliveries/deliveryenquiry_"}};
   for (const auto& [procedure, stem] : cases) {
     SCOPED_TRACE(procedure);
     for (const bool named : {false, true}) {
       const fs::path script = Dir() / "s";
       std::ofstream(script) << "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npress Print\n";
-      std::vector<std::string> args{"--data", Data().string(), "run", procedure, "@request", "--script",
-                                    script.string(), "--to", "pdf", "--out", (Dir() / "o.pdf").string()};
+      std::vector<std::string> args{"--data",
+                                    Data().string(),
+                                    "run",
+                                    procedure,
+                                    "@request",
+                                    "--script",
+                                    script.string(),
+                                    "--to",
+                                    "pdf",
+                                    "--out",
+                                    (Dir() / "o.pdf").string()};
       if (named) args.insert(args.end(), {"--request", "FILENAME=mine.pdf"});
       auto r = RunHost(args);
       ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -232,11 +247,11 @@ TEST_F(EnquiriesThroughHost, LabourEntriesSortGroupAndTotalAsSqliteDoes) {
     int footers;        // group totals lines and the grand total
   };
   const Case cases[] = {
-      {"", "Code = 'SM74'", 5},                                  // by code
-      {"pick LOC:SortBy 2\n", "Operator = 'EST'", 3},            // by operator
-      {"pick LOC:SortBy 13\n", "Method = 'TS'", 3},              // by method
-      {"check LOC:Subtotal 0\n", "1", 1},                        // no groups
-      {"pick LOC:Method 2\n", "Method = 'VIZ'", 3},              // VIZ only, by code
+      {"", "Code = 'SM74'", 5},                        // by code
+      {"pick LOC:SortBy 2\n", "Operator = 'EST'", 3},  // by operator
+      {"pick LOC:SortBy 13\n", "Method = 'TS'", 3},    // by method
+      {"check LOC:Subtotal 0\n", "1", 1},              // no groups
+      {"pick LOC:Method 2\n", "Method = 'VIZ'", 3},    // VIZ only, by code
       {"type LOC:Operator OPR\n", "Operator = 'OPR'", 3},
   };
   for (const auto& c : cases) {
@@ -244,7 +259,8 @@ TEST_F(EnquiriesThroughHost, LabourEntriesSortGroupAndTotalAsSqliteDoes) {
     auto r = Interactive("PrintLabourEnquiry", std::string(c.steps) + "press Print\n");
     ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(Count(r.text, "Total:"), c.footers) << r.text;
-    const auto group = Row("SELECT COUNT(*), SUM(StandardQty) / 10000, SUM(Cost) " + entries + " AND " + c.where);
+    const auto group =
+        Row("SELECT COUNT(*), SUM(StandardQty) / 10000, SUM(Cost) " + entries + " AND " + c.where);
     ASSERT_EQ(group.size(), 3u);
     EXPECT_TRUE(Has(r.text, Money(group[1], false))) << r.text;
     EXPECT_TRUE(Has(r.text, Money(group[2]))) << r.text;
@@ -256,7 +272,8 @@ TEST_F(EnquiriesThroughHost, LabourEntriesSortGroupAndTotalAsSqliteDoes) {
   EXPECT_TRUE(Has(r.text, Money(all[1], false) + " ")) << r.text;
   EXPECT_TRUE(Has(r.text, Money(all[2]))) << r.text;
   // Tagged labour items: only theirs.
-  r = Interactive("PrintLabourEnquiry", "press \"&Labour\"\nchoose SELECTTABLEITEM \"tag 1 2\"\npress Print\n");
+  r = Interactive("PrintLabourEnquiry",
+                  "press \"&Labour\"\nchoose SELECTTABLEITEM \"tag 1 2\"\npress Print\n");
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_TRUE(Has(r.text, "PDF proof")) << r.text;
   EXPECT_FALSE(Has(r.text, "Guillotine")) << r.text;
@@ -283,8 +300,8 @@ TEST_F(EnquiriesThroughHost, LabourClientGroupsShowTheirOwnJobsClient) {
     EXPECT_EQ(Count(r.text, "Total:"), static_cast<int>(codes.size()) + 1) << r.text;
     std::size_t last = 0;
     for (const auto& code : codes) {
-      const auto name = tv::testing::SqliteColumn(Data(), "SELECT DISTINCT o.Name " + entries + " AND o.Code = '" +
-                                                              code + "'");
+      const auto name = tv::testing::SqliteColumn(
+          Data(), "SELECT DISTINCT o.Name " + entries + " AND o.Code = '" + code + "'");
       ASSERT_EQ(name.size(), 1u) << code;
       const std::string header = std::string(sort) == "11" ? code + " - " + name[0] : name[0];
       const auto at = r.text.find(header, last);
@@ -295,7 +312,8 @@ TEST_F(EnquiriesThroughHost, LabourClientGroupsShowTheirOwnJobsClient) {
       ASSERT_EQ(cost.size(), 1u);
       const auto footer = r.text.find("Total:", last);
       ASSERT_NE(footer, std::string::npos);
-      EXPECT_NE(r.text.substr(footer, 200).find(Money(cost[0])), std::string::npos) << header << "\n" << r.text;
+      EXPECT_NE(r.text.substr(footer, 200).find(Money(cost[0])), std::string::npos) << header << "\n"
+                                                                                    << r.text;
     }
   }
 }
@@ -314,7 +332,8 @@ TEST_F(EnquiriesThroughHost, MaterialAndOutworkEntriesGroupAndTotalAsSqliteDoes)
   const Case cases[] = {
       {"PrintMaterialEnquiry", "M", "", "1", 2, "Silk 170gsm", ""},
       {"PrintMaterialEnquiry", "M", "pick LOC:SortBy 2\n", "1", 2, "Paper Company Ltd", ""},
-      {"PrintMaterialEnquiry", "M", "check LOC:FSCOnly 1\n", "MaterialID = 13002", 1, "FSC board", "Silk 170gsm"},
+      {"PrintMaterialEnquiry", "M", "check LOC:FSCOnly 1\n", "MaterialID = 13002", 1, "FSC board",
+       "Silk 170gsm"},
       {"PrintMaterialEnquiry", "M", "type LOC:Supplier PAPERCO\n", "Supplier = 'PAPERCO'", 1, "Silk 170gsm",
        "FSC board"},
       {"PrintMaterialEnquiry", "M", "check LOC:Subtotal 0\n", "1", 0, "Silk 170gsm", ""},
@@ -327,7 +346,8 @@ TEST_F(EnquiriesThroughHost, MaterialAndOutworkEntriesGroupAndTotalAsSqliteDoes)
     SCOPED_TRACE(std::string(c.procedure) + " " + c.steps);
     const std::string entries = std::string("FROM ENTRIES WHERE Type = '") + c.type +
                                 "' AND Extra = 0 AND Date BETWEEN '2025-04-01' AND '2025-04-30' "
-                                "AND CompanyNo IN (0, 1) AND " + c.where;
+                                "AND CompanyNo IN (0, 1) AND " +
+                                c.where;
     const auto sums = Row("SELECT COUNT(*), SUM(StandardQty) / 10000, SUM(Cost) " + entries);
     ASSERT_EQ(sums.size(), 3u);
     auto r = Interactive(c.procedure, std::string(c.steps) + "press Print\n");
@@ -366,10 +386,10 @@ TEST_F(EnquiriesThroughHost, MaterialAndOutworkComposedHeadersNameEachGroupsJob)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.procedure) + " sort " + c.sort);
-    const std::string entries = std::string("FROM ENTRIES e JOIN ORDERS o ON o.OrderID = e.OrderID WHERE e.Type = '") +
-                                c.type +
-                                "' AND e.Extra = 0 AND e.Date BETWEEN '2025-04-01' AND '2025-04-30' "
-                                "AND e.CompanyNo IN (0, 1)";
+    const std::string entries =
+        std::string("FROM ENTRIES e JOIN ORDERS o ON o.OrderID = e.OrderID WHERE e.Type = '") + c.type +
+        "' AND e.Extra = 0 AND e.Date BETWEEN '2025-04-01' AND '2025-04-30' "
+        "AND e.CompanyNo IN (0, 1)";
     const auto headers = tv::testing::SqliteColumn(
         Data(), std::string("SELECT ") + c.header + " " + entries + " GROUP BY 1 ORDER BY " + c.order);
     ASSERT_GE(headers.size(), 1u);
@@ -394,23 +414,27 @@ TEST_F(EnquiriesThroughHost, PurchaseOrderLinesAsSqliteDoes) {
     const char* hidden;
   };
   const Case cases[] = {
-      {"", "1", 2, "Silk 170gsm for May"},                                       // by date
-      {"pick LOC:SortBy 2\n", "1", 2, "RIVERSIDE"},                             // by supplier
+      {"", "1", 2, "Silk 170gsm for May"},           // by date
+      {"pick LOC:SortBy 2\n", "1", 2, "RIVERSIDE"},  // by supplier
       {"check LOC:Held 0\n", "i.Status <> 'Held'", 2, "Process black ink"},
-      {"check LOC:Pending 0\ncheck LOC:Held 0\ncheck LOC:Part 0\ncheck LOC:Delivered 0\ncheck LOC:Invoiced 0\n",
+      {"check LOC:Pending 0\ncheck LOC:Held 0\ncheck LOC:Part 0\ncheck LOC:Delivered 0\ncheck LOC:Invoiced "
+       "0\n",
        "i.Status = 'Cancelled'", 1, "Carriage"},
       {"pick LOC:Subtype 2\n", "i.Subtype = 'O'", 1, "Carriage"},
       {"type LOC:Owner EST\n", "h.User = 'EST'", 1, "FSC board"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.steps);
-    const auto sums = Row(
-        "SELECT COUNT(*), SUM(i.Net) FROM ITEMS i JOIN HEADER h ON h.HeaderID = i.HeaderID WHERE i.Type = 'PO' "
-        "AND h.Date BETWEEN '2025-04-01' AND '2025-04-30' AND i.CompanyNo IN (0, 1) AND " + std::string(c.where));
+    const auto sums =
+        Row("SELECT COUNT(*), SUM(i.Net) FROM ITEMS i JOIN HEADER h ON h.HeaderID = i.HeaderID WHERE i.Type "
+            "= 'PO' "
+            "AND h.Date BETWEEN '2025-04-01' AND '2025-04-30' AND i.CompanyNo IN (0, 1) AND " +
+            std::string(c.where));
     ASSERT_EQ(sums.size(), 2u);
     // The status boxes are remembered from the run before: each run sets them.
     const std::string boxes =
-        "check LOC:Pending 1\ncheck LOC:Held 1\ncheck LOC:Part 1\ncheck LOC:Delivered 1\ncheck LOC:Invoiced 1\n";
+        "check LOC:Pending 1\ncheck LOC:Held 1\ncheck LOC:Part 1\ncheck LOC:Delivered 1\ncheck LOC:Invoiced "
+        "1\n";
     auto r = Interactive("PrintPOEnquiry", boxes + c.steps + "press Print\n");
     ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(Count(r.text, "Records:"), c.groups + 1) << r.text;

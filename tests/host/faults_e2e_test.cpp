@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
-
-#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -49,9 +48,10 @@ TEST_F(Faults, UnattendedListingsStartedAtOnceEachWriteTheirOwnFile) {
   std::vector<std::thread> runs;
   for (int i = 0; i < 4; ++i)
     runs.emplace_back([&, i] {
-      results[i] = Run({"--request",
-                        std::string("AUTOMATED=1;STARTING=2025-01-01;ENDING=2025-12-31;CLIENT_FILTER=") + clients[i],
-                        "run", "PrintStockActivityByClient", "@request"});
+      results[i] =
+          Run({"--request",
+               std::string("AUTOMATED=1;STARTING=2025-01-01;ENDING=2025-12-31;CLIENT_FILTER=") + clients[i],
+               "run", "PrintStockActivityByClient", "@request"});
     });
   for (auto& t : runs) t.join();
   std::set<std::string> paths;
@@ -59,7 +59,8 @@ TEST_F(Faults, UnattendedListingsStartedAtOnceEachWriteTheirOwnFile) {
     SCOPED_TRACE(clients[i]);
     ASSERT_EQ(results[i].exit_code, 0) << results[i].err;
     std::string path = results[i].out.substr(0, results[i].out.find('\n'));
-    if (const auto quote = path.find('"'); quote != std::string::npos) path = path.substr(quote + 1, path.rfind('"') - quote - 1);
+    if (const auto quote = path.find('"'); quote != std::string::npos)
+      path = path.substr(quote + 1, path.rfind('"') - quote - 1);
     ASSERT_TRUE(fs::is_regular_file(path)) << results[i].out;
     paths.insert(path);
     const std::string text = PdfText(path);
@@ -74,9 +75,10 @@ TEST_F(Faults, UnattendedListingsStartedAtOnceEachWriteTheirOwnFile) {
 TEST_F(Faults, AFirstLabelPositionBeyondTheSheetIsRefused) {
   for (const char* procedure : {"PrintJobLabels", "PrintParcelLabels"}) {
     SCOPED_TRACE(procedure);
-    const std::vector<std::string> tail = std::string(procedure) == "PrintJobLabels"
-                                              ? std::vector<std::string>{"3", "FRAGILE", "2147483647", "0"}
-                                              : std::vector<std::string>{"", "FRAGILE", "2147483647", "1", "0"};
+    const std::vector<std::string> tail =
+        std::string(procedure) == "PrintJobLabels"
+            ? std::vector<std::string>{"3", "FRAGILE", "2147483647", "0"}
+            : std::vector<std::string>{"", "FRAGILE", "2147483647", "1", "0"};
     std::vector<std::string> args{"--tag", std::string(procedure) == "PrintJobLabels" ? "4=5001" : "26=7001",
                                   "run", procedure};
     args.insert(args.end(), tail.begin(), tail.end());
@@ -112,8 +114,8 @@ TEST_F(Faults, AUserRunsOnlyInTheCompaniesTheDatabaseGrants) {
   } cases[] = {{"JSR", "2", 1}, {"JSR", "0", 1}, {"JSR", "1", 0}, {"ADM", "2", 0}, {"ADM", "0", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.user) + " in " + c.company);
-    const auto r = Run({"--user", c.user, "--company", c.company, "run", "PrintCostCentres", "--to", "text", "--out",
-                        (dir.path() / "c.txt").string()});
+    const auto r = Run({"--user", c.user, "--company", c.company, "run", "PrintCostCentres", "--to", "text",
+                        "--out", (dir.path() / "c.txt").string()});
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     if (c.exit_code == 1) EXPECT_TRUE(Has(r.err, std::string("user JSR may not run in"))) << r.err;
   }
@@ -123,13 +125,16 @@ TEST_F(Faults, AUserRunsOnlyInTheCompaniesTheDatabaseGrants) {
 // once, in the document's line with the database's cause: no line of the
 // file's own comes before it.
 TEST_F(Faults, ARefusedWebTaskIsTheDocumentsOneLine) {
-  Exec("CREATE TRIGGER no_tasks BEFORE INSERT ON WEBTASK BEGIN SELECT RAISE(ABORT, 'the portal takes no tasks'); END");
+  Exec(
+      "CREATE TRIGGER no_tasks BEFORE INSERT ON WEBTASK BEGIN SELECT RAISE(ABORT, 'the portal takes no "
+      "tasks'); END");
   const auto r = RunRequest("PrintInvoices", "OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=1", {"--tag", "8=101,102"});
   EXPECT_EQ(r.exit_code, 3) << r.err;
-  EXPECT_EQ(r.err, "tolvan: PrintInvoices: 1234.pdf: its web-portal task could not be recorded (WEBTASK: the portal "
-                   "takes no tasks); 2 written documents have no task: " +
-                       (data() / "documents" / "invoices" / "1234.pdf").string() + ", " +
-                       (data() / "documents" / "invoices" / "1235.pdf").string() + "\n");
+  EXPECT_EQ(r.err,
+            "tolvan: PrintInvoices: 1234.pdf: its web-portal task could not be recorded (WEBTASK: the portal "
+            "takes no tasks); 2 written documents have no task: " +
+                (data() / "documents" / "invoices" / "1234.pdf").string() + ", " +
+                (data() / "documents" / "invoices" / "1235.pdf").string() + "\n");
 }
 
 // A late-loaded library that is not a whole shared object (cut short, or a
@@ -166,19 +171,28 @@ TEST_F(Faults, ADamagedLateLoadedLibraryIsOneLineAndLeavesNoTemporaryFile) {
   } cases[] = {
       {"a plugin cut short",
        [&] { std::ofstream(host / "libtolvan_qpdf.so", std::ios::binary) << plugin.substr(0, 8192); },
-       {"pdf", (dir.path() / "w.pdf").string(), page_files.front(), "--watermark", "DRAFT"}, {},
-       "libtolvan_qpdf.so is damaged or cut short", dir.path() / "w.pdf", 1},
+       {"pdf", (dir.path() / "w.pdf").string(), page_files.front(), "--watermark", "DRAFT"},
+       {},
+       "libtolvan_qpdf.so is damaged or cut short",
+       dir.path() / "w.pdf",
+       1},
       {"a pipe in the plugin's place",
        [&] {
          fs::remove(host / "libtolvan_qpdf.so");
          ASSERT_EQ(::mkfifo((host / "libtolvan_qpdf.so").c_str(), 0600), 0);
        },
-       {"pdf", (dir.path() / "w.pdf").string(), page_files.front(), "--watermark", "DRAFT"}, {},
-       "libtolvan_qpdf.so is not a regular file", dir.path() / "w.pdf", 1},
-      {"a system library cut short first on the search path", [] {},
+       {"pdf", (dir.path() / "w.pdf").string(), page_files.front(), "--watermark", "DRAFT"},
+       {},
+       "libtolvan_qpdf.so is not a regular file",
+       dir.path() / "w.pdf",
+       1},
+      {"a system library cut short first on the search path",
+       [] {},
        {"run", "PrintLabour", "--to", "xlsx", "--out", (dir.path() / "x").string()},
-       {"LD_LIBRARY_PATH=" + libs.string()}, "libxlsxwriter.so.4 is damaged or cut short",
-       dir.path() / "x" / "Labour_report.xlsx", 3},
+       {"LD_LIBRARY_PATH=" + libs.string()},
+       "libxlsxwriter.so.4 is damaged or cut short",
+       dir.path() / "x" / "Labour_report.xlsx",
+       3},
   };
   fs::create_directory(dir.path() / "x");
   for (const auto& c : cases) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "tests/support/demo_data.h"
-#include "tests/support/run_host.h"
 #include "tests/support/read_back.h"
+#include "tests/support/run_host.h"
 
 using tv::testing::CountLines;
 using tv::testing::Has;
@@ -51,7 +51,8 @@ TEST_F(HostOptions, RequestGroupArrivesAsItsBytes) {
                   "starting=2026-01-31;AUTOMATED=1;DEFAULTLAYOUT=-3;FILENAME=a\\;b.pdf", "run", "HostProbe",
                   "@request"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(Has(r.out, "request method=EMAIL client=ACME automated=1 starting=2026-01-31 layout=-3 file=a;b.pdf"))
+  EXPECT_TRUE(
+      Has(r.out, "request method=EMAIL client=ACME automated=1 starting=2026-01-31 layout=-3 file=a;b.pdf"))
       << r.out;
   // Without @request an argument is its own text.
   r = Probe({"--request", "OUTPUTTO=PDF", "run", "HostProbe", "x"});
@@ -84,7 +85,9 @@ TEST_F(HostOptions, TextIsConvertedOnceAtTheCommandLine) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "client=Caf\xC3\xA9 \xE2\x82\xAC automated")) << r.out;
   // Five letters of which one is outside ASCII: five bytes in the report.
-  r = Probe({"run", "HostProbe", "\xC3\x9C" "bung"});
+  r = Probe({"run", "HostProbe",
+             "\xC3\x9C"
+             "bung"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "request bytes=5\n")) << r.out;
 }
@@ -96,8 +99,12 @@ TEST_F(HostOptions, TextTheReportsCannotHoldIsRefused) {
     std::vector<std::string> args;
     std::string says;
   } cases[] = {
-      {{"--request", "DESCRIPTION=\xC5\x81\xC3\xB3" "d\xC5\xBA", "run", "HostProbe", "@request"},
-       "--request: \"DESCRIPTION=\xC5\x81\xC3\xB3" "d\xC5\xBA\" holds \"\xC5\x81\""},
+      {{"--request",
+        "DESCRIPTION=\xC5\x81\xC3\xB3"
+        "d\xC5\xBA",
+        "run", "HostProbe", "@request"},
+       "--request: \"DESCRIPTION=\xC5\x81\xC3\xB3"
+       "d\xC5\xBA\" holds \"\xC5\x81\""},
       {{"run", "HostProbe", "snow \xE2\x98\x83"}, "run: argument 1 of HostProbe"},
       {{"--handover-query", "CLI:Name = '\xE4\xB8\xAD'", "run", "HostProbe", "x"}, "--handover-query"},
       {{"--user", "AD\xC4\x9A", "run", "HostProbe", "x"}, "--user"},
@@ -118,9 +125,10 @@ TEST_F(HostOptions, BadTagIsRefusedBeforeAnythingIsOpened) {
   const struct {
     std::string tag, says;
   } cases[] = {
-      {"7", "--tag needs SET=ID"},       {"x=1", "--tag needs SET=ID"},   {"0=1", "--tag needs SET=ID"},
-      {"7=", "a record id is a number"}, {"7=3,,4", "a record id is a number"}, {"7=-1", "a record id is a number"},
-      {"7=3x", "a record id is a number"}, {"7=99999999999", "a record id is a number"},
+      {"7", "--tag needs SET=ID"},           {"x=1", "--tag needs SET=ID"},
+      {"0=1", "--tag needs SET=ID"},         {"7=", "a record id is a number"},
+      {"7=3,,4", "a record id is a number"}, {"7=-1", "a record id is a number"},
+      {"7=3x", "a record id is a number"},   {"7=99999999999", "a record id is a number"},
   };
   for (const auto& c : cases) ExpectRefused({"--tag", c.tag, "run", "HostProbe", "x"}, c.says);
 }

@@ -1,6 +1,6 @@
 // Outputs never replace what they must not, and are the user's alone.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "tests/support/demo_data.h"
-#include "tests/support/run_host.h"
 #include "tests/support/read_back.h"
+#include "tests/support/run_host.h"
 
-using tv::testing::Slurp;
 using tv::testing::CountLines;
+using tv::testing::Slurp;
 
 namespace {
 
@@ -63,7 +63,8 @@ TEST_F(HostOutputs, RefusesPathsThatWouldReplaceWhatTheRunUses) {
     std::string says;
   } cases[] = {
       {{"run", "PrintLabour", "--to", "pdf", "--out", dbs}, "which this run uses"},
-      {{"run", "PrintLabour", "--to", "pdf", "--out", data().string() + "/new/../tolvan.db"}, "which this run uses"},
+      {{"run", "PrintLabour", "--to", "pdf", "--out", data().string() + "/new/../tolvan.db"},
+       "which this run uses"},
       {{"run", "PrintLabour", "--to", "pdf", "--out", dbs + "-journal"}, "which this run uses"},
       {{"run", "PrintLabour", "--to", "pdf", "--out", ds + "/link.pdf"}, "which this run uses"},
       {{"run", "PrintLabour", "--to", "pdf", "--out", ds + "/hard.pdf"}, "which this run uses"},
@@ -72,7 +73,8 @@ TEST_F(HostOutputs, RefusesPathsThatWouldReplaceWhatTheRunUses) {
        "which this run uses"},
       {{"--script", ds + "/script.txt", "run", "PrintLabour", "--to", "text", "--out", ds + "/script.txt"},
        "which this run uses"},
-      {{"run", "PrintLabour", "--to", "text", "--out", data().string() + "/local.ini"}, "which this run uses"},
+      {{"run", "PrintLabour", "--to", "text", "--out", data().string() + "/local.ini"},
+       "which this run uses"},
       {{"run", "PrintLabour", "--to", "pdf", "--out", "/dev/null"}, "is a device, FIFO or socket"},
       {{"run", "PrintLabour", "--to", "pdf", "--out", ds + "/fifo.pdf"}, "is a device, FIFO or socket"},
       {{"run", "PrintLabour", "--to", "pdf", "--out", ds + "/folder"}, "is a folder, not a file"},
@@ -106,9 +108,10 @@ TEST_F(HostOutputs, OutputsArePrivate) {
   const fs::path transcript = dir.path() / "transcript.txt";
   std::ofstream(txt) << "old";
   fs::permissions(txt, fs::perms(0644));
-  ASSERT_EQ(Run({"--transcript", transcript.string(), "run", "PrintLabour", "--to", "pdf", "--out", pdf.string()})
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      Run({"--transcript", transcript.string(), "run", "PrintLabour", "--to", "pdf", "--out", pdf.string()})
+          .exit_code,
+      0);
   ASSERT_EQ(Run({"run", "PrintLabour", "--to", "png", "--out", png.string()}).exit_code, 0);
   ASSERT_EQ(Run({"run", "PrintLabour", "--to", "text", "--out", txt.string()}).exit_code, 0);
   EXPECT_EQ(Mode(data()), 0700u);
@@ -146,8 +149,8 @@ TEST_F(HostOutputs, ASizeLimitIsAFailedWriteThatSaysSo) {
   fs::create_directory(out);
   const struct {
     const char* to;
-    fs::path path;    // what --out names
-    fs::path file;    // the file the message names
+    fs::path path;  // what --out names
+    fs::path file;  // the file the message names
   } cases[] = {
       {"pdf", out / "l.pdf", out / "l.pdf"},
       {"xlsx", out, out / "Labour_report.xlsx"},
@@ -175,16 +178,19 @@ TEST_F(HostOutputs, DemoDataReplacesOnlyTheDemo) {
   std::ofstream(db(), std::ios::trunc) << "the books of a real printer";
   auto r = Run({"demo-data"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("is not the demo database; tolvan demo-data --force replaces it"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("is not the demo database; tolvan demo-data --force replaces it"), std::string::npos)
+      << r.err;
   EXPECT_EQ(CountLines(r.err), 1) << r.err;
   EXPECT_EQ(Slurp(db()), "the books of a real printer");
   r = Run({"--force", "demo-data"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(Run({"run", "PrintLabour", "--to", "text", "--out", (dir.path() / "l.txt").string()}).exit_code, 0);
+  EXPECT_EQ(Run({"run", "PrintLabour", "--to", "text", "--out", (dir.path() / "l.txt").string()}).exit_code,
+            0);
 }
 
 TEST_F(HostOutputs, UnknownCompanyIsRefused) {
-  auto r = Run({"--company", "9", "run", "PrintLabour", "--to", "text", "--out", (dir.path() / "l.txt").string()});
+  auto r =
+      Run({"--company", "9", "run", "PrintLabour", "--to", "text", "--out", (dir.path() / "l.txt").string()});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("no company 9 in"), std::string::npos) << r.err;
   EXPECT_EQ(CountLines(r.err), 1) << r.err;

@@ -27,8 +27,8 @@ std::string Describe(const std::string& group_bytes) {
     out += "request bytes=" + std::to_string(group_bytes.size()) + "\n";
   }
   out += "unattended=" + std::to_string(dict::GLO::NONTHREADED.Unattended) +
-         " print-mode=" + std::to_string(dict::GLO::THREADED.PrintMode) + " query=" +
-         std::string(dict::GLO::THREADED.Query.view()) + "\n";
+         " print-mode=" + std::to_string(dict::GLO::THREADED.PrintMode) +
+         " query=" + std::string(dict::GLO::THREADED.Query.view()) + "\n";
   // Current records: every file whose record id in the buffer is set.
   for (const auto& info : dict::Files()) {
     const auto& schema = info.access().Schema();
@@ -43,7 +43,8 @@ std::string Describe(const std::string& group_bytes) {
     for (std::int32_t set = 1; set <= 120; ++set) {
       if (dict::CNTTAG_PTRM(set) == 0) continue;
       out += "tag " + std::to_string(set) + "=";
-      for (auto id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set)) out += std::to_string(id) + ",";
+      for (auto id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set))
+        out += std::to_string(id) + ",";
       out.back() = '\n';
     }
   }).join();
@@ -101,21 +102,21 @@ std::string WriteDocument(const std::string& name, const std::string& group_byte
   return path.string();
 }
 
-const tv::lib::Registration kDocument{"HostProbeDocument", "(STRING),STRING", 1, [](tv::lib::ProcedureCall& call) {
-                                        call.result = WriteDocument("answered.txt", call.args[0]);
-                                      }};
+const tv::lib::Registration kDocument{
+    "HostProbeDocument", "(STRING),STRING", 1,
+    [](tv::lib::ProcedureCall& call) { call.result = WriteDocument("answered.txt", call.args[0]); }};
 const tv::lib::Registration kQuiet{"HostProbeQuietDocument", "(STRING)", 1, [](tv::lib::ProcedureCall& call) {
                                      WriteDocument("quiet.txt", call.args[0]);
                                    }};
 
 // The demo's rows of this library.
-const tv::lib::Registration kDemoRows{
-    "DEMO$ROWS", "(),STRING", 0, [](tv::lib::ProcedureCall& call) {
-      call.result =
-          "HostProbeDocument\t--current\tLABOUR=2\t--tag\t59=3,1\t--request\tOUTPUTTO=PDF;CLIENT_FILTER=ACME\t@request\n"
-          "HostProbeQuietDocument\tplain\n"
-          "HostProbe\n"
-          "HostProbe\t--current\tNOSUCHFILE=1\tx\n";
-    }};
+const tv::lib::Registration kDemoRows{"DEMO$ROWS", "(),STRING", 0, [](tv::lib::ProcedureCall& call) {
+                                        call.result =
+                                            "HostProbeDocument\t--current\tLABOUR=2\t--tag\t59=3,1\t--"
+                                            "request\tOUTPUTTO=PDF;CLIENT_FILTER=ACME\t@request\n"
+                                            "HostProbeQuietDocument\tplain\n"
+                                            "HostProbe\n"
+                                            "HostProbe\t--current\tNOSUCHFILE=1\tx\n";
+                                      }};
 
 }  // namespace

@@ -37,7 +37,8 @@ TEST(Host, AFolderWithoutADatabaseIsRefusedNotFilledWithADemo) {
   TempDir home;
   const fs::path typo = home.path() / "typo";
   const std::vector<std::vector<std::string>> commands = {
-      {"--data", typo.string(), "run", "PrintLabour", "--to", "text", "--out", (home.path() / "t.txt").string()},
+      {"--data", typo.string(), "run", "PrintLabour", "--to", "text", "--out",
+       (home.path() / "t.txt").string()},
       {"--data", typo.string(), "list"},
   };
   for (const auto& args : commands) {
@@ -89,18 +90,26 @@ TEST(Host, ListShowsEachProcedureWithItsPrototype) {
       {"OUTPUTPORDERS", "(STRING group)"},
       {"OUTPUTPROOFNOTES", "(STRING group, BYTE email_body)"},
       {"OUTPUTPROPOSALS", "(STRING group, BYTE a, STRING b, BYTE c, STRING d)"},
-      {"OUTPUTQUOTES", "(STRING group, BYTE first_quantity, STRING origination_caption, BYTE separate_origination, BYTE supplier_request, STRING unused)"},
-      {"PDF$PAGES", "(STRING out, STRING page_list, STRING title, LONG split, STRING encrypt, STRING marker, STRING watermark),STRING"},
+      {"OUTPUTQUOTES",
+       "(STRING group, BYTE first_quantity, STRING origination_caption, BYTE separate_origination, BYTE "
+       "supplier_request, STRING unused)"},
+      {"PDF$PAGES",
+       "(STRING out, STRING page_list, STRING title, LONG split, STRING encrypt, STRING marker, STRING "
+       "watermark),STRING"},
       {"PDFACKNOWLEDGEMENTS", "(STRING request),STRING"},
       {"PDFDELIVERYNOTES", "(STRING request),STRING"},
-      {"PDFDETAILEDQUOTES", "(STRING request, BYTE first_quantity_only, STRING orig_caption, BYTE separate_origination, BYTE request_for_quote, STRING),STRING"},
+      {"PDFDETAILEDQUOTES",
+       "(STRING request, BYTE first_quantity_only, STRING orig_caption, BYTE separate_origination, BYTE "
+       "request_for_quote, STRING),STRING"},
       {"PDFQUOTES", "(STRING group, BYTE supplier_request)"},
       {"PRINTACKNOWLEDGEMENTS", "(STRING request)"},
       {"PRINTCOSTCENTRES", "()"},
       {"PRINTDELIVERYENQUIRY", "(STRING request),STRING"},
       {"PRINTDELIVERYNOTES", "(STRING request)"},
       {"PRINTDEPARTMENTENQUIRY", "()"},
-      {"PRINTDETAILEDQUOTES", "(STRING request, BYTE first_quantity_only, STRING orig_caption, BYTE separate_origination, BYTE request_for_quote, STRING)"},
+      {"PRINTDETAILEDQUOTES",
+       "(STRING request, BYTE first_quantity_only, STRING orig_caption, BYTE separate_origination, BYTE "
+       "request_for_quote, STRING)"},
       {"PRINTINVOICEENQUIRY", "(STRING request),STRING"},
       {"PRINTJOBTYPEENQUIRY", "()"},
       {"PRINTLABOUR", "()"},
@@ -119,7 +128,9 @@ TEST(Host, ListShowsEachProcedureWithItsPrototype) {
       {"PRINTPOENQUIRY", "()"},
       {"PRINTQUOTEENQUIRY", "()"},
       {"PRINTSUPPLIERREPORT", "()"},
-      {"QUOTELINEITEMS", "(*STRING quantities, LONG quantities_control, *STRING descriptions, LONG descriptions_control, *STRING prices, LONG prices_control, BYTE first_quantity_only, BYTE extras)"},
+      {"QUOTELINEITEMS",
+       "(*STRING quantities, LONG quantities_control, *STRING descriptions, LONG descriptions_control, "
+       "*STRING prices, LONG prices_control, BYTE first_quantity_only, BYTE extras)"},
       {"QUOTEPDFCRMLINK", "()"},
       {"SWITCHLAYOUT", "(STRING request, LONG wanted),BYTE"},
   };
@@ -143,12 +154,17 @@ TEST(Host, ARefusedArgumentIsOneLineAndTheProcedureDoesNotRun) {
     int exit_code;
     std::string says;
   } cases[] = {
-      {{"--data", d, "run", "PrintMaterials", "", "", "", "300"}, 2,
+      {{"--data", d, "run", "PrintMaterials", "", "", "", "300"},
+       2,
        "PRINTMATERIALS: Argument 4 (BYTE) needs a whole number from 0 to 255, not \"300\""},
-      {{"--data", d, "run", "PrintMaterials", "", "", "", "7x"}, 2,
+      {{"--data", d, "run", "PrintMaterials", "", "", "", "7x"},
+       2,
        "PRINTMATERIALS: Argument 4 (BYTE) needs a whole number from 0 to 255, not \"7x\""},
-      {{"--data", d, "run", "SwitchLayout", "@request", "14x"}, 2, "SWITCHLAYOUT: Argument 2 (LONG) needs a whole number"},
-      {{"--data", d, "pdf", (data.path() / "out.pdf").string(), "/etc/hostname", "--split", "2x"}, 1,
+      {{"--data", d, "run", "SwitchLayout", "@request", "14x"},
+       2,
+       "SWITCHLAYOUT: Argument 2 (LONG) needs a whole number"},
+      {{"--data", d, "pdf", (data.path() / "out.pdf").string(), "/etc/hostname", "--split", "2x"},
+       1,
        "pdf: --split needs a whole number, not 2x"},
   };
   for (const auto& c : cases) {
@@ -160,7 +176,6 @@ TEST(Host, ARefusedArgumentIsOneLineAndTheProcedureDoesNotRun) {
   }
   EXPECT_FALSE(std::filesystem::exists(data.path() / "out.pdf"));
 }
-
 
 TEST(Host, ErrorsAreOneLineAndNonZero) {
   TempDir data;
@@ -231,7 +246,8 @@ TEST(Host, AStandardOutputThatTakesNothingFailsTheCommand) {
   TempDir data;
   ASSERT_TRUE(tv::testing::CopyDemoData(data.path() / "d"));
   const fs::path err = data.path() / "err.txt";
-  for (const std::vector<std::string>& command : {std::vector<std::string>{"list"}, std::vector<std::string>{"--help"}}) {
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"list"}, std::vector<std::string>{"--help"}}) {
     std::vector<std::string> args{(tv::testing::BuildBin() / "tolvan").string(), "--data",
                                   (data.path() / "d").string()};
     args.insert(args.end(), command.begin(), command.end());
@@ -275,16 +291,21 @@ TEST_F(HostSaysWhatHappened, ARunThatWritesNothingSaysWhy) {
     int exit_code;
     std::string says;
   } cases[] = {
-      {{"--data", d, "run", "PrintLabour"}, 0,
+      {{"--data", d, "run", "PrintLabour"},
+       0,
        "tolvan: PrintLabour: previewed 1 page; nothing written: add --to and --out\n"},
-      {{"--data", d, "--request", "OUTPUTTO=PDF", "run", "PDFInvoices", "@request", "0"}, 2,
+      {{"--data", d, "--request", "OUTPUTTO=PDF", "run", "PDFInvoices", "@request", "0"},
+       2,
        "tolvan: PDFInvoices: no current HEADER record: give --current HEADER=ID\n"},
-      {{"--data", d, "--request", "OUTPUTTO=PDF", "run", "PrintInvoices", "@request"}, 2,
+      {{"--data", d, "--request", "OUTPUTTO=PDF", "run", "PrintInvoices", "@request"},
+       2,
        "tolvan: PrintInvoices: no tagged records in set 8: give --tag 8=ID,...\n"},
-      {{"--data", d, "--handover-query", "UPPER(LBR:Code) = 'PLATE'", "run", "PrintLabour", "--to", "text", "--out",
-        d + "/l.txt"},
-       2, "tolvan: PrintLabour: This report takes no query handed over to it.\n"},
-      {{"--data", d, "run", "PrintVIZReport", "XYZ", ""}, 2,
+      {{"--data", d, "--handover-query", "UPPER(LBR:Code) = 'PLATE'", "run", "PrintLabour", "--to", "text",
+        "--out", d + "/l.txt"},
+       2,
+       "tolvan: PrintLabour: This report takes no query handed over to it.\n"},
+      {{"--data", d, "run", "PrintVIZReport", "XYZ", ""},
+       2,
        "tolvan: PrintVIZReport: There is no operator \"XYZ\"; nothing was printed.\n"},
   };
   for (const auto& c : cases) {
@@ -300,8 +321,8 @@ TEST_F(HostSaysWhatHappened, ARunThatWritesNothingSaysWhy) {
 // the user left unanswered.
 TEST_F(HostSaysWhatHappened, TheTranscriptShowsTheSaveNotACancelledChoice) {
   const fs::path t = data() / "t.txt";
-  auto r = RunHost({"--data", data().string(), "--transcript", t.string(), "run", "PrintLabour", "--to", "pdf",
-                    "--out", (data() / "l.pdf").string()});
+  auto r = RunHost({"--data", data().string(), "--transcript", t.string(), "run", "PrintLabour", "--to",
+                    "pdf", "--out", (data() / "l.pdf").string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::string transcript = tv::testing::Slurp(t);

@@ -35,7 +35,9 @@ TEST_F(InvoicesThroughHost, OneInvoiceBecomesItsPdfStampedAndPublished) {
     EXPECT_TRUE(Has(text, want)) << want << "\n" << text;
   EXPECT_EQ(SqlText("SELECT Document FROM HEADER WHERE HeaderID=101"), pdf.string());
   EXPECT_EQ(SqlText("SELECT Printed FROM HEADER WHERE HeaderID=101"), "1");
-  EXPECT_EQ(SqlNumber("SELECT COUNT(*) FROM WEBTASK WHERE TaskType='Order' AND SubType='Invoice' AND RecordID=101"), 1);
+  EXPECT_EQ(
+      SqlNumber("SELECT COUNT(*) FROM WEBTASK WHERE TaskType='Order' AND SubType='Invoice' AND RecordID=101"),
+      1);
 
   // OVERWRITE 0 with the PDF there: its path, and nothing run.
   const auto written = fs::last_write_time(pdf);
@@ -95,7 +97,8 @@ namespace {
 
 // The links of a PDF as its annotations name them, in page order.
 std::vector<std::string> Uris(const fs::path& pdf) {
-  const std::string qdf = tv::testing::Capture({"qpdf", "--qdf", "--object-streams=disable", pdf.string(), "-"});
+  const std::string qdf =
+      tv::testing::Capture({"qpdf", "--qdf", "--object-streams=disable", pdf.string(), "-"});
   std::vector<std::string> uris;
   for (std::size_t at = qdf.find("/URI ("); at != std::string::npos; at = qdf.find("/URI (", at + 1)) {
     const std::size_t from = at + 6, to = qdf.find(')', from);
@@ -107,8 +110,10 @@ std::vector<std::string> Uris(const fs::path& pdf) {
 // A payment link longer than one line of its place links, from every line
 // that shows part of it, to the whole link, never to the part a line shows.
 TEST_F(InvoicesThroughHost, APaymentLinkLinksToTheWholeLinkFromEveryLineShowingIt) {
-  ASSERT_EQ(RunRequest("PrintInvoices", "SETPRINTED=0", {"--tag", "8=101"}, {"--to", "pdf", "--out",
-            (data() / "first.pdf").string()}).exit_code, 0);
+  ASSERT_EQ(RunRequest("PrintInvoices", "SETPRINTED=0", {"--tag", "8=101"},
+                       {"--to", "pdf", "--out", (data() / "first.pdf").string()})
+                .exit_code,
+            0);
   const std::string link = SqlText("SELECT ExternalURL FROM HEADER WHERE HeaderID=101");
   ASSERT_GT(link.size(), 80u) << link;
   auto r = Pdf(101, "OUTPUTTO=PDF;OVERWRITE=1");

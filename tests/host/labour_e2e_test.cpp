@@ -1,6 +1,7 @@
 // The labour list run through the host as a user runs it, read back from the
 // files it wrote.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,16 +12,14 @@
 #include <sstream>
 #include <string>
 
-#include <sqlite3.h>
-
 #include "tests/support/demo_data.h"
-#include "tests/support/run_host.h"
 #include "tests/support/read_back.h"
+#include "tests/support/run_host.h"
 
-using tv::testing::Slurp;
 using tv::testing::Capture;
 using tv::testing::Has;
 using tv::testing::PdfText;
+using tv::testing::Slurp;
 
 namespace {
 
@@ -63,7 +62,8 @@ TEST_F(LabourThroughHost, CompanyZeroPrintsEveryItem) {
   auto r = Run({"--company", "0", "run", "PrintLabour", "--to", "text", "--out", txt.string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string text = Slurp(txt);
-  for (const char* code : {"ART", "DIGI", "WIDE", "FOLD", "STITCH", "LAM"}) EXPECT_TRUE(Has(text, code)) << code;
+  for (const char* code : {"ART", "DIGI", "WIDE", "FOLD", "STITCH", "LAM"})
+    EXPECT_TRUE(Has(text, code)) << code;
 }
 
 // Tagged in the main program's browse: only those items are listed.
@@ -73,7 +73,8 @@ TEST_F(LabourThroughHost, TaggedItemsOnly) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string text = Slurp(txt);
   EXPECT_TRUE(Has(text, "PLATE")) << text;
-  for (const char* code : {"ART", "PROOF", "SM52", "SM74", "GUIL", "PACK", "LAM"}) EXPECT_FALSE(Has(text, code)) << code;
+  for (const char* code : {"ART", "PROOF", "SM52", "SM74", "GUIL", "PACK", "LAM"})
+    EXPECT_FALSE(Has(text, code)) << code;
 }
 
 TEST_F(LabourThroughHost, HtmlAndSpreadsheetAreWritten) {
@@ -112,7 +113,8 @@ TEST_F(LabourThroughHost, PrinterSpoolsOnePdfAndPngDrawsEachPage) {
 TEST_F(LabourThroughHost, SpreadsheetHasANumericCellPerRate) {
   const fs::path docs = dir.path() / "docs";
   ASSERT_EQ(Run({"run", "PrintLabour", "--to", "xlsx", "--out", docs.string()}).exit_code, 0);
-  const std::string sheet = Capture({"unzip", "-p", (docs / "Labour_report.xlsx").string(), "xl/worksheets/sheet1.xml"});
+  const std::string sheet =
+      Capture({"unzip", "-p", (docs / "Labour_report.xlsx").string(), "xl/worksheets/sheet1.xml"});
   // The row of ART: cost rate and sell rate 45, per and minimum charge 0.
   const auto at = sheet.find("<t>ART</t>");
   ASSERT_NE(at, std::string::npos) << sheet;
@@ -132,8 +134,10 @@ TEST_F(LabourThroughHost, SpreadsheetFailureShowsTheExcelReportErrorMessages) {
   auto r = Run({"run", "PrintLabour", "--to", "xlsx", "--out", docs.string()});
   EXPECT_EQ(r.exit_code, 3) << r.err;  // a failure, not a cancel
   const std::string t = Transcript();
-  EXPECT_TRUE(Has(t, "caption=\"Excel Report Error\" icon=Exclamation buttons=Ok text=\"Sorry, the Excel Report could "
-                     "not be created. An internal Excel error occured when creating a new Workbook.\""))
+  EXPECT_TRUE(
+      Has(t,
+          "caption=\"Excel Report Error\" icon=Exclamation buttons=Ok text=\"Sorry, the Excel Report could "
+          "not be created. An internal Excel error occured when creating a new Workbook.\""))
       << t;
   EXPECT_TRUE(Has(t, "Sorry, the Excel report could not be opened, the file did not exist: ")) << t;
   EXPECT_FALSE(Has(t, "cannot create")) << t;
@@ -240,7 +244,8 @@ TEST_F(LabourThroughHost, ADamagedDatabaseIsSaidForWhatItIs) {
   };
   const Case cases[] = {
       {"missing table", "DROP TABLE LABOUR", 3, "the table LABOUR is missing from the database"},
-      {"missing configuration table", "DROP TABLE SYCONF", 1, "the table SYCONF is missing from the database"},
+      {"missing configuration table", "DROP TABLE SYCONF", 1,
+       "the table SYCONF is missing from the database"},
       {"missing index", "DROP INDEX LABOUR_SequenceKey", 3, "the index LABOUR_SequenceKey is missing"},
       {"not a database", "", 1, "is not a database"},
       {"company too wide", "UPDATE LABOUR SET CompanyNo = 257 WHERE Code = 'DIGI'", 3,
@@ -249,8 +254,10 @@ TEST_F(LabourThroughHost, ADamagedDatabaseIsSaidForWhatItIs) {
        "of LBR:CompanyNo is not a number for BYTE"},
       {"rate too wide", "UPDATE LABOUR SET CostRate1 = 9223372036854775807 WHERE Code = 'ART'", 3,
        "of LBR:CostRate1 is too wide for DECIMAL"},
-      {"standard design missing", "DELETE FROM R_DESIGN WHERE DesignNumber = 11", 3, "Layout not found/selected"},
-      {"report type missing", "DELETE FROM R_TYPES WHERE TypeName = 'Labour list'", 3, "Report type not found"},
+      {"standard design missing", "DELETE FROM R_DESIGN WHERE DesignNumber = 11", 3,
+       "Layout not found/selected"},
+      {"report type missing", "DELETE FROM R_TYPES WHERE TypeName = 'Labour list'", 3,
+       "Report type not found"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,10 +15,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tv::testing::RunHost;
 using tv::testing::Count;
 using tv::testing::Has;
 using tv::testing::PdfText;
+using tv::testing::RunHost;
 using tv::testing::Slurp;
 
 // The demo database, made once for the suite.
@@ -38,7 +38,9 @@ class ListingsThroughHost : public tv::testing::DemoSuiteTest {
   }
 
   // The codes sqlite3 finds, in code order.
-  static std::vector<std::string> Codes(const std::string& sql) { return tv::testing::SqliteColumn(Data(), sql); }
+  static std::vector<std::string> Codes(const std::string& sql) {
+    return tv::testing::SqliteColumn(Data(), sql);
+  }
 };
 
 TEST_F(ListingsThroughHost, EachListShowsItsCompanysRowsInCodeOrder) {
@@ -53,8 +55,8 @@ TEST_F(ListingsThroughHost, EachListShowsItsCompanysRowsInCodeOrder) {
     for (const char* company : {"1", "2"}) {
       auto [rc, text] = Run({c.procedure}, company);
       ASSERT_EQ(rc, 0) << text;
-      const auto want = Codes(std::string("SELECT Code FROM ") + c.table + " WHERE CompanyNo IN (0, " + company +
-                              ") ORDER BY Code");
+      const auto want = Codes(std::string("SELECT Code FROM ") + c.table + " WHERE CompanyNo IN (0, " +
+                              company + ") ORDER BY Code");
       ASSERT_FALSE(want.empty());
       EXPECT_EQ(tv::testing::LineStarts(text, all), want) << text;
       EXPECT_EQ(text.find("RIVERSIDE ONLY") != std::string::npos, std::string(company) == "2") << text;
@@ -65,8 +67,9 @@ TEST_F(ListingsThroughHost, EachListShowsItsCompanysRowsInCodeOrder) {
 // Each outwork item prints with its own department's name.
 TEST_F(ListingsThroughHost, OutworkItemsShowTheirDepartment) {
   const auto rows = tv::testing::SqliteColumn(
-      Data(), "SELECT o.Code || ' ' || d.Name FROM OUTWORK o JOIN DEPT d ON d.DeptID = o.DeptID "
-              "WHERE o.CompanyNo IN (0, 1) ORDER BY o.Code");
+      Data(),
+      "SELECT o.Code || ' ' || d.Name FROM OUTWORK o JOIN DEPT d ON d.DeptID = o.DeptID "
+      "WHERE o.CompanyNo IN (0, 1) ORDER BY o.Code");
   ASSERT_FALSE(rows.empty());
   auto [rc, text] = Run({"PrintOutwork"});
   ASSERT_EQ(rc, 0) << text;
@@ -90,12 +93,12 @@ TEST_F(ListingsThroughHost, MaterialSelectionsAreValuesNeverFilterText) {
       {{"Both", "", "", "0"}, "1"},
       {{"Product", "", "", "0"}, "StockType = 'Product'"},
       {{"product", "", "", "0"}, "StockType = 'product'"},  // no folding: nothing
-      {{"", "Paper  ", "", "0"}, "Category = 'Paper'"},      // trailing blanks dropped
+      {{"", "Paper  ", "", "0"}, "Category = 'Paper'"},     // trailing blanks dropped
       {{"", "", "Sheet", "1"}, "Type = 'Sheet' AND Stock = 1"},
       {{"", "", "", "1"}, "Stock = 1"},
-      {{"", "", "", "2"}, "1"},                              // only 1 means stock only
+      {{"", "", "", "2"}, "1"},  // only 1 means stock only
       {{"Material", "Media", "", "0"}, "StockType = 'Material' AND Category = 'Media'"},
-      {{"", "x' OR 'a'='a", "", "0"}, "0"},                 // a value, not a condition
+      {{"", "x' OR 'a'='a", "", "0"}, "0"},  // a value, not a condition
       {{"", "", "Sheet' OR MTL:Stock = 0 OR MTL:Type = '", "0"}, "0"},
   };
   const auto all = Codes("SELECT DISTINCT Code FROM MATERIAL ORDER BY Code");
@@ -104,8 +107,8 @@ TEST_F(ListingsThroughHost, MaterialSelectionsAreValuesNeverFilterText) {
     std::vector<std::string> args{"PrintMaterials"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     auto [rc, text] = Run(args);
-    const auto want = Codes(std::string("SELECT Code FROM MATERIAL WHERE CompanyNo IN (0, 1) AND ") + c.where +
-                            " ORDER BY Code");
+    const auto want = Codes(std::string("SELECT Code FROM MATERIAL WHERE CompanyNo IN (0, 1) AND ") +
+                            c.where + " ORDER BY Code");
     if (want.empty()) {
       EXPECT_EQ(rc, 2);
       EXPECT_EQ(text, "");

@@ -19,17 +19,18 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tv::testing::RunHost;
-using tv::testing::TempDir;
 using tv::testing::Count;
 using tv::testing::Has;
 using tv::testing::PdfText;
+using tv::testing::RunHost;
 using tv::testing::Slurp;
+using tv::testing::TempDir;
 
 // Money in hundredths as the report prints it: "£2,780.50".
 std::string Pounds(long long hundredths) {
   std::string whole = std::to_string(hundredths / 100);
-  for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<std::size_t>(i), ",");
+  for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)
+    whole.insert(static_cast<std::size_t>(i), ",");
   char cents[4];
   std::snprintf(cents, sizeof cents, "%02lld", hundredths % 100);
   return "\xC2\xA3" + whole + "." + cents;
@@ -44,11 +45,12 @@ class OrderEnquiryThroughHost : public ::testing::Test {
 
   tv::testing::HostResult Interactive(const std::string& steps, const std::string& company = "1") {
     const fs::path script = dir.path() / "s";
-    std::ofstream(script) << "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n" << steps << "press Print\n";
+    std::ofstream(script) << "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n"
+                          << steps << "press Print\n";
     std::error_code ec;
     fs::remove(pdf(), ec);
-    return RunHost({"--data", data().string(), "--company", company, "run", "PrintOrderEnquiry", "", "--script",
-                    script.string(), "--to", "pdf", "--out", pdf().string()});
+    return RunHost({"--data", data().string(), "--company", company, "run", "PrintOrderEnquiry", "",
+                    "--script", script.string(), "--to", "pdf", "--out", pdf().string()});
   }
   tv::testing::HostResult Unattended(const std::string& request) {
     return RunHost({"--data", data().string(), "run", "PrintOrderEnquiry", "@request", "--request",
@@ -63,7 +65,8 @@ class OrderEnquiryThroughHost : public ::testing::Test {
     const std::string sql =
         "SELECT COUNT(*), TOTAL(CASE WHEN InvoiceReqd = 0 THEN 0 WHEN SellingPrice = 0 THEN ApprovedPrice "
         "ELSE SellingPrice END) FROM ORDERS WHERE DateIn BETWEEN '2025-04-01' AND '2025-04-30' "
-        "AND (CompanyNo = 0 OR CompanyNo = 1) AND " + where;
+        "AND (CompanyNo = 0 OR CompanyNo = 1) AND " +
+        where;
     sqlite3_stmt* st = nullptr;
     std::pair<long long, long long> out{-1, -1};
     if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
@@ -97,21 +100,25 @@ TEST_F(OrderEnquiryThroughHost, AprilByJobNumberAgreesWithSqlite) {
     last = at;
   }
   // A job needing no invoice lists no price; one priced 0 lists its approved price.
-  EXPECT_TRUE(Has(text, "\xC2\xA3" "250.00"));
-  EXPECT_FALSE(Has(text, "\xC2\xA3" "500.00"));
+  EXPECT_TRUE(Has(text,
+                  "\xC2\xA3"
+                  "250.00"));
+  EXPECT_FALSE(Has(text,
+                   "\xC2\xA3"
+                   "500.00"));
 }
 
 TEST_F(OrderEnquiryThroughHost, SortsGroupAndTotalAsSqliteDoes) {
   struct Case {
     const char* steps;
-    int footers;  // group footers and the total
+    int footers;        // group footers and the total
     const char* where;  // the group whose footer is checked
     const char* shows;
   };
   const Case cases[] = {
-      {"", 4, "Code = 'ACME'", "Acme Widgets Ltd"},                  // Client, with subtotals
-      {"pick LOC:SortBy 10\n", 7, "Status = 'Held'", "Held"},         // Status: one group each
-      {"pick LOC:SortBy 11\n", 5, "DeptID = 4", "Digital print"},     // Department, joined
+      {"", 4, "Code = 'ACME'", "Acme Widgets Ltd"},                               // Client, with subtotals
+      {"pick LOC:SortBy 10\n", 7, "Status = 'Held'", "Held"},                     // Status: one group each
+      {"pick LOC:SortBy 11\n", 5, "DeptID = 4", "Digital print"},                 // Department, joined
       {"check LOC:Summary\n", 4, "Code = 'CAFE'", "Caf\xC3\xA9 Lumi\xC3\xA8re"},  // Client, summary only
   };
   for (const auto& c : cases) {
@@ -143,16 +150,18 @@ TEST_F(OrderEnquiryThroughHost, EachCompanySeesOnlyItsOwnJobs) {
 
 TEST_F(OrderEnquiryThroughHost, StatusBoxesAndFiltersNarrowTheJobs) {
   // A status that is none of the five ("On hold") shows whatever the boxes say.
-  auto r = Interactive("check LOC:Active 0\ncheck LOC:Held 0\ncheck LOC:Complete 0\ncheck LOC:Invoiced 0\n"
-                       "check LOC:Dead 0\ncheck LOC:Held 1\n");
+  auto r = Interactive(
+      "check LOC:Active 0\ncheck LOC:Held 0\ncheck LOC:Complete 0\ncheck LOC:Invoiced 0\n"
+      "check LOC:Dead 0\ncheck LOC:Held 1\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::string text = PdfText(pdf());
   EXPECT_TRUE(Has(text, "Trade show brochure")) << text;
   EXPECT_TRUE(Has(text, "Summer posters")) << text;
   EXPECT_FALSE(Has(text, "Spring catalogue")) << text;
   // The client filter, by a code typed and looked up.
-  r = Interactive("check LOC:Active 1\ncheck LOC:Complete 1\ncheck LOC:Invoiced 1\ncheck LOC:Dead 1\n"
-                  "type LOC:Client DUNE\n");
+  r = Interactive(
+      "check LOC:Active 1\ncheck LOC:Complete 1\ncheck LOC:Invoiced 1\ncheck LOC:Dead 1\n"
+      "type LOC:Client DUNE\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   text = Squeezed(PdfText(pdf()));
   const auto [count, sum] = Expected("Code = 'DUNE'");
@@ -218,7 +227,8 @@ TEST_F(OrderEnquiryThroughHost, UnattendedEmptyAndFailedRunsAnswerNoPath) {
                  "AUTOMATED=1;DESCRIPTION=Jobs;STARTING=2025-04-01;ENDING=2025-04-30;FILENAME=" + given});
     EXPECT_EQ(r.exit_code, 2) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(Has(r.err, "PrintOrderEnquiry: the file " + given + " is not in the documents folder")) << r.err;
+    EXPECT_TRUE(Has(r.err, "PrintOrderEnquiry: the file " + given + " is not in the documents folder"))
+        << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     std::ifstream in(transcript);
     const std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

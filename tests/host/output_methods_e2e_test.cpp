@@ -27,8 +27,9 @@ class OutputMethods : public tv::testing::DemoRunTest {
     return out;
   }
   std::string Stamps() const {
-    return SqlText("SELECT group_concat(Printed) FROM (SELECT Printed FROM HEADER WHERE HeaderID IN (101,102) "
-                   "ORDER BY HeaderID)") +
+    return SqlText(
+               "SELECT group_concat(Printed) FROM (SELECT Printed FROM HEADER WHERE HeaderID IN (101,102) "
+               "ORDER BY HeaderID)") +
            "/" + SqlText("SELECT group_concat(Printed) FROM (SELECT Printed FROM QUOTES ORDER BY QuoteID)");
   }
 };

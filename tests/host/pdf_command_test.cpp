@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tests/support/demo_data.h"
-#include "tests/support/run_host.h"
 #include "tests/support/read_back.h"
+#include "tests/support/run_host.h"
 
 using tv::testing::Capture;
 using tv::testing::Has;
@@ -76,23 +76,35 @@ TEST_F(PdfCommand, LabourPagesWithTheDocumentSettings) {
 // arrives as written, in the document and on disk; what it cannot hold is
 // refused with the option named, and nothing is written.
 TEST_F(PdfCommand, TextOutsideAsciiIsWrittenOnceOrRefused) {
-  const std::string name = "\xC3\x9C" "berblick M\xC3\xA4rz.pdf";
-  auto r = Pdf(name, pages, {"--title", "Caf\xC3\xA9 \xC3\x98" "deg\xC3\xA5rd \xE2\x80\x93 5 \xE2\x82\xAC",
-                             "--watermark", "ENTWURF \xC3\x84"});
+  const std::string name =
+      "\xC3\x9C"
+      "berblick M\xC3\xA4rz.pdf";
+  auto r = Pdf(name, pages,
+               {"--title",
+                "Caf\xC3\xA9 \xC3\x98"
+                "deg\xC3\xA5rd \xE2\x80\x93 5 \xE2\x82\xAC",
+                "--watermark", "ENTWURF \xC3\x84"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const auto pdf = dir.path() / name;
   ASSERT_TRUE(fs::is_regular_file(pdf));
   EXPECT_EQ(r.out, pdf.string() + "\n");
   const std::string info = Capture({"pdfinfo", pdf.string()});
-  EXPECT_TRUE(Has(info, "Title:           Caf\xC3\xA9 \xC3\x98" "deg\xC3\xA5rd \xE2\x80\x93 5 \xE2\x82\xAC")) << info;
+  EXPECT_TRUE(Has(info,
+                  "Title:           Caf\xC3\xA9 \xC3\x98"
+                  "deg\xC3\xA5rd \xE2\x80\x93 5 \xE2\x82\xAC"))
+      << info;
   // The watermark is drawn in the standard font's WinAnsi bytes.
-  EXPECT_TRUE(Has(Capture({"qpdf", "--qdf", "--object-streams=disable", pdf.string(), "-"}), "(ENTWURF \xC4)"));
+  EXPECT_TRUE(
+      Has(Capture({"qpdf", "--qdf", "--object-streams=disable", pdf.string(), "-"}), "(ENTWURF \xC4)"));
 
   const struct {
     std::vector<std::string> options;
     std::string says;
   } refused[] = {
-      {{"--title", "\xC5\x81\xC3\xB3" "d\xC5\xBA Caf\xC3\xA9"}, "pdf --title: "},
+      {{"--title",
+        "\xC5\x81\xC3\xB3"
+        "d\xC5\xBA Caf\xC3\xA9"},
+       "pdf --title: "},
       {{"--watermark", "ENTWURF \xC3\x84 \xC5\x81"}, "pdf --watermark: "},
       {{"--bookmark-marker", "\xE2\x98\x83"}, "pdf --bookmark-marker: "},
   };
@@ -103,7 +115,10 @@ TEST_F(PdfCommand, TextOutsideAsciiIsWrittenOnceOrRefused) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(fs::exists(dir.path() / "refused.pdf")) << c.says;
   }
-  r = Pdf("\xC5\x81\xC3\xB3" "d\xC5\xBA.pdf", pages);
+  r =
+      Pdf("\xC5\x81\xC3\xB3"
+          "d\xC5\xBA.pdf",
+          pages);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(Has(r.err, "pdf: the output file")) << r.err;
 }
@@ -133,13 +148,14 @@ TEST_F(PdfCommand, SplitLeavesNoPartOfTheLastRun) {
   ASSERT_EQ(Pdf("s/doc.pdf", Repeat(120), {"--split", "10"}).exit_code, 0);
   ASSERT_EQ(PdfsIn(s).size(), 12u);
   ASSERT_EQ(Pdf("s/doc.pdf", Repeat(70), {"--split", "10"}).exit_code, 0);
-  EXPECT_EQ(PdfsIn(s), (std::vector<std::string>{"doc_1.pdf", "doc_2.pdf", "doc_3.pdf", "doc_4.pdf", "doc_5.pdf",
-                                                 "doc_6.pdf", "doc_7.pdf"}));
+  EXPECT_EQ(PdfsIn(s), (std::vector<std::string>{"doc_1.pdf", "doc_2.pdf", "doc_3.pdf", "doc_4.pdf",
+                                                 "doc_5.pdf", "doc_6.pdf", "doc_7.pdf"}));
   std::ofstream(s / "doc.pdf") << "the whole document";
   std::ofstream(s / "doc_notes.pdf") << "notes";
   std::ofstream(s / "other_9.pdf") << "another document's part";
   ASSERT_EQ(Pdf("s/doc.pdf", Repeat(15), {"--split", "10"}).exit_code, 0);
-  EXPECT_EQ(PdfsIn(s), (std::vector<std::string>{"doc.pdf", "doc_1.pdf", "doc_2.pdf", "doc_notes.pdf", "other_9.pdf"}));
+  EXPECT_EQ(PdfsIn(s),
+            (std::vector<std::string>{"doc.pdf", "doc_1.pdf", "doc_2.pdf", "doc_notes.pdf", "other_9.pdf"}));
   EXPECT_TRUE(Has(Capture({"pdfinfo", (s / "doc_2.pdf").string()}), "Pages:           5"));
 }
 

@@ -41,11 +41,12 @@ class ProductivityEnquiries : public tv::testing::DemoSuiteTest {
   Result Run(const std::string& procedure, const std::string& steps, const std::string& company = "1") {
     const fs::path script = Dir() / "s";
     const fs::path pdf = Dir() / "o.pdf";
-    std::ofstream(script) << "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n" << steps << "press Print\n";
+    std::ofstream(script) << "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n"
+                          << steps << "press Print\n";
     std::error_code ec;
     fs::remove(pdf, ec);
-    auto r = RunHost({"--data", Data().string(), "--company", company, "run", procedure, "--script", script.string(),
-                      "--to", "pdf", "--out", pdf.string()});
+    auto r = RunHost({"--data", Data().string(), "--company", company, "run", procedure, "--script",
+                      script.string(), "--to", "pdf", "--out", pdf.string()});
     return {r.exit_code, r.err, fs::exists(pdf) ? Squeezed(PdfText(pdf)) : std::string()};
   }
 };
@@ -97,7 +98,8 @@ void ExpectShopFloor(ProductivityEnquiries& t, const char* procedure, const Case
   if (counted) {
     EXPECT_EQ(Count(r.text, "Records:"), c.groups + 1) << r.text;
     EXPECT_TRUE(Has(r.text, "Records: " + std::to_string(f[0]) + " ")) << r.text;
-    EXPECT_TRUE(Has(r.text, "Total hours: " + Money(f[1], false) + " Quantity: " + Money(f[4], false))) << r.text;
+    EXPECT_TRUE(Has(r.text, "Total hours: " + Money(f[1], false) + " Quantity: " + Money(f[4], false)))
+        << r.text;
   } else {
     EXPECT_EQ(Count(r.text, "Records:"), 0) << r.text;
     EXPECT_TRUE(Has(r.text, "Total hours: " + Money(f[1], false) + " " + Money(f[4], false))) << r.text;
@@ -113,16 +115,16 @@ TEST_F(ProductivityEnquiries, DepartmentsTotalAndTagAsSqliteDoes) {
   // The department list in its order: a row number picks a department.
   const Case cases[] = {
       {"", "1", 4, "Litho press room", "Attendance booked"},
-      {"pick 21 3\n", "DeptID = 3", 1, "Press wash-up", "Artwork"},                      // a click: LIT only
+      {"pick 21 3\n", "DeptID = 3", 1, "Press wash-up", "Artwork"},  // a click: LIT only
       {"pick 21 3\nkey Shift\npick 21 5\n", "DeptID IN (3, 4, 5)", 2, "Guillotine", "Artwork"},  // a range
       {"pick 21 3\nkey Ctrl\npick 21 1\n", "DeptID IN (1, 3)", 2, "Artwork", "Guillotine"},      // one more
-      {"pick 21 3\nfocus 21\nkey 520\n", "1", 4, "Artwork", "Paid break"},                      // emptied
-      {"focus 21\nkey Ctrl+A\n", "1", 4, "Artwork", "RIVERSIDE"},                               // all
+      {"pick 21 3\nfocus 21\nkey 520\n", "1", 4, "Artwork", "Paid break"},                       // emptied
+      {"focus 21\nkey Ctrl+A\n", "1", 4, "Artwork", "RIVERSIDE"},                                // all
       {"focus 21\nkey Ctrl+A\npick 21 2\nkey Ctrl+Space\n", "1", 4, "Artwork", "RIVERSIDE"},  // one reversed
       {"focus 21\nkey Ctrl+A\nkey Ctrl\npick 21 3\n", "DeptID <> 3", 3, "Artwork", "Press wash-up"},
       {"pick LOC:EntryType 1\n", "Type = 'L'", 4, "Press wash-up", "Silk 170gsm"},
       {"type LOC:Operator EST\n", "Operator = 'EST'", 4, "Artwork", "Guillotine"},
-      {"pick 21 6\n", "DeptID = 6", 1, "Despatch check", "Artwork"},                     // no hours
+      {"pick 21 6\n", "DeptID = 6", 1, "Despatch check", "Artwork"},  // no hours
       // A summary: the same footers and total, no entry's line.
       {"check LOC:Summary 1\n", "1", 4, "Litho press room", "Press wash-up"},
   };
@@ -157,7 +159,8 @@ TEST_F(ProductivityEnquiries, EachFooterShowsItsOwnDepartment) {
 
 TEST_F(ProductivityEnquiries, OperatorsTotalAndFilterAsSqliteDoes) {
   // The operator list is in full-name order of the users that are no group.
-  const auto olly = Row("SELECT COUNT(*) FROM \"SSEC::USER\" WHERE GroupFlag = 0 AND UPPER(Fullname) <= 'OLLY OPERATOR'");
+  const auto olly =
+      Row("SELECT COUNT(*) FROM \"SSEC::USER\" WHERE GroupFlag = 0 AND UPPER(Fullname) <= 'OLLY OPERATOR'");
   ASSERT_EQ(olly.size(), 1u);
   const std::string pick_olly = "pick 21 " + std::to_string(olly[0]) + "\n";
   const Case cases[] = {
@@ -187,12 +190,14 @@ TEST_F(ProductivityEnquiries, JobTypesCountAverageAndSumAsSqliteDoes) {
       {"", "1", 3, "Spring catalogue", ""},
       {"pick LOC:SortBy 2\n", "1", 3, "Caf\xC3\xA9 Lumi\xC3\xA8re", ""},
       {"pick LOC:SortBy 3\n", "1", 0, "Summer posters", ""},
-      {"pick 19 " + std::to_string(leaflet[0]) + "\n", "JobType = 'LEAFLET'", 1, "Menu cards", "Spring catalogue"},
+      {"pick 19 " + std::to_string(leaflet[0]) + "\n", "JobType = 'LEAFLET'", 1, "Menu cards",
+       "Spring catalogue"},
       {"type LOC:Client CAFE\n", "Code = 'CAFE'", 2, "Loyalty cards", "Spring catalogue"},
       {"type LOC:Rep JSR\n", "Rep = 'JSR'", 3, "Trade show brochure", ""},
   };
   const std::string jobs =
-      "FROM ORDERS WHERE DateIn BETWEEN '2025-04-01' AND '2025-04-30' AND CompanyNo IN (0, 1) AND JobType <> ''";
+      "FROM ORDERS WHERE DateIn BETWEEN '2025-04-01' AND '2025-04-30' AND CompanyNo IN (0, 1) AND JobType <> "
+      "''";
   // The printed price: the approved price for a zero price, 0 when no invoice is wanted.
   const std::string price =
       "CASE WHEN InvoiceReqd = 0 THEN 0 WHEN SellingPrice = 0 THEN ApprovedPrice ELSE SellingPrice END";
@@ -205,7 +210,8 @@ TEST_F(ProductivityEnquiries, JobTypesCountAverageAndSumAsSqliteDoes) {
     EXPECT_EQ(Count(r.text, "Records:"), c.groups + 1) << r.text;
     EXPECT_TRUE(Has(r.text, "Records: " + std::to_string(f[0]) + " ")) << r.text;
     EXPECT_TRUE(Has(r.text, Money(f[1]))) << r.text;
-    EXPECT_TRUE(Has(r.text, Money(f[2] * 100, false).substr(0, Money(f[2] * 100, false).size() - 3))) << r.text;
+    EXPECT_TRUE(Has(r.text, Money(f[2] * 100, false).substr(0, Money(f[2] * 100, false).size() - 3)))
+        << r.text;
     EXPECT_TRUE(Has(r.text, c.shown)) << r.text;
     if (*c.hidden) {
       EXPECT_FALSE(Has(r.text, c.hidden)) << r.text;
@@ -215,7 +221,7 @@ TEST_F(ProductivityEnquiries, JobTypesCountAverageAndSumAsSqliteDoes) {
   // By job number: in number order, not as text.
   auto r = Run("PrintJobTypeEnquiry", "pick LOC:SortBy 3\n");
   const auto at = [&](const char* title) { return r.text.find(title); };
-  EXPECT_LT(at("Spring catalogue"), at("Menu cards"));    // 998 before 1000
+  EXPECT_LT(at("Spring catalogue"), at("Menu cards"));         // 998 before 1000
   EXPECT_LT(at("Trade show brochure"), at("Summer posters"));  // 999 before 1004
   r = Run("PrintJobTypeEnquiry", "", "2");
   ASSERT_EQ(r.rc, 0) << r.err;
@@ -238,15 +244,18 @@ TEST_F(ProductivityEnquiries, MaterialEnquiryOrdersButtonNarrowsToTheChosenJobs)
   };
   const Case cases[] = {
       {"press \"&Order(s)\"\nchoose SELECTORDER 998\n", "\"Order\" = 998", "Silk 170gsm", "FSC board"},
-      {"press \"&Order(s)\"\nchoose SELECTORDER \"tag 998 1001\"\n", "\"Order\" IN (998, 1001)", "FSC board", ""},
+      {"press \"&Order(s)\"\nchoose SELECTORDER \"tag 998 1001\"\n", "\"Order\" IN (998, 1001)", "FSC board",
+       ""},
       {"press \"&Order(s)\"\nchoose SELECTORDER 998\npress \"&Order(s)\"\nchoose SELECTORDER 99999\n", "1",
        "FSC board", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.steps);
-    const auto f = Row(
-        "SELECT COUNT(*), SUM(Cost) FROM ENTRIES WHERE Type = 'M' AND Extra = 0 AND Date BETWEEN '2025-04-01' AND "
-        "'2025-04-30' AND CompanyNo IN (0, 1) AND " + std::string(c.where));
+    const auto f =
+        Row("SELECT COUNT(*), SUM(Cost) FROM ENTRIES WHERE Type = 'M' AND Extra = 0 AND Date BETWEEN "
+            "'2025-04-01' AND "
+            "'2025-04-30' AND CompanyNo IN (0, 1) AND " +
+            std::string(c.where));
     ASSERT_EQ(f.size(), 2u);
     auto r = Run("PrintMaterialEnquiry", c.steps);
     ASSERT_EQ(r.rc, 0) << r.err;
@@ -280,24 +289,31 @@ TEST_F(ProductivityEnquiries, OutworkTotalsJobNumberAndNoJobTags) {
       {{}, "check LOC:Subtotal 0\n", "1", 1, "Foil blocking", ""},
       {{"--tag", "4=" + std::to_string(job999[0])}, "", "1", 3, "Outwork lamination", ""},
       {{}, "type LOC:JobNo 1000\n", "\"Order\" = 1000", 2, "Outwork lamination", "Foil blocking"},
-      {{}, "type LOC:JobNo 999\ncheck LOC:Subtotal 0\n", "\"Order\" = 999", 1, "Foil blocking",
+      {{},
+       "type LOC:JobNo 999\ncheck LOC:Subtotal 0\n",
+       "\"Order\" = 999",
+       1,
+       "Foil blocking",
        "Outwork lamination"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.steps);
-    const auto f = Row(
-        "SELECT COUNT(*), SUM(Cost) FROM ENTRIES WHERE Type = 'O' AND Extra = 0 AND Date BETWEEN '2025-04-01' AND "
-        "'2025-04-30' AND CompanyNo IN (0, 1) AND " + std::string(c.where));
+    const auto f =
+        Row("SELECT COUNT(*), SUM(Cost) FROM ENTRIES WHERE Type = 'O' AND Extra = 0 AND Date BETWEEN "
+            "'2025-04-01' AND "
+            "'2025-04-30' AND CompanyNo IN (0, 1) AND " +
+            std::string(c.where));
     ASSERT_EQ(f.size(), 2u);
     const fs::path script = Dir() / "s";
     const fs::path pdf = Dir() / "o.pdf";
-    std::ofstream(script) << "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n" << c.steps << "press Print\n";
+    std::ofstream(script) << "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n"
+                          << c.steps << "press Print\n";
     std::error_code ec;
     fs::remove(pdf, ec);
     std::vector<std::string> args{"--data", Data().string()};
     args.insert(args.end(), c.tags.begin(), c.tags.end());
-    args.insert(args.end(), {"run", "PrintOutworkEnquiry", "--script", script.string(), "--to", "pdf", "--out",
-                             pdf.string()});
+    args.insert(args.end(), {"run", "PrintOutworkEnquiry", "--script", script.string(), "--to", "pdf",
+                             "--out", pdf.string()});
     auto r = RunHost(args);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::string text = Squeezed(PdfText(pdf));
@@ -318,7 +334,8 @@ TEST_F(ProductivityEnquiries, PurchaseOrderGroupAndSubcategoryFromTheListOptions
     const char* where;
   };
   const Case cases[] = {
-      {"pick LOC:Subtype 1\npress 32\nchoose SELECTLISTOPTION Board\n", "i.Subtype = 'M' AND m.\"Group\" = 'Board'"},
+      {"pick LOC:Subtype 1\npress 32\nchoose SELECTLISTOPTION Board\n",
+       "i.Subtype = 'M' AND m.\"Group\" = 'Board'"},
       {"pick LOC:Subtype 1\ntype LOC:Group Coated\n", "i.Subtype = 'M' AND m.\"Group\" = 'Coated'"},
       // Another item type clears the group: it narrows no line of "All" or "O".
       {"pick LOC:Subtype 1\ntype LOC:Group Coated\npick LOC:Subtype 4\n", "1"},
@@ -327,22 +344,24 @@ TEST_F(ProductivityEnquiries, PurchaseOrderGroupAndSubcategoryFromTheListOptions
       // typed there takes.
       {"type LOC:Group Coated\n", "1"},
       {"pick LOC:Subtype 3\ntype LOC:Subcategory Silk\n", "i.Subtype = 'U'"},
-      {"pick LOC:Subtype 1\npress 33\nchoose SELECTLISTOPTION Silk\n", "i.Subtype = 'M' AND m.SubCategory = 'Silk'"},
+      {"pick LOC:Subtype 1\npress 33\nchoose SELECTLISTOPTION Silk\n",
+       "i.Subtype = 'M' AND m.SubCategory = 'Silk'"},
       // Outwork lines offer outwork's subcategories: "Silk" is none of them.
       {"pick LOC:Subtype 2\npress 33\nchoose SELECTLISTOPTION Silk\n", "i.Subtype = 'O'"},
       {"pick LOC:Subtype 2\npress 33\nchoose SELECTLISTOPTION Finishing\n",
        "i.Subtype = 'O' AND o.SubCategory = 'Finishing'"},
   };
   const std::string boxes =
-      "check LOC:Pending 1\ncheck LOC:Held 1\ncheck LOC:Part 1\ncheck LOC:Delivered 1\ncheck LOC:Invoiced 1\n";
+      "check LOC:Pending 1\ncheck LOC:Held 1\ncheck LOC:Part 1\ncheck LOC:Delivered 1\ncheck LOC:Invoiced "
+      "1\n";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.steps);
-    const auto f = Row(
-        "SELECT COUNT(*), SUM(i.Net) FROM ITEMS i JOIN HEADER h ON h.HeaderID = i.HeaderID "
-        "LEFT JOIN MATERIAL m ON m.MaterialID = i.MaterialID AND i.MaterialID <> 0 "
-        "LEFT JOIN OUTWORK o ON o.OutworkID = i.OutworkID AND i.OutworkID <> 0 WHERE i.Type = 'PO' "
-        "AND h.Date BETWEEN '2025-04-01' AND '2025-04-30' AND i.CompanyNo IN (0, 1) AND (" + std::string(c.where) +
-        ")");
+    const auto f =
+        Row("SELECT COUNT(*), SUM(i.Net) FROM ITEMS i JOIN HEADER h ON h.HeaderID = i.HeaderID "
+            "LEFT JOIN MATERIAL m ON m.MaterialID = i.MaterialID AND i.MaterialID <> 0 "
+            "LEFT JOIN OUTWORK o ON o.OutworkID = i.OutworkID AND i.OutworkID <> 0 WHERE i.Type = 'PO' "
+            "AND h.Date BETWEEN '2025-04-01' AND '2025-04-30' AND i.CompanyNo IN (0, 1) AND (" +
+            std::string(c.where) + ")");
     ASSERT_EQ(f.size(), 2u);
     ASSERT_GT(f[0], 0);
     auto r = Run("PrintPOEnquiry", boxes + c.steps);

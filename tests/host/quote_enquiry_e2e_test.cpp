@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "tests/support/demo_data.h"
-#include "tests/support/run_host.h"
 #include "tests/support/read_back.h"
+#include "tests/support/run_host.h"
 
-using tv::testing::Slurp;
-using tv::testing::PdfText;
-using tv::testing::Has;
 using tv::testing::Count;
+using tv::testing::Has;
+using tv::testing::PdfText;
+using tv::testing::Slurp;
 
 namespace {
 
@@ -59,8 +59,8 @@ TEST_F(EnquiryThroughHost, MarchByClientWithFootersAndTotal) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string text = PdfText(pdf());
   // Company 1's quotes of March, 31 March included; no RFQ, no April, no company 2.
-  for (const char* title : {"A5 leaflets", "A4 brochure", "Year-end price list", "Menu cards", "Loyalty cards",
-                            "Surf school flyers"})
+  for (const char* title : {"A5 leaflets", "A4 brochure", "Year-end price list", "Menu cards",
+                            "Loyalty cards", "Surf school flyers"})
     EXPECT_TRUE(Has(text, title)) << title << "\n" << text;
   for (const char* title : {"Catalogue", "Summer posters", "Business cards", "Wedding"})
     EXPECT_FALSE(Has(text, title)) << title;
@@ -68,8 +68,14 @@ TEST_F(EnquiryThroughHost, MarchByClientWithFootersAndTotal) {
   // Groups labelled with the client's name, a footer each, then the total.
   EXPECT_TRUE(Has(text, "Acme Widgets Ltd"));
   EXPECT_EQ(Count(text, "Records:"), 4) << text;
-  EXPECT_TRUE(Has(text, "\xC2\xA3" "2,412.50")) << text;  // ACME's cost
-  EXPECT_TRUE(Has(text, "\xC2\xA3" "3,738.00")) << text;  // the total price
+  EXPECT_TRUE(Has(text,
+                  "\xC2\xA3"
+                  "2,412.50"))
+      << text;  // ACME's cost
+  EXPECT_TRUE(Has(text,
+                  "\xC2\xA3"
+                  "3,738.00"))
+      << text;  // the total price
 }
 
 TEST_F(EnquiryThroughHost, SortByNumberHasNoGroupsAndSummaryOnlyFooters) {
@@ -84,7 +90,10 @@ TEST_F(EnquiryThroughHost, SortByNumberHasNoGroupsAndSummaryOnlyFooters) {
   text = PdfText(pdf());
   EXPECT_EQ(Count(text, "Records:"), 4) << text;
   EXPECT_FALSE(Has(text, "A5 leaflets")) << text;
-  EXPECT_TRUE(Has(text, "\xC2\xA3" "3,738.00")) << text;
+  EXPECT_TRUE(Has(text,
+                  "\xC2\xA3"
+                  "3,738.00"))
+      << text;
 }
 
 TEST_F(EnquiryThroughHost, QueryOnAChildFileKeepsTheMatchingClient) {
@@ -105,8 +114,10 @@ TEST_F(EnquiryThroughHost, RefusedConditionsAndDatesEndTheRunWithTheirReason) {
     const char* steps;
     const char* says;
   } cases[] = {
-      {"press 28\nchoose TC_QWIZARD \"QTE:Nuber > 1004\"\npress \"&Print\"\n", "\"QTE:Nuber\" is not a field offered here"},
-      {"press 28\nchoose TC_QWIZARD \"CON:WebPassword = x\"\npress \"&Print\"\n", "\"CON:WebPassword\" is not a field offered here"},
+      {"press 28\nchoose TC_QWIZARD \"QTE:Nuber > 1004\"\npress \"&Print\"\n",
+       "\"QTE:Nuber\" is not a field offered here"},
+      {"press 28\nchoose TC_QWIZARD \"CON:WebPassword = x\"\npress \"&Print\"\n",
+       "\"CON:WebPassword\" is not a field offered here"},
       {"type 10 31/02/2025\npress \"&Print\"\n", "31/02/2025 is not a date"},
       {"type 12 13/13/2025\npress \"&Print\"\n", "13/13/2025 is not a date"},
   };
@@ -165,20 +176,20 @@ class EnquiryColumns : public EnquiryThroughHost {
   }
   // Heading -> the value the first estimate shows under it.
   static constexpr std::pair<const char*, const char*> kUnder[] = {
-      {"Number", "1001"},   {"Client", "ACME"},  {"Title", "A5 leaflets, four colour both sides"},
-      {"Est", "EST"},       {"Rep", "JSR"},      {"Job-type", "LEAFLET"},
-      {"Cost", "310"},      {"Quantity", "5000"}, {"Price", "420"},
-      {"Tax", "S"},         {"Depth", "210"},    {"Width", "148"},
-      {"Status", "Won"},    {"Date", "45719"}};
+      {"Number", "1001"}, {"Client", "ACME"},   {"Title", "A5 leaflets, four colour both sides"},
+      {"Est", "EST"},     {"Rep", "JSR"},       {"Job-type", "LEAFLET"},
+      {"Cost", "310"},    {"Quantity", "5000"}, {"Price", "420"},
+      {"Tax", "S"},       {"Depth", "210"},     {"Width", "148"},
+      {"Status", "Won"},  {"Date", "45719"}};
 };
 
 TEST_F(EnquiryColumns, EachHeadingStandsOverItsOwnColumn) {
   const fs::path folder = dir.path() / "sheets";
   auto r = RunTo("xlsx", folder);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const std::string sheet =
-      tv::testing::RunTool({"unzip", "-p", (folder / "Estimate_enquiry.xlsx").string(), "xl/worksheets/sheet1.xml"})
-          .out;
+  const std::string sheet = tv::testing::RunTool({"unzip", "-p", (folder / "Estimate_enquiry.xlsx").string(),
+                                                  "xl/worksheets/sheet1.xml"})
+                                .out;
   // Each cell's column by its text or value, in the row that holds `marker`.
   auto columns = [&](const std::string& marker) {
     std::map<std::string, std::string> at;
@@ -220,12 +231,24 @@ TEST_F(EnquiryColumns, EachHeadingStandsOverItsOwnColumn) {
     return out;
   };
   const auto head_row = cells("<b>Quantity</b>"), value_row = cells("A5 leaflets, four colour both sides");
-  const std::pair<const char*, const char*> shown[] = {
-      {"Number", "1001"}, {"Client", "ACME"},  {"Title", "A5 leaflets, four colour both sides"},
-      {"Est", "EST"},      {"Rep", "JSR"},      {"Job-type", "LEAFLET"},
-      {"Cost", "\xC2\xA3" "310.00"}, {"Quantity", "5,000"}, {"Price", "\xC2\xA3" "420.00"},
-      {"Tax", "S"},        {"Depth", "210.00"}, {"Width", "148.00"},
-      {"Status", "Won"},   {"Date", "03/03/2025"}};
+  const std::pair<const char*, const char*> shown[] = {{"Number", "1001"},
+                                                       {"Client", "ACME"},
+                                                       {"Title", "A5 leaflets, four colour both sides"},
+                                                       {"Est", "EST"},
+                                                       {"Rep", "JSR"},
+                                                       {"Job-type", "LEAFLET"},
+                                                       {"Cost",
+                                                        "\xC2\xA3"
+                                                        "310.00"},
+                                                       {"Quantity", "5,000"},
+                                                       {"Price",
+                                                        "\xC2\xA3"
+                                                        "420.00"},
+                                                       {"Tax", "S"},
+                                                       {"Depth", "210.00"},
+                                                       {"Width", "148.00"},
+                                                       {"Status", "Won"},
+                                                       {"Date", "03/03/2025"}};
   for (const auto& [heading, value] : shown) {
     SCOPED_TRACE(heading);
     const auto h = std::find(head_row.begin(), head_row.end(), heading);
@@ -250,19 +273,38 @@ TEST_F(EnquiryThroughHost, TheFixedPdfOfTheDataFolderIsRemovedThere) {
     fs::path gone, kept;  // kept: empty when nothing else is at stake
   };
   const Case cases[] = {
-      {"a file", [&] { fs::create_directories(pdfs); std::ofstream(pdfs / "QuoteEnquiry.pdf") << "old"; },
-       pdfs / "QuoteEnquiry.pdf", {}},
-      {"any letter case", [&] { fs::create_directories(data / "reports" / "PDF");
-                                std::ofstream(data / "reports" / "PDF" / "quoteenquiry.pdf") << "old"; },
-       data / "reports" / "PDF" / "quoteenquiry.pdf", {}},
-      {"a link to a file outside", [&] { fs::create_directories(pdfs);
-                                         fs::create_symlink(outside / "kept.pdf", pdfs / "QuoteEnquiry.pdf"); },
-       {}, outside / "kept.pdf"},
-      {"a link to the database", [&] { fs::create_directories(pdfs);
-                                       fs::create_symlink(data / "tolvan.db", pdfs / "QuoteEnquiry.pdf"); },
-       {}, data / "tolvan.db"},
-      {"a folder leading outside", [&] { fs::create_directory_symlink(outside, data / "Reports"); },
-       {}, outside / "pdf" / "QuoteEnquiry.pdf"},
+      {"a file",
+       [&] {
+         fs::create_directories(pdfs);
+         std::ofstream(pdfs / "QuoteEnquiry.pdf") << "old";
+       },
+       pdfs / "QuoteEnquiry.pdf",
+       {}},
+      {"any letter case",
+       [&] {
+         fs::create_directories(data / "reports" / "PDF");
+         std::ofstream(data / "reports" / "PDF" / "quoteenquiry.pdf") << "old";
+       },
+       data / "reports" / "PDF" / "quoteenquiry.pdf",
+       {}},
+      {"a link to a file outside",
+       [&] {
+         fs::create_directories(pdfs);
+         fs::create_symlink(outside / "kept.pdf", pdfs / "QuoteEnquiry.pdf");
+       },
+       {},
+       outside / "kept.pdf"},
+      {"a link to the database",
+       [&] {
+         fs::create_directories(pdfs);
+         fs::create_symlink(data / "tolvan.db", pdfs / "QuoteEnquiry.pdf");
+       },
+       {},
+       data / "tolvan.db"},
+      {"a folder leading outside",
+       [&] { fs::create_directory_symlink(outside, data / "Reports"); },
+       {},
+       outside / "pdf" / "QuoteEnquiry.pdf"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
@@ -324,13 +366,25 @@ TEST(EnquiryGeometry, HeadingsOverColumnsSumsUnderThemAndNoRunTogetherTexts) {
       {"PrintQuoteEnquiry",
        {},
        {{"1001A",
-         {{"Number", 'N'}, {"Client", 'L'}, {"Cost", 'R'}, {"Quantity", 'R'}, {"Price", 'R'}, {"Tax", 'L'},
-          {"Depth", 'R'}, {"Status", 'L'}, {"Date", 'L'}}}},
+         {{"Number", 'N'},
+          {"Client", 'L'},
+          {"Cost", 'R'},
+          {"Quantity", 'R'},
+          {"Price", 'R'},
+          {"Tax", 'L'},
+          {"Depth", 'R'},
+          {"Status", 'L'},
+          {"Date", 'L'}}}},
        {"Cost", "Price"}},
       {"PrintOrderEnquiry",
        {""},
        {{"998",
-         {{"Job-no", 'R'}, {"Date-in", 'L'}, {"Job-type", 'L'}, {"Status", 'L'}, {"Price", 'R'}, {"Tax", 'L'}}},
+         {{"Job-no", 'R'},
+          {"Date-in", 'L'},
+          {"Job-type", 'L'},
+          {"Status", 'L'},
+          {"Price", 'R'},
+          {"Tax", 'L'}}},
         {"STATIONERY", {{"Job-type", 'L'}, {"Status", 'L'}}}},
        {"Price"}},
   };
@@ -375,13 +429,16 @@ TEST(EnquiryGeometry, HeadingsOverColumnsSumsUnderThemAndNoRunTogetherTexts) {
           EXPECT_LE(h->x0, at->x0 + 1.0);
           continue;
         }
-        auto off = [&](const Word& w) { return edge == 'R' ? std::abs(w.x1 - h->x1) : std::abs(w.x0 - h->x0); };
+        auto off = [&](const Word& w) {
+          return edge == 'R' ? std::abs(w.x1 - h->x1) : std::abs(w.x0 - h->x0);
+        };
         std::size_t best = 0;
         for (std::size_t i = 1; i < line.size(); ++i)
           if (off(line[i]) < off(line[best])) best = i;
         EXPECT_LE(off(line[best]), 1.0) << line[best].text;
         // A value stands clear of its neighbours: no two columns read as one.
-        if (best > 0) EXPECT_GE(line[best].x0 - line[best - 1].x1, 3.0) << line[best - 1].text << "|" << line[best].text;
+        if (best > 0)
+          EXPECT_GE(line[best].x0 - line[best - 1].x1, 3.0) << line[best - 1].text << "|" << line[best].text;
         if (best + 1 < line.size())
           EXPECT_GE(line[best + 1].x0 - line[best].x1, 3.0) << line[best].text << "|" << line[best + 1].text;
       }
@@ -390,8 +447,7 @@ TEST(EnquiryGeometry, HeadingsOverColumnsSumsUnderThemAndNoRunTogetherTexts) {
     const Word* records = find("Records:", first->y);
     ASSERT_NE(records, nullptr);
     std::vector<Word> sums, counts;
-    for (const auto& w : row(records->y))
-      (w.text.rfind("\xC2\xA3", 0) == 0 ? sums : counts).push_back(w);
+    for (const auto& w : row(records->y)) (w.text.rfind("\xC2\xA3", 0) == 0 ? sums : counts).push_back(w);
     ASSERT_EQ(sums.size(), c.footer.size());
     for (std::size_t i = 0; i < sums.size(); ++i) {
       const Word* h = find(c.footer[i]);
@@ -399,7 +455,8 @@ TEST(EnquiryGeometry, HeadingsOverColumnsSumsUnderThemAndNoRunTogetherTexts) {
       EXPECT_NEAR(sums[i].x1, h->x1, 1.0) << sums[i].text << " under " << c.footer[i];
     }
     for (const auto& w : counts)
-      for (const char* heading : c.footer) EXPECT_LT(w.x1, find(heading)->x0) << w.text << " under " << heading;
+      for (const char* heading : c.footer)
+        EXPECT_LT(w.x1, find(heading)->x0) << w.text << " under " << heading;
   }
 }
 

@@ -81,16 +81,17 @@ TEST_F(RunReport, AProcedureNamingItsOwnFilesRefusesAFileToSaveTo) {
   const struct {
     std::vector<std::string> args;
   } cases[] = {
-      {{"--current", "QUOTES=1", "run", "PDFDetailedQuotes", "@request", "0", "", "0", "0", "", "--to", "pdf", "--out",
+      {{"--current", "QUOTES=1", "run", "PDFDetailedQuotes", "@request", "0", "", "0", "0", "", "--to", "pdf",
+        "--out", out.string()}},
+      {{"--current", "HEADER=7001", "run", "PDFDeliveryNotes", "@request", "--to", "text", "--out",
         out.string()}},
-      {{"--current", "HEADER=7001", "run", "PDFDeliveryNotes", "@request", "--to", "text", "--out", out.string()}},
       {{"--tag", "3=1", "run", "PDFQuotes", "@request", "0", "--to", "pdf", "--out", out.string()}},
       // A batch previews each document on its own: one file cannot hold the run.
-      {{"--tag", "3=1", "--request", "HARDCOPY=1", "run", "PDFQuotes", "@request", "0", "--to", "pdf", "--out",
-        out.string()}},
-      // The printed twin writes its PDFs and previews nothing unless it prints.
-      {{"--current", "QUOTES=1", "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", "", "--to", "pdf",
+      {{"--tag", "3=1", "--request", "HARDCOPY=1", "run", "PDFQuotes", "@request", "0", "--to", "pdf",
         "--out", out.string()}},
+      // The printed twin writes its PDFs and previews nothing unless it prints.
+      {{"--current", "QUOTES=1", "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", "", "--to",
+        "pdf", "--out", out.string()}},
       // (The printed invoices always reach the previewer: their pages may
       // go to a file of the run.)
   };
@@ -147,7 +148,8 @@ TEST_F(RunReport, AProcedureNamingItsOwnFilesRefusesAFileToSaveTo) {
     EXPECT_FALSE(fs::exists(sheet));
   }
   // Without the option it runs and names what it wrote.
-  const auto r = Host({"--current", "QUOTES=1", "run", "PDFDetailedQuotes", "@request", "0", "", "0", "0", ""});
+  const auto r =
+      Host({"--current", "QUOTES=1", "run", "PDFDetailedQuotes", "@request", "0", "", "0", "0", ""});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "1001A.pdf")) << r.out;
 }
@@ -205,7 +207,8 @@ TEST_F(RunReport, TheDemosAttachmentsAreWholePdfs) {
     EXPECT_EQ(info.status, 0);
     EXPECT_TRUE(Has(info.out, "Pages:           1\n")) << info.out;
   }
-  EXPECT_TRUE(Has(tv::testing::PdfText(data() / "documents" / "invoices" / "INV-9001.pdf"), "Invoice INV-9001"));
+  EXPECT_TRUE(
+      Has(tv::testing::PdfText(data() / "documents" / "invoices" / "INV-9001.pdf"), "Invoice INV-9001"));
 }
 
 }  // namespace

@@ -35,10 +35,12 @@ constexpr const char* kStockColumns =
 TEST_F(StockWizardsThroughHost, StockMaterialsWithAKeyword) {
   for (const char* condition : {"WOR:Keyword = 'recycled'", "wor:keyword = 'recycled'"}) {
     SCOPED_TRACE(condition);
-    auto r = Run("PrintStockWizard", std::string(kStockColumns) + "choose TC_QWIZARD \"" + condition + "\"\n");
+    auto r =
+        Run("PrintStockWizard", std::string(kStockColumns) + "choose TC_QWIZARD \"" + condition + "\"\n");
     ASSERT_EQ(r.exit_code, 0) << r.err << Transcript();
     const std::string text = PdfText(out("pdf"));
-    EXPECT_TRUE(std::regex_search(text, std::regex("ST-SILK90 +Silk 90gsm SRA1 +Northgate Paper Mill +7,500\\.00")))
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex("ST-SILK90 +Silk 90gsm SRA1 +Northgate Paper Mill +7,500\\.00")))
         << text;
     EXPECT_TRUE(Has(text, "ST-BOARD")) << text;
     for (const char* absent : {"NS-CANVAS", "RIVERSIDE", "ST-FOIL", "ST-BOND80"})
@@ -53,10 +55,13 @@ TEST_F(StockWizardsThroughHost, ItemsWithTheirDocumentsContactAndTotals) {
                "choose TC_QWIZARD \"ITM:Date >= 2025-06-01\"\n");
   ASSERT_EQ(r.exit_code, 0) << r.err << Transcript();
   const std::string text = PdfText(out("pdf"));
-  EXPECT_TRUE(std::regex_search(text, std::regex("INV43001 +Annual report printing +Nora Ledger +1,000\\.00 +1,200\\.00")))
+  EXPECT_TRUE(std::regex_search(
+      text, std::regex("INV43001 +Annual report printing +Nora Ledger +1,000\\.00 +1,200\\.00")))
       << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex("INV43002 +Menu cards +Omar Tills +310\\.50 +372\\.60"))) << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex("CRN43003 +Credit for damaged vouchers +Pia Coupon +-40\\.00 +-48\\.00")))
+  EXPECT_TRUE(std::regex_search(text, std::regex("INV43002 +Menu cards +Omar Tills +310\\.50 +372\\.60")))
+      << text;
+  EXPECT_TRUE(std::regex_search(
+      text, std::regex("CRN43003 +Credit for damaged vouchers +Pia Coupon +-40\\.00 +-48\\.00")))
       << text;
   // 1,200.00 + 60.00; then 372.60; -48.00; and the grand total.
   EXPECT_TRUE(Has(text, "1,260.00")) << text;
@@ -70,7 +75,8 @@ TEST_F(StockWizardsThroughHost, ItemsWithTheirDocumentsContactAndTotals) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const fs::path book = out("xlsx") / "Entry_wizard.xlsx";
   ASSERT_TRUE(fs::exists(book));
-  const std::string sheet = tv::testing::RunTool({"unzip", "-p", book.string(), "xl/worksheets/sheet1.xml"}).out;
+  const std::string sheet =
+      tv::testing::RunTool({"unzip", "-p", book.string(), "xl/worksheets/sheet1.xml"}).out;
   for (const char* value : {"1200", "372.6", "-48"})
     EXPECT_TRUE(Has(sheet, std::string("<v>") + value + "</v>")) << value << "\n" << sheet;
 }
@@ -98,8 +104,10 @@ TEST_F(StockWizardsThroughHost, TextColumnsStayTextsInTheWorkbook) {
   ASSERT_EQ(r.exit_code, 0) << r.err << Transcript();
   const fs::path book = out("xlsx") / "Stock_wizard.xlsx";
   ASSERT_TRUE(fs::exists(book));
-  const std::string sheet = tv::testing::RunTool({"unzip", "-p", book.string(), "xl/worksheets/sheet1.xml"}).out;
-  EXPECT_TRUE(std::regex_search(sheet, std::regex("<c r=\"A[0-9]+\" t=\"inlineStr\"><is><t>5001</t>"))) << sheet;
+  const std::string sheet =
+      tv::testing::RunTool({"unzip", "-p", book.string(), "xl/worksheets/sheet1.xml"}).out;
+  EXPECT_TRUE(std::regex_search(sheet, std::regex("<c r=\"A[0-9]+\" t=\"inlineStr\"><is><t>5001</t>")))
+      << sheet;
   EXPECT_FALSE(Has(sheet, "<v>5001</v>")) << sheet;
   EXPECT_TRUE(Has(sheet, "<v>10000</v>")) << sheet;
 }
@@ -113,7 +121,8 @@ TEST_F(StockWizardsThroughHost, EachWizardsMessageStyle) {
   } cases[] = {
       {"PrintEntryWizard",
        "choose URBROWSE \"columns ENT:CODE,ENT:DESCRIPTION\"\nchoose TC_QWIZARD \"ENT:Code = 'NOPE'\"\n",
-       "caption=\"Please note...\" icon=Exclamation buttons=Ok text=\"|Report is empty!||Nothing to print or preview.|\"",
+       "caption=\"Please note...\" icon=Exclamation buttons=Ok text=\"|Report is empty!||Nothing to print or "
+       "preview.|\"",
        "Report is empty!"},
       {"PrintEntryWizard",
        "choose URBROWSE \"columns ENT:CODE,ENT:DESCRIPTION\"\nchoose TC_QWIZARD \"ENT:Date >= 2025-06-01\"\n"
@@ -147,7 +156,8 @@ TEST_F(StockWizardsThroughHost, RefusedOrCancelledChoicesWriteNothing) {
   } cases[] = {
       {"PrintStockWizard", "choose URBROWSE cancel\n", ""},
       {"PrintStockWizard", "choose URBROWSE \"columns MTL:CODE,SUP:TRANSFERSECRET\"\n", "SUP:TRANSFERSECRET"},
-      {"PrintStockActivityWizard", "choose URBROWSE \"columns STA:DATE,CLI:TRANSFERSECRET\"\n", "CLI:TRANSFERSECRET"},
+      {"PrintStockActivityWizard", "choose URBROWSE \"columns STA:DATE,CLI:TRANSFERSECRET\"\n",
+       "CLI:TRANSFERSECRET"},
       {"PrintItemWizard", "choose URBROWSE \"columns ITM:DESCRIPTION; sort Nonsense key\"\n", "NONSENSE"},
       {"PrintEntryWizard", "choose URBROWSE \"columns ENT:CODE\"\nchoose TC_QWIZARD cancel\n", ""},
   };

@@ -42,10 +42,16 @@ TEST_F(SummaryQuotes, OneEstimateInItsCurrencyWithRunOnOriginationAndTerms) {
   const std::string text = Squeezed(PdfText(pdf));
   // Cafe's own letter, in euros: 180.00 x 1.16 less the origination of
   // 35.00 x 1.16; the run-on of 40.00 x 1.16.
-  for (const char* want : {"Quotation for Cafe Lumiere", "Caf\xC3\xA9 Lumi\xC3\xA8re", "Euro", "Autumn menus, folded",
-                           "Size: A3 folded to A4", "\xE2\x82\xAC" "168.20", "Run-on: 100", "\xE2\x82\xAC" "46.40",
-                           "Origination \xE2\x82\xAC" "40.60", "Payment within 30 days of the invoice date.",
-                           "Ed Estimator"})
+  for (const char* want : {"Quotation for Cafe Lumiere", "Caf\xC3\xA9 Lumi\xC3\xA8re", "Euro",
+                           "Autumn menus, folded", "Size: A3 folded to A4",
+                           "\xE2\x82\xAC"
+                           "168.20",
+                           "Run-on: 100",
+                           "\xE2\x82\xAC"
+                           "46.40",
+                           "Origination \xE2\x82\xAC"
+                           "40.60",
+                           "Payment within 30 days of the invoice date.", "Ed Estimator"})
     EXPECT_TRUE(Has(text, want)) << want << "\n" << text;
   EXPECT_EQ(SqlText("SELECT Printed FROM QUOTES WHERE QuoteID=20001"), "1");
   // Stored as estimated: the conversion is the letter's alone.
@@ -105,7 +111,8 @@ TEST_F(SummaryQuotes, ThePrintedRunMailsEachSummaryLetterToItsOwnClient) {
 // set names no summary letter, goes back to the run's design. A set that is
 // gone is no set, and the client keeps naming it (nothing is written).
 TEST_F(SummaryQuotes, EachEstimateTakesItsOwnClientsDesign) {
-  auto r = RunRequest("PrintSummaryQuotes", "OUTPUTTO=PDF", {"--tag", "3=20001,20002"}, {"0", "", "0", "0", ""});
+  auto r =
+      RunRequest("PrintSummaryQuotes", "OUTPUTTO=PDF", {"--tag", "3=20001,20002"}, {"0", "", "0", "0", ""});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(Has(PdfText(quotes() / "2101A.pdf"), "Quotation for Cafe Lumiere"));
   const std::string bluebell = PdfText(quotes() / "2102.pdf");

@@ -1,14 +1,13 @@
 // The job, delivery-point and job-item wizard reports run through the host
 // with a script, read back from the PDF, xlsx, HTML and text they wrote.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
-
-#include <sqlite3.h>
 
 #include "tests/support/demo_data.h"
 #include "tests/support/read_back.h"
@@ -44,7 +43,8 @@ TEST_F(WizardThroughHost, JobsByStatusWithFootersAndGrandTotal) {
   const std::string text = PdfText(out("pdf"));
   EXPECT_TRUE(Has(text, "Jobs by status")) << text;
   EXPECT_TRUE(Has(text, "Dead")) << "the query description names the condition\n" << text;
-  for (const char* heading : {"Job-no", "Status", "Total"}) EXPECT_TRUE(Has(text, heading)) << heading << text;
+  for (const char* heading : {"Job-no", "Status", "Total"})
+    EXPECT_TRUE(Has(text, heading)) << heading << text;
   // Company 1 and shared jobs; not the dead one, not company 2's.
   for (const char* title : {"Annual report", "Menu cards", "Surf school posters", "Product brochure",
                             "Loyalty cards", "Shared letterheads"})
@@ -61,7 +61,8 @@ TEST_F(WizardThroughHost, JobsByStatusWithFootersAndGrandTotal) {
   EXPECT_TRUE(Has(ini, "=title Jobs by status;")) << ini;
 
   // Offered again next time: a run without a choice takes it.
-  r = Run("PrintOrderWizard", "choose TC_QWIZARD \"ORD:Status <> 'Dead' and ORD:Number >= 6101 and ORD:Number <= 6202\"\n");
+  r = Run("PrintOrderWizard",
+          "choose TC_QWIZARD \"ORD:Status <> 'Dead' and ORD:Number >= 6101 and ORD:Number <= 6202\"\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(Has(PdfText(out("pdf")), "Jobs by status"));
   EXPECT_TRUE(Has(Transcript(), "choose URBROWSE")) << "the transcript shows the offer and the choice";
@@ -116,8 +117,10 @@ TEST_F(WizardThroughHost, LetterPagesWhenTheUnitsAreNotMetric) {
   // Twenty-five columns: landscape Letter, every heading on the page.
   r = Run("PrintOrderWizard",
           "choose URBROWSE \"columns ORD:NUMBER,ORD:CODE,ORD:TITLE,ORD:STATUS,ORD:TOTAL,ORD:REP,ORD:QUANTITY,"
-          "ORD:DATEIN,CLI:NAME,CLI:TOWN,CLI:CODE,CLI:COUNTY,CLI:POSTCODE,CLI:COUNTRY,CUR:CURRENCY,CUR:DESCRIPTION,"
-          "DPT:NAME,DPT:CODE,SPTXT:SIZE,ORDP:NAME,ORDP:TOWN,ORDP:QUANTITY,ORD:ORDERNO,ORD:SUBREF,ORD:JOBTYPE\"\n");
+          "ORD:DATEIN,CLI:NAME,CLI:TOWN,CLI:CODE,CLI:COUNTY,CLI:POSTCODE,CLI:COUNTRY,CUR:CURRENCY,CUR:"
+          "DESCRIPTION,"
+          "DPT:NAME,DPT:CODE,SPTXT:SIZE,ORDP:NAME,ORDP:TOWN,ORDP:QUANTITY,ORD:ORDERNO,ORD:SUBREF,ORD:"
+          "JOBTYPE\"\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(Has(Tool({"pdfinfo", out("pdf").string()}), "792 x 612")) << "landscape Letter";
   EXPECT_TRUE(Has(PdfText(out("pdf")), "Delivery 1 of job 6101"));
@@ -134,7 +137,8 @@ TEST_F(WizardThroughHost, SpreadsheetHasAColumnPerFieldAndTheTotalAsANumber) {
   // The heading "Total" and the job's 1,250.00 share a column; the value is a number.
   std::smatch heading;
   ASSERT_TRUE(std::regex_search(sheet, heading, std::regex("<c r=\"([A-Z]+)[0-9]+\"[^>]*><is><t>Total</t>")));
-  EXPECT_TRUE(std::regex_search(sheet, std::regex("<c r=\"" + heading[1].str() + "[0-9]+\"[^>]*><v>1250</v>")))
+  EXPECT_TRUE(
+      std::regex_search(sheet, std::regex("<c r=\"" + heading[1].str() + "[0-9]+\"[^>]*><v>1250</v>")))
       << sheet;
 }
 
@@ -146,8 +150,10 @@ TEST_F(WizardThroughHost, APlantedChoiceNamingASecretIsRefusedAloud) {
   auto r = Run("PrintOrderWizard", "");
   EXPECT_EQ(r.exit_code, 2) << r.err;
   EXPECT_FALSE(fs::exists(out("pdf")));
-  EXPECT_EQ(r.err, "tolvan: Report Wizard: The choice kept for PrintOrderWizard is refused: CON:WEBPASSWORD may not be "
-                   "reported\n");
+  EXPECT_EQ(
+      r.err,
+      "tolvan: Report Wizard: The choice kept for PrintOrderWizard is refused: CON:WEBPASSWORD may not be "
+      "reported\n");
 }
 
 TEST_F(WizardThroughHost, RefusedOrCancelledChoicesWriteNothing) {
@@ -195,8 +201,8 @@ TEST_F(WizardThroughHost, ACancelledQueryRunsEachReportOverItsRecords) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.procedure);
     auto r = Run(c.procedure,
-                 std::string("choose URBROWSE \"columns ") + c.columns + "\"\nchoose TC_QWIZARD cancel\n", "pdf",
-                 {}, c.args);
+                 std::string("choose URBROWSE \"columns ") + c.columns + "\"\nchoose TC_QWIZARD cancel\n",
+                 "pdf", {}, c.args);
     ASSERT_EQ(r.exit_code, 0) << r.err << Transcript();
     const std::string text = PdfText(out("pdf"));
     EXPECT_TRUE(Has(text, "6101")) << text;

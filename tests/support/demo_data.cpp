@@ -1,7 +1,5 @@
 #include "tests/support/demo_data.h"
 
-#include "tests/support/read_back.h"
-
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -14,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/read_back.h"
 
 namespace tv::testing {
 namespace fs = std::filesystem;
@@ -99,7 +99,8 @@ bool MoveDatabasePaths(const fs::path& db_path, const std::string& from, const s
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db.get(), sql, -1, &st, nullptr) == SQLITE_OK &&
         (arg.empty() || sqlite3_bind_text(st, 1, arg.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK))
-      while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      while (sqlite3_step(st) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     return out;
   };
@@ -111,9 +112,9 @@ bool MoveDatabasePaths(const fs::path& db_path, const std::string& from, const s
   bool ok = sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
   for (const auto& table : names("SELECT name FROM sqlite_master WHERE type='table'", "")) {
     for (const auto& column : names("SELECT name FROM pragma_table_info(?1)", table)) {
-      const std::string sql = "UPDATE " + quoted(table) + " SET " + quoted(column) + " = replace(" + quoted(column) +
-                              ", ?1, ?2) WHERE typeof(" + quoted(column) + ") = 'text' AND instr(" + quoted(column) +
-                              ", ?1) > 0";
+      const std::string sql = "UPDATE " + quoted(table) + " SET " + quoted(column) + " = replace(" +
+                              quoted(column) + ", ?1, ?2) WHERE typeof(" + quoted(column) +
+                              ") = 'text' AND instr(" + quoted(column) + ", ?1) > 0";
       sqlite3_stmt* st = nullptr;
       ok = ok && sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
       if (st != nullptr) {
@@ -126,7 +127,8 @@ bool MoveDatabasePaths(const fs::path& db_path, const std::string& from, const s
   }
   ok = ok && sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
   // One file, as the demo leaves it.
-  ok = ok && sqlite3_exec(db.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK;
+  ok =
+      ok && sqlite3_exec(db.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK;
   return ok;
 }
 
@@ -198,17 +200,20 @@ std::vector<long long> SqliteRow(const fs::path& data, const std::string& sql, R
   std::vector<long long> out;
   EachRow(data, sql, [&](sqlite3_stmt* st) {
     for (int i = 0; i < sqlite3_column_count(st); ++i)
-      out.push_back(reals == Reals::kRounded ? std::llround(sqlite3_column_double(st, i)) : sqlite3_column_int64(st, i));
+      out.push_back(reals == Reals::kRounded ? std::llround(sqlite3_column_double(st, i))
+                                             : sqlite3_column_int64(st, i));
     return false;
   });
   return out;
 }
 
 HostResult DemoRunTest::RunRequest(const std::string& procedure, const std::string& request,
-                                   const std::vector<std::string>& extra, const std::vector<std::string>& after) {
+                                   const std::vector<std::string>& extra,
+                                   const std::vector<std::string>& after) {
   std::vector<std::string> args{"--data", data().string(), "--transcript", (dir.path() / "t.txt").string()};
   args.insert(args.end(), extra.begin(), extra.end());
-  for (const std::string& a : {std::string("--request"), request, std::string("run"), procedure, std::string("@request")})
+  for (const std::string& a :
+       {std::string("--request"), request, std::string("run"), procedure, std::string("@request")})
     args.push_back(a);
   args.insert(args.end(), after.begin(), after.end());
   return RunHost(args);

@@ -37,7 +37,8 @@ class DemoRunTest : public DemoDataTest {
  protected:
   // `tolvan --data D --transcript T EXTRA... --request REQUEST run PROCEDURE @request AFTER...`
   HostResult RunRequest(const std::string& procedure, const std::string& request,
-                        const std::vector<std::string>& extra = {}, const std::vector<std::string>& after = {});
+                        const std::vector<std::string>& extra = {},
+                        const std::vector<std::string>& after = {});
   std::string Transcript() const;
   // The first column of the first row: a number (-1 without a row) or text ("?" without one).
   long long SqlNumber(const std::string& sql) const;
@@ -75,6 +76,7 @@ std::vector<std::string> SqliteColumn(const std::filesystem::path& data, const s
 // The first row as whole numbers: reals rounded to the nearest, or cut toward
 // zero as sqlite3 casts them.
 enum class Reals { kCut, kRounded };
-std::vector<long long> SqliteRow(const std::filesystem::path& data, const std::string& sql, Reals reals = Reals::kCut);
+std::vector<long long> SqliteRow(const std::filesystem::path& data, const std::string& sql,
+                                 Reals reals = Reals::kCut);
 
 }  // namespace tv::testing

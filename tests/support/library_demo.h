@@ -54,7 +54,8 @@ class LibraryDemoTest : public DemoDatabaseTest {
     std::vector<std::int32_t> tag_sets;
   };
 
-  explicit LibraryDemoTest(Settings settings) : DemoDatabaseTest(settings.prefix), settings_(std::move(settings)) {}
+  explicit LibraryDemoTest(Settings settings)
+      : DemoDatabaseTest(settings.prefix), settings_(std::move(settings)) {}
 
   void SetUp() override;
   // Shows what the user was shown when the test failed, empties the tag sets

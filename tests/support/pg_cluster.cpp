@@ -30,7 +30,8 @@ std::filesystem::path FindBin() {
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
     auto bin = e.path() / "bin";
-    if (std::filesystem::exists(bin / "initdb") && (best.empty() || e.path().filename() > best.parent_path().filename()))
+    if (std::filesystem::exists(bin / "initdb") &&
+        (best.empty() || e.path().filename() > best.parent_path().filename()))
       best = bin;
   }
   return best;
@@ -161,7 +162,8 @@ void PgCluster::Start() {
   if (g_switch_user) ::chown((g_root / "pwfile").c_str(), g_uid, g_gid);
   auto data = g_root / "data";
   int rc = Run({(g_bin / "initdb").string(), "-D", data.string(), "-U", "tolvan", "-E", "UTF8", "--locale=C",
-                "--auth=scram-sha-256", "--pwfile=" + (g_root / "pwfile").string(), "--no-sync", "--no-instructions"});
+                "--auth=scram-sha-256", "--pwfile=" + (g_root / "pwfile").string(), "--no-sync",
+                "--no-instructions"});
   std::filesystem::remove(g_root / "pwfile");
   if (rc != 0) {
     g_unavailable = "initdb failed (" + std::to_string(rc) + "): " + Tail(g_root / "setup.log");
@@ -177,8 +179,8 @@ void PgCluster::Start() {
          // transaction.
          << "max_locks_per_transaction = 512\n";
   }
-  rc = Run({(g_bin / "pg_ctl").string(), "-D", data.string(), "-l", (g_root / "server.log").string(), "-w", "-t", "60",
-            "start"});
+  rc = Run({(g_bin / "pg_ctl").string(), "-D", data.string(), "-l", (g_root / "server.log").string(), "-w",
+            "-t", "60", "start"});
   if (rc != 0) {
     g_unavailable = "the test cluster did not start: " + Tail(g_root / "server.log");
     return;

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   std::string_view verb = argv[1];
   if (verb == "start") {
     int rc = tv::testing::PgCluster::StartShared(argv[2]);
-    if (auto* why = tv::testing::PgCluster::Unavailable()) std::printf("PostgreSQL tests will skip: %s\n", why->c_str());
+    if (auto* why = tv::testing::PgCluster::Unavailable())
+      std::printf("PostgreSQL tests will skip: %s\n", why->c_str());
     return rc;
   }
   if (verb == "stop") return tv::testing::PgCluster::StopShared(argv[2]);

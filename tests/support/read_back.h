@@ -26,7 +26,9 @@ inline std::string Capture(std::vector<std::string> argv) { return RunTool(std::
 // The text of a PDF as pdftotext lays it out.
 std::string PdfText(const std::filesystem::path& pdf);
 
-inline bool Has(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
+inline bool Has(std::string_view text, std::string_view what) {
+  return text.find(what) != std::string_view::npos;
+}
 
 // How often `what` occurs in `text`, overlapping occurrences included.
 int Count(std::string_view text, std::string_view what);
@@ -52,10 +54,11 @@ inline std::string Money(long long hundredths, bool pounds = true) {
   const bool negative = hundredths < 0;
   if (negative) hundredths = -hundredths;
   std::string whole = std::to_string(hundredths / 100);
-  for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<std::size_t>(i), ",");
+  for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)
+    whole.insert(static_cast<std::size_t>(i), ",");
   const long long cents = hundredths % 100;
-  return std::string(negative ? "-" : "") + (pounds ? "\xC2\xA3" : "") + whole + "." + (cents < 10 ? "0" : "") +
-         std::to_string(cents);
+  return std::string(negative ? "-" : "") + (pounds ? "\xC2\xA3" : "") + whole + "." +
+         (cents < 10 ? "0" : "") + std::to_string(cents);
 }
 
 }  // namespace tv::testing

@@ -79,7 +79,8 @@ HostResult RunProgram(const fs::path& program, const std::vector<std::string>& a
 
 TempDir::TempDir() {
   std::random_device rd;
-  path_ = fs::temp_directory_path() / ("tolvan-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+  path_ =
+      fs::temp_directory_path() / ("tolvan-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
   fs::create_directories(path_);
 }
 

@@ -28,8 +28,9 @@ class ScriptedHostRun : public ::testing::Test {
     std::ofstream(script) << steps;
     std::error_code ec;
     std::filesystem::remove_all(out(to), ec);
-    std::vector<std::string> argv = {"--data", (dir.path() / "data").string(), "--company", "1", "--transcript",
-                                     (dir.path() / "transcript.txt").string()};
+    std::vector<std::string> argv = {"--data",       (dir.path() / "data").string(),
+                                     "--company",    "1",
+                                     "--transcript", (dir.path() / "transcript.txt").string()};
     argv.insert(argv.end(), extra.begin(), extra.end());
     argv.insert(argv.end(), {"run", procedure});
     argv.insert(argv.end(), args.begin(), args.end());

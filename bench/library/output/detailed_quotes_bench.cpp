@@ -58,7 +58,7 @@ namespace dict = tv::dictionary;
 namespace fs = std::filesystem;
 
 constexpr int kEstimates = 500;
-constexpr int kFirstId = 1000;      // the copies' estimate ids: 1001 ...
+constexpr int kFirstId = 1000;       // the copies' estimate ids: 1001 ...
 constexpr int kFirstNumber = 20000;  // and numbers: 20001 ...
 constexpr std::int32_t kEstimateTags = 3;
 
@@ -77,8 +77,8 @@ void Fill(tv::data::Database& db) {
     const std::string client = k % 2 == 1 ? "1" : "4";  // Acme's own letter, Dune's standard one
     const std::string section = "SectionID+10*" + id, working = "+100*" + id;
     const auto copy = [&](const char* table, const std::string& where, const std::string& set) {
-      sql += std::string("DROP TABLE IF EXISTS temp.c;CREATE TEMP TABLE c AS SELECT * FROM ") + table + " WHERE " +
-             where + ";UPDATE c SET " + set + ";INSERT INTO " + table + " SELECT * FROM c;";
+      sql += std::string("DROP TABLE IF EXISTS temp.c;CREATE TEMP TABLE c AS SELECT * FROM ") + table +
+             " WHERE " + where + ";UPDATE c SET " + set + ";INSERT INTO " + table + " SELECT * FROM c;";
     };
     copy("QUOTES", "QuoteID=1",
          "QuoteID=" + id + ",Number=" + std::to_string(kFirstNumber + k) + ",Revision='',ClientID=" + client +
@@ -87,8 +87,9 @@ void Fill(tv::data::Database& db) {
     copy("NOTES", "ParentType='QTS' AND ParentID IN (SELECT SectionID FROM SECTIONS WHERE QuoteID=1)",
          "NoteID=NoteID+10*" + id + ",ParentID=ParentID+10*" + id + ",SectionID=" + section);
     copy("WORKINGS", "QuoteID=1",
-         "QuoteID=" + id + ",WorkingID=WorkingID" + working + ",SectionID=CASE WHEN SectionID=0 THEN 0 ELSE " +
-             section + " END,ParentID=CASE WHEN ParentID=0 THEN 0 ELSE ParentID" + working + " END");
+         "QuoteID=" + id + ",WorkingID=WorkingID" + working +
+             ",SectionID=CASE WHEN SectionID=0 THEN 0 ELSE " + section +
+             " END,ParentID=CASE WHEN ParentID=0 THEN 0 ELSE ParentID" + working + " END");
     copy("TABTEXT", "QuoteID=1", "QuoteID=" + id + ",TabTextID=TabTextID+100000+10*" + id);
     copy("SPECTEXT", "QuoteID=1", "QuoteID=" + id + ",SpecTextID=" + id);
   }
@@ -199,7 +200,8 @@ void BM_PrintDetailedQuotes(benchmark::State& state) {
   tv::bench::ResetPeak();
   // More than one run: for comparing two builds on a machine whose load
   // comes and goes.
-  const int runs = std::max(1, std::getenv("TOLVAN_BENCH_RUNS") ? std::atoi(std::getenv("TOLVAN_BENCH_RUNS")) : 1);
+  const int runs =
+      std::max(1, std::getenv("TOLVAN_BENCH_RUNS") ? std::atoi(std::getenv("TOLVAN_BENCH_RUNS")) : 1);
   for (auto _ : state) {
     double best = 0, best_cpu = 0;
     for (int run = 0; run < runs; ++run) {
@@ -255,7 +257,8 @@ void BM_PrintDetailedQuotes(benchmark::State& state) {
 
   state.counters["documents_per_s"] = 1.0 / per_document;
   state.counters["process_cpu_per_wall"] = process_cpu / ours;
-  state.counters["cpu_ms_per_document"] = process_cpu * 1000.0 / static_cast<double>(state.iterations()) / kEstimates;
+  state.counters["cpu_ms_per_document"] =
+      process_cpu * 1000.0 / static_cast<double>(state.iterations()) / kEstimates;
   state.counters["peak_MiB"] = peak;
   // The run's wall time split: this thread on the CPU, waiting for a CPU
   // (machine load), and the rest, asleep (its own waits: I/O, workers).

@@ -89,12 +89,14 @@ void BM_PlainWalk(benchmark::State& state) {
     view.Join(dict::Access::HEADER.File(), "HeaderIDKey", {"Ptr"});
     view.Join(dict::Access::CONTACT.File(), "ContactIDKey", {}, false, 1);
     view.Join(dict::Access::CLIENT.File(), "ClientIDKey", {}, false, 1);
-    view.SetFilter("TF_:Usr=" + std::to_string(dict::ST::GETTAGUSR()) + " AND TF_:Tbl=" + std::to_string(kSet));
+    view.SetFilter("TF_:Usr=" + std::to_string(dict::ST::GETTAGUSR()) +
+                   " AND TF_:Tbl=" + std::to_string(kSet));
     int rows = 0;
     if (view.Open())
       while (view.Next()) ++rows;
     view.Close();
-    if (rows != kRows) state.SkipWithError(("the walk saw " + std::to_string(rows) + " rows: " + view.LastError()).c_str());
+    if (rows != kRows)
+      state.SkipWithError(("the walk saw " + std::to_string(rows) + " rows: " + view.LastError()).c_str());
   }
   dict::NEWTAG_(kSet);
   dict::Relate::CLIENT.Close();

@@ -176,7 +176,13 @@ void BM_LabourListPages(benchmark::State& state) {
   fs::remove_all(OutDir());
 }
 
-BENCHMARK(BM_LabourListPages)->ArgName("embed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LabourListPages)
+    ->ArgName("embed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 BENCHMARK(BM_DocumentsThroughBarePageWriter)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_DocumentsThroughGeneratePDF)
     ->ArgNames({"finish", "embed"})

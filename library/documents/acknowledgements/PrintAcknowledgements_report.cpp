@@ -29,8 +29,8 @@ bool IsProductJob(std::string_view order_type) { return Clip(order_type) == "Pro
 AcknowledgementDesign ChooseAcknowledgementDesign(const AcknowledgementDesignInputs& in) {
   AcknowledgementDesign out;
   out.saved = in.product ? in.other_layout : in.default_layout;
-  const std::int32_t wanted =
-      in.layout_set ? (in.product ? in.product_design : in.ack_design) : (in.product ? in.other_layout : in.default_layout);
+  const std::int32_t wanted = in.layout_set ? (in.product ? in.product_design : in.ack_design)
+                                            : (in.product ? in.other_layout : in.default_layout);
   if (wanted != 0 && wanted != in.in_use) out.wanted = wanted;
   return out;
 }
@@ -49,7 +49,6 @@ std::string ItemPackType(std::string_view material_pack, std::string_view job_pa
   return std::string(Clip(material_pack).empty() ? Clip(job_pack) : Clip(material_pack));
 }
 
-
 namespace print_acknowledgements {
 
 namespace dict = tv::dictionary;
@@ -62,11 +61,12 @@ enum Band : int { kPageHeader = 1, kDetail = 3, kPageFooter = 4, kPageForm = 5 }
 constexpr int kPauseButton = 6;
 
 std::vector<std::string> LeadingRows() {
-  std::vector<std::string> rows{"GLO:Date",    "GLO:Time",     "GLO:LoginUser", "SY:CompanyLogo",
-                                "ORD:ImageFile", "MTL:ImageFile", "SUser_:Signature", "QTE:Number",
-                                "QTE:Revision", "QTE:Date",    "QTE:Estimator", "QTE:Title",
+  std::vector<std::string> rows{"GLO:Date",       "GLO:Time",      "GLO:LoginUser",    "SY:CompanyLogo",
+                                "ORD:ImageFile",  "MTL:ImageFile", "SUser_:Signature", "QTE:Number",
+                                "QTE:Revision",   "QTE:Date",      "QTE:Estimator",    "QTE:Title",
                                 "LOC:TabPrompts", "LOC:TabText"};
-  for (int n = 1; n <= 30; ++n) rows.push_back(std::string(n < 10 ? "TAB:TextValue0" : "TAB:TextValue") + std::to_string(n));
+  for (int n = 1; n <= 30; ++n)
+    rows.push_back(std::string(n < 10 ? "TAB:TextValue0" : "TAB:TextValue") + std::to_string(n));
   rows.emplace_back("CMPY:CompanyLogo");
   return rows;
 }
@@ -81,11 +81,11 @@ const CatalogueSpec& AckCatalogue(DocumentTwin twin) {
     return c;
   };
   static const CatalogueSpec pdf =
-      make({"ORDERS", "CLIENT", "CONTACT", "SYCONF", "SSEC::USER", "QUOTES", "ORDERITEMS", "CURRENCY", "SPECTEXT",
-            "TABTEXT", "OFFICE", "OFFICEALIAS", "SYCONF", "COMPANY", "PACKAGING"});
+      make({"ORDERS", "CLIENT", "CONTACT", "SYCONF", "SSEC::USER", "QUOTES", "ORDERITEMS", "CURRENCY",
+            "SPECTEXT", "TABTEXT", "OFFICE", "OFFICEALIAS", "SYCONF", "COMPANY", "PACKAGING"});
   static const CatalogueSpec printed =
-      make({"SYCONF", "SSEC::USER", "ORDERS", "CONTACT", "CLIENT", "QUOTES", "ORDERITEMS", "CURRENCY", "SPECTEXT",
-            "TABTEXT", "OFFICE", "OFFICEALIAS", "COMPANY", "PACKAGING"});
+      make({"SYCONF", "SSEC::USER", "ORDERS", "CONTACT", "CLIENT", "QUOTES", "ORDERITEMS", "CURRENCY",
+            "SPECTEXT", "TABTEXT", "OFFICE", "OFFICEALIAS", "COMPANY", "PACKAGING"});
   return twin == DocumentTwin::Pdf ? pdf : printed;
 }
 
@@ -106,10 +106,10 @@ DocumentSpec AckDocument(DocumentTwin twin) {
   s.pause_button = pdf ? 0 : kPauseButton;
   s.catalogue = AckCatalogue(twin);
   ApplyDocumentRows(d, s.procedure);
-  d.files = {"ORDERS", "TOLVAN", "DEFAULTS", "TAGFILE_", "CLIENT", "CONTACT", "QUOTES", "SPECTEXT", "TABS",
-             "TABLINKS", "TABTEXT", "JOBTYPE", "LAYOUTSET", "OFFICE", "OFFICEALIAS", "ORDERITEMS", "MATERIAL",
-             "PACKAGING", "HEADER", "CURRENCY", "COMPANY", "ATTACHMENTS", "ACTIVITY", "CRMLINKS", "WEBTASK",
-             "SYCONF"};
+  d.files = {"ORDERS",      "TOLVAN",     "DEFAULTS", "TAGFILE_",  "CLIENT",  "CONTACT",   "QUOTES",
+             "SPECTEXT",    "TABS",       "TABLINKS", "TABTEXT",   "JOBTYPE", "LAYOUTSET", "OFFICE",
+             "OFFICEALIAS", "ORDERITEMS", "MATERIAL", "PACKAGING", "HEADER",  "CURRENCY",  "COMPANY",
+             "ATTACHMENTS", "ACTIVITY",   "CRMLINKS", "WEBTASK",   "SYCONF"};
   d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
   d.saved_design = DocumentSavedDesign::LoadedElseDefault;
   d.reads_file_name = pdf;
@@ -123,7 +123,8 @@ bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch
 
 class Acknowledgement final : public DocumentFrame {
  public:
-  Acknowledgement(DocumentTwin twin, const OutputRequest& request) : DocumentFrame(AckDocument(twin), request) {
+  Acknowledgement(DocumentTwin twin, const OutputRequest& request)
+      : DocumentFrame(AckDocument(twin), request) {
     FindTabColumns();
   }
 
@@ -145,7 +146,8 @@ class Acknowledgement final : public DocumentFrame {
     // The owner signs: the job's, else the login user. The user stays loaded
     // for all of the job's bands; the frame brings the login user back.
     const std::string owner(Clip(o.Owner.view()));
-    dict::SUser_.User = owner.empty() ? Clip(dict::GLO::NONTHREADED.LoginUser.view()) : std::string_view(owner);
+    dict::SUser_.User =
+        owner.empty() ? Clip(dict::GLO::NONTHREADED.LoginUser.view()) : std::string_view(owner);
     if (!Fetch(dict::Access::SSEC::USER, dict::SUser__UserKey)) dict::Access::SSEC::USER.Clear();
     // The job's image, found whatever case it is stored in.
     const std::string image = OrderImagePath(dict::GLO::NONTHREADED.ImagesFolder.view(), o.ImageFile.view());
@@ -197,7 +199,8 @@ class Acknowledgement final : public DocumentFrame {
       if (Clip(dict::ORDI.Type.view()) == "M") {
         dict::MTL.MaterialID = dict::ORDI.MaterialID;
         if (!Fetch(dict::Access::MATERIAL, dict::MTL_MaterialIDKey)) dict::Access::MATERIAL.Clear();
-        const std::string image = MaterialImagePath(dict::GLO::NONTHREADED.ImagesFolder.view(), dict::MTL.ImageFile.view());
+        const std::string image =
+            MaterialImagePath(dict::GLO::NONTHREADED.ImagesFolder.view(), dict::MTL.ImageFile.view());
         if (!image.empty()) dict::MTL.ImageFile = os::Resolve(image);
       } else {
         dict::Access::MATERIAL.Clear();
@@ -217,7 +220,8 @@ class Acknowledgement final : public DocumentFrame {
 
   void FillRow(DocumentRow& row) override {
     const auto& o = dict::ORD;
-    row.web_enabled = JobWebEnabled(o.StockItemID, o.StockCode.view(), o.Status.view(), dict::CLI.WebEnable) ? 1 : 0;
+    row.web_enabled =
+        JobWebEnabled(o.StockItemID, o.StockCode.view(), o.Status.view(), dict::CLI.WebEnable) ? 1 : 0;
   }
 
   void LinkDocument() override {

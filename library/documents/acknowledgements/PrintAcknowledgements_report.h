@@ -27,13 +27,13 @@ struct AcknowledgementDesign {
   std::int32_t saved = 0;   // SAVEDLAYOUT
 };
 struct AcknowledgementDesignInputs {
-  bool layout_set = false;           // the client's layout set exists
-  bool product = false;              // IsProductJob
-  std::int32_t ack_design = 0;       // LYT:AckLayout
-  std::int32_t product_design = 0;   // LYT:ProductAckLayout
-  std::int32_t other_layout = 0;     // OTHERLAYOUT
-  std::int32_t default_layout = 0;   // DEFAULTLAYOUT
-  std::int32_t in_use = 0;           // R_D:DesignNumber
+  bool layout_set = false;          // the client's layout set exists
+  bool product = false;             // IsProductJob
+  std::int32_t ack_design = 0;      // LYT:AckLayout
+  std::int32_t product_design = 0;  // LYT:ProductAckLayout
+  std::int32_t other_layout = 0;    // OTHERLAYOUT
+  std::int32_t default_layout = 0;  // DEFAULTLAYOUT
+  std::int32_t in_use = 0;          // R_D:DesignNumber
 };
 AcknowledgementDesign ChooseAcknowledgementDesign(const AcknowledgementDesignInputs& in);
 

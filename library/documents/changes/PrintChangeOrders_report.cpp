@@ -44,9 +44,9 @@ DocumentSpec ChangeOrderDocument(DocumentTwin twin) {
   s.previewer.options = {18, 0, 25, 132, 128, 123};
   s.catalogue = pdf ? PdfChangeOrderCatalogue() : PrintedChangeOrderCatalogue();
   ApplyDocumentRows(d, s.procedure);
-  d.files = {"HEADER", "ITEMS",    "ORDERS",   "SPECTEXT",  "MATERIAL", "TAXRATES", "CLIENT",  "CONTACT",
-             "CURRENCY", "LAYOUTSET", "TABS",   "TABLINKS",  "TABTEXT",  "ATTACHMENTS", "TAGFILE_", "DEFAULTS",
-             "TOLVAN",   "COMPANY",  "SYCONF",  "SSEC::USER"};
+  d.files = {"HEADER",   "ITEMS",    "ORDERS",    "SPECTEXT", "MATERIAL", "TAXRATES",  "CLIENT",
+             "CONTACT",  "CURRENCY", "LAYOUTSET", "TABS",     "TABLINKS", "TABTEXT",   "ATTACHMENTS",
+             "TAGFILE_", "DEFAULTS", "TOLVAN",    "COMPANY",  "SYCONF",   "SSEC::USER"};
   // The PDF twin starts from the request's default design; both keep the
   // one design for every change order of the run.
   d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
@@ -62,7 +62,8 @@ constexpr const LineKind& kAllItems = kEveryLine;
 
 class ChangeOrder final : public DocumentFrame {
  public:
-  ChangeOrder(DocumentTwin twin, const OutputRequest& request) : DocumentFrame(ChangeOrderDocument(twin), request) {
+  ChangeOrder(DocumentTwin twin, const OutputRequest& request)
+      : DocumentFrame(ChangeOrderDocument(twin), request) {
     FindTabColumns();
   }
 

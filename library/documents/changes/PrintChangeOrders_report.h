@@ -26,8 +26,7 @@ const CatalogueSpec& PrintedChangeOrderCatalogue();
 
 // The amounts of a change order that print in its currency (converted in
 // the buffer only; the stored header keeps the base amounts).
-inline constexpr std::string_view kChangeOrderAmounts[] = {"HDR:Net",   "HDR:DeliveryCost", "HDR:DeliverySell",
-                                                           "HDR:Extras", "HDR:Tax",          "HDR:Total",
-                                                           "HDR:SDiscount"};
+inline constexpr std::string_view kChangeOrderAmounts[] = {
+    "HDR:Net", "HDR:DeliveryCost", "HDR:DeliverySell", "HDR:Extras", "HDR:Tax", "HDR:Total", "HDR:SDiscount"};
 
 }  // namespace tv::lib

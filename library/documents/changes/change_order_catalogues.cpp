@@ -9,7 +9,8 @@
 namespace tv::lib {
 namespace {
 
-CatalogueSpec Catalogue(std::initializer_list<const char*> pictures, std::initializer_list<const char*> files) {
+CatalogueSpec Catalogue(std::initializer_list<const char*> pictures,
+                        std::initializer_list<const char*> files) {
   CatalogueSpec spec;
   spec.leading = TabColumnRows();
   spec.leading.insert(spec.leading.end(), {"GLO:Date", "GLO:Time"});
@@ -24,16 +25,16 @@ CatalogueSpec Catalogue(std::initializer_list<const char*> pictures, std::initia
 const CatalogueSpec& PdfChangeOrderCatalogue() {
   static const CatalogueSpec spec =
       Catalogue({"SY:CompanyLogo", "ORD:ImageFile", "SUser_:Signature", "MTL:ImageFile"},
-                {"HEADER", "ITEMS", "ORDERS", "CLIENT", "CONTACT", "CURRENCY", "SSEC::USER", "SPECTEXT", "TABTEXT",
-                 "TAXRATES", "SYCONF", "COMPANY"});
+                {"HEADER", "ITEMS", "ORDERS", "CLIENT", "CONTACT", "CURRENCY", "SSEC::USER", "SPECTEXT",
+                 "TABTEXT", "TAXRATES", "SYCONF", "COMPANY"});
   return spec;
 }
 
 const CatalogueSpec& PrintedChangeOrderCatalogue() {
   static const CatalogueSpec spec =
       Catalogue({"SY:CompanyLogo", "SUser_:Signature", "ORD:ImageFile", "ORD:ProofFile", "MTL:ImageFile"},
-                {"SYCONF", "HEADER", "ITEMS", "ORDERS", "CURRENCY", "CLIENT", "CONTACT", "SSEC::USER", "SPECTEXT",
-                 "TABTEXT", "TAXRATES", "COMPANY"});
+                {"SYCONF", "HEADER", "ITEMS", "ORDERS", "CURRENCY", "CLIENT", "CONTACT", "SSEC::USER",
+                 "SPECTEXT", "TABTEXT", "TAXRATES", "COMPANY"});
   return spec;
 }
 

@@ -46,13 +46,23 @@ struct DeliveryTwin {
   bool notices_need_contact_flag;
 };
 
-constexpr DeliveryTwin kPdfTwin{DocumentTwin::Pdf,       "PDFDeliveryNotes", "DeliveryNotes",
-                                "report$PDFDeliveryNotes_report", 2, {18, 0, 25, 132, 128, 123},
-                                false,                   false};
+constexpr DeliveryTwin kPdfTwin{DocumentTwin::Pdf,
+                                "PDFDeliveryNotes",
+                                "DeliveryNotes",
+                                "report$PDFDeliveryNotes_report",
+                                2,
+                                {18, 0, 25, 132, 128, 123},
+                                false,
+                                false};
 // The report title names the printer memory's section ("PrintDeliveryNotes15").
-constexpr DeliveryTwin kPrintedTwin{DocumentTwin::Printed,  "PrintDeliveryNotes", "PrintDeliveryNotes",
-                                    "report$PrintDeliveryNotes_report", 3, {18, 0, 25, 132, 128, 123},
-                                    true,                   true};
+constexpr DeliveryTwin kPrintedTwin{DocumentTwin::Printed,
+                                    "PrintDeliveryNotes",
+                                    "PrintDeliveryNotes",
+                                    "report$PrintDeliveryNotes_report",
+                                    3,
+                                    {18, 0, 25, 132, 128, 123},
+                                    true,
+                                    true};
 
 DocumentSpec DeliveryDocument(const DeliveryTwin& t) {
   const bool pdf = t.twin == DocumentTwin::Pdf;
@@ -69,9 +79,10 @@ DocumentSpec DeliveryDocument(const DeliveryTwin& t) {
   s.previewer.options = t.previewer_options;
   s.catalogue = pdf ? PdfDeliveryNoteCatalogue() : PrintedDeliveryNoteCatalogue();
   ApplyDocumentRows(d, t.procedure);
-  d.files = {"HEADER", "ITEMS", "ORDERS", "SPECTEXT", "MATERIAL", "TAXRATES", "CLIENT", "CLIENTALIAS", "SUPPLIER",
-             "CONTACT", "ORDERPOINTS", "LAYOUTSET", "CURRENCY", "TABS", "TABLINKS", "TABTEXT", "ATTACHMENTS",
-             "TAGFILE_", "DEFAULTS", "TOLVAN", "COMPANY", "WEBTASK"};
+  d.files = {"HEADER",   "ITEMS",       "ORDERS",   "SPECTEXT", "MATERIAL",    "TAXRATES",
+             "CLIENT",   "CLIENTALIAS", "SUPPLIER", "CONTACT",  "ORDERPOINTS", "LAYOUTSET",
+             "CURRENCY", "TABS",        "TABLINKS", "TABTEXT",  "ATTACHMENTS", "TAGFILE_",
+             "DEFAULTS", "TOLVAN",      "COMPANY",  "WEBTASK"};
   d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
   // The printed notes send only their notices, never the note itself.
   d.sends_document = pdf;
@@ -185,15 +196,17 @@ class DeliveryNote final : public DocumentFrame {
 
   void FillRow(DocumentRow& row) override {
     row.date = last_job_created_;
-    row.web_enabled = JobWebEnabled(dict::ORD.StockItemID, dict::ORD.StockCode.view(), dict::ORD.Status.view(),
-                                    dict::CLI.WebEnable)
+    row.web_enabled = JobWebEnabled(dict::ORD.StockItemID, dict::ORD.StockCode.view(),
+                                    dict::ORD.Status.view(), dict::CLI.WebEnable)
                           ? 1
                           : 0;
   }
 
   // A note the portal may show (its row's flag) has a task for each job its
   // items name.
-  int WebTasks(const DocumentRow& row) override { return DeliveryNoteWebTasks(DocumentItemJobs(row.record_id)); }
+  int WebTasks(const DocumentRow& row) override {
+    return DeliveryNoteWebTasks(DocumentItemJobs(row.record_id));
+  }
 
   std::vector<CatalogueLocal> CatalogueLocals() override { return tabs_.Locals(); }
 

@@ -25,18 +25,19 @@ const CatalogueSpec& PdfDeliveryNoteCatalogue() {
   static const CatalogueSpec spec{
       Leading({"GLO:Date", "GLO:Time", "SY:CompanyLogo", "ORD:ImageFile", "SUser_:Signature", "MTL:ImageFile",
                "LOC:TabPrompts", "LOC:TabText", "CMPY:CompanyLogo"}),
-      Blocks({"HEADER", "ITEMS", "ORDERS", "CLIENT", "CONTACT", "SSEC::USER", "MATERIAL", "SPECTEXT", "TABTEXT",
-              "SUPPLIER", "CLIENTALIAS", "ORDERPOINTS", "SYCONF", "COMPANY"})};
+      Blocks({"HEADER", "ITEMS", "ORDERS", "CLIENT", "CONTACT", "SSEC::USER", "MATERIAL", "SPECTEXT",
+              "TABTEXT", "SUPPLIER", "CLIENTALIAS", "ORDERPOINTS", "SYCONF", "COMPANY"})};
   return spec;
 }
 
 const CatalogueSpec& PrintedDeliveryNoteCatalogue() {
   static const CatalogueSpec spec{
       Leading({"GLO:Date", "GLO:Time", "SY:CompanyLogo", "SUser_:Signature", "ORD:ImageFile", "CON:Prefix",
-               "CON:Firstname", "CON:Lastname", "CON:Salutation", "CON:Ext", "CON:Fax", "CON:Email", "CON:Mobile",
-               "CON:Position", "MTL:ImageFile", "LOC:TabPrompts", "LOC:TabText", "CMPY:CompanyLogo"}),
-      Blocks({"ORDERS", "ITEMS", "HEADER", "SYCONF", "CLIENT", "SSEC::USER", "MATERIAL", "CURRENCY", "SPECTEXT",
-              "TABTEXT", "SUPPLIER", "CLIENTALIAS", "ORDERPOINTS", "COMPANY"})};
+               "CON:Firstname", "CON:Lastname", "CON:Salutation", "CON:Ext", "CON:Fax", "CON:Email",
+               "CON:Mobile", "CON:Position", "MTL:ImageFile", "LOC:TabPrompts", "LOC:TabText",
+               "CMPY:CompanyLogo"}),
+      Blocks({"ORDERS", "ITEMS", "HEADER", "SYCONF", "CLIENT", "SSEC::USER", "MATERIAL", "CURRENCY",
+              "SPECTEXT", "TABTEXT", "SUPPLIER", "CLIENTALIAS", "ORDERPOINTS", "COMPANY"})};
   return spec;
 }
 

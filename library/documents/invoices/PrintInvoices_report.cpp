@@ -52,7 +52,8 @@ struct InvoiceTwin {
   bool asks_payment_link;
 };
 
-constexpr InvoiceTwin kPdfTwin{DocumentTwin::Pdf, "PDFInvoices", "Invoices", "Print", "", false, false, false};
+constexpr InvoiceTwin kPdfTwin{
+    DocumentTwin::Pdf, "PDFInvoices", "Invoices", "Print", "", false, false, false};
 // The report title names the printer memory's section ("PrintInvoices15").
 constexpr InvoiceTwin kPrintedTwin{
     DocumentTwin::Printed, "PrintInvoices", "PrintInvoices", "", "Print", true, true, true};
@@ -82,9 +83,9 @@ DocumentSpec InvoiceDocument(const InvoiceTwin& t) {
   s.output.pdf_producer = pdf ? "Report" : s.procedure;
   // The printed twin prints its invoices: it sends none of them.
   d.sends_document = pdf;
-  d.files = {"HEADER", "ITEMS",    "ORDERS",      "SPECTEXT", "MATERIAL",    "TAXRATES", "CLIENT",
-             "CONTACT", "OFFICE",  "OFFICEALIAS", "LAYOUTSET", "CURRENCY",   "TABS",     "TABLINKS",
-             "TABTEXT", "ATTACHMENTS", "TAGFILE_", "DEFAULTS", "TOLVAN",     "COMPANY",  "WEBTASK"};
+  d.files = {"HEADER",  "ITEMS",       "ORDERS",      "SPECTEXT",  "MATERIAL", "TAXRATES", "CLIENT",
+             "CONTACT", "OFFICE",      "OFFICEALIAS", "LAYOUTSET", "CURRENCY", "TABS",     "TABLINKS",
+             "TABTEXT", "ATTACHMENTS", "TAGFILE_",    "DEFAULTS",  "TOLVAN",   "COMPANY",  "WEBTASK"};
   d.own_method = "HDR:RespondBy";
   d.own_method_elsewhere = t.own_method_elsewhere;
   d.own_method_here = t.own_method_here;
@@ -113,8 +114,8 @@ const CatalogueSpec& InvoiceCatalogue() {
       c.leading.emplace_back(label);
     // Of the material, only its picture (a leading row); the tab text's one
     // field stands before the specification texts.
-    for (const char* file : {"HEADER", "ITEMS", "ORDERS", "CLIENT", "CONTACT", "CURRENCY", "SSEC::USER", "TABTEXT",
-                             "SPECTEXT", "TAXRATES", "OFFICE", "OFFICEALIAS", "SYCONF", "COMPANY"})
+    for (const char* file : {"HEADER", "ITEMS", "ORDERS", "CLIENT", "CONTACT", "CURRENCY", "SSEC::USER",
+                             "TABTEXT", "SPECTEXT", "TAXRATES", "OFFICE", "OFFICEALIAS", "SYCONF", "COMPANY"})
       c.blocks.push_back({file, {}});
     return c;
   }();
@@ -175,7 +176,8 @@ class Invoice final : public DocumentFrame {
       return;
     }
     rate_ = *rate;
-    if (std::string why = ConvertAmounts(kInvoiceHeaderAmounts, rate_); !why.empty()) refusal_ = std::move(why);
+    if (std::string why = ConvertAmounts(kInvoiceHeaderAmounts, rate_); !why.empty())
+      refusal_ = std::move(why);
   }
 
   DocumentDesignChoice ChooseDocumentDesign() override {
@@ -275,8 +277,8 @@ class Invoice final : public DocumentFrame {
     const auto link = links_.find(row.record_id);
     if (link == links_.end()) return;
     if (const std::string why = StorePaymentLink(link->second); !why.empty())
-      Errors().Throw(lvl::Program, spec_.procedure + ": " + InvoiceName() + ": its payment link is not stored (" +
-                                       why + ")");
+      Errors().Throw(lvl::Program, spec_.procedure + ": " + InvoiceName() +
+                                       ": its payment link is not stored (" + why + ")");
   }
 
   std::vector<CatalogueLocal> CatalogueLocals() override { return tabs_.Locals(); }

@@ -35,7 +35,8 @@ FrameSpec InvoiceFrame(bool pdf);
 inline constexpr std::string_view kInvoiceHeaderAmounts[] = {
     "HDR:Net",          "HDR:InvoiceNet", "HDR:Handling", "HDR:Shipping", "HDR:DeliveryCost",
     "HDR:DeliverySell", "HDR:Extras",     "HDR:Tax",      "HDR:Total",    "HDR:SDiscount"};
-inline constexpr std::string_view kInvoiceLineAmounts[] = {"ITM:Net", "ITM:Tax", "ITM:Total", "ITM:DiscountAmt"};
+inline constexpr std::string_view kInvoiceLineAmounts[] = {"ITM:Net", "ITM:Tax", "ITM:Total",
+                                                           "ITM:DiscountAmt"};
 
 // Which design an invoice asks for. A credit note (a converted net below
 // zero) takes its layout set's credit-note design, an invoice the set's

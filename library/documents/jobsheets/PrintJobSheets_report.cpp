@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "library/documents/document_frame.h"
-#include "library/documents/job_paperwork.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_records.h"
+#include "library/documents/job_paperwork.h"
 #include "library/documents/kind_tools.h"
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"
@@ -31,7 +31,8 @@ std::int32_t JobTicketDesign(std::string_view job_type, std::int32_t type_design
   return wanted != 0 && wanted != in_use ? wanted : 0;
 }
 
-std::string TicketPackType(std::string_view material_pack, std::string_view point_pack, std::string_view job_pack) {
+std::string TicketPackType(std::string_view material_pack, std::string_view point_pack,
+                           std::string_view job_pack) {
   for (std::string_view p : {material_pack, point_pack, job_pack})
     if (!Clip(p).empty()) return std::string(Clip(p));
   return {};
@@ -42,13 +43,16 @@ std::string JobBarcode(std::int64_t number) { return "*" + std::to_string(number
 const CatalogueSpec& JobSheetCatalogue() {
   static const CatalogueSpec spec = [] {
     CatalogueSpec c;
-    c.leading = {"ORD:ImageFile", "LOC:TabText", "SUser_:Signature", "SY:CompanyLogo", "GLO:Date", "GLO:Time",
-                 "QTE:Estimator", "QTE:Volume", "LOC:Barcode", "MTL:ImageFile", "LOC:TabPrompts"};
-    for (int n = 1; n <= 30; ++n) c.leading.push_back(std::string(n < 10 ? "TAB:TextValue0" : "TAB:TextValue") + std::to_string(n));
+    c.leading = {"ORD:ImageFile", "LOC:TabText",   "SUser_:Signature", "SY:CompanyLogo",
+                 "GLO:Date",      "GLO:Time",      "QTE:Estimator",    "QTE:Volume",
+                 "LOC:Barcode",   "MTL:ImageFile", "LOC:TabPrompts"};
+    for (int n = 1; n <= 30; ++n)
+      c.leading.push_back(std::string(n < 10 ? "TAB:TextValue0" : "TAB:TextValue") + std::to_string(n));
     c.leading.insert(c.leading.end(), {"LOC:ImpositionFile", "CMPY:CompanyLogo"});
-    for (const char* f : {"ORDERS", "LAYERS", "LABOUR", "MATERIAL", "OUTWORK", "CONTACT", "CLIENT", "ORDERITEMS",
-                          "ORDERPOINTS", "SSEC::USER", "QUOTES", "SECTIONS", "CURRENCY", "SPECTEXT", "TABTEXT",
-                          "PROJECTS", "SUPPLIER", "OFFICE", "OFFICEALIAS", "NOTES", "COMPANY", "PACKAGING"})
+    for (const char* f : {"ORDERS",      "LAYERS",     "LABOUR",      "MATERIAL",   "OUTWORK",  "CONTACT",
+                          "CLIENT",      "ORDERITEMS", "ORDERPOINTS", "SSEC::USER", "QUOTES",   "SECTIONS",
+                          "CURRENCY",    "SPECTEXT",   "TABTEXT",     "PROJECTS",   "SUPPLIER", "OFFICE",
+                          "OFFICEALIAS", "NOTES",      "COMPANY",     "PACKAGING"})
       c.blocks.push_back({f, std::string_view(f) == "TABTEXT" ? std::vector<std::string>{"TXT:TextValue"}
                                                               : std::vector<std::string>{}});
     return c;
@@ -101,11 +105,11 @@ DocumentSpec JobSheetDocument() {
   s.output.spreadsheet_stem = "Jobsheet";
   s.catalogue = JobSheetCatalogue();
   ApplyDocumentRows(d, s.procedure);
-  d.files = {"ORDERS",   "CLIENT",  "CONTACT",    "CURRENCY", "QUOTES",      "SPECTEXT",  "PROJECTS", "JOBTYPE",
-             "OFFICE",   "OFFICEALIAS", "ORDERPOINTS", "PACKAGING", "LAYERS", "NOTES",     "MATERIAL", "SUPPLIER",
-             "ORDERITEMS", "SECTIONS", "OUTWORK",  "LABOUR",   "DEPT",        "TABS",      "TABLINKS", "TABTEXT",
-             "ATTACHMENTS", "TAGFILE_", "DEFAULTS", "TOLVAN",  "COMPANY",     "WEBTASK",   "SYCONF",   "LAYOUTSET",
-             "CONTACTALIAS", "USERALIAS"};
+  d.files = {"ORDERS",   "CLIENT",   "CONTACT",     "CURRENCY",    "QUOTES",       "SPECTEXT", "PROJECTS",
+             "JOBTYPE",  "OFFICE",   "OFFICEALIAS", "ORDERPOINTS", "PACKAGING",    "LAYERS",   "NOTES",
+             "MATERIAL", "SUPPLIER", "ORDERITEMS",  "SECTIONS",    "OUTWORK",      "LABOUR",   "DEPT",
+             "TABS",     "TABLINKS", "TABTEXT",     "ATTACHMENTS", "TAGFILE_",     "DEFAULTS", "TOLVAN",
+             "COMPANY",  "WEBTASK",  "SYCONF",      "LAYOUTSET",   "CONTACTALIAS", "USERALIAS"};
   d.design = DocumentDesign::CallersElseStandard;
   d.saved_design = DocumentSavedDesign::LoadedElseDefault;
   // Printed tickets, with a PDF each only when asked; stamped once the
@@ -155,9 +159,9 @@ class JobSheet final : public JobPaperwork {
     AssignJobTabs();
     // The job's own packaging, pictures and barcode; no layer's records yet.
     LoadPackaging(TicketPackType({}, point_pack_, o.PackType.view()));
-    for (auto* fm : {&dict::Access::LAYERS, &dict::Access::NOTES, &dict::Access::MATERIAL, &dict::Access::SUPPLIER,
-                     &dict::Access::ORDERITEMS, &dict::Access::SECTIONS, &dict::Access::OUTWORK,
-                     &dict::Access::LABOUR})
+    for (auto* fm :
+         {&dict::Access::LAYERS, &dict::Access::NOTES, &dict::Access::MATERIAL, &dict::Access::SUPPLIER,
+          &dict::Access::ORDERITEMS, &dict::Access::SECTIONS, &dict::Access::OUTWORK, &dict::Access::LABOUR})
       fm->Clear();
     // The job band shows the job's first imposition, when there is one.
     SetImposition(1);
@@ -182,10 +186,10 @@ class JobSheet final : public JobPaperwork {
       return Translate(label) + " " + std::string(Clip(value));
     };
     send.MESSAGETEXT = Translate("See attached job-ticket(s) for your attention:") + "\r\n\r\n" +
-                       line("Client:", o.Name.view()) + "\r\n" + line("Job-no:", std::to_string(o.Number)) + "\r\n" +
-                       line("Order-no:", o.OrderNo.view()) + "\r\n" + line("Quantity:", o.Quantity.view()) + "\r\n" +
-                       line("Title:", o.Title.view()) + "\r\n" +
-                       line("Date-in:", Format(Value(std::int64_t{o.DateIn}), "@d6")) + "\r\n" +
+                       line("Client:", o.Name.view()) + "\r\n" + line("Job-no:", std::to_string(o.Number)) +
+                       "\r\n" + line("Order-no:", o.OrderNo.view()) + "\r\n" +
+                       line("Quantity:", o.Quantity.view()) + "\r\n" + line("Title:", o.Title.view()) +
+                       "\r\n" + line("Date-in:", Format(Value(std::int64_t{o.DateIn}), "@d6")) + "\r\n" +
                        line("Required:", Format(Value(std::int64_t{o.Required}), "@d6"));
   }
 
@@ -215,22 +219,26 @@ class JobSheet final : public JobPaperwork {
     auto& layers = dict::Access::LAYERS;
     layers.Clear();
     dict::LYR.OrderID = o.OrderID;
-    const auto ids = Rows(layers, dict::LYR_OrderIDSeqKey, [&] { return dict::LYR.OrderID == o.OrderID; },
-                          [] { return +dict::LYR.LayerID; });
+    const auto ids = Rows(
+        layers, dict::LYR_OrderIDSeqKey, [&] { return dict::LYR.OrderID == o.OrderID; },
+        [] { return +dict::LYR.LayerID; });
     const LayerSlotFill fill = FillLayerSlots(static_cast<int>(ids.size()), slots);
     for (int n = 0; n < fill.layers; ++n) {
-      if (!FetchOrClear(layers, "LYR:LayerID", ids[static_cast<std::size_t>(n)], dict::LYR_LayerIDKey)) continue;
+      if (!FetchOrClear(layers, "LYR:LayerID", ids[static_cast<std::size_t>(n)], dict::LYR_LayerIDKey))
+        continue;
       FetchOrClear(dict::Access::NOTES, "NTE:LayerID", dict::LYR.LayerID, dict::NTE_LayerIDKey);
       dict::Access::MATERIAL.Clear();
       dict::MTL.Code = Clip(dict::LYR.Material.view());
-      const bool material = !Clip(dict::LYR.Material.view()).empty() && Fetch(dict::Access::MATERIAL, dict::MTL_CodeKey);
+      const bool material =
+          !Clip(dict::LYR.Material.view()).empty() && Fetch(dict::Access::MATERIAL, dict::MTL_CodeKey);
       LoadMaterialSupplier(material);
       SetImposition(dict::LYR.SectionNo);
       dict::Access::ORDERITEMS.Clear();
       dict::ORDI.OrderID = o.OrderID;
       dict::ORDI.LayerID = dict::LYR.LayerID;
       dict::ORDI.MaterialID = material ? +dict::MTL.MaterialID : 0;
-      if (!Fetch(dict::Access::ORDERITEMS, dict::ORDI_OrderIDLayerIDMaterialIDKey)) dict::Access::ORDERITEMS.Clear();
+      if (!Fetch(dict::Access::ORDERITEMS, dict::ORDI_OrderIDLayerIDMaterialIDKey))
+        dict::Access::ORDERITEMS.Clear();
       LoadPackaging(TicketPackType(dict::MTL.SellPackType.view(), point_pack_, o.PackType.view()));
       FetchOrClear(dict::Access::SECTIONS, "QTS:SectionID", dict::LYR.SectionID, dict::QTS_SectionIDKey);
       BindImages();
@@ -252,13 +260,15 @@ class JobSheet final : public JobPaperwork {
     items.Clear();
     dict::ORDI.OrderID = o.OrderID;
     dict::ORDI.Type = "O";
-    const auto ids = Rows(items, dict::ORDI_OrderIDTypeCodeKey,
-                          [&] { return dict::ORDI.OrderID == o.OrderID && Clip(dict::ORDI.Type.view()) == "O"; },
-                          [] { return +dict::ORDI.ItemID; });
+    const auto ids = Rows(
+        items, dict::ORDI_OrderIDTypeCodeKey,
+        [&] { return dict::ORDI.OrderID == o.OrderID && Clip(dict::ORDI.Type.view()) == "O"; },
+        [] { return +dict::ORDI.ItemID; });
     for (std::int32_t id : ids) {
       if (!FetchOrClear(items, "ORDI:ItemID", id, dict::ORDI_ItemIDKey)) continue;
       // An item whose outwork is gone has nothing to show.
-      if (!FetchOrClear(dict::Access::OUTWORK, "OW:OutworkID", dict::ORDI.OutworkID, dict::OW_OutworkIDKey)) continue;
+      if (!FetchOrClear(dict::Access::OUTWORK, "OW:OutworkID", dict::ORDI.OutworkID, dict::OW_OutworkIDKey))
+        continue;
       FetchOrClear(dict::Access::SUPPLIER, "SUP:SupplierID", dict::ORDI.SupplierID, dict::SUP_SupplierIDKey);
       if (OutworkOnTicket(dict::OW.POrderReqd, dict::OW.ClickCharge)) PrintBand(kOutwork);
     }
@@ -269,8 +279,9 @@ class JobSheet final : public JobPaperwork {
     auto& items = dict::Access::ORDERITEMS;
     items.Clear();
     dict::ORDI.OrderID = o.OrderID;
-    const auto ids = Rows(items, dict::ORDI_OrderIDSequenceKey, [&] { return dict::ORDI.OrderID == o.OrderID; },
-                          [] { return +dict::ORDI.ItemID; });
+    const auto ids = Rows(
+        items, dict::ORDI_OrderIDSequenceKey, [&] { return dict::ORDI.OrderID == o.OrderID; },
+        [] { return +dict::ORDI.ItemID; });
     const bool service = Clip(o.OrderType.view()) == "Service";
     bool header = false;
     for (std::int32_t id : ids) {
@@ -282,17 +293,22 @@ class JobSheet final : public JobPaperwork {
       const std::string type(Clip(dict::ORDI.Type.view()));
       bool found = false;
       if (type == "L") {
-        found = FetchOrClear(dict::Access::LABOUR, "LBR:LabourID", dict::ORDI.LabourID, dict::LBR_LabourIDKey);
+        found =
+            FetchOrClear(dict::Access::LABOUR, "LBR:LabourID", dict::ORDI.LabourID, dict::LBR_LabourIDKey);
         dict::Access::PACKAGING.Clear();
       } else if (type == "M") {
-        found = FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", dict::ORDI.MaterialID, dict::MTL_MaterialIDKey);
+        found = FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", dict::ORDI.MaterialID,
+                             dict::MTL_MaterialIDKey);
         if (found) {
           LoadMaterialSupplier(true);
           LoadPackaging(TicketPackType(dict::MTL.SellPackType.view(), point_pack_, o.PackType.view()));
         }
       } else if (type == "O") {
-        found = FetchOrClear(dict::Access::OUTWORK, "OW:OutworkID", dict::ORDI.OutworkID, dict::OW_OutworkIDKey);
-        if (found) FetchOrClear(dict::Access::SUPPLIER, "SUP:SupplierID", dict::ORDI.SupplierID, dict::SUP_SupplierIDKey);
+        found =
+            FetchOrClear(dict::Access::OUTWORK, "OW:OutworkID", dict::ORDI.OutworkID, dict::OW_OutworkIDKey);
+        if (found)
+          FetchOrClear(dict::Access::SUPPLIER, "SUP:SupplierID", dict::ORDI.SupplierID,
+                       dict::SUP_SupplierIDKey);
         dict::Access::PACKAGING.Clear();
       }
       if (!found) continue;
@@ -309,8 +325,9 @@ class JobSheet final : public JobPaperwork {
     auto& points = dict::Access::ORDERPOINTS;
     points.Clear();
     dict::ORDP.OrderID = o.OrderID;
-    const auto ids = Rows(points, dict::ORDP_OrderIDRequiredKey, [&] { return dict::ORDP.OrderID == o.OrderID; },
-                          [] { return +dict::ORDP.OrderPointID; });
+    const auto ids = Rows(
+        points, dict::ORDP_OrderIDRequiredKey, [&] { return dict::ORDP.OrderID == o.OrderID; },
+        [] { return +dict::ORDP.OrderPointID; });
     bool header = false;
     for (std::int32_t id : ids) {
       if (!FetchOrClear(points, "ORDP:OrderPointID", id, dict::ORDP_OrderPointIDKey)) continue;
@@ -327,8 +344,8 @@ class JobSheet final : public JobPaperwork {
 
 }  // namespace print_job_sheets
 
-void PrintJobSheets(const OutputRequest& request, std::uint8_t unused, std::uint8_t print_list, std::uint8_t pdfs,
-                    std::uint8_t email, std::uint8_t item_lines, std::uint8_t points) {
+void PrintJobSheets(const OutputRequest& request, std::uint8_t unused, std::uint8_t print_list,
+                    std::uint8_t pdfs, std::uint8_t email, std::uint8_t item_lines, std::uint8_t points) {
   print_job_sheets::JobSheet frame(request, {unused, print_list, pdfs, email, item_lines, points});
   frame.RunDocument();
 }

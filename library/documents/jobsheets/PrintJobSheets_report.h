@@ -16,15 +16,15 @@ namespace tv::lib {
 // The option bytes after the request, in their order.
 struct JobTicketOptions {
   std::uint8_t unused = 0;
-  std::uint8_t print_list = 0;   // 1: the INI list is printed with each job's files
-  std::uint8_t pdfs = 0;         // 1: a PDF per job
-  std::uint8_t email = 0;        // 1 (with pdfs): the PDFs mailed, one message for the run
-  std::uint8_t item_lines = 0;   // 1: the item lines
-  std::uint8_t points = 0;       // 1: the delivery points
+  std::uint8_t print_list = 0;  // 1: the INI list is printed with each job's files
+  std::uint8_t pdfs = 0;        // 1: a PDF per job
+  std::uint8_t email = 0;       // 1 (with pdfs): the PDFs mailed, one message for the run
+  std::uint8_t item_lines = 0;  // 1: the item lines
+  std::uint8_t points = 0;      // 1: the delivery points
 };
 
-void PrintJobSheets(const OutputRequest& request, std::uint8_t unused, std::uint8_t print_list, std::uint8_t pdfs,
-                    std::uint8_t email, std::uint8_t item_lines, std::uint8_t points);
+void PrintJobSheets(const OutputRequest& request, std::uint8_t unused, std::uint8_t print_list,
+                    std::uint8_t pdfs, std::uint8_t email, std::uint8_t item_lines, std::uint8_t points);
 
 // The catalogue every job-ticket design binds to: a head of the procedure's
 // own names and images over 22 record blocks.
@@ -45,7 +45,8 @@ constexpr bool OutworkOnTicket(std::int64_t porder_required, std::int64_t click_
 
 // The pack type of a layer or material line: the material's selling pack,
 // else the primary delivery point's, else the job's; blank for none.
-std::string TicketPackType(std::string_view material_pack, std::string_view point_pack, std::string_view job_pack);
+std::string TicketPackType(std::string_view material_pack, std::string_view point_pack,
+                           std::string_view job_pack);
 
 // "*<job number>*": the number between Code 39's start and stop characters.
 std::string JobBarcode(std::int64_t number);

@@ -74,9 +74,9 @@ DocumentSpec ProofDocument(const ProofTwin& t) {
   s.previewer.options = {18, 0, 25, 132, 128, 123};
   s.catalogue = pdf ? PdfProofNoteCatalogue() : PrintedProofNoteCatalogue();
   ApplyDocumentRows(d, t.procedure);
-  d.files = {"HEADER", "ITEMS", "ORDERS", "SPECTEXT", "CLIENT", "CONTACT", "CURRENCY", "LAYOUTSET", "TABS",
-             "TABLINKS", "TABTEXT", "JOBTYPE", "ATTACHMENTS", "TAGFILE_", "DEFAULTS", "TOLVAN", "COMPANY",
-             "WEBTASK", "SYCONF"};
+  d.files = {"HEADER",    "ITEMS",  "ORDERS",   "SPECTEXT", "CLIENT",  "CONTACT",     "CURRENCY",
+             "LAYOUTSET", "TABS",   "TABLINKS", "TABTEXT",  "JOBTYPE", "ATTACHMENTS", "TAGFILE_",
+             "DEFAULTS",  "TOLVAN", "COMPANY",  "WEBTASK",  "SYCONF"};
   d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
   d.saved_design = DocumentSavedDesign::LoadedElseDefault;
   d.sends_document = pdf;
@@ -116,7 +116,8 @@ class ProofNote final : public DocumentFrame {
     dict::Access::SPECTEXT.Clear();
     if (FetchOrClear(dict::Access::ORDERS, "ORD:OrderID", job, dict::ORD_OrderIDKey)) {
       dict::SPTXT.OrderID = job;
-      if (dict::Access::SPECTEXT.TryFetch(dict::SPTXT_OrderIDKey) != lvl::Benign) dict::Access::SPECTEXT.Clear();
+      if (dict::Access::SPECTEXT.TryFetch(dict::SPTXT_OrderIDKey) != lvl::Benign)
+        dict::Access::SPECTEXT.Clear();
     }
     // The pictures as paths under the images folder; a blank name stays
     // blank, so that no image control is handed a folder.
@@ -127,7 +128,8 @@ class ProofNote final : public DocumentFrame {
     proof_file_.clear();
     if (!proof_name.empty()) {
       const std::string name = dict::GETFILEPART(proof_name, 12);
-      const std::string path = os::JoinPath(os::JoinPath(Clip(dict::GLO::NONTHREADED.ImagesFolder.view()), "proofs"), name);
+      const std::string path =
+          os::JoinPath(os::JoinPath(Clip(dict::GLO::NONTHREADED.ImagesFolder.view()), "proofs"), name);
       std::error_code ec;
       if (!name.empty() && std::filesystem::is_regular_file(path, ec)) proof_file_ = path;
     }
@@ -179,14 +181,16 @@ class ProofNote final : public DocumentFrame {
 }  // namespace print_proof_notes
 
 const CatalogueSpec& PdfProofNoteCatalogue() {
-  static const CatalogueSpec spec = print_proof_notes::Catalogue(
-      {"HEADER", "ITEMS", "ORDERS", "CLIENT", "CONTACT", "SYCONF", "SSEC::USER", "SPECTEXT", "TABTEXT", "COMPANY"});
+  static const CatalogueSpec spec =
+      print_proof_notes::Catalogue({"HEADER", "ITEMS", "ORDERS", "CLIENT", "CONTACT", "SYCONF", "SSEC::USER",
+                                    "SPECTEXT", "TABTEXT", "COMPANY"});
   return spec;
 }
 
 const CatalogueSpec& PrintedProofNoteCatalogue() {
-  static const CatalogueSpec spec = print_proof_notes::Catalogue(
-      {"ORDERS", "SYCONF", "ITEMS", "HEADER", "CLIENT", "CONTACT", "SSEC::USER", "SPECTEXT", "TABTEXT", "COMPANY"});
+  static const CatalogueSpec spec =
+      print_proof_notes::Catalogue({"ORDERS", "SYCONF", "ITEMS", "HEADER", "CLIENT", "CONTACT", "SSEC::USER",
+                                    "SPECTEXT", "TABTEXT", "COMPANY"});
   return spec;
 }
 

@@ -30,10 +30,10 @@ const CatalogueSpec& PrintedProofNoteCatalogue();
 // design; with a layout set that names none, or with none, the run's saved
 // design. 0: keep the design in use.
 struct ProofNoteDesignInputs {
-  bool layout_set = false;       // the client's layout set is on file
-  std::int32_t proof_design = 0; // LYT:ProofLayout
-  std::int32_t saved = 0;        // SAVEDLAYOUT
-  std::int32_t in_use = 0;       // R_D:DesignNumber
+  bool layout_set = false;        // the client's layout set is on file
+  std::int32_t proof_design = 0;  // LYT:ProofLayout
+  std::int32_t saved = 0;         // SAVEDLAYOUT
+  std::int32_t in_use = 0;        // R_D:DesignNumber
 };
 std::int32_t ChooseProofNoteDesign(const ProofNoteDesignInputs& in);
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "library/documents/design_rules.h"
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
-#include "library/documents/design_rules.h"
 #include "library/documents/document_records.h"
 #include "library/documents/kind_tools.h"
 #include "library/documents/quotes/price_lines.h"
@@ -36,23 +36,25 @@ namespace lvl = tv::level;
 enum Band : int { kPageHeader = 1, kHeader = 3, kDetail = 4, kFooter = 5, kPageFooter = 6, kPageForm = 7 };
 
 // The placeholders the price lines and the tab texts hand their control to.
-constexpr std::array<std::string_view, 8> kPlaceholders{"LOC:TABTEXT",      "LOC:TABPROMPTS",     "LOC:EXTRASQTY",
-                                                       "LOC:EXTRASTEXT",   "LOC:EXTRASPRICES",   "LOC:LINEITEMTEXT",
-                                                       "LOC:LINEITEMPRICES", "LOC:LINEITEMQTY"};
+constexpr std::array<std::string_view, 8> kPlaceholders{
+    "LOC:TABTEXT",      "LOC:TABPROMPTS",   "LOC:EXTRASQTY",      "LOC:EXTRASTEXT",
+    "LOC:EXTRASPRICES", "LOC:LINEITEMTEXT", "LOC:LINEITEMPRICES", "LOC:LINEITEMQTY"};
 
 CatalogueSpec MakeCatalogue(bool pdf) {
   CatalogueSpec c;
   c.leading = TabColumnRows();
-  const std::vector<std::string> tabs =
-      pdf ? std::vector<std::string>{"LOC:TabText", "LOC:TabPrompts"} : std::vector<std::string>{"LOC:TabPrompts", "LOC:TabText"};
-  for (const char* l : {"GLO:Date", "GLO:Time", "CMPY:CompanyLogo", "LOC:Prices", "LOC:Quantities", "CON:Name",
-                        "CON:Salutation", "CON:Position", "CON:Email", "CON:Tel", "CON:Fax", "CLI:Email", "CLI:Tel1",
-                        "CLI:Fax", "SUser_:Signature", "CUR:Currency", "CUR:Description", "CUR:Symbol", "CUR:SellRate",
-                        "LOC:Tax", "LOC:Total", "QTE:ImageFile", "LOC:UnitPrices", "LOC:OrigPhrase", "LOC:Signature"})
+  const std::vector<std::string> tabs = pdf ? std::vector<std::string>{"LOC:TabText", "LOC:TabPrompts"}
+                                            : std::vector<std::string>{"LOC:TabPrompts", "LOC:TabText"};
+  for (const char* l :
+       {"GLO:Date",     "GLO:Time",        "CMPY:CompanyLogo", "LOC:Prices",     "LOC:Quantities",
+        "CON:Name",     "CON:Salutation",  "CON:Position",     "CON:Email",      "CON:Tel",
+        "CON:Fax",      "CLI:Email",       "CLI:Tel1",         "CLI:Fax",        "SUser_:Signature",
+        "CUR:Currency", "CUR:Description", "CUR:Symbol",       "CUR:SellRate",   "LOC:Tax",
+        "LOC:Total",    "QTE:ImageFile",   "LOC:UnitPrices",   "LOC:OrigPhrase", "LOC:Signature"})
     c.leading.emplace_back(l);
   c.leading.insert(c.leading.end(), tabs.begin(), tabs.end());
-  for (const char* l : {"LOC:ExtrasText", "LOC:ExtrasPrices", "LOC:LineItemText", "LOC:LineItemPrices",
-                        "CMPY:CompanyLogo"})
+  for (const char* l :
+       {"LOC:ExtrasText", "LOC:ExtrasPrices", "LOC:LineItemText", "LOC:LineItemPrices", "CMPY:CompanyLogo"})
     c.leading.emplace_back(l);
   for (const char* f : {"ITEMS", "QUOTES", "SSEC::USER", "HEADER", "ORDERS"}) c.blocks.push_back({f, {}});
   if (pdf) c.blocks.push_back({"CURRENCY", {}});
@@ -92,9 +94,9 @@ DocumentSpec MakeDocument(DocumentTwin twin) {
   DocumentSpec d;
   d.frame = MakeFrame(twin);
   ApplyDocumentRows(d, d.frame.procedure);
-  d.files = {"HEADER",   "TOLVAN",   "DEFAULTS", "TAGFILE_",    "CLIENT",   "CONTACT",  "CURRENCY", "LAYOUTSET",
-             "ITEMS",    "ORDERS",   "QUOTES",   "SPECTEXT",    "OPPORTUNITY", "CAMPAIGN", "TABS",   "TABLINKS",
-             "TABTEXT",  "JOBTYPE",  "TAXRATES", "COMPANY",     "SYCONF",   "ATTACHMENTS",
+  d.files = {"HEADER", "TOLVAN", "DEFAULTS", "TAGFILE_", "CLIENT", "CONTACT", "CURRENCY", "LAYOUTSET",
+             "ITEMS", "ORDERS", "QUOTES", "SPECTEXT", "OPPORTUNITY", "CAMPAIGN", "TABS", "TABLINKS",
+             "TABTEXT", "JOBTYPE", "TAXRATES", "COMPANY", "SYCONF", "ATTACHMENTS",
              // Read by the price lines and the line items for every estimate:
              // open for the run, not once per estimate.
              "SSEC::USER", "WORKINGS", "WORKINGALIAS", "LABOUR", "MATERIAL", "OUTWORK"};
@@ -196,8 +198,8 @@ class Proposal final : public DocumentFrame {
   // fields alone (what the letter converted for its pages is never saved).
   void AfterDocument(const DocumentRow& row) override {
     if (!Stamps()) return;
-    static constexpr std::array<std::string_view, 4> kStamp{"QTE:Printed", "QTE:PrintedDate", "QTE:PrintedTime",
-                                                            "QTE:PrintedBy"};
+    static constexpr std::array<std::string_view, 4> kStamp{"QTE:Printed", "QTE:PrintedDate",
+                                                            "QTE:PrintedTime", "QTE:PrintedBy"};
     for (const std::int64_t quote : ProposalEstimates(row.record_id)) {
       if (!FetchOrClear(dict::Access::QUOTES, "QTE:QuoteID", static_cast<std::int32_t>(quote),
                         dict::QTE_QuoteIDKey))
@@ -227,7 +229,8 @@ class Proposal final : public DocumentFrame {
     // on this thread, is the one the run chose: never a client's set design.
     if (StartingDesign() != 0 && dict::R_D.DesignNumber != StartingDesign()) {
       dict::R_D.DesignNumber = StartingDesign();
-      if (!Fetch(dict::Access::R_DESIGN, dict::R_D_DesignNumberKey)) dict::R_D.DesignNumber = StartingDesign();
+      if (!Fetch(dict::Access::R_DESIGN, dict::R_D_DesignNumberKey))
+        dict::R_D.DesignNumber = StartingDesign();
     }
     return level;
   }
@@ -238,7 +241,8 @@ class Proposal final : public DocumentFrame {
     locals.push_back({"LOC:Quantities", RefOf(quantities_)});
     locals.push_back({"LOC:Signature", RefOf(signature_)});
     for (auto& [name, ref] : PriceLineFields(prices_))
-      if (name != "LOC:Prices" && name != "LOC:Quantities" && name != "LOC:Signature") locals.push_back({name, ref});
+      if (name != "LOC:Prices" && name != "LOC:Quantities" && name != "LOC:Signature")
+        locals.push_back({name, ref});
     return locals;
   }
 
@@ -289,7 +293,7 @@ class Proposal final : public DocumentFrame {
   ProposalArgs args_;
   PriceLineControls controls_;
   PriceLineOutputs prices_;
-  FString<300> quantities_;  // LOC:Quantities
+  FString<300> quantities_;   // LOC:Quantities
   FString<301> prices_text_;  // LOC:Prices
   CString<257> signature_;    // LOC:Signature
 };
@@ -307,17 +311,19 @@ const CatalogueSpec& ProposalCatalogue(bool pdf) {
   return pdf ? pdf_spec : printed_spec;
 }
 
-std::string PDFProposals(const OutputRequest& request, std::uint8_t first_quantity_only, std::string_view orig_caption,
-                         std::uint8_t separate_origination, std::string_view) {
-  print_proposals::Proposal frame(DocumentTwin::Pdf, request,
-                                  print_proposals::ArgsOf(first_quantity_only, orig_caption, separate_origination));
+std::string PDFProposals(const OutputRequest& request, std::uint8_t first_quantity_only,
+                         std::string_view orig_caption, std::uint8_t separate_origination, std::string_view) {
+  print_proposals::Proposal frame(
+      DocumentTwin::Pdf, request,
+      print_proposals::ArgsOf(first_quantity_only, orig_caption, separate_origination));
   return frame.RunDocument();
 }
 
-void PrintProposals(const OutputRequest& request, std::uint8_t first_quantity_only, std::string_view orig_caption,
-                    std::uint8_t separate_origination, std::string_view) {
-  print_proposals::Proposal frame(DocumentTwin::Printed, request,
-                                  print_proposals::ArgsOf(first_quantity_only, orig_caption, separate_origination));
+void PrintProposals(const OutputRequest& request, std::uint8_t first_quantity_only,
+                    std::string_view orig_caption, std::uint8_t separate_origination, std::string_view) {
+  print_proposals::Proposal frame(
+      DocumentTwin::Printed, request,
+      print_proposals::ArgsOf(first_quantity_only, orig_caption, separate_origination));
   frame.RunDocument();
 }
 

@@ -15,10 +15,12 @@ namespace tv::lib {
 // The procedures as the host and the dispatcher call them: the group, the
 // first-quantity-only flag, the origination caption, the separate-origination
 // flag and a last text neither reads.
-std::string PDFProposals(const OutputRequest& request, std::uint8_t first_quantity_only, std::string_view orig_caption,
-                         std::uint8_t separate_origination, std::string_view unused);
-void PrintProposals(const OutputRequest& request, std::uint8_t first_quantity_only, std::string_view orig_caption,
-                    std::uint8_t separate_origination, std::string_view unused);
+std::string PDFProposals(const OutputRequest& request, std::uint8_t first_quantity_only,
+                         std::string_view orig_caption, std::uint8_t separate_origination,
+                         std::string_view unused);
+void PrintProposals(const OutputRequest& request, std::uint8_t first_quantity_only,
+                    std::string_view orig_caption, std::uint8_t separate_origination,
+                    std::string_view unused);
 
 struct FrameSpec;
 struct CatalogueSpec;

@@ -44,7 +44,14 @@ namespace lvl = tv::level;
 
 // The shell: page header 1, the design's three details 3 to 5 (the lines
 // are the second), page footer 6, form 7.
-enum Band : int { kPageHeader = 1, kHeaderDetail = 3, kLines = 4, kFooterDetail = 5, kPageFooter = 6, kPageForm = 7 };
+enum Band : int {
+  kPageHeader = 1,
+  kHeaderDetail = 3,
+  kLines = 4,
+  kFooterDetail = 5,
+  kPageFooter = 6,
+  kPageForm = 7
+};
 
 // What the twins do differently with one order.
 struct POrderTwin {
@@ -68,8 +75,8 @@ std::vector<std::string> LeadingRows(bool money) {
     for (const char* m : {"LOC:Net", "LOC:Tax", "LOC:ItemTotal", "LOC:ItemNet", "LOC:Total", "LOC:ItemTax",
                           "LOC:DiscountAmt"})
       rows.emplace_back(m);
-  for (const char* r : {"LOC:Signature", "SUser_:Signature", "SY:CompanyLogo", "LOC:TabPrompts", "LOC:TabText",
-                        "CMPY:CompanyLogo"})
+  for (const char* r : {"LOC:Signature", "SUser_:Signature", "SY:CompanyLogo", "LOC:TabPrompts",
+                        "LOC:TabText", "CMPY:CompanyLogo"})
     rows.emplace_back(r);
   return rows;
 }
@@ -83,8 +90,8 @@ const CatalogueSpec& POrderCatalogue(DocumentTwin twin) {
   auto make = [](bool pdf) {
     CatalogueSpec c;
     c.leading = LeadingRows(pdf);
-    for (const char* f : {"HEADER", "SUPPLIER", "ITEMS", "CONTACT", "ORDERS", "SSEC::USER", "MATERIAL", "OUTWORK",
-                          "CURRENCY", "SPECTEXT"})
+    for (const char* f : {"HEADER", "SUPPLIER", "ITEMS", "CONTACT", "ORDERS", "SSEC::USER", "MATERIAL",
+                          "OUTWORK", "CURRENCY", "SPECTEXT"})
       c.blocks.push_back({f, {}});
     if (pdf) c.blocks.push_back({"TABTEXT", {"TXT:TextValue"}});
     for (const char* f : {"TAXRATES", "NOTES", "CLIENT", "SYCONF", "COMPANY"}) c.blocks.push_back({f, {}});
@@ -124,9 +131,9 @@ DocumentSpec POrderDocument(const POrderTwin& t) {
   } else {
     s.previewer.options = {18, 0, 25, 132, 128, 123};
   }
-  d.files = {"HEADER",   "ITEMS",    "SUPPLIER", "CONTACT", "CURRENCY", "ORDERS",   "CLIENT",      "LAYOUTSET",
-             "NOTES",    "MATERIAL", "OUTWORK",  "TAXRATES", "QUOTES",  "SPECTEXT", "TABS",        "TABLINKS",
-             "TABTEXT",  "JOBTYPE",  "ATTACHMENTS", "TAGFILE_", "DEFAULTS", "TOLVAN", "COMPANY", "SYCONF"};
+  d.files = {"HEADER",  "ITEMS",    "SUPPLIER",    "CONTACT",  "CURRENCY", "ORDERS",   "CLIENT",  "LAYOUTSET",
+             "NOTES",   "MATERIAL", "OUTWORK",     "TAXRATES", "QUOTES",   "SPECTEXT", "TABS",    "TABLINKS",
+             "TABTEXT", "JOBTYPE",  "ATTACHMENTS", "TAGFILE_", "DEFAULTS", "TOLVAN",   "COMPANY", "SYCONF"};
   d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
   // The printed run names each PDF after its order, whatever FILENAME says,
   // and sends nothing.
@@ -164,9 +171,11 @@ class POrder final : public DocumentFrame {
       dict::SUser_.User = Clip(dict::GLO::NONTHREADED.LoginUser.view());
       if (!Fetch(dict::Access::SSEC::USER, dict::SUser__UserKey)) dict::Access::SSEC::USER.Clear();
     }
-    signature_ = twin_.signature ? std::string(Clip(dict::SUser_.Signature.view())).substr(0, 100) : std::string();
-    for (auto* fm : {&dict::Access::NOTES, &dict::Access::MATERIAL, &dict::Access::OUTWORK, &dict::Access::TAXRATES,
-                     &dict::Access::ORDERS, &dict::Access::QUOTES, &dict::Access::SPECTEXT})
+    signature_ =
+        twin_.signature ? std::string(Clip(dict::SUser_.Signature.view())).substr(0, 100) : std::string();
+    for (auto* fm :
+         {&dict::Access::NOTES, &dict::Access::MATERIAL, &dict::Access::OUTWORK, &dict::Access::TAXRATES,
+          &dict::Access::ORDERS, &dict::Access::QUOTES, &dict::Access::SPECTEXT})
       fm->Clear();
   }
 
@@ -207,7 +216,8 @@ class POrder final : public DocumentFrame {
       if (fault.empty()) fault = ConvertAmounts(kPOrderHeaderAmounts, *rate_);
     }
     if (!fault.empty()) {
-      Errors().Throw(lvl::Program, spec_.procedure + ": purchase order " + reference + " not printed: " + fault);
+      Errors().Throw(lvl::Program,
+                     spec_.procedure + ": purchase order " + reference + " not printed: " + fault);
       return {.skip = true};
     }
     net_ = h.Net.get();

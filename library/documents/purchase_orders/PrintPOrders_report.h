@@ -20,12 +20,12 @@ void PrintPOrders(const OutputRequest& request);
 // whether the order was raised for a client.
 struct POrderDesignInputs {
   bool layout_set = false;
-  bool client = false;             // HDR:ClientID is not 0
-  std::int32_t set_design = 0;     // LYT:ClientPOrderLayout for a client's order, else LYT:POrderLayout
-  std::int32_t default_layout = 0; // DEFAULTLAYOUT
-  std::int32_t other_layout = 0;   // OTHERLAYOUT
-  std::int32_t in_use = 0;         // R_D:DesignNumber
-  std::int32_t run_design = 0;     // the design the run started with
+  bool client = false;              // HDR:ClientID is not 0
+  std::int32_t set_design = 0;      // LYT:ClientPOrderLayout for a client's order, else LYT:POrderLayout
+  std::int32_t default_layout = 0;  // DEFAULTLAYOUT
+  std::int32_t other_layout = 0;    // OTHERLAYOUT
+  std::int32_t in_use = 0;          // R_D:DesignNumber
+  std::int32_t run_design = 0;      // the design the run started with
 };
 struct POrderDesign {
   std::int32_t wanted = 0;  // 0: keep the design in use
@@ -42,9 +42,9 @@ const CatalogueSpec& POrderCatalogue(DocumentTwin twin);
 
 // The amounts of the header and of a line that print in the order's
 // currency (the buffers only).
-inline constexpr std::string_view kPOrderHeaderAmounts[] = {"HDR:Net",    "HDR:DeliveryCost", "HDR:DeliverySell",
-                                                            "HDR:Extras", "HDR:Tax",          "HDR:Total",
-                                                            "HDR:SDiscount"};
-inline constexpr std::string_view kPOrderLineAmounts[] = {"ITM:Net", "ITM:Tax", "ITM:Total", "ITM:DiscountAmt"};
+inline constexpr std::string_view kPOrderHeaderAmounts[] = {
+    "HDR:Net", "HDR:DeliveryCost", "HDR:DeliverySell", "HDR:Extras", "HDR:Tax", "HDR:Total", "HDR:SDiscount"};
+inline constexpr std::string_view kPOrderLineAmounts[] = {"ITM:Net", "ITM:Tax", "ITM:Total",
+                                                          "ITM:DiscountAmt"};
 
 }  // namespace tv::lib

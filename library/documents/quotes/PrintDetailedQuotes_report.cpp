@@ -7,16 +7,18 @@
 #include <map>
 #include <vector>
 
-#include "library/framework/exports.h"
-#include "library/framework/lifecycle.h"
-#include "library/framework/QuoteLineItems_report.h"
-#include "library/framework/record_catalogue.h"
-#include "library/framework/tab_spec.h"
-#include "library/framework/tag_sets.h"
-#include "library/framework/OrderPDFCRMLink_report.h"
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/kind_tools.h"
+#include "library/documents/quotes/price_lines.h"
+#include "library/documents/quotes/quotation_letter.h"
+#include "library/framework/OrderPDFCRMLink_report.h"
+#include "library/framework/QuoteLineItems_report.h"
+#include "library/framework/exports.h"
+#include "library/framework/lifecycle.h"
+#include "library/framework/record_catalogue.h"
+#include "library/framework/tab_spec.h"
+#include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
@@ -25,9 +27,6 @@
 #include "platform/core/picture.h"
 #include "platform/core/strfun.h"
 #include "platform/ini/translator.h"
-
-#include "library/documents/quotes/price_lines.h"
-#include "library/documents/quotes/quotation_letter.h"
 
 namespace tv::lib {
 namespace print_detailed_quotes {
@@ -61,14 +60,43 @@ const CatalogueSpec& QuoteCatalogue() {
   static const CatalogueSpec spec = [] {
     CatalogueSpec c;
     c.leading = TabColumnRows();
-    for (const char* l : {"GLO:Date", "GLO:Time", "GLO:LoginUser", "LOC:OrigPhrase", "LOC:Signature",
-                          "LOC:SellingPrice[1]", "LOC:SellingPrice[2]", "LOC:SellingPrice[3]", "LOC:SellingPrice[4]",
-                          "LOC:SellingPrice[5]", "LOC:Quantities", "LOC:UnitPrices", "LOC:Prices", "LOC:Net",
-                          "LOC:Tax", "LOC:Total", "SUser_:Signature", "CON:Name", "CON:Salutation", "CON:Tel",
-                          "CON:Fax", "CON:Email", "CON:Position", "CUR:Symbol", "CUR:SellRate", "CUR:Description",
-                          "QTE:ImageFile", "LOC:TabPrompts", "LOC:TabText", "LOC:LineItemQty", "LOC:LineItemText",
-                          "LOC:LineItemPrices", "LOC:ExtrasQty", "LOC:ExtrasText", "LOC:ExtrasPrices",
-                          "LOC:SellPrices", "LOC:UnitLabel"})
+    for (const char* l : {"GLO:Date",
+                          "GLO:Time",
+                          "GLO:LoginUser",
+                          "LOC:OrigPhrase",
+                          "LOC:Signature",
+                          "LOC:SellingPrice[1]",
+                          "LOC:SellingPrice[2]",
+                          "LOC:SellingPrice[3]",
+                          "LOC:SellingPrice[4]",
+                          "LOC:SellingPrice[5]",
+                          "LOC:Quantities",
+                          "LOC:UnitPrices",
+                          "LOC:Prices",
+                          "LOC:Net",
+                          "LOC:Tax",
+                          "LOC:Total",
+                          "SUser_:Signature",
+                          "CON:Name",
+                          "CON:Salutation",
+                          "CON:Tel",
+                          "CON:Fax",
+                          "CON:Email",
+                          "CON:Position",
+                          "CUR:Symbol",
+                          "CUR:SellRate",
+                          "CUR:Description",
+                          "QTE:ImageFile",
+                          "LOC:TabPrompts",
+                          "LOC:TabText",
+                          "LOC:LineItemQty",
+                          "LOC:LineItemText",
+                          "LOC:LineItemPrices",
+                          "LOC:ExtrasQty",
+                          "LOC:ExtrasText",
+                          "LOC:ExtrasPrices",
+                          "LOC:SellPrices",
+                          "LOC:UnitLabel"})
       c.leading.emplace_back(l);
     c.blocks = {{"QUOTES", {}},
                 {"SSEC::USER", {}},
@@ -76,9 +104,9 @@ const CatalogueSpec& QuoteCatalogue() {
                 {"CONTACT", {}},
                 {"WORKINGS", {}},
                 {"SPECTEXT",
-                 {"SPTXT:Size", "SPTXT:Brief", "SPTXT:Prepress", "SPTXT:Proof", "SPTXT:Printing", "SPTXT:Finishing",
-                  "SPTXT:Materials", "SPTXT:Delivery", "SPTXT:Private", "SPTXT:Special", "SPTXT:Notes",
-                  "SPTXT:Other"}},
+                 {"SPTXT:Size", "SPTXT:Brief", "SPTXT:Prepress", "SPTXT:Proof", "SPTXT:Printing",
+                  "SPTXT:Finishing", "SPTXT:Materials", "SPTXT:Delivery", "SPTXT:Private", "SPTXT:Special",
+                  "SPTXT:Notes", "SPTXT:Other"}},
                 {"TABTEXT", {"TXT:TextValue"}},
                 {"SECTIONS", {}},
                 {"NOTES", {}},
@@ -136,9 +164,10 @@ DocumentSpec QuoteDocument(DocumentTwin twin) {
   // A quotation letter takes FILENAME as its PDF's path, the printed one's
   // too (a batch is refused it).
   d.reads_file_name = true;
-  d.files = {"QUOTES", "WORKINGALIAS", "TOLVAN", "ACTIVITY", "DEFAULTS", "TAGFILE_", "SECTIONS", "WORKINGS", "NOTES",
-             "TABS", "TABLINKS", "TABTEXT", "SPECTEXT", "JOBTYPE", "CLIENT", "CONTACT", "SUPPLIER", "LAYOUTSET",
-             "ORDERALIAS", "OPPORTUNITY", "CAMPAIGN", "TAXRATES", "ATTACHMENTS", "CRMLINKS", "COMPANY", "WEBTASK",
+  d.files = {"QUOTES", "WORKINGALIAS", "TOLVAN", "ACTIVITY", "DEFAULTS", "TAGFILE_", "SECTIONS", "WORKINGS",
+             "NOTES", "TABS", "TABLINKS", "TABTEXT", "SPECTEXT", "JOBTYPE", "CLIENT", "CONTACT", "SUPPLIER",
+             "LAYOUTSET", "ORDERALIAS", "OPPORTUNITY", "CAMPAIGN", "TAXRATES", "ATTACHMENTS", "CRMLINKS",
+             "COMPANY", "WEBTASK",
              // Read by the price lines, the line items and the CRM link for
              // every estimate: open for the run, not once per estimate.
              "LABOUR", "MATERIAL", "OUTWORK", "CURRENCY", "SSEC::USER", "ORDERS", "SYCONF"};
@@ -159,8 +188,8 @@ bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch
 
 }  // namespace print_detailed_quotes
 
-bool IsDetailedQuoteStyle(std::string_view client_style, std::string_view job_type, std::string_view job_type_style,
-                          std::string_view default_style) {
+bool IsDetailedQuoteStyle(std::string_view client_style, std::string_view job_type,
+                          std::string_view job_type_style, std::string_view default_style) {
   const std::string client = Upper(Clip(client_style));
   if (client == "DETAILED") return true;
   if (client != "JOBTYPE") return false;
@@ -186,8 +215,8 @@ class DetailedQuote final : public QuotationLetter {
     }
     dict::CLI.ClientID = dict::QTE.ClientID;
     if (!Fetch(dict::Access::CLIENT, dict::CLI_ClientIDKey)) return false;
-    return IsDetailedQuoteStyle(dict::CLI.QuoteStyle.view(), dict::QTE.JobType.view(), dict::TYP.QuoteStyle.view(),
-                                dict::DEF.QuoteStyle.view());
+    return IsDetailedQuoteStyle(dict::CLI.QuoteStyle.view(), dict::QTE.JobType.view(),
+                                dict::TYP.QuoteStyle.view(), dict::DEF.QuoteStyle.view());
   }
 
   DocumentDesignChoice ChooseDocumentDesign() override {
@@ -210,8 +239,10 @@ class DetailedQuote final : public QuotationLetter {
     // The designs this estimate names, by the first rule whose design is
     // not the loaded one: an estimate whose own design is loaded already
     // keeps it (the next rule may still name another).
-    const std::int32_t by_rfq = EqualsNoCase(Clip(dict::QTE.QuoteType.view()), "RFQ") ? design(kRfqDesign) : 0;
-    const std::int32_t job_design = dict::QTE.JobTypeID != 0 ? static_cast<std::int32_t>(dict::TYP.QuoteLayout) : 0;
+    const std::int32_t by_rfq =
+        EqualsNoCase(Clip(dict::QTE.QuoteType.view()), "RFQ") ? design(kRfqDesign) : 0;
+    const std::int32_t job_design =
+        dict::QTE.JobTypeID != 0 ? static_cast<std::int32_t>(dict::TYP.QuoteLayout) : 0;
     const std::int32_t by_job_type =
         client_style == "JOBTYPE" && Upper(Clip(dict::TYP.QuoteStyle.view())) == "DETAILED" ? job_design : 0;
     const std::int32_t by_style = client_style == "DETAILED" ? design(kDetailedDesign) : 0;
@@ -241,9 +272,7 @@ class DetailedQuote final : public QuotationLetter {
 
   void PrintTabs() { PrintTabLines(kTabText); }
 
-  bool Printable() const {
-    return dict::QTW.Valid == 1 && dict::QTW.PrintLine == 1;
-  }
+  bool Printable() const { return dict::QTW.Valid == 1 && dict::QTW.PrintLine == 1; }
   void Roll() {
     if (dict::QTW.ParentID == 0 && dict::QTW.HasTasks == 1) SumQuoteWorkings(&quote_workings_);
   }
@@ -346,15 +375,15 @@ class DetailedQuote final : public QuotationLetter {
   }
   std::shared_ptr<const data::ReadSet> WorkingReads() {
     return ReadsFor(working_rows_, dict::Access::WORKINGS,
-                    {"QTW:QuoteID",     "QTW:Sequence",      "QTW:WorkingID",     "QTW:ParentID",
-                     "QTW:ParentType",  "QTW:SectionID",     "QTW:Extra",         "QTW:Valid",
-                     "QTW:PrintLine",   "QTW:HasTasks",      "QTW:Group",         "QTW:Type",
-                     "QTW:LabourID",    "QTW:MaterialID",    "QTW:OutworkID",     "QTW:Description",
-                     "QTW:Cost1",       "QTW:Cost2",         "QTW:Cost3",         "QTW:Cost4",
-                     "QTW:Cost5",       "QTW:Net1",          "QTW:Net2",          "QTW:Net3",
-                     "QTW:Net4",        "QTW:Net5",          "QTW:Tax1",          "QTW:Tax2",
-                     "QTW:Tax3",        "QTW:Tax4",          "QTW:Tax5",          "QTW:Total1",
-                     "QTW:Total2",      "QTW:Total3",        "QTW:Total4",        "QTW:Total5",
+                    {"QTW:QuoteID",       "QTW:Sequence",      "QTW:WorkingID",     "QTW:ParentID",
+                     "QTW:ParentType",    "QTW:SectionID",     "QTW:Extra",         "QTW:Valid",
+                     "QTW:PrintLine",     "QTW:HasTasks",      "QTW:Group",         "QTW:Type",
+                     "QTW:LabourID",      "QTW:MaterialID",    "QTW:OutworkID",     "QTW:Description",
+                     "QTW:Cost1",         "QTW:Cost2",         "QTW:Cost3",         "QTW:Cost4",
+                     "QTW:Cost5",         "QTW:Net1",          "QTW:Net2",          "QTW:Net3",
+                     "QTW:Net4",          "QTW:Net5",          "QTW:Tax1",          "QTW:Tax2",
+                     "QTW:Tax3",          "QTW:Tax4",          "QTW:Tax5",          "QTW:Total1",
+                     "QTW:Total2",        "QTW:Total3",        "QTW:Total4",        "QTW:Total5",
                      "QTW:BaseQuantity1", "QTW:BaseQuantity2", "QTW:BaseQuantity3", "QTW:BaseQuantity4",
                      "QTW:BaseQuantity5"});
   }
@@ -403,12 +432,13 @@ class DetailedQuote final : public QuotationLetter {
     }
     auto& w = dict::Access::WORKINGS;
     w.Clear();
-    for (auto rows = EstimateRows(w, dict::QTW_QuoteIDSequenceKey, quote); rows.Next();) kept.push_back(KeepRead());
+    for (auto rows = EstimateRows(w, dict::QTW_QuoteIDSequenceKey, quote); rows.Next();)
+      kept.push_back(KeepRead());
     return kept;
   }
 
   QuoteWorkingRows quote_workings_;
-  std::deque<KeptRow> read_rows_;  // workings read by PrintSections, for this estimate
+  std::deque<KeptRow> read_rows_;                       // workings read by PrintSections, for this estimate
   std::shared_ptr<const data::ReadSet> section_reads_;  // a section's workings by key and id
   std::shared_ptr<const data::Schema> section_reads_schema_;
   DesignReads section_rows_, working_rows_;  // what the kept sections and workings load
@@ -431,20 +461,24 @@ std::string PDFDetailedQuotes(const OutputRequest& request, std::uint8_t first_q
                               std::uint8_t request_for_quote, std::string_view) {
   print_detailed_quotes::DetailedQuote frame(
       DocumentTwin::Pdf, request,
-      print_detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination, request_for_quote));
+      print_detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination,
+                                    request_for_quote));
   return frame.RunDocument();
 }
 
-void PrintDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only, std::string_view orig_caption,
-                         std::uint8_t separate_origination, std::uint8_t request_for_quote, std::string_view) {
+void PrintDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only,
+                         std::string_view orig_caption, std::uint8_t separate_origination,
+                         std::uint8_t request_for_quote, std::string_view) {
   print_detailed_quotes::DetailedQuote frame(
       DocumentTwin::Printed, request,
-      print_detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination, request_for_quote));
+      print_detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination,
+                                    request_for_quote));
   frame.RunDocument();
 }
 
 FrameSpec DetailedQuoteFrame(bool pdf) {
-  const print_detailed_quotes::DetailedQuote frame(pdf ? DocumentTwin::Pdf : DocumentTwin::Printed, OutputRequest{}, {});
+  const print_detailed_quotes::DetailedQuote frame(pdf ? DocumentTwin::Pdf : DocumentTwin::Printed,
+                                                   OutputRequest{}, {});
   return frame.Spec();
 }
 

@@ -26,8 +26,9 @@ struct DetailedQuoteArgs {
 std::string PDFDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only,
                               std::string_view orig_caption, std::uint8_t separate_origination,
                               std::uint8_t request_for_quote, std::string_view unused);
-void PrintDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only, std::string_view orig_caption,
-                         std::uint8_t separate_origination, std::uint8_t request_for_quote, std::string_view unused);
+void PrintDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only,
+                         std::string_view orig_caption, std::uint8_t separate_origination,
+                         std::uint8_t request_for_quote, std::string_view unused);
 
 struct FrameSpec;
 // The report frame of each twin as its run sets it up (its texts, targets

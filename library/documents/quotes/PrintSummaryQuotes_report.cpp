@@ -60,7 +60,8 @@ DocumentSpec SummaryDocument(DocumentTwin twin) {
   ApplyDocumentRows(d, d.frame.procedure);
   d.files = {"QUOTES", "WORKINGALIAS", "TOLVAN", "ACTIVITY", "DEFAULTS", "TAGFILE_", "WORKINGS", "TABS",
              "TABLINKS", "TABTEXT", "SPECTEXT", "JOBTYPE", "CLIENT", "CONTACT", "SUPPLIER", "LAYOUTSET",
-             "ORDERALIAS", "OPPORTUNITY", "CAMPAIGN", "TAXRATES", "ATTACHMENTS", "CRMLINKS", "COMPANY", "WEBTASK",
+             "ORDERALIAS", "OPPORTUNITY", "CAMPAIGN", "TAXRATES", "ATTACHMENTS", "CRMLINKS", "COMPANY",
+             "WEBTASK",
              // Read by the price lines, the line items and the CRM link for
              // every estimate: open for the run, not once per estimate.
              "LABOUR", "MATERIAL", "OUTWORK", "CURRENCY", "SSEC::USER", "ORDERS", "SYCONF"};
@@ -98,8 +99,8 @@ class SummaryQuote final : public QuotationLetter {
     }
     dict::CLI.ClientID = dict::QTE.ClientID;
     if (!Fetch(dict::Access::CLIENT, dict::CLI_ClientIDKey)) return false;
-    return IsSummaryQuoteStyle(dict::CLI.QuoteStyle.view(), dict::TYP.JobType.view(), dict::TYP.QuoteStyle.view(),
-                               dict::DEF.QuoteStyle.view());
+    return IsSummaryQuoteStyle(dict::CLI.QuoteStyle.view(), dict::TYP.JobType.view(),
+                               dict::TYP.QuoteStyle.view(), dict::DEF.QuoteStyle.view());
   }
 
   // A request for quotation prints the estimates the caller tagged on disk.
@@ -130,8 +131,8 @@ class SummaryQuote final : public QuotationLetter {
 
 }  // namespace print_summary_quotes
 
-bool IsSummaryQuoteStyle(std::string_view client_style, std::string_view job_type, std::string_view job_type_style,
-                         std::string_view default_style) {
+bool IsSummaryQuoteStyle(std::string_view client_style, std::string_view job_type,
+                         std::string_view job_type_style, std::string_view default_style) {
   // The client's style "SUMMARY", or "JOBTYPE" with the job type's (the
   // defaults' without a job type) "SUMMARY": no other style is a summary
   // letter's, whatever the dispatcher makes of it.
@@ -145,17 +146,20 @@ const CatalogueSpec& SummaryQuoteCatalogue(bool pdf) {
   auto make = [](bool pdf) {
     CatalogueSpec c;
     c.leading = TabColumnRows();
-    c.leading.insert(c.leading.end(), {"GLO:Date", "GLO:Time", "GLO:LoginUser", "LOC:OrigPhrase", "LOC:Signature",
-                                       "LOC:SellingPrice[2]", "LOC:SellingPrice[1]", "LOC:SellingPrice[3]",
-                                       "LOC:SellingPrice[4]", "LOC:SellingPrice[5]", "LOC:Quantities",
-                                       "LOC:UnitPrices"});
+    c.leading.insert(c.leading.end(),
+                     {"GLO:Date", "GLO:Time", "GLO:LoginUser", "LOC:OrigPhrase", "LOC:Signature",
+                      "LOC:SellingPrice[2]", "LOC:SellingPrice[1]", "LOC:SellingPrice[3]",
+                      "LOC:SellingPrice[4]", "LOC:SellingPrice[5]", "LOC:Quantities", "LOC:UnitPrices"});
     if (!pdf) c.leading.emplace_back("LOC:SellPrices");
     c.leading.insert(c.leading.end(),
-                     {"LOC:Prices", "LOC:Net", "LOC:Tax", "LOC:Total", "SUser_:Signature", "CON:Name",
-                      "CON:Salutation", "CON:Tel", "CON:Fax", "CON:Email", "CON:Position", "CUR:Symbol",
-                      "CUR:SellRate", "CUR:Description", pdf ? "SY:CompanyLogo" : "LOC:TabText", "QTE:ImageFile",
-                      "LOC:TabPrompts", "LOC:TabText", "LOC:LineItemQty", "LOC:LineItemText", "LOC:LineItemPrices",
-                      "LOC:ExtrasText", "LOC:ExtrasPrices"});
+                     {"LOC:Prices",      "LOC:Net",          "LOC:Tax",
+                      "LOC:Total",       "SUser_:Signature", "CON:Name",
+                      "CON:Salutation",  "CON:Tel",          "CON:Fax",
+                      "CON:Email",       "CON:Position",     "CUR:Symbol",
+                      "CUR:SellRate",    "CUR:Description",  pdf ? "SY:CompanyLogo" : "LOC:TabText",
+                      "QTE:ImageFile",   "LOC:TabPrompts",   "LOC:TabText",
+                      "LOC:LineItemQty", "LOC:LineItemText", "LOC:LineItemPrices",
+                      "LOC:ExtrasText",  "LOC:ExtrasPrices"});
     if (pdf) c.leading.emplace_back("LOC:SellPrices");
     c.leading.emplace_back("CMPY:CompanyLogo");
     for (const char* f : {"QUOTES", "SSEC::USER", "CLIENT", "SUPPLIER", "CONTACT", "CURRENCY"})
@@ -174,17 +178,18 @@ const CatalogueSpec& SummaryQuoteCatalogue(bool pdf) {
 std::string PDFSummaryQuotes(const OutputRequest& request, std::uint8_t first_quantity_only,
                              std::string_view orig_caption, std::uint8_t separate_origination,
                              std::uint8_t request_for_quote, std::string_view) {
-  print_summary_quotes::SummaryQuote frame(
-      DocumentTwin::Pdf, request,
-      DetailedQuoteArgs{first_quantity_only, std::string(orig_caption), separate_origination, request_for_quote});
+  print_summary_quotes::SummaryQuote frame(DocumentTwin::Pdf, request,
+                                           DetailedQuoteArgs{first_quantity_only, std::string(orig_caption),
+                                                             separate_origination, request_for_quote});
   return frame.RunDocument();
 }
 
-void PrintSummaryQuotes(const OutputRequest& request, std::uint8_t first_quantity_only, std::string_view orig_caption,
-                        std::uint8_t separate_origination, std::uint8_t request_for_quote, std::string_view) {
-  print_summary_quotes::SummaryQuote frame(
-      DocumentTwin::Printed, request,
-      DetailedQuoteArgs{first_quantity_only, std::string(orig_caption), separate_origination, request_for_quote});
+void PrintSummaryQuotes(const OutputRequest& request, std::uint8_t first_quantity_only,
+                        std::string_view orig_caption, std::uint8_t separate_origination,
+                        std::uint8_t request_for_quote, std::string_view) {
+  print_summary_quotes::SummaryQuote frame(DocumentTwin::Printed, request,
+                                           DetailedQuoteArgs{first_quantity_only, std::string(orig_caption),
+                                                             separate_origination, request_for_quote});
   frame.RunDocument();
 }
 

@@ -19,8 +19,9 @@ namespace tv::lib {
 std::string PDFSummaryQuotes(const OutputRequest& request, std::uint8_t first_quantity_only,
                              std::string_view orig_caption, std::uint8_t separate_origination,
                              std::uint8_t request_for_quote, std::string_view unused);
-void PrintSummaryQuotes(const OutputRequest& request, std::uint8_t first_quantity_only, std::string_view orig_caption,
-                        std::uint8_t separate_origination, std::uint8_t request_for_quote, std::string_view unused);
+void PrintSummaryQuotes(const OutputRequest& request, std::uint8_t first_quantity_only,
+                        std::string_view orig_caption, std::uint8_t separate_origination,
+                        std::uint8_t request_for_quote, std::string_view unused);
 
 // The copy rule of the printed twin in client mode: the estimate goes out as
 // a summary letter by the quotation dispatcher's style rule, a client quoting

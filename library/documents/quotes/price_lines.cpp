@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "library/documents/kind_tools.h"
-#include "library/framework/lifecycle.h"
 #include "library/framework/QuoteLineItems_report.h"
+#include "library/framework/lifecycle.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/registry.h"
@@ -40,7 +40,9 @@ constexpr std::string_view kLine = "\r\n";
 std::string Tr(std::string_view text) { return ModuleTranslator().TranslateString(text); }
 
 // Field n (1 to 5) of a numbered family of the QUOTES buffer.
-FieldRef Qte(std::string_view base, int n) { return dict::FindFieldRef("QTE:" + std::string(base) + char('0' + n)); }
+FieldRef Qte(std::string_view base, int n) {
+  return dict::FindFieldRef("QTE:" + std::string(base) + char('0' + n));
+}
 Decimal Dec(const FieldRef& f) { return f.Get().ToDecimal(); }
 
 // The estimate's rate into its currency (DocumentRate): a rate of 0 in the
@@ -76,7 +78,8 @@ bool IsUae() { return Upper(Trim(dict::INI.CountryCode.view())) == "UAE"; }
 // The per-unit wording after unit prices: " /1000", " each", " /sq.metre" ...
 std::string UnitLabel(const PriceLineStyle& style) {
   const std::string_view unit = Trim(dict::QTE.Unit.view());
-  if (!unit.empty() && Numeric(unit)) return " /" + LeftJustified(Format(Value(Decimal::Parse(unit)), "@n_8"));
+  if (!unit.empty() && Numeric(unit))
+    return " /" + LeftJustified(Format(Value(Decimal::Parse(unit)), "@n_8"));
   const std::string u = Upper(unit);
   if ((u == "JOB" && style.job_worded_each) || u == "EACH") return " " + Tr("each");
   if (u == "PAD") return " /" + Tr(Clip(dict::QTE.PadText.view()));
@@ -90,9 +93,12 @@ void Pictures(bool per_job, PriceLineOutputs& out) {
   const int d = dict::DEF.PriceDecimals;
   const std::string unit_places = d >= 1 && d <= 4 ? "." + std::to_string(d) : std::string(".5");
   std::string price_places;
-  if (per_job) price_places = IsUae() ? ".3" : ".2";
-  else if (d == 0) price_places = "";
-  else price_places = d >= 1 && d <= 4 ? "." + std::to_string(d) : std::string(".2");
+  if (per_job)
+    price_places = IsUae() ? ".3" : ".2";
+  else if (d == 0)
+    price_places = "";
+  else
+    price_places = d >= 1 && d <= 4 ? "." + std::to_string(d) : std::string(".2");
   out.PricePicture = prefix + "14" + price_places;
   out.UnitPricePicture = prefix + "14" + unit_places;
 }
@@ -154,7 +160,8 @@ void Convert(const PriceLineInputs& in, int count, PriceLineOutputs& out) {
   const std::vector<std::string_view> fields(labels.begin(), labels.end());
   ConvertQuote(fields, rate);
   if (in.separate_origination == 0 || count == 0) return;
-  for (int n = 1; n <= count; ++n) Qte("SellingPrice", n).Set(Dec(Qte("SellingPrice", n)) - Dec(Qte("OrigSell", n)));
+  for (int n = 1; n <= count; ++n)
+    Qte("SellingPrice", n).Set(Dec(Qte("SellingPrice", n)) - Dec(Qte("OrigSell", n)));
   estimating::CALCUNITPRICE(dict::QTE.Unit.view());
   Decimal euro = dict::QTE.EuroRate.get();
   euro = (euro.IsZero() ? Decimal::FromInt(1) : euro).Round(4);
@@ -275,8 +282,8 @@ void PerUnitPriceTexts(const PriceLineInputs& in, PriceLineOutputs& out) {
     const std::string stored = text.Get().ToString();
     if (const std::string_view t = Trim(stored); !t.empty() && Numeric(t))
       text.Set(Value(Format(Value(Decimal::Parse(t)), "@n8")));
-    Add(out.Quantities, (n == 1 ? std::string(" ") : std::string(kLine) + " ") +
-                            LeftJustified(Clip(text.Get().ToString())));
+    Add(out.Quantities,
+        (n == 1 ? std::string(" ") : std::string(kLine) + " ") + LeftJustified(Clip(text.Get().ToString())));
   }
   const Decimal runon = dict::QTE.Runon.get();
   if (runon.IsZero()) return;
@@ -334,8 +341,8 @@ std::string SignatoryUser(std::string_view role) {
 
 bool LoadSignatory(std::uint8_t request_for_quote) {
   auto& users = dict::Access::SSEC::USER;
-  const std::string user =
-      request_for_quote == 1 ? std::string(Trim(dict::QTE.Estimator.view())) : SignatoryUser(dict::QTE.Signee.view());
+  const std::string user = request_for_quote == 1 ? std::string(Trim(dict::QTE.Estimator.view()))
+                                                  : SignatoryUser(dict::QTE.Signee.view());
   if (!user.empty()) {
     dict::SUser_.User = user;
     if (users.TryFetch(dict::SUser__UserKey) == 0) return true;
@@ -408,7 +415,8 @@ bool BuildQuotePriceLines(const PriceLineStyle& style, const PriceLineInputs& in
   OriginationPhrase(style, in, out);
   const bool per_job = Upper(Trim(dict::QTE.Unit.view())) == "JOB";
   Pictures(per_job, out);
-  for (auto* t : {&out.Quantities, &out.UnitPrices, &out.SellPrices, &out.Prices, &out.Net, &out.Tax, &out.Total})
+  for (auto* t :
+       {&out.Quantities, &out.UnitPrices, &out.SellPrices, &out.Prices, &out.Net, &out.Tax, &out.Total})
     *t = "";
   out.UnitLabel = "";
   if (style.texts_filled && style.per_unit_columns) {
@@ -426,7 +434,8 @@ bool BuildQuotePriceLines(const PriceLineStyle& style, const PriceLineInputs& in
       out.Prices = out.UnitPrices.view();
     }
     out.SellPrices = include_tax ? out.Total.view() : out.Net.view();
-    for (auto* t : {&out.Quantities, &out.UnitPrices, &out.SellPrices, &out.Prices, &out.Net, &out.Tax, &out.Total})
+    for (auto* t :
+         {&out.Quantities, &out.UnitPrices, &out.SellPrices, &out.Prices, &out.Net, &out.Tax, &out.Total})
       ClipText(*t);
   }
 
@@ -450,9 +459,10 @@ bool BuildQuotePriceLines(const PriceLineStyle& style, const PriceLineInputs& in
 }
 
 std::vector<classlib::FileManager*> PriceLineFiles() {
-  return {&dict::Access::QUOTES,    &dict::Access::CLIENT,   &dict::Access::CONTACT,      &dict::Access::SSEC::USER,
-          &dict::Access::CURRENCY,  &dict::Access::TAXRATES, &dict::Access::WORKINGS,     &dict::Access::WORKINGALIAS,
-          &dict::Access::LABOUR,    &dict::Access::MATERIAL, &dict::Access::OUTWORK};
+  return {&dict::Access::QUOTES,     &dict::Access::CLIENT,       &dict::Access::CONTACT,
+          &dict::Access::SSEC::USER, &dict::Access::CURRENCY,     &dict::Access::TAXRATES,
+          &dict::Access::WORKINGS,   &dict::Access::WORKINGALIAS, &dict::Access::LABOUR,
+          &dict::Access::MATERIAL,   &dict::Access::OUTWORK};
 }
 
 namespace {
@@ -468,11 +478,12 @@ std::shared_ptr<const data::ReadSet> SubLineReads(classlib::FileManager& alias) 
   thread_local std::shared_ptr<const data::ReadSet> read;
   if (!read || schema != alias.File().schema_ptr() || buffer != alias.Buffer().data()) {
     std::vector<FieldRef> used;
-    for (const char* f : {"QTWA:QuoteID", "QTWA:Sequence", "QTWA:ParentID", "QTWA:WorkingID", "QTWA:Valid",
-                          "QTWA:PrintLine"})
+    for (const char* f :
+         {"QTWA:QuoteID", "QTWA:Sequence", "QTWA:ParentID", "QTWA:WorkingID", "QTWA:Valid", "QTWA:PrintLine"})
       used.push_back(dict::FindFieldRef(f));
     for (int n = 1; n <= 5; ++n)
-      for (const char* f : kSummed) used.push_back(dict::FindFieldRef(std::string("QTWA:") + f + char('0' + n)));
+      for (const char* f : kSummed)
+        used.push_back(dict::FindFieldRef(std::string("QTWA:") + f + char('0' + n)));
     read = alias.File().ReadSetFor(used);
     schema = alias.File().schema_ptr();
     buffer = alias.Buffer().data();

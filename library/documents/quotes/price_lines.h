@@ -120,23 +120,23 @@ struct PriceLineInputs {
 // The procedure's display variables, bound to its designs by name (see
 // PriceLineFields). Multi-line texts separate lines by CR LF.
 struct PriceLineOutputs {
-  FString<60> Signature;                         // LOC:Signature
+  FString<60> Signature;                            // LOC:Signature
   std::array<DecimalField<11, 2>, 5> SellingPrice;  // LOC:SellingPrice[1..5]: as stored, before conversion
-  CString<250> OrigPhrase;                       // LOC:OrigPhrase
-  CString<301> Quantities;                       // LOC:Quantities
-  CString<301> Net;                              // LOC:Net
-  CString<301> Tax;                              // LOC:Tax
-  CString<301> Total;                            // LOC:Total
-  CString<301> UnitPrices;                       // LOC:UnitPrices
-  CString<301> Prices;                           // LOC:Prices
-  CString<301> SellPrices;                       // LOC:SellPrices
-  FString<3000> LineItemQty;                     // LOC:LineItemQty
-  FString<5000> LineItemText;                    // LOC:LineItemText
-  FString<1000> LineItemPrices;                  // LOC:LineItemPrices
-  FString<5000> ExtrasQty;                       // LOC:ExtrasQty
-  FString<5000> ExtrasText;                      // LOC:ExtrasText
-  FString<1000> ExtrasPrices;                    // LOC:ExtrasPrices
-  CString<21> UnitLabel;                         // LOC:UnitLabel: " /1000", " each", " /sq.metre", ...
+  CString<250> OrigPhrase;                          // LOC:OrigPhrase
+  CString<301> Quantities;                          // LOC:Quantities
+  CString<301> Net;                                 // LOC:Net
+  CString<301> Tax;                                 // LOC:Tax
+  CString<301> Total;                               // LOC:Total
+  CString<301> UnitPrices;                          // LOC:UnitPrices
+  CString<301> Prices;                              // LOC:Prices
+  CString<301> SellPrices;                          // LOC:SellPrices
+  FString<3000> LineItemQty;                        // LOC:LineItemQty
+  FString<5000> LineItemText;                       // LOC:LineItemText
+  FString<1000> LineItemPrices;                     // LOC:LineItemPrices
+  FString<5000> ExtrasQty;                          // LOC:ExtrasQty
+  FString<5000> ExtrasText;                         // LOC:ExtrasText
+  FString<1000> ExtrasPrices;                       // LOC:ExtrasPrices
+  CString<21> UnitLabel;                            // LOC:UnitLabel: " /1000", " each", " /sq.metre", ...
   // Working values, not bound: the pictures the amounts were formatted with.
   CString<20> PricePicture;
   CString<20> UnitPricePicture;

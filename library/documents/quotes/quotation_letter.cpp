@@ -55,10 +55,11 @@ bool QuotationLetter::GateExempt() {
 void QuotationLetter::FetchRelated() {
   // One estimate's records only: nothing of the previous estimate stays.
   FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", dict::QTE.ClientID, dict::CLI_ClientIDKey);
-  FetchOrClear(dict::Access::CONTACT, "CON:ContactID", SupplierRequest() ? supplier_contact_ : dict::QTE.ContactID,
-               dict::CON_ContactIDKey);
+  FetchOrClear(dict::Access::CONTACT, "CON:ContactID",
+               SupplierRequest() ? supplier_contact_ : dict::QTE.ContactID, dict::CON_ContactIDKey);
   FetchOrClear(dict::Access::JOBTYPE, "TYP:JobTypeID", dict::QTE.JobTypeID, dict::TYP_JobTypeIDKey);
-  FetchOrClear(dict::Access::OPPORTUNITY, "OPP:OpportunityID", dict::QTE.OpportunityID, dict::OPP_OpportunityIDKey);
+  FetchOrClear(dict::Access::OPPORTUNITY, "OPP:OpportunityID", dict::QTE.OpportunityID,
+               dict::OPP_OpportunityIDKey);
   FetchOrClear(dict::Access::CAMPAIGN, "CAM:CampaignID", dict::QTE.CampaignID, dict::CAM_CampaignIDKey);
   dict::Access::SPECTEXT.Clear();
   dict::SPTXT.QuoteID = dict::QTE.QuoteID;
@@ -83,7 +84,8 @@ void QuotationLetter::FillRow(DocumentRow& row) {
     return;
   }
   row.web_enabled = dict::CLI.WebEnable;
-  if (SupplierRequest() || EqualsNoCase(Clip(q.Status.view()), "Incomplete") || StockJob()) row.web_enabled = 0;
+  if (SupplierRequest() || EqualsNoCase(Clip(q.Status.view()), "Incomplete") || StockJob())
+    row.web_enabled = 0;
 }
 
 int QuotationLetter::WebTasks(const DocumentRow&) { return SupplierRequest() ? 0 : 1; }
@@ -101,10 +103,11 @@ std::vector<CatalogueLocal> QuotationLetter::CatalogueLocals() {
 bool QuotationLetter::BuildPrices(const PriceLineStyle& style, QuoteWorkingRows* workings) {
   // The line-item and extras columns grow with their lines, whatever the
   // design says, so that a long list is never cut at the band's height.
-  GrowWithText({line_item_qty_, line_item_text_, line_item_prices_, extras_qty_, extras_text_, extras_prices_});
+  GrowWithText(
+      {line_item_qty_, line_item_text_, line_item_prices_, extras_qty_, extras_text_, extras_prices_});
   // So do the price columns (a line a quantity, then the run-on's) and the terms.
-  GrowWithText({"LOC:Quantities", "LOC:Net", "LOC:Tax", "LOC:Total", "LOC:UnitPrices", "LOC:Prices", "LOC:SellPrices",
-                "CLI:QuoteTerms"});
+  GrowWithText({"LOC:Quantities", "LOC:Net", "LOC:Tax", "LOC:Total", "LOC:UnitPrices", "LOC:Prices",
+                "LOC:SellPrices", "CLI:QuoteTerms"});
   tabs_.Clear();
   PriceLineInputs in;
   in.detailed = request_.DETAILED;
@@ -114,7 +117,8 @@ bool QuotationLetter::BuildPrices(const PriceLineStyle& style, QuoteWorkingRows*
   in.request_for_quote = args_.request_for_quote;
   in.supplier_contact = supplier_contact_;
   in.set_printed = request_.SETPRINTED;
-  in.controls = {line_item_qty_, line_item_text_, line_item_prices_, extras_qty_, extras_text_, extras_prices_};
+  in.controls = {line_item_qty_, line_item_text_, line_item_prices_,
+                 extras_qty_,    extras_text_,    extras_prices_};
   in.line_count = [this](std::int32_t control) { return LineCount(control); };
   in.bind_images = [this] { BindImages(); };
   in.workings = workings;
@@ -149,7 +153,8 @@ void QuotationLetter::PrintTabLines(int band) {
     if (links.SetKeyFrom(dict::TABL_JobTypeIDSeqKey) == lvl::Benign)
       while (links.Next() == lvl::Benign && dict::TABL.JobTypeID == dict::QTE.JobTypeID)
         list.push_back(
-            {dict::TABL.TabID, {std::string(Clip(dict::TABL.Prompt.view())), std::string(Clip(dict::TABL.Name.view()))}});
+            {dict::TABL.TabID,
+             {std::string(Clip(dict::TABL.Prompt.view())), std::string(Clip(dict::TABL.Name.view()))}});
   }
   if (list.empty()) {
     auto& t = dict::Access::TABS;

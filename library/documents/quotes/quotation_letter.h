@@ -40,8 +40,8 @@ class QuotationLetter : public DocumentFrame {
 
   DetailedQuoteArgs args_;
   std::int32_t supplier_contact_ = 0;
-  std::int32_t extras_qty_ = 0, extras_text_ = 0, extras_prices_ = 0, line_item_text_ = 0, line_item_prices_ = 0,
-               line_item_qty_ = 0, line_item_rate_ = 0, line_item_per_ = 0;
+  std::int32_t extras_qty_ = 0, extras_text_ = 0, extras_prices_ = 0, line_item_text_ = 0,
+               line_item_prices_ = 0, line_item_qty_ = 0, line_item_rate_ = 0, line_item_per_ = 0;
   PriceLineOutputs prices_;
 
  private:

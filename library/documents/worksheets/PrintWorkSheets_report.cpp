@@ -9,8 +9,8 @@
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_mail.h"
-#include "library/documents/job_paperwork.h"
 #include "library/documents/document_records.h"
+#include "library/documents/job_paperwork.h"
 #include "library/documents/kind_tools.h"
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"
@@ -33,9 +33,10 @@ const CatalogueSpec& WorkSheetCatalogue() {
     for (int n = 1; n <= 30; ++n)
       c.leading.push_back(std::string(n < 10 ? "TAB:TextValue0" : "TAB:TextValue") + std::to_string(n));
     c.leading.insert(c.leading.end(), {"LOC:ImpositionFile", "CMPY:CompanyLogo"});
-    for (const char* f : {"ORDERS", "LABOUR", "MATERIAL", "OUTWORK", "DEPT", "CONTACT", "ORDERITEMS", "ORDERPOINTS",
-                          "SSEC::USER", "LAYERS", "SPECTEXT", "TABTEXT", "PROJECTS", "SYCONF", "SUPPLIER", "OFFICE",
-                          "OFFICEALIAS", "NOTES", "ITEMS", "COMPANY", "PACKAGING"})
+    for (const char* f :
+         {"ORDERS",      "LABOUR",     "MATERIAL",    "OUTWORK",  "DEPT",    "CONTACT",  "ORDERITEMS",
+          "ORDERPOINTS", "SSEC::USER", "LAYERS",      "SPECTEXT", "TABTEXT", "PROJECTS", "SYCONF",
+          "SUPPLIER",    "OFFICE",     "OFFICEALIAS", "NOTES",    "ITEMS",   "COMPANY",  "PACKAGING"})
       c.blocks.push_back({f, std::string_view(f) == "TABTEXT" ? std::vector<std::string>{"TXT:TextValue"}
                                                               : std::vector<std::string>{}});
     return c;
@@ -47,7 +48,7 @@ WorkSheetLayout WorkSheetLayoutOf(std::string_view order_type, std::string_view 
                                   std::string_view delivery_points) {
   if (Upper(Clip(order_type)) == "SERVICE")
     return Upper(Trim(section_order)) == "SECTION+SEQ" ? WorkSheetLayout::SectionsThenDepartments
-                                                         : WorkSheetLayout::Departments;
+                                                       : WorkSheetLayout::Departments;
   if (points && Upper(Clip(delivery_points)) != "SINGLE") return WorkSheetLayout::DeliveryItems;
   return WorkSheetLayout::Items;
 }
@@ -103,10 +104,11 @@ DocumentSpec WorkSheetDocument() {
   s.output.spreadsheet_stem = "Order_worksheets";
   s.catalogue = WorkSheetCatalogue();
   ApplyDocumentRows(d, s.procedure);
-  d.files = {"ORDERS",  "CLIENT",   "CONTACT",     "CONTACTALIAS", "USERALIAS",  "CURRENCY", "QUOTES",   "SPECTEXT",
-             "PROJECTS", "OFFICE",  "OFFICEALIAS", "ORDERPOINTS",  "PACKAGING",  "LAYERS",   "NOTES",    "MATERIAL",
-             "SUPPLIER", "ORDERITEMS", "OUTWORK",  "LABOUR",       "DEPT",       "ITEMS",    "TABS",     "TABLINKS",
-             "TABTEXT",  "ATTACHMENTS", "TAGFILE_", "DEFAULTS",    "TOLVAN",     "COMPANY",  "SYCONF",   "LAYOUTSET"};
+  d.files = {"ORDERS",   "CLIENT",   "CONTACT",  "CONTACTALIAS", "USERALIAS",   "CURRENCY",  "QUOTES",
+             "SPECTEXT", "PROJECTS", "OFFICE",   "OFFICEALIAS",  "ORDERPOINTS", "PACKAGING", "LAYERS",
+             "NOTES",    "MATERIAL", "SUPPLIER", "ORDERITEMS",   "OUTWORK",     "LABOUR",    "DEPT",
+             "ITEMS",    "TABS",     "TABLINKS", "TABTEXT",      "ATTACHMENTS", "TAGFILE_",  "DEFAULTS",
+             "TOLVAN",   "COMPANY",  "SYCONF",   "LAYOUTSET"};
   d.design = DocumentDesign::CallersElseStandard;
   d.saved_design = DocumentSavedDesign::LoadedElseDefault;
   // Printed work sheets, a PDF each only when asked; a job is stamped once
@@ -133,17 +135,16 @@ class WorkSheet final : public JobPaperwork {
         options_(options) {}
 
  protected:
-  void FetchRelated() override {
-    FetchJobRecords();
-  }
+  void FetchRelated() override { FetchJobRecords(); }
 
   DocumentDesignChoice ChooseDocumentDesign() override { return {}; }
 
   DocumentTexts ComputeTexts() override {
     AssignJobTabs();
-    for (auto* fm : {&dict::Access::DEPT, &dict::Access::LAYERS, &dict::Access::ORDERITEMS, &dict::Access::NOTES,
-                     &dict::Access::MATERIAL, &dict::Access::SUPPLIER, &dict::Access::LABOUR, &dict::Access::OUTWORK,
-                     &dict::Access::PACKAGING, &dict::Access::ITEMS})
+    for (auto* fm :
+         {&dict::Access::DEPT, &dict::Access::LAYERS, &dict::Access::ORDERITEMS, &dict::Access::NOTES,
+          &dict::Access::MATERIAL, &dict::Access::SUPPLIER, &dict::Access::LABOUR, &dict::Access::OUTWORK,
+          &dict::Access::PACKAGING, &dict::Access::ITEMS})
       fm->Clear();
     imposition_ = "";
     // The section order is the run's own, read once: the caller's, else the
@@ -157,7 +158,8 @@ class WorkSheet final : public JobPaperwork {
 
   void PrintBands() override {
     const auto& o = dict::ORD;
-    switch (WorkSheetLayoutOf(o.OrderType.view(), section_order_, options_.points == 1, o.DeliveryPoints.view())) {
+    switch (WorkSheetLayoutOf(o.OrderType.view(), section_order_, options_.points == 1,
+                              o.DeliveryPoints.view())) {
       case WorkSheetLayout::SectionsThenDepartments:
         SectionWalk();
         DepartmentWalk(true);
@@ -201,15 +203,17 @@ class WorkSheet final : public JobPaperwork {
     auto& items = dict::Access::ORDERITEMS;
     items.Clear();
     dict::ORDI.OrderID = job;
-    return Rows(items, dict::ORDI_OrderIDSequenceKey, [&] { return dict::ORDI.OrderID == job; },
-                [] { return +dict::ORDI.ItemID; });
+    return Rows(
+        items, dict::ORDI_OrderIDSequenceKey, [&] { return dict::ORDI.OrderID == job; },
+        [] { return +dict::ORDI.ItemID; });
   }
 
   std::vector<std::int32_t> Departments() {
     auto& depts = dict::Access::DEPT;
     depts.Clear();
     dict::DPT.Sequence = 0;
-    return Rows(depts, dict::DPT_SequenceKey, [] { return true; }, [] { return +dict::DPT.DeptID; });
+    return Rows(
+        depts, dict::DPT_SequenceKey, [] { return true; }, [] { return +dict::DPT.DeptID; });
   }
 
   // The imposition picture of the item's own section.
@@ -229,8 +233,9 @@ class WorkSheet final : public JobPaperwork {
     auto& layers = dict::Access::LAYERS;
     layers.Clear();
     dict::LYR.OrderID = job;
-    const auto sections = Rows(layers, dict::LYR_OrderIDSeqKey, [&] { return dict::LYR.OrderID == job; },
-                               [] { return +dict::LYR.LayerID; });
+    const auto sections = Rows(
+        layers, dict::LYR_OrderIDSeqKey, [&] { return dict::LYR.OrderID == job; },
+        [] { return +dict::LYR.LayerID; });
     const auto departments = Departments();
     for (std::int32_t section : sections) {
       int section_items = 0;
@@ -242,9 +247,10 @@ class WorkSheet final : public JobPaperwork {
         items.Clear();
         dict::ORDI.OrderID = job;
         dict::ORDI.LayerID = section;
-        const auto ids = Rows(items, dict::ORDI_OrderIDLayerIDSeqKey,
-                              [&] { return dict::ORDI.OrderID == job && dict::ORDI.LayerID == section; },
-                              [] { return +dict::ORDI.ItemID; });
+        const auto ids = Rows(
+            items, dict::ORDI_OrderIDLayerIDSeqKey,
+            [&] { return dict::ORDI.OrderID == job && dict::ORDI.LayerID == section; },
+            [] { return +dict::ORDI.ItemID; });
         int dept_items = 0;
         for (std::int32_t id : ids) {
           if (!FetchOrClear(items, "ORDI:ItemID", id, dict::ORDI_ItemIDKey)) continue;
@@ -286,14 +292,16 @@ class WorkSheet final : public JobPaperwork {
     auto& points = dict::Access::ORDERPOINTS;
     points.Clear();
     dict::ORDP.OrderID = job;
-    return Rows(points, dict::ORDP_OrderIDRequiredKey, [&] { return dict::ORDP.OrderID == job; },
-                [] { return +dict::ORDP.OrderPointID; });
+    return Rows(
+        points, dict::ORDP_OrderIDRequiredKey, [&] { return dict::ORDP.OrderID == job; },
+        [] { return +dict::ORDP.OrderPointID; });
   }
 
   void PointList() {
     bool header = false;
     for (std::int32_t id : JobPoints()) {
-      if (!FetchOrClear(dict::Access::ORDERPOINTS, "ORDP:OrderPointID", id, dict::ORDP_OrderPointIDKey)) continue;
+      if (!FetchOrClear(dict::Access::ORDERPOINTS, "ORDP:OrderPointID", id, dict::ORDP_OrderPointIDKey))
+        continue;
       LoadPackaging({dict::ORDP.PackType.view(), dict::ORD.PackType.view()});
       if (!header) PrintBand(kPointHeader);
       header = true;
@@ -305,7 +313,8 @@ class WorkSheet final : public JobPaperwork {
     const std::int32_t job = dict::ORD.OrderID;
     bool header = false;
     for (std::int32_t point : JobPoints()) {
-      if (!FetchOrClear(dict::Access::ORDERPOINTS, "ORDP:OrderPointID", point, dict::ORDP_OrderPointIDKey)) continue;
+      if (!FetchOrClear(dict::Access::ORDERPOINTS, "ORDP:OrderPointID", point, dict::ORDP_OrderPointIDKey))
+        continue;
       dict::Access::PACKAGING.Clear();
       if (!header) PrintBand(kPointHeader);
       header = true;
@@ -314,9 +323,10 @@ class WorkSheet final : public JobPaperwork {
       rows.Clear();
       dict::ITM.OrderID = job;
       dict::ITM.Type = "OP";
-      const auto ids = Rows(rows, dict::ITM_OrderIDTypeDateKey,
-                            [&] { return dict::ITM.OrderID == job && Clip(dict::ITM.Type.view()) == "OP"; },
-                            [] { return +dict::ITM.ItemID; });
+      const auto ids = Rows(
+          rows, dict::ITM_OrderIDTypeDateKey,
+          [&] { return dict::ITM.OrderID == job && Clip(dict::ITM.Type.view()) == "OP"; },
+          [] { return +dict::ITM.ItemID; });
       int count = 0;
       for (std::int32_t id : ids) {
         if (!FetchOrClear(rows, "ITM:ItemID", id, dict::ITM_ItemIDKey)) continue;
@@ -341,11 +351,13 @@ class WorkSheet final : public JobPaperwork {
       fm->Clear();
     const std::string type(Clip(dict::ORDI.Type.view()));
     if (type == "L") {
-      if (!FetchOrClear(dict::Access::LABOUR, "LBR:LabourID", dict::ORDI.LabourID, dict::LBR_LabourIDKey)) return;
+      if (!FetchOrClear(dict::Access::LABOUR, "LBR:LabourID", dict::ORDI.LabourID, dict::LBR_LabourIDKey))
+        return;
       BindImages();
       PrintBand(kLabour);
     } else if (type == "M") {
-      if (!FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", dict::ORDI.MaterialID, dict::MTL_MaterialIDKey))
+      if (!FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", dict::ORDI.MaterialID,
+                        dict::MTL_MaterialIDKey))
         return;
       dict::MTL.ImageFile = ImagePathUnder("stock", dict::MTL.ImageFile.view());
       FetchOrClear(dict::Access::SUPPLIER, "SUP:SupplierID", dict::MTL.SupplierID, dict::SUP_SupplierIDKey);
@@ -353,7 +365,8 @@ class WorkSheet final : public JobPaperwork {
       BindImages();
       PrintBand(kMaterial);
     } else if (type == "O") {
-      if (!FetchOrClear(dict::Access::OUTWORK, "OW:OutworkID", dict::ORDI.OutworkID, dict::OW_OutworkIDKey)) return;
+      if (!FetchOrClear(dict::Access::OUTWORK, "OW:OutworkID", dict::ORDI.OutworkID, dict::OW_OutworkIDKey))
+        return;
       FetchOrClear(dict::Access::SUPPLIER, "SUP:SupplierID", dict::ORDI.SupplierID, dict::SUP_SupplierIDKey);
       BindImages();
       PrintBand(kOutwork);

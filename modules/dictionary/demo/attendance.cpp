@@ -14,7 +14,9 @@ namespace tv::dictionary::demo {
 namespace {
 
 // A time of day as the files hold it.
-Value At(int hour, int minute) { return Value(static_cast<std::int64_t>((hour * 3600 + minute * 60) * 100 + 1)); }
+Value At(int hour, int minute) {
+  return Value(static_cast<std::int64_t>((hour * 3600 + minute * 60) * 100 + 1));
+}
 
 bool Operators(Writer& w) {
   struct Operator {
@@ -35,14 +37,24 @@ bool Operators(Writer& w) {
       {15505, "VZG", "Shop", "Floor", 1, "", "", 1},
   };
   for (const auto& o : operators)
-    if (!w.Row("SSEC::USER",
-               {{"No", o.no}, {"User", o.code}, {"FirstName", o.first}, {"LastName", o.last},
-                {"Fullname", fmt::format("{} {}", o.first, o.last)}, {"CompanyNo", o.company}, {"Level", 1},
-                {"Email", fmt::format("{}@demo.invalid", o.code)}, {"EmployeeNo", o.employee}, {"Branch", o.branch},
-                {"GroupFlag", o.group}, {"Title", o.group ? "" : "Machine operator"}, {"VIZOperator", 1},
-                {"VIZDept", o.company == 2 ? "Digital" : "Press"}, {"VIZAttendanceCode", "CLOCK"},
-                {"VIZPaidBreak1", "TEA"}, {"VIZUnPaidBreak1", "LUNCH"},
-                {"VIZLastLogonDate", Day(2025, 4, 1)}}))
+    if (!w.Row("SSEC::USER", {{"No", o.no},
+                              {"User", o.code},
+                              {"FirstName", o.first},
+                              {"LastName", o.last},
+                              {"Fullname", fmt::format("{} {}", o.first, o.last)},
+                              {"CompanyNo", o.company},
+                              {"Level", 1},
+                              {"Email", fmt::format("{}@demo.invalid", o.code)},
+                              {"EmployeeNo", o.employee},
+                              {"Branch", o.branch},
+                              {"GroupFlag", o.group},
+                              {"Title", o.group ? "" : "Machine operator"},
+                              {"VIZOperator", 1},
+                              {"VIZDept", o.company == 2 ? "Digital" : "Press"},
+                              {"VIZAttendanceCode", "CLOCK"},
+                              {"VIZPaidBreak1", "TEA"},
+                              {"VIZUnPaidBreak1", "LUNCH"},
+                              {"VIZLastLogonDate", Day(2025, 4, 1)}}))
       return false;
   return true;
 }
@@ -75,16 +87,29 @@ bool Spans(Writer& w) {
   for (const auto& s : spans) {
     const Decimal attendance = Decimal::Parse(s.attendance), unpaid = Decimal::Parse(s.unpaid_break);
     if (!w.Row("ENTRIES",
-               {{"EntryID", s.id}, {"CompanyNo", s.company}, {"Type", "A"}, {"Operator", s.op}, {"User", s.op},
-                {"Date", Day(2025, s.month, s.day)}, {"Time", At(s.hour, s.minute)},
-                {"StartDate", Day(2025, s.month, s.day)}, {"StartTime", At(s.hour, s.minute)},
+               {{"EntryID", s.id},
+                {"CompanyNo", s.company},
+                {"Type", "A"},
+                {"Operator", s.op},
+                {"User", s.op},
+                {"Date", Day(2025, s.month, s.day)},
+                {"Time", At(s.hour, s.minute)},
+                {"StartDate", Day(2025, s.month, s.day)},
+                {"StartTime", At(s.hour, s.minute)},
                 {"EndDate", s.end_day ? Day(2025, s.end_month, s.end_day) : Value(std::int64_t{0})},
                 {"EndTime", s.end_day ? At(s.end_hour, s.end_minute) : Value(std::int64_t{0})},
-                {"Code", "CLOCK"}, {"Description", s.end_day ? "Clocked in and out" : "Clocked in, still at work"},
-                {"Method", "VIZ"}, {"CostingType", "I"}, {"Station", s.station}, {"IsAttendance", 1},
-                {"Status", s.end_day ? "Complete" : "Active"}, {"AttendanceQty", Value(attendance)},
-                {"PaidBreakQty", Dec(s.paid_break)}, {"UnPaidBreakQty", Value(unpaid)},
-                {"PaidQty", Value(attendance - unpaid)}, {"Quantity", Value(attendance)}}))
+                {"Code", "CLOCK"},
+                {"Description", s.end_day ? "Clocked in and out" : "Clocked in, still at work"},
+                {"Method", "VIZ"},
+                {"CostingType", "I"},
+                {"Station", s.station},
+                {"IsAttendance", 1},
+                {"Status", s.end_day ? "Complete" : "Active"},
+                {"AttendanceQty", Value(attendance)},
+                {"PaidBreakQty", Dec(s.paid_break)},
+                {"UnPaidBreakQty", Value(unpaid)},
+                {"PaidQty", Value(attendance - unpaid)},
+                {"Quantity", Value(attendance)}}))
       return false;
   }
   return true;
@@ -108,30 +133,54 @@ bool FloorLog(Writer& w) {
     const char* notes;
   };
   const Entry entries[] = {
-      {15520, "L", 13001, 998, 3, 5, 8, "SM74", "Four-colour litho running", "VIZ", 0, "2.5", "0.5", "0.25", "4000", 1,
-       "0.25", "Plate change on the second unit"},
-      {15521, "L", 13002, 999, 5, 6, 9, "GUIL", "Guillotine", "VIZ", 0, "1.333333", "0", "0", "0", 0, "0", ""},
-      {15522, "L", 13002, 999, 5, 6, 11, "GUIL", "Guillotine, second lift", "VIZ", 0, "1.333334", "0", "0", "0", 0,
+      {15520, "L", 13001, 998, 3, 5, 8, "SM74", "Four-colour litho running", "VIZ", 0, "2.5", "0.5", "0.25",
+       "4000", 1, "0.25", "Plate change on the second unit"},
+      {15521, "L", 13002, 999, 5, 6, 9, "GUIL", "Guillotine", "VIZ", 0, "1.333333", "0", "0", "0", 0, "0",
+       ""},
+      {15522, "L", 13002, 999, 5, 6, 11, "GUIL", "Guillotine, second lift", "VIZ", 0, "1.333334", "0", "0",
+       "0", 0, "0", ""},
+      {15523, "M", 13001, 998, 3, 5, 8, "SILK170", "Silk 170gsm SRA2", "VIZ", 0, "500", "0", "0", "0", 0, "0",
+       ""},
+      {15524, "O", 13003, 1000, 5, 6, 14, "LAMIN", "Outwork lamination sent", "VIZ", 0, "1", "0", "0", "0", 0,
        "0", ""},
-      {15523, "M", 13001, 998, 3, 5, 8, "SILK170", "Silk 170gsm SRA2", "VIZ", 0, "500", "0", "0", "0", 0, "0", ""},
-      {15524, "O", 13003, 1000, 5, 6, 14, "LAMIN", "Outwork lamination sent", "VIZ", 0, "1", "0", "0", "0", 0, "0", ""},
-      {15525, "L", 13001, 998, 3, 7, 8, "SM74", "Keyed in at the office", "TS", 0, "1", "0", "0", "0", 0, "0", ""},
-      {15526, "L", 13001, 998, 3, 7, 10, "SM74", "Running, not yet ended", "VIZ", 1, "1", "0", "0", "0", 0, "0", ""},
+      {15525, "L", 13001, 998, 3, 7, 8, "SM74", "Keyed in at the office", "TS", 0, "1", "0", "0", "0", 0, "0",
+       ""},
+      {15526, "L", 13001, 998, 3, 7, 10, "SM74", "Running, not yet ended", "VIZ", 1, "1", "0", "0", "0", 0,
+       "0", ""},
   };
   for (const auto& e : entries) {
     const Decimal standard = Decimal::Parse(e.standard), overtime = Decimal::Parse(e.overtime);
     const bool labour = std::string_view(e.type) == "L";
-    if (!w.Row("ENTRIES",
-               {{"EntryID", e.id}, {"CompanyNo", 1}, {"Type", e.type}, {"Operator", "KTN"}, {"User", "KTN"},
-                {"OrderID", e.order_id}, {"Order", e.job}, {"DeptID", e.dept}, {"Date", Day(2025, 5, e.day)},
-                {"Time", At(e.hour, 0)}, {"StartDate", Day(2025, 5, e.day)}, {"StartTime", At(e.hour, 0)},
-                {"EndDate", Day(2025, 5, e.day)}, {"EndTime", At(e.hour + 1, 0)}, {"Code", e.code},
-                {"Description", e.description}, {"Method", e.method}, {"Active", e.active},
-                {"CostingType", "D"}, {"Station", "FLOOR-1"}, {"Status", "Complete"},
-                {"Quantity", Value(standard + overtime)}, {"StandardQty", Value(standard)},
-                {"OvertimeQty", Value(overtime)}, {"PauseQty", Dec(e.pause)}, {"RunQuantity", Dec(e.run)},
-                {"Direct", Value(labour ? standard + overtime : Decimal{})}, {"Delay", e.delay},
-                {"DelayPeriod", Dec(e.delay_period)}, {"Notes", e.notes}}))
+    if (!w.Row("ENTRIES", {{"EntryID", e.id},
+                           {"CompanyNo", 1},
+                           {"Type", e.type},
+                           {"Operator", "KTN"},
+                           {"User", "KTN"},
+                           {"OrderID", e.order_id},
+                           {"Order", e.job},
+                           {"DeptID", e.dept},
+                           {"Date", Day(2025, 5, e.day)},
+                           {"Time", At(e.hour, 0)},
+                           {"StartDate", Day(2025, 5, e.day)},
+                           {"StartTime", At(e.hour, 0)},
+                           {"EndDate", Day(2025, 5, e.day)},
+                           {"EndTime", At(e.hour + 1, 0)},
+                           {"Code", e.code},
+                           {"Description", e.description},
+                           {"Method", e.method},
+                           {"Active", e.active},
+                           {"CostingType", "D"},
+                           {"Station", "FLOOR-1"},
+                           {"Status", "Complete"},
+                           {"Quantity", Value(standard + overtime)},
+                           {"StandardQty", Value(standard)},
+                           {"OvertimeQty", Value(overtime)},
+                           {"PauseQty", Dec(e.pause)},
+                           {"RunQuantity", Dec(e.run)},
+                           {"Direct", Value(labour ? standard + overtime : Decimal{})},
+                           {"Delay", e.delay},
+                           {"DelayPeriod", Dec(e.delay_period)},
+                           {"Notes", e.notes}}))
       return false;
   }
   return w.Change("SYCONF", "RecordIDKey", "RecordID", 1, {{"Attendance", 1}});

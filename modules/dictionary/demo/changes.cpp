@@ -62,10 +62,17 @@ bool FillChangeOrders(Writer& w, const std::filesystem::path& folder) {
       {40104, 2, 2, "BLUE", "Wedding flower price lists", "", ""},
   };
   for (const auto& j : jobs)
-    row("ORDERS", {{"OrderID", j.id}, {"Number", j.id}, {"ClientID", j.client}, {"CompanyNo", j.company},
-                   {"Code", j.code}, {"Title", j.title}, {"JobTypeID", j.id == 40101 ? 1 : 0},
-                   {"ImageFile", j.image}, {"ProofFile", j.proof}});
-  row("SPECTEXT", {{"SpecTextID", 40601}, {"OrderID", 40101}, {"Size", "A4 portrait"}, {"Brief", "Spring range"}});
+    row("ORDERS", {{"OrderID", j.id},
+                   {"Number", j.id},
+                   {"ClientID", j.client},
+                   {"CompanyNo", j.company},
+                   {"Code", j.code},
+                   {"Title", j.title},
+                   {"JobTypeID", j.id == 40101 ? 1 : 0},
+                   {"ImageFile", j.image},
+                   {"ProofFile", j.proof}});
+  row("SPECTEXT",
+      {{"SpecTextID", 40601}, {"OrderID", 40101}, {"Size", "A4 portrait"}, {"Brief", "Spring range"}});
   row("SPECTEXT", {{"SpecTextID", 40602}, {"OrderID", 40103}, {"Size", "A3 folded to A4"}});
   struct TabText {
     int id, tab, job;
@@ -79,8 +86,11 @@ bool FillChangeOrders(Writer& w, const std::filesystem::path& folder) {
   };
   for (const auto& t : texts)
     row("TABTEXT", {{"TabTextID", t.id}, {"TabID", t.tab}, {"OrderID", t.job}, {"TextValue", t.text}});
-  row("MATERIAL", {{"MaterialID", 40201}, {"Code", "GLOSS-LAM"}, {"Description", "Gloss laminate film"},
-                   {"ImageFile", "co-gloss.png"}, {"CompanyNo", 1}});
+  row("MATERIAL", {{"MaterialID", 40201},
+                   {"Code", "GLOSS-LAM"},
+                   {"Description", "Gloss laminate film"},
+                   {"ImageFile", "co-gloss.png"},
+                   {"CompanyNo", 1}});
 
   struct Header {
     int id;
@@ -97,20 +107,33 @@ bool FillChangeOrders(Writer& w, const std::filesystem::path& folder) {
     const char* total;
   };
   const Header headers[] = {
-      {401, "5001", 1, 1, 1, "ACME", "Acme Widgets Ltd", "GBP", "1", "JSR", "Changes to the spring print work",
-       "350.00", "70.00", "420.00"},
+      {401, "5001", 1, 1, 1, "ACME", "Acme Widgets Ltd", "GBP", "1", "JSR",
+       "Changes to the spring print work", "350.00", "70.00", "420.00"},
       {402, "5002", 3, 1, 3, "CAFE", "Caf\xE9 Lumi\xE8re", "EUR", "1.16", "EST", "Extra menus for the autumn",
        "100.00", "20.00", "120.00"},
-      {403, "5003", 2, 2, 2, "BLUE", "Bluebell Florists", "GBP", "1", "RPR", "Second colour on the price lists",
-       "60.00", "12.00", "72.00"},
-      {404, "5004", 1, 1, 1, "ACME", "Acme Widgets Ltd", "GBP", "1", "JSR", "Nothing changed yet", "0", "0", "0"},
+      {403, "5003", 2, 2, 2, "BLUE", "Bluebell Florists", "GBP", "1", "RPR",
+       "Second colour on the price lists", "60.00", "12.00", "72.00"},
+      {404, "5004", 1, 1, 1, "ACME", "Acme Widgets Ltd", "GBP", "1", "JSR", "Nothing changed yet", "0", "0",
+       "0"},
   };
   for (const auto& h : headers)
-    row("HEADER", {{"HeaderID", h.id}, {"Reference", h.reference}, {"Type", "CO"}, {"ClientID", h.client},
-                   {"Code", h.code}, {"Name", h.name}, {"CompanyNo", h.company}, {"ContactID", h.contact},
-                   {"Date", Day(2025, 5, 20)}, {"User", h.user}, {"Description", h.description},
-                   {"Currency", h.currency}, {"CurrencyRate", Dec(h.rate)}, {"Net", Dec(h.net)},
-                   {"Tax", Dec(h.tax)}, {"Total", Dec(h.total)}, {"Status", "Pending"}});
+    row("HEADER", {{"HeaderID", h.id},
+                   {"Reference", h.reference},
+                   {"Type", "CO"},
+                   {"ClientID", h.client},
+                   {"Code", h.code},
+                   {"Name", h.name},
+                   {"CompanyNo", h.company},
+                   {"ContactID", h.contact},
+                   {"Date", Day(2025, 5, 20)},
+                   {"User", h.user},
+                   {"Description", h.description},
+                   {"Currency", h.currency},
+                   {"CurrencyRate", Dec(h.rate)},
+                   {"Net", Dec(h.net)},
+                   {"Tax", Dec(h.tax)},
+                   {"Total", Dec(h.total)},
+                   {"Status", "Pending"}});
 
   struct Item {
     int id, header, no, print, job, material;
@@ -127,19 +150,37 @@ bool FillChangeOrders(Writer& w, const std::filesystem::path& folder) {
       {40305, 403, 1, 1, 40104, 0, "Second colour", "60.00", "60.00"},
   };
   for (const auto& i : items)
-    row("ITEMS", {{"ItemID", i.id}, {"HeaderID", i.header}, {"ItemNo", i.no}, {"Type", "CO"},
-                  {"PrintLine", i.print}, {"OrderID", i.job}, {"Order", i.job}, {"MaterialID", i.material},
-                  {"Description", i.description}, {"Net", Dec(i.net)}, {"CurrencyNet", Dec(i.currency_net)},
-                  {"TaxCode", "S"}, {"TaxRate", Dec("20")}});
+    row("ITEMS", {{"ItemID", i.id},
+                  {"HeaderID", i.header},
+                  {"ItemNo", i.no},
+                  {"Type", "CO"},
+                  {"PrintLine", i.print},
+                  {"OrderID", i.job},
+                  {"Order", i.job},
+                  {"MaterialID", i.material},
+                  {"Description", i.description},
+                  {"Net", Dec(i.net)},
+                  {"CurrencyNet", Dec(i.currency_net)},
+                  {"TaxCode", "S"},
+                  {"TaxRate", Dec("20")}});
 
   // 5001's attachments: one in the change orders' folder, one linked by its
   // full path, one the user is asked about, one never sent.
-  row("ATTACHMENTS", {{"AttachmentID", 40401}, {"HeaderID", 401}, {"FileName", "revised-schedule.pdf"}, {"Output", 1}});
-  row("ATTACHMENTS", {{"AttachmentID", 40402}, {"HeaderID", 401}, {"FileName", "change-order-signoff.pdf"},
-                      {"Output", 1}, {"UseFullPath", 1}, {"FullPath", shared.string()}});
-  row("ATTACHMENTS", {{"AttachmentID", 40403}, {"HeaderID", 401}, {"FileName", "price-breakdown.pdf"}, {"Output", 1},
+  row("ATTACHMENTS",
+      {{"AttachmentID", 40401}, {"HeaderID", 401}, {"FileName", "revised-schedule.pdf"}, {"Output", 1}});
+  row("ATTACHMENTS", {{"AttachmentID", 40402},
+                      {"HeaderID", 401},
+                      {"FileName", "change-order-signoff.pdf"},
+                      {"Output", 1},
+                      {"UseFullPath", 1},
+                      {"FullPath", shared.string()}});
+  row("ATTACHMENTS", {{"AttachmentID", 40403},
+                      {"HeaderID", 401},
+                      {"FileName", "price-breakdown.pdf"},
+                      {"Output", 1},
                       {"Prompt", 1}});
-  row("ATTACHMENTS", {{"AttachmentID", 40404}, {"HeaderID", 401}, {"FileName", "internal-notes.txt"}, {"Output", 0}});
+  row("ATTACHMENTS",
+      {{"AttachmentID", 40404}, {"HeaderID", 401}, {"FileName", "internal-notes.txt"}, {"Output", 0}});
   return ok;
 }
 

@@ -42,11 +42,20 @@ bool JobCosts(Writer& w) {
   };
   for (const auto& j : jobs) {
     if (!w.Change("ORDERS", "OrderIDKey", "OrderID", j.id,
-                  {{"EstimatedCost", Dec(j.estimated)}, {"ActualCost", Dec(j.actual)}, {"Variance", Dec(j.variance)},
-                   {"VarianceRate", Dec(j.rate)}, {"Profit", Dec(j.profit)}, {"ProfitRate", Dec(j.profit_rate)},
-                   {"QuotePrice", Dec(j.quoted)}, {"ExtrasCost", Dec(j.extras)}, {"Costed", j.costed},
-                   {"Approved", 1}, {"ApprovedOn", Day(2025, j.approved_month, j.approved_day)},
-                   {"QuoteID", 1}, {"Quote", 1001}, {"QuoteRevision", "A"},
+                  {{"EstimatedCost", Dec(j.estimated)},
+                   {"ActualCost", Dec(j.actual)},
+                   {"Variance", Dec(j.variance)},
+                   {"VarianceRate", Dec(j.rate)},
+                   {"Profit", Dec(j.profit)},
+                   {"ProfitRate", Dec(j.profit_rate)},
+                   {"QuotePrice", Dec(j.quoted)},
+                   {"ExtrasCost", Dec(j.extras)},
+                   {"Costed", j.costed},
+                   {"Approved", 1},
+                   {"ApprovedOn", Day(2025, j.approved_month, j.approved_day)},
+                   {"QuoteID", 1},
+                   {"Quote", 1001},
+                   {"QuoteRevision", "A"},
                    {"InvoicedFlag", j.invoiced_day ? 1 : 0},
                    {"InvoiceDate", j.invoiced_day ? Day(2025, 4, j.invoiced_day) : Value(std::int64_t{0})}}))
       return false;
@@ -67,8 +76,11 @@ bool JobCosts(Writer& w) {
   };
   for (const auto& j : split) {
     if (!w.Change("ORDERS", "OrderIDKey", "OrderID", j.id,
-                  {{"LabourCost", Dec(j.labour)}, {"MaterialCost", Dec(j.material)}, {"OutworkCost", Dec(j.outwork)},
-                   {"VaddedTotal", Dec(j.vadded)}, {"VaddedRate", Dec(j.vadded_rate)},
+                  {{"LabourCost", Dec(j.labour)},
+                   {"MaterialCost", Dec(j.material)},
+                   {"OutworkCost", Dec(j.outwork)},
+                   {"VaddedTotal", Dec(j.vadded)},
+                   {"VaddedRate", Dec(j.vadded_rate)},
                    {"InvoiceDate", Day(2025, j.month, j.day)}}))
       return false;
   }
@@ -99,7 +111,8 @@ bool Entries(Writer& w) {
       {15105, 13001, 1, "L", "D", 1, 0, 5, 2, "30.00", "12.00", "0.5", "0", "Booked after the cut-off"},
       {15106, 13001, 1, "L", "D", 0, 0, 3, 10, "25.00", "10.00", "0.5", "0", "Not posted"},
       {15107, 13001, 1, "L", "I", 1, 0, 3, 10, "15.00", "6.00", "0.25", "0", "Indirect wash-up"},
-      {15108, 13001, 1, "L", "D", 1, 1, 3, 11, "12.00", "5.00", "0.25", "20.00", "Extra: author's corrections"},
+      {15108, 13001, 1, "L", "D", 1, 1, 3, 11, "12.00", "5.00", "0.25", "20.00",
+       "Extra: author's corrections"},
       {15109, 13001, 1, "L", "D", 1, 0, 3, 12, "0.00", "10.00", "1", "0", "No cost booked"},
       // Job 999: the entry of the 31st counts at a cut-off of 31 March.
       {15110, 13002, 1, "M", "D", 1, 0, 3, 5, "210.00", "0", "1000", "0", "Board"},
@@ -110,18 +123,30 @@ bool Entries(Writer& w) {
       {15114, 13007, 1, "X", "D", 1, 0, 3, 30, "9.99", "0", "1", "0", "Not a cost class"},
   };
   // The labour categories the job cost analysis groups by.
-  const std::pair<int, const char*> categories[] = {{15101, "Print"}, {15102, "Print"},    {15105, "Print"},
-                                                    {15106, "Print"}, {15107, "Print"},    {15108, "Studio"},
-                                                    {15109, "Finishing"}, {15112, "Studio"}, {15114, "Print"}};
+  const std::pair<int, const char*> categories[] = {
+      {15101, "Print"},  {15102, "Print"},     {15105, "Print"},  {15106, "Print"}, {15107, "Print"},
+      {15108, "Studio"}, {15109, "Finishing"}, {15112, "Studio"}, {15114, "Print"}};
   for (const auto& e : entries) {
     const char* category = "";
     for (const auto& [id, c] : categories)
       if (id == e.id) category = c;
-    if (!w.Row("ENTRIES", {{"Category", category}, {"EntryID", e.id}, {"OrderID", e.order}, {"CompanyNo", e.company}, {"Type", e.type},
-                           {"CostingType", e.costing}, {"Posted", e.posted}, {"Extra", e.extra},
-                           {"Date", Day(2025, e.month, e.day)}, {"Cost", Dec(e.cost)}, {"Wages", Dec(e.wages)},
-                           {"Quantity", Dec(e.hours)}, {"ExtraSell", Dec(e.sell)}, {"Description", e.description},
-                           {"Valid", 1}, {"Operator", "OPR"}, {"User", "OPR"},
+    if (!w.Row("ENTRIES", {{"Category", category},
+                           {"EntryID", e.id},
+                           {"OrderID", e.order},
+                           {"CompanyNo", e.company},
+                           {"Type", e.type},
+                           {"CostingType", e.costing},
+                           {"Posted", e.posted},
+                           {"Extra", e.extra},
+                           {"Date", Day(2025, e.month, e.day)},
+                           {"Cost", Dec(e.cost)},
+                           {"Wages", Dec(e.wages)},
+                           {"Quantity", Dec(e.hours)},
+                           {"ExtraSell", Dec(e.sell)},
+                           {"Description", e.description},
+                           {"Valid", 1},
+                           {"Operator", "OPR"},
+                           {"User", "OPR"},
                            {"ExtraDescription", e.extra ? "Author's corrections (charged)" : ""}}))
       return false;
   }
@@ -144,8 +169,12 @@ bool Centres(Writer& w) {
                             {15102, 2, "RSCOST", "RIVERSIDE ONLY centre", "5.00"},
                             {15103, 1, "NOLINKS", "Centre without links", "8.00"}};
   for (const auto& c : centres)
-    if (!w.Row("CENTRE", {{"CentreID", c.id}, {"CompanyNo", c.company}, {"Code", c.code},
-                          {"Description", c.description}, {"Budget", Dec(c.budget)}, {"Type", "P"}}))
+    if (!w.Row("CENTRE", {{"CentreID", c.id},
+                          {"CompanyNo", c.company},
+                          {"Code", c.code},
+                          {"Description", c.description},
+                          {"Budget", Dec(c.budget)},
+                          {"Type", "P"}}))
       return false;
   struct Link {
     int id, centre;
@@ -160,9 +189,15 @@ bool Centres(Writer& w) {
       {15107, 15101, "u", 0, 0, 0, 0, 0, "OPR"},  {15108, 15102, "U", 0, 0, 0, 0, 0, "ROP"},
   };
   for (const auto& l : links)
-    if (!w.Row("CENTRELINKS", {{"CentreLinkID", l.id}, {"CentreID", l.centre}, {"Type", l.type},
-                               {"MachineID", l.machine}, {"DeptID", l.dept}, {"LabourID", l.labour},
-                               {"MaterialID", l.material}, {"OutworkID", l.outwork}, {"Operator", l.op}}))
+    if (!w.Row("CENTRELINKS", {{"CentreLinkID", l.id},
+                               {"CentreID", l.centre},
+                               {"Type", l.type},
+                               {"MachineID", l.machine},
+                               {"DeptID", l.dept},
+                               {"LabourID", l.labour},
+                               {"MaterialID", l.material},
+                               {"OutworkID", l.outwork},
+                               {"Operator", l.op}}))
       return false;
   return true;
 }

@@ -28,44 +28,103 @@ bool FillDeliveries(Writer& w, const std::filesystem::path& folder) {
   const int harbour = w.DesignVariant("Delivery notes", "Standard", "Harbour delivery note",
                                       {{"Delivery note", "Harbour Books delivery note"}});
   ok = ok && harbour != 0;
-  row("LAYOUTSET", {{"LayoutSetID", 70}, {"Name", "Harbour deliveries"}, {"DeliveryLayout", harbour},
-                    {"DeliveryTemplate", "delivery.txt"}, {"DeliveryNoticeTemplate", "delivery-notice.txt"},
+  row("LAYOUTSET", {{"LayoutSetID", 70},
+                    {"Name", "Harbour deliveries"},
+                    {"DeliveryLayout", harbour},
+                    {"DeliveryTemplate", "delivery.txt"},
+                    {"DeliveryNoticeTemplate", "delivery-notice.txt"},
                     {"DeliverySMSTemplate", "sms.txt"}});
-  row("CLIENT", {{"ClientID", 77}, {"Code", "HARB"}, {"Name", "Harbour Books"}, {"Town", "Riverside"},
-                 {"Postcode", "RS4 1HB"}, {"Country", "United Kingdom"}, {"Rep", "RPR"}, {"?CompanyNo", 2},
-                 {"ContactID", 74}, {"Email", "office@harbour.invalid"}, {"CountryCode", "44"},
-                 {"LayoutSetID", 70}, {"TransferSecret", "demo-client-transfer-secret"}});
+  row("CLIENT", {{"ClientID", 77},
+                 {"Code", "HARB"},
+                 {"Name", "Harbour Books"},
+                 {"Town", "Riverside"},
+                 {"Postcode", "RS4 1HB"},
+                 {"Country", "United Kingdom"},
+                 {"Rep", "RPR"},
+                 {"?CompanyNo", 2},
+                 {"ContactID", 74},
+                 {"Email", "office@harbour.invalid"},
+                 {"CountryCode", "44"},
+                 {"LayoutSetID", 70},
+                 {"TransferSecret", "demo-client-transfer-secret"}});
 
   // The supplier a delivery goes back to, and its contact.
-  row("SUPPLIER", {{"SupplierID", 73}, {"Code", "MILL"}, {"Name", "Northgate Paper Mill"}, {"Town", "Northgate"},
-                   {"Email", "orders@mill.invalid"}, {"Fax", "+44 1632 960300"}, {"CompanyNo", 1},
+  row("SUPPLIER", {{"SupplierID", 73},
+                   {"Code", "MILL"},
+                   {"Name", "Northgate Paper Mill"},
+                   {"Town", "Northgate"},
+                   {"Email", "orders@mill.invalid"},
+                   {"Fax", "+44 1632 960300"},
+                   {"CompanyNo", 1},
                    {"TransferSecret", "demo-supplier-transfer-secret"}});
 
   // Delivery contacts: one who is told of deliveries, one at the supplier,
   // one at the company-2 client.
-  row("CONTACT", {{"ContactID", 71}, {"ClientID", 1}, {"Account", "ACME"}, {"Firstname", "Dana"},
-                  {"Lastname", "Goods-In"}, {"Name", "Dana Goods-In"}, {"Salutation", "Dear Dana"},
-                  {"Position", "Goods-in manager"}, {"Email", "goodsin@1.invalid"}, {"Mobile", "07700 900171"},
-                  {"DeliveryNotify", 1}, {"WebPassword", "demo-web-password"},
+  row("CONTACT", {{"ContactID", 71},
+                  {"ClientID", 1},
+                  {"Account", "ACME"},
+                  {"Firstname", "Dana"},
+                  {"Lastname", "Goods-In"},
+                  {"Name", "Dana Goods-In"},
+                  {"Salutation", "Dear Dana"},
+                  {"Position", "Goods-in manager"},
+                  {"Email", "goodsin@1.invalid"},
+                  {"Mobile", "07700 900171"},
+                  {"DeliveryNotify", 1},
+                  {"WebPassword", "demo-web-password"},
                   {"WebResetToken", "demo-web-reset-token"}});
-  row("CONTACT", {{"ContactID", 72}, {"SupplierID", 73}, {"Account", "MILL"}, {"Firstname", "Mo"},
-                  {"Lastname", "Miller"}, {"Name", "Mo Miller"}, {"WebPassword", "demo-web-password-2"}});
-  row("CONTACT", {{"ContactID", 74}, {"ClientID", 77}, {"Account", "HARB"}, {"Firstname", "Hal"},
-                  {"Lastname", "Reader"}, {"Name", "Hal Reader"}, {"Email", "hal@harbour.invalid"}});
+  row("CONTACT", {{"ContactID", 72},
+                  {"SupplierID", 73},
+                  {"Account", "MILL"},
+                  {"Firstname", "Mo"},
+                  {"Lastname", "Miller"},
+                  {"Name", "Mo Miller"},
+                  {"WebPassword", "demo-web-password-2"}});
+  row("CONTACT", {{"ContactID", 74},
+                  {"ClientID", 77},
+                  {"Account", "HARB"},
+                  {"Firstname", "Hal"},
+                  {"Lastname", "Reader"},
+                  {"Name", "Hal Reader"},
+                  {"Email", "hal@harbour.invalid"}});
 
   // Two jobs on note 7001: a service job with its image, a product job
   // whose line names a stock material with an image.
-  row("ORDERS", {{"OrderID", 7101}, {"Number", 7101}, {"ClientID", 1}, {"CompanyNo", 1}, {"Code", "ACME"},
-                 {"OrderType", "Service"}, {"Title", "Exhibition banners"}, {"ImageFile", "service-proof.png"}});
-  row("ORDERS", {{"OrderID", 7102}, {"Number", 7102}, {"ClientID", 1}, {"CompanyNo", 1}, {"Code", "ACME"},
-                 {"OrderType", "Product"}, {"Title", "Branded shipping cartons"}});
-  row("ORDERS", {{"OrderID", 7103}, {"Number", 7103}, {"ClientID", 77}, {"CompanyNo", 2}, {"Code", "HARB"},
-                 {"OrderType", "Service"}, {"Title", "Catalogue reprint"}});
-  row("MATERIAL", {{"MaterialID", 7201}, {"Code", "CARTON-A4"}, {"Description", "A4 shipping carton"},
-                   {"ImageFile", "stock/carton.png"}, {"CompanyNo", 1}});
+  row("ORDERS", {{"OrderID", 7101},
+                 {"Number", 7101},
+                 {"ClientID", 1},
+                 {"CompanyNo", 1},
+                 {"Code", "ACME"},
+                 {"OrderType", "Service"},
+                 {"Title", "Exhibition banners"},
+                 {"ImageFile", "service-proof.png"}});
+  row("ORDERS", {{"OrderID", 7102},
+                 {"Number", 7102},
+                 {"ClientID", 1},
+                 {"CompanyNo", 1},
+                 {"Code", "ACME"},
+                 {"OrderType", "Product"},
+                 {"Title", "Branded shipping cartons"}});
+  row("ORDERS", {{"OrderID", 7103},
+                 {"Number", 7103},
+                 {"ClientID", 77},
+                 {"CompanyNo", 2},
+                 {"Code", "HARB"},
+                 {"OrderType", "Service"},
+                 {"Title", "Catalogue reprint"}});
+  row("MATERIAL", {{"MaterialID", 7201},
+                   {"Code", "CARTON-A4"},
+                   {"Description", "A4 shipping carton"},
+                   {"ImageFile", "stock/carton.png"},
+                   {"CompanyNo", 1}});
 
-  row("ORDERPOINTS", {{"OrderPointID", 75}, {"OrderID", 7101}, {"Code", "ACME"}, {"Name", "Acme goods entrance"},
-                      {"Address1", "Unit 4, Dock Road"}, {"Town", "Northgate"}, {"Postcode", "NG1 9DD"}});
+  row("ORDERPOINTS", {{"OrderPointID", 75},
+                      {"OrderID", 7101},
+                      {"Code", "ACME"},
+                      {"Name", "Acme goods entrance"},
+                      {"Address1", "Unit 4, Dock Road"},
+                      {"Town", "Northgate"},
+                      {"Postcode", "NG1 9DD"}});
 
   struct Note {
     int id;
@@ -89,11 +148,22 @@ bool FillDeliveries(Writer& w, const std::filesystem::path& folder) {
       {7006, "7006", 77, "HARB", 2, "Client", "HARB", "Harbour Books", 74, 0, "RPR"},
   };
   for (const auto& n : notes)
-    row("HEADER", {{"HeaderID", n.id}, {"Reference", n.reference}, {"Type", "DN"}, {"ClientID", n.client},
-                   {"Code", n.code}, {"CompanyNo", n.company}, {"Date", Day(2025, 3, 14)}, {"User", n.user},
-                   {"Description", "Delivery"}, {"DType", n.dtype}, {"DCode", n.dcode}, {"DName", n.dname},
-                   {"DTown", n.company == 2 ? "Riverside" : "Northgate"}, {"DContactID", n.contact},
-                   {"OrderPointID", n.point}, {"Status", "Pending"}});
+    row("HEADER", {{"HeaderID", n.id},
+                   {"Reference", n.reference},
+                   {"Type", "DN"},
+                   {"ClientID", n.client},
+                   {"Code", n.code},
+                   {"CompanyNo", n.company},
+                   {"Date", Day(2025, 3, 14)},
+                   {"User", n.user},
+                   {"Description", "Delivery"},
+                   {"DType", n.dtype},
+                   {"DCode", n.dcode},
+                   {"DName", n.dname},
+                   {"DTown", n.company == 2 ? "Riverside" : "Northgate"},
+                   {"DContactID", n.contact},
+                   {"OrderPointID", n.point},
+                   {"Status", "Pending"}});
 
   struct Line {
     int id;
@@ -117,14 +187,26 @@ bool FillDeliveries(Writer& w, const std::filesystem::path& folder) {
       {70061, 7006, 1, "DN", 1, 7103, 0, "Catalogues, 500 copies", "500"},
   };
   for (const auto& l : lines)
-    row("ITEMS", {{"ItemID", l.id}, {"HeaderID", l.header}, {"ItemNo", l.no}, {"Type", l.type},
-                  {"PrintLine", l.print}, {"OrderID", l.job}, {"Order", l.job}, {"MaterialID", l.material},
-                  {"Description", l.description}, {"Quantity", Dec(l.quantity)}, {"TaxCode", "S"}});
+    row("ITEMS", {{"ItemID", l.id},
+                  {"HeaderID", l.header},
+                  {"ItemNo", l.no},
+                  {"Type", l.type},
+                  {"PrintLine", l.print},
+                  {"OrderID", l.job},
+                  {"Order", l.job},
+                  {"MaterialID", l.material},
+                  {"Description", l.description},
+                  {"Quantity", Dec(l.quantity)},
+                  {"TaxCode", "S"}});
 
   // Note 7001's attachments: one in the deliveries folder, one linked.
-  row("ATTACHMENTS", {{"AttachmentID", 7601}, {"HeaderID", 7001}, {"FileName", "packing-list.pdf"}, {"Output", 1}});
-  row("ATTACHMENTS", {{"AttachmentID", 7602}, {"HeaderID", 7001}, {"FileName", "care-instructions.pdf"},
-                      {"Output", 1}, {"UseFullPath", 1},
+  row("ATTACHMENTS",
+      {{"AttachmentID", 7601}, {"HeaderID", 7001}, {"FileName", "packing-list.pdf"}, {"Output", 1}});
+  row("ATTACHMENTS", {{"AttachmentID", 7602},
+                      {"HeaderID", 7001},
+                      {"FileName", "care-instructions.pdf"},
+                      {"Output", 1},
+                      {"UseFullPath", 1},
                       {"FullPath", (attachments / "shared" / "care-instructions.pdf").string()}});
   return ok;
 }

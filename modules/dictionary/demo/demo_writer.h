@@ -59,8 +59,8 @@ class Writer {
         return Fail(fmt::format("{} has no field {}", file, name));
       }
       ref.Set(value);
-      if (const Value held = ref.Get(); whole_texts && value.IsString() && held.IsString() &&
-                                        !FitsWhole(held.ToString(), value.ToString()))
+      if (const Value held = ref.Get();
+          whole_texts && value.IsString() && held.IsString() && !FitsWhole(held.ToString(), value.ToString()))
         return Fail(fmt::format("{}: \"{}\" does not fit the field {}", file, value.ToString(), name));
     }
     auto st = t->file->Insert();
@@ -206,36 +206,35 @@ int JobTypeId(std::string_view code);
 // PDF that shows `contents` as its heading and title.
 bool DemoFile(const std::filesystem::path& path, std::string_view contents);
 
-
 // The families' own designs, stored before any family's rows (their numbers
 // go into layout-set slots).
 bool FillDocumentDesigns(Writer& w);
 
 // One family's rows. Each returns false after the writer recorded why.
-bool FillDocuments(Writer& w, const std::filesystem::path& folder);     // quotations and the document frame
+bool FillDocuments(Writer& w, const std::filesystem::path& folder);  // quotations and the document frame
 bool FillAcknowledgements(Writer& w, const std::filesystem::path& folder);
 bool FillDeliveries(Writer& w, const std::filesystem::path& folder);
-bool FillListings(Writer& w, const std::filesystem::path& folder);      // master-data listings and enquiries
+bool FillListings(Writer& w, const std::filesystem::path& folder);  // master-data listings and enquiries
 bool FillWizards(Writer& w, const std::filesystem::path& folder);
 bool FillEstimateWizards(Writer& w, const std::filesystem::path& folder);  // estimates, workings, costing
-bool FillStockWizards(Writer& w, const std::filesystem::path& folder);  // entries, invoice items, stock
-bool FillDispatch(Writer& w, const std::filesystem::path& folder);      // batch output
-bool FillInvoices(Writer& w, const std::filesystem::path& folder);      // sales invoices and credit notes
+bool FillStockWizards(Writer& w, const std::filesystem::path& folder);     // entries, invoice items, stock
+bool FillDispatch(Writer& w, const std::filesystem::path& folder);         // batch output
+bool FillInvoices(Writer& w, const std::filesystem::path& folder);         // sales invoices and credit notes
 bool FillChangeOrders(Writer& w, const std::filesystem::path& folder);
 bool FillSummaryQuotes(Writer& w, const std::filesystem::path& folder);
-bool FillProposals(Writer& w, const std::filesystem::path& folder);     // proposal letters
+bool FillProposals(Writer& w, const std::filesystem::path& folder);       // proposal letters
 bool FillPurchaseOrders(Writer& w, const std::filesystem::path& folder);  // purchase orders, requisition
-bool FillWorks(Writer& w, const std::filesystem::path& folder);         // work sheets, work-to list, labels
-bool FillTickets(Writer& w, const std::filesystem::path& folder);       // job tickets, proof notes
-bool FillStockSales(Writer& w, const std::filesystem::path& folder);    // stock and sales reports
-bool FillCosting(Writer& w, const std::filesystem::path& folder);       // costing analyses
-bool FillAnalyses(Writer& w, const std::filesystem::path& folder);      // estimate analysis
-bool FillSalesRecovery(Writer& w, const std::filesystem::path& folder);  // sales recovery reports
-bool FillStockMore(Writer& w, const std::filesystem::path& folder);     // client stock, allocations
-bool FillSalesMore(Writer& w, const std::filesystem::path& folder);      // commission and invoice-line reports
-bool FillStatusMore(Writer& w, const std::filesystem::path& folder);     // job status reports
-bool FillPunctuality(Writer& w, const std::filesystem::path& folder);   // delivery punctuality, PO status
-bool FillAttendance(Writer& w, const std::filesystem::path& folder);    // attendance and shop-floor logs
-bool FillTimesheets(Writer& w, const std::filesystem::path& folder);    // time-sheet batches, signatures
+bool FillWorks(Writer& w, const std::filesystem::path& folder);           // work sheets, work-to list, labels
+bool FillTickets(Writer& w, const std::filesystem::path& folder);         // job tickets, proof notes
+bool FillStockSales(Writer& w, const std::filesystem::path& folder);      // stock and sales reports
+bool FillCosting(Writer& w, const std::filesystem::path& folder);         // costing analyses
+bool FillAnalyses(Writer& w, const std::filesystem::path& folder);        // estimate analysis
+bool FillSalesRecovery(Writer& w, const std::filesystem::path& folder);   // sales recovery reports
+bool FillStockMore(Writer& w, const std::filesystem::path& folder);       // client stock, allocations
+bool FillSalesMore(Writer& w, const std::filesystem::path& folder);    // commission and invoice-line reports
+bool FillStatusMore(Writer& w, const std::filesystem::path& folder);   // job status reports
+bool FillPunctuality(Writer& w, const std::filesystem::path& folder);  // delivery punctuality, PO status
+bool FillAttendance(Writer& w, const std::filesystem::path& folder);   // attendance and shop-floor logs
+bool FillTimesheets(Writer& w, const std::filesystem::path& folder);   // time-sheet batches, signatures
 
 }  // namespace tv::dictionary::demo

@@ -18,15 +18,18 @@ bool QuoteLetter(const std::filesystem::path& path, std::initializer_list<std::s
   zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   if (z == nullptr) return false;
   std::string body;
-  for (auto p : paragraphs) body += fmt::format("<w:p><w:r><w:t xml:space=\"preserve\">{}</w:t></w:r></w:p>", p);
+  for (auto p : paragraphs)
+    body += fmt::format("<w:p><w:r><w:t xml:space=\"preserve\">{}</w:t></w:r></w:p>", p);
   const std::pair<const char*, std::string> parts[] = {
       {"[Content_Types].xml",
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+       "<Default Extension=\"rels\" "
+       "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
        "<Override PartName=\"/word/document.xml\" "
-       "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+       "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></"
+       "Types>"},
       {"_rels/.rels",
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -35,8 +38,8 @@ bool QuoteLetter(const std::filesystem::path& path, std::initializer_list<std::s
        "Target=\"word/document.xml\"/></Relationships>"},
       {"word/document.xml",
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-       "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" + body +
-           "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body></w:document>"},
+       "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+           body + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body></w:document>"},
   };
   for (const auto& [name, text] : parts) {
     zip_source_t* s = zip_source_buffer(z, text.data(), text.size(), 0);
@@ -52,10 +55,11 @@ bool QuoteLetter(const std::filesystem::path& path, std::initializer_list<std::s
 }  // namespace
 
 bool FillDispatch(Writer& w, const std::filesystem::path& folder) {
-  bool ok = QuoteLetter(folder / "Printing" / "Quote letter.docx",
-                        {"&lt;Company&gt;", "&lt;Salutation&gt;,", "Our quotation &lt;Number&gt;: &lt;Title&gt;",
-                         "Quantity &lt;Quantity1&gt; at &lt;Price1&gt;",
-                         "Payment to sort code &lt;OurBankSort&gt;, account &lt;OurBankAcctNo&gt;"});
+  bool ok =
+      QuoteLetter(folder / "Printing" / "Quote letter.docx",
+                  {"&lt;Company&gt;", "&lt;Salutation&gt;,", "Our quotation &lt;Number&gt;: &lt;Title&gt;",
+                   "Quantity &lt;Quantity1&gt; at &lt;Price1&gt;",
+                   "Payment to sort code &lt;OurBankSort&gt;, account &lt;OurBankAcctNo&gt;"});
   auto row = [&](std::string_view file, Fields f) { ok = ok && w.Row(file, f); };
 
   struct Header {
@@ -82,10 +86,19 @@ bool FillDispatch(Writer& w, const std::filesystem::path& folder) {
       {15013, "PR", "B", 2, "BLUE", "Bluebell Florists", 2, "", "290.00", "Wedding stationery"},
   };
   for (const auto& h : headers)
-    row("HEADER", {{"HeaderID", h.id}, {"Reference", h.reference}, {"Type", h.type}, {"ClientID", h.client},
-                   {"Code", h.code}, {"Name", h.name}, {"CompanyNo", h.company}, {"Date", Day(2025, 3, 31)},
-                   {"Description", h.description}, {"RespondBy", h.respond_by}, {"Net", Dec(h.net)},
-                   {"ContactID", h.client}, {"Status", "Pending"}});
+    row("HEADER", {{"HeaderID", h.id},
+                   {"Reference", h.reference},
+                   {"Type", h.type},
+                   {"ClientID", h.client},
+                   {"Code", h.code},
+                   {"Name", h.name},
+                   {"CompanyNo", h.company},
+                   {"Date", Day(2025, 3, 31)},
+                   {"Description", h.description},
+                   {"RespondBy", h.respond_by},
+                   {"Net", Dec(h.net)},
+                   {"ContactID", h.client},
+                   {"Status", "Pending"}});
   return ok;
 }
 

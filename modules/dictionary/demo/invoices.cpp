@@ -52,32 +52,58 @@ bool FillInvoices(Writer& w, const std::filesystem::path& folder) {
     int checked;
   };
   const Invoice invoices[] = {
-      {101, "1234", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "500.00", "100.00", "600.00", "600.00", "Unpaid", "Email", 1},
-      {102, "1235", 3, "CAFE", "Caf\xE9 Lumi\xE8re", 1, "EUR", "1.160000", "145.00", "29.00", "174.00", "201.84", "Unpaid", "Email", 1},
-      {103, "1236", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "-80.00", "-16.00", "-96.00", "-96.00", "Unpaid", "Email", 1},
-      {104, "1237", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "50.00", "10.00", "60.00", "60.00", "Unpaid", "Email", 0},
-      {105, "1238", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "20.00", "4.00", "24.00", "24.00", "Unpaid", "Email", 1},
-      {106, "2001", 2, "BLUE", "Bluebell Florists", 2, "GBP", "1", "65.00", "13.00", "78.00", "0", "Paid", "Email", 1},
-      {107, "1240", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "600.00", "120.00", "720.00", "720.00", "Unpaid", "Print", 1},
-      {108, "1241", 7, "GONE", "Gone Layout Ltd", 1, "GBP", "1", "40.00", "8.00", "48.00", "48.00", "Unpaid", "Email", 1},
+      {101, "1234", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "500.00", "100.00", "600.00", "600.00",
+       "Unpaid", "Email", 1},
+      {102, "1235", 3, "CAFE", "Caf\xE9 Lumi\xE8re", 1, "EUR", "1.160000", "145.00", "29.00", "174.00",
+       "201.84", "Unpaid", "Email", 1},
+      {103, "1236", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "-80.00", "-16.00", "-96.00", "-96.00",
+       "Unpaid", "Email", 1},
+      {104, "1237", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "50.00", "10.00", "60.00", "60.00",
+       "Unpaid", "Email", 0},
+      {105, "1238", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "20.00", "4.00", "24.00", "24.00", "Unpaid",
+       "Email", 1},
+      {106, "2001", 2, "BLUE", "Bluebell Florists", 2, "GBP", "1", "65.00", "13.00", "78.00", "0", "Paid",
+       "Email", 1},
+      {107, "1240", 1, "ACME", "Acme Widgets Ltd", 1, "GBP", "1", "600.00", "120.00", "720.00", "720.00",
+       "Unpaid", "Print", 1},
+      {108, "1241", 7, "GONE", "Gone Layout Ltd", 1, "GBP", "1", "40.00", "8.00", "48.00", "48.00", "Unpaid",
+       "Email", 1},
   };
   // Each client's contact and address as the invoice shows them.
   const auto contact = [](int client) { return client == 7 ? "Pat Orders" : "Sam Buyer"; };
   const auto address = [](int client) {
-    return client == 2 ? "Riverside RS2 9QT" : client == 3 ? "Northgate NG3 7LM" : client == 7 ? "Northgate"
-                                                                                             : "Northgate NG1 4AB";
+    return client == 2   ? "Riverside RS2 9QT"
+           : client == 3 ? "Northgate NG3 7LM"
+           : client == 7 ? "Northgate"
+                         : "Northgate NG1 4AB";
   };
   for (const auto& i : invoices) {
     const bool paid = std::string_view(i.status) == "Paid";
-    row("HEADER", {{"HeaderID", i.id}, {"Reference", i.number}, {"Type", "SI"}, {"ClientID", i.client},
-                   {"Code", i.code}, {"Name", i.name}, {"CompanyNo", i.company}, {"ContactID", i.client},
-                   {"Contact", contact(i.client)}, {"Address", address(i.client)},
-                   {"Date", Day(2025, 4, 30)}, {"Description", fmt::format("Invoice {}", i.number)},
-                   {"Currency", i.currency}, {"CurrencyRate", Dec(i.rate)}, {"Net", Dec(i.net)},
-                   {"InvoiceNet", Dec(i.net)}, {"Tax", Dec(i.tax)}, {"Total", Dec(i.total)},
-                   {"Paid", Dec(paid ? i.total : "0")}, {"Balance", Dec(paid ? "0" : i.total)},
-                   {"CurrencyBalance", Dec(i.due)}, {"Status", i.status},
-                   {"RespondBy", i.respond_by}, {"CheckedFlag", i.checked}, {"User", "JSR"}});
+    row("HEADER", {{"HeaderID", i.id},
+                   {"Reference", i.number},
+                   {"Type", "SI"},
+                   {"ClientID", i.client},
+                   {"Code", i.code},
+                   {"Name", i.name},
+                   {"CompanyNo", i.company},
+                   {"ContactID", i.client},
+                   {"Contact", contact(i.client)},
+                   {"Address", address(i.client)},
+                   {"Date", Day(2025, 4, 30)},
+                   {"Description", fmt::format("Invoice {}", i.number)},
+                   {"Currency", i.currency},
+                   {"CurrencyRate", Dec(i.rate)},
+                   {"Net", Dec(i.net)},
+                   {"InvoiceNet", Dec(i.net)},
+                   {"Tax", Dec(i.tax)},
+                   {"Total", Dec(i.total)},
+                   {"Paid", Dec(paid ? i.total : "0")},
+                   {"Balance", Dec(paid ? "0" : i.total)},
+                   {"CurrencyBalance", Dec(i.due)},
+                   {"Status", i.status},
+                   {"RespondBy", i.respond_by},
+                   {"CheckedFlag", i.checked},
+                   {"User", "JSR"}});
   }
 
   struct Line {
@@ -107,21 +133,30 @@ bool FillInvoices(Writer& w, const std::filesystem::path& folder) {
   int id = 10100;
   for (const auto& l : lines) {
     const Decimal net = Decimal::Parse(l.net), tax = Decimal::Parse(l.tax);
-    row("ITEMS", {{"ItemID", ++id}, {"HeaderID", l.header}, {"ItemNo", l.no}, {"Type", "SI"},
-                  {"PrintLine", l.print},
-                  {"Description", l.description ? std::string(l.description) : fmt::format("Catalogue page {}", l.no)},
-                  {"Quantity", Dec("1")}, {"Net", Value(net)}, {"Tax", Value(tax)}, {"Total", Value(net + tax)},
-                  {"TaxCode", "S"}});
+    row("ITEMS",
+        {{"ItemID", ++id},
+         {"HeaderID", l.header},
+         {"ItemNo", l.no},
+         {"Type", "SI"},
+         {"PrintLine", l.print},
+         {"Description", l.description ? std::string(l.description) : fmt::format("Catalogue page {}", l.no)},
+         {"Quantity", Dec("1")},
+         {"Net", Value(net)},
+         {"Tax", Value(tax)},
+         {"Total", Value(net + tax)},
+         {"TaxCode", "S"}});
   }
 
   // Invoice 1234's own attachments: the terms go out with it, the price
   // list is not for output.
   row("ATTACHMENTS", {{"AttachmentID", 10601}, {"HeaderID", 101}, {"FileName", "terms.pdf"}, {"Output", 1}});
-  row("ATTACHMENTS", {{"AttachmentID", 10602}, {"HeaderID", 101}, {"FileName", "pricelist.pdf"}, {"Output", 0}});
+  row("ATTACHMENTS",
+      {{"AttachmentID", 10602}, {"HeaderID", 101}, {"FileName", "pricelist.pdf"}, {"Output", 0}});
   // The standing attachments of every invoice: the first two; the fourth
   // follows a gap and is never reached.
   const std::string ini = (folder / "local.ini").string();
-  ok = ok && PutIni("SelectInvoices", "Attachment1", Value((attachments / "payment-terms.pdf").string()), ini) &&
+  ok = ok &&
+       PutIni("SelectInvoices", "Attachment1", Value((attachments / "payment-terms.pdf").string()), ini) &&
        PutIni("SelectInvoices", "Attachment2", Value((attachments / "bank-details.pdf").string()), ini) &&
        PutIni("SelectInvoices", "Attachment4", Value((attachments / "after-the-gap.pdf").string()), ini);
   return ok;

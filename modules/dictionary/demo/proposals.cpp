@@ -13,8 +13,10 @@ bool FillProposals(Writer& w, const std::filesystem::path& folder) {
   bool ok = true;
   auto row = [&](std::string_view file, Fields f) { ok = ok && w.Row(file, f); };
 
-  const int acme = w.DesignVariant("Proposals", "Standard", "Proposal Acme", {{"Proposal", "Proposal for Acme Widgets"}});
-  ok = acme != 0 && w.Change("LAYOUTSET", "LayoutSetIDKey", "LayoutSetID", Value(21), {{"ProposalLayout", Value(acme)}});
+  const int acme =
+      w.DesignVariant("Proposals", "Standard", "Proposal Acme", {{"Proposal", "Proposal for Acme Widgets"}});
+  ok = acme != 0 &&
+       w.Change("LAYOUTSET", "LayoutSetIDKey", "LayoutSetID", Value(21), {{"ProposalLayout", Value(acme)}});
 
   struct Header {
     int id;
@@ -32,20 +34,33 @@ bool FillProposals(Writer& w, const std::filesystem::path& folder) {
       {503, "7003", 2, "BLUE", "Bluebell Florists", 2, "RPR", "Business cards"},
   };
   for (const auto& h : headers)
-    row("HEADER", {{"HeaderID", h.id}, {"Reference", h.reference}, {"Type", "PR"}, {"ClientID", h.client},
-                   {"Code", h.code}, {"Name", h.name}, {"CompanyNo", h.company}, {"Date", Day(2025, 4, 2)},
-                   {"Description", h.description}, {"ContactID", h.client}, {"User", h.user},
-                   {"Currency", "GBP"}, {"Status", "Pending"}});
+    row("HEADER", {{"HeaderID", h.id},
+                   {"Reference", h.reference},
+                   {"Type", "PR"},
+                   {"ClientID", h.client},
+                   {"Code", h.code},
+                   {"Name", h.name},
+                   {"CompanyNo", h.company},
+                   {"Date", Day(2025, 4, 2)},
+                   {"Description", h.description},
+                   {"ContactID", h.client},
+                   {"User", h.user},
+                   {"Currency", "GBP"},
+                   {"Status", "Pending"}});
 
   struct Line {
     int id, header, no, job, quote;
   };
   // 7001: estimates 1001A and 1002 around a line whose estimate is gone;
   // 7002: 1004, priced by the job, and 2101A, priced each.
-  const Line lines[] = {{50111, 501, 1, 0, 1},     {50112, 501, 2, 0, 9999}, {50113, 501, 3, 0, 2},
+  const Line lines[] = {{50111, 501, 1, 0, 1},     {50112, 501, 2, 0, 9999},  {50113, 501, 3, 0, 2},
                         {50211, 502, 1, 13003, 4}, {50212, 502, 2, 0, 20001}, {50311, 503, 1, 0, 3}};
   for (const auto& l : lines)
-    row("ITEMS", {{"ItemID", l.id}, {"HeaderID", l.header}, {"ItemNo", l.no}, {"Type", "PR"}, {"OrderID", l.job},
+    row("ITEMS", {{"ItemID", l.id},
+                  {"HeaderID", l.header},
+                  {"ItemNo", l.no},
+                  {"Type", "PR"},
+                  {"OrderID", l.job},
                   {"QuoteID", l.quote}});
 
   // The standing attachments of every proposal.

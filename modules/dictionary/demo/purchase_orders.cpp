@@ -19,22 +19,50 @@ bool Suppliers(Writer& w, const std::filesystem::path& folder) {
             DemoFile(folder / "email" / "clientporder.htm",
                      "<p>Please find attached our purchase order for our client's job.</p>\n");
   auto row = [&](std::string_view file, Fields f) { ok = ok && w.Row(file, f); };
-  ok = ok && w.Change("SUPPLIER", "SupplierIDKey", "SupplierID", Value(13001), {{"Email", "orders@paperco.invalid"}});
+  ok = ok && w.Change("SUPPLIER", "SupplierIDKey", "SupplierID", Value(13001),
+                      {{"Email", "orders@paperco.invalid"}});
   const int supplier_po = w.DesignVariant("Purchase orders", "Standard", "Supplier PO",
                                           {{"Purchase order", "Purchase order to a finisher"}});
   ok = ok && supplier_po != 0;
-  row("LAYOUTSET", {{"LayoutSetID", 18001}, {"Name", "Finishing suppliers"}, {"POrderLayout", supplier_po},
-                    {"POrderTemplate", "porder.htm"}, {"ClientPOrderTemplate", "clientporder.htm"}});
-  row("SUPPLIER", {{"SupplierID", 18001}, {"CompanyNo", 1}, {"Code", "FINISHCO"}, {"Name", "Fine Finishers"},
-                   {"Town", "Northgate"}, {"Fax", "01632 960123"}, {"LayoutSetID", 18001}, {"ContactID", 18001}});
+  row("LAYOUTSET", {{"LayoutSetID", 18001},
+                    {"Name", "Finishing suppliers"},
+                    {"POrderLayout", supplier_po},
+                    {"POrderTemplate", "porder.htm"},
+                    {"ClientPOrderTemplate", "clientporder.htm"}});
+  row("SUPPLIER", {{"SupplierID", 18001},
+                   {"CompanyNo", 1},
+                   {"Code", "FINISHCO"},
+                   {"Name", "Fine Finishers"},
+                   {"Town", "Northgate"},
+                   {"Fax", "01632 960123"},
+                   {"LayoutSetID", 18001},
+                   {"ContactID", 18001}});
   // FINISHCO's contact can be reached neither by e-mail nor by fax.
-  row("CONTACT", {{"ContactID", 18001}, {"SupplierID", 18001}, {"Firstname", "Fran"}, {"Name", "Fran Finisher"}});
-  row("SUPPLIER", {{"SupplierID", 18002}, {"CompanyNo", 2}, {"Code", "RIVPAPER"}, {"Name", "RIVERSIDE ONLY paper"},
-                   {"Town", "Riverside"}, {"Email", "orders@rivpaper.invalid"}, {"LayoutSetID", 98}});
-  row("OUTWORK", {{"OutworkID", 18001}, {"CompanyNo", 1}, {"Code", "LAM"}, {"Description", "Gloss lamination"},
-                  {"Supplier", "FINISHCO"}, {"Unit", "Sheets"}, {"CostRate1", Dec("200.0000")}, {"Qty1", 1000}});
-  row("OUTWORK", {{"OutworkID", 18002}, {"CompanyNo", 1}, {"Code", "CLICK"}, {"Description", "Digital click charge"},
-                  {"Supplier", "FINISHCO"}, {"Unit", "Clicks"}, {"ClickCharge", 1}, {"CostRate1", Dec("0.0400")},
+  row("CONTACT",
+      {{"ContactID", 18001}, {"SupplierID", 18001}, {"Firstname", "Fran"}, {"Name", "Fran Finisher"}});
+  row("SUPPLIER", {{"SupplierID", 18002},
+                   {"CompanyNo", 2},
+                   {"Code", "RIVPAPER"},
+                   {"Name", "RIVERSIDE ONLY paper"},
+                   {"Town", "Riverside"},
+                   {"Email", "orders@rivpaper.invalid"},
+                   {"LayoutSetID", 98}});
+  row("OUTWORK", {{"OutworkID", 18001},
+                  {"CompanyNo", 1},
+                  {"Code", "LAM"},
+                  {"Description", "Gloss lamination"},
+                  {"Supplier", "FINISHCO"},
+                  {"Unit", "Sheets"},
+                  {"CostRate1", Dec("200.0000")},
+                  {"Qty1", 1000}});
+  row("OUTWORK", {{"OutworkID", 18002},
+                  {"CompanyNo", 1},
+                  {"Code", "CLICK"},
+                  {"Description", "Digital click charge"},
+                  {"Supplier", "FINISHCO"},
+                  {"Unit", "Clicks"},
+                  {"ClickCharge", 1},
+                  {"CostRate1", Dec("0.0400")},
                   {"Qty1", 1}});
   return ok;
 }
@@ -65,21 +93,37 @@ bool Orders(Writer& w, const std::filesystem::path& folder) {
     int checked;
   };
   const Header headers[] = {
-      {201, "3001", 13001, "PAPERCO", "Paper Company Ltd", 0, 0, 1, "", "", "1.000000", "605.00", "121.00", "726.00",
-       1},
-      {202, "3002", 18001, "FINISHCO", "Fine Finishers", 18001, 1, 1, "CLI", "EUR", "1.150000", "200.00", "40.00",
-       "240.00", 1},
-      {203, "3003", 18002, "RIVPAPER", "RIVERSIDE ONLY paper", 0, 0, 2, "", "", "1.000000", "30.00", "6.00", "36.00",
-       1},
-      {204, "3004", 13001, "PAPERCO", "Paper Company Ltd", 0, 0, 1, "", "", "1.000000", "35.00", "7.00", "42.00", 0},
+      {201, "3001", 13001, "PAPERCO", "Paper Company Ltd", 0, 0, 1, "", "", "1.000000", "605.00", "121.00",
+       "726.00", 1},
+      {202, "3002", 18001, "FINISHCO", "Fine Finishers", 18001, 1, 1, "CLI", "EUR", "1.150000", "200.00",
+       "40.00", "240.00", 1},
+      {203, "3003", 18002, "RIVPAPER", "RIVERSIDE ONLY paper", 0, 0, 2, "", "", "1.000000", "30.00", "6.00",
+       "36.00", 1},
+      {204, "3004", 13001, "PAPERCO", "Paper Company Ltd", 0, 0, 1, "", "", "1.000000", "35.00", "7.00",
+       "42.00", 0},
   };
   for (const auto& h : headers)
-    row("HEADER", {{"HeaderID", h.id}, {"Type", "PO"}, {"Reference", h.reference}, {"SupplierID", h.supplier},
-                   {"Code", h.code}, {"Name", h.name}, {"ContactID", h.contact}, {"ClientID", h.client},
-                   {"CompanyNo", h.company}, {"SubType", h.subtype}, {"Currency", h.currency},
-                   {"CurrencyRate", Dec(h.rate)}, {"Net", Dec(h.net)}, {"Tax", Dec(h.tax)}, {"Total", Dec(h.total)},
-                   {"CheckedFlag", h.checked}, {"User", "OPR"}, {"Date", Day(2025, 3, 17)},
-                   {"Required", Day(2025, 3, 24)}, {"Description", "Purchase order"}, {"Status", "Pending"},
+    row("HEADER", {{"HeaderID", h.id},
+                   {"Type", "PO"},
+                   {"Reference", h.reference},
+                   {"SupplierID", h.supplier},
+                   {"Code", h.code},
+                   {"Name", h.name},
+                   {"ContactID", h.contact},
+                   {"ClientID", h.client},
+                   {"CompanyNo", h.company},
+                   {"SubType", h.subtype},
+                   {"Currency", h.currency},
+                   {"CurrencyRate", Dec(h.rate)},
+                   {"Net", Dec(h.net)},
+                   {"Tax", Dec(h.tax)},
+                   {"Total", Dec(h.total)},
+                   {"CheckedFlag", h.checked},
+                   {"User", "OPR"},
+                   {"Date", Day(2025, 3, 17)},
+                   {"Required", Day(2025, 3, 24)},
+                   {"Description", "Purchase order"},
+                   {"Status", "Pending"},
                    {"HasAttachments", h.id == 201 ? 1 : 0}});
   struct Line {
     int id, header, no, job, material, outwork;
@@ -98,15 +142,30 @@ bool Orders(Writer& w, const std::filesystem::path& folder) {
   for (const auto& l : lines) {
     const Decimal net = Decimal::Parse(l.net);
     const Decimal tax = net * Decimal::Parse("0.20");
-    row("ITEMS", {{"ItemID", l.id}, {"HeaderID", l.header}, {"ItemNo", l.no}, {"Type", "PO"}, {"PrintLine", 1},
-                  {"OrderID", l.job}, {"Order", l.job}, {"MaterialID", l.material}, {"OutworkID", l.outwork},
-                  {"Code", l.code}, {"Description", l.description}, {"Quantity", Dec(l.quantity)},
-                  {"Net", Value(net)}, {"Tax", Value(tax)}, {"Total", Value(net + tax)}, {"TaxCode", "S"},
+    row("ITEMS", {{"ItemID", l.id},
+                  {"HeaderID", l.header},
+                  {"ItemNo", l.no},
+                  {"Type", "PO"},
+                  {"PrintLine", 1},
+                  {"OrderID", l.job},
+                  {"Order", l.job},
+                  {"MaterialID", l.material},
+                  {"OutworkID", l.outwork},
+                  {"Code", l.code},
+                  {"Description", l.description},
+                  {"Quantity", Dec(l.quantity)},
+                  {"Net", Value(net)},
+                  {"Tax", Value(tax)},
+                  {"Total", Value(net + tax)},
+                  {"TaxCode", "S"},
                   {"Status", "Pending"}});
   }
   row("NOTES", {{"NoteID", 18001}, {"ItemID", 18002}, {"Notes", "Deliver to the goods entrance before 8am"}});
   // The order's specification sheet: its reader is asked before it goes.
-  row("ATTACHMENTS", {{"AttachmentID", 18001}, {"HeaderID", 201}, {"FileName", "spec-sheet.pdf"}, {"Output", 1},
+  row("ATTACHMENTS", {{"AttachmentID", 18001},
+                      {"HeaderID", 201},
+                      {"FileName", "spec-sheet.pdf"},
+                      {"Output", 1},
                       {"Prompt", 1}});
   return ok;
 }
@@ -138,21 +197,48 @@ bool FillPurchaseOrders(Writer& w, const std::filesystem::path& folder) {
   const std::string silk_image = (folder / "images" / "stock" / "silk130.png").string();
   for (const auto& m : materials)
     ok = ok && w.Change("MATERIAL", "MaterialIDKey", "MaterialID", Value(m.id),
-                        {{"StockType", "Material"}, {"Category", "Paper"}, {"Supplier", "PAPERCO"},
-                         {"SupplierID", 13001}, {"SupplierRef", std::string("PC-") + m.code},
-                         {"CostRate1", Dec(m.rate)}, {"CostUnit", m.unit}, {"Location", m.location},
-                         {"PackQty", Dec(m.pack)}, {"Depth", Dec("450.0")}, {"Width", Dec("640.0")},
-                         {"Weight", Dec("130.0")}, {"Colour", "White"}, {"ImageFile", m.image ? silk_image : std::string()}});
-  row("MATERIAL", {{"MaterialID", 18001}, {"CompanyNo", 1}, {"Code", "MENUCARD"},
-                   {"Description", "Laminated menu card blanks"}, {"StockType", "Product"}, {"Category", "Product"},
-                   {"Supplier", "PAPERCO"}, {"SupplierID", 13001}, {"SupplierRef", "PC-MENUCARD"},
-                   {"CostRate1", Dec("0.35")}, {"CostUnit", "Each"}, {"Location", "Shelf 1"}, {"PackQty", Dec("100")},
+                        {{"StockType", "Material"},
+                         {"Category", "Paper"},
+                         {"Supplier", "PAPERCO"},
+                         {"SupplierID", 13001},
+                         {"SupplierRef", std::string("PC-") + m.code},
+                         {"CostRate1", Dec(m.rate)},
+                         {"CostUnit", m.unit},
+                         {"Location", m.location},
+                         {"PackQty", Dec(m.pack)},
+                         {"Depth", Dec("450.0")},
+                         {"Width", Dec("640.0")},
+                         {"Weight", Dec("130.0")},
+                         {"Colour", "White"},
+                         {"ImageFile", m.image ? silk_image : std::string()}});
+  row("MATERIAL", {{"MaterialID", 18001},
+                   {"CompanyNo", 1},
+                   {"Code", "MENUCARD"},
+                   {"Description", "Laminated menu card blanks"},
+                   {"StockType", "Product"},
+                   {"Category", "Product"},
+                   {"Supplier", "PAPERCO"},
+                   {"SupplierID", 13001},
+                   {"SupplierRef", "PC-MENUCARD"},
+                   {"CostRate1", Dec("0.35")},
+                   {"CostUnit", "Each"},
+                   {"Location", "Shelf 1"},
+                   {"PackQty", Dec("100")},
                    {"Colour", "White"}});
 
   // Job 1010: active, required in May 2025.
-  row("ORDERS", {{"OrderID", 18001}, {"Number", 1010}, {"ClientID", 1}, {"CompanyNo", 1}, {"Code", "ACME"},
-                 {"Name", "Acme Widgets Ltd"}, {"Title", "Autumn price list"}, {"Status", "Active"},
-                 {"DateIn", Day(2025, 3, 3)}, {"Required", Day(2025, 5, 9)}, {"Owner", "OPR"}, {"Rep", "JSR"}});
+  row("ORDERS", {{"OrderID", 18001},
+                 {"Number", 1010},
+                 {"ClientID", 1},
+                 {"CompanyNo", 1},
+                 {"Code", "ACME"},
+                 {"Name", "Acme Widgets Ltd"},
+                 {"Title", "Autumn price list"},
+                 {"Status", "Active"},
+                 {"DateIn", Day(2025, 3, 3)},
+                 {"Required", Day(2025, 5, 9)},
+                 {"Owner", "OPR"},
+                 {"Rep", "JSR"}});
 
   // The March material lines: jobs 998 (13001) and 1010 (18001) are active,
   // 999 (13002) is held, 1003 (13006) is company 2's and active. One line
@@ -176,10 +262,17 @@ bool FillPurchaseOrders(Writer& w, const std::filesystem::path& folder) {
       {18008, 13001, 102, "M", "UNC100", "Paper", 2, 4, "700"},
   };
   for (const auto& l : lines)
-    row("ORDERITEMS", {{"ItemID", l.id}, {"OrderItemID", l.id}, {"OrderID", l.job}, {"Type", l.type},
-                       {"MaterialID", l.material}, {"Code", l.code}, {"Category", l.category},
-                       {"Supplier", l.material ? "PAPERCO" : ""}, {"SupplierID", l.material ? 13001 : 0},
-                       {"Date", Day(2025, l.month, l.day)}, {"Quantity", Dec(l.quantity)},
+    row("ORDERITEMS", {{"ItemID", l.id},
+                       {"OrderItemID", l.id},
+                       {"OrderID", l.job},
+                       {"Type", l.type},
+                       {"MaterialID", l.material},
+                       {"Code", l.code},
+                       {"Category", l.category},
+                       {"Supplier", l.material ? "PAPERCO" : ""},
+                       {"SupplierID", l.material ? 13001 : 0},
+                       {"Date", Day(2025, l.month, l.day)},
+                       {"Quantity", Dec(l.quantity)},
                        {"Description", l.code}});
   return ok;
 }

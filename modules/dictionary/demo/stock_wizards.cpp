@@ -51,11 +51,13 @@ struct Entry {
 // Booked to the wizard jobs' costing lines (demo/estimate_wizards.cpp), and
 // one material entry without a costing line.
 const Entry kEntries[] = {
-    {43001, 1, 101, 17001, 3, 4, 0, 0, 4, "L", "SM52", "Make-ready for the annual report", "Complete", "162.50"},
+    {43001, 1, 101, 17001, 3, 4, 0, 0, 4, "L", "SM52", "Make-ready for the annual report", "Complete",
+     "162.50"},
     {43002, 1, 101, 0, 3, 0, 43001, 0, 5, "M", "ST-SILK90", "Silk issued without a costing line", "Pending",
      "112.50"},
     {43003, 1, 101, 17003, 5, 0, 0, 13001, 6, "O", "LAMIN", "Lamination came back", "Complete", "44.00"},
-    {43004, 2, 108, 17005, 4, 6, 0, 0, 5, "L", "DIGI", "RIVERSIDE ONLY digital running", "Complete", "192.50"},
+    {43004, 2, 108, 17005, 4, 6, 0, 0, 5, "L", "DIGI", "RIVERSIDE ONLY digital running", "Complete",
+     "192.50"},
 };
 
 struct Material {
@@ -79,8 +81,9 @@ const Material kMaterials[] = {
 };
 
 // Keywords and owners on some materials; a material may have several.
-const std::pair<int, const char*> kKeywords[] = {{43001, "recycled"}, {43001, "coated"},  {43003, "recycled"},
-                                                 {43006, "premium"},  {43008, "recycled"}, {43009, "recycled"}};
+const std::pair<int, const char*> kKeywords[] = {{43001, "recycled"}, {43001, "coated"},
+                                                 {43003, "recycled"}, {43006, "premium"},
+                                                 {43008, "recycled"}, {43009, "recycled"}};
 const std::pair<int, int> kOwners[] = {{43004, 1}, {43006, 3}};
 
 struct Activity {
@@ -108,7 +111,10 @@ bool FillStockWizards(Writer& w, const std::filesystem::path& /*folder*/) {
   bool ok = true;
   auto row = [&](std::string_view file, Fields fields) { ok = ok && w.Row(file, fields); };
   for (const auto& c : kContacts)
-    row("CONTACT", {{"ContactID", c.id}, {"ClientID", c.client}, {"Firstname", c.first}, {"Lastname", c.last},
+    row("CONTACT", {{"ContactID", c.id},
+                    {"ClientID", c.client},
+                    {"Firstname", c.first},
+                    {"Lastname", c.last},
                     {"Name", fmt::format("{} {}", c.first, c.last)}});
   const Decimal rate = Decimal::FromInt(20), hundred = Decimal::FromInt(100);
   for (const auto& d : kDocuments) {
@@ -119,32 +125,71 @@ bool FillStockWizards(Writer& w, const std::filesystem::path& /*folder*/) {
         tax = tax + Decimal::Parse(i.net) * rate / hundred;
       }
     const Contact& contact = kContacts[d.contact - 43001];
-    row("HEADER", {{"HeaderID", d.id}, {"Type", d.type}, {"Reference", d.reference}, {"CompanyNo", d.company},
-                   {"ClientID", d.client}, {"ContactID", d.contact},
-                   {"Contact", fmt::format("{} {}", contact.first, contact.last)}, {"Date", Day(2025, 6, d.day)},
-                   {"Status", "Posted"}, {"Net", Value(net)}, {"Tax", Value(tax)}, {"Total", Value(net + tax)}});
+    row("HEADER", {{"HeaderID", d.id},
+                   {"Type", d.type},
+                   {"Reference", d.reference},
+                   {"CompanyNo", d.company},
+                   {"ClientID", d.client},
+                   {"ContactID", d.contact},
+                   {"Contact", fmt::format("{} {}", contact.first, contact.last)},
+                   {"Date", Day(2025, 6, d.day)},
+                   {"Status", "Posted"},
+                   {"Net", Value(net)},
+                   {"Tax", Value(tax)},
+                   {"Total", Value(net + tax)}});
   }
   for (const auto& i : kItems) {
     const Document& d = kDocuments[i.document - 43001];
     const Decimal net = Decimal::Parse(i.net), tax = net * rate / hundred;
-    row("ITEMS", {{"ItemID", i.id}, {"HeaderID", i.document}, {"ItemNo", i.no}, {"Type", d.type},
-                  {"CompanyNo", d.company}, {"ClientID", d.client}, {"OrderID", i.job}, {"Reference", d.reference},
-                  {"Date", Day(2025, 6, d.day)}, {"Quantity", Dec("1")}, {"Description", i.description},
-                  {"Net", Value(net)}, {"Tax", Value(tax)}, {"Total", Value(net + tax)}});
+    row("ITEMS", {{"ItemID", i.id},
+                  {"HeaderID", i.document},
+                  {"ItemNo", i.no},
+                  {"Type", d.type},
+                  {"CompanyNo", d.company},
+                  {"ClientID", d.client},
+                  {"OrderID", i.job},
+                  {"Reference", d.reference},
+                  {"Date", Day(2025, 6, d.day)},
+                  {"Quantity", Dec("1")},
+                  {"Description", i.description},
+                  {"Net", Value(net)},
+                  {"Tax", Value(tax)},
+                  {"Total", Value(net + tax)}});
   }
   for (const auto& e : kEntries)
-    row("ENTRIES", {{"EntryID", e.id}, {"CompanyNo", e.company}, {"Type", e.type}, {"OrderID", e.job},
-                    {"CostingID", e.costing}, {"DeptID", e.dept}, {"LabourID", e.labour},
-                    {"MaterialID", e.material}, {"OutworkID", e.outwork}, {"Date", Day(2025, 6, e.day)},
-                    {"StartDate", Day(2025, 6, e.day)}, {"Code", e.code}, {"Description", e.description},
-                    {"Status", e.status}, {"Operator", "OPR"}, {"User", "OPR"}, {"Cost", Dec(e.cost)}});
+    row("ENTRIES", {{"EntryID", e.id},
+                    {"CompanyNo", e.company},
+                    {"Type", e.type},
+                    {"OrderID", e.job},
+                    {"CostingID", e.costing},
+                    {"DeptID", e.dept},
+                    {"LabourID", e.labour},
+                    {"MaterialID", e.material},
+                    {"OutworkID", e.outwork},
+                    {"Date", Day(2025, 6, e.day)},
+                    {"StartDate", Day(2025, 6, e.day)},
+                    {"Code", e.code},
+                    {"Description", e.description},
+                    {"Status", e.status},
+                    {"Operator", "OPR"},
+                    {"User", "OPR"},
+                    {"Cost", Dec(e.cost)}});
   for (const auto& m : kMaterials) {
-    row("MATERIAL", {{"MaterialID", m.id}, {"CompanyNo", m.company}, {"Stock", m.stock}, {"SupplierID", m.supplier},
-                     {"DeptID", m.dept}, {"Code", m.code}, {"Description", m.description},
-                     {"OnHand", Dec(m.on_hand)}, {"AverageCost", Dec(m.average_cost)}});
+    row("MATERIAL", {{"MaterialID", m.id},
+                     {"CompanyNo", m.company},
+                     {"Stock", m.stock},
+                     {"SupplierID", m.supplier},
+                     {"DeptID", m.dept},
+                     {"Code", m.code},
+                     {"Description", m.description},
+                     {"OnHand", Dec(m.on_hand)},
+                     {"AverageCost", Dec(m.average_cost)}});
     if (m.stock)
-      row("STOCKBALANCE", {{"StockBalanceID", m.id}, {"MaterialID", m.id}, {"Warehouse", "MAIN"},
-                           {"OnHand", Dec(m.on_hand)}, {"Available", Dec(m.on_hand)}});
+      row("STOCKBALANCE", {{"StockBalanceID", m.id},
+                           {"MaterialID", m.id},
+                           {"Warehouse", "MAIN"},
+                           {"OnHand", Dec(m.on_hand)},
+                           {"Available", Dec(m.on_hand)}});
   }
   int link = 43001;
   for (const auto& [material, keyword] : kKeywords)
@@ -153,10 +198,18 @@ bool FillStockWizards(Writer& w, const std::filesystem::path& /*folder*/) {
   for (const auto& [material, client] : kOwners)
     row("OWNERS", {{"OwnerID", owner++}, {"MaterialID", material}, {"ClientID", client}});
   for (const auto& a : kActivity)
-    row("STOCKACTIVITY", {{"StockActivityID", a.id}, {"CompanyNo", a.company}, {"MaterialID", a.material},
-                          {"StockBalanceID", a.balance}, {"OrderID", a.job}, {"ClientID", a.client},
-                          {"OfficeID", a.office}, {"SupplierID", a.supplier}, {"Date", Day(2025, 6, a.day)},
-                          {"Type", a.type}, {"Reference", a.reference}, {"Quantity", Dec(a.quantity)}});
+    row("STOCKACTIVITY", {{"StockActivityID", a.id},
+                          {"CompanyNo", a.company},
+                          {"MaterialID", a.material},
+                          {"StockBalanceID", a.balance},
+                          {"OrderID", a.job},
+                          {"ClientID", a.client},
+                          {"OfficeID", a.office},
+                          {"SupplierID", a.supplier},
+                          {"Date", Day(2025, 6, a.day)},
+                          {"Type", a.type},
+                          {"Reference", a.reference},
+                          {"Quantity", Dec(a.quantity)}});
   return ok;
 }
 

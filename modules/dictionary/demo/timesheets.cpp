@@ -45,7 +45,8 @@ bool Signature(const std::filesystem::path& path, int width, int height, std::ui
   // over the middle of the picture, with a flourish under its second half.
   const auto ink = [&](int x, int y) {
     const double t = static_cast<double>(x) / width;
-    const double loops = height * (0.5 - 0.3 * std::sin(t * 6.0 * std::numbers::pi) * (0.6 + 0.4 * std::cos(t * 3.0 * std::numbers::pi)));
+    const double loops = height * (0.5 - 0.3 * std::sin(t * 6.0 * std::numbers::pi) *
+                                             (0.6 + 0.4 * std::cos(t * 3.0 * std::numbers::pi)));
     const double flourish = height * (0.85 - 0.1 * t);
     return std::abs(y - loops) < 1.3 || (t > 0.45 && t < 0.95 && std::abs(y - flourish) < 0.8);
   };
@@ -88,11 +89,17 @@ bool FillTimesheets(Writer& w, const std::filesystem::path& folder) {
     const char* opr;
   };
   // Batch 7001 runs on two sheets; 7002 is Ed's.
-  const Header headers[] = {{15601, "7001", 14, "ADM", "OPR"}, {15602, "7001", 15, "ADM", "OPR"},
+  const Header headers[] = {{15601, "7001", 14, "ADM", "OPR"},
+                            {15602, "7001", 15, "ADM", "OPR"},
                             {15603, "7002", 16, "JSR", "EST"}};
   for (const auto& h : headers)
-    if (!w.Row("HEADER", {{"HeaderID", h.id}, {"CompanyNo", 1}, {"Type", "TS"}, {"Reference", h.reference},
-                          {"Date", Day(2025, 4, h.day)}, {"User", h.user}, {"Operator", h.opr},
+    if (!w.Row("HEADER", {{"HeaderID", h.id},
+                          {"CompanyNo", 1},
+                          {"Type", "TS"},
+                          {"Reference", h.reference},
+                          {"Date", Day(2025, 4, h.day)},
+                          {"User", h.user},
+                          {"Operator", h.opr},
                           {"Description", "Time sheet"}}))
       return false;
   struct Entry {
@@ -112,21 +119,32 @@ bool FillTimesheets(Writer& w, const std::filesystem::path& folder) {
   // posted: they take the batch's date only when posted, so the reports of
   // dated entries do not count them twice meanwhile.
   const Entry entries[] = {
-      {15611, 15601, 1001, "LITHO-RUN", "Make-ready and run", "Printing", "D", "3.5", "0", "40.00", "60.00", "140.00"},
+      {15611, 15601, 1001, "LITHO-RUN", "Make-ready and run", "Printing", "D", "3.5", "0", "40.00", "60.00",
+       "140.00"},
       {15612, 15601, 0, "CLEAN", "Press wash-up", "Printing", "I", "0.5", "0", "40.00", "60.00", "20.00"},
       {15613, 15602, 1002, "LITHO-RUN", "Second run", "Printing", "D", "2", "1", "40.00", "60.00", "140.00"},
-      {15614, 15603, 1001, "ARTWORK", "Artwork corrections", "Pre-press", "D", "1.25", "0", "30.00", "45.00", "37.50"},
+      {15614, 15603, 1001, "ARTWORK", "Artwork corrections", "Pre-press", "D", "1.25", "0", "30.00", "45.00",
+       "37.50"},
       {15615, 15603, 0, "ADMIN", "Job bag filing", "Pre-press", "I", "0.75", "0", "30.00", "45.00", "22.50"},
   };
   for (const auto& e : entries) {
     const Decimal hours = Decimal::Parse(e.standard) + Decimal::Parse(e.overtime);
     const bool direct = std::string(e.costing) == "D";
-    if (!w.Row("ENTRIES", {{"EntryID", e.id}, {"HeaderID", e.header}, {"CompanyNo", 1}, {"Type", "L"},
-                           {"Order", e.job}, {"Code", e.code}, {"Description", e.description},
-                           {"Category", e.category}, {"CostingType", e.costing},
-                           {"StandardQty", Dec(e.standard)}, {"OvertimeQty", Dec(e.overtime)},
-                           {"StandardRate", Dec(e.rate)}, {"OvertimeRate", Dec(e.overtime_rate)},
-                           {"Cost", Dec(e.cost)}, {"Quantity", Value(hours)},
+    if (!w.Row("ENTRIES", {{"EntryID", e.id},
+                           {"HeaderID", e.header},
+                           {"CompanyNo", 1},
+                           {"Type", "L"},
+                           {"Order", e.job},
+                           {"Code", e.code},
+                           {"Description", e.description},
+                           {"Category", e.category},
+                           {"CostingType", e.costing},
+                           {"StandardQty", Dec(e.standard)},
+                           {"OvertimeQty", Dec(e.overtime)},
+                           {"StandardRate", Dec(e.rate)},
+                           {"OvertimeRate", Dec(e.overtime_rate)},
+                           {"Cost", Dec(e.cost)},
+                           {"Quantity", Value(hours)},
                            {"Direct", Value(direct ? hours : Decimal{})},
                            {"Indirect", Value(direct ? Decimal{} : hours)}}))
       return false;

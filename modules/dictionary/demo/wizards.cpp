@@ -49,29 +49,51 @@ bool FillWizards(Writer& w, const std::filesystem::path& folder) {
                      "sort Job Number key; total ORD:TOTAL; grand count\r\n");
   auto row = [&](std::string_view file, Fields fields) { ok = ok && w.Row(file, fields); };
   for (int m = 0; m < 3; ++m)
-    row("MATERIAL", {{"MaterialID", 101 + m}, {"CompanyNo", 0}, {"Code", kMaterials[m][0]},
+    row("MATERIAL", {{"MaterialID", 101 + m},
+                     {"CompanyNo", 0},
+                     {"Code", kMaterials[m][0]},
                      {"Description", kMaterials[m][1]}});
   int point_id = 101, item_id = 101, layer_id = 101;
   for (const auto& j : kJobs) {
-    row("ORDERS", {{"OrderID", j.id}, {"Number", j.number}, {"CompanyNo", j.company}, {"ClientID", j.client},
-                   {"ContactID", j.client}, {"Currency", j.currency}, {"DeptID", j.dept}, {"Status", j.status},
-                   {"Title", j.title}, {"Total", Dec(j.total)}, {"DateIn", Day(2025, 3, j.id - 100)},
-                   {"Quantity", "1000"}, {"Rep", "JSR"}});
-    row("SPECTEXT", {{"SpecTextID", j.id}, {"OrderID", j.id}, {"Size", "A4"},
+    row("ORDERS", {{"OrderID", j.id},
+                   {"Number", j.number},
+                   {"CompanyNo", j.company},
+                   {"ClientID", j.client},
+                   {"ContactID", j.client},
+                   {"Currency", j.currency},
+                   {"DeptID", j.dept},
+                   {"Status", j.status},
+                   {"Title", j.title},
+                   {"Total", Dec(j.total)},
+                   {"DateIn", Day(2025, 3, j.id - 100)},
+                   {"Quantity", "1000"},
+                   {"Rep", "JSR"}});
+    row("SPECTEXT", {{"SpecTextID", j.id},
+                     {"OrderID", j.id},
+                     {"Size", "A4"},
                      {"Brief", fmt::format("Specification of job {}", j.number)}});
     const int first_point = point_id;
     for (int p = 0; p < j.points; ++p)
-      row("ORDERPOINTS", {{"OrderPointID", point_id++}, {"OrderID", j.id}, {"ContactID", j.client},
+      row("ORDERPOINTS", {{"OrderPointID", point_id++},
+                          {"OrderID", j.id},
+                          {"ContactID", j.client},
                           {"Name", fmt::format("Delivery {} of job {}", p + 1, j.number)},
-                          {"Town", p == 0 ? "Northgate" : "Riverside"}, {"Quantity", p == 0 ? 600 : 400}});
+                          {"Town", p == 0 ? "Northgate" : "Riverside"},
+                          {"Quantity", p == 0 ? 600 : 400}});
     const int layers[] = {layer_id, layer_id + 1};
     for (int l = 0; l < 2; ++l)
-      row("LAYERS", {{"LayerID", layer_id++}, {"OrderID", j.id}, {"Sequence", l + 1},
+      row("LAYERS", {{"LayerID", layer_id++},
+                     {"OrderID", j.id},
+                     {"Sequence", l + 1},
                      {"Label", l == 0 ? "Cover" : "Text"}});
     for (int i = 0; i < j.items; ++i)
-      row("ORDERITEMS", {{"OrderItemID", item_id++}, {"OrderID", j.id}, {"ItemNo", i + 1},
-                         {"Type", i % 2 ? "Labour" : "Material"}, {"Code", kMaterials[i % 3][0]},
-                         {"MaterialID", 101 + i % 3}, {"LayerID", layers[i % 2]},
+      row("ORDERITEMS", {{"OrderItemID", item_id++},
+                         {"OrderID", j.id},
+                         {"ItemNo", i + 1},
+                         {"Type", i % 2 ? "Labour" : "Material"},
+                         {"Code", kMaterials[i % 3][0]},
+                         {"MaterialID", 101 + i % 3},
+                         {"LayerID", layers[i % 2]},
                          {"OrderPointID", j.points ? first_point + i % j.points : 0},
                          {"Quantity", Dec(i % 2 ? "2.50" : "1200")}});
   }

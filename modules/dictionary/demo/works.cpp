@@ -15,12 +15,16 @@ bool WorksJobs(Writer& w) {
     const char* priority;
     const char* movable;
   };
-  const Job jobs[] = {{13001, 1, 1, "Urgent", "No"}, {13002, 1, 0, "Normal", "Yes"}, {13003, 1, 1, "Normal", "Yes"},
-                      {13004, 0, 1, "Normal", "Yes"}, {13006, 1, 1, "Normal", "No"},  {13007, 1, 1, "Low", "Yes"}};
+  const Job jobs[] = {{13001, 1, 1, "Urgent", "No"},  {13002, 1, 0, "Normal", "Yes"},
+                      {13003, 1, 1, "Normal", "Yes"}, {13004, 0, 1, "Normal", "Yes"},
+                      {13006, 1, 1, "Normal", "No"},  {13007, 1, 1, "Low", "Yes"}};
   for (const auto& j : jobs)
     if (!w.Change("ORDERS", "OrderIDKey", "OrderID", Value(std::int64_t{j.id}),
-                  {{"Active", j.active}, {"CheckedFlag", j.checked}, {"Priority", j.priority},
-                   {"Movable", j.movable}, {"RequiredAt", Value(std::int64_t{10 * 360000 + 1})}}))
+                  {{"Active", j.active},
+                   {"CheckedFlag", j.checked},
+                   {"Priority", j.priority},
+                   {"Movable", j.movable},
+                   {"RequiredAt", Value(std::int64_t{10 * 360000 + 1})}}))
       return false;
   // Job 998 is boxed and has a picture; job 999 has neither.
   return w.Change("ORDERS", "OrderIDKey", "OrderID", Value(std::int64_t{13001}),
@@ -29,20 +33,35 @@ bool WorksJobs(Writer& w) {
 
 // Job 998's primary delivery point and notes on two of its sections.
 bool WorksRelated(Writer& w) {
-  if (!w.Row("ORDERPOINTS", {{"OrderPointID", 24001}, {"OrderID", 13001}, {"Primary", 1}, {"ContactID", 1},
-                             {"Name", "Acme goods entrance"}, {"Town", "Northgate"}, {"Quantity", 1000}}))
+  if (!w.Row("ORDERPOINTS", {{"OrderPointID", 24001},
+                             {"OrderID", 13001},
+                             {"Primary", 1},
+                             {"ContactID", 1},
+                             {"Name", "Acme goods entrance"},
+                             {"Town", "Northgate"},
+                             {"Quantity", 1000}}))
     return false;
-  if (!w.Row("ORDERPOINTS", {{"OrderPointID", 24002}, {"OrderID", 13001}, {"Primary", 0}, {"ContactID", 1},
-                             {"Name", "Acme showroom"}, {"Town", "Riverside"}, {"Quantity", 50}}))
+  if (!w.Row("ORDERPOINTS", {{"OrderPointID", 24002},
+                             {"OrderID", 13001},
+                             {"Primary", 0},
+                             {"ContactID", 1},
+                             {"Name", "Acme showroom"},
+                             {"Town", "Riverside"},
+                             {"Quantity", 50}}))
     return false;
   struct Note {
     int id, section;
     const char* text;
   };
-  const Note notes[] = {{24001, 24001, "Cover: check the varnish"}, {24002, 24002, "Text: collate before binding"}};
+  const Note notes[] = {{24001, 24001, "Cover: check the varnish"},
+                        {24002, 24002, "Text: collate before binding"}};
   for (const auto& n : notes)
-    if (!w.Row("NOTES", {{"NoteID", n.id}, {"ParentType", "ORD"}, {"ParentID", 13001}, {"LayerID", n.section},
-                         {"SectionID", n.section}, {"Notes", n.text}}))
+    if (!w.Row("NOTES", {{"NoteID", n.id},
+                         {"ParentType", "ORD"},
+                         {"ParentID", 13001},
+                         {"LayerID", n.section},
+                         {"SectionID", n.section},
+                         {"Notes", n.text}}))
       return false;
   return true;
 }
@@ -71,10 +90,19 @@ bool WorksSections(Writer& w) {
       {24009, 13006, 1, "Orders", "RSWIDE", "4.00", 1, 4, 0, "S", "CMYK"},
   };
   for (const auto& s : sections)
-    if (!w.Row("LAYERS", {{"SectionID", s.id}, {"LayerID", s.id}, {"OrderID", s.job}, {"Sequence", s.sequence},
-                          {"SectionNo", s.sequence}, {"Label", s.label}, {"Press", s.press},
-                          {"PressTime", Dec(s.hours)}, {"Pages", s.pages}, {"Face", s.face},
-                          {"Reverse", s.reverse}, {"Method", s.method}, {"InkColoursFace", s.inks}}))
+    if (!w.Row("LAYERS", {{"SectionID", s.id},
+                          {"LayerID", s.id},
+                          {"OrderID", s.job},
+                          {"Sequence", s.sequence},
+                          {"SectionNo", s.sequence},
+                          {"Label", s.label},
+                          {"Press", s.press},
+                          {"PressTime", Dec(s.hours)},
+                          {"Pages", s.pages},
+                          {"Face", s.face},
+                          {"Reverse", s.reverse},
+                          {"Method", s.method},
+                          {"InkColoursFace", s.inks}}))
       return false;
   return true;
 }
@@ -85,8 +113,10 @@ bool WorksSections(Writer& w) {
 // 24002 of the Cafe, whose set names no label design, packed as the header
 // says.
 bool WorksParcels(Writer& w) {
-  const int pallet = w.DesignVariant("Parcel labels", "Standard", "Acme pallet label", {{"Parcel label", "ACME PALLET"}});
-  const int box = w.DesignVariant("Parcel labels", "Standard", "Acme box label", {{"Parcel label", "ACME BOX"}});
+  const int pallet =
+      w.DesignVariant("Parcel labels", "Standard", "Acme pallet label", {{"Parcel label", "ACME PALLET"}});
+  const int box =
+      w.DesignVariant("Parcel labels", "Standard", "Acme box label", {{"Parcel label", "ACME BOX"}});
   if (pallet == 0 || box == 0) return false;
   if (!w.Change("LAYOUTSET", "LayoutSetIDKey", "LayoutSetID", Value(std::int64_t{21}),
                 {{"PalletLabelLayout", pallet}, {"BoxLabelLayout", box}}))
@@ -104,12 +134,26 @@ bool WorksParcels(Writer& w) {
   const Note notes[] = {{24001, 1, "ACME", "Acme Widgets Ltd", 0, 0, "0"},
                         {24002, 3, "CAFE", "Caf\xE9 Lumi\xE8re", 1, 3, "250"}};
   for (const auto& n : notes)
-    if (!w.Row("HEADER", {{"HeaderID", n.id}, {"Reference", std::to_string(n.id)}, {"Type", "DN"},
-                          {"ClientID", n.client}, {"Code", n.code}, {"CompanyNo", 1}, {"Date", Day(2025, 4, 20)},
-                          {"Description", "Delivery"}, {"DType", "Client"}, {"DCode", n.code}, {"DName", n.name},
-                          {"DTown", "Northgate"}, {"Status", "Pending"}, {"PalletQty", Dec("4")},
-                          {"BoxWeight", Dec("20.0000")}, {"PackValue", Dec("12.00")}, {"CustomPacking", n.custom},
-                          {"IsPallet", 0}, {"NoBoxes", n.boxes}, {"Quantity", Dec(n.quantity)}}))
+    if (!w.Row("HEADER", {{"HeaderID", n.id},
+                          {"Reference", std::to_string(n.id)},
+                          {"Type", "DN"},
+                          {"ClientID", n.client},
+                          {"Code", n.code},
+                          {"CompanyNo", 1},
+                          {"Date", Day(2025, 4, 20)},
+                          {"Description", "Delivery"},
+                          {"DType", "Client"},
+                          {"DCode", n.code},
+                          {"DName", n.name},
+                          {"DTown", "Northgate"},
+                          {"Status", "Pending"},
+                          {"PalletQty", Dec("4")},
+                          {"BoxWeight", Dec("20.0000")},
+                          {"PackValue", Dec("12.00")},
+                          {"CustomPacking", n.custom},
+                          {"IsPallet", 0},
+                          {"NoBoxes", n.boxes},
+                          {"Quantity", Dec(n.quantity)}}))
       return false;
   struct Item {
     int id, header, job;
@@ -122,11 +166,23 @@ bool WorksParcels(Writer& w) {
                         {24002, 24001, 13002, "Trade show brochures", "1040", 1, "10"},
                         {24003, 24002, 13003, "Menu cards", "250", 0, "2"}};
   for (const auto& i : items)
-    if (!w.Row("ITEMS", {{"ItemID", i.id}, {"HeaderID", i.header}, {"ItemNo", 1}, {"Type", "DN"}, {"PrintLine", 1},
-                         {"OrderID", i.job}, {"Order", i.job}, {"Description", i.description},
-                         {"Quantity", Dec(i.quantity)}, {"PackQty", Dec("100")}, {"PackWeight", Dec("5.25")},
-                         {"PackValue", Dec("30.00")}, {"ItemWeight", Dec("0.05")}, {"BoxWeight", Dec("0.25")},
-                         {"IsPallet", i.is_pallet}, {"NoBoxes", Dec(i.boxes)}, {"TaxCode", "S"}}))
+    if (!w.Row("ITEMS", {{"ItemID", i.id},
+                         {"HeaderID", i.header},
+                         {"ItemNo", 1},
+                         {"Type", "DN"},
+                         {"PrintLine", 1},
+                         {"OrderID", i.job},
+                         {"Order", i.job},
+                         {"Description", i.description},
+                         {"Quantity", Dec(i.quantity)},
+                         {"PackQty", Dec("100")},
+                         {"PackWeight", Dec("5.25")},
+                         {"PackValue", Dec("30.00")},
+                         {"ItemWeight", Dec("0.05")},
+                         {"BoxWeight", Dec("0.25")},
+                         {"IsPallet", i.is_pallet},
+                         {"NoBoxes", Dec(i.boxes)},
+                         {"TaxCode", "S"}}))
       return false;
   return true;
 }
@@ -134,16 +190,19 @@ bool WorksParcels(Writer& w) {
 // Stock: silk 170 (sold in boxes of 250) with batches in two warehouses
 // and one in a third, board 300 with a batch in no warehouse.
 bool WorksStock(Writer& w) {
-  if (!w.Change("MATERIAL", "MaterialIDKey", "MaterialID", Value(std::int64_t{13001}), {{"SellPackType", "BOX250"}}))
+  if (!w.Change("MATERIAL", "MaterialIDKey", "MaterialID", Value(std::int64_t{13001}),
+                {{"SellPackType", "BOX250"}}))
     return false;
   struct House {
     int id;
     const char* code;
     const char* name;
   };
-  const House houses[] = {{24001, "MAIN", "Main store"}, {24002, "DOCK", "Dock store"}, {24003, "ANNEX", "Annex"}};
+  const House houses[] = {
+      {24001, "MAIN", "Main store"}, {24002, "DOCK", "Dock store"}, {24003, "ANNEX", "Annex"}};
   for (const auto& h : houses)
-    if (!w.Row("WAREHOUSE", {{"WarehouseID", h.id}, {"Warehouse", h.code}, {"Name", h.name}, {"Town", "Northgate"}}))
+    if (!w.Row("WAREHOUSE",
+               {{"WarehouseID", h.id}, {"Warehouse", h.code}, {"Name", h.name}, {"Town", "Northgate"}}))
       return false;
   struct Balance {
     int id, material;
@@ -156,8 +215,12 @@ bool WorksStock(Writer& w) {
                               {24003, 13001, "ANNEX", "B-1003", "50.00"},
                               {24004, 13002, "", "B-2001", "75.00"}};
   for (const auto& b : balances)
-    if (!w.Row("STOCKBALANCE", {{"StockBalanceID", b.id}, {"MaterialID", b.material}, {"Warehouse", b.warehouse},
-                                {"BatchRef", b.batch}, {"OnHand", Dec(b.on_hand)}, {"Description", "Demo batch"}}))
+    if (!w.Row("STOCKBALANCE", {{"StockBalanceID", b.id},
+                                {"MaterialID", b.material},
+                                {"Warehouse", b.warehouse},
+                                {"BatchRef", b.batch},
+                                {"OnHand", Dec(b.on_hand)},
+                                {"Description", "Demo batch"}}))
       return false;
   // Stock transactions: two issues of silk batches to job 998, a receipt of
   // board from the paper company.
@@ -170,9 +233,13 @@ bool WorksStock(Writer& w) {
                                  {24002, 24002, 13001, 13001, 0, "B-1002", "250.00"},
                                  {24003, 24004, 13002, 0, 13001, "B-2001", "75.00"}};
   for (const auto& a : activities)
-    if (!w.Row("STOCKACTIVITY", {{"StockActivityID", a.id}, {"StockBalanceID", a.balance},
-                                 {"MaterialID", a.material}, {"OrderID", a.job}, {"SupplierID", a.supplier},
-                                 {"BatchRef", a.batch}, {"Quantity", Dec(a.quantity)},
+    if (!w.Row("STOCKACTIVITY", {{"StockActivityID", a.id},
+                                 {"StockBalanceID", a.balance},
+                                 {"MaterialID", a.material},
+                                 {"OrderID", a.job},
+                                 {"SupplierID", a.supplier},
+                                 {"BatchRef", a.batch},
+                                 {"Quantity", Dec(a.quantity)},
                                  {"Description", "Demo stock movement"}}))
       return false;
   return true;
@@ -187,15 +254,17 @@ bool WorksSheets(Writer& w, const std::filesystem::path& folder) {
   if (!DemoFile(attachments / "orders" / "spring-artwork.pdf", "Artwork notes for job 998") ||
       !DemoFile(attachments / "shared" / "works-checklist.pdf", "Works checklist for work sheets"))
     return false;
-  if (!PutIni("SelectWorkSheets", "Attachment1", Value((attachments / "shared" / "works-checklist.pdf").string()),
+  if (!PutIni("SelectWorkSheets", "Attachment1",
+              Value((attachments / "shared" / "works-checklist.pdf").string()),
               (folder / "local.ini").string()))
     return false;
   if (!w.Change("ORDERS", "OrderIDKey", "OrderID", Value(std::int64_t{13001}), {{"OrderType", "Service"}}) ||
       !w.Change("ORDERS", "OrderIDKey", "OrderID", Value(std::int64_t{13003}),
                 {{"OrderType", "Product"}, {"DeliveryPoints", "Multiple"}}))
     return false;
-  if (!w.Row("ATTACHMENTS", {{"AttachmentID", 24001}, {"OrderID", 13001}, {"FileName", "spring-artwork.pdf"},
-                             {"Output", 1}}))
+  if (!w.Row(
+          "ATTACHMENTS",
+          {{"AttachmentID", 24001}, {"OrderID", 13001}, {"FileName", "spring-artwork.pdf"}, {"Output", 1}}))
     return false;
   struct Item {
     int id, job, sequence;
@@ -213,10 +282,19 @@ bool WorksSheets(Writer& w, const std::filesystem::path& folder) {
       {24006, 13003, 2, "L", 5, 0, 11, 0, 0, "PACK", "1.00"},
   };
   for (const auto& i : items)
-    if (!w.Row("ORDERITEMS", {{"ItemID", i.id}, {"OrderItemID", i.id}, {"OrderID", i.job}, {"Sequence", i.sequence},
-                              {"Type", i.type}, {"DeptID", i.dept}, {"LayerID", i.layer}, {"LabourID", i.labour},
-                              {"MaterialID", i.material}, {"OutworkID", i.outwork}, {"SupplierID", i.outwork},
-                              {"Code", i.code}, {"Quantity", Dec(i.quantity)}}))
+    if (!w.Row("ORDERITEMS", {{"ItemID", i.id},
+                              {"OrderItemID", i.id},
+                              {"OrderID", i.job},
+                              {"Sequence", i.sequence},
+                              {"Type", i.type},
+                              {"DeptID", i.dept},
+                              {"LayerID", i.layer},
+                              {"LabourID", i.labour},
+                              {"MaterialID", i.material},
+                              {"OutworkID", i.outwork},
+                              {"SupplierID", i.outwork},
+                              {"Code", i.code},
+                              {"Quantity", Dec(i.quantity)}}))
       return false;
   struct Point {
     int id;
@@ -224,10 +302,15 @@ bool WorksSheets(Writer& w, const std::filesystem::path& folder) {
     const char* town;
     int quantity;
   };
-  const Point points[] = {{24003, "Cafe Lumiere kitchen", "Northgate", 600}, {24004, "Cafe Lumiere terrace", "Riverside", 400}};
+  const Point points[] = {{24003, "Cafe Lumiere kitchen", "Northgate", 600},
+                          {24004, "Cafe Lumiere terrace", "Riverside", 400}};
   for (const auto& p : points)
-    if (!w.Row("ORDERPOINTS", {{"OrderPointID", p.id}, {"OrderID", 13003}, {"ContactID", 3}, {"Name", p.name},
-                               {"Town", p.town}, {"Quantity", p.quantity}}))
+    if (!w.Row("ORDERPOINTS", {{"OrderPointID", p.id},
+                               {"OrderID", 13003},
+                               {"ContactID", 3},
+                               {"Name", p.name},
+                               {"Town", p.town},
+                               {"Quantity", p.quantity}}))
       return false;
   // Each point's own item: the board to the kitchen, the packing to the terrace.
   struct Op {
@@ -235,8 +318,13 @@ bool WorksSheets(Writer& w, const std::filesystem::path& folder) {
   };
   const Op ops[] = {{24011, 24003, 24005}, {24012, 24004, 24006}};
   for (const auto& o : ops)
-    if (!w.Row("ITEMS", {{"ItemID", o.id}, {"OrderID", 13003}, {"Type", "OP"}, {"OrderPointID", o.point},
-                         {"OrderItemID", o.item}, {"Date", Day(2025, 4, 21)}, {"Reference", std::to_string(o.id)},
+    if (!w.Row("ITEMS", {{"ItemID", o.id},
+                         {"OrderID", 13003},
+                         {"Type", "OP"},
+                         {"OrderPointID", o.point},
+                         {"OrderItemID", o.item},
+                         {"Date", Day(2025, 4, 21)},
+                         {"Reference", std::to_string(o.id)},
                          {"Description", "Delivery line"}}))
       return false;
   return true;

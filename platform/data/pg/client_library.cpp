@@ -12,7 +12,8 @@ const LazyLibrary& ClientLibrary() {
 }  // namespace tv::data::pg
 
 // The library's functions the driver calls.
-#define TV_PQ(ret, name, params, args) TV_LAZY_FUNCTION(tv::data::pg::ClientLibrary(), ret, name, params, args)
+#define TV_PQ(ret, name, params, args) \
+  TV_LAZY_FUNCTION(tv::data::pg::ClientLibrary(), ret, name, params, args)
 
 TV_PQ(PGconn*, PQconnectdbParams, (const char* const* keywords, const char* const* values, int expand_dbname),
       (keywords, values, expand_dbname))
@@ -32,11 +33,12 @@ TV_PQ(PGresult*, PQexecParams,
       (PGconn * conn, const char* command, int nParams, const Oid* paramTypes, const char* const* paramValues,
        const int* paramLengths, const int* paramFormats, int resultFormat),
       (conn, command, nParams, paramTypes, paramValues, paramLengths, paramFormats, resultFormat))
-TV_PQ(PGresult*, PQprepare, (PGconn * conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes),
+TV_PQ(PGresult*, PQprepare,
+      (PGconn * conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes),
       (conn, stmtName, query, nParams, paramTypes))
 TV_PQ(PGresult*, PQexecPrepared,
-      (PGconn * conn, const char* stmtName, int nParams, const char* const* paramValues, const int* paramLengths,
-       const int* paramFormats, int resultFormat),
+      (PGconn * conn, const char* stmtName, int nParams, const char* const* paramValues,
+       const int* paramLengths, const int* paramFormats, int resultFormat),
       (conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat))
 TV_PQ(int, PQsendQuery, (PGconn * conn, const char* query), (conn, query))
 TV_PQ(int, PQsendQueryParams,
@@ -48,11 +50,12 @@ TV_PQ(int, PQlibVersion, (void), ())
 TV_PQ(int, PQenterPipelineMode, (PGconn * conn), (conn))
 TV_PQ(int, PQexitPipelineMode, (PGconn * conn), (conn))
 TV_PQ(int, PQpipelineSync, (PGconn * conn), (conn))
-TV_PQ(int, PQsendPrepare, (PGconn * conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes),
+TV_PQ(int, PQsendPrepare,
+      (PGconn * conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes),
       (conn, stmtName, query, nParams, paramTypes))
 TV_PQ(int, PQsendQueryPrepared,
-      (PGconn * conn, const char* stmtName, int nParams, const char* const* paramValues, const int* paramLengths,
-       const int* paramFormats, int resultFormat),
+      (PGconn * conn, const char* stmtName, int nParams, const char* const* paramValues,
+       const int* paramLengths, const int* paramFormats, int resultFormat),
       (conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat))
 TV_PQ(PGresult*, PQgetResult, (PGconn * conn), (conn))
 TV_PQ(ExecStatusType, PQresultStatus, (const PGresult* res), (res))

@@ -1,14 +1,13 @@
-#include <cctype>
 #include "platform/data/pg/connection.h"
 
-#include "platform/data/pg/client_library.h"
-
+#include <fmt/format.h>
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
-#include <fmt/format.h>
+#include "platform/data/pg/client_library.h"
 
 namespace tv::data::pg {
 namespace {
@@ -70,8 +69,10 @@ constexpr const char* kCatalogue =
 constexpr const char* kCatalogueName = "tv_catalogue";
 constexpr const char* kCatalogues =
     "SELECT 'c', c.relname, a.attname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c "
-    "ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
-    "AND c.relname = ANY ($1::text[]) AND c.relkind IN ('r', 'v', 'f', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
+    "ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
+    "current_schema() "
+    "AND c.relname = ANY ($1::text[]) AND c.relkind IN ('r', 'v', 'f', 'p') AND a.attnum > 0 AND NOT "
+    "a.attisdropped "
     "UNION ALL SELECT 'i', c.relname, c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
     "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('i', 'I') "
     "AND c.relname = ANY ($2::text[])";
@@ -89,7 +90,9 @@ Err ErrOfState(std::string_view state) {
 
 }  // namespace
 
-bool IsServerUrl(std::string_view s) { return s.starts_with("postgresql://") || s.starts_with("postgres://"); }
+bool IsServerUrl(std::string_view s) {
+  return s.starts_with("postgresql://") || s.starts_with("postgres://");
+}
 
 std::string RedactUrl(std::string_view url) {
   // scheme://[user[:password]@]host...: the password, if any, goes.
@@ -97,7 +100,8 @@ std::string RedactUrl(std::string_view url) {
   if (scheme == std::string_view::npos) return std::string(url);
   std::size_t start = scheme + 3;
   std::size_t end = url.find_first_of("/?", start);
-  std::string_view authority = url.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  std::string_view authority =
+      url.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
   std::string out(url.substr(0, start));
   std::size_t at = authority.rfind('@');
   if (at != std::string_view::npos) {
@@ -148,18 +152,21 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
   std::unique_ptr<Connection> c(new Connection());
   c->where_ = RedactUrl(url);
   if (!IsServerUrl(url)) {
-    status = Status::Of(Err::Access, fmt::format("{} is not a database server address (postgresql://...)", c->where_));
+    status = Status::Of(Err::Access,
+                        fmt::format("{} is not a database server address (postgresql://...)", c->where_));
     return nullptr;
   }
   if (std::string why; !ClientLibrary().Load(why)) {
-    status = Status::Of(Err::Driver,
-                        fmt::format("cannot reach the database server {}: no PostgreSQL client ({})", c->where_, why));
+    status = Status::Of(
+        Err::Driver,
+        fmt::format("cannot reach the database server {}: no PostgreSQL client ({})", c->where_, why));
     return nullptr;
   }
   if (UrlHasPassword(url)) {
-    status = Status::Of(Err::Access, fmt::format("the database address {} holds a password: keep it in the password "
-                                                 "file (~/.pgpass) or PGPASSWORD instead",
-                                                 c->where_));
+    status = Status::Of(Err::Access,
+                        fmt::format("the database address {} holds a password: keep it in the password "
+                                    "file (~/.pgpass) or PGPASSWORD instead",
+                                    c->where_));
     return nullptr;
   }
   std::string u(url);
@@ -176,7 +183,8 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
     ScrubSecrets(msg);
     Err code = Err::Driver;
     if (msg.find("password authentication failed") != std::string::npos ||
-        msg.find("no password supplied") != std::string::npos || msg.find("authentication failed") != std::string::npos)
+        msg.find("no password supplied") != std::string::npos ||
+        msg.find("authentication failed") != std::string::npos)
       code = Err::Access;
     else if (msg.find("does not exist") != std::string::npos)
       code = Err::NoFile;
@@ -186,8 +194,10 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
   // Messages come back in one language and without notices on the terminal.
   // In the same exchange the catalogue question is prepared; only a
   // superuser may set the language, and the server's own will do.
-  PQsetNoticeProcessor(c->conn_, [](void*, const char*) {}, nullptr);
-  const std::string setup = fmt::format("PREPARE {} AS {};SET lc_messages TO 'C'", kCatalogueName, kCatalogue);
+  PQsetNoticeProcessor(
+      c->conn_, [](void*, const char*) {}, nullptr);
+  const std::string setup =
+      fmt::format("PREPARE {} AS {};SET lc_messages TO 'C'", kCatalogueName, kCatalogue);
   if (PQsendQuery(c->conn_, setup.c_str())) {
     for (int i = 0; pg_result* raw = PQgetResult(c->conn_); ++i) {
       if (i == 0) c->catalogue_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
@@ -396,7 +406,8 @@ Status Connection::DeclareCursor(const std::string& sql, int n, const char* cons
       *first = std::move(r[own ? 2 : 1]);
       st = FromResult(first->get());
     }
-    if (st.ok() && (!sent || !synced)) st = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
+    if (st.ok() && (!sent || !synced))
+      st = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
     if (st.ok()) {
       if (own_tx_) own_cursors_.push_back(name);
       return {};
@@ -446,8 +457,8 @@ Status Connection::Fetch(const std::string& cursor, int rows, Result& out) {
   // Another cursor's rows on their way are kept for it; a fetch runs in the
   // connection's own transaction, which it cannot fail.
   TakeAhead();
-  out = Result(PQexecParams(conn_, fmt::format("FETCH {} FROM \"{}\"", rows, cursor).c_str(), 0, nullptr, nullptr,
-                            nullptr, nullptr, 0));
+  out = Result(PQexecParams(conn_, fmt::format("FETCH {} FROM \"{}\"", rows, cursor).c_str(), 0, nullptr,
+                            nullptr, nullptr, nullptr, 0));
   Status st = FromResult(out.get());
   if (!st.ok()) EndFailedOwn(st);
   return st;
@@ -456,8 +467,8 @@ Status Connection::Fetch(const std::string& cursor, int rows, Result& out) {
 void Connection::FetchAhead(const std::string& cursor, int rows) {
   if (streaming_ || ahead_.on_the_way || ahead_.result.get() || !Alive()) return;
   const bool in_run_tx = InTransaction();
-  if (!PQsendQueryParams(conn_, fmt::format("FETCH {} FROM \"{}\"", rows, cursor).c_str(), 0, nullptr, nullptr,
-                         nullptr, nullptr, 0))
+  if (!PQsendQueryParams(conn_, fmt::format("FETCH {} FROM \"{}\"", rows, cursor).c_str(), 0, nullptr,
+                         nullptr, nullptr, nullptr, 0))
     return;  // the Fetch asks again, and says why it could not
   ahead_.cursor = cursor;
   ahead_.on_the_way = true;
@@ -675,8 +686,8 @@ std::optional<Connection::CheckedAhead> Connection::TakeCheckedAhead(const std::
 bool Connection::HasTable(std::string_view table, Status& status) {
   Result r;
   Param p{std::string(table)};
-  status = Query("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename = $1", {&p, 1},
-                 r);
+  status = Query("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename = $1",
+                 {&p, 1}, r);
   return status.ok() && r.Rows() > 0;
 }
 
@@ -685,9 +696,10 @@ bool Connection::HasIndex(std::string_view index, Status& status) {
   Param p{std::string(index)};
   // The catalogue itself rather than its views: a run checks every key of
   // every file it opens, and the views cost a server's planning each time.
-  status = Query("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                 "WHERE n.nspname = current_schema() AND c.relname = $1 AND c.relkind IN ('i', 'I')",
-                 {&p, 1}, r);
+  status = Query(
+      "SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+      "WHERE n.nspname = current_schema() AND c.relname = $1 AND c.relkind IN ('i', 'I')",
+      {&p, 1}, r);
   return status.ok() && r.Rows() > 0;
 }
 

@@ -102,14 +102,14 @@ class Connection {
   void FetchAhead(const std::string& cursor, int rows);
   // Runs `sql`, or the statement prepared under `name` when given, with `n`
   // parameters: texts, or bytes where `formats` says 1.
-  Status Run(const std::string& sql, const std::string* name, int n, const char* const* values, const int* lengths,
-             const int* formats, Result& out);
+  Status Run(const std::string& sql, const std::string* name, int n, const char* const* values,
+             const int* lengths, const int* formats, Result& out);
   // Runs `sql` as the statement prepared under `name`; with no name yet, it
   // is prepared (or found prepared, as Prepare does) and, where the client
   // library allows, prepared and run in one exchange with the server. A
   // statement that cannot be prepared leaves `name` empty.
-  Status RunKept(const std::string& sql, std::string& name, int n, const char* const* values, const int* lengths,
-                 const int* formats, Result& out);
+  Status RunKept(const std::string& sql, std::string& name, int n, const char* const* values,
+                 const int* lengths, const int* formats, Result& out);
 
   // A query whose rows come one at a time (nothing else may use the
   // connection until NextRow answers false). NextRow gives false at the end
@@ -146,7 +146,9 @@ class Connection {
     std::set<std::string> columns;
     std::set<std::string> indexes;  // those of the asked ones that exist
   };
-  void KeepCheckedAhead(std::unordered_map<std::string, CheckedAhead> answers) { checked_ahead_ = std::move(answers); }
+  void KeepCheckedAhead(std::unordered_map<std::string, CheckedAhead> answers) {
+    checked_ahead_ = std::move(answers);
+  }
   std::optional<CheckedAhead> TakeCheckedAhead(const std::string& table);
 
   bool HasTable(std::string_view table, Status& status);

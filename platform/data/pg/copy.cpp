@@ -1,9 +1,9 @@
 #include "platform/data/pg/copy.h"
 
+#include <fmt/format.h>
+
 #include <set>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "platform/data/file.h"
 #include "platform/data/pg/ddl.h"
@@ -12,13 +12,14 @@
 namespace tv::data::pg {
 namespace {
 
-Status CopyTable(const std::shared_ptr<Database>& from, Connection& to, const std::shared_ptr<const Schema>& s,
-                 std::int64_t& rows) {
+Status CopyTable(const std::shared_ptr<Database>& from, Connection& to,
+                 const std::shared_ptr<const Schema>& s, std::int64_t& rows) {
   Table table(to, s);
   if (auto st = table.Create(); !st.ok()) return st;
   std::vector<std::byte> buffer(s->size);
   File file(s, buffer);
-  if (auto st = file.Open(from); !st.ok()) return Status::Of(st.code, fmt::format("{}: {}", s->file, st.message));
+  if (auto st = file.Open(from); !st.ok())
+    return Status::Of(st.code, fmt::format("{}: {}", s->file, st.message));
   if (auto st = file.Set(s->PrimaryKeyIndex()); !st.ok()) return st;
   Status st;
   while ((st = file.Next()).ok()) {

@@ -1,9 +1,9 @@
 #include "platform/data/pg/ddl.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <functional>
-
-#include <fmt/format.h>
 
 namespace tv::data::pg {
 
@@ -30,7 +30,7 @@ std::string IndexName(const Schema& s, int key) {
   std::string n = Name(s.table + "_" + s.keys[key].name);
   // The server cuts longer names; a cut name keeps a hash of the whole so
   // that two keys never share one.
-  if (n.size() > 63) n = fmt::format("{}_{:08x}", n.substr(0, 54), std::hash<std::string>{}(n) & 0xFFFFFFFFu);
+  if (n.size() > 63) n = fmt::format("{}_{:08x}", n.substr(0, 54), std::hash<std::string>{}(n)&0xFFFFFFFFu);
   return n;
 }
 
@@ -67,7 +67,8 @@ std::string TableDdl(const Schema& s) {
     if (!f.sql_name.empty() && f.columns.size() == 1) {
       std::string type = ColumnType(f);
       if (auto d = type.find(" NOT NULL DEFAULT"); d != std::string::npos) type.erase(d);
-      sql += fmt::format(", {} {} GENERATED ALWAYS AS ({}) STORED", Ident(f.sql_name), type, Ident(f.columns[0]));
+      sql += fmt::format(", {} {} GENERATED ALWAYS AS ({}) STORED", Ident(f.sql_name), type,
+                         Ident(f.columns[0]));
     }
   sql += ")";
   return sql;

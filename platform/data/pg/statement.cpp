@@ -1,12 +1,11 @@
 #include "platform/data/pg/statement.h"
 
+#include <fmt/format.h>
 #include <libpq-fe.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
-#include <fmt/format.h>
 
 #include "platform/data/convert.h"
 
@@ -74,7 +73,12 @@ ColumnKind KindOfType(Oid type) {
 class ServerStmt final : public Stmt {
  public:
   ServerStmt(Connection& conn, std::string sql, int params, bool keep, bool batches)
-      : conn_(conn), sql_(std::move(sql)), keep_(keep), batches_(batches), values_(params), null_(params, 1),
+      : conn_(conn),
+        sql_(std::move(sql)),
+        keep_(keep),
+        batches_(batches),
+        values_(params),
+        null_(params, 1),
         formats_(params, 0) {}
   ~ServerStmt() override {
     conn_.CloseCursor(std::move(cursor_));
@@ -90,8 +94,12 @@ class ServerStmt final : public Stmt {
     null_[i - 1] = 0;
     formats_[i - 1] = 0;
     switch (c.kind) {
-      case ColumnKind::Null: null_[i - 1] = 1; break;
-      case ColumnKind::Int: v = fmt::format("{}", c.i); break;
+      case ColumnKind::Null:
+        null_[i - 1] = 1;
+        break;
+      case ColumnKind::Int:
+        v = fmt::format("{}", c.i);
+        break;
       case ColumnKind::Real:
         if (std::isnan(c.d))
           v = "NaN";
@@ -213,8 +221,8 @@ class ServerStmt final : public Stmt {
     drained_ = rows_ < wanted_;
     if (drained_) return;
     const int largest = kinds_.empty() ? kFirstBatch
-                                       : std::clamp(kBatchValues / static_cast<int>(kinds_.size()), kFirstBatch,
-                                                    kLargestBatch);
+                                       : std::clamp(kBatchValues / static_cast<int>(kinds_.size()),
+                                                    kFirstBatch, kLargestBatch);
     wanted_ = std::min(largest, wanted_ * kGrowth);
     conn_.FetchAhead(cursor_, wanted_);
   }

@@ -1,5 +1,7 @@
 #include "platform/data/pg/table.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -7,8 +9,6 @@
 #include <set>
 #include <unordered_map>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "platform/core/cp1252.h"
 #include "platform/core/decimal.h"
@@ -22,12 +22,17 @@ namespace {
 // A column's kind on the server, as the table was made from the schema (ddl.h).
 ColumnKind KindOf(const FieldDef& f) {
   switch (f.storage) {
-    case Storage::Integer: return ColumnKind::Int;
-    case Storage::RealNum: return ColumnKind::Real;
+    case Storage::Integer:
+      return ColumnKind::Int;
+    case Storage::RealNum:
+      return ColumnKind::Real;
     case Storage::ScaledInt:
-    case Storage::DecimalText: return ColumnKind::Numeric;
-    case Storage::Blob: return ColumnKind::Blob;
-    default: return ColumnKind::Text;
+    case Storage::DecimalText:
+      return ColumnKind::Numeric;
+    case Storage::Blob:
+      return ColumnKind::Blob;
+    default:
+      return ColumnKind::Text;
   }
 }
 
@@ -38,8 +43,10 @@ ColumnKind KindOf(const FieldDef& f) {
 Param EncodeElement(const FieldDef& f, const std::byte* p) {
   Cell c = data::EncodeElement(f, p, true);
   switch (c.kind) {
-    case ColumnKind::Null: return {{}, true};
-    case ColumnKind::Int: return {fmt::format("{}", c.i)};
+    case ColumnKind::Null:
+      return {{}, true};
+    case ColumnKind::Int:
+      return {fmt::format("{}", c.i)};
     case ColumnKind::Real:
       if (std::isnan(c.d)) return {"NaN"};
       if (std::isinf(c.d)) return {c.d > 0 ? "Infinity" : "-Infinity"};
@@ -66,13 +73,20 @@ std::string DecodeElement(const FieldDef& f, std::string_view t, bool null, std:
   ColumnView v = ServerColumn(KindOf(f), t, null, scratch);
   if (f.storage == Storage::Blob && !null && v.kind != ColumnKind::Blob) return "is not a byte string for";
   switch (data::DecodeElement(f, v, p)) {
-    case Unfit::None: return {};
-    case Unfit::TooWide: return "is too wide for";
-    case Unfit::NotWhole: return "is not a whole number for";
-    case Unfit::NotNumber: return "is not a number for";
-    case Unfit::NotDate: return "is not a date for";
-    case Unfit::NotTime: return "is not a time for";
-    case Unfit::NotBytes: return "is not a byte string for";
+    case Unfit::None:
+      return {};
+    case Unfit::TooWide:
+      return "is too wide for";
+    case Unfit::NotWhole:
+      return "is not a whole number for";
+    case Unfit::NotNumber:
+      return "is not a number for";
+    case Unfit::NotDate:
+      return "is not a date for";
+    case Unfit::NotTime:
+      return "is not a time for";
+    case Unfit::NotBytes:
+      return "is not a byte string for";
   }
   return {};
 }
@@ -159,7 +173,8 @@ Status Table::CheckAhead(Connection& conn, std::span<const Schema* const> schema
 Status Table::Check() {
   // An answer asked for ahead serves when it finds the table whole; one
   // that does not is asked again, as the table may have been mended since.
-  if (auto ahead = conn_.TakeCheckedAhead(name_); ahead && Lacking(ahead->columns, ahead->indexes).ok()) return {};
+  if (auto ahead = conn_.TakeCheckedAhead(name_); ahead && Lacking(ahead->columns, ahead->indexes).ok())
+    return {};
   // The table's columns and which of its keys' indexes the schema holds, in
   // one question to the server rather than one for the table and one for
   // each key: every file a run opens is checked, and each answer waits on
@@ -178,12 +193,12 @@ Status Table::Lacking(const std::set<std::string>& cols, const std::set<std::str
   for (const auto& f : schema_->fields)
     for (const auto& c : f.columns)
       if (!cols.count(Name(c)))
-        return Status::Of(Err::BadSchema, fmt::format("{}: the table {} has no column {}", schema_->file, name_, Name(c)));
+        return Status::Of(Err::BadSchema,
+                          fmt::format("{}: the table {} has no column {}", schema_->file, name_, Name(c)));
   for (std::size_t k = 0; k < schema_->keys.size(); ++k)
     if (auto index = IndexName(*schema_, static_cast<int>(k)); !has_index.count(index))
-      return Status::Of(Err::BadSchema,
-                        fmt::format("{}: the table {} has no index {} for the key {}", schema_->file, name_, index,
-                                    schema_->keys[k].name));
+      return Status::Of(Err::BadSchema, fmt::format("{}: the table {} has no index {} for the key {}",
+                                                    schema_->file, name_, index, schema_->keys[k].name));
   return {};
 }
 
@@ -227,10 +242,11 @@ Status Table::Insert(std::span<const std::byte> record, std::int64_t rowid) {
 Status Table::ContinueRowIds() {
   Result r;
   Param p{Ident(schema_->table)};
-  return conn_.Query(fmt::format("SELECT setval(pg_get_serial_sequence($1, 'rowid'), COALESCE(MAX(rowid), 0) + 1, "
-                                 "false) FROM {}",
-                                 Ident(schema_->table)),
-                     {&p, 1}, r);
+  return conn_.Query(
+      fmt::format("SELECT setval(pg_get_serial_sequence($1, 'rowid'), COALESCE(MAX(rowid), 0) + 1, "
+                  "false) FROM {}",
+                  Ident(schema_->table)),
+      {&p, 1}, r);
 }
 
 Status Table::LoadRow(const Result& r, int row, std::span<std::byte> buffer, std::int64_t* rowid) const {
@@ -244,13 +260,15 @@ Status Table::LoadRow(const Result& r, int row, std::span<std::byte> buffer, std
       std::string why = DecodeElement(f, r.Text(row, col), r.IsNull(row, col),
                                       buffer.data() + f.offset + e * f.ElementSize());
       if (!why.empty()) {
-        std::string label = f.label.empty() ? fmt::format("bytes {}..{}", f.offset, f.offset + f.size - 1) : f.label;
+        std::string label =
+            f.label.empty() ? fmt::format("bytes {}..{}", f.offset, f.offset + f.size - 1) : f.label;
         if (f.Elements() > 1) label += fmt::format("[{}]", e + 1);
         std::string stored(r.Text(row, col).substr(0, 40));
         for (auto& c : stored)
           if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-        return Status::Of(Err::BadSchema, fmt::format("{}: record {}: the stored value '{}' of {} {} {}",
-                                                      schema_->file, id, stored, label, why, FieldTypeName(f.type)));
+        return Status::Of(Err::BadSchema,
+                          fmt::format("{}: record {}: the stored value '{}' of {} {} {}", schema_->file, id,
+                                      stored, label, why, FieldTypeName(f.type)));
       }
     }
   return {};

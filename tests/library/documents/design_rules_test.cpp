@@ -86,8 +86,9 @@ TEST_F(DesignRulesTest, TheDesignSourcesReadTheirBuffersAndTheGroup) {
   struct Case {
     DesignFrom from;
     std::int32_t design;
-  } cases[] = {{DesignFrom::LayoutRfq, 11},   {DesignFrom::LayoutSummary, 12}, {DesignFrom::LayoutSupplier, 13},
-               {DesignFrom::JobType, 14},     {DesignFrom::SavedLayout, 15},   {DesignFrom::DefaultLayout, 16},
+  } cases[] = {{DesignFrom::LayoutRfq, 11},      {DesignFrom::LayoutSummary, 12},
+               {DesignFrom::LayoutSupplier, 13}, {DesignFrom::JobType, 14},
+               {DesignFrom::SavedLayout, 15},    {DesignFrom::DefaultLayout, 16},
                {DesignFrom::OtherLayout, 17}};
   for (const auto& c : cases) EXPECT_EQ(dispatch::DesignOf(c.from, group_), c.design);
 }

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "library/documents/document_kind_rows.h"
-#include "library/framework/tag_sets.h"
-#include "library/output/batch_dispatch.h"
 #include "library/documents/document_mail.h"
 #include "library/framework/exports.h"
+#include "library/framework/tag_sets.h"
+#include "library/output/batch_dispatch.h"
 #include "modules/dictionary/registry.h"
 #include "platform/core/strfun.h"
 
@@ -157,7 +157,8 @@ TEST(DocumentKindTables, EveryMailRowNamesItsLayoutSetTemplates) {
   const Case cases[] = {
       {"quotations", "QuoteTemplate", "", "RFQTemplate", "", "", "", ""},
       {"proposals", "ProposalTemplate", "", "", "", "", "", ""},
-      {"acknowledgements", "AckTemplate", "", "", "ServiceAckTemplate", "", "AckNoticeTemplate", "AckSMSTemplate"},
+      {"acknowledgements", "AckTemplate", "", "", "ServiceAckTemplate", "", "AckNoticeTemplate",
+       "AckSMSTemplate"},
       {"change orders", "ChangeOrderTemplate", "", "", "", "", "", ""},
       {"delivery notes", "DeliveryTemplate", "", "", "", "", "DeliveryNoticeTemplate", "DeliverySMSTemplate"},
       {"printed delivery notes", "DeliveryTemplate", "", "", "", "", "DeliveryNoticeTemplate",
@@ -192,7 +193,8 @@ TEST(DocumentKindTables, EveryMailRowNamesItsLayoutSetTemplates) {
       EXPECT_EQ(layout_set.fields[static_cast<std::size_t>(f)].type, data::FieldType::CString) << field;
     }
   }
-  for (const DocumentKind& k : DocumentKinds()) EXPECT_TRUE(checked.count(k.name)) << k.name << " is not in the table";
+  for (const DocumentKind& k : DocumentKinds())
+    EXPECT_TRUE(checked.count(k.name)) << k.name << " is not in the table";
 }
 
 TEST(DocumentKindTables, ATwinsSpecTakesItsRows) {
@@ -206,8 +208,10 @@ TEST(DocumentKindTables, ATwinsSpecTakesItsRows) {
     std::string_view domain, parent, date;
   };
   const Case cases[] = {
-      {"PDFAcknowledgements", "acknowledgements", 0, false, true, "ORD:DomainID", "ORD:ClientID", "ORD:CreatedOn"},
-      {"PrintAcknowledgements", "acknowledgements", 4, true, true, "ORD:DomainID", "ORD:ClientID", "ORD:CreatedOn"},
+      {"PDFAcknowledgements", "acknowledgements", 0, false, true, "ORD:DomainID", "ORD:ClientID",
+       "ORD:CreatedOn"},
+      {"PrintAcknowledgements", "acknowledgements", 4, true, true, "ORD:DomainID", "ORD:ClientID",
+       "ORD:CreatedOn"},
       {"PDFDeliveryNotes", "delivery notes", 0, false, false, "HDR:DomainID", "HDR:ParentID", ""},
       {"PrintDeliveryNotes", "printed delivery notes", 22, false, true, "HDR:DomainID", "HDR:ParentID", ""},
       {"PDFDetailedQuotes", "quotations", 0, false, false, "QTE:DomainID", "QTE:ClientID", "QTE:CreatedOn"},
@@ -297,7 +301,8 @@ TEST(DocumentKindTables, EveryKindAsksAboutAnAttachmentInItsOwnWords) {
       {"purchase orders", "Question", kPrint, "Print attachment?"},
       {"proof notes", "Question", kOutputBare, "Print attachment?"},
       {"job tickets", "Question", kPrint, "Print attachment?"},
-      {"work sheets", "Exclamation", "Do you want to this print the following attachment?", "Print attachment?"},
+      {"work sheets", "Exclamation", "Do you want to this print the following attachment?",
+       "Print attachment?"},
   };
   std::set<std::string_view> checked;
   for (const Case& c : cases) {
@@ -309,7 +314,8 @@ TEST(DocumentKindTables, EveryKindAsksAboutAnAttachmentInItsOwnWords) {
     EXPECT_EQ(k->print_question, c.question);
     EXPECT_EQ(k->print_caption, c.caption);
   }
-  for (const DocumentKind& k : DocumentKinds()) EXPECT_TRUE(checked.count(k.name)) << k.name << " is not in the table";
+  for (const DocumentKind& k : DocumentKinds())
+    EXPECT_TRUE(checked.count(k.name)) << k.name << " is not in the table";
 }
 
 TEST(DocumentKindTables, EveryTwinTellsTheHostWhenItsPagesReachThePreviewer) {

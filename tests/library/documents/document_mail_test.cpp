@@ -290,7 +290,8 @@ TEST_F(DocumentMailTest, TheAlternativeTemplateOnlyWhenAskedFor) {
     doc.method = OutputMethod(doc.request);
     doc.use_alternative = c.alternative;
     PrepareEmail(doc);
-    EXPECT_EQ(ThreadSend().TEMPLATE.view(), (dir_ / "templates" / "email" / c.file).string()) << c.alternative;
+    EXPECT_EQ(ThreadSend().TEMPLATE.view(), (dir_ / "templates" / "email" / c.file).string())
+        << c.alternative;
   }
 }
 
@@ -306,8 +307,9 @@ TEST_F(DocumentMailTest, EachKindTakesTheTemplateItsCaseNames) {
     std::ofstream(email / name) << name << "\n";
   std::ofstream(dir_ / "request.txt") << "request\n";
   std::ofstream(dir_ / "other.txt") << "other\n";
-  const char* kFields[] = {"QuoteTemplate",     "RFQTemplate",          "POrderTemplate",   "ClientPOrderTemplate",
-                           "InvoiceTemplate",   "AltInvoiceTemplate",   "ProposalTemplate", "ChangeOrderTemplate"};
+  const char* kFields[] = {"QuoteTemplate",        "RFQTemplate",        "POrderTemplate",
+                           "ClientPOrderTemplate", "InvoiceTemplate",    "AltInvoiceTemplate",
+                           "ProposalTemplate",     "ChangeOrderTemplate"};
   struct Case {
     const char* what;
     const char* kind;
@@ -321,38 +323,111 @@ TEST_F(DocumentMailTest, EachKindTakesTheTemplateItsCaseNames) {
   const std::string other = (dir_ / "other.txt").string();
   auto in_set = [&](const char* name) { return (email / name).string(); };
   const Case cases[] = {
-      {"client's order", "purchase orders", {{"POrderTemplate", "po.txt"}, {"ClientPOrderTemplate", "client-po.txt"}},
-       "CLI", false, false, "other.txt", in_set("client-po.txt")},
-      {"client's order, no client template", "purchase orders", {{"POrderTemplate", "po.txt"}}, "CLI", false, false,
-       "other.txt", in_set("po.txt")},
-      {"supplier's own order", "purchase orders",
-       {{"POrderTemplate", "po.txt"}, {"ClientPOrderTemplate", "client-po.txt"}}, "SUP", false, false, "other.txt",
+      {"client's order",
+       "purchase orders",
+       {{"POrderTemplate", "po.txt"}, {"ClientPOrderTemplate", "client-po.txt"}},
+       "CLI",
+       false,
+       false,
+       "other.txt",
+       in_set("client-po.txt")},
+      {"client's order, no client template",
+       "purchase orders",
+       {{"POrderTemplate", "po.txt"}},
+       "CLI",
+       false,
+       false,
+       "other.txt",
+       in_set("po.txt")},
+      {"supplier's own order",
+       "purchase orders",
+       {{"POrderTemplate", "po.txt"}, {"ClientPOrderTemplate", "client-po.txt"}},
+       "SUP",
+       false,
+       false,
+       "other.txt",
        in_set("po.txt")},
       {"client's order, none in the set", "purchase orders", {}, "CLI", false, false, "other.txt", other},
-      {"client's order, missing file", "purchase orders", {{"ClientPOrderTemplate", "gone.txt"}}, "CLI", false, false,
-       "other.txt", other},
+      {"client's order, missing file",
+       "purchase orders",
+       {{"ClientPOrderTemplate", "gone.txt"}},
+       "CLI",
+       false,
+       false,
+       "other.txt",
+       other},
       {"client's order, no other template", "purchase orders", {}, "CLI", false, false, "", request},
       {"supplier's order, none in the set", "purchase orders", {}, "", false, false, "other.txt", request},
-      {"alternative asked for", "invoices", {{"InvoiceTemplate", "inv.txt"}, {"AltInvoiceTemplate", "alt.txt"}}, "",
-       false, true, "", in_set("alt.txt")},
-      {"alternative asked for, blank", "invoices", {{"InvoiceTemplate", "inv.txt"}}, "", false, true, "",
+      {"alternative asked for",
+       "invoices",
+       {{"InvoiceTemplate", "inv.txt"}, {"AltInvoiceTemplate", "alt.txt"}},
+       "",
+       false,
+       true,
+       "",
+       in_set("alt.txt")},
+      {"alternative asked for, blank",
+       "invoices",
+       {{"InvoiceTemplate", "inv.txt"}},
+       "",
+       false,
+       true,
+       "",
        in_set("inv.txt")},
-      {"alternative not asked for", "invoices", {{"InvoiceTemplate", "inv.txt"}, {"AltInvoiceTemplate", "alt.txt"}},
-       "", false, false, "", in_set("inv.txt")},
-      {"supplier request", "quotations", {{"QuoteTemplate", "quote.txt"}, {"RFQTemplate", "rfq.txt"}}, "", true,
-       false, "", in_set("rfq.txt")},
-      {"supplier request, no request template", "quotations", {{"QuoteTemplate", "quote.txt"}}, "", true, false, "",
+      {"alternative not asked for",
+       "invoices",
+       {{"InvoiceTemplate", "inv.txt"}, {"AltInvoiceTemplate", "alt.txt"}},
+       "",
+       false,
+       false,
+       "",
+       in_set("inv.txt")},
+      {"supplier request",
+       "quotations",
+       {{"QuoteTemplate", "quote.txt"}, {"RFQTemplate", "rfq.txt"}},
+       "",
+       true,
+       false,
+       "",
+       in_set("rfq.txt")},
+      {"supplier request, no request template",
+       "quotations",
+       {{"QuoteTemplate", "quote.txt"}},
+       "",
+       true,
+       false,
+       "",
        in_set("quote.txt")},
-      {"proposal", "proposals", {{"QuoteTemplate", "quote.txt"}, {"ProposalTemplate", "proposal.txt"}}, "", false,
-       false, "", in_set("proposal.txt")},
-      {"proposal, none in the set", "proposals", {{"QuoteTemplate", "quote.txt"}}, "", false, false, "", request},
-      {"change order", "change orders", {{"ChangeOrderTemplate", "change.txt"}}, "", false, false, "",
+      {"proposal",
+       "proposals",
+       {{"QuoteTemplate", "quote.txt"}, {"ProposalTemplate", "proposal.txt"}},
+       "",
+       false,
+       false,
+       "",
+       in_set("proposal.txt")},
+      {"proposal, none in the set",
+       "proposals",
+       {{"QuoteTemplate", "quote.txt"}},
+       "",
+       false,
+       false,
+       "",
+       request},
+      {"change order",
+       "change orders",
+       {{"ChangeOrderTemplate", "change.txt"}},
+       "",
+       false,
+       false,
+       "",
        in_set("change.txt")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const char* f : kFields) dict::FindFieldRef(std::string("LYT:") + f).Set(Value(""));
-    for (const auto& [field, value] : c.layout) dict::FindFieldRef(std::string("LYT:") + field).Set(Value(value));
+    for (const auto& [field, value] : c.layout)
+      dict::FindFieldRef(std::string("LYT:") + field).Set(Value(value));
     dict::HDR.SubType = c.subtype;
     auto doc = Doc(c.kind, "EMAIL");
     doc.supplier_request = c.supplier;
@@ -472,7 +547,8 @@ TEST_F(DocumentMailTest, LinkedAttachmentsKeepKeptFilesAndAskBeforeLeavingTheFol
   dict::GLO::ATTACHMENTQ.Free();
   Script(ui::Script().Answer("Yes").Answer("Yes"));
   CollectAttachments(doc);
-  EXPECT_EQ(QueueNames(), (std::vector<std::string>{"artwork-guide.pdf", "paper-samples.pdf", "outside.pdf"}));
+  EXPECT_EQ(QueueNames(),
+            (std::vector<std::string>{"artwork-guide.pdf", "paper-samples.pdf", "outside.pdf"}));
   const auto& messages = session_->GetTranscript().Messages();
   ASSERT_FALSE(messages.empty());
   EXPECT_NE(messages.back().text.find(outside.string()), std::string::npos) << messages.back().text;
@@ -605,7 +681,8 @@ TEST_F(DocumentMailTest, SenderAddressOnlyWhenTheMailSettingsAllowIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + (c.allowed ? " allowed" : ""));
     fs::remove(dir_ / "mail.ini");
-    if (c.allowed) std::ofstream(dir_ / "mail.ini") << "[Mail]\nSenders=sales@demo.invalid, Boss@demo.invalid\n";
+    if (c.allowed)
+      std::ofstream(dir_ / "mail.ini") << "[Mail]\nSenders=sales@demo.invalid, Boss@demo.invalid\n";
     auto doc = Doc(c.kind, "EMAIL");
     doc.request.EMAILFROMADDRESS = "boss@demo.invalid";
     PrepareEmail(doc);
@@ -620,8 +697,8 @@ TEST_F(DocumentMailTest, CountryCodeIsTheAddresseesOwn) {
   LoadQuote(1);
   dict::CLI.CountryCode = "44";
   dict::SUP.CountryCode = "33";
-  for (const auto& [kind, code] : {std::pair{"quotations", "44"}, std::pair{"invoices", "44"},
-                                   std::pair{"purchase orders", "33"}}) {
+  for (const auto& [kind, code] :
+       {std::pair{"quotations", "44"}, std::pair{"invoices", "44"}, std::pair{"purchase orders", "33"}}) {
     auto doc = Doc(kind, "EMAIL");
     PrepareEmail(doc);
     EXPECT_EQ(ThreadSend().COUNTRYCODE.view(), code) << kind;

@@ -129,8 +129,9 @@ TEST_F(DocumentPdfsTest, AWriteThatFailsSaysItsCause) {
     pdfs.Add(0, pdf);
     const auto out = pdfs.Commit(1);
     EXPECT_FALSE(out[0].written);
-    EXPECT_EQ(out[0].failure, "cannot write " + (docs() / "plain" / "q1.pdf").string() + ": cannot make the folder " +
-                                  (docs() / "plain").string() + ": Not a directory");
+    EXPECT_EQ(out[0].failure, "cannot write " + (docs() / "plain" / "q1.pdf").string() +
+                                  ": cannot make the folder " + (docs() / "plain").string() +
+                                  ": Not a directory");
   }
   if (::geteuid() != 0) {
     const fs::path locked = docs() / "locked";
@@ -142,8 +143,9 @@ TEST_F(DocumentPdfsTest, AWriteThatFailsSaysItsCause) {
     pdfs.Add(0, pdf);
     const auto out = pdfs.Commit(1);
     fs::permissions(locked, fs::perms::owner_all);
-    EXPECT_NE(out[0].failure.find("cannot make the folder " + (locked / "quotes").string() + ": Permission denied"),
-              std::string::npos)
+    EXPECT_NE(
+        out[0].failure.find("cannot make the folder " + (locked / "quotes").string() + ": Permission denied"),
+        std::string::npos)
         << out[0].failure;
   }
   // A size limit below the PDF's size, in a process of its own.
@@ -166,7 +168,8 @@ TEST_F(DocumentPdfsTest, AWriteThatFailsSaysItsCause) {
   ::close(pipe_fds[1]);
   std::string said;
   char buf[512];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;)
+    said.append(buf, static_cast<std::size_t>(n));
   ::close(pipe_fds[0]);
   ASSERT_EQ(::waitpid(child, nullptr, 0), child);
   EXPECT_EQ(said, "cannot write " + (docs() / "q2.pdf").string() + ": File too large");

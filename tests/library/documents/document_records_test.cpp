@@ -29,7 +29,8 @@ constexpr std::int32_t kEmpty = 90003;  // a note without lines
 
 class DocumentRecordsTest : public tv::testing::LibraryDemoTest {
  protected:
-  DocumentRecordsTest() : LibraryDemoTest({.prefix = "docrecords", .open_database = false, .configure = false}) {}
+  DocumentRecordsTest()
+      : LibraryDemoTest({.prefix = "docrecords", .open_database = false, .configure = false}) {}
   void SetUp() override {
     LibraryDemoTest::SetUp();
     if (HasFatalFailure()) return;
@@ -105,8 +106,8 @@ class DocumentRecordsTest : public tv::testing::LibraryDemoTest {
     dict::ORDP.Name = name;
     ASSERT_EQ(dict::Access::ORDERPOINTS.TryInsert(), 0);
   }
-  static void AddHeader(std::int32_t id, const char* type, const char* user, const char* dtype, const char* dcode,
-                        std::int32_t contact, std::int32_t point) {
+  static void AddHeader(std::int32_t id, const char* type, const char* user, const char* dtype,
+                        const char* dcode, std::int32_t contact, std::int32_t point) {
     dict::Access::HEADER.Clear();
     dict::HDR.HeaderID = id;
     dict::HDR.Type = type;
@@ -133,7 +134,6 @@ class DocumentRecordsTest : public tv::testing::LibraryDemoTest {
     dict::HDR.HeaderID = id;
     ASSERT_EQ(dict::Access::HEADER.TryFetch(dict::HDR_HeaderIDKey), 0) << id;
   }
-
 };
 
 TEST_F(DocumentRecordsTest, LinesOfAKindComeInLineOrderAndStopAtTheNextDocument) {
@@ -143,13 +143,13 @@ TEST_F(DocumentRecordsTest, LinesOfAKindComeInLineOrderAndStopAtTheNextDocument)
     std::vector<int> lines;
   };
   const Case cases[] = {
-      {kNote, kDeliveryLines, {1, 3, 5}},       // not the "SI" line, not the unprinted one
-      {kNote, {"DN", false}, {1, 3, 4, 5}},     // every "DN" line
-      {kNote, {"SI", true}, {2}},               // another kind of the same document
-      {kNote, kEveryLine, {1, 2, 3, 4, 5}},     // every line of the document
-      {kOther, kDeliveryLines, {1}},            // the kind is compared as stored
-      {kEmpty, kDeliveryLines, {}},             // no lines at all
-      {0, kDeliveryLines, {}},                  // no document
+      {kNote, kDeliveryLines, {1, 3, 5}},    // not the "SI" line, not the unprinted one
+      {kNote, {"DN", false}, {1, 3, 4, 5}},  // every "DN" line
+      {kNote, {"SI", true}, {2}},            // another kind of the same document
+      {kNote, kEveryLine, {1, 2, 3, 4, 5}},  // every line of the document
+      {kOther, kDeliveryLines, {1}},         // the kind is compared as stored
+      {kEmpty, kDeliveryLines, {}},          // no lines at all
+      {0, kDeliveryLines, {}},               // no document
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DocumentLineNumbers(c.header, c.kind), c.lines) << c.header << " " << c.kind.type;
@@ -194,7 +194,8 @@ TEST_F(DocumentRecordsTest, StampChangesOnlyTheStampFieldsOfAnExistingPdf) {
     auto in = [&](std::size_t off, std::size_t n) { return at >= off && at < off + n; };
     return in(offsetof(dict::HEADER_Record, Document), sizeof dict::HDR.Document) ||
            in(offsetof(dict::HEADER_Record, Printed), 1) ||
-           in(offsetof(dict::HEADER_Record, PrintedDate), 4) || in(offsetof(dict::HEADER_Record, PrintedTime), 4) ||
+           in(offsetof(dict::HEADER_Record, PrintedDate), 4) ||
+           in(offsetof(dict::HEADER_Record, PrintedTime), 4) ||
            in(offsetof(dict::HEADER_Record, PrintedBy), sizeof dict::HDR.PrintedBy);
   };
   for (std::size_t i = 0; i < sizeof before; ++i)
@@ -227,8 +228,9 @@ TEST_F(DocumentRecordsTest, SenderIsTheHeadersUserElseTheLoginUserAndComesBack) 
 
 TEST_F(DocumentRecordsTest, AddresseeSwitchesOnTheExactSupplierKind) {
   const std::pair<const char*, Addressee> kinds[] = {
-      {"Supplier", Addressee::Supplier}, {"Supplier   ", Addressee::Supplier}, {"supplier", Addressee::Client},
-      {"SUPPLIER", Addressee::Client},   {"Suppliers", Addressee::Client},     {"", Addressee::Client},
+      {"Supplier", Addressee::Supplier}, {"Supplier   ", Addressee::Supplier},
+      {"supplier", Addressee::Client},   {"SUPPLIER", Addressee::Client},
+      {"Suppliers", Addressee::Client},  {"", Addressee::Client},
       {"Client", Addressee::Client}};
   for (auto [text, want] : kinds) EXPECT_EQ(AddresseeOf(text), want) << '"' << text << '"';
 

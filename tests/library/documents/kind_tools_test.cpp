@@ -1,6 +1,8 @@
 // The steps every document kind shares: the rules on their own, then the
 // fetches on the demo database, where a record that is gone must leave a
 // clear buffer rather than the previous document's.
+#include "library/documents/kind_tools.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "library/documents/kind_tools.h"
 #include "library/framework/tab_spec.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -32,18 +33,14 @@ TEST(JobWebEnabled, StockJobsAndDeadJobsStayOffThePortal) {
     std::uint8_t client;
     bool enabled;
   } cases[] = {
-      {0, "", "Open", 1, true},
-      {0, "", "Open", 0, false},
-      {0, "", "Open", 2, false},      // only 1 enables
-      {0, "", "Dead", 1, false},
-      {0, "", "Dead   ", 1, false},   // a field's trailing blanks
-      {0, "", "DEAD", 1, true},       // "Dead" as written, not any spelling
-      {0, "", "dead", 1, true},
-      {0, "", "Deadline", 1, true},
+      {0, "", "Open", 1, true},        {0, "", "Open", 0, false},
+      {0, "", "Open", 2, false},                                      // only 1 enables
+      {0, "", "Dead", 1, false},       {0, "", "Dead   ", 1, false},  // a field's trailing blanks
+      {0, "", "DEAD", 1, true},                                       // "Dead" as written, not any spelling
+      {0, "", "dead", 1, true},        {0, "", "Deadline", 1, true},
       {12, "BOX-A", "Open", 1, false},  // a stock item's job
       {12, "", "Open", 1, true},        // an item without its code is no stock job
-      {12, "   ", "Open", 1, true},
-      {0, "BOX-A", "Open", 1, true},
+      {12, "   ", "Open", 1, true},    {0, "BOX-A", "Open", 1, true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(JobWebEnabled(c.stock_item, c.stock_code, c.status, c.client), c.enabled)
@@ -55,7 +52,8 @@ TEST(CheckedUnderGate, TheFlagCountsOnlyWhileTheGateIsOn) {
     std::int64_t gate, flag;
     std::uint8_t checked;
   } cases[] = {{1, 0, 0}, {1, 1, 1}, {0, 0, 1}, {0, 1, 1}, {2, 0, 1}};
-  for (const auto& c : cases) EXPECT_EQ(CheckedUnderGate(c.gate, c.flag), c.checked) << c.gate << " " << c.flag;
+  for (const auto& c : cases)
+    EXPECT_EQ(CheckedUnderGate(c.gate, c.flag), c.checked) << c.gate << " " << c.flag;
 }
 
 // Amounts in the buffers into the document's currency, rounded half away
@@ -105,10 +103,19 @@ TEST(DocumentRate, ARateOfZeroOrBelowIsOneOnlyInTheBaseCurrency) {
     const char* currency;
     const char* want;  // nullptr: the document cannot be written
   } cases[] = {
-      {"0", "", "1"},          {"0", "   ", "1"},       {"0", "GBP", "1"},  {"0", "gbp  ", "1"},
-      {"0", "EUR", nullptr},   {"1.16", "EUR", "1.16"}, {"2", "", "2"},     {"0.5", "GBP", "0.5"},
+      {"0", "", "1"},
+      {"0", "   ", "1"},
+      {"0", "GBP", "1"},
+      {"0", "gbp  ", "1"},
+      {"0", "EUR", nullptr},
+      {"1.16", "EUR", "1.16"},
+      {"2", "", "2"},
+      {"0.5", "GBP", "0.5"},
       // A rate below zero is no rate.
-      {"-1000000", "EUR", nullptr}, {"-0.01", "USD", nullptr}, {"-2", "GBP", "1"}, {"-2", "", "1"},
+      {"-1000000", "EUR", nullptr},
+      {"-0.01", "USD", nullptr},
+      {"-2", "GBP", "1"},
+      {"-2", "", "1"},
   };
   for (const auto& c : cases) {
     const auto rate = DocumentRate(Decimal::Parse(c.rate), c.currency);
@@ -181,9 +188,9 @@ TEST_F(KindTools, TheDocumentsCurrencyElseTheBaseOne) {
     const char* description;
   } cases[] = {
       {"EUR", true, "Euro"},
-      {"", true, "Pound sterling"},      // the base currency
+      {"", true, "Pound sterling"},  // the base currency
       {"   ", true, "Pound sterling"},
-      {"XXX", false, ""},                // not on file: nothing of the one before
+      {"XXX", false, ""},  // not on file: nothing of the one before
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(LoadDocumentCurrency("USD"));
@@ -214,8 +221,14 @@ TEST_F(KindTools, ARecordsTabsAsTheTabRoutineWritesThem) {
     CString<2001> prompts, by_hand_prompts;
     values = "left over";
     prompts = "left over";
-    AssignRecordTabs({.caller = "KindTools", .kind = "ORD", .record_id = c.job, .title = "Leaflets",
-                      .job_type_id = c.job_type, .values = &values, .prompts = &prompts, .line_count = {}});
+    AssignRecordTabs({.caller = "KindTools",
+                      .kind = "ORD",
+                      .record_id = c.job,
+                      .title = "Leaflets",
+                      .job_type_id = c.job_type,
+                      .values = &values,
+                      .prompts = &prompts,
+                      .line_count = {}});
     // The texts the request names are the tool's own: the same request built
     // here from texts that outlive it gives the same columns.
     const std::string id = std::to_string(c.job), job_type = std::to_string(c.job_type);

@@ -2,11 +2,12 @@
 // records that each wrote a row commits after records 500 and 1,000 and once
 // more before the preview, and another connection sees each batch only once
 // it is committed.
-#include <thread>
+#include "library/framework/batch_transaction.h"
 
 #include <gtest/gtest.h>
 
-#include "library/framework/batch_transaction.h"
+#include <thread>
+
 #include "modules/dictionary/gen/records.h"
 #include "platform/classlib/error_class.h"
 #include "platform/classlib/file_manager.h"

@@ -28,7 +28,7 @@ TEST(LightenColour, MovesEachByteTowardsWhite) {
       {0xFFFFFF, 92, 0xFFFFFF},
       {0x000000, 0, 0x000000},
       {0x123456, 100, 0xFFFFFF},
-      {0x0000FF, 40, 0x6666FF},  // red stays in the lowest byte
+      {0x0000FF, 40, 0x6666FF},                              // red stays in the lowest byte
       {static_cast<std::int32_t>(0x80000005), 0, 0x000005},  // the system colour's flag goes
       {0x808080, 200, 0xFFFFFF},  // held at white, never spilling into the next byte
       {0x808080, -200, 0x000000},
@@ -116,9 +116,10 @@ TEST(FilterIds, TheLibrarysOwnIdsAreNoneOfTheMainProgramsAndKeepTheirText) {
   // A spec row keeps its id as text: the constant gives the text itself.
   const std::string kept = filter_id::k2ClientFilter;
   EXPECT_EQ(kept, "2 ClientFilter");
-  for (const filter_id::Id own :
-       {filter_id::k2ClientFilter, filter_id::k2GroupFilter, filter_id::k2SubcategoryFilter, filter_id::k3JobFilter})
-    EXPECT_EQ(std::find(filter_id::kAll.begin(), filter_id::kAll.end(), own.text), filter_id::kAll.end()) << own.text;
+  for (const filter_id::Id own : {filter_id::k2ClientFilter, filter_id::k2GroupFilter,
+                                  filter_id::k2SubcategoryFilter, filter_id::k3JobFilter})
+    EXPECT_EQ(std::find(filter_id::kAll.begin(), filter_id::kAll.end(), own.text), filter_id::kAll.end())
+        << own.text;
 }
 
 TEST(TagSets, NumbersAndCopyRules) {

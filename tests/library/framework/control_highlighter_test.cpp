@@ -1,9 +1,10 @@
+#include "library/framework/control_highlighter.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "library/framework/control_highlighter.h"
 #include "platform/ui/session.h"
 #include "platform/ui/window.h"
 

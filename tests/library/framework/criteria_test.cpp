@@ -1,11 +1,11 @@
 // The criteria layer's date range and the query step's child decision.
+#include "library/framework/criteria.h"
+
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include <gtest/gtest.h>
-
-#include "library/framework/criteria.h"
 #include "library/framework/query_step.h"
 #include "library/listings/PrintRequisition_report.h"
 #include "platform/classlib/view_manager.h"
@@ -21,8 +21,11 @@ TEST(CriteriaRange, MonthsEndOnTheirLastDayAcrossTheYear) {
     int y, m, d;
     int last_y, last_m, last_d;
   };
-  const Case cases[] = {{2026, 12, 13, 2026, 12, 31}, {2025, 2, 10, 2025, 2, 28}, {2024, 2, 29, 2024, 2, 29},
-                        {2025, 3, 31, 2025, 3, 31}, {2025, 1, 1, 2025, 1, 31}};
+  const Case cases[] = {{2026, 12, 13, 2026, 12, 31},
+                        {2025, 2, 10, 2025, 2, 28},
+                        {2024, 2, 29, 2024, 2, 29},
+                        {2025, 3, 31, 2025, 3, 31},
+                        {2025, 1, 1, 2025, 1, 31}};
   for (const auto& c : cases) {
     const auto day = DateFromYmd(c.y, c.m, c.d);
     EXPECT_EQ(FirstOfMonth(day), DateFromYmd(c.y, c.m, 1));
@@ -77,28 +80,30 @@ TEST(QueryStepLoader, BadDefinitionsTurnTheQueryButtonsOff) {
       {requisition, ui::icon::Asterisk},
   };
   for (auto [spec, icon] : cases) {
-  SCOPED_TRACE(spec.name);
-  spec.definitions = "QTE:Title\xA6" "0\xA6QTE:Title\xAB";  // three cells
-  ui::Session session;
-  ui::Session::Scope scope(session);
-  QueryStep step(spec, "PrintQuoteEnquiry", nullptr);
-  step.Start();
-  EXPECT_TRUE(step.Failed());
-  const auto& messages = session.GetTranscript().Messages();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, "An error has prevented the Query Wizard from initializing.");
-  EXPECT_EQ(messages[0].caption, "Query Wizard Error# 1");
-  EXPECT_EQ(messages[0].icon, icon);
-  if (spec.reset_button == 0) continue;
-  ui::Window w("criteria");
-  w.Add(27, 9);
-  w.Add(28, 9);
-  step.Prepare(w);
-  EXPECT_FALSE(w.Enabled(27));
-  EXPECT_FALSE(w.Enabled(28));
-  classlib::ViewManager process;
-  step.ApplyFilter(process);
-  EXPECT_EQ(process.GetFilter("6 Query"), "");
+    SCOPED_TRACE(spec.name);
+    spec.definitions =
+        "QTE:Title\xA6"
+        "0\xA6QTE:Title\xAB";  // three cells
+    ui::Session session;
+    ui::Session::Scope scope(session);
+    QueryStep step(spec, "PrintQuoteEnquiry", nullptr);
+    step.Start();
+    EXPECT_TRUE(step.Failed());
+    const auto& messages = session.GetTranscript().Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "An error has prevented the Query Wizard from initializing.");
+    EXPECT_EQ(messages[0].caption, "Query Wizard Error# 1");
+    EXPECT_EQ(messages[0].icon, icon);
+    if (spec.reset_button == 0) continue;
+    ui::Window w("criteria");
+    w.Add(27, 9);
+    w.Add(28, 9);
+    step.Prepare(w);
+    EXPECT_FALSE(w.Enabled(27));
+    EXPECT_FALSE(w.Enabled(28));
+    classlib::ViewManager process;
+    step.ApplyFilter(process);
+    EXPECT_EQ(process.GetFilter("6 Query"), "");
   }
 }
 
@@ -107,7 +112,12 @@ TEST(QueryStepLoader, BadDefinitionsTurnTheQueryButtonsOff) {
 TEST(QueryStepButtons, CaptionFollowsTheQuery) {
   QuerySpec plain;
   plain.name = "QUOTEQUERY";
-  plain.definitions = "QTE:Title\xA6" "0\xA6QTE:Title\xA6@s20\xA6" "20\xA6" "1\xA6" "1\xA6\xA6\xA6\xAB";
+  plain.definitions =
+      "QTE:Title\xA6"
+      "0\xA6QTE:Title\xA6@s20\xA6"
+      "20\xA6"
+      "1\xA6"
+      "1\xA6\xA6\xA6\xAB";
   struct Case {
     QuerySpec spec;
     const char* caption;

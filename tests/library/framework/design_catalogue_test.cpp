@@ -1,6 +1,8 @@
 // The design field queue is generated from the dictionary's field tables:
 // record order, only the fields marked offered (never a secret), one listing
 // per file, and every reference reads the live record buffer.
+#include "library/framework/design_catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "library/framework/design_catalogue.h"
 #include "platform/core/layout.h"
 #include "platform/core/strfun.h"
 #include "platform/data/schema.h"

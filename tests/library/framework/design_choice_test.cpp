@@ -1,6 +1,8 @@
 // The design choice over real report-type, design and standard-design files
 // in a temporary database: each way, each failure message, and the design a
 // caller (or an earlier report) left in the buffer.
+#include "library/framework/design_choice.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "library/framework/design_choice.h"
 #include "platform/classlib/file_manager.h"
 #include "platform/data/database.h"
 #include "platform/data/schema.h"
@@ -101,20 +102,22 @@ class DesignChoiceTest : public ::testing::Test {
   }
 
   // Runs the choice with a picker that picks `pick` (0: cancels).
-  int Choose(DesignWay way, std::string_view type, int pick, std::int64_t remember = 1, bool unattended = false) {
+  int Choose(DesignWay way, std::string_view type, int pick, std::int64_t remember = 1,
+             bool unattended = false) {
     DesignFiles files{*types.fm, *designs.fm, *standards.fm};
     DesignChoiceSettings s{"PrintLabour", type, way, remember, false, ini_};
     s.unattended = unattended;
-    DesignPicker picker{[&] {
-                          ++picks_;
-                          request_at_pick_ = request_;
-                          picked_type_ = designs.Get("R_D:TypeNumber");
-                          if (pick == 0) return;
-                          designs.Set("R_D:DesignNumber", Value(pick));
-                          ASSERT_EQ(designs.fm->TryFetch({"R_DESIGN", designs.schema->FindKey("DesignNumberKey")}), 0);
-                          response_ = 1;
-                        },
-                        request_, response_};
+    DesignPicker picker{
+        [&] {
+          ++picks_;
+          request_at_pick_ = request_;
+          picked_type_ = designs.Get("R_D:TypeNumber");
+          if (pick == 0) return;
+          designs.Set("R_D:DesignNumber", Value(pick));
+          ASSERT_EQ(designs.fm->TryFetch({"R_DESIGN", designs.schema->FindKey("DesignNumberKey")}), 0);
+          response_ = 1;
+        },
+        request_, response_};
     ui::Session::Scope scope(session_);
     return ChooseDesign(files, s, picker);
   }
@@ -275,8 +278,7 @@ TEST_F(DesignChoiceTest, WhatTheDatabaseLacksIsAFailureACancelledListIsNot) {
       designs.Set("R_D:DesignNumber", Value(c.in_buffer));
       designs.Set("R_D:TypeNumber", Value(1));
     }
-    if (c.standard_gone)
-      ASSERT_TRUE(g_db->Exec("DELETE FROM R_DESIGN WHERE DesignNumber = 11").ok());
+    if (c.standard_gone) ASSERT_TRUE(g_db->Exec("DELETE FROM R_DESIGN WHERE DesignNumber = 11").ok());
     EXPECT_EQ(Choose(c.way, c.type, c.pick), 3);
     const auto& messages = session_.GetTranscript().Messages();
     ASSERT_GT(messages.size(), before);
@@ -293,9 +295,8 @@ TEST_F(DesignChoiceTest, RememberDesignWritesOnlyForAnUncancelledRun) {
     bool written;
   };
   const Case cases[] = {
-      {DesignWay::Pick, 1, 1, true},        {DesignWay::Pick, 1, 2, false},
-      {DesignWay::Pick, 0, 1, false},       {DesignWay::Remembered, 1, 0, true},
-      {DesignWay::Standard, 1, 1, false},
+      {DesignWay::Pick, 1, 1, true},       {DesignWay::Pick, 1, 2, false},     {DesignWay::Pick, 0, 1, false},
+      {DesignWay::Remembered, 1, 0, true}, {DesignWay::Standard, 1, 1, false},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(ini_);

@@ -1,11 +1,12 @@
 // Loading a stored design into a report shell: the runtime's call protocol,
 // the shell stripped to its bands, controls bound through the catalogue,
 // image controls given their files, and the special names remembered.
+#include "library/framework/design_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "library/framework/design_loader.h"
 #include "platform/core/layout.h"
 #include "platform/data/database.h"
 #include "platform/designer/report_shell.h"

@@ -53,29 +53,46 @@ Names BlockOrder(const CatalogueSpec& spec) {
   return out;
 }
 
-const BlockCase kTaxRates{"TAXRATES", 34, {"TAX:TaxID"}, {"TAX:SLExternalRev", "TAX:TaxCode", "TAX:IsActive"}};
-const BlockCase kCurrency{"CURRENCY", 19, {"CUR:CurrencyID"},
-                          {"CUR:ExternalID", "CUR:ExternalRev", "CUR:ExternalRef", "CUR:Currency", "CUR:Symbol",
-                           "CUR:IsActive"}};
-const BlockCase kOutwork{"OUTWORK", 111, {"OW:CompanyNo", "OW:OutworkID"}, {"OW:Notes", "OW:Code", "OW:Flag"}};
-const BlockCase kNotes{"NOTES", 37, {"NTE:ItemID", "NTE:NoteID"}, {"NTE:Notes", "NTE:ParentType", "NTE:WebEnable"}};
-const BlockCase kQuotes{"QUOTES", 460,
-                        {"QTE:QuoteID", "QTE:ClientID", "QTE:ContactID", "QTE:CampaignID", "QTE:OpportunityID"},
-                        {"QTE:NoteID", "QTE:WebID", "QTE:QuoteType", "QTE:Number", "QTE:ImageFile"}};
-const BlockCase kCampaign{"CAMPAIGN", 30, {"CAM:CampaignID"}, {"CAM:Name", "CAM:Description", "CAM:ValueWon", "CAM:UpdatedBy"}};
-const BlockCase kOpportunity{"OPPORTUNITY", 29, {"OPP:OpportunityID", "OPP:ClientID"},
+const BlockCase kTaxRates{
+    "TAXRATES", 34, {"TAX:TaxID"}, {"TAX:SLExternalRev", "TAX:TaxCode", "TAX:IsActive"}};
+const BlockCase kCurrency{
+    "CURRENCY",
+    19,
+    {"CUR:CurrencyID"},
+    {"CUR:ExternalID", "CUR:ExternalRev", "CUR:ExternalRef", "CUR:Currency", "CUR:Symbol", "CUR:IsActive"}};
+const BlockCase kOutwork{
+    "OUTWORK", 111, {"OW:CompanyNo", "OW:OutworkID"}, {"OW:Notes", "OW:Code", "OW:Flag"}};
+const BlockCase kNotes{
+    "NOTES", 37, {"NTE:ItemID", "NTE:NoteID"}, {"NTE:Notes", "NTE:ParentType", "NTE:WebEnable"}};
+const BlockCase kQuotes{
+    "QUOTES",
+    460,
+    {"QTE:QuoteID", "QTE:ClientID", "QTE:ContactID", "QTE:CampaignID", "QTE:OpportunityID"},
+    {"QTE:NoteID", "QTE:WebID", "QTE:QuoteType", "QTE:Number", "QTE:ImageFile"}};
+const BlockCase kCampaign{
+    "CAMPAIGN", 30, {"CAM:CampaignID"}, {"CAM:Name", "CAM:Description", "CAM:ValueWon", "CAM:UpdatedBy"}};
+const BlockCase kOpportunity{"OPPORTUNITY",
+                             29,
+                             {"OPP:OpportunityID", "OPP:ClientID"},
                              {"OPP:Notes", "OPP:Code", "OPP:Description", "OPP:ExpectedValue", "OPP:Status"}};
-const BlockCase kWorkings{"WORKINGS", 162, {"QTW:WorkingID", "QTW:QuoteID", "QTW:SectionID"},
+const BlockCase kWorkings{"WORKINGS",
+                          162,
+                          {"QTW:WorkingID", "QTW:QuoteID", "QTW:SectionID"},
                           {"QTW:Notes", "QTW:Sequence", "QTW:SectionNo", "QTW:Status"}};
 
 TEST(DocumentCatalogues, BlocksOfferTheNamesTheirRecordsListInOrder) {
   const CatalogueCase cases[] = {
       {"invoice",
        InvoiceCatalogue(),
-       {"HEADER", "ITEMS", "ORDERS", "CLIENT", "CONTACT", "CURRENCY", "SSEC::USER", "TABTEXT", "SPECTEXT", "TAXRATES",
-        "OFFICE", "OFFICEALIAS", "SYCONF", "COMPANY"},
-       {kTaxRates, kCurrency, {"COMPANY", 39, {"CMPY:CompanyID"}, {"CMPY:Name", "CMPY:CompanyLogo", "CMPY:Active"}}}},
-      {"PDF purchase order", POrderCatalogue(DocumentTwin::Pdf), {}, {kOutwork, kTaxRates, kNotes, kCurrency}},
+       {"HEADER", "ITEMS", "ORDERS", "CLIENT", "CONTACT", "CURRENCY", "SSEC::USER", "TABTEXT", "SPECTEXT",
+        "TAXRATES", "OFFICE", "OFFICEALIAS", "SYCONF", "COMPANY"},
+       {kTaxRates,
+        kCurrency,
+        {"COMPANY", 39, {"CMPY:CompanyID"}, {"CMPY:Name", "CMPY:CompanyLogo", "CMPY:Active"}}}},
+      {"PDF purchase order",
+       POrderCatalogue(DocumentTwin::Pdf),
+       {},
+       {kOutwork, kTaxRates, kNotes, kCurrency}},
       {"printed purchase order", POrderCatalogue(DocumentTwin::Printed), {}, {kOutwork, kTaxRates, kNotes}},
       {"job ticket",
        JobSheetCatalogue(),
@@ -84,16 +101,28 @@ TEST(DocumentCatalogues, BlocksOfferTheNamesTheirRecordsListInOrder) {
         kNotes,
         kQuotes,
         {"PACKAGING", 38, {"PKG:PackagingID"}, {"PKG:CarrierID", "PKG:Notes", "PKG:HasLinks"}},
-        {"ORDERITEMS", 119, {"ORDI:OrderItemID", "ORDI:OrderID"}, {"ORDI:Notes", "ORDI:Description", "ORDI:ItemID"}},
+        {"ORDERITEMS",
+         119,
+         {"ORDI:OrderItemID", "ORDI:OrderID"},
+         {"ORDI:Notes", "ORDI:Description", "ORDI:ItemID"}},
         {"LAYERS", 149, {"LYR:LayerID"}, {"LYR:SectionID", "LYR:Sequence", "LYR:Flag"}},
         {"LABOUR", 116, {"LBR:LabourID"}, {"LBR:Notes", "LBR:Code", "LBR:Flag"}},
         {"SECTIONS", 427, {"QTS:SectionID", "QTS:QuoteID"}, {"QTS:SectionNo", "QTS:Sequence", "QTS:Label"}},
         {"PROJECTS", 80, {"PRJ:ProjectID"}, {"PRJ:NoteID", "PRJ:ProjectRef", "PRJ:WebEnable"}},
-        {"SSEC::USER", 115, {"SUser_:No", "SUser_:GoogleNextSyncToken"}, {"SUser_:User", "SUser_:VIZOperator"}}}},
+        {"SSEC::USER",
+         115,
+         {"SUser_:No", "SUser_:GoogleNextSyncToken"},
+         {"SUser_:User", "SUser_:VIZOperator"}}}},
       {"PDF change order", PdfChangeOrderCatalogue(), {}, {kTaxRates, kCurrency}},
       {"printed change order", PrintedChangeOrderCatalogue(), {}, {kTaxRates, kCurrency}},
-      {"PDF summary quotation", SummaryQuoteCatalogue(true), {}, {kQuotes, kWorkings, kCurrency, kCampaign, kOpportunity}},
-      {"printed summary quotation", SummaryQuoteCatalogue(false), {}, {kQuotes, kWorkings, kCampaign, kOpportunity}},
+      {"PDF summary quotation",
+       SummaryQuoteCatalogue(true),
+       {},
+       {kQuotes, kWorkings, kCurrency, kCampaign, kOpportunity}},
+      {"printed summary quotation",
+       SummaryQuoteCatalogue(false),
+       {},
+       {kQuotes, kWorkings, kCampaign, kOpportunity}},
       {"PDF proposal", ProposalCatalogue(true), {}, {kQuotes, kCurrency, kCampaign, kOpportunity}},
       {"printed proposal", ProposalCatalogue(false), {}, {kQuotes, kCampaign, kOpportunity}},
   };

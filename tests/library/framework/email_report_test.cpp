@@ -1,8 +1,6 @@
 // The offer to e-mail a report's file: asked only for a file that exists and
 // fits, No by default, and on Yes the e-mail dialog with fresh groups that
 // name the file, read back from the message the dialog wrote.
-#include "library/framework/EmailReport_report.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "library/framework/EmailReport_report.h"
 #include "library/framework/lifecycle.h"
 #include "platform/gen/shell_verbs.h"
 #include "platform/ui/session.h"
@@ -93,20 +92,26 @@ TEST_F(EmailReportTest, YesOpensTheDialogWithTheFileAttached) {
 // The path is the report's text (Windows-1252); the file is found by the
 // name the system gives it, and the message is signed by the logged-in user.
 TEST_F(EmailReportTest, AFileNamedOutsideAsciiIsFoundAndSentByTheUser) {
-  const fs::path named = dir_ / "\xC3\x9C" "berblick M\xC3\xA4rz.pdf";  // as the system names it
+  const fs::path named = dir_ /
+                         "\xC3\x9C"
+                         "berblick M\xC3\xA4rz.pdf";  // as the system names it
   std::ofstream(named) << "%PDF-1.4\n";
   const std::string login(dict::GLO::NONTHREADED.LoginUser.view());
   dict::GLO::NONTHREADED.LoginUser = "ADM";
   Play("answer Yes\nchoose EMAILDIALOG \"send to buyer@1.invalid\"\n");
   EmailReportCall seen;
-  const bool asked = EmailReport((dir_ / "\xDC" "berblick M\xE4rz.pdf").string(), &seen);
+  const bool asked = EmailReport((dir_ / "\xDC"
+                                         "berblick M\xE4rz.pdf")
+                                     .string(),
+                                 &seen);
   dict::GLO::NONTHREADED.LoginUser = login;
   ASSERT_TRUE(asked);
   ASSERT_EQ(seen.outcome.status, dict::MailStatus::Written) << seen.outcome.error;
   std::ifstream in(seen.outcome.file, std::ios::binary);
   std::stringstream eml;
   eml << in.rdbuf();
-  EXPECT_NE(eml.str().find("filename*=UTF-8''%C3%9Cberblick%20M%C3%A4rz.pdf"), std::string::npos) << eml.str();
+  EXPECT_NE(eml.str().find("filename*=UTF-8''%C3%9Cberblick%20M%C3%A4rz.pdf"), std::string::npos)
+      << eml.str();
   EXPECT_NE(eml.str().find("\r\nSubject: =?UTF-8?B?"), std::string::npos) << eml.str();
   EXPECT_EQ(eml.str().rfind("From: ADM@demo.invalid\r\n", 0), 0u) << eml.str();
 }

@@ -25,11 +25,16 @@ TEST(ExportArguments, AByteIsAWholeNumberFromZeroTo255AndNothingElse) {
     std::optional<std::uint8_t> value;
   };
   const Case cases[] = {
-      {"0", 0}, {"7", 7}, {"255", 255},
-      {"300", std::nullopt},   // not wrapped to 44
-      {"7x", std::nullopt},    // not read as 7
-      {"", std::nullopt},      // not read as 0
-      {"-1", std::nullopt},    {" 7", std::nullopt}, {"7 ", std::nullopt}, {"0x10", std::nullopt},
+      {"0", 0},
+      {"7", 7},
+      {"255", 255},
+      {"300", std::nullopt},  // not wrapped to 44
+      {"7x", std::nullopt},   // not read as 7
+      {"", std::nullopt},     // not read as 0
+      {"-1", std::nullopt},
+      {" 7", std::nullopt},
+      {"7 ", std::nullopt},
+      {"0x10", std::nullopt},
   };
   for (const auto& c : cases) {
     std::string why;
@@ -44,8 +49,9 @@ TEST(ExportArguments, ALongHoldsThirtyTwoBits) {
     std::optional<std::int32_t> value;
   };
   const Case cases[] = {
-      {"-2147483648", INT32_MIN}, {"2147483647", INT32_MAX}, {"14", 14},
-      {"2147483648", std::nullopt}, {"-2147483649", std::nullopt}, {"12.5", std::nullopt}, {"", std::nullopt},
+      {"-2147483648", INT32_MIN},   {"2147483647", INT32_MAX},     {"14", 14},
+      {"2147483648", std::nullopt}, {"-2147483649", std::nullopt}, {"12.5", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& c : cases) {
     std::string why;
@@ -148,7 +154,8 @@ TEST(ExportedProcedures, ARefusedArgumentLeavesTheProcedureUnrunAndSaysWhy) {
   const Case cases[] = {
       {{group, "300", "x", "1"}, "Argument 2 (BYTE) needs a whole number from 0 to 255, not \"300\""},
       {{group, "7x", "x", "1"}, "Argument 2 (BYTE) needs a whole number from 0 to 255, not \"7x\""},
-      {{group, "7", "x", "1.5"}, "Argument 4 (LONG) needs a whole number from -2147483648 to 2147483647, not \"1.5\""},
+      {{group, "7", "x", "1.5"},
+       "Argument 4 (LONG) needs a whole number from -2147483648 to 2147483647, not \"1.5\""},
       {{"short", "7", "x", "1"}, "Argument 1 (STRING) needs the output request's "},
   };
   for (const auto& c : cases) {

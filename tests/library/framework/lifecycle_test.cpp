@@ -1,12 +1,13 @@
 // The lifecycle entries: flags, the adoption of the host's objects and the
 // order in which the sibling modules are started and ended. Each case runs in
 // a child process, because the entries are once-per-process by design.
+#include "library/framework/lifecycle.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "library/framework/lifecycle.h"
 #include "library/framework/window_frame.h"
 #include "modules/costing/lifecycle.h"
 #include "modules/dictionary/registry.h"

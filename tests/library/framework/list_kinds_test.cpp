@@ -14,8 +14,8 @@
 #include "modules/dictionary/tags.h"
 #include "platform/core/codes.h"
 #include "platform/core/strfun.h"
-#include "platform/ini/ini.h"
 #include "platform/data/view.h"
+#include "platform/ini/ini.h"
 #include "platform/ui/session.h"
 #include "platform/ui/window.h"
 #include "tests/modules/dictionary/demo_fixture.h"
@@ -40,7 +40,7 @@ class ListKinds : public dict::testing::DemoDb {
     window_.Add(kList, code::ctl::List);
     window_.Open();
     browse_.Init(&window_, kList, view_.get());
-    mark_ = browse_.AddField("");                       // "*" when tagged
+    mark_ = browse_.AddField("");  // "*" when tagged
     code_ = browse_.AddField("LBR:Code");
     browse_.AddField("LBR:Description");
     browse_.SetIdField("LBR:LabourID");

@@ -1,8 +1,8 @@
 // Customer-relations links over the demo database: estimate 1 with two
 // activities, job 5001 with one.
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "library/framework/OrderPDFCRMLink_report.h"
 #include "modules/dictionary/gen/records.h"

@@ -1,5 +1,7 @@
 // The output selector: the target queue the previewer offers, choosing a
 // target by name, and writing all, the marked or one of the pages.
+#include "library/framework/output_selector.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "library/framework/output_selector.h"
 #include "library/framework/output_targets.h"
 #include "library/framework/previewer_setup.h"
 #include "platform/classlib/report_manager.h"
@@ -32,7 +33,8 @@ class Recorder : public gen::ReportGenerator {
   std::vector<std::vector<std::filesystem::path>> outputs;
 
  protected:
-  std::vector<std::filesystem::path> Write(const gen::PageSource&, const std::filesystem::path& file) override {
+  std::vector<std::filesystem::path> Write(const gen::PageSource&,
+                                           const std::filesystem::path& file) override {
     outputs.push_back(window_.PreviewQueue.Paths());
     return {file};
   }
@@ -109,7 +111,8 @@ TEST(OutputSelector, SelectTargetByNameIgnoresCaseAndLeadingBlanks) {
   f.selector.SelectTargetByName("");
   f.selector.SelectTargetByName("   ");
   f.selector.SelectTargetByName("Word");
-  EXPECT_TRUE(f.pdf.outputs.empty() && f.text.outputs.empty() && f.excel.outputs.empty() && f.html.outputs.empty());
+  EXPECT_TRUE(f.pdf.outputs.empty() && f.text.outputs.empty() && f.excel.outputs.empty() &&
+              f.html.outputs.empty());
 }
 
 TEST(OutputSelector, MarkedPagesOnlyThenAllPagesAgain) {
@@ -120,7 +123,8 @@ TEST(OutputSelector, MarkedPagesOnlyThenAllPagesAgain) {
   f.selector.OutputPreviewPages(all, &marked, false);
   ASSERT_EQ(f.pdf.outputs.size(), 1u);
   EXPECT_EQ(f.pdf.outputs[0], (std::vector<std::filesystem::path>{"/tmp/p1.wmf", "/tmp/p3.wmf"}));
-  EXPECT_EQ(f.window.PreviewQueue.Paths(), (std::vector<std::filesystem::path>{"/tmp/p1.wmf", "/tmp/p2.wmf", "/tmp/p3.wmf"}));
+  EXPECT_EQ(f.window.PreviewQueue.Paths(),
+            (std::vector<std::filesystem::path>{"/tmp/p1.wmf", "/tmp/p2.wmf", "/tmp/p3.wmf"}));
 }
 
 TEST(OutputSelector, MarkedNamesAfterANumber) {
@@ -173,7 +177,8 @@ TEST(OutputSelector, SaveAsGroupReachesTheSelector) {
   Fixture f;
   previewer::PreviewerSaveAs g;
   FillSaveAsGroup(g, f.selector);
-  EXPECT_EQ(previewer::ResolveSaveAsTarget(static_cast<std::uint32_t>(std::int32_t(g.SAVEASREF))), &f.selector);
+  EXPECT_EQ(previewer::ResolveSaveAsTarget(static_cast<std::uint32_t>(std::int32_t(g.SAVEASREF))),
+            &f.selector);
   EXPECT_EQ(std::int32_t(g.TRAPKEYCODE), 123);
   EXPECT_EQ(g.HTMLEXTENSION.view(), "HTML");
   auto offered = f.selector.PreviewTargets();

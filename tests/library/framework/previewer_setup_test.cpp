@@ -1,10 +1,11 @@
 // Printer memory per report in the local INI file: what is applied, what
 // leaves the printer alone, and what the printer button writes.
+#include "library/framework/previewer_setup.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "library/framework/previewer_setup.h"
 #include "platform/ini/ini.h"
 #include "platform/report/printer.h"
 #include "platform/ui/script.h"
@@ -16,7 +17,8 @@ namespace {
 class PrinterMemoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ini_ = (std::filesystem::temp_directory_path() / ("frame_prn_" + std::to_string(::getpid()) + ".ini")).string();
+    ini_ = (std::filesystem::temp_directory_path() / ("frame_prn_" + std::to_string(::getpid()) + ".ini"))
+               .string();
     std::filesystem::remove(ini_);
     PreviewerTexts t;
     t.procedure = "PrintAttendanceReport";

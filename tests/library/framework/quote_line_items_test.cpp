@@ -1,12 +1,11 @@
 // Quote line items over estimate 9001's workings: sub-lines summed to any
 // depth, the columns kept level by the lines their controls show.
-#include "library/framework/QuoteLineItems_report.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "library/framework/QuoteLineItems_report.h"
 #include "platform/core/layout.h"
 #include "tests/library/documents/quotes/price_lines_fixture.h"
 
@@ -49,7 +48,8 @@ class QuoteLineItemsTest : public testing::PriceLinesDb {
     Working(9203, 3, "O", 9103, "Laminate", 9202, 0, "0", "1.00", "2.00");
     Working(9204, 4, "L", 9101, "Printed on its own", 9201, 1, "0", "1000.00", "1000.00");
     Working(9205, 5, "L", 9999, "Gone", 0, 1, "0", "7.00", "7.00");
-    Working(9206, 6, "X", 0, "Delivery to three addresses in the north of the county", 0, 1, "", "5.00", "5.00");
+    Working(9206, 6, "X", 0, "Delivery to three addresses in the north of the county", 0, 1, "", "5.00",
+            "5.00");
     Working(9207, 7, "X", 0, "Spot UV varnish", 0, 0, "", "30.00", "40.00", 1, 0);
     Working(9208, 8, "X", 0, "Proof", 0, 0, "", "9.00", "9.00");
     Working(9209, 9, "X", 0, "Auto child", 9201, 1, "", "3.00", "4.00", 0, 1, "Auto");
@@ -84,14 +84,28 @@ TEST_F(QuoteLineItemsTest, SubLinesSumIntoTheirLineAndColumnsStayLevel) {
   QuoteLineItems(Columns(), 0, 0);
   EXPECT_EQ(Text(),
             "Your price includes:\r\n"
-            "Design and artwork\r\n"                                       // the labour item's specification
+            "Design and artwork\r\n"                                      // the labour item's specification
             "Delivery to three addresses in the north of the county\r\n"  // another kind: its own words
             "Auto child");
   const std::string header = " " + Cell("5000") + "    " + Cell("10000");
   EXPECT_EQ(Prices(), header + "\r\n" +
-                          Cell("\xA3" "111.00") + "    " + Cell("\xA3" "142.00") + "\r\n" +  // three levels
-                          Cell("\xA3" "5.00") + "    " + Cell("\xA3" "5.00") + "\r\n\r\n" +  // padded
-                          Cell("\xA3" "3.00") + "    " + Cell("\xA3" "4.00"));
+                          Cell("\xA3"
+                               "111.00") +
+                          "    " +
+                          Cell("\xA3"
+                               "142.00") +
+                          "\r\n" +  // three levels
+                          Cell("\xA3"
+                               "5.00") +
+                          "    " +
+                          Cell("\xA3"
+                               "5.00") +
+                          "\r\n\r\n" +  // padded
+                          Cell("\xA3"
+                               "3.00") +
+                          "    " +
+                          Cell("\xA3"
+                               "4.00"));
   EXPECT_EQ(Qty(), "\r\n5000    10000\r\n5000    10000\r\n5000    10000");  // never padded
   EXPECT_EQ(Shown(text_.view(), 30), Shown(prices_.view(), 80));
 }
@@ -99,13 +113,19 @@ TEST_F(QuoteLineItemsTest, SubLinesSumIntoTheirLineAndColumnsStayLevel) {
 TEST_F(QuoteLineItemsTest, OptionalExtrasIgnoreValidAndPrinted) {
   QuoteLineItems(Columns(), 0, 1);
   EXPECT_EQ(Text(), "Optional extras:\r\nSpot UV varnish");
-  EXPECT_EQ(Prices(), " " + Cell("5000") + "    " + Cell("10000") + "\r\n" + Cell("\xA3" "30.00") + "    " +
-                          Cell("\xA3" "40.00"));
+  EXPECT_EQ(Prices(), " " + Cell("5000") + "    " + Cell("10000") + "\r\n" +
+                          Cell("\xA3"
+                               "30.00") +
+                          "    " +
+                          Cell("\xA3"
+                               "40.00"));
 }
 
 TEST_F(QuoteLineItemsTest, FirstQuantityOnlyKeepsTheFullHeader) {
   QuoteLineItems(Columns(), 1, 1);
-  EXPECT_EQ(Prices(), " " + Cell("5000") + "    " + Cell("10000") + "\r\n" + Cell("\xA3" "30.00"));
+  EXPECT_EQ(Prices(), " " + Cell("5000") + "    " + Cell("10000") + "\r\n" +
+                          Cell("\xA3"
+                               "30.00"));
   EXPECT_EQ(Qty(), "\r\n5000");
 }
 
@@ -117,10 +137,25 @@ TEST_F(QuoteLineItemsTest, PricesInTheEstimatesCurrencyWithTaxWhenIncluded) {
     std::string first_line;
   };
   const Case cases[] = {
-      {"1.5", 0, "\x80", Cell("\x80" "166.50") + "    " + Cell("\x80" "213.00")},
-      {"0", 0, "\xA3", Cell("\xA3" "111.00") + "    " + Cell("\xA3" "142.00")},  // no rate: base currency
-      {"1", 1, "\xA3", Cell("\xA3" "133.20") + "    " + Cell("\xA3" "170.40")},  // totals with tax
-      {"1", 0, "", Cell("111.00") + "    " + Cell("142.00")},                    // no symbol
+      {"1.5", 0, "\x80",
+       Cell("\x80"
+            "166.50") +
+           "    " +
+           Cell("\x80"
+                "213.00")},
+      {"0", 0, "\xA3",
+       Cell("\xA3"
+            "111.00") +
+           "    " +
+           Cell("\xA3"
+                "142.00")},  // no rate: base currency
+      {"1", 1, "\xA3",
+       Cell("\xA3"
+            "133.20") +
+           "    " +
+           Cell("\xA3"
+                "170.40")},                                    // totals with tax
+      {"1", 0, "", Cell("111.00") + "    " + Cell("142.00")},  // no symbol
   };
   for (const auto& c : cases) {
     qty_ = "";
@@ -139,7 +174,8 @@ TEST_F(QuoteLineItemsTest, PricesInTheEstimatesCurrencyWithTaxWhenIncluded) {
 TEST_F(QuoteLineItemsTest, OneQuantityHasNoHeaderAndWideTextsWidenTheCells) {
   Set("QTE:Quantity2", 0);
   QuoteLineItems(Columns(), 0, 1);
-  EXPECT_EQ(Prices(), "\r\n" + Cell("\xA3" "30.00"));  // starts with an empty line
+  EXPECT_EQ(Prices(), "\r\n" + Cell("\xA3"
+                                    "30.00"));  // starts with an empty line
 
   qty_ = "";
   text_ = "";
@@ -147,9 +183,13 @@ TEST_F(QuoteLineItemsTest, OneQuantityHasNoHeaderAndWideTextsWidenTheCells) {
   Set("QTE:Quantity2", 10000);
   Set("QTE:QuantityText2", "10,000 copies");  // 13 characters: cells of 17
   QuoteLineItems(Columns(), 0, 1);
-  const std::string cell17 = std::string(17 - 6, ' ') + "\xA3" "30.00";
-  EXPECT_EQ(Prices(), " " + std::string(13, ' ') + "5000" + "    " + "    10,000 copies" + "\r\n" + cell17 + "    " +
-                          std::string(17 - 6, ' ') + "\xA3" "40.00");
+  const std::string cell17 = std::string(17 - 6, ' ') +
+                             "\xA3"
+                             "30.00";
+  EXPECT_EQ(Prices(), " " + std::string(13, ' ') + "5000" + "    " + "    10,000 copies" + "\r\n" + cell17 +
+                          "    " + std::string(17 - 6, ' ') +
+                          "\xA3"
+                          "40.00");
 }
 
 TEST_F(QuoteLineItemsTest, NothingPassingLeavesEveryColumnEmpty) {
@@ -179,12 +219,15 @@ TEST_F(QuoteLineItemsTest, EstimateRowsReadOneEstimateFromSequenceZero) {
   put(9303, 9000, 99, "Previous estimate's last");
   auto& w = dict::Access::WORKINGS;
   std::vector<std::int32_t> seen;
-  for (auto rows = EstimateRows(w, dict::QTW_QuoteIDSequenceKey, 9001); rows.Next();) seen.push_back(dict::QTW.WorkingID);
-  EXPECT_EQ(seen, (std::vector<std::int32_t>{9201, 9202, 9203, 9204, 9205, 9206, 9207, 9208, 9209, 9210, 9301}));
+  for (auto rows = EstimateRows(w, dict::QTW_QuoteIDSequenceKey, 9001); rows.Next();)
+    seen.push_back(dict::QTW.WorkingID);
+  EXPECT_EQ(seen,
+            (std::vector<std::int32_t>{9201, 9202, 9203, 9204, 9205, 9206, 9207, 9208, 9209, 9210, 9301}));
   EXPECT_EQ(dict::QTW.QuoteID, 9001);
   EXPECT_EQ(dict::QTW.WorkingID, 9301);
   seen.clear();
-  for (auto rows = EstimateRows(w, dict::QTW_QuoteIDSequenceKey, 9003); rows.Next();) seen.push_back(dict::QTW.WorkingID);
+  for (auto rows = EstimateRows(w, dict::QTW_QuoteIDSequenceKey, 9003); rows.Next();)
+    seen.push_back(dict::QTW.WorkingID);
   EXPECT_TRUE(seen.empty());
 }
 

@@ -1,6 +1,8 @@
 // The record catalogue: leading rows, then one block per record in record
 // order from the dictionary's offered marks, optionally cut to a subset.
 // Label sets are compared, never row totals.
+#include "library/framework/record_catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "library/listings/PrintLabour_report.h"
-#include "library/framework/design_catalogue.h"
-#include "library/framework/record_catalogue.h"
 #include "library/documents/deliveries/delivery_catalogues.h"
+#include "library/framework/design_catalogue.h"
+#include "library/listings/PrintLabour_report.h"
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/registry.h"
 #include "platform/core/layout.h"
@@ -53,12 +54,15 @@ TEST(RecordCatalogue, BlocksLeaveOutSystemStretchesAndSecrets) {
     std::vector<const char*> withheld;
   };
   const Case cases[] = {
-      {"ORDERS", {"ORD:Spec", "ORD:Number", "ORD:ImageFile"}, {"ORD:ContactID", "ORD:StockItemID", "ORD:CompanyNo"}},
+      {"ORDERS",
+       {"ORD:Spec", "ORD:Number", "ORD:ImageFile"},
+       {"ORD:ContactID", "ORD:StockItemID", "ORD:CompanyNo"}},
       {"SPECTEXT", {}, {}},
       {"CLIENT", {"CLI:Name", "CLI:Email"}, {"CLI:TransferSecret"}},
       {"HEADER", {"HDR:Reference", "HDR:Printed", "HDR:Document", "HDR:DType"}, {}},
       {"ITEMS", {"ITM:PrintLine", "ITM:Type"}, {}},
-      {"CONTACT", {"CON:Notes", "CON:Email", "CON:Mobile", "CON:AccountID"},
+      {"CONTACT",
+       {"CON:Notes", "CON:Email", "CON:Mobile", "CON:AccountID"},
        {"CON:ContactID", "CON:ClientID", "CON:SupplierID", "CON:WebPassword", "CON:WebResetToken"}},
       {"SSEC::USER", {"SUser_:Signature", "SUser_:User"}, {"SUser_:No", "SUser_:GoogleNextSyncToken"}},
       {"SUPPLIER", {"SUP:Name"}, {"SUP:TransferSecret", "SUP:SupplierID"}},
@@ -83,16 +87,17 @@ TEST(RecordCatalogue, BlocksLeaveOutSystemStretchesAndSecrets) {
       last = f.offset;
     }
     // Nothing of a fixed layout's extension past its bound is offered.
-    for (const auto& label : block) EXPECT_LT(s.fields[static_cast<std::size_t>(s.FindField(label))].offset, s.bound);
+    for (const auto& label : block)
+      EXPECT_LT(s.fields[static_cast<std::size_t>(s.FindField(label))].offset, s.bound);
   }
 }
 
 // The records documents bind keep the layouts their file formats fix; what
 // we add lies past them.
 TEST(RecordCatalogue, DocumentRecordsKeepTheirFixedLayouts) {
-  const std::pair<const char*, std::uint32_t> layouts[] = {{"ORDERS", 8182}, {"SPECTEXT", 12040}, {"CLIENT", 7587},
-                                                           {"HEADER", 11912}, {"ITEMS", 6094},    {"CONTACT", 2328},
-                                                           {"SSEC::USER", 5428}};
+  const std::pair<const char*, std::uint32_t> layouts[] = {
+      {"ORDERS", 8182}, {"SPECTEXT", 12040}, {"CLIENT", 7587},    {"HEADER", 11912},
+      {"ITEMS", 6094},  {"CONTACT", 2328},   {"SSEC::USER", 5428}};
   for (auto [file, bound] : layouts) {
     const auto& s = SchemaNamed(file);
     EXPECT_EQ(s.bound, bound) << file;
@@ -106,9 +111,11 @@ TEST(RecordCatalogue, HeaderFieldsInsideTheExcludedStretchesStayOut) {
   struct Range {
     std::uint32_t at, bytes;
   };
-  for (Range r : {Range{501, 48}, Range{553, 12}, Range{804, 18}, Range{4028, 4}, Range{8324, 21}, Range{11883, 1}})
+  for (Range r :
+       {Range{501, 48}, Range{553, 12}, Range{804, 18}, Range{4028, 4}, Range{8324, 21}, Range{11883, 1}})
     for (const auto& f : s.fields)
-      if (f.Named() && f.offset >= r.at && f.offset < r.at + r.bytes) EXPECT_FALSE(Has(block, f.label)) << f.label;
+      if (f.Named() && f.offset >= r.at && f.offset < r.at + r.bytes)
+        EXPECT_FALSE(Has(block, f.label)) << f.label;
 }
 
 TEST(RecordCatalogue, AnAliasOffersItsBaseFieldsUnderItsOwnPrefix) {
@@ -153,7 +160,8 @@ TEST(RecordCatalogue, NoSchemaFileMarksASecretOffered) {
 }
 
 TEST(RecordCatalogue, SubsetKeepsRecordOrderAndNeverASecret) {
-  Labels subset = BlockLabels({"CONTACT", {"CON:Email", "con:webpassword", "CON:Firstname", "CON:NoSuchField"}});
+  Labels subset =
+      BlockLabels({"CONTACT", {"CON:Email", "con:webpassword", "CON:Firstname", "CON:NoSuchField"}});
   EXPECT_EQ(subset, (Labels{"CON:FIRSTNAME", "CON:EMAIL"}));
 }
 
@@ -166,7 +174,8 @@ TEST(RecordCatalogue, LeadingRowsResolveTabsGlobalsLocalsAndOfferedFields) {
   const CatalogueLocal locals[] = {{"LOC:TabText", RefOf(local)}};
   DesignFieldQueue q;
   EXPECT_EQ(FillCatalogue(q, spec, locals), 5u);
-  EXPECT_EQ(QueueLabels(q), (Labels{"TAB:TEXTVALUE02", "TAB:TEXTPROMPT30", "GLO:DATE", "LOC:TABTEXT", "CON:EMAIL"}));
+  EXPECT_EQ(QueueLabels(q),
+            (Labels{"TAB:TEXTVALUE02", "TAB:TEXTPROMPT30", "GLO:DATE", "LOC:TABTEXT", "CON:EMAIL"}));
   const std::string_view local_labels[] = {"LOC:TabText"};
   EXPECT_EQ(CatalogueLabels(spec, local_labels), QueueLabels(q));
 
@@ -227,9 +236,11 @@ TEST(RecordCatalogue, DeliveryNoteTwinsDifferInContactAndCurrency) {
   for (const Labels* l : {&pdf, &printed}) {
     EXPECT_TRUE(Has(*l, "TAB:TextValue01") && Has(*l, "TAB:TextPrompt30") && Has(*l, "LOC:TabText"));
     EXPECT_TRUE(Has(*l, "ORD:ImageFile") && Has(*l, "MTL:ImageFile") && Has(*l, "CMPY:CompanyLogo"));
-    EXPECT_TRUE(Has(*l, "CLIA:Name") && Has(*l, "SUP:Name") && Has(*l, "ORDP:Name") && Has(*l, "TXT:TextValue"));
-    for (const char* secret : {"CON:WebPassword", "CON:WebResetToken", "CLI:TransferSecret", "CLIA:TransferSecret",
-                               "SUP:TransferSecret", "SY:GoogleAPIKey", "SUser_:GoogleNextSyncToken"})
+    EXPECT_TRUE(Has(*l, "CLIA:Name") && Has(*l, "SUP:Name") && Has(*l, "ORDP:Name") &&
+                Has(*l, "TXT:TextValue"));
+    for (const char* secret :
+         {"CON:WebPassword", "CON:WebResetToken", "CLI:TransferSecret", "CLIA:TransferSecret",
+          "SUP:TransferSecret", "SY:GoogleAPIKey", "SUser_:GoogleNextSyncToken"})
       EXPECT_FALSE(Has(*l, secret)) << secret;
     // An id of the header, inside a stretch the catalogue leaves out.
     EXPECT_FALSE(Has(*l, "HDR:HeaderID"));
@@ -237,7 +248,8 @@ TEST(RecordCatalogue, DeliveryNoteTwinsDifferInContactAndCurrency) {
     for (const auto& label : *l) EXPECT_LE(label.size(), 32u) << label;
   }
   // The printed twin has exactly nine contact fields.
-  EXPECT_EQ(std::count_if(printed.begin(), printed.end(), [](const std::string& l) { return l.rfind("CON:", 0) == 0; }),
+  EXPECT_EQ(std::count_if(printed.begin(), printed.end(),
+                          [](const std::string& l) { return l.rfind("CON:", 0) == 0; }),
             9);
   // Besides the contact block and the currency, both twins hold the same labels.
   auto strip = [](const Labels& l) {

@@ -1,13 +1,14 @@
 // The defaults' units: Letter paper for anything but metric, and the
 // landscape position adjustments.
-#include <gtest/gtest.h>
-
 #include "library/framework/report_frame.h"
+
+#include <gtest/gtest.h>
 
 namespace tv::lib {
 namespace {
 
-constexpr const char* kUnitsShell = R"({"kind": "report", "units": "thousandths", "paper": 9, "landscape": LAND,
+constexpr const char* kUnitsShell =
+    R"({"kind": "report", "units": "thousandths", "paper": 9, "landscape": LAND,
   "at": [POS, 1000, 6000, 5000],
   "controls": [
     {"no": 1, "type": "header", "at": [B1, 300, 6000, 500]},

@@ -1,9 +1,10 @@
 // A report's SQL statement over the demo's entries: rows through Next, and a
 // refused statement shown as the SQL script error with its values written
 // in, handed to the clipboard and counted as the run's failure.
+#include "library/framework/sql_statement.h"
+
 #include <gtest/gtest.h>
 
-#include "library/framework/sql_statement.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/classlib/file_manager.h"
 #include "platform/ui/session.h"
@@ -30,7 +31,8 @@ TEST_F(SqlStatementFrame, RowsComeThroughNextAndARefusedStatementIsTheScriptErro
     if (std::string(dict::ENT.Type.view()) == "L") ++walked;
   ASSERT_GT(walked, 0);
   const int type = entries.File().FindField("ENT:Type");
-  ASSERT_TRUE(SetSqlStatement(entries, "SELECT * FROM Entries WHERE Type_=?1 ORDER BY StartDate", {{Value("L"), type}}));
+  ASSERT_TRUE(SetSqlStatement(entries, "SELECT * FROM Entries WHERE Type_=?1 ORDER BY StartDate",
+                              {{Value("L"), type}}));
   int selected = 0;
   std::int64_t last_day = 0;
   while (entries.Next() == 0) {
@@ -55,7 +57,8 @@ TEST_F(SqlStatementFrame, RowsComeThroughNextAndARefusedStatementIsTheScriptErro
             "SELECT * FROM Entries WHERE Operator_='O''B' AND NoSuchColumn=1");
   bool clipboard = false;
   for (const auto& line : session_.GetTranscript().Lines())
-    clipboard = clipboard || line.find("clipboard SELECT * FROM Entries WHERE Operator_='O''B'") != std::string::npos;
+    clipboard =
+        clipboard || line.find("clipboard SELECT * FROM Entries WHERE Operator_='O''B'") != std::string::npos;
   EXPECT_TRUE(clipboard);
   EXPECT_NE(entries.Next(), 0);  // nothing to read
   entries.Close();

@@ -67,8 +67,10 @@ TEST_F(SwitchLayoutTest, TheChainOfWantedSavedAndDefault) {
     Load(a);
     EXPECT_EQ(SwitchLayoutTo(k.wanted, k.saved, k.fallback), k.result) << k.what;
     EXPECT_EQ(dict::R_D.DesignNumber, k.holds ? k.holds : a) << k.what;
-    EXPECT_EQ(std::string(dict::R_D.DesignName.clipped()),
-              k.holds == b ? "B" : k.holds == c ? "C" : "A") << k.what;
+    EXPECT_EQ(std::string(dict::R_D.DesignName.clipped()), k.holds == b   ? "B"
+                                                           : k.holds == c ? "C"
+                                                                          : "A")
+        << k.what;
   }
 }
 

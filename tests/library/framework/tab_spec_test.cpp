@@ -1,9 +1,10 @@
 // Tab texts over the demo database's tabs of estimate 1.
-#include <thread>
+#include "library/framework/tab_spec.h"
 
 #include <gtest/gtest.h>
 
-#include "library/framework/tab_spec.h"
+#include <thread>
+
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
 #include "tests/modules/dictionary/demo_fixture.h"
@@ -14,7 +15,8 @@ namespace {
 namespace dict = tv::dictionary;
 
 constexpr const char* kPrinting =
-    "Four colour process both sides on a long run, with a varnish on the cover and a spot colour for the logo";
+    "Four colour process both sides on a long run, with a varnish on the cover and a spot colour for the "
+    "logo";
 
 // Lines a text control shows: every line of the text, wrapped at `width`
 // characters (control 1 is 40 wide, control 2 is 20 wide, others unknown).
@@ -65,11 +67,12 @@ TEST_F(TabSpecTest, ColumnsAndSlotsInSequenceOrder) {
     const char* text;
     const char* prompt;
   };
-  const Slot slots[] = {{1, "A5 (148 x 210 mm)", "Size:"},
-                        {2, "", ""},  // an empty text empties both slots
-                        {3, kPrinting, "Printing:"},
-                        {4, "Trim, fold to DL and pack in 250s", "Finishing:"},  // works-only: slots, not columns
-                        {5, "", ""}};  // cleared per call
+  const Slot slots[] = {
+      {1, "A5 (148 x 210 mm)", "Size:"},
+      {2, "", ""},  // an empty text empties both slots
+      {3, kPrinting, "Printing:"},
+      {4, "Trim, fold to DL and pack in 250s", "Finishing:"},  // works-only: slots, not columns
+      {5, "", ""}};                                            // cleared per call
   for (const auto& s : slots) {
     EXPECT_EQ(dict::GLO::TABSPECS[s.n - 1].view(), s.text) << s.n;
     EXPECT_EQ(dict::GLO::TABPROMPTS[s.n - 1].view(), s.prompt) << s.n;
@@ -86,9 +89,12 @@ TEST_F(TabSpecTest, ModesJobTypesAndBlankLines) {
     std::string prompts;
   };
   const Case cases[] = {
-      {"works papers show the works-only tab", "", 0, 0, "Title:\r\nSize:\r\nPaper:\r\nPrinting:\r\nFinishing:\r\nNotes:\r\n"},
-      {"the job type's links decide order and prompts", "1", 1, 0, "Title:\r\nPrint run:\r\nFinished size:\r\nStock:\r\n"},
-      {"a job type without links is as none", "3", 1, 0, "Title:\r\nSize:\r\nPaper:\r\nPrinting:\r\nNotes:\r\n"},
+      {"works papers show the works-only tab", "", 0, 0,
+       "Title:\r\nSize:\r\nPaper:\r\nPrinting:\r\nFinishing:\r\nNotes:\r\n"},
+      {"the job type's links decide order and prompts", "1", 1, 0,
+       "Title:\r\nPrint run:\r\nFinished size:\r\nStock:\r\n"},
+      {"a job type without links is as none", "3", 1, 0,
+       "Title:\r\nSize:\r\nPaper:\r\nPrinting:\r\nNotes:\r\n"},
       {"blank lines after every entry", "1", 1, 1,
        "Title:\r\n\r\nPrint run:\r\n\r\nFinished size:\r\n\r\nStock:\r\n\r\n"},
   };

@@ -1,5 +1,7 @@
 // The tagged-document copy over a real tag file: rows per user, the yields,
 // the in-memory set emptied or kept, and the filters the process walks by.
+#include "library/framework/tag_sets.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -8,7 +10,6 @@
 #include <functional>
 #include <optional>
 
-#include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/registry.h"
@@ -25,7 +26,8 @@ namespace dict = tv::dictionary;
 class TaggedCopyTest : public tv::testing::LibraryDemoTest {
  protected:
   TaggedCopyTest()
-      : LibraryDemoTest({.prefix = "frame_tags", .open_database = false, .configure = false, .tag_sets = {4, 8}}) {}
+      : LibraryDemoTest(
+            {.prefix = "frame_tags", .open_database = false, .configure = false, .tag_sets = {4, 8}}) {}
   void SetUp() override {
     LibraryDemoTest::SetUp();
     dict::GLO::NONTHREADED.LoginUserNo = 17;
@@ -43,7 +45,8 @@ TEST_F(TaggedCopyTest, CopiesEveryIdYieldingEveryTenthRow) {
   EXPECT_EQ(session.Yields(), 2);
   EXPECT_EQ(dict::CNTTAG_(4), 25);
   EXPECT_EQ(dict::CNTTAG_PTRM(4), 0);  // this procedure empties its in-memory set
-  EXPECT_EQ(process.GetFilter("2 TagRange"), "TF_:Usr=" + std::to_string(dict::ST::GETTAGUSR()) + " AND TF_:Tbl=4");
+  EXPECT_EQ(process.GetFilter("2 TagRange"),
+            "TF_:Usr=" + std::to_string(dict::ST::GETTAGUSR()) + " AND TF_:Tbl=4");
   EXPECT_EQ(process.GetFilter("5 TagOrphan"), "ORD:OrderID=TF_:Ptr");
 
   // Another user sees none of these rows; a second copy replaces them.
@@ -113,10 +116,13 @@ int CommitsDuring(const std::function<void()>& body) {
   auto db = dict::ThreadDatabase(st);
   if (!db) return -1;
   int commits = 0;
-  sqlite3_commit_hook(db->handle(), [](void* n) {
-    ++*static_cast<int*>(n);
-    return 0;
-  }, &commits);
+  sqlite3_commit_hook(
+      db->handle(),
+      [](void* n) {
+        ++*static_cast<int*>(n);
+        return 0;
+      },
+      &commits);
   body();
   sqlite3_commit_hook(db->handle(), nullptr, nullptr);
   return commits;

@@ -53,12 +53,14 @@ TEST_F(ViewSpecTest, AViewThatCannotBeBuiltSaysWhyInOneLine) {
       {"the same join on the first file",
        {"ORDERITEMS", {{"ORDERS", "OrderIDKey"}, {"CONTACT", "ContactIDKey"}}, {}},
        "CONTACT: No field of ORDERITEMS links to"},
-      {"a member not joined yet", {"LABOUR", {ViewJoin{"DEPT", "DeptIDKey"}.On(1)}, {}},
+      {"a member not joined yet",
+       {"LABOUR", {ViewJoin{"DEPT", "DeptIDKey"}.On(1)}, {}},
        "DEPT: Join to a member the view does not have"},
       {"an unknown joined file", {"LABOUR", {{"NOSUCHFILE", "AnyKey"}}, {}}, "no data file NOSUCHFILE"},
       {"an unknown first file", {"NOSUCHFILE", {}, {}}, "no data file NOSUCHFILE"},
       {"an unknown key", {"LABOUR", {{"DEPT", "NoSuchKey"}}, {}}, "DEPT: Unknown key 'NoSuchKey'"},
-      {"an unknown link field", {"LABOUR", {{"DEPT", "DeptIDKey", {"LBR:NoSuchField"}}}, {}},
+      {"an unknown link field",
+       {"LABOUR", {{"DEPT", "DeptIDKey", {"LBR:NoSuchField"}}}, {}},
        "DEPT: Unknown link field 'LBR:NoSuchField'"},
       {"an unknown order key", {"LABOUR", {}, "NoSuchKey"}, "Unknown key 'NoSuchKey'"},
   };
@@ -79,7 +81,8 @@ TEST_F(ViewSpecTest, AViewThatCannotBeBuiltSaysWhyInOneLine) {
 TEST_F(ViewSpecTest, AJoinReadsTheMemberItHangsOn) {
   // Each item's job, and the job's contact: never a contact read by another
   // member's field.
-  const ViewSpec spec{"ORDERITEMS", {{"ORDERS", "OrderIDKey"}, ViewJoin{"CONTACT", "ContactIDKey"}.On(1)}, {}};
+  const ViewSpec spec{
+      "ORDERITEMS", {{"ORDERS", "OrderIDKey"}, ViewJoin{"CONTACT", "ContactIDKey"}.On(1)}, {}};
   std::string error;
   FieldRef job_contact = dict::FindFieldRef("ORD:ContactID");
   FieldRef contact = dict::FindFieldRef("CON:ContactID");

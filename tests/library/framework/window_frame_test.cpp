@@ -1,6 +1,7 @@
+#include "library/framework/window_frame.h"
+
 #include <gtest/gtest.h>
 
-#include "library/framework/window_frame.h"
 #include "platform/ui/session.h"
 #include "platform/ui/window.h"
 
@@ -85,7 +86,8 @@ TEST(BorderlessWindow, CaptionOutOfViewCloseButtonAndDragStrip) {
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->type, ui::ctl::Region);
     const int strip_at[] = {2, 3, 245, 20};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(w.Prop(b.drag_strip, ui::prop::XPos + i).ToLong(), strip_at[i]) << i;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(w.Prop(b.drag_strip, ui::prop::XPos + i).ToLong(), strip_at[i]) << i;
     w.SetProp(0, ui::prop::Width, 400);
     b.Place(w);
     EXPECT_EQ(w.Prop(b.close_button, ui::prop::XPos).ToLong(), 380);

@@ -14,7 +14,8 @@ namespace dict = tv::dictionary;
 Decimal D(const char* text) { return Decimal::Parse(text); }
 
 TEST(ChosenColumnOf, NothingChosenIsTheFirstAndAnIndexPastTheLastIsTheLast) {
-  const std::pair<std::int64_t, int> cases[] = {{0, 1}, {1, 1}, {2, 2}, {4, 4}, {5, 5}, {6, 5}, {255, 5}, {-3, 1}};
+  const std::pair<std::int64_t, int> cases[] = {{0, 1}, {1, 1}, {2, 2},   {4, 4},
+                                                {5, 5}, {6, 5}, {255, 5}, {-3, 1}};
   for (const auto& [index, column] : cases) EXPECT_EQ(ChosenColumnOf(index), column) << index;
 }
 
@@ -25,8 +26,11 @@ TEST(ChosenColumn, ColumnOneHoldsTheChosenColumnsFigures) {
     const char* profit;
     std::int32_t quantity;
   };
-  const Case cases[] = {{0, "100.00", "10.00", 1000}, {1, "100.00", "10.00", 1000}, {2, "180.00", "30.00", 2000},
-                        {5, "500.00", "55.00", 5000}, {9, "500.00", "55.00", 5000}};
+  const Case cases[] = {{0, "100.00", "10.00", 1000},
+                        {1, "100.00", "10.00", 1000},
+                        {2, "180.00", "30.00", 2000},
+                        {5, "500.00", "55.00", 5000},
+                        {9, "500.00", "55.00", 5000}};
   ChosenColumn rule("QTE:JobIndex", {"QTE:OverallCost", "QTE:Profit", "QTE:Quantity"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);

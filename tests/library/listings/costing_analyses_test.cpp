@@ -12,8 +12,11 @@ Decimal D(const char* text) { return Decimal::Parse(text); }
 TEST(JobValue, TheSellingPriceWhenAboveZeroElseTheApprovedPrice) {
   const struct {
     const char *selling, *approved, *value;
-  } cases[] = {{"420.00", "400.00", "420.00"}, {"0.00", "250.00", "250.00"}, {"-5.00", "250.00", "250.00"},
-               {"0.01", "250.00", "0.01"},     {"0", "0", "0"}};
+  } cases[] = {{"420.00", "400.00", "420.00"},
+               {"0.00", "250.00", "250.00"},
+               {"-5.00", "250.00", "250.00"},
+               {"0.01", "250.00", "0.01"},
+               {"0", "0", "0"}};
   for (const auto& c : cases) EXPECT_EQ(JobValue(D(c.selling), D(c.approved)), D(c.value)) << c.selling;
 }
 
@@ -22,9 +25,9 @@ TEST(PassesThreshold, TheSizeOfTheRateAgainstTheSizeOfTheThreshold) {
     const char *rate, *threshold;
     bool passes;
   } cases[] = {
-      {"-10.00", "10", true}, {"12.00", "10", true},  {"9.99", "10", false},  {"-10.00", "-10", true},
-      {"9.99", "-10", false}, {"4.99", "-5", false},  {"5.00", "-5", true},   {"-7.50", "-5", true},
-      {"0.00", "0", true},    {"-0.01", "0", true},   {"0.00", "0.01", false},
+      {"-10.00", "10", true}, {"12.00", "10", true}, {"9.99", "10", false},   {"-10.00", "-10", true},
+      {"9.99", "-10", false}, {"4.99", "-5", false}, {"5.00", "-5", true},    {"-7.50", "-5", true},
+      {"0.00", "0", true},    {"-0.01", "0", true},  {"0.00", "0.01", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(PassesThreshold(D(c.rate), D(c.threshold)), c.passes) << c.rate << " against " << c.threshold;

@@ -16,10 +16,11 @@ TEST(Rate, PartOfWholeInHundredthsHalfAwayFromZero) {
     const char* want;
   };
   const Case cases[] = {
-      {"1", "3", "33.33"},        {"2", "3", "66.67"},      {"1", "8", "12.50"},
-      {"0.5", "200", "0.25"},     {"1", "800", "0.13"},     {"-1", "800", "-0.13"},  // .125 away from zero
-      {"150", "100", "150.00"},   {"7", "0", "0"},          {"0", "0", "0"},
-      {"1.333333", "1.333333", "100.00"},
+      {"1", "3", "33.33"},      {"2", "3", "66.67"},
+      {"1", "8", "12.50"},      {"0.5", "200", "0.25"},
+      {"1", "800", "0.13"},     {"-1", "800", "-0.13"},  // .125 away from zero
+      {"150", "100", "150.00"}, {"7", "0", "0"},
+      {"0", "0", "0"},          {"1.333333", "1.333333", "100.00"},
   };
   for (const auto& c : cases) EXPECT_EQ(Rate(D(c.part), D(c.whole)), D(c.want)) << c.part << " / " << c.whole;
 }
@@ -81,12 +82,15 @@ TEST(ListingFilter, SetOnlyForAValueAndNeverForTheExceptedOne) {
     bool set;
   };
   const Case cases[] = {
-      {&type, "", false},        {&type, "   ", false},     {&type, "Both", false},  {&type, "Both  ", false},
-      {&type, "both", true},     {&type, "BOTH", true},     {&type, "Material", true},
-      {&type, "x' OR 'a'='a", true},  // set, and compared as a value: it names no material
-      {&stock, "1", true},       {&stock, "0", false},      {&stock, "2", false},    {&stock, "255", false},
+      {&type, "", false},        {&type, "   ", false},         {&type, "Both", false},
+      {&type, "Both  ", false},  {&type, "both", true},         {&type, "BOTH", true},
+      {&type, "Material", true}, {&type, "x' OR 'a'='a", true},  // set, and compared as a value: it names no
+                                                                 // material
+      {&stock, "1", true},       {&stock, "0", false},          {&stock, "2", false},
+      {&stock, "255", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(FilterApplies(*c.filter, c.value), c.set) << c.filter->id << " " << c.value;
+  for (const auto& c : cases)
+    EXPECT_EQ(FilterApplies(*c.filter, c.value), c.set) << c.filter->id << " " << c.value;
 }
 
 OutputRequest Group(std::string_view file) {
@@ -116,7 +120,8 @@ TEST(UnattendedPath, GivenFilesStayInsideTheDocumentsFolder) {
       {"/srv/docsother/x.pdf", std::nullopt},
       {"/srv/docs", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(UnattendedPath(Group(c.file), profile, "/srv/docs", today, clock), c.want) << c.file;
+  for (const auto& c : cases)
+    EXPECT_EQ(UnattendedPath(Group(c.file), profile, "/srv/docs", today, clock), c.want) << c.file;
   // No documents folder: only the generated name, never a given one.
   EXPECT_EQ(UnattendedPath(Group("a.pdf"), profile, "", today, clock), std::nullopt);
 }

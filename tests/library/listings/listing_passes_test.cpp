@@ -85,7 +85,8 @@ TEST_F(ListingPassesTest, TheCountingPassCountsWhatThePrintingPassPrintsBeforeIt
       }
       EXPECT_EQ(frame.count_steps, printed[0]);
       // Every record, the first included, knows the run's total.
-      EXPECT_EQ(frame.total_at_print, std::vector<std::int64_t>(static_cast<std::size_t>(printed[0]), printed[0]));
+      EXPECT_EQ(frame.total_at_print,
+                std::vector<std::int64_t>(static_cast<std::size_t>(printed[0]), printed[0]));
     }
     EXPECT_GT(printed[0], 0);
     EXPECT_EQ(printed[1], printed[0]);
@@ -120,10 +121,8 @@ TEST_F(ListingPassesTest, TheStepAfterOutputFollowsOnlyACompletedOutput) {
     int after_output;
   };
   const Case cases[] = {
-      {"previewer closed", {"close"}, {}, 1, 1},
-      {"saved, then closed", {"save Text", "close"}, {}, 1, 1},
-      {"previewer aborted", {"abort"}, {}, 2, 0},
-      {"saved, then aborted", {"save Text", "abort"}, {}, 2, 0},
+      {"previewer closed", {"close"}, {}, 1, 1},    {"saved, then closed", {"save Text", "close"}, {}, 1, 1},
+      {"previewer aborted", {"abort"}, {}, 2, 0},   {"saved, then aborted", {"save Text", "abort"}, {}, 2, 0},
       {"nothing to print", {"close"}, {999}, 2, 0},
   };
   for (const auto& c : cases) {
@@ -208,7 +207,8 @@ TEST_F(ListingPassesTest, AnUnattendedRunAnswersAndFollowsOnlyThePdfItWrote) {
     int after_output;
     const char* written;  // what the caller is answered: the file as written
   };
-  for (const Case c : {Case{"labour.pdf", 1, "labour.pdf"}, Case{"labour", 1, "labour.pdf"}, Case{"taken.pdf", 0, ""}}) {
+  for (const Case c :
+       {Case{"labour.pdf", 1, "labour.pdf"}, Case{"labour", 1, "labour.pdf"}, Case{"taken.pdf", 0, ""}}) {
     SCOPED_TRACE(c.file);
     if (*c.written) std::filesystem::remove(docs / c.written);
     OutputRequest group{};

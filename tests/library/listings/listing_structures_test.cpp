@@ -3,13 +3,13 @@
 // texts, colours and hidden values of the reports. Each case names a control
 // of a procedure's resource and the properties it must have (null: the
 // control is not there).
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <string>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace tv::lib::testing {
 namespace {
@@ -18,8 +18,8 @@ using nlohmann::json;
 
 json Resource(const std::string& procedure) {
   const char* src = std::getenv("TOLVAN_SOURCE_DIR");
-  const std::filesystem::path file =
-      std::filesystem::path(src ? src : ".") / "library" / "resources" / ("report$" + procedure + "_report.json");
+  const std::filesystem::path file = std::filesystem::path(src ? src : ".") / "library" / "resources" /
+                                     ("report$" + procedure + "_report.json");
   std::ifstream in(file);
   return json::parse(in, nullptr, false);
 }
@@ -70,12 +70,14 @@ TEST(ListingStructures, SalesAndCostingReports) {
       {"PrintOutcomes", "report", 171, R"j({"type": "text", "use": "QTE:Title", "resize": true})j"},
       {"PrintOutcomes", "report", 175, R"j({"type": "text", "use": "QTE:ResultNote", "resize": true})j"},
       // Win rate: a check mark, not a digit.
-      {"PrintWinRate", "report", 115, R"j({"type": "check", "use": "LOC:WonOnly", "text": "Converted estimates only"})j"},
+      {"PrintWinRate", "report", 115,
+       R"j({"type": "check", "use": "LOC:WonOnly", "text": "Converted estimates only"})j"},
       {"PrintWinRate", "report", 114, "null"},
       // Estimate analysis: an extra's check box.
       {"PrintAnalyses", "report", 372, R"j({"type": "check", "use": "QTW:Extra"})j"},
       // Job cost analysis: two check boxes.
-      {"PrintCostAnalyses", "report", 263, R"j({"type": "check", "use": "ORD:IgnoreExtras", "text": "Ignore extra costs"})j"},
+      {"PrintCostAnalyses", "report", 263,
+       R"j({"type": "check", "use": "ORD:IgnoreExtras", "text": "Ignore extra costs"})j"},
       {"PrintCostAnalyses", "report", 276,
        R"j({"type": "check", "use": "ORD:CustomCommission", "text": "Custom commission"})j"},
       {"PrintCostAnalyses", "report", 275, "null"},
@@ -95,7 +97,8 @@ TEST(ListingStructures, SalesAndCostingReports) {
       {"PrintWorkInProgress", "window", 62, R"j({"text": "&Include orders up to:"})j"},
       {"PrintWorkInProgress", "window", 63, R"j({"text": "In&clude only orders for client:"})j"},
       {"PrintWorkInProgress", "window", 64, R"j({"text": "Include only orders for this &rep: "})j"},
-      {"PrintWorkInProgress", "window", 16, R"j({"text": "&Only list orders that are costed", "use": "LOC:CostedOnly"})j"},
+      {"PrintWorkInProgress", "window", 16,
+       R"j({"text": "&Only list orders that are costed", "use": "LOC:CostedOnly"})j"},
   };
   for (const auto& c : cases) Check(c);
 }

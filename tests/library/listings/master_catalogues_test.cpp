@@ -2,6 +2,8 @@
 // leading rows, then its record blocks in their order, every block the
 // offered fields of its file in record order. Label sets are compared, never
 // row totals.
+#include "library/listings/master_catalogues.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "library/framework/record_catalogue.h"
-#include "library/listings/master_catalogues.h"
 #include "platform/core/strfun.h"
 
 namespace tv::lib {
@@ -17,7 +18,9 @@ namespace {
 
 using Labels = std::vector<std::string>;
 
-bool Has(const Labels& l, std::string_view label) { return std::find(l.begin(), l.end(), Upper(label)) != l.end(); }
+bool Has(const Labels& l, std::string_view label) {
+  return std::find(l.begin(), l.end(), Upper(label)) != l.end();
+}
 
 TEST(MasterCatalogues, LeadingRowsThenBlocksInTheTypesOrder) {
   struct Case {
@@ -29,26 +32,42 @@ TEST(MasterCatalogues, LeadingRowsThenBlocksInTheTypesOrder) {
     std::vector<const char*> offered;  // a few of its own fields
   };
   const Case cases[] = {
-      {"Cost centre list", CostCentreListCatalogue(), {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SUser_:Signature"},
-       false, {"SYCONF", "SSEC::USER", "CENTRE"}, {"CTR:Code", "CTR:Budget", "CTR:RunQuantity"}},
-      {"Estimate reports", EstimateReportsCatalogue(),
-       {"SUser_:Signature", "SY:CompanyLogo", "GLO:Date", "GLO:Time", "GLO:LoginUser"}, true,
-       {"QUOTES", "SYCONF", "SSEC::USER", "CURRENCY", "SPECTEXT"}, {"QTE:Title", "QTE:SellingPrice1", "CUR:Symbol"}},
-      {"Machine list", MachineListCatalogue(),
-       {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SY:CompanyLogo", "SUser_:Signature"}, false,
-       {"MACHINE", "SYCONF", "SSEC::USER", "CURRENCY"}, {"MC:Code", "CUR:Symbol"}},
-      {"Material list", MaterialListCatalogue(),
-       {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SY:CompanyLogo", "SUser_:Signature"}, false,
-       {"MATERIAL", "SYCONF", "SSEC::USER", "DEPT", "CURRENCY"}, {"MTL:Code", "MTL:ImageFile", "DPT:Name"}},
-      {"Supplier reports", SupplierReportsCatalogue(),
+      {"Cost centre list",
+       CostCentreListCatalogue(),
+       {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SUser_:Signature"},
+       false,
+       {"SYCONF", "SSEC::USER", "CENTRE"},
+       {"CTR:Code", "CTR:Budget", "CTR:RunQuantity"}},
+      {"Estimate reports",
+       EstimateReportsCatalogue(),
+       {"SUser_:Signature", "SY:CompanyLogo", "GLO:Date", "GLO:Time", "GLO:LoginUser"},
+       true,
+       {"QUOTES", "SYCONF", "SSEC::USER", "CURRENCY", "SPECTEXT"},
+       {"QTE:Title", "QTE:SellingPrice1", "CUR:Symbol"}},
+      {"Machine list",
+       MachineListCatalogue(),
+       {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SY:CompanyLogo", "SUser_:Signature"},
+       false,
+       {"MACHINE", "SYCONF", "SSEC::USER", "CURRENCY"},
+       {"MC:Code", "CUR:Symbol"}},
+      {"Material list",
+       MaterialListCatalogue(),
+       {"GLO:Date", "GLO:Time", "GLO:LoginUser", "SY:CompanyLogo", "SUser_:Signature"},
+       false,
+       {"MATERIAL", "SYCONF", "SSEC::USER", "DEPT", "CURRENCY"},
+       {"MTL:Code", "MTL:ImageFile", "DPT:Name"}},
+      {"Supplier reports",
+       SupplierReportsCatalogue(),
        {"LOC:ReportTitle", "LOC:GroupHeader", "LOC:Net", "LOC:Tax", "LOC:Total", "GLO:Date", "GLO:Time",
         "GLO:LoginUser"},
-       false, {"SUPPLIER", "OFFICE", "CONTACT", "CURRENCY", "SSEC::USER", "SYCONF"},
+       false,
+       {"SUPPLIER", "OFFICE", "CONTACT", "CURRENCY", "SSEC::USER", "SYCONF"},
        {"SUP:Name", "OFF:Office", "CON:Email"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    const std::string_view locals[] = {"LOC:ReportTitle", "LOC:GroupHeader", "LOC:Net", "LOC:Tax", "LOC:Total"};
+    const std::string_view locals[] = {"LOC:ReportTitle", "LOC:GroupHeader", "LOC:Net", "LOC:Tax",
+                                       "LOC:Total"};
     const Labels got = CatalogueLabels(c.spec, locals);
     Labels want;
     if (c.tabs)
@@ -72,7 +91,8 @@ TEST(MasterCatalogues, LeadingRowsThenBlocksInTheTypesOrder) {
 // The image fields offered ahead of the blocks are offered again inside
 // them: two rows, one field.
 TEST(MasterCatalogues, LeadingImageRowsAlsoStandInTheirBlocks) {
-  for (const CatalogueSpec* spec : {&EstimateReportsCatalogue(), &MachineListCatalogue(), &MaterialListCatalogue()}) {
+  for (const CatalogueSpec* spec :
+       {&EstimateReportsCatalogue(), &MachineListCatalogue(), &MaterialListCatalogue()}) {
     const Labels got = CatalogueLabels(*spec);
     EXPECT_EQ(std::count(got.begin(), got.end(), "SY:COMPANYLOGO"), 2);
     EXPECT_EQ(std::count(got.begin(), got.end(), "SUSER_:SIGNATURE"), 2);

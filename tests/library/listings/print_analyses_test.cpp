@@ -2,14 +2,13 @@
 // the demo data's estimates 1001A and 1520A: the sections and calculation
 // lines in their order, the summary alone, and the "analysed" marks that
 // follow only a completed output.
-#include "library/listings/PrintAnalyses_report.h"
-
 #include <sqlite3.h>
 
 #include <fstream>
 #include <regex>
 
 #include "library/framework/tag_sets.h"
+#include "library/listings/PrintAnalyses_report.h"
 #include "modules/dictionary/tags.h"
 #include "tests/library/listings/stock_fixture.h"
 
@@ -25,8 +24,8 @@ TEST(AnalysesRules, ProfitAndMarginOfEachBreak) {
   } cases[] = {
       {1000, "200.00", "150.00", "50.00", "25.00"},
       {1000, "150.00", "200.00", "-50.00", "-33.33"},
-      {0, "200.00", "150.00", "0", "0"},      // no quantity: neither shows
-      {500, "0", "150.00", "-150.00", "0"},   // no price: a loss and no rate
+      {0, "200.00", "150.00", "0", "0"},     // no quantity: neither shows
+      {500, "0", "150.00", "-150.00", "0"},  // no price: a loss and no rate
       // Wider than nine digits: the profit is whole.
       {1, "123456789012.50", "0.25", "123456789012.25", "100.00"},
       {1, "0.01", "0.00", "0.01", "100.00"},
@@ -45,10 +44,10 @@ TEST(AnalysesRules, LengthAndUnitLabels) {
     bool metric;
     const char *length, *unit;
   } cases[] = {
-      {"Sheet", "Area", true, "Sheets", "Sq.metres"},   {"Reel", "Area", false, "Feet", "Sq.feet"},
-      {"Reel  ", "Weight", true, "Metres", "Kilos"},    {"reel", "Weight", false, "Sheets", "Pounds"},
-      {"", "Tonne", false, "Sheets", "Tonnes"},         {"", "Pack", true, "Sheets", "Packs"},
-      {"", "Reel", true, "Sheets", "Qty-reels"},        {"", "area", true, "Sheets", "Qty-sheets"},
+      {"Sheet", "Area", true, "Sheets", "Sq.metres"}, {"Reel", "Area", false, "Feet", "Sq.feet"},
+      {"Reel  ", "Weight", true, "Metres", "Kilos"},  {"reel", "Weight", false, "Sheets", "Pounds"},
+      {"", "Tonne", false, "Sheets", "Tonnes"},       {"", "Pack", true, "Sheets", "Packs"},
+      {"", "Reel", true, "Sheets", "Qty-reels"},      {"", "area", true, "Sheets", "Qty-sheets"},
       {"", "", true, "Sheets", "Qty-sheets"},
   };
   for (const auto& c : cases) {
@@ -76,8 +75,8 @@ TEST(AnalysesRules, ThePictureIsAnExistingFileInsideTheDocumentsFolder) {
     std::int32_t section;
     bool found;
   } cases[] = {
-      {1234, "B ", 2, true},  {1234, "B", 1, false},    {1234, "B", 3, false},
-      {1234, "B", 4, false},  {1234, "/..", 2, false},  {0, "B", 2, false},
+      {1234, "B ", 2, true}, {1234, "B", 1, false},   {1234, "B", 3, false},
+      {1234, "B", 4, false}, {1234, "/..", 2, false}, {0, "B", 2, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.revision) + std::to_string(c.section));
@@ -105,11 +104,14 @@ class AnalysesTest : public StockSalesTest {
     std::string error;
     auto script = ui::Script::Parse(s, &error);
     EXPECT_TRUE(script) << error;
-    return RunWith(std::move(*script), [&] { PrintAnalyses(summary_only); }, text);
+    return RunWith(
+        std::move(*script), [&] { PrintAnalyses(summary_only); }, text);
   }
   std::string Marks() {
     std::string out;
-    for (const auto& r : Sql("SELECT AnalPrinted FROM QUOTES WHERE QuoteID IN (1, 2, 15201) ORDER BY QuoteID")) out += r;
+    for (const auto& r :
+         Sql("SELECT AnalPrinted FROM QUOTES WHERE QuoteID IN (1, 2, 15201) ORDER BY QuoteID"))
+      out += r;
     return out;
   }
   static std::size_t Count(const std::string& text, std::string_view what) {
@@ -165,7 +167,10 @@ TEST_F(AnalysesTest, TheSummaryShowsEachBreaksProfit) {
   const std::string profit = LineWith(text, "Total profit:");
   // 2,000.00 less 1,500.00; 2,000.00 less 2,200.00; no price: minus the
   // cost; the fourth break has no quantity, so nothing though it is priced.
-  EXPECT_NE(profit.find("\xA3" "500.00"), std::string::npos) << profit;
+  EXPECT_NE(profit.find("\xA3"
+                        "500.00"),
+            std::string::npos)
+      << profit;
   EXPECT_TRUE(std::regex_search(profit, std::regex("-\\S*200\\.00"))) << profit;
   EXPECT_NE(profit.find("3,000.00"), std::string::npos) << profit;
   EXPECT_EQ(profit.find("201.00"), std::string::npos) << profit;
@@ -207,8 +212,9 @@ TEST_F(AnalysesTest, EstimatesAreMarkedAnalysedOnlyAfterACompletedOutput) {
 }
 
 TEST_F(AnalysesTest, AMarkThatCannotBeWrittenIsReportedAndNoneIsWritten) {
-  Exec("CREATE TRIGGER tv_locked BEFORE UPDATE ON QUOTES WHEN NEW.QuoteID = 15201 "
-       "BEGIN SELECT RAISE(ABORT, 'estimate locked'); END");
+  Exec(
+      "CREATE TRIGGER tv_locked BEFORE UPDATE ON QUOTES WHEN NEW.QuoteID = 15201 "
+      "BEGIN SELECT RAISE(ABORT, 'estimate locked'); END");
   EXPECT_EQ(Run({1, 15201}, 1, {"close"}), 1);
   EXPECT_EQ(Marks(), "000");
   EXPECT_TRUE(Noted("estimate 1520 could not be marked as analysed"));
@@ -218,14 +224,16 @@ TEST_F(AnalysesTest, AMarkThatCannotBeWrittenIsReportedAndNoneIsWritten) {
 TEST_F(AnalysesTest, TheSectionShowsItsImpositionPicture) {
   // The picture of 1520A's first section, in the documents folder.
   namespace fs = std::filesystem;
-  const fs::path quotes = fs::path(std::string(Clip(dict::INI.DocumentsFolder.view()))) / "attachments" / "quotes";
+  const fs::path quotes =
+      fs::path(std::string(Clip(dict::INI.DocumentsFolder.view()))) / "attachments" / "quotes";
   fs::create_directories(quotes);
   {
-    const unsigned char png[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
-                                 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
-                                 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78,
-                                 0xda, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xf7, 0x03, 0x41,
-                                 0x43, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    const unsigned char png[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
+                                 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
+                                 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00,
+                                 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0xf8, 0xcf, 0xc0, 0x00,
+                                 0x00, 0x03, 0x01, 0x01, 0x00, 0xf7, 0x03, 0x41, 0x43, 0x00, 0x00, 0x00,
+                                 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
     std::ofstream(quotes / "1520A_imposition_1.jpg", std::ios::binary)
         .write(reinterpret_cast<const char*>(png), sizeof png);
   }

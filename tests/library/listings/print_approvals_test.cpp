@@ -1,10 +1,9 @@
 // The costing approvals list over the demo data: which jobs wait for their
 // costing to be approved, the completed-only choice as the local INI file
 // keeps it, and the list's profit rate as the rate of its totals.
-#include "library/listings/PrintApprovals_report.h"
-
 #include <optional>
 
+#include "library/listings/PrintApprovals_report.h"
 #include "modules/dictionary/globals.h"
 #include "platform/ini/ini.h"
 #include "tests/library/listings/stock_fixture.h"
@@ -17,7 +16,8 @@ class ApprovalsTest : public StockSalesTest {
   ApprovalsTest() : StockSalesTest({"report$PrintApprovals_report"}) {}
   std::string Ini() const { return std::string(dict::GLO::LocalINIFile.view()); }
   int Run(const std::string& window, std::string* text) {
-    return RunWith(Script(window), [] { PrintApprovals(); }, text);
+    return RunWith(
+        Script(window), [] { PrintApprovals(); }, text);
   }
 };
 
@@ -32,12 +32,21 @@ struct Case {
 TEST_F(ApprovalsTest, TheCompletedOnlyChoiceAsKept) {
   const std::vector<Case> cases = {
       // Approved, invoiced and uncosted jobs never wait; a held job never does.
-      {"no key", std::nullopt, "", {"Surf school banners", "Board wax labels"},
-       {"Lifeguard rota cards", "Wetsuit hire forms", "Beach clean posters", "Loyalty cards"}, "1"},
+      {"no key",
+       std::nullopt,
+       "",
+       {"Surf school banners", "Board wax labels"},
+       {"Lifeguard rota cards", "Wetsuit hire forms", "Beach clean posters", "Loyalty cards"},
+       "1"},
       // A value other than 0 ticks the box, so the status is filtered.
       {"kept 2", "2", "", {"Surf school banners"}, {"Lifeguard rota cards", "Wetsuit hire forms"}, "1"},
       {"kept 0", "0", "", {"Surf school banners", "Lifeguard rota cards"}, {"Wetsuit hire forms"}, "0"},
-      {"cleared", std::nullopt, "check LOC:CompletedOnly 0\n", {"Lifeguard rota cards"}, {"Wetsuit hire forms"}, "0"},
+      {"cleared",
+       std::nullopt,
+       "check LOC:CompletedOnly 0\n",
+       {"Lifeguard rota cards"},
+       {"Wetsuit hire forms"},
+       "0"},
   };
   for (const auto& c : cases) {
     EditIni(Ini(), [&](IniFile& ini) {
@@ -58,14 +67,21 @@ TEST_F(ApprovalsTest, TheListsProfitRateIsTheRateOfItsTotals) {
   ASSERT_EQ(Run("", &text), 1);
   // Profits 10 and 30 on expected selling prices of 100 each: 20 %, where
   // the mean of the jobs' own rates would be as much.
-  const std::string sums = One(
-      "SELECT printf('%.2f %.2f %.2f', SUM(ActualCost) / 100.0, SUM(Profit) / 100.0, "
-      "ROUND(SUM(Profit) * 100.0 / SUM(ApprovedPrice), 2)) FROM ORDERS WHERE Approved = 0 AND ActualCost <> 0 AND "
-      "InvoicedFlag = 0 AND Status = 'Complete' AND CompanyNo IN (0, 1)");
+  const std::string sums =
+      One("SELECT printf('%.2f %.2f %.2f', SUM(ActualCost) / 100.0, SUM(Profit) / 100.0, "
+          "ROUND(SUM(Profit) * 100.0 / SUM(ApprovedPrice), 2)) FROM ORDERS WHERE Approved = 0 AND ActualCost "
+          "<> 0 AND "
+          "InvoicedFlag = 0 AND Status = 'Complete' AND CompanyNo IN (0, 1)");
   ASSERT_EQ(sums, "160.00 40.00 20.00");
   const std::string total = LineWith(text, "Records:");
-  EXPECT_NE(total.find("\xA3" "160.00"), std::string::npos) << text;
-  EXPECT_NE(total.find("\xA3" "40.00"), std::string::npos) << text;
+  EXPECT_NE(total.find("\xA3"
+                       "160.00"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(total.find("\xA3"
+                       "40.00"),
+            std::string::npos)
+      << text;
   EXPECT_NE(total.find("20.00%"), std::string::npos) << text;
   // With the active job's loss: 20 on 280, not the mean of 10, 30 and -25.
   ASSERT_EQ(Run("check LOC:CompletedOnly 0\n", &text), 1);

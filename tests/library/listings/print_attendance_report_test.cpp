@@ -2,11 +2,10 @@
 // completed spans that started in the range, subtotals and paid hours kept
 // to every place the entries hold, the operators picked in the list, and
 // the operators without data, shown or left out.
-#include "library/listings/PrintAttendanceReport_report.h"
-
 #include <sstream>
 
 #include "library/framework/tag_sets.h"
+#include "library/listings/PrintAttendanceReport_report.h"
 #include "modules/dictionary/tags.h"
 #include "tests/library/listings/stock_fixture.h"
 
@@ -20,18 +19,21 @@ class AttendanceReportTest : public StockSalesTest {
     dict::NEWTAG_PTRM(tagset::kAttendanceOperators);
     StockSalesTest::TearDown();
   }
-  std::string Run(const std::string& more = "", const char* from = "2025-04-01", const char* to = "2025-04-30") {
+  std::string Run(const std::string& more = "", const char* from = "2025-04-01",
+                  const char* to = "2025-04-30") {
     std::string text;
-    RunWith(Script(std::string("press 11\nchoose SELECTDATE ") + from + "\npress 13\nchoose SELECTDATE " + to + "\n" +
-                   more),
-            [] { PrintAttendanceReport(); }, &text);
+    RunWith(
+        Script(std::string("press 11\nchoose SELECTDATE ") + from + "\npress 13\nchoose SELECTDATE " + to +
+               "\n" + more),
+        [] { PrintAttendanceReport(); }, &text);
     return text;
   }
   // The grand total's line (the subtotals' read "SubTotal:").
   static std::string GrandTotal(const std::string& text) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
-      if (line.find("Total:") != std::string::npos && line.find("SubTotal:") == std::string::npos) return line;
+      if (line.find("Total:") != std::string::npos && line.find("SubTotal:") == std::string::npos)
+        return line;
     return {};
   }
   // How often `what` occurs in `text`.
@@ -49,9 +51,12 @@ TEST_F(AttendanceReportTest, TheWindowsOwnCloseButtonCancelsTheRun) {
   ASSERT_TRUE(window);
   const int close = window->Controls().back() + 1;
   std::string text;
-  EXPECT_EQ(RunWith(Script("press " + std::to_string(close) + "\n"), [] { PrintAttendanceReport(); }, &text), 2);
+  EXPECT_EQ(RunWith(
+                Script("press " + std::to_string(close) + "\n"), [] { PrintAttendanceReport(); }, &text),
+            2);
   EXPECT_EQ(text, "");
-  EXPECT_TRUE(Noted("press P1$PROGRESSWINDOW " + std::to_string(close))) << ::testing::PrintToString(session_->GetTranscript().Lines());
+  EXPECT_TRUE(Noted("press P1$PROGRESSWINDOW " + std::to_string(close)))
+      << ::testing::PrintToString(session_->GetTranscript().Lines());
 }
 
 TEST(AttendanceHeading, PartsClippedBranchOnlyWhenSetCutAtAHundred) {
@@ -63,7 +68,8 @@ TEST(AttendanceHeading, PartsClippedBranchOnlyWhenSetCutAtAHundred) {
       {"", "BAR", "Archer", "Ben", "", "BAR: Archer, Ben"},
       {"   ", "BAR ", "Archer", "Ben", "  ", "BAR: Archer, Ben"},
   };
-  for (const auto& r : rows) EXPECT_EQ(OperatorHeading(r.employee, r.user, r.last, r.first, r.branch), r.heading);
+  for (const auto& r : rows)
+    EXPECT_EQ(OperatorHeading(r.employee, r.user, r.last, r.first, r.branch), r.heading);
   const std::string last(120, 'x');
   EXPECT_EQ(OperatorHeading("E1", "KTN", last, "Kim", "").size(), 100u);
 }
@@ -77,9 +83,11 @@ TEST_F(AttendanceReportTest, CompletedSpansStartedInTheRangeWithSubtotalsKeptToE
   EXPECT_EQ(LineWith(text, "still at work"), "") << text;
   EXPECT_EQ(LineWith(text, "31/03/2025"), "") << text;
   // The thirds add up to 26.50 (26.49 if each line were rounded first).
-  const std::string sub = One(
-      "SELECT printf('%.2f', SUM(AttendanceQty) / 1000000.0) || ' ' || printf('%.2f', SUM(PaidQty) / 1000000.0) "
-      "FROM ENTRIES WHERE Operator = 'KTN' AND Type = 'A' AND EndDate <> 0 AND StartDate BETWEEN '2025-04-01' AND '2025-04-30'");
+  const std::string sub =
+      One("SELECT printf('%.2f', SUM(AttendanceQty) / 1000000.0) || ' ' || printf('%.2f', SUM(PaidQty) / "
+          "1000000.0) "
+          "FROM ENTRIES WHERE Operator = 'KTN' AND Type = 'A' AND EndDate <> 0 AND StartDate BETWEEN "
+          "'2025-04-01' AND '2025-04-30'");
   EXPECT_EQ(sub, "26.50 25.00");
   const std::string first_subtotal = LineWith(text, "SubTotal:");
   EXPECT_NE(first_subtotal.find("26.50"), std::string::npos) << text;

@@ -1,9 +1,8 @@
 // The cost-centre analysis over the demo data's April entries: the link
 // walk reaches each entry once per centre, whatever number of links reach
 // it, and the totals are sqlite3's over those entries.
-#include "library/listings/PrintCentreAnalysis_report.h"
-
 #include "library/framework/tag_sets.h"
+#include "library/listings/PrintCentreAnalysis_report.h"
 #include "library/listings/costing_analyses.h"
 #include "modules/dictionary/tags.h"
 #include "platform/core/datetime.h"
@@ -15,11 +14,13 @@ namespace {
 class CentreAnalysisTest : public StockSalesTest {
  protected:
   CentreAnalysisTest() : StockSalesTest({"report$PrintCentreAnalysis_report"}) {}
-  std::string Run(const std::string& more = "", const char* from = "2025-04-01", const char* to = "2025-04-30") {
+  std::string Run(const std::string& more = "", const char* from = "2025-04-01",
+                  const char* to = "2025-04-30") {
     std::string text;
-    RunWith(Script(std::string("press 11\nchoose SELECTDATE ") + from + "\npress 13\nchoose SELECTDATE " + to + "\n" +
-                   more),
-            [] { PrintCentreAnalysis(); }, &text);
+    RunWith(
+        Script(std::string("press 11\nchoose SELECTDATE ") + from + "\npress 13\nchoose SELECTDATE " + to +
+               "\n" + more),
+        [] { PrintCentreAnalysis(); }, &text);
     return text;
   }
 };
@@ -48,7 +49,8 @@ TEST_F(CentreAnalysisTest, TheDoublyLinkedEntryCountsOnceInTheTotal) {
   EXPECT_NE(total.find("\xA3" + cost), std::string::npos) << text;
   // One line for the guillotine, not two.
   std::size_t lines = 0;
-  for (std::size_t at = text.find("Guillotine  "); at != std::string::npos; at = text.find("Guillotine  ", at + 1))
+  for (std::size_t at = text.find("Guillotine  "); at != std::string::npos;
+       at = text.find("Guillotine  ", at + 1))
     ++lines;
   EXPECT_EQ(lines, 2u) << text;  // its line and its code subtotal
   // Company 2's centre and the centre without links print nothing.
@@ -69,7 +71,11 @@ TEST_F(CentreAnalysisTest, SummaryPrintsNoEntryLines) {
   const std::string text = Run("check 14\n");
   EXPECT_EQ(LineWith(text, "04/04/2025 10:00"), "") << text;
   EXPECT_NE(LineWith(text, "Average(s):"), "") << text;
-  EXPECT_NE(LineWith(text, "Total:").find("\xA3" "221.92"), std::string::npos) << text;
+  EXPECT_NE(LineWith(text, "Total:")
+                .find("\xA3"
+                      "221.92"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(CentreAnalysisTest, ARangeWithoutEntriesPrintsNoCentre) {

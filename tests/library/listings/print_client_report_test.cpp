@@ -1,8 +1,7 @@
 // The client report's turnover over the demo data: written once per run,
 // for the clients the run lists, all or nothing.
-#include "library/listings/PrintClientReport_report.h"
-
 #include "library/framework/tag_sets.h"
+#include "library/listings/PrintClientReport_report.h"
 #include "tests/library/listings/stock_fixture.h"
 
 namespace tv::lib::testing {
@@ -21,22 +20,28 @@ class ClientReportTest : public StockSalesTest {
   }
   // April 2025's turnover, sorted by it, with or without zero-sales clients.
   int Run(bool zero_sales, std::string* text) {
-    ui::Script s = Script(std::string("pick LOC:SortBy 4\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n") +
-                          "check LOC:ZeroTurnover " + (zero_sales ? "1" : "0") + "\n");
+    ui::Script s =
+        Script(std::string("pick LOC:SortBy 4\ntype LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n") +
+               "check LOC:ZeroTurnover " + (zero_sales ? "1" : "0") + "\n");
     s.Choose("SELECTDESIGN", std::to_string(client_design_));
-    return RunWith(std::move(s), [] { PrintClientReport(); }, text);
+    return RunWith(
+        std::move(s), [] { PrintClientReport(); }, text);
   }
   std::vector<std::string> Turnovers() {
     return Sql("SELECT Code || '=' || YearToDate || '/' || Turnover FROM CLIENT ORDER BY ClientID");
   }
   // What sqlite3 sums for the clients `which` selects; the others as they were.
   std::vector<std::string> Expected(const std::string& which) {
-    return Sql(
-        "SELECT Code || '=' || (CASE WHEN " + which + " THEN COALESCE((SELECT SUM(Net) FROM HEADER WHERE "
-        "HEADER.ClientID = CLIENT.ClientID AND Type = 'SI' AND Date BETWEEN '2025-04-01' AND '2025-04-30'), 0) "
-        "ELSE YearToDate END) || '/' || (CASE WHEN " + which + " THEN COALESCE((SELECT SUM(Net) FROM HEADER WHERE "
-        "HEADER.ClientID = CLIENT.ClientID AND Type = 'SI' AND Date BETWEEN '2025-04-01' AND '2025-04-30'), 0) "
-        "ELSE Turnover END) FROM CLIENT ORDER BY ClientID");
+    return Sql("SELECT Code || '=' || (CASE WHEN " + which +
+               " THEN COALESCE((SELECT SUM(Net) FROM HEADER WHERE "
+               "HEADER.ClientID = CLIENT.ClientID AND Type = 'SI' AND Date BETWEEN '2025-04-01' AND "
+               "'2025-04-30'), 0) "
+               "ELSE YearToDate END) || '/' || (CASE WHEN " +
+               which +
+               " THEN COALESCE((SELECT SUM(Net) FROM HEADER WHERE "
+               "HEADER.ClientID = CLIENT.ClientID AND Type = 'SI' AND Date BETWEEN '2025-04-01' AND "
+               "'2025-04-30'), 0) "
+               "ELSE Turnover END) FROM CLIENT ORDER BY ClientID");
   }
   int client_design_ = 0;
 };
@@ -50,8 +55,9 @@ TEST_F(ClientReportTest, TheCompanysClientsTakeTheirPeriodsSalesOthersAreUntouch
   // Company 2's client had sales in April and keeps its 0.
   EXPECT_EQ(One("SELECT YearToDate FROM CLIENT WHERE Code = 'BLUE'"), "0");
   // Without zero-sales clients, by turnover, largest first.
-  EXPECT_EQ(Leading(text, Sql("SELECT Code FROM CLIENT")),
-            Sql("SELECT Code FROM CLIENT WHERE CompanyNo IN (0, 1) AND YearToDate <> 0 ORDER BY YearToDate DESC"))
+  EXPECT_EQ(
+      Leading(text, Sql("SELECT Code FROM CLIENT")),
+      Sql("SELECT Code FROM CLIENT WHERE CompanyNo IN (0, 1) AND YearToDate <> 0 ORDER BY YearToDate DESC"))
       << text;
 }
 

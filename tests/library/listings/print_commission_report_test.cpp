@@ -1,11 +1,10 @@
 // The sales commission report over the demo data's jobs invoiced in April
 // 2025: which jobs it lists, their invoices' status, its orders, its rep
 // list, its pages per rep and the rates of its printed sums.
-#include "library/listings/PrintCommissionReport_report.h"
-
 #include <algorithm>
 #include <regex>
 
+#include "library/listings/PrintCommissionReport_report.h"
 #include "tests/library/listings/stock_fixture.h"
 
 namespace tv::lib::testing {
@@ -16,21 +15,22 @@ class CommissionReportTest : public StockSalesTest {
   CommissionReportTest() : StockSalesTest({"report$PrintCommissionReport_report"}) {}
   std::string Run(const std::string& more = "") {
     std::string text;
-    EXPECT_EQ(RunWith(Script("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n" + more),
-                      [] { PrintCommissionReport(); }, &text),
+    EXPECT_EQ(RunWith(
+                  Script("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n" + more),
+                  [] { PrintCommissionReport(); }, &text),
               1);
     return text;
   }
   static std::vector<std::string> Jobs(const std::string& text) {
-    return Leading(text, {"1001", "14021", "14022", "14201", "14202", "14203", "14204", "14205", "14206", "14207",
-                          "14208"});
+    return Leading(text, {"1001", "14021", "14022", "14201", "14202", "14203", "14204", "14205", "14206",
+                          "14207", "14208"});
   }
 };
 
 TEST_F(CommissionReportTest, CostedJobsWithARepInvoicedInTheRangeOfTheCompany) {
   // Not the other company's 14206, 14207 without costs, 14208 invoiced in May.
-  EXPECT_EQ(Jobs(Run()),
-            (std::vector<std::string>{"1001", "14021", "14022", "14201", "14202", "14205", "14203", "14204"}));
+  EXPECT_EQ(Jobs(Run()), (std::vector<std::string>{"1001", "14021", "14022", "14201", "14202", "14205",
+                                                   "14203", "14204"}));
 }
 
 TEST_F(CommissionReportTest, PaidOnlyKeepsInvoiceOneAndInvoicesPaidInAnyLetterCase) {
@@ -65,8 +65,9 @@ TEST_F(CommissionReportTest, AnInvoiceNumberedZeroIsNoneOfTheUnnumberedHeaders) 
   const std::size_t date = line.find("20/04/2025");
   ASSERT_NE(date, std::string::npos) << line;
   const std::string between = line.substr(date + 10, line.find("10.00", date) - date - 10);
-  EXPECT_TRUE(std::none_of(between.begin(), between.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-      << line;
+  EXPECT_TRUE(std::none_of(between.begin(), between.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c));
+  })) << line;
   EXPECT_EQ(Jobs(Run("check 19\n")), (std::vector<std::string>{"14201", "14202"}));
 }
 

@@ -1,9 +1,8 @@
 // The job cost analysis over the demo data's jobs: the entry groups of each
 // job in their order, extras beside the costs, and the "analysed" marks that
 // follow only a completed output.
-#include "library/listings/PrintCostAnalyses_report.h"
-
 #include "library/framework/tag_sets.h"
+#include "library/listings/PrintCostAnalyses_report.h"
 #include "modules/dictionary/tags.h"
 #include "tests/library/listings/stock_fixture.h"
 
@@ -17,8 +16,8 @@ class CostAnalysesTest : public StockSalesTest {
     dict::NEWTAG_PTRM(tagset::kJobs);
     StockSalesTest::TearDown();
   }
-  int Run(std::vector<std::int32_t> jobs, std::initializer_list<const char*> preview, std::string* text = nullptr,
-          std::uint8_t keep = 1) {
+  int Run(std::vector<std::int32_t> jobs, std::initializer_list<const char*> preview,
+          std::string* text = nullptr, std::uint8_t keep = 1) {
     dict::NEWTAG_PTRM(tagset::kJobs);
     for (std::int32_t id : jobs) dict::SetTag_PtrM(tagset::kJobs, id);
     std::string s;
@@ -26,11 +25,13 @@ class CostAnalysesTest : public StockSalesTest {
     std::string error;
     auto script = ui::Script::Parse(s, &error);
     EXPECT_TRUE(script) << error;
-    return RunWith(std::move(*script), [&] { PrintCostAnalyses(keep); }, text);
+    return RunWith(
+        std::move(*script), [&] { PrintCostAnalyses(keep); }, text);
   }
   std::string Marks() {
     std::string out;
-    for (const auto& r : Sql("SELECT AnalPrinted FROM ORDERS WHERE OrderID IN (13001, 13002, 13003) ORDER BY OrderID"))
+    for (const auto& r :
+         Sql("SELECT AnalPrinted FROM ORDERS WHERE OrderID IN (13001, 13002, 13003) ORDER BY OrderID"))
       out += r;
     return out;
   }
@@ -54,8 +55,14 @@ TEST_F(CostAnalysesTest, AnExtraShowsItsSellBesideItsCostNotInTheSum) {
   std::string text;
   ASSERT_EQ(Run({13001}, {"save Text", "close"}, &text), 1);
   const std::string line = LineWith(text, "Author's corrections");
-  EXPECT_NE(line.find("\xA3" "12.00"), std::string::npos) << line;
-  EXPECT_NE(line.find("\xA3" "20.00"), std::string::npos) << line;
+  EXPECT_NE(line.find("\xA3"
+                      "12.00"),
+            std::string::npos)
+      << line;
+  EXPECT_NE(line.find("\xA3"
+                      "20.00"),
+            std::string::npos)
+      << line;
   // The Studio subtotal is the cost, 12.00, not the sell price.
   std::istringstream lines(text);
   std::string studio_subtotal;
@@ -67,7 +74,10 @@ TEST_F(CostAnalysesTest, AnExtraShowsItsSellBesideItsCostNotInTheSum) {
       break;
     }
   }
-  EXPECT_NE(studio_subtotal.find("\xA3" "12.00"), std::string::npos) << studio_subtotal;
+  EXPECT_NE(studio_subtotal.find("\xA3"
+                                 "12.00"),
+            std::string::npos)
+      << studio_subtotal;
   EXPECT_EQ(studio_subtotal.find("20.00"), std::string::npos) << studio_subtotal;
 }
 
@@ -75,8 +85,14 @@ TEST_F(CostAnalysesTest, GroupsCloseAtEachJob) {
   std::string text;
   ASSERT_EQ(Run({13001, 13003}, {"save Text", "close"}, &text), 1);
   // Job 1000's Studio group has its own subtotal of 33.75, not 45.75 with 998's.
-  EXPECT_NE(text.find("\xA3" "33.75"), std::string::npos) << text;
-  EXPECT_EQ(text.find("\xA3" "45.75"), std::string::npos) << text;
+  EXPECT_NE(text.find("\xA3"
+                      "33.75"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("\xA3"
+                      "45.75"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(CostAnalysesTest, JobsAreMarkedAnalysedOnlyAfterACompletedOutput) {

@@ -1,10 +1,9 @@
 // The delivery punctuality report: how a delivery is rated, how groups and
 // the run average their days, and runs over the demo jobs against sqlite3.
-#include "library/listings/PrintDeliveryResponse_report.h"
-
 #include <algorithm>
 
 #include "library/framework/tag_sets.h"
+#include "library/listings/PrintDeliveryResponse_report.h"
 #include "modules/dictionary/query_definitions.h"
 #include "platform/core/datetime.h"
 #include "tests/library/listings/stock_fixture.h"
@@ -79,8 +78,9 @@ class DeliveryResponseTest : public StockSalesTest {
   }
   // Runs over the jobs delivered in April and May 2025 with `more` window lines.
   int Run(const std::string& more, std::string* text) {
-    return RunWith(Script("type LOC:Starting 01/04/2025\ntype LOC:Ending 31/05/2025\n" + more),
-                   [] { PrintDeliveryResponse(); }, text);
+    return RunWith(
+        Script("type LOC:Starting 01/04/2025\ntype LOC:Ending 31/05/2025\n" + more),
+        [] { PrintDeliveryResponse(); }, text);
   }
   // Takes the required date off a job, as stored.
   void Undated(std::int32_t id) {
@@ -100,13 +100,13 @@ class DeliveryResponseTest : public StockSalesTest {
     const std::string rated = jobs + " AND Required <> ''";
     const std::string days = "julianday(Delivered) - julianday(Required)";
     return "Records: " + One("SELECT COUNT(*)" + jobs) +
-           " Early: " + One("SELECT COUNT(*)" + rated + " AND Delivered < Required") +
-           " Avg (days): " + One("SELECT IFNULL(CAST(ROUND(AVG(-(" + days + "))) AS INTEGER), 0)" + rated +
-                                 " AND Delivered < Required") +
+           " Early: " + One("SELECT COUNT(*)" + rated + " AND Delivered < Required") + " Avg (days): " +
+           One("SELECT IFNULL(CAST(ROUND(AVG(-(" + days + "))) AS INTEGER), 0)" + rated +
+               " AND Delivered < Required") +
            " On-time: " + One("SELECT COUNT(*)" + rated + " AND Delivered = Required") +
-           " Late: " + One("SELECT COUNT(*)" + rated + " AND Delivered > Required") +
-           " Avg (days): " + One("SELECT IFNULL(CAST(ROUND(AVG(" + days + ")) AS INTEGER), 0)" + rated +
-                                 " AND Delivered > Required");
+           " Late: " + One("SELECT COUNT(*)" + rated + " AND Delivered > Required") + " Avg (days): " +
+           One("SELECT IFNULL(CAST(ROUND(AVG(" + days + ")) AS INTEGER), 0)" + rated +
+               " AND Delivered > Required");
   }
 };
 
@@ -132,7 +132,8 @@ TEST_F(DeliveryResponseTest, RunTotalsAgreeWithSqlite) {
   const std::string expected = Expected();
   // By client, in groups, and as one run: the run's averages are its days
   // over its count either way, never a mean of the groups' averages.
-  for (const char* window : {"pick LOC:SortBy 3\n", "pick LOC:SortBy 3\ncheck LOC:Subtotal 0\n", "pick LOC:SortBy 2\n"}) {
+  for (const char* window :
+       {"pick LOC:SortBy 3\n", "pick LOC:SortBy 3\ncheck LOC:Subtotal 0\n", "pick LOC:SortBy 2\n"}) {
     std::string text;
     ASSERT_EQ(Run(window, &text), 1) << window;
     EXPECT_EQ(TotalLine(text), expected) << window << "\n" << text;
@@ -176,13 +177,21 @@ TEST_F(DeliveryResponseTest, ThresholdAndQueryNarrowTheJobs) {
   };
   const std::vector<Case> cases = {
       // A difference of at least three days: 21 early and 4 late stay.
-      {"threshold", "type LOC:Threshold 3\n", {"Loyalty cards", "Menu cards"},
+      {"threshold",
+       "type LOC:Threshold 3\n",
+       {"Loyalty cards", "Menu cards"},
        {"Spring catalogue", "Trade show brochure", "Summer posters"}},
-      {"query", "press \"&Query\"\nchoose TC_QWIZARD \"ORD:Code = 'CAFE'\"\n", {"Loyalty cards", "Menu cards"},
+      {"query",
+       "press \"&Query\"\nchoose TC_QWIZARD \"ORD:Code = 'CAFE'\"\n",
+       {"Loyalty cards", "Menu cards"},
        {"Spring catalogue", "Summer posters"}},
-      {"clients", "press \"&Clients\"\nchoose SELECTCLIENT \"tag DUNE,ACME\"\n",
-       {"Spring catalogue", "Summer posters"}, {"Loyalty cards", "Menu cards"}},
-      {"job types", "press \"&Job-type(s)\"\nchoose SELECTJOBTYPE LEAFLET\n", {"Menu cards", "Summer posters"},
+      {"clients",
+       "press \"&Clients\"\nchoose SELECTCLIENT \"tag DUNE,ACME\"\n",
+       {"Spring catalogue", "Summer posters"},
+       {"Loyalty cards", "Menu cards"}},
+      {"job types",
+       "press \"&Job-type(s)\"\nchoose SELECTJOBTYPE LEAFLET\n",
+       {"Menu cards", "Summer posters"},
        {"Spring catalogue", "Loyalty cards"}},
   };
   for (const auto& c : cases) {

@@ -32,7 +32,8 @@ class JobLabelsTest : public LabourTest {
                                std::uint8_t per_section, std::initializer_list<std::int32_t> jobs) {
     for (std::int32_t id : jobs) dict::SetTag_PtrM(kJobs, id);
     std::string error;
-    auto script = ui::Script::Parse("choose RPM_REPORTPREVIEW \"save Text\"\nchoose RPM_REPORTPREVIEW close\n", &error);
+    auto script =
+        ui::Script::Parse("choose RPM_REPORTPREVIEW \"save Text\"\nchoose RPM_REPORTPREVIEW close\n", &error);
     EXPECT_TRUE(script) << error;
     session_ = std::make_unique<ui::Session>(std::move(*script));
     ui::Session::Scope scope(*session_);
@@ -68,8 +69,8 @@ TEST_F(JobLabelsTest, SetsPerJobOrPerSectionAfterTheBlankPositions) {
     std::int16_t per_set;
     std::int32_t first;
     std::uint8_t per_section;
-    int labels;             // in all
-    int on_first_page;      // five positions to a sheet
+    int labels;         // in all
+    int on_first_page;  // five positions to a sheet
   };
   const Case cases[] = {
       {"three per job", 3, 1, 0, 6, 5},

@@ -9,8 +9,8 @@
 #include <cctype>
 #include <csignal>
 
-#include "modules/component/window_services.h"
 #include "library/framework/report_frame.h"
+#include "modules/component/window_services.h"
 #include "platform/data/view.h"
 #include "platform/ini/ini.h"
 #include "tests/library/listings/labour_fixture.h"
@@ -57,10 +57,12 @@ TEST_F(LabourTest, CompanyFilterPrintsOwnAndSharedItemsToText) {
 TEST_F(LabourTest, TheProgressBarCountsTheRowsTheRunTakes) {
   AddLabour(140);  // company 1: three timer events of rows
   for (int copy : {5000, 10000})
-    ASSERT_TRUE(db_->Exec("INSERT INTO LABOUR (LabourID, CompanyNo, DeptID, Sequence, Code, Description) SELECT "
-                          "LabourID + " + std::to_string(copy) + ", 2, DeptID, Sequence + " + std::to_string(copy) +
-                          ", 'Y' || LabourID, Description FROM LABOUR WHERE LabourID BETWEEN 1000 AND 1139")
-                    .ok());
+    ASSERT_TRUE(
+        db_->Exec("INSERT INTO LABOUR (LabourID, CompanyNo, DeptID, Sequence, Code, Description) SELECT "
+                  "LabourID + " +
+                  std::to_string(copy) + ", 2, DeptID, Sequence + " + std::to_string(copy) +
+                  ", 'Y' || LabourID, Description FROM LABOUR WHERE LabourID BETWEEN 1000 AND 1139")
+            .ok());
   session_ = std::make_unique<ui::Session>(Pick({"save Text", "close"}));
   session_->SetTerminalProgress(true);
   ui::Session::Scope scope(*session_);
@@ -248,7 +250,10 @@ TEST_F(LabourTest, PrinterIsAsItWasAfterTheCall) {
 TEST_F(LabourTest, KeysResetAndCapture) {
   ui::Script s;
   s.Choose("SELECTDESIGN", std::to_string(design_));
-  s.Window("P1$PROGRESSWINDOW").Key(ui::ParseKey("Ctrl+F11")).Key(ui::ParseKey("Ctrl+F12")).Key(ui::ParseKey("F5"));
+  s.Window("P1$PROGRESSWINDOW")
+      .Key(ui::ParseKey("Ctrl+F11"))
+      .Key(ui::ParseKey("Ctrl+F12"))
+      .Key(ui::ParseKey("F5"));
   s.Choose("RPM_REPORTPREVIEW", "close");
   dict::GLO::LastProcedure = "";
   EXPECT_EQ(Run(std::move(s)), 1);
@@ -332,8 +337,8 @@ class DamagedDesignTest : public LabourTest, public ::testing::WithParamInterfac
 
 TEST_P(DamagedDesignTest, IsLayoutNotFoundAndPrintsNothing) {
   const auto& c = GetParam();
-  ASSERT_TRUE(db_->Exec("UPDATE R_DESIGNCTRL SET " + std::string(c.assignment) + " WHERE DesignNumber = " +
-                        std::to_string(design_) + " AND UseName = 'LBR:Code'")
+  ASSERT_TRUE(db_->Exec("UPDATE R_DESIGNCTRL SET " + std::string(c.assignment) +
+                        " WHERE DesignNumber = " + std::to_string(design_) + " AND UseName = 'LBR:Code'")
                   .ok());
   EXPECT_EQ(Run(Pick({"save Text", "close"})), 2);
   auto texts = MessageTexts();

@@ -69,8 +69,8 @@ TEST_F(PrintLibraryTest, PrintModesAskForAPrinterFirstOrNot) {
     std::uint8_t mode;
     bool dialog;
   };
-  const Case cases[] = {{0, false}, {1, true}, {2, false}, {3, true}, {4, false}, {5, true}, {6, false},
-                        {7, false}, {8, false}};
+  const Case cases[] = {{0, false}, {1, true},  {2, false}, {3, true}, {4, false},
+                        {5, true},  {6, false}, {7, false}, {8, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.mode});
     dict::SetTag_PtrM(kSet, 1);

@@ -1,10 +1,9 @@
 // The estimate outcomes over the demo data's April estimates: only lost
 // ones, the estimates without a result code on request, the tagged result
 // codes, and each group's share of the whole run known before it prints.
-#include "library/listings/PrintOutcomes_report.h"
-
 #include <regex>
 
+#include "library/listings/PrintOutcomes_report.h"
 #include "tests/library/listings/stock_fixture.h"
 
 namespace tv::lib::testing {
@@ -23,8 +22,9 @@ class OutcomesTest : public StockSalesTest {
   }
   std::string Run(const std::string& window) {
     std::string text;
-    EXPECT_EQ(RunWith(Script("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n" + window),
-                      [] { PrintOutcomes(); }, &text),
+    EXPECT_EQ(RunWith(
+                  Script("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n" + window),
+                  [] { PrintOutcomes(); }, &text),
               1);
     return text;
   }
@@ -35,7 +35,7 @@ bool Lists(const std::string& text, const char* number) { return text.find(numbe
 TEST_F(OutcomesTest, LostEstimatesWithTheirResultCodeOrOnRequestWithout) {
   struct Case {
     const char* window;
-    std::int32_t tagged;  // a result code tagged in set 9 before the run; 0: none
+    std::int32_t tagged;   // a result code tagged in set 9 before the run; 0: none
     bool priced, uncoded;  // 14005 (code PRICE) and 14006 (no code) listed
   };
   const Case cases[] = {
@@ -51,7 +51,8 @@ TEST_F(OutcomesTest, LostEstimatesWithTheirResultCodeOrOnRequestWithout) {
     if (c.tagged) dict::SetTag_PtrM(9, c.tagged);
     // An empty run prints no page and ends cancelled.
     if (!c.priced && !c.uncoded) {
-      EXPECT_EQ(RunWith(Script("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n" + std::string(c.window)),
+      EXPECT_EQ(RunWith(Script("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n" +
+                               std::string(c.window)),
                         [] { PrintOutcomes(); }),
                 2);
       continue;
@@ -73,9 +74,10 @@ TEST_F(OutcomesTest, AResultCodeGroupIsHeadedByTheCodeAndItsDescription) {
 }
 
 TEST_F(OutcomesTest, ALongNoteWrapsWhole) {
-  ASSERT_TRUE(db_->Exec("UPDATE QUOTES SET ResultNote = 'Client chose a cheaper local printer after our second "
-                        "revision; revisit for the autumn run' WHERE QuoteID = 14005")
-                  .ok());
+  ASSERT_TRUE(
+      db_->Exec("UPDATE QUOTES SET ResultNote = 'Client chose a cheaper local printer after our second "
+                "revision; revisit for the autumn run' WHERE QuoteID = 14005")
+          .ok());
   const std::string text = Run("");
   EXPECT_NE(text.find("autumn run"), std::string::npos) << text;
 }
@@ -94,8 +96,10 @@ TEST_F(OutcomesTest, EachGroupsShareOfTheWholeRunIsKnownAsItPrints) {
     EXPECT_TRUE(std::regex_search(line, std::regex(R"(Records:\s+1\s)"))) << line;
   }
   // Each footer's profit rate is its own group's: 30 of 180, -5 of 55.
-  EXPECT_TRUE(shares[0].find("16.67%") != std::string::npos || shares[1].find("16.67%") != std::string::npos) << text;
-  EXPECT_TRUE(shares[0].find("-9.09%") != std::string::npos || shares[1].find("-9.09%") != std::string::npos) << text;
+  EXPECT_TRUE(shares[0].find("16.67%") != std::string::npos || shares[1].find("16.67%") != std::string::npos)
+      << text;
+  EXPECT_TRUE(shares[0].find("-9.09%") != std::string::npos || shares[1].find("-9.09%") != std::string::npos)
+      << text;
   // The run: 25 of 235.
   std::smatch m;
   ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Records:\s+2\s[^\n]*)"))) << text;

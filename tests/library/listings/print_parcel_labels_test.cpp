@@ -33,7 +33,8 @@ class ParcelLabelsTest : public LabourTest {
     dict::NEWTAG_PTRM(kItems);
     for (std::int32_t id : items) dict::SetTag_PtrM(kItems, id);
     std::string error;
-    auto script = ui::Script::Parse("choose RPM_REPORTPREVIEW \"save Text\"\nchoose RPM_REPORTPREVIEW close\n", &error);
+    auto script =
+        ui::Script::Parse("choose RPM_REPORTPREVIEW \"save Text\"\nchoose RPM_REPORTPREVIEW close\n", &error);
     EXPECT_TRUE(script) << error;
     session_ = std::make_unique<ui::Session>(std::move(*script));
     ui::Session::Scope scope(*session_);
@@ -52,8 +53,10 @@ class ParcelLabelsTest : public LabourTest {
     std::istringstream lines(text);
     std::smatch m;
     for (std::string line; std::getline(lines, line);) {
-      if (std::regex_search(line, m, title)) out.push_back(m[1]);
-      else if (std::regex_search(line, m, job) && !out.empty()) out.back() += " " + std::string(m[1]);
+      if (std::regex_search(line, m, title))
+        out.push_back(m[1]);
+      else if (std::regex_search(line, m, job) && !out.empty())
+        out.back() += " " + std::string(m[1]);
       else if (std::regex_search(line, m, qty) && !out.empty())
         out.back() += " " + std::string(m[1]) + (m[2].matched ? " " + std::string(m[2]) : std::string());
     }

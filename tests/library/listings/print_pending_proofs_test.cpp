@@ -2,7 +2,6 @@
 // proof of the company, each with its job's order number and due date, and
 // the group and run counts.
 #include "library/listings/PrintPendingProofs_report.h"
-
 #include "tests/library/listings/stock_fixture.h"
 
 namespace tv::lib::testing {
@@ -12,7 +11,8 @@ class PendingProofsTest : public StockSalesTest {
  protected:
   PendingProofsTest() : StockSalesTest({"report$PrintPendingProofs_report"}) {}
   int Run(const std::string& window, std::string* text) {
-    return RunWith(Script(window), [] { PrintPendingProofs(); }, text);
+    return RunWith(
+        Script(window), [] { PrintPendingProofs(); }, text);
   }
 };
 
@@ -29,9 +29,9 @@ TEST_F(PendingProofsTest, ALinePerItemOfAPendingProof) {
   // Neither an approved proof, nor proofs without a status, nor the second company's.
   for (const char* left_out : {"approved", "Proof by post", "5001_proof1", "RIVERSIDE"})
     EXPECT_EQ(LineWith(text, left_out), "") << left_out << "\n" << text;
-  const std::string count = One(
-      "SELECT COUNT(*) FROM ITEMS i JOIN HEADER h ON h.HeaderID = i.HeaderID WHERE i.Type = 'PF' AND "
-      "h.Status = 'Pending' AND i.CompanyNo IN (0, 1)");
+  const std::string count =
+      One("SELECT COUNT(*) FROM ITEMS i JOIN HEADER h ON h.HeaderID = i.HeaderID WHERE i.Type = 'PF' AND "
+          "h.Status = 'Pending' AND i.CompanyNo IN (0, 1)");
   ASSERT_EQ(count, "2");
   EXPECT_NE(LineWith(text, "Records:").find(" " + count), std::string::npos) << text;
 }
@@ -42,7 +42,8 @@ TEST_F(PendingProofsTest, SubtotalsCountEachGroup) {
   // The client's name heads its proofs.
   EXPECT_NE(text.find("Caf\xC3\xA9 Lumi\xC3\xA8re\n"), std::string::npos) << text;
   std::size_t records = 0;
-  for (auto at = text.find("Records:"); at != std::string::npos; at = text.find("Records:", at + 1)) ++records;
+  for (auto at = text.find("Records:"); at != std::string::npos; at = text.find("Records:", at + 1))
+    ++records;
   EXPECT_EQ(records, 2u) << text;  // the group's count and the run's
 }
 

@@ -2,7 +2,6 @@
 // company, the quantity left to invoice, the approved-only and
 // part-delivered rules, and the totals against sqlite3's.
 #include "library/listings/PrintPendingReport_report.h"
-
 #include "tests/library/listings/stock_fixture.h"
 
 namespace tv::lib::testing {
@@ -16,7 +15,8 @@ class PendingReportTest : public StockSalesTest {
     StockSalesTest::TearDown();
   }
   int Run(const std::string& window, std::string* text) {
-    return RunWith(Script(window), [] { PrintPendingReport(); }, text);
+    return RunWith(
+        Script(window), [] { PrintPendingReport(); }, text);
   }
 };
 
@@ -30,13 +30,24 @@ struct Case {
 TEST_F(PendingReportTest, CriteriaNarrowTheCompleteJobs) {
   const std::vector<Case> cases = {
       // Complete jobs only, of this company: not the active or held ones, nor company 2's.
-      {"all", 0, "", {"Menu cards, laminated", "Surf school banners", "Board wax labels", "Beach clean posters"},
+      {"all",
+       0,
+       "",
+       {"Menu cards, laminated", "Surf school banners", "Board wax labels", "Beach clean posters"},
        {"Lifeguard rota cards", "Wetsuit hire forms", "6,202"}},
       // A system that does not cost its jobs never narrows to approved ones.
       {"approved, no costing", 0, "", {"Surf school banners"}, {}},
-      {"approved", 1, "", {"Menu cards, laminated", "Beach clean posters"}, {"Surf school banners", "Board wax labels"}},
+      {"approved",
+       1,
+       "",
+       {"Menu cards, laminated", "Beach clean posters"},
+       {"Surf school banners", "Board wax labels"}},
       {"approved box cleared", 1, "check LOC:ApprovedOnly 0\n", {"Surf school banners", "Menu cards"}, {}},
-      {"part-delivered", 0, "check LOC:PartDelivered\n", {"Surf school banners"}, {"Board wax labels", "Menu cards"}},
+      {"part-delivered",
+       0,
+       "check LOC:PartDelivered\n",
+       {"Surf school banners"},
+       {"Board wax labels", "Menu cards"}},
   };
   for (const auto& c : cases) {
     dict::SY.Costing = static_cast<std::uint8_t>(c.costing);
@@ -61,17 +72,24 @@ TEST_F(PendingReportTest, GroupAndRunTotalsEqualSqliteSums) {
   const std::string dune = One(
       "SELECT printf('%.2f', SUM(ApprovedPrice) / 100.0) FROM ORDERS WHERE UPPER(Status) = 'COMPLETE' AND "
       "Code = 'DUNE' AND CompanyNo IN (0, 1)");
-  const std::string all = One(
-      "SELECT printf('%.2f', SUM(ApprovedPrice) / 100.0) || ' ' || COUNT(*) FROM ORDERS WHERE "
-      "UPPER(Status) = 'COMPLETE' AND CompanyNo IN (0, 1)");
+  const std::string all =
+      One("SELECT printf('%.2f', SUM(ApprovedPrice) / 100.0) || ' ' || COUNT(*) FROM ORDERS WHERE "
+          "UPPER(Status) = 'COMPLETE' AND CompanyNo IN (0, 1)");
   ASSERT_EQ(dune, "240.00");
   ASSERT_EQ(all, "385.00 5");
   // Client groups headed by code and name, each with its sub-total.
   const auto group = text.find("DUNE - Dune Surf Co");
   ASSERT_NE(group, std::string::npos) << text;
-  EXPECT_NE(LineWith(text.substr(group), "Sub-total:").find("\xA3" "240.00"), std::string::npos) << text;
+  EXPECT_NE(LineWith(text.substr(group), "Sub-total:")
+                .find("\xA3"
+                      "240.00"),
+            std::string::npos)
+      << text;
   const std::string total = LineWith(text, "Total:");
-  EXPECT_NE(total.find("\xA3" "385.00"), std::string::npos) << text;
+  EXPECT_NE(total.find("\xA3"
+                       "385.00"),
+            std::string::npos)
+      << text;
   EXPECT_NE(total.find(" 5 "), std::string::npos) << text;
 }
 

@@ -2,7 +2,6 @@
 // own cells on its first line only, the press and department criteria, and a
 // category that names no department.
 #include "library/listings/PrintProductionReport_report.h"
-
 #include "tests/library/listings/stock_fixture.h"
 
 namespace tv::lib::testing {
@@ -13,8 +12,9 @@ class ProductionReportTest : public StockSalesTest {
   ProductionReportTest() : StockSalesTest({"report$PrintProductionReport_report"}) {}
   // Runs over the jobs due in April to June 2025 with `more` window lines.
   int Run(const std::string& more, std::string* text) {
-    return RunWith(Script("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/06/2025\n" + more),
-                   [] { PrintProductionReport(); }, text);
+    return RunWith(
+        Script("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/06/2025\n" + more),
+        [] { PrintProductionReport(); }, text);
   }
   std::string Shown() const {
     std::string all;
@@ -33,16 +33,23 @@ TEST_F(ProductionReportTest, CriteriaNarrowTheSections) {
   const std::vector<Case> cases = {
       // Every section of the live jobs; a job without sections prints one line;
       // the second company's job and the job no longer active print none.
-      {"all", "", {"Cover", "Text", "Insert", "Proof", "Brochure", "Sleeve", "Menu", "1,004"},
+      {"all",
+       "",
+       {"Cover", "Text", "Insert", "Proof", "Brochure", "Sleeve", "Menu", "1,004"},
        {"RSWIDE", "INACTIVE JOB"}},
       // The press narrows the sections, and leaves out a job without any.
-      {"press", "type LOC:Press SM52\n", {"Cover", "Text", "Brochure"}, {"Insert", "Sleeve", "Menu", "1,004"}},
+      {"press",
+       "type LOC:Press SM52\n",
+       {"Cover", "Text", "Brochure"},
+       {"Insert", "Sleeve", "Menu", "1,004"}},
       // The category typed is matched, and narrows on its department's id.
       {"department", "type LOC:Dept Finishing\n", {"Menu"}, {"Cover", "Brochure", "1,004"}},
       {"client", "type LOC:Client CAFE\n", {"Menu"}, {"Cover", "Brochure"}},
       // A query on the sections narrows the view's lines; one on the client
       // is asked of each job through the child query.
-      {"section query", "press 25\nchoose TC_QWIZARD \"LYR:Press = SM52\"\n", {"Cover", "Text", "Brochure"},
+      {"section query",
+       "press 25\nchoose TC_QWIZARD \"LYR:Press = SM52\"\n",
+       {"Cover", "Text", "Brochure"},
        {"Insert", "Sleeve", "Menu", "1,004"}},
       {"client query", "press 25\nchoose TC_QWIZARD \"CLI:Code = CAFE\"\n", {"Menu"}, {"Cover", "1,004"}},
   };
@@ -75,9 +82,9 @@ TEST_F(ProductionReportTest, GroupsCountTheirLines) {
   ASSERT_NE(sm52, std::string::npos) << text;
   EXPECT_NE(LineWith(text.substr(sm52), "Records:").find(" 3"), std::string::npos) << text;
   // The grand count is the view's: a line per section, one per job without any.
-  const std::string lines = One(
-      "SELECT COUNT(*) FROM ORDERS o LEFT JOIN LAYERS l ON l.OrderID = o.OrderID WHERE o.Active = 1 AND "
-      "o.CompanyNo IN (0, 1) AND o.Required BETWEEN '2025-04-01' AND '2025-06-30'");
+  const std::string lines =
+      One("SELECT COUNT(*) FROM ORDERS o LEFT JOIN LAYERS l ON l.OrderID = o.OrderID WHERE o.Active = 1 AND "
+          "o.CompanyNo IN (0, 1) AND o.Required BETWEEN '2025-04-01' AND '2025-06-30'");
   ASSERT_EQ(lines, "8");
   EXPECT_NE(LineWith(text, "Total records:").find(" " + lines), std::string::npos) << lines << "\n" << text;
 }

@@ -1,10 +1,9 @@
 // The profit summary over the demo data's jobs invoiced in May and June
 // 2025: the price a job is shown at, and rates of the printed sums.
-#include "library/listings/PrintProfitSummary_report.h"
-
 #include <sstream>
 
 #include "library/framework/tag_sets.h"
+#include "library/listings/PrintProfitSummary_report.h"
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/tags.h"
 #include "platform/ini/ini.h"
@@ -19,8 +18,10 @@ class ProfitSummaryTest : public StockSalesTest {
   std::string Run(const std::string& more = "", const std::string& from = "2025-05-02",
                   const std::string& to = "2025-06-30") {
     std::string text;
-    EXPECT_EQ(RunWith(Script("press 11\nchoose SELECTDATE " + from + "\npress 13\nchoose SELECTDATE " + to + "\n" + more),
-                      [] { PrintProfitSummary(); }, &text),
+    EXPECT_EQ(RunWith(
+                  Script("press 11\nchoose SELECTDATE " + from + "\npress 13\nchoose SELECTDATE " + to +
+                         "\n" + more),
+                  [] { PrintProfitSummary(); }, &text),
               1);
     return text;
   }
@@ -34,7 +35,8 @@ class ProfitSummaryTest : public StockSalesTest {
   // April typed in, then `more`.
   std::string April(const std::string& more = "") { return Run(more, "2025-04-01", "2025-04-30"); }
   static std::vector<std::string> AprilJobs(const std::string& text) {
-    return Leading(text, {"1001", "14021", "14022", "14023", "14201", "14202", "14203", "14204", "14205", "14207"});
+    return Leading(text,
+                   {"1001", "14021", "14022", "14023", "14201", "14202", "14203", "14204", "14205", "14207"});
   }
   static std::string Ini() { return std::string(dict::GLO::LocalINIFile.view()); }
 };
@@ -46,8 +48,16 @@ TEST_F(ProfitSummaryTest, CostedJobsInvoicedInTheRangeOfTheirCompany) {
 TEST_F(ProfitSummaryTest, AJobNeedingNoInvoiceShowsNoValue) {
   const std::string text = Run();
   // 1002 needs no invoice: its 500.00 is neither shown nor summed.
-  EXPECT_EQ(LineWith(text, "Surf school").find("\xA3" "500.00  "), std::string::npos) << text;
-  EXPECT_NE(LineWith(text, "Total:").find("\xA3" "2,455.00"), std::string::npos) << text;
+  EXPECT_EQ(LineWith(text, "Surf school")
+                .find("\xA3"
+                      "500.00  "),
+            std::string::npos)
+      << text;
+  EXPECT_NE(LineWith(text, "Total:")
+                .find("\xA3"
+                      "2,455.00"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(ProfitSummaryTest, RatesAreRatesOfThePrintedSums) {

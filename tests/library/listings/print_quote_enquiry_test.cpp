@@ -22,7 +22,8 @@ class EnquiryTest : public LabourTest {
   }
   // March 2025, the steps given, then "&Print" and the text target.
   std::string Run(const std::vector<std::string>& steps) {
-    std::string s = "window *\npress 11\nchoose SELECTDATE 2025-03-01\npress 13\nchoose SELECTDATE 2025-03-31\n";
+    std::string s =
+        "window *\npress 11\nchoose SELECTDATE 2025-03-01\npress 13\nchoose SELECTDATE 2025-03-31\n";
     for (const auto& step : steps) s += step + "\n";
     s += "press \"&Print\"\nchoose RPM_REPORTPREVIEW \"save Text\"\nchoose RPM_REPORTPREVIEW close\n";
     std::string error;
@@ -40,8 +41,9 @@ class EnquiryTest : public LabourTest {
 };
 
 // Each estimate by a text only its line shows.
-const std::map<int, std::string> kTitles = {{1001, "A5 leaflets"}, {1002, "A4 brochure"}, {1004, "Menu cards"},
-                                            {1005, "Loyalty cards"}, {1006, "Surf school"}, {1008, "Year-end"}};
+const std::map<int, std::string> kTitles = {{1001, "A5 leaflets"}, {1002, "A4 brochure"},
+                                            {1004, "Menu cards"},  {1005, "Loyalty cards"},
+                                            {1006, "Surf school"}, {1008, "Year-end"}};
 
 std::vector<int> Order(const std::string& text) {
   std::vector<std::pair<std::size_t, int>> at;
@@ -113,9 +115,10 @@ TEST_F(EnquiryTest, StatusBoxesDropOnlyTheirOwnStatus) {
     std::vector<int> order;
   };
   const Case cases[] = {
-      {{"check 21 0"}, {1002, 1004, 1005, 1006, 1008}},                                // Won off
-      {{"check 20 0", "check 21 0"}, {1004, 1005, 1006}},                              // Pending and Won off
-      {{"check 20 0", "check 21 0", "check 22 0", "check 23 0"}, {1001, 1002, 1004, 1005, 1006, 1008}},  // all off: none dropped
+      {{"check 21 0"}, {1002, 1004, 1005, 1006, 1008}},    // Won off
+      {{"check 20 0", "check 21 0"}, {1004, 1005, 1006}},  // Pending and Won off
+      {{"check 20 0", "check 21 0", "check 22 0", "check 23 0"},
+       {1001, 1002, 1004, 1005, 1006, 1008}},  // all off: none dropped
   };
   for (const auto& c : cases) {
     // Every run starts from the boxes all on.

@@ -1,10 +1,9 @@
 // The estimate value-added report over the demo data's April estimates: the
 // run's rates are those of the sums printed beside them, each estimate on
 // its chosen quantity.
-#include "library/listings/PrintQuoteVadded_report.h"
-
 #include <regex>
 
+#include "library/listings/PrintQuoteVadded_report.h"
 #include "tests/library/listings/stock_fixture.h"
 
 namespace tv::lib::testing {
@@ -34,9 +33,11 @@ TEST_F(QuoteVaddedTest, TheRunsRatesAreThoseOfItsPrintedSums) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.window);
     std::string text;
-    ASSERT_EQ(RunWith(Script(std::string("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n") + c.window),
-                      [] { PrintQuoteVadded(); }, &text),
-              1);
+    ASSERT_EQ(
+        RunWith(
+            Script(std::string("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n") + c.window),
+            [] { PrintQuoteVadded(); }, &text),
+        1);
     // The last "Records:" line is the run's band.
     std::string total;
     std::istringstream lines(text);
@@ -52,11 +53,16 @@ TEST_F(QuoteVaddedTest, TheRunsRatesAreThoseOfItsPrintedSums) {
     EXPECT_EQ(Number(cells[2]), Rate(Number(cells[1]), price)) << total;
     EXPECT_EQ(Number(cells[4]), Rate(Number(cells[3]), price)) << total;
     EXPECT_EQ(Number(cells[6]), Rate(Number(cells[5]), price)) << total;
-    const std::string count = One(std::string("SELECT COUNT(*) FROM QUOTES WHERE QuoteType = 'Quote' AND CompanyNo IN "
-                                              "(0, 1) AND Date BETWEEN '2025-04-01' AND '2025-04-30' AND ") + c.where);
+    const std::string count =
+        One(std::string("SELECT COUNT(*) FROM QUOTES WHERE QuoteType = 'Quote' AND CompanyNo IN "
+                        "(0, 1) AND Date BETWEEN '2025-04-01' AND '2025-04-30' AND ") +
+            c.where);
     EXPECT_NE(total.find(" " + count + " "), std::string::npos) << count << " " << total;
     // 14002 is priced on its second quantity.
-    EXPECT_EQ(text.find("\xA3" "240.00"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\xA3"
+                        "240.00"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(text.find("RIVERSIDE"), std::string::npos);
   }
 }

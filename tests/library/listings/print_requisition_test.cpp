@@ -24,8 +24,8 @@ class RequisitionTest : public LabourTest {
   // March 2025 unless the steps say otherwise, then "&Print" and the text target.
   std::string Run(const std::vector<std::string>& steps, const char* from = "2025-03-01",
                   const char* to = "2025-03-31") {
-    std::string s = std::string("window *\npress 11\nchoose SELECTDATE ") + from + "\npress 13\nchoose SELECTDATE " +
-                    to + "\n";
+    std::string s = std::string("window *\npress 11\nchoose SELECTDATE ") + from +
+                    "\npress 13\nchoose SELECTDATE " + to + "\n";
     for (const auto& step : steps) s += step + "\n";
     s += "press \"&Print\"\nchoose RPM_REPORTPREVIEW \"save Text\"\nchoose RPM_REPORTPREVIEW close\n";
     std::string error;
@@ -113,12 +113,13 @@ TEST_F(RequisitionTest, WindowFiltersNarrowTheRun) {
     std::vector<int> order;
   };
   const Case cases[] = {
-      {{"type 16 BLUE"}, {18006}},                               // the job's client
+      {{"type 16 BLUE"}, {18006}},                                                     // the job's client
       {{"type 16 NOSUCH", "choose SELECTCLIENT ACME"}, {18001, 18002, 18003, 18004}},  // picked from the list
-      {{"type 18 ROP"}, {18006}},                                // the job's owner
-      {{"type 20 PAPERCO"}, {18001, 18002, 18006, 18003, 18004}},  // the line's supplier
+      {{"type 18 ROP"}, {18006}},                                                      // the job's owner
+      {{"type 20 PAPERCO"}, {18001, 18002, 18006, 18003, 18004}},                      // the line's supplier
       {{"press 15", "choose SELECTDATE 2025-05-05"}, {18001, 18002}},  // required by 5 May: 998 only
-      {{"press 15", "choose SELECTDATE 2025-05-05", "type 14 0"}, {18001, 18002, 18006, 18003, 18004}},  // 0: no limit
+      {{"press 15", "choose SELECTDATE 2025-05-05", "type 14 0"},
+       {18001, 18002, 18006, 18003, 18004}},  // 0: no limit
   };
   for (const auto& c : cases) {
     std::vector<std::string> steps = c.steps;

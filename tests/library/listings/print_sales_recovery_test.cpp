@@ -1,11 +1,10 @@
 // The sales recovery reports over the demo data's jobs invoiced at the end
 // of April: the selection they share, the by-job report's profit and rate
 // per recovery category, and the list's totals and overall rate.
-#include "library/listings/PrintSalesRecoveryJob_report.h"
-#include "library/listings/PrintSalesRecoveryList_report.h"
-
 #include <regex>
 
+#include "library/listings/PrintSalesRecoveryJob_report.h"
+#include "library/listings/PrintSalesRecoveryList_report.h"
 #include "tests/library/listings/stock_fixture.h"
 
 namespace tv::lib::testing {
@@ -18,8 +17,8 @@ class SalesRecoveryTest : public StockSalesTest {
   template <class F>
   std::string Run(F procedure, const char* from = "26/04/2025", const char* to = "30/04/2025") {
     std::string text;
-    EXPECT_EQ(RunWith(Script(std::string("type LOC:Starting ") + from + "\ntype LOC:Ending " + to + "\n"), procedure,
-                      &text),
+    EXPECT_EQ(RunWith(Script(std::string("type LOC:Starting ") + from + "\ntype LOC:Ending " + to + "\n"),
+                      procedure, &text),
               1);
     return text;
   }
@@ -51,7 +50,7 @@ TEST_F(SalesRecoveryTest, EachCategoryShowsItsProfitAndItsRateOfTheSell) {
   const Case cases[] = {
       {"Material", R"([^-]\D{0,2}40\.00)", "40.00%"},
       {"Studio", R"(-\D{0,2}30\.00)", "-60.00%"},
-      {"Repro", R"(\D0\.00 )", "0.00%"},    // nothing: profit 0.00 still shows
+      {"Repro", R"(\D0\.00 )", "0.00%"},        // nothing: profit 0.00 still shows
       {"Print", R"(-\D{0,2}25\.00)", "0.00%"},  // a cost without a sell: the negated cost, the run goes on
       {"Finishing", R"([^-]\D{0,2}50\.00)", "25.00%"},
       {"Outwork", R"([^-]\D{0,2}50\.00)", "16.67%"},
@@ -70,7 +69,8 @@ TEST_F(SalesRecoveryTest, EachCategoryShowsItsProfitAndItsRateOfTheSell) {
 }
 
 TEST_F(SalesRecoveryTest, AProfitPastNineDigitsKeepsItsSizeAndItsRate) {
-  ASSERT_TRUE(db_->Exec("UPDATE ORDERS SET PaperSell = 1200000000, PaperCost = 0 WHERE OrderID = 14022").ok());
+  ASSERT_TRUE(
+      db_->Exec("UPDATE ORDERS SET PaperSell = 1200000000, PaperCost = 0 WHERE OrderID = 14022").ok());
   const std::string text = Run([] { PrintSalesRecoveryJob(); });
   const auto at = text.find("14022 ");
   ASSERT_NE(at, std::string::npos) << text;

@@ -2,7 +2,6 @@
 // lines it prints, the sub-office rule, the tagged lines, the client column,
 // the nominal groups and the summary lines that name their own group.
 #include "library/listings/PrintSalesReport_report.h"
-
 #include "tests/library/listings/stock_fixture.h"
 
 namespace tv::lib::testing {
@@ -13,8 +12,9 @@ class SalesReportTest : public StockSalesTest {
   SalesReportTest() : StockSalesTest({"report$PrintSalesReport_report"}) {}
   std::string Run(const std::string& more = "") {
     std::string text;
-    EXPECT_EQ(RunWith(Script("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n" + more),
-                      [] { PrintSalesReport(); }, &text),
+    EXPECT_EQ(RunWith(
+                  Script("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n" + more),
+                  [] { PrintSalesReport(); }, &text),
               1);
     return text;
   }
@@ -38,12 +38,16 @@ TEST_F(SalesReportTest, ExportedSalesInvoiceLinesOfTheRangeAndTheCompany) {
   const std::string text = Run();
   // Not the other company's line, the line kept from export, the credit
   // note's line nor May's.
-  EXPECT_EQ(Lines(text), (std::vector<std::string>{"INV13001", "INV13001", "14202", "14202", "INV13002", "14203",
-                                                    "14203"}))
+  EXPECT_EQ(Lines(text), (std::vector<std::string>{"INV13001", "INV13001", "14202", "14202", "INV13002",
+                                                   "14203", "14203"}))
       << text;
   EXPECT_EQ(text.find("not for export"), std::string::npos);
   EXPECT_EQ(Count(text, "Totals:"), "7");
-  EXPECT_NE(LineWith(text, "Totals:").find("\xA3" "1,355.50"), std::string::npos) << text;
+  EXPECT_NE(LineWith(text, "Totals:")
+                .find("\xA3"
+                      "1,355.50"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(SalesReportTest, TheSubOfficeNarrowsOnlyTheGivenClientsLines) {
@@ -74,8 +78,10 @@ TEST_F(SalesReportTest, TheClientColumnShowsTheChosenIdentifier) {
     const char* pick;
     const char* shown;
   };
-  for (const Case& c : {Case{"1", "Acme Widgets Ltd "}, Case{"2", "ACME "}, Case{"3", "ACME - Acme Widgets Ltd"}}) {
-    const std::string line = LineWith(Run(std::string("pick LOC:ClientIdentifier ") + c.pick + "\n"), "Brochure design");
+  for (const Case& c :
+       {Case{"1", "Acme Widgets Ltd "}, Case{"2", "ACME "}, Case{"3", "ACME - Acme Widgets Ltd"}}) {
+    const std::string line =
+        LineWith(Run(std::string("pick LOC:ClientIdentifier ") + c.pick + "\n"), "Brochure design");
     EXPECT_NE(line.find(std::string("12/04/2025 ") + c.shown), std::string::npos) << line;
   }
 }
@@ -84,16 +90,24 @@ TEST_F(SalesReportTest, NominalGroupsCollectTheirLinesAndTheSummaryNamesEachGrou
   // By the nominal account's group: 4000 and 4100 together under "Sales",
   // though 4900 ("Other income") lies between them by code.
   const std::string lines = Run("pick LOC:SortBy 12\n");
-  EXPECT_EQ(Lines(lines), (std::vector<std::string>{"INV13001", "INV13001", "INV13002", "14203", "14202", "14202",
-                                                     "14203"}))
+  EXPECT_EQ(Lines(lines), (std::vector<std::string>{"INV13001", "INV13001", "INV13002", "14203", "14202",
+                                                    "14202", "14203"}))
       << lines;
   const std::string summary = Run("pick LOC:SortBy 12\ncheck LOC:Summary\n");
   EXPECT_EQ(Lines(summary), std::vector<std::string>{}) << summary;
   // Each footer carries its own group's name with its own sums.
   EXPECT_EQ(Count(summary, "     Other income      "), "1") << summary;
-  EXPECT_NE(LineWith(summary, "     Other income      ").find("\xA3" "15.00"), std::string::npos) << summary;
+  EXPECT_NE(LineWith(summary, "     Other income      ")
+                .find("\xA3"
+                      "15.00"),
+            std::string::npos)
+      << summary;
   EXPECT_EQ(Count(summary, "     Sales      "), "3") << summary;
-  EXPECT_NE(LineWith(summary, "     Sales      ").find("\xA3" "800.00"), std::string::npos) << summary;
+  EXPECT_NE(LineWith(summary, "     Sales      ")
+                .find("\xA3"
+                      "800.00"),
+            std::string::npos)
+      << summary;
   EXPECT_EQ(Count(summary, "Totals:"), "7");
 }
 
@@ -113,11 +127,15 @@ TEST_F(SalesReportTest, TheValueOrderPrintsTheLinesUngroupedAndTheRunsTotals) {
   // By net value, without groups: the group footer closes the list once with
   // the run's totals, and the total band is not printed.
   const std::string text = Run("pick LOC:SortBy 10\n");
-  EXPECT_EQ(Lines(text), (std::vector<std::string>{"14203", "INV13001", "14202", "INV13002", "14203", "INV13001",
-                                                    "14202"}))
+  EXPECT_EQ(Lines(text), (std::vector<std::string>{"14203", "INV13001", "14202", "INV13002", "14203",
+                                                   "INV13001", "14202"}))
       << text;
   EXPECT_EQ(Count(text, "Invoices:"), "7") << text;
-  EXPECT_NE(LineWith(text, "Invoices:").find("\xA3" "1,355.50"), std::string::npos) << text;
+  EXPECT_NE(LineWith(text, "Invoices:")
+                .find("\xA3"
+                      "1,355.50"),
+            std::string::npos)
+      << text;
   EXPECT_EQ(text.find("Totals:"), std::string::npos) << text;
 }
 

@@ -2,9 +2,8 @@
 // run of headers with the same number, each batch's totals and
 // productivity, the run's productivity from its totals, and the two passes,
 // the first of which a cancel ends.
-#include "library/listings/PrintSheetBatches_report.h"
-
 #include "library/framework/tag_sets.h"
+#include "library/listings/PrintSheetBatches_report.h"
 #include "modules/dictionary/tags.h"
 #include "tests/library/listings/stock_fixture.h"
 
@@ -24,7 +23,8 @@ class SheetBatchesTest : public StockSalesTest {
   }
   int Run(const std::vector<std::int32_t>& ids, std::string* text) {
     Tag(ids);
-    return RunWith(Script(""), [] { PrintSheetBatches(); }, text);
+    return RunWith(
+        Script(""), [] { PrintSheetBatches(); }, text);
   }
   static int Count(const std::string& text, std::string_view what) {
     int n = 0;
@@ -94,10 +94,16 @@ TEST_F(SheetBatchesTest, ABatchSumsItsColumnsAndTheRunSumsEveryLine) {
   ASSERT_EQ(sums.size(), 3u) << text;
   const std::string& first = sums.front();
   EXPECT_NE(first.find("6.00"), std::string::npos) << first;
-  EXPECT_NE(first.find("\xA3" "300.00"), std::string::npos) << first;
+  EXPECT_NE(first.find("\xA3"
+                       "300.00"),
+            std::string::npos)
+      << first;
   const std::string& run = sums.back();
   EXPECT_NE(run.find("8.00"), std::string::npos) << run;
-  EXPECT_NE(run.find("\xA3" "360.00"), std::string::npos) << run;
+  EXPECT_NE(run.find("\xA3"
+                     "360.00"),
+            std::string::npos)
+      << run;
   EXPECT_NE(text.find("9.00"), std::string::npos) << text;
   // The direct and indirect hours stand hidden beside their labels: 7001's
   // 6.50 direct hours, the run's 7.75, print nowhere.
@@ -127,7 +133,9 @@ TEST_F(SheetBatchesTest, AnotherCompanysBatchIsLeftOut) {
 TEST_F(SheetBatchesTest, NothingTaggedSaysSoAndReadsNothing) {
   std::string text;
   dict::NEWTAG_PTRM(tagset::kSheetBatches);
-  EXPECT_EQ(RunWith(Script(""), [] { PrintSheetBatches(); }, &text), 2);
+  EXPECT_EQ(RunWith(
+                Script(""), [] { PrintSheetBatches(); }, &text),
+            2);
   EXPECT_EQ(text, "");
   const auto said = MessageTexts();
   EXPECT_NE(std::find(said.begin(), said.end(), "No tags found!  Aborting..."), said.end());
@@ -165,7 +173,9 @@ TEST_F(SheetBatchesTest, CancelInTheFirstPassEndsTheRunWithNothingPrinted) {
   s.Choose("RPM_REPORTPREVIEW", "save Text");
   s.Choose("RPM_REPORTPREVIEW", "close");
   std::string text;
-  EXPECT_EQ(RunWith(std::move(s), [] { PrintSheetBatches(); }, &text), 2);
+  EXPECT_EQ(RunWith(
+                std::move(s), [] { PrintSheetBatches(); }, &text),
+            2);
   EXPECT_EQ(text, "");
   EXPECT_EQ(dict::FstTag_PtrM(tagset::kSheetBatches), 0);
   EXPECT_EQ(PageFolders(), pages_before_);

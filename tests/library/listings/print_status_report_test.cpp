@@ -1,10 +1,9 @@
 // The job status report over the demo data: which live jobs are listed in
 // the due range, how the department, part-delivered and price rules narrow
 // and show them, and the group totals against sqlite3's.
-#include "library/listings/PrintStatusReport_report.h"
-
 #include <algorithm>
 
+#include "library/listings/PrintStatusReport_report.h"
 #include "modules/dictionary/query_definitions.h"
 #include "tests/library/listings/stock_fixture.h"
 
@@ -16,8 +15,9 @@ class StatusReportTest : public StockSalesTest {
   StatusReportTest() : StockSalesTest({"report$PrintStatusReport_report"}) {}
   // Runs over the jobs due in April to June 2025 with `more` window lines.
   int Run(const std::string& more, std::string* text) {
-    return RunWith(Script("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/06/2025\n" + more),
-                   [] { PrintStatusReport(); }, text);
+    return RunWith(
+        Script("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/06/2025\n" + more),
+        [] { PrintStatusReport(); }, text);
   }
 };
 
@@ -30,12 +30,20 @@ struct Case {
 TEST_F(StatusReportTest, CriteriaNarrowTheLiveJobs) {
   const std::vector<Case> cases = {
       // Only live jobs of the company: the invoiced 1001 and company 2's 1003 are not listed.
-      {"all", "", {"Spring catalogue", "Trade show brochure", "Menu cards, laminated", "Summer posters"},
+      {"all",
+       "",
+       {"Spring catalogue", "Trade show brochure", "Menu cards, laminated", "Summer posters"},
        {"Loyalty cards", "RIVERSIDE"}},
       {"client", "type LOC:Client CAFE\n", {"Menu cards, laminated"}, {"Spring catalogue", "Summer posters"}},
       // The category typed is matched, and narrows on its department's id.
-      {"department", "type LOC:Dept Finishing\n", {"Menu cards, laminated"}, {"Spring catalogue", "Summer posters"}},
-      {"part-delivered", "check LOC:PartDelivered\n", {"Trade show brochure"}, {"Spring catalogue", "Menu cards"}},
+      {"department",
+       "type LOC:Dept Finishing\n",
+       {"Menu cards, laminated"},
+       {"Spring catalogue", "Summer posters"}},
+      {"part-delivered",
+       "check LOC:PartDelivered\n",
+       {"Trade show brochure"},
+       {"Spring catalogue", "Menu cards"}},
   };
   for (const auto& c : cases) {
     std::string text;
@@ -55,7 +63,11 @@ TEST_F(StatusReportTest, AnUnknownDepartmentListsNothingRatherThanJobsWithoutOne
 TEST_F(StatusReportTest, HiddenPricesAndJobsNeedingNoInvoice) {
   std::string shown, hidden;
   ASSERT_EQ(Run("", &shown), 1);
-  EXPECT_NE(LineWith(shown, "Spring catalogue").find("\xA3" "420.00"), std::string::npos) << shown;
+  EXPECT_NE(LineWith(shown, "Spring catalogue")
+                .find("\xA3"
+                      "420.00"),
+            std::string::npos)
+      << shown;
   ASSERT_EQ(Run("check LOC:HidePrice\n", &hidden), 1);
   EXPECT_EQ(LineWith(hidden, "Spring catalogue").find("420.00"), std::string::npos);
   EXPECT_NE(hidden.find("Price"), std::string::npos);
@@ -69,7 +81,11 @@ TEST_F(StatusReportTest, ClientSubtotalsEqualSqliteSums) {
       "InvoiceReqd <> 0 AND CompanyNo IN (0, 1) AND Required BETWEEN '2025-04-01' AND '2025-06-30'");
   EXPECT_EQ(sum, "2310.00");
   EXPECT_NE(text.find("ACME - "), std::string::npos) << text;
-  EXPECT_NE(text.find("\xA3" "2,310.00"), std::string::npos) << sum << "\n" << text;
+  EXPECT_NE(text.find("\xA3"
+                      "2,310.00"),
+            std::string::npos)
+      << sum << "\n"
+      << text;
   // ACME's two live jobs are of "1,000" each: their quantities add up as shown.
   const std::string acme = LineWith(text.substr(text.find("ACME - ")), "Records:");
   EXPECT_NE(acme.find("2,000"), std::string::npos) << acme << "\n" << text;
@@ -83,7 +99,9 @@ TEST_F(StatusReportTest, WithoutSubtotalsTheFooterClosesTheRunOnce) {
   ASSERT_EQ(Run("", &text), 1);
   // Four live jobs due in the quarter, 4,000 pieces, £2,530.50.
   const std::string footer = LineWith(text, "Records:");
-  for (const char* figure : {" 4 ", "4,000", "\xA3" "2,530.50"})
+  for (const char* figure : {" 4 ", "4,000",
+                             "\xA3"
+                             "2,530.50"})
     EXPECT_NE(footer.find(figure), std::string::npos) << figure << "\n" << text;
   EXPECT_EQ(text.find("Records:"), text.rfind("Records:")) << text;
 }

@@ -1,8 +1,7 @@
 // The stock activity report: which kinds of line it lists, and its group and
 // run values, each stock item counted once, over the demo data's April lines.
-#include "library/listings/PrintStockActivity_report.h"
-
 #include "library/framework/tag_sets.h"
+#include "library/listings/PrintStockActivity_report.h"
 #include "modules/dictionary/tags.h"
 #include "tests/library/listings/stock_fixture.h"
 
@@ -55,7 +54,9 @@ TEST_F(StockActivityTest, TheTickedKindsOfTheStockTypeWithinTheRange) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.window);
     std::string text;
-    ASSERT_EQ(RunWith(Script(std::string(kApril) + c.window), [] { PrintStockActivity(); }, &text), 1);
+    ASSERT_EQ(RunWith(
+                  Script(std::string(kApril) + c.window), [] { PrintStockActivity(); }, &text),
+              1);
     EXPECT_EQ(Count(text, "PO movement"), c.po) << text;
     EXPECT_EQ(Count(text, "SA movement"), c.sa) << text;
     EXPECT_EQ(Count(text, "SR movement"), c.sr) << text;
@@ -68,15 +69,18 @@ TEST_F(StockActivityTest, TheTickedKindsOfTheStockTypeWithinTheRange) {
 
 TEST_F(StockActivityTest, GroupsAndTheRunValueEachItemOnce) {
   std::string text;
-  ASSERT_EQ(RunWith(Script(std::string(kApril) + "pick LOC:SortBy 3\ncheck LOC:Subtotal\n"),
-                    [] { PrintStockActivity(); }, &text),
+  ASSERT_EQ(RunWith(
+                Script(std::string(kApril) + "pick LOC:SortBy 3\ncheck LOC:Subtotal\n"),
+                [] { PrintStockActivity(); }, &text),
             1);
   // RO-076 has an issue and a receipt in the PAPER group: its value counts once.
   const std::string paper =
-      One("SELECT printf('%.2f', SUM(BalanceCost) / 10000.0) FROM MATERIAL WHERE MaterialID IN (14001, 14002, 14003)");
-  const std::string run = One(
-      "SELECT printf('%.2f', SUM(BalanceCost) / 10000.0) FROM MATERIAL WHERE MaterialID IN (14001, 14002, 14003, "
-      "14004)");
+      One("SELECT printf('%.2f', SUM(BalanceCost) / 10000.0) FROM MATERIAL WHERE MaterialID IN (14001, "
+          "14002, 14003)");
+  const std::string run =
+      One("SELECT printf('%.2f', SUM(BalanceCost) / 10000.0) FROM MATERIAL WHERE MaterialID IN (14001, "
+          "14002, 14003, "
+          "14004)");
   EXPECT_NE(text.find("\xA3" + paper), std::string::npos) << paper << "\n" << text;
   const std::string totals = LineWith(text, "Totals:");
   EXPECT_NE(totals.find("\xA3" + run), std::string::npos) << run << "\n" << totals;
@@ -85,7 +89,9 @@ TEST_F(StockActivityTest, GroupsAndTheRunValueEachItemOnce) {
 
 TEST_F(StockActivityTest, WithoutSubtotalsNoGroupBandsNorTotals) {
   std::string text;
-  ASSERT_EQ(RunWith(Script(kApril), [] { PrintStockActivity(); }, &text), 1);
+  ASSERT_EQ(RunWith(
+                Script(kApril), [] { PrintStockActivity(); }, &text),
+            1);
   EXPECT_EQ(LineWith(text, "Subtotal:"), "");
   EXPECT_EQ(LineWith(text, "Totals:"), "");
   EXPECT_NE(text.find("RO-076"), std::string::npos) << text;
@@ -97,7 +103,9 @@ TEST_F(StockActivityTest, JobsOrSuppliersTaggedBeforeTheCallNarrowIt) {
     SCOPED_TRACE(set);
     dict::SetTag_PtrM(set, 13001);
     std::string text;
-    EXPECT_EQ(RunWith(Script(kApril), [] { PrintStockActivity(); }, &text), 2);
+    EXPECT_EQ(RunWith(
+                  Script(kApril), [] { PrintStockActivity(); }, &text),
+              2);
     EXPECT_EQ(text, "");
     dict::NEWTAG_PTRM(set);
   }

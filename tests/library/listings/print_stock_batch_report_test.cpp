@@ -1,32 +1,38 @@
 // The stock batch report over the demo data's batches: its titles, its lines
 // in the order of their ids, its totals, and the stamps that follow only a
 // completed output.
-#include "library/listings/PrintStockBatchReport_report.h"
-
 #include "library/framework/tag_sets.h"
+#include "library/listings/PrintStockBatchReport_report.h"
 #include "tests/library/listings/stock_fixture.h"
 
 namespace tv::lib::testing {
 namespace {
 
 TEST(StockBatchTitle, TheThreeKindsHaveTheirOwnTitleCaseMatters) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"SI", "Stock-issue batch report"}, {"SR", "Stock-receipt batch report"}, {"SJ", "Stock-journal batch report"},
-      {"SI  ", "Stock-issue batch report"}, {"si", ""}, {"XX", ""}, {"", ""}};
+  const std::pair<const char*, const char*> cases[] = {{"SI", "Stock-issue batch report"},
+                                                       {"SR", "Stock-receipt batch report"},
+                                                       {"SJ", "Stock-journal batch report"},
+                                                       {"SI  ", "Stock-issue batch report"},
+                                                       {"si", ""},
+                                                       {"XX", ""},
+                                                       {"", ""}};
   for (const auto& [kind, title] : cases) EXPECT_EQ(StockBatchTitle(kind), title) << '"' << kind << '"';
 }
 
 class StockBatchReportTest : public StockSalesTest {
  protected:
   StockBatchReportTest() : StockSalesTest({"report$PrintStockBatchReport_report"}) {}
-  int Run(std::vector<std::int32_t> tags, std::initializer_list<const char*> preview, std::string* text = nullptr,
-          const char* kind = "SI") {
+  int Run(std::vector<std::int32_t> tags, std::initializer_list<const char*> preview,
+          std::string* text = nullptr, const char* kind = "SI") {
     for (std::int32_t id : tags) dict::SetTag_PtrM(tagset::kStockTransactions, id);
-    return RunWith(Script("", preview), [&] { PrintStockBatchReport(kind); }, text);
+    return RunWith(
+        Script("", preview), [&] { PrintStockBatchReport(kind); }, text);
   }
   std::string Printed(int header) {
-    return One("SELECT Printed || '|' || (PrintedDate IS NOT NULL AND PrintedDate <> '') || '|' || "
-               "COALESCE(PrintedBy, '') FROM STOCKHEADER WHERE StockHeaderID = " + std::to_string(header));
+    return One(
+        "SELECT Printed || '|' || (PrintedDate IS NOT NULL AND PrintedDate <> '') || '|' || "
+        "COALESCE(PrintedBy, '') FROM STOCKHEADER WHERE StockHeaderID = " +
+        std::to_string(header));
   }
 };
 
@@ -46,7 +52,10 @@ TEST_F(StockBatchReportTest, LinesInTheOrderOfTheirIdsThenTheBatchTotals) {
   // so no one balance.
   EXPECT_NE(totals.find(" 3 "), std::string::npos) << totals;
   EXPECT_NE(totals.find("14.00"), std::string::npos) << totals;
-  EXPECT_NE(totals.find("\xA3" "33.00"), std::string::npos) << totals;
+  EXPECT_NE(totals.find("\xA3"
+                        "33.00"),
+            std::string::npos)
+      << totals;
   EXPECT_EQ(totals.find("76.00"), std::string::npos) << totals;
   EXPECT_NE(text.find("Authorised: ...."), std::string::npos);
 }

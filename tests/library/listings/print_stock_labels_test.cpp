@@ -29,8 +29,8 @@ class StockLabelsTest : public LabourTest {
     LabourTest::TearDown();
   }
   // The labels' "code batch warehouse" lines, pages cut by "Page".
-  std::vector<std::string> Run(const std::vector<std::int32_t>& materials, const std::vector<std::int32_t>& balances,
-                               int per_item, int offset) {
+  std::vector<std::string> Run(const std::vector<std::int32_t>& materials,
+                               const std::vector<std::int32_t>& balances, int per_item, int offset) {
     for (auto id : materials) dict::SetTag_PtrM(kMaterials, id);
     for (auto id : balances) dict::SetTag_PtrM(kBalances, id);
     const std::string ini(dict::GLO::LocalINIFile.view());
@@ -79,9 +79,13 @@ TEST_F(StockLabelsTest, PerTaggedBalanceWithItsOwnWarehouseOrPerMaterial) {
   const Case cases[] = {
       // Dock before Main (warehouse order); the untagged Annex batch has
       // none; the batch in no warehouse shows none after one that had one.
-      {"a label a tagged balance", {24001, 24002, 24004}, 1,
+      {"a label a tagged balance",
+       {24001, 24002, 24004},
+       1,
        {"SILK170 B-1002 Dock store", "SILK170 B-1001 Main store", "FSC300 B-2001 "}},
-      {"two labels a balance, none for a material without a tagged balance", {24002}, 2,
+      {"two labels a balance, none for a material without a tagged balance",
+       {24002},
+       2,
        {"SILK170 B-1002 Dock store", "SILK170 B-1002 Dock store"}},
   };
   for (const Case& c : cases) {

@@ -1,10 +1,9 @@
 // The stock list over the demo data's stock items: which items it lists for
 // each criterion, and its group and run counts, against sqlite3's.
-#include "library/listings/PrintStockReport_report.h"
-
 #include <algorithm>
 
 #include "library/framework/tag_sets.h"
+#include "library/listings/PrintStockReport_report.h"
 #include "modules/dictionary/tags.h"
 #include "tests/library/listings/stock_fixture.h"
 
@@ -16,7 +15,8 @@ class StockReportTest : public StockSalesTest {
   StockReportTest() : StockSalesTest({"report$PrintStockReport_report"}) {}
   std::string Run(const std::string& window, int* response = nullptr) {
     std::string text;
-    const int r = RunWith(Script(window), [] { PrintStockReport(); }, &text);
+    const int r = RunWith(
+        Script(window), [] { PrintStockReport(); }, &text);
     if (response) *response = r;
     return text;
   }
@@ -66,15 +66,18 @@ TEST_F(StockReportTest, TheItemsEachCriterionKeeps) {
 TEST_F(StockReportTest, GroupsCountTheirItemsAndTheRunAll) {
   // By supplier with subtotals: MILL's two, and every material.
   const std::string text = Run("pick LOC:SortBy 2\n");
-  const std::string all = One("SELECT COUNT(*) FROM MATERIAL WHERE Stock = 1 AND CompanyNo IN (0, 1) AND "
-                              "StockType = 'Material'");
+  const std::string all =
+      One("SELECT COUNT(*) FROM MATERIAL WHERE Stock = 1 AND CompanyNo IN (0, 1) AND "
+          "StockType = 'Material'");
   const std::string totals = LineWith(text, "Totals:");
   EXPECT_NE(totals.find(" " + all), std::string::npos) << all << "\n" << text;
   int groups = 0;
-  for (auto at = text.find("Subtotal:"); at != std::string::npos; at = text.find("Subtotal:", at + 1)) ++groups;
-  EXPECT_EQ(std::to_string(groups),
-            One("SELECT COUNT(DISTINCT UPPER(Supplier)) FROM MATERIAL WHERE Stock = 1 AND CompanyNo IN (0, 1) AND "
-                "StockType = 'Material'"))
+  for (auto at = text.find("Subtotal:"); at != std::string::npos; at = text.find("Subtotal:", at + 1))
+    ++groups;
+  EXPECT_EQ(
+      std::to_string(groups),
+      One("SELECT COUNT(DISTINCT UPPER(Supplier)) FROM MATERIAL WHERE Stock = 1 AND CompanyNo IN (0, 1) AND "
+          "StockType = 'Material'"))
       << text;
   // Without subtotals neither groups nor totals.
   const std::string plain = Run("pick LOC:SortBy 2\ncheck LOC:Subtotal 0\n");

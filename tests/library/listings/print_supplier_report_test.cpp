@@ -19,8 +19,9 @@ class SupplierReportTest : public LabourTest {
   }
   // The order picked, "&Print", and the text target.
   std::string Run(int pick) {
-    const std::string s = "window *\npick 10 " + std::to_string(pick) +
-                          "\npress \"&Print\"\nchoose RPM_REPORTPREVIEW \"save Text\"\nchoose RPM_REPORTPREVIEW close\n";
+    const std::string s =
+        "window *\npick 10 " + std::to_string(pick) +
+        "\npress \"&Print\"\nchoose RPM_REPORTPREVIEW \"save Text\"\nchoose RPM_REPORTPREVIEW close\n";
     std::string error;
     auto script = ui::Script::Parse(s, &error);
     EXPECT_TRUE(script) << error;
@@ -34,10 +35,12 @@ class SupplierReportTest : public LabourTest {
   std::vector<std::string> Codes(const std::string& sql) {
     sqlite3* h = nullptr;
     std::vector<std::string> out;
-    if (sqlite3_open_v2((dir_ / "tolvan.db").c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+    if (sqlite3_open_v2((dir_ / "tolvan.db").c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+      return out;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-      while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      while (sqlite3_step(st) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     sqlite3_close(h);
     return out;
@@ -73,9 +76,10 @@ TEST(SupplierReportQuery, OffersItsFilesInOrder) {
 
 TEST_F(SupplierReportTest, SeventeenOrdersAsSqliteOrdersThem) {
   const char* orders[] = {
-      "UPPER(Code)",   "UPPER(Name)",    "UPPER(Rep)",     "UPPER(Category)",  "UPPER(Area)",    "UPPER(Town)",
-      "UPPER(County)", "UPPER(Postcode)", "UPPER(Subref)", "Credit",           "UPPER(Nominal)", "UPPER(Terms)",
-      "UPPER(AccountsRef)", "UPPER(Currency)", "LastPOrderDate", "LastPInvoiceDate", "CreatedOn",
+      "UPPER(Code)",      "UPPER(Name)",   "UPPER(Rep)",         "UPPER(Category)", "UPPER(Area)",
+      "UPPER(Town)",      "UPPER(County)", "UPPER(Postcode)",    "UPPER(Subref)",   "Credit",
+      "UPPER(Nominal)",   "UPPER(Terms)",  "UPPER(AccountsRef)", "UPPER(Currency)", "LastPOrderDate",
+      "LastPInvoiceDate", "CreatedOn",
   };
   const auto all = Codes("SELECT Code FROM SUPPLIER");
   for (int pick = 1; pick <= 17; ++pick) {

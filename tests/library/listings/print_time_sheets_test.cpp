@@ -1,11 +1,10 @@
 // The time-sheet forms over the demo data's users: one form per tagged user
 // in full-name order, each with its own user's signature, user groups left
 // out, the caller's tags kept, and a catalogue that offers no secret.
-#include "library/listings/PrintTimeSheets_report.h"
-
 #include <algorithm>
 
 #include "library/framework/tag_sets.h"
+#include "library/listings/PrintTimeSheets_report.h"
 #include "modules/dictionary/tags.h"
 #include "tests/library/listings/stock_fixture.h"
 
@@ -94,7 +93,8 @@ TEST_F(TimeSheetsTest, FormsInFullNameOrderForTaggedUsersOnlyAndTheTagsStay) {
   fm.Close();
   ASSERT_EQ(Run({4, 50, 1, 5, 3, 999}), 1);
   const std::string text = Text();
-  const auto alex = text.find("Alex Admin"), ed = text.find("Ed Estimator"), olly = text.find("Olly Operator");
+  const auto alex = text.find("Alex Admin"), ed = text.find("Ed Estimator"),
+             olly = text.find("Olly Operator");
   ASSERT_NE(alex, std::string::npos) << text;
   EXPECT_LT(alex, ed);
   EXPECT_LT(ed, olly);
@@ -113,12 +113,15 @@ TEST_F(TimeSheetsTest, NothingTaggedSaysSoAndPrintsNothing) {
 
 TEST(TimesheetsCatalogue, BothUsersSignaturesAndNoSecret) {
   const auto labels = CatalogueLabels(TimesheetsCatalogue());
-  const auto has = [&](std::string_view l) { return std::find(labels.begin(), labels.end(), l) != labels.end(); };
-  for (const char* l : {"SY:COMPANYLOGO", "SUSER_:SIGNATURE", "USRA:SIGNATURE", "USRA:FULLNAME", "SUSER_:FULLNAME",
-                        "SY:NAME", "GLO:LOGINUSER"})
+  const auto has = [&](std::string_view l) {
+    return std::find(labels.begin(), labels.end(), l) != labels.end();
+  };
+  for (const char* l : {"SY:COMPANYLOGO", "SUSER_:SIGNATURE", "USRA:SIGNATURE", "USRA:FULLNAME",
+                        "SUSER_:FULLNAME", "SY:NAME", "GLO:LOGINUSER"})
     EXPECT_TRUE(has(l)) << l;
   for (const auto& l : labels)
-    for (const char* secret : {"PASSWORD", "SECRET", "TOKEN"}) EXPECT_EQ(l.find(secret), std::string::npos) << l;
+    for (const char* secret : {"PASSWORD", "SECRET", "TOKEN"})
+      EXPECT_EQ(l.find(secret), std::string::npos) << l;
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // The value-added report over the demo data's jobs invoiced in May 2025:
 // the invoice range, and the group and run rates of the printed sums.
-#include "library/listings/PrintValueAdded_report.h"
-
 #include <sstream>
 
+#include "library/listings/PrintValueAdded_report.h"
 #include "tests/library/listings/stock_fixture.h"
 
 namespace tv::lib::testing {
@@ -15,9 +14,11 @@ class ValueAddedTest : public StockSalesTest {
   // May typed in through the calendars, then `more` (a sort, the boxes).
   std::string Run(const std::string& more = "") {
     std::string text;
-    EXPECT_EQ(RunWith(Script("press 11\nchoose SELECTDATE 2025-05-02\npress 13\nchoose SELECTDATE 2025-05-31\n" + more),
-                      [] { PrintValueAdded(); }, &text),
-              1);
+    EXPECT_EQ(
+        RunWith(
+            Script("press 11\nchoose SELECTDATE 2025-05-02\npress 13\nchoose SELECTDATE 2025-05-31\n" + more),
+            [] { PrintValueAdded(); }, &text),
+        1);
     return text;
   }
   static std::vector<std::string> Jobs(const std::string& text) {
@@ -45,7 +46,10 @@ TEST_F(ValueAddedTest, GroupRatesAreRatesOfTheGroupsPrintedSums) {
   ASSERT_EQ(footers.size(), 2u) << text;
   // ACME: value added 1,680.00 and profit 580.00 over 2,310.00; the jobs'
   // own rates (69.05%, 73.54%) average otherwise.
-  EXPECT_NE(footers[0].find("\xA3" "1,680.00"), std::string::npos) << footers[0];
+  EXPECT_NE(footers[0].find("\xA3"
+                            "1,680.00"),
+            std::string::npos)
+      << footers[0];
   EXPECT_NE(footers[0].find("72.73%"), std::string::npos) << footers[0];
   EXPECT_NE(footers[0].find("25.11%"), std::string::npos) << footers[0];
   EXPECT_NE(footers[1].find("58.62%"), std::string::npos) << footers[1];
@@ -58,8 +62,14 @@ TEST_F(ValueAddedTest, TheTotalBandPrintsTheRunsTotals) {
     SCOPED_TRACE(more);
     const std::string total = LineWith(Run(more), "Total:");
     // 1,765.00 and 605.00 over 2,455.00.
-    EXPECT_NE(total.find("\xA3" "2,455.00"), std::string::npos) << total;
-    EXPECT_NE(total.find("\xA3" "1,765.00"), std::string::npos) << total;
+    EXPECT_NE(total.find("\xA3"
+                         "2,455.00"),
+              std::string::npos)
+        << total;
+    EXPECT_NE(total.find("\xA3"
+                         "1,765.00"),
+              std::string::npos)
+        << total;
     EXPECT_NE(total.find("71.89%"), std::string::npos) << total;
     EXPECT_NE(total.find("24.64%"), std::string::npos) << total;
   }

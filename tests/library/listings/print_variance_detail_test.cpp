@@ -1,9 +1,8 @@
 // The detailed variance report over the demo data's April 2025 jobs: the
 // range by approval or intake, the threshold, the tagged jobs, and each
 // job's costing lines by department run, read the same way on either path.
-#include "library/listings/PrintVarianceDetail_report.h"
-
 #include "library/framework/tag_sets.h"
+#include "library/listings/PrintVarianceDetail_report.h"
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/tags.h"
 #include "platform/core/datetime.h"
@@ -39,8 +38,9 @@ class VarianceDetailTest : public StockSalesTest {
   }
   // The same jobs as sqlite3 selects them, in the approval-date order.
   std::vector<std::string> Selected(const char* date_field) {
-    return Sql(std::string("SELECT Number FROM ORDERS WHERE CompanyNo = 1 AND Costed = 1 AND QuoteID <> 0 AND ") +
-               date_field + " BETWEEN '2025-04-01' AND '2025-04-30' ORDER BY COALESCE(ApprovedOn, ''), Number");
+    return Sql(
+        std::string("SELECT Number FROM ORDERS WHERE CompanyNo = 1 AND Costed = 1 AND QuoteID <> 0 AND ") +
+        date_field + " BETWEEN '2025-04-01' AND '2025-04-30' ORDER BY COALESCE(ApprovedOn, ''), Number");
   }
 };
 
@@ -104,14 +104,16 @@ TEST_F(VarianceDetailTest, TheJobListOffersTheCurrentCompanysCostedJobsFromAnEst
     dict::GLO::NONTHREADED.CompanyNo = c.company;
     dict::NEWTAG_PTRM(tagset::kJobs);
     std::string text;
-    ASSERT_EQ(RunWith(Script("press 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\n" +
-                             std::string(c.tag_all)),
-                      [] { PrintVarianceDetail(0); }, &text),
+    ASSERT_EQ(RunWith(
+                  Script("press 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\n" +
+                         std::string(c.tag_all)),
+                  [] { PrintVarianceDetail(0); }, &text),
               1);
     auto want = c.jobs;
     if (c.company == 1)
-      want = Sql("SELECT Number FROM ORDERS WHERE CompanyNo = 1 AND Costed = 1 AND QuoteID <> 0 AND DateIn "
-                 "BETWEEN '2025-04-01' AND '2025-04-30' ORDER BY COALESCE(ApprovedOn, ''), Number");
+      want =
+          Sql("SELECT Number FROM ORDERS WHERE CompanyNo = 1 AND Costed = 1 AND QuoteID <> 0 AND DateIn "
+              "BETWEEN '2025-04-01' AND '2025-04-30' ORDER BY COALESCE(ApprovedOn, ''), Number");
     ASSERT_FALSE(want.empty());
     EXPECT_EQ(Leading(text, want), want) << text;
     EXPECT_EQ(Jobs(text).size(), want.size()) << text;
@@ -160,7 +162,8 @@ TEST_F(VarianceDetailTest, AJobInTheBufferOpensTheRangeSixtyDaysBeforeItCameIn) 
   dict::ORD.OrderID = 13001;
   dict::ORD.DateIn = DateFromYmd(2025, 5, 10);
   std::string text;
-  RunWith(Script(""), [] { PrintVarianceDetail(0); }, &text);
+  RunWith(
+      Script(""), [] { PrintVarianceDetail(0); }, &text);
   dict::ORD.OrderID = 0;
   dict::ORD.DateIn = 0;
   EXPECT_NE(LineWith(text, "Starting:").find("11/03/2025"), std::string::npos) << text;

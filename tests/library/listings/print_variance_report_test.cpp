@@ -1,7 +1,6 @@
 // The variance report over the demo data's jobs approved in April 2025: the
 // threshold, the job value and its order, and the rates of the printed sums.
 #include "library/listings/PrintVarianceReport_report.h"
-
 #include "platform/core/datetime.h"
 #include "tests/library/listings/stock_fixture.h"
 
@@ -12,11 +11,14 @@ class VarianceReportTest : public StockSalesTest {
  protected:
   VarianceReportTest() : StockSalesTest({"report$PrintVarianceReport_report"}) {}
   // April typed in through the calendars, then `more` (a sort, a threshold).
-  std::string Run(const std::string& more = "", std::int32_t start = 0, std::int32_t end = 0, double threshold = 0) {
+  std::string Run(const std::string& more = "", std::int32_t start = 0, std::int32_t end = 0,
+                  double threshold = 0) {
     std::string text;
     const std::string april =
         start == 0 ? "press 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\n" : "";
-    EXPECT_EQ(RunWith(Script(april + more), [&] { PrintVarianceReport(start, end, threshold); }, &text), 1);
+    EXPECT_EQ(RunWith(
+                  Script(april + more), [&] { PrintVarianceReport(start, end, threshold); }, &text),
+              1);
     return text;
   }
   // The job numbers in the order the report lists them.
@@ -45,8 +47,10 @@ TEST_F(VarianceReportTest, TheThresholdKeepsRatesAtLeastThatFarFromZeroOnEitherS
     SCOPED_TRACE(c.threshold);
     std::string text;
     const int response = RunWith(
-        Script(std::string("press 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\ntype 14 ") +
-               c.threshold + "\n"),
+        Script(
+            std::string(
+                "press 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\ntype 14 ") +
+            c.threshold + "\n"),
         [] { PrintVarianceReport(0, 0, 0); }, &text);
     EXPECT_EQ(Jobs(text), c.jobs) << text;
     EXPECT_EQ(response, c.jobs.empty() ? 2 : 1);
@@ -65,7 +69,10 @@ TEST_F(VarianceReportTest, ValueOrderIsTheOrderOfTheValuesPrinted) {
   // places it between 145.00 and 420.00.
   const std::string text = Run("pick 15 7\n");
   EXPECT_EQ(Jobs(text), (std::vector<std::string>{"1000", "1001", "998", "1002", "999"})) << text;
-  EXPECT_NE(LineWith(text, "Loyalty cards").find("\xA3" "250.00"), std::string::npos);
+  EXPECT_NE(LineWith(text, "Loyalty cards")
+                .find("\xA3"
+                      "250.00"),
+            std::string::npos);
   const std::string desc = Run("pick 15 8\n");
   EXPECT_EQ(Jobs(desc), (std::vector<std::string>{"999", "1002", "998", "1001", "1000"})) << desc;
 }
@@ -91,7 +98,10 @@ TEST_F(VarianceReportTest, GroupAndRunRatesAreRatesOfThePrintedSums) {
   // 20.00 over 2,480.00 and 725.00 over 3,205.00.
   EXPECT_NE(total.find(" 0.81%"), std::string::npos) << total;
   EXPECT_NE(total.find("22.62%"), std::string::npos) << total;
-  EXPECT_NE(total.find("\xA3" "3,205.00"), std::string::npos) << total;
+  EXPECT_NE(total.find("\xA3"
+                       "3,205.00"),
+            std::string::npos)
+      << total;
 }
 
 }  // namespace

@@ -2,11 +2,10 @@
 // May floor entries: what it selects, its groups and totals, the PDF it keeps
 // in the documents folder's "viz" folder (and says when it cannot), the
 // declaration it stores and the user record it hands back.
-#include "library/listings/PrintVIZReport_report.h"
-
 #include <fstream>
 #include <sstream>
 
+#include "library/listings/PrintVIZReport_report.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/classlib/file_manager.h"
@@ -24,7 +23,8 @@ using print_viz_report::LogPath;
 TEST(VizLogName, PartsTheFileSystemRejectsBecomeUnderscores) {
   const struct {
     const char *text, *part;
-  } rows[] = {{"KTN  ", "KTN"}, {"a/b", "a_b"}, {"..\\x", ".._x"}, {"c:*?\"<>|", "c_______"}, {"t\tab", "t_ab"}};
+  } rows[] = {
+      {"KTN  ", "KTN"}, {"a/b", "a_b"}, {"..\\x", ".._x"}, {"c:*?\"<>|", "c_______"}, {"t\tab", "t_ab"}};
   for (const auto& r : rows) EXPECT_EQ(FileNamePart(r.text), r.part) << r.text;
   const std::string name = LogFileName("K/N", DateFromYmd(2025, 4, 3), (9 * 3600 + 5 * 60) * 100 + 1);
   EXPECT_EQ(name, "VIZ Activity log for K_N on 03-04-2025 at 09-05.pdf");
@@ -47,7 +47,8 @@ class VizReportTest : public StockSalesTest {
     dict::GLO::NONTHREADED.LoginUserNo = 2;
   }
   // The log of `op` from 1 April 2025 (the operator's last logon) to today.
-  std::string Run(const std::string& more = "", const std::string& op = "KTN", std::vector<std::string> preview = {}) {
+  std::string Run(const std::string& more = "", const std::string& op = "KTN",
+                  std::vector<std::string> preview = {}) {
     std::string text;
     std::string s = "window *\n" + more + "press 30\n";
     if (preview.empty()) preview = {"save Text", "close"};
@@ -55,13 +56,15 @@ class VizReportTest : public StockSalesTest {
     std::string error;
     auto script = ui::Script::Parse(s, &error);
     EXPECT_TRUE(script) << error;
-    response_ = RunWith(std::move(*script), [&] { PrintVIZReport(op, "FLOOR-1"); }, &text);
+    response_ = RunWith(
+        std::move(*script), [&] { PrintVIZReport(op, "FLOOR-1"); }, &text);
     return text;
   }
   std::vector<std::filesystem::path> Logs() {
     std::vector<std::filesystem::path> out;
     if (std::filesystem::exists(dir_ / "docs" / "viz"))
-      for (const auto& e : std::filesystem::directory_iterator(dir_ / "docs" / "viz")) out.push_back(e.path());
+      for (const auto& e : std::filesystem::directory_iterator(dir_ / "docs" / "viz"))
+        out.push_back(e.path());
     return out;
   }
   static std::string After(const std::string& text, std::string_view heading) {
@@ -177,9 +180,12 @@ TEST_F(VizReportTest, TheWindowsOwnCloseButtonCancelsTheRun) {
   const int close = window->Controls().back() + 1;
   std::string text;
   // Were the button not there, the start pressed next would print the log.
-  const std::string steps = "press " + std::to_string(close) +
-                            "\npress 30\nchoose RPM_REPORTPREVIEW \"save Text\"\nchoose RPM_REPORTPREVIEW close\n";
-  EXPECT_EQ(RunWith(Script(steps), [] { PrintVIZReport("KTN", "FLOOR-1"); }, &text), 2);
+  const std::string steps =
+      "press " + std::to_string(close) +
+      "\npress 30\nchoose RPM_REPORTPREVIEW \"save Text\"\nchoose RPM_REPORTPREVIEW close\n";
+  EXPECT_EQ(RunWith(
+                Script(steps), [] { PrintVIZReport("KTN", "FLOOR-1"); }, &text),
+            2);
   EXPECT_EQ(text, "");
   EXPECT_TRUE(Logs().empty());
   EXPECT_TRUE(Noted("press P1$PROGRESSWINDOW " + std::to_string(close)))
@@ -189,16 +195,19 @@ TEST_F(VizReportTest, TheWindowsOwnCloseButtonCancelsTheRun) {
 TEST_F(VizReportTest, NoOperatorGivenOpensTheUserList) {
   std::string text;
   std::string error;
-  auto picked = ui::Script::Parse("choose SELECTUSER DWS\nwindow *\npress 30\nchoose RPM_REPORTPREVIEW \"save Text\"\n"
-                                  "choose RPM_REPORTPREVIEW close\n",
-                                  &error);
+  auto picked = ui::Script::Parse(
+      "choose SELECTUSER DWS\nwindow *\npress 30\nchoose RPM_REPORTPREVIEW \"save Text\"\n"
+      "choose RPM_REPORTPREVIEW close\n",
+      &error);
   ASSERT_TRUE(picked) << error;
-  RunWith(std::move(*picked), [] { PrintVIZReport("", ""); }, &text);
+  RunWith(
+      std::move(*picked), [] { PrintVIZReport("", ""); }, &text);
   EXPECT_NE(LineWith(text, "Dana Walsh"), "") << text;
   // A list closed without a pick ends the call before any window opens.
   auto cancelled = ui::Script::Parse("choose SELECTUSER cancel\n", &error);
   ASSERT_TRUE(cancelled) << error;
-  RunWith(std::move(*cancelled), [] { PrintVIZReport("", ""); }, &text);
+  RunWith(
+      std::move(*cancelled), [] { PrintVIZReport("", ""); }, &text);
   EXPECT_EQ(text, "");
   for (const auto& line : session_->GetTranscript().Lines())
     EXPECT_EQ(line.find("open P1$PROGRESSWINDOW"), std::string::npos) << line;
@@ -212,7 +221,8 @@ TEST_F(VizReportTest, ACodeOrStationTooLongIsRefusedNotCut) {
   for (const auto& r : rows) {
     std::string text, error;
     auto script = ui::Script::Parse("", &error);
-    RunWith(std::move(*script), [&] { PrintVIZReport(r.op, r.station); }, &text);
+    RunWith(
+        std::move(*script), [&] { PrintVIZReport(r.op, r.station); }, &text);
     EXPECT_EQ(text, "");
     bool refused = false;
     for (const auto& m : session_->GetTranscript().Messages())
@@ -228,7 +238,8 @@ TEST_F(VizReportTest, AnOperatorWhoIsNoUserEndsBeforeTheWindow) {
   auto script = ui::Script::Parse("", &error);
   dict::SUser_.No = 2;
   dict::SUser_.User = "JSR";
-  RunWith(std::move(*script), [] { PrintVIZReport("ZZZ", ""); }, &text);
+  RunWith(
+      std::move(*script), [] { PrintVIZReport("ZZZ", ""); }, &text);
   EXPECT_EQ(text, "");
   EXPECT_TRUE(Logs().empty());
   EXPECT_EQ(dict::SUser_.User.clipped(), "JSR");

@@ -1,10 +1,9 @@
 // The win-rate analysis: its rates, and a run over the demo data's April
 // estimates whose every footer's rates are the hand rates of the counts and
 // sums printed beside them.
-#include "library/listings/PrintWinRate_report.h"
-
 #include <regex>
 
+#include "library/listings/PrintWinRate_report.h"
 #include "tests/library/listings/stock_fixture.h"
 
 namespace tv::lib::testing {
@@ -21,7 +20,7 @@ TEST(WinRatesOf, SharesOfEveryEstimateListedAndProfitOfPrice) {
       {4, 1, 1, 0, "200", "50", "25.00", "25.00", "0", "25.00"},  // two of another status lower all three
       {3, 0, 1, 2, "410", "25", "0", "33.33", "66.67", "6.10"},
       {6, 2, 2, 2, "1050", "135", "33.33", "33.33", "33.33", "12.86"},
-      {2, 2, 0, 0, "0", "0", "100.00", "0", "0", "0"},            // no price: no profit rate, no stop
+      {2, 2, 0, 0, "0", "0", "100.00", "0", "0", "0"},  // no price: no profit rate, no stop
       {1, 0, 0, 1, "55", "-5", "0", "0", "100.00", "-9.09"},
   };
   for (const auto& c : cases) {
@@ -51,17 +50,20 @@ TEST_F(WinRateTest, EveryFootersRatesAreThoseOfItsOwnPrintedLines) {
   for (const char* sort : sorts) {
     SCOPED_TRACE(sort);
     std::string text;
-    ASSERT_EQ(RunWith(Script(std::string("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy ") +
-                             sort + "\n"),
-                      [] { PrintWinRate(); }, &text),
-              1);
+    ASSERT_EQ(
+        RunWith(
+            Script(std::string("type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\npick LOC:SortBy ") +
+                   sort + "\n"),
+            [] { PrintWinRate(); }, &text),
+        1);
     // The lines of each group, then its footer: count the statuses and add
     // the money as printed.
     std::istringstream lines(text);
     std::int64_t n = 0, won = 0, pending = 0, lost = 0, all = 0;
     Decimal price, profit;
     int footers = 0;
-    const std::regex detail(R"(^\s+(\d+)([A-Z]?)\s+[A-Z]{4}\s.*\s(Won|Pending|Lost|[A-Z][a-z]+)\s+(.*?)\s(-?[\d.]+)%\s)");
+    const std::regex detail(
+        R"(^\s+(\d+)([A-Z]?)\s+[A-Z]{4}\s.*\s(Won|Pending|Lost|[A-Z][a-z]+)\s+(.*?)\s(-?[\d.]+)%\s)");
     const std::regex footer(
         R"(Records:\s+(\d+)\s+Won:\s+([\d.]+)%\s+Pending:\s+([\d.]+)%\s+Lost:\s+([\d.]+)%\s+(\S+)\s+(\S+)\s+(-?[\d.]+)%\s+(\S+))");
     for (std::string line; std::getline(lines, line);) {
@@ -96,10 +98,13 @@ TEST_F(WinRateTest, EveryFootersRatesAreThoseOfItsOwnPrintedLines) {
         // where they end, the profit's just before the rate's.
         const std::size_t rate_end = static_cast<std::size_t>(m.position(5) + m.length(5)) + 1;
         const std::regex money(R"(-?\xC2?\xA3[\d,.]+)");
-        for (auto it = std::sregex_iterator(line.begin(), line.end(), money); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), money); it != std::sregex_iterator();
+             ++it) {
           const std::size_t end = static_cast<std::size_t>(it->position() + it->length());
-          if (end > rate_end) price = price + Amount(it->str());
-          else if (end + 15 > rate_end) profit = profit + Amount(it->str());
+          if (end > rate_end)
+            price = price + Amount(it->str());
+          else if (end + 15 > rate_end)
+            profit = profit + Amount(it->str());
         }
       }
     }
@@ -114,7 +119,10 @@ TEST_F(WinRateTest, EveryFootersRatesAreThoseOfItsOwnPrintedLines) {
     // The estimate priced on its second quantity shows that column.
     const std::string second = LineWith(text, "14002 ");
     EXPECT_NE(second.find("2,000"), std::string::npos) << second;
-    EXPECT_NE(second.find("\xA3" "420.00"), std::string::npos) << second;
+    EXPECT_NE(second.find("\xA3"
+                          "420.00"),
+              std::string::npos)
+        << second;
   }
 }
 

@@ -2,7 +2,6 @@
 // are in progress, and what each column and the total add up, against
 // sqlite3's sums of the posted direct entries up to the cut-off.
 #include "library/listings/PrintWorkInProgress_report.h"
-
 #include "tests/library/listings/stock_fixture.h"
 
 namespace tv::lib::testing {
@@ -13,8 +12,9 @@ class WorkInProgressTest : public StockSalesTest {
   WorkInProgressTest() : StockSalesTest({"report$PrintWorkInProgress_report"}) {}
   std::string Run(const char* cut_off = "2025-04-30", const std::string& more = "") {
     std::string text;
-    EXPECT_EQ(RunWith(Script(std::string("press 11\nchoose SELECTDATE ") + cut_off + "\n" + more),
-                      [] { PrintWorkInProgress(); }, &text),
+    EXPECT_EQ(RunWith(
+                  Script(std::string("press 11\nchoose SELECTDATE ") + cut_off + "\n" + more),
+                  [] { PrintWorkInProgress(); }, &text),
               1);
     return text;
   }
@@ -23,18 +23,22 @@ class WorkInProgressTest : public StockSalesTest {
   // report prints money.
   std::string Sum(const char* column, const char* type, int job = 0) {
     const std::string scale = std::string(column) == "Quantity" ? "1000000.0" : "100.0";
-    return One("SELECT printf('%.2f', COALESCE(SUM(" + std::string(column) + "), 0) / " + scale +
-               ") FROM ENTRIES e JOIN ORDERS o ON o.OrderID = e.OrderID WHERE e.CostingType = 'D' AND "
-               "e.Extra = 0 AND e.Posted = 1 AND e.Cost <> 0 AND e.Date <= '2025-04-30' AND o.Costed = 1 AND e.Type = '" +
-               type + "' AND o.CompanyNo IN (0, 1) AND o.Status <> 'Dead' AND "
-               "(o.InvoicedFlag <> 1 OR o.InvoiceDate > '2025-04-30') AND COALESCE(o.DateIn, '') <= '2025-04-30'" +
-               (job ? " AND o.OrderID = " + std::to_string(job) : std::string()));
+    return One(
+        "SELECT printf('%.2f', COALESCE(SUM(" + std::string(column) + "), 0) / " + scale +
+        ") FROM ENTRIES e JOIN ORDERS o ON o.OrderID = e.OrderID WHERE e.CostingType = 'D' AND "
+        "e.Extra = 0 AND e.Posted = 1 AND e.Cost <> 0 AND e.Date <= '2025-04-30' AND o.Costed = 1 AND e.Type "
+        "= '" +
+        type +
+        "' AND o.CompanyNo IN (0, 1) AND o.Status <> 'Dead' AND "
+        "(o.InvoicedFlag <> 1 OR o.InvoiceDate > '2025-04-30') AND COALESCE(o.DateIn, '') <= '2025-04-30'" +
+        (job ? " AND o.OrderID = " + std::to_string(job) : std::string()));
   }
   static std::string Money(std::string plain) {
     // 1234.50 as the report shows it: "£1,234.50".
     const auto dot = plain.find('.');
     std::string whole = plain.substr(0, dot);
-    for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(static_cast<std::size_t>(at), ",");
+    for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3)
+      whole.insert(static_cast<std::size_t>(at), ",");
     return "\xA3" + whole + plain.substr(dot);
   }
 };
@@ -61,8 +65,14 @@ TEST_F(WorkInProgressTest, EachColumnIsTheSumOfThePostedDirectEntriesUpToTheCutO
   for (const char* type : {"L", "M", "O"})
     EXPECT_NE(job.find(Money(Sum("Cost", type, 13001))), std::string::npos) << type << ": " << job;
   EXPECT_NE(job.find(Money(Sum("Wages", "L", 13001))), std::string::npos) << job;
-  EXPECT_NE(job.find("\xA3" "242.50"), std::string::npos) << job;
-  EXPECT_NE(LineWith(text, "Trade show brochure").find("\xA3" "85.50"), std::string::npos);
+  EXPECT_NE(job.find("\xA3"
+                     "242.50"),
+            std::string::npos)
+      << job;
+  EXPECT_NE(LineWith(text, "Trade show brochure")
+                .find("\xA3"
+                      "85.50"),
+            std::string::npos);
   const std::string total = LineWith(text, "Total:");
   for (const char* type : {"L", "M", "O"})
     EXPECT_NE(total.find(Money(Sum("Cost", type))), std::string::npos) << type << ": " << total;
@@ -73,10 +83,19 @@ TEST_F(WorkInProgressTest, EachColumnIsTheSumOfThePostedDirectEntriesUpToTheCutO
 
 TEST_F(WorkInProgressTest, AnEntryDatedOnTheCutOffCountsOneDatedAfterItDoesNot) {
   // Job 998's labour of 2 May (30.00) joins its 142.50 at a cut-off of 2 May.
-  EXPECT_NE(LineWith(Run("2025-05-02"), "Spring catalogue").find("\xA3" "172.50"), std::string::npos);
+  EXPECT_NE(LineWith(Run("2025-05-02"), "Spring catalogue")
+                .find("\xA3"
+                      "172.50"),
+            std::string::npos);
   const std::string before = LineWith(Run("2025-05-01"), "Spring catalogue");
-  EXPECT_NE(before.find("\xA3" "142.50"), std::string::npos) << before;
-  EXPECT_EQ(before.find("\xA3" "172.50"), std::string::npos) << before;
+  EXPECT_NE(before.find("\xA3"
+                        "142.50"),
+            std::string::npos)
+      << before;
+  EXPECT_EQ(before.find("\xA3"
+                        "172.50"),
+            std::string::npos)
+      << before;
 }
 
 TEST_F(WorkInProgressTest, OnlyCostedJobsUnlessTheBoxIsCleared) {
@@ -93,7 +112,10 @@ TEST_F(WorkInProgressTest, OnlyCostedJobsUnlessTheBoxIsCleared) {
   // The window's default run: the two costed jobs, against sqlite3's sums.
   const std::string total = LineWith(Run(), "Total:");
   EXPECT_NE(total.find(" 2 "), std::string::npos) << total;
-  EXPECT_NE(total.find("\xA3" "538.00"), std::string::npos) << total;
+  EXPECT_NE(total.find("\xA3"
+                       "538.00"),
+            std::string::npos)
+      << total;
 }
 
 // Money shows the base currency's symbol, whatever the structure's pictures
@@ -105,7 +127,10 @@ TEST_F(WorkInProgressTest, MoneyShowsTheBaseCurrencysSymbol) {
   const std::string text = Run();
   const std::string total = LineWith(text, "Total:");
   // The text output is UTF-8.
-  EXPECT_NE(total.find("\xE2\x82\xAC" "538.00"), std::string::npos) << total;
+  EXPECT_NE(total.find("\xE2\x82\xAC"
+                       "538.00"),
+            std::string::npos)
+      << total;
   EXPECT_EQ(text.find("\xC2\xA3"), std::string::npos) << text;
 }
 

@@ -18,7 +18,8 @@ class WorkToListTest : public LabourTest {
   }
   std::string Run() {
     std::string error;
-    auto script = ui::Script::Parse("choose RPM_REPORTPREVIEW \"save Text\"\nchoose RPM_REPORTPREVIEW close\n", &error);
+    auto script =
+        ui::Script::Parse("choose RPM_REPORTPREVIEW \"save Text\"\nchoose RPM_REPORTPREVIEW close\n", &error);
     EXPECT_TRUE(script) << error;
     session_ = std::make_unique<ui::Session>(std::move(*script));
     ui::Session::Scope scope(*session_);
@@ -47,12 +48,13 @@ TEST_F(WorkToListTest, SectionsComeByPressThenDateThenSectionWithTheirPressTotal
   EXPECT_NE(text.find("Press Work-to-List"), std::string::npos) << text;
   // The blank press first, then the codes in order; within SM52 the job due
   // first (998, sections Cover then Text) before the later one (999).
-  const std::vector<std::string> marks = {"Proof", "Insert", "Menu", "Cover", "Text ", "Brochure", "Sleeve",
-                                          "Records:", "Digital press", "Two-colour litho"};
+  const std::vector<std::string> marks = {
+      "Proof",    "Insert", "Menu",     "Cover",         "Text ",
+      "Brochure", "Sleeve", "Records:", "Digital press", "Two-colour litho"};
   EXPECT_EQ(Marked(text, marks),
-            (std::vector<std::string>{"Proof", "Records:", "Digital press", "Insert", "Menu", "Records:",
-                                      "Two-colour litho", "Cover", "Text ", "Brochure", "Records:", "Sleeve",
-                                      "Records:"}))
+            (std::vector<std::string>{"Proof", "Records:", "Digital press", "Insert", "Menu",
+                                      "Records:", "Two-colour litho", "Cover", "Text ", "Brochure",
+                                      "Records:", "Sleeve", "Records:"}))
       << text;
   // The inactive job's section, the section-less job and company 2's job never list.
   for (const char* absent : {"INACTIVE JOB", "Summer posters", "RIVERSIDE ONLY", "RSWIDE"})

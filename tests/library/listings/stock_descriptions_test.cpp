@@ -10,7 +10,8 @@
 namespace tv::lib::testing {
 namespace {
 
-constexpr const char* kLong = "Gloss for the catalogue cover and the insert, second delivery from the mill, pallet 2 of 3";
+constexpr const char* kLong =
+    "Gloss for the catalogue cover and the insert, second delivery from the mill, pallet 2 of 3";
 
 class StockDescriptionsTest : public StockSalesTest {
  protected:
@@ -22,8 +23,8 @@ class StockDescriptionsTest : public StockSalesTest {
 
 TEST_F(StockDescriptionsTest, ALongDescriptionWrapsWhole) {
   // Every movement and stock item takes the long description.
-  Change(std::string("UPDATE STOCKACTIVITY SET Description = '") + kLong + "'; UPDATE MATERIAL SET Description = '" +
-         kLong + "'");
+  Change(std::string("UPDATE STOCKACTIVITY SET Description = '") + kLong +
+         "'; UPDATE MATERIAL SET Description = '" + kLong + "'");
   constexpr const char* kApril = "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n";
   const struct {
     const char* report;

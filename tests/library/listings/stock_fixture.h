@@ -28,7 +28,8 @@ class StockSalesTest : public LabourTest {
   }
   // A script: the window's lines (typed criteria, picks), "&Print", then the
   // previewer's actions.
-  ui::Script Script(const std::string& window, std::initializer_list<const char*> preview = {"save Text", "close"}) {
+  ui::Script Script(const std::string& window,
+                    std::initializer_list<const char*> preview = {"save Text", "close"}) {
     std::string s = "window *\n" + window + "press \"&Print\"\n";
     for (const char* a : preview) s += std::string("choose RPM_REPORTPREVIEW \"") + a + "\"\n";
     std::string error;
@@ -52,7 +53,8 @@ class StockSalesTest : public LabourTest {
   std::vector<std::string> Sql(const std::string& sql) {
     sqlite3* h = nullptr;
     std::vector<std::string> out;
-    if (sqlite3_open_v2((dir_ / "tolvan.db").c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+    if (sqlite3_open_v2((dir_ / "tolvan.db").c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+      return out;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
       while (sqlite3_step(st) == SQLITE_ROW) {
@@ -75,7 +77,8 @@ class StockSalesTest : public LabourTest {
     sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open_v2((dir_ / "tolvan.db").c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << ": " << sql;
+    EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "") << ": " << sql;
     sqlite3_free(error);
     sqlite3_close(h);
   }

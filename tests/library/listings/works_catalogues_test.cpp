@@ -5,10 +5,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "library/documents/worksheets/PrintWorkSheets_report.h"
 #include "library/framework/record_catalogue.h"
@@ -80,26 +79,43 @@ TEST(WorksCatalogues, EachBlockOffersItsReportTypesNamesInTheirOrder) {
        JobLabelsCatalogue(),
        {"LOC:LabelText", "LOC:TabPrompts", "LOC:TabText"},
        10,
-       {kOrders, kUser, kSpecText, {"ORDERPOINTS", 108, {"ORDP:ExternalRef"}, "ORDP:Status"}, kPackaging, kLayers}},
+       {kOrders,
+        kUser,
+        kSpecText,
+        {"ORDERPOINTS", 108, {"ORDP:ExternalRef"}, "ORDP:Status"},
+        kPackaging,
+        kLayers}},
       {"Parcel labels",
        ParcelLabelsCatalogue(),
        {"LOC:LabelText", "LOC:LabelNo", "LOC:LabelQty", "LOC:TabPrompts", "LOC:TabText", "LOC:Numbering",
         "LOC:NumberFrom", "LOC:NumberTo", "LOC:Quantity"},
        14,
-       {kItems, kOrders, kSyconf, kUser, {"HEADER", 293, {"HDR:Notes", "HDR:NoteID", "HDR:ExternalID"}, nullptr},
-        kSpecText, kPackaging}},
+       {kItems,
+        kOrders,
+        kSyconf,
+        kUser,
+        {"HEADER", 293, {"HDR:Notes", "HDR:NoteID", "HDR:ExternalID"}, nullptr},
+        kSpecText,
+        kPackaging}},
       {"Stock labels",
        StockLabelsCatalogue(),
        {},
        1,
-       {kMaterial, kStockBalance, {"WAREHOUSE", 25, {"WH:Notes", "WH:Warehouse", "WH:Name"}, "WH:Default"}, kSupplier,
+       {kMaterial,
+        kStockBalance,
+        {"WAREHOUSE", 25, {"WH:Notes", "WH:Warehouse", "WH:Name"}, "WH:Default"},
+        kSupplier,
         kPackaging}},
       {"Stock batch labels",
        StockBatchLabelsCatalogue(),
        {},
        1,
-       {kMaterial, kSupplier, kStockBalance,
-        {"STOCKACTIVITY", 103, {"STA:Description", "STA:POrderID", "STA:ParentID"}, nullptr}, kOrders, kPackaging}},
+       {kMaterial,
+        kSupplier,
+        kStockBalance,
+        {"STOCKACTIVITY", 103, {"STA:Description", "STA:POrderID", "STA:ParentID"}, nullptr},
+        kOrders,
+        kPackaging}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -126,7 +142,9 @@ TEST(WorksCatalogues, StandardDesignsNameOnlyWhatTheirCataloguesOffer) {
     std::vector<std::string_view> locals;
   };
   const Case cases[] = {
-      {"work_sheets.json", WorkSheetCatalogue(), {"LOC:TabText", "LOC:TabPrompts", "LOC:Barcode", "LOC:ImpositionFile"}},
+      {"work_sheets.json",
+       WorkSheetCatalogue(),
+       {"LOC:TabText", "LOC:TabPrompts", "LOC:Barcode", "LOC:ImpositionFile"}},
       {"parcel_labels.json",
        ParcelLabelsCatalogue(),
        {"LOC:LabelText", "LOC:LabelNo", "LOC:LabelQty", "LOC:TabPrompts", "LOC:TabText", "LOC:Numbering",
@@ -135,7 +153,8 @@ TEST(WorksCatalogues, StandardDesignsNameOnlyWhatTheirCataloguesOffer) {
   const auto files = designer::StandardDesignFiles();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.design);
-    const auto file = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.name == c.design; });
+    const auto file =
+        std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.name == c.design; });
     ASSERT_NE(file, files.end());
     const Labels offered = CatalogueLabels(c.spec, c.locals);
     std::vector<std::string> uses;
@@ -155,9 +174,9 @@ TEST(WorksCatalogues, StandardDesignsNameOnlyWhatTheirCataloguesOffer) {
 // groups, a department's own id among them.
 TEST(WorksCatalogues, NoBlockOffersTheIdsAndGroupsTheTypesLeaveOut) {
   const Labels labels = CatalogueLabels(WorkSheetCatalogue(), {});
-  for (const char* name : {"DPT:DeptID", "LBR:LabourID", "LBR:DeptID", "LBR:RunGroup", "OW:CompanyNo", "OW:OutworkID",
-                           "ORDI:OrderItemID", "LYR:LayerID", "PRJ:ProjectID", "NTE:ItemID", "SY:RDCDate",
-                           "PKG:PackagingID"})
+  for (const char* name :
+       {"DPT:DeptID", "LBR:LabourID", "LBR:DeptID", "LBR:RunGroup", "OW:CompanyNo", "OW:OutworkID",
+        "ORDI:OrderItemID", "LYR:LayerID", "PRJ:ProjectID", "NTE:ItemID", "SY:RDCDate", "PKG:PackagingID"})
     EXPECT_EQ(std::count(labels.begin(), labels.end(), Upper(name)), 0) << name;
 }
 

@@ -14,18 +14,18 @@
 #include "library/framework/lifecycle.h"
 #include "library/framework/progress_appearance.h"
 #include "library/framework/report_colour.h"
-#include "library/output/batch_dispatch.h"
 #include "library/output/OutputQuotes_report.h"
+#include "library/output/batch_dispatch.h"
 #include "library/output/output_dispatcher_table.h"
 #include "library/output/quote_dispatch.h"
-#include "platform/core/resource.h"
-#include "platform/gen/shell_verbs.h"
-#include "platform/office/dbf.h"
-#include "platform/ini/ini.h"
-#include "platform/os/os.h"
 #include "modules/component/window_services.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
+#include "platform/core/resource.h"
+#include "platform/gen/shell_verbs.h"
+#include "platform/ini/ini.h"
+#include "platform/office/dbf.h"
+#include "platform/os/os.h"
 #include "platform/ui/script.h"
 #include "platform/ui/session.h"
 #include "tests/support/library_demo.h"
@@ -54,7 +54,7 @@ const auto* const kMergeTable = ::testing::AddGlobalTestEnvironment(new MergeTab
 
 struct Call {
   std::string procedure;
-  std::int32_t id = 0;  // the document in its buffer at the call
+  std::int32_t id = 0;            // the document in its buffer at the call
   std::vector<std::string> args;  // after the group
   OutputRequest group{};
   std::int32_t request = 0;
@@ -96,26 +96,29 @@ class DispatchTest : public tv::testing::LibraryDemoTest {
   // procedure's path; printed procedures answer nothing).
   void Stand(const std::string& name, std::string_view id_field,
              std::function<std::string(std::int32_t)> answer = nullptr) {
-    stand_ins_.push_back(std::make_unique<dispatch::StandIn>(name, [this, name, id_field, answer](ProcedureCall& c) {
-      Call call;
-      call.procedure = name;
-      call.id = static_cast<std::int32_t>(dict::FindFieldRef(id_field).Get().ToLong());
-      call.args.assign(c.args.begin() + 1, c.args.end());
-      call.group = *RequestFromBytes(c.args[0]);
-      call.request = dict::GlobalRequest;
-      call.design = dict::R_D.DesignNumber;
-      if (ui::Window* w = ui::CurrentWindow()) call.window_shown = w->Prop(0, ui::prop::Hide).ToLong() != 1;
-      if (name.rfind("Print", 0) == 0) {
-        const int set = name == "PrintInvoices" ? 8 : 3;
-        for (auto id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set)) call.printed.push_back(id);
-      }
-      calls_.push_back(call);
-      c.result = answer ? answer(call.id) : (name.rfind("PDF", 0) == 0 ? written_ : "");
-    }));
+    stand_ins_.push_back(
+        std::make_unique<dispatch::StandIn>(name, [this, name, id_field, answer](ProcedureCall& c) {
+          Call call;
+          call.procedure = name;
+          call.id = static_cast<std::int32_t>(dict::FindFieldRef(id_field).Get().ToLong());
+          call.args.assign(c.args.begin() + 1, c.args.end());
+          call.group = *RequestFromBytes(c.args[0]);
+          call.request = dict::GlobalRequest;
+          call.design = dict::R_D.DesignNumber;
+          if (ui::Window* w = ui::CurrentWindow())
+            call.window_shown = w->Prop(0, ui::prop::Hide).ToLong() != 1;
+          if (name.rfind("Print", 0) == 0) {
+            const int set = name == "PrintInvoices" ? 8 : 3;
+            for (auto id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set))
+              call.printed.push_back(id);
+          }
+          calls_.push_back(call);
+          c.result = answer ? answer(call.id) : (name.rfind("PDF", 0) == 0 ? written_ : "");
+        }));
   }
 
-  void Header(std::int32_t id, std::string_view type, std::string_view reference, std::string_view respond = "",
-              std::int32_t client = 1, std::uint8_t checked = 1) {
+  void Header(std::int32_t id, std::string_view type, std::string_view reference,
+              std::string_view respond = "", std::int32_t client = 1, std::uint8_t checked = 1) {
     dict::Access::HEADER.Clear();
     dict::HDR.HeaderID = id;
     dict::HDR.Type = type;
@@ -237,7 +240,8 @@ TEST_F(DispatchTest, AcknowledgementsPassTheGateAndAreStampedAfterTheirDocument)
   Job(12, 0);
   Job(13);
   // The second written job's procedure writes nothing: no stamp, one error.
-  Stand("PDFAcknowledgements", "ORD:OrderID", [&](std::int32_t id) { return id == 13 ? std::string() : written_; });
+  Stand("PDFAcknowledgements", "ORD:OrderID",
+        [&](std::int32_t id) { return id == 13 ? std::string() : written_; });
   dict::DEF.JobApproval = 1;
   for (int id : {11, 12, 13}) dict::SetTag_PtrM(4, id);
   EXPECT_EQ(Run("OutputAcknowledgements", {Group("PDF", 1)}), 1);
@@ -324,7 +328,8 @@ TEST_F(DispatchTest, AMissingProcedureOrAFailedDocumentIsOneErrorAndTheBatchGoes
   ASSERT_EQ(messages_.size(), 3u);
   EXPECT_EQ(messages_[1], "OutputChangeOrders|Reference C2: PDFChangeOrders is not available");
 
-  Stand("PDFChangeOrders", "HDR:HeaderID", [&](std::int32_t id) { return id == 2 ? std::string() : written_; });
+  Stand("PDFChangeOrders", "HDR:HeaderID",
+        [&](std::int32_t id) { return id == 2 ? std::string() : written_; });
   for (int id : {1, 2, 3}) dict::SetTag_PtrM(49, id);
   EXPECT_EQ(Run("OutputChangeOrders", {Group()}), 1);
   EXPECT_EQ(Ids(), (std::vector<std::int32_t>{1, 2, 3}));
@@ -447,13 +452,13 @@ TEST_F(DispatchTest, TheProgressWindowTakesTheSettingsColours) {
   };
   const Case cases[] = {
       {"defaults", 0, 0, 0, 0, 0, 0, 0x998877, 0x998877, -2, 0x666666, -1, -2, 0xFFFFFF},
-      {"plain colours", 0, 0x010203, 0x040506, 0, 0x0A0B0C, 0x00FF00, 0x010203, 0x040506, -2, 0x0A0B0C, 0x0A0B0C, -2,
-       0x00FF00},
+      {"plain colours", 0, 0x010203, 0x040506, 0, 0x0A0B0C, 0x00FF00, 0x010203, 0x040506, -2, 0x0A0B0C,
+       0x0A0B0C, -2, 0x00FF00},
       {"second colour missing", 0, 0x010203, 0, 0, 0, 0, 0x010203, 0x010203, -2, 0x666666, -1, -2, 0xFFFFFF},
-      {"shaded", 1, 0x102030, 0, 1, 0x405060, 0x123456, 0x102030, 0x102030, LightenColour(0x102030, 40), 0x405060, -2,
-       LightenColour(0x405060, 40), 0x123456},
-      {"shaded with a second colour", 1, 0x102030, 0x0000FF, 0, 0, 0, 0x102030, 0x0000FF, LightenColour(0x102030, 40),
-       0x666666, -1, -2, 0xFFFFFF},
+      {"shaded", 1, 0x102030, 0, 1, 0x405060, 0x123456, 0x102030, 0x102030, LightenColour(0x102030, 40),
+       0x405060, -2, LightenColour(0x405060, 40), 0x123456},
+      {"shaded with a second colour", 1, 0x102030, 0x0000FF, 0, 0, 0, 0x102030, 0x0000FF,
+       LightenColour(0x102030, 40), 0x666666, -1, -2, 0xFFFFFF},
   };
   Header(1, "DN", "D1");
   const auto saved = dict::INI;
@@ -471,7 +476,9 @@ TEST_F(DispatchTest, TheProgressWindowTakesTheSettingsColours) {
     auto stand = std::make_unique<dispatch::StandIn>("PDFDeliveryNotes", [&](ProcedureCall& call) {
       ui::Window* w = ui::CurrentWindow();
       ASSERT_NE(w, nullptr);
-      auto prop = [w](int feq, int p, int index = 0) { return w->HasProp(feq, p, index) ? w->Prop(feq, p, index).ToLong() : -2; };
+      auto prop = [w](int feq, int p, int index = 0) {
+        return w->HasProp(feq, p, index) ? w->Prop(feq, p, index).ToLong() : -2;
+      };
       seen["p_fill"] = prop(2, ap::Fill);
       seen["p_back"] = prop(2, ui::prop::Background);
       seen["p_to"] = prop(2, ap::GradientTo);
@@ -520,7 +527,8 @@ TEST_F(DispatchTest, TheBatchWindowTakesTheReportKeys) {
       .Key(ui::ParseKey("F5"));
   EXPECT_EQ(Run("OutputDeliveryNotes", {Group()}, script), 1);
   auto noted = [this](std::string_view what) {
-    return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& l) { return l.find(what) != std::string::npos; });
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const std::string& l) { return l.find(what) != std::string::npos; });
   };
   EXPECT_TRUE(noted("SCREENCAPTURE ActiveWindow"));
   EXPECT_TRUE(noted("SCREENCAPTURE Desktop"));
@@ -540,13 +548,18 @@ TEST(QuoteStyleTable, StylesChooseTheLetterAndWhereItsDesignComesFrom) {
     QuoteKind kind;
   };
   const Case cases[] = {
-      {"JOBTYPE", "DETAILED", "Detailed quotes", DesignFrom::JobType, DesignFrom::OtherLayout, QuoteKind::Detailed},
-      {"jobtype ", "detailed", "Detailed quotes", DesignFrom::JobType, DesignFrom::OtherLayout, QuoteKind::Detailed},
+      {"JOBTYPE", "DETAILED", "Detailed quotes", DesignFrom::JobType, DesignFrom::OtherLayout,
+       QuoteKind::Detailed},
+      {"jobtype ", "detailed", "Detailed quotes", DesignFrom::JobType, DesignFrom::OtherLayout,
+       QuoteKind::Detailed},
       {"JOBTYPE", "CUSTOM", "Estimates", DesignFrom::JobType, DesignFrom::DefaultLayout, QuoteKind::Summary},
       {"JOBTYPE", "", "Estimates", DesignFrom::JobType, DesignFrom::DefaultLayout, QuoteKind::Summary},
-      {"Summary", "DETAILED", "Estimates", DesignFrom::LayoutSummary, DesignFrom::DefaultLayout, QuoteKind::Summary},
-      {"DETAILED", "", "Detailed quotes", DesignFrom::LayoutDetailed, DesignFrom::OtherLayout, QuoteKind::Detailed},
-      {"", "SUMMARY", "Detailed quotes", DesignFrom::LayoutDetailed, DesignFrom::OtherLayout, QuoteKind::Detailed},
+      {"Summary", "DETAILED", "Estimates", DesignFrom::LayoutSummary, DesignFrom::DefaultLayout,
+       QuoteKind::Summary},
+      {"DETAILED", "", "Detailed quotes", DesignFrom::LayoutDetailed, DesignFrom::OtherLayout,
+       QuoteKind::Detailed},
+      {"", "SUMMARY", "Detailed quotes", DesignFrom::LayoutDetailed, DesignFrom::OtherLayout,
+       QuoteKind::Detailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.client + "/" + c.job_type);
@@ -615,8 +628,9 @@ TEST_F(QuoteDispatchTest, EachQuoteGoesOutAsItsStyleSaysInNumberOrder) {
   EXPECT_EQ(RunQuotes(Group("PDF")), 1);
   // 1005 is an incomplete customer quotation: a warning, no output.
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0], "Quote status warning|WARNING: The status for quotation number 1005 is currently set to "
-                          "\"Incomplete\", this record has been ignored.");
+  EXPECT_EQ(messages_[0],
+            "Quote status warning|WARNING: The status for quotation number 1005 is currently set to "
+            "\"Incomplete\", this record has been ignored.");
   ASSERT_EQ(Ids(), (std::vector<std::int32_t>{1, 4, 6, 7}));
   const std::vector<std::string> six{"1", "Origination  ", "0", "0", "free"};
   // Acme's layout set names a letter of its own.
@@ -639,7 +653,7 @@ TEST_F(QuoteDispatchTest, EachQuoteGoesOutAsItsStyleSaysInNumberOrder) {
       {"PDFDetailedQuotes", acme_letter},  // the client's layout-set design
       {"PDFSummaryQuotes", cafe_letter},
       {"PDFDetailedQuotes", detailed_standard_},  // no layout-set design: the standard one
-      {"PDFDetailedQuotes", acme_letter},  // a request for quotation is not held back
+      {"PDFDetailedQuotes", acme_letter},         // a request for quotation is not held back
   };
   for (std::size_t i = 0; i < calls_.size(); ++i) {
     SCOPED_TRACE(calls_[i].id);
@@ -717,7 +731,8 @@ TEST_F(QuoteDispatchTest, TheLetterMergeWritesTheTableAndTheMergedLetter) {
     zip_t* z = zip_open(letter.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     ASSERT_NE(z, nullptr);
     static const std::string body =
-        "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<?xml version=\"1.0\"?><w:document "
+        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
         "<w:body><w:p><w:r><w:t>Quote &lt;Number&gt;, sort code &lt;OurBankSort&gt;</w:t></w:r></w:p>"
         "<w:sectPr/></w:body></w:document>";
     zip_source_t* s = zip_source_buffer(z, body.data(), body.size(), 0);

@@ -39,18 +39,18 @@ TEST(FileNameParts, SettersRefuseAndKeepFlags) {
     const char* text;
     std::uint8_t result;
   } cases[] = {
-      {"ext", "pdf", 255},        {"ext", ".pdf", 0},          {"ext", "", 0},
-      {"dir", "\\docs", 255},     {"dir", "docs\\", 255},      {"dir", ".\\out\\", 0},
-      {"dir", "..\\out\\", 0},    {"dir", "\\docs\\", 0},      {"dir", "/srv/docs/", 0},
-      {"drive", "1:", 255},       {"drive", "CC", 255},        {"drive", " C:", 255},
-      {"drive", "D:", 0},         {"drive", "", 0},
+      {"ext", "pdf", 255},      {"ext", ".pdf", 0},     {"ext", "", 0},          {"dir", "\\docs", 255},
+      {"dir", "docs\\", 255},   {"dir", ".\\out\\", 0}, {"dir", "..\\out\\", 0}, {"dir", "\\docs\\", 0},
+      {"dir", "/srv/docs/", 0}, {"drive", "1:", 255},   {"drive", "CC", 255},    {"drive", " C:", 255},
+      {"drive", "D:", 0},       {"drive", "", 0},
   };
   for (const auto& c : cases) {
     FileNameParts p;
     p.Split("C:\\a\\b.txt", false);
     const std::string part = c.part;
-    const std::uint8_t r = part == "ext" ? p.SetExtension(c.text) : part == "dir" ? p.SetDirectory(c.text)
-                                                                                  : p.SetDrive(c.text);
+    const std::uint8_t r = part == "ext"   ? p.SetExtension(c.text)
+                           : part == "dir" ? p.SetDirectory(c.text)
+                                           : p.SetDrive(c.text);
     EXPECT_EQ(r, c.result) << c.part << " " << c.text;
     const std::string& value = part == "ext" ? p.EXT : part == "dir" ? p.DIRECTORY : p.DRIVE;
     const std::int16_t bit = part == "ext"   ? FileNameParts::kExtension

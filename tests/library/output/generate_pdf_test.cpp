@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <qpdf/QPDF.hh>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <qpdf/QPDF.hh>
 
 #include "library/output/pdf_writer.h"
 #include "platform/os/os.h"
@@ -43,7 +43,8 @@ class GeneratePdfTest : public ::testing::Test {
   std::vector<std::string> Pages(int n) {
     std::vector<std::string> out;
     for (int k = 1; k <= n; ++k)
-      out.push_back(MakePage(dir / ("page" + std::to_string(k) + ".wmf"), {"Page " + std::to_string(k)}).string());
+      out.push_back(
+          MakePage(dir / ("page" + std::to_string(k) + ".wmf"), {"Page " + std::to_string(k)}).string());
     return out;
   }
   void Begin(PDFWriter& w, const std::string& name = "Q123") {
@@ -92,7 +93,8 @@ TEST_F(GeneratePdfTest, OneDocumentWithTheDocumentSettings) {
     EXPECT_NE(info.find("PDF version:     1.5"), std::string::npos) << stages.what;
     QPDF q;
     q.processFile((dir / "Q123.pdf").c_str());
-    EXPECT_TRUE(q.getRoot().getKey("/ViewerPreferences").getKey("/DisplayDocTitle").getBoolValue()) << stages.what;
+    EXPECT_TRUE(q.getRoot().getKey("/ViewerPreferences").getKey("/DisplayDocTitle").getBoolValue())
+        << stages.what;
     EXPECT_FALSE(q.getRoot().hasKey("/PageLayout")) << stages.what;
     EXPECT_FALSE(q.getRoot().hasKey("/Outlines")) << stages.what;
     EXPECT_NE(pdftest::RunProgram({"qpdf", "--check", (dir / "Q123.pdf").string()}, dir.path())
@@ -135,8 +137,11 @@ TEST_F(GeneratePdfTest, SplitFilesAreNumberedByTheFileCount) {
     std::vector<int> counts;
   } cases[] = {
       {25, 10, {"Q123_1.pdf", "Q123_2.pdf", "Q123_3.pdf"}, {10, 10, 5}},
-      {9, 1, {"Q123_1.pdf", "Q123_2.pdf", "Q123_3.pdf", "Q123_4.pdf", "Q123_5.pdf", "Q123_6.pdf", "Q123_7.pdf",
-              "Q123_8.pdf", "Q123_9.pdf"}, {1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {9,
+       1,
+       {"Q123_1.pdf", "Q123_2.pdf", "Q123_3.pdf", "Q123_4.pdf", "Q123_5.pdf", "Q123_6.pdf", "Q123_7.pdf",
+        "Q123_8.pdf", "Q123_9.pdf"},
+       {1, 1, 1, 1, 1, 1, 1, 1, 1}},
       {20, 2, {}, {}},
   };
   for (auto& c : cases) {
@@ -208,8 +213,16 @@ TEST_F(GeneratePdfTest, FailuresLeaveNoFile) {
     bool bad_page;
   } cases[] = {
       {"a damaged page file", [](PDFWriter&) {}, true},
-      {"encryption without an owner password", [](PDFWriter& w) { w.SetSecurity({3, 0, "", "user"}); }, false},
-      {"a weak encryption", [](PDFWriter& w) { w.SetSecurity({1, 0, "o", "u"}); }, false},
+      {"encryption without an owner password",
+       [](PDFWriter& w) {
+         w.SetSecurity({3, 0, "", "user"});
+       },
+       false},
+      {"a weak encryption",
+       [](PDFWriter& w) {
+         w.SetSecurity({1, 0, "o", "u"});
+       },
+       false},
       {"a signature", [](PDFWriter& w) { w.DSG.SOURCE = 2; }, false},
       {"an output folder that is not there", [](PDFWriter& w) { w.SetOutputFile("/nonexistent/dir/x.pdf"); },
        false},
@@ -247,7 +260,7 @@ TEST_F(GeneratePdfTest, RunAfterOpensTheFinishedFile) {
   // A named program gets the file as its one argument, never a shell line.
   pdflib::PDFPostProcessor opener;
   EXPECT_EQ(opener.OpenFile(-1, false, false, (dir / "Q123.pdf").string(), "viewer"), 0);  // opens nothing
-  EXPECT_EQ(opener.OpenFile(1, false, false, (dir / "none.pdf").string(), "true"), -1);   // no such file
+  EXPECT_EQ(opener.OpenFile(1, false, false, (dir / "none.pdf").string(), "true"), -1);    // no such file
   EXPECT_EQ(opener.OpenFile(1, false, false, (dir / "Q123.pdf").string(), "true"), 0);
   EXPECT_EQ(os::DesktopLog().size(), 1u);
   os::ClearDesktopLog();
@@ -261,7 +274,8 @@ TEST_F(GeneratePdfTest, FontEmbeddingAsTheSettingsAsk) {
     ASSERT_EQ(w.GeneratePDF(Pages(2), false, 1, 0), 1);
     const auto pdf = dir / (embed ? "embedded.pdf" : "named.pdf");
     const std::string fonts = pdftest::RunProgram({"pdffonts", pdf.string()}, dir.path());
-    EXPECT_EQ(fonts.find("TrueType          WinAnsi          yes yes yes") != std::string::npos, embed) << fonts;
+    EXPECT_EQ(fonts.find("TrueType          WinAnsi          yes yes yes") != std::string::npos, embed)
+        << fonts;
     EXPECT_NE(PdfText(pdf, dir.path()).find("Page 2"), std::string::npos);
     EXPECT_NE(pdftest::RunProgram({"qpdf", "--check", pdf.string()}, dir.path()).find("No syntax or stream"),
               std::string::npos);
@@ -284,9 +298,10 @@ TEST_F(GeneratePdfTest, MarkersMakeBookmarksPerFile) {
   w.WPAR.AddMarker(PageMarkerScanner::kBookmark, 1, "#BM#");
   std::vector<std::string> pages;
   for (int k = 1; k <= 4; ++k)
-    pages.push_back(MakePage(dir / ("m" + std::to_string(k) + ".wmf"),
-                             {k % 2 ? "#BM#Section " + std::to_string(k) : "plain", "Body " + std::to_string(k)})
-                        .string());
+    pages.push_back(
+        MakePage(dir / ("m" + std::to_string(k) + ".wmf"),
+                 {k % 2 ? "#BM#Section " + std::to_string(k) : "plain", "Body " + std::to_string(k)})
+            .string());
   ASSERT_EQ(w.GeneratePDF(pages, false, 0, 2), 1);
   for (const char* name : {"Q123_1.pdf", "Q123_2.pdf"}) {
     QPDF q;

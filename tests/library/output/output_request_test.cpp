@@ -69,12 +69,18 @@ constexpr Declared kDeclared[] = {
 
 std::string TypeOf(const RequestField& f) {
   switch (f.type) {
-    case RequestFieldType::String: return "STRING(" + std::to_string(f.size) + ")";
-    case RequestFieldType::CString: return "CSTRING(" + std::to_string(f.size) + ")";
-    case RequestFieldType::Byte: return f.size == 1 ? "BYTE" : "?";
-    case RequestFieldType::Long: return f.size == 4 ? "LONG" : "?";
-    case RequestFieldType::Real: return f.size == 8 ? "REAL" : "?";
-    case RequestFieldType::Date: return f.size == 4 ? "LONG (date)" : "?";
+    case RequestFieldType::String:
+      return "STRING(" + std::to_string(f.size) + ")";
+    case RequestFieldType::CString:
+      return "CSTRING(" + std::to_string(f.size) + ")";
+    case RequestFieldType::Byte:
+      return f.size == 1 ? "BYTE" : "?";
+    case RequestFieldType::Long:
+      return f.size == 4 ? "LONG" : "?";
+    case RequestFieldType::Real:
+      return f.size == 8 ? "REAL" : "?";
+    case RequestFieldType::Date:
+      return f.size == 4 ? "LONG (date)" : "?";
   }
   return "?";
 }

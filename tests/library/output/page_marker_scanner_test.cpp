@@ -15,8 +15,9 @@ namespace {
 using wmf::testing::ScratchDir;
 
 // A Letter page with the texts at (x, y) in 1440ths of an inch.
-std::vector<std::uint8_t> PageBytes(const std::vector<std::tuple<std::int32_t, std::int32_t, std::string>>& texts,
-                                    std::size_t* last_text = nullptr) {
+std::vector<std::uint8_t> PageBytes(
+    const std::vector<std::tuple<std::int32_t, std::int32_t, std::string>>& texts,
+    std::size_t* last_text = nullptr) {
   wmf::PageWriter w;
   w.BeginPage(wmf::PageInfo{12240, 15840, 1440});
   wmf::Font font;
@@ -32,8 +33,8 @@ std::vector<std::uint8_t> PageBytes(const std::vector<std::tuple<std::int32_t, s
 
 std::string Save(const ScratchDir& dir, const std::string& name, const std::vector<std::uint8_t>& bytes) {
   const auto path = dir / name;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return path.string();
 }
 
@@ -134,9 +135,9 @@ TEST(PageMarkerScanner, DamagedRecordsEndTheWalkAndNothingIsWrittenPastThem) {
   const std::size_t record = text_at - 14;
   struct Case {
     const char* what;
-    std::uint32_t words;   // the text record's length field
-    std::uint16_t count;   // its character count
-    bool truncate;         // the file ends inside the record
+    std::uint32_t words;  // the text record's length field
+    std::uint16_t count;  // its character count
+    bool truncate;        // the file ends inside the record
     int objects;
   } cases[] = {
       {"length under its head", 2, 3, false, 0},

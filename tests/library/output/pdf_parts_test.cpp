@@ -1,6 +1,7 @@
 #include "library/output/pdf_parts.h"
 
 #include <gtest/gtest.h>
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
 
@@ -66,8 +67,8 @@ TEST_F(PartsTest, BookmarkLevelsMakeTheTree) {
   struct Row {
     const char* title;
     int page, level;
-  } rows[] = {{"One", 1, 1}, {"One.a", 1, 2}, {"One.a.i", 2, 3}, {"One.b", 2, 2}, {"Two", 3, 1},
-              {"Two.a", 3, -2}, {"Three", 4, 1}, {"Unplaced", 0, 1}};
+  } rows[] = {{"One", 1, 1}, {"One.a", 1, 2},  {"One.a.i", 2, 3}, {"One.b", 2, 2},
+              {"Two", 3, 1}, {"Two.a", 3, -2}, {"Three", 4, 1},   {"Unplaced", 0, 1}};
   for (const auto& r : rows) tree.AddItem(r.title, r.page, r.level);
   pdflib::PDFPostProcessor pp;
   pp.Init();
@@ -89,7 +90,8 @@ TEST_F(PartsTest, BookmarkLevelsMakeTheTree) {
     }
     return s;
   };
-  EXPECT_EQ(shape(outlines.getTopLevelOutlines()), "One@1(One.a@1(One.a.i@1;);One.b@1;);Two@1(Two.a@1;);Three@1;");
+  EXPECT_EQ(shape(outlines.getTopLevelOutlines()),
+            "One@1(One.a@1(One.a.i@1;);One.b@1;);Two@1(Two.a@1;);Three@1;");
   PDFBookmarkTree empty;
   EXPECT_EQ(empty.Apply(pp), -1);
 }
@@ -131,7 +133,8 @@ TEST_F(PartsTest, WatermarkOnOnePageLandsThere) {
     auto pages = q.getAllPages();
     for (std::size_t i = 0; i < pages.size(); ++i) {
       auto x = pages[i].getKey("/Resources").getKey("/XObject");
-      EXPECT_EQ(x.isDictionary() && x.hasKey("/TvStamp0"), c.stamped[i]) << "page " << c.page << " / " << i + 1;
+      EXPECT_EQ(x.isDictionary() && x.hasKey("/TvStamp0"), c.stamped[i])
+          << "page " << c.page << " / " << i + 1;
     }
   }
   PDFWatermarkList marks;
@@ -145,7 +148,10 @@ TEST(WatermarkFonts, StandardNames) {
   struct Case {
     const char* font;
     const char* name;
-  } cases[] = {{"7", "Helvetica Bold Italic"}, {"99", "Arial"}, {"Verdana", "Verdana"}, {"1", "Courier New Bold"},
+  } cases[] = {{"7", "Helvetica Bold Italic"},
+               {"99", "Arial"},
+               {"Verdana", "Verdana"},
+               {"1", "Courier New Bold"},
                {"13", "Zapf Dingbats"}};
   for (const auto& c : cases) EXPECT_EQ(PDFWatermarkList::StandardFontName(c.font), c.name) << c.font;
 }

@@ -11,10 +11,16 @@ TEST(PDFWriterPaper, TableRows) {
   struct Case {
     std::int16_t code;
     double width, height;
-  } cases[] = {{1, 612, 792},          {4, 1224, 792},      {9, 595.276, 841.89},
+  } cases[] = {{1, 612, 792},
+               {4, 1224, 792},
+               {9, 595.276, 841.89},
                // The C, D and E sheets at their own sizes, not one square for all three.
-               {24, 1224, 1584},       {25, 1584, 2448},    {26, 2448, 3168},
-               {27, 311.811, 623.622}, {35, 498.898, 354.331}, {41, 612, 936}};
+               {24, 1224, 1584},
+               {25, 1584, 2448},
+               {26, 2448, 3168},
+               {27, 311.811, 623.622},
+               {35, 498.898, 354.331},
+               {41, 612, 936}};
   for (const auto& c : cases) {
     auto row = LookUpPaper(c.code);
     ASSERT_TRUE(row) << c.code;

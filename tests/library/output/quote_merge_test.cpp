@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 class Recorder : public office::IWordProcessor {
  public:
   void Start(long window, int control, int a, int b, int c) override {
-    calls.push_back("start " + std::to_string(window) + " " + std::to_string(control) + " " + std::to_string(a) +
-                    std::to_string(b) + std::to_string(c));
+    calls.push_back("start " + std::to_string(window) + " " + std::to_string(control) + " " +
+                    std::to_string(a) + std::to_string(b) + std::to_string(c));
   }
   void OpenDocument(std::string_view path, int mode) override {
     calls.push_back("open " + std::string(path) + " " + std::to_string(mode));
@@ -84,8 +84,10 @@ class QuoteMergeTest : public ::testing::Test {
     zip_t* z = zip_open(letter_.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     ASSERT_NE(z, nullptr);
     static const std::string body =
-        "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-        "<w:body><w:p><w:r><w:t>Quote &lt;Num</w:t></w:r><w:r><w:t>ber&gt;, sort code &lt;OurBankSort&gt;</w:t></w:r></w:p>"
+        "<?xml version=\"1.0\"?><w:document "
+        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:body><w:p><w:r><w:t>Quote &lt;Num</w:t></w:r><w:r><w:t>ber&gt;, sort code "
+        "&lt;OurBankSort&gt;</w:t></w:r></w:p>"
         "<w:sectPr/></w:body></w:document>";
     zip_source_t* s = zip_source_buffer(z, body.data(), body.size(), 0);
     ASSERT_GE(zip_file_add(z, "word/document.xml", s, ZIP_FL_ENC_UTF_8), 0);
@@ -115,8 +117,8 @@ TEST_F(QuoteMergeTest, RowsBecomeTheTableAtMergeTimeAndEveryColumnAField) {
   }
   EXPECT_EQ(DataFiles(), std::vector<std::string>{"Merge11.dbf"});  // the private table is gone
   EXPECT_EQ(word.calls, (std::vector<std::string>{"start 9 22 111", "open " + letter_ + " 0",
-                                                  "source " + data_ + "/Merge11.dbf", "done 01", "merge 1 999999",
-                                                  "finish 01"}));
+                                                  "source " + data_ + "/Merge11.dbf", "done 01",
+                                                  "merge 1 999999", "finish 01"}));
   ASSERT_EQ(word.fields.size(), 122u);
   EXPECT_EQ(word.fields[0], (std::pair<std::string, std::string>{"<Spec>", "Spec"}));
   EXPECT_EQ(word.fields[55], (std::pair<std::string, std::string>{"<EuroRunonPrice>", "EuroRunon"}));

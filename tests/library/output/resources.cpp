@@ -25,8 +25,9 @@ class Resources : public ::testing::Environment {
       ss << in.rdbuf();
       texts_.push_back(ss.str());
       ASSERT_FALSE(texts_.back().empty()) << file;
-      tv::RegisterResource(std::filesystem::path(file).stem().string(),
-                           {reinterpret_cast<const unsigned char*>(texts_.back().data()), texts_.back().size()});
+      tv::RegisterResource(
+          std::filesystem::path(file).stem().string(),
+          {reinterpret_cast<const unsigned char*>(texts_.back().data()), texts_.back().size()});
     }
   }
 

@@ -2,7 +2,6 @@
 // material's) and its job's company, the date/time sorts by entry date and
 // time, and the costing header's own numbering.
 #include "library/wizards/PrintCostingWizard_report.h"
-
 #include "tests/library/wizards/wizard_probe.h"
 
 namespace tv::lib::testing {
@@ -28,8 +27,8 @@ TEST_F(CostingWizardTest, EachLineShowsItsOwnDepartmentElseItsMaterials) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (*c.sql) ASSERT_TRUE(db_->Exec(c.sql).ok());
-    auto probe = RunProbe(CostingWizardSpec(), {"CST:Code", "DPT:Name"}, std::string(kCostingLines) + "; sort #1",
-                          "CST:Code <> ''");
+    auto probe = RunProbe(CostingWizardSpec(), {"CST:Code", "DPT:Name"},
+                          std::string(kCostingLines) + "; sort #1", "CST:Code <> ''");
     std::map<std::string, std::string> dept;
     for (const auto& r : probe->printed) dept[r[0]] = r[1];
     EXPECT_EQ(dept["SM52"], "Litho press room");
@@ -41,8 +40,10 @@ TEST_F(CostingWizardTest, EachLineShowsItsOwnDepartmentElseItsMaterials) {
 // A line belongs to its job's company; one whose job is gone counts as
 // company 0 and shows under every company.
 TEST_F(CostingWizardTest, TheJobsCompanyDecides) {
-  ASSERT_TRUE(db_->Exec("INSERT INTO COSTING (CostingID, OrderID, Code, ActualCost) VALUES (17099, 99999, 'ORPHAN', 1)")
-                  .ok());
+  ASSERT_TRUE(
+      db_->Exec(
+             "INSERT INTO COSTING (CostingID, OrderID, Code, ActualCost) VALUES (17099, 99999, 'ORPHAN', 1)")
+          .ok());
   struct Case {
     std::int32_t company;
     std::vector<std::string> codes;
@@ -50,7 +51,8 @@ TEST_F(CostingWizardTest, TheJobsCompanyDecides) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.company);
     dict::GLO::NONTHREADED.CompanyNo = c.company;
-    auto probe = RunProbe(CostingWizardSpec(), {"CST:Code"}, std::string(kCostingLines) + "; sort #1", "CST:Code <> ''");
+    auto probe = RunProbe(CostingWizardSpec(), {"CST:Code"}, std::string(kCostingLines) + "; sort #1",
+                          "CST:Code <> ''");
     EXPECT_EQ(probe->Column(0), c.codes);
   }
   dict::GLO::NONTHREADED.CompanyNo = 1;
@@ -73,8 +75,8 @@ TEST_F(CostingWizardTest, StartDateAndTimeSorts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sort);
-    auto probe =
-        RunProbe(CostingWizardSpec(), {"CST:Code"}, std::string(kCostingLines) + "; sort " + c.sort, "CST:Code <> ''");
+    auto probe = RunProbe(CostingWizardSpec(), {"CST:Code"}, std::string(kCostingLines) + "; sort " + c.sort,
+                          "CST:Code <> ''");
     EXPECT_EQ(probe->Column(0), c.codes);
   }
 }
@@ -83,11 +85,12 @@ TEST_F(CostingWizardTest, StartDateAndTimeSorts) {
 // prompt before its stamp; its footer follows control 333; a changed width
 // stretches the footer's line too; the progress window gets its size back.
 TEST_F(CostingWizardTest, HeaderFooterAndProgressWindow) {
-  auto probe = RunProbe(CostingWizardSpec(), {},
-                        "columns CST:CODE,CST:DESCRIPTION,DPT:NAME,CST:ESTIMATEDQTY,CST:ESTIMATEDCOST,CST:ACTUALQTY,"
-                        "CST:ACTUALCOST,CST:COSTVARIANCE,CST:QTYVARIANCE,ORD:NUMBER,ORD:TITLE,ORD:STATUS,CST:CATEGORY,"
-                        "CST:ENTRYDATE,CST:ENTRYTIME",
-                        "CST:Code <> ''");
+  auto probe =
+      RunProbe(CostingWizardSpec(), {},
+               "columns CST:CODE,CST:DESCRIPTION,DPT:NAME,CST:ESTIMATEDQTY,CST:ESTIMATEDCOST,CST:ACTUALQTY,"
+               "CST:ACTUALCOST,CST:COSTVARIANCE,CST:QTYVARIANCE,ORD:NUMBER,ORD:TITLE,ORD:STATUS,CST:CATEGORY,"
+               "CST:ENTRYDATE,CST:ENTRYTIME",
+               "CST:Code <> ''");
   const auto& h = probe->header;
   for (int no : {3, 4, 5, 6, 7, 8, 9}) ASSERT_TRUE(h.count(no)) << no;
   EXPECT_EQ(h.at(3).use, "LOC:QueryDesc");
@@ -104,8 +107,10 @@ TEST_F(CostingWizardTest, HeaderFooterAndProgressWindow) {
   const WizardSpec w = CostingWizardSpec();
   std::vector<std::pair<int, int>> adjust;
   for (const auto& a : w.adjust) adjust.emplace_back(a.control, a.mode);
-  EXPECT_EQ(adjust, (std::vector<std::pair<int, int>>{
-                        {12, 3}, {13, 3}, {10, 2}, {11, 2}, {8, 2}, {7, 2}, {6, 2}, {4, 2}, {5, 2}, {9, 2}, {335, 3}}));
+  EXPECT_EQ(
+      adjust,
+      (std::vector<std::pair<int, int>>{
+          {12, 3}, {13, 3}, {10, 2}, {11, 2}, {8, 2}, {7, 2}, {6, 2}, {4, 2}, {5, 2}, {9, 2}, {335, 3}}));
   EXPECT_EQ(w.previewer.options, (std::array<std::uint8_t, 6>{18, 0, 25, 128, 128, 114}));
   EXPECT_EQ(w.previewer.page_text, "Page ###");
   EXPECT_EQ(w.previewer.connector_text, "of");

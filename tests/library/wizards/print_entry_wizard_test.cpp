@@ -1,7 +1,6 @@
 // The shop-floor entries report: each entry with its costing line and job,
 // the current company's only; its closing notices name what the user did.
 #include "library/wizards/PrintEntryWizard_report.h"
-
 #include "tests/library/wizards/wizard_probe.h"
 
 namespace tv::lib::testing {
@@ -20,7 +19,9 @@ TEST_F(EntryWizardTest, EachEntryWithItsCostingLineAndJob) {
     std::vector<std::vector<std::string>> printed;  // entry code, costing code, job, material
   } cases[] = {
       {1,
-       {{"SM52", "SM52", "6101", ""}, {"ST-SILK90", "", "6101", "ST-SILK90"}, {"LAMIN", "LAMIN", "6101", ""}}},
+       {{"SM52", "SM52", "6101", ""},
+        {"ST-SILK90", "", "6101", "ST-SILK90"},
+        {"LAMIN", "LAMIN", "6101", ""}}},
       {2, {{"DIGI", "DIGI", "6201", ""}}},
   };
   for (const auto& c : cases) {
@@ -38,7 +39,8 @@ TEST_F(EntryWizardTest, EachEntryWithItsCostingLineAndJob) {
 TEST_F(EntryWizardTest, FieldsWithoutACatalogueColumnAreNotOffered) {
   for (const char* field : {"LBR:CATEGORY", "ORD:PAPERMARKUP", "ORD:CURRENCY"}) {
     SCOPED_TRACE(field);
-    auto probe = RunProbe(EntryWizardSpec(), {"ENT:Code"}, std::string("columns ENT:CODE,") + field, kJuneEntries);
+    auto probe =
+        RunProbe(EntryWizardSpec(), {"ENT:Code"}, std::string("columns ENT:CODE,") + field, kJuneEntries);
     EXPECT_TRUE(probe->printed.empty());
     const auto shown = MessageTexts();
     ASSERT_EQ(shown.size(), 1u);
@@ -63,7 +65,8 @@ TEST_F(EntryWizardTest, ClosingNoticesByTheRunsOutcome) {
        [](ui::Script& s) { s.Window("P1$PROGRESSWINDOW").Press(5); }, "|Report was canceled!|"},
       {"left cancelled in the previewer", kJuneEntries,
        [](ui::Script& s) { s.Choose("RPM_REPORTPREVIEW", "abort"); }, "|Report was canceled!|"},
-      {"closed in the previewer", kJuneEntries, [](ui::Script& s) { s.Choose("RPM_REPORTPREVIEW", "close"); }, ""},
+      {"closed in the previewer", kJuneEntries, [](ui::Script& s) { s.Choose("RPM_REPORTPREVIEW", "close"); },
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,8 +99,10 @@ TEST_F(EntryWizardTest, HeaderFooterAndAdjustments) {
   const WizardSpec w = EntryWizardSpec();
   std::vector<std::pair<int, int>> adjust;
   for (const auto& a : w.adjust) adjust.emplace_back(a.control, a.mode);
-  EXPECT_EQ(adjust, (std::vector<std::pair<int, int>>{
-                        {5, 2}, {7, 2}, {8, 2}, {10, 2}, {11, 2}, {6, 2}, {9, 2}, {4, 2}, {367, 3}, {12, 3}, {13, 3}}));
+  EXPECT_EQ(
+      adjust,
+      (std::vector<std::pair<int, int>>{
+          {5, 2}, {7, 2}, {8, 2}, {10, 2}, {11, 2}, {6, 2}, {9, 2}, {4, 2}, {367, 3}, {12, 3}, {13, 3}}));
   EXPECT_EQ(w.previewer.options, (std::array<std::uint8_t, 6>{18, 0, 1, 132, 128, 115}));
   EXPECT_EQ(w.output.spreadsheet_stem, "Entry_wizard");
 }

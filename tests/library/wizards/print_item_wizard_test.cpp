@@ -1,9 +1,8 @@
 // The invoice-item report: each item with its own document's contact, the
 // current company's only, under the entries report's printer memory.
-#include "library/wizards/PrintItemWizard_report.h"
-
 #include <fstream>
 
+#include "library/wizards/PrintItemWizard_report.h"
 #include "tests/library/wizards/wizard_probe.h"
 
 namespace tv::lib::testing {

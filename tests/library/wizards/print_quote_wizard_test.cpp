@@ -1,9 +1,8 @@
 // The estimate report: each estimate with its own mark-up, the current
 // company's estimates only, and the texts it hands the previewer.
-#include "library/wizards/PrintQuoteWizard_report.h"
-
 #include <algorithm>
 
+#include "library/wizards/PrintQuoteWizard_report.h"
 #include "tests/library/wizards/wizard_probe.h"
 
 namespace tv::lib::testing {
@@ -23,11 +22,14 @@ TEST_F(QuoteWizardTest, EachEstimateShowsItsOwnMarkup) {
     const char* query;
     std::vector<std::pair<std::string, std::string>> shown;  // number, mark-up description
   } cases[] = {
-      {"every June estimate", kJuneEstimates,
+      {"every June estimate",
+       kJuneEstimates,
        {{"7001", "Standard mark-up"}, {"7002", "Trade terms"}, {"7003", ""}}},
-      {"a condition on the mark-up", "MU:Description = 'Trade terms' and QTE:Number >= 7001 and QTE:Number <= 7004",
+      {"a condition on the mark-up",
+       "MU:Description = 'Trade terms' and QTE:Number >= 7001 and QTE:Number <= 7004",
        {{"7002", "Trade terms"}}},
-      {"a condition on a mark-up field of the code without a row", "MU:Markup = '' and QTE:Number >= 7001 and QTE:Number <= 7004",
+      {"a condition on a mark-up field of the code without a row",
+       "MU:Markup = '' and QTE:Number >= 7001 and QTE:Number <= 7004",
        {{"7003", ""}}},
   };
   for (const auto& c : cases) {
@@ -48,7 +50,8 @@ TEST_F(QuoteWizardTest, OnlyTheCurrentCompanysEstimates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.company);
     dict::GLO::NONTHREADED.CompanyNo = c.company;
-    auto probe = RunProbe(QuoteWizardSpec(), {"QTE:Number"}, "columns QTE:NUMBER; sort QTE:NUMBER", kJuneEstimates);
+    auto probe =
+        RunProbe(QuoteWizardSpec(), {"QTE:Number"}, "columns QTE:NUMBER; sort QTE:NUMBER", kJuneEstimates);
     EXPECT_EQ(probe->Column(0), c.numbers);
   }
   dict::GLO::NONTHREADED.CompanyNo = 1;
@@ -63,10 +66,8 @@ TEST_F(QuoteWizardTest, TheLayoutIsToldTheUnits) {
     WizardSpec::PaperValue value;
     int told;
   } cases[] = {
-      {"Metric", WizardSpec::PaperValue::Units, 0},
-      {"", WizardSpec::PaperValue::Units, 1},
-      {"Imperial", WizardSpec::PaperValue::Units, 1},
-      {"Metric", WizardSpec::PaperValue::Kind, 9},
+      {"Metric", WizardSpec::PaperValue::Units, 0},   {"", WizardSpec::PaperValue::Units, 1},
+      {"Imperial", WizardSpec::PaperValue::Units, 1}, {"Metric", WizardSpec::PaperValue::Kind, 9},
       {"Imperial", WizardSpec::PaperValue::Kind, 1},
   };
   const std::string was = std::string(dict::DEF.Units.view());
@@ -75,7 +76,8 @@ TEST_F(QuoteWizardTest, TheLayoutIsToldTheUnits) {
     dict::DEF.Units = c.units;
     WizardSpec w = QuoteWizardSpec();
     if (c.value == WizardSpec::PaperValue::Kind) w.paper_value = c.value;
-    auto probe = RunProbe(std::move(w), {"QTE:Number"}, "columns QTE:NUMBER; sort QTE:NUMBER", kJuneEstimates);
+    auto probe =
+        RunProbe(std::move(w), {"QTE:Number"}, "columns QTE:NUMBER; sort QTE:NUMBER", kJuneEstimates);
     EXPECT_EQ(probe->paper_size_value, c.told);
   }
   dict::DEF.Units = was;

@@ -3,7 +3,6 @@
 // conditions asked of the material.
 #include "library/wizards/PrintStockActivityWizard_report.h"
 #include "library/wizards/PrintStockWizard_report.h"
-
 #include "tests/library/wizards/wizard_probe.h"
 
 namespace tv::lib::testing {
@@ -22,13 +21,17 @@ TEST_F(StockActivityWizardTest, StockTransactionsWithTheirBalance) {
     bool child;
     std::vector<std::vector<std::string>> printed;  // material, balance on hand, quantity
   } cases[] = {
-      {"STA:Date >= 2025-06-01", 1, false,
+      {"STA:Date >= 2025-06-01",
+       1,
+       false,
        {{"ST-SILK90", "7500", "10000"},
         {"ST-SILK90", "7500", "-2500"},
         {"ST-BOARD", "380", "500"},
         {"ST-BOARD", "380", "-120"},
         {"ST-BOND80", "19990", "-10"}}},
-      {"wor:Keyword = 'recycled' and STA:Date >= 2025-06-01", 1, true,
+      {"wor:Keyword = 'recycled' and STA:Date >= 2025-06-01",
+       1,
+       true,
        {{"ST-SILK90", "7500", "10000"},
         {"ST-SILK90", "7500", "-2500"},
         {"ST-BOARD", "380", "500"},
@@ -38,8 +41,8 @@ TEST_F(StockActivityWizardTest, StockTransactionsWithTheirBalance) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);
     dict::GLO::NONTHREADED.CompanyNo = c.company;
-    auto probe =
-        RunProbe(StockActivityWizardSpec(), {"MTL:Code", "STB:OnHand", "STA:Quantity"}, kActivityColumns, c.query);
+    auto probe = RunProbe(StockActivityWizardSpec(), {"MTL:Code", "STB:OnHand", "STA:Quantity"},
+                          kActivityColumns, c.query);
     EXPECT_EQ(probe->printed, c.printed);
     EXPECT_EQ(probe->child_query, c.child);
   }
@@ -49,14 +52,16 @@ TEST_F(StockActivityWizardTest, StockTransactionsWithTheirBalance) {
 // The balance's dates, times and decimals have no picture of their own:
 // they print in their type's; the body and header are the wizard's own.
 TEST_F(StockActivityWizardTest, BalanceFieldsPrintInTheirTypesPictures) {
-  auto probe = RunProbe(StockActivityWizardSpec(), {},
-                        "columns STA:REFERENCE,STB:BATCHDATE,STB:BATCHTIME,STB:ONHAND,STB:COST", "STA:Quantity <> 0");
+  auto probe =
+      RunProbe(StockActivityWizardSpec(), {},
+               "columns STA:REFERENCE,STB:BATCHDATE,STB:BATCHTIME,STB:ONHAND,STB:COST", "STA:Quantity <> 0");
   EXPECT_EQ(probe->column_pictures, (std::map<std::string, std::string>{{"STA:REFERENCE", "@s20"},
                                                                         {"STB:BATCHDATE", "@d17"},
                                                                         {"STB:BATCHTIME", "@t7"},
                                                                         {"STB:ONHAND", "@n-15.2"},
                                                                         {"STB:COST", "@n-20.4"}}));
-  const auto shared = RunProbe(print_stock_wizard::StockWizardSpec(), {}, "columns MTL:CODE", "MTL:Code <> ''");
+  const auto shared =
+      RunProbe(print_stock_wizard::StockWizardSpec(), {}, "columns MTL:CODE", "MTL:Code <> ''");
   EXPECT_EQ(probe->body[0], shared->body[0]);
   EXPECT_EQ(probe->body[1], shared->body[1]);
   EXPECT_EQ(probe->body[2], shared->body[2] + 10);

@@ -1,10 +1,9 @@
 // The stock report: stock materials only, under every sort; conditions on
 // keywords, owners and suppliers asked of the material through the child
 // query, chosen by the labels the condition names.
-#include "library/wizards/PrintStockWizard_report.h"
-
 #include <set>
 
+#include "library/wizards/PrintStockWizard_report.h"
 #include "tests/library/wizards/wizard_probe.h"
 
 namespace tv::lib::testing {
@@ -54,11 +53,13 @@ TEST_F(StockWizardTest, OnlyStockMaterialsUnderEverySort) {
   ASSERT_EQ(error, "");
   for (std::size_t n = 1; n <= sorts.size(); ++n) {
     SCOPED_TRACE(sorts[n - 1].caption);
-    auto probe = RunProbe(StockWizardSpec(), {"MTL:Code"}, std::string(kStockColumns) + "; sort #" + std::to_string(n),
-                          "WOR:Keyword = 'recycled'");
+    auto probe =
+        RunProbe(StockWizardSpec(), {"MTL:Code"}, std::string(kStockColumns) + "; sort #" + std::to_string(n),
+                 "WOR:Keyword = 'recycled'");
     EXPECT_EQ(Codes(*probe), (std::set<std::string>{"ST-SILK90", "ST-BOARD"}));
   }
-  auto probe = RunProbe(StockWizardSpec(), {"MTL:Code"}, kStockColumns, "MTL:Code >= 'NS-' and MTL:Code < 'NT'");
+  auto probe =
+      RunProbe(StockWizardSpec(), {"MTL:Code"}, kStockColumns, "MTL:Code >= 'NS-' and MTL:Code < 'NT'");
   EXPECT_TRUE(probe->printed.empty());
 }
 
@@ -72,8 +73,9 @@ TEST_F(StockWizardTest, AnUncaptionedSortShowsItsExpression) {
   for (std::size_t n = 1; n <= sorts.size(); ++n)
     if (sorts[n - 1].caption.find_first_not_of(' ') == std::string::npos) blank = n;
   ASSERT_NE(blank, 0u);
-  auto probe = RunProbe(StockWizardSpec(), {"MTL:Code"}, std::string(kStockColumns) + "; sort MTL:CLIENTID,UPPER(MTL:CODE)",
-                        "MTL:Code >= 'ST-'");
+  auto probe =
+      RunProbe(StockWizardSpec(), {"MTL:Code"},
+               std::string(kStockColumns) + "; sort MTL:CLIENTID,UPPER(MTL:CODE)", "MTL:Code >= 'ST-'");
   EXPECT_TRUE(Noted("#" + std::to_string(blank) + " MTL:CLIENTID,UPPER(MTL:CODE)"));
   EXPECT_EQ(probe->Column(0).size(), 6u);
 }

@@ -2,7 +2,6 @@
 // the repeated base-quantity controls printing their own fields, and its
 // header and previewer as the wizards' shared structure numbers them.
 #include "library/wizards/PrintWorkingWizard_report.h"
-
 #include "tests/library/wizards/wizard_probe.h"
 
 namespace tv::lib::testing {
@@ -31,8 +30,7 @@ TEST_F(WorkingWizardTest, TheEstimatesCompanyDecides) {
     SCOPED_TRACE(c.company);
     dict::GLO::NONTHREADED.CompanyNo = c.company;
     auto probe = RunProbe(WorkingWizardSpec(), {"QTE:Number", "QTW:Description"},
-                          "columns QTE:NUMBER,QTW:DESCRIPTION; sort QTW:WORKINGID",
-                          "QTW:Cost1 > 0");
+                          "columns QTE:NUMBER,QTW:DESCRIPTION; sort QTW:WORKINGID", "QTW:Cost1 > 0");
     EXPECT_EQ(probe->Column(0), c.estimates);
   }
   dict::GLO::NONTHREADED.CompanyNo = 1;
@@ -41,10 +39,11 @@ TEST_F(WorkingWizardTest, TheEstimatesCompanyDecides) {
 // The third to fifth base quantities and the fifth total have controls of
 // their own, offered once each, and print the working's own values.
 TEST_F(WorkingWizardTest, RepeatedControlsPrintTheirOwnFields) {
-  auto probe = RunProbe(WorkingWizardSpec(), {"QTW:Description", "QTW:BaseQuantity3", "QTW:BaseQuantity5", "QTE:Total5"},
-                        "columns QTE:NUMBER,QTW:DESCRIPTION,QTW:BASEQUANTITY3,QTW:BASEQUANTITY4,QTW:BASEQUANTITY5,"
-                        "QTE:TOTAL5; sort QTW:WORKINGID",
-                        "QTW:Description = 'Poster: wide-format print'");
+  auto probe = RunProbe(
+      WorkingWizardSpec(), {"QTW:Description", "QTW:BaseQuantity3", "QTW:BaseQuantity5", "QTE:Total5"},
+      "columns QTE:NUMBER,QTW:DESCRIPTION,QTW:BASEQUANTITY3,QTW:BASEQUANTITY4,QTW:BASEQUANTITY5,"
+      "QTE:TOTAL5; sort QTW:WORKINGID",
+      "QTW:Description = 'Poster: wide-format print'");
   ASSERT_EQ(probe->printed.size(), 1u);
   EXPECT_EQ(probe->printed[0][1], "250");
   EXPECT_EQ(probe->printed[0][2], "1000");

@@ -2,26 +2,26 @@
 // before the report starts leave the printer and the disk as they were, and
 // what a wizard's spec states (its filters, notices, header numbers and
 // printer memory) holds in a run.
-#include "library/wizards/PrintOrderWizard_report.h"
-#include "library/wizards/PrintOrderitemWizard_report.h"
-#include "library/wizards/PrintOrderpointWizard_report.h"
+#include "library/wizards/wizard_frame.h"
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <tuple>
 
 #include "library/framework/output_targets.h"
+#include "library/wizards/PrintOrderWizard_report.h"
+#include "library/wizards/PrintOrderitemWizard_report.h"
+#include "library/wizards/PrintOrderpointWizard_report.h"
 #include "library/wizards/job_wizards.h"
-#include "library/wizards/wizard_frame.h"
+#include "modules/dictionary/registry.h"
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
 #include "platform/core/picture.h"
-#include "modules/dictionary/registry.h"
 #include "tests/library/listings/labour_fixture.h"
 
 namespace tv::lib::testing {
@@ -96,7 +96,7 @@ class ProbeWizard : public WizardFrame {
   std::map<int, report::Control> header;                      // the header's controls by number
   std::vector<int> footers;                                   // the footer bands' numbers
   std::int32_t footer_line_w = 0;                             // the width of the footer's line
-  std::string device;  // the printer while the report was built
+  std::string device;                                         // the printer while the report was built
   // The page as the units left it, before the layout: the body, the bands
   // (header, structure's detail, footer) and the paper.
   report::Report before_layout;
@@ -182,8 +182,15 @@ TEST_F(WizardSpecTest, BaseAndCompanyFiltersHoldUnderEverySort) {
     std::vector<std::int64_t> jobs;
   } cases[] = {
       {"no base filter", "", "", "ORD", {6101, 6102, 6103, 6104, 6105, 6107}},
-      {"joined file, job number order", "; sort #1", "CLI:Town = 'Northgate'", "ORD", {6101, 6102, 6104, 6105, 6107}},
-      {"joined file, title order", "; sort UPPER(ORD:TITLE)", "CLI:Town = 'Northgate'", "ORD",
+      {"joined file, job number order",
+       "; sort #1",
+       "CLI:Town = 'Northgate'",
+       "ORD",
+       {6101, 6102, 6104, 6105, 6107}},
+      {"joined file, title order",
+       "; sort UPPER(ORD:TITLE)",
+       "CLI:Town = 'Northgate'",
+       "ORD",
        {6101, 6102, 6104, 6105, 6107}},
       {"primary file, descending", "; sort -ORD:NUMBER", "ORD:Total > 500", "ORD", {6101, 6103, 6104}},
       {"no company filter", "; sort #1", "", "", {6101, 6102, 6103, 6104, 6105, 6107, 6201, 6202}},
@@ -211,22 +218,34 @@ TEST_F(WizardSpecTest, NoticesOfAnEmptyRunAndOfACancelledQuery) {
     std::size_t printed;  // records printed; 7 or more: the dead job too, every record
   } cases[] = {
       {"own message and icon",
-       [](WizardSpec& w) { w.no_records = {"No Records Found!", "", ui::icon::Exclamation}; },
+       [](WizardSpec& w) {
+         w.no_records = {"No Records Found!", "", ui::icon::Exclamation};
+       },
        "ORD:Number = 1",
        2,
        {{"No Records Found!", "", ui::icon::Exclamation}},
        0},
-      {"the closing pair", [](WizardSpec& w) { w.run_notices = true; }, "ORD:Number = 1", 2,
-       {{std::string(kReportEmpty), std::string(kNoticeCaption), ui::icon::Exclamation}}, 0},
+      {"the closing pair",
+       [](WizardSpec& w) { w.run_notices = true; },
+       "ORD:Number = 1",
+       2,
+       {{std::string(kReportEmpty), std::string(kNoticeCaption), ui::icon::Exclamation}},
+       0},
       {"a cancelled query ends the run with its message",
        [](WizardSpec& w) {
          w.cancelled_query_ends_run = true;
          w.query_cancelled = {"No query, no report.", "Jobs", ui::icon::Hand};
        },
-       "cancel", 2,
-       {{"No query, no report.", "Jobs", ui::icon::Hand}}, 0},
+       "cancel",
+       2,
+       {{"No query, no report.", "Jobs", ui::icon::Hand}},
+       0},
       {"a cancelled query lets the run go on over every record",
-       [](WizardSpec& w) { w.cancelled_query_ends_run = false; }, "cancel", 1, {}, 7},
+       [](WizardSpec& w) { w.cancelled_query_ends_run = false; },
+       "cancel",
+       1,
+       {},
+       7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -290,9 +309,15 @@ TEST_F(WizardSpecTest, HeaderNumbersFooterAndAdjustments) {
   EXPECT_EQ(ch.at(6).text, "Date:");
   // The same controls stand in the same places under either numbering.
   for (const auto& [role, job_no, costing_no] :
-       std::vector<std::tuple<const char*, int, int>>{{"query", 5, 3}, {"page prompt", 3, 4}, {"page", 4, 5},
-                                                      {"date", 6, 7}, {"date prompt", 7, 6}, {"time", 8, 9},
-                                                      {"time prompt", 9, 8}, {"user", 11, 11}, {"line", 12, 12}}) {
+       std::vector<std::tuple<const char*, int, int>>{{"query", 5, 3},
+                                                      {"page prompt", 3, 4},
+                                                      {"page", 4, 5},
+                                                      {"date", 6, 7},
+                                                      {"date prompt", 7, 6},
+                                                      {"time", 8, 9},
+                                                      {"time prompt", 9, 8},
+                                                      {"user", 11, 11},
+                                                      {"line", 12, 12}}) {
     EXPECT_EQ(ch.at(costing_no).x, jh.at(job_no).x) << role;
     EXPECT_EQ(ch.at(costing_no).w, jh.at(job_no).w) << role;
   }
@@ -338,7 +363,6 @@ TEST_F(WizardSpecTest, PrinterMemoryUnderTheTitle) {
   }
 }
 
-
 // The paper the defaults' units ask for: metric keeps the A4 structure as
 // drawn; any other units put report and printer on Letter with the
 // structure's own measures, a portrait page 230 wider and 660 shorter, a
@@ -358,7 +382,16 @@ TEST_F(WizardSpecTest, LetterInTheWizardsOwnMeasures) {
       {"metric", "Metric", 0, 9, 250, 8250, 10550, {250, 200, 8250}, {0, 0, 8250}, {250, 11250, 8250}},
       {"portrait", "inches", 0, 1, 250, 8480, 9890, {250, 200, 8480}, {0, 0, 8480}, {250, 10590, 8480}},
       {"landscape beyond 5", "", 250, 1, 5, 7590, 10780, {0, 200, 7590}, {0, 0, 7590}, {0, 11480, 7590}},
-      {"landscape within 5", "IMPERIAL", 4, 1, 5, 7590, 10780, {246, 200, 7590}, {0, 0, 7590}, {246, 11480, 7590}},
+      {"landscape within 5",
+       "IMPERIAL",
+       4,
+       1,
+       5,
+       7590,
+       10780,
+       {246, 200, 7590},
+       {0, 0, 7590},
+       {246, 11480, 7590}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -402,7 +435,8 @@ TEST_F(WizardSpecTest, EachJobWizardsCompanyNoticesAndHeader) {
       {"jobs", print_order_wizard::OrderWizardSpec, "columns ORD:NUMBER", false, ui::icon::Asterisk, 12,
        std::nullopt, std::nullopt, std::nullopt},
       {"delivery points", [] { return print_orderpoint_wizard::OrderpointWizardSpec(false); },
-       "columns ORD:NUMBER,ORDP:NAME", true, ui::icon::Asterisk, 12, std::nullopt, std::nullopt, std::nullopt},
+       "columns ORD:NUMBER,ORDP:NAME", true, ui::icon::Asterisk, 12, std::nullopt, std::nullopt,
+       std::nullopt},
       {"job items", print_orderitem_wizard::OrderitemWizardSpec, "columns ORD:NUMBER,ORDI:CODE", true,
        ui::icon::Exclamation, 11, true, 0x800000u, 0x000080u},
   };
@@ -479,7 +513,8 @@ TEST(WizardCaption, PromptElseTheNamesWords) {
       {"ORD:Flag", " Bed && breakfast ", "Bed & breakfast"},
       {"SPTXT:Prepress", "   ", "Prepress"},
   };
-  for (const auto& [label, prompt, caption] : cases) EXPECT_EQ(WizardCaption(label, prompt), caption) << label;
+  for (const auto& [label, prompt, caption] : cases)
+    EXPECT_EQ(WizardCaption(label, prompt), caption) << label;
 }
 
 // A field the catalogue and the dictionary leave without a picture prints
@@ -516,7 +551,8 @@ TEST_F(WizardSpecTest, FieldsWithoutACatalogueRowAreHeadedByCaptions) {
   std::set<std::string> headings;
   for (const auto& [no, c] : probe->header)
     if (no > 13 && !c.text.empty()) headings.insert(c.text);
-  EXPECT_EQ(headings, (std::set<std::string>{"Job-no", "Name", "Estimated Paper Markup", "Ignore extra costs"}));
+  EXPECT_EQ(headings,
+            (std::set<std::string>{"Job-no", "Name", "Estimated Paper Markup", "Ignore extra costs"}));
 }
 
 }  // namespace

@@ -20,16 +20,16 @@ class WizardProbe : public WizardFrame {
  public:
   WizardProbe(WizardSpec spec, std::vector<std::string> watched)
       : WizardFrame(std::move(spec)), watched_(std::move(watched)) {}
-  std::vector<std::vector<std::string>> printed;  // per record, the watched fields' values
-  std::map<int, report::Control> header;          // the header's controls by number
-  std::vector<int> footers;                       // the footer bands' numbers
-  std::vector<int> footer_items;                  // the numbers of the footer bands' controls
-  std::int64_t progress_width = 0;                // after the pages went to their target
-  std::int64_t progress_width_before = 0;         // as Init left it
-  bool child_query = false;                       // the query went to the child view
-  previewer::PreviewerParams previewer_group{};   // as Init filled it
-  std::array<std::int32_t, 4> body{};             // x, y, width, height before the layout
-  std::int32_t header_width = 0;                  // the header band's, before the layout
+  std::vector<std::vector<std::string>> printed;       // per record, the watched fields' values
+  std::map<int, report::Control> header;               // the header's controls by number
+  std::vector<int> footers;                            // the footer bands' numbers
+  std::vector<int> footer_items;                       // the numbers of the footer bands' controls
+  std::int64_t progress_width = 0;                     // after the pages went to their target
+  std::int64_t progress_width_before = 0;              // as Init left it
+  bool child_query = false;                            // the query went to the child view
+  previewer::PreviewerParams previewer_group{};        // as Init filled it
+  std::array<std::int32_t, 4> body{};                  // x, y, width, height before the layout
+  std::int32_t header_width = 0;                       // the header band's, before the layout
   std::map<std::string, std::string> column_pictures;  // the detail band's, by use
   int paper_size_value = -1;                           // what the layout was told of the paper
 
@@ -79,8 +79,9 @@ class WizardProbe : public WizardFrame {
 // The demo database and a scripted user, as the wizard frame's own tests have them.
 class WizardProbeTest : public LabourTest {
  protected:
-  std::unique_ptr<WizardProbe> RunProbe(WizardSpec spec, std::vector<std::string> watched, const std::string& columns,
-                                        const std::string& query, bool preview = true) {
+  std::unique_ptr<WizardProbe> RunProbe(WizardSpec spec, std::vector<std::string> watched,
+                                        const std::string& columns, const std::string& query,
+                                        bool preview = true) {
     ui::Script s;
     s.Choose("URBROWSE", columns);
     s.Choose("TC_QWIZARD", query);

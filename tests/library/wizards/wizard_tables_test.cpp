@@ -12,10 +12,10 @@
 #include <tuple>
 
 #include "modules/dictionary/query_definitions.h"
+#include "modules/dictionary/registry.h"
 #include "platform/core/decimal.h"
 #include "platform/core/picture.h"
 #include "platform/core/strfun.h"
-#include "modules/dictionary/registry.h"
 
 namespace tv::wizards {
 namespace {
@@ -36,22 +36,24 @@ struct Counts {
 const Counts kCounts[] = {
     {"ORDER", 467, 221, 467, 737, 281, 50, "CLI:ACCOUNTSREF", "SPTXT:TEXTGROUP", "Order  ID number",
      "CreatedOn date/time key", 15, 481, 3},
-    {"ORDERPOINT", 344, 205, 344, 214, 99, 22, "CON:ACCOUNT", "ORDP:WEIGHT", "Head ID number key", nullptr, 15, 358,
-     2},
+    {"ORDERPOINT", 344, 205, 344, 214, 99, 22, "CON:ACCOUNT", "ORDP:WEIGHT", "Head ID number key", nullptr,
+     15, 358, 2},
     {"ORDERITEM", 481, 301, 481, 949, 0, 38, nullptr, nullptr, "ID Number Key", nullptr, 15, 495, 0},
-    {"QUOTE", 473, 317, 473, 925, 309, 34, "CLI:ACCOUNTSREF", "SPTXT:TEXTGROUP", "QuoteID number", "Tax-code key",
-     15, 487, 3},
-    {"WORKING", 355, 222, 355, 1196, 266, 24, "QTE:ADDRESS", "QTW:WEIGHTGROUP", "ID Number key", nullptr, 15, 369,
-     0},
+    {"QUOTE", 473, 317, 473, 925, 309, 34, "CLI:ACCOUNTSREF", "SPTXT:TEXTGROUP", "QuoteID number",
+     "Tax-code key", 15, 487, 3},
+    {"WORKING", 355, 222, 355, 1196, 266, 24, "QTE:ADDRESS", "QTW:WEIGHTGROUP", "ID Number key", nullptr, 15,
+     369, 0},
     {"COSTING", 319, 216, 319, 956, 291, 22, "CST:ACTUALCOST", "OW:WEBENABLE", "ID Number key",
      "Start date & time key", 15, 333, 0},
-    {"ENTRY", 351, 230, 351, 1083, 0, 39, "CST:ACTUALCOST", "OW:WEBENABLE", "ID Number key", nullptr, 15, 365, 0},
-    // One field has two controls in the invoice-item report.
-    {"ITEM", 367, 197, 366, 764, 247, 45, "HDR:ACTIVITYTYPE", "ORD:WIPCOST", "ID Number Key", nullptr, 15, 381, 0},
-    {"STOCK", 147, 89, 147, 579, 214, 33, "DPT:AUTONUMBER", "SUP:XMLTRANSFERRFQ", "ID Number key", nullptr, 15, 161,
+    {"ENTRY", 351, 230, 351, 1083, 0, 39, "CST:ACTUALCOST", "OW:WEBENABLE", "ID Number key", nullptr, 15, 365,
      0},
-    {"STOCKACTIVITY", 334, 186, 334, 1127, 0, 40, "CLI:ACCOUNTSREF", "STA:WRITEOFFQTY", "ID Number Key", nullptr, 15,
-     348, 1},
+    // One field has two controls in the invoice-item report.
+    {"ITEM", 367, 197, 366, 764, 247, 45, "HDR:ACTIVITYTYPE", "ORD:WIPCOST", "ID Number Key", nullptr, 15,
+     381, 0},
+    {"STOCK", 147, 89, 147, 579, 214, 33, "DPT:AUTONUMBER", "SUP:XMLTRANSFERRFQ", "ID Number key", nullptr,
+     15, 161, 0},
+    {"STOCKACTIVITY", 334, 186, 334, 1127, 0, 40, "CLI:ACCOUNTSREF", "STA:WRITEOFFQTY", "ID Number Key",
+     nullptr, 15, 348, 1},
 };
 
 class WizardTablesTest : public ::testing::TestWithParam<Counts> {};
@@ -88,7 +90,8 @@ TEST_P(WizardTablesTest, CountsOrderAndNames) {
   ASSERT_FALSE(t.controls.empty());
   EXPECT_EQ(t.controls.front().equate, c.first_equate);
   EXPECT_EQ(t.controls.back().equate, c.last_equate);
-  for (std::size_t i = 0; i < t.controls.size(); ++i) EXPECT_EQ(t.controls[i].equate, c.first_equate + int(i));
+  for (std::size_t i = 0; i < t.controls.size(); ++i)
+    EXPECT_EQ(t.controls[i].equate, c.first_equate + int(i));
   std::set<std::string> names;
   for (auto& r : t.controls) names.insert(r.name);
   EXPECT_EQ(names.size(), c.distinct_controls);
@@ -96,7 +99,8 @@ TEST_P(WizardTablesTest, CountsOrderAndNames) {
   // Nothing withheld is offered, and the secrets are withheld wherever their
   // file is catalogued.
   for (auto& w : t.withheld) {
-    EXPECT_TRUE(std::none_of(t.catalogue.begin(), t.catalogue.end(), [&](auto& r) { return r.name == w; })) << w;
+    EXPECT_TRUE(std::none_of(t.catalogue.begin(), t.catalogue.end(), [&](auto& r) { return r.name == w; }))
+        << w;
   }
   for (auto& r : t.catalogue) {
     EXPECT_NE(r.name, "CON:WEBPASSWORD");
@@ -141,8 +145,8 @@ TEST_P(WizardTablesTest, LabelsAgreeWithTheDictionary) {
   };
   auto numeric = [](data::FieldType ty) {
     using T = data::FieldType;
-    return ty == T::Byte || ty == T::Short || ty == T::UShort || ty == T::Long || ty == T::ULong || ty == T::SReal ||
-           ty == T::Real || ty == T::Decimal;
+    return ty == T::Byte || ty == T::Short || ty == T::UShort || ty == T::Long || ty == T::ULong ||
+           ty == T::SReal || ty == T::Real || ty == T::Decimal;
   };
   std::vector<std::string> unknown;
   for (auto& r : t.controls) {
@@ -171,7 +175,8 @@ TEST_P(WizardTablesTest, LabelsAgreeWithTheDictionary) {
   if (!unknown.empty()) {
     std::string list;
     for (auto& u : unknown) list += " " + u;
-    std::printf("%s: %zu labels not in the dictionary yet:%s\n", GetParam().wizard, unknown.size(), list.c_str());
+    std::printf("%s: %zu labels not in the dictionary yet:%s\n", GetParam().wizard, unknown.size(),
+                list.c_str());
   }
 }
 
@@ -180,15 +185,16 @@ TEST_P(WizardTablesTest, LabelsAgreeWithTheDictionary) {
 // picture where it gives one, else every character up to the 255 a picture
 // holds), so that no value is cut short in the report.
 TEST_P(WizardTablesTest, HeadingsAreCaptionsAndTextPicturesHoldTheirField) {
-  static const std::regex kPicture(R"(@?([nN][-_]?(~[^~]*~)?[0-9]+(\.[0-9]+)?(~[^~]*~)?[bB]?|[sSdDtT][0-9]+))");
+  static const std::regex kPicture(
+      R"(@?([nN][-_]?(~[^~]*~)?[0-9]+(\.[0-9]+)?(~[^~]*~)?[bB]?|[sSdDtT][0-9]+))");
   // Pictures the system itself gives narrower than the dictionary holds the
   // field: the on-stop text's 149 characters of 150, and the stock
   // activity's user codes and references.
   static const std::map<std::string, std::string> kNarrowByDesign = {
-      {"CLI:ONSTOPTEXT", "@s149"}, {"STA:CREATEDBY", "@s3"},     {"STA:UPDATEDBY", "@s3"},
-      {"STA:PORDERMETHOD", "@s5"}, {"STA:RECEIVEDBY", "@s10"},   {"STA:TAXCODE", "@s10"},
-      {"STA:STOCKTYPE", "@s20"},   {"STA:DELIVERYREF", "@s20"},  {"STA:NOMINAL", "@s20"},
-      {"STA:INVOICENO", "@s20"},   {"STA:SUPPLIERREF", "@s25"},  {"STA:BATCHREF", "@s25"},
+      {"CLI:ONSTOPTEXT", "@s149"},    {"STA:CREATEDBY", "@s3"},    {"STA:UPDATEDBY", "@s3"},
+      {"STA:PORDERMETHOD", "@s5"},    {"STA:RECEIVEDBY", "@s10"},  {"STA:TAXCODE", "@s10"},
+      {"STA:STOCKTYPE", "@s20"},      {"STA:DELIVERYREF", "@s20"}, {"STA:NOMINAL", "@s20"},
+      {"STA:INVOICENO", "@s20"},      {"STA:SUPPLIERREF", "@s25"}, {"STA:BATCHREF", "@s25"},
       {"STA:LOCATIONBARCODE", "@s27"}};
   auto text_chars = [](const std::string& picture) -> int {
     if (picture.size() < 3 || picture[0] != '@' || (picture[1] != 's' && picture[1] != 'S')) return -1;
@@ -240,10 +246,13 @@ TEST(WizardTables, SelectedRowsAsTheCatalogueGivesThem) {
     bool is_string;
   };
   const Row rows[] = {
-      {"ORD:NUMBER", "Job-no", "@n_8", false},        {"ORD:REQUIREDAT", "Reqd-at", "@T7", false},
-      {"ORD:WEBID", "Web-ref", "@s10", false},        {"CLI:EMPLOYEES", "Employees", "@n6", true},
+      {"ORD:NUMBER", "Job-no", "@n_8", false},
+      {"ORD:REQUIREDAT", "Reqd-at", "@T7", false},
+      {"ORD:WEBID", "Web-ref", "@s10", false},
+      {"CLI:EMPLOYEES", "Employees", "@n6", true},
       {"ORD:DADDRESSGROUP", "DA ddress Group", "@s255", true},
-      {"CLI:ACCOUNTSREF", "Accounts Ref", "@s50", true}, {"ORD:TOTAL", "Total", "@n-14.2B", false},
+      {"CLI:ACCOUNTSREF", "Accounts Ref", "@s50", true},
+      {"ORD:TOTAL", "Total", "@n-14.2B", false},
   };
   for (auto& r : rows) {
     ASSERT_TRUE(by_name.count(r.name)) << r.name;
@@ -272,7 +281,8 @@ TEST(WizardTables, VariancesCarryTheirSign) {
     auto it = std::find_if(t.catalogue.begin(), t.catalogue.end(), [&](auto& r) { return r.name == name; });
     ASSERT_NE(it, t.catalogue.end()) << name;
     EXPECT_EQ(it->picture, picture) << wizard << " " << name;
-    EXPECT_EQ(Trim(Format(Value(Decimal::Parse("-1.50")), it->picture)).front(), '-') << wizard << " " << name;
+    EXPECT_EQ(Trim(Format(Value(Decimal::Parse("-1.50")), it->picture)).front(), '-')
+        << wizard << " " << name;
   }
 }
 
@@ -301,14 +311,22 @@ TEST(WizardTables, SecretsAreWithheldEverywhere) {
 TEST(WizardTables, DamagedMoneyPicturesAreReplaced) {
   constexpr const char* kPound = "@n~\xA3~14.2B";
   const std::tuple<const char*, const char*, const char*> rows[] = {
-      {"ORDER", "ORD:PRESELLPRICE", kPound},      {"ORDER", "CLI:AGED0", kPound},
-      {"ORDER", "CLI:AGED1", kPound},             {"ORDER", "CLI:AGED2", kPound},
-      {"ORDER", "CLI:AGED3", kPound},             {"ORDER", "CLI:BALANCE", kPound},
-      {"ORDER", "CLI:BALANCEBF", kPound},         {"ORDERITEM", "ORD:PRESELLPRICE", "@n14.2B"},
-      {"QUOTE", "QTE:PRESELLPRICE1", "@n14.2B"},  {"QUOTE", "CLI:AGED2", "@n14.2B"},
-      {"WORKING", "QTE:PRESELLPRICE5", "@n14.2B"}, {"COSTING", "ORD:PRESELLPRICE", "@n14.2B"},
-      {"ENTRY", "ORD:PRESELLPRICE", "@n14.2B"},   {"ITEM", "ORD:PRESELLPRICE", "@n14.2B"},
-      {"STOCKACTIVITY", "ORD:PRESELLPRICE", "@n14.2B"}, {"STOCKACTIVITY", "CLI:BALANCEBF", "@n14.2B"},
+      {"ORDER", "ORD:PRESELLPRICE", kPound},
+      {"ORDER", "CLI:AGED0", kPound},
+      {"ORDER", "CLI:AGED1", kPound},
+      {"ORDER", "CLI:AGED2", kPound},
+      {"ORDER", "CLI:AGED3", kPound},
+      {"ORDER", "CLI:BALANCE", kPound},
+      {"ORDER", "CLI:BALANCEBF", kPound},
+      {"ORDERITEM", "ORD:PRESELLPRICE", "@n14.2B"},
+      {"QUOTE", "QTE:PRESELLPRICE1", "@n14.2B"},
+      {"QUOTE", "CLI:AGED2", "@n14.2B"},
+      {"WORKING", "QTE:PRESELLPRICE5", "@n14.2B"},
+      {"COSTING", "ORD:PRESELLPRICE", "@n14.2B"},
+      {"ENTRY", "ORD:PRESELLPRICE", "@n14.2B"},
+      {"ITEM", "ORD:PRESELLPRICE", "@n14.2B"},
+      {"STOCKACTIVITY", "ORD:PRESELLPRICE", "@n14.2B"},
+      {"STOCKACTIVITY", "CLI:BALANCEBF", "@n14.2B"},
   };
   for (auto& [wizard, name, picture] : rows) {
     std::string error;
@@ -325,7 +343,8 @@ TEST(WizardTables, DamagedMoneyPicturesAreReplaced) {
     std::string error;
     auto fields = LoadQueryFields(wizard, error);
     ASSERT_EQ(error, "");
-    auto it = std::find_if(fields.begin(), fields.end(), [](auto& r) { return r.name == "ORD:PresellPrice"; });
+    auto it =
+        std::find_if(fields.begin(), fields.end(), [](auto& r) { return r.name == "ORD:PresellPrice"; });
     ASSERT_NE(it, fields.end()) << wizard;
     EXPECT_EQ(it->picture, kPound) << wizard;
     EXPECT_EQ(it->size, 13) << wizard;
@@ -469,7 +488,8 @@ TEST_P(WizardSortsTest, CountsEndsAndFields) {
     std::size_t start = 0;
     while (start <= s.expression.size()) {
       auto comma = s.expression.find(',', start);
-      std::string term = s.expression.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      std::string term =
+          s.expression.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
       start = comma == std::string::npos ? s.expression.size() + 1 : comma + 1;
       if (!term.empty() && (term[0] == '-' || term[0] == '+')) term.erase(0, 1);
       if (term.rfind("UPPER(", 0) == 0 && term.back() == ')') term = term.substr(6, term.size() - 7);
@@ -507,9 +527,11 @@ TEST(WizardSorts, CostingStartDateAndTimeSortsByTheEntry) {
       {21, "CST:PARENTID,CST:ENTRYDATE,CST:ENTRYTIME"},
       {22, "CST:ENTRYDATE,CST:ENTRYTIME"},
   };
-  for (const auto& [n, expression] : cases) EXPECT_EQ(sorts[n - 1].expression, expression) << sorts[n - 1].caption;
+  for (const auto& [n, expression] : cases)
+    EXPECT_EQ(sorts[n - 1].expression, expression) << sorts[n - 1].caption;
   for (const auto& s : sorts)
-    if (s.caption.find("date/time") == std::string::npos && s.caption.find("date & time") == std::string::npos)
+    if (s.caption.find("date/time") == std::string::npos &&
+        s.caption.find("date & time") == std::string::npos)
       EXPECT_EQ(s.expression.find("ENTRYDATE"), std::string::npos) << s.caption;
 }
 
@@ -560,7 +582,9 @@ TEST_P(QueryDefinitionsTest, CountsKindsAndText) {
   auto rows = LoadQueryFields(c.wizard, error);
   ASSERT_EQ(error, "");
   ASSERT_EQ(rows.size(), c.records);
-  auto count = [&](auto pred) { return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), pred)); };
+  auto count = [&](auto pred) {
+    return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), pred));
+  };
   EXPECT_EQ(count([](auto& r) { return r.type == 1; }), c.text);
   EXPECT_EQ(count([](auto& r) { return r.type == 2; }), c.number);
   EXPECT_EQ(count([](auto& r) { return r.type == 4; }), c.date);
@@ -585,8 +609,8 @@ TEST_P(QueryDefinitionsTest, CountsKindsAndText) {
       EXPECT_EQ(r.size, 4) << r.name;
     }
   }
-  for (const char* secret : {"CON:WebPassword", "CON:WebResetToken", "CLI:TransferSecret", "CLIA:TransferSecret",
-                             "SUP:TransferSecret"})
+  for (const char* secret : {"CON:WebPassword", "CON:WebResetToken", "CLI:TransferSecret",
+                             "CLIA:TransferSecret", "SUP:TransferSecret"})
     EXPECT_FALSE(names.count(secret)) << secret;
 
   // The text the query wizard takes: ten cells a record, every record closed.
@@ -645,7 +669,12 @@ TEST(QueryDefinitions, DamagedRowsAreRefused) {
   // One row made into the text.
   const std::vector<QueryFieldRow> one = {{"ENT:Status", "@s12", 12, 1, 3, "Active|Paused|Complete|Void"}};
   EXPECT_EQ(QueryDefinitionsText(one),
-            "ENT:Status\xA6" "0\xA6" "ENT:Status\xA6@s12\xA6" "12\xA6" "1\xA6" "3\xA6\xA6"
+            "ENT:Status\xA6"
+            "0\xA6"
+            "ENT:Status\xA6@s12\xA6"
+            "12\xA6"
+            "1\xA6"
+            "3\xA6\xA6"
             "Active|Paused|Complete|Void\xA6\xAB");
 }
 

@@ -29,7 +29,8 @@ TEST(AnyFont, AppliesTheFontAndKillPutsBackWhatWasThere) {
     font.SETLISTSTYLES();
     EXPECT_EQ(font.Applied(), &w);
     for (int feq : {2, 3}) {
-      EXPECT_EQ(w.Prop(feq, ui::prop::FontName).ToString(), "Tahoma with a name longer than") << feq;  // 31 characters, trailing blank off
+      EXPECT_EQ(w.Prop(feq, ui::prop::FontName).ToString(), "Tahoma with a name longer than")
+          << feq;  // 31 characters, trailing blank off
       EXPECT_EQ(w.Prop(feq, ui::prop::FontSize).ToLong(), 10);
       EXPECT_EQ(w.Prop(feq, ui::prop::FontColor).ToLong(), 0x00FF00);
       EXPECT_EQ(w.Prop(feq, ui::prop::FontStyle).ToLong(), 700);

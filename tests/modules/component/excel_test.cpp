@@ -1,3 +1,5 @@
+#include "modules/component/excel.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -5,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "modules/component/excel.h"
 #include "modules/component/open_doc.h"
 #include "platform/gen/page_source.h"
 #include "platform/gen/shell_verbs.h"
@@ -17,7 +18,8 @@ namespace tv::component {
 namespace {
 
 std::filesystem::path Scratch(const char* name) {
-  auto d = std::filesystem::temp_directory_path() / ("tolvan-component-" + std::to_string(getpid()) + "-" + name);
+  auto d =
+      std::filesystem::temp_directory_path() / ("tolvan-component-" + std::to_string(getpid()) + "-" + name);
   std::filesystem::remove_all(d);
   std::filesystem::create_directories(d);
   return d;

@@ -1,12 +1,13 @@
 // The editable document: a .docx a word processor reads, a page for every
 // page, each row of text a paragraph, pictures embedded, Arial 8 by default;
 // read back with python-docx.
+#include "modules/component/word.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "modules/component/word.h"
 #include "platform/gen/output_file.h"
 #include "platform/gen/page_source.h"
 #include "tests/support/read_back.h"
@@ -116,14 +117,17 @@ TEST(ComponentWordTest, LabelBoxesMarginsAndPropertiesAsOnThePage) {
       "import sys, docx, zipfile, re\n"
       "d = docx.Document(sys.argv[1])\n"
       "s = d.sections[0]\n"
-      "print('margins', s.top_margin.twips, s.left_margin.twips, s.right_margin.twips, s.bottom_margin.twips)\n"
+      "print('margins', s.top_margin.twips, s.left_margin.twips, s.right_margin.twips, "
+      "s.bottom_margin.twips)\n"
       "print('title', d.core_properties.title)\n"
       "x = zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode()\n"
-      "for m in re.finditer(r'<v:rect [^>]*margin-left:([0-9.]+)pt;margin-top:([0-9.]+)pt;width:([0-9.]+)pt', x):\n"
+      "for m in re.finditer(r'<v:rect "
+      "[^>]*margin-left:([0-9.]+)pt;margin-top:([0-9.]+)pt;width:([0-9.]+)pt', x):\n"
       "    print('box', m.group(1), m.group(2), m.group(3))\n"
       "tabs = re.findall(r'<w:tab w:val=\"left\" w:pos=\"([0-9]+)\"/>', x)\n"
       "print('tabs', ' '.join(tabs))\n";
-  const std::string read = testing::RunTool({"/usr/bin/python3", "-c", script, files.at(0).string()}, true).out;
+  const std::string read =
+      testing::RunTool({"/usr/bin/python3", "-c", script, files.at(0).string()}, true).out;
   // Boxes from 567 twips (28.35 pt) in, the first 720 twips (36 pt) down;
   // 11906 - 5607 = 6299 twips free on the right, 16838 - 6300 below.
   EXPECT_EQ(read,

@@ -22,11 +22,40 @@ namespace {
 
 const std::vector<std::string>& HostileValues() {
   static const std::vector<std::string> values = {
-      "''", "'abc'", "'  12'", "'12'", "x'00ff'", "0", "-1", "1", "255", "256", "65535", "65536", "-32769",
-      "2147483647", "2147483648", "4294967296", "9223372036854775807", "-9223372036854775808", "1.5", "-0.0",
-      "1e308", "-1e308", "'9999-99-99'", "'2026-02-30'", "'0001-01-01'", "'25:61:00'", "'12:00:00.99'",
-      "'P" + std::string(31, '9') + "'", "'N" + std::string(30, '0') + "1'", "'" + std::string(300, 'W') + "'",
-      "'caf\xC3\xA9'", "char(10) || 'x' || char(27)", "'\xFF\xFE'", "zeroblob(40)",
+      "''",
+      "'abc'",
+      "'  12'",
+      "'12'",
+      "x'00ff'",
+      "0",
+      "-1",
+      "1",
+      "255",
+      "256",
+      "65535",
+      "65536",
+      "-32769",
+      "2147483647",
+      "2147483648",
+      "4294967296",
+      "9223372036854775807",
+      "-9223372036854775808",
+      "1.5",
+      "-0.0",
+      "1e308",
+      "-1e308",
+      "'9999-99-99'",
+      "'2026-02-30'",
+      "'0001-01-01'",
+      "'25:61:00'",
+      "'12:00:00.99'",
+      "'P" + std::string(31, '9') + "'",
+      "'N" + std::string(30, '0') + "1'",
+      "'" + std::string(300, 'W') + "'",
+      "'caf\xC3\xA9'",
+      "char(10) || 'x' || char(27)",
+      "'\xFF\xFE'",
+      "zeroblob(40)",
   };
   return values;
 }
@@ -77,7 +106,8 @@ TEST(ColumnFuzz, EveryColumnReadsExactlyOrIsANamedError) {
       for (std::size_t e = 0; e < f.columns.size(); ++e) {
         const std::string column = data::QuoteIdent(f.columns[e]);
         const auto& hostile = HostileValues();
-        std::vector<std::string> values{"NULL", hostile[rng() % hostile.size()], hostile[rng() % hostile.size()]};
+        std::vector<std::string> values{"NULL", hostile[rng() % hostile.size()],
+                                        hostile[rng() % hostile.size()]};
         const std::byte* at = buffer.data() + f.offset + f.ElementSize() * e;
         std::vector<FieldRef> used{file.Field(static_cast<int>(fi), static_cast<int>(e))};
         if (!used[0].valid()) used.clear();
@@ -107,12 +137,16 @@ TEST(ColumnFuzz, EveryColumnReadsExactlyOrIsANamedError) {
             }
             if (value == "NULL") EXPECT_TRUE(Blank(f, at)) << "a NULL reads as the empty value";
             // A whole number a whole-number field can hold reads as itself.
-            if (f.storage == data::Storage::Integer && value.find_first_not_of("-0123456789") == std::string::npos)
-              EXPECT_EQ(std::to_string(file.Field(static_cast<int>(fi), static_cast<int>(e)).Get().ToLong()), value);
+            if (f.storage == data::Storage::Integer &&
+                value.find_first_not_of("-0123456789") == std::string::npos)
+              EXPECT_EQ(std::to_string(file.Field(static_cast<int>(fi), static_cast<int>(e)).Get().ToLong()),
+                        value);
           }
         }
         // Back to what the blank record held, for the next column's reads.
-        ASSERT_TRUE(db->Exec("UPDATE " + table + " SET " + column + " = (SELECT " + column + " FROM temp.blank)").ok());
+        ASSERT_TRUE(
+            db->Exec("UPDATE " + table + " SET " + column + " = (SELECT " + column + " FROM temp.blank)")
+                .ok());
       }
     }
   }

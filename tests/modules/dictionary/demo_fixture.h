@@ -1,8 +1,8 @@
 #pragma once
 // A demo database in a temporary folder, made the thread's database.
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "modules/dictionary/dictionary.h"
 #include "tests/support/library_demo.h"

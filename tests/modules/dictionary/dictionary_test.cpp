@@ -1,12 +1,12 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
 #include <atomic>
 #include <fstream>
 #include <map>
 #include <set>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "demo_fixture.h"
 #include "modules/dictionary/gen/records.h"
@@ -129,8 +129,8 @@ TEST_F(DemoDb, AChangeAfterTheConfigurationLoadIsSeen) {
   EXPECT_EQ(SY.BaseCurrency.str(), "GBP");
   sqlite3* h = nullptr;
   ASSERT_EQ(sqlite3_open_v2(path().c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(h, "UPDATE SYCONF SET BaseCurrency = 'EUR'; UPDATE DEPT SET Name = 'Changed'", nullptr,
-                         nullptr, nullptr),
+  EXPECT_EQ(sqlite3_exec(h, "UPDATE SYCONF SET BaseCurrency = 'EUR'; UPDATE DEPT SET Name = 'Changed'",
+                         nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(h);
   ASSERT_EQ(Access::DEPT.Open(), Benign);
@@ -179,7 +179,8 @@ TEST_F(DemoDb, MissingOrDamagedDatabaseIsReportedNotFatal) {
   }
   SetDatabasePath(dir_ / "junk.db");
   EXPECT_EQ(Access::LABOUR.Open(), classlib::level::Fatal);
-  EXPECT_EQ(Access::LABOUR.LastError(), static_cast<int>(data::Err::Corrupt)) << Access::LABOUR.LastErrorText();
+  EXPECT_EQ(Access::LABOUR.LastError(), static_cast<int>(data::Err::Corrupt))
+      << Access::LABOUR.LastErrorText();
   EXPECT_EQ(errors.History().size(), 2u);
   SetDatabasePath(path());
 }
@@ -337,7 +338,9 @@ TEST(QueryDefinitions, CellsFollowTheStorageTypeAndIdsAndSecretsStayOut) {
     EXPECT_EQ(r[1], "0");
     by_label[r[2]] = r;
   }
-  auto cells = [&](const char* label) { return by_label.count(label) ? by_label[label] : std::vector<std::string>{}; };
+  auto cells = [&](const char* label) {
+    return by_label.count(label) ? by_label[label] : std::vector<std::string>{};
+  };
   struct Case {
     const char* label;
     const char* picture;
@@ -364,7 +367,8 @@ TEST(QueryDefinitions, CellsFollowTheStorageTypeAndIdsAndSecretsStayOut) {
     EXPECT_EQ(r[6], c.control) << c.label;
     EXPECT_EQ(r[8], c.options) << c.label;
   }
-  for (const char* absent : {"QTE:QuoteID", "QTE:JobTypeID", "QTE:CompanyNo", "CLI:ClientID", "CLI:TransferSecret"})
+  for (const char* absent :
+       {"QTE:QuoteID", "QTE:JobTypeID", "QTE:CompanyNo", "CLI:ClientID", "CLI:TransferSecret"})
     EXPECT_TRUE(cells(absent).empty()) << absent;
   EXPECT_FALSE(cells("QTE:NoteID").empty());
   // The CLIENT block follows the QUOTES block.

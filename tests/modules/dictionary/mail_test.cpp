@@ -59,9 +59,11 @@ struct Eml {
     if (at == std::string::npos) return {};
     at += key.size();
     auto end = head.find("\r\n", at);
-    while (end + 2 < head.size() && (head[end + 2] == ' ' || head[end + 2] == '\t')) end = head.find("\r\n", end + 2);
+    while (end + 2 < head.size() && (head[end + 2] == ' ' || head[end + 2] == '\t'))
+      end = head.find("\r\n", end + 2);
     std::string value = head.substr(at, end - at);
-    for (auto fold = value.find("\r\n"); fold != std::string::npos; fold = value.find("\r\n")) value.erase(fold, 2);
+    for (auto fold = value.find("\r\n"); fold != std::string::npos; fold = value.find("\r\n"))
+      value.erase(fold, 2);
     return value;
   }
   // Each attachment's file name and decoded contents, in order.
@@ -168,7 +170,8 @@ TEST(MailSettingsFile, LivesInTheDataFolderWhereverTheDatabaseIs) {
   const Case cases[] = {
       {"a file, no folder set", "/srv/shop/tolvan.db", {}, "/srv/shop/mail.ini"},
       {"a file elsewhere", "/srv/elsewhere/shop.db", "/home/ann/data", "/home/ann/data/mail.ini"},
-      {"a server", "postgresql://ann@/shop?host=/run/postgresql", "/home/ann/data", "/home/ann/data/mail.ini"},
+      {"a server", "postgresql://ann@/shop?host=/run/postgresql", "/home/ann/data",
+       "/home/ann/data/mail.ini"},
   };
   for (const auto& c : cases) {
     SetDatabasePath(c.database);
@@ -183,7 +186,10 @@ TEST(MailSettingsFile, LivesInTheDataFolderWhereverTheDatabaseIs) {
   const std::string kept = env ? env : "";
   setenv("TOLVAN_DATA", "/var/lib/tolvan", 1);
   EXPECT_EQ(MailSettingsPath(), fs::path("/var/lib/tolvan/mail.ini"));
-  if (env) setenv("TOLVAN_DATA", kept.c_str(), 1); else unsetenv("TOLVAN_DATA");
+  if (env)
+    setenv("TOLVAN_DATA", kept.c_str(), 1);
+  else
+    unsetenv("TOLVAN_DATA");
   SetDatabasePath(saved_db);
 }
 
@@ -369,7 +375,8 @@ TEST_F(Mail, SettingsDecideTheSenderAndWhetherTheMessageGoesOut) {
 // over in silence: no message goes out or is written as if it would, and the
 // failure names the file and the server.
 TEST_F(Mail, AServerOfAnotherSchemeRefusesTheMessageAloud) {
-  for (const char* server : {"http://mail.example.invalid", "ftp://mail.example.invalid", "mail.example.invalid"}) {
+  for (const char* server :
+       {"http://mail.example.invalid", "ftp://mail.example.invalid", "mail.example.invalid"}) {
     SCOPED_TRACE(server);
     Settings(std::string("[Mail]\nServer=") + server + "\nUser=sales\nSenders=sales@demo.invalid\n");
     send().TOADDRESS = "buyer@1.invalid";
@@ -380,7 +387,8 @@ TEST_F(Mail, AServerOfAnotherSchemeRefusesTheMessageAloud) {
     const auto& said = session_->GetTranscript().Messages();
     ASSERT_EQ(said.size(), before + 1);
     EXPECT_TRUE(said.back().failure);
-    EXPECT_NE(said.back().text.find(std::string("names the server ") + server), std::string::npos) << said.back().text;
+    EXPECT_NE(said.back().text.find(std::string("names the server ") + server), std::string::npos)
+        << said.back().text;
     EXPECT_NE(said.back().text.find("mail.ini"), std::string::npos) << said.back().text;
   }
 }
@@ -450,14 +458,24 @@ TEST_F(Mail, AttachmentNamesOutsideAsciiReachEveryReader) {
     std::string stem;    // the message file's name before "-1.eml"
   };
   const Case cases[] = {
-      {"accented letters", "\xDC" "berblick M\xE4rz Entwurf.pdf", "\xC3\x9C" "berblick M\xC3\xA4rz Entwurf.pdf",
-       "Uberblick Marz Entwurf.pdf", "\xC3\x9C" "berblickM\xC3\xA4rzEntwurf"},
+      {"accented letters",
+       "\xDC"
+       "berblick M\xE4rz Entwurf.pdf",
+       "\xC3\x9C"
+       "berblick M\xC3\xA4rz Entwurf.pdf",
+       "Uberblick Marz Entwurf.pdf",
+       "\xC3\x9C"
+       "berblickM\xC3\xA4rzEntwurf"},
       {"a name longer than a line",
-       "Angebot f\xFCr die Faltbl\xE4tter des Caf\xE9s \xD8" "deg\xE5rd, zweite \xDC" "berarbeitung \x80 M\xE4rz.pdf",
-       "Angebot f\xC3\xBCr die Faltbl\xC3\xA4tter des Caf\xC3\xA9s \xC3\x98" "deg\xC3\xA5rd, zweite \xC3\x9C"
+       "Angebot f\xFCr die Faltbl\xE4tter des Caf\xE9s \xD8"
+       "deg\xE5rd, zweite \xDC"
+       "berarbeitung \x80 M\xE4rz.pdf",
+       "Angebot f\xC3\xBCr die Faltbl\xC3\xA4tter des Caf\xC3\xA9s \xC3\x98"
+       "deg\xC3\xA5rd, zweite \xC3\x9C"
        "berarbeitung \xE2\x82\xAC M\xC3\xA4rz.pdf",
        "Angebot fur die Faltblatter des Cafes Odegard, zweite Uberarbeitung _ Marz.pdf",
-       "Angebotf\xC3\xBCrdieFaltbl\xC3\xA4tterdesCaf\xC3\xA9s\xC3\x98" "deg\xC3\xA5rdzweite\xC3\x9C"
+       "Angebotf\xC3\xBCrdieFaltbl\xC3\xA4tterdesCaf\xC3\xA9s\xC3\x98"
+       "deg\xC3\xA5rdzweite\xC3\x9C"
        "berarbei"},
   };
   for (const auto& c : cases) {
@@ -473,7 +491,8 @@ TEST_F(Mail, AttachmentNamesOutsideAsciiReachEveryReader) {
     ASSERT_EQ(out.status, MailStatus::Written) << c.what << ": " << out.error;
     EXPECT_EQ(out.file.filename().string(), c.stem + "-1.eml") << c.what;
     const std::string text = Slurp(out.file);
-    EXPECT_NE(text.find(";\r\n filename=\"" + c.ascii + "\"\r\n"), std::string::npos) << c.what << "\n" << text;
+    EXPECT_NE(text.find(";\r\n filename=\"" + c.ascii + "\"\r\n"), std::string::npos) << c.what << "\n"
+                                                                                      << text;
     for (std::size_t from = 0, to; (to = text.find("\r\n", from)) != std::string::npos; from = to + 2) {
       if (text.compare(from, 2, "\r\n") == 0) break;  // the head ends
       EXPECT_LE(to - from, 78u) << c.what << ": " << text.substr(from, to - from);
@@ -482,9 +501,11 @@ TEST_F(Mail, AttachmentNamesOutsideAsciiReachEveryReader) {
         "import email, sys\n"
         "from email import policy\n"
         "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=policy.default)\n"
-        "for p in m.iter_attachments(): sys.stdout.write(p.get_filename() + '|' + str(len(p.defects)) + '\\n')\n"
+        "for p in m.iter_attachments(): sys.stdout.write(p.get_filename() + '|' + str(len(p.defects)) + "
+        "'\\n')\n"
         "sys.stdout.write(str(len(m.defects)))\n";
-    EXPECT_EQ(tv::testing::RunTool({"/usr/bin/python3", "-c", script, out.file.string()}).out, c.utf8 + "|0\n0")
+    EXPECT_EQ(tv::testing::RunTool({"/usr/bin/python3", "-c", script, out.file.string()}).out,
+              c.utf8 + "|0\n0")
         << c.what;
   }
 }
@@ -494,13 +515,14 @@ TEST_F(Mail, AttachmentNamesOutsideAsciiReachEveryReader) {
 TEST_F(Mail, NamesAndSubjectsOutsideAsciiAreEncodedWords) {
   struct Case {
     const char* what;
-    std::string to;       // the group's Windows-1252
-    std::string subject;  // the group's Windows-1252
+    std::string to;             // the group's Windows-1252
+    std::string subject;        // the group's Windows-1252
     std::string to_shown;       // UTF-8, decoded
     std::string subject_shown;  // UTF-8, decoded
   };
   const std::string long_subject =
-      "Faltbl\xE4tter f\xFCr Caf\xE9 \xD8" "deg\xE5rd \x96 Angebot 1001, Auflage 5000, zweiseitig, "
+      "Faltbl\xE4tter f\xFCr Caf\xE9 \xD8"
+      "deg\xE5rd \x96 Angebot 1001, Auflage 5000, zweiseitig, "
       "gefalzt, mit \x80 Preisen und Lieferung bis M\xE4rz";
   const Case cases[] = {
       {"a name outside ASCII", "J\xFCrgen M\xFCller <j@1.invalid>", "Quotation 1001",
@@ -508,7 +530,8 @@ TEST_F(Mail, NamesAndSubjectsOutsideAsciiAreEncodedWords) {
       {"a name with a comma", "\"Buyer, Sam\" <sam@1.invalid>", "Caf\xE9", "\"Buyer, Sam\" <sam@1.invalid>",
        "Caf\xC3\xA9"},
       {"a long subject", "a@1.invalid", long_subject, "a@1.invalid",
-       "Faltbl\xC3\xA4tter f\xC3\xBCr Caf\xC3\xA9 \xC3\x98" "deg\xC3\xA5rd \xE2\x80\x93 Angebot 1001, Auflage 5000, "
+       "Faltbl\xC3\xA4tter f\xC3\xBCr Caf\xC3\xA9 \xC3\x98"
+       "deg\xC3\xA5rd \xE2\x80\x93 Angebot 1001, Auflage 5000, "
        "zweiseitig, gefalzt, mit \xE2\x82\xAC Preisen und Lieferung bis M\xC3\xA4rz"},
       {"a subject that looks encoded", "a@1.invalid", "=?UTF-8?B?SGk=?=", "a@1.invalid", "=?UTF-8?B?SGk=?="},
   };
@@ -551,7 +574,8 @@ TEST_F(Mail, AddressesThatCannotBeCarriedRefuseTheMessage) {
       {"text after the bracket", [](EMAILPARAMTYPE& s) { s.TOADDRESS = "Sam <sam@1.invalid> x@y.invalid"; },
        "name <address>"},
       {"a tab in a copy", [](EMAILPARAMTYPE& s) { s.CCOTHERADDRESS = "c\t@1.invalid"; }, "blank"},
-      {"no @ in a blind copy", [](EMAILPARAMTYPE& s) { s.BCCOTHERADDRESS = "archive"; }, "not an e-mail address"},
+      {"no @ in a blind copy", [](EMAILPARAMTYPE& s) { s.BCCOTHERADDRESS = "archive"; },
+       "not an e-mail address"},
   };
   for (const auto& c : cases) {
     fs::remove_all(outbox_);
@@ -587,7 +611,8 @@ TEST_F(Mail, MessagesNotSentAreFailuresNamingTheirDocument) {
       {"cancelled dialog", "choose EMAILDIALOG cancel\n", "", MailStatus::Cancelled},
       {"unanswered dialog", "# none\n", "", MailStatus::Cancelled},
       {"unreachable server", "choose EMAILDIALOG send\n",
-       "[Mail]\nServer=smtp://127.0.0.1:9\nUser=u\nPasswordFile=" + password.string() + "\nSenders=s@demo.invalid\n",
+       "[Mail]\nServer=smtp://127.0.0.1:9\nUser=u\nPasswordFile=" + password.string() +
+           "\nSenders=s@demo.invalid\n",
        MailStatus::SendFailed},
       {"a line break", "choose EMAILDIALOG send\n", "", MailStatus::Refused},
   };
@@ -609,7 +634,8 @@ TEST_F(Mail, MessagesNotSentAreFailuresNamingTheirDocument) {
     ASSERT_FALSE(shown.empty()) << c.what;
     EXPECT_TRUE(shown.back().failure) << c.what;
     EXPECT_EQ(shown.back().caption, "E-mail not sent") << c.what;
-    EXPECT_NE(shown.back().text.find("|1001.pdf: "), std::string::npos) << c.what << ": " << shown.back().text;
+    EXPECT_NE(shown.back().text.find("|1001.pdf: "), std::string::npos)
+        << c.what << ": " << shown.back().text;
   }
   // A subject the procedure gave names the document, whatever goes with it.
   Script({});

@@ -2,9 +2,9 @@
 // requisition and the job sheets read them: fields at their stated places
 // with their stated pictures, the keys opened by name, the choice lists the
 // query wizard offers, and what no catalogue may offer.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "modules/dictionary/registry.h"
 
@@ -74,8 +74,9 @@ TEST(PurchasingRecords, GroupsKeyAndChoices) {
   struct Group {
     const char* label;
     const char* picture;
-  } groups[] = {{"MTL:UserGroup", "@s255"},    {"MTL:CostQtyGroup", "@s20"},  {"MTL:CostRateGroup", "@s35"},
-                {"MTL:SellQtyGroup", "@s30"},  {"MTL:SellRateGroup", "@s35"}, {"MTL:MarkupGroup", "@s25"},
+  } groups[] = {{"MTL:UserGroup", "@s255"},        {"MTL:CostQtyGroup", "@s20"},
+                {"MTL:CostRateGroup", "@s35"},     {"MTL:SellQtyGroup", "@s30"},
+                {"MTL:SellRateGroup", "@s35"},     {"MTL:MarkupGroup", "@s25"},
                 {"MTL:BuyQtyPeriodGroup", "@s20"}, {"OFF:AddressGroup", "@s20"}};
   for (const auto& g : groups) {
     const auto* f = RecordField(g.label);
@@ -99,24 +100,29 @@ TEST(PurchasingRecords, GroupsKeyAndChoices) {
     const char* file;
     const char* key;
     const char* first;
-  } keys[] = {{"MATERIAL", "MaterialIDKey", "MaterialID"}, {"SUPPLIER", "SupplierIDKey", "SupplierID"},
-              {"SUPPLIER", "CodeKey", "Code"},             {"OFFICE", "OfficeIDKey", "OfficeID"},
-              {"OFFICE", "OfficeKey", "Office"},           {"OFFICE", "ClientIDKey", "ClientID"},
-              {"OFFICE", "SupplierIDKey", "SupplierID"},   {"OFFICEALIAS", "OfficeIDKey", "OfficeID"}};
+  } keys[] = {{"MATERIAL", "MaterialIDKey", "MaterialID"},
+              {"SUPPLIER", "SupplierIDKey", "SupplierID"},
+              {"SUPPLIER", "CodeKey", "Code"},
+              {"OFFICE", "OfficeIDKey", "OfficeID"},
+              {"OFFICE", "OfficeKey", "Office"},
+              {"OFFICE", "ClientIDKey", "ClientID"},
+              {"OFFICE", "SupplierIDKey", "SupplierID"},
+              {"OFFICEALIAS", "OfficeIDKey", "OfficeID"}};
   for (const auto& k : keys) {
     const auto& s = *SchemaOf(static_cast<std::size_t>(FindFile(k.file)));
     const int key = s.FindKey(k.key);
     ASSERT_GE(key, 0) << k.file << " " << k.key;
-    EXPECT_EQ(s.fields[s.keys[static_cast<std::size_t>(key)].components.front().field].name, k.first) << k.key;
+    EXPECT_EQ(s.fields[s.keys[static_cast<std::size_t>(key)].components.front().field].name, k.first)
+        << k.key;
   }
 }
 
 // The ids and links of the three records are the system's own: no design
 // or query offers them, nor a secret, nor a group.
 TEST(PurchasingRecords, IdsLinksSecretsAndGroupsAreNotOffered) {
-  for (const char* label : {"OFF:OfficeID", "OFF:ClientID", "OFF:SupplierID", "OFF:AddressGroup", "MTL:MaterialID",
-                            "MTL:SupplierID", "MTL:CompanyNo", "MTL:CostRateGroup", "SUP:SupplierID",
-                            "SUP:LayoutSetID", "SUP:CompanyNo", "SUP:TransferSecret"}) {
+  for (const char* label : {"OFF:OfficeID", "OFF:ClientID", "OFF:SupplierID", "OFF:AddressGroup",
+                            "MTL:MaterialID", "MTL:SupplierID", "MTL:CompanyNo", "MTL:CostRateGroup",
+                            "SUP:SupplierID", "SUP:LayoutSetID", "SUP:CompanyNo", "SUP:TransferSecret"}) {
     const auto* f = RecordField(label);
     ASSERT_NE(f, nullptr) << label;
     EXPECT_FALSE(f->offered) << label;

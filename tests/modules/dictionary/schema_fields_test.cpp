@@ -1,10 +1,10 @@
 // The dictionary's schema as procedures rely on it: fields at the offsets the
 // file formats fix, the keys procedures open by name, groups over their
 // members, the offered mark, and the new fields stored and read back.
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "demo_fixture.h"
 #include "modules/dictionary/gen/records.h"
@@ -50,27 +50,48 @@ TEST(DictionarySchema, FieldsSitWhereTheFileFormatsPutThem) {
   };
   using T = data::FieldType;
   const Case cases[] = {
-      {"DEF:Units", 76, T::CString},           {"DEF:JobApproval", 2071, T::Short},
-      {"DEF:PrepayTerms", 3304, T::CString},   {"DEF:CODTerms", 3605, T::CString},
-      {"DEF:AccountTerms", 3906, T::CString},  {"DEF:PaymentGateway", 4308, T::CString},
-      {"INI:DocumentsFolder", 261, T::CString}, {"INI:RememberDesign", 5341, T::Byte},
-      {"INI:NoticesOff", 6187, T::Short},      {"INI:SMSOn", 8077, T::Short},
-      {"LYT:QuoteLayout", 905, T::Long},       {"LYT:DetailedQuoteLayout2", 913, T::Long},
-      {"LYT:QuoteLayout3", 921, T::Long},      {"LYT:AckLayout", 925, T::Long},
-      {"LYT:ProductAckLayout", 929, T::Long},  {"LYT:ProofLayout", 945, T::Long},
-      {"LYT:DeliveryLayout", 953, T::Long},    {"LYT:BoxLabelLayout", 957, T::Long},
-      {"LYT:PalletLabelLayout", 961, T::Long}, {"LYT:InvoiceLayout", 965, T::Long},
-      {"LYT:InvoiceLayout2", 977, T::Long},    {"LYT:POrderLayout", 981, T::Long},
-      {"LYT:ClientPOrderLayout", 985, T::Long}, {"LYT:ServiceAckTemplate", 3044, T::CString},
-      {"LYT:AckTemplate", 3301, T::CString},   {"LYT:AckNoticeTemplate", 3815, T::CString},
-      {"LYT:DeliveryTemplate", 4586, T::CString}, {"LYT:DeliveryNoticeTemplate", 4843, T::CString},
-      {"LYT:AckSMSTemplate", 7668, T::CString}, {"LYT:DeliverySMSTemplate", 8181, T::CString},
-      {"ATT:HeaderID", 4, T::Long},            {"ATT:OrderID", 8, T::Long},
-      {"ATT:FullPath", 1406, T::CString},      {"ATT:FileName", 1919, T::CString},
-      {"ATT:Output", 2329, T::Byte},           {"ATT:Prompt", 2331, T::Byte},
-      {"ATT:UseFullPath", 2337, T::Byte},      {"ORD:StockItemID", 2845, T::Long},
-      {"ORD:InvoiceTime", 4626, T::Time},      {"ITM:TenderBid1", 5012, T::Decimal},
-      {"SUser_:VIZLogonDate", 5220, T::Date},  {"SUser_:VIZLogonTime", 5224, T::Time},
+      {"DEF:Units", 76, T::CString},
+      {"DEF:JobApproval", 2071, T::Short},
+      {"DEF:PrepayTerms", 3304, T::CString},
+      {"DEF:CODTerms", 3605, T::CString},
+      {"DEF:AccountTerms", 3906, T::CString},
+      {"DEF:PaymentGateway", 4308, T::CString},
+      {"INI:DocumentsFolder", 261, T::CString},
+      {"INI:RememberDesign", 5341, T::Byte},
+      {"INI:NoticesOff", 6187, T::Short},
+      {"INI:SMSOn", 8077, T::Short},
+      {"LYT:QuoteLayout", 905, T::Long},
+      {"LYT:DetailedQuoteLayout2", 913, T::Long},
+      {"LYT:QuoteLayout3", 921, T::Long},
+      {"LYT:AckLayout", 925, T::Long},
+      {"LYT:ProductAckLayout", 929, T::Long},
+      {"LYT:ProofLayout", 945, T::Long},
+      {"LYT:DeliveryLayout", 953, T::Long},
+      {"LYT:BoxLabelLayout", 957, T::Long},
+      {"LYT:PalletLabelLayout", 961, T::Long},
+      {"LYT:InvoiceLayout", 965, T::Long},
+      {"LYT:InvoiceLayout2", 977, T::Long},
+      {"LYT:POrderLayout", 981, T::Long},
+      {"LYT:ClientPOrderLayout", 985, T::Long},
+      {"LYT:ServiceAckTemplate", 3044, T::CString},
+      {"LYT:AckTemplate", 3301, T::CString},
+      {"LYT:AckNoticeTemplate", 3815, T::CString},
+      {"LYT:DeliveryTemplate", 4586, T::CString},
+      {"LYT:DeliveryNoticeTemplate", 4843, T::CString},
+      {"LYT:AckSMSTemplate", 7668, T::CString},
+      {"LYT:DeliverySMSTemplate", 8181, T::CString},
+      {"ATT:HeaderID", 4, T::Long},
+      {"ATT:OrderID", 8, T::Long},
+      {"ATT:FullPath", 1406, T::CString},
+      {"ATT:FileName", 1919, T::CString},
+      {"ATT:Output", 2329, T::Byte},
+      {"ATT:Prompt", 2331, T::Byte},
+      {"ATT:UseFullPath", 2337, T::Byte},
+      {"ORD:StockItemID", 2845, T::Long},
+      {"ORD:InvoiceTime", 4626, T::Time},
+      {"ITM:TenderBid1", 5012, T::Decimal},
+      {"SUser_:VIZLogonDate", 5220, T::Date},
+      {"SUser_:VIZLogonTime", 5224, T::Time},
   };
   for (const auto& c : cases) {
     const auto* f = FieldOf(c.label);
@@ -86,15 +107,33 @@ TEST(DictionarySchema, StatedTypesAreExactDecimals) {
     int digits, places;
   };
   const Case cases[] = {
-      {"CTR:Budget", 9, 2},    {"CTR:RunQuantity", 15, 2}, {"ENT:Direct", 13, 2}, {"ENT:Wages", 13, 2},
-      {"STB:OnHand", 11, 2},   {"STA:InQty", 11, 2},       {"STA:BalanceQty", 15, 6}, {"STA:CostRate", 15, 4},
-      {"STA:SellPer", 15, 4},  {"STB:CostPer", 15, 4},     {"QTW:Speed1", 11, 2}, {"ORD:EstimatedLabourMarkup", 11, 2},
-      {"STA:Quantity", 15, 6}, {"STA:Onhand", 13, 2},      {"STA:NumberFrom", 11, 2}, {"STA:PackQty", 9, 0},
-      {"STB:Weight", 15, 5},   {"ENT:SubQuantity", 15, 6}, {"ENT:OvertimeWages1", 13, 2},
+      {"CTR:Budget", 9, 2},
+      {"CTR:RunQuantity", 15, 2},
+      {"ENT:Direct", 13, 2},
+      {"ENT:Wages", 13, 2},
+      {"STB:OnHand", 11, 2},
+      {"STA:InQty", 11, 2},
+      {"STA:BalanceQty", 15, 6},
+      {"STA:CostRate", 15, 4},
+      {"STA:SellPer", 15, 4},
+      {"STB:CostPer", 15, 4},
+      {"QTW:Speed1", 11, 2},
+      {"ORD:EstimatedLabourMarkup", 11, 2},
+      {"STA:Quantity", 15, 6},
+      {"STA:Onhand", 13, 2},
+      {"STA:NumberFrom", 11, 2},
+      {"STA:PackQty", 9, 0},
+      {"STB:Weight", 15, 5},
+      {"ENT:SubQuantity", 15, 6},
+      {"ENT:OvertimeWages1", 13, 2},
       // A working's quantities to six places, weights to five, its number up
       // and group whole.
-      {"QTW:Quantity1", 14, 6}, {"QTW:Quantity5", 14, 6}, {"QTW:Weight1", 14, 5}, {"QTW:Weight5", 14, 5},
-      {"QTW:NoUp", 10, 0},      {"QTW:Group", 10, 0},
+      {"QTW:Quantity1", 14, 6},
+      {"QTW:Quantity5", 14, 6},
+      {"QTW:Weight1", 14, 5},
+      {"QTW:Weight5", 14, 5},
+      {"QTW:NoUp", 10, 0},
+      {"QTW:Group", 10, 0},
   };
   for (const auto& c : cases) {
     const auto* f = FieldOf(c.label);

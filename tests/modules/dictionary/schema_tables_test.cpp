@@ -1,13 +1,13 @@
 // The schemas a run builds from the generated tables are the schemas the
 // schema files describe: every field, group, key and derived column as the
 // files' own text gives them when parsed.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "modules/dictionary/registry.h"
 #include "platform/data/schema.h"

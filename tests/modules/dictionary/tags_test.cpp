@@ -93,7 +93,7 @@ TEST_F(DemoDb, OneUsersDiskSetIsInvisibleToAnother) {
   EXPECT_EQ(FstTag_(3), 0);
   SetTag_(3, 101, 0, "");  // the same record tagged by another user
   EXPECT_EQ(CNTTAG_(3), 1);
-  NEWTAG_(3);              // clears only user 2's rows
+  NEWTAG_(3);  // clears only user 2's rows
   GLO::NONTHREADED.LoginUserNo = 1;
   EXPECT_EQ(CNTTAG_(3), 2);
   EXPECT_EQ(FstTag_(3), 101);
@@ -122,20 +122,19 @@ TEST_F(DemoDb, AClaimSweepNeverRemovesARunThatClaimedMeanwhile) {
   auto text = [&](const std::string& sql) {
     sqlite3_stmt* st = nullptr;
     std::string out;
-    if (sqlite3_prepare_v2(other, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
-        sqlite3_column_text(st, 0))
+    if (sqlite3_prepare_v2(other, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
       out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
     return out;
   };
   ASSERT_TRUE(exec("DELETE FROM TAGFILE_"));
-  ASSERT_TRUE(exec("INSERT INTO TAGFILE_ (TagID, Usr, Tbl, Ptr, Text) VALUES (1, 1, -1, " + std::to_string(gone) +
-                   ", '" + host + "'), (2, -1, 22, 7005, '')"));
+  ASSERT_TRUE(exec("INSERT INTO TAGFILE_ (TagID, Usr, Tbl, Ptr, Text) VALUES (1, 1, -1, " +
+                   std::to_string(gone) + ", '" + host + "'), (2, -1, 22, 7005, '')"));
   bool claimed_meanwhile = false;
   SetClaimSweepHook([&] {
     // The other run: the dead claim and its row go, and number 1 is its own.
-    claimed_meanwhile = exec("BEGIN IMMEDIATE") &&
-                        exec("DELETE FROM TAGFILE_ WHERE TagID IN (1, 2)") &&
+    claimed_meanwhile = exec("BEGIN IMMEDIATE") && exec("DELETE FROM TAGFILE_ WHERE TagID IN (1, 2)") &&
                         exec("INSERT INTO TAGFILE_ (TagID, Usr, Tbl, Ptr, Text) VALUES (1, 1, -1, " +
                              std::to_string(::getpid()) + ", '" + host + "'), (2, -1, 22, 7001, '')") &&
                         exec("COMMIT");

@@ -14,7 +14,9 @@ namespace {
 namespace dict = tv::dictionary;
 
 void Set(std::string_view label, const Value& v) { dict::FindFieldRef(label).Set(v); }
-std::string Unit(int n) { return dict::FindFieldRef("QTE:UnitPrice" + std::to_string(n)).Get().ToDecimal().ToString(); }
+std::string Unit(int n) {
+  return dict::FindFieldRef("QTE:UnitPrice" + std::to_string(n)).Get().ToDecimal().ToString();
+}
 
 TEST(CalcUnitPrice, PricePerUnitOfEachQuantity) {
   struct Case {
@@ -25,13 +27,13 @@ TEST(CalcUnitPrice, PricePerUnitOfEachQuantity) {
     const char* expected;
   };
   const Case cases[] = {
-      {"EACH", 5000, "1234.56", "0", "0.2469"},     // per 0 counts as 1; 4 places, rounded
+      {"EACH", 5000, "1234.56", "0", "0.2469"},       // per 0 counts as 1; 4 places, rounded
       {"EACH", 5000, "1234.56", "1000", "246.9120"},  // a price per thousand
-      {"1000", 3, "10.00", "1", "3.3333"},          // a third, not a float's idea of it
-      {"1000", 3, "20.00", "1", "6.6667"},          // rounded half away from zero
+      {"1000", 3, "10.00", "1", "3.3333"},            // a third, not a float's idea of it
+      {"1000", 3, "20.00", "1", "6.6667"},            // rounded half away from zero
       {"job", 5000, "1234.56", "1000", "1234.5600"},  // per job, any case: the selling price
-      {"EACH", 0, "99.00", "1", "0.0000"},          // no quantity: nothing to divide
-      {"EACH", 250, "-50.00", "1", "-0.2000"},      // a credit keeps its sign
+      {"EACH", 0, "99.00", "1", "0.0000"},            // no quantity: nothing to divide
+      {"EACH", 250, "-50.00", "1", "-0.2000"},        // a credit keeps its sign
   };
   for (const auto& c : cases) {
     dict::Access::QUOTES.Clear();

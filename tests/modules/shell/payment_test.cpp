@@ -34,7 +34,9 @@ TEST(PaymentUrl, AReferenceIsEncodedAsUtf8AndNotedOnOneLine) {
     const char* reference;
     const char* encoded;
   } cases[] = {
-      {"Caf\xE9" "12", "Caf%C3%A912"},
+      {"Caf\xE9"
+       "12",
+       "Caf%C3%A912"},
       {"12\r\nnote forged", "12%0D%0Anote%20forged"},
   };
   for (const auto& c : cases) {
@@ -46,7 +48,8 @@ TEST(PaymentUrl, AReferenceIsEncodedAsUtf8AndNotedOnOneLine) {
     g.AMOUNT = Decimal::Parse("1");
     const std::size_t before = session.GetTranscript().Lines().size();
     PAYMENTURL(g);
-    EXPECT_NE(std::string(g.PAYMENTURL.view()).find(std::string("reference=") + c.encoded + "&"), std::string::npos)
+    EXPECT_NE(std::string(g.PAYMENTURL.view()).find(std::string("reference=") + c.encoded + "&"),
+              std::string::npos)
         << g.PAYMENTURL.view();
     const auto& lines = session.GetTranscript().Lines();
     ASSERT_EQ(lines.size(), before + 1);

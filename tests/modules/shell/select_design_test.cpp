@@ -1,10 +1,11 @@
+#include "modules/shell/select_design.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
-#include <unistd.h>
 
-#include "modules/shell/select_design.h"
 #include "platform/data/database.h"
 #include "platform/designer/store.h"
 #include "platform/ui/session.h"
@@ -64,15 +65,22 @@ TEST_F(SelectDesign, OffersTheTypesDesignsAndTakesTheScriptsAnswer) {
     int expected;  // 0: nothing picked
   };
   const Case cases[] = {
-      {"Wide", wide_},          {"wide", wide_},  {" Standard ", standard_}, {std::to_string(wide_), wide_},
+      {"Wide", wide_},
+      {"wide", wide_},
+      {" Standard ", standard_},
+      {std::to_string(wide_), wide_},
       // No answer confirms the row the list opens on: with no standard
       // design set, the first of the type's designs by name.
-      {std::nullopt, standard_}, {"cancel", 0},   {"Narrow", 0},             {"0", 0},
+      {std::nullopt, standard_},
+      {"cancel", 0},
+      {"Narrow", 0},
+      {"0", 0},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     ui::Session session;
     auto picked = Pick(cases[i].answer, session);
-    EXPECT_EQ(picked ? picked->number : 0, cases[i].expected) << (cases[i].answer ? *cases[i].answer : "(none)");
+    EXPECT_EQ(picked ? picked->number : 0, cases[i].expected)
+        << (cases[i].answer ? *cases[i].answer : "(none)");
     ASSERT_EQ(session.GetTranscript().Picks().size(), 1u);
     const auto& offered = session.GetTranscript().Picks()[0];
     EXPECT_EQ(offered.picker, "SELECTDESIGN");

@@ -1,4 +1,6 @@
 // The shell's selection lists and the dictionary's calendar, over the demo database.
+#include "modules/shell/select_list.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include "modules/dictionary/services.h"
 #include "modules/estimating/select_table_item.h"
 #include "modules/job/select_order.h"
-#include "modules/shell/select_list.h"
 #include "platform/core/datetime.h"
 #include "platform/core/strfun.h"
 #include "platform/ui/session.h"
@@ -207,8 +208,8 @@ TEST_F(SelectLists, TheStatusAndTimeReportsListsKeepTheirContract) {
     std::int32_t set;  // the tag set a tagging use fills; 0: none
     const char* id;    // the field the set holds
     const char* answer;
-    const char* copied;  // what the caller copies after a pick ...
-    const char* value;   // ... and finds there
+    const char* copied;                // what the caller copies after a pick ...
+    const char* value;                 // ... and finds there
     std::vector<std::int32_t> tagged;  // after a tagging answer, the set
   };
   const Case cases[] = {
@@ -217,13 +218,30 @@ TEST_F(SelectLists, TheStatusAndTimeReportsListsKeepTheirContract) {
       {"SELECTUSER", "USERALIAS", ListMode::Pick, 0, "", "OPR", "USRA:User", "OPR", {}},
       {"VIEWDEPTS", "DEPT", ListMode::Pick, 0, "", "5", "DPT:Category", "Finishing", {}},
       {"SELECTMACHINE", "MACHINE", ListMode::Pick, 0, "", "SM52", "MC:Code", "SM52", {}},
-      {"SELECTJOBTYPE", "JOBTYPE", ListMode::Tag, 59, "JobTypeID", "LEAFLET BROCHURE", nullptr, nullptr, {1, 2}},
-      {"SELECTSUPPLIER", "SUPPLIER", ListMode::PickOrTag, 5, "SupplierID", "tag INKWORKS", nullptr, nullptr, {13002}},
+      {"SELECTJOBTYPE",
+       "JOBTYPE",
+       ListMode::Tag,
+       59,
+       "JobTypeID",
+       "LEAFLET BROCHURE",
+       nullptr,
+       nullptr,
+       {1, 2}},
+      {"SELECTSUPPLIER",
+       "SUPPLIER",
+       ListMode::PickOrTag,
+       5,
+       "SupplierID",
+       "tag INKWORKS",
+       nullptr,
+       nullptr,
+       {13002}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.picker) + " " + c.answer);
     const auto lists = shell::SelectLists();
-    const auto row = std::find_if(lists.begin(), lists.end(), [&](const SelectList& l) { return l.picker == c.picker; });
+    const auto row =
+        std::find_if(lists.begin(), lists.end(), [&](const SelectList& l) { return l.picker == c.picker; });
     ASSERT_NE(row, lists.end());
     EXPECT_EQ(row->file, c.file);
     EXPECT_EQ(row->mode, c.mode);
@@ -259,8 +277,8 @@ TEST_F(SelectLists, RecipientsFillTheContactAndUserSets) {
       {"CONTACTS 1", {1}, {}},
       {"users 2;", {}, {2}},
       {"", {}, {}},
-      {std::nullopt, {}, {}},            // no answer: nobody
-      {"contacts 1; users 99", {}, {}},  // no user 99: nobody
+      {std::nullopt, {}, {}},             // no answer: nobody
+      {"contacts 1; users 99", {}, {}},   // no user 99: nobody
       {"contacts 1; clients 2", {}, {}},  // no such list
       {"contacts 1x", {}, {}},
   };
@@ -297,7 +315,8 @@ TEST_F(SelectLists, TheEnquiriesItemListTakesItsGroupByValue) {
     const char* answer;
     std::int32_t tagged;
   };
-  const Case cases[] = {{"L", 7, 0, 1, 0, "3", 3}, {"M", 2, 1, 0, 0, "VINYL", 13003}, {"O", 11, 0, 0, 1, "", 0}};
+  const Case cases[] = {
+      {"L", 7, 0, 1, 0, "3", 3}, {"M", 2, 1, 0, 0, "VINYL", 13003}, {"O", 11, 0, 0, 1, "", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     const auto group = estimating::EnquiryTableItems(c.type);

@@ -11,11 +11,14 @@ namespace tv {
 namespace {
 
 TEST(Date, CalendarEdges) {
-  struct Case { int y, m, d; DayNumber n; };
+  struct Case {
+    int y, m, d;
+    DayNumber n;
+  };
   const Case cases[] = {
-      {1801, 1, 1, 4},          {1800, 12, 29, 1},      {1800, 12, 31, 3},     {1801, 3, 1, 63},
-      {1900, 2, 28, 36221},     {1900, 3, 1, 36222},    {2000, 2, 29, 72746},  {2000, 3, 1, 72747},
-      {2026, 1, 1, 82184},      {9999, 12, 31, 2994626},
+      {1801, 1, 1, 4},      {1800, 12, 29, 1},       {1800, 12, 31, 3},    {1801, 3, 1, 63},
+      {1900, 2, 28, 36221}, {1900, 3, 1, 36222},     {2000, 2, 29, 72746}, {2000, 3, 1, 72747},
+      {2026, 1, 1, 82184},  {9999, 12, 31, 2994626},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DateFromYmd(c.y, c.m, c.d), c.n) << c.y << "-" << c.m << "-" << c.d;
@@ -59,9 +62,9 @@ TEST(Date, DateNormalisesMonthsAndDays) {
 }
 
 TEST(Date, WeekdayIsDayNumberModSeven) {
-  EXPECT_EQ(DayOfWeek(4), 4);                            // 1 January 1801, a Thursday
-  EXPECT_EQ(DayOfWeek(DateFromYmd(2026, 12, 13)), 0);   // a Sunday
-  EXPECT_EQ(DayOfWeek(DateFromYmd(2024, 2, 29)), 4);    // a Thursday
+  EXPECT_EQ(DayOfWeek(4), 4);                          // 1 January 1801, a Thursday
+  EXPECT_EQ(DayOfWeek(DateFromYmd(2026, 12, 13)), 0);  // a Sunday
+  EXPECT_EQ(DayOfWeek(DateFromYmd(2024, 2, 29)), 4);   // a Thursday
 }
 
 TEST(Date, OneDayRangeIncludesTheDay) {
@@ -176,7 +179,10 @@ namespace {
 
 TEST(Date, Age) {
   DayNumber birth = DateFromYmd(2020, 5, 15);
-  struct Case { int y, m, d; const char* age; };
+  struct Case {
+    int y, m, d;
+    const char* age;
+  };
   const Case cases[] = {
       {2020, 5, 15, "0 DAYS"}, {2020, 7, 14, "60 DAYS"}, {2020, 7, 15, "2 MOS"}, {2022, 5, 14, "23 MOS"},
       {2022, 5, 15, "24 MOS"}, {2022, 6, 15, "2 YRS"},   {2030, 5, 14, "9 YRS"},

@@ -15,14 +15,27 @@ Decimal D(std::string_view s) {
 }
 
 TEST(Decimal, ParseAndPrint) {
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
   const Case cases[] = {
-      {"0", "0"},          {"12", "12"},          {"-123.4500", "-123.4500"}, {".5", "0.5"},
-      {"-.5", "-0.5"},     {"  7.25  ", "7.25"},   {"+3", "3"},               {"", "0"},
-      {"   ", "0"},        {"-0.00", "0.00"},      {"1234567890123456789012345678901", "1234567890123456789012345678901"},
+      {"0", "0"},
+      {"12", "12"},
+      {"-123.4500", "-123.4500"},
+      {".5", "0.5"},
+      {"-.5", "-0.5"},
+      {"  7.25  ", "7.25"},
+      {"+3", "3"},
+      {"", "0"},
+      {"   ", "0"},
+      {"-0.00", "0.00"},
+      {"1234567890123456789012345678901", "1234567890123456789012345678901"},
       // Either side of the widest mantissa an ordinary machine word holds.
-      {"18446744073709551615", "18446744073709551615"}, {"18446744073709551616", "18446744073709551616"},
-      {"-184467440737.09551616", "-184467440737.09551616"}, {"0.000000000000000000000000000001", "0.000000000000000000000000000001"},
+      {"18446744073709551615", "18446744073709551615"},
+      {"18446744073709551616", "18446744073709551616"},
+      {"-184467440737.09551616", "-184467440737.09551616"},
+      {"0.000000000000000000000000000001", "0.000000000000000000000000000001"},
   };
   for (const auto& c : cases) EXPECT_EQ(D(c.in).ToString(), c.out) << c.in;
 }
@@ -64,13 +77,18 @@ TEST(Decimal, ZeroDivisorGivesZero) {
 }
 
 TEST(Decimal, RoundsHalfAwayFromZeroInBothSigns) {
-  struct Case { const char* in; int places; const char* out; };
+  struct Case {
+    const char* in;
+    int places;
+    const char* out;
+  };
   const Case cases[] = {
-      {"2.5", 0, "3"},       {"-2.5", 0, "-3"},     {"2.4999", 0, "2"},    {"-2.4999", 0, "-2"},
-      {"1.005", 2, "1.01"},  {"-1.005", 2, "-1.01"}, {"1.0049", 2, "1.00"}, {"0.125", 2, "0.13"},
+      {"2.5", 0, "3"},       {"-2.5", 0, "-3"},       {"2.4999", 0, "2"},    {"-2.4999", 0, "-2"},
+      {"1.005", 2, "1.01"},  {"-1.005", 2, "-1.01"},  {"1.0049", 2, "1.00"}, {"0.125", 2, "0.13"},
       {"-0.004", 2, "0.00"}, {"99.995", 2, "100.00"}, {"12.3", 4, "12.3"},
   };
-  for (const auto& c : cases) EXPECT_EQ(D(c.in).Round(c.places).ToString(), c.out) << c.in << " @" << c.places;
+  for (const auto& c : cases)
+    EXPECT_EQ(D(c.in).Round(c.places).ToString(), c.out) << c.in << " @" << c.places;
 }
 
 TEST(Decimal, TruncationToInteger) {
@@ -117,10 +135,18 @@ TEST(PackedDecimal, SizesAndRoundTrip) {
   EXPECT_EQ(PackedDecimalSize(13), 7u);
   EXPECT_EQ(PackedDecimalSize(15), 8u);
   EXPECT_EQ(PackedDecimalSize(8), 5u);
-  struct Case { int digits, places; const char* value; const char* back; };
+  struct Case {
+    int digits, places;
+    const char* value;
+    const char* back;
+  };
   const Case cases[] = {
-      {11, 4, "1234567.1234", "1234567.1234"}, {11, 2, "-0.01", "-0.01"}, {13, 2, "12.345", "12.35"},
-      {13, 2, "-12.345", "-12.35"},            {8, 6, "1.5", "1.500000"}, {15, 2, "0", "0.00"},
+      {11, 4, "1234567.1234", "1234567.1234"},
+      {11, 2, "-0.01", "-0.01"},
+      {13, 2, "12.345", "12.35"},
+      {13, 2, "-12.345", "-12.35"},
+      {8, 6, "1.5", "1.500000"},
+      {15, 2, "0", "0.00"},
       {12, 4, "-99999999.9999", "-99999999.9999"},
       // Magnitudes beyond 64 bits: their digits come off in more than one piece.
       {21, 0, "18446744073709551617", "18446744073709551617"},
@@ -176,13 +202,18 @@ namespace tv {
 namespace {
 
 TEST(Decimal, RoundToStepAndInt) {
-  struct Case { const char* v; const char* step; const char* out; };
+  struct Case {
+    const char* v;
+    const char* step;
+    const char* out;
+  };
   const Case cases[] = {
-      {"2.5", "1", "3"},       {"-2.5", "1", "-3"},   {"7.3333", "0.01", "7.33"}, {"7.335", ".01", "7.34"},
-      {"12", "5", "10"},       {"12.5", "5", "15"},   {"3.7", "0", "3.7"},        {"0.4", "1", "0"},
+      {"2.5", "1", "3"}, {"-2.5", "1", "-3"}, {"7.3333", "0.01", "7.33"}, {"7.335", ".01", "7.34"},
+      {"12", "5", "10"}, {"12.5", "5", "15"}, {"3.7", "0", "3.7"},        {"0.4", "1", "0"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(RoundToStep(Decimal::Parse(c.v), Decimal::Parse(c.step)), Decimal::Parse(c.out)) << c.v << " " << c.step;
+    EXPECT_EQ(RoundToStep(Decimal::Parse(c.v), Decimal::Parse(c.step)), Decimal::Parse(c.out))
+        << c.v << " " << c.step;
   EXPECT_EQ(IntPart(Decimal::Parse("-7.9")), Decimal::FromInt(-7));
   // Boxes for a quantity: ROUND(1000 / 300) is 3, INT(1000 / 300) x 300 + 300 is 1200.
   Decimal q = Decimal::FromInt(1000), pack = Decimal::FromInt(300);

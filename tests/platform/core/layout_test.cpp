@@ -7,16 +7,16 @@ namespace {
 
 // A group of every field form, with the offsets a file format would fix.
 struct Sample {
-  std::uint8_t flag;               // 0
-  LeLong id;                       // 1 (odd: no alignment)
-  FString<10> code;                // 5
-  CString<6> note;                 // 15
-  DateField date;                  // 21
-  TimeField time;                  // 25
-  DecimalField<11, 2> amount;      // 29, 6 bytes
-  PDecimalField<13, 4> rate;       // 35, 7 bytes
-  LeReal real;                     // 42
-  LeUShort count;                  // 50
+  std::uint8_t flag;           // 0
+  LeLong id;                   // 1 (odd: no alignment)
+  FString<10> code;            // 5
+  CString<6> note;             // 15
+  DateField date;              // 21
+  TimeField time;              // 25
+  DecimalField<11, 2> amount;  // 29, 6 bytes
+  PDecimalField<13, 4> rate;   // 35, 7 bytes
+  LeReal real;                 // 42
+  LeUShort count;              // 50
 };
 TV_ASSERT_SIZE(Sample, 52);
 TV_ASSERT_OFFSET(Sample, id, 1);

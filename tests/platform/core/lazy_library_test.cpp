@@ -2,6 +2,9 @@
 // reaches a server, writes no workbook or archive, sends no mail and opens no
 // finished PDF again does not load them, and a library that cannot be loaded
 // is a reason, not a crash.
+#include "platform/core/lazy_library.h"
+
+#include <gtest/gtest.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,10 +15,6 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
-
-#include <gtest/gtest.h>
-
-#include "platform/core/lazy_library.h"
 
 namespace tv {
 namespace {
@@ -29,7 +28,8 @@ bool Mapped(const std::string& soname) {
       [](dl_phdr_info* info, size_t, void* data) {
         auto* s = static_cast<Seek*>(data);
         const std::string path = info->dlpi_name ? info->dlpi_name : "";
-        if (path.size() >= s->name.size() && path.compare(path.size() - s->name.size(), s->name.size(), s->name) == 0)
+        if (path.size() >= s->name.size() &&
+            path.compare(path.size() - s->name.size(), s->name.size(), s->name) == 0)
           s->found = true;
         return 0;
       },
@@ -38,8 +38,8 @@ bool Mapped(const std::string& soname) {
 }
 
 TEST(LazyLibrary, TheRuntimeStartsWithoutTheLibrariesFewRunsUse) {
-  for (const char* soname : {"libpq.so.5", "libcurl.so.4", "libxlsxwriter.so.4", "libzip.so.4", "libqpdf.so.29",
-                             "libgnutls.so.30", "libtolvan_qpdf.so"})
+  for (const char* soname : {"libpq.so.5", "libcurl.so.4", "libxlsxwriter.so.4", "libzip.so.4",
+                             "libqpdf.so.29", "libgnutls.so.30", "libtolvan_qpdf.so"})
     EXPECT_FALSE(Mapped(soname)) << soname;
 }
 
@@ -61,7 +61,8 @@ TEST(LazyLibrary, ALibraryThatCannotLoadSaysWhy) {
 // A library that lacks a function the runtime needs is not loaded, and says
 // which; none of them ends the program.
 TEST(LazyLibrary, AMissingFunctionIsAReasonNotAnAbort) {
-  const LazyLibrary zlib("libz.so.1", LazyLibrary::Place::kSearchPath, {"zlibVersion", "tolvan_no_such_function"});
+  const LazyLibrary zlib("libz.so.1", LazyLibrary::Place::kSearchPath,
+                         {"zlibVersion", "tolvan_no_such_function"});
   std::string why;
   EXPECT_FALSE(zlib.Load(why));
   EXPECT_NE(why.find("has no function tolvan_no_such_function"), std::string::npos) << why;
@@ -86,7 +87,8 @@ TEST(LazyLibrary, ADamagedPluginIsRefusedBeforeItIsLoaded) {
   struct Case {
     const char* name;
     const char* said;
-  } cases[] = {{"cut.so", "is damaged or cut short"}, {"pipe.so", "is not a regular file"},
+  } cases[] = {{"cut.so", "is damaged or cut short"},
+               {"pipe.so", "is not a regular file"},
                {"folder.so", "is not a regular file"}};
   for (const auto& c : cases) {
     const std::string soname = up + dir.substr(1) + "/" + c.name;

@@ -38,7 +38,7 @@ TEST_F(PictureTest, NumericPictures) {
       {"@n12.6", "1.5", "    1.500000"},
       {"@n10.4", "-3.14159", "    3.1416"},  // no sign indicator: no sign
       {"@n11.0", "2.5", "          3"},
-      {"@n8", "12345678", "########"},      // does not fit
+      {"@n8", "12345678", "########"},  // does not fit
       {"@n4", "12345", "####"},
       {"@n", "1234.56", "1,235"},
       {"@n10.2", "0.5", "      0.50"},
@@ -65,10 +65,16 @@ TEST_F(PictureTest, NumericPictures) {
       {"@n10B", "0", "          "},
       {"@n3B", "0", "   "},
       // currency in front, unit behind
-      {"@n~\xA3~14.2B", "1234.5", "     \xA3" "1,234.50"},
+      {"@n~\xA3~14.2B", "1234.5",
+       "     \xA3"
+       "1,234.50"},
       {"@n~\xA3~14.2B", "0", "              "},
-      {"@N~\xA3~14.2B", "-1234.5", "     \xA3" "1,234.50"},
-      {"@n~\x80~13.2", "99", "       \x80" "99.00"},
+      {"@N~\xA3~14.2B", "-1234.5",
+       "     \xA3"
+       "1,234.50"},
+      {"@n~\x80~13.2", "99",
+       "       \x80"
+       "99.00"},
       {"@n-9.2~%~", "-12.5", "  -12.50%"},
       {"@n-9.2~%~B", "-12.5", "  -12.50%"},
       {"@n-9.2~%~B", "0", "         "},
@@ -76,8 +82,12 @@ TEST_F(PictureTest, NumericPictures) {
       {"@n9.2~hrs~", "7.25", "  7.25hrs"},
       {"@n13.2~kilos~", "1500", "1,500.00kilos"},
       {"@n12.2~kilos~", "1500", "############"},
-      {"@n~\xA3~", "1234.56", "\xA3" "1,235"},
-      {"@n~\xA3~10.2", "1234.5", " \xA3" "1,234.50"},
+      {"@n~\xA3~", "1234.56",
+       "\xA3"
+       "1,235"},
+      {"@n~\xA3~10.2", "1234.5",
+       " \xA3"
+       "1,234.50"},
       {"@n$10.2", "2347.25", " $2,347.25"},
       // other grouping and decimal characters
       {"@n12_", "4550000", "   4 550 000"},
@@ -101,13 +111,20 @@ TEST_F(PictureTest, NumericPicturesTakeEveryValueKind) {
 }
 
 TEST_F(PictureTest, NumericDeformat) {
-  struct Case { const char* picture; const char* text; const char* value; };
+  struct Case {
+    const char* picture;
+    const char* text;
+    const char* value;
+  };
   const Case cases[] = {
       {"@n10.2", "  1,234.50", "1234.50"},
       {"@n-10.2", " -1,234.50", "-1234.50"},
       {"@n12.2-", "5.00-", "-5.00"},
       {"@n(12.2)", "(5.00)", "-5.00"},
-      {"@n~\xA3~14.2B", "\xA3" "1,234.50", "1234.50"},
+      {"@n~\xA3~14.2B",
+       "\xA3"
+       "1,234.50",
+       "1234.50"},
       {"@n-9.2~%~", "-12.50%", "-12.50"},
       {"@n13.2~m2~", "12.00m2", "12.00"},
       {"@n12`2", "1.234,50", "1234.50"},
@@ -130,7 +147,8 @@ TEST_F(PictureTest, NumericPicturesDoNotDependOnWhatWasFormattedBefore) {
   // each gives its own text whatever came before it.
   std::vector<std::string> pictures;
   for (int k = 0; k < 40; ++k)
-    pictures.push_back("@n" + std::string(k % 2 ? "-" : "") + std::to_string(10 + k % 5) + "." + std::to_string(k % 4));
+    pictures.push_back("@n" + std::string(k % 2 ? "-" : "") + std::to_string(10 + k % 5) + "." +
+                       std::to_string(k % 4));
   const Value v(Dec("-1234.5678"));
   std::vector<std::string> first;
   for (const auto& p : pictures) first.push_back(Format(v, p));
@@ -158,12 +176,12 @@ struct DateCase {
 TEST_F(PictureTest, DatePictures) {
   DayNumber d = DateFromYmd(2026, 3, 7);  // a Saturday
   const DateCase cases[] = {
-      {"@d1", "03/07/26"},     {"@d2", "03/07/2026"},     {"@d3", "Mar 07, 2026"},  {"@d4", "March 07, 2026"},
-      {"@d5", "07/03/26"},     {"@d6", "07/03/2026"},     {"@d7", "07 Mar 26"},     {"@d8", "07 Mar 2026"},
-      {"@d9", "26/03/07"},     {"@d10", "2026/03/07"},    {"@d11", "260307"},       {"@d12", "20260307"},
-      {"@d13", "03/26"},       {"@d14", "03/2026"},       {"@d15", "26/03"},        {"@d16", "2026/03"},
-      {"@d17", "07/03/2026"},  {"@D17", "07/03/2026"},    {"@D18", "07 March 2026"}, {"@d6-", "07-03-2026"},
-      {"@d6.", "07.03.2026"},  {"@d6_", "07 03 2026"},    {"@D6B", "07/03/2026"},
+      {"@d1", "03/07/26"},    {"@d2", "03/07/2026"},  {"@d3", "Mar 07, 2026"},   {"@d4", "March 07, 2026"},
+      {"@d5", "07/03/26"},    {"@d6", "07/03/2026"},  {"@d7", "07 Mar 26"},      {"@d8", "07 Mar 2026"},
+      {"@d9", "26/03/07"},    {"@d10", "2026/03/07"}, {"@d11", "260307"},        {"@d12", "20260307"},
+      {"@d13", "03/26"},      {"@d14", "03/2026"},    {"@d15", "26/03"},         {"@d16", "2026/03"},
+      {"@d17", "07/03/2026"}, {"@D17", "07/03/2026"}, {"@D18", "07 March 2026"}, {"@d6-", "07-03-2026"},
+      {"@d6.", "07.03.2026"}, {"@d6_", "07 03 2026"}, {"@D6B", "07/03/2026"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Format(Value(d), c.picture), c.text) << c.picture;
@@ -197,10 +215,10 @@ TEST_F(PictureTest, ATypedDateThatDoesNotExistIsKnownFromNoDate) {
     const char* picture;
     bool refused;
   } cases[] = {
-      {"31/02/2025", "@d6", true},   {"13/13/2025", "@d6", true}, {"32/01/2025", "@d17", true},
-      {"soon", "@d6", true},         {"28/02/2025", "@d6", false}, {"29/02/2024", "@d6", false},
-      {"", "@d6", false},            {"  ", "@d6", false},         {"0", "@d6", false},
-      {"00/00/0000", "@d6", false},  {"31/02/2025", "@s10", false}, {"31/02/2025", "@n10", false},
+      {"31/02/2025", "@d6", true},  {"13/13/2025", "@d6", true},   {"32/01/2025", "@d17", true},
+      {"soon", "@d6", true},        {"28/02/2025", "@d6", false},  {"29/02/2024", "@d6", false},
+      {"", "@d6", false},           {"  ", "@d6", false},          {"0", "@d6", false},
+      {"00/00/0000", "@d6", false}, {"31/02/2025", "@s10", false}, {"31/02/2025", "@n10", false},
   };
   for (const auto& c : cases) EXPECT_EQ(NotADate(c.text, c.picture), c.refused) << c.text << " " << c.picture;
 }
@@ -208,13 +226,13 @@ TEST_F(PictureTest, ATypedDateThatDoesNotExistIsKnownFromNoDate) {
 TEST_F(PictureTest, TimePictures) {
   TimeNumber t = TimeFromHms(17, 5, 9, 0);
   const DateCase cases[] = {
-      {"@t1", "17:05"},   {"@t2", "1705"}, {"@t3", "5:05PM"}, {"@t4", "17:05:09"}, {"@t5", "170509"},
-      {"@t6", "5:05:09PM"}, {"@t7", "17:05"}, {"@T7", "17:05"}, {"@T8", "17:05:09"}, {"@t1.", "17.05"},
-      {"@T7B", "17:05"},
+      {"@t1", "17:05"},    {"@t2", "1705"},      {"@t3", "5:05PM"}, {"@t4", "17:05:09"},
+      {"@t5", "170509"},   {"@t6", "5:05:09PM"}, {"@t7", "17:05"},  {"@T7", "17:05"},
+      {"@T8", "17:05:09"}, {"@t1.", "17.05"},    {"@T7B", "17:05"},
   };
   for (const auto& c : cases) EXPECT_EQ(Format(Value(t), c.picture), c.text) << c.picture;
   EXPECT_EQ(Format(Value(1), "@t4"), "00:00:00");  // midnight
-  EXPECT_EQ(Format(Value(0), "@t7"), "");           // no time
+  EXPECT_EQ(Format(Value(0), "@t7"), "");          // no time
   EXPECT_EQ(Format(Value(TimeFromHms(0, 30, 0)), "@t3"), "12:30AM");
   EXPECT_EQ(Deformat("17:05", "@t7").ToLong(), TimeFromHms(17, 5, 0));
   EXPECT_EQ(Deformat("17:05:09", "@T8").ToLong(), t);
@@ -249,16 +267,23 @@ TEST_F(PictureTest, TooWideForThePictureIsOverflowMarks) {
       {Value(std::int64_t{123456}), "@p<<#p", "###"},
       {Value(1e300), "@p<<#p", "###"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Format(c.value, c.picture), c.text) << c.picture << " " << c.value.ToString();
+  for (const auto& c : cases)
+    EXPECT_EQ(Format(c.value, c.picture), c.text) << c.picture << " " << c.value.ToString();
 }
 
 TEST_F(PictureTest, PatternPictures) {
   const NumCase cases[] = {
-      {"@p<# daysp", "5", " 5 days"},   {"@p<# daysp", "12", "12 days"}, {"@p<<# daysp", "7", "  7 days"},
-      {"@p<<# daysp", "0", "  0 days"}, {"@pT#p", "5", "T5"},          {"@p<# daysp", "123", "#######"},
-      {"@p###-###p", "42", "000-042"},   {"@p<#pB", "0", "  "},
+      {"@p<# daysp", "5", " 5 days"},
+      {"@p<# daysp", "12", "12 days"},
+      {"@p<<# daysp", "7", "  7 days"},
+      {"@p<<# daysp", "0", "  0 days"},
+      {"@pT#p", "5", "T5"},
+      {"@p<# daysp", "123", "#######"},
+      {"@p###-###p", "42", "000-042"},
+      {"@p<#pB", "0", "  "},
   };
-  for (const auto& c : cases) EXPECT_EQ(Format(Value(Dec(c.value)), c.picture), c.text) << c.picture << " " << c.value;
+  for (const auto& c : cases)
+    EXPECT_EQ(Format(Value(Dec(c.value)), c.picture), c.text) << c.picture << " " << c.value;
   EXPECT_EQ(Deformat("12 days", "@p<# daysp").ToLong(), 12);
   EXPECT_EQ(Deformat(" 5 days", "@p<# daysp").ToLong(), 5);
 }
@@ -279,10 +304,16 @@ namespace {
 
 TEST_F(PictureTest, LocaleTable) {
   DayNumber d = DateFromYmd(2026, 3, 7);
-  struct Case { const char* locale; const char* short_date; const char* short_time; };
+  struct Case {
+    const char* locale;
+    const char* short_date;
+    const char* short_time;
+  };
   const Case cases[] = {
-      {"en_GB.UTF-8", "07/03/2026", "17:05"}, {"en_US", "3/7/2026", "5:05 PM"},
-      {"de_DE.UTF-8@euro", "07.03.2026", "17:05"}, {"C", "07/03/2026", "17:05"},
+      {"en_GB.UTF-8", "07/03/2026", "17:05"},
+      {"en_US", "3/7/2026", "5:05 PM"},
+      {"de_DE.UTF-8@euro", "07.03.2026", "17:05"},
+      {"C", "07/03/2026", "17:05"},
   };
   for (const auto& c : cases) {
     SetRegional(RegionalForLocale(c.locale));

@@ -32,7 +32,13 @@ TEST(FixedStrings, CStringHoldsNMinusOneAndANul) {
 }
 
 TEST(StringFunctions, ClipAndJustify) {
-  struct Case { const char* in; const char* clip; const char* left; const char* right; const char* center; };
+  struct Case {
+    const char* in;
+    const char* clip;
+    const char* left;
+    const char* right;
+    const char* center;
+  };
   const Case cases[] = {
       {"  ab  ", "  ab", "ab    ", "    ab", "  ab  "},
       {"", "", "", "", ""},
@@ -56,7 +62,8 @@ TEST(StringFunctions, ClipAndJustify) {
         if (text > 2) s[0] = 'a';
         s += std::string(blanks, ' ');
         const std::size_t end = s.find_last_not_of(' ');
-        EXPECT_EQ(Clip(s), end == std::string::npos ? std::string_view() : std::string_view(s).substr(0, end + 1))
+        EXPECT_EQ(Clip(s),
+                  end == std::string::npos ? std::string_view() : std::string_view(s).substr(0, end + 1))
             << text << " " << blanks;
       }
   EXPECT_EQ(Left("  abc", 2), "ab");
@@ -77,21 +84,31 @@ TEST(StringFunctions, UpperLowerFollowTheCodePage) {
 }
 
 TEST(StringFunctions, Sub) {
-  struct Case { const char* s; std::int64_t start, len; const char* out; };
-  const Case cases[] = {
-      {"abcdef", 1, 3, "abc"}, {"abcdef", 4, 10, "def"}, {"abcdef", 6, 1, "f"}, {"abcdef", 7, 1, ""},
-      {"abcdef", 2, 0, ""},    {"abcdef", 2, -1, ""},    {"abcdef", -2, 2, "ef"}, {"abcdef", -1, 5, "f"},
-      {"abcdef", 0, 2, "a"},   {"abcdef", -10, 12, "abcdef"}, {"abcdef", -10, 6, "ab"}, {"", 1, 1, ""},
+  struct Case {
+    const char* s;
+    std::int64_t start, len;
+    const char* out;
   };
-  for (const auto& c : cases) EXPECT_EQ(Sub(c.s, c.start, c.len), c.out) << c.s << " " << c.start << " " << c.len;
+  const Case cases[] = {
+      {"abcdef", 1, 3, "abc"},       {"abcdef", 4, 10, "def"}, {"abcdef", 6, 1, "f"},
+      {"abcdef", 7, 1, ""},          {"abcdef", 2, 0, ""},     {"abcdef", 2, -1, ""},
+      {"abcdef", -2, 2, "ef"},       {"abcdef", -1, 5, "f"},   {"abcdef", 0, 2, "a"},
+      {"abcdef", -10, 12, "abcdef"}, {"abcdef", -10, 6, "ab"}, {"", 1, 1, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Sub(c.s, c.start, c.len), c.out) << c.s << " " << c.start << " " << c.len;
 }
 
 TEST(StringFunctions, InString) {
-  struct Case { const char* sub; const char* s; std::int64_t step, start, out; };
+  struct Case {
+    const char* sub;
+    const char* s;
+    std::int64_t step, start, out;
+  };
   const Case cases[] = {
-      {"cd", "abcdef", 1, 1, 3},   {"x", "abcdef", 1, 1, 0},     {"ab", "abab", 1, 2, 3},
-      {"", "abc", 1, 1, 0},        {"abc", "ab", 1, 1, 0},       {"a", "abc", 1, 4, 0},
-      {"a", "abc", 1, 0, 0},       {"a", "abc", 0, 1, 0},        {"ghi", "abcdefghi", 3, 1, 3},
+      {"cd", "abcdef", 1, 1, 3},     {"x", "abcdef", 1, 1, 0}, {"ab", "abab", 1, 2, 3},
+      {"", "abc", 1, 1, 0},          {"abc", "ab", 1, 1, 0},   {"a", "abc", 1, 4, 0},
+      {"a", "abc", 1, 0, 0},         {"a", "abc", 0, 1, 0},    {"ghi", "abcdefghi", 3, 1, 3},
       {"efg", "abcdefghi", 3, 1, 0}, {"10", "1,10,", 1, 1, 3},
   };
   for (const auto& c : cases)
@@ -121,16 +138,17 @@ TEST(StringFunctions, OthersAtTheirEdges) {
 
 TEST(StringFunctions, Numeric) {
   for (const char* yes : {"12", " 12 ", "-1.5", ".5", "+3", "0"}) EXPECT_TRUE(Numeric(yes)) << yes;
-  for (const char* no : {"", "   ", "12a", "1,000", "1.2.3", "-", "abc", "1 2"}) EXPECT_FALSE(Numeric(no)) << no;
+  for (const char* no : {"", "   ", "12a", "1,000", "1.2.3", "-", "abc", "1 2"})
+    EXPECT_FALSE(Numeric(no)) << no;
 }
 
 TEST(StringFunctions, ComparisonIgnoresTrailingBlanksAndIsBytewise) {
   EXPECT_EQ(CompareText("abc", "abc   "), 0);
   EXPECT_LT(CompareText("", "a"), 0);
-  EXPECT_LT(CompareText("", " a"), 0);  // an empty text compares below a leading blank
+  EXPECT_LT(CompareText("", " a"), 0);     // an empty text compares below a leading blank
   EXPECT_GT(CompareText("\xE9", "z"), 0);  // bytes compare unsigned
   EXPECT_LT(CompareText("ab", "abc"), 0);
-  EXPECT_LT(CompareText("B", "a"), 0);     // case counts
+  EXPECT_LT(CompareText("B", "a"), 0);  // case counts
   EXPECT_EQ(CompareTextNoCase("caf\xE9", "CAF\xC9  "), 0);
   EXPECT_TRUE(EqualsNoCase("ORD:DateIn", "ord:datein"));
   EXPECT_FALSE(EqualsNoCase("ab", "abc"));

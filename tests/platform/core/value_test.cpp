@@ -16,7 +16,11 @@ namespace tv {
 namespace {
 
 TEST(Value, TextToNumberTakesTheLeadingNumber) {
-  struct Case { const char* text; std::int64_t l; double r; };
+  struct Case {
+    const char* text;
+    std::int64_t l;
+    double r;
+  };
   const Case cases[] = {
       {"12abc", 12, 12}, {"  -3.75x", -3, -3.75}, {"abc", 0, 0}, {"", 0, 0}, {".5", 0, 0.5}, {"1e3", 1, 1},
   };
@@ -161,11 +165,21 @@ TEST(GroupedDecimal, OnlyAWholeFigureWithItsThousandsGroupedIsRead) {
     const char* value;  // nullptr: not a grouped figure
   };
   const Case cases[] = {
-      {"1,000", "1000"},          {"  12,345.50  ", "12345.5"}, {"-1,234", "-1234"},
-      {"+1,000,000", "1000000"},  {"999,999.", "999999"},       {"1,000\0\0"sv, "1000"},
-      {"1000", nullptr},          {"1,00", nullptr},            {"1,0000", nullptr},
-      {"1,,000", nullptr},        {"1234,567", nullptr},        {",100", nullptr},
-      {"1,000 boxes", nullptr},   {"N/A", nullptr},             {"", nullptr},
+      {"1,000", "1000"},
+      {"  12,345.50  ", "12345.5"},
+      {"-1,234", "-1234"},
+      {"+1,000,000", "1000000"},
+      {"999,999.", "999999"},
+      {"1,000\0\0"sv, "1000"},
+      {"1000", nullptr},
+      {"1,00", nullptr},
+      {"1,0000", nullptr},
+      {"1,,000", nullptr},
+      {"1234,567", nullptr},
+      {",100", nullptr},
+      {"1,000 boxes", nullptr},
+      {"N/A", nullptr},
+      {"", nullptr},
       {"1.000,50", nullptr},
   };
   for (const auto& c : cases) {

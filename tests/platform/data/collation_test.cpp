@@ -26,8 +26,8 @@ class Collations {
 
   // -1, 0 or 1 as `collation` orders `a` against `b`.
   int Compare(std::string_view a, std::string_view b, const std::string& collation) {
-    const std::string sql = "SELECT CASE WHEN ?1 < ?2 COLLATE " + collation + " THEN -1 WHEN ?1 = ?2 COLLATE " +
-                            collation + " THEN 0 ELSE 1 END";
+    const std::string sql = "SELECT CASE WHEN ?1 < ?2 COLLATE " + collation +
+                            " THEN -1 WHEN ?1 = ?2 COLLATE " + collation + " THEN 0 ELSE 1 END";
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
     sqlite3_bind_text(st, 1, a.data(), static_cast<int>(a.size()), SQLITE_TRANSIENT);
@@ -60,12 +60,12 @@ int RecordUpperOrder(std::string_view a, std::string_view b) {
 // and after the point where two codes part.
 TEST(RecordCollations, UpperCaseOrderIsTheRecordBytesUpperCased) {
   const std::vector<std::string> texts = {
-      "",         "   ",       "a",         "A",          "b",       "BS01",      "bs01",      "BS01   ",
-      "BS02",     "BS1",       "BS10",      "bs0",        "ab",      "aB ",       "a b",       "a_b",
-      "a[b",      "A{",        "z",         "Z",          "~",       "\xC3\xA9",  "\xC3\x89",  "E",
-      "e",        "F",         "caf\xC3\xA9", "CAF\xC3\x89", "cafe",  "cafF",      "\xC3\xBF",  "\xC5\xB8",
-      "Y",        "\xC5\xA1x", "\xC5\xA0x", "Sx",         "\xC3\xB7", "\xC3\x97", "\xE2\x82\xAC", "\xFF",
-      "a\xFF",    "a\xC3",     "A\xC3\xA9 ", "a\xC3\xA9",   "\x7F",    "1",         "10",        "9",
+      "",      "   ",       "a",           "A",           "b",        "BS01",     "bs01",         "BS01   ",
+      "BS02",  "BS1",       "BS10",        "bs0",         "ab",       "aB ",      "a b",          "a_b",
+      "a[b",   "A{",        "z",           "Z",           "~",        "\xC3\xA9", "\xC3\x89",     "E",
+      "e",     "F",         "caf\xC3\xA9", "CAF\xC3\x89", "cafe",     "cafF",     "\xC3\xBF",     "\xC5\xB8",
+      "Y",     "\xC5\xA1x", "\xC5\xA0x",   "Sx",          "\xC3\xB7", "\xC3\x97", "\xE2\x82\xAC", "\xFF",
+      "a\xFF", "a\xC3",     "A\xC3\xA9 ",  "a\xC3\xA9",   "\x7F",     "1",        "10",           "9",
   };
   Collations db;
   for (const auto& a : texts)
@@ -84,11 +84,14 @@ TEST(RecordCollations, DatesOrderAsTheirDays) {
     int order;
   };
   const std::vector<Case> cases = {
-      {"2025-04-01", "2025-04-02", -1}, {"2025-04-02", "2025-04-01", 1},  {"2025-04-01", "2025-04-01", 0},
-      {"2025-04-28", "2025-05-01", -1}, {"2025-02-29", "2025-03-01", -1},  {"2025-04-30", "2025-05-01", -1},
-      {"", "2025-04-01", -1},           {"2025-04-01", "", 1},            {"1801-01-01", "2025-01-01", -1},
-      {"2025-4-01", "2025-04-01", -1},   {"2025-04-0x", "2025-04-01", -1}, {"2025/04/01", "2025-04-01", -1},
-      {"9999-12-28", "2025-01-01", 1},  {"2025-12-28", "2025-12-31", -1}, {"2025-13-01", "2025-12-01", -1},
+      {"2025-04-01", "2025-04-02", -1}, {"2025-04-02", "2025-04-01", 1},
+      {"2025-04-01", "2025-04-01", 0},  {"2025-04-28", "2025-05-01", -1},
+      {"2025-02-29", "2025-03-01", -1}, {"2025-04-30", "2025-05-01", -1},
+      {"", "2025-04-01", -1},           {"2025-04-01", "", 1},
+      {"1801-01-01", "2025-01-01", -1}, {"2025-4-01", "2025-04-01", -1},
+      {"2025-04-0x", "2025-04-01", -1}, {"2025/04/01", "2025-04-01", -1},
+      {"9999-12-28", "2025-01-01", 1},  {"2025-12-28", "2025-12-31", -1},
+      {"2025-13-01", "2025-12-01", -1},
   };
   Collations db;
   for (const auto& c : cases) {

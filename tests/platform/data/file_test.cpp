@@ -138,8 +138,9 @@ TEST_F(FileTest, ColumnsAreReadableBySql) {
   p.Set("When", DateFromYmd(2026, 1, 2));
   ASSERT_TRUE(p.file.Insert().ok());
   sqlite3_stmt* st = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db_->handle(), "SELECT Code, Price, \"When\", \"At\" FROM PART", -1, &st, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_prepare_v2(db_->handle(), "SELECT Code, Price, \"When\", \"At\" FROM PART", -1, &st, nullptr),
+      SQLITE_OK);
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "AB");  // clipped
   EXPECT_EQ(sqlite3_column_int64(st, 1), 1250);                                   // exact, scaled
@@ -315,15 +316,18 @@ TEST_F(FileTest, SortTermsOrderBeforeTheKeyAndLeaveTheRangeOnIt) {
   p.Add(2, "Alpha", 2, "1");
   p.Add(3, "alpha", 1, "9");
   p.Add(4, "Beta", 2, "-7");
-  p.Add(5, "\xC9" "clair", 3, "2");  // E-acute
-  p.Add(6, "\x80uro", 3, "3");     // the euro sign: before E-acute in the record, after it in UTF-8
+  p.Add(5,
+        "\xC9"
+        "clair",
+        3, "2");                // E-acute
+  p.Add(6, "\x80uro", 3, "3");  // the euro sign: before E-acute in the record, after it in UTF-8
   const auto& grp = schema_->keys[schema_->FindKey("GrpPriceKey")];
   const auto code = static_cast<std::uint16_t>(schema_->FindField("Code"));
   const auto price = static_cast<std::uint16_t>(schema_->FindField("Price"));
   ScanSpec spec = ScanSpec::ByKey(grp);
   spec.sort = {{code, false, false}};
   EXPECT_EQ(ScanIds(spec), (std::vector<int>{2, 4, 3, 1, 6, 5}));  // the record's bytes: upper case first
-  spec.sort = {{code, false, true}};                                 // UPPER: ties keep the key's order
+  spec.sort = {{code, false, true}};                               // UPPER: ties keep the key's order
   EXPECT_EQ(ScanIds(spec), (std::vector<int>{3, 2, 1, 4, 6, 5}));
   spec.sort = {{price, true, false}};
   EXPECT_EQ(ScanIds(spec), (std::vector<int>{3, 1, 6, 5, 2, 4}));
@@ -395,7 +399,8 @@ TEST_F(FileTest, DecimalsReadBackAsTheyArePacked) {
   // field and the record; the buffer never shows its low digits.
   for (std::int64_t scaled : {std::int64_t{123456789012}, std::int64_t{-100000000000}, INT64_MIN, INT64_MAX,
                               std::int64_t{1000000000}}) {
-    ASSERT_TRUE(db_->Exec("UPDATE \"PART\" SET \"PRICE\" = " + std::to_string(scaled) + " WHERE \"ID\" = 1").ok());
+    ASSERT_TRUE(
+        db_->Exec("UPDATE \"PART\" SET \"PRICE\" = " + std::to_string(scaled) + " WHERE \"ID\" = 1").ok());
     p.file.Clear();
     Status st = p.file.Fetch(0, std::vector<Value>{Value(1)});
     EXPECT_EQ(st.code, Err::BadValue) << scaled;
@@ -447,7 +452,8 @@ TEST_F(FileTest, WalksFromAPositionOnAKeyOfSeveralParts) {
     p.Set("At", at * 100);
     EXPECT_TRUE(p.file.SetFrom(key).ok());
     std::vector<int> ids;
-    while ((backward ? p.file.Previous() : p.file.Next()).ok()) ids.push_back(static_cast<int>(p.Get("Id").ToLong()));
+    while ((backward ? p.file.Previous() : p.file.Next()).ok())
+      ids.push_back(static_cast<int>(p.Get("Id").ToLong()));
     return ids;
   };
   // Key order: ids 1, 3, 2, 5, 4, 6, 7, 8.
@@ -456,13 +462,18 @@ TEST_F(FileTest, WalksFromAPositionOnAKeyOfSeveralParts) {
     bool backward;
     std::vector<int> ids;
   } cases[] = {
-      {2, 5, false, {5, 4, 6, 7, 8}},        {2, 7, false, {6, 7, 8}},
-      {1, 20, false, {3, 2, 5, 4, 6, 7, 8}}, {3, 41, false, {}},
-      {2, 5, true, {4, 5, 2, 3, 1}},         {2, 29, true, {4, 5, 2, 3, 1}},
-      {1, 0, true, {}},                      {3, 40, true, {8, 7, 6, 4, 5, 2, 3, 1}},
+      {2, 5, false, {5, 4, 6, 7, 8}},
+      {2, 7, false, {6, 7, 8}},
+      {1, 20, false, {3, 2, 5, 4, 6, 7, 8}},
+      {3, 41, false, {}},
+      {2, 5, true, {4, 5, 2, 3, 1}},
+      {2, 29, true, {4, 5, 2, 3, 1}},
+      {1, 0, true, {}},
+      {3, 40, true, {8, 7, 6, 4, 5, 2, 3, 1}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(walk(c.day, c.at, c.backward), c.ids) << c.day << " " << c.at << (c.backward ? " backward" : "");
+    EXPECT_EQ(walk(c.day, c.at, c.backward), c.ids)
+        << c.day << " " << c.at << (c.backward ? " backward" : "");
 }
 
 TEST_F(FileTest, UpdateWritesBackUnexposedBytes) {
@@ -655,7 +666,8 @@ TEST_F(FileTest, NarrowedWalksKeepTheirPlaceAndLoadOnlyTheirFields) {
     return seen;
   };
   // Grp ascending, Price descending: 3, 1, 5, 4, 2; from (1, 5) on.
-  const std::vector<Step> steps{{false, 1}, {false, 5}, {false, 4}, {true, 5}, {true, 1}, {true, 3}, {false, 1}};
+  const std::vector<Step> steps{{false, 1}, {false, 5}, {false, 4}, {true, 5},
+                                {true, 1},  {true, 3},  {false, 1}};
   const auto whole = walk(nullptr, steps);
   ASSERT_EQ(whole.size(), steps.size());
   for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(whole[i].first, steps[i].id) << i;
@@ -922,7 +934,7 @@ TEST_F(FileTest, AWriteBesideAWalkLeftPartWayWaitsForAnotherWriter) {
   ASSERT_TRUE(w.file.Open(db_).ok());
   struct Case {
     const char* what;
-    bool insert;  // else an update of row 3
+    bool insert;                    // else an update of row 3
     std::vector<std::string> rest;  // what the walk reads after the write
   };
   const Case cases[] = {
@@ -1180,7 +1192,8 @@ TEST(Database, ThreadsUseTheirOwnConnectionsAndBuffers) {
     for (int round = 0; round < 20; ++round)
       for (int i = 1 + offset; i <= 200; i += 2) {
         std::vector<Value> key{Value(i)};
-        if (!p.file.Fetch(0, key).ok() || p.Get("Id").ToLong() != i || p.Code() != "C" + std::to_string(i)) ++bad;
+        if (!p.file.Fetch(0, key).ok() || p.Get("Id").ToLong() != i || p.Code() != "C" + std::to_string(i))
+          ++bad;
       }
   };
   std::thread a(worker, 0), b(worker, 1);
@@ -1232,21 +1245,25 @@ namespace {
 TEST(Database, DecimalColumnsDeclaringOtherPlacesAreReported) {
   const auto schema = PartSchema();
   struct Case {
-    const char* price, * big;
+    const char *price, *big;
     const char* error;  // empty: the table is taken
   } cases[] = {
       {"INTEGER_X100", "TEXT_X10000", ""},
       {"integer_x100", "text_x10000", ""},
-      {"INTEGER_X1000000", "TEXT_X10000", "the column Price of the table PART holds 6 decimal places, the file needs 2"},
-      {"INTEGER", "TEXT_X10000", "the column Price of the table PART holds 0 decimal places, the file needs 2"},
-      {"INTEGER_X100", "TEXT_X100", "the column Big of the table PART holds 2 decimal places, the file needs 4"},
+      {"INTEGER_X1000000", "TEXT_X10000",
+       "the column Price of the table PART holds 6 decimal places, the file needs 2"},
+      {"INTEGER", "TEXT_X10000",
+       "the column Price of the table PART holds 0 decimal places, the file needs 2"},
+      {"INTEGER_X100", "TEXT_X100",
+       "the column Big of the table PART holds 2 decimal places, the file needs 4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.price + std::string(" ") + c.big);
     TempDb tmp;
     std::string sql = CreateTableSql(*schema);
-    for (auto [from, to] : {std::pair<std::string, std::string>{"\"Price\" INTEGER_X100", std::string("\"Price\" ") + c.price},
-                            {"\"Big\" TEXT_X10000", std::string("\"Big\" ") + c.big}}) {
+    for (auto [from, to] :
+         {std::pair<std::string, std::string>{"\"Price\" INTEGER_X100", std::string("\"Price\" ") + c.price},
+          {"\"Big\" TEXT_X10000", std::string("\"Big\" ") + c.big}}) {
       const auto at = sql.find(from);
       ASSERT_NE(at, std::string::npos) << sql;
       sql.replace(at, from.size(), to);

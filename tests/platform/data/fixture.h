@@ -1,11 +1,11 @@
 #pragma once
 // A small file with every field kind, an unnamed byte range, a gap the layout
 // leaves to no field and an overlay, so that storage round trips are exact.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/data/file.h"
 #include "tests/platform/data/sample_files.h"

@@ -1,12 +1,12 @@
 // Packed record images: what is unpacked is byte for byte what was packed,
 // and padding costs a count, not its width.
-#include <cstring>
-#include <string>
-#include <vector>
+#include "platform/data/packed_image.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/data/packed_image.h"
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace tv::data {
 namespace {
@@ -47,8 +47,8 @@ TEST(PackedImage, UnpacksToWhatWasPacked) {
 
 TEST(PackedImage, PaddingCostsACountNotItsWidth) {
   // A wide record as a row loads it: a short title, a long blank text, zeros.
-  const auto image = Bytes("Leaflets" + std::string(492, ' ') + "A5" + std::string(4999, ' ') +
-                           std::string(7700, '\0'));
+  const auto image =
+      Bytes("Leaflets" + std::string(492, ' ') + "A5" + std::string(4999, ' ') + std::string(7700, '\0'));
   std::vector<std::byte> packed;
   PackImage(image, packed);
   EXPECT_LT(packed.size(), 40u);

@@ -1,6 +1,9 @@
 // The row cache behind fetches by key: a row kept is answered only while it
 // is exactly what the database holds, byte for byte what an uncached fetch
 // would load.
+#include "platform/data/row_cache.h"
+
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <array>
@@ -9,13 +12,10 @@
 #include <string>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "fixture.h"
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
 #include "platform/data/file.h"
-#include "platform/data/row_cache.h"
 
 namespace tv::data {
 namespace {
@@ -127,7 +127,8 @@ TEST_F(RowCacheTest, AChangedRowIsNeverAnsweredFromTheCache) {
        [](RowCacheTest& t) { UpdateThrough(t.db_, t.schema_, "Z"); }, "Z"},
       {"an update through a file with a schema of its own",
        [](RowCacheTest& t) { UpdateThrough(t.db_, PartSchema(), "Z"); }, "Z"},
-      {"a raw SQL update", [](RowCacheTest& t) { Must(t.db_->Exec("UPDATE part SET code = 'Z' WHERE id = 1")); }, "Z"},
+      {"a raw SQL update",
+       [](RowCacheTest& t) { Must(t.db_->Exec("UPDATE part SET code = 'Z' WHERE id = 1")); }, "Z"},
       {"a prepared SQL update",
        [](RowCacheTest& t) {
          Status st;
@@ -144,7 +145,9 @@ TEST_F(RowCacheTest, AChangedRowIsNeverAnsweredFromTheCache) {
        [](RowCacheTest& t) { Sql(t.db_->handle(), "DELETE FROM part"); }, ""},
       {"a delete then an insert reusing the row id",
        [](RowCacheTest& t) {
-         Sql(t.db_->handle(), "DELETE FROM part WHERE id = 1; INSERT INTO part (rowid, id, code, big) VALUES (1, 1, 'Z', " kZeroBig ")");
+         Sql(t.db_->handle(),
+             "DELETE FROM part WHERE id = 1; INSERT INTO part (rowid, id, code, big) VALUES (1, 1, "
+             "'Z', " kZeroBig ")");
        },
        "Z"},
       {"a delete through a file, then an insert of the same key",
@@ -156,11 +159,13 @@ TEST_F(RowCacheTest, AChangedRowIsNeverAnsweredFromTheCache) {
          Add(other, 1, "Z");
        },
        "Z"},
-      {"a delete of a range", [](RowCacheTest& t) {
+      {"a delete of a range",
+       [](RowCacheTest& t) {
          ScanSpec range = ScanSpec::ByKey(t.schema_->keys[0]);
          range.low = range.high = {Value(1)};
          Must(t.part_->file.DeleteRange(range));
-       }, ""},
+       },
+       ""},
       {"a rollback of an update read back inside the transaction",
        [](RowCacheTest& t) {
          Must(t.db_->Begin(std::chrono::milliseconds(100)));
@@ -184,10 +189,7 @@ TEST_F(RowCacheTest, AChangedRowIsNeverAnsweredFromTheCache) {
       {"a write from a second open of the file",
        [](RowCacheTest& t) { UpdateThrough(t.Second(), t.schema_, "Z"); }, "Z"},
       {"a write from another thread's connection",
-       [](RowCacheTest& t) {
-         std::thread([&] { UpdateThrough(t.Second(), t.schema_, "Z"); }).join();
-       },
-       "Z"},
+       [](RowCacheTest& t) { std::thread([&] { UpdateThrough(t.Second(), t.schema_, "Z"); }).join(); }, "Z"},
       {"a raw write from a second connection",
        [](RowCacheTest& t) { Sql(t.Second()->handle(), "UPDATE part SET code = 'Z' WHERE id = 1"); }, "Z"},
       {"a schema change",

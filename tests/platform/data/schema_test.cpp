@@ -1,7 +1,8 @@
+#include "platform/data/schema.h"
+
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "platform/data/schema.h"
 
 namespace tv::data {
 namespace {
@@ -140,7 +141,8 @@ TEST(Schema, GroupsExtensionsAndOfferedMarks) {
   // Declared ahead of its first member, as a record declares it.
   EXPECT_EQ(g + 1, s->FindField("Town"));
   EXPECT_TRUE(s->fields[static_cast<std::size_t>(s->FindField("Heading"))].members.empty());
-  EXPECT_EQ(s->fields[static_cast<std::size_t>(s->FindField("Extra"))].columns, std::vector<std::string>{"Extra"});
+  EXPECT_EQ(s->fields[static_cast<std::size_t>(s->FindField("Extra"))].columns,
+            std::vector<std::string>{"Extra"});
   std::vector<std::string> offered;
   for (int i : s->OfferedFields()) offered.push_back(s->fields[static_cast<std::size_t>(i)].name);
   EXPECT_EQ(offered, (std::vector<std::string>{"Id", "Town", "Heading", "Extra"}));

@@ -85,8 +85,9 @@ TEST(DesignJson, RefusesFilesThatAreNotDesigns) {
 }
 
 TEST(DesignJson, OmittedMembersTakeTheirDefaults) {
-  auto d = ParseDesign(R"({"design":{"type":"T","name":"A"},"controls":[{"type":"detail","controls":[{"use":"X:Y"}]}]})",
-                       nullptr);
+  auto d = ParseDesign(
+      R"({"design":{"type":"T","name":"A"},"controls":[{"type":"detail","controls":[{"use":"X:Y"}]}]})",
+      nullptr);
   ASSERT_TRUE(d);
   ASSERT_EQ(d->controls.size(), 1u);
   EXPECT_EQ(d->controls[0].kind, kind::String);

@@ -1,12 +1,12 @@
 #pragma once
 // A throw-away database and a small design with something in every band.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "platform/data/database.h"
 #include "platform/designer/design.h"

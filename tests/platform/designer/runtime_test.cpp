@@ -1,3 +1,5 @@
+#include "platform/designer/runtime.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -5,7 +7,6 @@
 
 #include "platform/core/picture.h"
 #include "platform/designer/report_shell.h"
-#include "platform/designer/runtime.h"
 #include "tests/platform/designer/fixture.h"
 
 namespace tv::designer {
@@ -46,7 +47,7 @@ constexpr int kDetail[] = {2, 5, 6};
 struct Loaded {
   int calls = 0;
   std::vector<std::pair<int, std::string>> created;  // number, use-name
-  std::map<int, int> per_band;                        // shell band -> controls
+  std::map<int, int> per_band;                       // shell band -> controls
 };
 
 // The loader's protocol: begin, each band until 0, end.
@@ -96,9 +97,14 @@ TEST_F(Runtime, ReadsADesignBandByBandWithNumbersAndUseNames) {
 
   // 8 controls, one closing 0 for each of the 6 bands, begin and end.
   EXPECT_EQ(loaded.calls, 8 + 6 + 2);
-  const std::vector<std::pair<int, std::string>> expected = {
-      {100, ""}, {101, ""}, {102, ""}, {103, ""}, {104, "LBR:Code"}, {105, "LBR:Description"},
-      {106, "LOC:TABTEXT"}, {107, "loc:TabText"}};
+  const std::vector<std::pair<int, std::string>> expected = {{100, ""},
+                                                             {101, ""},
+                                                             {102, ""},
+                                                             {103, ""},
+                                                             {104, "LBR:Code"},
+                                                             {105, "LBR:Description"},
+                                                             {106, "LOC:TABTEXT"},
+                                                             {107, "loc:TabText"}};
   EXPECT_EQ(loaded.created, expected);
   EXPECT_EQ(loaded.per_band, (std::map<int, int>{{kForm, 1}, {kHeader, 2}, {kFooter, 1}, {2, 2}, {6, 2}}));
   EXPECT_EQ(report.made[1].control.text, "Labour list");
@@ -155,8 +161,9 @@ TEST_F(Runtime, ADesignOfAnotherTypeIsNeverRead) {
   RDREPORTSTART("Labour list", "Other", machine);
   EXPECT_EQ(CurrentRuntime().design_number, 0);
   // A number of the right type wins over a name shared by two designs.
-  ASSERT_TRUE(t.db().Exec("INSERT INTO R_DESIGN (DesignNumber, TypeNumber, DesignName)"
-                          " SELECT 50, TypeNumber, 'Standard' FROM R_DESIGN WHERE DesignNumber = 1")
+  ASSERT_TRUE(t.db()
+                  .Exec("INSERT INTO R_DESIGN (DesignNumber, TypeNumber, DesignName)"
+                        " SELECT 50, TypeNumber, 'Standard' FROM R_DESIGN WHERE DesignNumber = 1")
                   .ok());
   RDREPORTSTART("Labour list", "Standard", 50);
   EXPECT_EQ(CurrentRuntime().design_number, 50);
@@ -199,9 +206,9 @@ TEST_F(Runtime, AKeptDesignIsTheOneItsStartChoseAndEndsWithTheScope) {
       int expected;
       std::size_t controls;
     };
-    const Case cases[] = {{"Standard", 0, labour, 8},         {"Compact", 0, compact_number, 2},
-                          {"Standard", 0, labour, 8},         {"Compact", compact_number, compact_number, 2},
-                          {"Standard", machine, labour, 8},   {"Compact", 0, compact_number, 2}};
+    const Case cases[] = {{"Standard", 0, labour, 8},       {"Compact", 0, compact_number, 2},
+                          {"Standard", 0, labour, 8},       {"Compact", compact_number, compact_number, 2},
+                          {"Standard", machine, labour, 8}, {"Compact", 0, compact_number, 2}};
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       RDREPORTSTART("Labour list", c.name, c.number);
@@ -332,7 +339,9 @@ TEST_F(Runtime, TypedTextsAndPicturesReachTheReportInItsCodePage) {
   ASSERT_TRUE(RDREADTOREPORT(shell, band::Detail, 1, 2, created, use));
   const std::string picture = shell.Find(created)->picture;
   EXPECT_EQ(picture, "@n~\xA3~14.2");
-  EXPECT_EQ(Format(Value(12.5), picture), "        \xA3" "12.50");
+  EXPECT_EQ(Format(Value(12.5), picture),
+            "        \xA3"
+            "12.50");
 }
 
 // A control the designer hid stays in the design, through its file and the
@@ -354,7 +363,8 @@ TEST_F(Runtime, AHiddenControlReachesTheReportHidden) {
   FString<32> use;
   RDREADTOREPORT(shell, band::Begin, 0, 0, created, use);
   std::map<std::string, bool> hidden;
-  while (RDREADTOREPORT(shell, band::Detail, 1, 2, created, use)) hidden[use.str()] = shell.Find(created)->hidden;
+  while (RDREADTOREPORT(shell, band::Detail, 1, 2, created, use))
+    hidden[use.str()] = shell.Find(created)->hidden;
   EXPECT_EQ(hidden, (std::map<std::string, bool>{{"LBR:Code", true}, {"LBR:Description", false}}));
   // Written out again, the design still says so.
   Design back;

@@ -5,7 +5,6 @@
 // either parses or is refused with its reason. Anything else (a crash, a
 // sanitizer report, another exception) is the fault this test is here to find.
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <climits>
@@ -25,7 +24,8 @@ namespace {
 using testing::SampleDesign;
 using testing::TempDb;
 
-constexpr const char* kShell = R"({"kind": "report", "units": "thousandths", "paper": 9, "at": [500, 1000, 7200, 9500],
+constexpr const char* kShell =
+    R"({"kind": "report", "units": "thousandths", "paper": 9, "at": [500, 1000, 7200, 9500],
   "controls": [{"no": 1, "type": "form", "at": [0, 0, 8000, 11000]},
                {"no": 2, "type": "header", "at": [500, 400, 7200, 400]},
                {"no": 3, "type": "footer", "at": [500, 10800, 7200, 300]},
@@ -35,15 +35,22 @@ constexpr const char* kShell = R"({"kind": "report", "units": "thousandths", "pa
 
 // Binds one hostile value: an extreme integer, a real, a text, a blob.
 void BindHostile(sqlite3_stmt* st, int at, std::mt19937& rng) {
-  static constexpr long long kInts[] = {LLONG_MIN, INT_MIN, -100001, -1, 0, 1, 3, 4, 7, 12, 13, 99, 100000,
-                                        100001, INT_MAX, 4294967296LL + 5, LLONG_MAX};
-  static const char* kTexts[] = {"", "left", "diagonal", "mm", "cubits", "page", "total", "12", "@n-99.99",
-                                 "LBR:Code", "\xff\xfe"};
+  static constexpr long long kInts[] = {
+      LLONG_MIN, INT_MIN, -100001,          -1,       0, 1, 3, 4, 7, 12, 13, 99, 100000,
+      100001,    INT_MAX, 4294967296LL + 5, LLONG_MAX};
+  static const char* kTexts[] = {"",      "left", "diagonal", "mm",       "cubits",  "page",
+                                 "total", "12",   "@n-99.99", "LBR:Code", "\xff\xfe"};
   switch (rng() % 5) {
     case 0:
-    case 1: sqlite3_bind_int64(st, at, kInts[rng() % std::size(kInts)]); break;
-    case 2: sqlite3_bind_double(st, at, rng() % 2 ? 1.5 : -1e300); break;
-    case 3: sqlite3_bind_text(st, at, kTexts[rng() % std::size(kTexts)], -1, SQLITE_TRANSIENT); break;
+    case 1:
+      sqlite3_bind_int64(st, at, kInts[rng() % std::size(kInts)]);
+      break;
+    case 2:
+      sqlite3_bind_double(st, at, rng() % 2 ? 1.5 : -1e300);
+      break;
+    case 3:
+      sqlite3_bind_text(st, at, kTexts[rng() % std::size(kTexts)], -1, SQLITE_TRANSIENT);
+      break;
     default: {
       std::string long_text(rng() % 2 ? 9000 : 40, 'x');
       sqlite3_bind_text(st, at, long_text.c_str(), -1, SQLITE_TRANSIENT);
@@ -56,15 +63,15 @@ struct Column {
   const char* name;
 };
 constexpr Column kColumns[] = {
-    {"R_DESIGNCTRL", "Band"},      {"R_DESIGNCTRL", "Detail"},     {"R_DESIGNCTRL", "Kind"},
-    {"R_DESIGNCTRL", "XPos"},      {"R_DESIGNCTRL", "YPos"},       {"R_DESIGNCTRL", "Width"},
-    {"R_DESIGNCTRL", "Height"},    {"R_DESIGNCTRL", "FontFace"},   {"R_DESIGNCTRL", "FontSize"},
-    {"R_DESIGNCTRL", "FontStyle"}, {"R_DESIGNCTRL", "FontColour"}, {"R_DESIGNCTRL", "Background"},
+    {"R_DESIGNCTRL", "Band"},      {"R_DESIGNCTRL", "Detail"},      {"R_DESIGNCTRL", "Kind"},
+    {"R_DESIGNCTRL", "XPos"},      {"R_DESIGNCTRL", "YPos"},        {"R_DESIGNCTRL", "Width"},
+    {"R_DESIGNCTRL", "Height"},    {"R_DESIGNCTRL", "FontFace"},    {"R_DESIGNCTRL", "FontSize"},
+    {"R_DESIGNCTRL", "FontStyle"}, {"R_DESIGNCTRL", "FontColour"},  {"R_DESIGNCTRL", "Background"},
     {"R_DESIGNCTRL", "Alignment"}, {"R_DESIGNCTRL", "ControlText"}, {"R_DESIGNCTRL", "Picture"},
-    {"R_DESIGNCTRL", "UseName"},   {"R_DESIGNCTRL", "Special"},    {"R_DESIGNBAND", "Band"},
-    {"R_DESIGNBAND", "Detail"},    {"R_DESIGNBAND", "Height"},     {"R_DESIGNRPT", "Units"},
-    {"R_DESIGNRPT", "Paper"},      {"R_DESIGNRPT", "Landscape"},   {"R_DESIGNRPT", "MarginLeft"},
-    {"R_DESIGNRPT", "MarginTop"},  {"R_DESIGNRPT", "MarginRight"}, {"R_DESIGNRPT", "FontSize"},
+    {"R_DESIGNCTRL", "UseName"},   {"R_DESIGNCTRL", "Special"},     {"R_DESIGNBAND", "Band"},
+    {"R_DESIGNBAND", "Detail"},    {"R_DESIGNBAND", "Height"},      {"R_DESIGNRPT", "Units"},
+    {"R_DESIGNRPT", "Paper"},      {"R_DESIGNRPT", "Landscape"},    {"R_DESIGNRPT", "MarginLeft"},
+    {"R_DESIGNRPT", "MarginTop"},  {"R_DESIGNRPT", "MarginRight"},  {"R_DESIGNRPT", "FontSize"},
 };
 
 // Reads the loaded design into a shell and prints every band once.
@@ -112,8 +119,10 @@ TEST(DesignStoreFuzz, DamagedRowsLoadAndPrintOrAreRefused) {
     std::string changes;
     for (int edit = 0, edits = 1 + static_cast<int>(rng() % 3); edit < edits; ++edit) {
       const Column& col = kColumns[rng() % std::size(kColumns)];
-      std::string sql = std::string("UPDATE ") + col.table + " SET " + col.name + " = ? WHERE DesignNumber = ?";
-      if (std::string_view(col.table) == "R_DESIGNCTRL") sql += " AND Sequence = " + std::to_string(1 + rng() % 2);
+      std::string sql =
+          std::string("UPDATE ") + col.table + " SET " + col.name + " = ? WHERE DesignNumber = ?";
+      if (std::string_view(col.table) == "R_DESIGNCTRL")
+        sql += " AND Sequence = " + std::to_string(1 + rng() % 2);
       sqlite3_stmt* st = nullptr;
       ASSERT_EQ(sqlite3_prepare_v2(t.db().handle(), sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
       BindHostile(st, 1, rng);
@@ -150,21 +159,29 @@ TEST(DesignStoreFuzz, DamagedRowsLoadAndPrintOrAreRefused) {
 TEST(DesignStoreFuzz, MutatedDesignFilesParseOrAreRefused) {
   const std::string seed = DesignText(SampleDesign());
   std::mt19937 rng(604);
-  static const char* kInserts[] = {"-", "9999999999", "1e400", "\"", "[", "{", "null", "-2147483648", ",", "0.5"};
+  static const char* kInserts[] = {"-", "9999999999", "1e400",       "\"", "[",
+                                   "{", "null",       "-2147483648", ",",  "0.5"};
   for (int round = 0; round < 3000; ++round) {
     std::string m = seed;
     for (int e = 0, edits = 1 + static_cast<int>(rng() % 3); e < edits && !m.empty(); ++e) {
       const std::size_t at = rng() % m.size();
       switch (rng() % 3) {
-        case 0: m[at] = static_cast<char>(rng()); break;
-        case 1: m.erase(at, 1 + rng() % 8); break;
-        default: m.insert(at, kInserts[rng() % std::size(kInserts)]);
+        case 0:
+          m[at] = static_cast<char>(rng());
+          break;
+        case 1:
+          m.erase(at, 1 + rng() % 8);
+          break;
+        default:
+          m.insert(at, kInserts[rng() % std::size(kInserts)]);
       }
     }
     std::string error;
     auto d = ParseDesign(m, &error);
-    if (d) EXPECT_TRUE(Validate(*d).empty()) << "round " << round << ": " << Validate(*d);
-    else EXPECT_FALSE(error.empty()) << "round " << round;
+    if (d)
+      EXPECT_TRUE(Validate(*d).empty()) << "round " << round << ": " << Validate(*d);
+    else
+      EXPECT_FALSE(error.empty()) << "round " << round;
   }
 }
 

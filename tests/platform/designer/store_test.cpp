@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -7,10 +6,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/picture.h"
 #include "tests/platform/designer/fixture.h"
@@ -213,12 +211,18 @@ TEST(DesignStore, ImportHasBoundsAndSaysWhichWasPassed) {
          for (std::size_t i = 0; i <= kMaxControls; ++i) j["controls"][0]["controls"].push_back(control);
        },
        "50001 controls, more than 50000"},
-      {"text", [](nlohmann::json& j) { j["controls"].back()["controls"].back()["text"] = std::string(8193, 'x'); },
+      {"text",
+       [](nlohmann::json& j) { j["controls"].back()["controls"].back()["text"] = std::string(8193, 'x'); },
        "text is longer than 8192"},
-      {"picture", [](nlohmann::json& j) { j["controls"].back()["controls"].back()["picture"] = "@n" + std::string(70, '9'); },
+      {"picture",
+       [](nlohmann::json& j) {
+         j["controls"].back()["controls"].back()["picture"] = "@n" + std::string(70, '9');
+       },
        "picture is longer than 64"},
       {"font name",
-       [](nlohmann::json& j) { j["controls"].back()["controls"].back()["font"] = {{"face", std::string(65, 'F')}}; },
+       [](nlohmann::json& j) {
+         j["controls"].back()["controls"].back()["font"] = {{"face", std::string(65, 'F')}};
+       },
        "font name is longer than 64"},
   };
   for (const auto& c : cases) {
@@ -267,12 +271,17 @@ TEST(DesignStore, AHandEditedRowThatNoReportCanMakeIsReportedNotRead) {
   };
   for (const Case& c : {Case{"XPos = 'far'", "XPos holds \"far\""}, Case{"Width = 4294967396", "Width holds"},
                         Case{"Height = 2.5", "Height holds"}, Case{"FontSize = x'00ff'", "FontSize holds"}}) {
-    ASSERT_TRUE(SaveDesign(t.db(), SampleDesign(), [] {
-                  SaveOptions o = Create();
-                  o.replace = true;
-                  return o;
-                }(), &number).ok());
-    ASSERT_TRUE(t.db().Exec(std::string("UPDATE R_DESIGNCTRL SET ") + c.set + " WHERE Band = 5").ok()) << c.set;
+    ASSERT_TRUE(SaveDesign(
+                    t.db(), SampleDesign(),
+                    [] {
+                      SaveOptions o = Create();
+                      o.replace = true;
+                      return o;
+                    }(),
+                    &number)
+                    .ok());
+    ASSERT_TRUE(t.db().Exec(std::string("UPDATE R_DESIGNCTRL SET ") + c.set + " WHERE Band = 5").ok())
+        << c.set;
     st = LoadDesign(t.db(), number, d);
     EXPECT_EQ(st.code, data::Err::BadSchema) << c.set;
     EXPECT_NE(st.message.find(c.says), std::string::npos) << c.set << ": " << st.message;
@@ -297,11 +306,11 @@ TEST(DesignStore, DeletingTheStandardDesignClearsTheTypesPointer) {
 
 // The report types the designed reports of the system ask for.
 const std::set<std::string> kSystemTypes = {
-    "Acknowledgements", "Change orders",   "Delivery notes",   "Detailed quotes",  "Invoices",
-    "Purchase orders",  "Proof notes",     "Proposals",        "Estimates",        "Client reports",
-    "Cost centre list", "Production labels", "Job sheets",     "Labour list",      "Estimate reports",
-    "Machine list",     "Material list",   "Outwork list",     "Parcel labels",    "Stock labels",
-    "Supplier reports", "Timesheets",      "Work sheets"};
+    "Acknowledgements", "Change orders",     "Delivery notes", "Detailed quotes", "Invoices",
+    "Purchase orders",  "Proof notes",       "Proposals",      "Estimates",       "Client reports",
+    "Cost centre list", "Production labels", "Job sheets",     "Labour list",     "Estimate reports",
+    "Machine list",     "Material list",     "Outwork list",   "Parcel labels",   "Stock labels",
+    "Supplier reports", "Timesheets",        "Work sheets"};
 
 TEST(StandardDesigns, EveryTypeGetsAStandardDesignOnce) {
   TempDb t;
@@ -320,13 +329,15 @@ TEST(StandardDesigns, EveryTypeGetsAStandardDesignOnce) {
     EXPECT_FALSE(d.BandControls(band::Header, 0).empty()) << name;
     EXPECT_GE(d.BandControls(band::Detail, 1).size(), 3u) << name;
     auto footer = d.BandControls(band::Footer, 0);
-    EXPECT_TRUE(std::any_of(footer.begin(), footer.end(), [](auto c) { return c->special == "page"; })) << name;
+    EXPECT_TRUE(std::any_of(footer.begin(), footer.end(), [](auto c) { return c->special == "page"; }))
+        << name;
   }
   // "Change Orders" is the same type: no second one was made.
   EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_TYPES"), static_cast<int>(kSystemTypes.size()));
 
   // Installing again adds nothing and keeps what users changed.
-  ASSERT_TRUE(t.db().Exec("UPDATE R_DESIGNCTRL SET ControlText = 'Mine' WHERE Band = 5 AND Sequence = 1").ok());
+  ASSERT_TRUE(
+      t.db().Exec("UPDATE R_DESIGNCTRL SET ControlText = 'Mine' WHERE Band = 5 AND Sequence = 1").ok());
   ASSERT_TRUE(InstallStandardDesigns(t.db(), &installed).ok());
   EXPECT_EQ(installed, 0);
   EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGNCTRL WHERE ControlText = 'Mine'"),
@@ -341,7 +352,8 @@ TEST(StandardDesigns, UseNamesAreFieldsOfTheDictionary) {
   std::map<std::string, std::set<std::string>> fields;  // upper prefix -> upper names
   std::map<std::string, std::string> alias_of;
   std::map<std::string, std::string> prefix_of_file;
-  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(source) / "modules/dictionary/schema")) {
+  for (const auto& e :
+       std::filesystem::directory_iterator(std::filesystem::path(source) / "modules/dictionary/schema")) {
     if (e.path().extension() != ".json") continue;
     std::ifstream in(e.path());
     auto j = nlohmann::json::parse(in, nullptr, false);
@@ -393,7 +405,8 @@ TEST(StandardDesigns, PageNumbersOfLongReportsFit) {
       ++numbers;
       for (int page : {1, 999, 1000, 1905, 99999}) {
         const std::string shown = Format(Value(page), c.picture);
-        EXPECT_EQ(shown.find('#'), std::string::npos) << file.name << ": page " << page << " as " << c.picture;
+        EXPECT_EQ(shown.find('#'), std::string::npos)
+            << file.name << ": page " << page << " as " << c.picture;
         EXPECT_NE(shown.find(std::to_string(page)), std::string::npos) << file.name << ": " << shown;
       }
     }

@@ -188,8 +188,11 @@ TEST_F(ExpressionTest, DateRangeIncludesBothEndDays) {
   auto e = Expression::Compile("QTE:Date => LOC:Starting AND QTE:Date < LOC:Ending + 1", f.scope);
   ASSERT_TRUE(e);
   const std::pair<DayNumber, bool> rows[] = {
-      {DateFromYmd(2024, 2, 29), false}, {DateFromYmd(2024, 3, 1), true}, {DateFromYmd(2024, 3, 31), true},
-      {DateFromYmd(2024, 4, 1), false},  {0, false},
+      {DateFromYmd(2024, 2, 29), false},
+      {DateFromYmd(2024, 3, 1), true},
+      {DateFromYmd(2024, 3, 31), true},
+      {DateFromYmd(2024, 4, 1), false},
+      {0, false},
   };
   for (auto [day, inside] : rows) {
     f.Set("QTE:Date", Value(std::int64_t{day}));

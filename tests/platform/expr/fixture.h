@@ -16,10 +16,10 @@ struct QuoteRecord {
   char code[41] = {};      // CSTRING(41)
   std::uint32_t date = 0;  // DATE
   std::int32_t number = 0;
-  char revision[2] = {};   // CSTRING(2)
+  char revision[2] = {};    // CSTRING(2)
   std::byte price[8] = {};  // DECIMAL(15,2)
-  char status[21] = {};    // CSTRING(21)
-  char title[20] = {};     // STRING(20)
+  char status[21] = {};     // CSTRING(21)
+  char title[20] = {};      // STRING(20)
   std::int32_t client_id = 0;
 };
 

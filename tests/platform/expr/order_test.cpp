@@ -46,7 +46,10 @@ std::vector<int> Sorted(Fixture& f, std::string_view order_text, const std::vect
 TEST(Order, TermsDecideTheOrder) {
   Fixture f;
   const std::vector<Row> rows = {
-      {100, "A", "beta", "20.00"}, {20, "B", "Alpha", "300.00"}, {3, "A", "alpha", "20.00"}, {20, "A", "Beta", "5.5"},
+      {100, "A", "beta", "20.00"},
+      {20, "B", "Alpha", "300.00"},
+      {3, "A", "alpha", "20.00"},
+      {20, "A", "Beta", "5.5"},
   };
   struct Case {
     const char* order;

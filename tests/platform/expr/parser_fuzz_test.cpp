@@ -41,9 +41,12 @@ const char* const kOrders[] = {
 };
 
 // Pieces that tend to reach the parser's corners.
-const char* const kPieces[] = {"(", ")", "'", "''", ",", " AND ", " OR ", "NOT ", "~", "=>", "<>", "~=", "-",
-                               "9999999999999999999999", ".5", "0", "QTE:Code", "UPPER(", "SUB(", "CHOOSE(",
-                               "LOC:", "::", "_", "%", "^", "&", "\t", "\n", "\xA3", "\xFF", "\x00"};
+const char* const kPieces[] = {
+    "(",    ")",    "'",        "''",     ",",    " AND ",   " OR ",
+    "NOT ", "~",    "=>",       "<>",     "~=",   "-",       "9999999999999999999999",
+    ".5",   "0",    "QTE:Code", "UPPER(", "SUB(", "CHOOSE(", "LOC:",
+    "::",   "_",    "%",        "^",      "&",    "\t",      "\n",
+    "\xA3", "\xFF", "\x00"};
 
 std::string Mutate(std::string s, std::mt19937& rng) {
   std::uniform_int_distribution<int> kind(0, 5);

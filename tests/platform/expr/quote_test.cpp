@@ -41,11 +41,13 @@ const char* const kHostile[] = {
 TEST(Quote, ValuesNeverChangeTheStructure) {
   Fixture f;
   const std::string reference_shape =
-      Expression::Compile(*FillValues("NOT QTE:CompanyNo OR QTE:CompanyNo = ? AND QTE:Code = ?", {Value(2), Value("x")}),
-                          f.scope)
+      Expression::Compile(
+          *FillValues("NOT QTE:CompanyNo OR QTE:CompanyNo = ? AND QTE:Code = ?", {Value(2), Value("x")}),
+          f.scope)
           ->Shape();
   for (const char* hostile : kHostile) {
-    auto text = FillValues("NOT QTE:CompanyNo OR QTE:CompanyNo = ? AND QTE:Code = ?", {Value(2), Value(hostile)});
+    auto text =
+        FillValues("NOT QTE:CompanyNo OR QTE:CompanyNo = ? AND QTE:Code = ?", {Value(2), Value(hostile)});
     ASSERT_TRUE(text) << hostile;
     Error err;
     auto e = Expression::Compile(*text, f.scope, &err);

@@ -41,7 +41,8 @@ inline RecordedPages LabourPages(int pages = 3) {
       char c[16];
       std::snprintf(c, sizeof c, "L%03d", code);
       rec.Text(720, y, c, Arial(), 0, wmf::TextAlign::Left, nullptr);
-      rec.Text(2400, y, "Guillotine \xE9tude " + std::to_string(code), Arial(), 0, wmf::TextAlign::Left, nullptr);
+      rec.Text(2400, y, "Guillotine \xE9tude " + std::to_string(code), Arial(), 0, wmf::TextAlign::Left,
+               nullptr);
       rec.Text(9000, y, std::to_string(10 + code) + ".50", Arial(), 0, wmf::TextAlign::Right, nullptr);
     }
     rec.Text(720, 15800, "Page " + std::to_string(p) + " of " + std::to_string(pages), Arial(), 0,

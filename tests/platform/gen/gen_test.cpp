@@ -1,13 +1,12 @@
 // Each generator over the three-page fixture, read back as a user would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
 #include <regex>
 #include <sstream>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/gen/html_generator.h"
 #include "platform/gen/output_file.h"
@@ -58,7 +57,8 @@ TEST_F(GeneratorTest, PdfAllMarkedAndOnePage) {
     EXPECT_EQ(written[0].extension(), ".pdf");
     EXPECT_EQ(RunTool({"qpdf", "--check", written[0].string()}).status, 0);
     const auto info = RunTool({"pdfinfo", written[0].string()}).out;
-    EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +" + std::to_string(c.pages.size()) + "\n"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +" + std::to_string(c.pages.size()) + "\n")))
+        << info;
     EXPECT_TRUE(std::regex_search(info, std::regex("Author: +Tolvan\n")));
     const auto text = PdfText(written[0]);
     for (auto* s : c.present) EXPECT_NE(text.find(s), std::string::npos) << s;
@@ -74,7 +74,8 @@ TEST_F(GeneratorTest, PdfPagesAsParentBookmarks) {
   ASSERT_TRUE(gen.SetFileName((dir_ / "bm.pdf").string()));
   const auto file = gen.Output(pages_).at(0);
   const auto json = RunTool({"qpdf", "--json", "--json-key=outlines", file.string()}).out;
-  for (auto* t : {"\"Page 1\"", "\"Page 3\"", "\"Guillotine\""}) EXPECT_NE(json.find(t), std::string::npos) << t;
+  for (auto* t : {"\"Page 1\"", "\"Page 3\"", "\"Guillotine\""})
+    EXPECT_NE(json.find(t), std::string::npos) << t;
   EXPECT_EQ(json.find("Nowhere"), std::string::npos);
 }
 
@@ -260,9 +261,11 @@ TEST_F(GeneratorTest, SpreadsheetCellsFromTheLayout) {
   EXPECT_EQ(count("<t>Code</t>"), 1u);
   EXPECT_EQ(count("<t>Labour list</t>"), 1u);
   // Codes stay texts in column A, rates are numbers in column C, row 17 last.
-  EXPECT_TRUE(std::regex_search(sheet, std::regex(R"re(<c r="A17"[^>]*t="inlineStr"><is><t>L015</t>)re"))) << sheet;
+  EXPECT_TRUE(std::regex_search(sheet, std::regex(R"re(<c r="A17"[^>]*t="inlineStr"><is><t>L015</t>)re")))
+      << sheet;
   EXPECT_TRUE(std::regex_search(sheet, std::regex(R"re(<c r="C3"[^>]*><v>11.5</v>)re"))) << sheet;
-  EXPECT_TRUE(std::regex_search(sheet, std::regex("<c r=\"B3\"[^>]*t=\"inlineStr\"><is><t>Guillotine \xC3\xA9tude 1</t>")));
+  EXPECT_TRUE(std::regex_search(
+      sheet, std::regex("<c r=\"B3\"[^>]*t=\"inlineStr\"><is><t>Guillotine \xC3\xA9tude 1</t>")));
   EXPECT_EQ(sheet.find("r=\"A18\""), std::string::npos);
 }
 
@@ -311,7 +314,8 @@ TEST_F(GeneratorTest, SpreadsheetDatesAreDateCells) {
   const auto styles = RunTool({"unzip", "-p", file.string(), "xl/styles.xml"}).out;
   EXPECT_NE(styles.find("formatCode=\"dd/mm/yyyy\""), std::string::npos) << styles;
   // A day the month does not have stays the text it was.
-  EXPECT_TRUE(std::regex_search(sheet, std::regex(R"re(<c r="B3"[^>]*t="inlineStr"><is><t>31/04/2025</t>)re")))
+  EXPECT_TRUE(
+      std::regex_search(sheet, std::regex(R"re(<c r="B3"[^>]*t="inlineStr"><is><t>31/04/2025</t>)re")))
       << sheet;
 }
 
@@ -322,14 +326,19 @@ TEST_F(GeneratorTest, SpreadsheetDatesAreDateCells) {
 TEST_F(GeneratorTest, SpreadsheetColumnsHoldTheirWidestCellInTheSheetsFont) {
   RecordedPages rec;
   rec.BeginPage({11906, 16838, 1440});
-  const std::vector<std::vector<std::string>> rows = {
-      {"Job", "Required", "Price"}, {"5001", "31/03/2025", "\xA3" "12,345.67"}, {"5002", "01/04/2025", "\xA3" "-9.50"}};
+  const std::vector<std::vector<std::string>> rows = {{"Job", "Required", "Price"},
+                                                      {"5001", "31/03/2025",
+                                                       "\xA3"
+                                                       "12,345.67"},
+                                                      {"5002", "01/04/2025",
+                                                       "\xA3"
+                                                       "-9.50"}};
   const int x[] = {720, 1300, 2700};
   for (std::size_t r = 0; r < rows.size(); ++r)
     for (std::size_t c = 0; c < 3; ++c)
       rec.Text(x[c] + (c == 2 ? 900 : 0), 1200 + static_cast<int>(r) * 200, rows[r][c],
-               testing::Arial(160, r == 0 ? 700 : 400), 0, c == 2 ? wmf::TextAlign::Right : wmf::TextAlign::Left,
-               nullptr);
+               testing::Arial(160, r == 0 ? 700 : 400), 0,
+               c == 2 ? wmf::TextAlign::Right : wmf::TextAlign::Left, nullptr);
   rec.EndPage();
   SpreadsheetReportGenerator xlsx;
   ASSERT_TRUE(xlsx.SetFileName((dir_ / "widths.xlsx").string()));
@@ -359,11 +368,13 @@ TEST_F(GeneratorTest, SpreadsheetPercentagesAreFractionsAndTimesAreTimes) {
   const auto sheet = SheetXml(file);
   const auto styles = RunTool({"unzip", "-p", file.string(), "xl/styles.xml"}).out;
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(sheet, m, std::regex(R"re(<c r="A2" s="(\d+)"><v>([0-9.]+)</v>)re"))) << sheet;
+  ASSERT_TRUE(std::regex_search(sheet, m, std::regex(R"re(<c r="A2" s="(\d+)"><v>([0-9.]+)</v>)re")))
+      << sheet;
   EXPECT_DOUBLE_EQ(std::stod(m[2]), 0.28);
   EXPECT_NE(styles.find("formatCode=\"0.00%\""), std::string::npos) << styles;
   // 10:30 is 0.4375 of a day.
-  ASSERT_TRUE(std::regex_search(sheet, m, std::regex(R"re(<c r="B2" s="(\d+)"><v>([0-9.]+)</v>)re"))) << sheet;
+  ASSERT_TRUE(std::regex_search(sheet, m, std::regex(R"re(<c r="B2" s="(\d+)"><v>([0-9.]+)</v>)re")))
+      << sheet;
   EXPECT_DOUBLE_EQ(std::stod(m[2]), 0.4375);
   EXPECT_NE(styles.find("formatCode=\"hh:mm\""), std::string::npos) << styles;
   const auto book = RunTool({"unzip", "-p", file.string(), "xl/workbook.xml"}).out;
@@ -407,7 +418,8 @@ RecordedPages PaddedFigurePages() {
     rec.Text(9920, 1200, "Min. charge", testing::Arial(180, 700), 0, wmf::TextAlign::Right, nullptr);
     for (int r = 0; r < 3; ++r) {
       const int y = 1600 + r * 300;
-      rec.Text(720, y, r == 1 ? "A\nB\rC\x1B[2J" : "ART", testing::Arial(180), 0, wmf::TextAlign::Left, nullptr);
+      rec.Text(720, y, r == 1 ? "A\nB\rC\x1B[2J" : "ART", testing::Arial(180), 0, wmf::TextAlign::Left,
+               nullptr);
       rec.Text(8732, y, "       45.0000", testing::Arial(180), 0, wmf::TextAlign::Right, nullptr);
       rec.Text(9920, y, "          0.00", testing::Arial(180), 0, wmf::TextAlign::Right, nullptr);
     }
@@ -490,7 +502,8 @@ TEST_F(GeneratorTest, HtmlRunOwnsItsPageFolder) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir_))
     left.push_back(std::filesystem::relative(e.path(), dir_).string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"labour.html", "labour_Files", "labour_Files/labour_Page_2.html"}));
+  EXPECT_EQ(left,
+            (std::vector<std::string>{"labour.html", "labour_Files", "labour_Files/labour_Page_2.html"}));
   // One page: the folder of the earlier run goes and no empty one is made.
   gen.Output(LabourPages(1));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "labour_Files"));
@@ -518,8 +531,9 @@ TEST_F(GeneratorTest, HtmlPageSizeDoesNotGrowWithThePageCount) {
   const auto short_page = Slurp(dir_ / "short_Files" / "short_Page_2.html");
   const auto long_page = Slurp(dir_ / "long_Files" / "long_Page_2.html");
   EXPECT_LE(long_page.size(), short_page.size() + 16);
-  for (auto* s : {">First<", ">Prior<", ">Next<", ">Last<", "Select Page", ">Load Page<", "max=\"400\"",
-                  "href=\"long_Page_400.html\">Last<", "data-before=\"long_Page_\"", "data-first=\"../long.html\""})
+  for (auto* s :
+       {">First<", ">Prior<", ">Next<", ">Last<", "Select Page", ">Load Page<", "max=\"400\"",
+        "href=\"long_Page_400.html\">Last<", "data-before=\"long_Page_\"", "data-first=\"../long.html\""})
     EXPECT_NE(long_page.find(s), std::string::npos) << s << "\n" << long_page.substr(0, 1500);
 }
 
@@ -533,7 +547,8 @@ TEST_F(GeneratorTest, SpreadsheetRowsBeyondASheetContinueOnTheNext) {
   // Title and heads once, then fifteen labour rows: 17 rows, 4 a sheet.
   std::string all;
   for (int n = 1; n <= 5; ++n) {
-    const auto sheet = RunTool({"unzip", "-p", file.string(), "xl/worksheets/sheet" + std::to_string(n) + ".xml"}).out;
+    const auto sheet =
+        RunTool({"unzip", "-p", file.string(), "xl/worksheets/sheet" + std::to_string(n) + ".xml"}).out;
     ASSERT_FALSE(sheet.empty()) << n;
     EXPECT_EQ(sheet.find("r=\"A5\""), std::string::npos) << n;
     all += sheet;
@@ -575,12 +590,16 @@ TEST_F(GeneratorTest, SpreadsheetFiguresWithACurrencySignAreNumbers) {
   RecordedPages rec;
   rec.BeginPage({12240, 15840, 1440});
   rec.Text(720, 720, "ART", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
-  rec.Text(6000, 720, "        \xA3" "12.50", testing::Arial(), 0, wmf::TextAlign::Right, nullptr);
+  rec.Text(6000, 720,
+           "        \xA3"
+           "12.50",
+           testing::Arial(), 0, wmf::TextAlign::Right, nullptr);
   rec.EndPage();
   SpreadsheetReportGenerator gen;
   ASSERT_TRUE(gen.SetFileName((dir_ / "money.xlsx").string()));
   const auto file = gen.Output(rec).at(0);
-  EXPECT_TRUE(std::regex_search(SheetXml(file), std::regex(R"re(<c r="B1"[^>]*><v>12.5</v>)re"))) << SheetXml(file);
+  EXPECT_TRUE(std::regex_search(SheetXml(file), std::regex(R"re(<c r="B1"[^>]*><v>12.5</v>)re")))
+      << SheetXml(file);
   const auto styles = RunTool({"unzip", "-p", file.string(), "xl/styles.xml"}).out;
   EXPECT_NE(styles.find("formatCode=\"&quot;\xC2\xA3&quot;0.00\""), std::string::npos) << styles;
 }
@@ -610,7 +629,8 @@ TEST_F(GeneratorTest, AFailedOutputLeavesNoFileBehind) {
   for (ReportGenerator* g : gens) {
     ASSERT_TRUE(g->SetFileName((dir_ / "broken").string()));
     EXPECT_THROW(g->Output(failing), GenError) << g->DisplayName();
-    EXPECT_FALSE(std::filesystem::exists(dir_ / ("broken" + std::string(g->Extension())))) << g->DisplayName();
+    EXPECT_FALSE(std::filesystem::exists(dir_ / ("broken" + std::string(g->Extension()))))
+        << g->DisplayName();
   }
   // Nothing under a temporary name either.
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir_))

@@ -43,7 +43,8 @@ TEST(GridTest, ColumnsHoldAcrossPagesAndAlignments) {
   std::vector<int> rate_columns;
   ForEachGridPage(pages, [&](std::size_t, const GridPage& page, const std::vector<GridRow>&) {
     for (const auto& run : page.runs)
-      if (run.text == "Rate" || run.text.ends_with(".50")) rate_columns.push_back(layout.columns.ColumnOf(run));
+      if (run.text == "Rate" || run.text.ends_with(".50"))
+        rate_columns.push_back(layout.columns.ColumnOf(run));
   });
   ASSERT_FALSE(rate_columns.empty());
   for (int c : rate_columns) EXPECT_EQ(c, 2);
@@ -66,8 +67,9 @@ TEST(GridTest, AHeadingJoinsTheColumnItOverlapsOnThePage) {
     rec.Text(3300, y, "Live", Arial(180), 0, wmf::TextAlign::Left, nullptr);
   }
   rec.Text(2900, 2200, "3,750.00", Arial(180, 700), 0, wmf::TextAlign::Right, nullptr);  // the total
-  rec.Text(4200, 2200, "Page 1", Arial(180), 0, wmf::TextAlign::Left, nullptr);   // under no column
-  rec.Text(700, 500, "Jobs by status, all clients", Arial(280, 700), 0, wmf::TextAlign::Left, nullptr);  // a title
+  rec.Text(4200, 2200, "Page 1", Arial(180), 0, wmf::TextAlign::Left, nullptr);          // under no column
+  rec.Text(700, 500, "Jobs by status, all clients", Arial(280, 700), 0, wmf::TextAlign::Left,
+           nullptr);  // a title
   rec.EndPage();
   const auto layout = AnalyseLayout(rec);
   std::map<std::string, int> column;
@@ -81,7 +83,8 @@ TEST(GridTest, AHeadingJoinsTheColumnItOverlapsOnThePage) {
   EXPECT_LT(column["5001"], column["1,250.00"]);
   EXPECT_LT(column["1,250.00"], column["Live"]);
   EXPECT_NE(column["Page 1"], column["Live"]);
-  for (const char* other : {"5001", "1,250.00", "Live"}) EXPECT_NE(column["Jobs by status, all clients"], column[other]);
+  for (const char* other : {"5001", "1,250.00", "Live"})
+    EXPECT_NE(column["Jobs by status, all clients"], column[other]);
   EXPECT_EQ(layout.columns.Count(), 5);
 }
 
@@ -149,8 +152,8 @@ RecordedPages NumberedHeaderPages(int pages) {
     rec.Text(9000, 1000, "Price", testing::Arial(200, 700), 0, wmf::TextAlign::Right, nullptr);
     // Rows that differ from page to page only in their figures are rows.
     for (int r = 0; r < 3; ++r) {
-      rec.Text(720, 1400 + r * 300, "X" + std::to_string(p * 100 + r), testing::Arial(), 0, wmf::TextAlign::Left,
-               nullptr);
+      rec.Text(720, 1400 + r * 300, "X" + std::to_string(p * 100 + r), testing::Arial(), 0,
+               wmf::TextAlign::Left, nullptr);
       rec.Text(9000, 1400 + r * 300, "12.50", testing::Arial(), 0, wmf::TextAlign::Right, nullptr);
     }
     rec.EndPage();
@@ -167,8 +170,8 @@ TEST(GridTest, AHeaderHoldingThePageNumberIsStillAHeader) {
   RecordedPages changing;
   for (int p = 1; p <= 3; ++p) {
     changing.BeginPage({11906, 16838, 1440});
-    changing.Text(720, 500, "Printed " + std::to_string(10 + p) + ":00", testing::Arial(), 0, wmf::TextAlign::Left,
-                  nullptr);
+    changing.Text(720, 500, "Printed " + std::to_string(10 + p) + ":00", testing::Arial(), 0,
+                  wmf::TextAlign::Left, nullptr);
     changing.Text(720, 1000, "Code", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
     changing.EndPage();
   }
@@ -189,18 +192,45 @@ TEST(ParseReportNumberTest, NumbersAndTexts) {
     double value;
     int decimals;
   };
-  const Case cases[] = {
-      {"12.50", true, 12.5, 2},     {"1,234.567", true, 1234.567, 3}, {"-3", true, -3, 0},
-      {"45.00-", true, -45, 2},     {"0.75", true, 0.75, 2},         {"0", true, 0, 0},
-      {"007", false, 0, 0},         {"L001", false, 0, 0},           {"1,23", false, 0, 0},
-      {"12,345,67", false, 0, 0},   {"+5", false, 0, 0},             {"12.", false, 0, 0},
-      {"", false, 0, 0},            {"-", false, 0, 0},              {"1.2.3", false, 0, 0},
-      {"31/12/2024", false, 0, 0},  {"12345678901234567890", false, 0, 0},
-      {"\xA3" "12.50", true, 12.5, 2}, {"-$1,000", true, -1000, 0},  {"\x80" "-4.5", true, -4.5, 1},
-      {"\xA3", false, 0, 0},          {"\xA3" "007", false, 0, 0},   {"12\xA3", false, 0, 0},
-      {"12.50%", true, 12.5, 2},       {"-9.25 %", true, -9.25, 2},    {"9.25hrs", true, 9.25, 2},
-      {"\x80" "1,234.00", true, 1234, 2}, {"%", false, 0, 0},          {"hrs", false, 0, 0},
-      {"12%%", false, 0, 0},           {"50 mins", false, 0, 0}};
+  const Case cases[] = {{"12.50", true, 12.5, 2},
+                        {"1,234.567", true, 1234.567, 3},
+                        {"-3", true, -3, 0},
+                        {"45.00-", true, -45, 2},
+                        {"0.75", true, 0.75, 2},
+                        {"0", true, 0, 0},
+                        {"007", false, 0, 0},
+                        {"L001", false, 0, 0},
+                        {"1,23", false, 0, 0},
+                        {"12,345,67", false, 0, 0},
+                        {"+5", false, 0, 0},
+                        {"12.", false, 0, 0},
+                        {"", false, 0, 0},
+                        {"-", false, 0, 0},
+                        {"1.2.3", false, 0, 0},
+                        {"31/12/2024", false, 0, 0},
+                        {"12345678901234567890", false, 0, 0},
+                        {"\xA3"
+                         "12.50",
+                         true, 12.5, 2},
+                        {"-$1,000", true, -1000, 0},
+                        {"\x80"
+                         "-4.5",
+                         true, -4.5, 1},
+                        {"\xA3", false, 0, 0},
+                        {"\xA3"
+                         "007",
+                         false, 0, 0},
+                        {"12\xA3", false, 0, 0},
+                        {"12.50%", true, 12.5, 2},
+                        {"-9.25 %", true, -9.25, 2},
+                        {"9.25hrs", true, 9.25, 2},
+                        {"\x80"
+                         "1,234.00",
+                         true, 1234, 2},
+                        {"%", false, 0, 0},
+                        {"hrs", false, 0, 0},
+                        {"12%%", false, 0, 0},
+                        {"50 mins", false, 0, 0}};
   for (const auto& c : cases) {
     auto n = ParseReportNumber(c.text);
     EXPECT_EQ(n.has_value(), c.number) << c.text;
@@ -220,13 +250,24 @@ TEST(ParseReportTimeTest, TimesOfDayAndTexts) {
     int hour, minute, second;  // hour -1: stays a text
     const char* format;
   };
-  const Case cases[] = {
-      {"10:00", 10, 0, 0, "hh:mm"},        {"9:30", 9, 30, 0, "h:mm"},          {" 17:05:09 ", 17, 5, 9, "hh:mm:ss"},
-      {"5:05PM", 17, 5, 0, "h:mmAM/PM"},   {"12:30AM", 0, 30, 0, "hh:mmAM/PM"}, {"12:00 pm", 12, 0, 0, "hh:mmAM/PM"},
-      {"00:00", 0, 0, 0, "hh:mm"},         {"24:00", -1, 0, 0, ""},             {"10:60", -1, 0, 0, ""},
-      {"13:00PM", -1, 0, 0, ""},           {"1705", -1, 0, 0, ""},              {"17.05", -1, 0, 0, ""},
-      {"10:0", -1, 0, 0, ""},              {"10:00:00:00", -1, 0, 0, ""},       {"10:", -1, 0, 0, ""},
-      {":30", -1, 0, 0, ""},               {"Printed 10:00", -1, 0, 0, ""},     {"", -1, 0, 0, ""}};
+  const Case cases[] = {{"10:00", 10, 0, 0, "hh:mm"},
+                        {"9:30", 9, 30, 0, "h:mm"},
+                        {" 17:05:09 ", 17, 5, 9, "hh:mm:ss"},
+                        {"5:05PM", 17, 5, 0, "h:mmAM/PM"},
+                        {"12:30AM", 0, 30, 0, "hh:mmAM/PM"},
+                        {"12:00 pm", 12, 0, 0, "hh:mmAM/PM"},
+                        {"00:00", 0, 0, 0, "hh:mm"},
+                        {"24:00", -1, 0, 0, ""},
+                        {"10:60", -1, 0, 0, ""},
+                        {"13:00PM", -1, 0, 0, ""},
+                        {"1705", -1, 0, 0, ""},
+                        {"17.05", -1, 0, 0, ""},
+                        {"10:0", -1, 0, 0, ""},
+                        {"10:00:00:00", -1, 0, 0, ""},
+                        {"10:", -1, 0, 0, ""},
+                        {":30", -1, 0, 0, ""},
+                        {"Printed 10:00", -1, 0, 0, ""},
+                        {"", -1, 0, 0, ""}};
   for (const auto& c : cases) {
     const auto t = ParseReportTime(c.text);
     ASSERT_EQ(t.has_value(), c.hour >= 0) << c.text;
@@ -252,8 +293,11 @@ TEST(SheetNameTest, TheReportsNameWithinThirtyOneCharacters) {
       {"Q1/Q2: [draft]?", 1, "Q1Q2 draft"},
       {"'quoted'", 1, "quoted"},
       {"", 1, "Sheet"},
-      {"\xC3\x9C" "bersicht M\xC3\xA4rz Entwurf zweite Fassung", 1,
-       "\xC3\x9C" "bersicht M\xC3\xA4rz Entwurf zweite F"},
+      {"\xC3\x9C"
+       "bersicht M\xC3\xA4rz Entwurf zweite Fassung",
+       1,
+       "\xC3\x9C"
+       "bersicht M\xC3\xA4rz Entwurf zweite F"},
   };
   for (const auto& c : cases) EXPECT_EQ(SheetName(c.report, c.sheet), c.name) << c.report;
 }
@@ -263,7 +307,7 @@ TEST(ParseReportDateTest, DatesInTheRegionalOrderAndTexts) {
   struct Case {
     const char* short_date;  // the regional pattern
     const char* text;
-    int year, month, day;    // 0: stays a text
+    int year, month, day;  // 0: stays a text
     const char* format;
   };
   const Case cases[] = {
@@ -312,9 +356,9 @@ TEST(DibTest, DecodesPalettedAndRejectsTruncated) {
   dib[12] = 1;
   dib[14] = 8;
   dib[32] = 2;
-  dib[40] = 0xFF;                                   // palette 0: blue (B G R 0)
-  dib[44] = dib[45] = dib[46] = 0xFF;               // palette 1: white
-  dib[48] = 0, dib[49] = 1, dib[50] = 7;            // 7 is outside the palette: black
+  dib[40] = 0xFF;                         // palette 0: blue (B G R 0)
+  dib[44] = dib[45] = dib[46] = 0xFF;     // palette 1: white
+  dib[48] = 0, dib[49] = 1, dib[50] = 7;  // 7 is outside the palette: black
   auto img = DecodeDib(dib);
   ASSERT_TRUE(img);
   EXPECT_EQ(img->rgb, (std::vector<std::uint8_t>{0, 0, 255, 255, 255, 255, 0, 0, 0}));

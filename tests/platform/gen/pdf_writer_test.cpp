@@ -49,9 +49,11 @@ TEST_F(PdfWriterTest, RightAlignedTextEndsAtItsPosition) {
   }
   const auto bbox = RunTool({"pdftotext", "-bbox", file.string(), "-"});
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(bbox.out, m, std::regex(R"re(xMin="([0-9.]+)"[^>]*xMax="([0-9.]+)"[^>]*>1234\.50)re")));
+  ASSERT_TRUE(std::regex_search(bbox.out, m,
+                                std::regex(R"re(xMin="([0-9.]+)"[^>]*xMax="([0-9.]+)"[^>]*>1234\.50)re")));
   EXPECT_NEAR(std::stod(m[2]), 450.0, 0.6);  // 9000 / 20
-  ASSERT_TRUE(std::regex_search(bbox.out, m, std::regex(R"re(xMin="([0-9.]+)"[^>]*xMax="([0-9.]+)"[^>]*>Centred)re")));
+  ASSERT_TRUE(std::regex_search(bbox.out, m,
+                                std::regex(R"re(xMin="([0-9.]+)"[^>]*xMax="([0-9.]+)"[^>]*>Centred)re")));
   EXPECT_NEAR((std::stod(m[1]) + std::stod(m[2])) / 2, 300.0, 0.6);
 }
 
@@ -183,7 +185,8 @@ TEST_F(PdfWriterTest, ABitmapPlacedAgainIsWrittenAsTheFirstTime) {
   EXPECT_EQ(write("again.pdf", TwoByTwoBitmap(0xFF), true), first);
   const std::string other = write("other.pdf", TwoByTwoBitmap(0x80), true);
   EXPECT_NE(other, first);
-  EXPECT_EQ(write("unpacked.pdf", TwoByTwoBitmap(0xFF), false).find("/FlateDecode/Type/XObject"), std::string::npos);
+  EXPECT_EQ(write("unpacked.pdf", TwoByTwoBitmap(0xFF), false).find("/FlateDecode/Type/XObject"),
+            std::string::npos);
   EXPECT_EQ(write("first_again.pdf", TwoByTwoBitmap(0xFF), true), first);
   EXPECT_EQ(write("other_again.pdf", TwoByTwoBitmap(0x80), true), other);
   for (const char* name : {"again.pdf", "other.pdf", "unpacked.pdf"}) {
@@ -220,12 +223,14 @@ TEST_F(PdfWriterTest, ManyPagesWithImagesBetweenThemKeepTheirOrder) {
   const auto info = RunTool({"pdfinfo", file.string()});
   EXPECT_TRUE(std::regex_search(info.out, std::regex("Pages: +40\n"))) << info.out;
   for (int p : {1, 4, 25, 40}) {
-    const auto text = RunTool({"pdftotext", "-f", std::to_string(p), "-l", std::to_string(p), file.string(), "-"});
+    const auto text =
+        RunTool({"pdftotext", "-f", std::to_string(p), "-l", std::to_string(p), file.string(), "-"});
     EXPECT_NE(text.out.find("Page number " + std::to_string(p) + "\n"), std::string::npos) << p << text.out;
   }
   const auto images = RunTool({"pdfimages", "-list", file.string()}).out;
   for (int p : {4, 11, 18, 25, 32, 39})
-    EXPECT_TRUE(std::regex_search(images, std::regex("\\n +" + std::to_string(p) + " +[0-9]+ image +2 +2 +rgb")))
+    EXPECT_TRUE(
+        std::regex_search(images, std::regex("\\n +" + std::to_string(p) + " +[0-9]+ image +2 +2 +rgb")))
         << p << images;
 }
 

@@ -32,7 +32,9 @@ class IniTest : public ::testing::Test {
 };
 
 TEST_F(IniTest, ReadsCaseInsensitivelyWithDefaults) {
-  Write("; settings\r\n[PDFAcknowledgements]\r\nLayoutNo = 12\r\nName=\"quoted value\"\r\n\r\n[Other]\r\nLayoutNo=3\r\n");
+  Write(
+      "; settings\r\n[PDFAcknowledgements]\r\nLayoutNo = 12\r\nName=\"quoted "
+      "value\"\r\n\r\n[Other]\r\nLayoutNo=3\r\n");
   EXPECT_EQ(GetIni("pdfacknowledgements", "layoutno", "", file_), "12");
   EXPECT_EQ(GetIni("PDFACKNOWLEDGEMENTS", "Name", "", file_), "quoted value");
   EXPECT_EQ(GetIni("Other", "LayoutNo", "", file_), "3");
@@ -45,23 +47,32 @@ TEST_F(IniTest, ReadsCaseInsensitivelyWithDefaults) {
 
 TEST_F(IniTest, WholeNumbersReadAsTheRuntimeReadsThem) {
   Write("[S]\nA=42\nB=  7 days\nC=abc\nD=\nE=-3.9\n");
-  struct Case { const char* key; std::int64_t def, want; };
-  const Case cases[] = {{"A", 0, 42}, {"B", 0, 7}, {"C", 5, 0}, {"D", 5, 0}, {"E", 0, -3}, {"Absent", 0, 0}, {"Absent", 9, 9}};
+  struct Case {
+    const char* key;
+    std::int64_t def, want;
+  };
+  const Case cases[] = {{"A", 0, 42}, {"B", 0, 7},      {"C", 5, 0},     {"D", 5, 0},
+                        {"E", 0, -3}, {"Absent", 0, 0}, {"Absent", 9, 9}};
   for (const auto& c : cases) EXPECT_EQ(GetIniLong("s", c.key, c.def, file_), c.want) << c.key;
 }
 
 TEST_F(IniTest, WritesPreserveEveryOtherLine) {
   const std::string before =
-      "; comment stays\r\n[PrintQuoteEnquiry]\r\nWon=1\r\nlost = 0\r\n\r\n[SelectLetters]\r\nAttachment1=a.pdf\r\n";
+      "; comment stays\r\n[PrintQuoteEnquiry]\r\nWon=1\r\nlost = "
+      "0\r\n\r\n[SelectLetters]\r\nAttachment1=a.pdf\r\n";
   Write(before);
   ASSERT_TRUE(PutIni("printquoteenquiry", "LOST", Value(1), file_));
   // The key keeps its spelling on disk; only the value changes.
-  EXPECT_EQ(Read(), "; comment stays\r\n[PrintQuoteEnquiry]\r\nWon=1\r\nlost=1\r\n\r\n[SelectLetters]\r\nAttachment1=a.pdf\r\n");
+  EXPECT_EQ(
+      Read(),
+      "; comment "
+      "stays\r\n[PrintQuoteEnquiry]\r\nWon=1\r\nlost=1\r\n\r\n[SelectLetters]\r\nAttachment1=a.pdf\r\n");
   ASSERT_TRUE(PutIni("PrintQuoteEnquiry", "Pending", Value("1"), file_));
   ASSERT_TRUE(PutIni("NewSection", "LayoutNo", Value(Decimal::Parse("5.00")), file_));
-  EXPECT_EQ(Read(),
-            "; comment stays\r\n[PrintQuoteEnquiry]\r\nWon=1\r\nlost=1\r\nPending=1\r\n\r\n[SelectLetters]\r\n"
-            "Attachment1=a.pdf\r\n\r\n[NewSection]\r\nLayoutNo=5\r\n");
+  EXPECT_EQ(
+      Read(),
+      "; comment stays\r\n[PrintQuoteEnquiry]\r\nWon=1\r\nlost=1\r\nPending=1\r\n\r\n[SelectLetters]\r\n"
+      "Attachment1=a.pdf\r\n\r\n[NewSection]\r\nLayoutNo=5\r\n");
   EXPECT_EQ(GetIniLong("newsection", "layoutno", 0, file_), 5);
 }
 

@@ -1,11 +1,11 @@
-#include <cstdlib>
-#include <cstring>
 #include "platform/office/merge.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 
 std::string Para(std::string runs) { return "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr>" + runs + "</w:p>"; }
 std::string R(std::string text) { return "<w:r><w:t>" + text + "</w:t></w:r>"; }
-std::string Bold(std::string text) { return "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; }
+std::string Bold(std::string text) {
+  return "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+}
 
 TEST(ReplacePlaceholders, WholeSplitEscapedAndUnknown) {
   const std::map<std::string, std::string, std::less<>> values = {
@@ -110,11 +112,14 @@ class MergeTest : public ::testing::Test {
     zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     ASSERT_NE(z, nullptr);
     AddEntry(z, "[Content_Types].xml",
-             "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+             "<?xml version=\"1.0\"?><Types "
+             "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
              "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
     AddEntry(z, "word/document.xml",
-             "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-             "<w:body>" + Para(R("Quote &lt;Quote") + Bold("No&gt;")) + Para(R("Sort code &lt;OurBankSort&gt;")) +
+             "<?xml version=\"1.0\"?><w:document "
+             "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+             "<w:body>" +
+                 Para(R("Quote &lt;Quote") + Bold("No&gt;")) + Para(R("Sort code &lt;OurBankSort&gt;")) +
                  "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body></w:document>");
     ASSERT_EQ(zip_close(z), 0);
   }
@@ -224,8 +229,10 @@ TEST_F(MergeTest, HostileTemplatesAreRefusedWhole) {
     zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     ASSERT_NE(z, nullptr);
     AddEntry(z, "word/document.xml",
-             "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
-             "main\"><w:body>" + body + "</w:body></w:document>");
+             "<?xml version=\"1.0\"?><w:document "
+             "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+             "main\"><w:body>" +
+                 body + "</w:body></w:document>");
     ASSERT_EQ(zip_close(z), 0);
   };
   const struct {
@@ -292,8 +299,10 @@ TEST(MergeFolder, ADocumentsFolderNotThereYetIsMadeOrNamedAsUnusable) {
       zip_t* z = zip_open(letter.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
       ASSERT_NE(z, nullptr);
       AddEntry(z, "word/document.xml",
-               "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
-               "main\"><w:body>" + Para(R("Quote &lt;QuoteNo&gt;")) + "</w:body></w:document>");
+               "<?xml version=\"1.0\"?><w:document "
+               "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+               "main\"><w:body>" +
+                   Para(R("Quote &lt;QuoteNo&gt;")) + "</w:body></w:document>");
       ASSERT_EQ(zip_close(z), 0);
     }
     dbf::Table t;

@@ -34,11 +34,17 @@ class TempDir {
 void Touch(const std::string& p, std::string_view text = "x") { std::ofstream(p) << text; }
 
 TEST(Paths, Normalise) {
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
   const Case cases[] = {
-      {"C:\\Reports\\pdf\\x.pdf", "/Reports/pdf/x.pdf"}, {".\\Rpm_trn.ini", "./Rpm_trn.ini"},
-      {"\\orders\\", "/orders/"},                      {"a//b\\\\c", "a/b/c"},
-      {"d:rel\\x", "rel/x"},                            {"/already/fine", "/already/fine"},
+      {"C:\\Reports\\pdf\\x.pdf", "/Reports/pdf/x.pdf"},
+      {".\\Rpm_trn.ini", "./Rpm_trn.ini"},
+      {"\\orders\\", "/orders/"},
+      {"a//b\\\\c", "a/b/c"},
+      {"d:rel\\x", "rel/x"},
+      {"/already/fine", "/already/fine"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizePath(c.in), c.out) << c.in;
@@ -61,15 +67,22 @@ TEST(Paths, SystemNamesAreUtf8ConvertedOnce) {
   };
   const Case cases[] = {
       {"/data/quotes/1001.pdf", "/data/quotes/1001.pdf"},
-      {"/data/\xDC" "berblick M\xE4rz.pdf", "/data/\xC3\x9C" "berblick M\xC3\xA4rz.pdf"},
-      {"/home/j\xC3\xBCrgen/Caf\xC3\xA9/1001.pdf", "/home/j\xC3\xBCrgen/Caf\xC3\xA9/1001.pdf"},  // the system's already
+      {"/data/\xDC"
+       "berblick M\xE4rz.pdf",
+       "/data/\xC3\x9C"
+       "berblick M\xC3\xA4rz.pdf"},
+      {"/home/j\xC3\xBCrgen/Caf\xC3\xA9/1001.pdf",
+       "/home/j\xC3\xBCrgen/Caf\xC3\xA9/1001.pdf"},  // the system's already
       {"/data/\x80 list.pdf", "/data/\xE2\x82\xAC list.pdf"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SystemPath(c.held), c.system) << c.held;
     EXPECT_EQ(SystemPath(SystemPath(c.held)), c.system) << c.held;
   }
-  EXPECT_EQ(ReportPath("/data/\xC3\x9C" "berblick.pdf"), "/data/\xDC" "berblick.pdf");
+  EXPECT_EQ(ReportPath("/data/\xC3\x9C"
+                       "berblick.pdf"),
+            "/data/\xDC"
+            "berblick.pdf");
 }
 
 TEST(Paths, CaseInsensitiveLookup) {
@@ -88,9 +101,12 @@ TEST(Paths, CaseInsensitiveLookup) {
   const struct {
     std::string asked, found;
   } cases[] = {
-      {"Help/Sub/TOLVAN.HLP", "Help/Sub/Tolvan.hlp"}, {"Help/Sub/new.pdf", "Help/Sub/new.pdf"},
-      {"help/sub/New.pdf", "help/sub/New.pdf"},       {"Help/SUB/", "Help/Sub/"},
-      {"Help/Sub/", "Help/Sub/"},                     {"Help/Sub/Tolvan.hlp/x", "Help/Sub/Tolvan.hlp/x"},
+      {"Help/Sub/TOLVAN.HLP", "Help/Sub/Tolvan.hlp"},
+      {"Help/Sub/new.pdf", "Help/Sub/new.pdf"},
+      {"help/sub/New.pdf", "help/sub/New.pdf"},
+      {"Help/SUB/", "Help/Sub/"},
+      {"Help/Sub/", "Help/Sub/"},
+      {"Help/Sub/Tolvan.hlp/x", "Help/Sub/Tolvan.hlp/x"},
   };
   for (const auto& c : cases) EXPECT_EQ(Resolve(d / c.asked), d / c.found) << c.asked;
 }
@@ -115,7 +131,8 @@ TEST(Paths, CaseInsensitiveLookupOfShortAndLongNames) {
       {"A B.pdf", "a b.PDF"},
       {"A  B.pdf", "A  B.pdf"},
       {"QUOTATION FOR THE RIVERSIDE PRINTING COMPANY.PDF", long_name},
-      {"Quotation for the Riverside Printing Company.pdg", "Quotation for the Riverside Printing Company.pdg"},
+      {"Quotation for the Riverside Printing Company.pdg",
+       "Quotation for the Riverside Printing Company.pdg"},
   };
   for (const auto& c : cases) EXPECT_EQ(Resolve(docs + "/" + c.asked), docs + "/" + c.found) << c.asked;
 }
@@ -141,7 +158,8 @@ TEST(Files, AtomicWriteReplacesWholeAndLeavesNoLitter) {
   ::chmod((d / "f.ini").c_str(), 0600);
   EXPECT_TRUE(WriteFileAtomic(d / "f.ini", "new contents"));
   EXPECT_EQ(ReadFile(d / "f.ini").value_or(""), "new contents");
-  EXPECT_EQ(fs::status(d / "f.ini").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(d / "f.ini").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   int files = 0;
   for (auto& e : fs::directory_iterator(d.path())) (void)e, ++files;
   EXPECT_EQ(files, 1);
@@ -204,7 +222,10 @@ TEST(Spawn, ArgumentsStayWhole) {
   // printf writes each argument on its own line: a blank or a quote inside
   // an argument never splits it, and ; or $() are not run.
   std::vector<std::string> args{"%s\\n%s\\n%s\\n", "two words", "it's \"quoted\"", "; echo pwned $(id)"};
-  auto r = Spawn("/bin/sh", std::vector<std::string>{"-c", "printf \"$@\" > \"$0\"", out, args[0], args[1], args[2], args[3]}, true);
+  auto r =
+      Spawn("/bin/sh",
+            std::vector<std::string>{"-c", "printf \"$@\" > \"$0\"", out, args[0], args[1], args[2], args[3]},
+            true);
   ASSERT_TRUE(r.started);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(ReadFile(out).value_or(""), "two words\nit's \"quoted\"\n; echo pwned $(id)\n");

@@ -1,19 +1,18 @@
 // A run's temporary folders go when SIGINT or SIGTERM ends it, and what a
 // run killed outright left is removed by the next one.
-#include <gtest/gtest.h>
+#include "platform/os/run_files.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <string>
-#include <vector>
 #include <filesystem>
 #include <fstream>
-
-#include "platform/os/run_files.h"
+#include <string>
+#include <vector>
 
 namespace tv::os {
 namespace {
@@ -130,7 +129,8 @@ TEST_F(RunFiles, TheNextRunRemovesOnlyWhatDeadRunsLeft) {
 
   EXPECT_EQ(RemoveLeftRunFolders(dir_, "tolvan-pages"), 1);
   EXPECT_FALSE(fs::exists(dead));
-  for (const auto& p : {mine, living, other_prefix, not_a_pid, kept / "data"}) EXPECT_TRUE(fs::exists(p)) << p;
+  for (const auto& p : {mine, living, other_prefix, not_a_pid, kept / "data"})
+    EXPECT_TRUE(fs::exists(p)) << p;
   EXPECT_TRUE(fs::is_symlink(link));
 }
 
@@ -178,7 +178,8 @@ TEST_F(RunFiles, SignalsRemoveTheRunsStagedFiles) {
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(docs)) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{".1002.pdf.~tolvan-1-abcdef.part", "1001.pdf"})) << "signal " << sig;
+    EXPECT_EQ(left, (std::vector<std::string>{".1002.pdf.~tolvan-1-abcdef.part", "1001.pdf"}))
+        << "signal " << sig;
     for (const auto& e : fs::directory_iterator(dir_)) EXPECT_NE(e.path().filename(), "out.pdf") << e.path();
     for (const auto& e : fs::directory_iterator(dir_))
       EXPECT_EQ(e.path().filename().string().find("~tolvan-"), std::string::npos) << e.path();
@@ -206,7 +207,7 @@ TEST_F(RunFiles, TheNextRunRemovesStagedFilesDeadRunsLeft) {
       {".1002.pdf.~tolvan-" + dead + "-abcdef.part", true},
       {".out.pdf.~tolvan-" + dead + "-ghijkl", true},
       {".1003.pdf.~tolvan-" + std::to_string(::getppid()) + "-abcdef.part", false},  // a living run's
-      {"1004.pdf.~tolvan-" + dead + "-abcdef.part", false},                         // not hidden: a user's file
+      {"1004.pdf.~tolvan-" + dead + "-abcdef.part", false},  // not hidden: a user's file
       {".1005.pdf.~tolvan-x" + dead + "-abcdef.part", false},
       {".1006.pdf", false},
       {"1001.pdf", false},
@@ -227,7 +228,9 @@ TEST_F(RunFiles, TheNextRunRemovesStagedFilesDeadRunsLeft) {
   EXPECT_TRUE(fs::is_symlink(dir_ / (".link.~tolvan-" + dead + "-mnopqr")));
   EXPECT_TRUE(fs::exists(mine));
   EXPECT_EQ(fs::path(mine).parent_path(), dir_);
-  EXPECT_EQ(fs::path(mine).filename().string().rfind(".2001.pdf.~tolvan-" + std::to_string(::getpid()) + "-", 0), 0u)
+  EXPECT_EQ(
+      fs::path(mine).filename().string().rfind(".2001.pdf.~tolvan-" + std::to_string(::getpid()) + "-", 0),
+      0u)
       << mine;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // Page files and PDFs made in code for the PDF tests.
+#include <filesystem>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,9 @@ using tv::wmf::testing::RunProgram;
 using tv::wmf::testing::ScratchDir;
 
 // A Letter page (1440 units per inch) with one text per line, from the top.
-inline std::filesystem::path MakePage(const std::filesystem::path& file, const std::vector<std::string>& texts,
-                                      std::int32_t width = 12240, std::int32_t height = 15840) {
+inline std::filesystem::path MakePage(const std::filesystem::path& file,
+                                      const std::vector<std::string>& texts, std::int32_t width = 12240,
+                                      std::int32_t height = 15840) {
   wmf::PageWriter w;
   w.BeginPage(wmf::PageInfo{width, height, 1440});
   wmf::Font font;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-#include <qpdf/QPDF.hh>
 
 #include <fstream>
+#include <qpdf/QPDF.hh>
 
 #include "platform/pdflib/page_document.h"
 #include "platform/pdflib/post_processor.h"
@@ -124,7 +124,8 @@ TEST_F(PdfLibTest, SecurityTypesAndRefusals) {
     int result;
     const char* algorithm;  // in pdfinfo's answer; nullptr: no file written
   } cases[] = {
-      {3, "o", 0, "AES-256"}, {2, "o", 0, "AES"}, {1, "o", -1, nullptr}, {4, "o", -1, nullptr}, {3, "", -1, nullptr},
+      {3, "o", 0, "AES-256"}, {2, "o", 0, "AES"},   {1, "o", -1, nullptr},
+      {4, "o", -1, nullptr},  {3, "", -1, nullptr},
   };
   for (const auto& c : cases) {
     PDFPostProcessor pp;
@@ -222,7 +223,7 @@ TEST_F(PdfLibTest, InsertPagesBounds) {
   EXPECT_EQ(target.InsertPagesFrom(source, 3, 1, 1), -1);    // before a page that is not there
   EXPECT_EQ(target.InsertPagesFrom(source, 1, 3, 3), 0);     // source page 3 first
   EXPECT_EQ(target.InsertPagesFrom(source, -1, 1, -1), 0);   // and all of it at the end
-  source.Release();  // the pages taken stay readable
+  source.Release();                                          // the pages taken stay readable
   EXPECT_EQ(target.PageCount(), 6);
   const auto out = dir / "ins.pdf";
   ASSERT_EQ(target.Write(false, -1, 0, false, out.string()), 0);
@@ -249,8 +250,8 @@ TEST_F(PdfLibTest, OverlayPatternsStampTheirPages) {
     auto pages = q.getAllPages();
     for (std::size_t i = 0; i < pages.size(); ++i) {
       auto xobjects = pages[i].getKey("/Resources").getKey("/XObject");
-      EXPECT_EQ(xobjects.isDictionary() && xobjects.hasKey("/TvStamp0"), c.stamped[i]) << pages[i].getKey("/Resources").unparse()
-          << "pattern " << c.pattern << " page " << i + 1;
+      EXPECT_EQ(xobjects.isDictionary() && xobjects.hasKey("/TvStamp0"), c.stamped[i])
+          << pages[i].getKey("/Resources").unparse() << "pattern " << c.pattern << " page " << i + 1;
     }
   }
   PDFPostProcessor pp;
@@ -293,7 +294,8 @@ TEST_F(PdfLibTest, EmbeddedFontsAreSubsetsThatReadBack) {
     if (c.pdffonts)
       EXPECT_NE(fonts.find(c.pdffonts), std::string::npos) << c.name << "\n" << fonts;
     else
-      EXPECT_NE(fonts.find("Type 1            WinAnsi          no  no  no"), std::string::npos) << c.name << fonts;
+      EXPECT_NE(fonts.find("Type 1            WinAnsi          no  no  no"), std::string::npos)
+          << c.name << fonts;
     EXPECT_NE(PdfText(out, dir.path()).find("Café crème € 5"), std::string::npos) << c.name;
   }
 }
@@ -305,8 +307,9 @@ namespace tv::pdflib {
 namespace {
 
 TEST_F(PdfLibTest, LinkAnalyzerTurnsAddressesIntoLinks) {
-  const auto page = MakePage(dir / "l.wmf", {"www.example.invalid", "sales@example.invalid", "https://x.invalid/q?a=(1)",
-                                             "not a link", "a@b", "Total 12.50"});
+  const auto page =
+      MakePage(dir / "l.wmf", {"www.example.invalid", "sales@example.invalid", "https://x.invalid/q?a=(1)",
+                               "not a link", "a@b", "Total 12.50"});
   for (bool on : {false, true}) {
     PDFPageDocument doc;
     const auto out = dir / (on ? "links.pdf" : "plain.pdf");

@@ -94,8 +94,9 @@ struct FakeSelector : PreviewSaveAsTarget {
 class PreviewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("tolvan-preview-" + std::to_string(getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() /
+           ("tolvan-preview-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     for (int p = 1; p <= 3; ++p) {
@@ -104,7 +105,8 @@ class PreviewerTest : public ::testing::Test {
       wmf::Font f;
       f.face = "Arial";
       f.height = 200;
-      w.Text(720, 720, "Page " + std::to_string(p) + " L00" + std::to_string(p), f, 0, wmf::TextAlign::Left, nullptr);
+      w.Text(720, 720, "Page " + std::to_string(p) + " L00" + std::to_string(p), f, 0, wmf::TextAlign::Left,
+             nullptr);
       w.EndPage();
       const auto file = dir_ / ("page" + std::to_string(p) + ".wmf");
       w.Save(file);
@@ -177,9 +179,9 @@ TEST_F(PreviewerTest, PrintsAllMarkedOrOnePageWithTheGroupsCopies) {
       .Choose("RPM_REPORTPREVIEW", "print marked 1, 3")
       .Choose("RPM_REPORTPREVIEW", "print page 2");
   EXPECT_EQ(Preview(std::move(s)), 1);  // no action left: closed
-  EXPECT_EQ(printed, (std::vector<std::string>{"PrintLabour x2: page1.wmf page2.wmf page3.wmf",
-                                               "PrintLabour x2: page1.wmf page3.wmf",
-                                               "PrintLabour x2: page2.wmf"}));
+  EXPECT_EQ(printed,
+            (std::vector<std::string>{"PrintLabour x2: page1.wmf page2.wmf page3.wmf",
+                                      "PrintLabour x2: page1.wmf page3.wmf", "PrintLabour x2: page2.wmf"}));
 }
 
 // Pages the report does not have print and save nothing: the action is
@@ -252,7 +254,8 @@ TEST_F(PreviewerTest, PicturesReplaceAnEarlierSetInTheFolder) {
   SetPreviewActions({"png " + png.string(), "close"});
   EXPECT_EQ(Preview(ui::Script{}), 1) << ::testing::PrintToString(lines_);
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(png)) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(png))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Other-9.png", "PrintLabour-1.png", "PrintLabour-2.png",
                                              "PrintLabour-3.png", "notes.txt"}));

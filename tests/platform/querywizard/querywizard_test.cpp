@@ -1,11 +1,11 @@
 #include "platform/querywizard/querywizard.h"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
 
-#include "platform/core/datetime.h"
+#include <fstream>
+
 #include "platform/classlib/view_manager.h"
+#include "platform/core/datetime.h"
 #include "platform/expr/names.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/session.h"
@@ -19,16 +19,19 @@ namespace {
 std::string Def(std::string_view label, std::string_view picture, int length, int type, int control,
                 std::string_view options = "") {
   std::string s;
-  const std::string cells[] = {std::string(label), "0", std::string(label), std::string(picture),
-                               std::to_string(length), std::to_string(type), std::to_string(control), "",
-                               std::string(options), ""};
+  const std::string cells[] = {std::string(label),      "0",
+                               std::string(label),      std::string(picture),
+                               std::to_string(length),  std::to_string(type),
+                               std::to_string(control), "",
+                               std::string(options),    ""};
   for (int i = 0; i < 10; ++i) s += cells[i] + (i < 9 ? "\xA6" : "\xAB");
   return s;
 }
 
 std::string Definitions() {
-  return Def("QTE:Status", "@s20", 20, 1, 3, "Won|Lost|Pending|Incomplete") + Def("QTE:Title", "@s80", 80, 1, 1) +
-         Def("QTE:Number", "@n-14", 4, 2, 1) + Def("QTE:Date", "@d17", 4, 4, 1) + Def("QTE:Time", "@t7", 4, 5, 1) +
+  return Def("QTE:Status", "@s20", 20, 1, 3, "Won|Lost|Pending|Incomplete") +
+         Def("QTE:Title", "@s80", 80, 1, 1) + Def("QTE:Number", "@n-14", 4, 2, 1) +
+         Def("QTE:Date", "@d17", 4, 4, 1) + Def("QTE:Time", "@t7", 4, 5, 1) +
          Def("QTE:Printed", "@n3", 1, 2, 2, "Printed") + Def("CLI:Town", "@s40", 40, 1, 1) +
          Def("CON:Email", "@s80", 80, 1, 1) + Def("SPTXT:Text", "@s20", 20, 1, 1) +
          Def("MTL:ReOrderMethod", "@s5", 5, 1, 3, "Purchase-order|Works-order");
@@ -116,7 +119,9 @@ TEST(LoaderTest, ABadRecordLoadsNothingAndIsNamed) {
     std::string says;
   };
   const Case cases[] = {
-      {Def("A:X", "@s1", 1, 1, 1) + "only\xA6three\xA6" "cells\xAB", 2, "3 cells"},
+      {Def("A:X", "@s1", 1, 1, 1) + "only\xA6three\xA6"
+                                    "cells\xAB",
+       2, "3 cells"},
       {Def("A:X", "@s1", 1, 1, 1) + Def("A:Y", "@s1", 1, 3, 1), 2, "data type"},
       {Def("A:X", "@s1", 1, 1, 9), 1, "control"},
       {Def("A:X", "@s1", 1, 1, 1) + "x", 1, "record end"},
@@ -174,7 +179,8 @@ TEST(ChoiceTest, ChoicesAreMatchedAndFiledWithoutTheirMarks) {
                         Def("CST:Category", "@s20", 20, 1, 3, "&Studio|&Repro|&Print|&Finishing") +
                             Def("ORD:CostLocate", "@s1", 1, 1, 3, "Displa&y|&Note|&Item") +
                             Def("MTL:Method", "@s10", 11, 1, 3, "Fi&xed|&Variable") +
-                            Def("CST:Code", "@s10", 10, 1, 1) + Def("ORD:Office", "@s10", 10, 1, 3, "R&&D|Sales"));
+                            Def("CST:Code", "@s10", 10, 1, 1) +
+                            Def("ORD:Office", "@s10", 10, 1, 3, "R&&D|Sales"));
   ASSERT_EQ(error, 0) << ErrorText();
   struct Case {
     std::string conditions, expression, description;
@@ -207,20 +213,20 @@ TEST(ChoiceTest, ChoicesAreMatchedAndFiledWithoutTheirMarks) {
 TEST_F(WizardTest, AnythingElseIsRefused) {
   const char* refused[] = {
       "",
-      "QTE:Colour = red",             // not offered
-      "QTE:Status = Maybe",           // not a choice
-      "QTE:Status",                   // no operator
-      "QTE:Status ==",                // not an operator
-      "QTE:Number = 12abc",           // not a number
-      "QTE:Number contains 1",        // contains on a number
-      "QTE:Date = 2025-02-30",        // no such day
-      "QTE:Date = 31/03/2025",        // not ISO
-      "QTE:Time = 25:00",             // no such time
-      "QTE:Printed = 2",              // check box
-      "QTE:Status = Won and",         // dangling join
+      "QTE:Colour = red",       // not offered
+      "QTE:Status = Maybe",     // not a choice
+      "QTE:Status",             // no operator
+      "QTE:Status ==",          // not an operator
+      "QTE:Number = 12abc",     // not a number
+      "QTE:Number contains 1",  // contains on a number
+      "QTE:Date = 2025-02-30",  // no such day
+      "QTE:Date = 31/03/2025",  // not ISO
+      "QTE:Time = 25:00",       // no such time
+      "QTE:Printed = 2",        // check box
+      "QTE:Status = Won and",   // dangling join
       "QTE:Status = Won xor QTE:Number = 1",
-      "QTE:Title = 'open",            // unclosed quote
-      "(QTE:Number = 1)",             // no brackets in conditions
+      "QTE:Title = 'open",  // unclosed quote
+      "(QTE:Number = 1)",   // no brackets in conditions
   };
   for (const char* c : refused) {
     std::string error;
@@ -232,7 +238,8 @@ TEST_F(WizardTest, AnythingElseIsRefused) {
 TEST_F(WizardTest, ConfirmedQueryFillsTheBuffersAndIsKept) {
   EXPECT_EQ(Run("QTE:Status = Won and CLI:Town contains north"), 1);
   EXPECT_EQ(query_.size(), 4096u);
-  EXPECT_EQ(Trim(query_), "(UPPER(CLIP(QTE:Status)) = 'WON') AND (INSTRING('NORTH', UPPER(CLIP(CLI:Town)), 1, 1) > 0)");
+  EXPECT_EQ(Trim(query_),
+            "(UPPER(CLIP(QTE:Status)) = 'WON') AND (INSTRING('NORTH', UPPER(CLIP(CLI:Town)), 1, 1) > 0)");
   EXPECT_EQ(description_, "QTE:Status = Won and CLI:Town contains north");
   const std::string kept = query_;
   query_ = "";
@@ -254,7 +261,7 @@ TEST_F(WizardTest, CancelRefusalAndOverlongQueriesLeaveTheBuffers) {
       {"QTE:Colour = red", 4096, "\"QTE:Colour\" is not a field offered here"},
       {"QTE:Nuber > 1004", 4096, "\"QTE:Nuber\" is not a field offered here"},
       {"QTE:Number = 1", 10, "longer than 10 characters"},  // longer than the caller's buffer
-      {"saved", 4096, "No usable query"},                    // nothing kept yet
+      {"saved", 4096, "No usable query"},                   // nothing kept yet
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer.value_or("(none)"));
@@ -303,10 +310,12 @@ class ChildQueryTest : public ::testing::Test {
     parent_.Bind("QTE:QuoteID", d_.quotes->Field("QuoteID"));
     parent_.Bind("QTE:Status", d_.quotes->Field("Status"));
   }
-  bool For(int quote, std::string_view query, std::vector<std::string> allowed = {}, std::string* error = nullptr) {
+  bool For(int quote, std::string_view query, std::vector<std::string> allowed = {},
+           std::string* error = nullptr) {
     d_.quotes->Field("QuoteID").Set(Value(quote));
     d_.quotes->Field("Status").Set(Value(quote == 3 ? "Won" : "Lost"));
-    return TC_CHILDQUERY(*child_, "QuoteIDKey", query, "SPTXT:QuoteID = QTE:QuoteID", &parent_, allowed, error);
+    return TC_CHILDQUERY(*child_, "QuoteIDKey", query, "SPTXT:QuoteID = QTE:QuoteID", &parent_, allowed,
+                         error);
   }
   data::viewtest::Db d_;
   std::unique_ptr<data::View> child_;
@@ -317,7 +326,7 @@ TEST_F(ChildQueryTest, TrueWhenALinkedChildSatisfiesTheQuery) {
   EXPECT_TRUE(For(1, "SPTXT:Text = 'second'"));
   EXPECT_FALSE(For(1, "SPTXT:Text = 'only'"));  // quote 3's text
   EXPECT_TRUE(For(3, "SPTXT:Text = 'only'"));
-  EXPECT_FALSE(For(2, "SPTXT:Text <> ''"));     // no children at all
+  EXPECT_FALSE(For(2, "SPTXT:Text <> ''"));  // no children at all
   // Parent fields may be named beside the child's.
   EXPECT_TRUE(For(3, "SPTXT:Text = 'only' AND QTE:Status = 'Won'"));
   EXPECT_FALSE(For(1, "SPTXT:Text = 'first' AND QTE:Status = 'Won'"));
@@ -345,7 +354,8 @@ TEST(QueryFilterTest, ALabelNotOfferedYieldsNoRows) {
     const char* query;
     int rows;  // -1: the view refuses
   };
-  const Case cases[] = {{"QTE:Status = 'Won'", 3}, {"QTE:Code = 'ACME'", -1}, {"QTE:Number > 50 OR QTE:CompanyNo = 0", -1}};
+  const Case cases[] = {
+      {"QTE:Status = 'Won'", 3}, {"QTE:Code = 'ACME'", -1}, {"QTE:Number > 50 OR QTE:CompanyNo = 0", -1}};
   for (const auto& c : cases) {
     process.SetFilter(c.query, "6 Query", offered);
     process.ApplyFilter();

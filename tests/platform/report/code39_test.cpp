@@ -44,8 +44,8 @@ TEST(Code39, FontsByName) {
     const char* face;
     bool code39;
   };
-  const Case cases[] = {{"3 of 9 Barcode", true}, {"Free 3 OF 9", true}, {"Code39", true},
-                        {"CODE 39 Regular", true}, {"Arial", false},       {"Code 128", false}};
+  const Case cases[] = {{"3 of 9 Barcode", true},  {"Free 3 OF 9", true}, {"Code39", true},
+                        {"CODE 39 Regular", true}, {"Arial", false},      {"Code 128", false}};
   for (const auto& c : cases) EXPECT_EQ(wmf::IsCode39Face(c.face), c.code39) << c.face;
 }
 
@@ -110,7 +110,8 @@ TEST(Code39, AScannerReadsTheBarsAndTextOutputsShowTheText) {
   gen::TextReportGenerator txt;
   txt.Setup();
   ASSERT_TRUE(txt.SetFileName((dir.path() / "ticket.txt").string()));
-  const auto plain = Slurp(txt.Output(gen::PageFileSource(std::span<const std::filesystem::path>(pages))).at(0));
+  const auto plain =
+      Slurp(txt.Output(gen::PageFileSource(std::span<const std::filesystem::path>(pages))).at(0));
   EXPECT_NE(plain.find("*5001*"), std::string::npos) << plain;
   EXPECT_EQ(plain.find("\u2588"), std::string::npos) << plain;  // no bars drawn as blocks
 }

@@ -8,10 +8,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/report/engine.h"
 #include "platform/report/structure.h"
@@ -34,8 +33,9 @@ class Hostile {
     return std::clamp(v, -999999999LL, 999999999LL);
   }
   long long Extreme() {
-    static constexpr long long kEdges[] = {INT_MIN, INT_MIN + 1, -1000000, -32769, -1, 0, 1, 500, 32767, 32768,
-                                           1000000, 100000000, INT_MAX - 1, INT_MAX};
+    static constexpr long long kEdges[] = {INT_MIN, INT_MIN + 1, -1000000,    -32769, -1,
+                                           0,       1,           500,         32767,  32768,
+                                           1000000, 100000000,   INT_MAX - 1, INT_MAX};
     return Pick() ? kEdges[rng_() % std::size(kEdges)] : static_cast<long long>(rng_() % 20000) - 5000;
   }
   long long ExtremeSize() {
@@ -52,8 +52,8 @@ class Hostile {
     return s;
   }
   std::string Picture() {
-    static const char* kPictures[] = {"", "@n-15.2", "@n3", "@n99999999999", "@s5", "@s0", "@d17", "@t7",
-                                      "@p<<#p", "@n~£~14.2", "@e20.3", "@n_20`2"};
+    static const char* kPictures[] = {"",     "@n-15.2", "@n3",    "@n99999999999", "@s5",    "@s0",
+                                      "@d17", "@t7",     "@p<<#p", "@n~£~14.2",     "@e20.3", "@n_20`2"};
     return kPictures[rng_() % std::size(kPictures)];
   }
   json Control(int no) {
@@ -130,8 +130,10 @@ TEST(PrintEngineFuzz, HostileControlsPrintOrAreRefused) {
     for (int no : {20, 21, 22, 23}) {
       Control* c = report.Find(no);
       if (!c) continue;
-      if (no % 2) c->ref = FieldRef{text, Kind::String, 0, 0, sizeof text};
-      else c->ref = FieldRef{&number, Kind::Long, 0, 0, 4};
+      if (no % 2)
+        c->ref = FieldRef{text, Kind::String, 0, 0, sizeof text};
+      else
+        c->ref = FieldRef{&number, Kind::Long, 0, 0, 4};
     }
     PrintEngine engine(report, dir.path(), "r" + std::to_string(round) + "_");
     try {

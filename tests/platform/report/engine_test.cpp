@@ -1,9 +1,10 @@
+#include "platform/report/engine.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "platform/report/engine.h"
 #include "platform/report/structure.h"
 #include "platform/wmf/cairo_player.h"
 #include "platform/wmf/reader.h"
@@ -144,7 +145,8 @@ TEST(PrintEngine, DetailsFlowAcrossPagesWithFormHeaderAndFooterOnEach) {
   for (const auto& file : engine.Pages()) {
     RecordingSink sink;
     wmf::PageFile::Load(file).Play(sink);
-    EXPECT_EQ(std::count_if(sink.items.begin(), sink.items.end(), [](auto& i) { return i.what == "rect"; }), 1);
+    EXPECT_EQ(std::count_if(sink.items.begin(), sink.items.end(), [](auto& i) { return i.what == "rect"; }),
+              1);
   }
 }
 
@@ -177,7 +179,8 @@ TEST(PrintEngine, ALastPageOnlyFooterControlPrintsWhereTheDocumentEnds) {
   const bool shown[] = {false, false, true, true};
   for (std::size_t p = 0; p < pages.size(); ++p) {
     EXPECT_EQ(Has(pages[p], "Last"), shown[p]) << p << ": " << ::testing::PrintToString(pages[p]);
-    EXPECT_TRUE(Has(pages[p], p < 3 ? "3     " : "1     ")) << p << ": " << ::testing::PrintToString(pages[p]);
+    EXPECT_TRUE(Has(pages[p], p < 3 ? "3     " : "1     "))
+        << p << ": " << ::testing::PrintToString(pages[p]);
   }
 }
 
@@ -199,7 +202,8 @@ TEST(PrintEngine, PagesHandedOverDuringTheRunStillGetThePageCount) {
   EXPECT_TRUE(engine.Pages().empty());
   // Four details a page: 13 pages, in order, each numbered and counted.
   ASSERT_EQ(queue.size(), 13u);
-  for (std::size_t i = 0; i < queue.size(); ++i) EXPECT_EQ(queue[i], engine.PageFile(static_cast<int>(i + 1)));
+  for (std::size_t i = 0; i < queue.size(); ++i)
+    EXPECT_EQ(queue[i], engine.PageFile(static_cast<int>(i + 1)));
   auto pages = f.Texts(queue);
   for (std::size_t p = 0; p < pages.size(); ++p) {
     EXPECT_TRUE(Has(pages[p], std::to_string(p + 1))) << p;
@@ -223,7 +227,8 @@ TEST(PrintEngine, PagesHandedOverIntoAPageListAreTheEnginesFiles) {
   engine.Close();
   engine.HandOverPages(queue);
   ASSERT_EQ(queue.size(), 13u);
-  for (std::size_t i = 0; i < queue.size(); ++i) EXPECT_EQ(queue[i], engine.PageFile(static_cast<int>(i + 1)));
+  for (std::size_t i = 0; i < queue.size(); ++i)
+    EXPECT_EQ(queue[i], engine.PageFile(static_cast<int>(i + 1)));
   auto pages = f.Texts(queue.Paths());
   EXPECT_TRUE(Has(pages[0], "    13"));
   EXPECT_TRUE(Has(pages[12], "C49"));
@@ -286,8 +291,8 @@ TEST(PrintEngine, GroupBreakPrintsHeadersFootersAndTotalsOfTheGroupItCloses) {
   // Group header, details, footer (the closing group's name, count, sum,
   // average), the next group likewise, then the grand total; the grand
   // total band does not count itself.
-  std::vector<std::string> want{"ADM", "A1", "2", "A2", "4", "ADM", "2", "6", "3",
-                                "PRE", "P1", "7", "PRE", "1", "7", "7", "3", "13"};
+  std::vector<std::string> want{"ADM", "A1", "2", "A2",  "4", "ADM", "2", "6", "3",
+                                "PRE", "P1", "7", "PRE", "1", "7",   "7", "3", "13"};
   EXPECT_EQ(all[all.size() - 2], "13");  // page total
   EXPECT_EQ(body, want);
 }
@@ -319,8 +324,8 @@ TEST(PrintEngine, GroupMinimumAndMaximumAreTheClosingGroupsOwn) {
   engine.Close();
   const auto body = Fixture::Flow(f.OnePage(engine));
   // Each footer: name, count, sum, average, minimum, maximum.
-  std::vector<std::string> want{"ADM", "X", "4", "X", "2", "X", "9", "ADM", "3", "15", "5", "2", "9",
-                                "PRE", "X", "7", "PRE", "1", "7", "7", "7", "7"};
+  std::vector<std::string> want{"ADM", "X", "4",   "X", "2", "X",   "9", "ADM", "3", "15", "5",
+                                "2",   "9", "PRE", "X", "7", "PRE", "1", "7",   "7", "7",  "7"};
   EXPECT_EQ(body, want);
 }
 
@@ -350,8 +355,9 @@ TEST(PrintEngine, ATotalOfATextFieldAddsItsFormattedFigures) {
   engine.Close();
   const auto body = Fixture::Flow(f.OnePage(engine));
   // Each footer: name, count, sum and average of the hours, the quantities' sum.
-  std::vector<std::string> want{"ADM", "1,000", "1",  "250",  "1", "-2,000.50", "1", "ADM", "3", "3", "1", "-750.5",
-                                "PRE", "12 boxes", "1", "1,00", "1", "N/A",     "1", "PRE", "3", "3", "1", "13"};
+  std::vector<std::string> want{"ADM", "1,000", "1", "250",    "1",   "-2,000.50", "1", "ADM",
+                                "3",   "3",     "1", "-750.5", "PRE", "12 boxes",  "1", "1,00",
+                                "1",   "N/A",   "1", "PRE",    "3",   "3",         "1", "13"};
   EXPECT_EQ(body, want);
 }
 
@@ -367,9 +373,13 @@ TEST(PrintEngine, ABreakWithoutAFieldMarkedSoEnclosesTheWholeRun) {
     std::vector<std::string> want;
   };
   const Case cases[] = {
-      {"marked, closed by the report's end", 1, false,
+      {"marked, closed by the report's end",
+       1,
+       false,
        {"ADM", "A1", "2", "A2", "4", "P1", "7", "PRE", "3", "13", "4.33333333333333333333"}},
-      {"marked, closed by the total band", 1, true,
+      {"marked, closed by the total band",
+       1,
+       true,
        {"ADM", "A1", "2", "A2", "4", "P1", "7", "PRE", "3", "13", "4.33333333333333333333", "3", "13"}},
       {"unmarked", -1, true, {"A1", "2", "A2", "4", "P1", "7", "3", "13"}},
       {"marked not to", 0, true, {"A1", "2", "A2", "4", "P1", "7", "3", "13"}},
@@ -407,8 +417,8 @@ TEST(PrintEngine, HiddenZeroHeightDetailsStillCountInTotals) {
   auto pages = f.Texts(engine.Pages());
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_FALSE(Has(pages[0], "X1"));
-  EXPECT_TRUE(Has(pages[0], "6"));   // the group's sum
-  EXPECT_TRUE(Has(pages[0], "3"));   // and count
+  EXPECT_TRUE(Has(pages[0], "6"));  // the group's sum
+  EXPECT_TRUE(Has(pages[0], "3"));  // and count
 }
 
 TEST(PrintEngine, EndPageStartsTheNextBandOnANewPageAndNothingPrintsNoPage) {
@@ -623,19 +633,19 @@ TEST_P(WrappedText, CountsTheLinesItShows) {
 
 // 100 points of Arial 10: "The quick brown fox " is 89.5 points, so a
 // sentence of nine words takes three lines.
-INSTANTIATE_TEST_SUITE_P(Cases, WrappedText,
-                         ::testing::Values(WrapCase{"", 1}, WrapCase{"short", 1},
-                                           WrapCase{"The quick brown fox jumps over the lazy dog again", 3},
-                                           WrapCase{"one\r\ntwo", 2}, WrapCase{"one\r\n", 2},
-                                           WrapCase{"a\nb\rc", 3},
-                                           WrapCase{"Supercalifragilisticexpialidocious", 2},
-                                           // Blank-padded fields count as their text.
-                                           WrapCase{"short                                                  ", 1},
-                                           WrapCase{"The quick brown fox jumps                              "
-                                                    "                                                       ",
-                                                    2},
-                                           WrapCase{"one\r\n                                                 ", 2},
-                                           WrapCase{"                                                       ", 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrappedText,
+    ::testing::Values(WrapCase{"", 1}, WrapCase{"short", 1},
+                      WrapCase{"The quick brown fox jumps over the lazy dog again", 3},
+                      WrapCase{"one\r\ntwo", 2}, WrapCase{"one\r\n", 2}, WrapCase{"a\nb\rc", 3},
+                      WrapCase{"Supercalifragilisticexpialidocious", 2},
+                      // Blank-padded fields count as their text.
+                      WrapCase{"short                                                  ", 1},
+                      WrapCase{"The quick brown fox jumps                              "
+                               "                                                       ",
+                               2},
+                      WrapCase{"one\r\n                                                 ", 2},
+                      WrapCase{"                                                       ", 1}));
 
 TEST(PrintEngine, AResizingTextGrowsItsBandLineByLine) {
   ScratchDir dir;
@@ -670,12 +680,14 @@ TEST(PrintEngine, WrapBreaksAtBlanksAndInsideLongWords) {
 }
 
 // The greedy fill, blank by blank over the whole text.
-std::vector<std::string> PlainWrap(std::string_view text, double width, const wmf::FontFace& face, double em) {
+std::vector<std::string> PlainWrap(std::string_view text, double width, const wmf::FontFace& face,
+                                   double em) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (true) {
     std::size_t end = text.find_first_of("\r\n", start);
-    std::string_view para = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view para =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     while (true) {
       double w = 0;
       std::size_t i = 0, last_blank = std::string_view::npos;
@@ -708,7 +720,11 @@ std::vector<std::string> PlainWrap(std::string_view text, double width, const wm
 // and whatever the width: texts that end inside, at and past a line's end.
 TEST(PrintEngine, WrapOfAPaddedFieldIsThePlainFill) {
   const auto& face = wmf::FontCache::Instance().Get("Arial", 400, false);
-  const char* texts[] = {"", "short", "The quick brown fox jumps over the lazy dog", "one\r\ntwo\r\n", "x y",
+  const char* texts[] = {"",
+                         "short",
+                         "The quick brown fox jumps over the lazy dog",
+                         "one\r\ntwo\r\n",
+                         "x y",
                          "Supercalifragilisticexpialidocious"};
   for (const char* text : texts)
     for (double width : {1.0, 300.0, 1000.0, 2000.0, 5000.0})
@@ -719,7 +735,6 @@ TEST(PrintEngine, WrapOfAPaddedFieldIsThePlainFill) {
             << '"' << text << "\" " << width << " " << blanks;
       }
 }
-
 
 // A web address its picture cuts, or its box wraps, is whole in the page
 // file: the texts that show parts of it are marked as standing for all of

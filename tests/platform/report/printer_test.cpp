@@ -1,10 +1,10 @@
+#include "platform/report/printer.h"
+
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <csignal>
 
-#include <gtest/gtest.h>
-
-#include "platform/report/printer.h"
 #include "platform/wmf/writer.h"
 #include "tests/platform/wmf/test_support.h"
 

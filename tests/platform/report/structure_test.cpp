@@ -1,7 +1,8 @@
+#include "platform/report/structure.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/resource.h"
-#include "platform/report/structure.h"
 
 namespace tv::report {
 namespace {
@@ -141,14 +142,14 @@ TEST_P(BadStructure, IsAClearError) { EXPECT_THROW(Report::FromJson(GetParam()),
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadStructure,
-    ::testing::Values("", "{", "[]", R"({"kind": "window"})", R"({"paper": 99})", R"({"paper": 256})",
-                      R"({"units": "furlongs"})", R"({"at": [1, 2, 3]})",
-                      R"({"controls": [{"no": 1, "type": "string"}]})",
-                      R"({"controls": [{"no": 1, "type": "detail"}, {"no": 1, "type": "footer"}]})",
-                      R"({"controls": [{"no": 1, "type": "wheel"}]})",
-                      R"({"controls": [{"no": 1, "type": "detail", "controls": [{"type": "detail"}]}]})",
-                      R"({"controls": [{"no": 1, "type": "detail", "at": [0, 0, -5, 1]}]})",
-                      R"({"controls": [{"no": 1, "type": "detail", "controls": [{"type": "string", "total": "median"}]}]})"));
+    ::testing::Values(
+        "", "{", "[]", R"({"kind": "window"})", R"({"paper": 99})", R"({"paper": 256})",
+        R"({"units": "furlongs"})", R"({"at": [1, 2, 3]})", R"({"controls": [{"no": 1, "type": "string"}]})",
+        R"({"controls": [{"no": 1, "type": "detail"}, {"no": 1, "type": "footer"}]})",
+        R"({"controls": [{"no": 1, "type": "wheel"}]})",
+        R"({"controls": [{"no": 1, "type": "detail", "controls": [{"type": "detail"}]}]})",
+        R"({"controls": [{"no": 1, "type": "detail", "at": [0, 0, -5, 1]}]})",
+        R"({"controls": [{"no": 1, "type": "detail", "controls": [{"type": "string", "total": "median"}]}]})"));
 
 }  // namespace
 }  // namespace tv::report

@@ -37,13 +37,15 @@ TEST(BrowseChoice, GoodChoices) {
     const char* effective_sort;
   };
   const Case cases[] = {
-      {"title Jobs by status; columns ORD:NUMBER,ORD:TITLE,CLI:NAME,ORD:STATUS,ORD:TOTAL; sort Job Number key; "
+      {"title Jobs by status; columns ORD:NUMBER,ORD:TITLE,CLI:NAME,ORD:STATUS,ORD:TOTAL; sort Job Number "
+       "key; "
        "group ORD:STATUS footer count; total ORD:TOTAL; grand count",
        "ORD:NUMBER,ORD:TITLE,CLI:NAME,ORD:STATUS,ORD:TOTAL", "ORD:NUMBER,ORD:REVISION",
        "ORD:STATUS,ORD:NUMBER,ORD:REVISION"},
       {"columns ord:number", "ORD:NUMBER", "", ""},
       {"columns ORD:NUMBER; sort #3", "ORD:NUMBER", "UPPER(ORD:STATUS)", "UPPER(ORD:STATUS)"},
-      {"columns ORD:NUMBER; sort job number KEY", "ORD:NUMBER", "ORD:NUMBER,ORD:REVISION", "ORD:NUMBER,ORD:REVISION"},
+      {"columns ORD:NUMBER; sort job number KEY", "ORD:NUMBER", "ORD:NUMBER,ORD:REVISION",
+       "ORD:NUMBER,ORD:REVISION"},
       {"columns ORD:NUMBER ; sort -ORD:DateIn,upper(ord:title)", "ORD:NUMBER", "-ORD:DATEIN,UPPER(ORD:TITLE)",
        "-ORD:DATEIN,UPPER(ORD:TITLE)"},
       {"columns ORD:TOTAL; sort ORD:OrderID; group CLI:NAME; group ORD:STATUS header page", "ORD:TOTAL",
@@ -70,7 +72,8 @@ TEST(BrowseChoice, GoodChoices) {
 TEST(BrowseChoice, TheDoneExampleInFull) {
   std::string error;
   auto c = ParseChoice(
-      "title Jobs by status; columns ORD:NUMBER,ORD:TITLE,CLI:NAME,ORD:STATUS,ORD:TOTAL; sort Job Number key; "
+      "title Jobs by status; columns ORD:NUMBER,ORD:TITLE,CLI:NAME,ORD:STATUS,ORD:TOTAL; sort Job Number "
+      "key; "
       "group ORD:STATUS footer count; total ORD:TOTAL; grand count",
       JobOffer(), error);
   ASSERT_TRUE(c) << error;
@@ -108,7 +111,8 @@ TEST(BrowseChoice, BadChoicesNameWhatIsWrong) {
       {"columns ORD:NUMBER; sort ORD:NUMBER) OR (1", "Unknown field ORD:NUMBER) OR (1 in the sort order"},
       {"columns ORD:NUMBER; sort Nonsense key", "Unknown field NONSENSE KEY in the sort order"},
       {"columns ORD:NUMBER; group ORD:STATUS sideways", "Unknown group option sideways"},
-      {"columns ORD:NUMBER; group ORD:STATUS; group CLI:NAME; group ORD:TITLE", "At most two groups can be chosen"},
+      {"columns ORD:NUMBER; group ORD:STATUS; group CLI:NAME; group ORD:TITLE",
+       "At most two groups can be chosen"},
       {"columns ORD:NUMBER; group ORD:STATUS; group ord:status", "ORD:STATUS is grouped twice"},
       {"columns ORD:NUMBER; total ORD:TOTAL", "ORD:TOTAL is totalled but not a column"},
       {"columns ORD:NUMBER; grand total", "Unknown option of grand: total"},
@@ -144,7 +148,8 @@ TEST(BrowseChoice, CancelRefusalAndPreselection) {
   std::string error;
   {
     ui::Session s(ui::Script().Choose("URBROWSE", "cancel"));
-    EXPECT_EQ(Browse(s, JobOffer(), std::string("columns ORD:NUMBER"), choice, error), BrowseResult::Cancelled);
+    EXPECT_EQ(Browse(s, JobOffer(), std::string("columns ORD:NUMBER"), choice, error),
+              BrowseResult::Cancelled);
   }
   {
     ui::Session s(ui::Script().Choose("URBROWSE", "columns CON:WEBPASSWORD"));

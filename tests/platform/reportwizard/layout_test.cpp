@@ -4,10 +4,10 @@
 #include "platform/reportwizard/layout.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "platform/core/fieldref.h"
 #include "platform/core/layout.h"
@@ -24,7 +24,8 @@ using report::ControlType;
 
 // The wizards' shell: A4 portrait, a header with the two rules, a footer.
 report::Report Shell() {
-  return report::Report::FromJson(R"({"kind": "report", "name": "P1$REPORT", "units": "thousandths", "paper": 9,
+  return report::Report::FromJson(
+      R"({"kind": "report", "name": "P1$REPORT", "units": "thousandths", "paper": 9,
     "at": [250, 710, 8250, 10550], "font": {"face": "Arial", "size": 8},
     "controls": [
       {"no": 1, "type": "header", "at": [250, 200, 8250, 470], "controls": [
@@ -302,8 +303,9 @@ TEST_F(WizardSettings, FeaturesAreOffUnlessSetAndTranslationIsGated) {
   Features f;
   f.Assign(REPWIZGETFEATURES());
   EXPECT_EQ(f.DADIDEZEVORE.TRANENABLED.get(), 0);
-  Write("[Features]\nTranEnabled=1\nFieldDesc=1\nSortFieldDesc=0\nSortKeyDesc=1\n"
-        "[Translation]\nORD:Number=Auftragsnummer\nJob-no=Auftrag\nJob Number key=Nach Nummer\n");
+  Write(
+      "[Features]\nTranEnabled=1\nFieldDesc=1\nSortFieldDesc=0\nSortKeyDesc=1\n"
+      "[Translation]\nORD:Number=Auftragsnummer\nJob-no=Auftrag\nJob Number key=Nach Nummer\n");
   f.Assign(REPWIZGETFEATURES());
   Queue<TQRPTFIELD> list;
   list.buffer.Reset();

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "platform/ui/session.h"
 #include "platform/ui/window.h"
@@ -42,8 +42,8 @@ TEST(EventLoop, OpenedFirstThenPostedThenScriptThenTimer) {
     codes.push_back(w.Current().code);
     if (w.Current().code == event::Accepted) break;
   }
-  EXPECT_EQ(codes, (std::vector<int>{event::OpenWindow, event::User, event::Timer, event::Timer, event::Selected,
-                                     event::Accepted}));
+  EXPECT_EQ(codes, (std::vector<int>{event::OpenWindow, event::User, event::Timer, event::Timer,
+                                     event::Selected, event::Accepted}));
   EXPECT_EQ(w.Current().field, 5);
 }
 
@@ -201,7 +201,8 @@ TEST(EventLoop, AMovedOpenWindowStaysTheCurrentOne) {
 TEST(MessageBox, DefaultButtonUnlessTheScriptAnswers) {
   Session s(Script().Answer("No").Answer("Retry"));
   Session::Scope scope(s);
-  EXPECT_EQ(Message("Continue?", "Question", icon::Question, button::Yes | button::No, button::Yes), button::No);
+  EXPECT_EQ(Message("Continue?", "Question", icon::Question, button::Yes | button::No, button::Yes),
+            button::No);
   // An answer not offered is not taken: the default button is.
   EXPECT_EQ(Message("|Report is empty!||Nothing to print or preview.|", "Please note...", icon::Exclamation),
             button::Ok);
@@ -238,12 +239,18 @@ TEST(Transcript, WritesEveryLineToItsFileAsUtf8) {
     ASSERT_TRUE(s) << error;
     EXPECT_FALSE(s->TerminalProgress() && !isatty(2));
     Session::Scope scope(*s);
-    Message("Price \xA3" "5", "Please note...", icon::Exclamation);  // Windows-1252 pound sign
+    Message(
+        "Price \xA3"
+        "5",
+        "Please note...", icon::Exclamation);  // Windows-1252 pound sign
   }
   std::ifstream in(path);
   std::stringstream ss;
   ss << in.rdbuf();
-  EXPECT_NE(ss.str().find("text=\"Price \xC2\xA3" "5\""), std::string::npos) << ss.str();
+  EXPECT_NE(ss.str().find("text=\"Price \xC2\xA3"
+                          "5\""),
+            std::string::npos)
+      << ss.str();
   std::remove(path);
 }
 
@@ -267,7 +274,8 @@ TEST(TerminalProgress, TheLineFitsOneRowOfTheTerminal) {
        "Caf\xC3\xA9 " + bar100 + " \xC3\xBC\xC3\xBC"},
       {"a narrow terminal", "Labour", "", 0, 11, "Labour [.."},
   };
-  for (const auto& c : cases) EXPECT_EQ(ProgressLine(c.caption, c.percent, c.text, c.columns), c.line) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(ProgressLine(c.caption, c.percent, c.text, c.columns), c.line) << c.what;
 }
 
 TEST(Transcript, AHostSessionRefusesABadScript) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/ui/script.h"
+
+#include <gtest/gtest.h>
 
 namespace tv::ui {
 namespace {
@@ -47,9 +47,14 @@ TEST(Script, MalformedLinesAreRefusedWithTheirNumber) {
     const char* text;
     const char* where;
   } cases[] = {
-      {"press 5\nfrobnicate 3", "line 2"}, {"key F99", "line 1"},       {"answer Maybe", "line 1"},
-      {"pick 7", "line 1"},                {"type 3 \"open", "line 1"}, {"after many", "line 1"},
-      {"window", "line 1"},                {"close now", "line 1"},
+      {"press 5\nfrobnicate 3", "line 2"},
+      {"key F99", "line 1"},
+      {"answer Maybe", "line 1"},
+      {"pick 7", "line 1"},
+      {"type 3 \"open", "line 1"},
+      {"after many", "line 1"},
+      {"window", "line 1"},
+      {"close now", "line 1"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -72,8 +77,8 @@ TEST(Script, KeyNamesRoundTrip) {
   struct Case {
     const char* name;
     int code;
-  } cases[] = {{"F5", 116},       {"F10", 121},       {"Ctrl+F11", 634}, {"Ctrl+F12", 635},
-               {"Ctrl+F10", 633}, {"Shift+F10", 377}, {"Alt", 1024},     {"Ctrl+Shift+F10", 889},
+  } cases[] = {{"F5", 116},        {"F10", 121},       {"Ctrl+F11", 634}, {"Ctrl+F12", 635},
+               {"Ctrl+F10", 633},  {"Shift+F10", 377}, {"Alt", 1024},     {"Ctrl+Shift+F10", 889},
                {"Alt+Space", 1056}};
   for (const auto& c : cases) {
     EXPECT_EQ(ParseKey(c.name), c.code) << c.name;

@@ -1,3 +1,5 @@
+#include "platform/ui/window.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,7 +7,6 @@
 #include "platform/core/fstring.h"
 #include "platform/core/resource.h"
 #include "platform/ui/session.h"
-#include "platform/ui/window.h"
 
 namespace tv::ui {
 namespace {

@@ -49,13 +49,21 @@ TEST(PageFileFuzz, MutantsReadOrAreRefused) {
     for (int e = 0; e < edits; ++e) {
       std::size_t at = rng() % m.size();
       switch (rng() % 6) {
-        case 0: m[at] ^= static_cast<std::uint8_t>(1u << (rng() % 8)); break;
-        case 1: m[at] = static_cast<std::uint8_t>(rng()); break;
-        case 2: m.resize(at); break;
+        case 0:
+          m[at] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+          break;
+        case 1:
+          m[at] = static_cast<std::uint8_t>(rng());
+          break;
+        case 2:
+          m.resize(at);
+          break;
         case 3:
           if (at + 1 < m.size()) PutU16(&m[at], static_cast<std::uint16_t>(rng() % 3 == 0 ? 0 : rng()));
           break;
-        case 4: m.insert(m.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(rng())); break;
+        case 4:
+          m.insert(m.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(rng()));
+          break;
         case 5:
           if (at + 3 < m.size()) PutU32(&m[at], rng() % 2 ? rng() % 64 : rng());
           break;

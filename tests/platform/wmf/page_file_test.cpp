@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include <map>
 #include <zlib.h>
 
 #include <fstream>
+#include <map>
 
 #include "platform/wmf/cairo_player.h"
 #include "platform/wmf/dib.h"
@@ -50,8 +50,8 @@ TEST(PageFile, HeaderHasTheKeyBoxUnitsAndChecksum) {
   std::uint16_t x = 0;
   for (int i = 0; i < 20; i += 2) x ^= GetU16(b, i);
   EXPECT_EQ(GetU16(b, 20), x);
-  EXPECT_EQ(GetU16(b, 24), 9);                          // header words
-  EXPECT_EQ(GetU32(b, 28) * 2, b.size() - 22);          // size in words
+  EXPECT_EQ(GetU16(b, 24), 9);                  // header words
+  EXPECT_EQ(GetU32(b, 28) * 2, b.size() - 22);  // size in words
   // The end record closes the file.
   EXPECT_EQ(GetU32(b, b.size() - 6), 3u);
   EXPECT_EQ(GetU16(b, b.size() - 2), 0);
@@ -150,8 +150,8 @@ TEST(PageFile, LiteralTextsAndLinksReadBackApart) {
   page.Play(sink);
   std::vector<std::string> seen;
   for (const auto& item : sink.items) seen.push_back(item.what + (item.text.empty() ? "" : " " + item.text));
-  EXPECT_EQ(seen, (std::vector<std::string>{"link https://example.com/5001", "literal", "text 5001", "plain", "link",
-                                            "text 5002"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"link https://example.com/5001", "literal", "text 5001", "plain",
+                                            "link", "text 5002"}));
   PageWriter copy;
   page.Play(copy);
   EXPECT_EQ(copy.bytes(), w.bytes());
@@ -204,23 +204,22 @@ std::size_t FirstText(const std::vector<std::uint8_t>& b) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedPage,
-    ::testing::Values(
-        Damage{"wrong_key", [](auto& b) { b[0] = 0; }},
-        Damage{"bad_checksum", [](auto& b) { b[20] ^= 1; }},
-        Damage{"empty", [](auto& b) { b.clear(); }},
-        Damage{"truncated_header", [](auto& b) { b.resize(30); }},
-        Damage{"no_end_record", [](auto& b) { b.resize(b.size() - 6); }},
-        Damage{"zero_size_record", [](auto& b) { PutU32(&b[40], 0); }},
-        Damage{"record_past_end", [](auto& b) { PutU32(&b[40], 0x7FFFFFFF); }},
-        Damage{"foreign_record", [](auto& b) { PutU16(&b[44], 0x0626); }},
-        Damage{"text_count_past_record", [](auto& b) { PutU16(&b[FirstText(b) + 10], 900); }},
-        Damage{"text_opaque_without_clip", [](auto& b) { PutU16(&b[FirstText(b) + 12], 2); }},
-        Damage{"select_missing_object",
-               [](auto& b) {
-                 std::size_t at = 40;
-                 while (GetU16(b, at + 4) != fn::SelectObject) at += GetU32(b, at) * 2;
-                 PutU16(&b[at + 6], 40);
-               }}),
+    ::testing::Values(Damage{"wrong_key", [](auto& b) { b[0] = 0; }},
+                      Damage{"bad_checksum", [](auto& b) { b[20] ^= 1; }},
+                      Damage{"empty", [](auto& b) { b.clear(); }},
+                      Damage{"truncated_header", [](auto& b) { b.resize(30); }},
+                      Damage{"no_end_record", [](auto& b) { b.resize(b.size() - 6); }},
+                      Damage{"zero_size_record", [](auto& b) { PutU32(&b[40], 0); }},
+                      Damage{"record_past_end", [](auto& b) { PutU32(&b[40], 0x7FFFFFFF); }},
+                      Damage{"foreign_record", [](auto& b) { PutU16(&b[44], 0x0626); }},
+                      Damage{"text_count_past_record", [](auto& b) { PutU16(&b[FirstText(b) + 10], 900); }},
+                      Damage{"text_opaque_without_clip", [](auto& b) { PutU16(&b[FirstText(b) + 12], 2); }},
+                      Damage{"select_missing_object",
+                             [](auto& b) {
+                               std::size_t at = 40;
+                               while (GetU16(b, at + 4) != fn::SelectObject) at += GetU32(b, at) * 2;
+                               PutU16(&b[at + 6], 40);
+                             }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PageFile, LoadNamesAMissingFile) {
@@ -323,8 +322,8 @@ TEST(CairoPlayer, PngAndPostScriptAreWritten) {
   for (std::size_t at = 8; at + 12 <= bytes.size(); at += 12 + be32(at)) {
     const std::string type = bytes.substr(at + 4, 4);
     chunks.emplace(type, at);
-    EXPECT_EQ(be32(at + 8 + be32(at)),
-              crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + at + 4), static_cast<uInt>(4 + be32(at))))
+    EXPECT_EQ(be32(at + 8 + be32(at)), crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + at + 4),
+                                             static_cast<uInt>(4 + be32(at))))
         << type;
   }
   ASSERT_TRUE(chunks.count("pHYs")) << "no pHYs chunk";

@@ -13,11 +13,12 @@ TEST(PageList, GivesBackEveryNameInOrder) {
   PageList list;
   list.SetNumbering(kFolder, "page");
   const std::vector<std::string> names{
-      PageList::NumberedName(kFolder, "page", 1), PageList::NumberedName(kFolder, "page", 2),
-      "/elsewhere/marked.wmf",                    // another folder
-      (kFolder / "page7.wmf").string(),           // not the engine's spelling of 7
-      (kFolder / "page0000x.wmf").string(),       // not a number
-      (kFolder / "other00003.wmf").string(),      // another prefix
+      PageList::NumberedName(kFolder, "page", 1),
+      PageList::NumberedName(kFolder, "page", 2),
+      "/elsewhere/marked.wmf",                          // another folder
+      (kFolder / "page7.wmf").string(),                 // not the engine's spelling of 7
+      (kFolder / "page0000x.wmf").string(),             // not a number
+      (kFolder / "other00003.wmf").string(),            // another prefix
       PageList::NumberedName(kFolder, "page", 123456),  // wider than five digits
       PageList::NumberedName(kFolder, "page", 2),       // listed twice
   };
@@ -40,8 +41,8 @@ TEST(PageList, ANumberingChosenLateKeepsTheNamesAlreadyListed) {
   list.push_back("/b/page00002.wmf");
   list.SetNumbering("/c", "page");  // holds a numbered page: the numbering stays
   list.push_back("/c/page00003.wmf");
-  EXPECT_EQ(list.Paths(), (std::vector<std::filesystem::path>{"/a/page00001.wmf", "/b/page00002.wmf",
-                                                              "/c/page00003.wmf"}));
+  EXPECT_EQ(list.Paths(),
+            (std::vector<std::filesystem::path>{"/a/page00001.wmf", "/b/page00002.wmf", "/c/page00003.wmf"}));
   list.clear();
   EXPECT_TRUE(list.empty());
   EXPECT_THROW(list.Name(0), std::out_of_range);

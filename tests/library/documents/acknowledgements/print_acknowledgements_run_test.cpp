@@ -100,13 +100,14 @@ class PrintedAcknowledgements : public tv::testing::LibraryDemoTest {
         if (e.path().extension() == ".eml") all += tv::testing::Slurp(e.path());
     return all;
   }
-  bool Written(int job) const { return fs::exists(dir_ / "documents" / "orders" / (std::to_string(job) + ".pdf")); }
+  bool Written(int job) const {
+    return fs::exists(dir_ / "documents" / "orders" / (std::to_string(job) + ".pdf"));
+  }
   std::string Transcript() const {
     std::string all;
     for (const auto& l : session_->GetTranscript().Lines()) all += l + "\n";
     return all;
   }
-
 };
 
 TEST_F(PrintedAcknowledgements, PauseHoldsTheJobsUntilRestart) {
@@ -191,7 +192,8 @@ TEST_F(PrintedAcknowledgements, ThePreviewersPdfTargetNamesTheProcedure) {
   });
   OutputRequest request{};
   request.OUTPUTTO = "PRINT";
-  EXPECT_EQ(Run({5001}, "choose RPM_REPORTPREVIEW \"save PDF\"\nchoose RPM_REPORTPREVIEW close\n", request), 1);
+  EXPECT_EQ(Run({5001}, "choose RPM_REPORTPREVIEW \"save PDF\"\nchoose RPM_REPORTPREVIEW close\n", request),
+            1);
   ASSERT_TRUE(fs::exists(dir_ / "saved.pdf")) << Transcript();
   const std::string info = "\n" + tv::testing::RunTool({"pdfinfo", (dir_ / "saved.pdf").string()}).out;
   auto field = [&info](const std::string& name) {

@@ -1,10 +1,9 @@
 // The rules the acknowledgement's record step applies to one job, as tables.
-#include "library/documents/acknowledgements/PrintAcknowledgements_report.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "library/documents/acknowledgements/PrintAcknowledgements_report.h"
 #include "library/documents/kind_tools.h"
 #include "library/framework/record_catalogue.h"
 
@@ -15,16 +14,16 @@ TEST(AcknowledgementRules, TermsFollowThePaymentKindInAnyCase) {
   struct Case {
     const char* payment;
     const char* want;
-  } cases[] = {{"Prepay", "pay first"}, {"PREPAY  ", "pay first"}, {"prepay", "pay first"},
-               {"  Prepay", "pay first"}, {"cod", "cash"},        {"COD", "cash"},
-               {"Account", "30 days"},    {"", "30 days"},         {"Prepaid", "30 days"}};
+  } cases[] = {{"Prepay", "pay first"},   {"PREPAY  ", "pay first"}, {"prepay", "pay first"},
+               {"  Prepay", "pay first"}, {"cod", "cash"},           {"COD", "cash"},
+               {"Account", "30 days"},    {"", "30 days"},           {"Prepaid", "30 days"}};
   for (const auto& c : cases)
     EXPECT_EQ(TermsForPayment(c.payment, "pay first  ", "cash", "30 days"), c.want) << c.payment;
 }
 
 TEST(AcknowledgementRules, OnlyProductSpelledSoIsAProductJob) {
-  const std::pair<const char*, bool> cases[] = {
-      {"Product", true}, {"Product   ", true}, {"product", false}, {"PRODUCT", false}, {"Products", false}, {"", false}};
+  const std::pair<const char*, bool> cases[] = {{"Product", true},  {"Product   ", true}, {"product", false},
+                                                {"PRODUCT", false}, {"Products", false},  {"", false}};
   for (const auto& [type, want] : cases) EXPECT_EQ(IsProductJob(type), want) << type;
 }
 

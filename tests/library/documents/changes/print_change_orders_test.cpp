@@ -2,9 +2,9 @@
 // over the records, and every control of the shipped "Change orders" design
 // bound by one of them.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,9 +21,7 @@ namespace {
 using Labels = std::vector<std::string>;
 constexpr std::string_view kLocals[] = {"LOC:TabText", "LOC:TabPrompts"};
 
-Labels Head(const CatalogueSpec& spec) {
-  return Labels(spec.leading.begin() + 60, spec.leading.end());
-}
+Labels Head(const CatalogueSpec& spec) { return Labels(spec.leading.begin() + 60, spec.leading.end()); }
 
 std::vector<std::string> Files(const CatalogueSpec& spec) {
   std::vector<std::string> files;
@@ -47,15 +45,15 @@ TEST(ChangeOrderCatalogue, TheHeadsOfBothTwins) {
                                "MTL:ImageFile", "LOC:TabPrompts", "LOC:TabText", "CMPY:CompanyLogo"}));
   // The printed twin offers the proof picture among its pictures too.
   EXPECT_EQ(printed.leading.size(), 70u);
-  EXPECT_EQ(Head(printed), (Labels{"GLO:Date", "GLO:Time", "SY:CompanyLogo", "SUser_:Signature", "ORD:ImageFile",
-                                   "ORD:ProofFile", "MTL:ImageFile", "LOC:TabPrompts", "LOC:TabText",
-                                   "CMPY:CompanyLogo"}));
-  EXPECT_EQ(Files(pdf), (std::vector<std::string>{"HEADER", "ITEMS", "ORDERS", "CLIENT", "CONTACT", "CURRENCY",
-                                                  "SSEC::USER", "SPECTEXT", "TABTEXT", "TAXRATES", "SYCONF",
-                                                  "COMPANY"}));
-  EXPECT_EQ(Files(printed), (std::vector<std::string>{"SYCONF", "HEADER", "ITEMS", "ORDERS", "CURRENCY", "CLIENT",
-                                                      "CONTACT", "SSEC::USER", "SPECTEXT", "TABTEXT", "TAXRATES",
-                                                      "COMPANY"}));
+  EXPECT_EQ(Head(printed),
+            (Labels{"GLO:Date", "GLO:Time", "SY:CompanyLogo", "SUser_:Signature", "ORD:ImageFile",
+                    "ORD:ProofFile", "MTL:ImageFile", "LOC:TabPrompts", "LOC:TabText", "CMPY:CompanyLogo"}));
+  EXPECT_EQ(Files(pdf),
+            (std::vector<std::string>{"HEADER", "ITEMS", "ORDERS", "CLIENT", "CONTACT", "CURRENCY",
+                                      "SSEC::USER", "SPECTEXT", "TABTEXT", "TAXRATES", "SYCONF", "COMPANY"}));
+  EXPECT_EQ(Files(printed),
+            (std::vector<std::string>{"SYCONF", "HEADER", "ITEMS", "ORDERS", "CURRENCY", "CLIENT", "CONTACT",
+                                      "SSEC::USER", "SPECTEXT", "TABTEXT", "TAXRATES", "COMPANY"}));
 }
 
 // Both twins offer the same names: a design prints the same data in either.
@@ -66,9 +64,9 @@ TEST(ChangeOrderCatalogue, BothTwinsOfferTheSameNames) {
   EXPECT_EQ(a, b);
   // The header's amounts, the item's lines, the job and the signatory are there;
   // the header's own id, no.
-  for (const char* name : {"HDR:NET", "HDR:TOTAL", "HDR:REFERENCE", "ITM:DESCRIPTION", "ITM:NET", "ORD:TITLE",
-                           "ORD:PROOFFILE", "CUR:SYMBOL", "SUSER_:FULLNAME", "TAX:TAXRATE", "SPTXT:SIZE",
-                           "TXT:TEXTVALUE", "LOC:TABTEXT"})
+  for (const char* name :
+       {"HDR:NET", "HDR:TOTAL", "HDR:REFERENCE", "ITM:DESCRIPTION", "ITM:NET", "ORD:TITLE", "ORD:PROOFFILE",
+        "CUR:SYMBOL", "SUSER_:FULLNAME", "TAX:TAXRATE", "SPTXT:SIZE", "TXT:TEXTVALUE", "LOC:TABTEXT"})
     EXPECT_TRUE(a.count(name)) << name;
   EXPECT_FALSE(a.count("HDR:HEADERID"));
 }

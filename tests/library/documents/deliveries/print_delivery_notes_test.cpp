@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "library/documents/deliveries/delivery_catalogues.h"
 #include "library/documents/deliveries/PrintDeliveryNotes_report.h"
+#include "library/documents/deliveries/delivery_catalogues.h"
 #include "library/documents/document_frame.h"
-#include "library/framework/tag_sets.h"
 #include "library/documents/document_mail.h"
+#include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
@@ -42,15 +42,16 @@ TEST(DeliveryNoteWebTask, OnePerDistinctJob) {
     std::vector<std::int32_t> jobs;
     int tasks;
   } cases[] = {
-      {{}, 0},                     // no item
-      {{0}, 0},                    // an item without a job
+      {{}, 0},   // no item
+      {{0}, 0},  // an item without a job
       {{0, 0}, 0},
       {{7101}, 1},
-      {{0, 7102}, 1},              // one job among items without
-      {{7101, 7101, 7102}, 2},     // a job twice is one task
+      {{0, 7102}, 1},           // one job among items without
+      {{7101, 7101, 7102}, 2},  // a job twice is one task
       {{7101, 7102, 7101, 7103}, 3},
   };
-  for (const auto& c : cases) EXPECT_EQ(DeliveryNoteWebTasks(c.jobs), c.tasks) << ::testing::PrintToString(c.jobs);
+  for (const auto& c : cases)
+    EXPECT_EQ(DeliveryNoteWebTasks(c.jobs), c.tasks) << ::testing::PrintToString(c.jobs);
 }
 
 TEST(DeliveryNoteImages, FolderByTheJobsType) {
@@ -69,8 +70,8 @@ TEST(DocumentPdfName, DigitsAsANumberAnyOtherReferenceAsSafeText) {
     const char* number;
     const char* name;
   } cases[] = {
-      {"7001", "7001"},   {"007", "7"},      {" 42 ", "42"},       {"DN-5", "DN-5"},
-      {"A/B", "A_B"},     {"../x", "___x"},  {"N 1", "N_1"},       {"", "0"},
+      {"7001", "7001"}, {"007", "7"},     {" 42 ", "42"}, {"DN-5", "DN-5"},
+      {"A/B", "A_B"},   {"../x", "___x"}, {"N 1", "N_1"}, {"", "0"},
   };
   for (const auto& c : cases) EXPECT_EQ(DocumentNumberText(c.number), c.name) << c.number;
 }
@@ -120,7 +121,7 @@ TEST_F(DeliveryNoteRun, ThePrintedRunKeepsTheUsersTags) {
     PrintDeliveryNotes(request);
   }
   EXPECT_TRUE(tv::testing::Has(tv::testing::RunTool({"pdftotext", (Notes() / "7002.pdf").string(), "-"}).out,
-                  "Unused paper returned"));
+                               "Unused paper returned"));
   EXPECT_EQ(Tagged(), (std::vector<std::int32_t>{7001, 7002, 7004}));
 }
 
@@ -204,8 +205,8 @@ class TrialKind final : public DocumentFrame {
     d.mail_kind = "delivery notes";
     d.id_field = "HDR:HeaderID";
     d.id_key = "HeaderIDKey";
-    d.files = {"HEADER", "ITEMS", "CLIENT", "CONTACT", "LAYOUTSET", "CURRENCY", "ATTACHMENTS", "TAGFILE_",
-               "DEFAULTS", "TOLVAN", "COMPANY", "WEBTASK"};
+    d.files = {"HEADER",      "ITEMS",    "CLIENT",   "CONTACT", "LAYOUTSET", "CURRENCY",
+               "ATTACHMENTS", "TAGFILE_", "DEFAULTS", "TOLVAN",  "COMPANY",   "WEBTASK"};
     d.stamp = {"HDR:Printed", "HDR:PrintedDate", "HDR:PrintedTime", "HDR:PrintedBy", "HDR:Document"};
     d.design = DocumentDesign::TwoStageDefault;
     d.pdf_title_field = "HDR:Reference";
@@ -407,7 +408,8 @@ TEST_F(DeliveryNoteRun, APrintedRunPrintsAttachmentsOnlyWhenTheKindAsks) {
     ASSERT_TRUE(script);
     ui::Session session(std::move(*script));
     ui::Session::Scope in(session);
-    TrialKind kind(request, [](DocumentSpec& d) { d.SetTwin(DocumentTwin::Printed, tagset::kDeliveryNotes); });
+    TrialKind kind(request,
+                   [](DocumentSpec& d) { d.SetTwin(DocumentTwin::Printed, tagset::kDeliveryNotes); });
     kind.prints_attachments = asked;
     kind.RunDocument();
     const auto shell = dir_ / "outbox" / "shell.txt";
@@ -431,8 +433,11 @@ TEST_F(DeliveryNoteRun, ThePrintedNotesAlwaysPreviewAndPrintTheirAttachments) {
     const char* method;
     const char* preview;
     bool printed;
-  } cases[] = {{"PRINT", "close", true}, {"PDF", "close", true}, {"EMAIL", "close", true},
-               {"FAX", "close", true},   {"EMAIL", "abort", false}};
+  } cases[] = {{"PRINT", "close", true},
+               {"PDF", "close", true},
+               {"EMAIL", "close", true},
+               {"FAX", "close", true},
+               {"EMAIL", "abort", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.preview);
     std::filesystem::remove_all(dir_ / "outbox");
@@ -450,7 +455,8 @@ TEST_F(DeliveryNoteRun, ThePrintedNotesAlwaysPreviewAndPrintTheirAttachments) {
     PrintDeliveryNotes(request);
     std::string transcript;
     for (const auto& l : session.GetTranscript().Lines()) transcript += l + "\n";
-    EXPECT_TRUE(tv::testing::Has(transcript, "preview of PrintDeliveryNotes, 1 page(s); options 18,0,25,132,128,123"))
+    EXPECT_TRUE(
+        tv::testing::Has(transcript, "preview of PrintDeliveryNotes, 1 page(s); options 18,0,25,132,128,123"))
         << transcript;
     for (const auto& m : session.GetTranscript().Messages()) {
       EXPECT_NE(m.caption, "Print hardcopy");

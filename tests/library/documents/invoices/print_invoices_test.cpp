@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -48,13 +48,13 @@ TEST(ChooseInvoiceDesign, TheSetsDesignForAnInvoiceOrACreditNoteElseTheRequestsE
       {"-96.00", true, 965, 977, 1, 2, 9, true, 977, 2},
       {"0.00", true, 965, 977, 1, 2, 9, false, 965, 1},  // nothing due is no credit
       {"-0.01", true, 965, 977, 1, 2, 9, true, 977, 2},
-      {"-96.00", true, 965, 0, 1, 2, 9, true, 2, 2},     // a set without a credit-note design
+      {"-96.00", true, 965, 0, 1, 2, 9, true, 2, 2},  // a set without a credit-note design
       {"600.00", true, 0, 977, 1, 2, 9, false, 1, 1},
       {"600.00", false, 965, 977, 1, 2, 9, false, 1, 1},  // no set: its designs are not looked at
       {"-96.00", false, 965, 977, 1, 2, 9, true, 2, 2},
-      {"-96.00", false, 0, 0, 1, 0, 9, true, 9, 9},        // nothing asked: the run's own design
+      {"-96.00", false, 0, 0, 1, 0, 9, true, 9, 9},  // nothing asked: the run's own design
       {"600.00", false, 0, 0, 0, 0, 9, false, 9, 9},
-      {"600.00", false, 0, 0, 0, 0, 0, false, 0, 0},       // nothing at all: the design in force stays
+      {"600.00", false, 0, 0, 0, 0, 0, false, 0, 0},  // nothing at all: the design in force stays
   };
   for (const auto& c : cases) {
     const InvoiceDesign d = ChooseInvoiceDesign({.converted_net = Decimal::Parse(c.net),
@@ -88,12 +88,13 @@ TEST(InvoiceCatalogue, UpperCasedEachRecordOnceAndNoSecret) {
     EXPECT_EQ(l, Upper(l));
     ++seen[l];
   }
-  for (const auto& [label, times] : seen)
-    EXPECT_EQ(times, leading_images.count(label) ? 2 : 1) << label;
-  for (const char* wanted : {"GLO:DATE", "LOC:TABTEXT", "LOC:TABPROMPTS", "ORD:IMAGEFILE", "MTL:IMAGEFILE",
-                             "SUSER_:SIGNATURE", "CMPY:COMPANYLOGO", "HDR:NET", "HDR:EXTERNALURL", "ITM:NET",
-                             "ITM:DESCRIPTION", "CLI:NAME", "CON:EMAIL", "CUR:SYMBOL", "TAX:TAXRATE", "OFF:NAME",
-                             "OFFA:NAME", "SPTXT:BRIEF", "TXT:TEXTVALUE", "SY:NAME", "CMPY:BANKACCTNO"})
+  for (const auto& [label, times] : seen) EXPECT_EQ(times, leading_images.count(label) ? 2 : 1) << label;
+  for (const char* wanted :
+       {"GLO:DATE",         "LOC:TABTEXT",      "LOC:TABPROMPTS", "ORD:IMAGEFILE",   "MTL:IMAGEFILE",
+        "SUSER_:SIGNATURE", "CMPY:COMPANYLOGO", "HDR:NET",        "HDR:EXTERNALURL", "ITM:NET",
+        "ITM:DESCRIPTION",  "CLI:NAME",         "CON:EMAIL",      "CUR:SYMBOL",      "TAX:TAXRATE",
+        "OFF:NAME",         "OFFA:NAME",        "SPTXT:BRIEF",    "TXT:TEXTVALUE",   "SY:NAME",
+        "CMPY:BANKACCTNO"})
     EXPECT_TRUE(seen.count(wanted)) << wanted;
   for (const char* secret : {"CLI:TRANSFERSECRET", "CON:WEBPASSWORD", "CON:WEBRESETTOKEN", "SY:GOOGLEAPIKEY"})
     EXPECT_FALSE(seen.count(secret)) << secret;
@@ -140,7 +141,9 @@ class InvoiceRun : public tv::testing::LibraryDemoTest {
     return {&dict::Access::HEADER, &dict::Access::ITEMS, &dict::Access::DEFAULTS};
   }
 
-  fs::path Invoices() const { return fs::path(std::string(dict::INI.DocumentsFolder.clipped())) / "invoices"; }
+  fs::path Invoices() const {
+    return fs::path(std::string(dict::INI.DocumentsFolder.clipped())) / "invoices";
+  }
 
   // The header as stored.
   dict::HEADER_Record Stored(std::int32_t id) {
@@ -176,11 +179,14 @@ class InvoiceRun : public tv::testing::LibraryDemoTest {
     tasks.Clear();
     if (tasks.SetKeyFrom(dict::WTSK_TaskIDKey) == 0)
       while (tasks.Next() == 0)
-        if (dict::WTSK.RecordID == id) out.emplace_back(std::string(dict::WTSK.Description.clipped()), +dict::WTSK.UploadPDF);
+        if (dict::WTSK.RecordID == id)
+          out.emplace_back(std::string(dict::WTSK.Description.clipped()), +dict::WTSK.UploadPDF);
     tasks.Close();
     return out;
   }
-  static std::string PdfInfo(const fs::path& pdf) { return tv::testing::RunTool({"pdfinfo", pdf.string()}).out; }
+  static std::string PdfInfo(const fs::path& pdf) {
+    return tv::testing::RunTool({"pdfinfo", pdf.string()}).out;
+  }
   void Defaults(const std::function<void()>& change) {
     dict::Access::DEFAULTS.Clear();
     dict::DEF.RecordID = 1;
@@ -212,7 +218,8 @@ class InvoiceRun : public tv::testing::LibraryDemoTest {
     PrintInvoices(request);
     Said(session);
     tags_after_.clear();
-    for (std::int32_t id = dict::FstTag_PtrM(tagset::kInvoices); id != 0; id = dict::NXTTAG_PTRM(tagset::kInvoices))
+    for (std::int32_t id = dict::FstTag_PtrM(tagset::kInvoices); id != 0;
+         id = dict::NXTTAG_PTRM(tagset::kInvoices))
       tags_after_.push_back(id);
     dict::NEWTAG_PTRM(tagset::kInvoices);
   }
@@ -226,7 +233,9 @@ class InvoiceRun : public tv::testing::LibraryDemoTest {
     const auto at = info.find("Pages:");
     return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
   }
-  static std::string Text(const fs::path& pdf) { return tv::testing::RunTool({"pdftotext", pdf.string(), "-"}).out; }
+  static std::string Text(const fs::path& pdf) {
+    return tv::testing::RunTool({"pdftotext", pdf.string(), "-"}).out;
+  }
   std::vector<std::string> Mails() const {
     std::vector<std::string> mails;
     if (fs::is_directory(dir_ / "outbox"))
@@ -340,11 +349,13 @@ TEST_F(InvoiceRun, AmountsInTheInvoicesCurrencyNeverStored) {
   } cases[] = {
       {101, "GBP", "0", "0", "1234.pdf", nullptr, "600.00"},
       {101, "", "0", "0", "1234.pdf", nullptr, "600.00"},
-      {102, "EUR", "0", "0", "1235.pdf", "invoice 1235 is not issued: its currency EUR has no exchange rate", ""},
+      {102, "EUR", "0", "0", "1235.pdf", "invoice 1235 is not issued: its currency EUR has no exchange rate",
+       ""},
       {102, "EUR", "2", "999999999.00", "1235.pdf", "invoice 1235 is not issued: HDR:Extras cannot hold", ""},
       {102, "EUR", "2", "400000000.00", "1235.pdf", nullptr, "290.00"},
       // A rate below zero is no rate: never a credit note of the invoice.
-      {102, "EUR", "-1000000", "0", "1235.pdf", "invoice 1235 is not issued: its currency EUR has no exchange rate", ""},
+      {102, "EUR", "-1000000", "0", "1235.pdf",
+       "invoice 1235 is not issued: its currency EUR has no exchange rate", ""},
       {101, "GBP", "-2", "0", "1234.pdf", nullptr, "600.00"},
   };
   for (const auto& c : cases) {
@@ -423,7 +434,9 @@ TEST_F(InvoiceRun, AnEmailedInvoicesAttachments) {
     std::uint8_t attachments;
     std::vector<const char*> carried, not_carried;
   } cases[] = {
-      {1, {"1234.pdf", "terms.pdf", "payment-terms.pdf", "bank-details.pdf"}, {"pricelist.pdf", "after-the-gap.pdf"}},
+      {1,
+       {"1234.pdf", "terms.pdf", "payment-terms.pdf", "bank-details.pdf"},
+       {"pricelist.pdf", "after-the-gap.pdf"}},
       // Its own files go whatever ATTACHMENTS says; the standing list only with 1.
       {0, {"1234.pdf", "terms.pdf"}, {"payment-terms.pdf", "bank-details.pdf", "pricelist.pdf"}},
   };

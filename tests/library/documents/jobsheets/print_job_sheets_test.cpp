@@ -1,8 +1,5 @@
 // The job ticket: its rules as tables, its catalogue, and runs over the demo
 // data read back from the PDFs, the jobs' stamps and the outbox.
-#include "library/documents/jobsheets/PrintJobSheets_report.h"
-#include "library/documents/job_paperwork.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "library/documents/job_paperwork.h"
+#include "library/documents/jobsheets/PrintJobSheets_report.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -54,15 +53,15 @@ TEST(JobTicketRules, DesignOfTheJobsTypeElseTheSavedOne) {
     const char* type;
     std::int32_t type_design, saved, in_use, wanted;
   } cases[] = {
-      {"BROCHURE", 40, 12, 12, 40},  // the type's own
-      {"BROCHURE", 40, 12, 40, 0},   // already loaded: no reload
-      {"LEAFLET", 0, 12, 40, 12},    // a type without a design: back to the saved one
-      {"", 40, 12, 40, 12},          // no type at all
-      {"  ", 40, 12, 12, 0},
-      {"", 0, 0, 12, 0},             // nothing saved: keep what is there
+      {"BROCHURE", 40, 12, 12, 40},                     // the type's own
+      {"BROCHURE", 40, 12, 40, 0},                      // already loaded: no reload
+      {"LEAFLET", 0, 12, 40, 12},                       // a type without a design: back to the saved one
+      {"", 40, 12, 40, 12},                             // no type at all
+      {"  ", 40, 12, 12, 0},        {"", 0, 0, 12, 0},  // nothing saved: keep what is there
   };
   for (const auto& c : cases)
-    EXPECT_EQ(JobTicketDesign(c.type, c.type_design, c.saved, c.in_use), c.wanted) << "'" << c.type << "' " << c.in_use;
+    EXPECT_EQ(JobTicketDesign(c.type, c.type_design, c.saved, c.in_use), c.wanted)
+        << "'" << c.type << "' " << c.in_use;
 }
 
 TEST(JobTicketRules, PackBarcodeAndImposition) {
@@ -85,15 +84,16 @@ TEST(JobSheetCatalogue, AHeadOf43OverTwentyTwoBlocks) {
   EXPECT_EQ(c.leading[40], "TAB:TextValue30");
   EXPECT_EQ(c.leading[41], "LOC:ImpositionFile");
   EXPECT_EQ(c.leading[42], "CMPY:CompanyLogo");
-  const std::vector<std::string> order{"ORDERS",   "LAYERS",   "LABOUR",      "MATERIAL", "OUTWORK",    "CONTACT",
-                                       "CLIENT",   "ORDERITEMS", "ORDERPOINTS", "SSEC::USER", "QUOTES",  "SECTIONS",
-                                       "CURRENCY", "SPECTEXT", "TABTEXT",     "PROJECTS", "SUPPLIER",   "OFFICE",
-                                       "OFFICEALIAS", "NOTES", "COMPANY",     "PACKAGING"};
+  const std::vector<std::string> order{
+      "ORDERS",      "LAYERS",     "LABOUR",      "MATERIAL", "OUTWORK",  "CONTACT",  "CLIENT",  "ORDERITEMS",
+      "ORDERPOINTS", "SSEC::USER", "QUOTES",      "SECTIONS", "CURRENCY", "SPECTEXT", "TABTEXT", "PROJECTS",
+      "SUPPLIER",    "OFFICE",     "OFFICEALIAS", "NOTES",    "COMPANY",  "PACKAGING"};
   ASSERT_EQ(c.blocks.size(), order.size());
   for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(c.blocks[i].file, order[i]) << i;
   EXPECT_EQ(BlockLabels(c.blocks[14]), (std::vector<std::string>{"TXT:TEXTVALUE"}));
   // Every name the design binds once; no prompt one by one.
-  const std::vector<std::string_view> locals{"LOC:TabText", "LOC:TabPrompts", "LOC:Barcode", "LOC:ImpositionFile"};
+  const std::vector<std::string_view> locals{"LOC:TabText", "LOC:TabPrompts", "LOC:Barcode",
+                                             "LOC:ImpositionFile"};
   const auto labels = CatalogueLabels(c, locals);
   for (const char* name : {"LOC:BARCODE", "LOC:IMPOSITIONFILE", "ORD:NUMBER", "LYR:MATERIAL", "OW:CODE",
                            "ORDP:NAME", "OFFA:NAME", "NTE:NOTES", "PKG:DESCRIPTION"})
@@ -120,7 +120,9 @@ class JobTicketRun : public tv::testing::LibraryDemoTest {
     dict::GLO::NONTHREADED.ImagesFolder = "";
   }
   fs::path Sheets() const { return fs::path(std::string(dict::INI.DocumentsFolder.clipped())) / "jobsheets"; }
-  static std::string Text(const fs::path& pdf) { return RunTool({"pdftotext", "-layout", pdf.string(), "-"}).out; }
+  static std::string Text(const fs::path& pdf) {
+    return RunTool({"pdftotext", "-layout", pdf.string(), "-"}).out;
+  }
   void Tag(std::initializer_list<std::int32_t> jobs) {
     dict::NEWTAG_PTRM(tagset::kJobs);
     for (auto j : jobs) dict::SetTag_PtrM(tagset::kJobs, j);
@@ -155,7 +157,8 @@ class JobTicketRun : public tv::testing::LibraryDemoTest {
   }
   std::vector<std::int32_t> Tagged() const {
     std::vector<std::int32_t> ids;
-    for (auto id = dict::FstTag_PtrM(tagset::kJobs); id != 0; id = dict::NXTTAG_PTRM(tagset::kJobs)) ids.push_back(id);
+    for (auto id = dict::FstTag_PtrM(tagset::kJobs); id != 0; id = dict::NXTTAG_PTRM(tagset::kJobs))
+      ids.push_back(id);
     return ids;
   }
 };
@@ -179,7 +182,9 @@ TEST_F(JobTicketRun, EachCheckedJobGetsItsTicketAndStamp) {
     const char* title;  // the design's heading
     int layers;         // "Layer" bands: a band per slot whatever the layers
     int outwork, items, points;
-  } cases[] = {{5001, "Job ticket", 4, 1, 3, 2}, {9102, "Brochure ticket", 4, 0, 1, 0}, {9103, "Job ticket", 4, 0, 0, 0}};
+  } cases[] = {{5001, "Job ticket", 4, 1, 3, 2},
+               {9102, "Brochure ticket", 4, 0, 1, 0},
+               {9103, "Job ticket", 4, 0, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.job);
     const auto pdf = Sheets() / (std::to_string(c.job) + ".pdf");
@@ -190,12 +195,15 @@ TEST_F(JobTicketRun, EachCheckedJobGetsItsTicketAndStamp) {
     EXPECT_EQ(Has(text, "End of items"), c.items > 0);
     EXPECT_EQ(Has(text, "End of delivery points"), c.points > 0);
     const std::string info = RunTool({"pdfinfo", pdf.string()}).out;
-    EXPECT_TRUE(Has(info, c.job == 5001 ? "A5 leaflets" : c.job == 9102 ? "A4 brochure" : "Spring price list")) << info;
+    EXPECT_TRUE(Has(info, c.job == 5001   ? "A5 leaflets"
+                          : c.job == 9102 ? "A4 brochure"
+                                          : "Spring price list"))
+        << info;
   }
   // The first ticket's layers, lines and points, in their order.
   const std::string first = Text(Sheets() / "5001.pdf");
-  for (const char* in_order : {"Artwork and typesetting", "130gsm silk for layer 1", "Gloss lamination one side",
-                               "Acme goods entrance", "Acme Leeds showroom"})
+  for (const char* in_order : {"Artwork and typesetting", "130gsm silk for layer 1",
+                               "Gloss lamination one side", "Acme goods entrance", "Acme Leeds showroom"})
     EXPECT_TRUE(Has(first, in_order)) << in_order;
   EXPECT_LT(first.find("Artwork and typesetting"), first.find("Gloss lamination one side"));
   EXPECT_LT(first.find("Acme goods entrance"), first.find("Acme Leeds showroom"));
@@ -204,7 +212,9 @@ TEST_F(JobTicketRun, EachCheckedJobGetsItsTicketAndStamp) {
   // The barcode scans as the job number.
   if (RunTool({"zbarimg", "--version"}).status == 0) {
     ASSERT_EQ(RunTool({"pdftoppm", "-r", "150", "-png", "-singlefile", (Sheets() / "5001.pdf").string(),
-                       (dir_ / "ticket").string()}).status, 0);
+                       (dir_ / "ticket").string()})
+                  .status,
+              0);
     EXPECT_EQ(RunTool({"zbarimg", "-q", "--raw", (dir_ / "ticket.png").string()}).out, "5001\n");
   }
 }
@@ -308,7 +318,8 @@ TEST_F(JobTicketRun, AMissingOrForeignTypeDesignFallsBackToTheSavedOne) {
 // never mailed.
 TEST_F(JobTicketRun, OneMailForTheRunToTheChosenRecipients) {
   Tag({5001, 9102, 9103});
-  Run("choose SELECTRECIPIENTS \"contacts 1; users 3\"\nchoose RPM_REPORTPREVIEW close\nchoose EMAILDIALOG send\n",
+  Run("choose SELECTRECIPIENTS \"contacts 1; users 3\"\nchoose RPM_REPORTPREVIEW close\nchoose EMAILDIALOG "
+      "send\n",
       {0, 1, 1, 1, 1, 1});
   std::vector<fs::path> mails;
   for (const auto& e : fs::directory_iterator(dir_ / "outbox"))

@@ -1,7 +1,5 @@
 // The proof note: its design rule as a table, its twins' catalogues, and
 // runs over the demo data read back from the PDFs, the headers and the outbox.
-#include "library/documents/proofs/PrintProofNotes_report.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "library/documents/proofs/PrintProofNotes_report.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -35,8 +34,8 @@ TEST(ProofNoteDesign, TheSetsDesignElseTheSavedOne) {
     bool set;
     std::int32_t proof, saved, in_use, wanted;
   } cases[] = {
-      {true, 945, 12, 12, 945}, {true, 945, 12, 945, 0}, {true, 0, 12, 945, 12},
-      {false, 945, 12, 945, 12}, {false, 0, 12, 12, 0},  {false, 0, 0, 945, 0},
+      {true, 945, 12, 12, 945},  {true, 945, 12, 945, 0}, {true, 0, 12, 945, 12},
+      {false, 945, 12, 945, 12}, {false, 0, 12, 12, 0},   {false, 0, 0, 945, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ChooseProofNoteDesign({c.set, c.proof, c.saved, c.in_use}), c.wanted)
@@ -61,8 +60,9 @@ TEST(ProofNoteCatalogue, TwinsOfferTheSameNamesInTheirOwnOrder) {
   };
   EXPECT_EQ(files(pdf), (std::vector<std::string>{"HEADER", "ITEMS", "ORDERS", "CLIENT", "CONTACT", "SYCONF",
                                                   "SSEC::USER", "SPECTEXT", "TABTEXT", "COMPANY"}));
-  EXPECT_EQ(files(printed), (std::vector<std::string>{"ORDERS", "SYCONF", "ITEMS", "HEADER", "CLIENT", "CONTACT",
-                                                      "SSEC::USER", "SPECTEXT", "TABTEXT", "COMPANY"}));
+  EXPECT_EQ(files(printed),
+            (std::vector<std::string>{"ORDERS", "SYCONF", "ITEMS", "HEADER", "CLIENT", "CONTACT",
+                                      "SSEC::USER", "SPECTEXT", "TABTEXT", "COMPANY"}));
   const std::vector<std::string_view> locals{"LOC:TabText", "LOC:TabPrompts"};
   auto a = CatalogueLabels(pdf, locals), b = CatalogueLabels(printed, locals);
   EXPECT_EQ(std::set<std::string>(a.begin(), a.end()).size(), a.size());  // no name twice
@@ -75,7 +75,8 @@ TEST(ProofNoteCatalogue, TwinsOfferTheSameNamesInTheirOwnOrder) {
 
 class ProofNoteRun : public tv::testing::LibraryDemoTest {
  protected:
-  ProofNoteRun() : LibraryDemoTest({.prefix = "proofnotes", .company = 0, .tag_sets = {tagset::kProofNotes}}) {}
+  ProofNoteRun()
+      : LibraryDemoTest({.prefix = "proofnotes", .company = 0, .tag_sets = {tagset::kProofNotes}}) {}
   void SetUp() override {
     RegisterLibraryResources();
     dict::GLO::NONTHREADED.AttachmentsFolder = "";
@@ -138,7 +139,8 @@ TEST_F(ProofNoteRun, ThePdfNoteIsMailedWithItsProofFile) {
     dict::Access::HEADER.Close();
     ASSERT_EQ(fs::path(path), Proofs() / "4001.pdf");
     const std::string text = Text(path);
-    for (const char* shown : {"ACME PROOF NOTE", "A5 leaflets, four colour both sides", "Four colour process"})
+    for (const char* shown :
+         {"ACME PROOF NOTE", "A5 leaflets, four colour both sides", "Four colour process"})
       EXPECT_TRUE(Has(text, shown)) << shown << "\n" << text;
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_ / "outbox"))
@@ -171,7 +173,8 @@ TEST_F(ProofNoteRun, APrintedRunKeepsEachNoteToItsClient) {
     const char* reference;
     const char* client;
     bool acme_design;
-  } cases[] = {{301, "4001", "Acme Widgets", true}, {302, "4002", "Caf", false}, {303, "4003", "Bluebell", false}};
+  } cases[] = {
+      {301, "4001", "Acme Widgets", true}, {302, "4002", "Caf", false}, {303, "4003", "Bluebell", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header);
     const fs::path pdf = Proofs() / (std::string(c.reference) + ".pdf");

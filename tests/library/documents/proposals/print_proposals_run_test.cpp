@@ -74,7 +74,9 @@ class ProposalRun : public tv::testing::LibraryDemoTest {
     session_ = std::make_unique<ui::Session>(std::move(*script));
     session_in_ = std::make_unique<ui::Session::Scope>(*session_);
   }
-  fs::path Letters() const { return fs::path(std::string(dict::INI.DocumentsFolder.clipped())) / "proposals"; }
+  fs::path Letters() const {
+    return fs::path(std::string(dict::INI.DocumentsFolder.clipped())) / "proposals";
+  }
   std::string Text(const std::string& file) const {
     return tv::testing::RunTool({"pdftotext", "-layout", (Letters() / file).string(), "-"}).out;
   }
@@ -151,13 +153,15 @@ TEST_F(ProposalRun, EachPrintedProposalIsItsOwnPdfInItsClientsDesign) {
 
     const std::string acme = Text("7001.pdf"), cafe = Text("7002.pdf");
     EXPECT_EQ(Heading(acme), "Proposal for Acme Widgets") << acme;
-    EXPECT_TRUE(Has(acme, "Acme Widgets Ltd") && Has(acme, "A5 leaflets") && Has(acme, "A4 brochure")) << acme;
+    EXPECT_TRUE(Has(acme, "Acme Widgets Ltd") && Has(acme, "A5 leaflets") && Has(acme, "A4 brochure"))
+        << acme;
     EXPECT_FALSE(Has(acme, "Menu cards")) << acme;
     EXPECT_EQ(Heading(cafe), "Proposal") << cafe;
     EXPECT_TRUE(Has(cafe, "Menu cards")) << cafe;
     EXPECT_FALSE(Has(cafe, "Acme") || Has(cafe, "A5 leaflets")) << cafe;
     const int pages = Pages("7001.pdf") + Pages("7002.pdf");
-    EXPECT_TRUE(Has(Transcript(), "preview of PrintProposals, " + std::to_string(pages) + " page(s)")) << Transcript();
+    EXPECT_TRUE(Has(Transcript(), "preview of PrintProposals, " + std::to_string(pages) + " page(s)"))
+        << Transcript();
 
     EXPECT_EQ(One("SELECT Document FROM HEADER WHERE HeaderID=501"), (Letters() / "7001.pdf").string());
     EXPECT_EQ(One("SELECT Document FROM HEADER WHERE HeaderID=502"), (Letters() / "7002.pdf").string());
@@ -167,7 +171,8 @@ TEST_F(ProposalRun, EachPrintedProposalIsItsOwnPdfInItsClientsDesign) {
 
     const std::string shell = Outbox("shell.txt");
     std::size_t printed = 0;
-    for (auto at = shell.find("proposal-terms.pdf"); at != std::string::npos; at = shell.find("proposal-terms.pdf", at + 1))
+    for (auto at = shell.find("proposal-terms.pdf"); at != std::string::npos;
+         at = shell.find("proposal-terms.pdf", at + 1))
       ++printed;
     EXPECT_EQ(printed, 2u) << shell;
     EXPECT_FALSE(Has(shell, "artwork-guide.pdf")) << shell;
@@ -202,8 +207,8 @@ TEST_F(ProposalRun, TheHeaderAndItsEstimatesAreStampedOnlyOnceThePdfIsWritten) {
   } cases[] = {
       {"written and stamped", "PDF", 0, 1, "", true, true},
       {"written, no stamp asked", "PDF", 0, 0, "", true, false},
-      {"preview aborted, sending declined", "FAX", 1, 1, "answer Yes\nchoose RPM_REPORTPREVIEW abort\nanswer No\n",
-       false, false},
+      {"preview aborted, sending declined", "FAX", 1, 1,
+       "answer Yes\nchoose RPM_REPORTPREVIEW abort\nanswer No\n", false, false},
   };
   const std::string stored = One("SELECT SellingPrice1 FROM QUOTES WHERE QuoteID=2");
   for (const auto& c : cases) {

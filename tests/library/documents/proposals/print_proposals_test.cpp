@@ -1,7 +1,5 @@
 // The proposal's own rules: the design each proposal prints with, and what
 // each twin's catalogue offers a design.
-#include "library/documents/proposals/PrintProposals_report.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "library/documents/design_rules.h"
+#include "library/documents/proposals/PrintProposals_report.h"
 #include "library/framework/record_catalogue.h"
 #include "library/framework/report_frame.h"
 #include "modules/dictionary/gen/records.h"
@@ -47,7 +46,9 @@ TEST(ProposalDesign, TheSetsDesignElseTheDefaultWithoutASetTheSavedOne) {
   dict::LYT.ProposalLayout = 0;
 }
 
-bool Has(const Labels& l, std::string_view label) { return std::find(l.begin(), l.end(), Upper(label)) != l.end(); }
+bool Has(const Labels& l, std::string_view label) {
+  return std::find(l.begin(), l.end(), Upper(label)) != l.end();
+}
 
 std::size_t At(const Labels& l, std::string_view label) {
   return static_cast<std::size_t>(std::find(l.begin(), l.end(), Upper(label)) - l.begin());
@@ -57,18 +58,19 @@ std::size_t At(const Labels& l, std::string_view label) {
 // text-value blocks, with the tab prompts before the tab values; the leading
 // rows come first in both, then the records in their order.
 TEST(ProposalCatalogue, ThePrintedTwinsIsThePdfTwinsLessTwoBlocks) {
-  const std::string_view locals[] = {"LOC:TabText", "LOC:TabPrompts", "LOC:Prices", "LOC:Quantities",
-                                     "LOC:Tax", "LOC:Total", "LOC:UnitPrices", "LOC:OrigPhrase", "LOC:Signature",
-                                     "LOC:ExtrasText", "LOC:ExtrasPrices", "LOC:LineItemText", "LOC:LineItemPrices"};
+  const std::string_view locals[] = {
+      "LOC:TabText",      "LOC:TabPrompts",   "LOC:Prices",        "LOC:Quantities", "LOC:Tax",
+      "LOC:Total",        "LOC:UnitPrices",   "LOC:OrigPhrase",    "LOC:Signature",  "LOC:ExtrasText",
+      "LOC:ExtrasPrices", "LOC:LineItemText", "LOC:LineItemPrices"};
   const Labels pdf = CatalogueLabels(ProposalCatalogue(true), locals);
   const Labels printed = CatalogueLabels(ProposalCatalogue(false), locals);
   for (const Labels* l : {&pdf, &printed}) {
-    for (const char* label : {"TAB:TextValue01", "TAB:TextPrompt30", "GLO:Date", "CMPY:CompanyLogo", "LOC:Prices",
-                              "LOC:Quantities", "CON:Salutation", "CLI:Tel1", "SUser_:Signature", "CUR:Symbol",
-                              "CUR:SellRate", "QTE:ImageFile", "LOC:Signature", "LOC:LineItemPrices",
-                              "ITM:Description", "QTE:Quantity1", "QTE:SellingPrice5", "HDR:Reference", "HDR:Name",
-                              "ORD:Title", "CLI:QuoteTerms", "SPTXT:Size", "SY:Name",
-                              "CMPY:Name"})
+    for (const char* label :
+         {"TAB:TextValue01", "TAB:TextPrompt30",  "GLO:Date",      "CMPY:CompanyLogo",   "LOC:Prices",
+          "LOC:Quantities",  "CON:Salutation",    "CLI:Tel1",      "SUser_:Signature",   "CUR:Symbol",
+          "CUR:SellRate",    "QTE:ImageFile",     "LOC:Signature", "LOC:LineItemPrices", "ITM:Description",
+          "QTE:Quantity1",   "QTE:SellingPrice5", "HDR:Reference", "HDR:Name",           "ORD:Title",
+          "CLI:QuoteTerms",  "SPTXT:Size",        "SY:Name",       "CMPY:Name"})
       EXPECT_TRUE(Has(*l, label)) << label;
     // The records' own ids and links, and the secrets, are never offered.
     for (const char* label : {"HDR:HeaderID", "ITM:ItemID", "CLI:TransferSecret",
@@ -87,8 +89,9 @@ TEST(ProposalCatalogue, ThePrintedTwinsIsThePdfTwinsLessTwoBlocks) {
   EXPECT_LT(At(printed, "LOC:TabPrompts"), At(printed, "LOC:TabText"));
   // Besides those, both twins offer the same names.
   auto rest = [](Labels l) {
-    l.erase(std::remove_if(l.begin(), l.end(),
-                           [](const std::string& x) { return x == "TXT:TEXTVALUE" || (x.rfind("CUR:", 0) == 0); }),
+    l.erase(std::remove_if(
+                l.begin(), l.end(),
+                [](const std::string& x) { return x == "TXT:TEXTVALUE" || (x.rfind("CUR:", 0) == 0); }),
             l.end());
     std::sort(l.begin(), l.end());
     return l;

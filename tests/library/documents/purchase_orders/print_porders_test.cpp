@@ -78,7 +78,13 @@ TEST(POrderFrame, EachTwinsPreviewerTextsAndOutputNames) {
     const char* spreadsheet;
   } cases[] = {
       {DocumentTwin::Pdf, {18, 0, 1, 132, 128, 115}, "PageNumber##", "", 256, "TOLVAN.HLP", ""},
-      {DocumentTwin::Printed, {18, 0, 25, 132, 128, 123}, "Page ###", "of", 0, "Tolvan.hlp", "Purchase-order"},
+      {DocumentTwin::Printed,
+       {18, 0, 25, 132, 128, 123},
+       "Page ###",
+       "of",
+       0,
+       "Tolvan.hlp",
+       "Purchase-order"},
   };
   for (const auto& c : cases) {
     const FrameSpec s = POrderFrame(c.twin);
@@ -99,12 +105,14 @@ std::size_t IndexOf(const std::vector<std::string>& labels, const std::string& l
 }
 
 TEST(POrderCatalogue, TwinsOfferTheSameRecordsInOrder) {
-  const auto pdf = CatalogueLabels(POrderCatalogue(DocumentTwin::Pdf),
-                                   std::vector<std::string_view>{"LOC:Net", "LOC:Tax", "LOC:ItemTotal", "LOC:ItemNet",
-                                                                 "LOC:Total", "LOC:ItemTax", "LOC:DiscountAmt",
-                                                                 "LOC:Signature", "LOC:TabPrompts", "LOC:TabText"});
-  const auto printed = CatalogueLabels(POrderCatalogue(DocumentTwin::Printed),
-                                       std::vector<std::string_view>{"LOC:Signature", "LOC:TabPrompts", "LOC:TabText"});
+  const auto pdf =
+      CatalogueLabels(POrderCatalogue(DocumentTwin::Pdf),
+                      std::vector<std::string_view>{"LOC:Net", "LOC:Tax", "LOC:ItemTotal", "LOC:ItemNet",
+                                                    "LOC:Total", "LOC:ItemTax", "LOC:DiscountAmt",
+                                                    "LOC:Signature", "LOC:TabPrompts", "LOC:TabText"});
+  const auto printed =
+      CatalogueLabels(POrderCatalogue(DocumentTwin::Printed),
+                      std::vector<std::string_view>{"LOC:Signature", "LOC:TabPrompts", "LOC:TabText"});
   ASSERT_GT(pdf.size(), 60u);
   EXPECT_EQ(pdf.front(), "TAB:TEXTVALUE01");
   EXPECT_EQ(pdf[60], "LOC:NET");
@@ -113,13 +121,21 @@ TEST(POrderCatalogue, TwinsOfferTheSameRecordsInOrder) {
     const char* label;
     bool in_pdf, in_printed;
   } cases[] = {
-      {"LOC:DISCOUNTAMT", true, false}, {"TXT:TEXTVALUE", true, false}, {"CMPY:COMPANYLOGO", true, true},
-      {"HDR:REFERENCE", true, true},    {"NTE:NOTES", true, true},      {"TAX:TAXCODE", true, true},
-      {"OW:DESCRIPTION", true, true},   {"MTL:DESCRIPTION", true, true},
+      {"LOC:DISCOUNTAMT", true, false},
+      {"TXT:TEXTVALUE", true, false},
+      {"CMPY:COMPANYLOGO", true, true},
+      {"HDR:REFERENCE", true, true},
+      {"NTE:NOTES", true, true},
+      {"TAX:TAXCODE", true, true},
+      {"OW:DESCRIPTION", true, true},
+      {"MTL:DESCRIPTION", true, true},
       // Never offered: a secret, the company numbers the company filter
       // tests, the records' identifiers and links.
-      {"SUP:TRANSFERSECRET", false, false}, {"HDR:COMPANYNO", false, false}, {"MTL:COMPANYNO", false, false},
-      {"MTL:MATERIALID", false, false},     {"SUP:LAYOUTSETID", false, false},
+      {"SUP:TRANSFERSECRET", false, false},
+      {"HDR:COMPANYNO", false, false},
+      {"MTL:COMPANYNO", false, false},
+      {"MTL:MATERIALID", false, false},
+      {"SUP:LAYOUTSETID", false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IndexOf(pdf, c.label) < pdf.size(), c.in_pdf) << c.label;
@@ -128,12 +144,13 @@ TEST(POrderCatalogue, TwinsOfferTheSameRecordsInOrder) {
   // The records follow one another in the same order in both twins.
   for (const auto* labels : {&pdf, &printed}) {
     // The records begin after the leading rows, which end with the logo.
-    const auto records = labels->begin() + static_cast<std::ptrdiff_t>(IndexOf(*labels, "CMPY:COMPANYLOGO")) + 1;
+    const auto records =
+        labels->begin() + static_cast<std::ptrdiff_t>(IndexOf(*labels, "CMPY:COMPANYLOGO")) + 1;
     std::vector<std::size_t> at;
-    for (const char* first : {"HDR:", "SUP:", "ITM:", "CON:", "ORD:", "SUSER_:", "MTL:", "OW:", "CUR:", "SPTXT:",
-                              "TAX:", "NTE:", "CLI:", "SY:", "CMPY:"}) {
-      const auto it = std::find_if(records, labels->end(),
-                                   [&](const std::string& l) { return l.rfind(first, 0) == 0; });
+    for (const char* first : {"HDR:", "SUP:", "ITM:", "CON:", "ORD:", "SUSER_:", "MTL:", "OW:", "CUR:",
+                              "SPTXT:", "TAX:", "NTE:", "CLI:", "SY:", "CMPY:"}) {
+      const auto it =
+          std::find_if(records, labels->end(), [&](const std::string& l) { return l.rfind(first, 0) == 0; });
       ASSERT_NE(it, labels->end()) << first;
       at.push_back(static_cast<std::size_t>(it - labels->begin()));
     }
@@ -143,7 +160,8 @@ TEST(POrderCatalogue, TwinsOfferTheSameRecordsInOrder) {
 
 class POrderRun : public tv::testing::LibraryDemoTest {
  protected:
-  POrderRun() : LibraryDemoTest({.prefix = "porder_run", .company = 0, .tag_sets = {tagset::kPurchaseOrders}}) {}
+  POrderRun()
+      : LibraryDemoTest({.prefix = "porder_run", .company = 0, .tag_sets = {tagset::kPurchaseOrders}}) {}
   void SetUp() override {
     RegisterLibraryResources();
     LibraryDemoTest::SetUp();
@@ -341,7 +359,8 @@ TEST_F(POrderRun, ThePrintedRunPrintsEveryAttachmentMeantToGoOut) {
     }
     std::string transcript;
     for (const auto& l : session.GetTranscript().Lines()) transcript += l + "\n";
-    EXPECT_TRUE(tv::testing::Has(transcript, "preview of PrintPOrders, 1 page(s); options 18,0,25,132,128,123"))
+    EXPECT_TRUE(
+        tv::testing::Has(transcript, "preview of PrintPOrders, 1 page(s); options 18,0,25,132,128,123"))
         << transcript;
     const auto shell = dir_ / "outbox" / "shell.txt";
     const std::string shelled = std::filesystem::exists(shell) ? tv::testing::Slurp(shell) : std::string();

@@ -30,10 +30,17 @@ class PriceLinesDb : public dict::testing::DemoDb {
     if (HasFatalFailure()) return;
     Put("TAX", {{"TaxID", 901}, {"TaxCode", "S20"}, {"TaxRate", D("20")}});
     Put("TAX", {{"TaxID", 902}, {"TaxCode", "S175"}, {"TaxRate", D("17.5")}});
-    Put("CUR", {{"CurrencyID", 904}, {"Currency", "NOS"}, {"Symbol", "X"}, {"Description", "No symbol  "},
+    Put("CUR", {{"CurrencyID", 904},
+                {"Currency", "NOS"},
+                {"Symbol", "X"},
+                {"Description", "No symbol  "},
                 {"NoSymbol", 1}});
-    Put("SUser_", {{"No", 90}, {"User", "SGN"}, {"Fullname", "Sam Signer"}, {"Title", "Director"},
-                   {"ShowTitle", 1}, {"Signature", "S. Signer"}});
+    Put("SUser_", {{"No", 90},
+                   {"User", "SGN"},
+                   {"Fullname", "Sam Signer"},
+                   {"Title", "Director"},
+                   {"ShowTitle", 1},
+                   {"Signature", "S. Signer"}});
     Put("LBR", {{"LabourID", 9101}, {"Code", "ART"}, {"Specification", "Design and artwork"}});
     Put("MTL", {{"MaterialID", 9102}, {"Code", "PAP"}});
     Put("OW", {{"OutworkID", 9103}, {"Code", "LAM"}, {"Specification", "Matt lamination"}});
@@ -76,9 +83,10 @@ class PriceLinesDb : public dict::testing::DemoDb {
   static std::string Get(std::string_view label) { return dict::FindFieldRef(label).Get().ToString(); }
 
   // One working of estimate 9001.
-  static void Working(std::int32_t id, int sequence, const char* type, std::int32_t item, const char* description,
-                      std::int32_t parent, int print_line, const char* has_tasks, const char* net1,
-                      const char* net2, int extra = 0, int valid = 1, const char* parent_type = "") {
+  static void Working(std::int32_t id, int sequence, const char* type, std::int32_t item,
+                      const char* description, std::int32_t parent, int print_line, const char* has_tasks,
+                      const char* net1, const char* net2, int extra = 0, int valid = 1,
+                      const char* parent_type = "") {
     Put("QTW", {{"WorkingID", id},
                 {"QuoteID", 9001},
                 {"Sequence", sequence},

@@ -2,13 +2,12 @@
 // with its unit's wording, tax and total per unit (a job's as they stand),
 // tax into the prices only at a rate on file, the run-on converted first
 // and taxed from its price before tax, and a unit quantity of 0.
-#include "library/documents/quotes/price_lines.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include "library/documents/quotes/price_lines.h"
 #include "tests/library/documents/quotes/price_lines_fixture.h"
 
 namespace tv::lib {
@@ -65,8 +64,9 @@ TEST_F(PerUnitPriceLines, ColumnsByUnitDecimalsTaxRunOnAndQuantity) {
        Lines({P("200.00") + " each", P("150.00") + " each"}), Lines({P("40.00"), P("30.00")}),
        Lines({P("240.00"), P("180.00")}), Lines({P("200.00"), P("150.00")})},
       {"decimals 0: whole prices, unit prices to five places",
-       [](PriceLineInputs&) { dict::DEF.PriceDecimals = 0; }, two, Lines({P("200") + " /1000", P("150") + " /1000"}),
-       Lines({P("40"), P("30")}), Lines({P("240"), P("180")}), Lines({P("200.00000"), P("150.00000")})},
+       [](PriceLineInputs&) { dict::DEF.PriceDecimals = 0; }, two,
+       Lines({P("200") + " /1000", P("150") + " /1000"}), Lines({P("40"), P("30")}),
+       Lines({P("240"), P("180")}), Lines({P("200.00000"), P("150.00000")})},
       {"tax included at the code's rate on file", [](PriceLineInputs&) { Set("QTE:IncludeTax", 1); }, two,
        Lines({P("240.00") + " /1000", P("180.00") + " /1000"}), Lines({P("40.00"), P("30.00")}),
        Lines({P("240.00"), P("180.00")}), Lines({P("240.00"), P("180.00")})},
@@ -84,8 +84,8 @@ TEST_F(PerUnitPriceLines, ColumnsByUnitDecimalsTaxRunOnAndQuantity) {
        },
        two, Lines({P("200.00") + " /1000", P("150.00") + " /1000"}), Lines({P("0.00"), P("30.00")}),
        Lines({P("240.00"), P("180.00")}), Lines({P("200.00"), P("150.00")})},
-      {"a unit quantity of 0: nothing per unit", [](PriceLineInputs&) { Set("QTE:UnitQuantity2", D("0")); }, two,
-       Lines({P("200.00") + " /1000", P("150.00") + " /1000"}), Lines({P("40.00"), P("0.00")}),
+      {"a unit quantity of 0: nothing per unit", [](PriceLineInputs&) { Set("QTE:UnitQuantity2", D("0")); },
+       two, Lines({P("200.00") + " /1000", P("150.00") + " /1000"}), Lines({P("40.00"), P("0.00")}),
        Lines({P("240.00"), P("0.00")}), Lines({P("200.00"), P("150.00")})},
       {"run-on converted first, taxed from its price before tax",
        [](PriceLineInputs&) {
@@ -98,8 +98,8 @@ TEST_F(PerUnitPriceLines, ColumnsByUnitDecimalsTaxRunOnAndQuantity) {
        },
        two + gap + "Run-on: 1,000",
        Lines({P("480.00") + " /1000", P("360.00") + " /1000"}) + gap + P("360.00") + " /1000",
-       Lines({P("80.00"), P("60.00")}) + gap + P("60.00"), Lines({P("480.00"), P("360.00")}) + gap + P("360.00"),
-       Lines({P("480.00"), P("360.00")})},
+       Lines({P("80.00"), P("60.00")}) + gap + P("60.00"),
+       Lines({P("480.00"), P("360.00")}) + gap + P("360.00"), Lines({P("480.00"), P("360.00")})},
       {"a first quantity of 0: the run-on alone",
        [](PriceLineInputs&) {
          Set("QTE:Quantity1", 0);
@@ -137,9 +137,15 @@ TEST_F(PerUnitPriceLines, TheOriginationsThreePlacesOnlyForTheLowerCaseCountry) 
     const char* price_picture;
     const char* phrase;
   } cases[] = {
-      {"uae", "@n~\xA3~14.3", "Origination \xA3" "50.000"},
-      {"UAE", "@n~\xA3~14.3", "Origination \xA3" "50.00"},
-      {"GB", "@n~\xA3~14.2", "Origination \xA3" "50.00"},
+      {"uae", "@n~\xA3~14.3",
+       "Origination \xA3"
+       "50.000"},
+      {"UAE", "@n~\xA3~14.3",
+       "Origination \xA3"
+       "50.00"},
+      {"GB", "@n~\xA3~14.2",
+       "Origination \xA3"
+       "50.00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.country);

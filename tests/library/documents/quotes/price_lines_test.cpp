@@ -1,7 +1,6 @@
 // Quotation price lines: the price texts by currency, decimals, unit, tax,
 // run-on and origination; the signatory; terms, image and line items; the
 // sums of a working's sub-lines.
-#include "library/framework/QuoteLineItems_report.h"
 #include "library/documents/quotes/price_lines.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "library/framework/QuoteLineItems_report.h"
 #include "tests/library/documents/quotes/price_lines_fixture.h"
 
 namespace tv::lib {
@@ -36,7 +36,9 @@ class PriceLinesTest : public testing::PriceLinesDb {
     if (HasFatalFailure()) return;
     BaseQuote();
   }
-  bool Build(const PriceLineStyle& style = kDetailedQuotePrices) { return BuildQuotePriceLines(style, in_, out_); }
+  bool Build(const PriceLineStyle& style = kDetailedQuotePrices) {
+    return BuildQuotePriceLines(style, in_, out_);
+  }
 
   PriceLineInputs in_;
   PriceLineOutputs out_;
@@ -57,7 +59,8 @@ TEST_F(PriceLinesTest, PriceTextsByCase) {
   const std::string runon = "\r\n\r\n";
   const PriceCase cases[] = {
       {"two quantities in pounds", [](PriceLineInputs&) {}, two, Lines({P("1,000.00"), P("1,500.00")}),
-       Lines({P("200.00"), P("300.00")}), Lines({P("1,200.00"), P("1,800.00")}), Lines({P("200.00"), P("150.00")})},
+       Lines({P("200.00"), P("300.00")}), Lines({P("1,200.00"), P("1,800.00")}),
+       Lines({P("200.00"), P("150.00")})},
       {"decimals 0: whole prices, unit prices to five places",
        [](PriceLineInputs&) { dict::DEF.PriceDecimals = 0; }, two, Lines({P("1,000"), P("1,500")}),
        Lines({P("200"), P("300")}), Lines({P("1,200"), P("1,800")}), Lines({P("200.00000"), P("150.00000")})},
@@ -69,14 +72,13 @@ TEST_F(PriceLinesTest, PriceTextsByCase) {
        two, Lines({P("1,000.00"), P("1,500.00")}), Lines({P("200.00"), P("300.00")}),
        Lines({P("1,200.00"), P("1,800.00")}), Lines({P("200.00000"), P("150.00000")}), PriceCase::kNet, false,
        " each"},
-      {"a currency shown without its symbol",
-       [](PriceLineInputs&) { Set("QTE:Currency", "NOS"); }, two, Lines({R14("1,000.00"), R14("1,500.00")}),
-       Lines({R14("200.00"), R14("300.00")}), Lines({R14("1,200.00"), R14("1,800.00")}),
-       Lines({R14("200.00"), R14("150.00")})},
+      {"a currency shown without its symbol", [](PriceLineInputs&) { Set("QTE:Currency", "NOS"); }, two,
+       Lines({R14("1,000.00"), R14("1,500.00")}), Lines({R14("200.00"), R14("300.00")}),
+       Lines({R14("1,200.00"), R14("1,800.00")}), Lines({R14("200.00"), R14("150.00")})},
       {"tax included: unit prices with tax, the net line without",
        [](PriceLineInputs&) { Set("QTE:IncludeTax", 1); }, two, Lines({P("1,000.00"), P("1,500.00")}),
-       Lines({P("200.00"), P("300.00")}), Lines({P("1,200.00"), P("1,800.00")}), Lines({P("240.00"), P("180.00")}),
-       PriceCase::kUnitPrices, true},
+       Lines({P("200.00"), P("300.00")}), Lines({P("1,200.00"), P("1,800.00")}),
+       Lines({P("240.00"), P("180.00")}), PriceCase::kUnitPrices, true},
       {"tax of 17.5 % on a unit price of 10 at four places",
        [](PriceLineInputs&) {
          dict::DEF.PriceDecimals = 4;
@@ -87,8 +89,8 @@ TEST_F(PriceLinesTest, PriceTextsByCase) {
          Set("QTE:UnitPrice2", D("20"));
        },
        two, Lines({P("1,000.0000"), P("1,500.0000")}), Lines({P("200.0000"), P("300.0000")}),
-       Lines({P("1,200.0000"), P("1,800.0000")}), Lines({P("11.7500"), P("23.5000")}), PriceCase::kUnitPrices, true,
-       " each"},
+       Lines({P("1,200.0000"), P("1,800.0000")}), Lines({P("11.7500"), P("23.5000")}), PriceCase::kUnitPrices,
+       true, " each"},
       {"uae: three places per job and in the origination",
        [](PriceLineInputs& in) {
          dict::INI.CountryCode = "uae";
@@ -97,8 +99,10 @@ TEST_F(PriceLinesTest, PriceTextsByCase) {
          in.orig_caption = "Origination  ";
        },
        two, Lines({P("1,000.000"), P("1,500.000")}), Lines({P("200.000"), P("300.000")}),
-       Lines({P("1,200.000"), P("1,800.000")}), Lines({P("200.00"), P("150.00")}), PriceCase::kNet, false, " each",
-       "Origination \xA3" "50.000"},
+       Lines({P("1,200.000"), P("1,800.000")}), Lines({P("200.00"), P("150.00")}), PriceCase::kNet, false,
+       " each",
+       "Origination \xA3"
+       "50.000"},
       {"UAE in capitals: the origination alike",
        [](PriceLineInputs& in) {
          dict::INI.CountryCode = "UAE";
@@ -107,8 +111,10 @@ TEST_F(PriceLinesTest, PriceTextsByCase) {
          in.orig_caption = "Origination";
        },
        two, Lines({P("1,000.000"), P("1,500.000")}), Lines({P("200.000"), P("300.000")}),
-       Lines({P("1,200.000"), P("1,800.000")}), Lines({P("200.00"), P("150.00")}), PriceCase::kNet, false, " each",
-       "Origination \xA3" "50.000"},
+       Lines({P("1,200.000"), P("1,800.000")}), Lines({P("200.00"), P("150.00")}), PriceCase::kNet, false,
+       " each",
+       "Origination \xA3"
+       "50.000"},
       {"first quantity only, converted: tax and total like the net",
        [](PriceLineInputs& in) {
          in.first_quantity_only = 1;
@@ -145,11 +151,13 @@ TEST_F(PriceLinesTest, PriceTextsByCase) {
          Set("QTE:OrigSell2", D("100"));
        },
        two, Lines({P("900.00"), P("1,400.00")}), Lines({P("200.00"), P("300.00")}),
-       Lines({P("1,200.00"), P("1,800.00")}), Lines({P("180.00"), P("140.00")}), PriceCase::kUnitPrices, false,
-       " /1000", "Origination: \xA3" "100.00"},
-      {"a rate of 0 leaves the base currency",
-       [](PriceLineInputs&) { Set("QTE:CurrencyRate", D("0")); }, two, Lines({P("1,000.00"), P("1,500.00")}),
-       Lines({P("200.00"), P("300.00")}), Lines({P("1,200.00"), P("1,800.00")}), Lines({P("200.00"), P("150.00")})},
+       Lines({P("1,200.00"), P("1,800.00")}), Lines({P("180.00"), P("140.00")}), PriceCase::kUnitPrices,
+       false, " /1000",
+       "Origination: \xA3"
+       "100.00"},
+      {"a rate of 0 leaves the base currency", [](PriceLineInputs&) { Set("QTE:CurrencyRate", D("0")); }, two,
+       Lines({P("1,000.00"), P("1,500.00")}), Lines({P("200.00"), P("300.00")}),
+       Lines({P("1,200.00"), P("1,800.00")}), Lines({P("200.00"), P("150.00")})},
       {"a first quantity of 0: only the run-on, per nothing priced at nothing",
        [](PriceLineInputs&) {
          Set("QTE:Quantity1", 0);
@@ -162,27 +170,27 @@ TEST_F(PriceLinesTest, PriceTextsByCase) {
   };
   // The summary letter prices as the detailed one does.
   for (const PriceLineStyle* style : {&kDetailedQuotePrices, &kSummaryQuotePrices})
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(style->name) + ": " + c.name);
-    BaseQuote();
-    dict::DEF.PriceDecimals = 2;
-    dict::INI.CountryCode = "";
-    in_ = {};
-    c.setup(in_);
-    EXPECT_FALSE(Build(*style));
-    EXPECT_EQ(out_.Quantities.view(), c.quantities);
-    EXPECT_EQ(out_.Net.view(), c.net);
-    EXPECT_EQ(out_.Tax.view(), c.tax);
-    EXPECT_EQ(out_.Total.view(), c.total);
-    EXPECT_EQ(out_.UnitPrices.view(), c.unit_prices);
-    const std::string prices = c.prices == PriceCase::kNet     ? c.net
-                               : c.prices == PriceCase::kTotal ? c.total
-                                                               : c.unit_prices;
-    EXPECT_EQ(out_.Prices.view(), prices);
-    EXPECT_EQ(out_.SellPrices.view(), c.sell_is_total ? c.total : c.net);
-    EXPECT_EQ(out_.UnitLabel.view(), c.unit_label);
-    EXPECT_EQ(out_.OrigPhrase.view(), c.phrase);
-  }
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(style->name) + ": " + c.name);
+      BaseQuote();
+      dict::DEF.PriceDecimals = 2;
+      dict::INI.CountryCode = "";
+      in_ = {};
+      c.setup(in_);
+      EXPECT_FALSE(Build(*style));
+      EXPECT_EQ(out_.Quantities.view(), c.quantities);
+      EXPECT_EQ(out_.Net.view(), c.net);
+      EXPECT_EQ(out_.Tax.view(), c.tax);
+      EXPECT_EQ(out_.Total.view(), c.total);
+      EXPECT_EQ(out_.UnitPrices.view(), c.unit_prices);
+      const std::string prices = c.prices == PriceCase::kNet     ? c.net
+                                 : c.prices == PriceCase::kTotal ? c.total
+                                                                 : c.unit_prices;
+      EXPECT_EQ(out_.Prices.view(), prices);
+      EXPECT_EQ(out_.SellPrices.view(), c.sell_is_total ? c.total : c.net);
+      EXPECT_EQ(out_.UnitLabel.view(), c.unit_label);
+      EXPECT_EQ(out_.OrigPhrase.view(), c.phrase);
+    }
 }
 
 TEST_F(PriceLinesTest, PicturesByDecimalsUnitCountryAndSymbol) {
@@ -222,10 +230,10 @@ TEST_F(PriceLinesTest, UnitWordingAfterTheUnitPrices) {
     const char* units_setting;
     const char* label;
   };
-  const Case cases[] = {{"1000", "METRIC", " /1000"},       {"250", "METRIC", " /250"},
-                        {"each", "METRIC", " each"},        {"Job", "METRIC", " each"},
-                        {"PAD", "METRIC", " /pad of 50"},   {"area", "METRIC", " /sq.metre"},
-                        {"AREA", "IMPERIAL", " /sq.foot"},  {"SHEET", "METRIC", ""}};
+  const Case cases[] = {{"1000", "METRIC", " /1000"},      {"250", "METRIC", " /250"},
+                        {"each", "METRIC", " each"},       {"Job", "METRIC", " each"},
+                        {"PAD", "METRIC", " /pad of 50"},  {"area", "METRIC", " /sq.metre"},
+                        {"AREA", "IMPERIAL", " /sq.foot"}, {"SHEET", "METRIC", ""}};
   for (const auto& c : cases) {
     BaseQuote();
     Set("QTE:Unit", c.unit);
@@ -252,9 +260,12 @@ TEST_F(PriceLinesTest, EuroQuoteAtItsRateWithTaxAndTotalConverted) {
   Set("QTE:Tax1", D("378.00"));
   Set("QTE:Total1", D("2268.00"));
   Build();
-  EXPECT_EQ(out_.Net.view(), R14("\x80" "2,192.40"));
-  EXPECT_EQ(out_.Tax.view(), R14("\x80" "438.48"));
-  EXPECT_EQ(out_.Total.view(), R14("\x80" "2,630.88"));
+  EXPECT_EQ(out_.Net.view(), R14("\x80"
+                                 "2,192.40"));
+  EXPECT_EQ(out_.Tax.view(), R14("\x80"
+                                 "438.48"));
+  EXPECT_EQ(out_.Total.view(), R14("\x80"
+                                   "2,630.88"));
   EXPECT_EQ(out_.Prices.view(), out_.Net.view());
   EXPECT_EQ(Get("QTE:Unit"), "each");
   EXPECT_EQ(out_.SellingPrice[0].get().ToString(), "1890.00");  // as stored
@@ -275,7 +286,9 @@ TEST_F(PriceLinesTest, NothingOfTheQuoteBeforeIsKept) {
   Set("QTE:OrigSell1", D("40"));
   in_.orig_caption = "Origination";
   Build();
-  EXPECT_EQ(out_.OrigPhrase.view(), "Origination \xA3" "40.00");
+  EXPECT_EQ(out_.OrigPhrase.view(),
+            "Origination \xA3"
+            "40.00");
   EXPECT_EQ(out_.SellingPrice[1].get().ToString(), "1500.00");
 
   BaseQuote();
@@ -293,10 +306,10 @@ TEST_F(PriceLinesTest, OriginationShownApartGivesEuroPrices) {
   Set("QTE:EuroRate", D("1.123456"));  // used at four places
   Build();
   EXPECT_EQ(Get("QTE:SellingPrice1"), "900");
-  EXPECT_EQ(Get("QTE:UnitPrice1"), "180");                // recomputed for 5,000 per thousand
-  EXPECT_EQ(Get("QTE:EuroSellingPrice1"), "1011.15");     // 900 x 1.1235
-  EXPECT_EQ(Get("QTE:EuroUnitPrice1"), "202.23");         // 180 x 1.1235
-  EXPECT_EQ(Get("QTE:EuroSellingPrice2"), "1685.25");     // 1,500 x 1.1235: no origination on the second
+  EXPECT_EQ(Get("QTE:UnitPrice1"), "180");             // recomputed for 5,000 per thousand
+  EXPECT_EQ(Get("QTE:EuroSellingPrice1"), "1011.15");  // 900 x 1.1235
+  EXPECT_EQ(Get("QTE:EuroUnitPrice1"), "202.23");      // 180 x 1.1235
+  EXPECT_EQ(Get("QTE:EuroSellingPrice2"), "1685.25");  // 1,500 x 1.1235: no origination on the second
 }
 
 TEST_F(PriceLinesTest, SignatoryByRole) {
@@ -315,11 +328,12 @@ TEST_F(PriceLinesTest, SignatoryByRole) {
       {"Estimator", 0, "SGN", "Ed Estimator", "Senior estimator", est.c_str()},
       {"ESTIMATOR", 0, "SGN", "Ed Estimator", "Senior estimator", est.c_str()},  // one resolver, any case
       {"Rep", 0, "SGN", "Jane Rep", "", ""},
-      {"manager", 0, "SGN", "Alex Admin", "", ""},     // the client's manager
+      {"manager", 0, "SGN", "Alex Admin", "", ""},  // the client's manager
       {"", 0, "SGN", "Sam Signer", "Director", "S. Signer"},
       {"Other", 0, "SGN", "Sam Signer", "Director", "S. Signer"},
-      {"Other", 0, "ZZZ", "Alex Admin", "", ""},       // no such user: the logged-in one
-      {"Rep", 1, "SGN", "Ed Estimator", "Senior estimator", est.c_str()},  // a request for quotation: the estimator
+      {"Other", 0, "ZZZ", "Alex Admin", "", ""},  // no such user: the logged-in one
+      {"Rep", 1, "SGN", "Ed Estimator", "Senior estimator",
+       est.c_str()},  // a request for quotation: the estimator
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.signee) + "/" + std::to_string(c.rfq));
@@ -478,9 +492,10 @@ TEST_F(PriceLinesTest, OutputsAreBoundByName) {
   EXPECT_EQ(find("LOC:SellingPrice[3]")->places, 2);
   EXPECT_EQ(find("LOC:LineItemText")->kind, Kind::String);
   EXPECT_EQ(find("LOC:LineItemText")->size, 5000u);
-  for (const char* name : {"LOC:Signature", "LOC:OrigPhrase", "LOC:Quantities", "LOC:Tax", "LOC:Total",
-                           "LOC:UnitPrices", "LOC:Prices", "LOC:SellPrices", "LOC:LineItemQty", "LOC:LineItemPrices",
-                           "LOC:ExtrasQty", "LOC:ExtrasText", "LOC:ExtrasPrices", "LOC:UnitLabel"})
+  for (const char* name :
+       {"LOC:Signature", "LOC:OrigPhrase", "LOC:Quantities", "LOC:Tax", "LOC:Total", "LOC:UnitPrices",
+        "LOC:Prices", "LOC:SellPrices", "LOC:LineItemQty", "LOC:LineItemPrices", "LOC:ExtrasQty",
+        "LOC:ExtrasText", "LOC:ExtrasPrices", "LOC:UnitLabel"})
     EXPECT_NE(find(name), nullptr) << name;
 }
 
@@ -488,19 +503,32 @@ class SumQuoteWorkingsTest : public testing::PriceLinesDb {};
 
 TEST_F(SumQuoteWorkingsTest, DirectValidSubLinesAddIntoTheWorkingForTheQuotesQuantities) {
   auto row = [](std::int32_t id, std::int32_t parent, int valid, int print_line, const char* amount) {
-    Put("QTW", {{"WorkingID", id}, {"QuoteID", 9001}, {"Sequence", static_cast<int>(id - 9300)},
-                {"ParentID", parent}, {"Valid", valid}, {"PrintLine", print_line},
-                {"Cost1", D(amount)}, {"Net1", D(amount)}, {"Tax1", D(amount)}, {"Total1", D(amount)},
-                {"Cost2", D(amount)}, {"Net2", D(amount)}, {"Tax2", D(amount)}, {"Total2", D(amount)},
-                {"Cost3", D(amount)}, {"Net3", D(amount)}, {"Tax3", D(amount)}, {"Total3", D(amount)}});
+    Put("QTW", {{"WorkingID", id},
+                {"QuoteID", 9001},
+                {"Sequence", static_cast<int>(id - 9300)},
+                {"ParentID", parent},
+                {"Valid", valid},
+                {"PrintLine", print_line},
+                {"Cost1", D(amount)},
+                {"Net1", D(amount)},
+                {"Tax1", D(amount)},
+                {"Total1", D(amount)},
+                {"Cost2", D(amount)},
+                {"Net2", D(amount)},
+                {"Tax2", D(amount)},
+                {"Total2", D(amount)},
+                {"Cost3", D(amount)},
+                {"Net3", D(amount)},
+                {"Tax3", D(amount)},
+                {"Total3", D(amount)}});
   };
   row(9301, 0, 1, 1, "100.00");
-  row(9302, 9301, 1, 0, "10.25");   // added
+  row(9302, 9301, 1, 0, "10.25");    // added
   row(9303, 9301, 1, 1, "1000.00");  // printed as a line of its own
   row(9304, 9301, 0, 0, "1000.00");  // not valid
   row(9305, 9302, 1, 0, "1000.00");  // a level further down
   row(9306, 9301, 1, 0, "0.75");     // added
-  BaseQuote();  // two quantities
+  BaseQuote();                       // two quantities
   auto& workings = dict::Access::WORKINGS;
   workings.Open();
   // The estimate's workings as a walk keeps them, and those of another estimate.

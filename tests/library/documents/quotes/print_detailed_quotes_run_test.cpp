@@ -15,8 +15,8 @@
 
 #include "library/documents/quotes/PrintDetailedQuotes_report.h"
 #include "library/framework/report_frame.h"
-#include "library/output/merge_columns.h"
 #include "library/output/OutputQuotes_report.h"
+#include "library/output/merge_columns.h"
 #include "library/output/output_dispatcher_table.h"
 #include "library/output/output_request.h"
 #include "modules/dictionary/dictionary.h"
@@ -164,7 +164,9 @@ TEST_F(DetailedQuoteRun, ThePdfTwinReturnsWithThePrintedEstimate) {
   request.OUTPUTTO = "PDF";
   const std::string path = PDFDetailedQuotes(request, 0, "", 0, 0, "");
   ASSERT_EQ(path, (Letters() / "1002.pdf").string());
-  EXPECT_TRUE(tv::testing::Has(Text("1002.pdf"), "\xE2\x82\xAC" "2,192.40"));
+  EXPECT_TRUE(tv::testing::Has(Text("1002.pdf"),
+                               "\xE2\x82\xAC"
+                               "2,192.40"));
   EXPECT_EQ(dict::QTE.QuoteID, 2);
   EXPECT_EQ(dict::QTE.SellingPrice1.get().ToString(), "2192.40");
   EXPECT_EQ(std::string(dict::QTE.Signatory.clipped()), "Jane Rep");  // no signee: the user who runs it
@@ -210,15 +212,16 @@ TEST_F(DetailedQuoteRun, AWorkingWithSubLinesShowsTheirSum) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Sql("UPDATE WORKINGS SET \"Group\"=" + std::to_string(c.group) + ", HasTasks=" + std::to_string(c.has_tasks) +
-        " WHERE WorkingID=5");
+    Sql("UPDATE WORKINGS SET \"Group\"=" + std::to_string(c.group) +
+        ", HasTasks=" + std::to_string(c.has_tasks) + " WHERE WorkingID=5");
     fs::remove_all(Letters());
     Current(1);
     Play();
     OutputRequest request{};
     request.OUTPUTTO = "PDF";
     PDFDetailedQuotes(request, 0, "", 0, 0, "");
-    const std::string text = tv::testing::RunTool({"pdftotext", "-layout", (Letters() / "1001A.pdf").string(), "-"}).out;
+    const std::string text =
+        tv::testing::RunTool({"pdftotext", "-layout", (Letters() / "1001A.pdf").string(), "-"}).out;
     std::string line;
     std::istringstream lines(text);
     for (std::string l; std::getline(lines, l);)
@@ -242,8 +245,8 @@ TEST_F(DetailedQuoteRun, TheLetterIsLinkedByTheFirstActivityReferenceAlone) {
     SCOPED_TRACE(c.name);
     Sql("DELETE FROM CRMLINKS");
     Sql("UPDATE ACTIVITY SET Document=''");
-    Sql("UPDATE QUOTES SET ActivityID=" + std::to_string(c.first) + ", ActivityID2=" + std::to_string(c.second) +
-        " WHERE QuoteID=1");
+    Sql("UPDATE QUOTES SET ActivityID=" + std::to_string(c.first) +
+        ", ActivityID2=" + std::to_string(c.second) + " WHERE QuoteID=1");
     fs::remove_all(Letters());
     Current(1);
     Play();

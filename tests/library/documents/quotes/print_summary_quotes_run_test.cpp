@@ -66,8 +66,8 @@ TEST_F(SummaryQuoteRun, TheRunTakesOnlyItsOwnLetters) {
       // As the parent says: only the estimates to be printed.
       {"as parent", "", "ASPARENT", Files{"2102.pdf"}},
       // A job type of any style but "SUMMARY" is no summary letter's.
-      {"a brochure job type", "UPDATE QUOTES SET JobTypeID = 2, JobType = 'BROCHURE' WHERE QuoteID = 20002", "PDF",
-       Files{"2101A.pdf"}},
+      {"a brochure job type", "UPDATE QUOTES SET JobTypeID = 2, JobType = 'BROCHURE' WHERE QuoteID = 20002",
+       "PDF", Files{"2101A.pdf"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,8 +88,10 @@ TEST_F(SummaryQuoteRun, ARequestForQuotationPrintsTheCallersDiskSet) {
                                std::tuple{&dict::Access::CONTACT, dict::CON_ContactIDKey, 2104}}) {
     ASSERT_EQ(file->Open(), 0);
     file->Clear();
-    if (file == &dict::Access::SUPPLIER) dict::SUP.SupplierID = id;
-    else dict::CON.ContactID = id;
+    if (file == &dict::Access::SUPPLIER)
+      dict::SUP.SupplierID = id;
+    else
+      dict::CON.ContactID = id;
     ASSERT_EQ(file->TryFetch(key), 0);
   }
   EXPECT_EQ(Run("PDF", 1), (std::vector<std::string>{"2104-BOXCO.pdf"}));

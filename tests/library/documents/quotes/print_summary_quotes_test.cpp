@@ -2,9 +2,9 @@
 // (the quotation dispatcher's style rule), its catalogues, and the shipped
 // "Estimates" design bound by them.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <string_view>
@@ -33,11 +33,12 @@ TEST(SummaryQuoteStyle, SummaryStylesOnlyWithTheDefaultsForAMissingJobType) {
       {"SUMMARY", "", "", "Detailed", true},
       {"summary ", "LEAFLET", "Detailed", "", true},  // the client's style decides, any case
       {"DETAILED", "", "", "Summary", false},
-      {"", "", "", "Summary", false},                  // no style: detailed letters
+      {"", "", "", "Summary", false},  // no style: detailed letters
       {"JOBTYPE", "POSTER", "Summary", "Detailed", true},
       {"JobType", "LEAFLET", "Detailed", "Summary", false},
-      {"JOBTYPE", "", "", "SUMMARY", true},            // no job type: the defaults' style
-      {"JOBTYPE", "", "Summary", "Detailed", false},   // a job type's style without a job type counts for nothing
+      {"JOBTYPE", "", "", "SUMMARY", true},  // no job type: the defaults' style
+      {"JOBTYPE", "", "Summary", "Detailed",
+       false},  // a job type's style without a job type counts for nothing
       // Only "SUMMARY" is a summary letter's: a job type of another style,
       // or of none, is not, whatever the defaults say.
       {"JOBTYPE", "BROCHURE", "Brochure", "Summary", false},
@@ -74,11 +75,11 @@ TEST(SummaryQuoteCatalogue, BothTwinsOfferTheSameNamesInTheirOwnOrder) {
   EXPECT_EQ(pdf.leading.back(), "CMPY:CompanyLogo");
   EXPECT_EQ(pdf.leading[pdf.leading.size() - 2], "LOC:SellPrices");
   EXPECT_EQ(Files(pdf), (std::vector<std::string>{"QUOTES", "SSEC::USER", "CLIENT", "SUPPLIER", "CONTACT",
-                                                  "CURRENCY", "CAMPAIGN", "OPPORTUNITY", "WORKINGS", "SPECTEXT",
-                                                  "TABTEXT", "SYCONF", "COMPANY"}));
+                                                  "CURRENCY", "CAMPAIGN", "OPPORTUNITY", "WORKINGS",
+                                                  "SPECTEXT", "TABTEXT", "SYCONF", "COMPANY"}));
   EXPECT_EQ(Files(printed), (std::vector<std::string>{"QUOTES", "SSEC::USER", "CLIENT", "SUPPLIER", "CONTACT",
-                                                      "CURRENCY", "OPPORTUNITY", "CAMPAIGN", "WORKINGS", "SPECTEXT",
-                                                      "TABTEXT", "SYCONF", "COMPANY"}));
+                                                      "CURRENCY", "OPPORTUNITY", "CAMPAIGN", "WORKINGS",
+                                                      "SPECTEXT", "TABTEXT", "SYCONF", "COMPANY"}));
   const auto locals = Locals();
   const Labels a = CatalogueLabels(pdf, locals), b = CatalogueLabels(printed, locals);
   EXPECT_EQ(std::set<std::string>(a.begin(), a.end()), std::set<std::string>(b.begin(), b.end()));

@@ -1,8 +1,6 @@
 // The work sheet: its layout and section-order rules as tables, its
 // catalogue, and runs over the demo data read back from the PDFs, the jobs'
 // stamps and the outbox.
-#include "library/documents/worksheets/PrintWorkSheets_report.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "library/documents/worksheets/PrintWorkSheets_report.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -62,17 +61,18 @@ TEST(WorkSheetCatalogue, ALeadingBlockOf41OverTwentyOneRecordBlocks) {
   EXPECT_EQ(c.leading[9], "TAB:TextValue01");
   EXPECT_EQ(c.leading[39], "LOC:ImpositionFile");
   EXPECT_EQ(c.leading[40], "CMPY:CompanyLogo");
-  const std::vector<std::string> order{"ORDERS",   "LABOUR",  "MATERIAL", "OUTWORK",     "DEPT",    "CONTACT",
-                                       "ORDERITEMS", "ORDERPOINTS", "SSEC::USER", "LAYERS", "SPECTEXT", "TABTEXT",
-                                       "PROJECTS", "SYCONF",  "SUPPLIER", "OFFICE",      "OFFICEALIAS", "NOTES",
-                                       "ITEMS",    "COMPANY", "PACKAGING"};
+  const std::vector<std::string> order{
+      "ORDERS",      "LABOUR",     "MATERIAL",    "OUTWORK",  "DEPT",    "CONTACT",  "ORDERITEMS",
+      "ORDERPOINTS", "SSEC::USER", "LAYERS",      "SPECTEXT", "TABTEXT", "PROJECTS", "SYCONF",
+      "SUPPLIER",    "OFFICE",     "OFFICEALIAS", "NOTES",    "ITEMS",   "COMPANY",  "PACKAGING"};
   ASSERT_EQ(c.blocks.size(), order.size());
   for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(c.blocks[i].file, order[i]) << i;
-  const std::vector<std::string_view> locals{"LOC:TabText", "LOC:TabPrompts", "LOC:Barcode", "LOC:ImpositionFile"};
+  const std::vector<std::string_view> locals{"LOC:TabText", "LOC:TabPrompts", "LOC:Barcode",
+                                             "LOC:ImpositionFile"};
   const auto labels = CatalogueLabels(c, locals);
   // The names the labels share with it are bound once, in the record's order.
-  for (const char* name : {"LOC:IMPOSITIONFILE", "ORD:NUMBER", "LYR:LABEL", "DPT:NAME", "ORDP:NAME", "ITM:DESCRIPTION",
-                           "PKG:DESCRIPTION", "NTE:NOTES"})
+  for (const char* name : {"LOC:IMPOSITIONFILE", "ORD:NUMBER", "LYR:LABEL", "DPT:NAME", "ORDP:NAME",
+                           "ITM:DESCRIPTION", "PKG:DESCRIPTION", "NTE:NOTES"})
     EXPECT_EQ(std::count(labels.begin(), labels.end(), name), 1) << name;
   EXPECT_EQ(BlockLabels(c.blocks[11]), (std::vector<std::string>{"TXT:TEXTVALUE"}));
   // No secret is offered.
@@ -96,8 +96,12 @@ class WorkSheetRun : public tv::testing::LibraryDemoTest {
     dict::GLO::NONTHREADED.AttachmentsFolder = "";
     dict::GLO::NONTHREADED.ImagesFolder = "";
   }
-  fs::path Sheets() const { return fs::path(std::string(dict::INI.DocumentsFolder.clipped())) / "worksheets"; }
-  static std::string Text(const fs::path& pdf) { return RunTool({"pdftotext", "-layout", pdf.string(), "-"}).out; }
+  fs::path Sheets() const {
+    return fs::path(std::string(dict::INI.DocumentsFolder.clipped())) / "worksheets";
+  }
+  static std::string Text(const fs::path& pdf) {
+    return RunTool({"pdftotext", "-layout", pdf.string(), "-"}).out;
+  }
   void Tag(std::initializer_list<std::int32_t> jobs) {
     dict::NEWTAG_PTRM(tagset::kJobs);
     for (auto j : jobs) dict::SetTag_PtrM(tagset::kJobs, j);
@@ -165,8 +169,12 @@ TEST_F(WorkSheetRun, TheFourWalks) {
     std::vector<const char*> in_order;
     const char* absent;
   } cases[] = {
-      {"", {"Litho press room", "SM52", "SILK170", "Finishing", "LAMIN", "GUIL", "Delivery points"}, "Section "},
-      {"section+seq", {"Section", "Cover", "SM52", "Section", "Text", "SILK170", "Finishing", "LAMIN", "GUIL"}, nullptr},
+      {"",
+       {"Litho press room", "SM52", "SILK170", "Finishing", "LAMIN", "GUIL", "Delivery points"},
+       "Section "},
+      {"section+seq",
+       {"Section", "Cover", "SM52", "Section", "Text", "SILK170", "Finishing", "LAMIN", "GUIL"},
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.order);

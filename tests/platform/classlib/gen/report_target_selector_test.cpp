@@ -46,7 +46,7 @@ TEST_F(SelectorTest, SelectsByDisplayNameIgnoringCaseAndBlanks) {
     bool found;
     gen::ReportGenerator* expected;
   };
-  const Case cases[] = {{"PDF", true, &pdf},  {"pdf", true, &pdf},   {" Pdf ", true, &pdf},
+  const Case cases[] = {{"PDF", true, &pdf},   {"pdf", true, &pdf},  {" Pdf ", true, &pdf},
                         {"html", true, &html}, {"", false, nullptr}, {"Word", false, nullptr}};
   for (const auto& c : cases) {
     ReportTargetSelectorClass s;

@@ -34,7 +34,8 @@ class RecordProcess : public ProcessClass {
   int ValidateRecord() override {
     int id = static_cast<int>(View()->Member(0).Field("QuoteID").Get().ToLong());
     calls.push_back("ValidateRecord " + std::to_string(id));
-    if (!tagged.empty() && std::find(tagged.begin(), tagged.end(), id) == tagged.end()) return record::Filtered;
+    if (!tagged.empty() && std::find(tagged.begin(), tagged.end(), id) == tagged.end())
+      return record::Filtered;
     return ProcessClass::ValidateRecord();
   }
   int TakeRecord() override {
@@ -86,8 +87,8 @@ TEST_F(ProcessTest, CallOrderAndVerdicts) {
   ASSERT_EQ(process.Start(), 0);
   EXPECT_EQ(process.RunAll(), ProcessClass::State::Done);
   EXPECT_EQ(process.calls, (std::vector<std::string>{"ApplyFilter", "ValidateRecord 1", "ValidateRecord 2",
-                                                      "TakeRecord 2", "ValidateRecord 3", "ValidateRecord 4",
-                                                      "ValidateRecord 5", "TakeRecord 5"}));
+                                                     "TakeRecord 2", "ValidateRecord 3", "ValidateRecord 4",
+                                                     "ValidateRecord 5", "TakeRecord 5"}));
   EXPECT_EQ(process.RecordsProcessed(), 5);
   EXPECT_EQ(process.RecordsTaken(), 2);
 }
@@ -137,7 +138,8 @@ TEST_F(ProcessTest, InvalidFilterIsReportedWithTheProcedureAndTakesNothing) {
   EXPECT_TRUE(process.Taken().empty());
   ASSERT_TRUE(errors.Last());
   EXPECT_EQ(errors.Last()->procedure, "PrintQuoteEnquiry");
-  EXPECT_NE(errors.Last()->message.find("Unknown name 'QTE:Colour'"), std::string::npos) << errors.Last()->message;
+  EXPECT_NE(errors.Last()->message.find("Unknown name 'QTE:Colour'"), std::string::npos)
+      << errors.Last()->message;
   EXPECT_NE(errors.Last()->message.find("6 Query"), std::string::npos);
 }
 

@@ -26,7 +26,8 @@ TEST(StepClass, StringsStepInTextOrder) {
   s.Init(5, 3);
   s.SetCaseSensitive(false);
   s.SetLimits(Value("A"), Value("Z"));
-  int a = s.GetPercentile(Value("apple")), m = s.GetPercentile(Value("Mango")), z = s.GetPercentile(Value("zz"));
+  int a = s.GetPercentile(Value("apple")), m = s.GetPercentile(Value("Mango")),
+      z = s.GetPercentile(Value("zz"));
   EXPECT_LT(a, m);
   EXPECT_LT(m, z);
   EXPECT_EQ(z, 100);

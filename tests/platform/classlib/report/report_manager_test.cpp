@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "platform/classlib/report_manager.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,7 +8,6 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/classlib/report_manager.h"
 #include "platform/report/printer.h"
 #include "platform/ui/codes.h"
 #include "platform/ui/window.h"

@@ -1,8 +1,9 @@
+#include "platform/classlib/error_class.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "platform/classlib/error_class.h"
 #include "platform/ui/session.h"
 
 namespace tv {
@@ -68,7 +69,7 @@ TEST(ErrorClass, LevelsDecideWhatIsShownAndAnswered) {
   ui::Session::Scope scope(session);
   ErrorClass e;
   EXPECT_EQ(e.Throw(level::Benign, "quiet"), level::Benign);
-  EXPECT_EQ(session.GetTranscript().Messages().size(), 0u);  // benign: recorded only
+  EXPECT_EQ(session.GetTranscript().Messages().size(), 0u);     // benign: recorded only
   EXPECT_EQ(e.Throw(level::User, "odd value"), level::Benign);  // the user chose to go on
   EXPECT_EQ(e.Throw(level::User, "odd value"), level::User);
   EXPECT_EQ(e.Throw(level::Program, "bug"), level::Program);

@@ -17,8 +17,8 @@ TEST(Translator, TablesFromStartUpWithBlanksKept) {
     const char* out;
   } cases[] = {{"Title:", "Titel:"},
                {"Title:    ", "Titel:    "},  // a fixed-width field keeps its width
-               {"each", "pro Stück"},          // the later entry wins
-               {"Run-on:", "Run-on:"},         // no entry: as it is
+               {"each", "pro Stück"},         // the later entry wins
+               {"Run-on:", "Run-on:"},        // no entry: as it is
                {"", ""},
                {"   ", "   "}};
   for (const auto& c : cases) EXPECT_EQ(t.TranslateString(c.in), c.out) << c.in;

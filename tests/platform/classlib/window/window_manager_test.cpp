@@ -1,9 +1,10 @@
+#include "platform/classlib/window_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/classlib/window_manager.h"
 #include "platform/ini/translator.h"
 #include "platform/ui/session.h"
 #include "platform/ui/window.h"
@@ -216,8 +217,9 @@ TEST(WindowManager, EventsReachTheirOverrides) {
   r.Open(win);
   win.Post(ui::event::User);
   r.Ask();
-  EXPECT_EQ(r.seen, (std::vector<std::string>{"window 515", "window 1706", "selected 3", "accepted 3", "selected 4",
-                                              "newselection 4", "accepted 4", "window 513", "close"}));
+  EXPECT_EQ(r.seen,
+            (std::vector<std::string>{"window 515", "window 1706", "selected 3", "accepted 3", "selected 4",
+                                      "newselection 4", "accepted 4", "window 513", "close"}));
   EXPECT_EQ(r.Response, response::Cancelled);  // closed by the user
 }
 

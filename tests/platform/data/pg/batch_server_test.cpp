@@ -3,10 +3,10 @@
 // write is a transaction of the server of its own, seen by other hosts at
 // once; a transaction a procedure opens itself (a tag copy) still commits or
 // rolls back as a whole.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "library/framework/batch_transaction.h"
 #include "modules/dictionary/gen/records.h"

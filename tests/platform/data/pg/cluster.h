@@ -2,9 +2,9 @@
 // The PostgreSQL tests share one cluster (tests/support/pg_cluster.h),
 // started before the first test and stopped and removed after the last,
 // failed tests or not. When no cluster can be made, tests skip with the reason.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "tests/support/pg_cluster.h"
 
@@ -31,7 +31,7 @@ class Cluster : public ::testing::Environment {
 }  // namespace tv::data::pg::testing
 
 // Skips the calling test when the cluster is not running.
-#define TV_NEED_CLUSTER()                                                                 \
+#define TV_NEED_CLUSTER()                                                                  \
   do {                                                                                     \
     if (auto* why = ::tv::data::pg::testing::Cluster::Unavailable()) GTEST_SKIP() << *why; \
   } while (0)

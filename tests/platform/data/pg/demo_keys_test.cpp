@@ -1,11 +1,10 @@
 // The demo database on both drivers: copied to the server, every key of every
 // table walks the same rows, byte for byte, in the same order, both ways.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "modules/dictionary/dictionary.h"
 #include "platform/data/file.h"
@@ -38,7 +37,8 @@ TEST(PgDemo, EveryKeyOfEveryTableWalksAsOnTheEmbeddedDatabase) {
   EXPECT_GT(copied, 100);
 
   // The server through the data layer's own files, as reports read it.
-  std::shared_ptr<Database> server = Database::Connect(Cluster::Url("demo_keys"), Database::Mode::OpenExisting, st);
+  std::shared_ptr<Database> server =
+      Database::Connect(Cluster::Url("demo_keys"), Database::Mode::OpenExisting, st);
   ASSERT_TRUE(server) << st.message;
   ASSERT_TRUE(server->IsServer());
 
@@ -64,8 +64,8 @@ TEST(PgDemo, EveryKeyOfEveryTableWalksAsOnTheEmbeddedDatabase) {
         EXPECT_EQ(on_server.LastStatus().code, Err::NotAvailable) << on_server.LastStatus().message;
         ASSERT_EQ(got.size(), expected.size()) << s->file << " key " << s->keys[k].name;
         for (std::size_t i = 0; i < got.size(); ++i)
-          ASSERT_TRUE(got[i] == expected[i]) << s->file << " key " << s->keys[k].name << (backward ? " backward" : "")
-                                             << ": row " << i << " differs";
+          ASSERT_TRUE(got[i] == expected[i]) << s->file << " key " << s->keys[k].name
+                                             << (backward ? " backward" : "") << ": row " << i << " differs";
         ++walks;
       }
     // A scan sorted first by a text field upper-cased (the runtime's order
@@ -85,7 +85,8 @@ TEST(PgDemo, EveryKeyOfEveryTableWalksAsOnTheEmbeddedDatabase) {
         }
         ASSERT_EQ(got.size(), expected.size());
         for (std::size_t i = 0; i < got.size(); ++i)
-          ASSERT_TRUE(got[i] == expected[i]) << s->file << " sorted by " << s->fields[fi].label << ": row " << i;
+          ASSERT_TRUE(got[i] == expected[i])
+              << s->file << " sorted by " << s->fields[fi].label << ": row " << i;
       }
       break;
     }

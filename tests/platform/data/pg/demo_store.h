@@ -3,6 +3,7 @@
 // file, or a database on the test cluster. What another client of the
 // database would write goes in through that driver's own client, and every
 // row of a table comes back as that client shows it.
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cctype>
@@ -11,8 +12,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/data/pg/connection.h"
 #include "tests/support/demo_data.h"

@@ -1,10 +1,10 @@
 // The design tables on a server: made once, and a control table without the
 // Hidden column gains it, judged by the table the design queries read (the
 // first of the search path), never by a table of that name elsewhere.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/data/database.h"
 #include "platform/data/pg/connection.h"
@@ -18,11 +18,12 @@ using testing::Cluster;
 
 std::string HiddenColumns(Database& db) {
   Result r;
-  EXPECT_TRUE(db.server()
-                  ->Query("SELECT count(*) FROM information_schema.columns WHERE table_schema = current_schema() "
-                          "AND table_name = 'r_designctrl' AND column_name = 'hidden'",
-                          {}, r)
-                  .ok());
+  EXPECT_TRUE(
+      db.server()
+          ->Query("SELECT count(*) FROM information_schema.columns WHERE table_schema = current_schema() "
+                  "AND table_name = 'r_designctrl' AND column_name = 'hidden'",
+                  {}, r)
+          .ok());
   return r.Rows() ? std::string(r.Text(0, 0)) : std::string();
 }
 

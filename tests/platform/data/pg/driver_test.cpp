@@ -1,14 +1,14 @@
 // The PostgreSQL driver: connecting, the schema's tables, values both ways
 // and the order of every kind of key, against the embedded database.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
-#include <gtest/gtest.h>
 
 #include "platform/core/cp1252.h"
 #include "platform/core/decimal.h"
@@ -44,7 +44,8 @@ TEST(PgUrl, PasswordsNeverShow) {
 }
 
 TEST(PgUrl, AddressWithAPasswordIsRefusedWithoutShowingIt) {
-  for (const char* url : {"postgresql://ann:s3cret@/shop?host=/nonexistent", "postgresql:///shop?password=s3cret"}) {
+  for (const char* url :
+       {"postgresql://ann:s3cret@/shop?host=/nonexistent", "postgresql:///shop?password=s3cret"}) {
     Status st;
     auto c = Connection::Open(url, st);
     EXPECT_FALSE(c);
@@ -56,11 +57,13 @@ TEST(PgUrl, AddressWithAPasswordIsRefusedWithoutShowingIt) {
 
 TEST(PgDdl, KeysOrderAsTheEmbeddedDatabase) {
   auto s = PartSchema();
-  EXPECT_EQ(pg::IndexDdl(*s, s->FindKey("CodeKey")), "CREATE INDEX \"part_codekey\" ON \"part\" ((lower(\"code\")))");
+  EXPECT_EQ(pg::IndexDdl(*s, s->FindKey("CodeKey")),
+            "CREATE INDEX \"part_codekey\" ON \"part\" ((lower(\"code\")))");
   EXPECT_EQ(pg::IndexDdl(*s, s->FindKey("GrpPriceKey")),
             "CREATE INDEX \"part_grppricekey\" ON \"part\" (\"grp\", \"price\" DESC)");
   EXPECT_EQ(pg::IndexDdl(*s, s->FindKey("IdKey")), "CREATE UNIQUE INDEX \"part_idkey\" ON \"part\" (\"id\")");
-  EXPECT_EQ(pg::OrderBy(*s, s->keys[s->FindKey("GrpPriceKey")].components, true), "\"grp\" DESC, \"price\", rowid DESC");
+  EXPECT_EQ(pg::OrderBy(*s, s->keys[s->FindKey("GrpPriceKey")].components, true),
+            "\"grp\" DESC, \"price\", rowid DESC");
   std::string table = pg::TableDdl(*s);
   EXPECT_NE(table.find("\"price\" NUMERIC(9,2) NOT NULL"), std::string::npos) << table;
   EXPECT_NE(table.find("\"big\" NUMERIC(25,4) NOT NULL"), std::string::npos) << table;
@@ -93,11 +96,12 @@ TEST_F(PgTest, ConnectionFailuresNameTheirCause) {
     const char* says;
   };
   const Case cases[] = {
-      {"wrong password", Cluster::Url("postgres"), "not-the-Pw", Err::Access, "password authentication failed"},
+      {"wrong password", Cluster::Url("postgres"), "not-the-Pw", Err::Access,
+       "password authentication failed"},
       {"unknown user", Cluster::Url("postgres", "nobody_here"), nullptr, Err::Access, "nobody_here"},
       {"missing database", Cluster::Url("no_such_db"), nullptr, Err::NoFile, "no_such_db"},
-      {"no server", "postgresql://tolvan@/postgres?host=/nonexistent/tv&connect_timeout=2", nullptr, Err::Driver,
-       "/nonexistent/tv"},
+      {"no server", "postgresql://tolvan@/postgres?host=/nonexistent/tv&connect_timeout=2", nullptr,
+       Err::Driver, "/nonexistent/tv"},
   };
   for (const auto& c : cases) {
     if (c.password) setenv("PGPASSWORD", c.password, 1);
@@ -170,7 +174,9 @@ TEST_F(PgTest, ALoginThatIsNoSuperuserChecksItsTables) {
   Result r;
   ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_roles WHERE rolname = 'clerk'", {}, r).ok());
   if (r.Text(0, 0) == "0")
-    ASSERT_TRUE(conn_->Exec(fmt::format("CREATE ROLE clerk LOGIN NOSUPERUSER PASSWORD '{}'", Cluster::Password())).ok());
+    ASSERT_TRUE(
+        conn_->Exec(fmt::format("CREATE ROLE clerk LOGIN NOSUPERUSER PASSWORD '{}'", Cluster::Password()))
+            .ok());
   setenv("PGPASSWORD", Cluster::Password(), 1);
   Status st;
   std::string url = url_;
@@ -244,10 +250,32 @@ class PgOrderTest : public PgTest {
 };
 
 TEST_F(PgOrderTest, EveryKeyWalksInTheSameOrderWithTheSameBytes) {
-  const std::vector<std::string> codes = {
-      "abc", "ABC", "Abd", "ab", "", "a b", "zeta", "Zeta", "_under", "[br", "\xE9t\xE9", "\xC9t\xE9",
-      "\x80uro", "\xFFy", "\xE4pfel", "Apfel", "apfel ", "0123", "9", "\x9F" "A", "\xDF" "e", "z"};
-  const std::vector<std::string> prices = {"0", "-1.5", "12.34", "-0.01", "9999999.99", "-9999999.99", "12.34", "3"};
+  const std::vector<std::string> codes = {"abc",
+                                          "ABC",
+                                          "Abd",
+                                          "ab",
+                                          "",
+                                          "a b",
+                                          "zeta",
+                                          "Zeta",
+                                          "_under",
+                                          "[br",
+                                          "\xE9t\xE9",
+                                          "\xC9t\xE9",
+                                          "\x80uro",
+                                          "\xFFy",
+                                          "\xE4pfel",
+                                          "Apfel",
+                                          "apfel ",
+                                          "0123",
+                                          "9",
+                                          "\x9F"
+                                          "A",
+                                          "\xDF"
+                                          "e",
+                                          "z"};
+  const std::vector<std::string> prices = {"0",          "-1.5",        "12.34", "-0.01",
+                                           "9999999.99", "-9999999.99", "12.34", "3"};
   std::mt19937 rng(22);
   for (int i = 0; i < 160; ++i) {
     file_->Clear();
@@ -282,7 +310,8 @@ TEST_F(PgOrderTest, EveryKeyWalksInTheSameOrderWithTheSameBytes) {
       ASSERT_EQ(expected.size(), 160u);
       ASSERT_EQ(got.size(), expected.size()) << schema_->keys[k].name;
       for (std::size_t i = 0; i < got.size(); ++i)
-        ASSERT_EQ(got[i], expected[i]) << schema_->keys[k].name << (backward ? " backward" : "") << ", row " << i;
+        ASSERT_EQ(got[i], expected[i])
+            << schema_->keys[k].name << (backward ? " backward" : "") << ", row " << i;
     }
 }
 
@@ -295,8 +324,21 @@ TEST_F(PgOrderTest, AFileOnTheServerBehavesAsOnTheEmbeddedDatabase) {
   std::vector<std::byte> sbuf(schema_->size);
   File sfile(schema_, sbuf);
   ASSERT_TRUE(sfile.Open(server).ok()) << sfile.LastStatus().message;
-  const std::vector<std::string> codes = {"abc", "ABC", "Abd", "", "zeta", "Zeta", "\xE9t\xE9", "\xC9t\xE9",
-                                          "\x80uro", "\xFFy", "Apfel", "apfel ", "9", "\xDF" "e"};
+  const std::vector<std::string> codes = {"abc",
+                                          "ABC",
+                                          "Abd",
+                                          "",
+                                          "zeta",
+                                          "Zeta",
+                                          "\xE9t\xE9",
+                                          "\xC9t\xE9",
+                                          "\x80uro",
+                                          "\xFFy",
+                                          "Apfel",
+                                          "apfel ",
+                                          "9",
+                                          "\xDF"
+                                          "e"};
   const std::vector<std::string> prices = {"0", "-1.5", "12.34", "-0.01", "9999999.99", "-9999999.99"};
   std::mt19937 rng(7);
   for (int i = 0; i < 60; ++i) {
@@ -333,7 +375,8 @@ TEST_F(PgOrderTest, AFileOnTheServerBehavesAsOnTheEmbeddedDatabase) {
       auto got = walk(sfile, sbuf, backward);
       ASSERT_EQ(got.size(), expected.size()) << schema_->keys[k].name;
       for (std::size_t i = 0; i < got.size(); ++i)
-        ASSERT_EQ(got[i], expected[i]) << schema_->keys[k].name << (backward ? " backward" : "") << ", row " << i;
+        ASSERT_EQ(got[i], expected[i])
+            << schema_->keys[k].name << (backward ? " backward" : "") << ", row " << i;
       // From the middle: the key values of a row in the buffer.
       if (expected.size() < 2) continue;
       buf_ = sbuf = expected[expected.size() / 2];
@@ -383,9 +426,11 @@ TEST_F(PgOrderTest, AKeyWalkBringsTheRowsItReadsNotTheRestOfTheTable) {
   ASSERT_TRUE(sfile.Open(server).ok()) << sfile.LastStatus().message;
   const int rows = 3000;
   // Groups of three rows with ties in price, the order's second component.
-  ASSERT_TRUE(conn_->Exec(fmt::format("INSERT INTO part (id, code, grp, price) SELECT i, 'c' || i, i / 3, "
-                                      "(i % 2)::numeric FROM generate_series(1, {}) i",
-                                      rows)).ok());
+  ASSERT_TRUE(conn_
+                  ->Exec(fmt::format("INSERT INTO part (id, code, grp, price) SELECT i, 'c' || i, i / 3, "
+                                     "(i % 2)::numeric FROM generate_series(1, {}) i",
+                                     rows))
+                  .ok());
   pg::Connection& sc = *server->server();
   const int grp_key = schema_->FindKey("GrpPriceKey");
   for (int group : {0, 500, 999}) {
@@ -466,11 +511,12 @@ TEST_F(PgOrderTest, AFileWhoseServerWentAwayFailsItsNextRead) {
   File sfile(schema_, sbuf);
   ASSERT_TRUE(sfile.Open(server).ok());
   Result r;
-  ASSERT_TRUE(conn_
-                  ->Query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
-                          "AND pid <> pg_backend_pid()",
-                          {}, r)
-                  .ok());
+  ASSERT_TRUE(
+      conn_
+          ->Query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                  "AND pid <> pg_backend_pid()",
+                  {}, r)
+          .ok());
   auto scan = sfile.OpenScan(ScanSpec{});
   EXPECT_FALSE(scan.Next());
   EXPECT_EQ(scan.status().code, Err::Driver);
@@ -509,7 +555,8 @@ TEST_F(PgOrderTest, AWholeScanReadsInBatchesWhateverTheRunDoesMeanwhile) {
       ASSERT_TRUE(lookup.Fetch(schema_->PrimaryKeyIndex(), key).ok());
       EXPECT_EQ(id(lookup), kRows);
       Result reading;  // the rest of the scan's rows wait on the server
-      ASSERT_TRUE(server->server()->Query("SELECT count(*) FROM pg_cursors WHERE name <> ''", {}, reading).ok());
+      ASSERT_TRUE(
+          server->server()->Query("SELECT count(*) FROM pg_cursors WHERE name <> ''", {}, reading).ok());
       EXPECT_EQ(reading.Text(0, 0), "1");
     } else if (n == 900) {
       ASSERT_TRUE(server->server()->Begin().ok());
@@ -553,27 +600,33 @@ TEST_F(PgTest, ACursorReadsOnWhateverTheConnectionDoesBetweenItsBatches) {
   };
   const Case cases[] = {
       {"nothing", [] {}},
-      {"a read", [&] {
+      {"a read",
+       [&] {
          Result r;
          ASSERT_TRUE(conn_->Query("SELECT 41 + 1", {}, r).ok());
          EXPECT_EQ(r.Text(0, 0), "42");
        }},
-      {"a write outside a transaction", [&] {
+      {"a write outside a transaction",
+       [&] {
          ASSERT_TRUE(conn_->Exec("INSERT INTO w VALUES (1)").ok());
          EXPECT_FALSE(conn_->InTransaction());
          EXPECT_EQ(count_w(), "1");  // committed, not held by the cursor's transaction
          ASSERT_TRUE(conn_->Exec("DELETE FROM w").ok());
        }},
-      {"a transaction rolled back", [&] {
+      {"a transaction rolled back",
+       [&] {
          ASSERT_TRUE(conn_->Begin().ok());
          EXPECT_TRUE(conn_->InTransaction());
          ASSERT_TRUE(conn_->Exec("INSERT INTO w VALUES (2)").ok());
          ASSERT_TRUE(conn_->Rollback().ok());
          EXPECT_EQ(count_w(), "0");
        }},
-      {"another cursor read whole", [&] {
+      {"another cursor read whole",
+       [&] {
          std::string inner;
-         ASSERT_TRUE(conn_->DeclareCursor("SELECT -i FROM generate_series(1, 5) i", 0, nullptr, nullptr, nullptr, inner)
+         ASSERT_TRUE(conn_
+                         ->DeclareCursor("SELECT -i FROM generate_series(1, 5) i", 0, nullptr, nullptr,
+                                         nullptr, inner)
                          .ok());
          Result r;
          ASSERT_TRUE(conn_->Fetch(inner, 10, r).ok());
@@ -585,7 +638,8 @@ TEST_F(PgTest, ACursorReadsOnWhateverTheConnectionDoesBetweenItsBatches) {
   for (const auto& c : cases) {
     std::string cursor;
     ASSERT_TRUE(
-        conn_->DeclareCursor("SELECT i FROM generate_series(1, 3000) i", 0, nullptr, nullptr, nullptr, cursor).ok());
+        conn_->DeclareCursor("SELECT i FROM generate_series(1, 3000) i", 0, nullptr, nullptr, nullptr, cursor)
+            .ok());
     EXPECT_FALSE(conn_->InTransaction()) << c.what;
     EXPECT_FALSE(conn_->Commit().ok()) << c.what;  // nothing of the run's to commit
     int next = 1;
@@ -646,8 +700,11 @@ TEST_F(PgTest, AStatementPreparedAndRunAtOnceReportsEachFailureAsItsOwn) {
   conn_->Release(name);
   conn_->Release(again);
   conn_->Release(in_tx);
-  ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_prepared_statements WHERE name LIKE 'tv_%' "
-                           "AND name <> 'tv_catalogue'", {}, r).ok());
+  ASSERT_TRUE(conn_
+                  ->Query("SELECT count(*) FROM pg_prepared_statements WHERE name LIKE 'tv_%' "
+                          "AND name <> 'tv_catalogue'",
+                          {}, r)
+                  .ok());
   EXPECT_EQ(r.Text(0, 0), "0");
 }
 
@@ -690,7 +747,8 @@ TEST_F(PgTest, ACursorDeclaredWithItsFirstRowsSaysAtOnceWhyItCannot) {
 TEST_F(PgTest, RowsAskedForAheadAreTheNextFetchsWhateverItAsks) {
   std::string cursor;
   ASSERT_TRUE(
-      conn_->DeclareCursor("SELECT i FROM generate_series(1, 3000) i", 0, nullptr, nullptr, nullptr, cursor).ok());
+      conn_->DeclareCursor("SELECT i FROM generate_series(1, 3000) i", 0, nullptr, nullptr, nullptr, cursor)
+          .ok());
   Result r;
   ASSERT_TRUE(conn_->Fetch(cursor, 1000, r).ok());
   conn_->FetchAhead(cursor, 500);
@@ -711,8 +769,9 @@ TEST_F(PgTest, ACursorThatFailsPartwaySaysWhyAndTheConnectionGoesOn) {
   enum class Then { Fetch, AheadThenRead, ReadThenFetch };
   for (Then then : {Then::Fetch, Then::AheadThenRead, Then::ReadThenFetch}) {
     std::string cursor;
-    ASSERT_TRUE(conn_->DeclareCursor("SELECT 1 / (i - 1500) FROM generate_series(1, 3000) i", 0, nullptr, nullptr,
-                                     nullptr, cursor)
+    ASSERT_TRUE(conn_
+                    ->DeclareCursor("SELECT 1 / (i - 1500) FROM generate_series(1, 3000) i", 0, nullptr,
+                                    nullptr, nullptr, cursor)
                     .ok());
     Result r;
     ASSERT_TRUE(conn_->Fetch(cursor, 1000, r).ok());
@@ -810,11 +869,13 @@ TEST_F(PgOrderTest, ALostConnectionEndsAWalkAsAFailure) {
   st = t.Walk(0, false, b, [&](std::int64_t) {
     if (++rows == 10) {
       Result r;
-      EXPECT_TRUE(killer
-                      ->Query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
-                              "AND pid <> pg_backend_pid()",
-                              {}, r)
-                      .ok());
+      EXPECT_TRUE(
+          killer
+              ->Query(
+                  "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                  "AND pid <> pg_backend_pid()",
+                  {}, r)
+              .ok());
     }
     return true;
   });

@@ -2,13 +2,13 @@
 // over a file with every kind of field, each walked with and without that,
 // on the embedded database and on the server. The rows and their order must
 // be the same all four ways, and the filters that can go to SQL must go.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/core/decimal.h"
 #include "platform/data/file.h"
@@ -26,9 +26,27 @@ using testing::TempDb;
 
 // The same rows written through a File on either driver.
 void Fill(File& f) {
-  const std::vector<std::string> codes = {"abc", "ABC", "Abd", "ab", "", "a b", "zeta", "Zeta", "O'Brien",
-                                          "\xE9t\xE9", "\xC9t\xE9", "\x80uro", "\xFFy", "\xE4pfel", "Apfel",
-                                          "apfel ", "0123", "9", "\xDF" "e", "z"};
+  const std::vector<std::string> codes = {"abc",
+                                          "ABC",
+                                          "Abd",
+                                          "ab",
+                                          "",
+                                          "a b",
+                                          "zeta",
+                                          "Zeta",
+                                          "O'Brien",
+                                          "\xE9t\xE9",
+                                          "\xC9t\xE9",
+                                          "\x80uro",
+                                          "\xFFy",
+                                          "\xE4pfel",
+                                          "Apfel",
+                                          "apfel ",
+                                          "0123",
+                                          "9",
+                                          "\xDF"
+                                          "e",
+                                          "z"};
   const std::vector<std::string> prices = {"0", "-1.5", "12.34", "-0.01", "9999999.99", "12.3", "3", "12.35"};
   std::mt19937 rng(7);
   auto put = [&f](const char* label, const Value& v) { f.Field(label).Set(v); };
@@ -38,7 +56,9 @@ void Fill(File& f) {
     put("Code", codes[rng() % codes.size()]);
     put("Name", i % 6 ? codes[rng() % codes.size()] + "-" + std::to_string(i) : std::string());
     put("Price", Decimal::Parse(prices[rng() % prices.size()]));
-    put("Big", Decimal::Parse(i % 3 ? "-123456789012345678901.2345" : i % 2 ? "0" : "98765432109876543210.0001"));
+    put("Big", Decimal::Parse(i % 3   ? "-123456789012345678901.2345"
+                              : i % 2 ? "0"
+                                      : "98765432109876543210.0001"));
     if (i % 4) put("When", static_cast<std::int64_t>(80000 + rng() % 20));
     if (i % 5) put("At", static_cast<std::int64_t>(1 + (rng() % 5) * 360000));
     put("Qty", static_cast<std::int64_t>(static_cast<int>(rng() % 200) - 100));
@@ -165,7 +185,8 @@ TEST(FilterPushdown, RowsAndOrderAreTheSameOnBothDriversWithAndWithoutSql) {
     const char* key;
     const char* order;
   };
-  const Walked walks[] = {{"IdKey", nullptr}, {"CodeKey", nullptr}, {"GrpPriceKey", nullptr}, {"IdKey", "-PRT:Qty"}};
+  const Walked walks[] = {
+      {"IdKey", nullptr}, {"CodeKey", nullptr}, {"GrpPriceKey", nullptr}, {"IdKey", "-PRT:Qty"}};
   for (const auto& c : kCases) {
     for (const auto& w : walks) {
       SCOPED_TRACE(std::string(c.filter) + " by " + w.key + (w.order ? std::string(", ") + w.order : ""));
@@ -177,7 +198,9 @@ TEST(FilterPushdown, RowsAndOrderAreTheSameOnBothDriversWithAndWithoutSql) {
         // The range on Qty under CodeKey goes to SQL as two more conditions.
         EXPECT_EQ(pushed, c.pushed + (std::string(w.key) == "CodeKey" ? 2 : 0)) << name;
         EXPECT_EQ(got, expected) << name;
-        if (i) EXPECT_EQ(Walk(drivers[i], c.filter, w.key, w.order, false, nullptr), expected) << name << ", no SQL";
+        if (i)
+          EXPECT_EQ(Walk(drivers[i], c.filter, w.key, w.order, false, nullptr), expected)
+              << name << ", no SQL";
       }
     }
   }
@@ -216,8 +239,9 @@ TEST(FilterPushdown, ARangeOnAnotherKeysLeadingFieldReadsOnlyItsRows) {
       View all(*d.file);
       all.PushFilters(false);
       ASSERT_TRUE(all.SetOrderKey(c.key));
-      all.SetFilter(std::string(c.filter).empty() ? "PRT:When >= 80005 AND PRT:When <= 80010"
-                                                  : std::string(c.filter) + " AND PRT:When >= 80005 AND PRT:When <= 80010");
+      all.SetFilter(std::string(c.filter).empty()
+                        ? "PRT:When >= 80005 AND PRT:When <= 80010"
+                        : std::string(c.filter) + " AND PRT:When >= 80005 AND PRT:When <= 80010");
       Rows expected;
       ASSERT_TRUE(all.Open());
       while (all.Next()) expected.push_back(d.buf);

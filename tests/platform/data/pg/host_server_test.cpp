@@ -13,8 +13,8 @@
 #include "platform/data/database.h"
 #include "platform/data/pg/connection.h"
 #include "tests/platform/data/pg/cluster.h"
-#include "tests/support/read_back.h"
 #include "tests/support/costing_lines.h"
+#include "tests/support/read_back.h"
 #include "tests/support/run_host.h"
 
 using tv::testing::Slurp;
@@ -98,8 +98,8 @@ TEST(PgHost, ADatabaseFileGivenByPathIsTheOneReportsRead) {
   EXPECT_TRUE(std::filesystem::exists(db));
   EXPECT_FALSE(std::filesystem::exists(home.path() / "tolvan.db"));
   auto out = home.path() / "labour.txt";
-  r = RunHost({"--data", home.path().string(), "--database", db.string(), "--unattended", "run", "PrintLabour",
-               "--to", "text", "--out", out.string()});
+  r = RunHost({"--data", home.path().string(), "--database", db.string(), "--unattended", "run",
+               "PrintLabour", "--to", "text", "--out", out.string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   auto def = home.path() / "labour-default.txt";
   // The data folder's own demo: made by demo-data, as no other command makes one.
@@ -222,8 +222,8 @@ TEST(PgHost, AReportThatCannotReadItsTablesWritesNothing) {
   for (const auto& c : cases) {
     TempDir home;
     auto out = home.path() / "report.txt";
-    auto r = RunHost({"--data", home.path().string(), "--database", c.url, "--unattended", "run", "PrintLabour",
-                      "--to", "text", "--out", out.string()},
+    auto r = RunHost({"--data", home.path().string(), "--database", c.url, "--unattended", "run",
+                      "PrintLabour", "--to", "text", "--out", out.string()},
                      c.env);
     EXPECT_NE(r.exit_code, 0) << c.what;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
@@ -250,8 +250,9 @@ TEST(PgHost, AConnectionLostInTheMiddleOfARunIsAFailureWithNoOutput) {
   TempDir home;
   ASSERT_EQ(RunHost({"--data", home.path().string(), "--database", url, "demo-data"}).exit_code, 0);
   auto out = home.path() / "labour.txt";
-  const std::vector<std::string> run = {"--data", home.path().string(), "--database", url, "--unattended",
-                                        "run",    "PrintLabour",        "--to",       "text", "--out", out.string()};
+  const std::vector<std::string> run = {
+      "--data", home.path().string(), "--database", url, "--unattended", "run", "PrintLabour", "--to", "text",
+      "--out",  out.string()};
   auto whole = RunHost(run);
   ASSERT_EQ(whole.exit_code, 0) << whole.err;
   ASSERT_TRUE(std::filesystem::exists(out));
@@ -306,14 +307,19 @@ TEST(PgHost, TheCostingAnalysesPrintTheSameOnTheServerAsOnTheFile) {
     const char* shows;
   } cases[] = {
       {"PrintVarianceReport", {"0", "0", "0"}, april + "check 16\npress \"&Print\"\n", "22.62%"},
-      {"PrintWorkInProgress", {}, "window *\npress 11\nchoose SELECTDATE 2025-04-30\npress \"&Print\"\n", "2.67"},
+      {"PrintWorkInProgress",
+       {},
+       "window *\npress 11\nchoose SELECTDATE 2025-04-30\npress \"&Print\"\n",
+       "2.67"},
       {"PrintCentreAnalysis", {}, april + "press \"&Print\"\n", "221.92"},
       // The jobs by intake and their costing lines: a statement on the
       // server, the key walk on the file.
       {"PrintVarianceDetail", {"0"}, april + "check 17\npress \"&Print\"\n", "-14.29%"},
   };
   // The page header's time of the run differs between the runs.
-  const auto pages = [](const std::string& text) { return std::regex_replace(text, std::regex("Time: +[0-9:]+"), ""); };
+  const auto pages = [](const std::string& text) {
+    return std::regex_replace(text, std::regex("Time: +[0-9:]+"), "");
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.procedure);
     std::string out[2];

@@ -7,7 +7,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -49,7 +48,7 @@ struct Refused {
   // (empty: the server's columns refuse such a value, so the case is the
   // file's alone).
   std::string file_sql, server_sql;
-  const char* table;              // the document's, and its id
+  const char* table;  // the document's, and its id
   const char* id_field;
   const char* id;
   std::vector<std::string> args;  // the host's arguments after the data folder and database
@@ -100,7 +99,8 @@ const Refused kRefused[] = {
      "QUOTES",
      "quoteid",
      "20001",
-     {"--current", "QUOTES=20001", "--request", kPdf, "run", "PDFSummaryQuotes", "@request", "0", "", "0", "0", ""},
+     {"--current", "QUOTES=20001", "--request", kPdf, "run", "PDFSummaryQuotes", "@request", "0", "", "0",
+      "0", ""},
      "document 20001 is not issued: its currency EUR has no exchange rate"},
     {"a summary quotation at a rate below zero",
      "UPDATE QUOTES SET Currency = 'EUR', CurrencyRate = -2000000 WHERE QuoteID = 20001",
@@ -108,7 +108,8 @@ const Refused kRefused[] = {
      "QUOTES",
      "quoteid",
      "20001",
-     {"--current", "QUOTES=20001", "--request", kPdf, "run", "PDFSummaryQuotes", "@request", "0", "", "0", "0", ""},
+     {"--current", "QUOTES=20001", "--request", kPdf, "run", "PDFSummaryQuotes", "@request", "0", "", "0",
+      "0", ""},
      "document 20001 is not issued: its currency EUR has no exchange rate"},
     {"a detailed quotation whose converted prices overflow",
      "UPDATE QUOTES SET Currency = 'EUR', CurrencyRate = 999999999999999 WHERE QuoteID = 2",
@@ -116,8 +117,8 @@ const Refused kRefused[] = {
      "QUOTES",
      "quoteid",
      "2",
-     {"--current", "QUOTES=2", "--request", kPdf, "run", "PDFDetailedQuotes", "@request", "0", "Origination", "0",
-      "0", "x"},
+     {"--current", "QUOTES=2", "--request", kPdf, "run", "PDFDetailedQuotes", "@request", "0", "Origination",
+      "0", "0", "x"},
      "document 2 is not issued: QTE:"},
 };
 
@@ -177,7 +178,8 @@ TEST(IssuedWhole, AStampWaitsForAnotherSessionsLockOnlySoLong) {
   ASSERT_TRUE(other) << st.message;
   ASSERT_TRUE(other->Exec("BEGIN").ok());
   ASSERT_TRUE(other->Exec("SELECT * FROM header WHERE headerid = 101 FOR UPDATE").ok());
-  const auto r = store.Run({"--current", "HEADER=101", "--request", kPdf, "run", "PDFInvoices", "@request", "0"});
+  const auto r =
+      store.Run({"--current", "HEADER=101", "--request", kPdf, "run", "PDFInvoices", "@request", "0"});
   other->Exec("ROLLBACK");
   EXPECT_EQ(r.exit_code, 3) << r.err << r.out;
   EXPECT_NE(r.err.find("1234.pdf"), std::string::npos) << r.err;
@@ -196,14 +198,17 @@ void CommitFailsAfterTheMail(bool server) {
   Store store(server ? Cluster::FreshDatabase("commit_after_mail") : std::string());
   store.Build();
   if (server) {
-    store.Exec("CREATE FUNCTION books_closed() RETURNS trigger LANGUAGE plpgsql AS "
-               "$$ BEGIN RAISE EXCEPTION 'the books are closed'; END $$");
-    store.Exec("CREATE CONSTRAINT TRIGGER books_closed AFTER UPDATE OF printed ON header "
-               "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION books_closed()");
+    store.Exec(
+        "CREATE FUNCTION books_closed() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN RAISE EXCEPTION 'the books are closed'; END $$");
+    store.Exec(
+        "CREATE CONSTRAINT TRIGGER books_closed AFTER UPDATE OF printed ON header "
+        "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION books_closed()");
   } else {
     store.Exec("CREATE TABLE bulk (b BLOB)");
-    store.Exec("CREATE TRIGGER stamp_bulk AFTER UPDATE OF Printed ON HEADER "
-               "BEGIN INSERT INTO bulk VALUES (randomblob(1200000)); END");
+    store.Exec(
+        "CREATE TRIGGER stamp_bulk AFTER UPDATE OF Printed ON HEADER "
+        "BEGIN INSERT INTO bulk VALUES (randomblob(1200000)); END");
   }
   const auto before = Outputs(store);
   rlimit saved{};
@@ -213,17 +218,20 @@ void CommitFailsAfterTheMail(bool server) {
     small.rlim_cur = 1 << 20;  // room for the pages, the PDF and the message, not for the commit
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   }
-  const auto r = store.Run({"--current", "HEADER=101", "--request", kMailed, "run", "PDFInvoices", "@request", "0"});
+  const auto r =
+      store.Run({"--current", "HEADER=101", "--request", kMailed, "run", "PDFInvoices", "@request", "0"});
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
   EXPECT_EQ(r.exit_code, 3) << r.err << r.out;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-  EXPECT_EQ(r.err.rfind(server ? "tolvan: PDFInvoices: 1234.pdf: its message went out, but it could not be stamped ("
-                               : "tolvan: PDFInvoices: 1234.pdf: its message went out, but it is not stamped (the "
-                                 "changes could not be committed: ",
-                        0),
+  EXPECT_EQ(r.err.rfind(
+                server ? "tolvan: PDFInvoices: 1234.pdf: its message went out, but it could not be stamped ("
+                       : "tolvan: PDFInvoices: 1234.pdf: its message went out, but it is not stamped (the "
+                         "changes could not be committed: ",
+                0),
             0u)
       << r.err;
-  EXPECT_NE(r.err.find(server ? "the books are closed" : (store.data() / "tolvan.db").string()), std::string::npos)
+  EXPECT_NE(r.err.find(server ? "the books are closed" : (store.data() / "tolvan.db").string()),
+            std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("1 written document is not stamped: " +
                        (store.data() / "documents" / "invoices" / "1234.pdf").string()),

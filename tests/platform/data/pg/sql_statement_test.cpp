@@ -3,11 +3,11 @@
 // bound and never pasted, the text read back, a refused statement reported
 // at once. The tables are the dictionary's own, under the names the
 // statements use (CentreLinks, Entries, with Type_ and Operator_).
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "modules/dictionary/dictionary.h"
 #include "platform/core/decimal.h"
@@ -35,12 +35,9 @@ struct Entry {
 
 // The entries every case starts from; their codes tell them apart.
 const Entry kEntries[] = {
-    {5, "L", "AB", kFirst + 3, "E-late", "12.50"},
-    {5, "L", "AB", kFirst, "E-first", "-0.01"},
-    {5, "M", "AB", kFirst + 1, "E-material", "3"},
-    {5, "L", "CD", kFirst - 1, "E-before", "1"},
-    {5, "L", "CD", kLast, "E-lastday", "2"},
-    {5, "L", "CD", kLast + 1, "E-after", "4"},
+    {5, "L", "AB", kFirst + 3, "E-late", "12.50"},  {5, "L", "AB", kFirst, "E-first", "-0.01"},
+    {5, "M", "AB", kFirst + 1, "E-material", "3"},  {5, "L", "CD", kFirst - 1, "E-before", "1"},
+    {5, "L", "CD", kLast, "E-lastday", "2"},        {5, "L", "CD", kLast + 1, "E-after", "4"},
     {6, "L", "O'B", kFirst + 2, "E-quote", "5.25"},
 };
 
@@ -52,7 +49,8 @@ class SqlStatementTest : public ::testing::TestWithParam<bool> {
     if (server()) {
       auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
       std::string name = std::string("sql_") + info->name();
-      for (auto& c : name) c = (std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_');
+      for (auto& c : name)
+        c = (std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_');
       db_ = Database::Connect(Cluster::FreshDatabase(name), Database::Mode::Create, st);
     } else {
       db_ = Database::Open(tmp_.path(), Database::Mode::Create, st);
@@ -117,8 +115,8 @@ TEST_P(SqlStatementTest, RowsOfTheStatementComeThroughNextIntoTheRecord) {
   const std::string sql =
       "SELECT * FROM Entries WHERE MachineID=?1 AND Type_='L' AND StartDate >= ?2 AND StartDate < ?3 "
       "ORDER BY StartDate";
-  auto st = entries_->SetSql(sql, {Param("ENT:MachineID", 5), Param("ENT:StartDate", kFirst),
-                                   Param("ENT:StartDate", kLast + 1)});
+  auto st = entries_->SetSql(
+      sql, {Param("ENT:MachineID", 5), Param("ENT:StartDate", kFirst), Param("ENT:StartDate", kLast + 1)});
   ASSERT_TRUE(st.ok()) << st.message;
   EXPECT_TRUE(entries_->HasSql());
   ASSERT_TRUE(entries_->Next().ok());
@@ -132,14 +130,16 @@ TEST_P(SqlStatementTest, RowsOfTheStatementComeThroughNextIntoTheRecord) {
   EXPECT_EQ(entries_->Next().code, Err::NotAvailable);  // stays at the end
 
   // The same statement again, with other values: one text, prepared once.
-  ASSERT_TRUE(entries_->SetSql(sql, {Param("ENT:MachineID", 5), Param("ENT:StartDate", kFirst - 1),
-                                     Param("ENT:StartDate", kFirst)})
+  ASSERT_TRUE(entries_
+                  ->SetSql(sql, {Param("ENT:MachineID", 5), Param("ENT:StartDate", kFirst - 1),
+                                 Param("ENT:StartDate", kFirst)})
                   .ok());
   EXPECT_EQ(Codes(*entries_), (std::vector<std::string>{"E-before"}));
 
   // A statement whose rows are none, and the links of a centre.
-  ASSERT_TRUE(entries_->SetSql(sql, {Param("ENT:MachineID", 99), Param("ENT:StartDate", 0),
-                                     Param("ENT:StartDate", kLast + 9)})
+  ASSERT_TRUE(entries_
+                  ->SetSql(sql, {Param("ENT:MachineID", 99), Param("ENT:StartDate", 0),
+                                 Param("ENT:StartDate", kLast + 9)})
                   .ok());
   EXPECT_EQ(entries_->Next().code, Err::NotAvailable);
   ASSERT_TRUE(links_->SetSql("SELECT * FROM CentreLinks WHERE CentreID=?1", {{Value(7), -1}}).ok());
@@ -180,12 +180,14 @@ TEST_P(SqlStatementTest, AValueThatLooksLikeSqlStaysAValue) {
 
 TEST_P(SqlStatementTest, TheTextReadsBackAsSetAndWithItsValuesForPeople) {
   const std::string sql = "SELECT * FROM Entries WHERE Operator_=?1 AND MachineID=?2 AND StartDate >= ?3";
-  ASSERT_TRUE(entries_->SetSql(sql, {Param("ENT:Operator", "O'B"), Param("ENT:MachineID", 6),
-                                     Param("ENT:StartDate", kFirst)})
+  ASSERT_TRUE(entries_
+                  ->SetSql(sql, {Param("ENT:Operator", "O'B"), Param("ENT:MachineID", 6),
+                                 Param("ENT:StartDate", kFirst)})
                   .ok());
   EXPECT_EQ(entries_->SqlText(), sql);
   const std::string shown = entries_->SqlShown();
-  EXPECT_EQ(shown.rfind("SELECT * FROM Entries WHERE Operator_='O''B' AND MachineID=6 AND StartDate >= '", 0), 0u)
+  EXPECT_EQ(shown.rfind("SELECT * FROM Entries WHERE Operator_='O''B' AND MachineID=6 AND StartDate >= '", 0),
+            0u)
       << shown;
   EXPECT_EQ(shown.find('?'), std::string::npos) << shown;
   // What people read is what ran: the shown text finds the same rows.
@@ -209,7 +211,8 @@ TEST_P(SqlStatementTest, AStatementTheDatabaseRefusesIsAnErrorAtOnceAndReadsNoth
     EXPECT_EQ(entries_->Next().code, Err::NotAvailable) << sql;
     EXPECT_EQ(entries_->SqlText(), sql);  // for the message and the clipboard
   }
-  EXPECT_NE(entries_->SetSql(bad[0]).message.find(server() ? "nosuchcolumn" : "NoSuchColumn"), std::string::npos);
+  EXPECT_NE(entries_->SetSql(bad[0]).message.find(server() ? "nosuchcolumn" : "NoSuchColumn"),
+            std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDrivers, SqlStatementTest, ::testing::Values(false, true),
@@ -227,7 +230,8 @@ namespace {
 TEST(PgStatements, AClosedFileLeavesNoPreparedStatementOnTheServer) {
   TV_NEED_CLUSTER();
   Status st;
-  std::shared_ptr<Database> db = Database::Connect(Cluster::FreshDatabase("prepared_freed"), Database::Mode::Create, st);
+  std::shared_ptr<Database> db =
+      Database::Connect(Cluster::FreshDatabase("prepared_freed"), Database::Mode::Create, st);
   ASSERT_TRUE(db) << st.message;
   auto prepared = [&] {
     Result r;
@@ -247,9 +251,14 @@ TEST(PgStatements, AClosedFileLeavesNoPreparedStatementOnTheServer) {
     ASSERT_TRUE(f.Insert().ok()) << f.LastStatus().message;
     ASSERT_TRUE(f.Fetch(schema->PrimaryKeyIndex()).ok());
     ASSERT_TRUE(f.Update().ok());
-    { auto scan = f.OpenScan(ScanSpec{}); while (scan.Next()) {} }
+    {
+      auto scan = f.OpenScan(ScanSpec{});
+      while (scan.Next()) {
+      }
+    }
     ASSERT_TRUE(f.SetSql("SELECT * FROM Entries WHERE Code=?1", {{Value("R1"), -1}}).ok());
-    while (f.Next().ok()) {}
+    while (f.Next().ok()) {
+    }
     while_open = prepared();
     EXPECT_GT(while_open, before);
     f.Close();
@@ -262,7 +271,8 @@ TEST(PgStatements, AClosedFileLeavesNoPreparedStatementOnTheServer) {
 TEST(PgStatements, OneConnectionPreparesAStatementOnce) {
   TV_NEED_CLUSTER();
   Status st;
-  std::shared_ptr<Database> db = Database::Connect(Cluster::FreshDatabase("prepared_once"), Database::Mode::Create, st);
+  std::shared_ptr<Database> db =
+      Database::Connect(Cluster::FreshDatabase("prepared_once"), Database::Mode::Create, st);
   ASSERT_TRUE(db) << st.message;
   auto prepared = [&] {
     Result r;

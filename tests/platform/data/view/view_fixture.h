@@ -1,6 +1,7 @@
 #pragma once
 // Estimates, clients and specification texts in a fresh database: enough to
 // walk a view with joins, filters, ranges and orders.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,8 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"

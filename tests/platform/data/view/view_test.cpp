@@ -66,8 +66,9 @@ TEST_F(ViewTest, CompanyFilterTable) {
   const Case cases[] = {{1, {"1", "2"}}, {2, {"1", "3", "4"}}, {3, {"1", "5"}}};
   for (const auto& c : cases) {
     View v(*d.quotes);
-    v.SetFilter(*expr::FillValues("NOT QTE:CompanyNo OR QTE:CompanyNo = ?", {Value(std::to_string(c.company))}),
-                "1 CompanyNoFilter");
+    v.SetFilter(
+        *expr::FillValues("NOT QTE:CompanyNo OR QTE:CompanyNo = ?", {Value(std::to_string(c.company))}),
+        "1 CompanyNoFilter");
     EXPECT_EQ(Walk(v), c.ids) << c.company;
   }
 }
@@ -107,8 +108,9 @@ TEST_F(ViewTest, InvalidFilterYieldsNothingAndSaysWhich) {
 TEST_F(ViewTest, DateRangeIncludesBothEndDays) {
   View v(*d.quotes);
   v.SetOrderKey("QTE:DateKey");
-  auto text = expr::FillValues("QTE:Date => ? AND QTE:Date < ? + 1",
-                               {Value(std::int64_t{DateFromYmd(2024, 3, 1)}), Value(std::int64_t{DateFromYmd(2024, 3, 31)})});
+  auto text = expr::FillValues(
+      "QTE:Date => ? AND QTE:Date < ? + 1",
+      {Value(std::int64_t{DateFromYmd(2024, 3, 1)}), Value(std::int64_t{DateFromYmd(2024, 3, 31)})});
   v.SetFilter(*text);
   EXPECT_EQ(Walk(v), (Ids{"1", "5", "2"}));
 }
@@ -142,9 +144,15 @@ TEST_F(ViewTest, OrderTextsDecideAndNumbersSortAsNumbers) {
 TEST_F(ViewTest, OrdersSortedInSqlMatchTheSortAfterTheWalk) {
   const viewtest::QuoteRow more[] = {
       {6, 20, "acme", DateFromYmd(2024, 1, 5), 1, "Won", "-20.00", 1},
-      {7, -3, "\x80URO", DateFromYmd(2024, 1, 6), 1, "Won", "0.00", 2},      // euro sign
-      {8, 20, "\xC9" "CLAIR", DateFromYmd(2024, 1, 7), 1, "Lost", "-0.01", 2},  // E-acute
-      {9, 55, "\xE9" "clair", DateFromYmd(2024, 1, 8), 1, "Won  ", "300.00", 1},  // e-acute
+      {7, -3, "\x80URO", DateFromYmd(2024, 1, 6), 1, "Won", "0.00", 2},  // euro sign
+      {8, 20,
+       "\xC9"
+       "CLAIR",
+       DateFromYmd(2024, 1, 7), 1, "Lost", "-0.01", 2},  // E-acute
+      {9, 55,
+       "\xE9"
+       "clair",
+       DateFromYmd(2024, 1, 8), 1, "Won  ", "300.00", 1},  // e-acute
       {10, 7, "ACME ", DateFromYmd(2024, 1, 9), 1, "Won", "20.00", 1},
   };
   for (const auto& r : more) d.AddQuote(r);
@@ -267,7 +275,8 @@ TEST_F(ViewTest, OrdersOnJoinedFieldsSortInSqlAsAfterTheWalk) {
 TEST_F(ViewTest, InvalidOrderYieldsNothing) {
   View v(*d.quotes);
   v.AppendOrder("+QTE:Number,+QTE:Nothing");
-  EXPECT_EQ(Walk(v), (Ids{"error: Invalid order: Unknown name 'QTE:Nothing' at position 14 in \"+QTE:Number,+QTE:Nothing\""}));
+  EXPECT_EQ(Walk(v), (Ids{"error: Invalid order: Unknown name 'QTE:Nothing' at position 14 in "
+                          "\"+QTE:Number,+QTE:Nothing\""}));
 }
 
 TEST_F(ViewTest, RangeAdmitsExactlyOneDocument) {
@@ -305,8 +314,9 @@ TEST_F(ViewTest, OneToManyAndNestedJoins) {
   std::vector<std::string> rows;
   ASSERT_TRUE(v.Open());
   while (v.Next())
-    rows.push_back(v.Member(0).Field("QuoteID").Get().ToString() + ":" + v.Member(1).Field("Code").Get().ToString() +
-                   ":" + v.Member(2).Field("Text").Get().ToString());
+    rows.push_back(v.Member(0).Field("QuoteID").Get().ToString() + ":" +
+                   v.Member(1).Field("Code").Get().ToString() + ":" +
+                   v.Member(2).Field("Text").Get().ToString());
   EXPECT_EQ(rows, (Ids{"1:ACME:first", "1:ACME:second", "2:BETA:", "3:ACME:only", "4::", "5:BETA:"}));
 
   // An inner join under a member: only quotes with a text, each text its own row.
@@ -329,7 +339,8 @@ TEST_F(ViewTest, AMemberUnderAParentWithoutARowStaysBlank) {
   };
   const Case cases[] = {
       {"every match", false, false,
-       Ids{"1:Leeds:first", "1:Leeds:second", "2:York:", "3:Leeds:first", "3:Leeds:second", "4::", "5:York:"}},
+       Ids{"1:Leeds:first", "1:Leeds:second", "2:York:", "3:Leeds:first", "3:Leeds:second",
+           "4::", "5:York:"}},
       {"first match", true, false, Ids{"1:Leeds:first", "2:York:", "3:Leeds:first", "4::", "5:York:"}},
       {"inner", false, true, Ids{"1:Leeds:first", "1:Leeds:second", "3:Leeds:first", "3:Leeds:second"}},
   };
@@ -345,7 +356,8 @@ TEST_F(ViewTest, AMemberUnderAParentWithoutARowStaysBlank) {
     ASSERT_TRUE(v.Open());
     while (v.Next())
       rows.push_back(v.Member(0).Field("QuoteID").Get().ToString() + ":" +
-                     v.Member(1).Field("Town").Get().ToString() + ":" + v.Member(2).Field("Text").Get().ToString());
+                     v.Member(1).Field("Town").Get().ToString() + ":" +
+                     v.Member(2).Field("Text").Get().ToString());
     EXPECT_EQ(rows, c.rows);
   }
 }
@@ -405,7 +417,8 @@ TEST_F(ViewTest, JoinedRecordsFoundAgainAsTheLinkChanges) {
   {
     View v(*d.quotes);
     ASSERT_EQ(v.Join(*d.clients, "CLI:ClientIDKey", {}, /*inner=*/true), 1);
-    EXPECT_EQ(Walk(v, "Town"), (Ids{"1:Ripon", "2:York", "3:Ripon", "5:York", "6:Hull", "8:Ripon", "9:Hull"}));
+    EXPECT_EQ(Walk(v, "Town"),
+              (Ids{"1:Ripon", "2:York", "3:Ripon", "5:York", "6:Hull", "8:Ripon", "9:Hull"}));
   }
 }
 
@@ -440,8 +453,10 @@ TEST_F(ViewTest, NarrowedReadsGiveTheSameRowsAndFieldsTheRunReads) {
     Ids out;
     if (!v.Open()) return Ids{"error: " + v.LastError()};
     while (v.Next())
-      out.push_back(v.Member(0).Field("QuoteID").Get().ToString() + ":" + v.Member(0).Field("Code").Get().ToString() +
-                    ":" + v.Member(1).Field("Town").Get().ToString() + ":" + v.Member(2).Field("Text").Get().ToString());
+      out.push_back(v.Member(0).Field("QuoteID").Get().ToString() + ":" +
+                    v.Member(0).Field("Code").Get().ToString() + ":" +
+                    v.Member(1).Field("Town").Get().ToString() + ":" +
+                    v.Member(2).Field("Text").Get().ToString());
     v.Close();
     return out;
   };
@@ -467,7 +482,8 @@ TEST_F(ViewTest, NarrowedReadsGiveTheSameRowsAndFieldsTheRunReads) {
     ASSERT_TRUE(narrow.Next());
     EXPECT_TRUE(d.quotes->Partial());
     EXPECT_EQ(d.quotes->Field("Status").Get().ToString(), "");
-    EXPECT_EQ(d.clients->Field("Code").Get().ToString().empty(), d.clients->Field("Town").Get().ToString().empty());
+    EXPECT_EQ(d.clients->Field("Code").Get().ToString().empty(),
+              d.clients->Field("Town").Get().ToString().empty());
     const auto id = d.quotes->Field("QuoteID").Get().ToLong();
     narrow.Close();
     EXPECT_FALSE(d.quotes->Partial());
@@ -516,7 +532,8 @@ TEST_F(ViewTest, UnreadOneRecordJoinsAreLeftOutWithTheSameRows) {
       Ids out;
       if (!v.Open()) return Ids{"error: " + v.LastError()};
       while (v.Next())
-        out.push_back(v.Member(0).Field("QuoteID").Get().ToString() + ":" + v.Member(2).Field("Text").Get().ToString() +
+        out.push_back(v.Member(0).Field("QuoteID").Get().ToString() + ":" +
+                      v.Member(2).Field("Text").Get().ToString() +
                       (with_town ? ":" + v.Member(1).Field("Town").Get().ToString() : std::string()));
       v.Close();
       return out;
