@@ -1360,7 +1360,16 @@ std::string File::RangeWhere(const std::vector<KeyComponent>& order, const ScanS
   }
   // A bound is written as its key's index holds the component, so that the
   // database can read the bound's rows alone.
-  for (const auto& b : spec.bounds) between(b.component, true, true);
+  for (const auto& b : spec.bounds) {
+    if (b.any_of.empty()) {
+      between(b.component, true, true);
+      continue;
+    }
+    where += fmt::format("{}{} IN (", where.empty() ? "" : " AND ", KeyExpr(*db_, *schema_, b.component));
+    for (std::size_t i = 0; i < b.any_of.size(); ++i)
+      where += (i ? ", " : "") + KeyParam(*db_, *schema_, b.component, ++param);
+    where += ')';
+  }
   return where.empty() ? where : " WHERE " + where;
 }
 
@@ -1368,7 +1377,8 @@ int File::RangeParams(const std::vector<KeyComponent>& order, const ScanSpec& sp
   int n = 0;
   for (std::size_t i = 0; i < order.size() && (i < spec.low.size() || i < spec.high.size()); ++i)
     n += (i < spec.low.size()) + (i < spec.high.size());
-  return n + 2 * static_cast<int>(spec.bounds.size());
+  for (const auto& b : spec.bounds) n += b.any_of.empty() ? 2 : static_cast<int>(b.any_of.size());
+  return n;
 }
 
 bool File::ScanWhere(const std::vector<KeyComponent>& order, const ScanSpec& spec, std::string& sql,
@@ -1401,6 +1411,8 @@ void File::BindRange(Stmt& st, const std::vector<KeyComponent>& order, const Sca
   }
   for (const auto& b : spec.bounds) {
     const auto& f = schema_->fields[b.component.field];
+    for (const auto& v : b.any_of) st.Bind(++param, EncodeValue(f, v, numeric));
+    if (!b.any_of.empty()) continue;
     st.Bind(++param, EncodeValue(f, b.low, numeric));
     st.Bind(++param, EncodeValue(f, b.high, numeric));
   }

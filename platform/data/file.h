@@ -92,9 +92,13 @@ struct ScanSpec {
   // inclusive, compared as that key compares it: rows lie within them as
   // well, and the database may read them through that key's index (a month
   // of a year's rows) while they come in the order's order all the same.
+  // A bound with `any_of` given fixes the component instead: it equals one
+  // of those values (low and high unused), so that a bound on the next
+  // component of the same key narrows the index's read as well.
   struct Bound {
     KeyComponent component;
     Value low, high;
+    std::vector<Value> any_of;
   };
   std::vector<Bound> bounds;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <numeric>
 #include <span>
 #include <unordered_map>
@@ -84,15 +85,11 @@ struct View::Compiled {
   // The primary scan's range, bounds and conditions: what Selected counts.
   ScanSpec count;
 
-  // Rows collected for an order text: the sort key and, per member, the
-  // primary key values to fetch it again (none for a blank outer member).
-  struct Row {
-    std::vector<Value> key;
-    std::vector<std::optional<std::vector<Value>>> members;
-  };
-  std::vector<Row> rows;
-  std::vector<std::size_t> sequence;
-  std::size_t replay = 0;
+  // Rows collected for an order text, sorted: the sort key and, per member,
+  // the primary key values to fetch it again (none for a blank outer member).
+  std::unique_ptr<SortedRows> rows;
+  std::string payload;
+  std::vector<Value> values;
   bool sorted = false;
 };
 
@@ -238,6 +235,36 @@ class Pushdown {
       default:
         return std::nullopt;
     }
+  }
+
+  // A conjunct that compares a primary field with a value SQL takes
+  // exactly: the field, the comparison with the field on its left and the
+  // value in the field's kind (what a key bound is made of).
+  struct Leaf {
+    int field = -1;
+    Condition::Op op = Condition::Op::Eq;
+    Value value;
+  };
+  std::optional<Leaf> LeafOf(const expr::Node& n) const {
+    using expr::Op;
+    if (n.kids.size() != 2 ||
+        !(n.op == Op::Eq || n.op == Op::Lt || n.op == Op::Le || n.op == Op::Gt || n.op == Op::Ge))
+      return std::nullopt;
+    Leaf leaf;
+    leaf.op = Cmp(n.op);
+    leaf.field = FieldOf(n.kids[0]);
+    const expr::Node* other = &n.kids[1];
+    if (leaf.field < 0) {
+      leaf.field = FieldOf(n.kids[1]);
+      other = &n.kids[0];
+      leaf.op = Flip(leaf.op);
+    }
+    if (leaf.field < 0) return std::nullopt;
+    auto v = Operand(*other);
+    if (!v || !Compare(leaf.field, leaf.op, *v)) return std::nullopt;
+    const bool text = file_.schema().fields[static_cast<std::size_t>(leaf.field)].storage == Storage::Text;
+    leaf.value = !text && v->IsString() ? expr::AsNumber(*v) : *v;
+    return leaf;
   }
 
   // TRUE is an AND of nothing, FALSE an OR of nothing.
@@ -612,9 +639,10 @@ bool View::Open() {
   for (const auto& r : c->row_ranges)
     for (const auto& k : s.keys)
       if (&k != &key && !k.components.empty() && static_cast<int>(k.components[0].field) == r.component) {
-        spec.bounds.push_back({k.components[0], r.low, r.high});
+        spec.bounds.push_back({k.components[0], r.low, r.high, {}});
         break;
       }
+  if (pf.IsOpen()) FixedKeyBounds(*c, spec);
 
   if (!pf.IsOpen()) {
     Fail("The file " + s.file + " is not open");
@@ -701,6 +729,81 @@ bool View::Open() {
   }
   if ((!compiled_->order.Empty() && !sql_sort) || read_ahead_) return Collect();
   return true;
+}
+
+void View::FixedKeyBounds(const Compiled& c, ScanSpec& spec) const {
+  const File& pf = *members_[0]->file;
+  const Schema& s = pf.schema();
+  std::vector<std::span<const std::byte>> buffers;
+  for (const auto& m : members_) buffers.emplace_back(m->file->buffer());
+  const Pushdown push(pf, std::move(buffers));
+  // Per field of the primary file: the value a filter's conjunct fixes it
+  // to, and the ends its conjuncts and the ranges give it. Any one of them
+  // will do: the filters and ranges still decide each row.
+  struct Fix {
+    std::optional<Value> equal, low, high;
+  };
+  std::map<int, Fix> fixes;
+  for (const auto& f : c.filters)
+    for (const auto& part : f.Conjuncts()) {
+      auto leaf = push.LeafOf(part.Root());
+      if (!leaf) continue;
+      Fix& x = fixes[leaf->field];
+      auto& end =
+          leaf->op == ScanSpec::Condition::Op::Eq
+              ? x.equal
+              : (leaf->op == ScanSpec::Condition::Op::Gt || leaf->op == ScanSpec::Condition::Op::Ge ? x.low
+                                                                                                    : x.high);
+      if (!end) end = leaf->value;
+    }
+  for (const auto& r : c.row_ranges) {
+    Fix& x = fixes[r.component];
+    if (!x.low) x.low = r.low;
+    if (!x.high) x.high = r.high;
+  }
+  // The key with the most leading fields fixed, followed by a field of
+  // numbers or dates with both ends.
+  const KeyDef* best = nullptr;
+  std::size_t fixed = 0;
+  for (const auto& k : s.keys) {
+    std::size_t m = 0;
+    while (m < k.components.size()) {
+      auto it = fixes.find(k.components[m].field);
+      if (it == fixes.end() || !it->second.equal) break;
+      ++m;
+    }
+    if (m == 0 || m == k.components.size() || m <= fixed) continue;
+    auto it = fixes.find(k.components[m].field);
+    if (it == fixes.end() || !it->second.low || !it->second.high ||
+        s.fields[k.components[m].field].storage == Storage::Text)
+      continue;
+    best = &k;
+    fixed = m;
+  }
+  if (!best) return;
+  std::vector<ScanSpec::Bound> bounds;
+  for (std::size_t i = 0; i < fixed; ++i) {
+    const KeyComponent& kc = best->components[i];
+    const FieldDef& fd = s.fields[kc.field];
+    const Value& v = *fixes[kc.field].equal;
+    ScanSpec::Bound b{kc, {}, {}, {}};
+    if (fd.storage == Storage::Text) {
+      // Texts equal as a record compares them, trailing blanks ignored: each
+      // form a field that keeps its blanks may hold.
+      std::string t = v.ToString();
+      t.erase(t.find_last_not_of(' ') + 1);
+      b.any_of.emplace_back(t);
+      if (fd.type == FieldType::CString)
+        for (t += ' '; t.size() <= fd.ElementSize(); t += ' ') b.any_of.emplace_back(t);
+      if (b.any_of.size() > 16) return;
+    } else {
+      b.any_of.push_back(v);
+    }
+    bounds.push_back(std::move(b));
+  }
+  const Fix& r = fixes[best->components[fixed].field];
+  bounds.push_back({best->components[fixed], *r.low, *r.high, {}});
+  spec.bounds.insert(spec.bounds.end(), bounds.begin(), bounds.end());
 }
 
 void View::SkipUnread(const std::vector<FieldRef>& used) {
@@ -1014,72 +1117,91 @@ bool View::Passes() {
 
 bool View::Collect() {
   auto& c = *compiled_;
+  const expr::Order& order = c.order;
+  c.rows = std::make_unique<SortedRows>(
+      [&order](const std::vector<Value>& a, const std::vector<Value>& b) { return order.Compare(a, b); },
+      sort_budget_);
   expr::Error err;
+  std::vector<Value> key;
   while (NextJoined()) {
     if (!Passes()) {
       if (failed_) break;
       continue;
     }
-    Compiled::Row row;
-    if (!c.order.Key(row.key, &err)) {
+    if (!c.order.Key(key, &err)) {
       Fail("Order failed: " + err.Describe(), err);
       break;
     }
+    c.payload.clear();
     for (const auto& m : members_) {
-      if (m != members_[0] && m->null_done && !m->any) {
-        row.members.emplace_back(std::nullopt);
-        continue;
-      }
+      // A member's row: 0 for a blank outer member, else 1 and its primary key's values.
+      const bool blank = m != members_[0] && m->null_done && !m->any;
+      c.payload.push_back(blank ? '\0' : '\1');
+      if (blank) continue;
       const KeyDef& pk = m->file->schema().PrimaryKey();
-      std::vector<Value> vals;
-      for (const auto& comp : pk.components) vals.push_back(m->file->Field(comp.field).Get());
-      row.members.emplace_back(std::move(vals));
+      c.values.clear();
+      for (const auto& comp : pk.components) c.values.push_back(m->file->Field(comp.field).Get());
+      EncodeValues(c.values, c.payload);
     }
-    c.rows.push_back(std::move(row));
+    if (!c.rows->Add(std::move(key), c.payload)) {
+      Fail("Cannot sort the rows of " + members_[0]->file->schema().file + ": " + c.rows->Error());
+      break;
+    }
+    key = {};
   }
   for (auto& m : members_) m->scan = Scan();
   c.primary_scan = Scan();
+  if (!failed_ && !c.rows->Finish())
+    Fail("Cannot sort the rows of " + members_[0]->file->schema().file + ": " + c.rows->Error());
   if (failed_) {
-    c.rows.clear();
+    c.rows.reset();
     return false;
   }
-  c.sequence.resize(c.rows.size());
-  std::iota(c.sequence.begin(), c.sequence.end(), 0);
   // Stable: rows the order texts do not tell apart stay in key order.
-  std::stable_sort(c.sequence.begin(), c.sequence.end(), [&](std::size_t a, std::size_t b) {
-    return c.order.Compare(c.rows[a].key, c.rows[b].key) < 0;
-  });
   c.sorted = true;
-  c.replay = 0;
   return true;
 }
 
 bool View::Next() {
   if (!open_ || failed_) return false;
   auto& c = *compiled_;
-  if (c.sorted) {
-    if (c.replay >= c.sequence.size()) return false;
-    const auto& row = c.rows[c.sequence[c.replay++]];
-    for (std::size_t i = 0; i < members_.size(); ++i) {
+  if (!c.sorted) {
+    while (NextJoined()) {
+      if (Passes()) return true;
+      if (failed_) return false;
+    }
+    return false;
+  }
+  while (c.rows->Next(c.payload)) {
+    std::string_view rest = c.payload;
+    bool gone = false;
+    for (std::size_t i = 0; i < members_.size() && !gone; ++i) {
       File& f = *members_[i]->file;
-      if (!row.members[i]) {
+      const bool blank = rest.front() == '\0';
+      rest.remove_prefix(1);
+      if (blank) {
         f.Clear();
         continue;
       }
-      Status st = f.Fetch(f.schema().PrimaryKeyIndex(), *row.members[i], members_[i]->read);
+      if (!DecodeValues(rest, c.values)) {
+        Fail("Cannot read back the sorted rows of " + members_[0]->file->schema().file);
+        return false;
+      }
+      Status st = f.Fetch(f.schema().PrimaryKeyIndex(), c.values, members_[i]->read);
       if (!st.ok()) {
         // The record went away since the walk: skip the row rather than show stale data.
-        if (st.code == Err::NotFound) return Next();
+        if (st.code == Err::NotFound) {
+          gone = true;
+          continue;
+        }
         Fail("Cannot read " + f.schema().file + ": " + st.message);
         return false;
       }
     }
-    return true;
+    if (!gone) return true;
   }
-  while (NextJoined()) {
-    if (Passes()) return true;
-    if (failed_) return false;
-  }
+  if (!c.rows->Error().empty())
+    Fail("Cannot sort the rows of " + members_[0]->file->schema().file + ": " + c.rows->Error());
   return false;
 }
 
@@ -1087,7 +1209,7 @@ std::int64_t View::Records() { return members_[0]->file->Records(); }
 
 std::int64_t View::Selected() {
   if (!open_ || failed_) return -1;
-  if (compiled_->sorted) return static_cast<std::int64_t>(compiled_->sequence.size());
+  if (compiled_->sorted) return compiled_->rows->Rows();
   Status st;
   const std::int64_t n = members_[0]->file->Count(compiled_->count, &st);
   return st.ok() ? n : -1;

@@ -21,6 +21,7 @@
 
 #include "platform/core/value.h"
 #include "platform/data/file.h"
+#include "platform/data/sorted_rows.h"
 #include "platform/expr/bind.h"
 #include "platform/expr/expression.h"
 #include "platform/expr/order.h"
@@ -136,6 +137,10 @@ class View {
   // between rows (another program's write lock to wait out) needs that, as a
   // read left open keeps the database from waiting for the lock.
   void ReadAhead(bool on) { read_ahead_ = on; }
+  // The memory the rows a view sorts itself (or reads ahead) may take
+  // before they go to a temporary file in sorted runs, merged as the rows
+  // are handed out (SortedRows): the same rows in the same order either way.
+  void SortBudget(std::size_t bytes) { sort_budget_ = bytes; }
   int PushedConditions() const { return pushed_; }
 
   bool Failed() const { return failed_; }
@@ -164,6 +169,10 @@ class View {
   // plain field that SQL sorts as its values compare, of the primary file or
   // of a file it joins by a unique key on whole numbers (one record a row).
   bool SqlSort(const expr::Scope& scope, ScanSpec& spec) const;
+  // Bounds on the key of the primary file whose leading fields the filters
+  // fix by equality and whose next field they or a range bound, as that
+  // key's index holds them: a month of one type's rows is read alone.
+  void FixedKeyBounds(const Compiled& c, ScanSpec& spec) const;
   // Marks the members a narrowed run need not read (see Node::skipped),
   // given every field the run reads but the join links.
   void SkipUnread(const std::vector<FieldRef>& used);
@@ -188,6 +197,7 @@ class View {
   std::vector<FieldRef> used_;
   bool pushdown_ = true;
   bool read_ahead_ = false;
+  std::size_t sort_budget_ = SortedRows::kDefaultBudget;
   int pushed_ = 0;
 
   std::unique_ptr<Compiled> compiled_;

@@ -4,7 +4,9 @@
 // the test framework, so the benchmarks include it as well.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace tv::data::samples {
@@ -72,6 +74,25 @@ class ScratchDir {
 
  private:
   std::filesystem::path dir_;
+};
+
+// TMPDIR at a folder that is not there, for the life of the object: what
+// needs a temporary file fails.
+class NoTemporaryFolder {
+ public:
+  NoTemporaryFolder() {
+    if (const char* old = ::getenv("TMPDIR")) kept_ = old;
+    ::setenv("TMPDIR", "/nonexistent/tolvan-test", 1);
+  }
+  ~NoTemporaryFolder() {
+    if (kept_)
+      ::setenv("TMPDIR", kept_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+
+ private:
+  std::optional<std::string> kept_;
 };
 
 }  // namespace tv::data::samples

@@ -276,6 +276,105 @@ TEST(FilterPushdown, ARangeOnAnotherKeysLeadingFieldReadsOnlyItsRows) {
   if (!no_server.empty()) GTEST_SKIP() << "embedded database only: " << no_server;
 }
 
+// Lines of a type on dates: TypeDateKey leads with the type, then the date.
+constexpr const char* kLineJson = R"({"file": "LINE", "prefix": "LIN", "size": 22,
+  "fields": [{"name": "Id", "type": "LONG", "offset": 0, "size": 4},
+             {"name": "Type", "type": "CSTRING", "offset": 4, "size": 5},
+             {"name": "Date", "type": "DATE", "offset": 9, "size": 4},
+             {"name": "Ref", "type": "CSTRING", "offset": 13, "size": 9}],
+  "keys": [{"name": "IdKey", "components": [{"field": "Id"}], "unique": true, "primary": true},
+           {"name": "TypeKey", "components": [{"field": "Type", "nocase": true}]},
+           {"name": "TypeDateKey", "components": [{"field": "Type", "nocase": true}, {"field": "Date"},
+                                                  {"field": "Ref", "nocase": true}]}]})";
+
+// A date range on a key's second field, whose first a filter fixes by
+// equality (a type), bounds the read through that key: the database reads
+// the type's rows of the range alone, stored with trailing blanks too, and
+// the rows and their order are the filter's, on both drivers.
+TEST(FilterPushdown, ARangeAfterAFieldFixedByEqualityReadsOnlyItsRows) {
+  std::string err;
+  auto schema = LoadSchemaJson(kLineJson, err);
+  ASSERT_TRUE(schema) << err;
+  TempDb tmp;
+  std::string no_server;
+  std::vector<Driver> drivers = Drivers(tmp, "t_filter_fixed_bounds", no_server);
+  if (drivers.empty()) return;
+  const char* types[] = {"SI", "si", "SI ", "SC", "PO", "S", "SI  "};
+  struct Line {
+    int id;
+    std::string type;
+    int date;
+  };
+  std::vector<Line> lines;
+  for (int i = 1; i <= 210; ++i) lines.push_back({i, types[i % 7], 80000 + (i * 13) % 60});
+  struct Case {
+    const char* key;
+    const char* filter;
+    bool range;  // the dates as a range of the view, not in the filter
+    const char* type;
+  };
+  const Case cases[] = {
+      {"TypeKey", "LIN:Type = 'SI' AND LIN:Date >= 80010 AND LIN:Date <= 80020", false, "SI"},
+      {"IdKey", "80020 >= LIN:Date AND 'SI ' = LIN:Type AND LIN:Date >= 80010", false, "SI"},
+      {"IdKey", "LIN:Type = 'SC'", true, "SC"},
+  };
+  for (auto& d : drivers) {
+    const char* name = &d == &drivers[0] ? "embedded" : "server";
+    d.buf.assign(schema->size, std::byte{0});
+    d.file = std::make_unique<File>(schema, d.buf);
+    ASSERT_TRUE(d.file->Open(d.db).ok()) << d.file->LastStatus().message;
+    for (const auto& l : lines) {
+      d.file->Clear();
+      d.file->Field("Id").Set(Value(l.id));
+      d.file->Field("Type").Set(Value(l.type));
+      d.file->Field("Date").Set(Value(std::int64_t{l.date}));
+      d.file->Field("Ref").Set(Value("R" + std::to_string(l.id % 11)));
+      ASSERT_TRUE(d.file->Insert().ok()) << d.file->LastStatus().message;
+    }
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(name) + " by " + c.key + ": " + c.filter);
+      // The type's rows of the range (trailing blanks ignored, case kept), in
+      // the key's order as the whole file walks in it; and the rows within
+      // the bounds, of any case.
+      std::vector<bool> admits(lines.size() + 1, false);
+      std::int64_t within = 0;
+      for (const auto& l : lines) {
+        if (l.date < 80010 || l.date > 80020) continue;
+        std::string t = l.type.substr(0, l.type.find_last_not_of(' ') + 1);
+        admits[static_cast<std::size_t>(l.id)] = t == c.type;
+        for (auto& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        within += t == c.type;
+      }
+      std::vector<std::int64_t> expected;
+      View all(*d.file);
+      ASSERT_TRUE(all.SetOrderKey(c.key));
+      ASSERT_TRUE(all.Open());
+      while (all.Next())
+        if (const auto id = d.file->Field("Id").Get().ToLong(); admits[static_cast<std::size_t>(id)])
+          expected.push_back(id);
+      ASSERT_FALSE(expected.empty());
+      ASSERT_LT(within, 100);
+      for (bool push : {true, false}) {
+        View v(*d.file);
+        v.PushFilters(push);
+        ASSERT_TRUE(v.SetOrderKey(c.key));
+        v.SetFilter(c.filter);
+        if (c.range) ASSERT_TRUE(v.AddRange("Date", Value(std::int64_t{80010}), Value(std::int64_t{80020})));
+        ASSERT_TRUE(v.Open()) << v.LastError();
+        if (push) EXPECT_EQ(v.Selected(), static_cast<std::int64_t>(expected.size()));
+        std::vector<std::int64_t> got;
+        while (v.Next()) got.push_back(d.file->Field("Id").Get().ToLong());
+        EXPECT_FALSE(v.Failed()) << v.LastError();
+        EXPECT_EQ(got, expected) << (push ? "conditions in SQL" : "tested here");
+        // Tested here, the rows read are those within the bounds alone.
+        if (!push) EXPECT_EQ(v.RowsRead(), within);
+      }
+    }
+    d.file.reset();
+  }
+  if (!no_server.empty()) GTEST_SKIP() << "embedded database only: " << no_server;
+}
+
 // A bound value is taken when the view opens: opening again reads it again,
 // and the statement text (so the prepared statement) stays the same.
 TEST(FilterPushdown, BoundValuesAreReadAtEachOpen) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,84 @@ TEST_F(ViewTest, OrdersOnJoinedFieldsSortInSqlAsAfterTheWalk) {
   ASSERT_TRUE(many.Open());
   EXPECT_GT(many.RowsRead(), 0);
   EXPECT_EQ(Walk(many, "Text"), Walk(many_walk, "Text"));
+}
+
+// A sort held past its memory budget goes to the temporary file in sorted
+// runs: the rows, their joined records (a blank outer one too) and their
+// order are those of the sort in memory, ties in the key's order.
+TEST_F(ViewTest, ASortPastItsBudgetGivesTheRowsOfTheSortInMemory) {
+  const char* codes[] = {"acme", "ACME", "Beta", "", "O'NEILL"};
+  for (int i = 6; i <= 120; ++i)
+    d.AddQuote({i, i % 4, codes[i % 5], DateFromYmd(2024, 1, 1 + i % 7), i % 3, "Won",
+                i % 2 ? "20.00" : "5.50", i % 3 == 0 ? 9 : 1 + i % 2});
+  struct Case {
+    const char* order;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"+UPPER((QTE:Code))", "QTE:QuoteIDKey"},
+      {"-(QTE:SellingPrice1),+UPPER((CLI:Town))", "QTE:DateKey"},
+      {"+(QTE:Date),-(QTE:Number)", ""},
+      {"-(SPTXT:Text),+(CLI:Town)", "QTE:QuoteIDKey"},
+  };
+  for (const auto& c : cases) {
+    Ids in_memory, spilled;
+    std::int64_t selected = 0;
+    for (std::size_t budget : {SortedRows::kDefaultBudget, std::size_t{1}, std::size_t{2000}}) {
+      View v(*d.quotes);
+      ASSERT_EQ(v.Join(*d.clients, "CLI:ClientIDKey"), 1);
+      ASSERT_EQ(v.Join(*d.specs, "SPTXT:QuoteIDKey", {"QTE:QuoteID"}), 2);
+      ASSERT_TRUE(v.SetOrderKey(c.key));
+      v.AppendOrder(c.order);
+      v.SortBudget(budget);
+      Ids rows;
+      ASSERT_TRUE(v.Open()) << v.LastError();
+      while (v.Next())
+        rows.push_back(v.Member(0).Field("QuoteID").Get().ToString() + ":" +
+                       v.Member(1).Field("Town").Get().ToString() + ":" +
+                       v.Member(2).Field("Text").Get().ToString());
+      ASSERT_EQ(rows.size(), 121u) << c.order;
+      ASSERT_TRUE(v.Open());
+      if (budget == SortedRows::kDefaultBudget) {
+        in_memory = rows;
+        selected = v.Selected();
+        continue;
+      }
+      EXPECT_EQ(rows, in_memory) << c.order << " " << budget;
+      EXPECT_EQ(v.Selected(), selected) << c.order;
+    }
+  }
+  // Ties keep the key's order: quote ids ascending within each code.
+  std::map<int, std::string> upper = {{1, "ACME"}, {2, "BETA"}, {3, "ACME"}, {4, "O'NEILL"}, {5, "BETA"}};
+  for (int i = 6; i <= 120; ++i) {
+    upper[i] = codes[i % 5];
+    for (auto& ch : upper[i]) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  }
+  View v(*d.quotes);
+  ASSERT_TRUE(v.SetOrderKey("QTE:QuoteIDKey"));
+  v.AppendOrder("+UPPER((QTE:Code))");
+  v.SortBudget(1);
+  Ids rows = Walk(v);
+  ASSERT_EQ(rows.size(), 120u);
+  EXPECT_EQ(rows.front(), "8");  // the first blank code
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const int x = std::stoi(rows[i - 1]), y = std::stoi(rows[i]);
+    EXPECT_TRUE(upper[x] < upper[y] || (upper[x] == upper[y] && x < y)) << x << " " << y;
+  }
+}
+
+// A sort that cannot write its runs yields nothing and says why.
+TEST_F(ViewTest, ASortThatCannotSpillFailsAndSaysWhy) {
+  const samples::NoTemporaryFolder no_tmp;
+  View v(*d.quotes);
+  v.AppendOrder("+UPPER((QTE:Code))");
+  v.SortBudget(1);
+  std::vector<std::string> reported;
+  v.SetErrorHandler([&](const std::string& m) { reported.push_back(m); });
+  EXPECT_FALSE(v.Open());
+  EXPECT_FALSE(v.Next());
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].rfind("Cannot sort the rows of QUOTES: ", 0), 0u) << reported[0];
 }
 
 TEST_F(ViewTest, InvalidOrderYieldsNothing) {
