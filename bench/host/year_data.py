@@ -30,6 +30,10 @@ SCHEMA = os.path.join(_HERE, '..', '..', 'modules', 'dictionary', 'schema')
 
 BLOCKS = 333          # blocks a factor of 1 makes
 STRIDE = 100000       # every demo id is below it: block k's ids are the demo's plus k strides
+# Job, estimate and invoice numbers stay within the eight digits their designs show at any factor up to 10: every
+# demo number is its own modulo NUMBER_STRIDE, and block k's numbers are the demo's modulo it, k strides above the
+# demo's largest.
+NUMBER_STRIDE = 20000
 SHIFT_FROM = -73      # the demo's first date (mid March) moves to the start of its year
 # The records copied in blocks, and those copied again within their block (time entries, stock transactions,
 # costing lines) with how many times in all.
@@ -94,7 +98,8 @@ def column_exprs(d, table, columns, fields, block, extra):
         if kind == 'int' and lc.endswith('id') and lc not in SHARED_IDS:
             e = f'CASE WHEN {c} = 0 THEN 0 ELSE {c} + {block} * {STRIDE} END'
         elif kind == 'int' and lc in ('number', 'reference') and table in ('orders', 'quotes', 'header'):
-            e = f'{c} + {block} * {STRIDE}'
+            top = f'(SELECT MAX(t.{d.q(col)}) FROM {d.q(table.upper())} t WHERE t.{d.q(PRIMARY[table])} < {STRIDE})'
+            e = f'{c} % {NUMBER_STRIDE} + ({top} / {NUMBER_STRIDE} + {block}) * {NUMBER_STRIDE}'
         elif ftype == 'DATE':
             days = f'{extra} * 3' if extra else f'{SHIFT_FROM} + ({block} * 7919) % tv_factor.f'
             e = d.shift_date(c, days)
