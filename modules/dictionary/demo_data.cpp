@@ -530,7 +530,9 @@ bool DemoFile(const std::filesystem::path& path, std::string_view contents) {
     // calls damaged.
     try {
       gen::PdfWriter pdf(path);
-      pdf.SetInfo({.title = std::string(contents)});
+      gen::PdfInfo info;  // the title alone
+      info.title = std::string(contents);
+      pdf.SetInfo(info);
       pdf.BeginPage({11906, 16838, 1440});
       pdf.Text(1440, 1440, contents, {.face = "Arial", .height = -16 * 20, .weight = 700}, 0,
                wmf::TextAlign::Left, nullptr);

@@ -132,7 +132,9 @@ TEST_F(DemoDocuments, ALongInvoiceTotalsAfterItsLastLineOnPagesNumberedOfTheirCo
       }
     }
     EXPECT_GT(words, 0);
-    if (std::string(units) == "Imperial") EXPECT_EQ(width, 612) << "Letter";
+    if (std::string(units) == "Imperial") {
+      EXPECT_EQ(width, 612) << "Letter";
+    }
   }
 }
 

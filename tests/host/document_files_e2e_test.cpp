@@ -77,7 +77,9 @@ TEST_F(DocumentFiles, FilenameNeverReplacesAFileTheRunKeeps) {
     EXPECT_TRUE(Has(r.err, "a file this run uses")) << r.err;
     EXPECT_EQ(fs::exists(c.kept), existed);
     // The transcript is written by the run itself, after the refusal.
-    if (existed && c.kept != dir.path() / "t.txt") EXPECT_EQ(Slurp(c.kept), before);
+    if (existed && c.kept != dir.path() / "t.txt") {
+      EXPECT_EQ(Slurp(c.kept), before);
+    }
     EXPECT_EQ(Printed(), "");
   }
 }

@@ -171,7 +171,9 @@ TEST_F(EnquiriesThroughHost, DeliveriesOfTaggedClientsOnly) {
     const std::string text = Squeezed(PdfText(pdf));
     EXPECT_TRUE(Has(text, "Records: " + std::to_string(f[0]) + " " + Money(f[1]))) << text;
     EXPECT_TRUE(Has(text, c.shown)) << text;
-    if (*c.hidden) EXPECT_FALSE(Has(text, c.hidden)) << text;
+    if (*c.hidden) {
+      EXPECT_FALSE(Has(text, c.hidden)) << text;
+    }
   }
 }
 
@@ -359,7 +361,9 @@ TEST_F(EnquiriesThroughHost, MaterialAndOutworkEntriesGroupAndTotalAsSqliteDoes)
       EXPECT_TRUE(Has(r.text, Money(sums[2]))) << r.text;
     }
     EXPECT_TRUE(Has(r.text, c.shown)) << r.text;
-    if (*c.hidden) EXPECT_FALSE(Has(r.text, c.hidden)) << r.text;
+    if (*c.hidden) {
+      EXPECT_FALSE(Has(r.text, c.hidden)) << r.text;
+    }
     EXPECT_FALSE(Has(r.text, "RIVERSIDE ONLY")) << r.text;
   }
   // Company 2 sees its own entries, never company 1's.

@@ -117,7 +117,9 @@ TEST_F(Faults, AUserRunsOnlyInTheCompaniesTheDatabaseGrants) {
     const auto r = Run({"--user", c.user, "--company", c.company, "run", "PrintCostCentres", "--to", "text",
                         "--out", (dir.path() / "c.txt").string()});
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
-    if (c.exit_code == 1) EXPECT_TRUE(Has(r.err, std::string("user JSR may not run in"))) << r.err;
+    if (c.exit_code == 1) {
+      EXPECT_TRUE(Has(r.err, std::string("user JSR may not run in"))) << r.err;
+    }
   }
 }
 

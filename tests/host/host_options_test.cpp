@@ -29,7 +29,9 @@ class HostOptions : public ::testing::Test {
   // Runs the probe library's procedures on the demo; a run refused before
   // anything is opened finds no data folder.
   tv::testing::HostResult Probe(std::vector<std::string> extra, bool with_data = true) {
-    if (with_data && !fs::exists(data() / "tolvan.db")) EXPECT_TRUE(tv::testing::CopyDemoData(data()));
+    if (with_data && !fs::exists(data() / "tolvan.db")) {
+      EXPECT_TRUE(tv::testing::CopyDemoData(data()));
+    }
     std::vector<std::string> args{"--data", data().string(), "--library",
                                   (tv::testing::BuildBin() / "libtolvan_probe.so").string()};
     args.insert(args.end(), extra.begin(), extra.end());

@@ -36,7 +36,9 @@ class HostOutputs : public ::testing::Test {
   fs::path db() const { return data() / "tolvan.db"; }
   // Runs on the demo, which the host makes in the test's data folder on first use.
   tv::testing::HostResult Run(std::vector<std::string> extra) {
-    if (!fs::exists(db())) EXPECT_EQ(RunHost({"--data", data().string(), "demo-data"}).exit_code, 0);
+    if (!fs::exists(db())) {
+      EXPECT_EQ(RunHost({"--data", data().string(), "demo-data"}).exit_code, 0);
+    }
     std::vector<std::string> args{"--data", data().string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunHost(args);

@@ -321,7 +321,9 @@ TEST_F(ProductivityEnquiries, OutworkTotalsJobNumberAndNoJobTags) {
     EXPECT_TRUE(Has(text, "Records: " + std::to_string(f[0]) + " ")) << text;
     EXPECT_TRUE(Has(text, Money(f[1]))) << text;
     EXPECT_TRUE(Has(text, c.shown)) << text;
-    if (*c.hidden) EXPECT_FALSE(Has(text, c.hidden)) << text;
+    if (*c.hidden) {
+      EXPECT_FALSE(Has(text, c.hidden)) << text;
+    }
   }
 }
 

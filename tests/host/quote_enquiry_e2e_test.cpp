@@ -314,7 +314,9 @@ TEST_F(EnquiryThroughHost, TheFixedPdfOfTheDataFolderIsRemovedThere) {
     c.make();
     auto r = Run("press \"&Print\"\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    if (!c.gone.empty()) EXPECT_FALSE(fs::exists(c.gone));
+    if (!c.gone.empty()) {
+      EXPECT_FALSE(fs::exists(c.gone));
+    }
     if (!c.kept.empty()) {
       EXPECT_TRUE(fs::exists(c.kept));
       EXPECT_GT(fs::file_size(c.kept), 0u);
@@ -437,10 +439,12 @@ TEST(EnquiryGeometry, HeadingsOverColumnsSumsUnderThemAndNoRunTogetherTexts) {
           if (off(line[i]) < off(line[best])) best = i;
         EXPECT_LE(off(line[best]), 1.0) << line[best].text;
         // A value stands clear of its neighbours: no two columns read as one.
-        if (best > 0)
+        if (best > 0) {
           EXPECT_GE(line[best].x0 - line[best - 1].x1, 3.0) << line[best - 1].text << "|" << line[best].text;
-        if (best + 1 < line.size())
+        }
+        if (best + 1 < line.size()) {
           EXPECT_GE(line[best + 1].x0 - line[best].x1, 3.0) << line[best].text << "|" << line[best + 1].text;
+        }
       }
     }
     // The group footer: its sums under their headings, its count under none of them.

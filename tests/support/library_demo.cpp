@@ -88,7 +88,9 @@ void LibraryDemoTest::RegisterLibraryResources(std::initializer_list<const char*
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string& text = texts.emplace(name, ss.str()).first->second;
-    if (names.size() != 0) ASSERT_FALSE(text.empty()) << path;
+    if (names.size() != 0) {
+      ASSERT_FALSE(text.empty()) << path;
+    }
     RegisterResource(name, {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
   }
 }

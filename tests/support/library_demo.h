@@ -51,7 +51,7 @@ class LibraryDemoTest : public DemoDatabaseTest {
     std::string user = "JSR";
     // Tag sets emptied before and after each test: the sets are the user's,
     // kept in memory across tests of one program.
-    std::vector<std::int32_t> tag_sets;
+    std::vector<std::int32_t> tag_sets{};
   };
 
   explicit LibraryDemoTest(Settings settings)

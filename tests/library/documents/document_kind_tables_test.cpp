@@ -94,7 +94,9 @@ TEST(DocumentKindTables, EveryRowNamesItsMailRowAndItsDispatcher) {
     SCOPED_TRACE(std::string(t.procedure));
     const DocumentKindRow* k = FindDocumentKindRow(t.kind);
     ASSERT_NE(k, nullptr);
-    if (!t.mail_kind.empty()) EXPECT_NE(FindDocumentKind(t.mail_kind), nullptr);
+    if (!t.mail_kind.empty()) {
+      EXPECT_NE(FindDocumentKind(t.mail_kind), nullptr);
+    }
     const auto rule = tagset::FindTaggedCopy(t.procedure);
     EXPECT_EQ(rule.has_value(), t.twin == DocumentTwin::Printed) << "only a printed twin copies tags";
     if (!rule) continue;

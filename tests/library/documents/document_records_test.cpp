@@ -199,7 +199,9 @@ TEST_F(DocumentRecordsTest, StampChangesOnlyTheStampFieldsOfAnExistingPdf) {
            in(offsetof(dict::HEADER_Record, PrintedBy), sizeof dict::HDR.PrintedBy);
   };
   for (std::size_t i = 0; i < sizeof before; ++i)
-    if (!stamp(i)) ASSERT_EQ(a[i], b[i]) << "byte " << i;
+    if (!stamp(i)) {
+      ASSERT_EQ(a[i], b[i]) << "byte " << i;
+    }
   // A path longer than the field would name another file: refused.
   const fs::path deep = dir_ / std::string(200, 'd') / std::string(60, 'p');
   fs::create_directories(deep.parent_path());

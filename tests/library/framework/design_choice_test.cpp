@@ -278,7 +278,9 @@ TEST_F(DesignChoiceTest, WhatTheDatabaseLacksIsAFailureACancelledListIsNot) {
       designs.Set("R_D:DesignNumber", Value(c.in_buffer));
       designs.Set("R_D:TypeNumber", Value(1));
     }
-    if (c.standard_gone) ASSERT_TRUE(g_db->Exec("DELETE FROM R_DESIGN WHERE DesignNumber = 11").ok());
+    if (c.standard_gone) {
+      ASSERT_TRUE(g_db->Exec("DELETE FROM R_DESIGN WHERE DesignNumber = 11").ok());
+    }
     EXPECT_EQ(Choose(c.way, c.type, c.pick), 3);
     const auto& messages = session_.GetTranscript().Messages();
     ASSERT_GT(messages.size(), before);

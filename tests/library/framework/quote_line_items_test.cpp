@@ -207,7 +207,6 @@ TEST_F(QuoteLineItemsTest, ExportedFormFillsTheTextsItIsGiven) {
   EXPECT_EQ(q, "\r\n5000    10000");
 }
 
-}  // namespace
 // One estimate's rows in key order, and nothing after: the next estimate's
 // first working is not read into the buffer.
 TEST_F(QuoteLineItemsTest, EstimateRowsReadOneEstimateFromSequenceZero) {
@@ -231,4 +230,5 @@ TEST_F(QuoteLineItemsTest, EstimateRowsReadOneEstimateFromSequenceZero) {
   EXPECT_TRUE(seen.empty());
 }
 
+}  // namespace
 }  // namespace tv::lib

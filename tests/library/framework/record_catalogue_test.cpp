@@ -83,7 +83,9 @@ TEST(RecordCatalogue, BlocksLeaveOutSystemStretchesAndSecrets) {
       ASSERT_GE(i, 0) << label;
       const auto& f = s.fields[static_cast<std::size_t>(i)];
       EXPECT_TRUE(f.offered && !f.secret) << label;
-      if (std::string_view(c.file) != "SYCONF") EXPECT_GE(f.offset, last) << label;
+      if (std::string_view(c.file) != "SYCONF") {
+        EXPECT_GE(f.offset, last) << label;
+      }
       last = f.offset;
     }
     // Nothing of a fixed layout's extension past its bound is offered.
@@ -114,8 +116,9 @@ TEST(RecordCatalogue, HeaderFieldsInsideTheExcludedStretchesStayOut) {
   for (Range r :
        {Range{501, 48}, Range{553, 12}, Range{804, 18}, Range{4028, 4}, Range{8324, 21}, Range{11883, 1}})
     for (const auto& f : s.fields)
-      if (f.Named() && f.offset >= r.at && f.offset < r.at + r.bytes)
+      if (f.Named() && f.offset >= r.at && f.offset < r.at + r.bytes) {
         EXPECT_FALSE(Has(block, f.label)) << f.label;
+      }
 }
 
 TEST(RecordCatalogue, AnAliasOffersItsBaseFieldsUnderItsOwnPrefix) {
@@ -135,7 +138,9 @@ TEST(RecordCatalogue, NoBlockOffersASecret) {
     ASSERT_TRUE(s);
     Labels block = BlockLabels({std::string(dict::Files()[i].file), {}});
     for (const auto& f : s->fields)
-      if (f.secret) EXPECT_FALSE(Has(block, f.label)) << f.label;
+      if (f.secret) {
+        EXPECT_FALSE(Has(block, f.label)) << f.label;
+      }
   }
 }
 
@@ -153,8 +158,9 @@ TEST(RecordCatalogue, NoSchemaFileMarksASecretOffered) {
     ++read;
     if (!j.contains("fields")) continue;
     for (const auto& f : j["fields"])
-      if (f.value("secret", false))
+      if (f.value("secret", false)) {
         EXPECT_FALSE(f.value("offered", false)) << entry.path().filename() << " " << f.value("name", "");
+      }
   }
   EXPECT_EQ(read, dict::Files().size());
 }

@@ -82,11 +82,18 @@ TEST(ListingFilter, SetOnlyForAValueAndNeverForTheExceptedOne) {
     bool set;
   };
   const Case cases[] = {
-      {&type, "", false},        {&type, "   ", false},         {&type, "Both", false},
-      {&type, "Both  ", false},  {&type, "both", true},         {&type, "BOTH", true},
-      {&type, "Material", true}, {&type, "x' OR 'a'='a", true},  // set, and compared as a value: it names no
-                                                                 // material
-      {&stock, "1", true},       {&stock, "0", false},          {&stock, "2", false},
+      {&type, "", false},
+      {&type, "   ", false},
+      {&type, "Both", false},
+      {&type, "Both  ", false},
+      {&type, "both", true},
+      {&type, "BOTH", true},
+      {&type, "Material", true},
+      {&type, "x' OR 'a'='a", true},  // set, and compared as a value: it names no
+                                      // material
+      {&stock, "1", true},
+      {&stock, "0", false},
+      {&stock, "2", false},
       {&stock, "255", false},
   };
   for (const auto& c : cases)

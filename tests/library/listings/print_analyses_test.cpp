@@ -82,7 +82,9 @@ TEST(AnalysesRules, ThePictureIsAnExistingFileInsideTheDocumentsFolder) {
     SCOPED_TRACE(std::string(c.revision) + std::to_string(c.section));
     const auto path = pa::ImpositionPicture(docs.string(), c.number, c.revision, c.section);
     EXPECT_EQ(path.has_value(), c.found);
-    if (path) EXPECT_EQ(fs::path(*path).filename(), "1234B_imposition_2.jpg");
+    if (path) {
+      EXPECT_EQ(fs::path(*path).filename(), "1234B_imposition_2.jpg");
+    }
   }
   EXPECT_FALSE(pa::ImpositionPicture("", 1234, "B", 2));
   fs::remove_all(root);

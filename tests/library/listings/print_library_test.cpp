@@ -60,7 +60,9 @@ TEST_F(PrintLibraryTest, TheSelectionIsConsumedOnlyOnceTheDesignIsSettled) {
     dict::R_D.DesignNumber = c.preset_design;
     RunLibrary("choose RPM_REPORTPREVIEW close\n");
     EXPECT_EQ(dict::CNTTAG_PTRM(kSet), c.consumed ? 0 : 2);
-    if (!c.consumed) EXPECT_TRUE(Shown().find("Layout not found/selected") != std::string::npos) << Shown();
+    if (!c.consumed) {
+      EXPECT_TRUE(Shown().find("Layout not found/selected") != std::string::npos) << Shown();
+    }
   }
 }
 
@@ -81,7 +83,9 @@ TEST_F(PrintLibraryTest, PrintModesAskForAPrinterFirstOrNot) {
     const std::string shown = Shown();
     EXPECT_EQ(shown.find("Select Printer") != std::string::npos, c.dialog) << shown;
     EXPECT_EQ(shown.find("RPM_REPORTPREVIEW") != std::string::npos, !c.dialog) << shown;
-    if (c.dialog) EXPECT_EQ(response, 2);
+    if (c.dialog) {
+      EXPECT_EQ(response, 2);
+    }
     // Neither notice of an empty or cancelled run.
     EXPECT_EQ(shown.find("Report was canceled"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Report is empty"), std::string::npos) << shown;

@@ -69,7 +69,9 @@ TEST(SupplierReportQuery, OffersItsFilesInOrder) {
   for (const auto& label : dictionary::DefinitionLabels(print_supplier_report::Definitions())) {
     const std::string prefix = label.substr(0, label.find(':'));
     if (prefixes.empty() || prefixes.back() != prefix) prefixes.push_back(prefix);
-    if (prefix == "WOR") EXPECT_EQ(label, "WOR:Keyword");
+    if (prefix == "WOR") {
+      EXPECT_EQ(label, "WOR:Keyword");
+    }
   }
   EXPECT_EQ(prefixes, (std::vector<std::string>{"CON", "CUR", "WOR", "OFF", "R_D", "R_S", "R_T", "SUP"}));
 }

@@ -127,7 +127,9 @@ TEST(WorksCatalogues, EachBlockOffersItsReportTypesNamesInTheirOrder) {
       EXPECT_EQ(got.size(), b.names - b.secrets);
       want += b.names - b.secrets;
       for (std::size_t i = 0; i < b.first.size() && i < got.size(); ++i) EXPECT_EQ(got[i], Upper(b.first[i]));
-      if (b.last && !got.empty()) EXPECT_EQ(got.back(), Upper(b.last));
+      if (b.last && !got.empty()) {
+        EXPECT_EQ(got.back(), Upper(b.last));
+      }
     }
     EXPECT_EQ(all.size(), want);
   }

@@ -26,7 +26,9 @@ TEST_F(CostingWizardTest, EachLineShowsItsOwnDepartmentElseItsMaterials) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (*c.sql) ASSERT_TRUE(db_->Exec(c.sql).ok());
+    if (*c.sql) {
+      ASSERT_TRUE(db_->Exec(c.sql).ok());
+    }
     auto probe = RunProbe(CostingWizardSpec(), {"CST:Code", "DPT:Name"},
                           std::string(kCostingLines) + "; sort #1", "CST:Code <> ''");
     std::map<std::string, std::string> dept;

@@ -531,8 +531,9 @@ TEST(WizardSorts, CostingStartDateAndTimeSortsByTheEntry) {
     EXPECT_EQ(sorts[n - 1].expression, expression) << sorts[n - 1].caption;
   for (const auto& s : sorts)
     if (s.caption.find("date/time") == std::string::npos &&
-        s.caption.find("date & time") == std::string::npos)
+        s.caption.find("date & time") == std::string::npos) {
       EXPECT_EQ(s.expression.find("ENTRYDATE"), std::string::npos) << s.caption;
+    }
 }
 
 }  // namespace

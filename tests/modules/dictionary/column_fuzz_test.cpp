@@ -135,12 +135,15 @@ TEST(ColumnFuzz, EveryColumnReadsExactlyOrIsANamedError) {
               EXPECT_EQ(file.CurrentRow(), 0);
               continue;
             }
-            if (value == "NULL") EXPECT_TRUE(Blank(f, at)) << "a NULL reads as the empty value";
+            if (value == "NULL") {
+              EXPECT_TRUE(Blank(f, at)) << "a NULL reads as the empty value";
+            }
             // A whole number a whole-number field can hold reads as itself.
             if (f.storage == data::Storage::Integer &&
-                value.find_first_not_of("-0123456789") == std::string::npos)
+                value.find_first_not_of("-0123456789") == std::string::npos) {
               EXPECT_EQ(std::to_string(file.Field(static_cast<int>(fi), static_cast<int>(e)).Get().ToLong()),
                         value);
+            }
           }
         }
         // Back to what the blank record held, for the next column's reads.

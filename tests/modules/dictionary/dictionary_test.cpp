@@ -52,7 +52,9 @@ TEST(Dictionary, ManagersMakeTheirFileAtFirstUseFromTheOneSchema) {
       seen[t] = &fm.Schema();
       EXPECT_TRUE(fm.FileMade());
       for (const auto& f : Files())
-        if (&f != &Files()[static_cast<std::size_t>(labour)]) EXPECT_FALSE(f.access().FileMade()) << f.file;
+        if (&f != &Files()[static_cast<std::size_t>(labour)]) {
+          EXPECT_FALSE(f.access().FileMade()) << f.file;
+        }
     });
   for (auto& th : threads) th.join();
   for (const auto* s : seen) EXPECT_EQ(s, SchemaOf(static_cast<std::size_t>(labour)).get());

@@ -552,7 +552,9 @@ TEST_F(Mail, NamesAndSubjectsOutsideAsciiAreEncodedWords) {
       for (char ch : line) EXPECT_LT(static_cast<unsigned char>(ch), 0x80) << c.what << ": " << line;
       for (auto w = line.find("=?"); w != std::string::npos; w = line.find("=?", w + 2)) {
         const auto end = line.find("?=", w + 10);
-        if (line.compare(w, 10, "=?UTF-8?B?") == 0) EXPECT_LE(end + 2 - w, 75u) << line;
+        if (line.compare(w, 10, "=?UTF-8?B?") == 0) {
+          EXPECT_LE(end + 2 - w, 75u) << line;
+        }
       }
     }
   }

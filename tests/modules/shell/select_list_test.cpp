@@ -340,7 +340,9 @@ TEST_F(SelectLists, TheEnquiriesItemListTakesItsGroupByValue) {
     dict::GlobalRequest = 4;
     estimating::SELECTTABLEITEM(bytes);
     EXPECT_EQ(dict::GlobalResponse, c.tagged ? 1 : 2);
-    if (c.tagged) EXPECT_EQ(dict::GetTag_PtrM(c.set, c.tagged), 1);
+    if (c.tagged) {
+      EXPECT_EQ(dict::GetTag_PtrM(c.set, c.tagged), 1);
+    }
     dict::NEWTAG_PTRM(c.set);
   }
   // A group of another length lists nothing.

@@ -66,7 +66,9 @@ TEST(Cp1252, ExactlyOrNotAtAll) {
   for (const auto& c : cases) {
     std::string offending = "unset";
     EXPECT_EQ(Cp1252ExactlyFromUtf8(c.utf8, &offending), c.cp) << c.utf8;
-    if (!c.cp) EXPECT_EQ(offending, c.offending) << c.utf8;
+    if (!c.cp) {
+      EXPECT_EQ(offending, c.offending) << c.utf8;
+    }
   }
 }
 

@@ -186,7 +186,9 @@ TEST(GroupedDecimal, OnlyAWholeFigureWithItsThousandsGroupedIsRead) {
     SCOPED_TRACE(std::string(c.text));
     const auto d = GroupedDecimal(c.text);
     ASSERT_EQ(d.has_value(), c.value != nullptr);
-    if (c.value) EXPECT_EQ(DecimalToText(*d), c.value);
+    if (c.value) {
+      EXPECT_EQ(DecimalToText(*d), c.value);
+    }
   }
 }
 

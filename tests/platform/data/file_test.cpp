@@ -566,8 +566,9 @@ TEST_F(FileTest, StoredValuesAreExactOrAnError) {
       EXPECT_EQ(part_->file.CurrentRow(), 0);
     }
     // A fetch by key meets the same row the same way.
-    if (std::string_view(c.column) != "ID")
+    if (std::string_view(c.column) != "ID") {
       EXPECT_EQ(part_->file.Fetch(0, std::vector<Value>{Value(1)}).code, st.code);
+    }
   }
 }
 
@@ -1018,7 +1019,9 @@ void BuildParts(TempDb& tmp, const char* journal_mode = nullptr) {
   p.Add(1, "A");
   p.Add(2, "B");
   p.file.Close();
-  if (journal_mode) ASSERT_TRUE(db->Exec(std::string("PRAGMA journal_mode=") + journal_mode).ok());
+  if (journal_mode) {
+    ASSERT_TRUE(db->Exec(std::string("PRAGMA journal_mode=") + journal_mode).ok());
+  }
 }
 
 // Opens the database to use it and reads every row, as a report does.

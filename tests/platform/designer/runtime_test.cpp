@@ -216,7 +216,9 @@ TEST_F(Runtime, AKeptDesignIsTheOneItsStartChoseAndEndsWithTheScope) {
       RecordingReport report;
       const auto loaded = Load(report);
       ASSERT_EQ(loaded.created.size(), c.controls);
-      if (c.controls == 8) EXPECT_EQ(loaded.created, whole);
+      if (c.controls == 8) {
+        EXPECT_EQ(loaded.created, whole);
+      }
       // A second reading of the same start begins again at its first control.
       RecordingReport again;
       EXPECT_EQ(Load(again).created, loaded.created);

@@ -517,7 +517,9 @@ TEST_F(InvoiceRun, EachTwinOutputsAndSendsAsItsMethodSays) {
     EXPECT_TRUE(fs::exists(Invoices() / "1234.pdf")) << said_;
     EXPECT_EQ(static_cast<int>(Mails().size()), c.mails) << said_;
     EXPECT_EQ(Has(said_, "RPM_REPORTPREVIEW"), c.previewed) << said_;
-    if (c.mails == 1) EXPECT_EQ(ThreadSend().OUTPUTTO.view(), c.method);
+    if (c.mails == 1) {
+      EXPECT_EQ(ThreadSend().OUTPUTTO.view(), c.method);
+    }
     // The printed twin asks for the link for its paper, never again for a mail.
     std::size_t asked = 0;
     for (std::size_t at = said_.find("PAYMENTURL 1234"); at != std::string::npos;

@@ -183,7 +183,9 @@ TEST_F(ProofNoteRun, APrintedRunKeepsEachNoteToItsClient) {
     EXPECT_TRUE(Has(text, c.client)) << text;
     EXPECT_EQ(Has(text, "ACME PROOF NOTE"), c.acme_design) << text;
     for (const char* other : {"Acme Widgets", "Bluebell", "Caf\xC3\xA9"})
-      if (!Has(c.client, std::string_view(other).substr(0, 3))) EXPECT_FALSE(Has(text, other)) << other;
+      if (!Has(c.client, std::string_view(other).substr(0, 3))) {
+        EXPECT_FALSE(Has(text, other)) << other;
+      }
     const Stamp s = StampOf(c.header);
     EXPECT_EQ(s.printed, 1);
     EXPECT_EQ(fs::path(s.document), pdf);

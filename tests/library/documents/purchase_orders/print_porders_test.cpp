@@ -96,7 +96,9 @@ TEST(POrderFrame, EachTwinsPreviewerTextsAndOutputNames) {
     EXPECT_EQ(s.previewer.restore_help, c.help);
     EXPECT_EQ(s.previewer.col_correction, 500);
     EXPECT_EQ(s.previewer.row_correction, 10);
-    if (*c.spreadsheet) EXPECT_EQ(s.output.spreadsheet_stem, c.spreadsheet);
+    if (*c.spreadsheet) {
+      EXPECT_EQ(s.output.spreadsheet_stem, c.spreadsheet);
+    }
   }
 }
 

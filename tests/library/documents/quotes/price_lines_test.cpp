@@ -538,7 +538,7 @@ TEST_F(SumQuoteWorkingsTest, DirectValidSubLinesAddIntoTheWorkingForTheQuotesQua
   other.quote = 9002;
   for (auto rows = EstimateRows(workings, dict::QTW_QuoteIDSequenceKey, 9001); rows.Next();) {
     const auto b = workings.Buffer();
-    kept.rows.push_back({workings.File().CurrentRow(), {b.begin(), b.end()}});
+    kept.rows.push_back({workings.File().CurrentRow(), {b.begin(), b.end()}, nullptr});
   }
   ASSERT_EQ(kept.rows.size(), 6u);
   // Read again, found among the kept rows, or (kept for another estimate) read again.

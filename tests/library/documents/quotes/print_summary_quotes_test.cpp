@@ -48,7 +48,9 @@ TEST(SummaryQuoteStyle, SummaryStylesOnlyWithTheDefaultsForAMissingJobType) {
     SCOPED_TRACE(std::string(c.client) + "/" + c.job_type + "/" + c.job_type_style + "/" + c.defaults);
     EXPECT_EQ(IsSummaryQuoteStyle(c.client, c.job_type, c.job_type_style, c.defaults), c.summary);
     // A letter is detailed or summary, never both.
-    if (c.summary) EXPECT_FALSE(IsDetailedQuoteStyle(c.client, c.job_type, c.job_type_style, c.defaults));
+    if (c.summary) {
+      EXPECT_FALSE(IsDetailedQuoteStyle(c.client, c.job_type, c.job_type_style, c.defaults));
+    }
   }
 }
 

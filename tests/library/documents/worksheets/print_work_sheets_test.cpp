@@ -188,7 +188,9 @@ TEST_F(WorkSheetRun, TheFourWalks) {
       ASSERT_NE(found, std::string::npos) << t << "\n" << text;
       at = found + 1;
     }
-    if (c.absent) EXPECT_FALSE(Has(text, c.absent)) << text;
+    if (c.absent) {
+      EXPECT_FALSE(Has(text, c.absent)) << text;
+    }
     // The design keeps the department's code beside its name, hidden: it
     // never prints.
     for (const char* code : {"LIT", "FIN"}) EXPECT_FALSE(Has(text, code)) << code << "\n" << text;

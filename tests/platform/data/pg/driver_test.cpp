@@ -113,7 +113,9 @@ TEST_F(PgTest, ConnectionFailuresNameTheirCause) {
     EXPECT_NE(st.message.find(c.says), std::string::npos) << c.what << ": " << st.message;
     EXPECT_EQ(st.message.find('\n'), std::string::npos) << st.message;
     EXPECT_EQ(st.message.find(Cluster::Password()), std::string::npos) << st.message;
-    if (c.password) EXPECT_EQ(st.message.find(c.password), std::string::npos) << st.message;
+    if (c.password) {
+      EXPECT_EQ(st.message.find(c.password), std::string::npos) << st.message;
+    }
   }
 }
 
@@ -173,10 +175,11 @@ TEST_F(PgTest, ALoginThatIsNoSuperuserChecksItsTables) {
   ASSERT_TRUE(made.Create().ok());
   Result r;
   ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_roles WHERE rolname = 'clerk'", {}, r).ok());
-  if (r.Text(0, 0) == "0")
+  if (r.Text(0, 0) == "0") {
     ASSERT_TRUE(
         conn_->Exec(fmt::format("CREATE ROLE clerk LOGIN NOSUPERUSER PASSWORD '{}'", Cluster::Password()))
             .ok());
+  }
   setenv("PGPASSWORD", Cluster::Password(), 1);
   Status st;
   std::string url = url_;

@@ -198,9 +198,10 @@ TEST(FilterPushdown, RowsAndOrderAreTheSameOnBothDriversWithAndWithoutSql) {
         // The range on Qty under CodeKey goes to SQL as two more conditions.
         EXPECT_EQ(pushed, c.pushed + (std::string(w.key) == "CodeKey" ? 2 : 0)) << name;
         EXPECT_EQ(got, expected) << name;
-        if (i)
+        if (i) {
           EXPECT_EQ(Walk(drivers[i], c.filter, w.key, w.order, false, nullptr), expected)
               << name << ", no SQL";
+        }
       }
     }
   }
@@ -254,7 +255,9 @@ TEST(FilterPushdown, ARangeOnAnotherKeysLeadingFieldReadsOnlyItsRows) {
         v.SetFilter(c.filter);
         ASSERT_TRUE(v.AddRange("When", Value(std::int64_t{80005}), Value(std::int64_t{80010})));
         ASSERT_TRUE(v.Open()) << v.LastError();
-        if (push) EXPECT_EQ(v.Selected(), static_cast<std::int64_t>(expected.size()));
+        if (push) {
+          EXPECT_EQ(v.Selected(), static_cast<std::int64_t>(expected.size()));
+        }
         Rows got;
         while (v.Next()) got.push_back(d.buf);
         EXPECT_EQ(got, expected) << (push ? "conditions in SQL" : "tested here");

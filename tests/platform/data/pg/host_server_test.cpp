@@ -291,7 +291,7 @@ TEST(PgHost, TheCostingAnalysesPrintTheSameOnTheServerAsOnTheFile) {
   r = RunHost({"--data", server_home.path().string(), "--database", url, "demo-data"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // Job 998's costing lines, the same on both.
-  for (const std::string setting : {(file_home.path() / "tolvan.db").string(), url}) {
+  for (const std::string& setting : {(file_home.path() / "tolvan.db").string(), url}) {
     Status st;
     std::shared_ptr<Database> db = Database::OpenSetting(setting, Database::Mode::OpenExisting, st);
     ASSERT_TRUE(db) << st.message;

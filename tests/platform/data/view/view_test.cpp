@@ -430,7 +430,9 @@ TEST_F(ViewTest, AMemberUnderAParentWithoutARowStaysBlank) {
     ASSERT_EQ(client, 1);
     const int spec = v.Join(*d.specs, "SPTXT:QuoteIDKey", {"CLI:ClientID"}, c.inner, client);
     ASSERT_EQ(spec, 2) << v.LastError();
-    if (c.to_one) EXPECT_TRUE(v.JoinToOne(spec));
+    if (c.to_one) {
+      EXPECT_TRUE(v.JoinToOne(spec));
+    }
     Ids rows;
     ASSERT_TRUE(v.Open());
     while (v.Next())
