@@ -10,17 +10,12 @@ namespace tv::lib {
 namespace print_costing_wizard {
 
 WizardSpec CostingWizardSpec() {
-  WizardSpec w;
-  w.procedure = "PrintCostingWizard";
-  w.wizard = w.procedure;
-  w.tables = "COSTING";
-  w.primary_file = "COSTING";
   // A costing line belongs to its job's company; one whose job is gone
   // reads a blank job, company 0, and shows under every company.
-  w.company_prefix = "ORD";
+  WizardSpec w = WizardBase("PrintCostingWizard", "COSTING", "COSTING", "ORD");
   // The department is the line's own (labour and outwork lines have one
   // without a material), else its material's.
-  w.joins = {
+  w.frame.view.joins = {
       {"OUTWORK", "OutworkIDKey"},   {"LABOUR", "LabourIDKey"},
       {"MATERIAL", "MaterialIDKey"}, ViewJoin{"DEPT", "DeptIDKey", {"CST:DeptID"}}.Else(3, {"MTL:DeptID"}),
       {"ORDERS", "OrderIDKey"},      ViewJoin{"SPECTEXT", "OrderIDKey"}.On(5).ToOne()};
@@ -36,11 +31,21 @@ WizardSpec CostingWizardSpec() {
   w.header.time_prompt = 8;
   w.header.time_stamp = 9;
   // A changed width moves the right-hand texts and stretches the three
-  // lines, the footer's (335, after the last field control's footer) too.
-  w.adjust = {{12, 3}, {13, 3}, {10, 2}, {11, 2}, {8, 2}, {7, 2}, {6, 2}, {4, 2}, {5, 2}, {9, 2}, {335, 3}};
+  // lines, the footer's too.
+  w.adjust = {{12, 3},
+              {13, 3},
+              {10, 2},
+              {11, 2},
+              {8, 2},
+              {7, 2},
+              {6, 2},
+              {4, 2},
+              {5, 2},
+              {9, 2},
+              {kWizardFooterLine, 3}};
   w.progress_size_restored = true;
-  w.previewer.procedure = w.procedure;
-  w.previewer.options = {18, 0, 25, 128, 128, 114};
+  w.frame.previewer.procedure = w.frame.procedure;
+  w.frame.previewer.options = {18, 0, 25, 128, 128, 114};
   PlainReportOutputs(w, "PrintCostWizard", "Costing_wizard");
   return w;
 }

@@ -10,22 +10,17 @@ namespace tv::lib {
 namespace print_item_wizard {
 
 WizardSpec ItemWizardSpec() {
-  WizardSpec w;
-  w.procedure = "PrintItemWizard";
-  w.wizard = w.procedure;
-  // It keeps the entries report's printer memory, under that report's title.
-  w.title = "PrintEntryWizard";
-  w.tables = "ITEM";
-  w.primary_file = "ITEMS";
-  w.company_prefix = "ITM";
+  WizardSpec w = WizardBase("PrintItemWizard", "ITEM", "ITEMS", "ITM");
   // The contact is the document's (member 1), never whatever contact the
   // buffer last held.
-  w.joins = {{"HEADER", "HeaderIDKey"},
-             {"ORDERS", "OrderIDKey"},
-             ViewJoin{"CONTACT", "ContactIDKey", {"HDR:ContactID"}}.On(1)};
-  w.run_notices = true;
-  print_entry_wizard::EntryHeader(w, 383);
-  w.previewer = NumberedPreviewer(w.procedure, {18, 0, 1, 132, 128, 115}, 500, 10);
+  w.frame.view.joins = {{"HEADER", "HeaderIDKey"},
+                        {"ORDERS", "OrderIDKey"},
+                        ViewJoin{"CONTACT", "ContactIDKey", {"HDR:ContactID"}}.On(1)};
+  w.frame.run_messages = true;
+  print_entry_wizard::EntryHeader(w);
+  w.frame.previewer = NumberedPreviewer(w.frame.procedure, {18, 0, 1, 132, 128, 115}, 500, 10);
+  // It keeps the entries report's printer memory, under that report's title.
+  w.frame.previewer.report_title = "PrintEntryWizard";
   PlainReportOutputs(w, "PrintEntryWizard", "Entry_wizard");
   return w;
 }

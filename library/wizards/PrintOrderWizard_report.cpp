@@ -9,18 +9,16 @@ namespace tv::lib {
 namespace print_order_wizard {
 
 WizardSpec OrderWizardSpec() {
-  WizardSpec w = JobWizardBase("PrintOrderWizard", "Order_wizard");
-  w.tables = "ORDER";
-  w.primary_file = "ORDERS";
-  w.company_prefix = "ORD";
+  WizardSpec w = JobWizardBase("PrintOrderWizard", "ORDER", "ORDERS", "Order_wizard");
+  w.frame.company_prefix = "ORD";
   // Each job once: its first delivery point and its specification text join
   // before the filters, so a job without one prints those columns blank.
-  w.joins = {{"CONTACT", "ContactIDKey"},
-             {"CURRENCY", "CurrencyKey"},
-             {"CLIENT", "ClientIDKey"},
-             {"DEPT", "DeptIDKey"},
-             ViewJoin{"SPECTEXT", "OrderIDKey"}.ToOne(),
-             ViewJoin{"ORDERPOINTS", "OrderIDKey"}.ToOne()};
+  w.frame.view.joins = {{"CONTACT", "ContactIDKey"},
+                        {"CURRENCY", "CurrencyKey"},
+                        {"CLIENT", "ClientIDKey"},
+                        {"DEPT", "DeptIDKey"},
+                        ViewJoin{"SPECTEXT", "OrderIDKey"}.ToOne(),
+                        ViewJoin{"ORDERPOINTS", "OrderIDKey"}.ToOne()};
   return w;
 }
 

@@ -9,13 +9,11 @@ namespace tv::lib {
 namespace print_orderitem_wizard {
 
 WizardSpec OrderitemWizardSpec() {
-  WizardSpec w = JobWizardBase("PrintOrderitemWizard", "Orderitem_wizard");
-  w.tables = "ORDERITEM";
-  w.primary_file = "ORDERITEMS";
+  WizardSpec w = JobWizardBase("PrintOrderitemWizard", "ORDERITEM", "ORDERITEMS", "Orderitem_wizard");
   // Its own notices warn, and its header names the report in navy and the
   // query in maroon.
   w.no_records.icon = ui::icon::Exclamation;
-  w.output.spreadsheet_icon = ui::icon::Exclamation;
+  w.frame.output.spreadsheet_icon = ui::icon::Exclamation;
   report::FontSpec title;
   title.size = 11;
   title.weight = 700;
@@ -27,12 +25,12 @@ WizardSpec OrderitemWizardSpec() {
   w.query_desc_font = query;
   // An item's own delivery point, not the job's first; the contact and the
   // specification are the job's (member 1).
-  w.joins = {{"ORDERS", "OrderIDKey"},
-             ViewJoin{"CONTACT", "ContactIDKey"}.On(1),
-             ViewJoin{"SPECTEXT", "OrderIDKey"}.On(1).ToOne(),
-             {"ORDERPOINTS", "OrderPointIDKey"},
-             {"LAYERS", "LayerIDKey"},
-             {"MATERIAL", "MaterialIDKey"}};
+  w.frame.view.joins = {{"ORDERS", "OrderIDKey"},
+                        ViewJoin{"CONTACT", "ContactIDKey"}.On(1),
+                        ViewJoin{"SPECTEXT", "OrderIDKey"}.On(1).ToOne(),
+                        {"ORDERPOINTS", "OrderPointIDKey"},
+                        {"LAYERS", "LayerIDKey"},
+                        {"MATERIAL", "MaterialIDKey"}};
   return w;
 }
 

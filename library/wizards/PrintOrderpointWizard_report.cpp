@@ -15,11 +15,9 @@ namespace tv::lib {
 namespace print_orderpoint_wizard {
 
 WizardSpec OrderpointWizardSpec(bool job_mode) {
-  WizardSpec w = JobWizardBase("PrintOrderpointWizard", "Order_wizard");
-  w.tables = "ORDERPOINT";
-  w.primary_file = "ORDERPOINTS";
+  WizardSpec w = JobWizardBase("PrintOrderpointWizard", "ORDERPOINT", "ORDERPOINTS", "Order_wizard");
   // Each point shows its own job, not whatever job the buffer held.
-  w.joins = {{"ORDERS", "OrderIDKey"}, {"CONTACT", "ContactIDKey"}};
+  w.frame.view.joins = {{"ORDERS", "OrderIDKey"}, {"CONTACT", "ContactIDKey"}};
   // Conditions on the job's document lines ask whether one of them holds.
   w.query.child_prefixes = {"ITM"};
   w.query.child_view.primary = "ITEMS";

@@ -11,26 +11,21 @@ namespace tv::lib {
 namespace print_quote_wizard {
 
 WizardSpec QuoteWizardSpec() {
-  WizardSpec w;
-  w.procedure = "PrintQuoteWizard";
-  w.wizard = w.procedure;
-  w.tables = "QUOTE";
-  w.primary_file = "QUOTES";
-  w.company_prefix = "QTE";
+  WizardSpec w = WizardBase("PrintQuoteWizard", "QUOTE", "QUOTES", "QTE");
   // The mark-up columns and conditions are the estimate's own mark-up: a
   // code without a row leaves them blank rather than showing another's.
-  w.joins = {{"CURRENCY", "CurrencyKey"},
-             {"CONTACT", "ContactIDKey"},
-             {"CLIENT", "ClientIDKey"},
-             ViewJoin{"SPECTEXT", "QuoteIDKey"}.ToOne(),
-             ViewJoin{"MARKUP", "MarkupKey", {"QTE:Markup"}}.ToOne()};
+  w.frame.view.joins = {{"CURRENCY", "CurrencyKey"},
+                        {"CONTACT", "ContactIDKey"},
+                        {"CLIENT", "ClientIDKey"},
+                        ViewJoin{"SPECTEXT", "QuoteIDKey"}.ToOne(),
+                        ViewJoin{"MARKUP", "MarkupKey", {"QTE:Markup"}}.ToOne()};
   // Leaving the query wizard asks for no narrowing: the report runs with
   // the query as the wizard left it.
   w.cancelled_query_ends_run = false;
   w.paper_value = WizardSpec::PaperValue::Units;
   w.no_records.icon = ui::icon::Exclamation;
-  w.previewer = NumberedPreviewer(w.procedure, {16, 0, 1, 132, 128, 115}, 500, 10);
-  PlainReportOutputs(w, w.procedure, "Quote_wizard");
+  w.frame.previewer = NumberedPreviewer(w.frame.procedure, {16, 0, 1, 132, 128, 115}, 500, 10);
+  PlainReportOutputs(w, w.frame.procedure, "Quote_wizard");
   return w;
 }
 

@@ -11,23 +11,18 @@ namespace tv::lib {
 namespace print_stock_activity_wizard {
 
 WizardSpec StockActivityWizardSpec() {
-  WizardSpec w;
-  w.procedure = "PrintStockActivityWizard";
-  w.wizard = w.procedure;
-  w.tables = "STOCKACTIVITY";
-  w.primary_file = "STOCKACTIVITY";
-  w.company_prefix = "STA";
+  WizardSpec w = WizardBase("PrintStockActivityWizard", "STOCKACTIVITY", "STOCKACTIVITY", "STA");
   // The department and supplier are the material's (member 3); the balance
   // is the transaction's own.
-  w.joins = {{"OFFICE", "OfficeIDKey"},
-             {"ORDERS", "OrderIDKey"},
-             {"MATERIAL", "MaterialIDKey"},
-             ViewJoin{"DEPT", "DeptIDKey"}.On(3),
-             ViewJoin{"SUPPLIER", "SupplierIDKey"}.On(3),
-             {"CLIENT", "ClientIDKey"},
-             {"STOCKBALANCE", "StockBalanceIDKey"}};
+  w.frame.view.joins = {{"OFFICE", "OfficeIDKey"},
+                        {"ORDERS", "OrderIDKey"},
+                        {"MATERIAL", "MaterialIDKey"},
+                        ViewJoin{"DEPT", "DeptIDKey"}.On(3),
+                        ViewJoin{"SUPPLIER", "SupplierIDKey"}.On(3),
+                        {"CLIENT", "ClientIDKey"},
+                        {"STOCKBALANCE", "StockBalanceIDKey"}};
   print_stock_wizard::StockOutputs(w);
-  w.output.spreadsheet_icon = ui::icon::Asterisk;
+  w.frame.output.spreadsheet_icon = ui::icon::Asterisk;
   w.query.load_error_icon = ui::icon::Asterisk;
   // Its structure's body is 10 wider and 650 shorter than the shared one's.
   w.body = {250, 710, 8260, 9900};

@@ -11,21 +11,16 @@ namespace print_stock_wizard {
 
 // The previewer and outputs the stock and stock-activity reports share.
 void StockOutputs(WizardSpec& w) {
-  w.previewer = NumberedPreviewer(w.procedure, {18, 0, 0, 128, 128, 114});
-  w.previewer.up_pages = false;
+  w.frame.previewer = NumberedPreviewer(w.frame.procedure, {18, 0, 0, 128, 128, 114});
+  w.frame.previewer.up_pages = false;
   PlainReportOutputs(w, "PrintStockQuery", "Stock_wizard");
   // Materials that are not stock never show, whatever the sort or query.
   w.base_filter = "MTL:Stock=1";
 }
 
 WizardSpec StockWizardSpec() {
-  WizardSpec w;
-  w.procedure = "PrintStockWizard";
-  w.wizard = w.procedure;
-  w.tables = "STOCK";
-  w.primary_file = "MATERIAL";
-  w.company_prefix = "MTL";
-  w.joins = {{"SUPPLIER", "SupplierIDKey"}, {"DEPT", "DeptIDKey"}};
+  WizardSpec w = WizardBase("PrintStockWizard", "STOCK", "MATERIAL", "MTL");
+  w.frame.view.joins = {{"SUPPLIER", "SupplierIDKey"}, {"DEPT", "DeptIDKey"}};
   w.no_records.icon = ui::icon::Exclamation;
   StockOutputs(w);
   // A material has many keywords and owners: a condition on them holds when

@@ -10,25 +10,20 @@ namespace tv::lib {
 namespace print_working_wizard {
 
 WizardSpec WorkingWizardSpec() {
-  WizardSpec w;
-  w.procedure = "PrintWorkingWizard";
-  w.wizard = w.procedure;
-  w.tables = "WORKING";
-  w.primary_file = "WORKINGS";
   // A working belongs to its estimate's company; one whose estimate is gone
   // reads a blank estimate, company 0, and shows under every company.
-  w.company_prefix = "QTE";
+  WizardSpec w = WizardBase("PrintWorkingWizard", "WORKING", "WORKINGS", "QTE");
   // The estimate's own client, contact, currency and first specification
   // text (member 2), so each working appears once.
-  w.joins = {{"SECTIONS", "SectionIDKey"},
-             {"QUOTES", "QuoteIDKey"},
-             ViewJoin{"CURRENCY", "CurrencyKey"}.On(2),
-             ViewJoin{"CONTACT", "ContactIDKey"}.On(2),
-             ViewJoin{"CLIENT", "ClientIDKey"}.On(2),
-             ViewJoin{"SPECTEXT", "QuoteIDKey"}.On(2).ToOne()};
+  w.frame.view.joins = {{"SECTIONS", "SectionIDKey"},
+                        {"QUOTES", "QuoteIDKey"},
+                        ViewJoin{"CURRENCY", "CurrencyKey"}.On(2),
+                        ViewJoin{"CONTACT", "ContactIDKey"}.On(2),
+                        ViewJoin{"CLIENT", "ClientIDKey"}.On(2),
+                        ViewJoin{"SPECTEXT", "QuoteIDKey"}.On(2).ToOne()};
   w.cancelled_query_ends_run = false;
   w.no_records.icon = ui::icon::Exclamation;
-  w.previewer = NumberedPreviewer(w.procedure, {16, 0, 1, 132, 128, 115}, 500, 10);
+  w.frame.previewer = NumberedPreviewer(w.frame.procedure, {16, 0, 1, 132, 128, 115}, 500, 10);
   // Its documents carry the job report's subject, as the job wizards' do.
   PlainReportOutputs(w, "PrintOrderWizard", "Working_wizard");
   return w;

@@ -2,18 +2,17 @@
 
 namespace tv::lib {
 
-WizardSpec JobWizardBase(std::string procedure, std::string stem) {
-  WizardSpec w;
-  w.procedure = std::move(procedure);
-  w.wizard = w.procedure;
-  // The three keep the job report's printer memory under its title.
-  w.title = "PrintOrderWizard";
+WizardSpec JobWizardBase(std::string procedure, std::string tables, std::string primary_file,
+                         std::string stem) {
+  WizardSpec w = WizardBase(std::move(procedure), std::move(tables), std::move(primary_file));
   // Leaving the query wizard asks for no narrowing, not for no report: the
   // report runs with the query as the wizard left it.
   w.cancelled_query_ends_run = false;
-  w.previewer = NumberedPreviewer(w.procedure, {16, 0, 1, 132, 128, 115}, 500, 10);
+  w.frame.previewer = NumberedPreviewer(w.frame.procedure, {16, 0, 1, 132, 128, 115}, 500, 10);
+  // The three keep the job report's printer memory under its title.
+  w.frame.previewer.report_title = "PrintOrderWizard";
   PlainReportOutputs(w, "PrintOrderWizard", stem);
-  w.output.spreadsheet_icon = ui::icon::Asterisk;
+  w.frame.output.spreadsheet_icon = ui::icon::Asterisk;
   return w;
 }
 

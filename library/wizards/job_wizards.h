@@ -10,8 +10,9 @@
 
 namespace tv::lib {
 
-// The job report's previewer, output texts and title; `stem` names the
-// spreadsheet.
-WizardSpec JobWizardBase(std::string procedure, std::string stem);
+// A job wizard over its tables and primary file, with the job report's
+// previewer, output texts and title; `stem` names the spreadsheet.
+WizardSpec JobWizardBase(std::string procedure, std::string tables, std::string primary_file,
+                         std::string stem);
 
 }  // namespace tv::lib

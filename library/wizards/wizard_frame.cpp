@@ -24,22 +24,10 @@ namespace dict = tv::dictionary;
 namespace rw = tv::reportwizard;
 namespace lvl = tv::level;
 
+// The frame as the wizard states it; the previewer is always the wizard's.
 FrameSpec FrameOf(const WizardSpec& w) {
-  FrameSpec s;
-  s.procedure = w.procedure;
-  s.resource = w.resource;
-  s.user_design = false;
-  s.run_messages = w.run_notices;
-  s.detail_band = kWizardDetail;
-  s.primary_file = w.primary_file;
-  s.view.joins = w.joins;
-  s.company_prefix = w.company_prefix;
-  s.estimate = 0;
-  s.previewer = w.previewer;
-  s.previewer.procedure = w.procedure;
-  s.previewer.report_title = w.title;
-  s.output = w.output;
-  s.printer_memory = true;
+  FrameSpec s = w.frame;
+  s.previewer.procedure = s.procedure;
   return s;
 }
 
@@ -57,13 +45,35 @@ const data::FieldDef* FieldDefOf(std::string_view label) {
 
 }  // namespace
 
+FrameSpec WizardFrameSpec() {
+  FrameSpec s;
+  s.resource = "report$WizardFrame";
+  s.user_design = false;
+  s.run_messages = false;
+  s.detail_band = kWizardDetail;
+  s.estimate = 0;
+  s.printer_memory = true;
+  return s;
+}
+
+WizardSpec WizardBase(std::string procedure, std::string tables, std::string primary_file,
+                      std::string company_prefix) {
+  WizardSpec w;
+  w.frame.procedure = std::move(procedure);
+  w.wizard = w.frame.procedure;
+  w.tables = std::move(tables);
+  w.frame.primary_file = std::move(primary_file);
+  w.frame.company_prefix = std::move(company_prefix);
+  return w;
+}
+
 void PlainReportOutputs(WizardSpec& w, std::string_view subject, std::string_view stem) {
-  w.output.pdf_title = "KQ Report";
-  w.output.pdf_author = "report";
-  w.output.pdf_subject = subject;
-  w.output.pdf_keywords = subject;
-  w.output.spreadsheet_stem = stem;
-  w.query.name = w.procedure;
+  w.frame.output.pdf_title = "KQ Report";
+  w.frame.output.pdf_author = "report";
+  w.frame.output.pdf_subject = subject;
+  w.frame.output.pdf_keywords = subject;
+  w.frame.output.spreadsheet_stem = stem;
+  w.query.name = w.frame.procedure;
   w.query.text_size = 4096;
   w.query.description_size = 151;
 }
@@ -119,12 +129,12 @@ void WizardFrame::SetJobFilter(std::string id, std::string text) {
 }
 
 void WizardFrame::OpenFiles() {
-  for (const auto& j : wspec_.joins)
+  for (const auto& j : spec_.view.joins)
     if (auto* rm = dict::FindRelationManager(j.file)) rm->Open();
 }
 
 void WizardFrame::CloseFiles() {
-  for (auto it = wspec_.joins.rbegin(); it != wspec_.joins.rend(); ++it)
+  for (auto it = spec_.view.joins.rbegin(); it != spec_.view.joins.rend(); ++it)
     if (auto* rm = dict::FindRelationManager(it->file)) rm->Close();
 }
 
@@ -132,7 +142,7 @@ int WizardFrame::BeforeFiles() {
   std::string error;
   tables_ = wizards::LoadWizardTables(wspec_.tables, error);
   if (!error.empty()) {
-    errors_->Throw(lvl::Program, wspec_.procedure + ": " + error);
+    errors_->Throw(lvl::Program, spec_.procedure + ": " + error);
     return lvl::Fatal;
   }
   footer_band_ = WizardFooterBand(tables_.controls);
@@ -140,7 +150,7 @@ int WizardFrame::BeforeFiles() {
   if (wspec_.query.definitions.empty()) {
     auto rows = wizards::LoadQueryFields(wspec_.tables, error);
     if (!error.empty()) {
-      errors_->Throw(lvl::Program, wspec_.procedure + ": " + error);
+      errors_->Throw(lvl::Program, spec_.procedure + ": " + error);
       return lvl::Fatal;
     }
     std::erase_if(rows, [&](const wizards::QueryFieldRow& r) {
@@ -165,7 +175,7 @@ int WizardFrame::BeforeFiles() {
   spec_.sort_key.clear();
   spec_.order_text = sort_order_;
   // The query wizard's fields are loaded before the data files open.
-  query_ = std::make_unique<QueryStep>(wspec_.query, wspec_.procedure, errors_);
+  query_ = std::make_unique<QueryStep>(wspec_.query, spec_.procedure, errors_);
   query_->Start();
   return lvl::Benign;
 }
@@ -343,7 +353,14 @@ void WizardFrame::BuildWizardReport() {
 
 void WizardFrame::AdjustWizardLayout(std::int32_t saved_width) {
   if (report_->w == saved_width) return;
-  for (const WizardAdjust& a : wspec_.adjust) rw::URADJUST(a.control, saved_width, a.mode);
+  for (const WizardAdjust& a : Adjustments()) rw::URADJUST(a.control, saved_width, a.mode);
+}
+
+std::vector<WizardAdjust> WizardFrame::Adjustments() const {
+  std::vector<WizardAdjust> out = wspec_.adjust;
+  for (WizardAdjust& a : out)
+    if (a.control == kWizardFooterLine) a.control = footer_band_ + 1;
+  return out;
 }
 
 void WizardFrame::ApplyOwnFilters(classlib::ProcessClass& process) {
@@ -373,7 +390,7 @@ int WizardFrame::AskPreviewStep() {
   // The closing notices name what the user did: a run stopped before its
   // first page was cancelled, not empty; so was one whose previewer was left
   // cancelled. A run that failed has said why and is neither.
-  if (wspec_.run_notices && !print_failed_ && !window_.Failed()) {
+  if (spec_.run_messages && !print_failed_ && !window_.Failed()) {
     if (!completed && outcome_ == outcome::Empty) outcome_ = outcome::Cancelled;
     if (completed && outcome_ == outcome::None && window_.Response == classlib::response::Cancelled &&
         selector_.Failures() == 0)
@@ -388,7 +405,7 @@ int WizardFrame::AskPreviewStep() {
 }
 
 void WizardFrame::TakeNoRecordsStep() {
-  if (wspec_.run_notices) return ReportFrame::TakeNoRecordsStep();
+  if (spec_.run_messages) return ReportFrame::TakeNoRecordsStep();
   ui::Message(wspec_.no_records.text, wspec_.no_records.caption, wspec_.no_records.icon);
   // The caller, who may not have seen the message, learns it too.
   ui::Session::Current().Reason(spec_.procedure + ": no record meets the criteria");

@@ -61,6 +61,11 @@ struct WizardAdjust {
   std::uint8_t mode = 2;
 };
 
+// In an adjustment list, the page footer's line: its number follows the
+// footer band's, which follows the wizard's last field control, so the
+// engine derives it as it derives the band.
+inline constexpr int kWizardFooterLine = -1;
+
 // A message box: its text, caption and icon.
 struct WizardMessage {
   std::string text;
@@ -68,22 +73,33 @@ struct WizardMessage {
   std::string icon = ui::icon::Asterisk;
 };
 
+// The page header, the structure's detail band of field controls (never
+// printed) and the run-time detail band.
+inline constexpr int kHeaderBand = 1, kStructureDetail = 14, kWizardDetail = 506;
+inline constexpr int kFirstFieldControl = 15;
+
+// What every wizard's frame starts from: the engine's progress window and
+// report shell (`report$WizardFrame`, which every wizard shares), printed as
+// they are (no user design), the run-time detail band, no estimate of the
+// records, printer memory, and the wizard's own message for an empty run
+// rather than the frame's closing notices.
+FrameSpec WizardFrameSpec();
+
 struct WizardSpec {
-  std::string procedure;  // "PrintOrderWizard": error manager, previewer, query name
-  // The previewer's report title, which names the printer-memory section
-  // (the title and "15"); empty: the procedure's name.
-  std::string title;
+  // What every report states: the procedure ("PrintOrderWizard": error
+  // manager, previewer, query name), the primary file and the view's joins,
+  // the company filter's file ("ORD"; empty: none), the previewer's and the
+  // outputs' texts. The previewer's report title names the printer-memory
+  // section (the title and "15"); empty: the procedure's name. With
+  // `run_messages` the frame's closing notices speak instead of `no_records`
+  // ("Please note...": the report is empty, or was cancelled).
+  FrameSpec frame = WizardFrameSpec();
   std::string wizard;  // the picker's wizard name (its remembered choice)
   std::string tables;  // the data name of its tables: "ORDER"
-  // The engine's progress window and report shell, which every wizard shares.
-  std::string resource = "report$WizardFrame";
-  std::string primary_file;
-  std::string company_prefix;  // the company filter's file ("ORD"); empty: none
   // A filter that holds under every sort order and every query
   // ("MTL:Stock=1"); it may name a joined file's fields.
   std::string base_filter;
-  std::vector<ViewJoin> joins;  // the view: the primary file, then these
-  QuerySpec query;              // definitions left empty: the data file of `tables`
+  QuerySpec query;  // definitions left empty: the data file of `tables`
   // Files (by prefix) whose query fields the data file lists but the view
   // reaches no record of: not offered, so a condition on them is refused by
   // the query wizard rather than failing the run.
@@ -98,11 +114,9 @@ struct WizardSpec {
   // on with the query text as the wizard left it (blank: every record).
   bool cancelled_query_ends_run = true;
   WizardMessage query_cancelled;
-  // A run that found no record says `no_records`; with `run_notices` the
-  // frame's closing notices speak instead ("Please note...": the report is
-  // empty, or was cancelled).
+  // A run that found no record says `no_records` (unless the frame's
+  // closing notices speak).
   WizardMessage no_records{"No Records Found!"};
-  bool run_notices = false;
   // Whether the progress window, shrunk out of sight while the pages go to
   // their target, gets its size back afterwards; false: it stays shrunk
   // until the window closes.
@@ -119,16 +133,17 @@ struct WizardSpec {
   // the wizard's structure has its own; none: the shared structure's.
   std::optional<std::array<std::int32_t, 4>> body;
   std::int32_t header_width = 0;
+  // The controls a changed width realigns (kWizardFooterLine among them
+  // where the footer's line stretches too).
   std::vector<WizardAdjust> adjust = {{3, 2}, {4, 2},  {6, 2},  {7, 2},  {8, 2},
                                       {9, 2}, {10, 2}, {11, 2}, {12, 3}, {13, 3}};
-  PreviewerTexts previewer;  // its procedure and title are the two names above
-  OutputTexts output;
 };
 
-// The page header, the structure's detail band of field controls (never
-// printed) and the run-time detail band.
-inline constexpr int kHeaderBand = 1, kStructureDetail = 14, kWizardDetail = 506;
-inline constexpr int kFirstFieldControl = 15;
+// What every wizard states first: its procedure (also the picker's wizard
+// name), its tables, its view's primary file and the company filter's file
+// (empty: none).
+WizardSpec WizardBase(std::string procedure, std::string tables, std::string primary_file,
+                      std::string company_prefix = {});
 
 // The outputs every wizard report with a saved query shares: the
 // previewer's PDF is a plain report filed under `subject`, the spreadsheets
@@ -179,13 +194,15 @@ class WizardFrame : public ReportFrame {
   void NumberWizardReport();
   void BuildWizardReport();
   void AdjustWizardLayout(std::int32_t saved_width);
+  // The controls a changed width realigns, the footer's line by its number.
+  std::vector<WizardAdjust> Adjustments() const;
   // The last value BuildWizardReport gives REPWIZSETPAPERSIZE.
   int PaperSizeValue() const;
 
  private:
   WizardSpec wspec_;
   wizards::WizardTables tables_;
-  int footer_band_ = 0;
+  int footer_band_ = 0;  // its line the control after it
   reportwizard::Features features_{};
   Queue<reportwizard::TQRPTFIELD> field_list_;
   Queue<reportwizard::TQRPTFIELD> chosen_;

@@ -106,19 +106,17 @@ TEST_F(CostingWizardTest, HeaderFooterAndProgressWindow) {
   EXPECT_EQ(probe->progress_width, probe->progress_width_before);
   EXPECT_NE(probe->progress_width, -100);
 
-  const WizardSpec w = CostingWizardSpec();
-  std::vector<std::pair<int, int>> adjust;
-  for (const auto& a : w.adjust) adjust.emplace_back(a.control, a.mode);
   EXPECT_EQ(
-      adjust,
+      probe->adjustments,
       (std::vector<std::pair<int, int>>{
           {12, 3}, {13, 3}, {10, 2}, {11, 2}, {8, 2}, {7, 2}, {6, 2}, {4, 2}, {5, 2}, {9, 2}, {335, 3}}));
-  EXPECT_EQ(w.previewer.options, (std::array<std::uint8_t, 6>{18, 0, 25, 128, 128, 114}));
-  EXPECT_EQ(w.previewer.page_text, "Page ###");
-  EXPECT_EQ(w.previewer.connector_text, "of");
-  EXPECT_EQ(w.previewer.restore_help, "Tolvan.hlp");
-  EXPECT_EQ(w.output.pdf_subject, "PrintCostWizard");
-  EXPECT_EQ(w.output.spreadsheet_stem, "Costing_wizard");
+  const WizardSpec w = CostingWizardSpec();
+  EXPECT_EQ(w.frame.previewer.options, (std::array<std::uint8_t, 6>{18, 0, 25, 128, 128, 114}));
+  EXPECT_EQ(w.frame.previewer.page_text, "Page ###");
+  EXPECT_EQ(w.frame.previewer.connector_text, "of");
+  EXPECT_EQ(w.frame.previewer.restore_help, "Tolvan.hlp");
+  EXPECT_EQ(w.frame.output.pdf_subject, "PrintCostWizard");
+  EXPECT_EQ(w.frame.output.spreadsheet_stem, "Costing_wizard");
 }
 
 }  // namespace

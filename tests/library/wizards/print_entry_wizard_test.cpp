@@ -96,15 +96,13 @@ TEST_F(EntryWizardTest, HeaderFooterAndAdjustments) {
   EXPECT_EQ(probe->header.at(3).use, "LOC:QueryDesc");
   EXPECT_EQ(probe->header.at(4).text, "Page:");
   EXPECT_EQ(probe->footers, (std::vector<int>{366}));
-  const WizardSpec w = EntryWizardSpec();
-  std::vector<std::pair<int, int>> adjust;
-  for (const auto& a : w.adjust) adjust.emplace_back(a.control, a.mode);
   EXPECT_EQ(
-      adjust,
+      probe->adjustments,
       (std::vector<std::pair<int, int>>{
           {5, 2}, {7, 2}, {8, 2}, {10, 2}, {11, 2}, {6, 2}, {9, 2}, {4, 2}, {367, 3}, {12, 3}, {13, 3}}));
-  EXPECT_EQ(w.previewer.options, (std::array<std::uint8_t, 6>{18, 0, 1, 132, 128, 115}));
-  EXPECT_EQ(w.output.spreadsheet_stem, "Entry_wizard");
+  const WizardSpec w = EntryWizardSpec();
+  EXPECT_EQ(w.frame.previewer.options, (std::array<std::uint8_t, 6>{18, 0, 1, 132, 128, 115}));
+  EXPECT_EQ(w.frame.output.spreadsheet_stem, "Entry_wizard");
 }
 
 }  // namespace

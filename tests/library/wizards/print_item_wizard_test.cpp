@@ -50,7 +50,8 @@ TEST_F(ItemWizardTest, PrinterMemoryHeaderAndFooter) {
   EXPECT_EQ(probe->footers, (std::vector<int>{382}));
   ASSERT_TRUE(probe->header.count(3));
   EXPECT_EQ(probe->header.at(3).use, "LOC:QueryDesc");
-  EXPECT_EQ(ItemWizardSpec().adjust[8].control, 383);
+  ASSERT_EQ(probe->adjustments.size(), 11u);
+  EXPECT_EQ(probe->adjustments[8], (std::pair<int, int>{383, 3}));
 }
 
 }  // namespace

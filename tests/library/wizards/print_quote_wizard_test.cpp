@@ -86,12 +86,12 @@ TEST_F(QuoteWizardTest, TheLayoutIsToldTheUnits) {
 
 TEST(QuoteWizardSpec, PreviewerOutputsAndFooter) {
   const WizardSpec w = QuoteWizardSpec();
-  EXPECT_EQ(w.previewer.options, (std::array<std::uint8_t, 6>{16, 0, 1, 132, 128, 115}));
-  EXPECT_EQ(w.previewer.page_text, "PageNumber##");
-  EXPECT_EQ(w.previewer.col_correction, 500);
-  EXPECT_EQ(w.previewer.row_correction, 10);
-  EXPECT_EQ(w.output.pdf_subject, "PrintQuoteWizard");
-  EXPECT_EQ(w.output.spreadsheet_stem, "Quote_wizard");
+  EXPECT_EQ(w.frame.previewer.options, (std::array<std::uint8_t, 6>{16, 0, 1, 132, 128, 115}));
+  EXPECT_EQ(w.frame.previewer.page_text, "PageNumber##");
+  EXPECT_EQ(w.frame.previewer.col_correction, 500);
+  EXPECT_EQ(w.frame.previewer.row_correction, 10);
+  EXPECT_EQ(w.frame.output.pdf_subject, "PrintQuoteWizard");
+  EXPECT_EQ(w.frame.output.spreadsheet_stem, "Quote_wizard");
   std::string error;
   EXPECT_EQ(WizardFooterBand(wizards::LoadControls(w.tables, error)), 488);
   EXPECT_EQ(error, "");

@@ -96,7 +96,8 @@ TEST_F(StockWizardTest, NoRecordsAndPreviewer) {
   EXPECT_EQ(static_cast<std::int32_t>(g.LSIUPWIDTH2), 0);
   EXPECT_EQ(static_cast<std::int16_t>(g.LSIUPPAPER4), 0);
   EXPECT_EQ(static_cast<std::int16_t>(g.LSICOLCORRECTION), 0);
-  EXPECT_EQ(StockWizardSpec().previewer.options, (std::array<std::uint8_t, 6>{18, 0, 0, 128, 128, 114}));
+  EXPECT_EQ(StockWizardSpec().frame.previewer.options,
+            (std::array<std::uint8_t, 6>{18, 0, 0, 128, 128, 114}));
   EXPECT_TRUE(Messages().empty());
 }
 

@@ -72,10 +72,10 @@ TEST_F(WorkingWizardTest, HeaderFooterAndProgressWindow) {
   EXPECT_EQ(probe->progress_width, -100);
   const WizardSpec w = WorkingWizardSpec();
   EXPECT_EQ(w.adjust.size(), 10u);
-  EXPECT_EQ(w.previewer.options, (std::array<std::uint8_t, 6>{16, 0, 1, 132, 128, 115}));
-  EXPECT_EQ(w.previewer.connector_text, "");
-  EXPECT_EQ(w.output.pdf_subject, "PrintOrderWizard");
-  EXPECT_EQ(w.output.spreadsheet_stem, "Working_wizard");
+  EXPECT_EQ(w.frame.previewer.options, (std::array<std::uint8_t, 6>{16, 0, 1, 132, 128, 115}));
+  EXPECT_EQ(w.frame.previewer.connector_text, "");
+  EXPECT_EQ(w.frame.output.pdf_subject, "PrintOrderWizard");
+  EXPECT_EQ(w.frame.output.spreadsheet_stem, "Working_wizard");
 }
 
 }  // namespace

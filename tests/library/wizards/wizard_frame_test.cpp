@@ -136,10 +136,8 @@ class ProbeWizard : public WizardFrame {
 };
 
 WizardSpec JobsAndClients() {
-  WizardSpec w = JobWizardBase("PrintOrderWizard", "Order_wizard");
-  w.tables = "ORDER";
-  w.primary_file = "ORDERS";
-  w.joins = {{"CLIENT", "ClientIDKey"}};
+  WizardSpec w = JobWizardBase("PrintOrderWizard", "ORDER", "ORDERS", "Order_wizard");
+  w.frame.view.joins = {{"CLIENT", "ClientIDKey"}};
   return w;
 }
 
@@ -199,7 +197,7 @@ TEST_F(WizardSpecTest, BaseAndCompanyFiltersHoldUnderEverySort) {
     SCOPED_TRACE(c.name);
     WizardSpec w = JobsAndClients();
     w.base_filter = c.base_filter;
-    w.company_prefix = c.company;
+    w.frame.company_prefix = c.company;
     auto probe = RunProbe(std::move(w), Choose(std::string(kNumberAndTown) + c.sort, kLiveJobs));
     EXPECT_EQ(Jobs(*probe), c.jobs);
     if (!c.base_filter.empty() && c.base_filter[0] == 'C')
@@ -226,7 +224,7 @@ TEST_F(WizardSpecTest, NoticesOfAnEmptyRunAndOfACancelledQuery) {
        {{"No Records Found!", "", ui::icon::Exclamation}},
        0},
       {"the closing pair",
-       [](WizardSpec& w) { w.run_notices = true; },
+       [](WizardSpec& w) { w.frame.run_messages = true; },
        "ORD:Number = 1",
        2,
        {{std::string(kReportEmpty), std::string(kNoticeCaption), ui::icon::Exclamation}},
@@ -296,7 +294,17 @@ TEST_F(WizardSpecTest, HeaderNumbersFooterAndAdjustments) {
   w.header.date_stamp = 7;
   w.header.time_prompt = 8;
   w.header.time_stamp = 9;
-  w.adjust = {{12, 3}, {13, 3}, {10, 2}, {11, 2}, {8, 2}, {7, 2}, {6, 2}, {4, 2}, {5, 2}, {9, 2}, {483, 3}};
+  w.adjust = {{12, 3},
+              {13, 3},
+              {10, 2},
+              {11, 2},
+              {8, 2},
+              {7, 2},
+              {6, 2},
+              {4, 2},
+              {5, 2},
+              {9, 2},
+              {kWizardFooterLine, 3}};
   ui::Script s = Choose(wide, kLiveJobs);
   s.Choose("RPM_REPORTPREVIEW", "close");
   auto costing = RunProbe(std::move(w), std::move(s));
@@ -353,8 +361,8 @@ TEST_F(WizardSpecTest, PrinterMemoryUnderTheTitle) {
     SCOPED_TRACE(c.procedure + std::string(" / ") + c.title);
     report::Printer::Default().device = "Office laser";
     WizardSpec w = JobsAndClients();
-    w.procedure = c.procedure;
-    w.title = c.title;
+    w.frame.procedure = c.procedure;
+    w.frame.previewer.report_title = c.title;
     ui::Script s = Choose(kNumberAndTown, kLiveJobs);
     s.Choose("RPM_REPORTPREVIEW", "close");
     auto probe = RunProbe(std::move(w), std::move(s));
@@ -486,7 +494,7 @@ TEST_F(WizardSpecTest, SpreadsheetFailuresCarryEachWizardsIcon) {
     ui::Session::Scope scope(*session_);
     component::oiExcel automation;
     // A documents folder that is not there: the workbook cannot be made.
-    ExcelOutput excel(c.spec.output, automation, nullptr,
+    ExcelOutput excel(c.spec.frame.output, automation, nullptr,
                       [] { return std::string_view("/nonexistent-wizard-docs/none"); });
     excel.Setup();
     excel.InitOffice();

@@ -32,6 +32,7 @@ class WizardProbe : public WizardFrame {
   std::int32_t header_width = 0;                       // the header band's, before the layout
   std::map<std::string, std::string> column_pictures;  // the detail band's, by use
   int paper_size_value = -1;                           // what the layout was told of the paper
+  std::vector<std::pair<int, int>> adjustments;        // control and mode, as a changed width realigns them
 
   // The watched field's values in print order.
   std::vector<std::string> Column(std::size_t i) const {
@@ -54,6 +55,7 @@ class WizardProbe : public WizardFrame {
     if (const auto* band = report_->Find(kHeaderBand)) header_width = band->w;
     paper_size_value = PaperSizeValue();
     WizardFrame::BuildReport();
+    for (const WizardAdjust& a : Adjustments()) adjustments.emplace_back(a.control, a.mode);
     for (const auto& c : report_->controls) {
       if (c.type == report::ControlType::Footer) {
         footers.push_back(c.no);
