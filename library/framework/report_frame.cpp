@@ -1,6 +1,7 @@
 #include "library/framework/report_frame.h"
 
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "library/framework/SwitchLayout_report.h"
 #include "library/framework/filter_ids.h"
@@ -15,6 +16,7 @@
 #include "modules/dictionary/services.h"
 #include "modules/shell/select_design.h"
 #include "platform/core/layout.h"
+#include "platform/core/resource.h"
 #include "platform/core/strfun.h"
 #include "platform/data/view.h"
 #include "platform/designer/runtime.h"
@@ -922,6 +924,47 @@ int RecordProcess::TakeRecord() {
     return lvl::Fatal;
   }
   return level;
+}
+
+// ---------------------------------------------------------------------------
+
+report::Report ReportFromResource(std::string_view resource, std::string_view name) {
+  std::string_view text = FindResourceText(resource);
+  if (text.empty()) throw report::StructureError("resource \"" + std::string(resource) + "\" not found");
+  auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded())
+    throw report::StructureError("resource \"" + std::string(resource) + "\" is malformed");
+  if (j.contains("structures")) {
+    for (const auto& s : j["structures"])
+      if (s.value("kind", "") == "report" && EqualsNoCase(s.value("name", ""), name)) {
+        report::Report r = report::Report::FromJson(s.dump());
+        if (r.name.empty()) r.name = name;
+        return r;
+      }
+    throw report::StructureError("report structure \"" + std::string(name) + "\" not in " +
+                                 std::string(resource));
+  }
+  return report::Report::FromJson(text);
+}
+
+void ReportFrame::AddLocal(std::string label, FieldRef ref) { locals_.emplace_back(std::move(label), ref); }
+
+FieldRef ReportFrame::Local(std::string_view label) const {
+  for (const auto& [l, r] : locals_)
+    if (EqualsNoCase(l, label)) return r;
+  return {};
+}
+
+void ReportFrame::BindReportUses(std::vector<report::Control>& controls) {
+  for (auto& c : controls) {
+    if (!c.use.empty() && !c.ref.valid()) {
+      FieldRef ref = Local(c.use);
+      if (!ref.valid()) ref = dict::FindFieldRef(c.use);
+      if (!ref.valid()) ref = dict::GlobalField(c.use);
+      c.ref = ref;
+    }
+    BindReportUses(c.controls);
+  }
 }
 
 }  // namespace tv::lib

@@ -18,7 +18,6 @@
 
 #include "library/framework/batch_transaction.h"
 #include "library/framework/control_highlighter.h"
-#include "library/framework/criteria.h"
 #include "library/framework/design_catalogue.h"
 #include "library/framework/design_choice.h"
 #include "library/framework/design_loader.h"
@@ -28,6 +27,7 @@
 #include "library/framework/record_catalogue.h"
 #include "library/framework/view_spec.h"
 #include "library/framework/window_frame.h"
+#include "library/listings/criteria.h"
 #include "platform/classlib/print_preview.h"
 #include "platform/classlib/process.h"
 #include "platform/classlib/report_manager.h"

@@ -111,6 +111,8 @@ ListingSpec AnalysesSpec() {
     // A margin of a tiny price can run to many digits: it is never cut.
     l.variables.push_back(V::Money("LOC:ProfitMargin" + std::to_string(n), 31));
   }
+  // The selection becomes the user's disk rows of the estimate set; the user's tags stay.
+  l.tagged_selection = TaggedSelection{};
   return l;
 }
 
@@ -123,18 +125,6 @@ class Analyses final : public ListingFrame {
   }
 
  protected:
-  int InitOwn() override {
-    // The selection becomes the user's disk rows of the estimate set; the
-    // user's tags stay.
-    CopyTaggedSelection();
-    return ListingFrame::InitOwn();
-  }
-
-  void CloseFiles() override {
-    ReleaseTaggedSelection();
-    ListingFrame::CloseFiles();
-  }
-
   // The estimate's tabs, markup and profits, then (unless the summary alone
   // is asked for) its sections and its own calculation lines; the frame
   // prints the summary after them, and a new page for the next estimate.

@@ -62,7 +62,7 @@ class Approvals final : public ListingFrame {
     ShowProgress();
   }
 
-  void BuildReport() override { run_.Start(); }
+  void RunBegins() override { run_.Start(); }
 
   // The list's profit rate is its summed profit over its summed expected
   // selling price, not a mean of the jobs' own rates.

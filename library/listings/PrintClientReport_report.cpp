@@ -193,8 +193,8 @@ class ClientReport final : public AccountReport {
     }
   }
 
-  void BuildReport() override {
-    AccountReport::BuildReport();
+  void RunBegins() override {
+    AccountReport::RunBegins();
     const bool turnover = Local("LOC:CalcTurnover").Get().ToLong() != 0;
     // Zero-sales clients are left out only after a turnover of this run.
     Local("LOC:ListZero").Set(Value(turnover && Local("LOC:ZeroTurnover").Get().ToLong() == 0 ? 0 : 1));

@@ -201,7 +201,7 @@ class CommissionReport final : public costing::RatedListing {
     }
   }
 
-  void BuildReport() override {
+  void RunBegins() override {
     // Each rep's jobs and subtotal on pages of their own, in the rep order only.
     const SortRow* sort = ChosenSort();
     const bool page_per_rep = sort && sort->caption == "Sales-rep" &&
@@ -211,7 +211,7 @@ class CommissionReport final : public costing::RatedListing {
       brk->props[report::prop::PageBefore] = Value(std::int64_t{page_per_rep ? 1 : 0});
       report_->revision++;
     }
-    RatedListing::BuildReport();
+    RatedListing::RunBegins();
   }
 
   int RecordTest() override {

@@ -42,7 +42,7 @@ enum Band : int {
 constexpr std::array<std::string_view, 6> kCategories{"Studio",    "Repro",  "Print",
                                                       "Finishing", "Sundry", "Outwork"};
 
-ListingSpec AnalysisSpec() {
+ListingSpec AnalysisSpec(bool keep_tags) {
   ListingSpec l;
   FrameSpec& s = l.frame =
       EnquiryFrame("PrintCostAnalyses", "TAGFILE_", "", "Cost_analysis", {18, 0, 1, 128, 128, 114});
@@ -61,28 +61,17 @@ ListingSpec AnalysisSpec() {
                  V::Money("LOC:OvertimeQty", 15, 6), V::Money("LOC:Cost", 15),
                  V::Date("LOC:PrintDate"),           V::Time("LOC:PrintTime")};
   s.record_reads = std::vector<std::string>{"ORD:OrderID"};
+  // The selection becomes the user's disk rows of the job set; it is emptied
+  // when the caller does not keep it.
+  l.tagged_selection = TaggedSelection{.keep_tags = keep_tags};
   return l;
 }
 
 class CostAnalyses final : public ListingFrame {
  public:
-  explicit CostAnalyses(std::uint8_t keep_tags) : ListingFrame(AnalysisSpec(), {}), keep_tags_(keep_tags) {}
+  explicit CostAnalyses(std::uint8_t keep_tags) : ListingFrame(AnalysisSpec(keep_tags != 0), {}) {}
 
  protected:
-  int InitOwn() override {
-    // The selection becomes the user's disk rows of the job set; it is
-    // emptied when the caller does not keep it.
-    rule_ = *tagset::FindTaggedCopy(spec_.procedure);
-    rule_.empty_memory_set = keep_tags_ == 0;
-    spec_.estimate = tagset::CopyTaggedDocuments(rule_, process_);
-    return ListingFrame::InitOwn();
-  }
-
-  void CloseFiles() override {
-    tagset::ReleaseTaggedDocuments(rule_);
-    ListingFrame::CloseFiles();
-  }
-
   // The job band and its entry groups; the frame prints the job's costing
   // figures after them, and a new page for the next job.
   void RecordStep() override {
@@ -145,8 +134,6 @@ class CostAnalyses final : public ListingFrame {
     PrintBand(subtotal);
   }
 
-  std::uint8_t keep_tags_;
-  tagset::TaggedCopy rule_{};
   std::set<std::int32_t> jobs_;
 };
 

@@ -101,7 +101,7 @@ class Followups final : public ListingFrame {
         .Set(Value(std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())).substr(0, 3)));
     ListingFrame::CriteriaReady();
   }
-  void BuildReport() override {
+  void RunBegins() override {
     // The first day always follows the last: the look-back before it.
     const std::int64_t last = Local("LOC:Ending").Get().ToLong();
     Local("LOC:Starting").Set(Value(last - static_cast<std::int64_t>(dict::DEF.FollowupDays)));

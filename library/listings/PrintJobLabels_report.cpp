@@ -49,6 +49,10 @@ ListingSpec LabelSpec() {
                   ViewJoin{"SPECTEXT", "OrderIDKey", {"ORD:OrderID"}}.On(1).ToOne()};
   l.relate_files = {"ORDERS", "QUOTES", "CLIENT", "SPECTEXT"};
   l.use_files = {"ORDERPOINTS", "PACKAGING", "LAYERS", "NOTES", "TABS", "TABTEXT", "TABLINKS"};
+  // The selection goes to the user's disk set 4; the host's tags are emptied
+  // only once the run has started, so a run that cannot start (no design, a
+  // cancelled printer dialog) leaves them for another try.
+  l.tagged_selection = TaggedSelection{.keep_tags = true, .release = false};
   return l;
 }
 
@@ -68,15 +72,7 @@ class JobLabels final : public ListingFrame {
             {"LOC:TabText", RefOf(tab_text_)}};
   }
 
-  int InitOwn() override {
-    // The selection goes to the user's disk set 4; the host's tags are
-    // emptied only once the run has started, so a run that cannot start
-    // (no design, a cancelled printer dialog) leaves them for another try.
-    CopyTaggedSelection(/*keep_tags=*/true);
-    return ListingFrame::InitOwn();
-  }
-
-  void RunStarts() override { dict::NEWTAG_PTRM(tagged_copy_.memory_set); }
+  void RunStarts() override { EmptyCallerTags(); }
 
   void RecordStep() override {
     report::Printer::Default().copies = 1;

@@ -45,6 +45,10 @@ ListingSpec LibrarySpec() {
                         {"SPECTEXT", "QuoteIDKey", {"QTE:QuoteID"}, false, 1}};
   l.relate_files = {"QUOTES", "SPECTEXT"};
   l.use_files = {"TABS", "TABTEXT", "MATERIAL", "LABOUR", "OUTWORK", "VOLUME"};
+  // The selection goes to the user's disk set 25, which the view walks. The
+  // in-memory set is kept until the design is settled: a run that cannot start
+  // leaves the user's selection for another try.
+  l.tagged_selection = TaggedSelection{.keep_tags = true, .release = false};
   return l;
 }
 
@@ -55,22 +59,9 @@ class LibraryList final : public ListingFrame {
   }
 
  protected:
-  int InitOwn() override {
-    // The selection goes to the user's disk set 25, which the view walks.
-    // The in-memory set is kept until the design is settled: a run that
-    // cannot start leaves the user's selection for another try.
-    tagset::TaggedCopy rule = *tagset::FindTaggedCopy(spec_.procedure);
-    rule.empty_memory_set = false;
-    const std::int32_t tagged = dict::CNTTAG_PTRM(rule.memory_set);
-    const std::int32_t copied = tagset::CopyTaggedDocuments(rule, process_);
-    copied_whole_ = copied == tagged;
-    spec_.estimate = copied;
-    return ListingFrame::InitOwn();
-  }
-
   bool ChooseTheDesign() override {
     const bool settled = ListingFrame::ChooseTheDesign();
-    if (settled && copied_whole_) dict::NEWTAG_PTRM(tagset::kLibraryEstimates);
+    if (settled && CopiedWholeSelection()) EmptyCallerTags();
     return settled;
   }
 
@@ -87,7 +78,6 @@ class LibraryList final : public ListingFrame {
   std::int32_t values_control_ = 0, prompts_control_ = 0;
   CString<10001> tab_text_;
   CString<2001> tab_prompts_;
-  bool copied_whole_ = false;
 };
 
 }  // namespace print_library

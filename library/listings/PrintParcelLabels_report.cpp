@@ -53,6 +53,8 @@ ListingSpec LabelSpec() {
                   ViewJoin{"ORDERS", "OrderIDKey", {"ITM:OrderID"}}.On(1).ToOne()};
   l.relate_files = {"ITEMS", "HEADER", "CLIENT", "ORDERS"};
   l.use_files = {"PACKAGING", "SPECTEXT", "MATERIAL", "LAYOUTSET", "TABS", "TABTEXT", "TABLINKS"};
+  // The user's selection goes to the disk set for the run and stays tagged in the host.
+  l.tagged_selection = TaggedSelection{};
   return l;
 }
 
@@ -76,23 +78,11 @@ class ParcelLabels final : public ListingFrame {
             {"LOC:Quantity", RefOf(quantity_)}};
   }
 
-  int InitOwn() override {
-    // The user's selection goes to the disk set for the run and stays
-    // tagged in the host.
-    CopyTaggedSelection();
-    return ListingFrame::InitOwn();
-  }
-
   void RunStarts() override {
     // The run's own designs: the one chosen now, else the caller's default.
     // A series whose client names no design of its kind goes back to it.
     starting_design_ = dict::R_D.DesignNumber;
     request_.SAVEDLAYOUT = starting_design_ > 0 ? starting_design_ : request_.DEFAULTLAYOUT;
-  }
-
-  void CloseFiles() override {
-    ReleaseTaggedSelection();
-    ListingFrame::CloseFiles();
   }
 
   void RecordStep() override {

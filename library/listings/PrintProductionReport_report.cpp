@@ -167,7 +167,7 @@ class ProductionReport final : public DepartmentListing {
     }
   }
 
-  void BuildReport() override {
+  void RunBegins() override {
     const std::string sort(Trim(Local("LOC:SortBy").Get().ToString()));
     if (auto* title = report_->Find(100)) title->text = "Production report (" + sort + ")";
     // The group the line falls in: a new group shows its first job's cells

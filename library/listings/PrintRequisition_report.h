@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "library/framework/criteria.h"
 #include "library/framework/query_step.h"
+#include "library/listings/criteria.h"
 
 namespace tv::lib {
 

@@ -26,8 +26,8 @@ class SalesRecoveryList final : public SalesRecoveryListing {
   SalesRecoveryList() : SalesRecoveryListing(ListSpec()) {}
 
  protected:
-  void BuildReport() override {
-    SalesRecoveryListing::BuildReport();
+  void RunBegins() override {
+    SalesRecoveryListing::RunBegins();
     run_.Start();
   }
   void JobStep() override {

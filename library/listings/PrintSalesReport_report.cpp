@@ -238,7 +238,7 @@ class SalesReport final : public ListingFrame {
     }
   }
 
-  void BuildReport() override {
+  void RunBegins() override {
     const SortRow* sort = ChosenSort();
     caption_ = sort ? sort->caption : std::string();
     subtotals_ = Local("LOC:Subtotal").Get().ToLong() != 0;

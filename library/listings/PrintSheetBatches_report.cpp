@@ -44,6 +44,10 @@ ListingSpec BatchSpec() {
                  V::Money("LOC:Productivity", 9), V::Date("LOC:PrintDate"),     V::Time("LOC:PrintTime")};
   s.record_reads =
       std::vector<std::string>{"HDR:HeaderID", "HDR:Reference", "HDR:Date", "HDR:User", "HDR:Operator"};
+  // The selection becomes the user's disk rows of set 42; the in-memory set is
+  // emptied only once the run has started, so a run that cannot start leaves
+  // it for another try.
+  l.tagged_selection = TaggedSelection{.keep_tags = true};
   return l;
 }
 
@@ -52,22 +56,7 @@ class SheetBatches final : public ListingFrame {
   SheetBatches() : ListingFrame(BatchSpec(), {}) {}
 
  protected:
-  int InitOwn() override {
-    // The selection becomes the user's disk rows of set 42; the in-memory
-    // set is emptied only once the run has started, so a run that cannot
-    // start leaves it for another try.
-    rule_ = *tagset::FindTaggedCopy(spec_.procedure);
-    rule_.empty_memory_set = false;
-    spec_.estimate = tagset::CopyTaggedDocuments(rule_, process_);
-    return ListingFrame::InitOwn();
-  }
-
-  void RunStarts() override { dict::NEWTAG_PTRM(rule_.memory_set); }
-
-  void CloseFiles() override {
-    tagset::ReleaseTaggedDocuments(rule_);
-    ListingFrame::CloseFiles();
-  }
+  void RunStarts() override { EmptyCallerTags(); }
 
   // The header's own bands are printed by its record step.
   void PrintRecordBands() override {}
@@ -138,7 +127,6 @@ class SheetBatches final : public ListingFrame {
     Local("LOC:Cost").Set(Value(columns.sums[2]));
   }
 
-  tagset::TaggedCopy rule_{};
   ProductivityRun hours_;
   GroupRun columns_{3};
   std::string batch_;

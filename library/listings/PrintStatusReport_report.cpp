@@ -198,7 +198,7 @@ class StatusReport final : public DepartmentListing {
     return 0;
   }
 
-  void BuildReport() override {
+  void RunBegins() override {
     const bool hide = Local("LOC:HidePrice").Get().ToLong() != 0;
     for (int no : kPriceCells)
       if (auto* cell = report_->Find(no)) cell->hidden = hide;

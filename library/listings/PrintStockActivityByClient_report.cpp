@@ -207,7 +207,7 @@ class ByClient final : public stock_reports::StockListing {
              .subcategory = kSubcategory}) {}
 
  protected:
-  void BuildReport() override {
+  void RunBegins() override {
     kinds_ = {Ticked("LOC:POrders"), Ticked("LOC:Allocations"), Ticked("LOC:Receipts"), Ticked("LOC:Issues"),
               Ticked("LOC:Adjustments")};
     const SortRow* sort = ChosenSort();

@@ -171,7 +171,7 @@ class Activity final : public stock_reports::StockListing {
   Activity() : StockListing(ActivitySpec(), {}, kWindow) {}
 
  protected:
-  void BuildReport() override {
+  void RunBegins() override {
     kinds_ = {Ticked("LOC:POrders"), Ticked("LOC:Allocations"), Ticked("LOC:Receipts"), Ticked("LOC:Issues"),
               Ticked("LOC:Adjustments")};
     const SortRow* sort = ChosenSort();

@@ -60,6 +60,9 @@ ListingSpec BatchSpec() {
   using V = ListingVariable;
   l.variables = {V::Text("LOC:ReportTitle", 101, "Stock Batch Report"), V::Text("LOC:TypeText", 11),
                  V::Text("LOC:BalanceText", 21), V::Date("LOC:PrintDate"), V::Time("LOC:PrintTime")};
+  // The caller's selection becomes the user's disk rows of set 72, which the
+  // view walks; the caller keeps its in-memory set.
+  l.tagged_selection = TaggedSelection{.release = false};
   return l;
 }
 
@@ -68,13 +71,6 @@ class BatchReport final : public ListingFrame {
   explicit BatchReport(std::string_view kind) : ListingFrame(BatchSpec(), {}), kind_(kind) {}
 
  protected:
-  int InitOwn() override {
-    // The caller's selection becomes the user's disk rows of set 72, which
-    // the view walks; the caller keeps its in-memory set.
-    CopyTaggedSelection();
-    return ListingFrame::InitOwn();
-  }
-
   void CriteriaReady() override {
     ListingFrame::CriteriaReady();
     const std::string title = StockBatchTitle(kind_);

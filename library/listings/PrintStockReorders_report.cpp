@@ -110,7 +110,7 @@ class Reorders final : public stock_reports::StockListing {
   Reorders() : StockListing(ReorderSpec(), {}, {}) {}
 
  protected:
-  void BuildReport() override {
+  void RunBegins() override {
     projected_ = Local("LOC:UseProjected").Get().ToLong() != 0;
     include_no_level_ = Local("LOC:NoReOrder").Get().ToLong() != 0;
     margin_ = Local("LOC:Threshold").Get().ToDecimal();

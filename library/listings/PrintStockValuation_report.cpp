@@ -121,7 +121,7 @@ class Valuation final : public stock_reports::StockListing {
   Valuation() : StockListing(ValuationSpec(), {}, kWindow) {}
 
  protected:
-  void BuildReport() override {
+  void RunBegins() override {
     const SortRow* sort = ChosenSort();
     sales_value_ = sort && Upper(sort->order).find("MTL:BALANCESELL") != std::string::npos;
     average_ = Trim(dict::DEF.StockCosting.view()) == "Average";

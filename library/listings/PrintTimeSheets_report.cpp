@@ -42,6 +42,8 @@ ListingSpec FormSpec() {
   l.needs_tags = tagset::kUsers;
   l.relate_files = {"TAGFILE_"};
   l.use_files = {"USERALIAS"};
+  // The selection becomes the user's disk rows of set 10; the caller's tags stay as they were.
+  l.tagged_selection = TaggedSelection{};
   return l;
 }
 
@@ -50,18 +52,6 @@ class TimeSheets final : public ListingFrame {
   TimeSheets() : ListingFrame(FormSpec(), {}) {}
 
  protected:
-  int InitOwn() override {
-    // The selection becomes the user's disk rows of set 10; the caller's
-    // tags stay as they were.
-    CopyTaggedSelection();
-    return ListingFrame::InitOwn();
-  }
-
-  void CloseFiles() override {
-    ReleaseTaggedSelection();
-    ListingFrame::CloseFiles();
-  }
-
   // A user group is no one to fill a time sheet.
   int RecordTest() override { return dict::USRA.GroupFlag != 0 ? classlib::record::Filtered : 0; }
 

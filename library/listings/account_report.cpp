@@ -67,7 +67,7 @@ std::vector<CatalogueLocal> AccountReport::CatalogueLocals() {
   return out;
 }
 
-void AccountReport::BuildReport() {
+void AccountReport::RunBegins() {
   // The title names the chosen order as the list shows it; a run without
   // the window names the order it was handed.
   const SortRow* sort = ChosenSort();

@@ -57,7 +57,7 @@ class AccountReport : public ListingFrame {
   void CriteriaReady() override;
   void CriteriaButton(int field) override;
   std::vector<CatalogueLocal> CatalogueLocals() override;
-  void BuildReport() override;
+  void RunBegins() override;
   void RecordStep() override;
 
   // The turnover box: the period and the zero-sales box follow it.

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/framework/criteria.h"
+#include "library/listings/criteria.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/classlib/file_manager.h"
@@ -164,7 +164,7 @@ class RatedListing : public ListingFrame {
       : ListingFrame(std::move(spec), {}), groups_(measures), rates_(std::move(rates)) {}
 
   // A procedure that builds more of the report calls this too.
-  void BuildReport() override { groups_.Start(); }
+  void RunBegins() override { groups_.Start(); }
   // The record's measures, in their order, into its group and the run; then
   // the rates, of the printed sums and never averages of the records' own.
   void TakeMeasures(std::initializer_list<Decimal> values);

@@ -76,7 +76,7 @@ EstimateListing::EstimateListing(ListingSpec spec, std::size_t measures,
                                  std::vector<std::string> chosen_fields)
     : ListingFrame(std::move(spec), {}), chosen_("QTE:JobIndex", std::move(chosen_fields)), run_(measures) {}
 
-void EstimateListing::BuildReport() {
+void EstimateListing::RunBegins() {
   run_.Start();
   const SortRow* sort = ChosenSort();
   subtotals_ = Local("LOC:Subtotal").Get().ToLong() != 0 && sort && !sort->group_field.empty();

@@ -57,7 +57,7 @@ class EstimateListing : public ListingFrame {
  protected:
   EstimateListing(ListingSpec spec, std::size_t measures, std::vector<std::string> chosen_fields);
 
-  void BuildReport() override;
+  void RunBegins() override;
   void RecordStep() final;
 
   // The figures one estimate adds, one per measure.

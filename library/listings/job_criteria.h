@@ -4,7 +4,7 @@
 // id, and the part-delivered rule.
 #include <string>
 
-#include "library/framework/criteria.h"
+#include "library/listings/criteria.h"
 #include "library/listings/listing_frame.h"
 
 namespace tv::lib {

@@ -278,6 +278,7 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       takes_handed_query_(spec.takes_handed_query),
       counting_pass_(spec.counting_pass),
       needs_tags_(spec.needs_tags),
+      tagged_selection_(spec.tagged_selection),
       ends_today_(spec.ends_today),
       relate_files_(std::move(spec.relate_files)),
       use_files_(std::move(spec.use_files)),
@@ -373,6 +374,7 @@ void ListingFrame::OpenFiles() {
 }
 
 void ListingFrame::CloseFiles() {
+  if (tagged_copy_ && tagged_selection_->release) tagset::ReleaseTaggedDocuments(*tagged_copy_);
   for (auto f = relate_files_.rbegin(); f != relate_files_.rend(); ++f)
     dict::FindRelationManager(*f)->Close();
 }
@@ -811,10 +813,32 @@ void ListingFrame::NoRecords() {
   dict::GlobalResponse = classlib::response::Cancelled;
 }
 
-void ListingFrame::CopyTaggedSelection(bool keep_tags) {
-  tagged_copy_ = *tagset::FindTaggedCopy(spec_.procedure);
-  if (keep_tags) tagged_copy_.empty_memory_set = false;
-  spec_.estimate = tagset::CopyTaggedDocuments(tagged_copy_, process_);
+int ListingFrame::InitOwn() {
+  if (tagged_selection_ && !CopyTaggedSelection()) {
+    // The run never starts: its caller hears "cancelled".
+    window_.Response = classlib::response::Cancelled;
+    return level::Fatal;
+  }
+  return ReportFrame::InitOwn();
+}
+
+bool ListingFrame::CopyTaggedSelection() {
+  const std::optional<tagset::TaggedCopy> rule = tagset::FindTaggedCopy(spec_.procedure);
+  if (!rule) {
+    ui::Session::Current().Refusal("No tag-copy rule is stated for " + spec_.procedure + ".", spec_.procedure,
+                                   ui::icon::Exclamation);
+    return false;
+  }
+  tagged_copy_ = *rule;
+  if (tagged_selection_->keep_tags) tagged_copy_->empty_memory_set = false;
+  selection_tagged_ = dict::CNTTAG_PTRM(tagged_copy_->memory_set);
+  selection_copied_ = tagset::CopyTaggedDocuments(*tagged_copy_, process_);
+  spec_.estimate = selection_copied_;
+  return true;
+}
+
+void ListingFrame::EmptyCallerTags() {
+  if (tagged_copy_) dict::NEWTAG_PTRM(tagged_copy_->memory_set);
 }
 
 }  // namespace tv::lib

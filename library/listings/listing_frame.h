@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "library/framework/list_kinds.h"
 #include "library/framework/report_frame.h"
 #include "library/framework/tag_sets.h"
+#include "library/listings/list_kinds.h"
 #include "library/output/output_request.h"
 #include "modules/dictionary/window_resize.h"
 #include "platform/core/decimal.h"
@@ -251,6 +251,20 @@ struct ListingVariable {
   }
 };
 
+// The caller's tagged documents the view walks: as the run's files open the
+// frame copies them, under the procedure's tag-copy rule (tag_sets.h), into
+// the user's disk rows, whose count becomes the run's estimate. A procedure
+// without a rule is refused, naming it, and the run does not start.
+struct TaggedSelection {
+  // The caller's in-memory set stays until the procedure empties it
+  // (EmptyCallerTags, once the run has started), so that a run that cannot
+  // start leaves the selection for another try; false: as the rule says.
+  bool keep_tags = false;
+  // The disk rows are given back as the files close (unless the rule keeps
+  // them); false: they stay until the next run clears them.
+  bool release = true;
+};
+
 struct ListingSpec {
   FrameSpec frame;
   std::vector<ListingFilter> filters;
@@ -300,6 +314,8 @@ struct ListingSpec {
   // The in-memory tag set a run over tagged records walks: with nothing
   // tagged it says so and ends before anything is opened; 0: none.
   std::int32_t needs_tags = 0;
+  // The caller's tagged documents the view walks; none: the view's own records.
+  std::optional<TaggedSelection> tagged_selection;
 };
 
 // What every designed master-data list shares: a user design of its report
@@ -383,19 +399,18 @@ class ListingFrame : public ReportFrame {
   const OutputRequest& Request() const { return request_; }
 
  protected:
-  // The caller's tagged documents copied to the user's disk rows the view
-  // walks, under the procedure's rule; the rows copied become the view's
-  // count. `keep_tags` leaves the caller's in-memory set until the run
-  // starts, so a run that cannot start leaves the selection for another try.
-  void CopyTaggedSelection(bool keep_tags = false);
-  // Gives back the disk rows the copy took.
-  void ReleaseTaggedSelection() { tagset::ReleaseTaggedDocuments(tagged_copy_); }
-  tagset::TaggedCopy tagged_copy_{};
+  // ListingSpec::tagged_selection: empties the caller's in-memory set the
+  // selection was copied from.
+  void EmptyCallerTags();
+  // Whether every document the caller had tagged was copied.
+  bool CopiedWholeSelection() const { return selection_copied_ == selection_tagged_; }
 
   void CriteriaReady() override;
   bool TakePages(const wmf::PageList& pages) override;
   void NoRecords() override;
   bool KeepsCriteria() const override { return !unattended_; }
+  // The tagged selection is copied (a procedure's own step after it calls this).
+  int InitOwn() override;
   // The listing's files.
   void OpenFiles() override;
   void CloseFiles() override;
@@ -422,6 +437,10 @@ class ListingFrame : public ReportFrame {
   // The window-resize class the criteria window is registered with.
   const dictionary::WindowResize& Resizer() const { return resize_; }
 
+  // The run begins: its design and paper are settled, the print engine is
+  // about to open and no record is read yet (where a run's totals start).
+  virtual void RunBegins() {}
+
   // --- the counting pass (ListingSpec::counting_pass) ---
   // One record the selection keeps, in the counting pass (only the buffers
   // change; nothing prints).
@@ -444,6 +463,8 @@ class ListingFrame : public ReportFrame {
   bool WriteTogether(const std::vector<std::string>& files, const std::function<std::string()>& writes);
 
   int BeforeFiles() override;
+  // A listing builds no layout at run time: the design is the user's.
+  void BuildReport() final { RunBegins(); }
   bool CountsFirst() const final { return counting_pass_; }
   void CountRecord() final;
   void OutputCompleted() final { AfterOutput(); }
@@ -461,6 +482,11 @@ class ListingFrame : public ReportFrame {
   bool takes_handed_query_ = false;
   bool counting_pass_ = false;
   std::int32_t needs_tags_ = 0;
+  std::optional<TaggedSelection> tagged_selection_;
+  std::optional<tagset::TaggedCopy> tagged_copy_;  // the copy's rule, once copied
+  std::int32_t selection_tagged_ = 0, selection_copied_ = 0;
+  // The copy of ListingSpec::tagged_selection; false when the procedure has no rule.
+  bool CopyTaggedSelection();
   bool ends_today_ = false;
   std::int64_t counted_ = 0;
   std::vector<std::string> relate_files_, use_files_;

@@ -43,16 +43,12 @@ ListingSpec StockLabelSpec(std::string procedure, std::vector<ViewJoin> joins,
   s.criteria = std::move(c);
   s.view.joins = std::move(joins);
   l.variables = {ListingVariable::Long("LOC:LabelOffset", "1"), ListingVariable::Long("LOC:NoLabels", "1")};
+  l.tagged_selection = TaggedSelection{.keep_tags = true};
   return l;
 }
 
 std::int32_t StockLabelWindow::PerItem() const {
   return static_cast<std::int32_t>(Local("LOC:NoLabels").Get().ToLong());
-}
-
-int StockLabelWindow::InitOwn() {
-  CopyTaggedSelection(/*keep_tags=*/true);
-  return ListingFrame::InitOwn();
 }
 
 void StockLabelWindow::CriteriaReady() {
@@ -61,18 +57,13 @@ void StockLabelWindow::CriteriaReady() {
 }
 
 void StockLabelWindow::RunStarts() {
-  if (ConsumesSelection()) dict::NEWTAG_PTRM(tagged_copy_.memory_set);
+  if (ConsumesSelection()) EmptyCallerTags();
 }
 
-void StockLabelWindow::BuildReport() {
+void StockLabelWindow::RunBegins() {
   // The start position as the window holds it when the report opens.
   StartLabelsAt(static_cast<std::int32_t>(Local("LOC:LabelOffset").Get().ToLong()));
-  ListingFrame::BuildReport();
-}
-
-void StockLabelWindow::CloseFiles() {
-  ReleaseTaggedSelection();
-  ListingFrame::CloseFiles();
+  ListingFrame::RunBegins();
 }
 
 void StockLabelWindow::CriteriaButton(int field) {

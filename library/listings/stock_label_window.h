@@ -27,11 +27,9 @@ class StockLabelWindow : public ListingFrame {
   // Whether the host's in-memory selection is consumed once the run starts.
   virtual bool ConsumesSelection() const = 0;
 
-  int InitOwn() override;
   void CriteriaReady() override;
   void RunStarts() override;
-  void BuildReport() override;
-  void CloseFiles() override;
+  void RunBegins() override;
   void CriteriaButton(int field) override;
 
   // The packaging of the first pack type given that is not blank; cleared

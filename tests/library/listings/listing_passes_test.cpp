@@ -18,6 +18,7 @@ namespace {
 class PassProbe final : public ListingFrame {
  public:
   explicit PassProbe(bool counting) : ListingFrame(Spec(counting), {}) {}
+  explicit PassProbe(TaggedSelection selection) : ListingFrame(Tagged(selection), {}) {}
   // Unattended: hidden, straight into one PDF under the documents folder.
   PassProbe(std::string_view request, const UnattendedProfile& profile)
       : ListingFrame(Unattended(profile), request) {}
@@ -31,6 +32,11 @@ class PassProbe final : public ListingFrame {
   static ListingSpec Spec(bool counting) {
     ListingSpec l = LabourSpec();
     l.counting_pass = counting;
+    return l;
+  }
+  static ListingSpec Tagged(TaggedSelection selection) {
+    ListingSpec l = LabourSpec();
+    l.tagged_selection = selection;
     return l;
   }
   static ListingSpec Unattended(const UnattendedProfile& profile) {
@@ -94,6 +100,22 @@ TEST_F(ListingPassesTest, TheCountingPassCountsWhatThePrintingPassPrintsBeforeIt
     EXPECT_EQ(pages[1], pages[0]);
     EXPECT_FALSE(pages[0].empty());
   }
+  EXPECT_EQ(PageFolders(), pages_before_);
+}
+
+TEST_F(ListingPassesTest, ATaggedSelectionWithoutATagCopyRuleIsRefusedNamingTheProcedure) {
+  // The labour list tests its set in memory: it has no rule to copy a
+  // selection to disk rows by, and says so rather than running.
+  dict::SetTag_PtrM(tagset::kLabour, 3);
+  std::filesystem::remove(dir_ / "out.txt");
+  PassProbe frame(TaggedSelection{});
+  EXPECT_EQ(RunProbe(frame, Pick({"save Text", "close"})), 2);
+  const auto& messages = session_->GetTranscript().Messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back().text, "No tag-copy rule is stated for PrintLabour.");
+  EXPECT_TRUE(messages.back().refusal);
+  EXPECT_TRUE(frame.total_at_print.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.txt"));
   EXPECT_EQ(PageFolders(), pages_before_);
 }
 

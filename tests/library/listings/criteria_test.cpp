@@ -1,5 +1,5 @@
 // The criteria layer's date range and the query step's child decision.
-#include "library/framework/criteria.h"
+#include "library/listings/criteria.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

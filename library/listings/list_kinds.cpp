@@ -1,4 +1,4 @@
-#include "library/framework/list_kinds.h"
+#include "library/listings/list_kinds.h"
 
 #include <algorithm>
 #include <cctype>

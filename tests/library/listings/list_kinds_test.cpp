@@ -2,7 +2,7 @@
 // options: tag marks, sort orders and the formats they switch to, the
 // context menu with the list formats, the sort header and the drop list's
 // parent filter.
-#include "library/framework/list_kinds.h"
+#include "library/listings/list_kinds.h"
 
 #include <gtest/gtest.h>
 

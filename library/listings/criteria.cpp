@@ -1,7 +1,5 @@
-// The criteria layer of the report frame (see criteria.h).
-#include "library/framework/criteria.h"
-
-#include <nlohmann/json.hpp>
+// The criteria window of the listings (see criteria.h).
+#include "library/listings/criteria.h"
 
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
@@ -14,7 +12,6 @@
 #include "modules/shell/select_list.h"
 #include "platform/core/datetime.h"
 #include "platform/core/picture.h"
-#include "platform/core/resource.h"
 #include "platform/core/strfun.h"
 #include "platform/data/view.h"
 #include "platform/expr/bind.h"
@@ -75,47 +72,6 @@ void CriteriaSpec::JobTypes(int button, std::string field, std::string count) {
 std::string DateRangeFilter(std::string_view field, std::int32_t first, std::int32_t last) {
   return std::string(field) + " => " + std::to_string(first) + " AND " + std::string(field) + " < " +
          std::to_string(static_cast<std::int64_t>(last) + 1);
-}
-
-report::Report ReportFromResource(std::string_view resource, std::string_view name) {
-  std::string_view text = FindResourceText(resource);
-  if (text.empty()) throw report::StructureError("resource \"" + std::string(resource) + "\" not found");
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded())
-    throw report::StructureError("resource \"" + std::string(resource) + "\" is malformed");
-  if (j.contains("structures")) {
-    for (const auto& s : j["structures"])
-      if (s.value("kind", "") == "report" && EqualsNoCase(s.value("name", ""), name)) {
-        report::Report r = report::Report::FromJson(s.dump());
-        if (r.name.empty()) r.name = name;
-        return r;
-      }
-    throw report::StructureError("report structure \"" + std::string(name) + "\" not in " +
-                                 std::string(resource));
-  }
-  return report::Report::FromJson(text);
-}
-
-// ---------------------------------------------------------------------------
-
-void ReportFrame::AddLocal(std::string label, FieldRef ref) { locals_.emplace_back(std::move(label), ref); }
-
-FieldRef ReportFrame::Local(std::string_view label) const {
-  for (const auto& [l, r] : locals_)
-    if (EqualsNoCase(l, label)) return r;
-  return {};
-}
-
-void ReportFrame::BindReportUses(std::vector<report::Control>& controls) {
-  for (auto& c : controls) {
-    if (!c.use.empty() && !c.ref.valid()) {
-      FieldRef ref = Local(c.use);
-      if (!ref.valid()) ref = dict::FindFieldRef(c.use);
-      if (!ref.valid()) ref = dict::GlobalField(c.use);
-      c.ref = ref;
-    }
-    BindReportUses(c.controls);
-  }
 }
 
 void ReportFrame::LoadCriteria() {
