@@ -43,9 +43,11 @@ namespace dict = tv::dictionary;
 namespace lvl = tv::level;
 namespace fs = std::filesystem;
 
-DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request)
-    : ReportFrame(spec.frame), doc_(std::move(spec)), request_(request) {
+DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request, DocumentMailChoice mail)
+    : ReportFrame(spec.frame), doc_(std::move(spec)), request_(request), pdfs_(doc_.pdf_subject) {
   mail_.kind = FindDocumentKind(doc_.mail_kind);
+  mail_.use_alternative = mail.use_alternative;
+  mail_.supplier_request = mail.supplier_request;
   // The record process walks the document's file by its id key, or the tag
   // file by its pointer.
   classlib::FileManager* document = DocumentFile();
@@ -122,9 +124,9 @@ void DocumentFrame::OpenFiles() {
 }
 
 void DocumentFrame::CloseFiles() {
-  rows_hold_.Release();
+  tags_.ReleaseRows();
   if (doc_.view == DocumentView::TagSet) dict::NEWTAG_(doc_.tag_set);
-  run_tags_.reset();
+  tags_.ReleaseSet();
   for (auto* rm : KindFiles()) rm->Close();
 }
 
@@ -142,6 +144,7 @@ void DocumentFrame::ProcessSetUp() {
 // Init
 
 int DocumentFrame::InitOwn() {
+  request_.ATTACHMENTS = AttachmentsAsked(request_.ATTACHMENTS);
   // An unknown method is refused before anything is read or written.
   if (const std::string refusal = MethodRefusal(spec_.procedure, request_); !refusal.empty()) {
     ui::Session::Current().Reason(refusal);
@@ -319,10 +322,24 @@ std::string Refusal(std::uint64_t unshown_before) {
   if (why.empty() && NumbersNotShown() != unshown_before) why = "an amount is wider than its design shows";
   return why;
 }
-std::string NotIssued(std::int32_t id, const std::string& why) {
-  return "document " + std::to_string(id) + " is not issued: " + why;
+std::string NotIssued(std::string_view document, std::string_view why) {
+  return std::string(document) + " is not issued: " + std::string(why);
+}
+std::string NotIssued(std::int32_t id, std::string_view why) {
+  return NotIssued("document " + std::to_string(id), why);
 }
 }  // namespace
+
+void DocumentFrame::RefuseIssue(std::string_view document, std::string_view why) {
+  Errors().Throw(lvl::Program, spec_.procedure + ": " + NotIssued(document, why));
+}
+
+std::optional<Decimal> DocumentFrame::HeaderRate(std::string& why) const {
+  const auto& h = dict::HDR;
+  std::optional<Decimal> rate = DocumentRate(h.CurrencyRate.get(), h.Currency.view());
+  if (!rate) why = NoRateRefusal(h.Currency.view());
+  return rate;
+}
 
 void DocumentFrame::PrintRecord() {
   const std::int32_t id = CurrentId();
@@ -437,9 +454,8 @@ void DocumentFrame::PrintRecord() {
   KeepPrintedBuffers();
   // Without a progress window to show, a document's PDF is written as soon
   // as its pages are final, while the next documents print.
-  if (WritesPdfs() && !pdfs_ && !PdfProgress())
-    pdfs_ = std::make_unique<DocumentPdfs>(std::string(Clip(dict::INI.DocumentsFolder.view())));
-  QueueFinalPdfs(false);
+  if (WritesPdfs() && !PdfProgress()) pdfs_.WriteAlong(std::string(Clip(dict::INI.DocumentsFolder.view())));
+  pdfs_.QueueFinal(rows_, window_.PreviewQueue, window_.FinalPages());
 }
 
 void DocumentFrame::KeepPrintedBuffers() {
@@ -506,9 +522,9 @@ void DocumentFrame::TakeNoRecordsStep() {
     why = start_id_ == 0 ? "no current " + file + " record"
                          : "the " + file + " record " + std::to_string(start_id_) + " is not one it prints";
   else
-    why = tagged_ == 0 ? "no tagged records in set " + std::to_string(doc_.tag_set)
-                       : "none of the " + std::to_string(tagged_) + " records tagged in set " +
-                             std::to_string(doc_.tag_set) + " is one it prints";
+    why = tags_.Tagged() == 0 ? "no tagged records in set " + std::to_string(doc_.tag_set)
+                              : "none of the " + std::to_string(tags_.Tagged()) + " records tagged in set " +
+                                    std::to_string(doc_.tag_set) + " is one it prints";
   ui::Session::Current().Reason(spec_.procedure + ": " + why);
   // AskPreview still runs and finds no pages.
   window_.Response = classlib::response::Completed;
@@ -534,7 +550,7 @@ int DocumentFrame::AskPreviewStep() {
                              : "none of the " + std::to_string(passed_over_) + " documents it was given is") +
           " one it issues (not approved, or nothing of its own to print)");
     w.Response = classlib::response::Cancelled;
-    DiscardPdfs();
+    pdfs_.Discard();
     w.FreePages();
     report_open_ = 0;
     path_.clear();
@@ -554,7 +570,7 @@ int DocumentFrame::AskPreviewStep() {
     MakeDocumentPdfs();
   } else {
     // No PDF of this run names the documents: no task or stamp may point at one.
-    DiscardPdfs();
+    pdfs_.Discard();
     for (auto& row : rows_) row.path.clear();
   }
   Send();

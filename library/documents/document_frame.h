@@ -12,6 +12,7 @@
 // a kind's own file supplies only its fetches, its texts and its bands
 // through the hooks of DocumentFrame.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -232,6 +233,67 @@ struct DocumentRow {
   bool declined = false;  // the user declined the sending; the earlier file stays
 };
 
+// The run's PDFs (document_run_pdfs.cpp): each document's pages of the run
+// cut into its PDF, written while the run goes on (without a progress
+// window) or, with one, at its end.
+class DocumentPdfRun {
+ public:
+  explicit DocumentPdfRun(std::string_view subject) : subject_(subject) {}
+  // From now on the rows' PDFs are written while the run goes on, into
+  // `documents` for a relative name.
+  void WriteAlong(const std::string& documents) {
+    if (!pdfs_) pdfs_ = std::make_unique<DocumentPdfs>(documents);
+  }
+  // Queues the rows not queued yet whose pages are final (`final_pages` of `pages`).
+  void QueueFinal(const std::vector<DocumentRow>& rows, const wmf::PageList& pages, int final_pages);
+  // Nothing written along is kept.
+  void Discard();
+  struct Outcome {
+    std::vector<std::string> failures;  // one line each, in the rows' order
+    bool cancelled = false;             // the user stopped the PDFs
+  };
+  // The rows' PDFs written (a declined row's not): each row marked written,
+  // or its path cleared.
+  Outcome Finish(std::vector<DocumentRow>& rows, const wmf::PageList& pages, const std::string& documents);
+
+ private:
+  DocumentPdf PdfOf(const DocumentRow& row, const wmf::PageList& pages) const;
+  std::string_view subject_;
+  // The PDFs written while the run goes on: the rows below `queued_` are queued.
+  std::unique_ptr<DocumentPdfs> pdfs_;
+  std::size_t queued_ = 0;
+  output::PDFWriter writer_;  // the PDFs written at the end, one after the other
+};
+
+// The run's tag copy (document_tags.cpp): the user's tagged documents that
+// qualify become the run's own disk tag set, which the view reads.
+class DocumentTagCopy {
+ public:
+  // What the copy asks of the kind, by a tagged document's id.
+  struct Reads {
+    std::function<bool(std::int32_t)> fetch;           // the document whole, into its buffer
+    std::function<bool()> qualifies;                   // the kind's rule, on the buffer
+    std::function<std::string(std::int32_t)> failure;  // why a read that failed failed; blank: not there
+    std::optional<std::vector<std::int32_t>> callers;  // the caller's rows on disk, copied first
+  };
+  // Copies the set `doc` names for `procedure` out of `fm`; false when the
+  // run cannot go on, `failure` then the line to say (blank: said already).
+  bool Copy(const DocumentSpec& doc, const std::string& procedure, classlib::FileManager& fm, Reads reads,
+            std::string& failure);
+  // The documents tagged, of the last copy.
+  std::int32_t Tagged() const { return tagged_; }
+  // The row cache's room back, then the run's own rows given up.
+  void ReleaseRows() { rows_hold_.Release(); }
+  void ReleaseSet() { run_tags_.reset(); }
+
+ private:
+  std::int32_t tagged_ = 0;
+  // The run's documents kept in the row cache between printing and stamping.
+  RowCacheHold rows_hold_;
+  // The run's own disk tag rows, apart from another run of the same user.
+  std::optional<dictionary::RunTagRows> run_tags_;
+};
+
 // The web task group and its recording live in the dictionary module.
 using dictionary::WEBTASK;
 using dictionary::WebTaskGroup;
@@ -258,9 +320,15 @@ struct DocumentTabsLayout {
   bool grows = true;       // the columns grow with their text
 };
 
+// The mail a kind's whole run takes, settled when the run is made.
+struct DocumentMailChoice {
+  bool use_alternative = false;   // the kind's alternative e-mail template
+  bool supplier_request = false;  // a request for quotation: the supplier's address, wording, attachments
+};
+
 class DocumentFrame : public ReportFrame {
  public:
-  DocumentFrame(DocumentSpec spec, const OutputRequest& request);
+  DocumentFrame(DocumentSpec spec, const OutputRequest& request, DocumentMailChoice mail = {});
 
   // The entry: runs the report window; answers the path of the last PDF
   // this run wrote and kept, blank when it wrote none; with OVERWRITE 0 and
@@ -329,6 +397,9 @@ class DocumentFrame : public ReportFrame {
   // Whether a printed run prints each document's attachments with it (a
   // kind may print them only when its request asks).
   virtual bool PrintsAttachments() { return true; }
+  // The ATTACHMENTS the run goes by, given the caller's: a kind whose own
+  // options decide what its documents carry answers its own.
+  virtual std::uint8_t AttachmentsAsked(std::uint8_t asked) { return asked; }
   // The document in the buffer again (by id), with the records its steps read.
   virtual bool FetchDocument(std::int32_t id);
   // After a read of the document file that failed: blank when the document
@@ -395,22 +466,33 @@ class DocumentFrame : public ReportFrame {
   std::int32_t StartingDesign() const { return starting_design_; }
   // Whether this run stamps the documents it writes.
   bool Stamps() const;
+  // The run's request as the frame holds it: the caller's, with the run's
+  // designs (DEFAULTLAYOUT, SAVEDLAYOUT) as they are settled.
+  const OutputRequest& Request() const { return request_; }
+  // The current document's PDF path, made before its design is chosen.
+  std::string_view PdfPath() const { return mail_.pdf_path.view(); }
+  // The rate a header document's amounts print at (HDR:CurrencyRate; 1 for
+  // a blank currency or the base one); none for another currency without a
+  // rate, `why` then saying so.
+  std::optional<Decimal> HeaderRate(std::string& why) const;
+  // The document is left out, said in one line of the run:
+  // "<procedure>: <document> is not issued: <why>".
+  void RefuseIssue(std::string_view document, std::string_view why);
 
+ private:
   DocumentSpec doc_;
   OutputRequest request_;  // the procedure's own copy of the caller's group
   DocumentMail mail_;
   bool as_parent_ = false;
   std::vector<DocumentRow> rows_;
-  output::PDFWriter writer_;
   std::string path_;  // the procedure's result
   bool nothing_run_ = false;
   std::int32_t starting_design_ = 0;
   std::int32_t start_id_ = 0;  // the document in the buffer at call time
-  std::int32_t tagged_ = 0;    // the documents tagged, of a tag-set run
   int passed_over_ = 0;        // documents read and not issued (the gate, a kind's skip)
 
- private:
   bool CopyTags();
+  DocumentTagCopy tags_;
   // Whether this run writes its documents' PDFs.
   bool WritesPdfs();
   bool ChooseStartingDesign();
@@ -419,9 +501,6 @@ class DocumentFrame : public ReportFrame {
   void SettleSavedDesign();
   void MakeDocumentPdfs();
   bool PdfProgress() const;
-  void QueueFinalPdfs(bool all);
-  DocumentPdf PdfOf(const DocumentRow& row) const;
-  void DiscardPdfs();
   bool Preview(bool decide_by_method);
   // After a preview that did not complete: whether the documents are still
   // to be sent; declined ones are marked and keep the file they had.
@@ -444,22 +523,15 @@ class DocumentFrame : public ReportFrame {
   bool LogWebTask(const DocumentRow& row, std::string& cause);
   std::vector<classlib::RelationManager*> KindFiles() const;
 
-  // The PDFs written while the run goes on (none with a progress window):
-  // the rows below `pdfs_queued_` are queued.
-  std::unique_ptr<DocumentPdfs> pdfs_;
-  std::size_t pdfs_queued_ = 0;
+  DocumentPdfRun pdfs_;
   // Whether the preview or the output target completed.
   bool output_completed_ = false;
-  // The run's documents kept in the row cache between printing and stamping.
-  RowCacheHold rows_hold_;
   struct PrintedBuffer {
     classlib::FileManager* file = nullptr;
     std::vector<std::byte> image;
     std::int64_t row = 0;
   };
   std::vector<PrintedBuffer> printed_;
-  // The run's own disk tag rows, apart from another run of the same user.
-  std::optional<dictionary::RunTagRows> run_tags_;
 };
 
 }  // namespace tv::lib

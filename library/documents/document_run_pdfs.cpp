@@ -42,51 +42,65 @@ namespace fs = std::filesystem;
 
 bool DocumentFrame::PdfProgress() const { return doc_.pdf_progress && request_.DISPLAYPROGRESS != 0; }
 
-void DocumentFrame::QueueFinalPdfs(bool all) {
+void DocumentFrame::MakeDocumentPdfs() {
+  const DocumentPdfRun::Outcome outcome =
+      pdfs_.Finish(rows_, window_.PreviewQueue, std::string(Clip(dict::INI.DocumentsFolder.view())));
+  // The user stopped the PDFs: the run ends cancelled, the documents not
+  // yet written stay unwritten, and nothing of it is a failure.
+  if (outcome.cancelled) {
+    dict::GlobalResponse = classlib::response::Cancelled;
+    window_.Response = classlib::response::Cancelled;
+  }
+  for (const std::string& failure : outcome.failures)
+    Errors().Throw(lvl::Program, spec_.procedure + ": " + failure);
+}
+
+void DocumentPdfRun::QueueFinal(const std::vector<DocumentRow>& rows, const wmf::PageList& pages,
+                                int final_pages) {
   if (!pdfs_) return;
-  const int final_pages = all ? std::numeric_limits<int>::max() : window_.FinalPages();
-  for (; pdfs_queued_ < rows_.size(); ++pdfs_queued_) {
-    const DocumentRow& row = rows_[pdfs_queued_];
+  for (; queued_ < rows.size(); ++queued_) {
+    const DocumentRow& row = rows[queued_];
     if (row.first_page + row.pages - 1 > final_pages) break;
-    pdfs_->Add(pdfs_queued_, PdfOf(row));
+    pdfs_->Add(queued_, PdfOf(row, pages));
   }
 }
 
-DocumentPdf DocumentFrame::PdfOf(const DocumentRow& row) const {
+DocumentPdf DocumentPdfRun::PdfOf(const DocumentRow& row, const wmf::PageList& pages) const {
   DocumentPdf pdf;
   for (int n = row.first_page; n < row.first_page + row.pages; ++n)
-    if (n >= 1 && static_cast<std::size_t>(n) <= window_.PreviewQueue.size())
-      pdf.pages.push_back(window_.PreviewQueue.Name(static_cast<std::size_t>(n - 1)));
+    if (n >= 1 && static_cast<std::size_t>(n) <= pages.size())
+      pdf.pages.push_back(pages.Name(static_cast<std::size_t>(n - 1)));
   pdf.path = row.path;
   pdf.title = row.pdf_title;
-  pdf.subject = std::string(doc_.pdf_subject);
+  pdf.subject = std::string(subject_);
   pdf.landscape = row.landscape;
   pdf.paper = row.paper;
   return pdf;
 }
 
-void DocumentFrame::DiscardPdfs() {
+void DocumentPdfRun::Discard() {
   if (pdfs_) pdfs_->Discard();
   pdfs_.reset();
-  pdfs_queued_ = 0;
+  queued_ = 0;
 }
 
-void DocumentFrame::MakeDocumentPdfs() {
-  std::vector<DocumentPdfs::Outcome> outcomes(rows_.size());
-  std::vector<bool> declined(rows_.size());
-  for (std::size_t r = 0; r < rows_.size(); ++r) declined[r] = rows_[r].declined;
+DocumentPdfRun::Outcome DocumentPdfRun::Finish(std::vector<DocumentRow>& rows, const wmf::PageList& pages,
+                                               const std::string& documents) {
+  Outcome result;
+  std::vector<DocumentPdfs::Outcome> outcomes(rows.size());
+  std::vector<bool> declined(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) declined[r] = rows[r].declined;
   if (pdfs_) {
-    QueueFinalPdfs(true);
-    outcomes = pdfs_->Commit(rows_.size(), declined);
+    QueueFinal(rows, pages, std::numeric_limits<int>::max());
+    outcomes = pdfs_->Commit(rows.size(), declined);
     pdfs_.reset();
-    pdfs_queued_ = 0;
+    queued_ = 0;
   } else {
     // With a progress window, one after the other, the window showing each.
-    const std::string documents(Clip(dict::INI.DocumentsFolder.view()));
     std::unordered_map<std::string, std::string> names;  // as the writers' commit keeps them apart
-    bool cancelled = false;
-    for (std::size_t r = 0; r < rows_.size() && !cancelled; ++r) {
-      const DocumentPdf pdf = PdfOf(rows_[r]);
+    bool& cancelled = result.cancelled;
+    for (std::size_t r = 0; r < rows.size() && !cancelled; ++r) {
+      const DocumentPdf pdf = PdfOf(rows[r], pages);
       if (pdf.pages.empty() || declined[r]) continue;
       const std::string key = SameFileKey(pdf.path);
       if (const auto [taken, fresh] = names.try_emplace(key, pdf.path); !fresh) {
@@ -116,22 +130,16 @@ void DocumentFrame::MakeDocumentPdfs() {
         writer_.Reset();
       }
     }
-    // The user stopped the PDFs: the run ends cancelled, the documents not
-    // yet written stay unwritten, and nothing of it is a failure.
-    if (cancelled) {
-      dict::GlobalResponse = classlib::response::Cancelled;
-      window_.Response = classlib::response::Cancelled;
-    }
   }
-  for (std::size_t r = 0; r < rows_.size(); ++r) {
-    DocumentRow& row = rows_[r];
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    DocumentRow& row = rows[r];
     row.written = outcomes[r].written;
     if (!row.written) {
-      if (!outcomes[r].failure.empty())
-        Errors().Throw(lvl::Program, spec_.procedure + ": " + outcomes[r].failure);
+      if (!outcomes[r].failure.empty()) result.failures.push_back(outcomes[r].failure);
       row.path.clear();
     }
   }
+  return result;
 }
 
 }  // namespace tv::lib

@@ -39,62 +39,66 @@ namespace tv::lib {
 namespace lvl = tv::level;
 
 bool DocumentFrame::CopyTags() {
+  // A caller that tagged the documents on disk itself keeps its rows: the
+  // run copies them before it has rows of its own.
+  DocumentTagCopy::Reads reads{.fetch = [this](std::int32_t id) { return FetchDocument(id); },
+                               .qualifies = [this] { return Qualifies(); },
+                               .failure = [this](std::int32_t id) { return ReadFailure(id); },
+                               .callers = {}};
+  if (CallerTaggedOnDisk()) reads.callers = dictionary::TaggedIds_(doc_.tag_set);
+  std::string failure;
+  const bool copied = tags_.Copy(doc_, spec_.procedure, *DocumentFile(), std::move(reads), failure);
+  if (!failure.empty()) Errors().Throw(lvl::Program, spec_.procedure + ": " + failure);
+  return copied;
+}
+
+bool DocumentTagCopy::Copy(const DocumentSpec& doc, const std::string& procedure, classlib::FileManager& fm,
+                           Reads reads, std::string& failure) {
   // The user's tagged documents of this kind's style go into the run's own
   // disk tag set, which the view reads; other tags, and another run's copy,
-  // stay as they are. A caller that tagged the documents on disk itself
-  // keeps its rows: the run copies them before it has rows of its own.
-  std::optional<std::vector<std::int32_t>> callers;
-  if (CallerTaggedOnDisk()) callers = dictionary::TaggedIds_(doc_.tag_set);
+  // stay as they are.
   if (!run_tags_) run_tags_.emplace();
   // Without a claim of its own the run would copy onto the user's rows,
   // which another run of the user may empty or fill meanwhile: it would
   // print that run's documents, or none, and say it completed.
   if (!run_tags_->Claimed()) {
-    Errors().Throw(lvl::Program, spec_.procedure +
-                                     ": the tagged documents could not be set apart for this run: " +
-                                     dictionary::TagError());
+    failure = "the tagged documents could not be set apart for this run: " + dictionary::TagError();
     return false;
   }
   // A kind that names what Qualifies reads has only that read of each
   // tagged document, not a record of hundreds of fields.
-  classlib::FileManager* fm = DocumentFile();
-  std::shared_ptr<const data::ReadSet> reads;
-  if (!doc_.qualify_reads.empty()) {
-    std::vector<FieldRef> used{document_frame::Field(doc_.id_field)};
-    for (std::string_view label : doc_.qualify_reads) used.push_back(document_frame::Field(label));
-    reads = fm->File().ReadSetFor(used);
+  std::shared_ptr<const data::ReadSet> read_set;
+  if (!doc.qualify_reads.empty()) {
+    std::vector<FieldRef> used{document_frame::Field(doc.id_field)};
+    for (std::string_view label : doc.qualify_reads) used.push_back(document_frame::Field(label));
+    read_set = fm.File().ReadSetFor(used);
   }
-  const tagset::TaggedCopy rule{spec_.procedure, doc_.tag_set, doc_.tag_set, doc_.id_field,
-                                doc_.untags_after_run};
+  const tagset::TaggedCopy rule{procedure, doc.tag_set, doc.tag_set, doc.id_field, doc.untags_after_run};
   tagset::TagCopyRun run;
   // A tagged document that is there but cannot be read is no document that
   // does not qualify: the run fails with its line.
-  std::string failure;
   run.qualifies = [&](std::int32_t id) {
     bool read = true;
-    if (reads) {
-      fm->Clear();
+    if (read_set) {
+      fm.Clear();
       const Value key{std::int64_t{id}};
-      read = fm->TryFetch(document_frame::KeyOf(*fm, doc_.id_key), {&key, 1}, reads) == lvl::Benign;
+      read = fm.TryFetch(document_frame::KeyOf(fm, doc.id_key), {&key, 1}, read_set) == lvl::Benign;
     } else {
-      read = FetchDocument(id);
+      read = reads.fetch(id);
     }
-    if (!read && failure.empty()) failure = ReadFailure(id);
-    return read && Qualifies();
+    if (!read && failure.empty()) failure = reads.failure(id);
+    return read && reads.qualifies();
   };
   run.run_empties_memory_set = true;
   tagged_ = 0;
-  for (std::int32_t id = dictionary::FstTag_PtrM(doc_.tag_set); id != 0;
-       id = dictionary::NXTTAG_PTRM(doc_.tag_set))
+  for (std::int32_t id = dictionary::FstTag_PtrM(doc.tag_set); id != 0;
+       id = dictionary::NXTTAG_PTRM(doc.tag_set))
     ++tagged_;
-  if (callers) run.ids = &*callers;
+  if (reads.callers) run.ids = &*reads.callers;
   const std::optional<std::int32_t> copied = tagset::CopyTaggedIds(rule, run);
-  if (!failure.empty()) {
-    Errors().Throw(lvl::Program, spec_.procedure + ": " + failure);
-    return false;
-  }
+  if (!failure.empty()) return false;
   if (!copied) return false;
-  rows_hold_.Hold(*fm, static_cast<std::size_t>(*copied));
+  rows_hold_.Hold(fm, static_cast<std::size_t>(*copied));
   return true;
 }
 

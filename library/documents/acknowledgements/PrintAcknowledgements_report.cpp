@@ -166,8 +166,8 @@ class Acknowledgement final : public DocumentFrame {
     in.product = IsProductJob(dict::ORD.OrderType.view());
     in.ack_design = dict::LYT.AckLayout;
     in.product_design = dict::LYT.ProductAckLayout;
-    in.other_layout = request_.OTHERLAYOUT;
-    in.default_layout = request_.DEFAULTLAYOUT;
+    in.other_layout = Request().OTHERLAYOUT;
+    in.default_layout = Request().DEFAULTLAYOUT;
     in.in_use = dict::R_D.DesignNumber;
     const AcknowledgementDesign d = ChooseAcknowledgementDesign(in);
     return {.design = d.wanted, .direct = false, .saved = d.saved};

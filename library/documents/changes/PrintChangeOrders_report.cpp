@@ -89,15 +89,11 @@ class ChangeOrder final : public DocumentFrame {
     if (!DocumentHasLines(dict::HDR.HeaderID)) return {.skip = true};
     // The amounts print in the client's currency; the stored header keeps
     // its base amounts (the frame's stamp re-reads the header).
-    const std::optional<Decimal> rate = DocumentRate(dict::HDR.CurrencyRate.get(), dict::HDR.Currency.view());
     std::string failure;
-    if (!rate)
-      failure = NoRateRefusal(dict::HDR.Currency.view());
-    else if (*rate != Decimal::FromInt(1))
-      failure = ConvertAmounts(kChangeOrderAmounts, *rate);
+    const std::optional<Decimal> rate = HeaderRate(failure);
+    if (rate && *rate != Decimal::FromInt(1)) failure = ConvertAmounts(kChangeOrderAmounts, *rate);
     if (!failure.empty()) {
-      Errors().Throw(lvl::Program, spec_.procedure + ": change order " +
-                                       std::string(Clip(dict::HDR.Reference.view())) + ": " + failure);
+      RefuseIssue("change order " + std::string(Clip(dict::HDR.Reference.view())), failure);
       return {.skip = true};
     }
     return {};
@@ -130,7 +126,7 @@ class ChangeOrder final : public DocumentFrame {
 
   // The printed run prints a change order's files, its own and the standing
   // ones, only when the request asks for attachments.
-  bool PrintsAttachments() override { return request_.ATTACHMENTS == 1; }
+  bool PrintsAttachments() override { return Request().ATTACHMENTS == 1; }
 
   std::vector<CatalogueLocal> CatalogueLocals() override { return tabs_.Locals(); }
 

@@ -139,7 +139,7 @@ class DeliveryNote final : public DocumentFrame {
     if (design != 0 && design != loaded) return {design, false};
     if (set != 0) return {};
     // Without a layout set the note goes back to the run's own design.
-    if (request_.SAVEDLAYOUT != 0 && request_.SAVEDLAYOUT != loaded) return {request_.SAVEDLAYOUT, true};
+    if (Request().SAVEDLAYOUT != 0 && Request().SAVEDLAYOUT != loaded) return {Request().SAVEDLAYOUT, true};
     return {};
   }
 
@@ -150,7 +150,7 @@ class DeliveryNote final : public DocumentFrame {
     // and prepares its mail only for the notices it sends: it never mails
     // the note itself.
     const bool notices = !twin_.notices_need_contact_flag || dict::CON.DeliveryNotify == 1;
-    const bool asked = request_.EMAILNOTICE == 1 || request_.SMSNOTICE == 1;
+    const bool asked = Request().EMAILNOTICE == 1 || Request().SMSNOTICE == 1;
     return {.email_notice = notices,
             .sms_notice = notices,
             .prepares_mail = !twin_.notices_need_contact_flag || (notices && asked)};

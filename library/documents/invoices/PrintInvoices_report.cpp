@@ -138,8 +138,8 @@ namespace print_invoices {
 class Invoice final : public DocumentFrame {
  public:
   Invoice(const InvoiceTwin& twin, const OutputRequest& request, std::uint8_t alternative_template = 0)
-      : DocumentFrame(InvoiceDocument(twin), request), twin_(twin) {
-    mail_.use_alternative = alternative_template == 1;
+      : DocumentFrame(InvoiceDocument(twin), request, {.use_alternative = alternative_template == 1}),
+        twin_(twin) {
     FindTabColumns();
   }
 
@@ -170,11 +170,8 @@ class Invoice final : public DocumentFrame {
 
     // Every amount the invoice prints, in its own currency, in the buffers
     // only. An invoice whose amounts cannot be shown rightly is not issued.
-    const auto rate = DocumentRate(dict::HDR.CurrencyRate.get(), dict::HDR.Currency.view());
-    if (!rate) {
-      refusal_ = NoRateRefusal(dict::HDR.Currency.view());
-      return;
-    }
+    const auto rate = HeaderRate(refusal_);
+    if (!rate) return;
     rate_ = *rate;
     if (std::string why = ConvertAmounts(kInvoiceHeaderAmounts, rate_); !why.empty())
       refusal_ = std::move(why);
@@ -187,8 +184,8 @@ class Invoice final : public DocumentFrame {
                                                  .has_layout_set = has_set,
                                                  .set_invoice_design = has_set ? +dict::LYT.InvoiceLayout : 0,
                                                  .set_credit_design = has_set ? +dict::LYT.InvoiceLayout2 : 0,
-                                                 .default_layout = request_.DEFAULTLAYOUT,
-                                                 .other_layout = request_.OTHERLAYOUT,
+                                                 .default_layout = Request().DEFAULTLAYOUT,
+                                                 .other_layout = Request().OTHERLAYOUT,
                                                  .starting_design = StartingDesign()});
     return {d.design, false, d.saved};
   }
@@ -204,9 +201,8 @@ class Invoice final : public DocumentFrame {
     if (!own_line) return {.skip = true};
     // A stamped invoice names its PDF whole: a path HDR:Document cannot hold
     // is refused before anything is written, rather than stored cut.
-    if (refusal_.empty() && Stamps() &&
-        std::string_view(mail_.pdf_path.view()).size() >= sizeof dict::HDR.Document)
-      refusal_ = "its PDF path " + std::string(mail_.pdf_path.view()) + " is longer than HDR:Document holds";
+    if (refusal_.empty() && Stamps() && PdfPath().size() >= sizeof dict::HDR.Document)
+      refusal_ = "its PDF path " + std::string(PdfPath()) + " is longer than HDR:Document holds";
     // Every line's amounts must fit before the first is printed: the
     // invoice is issued whole or not at all.
     if (refusal_.empty())
@@ -216,7 +212,7 @@ class Invoice final : public DocumentFrame {
         return refusal_.empty();
       });
     if (!refusal_.empty()) {
-      Errors().Throw(lvl::Program, spec_.procedure + ": " + InvoiceName() + " is not issued: " + refusal_);
+      RefuseIssue(InvoiceName(), refusal_);
       return {.skip = true};
     }
     if (twin_.asks_payment_link) {

@@ -127,13 +127,12 @@ std::string Translate(std::string_view text) { return ModuleTranslator().Transla
 class JobSheet final : public JobPaperwork {
  public:
   JobSheet(const OutputRequest& request, const JobTicketOptions& options)
-      : JobPaperwork(JobSheetDocument(), request, {options.pdfs, options.email}), options_(options) {
-    // The standing list is printed with each job's files only when asked;
-    // the request's own switch has no say here.
-    request_.ATTACHMENTS = options_.print_list == 1 ? 1 : 0;
-  }
+      : JobPaperwork(JobSheetDocument(), request, {options.pdfs, options.email}), options_(options) {}
 
  protected:
+  // The standing list is printed with each job's files only when asked;
+  // the request's own switch has no say here.
+  std::uint8_t AttachmentsAsked(std::uint8_t) override { return options_.print_list == 1 ? 1 : 0; }
   void FetchRelated() override {
     const auto& o = dict::ORD;
     FetchJobRecords();
@@ -150,7 +149,7 @@ class JobSheet final : public JobPaperwork {
     // Through the layout switch: a design that is gone, or of another
     // report type, falls back to the run's saved design and then to its
     // default, and whichever is found is the design that prints.
-    return {.design = JobTicketDesign(dict::TYP.JobType.view(), dict::TYP.TicketLayout, request_.SAVEDLAYOUT,
+    return {.design = JobTicketDesign(dict::TYP.JobType.view(), dict::TYP.TicketLayout, Request().SAVEDLAYOUT,
                                       dict::R_D.DesignNumber)};
   }
 

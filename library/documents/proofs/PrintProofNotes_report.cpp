@@ -90,8 +90,8 @@ DocumentSpec ProofDocument(const ProofTwin& t) {
 class ProofNote final : public DocumentFrame {
  public:
   ProofNote(const ProofTwin& twin, const OutputRequest& request, std::uint8_t alternative_template)
-      : DocumentFrame(ProofDocument(twin), request), twin_(twin) {
-    mail_.use_alternative = alternative_template == 1;
+      : DocumentFrame(ProofDocument(twin), request, {.use_alternative = alternative_template == 1}),
+        twin_(twin) {
     FindTabColumns();
   }
 
@@ -141,7 +141,7 @@ class ProofNote final : public DocumentFrame {
     ProofNoteDesignInputs in;
     in.layout_set = LoadLayoutSet(dict::CLI.LayoutSetID);
     in.proof_design = dict::LYT.ProofLayout;
-    in.saved = request_.SAVEDLAYOUT;
+    in.saved = Request().SAVEDLAYOUT;
     in.in_use = dict::R_D.DesignNumber;
     const std::int32_t design = ChooseProofNoteDesign(in);
     // The set's design through the layout switch (which falls back to the
@@ -159,7 +159,7 @@ class ProofNote final : public DocumentFrame {
   void FillRow(DocumentRow& row) override { row.web_enabled = 0; }
 
   bool PrepareDocumentMail() override {
-    PrepareEmail(mail_);
+    DocumentFrame::PrepareDocumentMail();
     // An HTML mail is sent from the mail settings' own sender.
     if (Upper(Trim(dict::INI.EmailFormat.view())) == "HTML") ThreadSend().DISABLEFROMADDRESS = 1;
     if (twin_.attaches_proof_file && !proof_file_.empty()) {

@@ -156,14 +156,16 @@ class Proposal final : public DocumentFrame {
     // not written.
     const bool set = LoadLayoutSet(dict::CLI.LayoutSetID);
     std::optional<std::int32_t> saved;
-    // A set's design that is gone falls back on the default layout.
+    // A set's design that is gone falls back on the default layout: the
+    // rules read the saved design this choice settles.
+    OutputRequest settled = Request();
     if (set) {
-      saved = static_cast<std::int32_t>(request_.DEFAULTLAYOUT);
-      request_.SAVEDLAYOUT = *saved;
+      saved = static_cast<std::int32_t>(settled.DEFAULTLAYOUT);
+      settled.SAVEDLAYOUT = *saved;
     }
     DesignFacts facts;
     facts.layout_set = set;
-    const std::int32_t design = RuleDesign("proposals", facts, request_);
+    const std::int32_t design = RuleDesign("proposals", facts, settled);
     return {.design = design != dict::R_D.DesignNumber ? design : 0, .direct = false, .saved = saved};
   }
 
@@ -273,7 +275,7 @@ class Proposal final : public DocumentFrame {
                   tabs_.prompts_control});
     ClearTexts();
     PriceLineInputs in;
-    in.detailed = request_.DETAILED;
+    in.detailed = Request().DETAILED;
     in.first_quantity_only = args_.first_quantity_only;
     in.orig_caption = args_.orig_caption;
     in.separate_origination = args_.separate_origination;

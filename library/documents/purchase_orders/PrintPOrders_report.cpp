@@ -188,8 +188,8 @@ class POrder final : public DocumentFrame {
     in.layout_set = LoadLayoutSet(set);
     in.client = client;
     in.set_design = in.layout_set ? (client ? dict::LYT.ClientPOrderLayout : dict::LYT.POrderLayout) : 0;
-    in.default_layout = request_.DEFAULTLAYOUT;
-    in.other_layout = request_.OTHERLAYOUT;
+    in.default_layout = Request().DEFAULTLAYOUT;
+    in.other_layout = Request().OTHERLAYOUT;
     in.in_use = dict::R_D.DesignNumber;
     in.run_design = StartingDesign();
     const POrderDesign d = ChoosePOrderDesign(in);
@@ -204,11 +204,9 @@ class POrder final : public DocumentFrame {
     // whose rate is unknown, or one of whose amounts its field cannot hold
     // once converted, is refused rather than printed with a wrong figure.
     const std::string reference(Clip(h.Reference.view()));
-    rate_ = DocumentRate(h.CurrencyRate.get(), h.Currency.view());
     std::string fault;
-    if (!rate_) {
-      fault = NoRateRefusal(h.Currency.view());
-    } else {
+    rate_ = HeaderRate(fault);
+    if (rate_) {
       ForEachDocumentLine(h.HeaderID, kEveryLine, [&] {
         fault = ConvertAmounts(kPOrderLineAmounts, *rate_);
         return fault.empty();
@@ -216,8 +214,7 @@ class POrder final : public DocumentFrame {
       if (fault.empty()) fault = ConvertAmounts(kPOrderHeaderAmounts, *rate_);
     }
     if (!fault.empty()) {
-      Errors().Throw(lvl::Program,
-                     spec_.procedure + ": purchase order " + reference + " not printed: " + fault);
+      RefuseIssue("purchase order " + reference, fault);
       return {.skip = true};
     }
     net_ = h.Net.get();

@@ -3,11 +3,10 @@
 #include "library/documents/quotes/PrintDetailedQuotes_report.h"
 
 #include <array>
-#include <deque>
-#include <map>
 #include <vector>
 
 #include "library/documents/document_frame.h"
+#include "library/documents/document_kept_rows.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/kind_tools.h"
 #include "library/documents/quotes/price_lines.h"
@@ -230,7 +229,7 @@ class DetailedQuote final : public QuotationLetter {
     auto differs = [&](std::int32_t d) { return d != 0 && d != loaded; };
     // With nothing named for this estimate, the run's own design: never the
     // one an earlier estimate's layout set chose for its client.
-    const std::int32_t fallback = request_.SAVEDLAYOUT != 0 ? request_.SAVEDLAYOUT : StartingDesign();
+    const std::int32_t fallback = Request().SAVEDLAYOUT != 0 ? Request().SAVEDLAYOUT : StartingDesign();
     if (supplier) {
       if (std::int32_t d = design(kSupplierDesign); d != 0) return {differs(d) ? d : 0, false};
       return {differs(fallback) ? fallback : 0, false};
@@ -248,7 +247,7 @@ class DetailedQuote final : public QuotationLetter {
     const std::int32_t by_style = client_style == "DETAILED" ? design(kDetailedDesign) : 0;
     for (std::int32_t d : {by_rfq, by_job_type, by_style})
       if (differs(d)) return {d, false};
-    if (!set && job_design == 0 && differs(request_.SAVEDLAYOUT)) return {request_.SAVEDLAYOUT, true};
+    if (!set && job_design == 0 && differs(Request().SAVEDLAYOUT)) return {Request().SAVEDLAYOUT, true};
     // An estimate that names no design of its own never prints in the one
     // an earlier estimate's client named: it takes the run's own.
     if (by_rfq == 0 && by_job_type == 0 && by_style == 0 && differs(fallback)) return {fallback, false};
@@ -278,7 +277,7 @@ class DetailedQuote final : public QuotationLetter {
   }
 
   void PrintSections() {
-    read_rows_.clear();
+    kept_.Forget();
     std::vector<KeptWorking> extras;
     const std::int32_t quote = dict::QTE.QuoteID;
     if (dict::QTE.NoSections >= 1) {
@@ -288,7 +287,7 @@ class DetailedQuote final : public QuotationLetter {
       auto& s = dict::Access::SECTIONS;
       const auto reads = SectionReads();
       for (auto rows = EstimateRows(s, dict::QTS_QuoteIDSeqKey, quote, reads); rows.Next();)
-        sections.push_back(Keep(s, reads));
+        sections.push_back(KeptRows::Keep(s, reads));
       for (const KeptRow& kept : sections) {
         Recall(s, kept);
         const std::int32_t section = dict::QTS.SectionID;
@@ -339,42 +338,24 @@ class DetailedQuote final : public QuotationLetter {
     if (extras_header) PrintBand(kExtrasFooter);
   }
 
-  // A row as a walk read it: the walk ends before any band prints (a
-  // group's roll-up walks the workings itself), and each row is put back as
-  // read rather than fetched again.
-  using KeptRow = QuoteWorkingRows::Row;
-  static KeptRow Keep(classlib::FileManager& fm, std::shared_ptr<const data::ReadSet> read = nullptr) {
-    const auto buffer = fm.Buffer();
-    return {fm.File().CurrentRow(), {buffer.begin(), buffer.end()}, std::move(read)};
-  }
-  static void Recall(classlib::FileManager& fm, const KeptRow& kept) {
-    fm.File().Recall(kept.image, kept.row, kept.read);
-  }
+  // A row as a walk read it, put back for its bands (KeptRows).
+  using KeptRow = KeptRows::Row;
+  using KeptWorking = KeptRows::Kept;
+  static void Recall(classlib::FileManager& fm, const KeptRow& kept) { KeptRows::Recall(fm, kept); }
+  static void RecallWorking(KeptWorking working) { Recall(dict::Access::WORKINGS, *working); }
   // What the letter reads of its sections and of its workings: the fields
   // its design prints, and those its own steps read (the line items, the
-  // sections, the roll-up of a group). The walks that keep them load these,
-  // not every field of every row. One set a design: a run that switches
-  // designs reuses each design's, and with it the statements made for it.
-  struct DesignReads {
-    std::shared_ptr<const data::Schema> schema;
-    std::map<std::int32_t, std::shared_ptr<const data::ReadSet>> by_design;
-  };
-  std::shared_ptr<const data::ReadSet> ReadsFor(DesignReads& made, classlib::FileManager& fm,
+  // sections, the roll-up of a group).
+  std::shared_ptr<const data::ReadSet> ReadsFor(classlib::FileManager& fm,
                                                 std::initializer_list<std::string_view> own) {
-    if (made.schema != fm.File().schema_ptr()) made = {fm.File().schema_ptr(), {}};
-    auto& read = made.by_design[dict::R_D.DesignNumber];
-    if (!read) {
-      std::vector<FieldRef> used = FieldsTheRunReads();
-      for (std::string_view label : own) used.push_back(dict::FindFieldRef(label));
-      read = fm.File().ReadSetFor(used);
-    }
-    return read;
+    return kept_.Reads(
+        fm, [this] { return FieldsTheRunReads(); }, own);
   }
   std::shared_ptr<const data::ReadSet> SectionReads() {
-    return ReadsFor(section_rows_, dict::Access::SECTIONS, {"QTS:QuoteID", "QTS:Sequence", "QTS:SectionID"});
+    return ReadsFor(dict::Access::SECTIONS, {"QTS:QuoteID", "QTS:Sequence", "QTS:SectionID"});
   }
   std::shared_ptr<const data::ReadSet> WorkingReads() {
-    return ReadsFor(working_rows_, dict::Access::WORKINGS,
+    return ReadsFor(dict::Access::WORKINGS,
                     {"QTW:QuoteID",       "QTW:Sequence",      "QTW:WorkingID",     "QTW:ParentID",
                      "QTW:ParentType",    "QTW:SectionID",     "QTW:Extra",         "QTW:Valid",
                      "QTW:PrintLine",     "QTW:HasTasks",      "QTW:Group",         "QTW:Type",
@@ -387,61 +368,20 @@ class DetailedQuote final : public QuotationLetter {
                      "QTW:BaseQuantity1", "QTW:BaseQuantity2", "QTW:BaseQuantity3", "QTW:BaseQuantity4",
                      "QTW:BaseQuantity5"});
   }
-  // A working as kept: by the line items' walk, or read here (read_rows_).
-  using KeptWorking = const KeptRow*;
-  static void RecallWorking(KeptWorking working) { Recall(dict::Access::WORKINGS, *working); }
-  KeptWorking KeepRead() { return &read_rows_.emplace_back(Keep(dict::Access::WORKINGS)); }
-  // A section's workings in the order of its key. The walk reads each row's
-  // key and id only: a row the line items' walk kept for this estimate is
-  // put back as kept, any other is read whole.
+  // A section's workings in the order of its key: a row the line items'
+  // walk kept for this estimate is put back as kept.
   std::vector<KeptWorking> SectionWorkings(std::int32_t section) {
-    auto& w = dict::Access::WORKINGS;
-    if (!section_reads_ || section_reads_schema_ != w.File().schema_ptr()) {
-      const FieldRef key[] = {dict::FindFieldRef("QTW:SectionID")};
-      section_reads_ = w.File().ReadSetFor(key);
-      section_reads_schema_ = w.File().schema_ptr();
-    }
     const bool reuse = quote_workings_.walked && quote_workings_.quote == dict::QTE.QuoteID;
-    std::vector<KeptWorking> kept;
-    w.Clear();
-    dict::QTW.SectionID = section;
-    if (w.SetKeyFrom(dict::QTW_SectionIDKey, section_reads_) == lvl::Benign)
-      while (w.Next() == lvl::Benign && dict::QTW.SectionID == section) {
-        if (const KeptRow* walked = reuse ? FindKept(w.File().CurrentRow()) : nullptr)
-          kept.push_back(walked);
-        else if (w.File().Complete().ok())
-          kept.push_back(KeepRead());
-      }
-    // Nothing of the row after the section's last stays in the buffer.
-    w.Clear();
-    return kept;
+    return kept_.WithValue(dict::Access::WORKINGS, dict::QTW_SectionIDKey, "QTW:SectionID", section,
+                           reuse ? &quote_workings_.rows : nullptr);
   }
-  const KeptRow* FindKept(std::int64_t row) const {
-    for (const auto& r : quote_workings_.rows)
-      if (r.row == row) return &r;
-    return nullptr;
-  }
-  // The estimate's workings in sequence: as the line items' walk kept them
-  // for this estimate (the buffer put back as that walk left it), else walked.
+  // The estimate's workings in sequence.
   std::vector<KeptWorking> QuoteWorkings(std::int32_t quote) {
-    std::vector<KeptWorking> kept;
-    if (quote_workings_.walked && quote_workings_.quote == quote) {
-      for (const auto& r : quote_workings_.rows) kept.push_back(&r);
-      dict::Access::WORKINGS.File().Recall(quote_workings_.end.image, quote_workings_.end.row);
-      return kept;
-    }
-    auto& w = dict::Access::WORKINGS;
-    w.Clear();
-    for (auto rows = EstimateRows(w, dict::QTW_QuoteIDSequenceKey, quote); rows.Next();)
-      kept.push_back(KeepRead());
-    return kept;
+    return kept_.OfEstimate(dict::Access::WORKINGS, dict::QTW_QuoteIDSequenceKey, quote, quote_workings_);
   }
 
   QuoteWorkingRows quote_workings_;
-  std::deque<KeptRow> read_rows_;                       // workings read by PrintSections, for this estimate
-  std::shared_ptr<const data::ReadSet> section_reads_;  // a section's workings by key and id
-  std::shared_ptr<const data::Schema> section_reads_schema_;
-  DesignReads section_rows_, working_rows_;  // what the kept sections and workings load
+  KeptRows kept_;  // the sections and workings this estimate's walks kept
 };
 
 DetailedQuoteArgs ArgsOf(std::uint8_t first_quantity_only, std::string_view orig_caption,

@@ -114,7 +114,7 @@ class SummaryQuote final : public QuotationLetter {
                                             : static_cast<std::int32_t>(dict::CLI.LayoutSetID));
     const DesignFacts facts{dict::QTE.QuoteType.view(), dict::CLI.QuoteStyle.view(),
                             dict::QTE.JobTypeID != 0 ? dict::TYP.QuoteStyle.view() : std::string_view(), set};
-    std::int32_t design = RuleDesign(supplier ? "supplier requests" : "summary quotes", facts, request_);
+    std::int32_t design = RuleDesign(supplier ? "supplier requests" : "summary quotes", facts, Request());
     // With no design named at all, the one the run started with.
     if (design == 0) design = StartingDesign();
     return {design != dict::R_D.DesignNumber ? design : 0, false};

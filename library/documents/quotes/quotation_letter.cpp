@@ -23,11 +23,11 @@ bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch
 }  // namespace
 
 QuotationLetter::QuotationLetter(DocumentSpec spec, const OutputRequest& request, DetailedQuoteArgs args)
-    : DocumentFrame(std::move(spec), request), args_(std::move(args)) {
+    // A request for quotation is the supplier's: its address, wording and
+    // standing attachments, never the client's.
+    : DocumentFrame(std::move(spec), request, {.supplier_request = args.request_for_quote == 1}),
+      args_(std::move(args)) {
   for (auto name : kQuotationSpecialNames) special_names_.push_back({name, SpecialControl(name)});
-  // A request for quotation is the supplier's: its address, wording and
-  // standing attachments, never the client's.
-  mail_.supplier_request = SupplierRequest();
 }
 
 std::int32_t* QuotationLetter::SpecialControl(std::string_view name) {
@@ -110,13 +110,13 @@ bool QuotationLetter::BuildPrices(const PriceLineStyle& style, QuoteWorkingRows*
                 "LOC:SellPrices", "CLI:QuoteTerms"});
   tabs_.Clear();
   PriceLineInputs in;
-  in.detailed = request_.DETAILED;
+  in.detailed = Request().DETAILED;
   in.first_quantity_only = args_.first_quantity_only;
   in.orig_caption = args_.orig_caption;
   in.separate_origination = args_.separate_origination;
   in.request_for_quote = args_.request_for_quote;
   in.supplier_contact = supplier_contact_;
-  in.set_printed = request_.SETPRINTED;
+  in.set_printed = Request().SETPRINTED;
   in.controls = {line_item_qty_, line_item_text_, line_item_prices_,
                  extras_qty_,    extras_text_,    extras_prices_};
   in.line_count = [this](std::int32_t control) { return LineCount(control); };

@@ -247,6 +247,31 @@ TEST_F(POrderRun, OnePdfPerOrderInItsSuppliersWordsAndItsCurrency) {
   EXPECT_EQ(Stored("SELECT Net FROM ITEMS WHERE ItemID = 18003"), "20000");
 }
 
+// An order in a currency without a rate is refused in the words every
+// document kind refuses in, naming the order: nothing of it is written.
+TEST_F(POrderRun, AnOrderWithoutItsRateIsNotIssued) {
+  dict::HDR.HeaderID = 202;
+  ASSERT_EQ(dict::Access::HEADER.TryFetch(dict::HDR_HeaderIDKey), 0);
+  const std::string reference(dict::HDR.Reference.clipped());
+  dict::HDR.CurrencyRate = Decimal::Parse("0");
+  ASSERT_EQ(dict::Access::HEADER.Update(), 0);
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  request.OVERWRITE = 1;
+  request.SETPRINTED = 1;
+  ui::Session session;
+  ui::Session::Scope in(session);
+  EXPECT_EQ(PDFPOrders(request), "");
+  std::string said;
+  for (const auto& l : session.GetTranscript().Lines()) said += l + "\n";
+  for (const auto& m : session.GetTranscript().Messages()) said += m.text + "\n";
+  EXPECT_TRUE(tv::testing::Has(said, "PDFPOrders: purchase order " + reference +
+                                         " is not issued: its currency EUR has no exchange rate"))
+      << said;
+  EXPECT_FALSE(std::filesystem::exists(Orders() / "3002.pdf"));
+  EXPECT_EQ(Stored("SELECT Printed FROM HEADER WHERE HeaderID = 202"), "0");
+}
+
 TEST_F(POrderRun, AnUnapprovedOrderWaitsWhileTheGateIsOn) {
   dict::DEF.POrderApproval = 1;
   EXPECT_EQ(Pdf(204, "PDF"), "");
