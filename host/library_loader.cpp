@@ -27,6 +27,10 @@ ReportLibrary::ReportLibrary(const std::filesystem::path& path) {
     error_ = path.string() + " has an export table of another version";
     return;
   }
+  if (!table->refusal.empty()) {
+    error_ = path.string() + " refuses to load: " + std::string(table->refusal);
+    return;
+  }
   table_ = table;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 // One row per kind of document and one per twin procedure. The tag-copy rules
-// of the kinds' procedures, the dispatchers' document facts and the shared
-// part of every twin's DocumentSpec are read from these rows, so that a new
-// kind is its procedure file and its rows here and nothing has to be kept in
-// step by hand.
+// of the kinds' procedures, the dispatchers' document facts and every twin's
+// DocumentSpec (but its shell's bands and catalogue, which the kind's code
+// supplies) are read from these rows, so that a new kind is its procedure
+// file, its header and its rows here and nothing has to be kept in step by
+// hand.
+#include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/documents/document_frame.h"
 #include "library/framework/exports.h"
@@ -39,9 +43,32 @@ struct DocumentKindRow {
   OwnAttachments own_attachments = OwnAttachments::Always;
   // The title the PDF twin's previewer writes into its PDF's information
   // (the printed twin's is that of a plain report under its procedure's
-  // name); empty: the kind's procedures set up their previewer and output
-  // themselves.
+  // name); empty: the kind's twin rows state their previewer's PDF texts.
   std::string_view output_title{};
+  // An e-mail carries the document's PDF only when INCLUDEDOC asks for it.
+  bool pdf_mailed_on_request = false;
+  // A document's own files go ahead of its PDF in its mail.
+  bool extras_before_pdf = false;
+  // The steps after the output read only the document, not its related
+  // records.
+  bool document_alone_after_output = false;
+  // A printed-only kind: a PDF each only when asked, the stamp after a
+  // completed preview or target, the run's PDFs in one mail.
+  bool printed_only = false;
+  // The document's own output method (under "ASPARENT"), the document's
+  // fields Qualifies reads, the files AfterDocument writes, and the files
+  // whose buffers the PDF twin hands back as printed.
+  std::string_view own_method{};
+  std::span<const std::string_view> qualify_reads{};
+  std::span<const std::string_view> after_output_files{};
+  std::span<const std::string_view> printed_buffers{};
+};
+
+// The texts the previewer writes into a PDF's information. Empty title: the
+// twin's default (the PDF twin's titled by its kind's output title, the
+// printed twin's those of a plain report under its procedure's name).
+struct DocumentPdfTarget {
+  std::string_view title{}, author{}, subject{}, keywords{}, creator{}, producer{};
 };
 
 // What a twin procedure of a kind states beyond its kind's row.
@@ -63,6 +90,46 @@ struct DocumentTwinRow {
   std::string_view blank_method{};
   // The document's web task names the PDF's full path, with no upload.
   bool web_task_by_path = false;
+
+  // --- the twin's report ---
+  std::string_view type_name{};  // the report type of its designs ("Delivery notes")
+  // The design in the buffer, else the remembered one ("LayoutNo" in the
+  // twin's own section), else the type's standard design.
+  DesignWay way = DesignWay::Remembered;
+  // The report structures; empty: the printed twin's ("report$PrintX_report").
+  std::string_view resource{};
+  // The previewer's title, naming the printer memory's section; empty: the
+  // procedure's name.
+  std::string_view report_title{};
+  std::array<std::uint8_t, 6> previewer_options{18, 0, 25, 132, 128, 123};
+  // The previewer's column and row corrections (500 and 10).
+  bool previewer_corrections = true;
+  // The previewer's pages numbered "PageNumber##", a new palette and the
+  // upper-case help file.
+  bool numbered_previewer = false;
+  // The PDF twin too takes the previewer's destination from the print mode
+  // (a printed twin always does).
+  bool pdf_print_destination = false;
+  std::string_view progress_caption{};  // empty: the shell's
+  // The progress window's Pause/Restart button; 0: none (a PDF twin's
+  // window is hidden).
+  int pause_button = 0;
+  bool spreadsheet_target = true;
+  DocumentPdfTarget target{};
+  // The files the kind's steps read besides the frame's own.
+  std::span<const std::string_view> files{};
+  // A document whose own method is this belongs to the other twin; one
+  // whose method is anything but `own_method_here` too ("" keeps all).
+  std::string_view own_method_elsewhere{}, own_method_here{};
+  // The PDF twin starts from the caller's design, as the printed twin does,
+  // not from the request's default one.
+  bool pdf_takes_callers_design = false;
+  DocumentSavedDesign saved_design = DocumentSavedDesign::OtherElseDefault;
+  // The printed twin too takes FILENAME as its PDF's path.
+  bool printed_reads_file_name = false;
+  // Whether the twin sends the document itself (a printed twin may only
+  // print it, or send only its notices).
+  bool sends_document = true;
 };
 
 std::span<const DocumentKindRow> DocumentKindRows();
@@ -77,17 +144,59 @@ const DocumentTwinRow* FindDocumentTwinRow(std::string_view procedure);
 // without a twin row.
 OwnFiles TwinOwnFiles(std::string_view procedure);
 
-// A twin procedure's export, its file rule from its twin row.
-template <auto Procedure>
-Registration ExportedTwin(std::string_view procedure) {
-  return Exported<Procedure>(procedure, TwinOwnFiles(procedure));
-}
+// What is wrong with a twin procedure's rows, as one sentence naming the
+// procedure and the row: no twin row, a twin row of the other twin, a kind
+// or mail row it names that is not there. Empty: its rows are whole.
+std::string DocumentRowsFault(std::string_view procedure, DocumentTwin twin);
+
+// What a kind's file supplies of a twin's spec beyond its rows: the shell's
+// bands (the kind's hooks print them by number) and its design catalogue.
+struct DocumentShell {
+  ShellBands bands;
+  int detail_band = 0;
+  CatalogueSpec catalogue;
+};
+
+// A twin procedure's spec, built from its rows and its kind's shell. The
+// procedure's rows are whole (DocumentRowsFault): a registered twin's are.
+DocumentSpec TwinSpec(std::string_view procedure, DocumentShell shell);
 
 // Fills what a twin procedure's spec takes from its rows: the twin and its
 // view, the mail kind, the id, the gate, the tag set and its untagging, the
-// stamp, the web task, the PDF's information, the attachment rule, the
-// preview rule, and, for a kind with an output title, the previewer's
-// corrections and the twin's output set-up. The procedure must have a twin row.
-void ApplyDocumentRows(DocumentSpec& spec, std::string_view procedure);
+// stamp, the web task, the PDF's information, the attachment and preview
+// rules, the report and previewer set-up, the files and the design rules.
+// False, and nothing filled, when the procedure's rows are not whole.
+bool ApplyDocumentRows(DocumentSpec& spec, std::string_view procedure);
+
+// One registration per kind: both twins exported (a printed-only kind's
+// one), each with its file rule from its twin row. A twin whose rows are
+// not whole is not exported and the library refuses to load, saying why.
+struct DocumentKindRegistration {
+  std::vector<Registration> twins;
+};
+
+namespace document_kind_detail {
+// False, the fault refused at load, when the rows are not whole.
+bool Admit(std::string_view procedure, DocumentTwin twin);
+}  // namespace document_kind_detail
+
+template <auto PdfProcedure, auto PrintedProcedure>
+DocumentKindRegistration ExportedKind(std::string_view pdf, std::string_view printed) {
+  DocumentKindRegistration r;
+  if (document_kind_detail::Admit(pdf, DocumentTwin::Pdf))
+    r.twins.push_back(Exported<PdfProcedure>(pdf, TwinOwnFiles(pdf)));
+  if (document_kind_detail::Admit(printed, DocumentTwin::Printed))
+    r.twins.push_back(Exported<PrintedProcedure>(printed, TwinOwnFiles(printed)));
+  return r;
+}
+
+// A printed-only kind (job tickets, work sheets).
+template <auto PrintedProcedure>
+DocumentKindRegistration ExportedKind(std::string_view printed) {
+  DocumentKindRegistration r;
+  if (document_kind_detail::Admit(printed, DocumentTwin::Printed))
+    r.twins.push_back(Exported<PrintedProcedure>(printed, TwinOwnFiles(printed)));
+  return r;
+}
 
 }  // namespace tv::lib

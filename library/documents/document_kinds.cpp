@@ -1,6 +1,7 @@
 // The document kinds: their own rows, their twins' rows, and the mail
 // routines' row of each kind.
 #include <array>
+#include <string>
 #include <vector>
 
 #include "library/documents/document_kind_rows.h"
@@ -235,6 +236,68 @@ constexpr std::array kKinds = {
     WorkSheets(),
 };
 
+// The files each kind's steps read besides the frame's own.
+constexpr std::string_view kQuotationReads[] = {"QTE:ClientID", "QTE:JobType", "QTE:JobTypeID"};
+constexpr std::string_view kQuotationBuffers[] = {"QUOTES", "CONTACT", "CURRENCY", "SPECTEXT", "CLIENT"};
+constexpr std::string_view kProposalAfterOutput[] = {"QUOTES"};
+constexpr std::string_view kDetailedQuoteFiles[] = {
+    "QUOTES", "WORKINGALIAS", "TOLVAN", "ACTIVITY", "DEFAULTS", "TAGFILE_", "SECTIONS", "WORKINGS", "NOTES",
+    "TABS", "TABLINKS", "TABTEXT", "SPECTEXT", "JOBTYPE", "CLIENT", "CONTACT", "SUPPLIER", "LAYOUTSET",
+    "ORDERALIAS", "OPPORTUNITY", "CAMPAIGN", "TAXRATES", "ATTACHMENTS", "CRMLINKS", "COMPANY", "WEBTASK",
+    // Read by the price lines, the line items and the CRM link for every
+    // estimate: open for the run, not once per estimate.
+    "LABOUR", "MATERIAL", "OUTWORK", "CURRENCY", "SSEC::USER", "ORDERS", "SYCONF"};
+constexpr std::string_view kSummaryQuoteFiles[] = {
+    "QUOTES", "WORKINGALIAS", "TOLVAN", "ACTIVITY", "DEFAULTS", "TAGFILE_", "WORKINGS", "TABS", "TABLINKS",
+    "TABTEXT", "SPECTEXT", "JOBTYPE", "CLIENT", "CONTACT", "SUPPLIER", "LAYOUTSET", "ORDERALIAS",
+    "OPPORTUNITY", "CAMPAIGN", "TAXRATES", "ATTACHMENTS", "CRMLINKS", "COMPANY", "WEBTASK",
+    // Read by the price lines, the line items and the CRM link for every
+    // estimate: open for the run, not once per estimate.
+    "LABOUR", "MATERIAL", "OUTWORK", "CURRENCY", "SSEC::USER", "ORDERS", "SYCONF"};
+constexpr std::string_view kProposalFiles[] = {
+    "HEADER", "TOLVAN", "DEFAULTS", "TAGFILE_", "CLIENT", "CONTACT", "CURRENCY", "LAYOUTSET", "ITEMS",
+    "ORDERS", "QUOTES", "SPECTEXT", "OPPORTUNITY", "CAMPAIGN", "TABS", "TABLINKS", "TABTEXT", "JOBTYPE",
+    "TAXRATES", "COMPANY", "SYCONF", "ATTACHMENTS",
+    // Read by the price lines and the line items for every estimate: open
+    // for the run, not once per estimate.
+    "SSEC::USER", "WORKINGS", "WORKINGALIAS", "LABOUR", "MATERIAL", "OUTWORK"};
+constexpr std::string_view kAcknowledgementFiles[] = {
+    "ORDERS",      "TOLVAN",     "DEFAULTS", "TAGFILE_",  "CLIENT",  "CONTACT",   "QUOTES",
+    "SPECTEXT",    "TABS",       "TABLINKS", "TABTEXT",   "JOBTYPE", "LAYOUTSET", "OFFICE",
+    "OFFICEALIAS", "ORDERITEMS", "MATERIAL", "PACKAGING", "HEADER",  "CURRENCY",  "COMPANY",
+    "ATTACHMENTS", "ACTIVITY",   "CRMLINKS", "WEBTASK",   "SYCONF"};
+constexpr std::string_view kChangeOrderFiles[] = {
+    "HEADER",   "ITEMS",    "ORDERS",    "SPECTEXT", "MATERIAL", "TAXRATES",  "CLIENT",
+    "CONTACT",  "CURRENCY", "LAYOUTSET", "TABS",     "TABLINKS", "TABTEXT",   "ATTACHMENTS",
+    "TAGFILE_", "DEFAULTS", "TOLVAN",    "COMPANY",  "SYCONF",   "SSEC::USER"};
+constexpr std::string_view kDeliveryNoteFiles[] = {
+    "HEADER",      "ITEMS",    "ORDERS",      "SPECTEXT",  "MATERIAL", "TAXRATES", "CLIENT",   "CLIENTALIAS",
+    "SUPPLIER",    "CONTACT",  "ORDERPOINTS", "LAYOUTSET", "CURRENCY", "TABS",     "TABLINKS", "TABTEXT",
+    "ATTACHMENTS", "TAGFILE_", "DEFAULTS",    "TOLVAN",    "COMPANY",  "WEBTASK"};
+constexpr std::string_view kInvoiceFiles[] = {
+    "HEADER",  "ITEMS",       "ORDERS",      "SPECTEXT",  "MATERIAL", "TAXRATES", "CLIENT",
+    "CONTACT", "OFFICE",      "OFFICEALIAS", "LAYOUTSET", "CURRENCY", "TABS",     "TABLINKS",
+    "TABTEXT", "ATTACHMENTS", "TAGFILE_",    "DEFAULTS",  "TOLVAN",   "COMPANY",  "WEBTASK"};
+constexpr std::string_view kPOrderFiles[] = {
+    "HEADER",  "ITEMS",    "SUPPLIER",    "CONTACT",  "CURRENCY", "ORDERS",   "CLIENT",  "LAYOUTSET",
+    "NOTES",   "MATERIAL", "OUTWORK",     "TAXRATES", "QUOTES",   "SPECTEXT", "TABS",    "TABLINKS",
+    "TABTEXT", "JOBTYPE",  "ATTACHMENTS", "TAGFILE_", "DEFAULTS", "TOLVAN",   "COMPANY", "SYCONF"};
+constexpr std::string_view kProofNoteFiles[] = {"HEADER",  "ITEMS",    "ORDERS",      "SPECTEXT", "CLIENT",
+                                                "CONTACT", "CURRENCY", "LAYOUTSET",   "TABS",     "TABLINKS",
+                                                "TABTEXT", "JOBTYPE",  "ATTACHMENTS", "TAGFILE_", "DEFAULTS",
+                                                "TOLVAN",  "COMPANY",  "WEBTASK",     "SYCONF"};
+constexpr std::string_view kJobTicketFiles[] = {
+    "ORDERS",   "CLIENT",   "CONTACT",     "CURRENCY",    "QUOTES",       "SPECTEXT", "PROJECTS",
+    "JOBTYPE",  "OFFICE",   "OFFICEALIAS", "ORDERPOINTS", "PACKAGING",    "LAYERS",   "NOTES",
+    "MATERIAL", "SUPPLIER", "ORDERITEMS",  "SECTIONS",    "OUTWORK",      "LABOUR",   "DEPT",
+    "TABS",     "TABLINKS", "TABTEXT",     "ATTACHMENTS", "TAGFILE_",     "DEFAULTS", "TOLVAN",
+    "COMPANY",  "WEBTASK",  "SYCONF",      "LAYOUTSET",   "CONTACTALIAS", "USERALIAS"};
+constexpr std::string_view kWorkSheetFiles[] = {
+    "ORDERS",   "CLIENT",      "CONTACT",     "CONTACTALIAS", "USERALIAS", "CURRENCY", "QUOTES", "SPECTEXT",
+    "PROJECTS", "OFFICE",      "OFFICEALIAS", "ORDERPOINTS",  "PACKAGING", "LAYERS",   "NOTES",  "MATERIAL",
+    "SUPPLIER", "ORDERITEMS",  "OUTWORK",     "LABOUR",       "DEPT",      "ITEMS",    "TABS",   "TABLINKS",
+    "TABTEXT",  "ATTACHMENTS", "TAGFILE_",    "DEFAULTS",     "TOLVAN",    "COMPANY",  "SYCONF", "LAYOUTSET"};
+
 constexpr DocumentStamp kHeaderStamp{"HDR:Printed", "HDR:PrintedDate", "HDR:PrintedTime", "HDR:PrintedBy",
                                      "HDR:Document"};
 
@@ -270,6 +333,9 @@ constexpr DocumentKindRow InvoiceRow() {
   r.pdf_title = "Sales invoice";
   r.output_title = "Sales invoice";
   r.pdf_subject = "Sales invoice";
+  r.own_method = "HDR:RespondBy";
+  // The steps after output need the invoice as stored and its row alone.
+  r.document_alone_after_output = true;
   return r;
 }
 
@@ -283,6 +349,7 @@ constexpr DocumentKindRow ProposalRow() {
   r.pdf_subject = "Quote proposal";
   // The estimates' files go only with the standing list.
   r.own_attachments = OwnAttachments::WithList;
+  r.after_output_files = kProposalAfterOutput;
   return r;
 }
 
@@ -309,6 +376,10 @@ constexpr DocumentKindRow ProofNoteRow() {
   r.pdf_title = "Proof note";
   r.output_title = "Proof note";
   r.pdf_subject = "Proof note";
+  // The proof file goes with every mail, ahead of the note's own PDF, which
+  // goes when asked for.
+  r.pdf_mailed_on_request = true;
+  r.extras_before_pdf = true;
   return r;
 }
 
@@ -354,7 +425,16 @@ constexpr std::array kKindRows = {
                     .pdf_title_field = "QTE:Title",
                     .pdf_subject = "Estimate",
                     // A quotation's own files go unless ATTACHMENTS is 0.
-                    .own_attachments = OwnAttachments::UnlessNone},
+                    .own_attachments = OwnAttachments::UnlessNone,
+                    // The stamp, the web task (from the document's row) and
+                    // the CRM link read the estimate alone.
+                    .document_alone_after_output = true,
+                    .own_method = "QTE:RespondBy",
+                    .qualify_reads = kQuotationReads,
+                    // The quotation batch's letter merge reads the estimate,
+                    // its contact, currency and specification as the letter
+                    // printed them.
+                    .printed_buffers = kQuotationBuffers},
     ProposalRow(),
     DocumentKindRow{.kind = "acknowledgements",
                     .document_file = "ORDERS",
@@ -373,7 +453,8 @@ constexpr std::array kKindRows = {
                     .stamp = {"ORD:AckPrinted", "", "", "", ""},
                     .web = {"Order", "Order"},
                     .pdf_subject = "Order confirmation",
-                    .output_title = "Order acknowledgement"},
+                    .output_title = "Order acknowledgement",
+                    .pdf_mailed_on_request = true},
     ChangeOrderRow(),
     DeliveryRow(),
     InvoiceRow(),
@@ -391,7 +472,8 @@ constexpr std::array kKindRows = {
                     .tag_set = tagset::kJobs,
                     .stamp = {"ORD:Printed", "", "", "", ""},
                     .pdf_title_field = "ORD:Title",
-                    .pdf_subject = "Job tickets"},
+                    .pdf_subject = "Job tickets",
+                    .printed_only = true},
     // A job is stamped printed once its work sheet was output; the host's
     // selection stays tagged.
     DocumentKindRow{.kind = "work sheets",
@@ -404,52 +486,127 @@ constexpr std::array kKindRows = {
                     .tag_set = tagset::kJobs,
                     .stamp = {"ORD:Printed", "", "", "", ""},
                     .pdf_title_field = "ORD:Title",
-                    .pdf_subject = "Worksheets"},
+                    .pdf_subject = "Worksheets",
+                    .printed_only = true},
 };
 
-constexpr DocumentTwinRow Pdf(std::string_view procedure, std::string_view kind) {
-  return {.procedure = procedure, .kind = kind, .twin = DocumentTwin::Pdf};
-}
-constexpr DocumentTwinRow Printed(std::string_view procedure, std::string_view kind) {
-  return {.procedure = procedure, .kind = kind, .twin = DocumentTwin::Printed};
+// The previewer's options of a letter's printed twin.
+constexpr std::array<std::uint8_t, 6> kLetterOptions{18, 0, 25, 128, 128, 114};
+
+// The previewer's PDF texts of a twin titled by `title`, as the application's.
+constexpr DocumentPdfTarget Titled(std::string_view title, std::string_view subject = "Report") {
+  return {.title = title, .author = "Tolvan", .subject = subject, .keywords = title};
 }
 
 // A quotation without a method is e-mailed; a printed letter without one
-// goes on paper.
-constexpr DocumentTwinRow QuotationTwin(std::string_view procedure, DocumentTwin twin) {
-  DocumentTwinRow t =
-      twin == DocumentTwin::Pdf ? Pdf(procedure, "quotations") : Printed(procedure, "quotations");
-  t.blank_method = twin == DocumentTwin::Pdf ? "Email" : "PRINT";
+// goes on paper. The designs are the type's standard ones; the PDF twin too
+// starts from the caller's design; a document to be printed is the printed
+// twin's.
+constexpr DocumentTwinRow QuotationTwin(std::string_view procedure, DocumentTwin twin, std::string_view type,
+                                        std::span<const std::string_view> files) {
+  const bool pdf = twin == DocumentTwin::Pdf;
+  return {.procedure = procedure,
+          .kind = "quotations",
+          .twin = twin,
+          .spreadsheet_stem = "Quote",
+          .blank_method = pdf ? "Email" : "PRINT",
+          .type_name = type,
+          .way = DesignWay::Standard,
+          .previewer_options = pdf ? std::array<std::uint8_t, 6>{18, 0, 25, 132, 128, 123} : kLetterOptions,
+          .previewer_corrections = false,
+          // The shared structure's progress window is the printed twin's;
+          // the PDF twin's has a title of its own.
+          .progress_caption = pdf ? "Progress..." : "",
+          .files = files,
+          .own_method_elsewhere = pdf ? "Print" : "",
+          .pdf_takes_callers_design = true};
+}
+
+constexpr DocumentTwinRow DetailedQuoteTwin(DocumentTwin twin) {
+  const bool pdf = twin == DocumentTwin::Pdf;
+  DocumentTwinRow t = QuotationTwin(pdf ? "PDFDetailedQuotes" : "PrintDetailedQuotes", twin,
+                                    "Detailed quotes", kDetailedQuoteFiles);
+  t.report_title = pdf ? "" : "PrintDetailedQuote";
+  t.target = pdf ? Titled("Quote letter", "PDFDetailedQuotes") : Titled("Estimate letter", "PrintLetters");
+  // A quotation letter takes FILENAME as its PDF's path, the printed one's
+  // too (a batch is refused it).
+  t.printed_reads_file_name = true;
   return t;
 }
 
+constexpr DocumentTwinRow SummaryQuoteTwin(DocumentTwin twin) {
+  const bool pdf = twin == DocumentTwin::Pdf;
+  DocumentTwinRow t =
+      QuotationTwin(pdf ? "PDFSummaryQuotes" : "PrintSummaryQuotes", twin, "Estimates", kSummaryQuoteFiles);
+  t.pdf_print_destination = true;
+  t.target = Titled("Estimate letter", pdf ? "PDFLetters" : "PrintLetters");
+  // Under "ASPARENT" an estimate to be printed is the printed twin's, in
+  // any spelling of "Print", and every other one the PDF twin's.
+  t.own_method_here = pdf ? "" : "Print";
+  // The run's fallback design is the request's default: its other design
+  // is the detailed letters'.
+  t.saved_design = DocumentSavedDesign::Default;
+  return t;
+}
+
+// Both proposal twins write the proposal's PDF texts into the previewer's
+// PDF; the printed one always reaches the previewer and sends nothing.
+constexpr DocumentTwinRow ProposalTwin(DocumentTwin twin) {
+  const bool pdf = twin == DocumentTwin::Pdf;
+  return {.procedure = pdf ? "PDFProposals" : "PrintProposals",
+          .kind = "proposals",
+          .twin = twin,
+          .always_previews = !pdf,
+          .spreadsheet_stem = "Quote-proposal",
+          .type_name = "Proposals",
+          .report_title = pdf ? "Proposals" : "",
+          .previewer_options = kLetterOptions,
+          .previewer_corrections = false,
+          .pdf_print_destination = true,
+          .target = Titled("Estimate proposal"),
+          .files = kProposalFiles,
+          .saved_design = DocumentSavedDesign::LoadedElseDefault,
+          .sends_document = pdf};
+}
+
+// The report title names the printer memory's section ("PrintInvoices15"):
+// a printed twin's is its procedure's name, a PDF twin's is stated.
 constexpr std::array kTwinRows = {
-    QuotationTwin("PDFDetailedQuotes", DocumentTwin::Pdf),
-    QuotationTwin("PrintDetailedQuotes", DocumentTwin::Printed),
-    QuotationTwin("PDFSummaryQuotes", DocumentTwin::Pdf),
-    QuotationTwin("PrintSummaryQuotes", DocumentTwin::Printed),
-    Pdf("PDFProposals", "proposals"),
-    // The printed proposals always reach the previewer; the request's
-    // method plays no part in them.
-    DocumentTwinRow{.procedure = "PrintProposals",
-                    .kind = "proposals",
-                    .twin = DocumentTwin::Printed,
-                    .always_previews = true},
+    DetailedQuoteTwin(DocumentTwin::Pdf),
+    DetailedQuoteTwin(DocumentTwin::Printed),
+    SummaryQuoteTwin(DocumentTwin::Pdf),
+    SummaryQuoteTwin(DocumentTwin::Printed),
+    ProposalTwin(DocumentTwin::Pdf),
+    ProposalTwin(DocumentTwin::Printed),
     // Whether or not the request asks for the stamp, a written
     // acknowledgement is stamped.
     // Each twin titles its PDFs with a text of its own, not the job's title.
     DocumentTwinRow{.procedure = "PDFAcknowledgements",
                     .kind = "acknowledgements",
                     .stamp_always = true,
-                    .pdf_title = "Order"},
+                    .pdf_title = "Order",
+                    .type_name = "Acknowledgements",
+                    .report_title = "Acknowledgements",
+                    .files = kAcknowledgementFiles,
+                    .saved_design = DocumentSavedDesign::LoadedElseDefault},
+    // The printed acknowledgements send only their notices.
     DocumentTwinRow{.procedure = "PrintAcknowledgements",
                     .kind = "acknowledgements",
                     .twin = DocumentTwin::Printed,
                     .stamp_always = true,
                     .always_previews = true,
                     .pdf_title = "Order confirmation",
-                    .spreadsheet_stem = "Acknowledgement"},
-    Pdf("PDFChangeOrders", "change orders"),
+                    .spreadsheet_stem = "Acknowledgement",
+                    .type_name = "Acknowledgements",
+                    .pause_button = 6,
+                    .files = kAcknowledgementFiles,
+                    .saved_design = DocumentSavedDesign::LoadedElseDefault,
+                    .sends_document = false},
+    DocumentTwinRow{.procedure = "PDFChangeOrders",
+                    .kind = "change orders",
+                    .type_name = "Change orders",
+                    .report_title = "ChangeOrders",
+                    .files = kChangeOrderFiles},
     // Printed change orders are previewed (or go to the target chosen
     // there) whatever the method, and stamped whatever the request says.
     DocumentTwinRow{.procedure = "PrintChangeOrders",
@@ -457,56 +614,121 @@ constexpr std::array kTwinRows = {
                     .twin = DocumentTwin::Printed,
                     .stamp_always = true,
                     .always_previews = true,
-                    .spreadsheet_stem = "Change-order"},
-    DocumentTwinRow{
-        .procedure = "PDFDeliveryNotes", .kind = "delivery notes", .spreadsheet_stem = "Deliverynote"},
-    // The printed notes address as the PDF ones with other fall-backs, and
-    // are stamped once printed.
+                    .spreadsheet_stem = "Change-order",
+                    .type_name = "Change orders",
+                    .files = kChangeOrderFiles},
+    // The PDF notes have report structures of their own.
+    DocumentTwinRow{.procedure = "PDFDeliveryNotes",
+                    .kind = "delivery notes",
+                    .spreadsheet_stem = "Deliverynote",
+                    .type_name = "Delivery notes",
+                    .resource = "report$PDFDeliveryNotes_report",
+                    .report_title = "DeliveryNotes",
+                    .files = kDeliveryNoteFiles},
+    // The printed notes address as the PDF ones with other fall-backs, are
+    // stamped once printed, and send only their notices, never the note.
     DocumentTwinRow{.procedure = "PrintDeliveryNotes",
                     .kind = "delivery notes",
                     .twin = DocumentTwin::Printed,
                     .mail_kind = "printed delivery notes",
                     .stamp_always = true,
                     .always_previews = true,
-                    .spreadsheet_stem = "Deliverynote"},
-    // The portal reads an invoice's PDF where it lies.
+                    .spreadsheet_stem = "Deliverynote",
+                    .type_name = "Delivery notes",
+                    .files = kDeliveryNoteFiles,
+                    .sends_document = false},
+    // The portal reads an invoice's PDF where it lies. The previewer's PDF
+    // takes the twin's title and subject, no author nor keywords, and the
+    // application and the program as its creator and producer. Under
+    // "ASPARENT" the printed twin takes the invoices that go on paper, the
+    // PDF twin all the others.
     DocumentTwinRow{.procedure = "PDFInvoices",
                     .kind = "invoices",
                     .spreadsheet_stem = "Invoice",
-                    .web_task_by_path = true},
-    // The printed invoices always reach the previewer or the chosen target.
+                    .web_task_by_path = true,
+                    .type_name = "Invoices",
+                    .report_title = "Invoices",
+                    .target = {.title = "Sales invoice",
+                               .subject = "Sales invoice",
+                               .creator = "Tolvan",
+                               .producer = "Report"},
+                    .files = kInvoiceFiles,
+                    .own_method_elsewhere = "Print"},
+    // The printed invoices always reach the previewer or the chosen target;
+    // they send none of them.
     DocumentTwinRow{.procedure = "PrintInvoices",
                     .kind = "invoices",
                     .twin = DocumentTwin::Printed,
                     .always_previews = true,
-                    .spreadsheet_stem = "Invoice"},
-    Pdf("PDFPOrders", "purchase orders"),
+                    .spreadsheet_stem = "Invoice",
+                    .type_name = "Invoices",
+                    .target = {.title = "KQ Report",
+                               .subject = "PrintInvoices",
+                               .creator = "report",
+                               .producer = "PrintInvoices"},
+                    .files = kInvoiceFiles,
+                    .own_method_here = "Print",
+                    .saved_design = DocumentSavedDesign::LoadedElseDefault,
+                    .sends_document = false},
+    // Both twins take the previewer's destination from the print mode; the
+    // PDF twin's previewer numbers its pages and offers no spreadsheet.
+    DocumentTwinRow{.procedure = "PDFPOrders",
+                    .kind = "purchase orders",
+                    .type_name = "Purchase orders",
+                    .report_title = "PurchaseOrders",
+                    .previewer_options = {18, 0, 1, 132, 128, 115},
+                    .numbered_previewer = true,
+                    .pdf_print_destination = true,
+                    .spreadsheet_target = false,
+                    .files = kPOrderFiles},
     // The printed orders are previewed whatever the method; each order's
-    // attachments print after a completed preview.
+    // attachments print after a completed preview. The printed run names
+    // each PDF after its order, whatever FILENAME says, and sends nothing.
     DocumentTwinRow{.procedure = "PrintPOrders",
                     .kind = "purchase orders",
                     .twin = DocumentTwin::Printed,
                     .always_previews = true,
-                    .spreadsheet_stem = "Purchase-order"},
-    Pdf("PDFProofNotes", "proof notes"),
+                    .spreadsheet_stem = "Purchase-order",
+                    .type_name = "Purchase orders",
+                    .files = kPOrderFiles,
+                    .sends_document = false},
+    DocumentTwinRow{.procedure = "PDFProofNotes",
+                    .kind = "proof notes",
+                    .type_name = "Proof notes",
+                    .report_title = "ProofNotes",
+                    .files = kProofNoteFiles,
+                    .saved_design = DocumentSavedDesign::LoadedElseDefault},
     // The printed notes are previewed whatever the method and stamped once
-    // written, whatever the request's SETPRINTED says.
+    // written, whatever the request's SETPRINTED says; they send nothing.
     DocumentTwinRow{.procedure = "PrintProofNotes",
                     .kind = "proof notes",
                     .twin = DocumentTwin::Printed,
                     .stamp_always = true,
                     .always_previews = true,
-                    .spreadsheet_stem = "Proof-note"},
+                    .spreadsheet_stem = "Proof-note",
+                    .type_name = "Proof notes",
+                    .files = kProofNoteFiles,
+                    .saved_design = DocumentSavedDesign::LoadedElseDefault,
+                    .sends_document = false},
     DocumentTwinRow{.procedure = "PrintJobSheets",
                     .kind = "job tickets",
                     .twin = DocumentTwin::Printed,
                     .stamp_always = true,
-                    .always_previews = true},
+                    .always_previews = true,
+                    .spreadsheet_stem = "Jobsheet",
+                    .type_name = "Job sheets",
+                    .files = kJobTicketFiles,
+                    .saved_design = DocumentSavedDesign::LoadedElseDefault},
     DocumentTwinRow{.procedure = "PrintWorkSheets",
                     .kind = "work sheets",
                     .twin = DocumentTwin::Printed,
                     .stamp_always = true,
-                    .always_previews = true},
+                    .always_previews = true,
+                    .spreadsheet_stem = "Order_worksheets",
+                    .type_name = "Work sheets",
+                    .target = {.title = "WorkSheet", .author = "report", .subject = "PrintWorkSheets"},
+                    .files = kWorkSheetFiles,
+                    .saved_design = DocumentSavedDesign::LoadedElseDefault},
 };
 
 // The tag-copy rules of the kinds' procedures: every printed twin copies its
@@ -514,16 +736,18 @@ constexpr std::array kTwinRows = {
 std::vector<tagset::TaggedCopy> MakeTaggedCopies() {
   std::vector<tagset::TaggedCopy> rules;
   for (const DocumentTwinRow& t : kTwinRows) {
-    if (t.twin != DocumentTwin::Printed) continue;
-    const DocumentKindRow& k = *FindDocumentKindRow(t.kind);
-    rules.push_back({t.procedure, k.tag_set, k.tag_set, k.id_field, k.empties_tags});
+    const DocumentKindRow* k = FindDocumentKindRow(t.kind);
+    // A twin row without its kind's is refused at load (DocumentRowsFault).
+    if (t.twin != DocumentTwin::Printed || !k) continue;
+    rules.push_back({t.procedure, k->tag_set, k->tag_set, k->id_field, k->empties_tags});
   }
   for (const DocumentKindRow& k : kKindRows)
     if (!k.dispatcher.empty())
       rules.push_back({k.dispatcher, k.tag_set, k.dispatch_disk_set, k.id_field, k.empties_tags});
-  rules.insert(rules.end(), tagset::kOtherTaggedCopies.begin(), tagset::kOtherTaggedCopies.end());
   return rules;
 }
+
+const tagset::TaggedCopySource kKindsCopyRules(&MakeTaggedCopies);
 
 }  // namespace
 
@@ -549,9 +773,44 @@ OwnFiles TwinOwnFiles(std::string_view procedure) {
   return t->always_previews ? OwnFiles::None : OwnFiles::OrPrinted;
 }
 
-void ApplyDocumentRows(DocumentSpec& d, std::string_view procedure) {
-  const DocumentTwinRow& t = *FindDocumentTwinRow(procedure);
+std::string DocumentRowsFault(std::string_view procedure, DocumentTwin twin) {
+  const std::string named = "The document procedure " + std::string(procedure);
+  const DocumentTwinRow* t = FindDocumentTwinRow(procedure);
+  if (!t) return named + " has no twin row in the document kinds' rows.";
+  if (t->twin != twin)
+    return named + " is registered as the " + (twin == DocumentTwin::Pdf ? "PDF" : "printed") +
+           " twin, but its twin row says it is the " + (t->twin == DocumentTwin::Pdf ? "PDF" : "printed") +
+           " one.";
+  const DocumentKindRow* k = FindDocumentKindRow(t->kind);
+  if (!k)
+    return named + " has a twin row naming the kind \"" + std::string(t->kind) + "\", which has no kind row.";
+  const std::string_view mail = t->mail_kind.empty() ? k->kind : t->mail_kind;
+  if (!FindDocumentKind(mail))
+    return named + " has a twin row naming the mail row \"" + std::string(mail) + "\", which is not there.";
+  if (t->type_name.empty()) return named + " has a twin row naming no report type.";
+  if (t->twin == DocumentTwin::Pdf && t->target.title.empty() && k->output_title.empty())
+    return named + " has a twin row stating no PDF texts, and its kind row \"" + std::string(k->kind) +
+           "\" no output title.";
+  return {};
+}
+
+namespace document_kind_detail {
+
+bool Admit(std::string_view procedure, DocumentTwin twin) {
+  std::string fault = DocumentRowsFault(procedure, twin);
+  if (fault.empty()) return true;
+  RefuseAtLoad(std::move(fault));
+  return false;
+}
+
+}  // namespace document_kind_detail
+
+bool ApplyDocumentRows(DocumentSpec& d, std::string_view procedure) {
+  const DocumentTwinRow* row = FindDocumentTwinRow(procedure);
+  if (!row || !DocumentRowsFault(procedure, row->twin).empty()) return false;
+  const DocumentTwinRow& t = *row;
   const DocumentKindRow& k = *FindDocumentKindRow(t.kind);
+  const bool pdf = t.twin == DocumentTwin::Pdf;
   d.SetTwin(t.twin, k.tag_set);
   d.mail_kind = t.mail_kind.empty() ? k.kind : t.mail_kind;
   d.id_field = k.id_field;
@@ -571,41 +830,86 @@ void ApplyDocumentRows(DocumentSpec& d, std::string_view procedure) {
   d.always_previews = t.always_previews;
   d.blank_method = t.blank_method;
   d.web_task_by_path = t.web_task_by_path;
-  d.untags_after_run = t.twin == DocumentTwin::Printed && k.empties_tags;
-  if (!k.output_title.empty()) {
-    FrameSpec& s = d.frame;
-    const bool pdf = t.twin == DocumentTwin::Pdf;
-    s.previewer.procedure = s.procedure;
+  d.untags_after_run = !pdf && k.empties_tags;
+  d.files.assign(t.files.begin(), t.files.end());
+  d.qualify_reads.assign(k.qualify_reads.begin(), k.qualify_reads.end());
+  d.own_method = k.own_method;
+  d.own_method_elsewhere = t.own_method_elsewhere;
+  d.own_method_here = t.own_method_here;
+  d.design = pdf && !t.pdf_takes_callers_design ? DocumentDesign::TwoStageDefault
+                                                : DocumentDesign::CallersElseStandard;
+  d.saved_design = t.saved_design;
+  d.reads_file_name = pdf || t.printed_reads_file_name;
+  d.sends_document = t.sends_document;
+  d.pdf_mailed_on_request = k.pdf_mailed_on_request;
+  d.extras_before_pdf = k.extras_before_pdf;
+  d.related_after_output = !k.document_alone_after_output;
+  d.pdfs_on_request = k.printed_only;
+  d.stamp_after_completed_output = k.printed_only;
+  d.mail_per_run = k.printed_only;
+  d.after_output_files.assign(k.after_output_files.begin(), k.after_output_files.end());
+  d.printed_buffers.assign(k.printed_buffers.begin(), k.printed_buffers.end());
+
+  FrameSpec& s = d.frame;
+  s.procedure = std::string(t.procedure);
+  s.type_name = std::string(t.type_name);
+  s.way = t.way;
+  // The printed twin's report structures, which both twins read unless the
+  // PDF twin has its own.
+  if (!t.resource.empty()) {
+    s.resource = std::string(t.resource);
+  } else {
+    std::string_view stem = t.procedure;
+    stem.remove_prefix(pdf ? std::string_view("PDF").size() : std::string_view("Print").size());
+    s.resource = "report$Print" + std::string(stem) + "_report";
+  }
+  s.previewer.procedure = s.procedure;
+  s.previewer.report_title = t.report_title.empty() ? s.procedure : std::string(t.report_title);
+  s.previewer.options = t.previewer_options;
+  if (t.previewer_corrections) {
     s.previewer.col_correction = 500;
     s.previewer.row_correction = 10;
-    // Only the printed twin remembers its printer and asks where to print.
-    s.printer_memory = !pdf;
-    s.print_destination = !pdf;
-    // The previewer's PDF target: the PDF twin's own texts, the printed
-    // twin's those of a plain report under its procedure's name.
-    if (pdf) {
-      s.output.pdf_title = k.output_title;
-      s.output.pdf_author = "Tolvan";
-      s.output.pdf_subject = "Report";
-      s.output.pdf_keywords = k.output_title;
-    } else {
-      s.output.pdf_title = "KQ Report";
-      s.output.pdf_author = "report";
-      s.output.pdf_subject = s.procedure;
-      s.output.pdf_keywords = s.procedure;
-    }
   }
-  if (!t.spreadsheet_stem.empty()) d.frame.output.spreadsheet_stem = t.spreadsheet_stem;
+  if (t.numbered_previewer) {
+    s.previewer.page_text = "PageNumber##";
+    s.previewer.connector_text = "";
+    s.previewer.new_palette = 256;
+    s.previewer.restore_help = "TOLVAN.HLP";
+  }
+  // Only the printed twin remembers its printer; it asks where to print,
+  // and so does a PDF twin whose row says so.
+  s.printer_memory = !pdf;
+  s.print_destination = !pdf || t.pdf_print_destination;
+  s.progress_caption = std::string(t.progress_caption);
+  s.pause_button = t.pause_button;
+  s.spreadsheet_target = t.spreadsheet_target;
+  // The previewer's PDF target: the row's texts, else the PDF twin's titled
+  // by its kind, the printed twin's those of a plain report under its
+  // procedure's name.
+  DocumentPdfTarget target = t.target;
+  if (target.title.empty())
+    target =
+        pdf ? Titled(k.output_title)
+            : DocumentPdfTarget{
+                  .title = "KQ Report", .author = "report", .subject = t.procedure, .keywords = t.procedure};
+  s.output.pdf_title = std::string(target.title);
+  s.output.pdf_author = std::string(target.author);
+  s.output.pdf_subject = std::string(target.subject);
+  s.output.pdf_keywords = std::string(target.keywords);
+  s.output.pdf_creator = std::string(target.creator);
+  s.output.pdf_producer = std::string(target.producer);
+  if (!t.spreadsheet_stem.empty()) s.output.spreadsheet_stem = std::string(t.spreadsheet_stem);
+  return true;
 }
 
-namespace tagset {
-
-std::span<const TaggedCopy> TaggedCopies() {
-  static const std::vector<TaggedCopy> rules = MakeTaggedCopies();
-  return rules;
+DocumentSpec TwinSpec(std::string_view procedure, DocumentShell shell) {
+  DocumentSpec d;
+  ApplyDocumentRows(d, procedure);
+  d.frame.bands = std::move(shell.bands);
+  d.frame.detail_band = shell.detail_band;
+  d.frame.catalogue = std::move(shell.catalogue);
+  return d;
 }
-
-}  // namespace tagset
 
 bool PaymentDue(std::string_view status) { return Upper(Trim(status)) != "PAID"; }
 

@@ -98,10 +98,28 @@ std::span<const Export> RegisteredProcedures() {
   return t;
 }
 
+namespace {
+
+std::vector<std::string>& Refusals() {
+  static std::vector<std::string> refusals;
+  return refusals;
+}
+
+}  // namespace
+
+void RefuseAtLoad(std::string sentence) { Refusals().push_back(std::move(sentence)); }
+
+std::span<const std::string> LoadRefusals() { return Refusals(); }
+
 }  // namespace tv::lib
 
 extern "C" __attribute__((visibility("default"))) const tv::lib::ExportTable* tolvan_exports() {
+  static const std::string refusal = [] {
+    std::string all;
+    for (const std::string& r : tv::lib::LoadRefusals()) all += (all.empty() ? "" : " ") + r;
+    return all;
+  }();
   static tv::lib::ExportTable table{tv::lib::ExportTable::kVersion, &tv::lib::ReportInit,
-                                    &tv::lib::ReportKill, tv::lib::RegisteredProcedures()};
+                                    &tv::lib::ReportKill, tv::lib::RegisteredProcedures(), refusal};
   return &table;
 }

@@ -90,11 +90,14 @@ using KillEntry = void (*)();
 
 // What dlsym("tolvan_exports") yields.
 struct ExportTable {
-  static constexpr int kVersion = 3;
+  static constexpr int kVersion = 4;
   int version = kVersion;
   InitEntry report_init = nullptr;  // REPORT:INIT
   KillEntry report_kill = nullptr;  // REPORT:KILL
   std::span<const Export> procedures;
+  // Why the library refuses to be loaded (a procedure whose rows are not
+  // whole), one sentence; empty: it may be used.
+  std::string_view refusal{};
 };
 
 // Procedures register themselves at load, one static Registration per
@@ -291,6 +294,12 @@ Registration Exported(std::string_view name, OwnFiles own_files = OwnFiles::None
 }
 
 std::span<const Export> RegisteredProcedures();
+
+// A registration that finds its procedure unfit to run (its rows missing or
+// at odds) says why in one sentence: the library then refuses to load.
+void RefuseAtLoad(std::string sentence);
+// The sentences, in the order they were said.
+std::span<const std::string> LoadRefusals();
 
 }  // namespace tv::lib
 

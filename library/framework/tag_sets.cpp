@@ -17,6 +17,30 @@ namespace tv::lib::tagset {
 
 namespace dict = tv::dictionary;
 
+namespace {
+
+std::vector<std::vector<TaggedCopy> (*)()>& Sources() {
+  static std::vector<std::vector<TaggedCopy> (*)()> sources;
+  return sources;
+}
+
+}  // namespace
+
+TaggedCopySource::TaggedCopySource(std::vector<TaggedCopy> (*rules)()) { Sources().push_back(rules); }
+
+std::span<const TaggedCopy> TaggedCopies() {
+  static const std::vector<TaggedCopy> rules = [] {
+    std::vector<TaggedCopy> all;
+    for (const auto source : Sources()) {
+      const std::vector<TaggedCopy> some = source();
+      all.insert(all.end(), some.begin(), some.end());
+    }
+    all.insert(all.end(), kOtherTaggedCopies.begin(), kOtherTaggedCopies.end());
+    return all;
+  }();
+  return rules;
+}
+
 std::optional<std::int32_t> CopyTaggedIds(const TaggedCopy& rule, const TagCopyRun& run) {
   // The user's old rows go and the new ones come in one transaction: one
   // commit for the whole selection instead of one per row, and a copy that

@@ -48,7 +48,8 @@ struct TagSetInfo {
   std::string_view records;
 };
 
-inline constexpr std::array<TagSetInfo, 28> kTagSets{{
+// The named sets, one row each: the count is the rows'.
+inline constexpr auto kTagSets = std::to_array<TagSetInfo>({
     {kClients, "clients"},
     {kMaterials, "materials and stock items"},
     {kEstimates, "estimates"},
@@ -77,7 +78,7 @@ inline constexpr std::array<TagSetInfo, 28> kTagSets{{
     {kDispatchWorking, "working disk set of the invoice and quotation dispatchers"},
     {kStockBalances, "stock balances"},
     {kStockBatchLabels, "stock-batch label rows"},
-}};
+});
 
 // How a procedure that walks a disk tag set copies its selection from memory.
 struct TaggedCopy {
@@ -91,7 +92,7 @@ struct TaggedCopy {
 
 // The rules of the procedures that are not twins of a document kind; the
 // document kinds' rules are derived from their rows (document_kind_rows.h).
-inline constexpr std::array<TaggedCopy, 10> kOtherTaggedCopies{{
+inline constexpr auto kOtherTaggedCopies = std::to_array<TaggedCopy>({
     {"PrintAnalyses", kEstimates, kEstimates, "QTE:QuoteID", false, true},
     {"PrintCostAnalyses", kJobs, kJobs, "ORD:OrderID", true},
     {"PrintJobLabels", kJobs, kJobs, "ORD:OrderID", true, true},
@@ -102,9 +103,16 @@ inline constexpr std::array<TaggedCopy, 10> kOtherTaggedCopies{{
     {"PrintStockBatchReport", kStockTransactions, kStockTransactions, "STA:StockActivityID", false, true},
     {"PrintStockLabels", kMaterials, kMaterials, "MTL:MaterialID", true},
     {"PrintTimeSheets", kUsers, kUsers, "USRA:No", false},
-}};
+});
 
-// Every procedure's rule: the document kinds' and the others.
+// A family whose procedures' rules are derived from its own rows (the
+// document kinds') contributes them at load, one static TaggedCopySource:
+// `rules` is called once, the first time the rules are asked for.
+struct TaggedCopySource {
+  explicit TaggedCopySource(std::vector<TaggedCopy> (*rules)());
+};
+
+// Every procedure's rule: the others above and every contributed family's.
 std::span<const TaggedCopy> TaggedCopies();
 
 // The copy rule of a procedure (its name as it names itself), case-insensitive.

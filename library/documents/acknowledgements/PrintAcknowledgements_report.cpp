@@ -56,9 +56,6 @@ namespace lvl = tv::level;
 
 // The shell: page header 1, the one detail 3, page footer 4, form 5.
 enum Band : int { kPageHeader = 1, kDetail = 3, kPageFooter = 4, kPageForm = 5 };
-// The progress window's Pause/Restart button (the printed twin's; the PDF
-// twin's window is hidden).
-constexpr int kPauseButton = 6;
 
 std::vector<std::string> LeadingRows() {
   std::vector<std::string> rows{"GLO:Date",       "GLO:Time",      "GLO:LoginUser",    "SY:CompanyLogo",
@@ -90,33 +87,8 @@ const CatalogueSpec& AckCatalogue(DocumentTwin twin) {
 }
 
 DocumentSpec AckDocument(DocumentTwin twin) {
-  const bool pdf = twin == DocumentTwin::Pdf;
-  DocumentSpec d;
-  FrameSpec& s = d.frame;
-  s.procedure = pdf ? "PDFAcknowledgements" : "PrintAcknowledgements";
-  s.type_name = "Acknowledgements";
-  // The design in the buffer, else the remembered one ("LayoutNo" in the
-  // twin's own section), else the type's standard design.
-  s.way = DesignWay::Remembered;
-  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kDetail}};
-  s.detail_band = kDetail;
-  s.resource = "report$PrintAcknowledgements_report";
-  s.previewer.report_title = pdf ? "Acknowledgements" : "PrintAcknowledgements";
-  s.previewer.options = {18, 0, 25, 132, 128, 123};
-  s.pause_button = pdf ? 0 : kPauseButton;
-  s.catalogue = AckCatalogue(twin);
-  ApplyDocumentRows(d, s.procedure);
-  d.files = {"ORDERS",      "TOLVAN",     "DEFAULTS", "TAGFILE_",  "CLIENT",  "CONTACT",   "QUOTES",
-             "SPECTEXT",    "TABS",       "TABLINKS", "TABTEXT",   "JOBTYPE", "LAYOUTSET", "OFFICE",
-             "OFFICEALIAS", "ORDERITEMS", "MATERIAL", "PACKAGING", "HEADER",  "CURRENCY",  "COMPANY",
-             "ATTACHMENTS", "ACTIVITY",   "CRMLINKS", "WEBTASK",   "SYCONF"};
-  d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
-  d.saved_design = DocumentSavedDesign::LoadedElseDefault;
-  d.reads_file_name = pdf;
-  d.pdf_progress = pdf;
-  d.sends_document = pdf;
-  d.pdf_mailed_on_request = true;
-  return d;
+  return TwinSpec(twin == DocumentTwin::Pdf ? "PDFAcknowledgements" : "PrintAcknowledgements",
+                  {ShellBands{kPageForm, kPageHeader, kPageFooter, {kDetail}}, kDetail, AckCatalogue(twin)});
 }
 
 bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
@@ -244,8 +216,8 @@ void PrintAcknowledgements(const OutputRequest& request) {
 }
 
 namespace print_acknowledgements {
-const Registration kPdf = ExportedTwin<&PDFAcknowledgements>("PDFAcknowledgements");
-const Registration kPrinted = ExportedTwin<&PrintAcknowledgements>("PrintAcknowledgements");
+const DocumentKindRegistration kKind = ExportedKind<&PDFAcknowledgements, &PrintAcknowledgements>(
+    "PDFAcknowledgements", "PrintAcknowledgements");
 }  // namespace print_acknowledgements
 
 }  // namespace tv::lib

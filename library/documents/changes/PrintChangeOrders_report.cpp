@@ -30,27 +30,9 @@ constexpr int kPageHeader = 1, kItemLine = 3, kPageFooter = 4, kPageForm = 5;
 
 DocumentSpec ChangeOrderDocument(DocumentTwin twin) {
   const bool pdf = twin == DocumentTwin::Pdf;
-  DocumentSpec d;
-  FrameSpec& s = d.frame;
-  s.procedure = pdf ? "PDFChangeOrders" : "PrintChangeOrders";
-  s.type_name = "Change orders";
-  // Each twin remembers its design ("LayoutNo") in its own section.
-  s.way = DesignWay::Remembered;
-  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kItemLine}};
-  s.detail_band = kItemLine;
-  s.resource = "report$PrintChangeOrders_report";
-  // The previewer's title names the printer memory's section ("PrintChangeOrders15").
-  s.previewer.report_title = pdf ? "ChangeOrders" : "PrintChangeOrders";
-  s.previewer.options = {18, 0, 25, 132, 128, 123};
-  s.catalogue = pdf ? PdfChangeOrderCatalogue() : PrintedChangeOrderCatalogue();
-  ApplyDocumentRows(d, s.procedure);
-  d.files = {"HEADER",   "ITEMS",    "ORDERS",    "SPECTEXT", "MATERIAL", "TAXRATES",  "CLIENT",
-             "CONTACT",  "CURRENCY", "LAYOUTSET", "TABS",     "TABLINKS", "TABTEXT",   "ATTACHMENTS",
-             "TAGFILE_", "DEFAULTS", "TOLVAN",    "COMPANY",  "SYCONF",   "SSEC::USER"};
-  // The PDF twin starts from the request's default design; both keep the
-  // one design for every change order of the run.
-  d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
-  return d;
+  return TwinSpec(pdf ? "PDFChangeOrders" : "PrintChangeOrders",
+                  {ShellBands{kPageForm, kPageHeader, kPageFooter, {kItemLine}}, kItemLine,
+                   pdf ? PdfChangeOrderCatalogue() : PrintedChangeOrderCatalogue()});
 }
 
 bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
@@ -159,8 +141,8 @@ void PrintChangeOrders(const OutputRequest& request) {
 }
 
 namespace print_change_orders {
-const Registration kPdf = ExportedTwin<&PDFChangeOrders>("PDFChangeOrders");
-const Registration kPrinted = ExportedTwin<&PrintChangeOrders>("PrintChangeOrders");
+const DocumentKindRegistration kKind =
+    ExportedKind<&PDFChangeOrders, &PrintChangeOrders>("PDFChangeOrders", "PrintChangeOrders");
 }  // namespace print_change_orders
 
 }  // namespace tv::lib

@@ -31,62 +31,12 @@ namespace lvl = tv::level;
 // the line is band 2 in the PDF shell and 3 in the printed one.
 constexpr int kPageHeader = 1, kPageFooter = 4, kPageForm = 5;
 
-// What differs between the twins beyond the frame's own rows.
-struct DeliveryTwin {
-  DocumentTwin twin;
-  std::string_view procedure, report_title, resource;
-  int line_band;
-  std::array<std::uint8_t, 6> previewer_options;
-  // The printed twin reads a line's material and images only for the lines
-  // it prints; the PDF twin for every delivery line. Both read every line's
-  // job, tax rate and tab texts.
-  bool look_up_printed_lines_only;
-  // The printed twin sends its mail and notices only to a contact who asked
-  // to be told of deliveries.
-  bool notices_need_contact_flag;
-};
-
-constexpr DeliveryTwin kPdfTwin{DocumentTwin::Pdf,
-                                "PDFDeliveryNotes",
-                                "DeliveryNotes",
-                                "report$PDFDeliveryNotes_report",
-                                2,
-                                {18, 0, 25, 132, 128, 123},
-                                false,
-                                false};
-// The report title names the printer memory's section ("PrintDeliveryNotes15").
-constexpr DeliveryTwin kPrintedTwin{DocumentTwin::Printed,
-                                    "PrintDeliveryNotes",
-                                    "PrintDeliveryNotes",
-                                    "report$PrintDeliveryNotes_report",
-                                    3,
-                                    {18, 0, 25, 132, 128, 123},
-                                    true,
-                                    true};
-
-DocumentSpec DeliveryDocument(const DeliveryTwin& t) {
-  const bool pdf = t.twin == DocumentTwin::Pdf;
-  DocumentSpec d;
-  FrameSpec& s = d.frame;
-  s.procedure = std::string(t.procedure);
-  s.type_name = "Delivery notes";
-  // Each twin remembers its design ("LayoutNo") in its own section.
-  s.way = DesignWay::Remembered;
-  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {t.line_band}};
-  s.detail_band = t.line_band;
-  s.resource = std::string(t.resource);
-  s.previewer.report_title = std::string(t.report_title);
-  s.previewer.options = t.previewer_options;
-  s.catalogue = pdf ? PdfDeliveryNoteCatalogue() : PrintedDeliveryNoteCatalogue();
-  ApplyDocumentRows(d, t.procedure);
-  d.files = {"HEADER",   "ITEMS",       "ORDERS",   "SPECTEXT", "MATERIAL",    "TAXRATES",
-             "CLIENT",   "CLIENTALIAS", "SUPPLIER", "CONTACT",  "ORDERPOINTS", "LAYOUTSET",
-             "CURRENCY", "TABS",        "TABLINKS", "TABTEXT",  "ATTACHMENTS", "TAGFILE_",
-             "DEFAULTS", "TOLVAN",      "COMPANY",  "WEBTASK"};
-  d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
-  // The printed notes send only their notices, never the note itself.
-  d.sends_document = pdf;
-  return d;
+DocumentSpec DeliveryDocument(DocumentTwin twin) {
+  const bool pdf = twin == DocumentTwin::Pdf;
+  const int line_band = pdf ? 2 : 3;
+  return TwinSpec(pdf ? "PDFDeliveryNotes" : "PrintDeliveryNotes",
+                  {ShellBands{kPageForm, kPageHeader, kPageFooter, {line_band}}, line_band,
+                   pdf ? PdfDeliveryNoteCatalogue() : PrintedDeliveryNoteCatalogue()});
 }
 
 bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
@@ -105,8 +55,8 @@ namespace print_delivery_notes {
 
 class DeliveryNote final : public DocumentFrame {
  public:
-  DeliveryNote(const DeliveryTwin& twin, const OutputRequest& request)
-      : DocumentFrame(DeliveryDocument(twin), request), twin_(twin) {}
+  DeliveryNote(DocumentTwin twin, const OutputRequest& request)
+      : DocumentFrame(DeliveryDocument(twin), request), printed_(twin == DocumentTwin::Printed) {}
 
  protected:
   void FetchRelated() override {
@@ -149,18 +99,16 @@ class DeliveryNote final : public DocumentFrame {
     // The printed twin tells only a contact who asked to hear of deliveries,
     // and prepares its mail only for the notices it sends: it never mails
     // the note itself.
-    const bool notices = !twin_.notices_need_contact_flag || dict::CON.DeliveryNotify == 1;
+    const bool notices = !printed_ || dict::CON.DeliveryNotify == 1;
     const bool asked = Request().EMAILNOTICE == 1 || Request().SMSNOTICE == 1;
-    return {.email_notice = notices,
-            .sms_notice = notices,
-            .prepares_mail = !twin_.notices_need_contact_flag || (notices && asked)};
+    return {.email_notice = notices, .sms_notice = notices, .prepares_mail = !printed_ || (notices && asked)};
   }
 
   void PrintBands() override {
     last_job_created_ = dict::ORD.CreatedOn;
     ForEachDocumentLine(dict::HDR.HeaderID, LineKind{kDeliveryLines.type, false}, [&] {
       const bool prints = dict::ITM.PrintLine != 0;
-      const bool looks_up = prints || !twin_.look_up_printed_lines_only;
+      const bool looks_up = prints || !printed_;
       // The line's own job, tax rate and tab texts, never the line's before:
       // a line without a job has none of them.
       if (dict::ITM.OrderID != 0) {
@@ -189,7 +137,7 @@ class DeliveryNote final : public DocumentFrame {
         BindImages();
       }
       TabTexts();
-      if (prints) PrintBand(twin_.line_band);
+      if (prints) PrintBand(Document().frame.detail_band);
       return true;
     });
   }
@@ -233,25 +181,29 @@ class DeliveryNote final : public DocumentFrame {
                       .prompts = &tabs_.prompts});
   }
 
-  const DeliveryTwin& twin_;
+  // The printed twin reads a line's material and images only for the lines
+  // it prints (the PDF twin for every delivery line; both read every line's
+  // job, tax rate and tab texts), and sends its mail and notices only to a
+  // contact who asked to be told of deliveries.
+  const bool printed_;
   DayNumber last_job_created_ = 0;
 };
 
 }  // namespace print_delivery_notes
 
 std::string PDFDeliveryNotes(const OutputRequest& request) {
-  print_delivery_notes::DeliveryNote frame(print_delivery_notes::kPdfTwin, request);
+  print_delivery_notes::DeliveryNote frame(DocumentTwin::Pdf, request);
   return frame.RunDocument();
 }
 
 void PrintDeliveryNotes(const OutputRequest& request) {
-  print_delivery_notes::DeliveryNote frame(print_delivery_notes::kPrintedTwin, request);
+  print_delivery_notes::DeliveryNote frame(DocumentTwin::Printed, request);
   frame.RunDocument();
 }
 
 namespace print_delivery_notes {
-const Registration kPdf = ExportedTwin<&PDFDeliveryNotes>("PDFDeliveryNotes");
-const Registration kPrinted = ExportedTwin<&PrintDeliveryNotes>("PrintDeliveryNotes");
+const DocumentKindRegistration kKind =
+    ExportedKind<&PDFDeliveryNotes, &PrintDeliveryNotes>("PDFDeliveryNotes", "PrintDeliveryNotes");
 }  // namespace print_delivery_notes
 
 }  // namespace tv::lib

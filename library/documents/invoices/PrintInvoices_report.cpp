@@ -34,66 +34,9 @@ constexpr int kPageHeader = 1, kLine = 3, kPageFooter = 4, kPageForm = 5;
 // Every line of an invoice is billed, whatever its type.
 constexpr LineKind kInvoiceLines{"", false};
 
-// What differs between the twins beyond the frame's own rows.
-struct InvoiceTwin {
-  DocumentTwin twin;
-  std::string_view procedure, report_title;
-  // Under "ASPARENT" the printed twin takes the invoices that go on paper,
-  // the PDF twin all the others.
-  std::string_view own_method_elsewhere, own_method_here;
-  // Which lines print: the printed twin those whose ITM:PrintLine is 1, the
-  // PDF twin those whose flag is set at all.
-  bool prints_line_one_only;
-  // The printed twin shows the client's fax and e-mail for a contact who has none.
-  bool contact_from_client;
-  // The printed twin asks for every unpaid invoice's payment link, so that
-  // the paper shows it (for the contact's own address, blank when the
-  // contact has none); the PDF twin asks with an e-mailed invoice's mail.
-  bool asks_payment_link;
-};
-
-constexpr InvoiceTwin kPdfTwin{
-    DocumentTwin::Pdf, "PDFInvoices", "Invoices", "Print", "", false, false, false};
-// The report title names the printer memory's section ("PrintInvoices15").
-constexpr InvoiceTwin kPrintedTwin{
-    DocumentTwin::Printed, "PrintInvoices", "PrintInvoices", "", "Print", true, true, true};
-
-DocumentSpec InvoiceDocument(const InvoiceTwin& t) {
-  const bool pdf = t.twin == DocumentTwin::Pdf;
-  DocumentSpec d;
-  FrameSpec& s = d.frame;
-  s.procedure = std::string(t.procedure);
-  s.type_name = "Invoices";
-  // Each twin remembers its design ("LayoutNo") in its own section.
-  s.way = DesignWay::Remembered;
-  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kLine}};
-  s.detail_band = kLine;
-  // Both twins read the printed twin's report structures.
-  s.resource = "report$PrintInvoices_report";
-  s.previewer.report_title = std::string(t.report_title);
-  s.previewer.options = {18, 0, 25, 132, 128, 123};
-  s.catalogue = InvoiceCatalogue();
-  ApplyDocumentRows(d, t.procedure);
-  // The previewer's PDF target: the twin's title and subject, no author nor
-  // keywords; the application and the program as its creator and producer.
-  s.output.pdf_author = "";
-  s.output.pdf_keywords = "";
-  s.output.pdf_subject = pdf ? "Sales invoice" : s.procedure;
-  s.output.pdf_creator = pdf ? "Tolvan" : "report";
-  s.output.pdf_producer = pdf ? "Report" : s.procedure;
-  // The printed twin prints its invoices: it sends none of them.
-  d.sends_document = pdf;
-  d.files = {"HEADER",  "ITEMS",       "ORDERS",      "SPECTEXT",  "MATERIAL", "TAXRATES", "CLIENT",
-             "CONTACT", "OFFICE",      "OFFICEALIAS", "LAYOUTSET", "CURRENCY", "TABS",     "TABLINKS",
-             "TABTEXT", "ATTACHMENTS", "TAGFILE_",    "DEFAULTS",  "TOLVAN",   "COMPANY",  "WEBTASK"};
-  d.own_method = "HDR:RespondBy";
-  d.own_method_elsewhere = t.own_method_elsewhere;
-  d.own_method_here = t.own_method_here;
-  d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
-  d.saved_design = pdf ? DocumentSavedDesign::OtherElseDefault : DocumentSavedDesign::LoadedElseDefault;
-  // The steps after output need the invoice as stored and its row alone.
-  d.related_after_output = false;
-  return d;
+DocumentSpec InvoiceDocument(DocumentTwin twin) {
+  return TwinSpec(twin == DocumentTwin::Pdf ? "PDFInvoices" : "PrintInvoices",
+                  {ShellBands{kPageForm, kPageHeader, kPageFooter, {kLine}}, kLine, InvoiceCatalogue()});
 }
 
 bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
@@ -137,9 +80,9 @@ namespace print_invoices {
 
 class Invoice final : public DocumentFrame {
  public:
-  Invoice(const InvoiceTwin& twin, const OutputRequest& request, std::uint8_t alternative_template = 0)
+  Invoice(DocumentTwin twin, const OutputRequest& request, std::uint8_t alternative_template = 0)
       : DocumentFrame(InvoiceDocument(twin), request, {.use_alternative = alternative_template == 1}),
-        twin_(twin) {
+        printed_(twin == DocumentTwin::Printed) {
     FindTabColumns();
   }
 
@@ -152,7 +95,7 @@ class Invoice final : public DocumentFrame {
     FetchOrClear(dict::Access::OFFICEALIAS, "OFFA:OfficeID", dict::HDR.DOfficeID, dict::OFFA_OfficeIDKey);
     FetchOrClear(dict::Access::CONTACT, "CON:ContactID", dict::HDR.ContactID, dict::CON_ContactIDKey);
     contact_email_ = std::string(Clip(dict::CON.Email.view()));
-    if (twin_.contact_from_client) {
+    if (printed_) {
       if (Clip(dict::CON.Fax.view()).empty()) dict::CON.Fax = dict::CLI.Fax.view();
       if (Clip(dict::CON.Email.view()).empty()) dict::CON.Email = dict::CLI.Email.view();
     }
@@ -215,7 +158,7 @@ class Invoice final : public DocumentFrame {
       RefuseIssue(InvoiceName(), refusal_);
       return {.skip = true};
     }
-    if (twin_.asks_payment_link) {
+    if (printed_) {
       // Asked of the provider now, so that the paper shows it; stored only
       // once the invoice's PDF is written.
       const std::string link = InvoicePaymentLink(contact_email_, Clip(dict::HDR.Description.view()));
@@ -252,7 +195,7 @@ class Invoice final : public DocumentFrame {
       ConvertAmounts(kInvoiceLineAmounts, rate_);
       // One line per entry: an invoice line's tabs are not double-spaced.
       AssignOrderTabs({.blank_line = false});
-      const bool prints = twin_.prints_line_one_only ? dict::ITM.PrintLine == 1 : dict::ITM.PrintLine != 0;
+      const bool prints = printed_ ? dict::ITM.PrintLine == 1 : dict::ITM.PrintLine != 0;
       if (prints) PrintBand(kLine);
       return true;
     });
@@ -293,7 +236,13 @@ class Invoice final : public DocumentFrame {
     if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey)) dict::Access::SPECTEXT.Clear();
   }
 
-  const InvoiceTwin& twin_;
+  // The printed twin prints the lines whose ITM:PrintLine is 1 (the PDF
+  // twin those whose flag is set at all), shows the client's fax and e-mail
+  // for a contact who has none, and asks for every unpaid invoice's payment
+  // link, so that the paper shows it (for the contact's own address, blank
+  // when the contact has none); the PDF twin asks with an e-mailed
+  // invoice's mail.
+  const bool printed_;
   Decimal rate_ = Decimal::FromInt(1);
   // Why the invoice in hand cannot be issued; empty when it can.
   std::string refusal_;
@@ -307,22 +256,22 @@ class Invoice final : public DocumentFrame {
 }  // namespace print_invoices
 
 FrameSpec InvoiceFrame(bool pdf) {
-  return print_invoices::InvoiceDocument(pdf ? print_invoices::kPdfTwin : print_invoices::kPrintedTwin).frame;
+  return print_invoices::InvoiceDocument(pdf ? DocumentTwin::Pdf : DocumentTwin::Printed).frame;
 }
 
 std::string PDFInvoices(const OutputRequest& request, std::uint8_t alternative_template) {
-  print_invoices::Invoice frame(print_invoices::kPdfTwin, request, alternative_template);
+  print_invoices::Invoice frame(DocumentTwin::Pdf, request, alternative_template);
   return frame.RunDocument();
 }
 
 void PrintInvoices(const OutputRequest& request) {
-  print_invoices::Invoice frame(print_invoices::kPrintedTwin, request);
+  print_invoices::Invoice frame(DocumentTwin::Printed, request);
   frame.RunDocument();
 }
 
 namespace print_invoices {
-const Registration kPdf = ExportedTwin<&PDFInvoices>("PDFInvoices");
-const Registration kPrinted = ExportedTwin<&PrintInvoices>("PrintInvoices");
+const DocumentKindRegistration kKind =
+    ExportedKind<&PDFInvoices, &PrintInvoices>("PDFInvoices", "PrintInvoices");
 }  // namespace print_invoices
 
 }  // namespace tv::lib

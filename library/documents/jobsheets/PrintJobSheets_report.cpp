@@ -83,41 +83,9 @@ enum Band : int {
 };
 
 DocumentSpec JobSheetDocument() {
-  DocumentSpec d;
-  FrameSpec& s = d.frame;
-  s.procedure = "PrintJobSheets";
-  s.type_name = "Job sheets";
-  s.way = DesignWay::Remembered;
-  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {3, 4, 5, 6, 7, 8, 9, 10, 11}};
-  s.detail_band = kJob;
-  s.resource = "report$PrintJobSheets_report";
-  s.previewer.procedure = s.procedure;
-  s.previewer.report_title = s.procedure;
-  s.previewer.options = {18, 0, 25, 132, 128, 123};
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
-  s.printer_memory = true;
-  s.print_destination = true;
-  s.output.pdf_title = "KQ Report";
-  s.output.pdf_author = "report";
-  s.output.pdf_subject = s.procedure;
-  s.output.pdf_keywords = s.procedure;
-  s.output.spreadsheet_stem = "Jobsheet";
-  s.catalogue = JobSheetCatalogue();
-  ApplyDocumentRows(d, s.procedure);
-  d.files = {"ORDERS",   "CLIENT",   "CONTACT",     "CURRENCY",    "QUOTES",       "SPECTEXT", "PROJECTS",
-             "JOBTYPE",  "OFFICE",   "OFFICEALIAS", "ORDERPOINTS", "PACKAGING",    "LAYERS",   "NOTES",
-             "MATERIAL", "SUPPLIER", "ORDERITEMS",  "SECTIONS",    "OUTWORK",      "LABOUR",   "DEPT",
-             "TABS",     "TABLINKS", "TABTEXT",     "ATTACHMENTS", "TAGFILE_",     "DEFAULTS", "TOLVAN",
-             "COMPANY",  "WEBTASK",  "SYCONF",      "LAYOUTSET",   "CONTACTALIAS", "USERALIAS"};
-  d.design = DocumentDesign::CallersElseStandard;
-  d.saved_design = DocumentSavedDesign::LoadedElseDefault;
-  // Printed tickets, with a PDF each only when asked; stamped once the
-  // preview or the target took them; the run's PDFs in one mail.
-  d.pdfs_on_request = true;
-  d.stamp_after_completed_output = true;
-  d.mail_per_run = true;
-  return d;
+  return TwinSpec("PrintJobSheets",
+                  {ShellBands{kPageForm, kPageHeader, kPageFooter, {3, 4, 5, 6, 7, 8, 9, 10, 11}}, kJob,
+                   JobSheetCatalogue()});
 }
 
 bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
@@ -350,7 +318,7 @@ void PrintJobSheets(const OutputRequest& request, std::uint8_t unused, std::uint
 }
 
 namespace print_job_sheets {
-const Registration kPrinted = ExportedTwin<&PrintJobSheets>("PrintJobSheets");
+const DocumentKindRegistration kKind = ExportedKind<&PrintJobSheets>("PrintJobSheets");
 }  // namespace print_job_sheets
 
 }  // namespace tv::lib

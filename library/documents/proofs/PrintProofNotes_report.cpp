@@ -49,49 +49,18 @@ CatalogueSpec Catalogue(std::initializer_list<const char*> files) {
   return c;
 }
 
-// What the twins do differently, as data.
-struct ProofTwin {
-  DocumentTwin twin;
-  std::string_view procedure, report_title;
-  // The PDF twin mails the proof file itself with the note.
-  bool attaches_proof_file;
-};
-constexpr ProofTwin kPdfTwin{DocumentTwin::Pdf, "PDFProofNotes", "ProofNotes", true};
-// The report title names the printer memory's section ("PrintProofNotes15").
-constexpr ProofTwin kPrintedTwin{DocumentTwin::Printed, "PrintProofNotes", "PrintProofNotes", false};
-
-DocumentSpec ProofDocument(const ProofTwin& t) {
-  const bool pdf = t.twin == DocumentTwin::Pdf;
-  DocumentSpec d;
-  FrameSpec& s = d.frame;
-  s.procedure = std::string(t.procedure);
-  s.type_name = "Proof notes";
-  s.way = DesignWay::Remembered;
-  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kDetail}};
-  s.detail_band = kDetail;
-  s.resource = "report$PrintProofNotes_report";
-  s.previewer.report_title = std::string(t.report_title);
-  s.previewer.options = {18, 0, 25, 132, 128, 123};
-  s.catalogue = pdf ? PdfProofNoteCatalogue() : PrintedProofNoteCatalogue();
-  ApplyDocumentRows(d, t.procedure);
-  d.files = {"HEADER",    "ITEMS",  "ORDERS",   "SPECTEXT", "CLIENT",  "CONTACT",     "CURRENCY",
-             "LAYOUTSET", "TABS",   "TABLINKS", "TABTEXT",  "JOBTYPE", "ATTACHMENTS", "TAGFILE_",
-             "DEFAULTS",  "TOLVAN", "COMPANY",  "WEBTASK",  "SYCONF"};
-  d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
-  d.saved_design = DocumentSavedDesign::LoadedElseDefault;
-  d.sends_document = pdf;
-  // The proof file goes with every mail; the note's own PDF when asked for.
-  d.pdf_mailed_on_request = true;
-  // The proof itself comes first in the mail, then the note's PDF.
-  d.extras_before_pdf = true;
-  return d;
+DocumentSpec ProofDocument(DocumentTwin twin) {
+  const bool pdf = twin == DocumentTwin::Pdf;
+  return TwinSpec(pdf ? "PDFProofNotes" : "PrintProofNotes",
+                  {ShellBands{kPageForm, kPageHeader, kPageFooter, {kDetail}}, kDetail,
+                   pdf ? PdfProofNoteCatalogue() : PrintedProofNoteCatalogue()});
 }
 
 class ProofNote final : public DocumentFrame {
  public:
-  ProofNote(const ProofTwin& twin, const OutputRequest& request, std::uint8_t alternative_template)
+  ProofNote(DocumentTwin twin, const OutputRequest& request, std::uint8_t alternative_template)
       : DocumentFrame(ProofDocument(twin), request, {.use_alternative = alternative_template == 1}),
-        twin_(twin) {
+        pdf_(twin == DocumentTwin::Pdf) {
     FindTabColumns();
   }
 
@@ -162,7 +131,7 @@ class ProofNote final : public DocumentFrame {
     DocumentFrame::PrepareDocumentMail();
     // An HTML mail is sent from the mail settings' own sender.
     if (Upper(Trim(dict::INI.EmailFormat.view())) == "HTML") ThreadSend().DISABLEFROMADDRESS = 1;
-    if (twin_.attaches_proof_file && !proof_file_.empty()) {
+    if (pdf_ && !proof_file_.empty()) {
       dict::GLO::ATTACHMENTQ.buffer = dict::AttachmentRow{};
       dict::GLO::ATTACHMENTQ.buffer.FileName = dict::GETFILEPART(proof_file_, 12);
       dict::GLO::ATTACHMENTQ.buffer.FullPath = proof_file_;
@@ -174,7 +143,8 @@ class ProofNote final : public DocumentFrame {
   std::vector<CatalogueLocal> CatalogueLocals() override { return tabs_.Locals(); }
 
  private:
-  const ProofTwin& twin_;
+  // The PDF twin mails the proof file itself with the note.
+  const bool pdf_;
   std::string proof_file_;
 };
 
@@ -195,18 +165,18 @@ const CatalogueSpec& PrintedProofNoteCatalogue() {
 }
 
 std::string PDFProofNotes(const OutputRequest& request, std::uint8_t alternative_template) {
-  print_proof_notes::ProofNote frame(print_proof_notes::kPdfTwin, request, alternative_template);
+  print_proof_notes::ProofNote frame(DocumentTwin::Pdf, request, alternative_template);
   return frame.RunDocument();
 }
 
 void PrintProofNotes(const OutputRequest& request, std::uint8_t) {
-  print_proof_notes::ProofNote frame(print_proof_notes::kPrintedTwin, request, 0);
+  print_proof_notes::ProofNote frame(DocumentTwin::Printed, request, 0);
   frame.RunDocument();
 }
 
 namespace print_proof_notes {
-const Registration kPdf = ExportedTwin<&PDFProofNotes>("PDFProofNotes");
-const Registration kPrinted = ExportedTwin<&PrintProofNotes>("PrintProofNotes");
+const DocumentKindRegistration kKind =
+    ExportedKind<&PDFProofNotes, &PrintProofNotes>("PDFProofNotes", "PrintProofNotes");
 }  // namespace print_proof_notes
 
 }  // namespace tv::lib

@@ -64,53 +64,11 @@ CatalogueSpec MakeCatalogue(bool pdf) {
   return c;
 }
 
-FrameSpec MakeFrame(DocumentTwin twin) {
-  const bool pdf = twin == DocumentTwin::Pdf;
-  FrameSpec s;
-  s.procedure = pdf ? "PDFProposals" : "PrintProposals";
-  s.type_name = "Proposals";
-  // The design in the buffer, else the remembered one ("LayoutNo" in the
-  // twin's own section), else the type's standard design, else the list.
-  s.way = DesignWay::Remembered;
-  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kHeader, kDetail, kFooter}};
-  s.detail_band = kHeader;
-  s.resource = "report$PrintProposals_report";
-  s.previewer.procedure = s.procedure;
-  s.previewer.report_title = pdf ? "Proposals" : "PrintProposals";
-  s.previewer.options = {18, 0, 25, 128, 128, 114};
-  s.printer_memory = !pdf;
-  s.print_destination = true;
-  s.output.pdf_title = "Estimate proposal";
-  s.output.pdf_author = "Tolvan";
-  s.output.pdf_subject = "Report";
-  s.output.pdf_keywords = "Estimate proposal";
-  s.output.spreadsheet_stem = "Quote-proposal";
-  s.catalogue = ProposalCatalogue(pdf);
-  return s;
-}
-
 DocumentSpec MakeDocument(DocumentTwin twin) {
   const bool pdf = twin == DocumentTwin::Pdf;
-  DocumentSpec d;
-  d.frame = MakeFrame(twin);
-  ApplyDocumentRows(d, d.frame.procedure);
-  d.files = {"HEADER", "TOLVAN", "DEFAULTS", "TAGFILE_", "CLIENT", "CONTACT", "CURRENCY", "LAYOUTSET",
-             "ITEMS", "ORDERS", "QUOTES", "SPECTEXT", "OPPORTUNITY", "CAMPAIGN", "TABS", "TABLINKS",
-             "TABTEXT", "JOBTYPE", "TAXRATES", "COMPANY", "SYCONF", "ATTACHMENTS",
-             // Read by the price lines and the line items for every estimate:
-             // open for the run, not once per estimate.
-             "SSEC::USER", "WORKINGS", "WORKINGALIAS", "LABOUR", "MATERIAL", "OUTWORK"};
-  // The PDF twin: DEFAULTLAYOUT, else the standard design (which becomes
-  // DEFAULTLAYOUT), when the caller brings none; the printed twin the
-  // caller's, the remembered or the standard design.
-  d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
-  d.saved_design = DocumentSavedDesign::LoadedElseDefault;
-  // One file name for a run of proposals would keep only the last.
-  d.reads_file_name = pdf;
-  // The printed twin sends nothing: its pages go to the previewer alone.
-  d.sends_document = pdf;
-  d.after_output_files = {"QUOTES"};
-  return d;
+  return TwinSpec(pdf ? "PDFProposals" : "PrintProposals",
+                  {ShellBands{kPageForm, kPageHeader, kPageFooter, {kHeader, kDetail, kFooter}}, kHeader,
+                   ProposalCatalogue(pdf)});
 }
 
 bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
@@ -335,8 +293,8 @@ FrameSpec ProposalFrame(bool pdf) {
 }
 
 namespace print_proposals {
-const Registration kPdf = ExportedTwin<&PDFProposals>("PDFProposals");
-const Registration kPrinted = ExportedTwin<&PrintProposals>("PrintProposals");
+const DocumentKindRegistration kKind =
+    ExportedKind<&PDFProposals, &PrintProposals>("PDFProposals", "PrintProposals");
 }  // namespace print_proposals
 
 }  // namespace tv::lib

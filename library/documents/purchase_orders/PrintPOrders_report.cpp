@@ -53,21 +53,6 @@ enum Band : int {
   kPageForm = 7
 };
 
-// What the twins do differently with one order.
-struct POrderTwin {
-  DocumentTwin twin;
-  std::string_view procedure, report_title;
-  // The printed order is signed: LOC:Signature holds the sender's signature.
-  bool signature;
-  // A contact without a fax number or e-mail address shows the supplier's.
-  bool contact_from_supplier;
-  // A sender who is not on file gives way to the logged-in user.
-  bool sender_falls_back;
-};
-
-constexpr POrderTwin kPdfTwin{DocumentTwin::Pdf, "PDFPOrders", "PurchaseOrders", false, false, false};
-constexpr POrderTwin kPrintedTwin{DocumentTwin::Printed, "PrintPOrders", "PrintPOrders", true, true, true};
-
 // The leading rows: the tab columns, the twin's own values, the logos.
 std::vector<std::string> LeadingRows(bool money) {
   std::vector<std::string> rows = TabColumnRows();
@@ -104,51 +89,18 @@ const CatalogueSpec& POrderCatalogue(DocumentTwin twin) {
 
 namespace print_porders {
 
-DocumentSpec POrderDocument(const POrderTwin& t) {
-  const bool pdf = t.twin == DocumentTwin::Pdf;
-  DocumentSpec d;
-  FrameSpec& s = d.frame;
-  s.procedure = std::string(t.procedure);
-  s.type_name = "Purchase orders";
-  // The design in the buffer, else the remembered one ("LayoutNo" in the
-  // twin's own section), else the type's standard design.
-  s.way = DesignWay::Remembered;
-  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kHeaderDetail, kLines, kFooterDetail}};
-  s.detail_band = kLines;
-  s.resource = "report$PrintPOrders_report";
-  s.previewer.report_title = std::string(t.report_title);
-  s.spreadsheet_target = !pdf;
-  s.catalogue = POrderCatalogue(t.twin);
-  ApplyDocumentRows(d, t.procedure);
-  // Both twins take the previewer's destination from the print mode.
-  s.print_destination = true;
-  if (pdf) {
-    s.previewer.options = {18, 0, 1, 132, 128, 115};
-    s.previewer.page_text = "PageNumber##";
-    s.previewer.connector_text = "";
-    s.previewer.new_palette = 256;
-    s.previewer.restore_help = "TOLVAN.HLP";
-  } else {
-    s.previewer.options = {18, 0, 25, 132, 128, 123};
-  }
-  d.files = {"HEADER",  "ITEMS",    "SUPPLIER",    "CONTACT",  "CURRENCY", "ORDERS",   "CLIENT",  "LAYOUTSET",
-             "NOTES",   "MATERIAL", "OUTWORK",     "TAXRATES", "QUOTES",   "SPECTEXT", "TABS",    "TABLINKS",
-             "TABTEXT", "JOBTYPE",  "ATTACHMENTS", "TAGFILE_", "DEFAULTS", "TOLVAN",   "COMPANY", "SYCONF"};
-  d.design = pdf ? DocumentDesign::TwoStageDefault : DocumentDesign::CallersElseStandard;
-  // The printed run names each PDF after its order, whatever FILENAME says,
-  // and sends nothing.
-  d.reads_file_name = pdf;
-  d.sends_document = pdf;
-  d.pdf_progress = pdf;
-  return d;
+DocumentSpec POrderDocument(DocumentTwin twin) {
+  return TwinSpec(twin == DocumentTwin::Pdf ? "PDFPOrders" : "PrintPOrders",
+                  {ShellBands{kPageForm, kPageHeader, kPageFooter, {kHeaderDetail, kLines, kFooterDetail}},
+                   kLines, POrderCatalogue(twin)});
 }
 
 bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
 
 class POrder final : public DocumentFrame {
  public:
-  POrder(const POrderTwin& twin, const OutputRequest& request)
-      : DocumentFrame(POrderDocument(twin), request), twin_(twin) {
+  POrder(DocumentTwin twin, const OutputRequest& request)
+      : DocumentFrame(POrderDocument(twin), request), printed_(twin == DocumentTwin::Printed) {
     FindTabColumns();
   }
 
@@ -162,17 +114,16 @@ class POrder final : public DocumentFrame {
     FetchOrClear(dict::Access::CONTACT, "CON:ContactID", h.ContactID, dict::CON_ContactIDKey);
     LoadDocumentCurrency(h.Currency.view());
     FetchOrClear(dict::Access::COMPANY, "CMPY:CompanyNo", h.CompanyNo, dict::CMPY_CompanyNoKey);
-    if (twin_.contact_from_supplier) {
+    if (printed_) {
       if (Clip(dict::CON.Fax.view()).empty()) dict::CON.Fax = dict::SUP.Fax.view();
       if (Clip(dict::CON.Email.view()).empty()) dict::CON.Email = dict::SUP.Email.view();
     }
     // The order's user signs it; the frame brings the logged-in user back.
-    if (!LoadSender() && twin_.sender_falls_back) {
+    if (!LoadSender() && printed_) {
       dict::SUser_.User = Clip(dict::GLO::NONTHREADED.LoginUser.view());
       if (!Fetch(dict::Access::SSEC::USER, dict::SUser__UserKey)) dict::Access::SSEC::USER.Clear();
     }
-    signature_ =
-        twin_.signature ? std::string(Clip(dict::SUser_.Signature.view())).substr(0, 100) : std::string();
+    signature_ = printed_ ? std::string(Clip(dict::SUser_.Signature.view())).substr(0, 100) : std::string();
     for (auto* fm :
          {&dict::Access::NOTES, &dict::Access::MATERIAL, &dict::Access::OUTWORK, &dict::Access::TAXRATES,
           &dict::Access::ORDERS, &dict::Access::QUOTES, &dict::Access::SPECTEXT})
@@ -276,7 +227,11 @@ class POrder final : public DocumentFrame {
   }
 
  private:
-  const POrderTwin& twin_;
+  // The printed twin's order is signed (LOC:Signature holds the sender's
+  // signature), shows the supplier's fax number or e-mail address for a
+  // contact without one, and has a sender not on file give way to the
+  // logged-in user.
+  const bool printed_;
   std::optional<Decimal> rate_;
   // The money the design shows, each as wide as the field it is taken from.
   DecimalField<15, 2> net_, total_, item_total_;
@@ -286,25 +241,20 @@ class POrder final : public DocumentFrame {
 
 }  // namespace print_porders
 
-FrameSpec POrderFrame(DocumentTwin twin) {
-  return print_porders::POrderDocument(twin == DocumentTwin::Pdf ? print_porders::kPdfTwin
-                                                                 : print_porders::kPrintedTwin)
-      .frame;
-}
+FrameSpec POrderFrame(DocumentTwin twin) { return print_porders::POrderDocument(twin).frame; }
 
 std::string PDFPOrders(const OutputRequest& request) {
-  print_porders::POrder frame(print_porders::kPdfTwin, request);
+  print_porders::POrder frame(DocumentTwin::Pdf, request);
   return frame.RunDocument();
 }
 
 void PrintPOrders(const OutputRequest& request) {
-  print_porders::POrder frame(print_porders::kPrintedTwin, request);
+  print_porders::POrder frame(DocumentTwin::Printed, request);
   frame.RunDocument();
 }
 
 namespace print_porders {
-const Registration kPdf = ExportedTwin<&PDFPOrders>("PDFPOrders");
-const Registration kPrinted = ExportedTwin<&PrintPOrders>("PrintPOrders");
+const DocumentKindRegistration kKind = ExportedKind<&PDFPOrders, &PrintPOrders>("PDFPOrders", "PrintPOrders");
 }  // namespace print_porders
 
 }  // namespace tv::lib

@@ -121,66 +121,11 @@ constexpr std::string_view kRfqDesign = "LYT:QuoteLayout";
 constexpr std::string_view kDetailedDesign = "LYT:DetailedQuoteLayout2";
 constexpr std::string_view kSupplierDesign = "LYT:RFQLayout";
 
-FrameSpec QuoteFrame(std::string procedure, std::string report_title, DocumentTwin twin) {
-  FrameSpec s;
-  s.procedure = procedure;
-  s.type_name = "Detailed quotes";
-  s.way = DesignWay::Standard;
-  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {}};
-  for (int b = kHeader; b <= kFooter; ++b) s.bands.details.push_back(b);
-  s.detail_band = kHeader;
-  s.resource = "report$PrintDetailedQuotes_report";
-  s.previewer.procedure = procedure;
-  s.previewer.report_title = std::move(report_title);
-  s.previewer.options = twin == DocumentTwin::Pdf ? std::array<std::uint8_t, 6>{18, 0, 25, 132, 128, 123}
-                                                  : std::array<std::uint8_t, 6>{18, 0, 25, 128, 128, 114};
-  s.printer_memory = twin == DocumentTwin::Printed;
-  s.print_destination = twin == DocumentTwin::Printed;
-  // The shared structure's progress window is the printed twin's; the PDF
-  // twin's has a title of its own.
-  if (twin == DocumentTwin::Pdf) s.progress_caption = "Progress...";
-  if (twin == DocumentTwin::Pdf) {
-    s.output.pdf_title = "Quote letter";
-    s.output.pdf_subject = procedure;
-    s.output.pdf_keywords = "Quote letter";
-  } else {
-    s.output.pdf_title = "Estimate letter";
-    s.output.pdf_subject = "PrintLetters";
-    s.output.pdf_keywords = "Estimate letter";
-  }
-  s.output.pdf_author = "Tolvan";
-  s.output.spreadsheet_stem = "Quote";
-  s.catalogue = QuoteCatalogue();
-  return s;
-}
-
 DocumentSpec QuoteDocument(DocumentTwin twin) {
-  const bool pdf = twin == DocumentTwin::Pdf;
-  DocumentSpec d;
-  d.frame = QuoteFrame(pdf ? "PDFDetailedQuotes" : "PrintDetailedQuotes",
-                       pdf ? "PDFDetailedQuotes" : "PrintDetailedQuote", twin);
-  ApplyDocumentRows(d, d.frame.procedure);
-  // A quotation letter takes FILENAME as its PDF's path, the printed one's
-  // too (a batch is refused it).
-  d.reads_file_name = true;
-  d.files = {"QUOTES", "WORKINGALIAS", "TOLVAN", "ACTIVITY", "DEFAULTS", "TAGFILE_", "SECTIONS", "WORKINGS",
-             "NOTES", "TABS", "TABLINKS", "TABTEXT", "SPECTEXT", "JOBTYPE", "CLIENT", "CONTACT", "SUPPLIER",
-             "LAYOUTSET", "ORDERALIAS", "OPPORTUNITY", "CAMPAIGN", "TAXRATES", "ATTACHMENTS", "CRMLINKS",
-             "COMPANY", "WEBTASK",
-             // Read by the price lines, the line items and the CRM link for
-             // every estimate: open for the run, not once per estimate.
-             "LABOUR", "MATERIAL", "OUTWORK", "CURRENCY", "SSEC::USER", "ORDERS", "SYCONF"};
-  d.qualify_reads = {"QTE:ClientID", "QTE:JobType", "QTE:JobTypeID"};
-  d.own_method = "QTE:RespondBy";
-  d.own_method_elsewhere = pdf ? "Print" : "";
-  d.design = DocumentDesign::CallersElseStandard;
-  // The stamp, the web task (from the document's row) and the CRM link
-  // (the estimate's activities and number) read the estimate alone.
-  d.related_after_output = false;
-  // The quotation batch's letter merge reads the estimate, its contact,
-  // currency and specification as the letter printed them.
-  d.printed_buffers = {"QUOTES", "CONTACT", "CURRENCY", "SPECTEXT", "CLIENT"};
-  return d;
+  ShellBands bands{kPageForm, kPageHeader, kPageFooter, {}};
+  for (int b = kHeader; b <= kFooter; ++b) bands.details.push_back(b);
+  return TwinSpec(twin == DocumentTwin::Pdf ? "PDFDetailedQuotes" : "PrintDetailedQuotes",
+                  {std::move(bands), kHeader, QuoteCatalogue()});
 }
 
 bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
@@ -423,8 +368,8 @@ FrameSpec DetailedQuoteFrame(bool pdf) {
 }
 
 namespace print_detailed_quotes {
-const Registration kPdf = ExportedTwin<&PDFDetailedQuotes>("PDFDetailedQuotes");
-const Registration kPrinted = ExportedTwin<&PrintDetailedQuotes>("PrintDetailedQuotes");
+const DocumentKindRegistration kKind =
+    ExportedKind<&PDFDetailedQuotes, &PrintDetailedQuotes>("PDFDetailedQuotes", "PrintDetailedQuotes");
 }  // namespace print_detailed_quotes
 
 }  // namespace tv::lib

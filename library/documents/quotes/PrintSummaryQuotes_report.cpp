@@ -29,55 +29,11 @@ namespace lvl = tv::level;
 // footer 5, page footer 6, form 7.
 enum Band : int { kPageHeader = 1, kHeader = 3, kLine = 4, kFooter = 5, kPageFooter = 6, kPageForm = 7 };
 
-FrameSpec SummaryFrame(DocumentTwin twin) {
-  const bool pdf = twin == DocumentTwin::Pdf;
-  FrameSpec s;
-  s.procedure = pdf ? "PDFSummaryQuotes" : "PrintSummaryQuotes";
-  s.type_name = std::string(dispatch::kSummaryType);
-  s.way = DesignWay::Standard;
-  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {kHeader, kLine, kFooter}};
-  s.detail_band = kHeader;
-  s.resource = "report$PrintSummaryQuotes_report";
-  s.previewer.procedure = s.procedure;
-  s.previewer.report_title = s.procedure;
-  s.previewer.options = pdf ? std::array<std::uint8_t, 6>{18, 0, 25, 132, 128, 123}
-                            : std::array<std::uint8_t, 6>{18, 0, 25, 128, 128, 114};
-  s.printer_memory = !pdf;
-  s.print_destination = true;
-  if (pdf) s.progress_caption = "Progress...";
-  s.output.pdf_title = "Estimate letter";
-  s.output.pdf_author = "Tolvan";
-  s.output.pdf_subject = pdf ? "PDFLetters" : "PrintLetters";
-  s.output.pdf_keywords = "Estimate letter";
-  s.output.spreadsheet_stem = "Quote";
-  s.catalogue = SummaryQuoteCatalogue(pdf);
-  return s;
-}
-
 DocumentSpec SummaryDocument(DocumentTwin twin) {
-  DocumentSpec d;
-  d.frame = SummaryFrame(twin);
-  ApplyDocumentRows(d, d.frame.procedure);
-  d.files = {"QUOTES", "WORKINGALIAS", "TOLVAN", "ACTIVITY", "DEFAULTS", "TAGFILE_", "WORKINGS", "TABS",
-             "TABLINKS", "TABTEXT", "SPECTEXT", "JOBTYPE", "CLIENT", "CONTACT", "SUPPLIER", "LAYOUTSET",
-             "ORDERALIAS", "OPPORTUNITY", "CAMPAIGN", "TAXRATES", "ATTACHMENTS", "CRMLINKS", "COMPANY",
-             "WEBTASK",
-             // Read by the price lines, the line items and the CRM link for
-             // every estimate: open for the run, not once per estimate.
-             "LABOUR", "MATERIAL", "OUTWORK", "CURRENCY", "SSEC::USER", "ORDERS", "SYCONF"};
-  d.qualify_reads = {"QTE:ClientID", "QTE:JobType", "QTE:JobTypeID"};
-  d.own_method = "QTE:RespondBy";
-  // Under "ASPARENT" an estimate to be printed is the printed twin's, in any
-  // spelling of "Print", and every other one the PDF twin's.
-  d.own_method_elsewhere = twin == DocumentTwin::Pdf ? "Print" : "";
-  d.own_method_here = twin == DocumentTwin::Printed ? "Print" : "";
-  d.design = DocumentDesign::CallersElseStandard;
-  // The run's fallback design is the request's default: its other design
-  // is the detailed letters'.
-  d.saved_design = DocumentSavedDesign::Default;
-  d.related_after_output = false;
-  d.printed_buffers = {"QUOTES", "CONTACT", "CURRENCY", "SPECTEXT", "CLIENT"};
-  return d;
+  const bool pdf = twin == DocumentTwin::Pdf;
+  return TwinSpec(pdf ? "PDFSummaryQuotes" : "PrintSummaryQuotes",
+                  {ShellBands{kPageForm, kPageHeader, kPageFooter, {kHeader, kLine, kFooter}}, kHeader,
+                   SummaryQuoteCatalogue(pdf)});
 }
 
 bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
@@ -194,8 +150,8 @@ void PrintSummaryQuotes(const OutputRequest& request, std::uint8_t first_quantit
 }
 
 namespace print_summary_quotes {
-const Registration kPdf = ExportedTwin<&PDFSummaryQuotes>("PDFSummaryQuotes");
-const Registration kPrinted = ExportedTwin<&PrintSummaryQuotes>("PrintSummaryQuotes");
+const DocumentKindRegistration kKind =
+    ExportedKind<&PDFSummaryQuotes, &PrintSummaryQuotes>("PDFSummaryQuotes", "PrintSummaryQuotes");
 }  // namespace print_summary_quotes
 
 }  // namespace tv::lib

@@ -82,41 +82,9 @@ enum Band : int {
 };
 
 DocumentSpec WorkSheetDocument() {
-  DocumentSpec d;
-  FrameSpec& s = d.frame;
-  s.procedure = "PrintWorkSheets";
-  s.type_name = "Work sheets";
-  s.way = DesignWay::Remembered;
-  s.bands = ShellBands{kPageForm, kPageHeader, kPageFooter, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12}};
-  s.detail_band = kFooter;
-  s.resource = "report$PrintWorkSheets_report";
-  s.previewer.procedure = s.procedure;
-  s.previewer.report_title = s.procedure;
-  s.previewer.options = {18, 0, 25, 132, 128, 123};
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
-  s.printer_memory = true;
-  s.print_destination = true;
-  s.output.pdf_title = "WorkSheet";
-  s.output.pdf_author = "report";
-  s.output.pdf_subject = s.procedure;
-  s.output.pdf_keywords = "";
-  s.output.spreadsheet_stem = "Order_worksheets";
-  s.catalogue = WorkSheetCatalogue();
-  ApplyDocumentRows(d, s.procedure);
-  d.files = {"ORDERS",   "CLIENT",   "CONTACT",  "CONTACTALIAS", "USERALIAS",   "CURRENCY",  "QUOTES",
-             "SPECTEXT", "PROJECTS", "OFFICE",   "OFFICEALIAS",  "ORDERPOINTS", "PACKAGING", "LAYERS",
-             "NOTES",    "MATERIAL", "SUPPLIER", "ORDERITEMS",   "OUTWORK",     "LABOUR",    "DEPT",
-             "ITEMS",    "TABS",     "TABLINKS", "TABTEXT",      "ATTACHMENTS", "TAGFILE_",  "DEFAULTS",
-             "TOLVAN",   "COMPANY",  "SYCONF",   "LAYOUTSET"};
-  d.design = DocumentDesign::CallersElseStandard;
-  d.saved_design = DocumentSavedDesign::LoadedElseDefault;
-  // Printed work sheets, a PDF each only when asked; a job is stamped once
-  // the preview or the target took its sheet; the run's PDFs in one mail.
-  d.pdfs_on_request = true;
-  d.stamp_after_completed_output = true;
-  d.mail_per_run = true;
-  return d;
+  return TwinSpec("PrintWorkSheets",
+                  {ShellBands{kPageForm, kPageHeader, kPageFooter, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+                   kFooter, WorkSheetCatalogue()});
 }
 
 bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
@@ -387,7 +355,7 @@ void PrintWorkSheets(const OutputRequest& request, std::string section_order, st
 }
 
 namespace print_work_sheets {
-const Registration kPrinted = ExportedTwin<&PrintWorkSheets>("PrintWorkSheets");
+const DocumentKindRegistration kKind = ExportedKind<&PrintWorkSheets>("PrintWorkSheets");
 }  // namespace print_work_sheets
 
 }  // namespace tv::lib

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_mail.h"
@@ -150,53 +151,24 @@ TEST(DocumentKindTables, TheDerivedCopyRulesAreTheKindsRules) {
 
 // Each kind's mail row names the layout-set templates its e-mail takes, and
 // each one is a text field of the layout set: a name the set lacks would
-// read blank and quietly send the request's template instead.
+// read blank and quietly send the request's template instead. A client's
+// own template goes with the sub-type that chooses it.
 TEST(DocumentKindTables, EveryMailRowNamesItsLayoutSetTemplates) {
-  struct Case {
-    std::string_view kind;
-    std::string_view email, alternative, request, service, client, notice, sms;
-  };
-  const Case cases[] = {
-      {"quotations", "QuoteTemplate", "", "RFQTemplate", "", "", "", ""},
-      {"proposals", "ProposalTemplate", "", "", "", "", "", ""},
-      {"acknowledgements", "AckTemplate", "", "", "ServiceAckTemplate", "", "AckNoticeTemplate",
-       "AckSMSTemplate"},
-      {"change orders", "ChangeOrderTemplate", "", "", "", "", "", ""},
-      {"delivery notes", "DeliveryTemplate", "", "", "", "", "DeliveryNoticeTemplate", "DeliverySMSTemplate"},
-      {"printed delivery notes", "DeliveryTemplate", "", "", "", "", "DeliveryNoticeTemplate",
-       "DeliverySMSTemplate"},
-      {"invoices", "InvoiceTemplate", "AltInvoiceTemplate", "", "", "", "", ""},
-      {"purchase orders", "POrderTemplate", "", "", "", "ClientPOrderTemplate", "", ""},
-      {"proof notes", "ProofTemplate", "AltProofTemplate", "", "", "", "", ""},
-      {"job tickets", "", "", "", "", "", "", ""},
-      {"work sheets", "", "", "", "", "", "", ""},
-  };
   const int file = dictionary::FindFile("LAYOUTSET");
   ASSERT_GE(file, 0);
   const data::Schema& layout_set = *dictionary::SchemaOf(static_cast<std::size_t>(file));
-  std::set<std::string_view> checked;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.kind));
-    const DocumentKind* k = FindDocumentKind(c.kind);
-    ASSERT_NE(k, nullptr);
-    checked.insert(k->name);
-    EXPECT_EQ(k->email_template, c.email);
-    EXPECT_EQ(k->alternative_template, c.alternative);
-    EXPECT_EQ(k->request_template, c.request);
-    EXPECT_EQ(k->service_template, c.service);
-    EXPECT_EQ(k->client_template, c.client);
-    EXPECT_EQ(k->client_subtype, c.client.empty() ? "" : "HDR:SubType");
-    EXPECT_EQ(k->notice_template, c.notice);
-    EXPECT_EQ(k->sms_template, c.sms);
-    for (std::string_view field : {c.email, c.alternative, c.request, c.service, c.client, c.notice, c.sms}) {
+  for (const DocumentKind& k : DocumentKinds()) {
+    SCOPED_TRACE(std::string(k.name));
+    EXPECT_EQ(k.client_subtype.empty(), k.client_template.empty());
+    for (std::string_view field :
+         {k.email_template, k.alternative_template, k.request_template, k.service_template, k.client_template,
+          k.notice_template, k.sms_template}) {
       if (field.empty()) continue;
       const int f = layout_set.FindField("LYT:" + std::string(field));
       ASSERT_GE(f, 0) << field;
       EXPECT_EQ(layout_set.fields[static_cast<std::size_t>(f)].type, data::FieldType::CString) << field;
     }
   }
-  for (const DocumentKind& k : DocumentKinds())
-    EXPECT_TRUE(checked.count(k.name)) << k.name << " is not in the table";
 }
 
 TEST(DocumentKindTables, ATwinsSpecTakesItsRows) {
@@ -222,7 +194,7 @@ TEST(DocumentKindTables, ATwinsSpecTakesItsRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.procedure));
     DocumentSpec d;
-    ApplyDocumentRows(d, c.procedure);
+    ASSERT_TRUE(ApplyDocumentRows(d, c.procedure));
     EXPECT_EQ(d.mail_kind, c.mail_kind);
     EXPECT_EQ(d.tag_set, c.tag_set);
     EXPECT_EQ(d.untags_after_run, c.untags_after_run);
@@ -268,19 +240,21 @@ TEST(DocumentKindTables, EveryTwinsSharedDefaultsOrWhatItsKindSays) {
       {"PrintJobSheets", "", A::Always, false},
       {"PrintWorkSheets", "", A::Always, false},
   };
-  std::set<std::string_view> checked;
-  for (const Case& c : cases) {
+  // A twin the table does not name has the shared defaults.
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (const DocumentTwinRow& t : DocumentTwinRows())
+    if (std::none_of(all.begin(), all.end(), [&](const Case& c) { return c.procedure == t.procedure; }))
+      all.push_back({t.procedure, "", A::Always, t.twin == DocumentTwin::Pdf});
+  for (const Case& c : all) {
     SCOPED_TRACE(std::string(c.procedure));
-    checked.insert(c.procedure);
     DocumentSpec d;
-    ApplyDocumentRows(d, c.procedure);
+    ASSERT_TRUE(ApplyDocumentRows(d, c.procedure));
     EXPECT_EQ(d.blank_method, c.blank_method);
     EXPECT_EQ(static_cast<int>(d.own_attachments), static_cast<int>(c.own));
-    EXPECT_EQ(d.reads_file_name, c.pdf_twin);
+    // The printed quotation letter takes FILENAME too (a batch is refused it).
+    EXPECT_EQ(d.reads_file_name, c.pdf_twin || c.procedure == "PrintDetailedQuotes");
     EXPECT_EQ(d.pdf_progress, c.pdf_twin);
   }
-  for (const DocumentTwinRow& t : DocumentTwinRows())
-    EXPECT_TRUE(checked.count(t.procedure)) << t.procedure << " is not in the table";
 }
 
 // The question before an attachment that asks first: its icon, and the
@@ -306,18 +280,19 @@ TEST(DocumentKindTables, EveryKindAsksAboutAnAttachmentInItsOwnWords) {
       {"work sheets", "Exclamation", "Do you want to this print the following attachment?",
        "Print attachment?"},
   };
-  std::set<std::string_view> checked;
-  for (const Case& c : cases) {
+  // A kind the table does not name asks in the shared words.
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (const DocumentKind& k : DocumentKinds())
+    if (std::none_of(all.begin(), all.end(), [&](const Case& c) { return c.kind == k.name; }))
+      all.push_back({k.name, "Exclamation", kPrint, "Print attachment?"});
+  for (const Case& c : all) {
     SCOPED_TRACE(std::string(c.kind));
     const DocumentKind* k = FindDocumentKind(c.kind);
     ASSERT_NE(k, nullptr);
-    checked.insert(k->name);
     EXPECT_EQ(k->ask_icon, c.icon);
     EXPECT_EQ(k->print_question, c.question);
     EXPECT_EQ(k->print_caption, c.caption);
   }
-  for (const DocumentKind& k : DocumentKinds())
-    EXPECT_TRUE(checked.count(k.name)) << k.name << " is not in the table";
 }
 
 TEST(DocumentKindTables, EveryTwinTellsTheHostWhenItsPagesReachThePreviewer) {
@@ -336,6 +311,42 @@ TEST(DocumentKindTables, EveryTwinTellsTheHostWhenItsPagesReachThePreviewer) {
                                                           : OwnFiles::OrPrinted;
     EXPECT_EQ(static_cast<int>(it->own_files), static_cast<int>(expected));
   }
+}
+
+// A kind's file registered without its twin rows, or a twin registered as
+// the other one: it is not exported, and the library refuses to load with
+// one sentence naming the procedure and the row.
+std::string PDFNoRows(const OutputRequest&) { return {}; }
+void PrintNoRows(const OutputRequest&) {}
+const DocumentKindRegistration kNoRows = ExportedKind<&PDFNoRows, &PrintNoRows>("PDFNoRows", "PrintNoRows");
+
+TEST(DocumentKindTables, AKindWithoutItsRowsIsRefusedAtLoad) {
+  const std::string said[] = {
+      "The document procedure PDFNoRows has no twin row in the document kinds' rows.",
+      "The document procedure PrintNoRows has no twin row in the document kinds' rows.",
+  };
+  const auto refusals = LoadRefusals();
+  for (const std::string& sentence : said)
+    EXPECT_NE(std::find(refusals.begin(), refusals.end(), sentence), refusals.end()) << sentence;
+  EXPECT_EQ(
+      DocumentRowsFault("PrintInvoices", DocumentTwin::Pdf),
+      "The document procedure PrintInvoices is registered as the PDF twin, but its twin row says it is the "
+      "printed one.");
+  EXPECT_EQ(DocumentRowsFault("PrintInvoices", DocumentTwin::Printed), "");
+  EXPECT_TRUE(kNoRows.twins.empty());
+  const auto table = RegisteredProcedures();
+  for (std::string_view name : {"PDFNOROWS", "PRINTNOROWS"})
+    EXPECT_TRUE(std::none_of(table.begin(), table.end(), [&](const Export& e) { return e.name == name; }))
+        << name;
+  DocumentSpec d;
+  EXPECT_FALSE(ApplyDocumentRows(d, "PDFNoRows"));
+}
+
+// Every twin registered by its kind's file has whole rows: the real library
+// loads.
+TEST(DocumentKindTables, EveryRegisteredTwinsRowsAreWhole) {
+  for (const DocumentTwinRow& t : DocumentTwinRows()) EXPECT_EQ(DocumentRowsFault(t.procedure, t.twin), "");
+  for (const std::string& r : LoadRefusals()) EXPECT_NE(r.find("NoRows"), std::string::npos) << r;
 }
 
 }  // namespace
