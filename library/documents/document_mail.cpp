@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "library/documents/document_records.h"
-#include "library/documents/kind_tools.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"
 #include "modules/component/file_string.h"
 #include "modules/dictionary/dictionary.h"

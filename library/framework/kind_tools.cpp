@@ -1,5 +1,6 @@
-#include "library/documents/kind_tools.h"
+#include "library/framework/kind_tools.h"
 
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/registry.h"
 #include "platform/core/strfun.h"
+#include "platform/os/os.h"
 
 namespace tv::lib {
 namespace {
@@ -78,6 +80,16 @@ std::string_view JobImageFolder(std::string_view order_type) {
   if (type == "Service") return "orders";
   if (type == "Product") return "stock";
   return {};
+}
+
+std::string ImagePathUnder(std::string_view sub, std::string_view name) {
+  const std::string file(Trim(name));
+  if (file.empty()) return {};
+  const bool full = file.front() == '/' || file.front() == '\\' ||
+                    (file.size() > 2 && std::isalpha(static_cast<unsigned char>(file[0])) && file[1] == ':' &&
+                     (file[2] == '\\' || file[2] == '/'));
+  if (full) return file;
+  return os::JoinPath(os::JoinPath(Clip(dict::GLO::NONTHREADED.ImagesFolder.view()), sub), file);
 }
 
 std::optional<Decimal> DocumentRate(const Decimal& stored_rate, std::string_view currency) {

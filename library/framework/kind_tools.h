@@ -105,6 +105,11 @@ bool JobWebEnabled(std::int32_t stock_item_id, std::string_view stock_code, std:
 // material's ("stock"); any other type shows none of the folders ("").
 std::string_view JobImageFolder(std::string_view order_type);
 
+// An image file name of a record as a path: a blank name stays blank, a name
+// that is already a full path stays as it is, any other lies in `sub` of the
+// session's images folder.
+std::string ImagePathUnder(std::string_view sub, std::string_view name);
+
 // Amounts into the document's currency: every field named by its label
 // ("HDR:Net") := field x rate, rounded half away from zero to the field's
 // places, in the buffers only. A converted amount the field cannot hold

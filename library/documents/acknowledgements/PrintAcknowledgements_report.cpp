@@ -7,9 +7,9 @@
 
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
-#include "library/documents/kind_tools.h"
 #include "library/framework/OrderPDFCRMLink_report.h"
 #include "library/framework/exports.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_catalogue.h"
 #include "library/framework/tab_spec.h"

@@ -9,8 +9,8 @@
 
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_records.h"
-#include "library/documents/kind_tools.h"
 #include "library/framework/exports.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/tab_spec.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"

@@ -8,9 +8,9 @@
 
 #include "library/documents/design_rules.h"
 #include "library/documents/document_kind_rows.h"
-#include "library/documents/kind_tools.h"
 #include "library/documents/quotes/quotation_letter.h"
 #include "library/framework/exports.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/record_catalogue.h"
 #include "library/output/quote_dispatch.h"
 #include "modules/dictionary/dictionary.h"

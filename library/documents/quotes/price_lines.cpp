@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "library/documents/kind_tools.h"
 #include "library/framework/QuoteLineItems_report.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"

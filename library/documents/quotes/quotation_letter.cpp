@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "library/documents/kind_tools.h"
 #include "library/framework/OrderPDFCRMLink_report.h"
 #include "library/framework/design_loader.h"
+#include "library/framework/kind_tools.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/registry.h"
