@@ -143,8 +143,6 @@ DocumentSpec POrderDocument(const POrderTwin& t) {
   return d;
 }
 
-bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
-
 class POrder final : public DocumentFrame {
  public:
   POrder(const POrderTwin& twin, const OutputRequest& request)
@@ -168,8 +166,8 @@ class POrder final : public DocumentFrame {
     }
     // The order's user signs it; the frame brings the logged-in user back.
     if (!LoadSender() && twin_.sender_falls_back) {
-      dict::SUser_.User = Clip(dict::GLO::NONTHREADED.LoginUser.view());
-      if (!Fetch(dict::Access::SSEC::USER, dict::SUser__UserKey)) dict::Access::SSEC::USER.Clear();
+      FetchOrClear(dict::Access::SSEC::USER, "SUser_:User", Clip(dict::GLO::NONTHREADED.LoginUser.view()),
+                   dict::SUser__UserKey);
     }
     signature_ =
         twin_.signature ? std::string(Clip(dict::SUser_.Signature.view())).substr(0, 100) : std::string();
@@ -234,9 +232,7 @@ class POrder final : public DocumentFrame {
       // The material's picture is the file its record names, as stored.
       FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", i.MaterialID, dict::MTL_MaterialIDKey);
       FetchOrClear(dict::Access::OUTWORK, "OW:OutworkID", i.OutworkID, dict::OW_OutworkIDKey);
-      dict::Access::TAXRATES.Clear();
-      dict::TAX.TaxCode = i.TaxCode.view();
-      if (!Fetch(dict::Access::TAXRATES, dict::TAX_TaxCodeKey)) dict::Access::TAXRATES.Clear();
+      FetchTaxRate(i.TaxCode.view());
       // The line's own job with its estimate and specification, or none of
       // them: never the texts of the line before.
       if (FetchOrClear(dict::Access::ORDERS, "ORD:OrderID", i.OrderID, dict::ORD_OrderIDKey)) {

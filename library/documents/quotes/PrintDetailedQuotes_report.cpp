@@ -184,8 +184,6 @@ DocumentSpec QuoteDocument(DocumentTwin twin) {
   return d;
 }
 
-bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
-
 }  // namespace print_detailed_quotes
 
 bool IsDetailedQuoteStyle(std::string_view client_style, std::string_view job_type,
@@ -211,10 +209,10 @@ class DetailedQuote final : public QuotationLetter {
       dict::Access::JOBTYPE.Clear();
     } else {
       dict::TYP.JobTypeID = dict::QTE.JobTypeID;
-      Fetch(dict::Access::JOBTYPE, dict::TYP_JobTypeIDKey);
+      Fetched(dict::Access::JOBTYPE, dict::TYP_JobTypeIDKey);
     }
     dict::CLI.ClientID = dict::QTE.ClientID;
-    if (!Fetch(dict::Access::CLIENT, dict::CLI_ClientIDKey)) return false;
+    if (!Fetched(dict::Access::CLIENT, dict::CLI_ClientIDKey)) return false;
     return IsDetailedQuoteStyle(dict::CLI.QuoteStyle.view(), dict::QTE.JobType.view(),
                                 dict::TYP.QuoteStyle.view(), dict::DEF.QuoteStyle.view());
   }
