@@ -6,8 +6,8 @@ without the source tree at hand.
       registers every file as a named resource; the name is the file name
       without its extension ("P1$REPORT.json" is "P1$REPORT").
   embed_resources.py --designs OUTPUT.cpp FILE...
-      answers the files from tv::designer::StandardDesignFiles(), a plain
-      function, so a program that links the designer statically still finds
+      answers the files from tv::dictionary::StandardDesignFiles(), a plain
+      function, so a program that links the dictionary statically still finds
       them; each is named by its file name.
 """
 import os
@@ -47,15 +47,16 @@ def designs(files):
     files = sorted(files, key=os.path.basename)
     arrays, sizes = byte_arrays(files, 'kDesign')
     lines = ['// Generated at build time from the standard design files; do not edit.',
-             '#include "platform/designer/store.h"', '', 'namespace tv::designer {', '', 'namespace {', '']
+             '#include "modules/dictionary/standard_designs.h"', '', 'namespace tv::dictionary {', '',
+             'namespace {', '']
     lines += arrays
     lines += ['', 'std::string_view Text(const unsigned char* bytes, std::size_t size) {',
               '  return {reinterpret_cast<const char*>(bytes), size};', '}', '',
-              '}  // namespace', '', 'std::vector<DesignFile> StandardDesignFiles() {', '  return {']
+              '}  // namespace', '', 'std::vector<designer::DesignFile> StandardDesignFiles() {', '  return {']
     for i, path in enumerate(files):
         name = c_string(os.path.basename(path))
         lines.append(f'      {{"{name}", Text(kDesign{i}, {sizes[i]})}},')
-    lines += ['  };', '}', '', '}  // namespace tv::designer', '']
+    lines += ['  };', '}', '', '}  // namespace tv::dictionary', '']
     return lines
 
 

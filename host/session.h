@@ -12,7 +12,7 @@
 
 #include "host/library_loader.h"
 #include "host/options.h"
-#include "library/output/output_request.h"
+#include "library/framework/output_request.h"
 #include "platform/classlib/error_class.h"
 #include "platform/ini/iniclass.h"
 #include "platform/ui/session.h"

@@ -12,7 +12,7 @@
 
 #include "bench/library/bench_run.h"
 #include "library/documents/acknowledgements/PrintAcknowledgements_report.h"
-#include "library/output/output_request.h"
+#include "library/framework/output_request.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"

@@ -29,6 +29,7 @@
 
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/standard_designs.h"
 #include "platform/core/resource.h"
 #include "platform/designer/runtime.h"
 #include "platform/designer/store.h"
@@ -176,7 +177,7 @@ inline void InsertLabourRows(int rows, bool some_of_no_company = false) {
 // others of no company), with the standard designs: the labour list's rows,
 // the yardstick the other listings' rates are read against.
 inline Rows LabourItems(int rows) {
-  return {[](tv::data::Database& db) { tv::designer::InstallStandardDesigns(db); },
+  return {[](tv::data::Database& db) { tv::dictionary::InstallStandardDesigns(db); },
           [rows](tv::data::Database& db) {
             tv::designer::DatabaseScope scope(db);
             db.Exec("DELETE FROM LABOUR");

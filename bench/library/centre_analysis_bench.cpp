@@ -19,6 +19,7 @@
 #include "library/listings/PrintCentreAnalysis_report.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/standard_designs.h"
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
 #include "platform/designer/runtime.h"
@@ -33,7 +34,7 @@ namespace dict = tv::dictionary;
 constexpr int kCentres = 100;
 
 tv::bench::Rows CentresAndEntries(int entries) {
-  return {[](tv::data::Database& db) { tv::designer::InstallStandardDesigns(db); },
+  return {[](tv::data::Database& db) { tv::dictionary::InstallStandardDesigns(db); },
           [entries](tv::data::Database& db) {
             tv::designer::DatabaseScope scope(db);
             for (const char* table : {"ENTRIES", "CENTRE", "CENTRELINKS", "LABOUR"})

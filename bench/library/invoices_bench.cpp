@@ -30,8 +30,8 @@
 
 #include "bench/library/bench_run.h"
 #include "library/documents/invoices/PrintInvoices_report.h"
+#include "library/framework/output_request.h"
 #include "library/framework/tag_sets.h"
-#include "library/output/output_request.h"
 #include "library/output/pdf_writer.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"

@@ -19,6 +19,7 @@
 #include "library/listings/PrintRequisition_report.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/standard_designs.h"
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
 #include "platform/designer/runtime.h"
@@ -34,7 +35,7 @@ namespace dict = tv::dictionary;
 // (active), 999 (held), 1003 (active, company 2) and 1010 (active), and as
 // many labour records for the yardstick.
 tv::bench::Rows MaterialLines(int rows) {
-  return {[](tv::data::Database& db) { tv::designer::InstallStandardDesigns(db); },
+  return {[](tv::data::Database& db) { tv::dictionary::InstallStandardDesigns(db); },
           [rows](tv::data::Database& db) {
             tv::designer::DatabaseScope scope(db);
             db.Exec("DELETE FROM ORDERITEMS");

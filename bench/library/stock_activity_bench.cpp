@@ -19,6 +19,7 @@
 #include "library/listings/PrintStockActivity_report.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/standard_designs.h"
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
 #include "platform/designer/runtime.h"
@@ -42,7 +43,7 @@ void Resources() {
 // `rows` stock lines in place of the demo's, over twenty suppliers' sixty
 // stocked materials, and as many labour records for the yardstick.
 tv::bench::Rows StockLines(int rows) {
-  return {[](tv::data::Database& db) { tv::designer::InstallStandardDesigns(db); },
+  return {[](tv::data::Database& db) { tv::dictionary::InstallStandardDesigns(db); },
           [rows](tv::data::Database& db) {
             tv::designer::DatabaseScope scope(db);
             db.Exec("DELETE FROM STOCKACTIVITY");

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "library/output/output_request.h"
+#include "library/framework/output_request.h"
 #include "library/output/quote_dispatch.h"
 
 namespace tv::lib {

@@ -1,13 +1,13 @@
 #pragma once
-// The document frame's reads and writes of a field by its label ("ORD:OrderID"),
-// shared by the frame's parts: a blank or unknown label reads as nothing and
-// takes no write.
+// What the document frame's parts share: the reads and writes of a field by
+// its label (field_labels.h), a file's presence and a key by its label.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "library/framework/field_labels.h"
 #include "modules/dictionary/dictionary.h"
 #include "platform/classlib/file_manager.h"
 #include "platform/core/strfun.h"
@@ -15,20 +15,10 @@
 
 namespace tv::lib::document_frame {
 
-inline FieldRef Field(std::string_view label) {
-  return label.empty() ? FieldRef{} : dictionary::FindFieldRef(label);
-}
-inline std::string Text(std::string_view label) {
-  FieldRef f = Field(label);
-  return f.valid() ? std::string(Clip(f.Get().ToString())) : std::string();
-}
-inline std::int64_t Number(std::string_view label) {
-  FieldRef f = Field(label);
-  return f.valid() ? f.Get().ToLong() : 0;
-}
-inline void Put(std::string_view label, const Value& v) {
-  if (FieldRef f = Field(label); f.valid()) f.Set(v);
-}
+using by_label::Field;
+using by_label::Number;
+using by_label::Put;
+using by_label::Text;
 
 inline bool IsRegularFile(const std::string& path) {
   std::error_code ec;

@@ -11,10 +11,10 @@
 
 #include "library/documents/document_fields.h"
 #include "library/documents/document_records.h"
-#include "library/documents/kind_tools.h"
 #include "library/framework/SwitchLayout_report.h"
 #include "library/framework/batch_transaction.h"
 #include "library/framework/filter_ids.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_filters.h"
 #include "library/framework/tab_spec.h"

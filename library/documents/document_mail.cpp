@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "library/documents/document_records.h"
-#include "library/documents/kind_tools.h"
+#include "library/framework/field_labels.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"
 #include "modules/component/file_string.h"
 #include "modules/dictionary/dictionary.h"
@@ -46,43 +47,15 @@ constexpr std::string_view kLayoutSetId = "LYT:LayoutSetID";
 
 }  // namespace
 
-// Helpers of this file alone, named so that no other file of a batch sees them.
-namespace document_mail {
-
-// A field's text, clipped; "" for a blank or unknown label.
-std::string Text(std::string_view label) {
-  if (label.empty()) return {};
-  auto ref = dict::FindFieldRef(label);
-  return ref.valid() ? std::string(Clip(ref.Get().ToString())) : std::string();
-}
-
-std::int64_t Number(std::string_view label) {
-  if (label.empty()) return 0;
-  auto ref = dict::FindFieldRef(label);
-  return ref.valid() ? ref.Get().ToLong() : 0;
-}
-
-Value FieldValue(std::string_view label) {
-  auto ref = dict::FindFieldRef(label);
-  return ref.valid() ? ref.Get() : Value();
-}
-
-void SetField(std::string_view label, const Value& v) {
-  auto ref = dict::FindFieldRef(label);
-  if (ref.valid()) ref.Set(v);
-}
-
-}  // namespace document_mail
-
 namespace {
 
 std::string Translate(std::string_view text) { return ModuleTranslator().TranslateString(text); }
 
-bool LayoutLoaded() { return document_mail::Number(kLayoutSetId) != 0; }
+bool LayoutLoaded() { return by_label::Number(kLayoutSetId) != 0; }
 
 // The text of a layout-set field by its name ("QuoteTemplate"); "" for none.
 std::string LayoutText(std::string_view field) {
-  return field.empty() ? std::string() : document_mail::Text("LYT:" + std::string(field));
+  return field.empty() ? std::string() : by_label::Text("LYT:" + std::string(field));
 }
 
 // A template named in the layout set lies in its template folder: only its
@@ -116,24 +89,24 @@ void AddToQueue(std::string_view name, std::string_view path) {
 // The user record is the logged-in user's.
 void LoadLoginUser() {
   const std::string login(Clip(dict::GLO::NONTHREADED.LoginUser.view()));
-  if (document_mail::Text("SUser_:User") == login) return;
+  if (by_label::Text("SUser_:User") == login) return;
   dict::SUser_.User = login;
   dict::Access::SSEC::USER.TryFetch(dict::SUser__UserKey);
 }
 
 // The sender by the quotation's signee role.
 std::string SigneeOwner() {
-  const std::string role = Upper(document_mail::Text("QTE:Signee"));
-  if (role.empty() || role == "ESTIMATOR") return document_mail::Text("QTE:Estimator");
-  if (role == "REP") return document_mail::Text("QTE:Rep");
-  if (role == "MANAGER") return document_mail::Text("CLI:Manager");
-  if (role == "OTHER") return document_mail::Text("QTE:SignUser");
-  return document_mail::Text("SUser_:User");
+  const std::string role = Upper(by_label::Text("QTE:Signee"));
+  if (role.empty() || role == "ESTIMATOR") return by_label::Text("QTE:Estimator");
+  if (role == "REP") return by_label::Text("QTE:Rep");
+  if (role == "MANAGER") return by_label::Text("CLI:Manager");
+  if (role == "OTHER") return by_label::Text("QTE:SignUser");
+  return by_label::Text("SUser_:User");
 }
 
 std::string FirstOf(std::string_view label, std::string_view fallback) {
-  std::string v = document_mail::Text(label);
-  return v.empty() ? document_mail::Text(fallback) : v;
+  std::string v = by_label::Text(label);
+  return v.empty() ? by_label::Text(fallback) : v;
 }
 
 // Reads the e-mail template into the procedure's buffer; a template that
@@ -154,12 +127,12 @@ void ReadTemplate(DocumentMail& doc, EMAILPARAMTYPE& send) {
 // header buffer.
 void PaymentLink(EMAILPARAMTYPE& send, std::string_view from, std::string_view description) {
   auto pay = std::make_unique<shell::PaymentLinkGroup>();
-  pay->GATEWAY = document_mail::Text(kPaymentProvider);
-  pay->REFERENCE = document_mail::Text("HDR:Reference");
-  pay->ACCOUNT = document_mail::Text("HDR:Code");
-  pay->AMOUNT = Decimal::Parse(document_mail::FieldValue("HDR:CurrencyBalance").ToString());
-  pay->CURRENCY = document_mail::Text("HDR:Currency").substr(0, 3);
-  pay->COUNTRYID = static_cast<std::int32_t>(document_mail::Number("CLI:CountryID"));
+  pay->GATEWAY = by_label::Text(kPaymentProvider);
+  pay->REFERENCE = by_label::Text("HDR:Reference");
+  pay->ACCOUNT = by_label::Text("HDR:Code");
+  pay->AMOUNT = Decimal::Parse(by_label::Get("HDR:CurrencyBalance").ToString());
+  pay->CURRENCY = by_label::Text("HDR:Currency").substr(0, 3);
+  pay->COUNTRYID = static_cast<std::int32_t>(by_label::Number("CLI:CountryID"));
   pay->TOADDRESS = std::string(Clip(send.TOADDRESS.view())).substr(0, 80);
   pay->FROMADDRESS = from;
   pay->DESCRIPTION = description;
@@ -169,17 +142,17 @@ void PaymentLink(EMAILPARAMTYPE& send, std::string_view from, std::string_view d
 }
 
 std::string Sender() {
-  std::string from = document_mail::Text("SUser_:Email");
-  return from.empty() ? document_mail::Text("CMPY:Email") : from;
+  std::string from = by_label::Text("SUser_:Email");
+  return from.empty() ? by_label::Text("CMPY:Email") : from;
 }
 
 // Whether the invoice in the header buffer asks to be paid through a link:
 // not paid, an amount still due (a credit note or a settled balance asks for
 // nothing) and a provider that makes links.
 bool InvoiceAsksPayment() {
-  if (!PaymentDue(document_mail::Text("HDR:Status"))) return false;
-  if (Decimal::Parse(document_mail::FieldValue("HDR:CurrencyBalance").ToString()) <= Decimal()) return false;
-  const std::string provider = Upper(document_mail::Text(kPaymentProvider));
+  if (!PaymentDue(by_label::Text("HDR:Status"))) return false;
+  if (Decimal::Parse(by_label::Get("HDR:CurrencyBalance").ToString()) <= Decimal()) return false;
+  const std::string provider = Upper(by_label::Text(kPaymentProvider));
   return provider == "STRIPE" || provider == "PAYPAL";
 }
 
@@ -190,7 +163,7 @@ std::string LoginUserEmail() {
   dict::SUser_.User = Clip(dict::GLO::NONTHREADED.LoginUser.view());
   // A user that cannot be read has no e-mail.
   const bool read = dict::Access::SSEC::USER.TryFetch(dict::SUser__UserKey) == 0;
-  std::string email = read ? document_mail::Text("SUser_:Email") : std::string();
+  std::string email = read ? by_label::Text("SUser_:Email") : std::string();
   dict::SUser_ = *kept;
   return email;
 }
@@ -198,30 +171,30 @@ std::string LoginUserEmail() {
 void InvoicePaymentLink(EMAILPARAMTYPE& send, std::string_view description) {
   if (!InvoiceAsksPayment()) return;
   // From the payment sender, else the logged-in user, else the company.
-  std::string from = document_mail::Text(kPaymentSender);
+  std::string from = by_label::Text(kPaymentSender);
   if (from.empty()) from = LoginUserEmail();
-  if (from.empty()) from = document_mail::Text("CMPY:Email");
+  if (from.empty()) from = by_label::Text("CMPY:Email");
   PaymentLink(send, from, description);
   if (Clip(send.PAYMENTURL.view()).empty()) send.BUTTONURL = "";
 }
 
 void InvoicePaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send) {
   if (doc.method == "FAX") return;
-  InvoicePaymentLink(send, document_mail::Text("ITM:Description"));
+  InvoicePaymentLink(send, by_label::Text("ITM:Description"));
 }
 
 // `from` is the sender as the record step left the user record: the
 // document's owner, who asks for the payment.
 void PrepayPaymentLink(DocumentMail& doc, EMAILPARAMTYPE& send, std::string_view from) {
-  const std::string invoice = document_mail::Text("ORD:InvoiceNo");
-  if (doc.method == "FAX" || Upper(document_mail::Text("CLI:Payment")) != "PREPAY" || invoice.empty()) return;
-  document_mail::SetField("HDR:Type", Value("SI"));
-  document_mail::SetField("HDR:Reference", Value(invoice));
+  const std::string invoice = by_label::Text("ORD:InvoiceNo");
+  if (doc.method == "FAX" || Upper(by_label::Text("CLI:Payment")) != "PREPAY" || invoice.empty()) return;
+  by_label::Put("HDR:Type", Value("SI"));
+  by_label::Put("HDR:Reference", Value(invoice));
   if (dict::Access::HEADER.TryFetch(dict::HDR_TypeReferenceKey) != 0) return;
   // Only the status as the accounts write it settles a prepaid job: unlike an
   // invoice's own link, "PAID" or "paid" still asks for the payment.
-  if (document_mail::Text("HDR:Status") == "Paid") return;
-  PaymentLink(send, from, document_mail::Text("HDR:Description"));
+  if (by_label::Text("HDR:Status") == "Paid") return;
+  PaymentLink(send, from, by_label::Text("HDR:Description"));
   const auto documents = WholeDocumentsFolder();
   if (!documents) return;
   const std::string path = os::JoinPath(os::JoinPath(*documents, "invoices"), invoice + ".pdf");
@@ -436,13 +409,13 @@ bool MakePDFFileName(DocumentMail& doc) {
     const auto folder = WholeDocumentsFolder();
     if (doc.kind->pdf_folder.empty() || !folder || folder->empty()) return false;
     // The revision is a letter, but a record may hold any character there.
-    name = DocumentNumberText(document_mail::Text(doc.kind->number)) +
-           FileNameText(Trim(document_mail::Text(doc.kind->revision)));
+    name = DocumentNumberText(by_label::Text(doc.kind->number)) +
+           FileNameText(Trim(by_label::Text(doc.kind->revision)));
     if (doc.supplier_request && !doc.kind->supplier_suffix.empty())
-      if (const std::string code = document_mail::Text(doc.kind->supplier_suffix); !code.empty())
+      if (const std::string code = by_label::Text(doc.kind->supplier_suffix); !code.empty())
         name += "-" + FileNameText(code);
     name += ".pdf";
-    path = os::JoinPath(os::JoinPath(document_mail::Text(kDocumentsFolder), doc.kind->pdf_folder), name);
+    path = os::JoinPath(os::JoinPath(by_label::Text(kDocumentsFolder), doc.kind->pdf_folder), name);
   }
   // A path that does not fit is a failure, never a cut one.
   if (path.size() >= sizeof doc.pdf_path.bytes || name.size() >= sizeof doc.pdf_name.bytes) return false;
@@ -462,24 +435,24 @@ void PrepareEmail(DocumentMail& doc) {
   const OutputRequest& req = doc.request;
 
   send.REPUSER = FirstOf(kind.rep, kind.rep_fallback);
-  send.MGRUSER = document_mail::Text(kind.manager);
-  send.ESTIMATORUSER = document_mail::Text(kind.estimator);
-  send.CCREP = req.CCREP != 0 ? req.CCREP : static_cast<std::uint8_t>(document_mail::Number("CLI:CCRep"));
-  send.CCMGR = req.CCMGR != 0 ? req.CCMGR : static_cast<std::uint8_t>(document_mail::Number("CLI:CCManager"));
+  send.MGRUSER = by_label::Text(kind.manager);
+  send.ESTIMATORUSER = by_label::Text(kind.estimator);
+  send.CCREP = req.CCREP != 0 ? req.CCREP : static_cast<std::uint8_t>(by_label::Number("CLI:CCRep"));
+  send.CCMGR = req.CCMGR != 0 ? req.CCMGR : static_cast<std::uint8_t>(by_label::Number("CLI:CCManager"));
   send.CCOWNER = req.CCOWNER;
   if (kind.assign_from_owner) send.ASSIGNFROM = "Owner";
-  send.OWNERUSER = kind.signee_role ? SigneeOwner() : document_mail::Text(kind.owner);
-  if (!kind.from_user.empty()) send.FROMUSER = document_mail::Text(kind.from_user);
+  send.OWNERUSER = kind.signee_role ? SigneeOwner() : by_label::Text(kind.owner);
+  if (!kind.from_user.empty()) send.FROMUSER = by_label::Text(kind.from_user);
 
   // Recipient by method.
   const std::string_view fallback_email = doc.supplier_request ? "SUP:Email" : kind.fallback_email;
   if (doc.method == "FAX") {
     send.TOADDRESS = kind.addressee_by_dtype
-                         ? RecipientAddress(AddresseeOf(document_mail::Text("HDR:DType")), "FAX")
+                         ? RecipientAddress(AddresseeOf(by_label::Text("HDR:DType")), "FAX")
                          : FirstOf("CON:Fax", doc.supplier_request ? "SUP:Fax" : kind.fallback_fax);
   } else if (doc.method == "EMAIL" || doc.method == "PDF" || kind.notices) {
     send.TOADDRESS = kind.addressee_by_dtype
-                         ? RecipientAddress(AddresseeOf(document_mail::Text("HDR:DType")), "EMAIL")
+                         ? RecipientAddress(AddresseeOf(by_label::Text("HDR:DType")), "EMAIL")
                          : FirstOf("CON:Email", fallback_email);
     if (!doc.supplier_request) {
       send.CCOTHERADDRESS = req.CCOTHERADDRESS.clipped();
@@ -499,10 +472,10 @@ void PrepareEmail(DocumentMail& doc) {
   send.DIALOG = doc.request.SENDDIALOG;
   const std::string_view as_set = doc.method_as_set.empty() ? doc.method : doc.method_as_set;
   send.OUTPUTTO = kind.output_to.empty() ? as_set : kind.output_to;
-  send.COUNTRYCODE = document_mail::Text(kind.country_code);
+  send.COUNTRYCODE = by_label::Text(kind.country_code);
   send.THREADNO = ThreadNumber();
   send.NOTIFY = 0;
-  send.DOMAINID = static_cast<std::int32_t>(document_mail::Number(kind.domain));
+  send.DOMAINID = static_cast<std::int32_t>(by_label::Number(kind.domain));
   // A prepaying client's unpaid invoice: its link and its PDF go with the
   // notices as well as with the document's own mail.
   if (kind.payment == DocumentKind::Payment::Prepay) PrepayPaymentLink(doc, send, owner_sender);
@@ -518,13 +491,13 @@ void PrepareEmail(DocumentMail& doc) {
   // Template: the layout set's for the kind, else the request's. A field
   // left blank gives way to the kind's own template; a named file that is
   // missing leaves the request's.
-  const bool for_client = !kind.client_subtype.empty() && document_mail::Text(kind.client_subtype) == "CLI";
+  const bool for_client = !kind.client_subtype.empty() && by_label::Text(kind.client_subtype) == "CLI";
   send.TEMPLATE = "";
   if (LayoutLoaded() && doc.method == "EMAIL") {
     std::string stored;
     if (doc.supplier_request)
       stored = LayoutText(kind.request_template);
-    else if (!kind.service_template.empty() && Upper(document_mail::Text("ORD:OrderType")) == "SERVICE")
+    else if (!kind.service_template.empty() && Upper(by_label::Text("ORD:OrderType")) == "SERVICE")
       stored = LayoutText(kind.service_template);
     else if (for_client)
       stored = LayoutText(kind.client_template);
@@ -567,13 +540,13 @@ std::string StorePaymentLink(std::string_view payment_link) {
 }
 
 void OpenEmailDialog(DocumentMail& doc) {
-  if (document_mail::Number(kNoticesOff) == 1 || document_mail::Text("CON:Email").empty()) return;
+  if (by_label::Number(kNoticesOff) == 1 || by_label::Text("CON:Email").empty()) return;
   // The notice works on a copy: the document's own mail keeps its recipients,
   // template and dialog flag. With a fax the notice still goes by e-mail.
   auto notice = std::make_unique<EMAILPARAMTYPE>(ThreadSend());
   EMAILPARAMTYPE& send = *notice;
   if (doc.method == "FAX") {
-    send.TOADDRESS = document_mail::Text("CON:Email");
+    send.TOADDRESS = by_label::Text("CON:Email");
     send.PAYMENTURL = "";
     send.BUTTONURL = "";
   }
@@ -584,13 +557,13 @@ void OpenEmailDialog(DocumentMail& doc) {
   }
   if (Clip(send.TEMPLATE.view()).empty()) send.TEMPLATE = ExistingFile(doc.request.NOTIFYTEMPLATE.clipped());
   send.OUTPUTTO = "Email";
-  send.DIALOG = doc.request.SENDDIALOG == 1 || document_mail::Number("CON:EmailDialog") == 1 ||
+  send.DIALOG = doc.request.SENDDIALOG == 1 || by_label::Number("CON:EmailDialog") == 1 ||
                 Clip(send.TOADDRESS.view()).empty();
   dict::EMAILDIALOG(send, ThreadEmailBuffer());
 }
 
 void PrepareSMS(DocumentMail& doc) {
-  if (document_mail::Number(kSmsOn) != 1 || document_mail::Number("CON:DoNotSMS") == 1) return;
+  if (by_label::Number(kSmsOn) != 1 || by_label::Number("CON:DoNotSMS") == 1) return;
   EMAILPARAMTYPE& sms = ThreadSmsSend();
   sms = EMAILPARAMTYPE{};
   if (LayoutLoaded() && !doc.kind->sms_template.empty()) {
@@ -601,8 +574,8 @@ void PrepareSMS(DocumentMail& doc) {
   sms.FORMAT = "Text";
   sms.OUTPUTTO = "SMS";
   sms.COUNTRYCODE = FirstOf("OFF:CountryCode", "CLI:CountryCode");
-  sms.TOADDRESS = document_mail::Text("CON:Mobile");
-  sms.DISPLAYNAME = document_mail::Text("CON:Name");
+  sms.TOADDRESS = by_label::Text("CON:Mobile");
+  sms.DISPLAYNAME = by_label::Text("CON:Name");
   sms.SUBJECT = Translate("SMS Message");
   sms.MESSAGETEXT = "";
   sms.BROADCAST = 0;
@@ -611,7 +584,7 @@ void PrepareSMS(DocumentMail& doc) {
 }
 
 void CollectAttachments(DocumentMail& doc) {
-  const std::int64_t id = document_mail::Number(doc.kind->document_id);
+  const std::int64_t id = by_label::Number(doc.kind->document_id);
   CollectAttachments(doc, std::span<const std::int64_t>(&id, 1));
 }
 
@@ -626,7 +599,7 @@ void CollectAttachments(DocumentMail& doc, std::span<const std::int64_t> documen
 }
 
 void PrintAttachments(DocumentMail& doc) {
-  EachDocumentAttachment(*doc.kind, document_mail::Number(doc.kind->document_id), doc.kind->print_question,
+  EachDocumentAttachment(*doc.kind, by_label::Number(doc.kind->document_id), doc.kind->print_question,
                          doc.kind->print_caption, doc.kind->prints_any_output,
                          [](const std::string&, const std::string& path) { gen::ShellPrint(path); });
   PrintStandingAttachments(doc);
@@ -669,7 +642,7 @@ void AppendTagged(dict::EMAILPARAMTYPE& send, std::int32_t set, classlib::FileMa
   if (fm.UseFile() != 0) return;
   int handled = 0;
   for (std::int32_t id = dict::FstTag_PtrM(set); id != 0; id = dict::NXTTAG_PTRM(set)) {
-    if (FetchOrClear(fm, id_field, id, key)) AppendRecipient(send, document_mail::Text(email));
+    if (FetchOrClear(fm, id_field, id, key)) AppendRecipient(send, by_label::Text(email));
     if (++handled % 10 == 0) ui::Session::Current().Yield();
   }
 }

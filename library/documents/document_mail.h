@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "library/output/output_request.h"
+#include "library/framework/output_request.h"
 #include "modules/dictionary/mail.h"
 #include "platform/core/fstring.h"
 

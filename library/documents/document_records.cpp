@@ -1,16 +1,14 @@
 #include "library/documents/document_records.h"
 
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
-#include "library/documents/kind_tools.h"
+#include "library/framework/kind_tools.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/datetime.h"
 #include "platform/core/strfun.h"
-#include "platform/os/os.h"
 
 namespace tv::lib {
 namespace {
@@ -172,16 +170,6 @@ std::string RecipientAddress(Addressee to, std::string_view method) {
   if (to == Addressee::Supplier)
     return std::string(Clip(fax ? dict::SUP.Fax.view() : dict::SUP.Email.view()));
   return std::string(Clip(fax ? dict::CLI.Fax.view() : dict::CLI.Email.view()));
-}
-
-std::string ImagePathUnder(std::string_view sub, std::string_view name) {
-  const std::string file(Trim(name));
-  if (file.empty()) return {};
-  const bool full = file.front() == '/' || file.front() == '\\' ||
-                    (file.size() > 2 && std::isalpha(static_cast<unsigned char>(file[0])) && file[1] == ':' &&
-                     (file[2] == '\\' || file[2] == '/'));
-  if (full) return file;
-  return os::JoinPath(os::JoinPath(Clip(dict::GLO::NONTHREADED.ImagesFolder.view()), sub), file);
 }
 
 void JobPicturesUnderImages() {

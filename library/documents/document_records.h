@@ -103,12 +103,8 @@ bool LoadDeliveryPoint();
 // client. Blank when none has one.
 std::string RecipientAddress(Addressee to, std::string_view method);
 
-// An image file name of a record as a path: a blank name stays blank, a name
-// that is already a full path stays as it is, any other lies in `sub` of the
-// session's images folder.
-std::string ImagePathUnder(std::string_view sub, std::string_view name);
-// The job's picture and proof in the ORD buffer as such paths, under
-// "orders" and "proofs".
+// The job's picture and proof in the ORD buffer as paths (ImagePathUnder,
+// kind_tools.h), under "orders" and "proofs".
 void JobPicturesUnderImages();
 
 }  // namespace tv::lib

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "library/documents/document_records.h"
-#include "library/documents/kind_tools.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"

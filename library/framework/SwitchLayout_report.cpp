@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "library/framework/exports.h"
-#include "library/output/output_request.h"
+#include "library/framework/output_request.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
 #include "platform/classlib/window_manager.h"

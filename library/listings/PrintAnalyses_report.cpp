@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "library/documents/kind_tools.h"
 #include "library/framework/exports.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"

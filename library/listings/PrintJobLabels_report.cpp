@@ -3,9 +3,8 @@
 // delivery point, packaging, tab texts, section and section note.
 #include "library/listings/PrintJobLabels_report.h"
 
-#include "library/documents/document_records.h"
-#include "library/documents/kind_tools.h"
 #include "library/framework/exports.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/label_catalogues.h"
 #include "library/listings/listing_frame.h"

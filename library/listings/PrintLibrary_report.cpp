@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "library/documents/kind_tools.h"
 #include "library/framework/exports.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"

@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "library/framework/output_request.h"
 #include "library/framework/report_frame.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/list_kinds.h"
-#include "library/output/output_request.h"
 #include "modules/dictionary/window_resize.h"
 #include "platform/core/decimal.h"
 

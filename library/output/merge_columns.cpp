@@ -1,8 +1,8 @@
 #include "library/output/merge_columns.h"
 
 #include <cstdlib>
-#include <sstream>
 
+#include "library/framework/tsv_table.h"
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
 #include "platform/core/regional.h"
@@ -103,18 +103,6 @@ constexpr NamedFormat kFormats[] = {
     {"pairs", FormatPairs},
 };
 
-std::vector<std::string> SplitTabs(const std::string& line) {
-  std::vector<std::string> parts;
-  std::size_t pos = 0;
-  while (true) {
-    std::size_t tab = line.find('\t', pos);
-    parts.push_back(line.substr(pos, tab == std::string::npos ? std::string::npos : tab - pos));
-    if (tab == std::string::npos) break;
-    pos = tab + 1;
-  }
-  return parts;
-}
-
 }  // namespace
 
 MergeFormat FindMergeFormat(std::string_view name) {
@@ -137,17 +125,14 @@ Value TakeMergeSource(const MergeColumn& column, const Value& raw) {
 
 std::optional<std::vector<MergeColumn>> ParseMergeColumns(std::string_view tsv, std::string* error) {
   std::vector<MergeColumn> columns;
-  std::istringstream in{std::string(tsv)};
-  std::string line;
   int number = 0;
   auto fail = [&](const std::string& why) {
     if (error) *error = "Merge column table, line " + std::to_string(number) + ": " + why;
     return std::nullopt;
   };
-  while (std::getline(in, line)) {
-    ++number;
-    if (line.empty() || line[0] == '#') continue;
-    auto p = SplitTabs(line);
+  for (const lib::TsvLine& line : lib::ReadTsv(tsv)) {
+    number = line.number;
+    const std::vector<std::string>& p = line.cells;
     if (p.size() != 7) return fail("7 tab-separated values expected");
     MergeColumn c;
     c.column = p[0];

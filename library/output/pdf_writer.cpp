@@ -1,9 +1,10 @@
 #include "library/output/pdf_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <mutex>
-#include <sstream>
 
+#include "library/framework/tsv_table.h"
 #include "library/output/file_name_parts.h"
 #include "platform/core/resource.h"
 #include "platform/os/os.h"
@@ -23,19 +24,13 @@ std::string ClipTo(std::string_view text, std::size_t width) {
 
 std::vector<PaperSize> LoadPaperTable() {
   std::vector<PaperSize> rows;
-  std::istringstream in{std::string(FindResourceText("PDFPAPER"))};
   static std::vector<std::string> texts;  // the views below point into these
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string code, width, height, text;
-    std::getline(fields, code, '\t');
-    std::getline(fields, width, '\t');
-    std::getline(fields, height, '\t');
-    std::getline(fields, text);
-    texts.push_back(text);
-    rows.push_back({static_cast<std::int16_t>(std::stoi(code)), std::stod(width), std::stod(height), {}});
+  for (lib::TsvLine& line : lib::ReadTsv(FindResourceText("PDFPAPER"))) {
+    line.cells.resize(std::max<std::size_t>(line.cells.size(), 4));
+    const auto& cell = line.cells;
+    texts.push_back(cell[3]);
+    rows.push_back(
+        {static_cast<std::int16_t>(std::stoi(cell[0])), std::stod(cell[1]), std::stod(cell[2]), {}});
   }
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i].text = texts[i];
   return rows;

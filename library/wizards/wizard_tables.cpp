@@ -5,6 +5,7 @@
 #include <charconv>
 #include <set>
 
+#include "library/framework/tsv_table.h"
 #include "platform/core/cp1252.h"
 #include "platform/core/resource.h"
 
@@ -21,18 +22,6 @@ std::string Upper(std::string_view s) {
 bool ToInt(std::string_view s, int& v) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   return ec == std::errc() && p == s.data() + s.size();
-}
-
-std::vector<std::string> SplitTabs(std::string_view line) {
-  std::vector<std::string> cells;
-  std::size_t start = 0;
-  for (;;) {
-    auto tab = line.find('\t', start);
-    cells.emplace_back(line.substr(start, tab == std::string_view::npos ? line.npos : tab - start));
-    if (tab == std::string_view::npos) break;
-    start = tab + 1;
-  }
-  return cells;
 }
 
 // Loads a resource as a table with the expected header.
@@ -60,16 +49,7 @@ bool LoadTable(const std::string& resource, const std::vector<std::string>& head
 DataTable ParseDataTable(std::string_view text, std::string& error) {
   error.clear();
   DataTable table;
-  std::size_t pos = 0;
-  int line_no = 0;
-  while (pos < text.size()) {
-    auto nl = text.find('\n', pos);
-    auto line = text.substr(pos, nl == std::string_view::npos ? text.npos : nl - pos);
-    pos = nl == std::string_view::npos ? text.size() : nl + 1;
-    ++line_no;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty()) continue;
-    auto cells = SplitTabs(line);
+  for (auto& [line_no, cells] : lib::ReadTsv(text, {.comments = false})) {
     if (table.header.empty()) {
       table.header = std::move(cells);
       continue;

@@ -14,6 +14,7 @@
 
 #include "modules/dictionary/demo/demo_writer.h"
 #include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/standard_designs.h"
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
 #include "platform/designer/store.h"
@@ -595,7 +596,7 @@ DemoResult CreateDemoDatabase(const std::filesystem::path& path, const std::file
     bool ok = begun.ok() && w.CreateAll();
     data::Status designs;
     if (ok) {
-      designs = designer::InstallStandardDesigns(*db);
+      designs = InstallStandardDesigns(*db);
       ok = designs.ok();
     }
     ok = ok && demo::FillDocumentDesigns(w) && Fill(w, std::filesystem::absolute(folder, ec));

@@ -647,9 +647,9 @@ Status InstallTexts(data::Database& db, const std::vector<std::pair<std::string,
 
 }  // namespace
 
-Status InstallStandardDesigns(data::Database& db, int* installed) {
+Status InstallDesigns(data::Database& db, std::span<const DesignFile> designs, int* installed) {
   std::vector<std::pair<std::string, std::string>> files;
-  for (const auto& f : StandardDesignFiles()) files.emplace_back(std::string(f.name), std::string(f.text));
+  for (const auto& f : designs) files.emplace_back(std::string(f.name), std::string(f.text));
   return InstallTexts(db, files, installed);
 }
 

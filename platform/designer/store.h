@@ -16,6 +16,7 @@
 // spliced into SQL text.
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,20 +93,19 @@ data::Status ExportDesign(data::Database& db, std::string_view type_name, std::s
 data::Status ImportDesign(data::Database& db, const std::filesystem::path& file, const SaveOptions& options,
                           int* design_number = nullptr);
 
-// The report types of the system with their standard designs, shipped with
-// the library; each is created when missing and its design installed as the
-// type's standard design unless the type already has a design of that name.
-// Answers the number of designs installed through *installed.
-data::Status InstallStandardDesigns(data::Database& db, int* installed = nullptr);
-// The same from a folder of design files (*.json), for designs kept outside.
-data::Status InstallDesignsFrom(data::Database& db, const std::filesystem::path& folder,
-                                int* installed = nullptr);
-
-// The shipped standard designs as text, by file name ("labour_list.json").
+// A design file as text, by its file name ("labour_list.json").
 struct DesignFile {
   std::string_view name;
   std::string_view text;
 };
-std::vector<DesignFile> StandardDesignFiles();
+
+// Standard designs (a system's own hand them over): the report type of each
+// is created when missing and its design installed as the type's standard
+// design unless the type already has a design of that name. Answers the
+// number of designs installed through *installed.
+data::Status InstallDesigns(data::Database& db, std::span<const DesignFile> files, int* installed = nullptr);
+// The same from a folder of design files (*.json), for designs kept outside.
+data::Status InstallDesignsFrom(data::Database& db, const std::filesystem::path& folder,
+                                int* installed = nullptr);
 
 }  // namespace tv::designer

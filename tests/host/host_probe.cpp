@@ -8,7 +8,7 @@
 
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"
-#include "library/output/output_request.h"
+#include "library/framework/output_request.h"
 #include "modules/dictionary/dictionary.h"
 #include "platform/classlib/error_class.h"
 #include "platform/ui/session.h"

@@ -40,7 +40,7 @@
 
 #include "bench/library/bench_run.h"
 #include "library/documents/quotes/PrintDetailedQuotes_report.h"
-#include "library/output/output_request.h"
+#include "library/framework/output_request.h"
 #include "library/output/pdf_writer.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "library/output/batch_dispatch.h"
+#include "library/documents/batch_dispatch.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/data/view.h"

@@ -7,9 +7,9 @@
 
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
-#include "library/documents/kind_tools.h"
 #include "library/framework/OrderPDFCRMLink_report.h"
 #include "library/framework/exports.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_catalogue.h"
 #include "library/framework/tab_spec.h"
@@ -91,8 +91,6 @@ DocumentSpec AckDocument(DocumentTwin twin) {
                   {ShellBands{kPageForm, kPageHeader, kPageFooter, {kDetail}}, kDetail, AckCatalogue(twin)});
 }
 
-bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
-
 class Acknowledgement final : public DocumentFrame {
  public:
   Acknowledgement(DocumentTwin twin, const OutputRequest& request)
@@ -105,22 +103,18 @@ class Acknowledgement final : public DocumentFrame {
     // One job's records only: nothing of the previous job stays.
     const auto& o = dict::ORD;
     FetchJobParties();
-    dict::Access::SPECTEXT.Clear();
-    if (o.QuoteID != 0) {
-      dict::SPTXT.QuoteID = o.QuoteID;
-      if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_QuoteIDKey)) dict::Access::SPECTEXT.Clear();
-    }
+    FetchOrClear(dict::Access::SPECTEXT, "SPTXT:QuoteID", o.QuoteID, dict::SPTXT_QuoteIDKey);
     LoadDocumentCurrency(o.Currency.view());
     dict::CMPY.CompanyNo = o.CompanyNo;
-    if (!Fetch(dict::Access::COMPANY, dict::CMPY_CompanyNoKey)) dict::Access::COMPANY.Clear();
+    if (!Fetched(dict::Access::COMPANY, dict::CMPY_CompanyNoKey)) dict::Access::COMPANY.Clear();
     // The terms printed: the client's, else by its payment kind.
     ClientTermsOrDefault();
     // The owner signs: the job's, else the login user. The user stays loaded
     // for all of the job's bands; the frame brings the login user back.
     const std::string owner(Clip(o.Owner.view()));
-    dict::SUser_.User =
-        owner.empty() ? Clip(dict::GLO::NONTHREADED.LoginUser.view()) : std::string_view(owner);
-    if (!Fetch(dict::Access::SSEC::USER, dict::SUser__UserKey)) dict::Access::SSEC::USER.Clear();
+    FetchOrClear(dict::Access::SSEC::USER, "SUser_:User",
+                 owner.empty() ? Clip(dict::GLO::NONTHREADED.LoginUser.view()) : std::string_view(owner),
+                 dict::SUser__UserKey);
     // The job's image, found whatever case it is stored in.
     const std::string image = OrderImagePath(dict::GLO::NONTHREADED.ImagesFolder.view(), o.ImageFile.view());
     dict::ORD.ImageFile = image.empty() ? std::string() : os::Resolve(image);
@@ -167,10 +161,10 @@ class Acknowledgement final : public DocumentFrame {
     bool first = true;
     for (std::int32_t item : items) {
       dict::ORDI.ItemID = item;
-      if (!Fetch(it, dict::ORDI_ItemIDKey)) continue;
+      if (!Fetched(it, dict::ORDI_ItemIDKey)) continue;
       if (Clip(dict::ORDI.Type.view()) == "M") {
-        dict::MTL.MaterialID = dict::ORDI.MaterialID;
-        if (!Fetch(dict::Access::MATERIAL, dict::MTL_MaterialIDKey)) dict::Access::MATERIAL.Clear();
+        FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", dict::ORDI.MaterialID,
+                     dict::MTL_MaterialIDKey);
         const std::string image =
             MaterialImagePath(dict::GLO::NONTHREADED.ImagesFolder.view(), dict::MTL.ImageFile.view());
         if (!image.empty()) dict::MTL.ImageFile = os::Resolve(image);
@@ -179,10 +173,7 @@ class Acknowledgement final : public DocumentFrame {
       }
       const std::string pack = ItemPackType(dict::MTL.SellPackType.view(), dict::ORD.PackType.view());
       dict::Access::PACKAGING.Clear();
-      if (!pack.empty()) {
-        dict::PKG.PackType = pack;
-        if (!Fetch(dict::Access::PACKAGING, dict::PKG_PackTypeKey)) dict::Access::PACKAGING.Clear();
-      }
+      if (!pack.empty()) FetchOrClear(dict::Access::PACKAGING, "PKG:PackType", pack, dict::PKG_PackTypeKey);
       if (!first) tabs_.Clear();
       first = false;
       BindImages();

@@ -9,8 +9,8 @@
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_records.h"
-#include "library/documents/kind_tools.h"
 #include "library/framework/exports.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/record_catalogue.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -34,8 +34,6 @@ DocumentSpec ChangeOrderDocument(DocumentTwin twin) {
                   {ShellBands{kPageForm, kPageHeader, kPageFooter, {kItemLine}}, kItemLine,
                    pdf ? PdfChangeOrderCatalogue() : PrintedChangeOrderCatalogue()});
 }
-
-bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
 
 // Every item of the document, printed or not, whatever its type: an item
 // that prints no line still names a job whose tabs and pictures the next
@@ -88,15 +86,13 @@ class ChangeOrder final : public DocumentFrame {
       dict::Access::MATERIAL.Clear();
       if (dict::ITM.MaterialID != 0) {
         dict::MTL.MaterialID = dict::ITM.MaterialID;
-        if (Fetch(dict::Access::MATERIAL, dict::MTL_MaterialIDKey))
+        if (Fetched(dict::Access::MATERIAL, dict::MTL_MaterialIDKey))
           dict::MTL.ImageFile = ImagePathUnder("stock", dict::MTL.ImageFile.view());
         else
           dict::Access::MATERIAL.Clear();
       }
       BindImages();
-      dict::Access::TAXRATES.Clear();
-      dict::TAX.TaxCode = dict::ITM.TaxCode.view();
-      if (!Fetch(dict::Access::TAXRATES, dict::TAX_TaxCodeKey)) dict::Access::TAXRATES.Clear();
+      FetchTaxRate(dict::ITM.TaxCode.view());
       AssignOrderTabs();
       if (dict::ITM.PrintLine != 0) PrintBand(kItemLine);
       return true;
@@ -123,8 +119,7 @@ class ChangeOrder final : public DocumentFrame {
     }
     dict::ORD.ImageFile = ImagePathUnder("orders", dict::ORD.ImageFile.view());
     dict::ORD.ProofFile = ImagePathUnder("proofs", dict::ORD.ProofFile.view());
-    dict::SPTXT.OrderID = job;
-    if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey)) dict::Access::SPECTEXT.Clear();
+    FetchOrClear(dict::Access::SPECTEXT, "SPTXT:OrderID", job, dict::SPTXT_OrderIDKey);
   }
 };
 

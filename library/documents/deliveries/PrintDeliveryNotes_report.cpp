@@ -10,8 +10,8 @@
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_records.h"
-#include "library/documents/kind_tools.h"
 #include "library/framework/exports.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
@@ -38,8 +38,6 @@ DocumentSpec DeliveryDocument(DocumentTwin twin) {
                   {ShellBands{kPageForm, kPageHeader, kPageFooter, {line_band}}, line_band,
                    pdf ? PdfDeliveryNoteCatalogue() : PrintedDeliveryNoteCatalogue()});
 }
-
-bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
 
 }  // namespace print_delivery_notes
 
@@ -120,13 +118,11 @@ class DeliveryNote final : public DocumentFrame {
       if (looks_up) {
         dict::Access::MATERIAL.Clear();
         if (dict::ITM.MaterialID != 0) {
-          dict::MTL.MaterialID = dict::ITM.MaterialID;
-          if (!Fetch(dict::Access::MATERIAL, dict::MTL_MaterialIDKey)) dict::Access::MATERIAL.Clear();
+          FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", dict::ITM.MaterialID,
+                       dict::MTL_MaterialIDKey);
         }
       }
-      dict::Access::TAXRATES.Clear();
-      dict::TAX.TaxCode = dict::ITM.TaxCode.view();
-      if (!Fetch(dict::Access::TAXRATES, dict::TAX_TaxCodeKey)) dict::Access::TAXRATES.Clear();
+      FetchTaxRate(dict::ITM.TaxCode.view());
       if (dict::ORD.OrderID != 0) last_job_created_ = dict::ORD.CreatedOn;
       if (looks_up) {
         if (dict::ORD.OrderID != 0) {
@@ -162,13 +158,8 @@ class DeliveryNote final : public DocumentFrame {
   void FetchJob(std::int32_t job) {
     dict::Access::ORDERS.Clear();
     dict::Access::SPECTEXT.Clear();
-    dict::ORD.OrderID = job;
-    if (!Fetch(dict::Access::ORDERS, dict::ORD_OrderIDKey)) {
-      dict::Access::ORDERS.Clear();
-      return;
-    }
-    dict::SPTXT.OrderID = job;
-    if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey)) dict::Access::SPECTEXT.Clear();
+    if (!FetchOrClear(dict::Access::ORDERS, "ORD:OrderID", job, dict::ORD_OrderIDKey)) return;
+    FetchOrClear(dict::Access::SPECTEXT, "SPTXT:OrderID", job, dict::SPTXT_OrderIDKey);
   }
 
   void TabTexts() {

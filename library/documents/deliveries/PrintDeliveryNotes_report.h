@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/output/output_request.h"
+#include "library/framework/output_request.h"
 
 namespace tv::lib {
 

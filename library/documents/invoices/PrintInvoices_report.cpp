@@ -12,9 +12,9 @@
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_mail.h"
 #include "library/documents/document_records.h"
-#include "library/documents/kind_tools.h"
 #include "library/framework/design_loader.h"
 #include "library/framework/exports.h"
+#include "library/framework/kind_tools.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
@@ -38,8 +38,6 @@ DocumentSpec InvoiceDocument(DocumentTwin twin) {
   return TwinSpec(twin == DocumentTwin::Pdf ? "PDFInvoices" : "PrintInvoices",
                   {ShellBands{kPageForm, kPageHeader, kPageFooter, {kLine}}, kLine, InvoiceCatalogue()});
 }
-
-bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
 
 std::string InvoiceName() {
   const std::string number(Clip(dict::HDR.Reference.view()));
@@ -178,12 +176,9 @@ class Invoice final : public DocumentFrame {
       FetchJob(dict::ITM.OrderID);
       dict::Access::MATERIAL.Clear();
       if (dict::ITM.MaterialID != 0) {
-        dict::MTL.MaterialID = dict::ITM.MaterialID;
-        if (!Fetch(dict::Access::MATERIAL, dict::MTL_MaterialIDKey)) dict::Access::MATERIAL.Clear();
+        FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", dict::ITM.MaterialID, dict::MTL_MaterialIDKey);
       }
-      dict::Access::TAXRATES.Clear();
-      dict::TAX.TaxCode = dict::ITM.TaxCode.view();
-      if (!Fetch(dict::Access::TAXRATES, dict::TAX_TaxCodeKey)) dict::Access::TAXRATES.Clear();
+      FetchTaxRate(dict::ITM.TaxCode.view());
       if (dict::ORD.OrderID != 0) {
         last_job_created_ = dict::ORD.CreatedOn;
         const std::string_view folder = JobImageFolder(dict::ORD.OrderType.view());
@@ -227,13 +222,8 @@ class Invoice final : public DocumentFrame {
     dict::Access::ORDERS.Clear();
     dict::Access::SPECTEXT.Clear();
     if (job == 0) return;
-    dict::ORD.OrderID = job;
-    if (!Fetch(dict::Access::ORDERS, dict::ORD_OrderIDKey)) {
-      dict::Access::ORDERS.Clear();
-      return;
-    }
-    dict::SPTXT.OrderID = job;
-    if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey)) dict::Access::SPECTEXT.Clear();
+    if (!FetchOrClear(dict::Access::ORDERS, "ORD:OrderID", job, dict::ORD_OrderIDKey)) return;
+    FetchOrClear(dict::Access::SPECTEXT, "SPTXT:OrderID", job, dict::SPTXT_OrderIDKey);
   }
 
   // The printed twin prints the lines whose ITM:PrintLine is 1 (the PDF

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "library/framework/output_request.h"
 #include "library/framework/record_catalogue.h"
 #include "library/framework/report_frame.h"
-#include "library/output/output_request.h"
 #include "platform/core/decimal.h"
 
 namespace tv::lib {

@@ -9,8 +9,8 @@
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_records.h"
 #include "library/documents/job_paperwork.h"
-#include "library/documents/kind_tools.h"
 #include "library/framework/exports.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
@@ -88,8 +88,6 @@ DocumentSpec JobSheetDocument() {
                    JobSheetCatalogue()});
 }
 
-bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
-
 std::string Translate(std::string_view text) { return ModuleTranslator().TranslateString(text); }
 
 class JobSheet final : public JobPaperwork {
@@ -164,8 +162,7 @@ class JobSheet final : public JobPaperwork {
   void LoadPackaging(const std::string& pack) {
     dict::Access::PACKAGING.Clear();
     if (pack.empty()) return;
-    dict::PKG.PackType = pack;
-    if (!Fetch(dict::Access::PACKAGING, dict::PKG_PackTypeKey)) dict::Access::PACKAGING.Clear();
+    FetchOrClear(dict::Access::PACKAGING, "PKG:PackType", pack, dict::PKG_PackTypeKey);
   }
 
   // The material of a layer or line: on file, with its supplier and its
@@ -197,14 +194,14 @@ class JobSheet final : public JobPaperwork {
       dict::Access::MATERIAL.Clear();
       dict::MTL.Code = Clip(dict::LYR.Material.view());
       const bool material =
-          !Clip(dict::LYR.Material.view()).empty() && Fetch(dict::Access::MATERIAL, dict::MTL_CodeKey);
+          !Clip(dict::LYR.Material.view()).empty() && Fetched(dict::Access::MATERIAL, dict::MTL_CodeKey);
       LoadMaterialSupplier(material);
       SetImposition(dict::LYR.SectionNo);
       dict::Access::ORDERITEMS.Clear();
       dict::ORDI.OrderID = o.OrderID;
       dict::ORDI.LayerID = dict::LYR.LayerID;
       dict::ORDI.MaterialID = material ? +dict::MTL.MaterialID : 0;
-      if (!Fetch(dict::Access::ORDERITEMS, dict::ORDI_OrderIDLayerIDMaterialIDKey))
+      if (!Fetched(dict::Access::ORDERITEMS, dict::ORDI_OrderIDLayerIDMaterialIDKey))
         dict::Access::ORDERITEMS.Clear();
       LoadPackaging(TicketPackType(dict::MTL.SellPackType.view(), point_pack_, o.PackType.view()));
       FetchOrClear(dict::Access::SECTIONS, "QTS:SectionID", dict::LYR.SectionID, dict::QTS_SectionIDKey);

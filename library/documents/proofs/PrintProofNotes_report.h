@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "library/framework/output_request.h"
 #include "library/framework/record_catalogue.h"
-#include "library/output/output_request.h"
 
 namespace tv::lib {
 

@@ -12,9 +12,9 @@
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_records.h"
-#include "library/documents/kind_tools.h"
 #include "library/documents/quotes/price_lines.h"
 #include "library/framework/exports.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_catalogue.h"
 #include "modules/dictionary/dictionary.h"
@@ -70,8 +70,6 @@ DocumentSpec MakeDocument(DocumentTwin twin) {
                   {ShellBands{kPageForm, kPageHeader, kPageFooter, {kHeader, kDetail, kFooter}}, kHeader,
                    ProposalCatalogue(pdf)});
 }
-
-bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
 
 // The estimates a proposal names, each once, in line order.
 std::vector<std::int64_t> ProposalEstimates(std::int32_t header) {
@@ -140,9 +138,7 @@ class Proposal final : public DocumentFrame {
       // A line whose estimate is gone prints nothing; the others print.
       if (!FetchOrClear(dict::Access::QUOTES, "QTE:QuoteID", item.quote, dict::QTE_QuoteIDKey)) continue;
       PriceEstimate();
-      dict::Access::SPECTEXT.Clear();
-      dict::SPTXT.QuoteID = dict::QTE.QuoteID;
-      if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_QuoteIDKey)) dict::Access::SPECTEXT.Clear();
+      FetchOrClear(dict::Access::SPECTEXT, "SPTXT:QuoteID", dict::QTE.QuoteID, dict::SPTXT_QuoteIDKey);
       FetchOrClear(dict::Access::OPPORTUNITY, "OPP:OpportunityID", dict::QTE.OpportunityID,
                    dict::OPP_OpportunityIDKey);
       FetchOrClear(dict::Access::CAMPAIGN, "CAM:CampaignID", dict::QTE.CampaignID, dict::CAM_CampaignIDKey);
@@ -189,7 +185,7 @@ class Proposal final : public DocumentFrame {
     // on this thread, is the one the run chose: never a client's set design.
     if (StartingDesign() != 0 && dict::R_D.DesignNumber != StartingDesign()) {
       dict::R_D.DesignNumber = StartingDesign();
-      if (!Fetch(dict::Access::R_DESIGN, dict::R_D_DesignNumberKey))
+      if (!Fetched(dict::Access::R_DESIGN, dict::R_D_DesignNumberKey))
         dict::R_D.DesignNumber = StartingDesign();
     }
     return level;

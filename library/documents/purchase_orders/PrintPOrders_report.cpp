@@ -9,8 +9,8 @@
 
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_records.h"
-#include "library/documents/kind_tools.h"
 #include "library/framework/exports.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/tab_spec.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -95,8 +95,6 @@ DocumentSpec POrderDocument(DocumentTwin twin) {
                    kLines, POrderCatalogue(twin)});
 }
 
-bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
-
 class POrder final : public DocumentFrame {
  public:
   POrder(DocumentTwin twin, const OutputRequest& request)
@@ -120,8 +118,8 @@ class POrder final : public DocumentFrame {
     }
     // The order's user signs it; the frame brings the logged-in user back.
     if (!LoadSender() && printed_) {
-      dict::SUser_.User = Clip(dict::GLO::NONTHREADED.LoginUser.view());
-      if (!Fetch(dict::Access::SSEC::USER, dict::SUser__UserKey)) dict::Access::SSEC::USER.Clear();
+      FetchOrClear(dict::Access::SSEC::USER, "SUser_:User", Clip(dict::GLO::NONTHREADED.LoginUser.view()),
+                   dict::SUser__UserKey);
     }
     signature_ = printed_ ? std::string(Clip(dict::SUser_.Signature.view())).substr(0, 100) : std::string();
     for (auto* fm :
@@ -182,9 +180,7 @@ class POrder final : public DocumentFrame {
       // The material's picture is the file its record names, as stored.
       FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", i.MaterialID, dict::MTL_MaterialIDKey);
       FetchOrClear(dict::Access::OUTWORK, "OW:OutworkID", i.OutworkID, dict::OW_OutworkIDKey);
-      dict::Access::TAXRATES.Clear();
-      dict::TAX.TaxCode = i.TaxCode.view();
-      if (!Fetch(dict::Access::TAXRATES, dict::TAX_TaxCodeKey)) dict::Access::TAXRATES.Clear();
+      FetchTaxRate(i.TaxCode.view());
       // The line's own job with its estimate and specification, or none of
       // them: never the texts of the line before.
       if (FetchOrClear(dict::Access::ORDERS, "ORD:OrderID", i.OrderID, dict::ORD_OrderIDKey)) {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "library/documents/document_frame.h"
+#include "library/framework/output_request.h"
 #include "library/framework/record_catalogue.h"
-#include "library/output/output_request.h"
 
 namespace tv::lib {
 

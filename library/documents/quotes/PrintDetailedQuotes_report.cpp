@@ -8,12 +8,12 @@
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kept_rows.h"
 #include "library/documents/document_kind_rows.h"
-#include "library/documents/kind_tools.h"
 #include "library/documents/quotes/price_lines.h"
 #include "library/documents/quotes/quotation_letter.h"
 #include "library/framework/OrderPDFCRMLink_report.h"
 #include "library/framework/QuoteLineItems_report.h"
 #include "library/framework/exports.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_catalogue.h"
 #include "library/framework/tab_spec.h"
@@ -128,8 +128,6 @@ DocumentSpec QuoteDocument(DocumentTwin twin) {
                   {std::move(bands), kHeader, QuoteCatalogue()});
 }
 
-bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
-
 }  // namespace print_detailed_quotes
 
 bool IsDetailedQuoteStyle(std::string_view client_style, std::string_view job_type,
@@ -155,10 +153,10 @@ class DetailedQuote final : public QuotationLetter {
       dict::Access::JOBTYPE.Clear();
     } else {
       dict::TYP.JobTypeID = dict::QTE.JobTypeID;
-      Fetch(dict::Access::JOBTYPE, dict::TYP_JobTypeIDKey);
+      Fetched(dict::Access::JOBTYPE, dict::TYP_JobTypeIDKey);
     }
     dict::CLI.ClientID = dict::QTE.ClientID;
-    if (!Fetch(dict::Access::CLIENT, dict::CLI_ClientIDKey)) return false;
+    if (!Fetched(dict::Access::CLIENT, dict::CLI_ClientIDKey)) return false;
     return IsDetailedQuoteStyle(dict::CLI.QuoteStyle.view(), dict::QTE.JobType.view(),
                                 dict::TYP.QuoteStyle.view(), dict::DEF.QuoteStyle.view());
   }

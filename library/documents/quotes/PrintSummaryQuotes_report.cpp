@@ -8,9 +8,9 @@
 
 #include "library/documents/design_rules.h"
 #include "library/documents/document_kind_rows.h"
-#include "library/documents/kind_tools.h"
 #include "library/documents/quotes/quotation_letter.h"
 #include "library/framework/exports.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/record_catalogue.h"
 #include "library/output/quote_dispatch.h"
 #include "modules/dictionary/dictionary.h"
@@ -36,8 +36,6 @@ DocumentSpec SummaryDocument(DocumentTwin twin) {
                    SummaryQuoteCatalogue(pdf)});
 }
 
-bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
-
 class SummaryQuote final : public QuotationLetter {
  public:
   SummaryQuote(DocumentTwin twin, const OutputRequest& request, DetailedQuoteArgs args)
@@ -47,14 +45,9 @@ class SummaryQuote final : public QuotationLetter {
   bool Qualifies() override {
     // A request for quotation goes out as the caller tagged it.
     if (SupplierRequest()) return true;
-    if (dict::QTE.JobTypeID == 0) {
-      dict::Access::JOBTYPE.Clear();
-    } else {
-      dict::TYP.JobTypeID = dict::QTE.JobTypeID;
-      if (!Fetch(dict::Access::JOBTYPE, dict::TYP_JobTypeIDKey)) dict::Access::JOBTYPE.Clear();
-    }
+    FetchOrClear(dict::Access::JOBTYPE, "TYP:JobTypeID", dict::QTE.JobTypeID, dict::TYP_JobTypeIDKey);
     dict::CLI.ClientID = dict::QTE.ClientID;
-    if (!Fetch(dict::Access::CLIENT, dict::CLI_ClientIDKey)) return false;
+    if (!Fetched(dict::Access::CLIENT, dict::CLI_ClientIDKey)) return false;
     return IsSummaryQuoteStyle(dict::CLI.QuoteStyle.view(), dict::TYP.JobType.view(),
                                dict::TYP.QuoteStyle.view(), dict::DEF.QuoteStyle.view());
   }

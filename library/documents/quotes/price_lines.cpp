@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "library/documents/kind_tools.h"
 #include "library/framework/QuoteLineItems_report.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
@@ -391,9 +391,8 @@ bool BuildQuotePriceLines(const PriceLineStyle& style, const PriceLineInputs& in
   }
   Signatory(rfq, out);
   Currency();
-  dict::TAX.TaxCode = dict::QTE.TaxCode.view();
   // A code not on file leaves no earlier estimate's rate behind.
-  if (dict::Access::TAXRATES.TryFetch(dict::TAX_TaxCodeKey) != 0) dict::Access::TAXRATES.Clear();
+  FetchTaxRate(dict::QTE.TaxCode.view());
 
   out.LineItemQty = "";
   out.LineItemText = "";

@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "library/documents/kind_tools.h"
 #include "library/framework/OrderPDFCRMLink_report.h"
 #include "library/framework/design_loader.h"
+#include "library/framework/kind_tools.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/registry.h"
@@ -19,7 +19,6 @@ namespace {
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
 
-bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
 }  // namespace
 
 QuotationLetter::QuotationLetter(DocumentSpec spec, const OutputRequest& request, DetailedQuoteArgs args)
@@ -61,9 +60,7 @@ void QuotationLetter::FetchRelated() {
   FetchOrClear(dict::Access::OPPORTUNITY, "OPP:OpportunityID", dict::QTE.OpportunityID,
                dict::OPP_OpportunityIDKey);
   FetchOrClear(dict::Access::CAMPAIGN, "CAM:CampaignID", dict::QTE.CampaignID, dict::CAM_CampaignIDKey);
-  dict::Access::SPECTEXT.Clear();
-  dict::SPTXT.QuoteID = dict::QTE.QuoteID;
-  if (!Fetch(dict::Access::SPECTEXT, dict::SPTXT_QuoteIDKey)) dict::Access::SPECTEXT.Clear();
+  FetchOrClear(dict::Access::SPECTEXT, "SPTXT:QuoteID", dict::QTE.QuoteID, dict::SPTXT_QuoteIDKey);
   // The currency the estimate is quoted in, else the base currency.
   LoadDocumentCurrency(dict::QTE.Currency.view());
 }
@@ -71,7 +68,7 @@ void QuotationLetter::FetchRelated() {
 bool QuotationLetter::StockJob() {
   if (dict::QTE.OrderID == 0) return false;
   dict::ORDA.OrderID = dict::QTE.OrderID;
-  if (!Fetch(dict::Access::ORDERALIAS, dict::ORDA_OrderIDKey)) return false;
+  if (!Fetched(dict::Access::ORDERALIAS, dict::ORDA_OrderIDKey)) return false;
   return dict::ORDA.StockItemID != 0 && !Clip(dict::ORDA.StockCode.view()).empty();
 }
 
@@ -134,10 +131,10 @@ void QuotationLetter::PrintTabLines(int band) {
 
   auto line = [&](std::int32_t tab_id, std::string prompt, std::string name) {
     dict::TAB.TabID = tab_id;
-    if (!Fetch(dict::Access::TABS, dict::TAB_TabIDKey) || dict::TAB.Document != 1) return;
+    if (!Fetched(dict::Access::TABS, dict::TAB_TabIDKey) || dict::TAB.Document != 1) return;
     dict::TXT.QuoteID = dict::QTE.QuoteID;
     dict::TXT.TabID = tab_id;
-    if (!Fetch(dict::Access::TABTEXT, dict::TXT_QuoteIDTabIDKey)) return;
+    if (!Fetched(dict::Access::TABTEXT, dict::TXT_QuoteIDTabIDKey)) return;
     if (Clip(prompt).empty()) prompt = std::string(Clip(dict::TAB.Prompt.view()));
     if (Clip(prompt).empty()) prompt = std::string(Clip(name.empty() ? dict::TAB.Name.view() : name)) + ":";
     tabs_.prompts = Clip(prompt);

@@ -11,8 +11,8 @@
 #include "library/documents/document_mail.h"
 #include "library/documents/document_records.h"
 #include "library/documents/job_paperwork.h"
-#include "library/documents/kind_tools.h"
 #include "library/framework/exports.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -87,8 +87,6 @@ DocumentSpec WorkSheetDocument() {
                    kFooter, WorkSheetCatalogue()});
 }
 
-bool Fetch(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == lvl::Benign; }
-
 std::string Translate(std::string_view text) { return ModuleTranslator().TranslateString(text); }
 
 struct Options {
@@ -160,8 +158,7 @@ class WorkSheet final : public JobPaperwork {
     dict::Access::PACKAGING.Clear();
     for (std::string_view pack : choices) {
       if (Clip(pack).empty()) continue;
-      dict::PKG.PackType = std::string(Clip(pack));
-      if (!Fetch(dict::Access::PACKAGING, dict::PKG_PackTypeKey)) dict::Access::PACKAGING.Clear();
+      FetchOrClear(dict::Access::PACKAGING, "PKG:PackType", Clip(pack), dict::PKG_PackTypeKey);
       return;
     }
   }
@@ -190,7 +187,7 @@ class WorkSheet final : public JobPaperwork {
     if (layer != 0) {
       dict::Access::LAYERS.Clear();
       dict::LYR.LayerID = layer;
-      if (Fetch(dict::Access::LAYERS, dict::LYR_LayerIDKey)) section = dict::LYR.SectionNo;
+      if (Fetched(dict::Access::LAYERS, dict::LYR_LayerIDKey)) section = dict::LYR.SectionNo;
       dict::Access::LAYERS.Clear();
     }
     SetImposition(section);

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "library/framework/output_request.h"
 #include "library/framework/record_catalogue.h"
-#include "library/output/output_request.h"
 
 namespace tv::lib {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "library/documents/batch_dispatch.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_mail.h"
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
-#include "library/output/batch_dispatch.h"
 #include "modules/dictionary/registry.h"
 #include "platform/core/strfun.h"
 

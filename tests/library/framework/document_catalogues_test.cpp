@@ -20,6 +20,7 @@
 #include "library/framework/design_catalogue.h"
 #include "library/framework/record_catalogue.h"
 #include "modules/dictionary/registry.h"
+#include "modules/dictionary/standard_designs.h"
 #include "platform/core/layout.h"
 #include "platform/core/strfun.h"
 #include "platform/designer/store.h"
@@ -176,7 +177,7 @@ TEST(DocumentCatalogues, ShippedDesignsBindOnlyOfferedRecordFields) {
       {"estimates.json", SummaryQuoteCatalogue(true)},
       {"proposals.json", ProposalCatalogue(true)},
   };
-  const auto files = designer::StandardDesignFiles();
+  const auto files = tv::dictionary::StandardDesignFiles();
   for (const auto& [file, spec] : kinds) {
     SCOPED_TRACE(file);
     const Names offered = CatalogueLabels(spec);

@@ -17,6 +17,7 @@
 #include "library/listings/PrintLabour_report.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/standard_designs.h"
 #include "platform/core/resource.h"
 #include "platform/designer/runtime.h"
 #include "platform/designer/store.h"
@@ -66,7 +67,7 @@ class LabourTest : public tv::testing::LibraryDemoTest {
     tmpdir_moved_ = true;
 
     int installed = 0;
-    ASSERT_TRUE(designer::InstallStandardDesigns(*db_, &installed).ok());
+    ASSERT_TRUE(tv::dictionary::InstallStandardDesigns(*db_, &installed).ok());
     auto type = designer::FindType(*db_, "Labour list");
     ASSERT_TRUE(type);
     type_number_ = type->number;

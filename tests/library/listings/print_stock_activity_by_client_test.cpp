@@ -7,10 +7,10 @@
 #include <fstream>
 #include <map>
 
+#include "library/framework/output_request.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/PrintStockActivityByClient_report.h"
 #include "library/listings/stock_reports.h"
-#include "library/output/output_request.h"
 #include "modules/dictionary/tags.h"
 #include "tests/library/listings/stock_fixture.h"
 

@@ -12,6 +12,7 @@
 #include "library/documents/worksheets/PrintWorkSheets_report.h"
 #include "library/framework/record_catalogue.h"
 #include "library/listings/label_catalogues.h"
+#include "modules/dictionary/standard_designs.h"
 #include "platform/core/strfun.h"
 #include "platform/designer/store.h"
 
@@ -152,7 +153,7 @@ TEST(WorksCatalogues, StandardDesignsNameOnlyWhatTheirCataloguesOffer) {
        {"LOC:LabelText", "LOC:LabelNo", "LOC:LabelQty", "LOC:TabPrompts", "LOC:TabText", "LOC:Numbering",
         "LOC:NumberFrom", "LOC:NumberTo", "LOC:Quantity"}},
   };
-  const auto files = designer::StandardDesignFiles();
+  const auto files = tv::dictionary::StandardDesignFiles();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.design);
     const auto file =

@@ -1,6 +1,8 @@
 #pragma once
-// A throw-away database and a small design with something in every band.
+// A throw-away database, a count by SQL and a small design with something in
+// every band.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -81,6 +83,15 @@ inline Design SampleDesign(std::string type = "Labour list", std::string name = 
   d.controls[5].align = Align::Right;
   d.controls[5].background = 0xEAEAEA;
   return d;
+}
+
+// The first column of the first row `sql` answers; -1 for none.
+inline int Count(data::Database& db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db.handle(), sql, -1, &st, nullptr), SQLITE_OK) << sql;
+  int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+  sqlite3_finalize(st);
+  return n;
 }
 
 }  // namespace tv::designer::testing

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "library/documents/acknowledgements/PrintAcknowledgements_report.h"
-#include "library/documents/kind_tools.h"
+#include "library/framework/kind_tools.h"
 #include "library/framework/record_catalogue.h"
 
 namespace tv::lib {

@@ -12,6 +12,7 @@
 
 #include "library/documents/changes/PrintChangeOrders_report.h"
 #include "library/framework/record_catalogue.h"
+#include "modules/dictionary/standard_designs.h"
 #include "platform/core/strfun.h"
 #include "platform/designer/store.h"
 
@@ -77,7 +78,7 @@ TEST(ChangeOrderCatalogue, TheShippedDesignBindsEveryControl) {
   const Labels offered = CatalogueLabels(PdfChangeOrderCatalogue(), kLocals);
   const std::set<std::string> names(offered.begin(), offered.end());
   std::string text;
-  for (const auto& f : designer::StandardDesignFiles())
+  for (const auto& f : tv::dictionary::StandardDesignFiles())
     if (f.name == "change_orders.json") text = std::string(f.text);
   ASSERT_FALSE(text.empty());
   const auto design = nlohmann::json::parse(text);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "library/documents/proposals/PrintProposals_report.h"
-#include "library/output/output_request.h"
+#include "library/framework/output_request.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"

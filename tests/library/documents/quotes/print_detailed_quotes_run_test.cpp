@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "library/documents/output_dispatcher_table.h"
+#include "library/documents/quotes/OutputQuotes_report.h"
 #include "library/documents/quotes/PrintDetailedQuotes_report.h"
+#include "library/framework/output_request.h"
 #include "library/framework/report_frame.h"
-#include "library/output/OutputQuotes_report.h"
 #include "library/output/merge_columns.h"
-#include "library/output/output_dispatcher_table.h"
-#include "library/output/output_request.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"

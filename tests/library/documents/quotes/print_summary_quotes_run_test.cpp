@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "library/documents/quotes/PrintSummaryQuotes_report.h"
-#include "library/output/output_request.h"
+#include "library/framework/output_request.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"

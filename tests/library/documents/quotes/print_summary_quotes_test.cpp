@@ -14,6 +14,7 @@
 #include "library/documents/quotes/PrintSummaryQuotes_report.h"
 #include "library/documents/quotes/price_lines.h"
 #include "library/framework/record_catalogue.h"
+#include "modules/dictionary/standard_designs.h"
 #include "platform/core/strfun.h"
 #include "platform/designer/store.h"
 
@@ -93,7 +94,7 @@ TEST(SummaryQuoteCatalogue, TheShippedDesignBindsEveryControl) {
   const Labels offered = CatalogueLabels(SummaryQuoteCatalogue(true), Locals());
   const std::set<std::string> names(offered.begin(), offered.end());
   std::string text;
-  for (const auto& f : designer::StandardDesignFiles())
+  for (const auto& f : tv::dictionary::StandardDesignFiles())
     if (f.name == "estimates.json") text = std::string(f.text);
   ASSERT_FALSE(text.empty());
   const auto design = nlohmann::json::parse(text);

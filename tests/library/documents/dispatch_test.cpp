@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "library/documents/batch_dispatch.h"
+#include "library/documents/output_dispatcher_table.h"
+#include "library/documents/quotes/OutputQuotes_report.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/progress_appearance.h"
 #include "library/framework/report_colour.h"
-#include "library/output/OutputQuotes_report.h"
-#include "library/output/batch_dispatch.h"
-#include "library/output/output_dispatcher_table.h"
 #include "library/output/quote_dispatch.h"
 #include "modules/component/window_services.h"
 #include "modules/dictionary/dictionary.h"

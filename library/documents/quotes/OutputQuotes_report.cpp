@@ -3,14 +3,14 @@
 // goes out as a detailed or a summary letter in the design its client's and
 // job type's style choose, by its method; "WORD" quotes also become rows of
 // the letter merge that runs when the batch window closes.
-#include "library/output/OutputQuotes_report.h"
+#include "library/documents/quotes/OutputQuotes_report.h"
 
 #include <array>
 #include <memory>
 
+#include "library/documents/batch_dispatch.h"
 #include "library/framework/OrderPDFCRMLink_report.h"
 #include "library/framework/exports.h"
-#include "library/output/batch_dispatch.h"
 #include "library/output/quote_dispatch.h"
 #include "library/output/quote_merge.h"
 #include "modules/dictionary/dictionary.h"

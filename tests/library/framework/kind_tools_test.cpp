@@ -1,7 +1,7 @@
 // The steps every document kind shares: the rules on their own, then the
 // fetches on the demo database, where a record that is gone must leave a
 // clear buffer rather than the previous document's.
-#include "library/documents/kind_tools.h"
+#include "library/framework/kind_tools.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -145,8 +145,8 @@ class KindTools : public tv::testing::LibraryDemoTest {
   }
 
   static std::vector<classlib::FileManager*> Files() {
-    return {&dict::Access::CLIENT, &dict::Access::LAYOUTSET, &dict::Access::CURRENCY,
-            &dict::Access::TABS,   &dict::Access::TABLINKS,  &dict::Access::TABTEXT};
+    return {&dict::Access::CLIENT,   &dict::Access::LAYOUTSET, &dict::Access::CURRENCY, &dict::Access::TABS,
+            &dict::Access::TABLINKS, &dict::Access::TABTEXT,   &dict::Access::TAXRATES};
   }
 };
 
@@ -163,6 +163,21 @@ TEST_F(KindTools, FetchOrClearLeavesNothingOfTheRecordBefore) {
     EXPECT_EQ(FetchOrClear(fm, "CLI:ClientID", c.id, dict::CLI_ClientIDKey), c.found) << c.id;
     EXPECT_EQ(Clip(dict::CLI.Name.view()), "") << c.id;
     EXPECT_EQ(+dict::CLI.ClientID, 0) << c.id;
+  }
+}
+
+// By a text key as by an id: a code not on file leaves no earlier code's
+// rate behind (a line would print the line before's tax).
+TEST_F(KindTools, ATaxCodeNotOnFileLeavesNoRateBehind) {
+  struct Case {
+    std::string_view code;
+    bool found;
+    std::string_view description;
+  } cases[] = {{"S", true, "Standard"}, {"NOPE", false, ""}, {"", false, ""}, {"Z", true, "Zero rated"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(FetchTaxRate("S"));
+    EXPECT_EQ(FetchTaxRate(c.code), c.found) << c.code;
+    EXPECT_EQ(Clip(dict::TAX.SLDescription.view()), c.description) << c.code;
   }
 }
 

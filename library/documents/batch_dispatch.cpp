@@ -1,4 +1,4 @@
-#include "library/output/batch_dispatch.h"
+#include "library/documents/batch_dispatch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +8,7 @@
 
 #include "library/documents/document_pdfs.h"
 #include "library/framework/OrderPDFCRMLink_report.h"
+#include "library/framework/field_labels.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/progress_appearance.h"
 #include "library/framework/report_colour.h"
@@ -33,11 +34,6 @@ std::string UpperText(std::string_view s) {
   std::string u(Trim(s));
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return u;
-}
-
-Value FieldValue(std::string_view label) {
-  FieldRef ref = dict::FindFieldRef(label);
-  return ref.valid() ? ref.Get() : Value();
 }
 
 // Stand-ins by upper-case name; a test puts them in place for its own run.
@@ -231,8 +227,8 @@ void Dispatcher::Failed(const std::string& text) {
 std::string Dispatcher::DocumentName() const {
   const Prompt& p = kind_.prompts[0];
   std::string name(p.caption.substr(0, p.caption.find(':')));
-  name += " " + std::string(Trim(FieldValue(p.label).ToString()));
-  if (!p.second_label.empty()) name += std::string(Trim(FieldValue(p.second_label).ToString()));
+  name += " " + std::string(Trim(by_label::Get(p.label).ToString()));
+  if (!p.second_label.empty()) name += std::string(Trim(by_label::Get(p.second_label).ToString()));
   return name;
 }
 
@@ -293,7 +289,7 @@ std::string Dispatcher::Method() const {
   if (method == "ASPARENT") {
     method.clear();
     for (auto label : kind_.method_fields) {
-      method = UpperText(FieldValue(label).ToString());
+      method = UpperText(by_label::Get(label).ToString());
       if (!method.empty()) break;
     }
   }
@@ -347,10 +343,10 @@ void Dispatcher::ReadAgain() {
 }
 
 int Dispatcher::TakeDocument() {
-  if (!kind_.gate_switch.empty() && FieldValue(kind_.gate_switch).ToLong() == 1 &&
-      FieldValue(kind_.gate_flag).ToLong() == 0)
+  if (!kind_.gate_switch.empty() && by_label::Get(kind_.gate_switch).ToLong() == 1 &&
+      by_label::Get(kind_.gate_flag).ToLong() == 0)
     return lvl::Benign;
-  const std::int32_t id = static_cast<std::int32_t>(FieldValue(kind_.id_field).ToLong());
+  const std::int32_t id = static_cast<std::int32_t>(by_label::Get(kind_.id_field).ToLong());
   const std::string document = DocumentName();
   dict::GlobalRequest = classlib::request::Process;
   if (!kind_.print_procedure.empty() && Method() == "PRINT") {
@@ -445,7 +441,7 @@ int DispatchWindow::Init() {
     }
   }
   tagset::CopyTaggedDocuments(*d.rule_, d.process_);
-  const std::int32_t current = static_cast<std::int32_t>(FieldValue(kind.id_field).ToLong());
+  const std::int32_t current = static_cast<std::int32_t>(by_label::Get(kind.id_field).ToLong());
   if (dict::FstTag_(d.rule_->disk_set) == 0 && current != 0)
     dict::SetTag_(d.rule_->disk_set, current, 0, std::to_string(current));
 

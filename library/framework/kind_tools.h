@@ -27,6 +27,17 @@ namespace tv::lib {
 // Answers whether the record is in the buffer.
 bool FetchOrClear(classlib::FileManager& fm, std::string_view id_field, std::int32_t id,
                   classlib::KeyRef key);
+// The same by a text key ("PKG:PackType", "SUser_:User"): the buffer
+// cleared, the code put in its field, the record fetched or the buffer
+// cleared again. A blank code is looked up as any other.
+bool FetchOrClear(classlib::FileManager& fm, std::string_view key_field, std::string_view code,
+                  classlib::KeyRef key);
+// The rate of a tax code into TAXRATES by FetchOrClear.
+bool FetchTaxRate(std::string_view tax_code);
+// The record of `fm` by `key`, whose values the caller put in the buffer;
+// answers whether it was found. A record not found leaves the buffer as it
+// was (the caller decides what then shows).
+bool Fetched(classlib::FileManager& fm, classlib::KeyRef key);
 
 // The parties of the job in the ORD buffer, each by FetchOrClear: its
 // client, contact, estimate, office and delivery office (OFFICEALIAS).
@@ -104,6 +115,11 @@ bool JobWebEnabled(std::int32_t stock_item_id, std::string_view stock_code, std:
 // type "Service" shows its own image ("orders"), one of type "Product" its
 // material's ("stock"); any other type shows none of the folders ("").
 std::string_view JobImageFolder(std::string_view order_type);
+
+// An image file name of a record as a path: a blank name stays blank, a name
+// that is already a full path stays as it is, any other lies in `sub` of the
+// session's images folder.
+std::string ImagePathUnder(std::string_view sub, std::string_view name);
 
 // Amounts into the document's currency: every field named by its label
 // ("HDR:Net") := field x rate, rounded half away from zero to the field's

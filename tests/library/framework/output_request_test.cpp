@@ -1,4 +1,4 @@
-#include "library/output/output_request.h"
+#include "library/framework/output_request.h"
 
 #include <gtest/gtest.h>
 

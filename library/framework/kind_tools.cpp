@@ -1,25 +1,22 @@
-#include "library/documents/kind_tools.h"
+#include "library/framework/kind_tools.h"
 
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "library/framework/field_labels.h"
 #include "library/framework/tab_spec.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/registry.h"
 #include "platform/core/strfun.h"
+#include "platform/os/os.h"
 
 namespace tv::lib {
 namespace {
 
 namespace dict = tv::dictionary;
-
-std::int64_t NumberAt(std::string_view label) {
-  if (label.empty()) return 0;
-  FieldRef f = dict::FindFieldRef(label);
-  return f.valid() ? f.Get().ToLong() : 0;
-}
 
 // Whether `amount`, already at the field's places, fits the field.
 bool Fits(const FieldRef& f, const Decimal& amount) {
@@ -80,6 +77,16 @@ std::string_view JobImageFolder(std::string_view order_type) {
   return {};
 }
 
+std::string ImagePathUnder(std::string_view sub, std::string_view name) {
+  const std::string file(Trim(name));
+  if (file.empty()) return {};
+  const bool full = file.front() == '/' || file.front() == '\\' ||
+                    (file.size() > 2 && std::isalpha(static_cast<unsigned char>(file[0])) && file[1] == ':' &&
+                     (file[2] == '\\' || file[2] == '/'));
+  if (full) return file;
+  return os::JoinPath(os::JoinPath(Clip(dict::GLO::NONTHREADED.ImagesFolder.view()), sub), file);
+}
+
 std::optional<Decimal> DocumentRate(const Decimal& stored_rate, std::string_view currency) {
   if (stored_rate > Decimal()) return stored_rate;
   const std::string_view code = Clip(currency);
@@ -102,16 +109,41 @@ void RefuseDocument(std::string why) {
 
 std::string TakeDocumentRefusal() { return std::exchange(t_document_refusal, {}); }
 
-bool FetchOrClear(classlib::FileManager& fm, std::string_view id_field, std::int32_t id,
-                  classlib::KeyRef key) {
+namespace {
+
+// The record whose key field `key_field` holds `value`, into a buffer cleared
+// first and again when there is none.
+bool FetchOrClearBy(classlib::FileManager& fm, std::string_view key_field, const Value& value,
+                    classlib::KeyRef key) {
   fm.Clear();
-  if (id == 0) return false;
-  FieldRef f = dict::FindFieldRef(id_field);
+  FieldRef f = by_label::Field(key_field);
   if (!f.valid()) return false;
-  f.Set(Value(std::int64_t{id}));
-  if (fm.TryFetch(key) == level::Benign) return true;
+  f.Set(value);
+  if (Fetched(fm, key)) return true;
   fm.Clear();
   return false;
+}
+
+}  // namespace
+
+bool Fetched(classlib::FileManager& fm, classlib::KeyRef key) { return fm.TryFetch(key) == level::Benign; }
+
+bool FetchOrClear(classlib::FileManager& fm, std::string_view id_field, std::int32_t id,
+                  classlib::KeyRef key) {
+  if (id == 0) {
+    fm.Clear();
+    return false;
+  }
+  return FetchOrClearBy(fm, id_field, Value(std::int64_t{id}), key);
+}
+
+bool FetchOrClear(classlib::FileManager& fm, std::string_view key_field, std::string_view code,
+                  classlib::KeyRef key) {
+  return FetchOrClearBy(fm, key_field, Value(std::string(code)), key);
+}
+
+bool FetchTaxRate(std::string_view tax_code) {
+  return FetchOrClear(dict::Access::TAXRATES, "TAX:TaxCode", tax_code, dict::TAX_TaxCodeKey);
 }
 
 bool LoadLayoutSet(std::int32_t set) {
@@ -137,7 +169,9 @@ void FetchJobParties() {
   FetchOrClear(dict::Access::OFFICEALIAS, "OFFA:OfficeID", o.DOfficeID, dict::OFFA_OfficeIDKey);
 }
 
-std::int32_t LayoutSetDesign(std::string_view label) { return static_cast<std::int32_t>(NumberAt(label)); }
+std::int32_t LayoutSetDesign(std::string_view label) {
+  return static_cast<std::int32_t>(by_label::Number(label));
+}
 
 std::string TermsForPayment(std::string_view payment, std::string_view prepay_terms,
                             std::string_view cod_terms, std::string_view account_terms) {
@@ -197,7 +231,7 @@ void AssignEstimateTabs(RecordTabs tabs) {
 
 std::uint8_t GateChecked(std::string_view gate_switch, std::string_view gate_flag) {
   if (gate_switch.empty()) return 1;
-  return CheckedUnderGate(NumberAt(gate_switch), NumberAt(gate_flag));
+  return CheckedUnderGate(by_label::Number(gate_switch), by_label::Number(gate_flag));
 }
 
 bool JobWebEnabled(std::int32_t stock_item_id, std::string_view stock_code, std::string_view status,

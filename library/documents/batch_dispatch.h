@@ -26,10 +26,10 @@
 
 #include "library/framework/control_highlighter.h"
 #include "library/framework/exports.h"
+#include "library/framework/output_request.h"
 #include "library/framework/progress_appearance.h"
 #include "library/framework/tag_sets.h"
 #include "library/framework/view_spec.h"
-#include "library/output/output_request.h"
 #include "modules/component/any_font.h"
 #include "modules/dictionary/tags.h"
 #include "platform/classlib/process.h"

@@ -2,14 +2,14 @@
 // dispatcher. The document's file, id, approval gate, tag set and the
 // procedures a row goes to are its kind's row (document_kind_rows.h), found
 // by the dispatcher's name; here only what the dispatcher shows and joins.
-#include "library/output/output_dispatcher_table.h"
+#include "library/documents/output_dispatcher_table.h"
 
 #include <array>
 
+#include "library/documents/batch_dispatch.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
-#include "library/output/batch_dispatch.h"
 #include "platform/core/strfun.h"
 
 namespace tv::lib::dispatch {
