@@ -2,7 +2,8 @@
 """Writes the table of the exported procedures' argument names.
 
 Each procedure registers itself with Exported<&Function>("Name") (or
-ExportedTwin); its arguments are named where the function is declared.
+ExportedTwin; a document kind both its twins with
+ExportedKind<&PdfTwin, &PrintedTwin>("PdfName", "PrintedName")); its arguments are named where the function is declared.
 The names are read from the declarations in the library's sources, so that
 `tolvan list` shows each argument's name beside its type.
 
@@ -13,6 +14,9 @@ import sys
 
 REGISTRATION = re.compile(
     r'Exported(?:Twin)?<\s*(?:static_cast<[^>]*>\s*\()?\s*&\s*(\w+)\s*\)?\s*>\s*\(\s*"([^"]+)"')
+
+KIND = re.compile(
+    r'ExportedKind<\s*&\s*(\w+)\s*(?:,\s*&\s*(\w+)\s*)?>\s*\(\s*"([^"]+)"\s*(?:,\s*"([^"]+)"\s*)?\)')
 
 
 def strip_comments(text):
@@ -58,6 +62,10 @@ def main():
     for text in texts.values():
         for m in REGISTRATION.finditer(text):
             wanted.setdefault(m.group(1), set()).add(m.group(2).upper())
+        for m in KIND.finditer(text):
+            wanted.setdefault(m.group(1), set()).add(m.group(3).upper())
+            if m.group(2) and m.group(4):
+                wanted.setdefault(m.group(2), set()).add(m.group(4).upper())
 
     rows = set()
     for function, exports in wanted.items():

@@ -227,8 +227,9 @@ TEST_F(DispatchThroughHost, CancelEndsTheBatchCancelled) {
 TEST_F(DispatchThroughHost, TheOtherDispatchersTakeTheirOwnArguments) {
   auto r = RunHost(
       {"--data", data().string(), "--current", "ORDERS=5001", "run", "OutputAcknowledgements", "@request"});
-  if (r.exit_code == 3)  // until the acknowledgement is in the library
+  if (r.exit_code == 3) {  // until the acknowledgement is in the library
     EXPECT_NE(r.err.find("Job-no 5001: PDFAcknowledgements is not available"), std::string::npos) << r.err;
+  }
   r = RunHost({"--data", data().string(), "run", "OutputProposals", "@request", "1", "text", "0", "more"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   r = RunHost({"--data", data().string(), "run", "OutputInvoices", "@request"});

@@ -220,7 +220,7 @@ TEST_F(OrderEnquiryThroughHost, UnattendedEmptyAndFailedRunsAnswerNoPath) {
   // A file outside the documents folder is refused before anything runs:
   // the hidden window shows no box, the caller reads one line and a cancel.
   const fs::path transcript = dir.path() / "transcript";
-  for (const std::string given : {(dir.path() / "elsewhere.pdf").string(), std::string("../escape.pdf")}) {
+  for (const std::string& given : {(dir.path() / "elsewhere.pdf").string(), std::string("../escape.pdf")}) {
     SCOPED_TRACE(given);
     r = RunHost({"--data", data().string(), "--transcript", transcript.string(), "run", "PrintOrderEnquiry",
                  "@request", "--request",

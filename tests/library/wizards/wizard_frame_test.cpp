@@ -200,8 +200,9 @@ TEST_F(WizardSpecTest, BaseAndCompanyFiltersHoldUnderEverySort) {
     w.frame.company_prefix = c.company;
     auto probe = RunProbe(std::move(w), Choose(std::string(kNumberAndTown) + c.sort, kLiveJobs));
     EXPECT_EQ(Jobs(*probe), c.jobs);
-    if (!c.base_filter.empty() && c.base_filter[0] == 'C')
+    if (!c.base_filter.empty() && c.base_filter[0] == 'C') {
       for (const auto& [job, town] : probe->printed) EXPECT_EQ(town, "Northgate") << job;
+    }
   }
 }
 

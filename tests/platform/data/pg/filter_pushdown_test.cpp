@@ -362,15 +362,21 @@ TEST(FilterPushdown, ARangeAfterAFieldFixedByEqualityReadsOnlyItsRows) {
         v.PushFilters(push);
         ASSERT_TRUE(v.SetOrderKey(c.key));
         v.SetFilter(c.filter);
-        if (c.range) ASSERT_TRUE(v.AddRange("Date", Value(std::int64_t{80010}), Value(std::int64_t{80020})));
+        if (c.range) {
+          ASSERT_TRUE(v.AddRange("Date", Value(std::int64_t{80010}), Value(std::int64_t{80020})));
+        }
         ASSERT_TRUE(v.Open()) << v.LastError();
-        if (push) EXPECT_EQ(v.Selected(), static_cast<std::int64_t>(expected.size()));
+        if (push) {
+          EXPECT_EQ(v.Selected(), static_cast<std::int64_t>(expected.size()));
+        }
         std::vector<std::int64_t> got;
         while (v.Next()) got.push_back(d.file->Field("Id").Get().ToLong());
         EXPECT_FALSE(v.Failed()) << v.LastError();
         EXPECT_EQ(got, expected) << (push ? "conditions in SQL" : "tested here");
         // Tested here, the rows read are those within the bounds alone.
-        if (!push) EXPECT_EQ(v.RowsRead(), within);
+        if (!push) {
+          EXPECT_EQ(v.RowsRead(), within);
+        }
       }
     }
     d.file.reset();
