@@ -66,7 +66,7 @@ void BM_StreamingWriter(benchmark::State& state) {
   font.height = 200;
   char buf[32];
   for (auto _ : state) {
-    tv::gen::PdfWriter w(file);
+    tv::gen::PdfStreamWriter w(file);
     for (int row = 0; row < kRows; ++row) {
       if (row % kRowsPerPage == 0) {
         if (row) w.EndPage();

@@ -104,7 +104,7 @@ void BM_ChangeOrdersToPdfs(benchmark::State& state) {
     ResetPeak();
     start = Clock::now();
     {
-      tv::lib::output::PDFWriter writer;
+      tv::lib::output::ReportPdfWriter writer;
       writer.MakeDocumentPDF(false, data.dir.string() + "/", "all");
       writer.ApplyDocumentPreset({"Change order", "Change orders", {}});
       if (writer.GeneratePDF(files, false, 0, 0) != 1) state.SkipWithError(writer.LastFailure().c_str());

@@ -185,7 +185,7 @@ void BM_PrintInvoicesAPdfEach(benchmark::State& state) {
   const fs::path once = data.dir / "once";
   fs::create_directories(once);
   const auto start = std::chrono::steady_clock::now();
-  tv::lib::output::PDFWriter writer;
+  tv::lib::output::ReportPdfWriter writer;
   writer.MakeDocumentPDF(false, once.string() + "/", "run");
   writer.ApplyDocumentPreset({"Invoice", "Invoice", {}});
   if (writer.GeneratePDF(page_files, false, 0, 0) != 1) state.SkipWithError(writer.LastFailure().c_str());

@@ -75,11 +75,11 @@ DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request, Do
   special_names_.clear();
 }
 
-std::string DocumentFrame::RunDocument() {
+std::string DocumentFrame::Run() {
   // A run that switches designs document by document reads and parses each
   // design once, not once per document.
   designer::DesignCacheScope designs;
-  Run();
+  ReportFrame::Run();
   return path_;
 }
 
@@ -513,7 +513,7 @@ void DocumentFrame::AssignOrderTabs(DocumentTabsLayout layout) {
   AssignDocumentTabs("ORD", dict::ORD.OrderID, Clip(dict::ORD.Title.view()), dict::ORD.JobTypeID, layout);
 }
 
-void DocumentFrame::TakeNoRecordsStep() {
+void DocumentFrame::TakeNoRecords() {
   // No document to print: the caller learns why, as nothing is written.
   const classlib::FileManager* fm = DocumentFile();
   const std::string file = fm ? std::string(fm->Name()) : std::string(doc_.id_field);
@@ -533,7 +533,7 @@ void DocumentFrame::TakeNoRecordsStep() {
 // ---------------------------------------------------------------------------
 // The end of the run
 
-int DocumentFrame::AskPreviewStep() {
+int DocumentFrame::AskPreview() {
   ReportWindow& w = window_;
   // The run started: the tags it was given are done with.
   if (doc_.view == DocumentView::TagSet && doc_.untags_after_run) dict::NEWTAG_PTRM(doc_.tag_set);

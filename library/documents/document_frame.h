@@ -262,7 +262,7 @@ class DocumentPdfRun {
   // The PDFs written while the run goes on: the rows below `queued_` are queued.
   std::unique_ptr<DocumentPdfs> pdfs_;
   std::size_t queued_ = 0;
-  output::PDFWriter writer_;  // the PDFs written at the end, one after the other
+  output::ReportPdfWriter writer_;  // the PDFs written at the end, one after the other
 };
 
 // The run's tag copy (document_tags.cpp): the user's tagged documents that
@@ -333,7 +333,7 @@ class DocumentFrame : public ReportFrame {
   // The entry: runs the report window; answers the path of the last PDF
   // this run wrote and kept, blank when it wrote none; with OVERWRITE 0 and
   // the PDF already there, that path and nothing run.
-  std::string RunDocument();
+  std::string Run();
 
   const DocumentSpec& Document() const { return doc_; }
   const std::vector<DocumentRow>& Rows() const { return rows_; }
@@ -418,8 +418,8 @@ class DocumentFrame : public ReportFrame {
   bool OffersDesignList() const override;
   int ValidateOwn() override;
   void PrintRecord() override;
-  int AskPreviewStep() override;
-  void TakeNoRecordsStep() override;
+  int AskPreview() override;
+  void TakeNoRecords() override;
   void CloseEventOwn() override;
   void CloseFiles() override;
 

@@ -166,7 +166,7 @@ DocumentSpec TwinSpec(std::string_view procedure, DocumentShell shell);
 // stamp, the web task, the PDF's information, the attachment and preview
 // rules, the report and previewer set-up, the files and the design rules.
 // False, and nothing filled, when the procedure's rows are not whole.
-bool ApplyDocumentRows(DocumentSpec& spec, std::string_view procedure);
+bool DocumentDefaults(DocumentSpec& spec, std::string_view procedure);
 
 // One registration per kind: both twins exported (a printed-only kind's
 // one), each with its file rule from its twin row. A twin whose rows are

@@ -805,7 +805,7 @@ bool Admit(std::string_view procedure, DocumentTwin twin) {
 
 }  // namespace document_kind_detail
 
-bool ApplyDocumentRows(DocumentSpec& d, std::string_view procedure) {
+bool DocumentDefaults(DocumentSpec& d, std::string_view procedure) {
   const DocumentTwinRow* row = FindDocumentTwinRow(procedure);
   if (!row || !DocumentRowsFault(procedure, row->twin).empty()) return false;
   const DocumentTwinRow& t = *row;
@@ -904,7 +904,7 @@ bool ApplyDocumentRows(DocumentSpec& d, std::string_view procedure) {
 
 DocumentSpec TwinSpec(std::string_view procedure, DocumentShell shell) {
   DocumentSpec d;
-  ApplyDocumentRows(d, procedure);
+  DocumentDefaults(d, procedure);
   d.frame.bands = std::move(shell.bands);
   d.frame.detail_band = shell.detail_band;
   d.frame.catalogue = std::move(shell.catalogue);

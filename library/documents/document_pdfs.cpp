@@ -60,7 +60,7 @@ void BatchFileNames::Written(const std::string& key, const std::string& path) {
   if (t_batch_files) t_batch_files->names_.try_emplace(key, path);
 }
 
-bool WriteDocumentPdf(output::PDFWriter& writer, const std::string& documents, const DocumentPdf& pdf,
+bool WriteDocumentPdf(output::ReportPdfWriter& writer, const std::string& documents, const DocumentPdf& pdf,
                       bool progress, std::string& failure, bool* cancelled) {
   writer.MakeDocumentPDF(pdf.landscape, documents, pdf.path);
   output::DocumentPreset preset;
@@ -117,7 +117,7 @@ void DocumentPdfs::Add(std::size_t index, DocumentPdf pdf) {
 }
 
 void DocumentPdfs::Work() {
-  output::PDFWriter writer;
+  output::ReportPdfWriter writer;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
@@ -128,7 +128,7 @@ void DocumentPdfs::Work() {
   }
 }
 
-bool DocumentPdfs::RunOne(output::PDFWriter& writer) {
+bool DocumentPdfs::RunOne(output::ReportPdfWriter& writer) {
   Job* job = nullptr;
   {
     std::lock_guard lock(mutex_);
@@ -146,7 +146,7 @@ bool DocumentPdfs::RunOne(output::PDFWriter& writer) {
   return true;
 }
 
-void DocumentPdfs::Write(output::PDFWriter& writer, Job& job) {
+void DocumentPdfs::Write(output::ReportPdfWriter& writer, Job& job) {
   try {
     // The document's file as the writer finds it on disk (a name in another
     // case is the same file), and a name of its own beside it to write to.
@@ -200,7 +200,7 @@ void DocumentPdfs::Stop() {
 std::vector<DocumentPdfs::Outcome> DocumentPdfs::Commit(std::size_t count,
                                                         const std::vector<bool>& withdrawn) {
   {
-    output::PDFWriter writer;
+    output::ReportPdfWriter writer;
     while (RunOne(writer)) {
     }
   }

@@ -69,7 +69,7 @@ class BatchFileNames {
 // through `writer`, as the document preset says; the failure, when it fails,
 // in `failure`. A run the user cancelled in the progress window is no
 // failure: `failure` stays empty and `cancelled` (when given) says so.
-bool WriteDocumentPdf(output::PDFWriter& writer, const std::string& documents, const DocumentPdf& pdf,
+bool WriteDocumentPdf(output::ReportPdfWriter& writer, const std::string& documents, const DocumentPdf& pdf,
                       bool progress, std::string& failure, bool* cancelled = nullptr);
 
 // The cores this thread may run on (its affinity: a run pinned to two
@@ -114,8 +114,8 @@ class DocumentPdfs {
     bool written = false;
   };
   void Work();
-  bool RunOne(output::PDFWriter& writer);
-  void Write(output::PDFWriter& writer, Job& job);
+  bool RunOne(output::ReportPdfWriter& writer);
+  void Write(output::ReportPdfWriter& writer, Job& job);
   void Stop();
 
   std::string documents_;

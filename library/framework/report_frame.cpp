@@ -679,16 +679,15 @@ void ReportFrame::LoadTheDesign() {
   loader_->LoadDesign();
 }
 
-void ReportWindow::TakeNoRecords() { f_.TakeNoRecordsStep(); }
+void ReportWindow::TakeNoRecords() { f_.TakeNoRecords(); }
 
-void ReportFrame::TakeNoRecordsStep() {
+void ReportFrame::TakeNoRecords() {
   // An empty run is reported by Kill, not here; a criteria window leaves it
   // to the report manager, which ends the run cancelled.
   if (spec_.criteria) {
     window_.classlib::ReportManager::TakeNoRecords();
     no_records_ = true;
   }
-  NoRecords();
 }
 
 void ReportWindow::Open(ui::Window& window) {
@@ -728,7 +727,7 @@ int ReportWindow::Run(int number, int request) {
   return classlib::ReportManager::Run(number, request);
 }
 
-int ReportWindow::AskPreview() { return f_.AskPreviewStep(); }
+int ReportWindow::AskPreview() { return f_.AskPreview(); }
 
 void ReportFrame::ShowPages(wmf::PageList& queue) {
   selector_.ResetFailures();
@@ -744,7 +743,7 @@ void ReportFrame::ShowPages(wmf::PageList& queue) {
   window_.Response = dict::GlobalResponse;
 }
 
-int ReportFrame::AskPreviewFrame() {
+int ReportFrame::AskPreview() {
   ReportWindow& w = window_;
   // The last pages are finished first: a page that cannot be written (a full
   // disk) makes the run a failure, reported by the window, never a shorter

@@ -275,13 +275,12 @@ class ReportFrame {
   // nobody watches answers "not found" instead.
   virtual bool OffersDesignList() const { return true; }
   // The end of the run: the pages to their target.
-  virtual int AskPreviewStep() { return AskPreviewFrame(); }
+  virtual int AskPreview();
   // The view delivered no record.
-  virtual void TakeNoRecordsStep();
+  virtual void TakeNoRecords();
   // After the report manager's close event.
   virtual void CloseEventOwn() {}
   // Names of the frame's steps the overrides build on.
-  int AskPreviewFrame();
   // The pages of a completed run to the target the previewer's selector
   // names, else through the previewer (`queue` is its own list of them). An
   // output that could not be written makes the run cancelled; the response
@@ -298,8 +297,6 @@ class ReportFrame {
   // The pages of a completed run; true when they were taken here (an
   // unattended PDF), so that neither a target nor the previewer sees them.
   virtual bool TakePages(const wmf::PageList&) { return false; }
-  // A run that found no record.
-  virtual void NoRecords() {}
   // Whether closing the window keeps the criteria in the local INI file.
   virtual bool KeepsCriteria() const { return true; }
   // A criteria-window control accepted that the frame's tables do not name.

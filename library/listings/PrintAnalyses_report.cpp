@@ -84,7 +84,7 @@ std::optional<std::string> ImpositionPicture(std::string_view documents, std::in
 ListingSpec AnalysesSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame("PrintAnalyses", "TAGFILE_", "", "Estimate_analysis", {18, 0, 25, 132, 128, 115});
+      EnquiryDefaults("PrintAnalyses", "TAGFILE_", "", "Estimate_analysis", {18, 0, 25, 132, 128, 115});
   s.sort_key = "PtrKey";
   s.detail_band = kSummary;
   s.page_per_record = true;
@@ -162,7 +162,7 @@ class Analyses final : public ListingFrame {
 
   // Only a run whose pages reached their target marks its estimates, each
   // read afresh, all in one transaction.
-  void AfterOutput() override {
+  void OutputCompleted() override {
     if (estimates_.empty()) return;
     WriteTogether({"QUOTES"}, [this] {
       return costing::MarkAnalysed(

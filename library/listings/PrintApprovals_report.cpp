@@ -30,7 +30,7 @@ CriteriaSpec Criteria() {
 ListingSpec ApprovalsSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame("PrintApprovals", "ORDERS", "ORD", "Approvals_report", {18, 0, 1, 132, 128, 115});
+      EnquiryDefaults("PrintApprovals", "ORDERS", "ORD", "Approvals_report", {18, 0, 1, 132, 128, 115});
   // An empty or cancelled run is said.
   s.run_messages = true;
   s.sort_key.clear();

@@ -62,8 +62,8 @@ std::string OperatorListFilter() {
 
 ListingSpec AttendanceSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = EnquiryFrame("PrintAttendanceReport", "USERALIAS", "USRA", "Attendance_report",
-                                        {18, 0, 0, 128, 128, 114});
+  FrameSpec& s = l.frame = EnquiryDefaults("PrintAttendanceReport", "USERALIAS", "USRA", "Attendance_report",
+                                           {18, 0, 0, 128, 128, 114});
   s.borderless = true;
   CriteriaSpec c;
   c.start_button = kStart;

@@ -34,8 +34,8 @@ enum Band : int { kCentreHeader = 10, kDetail, kCodeSubtotal, kCentreSubtotal };
 
 ListingSpec CentreSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = EnquiryFrame("PrintCentreAnalysis", "CENTRE", "CTR", "Centre_analysis_report",
-                                        {18, 0, 25, 132, 128, 115});
+  FrameSpec& s = l.frame = EnquiryDefaults("PrintCentreAnalysis", "CENTRE", "CTR", "Centre_analysis_report",
+                                           {18, 0, 25, 132, 128, 115});
   s.sort_key = "CodeKey";
   CriteriaSpec c;
   c.start_button = kStart;

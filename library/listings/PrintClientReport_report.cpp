@@ -106,7 +106,7 @@ CriteriaSpec ClientCriteria() {
 ListingSpec ClientSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      DesignedList("PrintClientReport", "Client reports", "CLIENT", "CLI", ClientReportsCatalogue());
+      DesignedListDefaults("PrintClientReport", "Client reports", "CLIENT", "CLI", ClientReportsCatalogue());
   s.resource = "report$PrintClientReport_report";
   s.sort_key.clear();
   s.tag_set = tagset::kClients;

@@ -99,8 +99,8 @@ std::vector<SortRow> Sorts() {
 ListingSpec CommissionReportSpec() {
   using namespace print_commission_report;
   ListingSpec l;
-  FrameSpec& s = l.frame =
-      EnquiryFrame("PrintCommissionReport", "ORDERS", "ORD", "Commission_report", {18, 0, 1, 132, 128, 115});
+  FrameSpec& s = l.frame = EnquiryDefaults("PrintCommissionReport", "ORDERS", "ORD", "Commission_report",
+                                           {18, 0, 1, 132, 128, 115});
   s.previewer.col_correction = 500;
   s.previewer.row_correction = 10;
   s.sort_key.clear();

@@ -45,7 +45,7 @@ constexpr std::array<std::string_view, 6> kCategories{"Studio",    "Repro",  "Pr
 ListingSpec AnalysisSpec(bool keep_tags) {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame("PrintCostAnalyses", "TAGFILE_", "", "Cost_analysis", {18, 0, 1, 128, 128, 114});
+      EnquiryDefaults("PrintCostAnalyses", "TAGFILE_", "", "Cost_analysis", {18, 0, 1, 128, 128, 114});
   s.sort_key = "PtrKey";
   s.detail_band = kTotal;
   // An empty or cancelled run says so.
@@ -87,7 +87,7 @@ class CostAnalyses final : public ListingFrame {
 
   // Only a run whose pages reached their target marks its jobs, each read
   // afresh, all in one transaction.
-  void AfterOutput() override {
+  void OutputCompleted() override {
     if (jobs_.empty()) return;
     WriteTogether({"ORDERS"}, [this] {
       return costing::MarkAnalysed(

@@ -12,8 +12,8 @@ namespace print_cost_centres {
 
 ListingSpec CentreSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame =
-      DesignedList("PrintCostCentres", "Cost centre list", "CENTRE", "CTR", CostCentreListCatalogue());
+  FrameSpec& s = l.frame = DesignedListDefaults("PrintCostCentres", "Cost centre list", "CENTRE", "CTR",
+                                                CostCentreListCatalogue());
   s.way = DesignWay::Remembered;
   s.record_reads = std::vector<std::string>{};
   s.previewer.options = {18, 0, 1, 128, 128, 114};

@@ -46,8 +46,8 @@ std::string Definitions() {
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
-  s = EnquiryFrame("PrintDeliveryEnquiry", "ITEMS", "ITM", "Deliveries_report", {18, 0, 25, 132, 128, 123},
-                   200);
+  s = EnquiryDefaults("PrintDeliveryEnquiry", "ITEMS", "ITM", "Deliveries_report", {18, 0, 25, 132, 128, 123},
+                      200);
   s.sort_key = "TypeKey";
   // The PDF names the printer section.
   s.output.pdf_subject = "PrintDeliveries";
@@ -87,7 +87,7 @@ ListingSpec EnquirySpec() {
 
 std::string PrintDeliveryEnquiry(std::string_view request) {
   ListingFrame frame(print_delivery_enquiry::EnquirySpec(), request);
-  return frame.RunListing();
+  return frame.Run();
 }
 
 namespace print_delivery_enquiry {

@@ -97,8 +97,8 @@ CriteriaSpec Criteria() {
 
 ListingSpec ResponseSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame =
-      EnquiryFrame("PrintDeliveryResponse", "ORDERS", "ORD", "Delivery_response", {18, 0, 1, 132, 128, 115});
+  FrameSpec& s = l.frame = EnquiryDefaults("PrintDeliveryResponse", "ORDERS", "ORD", "Delivery_response",
+                                           {18, 0, 1, 132, 128, 115});
   s.previewer.report_title = "PrintResponseReport";
   s.output.pdf_subject = "PrintResponseReport";
   s.output.pdf_keywords = "PrintResponseReport";

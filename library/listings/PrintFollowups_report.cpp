@@ -54,7 +54,7 @@ std::vector<SortRow> Sorts() {
 ListingSpec FollowupSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame("PrintFollowups", "QUOTES", "QTE", "Quote_followups", {18, 0, 1, 132, 128, 115});
+      EnquiryDefaults("PrintFollowups", "QUOTES", "QTE", "Quote_followups", {18, 0, 1, 132, 128, 115});
   s.sort_key.clear();
   s.output.pdf_title = "Quote follow-ups";
   s.output.pdf_author = "Tolvan";

@@ -19,7 +19,7 @@ enum Feq : int { kStarting = 10, kEnding, kClient, kOffice, kIdentifier };
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
-  s = EnquiryFrame("PrintInvoiceEnquiry", "ITEMS", "ITM", "", {2, 0, 24, 0, 128, 114}, 100);
+  s = EnquiryDefaults("PrintInvoiceEnquiry", "ITEMS", "ITM", "", {2, 0, 24, 0, 128, 114}, 100);
   s.sort_key = "TypeDateKey";
   // Its own page texts, no printer memory.
   s.previewer.page_text = "Page ###of";
@@ -92,7 +92,7 @@ class InvoiceEnquiry final : public ListingFrame {
 
 std::string PrintInvoiceEnquiry(std::string_view request) {
   print_invoice_enquiry::InvoiceEnquiry frame(request);
-  return frame.RunListing();
+  return frame.Run();
 }
 
 namespace print_invoice_enquiry {

@@ -23,7 +23,7 @@ constexpr int kPauseButton = 6;
 ListingSpec LabelSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      DesignedList("PrintJobLabels", "Production labels", "TAGFILE_", "", JobLabelsCatalogue());
+      DesignedListDefaults("PrintJobLabels", "Production labels", "TAGFILE_", "", JobLabelsCatalogue());
   s.resource = "report$PrintJobLabels_report";
   s.way = DesignWay::Remembered;
   s.sort_key = "PtrKey";

@@ -45,7 +45,7 @@ std::string Definitions() {
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
-  s = EnquiryFrame("PrintJobTypeEnquiry", "ORDERS", "ORD", "Jobtype_enquiry", {18, 0, 1, 132, 128, 115});
+  s = EnquiryDefaults("PrintJobTypeEnquiry", "ORDERS", "ORD", "Jobtype_enquiry", {18, 0, 1, 132, 128, 115});
   CriteriaSpec c;
   c.start_button = kStart;
   // Job numbers and invoice dates order as numbers and days, not as text.

@@ -47,7 +47,8 @@ std::string Definitions() {
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
-  s = EnquiryFrame("PrintLabourEnquiry", "ENTRIES", "ENT", "Labour_enquiry", {18, 0, 1, 128, 128, 114}, 500);
+  s = EnquiryDefaults("PrintLabourEnquiry", "ENTRIES", "ENT", "Labour_enquiry", {18, 0, 1, 128, 128, 114},
+                      500);
   s.tag_set = tagset::kLabour;
   s.record_id_field = "ENT:LabourID";
   // Beyond the report's controls, filters, orders and the chosen sort's

@@ -16,7 +16,8 @@ namespace tv::lib {
 
 ListingSpec LabourSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = DesignedList("PrintLabour", "Labour list", "LABOUR", "LBR", LabourCatalogue());
+  FrameSpec& s = l.frame =
+      DesignedListDefaults("PrintLabour", "Labour list", "LABOUR", "LBR", LabourCatalogue());
   // Each item with its department, read through the view's join.
   s.view.joins = {{"DEPT", "DeptIDKey"}};
   l.relate_files = {"DEPT"};

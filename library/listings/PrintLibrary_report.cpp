@@ -24,7 +24,7 @@ namespace dict = tv::dictionary;
 ListingSpec LibrarySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      DesignedList("PrintLibrary", "Estimate reports", "TAGFILE_", "QTE", EstimateReportsCatalogue());
+      DesignedListDefaults("PrintLibrary", "Estimate reports", "TAGFILE_", "QTE", EstimateReportsCatalogue());
   s.way = DesignWay::Remembered;
   s.sort_key = "PtrKey";
   s.print_destination = true;

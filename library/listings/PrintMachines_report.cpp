@@ -12,7 +12,7 @@ namespace print_machines {
 ListingSpec MachineSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      DesignedList("PrintMachines", "Machine list", "MACHINE", "MC", MachineListCatalogue());
+      DesignedListDefaults("PrintMachines", "Machine list", "MACHINE", "MC", MachineListCatalogue());
   s.record_reads = std::vector<std::string>{};
   s.output.pdf_title = "Machine list";
   s.output.pdf_author = "Tolvan";

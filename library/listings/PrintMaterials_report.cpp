@@ -21,7 +21,7 @@ namespace dict = tv::dictionary;
 ListingSpec MaterialSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      DesignedList("PrintMaterials", "Material list", "MATERIAL", "MTL", MaterialListCatalogue());
+      DesignedListDefaults("PrintMaterials", "Material list", "MATERIAL", "MTL", MaterialListCatalogue());
   s.estimate = 1500;
   s.tag_set = tagset::kMaterials;
   s.record_id_field = "MTL:MaterialID";

@@ -108,7 +108,7 @@ CriteriaSpec Criteria() {
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
-  s = EnquiryFrame("PrintOrderEnquiry", "ORDERS", "ORD", "Order_enquiry", {18, 0, 1, 132, 128, 115});
+  s = EnquiryDefaults("PrintOrderEnquiry", "ORDERS", "ORD", "Order_enquiry", {18, 0, 1, 132, 128, 115});
   s.previewer.col_correction = 500;
   s.previewer.row_correction = 10;
   s.criteria = Criteria();
@@ -152,7 +152,7 @@ class OrderEnquiry final : public ListingFrame {
 
 std::string PrintOrderEnquiry(std::string_view request) {
   print_order_enquiry::OrderEnquiry frame(request);
-  return frame.RunListing();
+  return frame.Run();
 }
 
 namespace print_order_enquiry {

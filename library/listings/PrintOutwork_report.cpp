@@ -12,8 +12,8 @@ namespace print_outwork {
 
 ListingSpec OutworkSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = DesignedList("PrintOutwork", "Outwork list", "OUTWORK", "OW",
-                                        {"SSEC::USER", "OUTWORK", "DEPT", "CURRENCY", "SYCONF"});
+  FrameSpec& s = l.frame = DesignedListDefaults("PrintOutwork", "Outwork list", "OUTWORK", "OW",
+                                                {"SSEC::USER", "OUTWORK", "DEPT", "CURRENCY", "SYCONF"});
   s.catalogue.leading = {"GLO:Date", "GLO:Time", "GLO:LoginUser"};
   s.estimate = 200;
   s.tag_set = tagset::kOutwork;

@@ -45,7 +45,7 @@ const char* const kStatuses[] = {"Pending", "Held", "Part", "Delivered", "Invoic
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
-  s = EnquiryFrame("PrintPOEnquiry", "ITEMS", "ITM", "POrder_enquiry", {18, 0, 25, 132, 128, 123});
+  s = EnquiryDefaults("PrintPOEnquiry", "ITEMS", "ITM", "POrder_enquiry", {18, 0, 25, 132, 128, 123});
   s.sort_key = "TypeKey";
   CriteriaSpec c;
   c.start_button = kStart;

@@ -133,7 +133,7 @@ CriteriaSpec Criteria() {
 ListingSpec StatusSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame("PrintPOStatusReport", "HEADER", "HDR", "POrder_status", {18, 0, 25, 132, 128, 123});
+      EnquiryDefaults("PrintPOStatusReport", "HEADER", "HDR", "POrder_status", {18, 0, 25, 132, 128, 123});
   s.previewer.page_text = "Page ###";
   s.previewer.connector_text = "of";
   s.previewer.col_correction = 500;

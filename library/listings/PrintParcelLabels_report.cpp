@@ -26,7 +26,7 @@ constexpr int kPauseButton = 6;
 ListingSpec LabelSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      DesignedList("PrintParcelLabels", "Parcel labels", "TAGFILE_", "", ParcelLabelsCatalogue());
+      DesignedListDefaults("PrintParcelLabels", "Parcel labels", "TAGFILE_", "", ParcelLabelsCatalogue());
   s.resource = "report$PrintParcelLabels_report";
   s.way = DesignWay::Remembered;
   s.sort_key = "PtrKey";

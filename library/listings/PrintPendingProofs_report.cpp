@@ -39,7 +39,7 @@ CriteriaSpec Criteria() {
 ListingSpec ProofsSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame("PrintPendingProofs", "ITEMS", "ITM", "Pending_proofs", {18, 0, 25, 132, 128, 123}, 30);
+      EnquiryDefaults("PrintPendingProofs", "ITEMS", "ITM", "Pending_proofs", {18, 0, 25, 132, 128, 123}, 30);
   s.previewer.page_text = "Page ###";
   s.previewer.connector_text = "of";
   s.previewer.restore_help = "Tolvan.hlp";

@@ -40,7 +40,7 @@ CriteriaSpec Criteria() {
 ListingSpec PendingSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame("PrintPendingReport", "ORDERS", "ORD", "Pending_invoices", {18, 0, 25, 132, 128, 123});
+      EnquiryDefaults("PrintPendingReport", "ORDERS", "ORD", "Pending_invoices", {18, 0, 25, 132, 128, 123});
   s.previewer.page_text = "Page ###";
   s.previewer.connector_text = "of";
   s.previewer.restore_help = "Tolvan.hlp";

@@ -112,8 +112,8 @@ CriteriaSpec Criteria() {
 
 ListingSpec ProductionSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame =
-      EnquiryFrame("PrintProductionReport", "ORDERS", "ORD", "Production_report", {18, 0, 25, 132, 128, 123});
+  FrameSpec& s = l.frame = EnquiryDefaults("PrintProductionReport", "ORDERS", "ORD", "Production_report",
+                                           {18, 0, 25, 132, 128, 123});
   s.previewer.page_text = "Page ###";
   s.previewer.connector_text = "of";
   s.sort_key.clear();

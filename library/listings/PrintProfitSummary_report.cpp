@@ -56,7 +56,7 @@ std::vector<SortRow> Sorts() {
 ListingSpec ProfitSummarySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame("PrintProfitSummary", "ORDERS", "ORD", "Profit_summary", {18, 0, 1, 132, 128, 115});
+      EnquiryDefaults("PrintProfitSummary", "ORDERS", "ORD", "Profit_summary", {18, 0, 1, 132, 128, 115});
   s.sort_key.clear();
   // The query wizard's conditions may name the job's client, job type and
   // specification text.

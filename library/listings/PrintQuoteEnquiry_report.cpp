@@ -116,7 +116,7 @@ CriteriaSpec Criteria() {
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
-  s = EnquiryFrame("PrintQuoteEnquiry", "QUOTES", "QTE", "Estimate_enquiry", {18, 0, 1, 132, 128, 115});
+  s = EnquiryDefaults("PrintQuoteEnquiry", "QUOTES", "QTE", "Estimate_enquiry", {18, 0, 1, 132, 128, 115});
   s.previewer.col_correction = 500;
   s.previewer.row_correction = 10;
   s.output.pdf_title = "Estimate enquiry";

@@ -356,8 +356,8 @@ namespace print_requisition {
 
 ListingSpec RequisitionSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = EnquiryFrame("PrintRequisition", "ORDERITEMS", "", "Material_requisition",
-                                        {0x12, 0x00, 0x01, 0x84, 0x80, 0x73});
+  FrameSpec& s = l.frame = EnquiryDefaults("PrintRequisition", "ORDERITEMS", "", "Material_requisition",
+                                           {0x12, 0x00, 0x01, 0x84, 0x80, 0x73});
   s.sort_key = "TypeKey";
   // The structure names the run "Material requisition".
   CriteriaSpec c;

@@ -136,7 +136,7 @@ CriteriaSpec Criteria() {
 ListingSpec SalesSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame("PrintSalesReport", "ITEMS", "ITM", "Sales_report", {18, 0, 25, 132, 128, 123});
+      EnquiryDefaults("PrintSalesReport", "ITEMS", "ITM", "Sales_report", {18, 0, 25, 132, 128, 123});
   s.sort_key = "TypeKey";
   s.previewer.page_text = "Page ###";
   s.previewer.connector_text = "of";

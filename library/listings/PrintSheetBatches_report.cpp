@@ -26,7 +26,7 @@ enum Feq : int { kStart = 30 };
 ListingSpec BatchSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame("PrintSheetBatches", "TAGFILE_", "HDR", "", {18, 0, 1, 128, 128, 114});
+      EnquiryDefaults("PrintSheetBatches", "TAGFILE_", "HDR", "", {18, 0, 1, 128, 128, 114});
   s.sort_key = "PtrKey";
   s.spreadsheet_target = false;
   // Only tag rows whose header exists.

@@ -124,7 +124,7 @@ std::string Definitions(const ShopFloorEnquiry& e) {
 ListingSpec EnquirySpec(const ShopFloorEnquiry& e) {
   ListingSpec l;
   FrameSpec& s = l.frame;
-  s = EnquiryFrame(e.procedure, "ENTRIES", "ENT", e.stem, {18, 0, 1, 128, 128, 114}, 500);
+  s = EnquiryDefaults(e.procedure, "ENTRIES", "ENT", e.stem, {18, 0, 1, 128, 128, 114}, 500);
   s.transaction_files = {"ENTRIES"};
   for (const auto& j : e.joins) s.transaction_files.push_back(j.file);
   CriteriaSpec c;

@@ -110,8 +110,8 @@ std::string Definitions() {
 
 ListingSpec ByClientSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = EnquiryFrame("PrintStockActivityByClient", "STOCKACTIVITY", "STA",
-                                        "Stock_activity", {18, 0, 0, 128, 128, 114});
+  FrameSpec& s = l.frame = EnquiryDefaults("PrintStockActivityByClient", "STOCKACTIVITY", "STA",
+                                           "Stock_activity", {18, 0, 0, 128, 128, 114});
   s.sort_key.clear();
   // Beyond the design and the chosen sort (its second component among its
   // reads), the run reads the tag tests' ids, the kind and the product's
@@ -250,7 +250,7 @@ class ByClient final : public stock_reports::StockListing {
 
 std::string PrintStockActivityByClient(std::string_view request) {
   print_stock_activity_by_client::ByClient frame(request);
-  return frame.RunListing();
+  return frame.Run();
 }
 
 namespace print_stock_activity_by_client {

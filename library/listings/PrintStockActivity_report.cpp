@@ -103,8 +103,8 @@ const stock_reports::StockWindow kWindow{
 
 ListingSpec ActivitySpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame =
-      EnquiryFrame("PrintStockActivity", "STOCKACTIVITY", "STA", "Stock_activity", {18, 0, 0, 128, 128, 114});
+  FrameSpec& s = l.frame = EnquiryDefaults("PrintStockActivity", "STOCKACTIVITY", "STA", "Stock_activity",
+                                           {18, 0, 0, 128, 128, 114});
   s.sort_key.clear();
   s.previewer.report_title = "PrintStockActivity";
   // Beyond the design and the chosen sort, the run reads the tag tests' ids,

@@ -70,8 +70,8 @@ const stock_reports::StockWindow kWindow{.closing_sets = {tagset::kMaterials, ta
 
 ListingSpec AllocationsSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame = EnquiryFrame("PrintStockAllocations", "STOCKACTIVITY", "STA", "Stock_activity",
-                                        {18, 0, 0, 128, 128, 114});
+  FrameSpec& s = l.frame = EnquiryDefaults("PrintStockAllocations", "STOCKACTIVITY", "STA", "Stock_activity",
+                                           {18, 0, 0, 128, 128, 114});
   s.sort_key.clear();
   // The stock activity report's printer and PDF texts serve both.
   s.previewer.report_title = "PrintStockActivity";

@@ -42,7 +42,7 @@ enum Feq : int { kStart = 30 };
 ListingSpec BatchSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame("PrintStockBatchReport", "TAGFILE_", "", "Stock_batch", {18, 0, 0, 128, 128, 114});
+      EnquiryDefaults("PrintStockBatchReport", "TAGFILE_", "", "Stock_batch", {18, 0, 0, 128, 128, 114});
   s.sort_key = "PtrKey";
   // The stock activity report's document information.
   s.output.pdf_subject = "PrintStockActivity";
@@ -97,7 +97,7 @@ class BatchReport final : public ListingFrame {
                        : std::string()));
   }
 
-  void AfterOutput() override {
+  void OutputCompleted() override {
     headers_.erase(0);
     if (headers_.empty()) return;
     // Each header once, read afresh: only its four stamp fields change,

@@ -69,7 +69,7 @@ std::vector<SortRow> Sorts() {
 ListingSpec ReorderSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame("PrintStockReorders", "MATERIAL", "MTL", "Stock_reorders", {18, 0, 0, 128, 128, 114});
+      EnquiryDefaults("PrintStockReorders", "MATERIAL", "MTL", "Stock_reorders", {18, 0, 0, 128, 128, 114});
   s.sort_key.clear();
   // The stock valuation's printer is remembered for both.
   s.previewer.report_title = "PrintStockValuation";

@@ -58,7 +58,7 @@ const stock_reports::StockWindow kWindow{.stock_type = kStockType,
 ListingSpec StockListSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame("PrintStockReport", "MATERIAL", "MTL", "Stock_report", {18, 0, 0, 128, 128, 114});
+      EnquiryDefaults("PrintStockReport", "MATERIAL", "MTL", "Stock_report", {18, 0, 0, 128, 128, 114});
   s.sort_key.clear();
   s.view.joins = {{"SUPPLIER", "SupplierIDKey", {"MTL:SupplierID"}}};
   CriteriaSpec c;

@@ -69,7 +69,7 @@ const stock_reports::StockWindow kWindow{.stock_type = kStockType,
 ListingSpec ValuationSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame("PrintStockValuation", "MATERIAL", "MTL", "Stock_valuation", {18, 0, 0, 128, 128, 114});
+      EnquiryDefaults("PrintStockValuation", "MATERIAL", "MTL", "Stock_valuation", {18, 0, 0, 128, 128, 114});
   s.sort_key.clear();
   s.view.joins = {{"SUPPLIER", "SupplierIDKey", {"MTL:SupplierID"}}};
   CriteriaSpec c;

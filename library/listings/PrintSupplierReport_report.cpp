@@ -91,8 +91,8 @@ CriteriaSpec SupplierCriteria() {
 
 ListingSpec SupplierSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame =
-      DesignedList("PrintSupplierReport", "Supplier reports", "SUPPLIER", "SUP", SupplierReportsCatalogue());
+  FrameSpec& s = l.frame = DesignedListDefaults("PrintSupplierReport", "Supplier reports", "SUPPLIER", "SUP",
+                                                SupplierReportsCatalogue());
   s.resource = "report$PrintSupplierReport_report";
   s.sort_key.clear();
   s.tag_set = tagset::kSuppliers;

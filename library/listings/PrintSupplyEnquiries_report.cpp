@@ -129,7 +129,7 @@ std::string Definitions(const SupplyEnquiry& e) {
 ListingSpec EnquirySpec(const SupplyEnquiry& e) {
   ListingSpec l;
   FrameSpec& s = l.frame;
-  s = EnquiryFrame(e.procedure, "ENTRIES", "ENT", e.stem, {18, 0, 1, 128, 128, 114}, 500);
+  s = EnquiryDefaults(e.procedure, "ENTRIES", "ENT", e.stem, {18, 0, 1, 128, 128, 114}, 500);
   s.tag_set = e.tag_set;
   s.record_id_field = e.item_id;
   s.transaction_files = {"ENTRIES"};

@@ -28,7 +28,7 @@ namespace dict = tv::dictionary;
 ListingSpec FormSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      DesignedList("PrintTimeSheets", "Timesheets", "TAGFILE_", "USRA", TimesheetsCatalogue());
+      DesignedListDefaults("PrintTimeSheets", "Timesheets", "TAGFILE_", "USRA", TimesheetsCatalogue());
   s.way = DesignWay::Remembered;
   // The tagged users, in full-name order; a tag of no user drops out.
   s.view.joins = {{"USERALIAS", "NoKey", {"TF_:Ptr"}, true}};

@@ -91,7 +91,7 @@ namespace {
 ListingSpec VizSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame(std::string(kProcedure), "ENTRIES", "ENT", "VIZ_report", {18, 0, 0, 128, 128, 114});
+      EnquiryDefaults(std::string(kProcedure), "ENTRIES", "ENT", "VIZ_report", {18, 0, 0, 128, 128, 114});
   s.borderless = true;
   s.view.joins = {{"ORDERS", "OrderIDKey", {"ENT:OrderID"}},
                   {"DEPT", "DeptIDKey", {"ENT:DeptID"}},
@@ -291,7 +291,7 @@ class VizReport final : public ListingFrame {
     } else {
       name = os::NameOf(path);
       const report::Report& report = *report_;
-      output::PDFWriter writer;
+      output::ReportPdfWriter writer;
       writer.MakeDocumentPDF(report.landscape, dict::INI.DocumentsFolder.view(), path);
       const auto size = report.PageSize();
       writer.ApplyDocumentPreset(

@@ -61,7 +61,7 @@ std::vector<SortRow> Sorts() {
 ListingSpec ValueAddedSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame("PrintValueAdded", "ORDERS", "ORD", "Value_added_report", {18, 0, 1, 132, 128, 115});
+      EnquiryDefaults("PrintValueAdded", "ORDERS", "ORD", "Value_added_report", {18, 0, 1, 132, 128, 115});
   s.sort_key.clear();
   s.view.joins = {{"CLIENT", "ClientIDKey", {"ORD:ClientID"}, false, 0, true},
                   {"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true},

@@ -89,7 +89,7 @@ bool CostingLines(std::int32_t job, std::vector<dict::COSTING_Record>& lines) {
 ListingSpec DetailSpec(std::uint8_t keep_tags) {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame("PrintVarianceDetail", "ORDERS", "ORD", "Variance_report", {18, 0, 1, 132, 128, 115});
+      EnquiryDefaults("PrintVarianceDetail", "ORDERS", "ORD", "Variance_report", {18, 0, 1, 132, 128, 115});
   s.sort_key.clear();
   // The query wizard's conditions may name the estimate, client and
   // specification text of the job.

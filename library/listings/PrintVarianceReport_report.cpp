@@ -35,7 +35,7 @@ enum Measure : std::size_t { kActual, kValue, kProfit, kVariance, kMeasures };
 ListingSpec VarianceSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame("PrintVarianceReport", "ORDERS", "ORD", "Variance_report", {18, 0, 1, 132, 128, 115});
+      EnquiryDefaults("PrintVarianceReport", "ORDERS", "ORD", "Variance_report", {18, 0, 1, 132, 128, 115});
   s.sort_key.clear();
   s.view.joins = {{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true}};
   CriteriaSpec c;

@@ -88,7 +88,7 @@ CriteriaSpec Criteria() {
 ListingSpec WipSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame("PrintWorkInProgress", "ORDERS", "ORD", "WIP_report", {18, 0, 1, 128, 128, 114});
+      EnquiryDefaults("PrintWorkInProgress", "ORDERS", "ORD", "WIP_report", {18, 0, 1, 128, 128, 114});
   s.sort_key.clear();
   s.view.joins = {{"CLIENT", "ClientIDKey"}, {"USERALIAS", "UserKey", {"ORD:Rep"}, false, 0, true}};
   s.criteria = Criteria();

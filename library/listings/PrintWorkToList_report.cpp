@@ -11,8 +11,8 @@ namespace print_work_to_list {
 
 ListingSpec WorkToListSpec() {
   ListingSpec l;
-  FrameSpec& s = l.frame =
-      EnquiryFrame("PrintWorkToList", "ORDERS", "ORD", "WorktoList_report", {18, 0, 25, 132, 128, 123}, 500);
+  FrameSpec& s = l.frame = EnquiryDefaults("PrintWorkToList", "ORDERS", "ORD", "WorktoList_report",
+                                           {18, 0, 25, 132, 128, 123}, 500);
   s.previewer.page_text = "Page ###";
   s.previewer.connector_text = "of";
   s.previewer.col_correction = 500;

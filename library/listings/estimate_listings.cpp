@@ -35,7 +35,7 @@ std::vector<SortRow> Sorts(const std::string& suffix, bool result_date) {
 ListingSpec Spec(const std::string& procedure, const std::string& spreadsheet_stem,
                  std::array<std::uint8_t, 6> previewer_options, std::vector<SortRow> sorts) {
   ListingSpec l;
-  FrameSpec& s = l.frame = EnquiryFrame(procedure, "QUOTES", "QTE", spreadsheet_stem, previewer_options);
+  FrameSpec& s = l.frame = EnquiryDefaults(procedure, "QUOTES", "QTE", spreadsheet_stem, previewer_options);
   s.sort_key.clear();
   s.output.pdf_author = "Tolvan";
   // An estimate without its client record is still listed.

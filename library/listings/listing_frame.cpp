@@ -76,8 +76,8 @@ Decimal GroupRun::RateOf(const GroupTotals& t, std::size_t part, std::size_t who
 // ---------------------------------------------------------------------------
 // Designed lists
 
-FrameSpec DesignedList(std::string procedure, std::string type_name, std::string primary_file,
-                       std::string company_prefix, std::vector<std::string> catalogue_files) {
+FrameSpec DesignedListDefaults(std::string procedure, std::string type_name, std::string primary_file,
+                               std::string company_prefix, std::vector<std::string> catalogue_files) {
   FrameSpec s;
   s.procedure = procedure;
   s.type_name = std::move(type_name);
@@ -96,10 +96,10 @@ FrameSpec DesignedList(std::string procedure, std::string type_name, std::string
   return s;
 }
 
-FrameSpec DesignedList(std::string procedure, std::string type_name, std::string primary_file,
-                       std::string company_prefix, const CatalogueSpec& catalogue) {
-  FrameSpec s = DesignedList(std::move(procedure), std::move(type_name), std::move(primary_file),
-                             std::move(company_prefix), std::vector<std::string>{});
+FrameSpec DesignedListDefaults(std::string procedure, std::string type_name, std::string primary_file,
+                               std::string company_prefix, const CatalogueSpec& catalogue) {
+  FrameSpec s = DesignedListDefaults(std::move(procedure), std::move(type_name), std::move(primary_file),
+                                     std::move(company_prefix), std::vector<std::string>{});
   s.catalogue = catalogue;
   return s;
 }
@@ -107,9 +107,9 @@ FrameSpec DesignedList(std::string procedure, std::string type_name, std::string
 // ---------------------------------------------------------------------------
 // Fixed enquiries
 
-FrameSpec EnquiryFrame(const std::string& procedure, std::string primary_file, std::string company_prefix,
-                       std::string spreadsheet_stem, std::array<std::uint8_t, 6> previewer_options,
-                       std::int64_t estimate) {
+FrameSpec EnquiryDefaults(const std::string& procedure, std::string primary_file, std::string company_prefix,
+                          std::string spreadsheet_stem, std::array<std::uint8_t, 6> previewer_options,
+                          std::int64_t estimate) {
   FrameSpec s;
   s.procedure = procedure;
   s.resource = "report$" + procedure + "_report";
@@ -316,10 +316,10 @@ ListingFrame::~ListingFrame() {
   tag_browse_.reset();
   tag_view_.reset();
   // The print destination the caller had.
-  if (print_mode_saved_) dict::GLO::THREADED.PrintMode = saved_print_mode_;
+  if (saved_print_mode_) dict::GLO::THREADED.PrintMode = *saved_print_mode_;
 }
 
-std::string ListingFrame::RunListing() {
+std::string ListingFrame::Run() {
   path_.clear();
   // An interactive run answers the name an unattended one would have
   // written to, taken as it starts; it writes nothing there itself.
@@ -328,7 +328,7 @@ std::string ListingFrame::RunListing() {
       Clip(dict::INI.DocumentsFolder.view()).size() + 1 < sizeof dict::INI.DocumentsFolder.bytes)
     named =
         UnattendedPath(request_, *profile_, dict::INI.DocumentsFolder.view(), Today(), Clock()).value_or("");
-  Run();
+  ReportFrame::Run();
   if (!unattended_) return named;
   // The name this run took and wrote no PDF under is given back.
   if (!reserved_.empty() && path_ != reserved_) {
@@ -477,7 +477,6 @@ void ListingFrame::CriteriaReady() {
   ui::Window& w = *progress_;
   w.Hide(0);
   saved_print_mode_ = dict::GLO::THREADED.PrintMode;
-  print_mode_saved_ = 1;
   dict::GLO::THREADED.PrintMode = 2;  // no printer dialog
 
   // A documents folder that fills its field may have been cut on reading:
@@ -555,7 +554,7 @@ bool ListingFrame::TakePages(const wmf::PageList& page_list) {
   if (!unattended_) return false;
   const std::vector<std::string> pages(page_list.begin(), page_list.end());
   const report::Report& report = *report_;
-  output::PDFWriter writer;
+  output::ReportPdfWriter writer;
   writer.MakeDocumentPDF(report.landscape, dict::INI.DocumentsFolder.view(), path_);
   const auto size = report.PageSize();
   writer.ApplyDocumentPreset(
@@ -580,7 +579,7 @@ bool ListingFrame::TakePages(const wmf::PageList& page_list) {
   const int answer = written ? classlib::response::Completed : classlib::response::Cancelled;
   dict::GlobalResponse = answer;
   window_.Response = answer;
-  if (written) AfterOutput();
+  if (written) OutputCompleted();
   return true;
 }
 
@@ -804,7 +803,8 @@ void ListingFrame::ApplyOwnFilters(classlib::ProcessClass& /*process*/) {
   }
 }
 
-void ListingFrame::NoRecords() {
+void ListingFrame::TakeNoRecords() {
+  ReportFrame::TakeNoRecords();
   if (!unattended_) return;
   // Nothing was written under the path, so nothing is removed: a file
   // already there is the caller's, not this run's.

@@ -322,20 +322,20 @@ struct ListingSpec {
 // type, the standard shells, its own name in the previewer and the INI file,
 // printer memory, the global block and the configuration, current user
 // (and currency) blocks of its catalogue around its own file.
-FrameSpec DesignedList(std::string procedure, std::string type_name, std::string primary_file,
-                       std::string company_prefix, std::vector<std::string> catalogue_files);
+FrameSpec DesignedListDefaults(std::string procedure, std::string type_name, std::string primary_file,
+                               std::string company_prefix, std::vector<std::string> catalogue_files);
 // The same with the report type's whole catalogue (master_catalogues.h).
-FrameSpec DesignedList(std::string procedure, std::string type_name, std::string primary_file,
-                       std::string company_prefix, const CatalogueSpec& catalogue);
+FrameSpec DesignedListDefaults(std::string procedure, std::string type_name, std::string primary_file,
+                               std::string company_prefix, const CatalogueSpec& catalogue);
 
 // What the fixed enquiries share: their own window and report (the resource
 // "report$<procedure>_report"), no user design, no notice of an empty or
 // cancelled run, the detail band 2, the previewer's "PageNumber##" texts and
 // help file, printer memory, and the PDF texts "KQ Report" by "report" with
 // the procedure as subject and keywords. A spec sets only what differs.
-FrameSpec EnquiryFrame(const std::string& procedure, std::string primary_file, std::string company_prefix,
-                       std::string spreadsheet_stem, std::array<std::uint8_t, 6> previewer_options,
-                       std::int64_t estimate = 50);
+FrameSpec EnquiryDefaults(const std::string& procedure, std::string primary_file, std::string company_prefix,
+                          std::string spreadsheet_stem, std::array<std::uint8_t, 6> previewer_options,
+                          std::int64_t estimate = 50);
 
 // The query step of an enquiry's window: a 4,096-character query text, its
 // description of `description_size` bytes, the Query and Reset buttons.
@@ -393,7 +393,7 @@ class ListingFrame : public ReportFrame {
   // failed PDF). An interactive run of a listing that can run unattended
   // answers the name such a run would have generated (blank when the
   // caller named the file), under which nothing is written.
-  std::string RunListing();
+  std::string Run();
 
   bool Unattended() const { return unattended_; }
   const OutputRequest& Request() const { return request_; }
@@ -407,7 +407,7 @@ class ListingFrame : public ReportFrame {
 
   void CriteriaReady() override;
   bool TakePages(const wmf::PageList& pages) override;
-  void NoRecords() override;
+  void TakeNoRecords() override;
   bool KeepsCriteria() const override { return !unattended_; }
   // The tagged selection is copied (a procedure's own step after it calls this).
   int InitOwn() override;
@@ -453,7 +453,7 @@ class ListingFrame : public ReportFrame {
   // previewer left normally, the unattended PDF written): the place for
   // stamps. An aborted preview, a failed output or a cancelled run never
   // gets here.
-  virtual void AfterOutput() {}
+  void OutputCompleted() override {}
 
   // Writes that stand or fall together (a run's stamps, its turnover): one
   // transaction over `files`, committed when `writes` answers no reason and
@@ -467,7 +467,6 @@ class ListingFrame : public ReportFrame {
   void BuildReport() final { RunBegins(); }
   bool CountsFirst() const final { return counting_pass_; }
   void CountRecord() final;
-  void OutputCompleted() final { AfterOutput(); }
 
  private:
   std::vector<ListingFilter> filters_;
@@ -477,8 +476,7 @@ class ListingFrame : public ReportFrame {
   bool unattended_ = false;
   std::string path_;
   std::string reserved_;  // the generated name this run took, empty until its PDF replaces it
-  std::uint8_t saved_print_mode_ = 0;
-  std::uint8_t print_mode_saved_ = 0;
+  std::optional<std::uint8_t> saved_print_mode_;  // the caller's, once this run changed it
   bool takes_handed_query_ = false;
   bool counting_pass_ = false;
   std::int32_t needs_tags_ = 0;

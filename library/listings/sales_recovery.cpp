@@ -32,7 +32,7 @@ enum Feq : int { kStarting = 10, kStartingCalendar, kEnding, kEndingCalendar, kS
 ListingSpec Spec(const std::string& procedure) {
   ListingSpec l;
   FrameSpec& s = l.frame =
-      EnquiryFrame(procedure, "ORDERS", "ORD", "Sales_recovery", {18, 0, 1, 132, 128, 115});
+      EnquiryDefaults(procedure, "ORDERS", "ORD", "Sales_recovery", {18, 0, 1, 132, 128, 115});
   s.sort_key = "InvoiceDateKey";
   // Both reports keep one printer between them.
   s.previewer.report_title = "PrintSalesRecovery";

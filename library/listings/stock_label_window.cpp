@@ -19,7 +19,7 @@ enum Feq : int { kPrint = 6, kLayout = 7, kSubtitle = 24 };
 ListingSpec StockLabelSpec(std::string procedure, std::vector<ViewJoin> joins,
                            const CatalogueSpec& catalogue) {
   ListingSpec l;
-  FrameSpec& s = l.frame = DesignedList(procedure, "Stock labels", "TAGFILE_", "", catalogue);
+  FrameSpec& s = l.frame = DesignedListDefaults(procedure, "Stock labels", "TAGFILE_", "", catalogue);
   s.resource = "report$" + procedure + "_report";
   s.way = DesignWay::Remembered;
   // The design is remembered for the next run whatever the settings say.

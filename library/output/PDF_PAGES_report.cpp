@@ -81,7 +81,7 @@ std::string PDF_PAGES(const std::string& out_text, const std::string& page_list,
   if (pages.empty()) return "error: no page files";
   for (const auto& p : pages)
     if (std::string refused = pdf_pages::PageFileRefusal(p); !refused.empty()) return "error: " + refused;
-  PDFWriter writer;
+  ReportPdfWriter writer;
   writer.Begin(os::CurrentFolder(), out);
   writer.ApplyDocumentPreset({title, "", PaperSetting{}});
   if (!encrypt.empty()) {

@@ -42,14 +42,14 @@ constexpr int kTextControl = 1, kProgressControl = 2, kStatusControl = 3, kCance
 
 }  // namespace
 
-struct PDFWriter::Run {
+struct ReportPdfWriter::Run {
   struct Page {
     std::string FILENAME;
     double PWIDTH = 0, PHEIGHT = 0;
     std::uint8_t ISLANDSCAPE = 0;
   };
 
-  PDFWriter& w;
+  ReportPdfWriter& w;
   const std::vector<std::string>& queue;
   bool success = true;
   std::int32_t per_part = 0, per_file_arg = 0, per_file = 0;
@@ -67,7 +67,7 @@ struct PDFWriter::Run {
   // The output file in progress is written in one stage.
   bool direct = false;
 
-  Run(PDFWriter& writer, const std::vector<std::string>& q) : w(writer), queue(q) {}
+  Run(ReportPdfWriter& writer, const std::vector<std::string>& q) : w(writer), queue(q) {}
   ~Run() { Abandon(); }
 
   void Failed(std::string why) {
@@ -99,7 +99,7 @@ struct PDFWriter::Run {
   }
 
   void SetOutputFrom(const std::string& name) {
-    PDFWriter probe;
+    ReportPdfWriter probe;
     probe.FOLDERNAME = w.FOLDERNAME;
     probe.SetOutputFile(name);
     out.Split(probe.FILENAME, false);
@@ -432,8 +432,8 @@ struct PDFWriter::Run {
   }
 };
 
-std::uint8_t PDFWriter::GeneratePDF(const std::vector<std::string>& page_queue, bool show_progress,
-                                    std::int32_t pages_per_part, std::int32_t pages_per_file) {
+std::uint8_t ReportPdfWriter::GeneratePDF(const std::vector<std::string>& page_queue, bool show_progress,
+                                          std::int32_t pages_per_part, std::int32_t pages_per_file) {
   failure_.clear();
   cancelled_ = false;
   if (page_queue.empty()) {

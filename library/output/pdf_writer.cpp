@@ -47,22 +47,22 @@ std::optional<PaperSize> LookUpPaper(std::int16_t code) {
   return std::nullopt;
 }
 
-PDFWriter::PDFWriter() { WPAR.WMFMARKQ.clear(); }
+ReportPdfWriter::ReportPdfWriter() { WPAR.WMFMARKQ.clear(); }
 
-PDFWriter::~PDFWriter() { Reset(); }
+ReportPdfWriter::~ReportPdfWriter() { Reset(); }
 
-void PDFWriter::MakeDocumentPDF(bool report_landscape, std::string_view folder, std::string_view file) {
+void ReportPdfWriter::MakeDocumentPDF(bool report_landscape, std::string_view folder, std::string_view file) {
   if (DONEINIT) return;
   ORIENTATION = report_landscape ? 1 : 0;
   Begin(folder, file);
 }
 
-void PDFWriter::Begin(std::string_view folder, std::string_view file) {
+void ReportPdfWriter::Begin(std::string_view folder, std::string_view file) {
   Init(folder, file, false);
   EMBEDFILENAMES = 0;
 }
 
-void PDFWriter::Init(std::string_view folder, std::string_view file, bool use_temp_folder) {
+void ReportPdfWriter::Init(std::string_view folder, std::string_view file, bool use_temp_folder) {
   if (DONEINIT) return;
   ClearSettings();
   BOOKMARKS = std::make_unique<PDFBookmarkTree>();
@@ -76,7 +76,7 @@ void PDFWriter::Init(std::string_view folder, std::string_view file, bool use_te
   DONEINIT = 1;
 }
 
-void PDFWriter::Reset() {
+void ReportPdfWriter::Reset() {
   DONEINIT = 0;
   ClearSettings();
   WATERMARKS.reset();
@@ -86,7 +86,7 @@ void PDFWriter::Reset() {
 
 // The document's settings back to their defaults, its queues and file lists
 // emptied: the start of a document and the end of one.
-void PDFWriter::ClearSettings() {
+void ReportPdfWriter::ClearSettings() {
   VBCOMPRESS = VBASCII = VBTEXT = 0;
   VCOLOR = 0xFFFF;
   VJPGQUAL = 50;
@@ -110,7 +110,7 @@ void PDFWriter::ClearSettings() {
   GENFILENAMELIST.clear();
 }
 
-void PDFWriter::ApplyDocumentPreset(const DocumentPreset& preset) {
+void ReportPdfWriter::ApplyDocumentPreset(const DocumentPreset& preset) {
   SetPaper(preset.paper);
   SetCompression(CompressionSetting{});
   SetAuthor("Tolvan");
@@ -127,7 +127,7 @@ void PDFWriter::ApplyDocumentPreset(const DocumentPreset& preset) {
   SetRunAfter(RunAfterSetting{});
 }
 
-void PDFWriter::SetPaper(const PaperSetting& paper) {
+void ReportPdfWriter::SetPaper(const PaperSetting& paper) {
   PAPERCODE = paper.code;
   PAPERUNITS = paper.units;
   ORIENTATION = paper.landscape ? 1 : 0;
@@ -163,7 +163,7 @@ void PDFWriter::SetPaper(const PaperSetting& paper) {
   }
 }
 
-void PDFWriter::SetCompression(const CompressionSetting& c) {
+void ReportPdfWriter::SetCompression(const CompressionSetting& c) {
   VBCOMPRESS = c.compress ? 1 : 0;
   VBTEXT = c.text ? 1 : 0;
   VBASCII = c.ascii ? 1 : 0;
@@ -173,15 +173,21 @@ void PDFWriter::SetCompression(const CompressionSetting& c) {
   VMONO = c.mono;
 }
 
-void PDFWriter::SetAuthor(std::optional<std::string_view> t) { AUTHOR = t ? ClipTo(*t, kInfoWidth) : ""; }
-void PDFWriter::SetTitle(std::optional<std::string_view> t) { TITLE = t ? ClipTo(*t, kInfoWidth) : ""; }
-void PDFWriter::SetSubject(std::optional<std::string_view> t) { SUBJECT = t ? ClipTo(*t, kInfoWidth) : ""; }
-void PDFWriter::SetCreator(std::optional<std::string_view> t) { CREATOR = t ? ClipTo(*t, kInfoWidth) : ""; }
-void PDFWriter::SetKeywords(std::optional<std::string_view> t) {
+void ReportPdfWriter::SetAuthor(std::optional<std::string_view> t) {
+  AUTHOR = t ? ClipTo(*t, kInfoWidth) : "";
+}
+void ReportPdfWriter::SetTitle(std::optional<std::string_view> t) { TITLE = t ? ClipTo(*t, kInfoWidth) : ""; }
+void ReportPdfWriter::SetSubject(std::optional<std::string_view> t) {
+  SUBJECT = t ? ClipTo(*t, kInfoWidth) : "";
+}
+void ReportPdfWriter::SetCreator(std::optional<std::string_view> t) {
+  CREATOR = t ? ClipTo(*t, kInfoWidth) : "";
+}
+void ReportPdfWriter::SetKeywords(std::optional<std::string_view> t) {
   KEYWORDS = t ? ClipTo(*t, kKeywordsWidth) : "";
 }
 
-void PDFWriter::SetBookmarkInfo(const BookmarkSetting& b) {
+void ReportPdfWriter::SetBookmarkInfo(const BookmarkSetting& b) {
   BOOKMARKINFO = {0,
                   b.fit_type,
                   static_cast<float>(b.left),
@@ -192,17 +198,17 @@ void PDFWriter::SetBookmarkInfo(const BookmarkSetting& b) {
   if (BOOKMARKS) BOOKMARKS->SetInfo(b.fit_type, b.left, b.right, b.top, b.bottom, b.zoom);
 }
 
-void PDFWriter::SetVersion(std::int32_t version, std::int32_t compatibility) {
+void ReportPdfWriter::SetVersion(std::int32_t version, std::int32_t compatibility) {
   VVERSION = version;
   VBCOMPAT = compatibility;
 }
 
-void PDFWriter::SetRunAfter(const RunAfterSetting& r) {
+void ReportPdfWriter::SetRunAfter(const RunAfterSetting& r) {
   DORUN = r.run ? 1 : 0;
   RUNAPPNAME = r.run ? ClipTo(r.application, std::string::npos) : "";
 }
 
-void PDFWriter::SetSecurity(const SecuritySetting& s) {
+void ReportPdfWriter::SetSecurity(const SecuritySetting& s) {
   VBENABLESECURITY = s.type;
   PERMISSIONS = s.permissions;
   KEYLENGTH = s.type == 3 ? 256 : s.type == 2 ? 128 : 0;
@@ -210,20 +216,20 @@ void PDFWriter::SetSecurity(const SecuritySetting& s) {
   VSUSERPW = s.user;
 }
 
-void PDFWriter::SetFontEmbedding(bool on, std::vector<EmbedFont> fonts) {
+void ReportPdfWriter::SetFontEmbedding(bool on, std::vector<EmbedFont> fonts) {
   DOEMBEDDEDFONTS = on ? 1 : 0;
   DOEMBEDALLOW = on ? 1 : 0;
   EMBEDFONTQ = std::move(fonts);
 }
 
-void PDFWriter::SetAnnotationInfo(int opacity, std::int32_t colour, std::int32_t flags, int border_width,
-                                  std::int32_t border_type, std::int32_t dash_count,
-                                  std::int32_t dash_array) {
+void ReportPdfWriter::SetAnnotationInfo(int opacity, std::int32_t colour, std::int32_t flags,
+                                        int border_width, std::int32_t border_type, std::int32_t dash_count,
+                                        std::int32_t dash_array) {
   if (ANNOTATIONS)
     ANNOTATIONS->SetInfo(opacity, colour, flags, border_width, border_type, dash_count, dash_array);
 }
 
-int PDFWriter::SetOutputFile(std::string_view file) {
+int ReportPdfWriter::SetOutputFile(std::string_view file) {
   const std::string f = ClipTo(file, std::string::npos);
   if (f.empty()) {
     FILENAME.clear();
@@ -244,11 +250,11 @@ int PDFWriter::SetOutputFile(std::string_view file) {
   return 1;
 }
 
-std::int32_t PDFWriter::OutFileNameCount() const {
+std::int32_t ReportPdfWriter::OutFileNameCount() const {
   return DONEINIT ? static_cast<std::int32_t>(OUTFILENAMELIST.size()) : 0;
 }
 
-std::string PDFWriter::GetOutFileName(std::int32_t n) const {
+std::string ReportPdfWriter::GetOutFileName(std::int32_t n) const {
   if (!DONEINIT || n < 1 || n > static_cast<std::int32_t>(OUTFILENAMELIST.size())) return {};
   return OUTFILENAMELIST[n - 1];
 }

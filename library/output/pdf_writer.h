@@ -70,12 +70,12 @@ struct DocumentPreset {
   PaperSetting paper;
 };
 
-class PDFWriter {
+class ReportPdfWriter {
  public:
-  PDFWriter();
-  virtual ~PDFWriter();
-  PDFWriter(const PDFWriter&) = delete;
-  PDFWriter& operator=(const PDFWriter&) = delete;
+  ReportPdfWriter();
+  virtual ~ReportPdfWriter();
+  ReportPdfWriter(const ReportPdfWriter&) = delete;
+  ReportPdfWriter& operator=(const ReportPdfWriter&) = delete;
 
   // --- state ---
   std::uint8_t DONEINIT = 0;

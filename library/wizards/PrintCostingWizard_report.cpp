@@ -12,7 +12,7 @@ namespace print_costing_wizard {
 WizardSpec CostingWizardSpec() {
   // A costing line belongs to its job's company; one whose job is gone
   // reads a blank job, company 0, and shows under every company.
-  WizardSpec w = WizardBase("PrintCostingWizard", "COSTING", "COSTING", "ORD");
+  WizardSpec w = WizardDefaults("PrintCostingWizard", "COSTING", "COSTING", "ORD");
   // The department is the line's own (labour and outwork lines have one
   // without a material), else its material's.
   w.frame.view.joins = {

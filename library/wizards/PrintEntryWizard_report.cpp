@@ -25,7 +25,7 @@ void EntryHeader(WizardSpec& w) {
 }
 
 WizardSpec EntryWizardSpec() {
-  WizardSpec w = WizardBase("PrintEntryWizard", "ENTRY", "ENTRIES", "ENT");
+  WizardSpec w = WizardDefaults("PrintEntryWizard", "ENTRY", "ENTRIES", "ENT");
   // The specification texts are the job's (member 6), its first only.
   w.frame.view.joins = {{"DEPT", "DeptIDKey"},
                         {"OUTWORK", "OutworkIDKey"},

@@ -10,7 +10,7 @@ namespace tv::lib {
 namespace print_item_wizard {
 
 WizardSpec ItemWizardSpec() {
-  WizardSpec w = WizardBase("PrintItemWizard", "ITEM", "ITEMS", "ITM");
+  WizardSpec w = WizardDefaults("PrintItemWizard", "ITEM", "ITEMS", "ITM");
   // The contact is the document's (member 1), never whatever contact the
   // buffer last held.
   w.frame.view.joins = {{"HEADER", "HeaderIDKey"},

@@ -9,7 +9,7 @@ namespace tv::lib {
 namespace print_order_wizard {
 
 WizardSpec OrderWizardSpec() {
-  WizardSpec w = JobWizardBase("PrintOrderWizard", "ORDER", "ORDERS", "Order_wizard");
+  WizardSpec w = JobWizardDefaults("PrintOrderWizard", "ORDER", "ORDERS", "Order_wizard");
   w.frame.company_prefix = "ORD";
   // Each job once: its first delivery point and its specification text join
   // before the filters, so a job without one prints those columns blank.

@@ -9,7 +9,7 @@ namespace tv::lib {
 namespace print_orderitem_wizard {
 
 WizardSpec OrderitemWizardSpec() {
-  WizardSpec w = JobWizardBase("PrintOrderitemWizard", "ORDERITEM", "ORDERITEMS", "Orderitem_wizard");
+  WizardSpec w = JobWizardDefaults("PrintOrderitemWizard", "ORDERITEM", "ORDERITEMS", "Orderitem_wizard");
   // Its own notices warn, and its header names the report in navy and the
   // query in maroon.
   w.no_records.icon = ui::icon::Exclamation;

@@ -15,7 +15,7 @@ namespace tv::lib {
 namespace print_orderpoint_wizard {
 
 WizardSpec OrderpointWizardSpec(bool job_mode) {
-  WizardSpec w = JobWizardBase("PrintOrderpointWizard", "ORDERPOINT", "ORDERPOINTS", "Order_wizard");
+  WizardSpec w = JobWizardDefaults("PrintOrderpointWizard", "ORDERPOINT", "ORDERPOINTS", "Order_wizard");
   // Each point shows its own job, not whatever job the buffer held.
   w.frame.view.joins = {{"ORDERS", "OrderIDKey"}, {"CONTACT", "ContactIDKey"}};
   // Conditions on the job's document lines ask whether one of them holds.

@@ -11,7 +11,7 @@ namespace tv::lib {
 namespace print_quote_wizard {
 
 WizardSpec QuoteWizardSpec() {
-  WizardSpec w = WizardBase("PrintQuoteWizard", "QUOTE", "QUOTES", "QTE");
+  WizardSpec w = WizardDefaults("PrintQuoteWizard", "QUOTE", "QUOTES", "QTE");
   // The mark-up columns and conditions are the estimate's own mark-up: a
   // code without a row leaves them blank rather than showing another's.
   w.frame.view.joins = {{"CURRENCY", "CurrencyKey"},

@@ -11,7 +11,7 @@ namespace tv::lib {
 namespace print_stock_activity_wizard {
 
 WizardSpec StockActivityWizardSpec() {
-  WizardSpec w = WizardBase("PrintStockActivityWizard", "STOCKACTIVITY", "STOCKACTIVITY", "STA");
+  WizardSpec w = WizardDefaults("PrintStockActivityWizard", "STOCKACTIVITY", "STOCKACTIVITY", "STA");
   // The department and supplier are the material's (member 3); the balance
   // is the transaction's own.
   w.frame.view.joins = {{"OFFICE", "OfficeIDKey"},

@@ -19,7 +19,7 @@ void StockOutputs(WizardSpec& w) {
 }
 
 WizardSpec StockWizardSpec() {
-  WizardSpec w = WizardBase("PrintStockWizard", "STOCK", "MATERIAL", "MTL");
+  WizardSpec w = WizardDefaults("PrintStockWizard", "STOCK", "MATERIAL", "MTL");
   w.frame.view.joins = {{"SUPPLIER", "SupplierIDKey"}, {"DEPT", "DeptIDKey"}};
   w.no_records.icon = ui::icon::Exclamation;
   StockOutputs(w);

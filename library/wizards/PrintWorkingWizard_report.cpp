@@ -12,7 +12,7 @@ namespace print_working_wizard {
 WizardSpec WorkingWizardSpec() {
   // A working belongs to its estimate's company; one whose estimate is gone
   // reads a blank estimate, company 0, and shows under every company.
-  WizardSpec w = WizardBase("PrintWorkingWizard", "WORKING", "WORKINGS", "QTE");
+  WizardSpec w = WizardDefaults("PrintWorkingWizard", "WORKING", "WORKINGS", "QTE");
   // The estimate's own client, contact, currency and first specification
   // text (member 2), so each working appears once.
   w.frame.view.joins = {{"SECTIONS", "SectionIDKey"},

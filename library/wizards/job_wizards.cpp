@@ -2,9 +2,9 @@
 
 namespace tv::lib {
 
-WizardSpec JobWizardBase(std::string procedure, std::string tables, std::string primary_file,
-                         std::string stem) {
-  WizardSpec w = WizardBase(std::move(procedure), std::move(tables), std::move(primary_file));
+WizardSpec JobWizardDefaults(std::string procedure, std::string tables, std::string primary_file,
+                             std::string stem) {
+  WizardSpec w = WizardDefaults(std::move(procedure), std::move(tables), std::move(primary_file));
   // Leaving the query wizard asks for no narrowing, not for no report: the
   // report runs with the query as the wizard left it.
   w.cancelled_query_ends_run = false;

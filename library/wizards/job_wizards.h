@@ -12,7 +12,7 @@ namespace tv::lib {
 
 // A job wizard over its tables and primary file, with the job report's
 // previewer, output texts and title; `stem` names the spreadsheet.
-WizardSpec JobWizardBase(std::string procedure, std::string tables, std::string primary_file,
-                         std::string stem);
+WizardSpec JobWizardDefaults(std::string procedure, std::string tables, std::string primary_file,
+                             std::string stem);
 
 }  // namespace tv::lib

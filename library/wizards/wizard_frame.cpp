@@ -56,8 +56,8 @@ FrameSpec WizardFrameSpec() {
   return s;
 }
 
-WizardSpec WizardBase(std::string procedure, std::string tables, std::string primary_file,
-                      std::string company_prefix) {
+WizardSpec WizardDefaults(std::string procedure, std::string tables, std::string primary_file,
+                          std::string company_prefix) {
   WizardSpec w;
   w.frame.procedure = std::move(procedure);
   w.wizard = w.frame.procedure;
@@ -384,9 +384,9 @@ void WizardFrame::EndOfRecords() {
   if (records_ != 0 && totals_band_ != 0) window_.Print(totals_band_);
 }
 
-int WizardFrame::AskPreviewStep() {
+int WizardFrame::AskPreview() {
   const bool completed = window_.Response == classlib::response::Completed;
-  const int level = AskPreviewFrame();
+  const int level = ReportFrame::AskPreview();
   // The closing notices name what the user did: a run stopped before its
   // first page was cancelled, not empty; so was one whose previewer was left
   // cancelled. A run that failed has said why and is neither.
@@ -404,8 +404,8 @@ int WizardFrame::AskPreviewStep() {
   return level;
 }
 
-void WizardFrame::TakeNoRecordsStep() {
-  if (spec_.run_messages) return ReportFrame::TakeNoRecordsStep();
+void WizardFrame::TakeNoRecords() {
+  if (spec_.run_messages) return ReportFrame::TakeNoRecords();
   ui::Message(wspec_.no_records.text, wspec_.no_records.caption, wspec_.no_records.icon);
   // The caller, who may not have seen the message, learns it too.
   ui::Session::Current().Reason(spec_.procedure + ": no record meets the criteria");

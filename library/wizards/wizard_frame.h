@@ -142,8 +142,8 @@ struct WizardSpec {
 // What every wizard states first: its procedure (also the picker's wizard
 // name), its tables, its view's primary file and the company filter's file
 // (empty: none).
-WizardSpec WizardBase(std::string procedure, std::string tables, std::string primary_file,
-                      std::string company_prefix = {});
+WizardSpec WizardDefaults(std::string procedure, std::string tables, std::string primary_file,
+                          std::string company_prefix = {});
 
 // The outputs every wizard report with a saved query shares: the
 // previewer's PDF is a plain report filed under `subject`, the spreadsheets
@@ -186,8 +186,8 @@ class WizardFrame : public ReportFrame {
   int ValidateOwn() override;
   void PrintRecord() override;
   void EndOfRecords() override;
-  void TakeNoRecordsStep() override;
-  int AskPreviewStep() override;
+  void TakeNoRecords() override;
+  int AskPreview() override;
 
   // The routines of the pattern.
   bool PickWizardFields();

@@ -530,7 +530,7 @@ bool DemoFile(const std::filesystem::path& path, std::string_view contents) {
     // one A4 page headed with the text, never a few bytes every reader
     // calls damaged.
     try {
-      gen::PdfWriter pdf(path);
+      gen::PdfStreamWriter pdf(path);
       gen::PdfInfo info;  // the title alone
       info.title = std::string(contents);
       pdf.SetInfo(info);

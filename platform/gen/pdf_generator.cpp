@@ -25,7 +25,7 @@ std::vector<std::filesystem::path> PDFReportGenerator::Write(const PageSource& p
   options.compress_images = compress_images_;
   options.default_width = PAGELANDSCAPE ? PAGEHEIGHT : PAGEWIDTH;
   options.default_height = PAGELANDSCAPE ? PAGEWIDTH : PAGEHEIGHT;
-  PdfWriter writer(file, options);
+  PdfStreamWriter writer(file, options);
   writer.SetInfo(info_);
   const int count = static_cast<int>(pages.PageCount());
   std::vector<int> page_parent;

@@ -22,7 +22,7 @@
 
 namespace tv::gen {
 
-struct PdfWriter::Deflater {
+struct PdfStreamWriter::Deflater {
   z_stream zs{};
   std::string out;
   int level;
@@ -187,7 +187,7 @@ std::string_view ViewerPreferenceName(int bit) {
   return bit >= 0 && bit < 6 ? names[bit] : std::string_view();
 }
 
-PdfWriter::PdfWriter(std::filesystem::path path, PdfOptions options)
+PdfStreamWriter::PdfStreamWriter(std::filesystem::path path, PdfOptions options)
     : file_(std::move(path)),
       options_(options),
       deflater_(Deflater::Take(options.compression_level)),
@@ -207,14 +207,14 @@ PdfWriter::PdfWriter(std::filesystem::path path, PdfOptions options)
 }
 
 // After a failure the pages left are dropped: the file is lost anyway.
-PdfWriter::~PdfWriter() {
+PdfStreamWriter::~PdfStreamWriter() {
   worker_.Stop(true);
   Deflater::GiveBack(std::move(deflater_));
 }
 
-std::uint32_t PdfWriter::NewObject() { return next_id_++; }
+std::uint32_t PdfStreamWriter::NewObject() { return next_id_++; }
 
-void PdfWriter::BeginObject(std::uint32_t id) {
+void PdfStreamWriter::BeginObject(std::uint32_t id) {
   if (offsets_.size() <= id) offsets_.resize(id + 1, 0);
   offsets_[id] = file_.Offset();
   scratch_.clear();
@@ -223,13 +223,13 @@ void PdfWriter::BeginObject(std::uint32_t id) {
   file_.Write(scratch_);
 }
 
-void PdfWriter::WriteStream(std::uint32_t id, std::string_view dict_extra, std::string_view data,
-                            bool compress) {
+void PdfStreamWriter::WriteStream(std::uint32_t id, std::string_view dict_extra, std::string_view data,
+                                  bool compress) {
   WriteStreamBody(id, dict_extra, compress ? deflater_->Pack(data) : data, compress);
 }
 
-void PdfWriter::WriteStreamBody(std::uint32_t id, std::string_view dict_extra, std::string_view body,
-                                bool packed) {
+void PdfStreamWriter::WriteStreamBody(std::uint32_t id, std::string_view dict_extra, std::string_view body,
+                                      bool packed) {
   BeginObject(id);
   scratch_.clear();
   scratch_ += "<</Length ";
@@ -242,13 +242,13 @@ void PdfWriter::WriteStreamBody(std::uint32_t id, std::string_view dict_extra, s
   file_.Write("\nendstream\nendobj\n");
 }
 
-int PdfWriter::AddBookmark(std::string_view title, int page, int parent) {
+int PdfStreamWriter::AddBookmark(std::string_view title, int page, int parent) {
   if (parent >= static_cast<int>(bookmarks_.size())) parent = -1;
   bookmarks_.push_back({std::string(title), page, parent});
   return static_cast<int>(bookmarks_.size() - 1);
 }
 
-void PdfWriter::BeginSizedPage(double width_pt, double height_pt) {
+void PdfStreamWriter::BeginSizedPage(double width_pt, double height_pt) {
   if (in_page_) EndPage();
   BeginPage(wmf::PageInfo{});
   sized_page_ = true;
@@ -258,7 +258,8 @@ void PdfWriter::BeginSizedPage(double width_pt, double height_pt) {
   height_pt_ = media_h_;
 }
 
-void PdfWriter::BeginPlacement(const wmf::PageInfo& source, double x, double y, double width, double height) {
+void PdfStreamWriter::BeginPlacement(const wmf::PageInfo& source, double x, double y, double width,
+                                     double height) {
   if (!sized_page_ || placing_) return;
   placing_ = true;
   const double upi = source.units_per_inch ? source.units_per_inch : 1440;
@@ -283,7 +284,7 @@ void PdfWriter::BeginPlacement(const wmf::PageInfo& source, double x, double y, 
   cur_dash_ = 0;
 }
 
-void PdfWriter::EndPlacement() {
+void PdfStreamWriter::EndPlacement() {
   if (!placing_) return;
   placing_ = false;
   place_a_ = place_d_ = 1;
@@ -295,7 +296,7 @@ void PdfWriter::EndPlacement() {
   cur_dash_ = 0;
 }
 
-void PdfWriter::BeginPage(const wmf::PageInfo& page) {
+void PdfStreamWriter::BeginPage(const wmf::PageInfo& page) {
   if (in_page_) EndPage();
   in_page_ = true;
   sized_page_ = placing_ = false;
@@ -314,14 +315,14 @@ void PdfWriter::BeginPage(const wmf::PageInfo& page) {
   cur_dash_ = 0;
 }
 
-void PdfWriter::Num(double v) {
+void PdfStreamWriter::Num(double v) {
   char buf[32];
   char* end = PutNum(buf, v);
   *end++ = ' ';
   content_.append(buf, end);
 }
 
-void PdfWriter::SetFill(std::uint32_t colour) {
+void PdfStreamWriter::SetFill(std::uint32_t colour) {
   colour &= 0xFFFFFF;
   if (cur_fill_ == colour) return;
   cur_fill_ = colour;
@@ -329,7 +330,7 @@ void PdfWriter::SetFill(std::uint32_t colour) {
   content_ += "rg\n";
 }
 
-void PdfWriter::SetStroke(const wmf::Pen& pen) {
+void PdfStreamWriter::SetStroke(const wmf::Pen& pen) {
   const std::uint32_t colour = pen.colour & 0xFFFFFF;
   if (cur_stroke_ != colour) {
     cur_stroke_ = colour;
@@ -352,8 +353,8 @@ void PdfWriter::SetStroke(const wmf::Pen& pen) {
   }
 }
 
-void PdfWriter::Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font,
-                     std::uint32_t colour, wmf::TextAlign align, const wmf::Rect* clip) {
+void PdfStreamWriter::Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font,
+                           std::uint32_t colour, wmf::TextAlign align, const wmf::Rect* clip) {
   // A barcode's bars are on the page already; its text is for text outputs.
   if (!in_page_ || text.empty() || wmf::IsCode39Face(font.face)) return;
   const FontMetrics& m = MetricsFor(font);
@@ -436,10 +437,10 @@ void PdfWriter::Text(std::int32_t x, std::int32_t y, std::string_view text, cons
   }
 }
 
-void PdfWriter::Link(std::string_view target) { link_target_ = wmf::LinkTarget(target); }
+void PdfStreamWriter::Link(std::string_view target) { link_target_ = wmf::LinkTarget(target); }
 
-void PdfWriter::FindLink(std::string_view text, double left, double baseline, double width, double top,
-                         const FontMetrics& m, double em) {
+void PdfStreamWriter::FindLink(std::string_view text, double left, double baseline, double width, double top,
+                               const FontMetrics& m, double em) {
   // A text showing part of an address links to the whole of it.
   std::string uri = link_target_.empty() ? wmf::LinkTarget(text) : link_target_;
   if (uri.empty()) return;
@@ -450,8 +451,8 @@ void PdfWriter::FindLink(std::string_view text, double left, double baseline, do
                     place_d_ * y1 + place_f_, std::move(uri)});
 }
 
-void PdfWriter::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
-                     const wmf::Pen& pen) {
+void PdfStreamWriter::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                           const wmf::Pen& pen) {
   if (!in_page_ || pen.style == 5) return;
   SetStroke(pen);
   Num(X(x1));
@@ -462,7 +463,7 @@ void PdfWriter::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int
   content_ += "l S\n";
 }
 
-void PdfWriter::Rectangle(const wmf::Rect& r, const wmf::Pen& pen, const wmf::Brush& brush) {
+void PdfStreamWriter::Rectangle(const wmf::Rect& r, const wmf::Pen& pen, const wmf::Brush& brush) {
   if (!in_page_) return;
   const bool fill = brush.style != 1;
   const bool stroke = pen.style != 5;
@@ -519,7 +520,7 @@ EncodedImages& KeptImages() {
 
 }  // namespace
 
-void PdfWriter::Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) {
+void PdfStreamWriter::Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) {
   if (!in_page_) return;
   // The image goes into the file after the pages before it, and the page
   // writer is done with the deflater before the image is packed.
@@ -557,7 +558,7 @@ void PdfWriter::Image(const wmf::Rect& dest, std::span<const std::uint8_t> dib) 
   content_ += " Do Q\n";
 }
 
-void PdfWriter::EndPage() {
+void PdfStreamWriter::EndPage() {
   if (!in_page_) return;
   in_page_ = false;
   if (placing_) EndPlacement();
@@ -626,13 +627,13 @@ void PdfWriter::EndPage() {
   Enqueue(std::move(job));
 }
 
-void PdfWriter::WritePage(PageJob& job) {
+void PdfStreamWriter::WritePage(PageJob& job) {
   WriteStream(job.content_id, "", job.content, options_.compress_text);
   BeginObject(job.page_id);
   file_.Write(job.page_dict);
 }
 
-void PdfWriter::Enqueue(PageJob job) {
+void PdfStreamWriter::Enqueue(PageJob job) {
   if (page_ids_.size() == 1) {
     // The first page is written here: a one-page document never starts the
     // page thread, whose start and stop cost more than writing the page.
@@ -658,13 +659,13 @@ void PdfWriter::Enqueue(PageJob job) {
   });
 }
 
-void PdfWriter::Drain() {
+void PdfStreamWriter::Drain() {
   if (inline_failure_) std::rethrow_exception(inline_failure_);
   worker_.Drain();
   if (auto failure = worker_.Failure()) std::rethrow_exception(failure);
 }
 
-void PdfWriter::WriteOutlines(std::uint32_t outlines_id) {
+void PdfStreamWriter::WriteOutlines(std::uint32_t outlines_id) {
   const int n = static_cast<int>(bookmarks_.size());
   std::vector<std::uint32_t> ids(n);
   for (auto& id : ids) id = NewObject();
@@ -720,7 +721,7 @@ void PdfWriter::WriteOutlines(std::uint32_t outlines_id) {
   file_.Write(s);
 }
 
-void PdfWriter::WriteEmbeddedFont(int index, std::uint32_t font_id) {
+void PdfStreamWriter::WriteEmbeddedFont(int index, std::uint32_t font_id) {
   const FontMetrics& m = MetricsFor(static_cast<FontFamily>(index / 4), (index & 2) != 0, (index & 1) != 0);
   const auto& codes = codes_used_[index];
   const std::string program = TrueTypeSubset(m, codes, options_.embed_whole);
@@ -774,7 +775,7 @@ void PdfWriter::WriteEmbeddedFont(int index, std::uint32_t font_id) {
   file_.Write(s);
 }
 
-void PdfWriter::Finish() {
+void PdfStreamWriter::Finish() {
   if (finished_) return;
   if (in_page_) EndPage();
   Drain();

@@ -84,12 +84,12 @@ class BlockArray {
   std::size_t size_ = 0;
 };
 
-class PdfWriter final : public wmf::PageSink {
+class PdfStreamWriter final : public wmf::PageSink {
  public:
-  PdfWriter(std::filesystem::path path, PdfOptions options = {});
-  ~PdfWriter() override;
-  PdfWriter(const PdfWriter&) = delete;
-  PdfWriter& operator=(const PdfWriter&) = delete;
+  PdfStreamWriter(std::filesystem::path path, PdfOptions options = {});
+  ~PdfStreamWriter() override;
+  PdfStreamWriter(const PdfStreamWriter&) = delete;
+  PdfStreamWriter& operator=(const PdfStreamWriter&) = delete;
 
   void SetInfo(PdfInfo info) { info_ = std::move(info); }
   // An outline entry pointing at a page (0-based); parent -1 for a top-level
@@ -206,7 +206,7 @@ class PdfWriter final : public wmf::PageSink {
 // current sized page.
 class PlacedSink final : public wmf::PageSink {
  public:
-  PlacedSink(PdfWriter& writer, double x, double y, double width, double height)
+  PlacedSink(PdfStreamWriter& writer, double x, double y, double width, double height)
       : writer_(writer), x_(x), y_(y), w_(width), h_(height) {}
   void BeginPage(const wmf::PageInfo& page) override { writer_.BeginPlacement(page, x_, y_, w_, h_); }
   void Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font,
@@ -225,7 +225,7 @@ class PlacedSink final : public wmf::PageSink {
   void Link(std::string_view target) override { writer_.Link(target); }
 
  private:
-  PdfWriter& writer_;
+  PdfStreamWriter& writer_;
   double x_, y_, w_, h_;
 };
 

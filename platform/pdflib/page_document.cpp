@@ -186,7 +186,7 @@ bool PDFPageDocument::StartWriter() {
     if (target_.empty()) return false;
   }
   try {
-    writer_ = std::make_unique<gen::PdfWriter>(target_, options_);
+    writer_ = std::make_unique<gen::PdfStreamWriter>(target_, options_);
     writer_->SetInfo(info_);
   } catch (const std::exception& e) {
     NoteCause(e);

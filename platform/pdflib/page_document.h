@@ -96,7 +96,7 @@ class PDFPageDocument : public PDFLibraryObject {
   std::vector<std::pair<std::string, int>> embed_fonts_;
   std::optional<wmf::PageFile> image_;
   std::string target_;  // where the writer streams
-  std::unique_ptr<gen::PdfWriter> writer_;
+  std::unique_ptr<gen::PdfStreamWriter> writer_;
   bool in_page_ = false;
   std::int32_t next_page_id_ = 1;
 };

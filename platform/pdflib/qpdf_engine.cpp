@@ -563,7 +563,7 @@ int QpdfEngine::AddTextWatermark(const TextStamp& stamp) {
   const std::string path = os::CreateTempFile("pdf", ".pdf");
   if (path.empty()) return Fail(status::WriteFailed);
   try {
-    gen::PdfWriter writer(path);
+    gen::PdfStreamWriter writer(path);
     writer.BeginPage(wmf::PageInfo{w, h, kUnits});
     writer.Text(1, 1, text, font, static_cast<std::uint32_t>(stamp.colour), wmf::TextAlign::Left, nullptr);
     writer.EndPage();
@@ -600,7 +600,7 @@ int QpdfEngine::AddImageWatermark(const ImageStamp& stamp) {
   const std::string path = os::CreateTempFile("pdf", ".pdf");
   if (path.empty()) return Fail(status::WriteFailed);
   try {
-    gen::PdfWriter writer(path);
+    gen::PdfStreamWriter writer(path);
     writer.BeginPage(wmf::PageInfo{uw, uh, kUnits});
     writer.Image(wmf::Rect{0, 0, uw, uh}, dib);
     writer.EndPage();

@@ -245,7 +245,7 @@ void BM_PrintDetailedQuotes(benchmark::State& state) {
   fs::create_directories(floor_dir);
   const auto start = std::chrono::steady_clock::now();
   for (int d = 0; d < kEstimates; ++d) {
-    tv::lib::output::PDFWriter writer;
+    tv::lib::output::ReportPdfWriter writer;
     writer.MakeDocumentPDF(false, floor_dir.string() + "/", "f" + std::to_string(d));
     writer.ApplyDocumentPreset({"Quotation", "Estimate", {}});
     const std::vector<std::string> one{page_files[static_cast<std::size_t>(d) % page_files.size()]};

@@ -67,7 +67,7 @@ void BM_DocumentsThroughGeneratePDF(benchmark::State& state) {
   const std::string folder = OutDir().string() + "/";
   for (auto _ : state) {
     for (int d = 0; d < kDocuments; ++d) {
-      tv::lib::output::PDFWriter writer;
+      tv::lib::output::ReportPdfWriter writer;
       writer.MakeDocumentPDF(false, folder, "q" + std::to_string(d));
       writer.ApplyDocumentPreset({"Quotation", "Quotation " + std::to_string(d), {}});
       if (state.range(0)) writer.BOOKMARKS->AddItem("unplaced", 0, 1);
@@ -87,7 +87,7 @@ void BM_DocumentsThroughBarePageWriter(benchmark::State& state) {
   const fs::path folder = OutDir();
   for (auto _ : state) {
     for (int d = 0; d < kDocuments; ++d) {
-      tv::gen::PdfWriter writer(folder / ("b" + std::to_string(d) + ".pdf"));
+      tv::gen::PdfStreamWriter writer(folder / ("b" + std::to_string(d) + ".pdf"));
       writer.SetInfo({"Quotation", "Tolvan", "Quotation " + std::to_string(d), "", "PDF-Tools v4.0", ""});
       tv::wmf::PageFile::Load(page).Play(writer);
       writer.Finish();
@@ -103,7 +103,7 @@ void BM_ThousandPageDocument(benchmark::State& state) {
   const std::vector<std::string> pages(kDocuments, PageFile());
   const std::string folder = OutDir().string() + "/";
   for (auto _ : state) {
-    tv::lib::output::PDFWriter writer;
+    tv::lib::output::ReportPdfWriter writer;
     writer.MakeDocumentPDF(false, folder, "long");
     writer.ApplyDocumentPreset({"Quotation", "Quotation 1001", {}});
     if (writer.GeneratePDF(pages, false, 0, 0) != 1) state.SkipWithError(writer.LastFailure().c_str());
@@ -163,7 +163,7 @@ void BM_LabourListPages(benchmark::State& state) {
   const auto& pages = LabourPages();
   const std::string folder = OutDir().string() + "/";
   for (auto _ : state) {
-    tv::lib::output::PDFWriter writer;
+    tv::lib::output::ReportPdfWriter writer;
     writer.MakeDocumentPDF(false, folder, "labour");
     writer.ApplyDocumentPreset({"Labour list", "", {}});
     writer.SetFontEmbedding(state.range(0) != 0);

@@ -198,12 +198,12 @@ class Acknowledgement final : public DocumentFrame {
 
 std::string PDFAcknowledgements(const OutputRequest& request) {
   print_acknowledgements::Acknowledgement frame(DocumentTwin::Pdf, request);
-  return frame.RunDocument();
+  return frame.Run();
 }
 
 void PrintAcknowledgements(const OutputRequest& request) {
   print_acknowledgements::Acknowledgement frame(DocumentTwin::Printed, request);
-  frame.RunDocument();
+  frame.Run();
 }
 
 namespace print_acknowledgements {

@@ -127,12 +127,12 @@ class ChangeOrder final : public DocumentFrame {
 
 std::string PDFChangeOrders(const OutputRequest& request) {
   print_change_orders::ChangeOrder frame(DocumentTwin::Pdf, request);
-  return frame.RunDocument();
+  return frame.Run();
 }
 
 void PrintChangeOrders(const OutputRequest& request) {
   print_change_orders::ChangeOrder frame(DocumentTwin::Printed, request);
-  frame.RunDocument();
+  frame.Run();
 }
 
 namespace print_change_orders {

@@ -184,12 +184,12 @@ class DeliveryNote final : public DocumentFrame {
 
 std::string PDFDeliveryNotes(const OutputRequest& request) {
   print_delivery_notes::DeliveryNote frame(DocumentTwin::Pdf, request);
-  return frame.RunDocument();
+  return frame.Run();
 }
 
 void PrintDeliveryNotes(const OutputRequest& request) {
   print_delivery_notes::DeliveryNote frame(DocumentTwin::Printed, request);
-  frame.RunDocument();
+  frame.Run();
 }
 
 namespace print_delivery_notes {

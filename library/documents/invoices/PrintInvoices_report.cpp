@@ -251,12 +251,12 @@ FrameSpec InvoiceFrame(bool pdf) {
 
 std::string PDFInvoices(const OutputRequest& request, std::uint8_t alternative_template) {
   print_invoices::Invoice frame(DocumentTwin::Pdf, request, alternative_template);
-  return frame.RunDocument();
+  return frame.Run();
 }
 
 void PrintInvoices(const OutputRequest& request) {
   print_invoices::Invoice frame(DocumentTwin::Printed, request);
-  frame.RunDocument();
+  frame.Run();
 }
 
 namespace print_invoices {

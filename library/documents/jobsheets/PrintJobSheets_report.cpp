@@ -311,7 +311,7 @@ class JobSheet final : public JobPaperwork {
 void PrintJobSheets(const OutputRequest& request, std::uint8_t unused, std::uint8_t print_list,
                     std::uint8_t pdfs, std::uint8_t email, std::uint8_t item_lines, std::uint8_t points) {
   print_job_sheets::JobSheet frame(request, {unused, print_list, pdfs, email, item_lines, points});
-  frame.RunDocument();
+  frame.Run();
 }
 
 namespace print_job_sheets {

@@ -166,12 +166,12 @@ const CatalogueSpec& PrintedProofNoteCatalogue() {
 
 std::string PDFProofNotes(const OutputRequest& request, std::uint8_t alternative_template) {
   print_proof_notes::ProofNote frame(DocumentTwin::Pdf, request, alternative_template);
-  return frame.RunDocument();
+  return frame.Run();
 }
 
 void PrintProofNotes(const OutputRequest& request, std::uint8_t) {
   print_proof_notes::ProofNote frame(DocumentTwin::Printed, request, 0);
-  frame.RunDocument();
+  frame.Run();
 }
 
 namespace print_proof_notes {

@@ -179,8 +179,8 @@ class Proposal final : public DocumentFrame {
   // A printed proposal takes the standing list with it, not its estimates' files.
   void PrintDocumentAttachments(DocumentMail& mail) override { PrintStandingAttachments(mail); }
 
-  int AskPreviewStep() override {
-    const int level = DocumentFrame::AskPreviewStep();
+  int AskPreview() override {
+    const int level = DocumentFrame::AskPreview();
     // The design remembered for the next run, and left for the next report
     // on this thread, is the one the run chose: never a client's set design.
     if (StartingDesign() != 0 && dict::R_D.DesignNumber != StartingDesign()) {
@@ -272,7 +272,7 @@ std::string PDFProposals(const OutputRequest& request, std::uint8_t first_quanti
   print_proposals::Proposal frame(
       DocumentTwin::Pdf, request,
       print_proposals::ArgsOf(first_quantity_only, orig_caption, separate_origination));
-  return frame.RunDocument();
+  return frame.Run();
 }
 
 void PrintProposals(const OutputRequest& request, std::uint8_t first_quantity_only,
@@ -280,7 +280,7 @@ void PrintProposals(const OutputRequest& request, std::uint8_t first_quantity_on
   print_proposals::Proposal frame(
       DocumentTwin::Printed, request,
       print_proposals::ArgsOf(first_quantity_only, orig_caption, separate_origination));
-  frame.RunDocument();
+  frame.Run();
 }
 
 FrameSpec ProposalFrame(bool pdf) {

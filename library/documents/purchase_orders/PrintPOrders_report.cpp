@@ -241,12 +241,12 @@ FrameSpec POrderFrame(DocumentTwin twin) { return print_porders::POrderDocument(
 
 std::string PDFPOrders(const OutputRequest& request) {
   print_porders::POrder frame(DocumentTwin::Pdf, request);
-  return frame.RunDocument();
+  return frame.Run();
 }
 
 void PrintPOrders(const OutputRequest& request) {
   print_porders::POrder frame(DocumentTwin::Printed, request);
-  frame.RunDocument();
+  frame.Run();
 }
 
 namespace print_porders {

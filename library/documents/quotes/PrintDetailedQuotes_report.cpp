@@ -346,7 +346,7 @@ std::string PDFDetailedQuotes(const OutputRequest& request, std::uint8_t first_q
       DocumentTwin::Pdf, request,
       print_detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination,
                                     request_for_quote));
-  return frame.RunDocument();
+  return frame.Run();
 }
 
 void PrintDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only,
@@ -356,7 +356,7 @@ void PrintDetailedQuotes(const OutputRequest& request, std::uint8_t first_quanti
       DocumentTwin::Printed, request,
       print_detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination,
                                     request_for_quote));
-  frame.RunDocument();
+  frame.Run();
 }
 
 FrameSpec DetailedQuoteFrame(bool pdf) {

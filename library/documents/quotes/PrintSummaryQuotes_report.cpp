@@ -130,7 +130,7 @@ std::string PDFSummaryQuotes(const OutputRequest& request, std::uint8_t first_qu
   print_summary_quotes::SummaryQuote frame(DocumentTwin::Pdf, request,
                                            DetailedQuoteArgs{first_quantity_only, std::string(orig_caption),
                                                              separate_origination, request_for_quote});
-  return frame.RunDocument();
+  return frame.Run();
 }
 
 void PrintSummaryQuotes(const OutputRequest& request, std::uint8_t first_quantity_only,
@@ -139,7 +139,7 @@ void PrintSummaryQuotes(const OutputRequest& request, std::uint8_t first_quantit
   print_summary_quotes::SummaryQuote frame(DocumentTwin::Printed, request,
                                            DetailedQuoteArgs{first_quantity_only, std::string(orig_caption),
                                                              separate_origination, request_for_quote});
-  frame.RunDocument();
+  frame.Run();
 }
 
 namespace print_summary_quotes {

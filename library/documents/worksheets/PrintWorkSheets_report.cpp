@@ -348,7 +348,7 @@ class WorkSheet final : public JobPaperwork {
 void PrintWorkSheets(const OutputRequest& request, std::string section_order, std::uint8_t, std::uint8_t,
                      std::uint8_t pdfs, std::uint8_t email, std::uint8_t points) {
   print_work_sheets::WorkSheet frame(request, std::move(section_order), {pdfs, email, points});
-  frame.RunDocument();
+  frame.Run();
 }
 
 namespace print_work_sheets {

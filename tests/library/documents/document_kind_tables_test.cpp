@@ -194,7 +194,7 @@ TEST(DocumentKindTables, ATwinsSpecTakesItsRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.procedure));
     DocumentSpec d;
-    ASSERT_TRUE(ApplyDocumentRows(d, c.procedure));
+    ASSERT_TRUE(DocumentDefaults(d, c.procedure));
     EXPECT_EQ(d.mail_kind, c.mail_kind);
     EXPECT_EQ(d.tag_set, c.tag_set);
     EXPECT_EQ(d.untags_after_run, c.untags_after_run);
@@ -248,7 +248,7 @@ TEST(DocumentKindTables, EveryTwinsSharedDefaultsOrWhatItsKindSays) {
   for (const Case& c : all) {
     SCOPED_TRACE(std::string(c.procedure));
     DocumentSpec d;
-    ASSERT_TRUE(ApplyDocumentRows(d, c.procedure));
+    ASSERT_TRUE(DocumentDefaults(d, c.procedure));
     EXPECT_EQ(d.blank_method, c.blank_method);
     EXPECT_EQ(static_cast<int>(d.own_attachments), static_cast<int>(c.own));
     // The printed quotation letter takes FILENAME too (a batch is refused it).
@@ -339,7 +339,7 @@ TEST(DocumentKindTables, AKindWithoutItsRowsIsRefusedAtLoad) {
     EXPECT_TRUE(std::none_of(table.begin(), table.end(), [&](const Export& e) { return e.name == name; }))
         << name;
   DocumentSpec d;
-  EXPECT_FALSE(ApplyDocumentRows(d, "PDFNoRows"));
+  EXPECT_FALSE(DocumentDefaults(d, "PDFNoRows"));
 }
 
 // Every twin registered by its kind's file has whole rows: the real library

@@ -49,7 +49,7 @@ class PassProbe final : public ListingFrame {
   }
   void CountStep() override { ++count_steps; }
   void RecordStep() override { total_at_print.push_back(Counted()); }
-  void AfterOutput() override {
+  void OutputCompleted() override {
     ++after_output;
     if (on_after_output) on_after_output();
   }
@@ -244,7 +244,7 @@ TEST_F(ListingPassesTest, AnUnattendedRunAnswersAndFollowsOnlyThePdfItWrote) {
     session_ = std::make_unique<ui::Session>(Pick({}));
     ui::Session::Scope scope(*session_);
     dict::GlobalRequest = 0;
-    const std::string path = frame.RunListing();
+    const std::string path = frame.Run();
     EXPECT_EQ(frame.after_output, c.after_output);
     if (!c.after_output) {
       EXPECT_EQ(path, "");

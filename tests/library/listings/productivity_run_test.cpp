@@ -68,9 +68,9 @@ TEST(ProductivityRun, ARunWithoutHoursHasNoProductivity) {
 }
 
 // What the fixed enquiries share, and what stays each one's own.
-TEST(EnquiryFrame, SharedTextsWithTheProceduresOwnNames) {
-  const FrameSpec s = EnquiryFrame("PrintOperatorEnquiry", "ENTRIES", "ENT", "Operator_enquiry",
-                                   {18, 0, 1, 128, 128, 114}, 500);
+TEST(EnquiryDefaults, SharedTextsWithTheProceduresOwnNames) {
+  const FrameSpec s = EnquiryDefaults("PrintOperatorEnquiry", "ENTRIES", "ENT", "Operator_enquiry",
+                                      {18, 0, 1, 128, 128, 114}, 500);
   EXPECT_EQ(s.procedure, "PrintOperatorEnquiry");
   EXPECT_EQ(s.resource, "report$PrintOperatorEnquiry_report");
   EXPECT_FALSE(s.user_design);

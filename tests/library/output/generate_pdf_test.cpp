@@ -47,7 +47,7 @@ class GeneratePdfTest : public ::testing::Test {
           MakePage(dir / ("page" + std::to_string(k) + ".wmf"), {"Page " + std::to_string(k)}).string());
     return out;
   }
-  void Begin(PDFWriter& w, const std::string& name = "Q123") {
+  void Begin(ReportPdfWriter& w, const std::string& name = "Q123") {
     w.Begin(dir.path().string() + "/", name);
     w.ApplyDocumentPreset({"Quotation", "Quotation 123", PaperSetting{}});
   }
@@ -78,7 +78,7 @@ constexpr Stages kStages[] = {{"one stage", false}, {"two stages", true}};
 
 TEST_F(GeneratePdfTest, OneDocumentWithTheDocumentSettings) {
   for (const auto& stages : kStages) {
-    PDFWriter w;
+    ReportPdfWriter w;
     Begin(w);
     if (stages.finishing) w.BOOKMARKS->AddItem("unplaced", 0, 1);
     const std::size_t temps = TempPdfs();
@@ -113,7 +113,7 @@ TEST_F(GeneratePdfTest, AFailedRunLeavesAnEarlierFileAsItWas) {
   std::ofstream(bad) << "damaged";
   std::ofstream(dir / "Q123.pdf") << "earlier";
   for (const auto& stages : kStages) {
-    PDFWriter w;
+    ReportPdfWriter w;
     Begin(w);
     if (stages.finishing) w.BOOKMARKS->AddItem("unplaced", 0, 1);
     const std::size_t temps = TempPdfs();
@@ -146,7 +146,7 @@ TEST_F(GeneratePdfTest, SplitFilesAreNumberedByTheFileCount) {
   };
   for (auto& c : cases) {
     for (const auto& f : PdfsInDir()) fs::remove(dir / f);
-    PDFWriter w;
+    ReportPdfWriter w;
     Begin(w);
     w.DORUN = 1;  // ignored for split output
     ASSERT_EQ(w.GeneratePDF(Pages(c.pages), false, 0, c.per_file), 1);
@@ -165,7 +165,7 @@ TEST_F(GeneratePdfTest, SplitFilesAreNumberedByTheFileCount) {
 
 TEST_F(GeneratePdfTest, PartsOfThreePagesMergeInOrder) {
   for (const auto& stages : kStages) {
-    PDFWriter w;
+    ReportPdfWriter w;
     Begin(w);
     if (stages.finishing) w.BOOKMARKS->AddItem("unplaced", 0, 1);
     ASSERT_EQ(w.GeneratePDF(Pages(7), false, 3, 0), 1) << stages.what;
@@ -182,7 +182,7 @@ TEST_F(GeneratePdfTest, PartsOfThreePagesMergeInOrder) {
 }
 
 TEST_F(GeneratePdfTest, PaperAndLandscape) {
-  PDFWriter w;
+  ReportPdfWriter w;
   Begin(w);
   w.SetPaper({9, 0, 0, 0, true});
   ASSERT_EQ(w.GeneratePDF(Pages(1), false, 0, 0), 1);
@@ -193,7 +193,7 @@ TEST_F(GeneratePdfTest, PaperAndLandscape) {
   EXPECT_NEAR(box.urx, 841.89, 0.01);
   EXPECT_NEAR(box.ury, 595.28, 0.01);
   // Paper 0: the page file's own size.
-  PDFWriter own;
+  ReportPdfWriter own;
   Begin(own, "own");
   ASSERT_EQ(own.GeneratePDF({MakePage(dir / "small.wmf", {"x"}, 2880, 4320).string()}, false, 0, 0), 1);
   QPDF q2;
@@ -209,26 +209,26 @@ TEST_F(GeneratePdfTest, FailuresLeaveNoFile) {
   std::ofstream(bad) << "damaged";
   struct Case {
     const char* what;
-    std::function<void(PDFWriter&)> setup;
+    std::function<void(ReportPdfWriter&)> setup;
     bool bad_page;
   } cases[] = {
-      {"a damaged page file", [](PDFWriter&) {}, true},
+      {"a damaged page file", [](ReportPdfWriter&) {}, true},
       {"encryption without an owner password",
-       [](PDFWriter& w) {
+       [](ReportPdfWriter& w) {
          w.SetSecurity({3, 0, "", "user"});
        },
        false},
       {"a weak encryption",
-       [](PDFWriter& w) {
+       [](ReportPdfWriter& w) {
          w.SetSecurity({1, 0, "o", "u"});
        },
        false},
-      {"a signature", [](PDFWriter& w) { w.DSG.SOURCE = 2; }, false},
-      {"an output folder that is not there", [](PDFWriter& w) { w.SetOutputFile("/nonexistent/dir/x.pdf"); },
-       false},
+      {"a signature", [](ReportPdfWriter& w) { w.DSG.SOURCE = 2; }, false},
+      {"an output folder that is not there",
+       [](ReportPdfWriter& w) { w.SetOutputFile("/nonexistent/dir/x.pdf"); }, false},
   };
   for (const auto& c : cases) {
-    PDFWriter w;
+    ReportPdfWriter w;
     Begin(w);
     c.setup(w);
     const std::size_t temps = TempPdfs();
@@ -240,7 +240,7 @@ TEST_F(GeneratePdfTest, FailuresLeaveNoFile) {
     EXPECT_EQ(TempPdfs(), temps) << c.what;
     EXPECT_TRUE(w.GENFILENAMELIST.empty()) << c.what;
   }
-  PDFWriter w;
+  ReportPdfWriter w;
   EXPECT_EQ(w.GeneratePDF(Pages(1), false, 0, 0), 0);  // not initialised
   Begin(w, "");
   EXPECT_EQ(w.GeneratePDF(Pages(1), false, 0, 0), 0);  // no file name
@@ -249,7 +249,7 @@ TEST_F(GeneratePdfTest, FailuresLeaveNoFile) {
 
 TEST_F(GeneratePdfTest, RunAfterOpensTheFinishedFile) {
   os::ClearDesktopLog();
-  PDFWriter w;
+  ReportPdfWriter w;
   Begin(w);
   w.SetRunAfter({true, ""});
   ASSERT_EQ(w.GeneratePDF(Pages(1), false, 0, 0), 1);
@@ -268,7 +268,7 @@ TEST_F(GeneratePdfTest, RunAfterOpensTheFinishedFile) {
 
 TEST_F(GeneratePdfTest, FontEmbeddingAsTheSettingsAsk) {
   for (bool embed : {false, true}) {
-    PDFWriter w;
+    ReportPdfWriter w;
     Begin(w, embed ? "embedded" : "named");
     w.SetFontEmbedding(embed);
     ASSERT_EQ(w.GeneratePDF(Pages(2), false, 1, 0), 1);
@@ -283,7 +283,7 @@ TEST_F(GeneratePdfTest, FontEmbeddingAsTheSettingsAsk) {
 }
 
 TEST_F(GeneratePdfTest, EncryptedOutputNeedsItsPassword) {
-  PDFWriter w;
+  ReportPdfWriter w;
   Begin(w);
   w.SetSecurity({3, 4, "owner", "user"});
   ASSERT_EQ(w.GeneratePDF(Pages(2), false, 0, 0), 1);
@@ -292,7 +292,7 @@ TEST_F(GeneratePdfTest, EncryptedOutputNeedsItsPassword) {
 }
 
 TEST_F(GeneratePdfTest, MarkersMakeBookmarksPerFile) {
-  PDFWriter w;
+  ReportPdfWriter w;
   Begin(w);
   w.BOOKMARKS->AddItem("", 0, 1);
   w.WPAR.AddMarker(PageMarkerScanner::kBookmark, 1, "#BM#");
@@ -331,7 +331,7 @@ TEST_F(GeneratePdfWindowTest, CancelDuringTheSecondFileKeepsTheFirst) {
   // Three page timers and the finishing timer of file 1, then one page of file 2.
   script.Window("PDFRPT41").AfterTimers(5).Press(4).Answer("Yes");
   Play(std::move(script));
-  PDFWriter w;
+  ReportPdfWriter w;
   Begin(w);
   const std::size_t temps = TempPdfs();
   EXPECT_EQ(w.GeneratePDF(Pages(6), true, 0, 3), 0);
@@ -346,7 +346,7 @@ TEST_F(GeneratePdfWindowTest, CancelAnsweredNoCarriesOn) {
   ui::Script script;
   script.Window("PDFRPT41").AfterTimers(1).Press(4).Answer("No");
   Play(std::move(script));
-  PDFWriter w;
+  ReportPdfWriter w;
   Begin(w);
   EXPECT_EQ(w.GeneratePDF(Pages(3), true, 0, 0), 1);
   EXPECT_FALSE(w.Cancelled());

@@ -48,7 +48,7 @@ TEST(PDFWriterPaper, SetPaperCases) {
       {{99, 0, 5, 5, false}, 99, 111, 222, 0},
   };
   for (const auto& c : cases) {
-    PDFWriter w;
+    ReportPdfWriter w;
     w.PAPERWIDTH = 111;
     w.PAPERHEIGHT = 222;
     w.SetPaper(c.paper);
@@ -59,7 +59,7 @@ TEST(PDFWriterPaper, SetPaperCases) {
   }
 }
 
-TEST(PDFWriter, OutputFileIsCompleted) {
+TEST(ReportPdfWriter, OutputFileIsCompleted) {
   const std::string cwd = os::CurrentFolder();
   struct Case {
     const char* folder;
@@ -73,23 +73,23 @@ TEST(PDFWriter, OutputFileIsCompleted) {
       {"/srv/docs/", "", ""},
   };
   for (const auto& c : cases) {
-    PDFWriter w;
+    ReportPdfWriter w;
     w.Begin(c.folder, c.file);
     EXPECT_EQ(w.FILENAME, c.expected) << c.file;
   }
   // No folder: the file goes to the temporary folder.
-  PDFWriter w;
+  ReportPdfWriter w;
   w.Begin("", "report");
   EXPECT_EQ(w.FILENAME, os::LongPath(os::TempFolder() + "report.pdf"));
   // A path longer than 260 characters is kept whole.
   const std::string deep = "/srv/" + std::string(300, 'x') + "/doc.pdf";
-  PDFWriter longer;
+  ReportPdfWriter longer;
   longer.Begin("/srv/", deep);
   EXPECT_EQ(longer.FILENAME, deep);
 }
 
-TEST(PDFWriter, BeginsOnlyWhenNotBegun) {
-  PDFWriter w;
+TEST(ReportPdfWriter, BeginsOnlyWhenNotBegun) {
+  ReportPdfWriter w;
   w.MakeDocumentPDF(true, "/srv/docs/", "first");
   w.MakeDocumentPDF(false, "/srv/docs/", "second");
   EXPECT_EQ(w.FILENAME, "/srv/docs/first.pdf");
@@ -107,8 +107,8 @@ TEST(PDFWriter, BeginsOnlyWhenNotBegun) {
   EXPECT_EQ(w.OutFileNameCount(), 0);
 }
 
-TEST(PDFWriter, DocumentPresetStatesTitleSubjectAndPaper) {
-  PDFWriter w;
+TEST(ReportPdfWriter, DocumentPresetStatesTitleSubjectAndPaper) {
+  ReportPdfWriter w;
   w.Begin("/srv/", "q1001");
   w.ApplyDocumentPreset({"Quotation", "Quotation 1001", {9, 0, 0, 0, false}});
   EXPECT_EQ(w.TITLE, "Quotation");

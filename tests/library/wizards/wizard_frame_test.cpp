@@ -136,7 +136,7 @@ class ProbeWizard : public WizardFrame {
 };
 
 WizardSpec JobsAndClients() {
-  WizardSpec w = JobWizardBase("PrintOrderWizard", "ORDER", "ORDERS", "Order_wizard");
+  WizardSpec w = JobWizardDefaults("PrintOrderWizard", "ORDER", "ORDERS", "Order_wizard");
   w.frame.view.joins = {{"CLIENT", "ClientIDKey"}};
   return w;
 }

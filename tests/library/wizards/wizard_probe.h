@@ -67,9 +67,9 @@ class WizardProbe : public WizardFrame {
         for (const auto& item : c.controls) column_pictures[item.use] = item.picture;
     }
   }
-  int AskPreviewStep() override {
+  int AskPreview() override {
     progress_width_before = saved_width_.ToLong();
-    const int level = WizardFrame::AskPreviewStep();
+    const int level = WizardFrame::AskPreview();
     if (progress_) progress_width = progress_->Prop(0, ui::prop::Width).ToLong();
     return level;
   }

@@ -19,7 +19,7 @@ TEST_F(PdfWriterTest, WritesPagesThatReadBackAndPassTheChecker) {
   const auto file = dir_ / "labour.pdf";
   auto pages = LabourPages();
   {
-    PdfWriter w(file);
+    PdfStreamWriter w(file);
     w.SetInfo({"Labour report", "Tolvan", "PrintLabour", "Labour report", "", ""});
     for (std::size_t i = 0; i < pages.PageCount(); ++i) pages.PlayPage(i, w);
     w.Finish();
@@ -40,7 +40,7 @@ TEST_F(PdfWriterTest, WritesPagesThatReadBackAndPassTheChecker) {
 TEST_F(PdfWriterTest, RightAlignedTextEndsAtItsPosition) {
   const auto file = dir_ / "align.pdf";
   {
-    PdfWriter w(file);
+    PdfStreamWriter w(file);
     w.BeginPage({12240, 15840, 1440});
     w.Text(9000, 1440, "1234.50", testing::Arial(), 0, wmf::TextAlign::Right, nullptr);
     w.Text(6000, 2880, "Centred", testing::Arial(), 0, wmf::TextAlign::Centre, nullptr);
@@ -60,7 +60,7 @@ TEST_F(PdfWriterTest, RightAlignedTextEndsAtItsPosition) {
 TEST_F(PdfWriterTest, SpecialCharactersAndClippedTextSurvive) {
   const auto file = dir_ / "escape.pdf";
   {
-    PdfWriter w(file);
+    PdfStreamWriter w(file);
     w.BeginPage({12240, 15840, 1440});
     const wmf::Rect clip{720, 720, 6000, 1000};
     w.Text(720, 720, "(a\\b) \x80 5 \xA3", testing::Arial(), 0x0000FF, wmf::TextAlign::Left, &clip);
@@ -82,7 +82,7 @@ TEST_F(PdfWriterTest, TextOperandsAreEscapedWhateverTheirLength) {
   const auto file = dir_ / "operands.pdf";
   const std::string long_text = std::string(150, '(') + "\t" + std::string(150, ')') + "\\end";
   {
-    PdfWriter w(file);
+    PdfStreamWriter w(file);
     w.BeginPage({12240, 15840, 1440});
     w.Text(720, 720, "a\x01(b)", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
     w.Text(720, 1440, long_text, testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
@@ -105,7 +105,7 @@ TEST_F(PdfWriterTest, BookmarksBecomeTheOutline) {
   const auto file = dir_ / "outline.pdf";
   auto pages = LabourPages();
   {
-    PdfWriter w(file);
+    PdfStreamWriter w(file);
     const int p1 = w.AddBookmark("Page 1", 0);
     w.AddBookmark("Machines", 0, p1);
     w.AddBookmark("Page 3", 2);
@@ -121,7 +121,7 @@ TEST_F(PdfWriterTest, BookmarksBecomeTheOutline) {
 TEST_F(PdfWriterTest, AnUnfinishedOrEmptyDocumentLeavesNoFile) {
   const auto file = dir_ / "none.pdf";
   {
-    PdfWriter w(file);
+    PdfStreamWriter w(file);
     w.BeginPage({12240, 15840, 1440});
     w.Text(720, 720, "abandoned", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
     w.EndPage();
@@ -129,7 +129,7 @@ TEST_F(PdfWriterTest, AnUnfinishedOrEmptyDocumentLeavesNoFile) {
   }
   EXPECT_FALSE(std::filesystem::exists(file));
   {
-    PdfWriter w(file);
+    PdfStreamWriter w(file);
     EXPECT_THROW(w.Finish(), GenError);
   }
   EXPECT_FALSE(std::filesystem::exists(file));
@@ -153,7 +153,7 @@ TEST_F(PdfWriterTest, ImagesFromBitmapsAreEmbedded) {
   const auto dib = TwoByTwoBitmap(0xFF);
   const auto file = dir_ / "image.pdf";
   {
-    PdfWriter w(file);
+    PdfStreamWriter w(file);
     w.BeginPage({12240, 15840, 1440});
     w.Image({720, 720, 1440, 1440}, dib);
     w.Image({720, 720, 1440, 1440}, std::span<const std::uint8_t>(dib.data(), 30));  // truncated: left out
@@ -173,7 +173,7 @@ TEST_F(PdfWriterTest, ABitmapPlacedAgainIsWrittenAsTheFirstTime) {
     const auto file = dir_ / name;
     PdfOptions options;
     options.compress_images = packed;
-    PdfWriter w(file, options);
+    PdfStreamWriter w(file, options);
     w.BeginPage({12240, 15840, 1440});
     w.Image({720, 720, 1440, 1440}, dib);
     w.EndPage();
@@ -208,7 +208,7 @@ TEST_F(PdfWriterTest, ManyPagesWithImagesBetweenThemKeepTheirOrder) {
   const auto file = dir_ / "many.pdf";
   constexpr int kPages = 40;
   {
-    PdfWriter w(file);
+    PdfStreamWriter w(file);
     for (int p = 0; p < kPages; ++p) {
       w.BeginPage({12240, 15840, 1440});
       const std::string text = "Page number " + std::to_string(p + 1);
@@ -237,7 +237,7 @@ TEST_F(PdfWriterTest, ManyPagesWithImagesBetweenThemKeepTheirOrder) {
 TEST_F(PdfWriterTest, AWriterAbandonedAfterManyPagesLeavesNoFile) {
   const auto file = dir_ / "abandoned.pdf";
   {
-    PdfWriter w(file);
+    PdfStreamWriter w(file);
     for (int p = 0; p < 25; ++p) {
       w.BeginPage({12240, 15840, 1440});
       w.Text(1440, 1440, "x", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);

@@ -245,7 +245,7 @@ TEST_F(DeliveryNoteRun, AKindsOwnStepFollowsEachWrittenDocument) {
   ui::Session session;
   ui::Session::Scope in(session);
   TrialKind kind(request);
-  const std::string path = kind.RunDocument();
+  const std::string path = kind.Run();
   ASSERT_FALSE(path.empty());
   ASSERT_EQ(kind.after.size(), 1u);
   EXPECT_EQ(kind.after[0].first, 7001);
@@ -256,7 +256,7 @@ TEST_F(DeliveryNoteRun, AKindsOwnStepFollowsEachWrittenDocument) {
   dictionary::HDR.HeaderID = 7001;
   ASSERT_EQ(dictionary::Access::HEADER.TryFetch(dictionary::HDR_HeaderIDKey), 0);
   TrialKind again(request);
-  EXPECT_EQ(again.RunDocument(), path);
+  EXPECT_EQ(again.Run(), path);
   EXPECT_TRUE(again.after.empty());
   dictionary::Access::HEADER.Close();
 }
@@ -284,7 +284,7 @@ TEST_F(DeliveryNoteRun, APrintedOnlyKindWritesItsPdfOnlyWhenAsked) {
       d.stamp_after_completed_output = true;
     });
     kind.pdfs_requested = asked;
-    const std::string path = kind.RunDocument();
+    const std::string path = kind.Run();
     ASSERT_EQ(kind.Rows().size(), 1u) << asked;
     EXPECT_EQ(kind.Rows()[0].first_page, 1);
     EXPECT_EQ(kind.Rows()[0].pages, 1);
@@ -333,7 +333,7 @@ TEST_F(DeliveryNoteRun, AKindsOwnAttachmentsGoWithItsMail) {
     ui::Session::Scope in(session);
     TrialKind kind(request, [&](DocumentSpec& d) { d.own_attachments = c.rule; });
     kind.attachment = sheet;
-    kind.RunDocument();
+    kind.Run();
     dictionary::Access::HEADER.Close();
     EXPECT_EQ(kind.attachment_calls, c.carried ? 1 : 0);
     std::string mails;
@@ -372,7 +372,7 @@ TEST_F(DeliveryNoteRun, ARunsDocumentsGoInOneMailWhenTheKindSendsOnePerRun) {
       d.mail_per_run = per_run;
     });
     kind.attachment = sheet;
-    kind.RunDocument();
+    kind.Run();
     std::vector<std::string> mails;
     if (std::filesystem::is_directory(dir_ / "outbox"))
       for (const auto& e : std::filesystem::directory_iterator(dir_ / "outbox"))
@@ -411,7 +411,7 @@ TEST_F(DeliveryNoteRun, APrintedRunPrintsAttachmentsOnlyWhenTheKindAsks) {
     TrialKind kind(request,
                    [](DocumentSpec& d) { d.SetTwin(DocumentTwin::Printed, tagset::kDeliveryNotes); });
     kind.prints_attachments = asked;
-    kind.RunDocument();
+    kind.Run();
     const auto shell = dir_ / "outbox" / "shell.txt";
     const std::string printed = std::filesystem::exists(shell) ? tv::testing::Slurp(shell) : std::string();
     EXPECT_EQ(tv::testing::Has(printed, "packing-list.pdf"), asked) << printed;
