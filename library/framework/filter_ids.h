@@ -83,6 +83,8 @@ inline constexpr Id k2ClientFilter{"2 ClientFilter"};
 inline constexpr Id k2GroupFilter{"2 GroupFilter"};
 inline constexpr Id k2SubcategoryFilter{"2 SubcategoryFilter"};
 inline constexpr Id k3JobFilter{"3 JobFilter"};
+inline constexpr Id k4CostedFilter{"4 CostedFilter"};
+inline constexpr Id k6OverdueFilter{"6 OverdueFilter"};
 
 // Every id of the main program's, in the order of their texts.
 inline constexpr std::array<std::string_view, 55> kAll{

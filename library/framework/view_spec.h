@@ -60,6 +60,11 @@ struct ViewJoin {
   std::vector<std::string> else_link;
 };
 
+// A join that drops a row of its parent without a match.
+inline ViewJoin InnerJoin(std::string file, std::string key, std::vector<std::string> link = {}) {
+  return ViewJoin(std::move(file), std::move(key), std::move(link), true);
+}
+
 struct ViewSpec {
   std::string primary;  // "LABOUR"; a report frame's empty: its primary file
   std::vector<ViewJoin> joins;

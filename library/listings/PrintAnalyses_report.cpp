@@ -94,18 +94,18 @@ ListingSpec AnalysesSpec() {
   s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Estimate analysis";
   // Tag rows whose estimate exists, with the estimate's client and contact.
-  s.view.joins = {{"QUOTES", "QuoteIDKey", {"TF_:Ptr"}, true},
-                  {"CLIENT", "ClientIDKey", {"QTE:ClientID"}, false, 1, true},
-                  {"CONTACT", "ContactIDKey", {"QTE:ContactID"}, false, 1, true}};
+  s.view.joins = {InnerJoin("QUOTES", "QuoteIDKey", {"TF_:Ptr"}),
+                  ViewJoin{"CLIENT", "ClientIDKey", {"QTE:ClientID"}}.On(1).ToOne(),
+                  ViewJoin{"CONTACT", "ContactIDKey", {"QTE:ContactID"}}.On(1).ToOne()};
   l.relate_files = {"TAGFILE_", "CURRENCY"};
   l.use_files = {"QUOTES",   "CLIENT",  "CONTACT",  "SECTIONS", "WORKINGS", "NOTES",  "MARKUP",
                  "MATERIAL", "MACHINE", "DEFAULTS", "TABS",     "TABLINKS", "TABTEXT"};
   using V = ListingVariable;
-  l.variables = {
-      V::Text("LOC:InkDesc", 36),          V::Money("LOC:InkPrice", 27, 4),   V::Money("LOC:InkUsage", 11, 4),
-      V::Text("LOC:PlateDesc", 36),        V::Money("LOC:PlatePrice", 27, 4), V::Long("LOC:PlatePer"),
-      V::Text("LOC:WorkingTitle", 21),     V::Text("LOC:LengthLabel", 21),    V::Text("LOC:UnitLabel", 21),
-      V::Text("LOC:ImpositionImage", 513), V::Date("LOC:PrintDate"),          V::Time("LOC:PrintTime")};
+  l.variables = {V::Text("LOC:InkDesc", 36),        V::Money("LOC:InkPrice", 27, 4),
+                 V::Money("LOC:InkUsage", 11, 4),   V::Text("LOC:PlateDesc", 36),
+                 V::Money("LOC:PlatePrice", 27, 4), V::Long("LOC:PlatePer"),
+                 V::Text("LOC:WorkingTitle", 21),   V::Text("LOC:LengthLabel", 21),
+                 V::Text("LOC:UnitLabel", 21),      V::Text("LOC:ImpositionImage", 513)};
   for (int n = 1; n <= 5; ++n) {
     l.variables.push_back(V::Money("LOC:TotalProfit" + std::to_string(n), 15));
     // A margin of a tiny price can run to many digits: it is never cut.

@@ -21,7 +21,7 @@ CriteriaSpec Criteria() {
   CriteriaSpec c;
   c.start_button = kStart;
   c.options = {{"CompletedOnly", "LOC:CompletedOnly", "", "1"}};
-  c.sorts = {SortRow{"Client", "+ORD:Code", "", "", "", false}};
+  c.sorts = {UngroupedSort("Client", "+ORD:Code")};
   c.total_band = 50;
   c.fixed_filter = "ORD:Approved = 0 AND ORD:ActualCost AND ~ORD:InvoicedFlag";
   return c;
@@ -33,9 +33,8 @@ ListingSpec ApprovalsSpec() {
       EnquiryDefaults("PrintApprovals", "ORDERS", "ORD", "Approvals_report", {18, 0, 1, 132, 128, 115});
   // An empty or cancelled run is said.
   s.run_messages = true;
-  s.sort_key.clear();
   // The estimator is the job's estimate's; a job without one still prints.
-  s.view.joins = {{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true}};
+  s.view.joins = {ViewJoin{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}}.ToOne()};
   s.criteria = Criteria();
   l.filters = {
       {std::string(filter_id::k2CustomFilter), "ORD:Status = 'Complete'", "LOC:CompletedOnly", "", "1"},
@@ -43,8 +42,7 @@ ListingSpec ApprovalsSpec() {
        "LOC:CompletedOnly", "", "0"}};
   l.use_files = {"QUOTES"};
   using V = ListingVariable;
-  l.variables = {V::Byte("LOC:CompletedOnly", "1"), V::Money("LOC:ProfitRate"), V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
+  l.variables = {V::Byte("LOC:CompletedOnly", "1"), V::Money("LOC:ProfitRate")};
   return l;
 }
 

@@ -73,7 +73,7 @@ ListingSpec AttendanceSpec() {
   c.calendars = {{kStartingCalendar, kStarting, "LOC:Starting"}, {kEndingCalendar, kEnding, "LOC:Ending"}};
   c.starting_entry = kStarting;
   c.ending_entry = kEnding;
-  c.sorts = {SortRow{"Name", "+USRA:LastName,+USRA:FirstName", "", "", "", false}};
+  c.sorts = {UngroupedSort("Name", "+USRA:LastName,+USRA:FirstName")};
   c.options = {{"PageFeed", "LOC:PageFeed", "", "0"}, {"AllOperators", "LOC:AllOperators", "", "0"}};
   s.criteria = std::move(c);
   // The list offers the operators the run can report.
@@ -92,9 +92,10 @@ ListingSpec AttendanceSpec() {
   l.relate_files = {"USERALIAS", "DEFAULTS"};
   l.use_files = {"ENTRIES", "LABOUR", "DEPT"};
   using V = ListingVariable;
+  // The summary box is the window's own, outside the criteria's sorting: the
+  // listing declares its variable.
   l.variables = {V::Date("LOC:Starting"),      V::Date("LOC:Ending"),       V::Byte("LOC:AllOperators", "0"),
-                 V::Byte("LOC:PageFeed", "0"), V::Byte("LOC:Summary", "0"), V::Text("LOC:ReportHeader", 101),
-                 V::Date("LOC:PrintDate"),     V::Time("LOC:PrintTime")};
+                 V::Byte("LOC:PageFeed", "0"), V::Byte("LOC:Summary", "0"), V::Text("LOC:ReportHeader", 101)};
   for (const char* name : {"SubAttendance", "SubPaidBreak", "SubUnpaidBreak", "SubPaidHours",
                            "TotalAttendance", "TotalPaidBreak", "TotalUnpaidBreak"})
     l.variables.push_back(V::Money(std::string("LOC:") + name, 15, 6));

@@ -60,10 +60,11 @@ ListingSpec CentreSpec() {
   l.relate_files = {"CENTRE", "USERALIAS"};
   l.use_files = {"CENTRELINKS", "ENTRIES", "LABOUR", "MACHINE", "MATERIAL", "OUTWORK", "DEPT"};
   using V = ListingVariable;
+  // The summary box is the window's own, outside the criteria's sorting: the
+  // listing declares its variable.
   l.variables = {V::Date("LOC:Starting"),     V::Date("LOC:Ending"),
                  V::Byte("LOC:Summary", "0"), V::Byte("LOC:SubtotalCode", "1"),
-                 V::Text("LOC:LastCode", 21), V::Text("LOC:LastDescription", 41),
-                 V::Date("LOC:PrintDate"),    V::Time("LOC:PrintTime")};
+                 V::Text("LOC:LastCode", 21), V::Text("LOC:LastDescription", 41)};
   for (const char* name : {"Direct",
                            "Indirect",
                            "Quantity",

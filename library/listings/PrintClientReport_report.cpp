@@ -13,7 +13,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/tag_sets.h"
-#include "library/listings/account_report.h"
+#include "library/listings/account_listing.h"
 #include "library/listings/listing_frame.h"
 #include "library/listings/master_catalogues.h"
 #include "modules/dictionary/dictionary.h"
@@ -35,7 +35,7 @@ namespace print_client_report {
 
 namespace dict = tv::dictionary;
 
-using namespace account_report;
+using namespace account_listing;
 
 std::string Definitions() {
   static const std::vector<dict::DefinitionFile> files = {
@@ -56,16 +56,17 @@ std::vector<SortRow> Sorts() {
   const std::string name = ",+UPPER(CLI:Name)";
   auto text = [&](const char* caption, const char* field, bool grouped) {
     const std::string f(field);
-    return SortRow{caption, "+UPPER(" + f + ")" + name, grouped ? f : "", grouped ? f : "", "", grouped};
+    const std::string order = "+UPPER(" + f + ")" + name;
+    return grouped ? GroupedSort(caption, order, f, f) : UngroupedSort(caption, order);
   };
   auto month = [&](const char* caption, const char* field) {
-    return SortRow{caption, "+" + std::string(field) + name, "LOC:GroupMonth", "LOC:GroupText", "", true};
+    return GroupedSort(caption, "+" + std::string(field) + name, "LOC:GroupMonth", "LOC:GroupText");
   };
   return {
-      SortRow{"Client-code", "+UPPER(CLI:Code)" + name, "", "", "", false},
-      SortRow{"Client-name", "+UPPER(CLI:Name)", "", "", "", false},
-      SortRow{"Sales-rep", "+UPPER(CLI:Rep)" + name, "CLI:Rep", "LOC:GroupText", "", true},
-      SortRow{"Turnover", "-CLI:YearToDate" + name, "", "", "", false},
+      UngroupedSort("Client-code", "+UPPER(CLI:Code)" + name),
+      UngroupedSort("Client-name", "+UPPER(CLI:Name)"),
+      GroupedSort("Sales-rep", "+UPPER(CLI:Rep)" + name, "CLI:Rep", "LOC:GroupText"),
+      UngroupedSort("Turnover", "-CLI:YearToDate" + name),
       text("Category", "CLI:Category", true),
       text("Area", "CLI:Area", true),
       text("Town", "CLI:Town", true),
@@ -73,7 +74,7 @@ std::vector<SortRow> Sorts() {
       text("Postcode", "CLI:Postcode", false),
       text("Subref", "CLI:Subref", true),
       text("Manager", "CLI:Manager", false),
-      SortRow{"Credit-limit", "+CLI:Credit" + name, "", "", "", false},
+      UngroupedSort("Credit-limit", "+CLI:Credit" + name),
       text("Nominal", "CLI:Nominal", false),
       text("Terms", "CLI:Terms", false),
       text("Accounts-ref", "CLI:AccountsRef", false),
@@ -104,55 +105,22 @@ CriteriaSpec ClientCriteria() {
 }
 
 ListingSpec ClientSpec() {
-  ListingSpec l;
-  FrameSpec& s = l.frame =
-      DesignedListDefaults("PrintClientReport", "Client reports", "CLIENT", "CLI", ClientReportsCatalogue());
-  s.resource = "report$PrintClientReport_report";
-  s.sort_key.clear();
-  s.tag_set = tagset::kClients;
-  s.record_id_field = "CLI:ClientID";
-  s.run_messages = false;
+  ListingSpec l = AccountSpec("PrintClientReport", "Client reports", "CLIENT", "CLI",
+                              ClientReportsCatalogue(), tagset::kClients, "CLI:ClientID", ClientCriteria(),
+                              ListingVariable::Text("LOC:SortBy", 51));
+  FrameSpec& s = l.frame;
   s.previewer.page_text = "Page ###";
   s.previewer.connector_text = "of";
   s.previewer.col_correction = 0;
   s.previewer.row_correction = 0;
   s.previewer.options = {18, 0, 25, 128, 128, 114};
-  s.output.pdf_title = "KQ Report";
-  s.output.pdf_author = "report";
-  s.output.pdf_keywords = "PrintClientReport";
   s.output.spreadsheet_stem = "Client_report";
   s.transaction_files = {"CLIENT"};
-  s.criteria = ClientCriteria();
-  l.takes_handed_query = true;
-  ListingFilter zero;
-  zero.id = "2 ZeroFilter";
-  zero.text = "CLI:YearToDate <> 0";
-  zero.use = "LOC:ListZero";
-  zero.when = "0";
-  l.filters = {zero};
+  l.filters = {FilterOn(filter_id::k2ZeroFilter, "CLI:YearToDate <> 0", "LOC:ListZero", "", "0")};
   l.relate_files = {"ACTIVITY", "CONTACT", "USERALIAS"};
   l.use_files = {"CLIENTALIAS", "OFFICE",   "HEADER",       "CLIENT",
                  "OPPORTUNITY", "CAMPAIGN", "KEYWORDLINKS", "TICKETS"};
-  using V = ListingVariable;
-  l.variables = {
-      V::Text("LOC:SortBy", 51),
-      V::Byte("LOC:Subtotal", "0"),
-      V::Byte("LOC:CalcTurnover", "0"),
-      V::Byte("LOC:ZeroTurnover", "1"),
-      V::Byte("LOC:ListZero", "1"),
-      V::Date("LOC:Starting"),
-      V::Date("LOC:Ending"),
-      V::Text("LOC:GroupHeader", 101),
-      V::Text("LOC:ReportTitle", 101),
-      V::Money("LOC:Net", 13),
-      V::Money("LOC:Tax", 13),
-      V::Money("LOC:Total", 14),
-      V::Text("LOC:GroupText", 101),
-      V::Long("LOC:GroupMonth"),
-      V::Text("LOC:Rep", 4),
-      V::Text("LOC:Client", 11),
-      V::Text("LOC:Office", 11),
-  };
+  l.variables.push_back(ListingVariable::Byte("LOC:ListZero", "1"));
   return l;
 }
 

@@ -73,24 +73,19 @@ std::string Definitions() {
 std::vector<SortRow> Sorts() {
   return {
       TextSort("Sales-rep", "ORD:Rep", "+UPPER(ORD:Number)"),
-      SortRow{"Job-no", "+UPPER(ORD:Number)", "", "", "", false},
+      UngroupedSort("Job-no", "+UPPER(ORD:Number)"),
       TextSort("Client", "ORD:Code", "+UPPER(ORD:Number)", "ORD:Name"),
       TextSort("Job-type", "ORD:JobType", "+UPPER(ORD:Number)"),
       TextSort("Owner", "ORD:Owner", "+ORD:Number"),
       ValueSort("Invoice-date", "ORD:InvoiceDate", "+ORD:Number", "@D17"),
-      SortRow{"Commission-plan",
-              "+ORD:CommissionCode,+ORD:Number",
-              "ORD:CommissionCode",
-              "LOC:PlanHeader",
-              "",
-              true,
-              {"ORD:CommissionCode", "COM:Description"}},
+      ComposedSort("Commission-plan", "+ORD:CommissionCode,+ORD:Number", "ORD:CommissionCode",
+                   "LOC:PlanHeader", {"ORD:CommissionCode", "COM:Description"}),
       // In the order of the commission the report prints.
-      SortRow{"Commission-value", "+ORD:CommissionSell,+ORD:Number", "", "", "", false},
-      SortRow{"Profit-value", "+ORD:Profit,+ORD:Number", "", "", "", false},
-      SortRow{"Profit-rate", "+ORD:ProfitRate,+ORD:Number", "", "", "", false},
-      SortRow{"V/added value", "+ORD:VaddedTotal,+ORD:Number", "", "", "", false},
-      SortRow{"V/added rate", "+ORD:VaddedRate,+ORD:Number", "", "", "", false},
+      UngroupedSort("Commission-value", "+ORD:CommissionSell,+ORD:Number"),
+      UngroupedSort("Profit-value", "+ORD:Profit,+ORD:Number"),
+      UngroupedSort("Profit-rate", "+ORD:ProfitRate,+ORD:Number"),
+      UngroupedSort("V/added value", "+ORD:VaddedTotal,+ORD:Number"),
+      UngroupedSort("V/added rate", "+ORD:VaddedRate,+ORD:Number"),
   };
 }
 
@@ -103,10 +98,9 @@ ListingSpec CommissionReportSpec() {
                                            {18, 0, 1, 132, 128, 115});
   s.previewer.col_correction = 500;
   s.previewer.row_correction = 10;
-  s.sort_key.clear();
-  s.view.joins = {{"CLIENT", "ClientIDKey", {"ORD:ClientID"}, false, 0, true},
-                  {"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true},
-                  {"COMMISSIONS", "CommissionCodeKey", {"ORD:CommissionCode"}, false, 0, true}};
+  s.view.joins = {ViewJoin{"CLIENT", "ClientIDKey", {"ORD:ClientID"}}.ToOne(),
+                  ViewJoin{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}}.ToOne(),
+                  ViewJoin{"COMMISSIONS", "CommissionCodeKey", {"ORD:CommissionCode"}}.ToOne()};
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = Sorts();
@@ -125,7 +119,8 @@ ListingSpec CommissionReportSpec() {
   c.query = EnquiryQuery("PRINTCOMMISSIONREPORT", 201, Definitions(), kQuery, kReset);
   s.criteria = std::move(c);
   // A negative commission is a commission too.
-  l.filters = {{"2 CommValueFilter", "ORD:CommissionSell <> 0", "LOC:HasCommission", "", "1"}};
+  l.filters = {
+      FilterOn(filter_id::k2CommValueFilter, "ORD:CommissionSell <> 0", "LOC:HasCommission", "", "1")};
   // The users who earn commission: no group, a commission code of either kind.
   l.tag_list =
       TagListSpec{kList,
@@ -156,13 +151,11 @@ ListingSpec CommissionReportSpec() {
   };
   using V = ListingVariable;
   l.variables = {
-      V::Date("LOC:Starting"),        V::Date("LOC:Ending"),       V::Byte("LOC:HasCommission", "0"),
-      V::Byte("LOC:PaidOnly", "0"),   V::Text("LOC:Client", 11),   V::Padded("LOC:SortBy", 20),
-      V::Byte("LOC:Subtotal", "1"),   V::Byte("LOC:Summary", "0"), V::Byte("LOC:OnePagePerRep", "0"),
-      V::Text("LOC:Query", 201),      V::Long("LOC:JobTypeTags"),  V::Text("LOC:GroupHeader", 101),
-      V::Text("LOC:PlanHeader", 101), V::Money("LOC:ProfitRate"),  V::Money("LOC:TotalProfitRate"),
-      V::Text("LOC:Rep", 4),          V::Text("LOC:JobType", 21),  V::Date("LOC:PrintDate"),
-      V::Time("LOC:PrintTime")};
+      V::Date("LOC:Starting"),      V::Date("LOC:Ending"),           V::Byte("LOC:HasCommission", "0"),
+      V::Byte("LOC:PaidOnly", "0"), V::Text("LOC:Client", 11),       V::Byte("LOC:OnePagePerRep", "0"),
+      V::Text("LOC:Query", 201),    V::Long("LOC:JobTypeTags"),      V::Text("LOC:PlanHeader", 101),
+      V::Money("LOC:ProfitRate"),   V::Money("LOC:TotalProfitRate"), V::Text("LOC:Rep", 4),
+      V::Text("LOC:JobType", 21)};
   s.record_reads = std::vector<std::string>{"ORD:SellingPrice", "ORD:ApprovedPrice", "ORD:InvoiceReqd",
                                             "ORD:Profit",       "ORD:InvoiceNo",     "ORD:Rep"};
   return l;

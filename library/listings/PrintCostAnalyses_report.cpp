@@ -50,16 +50,15 @@ ListingSpec AnalysisSpec(bool keep_tags) {
   s.detail_band = kTotal;
   // An empty or cancelled run says so.
   s.run_messages = true;
-  s.view.joins = {{"ORDERS", "OrderIDKey", {"TF_:Ptr"}, true},
-                  {"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 1, true}};
+  s.view.joins = {InnerJoin("ORDERS", "OrderIDKey", {"TF_:Ptr"}),
+                  ViewJoin{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}}.On(1).ToOne()};
   l.relate_files = {"TAGFILE_", "COSTING"};
   l.use_files = {"ORDERS", "QUOTES", "ENTRIES", "SYCONF"};
   using V = ListingVariable;
   l.variables = {V::Text("LOC:Category", 21),        V::Text("LOC:Description", 256),
                  V::Money("LOC:ExtraSell"),          V::Money("LOC:RunQuantity", 15),
                  V::Money("LOC:Quantity", 15, 6),    V::Money("LOC:StandardQty", 15, 6),
-                 V::Money("LOC:OvertimeQty", 15, 6), V::Money("LOC:Cost", 15),
-                 V::Date("LOC:PrintDate"),           V::Time("LOC:PrintTime")};
+                 V::Money("LOC:OvertimeQty", 15, 6), V::Money("LOC:Cost", 15)};
   s.record_reads = std::vector<std::string>{"ORD:OrderID"};
   // The selection becomes the user's disk rows of the job set; it is emptied
   // when the caller does not keep it.

@@ -55,7 +55,7 @@ ListingSpec EnquirySpec() {
   CriteriaSpec c;
   c.start_button = kStart;
   // Groups break on the delivery note's client, the field the lines are sorted by.
-  c.sorts = {{"Client", "+HDR:Code,+HDR:Date,+HDR:Reference", "HDR:Code", "", "", true}};
+  c.sorts = {GroupedSort("Client", "+HDR:Code,+HDR:Date,+HDR:Reference", "HDR:Code", "")};
   c.subtotals_use = "LOC:Subtotal";
   c.break_band = 40;
   c.total_band = 50;
@@ -71,14 +71,13 @@ ListingSpec EnquirySpec() {
   l.unattended = EnquiryProfile("reports/deliveries", "deliveryenquiry_");
   l.ends_today = true;
   l.frame.view.joins = {
-      {"ORDERS", "OrderIDKey"}, {"CLIENT", "ClientIDKey", {}, true}, {"HEADER", "HeaderIDKey", {}, true}};
+      {"ORDERS", "OrderIDKey"}, InnerJoin("CLIENT", "ClientIDKey"), InnerJoin("HEADER", "HeaderIDKey")};
   l.relate_files = {"CLIENT"};
   l.use_files = {"HEADER", "JOBTYPE", "ORDERS", "CONTACT"};
   using V = ListingVariable;
   l.variables = {V::Date("LOC:Starting"),    V::Date("LOC:Ending"),        V::Long("LOC:JobRef"),
                  V::Text("LOC:Client", 11),  V::Text("LOC:Rep", 4),        V::Text("LOC:Type", 3, "DN"),
-                 V::Long("LOC:JobTypeTags"), V::Byte("LOC:Subtotal", "1"), V::Text("LOC:QueryName", 513),
-                 V::Date("LOC:PrintDate"),   V::Time("LOC:PrintTime")};
+                 V::Long("LOC:JobTypeTags"), V::Text("LOC:QueryName", 513)};
   l.query_use = "LOC:QueryName";
   return l;
 }

@@ -80,7 +80,7 @@ CriteriaSpec Criteria() {
   c.start_button = kStart;
   c.sorts = {
       ValueSort("Delivery date", "ORD:Delivered", "+ORD:Number", "@D17"),
-      SortRow{"Job-no", "+ORD:Number", "", "", "", false},
+      UngroupedSort("Job-no", "+ORD:Number"),
       TextSort("Client", "ORD:Code", "+ORD:Number", "ORD:Name"),
       TextSort("Owner", "ORD:Owner", "+ORD:Number"),
       TextSort("Job-type", "ORD:JobType", "+ORD:Number"),
@@ -102,7 +102,6 @@ ListingSpec ResponseSpec() {
   s.previewer.report_title = "PrintResponseReport";
   s.output.pdf_subject = "PrintResponseReport";
   s.output.pdf_keywords = "PrintResponseReport";
-  s.sort_key.clear();
   s.view.joins = {{"CLIENT", "ClientIDKey"}, {"JOBTYPE", "JobTypeIDKey"}};
   s.criteria = Criteria();
   // A difference is asked of rated jobs only: one without either date has none.
@@ -116,16 +115,13 @@ ListingSpec ResponseSpec() {
   l.use_files = {"JOBTYPE"};
   l.ends_today = true;
   using V = ListingVariable;
-  l.variables = {
-      V::Date("LOC:Starting"),       V::Date("LOC:Ending"),           V::Long("LOC:Threshold"),
-      V::Padded("LOC:SortBy", 20),   V::Byte("LOC:Subtotal", "1"),    V::Long("LOC:Days"),
-      V::Padded("LOC:Status", 10),   V::Text("LOC:GroupHeader", 101), V::Long("LOC:EarlyCount"),
-      V::Long("LOC:EarlyAverage"),   V::Long("LOC:OnTimeCount"),      V::Long("LOC:LateCount"),
-      V::Long("LOC:LateAverage"),    V::Long("LOC:RunEarlyCount"),    V::Long("LOC:RunEarlyAverage"),
-      V::Long("LOC:RunOnTimeCount"), V::Long("LOC:RunLateCount"),     V::Long("LOC:RunLateAverage"),
-      V::Long("LOC:JobTypeTags"),    V::Padded("LOC:Client", 10),     V::Padded("LOC:Owner", 3),
-      V::Padded("LOC:JobType", 20),  V::Text("LOC:Query", 513),       V::Date("LOC:PrintDate"),
-      V::Time("LOC:PrintTime")};
+  l.variables = {V::Date("LOC:Starting"),       V::Date("LOC:Ending"),        V::Long("LOC:Threshold"),
+                 V::Long("LOC:Days"),           V::Padded("LOC:Status", 10),  V::Long("LOC:EarlyCount"),
+                 V::Long("LOC:EarlyAverage"),   V::Long("LOC:OnTimeCount"),   V::Long("LOC:LateCount"),
+                 V::Long("LOC:LateAverage"),    V::Long("LOC:RunEarlyCount"), V::Long("LOC:RunEarlyAverage"),
+                 V::Long("LOC:RunOnTimeCount"), V::Long("LOC:RunLateCount"),  V::Long("LOC:RunLateAverage"),
+                 V::Long("LOC:JobTypeTags"),    V::Padded("LOC:Client", 10),  V::Padded("LOC:Owner", 3),
+                 V::Padded("LOC:JobType", 20),  V::Text("LOC:Query", 513)};
   l.query_use = "LOC:Query";
   return l;
 }

@@ -40,11 +40,11 @@ std::vector<SortRow> Sorts() {
   const std::string then = ",+QTE:Number,+UPPER(QTE:Revision)";
   auto text = [&](const char* caption, const char* field, const char* label = nullptr) {
     const std::string f(field);
-    return SortRow{caption, "+UPPER(" + f + ")" + then, f, label ? label : f};
+    return GroupedSort(caption, "+UPPER(" + f + ")" + then, f, label ? label : f);
   };
   return {text("Client", "QTE:Code", "QTE:Name"),
-          SortRow{"Quote", "+QTE:Number,+UPPER(QTE:Revision)", "", "", "", false},
-          SortRow{"Date", "+QTE:Date" + then, "QTE:Date", "QTE:Date", "@D17"},
+          UngroupedSort("Quote", "+QTE:Number,+UPPER(QTE:Revision)"),
+          GroupedSort("Date", "+QTE:Date" + then, "QTE:Date", "QTE:Date", "@D17"),
           text("Sales-rep", "QTE:Rep"),
           text("Estimator", "QTE:Estimator"),
           text("Title", "QTE:Title"),
@@ -55,7 +55,6 @@ ListingSpec FollowupSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintFollowups", "QUOTES", "QTE", "Quote_followups", {18, 0, 1, 132, 128, 115});
-  s.sort_key.clear();
   s.output.pdf_title = "Quote follow-ups";
   s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Quote follow-ups";
@@ -83,10 +82,9 @@ ListingSpec FollowupSpec() {
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"JOBTYPE", "CONTACT", "DEFAULTS"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),     V::Date("LOC:Ending"),        V::Text("LOC:Client", 11),
-                 V::Text("LOC:Est", 4),       V::Text("LOC:Rep", 4),        V::Text("LOC:FollowupBy", 4),
-                 V::Padded("LOC:SortBy", 21), V::Byte("LOC:Subtotal", "1"), V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:Number", 13),   V::Date("LOC:PrintDate"),     V::Time("LOC:PrintTime")};
+  l.variables = {V::Date("LOC:Starting"),     V::Date("LOC:Ending"),    V::Text("LOC:Client", 11),
+                 V::Text("LOC:Est", 4),       V::Text("LOC:Rep", 4),    V::Text("LOC:FollowupBy", 4),
+                 V::Padded("LOC:SortBy", 21), V::Text("LOC:Number", 13)};
   return l;
 }
 

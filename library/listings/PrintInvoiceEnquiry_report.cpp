@@ -32,7 +32,7 @@ ListingSpec EnquirySpec() {
   c.starts_paused = false;
   // One group over the whole run: it breaks on a flag that never changes,
   // so its header prints before the first line and its total after the last.
-  c.sorts = {{"Date", "+ITM:Date,+ITM:Reference,+CLI:Code", "LOC:ReportTotal", "", "", true}};
+  c.sorts = {GroupedSort("Date", "+ITM:Date,+ITM:Reference,+CLI:Code", "LOC:ReportTotal", "")};
   c.subtotals_use = "LOC:Subtotal";
   c.break_band = 40;
   c.group_label_use = "LOC:GroupHeader";
@@ -63,11 +63,7 @@ ListingSpec EnquirySpec() {
                  V::Text("LOC:Client", 11),
                  V::Text("LOC:Office", 11),
                  V::Text("LOC:ClientIdentifier", 21, "Name"),
-                 V::Text("LOC:GroupHeader", 101),
-                 V::Byte("LOC:ReportTotal", "1"),
-                 V::Byte("LOC:Subtotal", "1"),
-                 V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
+                 V::Byte("LOC:ReportTotal", "1")};
   return l;
 }
 

@@ -7,6 +7,7 @@
 #include "library/framework/kind_tools.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/label_catalogues.h"
+#include "library/listings/label_sheets.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
@@ -18,34 +19,15 @@ namespace print_job_labels {
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
 
-constexpr int kPauseButton = 6;
-
 ListingSpec LabelSpec() {
-  ListingSpec l;
-  FrameSpec& s = l.frame =
-      DesignedListDefaults("PrintJobLabels", "Production labels", "TAGFILE_", "", JobLabelsCatalogue());
-  s.resource = "report$PrintJobLabels_report";
-  s.way = DesignWay::Remembered;
-  s.sort_key = "PtrKey";
-  s.print_destination = true;
-  s.run_messages = false;
-  s.pause_button = kPauseButton;
-  PreviewerTexts previewer;
-  previewer.procedure = "PrintJobLabels";
-  previewer.col_correction = 500;
-  previewer.row_correction = 10;
-  s.previewer = previewer;
-  s.output.pdf_title = "KQ Report";
-  s.output.pdf_author = "";
-  s.output.pdf_creator = "report";
-  s.output.pdf_keywords = "";
-  s.output.spreadsheet_stem = "JobLabels";
   // Tag rows of jobs that are gone drop out (the inner join, "5 TagOrphan");
   // a job without an estimate, client or specification text still prints.
-  s.view.joins = {{"ORDERS", "OrderIDKey", {"TF_:Ptr"}, true},
-                  ViewJoin{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}}.On(1).ToOne(),
-                  ViewJoin{"CLIENT", "ClientIDKey", {"ORD:ClientID"}}.On(1).ToOne(),
-                  ViewJoin{"SPECTEXT", "OrderIDKey", {"ORD:OrderID"}}.On(1).ToOne()};
+  ListingSpec l = JobLabelSheet("PrintJobLabels", "Production labels", JobLabelsCatalogue(),
+                                {InnerJoin("ORDERS", "OrderIDKey", {"TF_:Ptr"}),
+                                 ViewJoin{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}}.On(1).ToOne(),
+                                 ViewJoin{"CLIENT", "ClientIDKey", {"ORD:ClientID"}}.On(1).ToOne(),
+                                 ViewJoin{"SPECTEXT", "OrderIDKey", {"ORD:OrderID"}}.On(1).ToOne()},
+                                "JobLabels");
   l.relate_files = {"ORDERS", "QUOTES", "CLIENT", "SPECTEXT"};
   l.use_files = {"ORDERPOINTS", "PACKAGING", "LAYERS", "NOTES", "TABS", "TABTEXT", "TABLINKS"};
   // The selection goes to the user's disk set 4; the host's tags are emptied
@@ -55,20 +37,19 @@ ListingSpec LabelSpec() {
   return l;
 }
 
-class JobLabels final : public ListingFrame {
+class JobLabels final : public JobTabLabels {
  public:
   JobLabels(std::int16_t per_set, const std::string& text, std::int32_t first, std::uint8_t per_section)
-      : ListingFrame(LabelSpec(), {}), per_set_(per_set), per_section_(per_section == 1) {
+      : JobTabLabels(LabelSpec()), per_set_(per_set), per_section_(per_section == 1) {
     label_text_ = std::string_view(text).substr(0, 512);
     StartLabelsAt(first);
-    special_names_ = {{kTabSpecialNames[0], &values_control_}, {kTabSpecialNames[1], &prompts_control_}};
   }
 
  protected:
   std::vector<CatalogueLocal> CatalogueLocals() override {
-    return {{"LOC:LabelText", RefOf(label_text_)},
-            {"LOC:TabPrompts", RefOf(tab_prompts_)},
-            {"LOC:TabText", RefOf(tab_text_)}};
+    std::vector<CatalogueLocal> locals = {{"LOC:LabelText", RefOf(label_text_)}};
+    for (CatalogueLocal& local : TabLocals()) locals.push_back(std::move(local));
+    return locals;
   }
 
   void RunStarts() override { EmptyCallerTags(); }
@@ -90,19 +71,7 @@ class JobLabels final : public ListingFrame {
       if (dict::Access::PACKAGING.TryFetch(dict::PKG_PackTypeKey) != lvl::Benign)
         dict::Access::PACKAGING.Clear();
     }
-    RecordTabs tabs;
-    tabs.caller = spec_.procedure;
-    tabs.kind = "ORD";
-    tabs.record_id = dict::ORD.OrderID;
-    const std::string title(dict::ORD.Title.view());
-    tabs.title = title;
-    tabs.job_type_id = dict::ORD.JobTypeID;
-    tabs.values = &tab_text_;
-    tabs.values_control = values_control_;
-    tabs.prompts = &tab_prompts_;
-    tabs.prompts_control = prompts_control_;
-    tabs.line_count = [this](std::int32_t control) { return LineCount(control); };
-    AssignRecordTabs(tabs);
+    AssignJobTabs();
   }
 
   void PrintRecordBands() override {
@@ -136,10 +105,7 @@ class JobLabels final : public ListingFrame {
 
   std::int16_t per_set_;
   bool per_section_;
-  std::int32_t values_control_ = 0, prompts_control_ = 0;
   FString<512> label_text_;
-  CString<10001> tab_text_;
-  CString<2001> tab_prompts_;
 };
 
 }  // namespace print_job_labels

@@ -79,11 +79,8 @@ ListingSpec EnquirySpec() {
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"JOBTYPE"};
   using V = ListingVariable;
-  l.variables = {
-      V::Date("LOC:Starting"),         V::Date("LOC:Ending"),       V::Byte("LOC:IncludeNoJobType", "0"),
-      V::Text("LOC:Client", 11),       V::Text("LOC:Rep", 4),       V::Padded("LOC:SortBy", 20),
-      V::Byte("LOC:Subtotal", "1"),    V::Byte("LOC:Summary", "0"), V::Text("LOC:Query", 151),
-      V::Text("LOC:GroupHeader", 101), V::Date("LOC:PrintDate"),    V::Time("LOC:PrintTime")};
+  l.variables = {V::Date("LOC:Starting"),   V::Date("LOC:Ending"), V::Byte("LOC:IncludeNoJobType", "0"),
+                 V::Text("LOC:Client", 11), V::Text("LOC:Rep", 4), V::Text("LOC:Query", 151)};
   l.query_use = "LOC:Query";
   s.record_reads = std::vector<std::string>{"ORD:InvoiceReqd", "ORD:SellingPrice", "ORD:ApprovedPrice",
                                             "ORD:Name", "TYP:JobTypeID"};

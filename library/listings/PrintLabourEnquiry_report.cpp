@@ -101,11 +101,8 @@ ListingSpec EnquirySpec() {
   using V = ListingVariable;
   l.variables = {V::Date("LOC:Starting"),           V::Date("LOC:Ending"),
                  V::Text("LOC:Operator", 4),        V::Long("LOC:JobNumber"),
-                 V::Text("LOC:Method", 21, "Both"), V::Padded("LOC:SortBy", 20),
-                 V::Byte("LOC:Subtotal", "1"),      V::Text("LOC:Query", 255),
-                 V::Text("LOC:GroupHeader", 101),   V::Text("LOC:ClientLabel", 101),
-                 V::Text("LOC:Type", 2, "L"),       V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
+                 V::Text("LOC:Method", 21, "Both"), V::Text("LOC:Query", 255),
+                 V::Text("LOC:ClientLabel", 101),   V::Text("LOC:Type", 2, "L")};
   l.query_use = "LOC:Query";
   // The "Client-code" groups are headed by the job's client: code and name.
   l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}};

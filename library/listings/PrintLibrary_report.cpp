@@ -41,8 +41,8 @@ ListingSpec LibrarySpec() {
   s.output.spreadsheet_stem = "Quote_library";
   // Only tag rows whose estimate exists (the inner join is "5 TagOrphan"),
   // with the estimate's specification text where it has one.
-  l.frame.view.joins = {{"QUOTES", "QuoteIDKey", {"TF_:Ptr"}, true},
-                        {"SPECTEXT", "QuoteIDKey", {"QTE:QuoteID"}, false, 1}};
+  l.frame.view.joins = {InnerJoin("QUOTES", "QuoteIDKey", {"TF_:Ptr"}),
+                        ViewJoin{"SPECTEXT", "QuoteIDKey", {"QTE:QuoteID"}}.On(1)};
   l.relate_files = {"QUOTES", "SPECTEXT"};
   l.use_files = {"TABS", "TABTEXT", "MATERIAL", "LABOUR", "OUTWORK", "VOLUME"};
   // The selection goes to the user's disk set 25, which the view walks. The

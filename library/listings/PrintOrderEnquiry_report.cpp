@@ -122,12 +122,10 @@ ListingSpec EnquirySpec() {
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"SPECTEXT", "JOBTYPE", "ORDERITEMS", "CONTACT", "LAYERS", "ORDERALIAS", "DEPT"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),         V::Date("LOC:Ending"),        V::Text("LOC:Client", 11),
-                 V::Text("LOC:Rep", 4),           V::Text("LOC:Owner", 4),      V::Byte("LOC:Active", "1"),
-                 V::Byte("LOC:Held", "1"),        V::Byte("LOC:Complete", "1"), V::Byte("LOC:Invoiced", "1"),
-                 V::Byte("LOC:Dead", "1"),        V::Padded("LOC:SortBy", 20),  V::Byte("LOC:Subtotal", "1"),
-                 V::Byte("LOC:Summary", "0"),     V::Long("LOC:JobtypeTags"),   V::Text("LOC:Query", 101),
-                 V::Text("LOC:GroupHeader", 101), V::Date("LOC:PrintDate"),     V::Time("LOC:PrintTime")};
+  l.variables = {V::Date("LOC:Starting"),  V::Date("LOC:Ending"),        V::Text("LOC:Client", 11),
+                 V::Text("LOC:Rep", 4),    V::Text("LOC:Owner", 4),      V::Byte("LOC:Active", "1"),
+                 V::Byte("LOC:Held", "1"), V::Byte("LOC:Complete", "1"), V::Byte("LOC:Invoiced", "1"),
+                 V::Byte("LOC:Dead", "1"), V::Long("LOC:JobtypeTags"),   V::Text("LOC:Query", 101)};
   l.query_use = "LOC:Query";
   return l;
 }

@@ -29,13 +29,9 @@ enum Measure : std::size_t { kPrice, kProfit, kMeasures };
 
 std::vector<SortRow> OutcomeSorts() {
   // Headed by the code and its description.
-  std::vector<SortRow> rows = {SortRow{"Result-code",
-                                       "+UPPER(QTE:Result),+QTE:Number,+UPPER(QTE:Revision)",
-                                       "QTE:Result",
-                                       "LOC:ResultLabel",
-                                       "",
-                                       true,
-                                       {"QTE:Result", "RES:Description"}}};
+  std::vector<SortRow> rows = {
+      ComposedSort("Result-code", "+UPPER(QTE:Result),+QTE:Number,+UPPER(QTE:Revision)", "QTE:Result",
+                   "LOC:ResultLabel", {"QTE:Result", "RES:Description"})};
   // The estimate analyses' orders without the account manager and the
   // status (every estimate listed here is lost).
   for (SortRow& row : Sorts("", true))
@@ -51,7 +47,7 @@ ListingSpec OutcomesSpec() {
   s.criteria->fixed_filter = "QTE:Status = 'Lost' AND QTE:ClientID <> 0";
   l.counting_pass = true;
   // The estimate's own result code, for its description.
-  s.view.joins.push_back({"RESULTS", "CodeKey", {"QTE:Result"}, false, 0, true});
+  s.view.joins.push_back(ViewJoin{"RESULTS", "CodeKey", {"QTE:Result"}}.ToOne());
   l.composed.push_back({"LOC:ResultLabel", {"QTE:Result", "RES:Description"}});
   l.use_files.push_back("RESULTS");
   using V = ListingVariable;

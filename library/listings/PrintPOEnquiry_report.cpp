@@ -92,11 +92,11 @@ ListingSpec EnquirySpec() {
   l.tag_tests = {{tagset::kSuppliers, "HDR:SupplierID", kSuppliers, "SELECTSUPPLIER", true, ""}};
   // A line without its purchase order is left out; the user who placed the
   // order and the job name the groups.
-  l.frame.view.joins = {{"HEADER", "HeaderIDKey", {}, true},
+  l.frame.view.joins = {InnerJoin("HEADER", "HeaderIDKey"),
                         {"MATERIAL", "MaterialIDKey"},
                         {"OUTWORK", "OutworkIDKey"},
                         {"SUPPLIER", "SupplierIDKey"},
-                        {"USERALIAS", "UserKey", {"User"}, false, 1},
+                        ViewJoin{"USERALIAS", "UserKey", {"User"}}.On(1),
                         {"ORDERS", "OrderIDKey"},
                         ViewJoin{"NOMINAL", "CodeKey", {"Nominal"}}.ToOne()};
   // The "Job-no" and "Nominal code" groups are headed by the job's title and
@@ -122,13 +122,11 @@ ListingSpec EnquirySpec() {
                      "O", "OW:Subcategory"}};
   using V = ListingVariable;
   l.variables = {
-      V::Date("LOC:Starting"),         V::Date("LOC:Ending"),          V::Text("LOC:Owner", 4),
-      V::Byte("LOC:Pending", "1"),     V::Byte("LOC:Held", "1"),       V::Byte("LOC:Part", "1"),
-      V::Byte("LOC:Delivered", "1"),   V::Byte("LOC:Invoiced", "1"),   V::Padded("LOC:SortBy", 20),
-      V::Byte("LOC:Subtotal", "1"),    V::Long("LOC:JobNo"),           V::Text("LOC:Subtype", 21, "All"),
-      V::Text("LOC:Group", 26),        V::Text("LOC:Subcategory", 26), V::Text("LOC:Query", 101),
-      V::Text("LOC:GroupHeader", 101), V::Text("LOC:JobLabel", 101),   V::Text("LOC:NominalLabel", 101),
-      V::Date("LOC:PrintDate"),        V::Time("LOC:PrintTime")};
+      V::Date("LOC:Starting"),           V::Date("LOC:Ending"),        V::Text("LOC:Owner", 4),
+      V::Byte("LOC:Pending", "1"),       V::Byte("LOC:Held", "1"),     V::Byte("LOC:Part", "1"),
+      V::Byte("LOC:Delivered", "1"),     V::Byte("LOC:Invoiced", "1"), V::Long("LOC:JobNo"),
+      V::Text("LOC:Subtype", 21, "All"), V::Text("LOC:Group", 26),     V::Text("LOC:Subcategory", 26),
+      V::Text("LOC:Query", 101),         V::Text("LOC:JobLabel", 101), V::Text("LOC:NominalLabel", 101)};
   l.query_use = "LOC:Query";
   return l;
 }

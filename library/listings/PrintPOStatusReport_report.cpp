@@ -141,8 +141,8 @@ ListingSpec StatusSpec() {
   s.sort_key = "TypeKey";
   // The client is joined so that a query on its fields narrows the orders;
   // the owner's name heads the "Owner" groups.
-  s.view.joins = {{"CLIENT", "ClientIDKey", {"HDR:ClientID"}, false, 0, true},
-                  {"USERALIAS", "UserKey", {"HDR:User"}, false, 0, true}};
+  s.view.joins = {ViewJoin{"CLIENT", "ClientIDKey", {"HDR:ClientID"}}.ToOne(),
+                  ViewJoin{"USERALIAS", "UserKey", {"HDR:User"}}.ToOne()};
   s.criteria = Criteria();
   // Suppliers narrow the run once their list has closed with tags in this call.
   l.tag_tests = {{tagset::kSuppliers, "HDR:SupplierID", kSuppliers, "SELECTSUPPLIER", true, ""}};
@@ -152,8 +152,7 @@ ListingSpec StatusSpec() {
   l.variables = {V::Date("LOC:Starting"),       V::Date("LOC:Ending"),        V::Text("LOC:Owner", 4),
                  V::Long("LOC:Order"),          V::Byte("LOC:Pending", "1"),  V::Byte("LOC:Part", "1"),
                  V::Byte("LOC:Delivered", "1"), V::Byte("LOC:Invoiced", "1"), V::Byte("LOC:Held", "1"),
-                 V::Padded("LOC:SortBy", 20),   V::Byte("LOC:Subtotal", "1"), V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:Query", 101),     V::Date("LOC:PrintDate"),     V::Time("LOC:PrintTime")};
+                 V::Text("LOC:Query", 101)};
   l.query_use = "LOC:Query";
   return l;
 }

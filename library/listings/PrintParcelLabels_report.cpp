@@ -9,6 +9,7 @@
 #include "library/framework/kind_tools.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/label_catalogues.h"
+#include "library/listings/label_sheets.h"
 #include "library/listings/listing_frame.h"
 #include "library/listings/parcel_series.h"
 #include "modules/dictionary/gen/records.h"
@@ -21,35 +22,16 @@ namespace print_parcel_labels {
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
 
-constexpr int kPauseButton = 6;
-
 ListingSpec LabelSpec() {
-  ListingSpec l;
-  FrameSpec& s = l.frame =
-      DesignedListDefaults("PrintParcelLabels", "Parcel labels", "TAGFILE_", "", ParcelLabelsCatalogue());
-  s.resource = "report$PrintParcelLabels_report";
-  s.way = DesignWay::Remembered;
-  s.sort_key = "PtrKey";
-  s.print_destination = true;
-  s.run_messages = false;
-  s.pause_button = kPauseButton;
-  s.word_target = true;
-  PreviewerTexts previewer;
-  previewer.procedure = "PrintParcelLabels";
-  previewer.col_correction = 500;
-  previewer.row_correction = 10;
-  s.previewer = previewer;
-  s.output.pdf_title = "KQ Report";
-  s.output.pdf_author = "";
-  s.output.pdf_creator = "report";
-  s.output.pdf_keywords = "";
-  s.output.spreadsheet_stem = "ParcelLabels";
   // Tag rows of items that are gone drop out; the item's header, client and
   // job come with it.
-  s.view.joins = {{"ITEMS", "ItemIDKey", {"TF_:Ptr"}, true},
-                  ViewJoin{"HEADER", "HeaderIDKey", {"ITM:HeaderID"}}.On(1).ToOne(),
-                  ViewJoin{"CLIENT", "ClientIDKey", {"HDR:ClientID"}}.On(2).ToOne(),
-                  ViewJoin{"ORDERS", "OrderIDKey", {"ITM:OrderID"}}.On(1).ToOne()};
+  ListingSpec l = JobLabelSheet("PrintParcelLabels", "Parcel labels", ParcelLabelsCatalogue(),
+                                {InnerJoin("ITEMS", "ItemIDKey", {"TF_:Ptr"}),
+                                 ViewJoin{"HEADER", "HeaderIDKey", {"ITM:HeaderID"}}.On(1).ToOne(),
+                                 ViewJoin{"CLIENT", "ClientIDKey", {"HDR:ClientID"}}.On(2).ToOne(),
+                                 ViewJoin{"ORDERS", "OrderIDKey", {"ITM:OrderID"}}.On(1).ToOne()},
+                                "ParcelLabels");
+  l.frame.word_target = true;
   l.relate_files = {"ITEMS", "HEADER", "CLIENT", "ORDERS"};
   l.use_files = {"PACKAGING", "SPECTEXT", "MATERIAL", "LAYOUTSET", "TABS", "TABTEXT", "TABLINKS"};
   // The user's selection goes to the disk set for the run and stays tagged in the host.
@@ -57,24 +39,27 @@ ListingSpec LabelSpec() {
   return l;
 }
 
-class ParcelLabels final : public ListingFrame {
+class ParcelLabels final : public JobTabLabels {
  public:
   ParcelLabels(std::string_view request, std::string_view text, std::int32_t first, std::uint8_t boxes,
                std::uint8_t pallets)
-      : ListingFrame(LabelSpec(), {}), boxes_(boxes == 1), pallets_(pallets == 1) {
+      : JobTabLabels(LabelSpec()), boxes_(boxes == 1), pallets_(pallets == 1) {
     if (auto group = RequestFromBytes(request)) request_ = *group;
     label_text_ = text.substr(0, 255);
     StartLabelsAt(first);
-    special_names_ = {{kTabSpecialNames[0], &values_control_}, {kTabSpecialNames[1], &prompts_control_}};
   }
 
  protected:
   std::vector<CatalogueLocal> CatalogueLocals() override {
-    return {{"LOC:LabelText", RefOf(label_text_)},   {"LOC:LabelNo", RefOf(label_no_)},
-            {"LOC:LabelQty", RefOf(label_qty_)},     {"LOC:TabPrompts", RefOf(tab_prompts_)},
-            {"LOC:TabText", RefOf(tab_text_)},       {"LOC:Numbering", RefOf(numbering_)},
-            {"LOC:NumberFrom", RefOf(number_from_)}, {"LOC:NumberTo", RefOf(number_to_)},
-            {"LOC:Quantity", RefOf(quantity_)}};
+    std::vector<CatalogueLocal> locals = {{"LOC:LabelText", RefOf(label_text_)},
+                                          {"LOC:LabelNo", RefOf(label_no_)},
+                                          {"LOC:LabelQty", RefOf(label_qty_)}};
+    for (CatalogueLocal& local : TabLocals()) locals.push_back(std::move(local));
+    locals.insert(locals.end(), {{"LOC:Numbering", RefOf(numbering_)},
+                                 {"LOC:NumberFrom", RefOf(number_from_)},
+                                 {"LOC:NumberTo", RefOf(number_to_)},
+                                 {"LOC:Quantity", RefOf(quantity_)}});
+    return locals;
   }
 
   void RunStarts() override {
@@ -138,19 +123,7 @@ class ParcelLabels final : public ListingFrame {
     choice.design = design;
     SwitchRecordDesign(choice, request_.SAVEDLAYOUT, request_.DEFAULTLAYOUT);
     BindImages();
-    RecordTabs tabs;
-    tabs.caller = spec_.procedure;
-    tabs.kind = "ORD";
-    tabs.record_id = dict::ORD.OrderID;
-    const std::string title(dict::ORD.Title.view());
-    tabs.title = title;
-    tabs.job_type_id = dict::ORD.JobTypeID;
-    tabs.values = &tab_text_;
-    tabs.values_control = values_control_;
-    tabs.prompts = &tab_prompts_;
-    tabs.prompts_control = prompts_control_;
-    tabs.line_count = [this](std::int32_t control) { return LineCount(control); };
-    AssignRecordTabs(tabs);
+    AssignJobTabs();
   }
 
   void Series(ParcelKind kind) {
@@ -213,12 +186,9 @@ class ParcelLabels final : public ListingFrame {
   bool boxes_, pallets_;
   OutputRequest request_{};
   std::int32_t starting_design_ = 0;
-  std::int32_t values_control_ = 0, prompts_control_ = 0;
   FString<255> label_text_;
   LeLong label_no_{}, label_qty_{}, number_from_{}, number_to_{}, quantity_{};
   CString<36> numbering_;
-  CString<10001> tab_text_;
-  CString<2001> tab_prompts_;
 };
 
 }  // namespace print_parcel_labels

@@ -23,11 +23,11 @@ CriteriaSpec Criteria() {
   // Every order may be grouped, the job number's too: choosing a sort ticks
   // the subtotals box, as every choice does.
   c.sorts = {
-      SortRow{"Client", "+UPPER(HDR:Code),+UPPER(HDR:Reference)", "HDR:Code", "HDR:Name"},
-      SortRow{"Job-no", "+UPPER(HDR:Order)", "HDR:Order", "HDR:Order"},
-      SortRow{"Date", "+UPPER(HDR:Date),+UPPER(HDR:Reference)", "HDR:Date", "HDR:Date", "@D17"},
-      SortRow{"Return-by", "+UPPER(HDR:Required),+UPPER(HDR:Reference)", "HDR:Required", "HDR:Required",
-              "@D17"},
+      GroupedSort("Client", "+UPPER(HDR:Code),+UPPER(HDR:Reference)", "HDR:Code", "HDR:Name"),
+      GroupedSort("Job-no", "+UPPER(HDR:Order)", "HDR:Order", "HDR:Order"),
+      GroupedSort("Date", "+UPPER(HDR:Date),+UPPER(HDR:Reference)", "HDR:Date", "HDR:Date", "@D17"),
+      GroupedSort("Return-by", "+UPPER(HDR:Required),+UPPER(HDR:Reference)", "HDR:Required", "HDR:Required",
+                  "@D17"),
   };
   EnquirySorting(c, kSortList, kSubtotals);
   // Without subtotals the break's footer sums the run before the total band.
@@ -45,13 +45,11 @@ ListingSpec ProofsSpec() {
   s.previewer.restore_help = "Tolvan.hlp";
   s.previewer.col_correction = 500;
   s.previewer.row_correction = 10;
-  s.sort_key.clear();
-  s.view.joins = {{"HEADER", "HeaderIDKey", {"ITM:HeaderID"}, false, 0, true}};
+  s.view.joins = {ViewJoin{"HEADER", "HeaderIDKey", {"ITM:HeaderID"}}.ToOne()};
   s.criteria = Criteria();
   l.use_files = {"HEADER", "ORDERS", "TABTEXT", "SPECTEXT"};
   using V = ListingVariable;
-  l.variables = {V::Padded("LOC:SortBy", 20), V::Byte("LOC:Subtotal", "0"), V::Text("LOC:GroupHeader", 101),
-                 V::Date("LOC:PrintDate"), V::Time("LOC:PrintTime")};
+  l.variables = {V::Byte("LOC:Subtotal", "0")};
   return l;
 }
 

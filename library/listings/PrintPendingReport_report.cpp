@@ -23,11 +23,11 @@ CriteriaSpec Criteria() {
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = {
-      SortRow{"Client", "+UPPER(ORD:Code),+UPPER(ORD:Number)", "ORD:Code", "LOC:ClientLabel"},
-      SortRow{"Job-no", "+UPPER(ORD:Number)", "", "", "", false},
-      SortRow{"Date", "+UPPER(ORD:DateIn),+UPPER(ORD:Number)", "ORD:DateIn", "ORD:DateIn", "@D17"},
-      SortRow{"Product", "+UPPER(ORD:JobType),+UPPER(ORD:Number)", "ORD:JobType", "ORD:JobType"},
-      SortRow{"Title", "+UPPER(ORD:Title),+UPPER(ORD:Number)", "ORD:Title", "ORD:Title"},
+      GroupedSort("Client", "+UPPER(ORD:Code),+UPPER(ORD:Number)", "ORD:Code", "LOC:ClientLabel"),
+      UngroupedSort("Job-no", "+UPPER(ORD:Number)"),
+      GroupedSort("Date", "+UPPER(ORD:DateIn),+UPPER(ORD:Number)", "ORD:DateIn", "ORD:DateIn", "@D17"),
+      GroupedSort("Product", "+UPPER(ORD:JobType),+UPPER(ORD:Number)", "ORD:JobType", "ORD:JobType"),
+      GroupedSort("Title", "+UPPER(ORD:Title),+UPPER(ORD:Number)", "ORD:Title", "ORD:Title"),
   };
   EnquirySorting(c, kSortList, kSubtotals);
   // Without subtotals the break's footer sums the run before the total band.
@@ -44,15 +44,12 @@ ListingSpec PendingSpec() {
   s.previewer.page_text = "Page ###";
   s.previewer.connector_text = "of";
   s.previewer.restore_help = "Tolvan.hlp";
-  s.sort_key.clear();
   s.criteria = Criteria();
   l.filters = {{std::string(filter_id::k2IfFilter), "ORD:Approved", "LOC:ApprovedOnly", "", "1"}};
   l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}};
   using V = ListingVariable;
-  l.variables = {
-      V::Padded("LOC:SortBy", 20),     V::Byte("LOC:Subtotal", "1"),    V::Byte("LOC:ApprovedOnly"),
-      V::Byte("LOC:PartDelivered"),    V::Text("LOC:GroupHeader", 101), V::Text("LOC:ClientLabel", 101),
-      V::Money("LOC:Quantity", 11, 0), V::Date("LOC:PrintDate"),        V::Time("LOC:PrintTime")};
+  l.variables = {V::Byte("LOC:ApprovedOnly"), V::Byte("LOC:PartDelivered"), V::Text("LOC:ClientLabel", 101),
+                 V::Money("LOC:Quantity", 11, 0)};
   return l;
 }
 

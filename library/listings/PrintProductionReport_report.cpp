@@ -58,32 +58,27 @@ CriteriaSpec Criteria() {
   c.start_button = kStart;
   // The department is ordered and headed through the joined DEPT.
   c.sorts = {
-      SortRow{"Due-date", "+UPPER(ORD:Required),+LYR:SectionNo", "ORD:Required", "ORD:Required", "@D17"},
-      SortRow{"Press", "+UPPER(LYR:Press),+LYR:SectionNo,+ORD:Required,+ORD:Number", "LYR:Press",
-              "LYR:Press"},
-      SortRow{"Client", "+UPPER(ORD:Name),+ORD:Required,+UPPER(ORD:Number),+LYR:SectionNo", "ORD:Code",
-              "ORD:Name"},
-      SortRow{"Job-no", "+UPPER(ORD:Number),+ORD:Required,+LYR:SectionNo", "", "", "", false},
-      SortRow{"Date-in", "+UPPER(ORD:DateIn),+ORD:Required,+UPPER(ORD:Number),+LYR:SectionNo", "ORD:DateIn",
-              "ORD:DateIn", "@D17"},
-      SortRow{"Title", "+UPPER(ORD:Title),+ORD:Required,+UPPER(ORD:Number),+LYR:SectionNo", "ORD:Title",
-              "ORD:Title"},
-      SortRow{"Priority", "+UPPER(ORD:Priority),+ORD:Required,+ORD:Number,+LYR:SectionNo", "ORD:Priority",
-              "ORD:Priority"},
-      SortRow{"Sales-rep", "+UPPER(ORD:Rep),+ORD:Required,+ORD:Number,+LYR:SectionNo", "ORD:Rep", "ORD:Rep"},
-      SortRow{"Department", "+DPT:Sequence,+ORD:Required,+ORD:Number,+LYR:SectionNo", "DPT:Sequence",
-              "DPT:Name"},
-      SortRow{"JobType", "+UPPER(ORD:JobType),+ORD:Required,+ORD:Number,+LYR:SectionNo", "ORD:JobType",
-              "ORD:JobType"},
-      SortRow{"Owner", "+ORD:Owner,+ORD:Required,+ORD:Number,+LYR:SectionNo", "ORD:Owner", "ORD:Owner"},
+      GroupedSort("Due-date", "+UPPER(ORD:Required),+LYR:SectionNo", "ORD:Required", "ORD:Required", "@D17"),
+      GroupedSort("Press", "+UPPER(LYR:Press),+LYR:SectionNo,+ORD:Required,+ORD:Number", "LYR:Press",
+                  "LYR:Press"),
+      GroupedSort("Client", "+UPPER(ORD:Name),+ORD:Required,+UPPER(ORD:Number),+LYR:SectionNo", "ORD:Code",
+                  "ORD:Name"),
+      UngroupedSort("Job-no", "+UPPER(ORD:Number),+ORD:Required,+LYR:SectionNo"),
+      GroupedSort("Date-in", "+UPPER(ORD:DateIn),+ORD:Required,+UPPER(ORD:Number),+LYR:SectionNo",
+                  "ORD:DateIn", "ORD:DateIn", "@D17"),
+      GroupedSort("Title", "+UPPER(ORD:Title),+ORD:Required,+UPPER(ORD:Number),+LYR:SectionNo", "ORD:Title",
+                  "ORD:Title"),
+      GroupedSort("Priority", "+UPPER(ORD:Priority),+ORD:Required,+ORD:Number,+LYR:SectionNo", "ORD:Priority",
+                  "ORD:Priority"),
+      GroupedSort("Sales-rep", "+UPPER(ORD:Rep),+ORD:Required,+ORD:Number,+LYR:SectionNo", "ORD:Rep",
+                  "ORD:Rep"),
+      GroupedSort("Department", "+DPT:Sequence,+ORD:Required,+ORD:Number,+LYR:SectionNo", "DPT:Sequence",
+                  "DPT:Name"),
+      GroupedSort("JobType", "+UPPER(ORD:JobType),+ORD:Required,+ORD:Number,+LYR:SectionNo", "ORD:JobType",
+                  "ORD:JobType"),
+      GroupedSort("Owner", "+ORD:Owner,+ORD:Required,+ORD:Number,+LYR:SectionNo", "ORD:Owner", "ORD:Owner"),
   };
-  c.sort_list = kSortList;
-  c.sort_use = "LOC:SortBy";
-  c.subtotals_box = kSubtotals;
-  c.subtotals_use = "LOC:Subtotal";
-  c.break_band = 40;
-  c.group_label_use = "LOC:GroupHeader";
-  c.total_band = 50;
+  EnquirySorting(c, kSortList, kSubtotals);
   c.total_with_subtotals = true;
   // Without subtotals the break's footer closes the run with its totals.
   c.break_whole_run = true;
@@ -116,20 +111,17 @@ ListingSpec ProductionSpec() {
                                            {18, 0, 25, 132, 128, 123});
   s.previewer.page_text = "Page ###";
   s.previewer.connector_text = "of";
-  s.sort_key.clear();
   // A line per section; a job without sections still prints one line.
-  s.view.joins = {{"LAYERS", "OrderIDKey"}, {"DEPT", "DeptIDKey", {}, false, 0, true}};
+  s.view.joins = {{"LAYERS", "OrderIDKey"}, ViewJoin{"DEPT", "DeptIDKey"}.ToOne()};
   s.criteria = Criteria();
   l.relate_files = {"CLIENT", "DEFAULTS", "USERALIAS"};
   l.use_files = {"ORDERITEMS", "CONTACT", "SPECTEXT", "QUOTES",    "DEPT",
                  "MACHINE",    "JOBTYPE", "LAYERS",   "ORDERALIAS"};
   using V = ListingVariable;
-  l.variables = {V::Text("LOC:Client", 11),    V::Text("LOC:Press", kPressWidth + 1),
-                 V::Text("LOC:Owner", 4),      V::Date("LOC:Starting"),
-                 V::Date("LOC:Ending"),        V::Padded("LOC:SortBy", 20),
-                 V::Byte("LOC:Subtotal", "1"), V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:Query", 101),    V::Long("LOC:JobTypeTags"),
-                 V::Date("LOC:PrintDate"),     V::Time("LOC:PrintTime")};
+  l.variables = {V::Text("LOC:Client", 11), V::Text("LOC:Press", kPressWidth + 1),
+                 V::Text("LOC:Owner", 4),   V::Date("LOC:Starting"),
+                 V::Date("LOC:Ending"),     V::Text("LOC:Query", 101),
+                 V::Long("LOC:JobTypeTags")};
   l.query_use = "LOC:Query";
   return l;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
 #include "library/listings/costing_analyses.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/dictionary.h"
@@ -41,15 +42,15 @@ enum Measure : std::size_t { kValue, kProfit, kContribution, kMeasures };
 
 std::vector<SortRow> Sorts() {
   return {
-      SortRow{"Job-no", "+UPPER(ORD:Number)", "", "", "", false},
+      UngroupedSort("Job-no", "+UPPER(ORD:Number)"),
       TextSort("Client", "ORD:Code", "+UPPER(ORD:Number)", "ORD:Name"),
       TextSort("Job-type", "ORD:JobType", "+UPPER(ORD:Number)"),
       TextSort("Sales-rep", "ORD:Rep", "+UPPER(ORD:Number)"),
       TextSort("Owner", "ORD:Owner", "+ORD:Number"),
-      SortRow{"Profit-value", "+ORD:Profit,+ORD:Number", "", "", "", false},
-      SortRow{"Profit-rate", "+ORD:ProfitRate,+ORD:Number", "", "", "", false},
-      SortRow{"V/added value", "+ORD:VaddedTotal,+ORD:Number", "", "", "", false},
-      SortRow{"V/added rate", "+ORD:VaddedRate,+ORD:Number", "", "", "", false},
+      UngroupedSort("Profit-value", "+ORD:Profit,+ORD:Number"),
+      UngroupedSort("Profit-rate", "+ORD:ProfitRate,+ORD:Number"),
+      UngroupedSort("V/added value", "+ORD:VaddedTotal,+ORD:Number"),
+      UngroupedSort("V/added rate", "+ORD:VaddedRate,+ORD:Number"),
   };
 }
 
@@ -57,13 +58,12 @@ ListingSpec ProfitSummarySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintProfitSummary", "ORDERS", "ORD", "Profit_summary", {18, 0, 1, 132, 128, 115});
-  s.sort_key.clear();
   // The query wizard's conditions may name the job's client, job type and
   // specification text.
-  s.view.joins = {{"CLIENT", "ClientIDKey", {"ORD:ClientID"}, false, 0, true},
-                  {"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true},
-                  {"JOBTYPE", "JobTypeIDKey", {"ORD:JobTypeID"}, false, 0, true},
-                  {"SPECTEXT", "OrderIDKey", {"ORD:OrderID"}, false, 0, true}};
+  s.view.joins = {ViewJoin{"CLIENT", "ClientIDKey", {"ORD:ClientID"}}.ToOne(),
+                  ViewJoin{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}}.ToOne(),
+                  ViewJoin{"JOBTYPE", "JobTypeIDKey", {"ORD:JobTypeID"}}.ToOne(),
+                  ViewJoin{"SPECTEXT", "OrderIDKey", {"ORD:OrderID"}}.ToOne()};
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = Sorts();
@@ -71,8 +71,8 @@ ListingSpec ProfitSummarySpec() {
   c.sorted_title = 101;
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:InvoiceDate");
   c.lookups = {
-      ClientLookup(1, kClient, kClientLookup, "2-IfFilter", "ORD:Code = LOC:Client"),
-      UserLookup(2, kRep, kRepLookup, "LOC:Rep", "3-IfFilter", "ORD:Rep = LOC:Rep"),
+      ClientLookup(1, kClient, kClientLookup, filter_id::k2IfFilter, "ORD:Code = LOC:Client"),
+      UserLookup(2, kRep, kRepLookup, "LOC:Rep", filter_id::k3IfFilter, "ORD:Rep = LOC:Rep"),
   };
   c.JobTypes(kJobTypes, "ORD:JobTypeID", "LOC:JobtypeTags");
   // Kept in the local INI file; it tests no field.
@@ -82,7 +82,7 @@ ListingSpec ProfitSummarySpec() {
   c.query = EnquiryQuery("PRINTPROFITSUMMARY", 257, dict::QueryDefinitions(kOffered), kQuery, kReset);
   s.criteria = std::move(c);
   // Only jobs that carry an actual cost, unless the user takes in the others.
-  l.filters = {{"2 RuntimeFilter", "ORD:ActualCost <> 0", "LOC:IncludeUncosted", "", "0", false}};
+  l.filters = {FilterOn(filter_id::k2RuntimeFilter, "ORD:ActualCost <> 0", "LOC:IncludeUncosted", "", "0")};
   l.relate_files = {"CLIENT", "QUOTES"};
   l.use_files = {"JOBTYPE", "SPECTEXT"};
   using V = ListingVariable;
@@ -91,16 +91,11 @@ ListingSpec ProfitSummarySpec() {
                  V::Padded("LOC:Client", 10),
                  V::Padded("LOC:Rep", 3),
                  V::Byte("LOC:IncludeUncosted", "0"),
-                 V::Padded("LOC:SortBy", 20),
                  V::Byte("LOC:Subtotal", "0"),
-                 V::Byte("LOC:Summary", "0"),
-                 V::Text("LOC:GroupHeader", 101),
                  V::Money("LOC:ProfitRate"),
                  V::Money("LOC:ContribRate", 13),
                  V::Money("LOC:TotalProfitRate"),
                  V::Money("LOC:TotalContribRate", 13),
-                 V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime"),
                  V::Long("LOC:JobtypeTags")};
   s.record_reads = std::vector<std::string>{"ORD:SellingPrice", "ORD:ApprovedPrice", "ORD:InvoiceReqd",
                                             "ORD:Profit", "ORD:ContTotal"};

@@ -140,11 +140,8 @@ ListingSpec EnquirySpec() {
       V::Long("LOC:JobTypeTags"),
       V::Padded("LOC:SortChoice", 100),
       V::Byte("LOC:Subtotals", "1"),
-      V::Byte("LOC:Summary", "0"),
       V::Text("LOC:GroupLabel", 101),
       V::Text("LOC:QueryDescription", 101),
-      V::Date("LOC:PrintDate"),
-      V::Time("LOC:PrintTime"),
   };
   l.query_use = "LOC:QueryDescription";
   return l;

@@ -384,14 +384,13 @@ ListingSpec RequisitionSpec() {
   // A line whose material or supplier is gone still lists; one without its
   // job cannot be an active job's.
   s.view.joins = {
-      {"MATERIAL", "MaterialIDKey"}, {"SUPPLIER", "SupplierIDKey"}, {"ORDERS", "OrderIDKey", {}, true}};
+      {"MATERIAL", "MaterialIDKey"}, {"SUPPLIER", "SupplierIDKey"}, InnerJoin("ORDERS", "OrderIDKey")};
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"ORDERS", "SUPPLIER", "MATERIAL"};
   using V = ListingVariable;
   l.variables = {V::Date("LOC:Starting"),     V::Date("LOC:Ending"),        V::Date("LOC:RequiredBy"),
                  V::Text("LOC:Client", 11),   V::Text("LOC:Owner", 4),      V::Text("LOC:Supplier", 11),
-                 V::Padded("LOC:SortBy", 21), V::Byte("LOC:SubTotal", "1"), V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:Query", 151),   V::Date("LOC:PrintDate"),     V::Time("LOC:PrintTime")};
+                 V::Padded("LOC:SortBy", 21), V::Byte("LOC:SubTotal", "1"), V::Text("LOC:Query", 151)};
   l.query_use = "LOC:Query";
   return l;
 }

@@ -73,7 +73,7 @@ std::string Definitions() {
 
 std::vector<SortRow> Sorts() {
   auto text = [](const char* caption, std::string order, const char* field, const char* label = nullptr) {
-    return SortRow{caption, std::move(order), field, label ? label : field};
+    return GroupedSort(caption, std::move(order), field, label ? label : field);
   };
   return {
       text("Client-code", "+UPPER(HDR:Code),+HDR:ReferenceNo", "HDR:Code", "LOC:ClientCodeLabel"),
@@ -84,8 +84,8 @@ std::vector<SortRow> Sorts() {
       text("Contact", "+UPPER(HDR:Contact),+HDR:ReferenceNo", "HDR:Contact"),
       text("Invoice", "+UPPER(ITM:Reference),+ITM:Date,+ITM:Time", "ITM:Reference"),
       text("Job-no", "+UPPER(ITM:Order),+ITM:Reference", "ITM:Order"),
-      SortRow{"Date", "+UPPER(ITM:Date),+UPPER(ITM:Reference)", "ITM:Date", "ITM:Date", "@D17"},
-      SortRow{"Value", "+ITM:Net,+UPPER(ITM:Reference),+UPPER(HDR:Name)", "ITM:Net", "ITM:Net", "", false},
+      GroupedSort("Date", "+UPPER(ITM:Date),+UPPER(ITM:Reference)", "ITM:Date", "ITM:Date", "@D17"),
+      UnsubtotalledSort("Value", "+ITM:Net,+UPPER(ITM:Reference),+UPPER(HDR:Name)", "ITM:Net", "ITM:Net"),
       text("Nominal", "+UPPER(ITM:Nominal),+UPPER(ITM:Reference)", "ITM:Nominal", "LOC:NominalLabel"),
       text("Nominal-group", "+UPPER(NOM:Group),+UPPER(ITM:Reference)", "NOM:Group"),
       text("Nominal-class", "+UPPER(NOM:Class),+UPPER(ITM:Reference)", "NOM:Class"),
@@ -104,16 +104,10 @@ CriteriaSpec Criteria() {
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = Sorts();
-  c.sort_list = kSortList;
-  c.sort_use = "LOC:SortBy";
-  c.subtotals_box = kSubtotals;
-  c.subtotals_use = "LOC:Subtotal";
+  EnquirySorting(c, kSortList, kSubtotals);
   // The summary box has rules of its own (it forces the subtotals): the
   // frame only hides the lines while it is ticked.
   c.summary_use = "LOC:Summary";
-  c.break_band = 40;
-  c.group_label_use = "LOC:GroupHeader";
-  c.total_band = 50;
   // Without subtotals the break's footer closes the run with its totals,
   // in place of the total band.
   c.total_with_subtotals = true;
@@ -142,15 +136,15 @@ ListingSpec SalesSpec() {
   s.previewer.connector_text = "of";
   s.previewer.col_correction = 500;
   s.previewer.row_correction = 10;
-  s.view.joins = {{"HEADER", "HeaderIDKey", {"ITM:HeaderID"}, false, 0, true},
-                  ViewJoin{"CLIENT", "ClientIDKey", {"HDR:ClientID"}, false, 1, true},
-                  {"ORDERS", "OrderIDKey", {"ITM:OrderID"}, false, 0, true},
-                  ViewJoin{"USERALIAS", "UserKey", {"HDR:Rep"}, false, 1, true},
-                  {"NOMINAL", "CodeKey", {"ITM:Nominal"}, false, 0, true},
-                  {"TAXRATES", "TaxCodeKey", {"ITM:TaxCode"}, false, 0, true},
-                  {"SPECTEXT", "OrderIDKey", {"ITM:OrderID"}, false, 0, true},
-                  {"ITEMALIAS", "ItemIDKey", {"ITM:ItemID"}, false, 0, true},
-                  {"HEADERALIAS", "HeaderIDKey", {"ITM:HeaderID"}, false, 0, true}};
+  s.view.joins = {ViewJoin{"HEADER", "HeaderIDKey", {"ITM:HeaderID"}}.ToOne(),
+                  ViewJoin{"CLIENT", "ClientIDKey", {"HDR:ClientID"}}.On(1).ToOne(),
+                  ViewJoin{"ORDERS", "OrderIDKey", {"ITM:OrderID"}}.ToOne(),
+                  ViewJoin{"USERALIAS", "UserKey", {"HDR:Rep"}}.On(1).ToOne(),
+                  ViewJoin{"NOMINAL", "CodeKey", {"ITM:Nominal"}}.ToOne(),
+                  ViewJoin{"TAXRATES", "TaxCodeKey", {"ITM:TaxCode"}}.ToOne(),
+                  ViewJoin{"SPECTEXT", "OrderIDKey", {"ITM:OrderID"}}.ToOne(),
+                  ViewJoin{"ITEMALIAS", "ItemIDKey", {"ITM:ItemID"}}.ToOne(),
+                  ViewJoin{"HEADERALIAS", "HeaderIDKey", {"ITM:HeaderID"}}.ToOne()};
   s.criteria = Criteria();
   s.criteria->start_caption = "&Print";
   l.choices = {{kClientIdentifier, {"Name", "Code", "Both"}}};
@@ -184,10 +178,7 @@ ListingSpec SalesSpec() {
                  V::Text("LOC:Office", 11),
                  V::Text("LOC:Rep", 4),
                  V::Text("LOC:SortBy", 21),
-                 V::Byte("LOC:Subtotal", "1"),
-                 V::Byte("LOC:Summary", "0"),
                  V::Text("LOC:ClientIdentifier", 21, "Name"),
-                 V::Text("LOC:GroupHeader", 101),
                  V::Text("LOC:GroupText", 101),
                  V::Text("LOC:ClientCodeLabel", 101),
                  V::Text("LOC:RepLabel", 101),
@@ -195,9 +186,7 @@ ListingSpec SalesSpec() {
                  V::Text("LOC:TaxLabel", 101),
                  V::Text("LOC:ClientText", 51),
                  V::Text("LOC:ReportTitle", 101),
-                 V::Text("LOC:Query", 101),
-                 V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
+                 V::Text("LOC:Query", 101)};
   return l;
 }
 

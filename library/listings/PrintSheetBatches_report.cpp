@@ -30,7 +30,7 @@ ListingSpec BatchSpec() {
   s.sort_key = "PtrKey";
   s.spreadsheet_target = false;
   // Only tag rows whose header exists.
-  s.view.joins = {{"HEADER", "HeaderIDKey", {"TF_:Ptr"}, true}};
+  s.view.joins = {InnerJoin("HEADER", "HeaderIDKey", {"TF_:Ptr"})};
   CriteriaSpec c;
   c.start_button = kStart;
   s.criteria = std::move(c);
@@ -39,9 +39,9 @@ ListingSpec BatchSpec() {
   l.relate_files = {"TAGFILE_", "ENTRIES"};
   l.use_files = {"HEADER", "USERALIAS"};
   using V = ListingVariable;
-  l.variables = {V::Money("LOC:Standard", 13),    V::Money("LOC:Overtime", 13), V::Money("LOC:Cost", 13),
-                 V::Money("LOC:Quantity", 13),    V::Money("LOC:Direct", 11),   V::Money("LOC:Indirect", 11),
-                 V::Money("LOC:Productivity", 9), V::Date("LOC:PrintDate"),     V::Time("LOC:PrintTime")};
+  l.variables = {V::Money("LOC:Standard", 13),   V::Money("LOC:Overtime", 13), V::Money("LOC:Cost", 13),
+                 V::Money("LOC:Quantity", 13),   V::Money("LOC:Direct", 11),   V::Money("LOC:Indirect", 11),
+                 V::Money("LOC:Productivity", 9)};
   s.record_reads =
       std::vector<std::string>{"HDR:HeaderID", "HDR:Reference", "HDR:Date", "HDR:User", "HDR:Operator"};
   // The selection becomes the user's disk rows of set 42; the in-memory set is

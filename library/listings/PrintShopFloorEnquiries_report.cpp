@@ -94,7 +94,7 @@ const ShopFloorEnquiry& Enquiry(bool by_department) {
       {"Operator", "+UPPER(ENT:Operator),+ENT:StartDate,+ENT:StartTime", "ENT:Operator", "LOC:OperatorLabel",
        ""},
       // An entry whose operator is no user is not read.
-      {{"USERALIAS", "UserKey", {"Operator"}, true},
+      {InnerJoin("USERALIAS", "UserKey", {"Operator"}),
        {"DEPT", "DeptIDKey"},
        {"ORDERS", "OrderIDKey"},
        {"LABOUR", "LabourIDKey"},
@@ -155,11 +155,7 @@ ListingSpec EnquirySpec(const ShopFloorEnquiry& e) {
                  V::Text("LOC:Operator", 4),
                  V::Text("LOC:EntryType", 6, "All"),
                  V::Text("LOC:Method", 21, "Both"),
-                 V::Padded("LOC:SortBy", 20),
-                 V::Byte("LOC:Subtotal", "1"),
-                 V::Byte("LOC:Summary", "0"),
                  V::Text("LOC:Query", 151),
-                 V::Text("LOC:GroupHeader", 101),
                  V::Text("LOC:OperatorLabel", 101),
                  V::Money("LOC:Direct", 11),
                  V::Money("LOC:Indirect", 11),
@@ -169,9 +165,7 @@ ListingSpec EnquirySpec(const ShopFloorEnquiry& e) {
                  V::Money("LOC:Productivity", 9),
                  V::Money("LOC:TotalDirect", 13),
                  V::Money("LOC:TotalIndirect", 13),
-                 V::Money("LOC:TotalProductivity", 9),
-                 V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
+                 V::Money("LOC:TotalProductivity", 9)};
   l.query_use = "LOC:Query";
   // Beyond the report's controls, filters and orders, the run reads the
   // running values' sources and the groups' keys and headings.

@@ -89,33 +89,26 @@ CriteriaSpec Criteria() {
   // The department is ordered and headed through the joined DEPT, the
   // estimator through the joined QUOTES: the order and the breaks agree.
   c.sorts = {
-      SortRow{"Client", "+UPPER(CLI:Name),+ORD:Required,+ORD:Number", "ORD:Code", "LOC:ClientLabel"},
-      SortRow{"Job-no", "+UPPER(ORD:Number),+ORD:Required", "", "", "", false},
+      GroupedSort("Client", "+UPPER(CLI:Name),+ORD:Required,+ORD:Number", "ORD:Code", "LOC:ClientLabel"),
+      UngroupedSort("Job-no", "+UPPER(ORD:Number),+ORD:Required"),
       TextSort("Order-no", "ORD:OrderNo", "+ORD:Required,+ORD:Number"),
-      SortRow{"Due-date", "+UPPER(ORD:Required)", "ORD:Required", "ORD:Required", "@D17"},
-      SortRow{"Date-in", "+UPPER(ORD:DateIn),+ORD:Required,+UPPER(ORD:Number)", "ORD:DateIn", "ORD:DateIn",
-              "@D17"},
-      SortRow{"Department", "+DPT:Sequence,+ORD:Required,+ORD:Number", "DPT:Sequence", "DPT:Name"},
+      GroupedSort("Due-date", "+UPPER(ORD:Required)", "ORD:Required", "ORD:Required", "@D17"),
+      GroupedSort("Date-in", "+UPPER(ORD:DateIn),+ORD:Required,+UPPER(ORD:Number)", "ORD:DateIn",
+                  "ORD:DateIn", "@D17"),
+      GroupedSort("Department", "+DPT:Sequence,+ORD:Required,+ORD:Number", "DPT:Sequence", "DPT:Name"),
       TextSort("Milestone", "ORD:Milestone", "+ORD:Required,+ORD:Number"),
       TextSort("Job-type", "ORD:JobType", "+ORD:Required,+ORD:Number"),
       TextSort("Title", "ORD:Title", "+ORD:Required,+UPPER(ORD:Number)"),
       TextSort("Priority", "ORD:Priority", "+ORD:Required,+ORD:Number"),
-      SortRow{"Quote-No", "+UPPER(ORD:Quote),+UPPER(ORD:Revision),+ORD:Required,+ORD:Number", "", "", "",
-              false},
-      SortRow{"Sales-rep", "+UPPER(ORD:Rep),+ORD:Required,+ORD:Number", "ORD:Rep", "USRA:Fullname"},
-      SortRow{"Proof-date", "+ORD:ProofDate,+ORD:Required,+ORD:Number", "ORD:ProofDate", "ORD:ProofDate",
-              "@D17"},
+      UngroupedSort("Quote-No", "+UPPER(ORD:Quote),+UPPER(ORD:Revision),+ORD:Required,+ORD:Number"),
+      GroupedSort("Sales-rep", "+UPPER(ORD:Rep),+ORD:Required,+ORD:Number", "ORD:Rep", "USRA:Fullname"),
+      GroupedSort("Proof-date", "+ORD:ProofDate,+ORD:Required,+ORD:Number", "ORD:ProofDate", "ORD:ProofDate",
+                  "@D17"),
       TextSort("Movable", "ORD:Movable", "+ORD:Required,+ORD:Number"),
       TextSort("Estimator", "QTE:Estimator", "+ORD:Required,+ORD:Number"),
       TextSort("Owner", "ORD:Owner", "+ORD:Required,+ORD:Number"),
   };
-  c.sort_list = kSortList;
-  c.sort_use = "LOC:SortBy";
-  c.subtotals_box = kSubtotals;
-  c.subtotals_use = "LOC:Subtotal";
-  c.break_band = 40;
-  c.group_label_use = "LOC:GroupHeader";
-  c.total_band = 50;
+  EnquirySorting(c, kSortList, kSubtotals);
   c.total_with_subtotals = true;
   // The run is named by the window's caption, a query's description in it.
   c.sorted_title = 100;
@@ -152,24 +145,22 @@ ListingSpec StatusSpec() {
   s.previewer.connector_text = "of";
   s.previewer.col_correction = 500;
   s.previewer.row_correction = 10;
-  s.sort_key.clear();
   s.view.joins = {{"DEPT", "DeptIDKey"},
                   {"CLIENT", "ClientIDKey"},
-                  {"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true},
-                  {"USERALIAS", "UserKey", {"ORD:Rep"}, false, 0, true}};
+                  ViewJoin{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}}.ToOne(),
+                  ViewJoin{"USERALIAS", "UserKey", {"ORD:Rep"}}.ToOne()};
   s.criteria = Criteria();
-  l.filters = {{"6 OverdueFilter", "ORD:Required <= LOC:OverdueBy", "LOC:OverdueOnly", "", "1"}};
+  l.filters = {
+      FilterOn(filter_id::k6OverdueFilter, "ORD:Required <= LOC:OverdueBy", "LOC:OverdueOnly", "", "1")};
   l.composed = {{"LOC:ClientLabel", {"ORD:Code", "CLI:Name"}}};
   l.relate_files = {"CLIENT", "DEFAULTS", "USERALIAS"};
   l.use_files = {"SPECTEXT", "CONTACT", "ORDERITEMS", "LAYERS", "DEPT", "QUOTES", "JOBTYPE", "ORDERALIAS"};
   using V = ListingVariable;
-  l.variables = {
-      V::Text("LOC:Client", 11),    V::Text("LOC:Rep", 4),           V::Text("LOC:Owner", 4),
-      V::Date("LOC:Starting"),      V::Date("LOC:Ending"),           V::Byte("LOC:PartDelivered"),
-      V::Byte("LOC:OverdueOnly"),   V::Byte("LOC:HidePrice"),        V::Padded("LOC:SortBy", 20),
-      V::Byte("LOC:Subtotal", "0"), V::Text("LOC:GroupHeader", 101), V::Text("LOC:Query", 101),
-      V::Long("LOC:JobTypeTags"),   V::Date("LOC:OverdueBy"),        V::Text("LOC:ClientLabel", 101),
-      V::Date("LOC:PrintDate"),     V::Time("LOC:PrintTime")};
+  l.variables = {V::Text("LOC:Client", 11),      V::Text("LOC:Rep", 4),      V::Text("LOC:Owner", 4),
+                 V::Date("LOC:Starting"),        V::Date("LOC:Ending"),      V::Byte("LOC:PartDelivered"),
+                 V::Byte("LOC:OverdueOnly"),     V::Byte("LOC:HidePrice"),   V::Byte("LOC:Subtotal", "0"),
+                 V::Text("LOC:Query", 101),      V::Long("LOC:JobTypeTags"), V::Date("LOC:OverdueBy"),
+                 V::Text("LOC:ClientLabel", 101)};
   l.query_use = "LOC:Query";
   return l;
 }

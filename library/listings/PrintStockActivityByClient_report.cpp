@@ -112,15 +112,14 @@ ListingSpec ByClientSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame = EnquiryDefaults("PrintStockActivityByClient", "STOCKACTIVITY", "STA",
                                            "Stock_activity", {18, 0, 0, 128, 128, 114});
-  s.sort_key.clear();
   // Beyond the design and the chosen sort (its second component among its
   // reads), the run reads the tag tests' ids, the kind and the product's
   // figures: the joined files are read by those columns, never whole.
   s.record_reads =
       std::vector<std::string>{"STA:Type",       "STA:MaterialID", "STA:ClientID",   "STA:OrderID",
                                "MTL:MaterialID", "MTL:OnHand",     "MTL:BalanceSell"};
-  s.view.joins = {{"MATERIAL", "MaterialIDKey", {"STA:MaterialID"}, true},
-                  {"CLIENT", "ClientIDKey", {"STA:ClientID"}, true},
+  s.view.joins = {InnerJoin("MATERIAL", "MaterialIDKey", {"STA:MaterialID"}),
+                  InnerJoin("CLIENT", "ClientIDKey", {"STA:ClientID"}),
                   {"OFFICE", "OfficeIDKey", {"STA:OfficeID"}},
                   {"ORDERS", "OrderIDKey", {"STA:OrderID"}},
                   {"SUPPLIER", "SupplierIDKey", {"STA:SupplierID"}},
@@ -172,22 +171,19 @@ ListingSpec ByClientSpec() {
   l.use_files = {"LISTOPTIONS",   "OFFICE", "STOCKHEADER", "OWNERS",  "SUPPLIER",
                  "STOCKACTIVITY", "ORDERS", "CLIENT",      "MATERIAL"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),           V::Date("LOC:Ending"),
-                 V::Byte("LOC:Allocations", "0"),   V::Byte("LOC:Receipts", "1"),
-                 V::Byte("LOC:Issues", "1"),        V::Byte("LOC:Adjustments", "1"),
-                 V::Byte("LOC:POrders", "0"),       V::Text("LOC:Location", 26),
-                 V::Text("LOC:Group", 21),          V::Text("LOC:Office", 11),
-                 V::Text("LOC:Operator", 4),        V::Text("LOC:Category", 21, "All"),
-                 V::Text("LOC:Subcategory", 26),    V::Byte("LOC:FSCOnly", "0"),
-                 V::Padded("LOC:SortBy", 51),       V::Byte("LOC:Subtotal", "1"),
-                 V::Byte("LOC:Summary", "0"),       V::Text("LOC:Query", 101),
-                 V::Text("LOC:GroupHeader", 101),   V::Text("LOC:GroupKey", 101),
-                 V::Text("LOC:ClientLabel", 101),   V::Text("LOC:OfficeLabel", 101),
-                 V::Text("LOC:ContactLabel", 101),  V::Text("LOC:ProductLabel", 101),
-                 V::Text("LOC:CategoryLabel", 101), V::Text("LOC:OrderLabel", 101),
-                 V::Money("LOC:ItemOnHand", 21, 6), V::Money("LOC:ItemValue", 21, 4),
-                 V::Money("LOC:RunValue", 21, 4),   V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
+  l.variables = {V::Date("LOC:Starting"),          V::Date("LOC:Ending"),
+                 V::Byte("LOC:Allocations", "0"),  V::Byte("LOC:Receipts", "1"),
+                 V::Byte("LOC:Issues", "1"),       V::Byte("LOC:Adjustments", "1"),
+                 V::Byte("LOC:POrders", "0"),      V::Text("LOC:Location", 26),
+                 V::Text("LOC:Group", 21),         V::Text("LOC:Office", 11),
+                 V::Text("LOC:Operator", 4),       V::Text("LOC:Category", 21, "All"),
+                 V::Text("LOC:Subcategory", 26),   V::Byte("LOC:FSCOnly", "0"),
+                 V::Padded("LOC:SortBy", 51),      V::Text("LOC:Query", 101),
+                 V::Text("LOC:GroupKey", 101),     V::Text("LOC:ClientLabel", 101),
+                 V::Text("LOC:OfficeLabel", 101),  V::Text("LOC:ContactLabel", 101),
+                 V::Text("LOC:ProductLabel", 101), V::Text("LOC:CategoryLabel", 101),
+                 V::Text("LOC:OrderLabel", 101),   V::Money("LOC:ItemOnHand", 21, 6),
+                 V::Money("LOC:ItemValue", 21, 4), V::Money("LOC:RunValue", 21, 4)};
   l.composed = {
       {"LOC:ClientLabel", {"CLI:Code", "CLI:Name"}},       {"LOC:OfficeLabel", {"STA:Office", "OFF:Name"}},
       {"LOC:ContactLabel", {"CLI:Name", "ORD:Contact"}},   {"LOC:ProductLabel", {"CLI:Code", "STA:Code"}},

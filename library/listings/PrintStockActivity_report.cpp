@@ -72,22 +72,23 @@ enum Feq : int {
 std::vector<SortRow> Sorts() {
   // Numbers and dates order by magnitude: a value of 10.00 follows 9.50.
   return {
-      SortRow{"Stock-code", "+UPPER(MTL:Code),+STA:Date", "MTL:Code", "MTL:Description", "", false},
-      SortRow{"Supplier", "+UPPER(SUP:Code),+STA:Date", "SUP:Code", "LOC:SupplierLabel"},
-      SortRow{"Group", "+UPPER(MTL:Group),+UPPER(MTL:Code),+STA:Date", "MTL:Group", "MTL:Group"},
-      SortRow{"Value", "+STA:Cost,+STA:Date", "", "", "", false},
-      SortRow{"Job-no", "+STA:Order,+STA:Date", "STA:Order", "LOC:JobLabel"},
-      SortRow{"Reference", "+UPPER(STA:Reference),+STA:Date", "STA:Reference", "STA:Reference"},
-      SortRow{"Category", "+UPPER(STA:Category),+UPPER(STA:Code),+STA:Date", "STA:Category", "STA:Category"},
-      SortRow{"Subcategory", "+UPPER(MTL:SubCategory),+UPPER(STA:Code),+STA:Date", "MTL:SubCategory",
-              "MTL:SubCategory"},
-      SortRow{"Operator", "+UPPER(STA:Operator),+STA:Date,+STA:Time", "STA:Operator", "STA:Operator"},
-      SortRow{"User", "+UPPER(STA:User),+STA:Date,+STA:Time", "STA:User", "STA:User"},
-      SortRow{"Subref", "+UPPER(STA:Subref),+STA:Date,+UPPER(STA:Code)", "STA:Subref", "STA:Subref"},
-      SortRow{"Office", "+UPPER(STA:Office),+STA:Date,+UPPER(STA:Code)", "STA:OfficeID", "STA:Office"},
-      SortRow{"Warehouse", "+STA:Warehouse,+UPPER(STA:Location),+UPPER(STA:Code),+STA:Date", "STA:Warehouse",
-              "STA:Warehouse"},
-      SortRow{"Item-ref", "+UPPER(STA:ItemRef),+UPPER(STA:Code),+STA:Date", "STA:ItemRef", "STA:ItemRef"},
+      UnsubtotalledSort("Stock-code", "+UPPER(MTL:Code),+STA:Date", "MTL:Code", "MTL:Description"),
+      GroupedSort("Supplier", "+UPPER(SUP:Code),+STA:Date", "SUP:Code", "LOC:SupplierLabel"),
+      GroupedSort("Group", "+UPPER(MTL:Group),+UPPER(MTL:Code),+STA:Date", "MTL:Group", "MTL:Group"),
+      UngroupedSort("Value", "+STA:Cost,+STA:Date"),
+      GroupedSort("Job-no", "+STA:Order,+STA:Date", "STA:Order", "LOC:JobLabel"),
+      GroupedSort("Reference", "+UPPER(STA:Reference),+STA:Date", "STA:Reference", "STA:Reference"),
+      GroupedSort("Category", "+UPPER(STA:Category),+UPPER(STA:Code),+STA:Date", "STA:Category",
+                  "STA:Category"),
+      GroupedSort("Subcategory", "+UPPER(MTL:SubCategory),+UPPER(STA:Code),+STA:Date", "MTL:SubCategory",
+                  "MTL:SubCategory"),
+      GroupedSort("Operator", "+UPPER(STA:Operator),+STA:Date,+STA:Time", "STA:Operator", "STA:Operator"),
+      GroupedSort("User", "+UPPER(STA:User),+STA:Date,+STA:Time", "STA:User", "STA:User"),
+      GroupedSort("Subref", "+UPPER(STA:Subref),+STA:Date,+UPPER(STA:Code)", "STA:Subref", "STA:Subref"),
+      GroupedSort("Office", "+UPPER(STA:Office),+STA:Date,+UPPER(STA:Code)", "STA:OfficeID", "STA:Office"),
+      GroupedSort("Warehouse", "+STA:Warehouse,+UPPER(STA:Location),+UPPER(STA:Code),+STA:Date",
+                  "STA:Warehouse", "STA:Warehouse"),
+      GroupedSort("Item-ref", "+UPPER(STA:ItemRef),+UPPER(STA:Code),+STA:Date", "STA:ItemRef", "STA:ItemRef"),
   };
 }
 
@@ -105,7 +106,6 @@ ListingSpec ActivitySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame = EnquiryDefaults("PrintStockActivity", "STOCKACTIVITY", "STA", "Stock_activity",
                                            {18, 0, 0, 128, 128, 114});
-  s.sort_key.clear();
   s.previewer.report_title = "PrintStockActivity";
   // Beyond the design and the chosen sort, the run reads the tag tests' ids,
   // the kind and the item's figures: the joined files are read by those
@@ -113,7 +113,7 @@ ListingSpec ActivitySpec() {
   s.record_reads =
       std::vector<std::string>{"STA:Type",       "STA:MaterialID", "STA:SupplierID", "STA:OrderID",
                                "MTL:MaterialID", "MTL:OnHand",     "MTL:BalanceCost"};
-  s.view.joins = {{"MATERIAL", "MaterialIDKey", {"STA:MaterialID"}, true},
+  s.view.joins = {InnerJoin("MATERIAL", "MaterialIDKey", {"STA:MaterialID"}),
                   {"ORDERS", "OrderIDKey", {"STA:OrderID"}},
                   {"CLIENT", "ClientIDKey", {"STA:ClientID"}},
                   {"SUPPLIER", "SupplierIDKey", {"STA:SupplierID"}}};
@@ -154,11 +154,9 @@ ListingSpec ActivitySpec() {
                  V::Text("LOC:Operator", 4),        V::Text("LOC:Category", 21, "All"),
                  V::Text("LOC:Subcategory", 26),    V::Byte("LOC:FSCOnly", "0"),
                  V::Padded("LOC:SortBy", 51),       V::Byte("LOC:Subtotal", "0"),
-                 V::Byte("LOC:Summary", "0"),       V::Text("LOC:GroupHeader", 101),
                  V::Text("LOC:SupplierLabel", 101), V::Text("LOC:JobLabel", 101),
                  V::Text("LOC:Query", 101),         V::Money("LOC:ItemOnHand", 21, 6),
-                 V::Money("LOC:ItemValue", 21, 4),  V::Money("LOC:RunValue", 21, 4),
-                 V::Date("LOC:PrintDate"),          V::Time("LOC:PrintTime")};
+                 V::Money("LOC:ItemValue", 21, 4),  V::Money("LOC:RunValue", 21, 4)};
   l.composed = {{"LOC:SupplierLabel", {"SUP:Code", "SUP:Name"}},
                 {"LOC:JobLabel", {"STA:Order", "ORD:Title"}, " "}};
   l.query_use = "LOC:Query";

@@ -45,17 +45,18 @@ enum Feq : int {
 std::vector<SortRow> Sorts() {
   // Job numbers and dates order by magnitude, as in the stock activity report.
   return {
-      SortRow{"Job-no", "+STA:Order,+STA:Date,+STA:Time,+UPPER(STA:Code)", "STA:Order", "LOC:JobLabel"},
-      SortRow{"Stock-code", "+UPPER(MTL:Code),+STA:Date,+STA:Time", "MTL:Code", "MTL:Description"},
-      SortRow{"Supplier", "+UPPER(SUP:Code),+STA:Date,+STA:Time,+UPPER(STA:Code)", "SUP:Code",
-              "LOC:SupplierLabel"},
-      SortRow{"Group", "+UPPER(MTL:Group),+STA:Date,+STA:Time,+UPPER(MTL:Code)", "MTL:Group", "MTL:Group"},
-      SortRow{"Category", "+UPPER(STA:Category),+STA:Date,+STA:Time,+UPPER(STA:Code)", "STA:Category",
-              "STA:Category"},
-      SortRow{"Subcategory", "+UPPER(MTL:SubCategory),+STA:Date,+STA:Time,+UPPER(STA:Code)",
-              "MTL:SubCategory", "MTL:SubCategory"},
-      SortRow{"Supplier-ref", "+UPPER(MTL:SupplierRef),+STA:Date,+STA:Time,+UPPER(STA:Code)",
-              "MTL:SupplierRef", "MTL:SupplierRef"},
+      GroupedSort("Job-no", "+STA:Order,+STA:Date,+STA:Time,+UPPER(STA:Code)", "STA:Order", "LOC:JobLabel"),
+      GroupedSort("Stock-code", "+UPPER(MTL:Code),+STA:Date,+STA:Time", "MTL:Code", "MTL:Description"),
+      GroupedSort("Supplier", "+UPPER(SUP:Code),+STA:Date,+STA:Time,+UPPER(STA:Code)", "SUP:Code",
+                  "LOC:SupplierLabel"),
+      GroupedSort("Group", "+UPPER(MTL:Group),+STA:Date,+STA:Time,+UPPER(MTL:Code)", "MTL:Group",
+                  "MTL:Group"),
+      GroupedSort("Category", "+UPPER(STA:Category),+STA:Date,+STA:Time,+UPPER(STA:Code)", "STA:Category",
+                  "STA:Category"),
+      GroupedSort("Subcategory", "+UPPER(MTL:SubCategory),+STA:Date,+STA:Time,+UPPER(STA:Code)",
+                  "MTL:SubCategory", "MTL:SubCategory"),
+      GroupedSort("Supplier-ref", "+UPPER(MTL:SupplierRef),+STA:Date,+STA:Time,+UPPER(STA:Code)",
+                  "MTL:SupplierRef", "MTL:SupplierRef"),
   };
 }
 
@@ -72,12 +73,11 @@ ListingSpec AllocationsSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame = EnquiryDefaults("PrintStockAllocations", "STOCKACTIVITY", "STA", "Stock_activity",
                                            {18, 0, 0, 128, 128, 114});
-  s.sort_key.clear();
   // The stock activity report's printer and PDF texts serve both.
   s.previewer.report_title = "PrintStockActivity";
   s.output.pdf_subject = "PrintStockActivity";
   s.output.pdf_keywords = "PrintStockActivity";
-  s.view.joins = {{"MATERIAL", "MaterialIDKey", {"STA:MaterialID"}, true},
+  s.view.joins = {InnerJoin("MATERIAL", "MaterialIDKey", {"STA:MaterialID"}),
                   {"ORDERS", "OrderIDKey", {"STA:OrderID"}},
                   {"CLIENT", "ClientIDKey", {"STA:ClientID"}},
                   {"SUPPLIER", "SupplierIDKey", {"STA:SupplierID"}}};
@@ -112,16 +112,11 @@ ListingSpec AllocationsSpec() {
                  V::Text("LOC:Subcategory", 26),
                  V::Byte("LOC:OutstandingOnly", "1"),
                  V::Padded("LOC:SortBy", 51),
-                 V::Byte("LOC:Subtotal", "1"),
-                 V::Byte("LOC:Summary", "0"),
                  V::Text("LOC:Category", 21, "All"),
                  V::Text("LOC:Supplier", 11),
-                 V::Text("LOC:GroupHeader", 101),
                  V::Text("LOC:SupplierLabel", 101),
                  V::Text("LOC:JobLabel", 101),
-                 V::Text("LOC:Query", 101),
-                 V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
+                 V::Text("LOC:Query", 101)};
   l.composed = {{"LOC:SupplierLabel", {"SUP:Code", "SUP:Name"}},
                 {"LOC:JobLabel", {"STA:Order", "ORD:Title"}, " "}};
   l.query_use = "LOC:Query";

@@ -20,7 +20,7 @@ ListingSpec LabelSpec() {
   // names none.
   ListingSpec l =
       StockLabelSpec("PrintStockBatchLabels",
-                     {{"STOCKACTIVITY", "StockActivityIDKey", {"TF_:Ptr"}, true},
+                     {InnerJoin("STOCKACTIVITY", "StockActivityIDKey", {"TF_:Ptr"}),
                       ViewJoin{"STOCKBALANCE", "StockBalanceIDKey", {"STA:StockBalanceID"}}.On(1).ToOne(),
                       ViewJoin{"MATERIAL", "MaterialIDKey", {"STA:MaterialID"}}.On(1).ToOne(),
                       ViewJoin{"ORDERS", "OrderIDKey", {"STA:OrderID"}}.On(1).ToOne(),

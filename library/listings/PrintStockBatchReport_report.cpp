@@ -48,9 +48,9 @@ ListingSpec BatchSpec() {
   s.output.pdf_subject = "PrintStockActivity";
   s.output.pdf_keywords = "PrintStockActivity";
   // Only tag rows whose stock line exists, with its batch header and item.
-  s.view.joins = {{"STOCKACTIVITY", "StockActivityIDKey", {"TF_:Ptr"}, true},
-                  {"STOCKHEADER", "StockHeaderIDKey", {"STA:StockHeaderID"}, false, 1},
-                  {"MATERIAL", "MaterialIDKey", {"STA:MaterialID"}, false, 1}};
+  s.view.joins = {InnerJoin("STOCKACTIVITY", "StockActivityIDKey", {"TF_:Ptr"}),
+                  ViewJoin{"STOCKHEADER", "StockHeaderIDKey", {"STA:StockHeaderID"}}.On(1),
+                  ViewJoin{"MATERIAL", "MaterialIDKey", {"STA:MaterialID"}}.On(1)};
   CriteriaSpec c;
   c.start_button = kStart;
   c.total_band = 50;
@@ -59,7 +59,7 @@ ListingSpec BatchSpec() {
   l.use_files = {"DEFAULTS", "STOCKACTIVITY", "STOCKHEADER", "MATERIAL", "SUPPLIER", "ORDERS"};
   using V = ListingVariable;
   l.variables = {V::Text("LOC:ReportTitle", 101, "Stock Batch Report"), V::Text("LOC:TypeText", 11),
-                 V::Text("LOC:BalanceText", 21), V::Date("LOC:PrintDate"), V::Time("LOC:PrintTime")};
+                 V::Text("LOC:BalanceText", 21)};
   // The caller's selection becomes the user's disk rows of set 72, which the
   // view walks; the caller keeps its in-memory set.
   l.tagged_selection = TaggedSelection{.release = false};

@@ -21,7 +21,7 @@ ListingSpec LabelSpec() {
   // Tag rows of materials that are gone drop out; the material's supplier
   // comes with it.
   ListingSpec l = StockLabelSpec("PrintStockLabels",
-                                 {{"MATERIAL", "MaterialIDKey", {"TF_:Ptr"}, true},
+                                 {InnerJoin("MATERIAL", "MaterialIDKey", {"TF_:Ptr"}),
                                   ViewJoin{"SUPPLIER", "SupplierIDKey", {"MTL:SupplierID"}}.On(1).ToOne()},
                                  StockLabelsCatalogue());
   l.relate_files = {"MATERIAL", "SUPPLIER"};

@@ -70,7 +70,6 @@ ListingSpec ReorderSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintStockReorders", "MATERIAL", "MTL", "Stock_reorders", {18, 0, 0, 128, 128, 114});
-  s.sort_key.clear();
   // The stock valuation's printer is remembered for both.
   s.previewer.report_title = "PrintStockValuation";
   s.view.joins = {{"SUPPLIER", "SupplierIDKey", {"MTL:SupplierID"}}};
@@ -90,17 +89,10 @@ ListingSpec ReorderSpec() {
   l.relate_files = {"KEYWORDLINKS", "MATERIALALIAS"};
   l.use_files = {"SUPPLIER", "OWNERS"};
   using V = ListingVariable;
-  l.variables = {V::Money("LOC:Threshold", 9, 2),
-                 V::Text("LOC:StockType", 21, "Material"),
-                 V::Byte("LOC:UseProjected", "0"),
-                 V::Byte("LOC:NoReOrder", "1"),
-                 V::Padded("LOC:SortBy", 21),
-                 V::Byte("LOC:Subtotal", "1"),
-                 V::Money("LOC:SuggestedQty", 11, 0),
-                 V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:Query", 101),
-                 V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
+  l.variables = {V::Money("LOC:Threshold", 9, 2),  V::Text("LOC:StockType", 21, "Material"),
+                 V::Byte("LOC:UseProjected", "0"), V::Byte("LOC:NoReOrder", "1"),
+                 V::Padded("LOC:SortBy", 21),      V::Money("LOC:SuggestedQty", 11, 0),
+                 V::Text("LOC:Query", 101)};
   l.query_use = "LOC:Query";
   return l;
 }

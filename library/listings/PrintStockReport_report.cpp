@@ -59,7 +59,6 @@ ListingSpec StockListSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintStockReport", "MATERIAL", "MTL", "Stock_report", {18, 0, 0, 128, 128, 114});
-  s.sort_key.clear();
   s.view.joins = {{"SUPPLIER", "SupplierIDKey", {"MTL:SupplierID"}}};
   CriteriaSpec c;
   c.start_button = kStart;
@@ -96,10 +95,7 @@ ListingSpec StockListSpec() {
                  V::Byte("LOC:OnHandOnly", "0"),
                  V::Padded("LOC:SortBy", 21),
                  V::Byte("LOC:Subtotal", "0"),
-                 V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:Query", 101),
-                 V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
+                 V::Text("LOC:Query", 101)};
   l.query_use = "LOC:Query";
   return l;
 }

@@ -48,8 +48,8 @@ enum Band : int { kBalanceHeading = 60, kBalanceLine = 61 };
 
 std::vector<SortRow> Sorts() {
   const SortRow values[] = {
-      SortRow{"Cost-value", "+MTL:BalanceCost,+UPPER(MTL:Code)", "", "", "", false},
-      SortRow{"Sales-value", "+MTL:BalanceSell,+UPPER(MTL:Code)", "", "", "", false},
+      UngroupedSort("Cost-value", "+MTL:BalanceCost,+UPPER(MTL:Code)"),
+      UngroupedSort("Sales-value", "+MTL:BalanceSell,+UPPER(MTL:Code)"),
   };
   return stock_reports::ItemSorts({"Stock-code", "Supplier", "Location", "Group", "Cost-value", "Sales-value",
                                    "Stock-type", "Category", "Subcategory"},
@@ -70,7 +70,6 @@ ListingSpec ValuationSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintStockValuation", "MATERIAL", "MTL", "Stock_valuation", {18, 0, 0, 128, 128, 114});
-  s.sort_key.clear();
   s.view.joins = {{"SUPPLIER", "SupplierIDKey", {"MTL:SupplierID"}}};
   CriteriaSpec c;
   c.start_button = kStart;
@@ -108,10 +107,7 @@ ListingSpec ValuationSpec() {
                  V::Byte("LOC:IgnoreIfZero", "1"),
                  V::Padded("LOC:SortBy", 21),
                  V::Byte("LOC:Subtotal", "0"),
-                 V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:Query", 101),
-                 V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
+                 V::Text("LOC:Query", 101)};
   l.query_use = "LOC:Query";
   return l;
 }

@@ -11,7 +11,7 @@
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/tag_sets.h"
-#include "library/listings/account_report.h"
+#include "library/listings/account_listing.h"
 #include "library/listings/listing_frame.h"
 #include "library/listings/master_catalogues.h"
 #include "modules/dictionary/dictionary.h"
@@ -30,7 +30,7 @@ namespace print_supplier_report {
 
 namespace dict = tv::dictionary;
 
-using namespace account_report;
+using namespace account_listing;
 
 // The fields a handed-over query may name: the supplier, its contacts and
 // offices (tested through the child query), the currencies, a keyword and
@@ -56,11 +56,12 @@ std::string Definitions() {
 std::vector<SortRow> Sorts() {
   const std::string name = ",+UPPER(SUP:Name)";
   auto by = [&](const char* caption, std::string order, const char* group = "", const char* label = "") {
-    return SortRow{caption, std::move(order) + name, group, label, "", *group != 0};
+    return *group != 0 ? GroupedSort(caption, std::move(order) + name, group, label)
+                       : UngroupedSort(caption, std::move(order) + name);
   };
   return {
       by("Supplier-code", "+UPPER(SUP:Code)"),
-      SortRow{"Supplier-name", "+UPPER(SUP:Name)", "", "", "", false},
+      UngroupedSort("Supplier-name", "+UPPER(SUP:Name)"),
       by("Sales-rep", "+UPPER(SUP:Rep)", "SUP:Rep", "LOC:GroupText"),
       by("Category", "+UPPER(SUP:Category)"),
       by("Area", "+UPPER(SUP:Area)", "SUP:Area", "SUP:Area"),
@@ -90,36 +91,18 @@ CriteriaSpec SupplierCriteria() {
 }
 
 ListingSpec SupplierSpec() {
-  ListingSpec l;
-  FrameSpec& s = l.frame = DesignedListDefaults("PrintSupplierReport", "Supplier reports", "SUPPLIER", "SUP",
-                                                SupplierReportsCatalogue());
-  s.resource = "report$PrintSupplierReport_report";
-  s.sort_key.clear();
-  s.tag_set = tagset::kSuppliers;
-  s.record_id_field = "SUP:SupplierID";
-  s.run_messages = false;
+  ListingSpec l = AccountSpec("PrintSupplierReport", "Supplier reports", "SUPPLIER", "SUP",
+                              SupplierReportsCatalogue(), tagset::kSuppliers, "SUP:SupplierID",
+                              SupplierCriteria(), ListingVariable::Padded("LOC:SortBy", 51));
+  FrameSpec& s = l.frame;
   s.previewer.page_text = "Page ###of";
   s.previewer.connector_text = "of";
   s.previewer.col_correction = 500;
   s.previewer.row_correction = 10;
   s.previewer.options = {18, 0, 25, 132, 128, 123};
-  s.output.pdf_title = "KQ Report";
-  s.output.pdf_author = "report";
-  s.output.pdf_keywords = "PrintSupplierReport";
   s.output.spreadsheet_stem = "Supplier_report";
-  s.criteria = SupplierCriteria();
-  l.takes_handed_query = true;
   l.relate_files = {"CONTACT", "SUPPLIERALIAS", "USERALIAS"};
   l.use_files = {"OFFICE", "SUPPLIER"};
-  using V = ListingVariable;
-  l.variables = {
-      V::Padded("LOC:SortBy", 51),      V::Byte("LOC:Subtotal", "0"),    V::Byte("LOC:CalcTurnover", "0"),
-      V::Byte("LOC:ZeroTurnover", "1"), V::Date("LOC:Starting"),         V::Date("LOC:Ending"),
-      V::Text("LOC:ReportTitle", 101),  V::Text("LOC:GroupHeader", 101), V::Money("LOC:Net", 13),
-      V::Money("LOC:Tax", 13),          V::Money("LOC:Total", 14),       V::Text("LOC:GroupText", 101),
-      V::Long("LOC:GroupMonth"),        V::Text("LOC:Rep", 4),           V::Text("LOC:Client", 11),
-      V::Text("LOC:Office", 11),
-  };
   return l;
 }
 

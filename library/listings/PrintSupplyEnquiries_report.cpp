@@ -67,7 +67,7 @@ const SupplyEnquiry& Enquiry(std::string_view type) {
       // The material's supplier, by its code, names the "Supplier" groups.
       {{"ORDERS", "OrderIDKey"},
        {"MATERIAL", "MaterialIDKey"},
-       {"SUPPLIER", "CodeKey", {"Supplier"}, false, 2},
+       ViewJoin{"SUPPLIER", "CodeKey", {"Supplier"}}.On(2),
        {"COSTING", "CostingIDKey"},
        {"DEPT", "DeptIDKey"}},
       {
@@ -163,12 +163,10 @@ ListingSpec EnquirySpec(const SupplyEnquiry& e) {
   l.relate_files = {"CLIENT", "USERALIAS"};
   for (const auto& j : e.joins) l.use_files.push_back(j.file);
   using V = ListingVariable;
-  l.variables = {
-      V::Date("LOC:Starting"),         V::Date("LOC:Ending"),           V::Text("LOC:Supplier", 11),
-      V::Text("LOC:Operator", 4),      V::Byte("LOC:FSCOnly", "0"),     V::Long("LOC:JobNo"),
-      V::Padded("LOC:SortBy", 20),     V::Byte("LOC:Subtotal", "1"),    V::Text("LOC:Query", 151),
-      V::Text("LOC:GroupHeader", 101), V::Text("LOC:ClientLabel", 101), V::Text("LOC:JobLabel", 101),
-      V::Text("LOC:Type", 2, e.type),  V::Date("LOC:PrintDate"),        V::Time("LOC:PrintTime")};
+  l.variables = {V::Date("LOC:Starting"),       V::Date("LOC:Ending"),           V::Text("LOC:Supplier", 11),
+                 V::Text("LOC:Operator", 4),    V::Byte("LOC:FSCOnly", "0"),     V::Long("LOC:JobNo"),
+                 V::Text("LOC:Query", 151),     V::Text("LOC:ClientLabel", 101), V::Text("LOC:JobLabel", 101),
+                 V::Text("LOC:Type", 2, e.type)};
   l.query_use = "LOC:Query";
   // The composed group labels: the job's client, and the job with its title.
   l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}, {"LOC:JobLabel", {"ENT:Order", "ORD:Title"}}};

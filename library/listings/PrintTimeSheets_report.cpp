@@ -31,7 +31,7 @@ ListingSpec FormSpec() {
       DesignedListDefaults("PrintTimeSheets", "Timesheets", "TAGFILE_", "USRA", TimesheetsCatalogue());
   s.way = DesignWay::Remembered;
   // The tagged users, in full-name order; a tag of no user drops out.
-  s.view.joins = {{"USERALIAS", "NoKey", {"TF_:Ptr"}, true}};
+  s.view.joins = {InnerJoin("USERALIAS", "NoKey", {"TF_:Ptr"})};
   s.sort_key.clear();
   s.order_text = "+USRA:Fullname";
   s.previewer.options = {18, 0, 1, 128, 128, 114};

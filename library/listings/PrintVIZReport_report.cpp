@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
 #include "library/listings/listing_frame.h"
 #include "library/output/pdf_writer.h"
 #include "modules/dictionary/dictionary.h"
@@ -100,22 +101,23 @@ ListingSpec VizSpec() {
   c.start_button = kStart;
   c.start_caption = "&Print (F2)";
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:StartDate");
-  c.sorts = {SortRow{"Type", "+ENT:Type,+ENT:Date,+ENT:StartTime,+ENT:EntryID", "", "", "", false}};
+  c.sorts = {UngroupedSort("Type", "+ENT:Type,+ENT:Date,+ENT:StartTime,+ENT:EntryID")};
   c.options = {{"AttendanceData", "LOC:AttendanceData", "", "1"}};
   c.fixed_filter = "ENT:Active = 0";
   s.criteria = std::move(c);
   // The operator is a bound name: nothing typed or passed becomes filter text.
-  l.filters = {{"2 OperatorFilter", "ENT:Method = 'VIZ' AND ENT:Operator = LOC:Operator", "LOC:Operator", "",
-                "", false},
-               {"2 AttendanceFilter", "ENT:Type <> 'A'", "LOC:AttendanceData", "", "0", false}};
+  l.filters = {FilterOn(filter_id::k2OperatorFilter, "ENT:Method = 'VIZ' AND ENT:Operator = LOC:Operator",
+                        "LOC:Operator"),
+               FilterOn(filter_id::k2AttendanceFilter, "ENT:Type <> 'A'", "LOC:AttendanceData", "", "0")};
   l.relate_files = {"ENTRIES", "DEFAULTS"};
   l.use_files = {"ORDERS", "DEPT", "RESOURCE", "LABOUR"};
   using V = ListingVariable;
+  // The summary box is the window's own, outside the criteria's sorting: the
+  // listing declares its variable.
   l.variables = {
-      V::Date("LOC:Starting"),          V::Date("LOC:Ending"),           V::Byte("LOC:AttendanceData", "1"),
-      V::Byte("LOC:Summary", "0"),      V::Text("LOC:Station", 41),      V::Text("LOC:Operator", 4),
-      V::Text("LOC:ReportHeader", 101), V::Text("LOC:Declaration", 301), V::Date("LOC:PrintDate"),
-      V::Time("LOC:PrintTime")};
+      V::Date("LOC:Starting"),          V::Date("LOC:Ending"),          V::Byte("LOC:AttendanceData", "1"),
+      V::Byte("LOC:Summary", "0"),      V::Text("LOC:Station", 41),     V::Text("LOC:Operator", 4),
+      V::Text("LOC:ReportHeader", 101), V::Text("LOC:Declaration", 301)};
   for (const char* name : {"TypeStandard", "TypeOvertime", "TypePause", "TypeRun", "TypeDirect",
                            "TypeQuantity", "TypeIndirect", "AttAttendance", "AttPaidBreak", "AttUnpaidBreak",
                            "PaidHours", "LabourTotal", "MaterialTotal", "OutworkTotal"})

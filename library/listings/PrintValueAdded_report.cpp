@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/framework/exports.h"
+#include "library/framework/filter_ids.h"
 #include "library/listings/costing_analyses.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/dictionary.h"
@@ -39,19 +40,14 @@ enum Measure : std::size_t { kValue, kProfit, kVadded, kMeasures };
 
 std::vector<SortRow> Sorts() {
   return {
-      SortRow{"Job-no", "+UPPER(ORD:Number)", "", "", "", false},
-      SortRow{"Client-code",
-              "+UPPER(ORD:Code),+UPPER(ORD:Number)",
-              "ORD:Code",
-              "LOC:ClientLabel",
-              "",
-              true,
-              {"ORD:Code", "ORD:Name"}},
+      UngroupedSort("Job-no", "+UPPER(ORD:Number)"),
+      ComposedSort("Client-code", "+UPPER(ORD:Code),+UPPER(ORD:Number)", "ORD:Code", "LOC:ClientLabel",
+                   {"ORD:Code", "ORD:Name"}),
       TextSort("Client-name", "ORD:Name", "+ORD:Number"),
       TextSort("Job-type", "ORD:JobType", "+UPPER(ORD:Number)"),
       // Headed by the rep's full name.
-      SortRow{"Rep", "+UPPER(ORD:Rep),+UPPER(ORD:Number)", "ORD:Rep", "USRA:Fullname"},
-      SortRow{"A/C Manager", "+CLI:Manager,+ORD:Number", "CLI:Manager", "CLI:Manager", "", true},
+      GroupedSort("Rep", "+UPPER(ORD:Rep),+UPPER(ORD:Number)", "ORD:Rep", "USRA:Fullname"),
+      GroupedSort("A/C Manager", "+CLI:Manager,+ORD:Number", "CLI:Manager", "CLI:Manager"),
       TextSort("Owner", "ORD:Owner", "+ORD:Number"),
       ValueSort("Date-in", "ORD:DateIn", "+ORD:Number", "@D18"),
       ValueSort("Invoice-date", "ORD:InvoiceDate", "+ORD:Number", "@D18"),
@@ -62,19 +58,18 @@ ListingSpec ValueAddedSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintValueAdded", "ORDERS", "ORD", "Value_added_report", {18, 0, 1, 132, 128, 115});
-  s.sort_key.clear();
-  s.view.joins = {{"CLIENT", "ClientIDKey", {"ORD:ClientID"}, false, 0, true},
-                  {"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true},
-                  {"USERALIAS", "UserKey", {"ORD:Rep"}, false, 0, true}};
+  s.view.joins = {ViewJoin{"CLIENT", "ClientIDKey", {"ORD:ClientID"}}.ToOne(),
+                  ViewJoin{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}}.ToOne(),
+                  ViewJoin{"USERALIAS", "UserKey", {"ORD:Rep"}}.ToOne()};
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = Sorts();
   EnquirySorting(c, kSortList, kSubtotals, kSummary);
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:InvoiceDate");
   c.lookups = {
-      JobTypeLookup(1, kJobType, kJobTypeLookup, "4-IfFilter", "ORD:JobType = LOC:JobType"),
-      ClientLookup(2, kClient, kClientLookup, "2-IfFilter", "ORD:Code = LOC:Client"),
-      UserLookup(3, kRep, kRepLookup, "LOC:Rep", "3-IfFilter", "ORD:Rep = LOC:Rep"),
+      JobTypeLookup(1, kJobType, kJobTypeLookup, filter_id::k4IfFilter, "ORD:JobType = LOC:JobType"),
+      ClientLookup(2, kClient, kClientLookup, filter_id::k2IfFilter, "ORD:Code = LOC:Client"),
+      UserLookup(3, kRep, kRepLookup, "LOC:Rep", filter_id::k3IfFilter, "ORD:Rep = LOC:Rep"),
   };
   // Only jobs that carry an actual cost.
   c.fixed_filter = "ORD:ActualCost <> 0";
@@ -83,13 +78,10 @@ ListingSpec ValueAddedSpec() {
   l.relate_files = {"CLIENT", "QUOTES", "USERALIAS"};
   l.use_files = {"JOBTYPE"};
   using V = ListingVariable;
-  l.variables = {
-      V::Date("LOC:Starting"),         V::Date("LOC:Ending"),           V::Padded("LOC:JobType", 20),
-      V::Padded("LOC:Client", 10),     V::Padded("LOC:Rep", 3),         V::Padded("LOC:SortBy", 20),
-      V::Byte("LOC:Subtotal", "1"),    V::Byte("LOC:Summary", "0"),     V::Text("LOC:GroupHeader", 101),
-      V::Text("LOC:ClientLabel", 101), V::Money("LOC:ProfitRate"),      V::Money("LOC:VaddedRate"),
-      V::Money("LOC:TotalProfitRate"), V::Money("LOC:TotalVaddedRate"), V::Date("LOC:PrintDate"),
-      V::Time("LOC:PrintTime")};
+  l.variables = {V::Date("LOC:Starting"),        V::Date("LOC:Ending"),      V::Padded("LOC:JobType", 20),
+                 V::Padded("LOC:Client", 10),    V::Padded("LOC:Rep", 3),    V::Text("LOC:ClientLabel", 101),
+                 V::Money("LOC:ProfitRate"),     V::Money("LOC:VaddedRate"), V::Money("LOC:TotalProfitRate"),
+                 V::Money("LOC:TotalVaddedRate")};
   s.record_reads =
       std::vector<std::string>{"ORD:SellingPrice", "ORD:Profit", "ORD:VaddedTotal", "USRA:Fullname"};
   return l;

@@ -90,12 +90,11 @@ ListingSpec DetailSpec(std::uint8_t keep_tags) {
   ListingSpec l;
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintVarianceDetail", "ORDERS", "ORD", "Variance_report", {18, 0, 1, 132, 128, 115});
-  s.sort_key.clear();
   // The query wizard's conditions may name the estimate, client and
   // specification text of the job.
-  s.view.joins = {{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true},
-                  {"CLIENT", "ClientIDKey", {"ORD:ClientID"}, false, 0, true},
-                  {"SPECTEXT", "OrderIDKey", {"ORD:OrderID"}, false, 0, true}};
+  s.view.joins = {ViewJoin{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}}.ToOne(),
+                  ViewJoin{"CLIENT", "ClientIDKey", {"ORD:ClientID"}}.ToOne(),
+                  ViewJoin{"SPECTEXT", "OrderIDKey", {"ORD:OrderID"}}.ToOne()};
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = costing::VarianceSorts();
@@ -150,12 +149,10 @@ ListingSpec DetailSpec(std::uint8_t keep_tags) {
   l.variables = {V::Date("LOC:Starting"),
                  V::Date("LOC:Ending"),
                  V::Money("LOC:Threshold", 7),
-                 V::Padded("LOC:SortBy", 20),
                  V::Byte("LOC:Subtotal", "0"),
                  V::Byte("LOC:CodeAnalysis", "0"),
                  V::Byte("LOC:UnApproved", "1"),
                  V::Long("LOC:JobTypeTags"),
-                 V::Text("LOC:GroupHeader", 101),
                  V::Text("LOC:ClientLabel", 101),
                  V::Text("LOC:Query", 101),
                  V::Money("LOC:JobValue"),
@@ -164,9 +161,7 @@ ListingSpec DetailSpec(std::uint8_t keep_tags) {
                  V::Money("LOC:DeptEstimatedCost", 15),
                  V::Money("LOC:DeptActualQty", 15),
                  V::Money("LOC:DeptActualCost", 15),
-                 V::Money("LOC:DeptVariance", 15),
-                 V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
+                 V::Money("LOC:DeptVariance", 15)};
   return l;
 }
 

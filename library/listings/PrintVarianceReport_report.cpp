@@ -36,8 +36,7 @@ ListingSpec VarianceSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintVarianceReport", "ORDERS", "ORD", "Variance_report", {18, 0, 1, 132, 128, 115});
-  s.sort_key.clear();
-  s.view.joins = {{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}, false, 0, true}};
+  s.view.joins = {ViewJoin{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}}.ToOne()};
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = costing::VarianceSorts();
@@ -51,21 +50,12 @@ ListingSpec VarianceSpec() {
   l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}};
   l.relate_files = {"QUOTES"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),
-                 V::Date("LOC:Ending"),
-                 V::Money("LOC:Threshold", 7),
-                 V::Padded("LOC:SortBy", 20),
-                 V::Byte("LOC:Subtotal", "0"),
-                 V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:ClientLabel", 101),
-                 V::Text("LOC:Query", 101),
-                 V::Money("LOC:JobValue"),
-                 V::Money("LOC:VarianceRate", 9),
-                 V::Money("LOC:ProfitRate", 9),
-                 V::Money("LOC:TotalVarianceRate", 9),
-                 V::Money("LOC:TotalProfitRate", 9),
-                 V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime")};
+  l.variables = {V::Date("LOC:Starting"),           V::Date("LOC:Ending"),
+                 V::Money("LOC:Threshold", 7),      V::Byte("LOC:Subtotal", "0"),
+                 V::Text("LOC:ClientLabel", 101),   V::Text("LOC:Query", 101),
+                 V::Money("LOC:JobValue"),          V::Money("LOC:VarianceRate", 9),
+                 V::Money("LOC:ProfitRate", 9),     V::Money("LOC:TotalVarianceRate", 9),
+                 V::Money("LOC:TotalProfitRate", 9)};
   s.record_reads = std::vector<std::string>{"ORD:SellingPrice", "ORD:ApprovedPrice", "ORD:VarianceRate",
                                             "ORD:Variance",     "ORD:Profit",        "ORD:ActualCost"};
   return l;

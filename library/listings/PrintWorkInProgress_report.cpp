@@ -55,10 +55,10 @@ CriteriaSpec Criteria() {
   c.start_button = kStart;
   // Ordered on the number as a number: as text, job 1000 would come before 998.
   c.sorts = {
-      SortRow{"Job-no", "+ORD:Number", "", "", "", false},
-      SortRow{"Client", "+UPPER(ORD:Code),+ORD:Number", "ORD:Code", "ORD:Name"},
+      UngroupedSort("Job-no", "+ORD:Number"),
+      GroupedSort("Client", "+UPPER(ORD:Code),+ORD:Number", "ORD:Code", "ORD:Name"),
       TextSort("Job-type", "ORD:JobType", "+ORD:Number"),
-      SortRow{"Rep", "+UPPER(ORD:Rep),+ORD:Number", "ORD:Rep", "USRA:Fullname"},
+      GroupedSort("Rep", "+UPPER(ORD:Rep),+ORD:Number", "ORD:Rep", "USRA:Fullname"),
       TextSort("Owner", "ORD:Owner", "+ORD:Number"),
       TextSort("Priority", "ORD:Priority", "+ORD:Number"),
   };
@@ -89,20 +89,18 @@ ListingSpec WipSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintWorkInProgress", "ORDERS", "ORD", "WIP_report", {18, 0, 1, 128, 128, 114});
-  s.sort_key.clear();
-  s.view.joins = {{"CLIENT", "ClientIDKey"}, {"USERALIAS", "UserKey", {"ORD:Rep"}, false, 0, true}};
+  s.view.joins = {{"CLIENT", "ClientIDKey"}, ViewJoin{"USERALIAS", "UserKey", {"ORD:Rep"}}.ToOne()};
   s.criteria = Criteria();
-  l.filters = {{"4 CostedFilter", "ORD:Costed = 1", "LOC:CostedOnly", "", "1"}};
+  l.filters = {FilterOn(filter_id::k4CostedFilter, "ORD:Costed = 1", "LOC:CostedOnly", "", "1")};
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"ORDERALIAS", "SPECTEXT", "ENTRIES", "COSTING"};
   using V = ListingVariable;
-  l.variables = {
-      V::Date("LOC:Ending"),           V::Text("LOC:Client", 11),       V::Text("LOC:Rep", 4),
-      V::Byte("LOC:CostedOnly", "1"),  V::Padded("LOC:SortBy", 20),     V::Byte("LOC:Subtotal", "0"),
-      V::Text("LOC:Query", 101),       V::Text("LOC:GroupHeader", 101), V::Money("LOC:TotalHours", 13),
-      V::Money("LOC:WagesCost", 13),   V::Money("LOC:LabourCost", 13),  V::Money("LOC:MaterialCost", 13),
-      V::Money("LOC:OutworkCost", 13), V::Money("LOC:ActualCost", 13),  V::Date("LOC:PrintDate"),
-      V::Time("LOC:PrintTime")};
+  l.variables = {V::Date("LOC:Ending"),           V::Text("LOC:Client", 11),
+                 V::Text("LOC:Rep", 4),           V::Byte("LOC:CostedOnly", "1"),
+                 V::Byte("LOC:Subtotal", "0"),    V::Text("LOC:Query", 101),
+                 V::Money("LOC:TotalHours", 13),  V::Money("LOC:WagesCost", 13),
+                 V::Money("LOC:LabourCost", 13),  V::Money("LOC:MaterialCost", 13),
+                 V::Money("LOC:OutworkCost", 13), V::Money("LOC:ActualCost", 13)};
   l.query_use = "LOC:Query";
   s.record_reads = std::vector<std::string>{"ORD:OrderID", "ORD:Rep", "USRA:Fullname"};
   return l;

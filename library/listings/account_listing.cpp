@@ -1,5 +1,6 @@
-#include "library/listings/account_report.h"
+#include "library/listings/account_listing.h"
 
+#include "library/framework/lifecycle.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
@@ -10,7 +11,7 @@
 #include "platform/ui/codes.h"
 #include "platform/ui/window.h"
 
-namespace tv::lib::account_report {
+namespace tv::lib::account_listing {
 
 namespace dict = tv::dictionary;
 
@@ -18,12 +19,8 @@ CriteriaSpec Criteria(std::vector<SortRow> sorts, QuerySpec query) {
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = std::move(sorts);
-  c.sort_list = kSortList;
-  c.sort_use = "LOC:SortBy";
-  c.subtotals_box = kSubtotals;
-  c.subtotals_use = "LOC:Subtotal";
-  c.break_band = 40;
-  c.group_label_use = "LOC:GroupHeader";
+  EnquirySorting(c, kSortList, kSubtotals);
+  c.total_band = 0;  // the design has no total band of the frame's
   // The period is the turnover's: it narrows no account.
   c.calendars = {{kStartingCalendar, kStarting, "LOC:Starting"}, {kEndingCalendar, kEnding, "LOC:Ending"}};
   c.starting_entry = kStarting;
@@ -34,6 +31,43 @@ CriteriaSpec Criteria(std::vector<SortRow> sorts, QuerySpec query) {
   query.description_size = 101;
   c.query = std::move(query);
   return c;
+}
+
+ListingSpec AccountSpec(std::string procedure, std::string type_name, std::string file, std::string prefix,
+                        const CatalogueSpec& catalogue, std::int32_t tag_set, std::string id_field,
+                        CriteriaSpec criteria, ListingVariable sort_by) {
+  ListingSpec l;
+  FrameSpec& s = l.frame =
+      DesignedListDefaults(procedure, std::move(type_name), std::move(file), std::move(prefix), catalogue);
+  s.resource = "report$" + procedure + "_report";
+  s.sort_key.clear();
+  s.tag_set = tag_set;
+  s.record_id_field = std::move(id_field);
+  s.run_messages = false;
+  s.output.pdf_title = "KQ Report";
+  s.output.pdf_author = "report";
+  s.output.pdf_keywords = procedure;
+  s.criteria = std::move(criteria);
+  l.takes_handed_query = true;
+  using V = ListingVariable;
+  l.variables = {
+      std::move(sort_by),
+      V::Byte("LOC:Subtotal", "0"),
+      V::Byte("LOC:CalcTurnover", "0"),
+      V::Byte("LOC:ZeroTurnover", "1"),
+      V::Date("LOC:Starting"),
+      V::Date("LOC:Ending"),
+      V::Text("LOC:ReportTitle", 101),
+      V::Money("LOC:Net", 13),
+      V::Money("LOC:Tax", 13),
+      V::Money("LOC:Total", 14),
+      V::Text("LOC:GroupText", 101),
+      V::Long("LOC:GroupMonth"),
+      V::Text("LOC:Rep", 4),
+      V::Text("LOC:Client", 11),
+      V::Text("LOC:Office", 11),
+  };
+  return l;
 }
 
 void AccountReport::CriteriaReady() {
@@ -134,4 +168,4 @@ void AccountReport::Turnover(ui::Window& w) {
   w.Display(kZeroSales);
 }
 
-}  // namespace tv::lib::account_report
+}  // namespace tv::lib::account_listing

@@ -11,7 +11,7 @@
 
 #include "library/listings/listing_frame.h"
 
-namespace tv::lib::account_report {
+namespace tv::lib::account_listing {
 
 // Control numbers of the criteria window, the same in both designs.
 enum Feq : int {
@@ -30,6 +30,16 @@ enum Feq : int {
 
 // The window's orders, groups, period and query.
 CriteriaSpec Criteria(std::vector<SortRow> sorts, QuerySpec query);
+
+// The accounts of `file` (prefix `prefix`, tagged in `tag_set` by
+// `id_field`): the designed list of `type_name` in the orders the criteria
+// give, over the procedure's own window and shell, without run messages,
+// with the PDF texts "KQ Report" by "report", the query the caller handed
+// over, and the window's variables, the chosen order's caption in
+// `sort_by`. Its previewer texts and spreadsheet stem are the report's own.
+ListingSpec AccountSpec(std::string procedure, std::string type_name, std::string file, std::string prefix,
+                        const CatalogueSpec& catalogue, std::int32_t tag_set, std::string id_field,
+                        CriteriaSpec criteria, ListingVariable sort_by);
 
 // What the account's design reads beside the account itself.
 struct AccountShape {
@@ -71,4 +81,4 @@ class AccountReport : public ListingFrame {
   FieldRef month_field_;
 };
 
-}  // namespace tv::lib::account_report
+}  // namespace tv::lib::account_listing

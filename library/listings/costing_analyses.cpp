@@ -20,23 +20,18 @@ std::vector<SortRow> VarianceSorts() {
   const std::string by_value = std::string(kJobValueOrder);
   return {
       ValueSort("Approved-date", "ORD:ApprovedOn", "+ORD:Number", "@D17"),
-      SortRow{"Job-number", "+ORD:Number", "", "", "", false},
+      UngroupedSort("Job-number", "+ORD:Number"),
       ValueSort("Date-in", "ORD:DateIn", "+ORD:Number", "@D17"),
       TextSort("Job-type", "ORD:JobType", "+ORD:Number"),
-      SortRow{"Client-code",
-              "+UPPER(ORD:Code),+ORD:Number",
-              "ORD:Code",
-              "LOC:ClientLabel",
-              "",
-              true,
-              {"ORD:Code", "ORD:Name"}},
+      ComposedSort("Client-code", "+UPPER(ORD:Code),+ORD:Number", "ORD:Code", "LOC:ClientLabel",
+                   {"ORD:Code", "ORD:Name"}),
       TextSort("Client-name", "ORD:Name", "+ORD:Number"),
       // By the value the list prints: the selling price, else the approved price.
-      SortRow{"Value (asc)", "+" + by_value + ",+ORD:Number", "", "", "", false},
-      SortRow{"Value (desc)", "-" + by_value + ",-ORD:Number", "", "", "", false},
+      UngroupedSort("Value (asc)", "+" + by_value + ",+ORD:Number"),
+      UngroupedSort("Value (desc)", "-" + by_value + ",-ORD:Number"),
       ValueSort("Variance % (asc)", "ORD:VarianceRate", "+ORD:Number", "@n-9.2~%~"),
-      SortRow{"Variance % (desc)", "-ORD:VarianceRate,-ORD:Number", "ORD:VarianceRate", "ORD:VarianceRate",
-              "@n-9.2~%~"},
+      GroupedSort("Variance % (desc)", "-ORD:VarianceRate,-ORD:Number", "ORD:VarianceRate",
+                  "ORD:VarianceRate", "@n-9.2~%~"),
   };
 }
 

@@ -36,6 +36,27 @@ std::int32_t LastOfMonth(std::int32_t day) {
   return DateFromYmd(y, m, 1) - 1;
 }
 
+SortRow UngroupedSort(std::string caption, std::string order) {
+  return {std::move(caption), std::move(order), {}, {}, {}, false};
+}
+
+SortRow GroupedSort(std::string caption, std::string order, std::string group_field, std::string label,
+                    std::string picture) {
+  return {std::move(caption), std::move(order), std::move(group_field), std::move(label), std::move(picture)};
+}
+
+SortRow UnsubtotalledSort(std::string caption, std::string order, std::string group_field, std::string label,
+                          std::string picture) {
+  return {std::move(caption), std::move(order),   std::move(group_field),
+          std::move(label),   std::move(picture), false};
+}
+
+SortRow ComposedSort(std::string caption, std::string order, std::string group_field, std::string label,
+                     std::vector<std::string> reads) {
+  return {std::move(caption), std::move(order), std::move(group_field), std::move(label), {}, true,
+          std::move(reads)};
+}
+
 SortRow TextSort(std::string caption, const std::string& field, std::string_view then, std::string label) {
   std::string order = "+UPPER(" + field + ")," + std::string(then);
   return {std::move(caption), std::move(order), field, label.empty() ? field : std::move(label), ""};

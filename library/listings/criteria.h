@@ -51,6 +51,24 @@ struct SortRow {
   std::vector<std::string> label_reads;
 };
 
+// A sort that lists in `order` without groups: choosing it clears and
+// disables the subtotal box.
+SortRow UngroupedSort(std::string caption, std::string order);
+// A sort that lists in `order` in groups breaking on `group_field`, each
+// headed by `label` (a field, or a window variable the procedure fills),
+// shown through `picture` when given.
+SortRow GroupedSort(std::string caption, std::string order, std::string group_field, std::string label,
+                    std::string picture = {});
+// A sort that lists in `order` with a group field, though choosing it clears
+// and disables the subtotal box: it groups only when subtotals were left on
+// (remembered, or handed to an unattended run).
+SortRow UnsubtotalledSort(std::string caption, std::string order, std::string group_field, std::string label,
+                          std::string picture = {});
+// A grouped sort headed by a header the procedure composes into the window
+// variable `label` from the fields `reads`, read only while it is chosen.
+SortRow ComposedSort(std::string caption, std::string order, std::string group_field, std::string label,
+                     std::vector<std::string> reads);
+
 // The usual sort choices: ordered on `field`, then on `then` ("+ORD:Number"),
 // grouped on `field`. A text orders with case ignored and its group is headed
 // by `label` (the field itself when empty); a value orders as stored and its

@@ -13,22 +13,22 @@ std::vector<SortRow> Sorts(const std::string& suffix, bool result_date) {
   const std::string then = ",+QTE:Number,+UPPER(QTE:Revision)";
   auto text = [&](const char* caption, const char* field, const char* label = nullptr) {
     const std::string f(field);
-    return SortRow{caption + suffix, "+UPPER(" + f + ")" + then, f, label ? label : f};
+    return GroupedSort(caption + suffix, "+UPPER(" + f + ")" + then, f, label ? label : f);
   };
   std::vector<SortRow> rows = {
       text("Client", "QTE:Code", "QTE:Name"),
-      SortRow{"Number" + suffix, "+QTE:Number,+UPPER(QTE:Revision)", "", "", "", false},
-      SortRow{"Date" + suffix, "+QTE:Date" + then, "QTE:Date", "QTE:Date", "@D17"},
+      UngroupedSort("Number" + suffix, "+QTE:Number,+UPPER(QTE:Revision)"),
+      GroupedSort("Date" + suffix, "+QTE:Date" + then, "QTE:Date", "QTE:Date", "@D17"),
       text("Rep", "QTE:Rep"),
-      SortRow{"A/C Manager", "+UPPER(CLI:Manager)" + then, "CLI:Manager", "CLI:Manager"},
+      GroupedSort("A/C Manager", "+UPPER(CLI:Manager)" + then, "CLI:Manager", "CLI:Manager"),
       text("Estimator", "QTE:Estimator"),
       text("Job-type", "QTE:JobType"),
       text("Title", "QTE:Title"),
       text("Status", "QTE:Status"),
   };
   if (result_date)
-    rows.push_back(SortRow{"Result-date" + suffix, "+QTE:ResultDate,+QTE:ResultTime" + then, "QTE:ResultDate",
-                           "QTE:ResultDate", "@D18"});
+    rows.push_back(GroupedSort("Result-date" + suffix, "+QTE:ResultDate,+QTE:ResultTime" + then,
+                               "QTE:ResultDate", "QTE:ResultDate", "@D18"));
   return rows;
 }
 
@@ -36,7 +36,6 @@ ListingSpec Spec(const std::string& procedure, const std::string& spreadsheet_st
                  std::array<std::uint8_t, 6> previewer_options, std::vector<SortRow> sorts) {
   ListingSpec l;
   FrameSpec& s = l.frame = EnquiryDefaults(procedure, "QUOTES", "QTE", spreadsheet_stem, previewer_options);
-  s.sort_key.clear();
   s.output.pdf_author = "Tolvan";
   // An estimate without its client record is still listed.
   s.view.joins = {{"CLIENT", "ClientIDKey", {"QTE:ClientID"}}};
@@ -59,10 +58,9 @@ ListingSpec Spec(const std::string& procedure, const std::string& spreadsheet_st
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"JOBTYPE", "ORDERS"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),     V::Date("LOC:Ending"),        V::Text("LOC:Client", 11),
-                 V::Text("LOC:Rep", 4),       V::Text("LOC:Est", 4),        V::Text("LOC:JobType", 21),
-                 V::Padded("LOC:SortBy", 21), V::Byte("LOC:Subtotal", "1"), V::Text("LOC:GroupHeader", 101),
-                 V::Text("LOC:Number", 13),   V::Date("LOC:PrintDate"),     V::Time("LOC:PrintTime")};
+  l.variables = {V::Date("LOC:Starting"),     V::Date("LOC:Ending"),    V::Text("LOC:Client", 11),
+                 V::Text("LOC:Rep", 4),       V::Text("LOC:Est", 4),    V::Text("LOC:JobType", 21),
+                 V::Padded("LOC:SortBy", 21), V::Text("LOC:Number", 13)};
   return l;
 }
 

@@ -294,6 +294,7 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       tag_list_order_(std::move(spec.tag_list_order)),
       list_options_(std::move(spec.list_options)),
       resize_rows_(std::move(spec.resize)) {
+  DeclareFrameVariables(spec);
   for (auto& v : spec.variables) {
     auto& block = variables_.emplace_back(std::make_unique<std::byte[]>(v.size));
     std::memset(block.get(), 0, v.size);
@@ -310,6 +311,27 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
   }
   if (auto group = RequestFromBytes(request)) request_ = *group;
   unattended_ = profile_.has_value() && request_.AUTOMATED == 1;
+}
+
+void ListingFrame::DeclareFrameVariables(ListingSpec& spec) {
+  auto declare = [&spec](const std::string& label, ListingVariable variable) {
+    if (label.empty()) return;
+    for (const ListingVariable& v : spec.variables)
+      if (EqualsNoCase(v.label, label)) return;
+    spec.variables.push_back(std::move(variable));
+  };
+  // The frame's part of the spec is the base's by now.
+  const FrameSpec& frame = Spec();
+  if (const auto& c = frame.criteria) {
+    declare(c->sort_use, ListingVariable::Padded(c->sort_use, 20));
+    declare(c->subtotals_use, ListingVariable::Byte(c->subtotals_use, "1"));
+    declare(c->summary_use, ListingVariable::Byte(c->summary_use));
+    declare(c->group_label_use, ListingVariable::Text(c->group_label_use, 101));
+  }
+  if (!frame.user_design) {
+    declare(print_date_, ListingVariable::Date(print_date_));
+    declare(print_time_, ListingVariable::Time(print_time_));
+  }
 }
 
 ListingFrame::~ListingFrame() {

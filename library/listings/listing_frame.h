@@ -287,6 +287,12 @@ struct ListingSpec {
   // Choices that enable and clear the entries they govern.
   std::vector<EnablingChoice> enabling;
   // Window variables the frame holds (a procedure may bind its own too).
+  // The frame declares those of the criteria's sorting (the chosen sort's
+  // caption, 20 bytes blank-padded; the subtotal box, initially ticked; the
+  // summary box; the group header, 101 bytes) and, for a fixed layout, the
+  // run's date and time below: a listing declares one here only where it
+  // differs, and itself declares what its window binds outside the criteria's
+  // sorting (a summary box of its own).
   std::vector<ListingVariable> variables;
   // Group headers composed per record.
   std::vector<ComposedLabel> composed;
@@ -491,6 +497,8 @@ class ListingFrame : public ReportFrame {
   std::vector<ChoiceRows> choices_;
   std::vector<EnablingChoice> enabling_;
   void ApplyChoice(const EnablingChoice& choice);
+  // Adds to `spec`'s variables those the frame declares that it lacks.
+  void DeclareFrameVariables(ListingSpec& spec);
   std::vector<TagTest> tag_tests_;
   std::vector<std::int32_t> tag_counts_;  // per tag test: the count taken as its picker closed
   std::string query_use_, print_date_, print_time_;

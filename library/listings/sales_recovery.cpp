@@ -46,8 +46,7 @@ ListingSpec Spec(const std::string& procedure) {
   s.criteria = std::move(c);
   l.relate_files = {"QUOTES"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"), V::Date("LOC:Ending"), V::Date("LOC:PrintDate"),
-                 V::Time("LOC:PrintTime"), V::Long("LOC:InvoiceNumber")};
+  l.variables = {V::Date("LOC:Starting"), V::Date("LOC:Ending"), V::Long("LOC:InvoiceNumber")};
   return l;
 }
 

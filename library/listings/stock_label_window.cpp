@@ -1,6 +1,7 @@
 #include "library/listings/stock_label_window.h"
 
 #include "library/framework/lifecycle.h"
+#include "library/listings/label_sheets.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
 #include "modules/shell/select_design.h"
@@ -18,14 +19,10 @@ enum Feq : int { kPrint = 6, kLayout = 7, kSubtitle = 24 };
 
 ListingSpec StockLabelSpec(std::string procedure, std::vector<ViewJoin> joins,
                            const CatalogueSpec& catalogue) {
-  ListingSpec l;
-  FrameSpec& s = l.frame = DesignedListDefaults(procedure, "Stock labels", "TAGFILE_", "", catalogue);
-  s.resource = "report$" + procedure + "_report";
-  s.way = DesignWay::Remembered;
+  ListingSpec l = LabelSheet(procedure, "Stock labels", catalogue, std::move(joins));
+  FrameSpec& s = l.frame;
   // The design is remembered for the next run whatever the settings say.
   s.remember_ignores_switch = true;
-  s.sort_key = "PtrKey";
-  s.run_messages = false;
   s.spreadsheet_target = false;
   // Both keep their printer in the stock labels' memory.
   s.previewer = NumberedPreviewer(procedure, {18, 0, 0, 128, 128, 114});
@@ -41,7 +38,6 @@ ListingSpec StockLabelSpec(std::string procedure, std::vector<ViewJoin> joins,
   c.start_button = kPrint;
   c.options = {{"LabelOffset", "LOC:LabelOffset", ""}, {"NoLabels", "LOC:NoLabels", ""}};
   s.criteria = std::move(c);
-  s.view.joins = std::move(joins);
   l.variables = {ListingVariable::Long("LOC:LabelOffset", "1"), ListingVariable::Long("LOC:NoLabels", "1")};
   l.tagged_selection = TaggedSelection{.keep_tags = true};
   return l;

@@ -117,18 +117,14 @@ void ItemValues::Take(std::string_view group, std::int32_t item, const Decimal& 
 }
 
 SortRow ItemSort(std::string caption, const std::string& field, std::string label) {
-  return SortRow{std::move(caption),
-                 "+UPPER(" + field + "),+UPPER(MTL:Code)",
-                 field,
-                 label.empty() ? field : label,
-                 "",
-                 true};
+  return GroupedSort(std::move(caption), "+UPPER(" + field + "),+UPPER(MTL:Code)", field,
+                     label.empty() ? field : label);
 }
 
 std::vector<SortRow> ItemSorts(std::initializer_list<std::string_view> captions,
                                std::span<const SortRow> own) {
   static const std::vector<SortRow> kShared = {
-      SortRow{"Stock-code", "+UPPER(MTL:Code)", "", "", "", false},
+      UngroupedSort("Stock-code", "+UPPER(MTL:Code)"),
       ItemSort("Supplier", "MTL:Supplier", "SUP:Name"),
       ItemSort("Location", "MTL:Location"),
       ItemSort("Group", "MTL:Group"),

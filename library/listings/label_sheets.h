@@ -1,0 +1,46 @@
+#pragma once
+// What the label sheets share: a designed list over the user's tagged
+// records (the tag rows joined to the records, a row whose record is gone
+// dropping out), in the tags' order, under the procedure's own window and
+// shell, with the design remembered for the next run; and, for the labels
+// of a job (the production and the parcel labels), the job's specification
+// tabs in the two tab columns.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "library/listings/listing_frame.h"
+#include "platform/core/fstring.h"
+
+namespace tv::lib {
+
+// A label sheet of `type_name` over the tag rows and `joins` (the first
+// joining the tagged records), named "report$<procedure>_report"; the
+// catalogue given.
+ListingSpec LabelSheet(std::string procedure, std::string type_name, const CatalogueSpec& catalogue,
+                       std::vector<ViewJoin> joins);
+
+// The sheets of a job's labels: printed to the destination chosen, paused
+// by button 6, the previewer's corrections 500 and 10, and the PDF texts
+// "KQ Report" by the report engine.
+ListingSpec JobLabelSheet(std::string procedure, std::string type_name, const CatalogueSpec& catalogue,
+                          std::vector<ViewJoin> joins, std::string spreadsheet_stem);
+
+// A sheet whose labels show the tabs of the job in ORD ("LOC:TabText",
+// "LOC:TabPrompts").
+class JobTabLabels : public ListingFrame {
+ protected:
+  explicit JobTabLabels(ListingSpec spec);
+
+  // The job's tabs into the tab columns.
+  void AssignJobTabs();
+  // The catalogue's locals of the tabs.
+  std::vector<CatalogueLocal> TabLocals();
+
+ private:
+  std::int32_t values_control_ = 0, prompts_control_ = 0;
+  CString<10001> tab_text_;
+  CString<2001> tab_prompts_;
+};
+
+}  // namespace tv::lib
