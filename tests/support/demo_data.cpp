@@ -136,7 +136,10 @@ bool MoveDatabasePaths(const fs::path& db_path, const std::string& from, const s
 
 bool CopyDemoData(const fs::path& data) {
   const fs::path from = Template();
-  if (from.empty()) return false;
+  return !from.empty() && CopyDemoFolder(from, data);
+}
+
+bool CopyDemoFolder(const fs::path& from, const fs::path& data) {
   std::error_code ec;
   fs::create_directories(data, ec);
   const std::string to = fs::absolute(data, ec).string();

@@ -19,6 +19,10 @@ namespace tv::testing {
 // it: the database replaced, the demo's files written, other files kept.
 // False (with a test failure) when the demo could not be built.
 bool CopyDemoData(const std::filesystem::path& data);
+// Copies a demo folder as the demo left it (`from`) into `data`, with `data`'s
+// own path put where the demo records its folder. False (with a test failure)
+// when it cannot.
+bool CopyDemoFolder(const std::filesystem::path& from, const std::filesystem::path& data);
 
 // A test's own data folder (<temporary folder>/data) holding the demo: the
 // fixture the host's end-to-end tests share.

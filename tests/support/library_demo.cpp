@@ -14,11 +14,43 @@
 #include "modules/dictionary/registry.h"
 #include "modules/dictionary/tags.h"
 #include "platform/core/resource.h"
+#include "tests/support/demo_data.h"
 
 namespace tv::testing {
 
 namespace dict = tv::dictionary;
 namespace fs = std::filesystem;
+
+namespace {
+
+// The demo as CreateDemoDatabase makes it, built once a program in a folder of
+// its own (removed when the program ends) and copied into each test's folder:
+// under the sanitizers building it takes seconds, a copy a fraction of that.
+// Empty, with a test failure, when it could not be built.
+fs::path ProgramDemo() {
+  struct Made {
+    fs::path dir;
+    ~Made() {
+      std::error_code ec;
+      if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+  };
+  static Made made;
+  static std::string why;
+  if (made.dir.empty() && why.empty()) {
+    const fs::path dir = fs::temp_directory_path() / ("tolvan_demo_template_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    auto built = dict::CreateDemoDatabase(dir / "tolvan.db");
+    if (built.ok)
+      made.dir = dir;
+    else
+      why = built.message.empty() ? std::string("the demo database could not be built") : built.message;
+  }
+  if (made.dir.empty()) ADD_FAILURE() << why;
+  return made.dir;
+}
+
+}  // namespace
 
 void DemoDatabaseTest::SetUp() {
   // A parameterised case's name holds a slash: one folder for it, not a
@@ -28,8 +60,9 @@ void DemoDatabaseTest::SetUp() {
   dir_ = fs::temp_directory_path() / (prefix_ + "_" + std::to_string(::getpid()) + "_" + name);
   fs::remove_all(dir_);
   fs::create_directories(dir_);
-  auto made = dict::CreateDemoDatabase(database());
-  ASSERT_TRUE(made.ok) << made.message;
+  const fs::path demo = ProgramDemo();
+  ASSERT_FALSE(demo.empty());
+  ASSERT_TRUE(CopyDemoFolder(demo, dir_));
   dict::SetDatabasePath(database());
 }
 
