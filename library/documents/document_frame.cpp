@@ -379,13 +379,7 @@ void DocumentFrame::PrintRecord() {
 
   // The stamp goes into the buffer now, so that a design may print it; the
   // record is written only once the PDF was written and kept.
-  if (Stamps()) {
-    document_frame::Put(doc_.stamp.flag, Value(1));
-    document_frame::Put(doc_.stamp.date, Value(static_cast<std::int64_t>(Today())));
-    document_frame::Put(doc_.stamp.time, Value(static_cast<std::int64_t>(Clock())));
-    document_frame::Put(doc_.stamp.by,
-                        Value(std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())).substr(0, 3)));
-  }
+  if (Stamps()) PutStamp(doc_.stamp);
 
   const DocumentDesignChoice choice = ChooseDocumentDesign();
   if (choice.saved) request_.SAVEDLAYOUT = *choice.saved;
@@ -563,9 +557,10 @@ int DocumentFrame::AskPreview() {
 
   // The sending is settled before any PDF takes its document's name: a
   // document the user declines to send keeps the file it had.
-  Preview(doc_.twin == DocumentTwin::Printed);
-  output_completed_ = dict::GlobalResponse == classlib::response::Completed;
-  ConfirmSend();
+  DocumentSending sending(doc_, request_);
+  Preview(sending.ShowsPages(rows_));
+  const bool output_completed = dict::GlobalResponse == classlib::response::Completed;
+  sending.Confirm(rows_);
   if (WritesPdfs()) {
     MakeDocumentPdfs();
   } else {
@@ -573,8 +568,8 @@ int DocumentFrame::AskPreview() {
     pdfs_.Discard();
     for (auto& row : rows_) row.path.clear();
   }
-  Send();
-  AfterOutput();
+  Send(sending);
+  AfterOutput(output_completed);
   ReturnPrintedBuffers();
 
   previewer::RPM_CLEANUPFILES(w.PreviewQueue);

@@ -294,6 +294,101 @@ class DocumentTagCopy {
   std::optional<dictionary::RunTagRows> run_tags_;
 };
 
+// The stamp's flag, date, time and user (the login user's first three
+// letters) into the document's buffer; its path is the stamp's own.
+void PutStamp(const DocumentStamp& stamp);
+
+// The run's sending (document_send.cpp): whether its pages are shown, the
+// confirmation after a preview that did not complete, and each document's
+// printed attachments and mail.
+class DocumentSending {
+ public:
+  // What the sending asks of the kind.
+  struct Steps {
+    // The document by id into its buffer again, with its related records.
+    std::function<bool(std::int32_t)> fetch;
+    // The files a document's mail carries besides its PDF.
+    std::function<void(DocumentMail&)> attachments;
+    // Whether a printed run prints each document's attachments with it,
+    // and those files.
+    bool prints_attachments = true;
+    std::function<void(DocumentMail&)> printed_attachments;
+  };
+  // The sending of a run of `doc` by `request`.
+  DocumentSending(const DocumentSpec& doc, const OutputRequest& request) : doc_(doc), request_(request) {}
+  // Whether the run's pages are shown: the PDF twin offers a hardcopy when
+  // the request asks for one; the printed twin previews "PRINT" always,
+  // "PDF" on a hardcopy and nothing else, unless its kind previews whatever
+  // the method.
+  bool ShowsPages(const std::vector<DocumentRow>& rows) const;
+  // After a preview that did not complete: whether the documents are still
+  // to be sent; declined ones are marked and keep the file they had.
+  void Confirm(std::vector<DocumentRow>& rows) const;
+  // Each document's printed attachments (after a completed preview), then
+  // its mail or fax, from the run's `mail`.
+  void Send(std::vector<DocumentRow>& rows, const DocumentMail& mail, const Steps& steps);
+
+ private:
+  const DocumentSpec& doc_;
+  const OutputRequest& request_;
+  // The run's mail, on which each document's attachments are gathered.
+  DocumentMail mail_;
+};
+
+// The run's steps after its output (document_after_output.cpp): for every
+// document written and kept, its stamp, its web-portal task, its
+// customer-relations link and the kind's own step, in batches of writes;
+// the documents a step left undone are said once per step.
+class DocumentAfterOutput {
+ public:
+  // What the steps ask of the kind, for each document.
+  struct Steps {
+    // The document by id into its buffer again, with its related records
+    // when the kind's steps read them.
+    std::function<bool(std::int32_t)> fetch;
+    // How many web tasks, all alike, it logs.
+    std::function<int(const DocumentRow&)> web_tasks;
+    // Its customer-relations link (when the system keeps them), then the
+    // kind's own step.
+    std::function<void()> link;
+    std::function<void(const DocumentRow&)> own_step;
+  };
+  // What the run settled before its steps.
+  struct Settled {
+    bool stamps = false;            // the run stamps what it writes
+    bool output_completed = false;  // the preview or the output target completed
+    bool payment_links = false;     // a mailed document's payment link is stored after its stamp
+  };
+  // The steps of a run of `doc` by `procedure`, on the document's `file`,
+  // saying what fails to `errors`.
+  DocumentAfterOutput(const DocumentSpec& doc, std::string procedure, classlib::FileManager& file,
+                      ErrorClass& errors)
+      : doc_(doc), procedure_(std::move(procedure)), file_(file), errors_(errors) {}
+  void Run(const std::vector<DocumentRow>& rows, Settled settled, const Steps& steps);
+
+ private:
+  // Whether the stamp was written; if not, `cause` says why.
+  bool Stamp(const DocumentRow& row, std::string& cause);
+  // Whether the document's web-portal task was recorded (or it has none); if
+  // not, `cause` says why.
+  bool LogWebTask(const DocumentRow& row, const Steps& steps, std::string& cause);
+  // The written documents a step left undone: each in the transcript
+  // ("written, <undone>: <path>"), and one failure line, `failure` then how
+  // many are left so (`one` or `many` before the names).
+  void ReportUndone(const std::vector<const DocumentRow*>& rows, std::string_view undone,
+                    const std::string& failure, std::string_view one, std::string_view many);
+
+  const DocumentSpec& doc_;
+  std::string procedure_;
+  classlib::FileManager& file_;
+  ErrorClass& errors_;
+  // What the steps left undone, and the first cause of each.
+  std::vector<const DocumentRow*> unstamped_, untasked_, uncommitted_;
+  std::string cause_, task_cause_;
+  // The database stayed locked past the wait, or a commit failed: the rest are not tried.
+  bool locked_ = false;
+};
+
 // The web task group and its recording live in the dictionary module.
 using dictionary::WEBTASK;
 using dictionary::WebTaskGroup;
@@ -501,31 +596,18 @@ class DocumentFrame : public ReportFrame {
   void SettleSavedDesign();
   void MakeDocumentPdfs();
   bool PdfProgress() const;
-  bool Preview(bool decide_by_method);
-  // After a preview that did not complete: whether the documents are still
-  // to be sent; declined ones are marked and keep the file they had.
-  void ConfirmSend();
-  void Send();
-  void AfterOutput();
+  // The run's pages shown (`show`), or its output taken as completed.
+  void Preview(bool show);
+  // The run's sending and its steps after output, each a part of its own.
+  void Send(DocumentSending& sending);
+  void AfterOutput(bool output_completed);
   // The buffers of DocumentSpec::printed_buffers as the last document
   // printed them, and putting them back once the run's output is done.
   void KeepPrintedBuffers();
   void ReturnPrintedBuffers();
-  // Whether the stamp was written; if not, `cause` says why.
-  bool StampDocument(const DocumentRow& row, std::string& cause);
-  // The written documents a step after output left undone: each in the
-  // transcript ("written, <undone>: <path>"), and one failure line, `failure`
-  // then how many are left so (`one` or `many` before the names).
-  void ReportUndone(const std::vector<const DocumentRow*>& rows, std::string_view undone,
-                    const std::string& failure, std::string_view one, std::string_view many);
-  // Whether the document's web-portal task was recorded (or it has none); if
-  // not, `cause` says why.
-  bool LogWebTask(const DocumentRow& row, std::string& cause);
   std::vector<classlib::RelationManager*> KindFiles() const;
 
   DocumentPdfRun pdfs_;
-  // Whether the preview or the output target completed.
-  bool output_completed_ = false;
   struct PrintedBuffer {
     classlib::FileManager* file = nullptr;
     std::vector<std::byte> image;

@@ -6,6 +6,7 @@
 
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_mail.h"
+#include "library/framework/previewer_setup.h"
 #include "library/framework/tag_sets.h"
 #include "platform/core/strfun.h"
 
@@ -863,13 +864,10 @@ bool DocumentDefaults(DocumentSpec& d, std::string_view procedure) {
     stem.remove_prefix(pdf ? std::string_view("PDF").size() : std::string_view("Print").size());
     s.resource = "report$Print" + std::string(stem) + "_report";
   }
+  s.previewer = t.previewer_corrections ? CorrectedPreviewer(s.procedure) : PreviewerTexts{};
   s.previewer.procedure = s.procedure;
   s.previewer.report_title = t.report_title.empty() ? s.procedure : std::string(t.report_title);
   s.previewer.options = t.previewer_options;
-  if (t.previewer_corrections) {
-    s.previewer.col_correction = 500;
-    s.previewer.row_correction = 10;
-  }
   if (t.numbered_previewer) {
     s.previewer.page_text = "PageNumber##";
     s.previewer.connector_text = "";

@@ -49,68 +49,72 @@ inline constexpr std::string_view kSendCaption = "Confirm send?";
 
 }  // namespace document_send
 
-bool DocumentFrame::Preview(bool decide_by_method) {
-  // The PDF twin offers a hardcopy; the printed one previews "PRINT" always,
-  // "PDF" on a hardcopy and nothing else, unless its kind previews whatever
-  // the method.
-  const std::string method = rows_.empty() ? std::string() : rows_.back().method;
-  bool ask = request_.HARDCOPY == 1;
-  bool show = false;
-  if (doc_.always_previews) {
-    show = true;
-  } else if (decide_by_method && method == "PRINT") {
-    show = true;
-  } else if (!decide_by_method || method == "PDF") {
-    if (ask) {
-      ui::Session::Current().Beep("Question");
-      show =
-          ui::Message(document_send::kHardcopyQuestion, document_send::kHardcopyCaption, ui::icon::Question,
-                      ui::button::Yes | ui::button::No, ui::button::Yes) == ui::button::Yes;
-    }
-  }
+void DocumentFrame::Preview(bool show) {
   if (!show) {
     dict::GlobalResponse = classlib::response::Completed;
     window_.Response = classlib::response::Completed;
-    return false;
+    return;
   }
   wmf::PageList queue = window_.PreviewQueue;  // the previewer's own list of the pages
   ShowPages(queue);
-  return true;
 }
 
-void DocumentFrame::ConfirmSend() {
+void DocumentFrame::Send(DocumentSending& sending) {
+  DocumentSending::Steps steps;
+  steps.fetch = [this](std::int32_t id) {
+    if (!FetchDocument(id)) return false;
+    FetchRelated();
+    return true;
+  };
+  steps.attachments = [this](DocumentMail& mail) { DocumentAttachments(mail); };
+  steps.prints_attachments = PrintsAttachments();
+  steps.printed_attachments = [this](DocumentMail& mail) { PrintDocumentAttachments(mail); };
+  sending.Send(rows_, mail_, steps);
+}
+
+bool DocumentSending::ShowsPages(const std::vector<DocumentRow>& rows) const {
+  const bool decide_by_method = doc_.twin == DocumentTwin::Printed;
+  const std::string method = rows.empty() ? std::string() : rows.back().method;
+  if (doc_.always_previews || (decide_by_method && method == "PRINT")) return true;
+  if ((decide_by_method && method != "PDF") || request_.HARDCOPY != 1) return false;
+  ui::Session::Current().Beep("Question");
+  return ui::Message(document_send::kHardcopyQuestion, document_send::kHardcopyCaption, ui::icon::Question,
+                     ui::button::Yes | ui::button::No, ui::button::Yes) == ui::button::Yes;
+}
+
+void DocumentSending::Confirm(std::vector<DocumentRow>& rows) const {
   bool any_send = false;
-  for (const auto& row : rows_)
+  for (const auto& row : rows)
     any_send |= doc_.sends_document && (row.method == "EMAIL" || row.method == "FAX");
   if (!any_send || dict::GlobalResponse == classlib::response::Completed) return;
   ui::Session::Current().Beep("Question");
   const int answer = ui::Message(document_send::kSendQuestion, document_send::kSendCaption,
                                  ui::icon::Question, ui::button::Yes | ui::button::No, ui::button::No);
   if (answer == ui::button::Yes) return;
-  for (auto& row : rows_)
+  for (auto& row : rows)
     if (row.method == "EMAIL" || row.method == "FAX") row.declined = true;
 }
 
-void DocumentFrame::Send() {
+void DocumentSending::Send(std::vector<DocumentRow>& rows, const DocumentMail& mail, const Steps& steps) {
+  mail_ = mail;
   const bool printed = doc_.twin == DocumentTwin::Printed;
   const auto mailed = [](const DocumentRow& row) { return row.method == "EMAIL" || row.method == "FAX"; };
   // The documents' attachments go to the printer with them, never without
   // them: after a completed preview, for the documents the printer got (a
   // kind that always previews prints them whatever the method).
-  if (printed && dict::GlobalResponse == classlib::response::Completed && PrintsAttachments())
-    for (auto& row : rows_) {
+  if (printed && dict::GlobalResponse == classlib::response::Completed && steps.prints_attachments)
+    for (auto& row : rows) {
       if (row.declined || !(doc_.always_previews || (row.method != "PDF" && !mailed(row)))) continue;
-      if (!FetchDocument(row.record_id)) continue;
-      FetchRelated();
+      if (!steps.fetch(row.record_id)) continue;
       mail_.request = request_;
-      PrintDocumentAttachments(mail_);
+      steps.printed_attachments(mail_);
     }
   if (!doc_.sends_document) return;
   // With one mail for the run, the documents' files gather in the queue and
   // go out with the first document's message once all are in: a later
   // document needs no message of its own.
   DocumentRow* run_mail = nullptr;
-  for (auto& row : rows_) {
+  for (auto& row : rows) {
     if (row.declined || !mailed(row)) continue;
     const bool joins_run_mail = doc_.mail_per_run && run_mail;
     if (!row.written || (!joins_run_mail && (!row.send || !row.buffer)))
@@ -129,14 +133,13 @@ void DocumentFrame::Send() {
     if (!doc_.pdf_mailed_on_request || row.method == "FAX" || request_.INCLUDEDOC == 1)
       queue(row.file_name, row.path);
     if (!doc_.extras_before_pdf) queue_extras();
-    if (!FetchDocument(row.record_id)) continue;
-    FetchRelated();
+    if (!steps.fetch(row.record_id)) continue;
     mail_.request = request_;
     mail_.method = row.method;
     const OwnAttachments own = doc_.own_attachments;
     if (own == OwnAttachments::Always || (own == OwnAttachments::UnlessNone && request_.ATTACHMENTS != 0) ||
         request_.ATTACHMENTS == 1)
-      DocumentAttachments(mail_);
+      steps.attachments(mail_);
     if (!document_frame::IsRegularFile(row.path)) continue;
     if (joins_run_mail) continue;
     // A message without the document's PDF (an acknowledgement mailed on

@@ -46,6 +46,17 @@ inline PreviewerTexts NumberedPreviewer(std::string procedure, std::array<std::u
   return t;
 }
 
+// The previewer as the documents set it up, which the label sheets and the
+// estimate library take too: the usual texts and options, with the column
+// and row corrections 500 and 10.
+inline PreviewerTexts CorrectedPreviewer(std::string procedure) {
+  PreviewerTexts t;
+  t.procedure = std::move(procedure);
+  t.col_correction = 500;
+  t.row_correction = 10;
+  return t;
+}
+
 // The previewer's translation file.
 inline constexpr std::string_view kPreviewerTranslationFile = ".\\Rpm_trn.ini";
 

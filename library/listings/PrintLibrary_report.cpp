@@ -9,6 +9,7 @@
 
 #include "library/framework/exports.h"
 #include "library/framework/kind_tools.h"
+#include "library/framework/previewer_setup.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
@@ -30,11 +31,7 @@ ListingSpec LibrarySpec() {
   s.print_destination = true;
   s.run_messages = false;
   // The previewer as the documents set it up, not as the plain lists do.
-  PreviewerTexts previewer;
-  previewer.procedure = "PrintLibrary";
-  previewer.col_correction = 500;
-  previewer.row_correction = 10;
-  s.previewer = previewer;
+  s.previewer = CorrectedPreviewer("PrintLibrary");
   s.output.pdf_title = "Estimate library";
   s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Estimate library";

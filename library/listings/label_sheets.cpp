@@ -4,6 +4,7 @@
 
 #include "library/framework/design_loader.h"
 #include "library/framework/kind_tools.h"
+#include "library/framework/previewer_setup.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/layout.h"
 
@@ -29,11 +30,7 @@ ListingSpec JobLabelSheet(std::string procedure, std::string type_name, const Ca
   FrameSpec& s = l.frame;
   s.print_destination = true;
   s.pause_button = 6;
-  PreviewerTexts previewer;
-  previewer.procedure = std::move(procedure);
-  previewer.col_correction = 500;
-  previewer.row_correction = 10;
-  s.previewer = previewer;
+  s.previewer = CorrectedPreviewer(std::move(procedure));
   s.output.pdf_title = "KQ Report";
   s.output.pdf_author = "";
   s.output.pdf_creator = "report";

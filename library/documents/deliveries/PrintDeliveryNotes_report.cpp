@@ -109,19 +109,9 @@ class DeliveryNote final : public DocumentFrame {
       const bool looks_up = prints || !printed_;
       // The line's own job, tax rate and tab texts, never the line's before:
       // a line without a job has none of them.
-      if (dict::ITM.OrderID != 0) {
-        FetchJob(dict::ITM.OrderID);
-      } else {
-        dict::Access::ORDERS.Clear();
-        dict::Access::SPECTEXT.Clear();
-      }
-      if (looks_up) {
-        dict::Access::MATERIAL.Clear();
-        if (dict::ITM.MaterialID != 0) {
-          FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", dict::ITM.MaterialID,
-                       dict::MTL_MaterialIDKey);
-        }
-      }
+      FetchJob(dict::ITM.OrderID);
+      if (looks_up)
+        FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", dict::ITM.MaterialID, dict::MTL_MaterialIDKey);
       FetchTaxRate(dict::ITM.TaxCode.view());
       if (dict::ORD.OrderID != 0) last_job_created_ = dict::ORD.CreatedOn;
       if (looks_up) {
@@ -156,7 +146,6 @@ class DeliveryNote final : public DocumentFrame {
 
  private:
   void FetchJob(std::int32_t job) {
-    dict::Access::ORDERS.Clear();
     dict::Access::SPECTEXT.Clear();
     if (!FetchOrClear(dict::Access::ORDERS, "ORD:OrderID", job, dict::ORD_OrderIDKey)) return;
     FetchOrClear(dict::Access::SPECTEXT, "SPTXT:OrderID", job, dict::SPTXT_OrderIDKey);

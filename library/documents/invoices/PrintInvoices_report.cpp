@@ -174,10 +174,7 @@ class Invoice final : public DocumentFrame {
       // The line's own job, material, tax rate and tab texts, never the
       // line's before: a line without a job has none of them.
       FetchJob(dict::ITM.OrderID);
-      dict::Access::MATERIAL.Clear();
-      if (dict::ITM.MaterialID != 0) {
-        FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", dict::ITM.MaterialID, dict::MTL_MaterialIDKey);
-      }
+      FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", dict::ITM.MaterialID, dict::MTL_MaterialIDKey);
       FetchTaxRate(dict::ITM.TaxCode.view());
       if (dict::ORD.OrderID != 0) {
         last_job_created_ = dict::ORD.CreatedOn;
@@ -219,9 +216,7 @@ class Invoice final : public DocumentFrame {
 
  private:
   void FetchJob(std::int32_t job) {
-    dict::Access::ORDERS.Clear();
     dict::Access::SPECTEXT.Clear();
-    if (job == 0) return;
     if (!FetchOrClear(dict::Access::ORDERS, "ORD:OrderID", job, dict::ORD_OrderIDKey)) return;
     FetchOrClear(dict::Access::SPECTEXT, "SPTXT:OrderID", job, dict::SPTXT_OrderIDKey);
   }
