@@ -155,7 +155,6 @@ void ReportFrame::FillFieldCatalogue() {
 }
 
 void ReportFrame::PrintRecord() {
-  if (spec_.criteria) CriteriaRecord();
   SwitchRecordDesign(ChooseRecordDesign(), 0, 0);
   PrintRecordBands();
   if (spec_.page_per_record) window_.EndPage();
@@ -237,19 +236,6 @@ std::vector<FieldRef> ReportFrame::FieldsTheRunReads() const {
   if (spec_.record_reads)
     for (const auto& label : *spec_.record_reads)
       if (FieldRef r = dict::FindFieldRef(label); r.valid()) used.push_back(r);
-  // The chosen sort's group field and header source, whichever sort it is:
-  // a listing's own reads need not name every sort's.
-  // The job type the criteria's tagged job types test.
-  if (spec_.criteria && !spec_.criteria->job_type_field.empty())
-    if (FieldRef r = dict::FindFieldRef(spec_.criteria->job_type_field); r.valid()) used.push_back(r);
-  if (spec_.criteria)
-    if (const SortRow* sort = ChosenSort()) {
-      for (const std::string* label : {&sort->group_field, &sort->label})
-        if (!label->empty() && !Local(*label).valid())
-          if (FieldRef r = dict::FindFieldRef(*label); r.valid()) used.push_back(r);
-      for (const auto& label : sort->label_reads)
-        if (FieldRef r = dict::FindFieldRef(label); r.valid()) used.push_back(r);
-    }
   return used;
 }
 
@@ -302,11 +288,6 @@ int ReportFrame::InitFrame() {
   }
   expr::BIND("GLO:CompanyNo", dict::GlobalField("GLO:CompanyNo"));
   for (const auto& [label, ref] : locals_) expr::BIND(label, ref);
-  if (spec_.criteria && spec_.criteria->query) {
-    // The wizard's fields are loaded before the data files open.
-    query_ = std::make_unique<QueryStep>(*spec_.criteria->query, spec_.procedure, errors_);
-    query_->Start();
-  }
   dict::GlobalRequest = 0;
   dict::GlobalResponse = 0;
   w.AddItem(ModuleTranslator());
@@ -402,7 +383,7 @@ int ReportFrame::InitFrame() {
   process_.Errors = errors_;
   process_.AddSortOrder(spec_.sort_key);
   ProcessSetUp();
-  if (!spec_.criteria) process_.AppendOrder(OrderText());
+  if (!OrdersEachRun()) process_.AppendOrder(OrderText());
   process_.SetPercentSink([this](int control, std::string_view text) {
     if (!progress_) return;
     progress_->SetProp(control, ui::prop::Text, Value(text));
@@ -462,7 +443,7 @@ int ReportFrame::InitFrame() {
 
   progress.SetProp(0, ui::prop::Width, saved_width_);
   progress.SetProp(0, ui::prop::Height, saved_height_);
-  if (spec_.criteria && level == lvl::Benign) CriteriaInit();
+  if (level == lvl::Benign) WindowSetUp();
   if (spec_.borderless && level == lvl::Benign) {
     borderless_.Apply(progress, window_frame_, dict::GLO::DarkTheme == 1);
     // Its close button closes the window as a close request does.
@@ -529,12 +510,18 @@ bool ReportFrame::ChooseTheDesign() {
   return ChooseDesign(files, settings, picker) == lvl::Benign;
 }
 
+void ReportFrame::DecideTaggedOnly() {
+  if (spec_.tag_set == 0) return;
+  tagged_only_ = dict::FstTag_PtrM(spec_.tag_set) != 0 ? 1 : 0;
+  record_id_ = dict::FindFieldRef(spec_.record_id_field);
+}
+
 int ReportWindow::Ask() {
   if (f_.spec_.tag_set != 0 && dict::FstTag_PtrM(f_.spec_.tag_set) != 0) {
     f_.tagged_only_ = 1;
     f_.record_id_ = dict::FindFieldRef(f_.spec_.record_id_field);
   }
-  if (f_.spec_.criteria) f_.CriteriaAsk();
+  f_.WindowAsks();
   f_.RunStarts();
   return classlib::ReportManager::Ask();
 }
@@ -552,7 +539,7 @@ int ReportWindow::TakeEvent() {
 int ReportWindow::TakeWindowEvent() {
   const int event = Event();
   TakeReportKey(*this, f_.errors_->GetProcedureName());
-  // A paused criteria window lets its timer pass without a record read.
+  // A paused window lets its timer pass without a record read.
   if (event == ui::event::Timer && f_.paused_) return lvl::Benign;
   if (event == ui::event::Timer && f_.CountingTimer()) return lvl::Benign;
   if (event == ui::event::CloseDown) {
@@ -563,7 +550,7 @@ int ReportWindow::TakeWindowEvent() {
     CancelAction = 0;
     Response = classlib::response::Cancelled;
   }
-  if (event == ui::event::AlertKey && f_.spec_.criteria) f_.CriteriaKey(ui::Keycode());
+  if (event == ui::event::AlertKey) f_.KeyAlerted(ui::Keycode());
   int level = classlib::ReportManager::TakeWindowEvent();
   if (event == ui::event::OpenWindow) Post(ui::event::User);
   return level;
@@ -614,7 +601,7 @@ int ReportFrame::OpenReportFrame() {
 
   // The design and the paper are settled before the print engine opens:
   // the engine takes its page geometry once, at opening.
-  if (spec_.criteria) CriteriaOpenReport();
+  PrepareReport();
   if (!spec_.user_design) {
     if (!design_loaded_) BindReportUses(report.controls);
     design_loaded_ = 1;
@@ -681,13 +668,12 @@ void ReportFrame::LoadTheDesign() {
 
 void ReportWindow::TakeNoRecords() { f_.TakeNoRecords(); }
 
-void ReportFrame::TakeNoRecords() {
-  // An empty run is reported by Kill, not here; a criteria window leaves it
-  // to the report manager, which ends the run cancelled.
-  if (spec_.criteria) {
-    window_.classlib::ReportManager::TakeNoRecords();
-    no_records_ = true;
-  }
+// An empty run is reported by Kill, not here.
+void ReportFrame::TakeNoRecords() {}
+
+void ReportFrame::EndWithoutRecords() {
+  window_.classlib::ReportManager::TakeNoRecords();
+  no_records_ = true;
 }
 
 void ReportWindow::Open(ui::Window& window) {
@@ -695,10 +681,18 @@ void ReportWindow::Open(ui::Window& window) {
   f_.Opened();
 }
 
-int ReportWindow::TakeAccepted() {
-  if (f_.spec_.criteria) return f_.CriteriaAccepted();
-  if (f_.spec_.pause_button != 0 && Field() == f_.spec_.pause_button) f_.TogglePause(f_.spec_.pause_button);
-  return classlib::ReportManager::TakeAccepted();
+int ReportWindow::TakeAccepted() { return f_.TakeAccepted(); }
+
+int ReportFrame::TakeAccepted() {
+  if (spec_.pause_button != 0 && window_.Field() == spec_.pause_button) TogglePause(spec_.pause_button);
+  return window_.classlib::ReportManager::TakeAccepted();
+}
+
+void ReportFrame::HoldTimer() {
+  if (!progress_) return;
+  paused_timer_ = progress_->Timer();
+  progress_->SetTimer(0);
+  paused_ = 1;
 }
 
 void ReportFrame::TogglePause(int button) {
@@ -717,14 +711,14 @@ void ReportFrame::TogglePause(int button) {
 
 int ReportWindow::TakeCloseEvent() {
   int level = classlib::ReportManager::TakeCloseEvent();
-  if (f_.spec_.criteria && f_.KeepsCriteria()) f_.SaveCriteria();
   f_.CloseEventOwn();
   return level;
 }
 
-int ReportWindow::Run(int number, int request) {
-  if (f_.spec_.criteria) return f_.CriteriaRun(number, request);
-  return classlib::ReportManager::Run(number, request);
+int ReportWindow::Run(int number, int request) { return f_.RunPicker(number, request); }
+
+int ReportFrame::RunPicker(int number, int request) {
+  return window_.classlib::ReportManager::Run(number, request);
 }
 
 int ReportWindow::AskPreview() { return f_.AskPreview(); }
@@ -749,7 +743,7 @@ int ReportFrame::AskPreview() {
   // disk) makes the run a failure, reported by the window, never a shorter
   // report sent on as complete.
   if (w.Response == classlib::response::Completed && report_open_ && !print_failed_) {
-    if (spec_.criteria) CriteriaEnd();
+    RecordsDone();
     EndOfRecords();
     w.EndReport();
   }
@@ -872,15 +866,7 @@ void RecordProcess::ApplyFilter() {
     else
       view->ReadWholeRecords();
   }
-  if (f_.spec_.criteria) {
-    f_.CriteriaApplyFilter();
-    // A criteria window tags while it waits: the tagged-only mode is
-    // decided when the run starts, not when the window opens.
-    if (f_.spec_.tag_set != 0) {
-      f_.tagged_only_ = dict::FstTag_PtrM(f_.spec_.tag_set) != 0 ? 1 : 0;
-      f_.record_id_ = dict::FindFieldRef(f_.spec_.record_id_field);
-    }
-  }
+  f_.ApplyWindowFilters();
   f_.ApplyOwnFilters(*this);
   if (!f_.spec_.company_prefix.empty())
     SetFilter(CompanyFilter(f_.spec_.company_prefix, dict::SY.MultiSite, dict::GLO::NONTHREADED.CompanyNo),
@@ -895,8 +881,7 @@ int RecordProcess::ValidateRecord() {
     if (!id.valid() || dict::GetTag_PtrM(f_.spec_.tag_set, static_cast<std::int32_t>(id.Get().ToLong())) == 0)
       return classlib::record::Filtered;
   }
-  if (f_.spec_.criteria) return f_.CriteriaValidate(classlib::ProcessClass::ValidateRecord());
-  return classlib::ProcessClass::ValidateRecord();
+  return f_.FinalVerdict(classlib::ProcessClass::ValidateRecord());
 }
 
 int RecordProcess::TakeRecord() {

@@ -27,7 +27,6 @@
 #include "library/framework/record_catalogue.h"
 #include "library/framework/view_spec.h"
 #include "library/framework/window_frame.h"
-#include "library/listings/criteria.h"
 #include "platform/classlib/print_preview.h"
 #include "platform/classlib/process.h"
 #include "platform/classlib/report_manager.h"
@@ -111,8 +110,6 @@ struct FrameSpec {
   // Files read inside batched transactions, the primary file first; empty:
   // no transaction.
   std::vector<std::string> transaction_files;
-  // A criteria window (its tables); none for a plain progress window.
-  std::optional<CriteriaSpec> criteria;
   // The progress window's Pause/Restart button; 0: none. Pausing stops the
   // window's timer, so the record process reads nothing until the restart.
   int pause_button = 0;
@@ -237,11 +234,9 @@ class ReportFrame {
   // Reads the design now in the design buffer into the report.
   void ReloadDesign();
   // The fields the run reads of the view's files besides the view's own
-  // filters, orders and links: the design's controls, the record id,
-  // `record_reads` and the chosen sort's group field and header source.
-  std::vector<FieldRef> FieldsTheRunReads() const;
-  // The sort the criteria window has chosen; null when it offers none.
-  const SortRow* ChosenSort() const;
+  // filters, orders and links: the design's controls, the record id and
+  // `record_reads`; a family adds what its window's choices read.
+  virtual std::vector<FieldRef> FieldsTheRunReads() const;
   // What a procedure prints and binds goes through these, not the window
   // and the loader themselves: one band of the design, and the image
   // controls bound to the record now in the buffer.
@@ -291,23 +286,54 @@ class ReportFrame {
   int LineCount(std::int32_t control);
   ErrorClass& Errors() { return *errors_; }
 
-  // --- what a listing adds to a criteria window (library/listings) ---
-  // The criteria window is set up and about to ask.
-  virtual void CriteriaReady() {}
   // The pages of a completed run; true when they were taken here (an
   // unattended PDF), so that neither a target nor the previewer sees them.
   virtual bool TakePages(const wmf::PageList&) { return false; }
-  // Whether closing the window keeps the criteria in the local INI file.
-  virtual bool KeepsCriteria() const { return true; }
-  // A criteria-window control accepted that the frame's tables do not name.
-  virtual void CriteriaButton(int /*field*/) {}
-  // The start button pressed while the window waits: true keeps it waiting,
-  // for a criterion the run could not honour (the procedure has said which).
-  virtual bool StartRefused() { return false; }
-  // An alerted key pressed on a criteria window.
-  virtual void CriteriaKey(int /*keycode*/) {}
-  // The start button was pressed: the run starts, pauses or restarts.
-  virtual void StartPressed() {}
+
+  // --- what a family's window adds to the frame's (a listing's criteria) ---
+  // Whether the family orders each run itself as the report opens; false:
+  // the record process takes the spec's key and order text in Init.
+  virtual bool OrdersEachRun() const { return false; }
+  // Init has succeeded and set the window up, before it shows.
+  virtual void WindowSetUp() {}
+  // The window is about to ask, before RunStarts.
+  virtual void WindowAsks() {}
+  // A control accepted: by default the pause button pauses or restarts the
+  // run, then the report manager takes the event.
+  virtual int TakeAccepted();
+  // The window calls procedure `number` (a look-up's list): by default the
+  // report manager's call.
+  virtual int RunPicker(int number, int request);
+  // An alerted key pressed on the window.
+  virtual void KeyAlerted(int /*keycode*/) {}
+  // The print engine is about to open, before the design loads: the
+  // family's settings of the report structure for this run.
+  virtual void PrepareReport() {}
+  // The record process applies its filters: the window's own first, before
+  // the procedure's and the company's.
+  virtual void ApplyWindowFilters() {}
+  // The record process's verdict on a record the procedure's test and the
+  // tag set kept; the window's criteria may narrow it.
+  virtual int FinalVerdict(int verdict) { return verdict; }
+  // A completed run's last record has printed: the window's closing bands,
+  // before EndOfRecords.
+  virtual void RecordsDone() {}
+  // Steps those hooks build on.
+  // The run walks the records tagged in the spec's tag set when it holds
+  // any, decided now.
+  void DecideTaggedOnly();
+  // The view delivered no record to the window's criteria: the report
+  // manager ends the run cancelled, and Kill says no record meets them.
+  void EndWithoutRecords();
+  // Whether the window's timer is held (a paused run, a window waiting for
+  // its start button).
+  bool Paused() const { return paused_ != 0; }
+  // Holds the window's timer until TogglePause restarts it.
+  void HoldTimer();
+  // Pauses the record process (the timer stops, the button reads "&Restart")
+  // or restarts it with the interval it had (the button reads "&Pause").
+  void TogglePause(int button);
+
   // --- steps a family of procedures adds to the frame ---
   // Before any data file opens (a wizard's column choice): a level other
   // than 0 ends Init with it.
@@ -339,7 +365,7 @@ class ReportFrame {
   // output (a printed stamp) belongs here, never before.
   virtual void OutputCompleted() {}
 
-  // --- the criteria window's variables ---
+  // --- the window's variables ---
   // A window variable by label ("LOC:Client"); bound to the window, to the
   // report's controls and for filter expressions.
   void AddLocal(std::string label, FieldRef ref);
@@ -359,7 +385,6 @@ class ReportFrame {
   std::uint8_t design_loaded_ = 0;
   std::uint8_t report_open_ = 0;
   std::uint8_t outcome_ = outcome::None;
-  bool no_records_ = false;     // a criteria window's run found no record to print
   bool printer_saved_ = false;  // Kill gives back only what Init saved
   Value saved_print_setting_;
   Value saved_width_, saved_height_;
@@ -375,13 +400,9 @@ class ReportFrame {
   Counting counting_ = Counting::Off;
   std::unique_ptr<ErrorClass> own_errors_;  // when the library has none
   ErrorClass* errors_ = nullptr;
-  // Criteria window state.
+  // The window's variables.
   std::vector<std::pair<std::string, FieldRef>> locals_;
-  std::unique_ptr<QueryStep> query_;
   std::optional<BatchTransaction> batch_;
-  std::uint8_t paused_ = 0;
-  int paused_timer_ = 0;
-  std::string opened_caption_;  // the criteria window's caption as it opened
   WindowFrame window_frame_;
   BorderlessWindow borderless_;
   std::int32_t first_label_ = 1;
@@ -422,35 +443,10 @@ class ReportFrame {
   std::unique_ptr<data::View> described_view_;
   std::string view_error_;
   classlib::RelationManager* Primary() const;
-  // The criteria layer (criteria.cpp).
-  void CriteriaInit();
-  void CriteriaAsk();
-  int CriteriaAccepted();
-  // Pauses the record process (the timer stops, the button reads "&Restart")
-  // or restarts it with the interval it had (the button reads "&Pause").
-  void TogglePause(int button);
-  void CriteriaApplyFilter();
-  int CriteriaValidate(int verdict);
-  void CriteriaOpenReport();
-  void CriteriaRecord();
-  void CriteriaEnd();
-  int CriteriaRun(int number, int request);
-  void LoadCriteria();
-  void SaveCriteria();
-  void FillSortChoices();
   void BindReportUses(std::vector<report::Control>& controls);
-  bool LookUp(const LookupRow& row, bool from_entry);
-  std::vector<std::string> sort_rows_;
-  // What the record tests and the record step read, resolved once per run.
-  struct CriteriaRefs {
-    FieldRef option_field;
-    std::vector<std::pair<FieldRef, std::string>> boxes;  // box, the value it admits
-    bool any_box = false;
-    FieldRef job_type_field;
-    bool job_types = false;
-    FieldRef group_label, label_source;
-    std::string label_picture;
-  } refs_;
+  bool no_records_ = false;  // the window's criteria met no record
+  std::uint8_t paused_ = 0;
+  int paused_timer_ = 0;
 
  protected:
   std::unique_ptr<designer::ReportShell> shell_;

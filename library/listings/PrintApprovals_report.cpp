@@ -35,7 +35,7 @@ ListingSpec ApprovalsSpec() {
   s.run_messages = true;
   // The estimator is the job's estimate's; a job without one still prints.
   s.view.joins = {ViewJoin{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}}.ToOne()};
-  s.criteria = Criteria();
+  l.criteria = Criteria();
   l.filters = {
       {std::string(filter_id::k2CustomFilter), "ORD:Status = 'Complete'", "LOC:CompletedOnly", "", "1"},
       {std::string(filter_id::k2StatusFilter), "ORD:Status <> 'Dead' AND ORD:Status <> 'Held'",

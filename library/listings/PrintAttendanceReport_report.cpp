@@ -75,7 +75,7 @@ ListingSpec AttendanceSpec() {
   c.ending_entry = kEnding;
   c.sorts = {UngroupedSort("Name", "+USRA:LastName,+USRA:FirstName")};
   c.options = {{"PageFeed", "LOC:PageFeed", "", "0"}, {"AllOperators", "LOC:AllOperators", "", "0"}};
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   // The list offers the operators the run can report.
   l.tag_list = TagListSpec{kList,
                            "USERALIAS",

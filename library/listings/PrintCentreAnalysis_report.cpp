@@ -46,7 +46,7 @@ ListingSpec CentreSpec() {
   c.ending_entry = kEnding;
   c.range_from = "LOC:Starting";
   c.range_to = "LOC:Ending";
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   // The list offers the company's centres only, as the run reads them.
   l.tag_list = TagListSpec{kList,
                            "CENTRE",

@@ -117,7 +117,7 @@ ListingSpec CommissionReportSpec() {
                {"Summary", "LOC:Summary", "", "0"},
                {"OnePagePerRep", "LOC:OnePagePerRep", "", "0"}};
   c.query = EnquiryQuery("PRINTCOMMISSIONREPORT", 201, Definitions(), kQuery, kReset);
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   // A negative commission is a commission too.
   l.filters = {
       FilterOn(filter_id::k2CommValueFilter, "ORD:CommissionSell <> 0", "LOC:HasCommission", "", "1")};
@@ -200,7 +200,7 @@ class CommissionReport final : public costing::RatedListing {
     const bool page_per_rep = sort && sort->caption == "Sales-rep" &&
                               Local("LOC:Subtotal").Get().ToLong() != 0 &&
                               Local("LOC:OnePagePerRep").Get().ToLong() != 0;
-    if (report::Control* brk = report_->Find(spec_.criteria->break_band)) {
+    if (report::Control* brk = report_->Find(Criteria()->break_band)) {
       brk->props[report::prop::PageBefore] = Value(std::int64_t{page_per_rep ? 1 : 0});
       report_->revision++;
     }

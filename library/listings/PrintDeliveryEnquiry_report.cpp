@@ -64,7 +64,7 @@ ListingSpec EnquirySpec() {
   c.fixed_filter = "ITM:Type = LOC:Type";
   c.JobTypes(kJobTypes, "ORD:JobTypeID", "LOC:JobTypeTags");
   c.query = EnquiryQuery("PRINTDELIVERIES", 513, Definitions(), kQuery, kResetQuery);
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   l.filters = {{filter_id::k2ClientFilter, "CLI:Code = LOC:Client", "LOC:Client", "", ""}};
   // Clients tagged in the client list, now or earlier in the process, narrow the run.
   l.tag_tests = {{tagset::kClients, "CLI:ClientID", kClients, "SELECTCLIENT", false, ""}};

@@ -103,7 +103,7 @@ ListingSpec ResponseSpec() {
   s.output.pdf_subject = "PrintResponseReport";
   s.output.pdf_keywords = "PrintResponseReport";
   s.view.joins = {{"CLIENT", "ClientIDKey"}, {"JOBTYPE", "JobTypeIDKey"}};
-  s.criteria = Criteria();
+  l.criteria = Criteria();
   // A difference is asked of rated jobs only: one without either date has none.
   l.filters = {
       {std::string(filter_id::k5IfFilter),

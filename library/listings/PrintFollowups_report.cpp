@@ -78,7 +78,7 @@ ListingSpec FollowupSpec() {
       UserLookup(4, kFollowupBy, kFollowupByLookup, "LOC:FollowupBy", std::string(filter_id::k5IfFilter),
                  "QTE:FollowupBy = LOC:FollowupBy"),
   };
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"JOBTYPE", "CONTACT", "DEFAULTS"};
   using V = ListingVariable;

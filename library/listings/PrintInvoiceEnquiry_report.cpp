@@ -48,7 +48,7 @@ ListingSpec EnquirySpec() {
   c.range_from = "LOC:Starting";
   c.range_to = "LOC:Ending";
   c.fixed_filter = "ITM:Type = 'SI' AND ITM:Export = 1";
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   UnattendedProfile u = EnquiryProfile("reports/invoices", "invoiceenquiry_");
   u.fixed = {{"LOC:ReportTotal", 0}};
   l.unattended = std::move(u);

@@ -63,7 +63,7 @@ ListingSpec EnquirySpec() {
   };
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:DateIn");
   c.query = EnquiryQuery("PRINTJOBTYPEENQUIRY", 151, Definitions(), kQuery, kResetQuery);
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   l.filters = {{filter_id::k4IfFilter, "ORD:JobType <> ''", "LOC:IncludeNoJobType", "", "0", false}};
   l.tag_list = TagListSpec{
       kList,

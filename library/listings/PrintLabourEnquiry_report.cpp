@@ -85,7 +85,7 @@ ListingSpec EnquirySpec() {
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:Date");
   c.fixed_filter = "ENT:Type = LOC:Type AND ENT:Extra = 0";
   c.query = EnquiryQuery("LABOURQUERY", 255, Definitions(), kQuery, kResetQuery);
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   l.filters = {{filter_id::k2MethodFilter, "ENT:Method = LOC:Method", "LOC:Method", "Both", "", true}};
   l.table_items = TableItemButton{kLabour, "L"};
   // The operator's name for the "Operator" groups: an entry whose operator

@@ -111,7 +111,7 @@ ListingSpec EnquirySpec() {
   s = EnquiryDefaults("PrintOrderEnquiry", "ORDERS", "ORD", "Order_enquiry", {18, 0, 1, 132, 128, 115});
   s.previewer.col_correction = 500;
   s.previewer.row_correction = 10;
-  s.criteria = Criteria();
+  l.criteria = Criteria();
   UnattendedProfile u = EnquiryProfile("reports/orders", "orderenquiry_");
   // One plain listing in the first sort: no groups, no summary, no dead jobs.
   u.fixed = {{"LOC:Dead", 0}, {"LOC:Subtotal", 0}, {"LOC:Summary", 0}};

@@ -44,7 +44,7 @@ ListingSpec OutcomesSpec() {
   FrameSpec& s = l.frame;
   s.output.pdf_title = "Estimate outcomes";
   s.output.pdf_keywords = "Estimate outcomes";
-  s.criteria->fixed_filter = "QTE:Status = 'Lost' AND QTE:ClientID <> 0";
+  l.criteria->fixed_filter = "QTE:Status = 'Lost' AND QTE:ClientID <> 0";
   l.counting_pass = true;
   // The estimate's own result code, for its description.
   s.view.joins.push_back(ViewJoin{"RESULTS", "CodeKey", {"QTE:Result"}}.ToOne());

@@ -76,7 +76,7 @@ ListingSpec EnquirySpec() {
   c.fixed_filter = "ITM:Type = 'PO' AND HDR:Type = 'PO'";
   static const std::vector<dict::DefinitionFile> kOffered = {{"ITEMS", {"ITM:CompanyNo", "ITM:ClientID"}}};
   c.query = EnquiryQuery("PORDERQUERY", 101, dict::QueryDefinitions(kOffered), kQuery, kResetQuery);
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   l.filters = {
       {filter_id::k2SubtypeFilter, "ITM:Subtype = LOC:Subtype", "LOC:Subtype", "All", "", true},
       // A group narrows material lines only; a subcategory material and

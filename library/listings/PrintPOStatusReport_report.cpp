@@ -143,7 +143,7 @@ ListingSpec StatusSpec() {
   // the owner's name heads the "Owner" groups.
   s.view.joins = {ViewJoin{"CLIENT", "ClientIDKey", {"HDR:ClientID"}}.ToOne(),
                   ViewJoin{"USERALIAS", "UserKey", {"HDR:User"}}.ToOne()};
-  s.criteria = Criteria();
+  l.criteria = Criteria();
   // Suppliers narrow the run once their list has closed with tags in this call.
   l.tag_tests = {{tagset::kSuppliers, "HDR:SupplierID", kSuppliers, "SELECTSUPPLIER", true, ""}};
   l.relate_files = {"CLIENT", "USERALIAS"};

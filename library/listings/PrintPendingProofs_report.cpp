@@ -46,7 +46,7 @@ ListingSpec ProofsSpec() {
   s.previewer.col_correction = 500;
   s.previewer.row_correction = 10;
   s.view.joins = {ViewJoin{"HEADER", "HeaderIDKey", {"ITM:HeaderID"}}.ToOne()};
-  s.criteria = Criteria();
+  l.criteria = Criteria();
   l.use_files = {"HEADER", "ORDERS", "TABTEXT", "SPECTEXT"};
   using V = ListingVariable;
   l.variables = {V::Byte("LOC:Subtotal", "0")};

@@ -44,7 +44,7 @@ ListingSpec PendingSpec() {
   s.previewer.page_text = "Page ###";
   s.previewer.connector_text = "of";
   s.previewer.restore_help = "Tolvan.hlp";
-  s.criteria = Criteria();
+  l.criteria = Criteria();
   l.filters = {{std::string(filter_id::k2IfFilter), "ORD:Approved", "LOC:ApprovedOnly", "", "1"}};
   l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}};
   using V = ListingVariable;

@@ -113,7 +113,7 @@ ListingSpec ProductionSpec() {
   s.previewer.connector_text = "of";
   // A line per section; a job without sections still prints one line.
   s.view.joins = {{"LAYERS", "OrderIDKey"}, ViewJoin{"DEPT", "DeptIDKey"}.ToOne()};
-  s.criteria = Criteria();
+  l.criteria = Criteria();
   l.relate_files = {"CLIENT", "DEFAULTS", "USERALIAS"};
   l.use_files = {"ORDERITEMS", "CONTACT", "SPECTEXT", "QUOTES",    "DEPT",
                  "MACHINE",    "JOBTYPE", "LAYERS",   "ORDERALIAS"};

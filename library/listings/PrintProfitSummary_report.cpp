@@ -80,7 +80,7 @@ ListingSpec ProfitSummarySpec() {
   static const std::vector<dict::DefinitionFile> kOffered = {
       {"ORDERS", {"ORD:CompanyNo"}}, {"CLIENT", {}}, {"JOBTYPE", {}}, {"SPECTEXT", {}}};
   c.query = EnquiryQuery("PRINTPROFITSUMMARY", 257, dict::QueryDefinitions(kOffered), kQuery, kReset);
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   // Only jobs that carry an actual cost, unless the user takes in the others.
   l.filters = {FilterOn(filter_id::k2RuntimeFilter, "ORD:ActualCost <> 0", "LOC:IncludeUncosted", "", "0")};
   l.relate_files = {"CLIENT", "QUOTES"};

@@ -122,7 +122,7 @@ ListingSpec EnquirySpec() {
   s.output.pdf_title = "Estimate enquiry";
   s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Estimate enquiry";
-  s.criteria = Criteria();
+  l.criteria = Criteria();
   l.frame.view.joins = {{"CLIENT", "ClientIDKey"}};
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"SPECTEXT", "JOBTYPE", "CONTACT", "SECTIONS", "WORKINGS", "QUOTEALIAS"};

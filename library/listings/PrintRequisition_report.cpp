@@ -377,7 +377,7 @@ ListingSpec RequisitionSpec() {
   c.calendars.push_back({kRequiredByCalendar, kRequiredBy, "LOC:RequiredBy"});
   c.fixed_filter = "UPPER(ORDI:Type) = 'M' AND ORD:Status = 'Active'";
   c.query = RequisitionQuery();
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   // A required-by date of 0 sets no limit.
   l.filters = {{std::string(filter_id::k6IfFilter), "ORD:Required <= LOC:RequiredBy", "LOC:RequiredBy", "0",
                 "", false}};

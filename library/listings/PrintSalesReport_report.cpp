@@ -145,8 +145,8 @@ ListingSpec SalesSpec() {
                   ViewJoin{"SPECTEXT", "OrderIDKey", {"ITM:OrderID"}}.ToOne(),
                   ViewJoin{"ITEMALIAS", "ItemIDKey", {"ITM:ItemID"}}.ToOne(),
                   ViewJoin{"HEADERALIAS", "HeaderIDKey", {"ITM:HeaderID"}}.ToOne()};
-  s.criteria = Criteria();
-  s.criteria->start_caption = "&Print";
+  l.criteria = Criteria();
+  l.criteria->start_caption = "&Print";
   l.choices = {{kClientIdentifier, {"Name", "Code", "Both"}}};
   // The invoice lines of the range, newest first, each tagged on its own.
   l.tag_list = TagListSpec{kList,

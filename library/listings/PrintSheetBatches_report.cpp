@@ -33,7 +33,7 @@ ListingSpec BatchSpec() {
   s.view.joins = {InnerJoin("HEADER", "HeaderIDKey", {"TF_:Ptr"})};
   CriteriaSpec c;
   c.start_button = kStart;
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   l.needs_tags = tagset::kSheetBatches;
   l.counting_pass = true;
   l.relate_files = {"TAGFILE_", "ENTRIES"};

@@ -137,7 +137,7 @@ ListingSpec EnquirySpec(const ShopFloorEnquiry& e) {
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:StartDate");
   c.fixed_filter = kListed;
   c.query = EnquiryQuery(e.query_name, 151, Definitions(e), kQuery, kResetQuery);
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   l.filters = {{filter_id::k3TypeFilter, "ENT:Type = LOC:EntryType", "LOC:EntryType", "All", "", true}};
   if (!e.by_department)
     l.filters.push_back(

@@ -149,7 +149,7 @@ ListingSpec StatusSpec() {
                   {"CLIENT", "ClientIDKey"},
                   ViewJoin{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}}.ToOne(),
                   ViewJoin{"USERALIAS", "UserKey", {"ORD:Rep"}}.ToOne()};
-  s.criteria = Criteria();
+  l.criteria = Criteria();
   l.filters = {
       FilterOn(filter_id::k6OverdueFilter, "ORD:Required <= LOC:OverdueBy", "LOC:OverdueOnly", "", "1")};
   l.composed = {{"LOC:ClientLabel", {"ORD:Code", "CLI:Name"}}};

@@ -139,7 +139,7 @@ ListingSpec ByClientSpec() {
                UserLookup(2, kOperator, kOperatorLookup, "LOC:Operator",
                           std::string(filter_id::k3OperatorFilter), "STA:Operator = LOC:Operator")};
   c.query = EnquiryQuery("STOCKACTIVITYBYCLIENT", 101, Definitions(), kQuery, kReset);
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   l.filters = {
       FilterOn(filter_id::k3LocationFilter, "MTL:Location = LOC:Location", "LOC:Location"),
       FilterOn(filter_id::k3GroupFilter, "MTL:Group = LOC:Group", "LOC:Group"),

@@ -127,7 +127,7 @@ ListingSpec ActivitySpec() {
   c.lookups = {UserLookup(3, kOperator, kOperatorLookup, "LOC:Operator",
                           std::string(filter_id::k3OperatorFilter), "STA:Operator = LOC:Operator")};
   c.query = EnquiryQuery("STOCKACTIVITY", 101, stock_reports::ActivityQueryDefinitions(), kQuery, kReset);
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   l.filters = {
       stock_reports::StockTypeFilter(),
       FilterOn(filter_id::k3LocationFilter, "MTL:Location = LOC:Location", "LOC:Location"),

@@ -89,7 +89,7 @@ ListingSpec AllocationsSpec() {
   // An allocation typed in lower case is an allocation all the same.
   c.fixed_filter = "MTL:Stock = 1 AND UPPER(STA:Type) = 'SA'";
   c.query = EnquiryQuery("STOCKACTIVITY", 101, stock_reports::ActivityQueryDefinitions(), kQuery, kReset);
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   l.filters = {
       stock_reports::StockTypeFilter(),
       FilterOn(filter_id::k3LocationFilter, "MTL:Location = LOC:Location", "LOC:Location"),

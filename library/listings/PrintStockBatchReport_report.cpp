@@ -54,7 +54,7 @@ ListingSpec BatchSpec() {
   CriteriaSpec c;
   c.start_button = kStart;
   c.total_band = 50;
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   l.relate_files = {"LISTOPTIONS", "TAGFILE_", "USERALIAS"};
   l.use_files = {"DEFAULTS", "STOCKACTIVITY", "STOCKHEADER", "MATERIAL", "SUPPLIER", "ORDERS"};
   using V = ListingVariable;

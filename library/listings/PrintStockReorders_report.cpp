@@ -81,7 +81,7 @@ ListingSpec ReorderSpec() {
   c.fixed_filter = "MTL:Stock = 1";
   c.options = {{"UseProjected", "LOC:UseProjected", "", "0"}, {"NoReOrder", "LOC:NoReOrder", "", "1"}};
   c.query = stock_reports::StockQuery(kQuery, kReset, false);
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   l.filters = {stock_reports::StockTypeFilter()};
   l.tag_tests = {{tagset::kMaterials, "MTL:MaterialID", 0, "", false, ""}};
   l.table_items = TableItemButton{kStock, "M"};

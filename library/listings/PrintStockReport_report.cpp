@@ -69,7 +69,7 @@ ListingSpec StockListSpec() {
   c.lookups = {{1, kSupplier, kSupplierLookup, "LOC:Supplier", "SELECTSUPPLIER", "SUPPLIER", "CodeKey",
                 "SUP:Code", std::string(filter_id::k2IfFilter), "MTL:Supplier = LOC:Supplier"}};
   c.query = stock_reports::StockQuery(kQuery, kReset, false);
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   ListingFilter type = stock_reports::StockTypeFilter();
   type.id = std::string(filter_id::k5IfFilter);
   l.filters = {

@@ -80,7 +80,7 @@ ListingSpec ValuationSpec() {
   c.lookups = {{1, kSupplier, kSupplierLookup, "LOC:Supplier", "SELECTSUPPLIER", "SUPPLIER", "CodeKey",
                 "SUP:Code", std::string(filter_id::k3IfFilter), "MTL:Supplier = LOC:Supplier"}};
   c.query = stock_reports::StockQuery(kQuery, kReset, true);
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   l.filters = {
       stock_reports::StockTypeFilter(),
       FilterOn(filter_id::k4IfFilter, "MTL:Group = LOC:Group", "LOC:Group"),

@@ -150,7 +150,7 @@ ListingSpec EnquirySpec(const SupplyEnquiry& e) {
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:Date");
   c.fixed_filter = "ENT:Type = LOC:Type AND ENT:Extra = 0";
   c.query = EnquiryQuery(e.query_name, 151, Definitions(e), kQuery, kResetQuery);
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   if (!e.job_entry)
     l.filters = {{filter_id::k4IfFilter, "ENT:Order = LOC:JobNo", "LOC:JobNo", "0", "", false}};
   if (e.fsc) l.filters.push_back({filter_id::k3FSCFilter, "MTL:FSCRef <> ''", "LOC:FSCOnly", "", "1", false});

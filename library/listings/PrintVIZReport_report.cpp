@@ -104,7 +104,7 @@ ListingSpec VizSpec() {
   c.sorts = {UngroupedSort("Type", "+ENT:Type,+ENT:Date,+ENT:StartTime,+ENT:EntryID")};
   c.options = {{"AttendanceData", "LOC:AttendanceData", "", "1"}};
   c.fixed_filter = "ENT:Active = 0";
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   // The operator is a bound name: nothing typed or passed becomes filter text.
   l.filters = {FilterOn(filter_id::k2OperatorFilter, "ENT:Method = 'VIZ' AND ENT:Operator = LOC:Operator",
                         "LOC:Operator"),

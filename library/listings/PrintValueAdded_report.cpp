@@ -73,7 +73,7 @@ ListingSpec ValueAddedSpec() {
   };
   // Only jobs that carry an actual cost.
   c.fixed_filter = "ORD:ActualCost <> 0";
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}};
   l.relate_files = {"CLIENT", "QUOTES", "USERALIAS"};
   l.use_files = {"JOBTYPE"};

@@ -116,7 +116,7 @@ ListingSpec DetailSpec(std::uint8_t keep_tags) {
   static const std::vector<dict::DefinitionFile> kOffered = {
       {"ORDERS", {"ORD:CompanyNo"}}, {"CLIENT", {}}, {"QUOTES", {}}, {"SPECTEXT", {}}};
   c.query = EnquiryQuery("VARIANCEQUERY", 101, dict::QueryDefinitions(kOffered), kQuery, kResetQuery);
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   // The window's job list: the current company's costed jobs from an
   // estimate in the window's range, by intake or (un-approved jobs left
   // out) by approval, newest intake first or in the approval order. The

@@ -46,7 +46,7 @@ ListingSpec VarianceSpec() {
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:ApprovedOn");
   // Costed jobs that came from an estimate; the same text on every back end.
   c.fixed_filter = "ORD:ActualCost > 0 AND ORD:QuoteID <> 0";
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}};
   l.relate_files = {"QUOTES"};
   using V = ListingVariable;

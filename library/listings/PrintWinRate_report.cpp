@@ -40,7 +40,7 @@ ListingSpec WinRateSpec() {
   s.previewer.report_title = "PrintHitRate";
   s.output.pdf_title = "Estimate win-rate";
   s.output.pdf_keywords = "Estimate win-rate";
-  s.criteria->fixed_filter = "QTE:QuoteType = 'Quote' AND QTE:Status <> 'Incomplete'";
+  l.criteria->fixed_filter = "QTE:QuoteType = 'Quote' AND QTE:Status <> 'Incomplete'";
   ListingFilter won;
   won.id = std::string(filter_id::k2StatusFilter);
   won.text = "QTE:Status = 'Won'";

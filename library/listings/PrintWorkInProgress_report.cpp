@@ -90,7 +90,7 @@ ListingSpec WipSpec() {
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintWorkInProgress", "ORDERS", "ORD", "WIP_report", {18, 0, 1, 128, 128, 114});
   s.view.joins = {{"CLIENT", "ClientIDKey"}, ViewJoin{"USERALIAS", "UserKey", {"ORD:Rep"}}.ToOne()};
-  s.criteria = Criteria();
+  l.criteria = Criteria();
   l.filters = {FilterOn(filter_id::k4CostedFilter, "ORD:Costed = 1", "LOC:CostedOnly", "", "1")};
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"ORDERALIAS", "SPECTEXT", "ENTRIES", "COSTING"};

@@ -47,7 +47,7 @@ ListingSpec AccountSpec(std::string procedure, std::string type_name, std::strin
   s.output.pdf_title = "KQ Report";
   s.output.pdf_author = "report";
   s.output.pdf_keywords = procedure;
-  s.criteria = std::move(criteria);
+  l.criteria = std::move(criteria);
   l.takes_handed_query = true;
   using V = ListingVariable;
   l.variables = {

@@ -1,11 +1,12 @@
-// The criteria window of the listings (see criteria.h).
+// The criteria window of the listings (see criteria.h): its tables' rows,
+// and the listing frame's hooks that run it.
 #include "library/listings/criteria.h"
 
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/previewer_setup.h"
-#include "library/framework/report_frame.h"
 #include "library/framework/tag_sets.h"
+#include "library/listings/listing_frame.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/services.h"
@@ -95,39 +96,41 @@ std::string DateRangeFilter(std::string_view field, std::int32_t first, std::int
          std::to_string(static_cast<std::int64_t>(last) + 1);
 }
 
-void ReportFrame::LoadCriteria() {
+void ListingFrame::LoadCriteria() {
   const std::string file(dict::GLO::LocalINIFile.view());
-  for (const auto& o : spec_.criteria->options) {
+  for (const auto& o : criteria_->options) {
     FieldRef ref = Local(o.use);
     if (ref.valid()) ref.Set(Value(IniTextToLong(GetIni(spec_.procedure, o.key, o.initial, file))));
   }
 }
 
-void ReportFrame::SaveCriteria() {
+void ListingFrame::SaveCriteria() {
   const std::string file(dict::GLO::LocalINIFile.view());
   if (progress_) progress_->Update();
-  for (const auto& o : spec_.criteria->options) {
+  for (const auto& o : criteria_->options) {
     FieldRef ref = Local(o.use);
     if (ref.valid()) PutIni(spec_.procedure, o.key, Value(ref.Get().ToLong()), file);
   }
 }
 
-void ReportFrame::FillSortChoices() {
+void ListingFrame::FillSortChoices() {
   sort_rows_.clear();
-  for (const auto& row : spec_.criteria->sorts)
+  for (const auto& row : criteria_->sorts)
     sort_rows_.push_back(ModuleTranslator().TranslateString(row.caption));
 }
 
-const SortRow* ReportFrame::ChosenSort() const {
-  const auto& c = *spec_.criteria;
+const SortRow* ListingFrame::ChosenSort() const {
+  if (!criteria_) return nullptr;
+  const auto& c = *criteria_;
   if (c.sorts.empty()) return nullptr;
   std::int64_t pick = progress_ ? progress_->Prop(c.sort_list, ui::prop::Selected).ToLong() : 1;
   if (pick < 1 || pick > static_cast<std::int64_t>(c.sorts.size())) pick = 1;
   return &c.sorts[static_cast<std::size_t>(pick - 1)];
 }
 
-void ReportFrame::CriteriaInit() {
-  const auto& c = *spec_.criteria;
+void ListingFrame::WindowSetUp() {
+  if (!criteria_) return;
+  const auto& c = *criteria_;
   ui::Window& w = *progress_;
   for (const auto& [label, ref] : locals_) w.Bind(label, ref);
   LoadCriteria();
@@ -147,21 +150,19 @@ void ReportFrame::CriteriaInit() {
   }
   // Paused until the start button is pressed.
   if (c.starts_paused) {
-    paused_timer_ = w.Timer();
-    w.SetTimer(0);
+    HoldTimer();
     if (c.start_button) w.SetProp(c.start_button, ui::prop::Text, Value(c.start_caption));
-    paused_ = 1;
   }
   w.Display();
   opened_caption_ = w.Caption();
   CriteriaReady();
 }
 
-void ReportFrame::CriteriaAsk() {
+void ListingFrame::WindowAsks() {
   if (query_ && progress_) query_->Prepare(*progress_);
 }
 
-bool ReportFrame::LookUp(const LookupRow& row, bool from_entry) {
+bool ListingFrame::LookUp(const LookupRow& row, bool from_entry) {
   ui::Window& w = *progress_;
   FieldRef entry = Local(row.use);
   if (!entry.valid()) return true;
@@ -184,10 +185,11 @@ bool ReportFrame::LookUp(const LookupRow& row, bool from_entry) {
   return !from_entry;
 }
 
-int ReportFrame::CriteriaRun(int number, int request) {
+int ListingFrame::RunPicker(int number, int request) {
+  if (!criteria_) return ReportFrame::RunPicker(number, request);
   window_.WindowManager::Run(number, request);
   if (window_.Request == request::View) return response::Cancelled;
-  for (const auto& row : spec_.criteria->lookups) {
+  for (const auto& row : criteria_->lookups) {
     if (row.number != number) continue;
     dict::GlobalRequest = request;
     shell::RunSelectList(row.picker, row.variant);
@@ -196,12 +198,13 @@ int ReportFrame::CriteriaRun(int number, int request) {
   return response::Cancelled;
 }
 
-int ReportFrame::CriteriaAccepted() {
-  const auto& c = *spec_.criteria;
+int ListingFrame::TakeAccepted() {
+  if (!criteria_) return ReportFrame::TakeAccepted();
+  const auto& c = *criteria_;
   ui::Window& w = *progress_;
   const int field = window_.Field();
   if (field == c.start_button && c.start_button) {
-    if (paused_ && StartRefused()) return lvl::Benign;
+    if (Paused() && StartRefused()) return lvl::Benign;
     TogglePause(field);
     StartPressed();
     return lvl::Benign;
@@ -274,8 +277,9 @@ int ReportFrame::CriteriaAccepted() {
   return level;
 }
 
-void ReportFrame::CriteriaApplyFilter() {
-  const auto& c = *spec_.criteria;
+void ListingFrame::ApplyWindowFilters() {
+  if (!criteria_) return;
+  const auto& c = *criteria_;
   for (const auto& row : c.lookups) {
     FieldRef entry = Local(row.use);
     const bool set = entry.valid() && !Trim(entry.Get().ToString()).empty();
@@ -307,9 +311,13 @@ void ReportFrame::CriteriaApplyFilter() {
   refs_.job_type_field = c.job_type_field.empty() ? FieldRef{} : dict::FindFieldRef(c.job_type_field);
   refs_.job_types = c.job_type_set != 0 && refs_.job_type_field.valid() && Local(c.job_type_count).valid() &&
                     Local(c.job_type_count).Get().ToLong() > 0;
+  // A criteria window tags while it waits: the tagged-only mode is
+  // decided when the run starts, not when the window opens.
+  DecideTaggedOnly();
 }
 
-int ReportFrame::CriteriaValidate(int verdict) {
+int ListingFrame::FinalVerdict(int verdict) {
+  if (!criteria_) return verdict;
   const auto& r = refs_;
   if (r.any_box && r.option_field.valid()) {
     const std::string value = Upper(Trim(r.option_field.Get().ToString()));
@@ -318,14 +326,15 @@ int ReportFrame::CriteriaValidate(int verdict) {
   }
   if (r.job_types) {
     auto id = static_cast<std::int32_t>(r.job_type_field.Get().ToLong());
-    if (dict::GetTag_PtrM(spec_.criteria->job_type_set, id) == 0) return classlib::record::Filtered;
+    if (dict::GetTag_PtrM(criteria_->job_type_set, id) == 0) return classlib::record::Filtered;
   }
   if (query_ && process_.View()) return query_->ValidateRecord(verdict, *process_.View());
   return verdict;
 }
 
-void ReportFrame::CriteriaOpenReport() {
-  const auto& c = *spec_.criteria;
+void ListingFrame::PrepareReport() {
+  if (!criteria_) return;
+  const auto& c = *criteria_;
   report::Report& report = *report_;
   const SortRow* sort = ChosenSort();
   process_.ClearOrder();
@@ -378,7 +387,8 @@ void ReportFrame::CriteriaOpenReport() {
   }
 }
 
-void ReportFrame::CriteriaRecord() {
+void ListingFrame::CriteriaRecord() {
+  if (!criteria_) return;
   const auto& r = refs_;
   if (!r.group_label.valid()) return;
   if (!r.label_source.valid()) {
@@ -390,8 +400,9 @@ void ReportFrame::CriteriaRecord() {
                                                   : std::string(Trim(Format(v, r.label_picture)))));
 }
 
-void ReportFrame::CriteriaEnd() {
-  const auto& c = *spec_.criteria;
+void ListingFrame::RecordsDone() {
+  if (!criteria_) return;
+  const auto& c = *criteria_;
   if (c.total_with_subtotals &&
       !(Local(c.subtotals_use).valid() && Local(c.subtotals_use).Get().ToLong() != 0))
     return;

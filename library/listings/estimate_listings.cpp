@@ -54,7 +54,7 @@ ListingSpec Spec(const std::string& procedure, const std::string& spreadsheet_st
       JobTypeLookup(4, kJobType, kJobTypeLookup, std::string(filter_id::k5IfFilter),
                     "QTE:JobType = LOC:JobType"),
   };
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"JOBTYPE", "ORDERS"};
   using V = ListingVariable;

@@ -33,9 +33,9 @@ ListingSpec WithDepartment(ListingSpec spec) {
   return spec;
 }
 
-LookupRow DepartmentRow(const FrameSpec& spec) {
-  if (spec.criteria)
-    for (const auto& row : spec.criteria->lookups)
+LookupRow DepartmentRow(const CriteriaSpec* criteria) {
+  if (criteria)
+    for (const auto& row : criteria->lookups)
       if (row.use == "LOC:Dept") return row;
   return {};
 }
@@ -55,7 +55,7 @@ bool PartDelivered() {
 
 DepartmentListing::DepartmentListing(ListingSpec spec, std::string caption)
     : ListingFrame(WithDepartment(std::move(spec)), {}),
-      row_(DepartmentRow(Spec())),
+      row_(DepartmentRow(Criteria())),
       caption_(std::move(caption)) {}
 
 void DepartmentListing::CriteriaButton(int field) {

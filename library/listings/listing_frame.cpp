@@ -256,14 +256,14 @@ namespace {
 // The frame's spec with each composed header's fields added to the reads of
 // the sorts it heads, and without the total band an unattended run leaves out.
 FrameSpec PreparedFrame(ListingSpec& spec, std::string_view request) {
-  if (spec.frame.criteria) {
-    for (auto& sort : spec.frame.criteria->sorts)
+  if (spec.criteria) {
+    for (auto& sort : spec.criteria->sorts)
       for (const auto& c : spec.composed)
         if (sort.label == c.use)
           sort.label_reads.insert(sort.label_reads.end(), c.parts.begin(), c.parts.end());
     if (spec.interactive_total && spec.unattended)
       if (auto group = RequestFromBytes(request); group && group->AUTOMATED == 1)
-        spec.frame.criteria->total_band = 0;
+        spec.criteria->total_band = 0;
   }
   return std::move(spec.frame);
 }
@@ -272,6 +272,7 @@ FrameSpec PreparedFrame(ListingSpec& spec, std::string_view request) {
 
 ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
     : ReportFrame(PreparedFrame(spec, request)),
+      criteria_(std::move(spec.criteria)),
       filters_(std::move(spec.filters)),
       table_items_(std::move(spec.table_items)),
       profile_(std::move(spec.unattended)),
@@ -322,7 +323,7 @@ void ListingFrame::DeclareFrameVariables(ListingSpec& spec) {
   };
   // The frame's part of the spec is the base's by now.
   const FrameSpec& frame = Spec();
-  if (const auto& c = frame.criteria) {
+  if (const auto& c = criteria_) {
     declare(c->sort_use, ListingVariable::Padded(c->sort_use, 20));
     declare(c->subtotals_use, ListingVariable::Byte(c->subtotals_use, "1"));
     declare(c->summary_use, ListingVariable::Byte(c->summary_use));
@@ -362,6 +363,11 @@ std::string ListingFrame::Run() {
 }
 
 int ListingFrame::BeforeFiles() {
+  if (criteria_ && criteria_->query) {
+    // The wizard's fields are loaded before the data files open.
+    query_ = std::make_unique<QueryStep>(*criteria_->query, spec_.procedure, &Errors());
+    query_->Start();
+  }
   counted_ = 0;
   if (needs_tags_ != 0 && dict::FstTag_PtrM(needs_tags_) == 0) {
     ui::Message("No tags found!  Aborting...");
@@ -383,6 +389,21 @@ int ListingFrame::BeforeFiles() {
     }
   }
   return ReportFrame::BeforeFiles();
+}
+
+std::vector<FieldRef> ListingFrame::FieldsTheRunReads() const {
+  std::vector<FieldRef> used = ReportFrame::FieldsTheRunReads();
+  if (!criteria_) return used;
+  if (!criteria_->job_type_field.empty())
+    if (FieldRef r = dict::FindFieldRef(criteria_->job_type_field); r.valid()) used.push_back(r);
+  if (const SortRow* sort = ChosenSort()) {
+    for (const std::string* label : {&sort->group_field, &sort->label})
+      if (!label->empty() && !Local(*label).valid())
+        if (FieldRef r = dict::FindFieldRef(*label); r.valid()) used.push_back(r);
+    for (const auto& label : sort->label_reads)
+      if (FieldRef r = dict::FindFieldRef(label); r.valid()) used.push_back(r);
+  }
+  return used;
 }
 
 void ListingFrame::CountRecord() {
@@ -420,6 +441,7 @@ void ListingFrame::PrintRecord() {
     c.target.Set(Value(std::move(text)));
   }
   RecordStep();
+  CriteriaRecord();
   ReportFrame::PrintRecord();
 }
 
@@ -464,8 +486,8 @@ int TagRequested(const RequestTag& t, const std::string& code) {
 }  // namespace
 
 void ListingFrame::CriteriaReady() {
-  if (ends_today_ && spec_.criteria)
-    if (FieldRef t = Local(spec_.criteria->range_to); t.valid()) t.Set(Value(std::int64_t{Today()}));
+  if (ends_today_ && criteria_)
+    if (FieldRef t = Local(criteria_->range_to); t.valid()) t.Set(Value(std::int64_t{Today()}));
   if (progress_)
     for (const auto& c : choices_) progress_->SetRows(c.control, c.rows);
   for (const auto& choice : enabling_) ApplyChoice(choice);
@@ -556,7 +578,7 @@ void ListingFrame::CriteriaReady() {
   path_ = *path;
   for (const auto& [use, value] : profile_->fixed)
     if (FieldRef ref = Local(use); ref.valid()) ref.Set(Value(value));
-  const auto& c = *spec_.criteria;
+  const auto& c = *criteria_;
   if (!profile_->job_type_field.empty() && c.job_type_set != 0) {
     const std::string code = RequestValue(request_, profile_->job_type_field).ToString();
     if (!code.empty()) {
@@ -651,7 +673,7 @@ int ListingFrame::ValidateOwn() {
   return RecordTest();
 }
 
-void ListingFrame::CriteriaKey(int keycode) {
+void ListingFrame::KeyAlerted(int keycode) {
   if (!tag_browse_) return;
   TagList& b = *tag_browse_;
   const int row = b.Selected();
@@ -672,6 +694,7 @@ void ListingFrame::RereadTagList() {
 }
 
 void ListingFrame::CloseEventOwn() {
+  if (criteria_ && !unattended_) SaveCriteria();
   if (tag_list_ && tag_list_->empty_on_close) dict::NEWTAG_PTRM(tag_list_->set);
 }
 
@@ -811,7 +834,7 @@ void ListingFrame::CriteriaButton(int field) {
 void ListingFrame::ApplyOwnFilters(classlib::ProcessClass& /*process*/) {
   // Headers the chosen sort does not show are not composed in this run.
   composing_.clear();
-  const SortRow* sort = spec_.criteria ? ChosenSort() : nullptr;
+  const SortRow* sort = ChosenSort();
   for (const auto& c : composed_) {
     if (!sort || sort->label != c.use) continue;
     Composing k{Local(c.use), {}, &c.separator};
@@ -826,7 +849,9 @@ void ListingFrame::ApplyOwnFilters(classlib::ProcessClass& /*process*/) {
 }
 
 void ListingFrame::TakeNoRecords() {
-  ReportFrame::TakeNoRecords();
+  // A criteria window leaves the empty run to the report manager, which
+  // ends it cancelled.
+  if (criteria_) EndWithoutRecords();
   if (!unattended_) return;
   // Nothing was written under the path, so nothing is removed: a file
   // already there is the caller's, not this run's.

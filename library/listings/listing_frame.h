@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "library/framework/output_request.h"
+#include "library/framework/query_step.h"
 #include "library/framework/report_frame.h"
 #include "library/framework/tag_sets.h"
+#include "library/listings/criteria.h"
 #include "library/listings/list_kinds.h"
 #include "modules/dictionary/window_resize.h"
 #include "platform/core/decimal.h"
@@ -267,6 +269,8 @@ struct TaggedSelection {
 
 struct ListingSpec {
   FrameSpec frame;
+  // The criteria window (its tables); none for a plain progress window.
+  std::optional<CriteriaSpec> criteria;
   std::vector<ListingFilter> filters;
   std::optional<TableItemButton> table_items;
   std::optional<UnattendedProfile> unattended;
@@ -411,10 +415,24 @@ class ListingFrame : public ReportFrame {
   // Whether every document the caller had tagged was copied.
   bool CopiedWholeSelection() const { return selection_copied_ == selection_tagged_; }
 
-  void CriteriaReady() override;
+  // The criteria window's tables; null for a plain progress window.
+  const CriteriaSpec* Criteria() const { return criteria_ ? &*criteria_ : nullptr; }
+  // The sort the criteria window has chosen; null when it offers none.
+  const SortRow* ChosenSort() const;
+
+  // --- what a procedure adds to its criteria window ---
+  // The criteria window is set up and about to ask.
+  virtual void CriteriaReady();
+  // A criteria-window control accepted that the frame's tables do not name.
+  virtual void CriteriaButton(int field);
+  // The start button pressed while the window waits: true keeps it waiting,
+  // for a criterion the run could not honour (the procedure has said which).
+  virtual bool StartRefused() { return false; }
+  // The start button was pressed: the run starts, pauses or restarts.
+  virtual void StartPressed() {}
+
   bool TakePages(const wmf::PageList& pages) override;
   void TakeNoRecords() override;
-  bool KeepsCriteria() const override { return !unattended_; }
   // The tagged selection is copied (a procedure's own step after it calls this).
   int InitOwn() override;
   // The listing's files.
@@ -429,8 +447,8 @@ class ListingFrame : public ReportFrame {
   int ValidateOwn() final;
   virtual int RecordTest() { return 0; }
   void ApplyOwnFilters(classlib::ProcessClass& process) override;
-  void CriteriaButton(int field) override;
-  void CriteriaKey(int keycode) override;
+  // The criteria are kept in the local INI file as the window closes (an
+  // unattended run keeps none).
   void CloseEventOwn() override;
   // The criteria window's tag list; null when the listing has none.
   TagList* Tags() { return tag_browse_.get(); }
@@ -474,7 +492,47 @@ class ListingFrame : public ReportFrame {
   bool CountsFirst() const final { return counting_pass_; }
   void CountRecord() final;
 
+  // The fields the run reads, with the chosen sort's group field and header
+  // source (whichever sort it is: a listing's own reads need not name every
+  // sort's) and the job type the criteria's tagged job types test.
+  std::vector<FieldRef> FieldsTheRunReads() const override;
+
  private:
+  // The criteria window (criteria.cpp): the frame's hooks, each nothing
+  // without criteria.
+  bool OrdersEachRun() const final { return criteria_.has_value(); }
+  void WindowSetUp() final;
+  void WindowAsks() final;
+  int TakeAccepted() final;
+  int RunPicker(int number, int request) final;
+  void KeyAlerted(int keycode) final;
+  void PrepareReport() final;
+  void ApplyWindowFilters() final;
+  int FinalVerdict(int verdict) final;
+  void RecordsDone() final;
+  // The group label of the record in the buffer.
+  void CriteriaRecord();
+  void LoadCriteria();
+  void SaveCriteria();
+  void FillSortChoices();
+  bool LookUp(const LookupRow& row, bool from_entry);
+  std::optional<CriteriaSpec> criteria_;
+  // The query step the criteria window offers; the wizard's fields are
+  // loaded before the data files open.
+  std::unique_ptr<QueryStep> query_;
+  std::string opened_caption_;  // the criteria window's caption as it opened
+  std::vector<std::string> sort_rows_;
+  // What the record tests and the record step read, resolved once per run.
+  struct CriteriaRefs {
+    FieldRef option_field;
+    std::vector<std::pair<FieldRef, std::string>> boxes;  // box, the value it admits
+    bool any_box = false;
+    FieldRef job_type_field;
+    bool job_types = false;
+    FieldRef group_label, label_source;
+    std::string label_picture;
+  } refs_;
+
   std::vector<ListingFilter> filters_;
   std::optional<TableItemButton> table_items_;
   std::optional<UnattendedProfile> profile_;

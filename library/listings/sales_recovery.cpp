@@ -43,7 +43,7 @@ ListingSpec Spec(const std::string& procedure) {
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:InvoiceDate");
   c.fixed_filter = "ORD:ActualCost <> 0";
   c.total_band = 50;
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   l.relate_files = {"QUOTES"};
   using V = ListingVariable;
   l.variables = {V::Date("LOC:Starting"), V::Date("LOC:Ending"), V::Long("LOC:InvoiceNumber")};

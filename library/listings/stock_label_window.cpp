@@ -37,7 +37,7 @@ ListingSpec StockLabelSpec(std::string procedure, std::vector<ViewJoin> joins,
   CriteriaSpec c;
   c.start_button = kPrint;
   c.options = {{"LabelOffset", "LOC:LabelOffset", ""}, {"NoLabels", "LOC:NoLabels", ""}};
-  s.criteria = std::move(c);
+  l.criteria = std::move(c);
   l.variables = {ListingVariable::Long("LOC:LabelOffset", "1"), ListingVariable::Long("LOC:NoLabels", "1")};
   l.tagged_selection = TaggedSelection{.keep_tags = true};
   return l;

@@ -198,6 +198,8 @@ class WizardFrame : public ReportFrame {
   std::vector<WizardAdjust> Adjustments() const;
   // The last value BuildWizardReport gives REPWIZSETPAPERSIZE.
   int PaperSizeValue() const;
+  // The query wizard's step: its filter and record test.
+  std::unique_ptr<QueryStep> query_;
 
  private:
   WizardSpec wspec_;

@@ -43,7 +43,7 @@ class PassProbe final : public ListingFrame {
     ListingSpec l = LabourSpec();
     CriteriaSpec c;
     c.starts_paused = false;
-    l.frame.criteria = std::move(c);
+    l.criteria = std::move(c);
     l.unattended = profile;
     return l;
   }
@@ -182,7 +182,7 @@ class RangeProbe final : public ListingFrame {
     c.range_field = "LBR:LabourID";
     c.range_from = "LOC:From";
     c.range_to = "LOC:To";
-    l.frame.criteria = std::move(c);
+    l.criteria = std::move(c);
     l.variables = {ListingVariable::Long("LOC:From"), ListingVariable::Long("LOC:To")};
     return l;
   }
