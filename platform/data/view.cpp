@@ -363,8 +363,26 @@ class Pushdown {
     return -1;
   }
 
+  // Whether the value of `n` is fixed while the view walks: it reads no
+  // field of the view's records (only literals and names bound elsewhere)
+  // and asks nothing of the clock.
+  bool Fixed(const expr::Node& n) const {
+    using expr::Op;
+    if (n.op == Op::Name) {
+      if (!n.binding || !n.binding->Alive()) return false;
+      return !n.binding->IsField() || (n.binding->Ref().valid() && !InRecords(n.binding->Ref().addr));
+    }
+    if (n.op == Op::Call && (n.fn == expr::Fn::Today || n.fn == expr::Fn::Clock || n.fn == expr::Fn::Age))
+      return false;
+    for (const auto& k : n.kids)
+      if (!Fixed(k)) return false;
+    return true;
+  }
+
   // A literal, or a bound name's value now when it reads nothing of the
-  // view's records (a procedure's variable, a parent row's field, a value).
+  // view's records (a procedure's variable, a parent row's field, a value),
+  // or an expression of such ("LOC:Ending + 1"), its value now: the row by
+  // row test would compute the same value for every row.
   std::optional<Value> Operand(const expr::Node& n) const {
     using expr::Op;
     switch (n.op) {
@@ -373,14 +391,16 @@ class Pushdown {
       case Op::Neg:
         if (n.kids.size() == 1 && n.kids[0].op == Op::Const && n.kids[0].constant.IsNumber())
           return expr::Negate(n.kids[0].constant);
-        return std::nullopt;
+        if (!Fixed(n)) return std::nullopt;
+        return expr::EvaluateNode(n);
       case Op::Name:
         if (!n.binding || !n.binding->Alive()) return std::nullopt;
         if (n.binding->IsField() && (!n.binding->Ref().valid() || InRecords(n.binding->Ref().addr)))
           return std::nullopt;
         return n.binding->Get();
       default:
-        return std::nullopt;
+        if (!Fixed(n)) return std::nullopt;
+        return expr::EvaluateNode(n);
     }
   }
 

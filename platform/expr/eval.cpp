@@ -324,6 +324,13 @@ bool Expression::Holds(Error* error) const {
   return !ev.failed && v.ToBool();
 }
 
+std::optional<Value> EvaluateNode(const Node& node) {
+  Evaluator ev;
+  Value v = ev.Eval(node);
+  if (ev.failed) return std::nullopt;
+  return v;
+}
+
 std::string EVALUATE(std::string_view text, Error* error) {
   auto e = Expression::Compile(text, Scope::Thread(), error);
   if (!e) return {};

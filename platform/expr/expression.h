@@ -78,6 +78,10 @@ class Expression {
   std::string text_;
 };
 
+// The value now of a part of a parsed tree (Expression::Root's kids), as
+// Expression::Evaluate gives it; a failure answers nothing.
+std::optional<Value> EvaluateNode(const Node& node);
+
 // EVALUATE: the text's value over the thread's bound names, as text. An
 // invalid text answers an empty text and fills `error`.
 std::string EVALUATE(std::string_view text, Error* error = nullptr);

@@ -110,6 +110,14 @@ const Case kCases[] = {
     {"PRT:Qty = LOC:Limit OR LOC:Limit = 0", 1},
     {"PRT:Grp = 1 AND LOC:Limit = 0", 2},
     {"NOT (LOC:Limit < 5) AND PRT:Grp = 3", 2},
+    // An expression of bound values alone is one value for every row: it is
+    // taken when the view opens, as a bound name is.
+    {"PRT:Qty < LOC:Limit + 1", 1},
+    {"LOC:Limit * 2 - 50 <= PRT:Qty AND PRT:Qty < -LOC:Limit", 2},
+    {"PRT:When < LOC:Limit + 80000 AND PRT:Price > LOC:Limit / 8", 2},
+    {"PRT:Code = CLIP(LOC:Code) OR PRT:Code = UPPER(LOC:Code) & 'x'", 1},
+    {"PRT:Qty > LOC:Limit + PRT:Grp", 0},
+    {"PRT:When < TODAY() + 1", 0},
     // Partly or not at all: the rest is evaluated in the process.
     {"PRT:Grp = 1 AND UPPER(PRT:Code) = 'ABC'", 1},
     {"PRT:Price < -0.005", 0},
@@ -315,11 +323,18 @@ TEST(FilterPushdown, ARangeAfterAFieldFixedByEqualityReadsOnlyItsRows) {
     const char* filter;
     bool range;  // the dates as a range of the view, not in the filter
     const char* type;
+    int last_read = 80020;  // the last date the key's bounds read (inclusive)
   };
+  // A criteria window's period: the upper end an expression of its variables.
+  std::int32_t from = 80010, to = 80020;
+  expr::BIND("LOC:Starting", FieldRef{&from, Kind::Long, 0, 0, 4});
+  expr::BIND("LOC:Ending", FieldRef{&to, Kind::Long, 0, 0, 4});
   const Case cases[] = {
       {"TypeKey", "LIN:Type = 'SI' AND LIN:Date >= 80010 AND LIN:Date <= 80020", false, "SI"},
       {"IdKey", "80020 >= LIN:Date AND 'SI ' = LIN:Type AND LIN:Date >= 80010", false, "SI"},
       {"IdKey", "LIN:Type = 'SC'", true, "SC"},
+      {"TypeDateKey", "LIN:Type = 'SI' AND LIN:Date => LOC:Starting AND LIN:Date < LOC:Ending + 1", false,
+       "SI", 80021},
   };
   for (auto& d : drivers) {
     const char* name = &d == &drivers[0] ? "embedded" : "server";
@@ -342,9 +357,9 @@ TEST(FilterPushdown, ARangeAfterAFieldFixedByEqualityReadsOnlyItsRows) {
       std::vector<bool> admits(lines.size() + 1, false);
       std::int64_t within = 0;
       for (const auto& l : lines) {
-        if (l.date < 80010 || l.date > 80020) continue;
+        if (l.date < 80010 || l.date > c.last_read) continue;
         std::string t = l.type.substr(0, l.type.find_last_not_of(' ') + 1);
-        admits[static_cast<std::size_t>(l.id)] = t == c.type;
+        admits[static_cast<std::size_t>(l.id)] = t == c.type && l.date <= 80020;
         for (auto& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         within += t == c.type;
       }
@@ -373,14 +388,15 @@ TEST(FilterPushdown, ARangeAfterAFieldFixedByEqualityReadsOnlyItsRows) {
         while (v.Next()) got.push_back(d.file->Field("Id").Get().ToLong());
         EXPECT_FALSE(v.Failed()) << v.LastError();
         EXPECT_EQ(got, expected) << (push ? "conditions in SQL" : "tested here");
-        // Tested here, the rows read are those within the bounds alone.
-        if (!push) {
-          EXPECT_EQ(v.RowsRead(), within);
-        }
+        // Tested here, the rows read are those within the bounds alone; in
+        // SQL, the rows taken alone.
+        EXPECT_EQ(v.RowsRead(), push ? static_cast<std::int64_t>(expected.size()) : within);
       }
     }
     d.file.reset();
   }
+  expr::UNBIND("LOC:Starting");
+  expr::UNBIND("LOC:Ending");
   if (!no_server.empty()) GTEST_SKIP() << "embedded database only: " << no_server;
 }
 
