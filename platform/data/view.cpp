@@ -66,7 +66,9 @@ struct View::Node {
   // The entry `unpacked` holds, while it is in `found`: rows in a listing's
   // order link to the same record many times running.
   const Found* unpacked_from = nullptr;
-  static constexpr std::size_t kMaxFound = 4096;
+  // Few enough that a run over years of rows holds what a run over one does:
+  // the file's own row cache answers the records let go here.
+  static constexpr std::size_t kMaxFound = 1024;
 };
 
 struct View::CompiledFilter {
