@@ -34,7 +34,9 @@ class Schema;
 
 class RowCache {
  public:
-  static constexpr std::size_t kDefaultBudget = std::size_t{4} << 20;
+  // A listing over years of rows fills it as one over a month does; a run of
+  // documents raises it for its own rows (RowCacheHold).
+  static constexpr std::size_t kDefaultBudget = std::size_t{1} << 20;
 
   RowCache() = default;
   RowCache(const RowCache&) = delete;

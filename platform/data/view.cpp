@@ -11,7 +11,9 @@
 #include "platform/core/cp1252.h"
 #include "platform/core/numtext.h"
 #include "platform/data/convert.h"
+#include "platform/data/database.h"
 #include "platform/data/packed_image.h"
+#include "platform/data/row_cache.h"
 #include "platform/expr/ast.h"
 #include "platform/expr/compare.h"
 #include "platform/expr/text.h"
@@ -67,6 +69,11 @@ struct View::Node {
   // order link to the same record many times running.
   const Found* unpacked_from = nullptr;
   static constexpr std::size_t kMaxFound = 4096;
+  // Where the file's own row cache answers the whole records let go here,
+  // the memo keeps fewer: a run over years of rows holds what a run over one
+  // does. A server's rows have no such cache: each record let go is asked for
+  // again.
+  static constexpr std::size_t kMaxFoundCached = 1024;
 };
 
 struct View::CompiledFilter {
@@ -1024,7 +1031,9 @@ bool View::StartMember(int k) {
       Fail("Cannot read " + n.file->schema().file + ": " + st.message);
       return false;
     }
-    if (n.found.size() >= Node::kMaxFound) {
+    const RowCache* rows = n.file->shared_database() ? n.file->shared_database()->row_cache() : nullptr;
+    const bool cached = n.unique_fetch && !n.read && rows && rows->Enabled();
+    if (n.found.size() >= (cached ? Node::kMaxFoundCached : Node::kMaxFound)) {
       n.found.clear();
       n.unpacked_from = nullptr;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/row_cache.h"
 #include "platform/expr/quote.h"
 #include "tests/platform/data/view/view_fixture.h"
 
@@ -524,6 +525,32 @@ TEST_F(ViewTest, RowsLinkingToOneRecordEachGetItAsStored) {
   }
   v.Close();
   EXPECT_EQ(towns, (Ids{"York", "York", "York"}));
+}
+
+// More records joined in a run than the memo keeps: it lets them go and
+// finds them again, from the connection's row cache or from the database
+// (no cache, or one too small to hold them), each row with its own record.
+TEST_F(ViewTest, JoinedRecordsPastWhatTheRunKeepsComeBackRight) {
+  constexpr int kClients = 1500;
+  std::vector<std::string> towns;
+  for (int c = 0; c < kClients; ++c) towns.push_back("T" + std::to_string(c));
+  for (int c = 0; c < kClients; ++c) d.AddClient(100 + c, "C", towns[static_cast<std::size_t>(c)].c_str());
+  Ids want;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int c = 0; c < kClients; ++c) {
+      const int id = 10000 * (pass + 1) + c;
+      d.AddQuote({id, 1, "X", DateFromYmd(2024, 5, 1), 1, "Won", "1.00", 100 + c});
+      want.push_back(std::to_string(id) + ":" + towns[static_cast<std::size_t>(c)]);
+    }
+  RowCache* rows = d.db->row_cache();
+  ASSERT_NE(rows, nullptr);
+  for (std::size_t budget : {RowCache::kDefaultBudget, std::size_t{0}, std::size_t{300}}) {
+    rows->SetBudget(budget);
+    View v(*d.quotes);
+    ASSERT_EQ(v.Join(*d.clients, "CLI:ClientIDKey"), 1);
+    v.SetFilter("QTE:QuoteID >= 10000", "1 Ids");
+    EXPECT_EQ(Walk(v, "Town"), want) << budget;
+  }
 }
 
 // A narrowed view yields the same rows in the same order as a whole one, with
