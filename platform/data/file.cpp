@@ -1304,6 +1304,11 @@ Scan File::OpenScan(const ScanSpec& spec) {
       }
       sql += f.storage == Storage::Text ? TextSortExpr(*db_, f, t.upper) : column;
     } else {
+      // The first term as an expression, which no index gives in order:
+      // the table is read as stored and its rows sorted, rather than each
+      // row fetched by a seek in an index's order (a page read per row once
+      // the table outgrows the page cache). The order is the same.
+      if (&t == &spec.sort.front()) sql += '+';
       sql += column;
       if (f.storage == Storage::Text)
         sql += fmt::format(" COLLATE {}", t.upper ? kRecordUpperCollation : kRecordTextCollation);

@@ -343,6 +343,38 @@ TEST_F(FileTest, SortTermsOrderBeforeTheKeyAndLeaveTheRangeOnIt) {
   EXPECT_EQ(scan.status().code, Err::BadSchema);
 }
 
+// A sort whose first field leads an index of its own gives the same order as
+// any other: ties by the later terms, then the scan's key, then the row.
+TEST_F(FileTest, SortsByAnIndexedFieldKeepTheirTiesInOrder) {
+  auto& p = *part_;
+  p.Add(1, "b", 2);
+  p.Add(2, "a", 1);
+  p.Add(3, "B", 2);
+  p.Add(4, "c", 1);
+  p.Add(5, "a", 2);
+  p.Add(6, "a", 1);
+  const auto grp = static_cast<std::uint16_t>(schema_->FindField("Grp"));
+  const auto code = static_cast<std::uint16_t>(schema_->FindField("Code"));
+  struct Case {
+    std::vector<ScanSpec::SortTerm> sort;
+    std::vector<Value> low, high;
+    std::vector<int> ids;
+  };
+  const Case cases[] = {
+      {{{grp, false, false}}, {}, {}, {2, 4, 6, 1, 3, 5}},
+      {{{grp, true, false}}, {}, {}, {1, 3, 5, 2, 4, 6}},
+      {{{grp, false, false}, {code, false, false}}, {}, {}, {2, 6, 4, 3, 5, 1}},
+      {{{grp, false, false}, {code, false, false}}, {Value(3)}, {Value(6)}, {6, 4, 3, 5}},
+  };
+  for (const auto& c : cases) {
+    ScanSpec spec = ScanSpec::ByKey(schema_->PrimaryKey());
+    spec.sort = c.sort;
+    spec.low = c.low;
+    spec.high = c.high;
+    EXPECT_EQ(ScanIds(spec), c.ids);
+  }
+}
+
 // Dates and times sort in SQL as the day and time numbers their fields give:
 // none first, midnight (stored as 24:00) the earliest time, a time stored in
 // its short form equal to the long one (ties keep the key's order).
