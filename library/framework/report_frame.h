@@ -292,7 +292,7 @@ class ReportFrame {
 
   // --- what a family's window adds to the frame's (a listing's criteria) ---
   // Whether the family orders each run itself as the report opens; false:
-  // the record process takes the spec's key and order text in Init.
+  // the record process takes the frame's key and order text in Init.
   virtual bool OrdersEachRun() const { return false; }
   // Init has succeeded and set the window up, before it shows.
   virtual void WindowSetUp() {}
@@ -319,7 +319,7 @@ class ReportFrame {
   // before EndOfRecords.
   virtual void RecordsDone() {}
   // Steps those hooks build on.
-  // The run walks the records tagged in the spec's tag set when it holds
+  // The run walks the records tagged in the frame's tag set when it holds
   // any, decided now.
   void DecideTaggedOnly();
   // The view delivered no record to the window's criteria: the report

@@ -321,7 +321,7 @@ void ListingFrame::DeclareFrameVariables(ListingSpec& spec) {
       if (EqualsNoCase(v.label, label)) return;
     spec.variables.push_back(std::move(variable));
   };
-  // The frame's part of the spec is the base's by now.
+  // The frame's settings are the base's by now.
   const FrameSpec& frame = Spec();
   if (const auto& c = criteria_) {
     declare(c->sort_use, ListingVariable::Padded(c->sort_use, 20));
