@@ -76,7 +76,7 @@ void RemovePdfs(const Database& data) { fs::remove_all(data.dir / "documents" / 
 using Clock = std::chrono::steady_clock;
 
 // One call per job, the job in the buffer as the dispatcher leaves it.
-double CallEach(const Database& data) {
+double CallEach(const Database&) {
   const auto request = PdfRequest();
   const auto start = Clock::now();
   for (int n = 0; n < kJobs; ++n) {

@@ -39,7 +39,7 @@ struct DocumentKindRow {
   DocumentWebTask web{};
   std::string_view pdf_title_field{}, pdf_title{}, pdf_subject{};
   // When a sent document carries its own attachment records: whatever
-  // ATTACHMENTS says, unless the kind's Part ties them to it.
+  // ATTACHMENTS says, unless the kind ties them to it.
   OwnAttachments own_attachments = OwnAttachments::Always;
   // The title the PDF twin's previewer writes into its PDF's information
   // (the printed twin's is that of a plain report under its procedure's

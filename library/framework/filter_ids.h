@@ -12,7 +12,7 @@
 namespace tv::lib::filter_id {
 
 // An id as the frames take it: a view where they look it up, a text where a
-// spec row keeps it.
+// frame's settings keep it.
 struct Id {
   std::string_view text;
   constexpr operator std::string_view() const { return text; }
