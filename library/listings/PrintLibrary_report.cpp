@@ -52,7 +52,8 @@ ListingSpec LibrarySpec() {
 class LibraryList final : public ListingFrame {
  public:
   LibraryList() : ListingFrame(LibrarySpec(), {}) {
-    special_names_ = {{kTabSpecialNames[0], &values_control_}, {kTabSpecialNames[1], &prompts_control_}};
+    AddSpecialName({kTabSpecialNames[0], &values_control_});
+    AddSpecialName({kTabSpecialNames[1], &prompts_control_});
   }
 
  protected:
@@ -63,7 +64,7 @@ class LibraryList final : public ListingFrame {
   }
 
   void RecordStep() override {
-    AssignEstimateTabs({.caller = spec_.procedure,
+    AssignEstimateTabs({.caller = Spec().procedure,
                         .values = &tab_text_,
                         .values_control = values_control_,
                         .prompts = &tab_prompts_,

@@ -175,7 +175,7 @@ class StatusReport final : public DepartmentListing {
     const std::int64_t today = Today();
     Local("LOC:Starting").Set(Value(today - static_cast<std::int64_t>(dict::DEF.StatusDaysBack)));
     Local("LOC:Ending").Set(Value(today + 365));
-    if (progress_) progress_->Display();
+    if (ProgressWindow()) ProgressWindow()->Display();
   }
 
   void ApplyOwnFilters(classlib::ProcessClass& process) override {
@@ -192,7 +192,7 @@ class StatusReport final : public DepartmentListing {
   void RunBegins() override {
     const bool hide = Local("LOC:HidePrice").Get().ToLong() != 0;
     for (int no : kPriceCells)
-      if (auto* cell = report_->Find(no)) cell->hidden = hide;
+      if (auto* cell = Structure()->Find(no)) cell->hidden = hide;
   }
 
   // A job that needs no invoice prints no price and adds none to the sums.

@@ -42,7 +42,7 @@ class WorkToList final : public ListingFrame {
   // Only active jobs are read: the range on the active flag, not a filter
   // that would visit every job of the file.
   void ProcessSetUp() override {
-    process_.AddRange("ORD:Active", Value(std::int64_t{1}), Value(std::int64_t{1}));
+    Process().AddRange("ORD:Active", Value(std::int64_t{1}), Value(std::int64_t{1}));
   }
 };
 

@@ -100,16 +100,16 @@ void ListingFrame::LoadCriteria() {
   const std::string file(dict::GLO::LocalINIFile.view());
   for (const auto& o : criteria_->options) {
     FieldRef ref = Local(o.use);
-    if (ref.valid()) ref.Set(Value(IniTextToLong(GetIni(spec_.procedure, o.key, o.initial, file))));
+    if (ref.valid()) ref.Set(Value(IniTextToLong(GetIni(Spec().procedure, o.key, o.initial, file))));
   }
 }
 
 void ListingFrame::SaveCriteria() {
   const std::string file(dict::GLO::LocalINIFile.view());
-  if (progress_) progress_->Update();
+  if (ProgressWindow()) ProgressWindow()->Update();
   for (const auto& o : criteria_->options) {
     FieldRef ref = Local(o.use);
-    if (ref.valid()) PutIni(spec_.procedure, o.key, Value(ref.Get().ToLong()), file);
+    if (ref.valid()) PutIni(Spec().procedure, o.key, Value(ref.Get().ToLong()), file);
   }
 }
 
@@ -123,7 +123,7 @@ const SortRow* ListingFrame::ChosenSort() const {
   if (!criteria_) return nullptr;
   const auto& c = *criteria_;
   if (c.sorts.empty()) return nullptr;
-  std::int64_t pick = progress_ ? progress_->Prop(c.sort_list, ui::prop::Selected).ToLong() : 1;
+  std::int64_t pick = ProgressWindow() ? ProgressWindow()->Prop(c.sort_list, ui::prop::Selected).ToLong() : 1;
   if (pick < 1 || pick > static_cast<std::int64_t>(c.sorts.size())) pick = 1;
   return &c.sorts[static_cast<std::size_t>(pick - 1)];
 }
@@ -131,8 +131,8 @@ const SortRow* ListingFrame::ChosenSort() const {
 void ListingFrame::WindowSetUp() {
   if (!criteria_) return;
   const auto& c = *criteria_;
-  ui::Window& w = *progress_;
-  for (const auto& [label, ref] : locals_) w.Bind(label, ref);
+  ui::Window& w = *ProgressWindow();
+  for (const auto& [label, ref] : Locals()) w.Bind(label, ref);
   LoadCriteria();
   FillSortChoices();
   if (c.sort_list) {
@@ -159,11 +159,11 @@ void ListingFrame::WindowSetUp() {
 }
 
 void ListingFrame::WindowAsks() {
-  if (query_ && progress_) query_->Prepare(*progress_);
+  if (query_ && ProgressWindow()) query_->Prepare(*ProgressWindow());
 }
 
 bool ListingFrame::LookUp(const LookupRow& row, bool from_entry) {
-  ui::Window& w = *progress_;
+  ui::Window& w = *ProgressWindow();
   FieldRef entry = Local(row.use);
   if (!entry.valid()) return true;
   const std::string typed(Trim(entry.Get().ToString()));
@@ -177,7 +177,7 @@ bool ListingFrame::LookUp(const LookupRow& row, bool from_entry) {
       if (fm->TryFetch(classlib::KeyRef{row.file, key}) == 0) return true;
     }
   }
-  if (window_.Run(row.number, request::Select) == response::Completed) {
+  if (Window().Run(row.number, request::Select) == response::Completed) {
     entry.Set(dict::FindFieldRef(row.code).Get());
     w.Display(row.entry);
     return true;
@@ -187,8 +187,8 @@ bool ListingFrame::LookUp(const LookupRow& row, bool from_entry) {
 
 int ListingFrame::RunPicker(int number, int request) {
   if (!criteria_) return ReportFrame::RunPicker(number, request);
-  window_.WindowManager::Run(number, request);
-  if (window_.Request == request::View) return response::Cancelled;
+  Window().WindowManager::Run(number, request);
+  if (Window().Request == request::View) return response::Cancelled;
   for (const auto& row : criteria_->lookups) {
     if (row.number != number) continue;
     dict::GlobalRequest = request;
@@ -201,18 +201,18 @@ int ListingFrame::RunPicker(int number, int request) {
 int ListingFrame::TakeAccepted() {
   if (!criteria_) return ReportFrame::TakeAccepted();
   const auto& c = *criteria_;
-  ui::Window& w = *progress_;
-  const int field = window_.Field();
+  ui::Window& w = *ProgressWindow();
+  const int field = Window().Field();
   if (field == c.start_button && c.start_button) {
     if (Paused() && StartRefused()) return lvl::Benign;
     TogglePause(field);
     StartPressed();
     return lvl::Benign;
   }
-  int level = window_.classlib::ReportManager::TakeAccepted();
+  int level = Window().classlib::ReportManager::TakeAccepted();
   for (const auto& cal : c.calendars) {
     if (field != cal.button) continue;
-    window_.Update();
+    Window().Update();
     FieldRef ref = Local(cal.use);
     // The ending calendar starts no earlier than the first day.
     DayNumber low =
@@ -227,11 +227,11 @@ int ListingFrame::TakeAccepted() {
         w.Select(row.entry);
         return lvl::Benign;
       }
-      window_.Reset();
+      Window().Reset();
     } else if (field == row.button) {
-      window_.Update();
+      Window().Update();
       LookUp(row, false);
-      window_.Reset(true);
+      Window().Reset(true);
     }
   }
   if (field == c.sort_list && c.sort_list) {
@@ -239,7 +239,7 @@ int ListingFrame::TakeAccepted() {
       Local(c.subtotals_use).Set(Value(s->subtotal ? 1 : 0));
       w.Enable(c.subtotals_box, s->subtotal);
       w.Display(c.subtotals_box);
-      window_.Post(ui::event::Accepted, c.subtotals_box);
+      Window().Post(ui::event::Accepted, c.subtotals_box);
     }
   }
   if (field == c.subtotals_box && c.subtotals_box) {
@@ -247,31 +247,31 @@ int ListingFrame::TakeAccepted() {
     const bool on = Local(c.subtotals_use).Get().ToLong() != 0;
     if (!on) Local(c.summary_use).Set(Value(0));
     if (c.summary_box) w.Enable(c.summary_box, on);
-    window_.Reset();
+    Window().Reset();
   }
   if (query_ && field == c.query->query_button && field) {
-    if (query_->Query(w)) window_.Reset(true);
+    if (query_->Query(w)) Window().Reset(true);
     // Conditions the wizard refused are not left out of a report that then
     // runs over more than was asked: the run ends, the refusal said.
     if (query_->Refused()) {
-      window_.Response = classlib::response::Cancelled;
-      window_.Post(ui::event::CloseWindow);
+      Window().Response = classlib::response::Cancelled;
+      Window().Post(ui::event::CloseWindow);
       return lvl::Benign;
     }
   }
   if (query_ && field == c.query->reset_button && field) {
-    if (query_->Reset(w)) window_.Reset(true);
+    if (query_->Reset(w)) Window().Reset(true);
   }
   if (field == c.job_type_button && c.job_type_button) {
-    window_.Update();
+    Window().Update();
     dict::GlobalRequest = request::Select;
     shell::SELECTJOBTYPE(1, 0);
-    window_.Reset();
+    Window().Reset();
     Local(c.job_type_count).Set(Value(std::int64_t{dict::CNTTAG_PTRM(c.job_type_set)}));
   }
   if (field == c.setup_button && c.setup_button) {
-    window_.Update();
-    RememberPrinter(params_, dict::GLO::LocalINIFile.view());
+    Window().Update();
+    RememberPrinter(PreviewParams(), dict::GLO::LocalINIFile.view());
   }
   if (field != 0) CriteriaButton(field);
   return level;
@@ -283,9 +283,9 @@ void ListingFrame::ApplyWindowFilters() {
   for (const auto& row : c.lookups) {
     FieldRef entry = Local(row.use);
     const bool set = entry.valid() && !Trim(entry.Get().ToString()).empty();
-    process_.SetFilter(set ? row.filter : std::string(), row.filter_id);
+    Process().SetFilter(set ? row.filter : std::string(), row.filter_id);
   }
-  if (query_) query_->ApplyFilter(process_);
+  if (query_) query_->ApplyFilter(Process());
   std::string own = c.fixed_filter;
   if (!c.range_field.empty()) {
     const auto first = static_cast<std::int32_t>(Local(c.range_from).Get().ToLong());
@@ -293,10 +293,10 @@ void ListingFrame::ApplyWindowFilters() {
     own += (own.empty() ? "" : " AND ") + DateRangeFilter(c.range_field, first, last);
     // Where a key of the walked file leads with the field, only the range's
     // rows are read (through that key), whatever order the run lists them in.
-    if (process_.View() && process_.View()->LeadsKey(c.range_field))
-      process_.SetRange(c.range_field, Value(std::int64_t{first}), Value(std::int64_t{last}));
+    if (Process().View() && Process().View()->LeadsKey(c.range_field))
+      Process().SetRange(c.range_field, Value(std::int64_t{first}), Value(std::int64_t{last}));
   }
-  process_.SetFilter(own);
+  Process().SetFilter(own);
 
   // The record tests' fields, once per run.
   refs_.option_field = c.option_field.empty() ? FieldRef{} : dict::FindFieldRef(c.option_field);
@@ -328,17 +328,17 @@ int ListingFrame::FinalVerdict(int verdict) {
     auto id = static_cast<std::int32_t>(r.job_type_field.Get().ToLong());
     if (dict::GetTag_PtrM(criteria_->job_type_set, id) == 0) return classlib::record::Filtered;
   }
-  if (query_ && process_.View()) return query_->ValidateRecord(verdict, *process_.View());
+  if (query_ && Process().View()) return query_->ValidateRecord(verdict, *Process().View());
   return verdict;
 }
 
 void ListingFrame::PrepareReport() {
   if (!criteria_) return;
   const auto& c = *criteria_;
-  report::Report& report = *report_;
+  report::Report& report = *Structure();
   const SortRow* sort = ChosenSort();
-  process_.ClearOrder();
-  if (sort) process_.AppendOrder(sort->order);
+  Process().ClearOrder();
+  if (sort) Process().AppendOrder(sort->order);
   const bool subtotals = Local(c.subtotals_use).valid() && Local(c.subtotals_use).Get().ToLong() != 0;
   // The group label: the chosen sort's field while subtotals are on, else blank.
   refs_.group_label = Local(c.group_label_use);
@@ -348,9 +348,9 @@ void ListingFrame::PrepareReport() {
     if (!refs_.label_source.valid()) refs_.label_source = dict::FindFieldRef(sort->label);
   }
   refs_.label_picture = sort ? sort->picture : std::string();
-  if (report::Control* title = c.sorted_title && progress_ ? report.Find(c.sorted_title) : nullptr) {
+  if (report::Control* title = c.sorted_title && ProgressWindow() ? report.Find(c.sorted_title) : nullptr) {
     const std::string description = query_ ? std::string(Trim(query_->Description())) : std::string();
-    const std::string name = c.title_from_caption  ? progress_->Caption()
+    const std::string name = c.title_from_caption  ? ProgressWindow()->Caption()
                              : description.empty() ? opened_caption_
                                                    : description;
     const FieldRef chosen = Local(c.sort_use);
@@ -367,7 +367,7 @@ void ListingFrame::PrepareReport() {
     report.revision++;
   }
   if (Local(c.summary_use).valid() && Local(c.summary_use).Get().ToLong() != 0) {
-    if (report::Control* detail = report.Find(spec_.detail_band)) {
+    if (report::Control* detail = report.Find(Spec().detail_band)) {
       detail->h = 0;
       for (auto& ctl : detail->controls) ctl.hidden = true;
     }
@@ -406,7 +406,7 @@ void ListingFrame::RecordsDone() {
   if (c.total_with_subtotals &&
       !(Local(c.subtotals_use).valid() && Local(c.subtotals_use).Get().ToLong() != 0))
     return;
-  if (c.total_band) window_.Print(c.total_band);
+  if (c.total_band) Window().Print(c.total_band);
 }
 
 }  // namespace tv::lib

@@ -40,7 +40,8 @@ ListingSpec JobLabelSheet(std::string procedure, std::string type_name, const Ca
 }
 
 JobTabLabels::JobTabLabels(ListingSpec spec) : ListingFrame(std::move(spec), {}) {
-  special_names_ = {{kTabSpecialNames[0], &values_control_}, {kTabSpecialNames[1], &prompts_control_}};
+  AddSpecialName({kTabSpecialNames[0], &values_control_});
+  AddSpecialName({kTabSpecialNames[1], &prompts_control_});
 }
 
 void JobTabLabels::AssignJobTabs() {

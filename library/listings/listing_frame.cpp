@@ -365,7 +365,7 @@ std::string ListingFrame::Run() {
 int ListingFrame::BeforeFiles() {
   if (criteria_ && criteria_->query) {
     // The wizard's fields are loaded before the data files open.
-    query_ = std::make_unique<QueryStep>(*criteria_->query, spec_.procedure, &Errors());
+    query_ = std::make_unique<QueryStep>(*criteria_->query, Spec().procedure, &Errors());
     query_->Start();
   }
   counted_ = 0;
@@ -382,7 +382,7 @@ int ListingFrame::BeforeFiles() {
       // select what its caller meant would run the report over other records.
       if (const std::string why = query_->Refusal(handed); !why.empty()) {
         ui::Session::Current().Refusal("The query handed to this report cannot be used: " + why + ".",
-                                       spec_.procedure, "Exclamation");
+                                       Spec().procedure, "Exclamation");
         return level::Cancel;
       }
       query_->SetQuery(handed, "");
@@ -488,23 +488,23 @@ int TagRequested(const RequestTag& t, const std::string& code) {
 void ListingFrame::CriteriaReady() {
   if (ends_today_ && criteria_)
     if (FieldRef t = Local(criteria_->range_to); t.valid()) t.Set(Value(std::int64_t{Today()}));
-  if (progress_)
-    for (const auto& c : choices_) progress_->SetRows(c.control, c.rows);
+  if (ProgressWindow())
+    for (const auto& c : choices_) ProgressWindow()->SetRows(c.control, c.rows);
   for (const auto& choice : enabling_) ApplyChoice(choice);
-  if (!resize_rows_.empty() && progress_) {
-    resize_.Init(&*progress_, [this] { window_.Reset(); });
+  if (!resize_rows_.empty() && ProgressWindow()) {
+    resize_.Init(ProgressWindow(), [this] { Window().Reset(); });
     for (const auto& row : resize_rows_)
       for (const int control : row.controls) resize_.SetStrategy(control, row.factors);
     resize_.SetPosition("Center", "Center");
   }
-  if (tag_list_ && progress_) {
+  if (tag_list_ && ProgressWindow()) {
     // Every call starts with nothing tagged, unless the caller's selection
     // is the one the run prints.
     if (!tag_list_->keeps_caller_tags) dict::NEWTAG_PTRM(tag_list_->set);
     tag_view_ = std::make_unique<data::View>(dict::FindFileManager(tag_list_->file)->File());
     tag_browse_ = std::make_unique<FrameTagList>([this] { return TagListTest(); });
     TagList& b = *tag_browse_;
-    b.Init(&*progress_, tag_list_->control, tag_view_.get());
+    b.Init(ProgressWindow(), tag_list_->control, tag_view_.get());
     const int mark = b.AddField("");
     for (const auto& column : tag_list_->columns) b.AddField(column);
     b.SetIdField(tag_list_->id_field);
@@ -515,10 +515,10 @@ void ListingFrame::CriteriaReady() {
     RereadTagList();
     for (const int k : {ui::key::Shift, ui::key::Ctrl, ui::key::Ctrl + ui::key::Space,
                         ui::key::Ctrl + kBackspace, ui::key::Ctrl + 'A'})
-      progress_->Alert(k);
+      ProgressWindow()->Alert(k);
   }
-  if (!unattended_ || !progress_) return;
-  ui::Window& w = *progress_;
+  if (!unattended_ || !ProgressWindow()) return;
+  ui::Window& w = *ProgressWindow();
   w.Hide(0);
   saved_print_mode_ = dict::GLO::THREADED.PrintMode;
   dict::GLO::THREADED.PrintMode = 2;  // no printer dialog
@@ -534,9 +534,9 @@ void ListingFrame::CriteriaReady() {
   // A hidden window has nobody to answer a box: the caller learns why the
   // run ends without a file from one line, and the run ends as cancelled.
   auto refuse = [&](const std::string& why) {
-    ui::Session::Current().Reason(spec_.procedure + ": " + why);
-    window_.Response = classlib::response::Cancelled;
-    window_.Post(ui::event::CloseWindow);
+    ui::Session::Current().Reason(Spec().procedure + ": " + why);
+    Window().Response = classlib::response::Cancelled;
+    Window().Post(ui::event::CloseWindow);
   };
   if (!whole) {
     refuse("the documents folder " + std::string(Clip(dict::INI.DocumentsFolder.view())) +
@@ -591,13 +591,13 @@ void ListingFrame::CriteriaReady() {
     }
   }
   w.Display();
-  if (c.starts_paused && c.start_button) window_.Post(ui::event::Accepted, c.start_button);
+  if (c.starts_paused && c.start_button) Window().Post(ui::event::Accepted, c.start_button);
 }
 
 bool ListingFrame::TakePages(const wmf::PageList& page_list) {
   if (!unattended_) return false;
   const std::vector<std::string> pages(page_list.begin(), page_list.end());
-  const report::Report& report = *report_;
+  const report::Report& report = *Structure();
   output::ReportPdfWriter writer;
   writer.MakeDocumentPDF(report.landscape, dict::INI.DocumentsFolder.view(), path_);
   const auto size = report.PageSize();
@@ -611,7 +611,7 @@ bool ListingFrame::TakePages(const wmf::PageList& page_list) {
     // The caller gets no path for a PDF that was not written, and the run
     // fails aloud: a notice alone would end an unattended run as if it had
     // written its file.
-    errors_->Throw(level::Program, writer.LastFailure());  // captioned with the procedure
+    Errors().Throw(level::Program, writer.LastFailure());  // captioned with the procedure
     path_.clear();
   } else {
     // The file as written: a name given without an extension gains ".pdf".
@@ -622,7 +622,7 @@ bool ListingFrame::TakePages(const wmf::PageList& page_list) {
   // file for a completed one.
   const int answer = written ? classlib::response::Completed : classlib::response::Cancelled;
   dict::GlobalResponse = answer;
-  window_.Response = answer;
+  Window().Response = answer;
   if (written) OutputCompleted();
   return true;
 }
@@ -642,7 +642,7 @@ bool ListingFrame::WriteTogether(const std::vector<std::string>& files,
   if (own && classlib::Logout(wait, managers) != 0) {
     const std::string why = classlib::ErrorMessage();
     classlib::Rollback();
-    errors_->Throw(level::Program, spec_.procedure + ": nothing was written: " + why);
+    Errors().Throw(level::Program, Spec().procedure + ": nothing was written: " + why);
     return false;
   }
   std::string why = writes();
@@ -650,7 +650,7 @@ bool ListingFrame::WriteTogether(const std::vector<std::string>& files,
     why = "the changes could not be committed: " + classlib::ErrorText();
   if (why.empty()) return true;
   if (own) classlib::Rollback();
-  errors_->Throw(level::Program, spec_.procedure + ": " + why + "; nothing was written.");
+  Errors().Throw(level::Program, Spec().procedure + ": " + why + "; nothing was written.");
   return false;
 }
 
@@ -722,11 +722,11 @@ bool IsListOption(std::string_view field, std::string_view value) {
 }  // namespace
 
 void ListingFrame::ApplyChoice(const EnablingChoice& choice) {
-  if (!progress_) return;
+  if (!ProgressWindow()) return;
   for (const auto& [control, use] : choice.entries)
     if (FieldRef entry = Local(use); entry.valid()) {
       entry.Set(Value(std::string()));
-      progress_->Display(control);
+      ProgressWindow()->Display(control);
     }
   const FieldRef value = Local(choice.use);
   const std::string chosen = value.valid() ? Upper(Trim(value.Get().ToString())) : std::string();
@@ -734,21 +734,21 @@ void ListingFrame::ApplyChoice(const EnablingChoice& choice) {
   for (const auto& [v, controls] : choice.enables)
     if (v == chosen) on = &controls;
   for (const int control : choice.controls)
-    progress_->Enable(control, on && std::find(on->begin(), on->end(), control) != on->end());
+    ProgressWindow()->Enable(control, on && std::find(on->begin(), on->end(), control) != on->end());
 }
 
 void ListingFrame::CriteriaButton(int field) {
   for (const auto& choice : enabling_)
     if (field == choice.control) {
-      window_.Update();
+      Window().Update();
       ApplyChoice(choice);
       return;
     }
   for (const auto& row : list_options_) {
     if (field != row.entry && field != row.button) continue;
     const FieldRef entry = Local(row.use);
-    if (!entry.valid() || !progress_) return;
-    if (field == row.button) window_.Update();
+    if (!entry.valid() || !ProgressWindow()) return;
+    if (field == row.button) Window().Update();
     const std::string typed(Trim(entry.Get().ToString()));
     const std::string option_field = OptionField(row);
     // A blank entry sets no filter; a typed option stands.
@@ -760,18 +760,18 @@ void ListingFrame::CriteriaButton(int field) {
     shell::SELECTLISTOPTION(option_field);
     if (dict::GlobalResponse == classlib::response::Completed) {
       entry.Set(Value(std::string(Trim(dict::LST.Selection.view()))));
-      progress_->Display(row.entry);
+      ProgressWindow()->Display(row.entry);
     } else if (field == row.entry) {
-      progress_->Select(row.entry);
+      ProgressWindow()->Select(row.entry);
     }
-    window_.Reset(true);
+    Window().Reset(true);
     return;
   }
   if (tag_browse_ && field != 0 &&
       (field == tag_list_->tag_button || field == tag_list_->untag_button ||
        field == tag_list_->tag_all_button || field == tag_list_->untag_all_button)) {
     TagList& b = *tag_browse_;
-    window_.Update();
+    Window().Update();
     if (field == tag_list_->tag_all_button) {
       if (!b.TagAll()) RereadTagList();
     } else if (field == tag_list_->untag_all_button) {
@@ -785,7 +785,7 @@ void ListingFrame::CriteriaButton(int field) {
   }
   if (tag_browse_ && field == tag_list_->control) {
     TagList& b = *tag_browse_;
-    const int row = static_cast<int>(progress_->Prop(field, ui::prop::Selected).ToLong());
+    const int row = static_cast<int>(ProgressWindow()->Prop(field, ui::prop::Selected).ToLong());
     const int modifier = std::exchange(armed_modifier_, 0);
     if (row < 1 || row > b.Rows()) return;
     if (modifier == ui::key::Shift)
@@ -799,7 +799,7 @@ void ListingFrame::CriteriaButton(int field) {
   for (std::size_t i = 0; i < tag_tests_.size(); ++i) {
     const TagTest& t = tag_tests_[i];
     if (t.button == 0 || field != t.button) continue;
-    window_.Update();
+    Window().Update();
     dict::GlobalRequest = classlib::request::Select;
     shell::RunSelectList(t.picker);
     if (!t.pick_file.empty()) {
@@ -815,11 +815,11 @@ void ListingFrame::CriteriaButton(int field) {
       dict::GlobalResponse = 0;
     }
     tag_counts_[i] = dict::CNTTAG_PTRM(t.set);
-    window_.Reset();
+    Window().Reset();
     return;
   }
   if (!table_items_ || field != table_items_->button) return;
-  window_.Update();
+  Window().Update();
   // The group starts from the same values on every call.
   auto group = estimating::EnquiryTableItems(table_items_->type);
   if (!table_items_->stock_type.empty()) {
@@ -828,7 +828,7 @@ void ListingFrame::CriteriaButton(int field) {
   }
   dict::GlobalRequest = classlib::request::Select;
   estimating::SELECTTABLEITEM(estimating::TableItemBytes(group));
-  window_.Reset();
+  Window().Reset();
 }
 
 void ListingFrame::ApplyOwnFilters(classlib::ProcessClass& /*process*/) {
@@ -844,7 +844,7 @@ void ListingFrame::ApplyOwnFilters(classlib::ProcessClass& /*process*/) {
   for (const auto& f : filters_) {
     const FieldRef ref = Local(f.use);
     const bool set = ref.valid() && FilterApplies(f, ref.Get().ToString());
-    process_.SetFilter(set ? f.text : std::string(), f.id);
+    Process().SetFilter(set ? f.text : std::string(), f.id);
   }
 }
 
@@ -856,31 +856,31 @@ void ListingFrame::TakeNoRecords() {
   // Nothing was written under the path, so nothing is removed: a file
   // already there is the caller's, not this run's.
   path_.clear();
-  window_.Response = classlib::response::Cancelled;
+  Window().Response = classlib::response::Cancelled;
   dict::GlobalResponse = classlib::response::Cancelled;
 }
 
 int ListingFrame::InitOwn() {
   if (tagged_selection_ && !CopyTaggedSelection()) {
     // The run never starts: its caller hears "cancelled".
-    window_.Response = classlib::response::Cancelled;
+    Window().Response = classlib::response::Cancelled;
     return level::Fatal;
   }
   return ReportFrame::InitOwn();
 }
 
 bool ListingFrame::CopyTaggedSelection() {
-  const std::optional<tagset::TaggedCopy> rule = tagset::FindTaggedCopy(spec_.procedure);
+  const std::optional<tagset::TaggedCopy> rule = tagset::FindTaggedCopy(Spec().procedure);
   if (!rule) {
-    ui::Session::Current().Refusal("No tag-copy rule is stated for " + spec_.procedure + ".", spec_.procedure,
-                                   ui::icon::Exclamation);
+    ui::Session::Current().Refusal("No tag-copy rule is stated for " + Spec().procedure + ".",
+                                   Spec().procedure, ui::icon::Exclamation);
     return false;
   }
   tagged_copy_ = *rule;
   if (tagged_selection_->keep_tags) tagged_copy_->empty_memory_set = false;
   selection_tagged_ = dict::CNTTAG_PTRM(tagged_copy_->memory_set);
-  selection_copied_ = tagset::CopyTaggedDocuments(*tagged_copy_, process_);
-  spec_.estimate = selection_copied_;
+  selection_copied_ = tagset::CopyTaggedDocuments(*tagged_copy_, Process());
+  EstimateRecords(selection_copied_);
   return true;
 }
 

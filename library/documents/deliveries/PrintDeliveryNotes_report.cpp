@@ -152,7 +152,7 @@ class DeliveryNote final : public DocumentFrame {
   }
 
   void TabTexts() {
-    AssignRecordTabs({.caller = spec_.procedure,
+    AssignRecordTabs({.caller = Spec().procedure,
                       .kind = "ORD",
                       .record_id = dict::ORD.OrderID,
                       .title = Clip(dict::ORD.Title.view()),

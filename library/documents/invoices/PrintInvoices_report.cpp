@@ -208,7 +208,7 @@ class Invoice final : public DocumentFrame {
     const auto link = links_.find(row.record_id);
     if (link == links_.end()) return;
     if (const std::string why = StorePaymentLink(link->second); !why.empty())
-      Errors().Throw(lvl::Program, spec_.procedure + ": " + InvoiceName() +
+      Errors().Throw(lvl::Program, Spec().procedure + ": " + InvoiceName() +
                                        ": its payment link is not stored (" + why + ")");
   }
 
