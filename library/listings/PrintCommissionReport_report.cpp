@@ -96,8 +96,7 @@ ListingSpec CommissionReportSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame = EnquiryDefaults("PrintCommissionReport", "ORDERS", "ORD", "Commission_report",
                                            {18, 0, 1, 132, 128, 115});
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
+  s.previewer = CorrectedPreviewer(std::move(s.previewer));
   s.view.joins = {ViewJoin{"CLIENT", "ClientIDKey", {"ORD:ClientID"}}.ToOne(),
                   ViewJoin{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}}.ToOne(),
                   ViewJoin{"COMMISSIONS", "CommissionCodeKey", {"ORD:CommissionCode"}}.ToOne()};

@@ -132,10 +132,8 @@ ListingSpec SalesSpec() {
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintSalesReport", "ITEMS", "ITM", "Sales_report", {18, 0, 25, 132, 128, 123});
   s.sort_key = "TypeKey";
-  s.previewer.page_text = "Page ###";
-  s.previewer.connector_text = "of";
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
+  s.previewer = CorrectedPreviewer(s.procedure);
+  s.previewer.restore_help = "TOLVAN.HLP";
   s.view.joins = {ViewJoin{"HEADER", "HeaderIDKey", {"ITM:HeaderID"}}.ToOne(),
                   ViewJoin{"CLIENT", "ClientIDKey", {"HDR:ClientID"}}.On(1).ToOne(),
                   ViewJoin{"ORDERS", "OrderIDKey", {"ITM:OrderID"}}.ToOne(),

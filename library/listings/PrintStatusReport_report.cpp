@@ -141,10 +141,8 @@ ListingSpec StatusSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintStatusReport", "ORDERS", "ORD", "Status_report", {18, 0, 25, 132, 128, 123});
-  s.previewer.page_text = "Page ###";
-  s.previewer.connector_text = "of";
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
+  s.previewer = CorrectedPreviewer(s.procedure);
+  s.previewer.restore_help = "TOLVAN.HLP";
   s.view.joins = {{"DEPT", "DeptIDKey"},
                   {"CLIENT", "ClientIDKey"},
                   ViewJoin{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}}.ToOne(),

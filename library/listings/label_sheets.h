@@ -21,7 +21,7 @@ ListingSpec LabelSheet(std::string procedure, std::string type_name, const Catal
                        std::vector<ViewJoin> joins);
 
 // The sheets of a job's labels: printed to the destination chosen, paused
-// by button 6, the previewer's corrections 500 and 10, and the PDF texts
+// by button 6, the documents' corrected previewer, and the PDF texts
 // "KQ Report" by the report engine.
 ListingSpec JobLabelSheet(std::string procedure, std::string type_name, const CatalogueSpec& catalogue,
                           std::vector<ViewJoin> joins, std::string spreadsheet_stem);
