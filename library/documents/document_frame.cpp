@@ -53,29 +53,29 @@ classlib::FileManager* DocumentFileOf(const DocumentSpec& doc) {
 // The frame's settings of a document run: the record process walks the
 // document's file by its id key, or the tag file by its pointer.
 FrameSpec DocumentRunSettings(const DocumentSpec& doc) {
-  FrameSpec spec = doc.frame;
+  FrameSpec settings = doc.frame;
   classlib::FileManager* document = DocumentFileOf(doc);
   if (doc.view == DocumentView::OneRecord) {
-    if (document) spec.primary_file = document->Name();
-    spec.sort_key = std::string(doc.id_key);
+    if (document) settings.primary_file = document->Name();
+    settings.sort_key = std::string(doc.id_key);
   } else {
-    spec.primary_file = "TAGFILE_";
-    spec.sort_key = "PtrKey";
+    settings.primary_file = "TAGFILE_";
+    settings.sort_key = "PtrKey";
     // Only rows whose document exists: an inner join.
-    if (document) spec.view.joins = {{document->Name(), std::string(doc.id_key), {"TF_:Ptr"}, true}};
+    if (document) settings.view.joins = {{document->Name(), std::string(doc.id_key), {"TF_:Ptr"}, true}};
   }
-  spec.view.order_key = spec.sort_key;
+  settings.view.order_key = settings.sort_key;
   // Each document is fetched afresh before it prints (PrintRecord): the
   // view's rows need only what picks and orders them and what the record
   // step tests first (its own method), not whole records of hundreds of fields.
   std::vector<std::string> reads{std::string(doc.id_field)};
   if (!doc.own_method.empty()) reads.emplace_back(doc.own_method);
-  spec.record_reads = std::move(reads);
+  settings.record_reads = std::move(reads);
   // Documents report nothing of an empty or cancelled run themselves.
-  spec.run_messages = false;
+  settings.run_messages = false;
   // The PDF twin writes its PDFs itself: its previewer offers no spreadsheet.
-  if (doc.twin == DocumentTwin::Pdf) spec.spreadsheet_target = false;
-  return spec;
+  if (doc.twin == DocumentTwin::Pdf) settings.spreadsheet_target = false;
+  return settings;
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ bool LoadLayoutSet(std::int32_t set) {
   return have;
 }
 
-bool FetchJobWithSpec(std::int32_t job) {
+bool FetchDocumentJob(std::int32_t job) {
   dict::Access::SPECTEXT.Clear();
   if (!FetchOrClear(dict::Access::ORDERS, "ORD:OrderID", job, dict::ORD_OrderIDKey)) return false;
   FetchOrClear(dict::Access::SPECTEXT, "SPTXT:OrderID", job, dict::SPTXT_OrderIDKey);

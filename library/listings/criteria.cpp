@@ -104,7 +104,7 @@ std::string DateRangeFilter(std::string_view field, std::int32_t first, std::int
 
 void ListingFrame::LoadCriteria() {
   const std::string file(dict::GLO::LocalINIFile.view());
-  for (const auto& o : criteria_.spec->options) {
+  for (const auto& o : criteria_.tables->options) {
     FieldRef ref = Local(o.use);
     if (ref.valid()) ref.Set(Value(IniTextToLong(GetIni(Spec().procedure, o.key, o.initial, file))));
   }
@@ -113,7 +113,7 @@ void ListingFrame::LoadCriteria() {
 void ListingFrame::SaveCriteria() {
   const std::string file(dict::GLO::LocalINIFile.view());
   if (ProgressWindow()) ProgressWindow()->Update();
-  for (const auto& o : criteria_.spec->options) {
+  for (const auto& o : criteria_.tables->options) {
     FieldRef ref = Local(o.use);
     if (ref.valid()) PutIni(Spec().procedure, o.key, Value(ref.Get().ToLong()), file);
   }
@@ -121,13 +121,13 @@ void ListingFrame::SaveCriteria() {
 
 void ListingFrame::FillSortChoices() {
   criteria_.sort_rows.clear();
-  for (const auto& row : criteria_.spec->sorts)
+  for (const auto& row : criteria_.tables->sorts)
     criteria_.sort_rows.push_back(ModuleTranslator().TranslateString(row.caption));
 }
 
 const SortRow* ListingFrame::ChosenSort() const {
-  if (!criteria_.spec) return nullptr;
-  const auto& c = *criteria_.spec;
+  if (!criteria_.tables) return nullptr;
+  const auto& c = *criteria_.tables;
   if (c.sorts.empty()) return nullptr;
   std::int64_t pick = ProgressWindow() ? ProgressWindow()->Prop(c.sort_list, ui::prop::Selected).ToLong() : 1;
   if (pick < 1 || pick > static_cast<std::int64_t>(c.sorts.size())) pick = 1;
@@ -135,8 +135,8 @@ const SortRow* ListingFrame::ChosenSort() const {
 }
 
 void ListingFrame::WindowSetUp() {
-  if (!criteria_.spec) return;
-  const auto& c = *criteria_.spec;
+  if (!criteria_.tables) return;
+  const auto& c = *criteria_.tables;
   ui::Window& w = *ProgressWindow();
   for (const auto& [label, ref] : Locals()) w.Bind(label, ref);
   LoadCriteria();
@@ -193,10 +193,10 @@ bool ListingFrame::LookUp(const LookupRow& row, bool from_entry) {
 }
 
 int ListingFrame::RunPicker(int number, int request) {
-  if (!criteria_.spec) return ReportFrame::RunPicker(number, request);
+  if (!criteria_.tables) return ReportFrame::RunPicker(number, request);
   Window().WindowManager::Run(number, request);
   if (Window().Request == request::View) return response::Cancelled;
-  for (const auto& row : criteria_.spec->lookups) {
+  for (const auto& row : criteria_.tables->lookups) {
     if (row.number != number) continue;
     dict::GlobalRequest = request;
     shell::RunSelectList(row.picker, row.variant);
@@ -206,8 +206,8 @@ int ListingFrame::RunPicker(int number, int request) {
 }
 
 int ListingFrame::TakeAccepted() {
-  if (!criteria_.spec) return ReportFrame::TakeAccepted();
-  const auto& c = *criteria_.spec;
+  if (!criteria_.tables) return ReportFrame::TakeAccepted();
+  const auto& c = *criteria_.tables;
   ui::Window& w = *ProgressWindow();
   const int field = Window().Field();
   if (field == c.start_button && c.start_button) {
@@ -285,8 +285,8 @@ int ListingFrame::TakeAccepted() {
 }
 
 void ListingFrame::ApplyWindowFilters() {
-  if (!criteria_.spec) return;
-  const auto& c = *criteria_.spec;
+  if (!criteria_.tables) return;
+  const auto& c = *criteria_.tables;
   for (const auto& row : c.lookups) {
     FieldRef entry = Local(row.use);
     const bool set = entry.valid() && !Trim(entry.Get().ToString()).empty();
@@ -325,7 +325,7 @@ void ListingFrame::ApplyWindowFilters() {
 }
 
 int ListingFrame::FinalVerdict(int verdict) {
-  if (!criteria_.spec) return verdict;
+  if (!criteria_.tables) return verdict;
   const auto& r = criteria_.refs;
   if (r.any_box && r.option_field.valid()) {
     const std::string value = Upper(Trim(r.option_field.Get().ToString()));
@@ -334,15 +334,15 @@ int ListingFrame::FinalVerdict(int verdict) {
   }
   if (r.job_types) {
     auto id = static_cast<std::int32_t>(r.job_type_field.Get().ToLong());
-    if (dict::GetTag_PtrM(criteria_.spec->job_type_set, id) == 0) return classlib::record::Filtered;
+    if (dict::GetTag_PtrM(criteria_.tables->job_type_set, id) == 0) return classlib::record::Filtered;
   }
   if (criteria_.query && Process().View()) return criteria_.query->ValidateRecord(verdict, *Process().View());
   return verdict;
 }
 
 void ListingFrame::PrepareReport() {
-  if (!criteria_.spec) return;
-  const auto& c = *criteria_.spec;
+  if (!criteria_.tables) return;
+  const auto& c = *criteria_.tables;
   report::Report& report = *Structure();
   const SortRow* sort = ChosenSort();
   Process().ClearOrder();
@@ -397,7 +397,7 @@ void ListingFrame::PrepareReport() {
 }
 
 void ListingFrame::CriteriaRecord() {
-  if (!criteria_.spec) return;
+  if (!criteria_.tables) return;
   const auto& r = criteria_.refs;
   if (!r.group_label.valid()) return;
   if (!r.label_source.valid()) {
@@ -410,8 +410,8 @@ void ListingFrame::CriteriaRecord() {
 }
 
 void ListingFrame::RecordsDone() {
-  if (!criteria_.spec) return;
-  const auto& c = *criteria_.spec;
+  if (!criteria_.tables) return;
+  const auto& c = *criteria_.tables;
   if (c.total_with_subtotals &&
       !(Local(c.subtotals_use).valid() && Local(c.subtotals_use).Get().ToLong() != 0))
     return;

@@ -309,10 +309,10 @@ struct ChoiceRows {
 };
 
 // The criteria window as the listing frame holds it: its tables (the
-// ListingSpec's), what a run resolves of them, and its parts (the query step,
-// the tag list, the resize class).
+// listing's), what a run resolves of them, and the objects it runs (the query
+// step, the tag list, the resize class).
 struct CriteriaWindow {
-  std::optional<CriteriaSpec> spec;  // none: a plain progress window
+  std::optional<CriteriaSpec> tables;  // none: a plain progress window
   // The query step the window offers; the wizard's fields are loaded before
   // the data files open.
   std::unique_ptr<QueryStep> query;

@@ -283,7 +283,7 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       print_date_(std::move(spec.print_date)),
       print_time_(std::move(spec.print_time)) {
   // The criteria window's tables.
-  criteria_.spec = std::move(spec.criteria);
+  criteria_.tables = std::move(spec.criteria);
   criteria_.filters = std::move(spec.filters);
   criteria_.table_items = std::move(spec.table_items);
   criteria_.ends_today = spec.ends_today;
@@ -324,7 +324,7 @@ void ListingFrame::DeclareFrameVariables(ListingSpec& spec) {
   };
   // The frame's settings are the base's by now.
   const FrameSpec& frame = Spec();
-  if (const auto& c = criteria_.spec) {
+  if (const auto& c = criteria_.tables) {
     declare(c->sort_use, ListingVariable::Padded(c->sort_use, 20));
     declare(c->subtotals_use, ListingVariable::Byte(c->subtotals_use, "1"));
     declare(c->summary_use, ListingVariable::Byte(c->summary_use));
@@ -364,9 +364,9 @@ std::string ListingFrame::Run() {
 }
 
 int ListingFrame::BeforeFiles() {
-  if (criteria_.spec && criteria_.spec->query) {
+  if (criteria_.tables && criteria_.tables->query) {
     // The wizard's fields are loaded before the data files open.
-    criteria_.query = std::make_unique<QueryStep>(*criteria_.spec->query, Spec().procedure, &Errors());
+    criteria_.query = std::make_unique<QueryStep>(*criteria_.tables->query, Spec().procedure, &Errors());
     criteria_.query->Start();
   }
   counted_ = 0;
@@ -394,9 +394,9 @@ int ListingFrame::BeforeFiles() {
 
 std::vector<FieldRef> ListingFrame::FieldsTheRunReads() const {
   std::vector<FieldRef> used = ReportFrame::FieldsTheRunReads();
-  if (!criteria_.spec) return used;
-  if (!criteria_.spec->job_type_field.empty())
-    if (FieldRef r = dict::FindFieldRef(criteria_.spec->job_type_field); r.valid()) used.push_back(r);
+  if (!criteria_.tables) return used;
+  if (!criteria_.tables->job_type_field.empty())
+    if (FieldRef r = dict::FindFieldRef(criteria_.tables->job_type_field); r.valid()) used.push_back(r);
   if (const SortRow* sort = ChosenSort()) {
     for (const std::string* label : {&sort->group_field, &sort->label})
       if (!label->empty() && !Local(*label).valid())
@@ -487,8 +487,8 @@ int TagRequested(const RequestTag& t, const std::string& code) {
 }  // namespace
 
 void ListingFrame::CriteriaReady() {
-  if (criteria_.ends_today && criteria_.spec)
-    if (FieldRef t = Local(criteria_.spec->range_to); t.valid()) t.Set(Value(std::int64_t{Today()}));
+  if (criteria_.ends_today && criteria_.tables)
+    if (FieldRef t = Local(criteria_.tables->range_to); t.valid()) t.Set(Value(std::int64_t{Today()}));
   if (ProgressWindow())
     for (const auto& c : criteria_.choices) ProgressWindow()->SetRows(c.control, c.rows);
   for (const auto& choice : criteria_.enabling) ApplyChoice(choice);
@@ -580,7 +580,7 @@ void ListingFrame::CriteriaReady() {
   path_ = *path;
   for (const auto& [use, value] : profile_->fixed)
     if (FieldRef ref = Local(use); ref.valid()) ref.Set(Value(value));
-  const auto& c = *criteria_.spec;
+  const auto& c = *criteria_.tables;
   if (!profile_->job_type_field.empty() && c.job_type_set != 0) {
     const std::string code = RequestValue(request_, profile_->job_type_field).ToString();
     if (!code.empty()) {
@@ -690,7 +690,7 @@ void ListingFrame::RereadTagList() {
 }
 
 void ListingFrame::CloseEventOwn() {
-  if (criteria_.spec && !unattended_) SaveCriteria();
+  if (criteria_.tables && !unattended_) SaveCriteria();
   if (criteria_.tag_list && criteria_.tag_list->empty_on_close) dict::NEWTAG_PTRM(criteria_.tag_list->set);
 }
 
@@ -847,7 +847,7 @@ void ListingFrame::ApplyOwnFilters(classlib::ProcessClass& /*process*/) {
 void ListingFrame::TakeNoRecords() {
   // A criteria window leaves the empty run to the report manager, which
   // ends it cancelled.
-  if (criteria_.spec) EndWithoutRecords();
+  if (criteria_.tables) EndWithoutRecords();
   if (!unattended_) return;
   // Nothing was written under the path, so nothing is removed: a file
   // already there is the caller's, not this run's.

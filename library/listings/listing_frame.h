@@ -294,7 +294,7 @@ class ListingFrame : public ReportFrame {
   bool CopiedWholeSelection() const { return selection_copied_ == selection_tagged_; }
 
   // The criteria window's tables; null for a plain progress window.
-  const CriteriaSpec* Criteria() const { return criteria_.spec ? &*criteria_.spec : nullptr; }
+  const CriteriaSpec* Criteria() const { return criteria_.tables ? &*criteria_.tables : nullptr; }
   // The sort the criteria window has chosen; null when it offers none.
   const SortRow* ChosenSort() const;
 
@@ -378,7 +378,7 @@ class ListingFrame : public ReportFrame {
  private:
   // The criteria window (criteria.cpp): the frame's hooks, each nothing
   // without criteria.
-  bool OrdersEachRun() const final { return criteria_.spec.has_value(); }
+  bool OrdersEachRun() const final { return criteria_.tables.has_value(); }
   void WindowSetUp() final;
   void WindowAsks() final;
   int TakeAccepted() final;
@@ -421,8 +421,8 @@ class ListingFrame : public ReportFrame {
   std::vector<std::unique_ptr<std::byte[]>> variables_;
   // The field whose options a look-up offers, by the window's variables.
   std::string OptionField(const ListOptionLookup& row) const;
-  // The criteria window's tables and state, last so that its parts go
-  // before the window variables they are bound to.
+  // The criteria window's tables and state, last so that the objects it
+  // runs go before the window variables they are bound to.
   CriteriaWindow criteria_;
 };
 

@@ -112,7 +112,7 @@ class ChangeOrder final : public DocumentFrame {
   // The job with its specification, its pictures as full paths; cleared
   // when it is none or gone, a gone job keeping the line's id.
   void FetchJob(std::int32_t job) {
-    if (!FetchJobWithSpec(job)) {
+    if (!FetchDocumentJob(job)) {
       dict::ORD.OrderID = job;
       return;
     }

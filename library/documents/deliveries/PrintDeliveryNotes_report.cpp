@@ -75,7 +75,7 @@ class DeliveryNote final : public DocumentFrame {
       job = dict::ITM.OrderID;
       return job == 0;
     });
-    if (job != 0) FetchJobWithSpec(job);
+    if (job != 0) FetchDocumentJob(job);
   }
 
   DocumentDesignChoice ChooseDocumentDesign() override {
@@ -109,7 +109,7 @@ class DeliveryNote final : public DocumentFrame {
       const bool looks_up = prints || !printed_;
       // The line's own job, tax rate and tab texts, never the line's before:
       // a line without a job has none of them.
-      FetchJobWithSpec(dict::ITM.OrderID);
+      FetchDocumentJob(dict::ITM.OrderID);
       if (looks_up)
         FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", dict::ITM.MaterialID, dict::MTL_MaterialIDKey);
       FetchTaxRate(dict::ITM.TaxCode.view());

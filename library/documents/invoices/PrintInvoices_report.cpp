@@ -106,7 +106,7 @@ class Invoice final : public DocumentFrame {
       job = dict::ITM.OrderID;
       return job == 0;
     });
-    FetchJobWithSpec(job);
+    FetchDocumentJob(job);
     dict::ORD.ImageFile = ImagePathUnder("orders", dict::ORD.ImageFile.view());
 
     // Every amount the invoice prints, in its own currency, in the buffers
@@ -173,7 +173,7 @@ class Invoice final : public DocumentFrame {
     ForEachDocumentLine(dict::HDR.HeaderID, kInvoiceLines, [&] {
       // The line's own job, material, tax rate and tab texts, never the
       // line's before: a line without a job has none of them.
-      FetchJobWithSpec(dict::ITM.OrderID);
+      FetchDocumentJob(dict::ITM.OrderID);
       FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", dict::ITM.MaterialID, dict::MTL_MaterialIDKey);
       FetchTaxRate(dict::ITM.TaxCode.view());
       if (dict::ORD.OrderID != 0) {

@@ -82,7 +82,7 @@ class ProofNote final : public DocumentFrame {
       items.Clear();
     else
       job = dict::ITM.OrderID;
-    FetchJobWithSpec(job);
+    FetchDocumentJob(job);
     // The pictures as paths under the images folder; a blank name stays
     // blank, so that no image control is handed a folder.
     const std::string proof_name(Clip(dict::ITM.Document.view()));

@@ -167,21 +167,21 @@ TEST_F(KindTools, FetchOrClearLeavesNothingOfTheRecordBefore) {
   }
 }
 
-// A document's job comes with its own specification text or none: never
-// the job or the text of the document before.
-TEST_F(KindTools, AJobComesWithItsOwnSpecificationOrNone) {
+// A document's job comes with its own text record or none: never the job or
+// the text of the document before.
+TEST_F(KindTools, AJobComesWithItsOwnTextOrNone) {
   struct Case {
     std::int32_t job;
     bool found;
-    std::int32_t spec_job;  // the specification's job; 0: none in the buffer
+    std::int32_t text_job;  // the text record's job; 0: none in the buffer
   } cases[] = {{102, true, 102}, {5001, true, 0}, {0, false, 0}, {987654, false, 0}};
   for (const auto& c : cases) {
-    ASSERT_TRUE(FetchJobWithSpec(101));
+    ASSERT_TRUE(FetchDocumentJob(101));
     ASSERT_EQ(+dict::SPTXT.OrderID, 101);
-    EXPECT_EQ(FetchJobWithSpec(c.job), c.found) << c.job;
+    EXPECT_EQ(FetchDocumentJob(c.job), c.found) << c.job;
     EXPECT_EQ(+dict::ORD.OrderID, c.found ? c.job : 0) << c.job;
-    EXPECT_EQ(+dict::SPTXT.OrderID, c.spec_job) << c.job;
-    if (c.spec_job == 0) {
+    EXPECT_EQ(+dict::SPTXT.OrderID, c.text_job) << c.job;
+    if (c.text_job == 0) {
       EXPECT_EQ(+dict::SPTXT.SpecTextID, 0) << c.job;
     }
   }
