@@ -52,7 +52,7 @@ void DocumentFrame::AfterOutput(bool output_completed) {
   steps.web_tasks = [this](const DocumentRow& row) { return WebTasks(row); };
   steps.link = [this] { LinkDocument(); };
   steps.own_step = [this](const DocumentRow& row) { AfterDocument(row); };
-  DocumentAfterOutput after(doc_, spec_.procedure, *DocumentFile(), Errors());
+  DocumentAfterOutput after(doc_, Spec().procedure, *DocumentFile(), Errors());
   after.Run(rows_,
             {.stamps = Stamps(),
              .output_completed = output_completed,

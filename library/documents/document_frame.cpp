@@ -43,36 +43,52 @@ namespace dict = tv::dictionary;
 namespace lvl = tv::level;
 namespace fs = std::filesystem;
 
-DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request, DocumentMailChoice mail)
-    : ReportFrame(spec.frame), doc_(std::move(spec)), request_(request), pdfs_(doc_.pdf_subject) {
-  mail_.kind = FindDocumentKind(doc_.mail_kind);
-  mail_.use_alternative = mail.use_alternative;
-  mail_.supplier_request = mail.supplier_request;
-  // The record process walks the document's file by its id key, or the tag
-  // file by its pointer.
-  classlib::FileManager* document = DocumentFile();
-  if (doc_.view == DocumentView::OneRecord) {
-    if (document) spec_.primary_file = document->Name();
-    spec_.sort_key = std::string(doc_.id_key);
+namespace {
+
+// The file whose id the kind names ("QTE:QuoteID": QUOTES), whatever the view reads.
+classlib::FileManager* DocumentFileOf(const DocumentSpec& doc) {
+  return dict::FindFileManager(doc.id_field.substr(0, doc.id_field.find(':')));
+}
+
+// The frame's settings of a document run: the record process walks the
+// document's file by its id key, or the tag file by its pointer.
+FrameSpec DocumentRunSettings(const DocumentSpec& doc) {
+  FrameSpec settings = doc.frame;
+  classlib::FileManager* document = DocumentFileOf(doc);
+  if (doc.view == DocumentView::OneRecord) {
+    if (document) settings.primary_file = document->Name();
+    settings.sort_key = std::string(doc.id_key);
   } else {
-    spec_.primary_file = "TAGFILE_";
-    spec_.sort_key = "PtrKey";
+    settings.primary_file = "TAGFILE_";
+    settings.sort_key = "PtrKey";
     // Only rows whose document exists: an inner join.
-    if (document) spec_.view.joins = {{document->Name(), std::string(doc_.id_key), {"TF_:Ptr"}, true}};
+    if (document) settings.view.joins = {{document->Name(), std::string(doc.id_key), {"TF_:Ptr"}, true}};
   }
-  spec_.view.order_key = spec_.sort_key;
+  settings.view.order_key = settings.sort_key;
   // Each document is fetched afresh before it prints (PrintRecord): the
   // view's rows need only what picks and orders them and what the record
   // step tests first (its own method), not whole records of hundreds of fields.
-  std::vector<std::string> reads{std::string(doc_.id_field)};
-  if (!doc_.own_method.empty()) reads.emplace_back(doc_.own_method);
-  spec_.record_reads = std::move(reads);
-  if (!doc_.reads_file_name) request_.FILENAME = "";
+  std::vector<std::string> reads{std::string(doc.id_field)};
+  if (!doc.own_method.empty()) reads.emplace_back(doc.own_method);
+  settings.record_reads = std::move(reads);
   // Documents report nothing of an empty or cancelled run themselves.
-  spec_.run_messages = false;
+  settings.run_messages = false;
   // The PDF twin writes its PDFs itself: its previewer offers no spreadsheet.
-  if (doc_.twin == DocumentTwin::Pdf) spec_.spreadsheet_target = false;
-  special_names_.clear();
+  if (doc.twin == DocumentTwin::Pdf) settings.spreadsheet_target = false;
+  return settings;
+}
+
+}  // namespace
+
+DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request, DocumentMailChoice mail)
+    : ReportFrame(DocumentRunSettings(spec)),
+      doc_(std::move(spec)),
+      request_(request),
+      pdfs_(doc_.pdf_subject) {
+  mail_.kind = FindDocumentKind(doc_.mail_kind);
+  mail_.use_alternative = mail.use_alternative;
+  mail_.supplier_request = mail.supplier_request;
+  if (!doc_.reads_file_name) request_.FILENAME = "";
 }
 
 std::string DocumentFrame::Run() {
@@ -87,10 +103,7 @@ std::int32_t DocumentFrame::CurrentId() const {
   return static_cast<std::int32_t>(document_frame::Number(doc_.id_field));
 }
 
-classlib::FileManager* DocumentFrame::DocumentFile() const {
-  // The file whose id the kind names ("QTE:QuoteID": QUOTES), whatever the view reads.
-  return dict::FindFileManager(doc_.id_field.substr(0, doc_.id_field.find(':')));
-}
+classlib::FileManager* DocumentFrame::DocumentFile() const { return DocumentFileOf(doc_); }
 
 bool DocumentFrame::FetchDocument(std::int32_t id) {
   classlib::FileManager* fm = DocumentFile();
@@ -134,9 +147,9 @@ void DocumentFrame::ProcessSetUp() {
   if (doc_.view == DocumentView::OneRecord) {
     // One document per call: the one in the buffer at call time.
     const Value id(std::int64_t{start_id_});
-    process_.AddRange(doc_.id_field, id, id);
+    Process().AddRange(doc_.id_field, id, id);
   } else {
-    process_.SetFilter(TagRangeFilter(dict::ST::GETTAGUSR(), doc_.tag_set), filter_id::k2TagRange);
+    Process().SetFilter(TagRangeFilter(dict::ST::GETTAGUSR(), doc_.tag_set), filter_id::k2TagRange);
   }
 }
 
@@ -146,25 +159,25 @@ void DocumentFrame::ProcessSetUp() {
 int DocumentFrame::InitOwn() {
   request_.ATTACHMENTS = AttachmentsAsked(request_.ATTACHMENTS);
   // An unknown method is refused before anything is read or written.
-  if (const std::string refusal = MethodRefusal(spec_.procedure, request_); !refusal.empty()) {
+  if (const std::string refusal = MethodRefusal(Spec().procedure, request_); !refusal.empty()) {
     ui::Session::Current().Reason(refusal);
-    window_.Response = classlib::response::Cancelled;
+    Window().Response = classlib::response::Cancelled;
     return lvl::Cancel;
   }
   mail_.request = request_;
   as_parent_ = IsOutputMethod(request_, "ASPARENT");
   mail_.method = OutputMethod(request_);
   if (!mail_.kind) {
-    Errors().Throw(lvl::Program, spec_.procedure + ": no document kind " + std::string(doc_.mail_kind));
+    Errors().Throw(lvl::Program, Spec().procedure + ": no document kind " + std::string(doc_.mail_kind));
     return lvl::Fatal;
   }
   if (!DocumentFile()) {
-    Errors().Throw(lvl::Program, spec_.procedure + ": no document file for " + std::string(doc_.id_field));
+    Errors().Throw(lvl::Program, Spec().procedure + ": no document file for " + std::string(doc_.id_field));
     return lvl::Fatal;
   }
   for (std::string_view name : doc_.files)
     if (!dict::FindRelationManager(name)) {
-      Errors().Throw(lvl::Program, spec_.procedure + ": no file " + std::string(name));
+      Errors().Throw(lvl::Program, Spec().procedure + ": no file " + std::string(name));
       return lvl::Fatal;
     }
   // An explicit file name names one document: a folder or anything but a
@@ -173,11 +186,11 @@ int DocumentFrame::InitOwn() {
   if (!given.empty()) {
     std::error_code ec;
     if (fs::exists(given, ec) && !fs::is_regular_file(given, ec)) {
-      ui::Message(spec_.procedure + ": FILENAME " + given + " is not a file", "", ui::icon::Hand);
+      ui::Message(Spec().procedure + ": FILENAME " + given + " is not a file", "", ui::icon::Hand);
       return lvl::Fatal;
     }
     if (const std::string kept = os::KeptFileRefusal(fs::absolute(given, ec).string()); !kept.empty()) {
-      ui::Message(spec_.procedure + ": FILENAME " + kept, "", ui::icon::Hand);
+      ui::Message(Spec().procedure + ": FILENAME " + kept, "", ui::icon::Hand);
       return lvl::Fatal;
     }
     // One file name for several documents would leave one PDF for all of
@@ -189,7 +202,7 @@ int DocumentFrame::InitOwn() {
         ++tagged;
       if (tagged > 1) {
         ui::Message(
-            spec_.procedure + ": FILENAME " + given +
+            Spec().procedure + ": FILENAME " + given +
                 " names one file, and several documents are tagged: leave FILENAME blank so that each "
                 "has its own",
             "", ui::icon::Hand);
@@ -200,9 +213,9 @@ int DocumentFrame::InitOwn() {
   if (doc_.view == DocumentView::TagSet) {
     // Nothing tagged: nothing to print, and the caller learns why.
     if (dict::FstTag_PtrM(doc_.tag_set) == 0) {
-      ui::Session::Current().Reason(spec_.procedure + ": no tagged records in set " +
+      ui::Session::Current().Reason(Spec().procedure + ": no tagged records in set " +
                                     std::to_string(doc_.tag_set));
-      window_.Response = classlib::response::Cancelled;
+      Window().Response = classlib::response::Cancelled;
       return lvl::Cancel;
     }
     if (!CopyTags()) return lvl::Fatal;
@@ -210,7 +223,7 @@ int DocumentFrame::InitOwn() {
     // The PDF path of the document in the buffer: with OVERWRITE 0 an
     // existing PDF is the answer and nothing runs.
     if (!MakePDFFileName(mail_)) {
-      ui::Message(spec_.procedure + ": " + PdfPathRefusal("the PDF path of the document"), "",
+      ui::Message(Spec().procedure + ": " + PdfPathRefusal("the PDF path of the document"), "",
                   ui::icon::Hand);
       return lvl::Fatal;
     }
@@ -220,7 +233,7 @@ int DocumentFrame::InitOwn() {
       path_ = path;
       nothing_run_ = true;
       // The PDF asked for is there: the call is answered, not cancelled.
-      window_.Response = classlib::response::Completed;
+      Window().Response = classlib::response::Completed;
       return lvl::Notify;
     }
   }
@@ -253,7 +266,7 @@ bool DocumentFrame::ChooseTheDesign() {
   // nothing is written, and the run says so in one line.
   if (!ok)
     Errors().Throw(lvl::Fatal,
-                   spec_.procedure + ": no design of the report type \"" + spec_.type_name + "\"");
+                   Spec().procedure + ": no design of the report type \"" + Spec().type_name + "\"");
   return ok;
 }
 
@@ -271,7 +284,7 @@ bool DocumentFrame::ChooseStartingDesign() {
     // type's) the buffer stays empty and the second stage goes on: the
     // remembered design, then the standard design, then the list.
     if (dict::R_D.DesignNumber == 0) {
-      dict::R_T.TypeName = spec_.type_name;
+      dict::R_T.TypeName = Spec().type_name;
       if (dict::Access::R_TYPES.TryFetch(dict::R_T_TypeNameKey) == lvl::Benign) {
         auto of_type = [](std::int32_t design) {
           if (design == 0) return false;
@@ -331,7 +344,7 @@ std::string NotIssued(std::int32_t id, std::string_view why) {
 }  // namespace
 
 void DocumentFrame::RefuseIssue(std::string_view document, std::string_view why) {
-  Errors().Throw(lvl::Program, spec_.procedure + ": " + NotIssued(document, why));
+  Errors().Throw(lvl::Program, Spec().procedure + ": " + NotIssued(document, why));
 }
 
 std::optional<Decimal> DocumentFrame::HeaderRate(std::string& why) const {
@@ -372,7 +385,7 @@ void DocumentFrame::PrintRecord() {
   mail_.request = request_;
   if (!MakePDFFileName(mail_)) {
     // Not printed, so not written nor stamped: said for the document.
-    Errors().Throw(lvl::Program, spec_.procedure + ": document " + std::to_string(id) + ": " +
+    Errors().Throw(lvl::Program, Spec().procedure + ": document " + std::to_string(id) + ": " +
                                      PdfPathRefusal("its PDF path"));
     return;
   }
@@ -388,7 +401,7 @@ void DocumentFrame::PrintRecord() {
   const DocumentTexts texts = ComputeTexts();
   // Refused before a page of it prints: the document alone is left out.
   if (const std::string why = Refusal(unshown); !why.empty()) {
-    Errors().Throw(lvl::Program, spec_.procedure + ": " + NotIssued(id, why));
+    Errors().Throw(lvl::Program, Spec().procedure + ": " + NotIssued(id, why));
     return;
   }
   if (texts.skip) {
@@ -398,13 +411,13 @@ void DocumentFrame::PrintRecord() {
   if (!texts.email_notice) mail_.request.EMAILNOTICE = 0;
   if (!texts.sms_notice) mail_.request.SMSNOTICE = 0;
 
-  auto* engine = window_.Engine();
+  auto* engine = Window().Engine();
   const int before = engine ? engine->PageNumber() : 0;
   // Each customer's document reads "Page 1" on its first page, in its own PDF
   // and in the run's stack of pages alike.
-  window_.RestartPageNumbers();
+  Window().RestartPageNumbers();
   PrintBands();
-  window_.EndPage();
+  Window().EndPage();
   const int after = engine ? engine->PageNumber() : 0;
   // A document that printed nothing has no page and no PDF.
   if (after <= before) return;
@@ -418,9 +431,9 @@ void DocumentFrame::PrintRecord() {
   row.pages = after - before;
   row.pdf_title =
       doc_.pdf_title_field.empty() ? std::string(doc_.pdf_title) : document_frame::Text(doc_.pdf_title_field);
-  if (report_) {
-    row.landscape = report_->landscape;
-    row.paper = static_cast<std::int16_t>(report_->paper);
+  if (Structure()) {
+    row.landscape = Structure()->landscape;
+    row.paper = static_cast<std::int16_t>(Structure()->paper);
   }
   // Kinds with notices send them whatever the method; the queue of files
   // the mails carry starts empty for every document.
@@ -449,7 +462,7 @@ void DocumentFrame::PrintRecord() {
   // Without a progress window to show, a document's PDF is written as soon
   // as its pages are final, while the next documents print.
   if (WritesPdfs() && !PdfProgress()) pdfs_.WriteAlong(std::string(Clip(dict::INI.DocumentsFolder.view())));
-  pdfs_.QueueFinal(rows_, window_.PreviewQueue, window_.FinalPages());
+  pdfs_.QueueFinal(rows_, Window().PreviewQueue, Window().FinalPages());
 }
 
 void DocumentFrame::KeepPrintedBuffers() {
@@ -470,15 +483,15 @@ void DocumentFrame::ReturnPrintedBuffers() {
 }
 
 void DocumentFrame::GrowWithText(std::initializer_list<std::int32_t> controls) {
-  if (!report_) return;
+  if (!Structure()) return;
   for (std::int32_t c : controls)
-    if (auto* control = c != 0 ? report_->Find(c) : nullptr) control->resize = true;
+    if (auto* control = c != 0 ? Structure()->Find(c) : nullptr) control->resize = true;
 }
 
 void DocumentFrame::GrowWithText(std::initializer_list<std::string_view> uses) {
-  if (!report_) return;
-  for (int no = report_->FirstControl(), last = report_->LastControl(); no != 0 && no <= last; ++no) {
-    report::Control* c = report_->Find(no);
+  if (!Structure()) return;
+  for (int no = Structure()->FirstControl(), last = Structure()->LastControl(); no != 0 && no <= last; ++no) {
+    report::Control* c = Structure()->Find(no);
     if (!c || c->type != report::ControlType::Text) continue;
     for (std::string_view use : uses)
       if (EqualsNoCase(Trim(c->use), use)) c->resize = true;
@@ -489,7 +502,7 @@ void DocumentFrame::AssignDocumentTabs(std::string_view kind, std::int32_t recor
                                        std::int32_t job_type_id, DocumentTabsLayout layout) {
   // A long tab text wraps: its row grows rather than running into the next.
   if (layout.grows) GrowWithText({tabs_.values_control, tabs_.prompts_control});
-  AssignRecordTabs({.caller = spec_.procedure,
+  AssignRecordTabs({.caller = Spec().procedure,
                     .kind = kind,
                     .record_id = record_id,
                     .title = title,
@@ -519,41 +532,41 @@ void DocumentFrame::TakeNoRecords() {
     why = tags_.Tagged() == 0 ? "no tagged records in set " + std::to_string(doc_.tag_set)
                               : "none of the " + std::to_string(tags_.Tagged()) + " records tagged in set " +
                                     std::to_string(doc_.tag_set) + " is one it prints";
-  ui::Session::Current().Reason(spec_.procedure + ": " + why);
+  ui::Session::Current().Reason(Spec().procedure + ": " + why);
   // AskPreview still runs and finds no pages.
-  window_.Response = classlib::response::Completed;
+  Window().Response = classlib::response::Completed;
 }
 
 // ---------------------------------------------------------------------------
 // The end of the run
 
 int DocumentFrame::AskPreview() {
-  ReportWindow& w = window_;
+  ReportWindow& w = Window();
   // The run started: the tags it was given are done with.
   if (doc_.view == DocumentView::TagSet && doc_.untags_after_run) dict::NEWTAG_PTRM(doc_.tag_set);
-  if (w.Response == classlib::response::Completed && report_open_ && !print_failed_) w.EndReport();
-  const bool failed = print_failed_ || w.Failed();
+  if (w.Response == classlib::response::Completed && ReportOpen() && !PrintFailed()) w.EndReport();
+  const bool failed = PrintFailed() || w.Failed();
   // A failed or cancelled run, or one that printed nothing: no PDF, no
   // preview, nothing sent.
   if (failed || w.Response != classlib::response::Completed || w.PreviewQueue.empty() || rows_.empty()) {
     // Documents read but none issued: the caller learns why nothing was written.
     if (!failed && rows_.empty() && passed_over_ > 0)
       ui::Session::Current().Reason(
-          spec_.procedure + ": " +
+          Spec().procedure + ": " +
           (passed_over_ == 1 ? std::string("the document it was given is not")
                              : "none of the " + std::to_string(passed_over_) + " documents it was given is") +
           " one it issues (not approved, or nothing of its own to print)");
     w.Response = classlib::response::Cancelled;
     pdfs_.Discard();
     w.FreePages();
-    report_open_ = 0;
+    ReportClosed();
     path_.clear();
     return lvl::Benign;
   }
-  SetPreviewerFlags(params_, spec_.previewer);
+  SetPreviewerFlags(PreviewParams(), Spec().previewer);
   auto& printer = report::Printer::Default();
-  if (printer.copies > static_cast<std::int16_t>(params_.LSICOPIES))
-    params_.LSICOPIES = static_cast<std::int16_t>(printer.copies);
+  if (printer.copies > static_cast<std::int16_t>(PreviewParams().LSICOPIES))
+    PreviewParams().LSICOPIES = static_cast<std::int16_t>(printer.copies);
 
   // The sending is settled before any PDF takes its document's name: a
   // document the user declines to send keeps the file it had.
@@ -574,7 +587,7 @@ int DocumentFrame::AskPreview() {
 
   previewer::RPM_CLEANUPFILES(w.PreviewQueue);
   w.PreviewQueue.clear();
-  report_open_ = 0;
+  ReportClosed();
   // The result names the last document's PDF, when this run wrote and kept it.
   path_.clear();
   if (!rows_.empty() && rows_.back().written) path_ = rows_.back().path;

@@ -546,8 +546,8 @@ class DocumentFrame : public ReportFrame {
   TabColumns tabs_;
   // The design's tab-column controls are found by their names at its load.
   void FindTabColumns() {
-    special_names_.push_back({"LOC:TABTEXT", &tabs_.values_control});
-    special_names_.push_back({"LOC:TABPROMPTS", &tabs_.prompts_control});
+    AddSpecialName({"LOC:TABTEXT", &tabs_.values_control});
+    AddSpecialName({"LOC:TABPROMPTS", &tabs_.prompts_control});
   }
   void AssignDocumentTabs(std::string_view kind, std::int32_t record_id, std::string_view title,
                           std::int32_t job_type_id, DocumentTabsLayout layout = {});

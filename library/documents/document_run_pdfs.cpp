@@ -44,15 +44,15 @@ bool DocumentFrame::PdfProgress() const { return doc_.pdf_progress && request_.D
 
 void DocumentFrame::MakeDocumentPdfs() {
   const DocumentPdfRun::Outcome outcome =
-      pdfs_.Finish(rows_, window_.PreviewQueue, std::string(Clip(dict::INI.DocumentsFolder.view())));
+      pdfs_.Finish(rows_, Window().PreviewQueue, std::string(Clip(dict::INI.DocumentsFolder.view())));
   // The user stopped the PDFs: the run ends cancelled, the documents not
   // yet written stay unwritten, and nothing of it is a failure.
   if (outcome.cancelled) {
     dict::GlobalResponse = classlib::response::Cancelled;
-    window_.Response = classlib::response::Cancelled;
+    Window().Response = classlib::response::Cancelled;
   }
   for (const std::string& failure : outcome.failures)
-    Errors().Throw(lvl::Program, spec_.procedure + ": " + failure);
+    Errors().Throw(lvl::Program, Spec().procedure + ": " + failure);
 }
 
 void DocumentPdfRun::QueueFinal(const std::vector<DocumentRow>& rows, const wmf::PageList& pages,

@@ -52,10 +52,10 @@ inline constexpr std::string_view kSendCaption = "Confirm send?";
 void DocumentFrame::Preview(bool show) {
   if (!show) {
     dict::GlobalResponse = classlib::response::Completed;
-    window_.Response = classlib::response::Completed;
+    Window().Response = classlib::response::Completed;
     return;
   }
-  wmf::PageList queue = window_.PreviewQueue;  // the previewer's own list of the pages
+  wmf::PageList queue = Window().PreviewQueue;  // the previewer's own list of the pages
   ShowPages(queue);
 }
 

@@ -47,8 +47,8 @@ bool DocumentFrame::CopyTags() {
                                .callers = {}};
   if (CallerTaggedOnDisk()) reads.callers = dictionary::TaggedIds_(doc_.tag_set);
   std::string failure;
-  const bool copied = tags_.Copy(doc_, spec_.procedure, *DocumentFile(), std::move(reads), failure);
-  if (!failure.empty()) Errors().Throw(lvl::Program, spec_.procedure + ": " + failure);
+  const bool copied = tags_.Copy(doc_, Spec().procedure, *DocumentFile(), std::move(reads), failure);
+  if (!failure.empty()) Errors().Throw(lvl::Program, Spec().procedure + ": " + failure);
   return copied;
 }
 

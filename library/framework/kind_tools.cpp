@@ -160,6 +160,13 @@ bool LoadLayoutSet(std::int32_t set) {
   return have;
 }
 
+bool FetchDocumentJob(std::int32_t job) {
+  dict::Access::SPECTEXT.Clear();
+  if (!FetchOrClear(dict::Access::ORDERS, "ORD:OrderID", job, dict::ORD_OrderIDKey)) return false;
+  FetchOrClear(dict::Access::SPECTEXT, "SPTXT:OrderID", job, dict::SPTXT_OrderIDKey);
+  return true;
+}
+
 void FetchJobParties() {
   const auto& o = dict::ORD;
   FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", o.ClientID, dict::CLI_ClientIDKey);

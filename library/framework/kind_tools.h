@@ -39,6 +39,12 @@ bool FetchTaxRate(std::string_view tax_code);
 // was (the caller decides what then shows).
 bool Fetched(classlib::FileManager& fm, classlib::KeyRef key);
 
+// A document's job (ORDERS) and the job's text record (SPECTEXT), each by
+// FetchOrClear: both buffers are cleared when there is no such job (id 0 or
+// gone), so that no other document's job shows. Answers whether the job is
+// in the buffer.
+bool FetchDocumentJob(std::int32_t job);
+
 // The parties of the job in the ORD buffer, each by FetchOrClear: its
 // client, contact, estimate, office and delivery office (OFFICEALIAS).
 void FetchJobParties();

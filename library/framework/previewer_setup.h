@@ -31,30 +31,33 @@ struct PreviewerTexts {
 };
 
 // The previewer as the plain lists, the enquiries and the job wizards set it
-// up: "PageNumber##" with no connector, the upper-case help file, and their
-// own options and corrections.
-inline PreviewerTexts NumberedPreviewer(std::string procedure, std::array<std::uint8_t, 6> options,
-                                        std::int16_t col_correction = 0, std::uint8_t row_correction = 0) {
+// up: "PageNumber##" with no connector, the upper-case help file and their
+// own options (corrected by CorrectedPreviewer where they are).
+inline PreviewerTexts NumberedPreviewer(std::string procedure, std::array<std::uint8_t, 6> options) {
   PreviewerTexts t;
   t.procedure = std::move(procedure);
   t.page_text = "PageNumber##";
   t.connector_text = "";
-  t.col_correction = col_correction;
-  t.row_correction = row_correction;
   t.restore_help = "TOLVAN.HLP";
   t.options = options;
   return t;
 }
 
-// The previewer as the documents set it up, which the label sheets and the
-// estimate library take too: the usual texts and options, with the column
-// and row corrections 500 and 10.
-inline PreviewerTexts CorrectedPreviewer(std::string procedure) {
-  PreviewerTexts t;
-  t.procedure = std::move(procedure);
+// A previewer's texts with the column and row corrections 500 and 10 (an
+// enquiry's or a wizard's numbered pages corrected as the documents' are).
+inline PreviewerTexts CorrectedPreviewer(PreviewerTexts t) {
   t.col_correction = 500;
   t.row_correction = 10;
   return t;
+}
+
+// The previewer as the documents set it up, which the label sheets, the
+// estimate library and the corrected listings take too: the usual texts and
+// options, with the corrections above.
+inline PreviewerTexts CorrectedPreviewer(std::string procedure) {
+  PreviewerTexts t;
+  t.procedure = std::move(procedure);
+  return CorrectedPreviewer(std::move(t));
 }
 
 // The previewer's translation file.

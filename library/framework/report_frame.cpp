@@ -441,8 +441,7 @@ int ReportFrame::InitFrame() {
   // A run that never starts answers "cancelled" to its caller, not "none".
   if (level != lvl::Benign) w.Response = classlib::response::Cancelled;
 
-  progress.SetProp(0, ui::prop::Width, saved_width_);
-  progress.SetProp(0, ui::prop::Height, saved_height_);
+  RestoreProgressSize();
   if (level == lvl::Benign) WindowSetUp();
   if (spec_.borderless && level == lvl::Benign) {
     borderless_.Apply(progress, window_frame_, dict::GLO::DarkTheme == 1);
@@ -785,6 +784,12 @@ int ReportFrame::AskPreview() {
   }
   report_open_ = 0;
   return lvl::Benign;
+}
+
+void ReportFrame::RestoreProgressSize() {
+  if (!progress_) return;
+  progress_->SetProp(0, ui::prop::Width, saved_width_);
+  progress_->SetProp(0, ui::prop::Height, saved_height_);
 }
 
 int ReportWindow::Kill() { return f_.KillFrame(); }

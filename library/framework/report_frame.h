@@ -371,7 +371,51 @@ class ReportFrame {
   void AddLocal(std::string label, FieldRef ref);
   FieldRef Local(std::string_view label) const;
 
-  // --- what procedures and tests may read ---
+  // --- the call's objects and the run's state, as a family or a procedure reaches them ---
+  // The progress window (a listing's criteria window); null until the structures open.
+  ui::Window* ProgressWindow() { return progress_ ? &*progress_ : nullptr; }
+  const ui::Window* ProgressWindow() const { return progress_ ? &*progress_ : nullptr; }
+  // The report structure the run prints; null until the structures open.
+  report::Report* Structure() { return report_ ? &*report_ : nullptr; }
+  const report::Report* Structure() const { return report_ ? &*report_ : nullptr; }
+  // The report window, whose event loop drives the record process.
+  ReportWindow& Window() { return window_; }
+  // The record process walking the view.
+  RecordProcess& Process() { return process_; }
+  // The previewer's settings of this run.
+  previewer::PreviewerParams& PreviewParams() { return params_; }
+  // The output targets' selector on the report window.
+  ReportTargetSelectorClass& TargetSelector() { return targets_; }
+  // The window's variables, in the order AddLocal added them.
+  const std::vector<std::pair<std::string, FieldRef>>& Locals() const { return locals_; }
+  // Use-names the procedure composes itself, handed to the design loader as
+  // the design loads.
+  void AddSpecialName(SpecialName name) { special_names_.push_back(name); }
+  // What a family settles of the frame's settings once its own choices are
+  // known (a wizard's chosen columns and order, a tagged selection's count):
+  // the fields the view reads, the order the record process takes (no key:
+  // the order text alone) and the run's estimate.
+  void ReadsOnly(std::vector<std::string> reads) { spec_.record_reads = std::move(reads); }
+  void OrdersBy(std::string order_text) {
+    spec_.sort_key.clear();
+    spec_.order_text = std::move(order_text);
+  }
+  void EstimateRecords(std::int64_t estimate) { spec_.estimate = estimate; }
+  // A band could not be printed: the run is not complete.
+  bool PrintFailed() const { return print_failed_; }
+  // Whether the print engine is open for the run, and its closing.
+  bool ReportOpen() const { return report_open_ != 0; }
+  void ReportClosed() { report_open_ = 0; }
+  // The run's outcome (outcome::None ...), which Kill reports.
+  std::uint8_t Outcome() const { return outcome_; }
+  void SetOutcome(std::uint8_t outcome) { outcome_ = outcome; }
+  // The outputs that could not be written.
+  int OutputFailures() const { return selector_.Failures(); }
+  // The progress window's width as it opened, and its size given back.
+  const Value& OpenedProgressWidth() const { return saved_width_; }
+  void RestoreProgressSize();
+
+ private:
   friend class ReportWindow;
   friend class RecordProcess;
 
@@ -427,7 +471,6 @@ class ReportFrame {
   OutputSelector selector_;
   previewer::PreviewerSaveAs save_as_{};
 
- private:
   int InitFrame();
   int KillFrame();
   int OpenReportFrame();
@@ -448,7 +491,6 @@ class ReportFrame {
   std::uint8_t paused_ = 0;
   int paused_timer_ = 0;
 
- protected:
   std::unique_ptr<designer::ReportShell> shell_;
   std::unique_ptr<DesignLoader> loader_;
   // Use-names the procedure composes itself, handed to the design loader.

@@ -173,7 +173,7 @@ class Analyses final : public ListingFrame {
  private:
   void Tabs() {
     // The works' selection of tabs: this is the estimator's paper.
-    AssignEstimateTabs({.caller = spec_.procedure,
+    AssignEstimateTabs({.caller = Spec().procedure,
                         .values = &tab_text_,
                         .values_control = kTabTextControl,
                         .prompts = &tab_prompts_,

@@ -172,7 +172,7 @@ class AttendanceReport final : public ListingFrame {
  private:
   // The first band of an operator: the page feed asked for, then the heading.
   void StartOperator() {
-    if (++started_ > 1 && Local("LOC:PageFeed").Get().ToLong() != 0) window_.EndPage();
+    if (++started_ > 1 && Local("LOC:PageFeed").Get().ToLong() != 0) Window().EndPage();
     PrintBand(kOperatorHeader);
   }
   void Show(const char* name, const GroupTotals& totals, std::size_t measure) {

@@ -150,9 +150,9 @@ class ClientReport final : public AccountReport {
 
   void CriteriaButton(int field) override {
     AccountReport::CriteriaButton(field);
-    if (field != kSortList || !progress_) return;
+    if (field != kSortList || !ProgressWindow()) return;
     // The turnover order needs the period's turnover.
-    ui::Window& w = *progress_;
+    ui::Window& w = *ProgressWindow();
     w.Update(kSortList);
     if (const SortRow* sort = ChosenSort(); sort && sort->caption == "Turnover") {
       Local("LOC:CalcTurnover").Set(Value(1));
@@ -171,8 +171,8 @@ class ClientReport final : public AccountReport {
       turnover_done_ = true;
       if (!WriteTurnover()) {
         stopped_ = true;
-        window_.Response = classlib::response::Cancelled;
-        window_.Post(ui::event::CloseWindow);
+        Window().Response = classlib::response::Cancelled;
+        Window().Post(ui::event::CloseWindow);
       }
     }
   }
@@ -184,10 +184,10 @@ class ClientReport final : public AccountReport {
   // fields: the current company's clients (and those of none), the tagged
   // ones when any are tagged. All or nothing.
   bool WriteTurnover() {
-    if (progress_) {
-      progress_->SetProp(4, ui::prop::Text,
-                         Value("Pre-calculating sales for specified period... please wait"));
-      progress_->Display();
+    if (ProgressWindow()) {
+      ProgressWindow()->SetProp(4, ui::prop::Text,
+                                Value("Pre-calculating sales for specified period... please wait"));
+      ProgressWindow()->Display();
     }
     const auto first = static_cast<std::int32_t>(Local("LOC:Starting").Get().ToLong());
     const auto last = static_cast<std::int32_t>(Local("LOC:Ending").Get().ToLong());
@@ -248,9 +248,9 @@ class ClientReport final : public AccountReport {
       }
       return {};
     });
-    if (progress_) {
-      progress_->SetProp(4, ui::prop::Text, Value("0% Complete"));
-      progress_->Display();
+    if (ProgressWindow()) {
+      ProgressWindow()->SetProp(4, ui::prop::Text, Value("0% Complete"));
+      ProgressWindow()->Display();
     }
     return written;
   }

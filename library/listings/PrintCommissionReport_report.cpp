@@ -96,8 +96,7 @@ ListingSpec CommissionReportSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame = EnquiryDefaults("PrintCommissionReport", "ORDERS", "ORD", "Commission_report",
                                            {18, 0, 1, 132, 128, 115});
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
+  s.previewer = CorrectedPreviewer(std::move(s.previewer));
   s.view.joins = {ViewJoin{"CLIENT", "ClientIDKey", {"ORD:ClientID"}}.ToOne(),
                   ViewJoin{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}}.ToOne(),
                   ViewJoin{"COMMISSIONS", "CommissionCodeKey", {"ORD:CommissionCode"}}.ToOne()};
@@ -200,9 +199,9 @@ class CommissionReport final : public costing::RatedListing {
     const bool page_per_rep = sort && sort->caption == "Sales-rep" &&
                               Local("LOC:Subtotal").Get().ToLong() != 0 &&
                               Local("LOC:OnePagePerRep").Get().ToLong() != 0;
-    if (report::Control* brk = report_->Find(Criteria()->break_band)) {
+    if (report::Control* brk = Structure()->Find(Criteria()->break_band)) {
       brk->props[report::prop::PageBefore] = Value(std::int64_t{page_per_rep ? 1 : 0});
-      report_->revision++;
+      Structure()->revision++;
     }
     RatedListing::RunBegins();
   }
@@ -247,13 +246,13 @@ class CommissionReport final : public costing::RatedListing {
   // "One page per sales-rep" belongs to the rep order with its subtotals:
   // under any other choice it is cleared and cannot be ticked.
   void OnePagePerRepBox() {
-    if (!progress_) return;
-    progress_->Update(kSubtotals);
+    if (!ProgressWindow()) return;
+    ProgressWindow()->Update(kSubtotals);
     const SortRow* sort = ChosenSort();
     const bool on = sort && sort->caption == "Sales-rep" && Local("LOC:Subtotal").Get().ToLong() != 0;
     if (!on) Local("LOC:OnePagePerRep").Set(Value(0));
-    progress_->Enable(kOnePagePerRep, on);
-    progress_->Display(kOnePagePerRep);
+    ProgressWindow()->Enable(kOnePagePerRep, on);
+    ProgressWindow()->Display(kOnePagePerRep);
   }
 
   std::set<std::string> reps_;

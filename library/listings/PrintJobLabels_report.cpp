@@ -100,7 +100,7 @@ class JobLabels final : public JobTabLabels {
       dict::NTE.LayerID = dict::LYR.LayerID;
       if (notes.TryFetch(dict::NTE_LayerIDKey) != lvl::Benign) notes.Clear();
     }
-    PrintBandTimes(spec_.detail_band, per_set_);
+    PrintBandTimes(Spec().detail_band, per_set_);
   }
 
   std::int16_t per_set_;

@@ -12,6 +12,7 @@
 #include "library/framework/previewer_setup.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
+#include "library/listings/label_sheets.h"
 #include "library/listings/listing_frame.h"
 #include "library/listings/master_catalogues.h"
 #include "modules/dictionary/gen/records.h"
@@ -49,11 +50,9 @@ ListingSpec LibrarySpec() {
   return l;
 }
 
-class LibraryList final : public ListingFrame {
+class LibraryList final : public TabColumnsList {
  public:
-  LibraryList() : ListingFrame(LibrarySpec(), {}) {
-    special_names_ = {{kTabSpecialNames[0], &values_control_}, {kTabSpecialNames[1], &prompts_control_}};
-  }
+  LibraryList() : TabColumnsList(LibrarySpec()) {}
 
  protected:
   bool ChooseTheDesign() override {
@@ -62,19 +61,7 @@ class LibraryList final : public ListingFrame {
     return settled;
   }
 
-  void RecordStep() override {
-    AssignEstimateTabs({.caller = spec_.procedure,
-                        .values = &tab_text_,
-                        .values_control = values_control_,
-                        .prompts = &tab_prompts_,
-                        .prompts_control = prompts_control_,
-                        .line_count = [this](std::int32_t control) { return LineCount(control); }});
-  }
-
- private:
-  std::int32_t values_control_ = 0, prompts_control_ = 0;
-  CString<10001> tab_text_;
-  CString<2001> tab_prompts_;
+  void RecordStep() override { AssignEstimateTabs(TabColumns()); }
 };
 
 }  // namespace print_library

@@ -109,8 +109,7 @@ ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
   s = EnquiryDefaults("PrintOrderEnquiry", "ORDERS", "ORD", "Order_enquiry", {18, 0, 1, 132, 128, 115});
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
+  s.previewer = CorrectedPreviewer(std::move(s.previewer));
   l.criteria = Criteria();
   UnattendedProfile u = EnquiryProfile("reports/orders", "orderenquiry_");
   // One plain listing in the first sort: no groups, no summary, no dead jobs.

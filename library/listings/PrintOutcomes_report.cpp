@@ -75,11 +75,11 @@ class Outcomes final : public EstimateListing {
 
   void CriteriaButton(int field) override {
     if (field != kResultCodes) return EstimateListing::CriteriaButton(field);
-    window_.Update();
+    Window().Update();
     dict::GlobalRequest = classlib::request::Select;
     shell::RunSelectList("VIEWRESULTS");
     dict::GlobalResponse = 0;
-    window_.Reset();
+    Window().Reset();
   }
 
   std::vector<Decimal> Figures() override {

@@ -134,10 +134,8 @@ ListingSpec StatusSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintPOStatusReport", "HEADER", "HDR", "POrder_status", {18, 0, 25, 132, 128, 123});
-  s.previewer.page_text = "Page ###";
-  s.previewer.connector_text = "of";
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
+  s.previewer = CorrectedPreviewer(s.procedure);
+  s.previewer.restore_help = "TOLVAN.HLP";
   s.sort_key = "TypeKey";
   // The client is joined so that a query on its fields narrows the orders;
   // the owner's name heads the "Owner" groups.

@@ -178,7 +178,7 @@ class ParcelLabels final : public JobTabLabels {
       dict::ITM.PalletWeight = label.item.pallet_weight;
       dict::ITM.NoBoxes = label.item.no_boxes;
       dict::ITM.NoPallets = label.item.no_pallets;
-      PrintBandTimes(spec_.detail_band, 1);
+      PrintBandTimes(Spec().detail_band, 1);
     });
     std::copy(stored.begin(), stored.end(), buffer.begin());
   }

@@ -40,11 +40,7 @@ ListingSpec ProofsSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintPendingProofs", "ITEMS", "ITM", "Pending_proofs", {18, 0, 25, 132, 128, 123}, 30);
-  s.previewer.page_text = "Page ###";
-  s.previewer.connector_text = "of";
-  s.previewer.restore_help = "Tolvan.hlp";
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
+  s.previewer = CorrectedPreviewer(s.procedure);
   s.view.joins = {ViewJoin{"HEADER", "HeaderIDKey", {"ITM:HeaderID"}}.ToOne()};
   l.criteria = Criteria();
   l.use_files = {"HEADER", "ORDERS", "TABTEXT", "SPECTEXT"};

@@ -63,9 +63,9 @@ class PendingReport final : public ListingFrame {
     ListingFrame::CriteriaReady();
     const bool costing = dict::SY.Costing != 0;
     Local("LOC:ApprovedOnly").Set(Value(costing ? 1 : 0));
-    if (progress_) {
-      progress_->Enable(kApprovedOnly, costing);
-      progress_->Display();
+    if (ProgressWindow()) {
+      ProgressWindow()->Enable(kApprovedOnly, costing);
+      ProgressWindow()->Display();
     }
   }
 

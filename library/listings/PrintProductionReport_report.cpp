@@ -153,15 +153,15 @@ class ProductionReport final : public DepartmentListing {
                     " is longer than a section's press code (" + std::to_string(kPressWidth) +
                     " characters); the press filter was cleared",
                 "Production report");
-    if (progress_) {
-      progress_->Display(kPress);
-      progress_->Select(kPress);
+    if (ProgressWindow()) {
+      ProgressWindow()->Display(kPress);
+      ProgressWindow()->Select(kPress);
     }
   }
 
   void RunBegins() override {
     const std::string sort(Trim(Local("LOC:SortBy").Get().ToString()));
-    if (auto* title = report_->Find(100)) title->text = "Production report (" + sort + ")";
+    if (auto* title = Structure()->Find(100)) title->text = "Production report (" + sort + ")";
     // The group the line falls in: a new group shows its first job's cells
     // again, even when the job is the one the last group ended with.
     group_ = FieldRef{};
@@ -180,7 +180,7 @@ class ProductionReport final : public DepartmentListing {
     if (group_.valid()) group = group_.Get().ToString();
     const bool same_job = last_order_ != 0 && order == last_order_ && group == last_group_;
     for (int no : kJobCells)
-      if (auto* cell = report_->Find(no)) cell->hidden = same_job;
+      if (auto* cell = Structure()->Find(no)) cell->hidden = same_job;
     last_order_ = order;
     last_group_ = std::move(group);
   }

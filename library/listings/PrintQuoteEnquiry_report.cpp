@@ -117,8 +117,7 @@ ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
   s = EnquiryDefaults("PrintQuoteEnquiry", "QUOTES", "QTE", "Estimate_enquiry", {18, 0, 1, 132, 128, 115});
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
+  s.previewer = CorrectedPreviewer(std::move(s.previewer));
   s.output.pdf_title = "Estimate enquiry";
   s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Estimate enquiry";

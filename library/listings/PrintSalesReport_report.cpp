@@ -132,10 +132,8 @@ ListingSpec SalesSpec() {
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintSalesReport", "ITEMS", "ITM", "Sales_report", {18, 0, 25, 132, 128, 123});
   s.sort_key = "TypeKey";
-  s.previewer.page_text = "Page ###";
-  s.previewer.connector_text = "of";
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
+  s.previewer = CorrectedPreviewer(s.procedure);
+  s.previewer.restore_help = "TOLVAN.HLP";
   s.view.joins = {ViewJoin{"HEADER", "HeaderIDKey", {"ITM:HeaderID"}}.ToOne(),
                   ViewJoin{"CLIENT", "ClientIDKey", {"HDR:ClientID"}}.On(1).ToOne(),
                   ViewJoin{"ORDERS", "OrderIDKey", {"ITM:OrderID"}}.ToOne(),
@@ -197,15 +195,15 @@ class SalesReport final : public ListingFrame {
  protected:
   void CriteriaReady() override {
     ListingFrame::CriteriaReady();
-    if (!progress_) return;
-    progress_->SetProp(kClientIdentifier, ui::prop::Selected, 1);
+    if (!ProgressWindow()) return;
+    ProgressWindow()->SetProp(kClientIdentifier, ui::prop::Selected, 1);
     OfficeControls();
   }
 
   void CriteriaButton(int field) override {
     ListingFrame::CriteriaButton(field);
-    if (!progress_) return;
-    ui::Window& w = *progress_;
+    if (!ProgressWindow()) return;
+    ui::Window& w = *ProgressWindow();
     if (field == kClient || field == kClientLookup) {
       OfficeControls();
     } else if (field == kStarting || field == kEnding || field == kStartingCalendar ||
@@ -234,7 +232,7 @@ class SalesReport final : public ListingFrame {
     Local("LOC:ReportTitle")
         .Set(Value(ModuleTranslator().TranslateString("Sales report by:") + " " +
                    ModuleTranslator().TranslateString(caption_)));
-    report::Report& r = *report_;
+    report::Report& r = *Structure();
     const bool summary = Local("LOC:Summary").Get().ToLong() != 0;
     // The summary: no group header, and each footer names its own group,
     // as it stood at the group's last line.
@@ -263,7 +261,7 @@ class SalesReport final : public ListingFrame {
   // The sub-office is one of the client's: its controls work only while a
   // client is given, and its look-up finds the client's own offices.
   void OfficeControls() {
-    ui::Window& w = *progress_;
+    ui::Window& w = *ProgressWindow();
     const std::string client(Trim(Local("LOC:Client").Get().ToString()));
     bool on = false;
     if (!client.empty()) {

@@ -141,10 +141,8 @@ ListingSpec StatusSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintStatusReport", "ORDERS", "ORD", "Status_report", {18, 0, 25, 132, 128, 123});
-  s.previewer.page_text = "Page ###";
-  s.previewer.connector_text = "of";
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
+  s.previewer = CorrectedPreviewer(s.procedure);
+  s.previewer.restore_help = "TOLVAN.HLP";
   s.view.joins = {{"DEPT", "DeptIDKey"},
                   {"CLIENT", "ClientIDKey"},
                   ViewJoin{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}}.ToOne(),
@@ -175,7 +173,7 @@ class StatusReport final : public DepartmentListing {
     const std::int64_t today = Today();
     Local("LOC:Starting").Set(Value(today - static_cast<std::int64_t>(dict::DEF.StatusDaysBack)));
     Local("LOC:Ending").Set(Value(today + 365));
-    if (progress_) progress_->Display();
+    if (ProgressWindow()) ProgressWindow()->Display();
   }
 
   void ApplyOwnFilters(classlib::ProcessClass& process) override {
@@ -192,7 +190,7 @@ class StatusReport final : public DepartmentListing {
   void RunBegins() override {
     const bool hide = Local("LOC:HidePrice").Get().ToLong() != 0;
     for (int no : kPriceCells)
-      if (auto* cell = report_->Find(no)) cell->hidden = hide;
+      if (auto* cell = Structure()->Find(no)) cell->hidden = hide;
   }
 
   // A job that needs no invoice prints no price and adds none to the sums.

@@ -41,7 +41,7 @@ class StockBatchLabels final : public StockLabelWindow {
   void PrintRecordBands() override {
     report::Printer::Default().copies = 1;
     LoadPackaging({dict::MTL.SellPackType.view(), dict::ORD.PackType.view()});
-    PrintBandTimes(spec_.detail_band, PerItem());
+    PrintBandTimes(Spec().detail_band, PerItem());
   }
 };
 

@@ -77,7 +77,7 @@ class BatchReport final : public ListingFrame {
     if (title.empty()) return;
     const std::string translated = ModuleTranslator().TranslateString(title);
     Local("LOC:ReportTitle").Set(Value(translated));
-    if (progress_) progress_->SetCaption(translated);
+    if (ProgressWindow()) ProgressWindow()->SetCaption(translated);
   }
 
   void RecordStep() override {

@@ -45,7 +45,7 @@ class StockLabels final : public StockLabelWindow {
     report::Printer::Default().copies = 1;
     LoadPackaging({dict::MTL.SellPackType.view()});
     if (balances_ <= 0) {
-      PrintBandTimes(spec_.detail_band, PerItem());
+      PrintBandTimes(Spec().detail_band, PerItem());
       return;
     }
     // The material's tagged balances in warehouse order, each with its own
@@ -58,7 +58,7 @@ class StockLabels final : public StockLabelWindow {
     while (stock.Next() == lvl::Benign && dict::STB.MaterialID == material) {
       if (dict::GetTag_PtrM(tagset::kStockBalances, dict::STB.StockBalanceID) == 0) continue;
       LoadWarehouse(std::string(Clip(dict::STB.Warehouse.view())));
-      PrintBandTimes(spec_.detail_band, PerItem());
+      PrintBandTimes(Spec().detail_band, PerItem());
     }
   }
 

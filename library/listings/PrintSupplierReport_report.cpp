@@ -95,11 +95,9 @@ ListingSpec SupplierSpec() {
                               SupplierReportsCatalogue(), tagset::kSuppliers, "SUP:SupplierID",
                               SupplierCriteria(), ListingVariable::Padded("LOC:SortBy", 51));
   FrameSpec& s = l.frame;
+  s.previewer = CorrectedPreviewer(s.procedure);
   s.previewer.page_text = "Page ###of";
-  s.previewer.connector_text = "of";
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
-  s.previewer.options = {18, 0, 25, 132, 128, 123};
+  s.previewer.restore_help = "TOLVAN.HLP";
   s.output.spreadsheet_stem = "Supplier_report";
   l.relate_files = {"CONTACT", "SUPPLIERALIAS", "USERALIAS"};
   l.use_files = {"OFFICE", "SUPPLIER"};

@@ -207,9 +207,9 @@ class VizReport final : public ListingFrame {
     // Without attendance capture there is no attendance to include.
     if (dict::SY.Attendance == 0) {
       Local("LOC:AttendanceData").Set(Value(0));
-      if (progress_) progress_->Enable(kAttendanceData, false);
+      if (ProgressWindow()) ProgressWindow()->Enable(kAttendanceData, false);
     }
-    if (progress_) progress_->Display();
+    if (ProgressWindow()) ProgressWindow()->Display();
   }
 
   void CriteriaButton(int field) override {
@@ -292,7 +292,7 @@ class VizReport final : public ListingFrame {
       failure = "no name in " + folder + " could be taken for it";
     } else {
       name = os::NameOf(path);
-      const report::Report& report = *report_;
+      const report::Report& report = *Structure();
       output::ReportPdfWriter writer;
       writer.MakeDocumentPDF(report.landscape, dict::INI.DocumentsFolder.view(), path);
       const auto size = report.PageSize();
@@ -355,7 +355,7 @@ class VizReport final : public ListingFrame {
   // The edited declaration into the defaults record as it now stands on
   // disk: only that field changes, whatever else another user has changed.
   void StoreDeclaration() {
-    if (progress_) progress_->Update(kDeclaration);
+    if (ProgressWindow()) ProgressWindow()->Update(kDeclaration);
     const std::string text(Clip(Local("LOC:Declaration").Get().ToString()));
     auto& defaults = dict::Access::DEFAULTS;
     const auto id = static_cast<std::int32_t>(dict::DEF.RecordID);

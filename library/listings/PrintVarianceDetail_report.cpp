@@ -184,16 +184,16 @@ class VarianceDetail final : public ListingFrame {
 
   void CriteriaButton(int field) override {
     ListingFrame::CriteriaButton(field);
-    if (!progress_) return;
+    if (!ProgressWindow()) return;
     if (field == kUnApproved) {
-      progress_->Update(kUnApproved);
+      ProgressWindow()->Update(kUnApproved);
       Prompts();
     }
     // The job list follows the criteria that narrow it.
     for (const int narrows :
          {kStarting, kStartingCalendar, kEnding, kEndingCalendar, kThreshold, kUnApproved, kJobTypes})
       if (field == narrows) {
-        progress_->Update();
+        ProgressWindow()->Update();
         RereadTagList();
         return;
       }
@@ -216,15 +216,15 @@ class VarianceDetail final : public ListingFrame {
     tagged_ = dict::CNTTAG_PTRM(tagset::kJobs) != 0;
     if (tagged_) {
       // Exactly the tagged jobs, whatever their dates and rates.
-      process_.SetFilter(std::string(), filter_id::k2CustomFilter);
+      Process().SetFilter(std::string(), filter_id::k2CustomFilter);
       return;
     }
     const bool unapproved = Local("LOC:UnApproved").Get().ToLong() != 0;
     const auto first = static_cast<std::int32_t>(Local("LOC:Starting").Get().ToLong());
     const auto last = static_cast<std::int32_t>(Local("LOC:Ending").Get().ToLong());
-    process_.SetFilter(DateRangeFilter(unapproved ? "ORD:DateIn" : "ORD:ApprovedOn", first, last) + " AND " +
-                           std::string(kCostedFromEstimate),
-                       filter_id::k2CustomFilter);
+    Process().SetFilter(DateRangeFilter(unapproved ? "ORD:DateIn" : "ORD:ApprovedOn", first, last) + " AND " +
+                            std::string(kCostedFromEstimate),
+                        filter_id::k2CustomFilter);
   }
 
   int RecordTest() override {
@@ -291,10 +291,10 @@ class VarianceDetail final : public ListingFrame {
 
   // The range's prompts say which date it is of.
   void Prompts() {
-    if (!progress_) return;
+    if (!ProgressWindow()) return;
     const bool unapproved = Local("LOC:UnApproved").Get().ToLong() != 0;
     const auto say = [&](int prompt, std::string_view text) {
-      progress_->SetProp(prompt, ui::prop::Text, Value(ModuleTranslator().TranslateString(text)));
+      ProgressWindow()->SetProp(prompt, ui::prop::Text, Value(ModuleTranslator().TranslateString(text)));
     };
     say(kStartingPrompt,
         unapproved ? "Include orders starting &from:" : "Include orders approved starting &from:");

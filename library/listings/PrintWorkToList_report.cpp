@@ -13,11 +13,7 @@ ListingSpec WorkToListSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame = EnquiryDefaults("PrintWorkToList", "ORDERS", "ORD", "WorktoList_report",
                                            {18, 0, 25, 132, 128, 123}, 500);
-  s.previewer.page_text = "Page ###";
-  s.previewer.connector_text = "of";
-  s.previewer.col_correction = 500;
-  s.previewer.row_correction = 10;
-  s.previewer.restore_help = "Tolvan.hlp";
+  s.previewer = CorrectedPreviewer(s.procedure);
   s.output.pdf_keywords = "";
   s.output.pdf_author = "";
   s.output.pdf_creator = "report";
@@ -42,7 +38,7 @@ class WorkToList final : public ListingFrame {
   // Only active jobs are read: the range on the active flag, not a filter
   // that would visit every job of the file.
   void ProcessSetUp() override {
-    process_.AddRange("ORD:Active", Value(std::int64_t{1}), Value(std::int64_t{1}));
+    Process().AddRange("ORD:Active", Value(std::int64_t{1}), Value(std::int64_t{1}));
   }
 };
 

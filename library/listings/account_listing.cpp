@@ -72,8 +72,8 @@ ListingSpec AccountSpec(std::string procedure, std::string type_name, std::strin
 
 void AccountReport::CriteriaReady() {
   ListingFrame::CriteriaReady();
-  if (!progress_) return;
-  ui::Window& w = *progress_;
+  if (!ProgressWindow()) return;
+  ui::Window& w = *ProgressWindow();
   // The design is chosen before the window is set up: its name is known.
   w.SetCaption(std::string(shape_.noun) + " report: " + std::string(Trim(dict::R_D.DesignName.view())));
   if (shape_.hand_cursor && dict::INI.HandCursor != 0)
@@ -83,15 +83,15 @@ void AccountReport::CriteriaReady() {
 }
 
 void AccountReport::CriteriaButton(int field) {
-  if (!progress_) return;
-  ui::Window& w = *progress_;
+  if (!ProgressWindow()) return;
+  ui::Window& w = *ProgressWindow();
   if (field == kTurnover) {
     w.Update(kTurnover);
     Turnover(w);
-    window_.Reset();
+    Window().Reset();
   } else if (field == kSetup) {
-    window_.Update();
-    RememberPrinter(params_, dict::GLO::LocalINIFile.view());
+    Window().Update();
+    RememberPrinter(PreviewParams(), dict::GLO::LocalINIFile.view());
   }
 }
 
@@ -107,7 +107,7 @@ void AccountReport::RunBegins() {
   const SortRow* sort = ChosenSort();
   caption_ = sort ? sort->caption : std::string();
   std::string shown = ModuleTranslator().TranslateString(caption_);
-  if (!progress_) {
+  if (!ProgressWindow()) {
     const std::string handed(Trim(Local("LOC:SortBy").Get().ToString()));
     if (!handed.empty()) shown = handed;
   }

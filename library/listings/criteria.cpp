@@ -26,6 +26,12 @@ namespace tv::lib {
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
 
+bool FilterApplies(const ListingFilter& filter, std::string_view value) {
+  const std::string_view v = Clip(value);
+  if (!filter.when.empty()) return v == filter.when;
+  return !v.empty() && !(filter.fold ? EqualsNoCase(v, filter.unless) : v == filter.unless);
+}
+
 std::int32_t FirstOfMonth(std::int32_t day) { return DateFromYmd(YearOf(day), MonthOf(day), 1); }
 
 std::int32_t LastOfMonth(std::int32_t day) {
@@ -98,47 +104,48 @@ std::string DateRangeFilter(std::string_view field, std::int32_t first, std::int
 
 void ListingFrame::LoadCriteria() {
   const std::string file(dict::GLO::LocalINIFile.view());
-  for (const auto& o : criteria_->options) {
+  for (const auto& o : criteria_.tables->options) {
     FieldRef ref = Local(o.use);
-    if (ref.valid()) ref.Set(Value(IniTextToLong(GetIni(spec_.procedure, o.key, o.initial, file))));
+    if (ref.valid()) ref.Set(Value(IniTextToLong(GetIni(Spec().procedure, o.key, o.initial, file))));
   }
 }
 
 void ListingFrame::SaveCriteria() {
   const std::string file(dict::GLO::LocalINIFile.view());
-  if (progress_) progress_->Update();
-  for (const auto& o : criteria_->options) {
+  if (ProgressWindow()) ProgressWindow()->Update();
+  for (const auto& o : criteria_.tables->options) {
     FieldRef ref = Local(o.use);
-    if (ref.valid()) PutIni(spec_.procedure, o.key, Value(ref.Get().ToLong()), file);
+    if (ref.valid()) PutIni(Spec().procedure, o.key, Value(ref.Get().ToLong()), file);
   }
 }
 
 void ListingFrame::FillSortChoices() {
-  sort_rows_.clear();
-  for (const auto& row : criteria_->sorts)
-    sort_rows_.push_back(ModuleTranslator().TranslateString(row.caption));
+  criteria_.sort_rows.clear();
+  for (const auto& row : criteria_.tables->sorts)
+    criteria_.sort_rows.push_back(ModuleTranslator().TranslateString(row.caption));
 }
 
 const SortRow* ListingFrame::ChosenSort() const {
-  if (!criteria_) return nullptr;
-  const auto& c = *criteria_;
+  if (!criteria_.tables) return nullptr;
+  const auto& c = *criteria_.tables;
   if (c.sorts.empty()) return nullptr;
-  std::int64_t pick = progress_ ? progress_->Prop(c.sort_list, ui::prop::Selected).ToLong() : 1;
+  std::int64_t pick = ProgressWindow() ? ProgressWindow()->Prop(c.sort_list, ui::prop::Selected).ToLong() : 1;
   if (pick < 1 || pick > static_cast<std::int64_t>(c.sorts.size())) pick = 1;
   return &c.sorts[static_cast<std::size_t>(pick - 1)];
 }
 
 void ListingFrame::WindowSetUp() {
-  if (!criteria_) return;
-  const auto& c = *criteria_;
-  ui::Window& w = *progress_;
-  for (const auto& [label, ref] : locals_) w.Bind(label, ref);
+  if (!criteria_.tables) return;
+  const auto& c = *criteria_.tables;
+  ui::Window& w = *ProgressWindow();
+  for (const auto& [label, ref] : Locals()) w.Bind(label, ref);
   LoadCriteria();
   FillSortChoices();
   if (c.sort_list) {
-    w.SetRows(c.sort_list, sort_rows_);
+    w.SetRows(c.sort_list, criteria_.sort_rows);
     w.SetProp(c.sort_list, ui::prop::Selected, 1);
-    if (FieldRef s = Local(c.sort_use); s.valid() && !sort_rows_.empty()) s.Set(Value(sort_rows_.front()));
+    if (FieldRef s = Local(c.sort_use); s.valid() && !criteria_.sort_rows.empty())
+      s.Set(Value(criteria_.sort_rows.front()));
   }
   const DayNumber today = Today();
   if (FieldRef f = Local(c.range_from); f.valid()) f.Set(Value(std::int64_t{FirstOfMonth(today)}));
@@ -154,16 +161,16 @@ void ListingFrame::WindowSetUp() {
     if (c.start_button) w.SetProp(c.start_button, ui::prop::Text, Value(c.start_caption));
   }
   w.Display();
-  opened_caption_ = w.Caption();
+  criteria_.opened_caption = w.Caption();
   CriteriaReady();
 }
 
 void ListingFrame::WindowAsks() {
-  if (query_ && progress_) query_->Prepare(*progress_);
+  if (criteria_.query && ProgressWindow()) criteria_.query->Prepare(*ProgressWindow());
 }
 
 bool ListingFrame::LookUp(const LookupRow& row, bool from_entry) {
-  ui::Window& w = *progress_;
+  ui::Window& w = *ProgressWindow();
   FieldRef entry = Local(row.use);
   if (!entry.valid()) return true;
   const std::string typed(Trim(entry.Get().ToString()));
@@ -177,7 +184,7 @@ bool ListingFrame::LookUp(const LookupRow& row, bool from_entry) {
       if (fm->TryFetch(classlib::KeyRef{row.file, key}) == 0) return true;
     }
   }
-  if (window_.Run(row.number, request::Select) == response::Completed) {
+  if (Window().Run(row.number, request::Select) == response::Completed) {
     entry.Set(dict::FindFieldRef(row.code).Get());
     w.Display(row.entry);
     return true;
@@ -186,10 +193,10 @@ bool ListingFrame::LookUp(const LookupRow& row, bool from_entry) {
 }
 
 int ListingFrame::RunPicker(int number, int request) {
-  if (!criteria_) return ReportFrame::RunPicker(number, request);
-  window_.WindowManager::Run(number, request);
-  if (window_.Request == request::View) return response::Cancelled;
-  for (const auto& row : criteria_->lookups) {
+  if (!criteria_.tables) return ReportFrame::RunPicker(number, request);
+  Window().WindowManager::Run(number, request);
+  if (Window().Request == request::View) return response::Cancelled;
+  for (const auto& row : criteria_.tables->lookups) {
     if (row.number != number) continue;
     dict::GlobalRequest = request;
     shell::RunSelectList(row.picker, row.variant);
@@ -199,20 +206,20 @@ int ListingFrame::RunPicker(int number, int request) {
 }
 
 int ListingFrame::TakeAccepted() {
-  if (!criteria_) return ReportFrame::TakeAccepted();
-  const auto& c = *criteria_;
-  ui::Window& w = *progress_;
-  const int field = window_.Field();
+  if (!criteria_.tables) return ReportFrame::TakeAccepted();
+  const auto& c = *criteria_.tables;
+  ui::Window& w = *ProgressWindow();
+  const int field = Window().Field();
   if (field == c.start_button && c.start_button) {
     if (Paused() && StartRefused()) return lvl::Benign;
     TogglePause(field);
     StartPressed();
     return lvl::Benign;
   }
-  int level = window_.classlib::ReportManager::TakeAccepted();
+  int level = Window().classlib::ReportManager::TakeAccepted();
   for (const auto& cal : c.calendars) {
     if (field != cal.button) continue;
-    window_.Update();
+    Window().Update();
     FieldRef ref = Local(cal.use);
     // The ending calendar starts no earlier than the first day.
     DayNumber low =
@@ -227,11 +234,11 @@ int ListingFrame::TakeAccepted() {
         w.Select(row.entry);
         return lvl::Benign;
       }
-      window_.Reset();
+      Window().Reset();
     } else if (field == row.button) {
-      window_.Update();
+      Window().Update();
       LookUp(row, false);
-      window_.Reset(true);
+      Window().Reset(true);
     }
   }
   if (field == c.sort_list && c.sort_list) {
@@ -239,7 +246,7 @@ int ListingFrame::TakeAccepted() {
       Local(c.subtotals_use).Set(Value(s->subtotal ? 1 : 0));
       w.Enable(c.subtotals_box, s->subtotal);
       w.Display(c.subtotals_box);
-      window_.Post(ui::event::Accepted, c.subtotals_box);
+      Window().Post(ui::event::Accepted, c.subtotals_box);
     }
   }
   if (field == c.subtotals_box && c.subtotals_box) {
@@ -247,45 +254,45 @@ int ListingFrame::TakeAccepted() {
     const bool on = Local(c.subtotals_use).Get().ToLong() != 0;
     if (!on) Local(c.summary_use).Set(Value(0));
     if (c.summary_box) w.Enable(c.summary_box, on);
-    window_.Reset();
+    Window().Reset();
   }
-  if (query_ && field == c.query->query_button && field) {
-    if (query_->Query(w)) window_.Reset(true);
+  if (criteria_.query && field == c.query->query_button && field) {
+    if (criteria_.query->Query(w)) Window().Reset(true);
     // Conditions the wizard refused are not left out of a report that then
     // runs over more than was asked: the run ends, the refusal said.
-    if (query_->Refused()) {
-      window_.Response = classlib::response::Cancelled;
-      window_.Post(ui::event::CloseWindow);
+    if (criteria_.query->Refused()) {
+      Window().Response = classlib::response::Cancelled;
+      Window().Post(ui::event::CloseWindow);
       return lvl::Benign;
     }
   }
-  if (query_ && field == c.query->reset_button && field) {
-    if (query_->Reset(w)) window_.Reset(true);
+  if (criteria_.query && field == c.query->reset_button && field) {
+    if (criteria_.query->Reset(w)) Window().Reset(true);
   }
   if (field == c.job_type_button && c.job_type_button) {
-    window_.Update();
+    Window().Update();
     dict::GlobalRequest = request::Select;
     shell::SELECTJOBTYPE(1, 0);
-    window_.Reset();
+    Window().Reset();
     Local(c.job_type_count).Set(Value(std::int64_t{dict::CNTTAG_PTRM(c.job_type_set)}));
   }
   if (field == c.setup_button && c.setup_button) {
-    window_.Update();
-    RememberPrinter(params_, dict::GLO::LocalINIFile.view());
+    Window().Update();
+    RememberPrinter(PreviewParams(), dict::GLO::LocalINIFile.view());
   }
   if (field != 0) CriteriaButton(field);
   return level;
 }
 
 void ListingFrame::ApplyWindowFilters() {
-  if (!criteria_) return;
-  const auto& c = *criteria_;
+  if (!criteria_.tables) return;
+  const auto& c = *criteria_.tables;
   for (const auto& row : c.lookups) {
     FieldRef entry = Local(row.use);
     const bool set = entry.valid() && !Trim(entry.Get().ToString()).empty();
-    process_.SetFilter(set ? row.filter : std::string(), row.filter_id);
+    Process().SetFilter(set ? row.filter : std::string(), row.filter_id);
   }
-  if (query_) query_->ApplyFilter(process_);
+  if (criteria_.query) criteria_.query->ApplyFilter(Process());
   std::string own = c.fixed_filter;
   if (!c.range_field.empty()) {
     const auto first = static_cast<std::int32_t>(Local(c.range_from).Get().ToLong());
@@ -293,32 +300,33 @@ void ListingFrame::ApplyWindowFilters() {
     own += (own.empty() ? "" : " AND ") + DateRangeFilter(c.range_field, first, last);
     // Where a key of the walked file leads with the field, only the range's
     // rows are read (through that key), whatever order the run lists them in.
-    if (process_.View() && process_.View()->LeadsKey(c.range_field))
-      process_.SetRange(c.range_field, Value(std::int64_t{first}), Value(std::int64_t{last}));
+    if (Process().View() && Process().View()->LeadsKey(c.range_field))
+      Process().SetRange(c.range_field, Value(std::int64_t{first}), Value(std::int64_t{last}));
   }
-  process_.SetFilter(own);
+  Process().SetFilter(own);
 
   // The record tests' fields, once per run.
-  refs_.option_field = c.option_field.empty() ? FieldRef{} : dict::FindFieldRef(c.option_field);
-  refs_.boxes.clear();
-  refs_.any_box = c.options_drop_all;
+  criteria_.refs.option_field = c.option_field.empty() ? FieldRef{} : dict::FindFieldRef(c.option_field);
+  criteria_.refs.boxes.clear();
+  criteria_.refs.any_box = c.options_drop_all;
   for (const auto& o : c.options) {
     FieldRef box = Local(o.use);
     if (!box.valid()) continue;
-    refs_.boxes.emplace_back(box, o.value);
-    refs_.any_box = refs_.any_box || box.Get().ToLong() != 0;
+    criteria_.refs.boxes.emplace_back(box, o.value);
+    criteria_.refs.any_box = criteria_.refs.any_box || box.Get().ToLong() != 0;
   }
-  refs_.job_type_field = c.job_type_field.empty() ? FieldRef{} : dict::FindFieldRef(c.job_type_field);
-  refs_.job_types = c.job_type_set != 0 && refs_.job_type_field.valid() && Local(c.job_type_count).valid() &&
-                    Local(c.job_type_count).Get().ToLong() > 0;
+  criteria_.refs.job_type_field =
+      c.job_type_field.empty() ? FieldRef{} : dict::FindFieldRef(c.job_type_field);
+  criteria_.refs.job_types = c.job_type_set != 0 && criteria_.refs.job_type_field.valid() &&
+                             Local(c.job_type_count).valid() && Local(c.job_type_count).Get().ToLong() > 0;
   // A criteria window tags while it waits: the tagged-only mode is
   // decided when the run starts, not when the window opens.
   DecideTaggedOnly();
 }
 
 int ListingFrame::FinalVerdict(int verdict) {
-  if (!criteria_) return verdict;
-  const auto& r = refs_;
+  if (!criteria_.tables) return verdict;
+  const auto& r = criteria_.refs;
   if (r.any_box && r.option_field.valid()) {
     const std::string value = Upper(Trim(r.option_field.Get().ToString()));
     for (const auto& [box, admits] : r.boxes)
@@ -326,32 +334,33 @@ int ListingFrame::FinalVerdict(int verdict) {
   }
   if (r.job_types) {
     auto id = static_cast<std::int32_t>(r.job_type_field.Get().ToLong());
-    if (dict::GetTag_PtrM(criteria_->job_type_set, id) == 0) return classlib::record::Filtered;
+    if (dict::GetTag_PtrM(criteria_.tables->job_type_set, id) == 0) return classlib::record::Filtered;
   }
-  if (query_ && process_.View()) return query_->ValidateRecord(verdict, *process_.View());
+  if (criteria_.query && Process().View()) return criteria_.query->ValidateRecord(verdict, *Process().View());
   return verdict;
 }
 
 void ListingFrame::PrepareReport() {
-  if (!criteria_) return;
-  const auto& c = *criteria_;
-  report::Report& report = *report_;
+  if (!criteria_.tables) return;
+  const auto& c = *criteria_.tables;
+  report::Report& report = *Structure();
   const SortRow* sort = ChosenSort();
-  process_.ClearOrder();
-  if (sort) process_.AppendOrder(sort->order);
+  Process().ClearOrder();
+  if (sort) Process().AppendOrder(sort->order);
   const bool subtotals = Local(c.subtotals_use).valid() && Local(c.subtotals_use).Get().ToLong() != 0;
   // The group label: the chosen sort's field while subtotals are on, else blank.
-  refs_.group_label = Local(c.group_label_use);
-  refs_.label_source = FieldRef{};
+  criteria_.refs.group_label = Local(c.group_label_use);
+  criteria_.refs.label_source = FieldRef{};
   if (subtotals && sort && !sort->label.empty()) {
-    refs_.label_source = Local(sort->label);
-    if (!refs_.label_source.valid()) refs_.label_source = dict::FindFieldRef(sort->label);
+    criteria_.refs.label_source = Local(sort->label);
+    if (!criteria_.refs.label_source.valid()) criteria_.refs.label_source = dict::FindFieldRef(sort->label);
   }
-  refs_.label_picture = sort ? sort->picture : std::string();
-  if (report::Control* title = c.sorted_title && progress_ ? report.Find(c.sorted_title) : nullptr) {
-    const std::string description = query_ ? std::string(Trim(query_->Description())) : std::string();
-    const std::string name = c.title_from_caption  ? progress_->Caption()
-                             : description.empty() ? opened_caption_
+  criteria_.refs.label_picture = sort ? sort->picture : std::string();
+  if (report::Control* title = c.sorted_title && ProgressWindow() ? report.Find(c.sorted_title) : nullptr) {
+    const std::string description =
+        criteria_.query ? std::string(Trim(criteria_.query->Description())) : std::string();
+    const std::string name = c.title_from_caption  ? ProgressWindow()->Caption()
+                             : description.empty() ? criteria_.opened_caption
                                                    : description;
     const FieldRef chosen = Local(c.sort_use);
     const std::string by = chosen.valid() ? chosen.Get().ToString() : sort ? sort->caption : std::string();
@@ -367,7 +376,7 @@ void ListingFrame::PrepareReport() {
     report.revision++;
   }
   if (Local(c.summary_use).valid() && Local(c.summary_use).Get().ToLong() != 0) {
-    if (report::Control* detail = report.Find(spec_.detail_band)) {
+    if (report::Control* detail = report.Find(Spec().detail_band)) {
       detail->h = 0;
       for (auto& ctl : detail->controls) ctl.hidden = true;
     }
@@ -388,8 +397,8 @@ void ListingFrame::PrepareReport() {
 }
 
 void ListingFrame::CriteriaRecord() {
-  if (!criteria_) return;
-  const auto& r = refs_;
+  if (!criteria_.tables) return;
+  const auto& r = criteria_.refs;
   if (!r.group_label.valid()) return;
   if (!r.label_source.valid()) {
     r.group_label.Set(Value(""));
@@ -401,12 +410,12 @@ void ListingFrame::CriteriaRecord() {
 }
 
 void ListingFrame::RecordsDone() {
-  if (!criteria_) return;
-  const auto& c = *criteria_;
+  if (!criteria_.tables) return;
+  const auto& c = *criteria_.tables;
   if (c.total_with_subtotals &&
       !(Local(c.subtotals_use).valid() && Local(c.subtotals_use).Get().ToLong() != 0))
     return;
-  if (c.total_band) window_.Print(c.total_band);
+  if (c.total_band) Window().Print(c.total_band);
 }
 
 }  // namespace tv::lib

@@ -8,6 +8,7 @@
 // and summary boxes and the query step. A procedure states its tables and
 // binds its window variables; the frame does the rest, once.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,13 @@
 #include <vector>
 
 #include "library/framework/query_step.h"
+#include "library/listings/list_kinds.h"
+#include "modules/dictionary/window_resize.h"
+#include "platform/core/fieldref.h"
+
+namespace tv::data {
+class View;
+}
 
 namespace tv::lib {
 
@@ -176,6 +184,174 @@ struct CriteriaSpec {
   // "&Setup": the printer chosen in the printer dialog is kept in the
   // procedure's printer memory for its next runs; 0: no such button.
   int setup_button = 0;
+};
+
+// A filter of the procedure's own, under its id. Its text names fields and
+// window variables only, never a value, so nothing typed or passed can
+// change what it means. It is set when its variable holds a value (other
+// than `unless`), or, with `when` given, exactly when it holds that value;
+// otherwise the id is cleared.
+struct ListingFilter {
+  std::string id;      // "2 CategoryFilter"
+  std::string text;    // "MTL:Category = LOC:Category"
+  std::string use;     // "LOC:Category"
+  std::string unless;  // "Both": this value sets no filter
+  std::string when;    // "1": only this value sets the filter
+  bool fold = false;   // `unless` in any letter case
+};
+
+// A filter set by the window variable `use`: `unless` a value, or only `when`
+// it has one.
+inline ListingFilter FilterOn(std::string_view id, std::string text, std::string use, std::string unless = {},
+                              std::string when = {}) {
+  return ListingFilter{std::string(id), std::move(text), std::move(use), std::move(unless), std::move(when)};
+}
+
+// Whether a filter is set for the variable's value (trailing blanks ignored).
+bool FilterApplies(const ListingFilter& filter, std::string_view value);
+
+// A button that lets the user tag items in the estimating module's item
+// list (labour, materials, outwork), handing it the enquiries' selection group.
+struct TableItemButton {
+  int button = 0;
+  std::string type;  // "L", "M", "O"
+  std::string stock_type =
+      {};  // "Product": the list opens on stocked items of that type; empty: as enquiries do
+};
+
+// A tag set that narrows the run: a record passes when its id field is
+// tagged. The test is active while the set holds any id or, with
+// `from_close`, once the picker its button opens has closed in this call
+// with tags in the set (the count is taken as the picker closes).
+struct TagTest {
+  std::int32_t set = 0;
+  std::string id_field;  // "ORD:OrderID"
+  int button = 0;        // opens the picker in its tagging use; 0: none
+  std::string picker;    // "SELECTSUPPLIER"
+  bool from_close = false;
+  // A pick (no tags) tags the chosen record when the set is still empty; a
+  // list left without a choice empties the set and the file's buffer.
+  std::string pick_file;  // "ORDERS"; empty: the picker only tags
+};
+
+// An entry whose value is one of the list options of a field ("MTL:Group"),
+// with its "..." button: a typed value that is no option of that field opens
+// SELECTLISTOPTION over the field's options, as the button does. The field
+// may follow a window variable ("O" in LOC:Subtype: "OW:Subcategory").
+struct ListOptionLookup {
+  int entry = 0;
+  int button = 0;
+  std::string use;                // "LOC:Group"
+  std::string field_name;         // "MTL:Group"
+  std::string switch_use;         // "LOC:Subtype"; empty: always field_name
+  std::string switch_value;       // "O"
+  std::string switch_field_name;  // "OW:Subcategory"
+};
+
+// A list of records on the criteria window whose rows the user tags into a
+// tag set (the TagList gestures): a pick is a click, a pick after the Shift
+// or Ctrl key alone is a Shift or Ctrl click, Ctrl+Space reverses the
+// current row, Ctrl+Backspace empties the set and Ctrl+A tags every record.
+// The set is emptied as the window opens (unless the caller's tags are to be
+// shown and used); a TagTest on it narrows the run.
+struct TagListSpec {
+  int control = 0;
+  std::string file;                  // "DEPT"
+  std::string key;                   // "SequenceKey"
+  std::string id_field;              // "DPT:DeptID"
+  std::vector<std::string> columns;  // shown after the mark column
+  std::int32_t set = 0;
+  std::string filter;           // "USRA:GroupFlag = 0"; empty: every record
+  bool empty_on_close = false;  // the set is emptied when the window closes too
+  // Buttons beside the list (0: none): tag and untag the selected row, each
+  // then selecting the next so that rows are tagged one press after another;
+  // tag every record of the list; empty the set.
+  int tag_button = 0, untag_button = 0, tag_all_button = 0, untag_all_button = 0;
+  bool keeps_caller_tags = false;  // the tags the caller left are not emptied as the window opens
+  // Further orders after `key`'s, numbered from 2 ({key, order text}); the
+  // procedure's TagListOrder chooses among them.
+  std::vector<std::pair<std::string, std::string>> more_orders = {};
+};
+
+// Controls of the criteria window registered with the window-resize class,
+// all with the same factors.
+struct ResizeRow {
+  std::vector<int> controls;
+  dictionary::ResizeFactors factors;
+};
+
+// A group header the frame composes for each record from fields of the
+// record ("ORD:Code - ORD:Name"), each clipped, into a window variable that
+// is a sort's label. It is composed, and its fields read, only while that
+// sort is chosen: no other run shows it.
+struct ComposedLabel {
+  std::string use;                 // "LOC:ClientLabel"
+  std::vector<std::string> parts;  // {"ORD:Code", "ORD:Name"}
+  std::string separator = " - ";
+};
+
+// A choice that decides which entries of the window apply: whenever the
+// window opens or the choice is accepted, the entries it governs are
+// cleared, then enabled for the values that use them and disabled for the
+// others, so that no value typed under another choice narrows the run.
+struct EnablingChoice {
+  int control = 0;
+  std::string use;                                                // "LOC:Subtype"
+  std::vector<std::pair<int, std::string>> entries;               // {kGroup, "LOC:Group"}: cleared
+  std::vector<int> controls;                                      // every control it governs
+  std::vector<std::pair<std::string, std::vector<int>>> enables;  // {"M", {kGroup, ...}}: upper-cased values
+};
+
+// A drop list of the criteria window and the rows it offers.
+struct ChoiceRows {
+  int control = 0;
+  std::vector<std::string> rows;
+};
+
+// The criteria window as the listing frame holds it: its tables (the
+// listing's), what a run resolves of them, and the objects it runs (the query
+// step, the tag list, the resize class).
+struct CriteriaWindow {
+  std::optional<CriteriaSpec> tables;  // none: a plain progress window
+  // The query step the window offers; the wizard's fields are loaded before
+  // the data files open.
+  std::unique_ptr<QueryStep> query;
+  std::string opened_caption;  // the window's caption as it opened
+  std::vector<std::string> sort_rows;
+  // What the record tests and the record step read, resolved once per run.
+  struct Refs {
+    FieldRef option_field;
+    std::vector<std::pair<FieldRef, std::string>> boxes;  // box, the value it admits
+    bool any_box = false;
+    FieldRef job_type_field;
+    bool job_types = false;
+    FieldRef group_label, label_source;
+    std::string label_picture;
+  } refs;
+  std::vector<ListingFilter> filters;
+  std::optional<TableItemButton> table_items;
+  // The range's default end is today (ListingSpec::ends_today).
+  bool ends_today = false;
+  std::vector<ChoiceRows> choices;
+  std::vector<EnablingChoice> enabling;
+  std::vector<TagTest> tag_tests;
+  std::vector<std::int32_t> tag_counts;  // per tag test: the count taken as its picker closed
+  std::vector<ComposedLabel> composed;
+  // The composed headers the chosen sort shows, resolved as a run starts.
+  struct Composing {
+    FieldRef target;
+    std::vector<FieldRef> parts;
+    const std::string* separator = nullptr;
+  };
+  std::vector<Composing> composing;
+  std::optional<TagListSpec> tag_list;
+  std::string tag_list_order;
+  std::vector<ListOptionLookup> list_options;
+  std::vector<ResizeRow> resize_rows;
+  dictionary::WindowResize resize;
+  std::unique_ptr<data::View> tag_view;
+  std::unique_ptr<TagList> tag_browse;
+  int armed_modifier = 0;  // the Shift or Ctrl key pressed alone: the next pick's
 };
 
 // The first and the last day of the month of `day`.

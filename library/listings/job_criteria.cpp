@@ -78,7 +78,7 @@ bool DepartmentListing::StartRefused() {
   ui::Message(Spec().procedure + ": no department has the category " + typed +
                   "; pick one from the list or clear the entry",
               caption_);
-  if (progress_ && row_.entry) progress_->Select(row_.entry);
+  if (ProgressWindow() && row_.entry) ProgressWindow()->Select(row_.entry);
   return true;
 }
 

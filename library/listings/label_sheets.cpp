@@ -39,27 +39,33 @@ ListingSpec JobLabelSheet(std::string procedure, std::string type_name, const Ca
   return l;
 }
 
-JobTabLabels::JobTabLabels(ListingSpec spec) : ListingFrame(std::move(spec), {}) {
-  special_names_ = {{kTabSpecialNames[0], &values_control_}, {kTabSpecialNames[1], &prompts_control_}};
+TabColumnsList::TabColumnsList(ListingSpec spec) : ListingFrame(std::move(spec), {}) {
+  AddSpecialName({kTabSpecialNames[0], &values_control_});
+  AddSpecialName({kTabSpecialNames[1], &prompts_control_});
 }
 
-void JobTabLabels::AssignJobTabs() {
+RecordTabs TabColumnsList::TabColumns() {
   RecordTabs tabs;
   tabs.caller = Spec().procedure;
-  tabs.kind = "ORD";
-  tabs.record_id = dict::ORD.OrderID;
-  const std::string title(dict::ORD.Title.view());
-  tabs.title = title;
-  tabs.job_type_id = dict::ORD.JobTypeID;
   tabs.values = &tab_text_;
   tabs.values_control = values_control_;
   tabs.prompts = &tab_prompts_;
   tabs.prompts_control = prompts_control_;
   tabs.line_count = [this](std::int32_t control) { return LineCount(control); };
+  return tabs;
+}
+
+void JobTabLabels::AssignJobTabs() {
+  RecordTabs tabs = TabColumns();
+  tabs.kind = "ORD";
+  tabs.record_id = dict::ORD.OrderID;
+  const std::string title(dict::ORD.Title.view());
+  tabs.title = title;
+  tabs.job_type_id = dict::ORD.JobTypeID;
   AssignRecordTabs(tabs);
 }
 
-std::vector<CatalogueLocal> JobTabLabels::TabLocals() {
+std::vector<CatalogueLocal> TabColumnsList::TabLocals() {
   return {{"LOC:TabPrompts", RefOf(tab_prompts_)}, {"LOC:TabText", RefOf(tab_text_)}};
 }
 

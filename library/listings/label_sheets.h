@@ -7,8 +7,10 @@
 // tabs in the two tab columns.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "library/framework/kind_tools.h"
 #include "library/listings/listing_frame.h"
 #include "platform/core/fstring.h"
 
@@ -21,19 +23,22 @@ ListingSpec LabelSheet(std::string procedure, std::string type_name, const Catal
                        std::vector<ViewJoin> joins);
 
 // The sheets of a job's labels: printed to the destination chosen, paused
-// by button 6, the previewer's corrections 500 and 10, and the PDF texts
+// by button 6, the documents' corrected previewer, and the PDF texts
 // "KQ Report" by the report engine.
 ListingSpec JobLabelSheet(std::string procedure, std::string type_name, const CatalogueSpec& catalogue,
                           std::vector<ViewJoin> joins, std::string spreadsheet_stem);
 
-// A sheet whose labels show the tabs of the job in ORD ("LOC:TabText",
-// "LOC:TabPrompts").
-class JobTabLabels : public ListingFrame {
+// A list whose designs print a record's specification tabs in the two tab
+// columns ("LOC:TabText", "LOC:TabPrompts"), whose controls are found by
+// their names as the design loads.
+class TabColumnsList : public ListingFrame {
  protected:
-  explicit JobTabLabels(ListingSpec spec);
+  explicit TabColumnsList(ListingSpec spec);
 
-  // The job's tabs into the tab columns.
-  void AssignJobTabs();
+  // The tab columns, their controls and the page's line count, under the
+  // procedure's name: the record's kind, id, title and job type are the
+  // caller's to add (AssignRecordTabs) or the estimate's (AssignEstimateTabs).
+  RecordTabs TabColumns();
   // The catalogue's locals of the tabs.
   std::vector<CatalogueLocal> TabLocals();
 
@@ -41,6 +46,15 @@ class JobTabLabels : public ListingFrame {
   std::int32_t values_control_ = 0, prompts_control_ = 0;
   CString<10001> tab_text_;
   CString<2001> tab_prompts_;
+};
+
+// A sheet whose labels show the tabs of the job in ORD.
+class JobTabLabels : public TabColumnsList {
+ protected:
+  explicit JobTabLabels(ListingSpec spec) : TabColumnsList(std::move(spec)) {}
+
+  // The job's tabs into the tab columns.
+  void AssignJobTabs();
 };
 
 }  // namespace tv::lib

@@ -272,29 +272,30 @@ FrameSpec PreparedFrame(ListingSpec& spec, std::string_view request) {
 
 ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
     : ReportFrame(PreparedFrame(spec, request)),
-      criteria_(std::move(spec.criteria)),
-      filters_(std::move(spec.filters)),
-      table_items_(std::move(spec.table_items)),
       profile_(std::move(spec.unattended)),
       takes_handed_query_(spec.takes_handed_query),
       counting_pass_(spec.counting_pass),
       needs_tags_(spec.needs_tags),
       tagged_selection_(spec.tagged_selection),
-      ends_today_(spec.ends_today),
       relate_files_(std::move(spec.relate_files)),
       use_files_(std::move(spec.use_files)),
-      choices_(std::move(spec.choices)),
-      enabling_(std::move(spec.enabling)),
-      tag_tests_(std::move(spec.tag_tests)),
-      tag_counts_(tag_tests_.size(), 0),
       query_use_(std::move(spec.query_use)),
       print_date_(std::move(spec.print_date)),
-      print_time_(std::move(spec.print_time)),
-      composed_(std::move(spec.composed)),
-      tag_list_(std::move(spec.tag_list)),
-      tag_list_order_(std::move(spec.tag_list_order)),
-      list_options_(std::move(spec.list_options)),
-      resize_rows_(std::move(spec.resize)) {
+      print_time_(std::move(spec.print_time)) {
+  // The criteria window's tables.
+  criteria_.tables = std::move(spec.criteria);
+  criteria_.filters = std::move(spec.filters);
+  criteria_.table_items = std::move(spec.table_items);
+  criteria_.ends_today = spec.ends_today;
+  criteria_.choices = std::move(spec.choices);
+  criteria_.enabling = std::move(spec.enabling);
+  criteria_.tag_tests = std::move(spec.tag_tests);
+  criteria_.tag_counts.assign(criteria_.tag_tests.size(), 0);
+  criteria_.composed = std::move(spec.composed);
+  criteria_.tag_list = std::move(spec.tag_list);
+  criteria_.tag_list_order = std::move(spec.tag_list_order);
+  criteria_.list_options = std::move(spec.list_options);
+  criteria_.resize_rows = std::move(spec.resize);
   DeclareFrameVariables(spec);
   for (auto& v : spec.variables) {
     auto& block = variables_.emplace_back(std::make_unique<std::byte[]>(v.size));
@@ -323,7 +324,7 @@ void ListingFrame::DeclareFrameVariables(ListingSpec& spec) {
   };
   // The frame's settings are the base's by now.
   const FrameSpec& frame = Spec();
-  if (const auto& c = criteria_) {
+  if (const auto& c = criteria_.tables) {
     declare(c->sort_use, ListingVariable::Padded(c->sort_use, 20));
     declare(c->subtotals_use, ListingVariable::Byte(c->subtotals_use, "1"));
     declare(c->summary_use, ListingVariable::Byte(c->summary_use));
@@ -336,8 +337,8 @@ void ListingFrame::DeclareFrameVariables(ListingSpec& spec) {
 }
 
 ListingFrame::~ListingFrame() {
-  tag_browse_.reset();
-  tag_view_.reset();
+  criteria_.tag_browse.reset();
+  criteria_.tag_view.reset();
   // The print destination the caller had.
   if (saved_print_mode_) dict::GLO::THREADED.PrintMode = *saved_print_mode_;
 }
@@ -363,10 +364,10 @@ std::string ListingFrame::Run() {
 }
 
 int ListingFrame::BeforeFiles() {
-  if (criteria_ && criteria_->query) {
+  if (criteria_.tables && criteria_.tables->query) {
     // The wizard's fields are loaded before the data files open.
-    query_ = std::make_unique<QueryStep>(*criteria_->query, spec_.procedure, &Errors());
-    query_->Start();
+    criteria_.query = std::make_unique<QueryStep>(*criteria_.tables->query, Spec().procedure, &Errors());
+    criteria_.query->Start();
   }
   counted_ = 0;
   if (needs_tags_ != 0 && dict::FstTag_PtrM(needs_tags_) == 0) {
@@ -377,15 +378,15 @@ int ListingFrame::BeforeFiles() {
     // Taken once: the next call runs without it unless it is handed over again.
     const std::string handed(Trim(dict::GLO::THREADED.Query.view()));
     dict::GLO::THREADED.Query = "";
-    if (query_ && !handed.empty()) {
+    if (criteria_.query && !handed.empty()) {
       // Checked before anything is read or written: a query that cannot
       // select what its caller meant would run the report over other records.
-      if (const std::string why = query_->Refusal(handed); !why.empty()) {
+      if (const std::string why = criteria_.query->Refusal(handed); !why.empty()) {
         ui::Session::Current().Refusal("The query handed to this report cannot be used: " + why + ".",
-                                       spec_.procedure, "Exclamation");
+                                       Spec().procedure, "Exclamation");
         return level::Cancel;
       }
-      query_->SetQuery(handed, "");
+      criteria_.query->SetQuery(handed, "");
     }
   }
   return ReportFrame::BeforeFiles();
@@ -393,9 +394,9 @@ int ListingFrame::BeforeFiles() {
 
 std::vector<FieldRef> ListingFrame::FieldsTheRunReads() const {
   std::vector<FieldRef> used = ReportFrame::FieldsTheRunReads();
-  if (!criteria_) return used;
-  if (!criteria_->job_type_field.empty())
-    if (FieldRef r = dict::FindFieldRef(criteria_->job_type_field); r.valid()) used.push_back(r);
+  if (!criteria_.tables) return used;
+  if (!criteria_.tables->job_type_field.empty())
+    if (FieldRef r = dict::FindFieldRef(criteria_.tables->job_type_field); r.valid()) used.push_back(r);
   if (const SortRow* sort = ChosenSort()) {
     for (const std::string* label : {&sort->group_field, &sort->label})
       if (!label->empty() && !Local(*label).valid())
@@ -427,12 +428,12 @@ void ListingFrame::PrintRecord() {
   // them up by name once, not for every record.
   if (!record_refs_) record_refs_ = RecordRefs{Local(query_use_), Local(print_date_), Local(print_time_)};
   const RecordRefs& refs = *record_refs_;
-  if (query_ && refs.query.valid()) refs.query.Set(Value(query_->Description()));
+  if (criteria_.query && refs.query.valid()) refs.query.Set(Value(criteria_.query->Description()));
   if (refs.date.valid() && refs.date.Get().ToLong() == 0) {
     refs.date.Set(Value(std::int64_t{Today()}));
     if (refs.time.valid()) refs.time.Set(Value(std::int64_t{Clock()}));
   }
-  for (const auto& c : composing_) {
+  for (const auto& c : criteria_.composing) {
     std::string text;
     for (std::size_t i = 0; i < c.parts.size(); ++i) {
       if (i) text += *c.separator;
@@ -486,39 +487,40 @@ int TagRequested(const RequestTag& t, const std::string& code) {
 }  // namespace
 
 void ListingFrame::CriteriaReady() {
-  if (ends_today_ && criteria_)
-    if (FieldRef t = Local(criteria_->range_to); t.valid()) t.Set(Value(std::int64_t{Today()}));
-  if (progress_)
-    for (const auto& c : choices_) progress_->SetRows(c.control, c.rows);
-  for (const auto& choice : enabling_) ApplyChoice(choice);
-  if (!resize_rows_.empty() && progress_) {
-    resize_.Init(&*progress_, [this] { window_.Reset(); });
-    for (const auto& row : resize_rows_)
-      for (const int control : row.controls) resize_.SetStrategy(control, row.factors);
-    resize_.SetPosition("Center", "Center");
+  if (criteria_.ends_today && criteria_.tables)
+    if (FieldRef t = Local(criteria_.tables->range_to); t.valid()) t.Set(Value(std::int64_t{Today()}));
+  if (ProgressWindow())
+    for (const auto& c : criteria_.choices) ProgressWindow()->SetRows(c.control, c.rows);
+  for (const auto& choice : criteria_.enabling) ApplyChoice(choice);
+  if (!criteria_.resize_rows.empty() && ProgressWindow()) {
+    criteria_.resize.Init(ProgressWindow(), [this] { Window().Reset(); });
+    for (const auto& row : criteria_.resize_rows)
+      for (const int control : row.controls) criteria_.resize.SetStrategy(control, row.factors);
+    criteria_.resize.SetPosition("Center", "Center");
   }
-  if (tag_list_ && progress_) {
+  if (criteria_.tag_list && ProgressWindow()) {
     // Every call starts with nothing tagged, unless the caller's selection
     // is the one the run prints.
-    if (!tag_list_->keeps_caller_tags) dict::NEWTAG_PTRM(tag_list_->set);
-    tag_view_ = std::make_unique<data::View>(dict::FindFileManager(tag_list_->file)->File());
-    tag_browse_ = std::make_unique<FrameTagList>([this] { return TagListTest(); });
-    TagList& b = *tag_browse_;
-    b.Init(&*progress_, tag_list_->control, tag_view_.get());
+    if (!criteria_.tag_list->keeps_caller_tags) dict::NEWTAG_PTRM(criteria_.tag_list->set);
+    criteria_.tag_view =
+        std::make_unique<data::View>(dict::FindFileManager(criteria_.tag_list->file)->File());
+    criteria_.tag_browse = std::make_unique<FrameTagList>([this] { return TagListTest(); });
+    TagList& b = *criteria_.tag_browse;
+    b.Init(ProgressWindow(), criteria_.tag_list->control, criteria_.tag_view.get());
     const int mark = b.AddField("");
-    for (const auto& column : tag_list_->columns) b.AddField(column);
-    b.SetIdField(tag_list_->id_field);
-    b.SetTagMark(tag_list_->set, TagMark::Star, mark);
-    b.AddOrder(tag_list_->key, tag_list_order_);
-    for (const auto& [key, order] : tag_list_->more_orders) b.AddOrder(key, order);
-    if (!tag_list_->filter.empty()) b.SetFilter(tag_list_->filter);
+    for (const auto& column : criteria_.tag_list->columns) b.AddField(column);
+    b.SetIdField(criteria_.tag_list->id_field);
+    b.SetTagMark(criteria_.tag_list->set, TagMark::Star, mark);
+    b.AddOrder(criteria_.tag_list->key, criteria_.tag_list_order);
+    for (const auto& [key, order] : criteria_.tag_list->more_orders) b.AddOrder(key, order);
+    if (!criteria_.tag_list->filter.empty()) b.SetFilter(criteria_.tag_list->filter);
     RereadTagList();
     for (const int k : {ui::key::Shift, ui::key::Ctrl, ui::key::Ctrl + ui::key::Space,
                         ui::key::Ctrl + kBackspace, ui::key::Ctrl + 'A'})
-      progress_->Alert(k);
+      ProgressWindow()->Alert(k);
   }
-  if (!unattended_ || !progress_) return;
-  ui::Window& w = *progress_;
+  if (!unattended_ || !ProgressWindow()) return;
+  ui::Window& w = *ProgressWindow();
   w.Hide(0);
   saved_print_mode_ = dict::GLO::THREADED.PrintMode;
   dict::GLO::THREADED.PrintMode = 2;  // no printer dialog
@@ -534,9 +536,9 @@ void ListingFrame::CriteriaReady() {
   // A hidden window has nobody to answer a box: the caller learns why the
   // run ends without a file from one line, and the run ends as cancelled.
   auto refuse = [&](const std::string& why) {
-    ui::Session::Current().Reason(spec_.procedure + ": " + why);
-    window_.Response = classlib::response::Cancelled;
-    window_.Post(ui::event::CloseWindow);
+    ui::Session::Current().Reason(Spec().procedure + ": " + why);
+    Window().Response = classlib::response::Cancelled;
+    Window().Post(ui::event::CloseWindow);
   };
   if (!whole) {
     refuse("the documents folder " + std::string(Clip(dict::INI.DocumentsFolder.view())) +
@@ -578,7 +580,7 @@ void ListingFrame::CriteriaReady() {
   path_ = *path;
   for (const auto& [use, value] : profile_->fixed)
     if (FieldRef ref = Local(use); ref.valid()) ref.Set(Value(value));
-  const auto& c = *criteria_;
+  const auto& c = *criteria_.tables;
   if (!profile_->job_type_field.empty() && c.job_type_set != 0) {
     const std::string code = RequestValue(request_, profile_->job_type_field).ToString();
     if (!code.empty()) {
@@ -591,13 +593,13 @@ void ListingFrame::CriteriaReady() {
     }
   }
   w.Display();
-  if (c.starts_paused && c.start_button) window_.Post(ui::event::Accepted, c.start_button);
+  if (c.starts_paused && c.start_button) Window().Post(ui::event::Accepted, c.start_button);
 }
 
 bool ListingFrame::TakePages(const wmf::PageList& page_list) {
   if (!unattended_) return false;
   const std::vector<std::string> pages(page_list.begin(), page_list.end());
-  const report::Report& report = *report_;
+  const report::Report& report = *Structure();
   output::ReportPdfWriter writer;
   writer.MakeDocumentPDF(report.landscape, dict::INI.DocumentsFolder.view(), path_);
   const auto size = report.PageSize();
@@ -611,7 +613,7 @@ bool ListingFrame::TakePages(const wmf::PageList& page_list) {
     // The caller gets no path for a PDF that was not written, and the run
     // fails aloud: a notice alone would end an unattended run as if it had
     // written its file.
-    errors_->Throw(level::Program, writer.LastFailure());  // captioned with the procedure
+    Errors().Throw(level::Program, writer.LastFailure());  // captioned with the procedure
     path_.clear();
   } else {
     // The file as written: a name given without an extension gains ".pdf".
@@ -622,7 +624,7 @@ bool ListingFrame::TakePages(const wmf::PageList& page_list) {
   // file for a completed one.
   const int answer = written ? classlib::response::Completed : classlib::response::Cancelled;
   dict::GlobalResponse = answer;
-  window_.Response = answer;
+  Window().Response = answer;
   if (written) OutputCompleted();
   return true;
 }
@@ -642,7 +644,7 @@ bool ListingFrame::WriteTogether(const std::vector<std::string>& files,
   if (own && classlib::Logout(wait, managers) != 0) {
     const std::string why = classlib::ErrorMessage();
     classlib::Rollback();
-    errors_->Throw(level::Program, spec_.procedure + ": nothing was written: " + why);
+    Errors().Throw(level::Program, Spec().procedure + ": nothing was written: " + why);
     return false;
   }
   std::string why = writes();
@@ -650,20 +652,14 @@ bool ListingFrame::WriteTogether(const std::vector<std::string>& files,
     why = "the changes could not be committed: " + classlib::ErrorText();
   if (why.empty()) return true;
   if (own) classlib::Rollback();
-  errors_->Throw(level::Program, spec_.procedure + ": " + why + "; nothing was written.");
+  Errors().Throw(level::Program, Spec().procedure + ": " + why + "; nothing was written.");
   return false;
 }
 
-bool FilterApplies(const ListingFilter& filter, std::string_view value) {
-  const std::string_view v = Clip(value);
-  if (!filter.when.empty()) return v == filter.when;
-  return !v.empty() && !(filter.fold ? EqualsNoCase(v, filter.unless) : v == filter.unless);
-}
-
 int ListingFrame::ValidateOwn() {
-  for (std::size_t i = 0; i < tag_tests_.size(); ++i) {
-    const TagTest& t = tag_tests_[i];
-    const bool active = t.from_close ? tag_counts_[i] != 0 : dict::CNTTAG_PTRM(t.set) != 0;
+  for (std::size_t i = 0; i < criteria_.tag_tests.size(); ++i) {
+    const TagTest& t = criteria_.tag_tests[i];
+    const bool active = t.from_close ? criteria_.tag_counts[i] != 0 : dict::CNTTAG_PTRM(t.set) != 0;
     if (!active) continue;
     const FieldRef id = dict::FindFieldRef(t.id_field);
     const std::int64_t value = id.valid() ? id.Get().ToLong() : 0;
@@ -674,11 +670,11 @@ int ListingFrame::ValidateOwn() {
 }
 
 void ListingFrame::KeyAlerted(int keycode) {
-  if (!tag_browse_) return;
-  TagList& b = *tag_browse_;
+  if (!criteria_.tag_browse) return;
+  TagList& b = *criteria_.tag_browse;
   const int row = b.Selected();
   if (keycode == ui::key::Shift || keycode == ui::key::Ctrl) {
-    armed_modifier_ = keycode;
+    criteria_.armed_modifier = keycode;
   } else if (keycode == ui::key::Ctrl + ui::key::Space) {
     if (row > 0) b.ReverseTags(row);
   } else if (keycode == ui::key::Ctrl + kBackspace) {
@@ -690,12 +686,12 @@ void ListingFrame::KeyAlerted(int keycode) {
 }
 
 void ListingFrame::RereadTagList() {
-  if (tag_browse_) tag_browse_->SetSort(TagListOrder(), 1);
+  if (criteria_.tag_browse) criteria_.tag_browse->SetSort(TagListOrder(), 1);
 }
 
 void ListingFrame::CloseEventOwn() {
-  if (criteria_ && !unattended_) SaveCriteria();
-  if (tag_list_ && tag_list_->empty_on_close) dict::NEWTAG_PTRM(tag_list_->set);
+  if (criteria_.tables && !unattended_) SaveCriteria();
+  if (criteria_.tag_list && criteria_.tag_list->empty_on_close) dict::NEWTAG_PTRM(criteria_.tag_list->set);
 }
 
 std::string ListingFrame::OptionField(const ListOptionLookup& row) const {
@@ -722,11 +718,11 @@ bool IsListOption(std::string_view field, std::string_view value) {
 }  // namespace
 
 void ListingFrame::ApplyChoice(const EnablingChoice& choice) {
-  if (!progress_) return;
+  if (!ProgressWindow()) return;
   for (const auto& [control, use] : choice.entries)
     if (FieldRef entry = Local(use); entry.valid()) {
       entry.Set(Value(std::string()));
-      progress_->Display(control);
+      ProgressWindow()->Display(control);
     }
   const FieldRef value = Local(choice.use);
   const std::string chosen = value.valid() ? Upper(Trim(value.Get().ToString())) : std::string();
@@ -734,21 +730,21 @@ void ListingFrame::ApplyChoice(const EnablingChoice& choice) {
   for (const auto& [v, controls] : choice.enables)
     if (v == chosen) on = &controls;
   for (const int control : choice.controls)
-    progress_->Enable(control, on && std::find(on->begin(), on->end(), control) != on->end());
+    ProgressWindow()->Enable(control, on && std::find(on->begin(), on->end(), control) != on->end());
 }
 
 void ListingFrame::CriteriaButton(int field) {
-  for (const auto& choice : enabling_)
+  for (const auto& choice : criteria_.enabling)
     if (field == choice.control) {
-      window_.Update();
+      Window().Update();
       ApplyChoice(choice);
       return;
     }
-  for (const auto& row : list_options_) {
+  for (const auto& row : criteria_.list_options) {
     if (field != row.entry && field != row.button) continue;
     const FieldRef entry = Local(row.use);
-    if (!entry.valid() || !progress_) return;
-    if (field == row.button) window_.Update();
+    if (!entry.valid() || !ProgressWindow()) return;
+    if (field == row.button) Window().Update();
     const std::string typed(Trim(entry.Get().ToString()));
     const std::string option_field = OptionField(row);
     // A blank entry sets no filter; a typed option stands.
@@ -760,33 +756,33 @@ void ListingFrame::CriteriaButton(int field) {
     shell::SELECTLISTOPTION(option_field);
     if (dict::GlobalResponse == classlib::response::Completed) {
       entry.Set(Value(std::string(Trim(dict::LST.Selection.view()))));
-      progress_->Display(row.entry);
+      ProgressWindow()->Display(row.entry);
     } else if (field == row.entry) {
-      progress_->Select(row.entry);
+      ProgressWindow()->Select(row.entry);
     }
-    window_.Reset(true);
+    Window().Reset(true);
     return;
   }
-  if (tag_browse_ && field != 0 &&
-      (field == tag_list_->tag_button || field == tag_list_->untag_button ||
-       field == tag_list_->tag_all_button || field == tag_list_->untag_all_button)) {
-    TagList& b = *tag_browse_;
-    window_.Update();
-    if (field == tag_list_->tag_all_button) {
+  if (criteria_.tag_browse && field != 0 &&
+      (field == criteria_.tag_list->tag_button || field == criteria_.tag_list->untag_button ||
+       field == criteria_.tag_list->tag_all_button || field == criteria_.tag_list->untag_all_button)) {
+    TagList& b = *criteria_.tag_browse;
+    Window().Update();
+    if (field == criteria_.tag_list->tag_all_button) {
       if (!b.TagAll()) RereadTagList();
-    } else if (field == tag_list_->untag_all_button) {
+    } else if (field == criteria_.tag_list->untag_all_button) {
       b.ClearTags();
       RereadTagList();
     } else if (const int row = b.Selected(); row > 0) {
-      b.TagRow(row, field == tag_list_->tag_button);
+      b.TagRow(row, field == criteria_.tag_list->tag_button);
       if (row < b.Rows()) b.Select(row + 1);
     }
     return;
   }
-  if (tag_browse_ && field == tag_list_->control) {
-    TagList& b = *tag_browse_;
-    const int row = static_cast<int>(progress_->Prop(field, ui::prop::Selected).ToLong());
-    const int modifier = std::exchange(armed_modifier_, 0);
+  if (criteria_.tag_browse && field == criteria_.tag_list->control) {
+    TagList& b = *criteria_.tag_browse;
+    const int row = static_cast<int>(ProgressWindow()->Prop(field, ui::prop::Selected).ToLong());
+    const int modifier = std::exchange(criteria_.armed_modifier, 0);
     if (row < 1 || row > b.Rows()) return;
     if (modifier == ui::key::Shift)
       b.TagByClick(row);
@@ -796,10 +792,10 @@ void ListingFrame::CriteriaButton(int field) {
       b.TagClickedRow(row);
     return;
   }
-  for (std::size_t i = 0; i < tag_tests_.size(); ++i) {
-    const TagTest& t = tag_tests_[i];
+  for (std::size_t i = 0; i < criteria_.tag_tests.size(); ++i) {
+    const TagTest& t = criteria_.tag_tests[i];
     if (t.button == 0 || field != t.button) continue;
-    window_.Update();
+    Window().Update();
     dict::GlobalRequest = classlib::request::Select;
     shell::RunSelectList(t.picker);
     if (!t.pick_file.empty()) {
@@ -814,73 +810,73 @@ void ListingFrame::CriteriaButton(int field) {
       }
       dict::GlobalResponse = 0;
     }
-    tag_counts_[i] = dict::CNTTAG_PTRM(t.set);
-    window_.Reset();
+    criteria_.tag_counts[i] = dict::CNTTAG_PTRM(t.set);
+    Window().Reset();
     return;
   }
-  if (!table_items_ || field != table_items_->button) return;
-  window_.Update();
+  if (!criteria_.table_items || field != criteria_.table_items->button) return;
+  Window().Update();
   // The group starts from the same values on every call.
-  auto group = estimating::EnquiryTableItems(table_items_->type);
-  if (!table_items_->stock_type.empty()) {
+  auto group = estimating::EnquiryTableItems(criteria_.table_items->type);
+  if (!criteria_.table_items->stock_type.empty()) {
     group.STOCKONLY = 1;
-    group.STOCKTYPE = table_items_->stock_type;
+    group.STOCKTYPE = criteria_.table_items->stock_type;
   }
   dict::GlobalRequest = classlib::request::Select;
   estimating::SELECTTABLEITEM(estimating::TableItemBytes(group));
-  window_.Reset();
+  Window().Reset();
 }
 
 void ListingFrame::ApplyOwnFilters(classlib::ProcessClass& /*process*/) {
   // Headers the chosen sort does not show are not composed in this run.
-  composing_.clear();
+  criteria_.composing.clear();
   const SortRow* sort = ChosenSort();
-  for (const auto& c : composed_) {
+  for (const auto& c : criteria_.composed) {
     if (!sort || sort->label != c.use) continue;
-    Composing k{Local(c.use), {}, &c.separator};
+    CriteriaWindow::Composing k{Local(c.use), {}, &c.separator};
     for (const auto& part : c.parts) k.parts.push_back(dict::FindFieldRef(part));
-    if (k.target.valid()) composing_.push_back(std::move(k));
+    if (k.target.valid()) criteria_.composing.push_back(std::move(k));
   }
-  for (const auto& f : filters_) {
+  for (const auto& f : criteria_.filters) {
     const FieldRef ref = Local(f.use);
     const bool set = ref.valid() && FilterApplies(f, ref.Get().ToString());
-    process_.SetFilter(set ? f.text : std::string(), f.id);
+    Process().SetFilter(set ? f.text : std::string(), f.id);
   }
 }
 
 void ListingFrame::TakeNoRecords() {
   // A criteria window leaves the empty run to the report manager, which
   // ends it cancelled.
-  if (criteria_) EndWithoutRecords();
+  if (criteria_.tables) EndWithoutRecords();
   if (!unattended_) return;
   // Nothing was written under the path, so nothing is removed: a file
   // already there is the caller's, not this run's.
   path_.clear();
-  window_.Response = classlib::response::Cancelled;
+  Window().Response = classlib::response::Cancelled;
   dict::GlobalResponse = classlib::response::Cancelled;
 }
 
 int ListingFrame::InitOwn() {
   if (tagged_selection_ && !CopyTaggedSelection()) {
     // The run never starts: its caller hears "cancelled".
-    window_.Response = classlib::response::Cancelled;
+    Window().Response = classlib::response::Cancelled;
     return level::Fatal;
   }
   return ReportFrame::InitOwn();
 }
 
 bool ListingFrame::CopyTaggedSelection() {
-  const std::optional<tagset::TaggedCopy> rule = tagset::FindTaggedCopy(spec_.procedure);
+  const std::optional<tagset::TaggedCopy> rule = tagset::FindTaggedCopy(Spec().procedure);
   if (!rule) {
-    ui::Session::Current().Refusal("No tag-copy rule is stated for " + spec_.procedure + ".", spec_.procedure,
-                                   ui::icon::Exclamation);
+    ui::Session::Current().Refusal("No tag-copy rule is stated for " + Spec().procedure + ".",
+                                   Spec().procedure, ui::icon::Exclamation);
     return false;
   }
   tagged_copy_ = *rule;
   if (tagged_selection_->keep_tags) tagged_copy_->empty_memory_set = false;
   selection_tagged_ = dict::CNTTAG_PTRM(tagged_copy_->memory_set);
-  selection_copied_ = tagset::CopyTaggedDocuments(*tagged_copy_, process_);
-  spec_.estimate = selection_copied_;
+  selection_copied_ = tagset::CopyTaggedDocuments(*tagged_copy_, Process());
+  EstimateRecords(selection_copied_);
   return true;
 }
 

@@ -103,128 +103,6 @@ struct UnattendedProfile {
   std::vector<RequestTag> tags = {};
 };
 
-// A filter of the procedure's own, under its id. Its text names fields and
-// window variables only, never a value, so nothing typed or passed can
-// change what it means. It is set when its variable holds a value (other
-// than `unless`), or, with `when` given, exactly when it holds that value;
-// otherwise the id is cleared.
-struct ListingFilter {
-  std::string id;      // "2 CategoryFilter"
-  std::string text;    // "MTL:Category = LOC:Category"
-  std::string use;     // "LOC:Category"
-  std::string unless;  // "Both": this value sets no filter
-  std::string when;    // "1": only this value sets the filter
-  bool fold = false;   // `unless` in any letter case
-};
-
-// A filter set by the window variable `use`: `unless` a value, or only `when`
-// it has one.
-inline ListingFilter FilterOn(std::string_view id, std::string text, std::string use, std::string unless = {},
-                              std::string when = {}) {
-  return ListingFilter{std::string(id), std::move(text), std::move(use), std::move(unless), std::move(when)};
-}
-
-// Whether a filter is set for the variable's value (trailing blanks ignored).
-bool FilterApplies(const ListingFilter& filter, std::string_view value);
-
-// A button that lets the user tag items in the estimating module's item
-// list (labour, materials, outwork), handing it the enquiries' selection group.
-struct TableItemButton {
-  int button = 0;
-  std::string type;  // "L", "M", "O"
-  std::string stock_type =
-      {};  // "Product": the list opens on stocked items of that type; empty: as enquiries do
-};
-
-// A tag set that narrows the run: a record passes when its id field is
-// tagged. The test is active while the set holds any id or, with
-// `from_close`, once the picker its button opens has closed in this call
-// with tags in the set (the count is taken as the picker closes).
-struct TagTest {
-  std::int32_t set = 0;
-  std::string id_field;  // "ORD:OrderID"
-  int button = 0;        // opens the picker in its tagging use; 0: none
-  std::string picker;    // "SELECTSUPPLIER"
-  bool from_close = false;
-  // A pick (no tags) tags the chosen record when the set is still empty; a
-  // list left without a choice empties the set and the file's buffer.
-  std::string pick_file;  // "ORDERS"; empty: the picker only tags
-};
-
-// An entry whose value is one of the list options of a field ("MTL:Group"),
-// with its "..." button: a typed value that is no option of that field opens
-// SELECTLISTOPTION over the field's options, as the button does. The field
-// may follow a window variable ("O" in LOC:Subtype: "OW:Subcategory").
-struct ListOptionLookup {
-  int entry = 0;
-  int button = 0;
-  std::string use;                // "LOC:Group"
-  std::string field_name;         // "MTL:Group"
-  std::string switch_use;         // "LOC:Subtype"; empty: always field_name
-  std::string switch_value;       // "O"
-  std::string switch_field_name;  // "OW:Subcategory"
-};
-
-// A list of records on the criteria window whose rows the user tags into a
-// tag set (the TagList gestures): a pick is a click, a pick after the Shift
-// or Ctrl key alone is a Shift or Ctrl click, Ctrl+Space reverses the
-// current row, Ctrl+Backspace empties the set and Ctrl+A tags every record.
-// The set is emptied as the window opens (unless the caller's tags are to be
-// shown and used); a TagTest on it narrows the run.
-struct TagListSpec {
-  int control = 0;
-  std::string file;                  // "DEPT"
-  std::string key;                   // "SequenceKey"
-  std::string id_field;              // "DPT:DeptID"
-  std::vector<std::string> columns;  // shown after the mark column
-  std::int32_t set = 0;
-  std::string filter;           // "USRA:GroupFlag = 0"; empty: every record
-  bool empty_on_close = false;  // the set is emptied when the window closes too
-  // Buttons beside the list (0: none): tag and untag the selected row, each
-  // then selecting the next so that rows are tagged one press after another;
-  // tag every record of the list; empty the set.
-  int tag_button = 0, untag_button = 0, tag_all_button = 0, untag_all_button = 0;
-  bool keeps_caller_tags = false;  // the tags the caller left are not emptied as the window opens
-  // Further orders after `key`'s, numbered from 2 ({key, order text}); the
-  // procedure's TagListOrder chooses among them.
-  std::vector<std::pair<std::string, std::string>> more_orders = {};
-};
-
-// Controls of the criteria window registered with the window-resize class,
-// all with the same factors.
-struct ResizeRow {
-  std::vector<int> controls;
-  dictionary::ResizeFactors factors;
-};
-
-// A group header the frame composes for each record from fields of the
-// record ("ORD:Code - ORD:Name"), each clipped, into a window variable that
-// is a sort's label. It is composed, and its fields read, only while that
-// sort is chosen: no other run shows it.
-struct ComposedLabel {
-  std::string use;                 // "LOC:ClientLabel"
-  std::vector<std::string> parts;  // {"ORD:Code", "ORD:Name"}
-  std::string separator = " - ";
-};
-
-// A choice that decides which entries of the window apply: whenever the
-// window opens or the choice is accepted, the entries it governs are
-// cleared, then enabled for the values that use them and disabled for the
-// others, so that no value typed under another choice narrows the run.
-struct EnablingChoice {
-  int control = 0;
-  std::string use;                                                // "LOC:Subtype"
-  std::vector<std::pair<int, std::string>> entries;               // {kGroup, "LOC:Group"}: cleared
-  std::vector<int> controls;                                      // every control it governs
-  std::vector<std::pair<std::string, std::vector<int>>> enables;  // {"M", {kGroup, ...}}: upper-cased values
-};
-
-// A drop list of the criteria window and the rows it offers.
-struct ChoiceRows {
-  int control = 0;
-  std::vector<std::string> rows;
-};
-
 // A window variable the frame holds for the procedure: its label, its type
 // (the field kinds of records) and its value when the window opens.
 struct ListingVariable {
@@ -416,7 +294,7 @@ class ListingFrame : public ReportFrame {
   bool CopiedWholeSelection() const { return selection_copied_ == selection_tagged_; }
 
   // The criteria window's tables; null for a plain progress window.
-  const CriteriaSpec* Criteria() const { return criteria_ ? &*criteria_ : nullptr; }
+  const CriteriaSpec* Criteria() const { return criteria_.tables ? &*criteria_.tables : nullptr; }
   // The sort the criteria window has chosen; null when it offers none.
   const SortRow* ChosenSort() const;
 
@@ -451,7 +329,7 @@ class ListingFrame : public ReportFrame {
   // unattended run keeps none).
   void CloseEventOwn() override;
   // The criteria window's tag list; null when the listing has none.
-  TagList* Tags() { return tag_browse_.get(); }
+  TagList* Tags() { return criteria_.tag_browse.get(); }
   // The tag list's own test of a record its filter kept, and the order it
   // is read in: a procedure whose criteria narrow the list says so here.
   virtual int TagListTest() { return 0; }
@@ -459,7 +337,7 @@ class ListingFrame : public ReportFrame {
   // Reads the tag list again from its first row, in TagListOrder.
   void RereadTagList();
   // The window-resize class the criteria window is registered with.
-  const dictionary::WindowResize& Resizer() const { return resize_; }
+  const dictionary::WindowResize& Resizer() const { return criteria_.resize; }
 
   // The run begins: its design and paper are settled, the print engine is
   // about to open and no record is read yet (where a run's totals start).
@@ -500,7 +378,7 @@ class ListingFrame : public ReportFrame {
  private:
   // The criteria window (criteria.cpp): the frame's hooks, each nothing
   // without criteria.
-  bool OrdersEachRun() const final { return criteria_.has_value(); }
+  bool OrdersEachRun() const final { return criteria_.tables.has_value(); }
   void WindowSetUp() final;
   void WindowAsks() final;
   int TakeAccepted() final;
@@ -516,25 +394,6 @@ class ListingFrame : public ReportFrame {
   void SaveCriteria();
   void FillSortChoices();
   bool LookUp(const LookupRow& row, bool from_entry);
-  std::optional<CriteriaSpec> criteria_;
-  // The query step the criteria window offers; the wizard's fields are
-  // loaded before the data files open.
-  std::unique_ptr<QueryStep> query_;
-  std::string opened_caption_;  // the criteria window's caption as it opened
-  std::vector<std::string> sort_rows_;
-  // What the record tests and the record step read, resolved once per run.
-  struct CriteriaRefs {
-    FieldRef option_field;
-    std::vector<std::pair<FieldRef, std::string>> boxes;  // box, the value it admits
-    bool any_box = false;
-    FieldRef job_type_field;
-    bool job_types = false;
-    FieldRef group_label, label_source;
-    std::string label_picture;
-  } refs_;
-
-  std::vector<ListingFilter> filters_;
-  std::optional<TableItemButton> table_items_;
   std::optional<UnattendedProfile> profile_;
   OutputRequest request_{};
   bool unattended_ = false;
@@ -549,40 +408,22 @@ class ListingFrame : public ReportFrame {
   std::int32_t selection_tagged_ = 0, selection_copied_ = 0;
   // The copy of ListingSpec::tagged_selection; false when the procedure has no rule.
   bool CopyTaggedSelection();
-  bool ends_today_ = false;
   std::int64_t counted_ = 0;
   std::vector<std::string> relate_files_, use_files_;
-  std::vector<ChoiceRows> choices_;
-  std::vector<EnablingChoice> enabling_;
   void ApplyChoice(const EnablingChoice& choice);
   // Adds to `spec`'s variables those the frame declares that it lacks.
   void DeclareFrameVariables(ListingSpec& spec);
-  std::vector<TagTest> tag_tests_;
-  std::vector<std::int32_t> tag_counts_;  // per tag test: the count taken as its picker closed
   std::string query_use_, print_date_, print_time_;
   struct RecordRefs {
     FieldRef query, date, time;
   };
-  std::vector<ComposedLabel> composed_;
-  // The composed headers the chosen sort shows, resolved as a run starts.
-  struct Composing {
-    FieldRef target;
-    std::vector<FieldRef> parts;
-    const std::string* separator = nullptr;
-  };
-  std::vector<Composing> composing_;
   std::optional<RecordRefs> record_refs_;  // the three above, looked up at the first record
   std::vector<std::unique_ptr<std::byte[]>> variables_;
-  std::optional<TagListSpec> tag_list_;
-  std::string tag_list_order_;
-  std::vector<ListOptionLookup> list_options_;
   // The field whose options a look-up offers, by the window's variables.
   std::string OptionField(const ListOptionLookup& row) const;
-  std::vector<ResizeRow> resize_rows_;
-  dictionary::WindowResize resize_;
-  std::unique_ptr<data::View> tag_view_;
-  std::unique_ptr<TagList> tag_browse_;
-  int armed_modifier_ = 0;  // the Shift or Ctrl key pressed alone: the next pick's
+  // The criteria window's tables and state, last so that the objects it
+  // runs go before the window variables they are bound to.
+  CriteriaWindow criteria_;
 };
 
 }  // namespace tv::lib

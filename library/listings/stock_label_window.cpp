@@ -67,12 +67,12 @@ void StockLabelWindow::CriteriaButton(int field) {
     ListingFrame::CriteriaButton(field);
     return;
   }
-  window_.Update();
-  dict::R_T.TypeName = spec_.type_name;
+  Window().Update();
+  dict::R_T.TypeName = Spec().type_name;
   if (dict::Access::R_TYPES.TryFetch(dict::R_T_TypeNameKey) != lvl::Benign) {
-    ui::Message("Report type not found: " + spec_.type_name, "Report error", ui::icon::Exclamation);
+    ui::Message("Report type not found: " + Spec().type_name, "Report error", ui::icon::Exclamation);
     dict::Access::R_TYPES.Clear();
-    if (progress_) progress_->Post(ui::event::CloseWindow);
+    if (ProgressWindow()) ProgressWindow()->Post(ui::event::CloseWindow);
   }
   dict::R_D.TypeNumber = dict::R_T.TypeNumber;
   dict::GlobalRequest = 4;
@@ -93,10 +93,10 @@ void StockLabelWindow::LoadPackaging(std::initializer_list<std::string_view> pac
 }
 
 void StockLabelWindow::ShowDesignName() {
-  if (!progress_) return;
-  progress_->SetProp(kSubtitle, ui::prop::Text,
-                     Value(ModuleTranslator().TranslateString("Stock tracking labels") + " (" +
-                           std::string(Clip(dict::R_D.DesignName.view())) + ")"));
+  if (!ProgressWindow()) return;
+  ProgressWindow()->SetProp(kSubtitle, ui::prop::Text,
+                            Value(ModuleTranslator().TranslateString("Stock tracking labels") + " (" +
+                                  std::string(Clip(dict::R_D.DesignName.view())) + ")"));
 }
 
 }  // namespace tv::lib

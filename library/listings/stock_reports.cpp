@@ -196,22 +196,22 @@ void StockListing::CriteriaButton(int field) {
       // Only materials have categories of their own.
       if (Upper(Trim(Local("LOC:StockType").Get().ToString())) != "MATERIAL")
         Local("LOC:Category").Set(Value("All"));
-      if (progress_) progress_->Display(w.category);
+      if (ProgressWindow()) ProgressWindow()->Display(w.category);
     }
     Subcategories();
   } else if (w.category != 0 && field == w.category) {
-    if (progress_) progress_->Update(w.category);
+    if (ProgressWindow()) ProgressWindow()->Update(w.category);
     Subcategories();
   }
 }
 
 void StockListing::Subcategories() {
   const StockWindow& w = stock_window_;
-  if (w.subcategory == 0 || !progress_) return;
+  if (w.subcategory == 0 || !ProgressWindow()) return;
   const std::string type =
       w.stock_type != 0 ? Local("LOC:StockType").Get().ToString() : std::string("Product");
   const std::string category = w.category != 0 ? Local("LOC:Category").Get().ToString() : std::string("All");
-  progress_->SetRows(w.subcategory, SubcategoryRows(type, category));
+  ProgressWindow()->SetRows(w.subcategory, SubcategoryRows(type, category));
 }
 
 }  // namespace tv::lib::stock_reports

@@ -39,7 +39,7 @@ WizardSpec EntryWizardSpec() {
   // The closing notices say whether the report was empty or cancelled.
   w.frame.run_messages = true;
   EntryHeader(w);
-  w.frame.previewer = NumberedPreviewer(w.frame.procedure, {18, 0, 1, 132, 128, 115}, 500, 10);
+  w.frame.previewer = CorrectedPreviewer(NumberedPreviewer(w.frame.procedure, {18, 0, 1, 132, 128, 115}));
   PlainReportOutputs(w, "PrintEntryWizard", "Entry_wizard");
   return w;
 }

@@ -18,7 +18,7 @@ WizardSpec ItemWizardSpec() {
                         ViewJoin{"CONTACT", "ContactIDKey", {"HDR:ContactID"}}.On(1)};
   w.frame.run_messages = true;
   print_entry_wizard::EntryHeader(w);
-  w.frame.previewer = NumberedPreviewer(w.frame.procedure, {18, 0, 1, 132, 128, 115}, 500, 10);
+  w.frame.previewer = CorrectedPreviewer(NumberedPreviewer(w.frame.procedure, {18, 0, 1, 132, 128, 115}));
   // It keeps the entries report's printer memory, under that report's title.
   w.frame.previewer.report_title = "PrintEntryWizard";
   PlainReportOutputs(w, "PrintEntryWizard", "Entry_wizard");

@@ -24,7 +24,7 @@ WizardSpec QuoteWizardSpec() {
   w.cancelled_query_ends_run = false;
   w.paper_value = WizardSpec::PaperValue::Units;
   w.no_records.icon = ui::icon::Exclamation;
-  w.frame.previewer = NumberedPreviewer(w.frame.procedure, {16, 0, 1, 132, 128, 115}, 500, 10);
+  w.frame.previewer = CorrectedPreviewer(NumberedPreviewer(w.frame.procedure, {16, 0, 1, 132, 128, 115}));
   PlainReportOutputs(w, w.frame.procedure, "Quote_wizard");
   return w;
 }

@@ -23,7 +23,7 @@ WizardSpec WorkingWizardSpec() {
                         ViewJoin{"SPECTEXT", "QuoteIDKey"}.On(2).ToOne()};
   w.cancelled_query_ends_run = false;
   w.no_records.icon = ui::icon::Exclamation;
-  w.frame.previewer = NumberedPreviewer(w.frame.procedure, {16, 0, 1, 132, 128, 115}, 500, 10);
+  w.frame.previewer = CorrectedPreviewer(NumberedPreviewer(w.frame.procedure, {16, 0, 1, 132, 128, 115}));
   // Its documents carry the job report's subject, as the job wizards' do.
   PlainReportOutputs(w, "PrintOrderWizard", "Working_wizard");
   return w;

@@ -8,7 +8,7 @@ WizardSpec JobWizardDefaults(std::string procedure, std::string tables, std::str
   // Leaving the query wizard asks for no narrowing, not for no report: the
   // report runs with the query as the wizard left it.
   w.cancelled_query_ends_run = false;
-  w.frame.previewer = NumberedPreviewer(w.frame.procedure, {16, 0, 1, 132, 128, 115}, 500, 10);
+  w.frame.previewer = CorrectedPreviewer(NumberedPreviewer(w.frame.procedure, {16, 0, 1, 132, 128, 115}));
   // The three keep the job report's printer memory under its title.
   w.frame.previewer.report_title = "PrintOrderWizard";
   PlainReportOutputs(w, "PrintOrderWizard", stem);

@@ -129,12 +129,12 @@ void WizardFrame::SetJobFilter(std::string id, std::string text) {
 }
 
 void WizardFrame::OpenFiles() {
-  for (const auto& j : spec_.view.joins)
+  for (const auto& j : Spec().view.joins)
     if (auto* rm = dict::FindRelationManager(j.file)) rm->Open();
 }
 
 void WizardFrame::CloseFiles() {
-  for (auto it = spec_.view.joins.rbegin(); it != spec_.view.joins.rend(); ++it)
+  for (auto it = Spec().view.joins.rbegin(); it != Spec().view.joins.rend(); ++it)
     if (auto* rm = dict::FindRelationManager(it->file)) rm->Close();
 }
 
@@ -142,7 +142,7 @@ int WizardFrame::BeforeFiles() {
   std::string error;
   tables_ = wizards::LoadWizardTables(wspec_.tables, error);
   if (!error.empty()) {
-    errors_->Throw(lvl::Program, spec_.procedure + ": " + error);
+    Errors().Throw(lvl::Program, Spec().procedure + ": " + error);
     return lvl::Fatal;
   }
   footer_band_ = WizardFooterBand(tables_.controls);
@@ -150,7 +150,7 @@ int WizardFrame::BeforeFiles() {
   if (wspec_.query.definitions.empty()) {
     auto rows = wizards::LoadQueryFields(wspec_.tables, error);
     if (!error.empty()) {
-      errors_->Throw(lvl::Program, spec_.procedure + ": " + error);
+      Errors().Throw(lvl::Program, Spec().procedure + ": " + error);
       return lvl::Fatal;
     }
     std::erase_if(rows, [&](const wizards::QueryFieldRow& r) {
@@ -170,12 +170,11 @@ int WizardFrame::BeforeFiles() {
   // links name), not the whole of every joined record.
   std::vector<std::string> reads;
   for (const auto& row : chosen_) reads.emplace_back(row.NAME.clipped());
-  spec_.record_reads = std::move(reads);
+  ReadsOnly(std::move(reads));
   // The chosen order: the group fields lead so each group prints once.
-  spec_.sort_key.clear();
-  spec_.order_text = sort_order_;
+  OrdersBy(sort_order_);
   // The query wizard's fields are loaded before the data files open.
-  query_ = std::make_unique<QueryStep>(wspec_.query, spec_.procedure, errors_);
+  query_ = std::make_unique<QueryStep>(wspec_.query, Spec().procedure, &Errors());
   query_->Start();
   return lvl::Benign;
 }
@@ -295,9 +294,9 @@ void WizardFrame::ApplyUnits(report::Report& report, report::Printer& printer, s
 
 void WizardFrame::BuildReport() {
   const WizardHeader& h = wspec_.header;
-  if (report::Control* c = wspec_.report_desc_font ? report_->Find(h.report_desc) : nullptr)
+  if (report::Control* c = wspec_.report_desc_font ? Structure()->Find(h.report_desc) : nullptr)
     c->font = *wspec_.report_desc_font;
-  if (report::Control* c = wspec_.query_desc_font ? report_->Find(h.query_desc) : nullptr)
+  if (report::Control* c = wspec_.query_desc_font ? Structure()->Find(h.query_desc) : nullptr)
     c->font = *wspec_.query_desc_font;
   loc_.PrintDate = Today();
   loc_.PrintTime = Clock();
@@ -321,7 +320,7 @@ void WizardFrame::NumberWizardReport() {
       {kShared.by_prompt, h.by_prompt},     {kShared.user, h.user},
       {kShared.header_line, h.header_line}, {kShared.column_line, h.column_line},
       {kSharedFooter, footer_band_},        {kSharedFooter + 1, footer_band_ + 1}};
-  report::Report& report = *report_;
+  report::Report& report = *Structure();
   std::vector<std::pair<report::Control*, int>> moves;
   for (const auto& [from, to] : numbers)
     if (from != to)
@@ -332,11 +331,11 @@ void WizardFrame::NumberWizardReport() {
 
 int WizardFrame::PaperSizeValue() const {
   if (wspec_.paper_value == WizardSpec::PaperValue::Units) return thousandths_ ? 1 : 0;
-  return report_ ? report_->paper : 0;
+  return Structure() ? Structure()->paper : 0;
 }
 
 void WizardFrame::BuildWizardReport() {
-  report::Report& report = *report_;
+  report::Report& report = *Structure();
   report::TargetScope target(report);
   const std::int32_t saved_width = report.w;
   const WizardHeader& h = wspec_.header;
@@ -352,7 +351,7 @@ void WizardFrame::BuildWizardReport() {
 }
 
 void WizardFrame::AdjustWizardLayout(std::int32_t saved_width) {
-  if (report_->w == saved_width) return;
+  if (Structure()->w == saved_width) return;
   for (const WizardAdjust& a : Adjustments()) rw::URADJUST(a.control, saved_width, a.mode);
 }
 
@@ -371,44 +370,43 @@ void WizardFrame::ApplyOwnFilters(classlib::ProcessClass& process) {
 }
 
 int WizardFrame::ValidateOwn() {
-  data::View* view = process_.View();
+  data::View* view = Process().View();
   return view ? query_->ValidateRecord(classlib::record::OK, *view) : classlib::record::OK;
 }
 
 void WizardFrame::PrintRecord() {
   ++records_;
-  window_.Print(kWizardDetail);
+  Window().Print(kWizardDetail);
 }
 
 void WizardFrame::EndOfRecords() {
-  if (records_ != 0 && totals_band_ != 0) window_.Print(totals_band_);
+  if (records_ != 0 && totals_band_ != 0) Window().Print(totals_band_);
 }
 
 int WizardFrame::AskPreview() {
-  const bool completed = window_.Response == classlib::response::Completed;
+  const bool completed = Window().Response == classlib::response::Completed;
   const int level = ReportFrame::AskPreview();
   // The closing notices name what the user did: a run stopped before its
   // first page was cancelled, not empty; so was one whose previewer was left
   // cancelled. A run that failed has said why and is neither.
-  if (spec_.run_messages && !print_failed_ && !window_.Failed()) {
-    if (!completed && outcome_ == outcome::Empty) outcome_ = outcome::Cancelled;
-    if (completed && outcome_ == outcome::None && window_.Response == classlib::response::Cancelled &&
-        selector_.Failures() == 0)
-      outcome_ = outcome::Cancelled;
+  if (Spec().run_messages && !PrintFailed() && !Window().Failed()) {
+    if (!completed && Outcome() == outcome::Empty) SetOutcome(outcome::Cancelled);
+    if (completed && Outcome() == outcome::None && Window().Response == classlib::response::Cancelled &&
+        OutputFailures() == 0)
+      SetOutcome(outcome::Cancelled);
   }
-  if (wspec_.progress_size_restored && progress_) {
-    progress_->SetProp(0, ui::prop::Width, saved_width_);
-    progress_->SetProp(0, ui::prop::Height, saved_height_);
-    progress_->Display();
+  if (wspec_.progress_size_restored && ProgressWindow()) {
+    RestoreProgressSize();
+    ProgressWindow()->Display();
   }
   return level;
 }
 
 void WizardFrame::TakeNoRecords() {
-  if (spec_.run_messages) return ReportFrame::TakeNoRecords();
+  if (Spec().run_messages) return ReportFrame::TakeNoRecords();
   ui::Message(wspec_.no_records.text, wspec_.no_records.caption, wspec_.no_records.icon);
   // The caller, who may not have seen the message, learns it too.
-  ui::Session::Current().Reason(spec_.procedure + ": no record meets the criteria");
+  ui::Session::Current().Reason(Spec().procedure + ": no record meets the criteria");
 }
 
 }  // namespace tv::lib

@@ -112,14 +112,12 @@ class ChangeOrder final : public DocumentFrame {
   // The job with its specification, its pictures as full paths; cleared
   // when it is none or gone, a gone job keeping the line's id.
   void FetchJob(std::int32_t job) {
-    dict::Access::SPECTEXT.Clear();
-    if (!FetchOrClear(dict::Access::ORDERS, "ORD:OrderID", job, dict::ORD_OrderIDKey)) {
+    if (!FetchDocumentJob(job)) {
       dict::ORD.OrderID = job;
       return;
     }
     dict::ORD.ImageFile = ImagePathUnder("orders", dict::ORD.ImageFile.view());
     dict::ORD.ProofFile = ImagePathUnder("proofs", dict::ORD.ProofFile.view());
-    FetchOrClear(dict::Access::SPECTEXT, "SPTXT:OrderID", job, dict::SPTXT_OrderIDKey);
   }
 };
 

@@ -75,7 +75,7 @@ class DeliveryNote final : public DocumentFrame {
       job = dict::ITM.OrderID;
       return job == 0;
     });
-    if (job != 0) FetchJob(job);
+    if (job != 0) FetchDocumentJob(job);
   }
 
   DocumentDesignChoice ChooseDocumentDesign() override {
@@ -109,7 +109,7 @@ class DeliveryNote final : public DocumentFrame {
       const bool looks_up = prints || !printed_;
       // The line's own job, tax rate and tab texts, never the line's before:
       // a line without a job has none of them.
-      FetchJob(dict::ITM.OrderID);
+      FetchDocumentJob(dict::ITM.OrderID);
       if (looks_up)
         FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", dict::ITM.MaterialID, dict::MTL_MaterialIDKey);
       FetchTaxRate(dict::ITM.TaxCode.view());
@@ -145,14 +145,8 @@ class DeliveryNote final : public DocumentFrame {
   std::vector<CatalogueLocal> CatalogueLocals() override { return tabs_.Locals(); }
 
  private:
-  void FetchJob(std::int32_t job) {
-    dict::Access::SPECTEXT.Clear();
-    if (!FetchOrClear(dict::Access::ORDERS, "ORD:OrderID", job, dict::ORD_OrderIDKey)) return;
-    FetchOrClear(dict::Access::SPECTEXT, "SPTXT:OrderID", job, dict::SPTXT_OrderIDKey);
-  }
-
   void TabTexts() {
-    AssignRecordTabs({.caller = spec_.procedure,
+    AssignRecordTabs({.caller = Spec().procedure,
                       .kind = "ORD",
                       .record_id = dict::ORD.OrderID,
                       .title = Clip(dict::ORD.Title.view()),

@@ -106,7 +106,7 @@ class Invoice final : public DocumentFrame {
       job = dict::ITM.OrderID;
       return job == 0;
     });
-    FetchJob(job);
+    FetchDocumentJob(job);
     dict::ORD.ImageFile = ImagePathUnder("orders", dict::ORD.ImageFile.view());
 
     // Every amount the invoice prints, in its own currency, in the buffers
@@ -173,7 +173,7 @@ class Invoice final : public DocumentFrame {
     ForEachDocumentLine(dict::HDR.HeaderID, kInvoiceLines, [&] {
       // The line's own job, material, tax rate and tab texts, never the
       // line's before: a line without a job has none of them.
-      FetchJob(dict::ITM.OrderID);
+      FetchDocumentJob(dict::ITM.OrderID);
       FetchOrClear(dict::Access::MATERIAL, "MTL:MaterialID", dict::ITM.MaterialID, dict::MTL_MaterialIDKey);
       FetchTaxRate(dict::ITM.TaxCode.view());
       if (dict::ORD.OrderID != 0) {
@@ -208,19 +208,13 @@ class Invoice final : public DocumentFrame {
     const auto link = links_.find(row.record_id);
     if (link == links_.end()) return;
     if (const std::string why = StorePaymentLink(link->second); !why.empty())
-      Errors().Throw(lvl::Program, spec_.procedure + ": " + InvoiceName() +
+      Errors().Throw(lvl::Program, Spec().procedure + ": " + InvoiceName() +
                                        ": its payment link is not stored (" + why + ")");
   }
 
   std::vector<CatalogueLocal> CatalogueLocals() override { return tabs_.Locals(); }
 
  private:
-  void FetchJob(std::int32_t job) {
-    dict::Access::SPECTEXT.Clear();
-    if (!FetchOrClear(dict::Access::ORDERS, "ORD:OrderID", job, dict::ORD_OrderIDKey)) return;
-    FetchOrClear(dict::Access::SPECTEXT, "SPTXT:OrderID", job, dict::SPTXT_OrderIDKey);
-  }
-
   // The printed twin prints the lines whose ITM:PrintLine is 1 (the PDF
   // twin those whose flag is set at all), shows the client's fax and e-mail
   // for a contact who has none, and asks for every unpaid invoice's payment

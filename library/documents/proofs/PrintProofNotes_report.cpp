@@ -82,12 +82,7 @@ class ProofNote final : public DocumentFrame {
       items.Clear();
     else
       job = dict::ITM.OrderID;
-    dict::Access::SPECTEXT.Clear();
-    if (FetchOrClear(dict::Access::ORDERS, "ORD:OrderID", job, dict::ORD_OrderIDKey)) {
-      dict::SPTXT.OrderID = job;
-      if (dict::Access::SPECTEXT.TryFetch(dict::SPTXT_OrderIDKey) != lvl::Benign)
-        dict::Access::SPECTEXT.Clear();
-    }
+    FetchDocumentJob(job);
     // The pictures as paths under the images folder; a blank name stays
     // blank, so that no image control is handed a folder.
     const std::string proof_name(Clip(dict::ITM.Document.view()));

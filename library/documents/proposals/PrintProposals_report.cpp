@@ -90,7 +90,7 @@ class Proposal final : public DocumentFrame {
  public:
   Proposal(DocumentTwin twin, const OutputRequest& request, ProposalArgs args)
       : DocumentFrame(MakeDocument(twin), request), args_(std::move(args)) {
-    for (std::string_view name : kPlaceholders) special_names_.push_back({name, Placeholder(name)});
+    for (std::string_view name : kPlaceholders) AddSpecialName({name, Placeholder(name)});
   }
 
  protected:

@@ -26,7 +26,7 @@ QuotationLetter::QuotationLetter(DocumentSpec spec, const OutputRequest& request
     // standing attachments, never the client's.
     : DocumentFrame(std::move(spec), request, {.supplier_request = args.request_for_quote == 1}),
       args_(std::move(args)) {
-  for (auto name : kQuotationSpecialNames) special_names_.push_back({name, SpecialControl(name)});
+  for (auto name : kQuotationSpecialNames) AddSpecialName({name, SpecialControl(name)});
 }
 
 std::int32_t* QuotationLetter::SpecialControl(std::string_view name) {

@@ -258,7 +258,9 @@ TEST(DocumentKindTables, EveryTwinsSharedDefaultsOrWhatItsKindSays) {
 }
 
 // The question before an attachment that asks first: its icon, and the
-// printed variant's words, by kind.
+// printed variant's words, by kind. The table names each kind that keeps its
+// own words; a kind that is a twin's own mail row (the printed delivery
+// notes) asks as its twin's kind does, and any other in the shared words.
 TEST(DocumentKindTables, EveryKindAsksAboutAnAttachmentInItsOwnWords) {
   constexpr std::string_view kPrint = "Do you want to this print the following attachment?";
   constexpr std::string_view kOutput = "Do you want to this output the following attachment?";
@@ -267,31 +269,25 @@ TEST(DocumentKindTables, EveryKindAsksAboutAnAttachmentInItsOwnWords) {
     std::string_view kind, icon, question, caption;
   };
   const Case cases[] = {
-      {"quotations", "Exclamation", kPrint, "Print attachment?"},
-      {"proposals", "Exclamation", kPrint, "Print attachment?"},
-      {"acknowledgements", "Exclamation", kPrint, "Print attachment?"},
       {"change orders", "Exclamation", kOutputBare, "Print attachment?"},
       {"delivery notes", "Exclamation", kOutput, "Add attachment?"},
-      {"printed delivery notes", "Exclamation", kOutput, "Add attachment?"},
       {"invoices", "Question", kOutput, "Add attachment?"},
       {"purchase orders", "Question", kPrint, "Print attachment?"},
       {"proof notes", "Question", kOutputBare, "Print attachment?"},
       {"job tickets", "Question", kPrint, "Print attachment?"},
-      {"work sheets", "Exclamation", "Do you want to this print the following attachment?",
-       "Print attachment?"},
   };
-  // A kind the table does not name asks in the shared words.
-  std::vector<Case> all(std::begin(cases), std::end(cases));
-  for (const DocumentKind& k : DocumentKinds())
-    if (std::none_of(all.begin(), all.end(), [&](const Case& c) { return c.kind == k.name; }))
-      all.push_back({k.name, "Exclamation", kPrint, "Print attachment?"});
-  for (const Case& c : all) {
-    SCOPED_TRACE(std::string(c.kind));
-    const DocumentKind* k = FindDocumentKind(c.kind);
-    ASSERT_NE(k, nullptr);
-    EXPECT_EQ(k->ask_icon, c.icon);
-    EXPECT_EQ(k->print_question, c.question);
-    EXPECT_EQ(k->print_caption, c.caption);
+  for (const Case& c : cases) EXPECT_NE(FindDocumentKind(c.kind), nullptr) << c.kind;
+  for (const DocumentKind& k : DocumentKinds()) {
+    SCOPED_TRACE(std::string(k.name));
+    std::string_view asks_as = k.name;
+    for (const DocumentTwinRow& t : DocumentTwinRows())
+      if (t.mail_kind == k.name) asks_as = t.kind;
+    Case want{k.name, "Exclamation", kPrint, "Print attachment?"};
+    for (const Case& c : cases)
+      if (c.kind == asks_as) want = c;
+    EXPECT_EQ(k.ask_icon, want.icon);
+    EXPECT_EQ(k.print_question, want.question);
+    EXPECT_EQ(k.print_caption, want.caption);
   }
 }
 

@@ -145,8 +145,9 @@ class KindTools : public tv::testing::LibraryDemoTest {
   }
 
   static std::vector<classlib::FileManager*> Files() {
-    return {&dict::Access::CLIENT,   &dict::Access::LAYOUTSET, &dict::Access::CURRENCY, &dict::Access::TABS,
-            &dict::Access::TABLINKS, &dict::Access::TABTEXT,   &dict::Access::TAXRATES};
+    return {&dict::Access::CLIENT,   &dict::Access::LAYOUTSET, &dict::Access::CURRENCY,
+            &dict::Access::TABS,     &dict::Access::TABLINKS,  &dict::Access::TABTEXT,
+            &dict::Access::TAXRATES, &dict::Access::ORDERS,    &dict::Access::SPECTEXT};
   }
 };
 
@@ -163,6 +164,26 @@ TEST_F(KindTools, FetchOrClearLeavesNothingOfTheRecordBefore) {
     EXPECT_EQ(FetchOrClear(fm, "CLI:ClientID", c.id, dict::CLI_ClientIDKey), c.found) << c.id;
     EXPECT_EQ(Clip(dict::CLI.Name.view()), "") << c.id;
     EXPECT_EQ(+dict::CLI.ClientID, 0) << c.id;
+  }
+}
+
+// A document's job comes with its own text record or none: never the job or
+// the text of the document before.
+TEST_F(KindTools, AJobComesWithItsOwnTextOrNone) {
+  struct Case {
+    std::int32_t job;
+    bool found;
+    std::int32_t text_job;  // the text record's job; 0: none in the buffer
+  } cases[] = {{102, true, 102}, {5001, true, 0}, {0, false, 0}, {987654, false, 0}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(FetchDocumentJob(101));
+    ASSERT_EQ(+dict::SPTXT.OrderID, 101);
+    EXPECT_EQ(FetchDocumentJob(c.job), c.found) << c.job;
+    EXPECT_EQ(+dict::ORD.OrderID, c.found ? c.job : 0) << c.job;
+    EXPECT_EQ(+dict::SPTXT.OrderID, c.text_job) << c.job;
+    if (c.text_job == 0) {
+      EXPECT_EQ(+dict::SPTXT.SpecTextID, 0) << c.job;
+    }
   }
 }
 

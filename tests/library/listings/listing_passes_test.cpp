@@ -196,7 +196,7 @@ class RangeProbe final : public ListingFrame {
   }
   void RecordStep() override {
     printed.push_back(dict::LBR.LabourID);
-    rows_read = process_.View()->RowsRead();
+    rows_read = Process().View()->RowsRead();
   }
 
  private:

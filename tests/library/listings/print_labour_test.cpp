@@ -389,7 +389,7 @@ class ProbeFrame final : public ReportFrame {
     return *view_;
   }
   void PrintRecord() override {
-    selector_in_window = window_.HoldsItem(targets_);
+    selector_in_window = Window().HoldsItem(TargetSelector());
     ReportFrame::PrintRecord();
   }
 

@@ -119,11 +119,11 @@ class ProbeWizard : public WizardFrame {
     WizardFrame::PrintRecord();
   }
   void BuildReport() override {
-    before_layout = *report_;
+    before_layout = *Structure();
     printer_paper = report::Printer::Default().paper;
     WizardFrame::BuildReport();
-    body_w = report_->w;
-    for (const auto& c : report_->controls) {
+    body_w = Structure()->w;
+    for (const auto& c : Structure()->controls) {
       if (c.type == report::ControlType::Footer) {
         footers.push_back(c.no);
         if (!c.controls.empty()) footer_line_w = c.controls.front().w;

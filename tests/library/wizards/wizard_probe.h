@@ -50,13 +50,13 @@ class WizardProbe : public WizardFrame {
     WizardFrame::PrintRecord();
   }
   void BuildReport() override {
-    previewer_group = params_;
-    body = {report_->x, report_->y, report_->w, report_->h};
-    if (const auto* band = report_->Find(kHeaderBand)) header_width = band->w;
+    previewer_group = PreviewParams();
+    body = {Structure()->x, Structure()->y, Structure()->w, Structure()->h};
+    if (const auto* band = Structure()->Find(kHeaderBand)) header_width = band->w;
     paper_size_value = PaperSizeValue();
     WizardFrame::BuildReport();
     for (const WizardAdjust& a : Adjustments()) adjustments.emplace_back(a.control, a.mode);
-    for (const auto& c : report_->controls) {
+    for (const auto& c : Structure()->controls) {
       if (c.type == report::ControlType::Footer) {
         footers.push_back(c.no);
         for (const auto& item : c.controls) footer_items.push_back(item.no);
@@ -68,9 +68,9 @@ class WizardProbe : public WizardFrame {
     }
   }
   int AskPreview() override {
-    progress_width_before = saved_width_.ToLong();
+    progress_width_before = OpenedProgressWidth().ToLong();
     const int level = WizardFrame::AskPreview();
-    if (progress_) progress_width = progress_->Prop(0, ui::prop::Width).ToLong();
+    if (ProgressWindow()) progress_width = ProgressWindow()->Prop(0, ui::prop::Width).ToLong();
     return level;
   }
 
