@@ -807,7 +807,27 @@ void View::FixedKeyBounds(const Compiled& c, ScanSpec& spec) const {
     best = &k;
     fixed = m;
   }
-  if (!best) return;
+  if (!best) {
+    // No leading field fixed: a key that leads with a field of numbers or
+    // dates the filters give both ends bounds the read alone (a month of ten
+    // years' orders), unless a range bounds it already. A date's low end is a
+    // day: a stored text that is no day compares as none, below every day.
+    for (const auto& k : s.keys) {
+      if (k.components.empty()) continue;
+      const KeyComponent& kc = k.components[0];
+      const FieldDef& fd = s.fields[kc.field];
+      auto it = fixes.find(kc.field);
+      if (it == fixes.end() || !it->second.low || !it->second.high || fd.storage == Storage::Text ||
+          (fd.storage == Storage::DateText && it->second.low->ToLong() <= 0))
+        continue;
+      bool bounded = false;
+      for (const auto& b : spec.bounds) bounded = bounded || b.component.field == kc.field;
+      if (bounded) return;
+      spec.bounds.push_back({kc, *it->second.low, *it->second.high, {}});
+      return;
+    }
+    return;
+  }
   std::vector<ScanSpec::Bound> bounds;
   for (std::size_t i = 0; i < fixed; ++i) {
     const KeyComponent& kc = best->components[i];
