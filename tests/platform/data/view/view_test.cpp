@@ -129,8 +129,9 @@ int FullScanSteps(Database& db) {
 }
 
 // Filters that bound a field another key leads with, at both ends, read that
-// key's range of the index, in the order key's order all the same: the rows,
-// their order and the count are those the filters decide row by row.
+// key's range of the index (unless every stored value lies within), in the
+// order key's order all the same: the rows, their order and the count are
+// those the filters decide row by row.
 TEST_F(ViewTest, FiltersBoundingAnotherKeysLeadingFieldReadItsRange) {
   d.AddQuote({6, 8, "GAMMA", 0, 1, "Won", "1.00", 1});  // no date
   const auto day = [](int y, int m, int dd) { return Value(std::int64_t{DateFromYmd(y, m, dd)}); };
@@ -147,6 +148,12 @@ TEST_F(ViewTest, FiltersBoundingAnotherKeysLeadingFieldReadItsRange) {
        {day(2024, 3, 2), day(2024, 4, 1)},
        {"3", "5"},
        true},
+      {"QTE:ClientID >= ? AND QTE:ClientID <= ?", {Value(2), Value(2)}, {"2", "5"}, true},
+      // Ends that every stored value lies within read the whole file in order.
+      {"QTE:ClientID >= ? AND QTE:ClientID <= ?",
+       {Value(1), Value(9)},
+       {"1", "2", "3", "4", "5", "6"},
+       false},
       // A low end of no date takes the rows without one as well: no range then.
       {"QTE:Date >= ? AND QTE:Date <= ?", {Value(std::int64_t{0}), day(2024, 3, 1)}, {"1", "4", "6"}, false},
       // One end alone bounds nothing.
