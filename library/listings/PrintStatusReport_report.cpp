@@ -147,6 +147,10 @@ ListingSpec StatusSpec() {
                   {"CLIENT", "ClientIDKey"},
                   ViewJoin{"QUOTES", "QuoteIDKey", {"ORD:QuoteID"}}.ToOne(),
                   ViewJoin{"USERALIAS", "UserKey", {"ORD:Rep"}}.ToOne()};
+  // The record step's price, the part-delivered test's quantities and the
+  // id a child query links by.
+  s.record_reads = std::vector<std::string>{"ORD:OrderID", "ORD:InvoiceReqd", "ORD:ApprovedPrice",
+                                            "ORD:ToFollow", "ORD:Quantity"};
   l.criteria = Criteria();
   l.filters = {
       FilterOn(filter_id::k6OverdueFilter, "ORD:Required <= LOC:OverdueBy", "LOC:OverdueOnly", "", "1")};

@@ -71,6 +71,10 @@ ListingSpec ValuationSpec() {
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintStockValuation", "MATERIAL", "MTL", "Stock_valuation", {18, 0, 0, 128, 128, 114});
   s.view.joins = {{"SUPPLIER", "SupplierIDKey", {"MTL:SupplierID"}}};
+  // The record step's rates and values, and the item whose balances follow.
+  s.record_reads = std::vector<std::string>{"MTL:MaterialID", "MTL:AverageCost", "MTL:AverageSell",
+                                            "MTL:CostRate1",  "MTL:SellRate1",   "MTL:CostPer",
+                                            "MTL:SellPer",    "MTL:BalanceCost", "MTL:BalanceSell"};
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = Sorts();

@@ -758,6 +758,39 @@ bool View::Open() {
   return true;
 }
 
+namespace {
+
+// Whether every value the column holds lies within `low` and `high` as its
+// index orders them (an embedded database: the server plans by its own
+// statistics). Such a bound reads no row less; the database would read the
+// rows in the index's order and sort them again, so it is better left out.
+bool BoundTakesAll(const File& f, const FieldDef& fd, const Value& low, const Value& high) {
+  Database* db = f.database();
+  if (!db || db->IsServer()) return false;
+  const std::string col = QuoteIdent(fd.columns[0]), table = QuoteIdent(f.schema().table);
+  // Each end alone, so that each is one seek in the index.
+  Status st;
+  auto ends = db->Prepare(
+      "SELECT (SELECT min(" + col + ") FROM " + table + "), (SELECT max(" + col + ") FROM " + table + ")",
+      st);
+  if (!ends || !ends->Step(st)) return false;
+  const Cell lo = EncodeValue(fd, low, false), hi = EncodeValue(fd, high, false);
+  // -1, 0, 1 as the stored value is below, at or above the bound; 2 when
+  // they do not compare (a NULL, another kind).
+  const auto order = [](const ColumnView& v, const Cell& c) {
+    if (v.kind == ColumnKind::Int && c.kind == ColumnKind::Int) return v.i < c.i ? -1 : v.i > c.i ? 1 : 0;
+    if (v.kind == ColumnKind::Text && c.kind == ColumnKind::Text) {
+      const int r = v.s.compare(c.s);
+      return r < 0 ? -1 : r > 0 ? 1 : 0;
+    }
+    return 2;
+  };
+  const int first = order(ends->Column(0), lo), last = order(ends->Column(1), hi);
+  return (first == 0 || first == 1) && (last == 0 || last == -1);
+}
+
+}  // namespace
+
 void View::FixedKeyBounds(const Compiled& c, ScanSpec& spec) const {
   const File& pf = *members_[0]->file;
   const Schema& s = pf.schema();
@@ -807,7 +840,27 @@ void View::FixedKeyBounds(const Compiled& c, ScanSpec& spec) const {
     best = &k;
     fixed = m;
   }
-  if (!best) return;
+  if (!best) {
+    // No leading field fixed: a key that leads with a field of numbers or
+    // dates the filters give both ends bounds the read alone (a month of ten
+    // years' orders), unless a range bounds it already. A date's low end is a
+    // day: a stored text that is no day compares as none, below every day.
+    for (const auto& k : s.keys) {
+      if (k.components.empty()) continue;
+      const KeyComponent& kc = k.components[0];
+      const FieldDef& fd = s.fields[kc.field];
+      auto it = fixes.find(kc.field);
+      if (it == fixes.end() || !it->second.low || !it->second.high || fd.storage == Storage::Text ||
+          (fd.storage == Storage::DateText && it->second.low->ToLong() <= 0))
+        continue;
+      bool bounded = false;
+      for (const auto& b : spec.bounds) bounded = bounded || b.component.field == kc.field;
+      if (bounded || BoundTakesAll(pf, fd, *it->second.low, *it->second.high)) return;
+      spec.bounds.push_back({kc, *it->second.low, *it->second.high, {}});
+      return;
+    }
+    return;
+  }
   std::vector<ScanSpec::Bound> bounds;
   for (std::size_t i = 0; i < fixed; ++i) {
     const KeyComponent& kc = best->components[i];

@@ -171,7 +171,8 @@ class View {
   bool SqlSort(const expr::Scope& scope, ScanSpec& spec) const;
   // Bounds on the key of the primary file whose leading fields the filters
   // fix by equality and whose next field they or a range bound, as that
-  // key's index holds them: a month of one type's rows is read alone.
+  // key's index holds them: a month of one type's rows is read alone. With
+  // no such key, a key whose leading field they bound at both ends.
   void FixedKeyBounds(const Compiled& c, ScanSpec& spec) const;
   // Marks the members a narrowed run need not read (see Node::skipped),
   // given every field the run reads but the join links.

@@ -244,13 +244,14 @@ TEST(FilterPushdown, ARangeOnAnotherKeysLeadingFieldReadsOnlyItsRows) {
     if (HasFatalFailure()) return;
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(name) + " by " + c.key + " " + c.filter);
-      // What the range keeps, read whole and tested row by row.
+      // What the range keeps, read whole and tested row by row (a sum, not
+      // the field, bounds nothing of the read).
       View all(*d.file);
       all.PushFilters(false);
       ASSERT_TRUE(all.SetOrderKey(c.key));
       all.SetFilter(std::string(c.filter).empty()
-                        ? "PRT:When >= 80005 AND PRT:When <= 80010"
-                        : std::string(c.filter) + " AND PRT:When >= 80005 AND PRT:When <= 80010");
+                        ? "PRT:When + 0 >= 80005 AND PRT:When + 0 <= 80010"
+                        : std::string(c.filter) + " AND PRT:When + 0 >= 80005 AND PRT:When + 0 <= 80010");
       Rows expected;
       ASSERT_TRUE(all.Open());
       while (all.Next()) expected.push_back(d.buf);

@@ -1,6 +1,7 @@
 #include "platform/data/view.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <map>
 #include <string>
@@ -115,6 +116,61 @@ TEST_F(ViewTest, DateRangeIncludesBothEndDays) {
       {Value(std::int64_t{DateFromYmd(2024, 3, 1)}), Value(std::int64_t{DateFromYmd(2024, 3, 31)})});
   v.SetFilter(*text);
   EXPECT_EQ(Walk(v), (Ids{"1", "5", "2"}));
+}
+
+// Steps the database took through whole tables or indexes since the last
+// call, over every statement of the connection.
+int FullScanSteps(Database& db) {
+  int n = 0;
+  for (sqlite3_stmt* st = sqlite3_next_stmt(db.handle(), nullptr); st;
+       st = sqlite3_next_stmt(db.handle(), st))
+    n += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+  return n;
+}
+
+// Filters that bound a field another key leads with, at both ends, read that
+// key's range of the index (unless every stored value lies within), in the
+// order key's order all the same: the rows, their order and the count are
+// those the filters decide row by row.
+TEST_F(ViewTest, FiltersBoundingAnotherKeysLeadingFieldReadItsRange) {
+  d.AddQuote({6, 8, "GAMMA", 0, 1, "Won", "1.00", 1});  // no date
+  const auto day = [](int y, int m, int dd) { return Value(std::int64_t{DateFromYmd(y, m, dd)}); };
+  struct Case {
+    const char* filter;
+    std::vector<Value> values;
+    Ids rows;
+    bool bounded;
+  } cases[] = {
+      {"QTE:Date >= ? AND QTE:Date <= ?", {day(2024, 3, 1), day(2024, 3, 31)}, {"1", "2", "5"}, true},
+      {"QTE:Date > ? AND QTE:Date < ?", {day(2024, 3, 1), day(2024, 4, 1)}, {"2", "5"}, true},
+      {"QTE:Date >= ? AND QTE:Date <= ?", {day(2024, 2, 29), day(2024, 2, 29)}, {"4"}, true},
+      {"QTE:Date >= ? AND QTE:Date <= ? AND QTE:Status = 'Won'",
+       {day(2024, 3, 2), day(2024, 4, 1)},
+       {"3", "5"},
+       true},
+      {"QTE:ClientID >= ? AND QTE:ClientID <= ?", {Value(2), Value(2)}, {"2", "5"}, true},
+      // Ends that every stored value lies within read the whole file in order.
+      {"QTE:ClientID >= ? AND QTE:ClientID <= ?",
+       {Value(1), Value(9)},
+       {"1", "2", "3", "4", "5", "6"},
+       false},
+      // A low end of no date takes the rows without one as well: no range then.
+      {"QTE:Date >= ? AND QTE:Date <= ?", {Value(std::int64_t{0}), day(2024, 3, 1)}, {"1", "4", "6"}, false},
+      // One end alone bounds nothing.
+      {"QTE:Date <= ?", {day(2024, 3, 1)}, {"1", "4", "6"}, false},
+  };
+  for (const auto& c : cases) {
+    for (bool push : {false, true}) {
+      View v(*d.quotes);
+      v.PushFilters(push);
+      v.SetFilter(*expr::FillValues(c.filter, c.values));
+      FullScanSteps(*d.db);
+      EXPECT_EQ(Walk(v), c.rows) << c.filter << " " << push;
+      if (!push) continue;
+      EXPECT_EQ(FullScanSteps(*d.db) == 0, c.bounded) << c.filter;
+      EXPECT_EQ(v.Selected(), static_cast<std::int64_t>(c.rows.size())) << c.filter;
+    }
+  }
 }
 
 TEST_F(ViewTest, OrderTextsDecideAndNumbersSortAsNumbers) {
