@@ -88,9 +88,10 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 // The demo records its folder in a few text columns (the data and documents
 // folders, attachment and signature paths): they name the copy's folder.
 // Which columns they are is the same for every copy of one folder, so the
-// first copy looks through every text column of every table (an UPDATE each,
-// thousands of them) and notes the ones it changed; later copies of that
-// folder rewrite just those.
+// first copy reads each table once for the columns that hold the folder (an
+// UPDATE of every column would be thousands of statements, each reading its
+// table) and notes the ones it changed; later copies of that folder rewrite
+// just those.
 using Columns = std::vector<std::pair<std::string, std::string>>;  // table, column
 
 bool MoveDatabasePaths(const fs::path& db_path, const std::string& from, const std::string& to,
@@ -116,13 +117,31 @@ bool MoveDatabasePaths(const fs::path& db_path, const std::string& from, const s
     for (char c : name) q += c == '"' ? std::string("\"\"") : std::string(1, c);
     return q + "\"";
   };
-  Columns all;
-  if (known == nullptr)
-    for (const auto& table : names("SELECT name FROM sqlite_master WHERE type='table'", ""))
-      for (const auto& column : names("SELECT name FROM pragma_table_info(?1)", table))
-        all.emplace_back(table, column);
+  // The columns holding the folder: one read of each table says which.
+  Columns holding;
+  if (known == nullptr) {
+    for (const auto& table : names("SELECT name FROM sqlite_master WHERE type='table'", "")) {
+      const auto columns = names("SELECT name FROM pragma_table_info(?1)", table);
+      std::string sql;
+      for (const auto& column : columns)
+        sql += std::string(sql.empty() ? "SELECT " : ", ") + "max(typeof(" + quoted(column) +
+               ") = 'text' AND instr(" + quoted(column) + ", ?1) > 0)";
+      if (sql.empty()) continue;
+      sql += " FROM " + quoted(table);
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
+      }
+      sqlite3_bind_text(st, 1, from.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW)
+        for (std::size_t i = 0; i < columns.size(); ++i)
+          if (sqlite3_column_int(st, static_cast<int>(i)) != 0) holding.emplace_back(table, columns[i]);
+      sqlite3_finalize(st);
+    }
+  }
   bool ok = sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-  for (const auto& [table, column] : known ? *known : all) {
+  for (const auto& [table, column] : known ? *known : holding) {
     const std::string sql = "UPDATE " + quoted(table) + " SET " + quoted(column) + " = replace(" +
                             quoted(column) + ", ?1, ?2) WHERE typeof(" + quoted(column) +
                             ") = 'text' AND instr(" + quoted(column) + ", ?1) > 0";
