@@ -72,8 +72,11 @@ endfunction()
 #   The program's sources compile as one unity batch (-DTOLVAN_UNITY=OFF: one
 #   by one), so helpers local to a test file need names of their own within
 #   the program; SEPARATE compiles the program's sources one by one.
+#   COST: a program that runs long (about its seconds under the sanitizers)
+#   starts before the short ones, so that it does not run on alone at the end
+#   of a parallel run while the other cores are idle.
 function(tolvan_test name)
-  cmake_parse_arguments(ARG "ONE_PROCESS;SEPARATE" "SHARDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "ONE_PROCESS;SEPARATE" "SHARDS;COST" "SOURCES;DEPS" ${ARGN})
   get_property(rt_parts GLOBAL PROPERTY TOLVAN_RT_PARTS)
   set(deps "")
   set(uses_rt OFF)
@@ -126,6 +129,9 @@ function(tolvan_test name)
   endif()
   if(ARG_ONE_PROCESS)
     add_test(NAME ${name} COMMAND ${name})
+    if(ARG_COST)
+      set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
+    endif()
   elseif(TOLVAN_TEST_EACH_CASE)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   elseif(ARG_SHARDS GREATER 1)
@@ -138,6 +144,9 @@ function(tolvan_test name)
     endforeach()
   else()
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    if(ARG_COST)
+      set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
+    endif()
   endif()
 endfunction()
 

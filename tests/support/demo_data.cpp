@@ -87,7 +87,15 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 // The demo records its folder in a few text columns (the data and documents
 // folders, attachment and signature paths): they name the copy's folder.
-bool MoveDatabasePaths(const fs::path& db_path, const std::string& from, const std::string& to) {
+// Which columns they are is the same for every copy of one folder, so the
+// first copy reads each table once for the columns that hold the folder (an
+// UPDATE of every column would be thousands of statements, each reading its
+// table) and notes the ones it changed; later copies of that folder rewrite
+// just those.
+using Columns = std::vector<std::pair<std::string, std::string>>;  // table, column
+
+bool MoveDatabasePaths(const fs::path& db_path, const std::string& from, const std::string& to,
+                       const Columns* known, Columns* found) {
   sqlite3* raw = nullptr;
   if (sqlite3_open_v2(db_path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close(raw);
@@ -109,27 +117,63 @@ bool MoveDatabasePaths(const fs::path& db_path, const std::string& from, const s
     for (char c : name) q += c == '"' ? std::string("\"\"") : std::string(1, c);
     return q + "\"";
   };
-  bool ok = sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-  for (const auto& table : names("SELECT name FROM sqlite_master WHERE type='table'", "")) {
-    for (const auto& column : names("SELECT name FROM pragma_table_info(?1)", table)) {
-      const std::string sql = "UPDATE " + quoted(table) + " SET " + quoted(column) + " = replace(" +
-                              quoted(column) + ", ?1, ?2) WHERE typeof(" + quoted(column) +
-                              ") = 'text' AND instr(" + quoted(column) + ", ?1) > 0";
+  // The columns holding the folder: one read of each table says which.
+  Columns holding;
+  if (known == nullptr) {
+    for (const auto& table : names("SELECT name FROM sqlite_master WHERE type='table'", "")) {
+      const auto columns = names("SELECT name FROM pragma_table_info(?1)", table);
+      std::string sql;
+      for (const auto& column : columns)
+        sql += std::string(sql.empty() ? "SELECT " : ", ") + "max(typeof(" + quoted(column) +
+               ") = 'text' AND instr(" + quoted(column) + ", ?1) > 0)";
+      if (sql.empty()) continue;
+      sql += " FROM " + quoted(table);
       sqlite3_stmt* st = nullptr;
-      ok = ok && sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
-      if (st != nullptr) {
-        sqlite3_bind_text(st, 1, from.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, to.c_str(), -1, SQLITE_TRANSIENT);
-        ok = ok && sqlite3_step(st) == SQLITE_DONE;
+      if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
       }
+      sqlite3_bind_text(st, 1, from.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW)
+        for (std::size_t i = 0; i < columns.size(); ++i)
+          if (sqlite3_column_int(st, static_cast<int>(i)) != 0) holding.emplace_back(table, columns[i]);
       sqlite3_finalize(st);
     }
+  }
+  bool ok = sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  for (const auto& [table, column] : known ? *known : holding) {
+    const std::string sql = "UPDATE " + quoted(table) + " SET " + quoted(column) + " = replace(" +
+                            quoted(column) + ", ?1, ?2) WHERE typeof(" + quoted(column) +
+                            ") = 'text' AND instr(" + quoted(column) + ", ?1) > 0";
+    sqlite3_stmt* st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
+    if (st != nullptr) {
+      sqlite3_bind_text(st, 1, from.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, to.c_str(), -1, SQLITE_TRANSIENT);
+      ok = ok && sqlite3_step(st) == SQLITE_DONE;
+      if (ok && found != nullptr && sqlite3_changes(db.get()) > 0) found->emplace_back(table, column);
+    }
+    sqlite3_finalize(st);
   }
   ok = ok && sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
   // One file, as the demo leaves it.
   ok =
       ok && sqlite3_exec(db.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK;
   return ok;
+}
+
+// The columns naming the folder in a demo folder's database, once a copy has
+// found them: by the folder and its database file as it was then.
+struct KnownPaths {
+  std::string key;
+  Columns columns;
+};
+
+std::string DatabaseKey(const fs::path& from) {
+  struct stat st {};
+  if (::stat((from / kDatabase).c_str(), &st) != 0) return {};
+  return from.string() + "|" + std::to_string(st.st_size) + "|" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec);
 }
 
 }  // namespace
@@ -152,7 +196,16 @@ bool CopyDemoFolder(const fs::path& from, const fs::path& data) {
     }
     if (e.path().filename() == kDatabase) {
       fs::copy_file(e.path(), target, fs::copy_options::overwrite_existing, ec);
-      if (ec || !MoveDatabasePaths(target, from.string(), to)) {
+      static std::vector<KnownPaths> known;
+      const std::string key = DatabaseKey(from);
+      const KnownPaths* seen = nullptr;
+      for (const auto& k : known)
+        if (!key.empty() && k.key == key) seen = &k;
+      Columns found;
+      const bool moved = !ec && MoveDatabasePaths(target, from.string(), to, seen ? &seen->columns : nullptr,
+                                                  seen ? nullptr : &found);
+      if (moved && !seen && !key.empty()) known.push_back({key, std::move(found)});
+      if (!moved) {
         ADD_FAILURE() << "cannot copy the demo database to " << target;
         return false;
       }
