@@ -342,6 +342,8 @@ std::optional<Decimal> DocumentFrame::HeaderRate(std::string& why) const {
 }
 
 void DocumentFrame::PrintRecord() {
+  // The document's lines are read once for its several walks of them.
+  DocumentLineWalks line_walks;
   const std::int32_t id = CurrentId();
   TakeDocumentRefusal();  // what a step before this document met is not its own
   const std::uint64_t unshown = NumbersNotShown();
