@@ -79,6 +79,8 @@ std::string DocumentFrame::Run() {
   // A run that switches designs document by document reads and parses each
   // design once, not once per document.
   designer::DesignCacheScope designs;
+  // And reads its documents' attachment records through one file.
+  AttachmentRecordsHold attachment_records;
   ReportFrame::Run();
   return path_;
 }
