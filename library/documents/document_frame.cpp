@@ -104,6 +104,34 @@ bool DocumentFrame::FetchDocument(std::int32_t id) {
   return fm->TryFetch(document_frame::KeyOf(*fm, doc_.id_key)) == lvl::Benign;
 }
 
+bool DocumentFrame::FetchToPrint(std::int32_t id) {
+  if (doc_.print_reads.empty()) return FetchDocument(id);
+  classlib::FileManager* fm = DocumentFile();
+  if (!fm) return false;
+  if (!print_read_) {
+    std::vector<FieldRef> used = design_reads_;
+    used.push_back(document_frame::Field(doc_.id_field));
+    for (std::string_view label : doc_.print_reads) used.push_back(document_frame::Field(label));
+    print_read_ = fm->File().ReadSetFor(used);
+  }
+  fm->Clear();
+  const Value key{std::int64_t{id}};
+  return fm->TryFetch(document_frame::KeyOf(*fm, doc_.id_key), {&key, 1}, print_read_) == lvl::Benign;
+}
+
+void DocumentFrame::CoverDesign() {
+  if (doc_.print_reads.empty() || !read_designs_.insert(dict::R_D.DesignNumber).second) return;
+  // A design not loaded before this document may print fields its read left
+  // out: the row is completed, and the next documents' reads take them too.
+  const std::vector<FieldRef> printed = FieldsTheRunReads();
+  design_reads_.insert(design_reads_.end(), printed.begin(), printed.end());
+  print_read_.reset();
+  classlib::FileManager* fm = DocumentFile();
+  if (!fm || !fm->File().Partial()) return;
+  if (data::Status st = fm->File().Complete(); !st.ok())
+    throw std::runtime_error("document " + std::to_string(CurrentId()) + " cannot be read: " + st.message);
+}
+
 std::string DocumentFrame::ReadFailure(std::int32_t id) const {
   const classlib::FileManager* fm = DocumentFile();
   if (!fm || !fm->LastFailed()) return {};
@@ -350,7 +378,7 @@ void DocumentFrame::PrintRecord() {
   TakeDocumentRefusal();  // what a step before this document met is not its own
   const std::uint64_t unshown = NumbersNotShown();
   // The document and its records afresh: the view's row may be narrowed or stale.
-  if (!FetchDocument(id)) {
+  if (!FetchToPrint(id)) {
     // Not there is none to print; there but unreadable fails the run.
     if (std::string failure = ReadFailure(id); !failure.empty()) throw std::runtime_error(failure);
     return;
@@ -388,6 +416,7 @@ void DocumentFrame::PrintRecord() {
   const DocumentDesignChoice choice = ChooseDocumentDesign();
   if (choice.saved) request_.SAVEDLAYOUT = *choice.saved;
   SwitchRecordDesign(choice, request_.SAVEDLAYOUT, request_.DEFAULTLAYOUT);
+  CoverDesign();
   BindImages();
   const DocumentTexts texts = ComputeTexts();
   // Refused before a page of it prints: the document alone is left out.
@@ -463,13 +492,19 @@ void DocumentFrame::KeepPrintedBuffers() {
     classlib::FileManager* fm = dict::FindFileManager(name);
     if (!fm) continue;
     const auto buffer = fm->Buffer();
-    printed_.push_back({fm, {buffer.begin(), buffer.end()}, fm->File().CurrentRow()});
+    // A row read narrowed is handed back as read and completed then.
+    std::shared_ptr<const data::ReadSet> read =
+        fm == DocumentFile() && fm->File().Partial() ? print_read_ : nullptr;
+    printed_.push_back({fm, {buffer.begin(), buffer.end()}, fm->File().CurrentRow(), std::move(read)});
   }
 }
 
 void DocumentFrame::ReturnPrintedBuffers() {
   // The steps after the output read the documents again as stored.
-  for (const PrintedBuffer& kept : printed_) kept.file->File().Recall(kept.image, kept.row);
+  for (const PrintedBuffer& kept : printed_) {
+    kept.file->File().Recall(kept.image, kept.row, kept.read);
+    if (kept.read) (void)kept.file->File().Complete();
+  }
   printed_.clear();
 }
 
