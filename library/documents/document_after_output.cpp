@@ -45,7 +45,8 @@ bool DocumentFrame::Stamps() const { return request_.SETPRINTED == 1 || doc_.sta
 void DocumentFrame::AfterOutput(bool output_completed) {
   DocumentAfterOutput::Steps steps;
   steps.fetch = [this](std::int32_t id) {
-    if (!FetchDocument(id)) return false;
+    // Read as for its pages: the steps after the output read no other field.
+    if (!FetchToPrint(id)) return false;
     if (doc_.related_after_output) FetchRelated();
     return true;
   };
@@ -58,6 +59,8 @@ void DocumentFrame::AfterOutput(bool output_completed) {
              .output_completed = output_completed,
              .payment_links = mail_.kind && mail_.kind->payment == DocumentKind::Payment::Invoice},
             steps);
+  // The run leaves its last document whole in the buffer, as a whole read would.
+  if (classlib::FileManager* fm = DocumentFile(); fm && fm->File().Partial()) (void)fm->File().Complete();
 }
 
 void PutStamp(const DocumentStamp& stamp) {

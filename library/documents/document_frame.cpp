@@ -95,6 +95,8 @@ std::string DocumentFrame::Run() {
   // A run that switches designs document by document reads and parses each
   // design once, not once per document.
   designer::DesignCacheScope designs;
+  // And reads its documents' attachment records through one file.
+  AttachmentRecordsHold attachment_records;
   ReportFrame::Run();
   return path_;
 }
@@ -113,6 +115,34 @@ bool DocumentFrame::FetchDocument(std::int32_t id) {
   fm->Clear();
   document_frame::Put(doc_.id_field, Value(std::int64_t{id}));
   return fm->TryFetch(document_frame::KeyOf(*fm, doc_.id_key)) == lvl::Benign;
+}
+
+bool DocumentFrame::FetchToPrint(std::int32_t id) {
+  if (doc_.print_reads.empty()) return FetchDocument(id);
+  classlib::FileManager* fm = DocumentFile();
+  if (!fm) return false;
+  if (!print_read_) {
+    std::vector<FieldRef> used = design_reads_;
+    used.push_back(document_frame::Field(doc_.id_field));
+    for (std::string_view label : doc_.print_reads) used.push_back(document_frame::Field(label));
+    print_read_ = fm->File().ReadSetFor(used);
+  }
+  fm->Clear();
+  const Value key{std::int64_t{id}};
+  return fm->TryFetch(document_frame::KeyOf(*fm, doc_.id_key), {&key, 1}, print_read_) == lvl::Benign;
+}
+
+void DocumentFrame::CoverDesign() {
+  if (doc_.print_reads.empty() || !read_designs_.insert(dict::R_D.DesignNumber).second) return;
+  // A design not loaded before this document may print fields its read left
+  // out: the row is completed, and the next documents' reads take them too.
+  const std::vector<FieldRef> printed = FieldsTheRunReads();
+  design_reads_.insert(design_reads_.end(), printed.begin(), printed.end());
+  print_read_.reset();
+  classlib::FileManager* fm = DocumentFile();
+  if (!fm || !fm->File().Partial()) return;
+  if (data::Status st = fm->File().Complete(); !st.ok())
+    throw std::runtime_error("document " + std::to_string(CurrentId()) + " cannot be read: " + st.message);
 }
 
 std::string DocumentFrame::ReadFailure(std::int32_t id) const {
@@ -355,11 +385,13 @@ std::optional<Decimal> DocumentFrame::HeaderRate(std::string& why) const {
 }
 
 void DocumentFrame::PrintRecord() {
+  // The document's lines are read once for its several walks of them.
+  DocumentLineWalks line_walks;
   const std::int32_t id = CurrentId();
   TakeDocumentRefusal();  // what a step before this document met is not its own
   const std::uint64_t unshown = NumbersNotShown();
   // The document and its records afresh: the view's row may be narrowed or stale.
-  if (!FetchDocument(id)) {
+  if (!FetchToPrint(id)) {
     // Not there is none to print; there but unreadable fails the run.
     if (std::string failure = ReadFailure(id); !failure.empty()) throw std::runtime_error(failure);
     return;
@@ -397,6 +429,7 @@ void DocumentFrame::PrintRecord() {
   const DocumentDesignChoice choice = ChooseDocumentDesign();
   if (choice.saved) request_.SAVEDLAYOUT = *choice.saved;
   SwitchRecordDesign(choice, request_.SAVEDLAYOUT, request_.DEFAULTLAYOUT);
+  CoverDesign();
   BindImages();
   const DocumentTexts texts = ComputeTexts();
   // Refused before a page of it prints: the document alone is left out.
@@ -472,13 +505,19 @@ void DocumentFrame::KeepPrintedBuffers() {
     classlib::FileManager* fm = dict::FindFileManager(name);
     if (!fm) continue;
     const auto buffer = fm->Buffer();
-    printed_.push_back({fm, {buffer.begin(), buffer.end()}, fm->File().CurrentRow()});
+    // A row read narrowed is handed back as read and completed then.
+    std::shared_ptr<const data::ReadSet> read =
+        fm == DocumentFile() && fm->File().Partial() ? print_read_ : nullptr;
+    printed_.push_back({fm, {buffer.begin(), buffer.end()}, fm->File().CurrentRow(), std::move(read)});
   }
 }
 
 void DocumentFrame::ReturnPrintedBuffers() {
   // The steps after the output read the documents again as stored.
-  for (const PrintedBuffer& kept : printed_) kept.file->File().Recall(kept.image, kept.row);
+  for (const PrintedBuffer& kept : printed_) {
+    kept.file->File().Recall(kept.image, kept.row, kept.read);
+    if (kept.read) (void)kept.file->File().Complete();
+  }
   printed_.clear();
 }
 

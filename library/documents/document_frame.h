@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,11 @@ struct DocumentSpec {
   // The document's fields Qualifies reads (with the tag set's view): a tagged
   // document is tested on these alone. Empty: on the whole record.
   std::vector<std::string_view> qualify_reads;
+  // The document's fields the kind's steps read while a document prints
+  // (the frame's own labels among them), besides those its designs print:
+  // each document is read for printing with these and the fields of every
+  // design the run has loaded. Empty: the whole record.
+  std::vector<std::string_view> print_reads;
   // The files the kind's steps read besides the frame's own, by name
   // ("QUOTES", "TABS" ...): opened with the run, closed at its end.
   std::vector<std::string_view> files;
@@ -612,8 +618,18 @@ class DocumentFrame : public ReportFrame {
     classlib::FileManager* file = nullptr;
     std::vector<std::byte> image;
     std::int64_t row = 0;
+    std::shared_ptr<const data::ReadSet> read;  // the row's read set when read narrowed
   };
   std::vector<PrintedBuffer> printed_;
+
+  // The document read for printing (print_reads): with the fields of the
+  // designs loaded so far; a design met for the first time has the row
+  // completed.
+  bool FetchToPrint(std::int32_t id);
+  void CoverDesign();
+  std::shared_ptr<const data::ReadSet> print_read_;  // null: made again at the next read
+  std::set<std::int32_t> read_designs_;
+  std::vector<FieldRef> design_reads_;
 };
 
 }  // namespace tv::lib

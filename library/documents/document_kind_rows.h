@@ -60,6 +60,10 @@ struct DocumentKindRow {
   // whose buffers the PDF twin hands back as printed.
   std::string_view own_method{};
   std::span<const std::string_view> qualify_reads{};
+  // The document's fields the kind's steps read while a document prints,
+  // besides those its designs print: the document is read for printing with
+  // these alone. Empty: the whole record.
+  std::span<const std::string_view> print_reads{};
   std::span<const std::string_view> after_output_files{};
   std::span<const std::string_view> printed_buffers{};
 };

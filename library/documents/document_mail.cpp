@@ -212,6 +212,47 @@ struct AttachmentRecord {
   bool linked = false;
 };
 
+AttachmentRecordsHold* t_attachment_records = nullptr;
+
+}  // namespace
+
+// The file a hold reads the records through, open on its connection.
+struct AttachmentRecordsHold::Kept {
+  std::vector<std::byte> buffer;
+  std::unique_ptr<data::File> file;
+};
+
+AttachmentRecordsHold::AttachmentRecordsHold()
+    : kept_(std::make_unique<Kept>()), outer_(t_attachment_records) {
+  t_attachment_records = this;
+}
+
+AttachmentRecordsHold::~AttachmentRecordsHold() {
+  if (kept_->file) kept_->file->Close();
+  t_attachment_records = outer_;
+}
+
+namespace {
+
+// The thread's hold's file, open on `db` over `schema` with a blank buffer
+// (as a file of its own starts); nullptr without a hold.
+data::File* HeldAttachmentFile(AttachmentRecordsHold::Kept* kept, const std::shared_ptr<data::Database>& db,
+                               const std::shared_ptr<const data::Schema>& schema) {
+  if (!kept) return nullptr;
+  if (kept->file && (kept->file->database() != db.get() || kept->file->schema_ptr() != schema)) {
+    kept->file->Close();
+    kept->file.reset();
+  }
+  if (!kept->file) {
+    kept->buffer.assign(schema->size, std::byte{0});
+    auto file = std::make_unique<data::File>(schema, kept->buffer);
+    if (!file->Open(db).ok()) return nullptr;
+    kept->file = std::move(file);
+  }
+  std::fill(kept->buffer.begin(), kept->buffer.end(), std::byte{0});
+  return kept->file.get();
+}
+
 std::vector<AttachmentRecord> DocumentAttachments(const DocumentKind& kind, std::int64_t id) {
   std::vector<AttachmentRecord> out;
   const int index = dict::FindFile("ATTACHMENTS");
@@ -219,9 +260,17 @@ std::vector<AttachmentRecord> DocumentAttachments(const DocumentKind& kind, std:
   data::Status st;
   auto db = dict::ThreadDatabase(st);
   if (!db) return out;
-  std::vector<std::byte> buffer(dict::SchemaOf(index)->size);
-  data::File att(dict::SchemaOf(index), buffer);
-  if (!att.Open(db).ok()) return out;
+  const auto& schema = dict::SchemaOf(index);
+  std::vector<std::byte> own_buffer;
+  std::unique_ptr<data::File> own;
+  data::File* held =
+      HeldAttachmentFile(t_attachment_records ? t_attachment_records->kept() : nullptr, db, schema);
+  if (!held) {
+    own_buffer.assign(schema->size, std::byte{0});
+    own = std::make_unique<data::File>(schema, own_buffer);
+    if (!own->Open(db).ok()) return out;
+  }
+  data::File& att = held ? *held : *own;
   const int key = att.FindKey(kind.attachment_key);
   auto owner = att.Field(kind.attachment_field);
   if (key >= 0 && owner.valid()) {
@@ -238,7 +287,10 @@ std::vector<AttachmentRecord> DocumentAttachments(const DocumentKind& kind, std:
       }
     }
   }
-  att.Close();
+  if (held)
+    att.Park();
+  else
+    att.Close();
   return out;
 }
 

@@ -6,6 +6,7 @@
 // document adds its row, not code. Fields are named by their labels
 // ("QTE:Number"), read from the thread's record buffers.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -161,6 +162,26 @@ void CollectAttachments(DocumentMail& doc, std::span<const std::int64_t> documen
 void PrintAttachments(DocumentMail& doc);
 // Prints the kind's standing attachments alone.
 void PrintStandingAttachments(DocumentMail& doc);
+
+// While one lives, on its thread, the documents' attachment records are read
+// through one file of its own: its statements are made once for a run's
+// documents rather than once for each. The walk lets go of its statement
+// after each document, so the connection holds no read between them.
+// Nested, the inner one holds until it ends.
+class AttachmentRecordsHold {
+ public:
+  AttachmentRecordsHold();
+  ~AttachmentRecordsHold();
+  AttachmentRecordsHold(const AttachmentRecordsHold&) = delete;
+  AttachmentRecordsHold& operator=(const AttachmentRecordsHold&) = delete;
+
+  struct Kept;
+  Kept* kept() { return kept_.get(); }
+
+ private:
+  std::unique_ptr<Kept> kept_;
+  AttachmentRecordsHold* outer_;
+};
 
 // The in-memory tag sets the recipient chooser leaves its choice in.
 inline constexpr std::int32_t kRecipientContacts = 67;

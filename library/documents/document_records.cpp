@@ -49,14 +49,82 @@ bool DocumentHasLines(std::int32_t header_id) {
   return Stepped(dict::Access::ITEMS, dict::Access::ITEMS.TryFetch(dict::ITM_HeaderIDKey));
 }
 
+namespace {
+thread_local DocumentLineWalks* t_line_walks = nullptr;
+
+DocumentLineWalks::Line KeepLine(classlib::FileManager& items) {
+  const auto buffer = items.Buffer();
+  return {items.File().CurrentRow(), {buffer.begin(), buffer.end()}};
+}
+
+void RecallLine(classlib::FileManager& items, const DocumentLineWalks::Line& kept) {
+  items.File().Recall(kept.image, kept.row, nullptr);
+}
+}  // namespace
+
+DocumentLineWalks::DocumentLineWalks() : outer_(t_line_walks) { t_line_walks = this; }
+
+DocumentLineWalks::~DocumentLineWalks() { t_line_walks = outer_; }
+
+DocumentLineWalks::Walk* DocumentLineWalks::Current() {
+  return t_line_walks ? &t_line_walks->walk_ : nullptr;
+}
+
 std::size_t ForEachDocumentLine(std::int32_t header_id, const LineKind& kind,
                                 const std::function<bool()>& line) {
   std::size_t visited = 0;
-  if (header_id == 0 || !StartLines(header_id, dict::ITM_HeaderIDItemNoKey)) return 0;
-  while (NextDocumentLine() && dict::ITM.HeaderID == header_id) {
+  if (header_id == 0) return 0;
+  auto& items = dict::Access::ITEMS;
+  DocumentLineWalks::Walk* kept = DocumentLineWalks::Current();
+  if (kept && kept->walking) kept = nullptr;
+  struct Walking {
+    DocumentLineWalks::Walk* kept;
+    explicit Walking(DocumentLineWalks::Walk* k) : kept(k) {
+      if (kept) kept->walking = true;
+    }
+    ~Walking() {
+      if (kept) kept->walking = false;
+    }
+  } walking(kept);
+  if (kept && kept->header_id == header_id) {
+    for (const auto& l : kept->lines) {
+      RecallLine(items, l);
+      if (!IsKind(kind)) continue;
+      ++visited;
+      if (!line()) return visited;
+    }
+    // The end of the file leaves the last line in the buffer as this walk
+    // left it; a line of the next document is read afresh.
+    if (!kept->at_file_end || kept->lines.empty()) RecallLine(items, kept->end);
+    return visited;
+  }
+  if (kept) {
+    kept->header_id = 0;
+    kept->lines.clear();
+  }
+  if (!StartLines(header_id, dict::ITM_HeaderIDItemNoKey)) return 0;
+  std::vector<DocumentLineWalks::Line> lines;
+  bool whole = false, at_file_end = false;
+  for (;;) {
+    if (!NextDocumentLine()) {
+      at_file_end = whole = !items.LastFailed();
+      break;
+    }
+    if (dict::ITM.HeaderID != header_id) {
+      whole = true;
+      break;
+    }
+    if (kept) lines.push_back(KeepLine(items));
     if (!IsKind(kind)) continue;
     ++visited;
     if (!line()) break;
+  }
+  // Kept only when every line was read as the file holds it.
+  if (kept && whole) {
+    kept->header_id = header_id;
+    kept->lines = std::move(lines);
+    kept->end = KeepLine(items);
+    kept->at_file_end = at_file_end;
   }
   return visited;
 }

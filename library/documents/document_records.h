@@ -48,6 +48,42 @@ bool DocumentHasLines(std::int32_t header_id);
 std::size_t ForEachDocumentLine(std::int32_t header_id, const LineKind& kind,
                                 const std::function<bool()>& line);
 
+// While one lives, on its thread, the lines of a document that a walk read
+// to their end are kept as read, and the next walks of that document's lines
+// (ForEachDocumentLine) put them back into the ITEMS buffer one by one
+// rather than reading the file again: a kind walks one document's lines
+// several times (its first job, its checks, its bands). Each line comes
+// back as the file gave it, whatever a walk did to the buffer, and the
+// buffer ends as the walk that read them left it. A walk that stopped
+// early, or on a read error, keeps nothing. Held for one document at a time
+// (nothing writes its lines while it prints); nested, the inner one holds
+// until it ends.
+class DocumentLineWalks {
+ public:
+  DocumentLineWalks();
+  ~DocumentLineWalks();
+  DocumentLineWalks(const DocumentLineWalks&) = delete;
+  DocumentLineWalks& operator=(const DocumentLineWalks&) = delete;
+
+  struct Line {
+    std::int64_t row = 0;
+    std::vector<std::byte> image;
+  };
+  struct Walk {
+    std::int32_t header_id = 0;  // 0: none kept
+    std::vector<Line> lines;     // every line of the document, of whatever kind
+    Line end;                    // the buffer as the walk ended
+    bool at_file_end = false;    // the walk ended at the end of the file
+    bool walking = false;        // a walk is under way: one within it reads the file
+  };
+  // The kept walk of the thread's innermost holder, or nullptr without one.
+  static Walk* Current();
+
+ private:
+  Walk walk_;
+  DocumentLineWalks* outer_;
+};
+
 // The job ids (`ITM:OrderID`) of all the document's items, whatever their
 // kind, in line number order; 0 for an item without a job. The ITEMS buffer
 // is left as it was.

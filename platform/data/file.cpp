@@ -1627,8 +1627,14 @@ Status File::WriteFields(std::span<const int> only) {
     return Done(
         Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to update", schema_->file)));
   // What a narrowed read left out is loaded first, so that a field set since
-  // the read is told from one that was never read.
-  if (auto st = Complete(); !st.ok()) return Done(st);
+  // the read is told from one that was never read. A write of named fields
+  // the read loaded, every one, needs nothing more.
+  const auto loaded = [&](int i) {
+    return i >= 0 && std::find(partial_->unread.begin(), partial_->unread.end(),
+                               static_cast<std::uint16_t>(i)) == partial_->unread.end();
+  };
+  if (!partial_ || only.empty() || !std::all_of(only.begin(), only.end(), loaded))
+    if (auto st = Complete(); !st.ok()) return Done(st);
   const bool known = image_.size() == schema_->size;
   std::vector<int> changed;
   auto consider = [&](int i) {

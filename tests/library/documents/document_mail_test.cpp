@@ -503,6 +503,49 @@ TEST_F(DocumentMailTest, DocumentAttachmentsAreExistingFilesOfThatDocumentOnly) 
   EXPECT_EQ(QueueNames(), (std::vector<std::string>{"riverside-terms.pdf"}));
 }
 
+// Read through a run's one file, each document's attachment records are
+// those the file holds when it is asked: another document's never, a record
+// added between two documents always.
+TEST_F(DocumentMailTest, ARunsHeldAttachmentFileReadsEachDocumentAfresh) {
+  auto doc = Doc("quotations", "EMAIL");
+  auto collect = [&](int quote) {
+    LoadQuote(quote);
+    dict::GLO::ATTACHMENTQ.Free();
+    Script(ui::Script().Answer("Yes"));
+    CollectAttachments(doc);
+    return QueueNames();
+  };
+  auto& att = dict::Access::ATTACHMENTS;
+  auto sequence = [&] {
+    std::vector<std::vector<std::string>> seen;
+    seen.push_back(collect(1));
+    seen.push_back(collect(3));
+    att.Clear();
+    dict::ATT.AttachmentID = 20;
+    dict::ATT.QuoteID = 3;
+    dict::ATT.Output = 1;
+    dict::ATT.FileName = "artwork-guide.pdf";
+    EXPECT_EQ(att.Insert(), 0);
+    seen.push_back(collect(3));
+    seen.push_back(collect(1));
+    att.Clear();
+    dict::ATT.AttachmentID = 20;
+    EXPECT_EQ(att.TryFetch(dict::ATT_AttachmentIDKey), 0);
+    EXPECT_EQ(att.Delete(), 0);
+    seen.push_back(collect(3));
+    return seen;
+  };
+  const auto expected = sequence();
+  ASSERT_NE(expected[1], expected[2]);  // the added record counts
+  AttachmentRecordsHold held;
+  EXPECT_EQ(sequence(), expected);
+  {
+    AttachmentRecordsHold inner;
+    EXPECT_EQ(sequence(), expected);
+  }
+  EXPECT_EQ(sequence(), expected);
+}
+
 // A linked row may name any file: the database, the settings and the
 // password files never go with a mail, and a file outside the attachments
 // folder goes only when the user confirms it.

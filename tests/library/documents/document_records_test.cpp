@@ -167,6 +167,63 @@ TEST_F(DocumentRecordsTest, LinesOfAKindComeInLineOrderAndStopAtTheNextDocument)
   EXPECT_FALSE(DocumentHasLines(kEmpty));
 }
 
+// With the document's walks kept, every walk sees the lines, and leaves the
+// ITEMS buffer, exactly as a walk of the file does: whatever kind it walks,
+// wherever it stops, whatever an earlier walk did to the buffer, whether the
+// walk that read them ended on the next document's line or at the file's end.
+TEST_F(DocumentRecordsTest, KeptWalksSeeTheLinesAsTheFileHoldsThem) {
+  struct Seen {
+    std::vector<std::string> lines;
+    std::size_t visited = 0;
+    std::vector<std::byte> end;  // the buffer as the walk left it
+    bool operator==(const Seen&) const = default;
+  };
+  auto walk = [](std::int32_t header, const LineKind& kind, std::size_t stop_after) {
+    Seen seen;
+    seen.visited = ForEachDocumentLine(header, kind, [&] {
+      seen.lines.push_back(std::to_string(+dict::ITM.ItemNo) + " " +
+                           std::string(Clip(dict::ITM.Description.view())));
+      // A walk's own change to the buffer never reaches a later walk's lines.
+      dict::ITM.Description = "changed by the walk";
+      return seen.lines.size() < stop_after;
+    });
+    const auto buffer = dict::Access::ITEMS.Buffer();
+    seen.end.assign(buffer.begin(), buffer.end());
+    return seen;
+  };
+  struct Case {
+    std::int32_t header;
+    LineKind kind;
+    std::size_t stop_after;
+  };
+  const Case cases[] = {
+      {kNote, kDeliveryLines, 99}, {kNote, kEveryLine, 99},      {kNote, kDeliveryLines, 1},
+      {kNote, {"SI", true}, 99},   {kOther, kEveryLine, 99},     {kOther, kDeliveryLines, 1},
+      {kOther, kEveryLine, 2},     {kOther, kDeliveryLines, 99}, {kEmpty, kDeliveryLines, 99},
+      {0, kEveryLine, 99},
+  };
+  for (const auto& c : cases) {
+    const Seen expected = walk(c.header, c.kind, c.stop_after);
+    for (const std::size_t first_stop : {std::size_t{99}, std::size_t{1}}) {
+      DocumentLineWalks kept;
+      // The first walk reads the file (and keeps the lines when it reads them all).
+      walk(c.header, kEveryLine, first_stop);
+      EXPECT_TRUE(walk(c.header, c.kind, c.stop_after) == expected) << c.header << " " << c.stop_after;
+      EXPECT_TRUE(walk(c.header, c.kind, c.stop_after) == expected) << c.header << " " << c.stop_after;
+    }
+  }
+  // Another document's walk within a walk reads its own lines.
+  DocumentLineWalks kept;
+  walk(kNote, kEveryLine, 99);
+  std::vector<std::string> inner;
+  std::size_t outer = ForEachDocumentLine(kNote, kDeliveryLines, [&] {
+    if (inner.empty()) inner = walk(kOther, kEveryLine, 99).lines;
+    return true;
+  });
+  EXPECT_EQ(outer, 3u);
+  EXPECT_EQ(inner, walk(kOther, kEveryLine, 99).lines);
+}
+
 TEST_F(DocumentRecordsTest, StampChangesOnlyTheStampFieldsOfAnExistingPdf) {
   LoadHeader(kNote);
   // No PDF, or a folder: nothing is stamped.

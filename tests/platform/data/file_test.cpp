@@ -666,6 +666,46 @@ TEST_F(FileTest, NarrowedReadsLoadTheirFieldsAndWritesCompleteTheRow) {
   EXPECT_EQ(p.Get("Qty").ToLong(), 9);
 }
 
+// A write of named fields from a narrowed row: fields the read loaded, every
+// one, are written as they are and the row stays narrowed; a named field the
+// read left out has the row completed first. Either way only what changed of
+// the named fields is written.
+TEST_F(FileTest, ANarrowedRowWritesItsNamedFields) {
+  auto& p = *part_;
+  p.Add(1, "FIRST", 0, "12.50");
+  ASSERT_TRUE(db_->Exec("UPDATE \"PART\" SET \"NAME\" = 'Named' WHERE \"ID\" = 1").ok());
+  std::vector<FieldRef> used{p.file.Field("Code")};
+  auto read = p.file.ReadSetFor(used);
+  const struct {
+    const char* name;
+    const char* field;
+    bool still_narrowed;
+  } cases[] = {
+      {"a field the read loaded", "Code", true},
+      {"a field the read left out", "Qty", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    p.file.Clear();
+    ASSERT_TRUE(p.file.Fetch(0, std::vector<Value>{Value(1)}, read).ok());
+    ASSERT_TRUE(p.file.Partial());
+    p.Set("Code", "CHANGED");
+    p.Set("Qty", 6);
+    const int field = p.file.FindField(c.field);
+    ASSERT_GE(field, 0);
+    ASSERT_TRUE(p.file.Update(std::span<const int>(&field, 1)).ok()) << p.file.LastStatus().message;
+    EXPECT_EQ(p.file.Partial(), c.still_narrowed);
+    const bool code = std::string_view(c.field) == "Code";
+    p.file.Clear();
+    ASSERT_TRUE(p.file.Fetch(0, std::vector<Value>{Value(1)}).ok());
+    EXPECT_EQ(p.Code(), code ? "CHANGED" : "FIRST");
+    EXPECT_EQ(p.Get("Qty").ToLong(), code ? 0 : 6);
+    EXPECT_EQ(p.Get("Name").ToString(), "Named");
+    EXPECT_EQ(p.Get("Price").ToDecimal(), Decimal::Parse("12.50"));
+    ASSERT_TRUE(db_->Exec("UPDATE \"PART\" SET \"CODE\" = 'FIRST', \"QTY\" = 0 WHERE \"ID\" = 1").ok());
+  }
+}
+
 // A key walk through a read set: the same rows in the same order, forward,
 // backward and turning round, with only the set's fields loaded; a set that
 // lacks a field of the walk's key is not used. A row read so is completed

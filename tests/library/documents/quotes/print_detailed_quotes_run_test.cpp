@@ -196,6 +196,49 @@ TEST_F(DetailedQuoteRun, ThePdfTwinReturnsWithThePrintedEstimate) {
   EXPECT_EQ(dict::QTE.SellingPrice1.get().ToString(), "1890.00");
 }
 
+// Each estimate is read for its letter with the fields its steps read and
+// those its designs print: a field only a design prints shows each letter's
+// own value, the first letter of a design and those after it alike, as the
+// run switches from one client's design to another's and back; and the
+// estimate the PDF twin hands back holds the fields no letter read.
+TEST_F(DetailedQuoteRun, AFieldOnlyTheDesignPrintsIsReadForEveryLetter) {
+  AddToLetters(1, "QTE:Weight2", "@n12.2");
+  Sql("UPDATE QUOTES SET Weight2=QuoteID*1125, Volume='v'||QuoteID");  // in hundredths
+  const struct {
+    const char* name;
+    std::vector<std::int32_t> tags;
+  } cases[] = {
+      {"Acme's, another client's, Acme's again", {1, 6, 2}},
+      {"one design only", {1, 2, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Letters());
+    dict::R_D = {};
+    for (auto id : c.tags) dict::SetTag_PtrM(kQuotes, id);
+    Play();
+    OutputRequest request{};
+    request.OUTPUTTO = "PDF";
+    PrintDetailedQuotes(request, 0, "", 0, 0, "");
+    EXPECT_EQ(dict::GlobalResponse, 1);
+    for (auto id : c.tags) {
+      const std::string file = std::to_string(1000 + id) + (id == 1 ? "A.pdf" : ".pdf");
+      const std::string weight = id == 1 ? "11.25" : id == 2 ? "22.50" : id == 6 ? "67.50" : "90.00";
+      const std::string text = Text(file);
+      EXPECT_TRUE(tv::testing::Has(text, weight)) << file << " wants " << weight << "\n" << text;
+    }
+    dict::NEWTAG_PTRM(kQuotes);
+  }
+  Current(2);
+  Play();
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  PDFDetailedQuotes(request, 0, "", 0, 0, "");
+  EXPECT_EQ(dict::QTE.QuoteID, 2);
+  EXPECT_EQ(std::string(dict::QTE.Volume.clipped()), "v2");
+  EXPECT_EQ(dict::QTE.Weight2.get().ToString(), "22.50");
+}
+
 // A working's sub-lines are added into it when it has sub-lines, whatever
 // its group flag says.
 TEST_F(DetailedQuoteRun, AWorkingWithSubLinesShowsTheirSum) {
