@@ -177,7 +177,7 @@ class StatusReport final : public DepartmentListing {
     const std::int64_t today = Today();
     Local("LOC:Starting").Set(Value(today - static_cast<std::int64_t>(dict::DEF.StatusDaysBack)));
     Local("LOC:Ending").Set(Value(today + 365));
-    if (ProgressWindow()) ProgressWindow()->Display();
+    ShowProgress();
   }
 
   void ApplyOwnFilters(classlib::ProcessClass& process) override {

@@ -209,7 +209,7 @@ class VizReport final : public ListingFrame {
       Local("LOC:AttendanceData").Set(Value(0));
       if (ProgressWindow()) ProgressWindow()->Enable(kAttendanceData, false);
     }
-    if (ProgressWindow()) ProgressWindow()->Display();
+    ShowProgress();
   }
 
   void CriteriaButton(int field) override {
