@@ -13,6 +13,7 @@
 #include "platform/data/convert.h"
 #include "platform/data/database.h"
 #include "platform/data/packed_image.h"
+#include "platform/data/pg/connection.h"
 #include "platform/data/row_cache.h"
 #include "platform/expr/ast.h"
 #include "platform/expr/compare.h"
@@ -98,6 +99,24 @@ struct View::Compiled {
   std::string payload;
   std::vector<Value> values;
   bool sorted = false;
+
+  // On a server, the sorted rows' records are fetched a batch of rows at a
+  // time, each member's in one statement (File::FetchMany), rather than one
+  // exchange with the server a member and a row. The rows taken from `rows`
+  // and not yet handed out, with each member's primary key values (none
+  // for a blank outer member) and what the batch's fetch found.
+  struct Ahead {
+    std::vector<char> blank;               // per member
+    std::vector<std::vector<Value>> keys;  // per member
+    std::vector<File::Fetched> found;      // per member, when fetched in the batch
+    std::vector<char> fetched;             // per member: `found` holds its answer
+  };
+  bool batched = false;
+  std::vector<Ahead> ahead;
+  std::size_t ahead_next = 0;
+  std::size_t batch = 0;         // rows the next batch takes
+  std::uint64_t writes = 0;      // the connection's writes when the batch was fetched
+  std::vector<char> one_by_one;  // per member: its key is not fetched in batches
 };
 
 namespace {
@@ -1188,7 +1207,122 @@ bool View::Collect() {
   }
   // Stable: rows the order texts do not tell apart stay in key order.
   c.sorted = true;
+  const Database* db = members_[0]->file->database();
+  c.batched = db && db->IsServer();
+  c.one_by_one.assign(members_.size(), 0);
   return true;
+}
+
+namespace {
+// The writes a server connection has sent (0 on an embedded database).
+std::uint64_t WritesOf(const File& f) {
+  const Database* db = f.database();
+  return db && db->server() ? db->server()->Writes() : 0;
+}
+// Rows of the first batch of sorted rows fetched together, and at most.
+constexpr std::size_t kFirstSortedBatch = 64;
+constexpr std::size_t kSortedBatch = 1024;
+}  // namespace
+
+bool View::FillSortedBatch() {
+  auto& c = *compiled_;
+  // Rows not yet handed out (a write since their fetch may have changed
+  // their records) are fetched again with the next ones.
+  c.ahead.erase(c.ahead.begin(), c.ahead.begin() + static_cast<std::ptrdiff_t>(c.ahead_next));
+  c.ahead_next = 0;
+  c.batch = c.batch ? std::min(c.batch * 4, kSortedBatch) : kFirstSortedBatch;
+  const std::size_t members = members_.size();
+  while (c.ahead.size() < c.batch && c.rows->Next(c.payload)) {
+    Compiled::Ahead a;
+    a.blank.assign(members, 0);
+    a.keys.resize(members);
+    std::string_view rest = c.payload;
+    for (std::size_t i = 0; i < members; ++i) {
+      const bool blank = rest.front() == '\0';
+      rest.remove_prefix(1);
+      a.blank[i] = blank;
+      if (!blank && !DecodeValues(rest, a.keys[i])) {
+        Fail("Cannot read back the sorted rows of " + members_[0]->file->schema().file);
+        return false;
+      }
+    }
+    c.ahead.push_back(std::move(a));
+  }
+  if (!c.rows->Error().empty()) {
+    Fail("Cannot sort the rows of " + members_[0]->file->schema().file + ": " + c.rows->Error());
+    return false;
+  }
+  c.writes = WritesOf(*members_[0]->file);
+  std::vector<std::vector<Value>> keys;
+  std::vector<std::size_t> rows;
+  std::vector<File::Fetched> found;
+  for (auto& a : c.ahead) {
+    a.found.assign(members, {});
+    a.fetched.assign(members, 0);
+  }
+  for (std::size_t i = 0; i < members; ++i) {
+    if (c.one_by_one[i]) continue;
+    keys.clear();
+    rows.clear();
+    for (std::size_t r = 0; r < c.ahead.size(); ++r)
+      if (!c.ahead[r].blank[i]) {
+        keys.push_back(c.ahead[r].keys[i]);
+        rows.push_back(r);
+      }
+    if (keys.empty()) continue;
+    File& f = *members_[i]->file;
+    Status st;
+    if (!f.FetchMany(f.schema().PrimaryKeyIndex(), keys, members_[i]->read, found, st)) {
+      c.one_by_one[i] = 1;
+      continue;
+    }
+    if (!st.ok()) {
+      Fail("Cannot read " + f.schema().file + ": " + st.message);
+      return false;
+    }
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      c.ahead[rows[k]].found[i] = std::move(found[k]);
+      c.ahead[rows[k]].fetched[i] = 1;
+    }
+  }
+  return true;
+}
+
+bool View::NextBatched() {
+  auto& c = *compiled_;
+  for (;;) {
+    if (c.ahead_next >= c.ahead.size() || WritesOf(*members_[0]->file) != c.writes) {
+      if (!FillSortedBatch()) return false;
+      if (c.ahead.empty()) return false;
+    }
+    Compiled::Ahead& a = c.ahead[c.ahead_next++];
+    bool gone = false;
+    for (std::size_t i = 0; i < members_.size() && !gone; ++i) {
+      File& f = *members_[i]->file;
+      if (a.blank[i]) {
+        f.Clear();
+        continue;
+      }
+      if (a.fetched[i]) {
+        // The record went away since the walk: the row is skipped, as below.
+        if (a.found[i].image.empty())
+          gone = true;
+        else
+          f.Recall(a.found[i].image, a.found[i].row, members_[i]->read);
+        continue;
+      }
+      Status st = f.Fetch(f.schema().PrimaryKeyIndex(), a.keys[i], members_[i]->read);
+      if (!st.ok()) {
+        if (st.code == Err::NotFound) {
+          gone = true;
+          continue;
+        }
+        Fail("Cannot read " + f.schema().file + ": " + st.message);
+        return false;
+      }
+    }
+    if (!gone) return true;
+  }
 }
 
 bool View::Next() {
@@ -1201,6 +1335,7 @@ bool View::Next() {
     }
     return false;
   }
+  if (c.batched) return NextBatched();
   while (c.rows->Next(c.payload)) {
     std::string_view rest = c.payload;
     bool gone = false;
