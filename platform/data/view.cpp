@@ -117,6 +117,10 @@ struct View::Compiled {
   std::size_t batch = 0;         // rows the next batch takes
   std::uint64_t writes = 0;      // the connection's writes when the batch was fetched
   std::vector<char> one_by_one;  // per member: its key is not fetched in batches
+  // Per member fetched one at a time: what its fetches found during this
+  // batch, by the key's values (encoded), so that rows of the batch that
+  // share a record (a sales rep's, a currency's) wait on the server once.
+  std::vector<std::unordered_map<std::string, File::Fetched>> one_found;
 };
 
 namespace {
@@ -1210,6 +1214,7 @@ bool View::Collect() {
   const Database* db = members_[0]->file->database();
   c.batched = db && db->IsServer();
   c.one_by_one.assign(members_.size(), 0);
+  c.one_found.assign(members_.size(), {});
   return true;
 }
 
@@ -1230,6 +1235,7 @@ bool View::FillSortedBatch() {
   // their records) are fetched again with the next ones.
   c.ahead.erase(c.ahead.begin(), c.ahead.begin() + static_cast<std::ptrdiff_t>(c.ahead_next));
   c.ahead_next = 0;
+  for (auto& m : c.one_found) m.clear();
   c.batch = c.batch ? std::min(c.batch * 4, kSortedBatch) : kFirstSortedBatch;
   const std::size_t members = members_.size();
   while (c.ahead.size() < c.batch && c.rows->Next(c.payload)) {
@@ -1311,15 +1317,24 @@ bool View::NextBatched() {
           f.Recall(a.found[i].image, a.found[i].row, members_[i]->read);
         continue;
       }
-      Status st = f.Fetch(f.schema().PrimaryKeyIndex(), a.keys[i], members_[i]->read);
-      if (!st.ok()) {
-        if (st.code == Err::NotFound) {
-          gone = true;
-          continue;
+      c.payload.clear();
+      EncodeValues(a.keys[i], c.payload);
+      auto [kept, fresh] = c.one_found[i].try_emplace(c.payload);
+      if (fresh) {
+        Status st = f.Fetch(f.schema().PrimaryKeyIndex(), a.keys[i], members_[i]->read);
+        if (st.ok()) {
+          kept->second.image.assign(f.buffer().begin(), f.buffer().begin() + f.schema().size);
+          kept->second.row = f.CurrentRow();
+        } else if (st.code != Err::NotFound) {
+          c.one_found[i].erase(kept);
+          Fail("Cannot read " + f.schema().file + ": " + st.message);
+          return false;
         }
-        Fail("Cannot read " + f.schema().file + ": " + st.message);
-        return false;
       }
+      if (kept->second.image.empty())
+        gone = true;
+      else if (!fresh)
+        f.Recall(kept->second.image, kept->second.row, members_[i]->read);
     }
     if (!gone) return true;
   }

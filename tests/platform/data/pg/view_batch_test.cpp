@@ -36,13 +36,27 @@ std::shared_ptr<const Schema> Load(const char* json) {
   return s;
 }
 
-// Quotes, their clients and their texts on one driver.
+// Towns by name: a primary key of text, whose records a view fetches one
+// at a time.
+constexpr const char* kTownJson = R"({
+  "file": "TOWN", "prefix": "TWN", "alias_of": null, "layout": "given", "size": 25,
+  "fields": [
+    {"name": "Name", "type": "CSTRING", "offset": 0, "size": 21},
+    {"name": "Pop", "type": "LONG", "offset": 21, "size": 4}
+  ],
+  "keys": [
+    {"name": "NameKey", "components": [{"field": "Name"}], "unique": true, "primary": true}
+  ]
+})";
+
+// Quotes, their clients, the clients' towns and the quotes' texts on one driver.
 struct Side {
   std::shared_ptr<Database> db;
   std::array<std::byte, 57> qte{};
   std::array<std::byte, 36> cli{};
   std::array<std::byte, 29> spec{};
-  std::unique_ptr<File> quotes, clients, specs;
+  std::array<std::byte, 25> town{};
+  std::unique_ptr<File> quotes, clients, specs, towns;
   // A second quotes file, to write while the view walks.
   std::array<std::byte, 57> other{};
   std::unique_ptr<File> writer;
@@ -54,16 +68,25 @@ struct Side {
     clients = std::make_unique<File>(Load(samples::kClientJson), std::span<std::byte>(cli));
     specs = std::make_unique<File>(Load(samples::kSpecJson), std::span<std::byte>(spec));
     writer = std::make_unique<File>(Load(samples::kQuotesJson), std::span<std::byte>(other));
-    return quotes->Open(db).ok() && clients->Open(db).ok() && specs->Open(db).ok() && writer->Open(db).ok();
+    towns = std::make_unique<File>(Load(kTownJson), std::span<std::byte>(town));
+    return quotes->Open(db).ok() && clients->Open(db).ok() && specs->Open(db).ok() && writer->Open(db).ok() &&
+           towns->Open(db).ok();
   }
   void Fill(int quotes_count) {
-    const char* towns[] = {"Leeds", "York", "Hull", "Bath"};
+    const char* town_names[] = {"Leeds", "York", "Hull", "Bath"};
     for (int c = 1; c <= 20; ++c) {
       clients->Clear();
       clients->Field("ClientID").Set(Value(c));
       clients->Field("Code").Set(Value("C" + std::to_string(c)));
-      clients->Field("Town").Set(Value(towns[c % 4]));
+      clients->Field("Town").Set(Value(town_names[c % 4]));
       ASSERT_TRUE(clients->Insert().ok());
+    }
+    // Bath has no record.
+    for (const char* t : {"Leeds", "York", "Hull"}) {
+      towns->Clear();
+      towns->Field("Name").Set(Value(t));
+      towns->Field("Pop").Set(Value(static_cast<int>(std::string(t).size())));
+      ASSERT_TRUE(towns->Insert().ok());
     }
     int spec = 0;
     for (int q = 1; q <= quotes_count; ++q) {
@@ -98,6 +121,7 @@ struct Shape {
   bool inner_client;
   bool specs;  // a child join of every text of the quote
   bool narrow;
+  bool town = false;  // the client's town, outer
 };
 
 const Shape kShapes[] = {
@@ -106,6 +130,7 @@ const Shape kShapes[] = {
     {"by town, outer client", "+CLI:Town,-QTE:Number", false, false, false},
     {"by date, outer client and texts", "+QTE:Date", false, true, false},
     {"by town, inner client, narrowed", "+CLI:Town", true, false, true},
+    {"by date, inner client and its town", "+QTE:Date", true, false, false, true},
 };
 
 // Orders neither database sorts: on both the view sorts the rows itself
@@ -115,6 +140,7 @@ const Shape kSortedOnBoth[] = {
     {"by code, outer client", "+CLIP(QTE:Code)", false, false, false},
     {"by town, inner client and texts", "-CLIP(CLI:Town),+CLIP(QTE:Status)", true, true, false},
     {"by code, inner client, narrowed", "+CLIP(QTE:Code)", true, false, true},
+    {"by code, outer client and its town", "+CLIP(QTE:Code)", false, false, false, true},
 };
 
 // The bytes of every member's buffer, row by row. At row `write_at` (when
@@ -128,6 +154,9 @@ Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int d
   if (shape.specs) {
     EXPECT_GT(v.Join(*s.specs, "QuoteIDKey", {"QTE:QuoteID"}), 0);
   }
+  if (shape.town) {
+    EXPECT_GT(v.Join(*s.towns, "NameKey", {"CLI:Town"}, false, cli), 0);
+  }
   v.AppendOrder(shape.order);
   if (shape.narrow) v.ReadFields({s.quotes->Field("Number"), s.clients->Field("Town")});
   Rows rows;
@@ -136,6 +165,7 @@ Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int d
     std::vector<std::byte> row(s.qte.begin(), s.qte.end());
     row.insert(row.end(), s.cli.begin(), s.cli.end());
     if (shape.specs) row.insert(row.end(), s.spec.begin(), s.spec.end());
+    if (shape.town) row.insert(row.end(), s.town.begin(), s.town.end());
     rows.push_back(std::move(row));
     if (static_cast<int>(rows.size()) == write_at) {
       s.writer->Clear();
