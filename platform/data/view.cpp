@@ -7,6 +7,7 @@
 #include <numeric>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/core/cp1252.h"
 #include "platform/core/numtext.h"
@@ -75,6 +76,11 @@ struct View::Node {
   // does. A server's rows have no such cache: each record let go is asked for
   // again.
   static constexpr std::size_t kMaxFoundCached = 1024;
+  // On a server, records of `found` fetched ahead for the primary rows read
+  // ahead (View::ReadPrimaryAhead), not yet used: a write before their use
+  // drops them, so that a row's record is what a fetch at that row finds.
+  bool fetch_ahead = false;
+  std::unordered_set<std::string> ahead;
 };
 
 struct View::CompiledFilter {
@@ -121,6 +127,16 @@ struct View::Compiled {
   // batch, by the key's values (encoded), so that rows of the batch that
   // share a record (a sales rep's, a currency's) wait on the server once.
   std::vector<std::unordered_map<std::string, File::Fetched>> one_found;
+
+  // On a server, the primary rows read ahead of the walk, so that the
+  // records the joins fetch by key for them come in one statement a join
+  // (Node::fetch_ahead) rather than one a row; the walk takes them in turn.
+  bool primary_ahead = false;
+  std::vector<File::Fetched> primary_rows;
+  std::size_t primary_next = 0;
+  std::size_t primary_batch = 0;
+  bool primary_done = false;
+  std::uint64_t primary_writes = 0;
 };
 
 namespace {
@@ -775,7 +791,12 @@ bool View::Open() {
   rows_read_ = 0;
   for (auto& m : members_) {
     m->found.clear();
+    m->ahead.clear();
     m->unpacked_from = nullptr;
+    // A join fetching one record by a whole key of its primary row's fields.
+    m->fetch_ahead = m != members_[0] && pf.database()->IsServer() && m->parent == kPrimary &&
+                     m->unique_fetch && m->link_else.empty() && !m->skipped;
+    compiled_->primary_ahead = compiled_->primary_ahead || m->fetch_ahead;
   }
   if ((!compiled_->order.Empty() && !sql_sort) || read_ahead_) return Collect();
   return true;
@@ -1017,6 +1038,7 @@ bool View::StartMember(int k) {
     std::string link_bytes(&link == &n.link ? 0 : 1, '\x01');
     for (const auto& r : link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
     if (auto hit = n.found.find(link_bytes); hit != n.found.end()) {
+      if (!n.ahead.empty()) n.ahead.erase(link_bytes);
       n.single_pending = !hit->second.image.empty();
       if (n.single_pending) {
         if (n.unpacked_from != &hit->second) {
@@ -1086,6 +1108,7 @@ bool View::StartMember(int k) {
 bool View::StepMember(int k) {
   if (failed_) return false;
   if (k == 0) {
+    if (compiled_->primary_ahead) return NextPrimaryAhead();
     bool ok = compiled_->primary_scan.Next();
     if (!ok && !compiled_->primary_scan.status().ok())
       Fail("Cannot read " + members_[0]->file->schema().file + ": " +
@@ -1224,6 +1247,102 @@ std::uint64_t WritesOf(const File& f) {
   const Database* db = f.database();
   return db && db->server() ? db->server()->Writes() : 0;
 }
+// Primary rows of the first batch read ahead, and at most.
+constexpr std::size_t kFirstPrimaryBatch = 64;
+constexpr std::size_t kPrimaryBatch = 1024;
+}  // namespace
+
+bool View::NextPrimaryAhead() {
+  auto& c = *compiled_;
+  File& pf = *members_[0]->file;
+  if (c.primary_next >= c.primary_rows.size()) {
+    if (c.primary_done || !ReadPrimaryAhead()) return false;
+    if (c.primary_rows.empty()) return false;
+  }
+  if (WritesOf(pf) != c.primary_writes) {
+    // Records fetched ahead and not yet used are fetched again at their use.
+    for (auto& m : members_) {
+      for (const auto& key : m->ahead) m->found.erase(key);
+      if (!m->ahead.empty()) m->unpacked_from = nullptr;
+      m->ahead.clear();
+    }
+    c.primary_writes = WritesOf(pf);
+  }
+  const File::Fetched& row = c.primary_rows[c.primary_next++];
+  pf.Recall(row.image, row.row, members_[0]->read);
+  ++rows_read_;
+  return true;
+}
+
+bool View::ReadPrimaryAhead() {
+  auto& c = *compiled_;
+  File& pf = *members_[0]->file;
+  const std::size_t size = pf.schema().size;
+  c.primary_rows.clear();
+  c.primary_next = 0;
+  c.primary_batch = c.primary_batch ? std::min(c.primary_batch * 4, kPrimaryBatch) : kFirstPrimaryBatch;
+  while (c.primary_rows.size() < c.primary_batch) {
+    if (!c.primary_scan.Next()) {
+      c.primary_done = true;
+      if (!c.primary_scan.status().ok()) {
+        Fail("Cannot read " + pf.schema().file + ": " + c.primary_scan.status().message);
+        return false;
+      }
+      break;
+    }
+    c.primary_rows.push_back({{pf.buffer().begin(), pf.buffer().begin() + size}, pf.CurrentRow()});
+  }
+  // Each join's records for these rows that it has not found yet, in one
+  // statement: the link's bytes as StartMember keys them, and its values.
+  std::vector<std::vector<Value>> keys;
+  std::vector<std::string> bytes;
+  std::vector<File::Fetched> found;
+  for (std::size_t k = 1; k < members_.size(); ++k) {
+    Node& n = *members_[k];
+    if (!n.fetch_ahead || n.skipped) continue;
+    keys.clear();
+    bytes.clear();
+    std::unordered_set<std::string> asked;
+    for (const auto& row : c.primary_rows) {
+      pf.Recall(row.image, row.row, members_[0]->read);
+      std::string link_bytes;
+      for (const auto& r : n.link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
+      if (n.found.count(link_bytes) || !asked.insert(link_bytes).second) continue;
+      std::vector<Value> values;
+      for (const auto& r : n.link) values.push_back(r.Get());
+      keys.push_back(std::move(values));
+      bytes.push_back(std::move(link_bytes));
+    }
+    if (keys.empty()) continue;
+    Status st;
+    if (!n.file->FetchMany(n.key, keys, n.read, found, st)) {
+      n.fetch_ahead = false;
+      continue;
+    }
+    if (!st.ok()) {
+      Fail("Cannot read " + n.file->schema().file + ": " + st.message);
+      return false;
+    }
+    if (n.found.size() + keys.size() > Node::kMaxFound) {
+      n.found.clear();
+      n.ahead.clear();
+      n.unpacked_from = nullptr;
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      Node::Found& kept = n.found[bytes[i]];
+      if (!found[i].image.empty()) {
+        PackImage(found[i].image, kept.image);
+        kept.image.shrink_to_fit();
+        kept.row = found[i].row;
+      }
+      n.ahead.insert(std::move(bytes[i]));
+    }
+  }
+  c.primary_writes = WritesOf(pf);
+  return true;
+}
+
+namespace {
 // Rows of the first batch of sorted rows fetched together, and at most.
 constexpr std::size_t kFirstSortedBatch = 64;
 constexpr std::size_t kSortedBatch = 1024;

@@ -168,6 +168,10 @@ class View {
   // The sorted rows on a server: handed out from batches fetched ahead.
   bool FillSortedBatch();
   bool NextBatched();
+  // The primary rows on a server: read a batch ahead, with their joins'
+  // records fetched together.
+  bool NextPrimaryAhead();
+  bool ReadPrimaryAhead();
   // The order texts as the primary scan's sort terms, when every term is a
   // plain field that SQL sorts as its values compare, of the primary file or
   // of a file it joins by a unique key on whole numbers (one record a row).

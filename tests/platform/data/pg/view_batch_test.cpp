@@ -131,6 +131,11 @@ const Shape kShapes[] = {
     {"by date, outer client and texts", "+QTE:Date", false, true, false},
     {"by town, inner client, narrowed", "+CLI:Town", true, false, true},
     {"by date, inner client and its town", "+QTE:Date", true, false, false, true},
+    // Sorted by the database: the rows stream, their clients fetched for a
+    // batch of quotes at a time.
+    {"by number, outer client (streamed)", "+QTE:Number", false, false, false},
+    {"by number, inner client and texts (streamed)", "-QTE:Number", true, true, false},
+    {"by number, outer client, narrowed (streamed)", "+QTE:Number", false, false, true},
 };
 
 // Orders neither database sorts: on both the view sorts the rows itself
@@ -141,6 +146,8 @@ const Shape kSortedOnBoth[] = {
     {"by town, inner client and texts", "-CLIP(CLI:Town),+CLIP(QTE:Status)", true, true, false},
     {"by code, inner client, narrowed", "+CLIP(QTE:Code)", true, false, true},
     {"by code, outer client and its town", "+CLIP(QTE:Code)", false, false, false, true},
+    {"by number, outer client (streamed)", "+QTE:Number", false, false, false},
+    {"by number, inner client, narrowed (streamed)", "-QTE:Number", true, false, true},
 };
 
 // The bytes of every member's buffer, row by row. At row `write_at` (when
@@ -177,6 +184,15 @@ Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int d
       s.writer->Field("QuoteID").Set(Value(deleted));
       EXPECT_TRUE(s.writer->Fetch(0).ok());
       EXPECT_TRUE(s.writer->Delete().ok());
+      // And a client moves: its record is read anew where a row first needs it.
+      File& c = *s.clients;
+      std::vector<std::byte> kept(s.cli.begin(), s.cli.end());
+      c.Clear();
+      c.Field("ClientID").Set(Value(changed % 23 == 0 ? 1 : changed % 23));
+      EXPECT_TRUE(c.Fetch(0).ok());
+      c.Field("Town").Set(Value("Moved"));
+      EXPECT_TRUE(c.Update().ok());
+      std::copy(kept.begin(), kept.end(), s.cli.begin());
     }
   }
   EXPECT_FALSE(v.Failed()) << v.LastError();
