@@ -13,6 +13,7 @@
 #include "platform/data/collation.h"
 #include "platform/data/convert.h"
 #include "platform/data/driver.h"
+#include "platform/data/packed_image.h"
 #include "platform/data/pg/ddl.h"
 #include "platform/data/row_cache.h"
 #include "platform/expr/text.h"
@@ -923,7 +924,8 @@ bool File::FetchMany(int key, std::span<const std::vector<Value>> keys,
           EncodeElement(schema_->fields[c.field], buffer_.data() + schema_->fields[c.field].offset, true).i);
     auto it = wanted.find(tuple);
     if (it == wanted.end() || !found[it->second].image.empty()) continue;
-    found[it->second].image.assign(buffer_.begin(), buffer_.begin() + schema_->size);
+    PackImage({buffer_.data(), schema_->size}, found[it->second].image);
+    found[it->second].image.shrink_to_fit();
     found[it->second].row = current_row_;
   }
   st->Reset();

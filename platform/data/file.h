@@ -189,8 +189,8 @@ class File {
   // What Fetch(key, values, read) finds for each of `keys` (every one giving
   // all of the key's components), in one statement: a run on a server that
   // fetches rows one at a time waits on the server once a row. Each answer
-  // is the buffer as that fetch would leave it (schema().size bytes) and
-  // the row, or no image for a key no record has. The buffer and the
+  // is the buffer as that fetch would leave it (schema().size bytes,
+  // packed: packed_image.h) and the row, or no image for a key no record has. The buffer and the
   // current row are left to the caller to set (Recall). False, with
   // nothing read, where one statement does not serve: an embedded database
   // (its fetches wait on nothing), a key with other than whole numbers, a

@@ -793,9 +793,11 @@ bool View::Open() {
     m->found.clear();
     m->ahead.clear();
     m->unpacked_from = nullptr;
-    // A join fetching one record by a whole key of its primary row's fields.
-    m->fetch_ahead = m != members_[0] && pf.database()->IsServer() && m->parent == kPrimary &&
-                     m->unique_fetch && m->link_else.empty() && !m->skipped;
+    // A join taking one record by a key of its primary row's fields, or of
+    // the record such a join took.
+    m->fetch_ahead = m != members_[0] && pf.database()->IsServer() && (m->unique_fetch || m->to_one) &&
+                     m->link_else.empty() && !m->skipped &&
+                     (m->parent == kPrimary || members_[static_cast<std::size_t>(m->parent)]->fetch_ahead);
     compiled_->primary_ahead = compiled_->primary_ahead || m->fetch_ahead;
   }
   if ((!compiled_->order.Empty() && !sql_sort) || read_ahead_) return Collect();
@@ -1252,6 +1254,16 @@ constexpr std::size_t kFirstPrimaryBatch = 64;
 constexpr std::size_t kPrimaryBatch = 1024;
 }  // namespace
 
+bool View::RecallPacked(File& f, const File::Fetched& row, const std::shared_ptr<const ReadSet>& read) {
+  unpacked_.resize(f.schema().size);
+  if (!UnpackImage(row.image, unpacked_)) {
+    Fail("Cannot read back the rows of " + f.schema().file + " read ahead");
+    return false;
+  }
+  f.Recall(unpacked_, row.row, read);
+  return true;
+}
+
 bool View::NextPrimaryAhead() {
   auto& c = *compiled_;
   File& pf = *members_[0]->file;
@@ -1269,9 +1281,22 @@ bool View::NextPrimaryAhead() {
     c.primary_writes = WritesOf(pf);
   }
   const File::Fetched& row = c.primary_rows[c.primary_next++];
-  pf.Recall(row.image, row.row, members_[0]->read);
+  if (!RecallPacked(pf, row, members_[0]->read)) return false;
   ++rows_read_;
   return true;
+}
+
+bool View::PlaceAhead(int k) {
+  if (k == kPrimary) return true;
+  Node& m = *members_[static_cast<std::size_t>(k)];
+  if (!m.fetch_ahead || !PlaceAhead(m.parent)) return false;
+  std::string link_bytes;
+  for (const auto& r : m.link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
+  auto hit = m.found.find(link_bytes);
+  // No record: the members joined to it have none either (StartMember).
+  if (hit == m.found.end() || hit->second.image.empty()) return false;
+  m.unpacked_from = nullptr;
+  return UnpackImage(hit->second.image, m.file->buffer().first(m.file->schema().size));
 }
 
 bool View::ReadPrimaryAhead() {
@@ -1290,7 +1315,10 @@ bool View::ReadPrimaryAhead() {
       }
       break;
     }
-    c.primary_rows.push_back({{pf.buffer().begin(), pf.buffer().begin() + size}, pf.CurrentRow()});
+    File::Fetched& kept = c.primary_rows.emplace_back();
+    PackImage(pf.buffer().first(size), kept.image);
+    kept.image.shrink_to_fit();
+    kept.row = pf.CurrentRow();
   }
   // Each join's records for these rows that it has not found yet, in one
   // statement: the link's bytes as StartMember keys them, and its values.
@@ -1304,7 +1332,9 @@ bool View::ReadPrimaryAhead() {
     bytes.clear();
     std::unordered_set<std::string> asked;
     for (const auto& row : c.primary_rows) {
-      pf.Recall(row.image, row.row, members_[0]->read);
+      if (!RecallPacked(pf, row, members_[0]->read)) return false;
+      // A join to a joined member links by that member's record for the row.
+      if (n.parent != kPrimary && !PlaceAhead(n.parent)) continue;
       std::string link_bytes;
       for (const auto& r : n.link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
       if (n.found.count(link_bytes) || !asked.insert(link_bytes).second) continue;
@@ -1330,11 +1360,8 @@ bool View::ReadPrimaryAhead() {
     }
     for (std::size_t i = 0; i < keys.size(); ++i) {
       Node::Found& kept = n.found[bytes[i]];
-      if (!found[i].image.empty()) {
-        PackImage(found[i].image, kept.image);
-        kept.image.shrink_to_fit();
-        kept.row = found[i].row;
-      }
+      kept.image = std::move(found[i].image);
+      kept.row = found[i].row;
       n.ahead.insert(std::move(bytes[i]));
     }
   }
@@ -1432,8 +1459,8 @@ bool View::NextBatched() {
         // The record went away since the walk: the row is skipped, as below.
         if (a.found[i].image.empty())
           gone = true;
-        else
-          f.Recall(a.found[i].image, a.found[i].row, members_[i]->read);
+        else if (!RecallPacked(f, a.found[i], members_[i]->read))
+          return false;
         continue;
       }
       c.payload.clear();
@@ -1442,7 +1469,7 @@ bool View::NextBatched() {
       if (fresh) {
         Status st = f.Fetch(f.schema().PrimaryKeyIndex(), a.keys[i], members_[i]->read);
         if (st.ok()) {
-          kept->second.image.assign(f.buffer().begin(), f.buffer().begin() + f.schema().size);
+          PackImage(f.buffer().first(f.schema().size), kept->second.image);
           kept->second.row = f.CurrentRow();
         } else if (st.code != Err::NotFound) {
           c.one_found[i].erase(kept);
@@ -1452,8 +1479,8 @@ bool View::NextBatched() {
       }
       if (kept->second.image.empty())
         gone = true;
-      else if (!fresh)
-        f.Recall(kept->second.image, kept->second.row, members_[i]->read);
+      else if (!fresh && !RecallPacked(f, kept->second, members_[i]->read))
+        return false;
     }
     if (!gone) return true;
   }

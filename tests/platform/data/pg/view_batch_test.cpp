@@ -56,7 +56,8 @@ struct Side {
   std::array<std::byte, 36> cli{};
   std::array<std::byte, 29> spec{};
   std::array<std::byte, 25> town{};
-  std::unique_ptr<File> quotes, clients, specs, towns;
+  std::array<std::byte, 57> first{};
+  std::unique_ptr<File> quotes, clients, specs, towns, firsts;
   // A second quotes file, to write while the view walks.
   std::array<std::byte, 57> other{};
   std::unique_ptr<File> writer;
@@ -69,8 +70,9 @@ struct Side {
     specs = std::make_unique<File>(Load(samples::kSpecJson), std::span<std::byte>(spec));
     writer = std::make_unique<File>(Load(samples::kQuotesJson), std::span<std::byte>(other));
     towns = std::make_unique<File>(Load(kTownJson), std::span<std::byte>(town));
+    firsts = std::make_unique<File>(Load(samples::kQuotesJson), std::span<std::byte>(first));
     return quotes->Open(db).ok() && clients->Open(db).ok() && specs->Open(db).ok() && writer->Open(db).ok() &&
-           towns->Open(db).ok();
+           towns->Open(db).ok() && firsts->Open(db).ok();
   }
   void Fill(int quotes_count) {
     const char* town_names[] = {"Leeds", "York", "Hull", "Bath"};
@@ -121,7 +123,8 @@ struct Shape {
   bool inner_client;
   bool specs;  // a child join of every text of the quote
   bool narrow;
-  bool town = false;  // the client's town, outer
+  bool town = false;   // the client's town, outer
+  bool first = false;  // the client's first quote (to one, by a key that is not unique)
 };
 
 const Shape kShapes[] = {
@@ -136,6 +139,9 @@ const Shape kShapes[] = {
     {"by number, outer client (streamed)", "+QTE:Number", false, false, false},
     {"by number, inner client and texts (streamed)", "-QTE:Number", true, true, false},
     {"by number, outer client, narrowed (streamed)", "+QTE:Number", false, false, true},
+    {"by number, outer client and its first quote (streamed)", "+QTE:Number", false, false, false, false,
+     true},
+    {"by date, inner client and its first quote", "-QTE:Date", true, false, false, false, true},
 };
 
 // Orders neither database sorts: on both the view sorts the rows itself
@@ -148,6 +154,8 @@ const Shape kSortedOnBoth[] = {
     {"by code, outer client and its town", "+CLIP(QTE:Code)", false, false, false, true},
     {"by number, outer client (streamed)", "+QTE:Number", false, false, false},
     {"by number, inner client, narrowed (streamed)", "-QTE:Number", true, false, true},
+    {"by number, outer client and its first quote (streamed)", "+QTE:Number", false, false, false, false,
+     true},
 };
 
 // The bytes of every member's buffer, row by row. At row `write_at` (when
@@ -164,6 +172,11 @@ Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int d
   if (shape.town) {
     EXPECT_GT(v.Join(*s.towns, "NameKey", {"CLI:Town"}, false, cli), 0);
   }
+  if (shape.first) {
+    const int first = v.Join(*s.firsts, "ClientKey", {"CLI:ClientID"}, false, cli);
+    EXPECT_GT(first, 0);
+    EXPECT_TRUE(v.JoinToOne(first));
+  }
   v.AppendOrder(shape.order);
   if (shape.narrow) v.ReadFields({s.quotes->Field("Number"), s.clients->Field("Town")});
   Rows rows;
@@ -173,6 +186,7 @@ Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int d
     row.insert(row.end(), s.cli.begin(), s.cli.end());
     if (shape.specs) row.insert(row.end(), s.spec.begin(), s.spec.end());
     if (shape.town) row.insert(row.end(), s.town.begin(), s.town.end());
+    if (shape.first) row.insert(row.end(), s.first.begin(), s.first.end());
     rows.push_back(std::move(row));
     if (static_cast<int>(rows.size()) == write_at) {
       s.writer->Clear();
