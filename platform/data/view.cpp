@@ -1456,7 +1456,8 @@ bool View::NextBatched() {
         continue;
       }
       if (a.fetched[i]) {
-        // The record went away since the walk: the row is skipped, as below.
+        // The record went away since the walk: the row is skipped, as the
+        // unbatched hand-out does.
         if (a.found[i].image.empty())
           gone = true;
         else if (!RecallPacked(f, a.found[i], members_[i]->read))
