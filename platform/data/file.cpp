@@ -13,6 +13,7 @@
 #include "platform/data/collation.h"
 #include "platform/data/convert.h"
 #include "platform/data/driver.h"
+#include "platform/data/packed_image.h"
 #include "platform/data/pg/ddl.h"
 #include "platform/data/row_cache.h"
 #include "platform/expr/text.h"
@@ -853,6 +854,87 @@ Status File::Fetch(int key, std::span<const Value> values, const std::shared_ptr
   return FetchWith(key, values.size(), read, [&](const FieldDef& f, std::size_t i, bool numeric) {
     return EncodeValue(f, values[i], numeric);
   });
+}
+
+bool File::FetchMany(int key, std::span<const std::vector<Value>> keys,
+                     const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out, Status& status) {
+  status = {};
+  out.clear();
+  if (!db_ || !db_->IsServer() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
+  const auto& comps = schema_->keys[static_cast<std::size_t>(key)].components;
+  for (const auto& c : comps) {
+    const auto& f = schema_->fields[c.field];
+    if (f.storage != Storage::Integer || f.columns.size() != 1) return false;
+  }
+  // Each component's values as an array of whole numbers, the keys paired
+  // by position; a key's values as one text, to find its answer by.
+  const std::size_t n = comps.size();
+  std::vector<std::string> arrays(n, "{");
+  std::unordered_map<std::string, std::size_t> wanted;
+  std::vector<std::string> tuple_of(keys.size());
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    if (keys[k].size() != n) return false;
+    std::string& tuple = tuple_of[k];
+    for (std::size_t i = 0; i < n; ++i) {
+      Cell c = EncodeValue(schema_->fields[comps[i].field], keys[k][i], true);
+      if (c.kind != ColumnKind::Int) return false;
+      tuple += fmt::format("{},", c.i);
+    }
+    if (!wanted.emplace(tuple, wanted.size()).second) continue;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (arrays[i].size() > 1) arrays[i] += ',';
+      arrays[i] += fmt::format("{}", EncodeValue(schema_->fields[comps[i].field], keys[k][i], true).i);
+    }
+  }
+  out.resize(keys.size());
+  if (wanted.empty()) return true;
+  std::string sql =
+      fmt::format("SELECT {} FROM {} WHERE ", read ? read->select : select_list_, Ident(schema_->table));
+  if (n == 1) {
+    sql += fmt::format("{} = ANY(?1::bigint[])", Ident(schema_->fields[comps[0].field].columns[0]));
+  } else {
+    std::string cols, params;
+    for (std::size_t i = 0; i < n; ++i) {
+      cols += (i ? ", " : "") + Ident(schema_->fields[comps[i].field].columns[0]);
+      params += fmt::format("{}?{}::bigint[]", i ? ", " : "", i + 1);
+    }
+    sql += fmt::format("({}) IN (SELECT * FROM unnest({}))", cols, params);
+  }
+  // In the key's order, so that of records sharing a key the first answers.
+  sql += " ORDER BY " + OrderBy(*db_, *schema_, comps, false);
+  Stmt* st = cache_->Get(*db_, sql, status);
+  if (!st) {
+    status = In(*schema_, status);
+    return true;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    st->Bind(static_cast<int>(i + 1), Cell{ColumnKind::Text, 0, 0, arrays[i] + '}'});
+  std::vector<Fetched> found(wanted.size());
+  Status stepped;
+  while (st->Step(stepped)) {
+    if (auto ls = LoadRow(*st, read); !ls.ok()) {
+      st->Reset();
+      status = Done(ls);
+      return true;
+    }
+    std::string tuple;
+    for (const auto& c : comps)
+      tuple += fmt::format(
+          "{},",
+          EncodeElement(schema_->fields[c.field], buffer_.data() + schema_->fields[c.field].offset, true).i);
+    auto it = wanted.find(tuple);
+    if (it == wanted.end() || !found[it->second].image.empty()) continue;
+    PackImage({buffer_.data(), schema_->size}, found[it->second].image);
+    found[it->second].image.shrink_to_fit();
+    found[it->second].row = current_row_;
+  }
+  st->Reset();
+  if (!stepped.ok()) {
+    status = Done(In(*schema_, stepped));
+    return true;
+  }
+  for (std::size_t k = 0; k < keys.size(); ++k) out[k] = found[wanted[tuple_of[k]]];
+  return true;
 }
 
 Status File::Fetch(int key) {

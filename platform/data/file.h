@@ -186,6 +186,21 @@ class File {
   Status Fetch(int key, std::span<const Value> values, const std::shared_ptr<const ReadSet>& read = nullptr);
   // The same with the key's values taken from the buffer (the runtime's GET).
   Status Fetch(int key);
+  // What Fetch(key, values, read) finds for each of `keys` (every one giving
+  // all of the key's components), in one statement: a run on a server that
+  // fetches rows one at a time waits on the server once a row. Each answer
+  // is the buffer as that fetch would leave it (schema().size bytes,
+  // packed: packed_image.h) and the row, or no image for a key no record has. The buffer and the
+  // current row are left to the caller to set (Recall). False, with
+  // nothing read, where one statement does not serve: an embedded database
+  // (its fetches wait on nothing), a key with other than whole numbers, a
+  // value that is not one; `status` holds a failed read.
+  struct Fetched {
+    std::vector<std::byte> image;  // empty: no record
+    std::int64_t row = 0;
+  };
+  bool FetchMany(int key, std::span<const std::vector<Value>> keys,
+                 const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out, Status& status);
 
   // Key walks. Set positions before the first row in key order (or after the
   // last for Previous); SetFrom positions at the key values in the buffer, so

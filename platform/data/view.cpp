@@ -7,12 +7,14 @@
 #include <numeric>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/core/cp1252.h"
 #include "platform/core/numtext.h"
 #include "platform/data/convert.h"
 #include "platform/data/database.h"
 #include "platform/data/packed_image.h"
+#include "platform/data/pg/connection.h"
 #include "platform/data/row_cache.h"
 #include "platform/expr/ast.h"
 #include "platform/expr/compare.h"
@@ -74,6 +76,11 @@ struct View::Node {
   // does. A server's rows have no such cache: each record let go is asked for
   // again.
   static constexpr std::size_t kMaxFoundCached = 1024;
+  // On a server, records of `found` fetched ahead for the primary rows read
+  // ahead (View::ReadPrimaryAhead), not yet used: a write before their use
+  // drops them, so that a row's record is what a fetch at that row finds.
+  bool fetch_ahead = false;
+  std::unordered_set<std::string> ahead;
 };
 
 struct View::CompiledFilter {
@@ -98,6 +105,38 @@ struct View::Compiled {
   std::string payload;
   std::vector<Value> values;
   bool sorted = false;
+
+  // On a server, the sorted rows' records are fetched a batch of rows at a
+  // time, each member's in one statement (File::FetchMany), rather than one
+  // exchange with the server a member and a row. The rows taken from `rows`
+  // and not yet handed out, with each member's primary key values (none
+  // for a blank outer member) and what the batch's fetch found.
+  struct Ahead {
+    std::vector<char> blank;               // per member
+    std::vector<std::vector<Value>> keys;  // per member
+    std::vector<File::Fetched> found;      // per member, when fetched in the batch
+    std::vector<char> fetched;             // per member: `found` holds its answer
+  };
+  bool batched = false;
+  std::vector<Ahead> ahead;
+  std::size_t ahead_next = 0;
+  std::size_t batch = 0;         // rows the next batch takes
+  std::uint64_t writes = 0;      // the connection's writes when the batch was fetched
+  std::vector<char> one_by_one;  // per member: its key is not fetched in batches
+  // Per member fetched one at a time: what its fetches found during this
+  // batch, by the key's values (encoded), so that rows of the batch that
+  // share a record (a sales rep's, a currency's) wait on the server once.
+  std::vector<std::unordered_map<std::string, File::Fetched>> one_found;
+
+  // On a server, the primary rows read ahead of the walk, so that the
+  // records the joins fetch by key for them come in one statement a join
+  // (Node::fetch_ahead) rather than one a row; the walk takes them in turn.
+  bool primary_ahead = false;
+  std::vector<File::Fetched> primary_rows;
+  std::size_t primary_next = 0;
+  std::size_t primary_batch = 0;
+  bool primary_done = false;
+  std::uint64_t primary_writes = 0;
 };
 
 namespace {
@@ -752,7 +791,14 @@ bool View::Open() {
   rows_read_ = 0;
   for (auto& m : members_) {
     m->found.clear();
+    m->ahead.clear();
     m->unpacked_from = nullptr;
+    // A join taking one record by a key of its primary row's fields, or of
+    // the record such a join took.
+    m->fetch_ahead = m != members_[0] && pf.database()->IsServer() && (m->unique_fetch || m->to_one) &&
+                     m->link_else.empty() && !m->skipped &&
+                     (m->parent == kPrimary || members_[static_cast<std::size_t>(m->parent)]->fetch_ahead);
+    compiled_->primary_ahead = compiled_->primary_ahead || m->fetch_ahead;
   }
   if ((!compiled_->order.Empty() && !sql_sort) || read_ahead_) return Collect();
   return true;
@@ -1047,6 +1093,7 @@ bool View::StartMember(int k) {
     std::string link_bytes(&link == &n.link ? 0 : 1, '\x01');
     for (const auto& r : link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
     if (auto hit = n.found.find(link_bytes); hit != n.found.end()) {
+      if (!n.ahead.empty()) n.ahead.erase(link_bytes);
       n.single_pending = !hit->second.image.empty();
       if (n.single_pending) {
         if (n.unpacked_from != &hit->second) {
@@ -1116,6 +1163,7 @@ bool View::StartMember(int k) {
 bool View::StepMember(int k) {
   if (failed_) return false;
   if (k == 0) {
+    if (compiled_->primary_ahead) return NextPrimaryAhead();
     bool ok = compiled_->primary_scan.Next();
     if (!ok && !compiled_->primary_scan.status().ok())
       Fail("Cannot read " + members_[0]->file->schema().file + ": " +
@@ -1241,7 +1289,255 @@ bool View::Collect() {
   }
   // Stable: rows the order texts do not tell apart stay in key order.
   c.sorted = true;
+  const Database* db = members_[0]->file->database();
+  c.batched = db && db->IsServer();
+  c.one_by_one.assign(members_.size(), 0);
+  c.one_found.assign(members_.size(), {});
   return true;
+}
+
+namespace {
+// The writes a server connection has sent (0 on an embedded database).
+std::uint64_t WritesOf(const File& f) {
+  const Database* db = f.database();
+  return db && db->server() ? db->server()->Writes() : 0;
+}
+// Primary rows of the first batch read ahead, and at most.
+constexpr std::size_t kFirstPrimaryBatch = 64;
+constexpr std::size_t kPrimaryBatch = 1024;
+}  // namespace
+
+bool View::RecallPacked(File& f, const File::Fetched& row, const std::shared_ptr<const ReadSet>& read) {
+  unpacked_.resize(f.schema().size);
+  if (!UnpackImage(row.image, unpacked_)) {
+    Fail("Cannot read back the rows of " + f.schema().file + " read ahead");
+    return false;
+  }
+  f.Recall(unpacked_, row.row, read);
+  return true;
+}
+
+bool View::NextPrimaryAhead() {
+  auto& c = *compiled_;
+  File& pf = *members_[0]->file;
+  if (c.primary_next >= c.primary_rows.size()) {
+    if (c.primary_done || !ReadPrimaryAhead()) return false;
+    if (c.primary_rows.empty()) return false;
+  }
+  if (WritesOf(pf) != c.primary_writes) {
+    // Records fetched ahead and not yet used are fetched again at their use.
+    for (auto& m : members_) {
+      for (const auto& key : m->ahead) m->found.erase(key);
+      if (!m->ahead.empty()) m->unpacked_from = nullptr;
+      m->ahead.clear();
+    }
+    c.primary_writes = WritesOf(pf);
+  }
+  const File::Fetched& row = c.primary_rows[c.primary_next++];
+  if (!RecallPacked(pf, row, members_[0]->read)) return false;
+  ++rows_read_;
+  return true;
+}
+
+bool View::PlaceAhead(int k) {
+  if (k == kPrimary) return true;
+  Node& m = *members_[static_cast<std::size_t>(k)];
+  if (!m.fetch_ahead || !PlaceAhead(m.parent)) return false;
+  std::string link_bytes;
+  for (const auto& r : m.link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
+  auto hit = m.found.find(link_bytes);
+  // No record: the members joined to it have none either (StartMember).
+  if (hit == m.found.end() || hit->second.image.empty()) return false;
+  m.unpacked_from = nullptr;
+  return UnpackImage(hit->second.image, m.file->buffer().first(m.file->schema().size));
+}
+
+bool View::ReadPrimaryAhead() {
+  auto& c = *compiled_;
+  File& pf = *members_[0]->file;
+  const std::size_t size = pf.schema().size;
+  c.primary_rows.clear();
+  c.primary_next = 0;
+  c.primary_batch = c.primary_batch ? std::min(c.primary_batch * 4, kPrimaryBatch) : kFirstPrimaryBatch;
+  while (c.primary_rows.size() < c.primary_batch) {
+    if (!c.primary_scan.Next()) {
+      c.primary_done = true;
+      if (!c.primary_scan.status().ok()) {
+        Fail("Cannot read " + pf.schema().file + ": " + c.primary_scan.status().message);
+        return false;
+      }
+      break;
+    }
+    File::Fetched& kept = c.primary_rows.emplace_back();
+    PackImage(pf.buffer().first(size), kept.image);
+    kept.image.shrink_to_fit();
+    kept.row = pf.CurrentRow();
+  }
+  // Each join's records for these rows that it has not found yet, in one
+  // statement: the link's bytes as StartMember keys them, and its values.
+  std::vector<std::vector<Value>> keys;
+  std::vector<std::string> bytes;
+  std::vector<File::Fetched> found;
+  for (std::size_t k = 1; k < members_.size(); ++k) {
+    Node& n = *members_[k];
+    if (!n.fetch_ahead || n.skipped) continue;
+    keys.clear();
+    bytes.clear();
+    std::unordered_set<std::string> asked;
+    for (const auto& row : c.primary_rows) {
+      if (!RecallPacked(pf, row, members_[0]->read)) return false;
+      // A join to a joined member links by that member's record for the row.
+      if (n.parent != kPrimary && !PlaceAhead(n.parent)) continue;
+      std::string link_bytes;
+      for (const auto& r : n.link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
+      if (n.found.count(link_bytes) || !asked.insert(link_bytes).second) continue;
+      std::vector<Value> values;
+      for (const auto& r : n.link) values.push_back(r.Get());
+      keys.push_back(std::move(values));
+      bytes.push_back(std::move(link_bytes));
+    }
+    if (keys.empty()) continue;
+    Status st;
+    if (!n.file->FetchMany(n.key, keys, n.read, found, st)) {
+      n.fetch_ahead = false;
+      continue;
+    }
+    if (!st.ok()) {
+      Fail("Cannot read " + n.file->schema().file + ": " + st.message);
+      return false;
+    }
+    if (n.found.size() + keys.size() > Node::kMaxFound) {
+      n.found.clear();
+      n.ahead.clear();
+      n.unpacked_from = nullptr;
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      Node::Found& kept = n.found[bytes[i]];
+      kept.image = std::move(found[i].image);
+      kept.row = found[i].row;
+      n.ahead.insert(std::move(bytes[i]));
+    }
+  }
+  c.primary_writes = WritesOf(pf);
+  return true;
+}
+
+namespace {
+// Rows of the first batch of sorted rows fetched together, and at most.
+constexpr std::size_t kFirstSortedBatch = 64;
+constexpr std::size_t kSortedBatch = 1024;
+}  // namespace
+
+bool View::FillSortedBatch() {
+  auto& c = *compiled_;
+  // Rows not yet handed out (a write since their fetch may have changed
+  // their records) are fetched again with the next ones.
+  c.ahead.erase(c.ahead.begin(), c.ahead.begin() + static_cast<std::ptrdiff_t>(c.ahead_next));
+  c.ahead_next = 0;
+  for (auto& m : c.one_found) m.clear();
+  c.batch = c.batch ? std::min(c.batch * 4, kSortedBatch) : kFirstSortedBatch;
+  const std::size_t members = members_.size();
+  while (c.ahead.size() < c.batch && c.rows->Next(c.payload)) {
+    Compiled::Ahead a;
+    a.blank.assign(members, 0);
+    a.keys.resize(members);
+    std::string_view rest = c.payload;
+    for (std::size_t i = 0; i < members; ++i) {
+      const bool blank = rest.front() == '\0';
+      rest.remove_prefix(1);
+      a.blank[i] = blank;
+      if (!blank && !DecodeValues(rest, a.keys[i])) {
+        Fail("Cannot read back the sorted rows of " + members_[0]->file->schema().file);
+        return false;
+      }
+    }
+    c.ahead.push_back(std::move(a));
+  }
+  if (!c.rows->Error().empty()) {
+    Fail("Cannot sort the rows of " + members_[0]->file->schema().file + ": " + c.rows->Error());
+    return false;
+  }
+  c.writes = WritesOf(*members_[0]->file);
+  std::vector<std::vector<Value>> keys;
+  std::vector<std::size_t> rows;
+  std::vector<File::Fetched> found;
+  for (auto& a : c.ahead) {
+    a.found.assign(members, {});
+    a.fetched.assign(members, 0);
+  }
+  for (std::size_t i = 0; i < members; ++i) {
+    if (c.one_by_one[i]) continue;
+    keys.clear();
+    rows.clear();
+    for (std::size_t r = 0; r < c.ahead.size(); ++r)
+      if (!c.ahead[r].blank[i]) {
+        keys.push_back(c.ahead[r].keys[i]);
+        rows.push_back(r);
+      }
+    if (keys.empty()) continue;
+    File& f = *members_[i]->file;
+    Status st;
+    if (!f.FetchMany(f.schema().PrimaryKeyIndex(), keys, members_[i]->read, found, st)) {
+      c.one_by_one[i] = 1;
+      continue;
+    }
+    if (!st.ok()) {
+      Fail("Cannot read " + f.schema().file + ": " + st.message);
+      return false;
+    }
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      c.ahead[rows[k]].found[i] = std::move(found[k]);
+      c.ahead[rows[k]].fetched[i] = 1;
+    }
+  }
+  return true;
+}
+
+bool View::NextBatched() {
+  auto& c = *compiled_;
+  for (;;) {
+    if (c.ahead_next >= c.ahead.size() || WritesOf(*members_[0]->file) != c.writes) {
+      if (!FillSortedBatch()) return false;
+      if (c.ahead.empty()) return false;
+    }
+    Compiled::Ahead& a = c.ahead[c.ahead_next++];
+    bool gone = false;
+    for (std::size_t i = 0; i < members_.size() && !gone; ++i) {
+      File& f = *members_[i]->file;
+      if (a.blank[i]) {
+        f.Clear();
+        continue;
+      }
+      if (a.fetched[i]) {
+        // The record went away since the walk: the row is skipped, as the
+        // unbatched hand-out does.
+        if (a.found[i].image.empty())
+          gone = true;
+        else if (!RecallPacked(f, a.found[i], members_[i]->read))
+          return false;
+        continue;
+      }
+      c.payload.clear();
+      EncodeValues(a.keys[i], c.payload);
+      auto [kept, fresh] = c.one_found[i].try_emplace(c.payload);
+      if (fresh) {
+        Status st = f.Fetch(f.schema().PrimaryKeyIndex(), a.keys[i], members_[i]->read);
+        if (st.ok()) {
+          PackImage(f.buffer().first(f.schema().size), kept->second.image);
+          kept->second.row = f.CurrentRow();
+        } else if (st.code != Err::NotFound) {
+          c.one_found[i].erase(kept);
+          Fail("Cannot read " + f.schema().file + ": " + st.message);
+          return false;
+        }
+      }
+      if (kept->second.image.empty())
+        gone = true;
+      else if (!fresh && !RecallPacked(f, kept->second, members_[i]->read))
+        return false;
+    }
+    if (!gone) return true;
+  }
 }
 
 bool View::Next() {
@@ -1254,6 +1550,7 @@ bool View::Next() {
     }
     return false;
   }
+  if (c.batched) return NextBatched();
   while (c.rows->Next(c.payload)) {
     std::string_view rest = c.payload;
     bool gone = false;

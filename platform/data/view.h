@@ -165,6 +165,19 @@ class View {
   bool NextJoined();
   bool Passes();
   bool Collect();
+  // The sorted rows on a server: handed out from batches fetched ahead.
+  bool FillSortedBatch();
+  bool NextBatched();
+  // The primary rows on a server: read a batch ahead, with their joins'
+  // records fetched together.
+  bool NextPrimaryAhead();
+  bool ReadPrimaryAhead();
+  // Puts into member k's buffer (and its parents') the record fetched
+  // ahead for the primary row in the buffer; false when there is none.
+  bool PlaceAhead(int k);
+  // Puts back a row kept packed (File::FetchMany's form) into its file.
+  bool RecallPacked(File& f, const File::Fetched& row, const std::shared_ptr<const ReadSet>& read);
+  std::vector<std::byte> unpacked_;
   // The order texts as the primary scan's sort terms, when every term is a
   // plain field that SQL sorts as its values compare, of the primary file or
   // of a file it joins by a unique key on whole numbers (one record a row).

@@ -322,6 +322,7 @@ void Connection::Settle(bool begin_own) {
   released_.clear();
   bool committed = false, begun = false;
   Status failed;
+  ++exchanges_;
   if (PQsendQuery(conn_, sql.c_str())) {
     for (std::size_t i = 0; pg_result* raw = PQgetResult(conn_); ++i) {
       Result r(raw);
@@ -393,6 +394,7 @@ Status Connection::DeclareCursor(const std::string& sql, int n, const char* cons
   const std::string declare = fmt::format("DECLARE \"{}\" NO SCROLL CURSOR WITH HOLD FOR {}", name, sql);
   const std::string fetch = fmt::format("FETCH {} FROM \"{}\"", first_rows, name);
   Status st;
+  ++exchanges_;
   if (pipeline && PQenterPipelineMode(conn_)) {
     const bool sent = (!own || PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)) &&
                       PQsendQueryParams(conn_, declare.c_str(), n, nullptr, values, lengths, formats, 0) &&
@@ -457,6 +459,7 @@ Status Connection::Fetch(const std::string& cursor, int rows, Result& out) {
   // Another cursor's rows on their way are kept for it; a fetch runs in the
   // connection's own transaction, which it cannot fail.
   TakeAhead();
+  ++exchanges_;
   out = Result(PQexecParams(conn_, fmt::format("FETCH {} FROM \"{}\"", rows, cursor).c_str(), 0, nullptr,
                             nullptr, nullptr, nullptr, 0));
   Status st = FromResult(out.get());
@@ -470,6 +473,7 @@ void Connection::FetchAhead(const std::string& cursor, int rows) {
   if (!PQsendQueryParams(conn_, fmt::format("FETCH {} FROM \"{}\"", rows, cursor).c_str(), 0, nullptr,
                          nullptr, nullptr, nullptr, 0))
     return;  // the Fetch asks again, and says why it could not
+  ++exchanges_;
   ahead_.cursor = cursor;
   ahead_.on_the_way = true;
   ahead_.in_run_tx = in_run_tx;
@@ -488,6 +492,8 @@ Status Connection::Exec(std::string_view sql) {
   if (!(starts("BEGIN") || starts("COMMIT") || starts("SET ") || starts("LOCK "))) checked_ahead_.clear();
   Settle();
   std::string s(sql);
+  ++exchanges_;
+  ++writes_;
   Result r(PQexec(conn_, s.c_str()));
   return FromResult(r.get());
 }
@@ -510,6 +516,8 @@ Status Connection::Query(std::string_view sql, std::span<const Param> params, Re
   Settle();
   std::string s(sql);
   ParamArrays a(params);
+  ++exchanges_;
+  CountWrite(s);
   out = Result(PQexecParams(conn_, s.c_str(), static_cast<int>(params.size()), nullptr, a.values.data(),
                             a.lengths.data(), nullptr, 0));
   return FromResult(out.get());
@@ -526,6 +534,7 @@ Status Connection::Prepare(std::string_view sql, int params, std::string& name) 
   }
   name = fmt::format("tv{}", ++next_statement_);
   std::string s(sql);
+  ++exchanges_;
   Result r(PQprepare(conn_, name.c_str(), s.c_str(), params, nullptr));
   Status st = FromResult(r.get());
   if (st.ok()) {
@@ -539,6 +548,11 @@ Status Connection::RunPrepared(const std::string& name, std::span<const Param> p
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
   Settle();
   ParamArrays a(params);
+  ++exchanges_;
+  if (auto t = text_of_.find(name); t != text_of_.end())
+    CountWrite(std::string_view(t->second).substr(t->second.find('\n') + 1));
+  else
+    ++writes_;
   out = Result(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), a.values.data(),
                               a.lengths.data(), nullptr, 0));
   return FromResult(out.get());
@@ -548,6 +562,8 @@ Status Connection::Run(const std::string& sql, const std::string* name, int n, c
                        const int* lengths, const int* formats, Result& out) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
   Settle();
+  ++exchanges_;
+  CountWrite(sql);
   if (name)
     out = Result(PQexecPrepared(conn_, name->c_str(), n, values, lengths, formats, 0));
   else
@@ -573,6 +589,8 @@ Status Connection::RunKept(const std::string& sql, std::string& name, int n, con
     return Run(sql, &name, n, values, lengths, formats, out);
   }
   const std::string made = fmt::format("tv{}", ++next_statement_);
+  ++exchanges_;
+  CountWrite(sql);
   const bool sent = PQsendPrepare(conn_, made.c_str(), sql.c_str(), n, nullptr) &&
                     PQsendQueryPrepared(conn_, made.c_str(), n, values, lengths, formats, 0);
   const bool synced = PQpipelineSync(conn_);
@@ -596,6 +614,8 @@ Status Connection::StartRows(std::string_view sql, std::span<const Param> params
   Settle();
   std::string s(sql);
   ParamArrays a(params);
+  ++exchanges_;
+  CountWrite(s);
   if (!PQsendQueryParams(conn_, s.c_str(), static_cast<int>(params.size()), nullptr, a.values.data(),
                          a.lengths.data(), nullptr, 0)) {
     if (!Alive()) return Lost();
@@ -638,6 +658,17 @@ void Connection::DropRows() {
   }
   while (pg_result* r = PQgetResult(conn_)) PQclear(r);
   streaming_ = false;
+}
+
+void Connection::CountWrite(std::string_view sql) {
+  std::size_t i = 0;
+  while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+  static constexpr std::string_view kSelect = "SELECT";
+  bool select = sql.size() - i > kSelect.size();
+  for (std::size_t k = 0; select && k < kSelect.size(); ++k)
+    select = std::toupper(static_cast<unsigned char>(sql[i + k])) == kSelect[k];
+  // A SELECT of a function may change a sequence, not rows.
+  if (!select || !std::isspace(static_cast<unsigned char>(sql[i + kSelect.size()]))) ++writes_;
 }
 
 bool Connection::InTransaction() const {

@@ -123,6 +123,14 @@ class Connection {
   // a run had the server send, which a walk keeps to the rows it reads.
   std::int64_t RowsReceived() const { return rows_received_; }
   void CountReceived(int rows) { rows_received_ += rows; }
+  // Exchanges with the server the run waited on (statements sent together
+  // in one exchange count once; rows asked for ahead count with the fetch
+  // that asked): what a run's round trips cost it.
+  std::int64_t Exchanges() const { return exchanges_; }
+  // Commands sent that may have changed rows: everything but a query's
+  // SELECT, a cursor's declaration and fetches. Rows read before the count
+  // moved may since have changed (by this connection).
+  std::uint64_t Writes() const { return writes_; }
 
   Status Begin();
   Status Commit();
@@ -183,6 +191,10 @@ class Connection {
   std::unordered_map<std::string, CheckedAhead> checked_ahead_;
   int next_statement_ = 0;
   std::int64_t rows_received_ = 0;
+  std::int64_t exchanges_ = 0;
+  std::uint64_t writes_ = 0;
+  // Counts a command of `sql` as a write unless it only reads.
+  void CountWrite(std::string_view sql);
   bool streaming_ = false;
   std::vector<std::string> released_;  // prepared statements to free
   std::vector<std::string> closing_;   // cursors to close

@@ -1,0 +1,291 @@
+// Views on the server fetch the records of rows they sorted themselves a
+// batch of rows at a time (one statement a member and a batch) rather than
+// one record a member and a row. The rows, their order and their bytes must
+// be those the database file gives: across batch boundaries, with ties,
+// outer joins that find nothing, inner joins, records gone or changed
+// between batches; and the walk must wait on the server far fewer times
+// than it hands out rows.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/datetime.h"
+#include "platform/core/decimal.h"
+#include "platform/data/file.h"
+#include "platform/data/pg/connection.h"
+#include "platform/data/view.h"
+#include "tests/platform/data/fixture.h"
+#include "tests/platform/data/pg/cluster.h"
+#include "tests/platform/data/sample_files.h"
+
+namespace tv::data::view_batch {
+namespace {
+
+using pg::testing::Cluster;
+using testing::TempDb;
+
+std::shared_ptr<const Schema> Load(const char* json) {
+  std::string err;
+  auto s = LoadSchemaJson(json, err);
+  EXPECT_TRUE(s) << err;
+  return s;
+}
+
+// Towns by name: a primary key of text, whose records a view fetches one
+// at a time.
+constexpr const char* kTownJson = R"({
+  "file": "TOWN", "prefix": "TWN", "alias_of": null, "layout": "given", "size": 25,
+  "fields": [
+    {"name": "Name", "type": "CSTRING", "offset": 0, "size": 21},
+    {"name": "Pop", "type": "LONG", "offset": 21, "size": 4}
+  ],
+  "keys": [
+    {"name": "NameKey", "components": [{"field": "Name"}], "unique": true, "primary": true}
+  ]
+})";
+
+// Quotes, their clients, the clients' towns and the quotes' texts on one driver.
+struct Side {
+  std::shared_ptr<Database> db;
+  std::array<std::byte, 57> qte{};
+  std::array<std::byte, 36> cli{};
+  std::array<std::byte, 29> spec{};
+  std::array<std::byte, 25> town{};
+  std::array<std::byte, 57> first{};
+  std::unique_ptr<File> quotes, clients, specs, towns, firsts;
+  // A second quotes file, to write while the view walks.
+  std::array<std::byte, 57> other{};
+  std::unique_ptr<File> writer;
+
+  bool Open(std::shared_ptr<Database> d) {
+    db = std::move(d);
+    if (!db) return false;
+    quotes = std::make_unique<File>(Load(samples::kQuotesJson), std::span<std::byte>(qte));
+    clients = std::make_unique<File>(Load(samples::kClientJson), std::span<std::byte>(cli));
+    specs = std::make_unique<File>(Load(samples::kSpecJson), std::span<std::byte>(spec));
+    writer = std::make_unique<File>(Load(samples::kQuotesJson), std::span<std::byte>(other));
+    towns = std::make_unique<File>(Load(kTownJson), std::span<std::byte>(town));
+    firsts = std::make_unique<File>(Load(samples::kQuotesJson), std::span<std::byte>(first));
+    return quotes->Open(db).ok() && clients->Open(db).ok() && specs->Open(db).ok() && writer->Open(db).ok() &&
+           towns->Open(db).ok() && firsts->Open(db).ok();
+  }
+  void Fill(int quotes_count) {
+    const char* town_names[] = {"Leeds", "York", "Hull", "Bath"};
+    for (int c = 1; c <= 20; ++c) {
+      clients->Clear();
+      clients->Field("ClientID").Set(Value(c));
+      clients->Field("Code").Set(Value("C" + std::to_string(c)));
+      clients->Field("Town").Set(Value(town_names[c % 4]));
+      ASSERT_TRUE(clients->Insert().ok());
+    }
+    // Bath has no record.
+    for (const char* t : {"Leeds", "York", "Hull"}) {
+      towns->Clear();
+      towns->Field("Name").Set(Value(t));
+      towns->Field("Pop").Set(Value(static_cast<int>(std::string(t).size())));
+      ASSERT_TRUE(towns->Insert().ok());
+    }
+    int spec = 0;
+    for (int q = 1; q <= quotes_count; ++q) {
+      quotes->Clear();
+      quotes->Field("QuoteID").Set(Value(q));
+      quotes->Field("Number").Set(Value(q % 7));
+      quotes->Field("Code").Set(Value(q % 11 ? "Q" + std::to_string(q % 13) : std::string()));
+      // Few dates: many rows tie on the order.
+      quotes->Field("Date").Set(Value(std::int64_t{DateFromYmd(2024, 1 + q % 3, 1 + q % 5)}));
+      quotes->Field("CompanyNo").Set(Value(q % 2));
+      quotes->Field("Status").Set(Value(q % 3 ? "Won" : "Lost"));
+      quotes->Field("SellingPrice1").Set(Value(Decimal::Parse(std::to_string(q % 17) + ".25")));
+      // Client 0 and clients past 20 have no record: an outer join finds none.
+      quotes->Field("ClientID").Set(Value(q % 9 == 0 ? 0 : q % 23));
+      ASSERT_TRUE(quotes->Insert().ok());
+      // Every third quote has no text; some have several.
+      for (int k = 0; k < q % 3; ++k) {
+        specs->Clear();
+        specs->Field("SpecID").Set(Value(++spec));
+        specs->Field("QuoteID").Set(Value(q));
+        specs->Field("Text").Set(Value("t" + std::to_string(q) + "." + std::to_string(k)));
+        ASSERT_TRUE(specs->Insert().ok());
+      }
+    }
+  }
+  std::int64_t Exchanges() const { return db->server() ? db->server()->Exchanges() : 0; }
+};
+
+struct Shape {
+  const char* name;
+  const char* order;  // sorted by the view itself on the server (a date, a joined field)
+  bool inner_client;
+  bool specs;  // a child join of every text of the quote
+  bool narrow;
+  bool town = false;   // the client's town, outer
+  bool first = false;  // the client's first quote (to one, by a key that is not unique)
+};
+
+const Shape kShapes[] = {
+    {"by date, outer client", "+QTE:Date", false, false, false},
+    {"by date descending, inner client", "-QTE:Date", true, false, false},
+    {"by town, outer client", "+CLI:Town,-QTE:Number", false, false, false},
+    {"by date, outer client and texts", "+QTE:Date", false, true, false},
+    {"by town, inner client, narrowed", "+CLI:Town", true, false, true},
+    {"by date, inner client and its town", "+QTE:Date", true, false, false, true},
+    // Sorted by the database: the rows stream, their clients fetched for a
+    // batch of quotes at a time.
+    {"by number, outer client (streamed)", "+QTE:Number", false, false, false},
+    {"by number, inner client and texts (streamed)", "-QTE:Number", true, true, false},
+    {"by number, outer client, narrowed (streamed)", "+QTE:Number", false, false, true},
+    {"by number, outer client and its first quote (streamed)", "+QTE:Number", false, false, false, false,
+     true},
+    {"by date, inner client and its first quote", "-QTE:Date", true, false, false, false, true},
+};
+
+// Orders neither database sorts: on both the view sorts the rows itself
+// and fetches each row's records again as it hands the row out, so the
+// database file's rows are what a fetch at each row sees after a write.
+const Shape kSortedOnBoth[] = {
+    {"by code, outer client", "+CLIP(QTE:Code)", false, false, false},
+    {"by town, inner client and texts", "-CLIP(CLI:Town),+CLIP(QTE:Status)", true, true, false},
+    {"by code, inner client, narrowed", "+CLIP(QTE:Code)", true, false, true},
+    {"by code, outer client and its town", "+CLIP(QTE:Code)", false, false, false, true},
+    {"by number, outer client (streamed)", "+QTE:Number", false, false, false},
+    {"by number, inner client, narrowed (streamed)", "-QTE:Number", true, false, true},
+    {"by number, outer client and its first quote (streamed)", "+QTE:Number", false, false, false, false,
+     true},
+};
+
+// The bytes of every member's buffer, row by row. At row `write_at` (when
+// not -1) the quote `changed` gets another status and the quote `deleted`
+// goes, through another file of the same connection.
+using Rows = std::vector<std::vector<std::byte>>;
+Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int deleted = 0) {
+  View v(*s.quotes);
+  const int cli = v.Join(*s.clients, "ClientIDKey", {"QTE:ClientID"}, shape.inner_client);
+  EXPECT_GT(cli, 0);
+  if (shape.specs) {
+    EXPECT_GT(v.Join(*s.specs, "QuoteIDKey", {"QTE:QuoteID"}), 0);
+  }
+  if (shape.town) {
+    EXPECT_GT(v.Join(*s.towns, "NameKey", {"CLI:Town"}, false, cli), 0);
+  }
+  if (shape.first) {
+    const int first = v.Join(*s.firsts, "ClientKey", {"CLI:ClientID"}, false, cli);
+    EXPECT_GT(first, 0);
+    EXPECT_TRUE(v.JoinToOne(first));
+  }
+  v.AppendOrder(shape.order);
+  if (shape.narrow) v.ReadFields({s.quotes->Field("Number"), s.clients->Field("Town")});
+  Rows rows;
+  EXPECT_TRUE(v.Open()) << v.LastError();
+  while (v.Next()) {
+    std::vector<std::byte> row(s.qte.begin(), s.qte.end());
+    row.insert(row.end(), s.cli.begin(), s.cli.end());
+    if (shape.specs) row.insert(row.end(), s.spec.begin(), s.spec.end());
+    if (shape.town) row.insert(row.end(), s.town.begin(), s.town.end());
+    if (shape.first) row.insert(row.end(), s.first.begin(), s.first.end());
+    rows.push_back(std::move(row));
+    if (static_cast<int>(rows.size()) == write_at) {
+      s.writer->Clear();
+      s.writer->Field("QuoteID").Set(Value(changed));
+      EXPECT_TRUE(s.writer->Fetch(0).ok());
+      s.writer->Field("Status").Set(Value("Changed"));
+      EXPECT_TRUE(s.writer->Update().ok());
+      s.writer->Clear();
+      s.writer->Field("QuoteID").Set(Value(deleted));
+      EXPECT_TRUE(s.writer->Fetch(0).ok());
+      EXPECT_TRUE(s.writer->Delete().ok());
+      // And a client moves: its record is read anew where a row first needs it.
+      File& c = *s.clients;
+      std::vector<std::byte> kept(s.cli.begin(), s.cli.end());
+      c.Clear();
+      c.Field("ClientID").Set(Value(changed % 23 == 0 ? 1 : changed % 23));
+      EXPECT_TRUE(c.Fetch(0).ok());
+      c.Field("Town").Set(Value("Moved"));
+      EXPECT_TRUE(c.Update().ok());
+      std::copy(kept.begin(), kept.end(), s.cli.begin());
+    }
+  }
+  EXPECT_FALSE(v.Failed()) << v.LastError();
+  return rows;
+}
+
+// Where two walks part: the rows' count and the first row that differs.
+std::string Parting(const Rows& got, const Rows& expected) {
+  std::size_t i = 0;
+  while (i < got.size() && i < expected.size() && got[i] == expected[i]) ++i;
+  if (i == got.size() && i == expected.size()) return {};
+  std::string out = "rows " + std::to_string(got.size()) + ", expected " + std::to_string(expected.size()) +
+                    "; first different: " + std::to_string(i) + " ";
+  auto show = [](const Rows& r, std::size_t k) {
+    std::string t;
+    if (k >= r.size()) return std::string("(none)");
+    for (std::byte b : r[k]) t += std::isprint(static_cast<int>(b)) ? static_cast<char>(b) : '.';
+    return t;
+  };
+  return out + "[" + show(got, i) + "] expected [" + show(expected, i) + "]";
+}
+
+// Both sides with `quotes` quotes; false when the server's side cannot be made.
+bool Make(TempDb& tmp, Side& file, Side& server, int quotes) {
+  EXPECT_TRUE(file.Open(tmp.Open()));
+  Status st;
+  const bool made =
+      server.Open(Database::Connect(Cluster::FreshDatabase("t_view_batch"), Database::Mode::Create, st));
+  EXPECT_TRUE(made) << st.message;
+  if (!made) return false;
+  file.Fill(quotes);
+  server.Fill(quotes);
+  return !::testing::Test::HasFatalFailure();
+}
+
+TEST(ViewBatch, SortedRowsAreTheDatabaseFilesAcrossBatches) {
+  TV_NEED_CLUSTER();
+  // Fewer rows than the first batch (64), and past the next (256).
+  for (int quotes : {40, 700}) {
+    SCOPED_TRACE(quotes);
+    TempDb tmp;
+    Side file, server;
+    if (!Make(tmp, file, server, quotes)) return;
+    for (const auto& shape : kShapes) {
+      SCOPED_TRACE(shape.name);
+      const Rows expected = Walk(file, shape);
+      ASSERT_FALSE(expected.empty());
+      const std::int64_t before = server.Exchanges();
+      const Rows got = Walk(server, shape);
+      const std::int64_t exchanges = server.Exchanges() - before;
+      EXPECT_EQ(Parting(got, expected), "");
+      // The sorted rows' records come a batch of rows at a time, not a row
+      // at a time (a child join's scan per quote is another matter).
+      if (!shape.specs && quotes == 700) {
+        EXPECT_LT(exchanges, static_cast<std::int64_t>(expected.size()) / 10);
+      }
+    }
+  }
+}
+
+TEST(ViewBatch, WritesBetweenBatchesAreSeenAsARowAtATimeWouldSeeThem) {
+  TV_NEED_CLUSTER();
+  // A quote is changed and another deleted after the 10th row, the 64th
+  // (the first batch's last) and the 65th: the rows after show the change
+  // and skip the deleted quote, as a fetch for each row does.
+  for (int at : {10, 64, 65}) {
+    SCOPED_TRACE(at);
+    for (const auto& shape : kSortedOnBoth) {
+      SCOPED_TRACE(shape.name);
+      TempDb tmp;
+      Side file, server;
+      if (!Make(tmp, file, server, 300)) return;
+      for (int changed : {250, 7}) {
+        const Rows expected = Walk(file, shape, at, changed, changed + 1);
+        EXPECT_EQ(Parting(Walk(server, shape, at, changed, changed + 1), expected), "");
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tv::data::view_batch
