@@ -61,6 +61,33 @@ bool PassesThreshold(const Decimal& rate, const Decimal& threshold) {
   return size(rate) >= size(threshold);
 }
 
+namespace {
+
+// The entry field a skip tests.
+std::string_view SkipField(EntrySkip skip) {
+  switch (skip) {
+    case EntrySkip::NotDirect:
+      return "ENT:CostingType";
+    case EntrySkip::Extra:
+      return "ENT:Extra";
+    case EntrySkip::Unposted:
+      return "ENT:Posted";
+    case EntrySkip::ZeroCost:
+      return "ENT:Cost";
+    case EntrySkip::AfterCutOff:
+      return "ENT:Date";
+    case EntrySkip::Invalid:
+      return "ENT:Valid";
+    case EntrySkip::OpenSpan:
+      return "ENT:EndDate";
+    case EntrySkip::StartOutside:
+      return "ENT:StartDate";
+  }
+  return {};
+}
+
+}  // namespace
+
 bool Skipped(const EntryWalk& walk) {
   for (const EntrySkip skip : walk.skips) switch (skip) {
       case EntrySkip::NotDirect:
@@ -94,9 +121,11 @@ bool Skipped(const EntryWalk& walk) {
 bool WalkJobEntries(std::int32_t order, const EntryWalk& walk, const std::function<void()>& take) {
   auto& fm = dict::Access::ENTRIES;
   if (!walk.reads.empty() && !walk.read_set && fm.Connect(false) == 0) {
+    // Besides what `take` reads, the key and the fields the walk's own skips
+    // test: the others' are not loaded for every entry.
     std::vector<std::string> labels = walk.reads;
-    labels.insert(labels.end(), {"ENT:OrderID", "ENT:CostingType", "ENT:Extra", "ENT:Posted", "ENT:Cost",
-                                 "ENT:Date", "ENT:Valid", "ENT:EndDate", "ENT:StartDate"});
+    labels.push_back("ENT:OrderID");
+    for (const EntrySkip skip : walk.skips) labels.push_back(std::string(SkipField(skip)));
     std::vector<FieldRef> used;
     for (const auto& label : labels)
       if (FieldRef r = dict::FindFieldRef(label); r.valid()) used.push_back(r);
