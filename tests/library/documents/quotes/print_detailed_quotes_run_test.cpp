@@ -103,6 +103,20 @@ class DetailedQuoteRun : public tv::testing::LibraryDemoTest {
     }
   }
 
+  // A printed run of the tagged estimates to PDF, into letters of its own;
+  // the tags are released after it.
+  void PrintTagged(const std::vector<std::int32_t>& tags) {
+    fs::remove_all(Letters());
+    dict::R_D = {};
+    for (auto id : tags) dict::SetTag_PtrM(kQuotes, id);
+    Play();
+    OutputRequest request{};
+    request.OUTPUTTO = "PDF";
+    PrintDetailedQuotes(request, 0, "", 0, 0, "");
+    EXPECT_EQ(dict::GlobalResponse, 1);
+    dict::NEWTAG_PTRM(kQuotes);
+  }
+
   std::unique_ptr<ui::Session::Scope> session_in_;
 };
 
@@ -128,19 +142,11 @@ TEST_F(DetailedQuoteRun, EachLetterKeepsItsOwnDesignAndNoneInheritsAnothersClien
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(Letters());
-    dict::R_D = {};
-    for (auto id : c.tags) dict::SetTag_PtrM(kQuotes, id);
-    Play();
-    OutputRequest request{};
-    request.OUTPUTTO = "PDF";
-    PrintDetailedQuotes(request, 0, "", 0, 0, "");
-    EXPECT_EQ(dict::GlobalResponse, 1);
+    PrintTagged(c.tags);
     for (const auto& [file, heading] : c.letters) {
       const std::string text = Text(file);
       EXPECT_EQ(Heading(text), heading) << file << "\n" << text;
     }
-    dict::NEWTAG_PTRM(kQuotes);
   }
 }
 
@@ -213,21 +219,13 @@ TEST_F(DetailedQuoteRun, AFieldOnlyTheDesignPrintsIsReadForEveryLetter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(Letters());
-    dict::R_D = {};
-    for (auto id : c.tags) dict::SetTag_PtrM(kQuotes, id);
-    Play();
-    OutputRequest request{};
-    request.OUTPUTTO = "PDF";
-    PrintDetailedQuotes(request, 0, "", 0, 0, "");
-    EXPECT_EQ(dict::GlobalResponse, 1);
+    PrintTagged(c.tags);
     for (auto id : c.tags) {
       const std::string file = std::to_string(1000 + id) + (id == 1 ? "A.pdf" : ".pdf");
       const std::string weight = id == 1 ? "11.25" : id == 2 ? "22.50" : id == 6 ? "67.50" : "90.00";
       const std::string text = Text(file);
       EXPECT_TRUE(tv::testing::Has(text, weight)) << file << " wants " << weight << "\n" << text;
     }
-    dict::NEWTAG_PTRM(kQuotes);
   }
   Current(2);
   Play();
