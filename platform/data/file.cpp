@@ -698,6 +698,7 @@ void File::Close() {
 }
 void File::Clear() {
   partial_.reset();
+  primed_.clear();
   auto& blank = cache_->blank;
   if (blank.size() != schema_->size) {
     blank.assign(schema_->size, std::byte{0});
@@ -1605,6 +1606,7 @@ bool Scan::Next() {
 Status File::PrimeAutoNumber() {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
   if (auto st = Complete(); !st.ok()) return Done(st);
+  primed_.clear();
   for (const auto& k : schema_->keys) {
     if (!k.autonumber) continue;
     // Numbered within the leading components' values, when the key has any.
@@ -1629,6 +1631,7 @@ Status File::PrimeAutoNumber() {
     if (!stepped)
       return Done(st.ok() ? Status::Of(Err::Driver, schema_->file + ": no number") : In(*schema_, st));
     StoreInteger(last.type, buffer_.data() + last.offset, next);
+    primed_.emplace_back(k.components.back().field, next);
   }
   return Done({});
 }
@@ -1648,10 +1651,17 @@ Status File::Insert() {
   };
   // A narrowed row used as the new record's model is whole first.
   if (auto st = Complete(); !st.ok()) return fail(st);
+  // A number primed before this lock may have been taken by another writer
+  // since: it is taken again, as a zero one is.
+  const auto primed = std::move(primed_);
+  primed_.clear();
   for (const auto& k : schema_->keys) {
     if (!k.autonumber) continue;
-    const auto& last = schema_->fields[k.components.back().field];
-    if (LoadInteger(last.type, buffer_.data() + last.offset) != 0) continue;
+    const std::size_t field = k.components.back().field;
+    const auto& last = schema_->fields[field];
+    const std::int64_t number = LoadInteger(last.type, buffer_.data() + last.offset);
+    if (number != 0 && std::find(primed.begin(), primed.end(), std::pair{field, number}) == primed.end())
+      continue;
     // The server's writers take the next number one at a time, as the
     // embedded database's single writer does.
     if (db_->IsServer())

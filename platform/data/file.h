@@ -232,10 +232,14 @@ class File {
   // A scan must end before its file is closed or destroyed.
   Scan OpenScan(const ScanSpec& spec);
 
-  // Insert the buffer as a new row. A zero autonumber field gets the next number.
+  // Insert the buffer as a new row. A zero autonumber field gets the next
+  // number, and so does one still holding the number PrimeAutoNumber put
+  // there: that number was read before the insert's lock, so another writer
+  // may have taken it meanwhile. A number the caller set itself is kept.
   Status Insert();
   // Puts the next autonumber into the buffer (nothing is reserved: a primed
-  // record that is never inserted gives its number back).
+  // record that is never inserted gives its number back). The insert takes
+  // the number again under its lock, so the buffer then holds the row's own.
   Status PrimeAutoNumber();
   // Writes back over the row last read the fields whose bytes the run changed
   // since it read (or last wrote) the row, in one statement, so that what
@@ -312,6 +316,9 @@ class File {
   std::shared_ptr<Database> db_;
   std::int64_t current_row_ = 0;
   std::shared_ptr<const ReadSet> partial_;  // the read set of the buffer's row; null when whole
+  // The autonumber fields PrimeAutoNumber filled, each with the number it put
+  // there; cleared by Clear and by an insert.
+  std::vector<std::pair<std::size_t, std::int64_t>> primed_;
   // The current row as it was read or last written (schema().size bytes):
   // what an update compares the buffer with to find the fields the run changed.
   std::vector<std::byte> image_;

@@ -500,6 +500,11 @@ Status SaveDesign(data::Database& db, const Design& d, const SaveOptions& option
   if (auto st = EnsureDesignTables(db); !st.ok()) return st;
   Work work(db);
   if (!work.status().ok()) return work.status();
+  // The embedded database's work holds its one write lock already; a server's
+  // writers take the tables' lock first, so that two workstations saving at
+  // once never make the same type twice nor read the same largest number.
+  if (db.IsServer())
+    if (auto st = db.Exec("LOCK TABLE R_TYPES, R_DESIGN IN SHARE ROW EXCLUSIVE MODE"); !st.ok()) return st;
 
   Status st;
   auto type = FindType(db, d.type_name, &st);

@@ -952,6 +952,34 @@ TEST_F(FileTest, AutoNumberPrimedNumbersComeBackWhenNotInserted) {
   EXPECT_EQ(p.Get("Id").ToLong(), 3);
 }
 
+// A number primed before the insert's lock may be taken by another
+// workstation meanwhile: the insert takes the next one under its lock. A
+// number the caller set itself is kept.
+TEST_F(FileTest, APrimedNumberTakenMeanwhileIsTakenAgainOnInsert) {
+  auto& p = *part_;
+  p.Add(0, "A");
+  Part other(schema_);
+  ASSERT_TRUE(other.file.Open(tmp_.Open()).ok());
+  p.file.Clear();
+  ASSERT_TRUE(p.file.PrimeAutoNumber().ok());
+  EXPECT_EQ(p.Get("Id").ToLong(), 2);
+  p.Set("Code", "B");
+  other.Add(0, "taken meanwhile");
+  EXPECT_EQ(other.Get("Id").ToLong(), 2);
+  ASSERT_TRUE(p.file.Insert().ok()) << p.file.LastStatus().message;
+  EXPECT_EQ(p.Get("Id").ToLong(), 3) << "the buffer holds the row's own number";
+  // Primed, then set by the caller: the caller's number stands, and a clash is said.
+  p.file.Clear();
+  ASSERT_TRUE(p.file.PrimeAutoNumber().ok());
+  p.Set("Id", 2);
+  EXPECT_EQ(p.file.Insert().code, Err::DuplicateKey);
+  p.Set("Id", 10);
+  ASSERT_TRUE(p.file.Insert().ok());
+  EXPECT_EQ(p.Get("Id").ToLong(), 10);
+  EXPECT_EQ(p.file.Records(), 4);
+  other.file.Close();
+}
+
 TEST_F(FileTest, RollbackUndoesAndCommitKeeps) {
   auto& p = *part_;
   p.Add(1, "A");

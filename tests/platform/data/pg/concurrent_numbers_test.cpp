@@ -1,0 +1,172 @@
+// The numbers the library assigns, taken by several workstations at once:
+// each writer here has a connection of its own (a thread's), on the database
+// file and on the server, and every row goes in under a number of its own.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "modules/dictionary/gen/records.h"
+#include "modules/dictionary/registry.h"
+#include "modules/dictionary/webtask.h"
+#include "platform/classlib/file_manager.h"
+#include "platform/data/database.h"
+#include "platform/designer/store.h"
+#include "tests/platform/data/pg/cluster.h"
+
+namespace tv::data::pg {
+namespace {
+
+namespace dict = tv::dictionary;
+using testing::Cluster;
+
+constexpr int kWriters = 4;
+
+class ConcurrentNumbers : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> n{0};
+    Status st;
+    if (server()) {
+      TV_NEED_CLUSTER();
+      setting_ = Cluster::FreshDatabase("concurrent_numbers");
+    } else {
+      file_ = std::filesystem::temp_directory_path() /
+              ("concurrent_numbers_" + std::to_string(::getpid()) + "_" + std::to_string(n++) + ".db");
+      setting_ = file_.string();
+    }
+    auto db = Connect(Database::Mode::Create);
+    ASSERT_TRUE(db);
+    auto s = dict::SchemaOf(static_cast<std::size_t>(dict::FindFile("WEBTASK")));
+    ASSERT_TRUE(db->EnsureTable(*s).ok());
+    dict::SetDatabasePath(setting_);
+  }
+  void TearDown() override {
+    dict::CloseThreadDatabase();
+    dict::SetDatabasePath({});
+    if (!file_.empty()) {
+      std::error_code ec;
+      for (const char* tail : {"", "-wal", "-shm", "-journal"})
+        std::filesystem::remove(file_.string() + tail, ec);
+    }
+  }
+  bool server() const { return GetParam(); }
+  std::unique_ptr<Database> Connect(Database::Mode mode) const {
+    Status st;
+    auto db = Database::OpenSetting(setting_, mode, st);
+    EXPECT_TRUE(db) << st.message;
+    return db;
+  }
+  // Runs `write` on each writer's thread at once, `rounds` times each.
+  static void AllAtOnce(int rounds, const std::function<void(int writer, int round)>& write) {
+    std::atomic<int> ready{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+      writers.emplace_back([&, w] {
+        ++ready;
+        while (ready < kWriters) std::this_thread::yield();
+        for (int r = 0; r < rounds; ++r) write(w, r);
+        dict::CloseThreadDatabase();
+      });
+    for (auto& t : writers) t.join();
+  }
+
+  std::string setting_;
+  std::filesystem::path file_;
+};
+
+// The web-portal task primes its number before it inserts: the insert takes
+// it again under its lock, so no task is refused as a duplicate.
+TEST_P(ConcurrentNumbers, WebTasksWrittenAtOnceAreAllRecorded) {
+  constexpr int kRounds = 60;
+  std::atomic<int> failed{0};
+  std::string first_failure;
+  std::mutex m;
+  AllAtOnce(kRounds, [&](int w, int r) {
+    dict::WebTaskGroup task;
+    task.TASKTYPE = "Invoice";
+    task.RECORDID = w * 1000 + r;
+    std::string why;
+    if (!dict::WEBTASK(task, &why)) {
+      std::lock_guard<std::mutex> lock(m);
+      if (failed++ == 0) first_failure = why;
+    }
+  });
+  EXPECT_EQ(failed, 0) << first_failure;
+  auto db = Connect(Database::Mode::OpenExisting);
+  ASSERT_TRUE(db);
+  Status st;
+  auto q = db->Prepare("SELECT count(*), count(DISTINCT TaskID), count(DISTINCT RecordID) FROM WEBTASK", st);
+  ASSERT_TRUE(q) << st.message;
+  ASSERT_TRUE(q->Step(st)) << st.message;
+  EXPECT_EQ(q->Int(0), kWriters * kRounds);
+  EXPECT_EQ(q->Int(1), kWriters * kRounds);
+  EXPECT_EQ(q->Int(2), kWriters * kRounds);
+  q->Reset();
+}
+
+// A design saved under a new number by several workstations at once.
+TEST_P(ConcurrentNumbers, DesignsSavedAtOnceTakeNumbersOfTheirOwn) {
+  constexpr int kRounds = 8;
+  {
+    auto db = Connect(Database::Mode::Create);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(designer::EnsureDesignTables(*db).ok());
+  }
+  std::atomic<int> failed{0};
+  std::string first_failure;
+  std::mutex m;
+  std::vector<std::set<int>> numbers(kWriters);
+  AllAtOnce(kRounds, [&](int w, int r) {
+    Status st;
+    auto db = Database::OpenSetting(setting_, Database::Mode::OpenExisting, st);
+    if (db) {
+      designer::Design d;
+      d.type_name = "Labour list";
+      d.name = "Design " + std::to_string(w) + "." + std::to_string(r);
+      designer::Control c;
+      c.use = "LBR:Code";
+      d.controls.push_back(c);
+      designer::SaveOptions o;
+      o.create_type = true;
+      int number = 0;
+      st = designer::SaveDesign(*db, d, o, &number);
+      if (st.ok()) numbers[static_cast<std::size_t>(w)].insert(number);
+    }
+    if (!st.ok()) {
+      std::lock_guard<std::mutex> lock(m);
+      if (failed++ == 0) first_failure = st.message;
+    }
+  });
+  EXPECT_EQ(failed, 0) << first_failure;
+  std::set<int> all;
+  for (const auto& n : numbers) all.insert(n.begin(), n.end());
+  EXPECT_EQ(all.size(), static_cast<std::size_t>(kWriters * kRounds));
+  auto db = Connect(Database::Mode::OpenExisting);
+  ASSERT_TRUE(db);
+  Status st;
+  auto q = db->Prepare("SELECT count(*), count(DISTINCT DesignNumber) FROM R_DESIGN", st);
+  ASSERT_TRUE(q) << st.message;
+  ASSERT_TRUE(q->Step(st)) << st.message;
+  EXPECT_EQ(q->Int(0), kWriters * kRounds);
+  EXPECT_EQ(q->Int(1), kWriters * kRounds);
+  q->Reset();
+  auto t = db->Prepare("SELECT count(*) FROM R_TYPES", st);
+  ASSERT_TRUE(t) << st.message;
+  ASSERT_TRUE(t->Step(st)) << st.message;
+  EXPECT_EQ(t->Int(0), 1) << "one type, made by the first writer";
+  t->Reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDrivers, ConcurrentNumbers, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return i.param ? std::string("Server") : std::string("File");
+                         });
+
+}  // namespace
+}  // namespace tv::data::pg
