@@ -103,6 +103,14 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
     if (doc_.stamp_after_completed_output ? !settled.output_completed
                                           : !row.written || !document_frame::IsRegularFile(row.path))
       continue;
+    // Its message did not go out (the mail's own failure says why): it is
+    // not stamped as sent, nor is its payment link stored. (A kind whose
+    // stamp follows its completed print stamps what was printed.)
+    if (row.mail == DocumentRow::Mail::NotSent && !doc_.stamp_after_completed_output) {
+      ui::Session::Current().Note(procedure_ +
+                                  ": written, not stamped: its message did not go out: " + row.path);
+      continue;
+    }
     if (locked_) {
       unstamped_.push_back(&row);
       continue;
@@ -132,7 +140,7 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
   settle(commits);
   if (!uncommitted_.empty()) {
     const DocumentRow& first = *uncommitted_.front();
-    const bool sent = first.send && (first.method == "EMAIL" || first.method == "FAX");
+    const bool sent = first.mail == DocumentRow::Mail::WentOut;
     ReportUndone(uncommitted_, "not stamped",
                  first.file_name + (sent ? ": its message went out, but it" : " is written, but it") +
                      " is not stamped (the changes could not be committed: " + batch.Cause() + ")",
@@ -140,7 +148,7 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
   }
   if (!unstamped_.empty()) {
     const DocumentRow& first = *unstamped_.front();
-    const bool sent = first.send && (first.method == "EMAIL" || first.method == "FAX");
+    const bool sent = first.mail == DocumentRow::Mail::WentOut;
     ReportUndone(unstamped_, "not stamped",
                  first.file_name + (sent ? ": its message went out, but it" : "") +
                      " could not be stamped (" + cause_ + ")",

@@ -237,6 +237,11 @@ struct DocumentRow {
   std::vector<std::pair<std::string, std::string>> extra_attachments;
   bool written = false;   // this run wrote the PDF and keeps it
   bool declined = false;  // the user declined the sending; the earlier file stays
+  // What became of the document's own message, when the run sends one: it
+  // went out only once it was written to the outbox or sent. A document
+  // whose message did not go out is not stamped as sent.
+  enum class Mail : std::uint8_t { None, NotSent, WentOut };
+  Mail mail = Mail::None;
 };
 
 // The run's PDFs (document_run_pdfs.cpp): each document's pages of the run

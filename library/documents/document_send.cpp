@@ -114,8 +114,16 @@ void DocumentSending::Send(std::vector<DocumentRow>& rows, const DocumentMail& m
   // go out with the first document's message once all are in: a later
   // document needs no message of its own.
   DocumentRow* run_mail = nullptr;
+  std::vector<DocumentRow*> in_run_mail;  // the documents the run's one mail carries
+  const auto went_out = [](const dict::MailOutcome& outcome) {
+    return outcome.status == dict::MailStatus::Written || outcome.status == dict::MailStatus::Sent
+               ? DocumentRow::Mail::WentOut
+               : DocumentRow::Mail::NotSent;
+  };
   for (auto& row : rows) {
     if (row.declined || !mailed(row)) continue;
+    // Not sent until its message is written or sent.
+    row.mail = DocumentRow::Mail::NotSent;
     const bool joins_run_mail = doc_.mail_per_run && run_mail;
     if (!row.written || (!joins_run_mail && (!row.send || !row.buffer)))
       continue;  // a failed row sends nothing
@@ -141,15 +149,19 @@ void DocumentSending::Send(std::vector<DocumentRow>& rows, const DocumentMail& m
         request_.ATTACHMENTS == 1)
       steps.attachments(mail_);
     if (!document_frame::IsRegularFile(row.path)) continue;
-    if (joins_run_mail) continue;
+    if (joins_run_mail) {
+      in_run_mail.push_back(&row);
+      continue;
+    }
     // A message without the document's PDF (an acknowledgement mailed on
     // request) is still titled by the document, never by another attachment.
     if (Clip(row.send->SUBJECT.view()).empty()) row.send->SUBJECT = dict::GETFILEPART(row.file_name, 4);
     if (doc_.mail_per_run) {
       run_mail = &row;
+      in_run_mail.push_back(&row);
       continue;
     }
-    dict::EMAILDIALOG(*row.send, *row.buffer);
+    row.mail = went_out(dict::EMAILDIALOG(*row.send, *row.buffer));
   }
   if (!run_mail) return;
   // The kind's standing files come with every document: the run's one mail
@@ -163,7 +175,8 @@ void DocumentSending::Send(std::vector<DocumentRow>& rows, const DocumentMail& m
     dict::GLO::ATTACHMENTQ.buffer = a;
     dict::GLO::ATTACHMENTQ.Add();
   }
-  dict::EMAILDIALOG(*run_mail->send, *run_mail->buffer);
+  const DocumentRow::Mail outcome = went_out(dict::EMAILDIALOG(*run_mail->send, *run_mail->buffer));
+  for (DocumentRow* row : in_run_mail) row->mail = outcome;
 }
 
 }  // namespace tv::lib

@@ -393,7 +393,8 @@ TEST_F(DetailedQuotes, ASupplierRequestIsMailedToTheSupplierOnly) {
 }
 
 // A letter whose mail did not go is a failed run: one line naming the letter
-// and why, exit 3. The letter was written, and its stamp says so and no more.
+// and why, exit 3. The letter was written and stays, but it is not stamped:
+// its message never went out.
 TEST_F(DetailedQuotes, AMailNotSentFailsTheRunNamingTheLetter) {
   struct Case {
     const char* what;
@@ -439,7 +440,7 @@ TEST_F(DetailedQuotes, AMailNotSentFailsTheRunNamingTheLetter) {
     EXPECT_TRUE(Has(r.err, "E-mail not sent: 1001A: ")) << r.err;
     EXPECT_TRUE(Has(r.err, c.says)) << r.err;
     EXPECT_TRUE(fs::exists(quotes() / "1001A.pdf"));
-    EXPECT_EQ(Sql("SELECT Printed FROM QUOTES WHERE QuoteID=1"), 1);
+    EXPECT_EQ(Sql("SELECT Printed FROM QUOTES WHERE QuoteID=1"), 0);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,31 @@ TEST_F(InvoicesThroughHost, WhatCannotBeDoneIsOneLineAndLeavesNothing) {
   EXPECT_TRUE(Mails().empty());
   EXPECT_EQ(SqlText("SELECT Printed FROM HEADER WHERE HeaderID=101"), "0");
   EXPECT_EQ(SqlText("SELECT ExternalURL FROM HEADER WHERE HeaderID=101"), "");
+}
+
+// An e-mailed invoice whose message cannot be written (the outbox cannot be
+// made: a file stands where it would be, as a full disk or a read-only
+// folder refuses it) keeps its PDF but is not stamped as sent, nor is its
+// payment link stored; the run's line says the mail was not sent.
+TEST_F(InvoicesThroughHost, AnInvoiceWhoseMailFailedIsNotStampedAsSent) {
+  fs::remove_all(data() / "outbox");
+  { std::ofstream(data() / "outbox") << "not a folder"; }
+  auto r = Pdf(101, "OUTPUTTO=EMAIL;SETPRINTED=1;OVERWRITE=1;ATTACHMENTS=1");
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(r.err.rfind("tolvan: E-mail not sent: ", 0), 0u) << r.err;
+  EXPECT_FALSE(Has(r.err, "went out")) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(invoices() / "1234.pdf"));
+  EXPECT_EQ(SqlText("SELECT Printed FROM HEADER WHERE HeaderID=101"), "0");
+  EXPECT_EQ(SqlText("SELECT ExternalURL FROM HEADER WHERE HeaderID=101"), "");
+  EXPECT_TRUE(Has(Transcript(), "not stamped: its message did not go out")) << Transcript();
+
+  // Once the outbox takes it, the same request stamps the invoice.
+  fs::remove(data() / "outbox");
+  r = Pdf(101, "OUTPUTTO=EMAIL;SETPRINTED=1;OVERWRITE=1;ATTACHMENTS=1");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Mails().size(), 1u);
+  EXPECT_EQ(SqlText("SELECT Printed FROM HEADER WHERE HeaderID=101"), "1");
+  EXPECT_NE(SqlText("SELECT ExternalURL FROM HEADER WHERE HeaderID=101"), "");
 }
 
 // The printed twin: a PDF for each tagged invoice that printed, with its
