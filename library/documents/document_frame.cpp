@@ -613,8 +613,12 @@ int DocumentFrame::AskPreview() {
   Preview(sending.ShowsPages(rows_));
   const bool output_completed = dict::GlobalResponse == classlib::response::Completed;
   sending.Confirm(rows_);
+  // From the first PDF put under its document's name to the last stamp, a
+  // SIGINT or SIGTERM waits: no document is left in place without its stamp
+  // and web task.
+  std::optional<os::DeferredSignals> in_place;
   if (WritesPdfs()) {
-    MakeDocumentPdfs();
+    MakeDocumentPdfs(in_place);
   } else {
     // No PDF of this run names the documents: no task or stamp may point at one.
     pdfs_.Discard();
@@ -622,6 +626,7 @@ int DocumentFrame::AskPreview() {
   }
   Send(sending);
   AfterOutput(output_completed);
+  in_place.reset();
   ReturnPrintedBuffers();
 
   previewer::RPM_CLEANUPFILES(w.PreviewQueue);

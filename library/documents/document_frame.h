@@ -265,7 +265,9 @@ class DocumentPdfRun {
   };
   // The rows' PDFs written (a declined row's not): each row marked written,
   // or its path cleared.
-  Outcome Finish(std::vector<DocumentRow>& rows, const wmf::PageList& pages, const std::string& documents);
+  // The first PDF put under its name engages `hold` (see DocumentPdfs::Commit).
+  Outcome Finish(std::vector<DocumentRow>& rows, const wmf::PageList& pages, const std::string& documents,
+                 std::optional<os::DeferredSignals>& hold);
 
  private:
   DocumentPdf PdfOf(const DocumentRow& row, const wmf::PageList& pages) const;
@@ -605,7 +607,7 @@ class DocumentFrame : public ReportFrame {
   // SAVEDLAYOUT (and a blank DEFAULTLAYOUT, for a kind whose saved design
   // is the loaded one) once the run's design is chosen.
   void SettleSavedDesign();
-  void MakeDocumentPdfs();
+  void MakeDocumentPdfs(std::optional<os::DeferredSignals>& hold);
   bool PdfProgress() const;
   // The run's pages shown (`show`), or its output taken as completed.
   void Preview(bool show);

@@ -197,8 +197,14 @@ void DocumentPdfs::Stop() {
   threads_.clear();
 }
 
-std::vector<DocumentPdfs::Outcome> DocumentPdfs::Commit(std::size_t count,
-                                                        const std::vector<bool>& withdrawn) {
+namespace {
+std::function<void(const std::string&)> g_placed_hook;
+}  // namespace
+
+void SetPdfPlacedHook(std::function<void(const std::string& path)> hook) { g_placed_hook = std::move(hook); }
+
+std::vector<DocumentPdfs::Outcome> DocumentPdfs::Commit(std::size_t count, const std::vector<bool>& withdrawn,
+                                                        std::optional<os::DeferredSignals>* hold) {
   {
     output::ReportPdfWriter writer;
     while (RunOne(writer)) {
@@ -238,12 +244,17 @@ std::vector<DocumentPdfs::Outcome> DocumentPdfs::Commit(std::size_t count,
     } else if (std::string kept = os::KeptFileRefusal(job->final_path); !kept.empty()) {
       out.failure = std::move(kept);
       ::unlink(job->staged.c_str());
-    } else if (::rename(job->staged.c_str(), job->final_path.c_str()) != 0) {
-      out.failure = "cannot write " + job->final_path + ": " + std::strerror(errno);
-      ::unlink(job->staged.c_str());
     } else {
-      out.written = true;
-      BatchFileNames::Written(key, job->final_path);
+      // A signal from here on waits for the documents' stamps.
+      if (hold && !*hold) hold->emplace();
+      if (::rename(job->staged.c_str(), job->final_path.c_str()) != 0) {
+        out.failure = "cannot write " + job->final_path + ": " + std::strerror(errno);
+        ::unlink(job->staged.c_str());
+      } else {
+        out.written = true;
+        BatchFileNames::Written(key, job->final_path);
+        if (g_placed_hook) g_placed_hook(job->final_path);
+      }
     }
     job->staged.clear();
   }

@@ -14,14 +14,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "library/output/pdf_writer.h"
+#include "platform/os/run_files.h"
 
 namespace tv::lib {
 
@@ -80,6 +83,9 @@ unsigned UsableCores();
 // to spare (none on one core: Commit writes them), up to three.
 unsigned WriterThreads(unsigned cores);
 
+// Tests: called with each PDF's path as Commit puts it under its name.
+void SetPdfPlacedHook(std::function<void(const std::string& path)> hook);
+
 class DocumentPdfs {
  public:
   // `documents`: the documents folder (a relative path is taken from it).
@@ -100,7 +106,11 @@ class DocumentPdfs {
   // under its name in index order. One outcome per index below `count`.
   // The documents `withdrawn` marks (by index) are removed instead: the file
   // of their name stays as it was.
-  std::vector<Outcome> Commit(std::size_t count, const std::vector<bool>& withdrawn = {});
+  // From the first PDF put under its name on, `hold` (when given) holds
+  // SIGINT and SIGTERM back; its owner lets go of it once those documents
+  // are stamped, so that no signal leaves a PDF in place without its stamp.
+  std::vector<Outcome> Commit(std::size_t count, const std::vector<bool>& withdrawn = {},
+                              std::optional<os::DeferredSignals>* hold = nullptr);
   // Stops the writers and removes every PDF not committed.
   void Discard();
 

@@ -42,9 +42,9 @@ namespace fs = std::filesystem;
 
 bool DocumentFrame::PdfProgress() const { return doc_.pdf_progress && request_.DISPLAYPROGRESS != 0; }
 
-void DocumentFrame::MakeDocumentPdfs() {
+void DocumentFrame::MakeDocumentPdfs(std::optional<os::DeferredSignals>& hold) {
   const DocumentPdfRun::Outcome outcome =
-      pdfs_.Finish(rows_, Window().PreviewQueue, std::string(Clip(dict::INI.DocumentsFolder.view())));
+      pdfs_.Finish(rows_, Window().PreviewQueue, std::string(Clip(dict::INI.DocumentsFolder.view())), hold);
   // The user stopped the PDFs: the run ends cancelled, the documents not
   // yet written stay unwritten, and nothing of it is a failure.
   if (outcome.cancelled) {
@@ -85,14 +85,15 @@ void DocumentPdfRun::Discard() {
 }
 
 DocumentPdfRun::Outcome DocumentPdfRun::Finish(std::vector<DocumentRow>& rows, const wmf::PageList& pages,
-                                               const std::string& documents) {
+                                               const std::string& documents,
+                                               std::optional<os::DeferredSignals>& hold) {
   Outcome result;
   std::vector<DocumentPdfs::Outcome> outcomes(rows.size());
   std::vector<bool> declined(rows.size());
   for (std::size_t r = 0; r < rows.size(); ++r) declined[r] = rows[r].declined;
   if (pdfs_) {
     QueueFinal(rows, pages, std::numeric_limits<int>::max());
-    outcomes = pdfs_->Commit(rows.size(), declined);
+    outcomes = pdfs_->Commit(rows.size(), declined, &hold);
     pdfs_.reset();
     queued_ = 0;
   } else {

@@ -4,6 +4,9 @@
 // the conversion into the invoice's currency, the payment link and the
 // attachments of an e-mailed invoice.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,15 +17,18 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/documents/document_mail.h"
+#include "library/documents/document_pdfs.h"
 #include "library/documents/invoices/PrintInvoices_report.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
 #include "platform/core/strfun.h"
+#include "platform/data/database.h"
 #include "platform/gen/shell_verbs.h"
 #include "platform/ui/script.h"
 #include "platform/ui/session.h"
@@ -582,6 +588,70 @@ TEST_F(InvoiceRun, EachTwinsWebTaskAndTheInvoicesOwnWebRule) {
       EXPECT_EQ(upload, c.printed ? 1 : 0);
     }
   }
+}
+
+// A SIGTERM that arrives as the first PDF is put under its name waits for
+// the run's stamps and web tasks, then ends the run: every PDF in place is
+// stamped and has its tasks, as a run left alone has. (The run is another
+// process's: what it wrote is read through a connection of its own.)
+TEST_F(InvoiceRun, ASigtermAsThePdfsArePutInPlaceWaitsForTheirStamps) {
+  const std::map<std::int32_t, const char*> files{{101, "1234.pdf"}, {107, "1240.pdf"}, {108, "1241.pdf"}};
+  const auto reset = [&] {
+    Sql("DELETE FROM WEBTASK");
+    Sql("UPDATE HEADER SET Printed=0 WHERE HeaderID IN (101, 107, 108)");
+    fs::remove_all(Invoices());
+  };
+  // An invoice's stamp and its tasks (description and upload flag), as stored.
+  const auto issued = [&](std::int32_t id) {
+    data::Status st;
+    auto db = data::Database::Open(database(), data::Database::Mode::OpenExisting, st);
+    EXPECT_TRUE(db) << st.message;
+    std::string out;
+    if (!db) return out;
+    auto q = db->Prepare(
+        "SELECT 'printed ' || Printed FROM HEADER WHERE HeaderID = ?1 UNION ALL "
+        "SELECT * FROM (SELECT Description || ' ' || UploadPDF FROM WEBTASK WHERE RecordID = ?1 ORDER BY "
+        "TaskID)",
+        st);
+    EXPECT_TRUE(q) << st.message;
+    if (!q) return out;
+    q->BindInt(1, id);
+    while (q->Step(st)) out += std::string(q->Column(0).s) + "\n";
+    EXPECT_TRUE(st.ok()) << st.message;
+    q->Reset();
+    return out;
+  };
+  // What a run left alone stamps and publishes.
+  reset();
+  Printed({101, 107, 108}, Request("PDF", 1));
+  std::map<std::int32_t, std::string> expected;
+  for (const auto& [id, file] : files) {
+    ASSERT_TRUE(fs::exists(Invoices() / file)) << file << "\n" << said_;
+    expected[id] = issued(id);
+    EXPECT_TRUE(Has(expected[id], "printed 1\n" + std::string(file) + " 1\n")) << expected[id];
+  }
+
+  reset();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Once, as the first PDF takes its name (a second signal would not wait).
+    SetPdfPlacedHook([sent = false](const std::string&) mutable {
+      if (!std::exchange(sent, true)) ::raise(SIGTERM);
+    });
+    Printed({101, 107, 108}, Request("PDF", 1));
+    std::_Exit(0);  // never reached: the signal ends the run once its stamps are in
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  int in_place = 0;
+  for (const auto& [id, file] : files) {
+    if (!fs::exists(Invoices() / file)) continue;
+    ++in_place;
+    EXPECT_EQ(issued(id), expected[id]) << file;
+  }
+  EXPECT_GE(in_place, 1);
 }
 
 // Every invoice's PDF is titled a sales invoice and lies on the paper of the
