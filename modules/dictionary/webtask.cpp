@@ -31,7 +31,9 @@ bool WEBTASK(const WebTaskGroup& task, std::string* why) {
   WTSK.UploadPDF = task.UPLOADPDF;
   WTSK.WebHistory = task.WEBHISTORY;
   WTSK.CheckedFlag = task.CHECKEDFLAG;
-  fm.PrimeAutoInc();
+  // TaskID stays 0: the insert numbers the task under its own lock, so two
+  // workstations never take one number (a number primed here would be read
+  // before that lock, and taken again).
   const bool ok = fm.TryInsert() == level::Benign;
   if (!ok && why) *why = classlib::ErrorMessage();
   fm.Close();
