@@ -125,5 +125,55 @@ TEST(ListingStructures, StatusAndTimeReports) {
   for (const auto& c : cases) Check(c);
 }
 
+// Every control of a band lies inside the band, and the page header ends
+// above the body: nothing prints over the page's edge or the first line of
+// a page. Bands without a size of their own (breaks) are walked through.
+void CheckInsideBands(const json& controls, const std::string& where) {
+  for (const auto& band : controls) {
+    if (!band.contains("controls")) continue;
+    if (!band.contains("at")) {
+      CheckInsideBands(band["controls"], where);
+      continue;
+    }
+    const int width = band["at"][2], height = band["at"][3];
+    for (const auto& c : band["controls"]) {
+      if (!c.contains("at")) continue;
+      const int x = c["at"][0], y = c["at"][1], w = c["at"][2], h = c["at"][3];
+      EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= width && y + h <= height)
+          << where << ": control " << c.value("no", 0) << " at " << c["at"].dump() << " in band "
+          << band.value("no", 0) << " of " << width << " x " << height;
+    }
+  }
+}
+
+TEST(ListingStructures, ControlsStayInsideTheirBands) {
+  for (const char* procedure : {"PrintStatusReport", "PrintProductionReport", "PrintWorkToList",
+                                "PrintStockActivity", "PrintWorkInProgress"}) {
+    SCOPED_TRACE(procedure);
+    const json r = Resource(procedure);
+    ASSERT_FALSE(r.is_discarded());
+    for (const auto& s : r["structures"]) {
+      if (s.value("kind", "") != "report") continue;
+      CheckInsideBands(s["controls"], procedure);
+      for (const auto& band : s["controls"]) {
+        if (band.value("type", "") != "header" || !band.contains("at")) continue;
+        EXPECT_LE(int(band["at"][1]) + int(band["at"][3]), int(s["at"][1]))
+            << "the page header reaches the body";
+      }
+    }
+  }
+}
+
+TEST(ListingStructures, WorkInProgressApprovalAndTotal) {
+  const Case cases[] = {
+      // The approval is a box to tick, not a digit.
+      {"PrintWorkInProgress", "report", 149, R"j({"type": "check", "use": "ORD:Approved"})j"},
+      {"PrintWorkInProgress", "report", 162, R"j({"text": "Records: "})j"},
+      // The stock activity's page header: 0.823 inch.
+      {"PrintStockActivity", "report", 1, R"j({"type": "header", "at": [260, 250, 10990, 823]})j"},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
 }  // namespace
 }  // namespace tv::lib::testing
