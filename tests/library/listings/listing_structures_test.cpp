@@ -5,11 +5,14 @@
 // control is not there).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tv::lib::testing {
 namespace {
@@ -146,11 +149,57 @@ void CheckInsideBands(const json& controls, const std::string& where) {
   }
 }
 
+// The structures a design replaces: the design loader clears the resource's
+// controls before the design's own are read, so what these place is never
+// printed as it stands.
+struct Replaced {
+  const char* procedure;
+  const char* why;
+};
+constexpr Replaced kReplacedByDesigns[] = {
+    {"PrintChangeOrders", "a document: its page header of no height only names the tab text"},
+    {"PrintDeliveryNotes", "a document: its page header of no height only names the tab text"},
+    {"PrintInvoices", "a document: its page header of no height only names the tab text"},
+    {"PrintJobSheets", "a document: its page header of no height only names the tab text"},
+    {"PrintProofNotes", "a document: its page header of no height only names the tab text"},
+    {"PrintSummaryQuotes", "a document: its page header of no height only names the tab text"},
+    {"PrintWorkSheets", "a document: its page header of no height only names the tab text"},
+    {"PrintProposals", "a document: its page header only names the tab text, over the letter's body"},
+    {"PrintClientReport", "a designed listing: its group bands of no height only name the group's values"},
+    {"PrintSupplierReport", "a designed listing: its group bands of no height only name the group's values"},
+};
+
+// Every report structure of the resources, each under its procedure's name.
+std::vector<std::pair<std::string, std::filesystem::path>> ReportResources() {
+  const char* src = std::getenv("TOLVAN_SOURCE_DIR");
+  const std::filesystem::path dir = std::filesystem::path(src ? src : ".") / "library" / "resources";
+  std::vector<std::pair<std::string, std::filesystem::path>> out;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("report$", 0) != 0 || entry.path().extension() != ".json") continue;
+    name = name.substr(7, name.size() - 7 - 5);
+    if (const auto at = name.rfind("_report"); at != std::string::npos && at + 7 == name.size())
+      name.resize(at);
+    out.emplace_back(name, entry.path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 TEST(ListingStructures, ControlsStayInsideTheirBands) {
-  for (const char* procedure : {"PrintStatusReport", "PrintProductionReport", "PrintWorkToList",
-                                "PrintStockActivity", "PrintWorkInProgress"}) {
+  const auto resources = ReportResources();
+  ASSERT_GT(resources.size(), 50u);
+  for (const auto& r : kReplacedByDesigns)
+    EXPECT_TRUE(std::any_of(resources.begin(), resources.end(),
+                            [&](const auto& p) { return p.first == r.procedure; }))
+        << r.procedure << " has no structure left to set aside";
+  for (const auto& [procedure, file] : resources) {
+    if (std::any_of(std::begin(kReplacedByDesigns), std::end(kReplacedByDesigns),
+                    [&](const Replaced& r) { return procedure == r.procedure; }))
+      continue;
     SCOPED_TRACE(procedure);
-    const json r = Resource(procedure);
+    std::ifstream in(file);
+    const json r = json::parse(in, nullptr, false);
     ASSERT_FALSE(r.is_discarded());
     for (const auto& s : r["structures"]) {
       if (s.value("kind", "") != "report") continue;
