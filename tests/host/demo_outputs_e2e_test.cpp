@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -218,17 +219,41 @@ std::vector<std::string> ClippedTexts(const fs::path& pdf, const fs::path& scrat
   return out;
 }
 
-// The printed status report, production report and work-to list read back
-// cell by cell: no text is cut by its box, and each heading and value of a
-// line is whole and apart from its neighbours, in the reports' order.
+// The stock activity of April as a user prints it from its window.
+fs::path StockActivityPdf(const fs::path& data, const fs::path& scratch) {
+  const fs::path script = scratch / "stock_activity.script";
+  {
+    std::ofstream out(script);
+    out << "window *\npress 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\n"
+           "press 40\n";
+  }
+  const fs::path pdf = scratch / "stock_activity";
+  const auto r = RunHost({"--data", data.string(), "--script", script.string(), "run", "PrintStockActivity",
+                          "--to", "pdf", "--out", pdf.string()});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  return scratch / "stock_activity.pdf";
+}
+
+// The one PDF the demo's unattended stock activity by client writes.
+fs::path StockActivityByClientPdf(const fs::path& data) {
+  for (const auto& entry : fs::directory_iterator(data / "documents" / "reports" / "stock"))
+    if (entry.path().extension() == ".pdf") return entry.path();
+  ADD_FAILURE() << "no stock activity by client";
+  return {};
+}
+
+// The printed status report, production report, work-to list, stock
+// activity and stock activity by client read back cell by cell: no text is
+// cut by its box, and each heading and value of a line is whole and apart
+// from its neighbours, in the reports' order.
 TEST_F(DemoOutputs, PrintedListingsShowEveryCellWholeAndApart) {
   const std::string pound = "\xC2\xA3";
   struct Case {
-    const char* pdf;
+    fs::path pdf;
     std::vector<std::vector<std::string>> lines;
   };
   const Case cases[] = {
-      {"status.pdf",
+      {Reports() / "status.pdf",
        {{"Client", "Job-no", "Required", "Priority", "Move?", "Date-in", "Quote", "Order-no", "Status",
          "Dept", "Sub-ref", "Quantity", "To-follow", "Title", "Rep", "D-method", "Price"},
         {"ACME", "998", "01/05/2025", "10:00", "Urgent", "No", "01/04/2025", "1,001 A", "PO-998", "Active",
@@ -238,13 +263,13 @@ TEST_F(DemoOutputs, PrintedListingsShowEveryCellWholeAndApart) {
         {"CAFE", "1,000", "08/05/2025", "10:00", "Normal", "Yes", "08/04/2025", "1,001 A", "PO-1000",
          "Complete", "Finishing", "1,000", "Menu cards, laminated", "JSR", pound + "145.00"},
         {"Records:", "2", "2,000", "Total:", pound + "2,310.00"}}},
-      {"production.pdf",
+      {Reports() / "production.pdf",
        {{"Job-no", "Client/Specification", "Quantity", "Label", "Material", "Unity-qty", "Press", "No.up",
          "Run-qty", "Colours", "Face/Rev", "Meth", "Dept", "Priority", "Move?", "< - Required - >"},
         {"998", "Acme Widgets Ltd", "1,000", "Text", "SM52", "Black, PMS 286", "2/ 2", "W",
          "Litho press room", "Urgent", "No", "01/05/2025", "10:00"},
         {"1,004", "Dune Surf Co", "1,000", "0/ 0", "Low", "Yes", "28/05/2025", "10:00"}}},
-      {"work_to_list.pdf",
+      {Reports() / "work_to_list.pdf",
        {{"Press", "Job-no", "Client", "Date-in", "Quantity", "Specification", "Status", "Label", "PP",
          "Colours", "Meth", "Inks", "Hours", "Required", "At", "Priority", "Move?"},
         {"SM52", "998", "ACME", "01/04/2025", "1,000", "Spring catalogue", "Active", "Text", "32", "2/ 2",
@@ -252,10 +277,26 @@ TEST_F(DemoOutputs, PrintedListingsShowEveryCellWholeAndApart) {
         {"DIGI", "1,000", "CAFE", "08/04/2025", "1,000", "Menu cards, laminated", "Complete", "Menu", "2",
          "4/ 4", "S", "CMYK", "1.20hrs", "08/05/2025", "10:00", "Normal", "Yes"},
         {"Records:", "3", "Hours:", "11.75hrs"}}},
+      {StockActivityPdf(Data(), Dir()),
+       {{"SubHeading/Code", "Date", "User", "Opr", "Ref-no", "Type", "Job-no", "Supplier", "Item-ref",
+         "W/house", "Loc", "Description", "In-qty", "Out-qty", "Rate", "Per", "Value"},
+        {"RO-076", "12/04/2025", "JSR", "OPR", "5,006", "SR", "0", "B14002", "MAIN", "SHELF-A", "SR movement",
+         "80.00", pound + "2.0000", "1", pound + "160.00"},
+        {"RO-PACK0", "14/04/2025", "JSR", "OPR", "5,007", "SJ", "0", "B14004", "MAIN", "SHELF-A",
+         "SJ movement", "2.00", pound + "1.0000", "1", pound + "2.00"}}},
+      {StockActivityByClientPdf(Data()),
+       {{"Client/stock", "Name/cat", "Office", "Date", "Opr", "Ref-no", "Type", "Job-no", "Item-ref",
+         "W/house", "Loc", "Description", "In-qty", "Out-qty", "Rate", "Per", "Value"},
+        {"ACME", "ACME - Acme Widgets Ltd", "Opening balance"},
+        {"18/04/2025", "OPR", "5,009", "SI", "998", "B14007", "MAIN", "SHELF-A", "SI movement", "4.00",
+         pound + "5.0000", "1", "20.00"},
+        {"MUG-LOGO", "Sundry", "STORE", "08/04/2025", "OPR", "6,002", "SJ", "0", "B14007", "MAIN", "SHELF-A",
+         "One mug broken", "1.00", pound + "5.0000", "1", "5.00"},
+        {"Subtotal:", "4", "30.00", "5.00", pound + "175.00"}}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.pdf);
-    const fs::path pdf = Reports() / c.pdf;
+    SCOPED_TRACE(c.pdf.filename().string());
+    const fs::path& pdf = c.pdf;
     for (const auto& text : ClippedTexts(pdf, Dir())) ADD_FAILURE() << "cut by its box: " << text;
     const auto lines = PdfLines(pdf);
     for (const auto& cells : c.lines) {
