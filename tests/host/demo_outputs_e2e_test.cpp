@@ -219,19 +219,16 @@ std::vector<std::string> ClippedTexts(const fs::path& pdf, const fs::path& scrat
   return out;
 }
 
-// The stock activity of April as a user prints it from its window.
-fs::path StockActivityPdf(const fs::path& data, const fs::path& scratch) {
-  const fs::path script = scratch / "stock_activity.script";
-  {
-    std::ofstream out(script);
-    out << "window *\npress 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\n"
-           "press 40\n";
-  }
-  const fs::path pdf = scratch / "stock_activity";
-  const auto r = RunHost({"--data", data.string(), "--script", script.string(), "run", "PrintStockActivity",
-                          "--to", "pdf", "--out", pdf.string()});
+// A listing printed to PDF from its window, answered by `script`.
+fs::path PrintedPdf(const fs::path& data, const fs::path& scratch, const std::string& procedure,
+                    const std::string& script) {
+  const fs::path answers = scratch / (procedure + ".script");
+  std::ofstream(answers) << script;
+  const fs::path pdf = scratch / procedure;
+  const auto r = RunHost({"--data", data.string(), "--script", answers.string(), "run", procedure, "--to",
+                          "pdf", "--out", pdf.string()});
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  return scratch / "stock_activity.pdf";
+  return scratch / (procedure + ".pdf");
 }
 
 // The one PDF the demo's unattended stock activity by client writes.
@@ -243,9 +240,9 @@ fs::path StockActivityByClientPdf(const fs::path& data) {
 }
 
 // The printed status report, production report, work-to list, stock
-// activity and stock activity by client read back cell by cell: no text is
-// cut by its box, and each heading and value of a line is whole and apart
-// from its neighbours, in the reports' order.
+// activity, stock activity by client and stock allocations read back cell by
+// cell: no text is cut by its box, and each heading and value of a line is
+// whole and apart from its neighbours, in the reports' order.
 TEST_F(DemoOutputs, PrintedListingsShowEveryCellWholeAndApart) {
   const std::string pound = "\xC2\xA3";
   struct Case {
@@ -277,7 +274,9 @@ TEST_F(DemoOutputs, PrintedListingsShowEveryCellWholeAndApart) {
         {"DIGI", "1,000", "CAFE", "08/04/2025", "1,000", "Menu cards, laminated", "Complete", "Menu", "2",
          "4/ 4", "S", "CMYK", "1.20hrs", "08/05/2025", "10:00", "Normal", "Yes"},
         {"Records:", "3", "Hours:", "11.75hrs"}}},
-      {StockActivityPdf(Data(), Dir()),
+      {PrintedPdf(Data(), Dir(), "PrintStockActivity",
+                  "window *\npress 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\n"
+                  "press 40\n"),
        {{"SubHeading/Code", "Date", "User", "Opr", "Ref-no", "Type", "Job-no", "Supplier", "Item-ref",
          "W/house", "Loc", "Description", "In-qty", "Out-qty", "Rate", "Per", "Value"},
         {"RO-076", "12/04/2025", "JSR", "OPR", "5,006", "SR", "0", "B14002", "MAIN", "SHELF-A", "SR movement",
@@ -293,6 +292,11 @@ TEST_F(DemoOutputs, PrintedListingsShowEveryCellWholeAndApart) {
         {"MUG-LOGO", "Sundry", "STORE", "08/04/2025", "OPR", "6,002", "SJ", "0", "B14007", "MAIN", "SHELF-A",
          "One mug broken", "1.00", pound + "5.0000", "1", "5.00"},
         {"Subtotal:", "4", "30.00", "5.00", pound + "175.00"}}},
+      {PrintedPdf(Data(), Dir(), "PrintStockAllocations", "press Print\n"),
+       {{"SubHeading/Code", "Date", "Client", "Job-no", "Supplier", "Item-ref", "W/house", "Loc",
+         "Description", "Allocated", "Issued", "Balance", "On-order", "Available"},
+        {"RO-080", "07/04/2025", "ACME", "998", "B14001", "MAIN", "SHELF-A", "Gloss for the catalogue",
+         "20.00", "5.00", "15.00", "48.00", "80.00"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pdf.filename().string());
