@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -314,6 +315,22 @@ TEST_F(DemoOutputs, PrintedListingsShowEveryCellWholeAndApart) {
       EXPECT_TRUE(found) << cells.front() << " ... " << cells.back() << ": " << why << "\n" << read;
     }
   }
+}
+
+// No listing the demo prints has a text cut by its box: every heading and
+// value has the room it needs. The labour list's "Per" pads its figure with
+// blanks wider than its box; the box cuts only blanks.
+TEST_F(DemoOutputs, PrintedListingsCutNoText) {
+  const std::set<std::string> padded = {"labour.pdf"};
+  std::vector<fs::path> pdfs;
+  for (const auto& entry : fs::recursive_directory_iterator(Data() / "documents" / "reports"))
+    if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(Reports()))
+    if (entry.path().extension() == ".pdf" && !padded.count(entry.path().filename().string()))
+      pdfs.push_back(entry.path());
+  ASSERT_GT(pdfs.size(), 20u);
+  for (const auto& pdf : pdfs)
+    for (const auto& text : ClippedTexts(pdf, Dir())) ADD_FAILURE() << pdf.filename() << " cuts " << text;
 }
 
 // Every demo job with a job type names it by its id as well, so that a
