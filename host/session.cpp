@@ -910,9 +910,12 @@ int Session::Outcome(const Watermark& mark, std::int32_t response, std::string_v
 int Session::Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vector<std::string> args,
                   std::string* result, bool says_why) {
   if (args.size() != e.argc) {
-    std::fprintf(stderr, "tolvan: %.*s takes %zu argument%s %.*s, not %zu\n", static_cast<int>(e.name.size()),
-                 e.name.data(), e.argc, e.argc == 1 ? "" : "s", static_cast<int>(e.prototype.size()),
-                 e.prototype.data(), args.size());
+    // The arguments as `tolvan list` shows them, each type with its name
+    // (the result, which the caller does not give, left out).
+    std::string named = tv::lib::NamedPrototype(e);
+    if (const auto close = named.find(')'); close != std::string::npos) named.resize(close + 1);
+    std::fprintf(stderr, "tolvan: %.*s takes %zu argument%s %s, not %zu\n", static_cast<int>(e.name.size()),
+                 e.name.data(), e.argc, e.argc == 1 ? "" : "s", named.c_str(), args.size());
     return 1;
   }
   const auto& table = lib.exports();

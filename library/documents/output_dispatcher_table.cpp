@@ -172,10 +172,11 @@ void OutputPOrders(std::string_view group) { dispatch::Output("OutputPOrders", {
 void OutputProofNotes(std::string_view group, std::uint8_t email_body) {
   dispatch::Output("OutputProofNotes", {std::string(group), std::to_string(email_body)});
 }
-void OutputProposals(std::string_view group, std::uint8_t a, std::string_view b, std::uint8_t c,
-                     std::string_view d) {
-  dispatch::Output("OutputProposals", {std::string(group), std::to_string(a), std::string(b),
-                                       std::to_string(c), std::string(d)});
+void OutputProposals(std::string_view group, std::uint8_t first_quantity_only, std::string_view orig_caption,
+                     std::uint8_t separate_origination, std::string_view unused) {
+  dispatch::Output("OutputProposals",
+                   {std::string(group), std::to_string(first_quantity_only), std::string(orig_caption),
+                    std::to_string(separate_origination), std::string(unused)});
 }
 
 namespace output_dispatcher_table {

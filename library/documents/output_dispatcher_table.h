@@ -16,7 +16,7 @@ void OutputDeliveryNotes(std::string_view group);
 void OutputInvoices(std::string_view group, std::uint8_t email_body);
 void OutputPOrders(std::string_view group);
 void OutputProofNotes(std::string_view group, std::uint8_t email_body);
-void OutputProposals(std::string_view group, std::uint8_t a, std::string_view b, std::uint8_t c,
-                     std::string_view d);
+void OutputProposals(std::string_view group, std::uint8_t first_quantity_only, std::string_view orig_caption,
+                     std::uint8_t separate_origination, std::string_view unused);
 
 }  // namespace tv::lib

@@ -91,7 +91,7 @@ void Offer(ProcedureCall& call) {
   }
 }
 
-const Registration kRegistration{"EmailReport", "(STRING)", 1, &Offer};
+const Registration kRegistration{"EmailReport", "(STRING)", 1, &Offer, OwnFiles::None, "file"};
 }  // namespace email_report
 
 }  // namespace tv::lib

@@ -27,13 +27,13 @@ std::deque<std::string>& Names() {
 }  // namespace
 
 Registration::Registration(std::string_view name, std::string_view prototype, std::size_t argc,
-                           ProcedureAdapter call, OwnFiles own_files) {
+                           ProcedureAdapter call, OwnFiles own_files, std::string_view argument_names) {
   std::string upper(name);
   std::transform(upper.begin(), upper.end(), upper.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   auto& names = Names();
   names.push_back(std::move(upper));
-  Table().push_back(Export{names.back(), prototype, argc, call, own_files});
+  Table().push_back(Export{names.back(), prototype, argc, call, own_files, argument_names});
 }
 
 std::string_view ArgumentNamesOf(std::string_view upper_name, std::size_t argc) {

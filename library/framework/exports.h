@@ -105,8 +105,10 @@ struct ExportTable {
 // constructor that takes a prototype and an adapter is for callers whose
 // arguments are not a C++ signature (test doubles).
 struct Registration {
+  // `argument_names` as Export's: a procedure registered by hand names its
+  // arguments here, where no declaration shows them.
   Registration(std::string_view name, std::string_view prototype, std::size_t argc, ProcedureAdapter call,
-               OwnFiles own_files = OwnFiles::None);
+               OwnFiles own_files = OwnFiles::None, std::string_view argument_names = {});
 };
 
 // How the host's texts become a procedure's arguments: one converter per

@@ -273,6 +273,17 @@ TEST_F(EnquiriesThroughHost, LabourEntriesSortGroupAndTotalAsSqliteDoes) {
   auto r = Interactive("PrintLabourEnquiry", "press Print\n");
   EXPECT_TRUE(Has(r.text, Money(all[1], false) + " ")) << r.text;
   EXPECT_TRUE(Has(r.text, Money(all[2]))) << r.text;
+  // The hours follow "Hours:", then the standard and overtime hours under
+  // their columns.
+  const auto hours =
+      Row("SELECT CAST(ROUND(SUM(Quantity) / 10000.0) AS INTEGER), CAST(ROUND(SUM(StandardQty) / 10000.0) AS "
+          "INTEGER), CAST(ROUND(SUM(OvertimeQty) / 10000.0) AS INTEGER) " +
+          entries);
+  ASSERT_EQ(hours.size(), 3u);
+  EXPECT_NE(hours[0], hours[1]);
+  EXPECT_TRUE(Has(r.text, "Total: Hours: " + Money(hours[0], false) + " " + Money(hours[1], false) + " " +
+                              Money(hours[2], false)))
+      << r.text;
   // Tagged labour items: only theirs.
   r = Interactive("PrintLabourEnquiry",
                   "press \"&Labour\"\nchoose SELECTTABLEITEM \"tag 1 2\"\npress Print\n");

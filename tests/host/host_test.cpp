@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,7 @@ TEST(Host, ListShowsEachProcedureWithItsPrototype) {
     std::string_view name, prototype;
   };
   const Case cases[] = {
-      {"EMAILREPORT", "(STRING)"},
+      {"EMAILREPORT", "(STRING file)"},
       {"ORDERPDFCRMLINK", "()"},
       {"OUTPUTACKNOWLEDGEMENTS", "(STRING group)"},
       {"OUTPUTCHANGEORDERS", "(STRING group)"},
@@ -89,7 +90,9 @@ TEST(Host, ListShowsEachProcedureWithItsPrototype) {
       {"OUTPUTINVOICES", "(STRING group, BYTE email_body)"},
       {"OUTPUTPORDERS", "(STRING group)"},
       {"OUTPUTPROOFNOTES", "(STRING group, BYTE email_body)"},
-      {"OUTPUTPROPOSALS", "(STRING group, BYTE a, STRING b, BYTE c, STRING d)"},
+      {"OUTPUTPROPOSALS",
+       "(STRING group, BYTE first_quantity_only, STRING orig_caption, BYTE separate_origination, STRING "
+       "unused)"},
       {"OUTPUTQUOTES",
        "(STRING group, BYTE first_quantity, STRING origination_caption, BYTE separate_origination, BYTE "
        "supplier_request, STRING unused)"},
@@ -100,7 +103,7 @@ TEST(Host, ListShowsEachProcedureWithItsPrototype) {
       {"PDFDELIVERYNOTES", "(STRING request),STRING"},
       {"PDFDETAILEDQUOTES",
        "(STRING request, BYTE first_quantity_only, STRING orig_caption, BYTE separate_origination, BYTE "
-       "request_for_quote, STRING),STRING"},
+       "request_for_quote, STRING unused),STRING"},
       {"PDFQUOTES", "(STRING group, BYTE supplier_request)"},
       {"PRINTACKNOWLEDGEMENTS", "(STRING request)"},
       {"PRINTCOSTCENTRES", "()"},
@@ -109,7 +112,7 @@ TEST(Host, ListShowsEachProcedureWithItsPrototype) {
       {"PRINTDEPARTMENTENQUIRY", "()"},
       {"PRINTDETAILEDQUOTES",
        "(STRING request, BYTE first_quantity_only, STRING orig_caption, BYTE separate_origination, BYTE "
-       "request_for_quote, STRING)"},
+       "request_for_quote, STRING unused)"},
       {"PRINTINVOICEENQUIRY", "(STRING request),STRING"},
       {"PRINTJOBTYPEENQUIRY", "()"},
       {"PRINTLABOUR", "()"},
@@ -124,6 +127,7 @@ TEST(Host, ListShowsEachProcedureWithItsPrototype) {
       {"PRINTORDERPOINTWIZARD", "(STRING mode)"},
       {"PRINTORDERWIZARD", "()"},
       {"PRINTOUTWORK", "()"},
+      {"PRINTPROOFNOTES", "(STRING request, BYTE unused)"},
       {"PRINTOUTWORKENQUIRY", "()"},
       {"PRINTPOENQUIRY", "()"},
       {"PRINTQUOTEENQUIRY", "()"},
@@ -133,6 +137,9 @@ TEST(Host, ListShowsEachProcedureWithItsPrototype) {
        "*STRING prices, LONG prices_control, BYTE first_quantity_only, BYTE extras)"},
       {"QUOTEPDFCRMLINK", "()"},
       {"SWITCHLAYOUT", "(STRING request, LONG wanted),BYTE"},
+      {"PRINTWORKSHEETS",
+       "(STRING request, STRING section_order, BYTE unused1, BYTE unused2, BYTE pdfs, BYTE email, BYTE "
+       "points)"},
   };
   for (const auto& c : cases) {
     // One line a procedure: its name, blanks, its prototype with each
@@ -142,6 +149,42 @@ TEST(Host, ListShowsEachProcedureWithItsPrototype) {
     const auto end = r.out.find('\n', at + 1);
     const std::string line = r.out.substr(at + 1, end - at - 1);
     EXPECT_EQ(line.substr(line.find('(')), c.prototype) << line;
+  }
+  // Every argument of every procedure is named: a type alone tells the
+  // caller nothing of what to give.
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto open = line.find('('), close = line.find(')');
+    if (open == std::string::npos || close == std::string::npos || line.starts_with("REPORT:")) continue;
+    std::istringstream arguments(line.substr(open + 1, close - open - 1));
+    for (std::string argument; std::getline(arguments, argument, ',');)
+      EXPECT_NE(argument.find_first_of(' ', argument.find_first_not_of(' ')), std::string::npos)
+          << "an argument without a name: " << line;
+  }
+}
+
+// A call with too few or too many arguments is refused with the arguments
+// as `tolvan list` shows them, named, and without the result.
+TEST(Host, AWrongCountOfArgumentsIsRefusedWithTheirNames) {
+  TempDir data;
+  ASSERT_TRUE(tv::testing::CopyDemoData(data.path()));
+  struct Case {
+    std::vector<std::string> call;
+    const char* said;
+  };
+  const Case cases[] = {
+      {{"PrintProofNotes"},
+       "tolvan: PRINTPROOFNOTES takes 2 arguments (STRING request, BYTE unused), not 0\n"},
+      {{"PDFProofNotes", "x"},
+       "tolvan: PDFPROOFNOTES takes 2 arguments (STRING request, BYTE alternative_template), not 1\n"},
+      {{"EmailReport", "a", "b"}, "tolvan: EMAILREPORT takes 1 argument (STRING file), not 2\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--data", data.path().string(), "run"};
+    args.insert(args.end(), c.call.begin(), c.call.end());
+    const auto r = RunHost(args);
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_EQ(r.err, c.said);
   }
 }
 

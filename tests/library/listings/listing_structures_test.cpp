@@ -5,11 +5,14 @@
 // control is not there).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tv::lib::testing {
 namespace {
@@ -121,6 +124,102 @@ TEST(ListingStructures, StatusAndTimeReports) {
       {"PrintSheetBatches", "report", 191, R"j({"use": "LOC:Indirect", "hidden": true})j"},
       {"PrintSheetBatches", "report", 161, "null"},
       {"PrintSheetBatches", "report", 181, "null"},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+// Every control of a band lies inside the band, and the page header ends
+// above the body: nothing prints over the page's edge or the first line of
+// a page. Bands without a size of their own (breaks) are walked through.
+void CheckInsideBands(const json& controls, const std::string& where) {
+  for (const auto& band : controls) {
+    if (!band.contains("controls")) continue;
+    if (!band.contains("at")) {
+      CheckInsideBands(band["controls"], where);
+      continue;
+    }
+    const int width = band["at"][2], height = band["at"][3];
+    for (const auto& c : band["controls"]) {
+      if (!c.contains("at")) continue;
+      const int x = c["at"][0], y = c["at"][1], w = c["at"][2], h = c["at"][3];
+      EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= width && y + h <= height)
+          << where << ": control " << c.value("no", 0) << " at " << c["at"].dump() << " in band "
+          << band.value("no", 0) << " of " << width << " x " << height;
+    }
+  }
+}
+
+// The structures a design replaces: the design loader clears the resource's
+// controls before the design's own are read, so what these place is never
+// printed as it stands.
+struct Replaced {
+  const char* procedure;
+  const char* why;
+};
+constexpr Replaced kReplacedByDesigns[] = {
+    {"PrintChangeOrders", "a document: its page header of no height only names the tab text"},
+    {"PrintDeliveryNotes", "a document: its page header of no height only names the tab text"},
+    {"PrintInvoices", "a document: its page header of no height only names the tab text"},
+    {"PrintJobSheets", "a document: its page header of no height only names the tab text"},
+    {"PrintProofNotes", "a document: its page header of no height only names the tab text"},
+    {"PrintSummaryQuotes", "a document: its page header of no height only names the tab text"},
+    {"PrintWorkSheets", "a document: its page header of no height only names the tab text"},
+    {"PrintProposals", "a document: its page header only names the tab text, over the letter's body"},
+    {"PrintClientReport", "a designed listing: its group bands of no height only name the group's values"},
+    {"PrintSupplierReport", "a designed listing: its group bands of no height only name the group's values"},
+};
+
+// Every report structure of the resources, each under its procedure's name.
+std::vector<std::pair<std::string, std::filesystem::path>> ReportResources() {
+  const char* src = std::getenv("TOLVAN_SOURCE_DIR");
+  const std::filesystem::path dir = std::filesystem::path(src ? src : ".") / "library" / "resources";
+  std::vector<std::pair<std::string, std::filesystem::path>> out;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("report$", 0) != 0 || entry.path().extension() != ".json") continue;
+    name = name.substr(7, name.size() - 7 - 5);
+    if (const auto at = name.rfind("_report"); at != std::string::npos && at + 7 == name.size())
+      name.resize(at);
+    out.emplace_back(name, entry.path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(ListingStructures, ControlsStayInsideTheirBands) {
+  const auto resources = ReportResources();
+  ASSERT_GT(resources.size(), 50u);
+  for (const auto& r : kReplacedByDesigns)
+    EXPECT_TRUE(std::any_of(resources.begin(), resources.end(),
+                            [&](const auto& p) { return p.first == r.procedure; }))
+        << r.procedure << " has no structure left to set aside";
+  for (const auto& [procedure, file] : resources) {
+    if (std::any_of(std::begin(kReplacedByDesigns), std::end(kReplacedByDesigns),
+                    [&](const Replaced& r) { return procedure == r.procedure; }))
+      continue;
+    SCOPED_TRACE(procedure);
+    std::ifstream in(file);
+    const json r = json::parse(in, nullptr, false);
+    ASSERT_FALSE(r.is_discarded());
+    for (const auto& s : r["structures"]) {
+      if (s.value("kind", "") != "report") continue;
+      CheckInsideBands(s["controls"], procedure);
+      for (const auto& band : s["controls"]) {
+        if (band.value("type", "") != "header" || !band.contains("at")) continue;
+        EXPECT_LE(int(band["at"][1]) + int(band["at"][3]), int(s["at"][1]))
+            << "the page header reaches the body";
+      }
+    }
+  }
+}
+
+TEST(ListingStructures, WorkInProgressApprovalAndTotal) {
+  const Case cases[] = {
+      // The approval is a box to tick, not a digit.
+      {"PrintWorkInProgress", "report", 149, R"j({"type": "check", "use": "ORD:Approved"})j"},
+      {"PrintWorkInProgress", "report", 162, R"j({"text": "Records: "})j"},
+      // The stock activity's page header: 0.823 inch.
+      {"PrintStockActivity", "report", 1, R"j({"type": "header", "at": [260, 250, 10990, 823]})j"},
   };
   for (const auto& c : cases) Check(c);
 }

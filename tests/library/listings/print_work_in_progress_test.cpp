@@ -73,7 +73,7 @@ TEST_F(WorkInProgressTest, EachColumnIsTheSumOfThePostedDirectEntriesUpToTheCutO
                 .find("\xA3"
                       "85.50"),
             std::string::npos);
-  const std::string total = LineWith(text, "Total:");
+  const std::string total = LineWith(text, "Records: ");
   for (const char* type : {"L", "M", "O"})
     EXPECT_NE(total.find(Money(Sum("Cost", type))), std::string::npos) << type << ": " << total;
   EXPECT_NE(total.find(Money(Sum("Wages", "L"))), std::string::npos) << total;
@@ -110,7 +110,7 @@ TEST_F(WorkInProgressTest, OnlyCostedJobsUnlessTheBoxIsCleared) {
     EXPECT_EQ(LineWith(text, "Menu cards, laminated") != "", c.uncosted) << text;
   }
   // The window's default run: the two costed jobs, against sqlite3's sums.
-  const std::string total = LineWith(Run(), "Total:");
+  const std::string total = LineWith(Run(), "Records: ");
   EXPECT_NE(total.find(" 2 "), std::string::npos) << total;
   EXPECT_NE(total.find("\xA3"
                        "538.00"),
@@ -125,7 +125,7 @@ TEST_F(WorkInProgressTest, MoneyShowsTheBaseCurrencysSymbol) {
   // The configuration is read as the user logs in.
   ASSERT_EQ(dict::LoadConfiguration(), 0);
   const std::string text = Run();
-  const std::string total = LineWith(text, "Total:");
+  const std::string total = LineWith(text, "Records: ");
   // The text output is UTF-8.
   EXPECT_NE(total.find("\xE2\x82\xAC"
                        "538.00"),

@@ -42,9 +42,9 @@ TEST_F(StockDescriptionsTest, ALongDescriptionWrapsWhole) {
     std::string text;
     ASSERT_EQ(RunWith(Script(c.window), c.run, &text), 1);
     // Every word of the description, in its order, over the lines it takes.
-    std::size_t at = text.find("Gloss for the catalogue cover");
+    std::size_t at = text.find("Gloss for the catalogue");
     ASSERT_NE(at, std::string::npos) << text;
-    for (const char* word : {"insert,", "second", "delivery", "mill,", "pallet", "of 3"}) {
+    for (const char* word : {"cover", "insert,", "second", "delivery", "mill,", "pallet", "of 3"}) {
       at = text.find(word, at);
       ASSERT_NE(at, std::string::npos) << word << "\n" << text;
     }
