@@ -14,9 +14,16 @@
 #include <tuple>
 
 #include "library/framework/output_targets.h"
+#include "library/wizards/PrintCostingWizard_report.h"
+#include "library/wizards/PrintEntryWizard_report.h"
+#include "library/wizards/PrintItemWizard_report.h"
 #include "library/wizards/PrintOrderWizard_report.h"
 #include "library/wizards/PrintOrderitemWizard_report.h"
 #include "library/wizards/PrintOrderpointWizard_report.h"
+#include "library/wizards/PrintQuoteWizard_report.h"
+#include "library/wizards/PrintStockActivityWizard_report.h"
+#include "library/wizards/PrintStockWizard_report.h"
+#include "library/wizards/PrintWorkingWizard_report.h"
 #include "library/wizards/job_wizards.h"
 #include "modules/dictionary/registry.h"
 #include "platform/core/datetime.h"
@@ -423,6 +430,27 @@ TEST_F(WizardSpecTest, LetterInTheWizardsOwnMeasures) {
       EXPECT_EQ(b->y, band.y) << no;
       EXPECT_EQ(b->w, band.w) << no;
     }
+  }
+}
+
+// The paper step is told the printer's measurement units by the estimate,
+// job-item, invoice-item and stock reports, the paper kind by the others.
+TEST(WizardPaperStep, UnitsOrPaperKindByWizard) {
+  using V = WizardSpec::PaperValue;
+  const std::pair<WizardSpec (*)(), V> cases[] = {
+      {&print_quote_wizard::QuoteWizardSpec, V::Units},
+      {&print_orderitem_wizard::OrderitemWizardSpec, V::Units},
+      {&print_item_wizard::ItemWizardSpec, V::Units},
+      {&print_stock_wizard::StockWizardSpec, V::Units},
+      {&print_order_wizard::OrderWizardSpec, V::Kind},
+      {&print_costing_wizard::CostingWizardSpec, V::Kind},
+      {&print_entry_wizard::EntryWizardSpec, V::Kind},
+      {&print_working_wizard::WorkingWizardSpec, V::Kind},
+      {&print_stock_activity_wizard::StockActivityWizardSpec, V::Kind},
+  };
+  for (const auto& [spec, value] : cases) {
+    const WizardSpec w = spec();
+    EXPECT_EQ(w.paper_value, value) << w.frame.procedure;
   }
 }
 
