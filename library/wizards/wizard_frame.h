@@ -194,6 +194,9 @@ class WizardFrame : public ReportFrame {
   void NumberWizardReport();
   void BuildWizardReport();
   void AdjustWizardLayout(std::int32_t saved_width);
+  // A query description wider than its place wraps within its width, and
+  // the header grows by the lines it takes.
+  void WrapQueryDescription();
   // The controls a changed width realigns, the footer's line by its number.
   std::vector<WizardAdjust> Adjustments() const;
   // The last value BuildWizardReport gives REPWIZSETPAPERSIZE.

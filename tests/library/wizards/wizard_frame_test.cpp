@@ -108,6 +108,7 @@ class ProbeWizard : public WizardFrame {
   // (header, structure's detail, footer) and the paper.
   report::Report before_layout;
   std::int32_t body_w = 0;  // the body's width after the layout
+  std::int32_t body_y = 0;  // the body's top after the layout
   int printer_paper = 0;    // the printer's paper while the report was built
   // A structure drawn in landscape at this x (0: as the resource has it).
   std::int32_t landscape_x = 0;
@@ -130,6 +131,7 @@ class ProbeWizard : public WizardFrame {
     printer_paper = report::Printer::Default().paper;
     WizardFrame::BuildReport();
     body_w = Structure()->w;
+    body_y = Structure()->y;
     for (const auto& c : Structure()->controls) {
       if (c.type == report::ControlType::Footer) {
         footers.push_back(c.no);
@@ -452,6 +454,42 @@ TEST(WizardPaperStep, UnitsOrPaperKindByWizard) {
     const WizardSpec w = spec();
     EXPECT_EQ(w.paper_value, value) << w.frame.procedure;
   }
+}
+
+// A query description wider than its place wraps within its width: its
+// place grows down by the lines it takes, and the header's rule, the column
+// headings and the body move down by as much; one that fits stays one line.
+TEST_F(WizardSpecTest, ALongQueryDescriptionWrapsWithinItsPlace) {
+  auto run = [&](const std::string& query) {
+    ui::Script s = Choose(kNumberAndTown, query);
+    s.Choose("RPM_REPORTPREVIEW", "close");
+    return RunProbe(JobsAndClients(), std::move(s));
+  };
+  auto fits = run(kLiveJobs);
+  auto wraps = run(std::string(kLiveJobs) +
+                   " and ORD:Title <> 'Nowhere' and ORD:Title <> 'Elsewhere' and ORD:Title <> 'Anywhere'");
+  ASSERT_TRUE(fits->header.count(5) && wraps->header.count(5));
+  const report::Control& one = fits->header.at(5);
+  const report::Control& more = wraps->header.at(5);
+  EXPECT_EQ(one.type, report::ControlType::String);
+  EXPECT_EQ(one.h, 177);
+  EXPECT_EQ(more.type, report::ControlType::Text);
+  EXPECT_EQ(more.x, one.x);
+  EXPECT_EQ(more.y, one.y);
+  EXPECT_EQ(more.w, one.w);
+  const std::int32_t grown = more.h - one.h;
+  EXPECT_GT(grown, 0);
+  EXPECT_EQ(wraps->body_y - fits->body_y, grown);
+  // Every control beside the description keeps its row; every one below it
+  // moves down by the growth.
+  ASSERT_EQ(wraps->header.size(), fits->header.size());
+  for (const auto& [no, c] : fits->header) {
+    if (no == 5) continue;
+    ASSERT_TRUE(wraps->header.count(no)) << no;
+    EXPECT_EQ(wraps->header.at(no).y - c.y, c.y >= one.y + one.h ? grown : 0) << no;
+  }
+  // The conditions it adds leave out no job.
+  EXPECT_EQ(wraps->printed, fits->printed);
 }
 
 // What each of the three job wizards says of its own: the company filter is
