@@ -305,6 +305,36 @@ void WizardFrame::BuildReport() {
   loc_.PrintDate = Today();
   loc_.PrintTime = Clock();
   BuildWizardReport();
+  SpreadsheetOutput().DATACOLUMNS = SpreadsheetColumns();
+}
+
+std::vector<gen::SpreadsheetReportGenerator::DataColumn> WizardFrame::SpreadsheetColumns() const {
+  // The chosen fields as the layout placed them, on one line; columns that
+  // go on over further lines are left for the workbook to find.
+  std::vector<gen::SpreadsheetReportGenerator::DataColumn> out;
+  const report::Report& report = *Structure();
+  const report::Control* detail = report.Find(kWizardDetail);
+  const report::Control* header = report.Find(kHeaderBand);
+  if (!detail || !header) return out;
+  std::vector<const report::Control*> fields;
+  for (const auto& c : detail->controls)
+    if (c.type == report::ControlType::String || c.type == report::ControlType::Text) fields.push_back(&c);
+  if (fields.empty()) return out;
+  for (const report::Control* c : fields)
+    if (c->y != fields.front()->y) return out;
+  std::sort(fields.begin(), fields.end(), [](const auto* a, const auto* b) { return a->x < b->x; });
+  for (const report::Control* c : fields) {
+    gen::SpreadsheetReportGenerator::DataColumn column;
+    // Where the page prints it: the body's edge, the band's and its own.
+    column.left =
+        static_cast<std::int32_t>(std::lround(report.ToTwips(report.x)) +
+                                  std::lround(report.ToTwips(detail->x)) + std::lround(report.ToTwips(c->x)));
+    for (const auto& h : header->controls)
+      if (h.type == report::ControlType::String && h.x == c->x && h.w == c->w && !h.text.empty())
+        column.heading = h.text;
+    out.push_back(std::move(column));
+  }
+  return out;
 }
 
 void WizardFrame::NumberWizardReport() {
