@@ -441,7 +441,7 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
   const auto data_columns = static_cast<int>(DATACOLUMNS.size());
   std::map<int, int> totals_column;  // a data column's totals column
   std::map<int, std::string> totals_heading;
-  auto cells_of = [&](const GridRow& row) {
+  auto cells_of = [&](const GridRow& row, bool head) {
     std::map<int, Cell> cells;
     for (const GridRun* r : row.runs) {
       int col = layout.columns.ColumnOf(*r);
@@ -456,7 +456,7 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
       cell.literal = cell.literal || r->literal;
       cell.last = r->text;
     }
-    if (!tabular) return cells;
+    if (!tabular || head) return cells;
     // A total to its column's totals column; the heading over the column
     // heads that one too.
     std::map<int, Cell> out;
@@ -473,6 +473,17 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
     }
     return out;
   };
+  // The rows of a page above its column headings (its title, date and page
+  // number) keep their own cells: no column's format, no totals column.
+  auto head_rows = [&](const std::vector<GridRow>& rows) {
+    if (!tabular) return 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      for (const auto& [col, cell] : cells_of(rows[i], true))
+        if (cell.bold && col < data_columns && !DATACOLUMNS[static_cast<std::size_t>(col)].heading.empty() &&
+            cell.text == DATACOLUMNS[static_cast<std::size_t>(col)].heading)
+          return static_cast<int>(i);
+    return 0;
+  };
   // Each column's numbers in one format: as many decimals as the most any
   // shows, grouped when any is; found before the first row is written.
   std::map<int, ParsedNumber> column_formats;
@@ -482,10 +493,10 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
     std::map<int, std::optional<std::string>> labels;
     ForEachGridPage(pages, [&](std::size_t n, const GridPage&, const std::vector<GridRow>& rows) {
       const int total = static_cast<int>(rows.size());
-      for (int i = 0; i < total; ++i) {
+      for (int i = head_rows(rows); i < total; ++i) {
         if (!included(n, i, total)) continue;
         const std::string* label = nullptr;
-        for (const auto& [col, cell] : cells_of(rows[i])) {
+        for (const auto& [col, cell] : cells_of(rows[i], false)) {
           if (!cell.bold || cell.literal) continue;
           if (!ParseReportNumber(cell.text)) {
             label = cell.last.ends_with(':') ? &cell.last : nullptr;
@@ -506,9 +517,9 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
     }
     ForEachGridPage(pages, [&](std::size_t n, const GridPage&, const std::vector<GridRow>& rows) {
       const int total = static_cast<int>(rows.size());
-      for (int i = 0; i < total; ++i) {
+      for (int i = head_rows(rows); i < total; ++i) {
         if (!included(n, i, total)) continue;
-        for (const auto& [col, cell] : cells_of(rows[i])) {
+        for (const auto& [col, cell] : cells_of(rows[i], false)) {
           const auto num = cell.literal ? std::nullopt : ParseReportNumber(cell.text);
           if (!num) continue;
           auto [it, first] = column_formats.emplace(col, *num);
@@ -532,11 +543,11 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
           book.image_files.push_back(name);
           ProcessImage(name);
         }
-        const int total = static_cast<int>(rows.size());
+        const int total = static_cast<int>(rows.size()), head = head_rows(rows);
         for (int i = 0; i < total; ++i) {
           if (!included(n, i, total)) continue;
           const lxw_row_t row = NextRow();
-          for (const auto& [col, cell] : cells_of(rows[i])) {
+          for (const auto& [col, cell] : cells_of(rows[i], i < head)) {
             const std::string& text = cell.text;
             const bool bold = cell.bold, literal = cell.literal;
             const auto c = static_cast<lxw_col_t>(col);
@@ -544,7 +555,7 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
             // A text the report declares a text stays one, whatever it looks like.
             if (auto num = literal ? std::nullopt : ParseReportNumber(text)) {
               const double value = num->unit == "%" ? num->value / 100.0 : num->value;
-              const auto format = column_formats.find(col);
+              const auto format = i < head ? column_formats.end() : column_formats.find(col);
               check(worksheet_write_number(
                   book.sheet, row, c, value,
                   book.NumberFormat(format == column_formats.end() ? *num : format->second, bold)));

@@ -405,7 +405,8 @@ TEST_F(GeneratorTest, SpreadsheetHeaderWithThePageNumberGoesInOnce) {
   for (const char* row : {"<t>Q1</t>", "<t>Q2</t>", "<t>Q3</t>"}) EXPECT_EQ(count(row), 1u) << row << sheet;
 }
 
-// A wizard report's page: a title and the date between the columns, the
+// A wizard report's page: a title, the date and the page number between and
+// over the columns, the
 // headings Job and Status (left), Qty (right-aligned, ending at 5200) and
 // Total (ending at 7000), its jobs, a group's bold count under Qty after its
 // label, and its bold total under Total on the next row.
@@ -419,6 +420,8 @@ RecordedPages WizardPages() {
   put(720, 600, "Jobs by status", true, left);
   put(3300, 600, "Date:", false, left);
   put(3900, 600, "16/12/2026", false, left);
+  put(4600, 600, "Page:", false, left);
+  put(7000, 600, "1", false, right);
   put(720, 1000, "Job", true, left);
   put(2400, 1000, "Status", true, left);
   put(5200, 1000, "Qty", true, right);
@@ -460,6 +463,8 @@ TEST_F(GeneratorTest, SpreadsheetOfNamedColumnsKeepsTotalsApart) {
   const std::pair<const char*, const char*> expected[] = {
       {"A1", "Jobs by status"},
       {"B1", "Date: 16/12/2026"},
+      {"C1", "Page:"},
+      {"D1", "1"},
       {"A2", "Job"},
       {"B2", "Status"},
       {"C2", "Qty"},
@@ -483,6 +488,8 @@ TEST_F(GeneratorTest, SpreadsheetOfNamedColumnsKeepsTotalsApart) {
   EXPECT_EQ(cells.size(), std::size(expected)) << sheet;
   // 1,250.00 and 310.50 in one format, with its grouping.
   EXPECT_EQ(cells["D3"].first, cells["D4"].first);
+  // The page number above the headings keeps its own.
+  EXPECT_NE(cells["D1"].first, cells["D3"].first);
   const auto styles = RunTool({"unzip", "-p", file.string(), "xl/styles.xml"}).out;
   EXPECT_NE(styles.find("formatCode=\"#,##0.00\""), std::string::npos) << styles;
   EXPECT_EQ(styles.find("formatCode=\"0.00\""), std::string::npos) << styles;
