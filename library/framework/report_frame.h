@@ -386,6 +386,8 @@ class ReportFrame {
   previewer::PreviewerParams& PreviewParams() { return params_; }
   // The output targets' selector on the report window.
   ReportTargetSelectorClass& TargetSelector() { return targets_; }
+  // The spreadsheet output target.
+  ExcelOutput& SpreadsheetOutput() { return excel_; }
   // The window's variables, in the order AddLocal added them.
   const std::vector<std::pair<std::string, FieldRef>>& Locals() const { return locals_; }
   // Use-names the procedure composes itself, handed to the design loader as

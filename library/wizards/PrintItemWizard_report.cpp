@@ -11,6 +11,7 @@ namespace print_item_wizard {
 
 WizardSpec ItemWizardSpec() {
   WizardSpec w = WizardDefaults("PrintItemWizard", "ITEM", "ITEMS", "ITM");
+  w.paper_value = WizardSpec::PaperValue::Units;
   // The contact is the document's (member 1), never whatever contact the
   // buffer last held.
   w.frame.view.joins = {{"HEADER", "HeaderIDKey"},

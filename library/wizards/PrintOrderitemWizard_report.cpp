@@ -10,6 +10,7 @@ namespace print_orderitem_wizard {
 
 WizardSpec OrderitemWizardSpec() {
   WizardSpec w = JobWizardDefaults("PrintOrderitemWizard", "ORDERITEM", "ORDERITEMS", "Orderitem_wizard");
+  w.paper_value = WizardSpec::PaperValue::Units;
   // Its own notices warn, and its header names the report in navy and the
   // query in maroon.
   w.no_records.icon = ui::icon::Exclamation;

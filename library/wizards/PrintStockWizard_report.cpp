@@ -20,6 +20,7 @@ void StockOutputs(WizardSpec& w) {
 
 WizardSpec StockWizardSpec() {
   WizardSpec w = WizardDefaults("PrintStockWizard", "STOCK", "MATERIAL", "MTL");
+  w.paper_value = WizardSpec::PaperValue::Units;
   w.frame.view.joins = {{"SUPPLIER", "SupplierIDKey"}, {"DEPT", "DeptIDKey"}};
   w.no_records.icon = ui::icon::Exclamation;
   StockOutputs(w);

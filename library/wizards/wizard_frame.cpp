@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -9,12 +10,15 @@
 #include "platform/classlib/error_class.h"
 #include "platform/classlib/process.h"
 #include "platform/core/control_text.h"
+#include "platform/core/picture.h"
 #include "platform/core/strfun.h"
 #include "platform/data/view.h"
 #include "platform/report/current_target.h"
+#include "platform/report/engine.h"
 #include "platform/report/printer.h"
 #include "platform/ui/codes.h"
 #include "platform/ui/session.h"
+#include "platform/wmf/fonts.h"
 
 namespace tv::lib {
 
@@ -301,6 +305,36 @@ void WizardFrame::BuildReport() {
   loc_.PrintDate = Today();
   loc_.PrintTime = Clock();
   BuildWizardReport();
+  SpreadsheetOutput().DATACOLUMNS = SpreadsheetColumns();
+}
+
+std::vector<gen::SpreadsheetReportGenerator::DataColumn> WizardFrame::SpreadsheetColumns() const {
+  // The chosen fields as the layout placed them, on one line; columns that
+  // go on over further lines are left for the workbook to find.
+  std::vector<gen::SpreadsheetReportGenerator::DataColumn> out;
+  const report::Report& report = *Structure();
+  const report::Control* detail = report.Find(kWizardDetail);
+  const report::Control* header = report.Find(kHeaderBand);
+  if (!detail || !header) return out;
+  std::vector<const report::Control*> fields;
+  for (const auto& c : detail->controls)
+    if (c.type == report::ControlType::String || c.type == report::ControlType::Text) fields.push_back(&c);
+  if (fields.empty()) return out;
+  for (const report::Control* c : fields)
+    if (c->y != fields.front()->y) return out;
+  std::sort(fields.begin(), fields.end(), [](const auto* a, const auto* b) { return a->x < b->x; });
+  for (const report::Control* c : fields) {
+    gen::SpreadsheetReportGenerator::DataColumn column;
+    // Where the page prints it: the body's edge, the band's and its own.
+    column.left =
+        static_cast<std::int32_t>(std::lround(report.ToTwips(report.x)) +
+                                  std::lround(report.ToTwips(detail->x)) + std::lround(report.ToTwips(c->x)));
+    for (const auto& h : header->controls)
+      if (h.type == report::ControlType::String && h.x == c->x && h.w == c->w && !h.text.empty())
+        column.heading = h.text;
+    out.push_back(std::move(column));
+  }
+  return out;
 }
 
 void WizardFrame::NumberWizardReport() {
@@ -348,6 +382,51 @@ void WizardFrame::BuildWizardReport() {
   rw::URPOST(chosen_, &totals_band_, report, kHeaderBand, h.header_line, h.column_line, footer_band_,
              grouping_);
   AdjustWizardLayout(saved_width);
+  WrapQueryDescription();
+}
+
+void WizardFrame::WrapQueryDescription() {
+  report::Report& report = *Structure();
+  report::Control* header = report.Find(kHeaderBand);
+  report::Control* desc = report.Find(wspec_.header.query_desc);
+  if (!header || !desc || desc->type != report::ControlType::String || desc->w <= 0 ||
+      report.units != report::Units::Thousandths)
+    return;
+  // The font as the page prints it: the control's, else the band's, else
+  // the report's.
+  std::string face = "Arial";
+  double size = 10;
+  int weight = 0;
+  bool italic = false;
+  bool face_set = false, size_set = false, weight_set = false, italic_set = false;
+  for (const report::FontSpec* f : {&desc->font, &header->font, &report.font}) {
+    if (!face_set && !f->face.empty()) face = f->face, face_set = true;
+    if (!size_set && f->size > 0) size = f->size, size_set = true;
+    if (!weight_set && f->weight > 0) weight = f->weight, weight_set = true;
+    if (!italic_set && f->italic) italic = *f->italic, italic_set = true;
+  }
+  const std::string text(Trim(desc->picture.empty()
+                                  ? std::string(loc_.QueryDesc.clipped())
+                                  : Format(Value(std::string(loc_.QueryDesc.clipped())), desc->picture)));
+  const wmf::FontFace& font = wmf::FontCache::Instance().Get(face, weight, italic);
+  const double em = size * 1000.0 / 72.0;  // thousandths of an inch
+  const auto lines = report::PrintEngine::Wrap(text, desc->w, font, em);
+  const auto needed =
+      static_cast<std::int32_t>(std::ceil(static_cast<double>(lines.size()) * font.CellHeight(em)));
+  if (lines.size() < 2 || needed <= desc->h) return;
+  // A description wider than its place wraps within it: the place grows
+  // down, and what stands below it in the header, and the body, move down
+  // with it.
+  const std::int32_t below = desc->y + desc->h;
+  const std::int32_t grown = needed - desc->h;
+  for (auto& c : header->controls)
+    if (&c != desc && c.y >= below) c.y += grown;
+  desc->type = report::ControlType::Text;
+  desc->h = needed;
+  header->h += grown;
+  report.y += grown;
+  report.h -= grown;
+  ++report.revision;
 }
 
 void WizardFrame::AdjustWizardLayout(std::int32_t saved_width) {

@@ -25,6 +25,7 @@
 #include "platform/core/fstring.h"
 #include "platform/core/layout.h"
 #include "platform/data/schema.h"
+#include "platform/gen/xlsx_generator.h"
 #include "platform/report/structure.h"
 #include "platform/reportwizard/reportwizard.h"
 #include "platform/ui/codes.h"
@@ -194,6 +195,12 @@ class WizardFrame : public ReportFrame {
   void NumberWizardReport();
   void BuildWizardReport();
   void AdjustWizardLayout(std::int32_t saved_width);
+  // A query description wider than its place wraps within its width, and
+  // the header grows by the lines it takes.
+  void WrapQueryDescription();
+  // The workbook's columns: the chosen fields where the page prints them,
+  // with their headings.
+  std::vector<gen::SpreadsheetReportGenerator::DataColumn> SpreadsheetColumns() const;
   // The controls a changed width realigns, the footer's line by its number.
   std::vector<WizardAdjust> Adjustments() const;
   // The last value BuildWizardReport gives REPWIZSETPAPERSIZE.

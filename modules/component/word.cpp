@@ -144,8 +144,13 @@ struct DocxBuilder {
     if (right <= left || bottom <= top) return;  // an empty page keeps none
     margin_left = Twips(std::max<std::int64_t>(0, left), upi);
     margin_top = Twips(std::max<std::int64_t>(0, top), upi);
-    margin_right = std::max<std::int64_t>(0, page_w - Twips(right, upi));
-    margin_bottom = std::max<std::int64_t>(0, page_h - Twips(bottom, upi));
+    // A little room beyond the farthest text on the right and below the
+    // last row: a word processor that rounds a line or a tab stop the other
+    // way would otherwise wrap a right-aligned text or carry the page's last
+    // row (its footer) over to a page of its own.
+    constexpr std::int64_t kRoom = 72;  // twips
+    margin_right = std::max<std::int64_t>(0, page_w - Twips(right, upi) - kRoom);
+    margin_bottom = std::max<std::int64_t>(0, page_h - Twips(bottom, upi) - kRoom);
   }
 
   std::int64_t Twips(std::int64_t v, int upi) const { return upi ? v * 1440 / upi : v; }
@@ -210,29 +215,48 @@ struct DocxBuilder {
             picture_id, x, y, cx, cy, name, rid);
       }
       body += "</w:p>";
-      at = margin_top;
+      at = margin_top + 1;  // the anchors' paragraph is a twip high
     }
-    for (const auto& row : rows) {
-      const std::int64_t top = Twips(row.top, upi), bottom = Twips(row.bottom, upi);
-      paragraph_start(top - at, bottom - top);
-      // A tab stop where each text starts (or ends, or centres).
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const gen::GridRow& row = rows[i];
+      const std::int64_t top = Twips(row.top, upi);
+      // Exactly the row's height, and no further than where the next row
+      // starts: a word processor's own line height for the font, or a row
+      // reaching into the next, would add up row by row and move the texts
+      // off their places.
+      std::int64_t bottom = std::max(top, Twips(row.bottom, upi));
+      if (i + 1 < rows.size()) bottom = std::max(top + 1, std::min(bottom, Twips(rows[i + 1].top, upi)));
+      paragraph_start(top - at, bottom - top, "exact");
+      // A tab stop where each text starts (or ends, or centres) as printed:
+      // a figure padded with blanks stands where its digits do.
+      auto stop = [&](const gen::GridRun* r) {
+        const std::int32_t x = r->align == wmf::TextAlign::Right    ? r->x1
+                               : r->align == wmf::TextAlign::Centre ? (r->x0 + r->x1) / 2
+                                                                    : r->x0;
+        return std::max<std::int64_t>(0, Twips(x, upi) - margin_left);
+      };
       body += "<w:tabs>";
       for (const auto* r : row.runs) {
         const char* kind = r->align == wmf::TextAlign::Right    ? "right"
                            : r->align == wmf::TextAlign::Centre ? "center"
                                                                 : "left";
-        body += fmt::format(R"(<w:tab w:val="{}" w:pos="{}"/>)", kind,
-                            std::max<std::int64_t>(0, Twips(r->anchor, upi) - margin_left));
+        body += fmt::format(R"(<w:tab w:val="{}" w:pos="{}"/>)", kind, stop(r));
       }
       body += "</w:tabs><w:ind w:left=\"0\"/></w:pPr>";
+      bool line_start = true;
       for (const auto* r : row.runs) {
+        // A text at the margin starts the line itself: a tab there would
+        // go on to the next stop, taking the place of the next text.
+        const bool tabbed = !(line_start && r->align == wmf::TextAlign::Left && stop(r) == 0);
+        line_start = false;
         body += "<w:r><w:rPr>";
         if (r->bold) body += "<w:b/>";
         if (r->italic) body += "<w:i/>";
         if (r->underline) body += "<w:u w:val=\"single\"/>";
         if (r->em > 0)
           body += fmt::format(R"(<w:sz w:val="{}"/>)", std::max<long>(2, std::lround(r->em * 144.0 / upi)));
-        body += fmt::format("</w:rPr><w:tab/><w:t xml:space=\"preserve\">{}</w:t></w:r>", Escape(r->text));
+        body += fmt::format("</w:rPr>{}<w:t xml:space=\"preserve\">{}</w:t></w:r>", tabbed ? "<w:tab/>" : "",
+                            Escape(r->text));
       }
       body += "</w:p>";
       at = bottom;

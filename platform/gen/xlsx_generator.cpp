@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "platform/core/regional.h"
@@ -422,6 +423,115 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
   auto check = [&](lxw_error err) {
     if (err != LXW_NO_ERROR) throw GenError("cannot write " + target_.string() + ": " + lxw_strerror(err));
   };
+  auto included = [&](std::size_t n, int i, int total) {
+    const bool is_header = i < header, is_footer = i >= total - footer && !is_header;
+    if (is_header && (INCLUDEHEADER == kIncludeNever || (INCLUDEHEADER == kIncludeOnce && n != 0)))
+      return false;
+    if (is_footer && (INCLUDEFOOTER == kIncludeNever || (INCLUDEFOOTER == kIncludeOnce && n + 1 != count)))
+      return false;
+    return true;
+  };
+  // A row's cells: its texts by column, joined left to right.
+  struct Cell {
+    std::string text;
+    bool bold = false, literal = false;
+    std::string last;  // the text of its last run
+  };
+  const bool tabular = !DATACOLUMNS.empty();
+  const auto data_columns = static_cast<int>(DATACOLUMNS.size());
+  std::map<int, int> totals_column;  // a data column's totals column
+  std::map<int, std::string> totals_heading;
+  auto cells_of = [&](const GridRow& row, bool head) {
+    std::map<int, Cell> cells;
+    for (const GridRun* r : row.runs) {
+      int col = layout.columns.ColumnOf(*r);
+      if (tabular) {
+        col = 0;
+        while (col + 1 < data_columns && DATACOLUMNS[static_cast<std::size_t>(col) + 1].left <= r->x0) ++col;
+      }
+      Cell& cell = cells[col];
+      if (!cell.text.empty()) cell.text += ' ';
+      cell.text += r->text;
+      cell.bold = cell.bold || r->bold;
+      cell.literal = cell.literal || r->literal;
+      cell.last = r->text;
+    }
+    if (!tabular || head) return cells;
+    // A total to its column's totals column; the heading over the column
+    // heads that one too.
+    std::map<int, Cell> out;
+    for (auto& [col, cell] : cells) {
+      const auto total = totals_column.find(col);
+      if (total != totals_column.end() && cell.bold && !cell.literal && ParseReportNumber(cell.text)) {
+        out[total->second] = std::move(cell);
+        continue;
+      }
+      if (total != totals_column.end() && cell.bold &&
+          cell.text == DATACOLUMNS[static_cast<std::size_t>(col)].heading)
+        out[total->second] = Cell{totals_heading[col], true, true, {}};
+      out[col] = std::move(cell);
+    }
+    return out;
+  };
+  // The rows of a page above its column headings (its title, date and page
+  // number) keep their own cells: no column's format, no totals column.
+  auto head_rows = [&](const std::vector<GridRow>& rows) {
+    if (!tabular) return 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      for (const auto& [col, cell] : cells_of(rows[i], true))
+        if (cell.bold && col < data_columns && !DATACOLUMNS[static_cast<std::size_t>(col)].heading.empty() &&
+            cell.text == DATACOLUMNS[static_cast<std::size_t>(col)].heading)
+          return static_cast<int>(i);
+    return 0;
+  };
+  // Each column's numbers in one format: as many decimals as the most any
+  // shows, grouped when any is; found before the first row is written.
+  std::map<int, ParsedNumber> column_formats;
+  if (tabular && book_) {
+    // The label every total of a column follows in its row ("Count:"), if
+    // they share one, heads its totals column; else "<heading> total".
+    std::map<int, std::optional<std::string>> labels;
+    ForEachGridPage(pages, [&](std::size_t n, const GridPage&, const std::vector<GridRow>& rows) {
+      const int total = static_cast<int>(rows.size());
+      for (int i = head_rows(rows); i < total; ++i) {
+        if (!included(n, i, total)) continue;
+        const std::string* label = nullptr;
+        for (const auto& [col, cell] : cells_of(rows[i], false)) {
+          if (!cell.bold || cell.literal) continue;
+          if (!ParseReportNumber(cell.text)) {
+            label = cell.last.ends_with(':') ? &cell.last : nullptr;
+            continue;
+          }
+          const std::string said = label ? label->substr(0, label->size() - 1) : std::string();
+          auto [it, first] = labels.emplace(col, said);
+          if (!first && it->second != said) it->second = std::nullopt;
+          label = nullptr;
+        }
+      }
+    });
+    int next = data_columns;
+    for (const auto& [col, label] : labels) {
+      totals_column[col] = next++;
+      totals_heading[col] =
+          label && !label->empty() ? *label : DATACOLUMNS[static_cast<std::size_t>(col)].heading + " total";
+    }
+    ForEachGridPage(pages, [&](std::size_t n, const GridPage&, const std::vector<GridRow>& rows) {
+      const int total = static_cast<int>(rows.size());
+      for (int i = head_rows(rows); i < total; ++i) {
+        if (!included(n, i, total)) continue;
+        for (const auto& [col, cell] : cells_of(rows[i], false)) {
+          const auto num = cell.literal ? std::nullopt : ParseReportNumber(cell.text);
+          if (!num) continue;
+          auto [it, first] = column_formats.emplace(col, *num);
+          ParsedNumber& f = it->second;
+          if (first) continue;
+          f.decimals = std::max(f.decimals, num->decimals);
+          f.grouped = f.grouped || num->grouped;
+          if (!f.currency) f.currency = num->currency;
+        }
+      }
+    });
+  }
   if (book_) try {
       ForEachGridPage(pages, [&](std::size_t n, const GridPage& page, const std::vector<GridRow>& rows) {
         Book& book = *book_;
@@ -433,32 +543,22 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
           book.image_files.push_back(name);
           ProcessImage(name);
         }
-        const int total = static_cast<int>(rows.size());
+        const int total = static_cast<int>(rows.size()), head = head_rows(rows);
         for (int i = 0; i < total; ++i) {
-          const bool is_header = i < header, is_footer = i >= total - footer && !is_header;
-          if (is_header && (INCLUDEHEADER == kIncludeNever || (INCLUDEHEADER == kIncludeOnce && n != 0)))
-            continue;
-          if (is_footer &&
-              (INCLUDEFOOTER == kIncludeNever || (INCLUDEFOOTER == kIncludeOnce && n + 1 != count)))
-            continue;
+          if (!included(n, i, total)) continue;
           const lxw_row_t row = NextRow();
-          std::map<int, std::vector<const GridRun*>> cells;
-          for (const GridRun* r : rows[i].runs) cells[layout.columns.ColumnOf(*r)].push_back(r);
-          for (const auto& [col, runs] : cells) {
-            std::string text;
-            bool bold = false, literal = false;
-            for (const GridRun* r : runs) {
-              if (!text.empty()) text += ' ';
-              text += r->text;
-              bold = bold || r->bold;
-              literal = literal || r->literal;
-            }
+          for (const auto& [col, cell] : cells_of(rows[i], i < head)) {
+            const std::string& text = cell.text;
+            const bool bold = cell.bold, literal = cell.literal;
             const auto c = static_cast<lxw_col_t>(col);
             book.Widen(c, text, bold);
             // A text the report declares a text stays one, whatever it looks like.
             if (auto num = literal ? std::nullopt : ParseReportNumber(text)) {
               const double value = num->unit == "%" ? num->value / 100.0 : num->value;
-              check(worksheet_write_number(book.sheet, row, c, value, book.NumberFormat(*num, bold)));
+              const auto format = i < head ? column_formats.end() : column_formats.find(col);
+              check(worksheet_write_number(
+                  book.sheet, row, c, value,
+                  book.NumberFormat(format == column_formats.end() ? *num : format->second, bold)));
             } else if (auto date = literal ? std::nullopt : ParseReportDate(text)) {
               lxw_datetime when{date->year, date->month, date->day, 0, 0, 0};
               check(worksheet_write_datetime(book.sheet, row, c, &when, book.DateFormat(date->format, bold)));

@@ -65,6 +65,19 @@ class SpreadsheetReportGenerator : public ReportGenerator {
   std::uint8_t INCLUDEFOOTER = kIncludeNever;
   // The file last named for output (with its extension).
   std::string EXCELFILENAME;
+  // A report laid out in columns of its own (a wizard report's chosen
+  // fields) names them here, left to right: where each begins on the page
+  // (page units) and its heading. Every text then goes to the column it
+  // starts in (the first, left of them all), so no column stands between
+  // two of them; a column shows its numbers in one format; and a bold
+  // number (a group's or the report's total) goes to its column's own
+  // totals column after them, headed "<heading> total", so that summing a
+  // column counts each value once. None: the columns are found on the pages.
+  struct DataColumn {
+    std::int32_t left = 0;
+    std::string heading;  // Windows-1252
+  };
+  std::vector<DataColumn> DATACOLUMNS;
 
   std::string DisplayName() const override { return "Excel"; }
   std::string DisplayIcon() const override { return "excel.ico"; }

@@ -195,13 +195,15 @@ std::optional<std::string> Condition(const FieldRow& row, const std::string& op,
     // keyboard letter: the records hold "Print", never "&Print".
     std::optional<std::string> choice;
     const std::string typed = WithoutAmpersand(value);
+    std::string choices;  // as the list shows them, for a refusal
     for (auto c : Split(row.QWFLDOPTIONS.clipped(), '|')) {
       const std::string shown_choice(Trim(WithoutAmpersand(c)));
-      if (!shown_choice.empty() && (EqualsNoCase(shown_choice, value) || EqualsNoCase(shown_choice, typed)))
-        choice = shown_choice;
+      if (shown_choice.empty()) continue;
+      if (EqualsNoCase(shown_choice, value) || EqualsNoCase(shown_choice, typed)) choice = shown_choice;
+      choices += (choices.empty() ? "" : ", ") + shown_choice;
     }
     if (!choice) {
-      error = label + " takes one of " + std::string(row.QWFLDOPTIONS.clipped());
+      error = label + " takes one of " + choices;
       return std::nullopt;
     }
     shown = *choice;

@@ -137,9 +137,28 @@ TEST_F(WizardThroughHost, SpreadsheetHasAColumnPerFieldAndTheTotalAsANumber) {
   // The heading "Total" and the job's 1,250.00 share a column; the value is a number.
   std::smatch heading;
   ASSERT_TRUE(std::regex_search(sheet, heading, std::regex("<c r=\"([A-Z]+)[0-9]+\"[^>]*><is><t>Total</t>")));
-  EXPECT_TRUE(
-      std::regex_search(sheet, std::regex("<c r=\"" + heading[1].str() + "[0-9]+\"[^>]*><v>1250</v>")))
+  std::smatch job, small;
+  ASSERT_TRUE(std::regex_search(
+      sheet, job, std::regex("<c r=\"" + heading[1].str() + "([0-9]+)\"( s=\"[0-9]+\")?><v>1250</v>")))
       << sheet;
+  // One format for the column's 1,250.00 and 310.50.
+  ASSERT_TRUE(std::regex_search(
+      sheet, small, std::regex("<c r=\"" + heading[1].str() + "[0-9]+\"( s=\"[0-9]+\")?><v>310.5</v>")))
+      << sheet;
+  EXPECT_EQ(job[2].str(), small[1].str()) << sheet;
+  // The job's row holds its five fields side by side from the first column:
+  // no column stands empty between them.
+  std::string cells;
+  const std::regex cell("<c r=\"([A-Z]+)" + job[1].str() + "\"");
+  for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), cell); it != std::sregex_iterator(); ++it)
+    cells += (*it)[1].str();
+  EXPECT_EQ(cells, "ABCDE") << sheet;
+  EXPECT_EQ(heading[1].str(), "E");
+  // The grand total (and each status's) stands in a totals column of its
+  // own: summing the Total column counts each job once.
+  EXPECT_TRUE(std::regex_search(sheet, std::regex("<c r=\"G[0-9]+\"[^>]*><v>4755.74</v>"))) << sheet;
+  EXPECT_TRUE(std::regex_search(sheet, std::regex("<c r=\"G[0-9]+\"[^>]*><is><t>Total total</t>"))) << sheet;
+  EXPECT_FALSE(std::regex_search(sheet, std::regex("<c r=\"E[0-9]+\"[^>]*><v>4755.74</v>"))) << sheet;
 }
 
 // A choice planted in the wizard's settings to name a secret is never

@@ -14,9 +14,16 @@
 #include <tuple>
 
 #include "library/framework/output_targets.h"
+#include "library/wizards/PrintCostingWizard_report.h"
+#include "library/wizards/PrintEntryWizard_report.h"
+#include "library/wizards/PrintItemWizard_report.h"
 #include "library/wizards/PrintOrderWizard_report.h"
 #include "library/wizards/PrintOrderitemWizard_report.h"
 #include "library/wizards/PrintOrderpointWizard_report.h"
+#include "library/wizards/PrintQuoteWizard_report.h"
+#include "library/wizards/PrintStockActivityWizard_report.h"
+#include "library/wizards/PrintStockWizard_report.h"
+#include "library/wizards/PrintWorkingWizard_report.h"
 #include "library/wizards/job_wizards.h"
 #include "modules/dictionary/registry.h"
 #include "platform/core/datetime.h"
@@ -101,6 +108,7 @@ class ProbeWizard : public WizardFrame {
   // (header, structure's detail, footer) and the paper.
   report::Report before_layout;
   std::int32_t body_w = 0;  // the body's width after the layout
+  std::int32_t body_y = 0;  // the body's top after the layout
   int printer_paper = 0;    // the printer's paper while the report was built
   // A structure drawn in landscape at this x (0: as the resource has it).
   std::int32_t landscape_x = 0;
@@ -123,6 +131,7 @@ class ProbeWizard : public WizardFrame {
     printer_paper = report::Printer::Default().paper;
     WizardFrame::BuildReport();
     body_w = Structure()->w;
+    body_y = Structure()->y;
     for (const auto& c : Structure()->controls) {
       if (c.type == report::ControlType::Footer) {
         footers.push_back(c.no);
@@ -424,6 +433,63 @@ TEST_F(WizardSpecTest, LetterInTheWizardsOwnMeasures) {
       EXPECT_EQ(b->w, band.w) << no;
     }
   }
+}
+
+// The paper step is told the printer's measurement units by the estimate,
+// job-item, invoice-item and stock reports, the paper kind by the others.
+TEST(WizardPaperStep, UnitsOrPaperKindByWizard) {
+  using V = WizardSpec::PaperValue;
+  const std::pair<WizardSpec (*)(), V> cases[] = {
+      {&print_quote_wizard::QuoteWizardSpec, V::Units},
+      {&print_orderitem_wizard::OrderitemWizardSpec, V::Units},
+      {&print_item_wizard::ItemWizardSpec, V::Units},
+      {&print_stock_wizard::StockWizardSpec, V::Units},
+      {&print_order_wizard::OrderWizardSpec, V::Kind},
+      {&print_costing_wizard::CostingWizardSpec, V::Kind},
+      {&print_entry_wizard::EntryWizardSpec, V::Kind},
+      {&print_working_wizard::WorkingWizardSpec, V::Kind},
+      {&print_stock_activity_wizard::StockActivityWizardSpec, V::Kind},
+  };
+  for (const auto& [spec, value] : cases) {
+    const WizardSpec w = spec();
+    EXPECT_EQ(w.paper_value, value) << w.frame.procedure;
+  }
+}
+
+// A query description wider than its place wraps within its width: its
+// place grows down by the lines it takes, and the header's rule, the column
+// headings and the body move down by as much; one that fits stays one line.
+TEST_F(WizardSpecTest, ALongQueryDescriptionWrapsWithinItsPlace) {
+  auto run = [&](const std::string& query) {
+    ui::Script s = Choose(kNumberAndTown, query);
+    s.Choose("RPM_REPORTPREVIEW", "close");
+    return RunProbe(JobsAndClients(), std::move(s));
+  };
+  auto fits = run(kLiveJobs);
+  auto wraps = run(std::string(kLiveJobs) +
+                   " and ORD:Title <> 'Nowhere' and ORD:Title <> 'Elsewhere' and ORD:Title <> 'Anywhere'");
+  ASSERT_TRUE(fits->header.count(5) && wraps->header.count(5));
+  const report::Control& one = fits->header.at(5);
+  const report::Control& more = wraps->header.at(5);
+  EXPECT_EQ(one.type, report::ControlType::String);
+  EXPECT_EQ(one.h, 177);
+  EXPECT_EQ(more.type, report::ControlType::Text);
+  EXPECT_EQ(more.x, one.x);
+  EXPECT_EQ(more.y, one.y);
+  EXPECT_EQ(more.w, one.w);
+  const std::int32_t grown = more.h - one.h;
+  EXPECT_GT(grown, 0);
+  EXPECT_EQ(wraps->body_y - fits->body_y, grown);
+  // Every control beside the description keeps its row; every one below it
+  // moves down by the growth.
+  ASSERT_EQ(wraps->header.size(), fits->header.size());
+  for (const auto& [no, c] : fits->header) {
+    if (no == 5) continue;
+    ASSERT_TRUE(wraps->header.count(no)) << no;
+    EXPECT_EQ(wraps->header.at(no).y - c.y, c.y >= one.y + one.h ? grown : 0) << no;
+  }
+  // The conditions it adds leave out no job.
+  EXPECT_EQ(wraps->printed, fits->printed);
 }
 
 // What each of the three job wizards says of its own: the company filter is

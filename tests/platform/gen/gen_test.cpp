@@ -405,6 +405,107 @@ TEST_F(GeneratorTest, SpreadsheetHeaderWithThePageNumberGoesInOnce) {
   for (const char* row : {"<t>Q1</t>", "<t>Q2</t>", "<t>Q3</t>"}) EXPECT_EQ(count(row), 1u) << row << sheet;
 }
 
+// A wizard report's page: a title, the date and the page number between and
+// over the columns, the
+// headings Job and Status (left), Qty (right-aligned, ending at 5200) and
+// Total (ending at 7000), its jobs, a group's bold count under Qty after its
+// label, and its bold total under Total on the next row.
+RecordedPages WizardPages() {
+  RecordedPages rec;
+  rec.BeginPage({11906, 16838, 1440});
+  auto put = [&](int x, int y, const std::string& text, bool bold, wmf::TextAlign align) {
+    rec.Text(x, y, text, testing::Arial(180, bold ? 700 : 400), 0, align, nullptr);
+  };
+  const auto left = wmf::TextAlign::Left, right = wmf::TextAlign::Right;
+  put(720, 600, "Jobs by status", true, left);
+  put(3300, 600, "Date:", false, left);
+  put(3900, 600, "16/12/2026", false, left);
+  put(4600, 600, "Page:", false, left);
+  put(7000, 600, "1", false, right);
+  put(720, 1000, "Job", true, left);
+  put(2400, 1000, "Status", true, left);
+  put(5200, 1000, "Qty", true, right);
+  put(7000, 1000, "Total", true, right);
+  const char* rows[][4] = {{"6101", "Active", "500", "1,250.00"}, {"6102", "Active", "250", "310.50"}};
+  int y = 1300;
+  for (const auto& r : rows) {
+    put(720, y, r[0], false, left);
+    put(2400, y, r[1], false, left);
+    put(5200, y, r[2], false, right);
+    put(7000, y, r[3], false, right);
+    y += 250;
+  }
+  put(720, y, "Status: Active", true, left);
+  put(3300, y, "Count:", true, left);
+  put(5200, y, "2", true, right);
+  put(7000, y + 250, "1,560.50", true, right);
+  rec.EndPage();
+  return rec;
+}
+
+// Told its columns, the workbook has those alone, next to each other: a
+// text goes to the column it starts in; a column's numbers share one format;
+// a bold total goes to its column's own totals column after them, headed by
+// the label the totals follow ("Count") or "<heading> total", so that a
+// column's sum counts each job once. Not told, the columns are the page's.
+TEST_F(GeneratorTest, SpreadsheetOfNamedColumnsKeepsTotalsApart) {
+  const auto pages = WizardPages();
+  SpreadsheetReportGenerator xlsx;
+  xlsx.DATACOLUMNS = {{720, "Job"}, {2400, "Status"}, {4500, "Qty"}, {5500, "Total"}};
+  ASSERT_TRUE(xlsx.SetFileName((dir_ / "wizard.xlsx").string()));
+  const auto file = xlsx.Output(pages).at(0);
+  const auto sheet = SheetXml(file);
+  std::map<std::string, std::pair<std::string, std::string>> cells;  // ref -> style, value or text
+  const std::regex cell(
+      R"re(<c r="([A-Z]+[0-9]+)"(?: s="(\d+)")?[^>]*>(?:<v>([^<]*)</v>|<is><t>([^<]*)</t>))re");
+  for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), cell); it != std::sregex_iterator(); ++it)
+    cells[(*it)[1]] = {(*it)[2], (*it)[3].matched ? (*it)[3].str() : (*it)[4].str()};
+  const std::pair<const char*, const char*> expected[] = {
+      {"A1", "Jobs by status"},
+      {"B1", "Date: 16/12/2026"},
+      {"C1", "Page:"},
+      {"D1", "1"},
+      {"A2", "Job"},
+      {"B2", "Status"},
+      {"C2", "Qty"},
+      {"D2", "Total"},
+      {"E2", "Count"},
+      {"F2", "Total total"},
+      {"A3", "6101"},
+      {"B3", "Active"},
+      {"C3", "500"},
+      {"D3", "1250"},
+      {"A4", "6102"},
+      {"B4", "Active"},
+      {"C4", "250"},
+      {"D4", "310.5"},
+      {"A5", "Status: Active"},
+      {"B5", "Count:"},
+      {"E5", "2"},
+      {"F6", "1560.5"},
+  };
+  for (const auto& [ref, value] : expected) EXPECT_EQ(cells[ref].second, value) << ref << "\n" << sheet;
+  EXPECT_EQ(cells.size(), std::size(expected)) << sheet;
+  // 1,250.00 and 310.50 in one format, with its grouping.
+  EXPECT_EQ(cells["D3"].first, cells["D4"].first);
+  // The page number above the headings keeps its own.
+  EXPECT_NE(cells["D1"].first, cells["D3"].first);
+  const auto styles = RunTool({"unzip", "-p", file.string(), "xl/styles.xml"}).out;
+  EXPECT_NE(styles.find("formatCode=\"#,##0.00\""), std::string::npos) << styles;
+  EXPECT_EQ(styles.find("formatCode=\"0.00\""), std::string::npos) << styles;
+
+  // Not told: the page's own columns, the total under its heading.
+  SpreadsheetReportGenerator found;
+  ASSERT_TRUE(found.SetFileName((dir_ / "found.xlsx").string()));
+  const auto page = SheetXml(found.Output(pages).at(0));
+  std::smatch heading, total;
+  ASSERT_TRUE(std::regex_search(page, heading, std::regex(R"re(<c r="([A-Z]+)2"[^>]*><is><t>Total</t>)re")))
+      << page;
+  ASSERT_TRUE(std::regex_search(page, total, std::regex(R"re(<c r="([A-Z]+)6"[^>]*><v>1560.5</v>)re")))
+      << page;
+  EXPECT_EQ(total[1].str(), heading[1].str()) << page;
+}
+
 // The labour design as the engine draws it: figures padded to their
 // picture's width and right-aligned in boxes 50 thousandths apart, a record
 // text holding control characters, and a footer whose "Page" text stands

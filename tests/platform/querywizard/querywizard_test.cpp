@@ -206,8 +206,17 @@ TEST(ChoiceTest, ChoicesAreMatchedAndFiledWithoutTheirMarks) {
     EXPECT_EQ(built->expression, c.expression) << c.conditions;
     EXPECT_EQ(built->description, c.description) << c.conditions;
   }
-  std::string why;
-  EXPECT_FALSE(BuildQuery(queue, "CST:Category = Pr", &why));
+  // A refusal names the choices as the list shows them, without their marks.
+  const std::pair<const char*, const char*> refused[] = {
+      {"CST:Category = Pr", "CST:Category takes one of Studio, Repro, Print, Finishing"},
+      {"MTL:Method = Fi", "MTL:Method takes one of Fixed, Variable"},
+      {"ORD:Office = RD", "ORD:Office takes one of R&D, Sales"},
+  };
+  for (const auto& [conditions, refusal] : refused) {
+    std::string why;
+    EXPECT_FALSE(BuildQuery(queue, conditions, &why)) << conditions;
+    EXPECT_EQ(why, refusal) << conditions;
+  }
 }
 
 TEST_F(WizardTest, AnythingElseIsRefused) {
