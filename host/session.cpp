@@ -1126,6 +1126,11 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
     // one that answers nothing is shown by what appeared in the documents folders.
     previewer::SetPreviewActions({"close"});
     const FolderSnapshot before(documents, true);
+    // A merge writes its table into the data folder for the word processor.
+    std::vector<fs::path> data_folder;
+    if (const auto f = dict::FindFieldRef("INI:DataFolder"); f.valid())
+      data_folder.emplace_back(std::string(Clip(f.Get().ToString())));
+    const FolderSnapshot tables_before(data_folder, false);
     int rc = kCompleted;
     // The paths a document answers are the report's text; the system names them in UTF-8.
     const std::string result = os::SystemPath(call(rc));
@@ -1142,6 +1147,9 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
     // where they were written.
     for (const auto& p : before.Changed())
       if (std::find(shown.begin(), shown.end(), p) == shown.end()) shown.push_back(p);
+    for (const auto& p : tables_before.Changed())
+      if (Lower(p.extension().string()) == ".dbf" && std::find(shown.begin(), shown.end(), p) == shown.end())
+        shown.push_back(p);
     if (shown.empty()) {
       show("file", "(no file written)", rc == kCompleted ? kCancelled : rc);
       count(kCancelled);

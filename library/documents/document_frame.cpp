@@ -572,6 +572,10 @@ void DocumentFrame::TakeNoRecords() {
                               : "none of the " + std::to_string(tags_.Tagged()) + " records tagged in set " +
                                     std::to_string(doc_.tag_set) + " is one it prints";
   ui::Session::Current().Reason(Spec().procedure + ": " + why);
+  if (doc_.no_records_by_class_library) {
+    Window().classlib::ReportManager::TakeNoRecords();
+    return;
+  }
   // AskPreview still runs and finds no pages.
   Window().Response = classlib::response::Completed;
 }
@@ -644,7 +648,7 @@ void DocumentFrame::CloseEventOwn() {
     dict::SUser_.User = dict::GLO::NONTHREADED.LoginUser.view();
     dict::Access::SSEC::USER.TryFetch(dict::SUser__UserKey);
   }
-  dict::GLO::ATTACHMENTQ.Free();
+  if (doc_.frees_attachments_on_close) dict::GLO::ATTACHMENTQ.Free();
 }
 
 }  // namespace tv::lib

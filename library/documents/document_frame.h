@@ -193,6 +193,13 @@ struct DocumentSpec {
   // formatted quantities), not as stored: its caller reads them after the
   // call.
   std::vector<std::string_view> printed_buffers;
+  // Whether a run that finds no document leaves the answer to the class
+  // library (the run ends cancelled; the reason is still said) rather than
+  // answering completed for the end of the run to find no pages.
+  bool no_records_by_class_library = false;
+  // Whether closing the window empties the attachment queue; else the queue
+  // stays as the run left it.
+  bool frees_attachments_on_close = true;
 
   // The usual twins: the PDF twin writes the one document its request names
   // (FILENAME, when given) and hides its progress window; the printed twin

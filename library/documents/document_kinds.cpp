@@ -156,6 +156,7 @@ constexpr DocumentKind Invoices() {
   k.payment = Payment::Invoice;
   k.email_template = "InvoiceTemplate";
   k.alternative_template = "AltInvoiceTemplate";
+  k.set_template_by_request = true;
   return k;
 }
 

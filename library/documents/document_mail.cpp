@@ -545,7 +545,9 @@ void PrepareEmail(DocumentMail& doc) {
   // missing leaves the request's.
   const bool for_client = !kind.client_subtype.empty() && by_label::Text(kind.client_subtype) == "CLI";
   send.TEMPLATE = "";
-  if (LayoutLoaded() && doc.method == "EMAIL") {
+  const bool set_template =
+      kind.set_template_by_request ? Upper(req.OUTPUTTO.clipped()) == "EMAIL" : doc.method == "EMAIL";
+  if (LayoutLoaded() && set_template) {
     std::string stored;
     if (doc.supplier_request)
       stored = LayoutText(kind.request_template);

@@ -79,6 +79,9 @@ struct DocumentKind {
   // Taken instead of email_template when the document asks for it
   // (DocumentMail::use_alternative); "" for none.
   std::string_view alternative_template{};
+  // The layout set's template only when the request itself says "EMAIL":
+  // under "ASPARENT" even an e-mailed document takes the request's.
+  bool set_template_by_request = false;
   std::string_view request_template{};  // supplier requests
   std::string_view service_template{};  // jobs of type "SERVICE"
   // A document raised for a client (this label reads "CLI") takes

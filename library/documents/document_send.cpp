@@ -138,8 +138,8 @@ void DocumentSending::Send(std::vector<DocumentRow>& rows, const DocumentMail& m
       for (const auto& [name, path] : row.extra_attachments) queue(name, path);
     };
     if (doc_.extras_before_pdf) queue_extras();
-    if (!doc_.pdf_mailed_on_request || row.method == "FAX" || request_.INCLUDEDOC == 1)
-      queue(row.file_name, row.path);
+    const bool pdf_queued = !doc_.pdf_mailed_on_request || row.method == "FAX" || request_.INCLUDEDOC == 1;
+    if (pdf_queued) queue(row.file_name, row.path);
     if (!doc_.extras_before_pdf) queue_extras();
     if (!steps.fetch(row.record_id)) continue;
     mail_.request = request_;
@@ -156,6 +156,16 @@ void DocumentSending::Send(std::vector<DocumentRow>& rows, const DocumentMail& m
     // A message without the document's PDF (an acknowledgement mailed on
     // request) is still titled by the document, never by another attachment.
     if (Clip(row.send->SUBJECT.view()).empty()) row.send->SUBJECT = dict::GETFILEPART(row.file_name, 4);
+    // Without a template or a text of its own the message is still one a
+    // reader accepts: the document's kind and number as its subject, and a
+    // line saying what it carries.
+    if (Clip(row.send->TEMPLATE.view()).empty() && Clip(row.send->MESSAGETEXT.view()).empty() &&
+        !doc_.pdf_subject.empty()) {
+      const std::string named =
+          std::string(doc_.pdf_subject) + " " + std::string(Clip(row.send->SUBJECT.view()));
+      row.send->SUBJECT = named;
+      row.send->MESSAGETEXT = named + (pdf_queued ? " is attached." : ".") + "\r\n";
+    }
     if (doc_.mail_per_run) {
       run_mail = &row;
       in_run_mail.push_back(&row);

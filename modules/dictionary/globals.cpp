@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "platform/classlib/error_class.h"
+
 namespace tv::dictionary {
 
 namespace GLO {
@@ -27,6 +29,11 @@ thread_local std::int32_t GlobalResponse = 0;
 thread_local std::int32_t VCRREQUEST = 0;
 
 namespace {
+
+// The error managers read the unattended switch: an unattended run meets no
+// error's message box.
+[[maybe_unused]] const bool kUnattendedTest =
+    (classlib::ErrorClass::SetUnattendedTest([] { return GLO::NONTHREADED.Unattended == 1; }), true);
 
 template <typename T>
 FieldRef Ref(T& v, Kind kind) {

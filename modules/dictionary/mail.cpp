@@ -307,6 +307,39 @@ std::string AsciiFallback(std::string_view utf8) {
   return out;
 }
 
+// The plain ASCII form of a name as its header line(s): folded before a
+// blank of the name where the line would pass `width` (unfolding gives the
+// name back whole); a part with no blank to fold at is cut, its extension
+// kept, so that no line passes the width.
+std::string FoldedFallback(std::string name, std::size_t width) {
+  const std::string head = " filename=\"";
+  std::string out, line = head;
+  std::size_t from = 0;
+  while (from <= name.size()) {
+    std::size_t blank = name.find(' ', from + 1);
+    if (blank == std::string::npos) blank = name.size();
+    std::string word = name.substr(from, blank - from);
+    const bool last = blank == name.size();
+    const std::size_t tail = last ? 1 : 0;  // the closing quote
+    if (line.size() + word.size() + tail > width && line.size() > head.size()) {
+      out += line + "\r\n";
+      line.clear();
+    }
+    if (line.size() + word.size() + tail > width) {
+      // Too long for a line of its own: cut before the extension.
+      const std::size_t room = width - line.size() - tail;
+      const std::size_t dot = word.rfind('.');
+      const std::string ext =
+          dot != std::string::npos && dot > 0 && word.size() - dot <= 8 ? word.substr(dot) : std::string();
+      word = word.substr(0, room > ext.size() ? room - ext.size() : 0) + ext;
+    }
+    line += word;
+    from = blank;
+    if (last) break;
+  }
+  return out + line + "\"\r\n";
+}
+
 // The Content-Disposition of an attachment. A name outside ASCII goes in the
 // extended form (RFC 2231), with a plain ASCII form after it for readers that
 // know no other, each parameter on a line of its own, and the extended value
@@ -327,7 +360,7 @@ std::string DispositionHeader(std::string_view utf8) {
   // The extended form first: a reader that takes the first name it finds
   // then takes the whole one.
   std::string out = "Content-Disposition: attachment;\r\n";
-  const std::string fallback = " filename=\"" + AsciiFallback(utf8) + "\"\r\n";
+  const std::string fallback = FoldedFallback(AsciiFallback(utf8), kLine);
   std::string whole = " filename*=UTF-8''";
   for (const auto& u : units) whole += u;
   if (whole.size() + 1 <= kLine) return out + whole + ";\r\n" + fallback;
@@ -380,6 +413,40 @@ std::string CrLf(std::string_view text) {
       out += "\r\n";
     } else {
       out += text[i];
+    }
+  }
+  return out;
+}
+
+// A text in CR LF lines as quoted-printable (RFC 2045): bytes outside
+// printable ASCII, "=" and a blank ending a line as =XX, each line broken
+// softly ("=" CR LF) so that none is longer than 76.
+std::string QuotedPrintable(std::string_view crlf) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  std::size_t run = 0;
+  const auto put = [&](std::string_view unit) {
+    if (run + unit.size() > 75) {
+      out += "=\r\n";
+      run = 0;
+    }
+    out += unit;
+    run += unit.size();
+  };
+  for (std::size_t i = 0; i < crlf.size(); ++i) {
+    const auto c = static_cast<unsigned char>(crlf[i]);
+    if (c == '\r' && i + 1 < crlf.size() && crlf[i + 1] == '\n') {
+      out += "\r\n";
+      run = 0;
+      ++i;
+      continue;
+    }
+    const bool line_end = i + 1 == crlf.size() || crlf[i + 1] == '\r';
+    if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !line_end)) {
+      put(std::string_view(&crlf[i], 1));
+    } else {
+      const char unit[] = {'=', kHex[c >> 4], kHex[c & 15]};
+      put(std::string_view(unit, 3));
     }
   }
   return out;
@@ -476,8 +543,10 @@ std::optional<Composed> Compose(const Message& m, std::string& error) {
   if (LongLines(body)) {
     rest += "Content-Transfer-Encoding: base64\r\n\r\n" + Base64(body, true);
   } else {
-    rest += std::string("Content-Transfer-Encoding: ") + (IsAsciiText(body) ? "7bit" : "8bit") + "\r\n\r\n" +
-            body;
+    // A text outside ASCII goes quoted-printable, as mail readers expect.
+    const bool ascii = IsAsciiText(body);
+    rest += std::string("Content-Transfer-Encoding: ") + (ascii ? "7bit" : "quoted-printable") + "\r\n\r\n" +
+            (ascii ? body : QuotedPrintable(body));
     if (!body.empty() && body.back() != '\n') rest += "\r\n";
   }
   for (const auto& a : m.attachments) {

@@ -1,9 +1,22 @@
 #include "platform/classlib/error_class.h"
 
+#include <atomic>
+
 #include "platform/ui/codes.h"
 #include "platform/ui/session.h"
 
 namespace tv {
+
+namespace {
+std::atomic<bool (*)()> g_unattended{nullptr};
+
+bool Unattended() {
+  bool (*test)() = g_unattended.load(std::memory_order_acquire);
+  return test != nullptr && test();
+}
+}  // namespace
+
+void ErrorClass::SetUnattendedTest(bool (*test)()) { g_unattended.store(test, std::memory_order_release); }
 
 void ErrorClass::SetProcedureName(std::string_view name) {
   std::lock_guard lock(mu_);
@@ -65,6 +78,12 @@ int ErrorClass::Raise(ErrorRecord r) {
   std::string text = r.message;
   if (!r.file.empty()) text += "|File: " + r.file + "|Error: " + std::to_string(r.code);
   const std::string caption = r.procedure.empty() ? std::string("Error") : r.procedure;
+  if (Unattended()) {
+    // No one is there to answer: the default button's answer, and the
+    // transcript keeps what the box would have said.
+    ui::Session::Current().Note("not shown, unattended: " + caption + ": " + text);
+    return r.level == level::User ? level::User : r.level;
+  }
   switch (r.level) {
     case level::User: {
       // The user may choose to go on past a user-level error.

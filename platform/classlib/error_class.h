@@ -76,6 +76,12 @@ class ErrorClass {
   virtual int Message(std::string_view text);
 
   void SetSink(ErrorSink* sink) { sink_ = sink; }
+  // The process's unattended switch, for every error manager: while the test
+  // answers true no error opens a message box (no window waits for a user);
+  // each is recorded, handed to the sink and noted in the transcript, and
+  // answers as its box's default button would. Installed once by the owner
+  // of the switch; null: always attended.
+  static void SetUnattendedTest(bool (*test)());
   // Errors are not shown in message boxes (recorded and sent to the sink only).
   void SetSilent(bool silent) { silent_ = silent; }
   const std::vector<ErrorRecord>& History() const { return history_; }

@@ -282,9 +282,14 @@ std::vector<std::filesystem::path> HTMLReportGenerator::Write(const PageSource& 
       auto pixels = [&](std::int32_t units) {
         return std::to_string(std::max<long>(1, std::lround(std::abs(units) * 96.0 / upi)));
       };
+      const std::string width = pixels(im.dest.right - im.dest.left);
+      const std::string height = pixels(im.dest.bottom - im.dest.top);
+      // A picture of fewer pixels than its place is drawn with square
+      // pixels, as the page shows it, never blurred into a gradient.
+      const bool enlarged = rgb->width < std::stoi(width) || rgb->height < std::stoi(height);
       html += "<tr><td colspan=\"" + std::to_string(columns) + "\"><img src=\"" + (in_sub ? "../" : "") +
-              UrlPath(rel) + "\" width=\"" + pixels(im.dest.right - im.dest.left) + "\" height=\"" +
-              pixels(im.dest.bottom - im.dest.top) + "\" alt=\"\"></td></tr>\n";
+              UrlPath(rel) + "\" width=\"" + width + "\" height=\"" + height + "\"" +
+              (enlarged ? " style=\"image-rendering: pixelated\"" : "") + " alt=\"\"></td></tr>\n";
     };
     html += "<table>\n";
     for (const auto& row : rows) {

@@ -23,6 +23,14 @@
 namespace tv::office {
 namespace {
 
+// A value as a letter shows it: a table's right-justified number or padded
+// text without the blanks around it.
+std::string Blankless(std::string_view v) {
+  const auto from = v.find_first_not_of(' ');
+  if (from == std::string_view::npos) return {};
+  return std::string(v.substr(from, v.find_last_not_of(' ') - from + 1));
+}
+
 constexpr std::string_view kBody = "word/document.xml";
 
 std::string Lower(std::string_view s) {
@@ -389,7 +397,7 @@ void MSWORDCLASS::Merge(long first, long last) {
   for (std::size_t r = 0; r < rows.size(); ++r) {
     std::map<std::string, std::string, std::less<>> values;
     for (const auto& [placeholder, col] : columns)
-      values[Utf8FromCp1252(placeholder)] = Utf8FromCp1252(rows[r]->values[col]);
+      values[Utf8FromCp1252(placeholder)] = Utf8FromCp1252(Blankless(rows[r]->values[col]));
     merged += ReplacePlaceholders(inner, values);
     if (r + 1 < rows.size()) merged += breaker;
   }

@@ -82,6 +82,57 @@ TEST_F(DemoDocuments, EachReadsAsItsRecordsSay) {
   }
 }
 
+// Each document the demo mails reads as a message a customer or supplier
+// accepts: a subject that says what it is besides the number, and a text.
+// A change order takes its client's layout set's template; a purchase
+// order whose supplier has no template names itself in a line of its own.
+TEST_F(DemoDocuments, EachMailedDocumentHasASubjectAndAText) {
+  const fs::path script = WriteScript("choose EMAILDIALOG send\n");
+  const struct {
+    const char* procedure;
+    std::vector<std::string> extra, after;
+    const char* subject;
+    const char* text;
+  } cases[] = {
+      {"PDFInvoices",
+       {"--current", "HEADER=101"},
+       {"0"},
+       "Invoice 1234",
+       "please find your invoice attached"},
+      {"PDFChangeOrders", {"--current", "HEADER=401"}, {}, "Change order 5001", "the change to your order"},
+      {"PDFChangeOrders", {"--current", "HEADER=402"}, {}, "Change order 5002", "the change to your order"},
+      {"PDFPOrders",
+       {"--current", "HEADER=201"},
+       {},
+       "Purchase order 3001",
+       "Purchase order 3001 is attached."},
+      {"PDFPOrders",
+       {"--current", "HEADER=203"},
+       {},
+       "Purchase order 3003",
+       "Purchase order 3003 is attached."},
+      {"PDFAcknowledgements",
+       {"--current", "ORDERS=5011"},
+       {},
+       "Order acknowledgement 5011",
+       "Riverside Press thanks you for your order."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subject);
+    fs::remove_all(data() / "outbox");
+    std::vector<std::string> extra{"--script", script.string()};
+    extra.insert(extra.end(), c.extra.begin(), c.extra.end());
+    const auto r = RunRequest(c.procedure, "OUTPUTTO=EMAIL;OVERWRITE=1", extra, c.after);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto mails = Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_TRUE(Has(mails[0], std::string("\r\nSubject: ") + c.subject + "\r\n") ||
+                Has(mails[0], std::string("\nSubject: ") + c.subject + "\n"))
+        << mails[0].substr(0, 400);
+    EXPECT_TRUE(Has(mails[0], c.text)) << mails[0].substr(0, 800);
+  }
+}
+
 // A pdftotext page of `pdf` (1-based).
 std::string PdfPage(const fs::path& pdf, int page) {
   return tv::testing::RunTool({"pdftotext", "-layout", "-f", std::to_string(page), "-l", std::to_string(page),

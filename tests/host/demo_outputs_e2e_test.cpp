@@ -34,8 +34,10 @@ class DemoOutputs : public tv::testing::DemoSuiteTest {
     DemoSuiteTest::SetUpTestSuite();
     const auto r = RunHost({"--data", Data().string(), "demo"});
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    listed_ = r.out;
   }
   static fs::path Reports() { return Data() / "reports"; }
+  static inline std::string listed_;  // what the demo said it wrote
 };
 
 // A sheet's cells by row and column number (1-based): the text of a text
@@ -392,6 +394,21 @@ TEST_F(DemoOutputs, TheJobTicketsTextShowsTheBarcodesCharacters) {
   const std::string text = tv::testing::Slurp(Reports() / "job_tickets.txt");
   EXPECT_TRUE(Has(text, "*5001*")) << text;
   EXPECT_FALSE(Has(text, "\u2588")) << text;
+}
+
+// The merged quote letter reads as a letter: each value without the blanks
+// its table column pads it with, the salutation its estimates carry; and
+// the demo lists the merge table among the files it wrote.
+TEST_F(DemoOutputs, TheMergedQuoteLetterReadsAsALetter) {
+  const std::string body = Capture(
+      {"unzip", "-p", (Data() / "documents" / "Quote letter merged.docx").string(), "word/document.xml"});
+  std::string text = std::regex_replace(body, std::regex("</w:p>"), "\n");
+  text = std::regex_replace(text, std::regex("<[^>]*>"), "");
+  for (const char* line :
+       {"\nDear Sam,\n", "\nOur quotation 1001: A5 leaflets", "\nOur quotation 1002: A4 brochure"})
+    EXPECT_TRUE(Has(text, line)) << line << "\n" << text;
+  EXPECT_FALSE(std::regex_search(text, std::regex("  |\n,\n"))) << text;
+  EXPECT_TRUE(std::regex_search(listed_, std::regex("OutputQuotes +file +\\S*Merge11\\.dbf\n"))) << listed_;
 }
 
 }  // namespace

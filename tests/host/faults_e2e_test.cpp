@@ -139,6 +139,50 @@ TEST_F(Faults, ARefusedWebTaskIsTheDocumentsOneLine) {
                 (data() / "documents" / "invoices" / "1235.pdf").string() + "\n");
 }
 
+// An unattended run of any family meets no message box: a document without
+// its design, a listing and a wizard whose table is missing each fail with
+// their one line, and the transcript notes what the box would have said.
+TEST_F(Faults, AnUnattendedRunThatFailsShowsNoBox) {
+  const struct {
+    const char* name;
+    const char* sql;
+    const char* undo;
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {"a document",
+       "UPDATE R_TYPES SET TypeName='X' WHERE TypeNumber=9",
+       "UPDATE R_TYPES SET TypeName='Invoices' WHERE TypeNumber=9",
+       {"--current", "HEADER=101", "--request", "OUTPUTTO=PDF", "run", "PDFInvoices", "@request", "0"},
+       "tolvan: PDFInvoices: no design of the report type \"Invoices\""},
+      {"a listing",
+       "ALTER TABLE LABOUR RENAME TO LABOUR_GONE",
+       "ALTER TABLE LABOUR_GONE RENAME TO LABOUR",
+       {"run", "PrintLabour", "--to", "pdf", "--out", (dir.path() / "l.pdf").string()},
+       "tolvan: PrintLabour: File Not Found (2) on LABOUR"},
+      {"a wizard",
+       "ALTER TABLE DEPT RENAME TO DEPT_GONE",
+       "ALTER TABLE DEPT_GONE RENAME TO DEPT",
+       {"--script", WriteScript("choose URBROWSE \"columns ORD:NUMBER,CST:CODE\"\n").string(), "run",
+        "PrintCostingWizard", "--to", "pdf", "--out", (dir.path() / "w.pdf").string()},
+       "tolvan: PrintCostingWizard: File Not Found (2) on DEPT"},
+  };
+  const fs::path transcript = dir.path() / "unattended.txt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec(c.sql);
+    std::vector<std::string> args{"--unattended", "--transcript", transcript.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = Run(args);
+    Exec(c.undo);
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_EQ(r.err.rfind(c.line, 0), 0u) << r.err;
+    const std::string said = tv::testing::Slurp(transcript);
+    EXPECT_FALSE(Has(said, "message ")) << said;
+    EXPECT_TRUE(Has(said, "note not shown, unattended: ")) << said;
+  }
+}
+
 // A late-loaded library that is not a whole shared object (cut short, or a
 // pipe in its place), beside the runtime or first on the search path, is
 // refused with its cause and fails the command (the pdf command's exit 1, a

@@ -52,6 +52,9 @@ class ChangeOrder final : public DocumentFrame {
     // One change order's records only: nothing of the one before stays.
     FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", dict::HDR.ClientID, dict::CLI_ClientIDKey);
     FetchOrClear(dict::Access::CONTACT, "CON:ContactID", dict::HDR.ContactID, dict::CON_ContactIDKey);
+    // The client's layout set gives the mail its template; one that is gone
+    // is none.
+    LoadLayoutSet(dict::CLI.LayoutSetID);
     LoadSender();
     LoadDocumentCurrency(dict::HDR.Currency.view());
     // The page header shows the change order's own job: its first item's.

@@ -35,8 +35,16 @@ constexpr int kPageHeader = 1, kLine = 3, kPageFooter = 4, kPageForm = 5;
 constexpr LineKind kInvoiceLines{"", false};
 
 DocumentSpec InvoiceDocument(DocumentTwin twin) {
-  return TwinSpec(twin == DocumentTwin::Pdf ? "PDFInvoices" : "PrintInvoices",
-                  {ShellBands{kPageForm, kPageHeader, kPageFooter, {kLine}}, kLine, InvoiceCatalogue()});
+  DocumentSpec spec =
+      TwinSpec(twin == DocumentTwin::Pdf ? "PDFInvoices" : "PrintInvoices",
+               {ShellBands{kPageForm, kPageHeader, kPageFooter, {kLine}}, kLine, InvoiceCatalogue()});
+  // The printed run leaves an empty selection to the class library, and
+  // its close leaves the attachment queue as it stands.
+  if (twin == DocumentTwin::Printed) {
+    spec.no_records_by_class_library = true;
+    spec.frees_attachments_on_close = false;
+  }
+  return spec;
 }
 
 std::string InvoiceName() {

@@ -235,7 +235,12 @@ class Proposal final : public DocumentFrame {
     in.separate_origination = args_.separate_origination;
     in.controls = controls_;
     in.line_count = [this](std::int32_t control) { return LineCount(control); };
-    in.bind_images = [this] { BindImages(); };
+    // The signatory is fetched by the time the image controls are bound:
+    // the signature is set first, so its picture control shows it.
+    in.bind_images = [this] {
+      signature_ = dict::SUser_.Signature.view();
+      BindImages();
+    };
     in.tab_values = &tabs_.values;
     in.tab_values_control = tabs_.values_control;
     in.tab_prompts = &tabs_.prompts;
@@ -243,7 +248,6 @@ class Proposal final : public DocumentFrame {
     BuildQuotePriceLines(kProposalPrices, in, prices_);
     quantities_ = prices_.Quantities.view();
     prices_text_ = prices_.Prices.view();
-    signature_ = dict::SUser_.Signature.view();
   }
 
   ProposalArgs args_;

@@ -17,8 +17,11 @@ bool FillAcknowledgements(Writer& w, const std::filesystem::path& folder) {
   const auto email = folder / "templates" / "email";
   ok = ok && DemoFile(images / "orders" / "logo.png", "not a picture\n");
   ok = ok && DemoFile(images / "stock" / "Silk150.JPG", "not a picture\n");
-  ok = ok && DemoFile(email / "service.txt", "Thank you for booking your service.\n");
-  ok = ok && DemoFile(email / "riverside-ack.txt", "Riverside Press thanks you for your order.\n");
+  ok = ok && DemoFile(email / "service.txt",
+                      "Subject: Service booking {subject}\n\nThank you for booking your service.\n");
+  ok = ok &&
+       DemoFile(email / "riverside-ack.txt",
+                "Subject: Order acknowledgement {subject}\n\nRiverside Press thanks you for your order.\n");
   ok = ok && DemoFile(folder / "documents" / "invoices" / "INV-9001.pdf", "Invoice INV-9001");
   ok = ok && DemoFile(folder / "documents" / "invoices" / "INV-9002.pdf", "Invoice INV-9002");
 

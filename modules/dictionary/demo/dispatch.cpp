@@ -61,6 +61,9 @@ bool FillDispatch(Writer& w, const std::filesystem::path& folder) {
                    "Quantity &lt;Quantity1&gt; at &lt;Price1&gt;",
                    "Payment to sort code &lt;OurBankSort&gt;, account &lt;OurBankAcctNo&gt;"});
   auto row = [&](std::string_view file, Fields f) { ok = ok && w.Row(file, f); };
+  // The letter greets Acme's buyer by the salutation its estimates carry.
+  for (const int quote : {1, 2})
+    ok = ok && w.Change("QUOTES", "QuoteIDKey", "QuoteID", Value(quote), {{"Salutation", Value("Dear Sam")}});
 
   struct Header {
     int id;

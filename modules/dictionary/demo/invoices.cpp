@@ -16,7 +16,7 @@ bool FillInvoices(Writer& w, const std::filesystem::path& folder) {
   const auto attachments = folder / "attachments" / "invoices";
   const std::pair<std::filesystem::path, std::string_view> files[] = {
       {folder / "templates" / "email" / "invoice.htm",
-       "<p>Dear customer,</p><p>please find your invoice attached.</p>\n"},
+       "Subject: Invoice {subject}\n\n<p>Dear customer,</p><p>please find your invoice attached.</p>\n"},
       {attachments / "terms.pdf", "Terms of business"},
       {attachments / "pricelist.pdf", "Price list"},
       {attachments / "payment-terms.pdf", "Payment terms"},

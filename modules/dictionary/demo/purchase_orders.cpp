@@ -15,9 +15,12 @@ namespace {
 // names a design and e-mail templates of its own, and company 2's RIVPAPER,
 // whose layout set is gone.
 bool Suppliers(Writer& w, const std::filesystem::path& folder) {
-  bool ok = DemoFile(folder / "email" / "porder.htm", "<p>Please find our purchase order attached.</p>\n") &&
-            DemoFile(folder / "email" / "clientporder.htm",
-                     "<p>Please find attached our purchase order for our client's job.</p>\n");
+  bool ok =
+      DemoFile(folder / "email" / "porder.htm",
+               "Subject: Purchase order {subject}\n\n<p>Please find our purchase order attached.</p>\n") &&
+      DemoFile(folder / "email" / "clientporder.htm",
+               "Subject: Purchase order {subject}\n\n<p>Please find attached our purchase order for our "
+               "client's job.</p>\n");
   auto row = [&](std::string_view file, Fields f) { ok = ok && w.Row(file, f); };
   ok = ok && w.Change("SUPPLIER", "SupplierIDKey", "SupplierID", Value(13001),
                       {{"Email", "orders@paperco.invalid"}});

@@ -676,6 +676,35 @@ TEST_F(DocumentMailTest, TheRequestsTemplateFollowsTheDocumentsOwnMethod) {
   }
 }
 
+// An invoice takes its layout set's template only when the request itself
+// says "EMAIL": under "ASPARENT" an invoice that goes by e-mail takes the
+// request's template. A quotation takes its set's by its own method.
+TEST_F(DocumentMailTest, AnInvoiceUnderAsParentTakesTheRequestsTemplate) {
+  const fs::path request = dir_ / "request-email.txt", set = dir_ / "templates" / "email" / "set.txt";
+  std::ofstream(request) << "mail\n";
+  std::ofstream(set) << "set\n";
+  const struct {
+    const char* kind;
+    const char* outputto;
+    fs::path want;
+  } cases[] = {
+      {"invoices", "EMAIL", set},
+      {"invoices", "ASPARENT", request},
+      {"quotations", "ASPARENT", set},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + "/" + c.outputto);
+    LoadQuote(1);
+    dict::LYT.InvoiceTemplate = "set.txt";
+    dict::LYT.QuoteTemplate = "set.txt";
+    auto doc = Doc(c.kind, c.outputto);
+    doc.method = "EMAIL";
+    doc.request.EMAILTEMPLATE = request.string();
+    PrepareEmail(doc);
+    EXPECT_EQ(ThreadSend().TEMPLATE.view(), c.want.string());
+  }
+}
+
 TEST_F(DocumentMailTest, SmsNoticeOfAnAcknowledgement) {
   LoadQuote(1);  // client, contact and layout set
   struct Case {

@@ -1,6 +1,8 @@
 // The job cost analysis over the demo data's jobs: the entry groups of each
 // job in their order, extras beside the costs, and the "analysed" marks that
 // follow only a completed output.
+#include <regex>
+
 #include "library/framework/tag_sets.h"
 #include "library/listings/PrintCostAnalyses_report.h"
 #include "modules/dictionary/tags.h"
@@ -49,6 +51,14 @@ TEST_F(CostAnalysesTest, LabourByCategoryInItsOrderThenMaterialsThenOutwork) {
   EXPECT_LT(at("MATERIALS"), at("OUTWORK"));
   // An unposted entry never prints; a type of no group neither.
   EXPECT_EQ(at("Not posted"), std::string::npos);
+}
+
+// Each page says which it is, beside the date, the time and the user.
+TEST_F(CostAnalysesTest, EveryPageCarriesItsNumber) {
+  std::string text;
+  ASSERT_EQ(Run({13001, 13002}, {"save Text", "close"}, &text), 1);
+  EXPECT_TRUE(std::regex_search(text, std::regex("By: +[A-Z]+ +Page: +1\\b"))) << text.substr(0, 600);
+  EXPECT_TRUE(std::regex_search(text, std::regex("Page: +2\\b"))) << text;
 }
 
 TEST_F(CostAnalysesTest, AnExtraShowsItsSellBesideItsCostNotInTheSum) {

@@ -222,8 +222,9 @@ TEST_F(QuoteMergeTest, TheRealWordProcessorWritesEachQuoteIntoTheLetter) {
   zip_fread(f, body.data(), st.size);
   zip_fclose(f);
   zip_discard(z);
-  // Numbers are right-aligned in their column; the letter shows them so.
-  const auto first = body.find(">Quote     1001<"), second = body.find(">Quote     1002<");
+  // Numbers stand right-aligned in their column; the letter shows them
+  // without the blanks, as a letter does.
+  const auto first = body.find(">Quote 1001<"), second = body.find(">Quote 1002<");
   ASSERT_NE(first, std::string::npos) << body;
   ASSERT_NE(second, std::string::npos) << body;
   EXPECT_LT(first, second);

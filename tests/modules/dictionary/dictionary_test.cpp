@@ -379,6 +379,19 @@ TEST(QueryDefinitions, CellsFollowTheStorageTypeAndIdsAndSecretsStayOut) {
   EXPECT_EQ(DefinitionLabels(text).size(), records.size());
 }
 
+// A material's calculation method offers its two choices as words, with
+// no access-key marks.
+TEST(QueryDefinitions, TheMaterialsMethodOffersFixedAndVariable) {
+  const DefinitionFile files[] = {{"MATERIAL", {}}};
+  for (const auto& r : Records(QueryDefinitions(files)))
+    if (r[2] == "MTL:Method") {
+      EXPECT_EQ(r[6], "3");
+      EXPECT_EQ(r[8], "Fixed|Variable");
+      return;
+    }
+  ADD_FAILURE() << "MTL:Method is not offered";
+}
+
 // The supplier's balances and the job's pre-sell price are money: their
 // pictures carry the currency sign, a character of the records' code page.
 TEST(QueryDefinitions, MoneyFieldsShowTheCurrencySign) {

@@ -243,7 +243,7 @@ TEST_F(Mail, WithoutTemplateTheMessageTextAndTheNamedAttachmentAreUsed) {
   const auto out = EMAILDIALOG(send(), buffer_);
   ASSERT_EQ(out.status, MailStatus::Written) << out.error;
   const Eml m{Slurp(out.file)};
-  EXPECT_NE(m.text.find("Caf\xC3\xA9 report"), std::string::npos);
+  EXPECT_NE(m.text.find("Caf=C3=A9 report"), std::string::npos);
   EXPECT_EQ(m.Header("Subject"), "labour");
   ASSERT_EQ(m.Attachments().size(), 1u);
   EXPECT_EQ(m.Attachments()[0].first, "labour.pdf");
@@ -491,12 +491,16 @@ TEST_F(Mail, AttachmentNamesOutsideAsciiReachEveryReader) {
     ASSERT_EQ(out.status, MailStatus::Written) << c.what << ": " << out.error;
     EXPECT_EQ(out.file.filename().string(), c.stem + "-1.eml") << c.what;
     const std::string text = Slurp(out.file);
-    EXPECT_NE(text.find(";\r\n filename=\"" + c.ascii + "\"\r\n"), std::string::npos) << c.what << "\n"
-                                                                                      << text;
-    for (std::size_t from = 0, to; (to = text.find("\r\n", from)) != std::string::npos; from = to + 2) {
-      if (text.compare(from, 2, "\r\n") == 0) break;  // the head ends
+    // The plain name, folded before a blank where its line would pass 78,
+    // unfolds to the name whole.
+    const auto plain = text.find(";\r\n filename=\"");
+    ASSERT_NE(plain, std::string::npos) << c.what << "\n" << text;
+    std::string unfolded = text.substr(plain + 14, text.find('"', plain + 14) - plain - 14);
+    for (auto fold = unfolded.find("\r\n"); fold != std::string::npos; fold = unfolded.find("\r\n"))
+      unfolded.erase(fold, 2);
+    EXPECT_EQ(unfolded, c.ascii) << c.what;
+    for (std::size_t from = 0, to; (to = text.find("\r\n", from)) != std::string::npos; from = to + 2)
       EXPECT_LE(to - from, 78u) << c.what << ": " << text.substr(from, to - from);
-    }
     const char* script =
         "import email, sys\n"
         "from email import policy\n"
@@ -506,6 +510,48 @@ TEST_F(Mail, AttachmentNamesOutsideAsciiReachEveryReader) {
         "sys.stdout.write(str(len(m.defects)))\n";
     EXPECT_EQ(tv::testing::RunTool({"/usr/bin/python3", "-c", script, out.file.string()}).out,
               c.utf8 + "|0\n0")
+        << c.what;
+  }
+}
+
+// A text outside ASCII goes quoted-printable: every line of the message
+// ASCII and at most 76 long, and a reader gets the text back as written
+// (an "=", a blank ending a line, a line longer than 76); an ASCII text
+// stays 7bit.
+TEST_F(Mail, TextsOutsideAsciiGoQuotedPrintable) {
+  const struct {
+    const char* what;
+    std::string cp1252;  // the group's text
+    std::string utf8;    // as a reader shows it
+    const char* encoding;
+  } cases[] = {
+      {"accented letters", "Caf\xE9 au lait = 2 \r\nNext line \x80",
+       "Caf\xC3\xA9 au lait = 2 \nNext line \xE2\x82\xAC", "quoted-printable"},
+      {"a long line", std::string(70, 'x') + " M\xE4rz " + std::string(70, 'y'),
+       std::string(70, 'x') + " M\xC3\xA4rz " + std::string(70, 'y'), "quoted-printable"},
+      {"plain ASCII", "Ready", "Ready", "7bit"},
+  };
+  for (const auto& c : cases) {
+    send() = EMAILPARAMTYPE{};
+    send().TOADDRESS = "a@b.invalid";
+    send().SUBJECT = "Text";
+    send().MESSAGETEXT = c.cp1252;
+    const auto out = EMAILDIALOG(send(), buffer_);
+    ASSERT_EQ(out.status, MailStatus::Written) << c.what << ": " << out.error;
+    const std::string text = Slurp(out.file);
+    EXPECT_NE(text.find(std::string("Content-Transfer-Encoding: ") + c.encoding + "\r\n"), std::string::npos)
+        << c.what << "\n"
+        << text;
+    for (std::size_t from = 0, to; (to = text.find("\r\n", from)) != std::string::npos; from = to + 2) {
+      EXPECT_LE(to - from, 76u) << c.what << ": " << text.substr(from, to - from);
+      for (std::size_t i = from; i < to; ++i) EXPECT_LT(static_cast<unsigned char>(text[i]), 0x80) << c.what;
+    }
+    const char* script =
+        "import email, sys\n"
+        "from email import policy\n"
+        "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=policy.default)\n"
+        "sys.stdout.write(m.get_body().get_content().rstrip('\\n'))\n";
+    EXPECT_EQ(tv::testing::RunTool({"/usr/bin/python3", "-c", script, out.file.string()}).out, c.utf8)
         << c.what;
   }
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include "platform/gen/html_generator.h"
 #include "platform/gen/output_file.h"
@@ -205,20 +206,33 @@ TEST_F(GeneratorTest, HtmlPageFilesWithNavigation) {
 }
 
 // A picture shows at its place's size on the page (2.4 by 1.6 inches is 230
-// by 154 CSS pixels), not at the few pixels its bitmap has.
+// by 154 CSS pixels), not at the few pixels its bitmap has; one enlarged so
+// keeps its square pixels (a browser would blur them into a gradient), one
+// shown at its own size or smaller is left to the browser.
 TEST_F(GeneratorTest, HtmlPicturesAtTheSizeOfTheirPlace) {
-  RecordedPages rec;
-  rec.BeginPage({12240, 15840, 1440});
-  rec.Text(720, 720, "Imposition", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
-  const std::uint32_t px[4] = {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000};
-  const auto dib = wmf::MakeDib(2, 2, px, 2, false);
-  rec.Image({720, 1000, 720 + 3456, 1000 + 2304}, dib);
-  rec.EndPage();
-  HTMLReportGenerator html;
-  html.SetSingleFile(true);
-  ASSERT_TRUE(html.SetFileName((dir_ / "pictures.html").string()));
-  const auto page = Slurp(html.Output(rec).at(0));
-  EXPECT_TRUE(std::regex_search(page, std::regex(R"re(<img [^>]*width="230" height="154")re"))) << page;
+  const struct {
+    int pixels;  // the bitmap's width and height
+    bool crisp;
+  } cases[] = {{2, true}, {300, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pixels);
+    RecordedPages rec;
+    rec.BeginPage({12240, 15840, 1440});
+    rec.Text(720, 720, "Imposition", testing::Arial(), 0, wmf::TextAlign::Left, nullptr);
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(c.pixels * c.pixels), 0xFF000000);
+    for (std::size_t i = 0; i < px.size(); i += 3) px[i] = 0xFFFFFFFF;
+    const auto dib = wmf::MakeDib(c.pixels, c.pixels, px.data(), c.pixels, false);
+    rec.Image({720, 1000, 720 + 3456, 1000 + 2304}, dib);
+    rec.EndPage();
+    HTMLReportGenerator html;
+    html.SetSingleFile(true);
+    ASSERT_TRUE(html.SetFileName((dir_ / "pictures.html").string()));
+    const auto page = Slurp(html.Output(rec).at(0));
+    EXPECT_TRUE(std::regex_search(page, std::regex(R"re(<img [^>]*width="230" height="154")re"))) << page;
+    EXPECT_EQ(std::regex_search(page, std::regex(R"re(<img [^>]*style="image-rendering: pixelated")re")),
+              c.crisp)
+        << page;
+  }
 }
 
 TEST_F(GeneratorTest, HtmlSingleFileEscapesAndAnchors) {

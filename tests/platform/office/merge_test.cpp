@@ -99,7 +99,10 @@ class MergeTest : public ::testing::Test {
     table_ = dir_ + "/Merge11.dbf";
     dbf::Table t;
     t.fields = {{"QUOTENO", 10}, {"OURBANKSRT", 8}};
-    t.records = {{false, {"1001", "12-34-56"}}, {true, {"9999", "gone"}}, {false, {"1002", "12-34-56"}}};
+    // A number stands right-justified in its column, as the quote letters'
+    // table holds it; the letter shows it without the blanks.
+    t.records = {
+        {false, {"      1001", "12-34-56"}}, {true, {"9999", "gone"}}, {false, {"1002", "12-34-56"}}};
     ASSERT_TRUE(dbf::Write(table_, t));
   }
   void TearDown() override {

@@ -330,6 +330,36 @@ TEST_F(InvoiceRun, TheTwinsDifferOnlyAsTheirRowsSay) {
   }
 }
 
+// A run that finds no invoice of its own: the PDF twin's close empties the
+// attachment queue, the printed run leaves it as it stands and ends as the
+// class library ends an empty run; both say why nothing was written.
+TEST_F(InvoiceRun, OnlyThePdfTwinEmptiesTheAttachmentQueueOnClose) {
+  for (const bool printed : {false, true}) {
+    SCOPED_TRACE(printed ? "PrintInvoices" : "PDFInvoices");
+    dict::GLO::ATTACHMENTQ.Free();
+    dict::GLO::ATTACHMENTQ.buffer.FileName = "left.pdf";
+    dict::GLO::ATTACHMENTQ.Add();
+    if (printed) {
+      Printed({999999}, Request("PDF"));
+    } else {
+      dict::Access::HEADER.Clear();
+      dict::HDR.HeaderID = 999999;
+      ui::Session session;
+      ui::Session::Scope in(session);
+      EXPECT_EQ(PDFInvoices(Request("PDF"), 0), "");
+      Said(session);
+    }
+    std::vector<std::string> queue;
+    for (const auto& q : dict::GLO::ATTACHMENTQ) queue.emplace_back(q.FileName.view());
+    EXPECT_EQ(queue, printed ? std::vector<std::string>{"left.pdf"} : std::vector<std::string>{});
+    EXPECT_EQ(dict::GlobalResponse, 2);
+    EXPECT_TRUE(Has(said_, printed ? "PrintInvoices: none of the 1 records tagged in set"
+                                   : "PDFInvoices: the HEADER record 999999 is not one it prints"))
+        << said_;
+  }
+  dict::GLO::ATTACHMENTQ.Free();
+}
+
 // Every amount in the invoice's currency on the page, as stored in the
 // row; a rate of 0 is 1 only for the base currency, and an amount its field
 // cannot hold stops that invoice with a line naming it.

@@ -157,6 +157,36 @@ TEST_F(ProofNoteRun, ThePdfNoteIsMailedWithItsProofFile) {
   }
 }
 
+// The note's values stand in one column: the job number starts where the
+// addressee, the contact and the proof file start, with no blanks before it.
+TEST_F(ProofNoteRun, TheJobNumberStandsInLineWithTheOtherValues) {
+  LoadHeader(301);
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  request.OVERWRITE = 1;
+  Script("");
+  std::string path;
+  {
+    ui::Session::Scope in(*session_);
+    path = PDFProofNotes(request, 0);
+  }
+  dict::Access::HEADER.Close();
+  ASSERT_FALSE(path.empty());
+  const std::string words = tv::testing::RunTool({"pdftotext", "-bbox", path, "-"}).out;
+  // The left edge of the first word that reads `word` after the label.
+  const auto left = [&](const std::string& label, const std::string& word) {
+    const auto at = words.find(">" + word + "</word>", words.find(">" + label + "</word>"));
+    if (at == std::string::npos) return -1.0;
+    const auto x = words.rfind("xMin=\"", at);
+    return std::stod(words.substr(x + 6));
+  };
+  const double column = left("To:", "Acme");
+  ASSERT_GT(column, 0) << words;
+  const std::pair<const char*, const char*> values[] = {
+      {"Contact:", "Sam"}, {"Job:", "5001"}, {"file:", "5001_proof1.pdf"}};
+  for (const auto& [label, value] : values) EXPECT_NEAR(left(label, value), column, 0.5) << value;
+}
+
 // A printed run over three clients' notes: Acme's in its own design, the
 // others in the run's (no set's design carries over), each only its client's,
 // all stamped whatever SETPRINTED says, the tags done with.

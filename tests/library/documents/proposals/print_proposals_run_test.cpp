@@ -288,6 +288,20 @@ TEST_F(ProposalRun, OnlyThePdfTwinTakesTheRequestsFileName) {
   EXPECT_TRUE(fs::exists(Letters() / "7002.pdf"));
 }
 
+// The estimator's signature picture prints on the proposal: the signature
+// is the signatory's before the design's image controls are bound.
+TEST_F(ProposalRun, TheProposalPrintsTheSignatorysSignature) {
+  ASSERT_NE(One("SELECT Signature FROM \"SSEC::USER\" WHERE User='EST'"), "");
+  Current(502);
+  Play();
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  ASSERT_EQ(PDFProposals(request, 0, "", 0, ""), (Letters() / "7002.pdf").string());
+  const std::string images =
+      tv::testing::RunTool({"pdfimages", "-list", (Letters() / "7002.pdf").string()}).out;
+  EXPECT_TRUE(Has(images, " image ")) << images;
+}
+
 // With no documents folder the PDF has no place: nothing is written or
 // stamped, and the run says why.
 TEST_F(ProposalRun, ABlankDocumentsFolderWritesNothing) {

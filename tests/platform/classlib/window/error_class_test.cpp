@@ -82,5 +82,39 @@ TEST(ErrorClass, LevelsDecideWhatIsShownAndAnswered) {
   EXPECT_EQ(e.Last()->message, "unattended");
 }
 
+// Unattended, no error opens a box whatever its level: each answers as its
+// box's default button would, reaches the sink and the history, and the
+// transcript notes what the box would have said.
+TEST(ErrorClass, AnUnattendedRunMeetsNoBox) {
+  static bool unattended = false;
+  ErrorClass::SetUnattendedTest([] { return unattended; });
+  ui::Session session;
+  ui::Session::Scope scope(session);
+  ErrorClass e;
+  Sink sink;
+  e.SetSink(&sink);
+  e.SetProcedureName("PDFInvoices");
+  unattended = true;
+  const struct {
+    int level, answer;
+  } cases[] = {{level::User, level::User},
+               {level::Program, level::Program},
+               {level::Fatal, level::Fatal},
+               {level::Notify, level::Notify}};
+  for (const auto& c : cases) EXPECT_EQ(e.Throw(c.level, "no design"), c.answer) << c.level;
+  EXPECT_EQ(e.ThrowFile(level::Fatal, "LABOUR", 2, "File Not Found"), level::Fatal);
+  unattended = false;
+  EXPECT_TRUE(session.GetTranscript().Messages().empty());
+  EXPECT_EQ(sink.seen.size(), 5u);
+  EXPECT_EQ(e.History().size(), 5u);
+  const auto& lines = session.GetTranscript().Lines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "note not shown, unattended: PDFInvoices: no design");
+  EXPECT_EQ(lines[4], "note not shown, unattended: PDFInvoices: File Not Found|File: LABOUR|Error: 2");
+  // Attended again: the box.
+  e.Throw(level::Fatal, "no design");
+  EXPECT_EQ(session.GetTranscript().Messages().size(), 1u);
+}
+
 }  // namespace
 }  // namespace tv
