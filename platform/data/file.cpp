@@ -14,6 +14,7 @@
 #include "platform/data/convert.h"
 #include "platform/data/driver.h"
 #include "platform/data/packed_image.h"
+#include "platform/data/pg/connection.h"
 #include "platform/data/pg/ddl.h"
 #include "platform/data/row_cache.h"
 #include "platform/expr/text.h"
@@ -85,10 +86,11 @@ std::string Literal(std::string_view utf8) {
 
 // A text sort term in the runtime's order of texts: the record's
 // Windows-1252 bytes, trailing blanks ignored, upper-cased first when asked.
-std::string TextSortExpr(const Database& db, const FieldDef& f, bool upper) {
-  std::string col = Ident(f.columns[0]);
+// On a server without the order functions (ddl.h), the bytes themselves.
+std::string TextSortExpr(const Database& db, std::string col, bool upper) {
   if (!db.IsServer())
     return fmt::format("{} COLLATE {}", col, upper ? kRecordUpperCollation : kRecordTextCollation);
+  if (db.server()->OrderFunctions()) return pg::TextOrder(col, upper);
   if (upper) {
     static const std::string from_to = [] {
       std::string from, to;
@@ -318,6 +320,8 @@ bool ScanSpec::SortsInSql(const FieldDef& f) {
   }
 }
 
+bool SortsOnServer(const Database& db) { return db.IsServer() && db.server()->OrderFunctions(); }
+
 bool ScanSpec::ComparesInSql(const FieldDef& f, bool /*server*/) {
   if (!SortsInSql(f)) return false;
   return f.storage != Storage::TimeText;
@@ -388,9 +392,8 @@ bool ConditionSql(const Database& db, const Schema& s, const ScanSpec::Condition
   values.push_back(&c.value);
   if (db.IsServer()) {
     if (f.storage == Storage::Text)
-      sql +=
-          fmt::format("convert_to(rtrim({}, ' '), 'WIN1252') {} convert_to(rtrim(?{}::text, ' '), 'WIN1252')",
-                      col, op, n);
+      sql += fmt::format("{} {} {}", TextSortExpr(db, col, false), op,
+                         TextSortExpr(db, fmt::format("?{}::text", n), false));
     else if (f.storage == Storage::DateText)
       sql += fmt::format("{} {} ?{}::text", col, op, n);  // the column's "C" order: ISO dates, '' first
     else
@@ -1377,14 +1380,22 @@ Scan File::OpenScan(const ScanSpec& spec) {
     }
     const FieldDef& f = *fd;
     if (db_->IsServer()) {
-      // The server sorts the scanned table's own texts and numbers; dates,
-      // times and joined fields stay with the view's sort in memory.
-      if (t.join >= 0 || f.storage == Storage::DateText || f.storage == Storage::TimeText) {
+      // The server sorts by the record orders' functions; without them, its
+      // own table's texts and numbers alone (the view sorts the rest).
+      const bool functions = SortsOnServer(*db_);
+      if (!functions && (t.join >= 0 || f.storage == Storage::DateText || f.storage == Storage::TimeText)) {
         scan.status_ =
             Done(Status::Of(Err::BadSchema, fmt::format("{}: a field SQL cannot sort", schema_->file)));
         return scan;
       }
-      sql += f.storage == Storage::Text ? TextSortExpr(*db_, f, t.upper) : column;
+      if (f.storage == Storage::Text)
+        sql += TextSortExpr(*db_, column, t.upper);
+      else if (f.storage == Storage::DateText)
+        sql += pg::DayOrder(column);
+      else if (f.storage == Storage::TimeText)
+        sql += pg::TimeOrder(column);
+      else
+        sql += column;
     } else {
       // The first term as an expression, which no index gives in order:
       // the table is read as stored and its rows sorted, rather than each

@@ -112,6 +112,10 @@ struct ScanSpec {
   static bool ComparesInSql(const FieldDef& f, bool server);
 };
 
+// Whether the database is a server that sorts by the records' orders (its
+// order functions, pg/ddl.h): dates, times and joined fields included.
+bool SortsOnServer(const Database& db);
+
 // A scan in progress. Each Next() loads one row into the file's buffer and
 // makes it the file's current row (so Update and Delete act on it).
 class Scan {

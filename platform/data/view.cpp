@@ -155,6 +155,11 @@ bool IsLabel(std::string_view s) {
   return true;
 }
 
+// A field of one column of whole numbers: what a sort's join links by.
+bool WholeNumber(const FieldDef& f) {
+  return f.storage == Storage::Integer && f.Elements() == 1 && f.columns.size() == 1;
+}
+
 // One order term that is a plain field, "[+|-] label" or "[+|-] UPPER(label)";
 // anything else (an expression, a quote, a nested call) answers false.
 bool PlainTerm(std::string_view term, std::string_view& label, bool& descending, bool& upper) {
@@ -999,8 +1004,9 @@ bool View::SqlSort(const expr::Scope& scope, ScanSpec& spec) const {
       const Node& n = *members_[static_cast<std::size_t>(member)];
       const FieldDef& fd = n.file->schema().fields[static_cast<std::size_t>(fi)];
       if (!ScanSpec::SortsInSql(fd)) return false;
-      // The server sorts the primary file's texts and numbers only.
-      if (pf.database() && pf.database()->IsServer() &&
+      // A server without the record orders' functions sorts the primary
+      // file's texts and numbers only.
+      if (pf.database() && pf.database()->IsServer() && !SortsOnServer(*pf.database()) &&
           (member != kPrimary || fd.storage == Storage::DateText || fd.storage == Storage::TimeText))
         return false;
       // UPPER of a number or a date is that number or date (the runtime's
@@ -1017,7 +1023,10 @@ bool View::SqlSort(const expr::Scope& scope, ScanSpec& spec) const {
           sj.schema = n.file->schema_ptr();
           for (std::size_t c = 0; c < n.link.size(); ++c) {
             int lf = primary_field(n.link[c]);
-            if (lf < 0 || kd.components[c].nocase) return false;
+            if (lf < 0 || kd.components[c].nocase ||
+                !WholeNumber(pf.schema().fields[static_cast<std::size_t>(lf)]) ||
+                !WholeNumber(n.file->schema().fields[kd.components[c].field]))
+              return false;
             sj.link.push_back(static_cast<std::uint16_t>(lf));
             sj.key.push_back(kd.components[c].field);
           }

@@ -119,7 +119,7 @@ struct Side {
 
 struct Shape {
   const char* name;
-  const char* order;  // sorted by the view itself on the server (a date, a joined field)
+  const char* order;  // a date or a joined field: sorted by the server's order functions
   bool inner_client;
   bool specs;  // a child join of every text of the quote
   bool narrow;
@@ -134,8 +134,8 @@ const Shape kShapes[] = {
     {"by date, outer client and texts", "+QTE:Date", false, true, false},
     {"by town, inner client, narrowed", "+CLI:Town", true, false, true},
     {"by date, inner client and its town", "+QTE:Date", true, false, false, true},
-    // Sorted by the database: the rows stream, their clients fetched for a
-    // batch of quotes at a time.
+    // Sorted by the database on its own table's number: the rows stream,
+    // their clients fetched for a batch of quotes at a time.
     {"by number, outer client (streamed)", "+QTE:Number", false, false, false},
     {"by number, inner client and texts (streamed)", "-QTE:Number", true, true, false},
     {"by number, outer client, narrowed (streamed)", "+QTE:Number", false, false, true},
