@@ -4,7 +4,9 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/data/pg/client_library.h"
@@ -136,6 +138,36 @@ std::string RedactUrl(std::string_view url) {
   return out;
 }
 
+namespace {
+
+// What the process received from servers, counted when TOLVAN_SERVER_STATS
+// is set (a benchmark's measure) and said on stderr as each connection
+// closes: rows and bytes of the results (each value's bytes, each row's and
+// value's framing), as the protocol carries them.
+struct Received {
+  const bool on = std::getenv("TOLVAN_SERVER_STATS") != nullptr;
+  std::atomic<std::int64_t> rows{0}, bytes{0};
+};
+Received& Counted() {
+  static Received r;
+  return r;
+}
+
+}  // namespace
+
+Result::Result(pg_result* r) : r_(r) {
+  Received& c = Counted();
+  if (!c.on || !r) return;
+  const int rows = PQntuples(r), cols = PQnfields(r);
+  std::int64_t bytes = 0;
+  for (int i = 0; i < rows; ++i) {
+    bytes += 7 + 4 * static_cast<std::int64_t>(cols);
+    for (int k = 0; k < cols; ++k) bytes += PQgetlength(r, i, k);
+  }
+  c.rows += rows;
+  c.bytes += bytes;
+}
+
 Result& Result::operator=(Result&& o) noexcept {
   if (this != &o) {
     if (r_) PQclear(r_);
@@ -219,6 +251,10 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
 }
 
 Connection::~Connection() {
+  if (const Received& c = Counted(); c.on)
+    std::fprintf(stderr, "tolvan: server statistics: %lld exchanges, %lld rows, %lld bytes received\n",
+                 static_cast<long long>(exchanges_), static_cast<long long>(c.rows.load()),
+                 static_cast<long long>(c.bytes.load()));
   if (conn_) PQfinish(conn_);
 }
 

@@ -41,7 +41,7 @@ struct Param {
 class Result {
  public:
   Result() = default;
-  explicit Result(pg_result* r) : r_(r) {}
+  explicit Result(pg_result* r);
   Result(Result&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
   Result& operator=(Result&& o) noexcept;
   ~Result();
