@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "modules/dictionary/dictionary.h"
 #include "platform/core/cp1252.h"
 #include "platform/data/database.h"
+#include "platform/data/file.h"
 #include "platform/data/pg/connection.h"
 #include "platform/data/pg/ddl.h"
+#include "platform/data/view.h"
 #include "tests/platform/data/fixture.h"
 #include "tests/platform/data/pg/cluster.h"
 
@@ -195,6 +198,76 @@ TEST(RecordOrder, TheServersOrderIsTheDatabaseFiles) {
     if (HasFatalFailure()) return;
     EXPECT_EQ(FirstDifference(values, Ranks(*file, c.file_order), Ranks(*server, c.server_order())), "");
   }
+}
+
+// A database made before the order functions: the first connection that
+// opens a file makes them and the file's order indexes, and a view sorted by
+// a joined field's text and a date then streams in the database file's order.
+TEST(RecordOrder, ADatabaseMadeBeforeTheFunctionsGetsThemAndSortsAsTheFile) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("t_record_order_old");
+  ::tv::data::testing::TempDb tmp;
+  std::shared_ptr<Database> file = tmp.Open();
+  Status st;
+  std::shared_ptr<Database> made(Database::Connect(url, Database::Mode::Create, st).release());
+  ASSERT_TRUE(made) << st.message;
+  auto schema = [](const char* name) {
+    return dictionary::SchemaOf(static_cast<std::size_t>(dictionary::FindFile(name)));
+  };
+  // The same orders and clients on both; codes that the code page's upper
+  // half and case set apart, dates blank and not.
+  const char* codes[] = {"b\x9a", "B\x8a", "a", "\x80x", "\xa0x", "Z", "", "b\x9a "};
+  for (auto* db : {&file, &made}) {
+    std::vector<std::byte> obuf(schema("ORDERS")->size), cbuf(schema("CLIENT")->size);
+    File orders(schema("ORDERS"), obuf), clients(schema("CLIENT"), cbuf);
+    ASSERT_TRUE(orders.Open(*db).ok());
+    ASSERT_TRUE(clients.Open(*db).ok());
+    for (int i = 0; i < 8; ++i) {
+      clients.Clear();
+      clients.Field("CLI:ClientID").Set(Value(i + 1));
+      clients.Field("CLI:Name").Set(Value(std::string(codes[(i * 3) % 8])));
+      ASSERT_TRUE(clients.Insert().ok());
+    }
+    for (int i = 0; i < 40; ++i) {
+      orders.Clear();
+      orders.Field("ORD:OrderID").Set(Value(i + 1));
+      orders.Field("ORD:ClientID").Set(Value(i % 9));  // 0: no client
+      orders.Field("ORD:Code").Set(Value(std::string(codes[i % 8])));
+      orders.Field("ORD:Required").Set(Value(i % 5 ? std::int64_t{80000 + (i * 7) % 30} : std::int64_t{0}));
+      ASSERT_TRUE(orders.Insert().ok());
+    }
+  }
+  // What a database made before them lacks.
+  {
+    auto drop = made->Prepare(
+        "DROP FUNCTION tv_record_text, tv_record_upper, tv_record_day, tv_record_time CASCADE", st);
+    ASSERT_TRUE(drop) << st.message;
+    drop->Step(st);
+    ASSERT_TRUE(st.ok()) << st.message;
+  }
+  made.reset();
+  std::shared_ptr<Database> old(Database::Connect(url, Database::Mode::OpenExisting, st).release());
+  ASSERT_TRUE(old) << st.message;
+  auto walk = [&](std::shared_ptr<Database> db) {
+    std::vector<std::byte> obuf(schema("ORDERS")->size), cbuf(schema("CLIENT")->size);
+    File orders(schema("ORDERS"), obuf), clients(schema("CLIENT"), cbuf);
+    EXPECT_TRUE(orders.Open(db).ok());
+    EXPECT_TRUE(clients.Open(db).ok());
+    View v(orders);
+    EXPECT_GT(v.Join(clients, "ClientIDKey", {"ORD:ClientID"}), 0);
+    v.AppendOrder("+UPPER(CLI:Name),-ORD:Required,+ORD:Code");
+    std::vector<std::int64_t> ids;
+    EXPECT_TRUE(v.Open()) << v.LastError();
+    while (v.Next()) ids.push_back(orders.Field("ORD:OrderID").Get().ToLong());
+    EXPECT_FALSE(v.Failed()) << v.LastError();
+    return ids;
+  };
+  const auto expected = walk(file);
+  ASSERT_EQ(expected.size(), 40u);
+  EXPECT_EQ(walk(old), expected);
+  EXPECT_TRUE(old->server()->OrderFunctions());
+  for (const auto& [name, sql] : OrderIndexesDdl(*schema("ORDERS")))
+    EXPECT_TRUE(old->server()->HasIndex(name, st)) << name;
 }
 
 }  // namespace
