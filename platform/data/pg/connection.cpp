@@ -70,11 +70,11 @@ constexpr const char* kCatalogue =
     "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('i', 'I') "
     "AND c.relname = ANY ($2::text[])";
 constexpr const char* kCatalogueName = "tv_catalogue";
-// How many of the four order functions (ddl.h) the current schema holds.
+// How many of the six order functions (ddl.h) the current schema holds.
 constexpr const char* kOrderFunctionsAsk =
     "SELECT count(DISTINCT p.proname) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = "
     "p.pronamespace WHERE n.nspname = current_schema() AND p.proname IN ('tv_record_text', "
-    "'tv_record_upper', 'tv_record_day', 'tv_record_time')";
+    "'tv_record_upper', 'tv_record_day', 'tv_record_time', 'tv_record_day_of', 'tv_record_time_of')";
 constexpr const char* kCatalogues =
     "SELECT 'c', c.relname, a.attname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c "
     "ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
@@ -241,7 +241,7 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
     for (int i = 0; pg_result* raw = PQgetResult(c->conn_); ++i) {
       if (i == 0) c->catalogue_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
       if (i == 2 && PQresultStatus(raw) == PGRES_TUPLES_OK && PQntuples(raw) == 1)
-        c->order_functions_ = std::string_view(PQgetvalue(raw, 0, 0)) == "4" ? 1 : 0;
+        c->order_functions_ = std::string_view(PQgetvalue(raw, 0, 0)) == "6" ? 1 : 0;
       PQclear(raw);
     }
   }
@@ -775,12 +775,12 @@ bool Connection::OrderFunctions() {
   if (order_functions_ < 0) {
     Result r;
     if (!Query(kOrderFunctionsAsk, {}, r).ok() || r.Rows() != 1) return false;
-    order_functions_ = r.Text(0, 0) == "4" ? 1 : 0;
+    order_functions_ = r.Text(0, 0) == "6" ? 1 : 0;
     if (order_functions_ == 1) return true;
   }
   if (order_functions_ == 1) return true;
   if (optional_refused_ || streaming_) return false;
-  // A database made before them: made once, all four or none.
+  // A database made before them: made once, all of them or none.
   std::string all;
   for (const auto& sql : OrderFunctionsDdl()) all += sql + ";";
   const bool in_run = InTransaction();

@@ -170,31 +170,52 @@ std::vector<std::string> OrderFunctionsDdl() {
                             fmt::format("SELECT translate(rtrim(t, ' '), {})", bytes)));
   out.push_back(fmt::format(fmt::runtime(head), "tv_record_upper", "text",
                             fmt::format("SELECT translate(rtrim(translate(t, {}), ' '), {})", upper, bytes)));
-  // "YYYY-MM-DD" read as a record's field reads it: one to four digits of
-  // the year, one or two of the month and the day, the text at least ten
-  // bytes long; a year before 100, a day the month lacks or a day outside
-  // the runtime's calendar is no day.
+  // A stored date as a text that sorts as its day under COLLATE "C": a
+  // plain "YYYY-MM-DD" of 1801 on, day 28 at most, is its own key, found by
+  // one match and no call (the function is inlined where it is used); any
+  // other is read as a record's field reads it (tv_record_day_of: one to
+  // four digits of the year, one or two of the month and the day, the text
+  // at least ten bytes long; a year before 100, a day the month lacks or a
+  // day outside the runtime's calendar is no day) and keyed by its day
+  // written plainly, or '' for none.
   const std::string y = Group(1), m = Group(2), d = Group(3);
   out.push_back(fmt::format(
-      fmt::runtime(head), "tv_record_day", "integer",
+      fmt::runtime(head), "tv_record_day_of", "text",
       fmt::format(
           "SELECT CASE WHEN p IS NULL OR {y} < 100 OR {m} < 1 OR {m} > 12 OR {d} < 1 OR {d} > CASE "
           "WHEN {m} IN (4, 6, 9, 11) THEN 30 WHEN {m} = 2 THEN CASE WHEN ({y} % 4 = 0 AND {y} % 100 <> "
-          "0) OR {y} % 400 = 0 THEN 29 ELSE 28 END ELSE 31 END THEN 0 ELSE GREATEST(make_date({y}, {m}, "
-          "{d}) - make_date(1800, 12, 28), 0) END FROM (SELECT CASE WHEN octet_length(t) >= 10 THEN "
+          "0) OR {y} % 400 = 0 THEN 29 ELSE 28 END ELSE 31 END OR make_date({y}, {m}, {d}) <= "
+          "make_date(1800, 12, 28) THEN '' ELSE lpad({y}::text, 4, '0') || '-' || lpad({m}::text, 2, '0') "
+          "|| '-' || lpad({d}::text, 2, '0') END FROM (SELECT CASE WHEN octet_length(t) >= 10 THEN "
           "regexp_match(t, '^([0-9]{{1,4}})-([0-9]{{1,2}})-([0-9]{{1,2}})') END AS p) AS s",
           fmt::arg("y", y), fmt::arg("m", m), fmt::arg("d", d))));
-  // "HH:MM[:SS[.hh]]" as a record's field reads it: 24:00 is midnight (1);
-  // 00:00 and an hour, minute, second or hundredth out of range are none.
+  const std::string inlined =
+      "CREATE OR REPLACE FUNCTION {}(t text) RETURNS text LANGUAGE sql IMMUTABLE "
+      "PARALLEL SAFE AS $tv$ {} $tv$";
+  out.push_back(
+      fmt::format(fmt::runtime(inlined), "tv_record_day",
+                  "SELECT CASE WHEN t = '' THEN '' WHEN t ~ '^(1[89]|[2-9][0-9])[0-9][0-9]-(0[1-9]|1[0-2])-"
+                  "(0[1-9]|1[0-9]|2[0-8])$' AND t >= '1801' THEN t ELSE tv_record_day_of(t) END"));
+  // A stored time the same way: "HH:MM:SS.hh" as the driver writes it is its
+  // own key; any other is read as a record's field reads it
+  // (tv_record_time_of: "HH:MM[:SS[.hh]]", 24:00 is midnight, the earliest
+  // time of a day; 00:00 and an hour, minute or second out of range are
+  // none) and keyed by its time written plainly (midnight as 00:00:00.00,
+  // which the plain form never holds), or '' for none.
   const std::string h = Group(1), mi = Group(2), sec = Group(4), c = Group(6);
   out.push_back(fmt::format(
-      fmt::runtime(head), "tv_record_time", "integer",
+      fmt::runtime(head), "tv_record_time_of", "text",
       fmt::format(
-          "SELECT CASE WHEN p IS NULL THEN 0 WHEN {h} = 24 AND {mi} = 0 AND {s} = 0 AND {c} = 0 THEN 1 "
-          "WHEN {h} > 23 OR {mi} > 59 OR {s} > 59 OR ({h} = 0 AND {mi} = 0 AND {s} = 0 AND {c} = 0) "
-          "THEN 0 ELSE (({h} * 60 + {mi}) * 60 + {s}) * 100 + {c} + 1 END FROM (SELECT regexp_match(t, "
+          "SELECT CASE WHEN p IS NULL THEN '' WHEN {h} = 24 AND {mi} = 0 AND {s} = 0 AND {c} = 0 THEN "
+          "'00:00:00.00' WHEN {h} > 23 OR {mi} > 59 OR {s} > 59 OR ({h} = 0 AND {mi} = 0 AND {s} = 0 AND "
+          "{c} = 0) THEN '' ELSE lpad({h}::text, 2, '0') || ':' || lpad({mi}::text, 2, '0') || ':' || "
+          "lpad({s}::text, 2, '0') || '.' || lpad({c}::text, 2, '0') END FROM (SELECT regexp_match(t, "
           "'^([0-9]{{1,2}}):([0-9]{{1,2}})(:([0-9]{{0,2}})([.]([0-9]{{0,2}}))?)?') AS p) AS s",
           fmt::arg("h", h), fmt::arg("mi", mi), fmt::arg("s", sec), fmt::arg("c", c))));
+  out.push_back(fmt::format(
+      fmt::runtime(inlined), "tv_record_time",
+      "SELECT CASE WHEN t = '' THEN '' WHEN t ~ '^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9][.][0-9]"
+      "[0-9]$' AND t <> '00:00:00.00' THEN t ELSE tv_record_time_of(t) END"));
   return out;
 }
 
@@ -202,9 +223,9 @@ std::string TextOrder(std::string_view expr, bool upper) {
   return fmt::format("{}({}) COLLATE \"C\"", upper ? "tv_record_upper" : "tv_record_text", expr);
 }
 
-std::string DayOrder(std::string_view expr) { return fmt::format("tv_record_day({})", expr); }
+std::string DayOrder(std::string_view expr) { return fmt::format("tv_record_day({}) COLLATE \"C\"", expr); }
 
-std::string TimeOrder(std::string_view expr) { return fmt::format("tv_record_time({})", expr); }
+std::string TimeOrder(std::string_view expr) { return fmt::format("tv_record_time({}) COLLATE \"C\"", expr); }
 
 namespace {
 

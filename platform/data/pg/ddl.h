@@ -41,15 +41,18 @@ std::string OrderBy(const Schema& s, const std::vector<KeyComponent>& comps, boo
 //   0x80-0x9F taken back to U+0080-U+009F, so code points follow the bytes);
 // - tv_record_upper(t): the same of the text upper-cased by the runtime's
 //   table;
-// - tv_record_day(t): a stored date's day number ("YYYY-MM-DD"; 0 for ''
-//   and for a text that is no calendar day, as a record's field reads it);
-// - tv_record_time(t): a stored time's time number (24:00 is midnight, 1; 0
-//   for '' and for a text that is no time).
+// - tv_record_day(t): a stored date ("YYYY-MM-DD") as a text that sorts
+//   as its day under COLLATE "C" ('' for '' and for a text that is no
+//   calendar day, as a record's field reads it: day 0);
+// - tv_record_time(t): a stored time the same way (24:00 is midnight, the
+//   earliest; '' for '' and for a text that is no time).
+// The last two take a plain form as it is, inlined where they are used, and
+// call tv_record_day_of and tv_record_time_of for any other.
 // A character the code page lacks (never written by this driver) sorts
 // after every one it has.
-inline constexpr const char* kOrderFunctions[] = {"tv_record_text", "tv_record_upper", "tv_record_day",
-                                                  "tv_record_time"};
-// The statements that make (or replace) the four functions.
+inline constexpr const char* kOrderFunctions[] = {"tv_record_text", "tv_record_upper",  "tv_record_day",
+                                                  "tv_record_time", "tv_record_day_of", "tv_record_time_of"};
+// The statements that make (or replace) the functions.
 std::vector<std::string> OrderFunctionsDdl();
 // A text column or expression in the record order, as an ORDER BY term or
 // an operand of a comparison ("tv_record_text(x) COLLATE \"C\"").

@@ -240,7 +240,9 @@ TEST(RecordOrder, ADatabaseMadeBeforeTheFunctionsGetsThemAndSortsAsTheFile) {
   // What a database made before them lacks.
   {
     auto drop = made->Prepare(
-        "DROP FUNCTION tv_record_text, tv_record_upper, tv_record_day, tv_record_time CASCADE", st);
+        "DROP FUNCTION tv_record_text, tv_record_upper, tv_record_day, tv_record_time, tv_record_day_of, "
+        "tv_record_time_of CASCADE",
+        st);
     ASSERT_TRUE(drop) << st.message;
     drop->Step(st);
     ASSERT_TRUE(st.ok()) << st.message;
