@@ -102,7 +102,7 @@ LIMITS = {
                                   f'FROM orders o WHERE o."datein" <= \'{p[3]}\' ORDER BY o."number", o."orderid"',
     'profit summary': lambda p: 'SELECT o."number", o."code", o."name", o."title", o."invoicedate", o."total" '
                                 f'FROM orders o WHERE o."invoicedate" BETWEEN \'{p[2]}\' AND \'{p[3]}\' '
-                                'ORDER BY UPPER(o."number"), o."orderid"',
+                                'ORDER BY o."number", o."orderid"',
     'work-to list': lambda p: 'SELECT l."press", o."number", o."title", o."required", l."sectionid", l."quantity" '
                               'FROM layers l LEFT JOIN orders o ON o."orderid" = l."orderid" ORDER BY l."press", '
                               'o."required", l."sectionid"',
@@ -151,10 +151,12 @@ def limit_server(server, name, sql, runs):
 
     idle = sorted(timed('SELECT 1') for _ in range(runs))[runs // 2]
     wall = sorted(timed(sql) for _ in range(runs))[runs // 2]
-    sizes = subprocess.run([*psql, '-c', f'SELECT count(*), coalesce(sum(octet_length(t::text) - 2), 0) FROM ({sql}) '
-                                         't'], check=True, capture_output=True, text=True).stdout.split('|')
-    # A row's values as psql writes them, separators and NULLs aside, is near enough their bytes on the wire.
-    return max(wall - idle, 1e-4), int(sizes[0]) * 7 + int(sizes[1])
+    # Each row's values in their text form, and its number of values: the bytes as the case's are counted.
+    sizes = subprocess.run([*psql, '-c', 'SELECT coalesce(sum(7 + 4 * x.n + x.v), 0) FROM (' + sql + ') AS t, '
+                                         'LATERAL (SELECT count(*) AS n, coalesce(sum(octet_length(e.value)), 0) AS v '
+                                         'FROM json_each_text(row_to_json(t)) AS e) AS x'],
+                           check=True, capture_output=True, text=True).stdout
+    return max(wall - idle, 1e-4), int(sizes.strip() or 0)
 
 
 def server_stats(text):
