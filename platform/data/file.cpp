@@ -117,12 +117,40 @@ bool WholeNumberColumn(const Schema& s, std::uint16_t field) {
          s.fields[field].Elements() == 1 && s.fields[field].columns.size() == 1;
 }
 
+// The column `col` of join `j`'s record for the scanned table's row: a
+// sub-select by the join's unique whole-number link, whose link values are
+// the scanned row's columns or, under a parent join, that join's record's
+// columns (a sub-select again). Empty when a link cannot be written.
+std::string JoinedRecordColumn(const Schema& scanned, const std::vector<ScanSpec::SortJoin>& joins, int j,
+                               const std::string& col, int depth) {
+  const ScanSpec::SortJoin& join = joins[static_cast<std::size_t>(j)];
+  if (!join.schema || join.link.empty() || join.link.size() != join.key.size() || join.parent >= j) return {};
+  const Schema& js = *join.schema;
+  const Schema* from = join.parent < 0 ? &scanned : joins[static_cast<std::size_t>(join.parent)].schema.get();
+  if (!from) return {};
+  const std::string alias = fmt::format("j{}", depth);
+  std::string where;
+  for (std::size_t i = 0; i < join.link.size(); ++i) {
+    if (!WholeNumberColumn(*from, join.link[i]) || !WholeNumberColumn(js, join.key[i])) return {};
+    const std::string& link_col = from->fields[join.link[i]].columns[0];
+    std::string value = join.parent < 0
+                            ? fmt::format("{}.{}", Ident(scanned.table), Ident(link_col))
+                            : JoinedRecordColumn(scanned, joins, join.parent, link_col, depth + 1);
+    if (value.empty()) return {};
+    where +=
+        fmt::format("{}{}.{} = {}", i ? " AND " : "", alias, Ident(js.fields[join.key[i]].columns[0]), value);
+  }
+  return fmt::format("(SELECT {}.{} FROM {} AS {} WHERE {} LIMIT 1)", alias, Ident(col), Ident(js.table),
+                     alias, where);
+}
+
 // A joined file's field as a sort expression over the scanned table's row:
 // the joined record's column, or the blank record's value when no record
 // matches. Empty when the join or the field cannot be sorted in SQL.
-std::string SortJoinColumn(const Schema& scanned, const ScanSpec::SortJoin& join, std::uint16_t field,
-                           const FieldDef*& def) {
-  if (!join.schema || join.link.empty() || join.link.size() != join.key.size()) return {};
+std::string SortJoinColumn(const Schema& scanned, const std::vector<ScanSpec::SortJoin>& joins, int j,
+                           std::uint16_t field, const FieldDef*& def) {
+  const ScanSpec::SortJoin& join = joins[static_cast<std::size_t>(j)];
+  if (!join.schema) return {};
   const Schema& js = *join.schema;
   if (field >= js.fields.size() || !ScanSpec::SortsInSql(js.fields[field])) return {};
   const FieldDef& f = js.fields[field];
@@ -140,15 +168,10 @@ std::string SortJoinColumn(const Schema& scanned, const ScanSpec::SortJoin& join
     default:
       return {};
   }
-  std::string where;
-  for (std::size_t i = 0; i < join.link.size(); ++i) {
-    if (!WholeNumberColumn(scanned, join.link[i]) || !WholeNumberColumn(js, join.key[i])) return {};
-    where += fmt::format("{}j.{} = {}.{}", i ? " AND " : "", Ident(js.fields[join.key[i]].columns[0]),
-                         Ident(scanned.table), Ident(scanned.fields[join.link[i]].columns[0]));
-  }
+  std::string column = JoinedRecordColumn(scanned, joins, j, f.columns[0], 0);
+  if (column.empty()) return {};
   def = &f;
-  return fmt::format("COALESCE((SELECT j.{} FROM {} AS j WHERE {} LIMIT 1), {})", Ident(f.columns[0]),
-                     Ident(js.table), where, blank);
+  return fmt::format("COALESCE({}, {})", column, blank);
 }
 
 }  // namespace
@@ -1371,7 +1394,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
         column = Ident(fd->columns[0]);
       }
     } else if (static_cast<std::size_t>(t.join) < spec.joins.size()) {
-      column = SortJoinColumn(*schema_, spec.joins[static_cast<std::size_t>(t.join)], t.field, fd);
+      column = SortJoinColumn(*schema_, spec.joins, t.join, t.field, fd);
     }
     if (column.empty()) {
       scan.status_ =
