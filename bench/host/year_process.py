@@ -15,8 +15,14 @@ quotations (../shared/bench/quote_copies.sh), is a case of its own. With --serve
 PostgreSQL cluster of the benchmark's own (whole_process.py's), each beside the database file's figure.
 --keep DIR keeps the generated data there and takes it again on the next run (generation takes minutes at 10).
 The load average is printed at the start and the end of each factor.
+
+Beside each case, on each driver, its limit: the one statement that fetches what the case prints (its rows in its
+order, with their joins; a document's header and lines), timed on its own (the file's in this process, the server's
+through psql, its rows written nowhere), and the case's time over the limit's ("x lim"). On the server the case's
+own exchanges, rows and bytes received (TOLVAN_SERVER_STATS) and the limit's bytes (the values and the rows'
+framing, as the case's are counted) are printed as well.
 """
-import argparse, os, shutil, sqlite3, subprocess, sys, tempfile
+import argparse, os, re, shutil, sqlite3, subprocess, sys, tempfile, time
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no cache folder beside the scripts
@@ -70,6 +76,95 @@ CASES = [
                       f"CST:EntryDate >= '{p[2]}' and CST:EntryDate <= '{p[3]}'"),
      lambda p: f"SELECT count(*) FROM COSTING WHERE EntryDate BETWEEN '{p[2]}' AND '{p[3]}'", True),
 ]
+
+
+# The limit of each case: what it prints, in its order, with its joins, in one statement both drivers take. The
+# texts' record order (Windows-1252 bytes, upper-cased by the runtime's table) is near enough UPPER here.
+LIMITS = {
+    'materials': lambda p: 'SELECT m."code", m."description", m."supplier", m."onhand" FROM material m '
+                           'WHERE m."companyno" IN (0, 1) ORDER BY m."code", m."materialid"',
+    'stock activity': lambda p: 'SELECT m."code", m."description", s."date", s."reference", s."quantity", s."cost", '
+                                's."net" FROM stockactivity s LEFT JOIN material m ON m."materialid" = s."materialid" '
+                                f'WHERE s."date" BETWEEN \'{p[2]}\' AND \'{p[3]}\' ORDER BY UPPER(m."code"), s."date", '
+                                's."stockactivityid"',
+    'stock valuation': lambda p: 'SELECT m."code", m."description", m."onhand", b."warehouse", b."onhand", b."cost" '
+                                 'FROM material m LEFT JOIN stockbalance b ON b."materialid" = m."materialid" '
+                                 'WHERE m."onhand" <> 0 AND m."companyno" IN (0, 1) ORDER BY UPPER(m."code"), '
+                                 'm."materialid", b."stockbalanceid"',
+    'sales report': lambda p: 'SELECT h."code", h."referenceno", h."name", h."rep", i."reference", i."date", '
+                              'i."description", i."net", i."tax" FROM items i JOIN header h ON h."headerid" = '
+                              f'i."headerid" WHERE i."date" BETWEEN \'{p[2]}\' AND \'{p[3]}\' AND i."type" = \'SI\' '
+                              'AND i."export" = 1 ORDER BY UPPER(h."code"), h."referenceno", i."itemid"',
+    'status report': lambda p: 'SELECT c."name", o."number", o."code", o."title", o."required", o."status" '
+                               'FROM orders o LEFT JOIN client c ON c."clientid" = o."clientid" WHERE o."required" '
+                               f'BETWEEN \'{p[2]}\' AND \'{p[3]}\' ORDER BY UPPER(c."name"), o."required", o."number"',
+    'work in progress': lambda p: 'SELECT o."number", o."code", o."name", o."title", o."datein", o."status" '
+                                  f'FROM orders o WHERE o."datein" <= \'{p[3]}\' ORDER BY o."number", o."orderid"',
+    'profit summary': lambda p: 'SELECT o."number", o."code", o."name", o."title", o."invoicedate", o."total" '
+                                f'FROM orders o WHERE o."invoicedate" BETWEEN \'{p[2]}\' AND \'{p[3]}\' '
+                                'ORDER BY o."number", o."orderid"',
+    'work-to list': lambda p: 'SELECT l."press", o."number", o."title", o."required", l."sectionid", l."quantity" '
+                              'FROM layers l LEFT JOIN orders o ON o."orderid" = l."orderid" ORDER BY l."press", '
+                              'o."required", l."sectionid"',
+    'order wizard': lambda p: 'SELECT o."number", o."code", o."title", o."status", o."total", o."rep", o."quantity", '
+                              'c."name", o."datein", o."required" FROM orders o LEFT JOIN client c ON c."clientid" = '
+                              f'o."clientid" WHERE o."datein" BETWEEN \'{p[2]}\' AND \'{p[3]}\' ORDER BY o."orderid"',
+    'costing wizard': lambda p: 'SELECT c."order", c."code", c."description", d."name", c."category", '
+                                'c."estimatedqty", c."estimatedcost", c."actualqty", c."actualcost", c."costvariance" '
+                                'FROM costing c LEFT JOIN dept d ON d."deptid" = c."deptid" WHERE c."entrydate" '
+                                f'BETWEEN \'{p[2]}\' AND \'{p[3]}\' ORDER BY c."costingid"',
+    # The documents: each one's header (or job) and its lines.
+    'invoices': lambda ids: 'SELECT h.*, i.* FROM header h LEFT JOIN items i ON i."headerid" = h."headerid" '
+                            f'WHERE h."headerid" IN ({",".join(ids)}) ORDER BY h."headerid", i."itemno", i."itemid"',
+    'purchase orders': lambda ids: 'SELECT h.*, i.* FROM header h LEFT JOIN items i ON i."headerid" = h."headerid" '
+                                   f'WHERE h."headerid" IN ({",".join(ids)}) ORDER BY h."headerid", i."itemno", '
+                                   'i."itemid"',
+    'job tickets': lambda ids: 'SELECT o.*, l.* FROM orders o LEFT JOIN layers l ON l."orderid" = o."orderid" '
+                               f'WHERE o."orderid" IN ({",".join(ids)}) ORDER BY o."orderid", l."sequence", '
+                               'l."sectionid"',
+}
+
+
+def limit_file(db, sql, runs):
+    """Median seconds of fetching every row of sql from the database file, and the bytes of its values."""
+    times, size = [], 0
+    for _ in range(runs):
+        con = sqlite3.connect(db)
+        start = time.perf_counter()
+        rows = con.execute(sql).fetchall()
+        times.append(time.perf_counter() - start)
+        con.close()
+    for r in rows:
+        size += 7 + 4 * len(r) + sum(len(str(v).encode()) if v is not None else 0 for v in r)
+    return sorted(times)[len(times) // 2], size
+
+
+def limit_server(server, name, sql, runs):
+    """Median seconds of the statement on the server through psql (its start-up taken off), and the bytes of its
+    values as the server sends them."""
+    psql = [os.path.join(server.bin, 'psql'), '-X', '-q', '-At', '-h', server.root, '-U', 'tolvan', '-d', name]
+
+    def timed(text):
+        start = time.perf_counter()
+        subprocess.run([*psql, '-c', text], check=True, stdout=subprocess.DEVNULL)
+        return time.perf_counter() - start
+
+    idle = sorted(timed('SELECT 1') for _ in range(runs))[runs // 2]
+    wall = sorted(timed(sql) for _ in range(runs))[runs // 2]
+    # Each row's values in their text form, and its number of values: the bytes as the case's are counted.
+    sizes = subprocess.run([*psql, '-c', 'SELECT coalesce(sum(7 + 4 * x.n + x.v), 0) FROM (' + sql + ') AS t, '
+                                         'LATERAL (SELECT count(*) AS n, coalesce(sum(octet_length(e.value)), 0) AS v '
+                                         'FROM json_each_text(row_to_json(t)) AS e) AS x'],
+                           check=True, capture_output=True, text=True).stdout
+    return max(wall - idle, 1e-4), int(sizes.strip() or 0)
+
+
+def server_stats(text):
+    """Exchanges, rows and bytes a run received, from its TOLVAN_SERVER_STATS lines (None when there are none)."""
+    lines = re.findall(r'server statistics: (\d+) exchanges, (\d+) rows, (\d+) bytes', text)
+    if not lines:
+        return None
+    return sum(int(x[0]) for x in lines), max(int(x[1]) for x in lines), max(int(x[2]) for x in lines)
 
 
 def sql_ids(db, sql):
@@ -129,10 +224,13 @@ def main():
                   'run', 'PrintDetailedQuotes', '@request', '0', '', '0', '0', '', '--request', 'OUTPUTTO=PDF']
         clear_quotes = lambda: shutil.rmtree(os.path.join(ref, 'documents'), ignore_errors=True)
 
+        stats = {}  # what the last paired run received from the server, when it says
+
         def paired(cmd, count, clear=None):
             """Median wall and largest peak of `runs` runs of cmd alternating with the labour list, and the ratio
             of cmd's rate to the labour list's."""
             p = Paired(cmd, labour, a.runs, a.cpus, clear)
+            stats['last'] = server_stats(p.err)
             return (p.wall, p.peak, (count / p.wall) / (labour_rows / p.ywall), p.cpu,
                     (count / max(p.cpu, 1e-3)) / (labour_rows / max(p.ycpu, 1e-3)))
 
@@ -141,6 +239,7 @@ def main():
         if a.server:
             if server.bin is None or not server.start():
                 sys.exit(f'year_process: no server ({server.why})')
+            os.environ['TOLVAN_SERVER_STATS'] = '1'  # each server run's exchanges, rows and bytes on stderr
         for factor in factors:
             data = os.path.join(work, f'year{factor:g}')
             if not os.path.exists(os.path.join(data, 'tolvan.db')):
@@ -161,12 +260,31 @@ def main():
             print(f'factor {factor:g}: pinned to cores {a.cpus}, median of {a.runs}; load average at the start: '
                   f'{" ".join(f"{x:.1f}" for x in os.getloadavg())}', flush=True)
             print(f'{"case":28} {"period":6} {"driver":6} {"rows":>8} {"per s":>9} {"ratio":>6} {"s":>7} {"MiB":>6} '
-                  f'{"cpu s":>7} {"cpu ratio":>9}', flush=True)
+                  f'{"cpu s":>7} {"cpu ratio":>9} {"lim s":>7} {"x lim":>6} {"exch":>7} {"rows rx":>8} {"MB rx":>7} '
+                  f'{"lim MB":>7} {"x lim MB":>8}', flush=True)
 
-            def show(key, count, wall, peak, ratio, cpu, cpu_ratio):
+            def limit(driver, name, sql):
+                """The limit statement's seconds and bytes on the driver (None when it fails)."""
+                try:
+                    if driver[0] == 'server':
+                        return limit_server(server, f'year{int(factor)}', sql, a.runs)
+                    return limit_file(db, sql, a.runs)
+                except (subprocess.CalledProcessError, sqlite3.Error) as e:
+                    print(f'  (the limit of {name} failed: {e})', flush=True)
+                    return None
+
+            def show(key, count, wall, peak, ratio, cpu, cpu_ratio, lim=None):
                 results.setdefault(key, {})[factor] = (count, wall, peak, ratio, cpu)
-                print(f'{key[0]:28} {key[1]:6} {key[2]:6} {count:8} {count / wall:9.0f} {ratio:6.2f} {wall:7.3f} '
-                      f'{peak:6.1f} {cpu:7.3f} {cpu_ratio:9.2f}', flush=True)
+                line = (f'{key[0]:28} {key[1]:6} {key[2]:6} {count:8} {count / wall:9.0f} {ratio:6.2f} {wall:7.3f} '
+                        f'{peak:6.1f} {cpu:7.3f} {cpu_ratio:9.2f}')
+                if lim:
+                    line += f' {lim[0]:7.3f} {wall / lim[0]:6.1f}'
+                got = stats.get('last') if key[2] == 'server' else None
+                if got:
+                    line += f' {got[0]:7} {got[1]:8} {got[2] / 1e6:7.2f}'
+                    if lim:
+                        line += f' {lim[1] / 1e6:7.2f} {got[2] / max(lim[1], 1):8.1f}'
+                print(line, flush=True)
 
             lw, lpeak, _, lc, _ = paired(labour, labour_rows)
             show(('labour list (reference)', 'all', 'file'), labour_rows, lw, lpeak, 1.0, lc, 1.0)
@@ -184,7 +302,8 @@ def main():
                         folder = driver[2] if len(driver) > 2 else data
                         cmd = [tolvan, '--data', folder, *driver[1], '--script', path, 'run', *argv, '--to', 'pdf',
                                '--out', os.path.join(out, 'case.pdf')]
-                        show((name, period_name, driver[0]), count, *paired(cmd, count))
+                        timing = paired(cmd, count)
+                        show((name, period_name, driver[0]), count, *timing, limit(driver, name, LIMITS[name](period)))
                 for name, tag, argv, ids, to in documents(db, period):
                     if not want(name) or not ids:
                         continue
@@ -195,7 +314,8 @@ def main():
                                'OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=0', *[os.path.join(out, t) if t.endswith('.pdf')
                                                                           else t for t in to]]
                         clear = lambda: shutil.rmtree(os.path.join(folder, 'documents'), ignore_errors=True)
-                        show((name, period_name, driver[0]), len(ids), *paired(cmd, len(ids), clear))
+                        timing = paired(cmd, len(ids), clear)
+                        show((name, period_name, driver[0]), len(ids), *timing, limit(driver, name, LIMITS[name](ids)))
             print(f'load average at the end: {" ".join(f"{x:.1f}" for x in os.getloadavg())}', flush=True)
         if len(factors) > 1:
             first, last = factors[0], factors[-1]

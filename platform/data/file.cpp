@@ -14,6 +14,7 @@
 #include "platform/data/convert.h"
 #include "platform/data/driver.h"
 #include "platform/data/packed_image.h"
+#include "platform/data/pg/connection.h"
 #include "platform/data/pg/ddl.h"
 #include "platform/data/row_cache.h"
 #include "platform/expr/text.h"
@@ -85,10 +86,11 @@ std::string Literal(std::string_view utf8) {
 
 // A text sort term in the runtime's order of texts: the record's
 // Windows-1252 bytes, trailing blanks ignored, upper-cased first when asked.
-std::string TextSortExpr(const Database& db, const FieldDef& f, bool upper) {
-  std::string col = Ident(f.columns[0]);
+// On a server without the order functions (ddl.h), the bytes themselves.
+std::string TextSortExpr(const Database& db, std::string col, bool upper) {
   if (!db.IsServer())
     return fmt::format("{} COLLATE {}", col, upper ? kRecordUpperCollation : kRecordTextCollation);
+  if (db.server()->OrderFunctions()) return pg::TextOrder(col, upper);
   if (upper) {
     static const std::string from_to = [] {
       std::string from, to;
@@ -115,12 +117,40 @@ bool WholeNumberColumn(const Schema& s, std::uint16_t field) {
          s.fields[field].Elements() == 1 && s.fields[field].columns.size() == 1;
 }
 
+// The column `col` of join `j`'s record for the scanned table's row: a
+// sub-select by the join's unique whole-number link, whose link values are
+// the scanned row's columns or, under a parent join, that join's record's
+// columns (a sub-select again). Empty when a link cannot be written.
+std::string JoinedRecordColumn(const Schema& scanned, const std::vector<ScanSpec::SortJoin>& joins, int j,
+                               const std::string& col, int depth) {
+  const ScanSpec::SortJoin& join = joins[static_cast<std::size_t>(j)];
+  if (!join.schema || join.link.empty() || join.link.size() != join.key.size() || join.parent >= j) return {};
+  const Schema& js = *join.schema;
+  const Schema* from = join.parent < 0 ? &scanned : joins[static_cast<std::size_t>(join.parent)].schema.get();
+  if (!from) return {};
+  const std::string alias = fmt::format("j{}", depth);
+  std::string where;
+  for (std::size_t i = 0; i < join.link.size(); ++i) {
+    if (!WholeNumberColumn(*from, join.link[i]) || !WholeNumberColumn(js, join.key[i])) return {};
+    const std::string& link_col = from->fields[join.link[i]].columns[0];
+    std::string value = join.parent < 0
+                            ? fmt::format("{}.{}", Ident(scanned.table), Ident(link_col))
+                            : JoinedRecordColumn(scanned, joins, join.parent, link_col, depth + 1);
+    if (value.empty()) return {};
+    where +=
+        fmt::format("{}{}.{} = {}", i ? " AND " : "", alias, Ident(js.fields[join.key[i]].columns[0]), value);
+  }
+  return fmt::format("(SELECT {}.{} FROM {} AS {} WHERE {} LIMIT 1)", alias, Ident(col), Ident(js.table),
+                     alias, where);
+}
+
 // A joined file's field as a sort expression over the scanned table's row:
 // the joined record's column, or the blank record's value when no record
 // matches. Empty when the join or the field cannot be sorted in SQL.
-std::string SortJoinColumn(const Schema& scanned, const ScanSpec::SortJoin& join, std::uint16_t field,
-                           const FieldDef*& def) {
-  if (!join.schema || join.link.empty() || join.link.size() != join.key.size()) return {};
+std::string SortJoinColumn(const Schema& scanned, const std::vector<ScanSpec::SortJoin>& joins, int j,
+                           std::uint16_t field, const FieldDef*& def) {
+  const ScanSpec::SortJoin& join = joins[static_cast<std::size_t>(j)];
+  if (!join.schema) return {};
   const Schema& js = *join.schema;
   if (field >= js.fields.size() || !ScanSpec::SortsInSql(js.fields[field])) return {};
   const FieldDef& f = js.fields[field];
@@ -138,15 +168,10 @@ std::string SortJoinColumn(const Schema& scanned, const ScanSpec::SortJoin& join
     default:
       return {};
   }
-  std::string where;
-  for (std::size_t i = 0; i < join.link.size(); ++i) {
-    if (!WholeNumberColumn(scanned, join.link[i]) || !WholeNumberColumn(js, join.key[i])) return {};
-    where += fmt::format("{}j.{} = {}.{}", i ? " AND " : "", Ident(js.fields[join.key[i]].columns[0]),
-                         Ident(scanned.table), Ident(scanned.fields[join.link[i]].columns[0]));
-  }
+  std::string column = JoinedRecordColumn(scanned, joins, j, f.columns[0], 0);
+  if (column.empty()) return {};
   def = &f;
-  return fmt::format("COALESCE((SELECT j.{} FROM {} AS j WHERE {} LIMIT 1), {})", Ident(f.columns[0]),
-                     Ident(js.table), where, blank);
+  return fmt::format("COALESCE({}, {})", column, blank);
 }
 
 }  // namespace
@@ -318,6 +343,8 @@ bool ScanSpec::SortsInSql(const FieldDef& f) {
   }
 }
 
+bool SortsOnServer(const Database& db) { return db.IsServer() && db.server()->OrderFunctions(); }
+
 bool ScanSpec::ComparesInSql(const FieldDef& f, bool /*server*/) {
   if (!SortsInSql(f)) return false;
   return f.storage != Storage::TimeText;
@@ -388,9 +415,8 @@ bool ConditionSql(const Database& db, const Schema& s, const ScanSpec::Condition
   values.push_back(&c.value);
   if (db.IsServer()) {
     if (f.storage == Storage::Text)
-      sql +=
-          fmt::format("convert_to(rtrim({}, ' '), 'WIN1252') {} convert_to(rtrim(?{}::text, ' '), 'WIN1252')",
-                      col, op, n);
+      sql += fmt::format("{} {} {}", TextSortExpr(db, col, false), op,
+                         TextSortExpr(db, fmt::format("?{}::text", n), false));
     else if (f.storage == Storage::DateText)
       sql += fmt::format("{} {} ?{}::text", col, op, n);  // the column's "C" order: ISO dates, '' first
     else
@@ -1369,7 +1395,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
         column = Ident(fd->columns[0]);
       }
     } else if (static_cast<std::size_t>(t.join) < spec.joins.size()) {
-      column = SortJoinColumn(*schema_, spec.joins[static_cast<std::size_t>(t.join)], t.field, fd);
+      column = SortJoinColumn(*schema_, spec.joins, t.join, t.field, fd);
     }
     if (column.empty()) {
       scan.status_ =
@@ -1378,14 +1404,22 @@ Scan File::OpenScan(const ScanSpec& spec) {
     }
     const FieldDef& f = *fd;
     if (db_->IsServer()) {
-      // The server sorts the scanned table's own texts and numbers; dates,
-      // times and joined fields stay with the view's sort in memory.
-      if (t.join >= 0 || f.storage == Storage::DateText || f.storage == Storage::TimeText) {
+      // The server sorts by the record orders' functions; without them, its
+      // own table's texts and numbers alone (the view sorts the rest).
+      const bool functions = SortsOnServer(*db_);
+      if (!functions && (t.join >= 0 || f.storage == Storage::DateText || f.storage == Storage::TimeText)) {
         scan.status_ =
             Done(Status::Of(Err::BadSchema, fmt::format("{}: a field SQL cannot sort", schema_->file)));
         return scan;
       }
-      sql += f.storage == Storage::Text ? TextSortExpr(*db_, f, t.upper) : column;
+      if (f.storage == Storage::Text)
+        sql += TextSortExpr(*db_, column, t.upper);
+      else if (f.storage == Storage::DateText)
+        sql += pg::DayOrder(column);
+      else if (f.storage == Storage::TimeText)
+        sql += pg::TimeOrder(column);
+      else
+        sql += column;
     } else {
       // The first term as an expression, which no index gives in order:
       // the table is read as stored and its rows sorted, rather than each

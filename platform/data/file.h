@@ -57,11 +57,13 @@ struct ScanSpec {
   // A file joined to the scanned one only to sort by its fields: its record
   // whose `key` fields equal the scanned row's `link` fields (whole numbers,
   // pairwise), read as a blank record when there is none. The key must be
-  // unique, so a row has one such record at most.
+  // unique, so a row has one such record at most. With a `parent`, the link
+  // fields are that earlier join's record's (none when it has no record).
   struct SortJoin {
     std::shared_ptr<const Schema> schema;
-    std::vector<std::uint16_t> link;  // fields of the scanned file
+    std::vector<std::uint16_t> link;  // fields of the scanned file (or of the parent join's)
     std::vector<std::uint16_t> key;   // fields of the joined file, one per link field
+    int parent = -1;                  // index into `joins` of an earlier join; -1: the scanned file
   };
 
   // A test of the scanned file's own fields that SQL decides exactly as the
@@ -111,6 +113,10 @@ struct ScanSpec {
   // decimals (wide ones on the server only), texts or dates.
   static bool ComparesInSql(const FieldDef& f, bool server);
 };
+
+// Whether the database is a server that sorts by the records' orders (its
+// order functions, pg/ddl.h): dates, times and joined fields included.
+bool SortsOnServer(const Database& db);
 
 // A scan in progress. Each Next() loads one row into the file's buffer and
 // makes it the file's current row (so Update and Delete act on it).

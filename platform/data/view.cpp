@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <span>
@@ -153,6 +154,11 @@ bool IsLabel(std::string_view s) {
   for (char c : s)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':')) return false;
   return true;
+}
+
+// A field of one column of whole numbers: what a sort's join links by.
+bool WholeNumber(const FieldDef& f) {
+  return f.storage == Storage::Integer && f.Elements() == 1 && f.columns.size() == 1;
 }
 
 // One order term that is a plain field, "[+|-] label" or "[+|-] UPPER(label)";
@@ -960,16 +966,44 @@ bool View::SqlSort(const expr::Scope& scope, ScanSpec& spec) const {
   out.clear();
   spec.joins.clear();
   const File& pf = *members_[0]->file;
-  // The primary file's field over the bytes `r` refers to, or -1.
-  auto primary_field = [&pf](const FieldRef& r) {
-    const Schema& s = pf.schema();
+  // The field of `f` over the bytes `r` refers to, or -1.
+  auto field_of = [](const File& f, const FieldRef& r) {
+    const Schema& s = f.schema();
     for (int i = 0; i < static_cast<int>(s.fields.size()); ++i) {
-      FieldRef f = pf.Field(i);
-      if (f.valid() && f.addr == r.addr && f.size == r.size && f.kind == r.kind) return i;
+      FieldRef x = f.Field(i);
+      if (x.valid() && x.addr == r.addr && x.size == r.size && x.kind == r.kind) return i;
     }
     return -1;
   };
   std::vector<int> join_of(members_.size(), -1);  // member -> index into spec.joins
+  // The sort join of a member that gives a row one record at most, found by
+  // a unique key on whole numbers from its parent's fields, its parent being
+  // the primary file or such a member in turn; -1 for any other member.
+  std::function<int(int)> join_for = [&](int member) -> int {
+    int& j = join_of[static_cast<std::size_t>(member)];
+    if (j >= 0) return j;
+    const Node& n = *members_[static_cast<std::size_t>(member)];
+    if (!n.unique_fetch || !n.link_else.empty()) return -1;
+    const int parent = n.parent == kPrimary ? -1 : join_for(n.parent);
+    if (n.parent != kPrimary && parent < 0) return -1;
+    const File& from = *members_[static_cast<std::size_t>(n.parent)]->file;
+    const KeyDef& kd = n.file->schema().keys[static_cast<std::size_t>(n.key)];
+    ScanSpec::SortJoin sj;
+    sj.schema = n.file->schema_ptr();
+    sj.parent = parent;
+    for (std::size_t c = 0; c < n.link.size(); ++c) {
+      const int lf = field_of(from, n.link[c]);
+      if (lf < 0 || kd.components[c].nocase ||
+          !WholeNumber(from.schema().fields[static_cast<std::size_t>(lf)]) ||
+          !WholeNumber(n.file->schema().fields[kd.components[c].field]))
+        return -1;
+      sj.link.push_back(static_cast<std::uint16_t>(lf));
+      sj.key.push_back(kd.components[c].field);
+    }
+    spec.joins.push_back(std::move(sj));
+    j = static_cast<int>(spec.joins.size()) - 1;
+    return j;
+  };
   for (const auto& text : order_texts_) {
     // Quotes could hide a comma; such a text is never a list of plain fields.
     if (text.find('\'') != std::string::npos) return false;
@@ -999,8 +1033,9 @@ bool View::SqlSort(const expr::Scope& scope, ScanSpec& spec) const {
       const Node& n = *members_[static_cast<std::size_t>(member)];
       const FieldDef& fd = n.file->schema().fields[static_cast<std::size_t>(fi)];
       if (!ScanSpec::SortsInSql(fd)) return false;
-      // The server sorts the primary file's texts and numbers only.
-      if (pf.database() && pf.database()->IsServer() &&
+      // A server without the record orders' functions sorts the primary
+      // file's texts and numbers only.
+      if (pf.database() && pf.database()->IsServer() && !SortsOnServer(*pf.database()) &&
           (member != kPrimary || fd.storage == Storage::DateText || fd.storage == Storage::TimeText))
         return false;
       // UPPER of a number or a date is that number or date (the runtime's
@@ -1008,23 +1043,9 @@ bool View::SqlSort(const expr::Scope& scope, ScanSpec& spec) const {
       if (fd.storage != Storage::Text) t.upper = false;
       t.field = static_cast<std::uint16_t>(fi);
       if (member != kPrimary) {
-        // One record a row at most, found by the primary row's own fields.
-        if (n.parent != kPrimary || !n.unique_fetch || !n.link_else.empty()) return false;
-        int& j = join_of[static_cast<std::size_t>(member)];
-        if (j < 0) {
-          const KeyDef& kd = n.file->schema().keys[static_cast<std::size_t>(n.key)];
-          ScanSpec::SortJoin sj;
-          sj.schema = n.file->schema_ptr();
-          for (std::size_t c = 0; c < n.link.size(); ++c) {
-            int lf = primary_field(n.link[c]);
-            if (lf < 0 || kd.components[c].nocase) return false;
-            sj.link.push_back(static_cast<std::uint16_t>(lf));
-            sj.key.push_back(kd.components[c].field);
-          }
-          spec.joins.push_back(std::move(sj));
-          j = static_cast<int>(spec.joins.size()) - 1;
-        }
-        t.join = j;
+        // One record a row at most, found through unique links from the primary row.
+        t.join = join_for(member);
+        if (t.join < 0) return false;
       }
       out.push_back(t);
       if (comma == std::string_view::npos) break;

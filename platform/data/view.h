@@ -180,7 +180,8 @@ class View {
   std::vector<std::byte> unpacked_;
   // The order texts as the primary scan's sort terms, when every term is a
   // plain field that SQL sorts as its values compare, of the primary file or
-  // of a file it joins by a unique key on whole numbers (one record a row).
+  // of a file joined to it, directly or through such files, by a unique key
+  // on whole numbers (one record a row).
   bool SqlSort(const expr::Scope& scope, ScanSpec& spec) const;
   // Bounds on the key of the primary file whose leading fields the filters
   // fix by equality and whose next field they or a range bound, as that

@@ -4,10 +4,13 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/data/pg/client_library.h"
+#include "platform/data/pg/ddl.h"
 
 namespace tv::data::pg {
 namespace {
@@ -67,6 +70,11 @@ constexpr const char* kCatalogue =
     "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('i', 'I') "
     "AND c.relname = ANY ($2::text[])";
 constexpr const char* kCatalogueName = "tv_catalogue";
+// How many of the six order functions (ddl.h) the current schema holds.
+constexpr const char* kOrderFunctionsAsk =
+    "SELECT count(DISTINCT p.proname) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = "
+    "p.pronamespace WHERE n.nspname = current_schema() AND p.proname IN ('tv_record_text', "
+    "'tv_record_upper', 'tv_record_day', 'tv_record_time', 'tv_record_day_of', 'tv_record_time_of')";
 constexpr const char* kCatalogues =
     "SELECT 'c', c.relname, a.attname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c "
     "ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
@@ -128,6 +136,36 @@ std::string RedactUrl(std::string_view url) {
     out += rest;
   }
   return out;
+}
+
+namespace {
+
+// What the process received from servers, counted when TOLVAN_SERVER_STATS
+// is set (a benchmark's measure) and said on stderr as each connection
+// closes: rows and bytes of the results (each value's bytes, each row's and
+// value's framing), as the protocol carries them.
+struct Received {
+  const bool on = std::getenv("TOLVAN_SERVER_STATS") != nullptr;
+  std::atomic<std::int64_t> rows{0}, bytes{0};
+};
+Received& Counted() {
+  static Received r;
+  return r;
+}
+
+}  // namespace
+
+Result::Result(pg_result* r) : r_(r) {
+  Received& c = Counted();
+  if (!c.on || !r) return;
+  const int rows = PQntuples(r), cols = PQnfields(r);
+  std::int64_t bytes = 0;
+  for (int i = 0; i < rows; ++i) {
+    bytes += 7 + 4 * static_cast<std::int64_t>(cols);
+    for (int k = 0; k < cols; ++k) bytes += PQgetlength(r, i, k);
+  }
+  c.rows += rows;
+  c.bytes += bytes;
 }
 
 Result& Result::operator=(Result&& o) noexcept {
@@ -196,11 +234,14 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
   // superuser may set the language, and the server's own will do.
   PQsetNoticeProcessor(
       c->conn_, [](void*, const char*) {}, nullptr);
-  const std::string setup =
-      fmt::format("PREPARE {} AS {};SET lc_messages TO 'C'", kCatalogueName, kCatalogue);
+  // The order functions are asked for in the same exchange.
+  const std::string setup = fmt::format("PREPARE {} AS {};SET lc_messages TO 'C';{}", kCatalogueName,
+                                        kCatalogue, kOrderFunctionsAsk);
   if (PQsendQuery(c->conn_, setup.c_str())) {
     for (int i = 0; pg_result* raw = PQgetResult(c->conn_); ++i) {
       if (i == 0) c->catalogue_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
+      if (i == 2 && PQresultStatus(raw) == PGRES_TUPLES_OK && PQntuples(raw) == 1)
+        c->order_functions_ = std::string_view(PQgetvalue(raw, 0, 0)) == "6" ? 1 : 0;
       PQclear(raw);
     }
   }
@@ -210,6 +251,10 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
 }
 
 Connection::~Connection() {
+  if (const Received& c = Counted(); c.on)
+    std::fprintf(stderr, "tolvan: server statistics: %lld exchanges, %lld rows, %lld bytes received\n",
+                 static_cast<long long>(exchanges_), static_cast<long long>(c.rows.load()),
+                 static_cast<long long>(c.bytes.load()));
   if (conn_) PQfinish(conn_);
 }
 
@@ -686,12 +731,16 @@ Status Connection::Begin() {
 }
 Status Connection::Commit() {
   if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
+  order_made_in_run_ = false;
   auto st = Exec("COMMIT");
   if (!st.ok() && Alive() && InTransaction()) Exec("ROLLBACK");
   return st;
 }
 Status Connection::Rollback() {
   if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
+  // The order functions made inside the run's transaction go with it.
+  if (order_functions_ == 1 && order_made_in_run_) order_functions_ = -1;
+  order_made_in_run_ = false;
   return Exec("ROLLBACK");
 }
 
@@ -720,6 +769,45 @@ bool Connection::HasTable(std::string_view table, Status& status) {
   status = Query("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename = $1",
                  {&p, 1}, r);
   return status.ok() && r.Rows() > 0;
+}
+
+bool Connection::OrderFunctions() {
+  if (order_functions_ < 0) {
+    Result r;
+    if (!Query(kOrderFunctionsAsk, {}, r).ok() || r.Rows() != 1) return false;
+    order_functions_ = r.Text(0, 0) == "6" ? 1 : 0;
+    if (order_functions_ == 1) return true;
+  }
+  if (order_functions_ == 1) return true;
+  if (optional_refused_ || streaming_) return false;
+  // A database made before them: made once, all of them or none.
+  std::string all;
+  for (const auto& sql : OrderFunctionsDdl()) all += sql + ";";
+  const bool in_run = InTransaction();
+  if (!in_run) all = "BEGIN;" + all + "COMMIT";
+  if (ExecOptional(all).ok()) {
+    order_functions_ = 1;
+    order_made_in_run_ = in_run;
+  }
+  return order_functions_ == 1;
+}
+
+Status Connection::ExecOptional(std::string_view sql) {
+  const bool in_run = InTransaction();
+  Status st;
+  if (in_run) {
+    st = Exec("SAVEPOINT tv_optional");
+    if (!st.ok()) return st;
+  }
+  st = Exec(sql);
+  if (in_run) {
+    const auto end = Exec(st.ok() ? "RELEASE SAVEPOINT tv_optional" : "ROLLBACK TO SAVEPOINT tv_optional");
+    if (st.ok()) st = end;
+  } else if (!st.ok() && Alive() && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+    Exec("ROLLBACK");
+  }
+  if (!st.ok()) optional_refused_ = true;
+  return st;
 }
 
 bool Connection::HasIndex(std::string_view index, Status& status) {

@@ -41,7 +41,7 @@ struct Param {
 class Result {
  public:
   Result() = default;
-  explicit Result(pg_result* r) : r_(r) {}
+  explicit Result(pg_result* r);
   Result(Result&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
   Result& operator=(Result&& o) noexcept;
   ~Result();
@@ -164,6 +164,22 @@ class Connection {
   std::vector<std::string> TableColumns(std::string_view table, Status& status);
   bool HasIndex(std::string_view index, Status& status);
 
+  // Whether the records' order functions (ddl.h: kOrderFunctions) are on
+  // the server: asked when the connection opens; a database made before
+  // them has them made here, once (inside the run's transaction under a
+  // savepoint, so that a refusal costs the run nothing). False when they
+  // are missing and cannot be made: the caller then orders and compares
+  // another way.
+  bool OrderFunctions();
+  // Made with a schema's tables (the functions are then there).
+  void OrderFunctionsMade() { order_functions_ = 1; }
+  // Runs `sql` so that its failure leaves the run's transaction as it was
+  // (under a savepoint inside one): for what merely speeds the run up.
+  Status ExecOptional(std::string_view sql);
+  // Whether an optional statement was refused on this connection: what
+  // speeds the run up is not asked for again on it.
+  bool OptionalRefused() const { return optional_refused_; }
+
   // Whether the connection still stands (false once the server went away).
   bool Alive() const;
 
@@ -202,6 +218,10 @@ class Connection {
   // A transaction the connection began for its cursors alone (no command of
   // the run's has run in it), and the cursors declared in it.
   bool own_tx_ = false;
+  // The order functions: -1 not known, 0 missing and not made, 1 there.
+  int order_functions_ = -1;
+  bool order_made_in_run_ = false;  // made inside the run's open transaction
+  bool optional_refused_ = false;
   std::vector<std::string> own_cursors_;
   // Cursors whose transaction failed, with what their next Fetch answers.
   std::unordered_map<std::string, Status> failed_cursors_;

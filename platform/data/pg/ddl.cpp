@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/core/cp1252.h"
+#include "platform/expr/text.h"
+
 namespace tv::data::pg {
 
 std::string Name(std::string_view name) {
@@ -102,6 +105,169 @@ std::string OrderBy(const Schema& s, const std::vector<KeyComponent>& comps, boo
   }
   o += backward ? "rowid DESC" : "rowid";
   return o;
+}
+
+namespace {
+
+// A text literal of our own constants (never a value).
+std::string Literal(std::string_view utf8) {
+  std::string out = "'";
+  for (char c : utf8) {
+    if (c == '\'') out.push_back('\'');
+    out.push_back(c);
+  }
+  return out + "'";
+}
+
+// translate()'s two texts taking each byte `b` of the code page for which
+// `to(b)` differs from it to `to(b)`, both as the server's UTF-8.
+template <typename To>
+std::string Translation(To to) {
+  std::string from, into;
+  for (int b = 1; b < 256; ++b) {
+    const std::string f = Utf8FromCp1252(std::string(1, static_cast<char>(b))), t = to(b);
+    if (f == t) continue;
+    from += f;
+    into += t;
+  }
+  return Literal(from) + ", " + Literal(into);
+}
+
+// One code point as UTF-8.
+std::string Utf8Of(char32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+  return out;
+}
+
+// A number the regular expression's group `n` holds ('' and none are 0).
+std::string Group(int n) { return fmt::format("COALESCE(NULLIF(p[{}], ''), '0')::int", n); }
+
+}  // namespace
+
+std::vector<std::string> OrderFunctionsDdl() {
+  const std::string head =
+      "CREATE OR REPLACE FUNCTION {}(t text) RETURNS {} LANGUAGE sql IMMUTABLE STRICT "
+      "PARALLEL SAFE AS $tv$ {} $tv$";
+  // Each byte's character to the code point of the byte itself.
+  const std::string bytes = Translation([](int b) { return Utf8Of(static_cast<char32_t>(b)); });
+  // Upper case by the runtime's own table, in the server's characters.
+  const std::string upper = Translation([](int b) {
+    const char u = expr::UpperChar(static_cast<char>(b));
+    return Utf8FromCp1252(std::string(1, u));
+  });
+  std::vector<std::string> out;
+  out.push_back(fmt::format(fmt::runtime(head), "tv_record_text", "text",
+                            fmt::format("SELECT translate(rtrim(t, ' '), {})", bytes)));
+  out.push_back(fmt::format(fmt::runtime(head), "tv_record_upper", "text",
+                            fmt::format("SELECT translate(rtrim(translate(t, {}), ' '), {})", upper, bytes)));
+  // A stored date as a text that sorts as its day under COLLATE "C": a
+  // plain "YYYY-MM-DD" of 1801 on, day 28 at most, is its own key, found by
+  // one match and no call (the function is inlined where it is used); any
+  // other is read as a record's field reads it (tv_record_day_of: one to
+  // four digits of the year, one or two of the month and the day, the text
+  // at least ten bytes long; a year before 100, a day the month lacks or a
+  // day outside the runtime's calendar is no day) and keyed by its day
+  // written plainly, or '' for none.
+  const std::string y = Group(1), m = Group(2), d = Group(3);
+  out.push_back(fmt::format(
+      fmt::runtime(head), "tv_record_day_of", "text",
+      fmt::format(
+          "SELECT CASE WHEN p IS NULL OR {y} < 100 OR {m} < 1 OR {m} > 12 OR {d} < 1 OR {d} > CASE "
+          "WHEN {m} IN (4, 6, 9, 11) THEN 30 WHEN {m} = 2 THEN CASE WHEN ({y} % 4 = 0 AND {y} % 100 <> "
+          "0) OR {y} % 400 = 0 THEN 29 ELSE 28 END ELSE 31 END OR make_date({y}, {m}, {d}) <= "
+          "make_date(1800, 12, 28) THEN '' ELSE lpad({y}::text, 4, '0') || '-' || lpad({m}::text, 2, '0') "
+          "|| '-' || lpad({d}::text, 2, '0') END FROM (SELECT CASE WHEN octet_length(t) >= 10 THEN "
+          "regexp_match(t, '^([0-9]{{1,4}})-([0-9]{{1,2}})-([0-9]{{1,2}})') END AS p) AS s",
+          fmt::arg("y", y), fmt::arg("m", m), fmt::arg("d", d))));
+  const std::string inlined =
+      "CREATE OR REPLACE FUNCTION {}(t text) RETURNS text LANGUAGE sql IMMUTABLE "
+      "PARALLEL SAFE AS $tv$ {} $tv$";
+  out.push_back(
+      fmt::format(fmt::runtime(inlined), "tv_record_day",
+                  "SELECT CASE WHEN t = '' THEN '' WHEN t ~ '^(1[89]|[2-9][0-9])[0-9][0-9]-(0[1-9]|1[0-2])-"
+                  "(0[1-9]|1[0-9]|2[0-8])$' AND t >= '1801' THEN t ELSE tv_record_day_of(t) END"));
+  // A stored time the same way: "HH:MM:SS.hh" as the driver writes it is its
+  // own key; any other is read as a record's field reads it
+  // (tv_record_time_of: "HH:MM[:SS[.hh]]", 24:00 is midnight, the earliest
+  // time of a day; 00:00 and an hour, minute or second out of range are
+  // none) and keyed by its time written plainly (midnight as 00:00:00.00,
+  // which the plain form never holds), or '' for none.
+  const std::string h = Group(1), mi = Group(2), sec = Group(4), c = Group(6);
+  out.push_back(fmt::format(
+      fmt::runtime(head), "tv_record_time_of", "text",
+      fmt::format(
+          "SELECT CASE WHEN p IS NULL THEN '' WHEN {h} = 24 AND {mi} = 0 AND {s} = 0 AND {c} = 0 THEN "
+          "'00:00:00.00' WHEN {h} > 23 OR {mi} > 59 OR {s} > 59 OR ({h} = 0 AND {mi} = 0 AND {s} = 0 AND "
+          "{c} = 0) THEN '' ELSE lpad({h}::text, 2, '0') || ':' || lpad({mi}::text, 2, '0') || ':' || "
+          "lpad({s}::text, 2, '0') || '.' || lpad({c}::text, 2, '0') END FROM (SELECT regexp_match(t, "
+          "'^([0-9]{{1,2}}):([0-9]{{1,2}})(:([0-9]{{0,2}})([.]([0-9]{{0,2}}))?)?') AS p) AS s",
+          fmt::arg("h", h), fmt::arg("mi", mi), fmt::arg("s", sec), fmt::arg("c", c))));
+  out.push_back(fmt::format(
+      fmt::runtime(inlined), "tv_record_time",
+      "SELECT CASE WHEN t = '' THEN '' WHEN t ~ '^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9][.][0-9]"
+      "[0-9]$' AND t <> '00:00:00.00' THEN t ELSE tv_record_time_of(t) END"));
+  return out;
+}
+
+std::string TextOrder(std::string_view expr, bool upper) {
+  return fmt::format("{}({}) COLLATE \"C\"", upper ? "tv_record_upper" : "tv_record_text", expr);
+}
+
+std::string DayOrder(std::string_view expr) { return fmt::format("tv_record_day({}) COLLATE \"C\"", expr); }
+
+std::string TimeOrder(std::string_view expr) { return fmt::format("tv_record_time({}) COLLATE \"C\"", expr); }
+
+namespace {
+
+// The fields listings sort or range by in the record order, by the file
+// and the field's label: a run that sorts by one streams it from the index.
+struct OrderIndex {
+  const char* file;
+  const char* label;
+  bool upper;
+};
+constexpr OrderIndex kOrderIndexes[] = {
+    {"ORDERS", "ORD:Number", true},   {"ORDERS", "ORD:Code", true}, {"ORDERS", "ORD:Required", false},
+    {"ITEMS", "ITM:Reference", true}, {"HEADER", "HDR:Code", true}, {"MATERIAL", "MTL:Code", true},
+};
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& x : kOrderIndexes) {
+    if (s.file != x.file) continue;
+    const int fi = s.FindField(x.label);
+    if (fi < 0) continue;
+    const FieldDef& f = s.fields[static_cast<std::size_t>(fi)];
+    if (f.columns.size() != 1) continue;
+    const std::string col = Ident(f.columns[0]);
+    std::string term;
+    if (f.storage == Storage::Text)
+      term = TextOrder(col, x.upper);
+    else if (f.storage == Storage::DateText)
+      term = DayOrder(col);
+    else if (f.storage == Storage::TimeText)
+      term = TimeOrder(col);
+    else
+      continue;
+    std::string name = Name(s.table + "_order_" + f.name);
+    if (name.size() > 63)
+      name = fmt::format("{}_{:08x}", name.substr(0, 54), std::hash<std::string>{}(name)&0xFFFFFFFFu);
+    out.emplace_back(name, fmt::format("CREATE INDEX IF NOT EXISTS {} ON {} (({}), rowid)", Ident(name),
+                                       Ident(s.table), term));
+  }
+  return out;
 }
 
 }  // namespace tv::data::pg

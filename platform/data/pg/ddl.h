@@ -14,6 +14,7 @@
 // same order.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/data/schema.h"
@@ -31,5 +32,37 @@ std::string IndexDdl(const Schema& s, int key);
 // The key component as the index and ORDER BY write it.
 std::string KeyTerm(const Schema& s, const KeyComponent& c);
 std::string OrderBy(const Schema& s, const std::vector<KeyComponent>& comps, bool backward);
+
+// The records' orders as the server's own functions, made with the schema:
+// IMMUTABLE, so that an index can hold them, and each equal to the order
+// the database file's collations give (collation.h).
+// - tv_record_text(t): a text's Windows-1252 bytes, trailing blanks ignored,
+//   as a text that sorts the same under COLLATE "C" (the 27 characters of
+//   0x80-0x9F taken back to U+0080-U+009F, so code points follow the bytes);
+// - tv_record_upper(t): the same of the text upper-cased by the runtime's
+//   table;
+// - tv_record_day(t): a stored date ("YYYY-MM-DD") as a text that sorts
+//   as its day under COLLATE "C" ('' for '' and for a text that is no
+//   calendar day, as a record's field reads it: day 0);
+// - tv_record_time(t): a stored time the same way (24:00 is midnight, the
+//   earliest; '' for '' and for a text that is no time).
+// The last two take a plain form as it is, inlined where they are used, and
+// call tv_record_day_of and tv_record_time_of for any other.
+// A character the code page lacks (never written by this driver) sorts
+// after every one it has.
+inline constexpr const char* kOrderFunctions[] = {"tv_record_text", "tv_record_upper",  "tv_record_day",
+                                                  "tv_record_time", "tv_record_day_of", "tv_record_time_of"};
+// The statements that make (or replace) the functions.
+std::vector<std::string> OrderFunctionsDdl();
+// A text column or expression in the record order, as an ORDER BY term or
+// an operand of a comparison ("tv_record_text(x) COLLATE \"C\"").
+std::string TextOrder(std::string_view expr, bool upper);
+std::string DayOrder(std::string_view expr);
+std::string TimeOrder(std::string_view expr);
+
+// Expression indexes on the record orders of the fields listings sort or
+// range by, beyond the keys' own: (name, statement) of those of `s`, each
+// made with IF NOT EXISTS.
+std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s);
 
 }  // namespace tv::data::pg

@@ -112,7 +112,25 @@ Status Table::Create() {
   for (std::size_t k = 0; k < schema_->keys.size(); ++k)
     if (auto st = conn_.Exec(IndexDdl(*schema_, static_cast<int>(k))); !st.ok())
       return Status::Of(st.code, fmt::format("{}: {}", schema_->file, st.message));
+  // The record orders' functions go with the schema's first table, and the
+  // indexes on them with each table.
+  if (conn_.OrderFunctions())
+    for (const auto& [name, sql] : OrderIndexesDdl(*schema_))
+      if (auto st = conn_.Exec(sql); !st.ok())
+        return Status::Of(st.code, fmt::format("{}: {}", schema_->file, st.message));
   return {};
+}
+
+void Table::MakeOrderIndexes(const std::set<std::string>& has_index) {
+  const auto wanted = OrderIndexesDdl(*schema_);
+  bool lacking = false;
+  for (const auto& w : wanted) lacking = lacking || !has_index.count(w.first);
+  // A database made before them gets them once, by the first run that
+  // opens the table; one that refuses (a user who may not make indexes) is
+  // not asked again on the connection.
+  if (!lacking || conn_.OptionalRefused() || !conn_.OrderFunctions()) return;
+  for (const auto& [name, sql] : wanted)
+    if (!has_index.count(name) && !conn_.ExecOptional(sql).ok()) return;
 }
 
 namespace {
@@ -135,13 +153,20 @@ std::vector<std::string> IndexesOf(const Schema& s) {
   for (std::size_t k = 0; k < s.keys.size(); ++k) out.push_back(IndexName(s, static_cast<int>(k)));
   return out;
 }
+
+// The keys' indexes and the order indexes: what the catalogue is asked for.
+std::vector<std::string> AskedIndexes(const Schema& s) {
+  std::vector<std::string> out = IndexesOf(s);
+  for (auto& [name, sql] : OrderIndexesDdl(s)) out.push_back(std::move(name));
+  return out;
+}
 }  // namespace
 
 Status Table::CheckAhead(Connection& conn, std::span<const Schema* const> schemas) {
   std::vector<std::string> tables, indexes;
   for (const Schema* s : schemas) {
     tables.push_back(TableName(*s));
-    for (auto& i : IndexesOf(*s)) indexes.push_back(std::move(i));
+    for (auto& i : AskedIndexes(*s)) indexes.push_back(std::move(i));
   }
   Result r;
   if (auto st = conn.TablesCatalogue(ArrayOf(tables), ArrayOf(indexes), r); !st.ok()) return st;
@@ -162,7 +187,7 @@ Status Table::CheckAhead(Connection& conn, std::span<const Schema* const> schema
     if (cols == columns.end()) continue;
     Connection::CheckedAhead a;
     a.columns = cols->second;
-    for (const auto& i : IndexesOf(*s))
+    for (const auto& i : AskedIndexes(*s))
       if (found.count(i)) a.indexes.insert(i);
     answers.emplace(std::move(name), std::move(a));
   }
@@ -173,18 +198,22 @@ Status Table::CheckAhead(Connection& conn, std::span<const Schema* const> schema
 Status Table::Check() {
   // An answer asked for ahead serves when it finds the table whole; one
   // that does not is asked again, as the table may have been mended since.
-  if (auto ahead = conn_.TakeCheckedAhead(name_); ahead && Lacking(ahead->columns, ahead->indexes).ok())
+  if (auto ahead = conn_.TakeCheckedAhead(name_); ahead && Lacking(ahead->columns, ahead->indexes).ok()) {
+    MakeOrderIndexes(ahead->indexes);
     return {};
+  }
   // The table's columns and which of its keys' indexes the schema holds, in
   // one question to the server rather than one for the table and one for
   // each key: every file a run opens is checked, and each answer waits on
   // the server.
   Result r;
-  Status st = conn_.TableCatalogue(name_, ArrayOf(IndexesOf(*schema_)), r);
+  Status st = conn_.TableCatalogue(name_, ArrayOf(AskedIndexes(*schema_)), r);
   if (!st.ok()) return st;
   std::set<std::string> cols, has_index;
   for (int i = 0; i < r.Rows(); ++i) (r.Text(i, 0) == "c" ? cols : has_index).emplace(r.Text(i, 1));
-  return Lacking(cols, has_index);
+  st = Lacking(cols, has_index);
+  if (st.ok()) MakeOrderIndexes(has_index);
+  return st;
 }
 
 Status Table::Lacking(const std::set<std::string>& cols, const std::set<std::string>& has_index) const {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/datetime.h"
@@ -119,7 +120,7 @@ struct Side {
 
 struct Shape {
   const char* name;
-  const char* order;  // sorted by the view itself on the server (a date, a joined field)
+  const char* order;  // a date or a joined field: sorted by the server's order functions
   bool inner_client;
   bool specs;  // a child join of every text of the quote
   bool narrow;
@@ -134,8 +135,8 @@ const Shape kShapes[] = {
     {"by date, outer client and texts", "+QTE:Date", false, true, false},
     {"by town, inner client, narrowed", "+CLI:Town", true, false, true},
     {"by date, inner client and its town", "+QTE:Date", true, false, false, true},
-    // Sorted by the database: the rows stream, their clients fetched for a
-    // batch of quotes at a time.
+    // Sorted by the database on its own table's number: the rows stream,
+    // their clients fetched for a batch of quotes at a time.
     {"by number, outer client (streamed)", "+QTE:Number", false, false, false},
     {"by number, inner client and texts (streamed)", "-QTE:Number", true, true, false},
     {"by number, outer client, narrowed (streamed)", "+QTE:Number", false, false, true},
@@ -264,6 +265,60 @@ TEST(ViewBatch, SortedRowsAreTheDatabaseFilesAcrossBatches) {
         EXPECT_LT(exchanges, static_cast<std::int64_t>(expected.size()) / 10);
       }
     }
+  }
+}
+
+// A field of a member joined to a joined member (a text's quote's client)
+// is sorted by the database through both unique links: the rows are those
+// the view's own sort gives (the same order written so that no SQL can say
+// it) on both drivers, texts whose quote or client has no record sorting as
+// blanks; and the server streams them rather than collecting them first.
+TEST(ViewBatch, AFieldJoinedThroughAJoinedMemberSortsAsTheViewsOwnSort) {
+  TV_NEED_CLUSTER();
+  TempDb tmp;
+  Side file, server;
+  if (!Make(tmp, file, server, 700)) return;
+  // A text of a quote that is gone.
+  for (Side* s : {&file, &server}) {
+    s->specs->Clear();
+    s->specs->Field("SpecID").Set(Value(100000));
+    s->specs->Field("QuoteID").Set(Value(99999));
+    s->specs->Field("Text").Set(Value("orphan"));
+    ASSERT_TRUE(s->specs->Insert().ok());
+  }
+  auto walk = [](Side& s, const char* order) {
+    View v(*s.specs);
+    const int quote = v.Join(*s.quotes, "QuoteIDKey", {"SPTXT:QuoteID"});
+    EXPECT_GT(quote, 0);
+    EXPECT_GT(v.Join(*s.clients, "ClientIDKey", {"QTE:ClientID"}, false, quote), 0);
+    v.AppendOrder(order);
+    Rows rows;
+    EXPECT_TRUE(v.Open()) << v.LastError();
+    while (v.Next()) {
+      std::vector<std::byte> row(s.spec.begin(), s.spec.end());
+      row.insert(row.end(), s.qte.begin(), s.qte.end());
+      row.insert(row.end(), s.cli.begin(), s.cli.end());
+      rows.push_back(std::move(row));
+    }
+    EXPECT_FALSE(v.Failed()) << v.LastError();
+    return rows;
+  };
+  // Each order, and the same order as the view alone sorts it.
+  const std::pair<const char*, const char*> kOrders[] = {
+      {"+UPPER(CLI:Town),-QTE:Date", "+UPPER(CLIP(CLI:Town)),-QTE:Date"},
+      {"-CLI:Town,+QTE:Number,+SPTXT:Text", "-CLIP(CLI:Town),+QTE:Number,+SPTXT:Text"},
+  };
+  for (const auto& [order, own] : kOrders) {
+    SCOPED_TRACE(order);
+    const Rows expected = walk(file, own);
+    ASSERT_GT(expected.size(), 700u);
+    EXPECT_EQ(Parting(walk(file, order), expected), "");
+    std::int64_t before = server.Exchanges();
+    EXPECT_EQ(Parting(walk(server, own), expected), "");
+    const std::int64_t collected = server.Exchanges() - before;
+    before = server.Exchanges();
+    EXPECT_EQ(Parting(walk(server, order), expected), "");
+    EXPECT_LT(server.Exchanges() - before, collected);
   }
 }
 

@@ -1,0 +1,276 @@
+// The records' orders on the server (its order functions) against the
+// database file's collations: every pair of Windows-1252 characters (blanks,
+// case, digits, the code page's upper half), with trailing blanks, as texts
+// and upper-cased; stored dates and times, blank, odd and invalid ones
+// included. Each side ranks the same values; the ranks must be equal, so
+// every two values compare alike on both.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modules/dictionary/dictionary.h"
+#include "platform/core/cp1252.h"
+#include "platform/data/database.h"
+#include "platform/data/file.h"
+#include "platform/data/pg/connection.h"
+#include "platform/data/pg/ddl.h"
+#include "platform/data/view.h"
+#include "tests/platform/data/fixture.h"
+#include "tests/platform/data/pg/cluster.h"
+
+namespace tv::data::pg {
+namespace {
+
+using testing::Cluster;
+
+std::vector<std::string> Texts() {
+  std::vector<std::string> out{"", " ", "  "};
+  for (int a = 1; a < 256; ++a) {
+    const char ca = static_cast<char>(a);
+    out.push_back(std::string(1, ca));
+    out.push_back(std::string(1, ca) + "  ");
+    for (int b = 1; b < 256; ++b) out.push_back(std::string{ca, static_cast<char>(b)});
+  }
+  // Longer texts that share a beginning, and blanks inside.
+  for (const char* t : {"AB C", "AB  C", "ab c ", "AB", "ABC", "A\x80", "a\x9a", "A\x8a", "\xff\xff", "9 9"})
+    out.emplace_back(t);
+  return out;
+}
+
+std::vector<std::string> Dates() {
+  std::vector<std::string> out{"",
+                               "2024-02-29",
+                               "2023-02-29",
+                               "2023-02-28",
+                               "2026-13-01",
+                               "2026-00-10",
+                               "2026-04-31",
+                               "2026-04-30",
+                               "2026-01-32",
+                               "2026-01-00",
+                               "1800-12-28",
+                               "1800-12-29",
+                               "1801-01-01",
+                               "1700-06-01",
+                               "0099-01-01",
+                               "0100-01-01",
+                               "9999-12-31",
+                               "2026-1-5xxx",
+                               "2026-01-05 12:00",
+                               "2026-01-0",
+                               "26-01-05xxxx",
+                               "12345-01-01",
+                               "abcdefghij",
+                               "2026/01/05",
+                               " 2026-01-05",
+                               "2000-02-29",
+                               "1900-02-29",
+                               "2026-0a-05"};
+  // A span of ordinary days, both sides of month and year ends.
+  for (int y : {1999, 2000, 2025, 2026})
+    for (int m = 1; m <= 12; ++m)
+      for (int d : {1, 9, 10, 28, 29, 30, 31}) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+        out.emplace_back(buf);
+      }
+  return out;
+}
+
+std::vector<std::string> Times() {
+  std::vector<std::string> out{"",         "00:00",       "00:00:00.00", "00:00:00.01",  "24:00",
+                               "24:00:00", "24:00:00.00", "24:00:01",    "24:01",        "23:59:59.99",
+                               "23:59:59", "12:30",       "12:30:",      "12:30:.5",     "12:30:5",
+                               "12:30:05", "12:30:05.5",  "12:30:05.50", "12:30:05.05",  "9:5",
+                               "09:05",    "25:00",       "12:60",       "12:59:60",     "x",
+                               "1230",     "12:3x",       "123:45",      "12:30:45.123", ":30",
+                               " 12:30",   "00:00:01",    "00:01",       "01:00"};
+  for (int h = 0; h < 24; h += 5)
+    for (int m = 0; m < 60; m += 17) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%02d", h, m, (h * m) % 60, (h + m) % 100);
+      out.emplace_back(buf);
+    }
+  return out;
+}
+
+// The values as a table (id, t) on `db`, ids from 1 in the list's order.
+void Store(Database& db, const std::vector<std::string>& values) {
+  Status st;
+  auto make = db.Prepare(std::string("CREATE TABLE v (id BIGINT PRIMARY KEY, t TEXT ") +
+                             (db.IsServer() ? "COLLATE \"C\" " : "") + "NOT NULL)",
+                         st);
+  ASSERT_TRUE(make) << st.message;
+  make->Step(st);
+  ASSERT_TRUE(st.ok()) << st.message;
+  if (db.IsServer()) {
+    // One statement: the values as an array of texts.
+    std::string array = "{";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      array += i ? ",\"" : "\"";
+      for (char c : Utf8FromCp1252(values[i])) {
+        if (c == '"' || c == '\\') array += '\\';
+        array += c;
+      }
+      array += '"';
+    }
+    array += '}';
+    auto ins = db.Prepare(
+        "INSERT INTO v (id, t) SELECT n, x FROM unnest(?1::text[]) WITH ORDINALITY AS u(x, n)", st);
+    ASSERT_TRUE(ins) << st.message;
+    ins->Bind(1, Cell{ColumnKind::Text, 0, 0, std::move(array)});
+    ins->Step(st);
+    ASSERT_TRUE(st.ok()) << st.message;
+    return;
+  }
+  ASSERT_TRUE(db.Begin(std::chrono::milliseconds(1000)).ok());
+  auto ins = db.Prepare("INSERT INTO v (id, t) VALUES (?1, ?2)", st);
+  ASSERT_TRUE(ins) << st.message;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    ins->Reset();
+    ins->BindInt(1, static_cast<std::int64_t>(i + 1));
+    ins->Bind(2, Cell{ColumnKind::Text, 0, 0, Utf8FromCp1252(values[i])});
+    ins->Step(st);
+    ASSERT_TRUE(st.ok()) << st.message;
+  }
+  ASSERT_TRUE(db.Commit().ok());
+}
+
+// Each value's rank (ties share one) under `order`, by id.
+std::vector<std::int64_t> Ranks(Database& db, const std::string& order) {
+  Status st;
+  auto q = db.Prepare("SELECT id, dense_rank() OVER (ORDER BY " + order + ") FROM v ORDER BY id", st);
+  EXPECT_TRUE(q) << st.message;
+  std::vector<std::int64_t> out;
+  if (!q) return out;
+  while (q->Step(st)) out.push_back(q->Int(1));
+  EXPECT_TRUE(st.ok()) << order << ": " << st.message;
+  return out;
+}
+
+// The first value whose rank differs, with both ranks; empty when none does.
+std::string FirstDifference(const std::vector<std::string>& values, const std::vector<std::int64_t>& file,
+                            const std::vector<std::int64_t>& server) {
+  if (file.size() != server.size() || file.size() != values.size())
+    return "ranks of " + std::to_string(file.size()) + " and " + std::to_string(server.size()) + " values";
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if (file[i] != server[i]) {
+      std::string shown;
+      for (unsigned char c : values[i]) shown += fmt::format("\\x{:02x}", c);
+      return fmt::format("'{}': rank {} on the file, {} on the server", shown, file[i], server[i]);
+    }
+  return {};
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> (*values)();
+  const char* file_order;
+  std::string (*server_order)();
+};
+
+const Case kCases[] = {
+    {"texts", Texts, "t COLLATE tv_record_text", [] { return TextOrder("t", false); }},
+    {"upper-cased texts", Texts, "t COLLATE tv_record_upper", [] { return TextOrder("t", true); }},
+    {"dates", Dates, "t COLLATE tv_record_date", [] { return DayOrder("t"); }},
+    {"times", Times, "t COLLATE tv_record_time", [] { return TimeOrder("t"); }},
+};
+
+TEST(RecordOrder, TheServersOrderIsTheDatabaseFiles) {
+  TV_NEED_CLUSTER();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto values = c.values();
+    ::tv::data::testing::TempDb tmp;
+    auto file = tmp.Open();
+    ASSERT_TRUE(file);
+    Status st;
+    auto server = Database::Connect(Cluster::FreshDatabase("t_record_order"), Database::Mode::Create, st);
+    ASSERT_TRUE(server) << st.message;
+    // A database made before the functions: the connection makes them.
+    ASSERT_TRUE(server->server()->OrderFunctions());
+    Store(*file, values);
+    Store(*server, values);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(FirstDifference(values, Ranks(*file, c.file_order), Ranks(*server, c.server_order())), "");
+  }
+}
+
+// A database made before the order functions: the first connection that
+// opens a file makes them and the file's order indexes, and a view sorted by
+// a joined field's text and a date then streams in the database file's order.
+TEST(RecordOrder, ADatabaseMadeBeforeTheFunctionsGetsThemAndSortsAsTheFile) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("t_record_order_old");
+  ::tv::data::testing::TempDb tmp;
+  std::shared_ptr<Database> file = tmp.Open();
+  Status st;
+  std::shared_ptr<Database> made(Database::Connect(url, Database::Mode::Create, st).release());
+  ASSERT_TRUE(made) << st.message;
+  auto schema = [](const char* name) {
+    return dictionary::SchemaOf(static_cast<std::size_t>(dictionary::FindFile(name)));
+  };
+  // The same orders and clients on both; codes that the code page's upper
+  // half and case set apart, dates blank and not.
+  const char* codes[] = {"b\x9a", "B\x8a", "a", "\x80x", "\xa0x", "Z", "", "b\x9a "};
+  for (auto* db : {&file, &made}) {
+    std::vector<std::byte> obuf(schema("ORDERS")->size), cbuf(schema("CLIENT")->size);
+    File orders(schema("ORDERS"), obuf), clients(schema("CLIENT"), cbuf);
+    ASSERT_TRUE(orders.Open(*db).ok());
+    ASSERT_TRUE(clients.Open(*db).ok());
+    for (int i = 0; i < 8; ++i) {
+      clients.Clear();
+      clients.Field("CLI:ClientID").Set(Value(i + 1));
+      clients.Field("CLI:Name").Set(Value(std::string(codes[(i * 3) % 8])));
+      ASSERT_TRUE(clients.Insert().ok());
+    }
+    for (int i = 0; i < 40; ++i) {
+      orders.Clear();
+      orders.Field("ORD:OrderID").Set(Value(i + 1));
+      orders.Field("ORD:ClientID").Set(Value(i % 9));  // 0: no client
+      orders.Field("ORD:Code").Set(Value(std::string(codes[i % 8])));
+      orders.Field("ORD:Required").Set(Value(i % 5 ? std::int64_t{80000 + (i * 7) % 30} : std::int64_t{0}));
+      ASSERT_TRUE(orders.Insert().ok());
+    }
+  }
+  // What a database made before them lacks.
+  {
+    auto drop = made->Prepare(
+        "DROP FUNCTION tv_record_text, tv_record_upper, tv_record_day, tv_record_time, tv_record_day_of, "
+        "tv_record_time_of CASCADE",
+        st);
+    ASSERT_TRUE(drop) << st.message;
+    drop->Step(st);
+    ASSERT_TRUE(st.ok()) << st.message;
+  }
+  made.reset();
+  std::shared_ptr<Database> old(Database::Connect(url, Database::Mode::OpenExisting, st).release());
+  ASSERT_TRUE(old) << st.message;
+  auto walk = [&](std::shared_ptr<Database> db) {
+    std::vector<std::byte> obuf(schema("ORDERS")->size), cbuf(schema("CLIENT")->size);
+    File orders(schema("ORDERS"), obuf), clients(schema("CLIENT"), cbuf);
+    EXPECT_TRUE(orders.Open(db).ok());
+    EXPECT_TRUE(clients.Open(db).ok());
+    View v(orders);
+    EXPECT_GT(v.Join(clients, "ClientIDKey", {"ORD:ClientID"}), 0);
+    v.AppendOrder("+UPPER(CLI:Name),-ORD:Required,+ORD:Code");
+    std::vector<std::int64_t> ids;
+    EXPECT_TRUE(v.Open()) << v.LastError();
+    while (v.Next()) ids.push_back(orders.Field("ORD:OrderID").Get().ToLong());
+    EXPECT_FALSE(v.Failed()) << v.LastError();
+    return ids;
+  };
+  const auto expected = walk(file);
+  ASSERT_EQ(expected.size(), 40u);
+  EXPECT_EQ(walk(old), expected);
+  EXPECT_TRUE(old->server()->OrderFunctions());
+  for (const auto& [name, sql] : OrderIndexesDdl(*schema("ORDERS")))
+    EXPECT_TRUE(old->server()->HasIndex(name, st)) << name;
+}
+
+}  // namespace
+}  // namespace tv::data::pg
