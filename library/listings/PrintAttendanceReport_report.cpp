@@ -99,6 +99,8 @@ ListingSpec AttendanceSpec() {
   for (const char* name : {"SubAttendance", "SubPaidBreak", "SubUnpaidBreak", "SubPaidHours",
                            "TotalAttendance", "TotalPaidBreak", "TotalUnpaidBreak"})
     l.variables.push_back(V::Money(std::string("LOC:") + name, 15, 6));
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

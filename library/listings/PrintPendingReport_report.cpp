@@ -50,6 +50,8 @@ ListingSpec PendingSpec() {
   using V = ListingVariable;
   l.variables = {V::Byte("LOC:ApprovedOnly"), V::Byte("LOC:PartDelivered"), V::Text("LOC:ClientLabel", 101),
                  V::Money("LOC:Quantity", 11, 0)};
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

@@ -123,6 +123,8 @@ ListingSpec ProductionSpec() {
                  V::Date("LOC:Ending"),     V::Text("LOC:Query", 101),
                  V::Long("LOC:JobTypeTags")};
   l.query_use = "LOC:Query";
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

@@ -18,6 +18,8 @@ enum Measure : std::size_t { kPrice, kProfit, kMeasures };
 ListingSpec ListSpec() {
   ListingSpec l = sales_recovery::Spec("PrintSalesRecoveryList");
   l.variables.push_back(ListingVariable::Money("LOC:TotalProfitRate", 15));
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

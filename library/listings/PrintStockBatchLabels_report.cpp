@@ -28,6 +28,8 @@ ListingSpec LabelSpec() {
                      StockBatchLabelsCatalogue());
   l.relate_files = {"STOCKACTIVITY", "STOCKBALANCE", "MATERIAL", "ORDERS", "SUPPLIER"};
   l.use_files = {"PACKAGING", "WAREHOUSE"};
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

@@ -26,6 +26,8 @@ ListingSpec LabelSpec() {
                                  StockLabelsCatalogue());
   l.relate_files = {"MATERIAL", "SUPPLIER"};
   l.use_files = {"STOCKBALANCE", "WAREHOUSE", "PACKAGING"};
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

@@ -66,15 +66,18 @@ const stock_reports::StockWindow kWindow{.stock_type = kStockType,
                                          .group_lookup = kGroupLookup,
                                          .product_only = {{kPreInvoiced, "LOC:PreInvoiced"}}};
 
+const DeclaredReads kReads{
+    "PrintStockValuation",
+    {"MTL:MaterialID", "MTL:AverageCost", "MTL:AverageSell", "MTL:CostRate1", "MTL:SellRate1", "MTL:CostPer",
+     "MTL:SellPer", "MTL:BalanceCost", "MTL:BalanceSell"}};
+
 ListingSpec ValuationSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintStockValuation", "MATERIAL", "MTL", "Stock_valuation", {18, 0, 0, 128, 128, 114});
   s.view.joins = {{"SUPPLIER", "SupplierIDKey", {"MTL:SupplierID"}}};
   // The record step's rates and values, and the item whose balances follow.
-  s.record_reads = std::vector<std::string>{"MTL:MaterialID", "MTL:AverageCost", "MTL:AverageSell",
-                                            "MTL:CostRate1",  "MTL:SellRate1",   "MTL:CostPer",
-                                            "MTL:SellPer",    "MTL:BalanceCost", "MTL:BalanceSell"};
+  s.record_reads = kReads.Labels();
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = Sorts();
