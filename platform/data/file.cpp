@@ -937,6 +937,54 @@ bool File::FetchMany(int key, std::span<const std::vector<Value>> keys,
   return true;
 }
 
+bool File::FetchAllWithLeading(int key, std::span<const Value> leading,
+                               const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out,
+                               Status& status) {
+  status = {};
+  out.clear();
+  if (!db_ || !db_->IsServer() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
+  const auto& comps = schema_->keys[static_cast<std::size_t>(key)].components;
+  if (comps.empty()) return false;
+  const FieldDef& lead = schema_->fields[comps[0].field];
+  if (lead.storage != Storage::Integer || lead.columns.size() != 1) return false;
+  std::string array = "{";
+  for (const Value& v : leading) {
+    Cell c = EncodeValue(lead, v, true);
+    if (c.kind != ColumnKind::Int) return false;
+    if (array.size() > 1) array += ',';
+    array += fmt::format("{}", c.i);
+  }
+  if (leading.empty()) return true;
+  const std::string sql = fmt::format("SELECT {} FROM {} WHERE {} = ANY(?1::bigint[]) ORDER BY {}",
+                                      read ? read->select : select_list_, Ident(schema_->table),
+                                      Ident(lead.columns[0]), OrderBy(*db_, *schema_, comps, false));
+  Stmt* st = cache_->Get(*db_, sql, status);
+  if (!st) {
+    status = In(*schema_, status);
+    return true;
+  }
+  st->Bind(1, Cell{ColumnKind::Text, 0, 0, array + '}'});
+  Status stepped;
+  while (st->Step(stepped)) {
+    if (auto ls = LoadRow(*st, read); !ls.ok()) {
+      st->Reset();
+      out.clear();
+      status = Done(ls);
+      return true;
+    }
+    Fetched& kept = out.emplace_back();
+    PackImage({buffer_.data(), schema_->size}, kept.image);
+    kept.image.shrink_to_fit();
+    kept.row = current_row_;
+  }
+  st->Reset();
+  if (!stepped.ok()) {
+    out.clear();
+    status = Done(In(*schema_, stepped));
+  }
+  return true;
+}
+
 Status File::Fetch(int key) {
   // The key's values come from the buffer: a narrowed row is completed first.
   if (auto st = Complete(); !st.ok()) return Done(st);
