@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -1580,6 +1581,35 @@ std::int64_t File::Count(const ScanSpec& range, Status* status) {
   if (status) *status = st;
   Done(st);
   return n;
+}
+
+std::int64_t File::EstimatedCount(const ScanSpec& range) {
+  if (!db_ || !db_->IsServer()) return -1;
+  // The table's pages, from the size of its file (no row read).
+  Status st;
+  std::int64_t pages = -1;
+  if (auto size = db_->Prepare(fmt::format("SELECT pg_relation_size('{}'::regclass) / "
+                                           "current_setting('block_size')::bigint",
+                                           Ident(schema_->table)),
+                               st);
+      size && size->Step(st))
+    pages = size->Int(0);
+  if (pages < 0) return -1;
+  // A sample of about kPages pages (all of a smaller table), its rows tested
+  // by the count's own conditions, scaled to the whole.
+  constexpr std::int64_t kPages = 128;
+  const double percent = pages <= kPages ? 100.0 : 100.0 * kPages / static_cast<double>(pages);
+  std::string sql = fmt::format("SELECT count(*) FROM {} TABLESAMPLE SYSTEM ({:.6f}) REPEATABLE (0)",
+                                Ident(schema_->table), percent);
+  std::vector<const Cell*> where_values;
+  if (!ScanWhere(range.order, range, sql, where_values)) return -1;
+  std::unique_ptr<Stmt> stmt = db_->Prepare(sql, st);
+  if (!stmt) return -1;
+  BindRange(*stmt, range.order, range);
+  int param = RangeParams(range.order, range);
+  for (const Cell* v : where_values) stmt->Bind(++param, *v);
+  if (!stmt->Step(st)) return -1;
+  return static_cast<std::int64_t>(static_cast<double>(stmt->Int(0)) * 100.0 / percent + 0.5);
 }
 
 Status File::DeleteRange(const ScanSpec& range) {

@@ -266,6 +266,13 @@ class File {
   // order, sorts and read set do not matter here).
   std::int64_t Count(const ScanSpec& range, Status* status = nullptr);
   Status DeleteRange(const ScanSpec& range);
+  // On a server, Count(range) estimated from a sample of the table's pages
+  // (about 128; a table that small is counted whole), its rows tested by
+  // the range's own conditions: for a progress total where the count would
+  // read every row of a large table against conditions no index serves. -1
+  // where there is none (an embedded database, a statement the server
+  // refuses).
+  std::int64_t EstimatedCount(const ScanSpec& range);
 
   // The row last read (its rowid), 0 when none.
   std::int64_t CurrentRow() const { return current_row_; }

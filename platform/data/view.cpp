@@ -1624,6 +1624,15 @@ std::vector<std::vector<Value>> View::PrimaryKeysAhead(std::size_t most) const {
   return keys;
 }
 
+std::int64_t View::ProgressTotal() {
+  if (!open_ || failed_) return -1;
+  const ScanSpec& count = compiled_->count;
+  if (!compiled_->sorted && !count.where.empty() && count.low.empty() && count.high.empty() &&
+      count.bounds.empty())
+    if (const std::int64_t n = members_[0]->file->EstimatedCount(count); n >= 0) return n;
+  return Selected();
+}
+
 bool View::LeadsKey(std::string_view field) const {
   const File& f = *members_[0]->file;
   const int fi = f.FindField(field);

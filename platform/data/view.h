@@ -114,6 +114,12 @@ class View {
   // the view and joins that repeat or drop a row are not counted. -1 when
   // not open or the count fails.
   std::int64_t Selected();
+  // The progress bar's total once open, at no full read: the rows sorted
+  // here, counted; where the primary file's read on a server has conditions
+  // and neither a key range nor bounds (an index) to narrow them, the count
+  // estimated from a sample of its pages (File::EstimatedCount); else
+  // Selected(). -1 when there is none.
+  std::int64_t ProgressTotal();
   // Whether a key of the primary file leads with the field (a label).
   bool LeadsKey(std::string_view field) const;
   // The primary keys (each the primary file's primary key values) of the

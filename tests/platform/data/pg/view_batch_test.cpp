@@ -381,5 +381,50 @@ TEST(ViewBatch, ManyRecordsARowAreReadForTheRowsAheadInOneStatement) {
   }
 }
 
+// The progress total of a walk whose conditions no key range or bound
+// narrows: on the file and on a small table of the server, the rows the walk
+// takes; on a large table of the server, an estimate from a sample of its
+// pages tested by the same conditions, close to them, and the same at every
+// walk.
+TEST(ViewBatch, TheProgressTotalOfAWholeTableIsCountedOrEstimatedFromASample) {
+  TV_NEED_CLUSTER();
+  TempDb tmp;
+  Side file, server;
+  if (!Make(tmp, file, server, 700)) return;
+  const auto walk = [](Side& s, std::int64_t& total) {
+    View v(*s.quotes);
+    v.SetFilter("QTE:Status = 'Lost' AND QTE:Number > 1");
+    EXPECT_TRUE(v.Open()) << v.LastError();
+    EXPECT_GT(v.PushedConditions(), 0);
+    total = v.ProgressTotal();
+    std::int64_t rows = 0;
+    while (v.Next()) ++rows;
+    return rows;
+  };
+  std::int64_t total = 0;
+  const std::int64_t rows = walk(file, total);
+  EXPECT_EQ(total, rows);
+  EXPECT_EQ(walk(server, total), rows);
+  EXPECT_EQ(total, rows);
+  // Forty times the quotes: past the sample's pages.
+  const Schema& q = server.quotes->schema();
+  // Unquoted: the server keeps the dictionary's names in lower case.
+  std::string columns, values;
+  for (const auto& f : q.fields)
+    for (const auto& c : f.columns) {
+      columns += (columns.empty() ? "" : ", ") + c;
+      values += (values.empty() ? "" : ", ") + c + (f.name == "QuoteID" ? " + 1000 * k" : "");
+    }
+  const Status made = server.db->Exec("INSERT INTO " + q.table + " (" + columns + ") SELECT " + values +
+                                      " FROM " + q.table + ", generate_series(1, 39) k");
+  ASSERT_TRUE(made.ok()) << made.message;
+  const std::int64_t all = walk(server, total);
+  EXPECT_EQ(all, rows * 40);
+  EXPECT_NEAR(static_cast<double>(total), static_cast<double>(all), all * 0.25);
+  std::int64_t again = 0;
+  walk(server, again);
+  EXPECT_EQ(again, total);
+}
+
 }  // namespace
 }  // namespace tv::data::view_batch
